@@ -5,6 +5,7 @@
 
 #include "labasic/laalloc.h"
 #include "labasic/laexception.h"
+#include "labasic/lacommon/lalength.h"
 #include "labasic/lasecure.h"
 
 namespace {
@@ -53,9 +54,8 @@ LaOctMem::LaOctMem(const char *hex) {
     if (hex == nullptr) return;
     const std::size_t n = std::strlen(hex);
     if (n == 0) return;
-    if ((n + 1) / 2 > 0xFFFFFFFFu)
-        LA_THROW(LaArgumentRangeException, "Value too long (length exceeds 32 bits).",
-                 "LaOctMem::LaOctMem(const char *hex)");
+    if (!laFitsLength((n + 1) / 2))
+        LA_THROW(LaArgumentRangeException, LA_REASON_LENGTH_OVERFLOW, "LaOctMem::LaOctMem(const char *hex)");
     const unsigned int size = static_cast<unsigned int>((n + 1) / 2);
     buf = LA_NEW_ARRAY(LaOctet, size);
     capacity = size;

@@ -31,6 +31,7 @@ public:
     unsigned int get(LaOctet *oct, int len, bool msbFirst = true) const;
     unsigned int getLength() const noexcept { return length; }
     LaOctet *getBuffer() noexcept { return buf; }
+    const LaOctet *getBuffer() const noexcept { return buf; }
 
     // Grows the block to exactly `n` octets (zeroed tail) when `n` exceeds
     // the capacity; the length becomes `n` in every case.

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Pairs Ours/<Op> with OpenSSL/<Op> in a Google Benchmark JSON file and prints
+our rate, OpenSSL's rate and their ratio. Rates are MB/s (10^6 octets) from
+bytes_per_second, or operations/s from items_per_second when no bytes are set."""
+
+import json
+import sys
+
+OURS, OPENSSL = "Ours", "OpenSSL"
+
+
+def rate(run):
+    if "bytes_per_second" in run:
+        return run["bytes_per_second"] / 1e6, "MB/s"
+    if "items_per_second" in run:
+        return run["items_per_second"], "op/s"
+    return None, ""
+
+
+def representative_runs(benchmarks):
+    """One run per name: the median of repetitions when there is one, else the run."""
+    runs = {}
+    for run in benchmarks:
+        if run.get("error_occurred"):
+            continue
+        name = run.get("run_name", run["name"])
+        if run.get("run_type") == "aggregate":
+            if run.get("aggregate_name") == "median":
+                runs[name] = run
+        elif name not in runs or runs[name].get("run_type") != "aggregate":
+            runs[name] = run
+    return runs
+
+
+def split(name):
+    side, _, operation = name.partition("/")
+    return (side, operation) if side in (OURS, OPENSSL) and operation else (None, name)
+
+
+def fmt(value, unit):
+    return "-" if value is None else f"{value:,.1f} {unit}"
+
+
+def main(path):
+    with open(path) as f:
+        runs = representative_runs(json.load(f).get("benchmarks", []))
+
+    pairs, others = {}, []
+    for name, run in runs.items():
+        side, operation = split(name)
+        if side is None:
+            others.append(name)
+        else:
+            pairs.setdefault(operation, {})[side] = run
+
+    rows = []
+    for operation, sides in pairs.items():
+        ours, unit_ours = rate(sides[OURS]) if OURS in sides else (None, "")
+        theirs, unit_theirs = rate(sides[OPENSSL]) if OPENSSL in sides else (None, "")
+        comparable = ours is not None and theirs and unit_ours == unit_theirs
+        ratio = f"{ours / theirs:.2f}" if comparable else "-"
+        rows.append((operation, fmt(ours, unit_ours), fmt(theirs, unit_theirs), ratio))
+
+    header = ("Operation", "Ours", "OpenSSL", "Ours/OpenSSL")
+    widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(4)]
+    line = lambda row: "  ".join(
+        str(cell).ljust(w) if i == 0 else str(cell).rjust(w) for i, (cell, w) in enumerate(zip(row, widths)))
+    print(line(header))
+    print("  ".join("-" * w for w in widths))
+    for row in rows:
+        print(line(row))
+    if others:
+        print("\nNot named Ours/<Op> or OpenSSL/<Op>: " + ", ".join(others))
+    if not rows and not others:
+        print("No benchmark results in " + path)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit("usage: report.py <results.json>")
+    main(sys.argv[1])
