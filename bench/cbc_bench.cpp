@@ -1,0 +1,86 @@
+// AES-CBC over 16 KiB messages without padding: LaCbc (init, one step,
+// finish) against EVP (IV reset, one update, final) with the same key and IV.
+
+#include <cstdint>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include "lasym/labc.h"
+#include "lasym/lacbc.h"
+#include "lasym/lasymenc.h"
+
+namespace {
+
+constexpr unsigned int MESSAGE_OCTETS = 16 * 1024;
+
+constexpr LaOctet KEY[32] = {0x60, 0x3d, 0xeb, 0x10, 0x15, 0xca, 0x71, 0xbe, 0x2b, 0x73, 0xae,
+                             0xf0, 0x85, 0x7d, 0x77, 0x81, 0x1f, 0x35, 0x2c, 0x07, 0x3b, 0x61,
+                             0x08, 0xd7, 0x2d, 0x98, 0x10, 0xa3, 0x09, 0x14, 0xdf, 0xf4};
+constexpr LaOctet IV[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+                            0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f};
+
+std::vector<LaOctet> message() {
+    std::vector<LaOctet> m(MESSAGE_OCTETS);
+    for (unsigned int i = 0; i < MESSAGE_OCTETS; ++i) m[i] = static_cast<LaOctet>(i * 31 + 7);
+    return m;
+}
+
+void ours(benchmark::State &state, unsigned int keyOctets, int direction) {
+    LaCbc cbc(LA_BC_AES, LA_SYM_PAD_NONE);
+    cbc.setKey(KEY, keyOctets);
+    const std::vector<LaOctet> in = message();
+    std::vector<LaOctet> out(MESSAGE_OCTETS + 16);
+    for (auto _ : state) {
+        cbc.init(direction, IV, 16);
+        const unsigned int n = cbc.step(in.data(), MESSAGE_OCTETS, out.data());
+        cbc.finish(out.data() + n);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MESSAGE_OCTETS);
+}
+
+void openssl(benchmark::State &state, const EVP_CIPHER *cipher, int direction) {
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    const int enc = direction == 0 ? 1 : 0;
+    if (ctx == nullptr || EVP_CipherInit_ex(ctx, cipher, nullptr, KEY, IV, enc) != 1 ||
+        EVP_CIPHER_CTX_set_padding(ctx, 0) != 1) {
+        EVP_CIPHER_CTX_free(ctx);
+        state.SkipWithError("EVP_CipherInit_ex failed");
+        return;
+    }
+    const std::vector<LaOctet> in = message();
+    std::vector<LaOctet> out(MESSAGE_OCTETS + 16);
+    for (auto _ : state) {
+        int n = 0, last = 0;
+        EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, IV, enc);
+        EVP_CipherUpdate(ctx, out.data(), &n, in.data(), static_cast<int>(MESSAGE_OCTETS));
+        EVP_CipherFinal_ex(ctx, out.data() + n, &last);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MESSAGE_OCTETS);
+}
+
+void oursAes128Encrypt(benchmark::State &state) { ours(state, 16, 0); }
+void oursAes256Encrypt(benchmark::State &state) { ours(state, 32, 0); }
+void oursAes128Decrypt(benchmark::State &state) { ours(state, 16, 1); }
+void oursAes256Decrypt(benchmark::State &state) { ours(state, 32, 1); }
+void opensslAes128Encrypt(benchmark::State &state) { openssl(state, EVP_aes_128_cbc(), 0); }
+void opensslAes256Encrypt(benchmark::State &state) { openssl(state, EVP_aes_256_cbc(), 0); }
+void opensslAes128Decrypt(benchmark::State &state) { openssl(state, EVP_aes_128_cbc(), 1); }
+void opensslAes256Decrypt(benchmark::State &state) { openssl(state, EVP_aes_256_cbc(), 1); }
+
+}  // namespace
+
+BENCHMARK(oursAes128Encrypt)->Name("Ours/AES-128-CBC-encrypt/16KiB");
+BENCHMARK(opensslAes128Encrypt)->Name("OpenSSL/AES-128-CBC-encrypt/16KiB");
+BENCHMARK(oursAes256Encrypt)->Name("Ours/AES-256-CBC-encrypt/16KiB");
+BENCHMARK(opensslAes256Encrypt)->Name("OpenSSL/AES-256-CBC-encrypt/16KiB");
+BENCHMARK(oursAes128Decrypt)->Name("Ours/AES-128-CBC-decrypt/16KiB");
+BENCHMARK(opensslAes128Decrypt)->Name("OpenSSL/AES-128-CBC-decrypt/16KiB");
+BENCHMARK(oursAes256Decrypt)->Name("Ours/AES-256-CBC-decrypt/16KiB");
+BENCHMARK(opensslAes256Decrypt)->Name("OpenSSL/AES-256-CBC-decrypt/16KiB");

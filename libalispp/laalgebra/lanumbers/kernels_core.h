@@ -1,0 +1,110 @@
+#pragma once
+
+// Bodies of the word kernels, written once for any length. The fixed-length
+// members call them with a constant n, so that each row's word loop unrolls
+// into straight-line code; the generic members call them with n at run time.
+
+#include "laalgebra/lanumbers/lawords.h"
+
+#define LA_KERNEL_INLINE inline __attribute__((always_inline))
+
+namespace lakernels {
+
+// out[0..2n-1] = a*b by operand scanning, one row per word of b.
+LA_KERNEL_INLINE void mulRows(LaWord *__restrict out, const LaWord *__restrict a, const LaWord *__restrict b, LaWordLen n) {
+    LaWord carry = 0;
+#pragma GCC unroll 17
+    for (LaWordLen i = 0; i < n; ++i) out[i] = mulAddWord(a[i], b[0], &carry);
+    out[n] = carry;
+    for (LaWordLen j = 1; j < n; ++j) {
+        carry = 0;
+        const LaWord bj = b[j];
+#pragma GCC unroll 17
+        for (LaWordLen i = 0; i < n; ++i) out[i + j] = mulAddAddWord(a[i], bj, out[i + j], &carry);
+        out[j + n] = carry;
+    }
+}
+
+// out[0..2n-1] = a^2: cross products once, doubled by a one-bit shift, then
+// the squares on the diagonal. n >= 2.
+LA_KERNEL_INLINE void sqrRows(LaWord *__restrict out, const LaWord *__restrict a, LaWordLen n) {
+    out[0] = 0;
+    LaWord carry = 0;
+#pragma GCC unroll 17
+    for (LaWordLen j = 1; j < n; ++j) out[j] = mulAddWord(a[j], a[0], &carry);
+    out[n] = carry;
+    for (LaWordLen i = 1; i + 1 < n; ++i) {
+        carry = 0;
+        const LaWord ai = a[i];
+#pragma GCC unroll 17
+        for (LaWordLen j = i + 1; j < n; ++j) out[i + j] = mulAddAddWord(a[j], ai, out[i + j], &carry);
+        out[i + n] = carry;
+    }
+    const LaWordLen top = 2 * n - 1;
+    out[top] = out[top - 1] >> (LA_WORD_BITS - 1);
+#pragma GCC unroll 34
+    for (LaWordLen k = top - 1; k > 0; --k) out[k] = (out[k] << 1) | (out[k - 1] >> (LA_WORD_BITS - 1));
+    out[0] <<= 1;
+    carry = 0;
+#pragma GCC unroll 17
+    for (LaWordLen i = 0; i < n; ++i) {
+        out[2 * i] = mulAddAddWord(a[i], a[i], out[2 * i], &carry);
+        out[2 * i + 1] = addWordsCarry(out[2 * i + 1], 0, &carry);
+    }
+}
+
+// Word-by-word REDC rows on t (2n words): row i picks u = t[i]*mPrime, keeps
+// it in t[i] and adds u*m at word i. The carry out of word i+n-1 enters word
+// i+n together with the carry left at that word by the row before, so that
+// t[n..2n-1] plus the returned carry (0 or 1) as word 2n is (T + U*m)/R.
+// Sparse: words 1..n-2 of m are zero and are skipped.
+template <bool Sparse>
+LA_KERNEL_INLINE LaWord montRows(LaWord *__restrict t, const LaWord *__restrict m, LaWord mPrime, LaWordLen n) {
+    LaWord top = 0;
+    for (LaWordLen i = 0; i < n; ++i) {
+        const LaWord u = t[i] * mPrime;
+        LaWord carry = t[i];
+        t[i] = u;
+        mulAddWord(m[0], u, &carry);
+        if constexpr (Sparse) {
+            if (n > 1) {
+#pragma GCC unroll 16
+                for (LaWordLen k = 1; k + 1 < n; ++k) t[i + k] = addWordsCarry(t[i + k], 0, &carry);
+                t[i + n - 1] = mulAddAddWord(m[n - 1], u, t[i + n - 1], &carry);
+            }
+        } else {
+#pragma GCC unroll 16
+            for (LaWordLen k = 1; k < n; ++k) t[i + k] = mulAddAddWord(m[k], u, t[i + k], &carry);
+        }
+        const LaDoubleWord sum = static_cast<LaDoubleWord>(t[i + n]) + carry + top;
+        t[i + n] = static_cast<LaWord>(sum);
+        top = static_cast<LaWord>(sum >> LA_WORD_BITS);
+    }
+    return top;
+}
+
+// -1, 0 or 1: a against b over n words, from the top word down.
+LA_KERNEL_INLINE int compareRows(const LaWord *a, const LaWord *b, LaWordLen n) {
+#pragma GCC unroll 17
+    for (LaWordLen i = n; i-- > 0;)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+// Final step of a full reduction: t[0..n-1] = t[n..2n-1] (+ overflow*R),
+// less m when that value is not below m. Returns -1 without subtraction,
+// else the borrow of the subtraction.
+LA_KERNEL_INLINE int montFinish(LaWord *__restrict t, const LaWord *__restrict m, LaWord overflow, LaWordLen n) {
+    const LaWord *hi = t + n;
+    if (overflow == 0 && compareRows(hi, m, n) < 0) {
+#pragma GCC unroll 16
+        for (LaWordLen k = 0; k < n; ++k) t[k] = hi[k];
+        return -1;
+    }
+    LaWord borrow = 0;
+#pragma GCC unroll 16
+    for (LaWordLen k = 0; k < n; ++k) t[k] = subWordsBorrow(hi[k], m[k], &borrow);
+    return static_cast<int>(borrow);
+}
+
+}  // namespace lakernels

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "labasic/latypes.h"
+#include "lahash/sha_dispatch.h"
+
+// The two SHA-1 compression routines over `count` 64-octet blocks: the
+// portable one and the one using the SHA extension instructions (call it
+// only when laShaExtSupported()).
+void laSha1CompressPortable(std::uint32_t *state, const LaOctet *blocks, std::size_t count);
+void laSha1CompressShaExt(std::uint32_t *state, const LaOctet *blocks, std::size_t count);
+
+using LaSha1Dispatch = LaShaDispatch<laSha1CompressPortable, laSha1CompressShaExt>;

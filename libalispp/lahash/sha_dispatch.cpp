@@ -1,0 +1,8 @@
+#include "lahash/sha_dispatch.h"
+
+#include "cpu/cpufeatures.h"
+
+bool laShaExtSupported() {
+    const auto &cpu = orvalis::platform::cpuFeatures();
+    return cpu.sha && cpu.ssse3 && cpu.sse41;
+}

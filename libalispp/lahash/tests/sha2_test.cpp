@@ -1,0 +1,224 @@
+// The SHA-2 family: messages ending in a partial octet, the bitsLeft checks,
+// and the two SHA-256 compression routines.
+
+#include <gtest/gtest.h>
+
+#include <openssl/sha.h>
+
+#include <cstring>
+#include <memory>
+
+#include "labasic/laexception.h"
+#include "lahash/lasha2fam.h"
+#include "lahash/sha256_compress.h"
+#include "testsupport/exception_text.h"
+#include "testsupport/hex.h"
+#include "testsupport/openssl_oracle.h"
+#include "testsupport/random_data.h"
+
+using orvalis::test::Bytes;
+using orvalis::test::isSiteText;
+using orvalis::test::thrownText;
+using orvalis::test::toHex;
+
+namespace {
+
+constexpr const char *LASHA2FAM_FILE = "libalispp/lahash/lasha2fam.cpp";
+
+// FIPS 180-4 padding of a message of 8 * full + bits bits (the extra bits
+// the top ones of `last`), for blocks of `blockOctets` with a length field
+// of `lengthOctets`.
+Bytes padded(const Bytes &full, LaOctet last, unsigned int bits, unsigned int blockOctets, unsigned int lengthOctets) {
+    Bytes out = full;
+    const LaOctet one = LaOctet(0x80 >> bits);
+    out.push_back(LaOctet((last & ~(2 * one - 1)) | one));
+    while ((out.size() + lengthOctets) % blockOctets != 0) out.push_back(0);
+    std::uint64_t length = 8 * std::uint64_t(full.size()) + bits;
+    for (unsigned int i = 0; i < lengthOctets; ++i) out.push_back(0);
+    for (std::size_t i = out.size(); length != 0; length >>= 8) out[--i] = LaOctet(length);
+    return out;
+}
+
+// OpenSSL's bare SHA-2 compression over our own padding: the oracle for
+// messages that end in a partial octet (EVP only takes whole octets).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+std::string opensslBits(LaHashAlgo id, const Bytes &full, LaOctet last, unsigned int bits) {
+    Bytes out;
+    if (id == LA_HASH_SHA224 || id == LA_HASH_SHA256) {
+        SHA256_CTX ctx;
+        id == LA_HASH_SHA224 ? SHA224_Init(&ctx) : SHA256_Init(&ctx);
+        const Bytes msg = padded(full, last, bits, 64, 8);
+        for (std::size_t at = 0; at < msg.size(); at += 64) SHA256_Transform(&ctx, msg.data() + at);
+        for (std::uint32_t word : ctx.h)
+            for (int shift = 24; shift >= 0; shift -= 8) out.push_back(LaOctet(word >> shift));
+        out.resize(id == LA_HASH_SHA224 ? 28 : 32);
+    } else {
+        SHA512_CTX ctx;
+        id == LA_HASH_SHA384 ? SHA384_Init(&ctx) : SHA512_Init(&ctx);
+        const Bytes msg = padded(full, last, bits, 128, 16);
+        for (std::size_t at = 0; at < msg.size(); at += 128) SHA512_Transform(&ctx, msg.data() + at);
+        for (std::uint64_t word : ctx.h)
+            for (int shift = 56; shift >= 0; shift -= 8) out.push_back(LaOctet(word >> shift));
+        out.resize(id == LA_HASH_SHA384 ? 48 : 64);
+    }
+    return toHex(out);
+}
+#pragma GCC diagnostic pop
+
+std::unique_ptr<LaSHA2Family> create(LaHashAlgo id) {
+    switch (id) {
+        case LA_HASH_SHA224: return std::make_unique<LaSha224>();
+        case LA_HASH_SHA256: return std::make_unique<LaSha256>();
+        case LA_HASH_SHA384: return std::make_unique<LaSha384>();
+        default: return std::make_unique<LaSha512>();
+    }
+}
+
+const LaHashAlgo kFamily[] = {LA_HASH_SHA224, LA_HASH_SHA256, LA_HASH_SHA384, LA_HASH_SHA512};
+const char *const kOpensslNames[] = {"SHA224", "SHA256", "SHA384", "SHA512"};
+
+std::string finished(LaHash &h) { return toHex(h.getHashPtr(), h.getHashOctets()); }
+
+}  // namespace
+
+// The bit oracle itself, checked on whole-octet messages against EVP.
+TEST(Sha2Bits, OracleMatchesOpensslOnWholeOctets) {
+    orvalis::test::TestRandom rng;
+    for (int i = 0; i < 4; ++i) {
+        for (std::size_t n : {0, 55, 56, 111, 112, 300}) {
+            const Bytes msg = rng.bytes(n);
+            EXPECT_EQ(opensslBits(kFamily[i], msg, 0, 0), toHex(orvalis::test::digest(kOpensslNames[i], msg)));
+        }
+    }
+}
+
+// Only the top `bitsLeft` bits of the last octet count; the lower ones are ignored.
+TEST(Sha2Bits, PartialLastOctetMatchesTheOracle) {
+    orvalis::test::TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (LaHashAlgo id : kFamily) {
+        auto h = create(id);
+        SCOPED_TRACE(h->getName());
+        const unsigned int block = h->getBlockOctets();
+        for (int i = 0; i < 120; ++i) {
+            const std::size_t full = i < 40 ? block - 20 + i : rng.uniform(0, 5 * block);
+            const unsigned int bits = 1 + i % 7;
+            Bytes msg = rng.bytes(full + 1);
+            const Bytes head(msg.begin(), msg.end() - 1);
+            const std::string expected = opensslBits(id, head, msg.back(), bits);
+            SCOPED_TRACE(std::to_string(full) + " octets and " + std::to_string(bits) + " bits");
+
+            h->hash(msg.data(), static_cast<unsigned int>(msg.size()), bits);
+            EXPECT_EQ(finished(*h), expected);
+
+            h->init();
+            for (auto piece : rng.pieces(head, 6)) h->step(piece.data(), static_cast<unsigned int>(piece.size()));
+            h->finish(msg.back(), bits);
+            EXPECT_EQ(finished(*h), expected);
+
+            // Other values of the unused low bits give the same digest.
+            msg.back() ^= LaOctet(0xff >> bits);
+            h->hash(msg.data(), static_cast<unsigned int>(msg.size()), bits);
+            EXPECT_EQ(finished(*h), expected);
+        }
+    }
+}
+
+TEST(Sha2Bits, FiveBitMessageInOneOctet) {
+    const LaOctet data[1] = {0x6f};  // the bits 01101, then three ignored bits
+    for (int i = 0; i < 4; ++i) {
+        auto h = create(kFamily[i]);
+        SCOPED_TRACE(h->getName());
+        h->hash(data, 1, 5);
+        EXPECT_EQ(finished(*h), opensslBits(kFamily[i], {}, 0x68, 5));
+        h->hash(data, 1, 0);
+        EXPECT_EQ(finished(*h), toHex(orvalis::test::digest(kOpensslNames[i], Bytes{0x6f})));
+    }
+}
+
+TEST(Sha2Bits, FinishWithoutBitsEqualsPlainFinish) {
+    const Bytes msg = orvalis::test::TestRandom().bytes(77);
+    for (LaHashAlgo id : kFamily) {
+        auto h = create(id);
+        SCOPED_TRACE(h->getName());
+        h->init();
+        h->step(msg.data(), 77);
+        h->finish();
+        const std::string plain = finished(*h);
+        h->init();
+        h->step(msg.data(), 77);
+        h->finish(0x12, 0);
+        EXPECT_EQ(finished(*h), plain);
+    }
+}
+
+TEST(Sha2Bits, BitsLeftAboveSevenThrowsAndKeepsTheSession) {
+    const Bytes msg = orvalis::test::TestRandom().bytes(70);
+    for (LaHashAlgo id : kFamily) {
+        auto h = create(id);
+        SCOPED_TRACE(h->getName());
+        h->hash(msg.data(), 70);
+        const std::string expected = finished(*h);
+
+        h->init();
+        h->step(msg.data(), 70);
+        for (unsigned int bits : {8u, 9u, 0xffffffffu}) {
+            const std::string text = thrownText<LaFsmException>([&] { h->finish(0x12, bits); });
+            EXPECT_TRUE(isSiteText(text.c_str(), "LaFsmException", "bitsLeft musi być z przedziału <0,7>",
+                                   "LaSHA2Family::finish", LASHA2FAM_FILE));
+        }
+        h->finish();
+        EXPECT_EQ(finished(*h), expected);
+
+        // Without a session the session check comes first.
+        const std::string text = thrownText<LaFsmException>([&] { h->finish(0x12, 8); });
+        EXPECT_TRUE(isSiteText(text.c_str(), "LaFsmException", "Nie wykonano funkcji init.", "LaSHA2Family::finish",
+                               LASHA2FAM_FILE));
+    }
+}
+
+// hash() with bits of a last octet but no octet at all is refused before anything changes.
+TEST(Sha2Bits, HashWithBitsButNoOctetIsRefused) {
+    LaSha256 h;
+    h.hash(reinterpret_cast<const LaOctet *>("abc"), 3);
+    const std::string text = thrownText<LaArgumentRangeException>([&] { h.hash(nullptr, 0, 3); });
+    EXPECT_TRUE(isSiteText(text.c_str(), "LaArgumentRangeException", "Brak oktetu z ostatnimi bitami wiadomości.",
+                           "LaSHA2Family::hash", LASHA2FAM_FILE));
+    EXPECT_EQ(finished(h), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+// The SHA extension routine and the portable routine on the same random
+// states and blocks, one and several blocks per call.
+TEST(Sha256Routines, ShaExtensionAgreesWithPortable) {
+    if (!laShaExtSupported()) GTEST_SKIP() << "no SHA extensions on this processor";
+    orvalis::test::TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (int i = 0; i < 300; ++i) {
+        const std::size_t blocks = i < 100 ? 1 : rng.uniform(2, 40);
+        const Bytes data = rng.bytes(64 * blocks);
+        const Bytes seed = rng.bytes(32);
+        std::uint32_t portable[8], accelerated[8];
+        std::memcpy(portable, seed.data(), 32);
+        std::memcpy(accelerated, seed.data(), 32);
+        laSha256CompressPortable(portable, data.data(), blocks);
+        laSha256CompressShaExt(accelerated, data.data(), blocks);
+        ASSERT_EQ(0, std::memcmp(portable, accelerated, 32)) << blocks << " blocks: " << toHex(data);
+    }
+}
+
+TEST(Sha256Routines, BothGiveThePublishedDigests) {
+    const std::string million(1000000, 'a');
+    const auto *m = reinterpret_cast<const LaOctet *>(million.data());
+    for (LaShaCompressFn routine : {laSha256CompressPortable, laSha256CompressShaExt}) {
+        if (routine == laSha256CompressShaExt && !laShaExtSupported()) continue;
+        LaSha256Dispatch::force(routine);
+        LaSha256 h;
+        h.hash(m, 1000000);
+        EXPECT_EQ(finished(h), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+        LaSha224 h224;
+        h224.hash(reinterpret_cast<const LaOctet *>("abc"), 3);
+        EXPECT_EQ(finished(h224), "23097d223405d8228642a477bda255b32aadbce4bda0b3f7e36c9da7");
+    }
+    LaSha256Dispatch::force(nullptr);
+}

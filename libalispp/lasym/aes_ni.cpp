@@ -1,0 +1,337 @@
+// AES kernels on the AES-NI instructions, and on VAES with 512-bit vectors
+// for the bulk kernels. The schedules are those of LaRijndael (4-word
+// blocks): on a little-endian host their octets are the AESENC / AESDEC
+// round keys as they stand.
+
+#include "lasym/aes_kernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <immintrin.h>
+
+#include "cpu/cpufeatures.h"
+
+#define LA_TARGET_AESNI __attribute__((target("aes,ssse3")))
+#define LA_TARGET_VAES __attribute__((target("aes,ssse3,avx2,avx512f,vaes")))
+
+namespace {
+
+// ---- 128-bit AES-NI ----
+
+LA_TARGET_AESNI inline __m128i roundKey(const std::uint32_t *rk, unsigned int r) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(rk + 4 * r));
+}
+
+LA_TARGET_AESNI inline __m128i load128(const LaOctet *p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+LA_TARGET_AESNI inline void store128(LaOctet *p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
+}
+
+template <bool Decrypt>
+LA_TARGET_AESNI inline __m128i aesRound(__m128i b, __m128i k) {
+    return Decrypt ? _mm_aesdec_si128(b, k) : _mm_aesenc_si128(b, k);
+}
+
+template <bool Decrypt>
+LA_TARGET_AESNI inline __m128i aesLast(__m128i b, __m128i k) {
+    return Decrypt ? _mm_aesdeclast_si128(b, k) : _mm_aesenclast_si128(b, k);
+}
+
+template <unsigned int Rounds, bool Decrypt>
+LA_TARGET_AESNI inline __m128i cryptOne(const std::uint32_t *rk, __m128i b) {
+    b = _mm_xor_si128(b, roundKey(rk, 0));
+#pragma GCC unroll 14
+    for (unsigned int r = 1; r < Rounds; ++r) b = aesRound<Decrypt>(b, roundKey(rk, r));
+    return aesLast<Decrypt>(b, roundKey(rk, Rounds));
+}
+
+template <unsigned int Rounds, bool Decrypt>
+LA_TARGET_AESNI void cryptBlock(const std::uint32_t *rk, const LaOctet *in, LaOctet *out) {
+    store128(out, cryptOne<Rounds, Decrypt>(rk, load128(in)));
+}
+
+// Eight independent blocks per pass keep the AES unit busy.
+template <unsigned int Rounds, bool Decrypt>
+LA_TARGET_AESNI void cryptBlocks(const std::uint32_t *rk, const LaOctet *in, LaOctet *out, std::size_t blocks) {
+    for (; blocks >= 8; blocks -= 8, in += 128, out += 128) {
+        __m128i b[8];
+        __m128i k = roundKey(rk, 0);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) b[i] = _mm_xor_si128(load128(in + 16 * i), k);
+#pragma GCC unroll 14
+        for (unsigned int r = 1; r < Rounds; ++r) {
+            k = roundKey(rk, r);
+#pragma GCC unroll 8
+            for (int i = 0; i < 8; ++i) b[i] = aesRound<Decrypt>(b[i], k);
+        }
+        k = roundKey(rk, Rounds);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) store128(out + 16 * i, aesLast<Decrypt>(b[i], k));
+    }
+    for (; blocks > 0; --blocks, in += 16, out += 16) cryptBlock<Rounds, Decrypt>(rk, in, out);
+}
+
+// Serial by nature: the round keys stay in registers across blocks.
+template <unsigned int Rounds>
+LA_TARGET_AESNI void cbcEncrypt(const std::uint32_t *rk, LaOctet *iv, const LaOctet *in, LaOctet *out,
+                                std::size_t blocks) {
+    __m128i k[Rounds + 1];
+#pragma GCC unroll 15
+    for (unsigned int r = 0; r <= Rounds; ++r) k[r] = roundKey(rk, r);
+    __m128i c = load128(iv);
+    for (; blocks > 0; --blocks, in += 16, out += 16) {
+        c = _mm_xor_si128(c, _mm_xor_si128(load128(in), k[0]));
+#pragma GCC unroll 14
+        for (unsigned int r = 1; r < Rounds; ++r) c = _mm_aesenc_si128(c, k[r]);
+        c = _mm_aesenclast_si128(c, k[Rounds]);
+        store128(out, c);
+    }
+    store128(iv, c);
+}
+
+// Reverses the last four octets, so that the big-endian 32-bit counter
+// becomes dword 3 in host order (and back).
+LA_TARGET_AESNI inline __m128i swapCounter(__m128i v) {
+    return _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 14, 13, 12));
+}
+
+template <unsigned int Rounds>
+LA_TARGET_AESNI void ctr32Encrypt(const std::uint32_t *rk, LaOctet *counter, const LaOctet *in, LaOctet *out,
+                                  std::size_t blocks) {
+    __m128i ctr = swapCounter(load128(counter));
+    const __m128i one = _mm_setr_epi32(0, 0, 0, 1);
+    for (; blocks >= 8; blocks -= 8, in += 128, out += 128) {
+        __m128i b[8];
+        __m128i k = roundKey(rk, 0);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            b[i] = _mm_xor_si128(swapCounter(ctr), k);
+            ctr = _mm_add_epi32(ctr, one);
+        }
+#pragma GCC unroll 14
+        for (unsigned int r = 1; r < Rounds; ++r) {
+            k = roundKey(rk, r);
+#pragma GCC unroll 8
+            for (int i = 0; i < 8; ++i) b[i] = _mm_aesenc_si128(b[i], k);
+        }
+        k = roundKey(rk, Rounds);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) store128(out + 16 * i, _mm_xor_si128(_mm_aesenclast_si128(b[i], k), load128(in + 16 * i)));
+    }
+    for (; blocks > 0; --blocks, in += 16, out += 16) {
+        store128(out, _mm_xor_si128(cryptOne<Rounds, false>(rk, swapCounter(ctr)), load128(in)));
+        ctr = _mm_add_epi32(ctr, one);
+    }
+    store128(counter, swapCounter(ctr));
+}
+
+// ---- VAES, four blocks per 512-bit vector ----
+
+// GCC 12's AVX-512 intrinsics start from a self-initialised "undefined"
+// vector and trip -Wmaybe-uninitialized in its own headers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+LA_TARGET_VAES inline __m512i roundKey4(const std::uint32_t *rk, unsigned int r) {
+    return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rk + 4 * r)));
+}
+
+LA_TARGET_VAES inline __m512i load512(const LaOctet *p) { return _mm512_loadu_si512(p); }
+LA_TARGET_VAES inline void store512(LaOctet *p, __m512i v) { _mm512_storeu_si512(p, v); }
+
+template <bool Decrypt>
+LA_TARGET_VAES inline __m512i aesRound4(__m512i b, __m512i k) {
+    return Decrypt ? _mm512_aesdec_epi128(b, k) : _mm512_aesenc_epi128(b, k);
+}
+
+template <bool Decrypt>
+LA_TARGET_VAES inline __m512i aesLast4(__m512i b, __m512i k) {
+    return Decrypt ? _mm512_aesdeclast_epi128(b, k) : _mm512_aesenclast_epi128(b, k);
+}
+
+constexpr unsigned int VAES_VECTORS = 4;  // 16 blocks in flight
+constexpr std::size_t VAES_BLOCKS = 4 * VAES_VECTORS;
+
+template <unsigned int Rounds, bool Decrypt>
+LA_TARGET_VAES void cryptBlocksVaes(const std::uint32_t *rk, const LaOctet *in, LaOctet *out, std::size_t blocks) {
+    if (blocks >= VAES_BLOCKS) {
+        __m512i k[Rounds + 1];
+#pragma GCC unroll 15
+        for (unsigned int r = 0; r <= Rounds; ++r) k[r] = roundKey4(rk, r);
+        for (; blocks >= VAES_BLOCKS; blocks -= VAES_BLOCKS, in += 16 * VAES_BLOCKS, out += 16 * VAES_BLOCKS) {
+            __m512i b[VAES_VECTORS];
+#pragma GCC unroll 4
+            for (unsigned int i = 0; i < VAES_VECTORS; ++i) b[i] = _mm512_xor_si512(load512(in + 64 * i), k[0]);
+#pragma GCC unroll 14
+            for (unsigned int r = 1; r < Rounds; ++r) {
+#pragma GCC unroll 4
+                for (unsigned int i = 0; i < VAES_VECTORS; ++i) b[i] = aesRound4<Decrypt>(b[i], k[r]);
+            }
+#pragma GCC unroll 4
+            for (unsigned int i = 0; i < VAES_VECTORS; ++i) store512(out + 64 * i, aesLast4<Decrypt>(b[i], k[Rounds]));
+        }
+    }
+    cryptBlocks<Rounds, Decrypt>(rk, in, out, blocks);
+}
+
+// Reverses the octets of every 32-bit lane.
+LA_TARGET_VAES inline __m512i byteSwap32(__m512i v) {
+    const __m512i evenOctets = _mm512_set1_epi32(0x00FF00FF);
+    return _mm512_or_si512(_mm512_and_si512(_mm512_rol_epi32(v, 8), evenOctets),
+                           _mm512_andnot_si512(evenOctets, _mm512_rol_epi32(v, 24)));
+}
+
+template <unsigned int Rounds>
+LA_TARGET_VAES void ctr32EncryptVaes(const std::uint32_t *rk, LaOctet *counter, const LaOctet *in, LaOctet *out,
+                                     std::size_t blocks) {
+    if (blocks >= VAES_BLOCKS) {
+        __m512i k[Rounds + 1];
+#pragma GCC unroll 15
+        for (unsigned int r = 0; r <= Rounds; ++r) k[r] = roundKey4(rk, r);
+        const __m512i prefix = _mm512_broadcast_i32x4(load128(counter));
+        std::uint32_t n = std::uint32_t{counter[12]} << 24 | std::uint32_t{counter[13]} << 16 |
+                          std::uint32_t{counter[14]} << 8 | counter[15];
+        const __mmask16 counterDwords = 0x8888;
+        for (; blocks >= VAES_BLOCKS; blocks -= VAES_BLOCKS, in += 16 * VAES_BLOCKS, out += 16 * VAES_BLOCKS) {
+            __m512i b[VAES_VECTORS];
+            if ((n & 0xFF) <= 0xFF - (VAES_BLOCKS - 1)) {
+                // The last octet does not wrap within this pass: count it up
+                // in place, as the top octet of the stored dword 3.
+                const __m512i base = _mm512_mask_set1_epi32(prefix, counterDwords, static_cast<int>(__builtin_bswap32(n)));
+#pragma GCC unroll 4
+                for (unsigned int i = 0; i < VAES_VECTORS; ++i) {
+                    const int j = static_cast<int>(4 * i);
+                    const __m512i step = _mm512_set_epi32((j + 3) << 24, 0, 0, 0, (j + 2) << 24, 0, 0, 0,
+                                                          (j + 1) << 24, 0, 0, 0, j << 24, 0, 0, 0);
+                    b[i] = _mm512_xor_si512(_mm512_add_epi32(base, step), k[0]);
+                }
+            } else {
+                // Dword 3 of lane j counts n + j in host order, then is byte-swapped.
+                __m512i count = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(n)),
+                                                 _mm512_set_epi32(3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0));
+#pragma GCC unroll 4
+                for (unsigned int i = 0; i < VAES_VECTORS; ++i) {
+                    b[i] = _mm512_xor_si512(_mm512_mask_mov_epi32(prefix, counterDwords, byteSwap32(count)), k[0]);
+                    count = _mm512_add_epi32(count, _mm512_set1_epi32(4));
+                }
+            }
+#pragma GCC unroll 14
+            for (unsigned int r = 1; r < Rounds; ++r) {
+#pragma GCC unroll 4
+                for (unsigned int i = 0; i < VAES_VECTORS; ++i) b[i] = _mm512_aesenc_epi128(b[i], k[r]);
+            }
+#pragma GCC unroll 4
+            for (unsigned int i = 0; i < VAES_VECTORS; ++i) {
+                store512(out + 64 * i, _mm512_xor_si512(_mm512_aesenclast_epi128(b[i], k[Rounds]), load512(in + 64 * i)));
+            }
+            n += static_cast<std::uint32_t>(VAES_BLOCKS);
+        }
+        counter[12] = static_cast<LaOctet>(n >> 24);
+        counter[13] = static_cast<LaOctet>(n >> 16);
+        counter[14] = static_cast<LaOctet>(n >> 8);
+        counter[15] = static_cast<LaOctet>(n);
+    }
+    ctr32Encrypt<Rounds>(rk, counter, in, out, blocks);
+}
+
+#pragma GCC diagnostic pop
+
+// ---- dispatch on the number of rounds ----
+
+#define LA_BY_ROUNDS(rounds, call) \
+    switch (rounds) {              \
+    case 10: call(10); break;      \
+    case 12: call(12); break;      \
+    default: call(14); break;      \
+    }
+
+void niEncryptBlock(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out) {
+#define LA_CALL(R) cryptBlock<R, false>(rk, in, out)
+    LA_BY_ROUNDS(rounds, LA_CALL)
+#undef LA_CALL
+}
+
+void niDecryptBlock(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out) {
+#define LA_CALL(R) cryptBlock<R, true>(rk, in, out)
+    LA_BY_ROUNDS(rounds, LA_CALL)
+#undef LA_CALL
+}
+
+void niEncryptBlocks(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out,
+                     std::size_t blocks) {
+#define LA_CALL(R) cryptBlocks<R, false>(rk, in, out, blocks)
+    LA_BY_ROUNDS(rounds, LA_CALL)
+#undef LA_CALL
+}
+
+void niDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out,
+                     std::size_t blocks) {
+#define LA_CALL(R) cryptBlocks<R, true>(rk, in, out, blocks)
+    LA_BY_ROUNDS(rounds, LA_CALL)
+#undef LA_CALL
+}
+
+void niCbcEncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *iv, const LaOctet *in, LaOctet *out,
+                        std::size_t blocks) {
+#define LA_CALL(R) cbcEncrypt<R>(rk, iv, in, out, blocks)
+    LA_BY_ROUNDS(rounds, LA_CALL)
+#undef LA_CALL
+}
+
+void niCtr32EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter, const LaOctet *in,
+                          LaOctet *out, std::size_t blocks) {
+#define LA_CALL(R) ctr32Encrypt<R>(rk, counter, in, out, blocks)
+    LA_BY_ROUNDS(rounds, LA_CALL)
+#undef LA_CALL
+}
+
+void vaesEncryptBlocks(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out,
+                       std::size_t blocks) {
+#define LA_CALL(R) cryptBlocksVaes<R, false>(rk, in, out, blocks)
+    LA_BY_ROUNDS(rounds, LA_CALL)
+#undef LA_CALL
+}
+
+void vaesDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out,
+                       std::size_t blocks) {
+#define LA_CALL(R) cryptBlocksVaes<R, true>(rk, in, out, blocks)
+    LA_BY_ROUNDS(rounds, LA_CALL)
+#undef LA_CALL
+}
+
+void vaesCtr32EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter, const LaOctet *in,
+                            LaOctet *out, std::size_t blocks) {
+#define LA_CALL(R) ctr32EncryptVaes<R>(rk, counter, in, out, blocks)
+    LA_BY_ROUNDS(rounds, LA_CALL)
+#undef LA_CALL
+}
+
+#undef LA_BY_ROUNDS
+
+const LaAesKernels AES_NI = {"aes-ni",        niEncryptBlock,     niDecryptBlock,      niEncryptBlocks,
+                             niDecryptBlocks, niCbcEncryptBlocks, niCtr32EncryptBlocks};
+
+const LaAesKernels VAES = {"vaes",            niEncryptBlock,     niDecryptBlock,        vaesEncryptBlocks,
+                           vaesDecryptBlocks, niCbcEncryptBlocks, vaesCtr32EncryptBlocks};
+
+}  // namespace
+
+const LaAesKernels *laAesNiKernels() {
+    const auto &f = orvalis::platform::cpuFeatures();
+    return f.aesni && f.ssse3 ? &AES_NI : nullptr;
+}
+
+const LaAesKernels *laAesVaesKernels() {
+    const auto &f = orvalis::platform::cpuFeatures();
+    return f.aesni && f.ssse3 && f.avx2 && f.avx512f && f.vaes ? &VAES : nullptr;
+}
+
+#else
+
+const LaAesKernels *laAesNiKernels() { return nullptr; }
+const LaAesKernels *laAesVaesKernels() { return nullptr; }
+
+#endif

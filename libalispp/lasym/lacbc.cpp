@@ -1,0 +1,107 @@
+#include "lasym/lacbc.h"
+
+#include <cstring>
+
+#include "labasic/laalloc.h"
+#include "labasic/laexception.h"
+
+namespace {
+
+const std::uint32_t CBC_OID_ARCS[] = {5, 1, 0, 10116, 0, 2};
+const LaOctet CBC_OID_DER[] = {0x06, 0x05, 0x28, 0xCF, 0x04, 0x00, 0x02};
+
+void xorInto(LaOctet *target, const LaOctet *mask, std::size_t octets) {
+    for (std::size_t i = 0; i < octets; ++i) target[i] ^= mask[i];
+}
+
+}  // namespace
+
+LaCbc::LaCbc() : LaCbc(LA_BC_AES, LA_SYM_PAD_PKCS7) {}
+
+LaCbc::LaCbc(const LaBc &cipher, int padding)
+    : LaBcBlockMode(cipher.clone(), padding), chain(blockOctets) {}
+
+LaCbc::LaCbc(int cipherId, int padding)
+    : LaBcBlockMode(laBcCreateObject(static_cast<unsigned int>(cipherId)), padding),
+      chain(blockOctets) {}
+
+LaCbc *LaCbc::clone() const { return LA_NEW_OBJECT(LaCbc, *this); }
+
+const std::uint32_t *LaCbc::getOidArcs() const { return CBC_OID_ARCS; }
+const LaOctet *LaCbc::getOidDer() const { return CBC_OID_DER; }
+
+void LaCbc::init(int direction, const LaOctet *iv, unsigned int ivOctets) {
+    if (!keySet) LA_THROW(LaNotInitException, "Nie wprowadzony klucz.", "LaCbc::init");
+    if (ivOctets < blockOctets) {
+        LaBadKeyLengthException e(ivOctets, blockOctets, blockOctets, 0);
+        e.setText(LA_SITE_TEXT(LaBadKeyLengthException, "Zła długość wektora początkowego.",
+                               "LaCbc::init"));
+        throw e;
+    }
+    std::memcpy(chain.getBuffer(), iv, blockOctets);
+    startSession(direction);
+}
+
+unsigned int LaCbc::step(const LaOctet *input, unsigned int inputOctets, LaOctet *output) {
+    if (!sessionStarted) LA_THROW(LaFsmException, "Nie rozpoczęta sesja.", "LaCbc::step");
+    if (overlaps(input, inputOctets, output)) {
+        LA_THROW(LaBufferOverlapException, "Nachodzące na siebie bufory.", "LaCbc::step");
+    }
+    if (inputOctets == 0) return 0;
+    return stepBlocks(input, inputOctets, output);
+}
+
+unsigned int LaCbc::finish(LaOctet *output) {
+    if (!sessionStarted) LA_THROW(LaFsmException, "Nie rozpoczęta sesja.", "LaCbc::finish");
+    sessionStarted = 0;
+    if (encrypting()) {
+        if (!canFinishEncrypt()) {
+            LA_THROW(LaEncryptionDecryptionException,
+                     "Niewłaściwa długość danych przy braku dopełnienia.", "LaCbc::finishEncrypt");
+        }
+        return finishEncrypt(output);
+    }
+    if (!canFinishDecrypt()) {
+        LA_THROW(LaEncryptionDecryptionException,
+                 "Niewłaściwa długość danych przy braku dopełnienia.", "LaCbc::finishDecrypt");
+    }
+    return finishDecrypt(output);
+}
+
+void LaCbc::encryptBuffered(LaOctet *output) {
+    LaOctet *buf = block.getBuffer();
+    xorInto(buf, chain.getBuffer(), blockOctets);
+    cipher->encryptBlock(buf, nullptr);
+    std::memcpy(output, buf, blockOctets);
+    std::memcpy(chain.getBuffer(), buf, blockOctets);
+}
+
+void LaCbc::decryptBuffered(LaOctet *output) {
+    // With output == buffer (the last block at finish) the chain is not
+    // needed afterwards; otherwise it becomes the ciphertext block.
+    LaOctet *buf = block.getBuffer();
+    LaOctet *c = chain.getBuffer();
+    cipher->decryptBlock(buf, output);
+    for (unsigned int i = 0; i < blockOctets; ++i) {
+        const LaOctet plain = output[i] ^ c[i];
+        c[i] = buf[i];
+        output[i] = plain;
+    }
+}
+
+void LaCbc::encryptRun(const LaOctet *input, LaOctet *output, std::size_t blocks) {
+    cipher->_cbcEncryptBlocks(chain.getBuffer(), input, output, blocks);
+}
+
+void LaCbc::decryptRun(const LaOctet *input, LaOctet *output, std::size_t blocks) {
+    const std::size_t b = blockOctets;
+    cipher->_decryptBlocks(input, output, blocks);
+    xorInto(output, chain.getBuffer(), b);
+    xorInto(output + b, input, (blocks - 1) * b);
+    std::memcpy(chain.getBuffer(), input + (blocks - 1) * b, b);
+}
+
+void LaCbc::resizeBuffers(unsigned int newBlockOctets) {
+    LaBcBlockMode::resizeBuffers(newBlockOctets);
+    chain.setLength(newBlockOctets);
+}
