@@ -12,6 +12,7 @@ PACKAGES=(
   cmake ninja-build ccache g++ pkg-config
   libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+  libinih-dev dumpasn1
 )
 
 install_missing() {

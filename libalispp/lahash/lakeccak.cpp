@@ -56,6 +56,32 @@ inline std::uint64_t loadLane(const LaOctet *p) {
     }
 }
 
+// Lane complementing: between rounds the lanes (1, 0), (2, 0), (3, 1),
+// (2, 2), (2, 3) and (0, 4) are held inverted. Theta, rho and pi carry the
+// inversions along, and chi then needs one NOT per plane instead of five:
+// output lane x of a plane is t0 ^ (t1 op t2), op AND or OR, where t0, t1
+// and t2 are its inputs x, x + 1 and x + 2, each inverted where `notN` is
+// set. These forms give the true chi of the true lanes and leave the same
+// six lanes inverted.
+constexpr bool isComplemented(int lane) {
+    return lane == 1 || lane == 2 || lane == 8 || lane == 12 || lane == 17 || lane == 20;
+}
+
+struct ChiForm {
+    bool useOr;
+    bool not0, not1, not2;
+};
+
+constexpr ChiForm CHI[25] = {
+    {true, 0, 0, 0},  {true, 0, 1, 0},  {false, 0, 0, 0}, {true, 0, 0, 0},  {false, 0, 0, 0},
+    {true, 0, 0, 0},  {false, 0, 0, 0}, {true, 0, 0, 1},  {true, 0, 0, 0},  {false, 0, 0, 0},
+    {true, 0, 0, 0},  {false, 0, 0, 0}, {false, 0, 1, 0}, {true, 1, 0, 0},  {false, 0, 0, 0},
+    {false, 0, 0, 0}, {true, 0, 0, 0},  {true, 0, 1, 0},  {false, 1, 0, 0}, {true, 0, 0, 0},
+    {false, 0, 1, 0}, {true, 1, 0, 0},  {false, 0, 0, 0}, {true, 0, 0, 0},  {false, 0, 0, 0},
+};
+
+constexpr std::uint64_t invertIf(bool flag) { return flag ? ~std::uint64_t{0} : 0; }
+
 // One round from `a` into `e`: theta, rho and pi combined, then chi and iota.
 // Output plane Y takes B[X] = rot(A[(X + 3Y) mod 5, X] ^ D[(X + 3Y) mod 5]).
 inline void keccakRound(const std::uint64_t *a, std::uint64_t *e, std::uint64_t rc) {
@@ -74,7 +100,13 @@ inline void keccakRound(const std::uint64_t *a, std::uint64_t *e, std::uint64_t 
             b[x] = std::rotl(a[i] ^ d[sx], static_cast<int>(RHO[i]));
         }
 #pragma GCC unroll 5
-        for (int x = 0; x < 5; ++x) e[x + 5 * y] = b[x] ^ (~b[(x + 1) % 5] & b[(x + 2) % 5]);
+        for (int x = 0; x < 5; ++x) {
+            const ChiForm &f = CHI[x + 5 * y];
+            const std::uint64_t t0 = b[x] ^ invertIf(f.not0);
+            const std::uint64_t t1 = b[(x + 1) % 5] ^ invertIf(f.not1);
+            const std::uint64_t t2 = b[(x + 2) % 5] ^ invertIf(f.not2);
+            e[x + 5 * y] = t0 ^ (f.useOr ? (t1 | t2) : (t1 & t2));
+        }
     }
     e[0] ^= rc;
 }
@@ -83,12 +115,14 @@ inline void keccakRound(const std::uint64_t *a, std::uint64_t *e, std::uint64_t 
 
 void keccakPermute(LaKeccak &k) {
     std::uint64_t a[25], e[25];
-    std::memcpy(a, k.lanes, sizeof a);
+#pragma GCC unroll 25
+    for (int i = 0; i < 25; ++i) a[i] = k.lanes[i] ^ invertIf(isComplemented(i));
     for (int i = 0; i < 24; i += 2) {
         keccakRound(a, e, ROUND_CONSTANTS[i]);
         keccakRound(e, a, ROUND_CONSTANTS[i + 1]);
     }
-    std::memcpy(k.lanes, a, sizeof a);
+#pragma GCC unroll 25
+    for (int i = 0; i < 25; ++i) k.lanes[i] = a[i] ^ invertIf(isComplemented(i));
 }
 
 void keccakInit(LaKeccak &k) { std::memset(&k, 0, sizeof k); }

@@ -83,7 +83,11 @@ LA_TARGET_AESNI void cbcEncrypt(const std::uint32_t *rk, LaOctet *iv, const LaOc
     for (unsigned int r = 0; r <= Rounds; ++r) k[r] = roundKey(rk, r);
     __m128i c = load128(iv);
     for (; blocks > 0; --blocks, in += 16, out += 16) {
-        c = _mm_xor_si128(c, _mm_xor_si128(load128(in), k[0]));
+        __m128i t = _mm_xor_si128(load128(in), k[0]);
+        // Keeps the whitening off the chain: without the barrier the compiler
+        // re-associates it into two dependent XORs per block.
+        __asm__("" : "+x"(t));
+        c = _mm_xor_si128(c, t);
 #pragma GCC unroll 14
         for (unsigned int r = 1; r < Rounds; ++r) c = _mm_aesenc_si128(c, k[r]);
         c = _mm_aesenclast_si128(c, k[Rounds]);

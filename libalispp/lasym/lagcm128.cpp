@@ -73,15 +73,15 @@ void LaGcm128::init(int direction, const LaOctet *iv, unsigned int ivOctets) {
         ghash->hash(iv, ivOctets);
         std::memcpy(counter, ghash->getHashPtr(), BLOCK);
     }
+    // Tag := E_K(J0); the counter then names the first keystream block, inc32(J0).
+    cipher->encryptBlock(counter, tag.getBuffer());
+    for (int i = BLOCK - 1; i >= 12; --i)
+        if (++counter[i] != 0) break;
     ghash->init();
     partialBlock.clear();
     pending = 0;
     dataOctets = 0;
     LaBcEnc::init(direction, iv, ivOctets);
-    // Tag := E_K(J0); the counter then names the first keystream block, inc32(J0).
-    cipher->encryptBlock(counter, tag.getBuffer());
-    for (int i = BLOCK - 1; i >= 12; --i)
-        if (++counter[i] != 0) break;
 }
 
 void LaGcm128::stepAAD(const LaOctet *aad, unsigned int aadOctets) { ghash->stepAAD(aad, aadOctets); }

@@ -9,11 +9,13 @@ LaWord montRowsPortable(LaWord *t, const LaWord *m, LaWord mPrime, LaWordLen n) 
     return montRows<false>(t, m, mPrime, n);
 }
 
+bool adxRowsAvailable() {
+    const auto &cpu = orvalis::platform::cpuFeatures();
+    return cpu.bmi2 && cpu.adx;
+}
+
 MontRows selectedMontRows() {
-    static const MontRows rows = [] {
-        const auto &cpu = orvalis::platform::cpuFeatures();
-        return cpu.bmi2 && cpu.adx ? montRowsAdx : montRowsPortable;
-    }();
+    static const MontRows rows = adxRowsAvailable() ? montRowsAdx : montRowsPortable;
     return rows;
 }
 

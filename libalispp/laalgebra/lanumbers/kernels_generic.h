@@ -17,6 +17,9 @@ LaWord montRowsPortable(LaWord *t, const LaWord *m, LaWord mPrime, LaWordLen n);
 // Only on processors with BMI2 and ADX.
 LaWord montRowsAdx(LaWord *t, const LaWord *m, LaWord mPrime, LaWordLen n);
 
+// True when the processor has BMI2 and ADX.
+bool adxRowsAvailable();
+
 // montRowsAdx when the processor has BMI2 and ADX, else montRowsPortable.
 MontRows selectedMontRows();
 

@@ -7,26 +7,12 @@ namespace {
 
 LaWordLen atLeastOne(LaWordLen n) { return n == 0 ? 1 : n; }
 
-// LaWordMem keeps its word count private; its octet output reveals it.
+// A copy of the words of `src` (at least one word) and their count.
 LaWordMem wordsOf(const LaWordMem &src, LaWordLen *count) {
-    for (unsigned int octets = 64 * LA_WORD_OCTETS;; octets *= 2) {
-        LaWordMem probe(octets / LA_WORD_OCTETS);
-        LaOctet *raw = reinterpret_cast<LaOctet *>(probe + 0);
-        const unsigned int got = src.get(raw, octets, false);
-        if (got < octets || octets > 0x7FFFFFFFu) {
-            *count = got / LA_WORD_OCTETS;
-            // The octets were written least significant first, which is the
-            // word layout on this little-endian build; make it explicit.
-            LaWordMem words(atLeastOne(*count));
-            LaWord *out = words + 0;
-            for (LaWordLen i = 0; i < *count; ++i) {
-                LaWord word = 0;
-                for (unsigned int k = LA_WORD_OCTETS; k-- > 0;) word = (word << 8) | raw[i * LA_WORD_OCTETS + k];
-                out[i] = word;
-            }
-            return words;
-        }
-    }
+    *count = src.getLength();
+    LaWordMem words(atLeastOne(*count));
+    if (*count != 0) copyWords(words + 0, src + 0, *count);
+    return words;
 }
 
 }  // namespace

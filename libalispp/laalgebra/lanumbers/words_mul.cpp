@@ -1,22 +1,72 @@
+#include <cstddef>
+
+#include "cpu/cpufeatures.h"
 #include "laalgebra/lanumbers/lawords.h"
+#include "laalgebra/lanumbers/wordsmul.h"
 
-namespace {
+namespace lawords {
 
-// out[0..n-1] += a*b[0..n-1]; returns the carry word.
-inline LaWord mulAddRow(LaWord *out, const LaWord *b, LaWordLen n, LaWord a) {
+LaWord mulAddRowPortable(LaWord *out, const LaWord *b, LaWordLen n, LaWord a) {
     LaWord carry = 0;
-    LaWordLen j = 0;
-    for (; j + 4 <= n; j += 4) {
-        out[j] = mulAddAddWord(a, b[j], out[j], &carry);
-        out[j + 1] = mulAddAddWord(a, b[j + 1], out[j + 1], &carry);
-        out[j + 2] = mulAddAddWord(a, b[j + 2], out[j + 2], &carry);
-        out[j + 3] = mulAddAddWord(a, b[j + 3], out[j + 3], &carry);
+    std::size_t left = n;
+    for (; left >= 4; left -= 4, out += 4, b += 4) {
+        out[0] = mulAddAddWord(a, b[0], out[0], &carry);
+        out[1] = mulAddAddWord(a, b[1], out[1], &carry);
+        out[2] = mulAddAddWord(a, b[2], out[2], &carry);
+        out[3] = mulAddAddWord(a, b[3], out[3], &carry);
     }
-    for (; j < n; ++j) out[j] = mulAddAddWord(a, b[j], out[j], &carry);
+    for (; left > 0; --left, ++out, ++b) out[0] = mulAddAddWord(a, b[0], out[0], &carry);
     return carry;
 }
 
+bool adxAvailable() {
+#if defined(__x86_64__)
+    const auto &cpu = orvalis::platform::cpuFeatures();
+    return cpu.bmi2 && cpu.adx;
+#else
+    return false;
+#endif
+}
+
+void mulWordsWith(MulAddRow row, LaWord *out, const LaWord *a, LaWordLen na, const LaWord *b, LaWordLen nb) {
+    zeroWords(out, na + nb);
+    if (nb == 0) return;
+    for (LaWordLen i = 0; i < na; ++i) out[i + nb] = row(out + i, b, nb, a[i]);
+}
+
+void sqrWordsWith(MulAddRow row, LaWord *out, const LaWord *a, LaWordLen n) {
+    if (n == 0) return;
+    // Cross products a[i]*a[j], i < j, row by row.
+    out[0] = 0;
+    out[n] = mulWordsByWord(out + 1, a + 1, a[0], n - 1);
+    for (LaWordLen i = 1; i + 1 < n; ++i) out[i + n] = row(out + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
+    // Doubled by a one-bit shift.
+    const LaWordLen top = 2 * n - 1;
+    out[top] = out[top - 1] >> (LA_WORD_BITS - 1);
+    for (LaWordLen k = top - 1; k > 0; --k) out[k] = (out[k] << 1) | (out[k - 1] >> (LA_WORD_BITS - 1));
+    out[0] <<= 1;
+    // Plus the squares on the diagonal.
+    LaWord carry = 0;
+    for (LaWordLen i = 0; i < n; ++i) {
+        out[2 * i] = mulAddAddWord(a[i], a[i], out[2 * i], &carry);
+        out[2 * i + 1] = addWordsCarry(out[2 * i + 1], 0, &carry);
+    }
+}
+
+namespace {
+
+MulAddRow selectedRow() {
+#if defined(__x86_64__)
+    static const MulAddRow row = adxAvailable() ? mulAddRowAdx : mulAddRowPortable;
+    return row;
+#else
+    return mulAddRowPortable;
+#endif
+}
+
 }  // namespace
+
+}  // namespace lawords
 
 LaWord mulWordsByWord(LaWord *out, const LaWord *a, LaWord w, LaWordLen n) {
     LaWord carry = 0;
@@ -27,26 +77,7 @@ LaWord mulWordsByWord(LaWord *out, const LaWord *a, LaWord w, LaWordLen n) {
 LaWord mulWordsByWordInPlace(LaWord *a, LaWord w, LaWordLen n) { return mulWordsByWord(a, a, w, n); }
 
 void mulWords(LaWord *out, const LaWord *a, LaWordLen na, const LaWord *b, LaWordLen nb) {
-    zeroWords(out, na + nb);
-    if (nb == 0) return;
-    for (LaWordLen i = 0; i < na; ++i) out[i + nb] = mulAddRow(out + i, b, nb, a[i]);
+    lawords::mulWordsWith(lawords::selectedRow(), out, a, na, b, nb);
 }
 
-void sqrWords(LaWord *out, const LaWord *a, LaWordLen n) {
-    if (n == 0) return;
-    // Cross products a[i]*a[j], i < j.
-    out[0] = 0;
-    out[n] = mulWordsByWord(out + 1, a + 1, a[0], n - 1);
-    for (LaWordLen i = 1; i + 1 < n; ++i) out[i + n] = mulAddRow(out + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
-    // Doubled.
-    const LaWordLen top = 2 * n - 1;
-    out[top] = out[top - 1] >> (LA_WORD_BITS - 1);
-    for (LaWordLen k = top - 1; k > 0; --k) out[k] = (out[k] << 1) | (out[k - 1] >> (LA_WORD_BITS - 1));
-    out[0] <<= 1;
-    // Plus the squares.
-    LaWord carry = 0;
-    for (LaWordLen i = 0; i < n; ++i) {
-        out[2 * i] = mulAddAddWord(a[i], a[i], out[2 * i], &carry);
-        out[2 * i + 1] = addWordsCarry(out[2 * i + 1], 0, &carry);
-    }
-}
+void sqrWords(LaWord *out, const LaWord *a, LaWordLen n) { lawords::sqrWordsWith(lawords::selectedRow(), out, a, n); }

@@ -157,13 +157,15 @@ TEST(LaNSub, BorrowShrinksTheNumber) {
 TEST(LaNSub, BelowZeroThrowsAndLeavesTheTarget) {
     LaN three(3, 1);
     const std::string whatN = thrownText<LaRevException>([&] { three -= LaN(5, 1); });
-    EXPECT_TRUE(isSiteText(whatN.c_str(), "LaRevException", kNoResult, "LaN& LaN::operator -=(const LaN &n)", kSubFile));
+    EXPECT_TRUE(
+        isSiteText(whatN.c_str(), "LaRevException", kNoResult, "LaN& LaN::operator -=(const LaN &n)", kSubFile));
     EXPECT_EQ(three, 3u);
     const std::string whatFree = thrownText<LaRevException>([&] { (void)(three - LaN(5, 1)); });
     EXPECT_EQ(whatFree, whatN);
 
     const std::string whatU = thrownText<LaRevException>([&] { three -= 5u; });
-    EXPECT_TRUE(isSiteText(whatU.c_str(), "LaRevException", kNoResult, "LaN& LaN::operator -=(unsigned int n)", kSubFile));
+    EXPECT_TRUE(
+        isSiteText(whatU.c_str(), "LaRevException", kNoResult, "LaN& LaN::operator -=(unsigned int n)", kSubFile));
     EXPECT_EQ(thrownText<LaRevException>([&] { (void)(three - 4u); }), whatU);
     EXPECT_EQ(three, 3u);
 
@@ -173,8 +175,9 @@ TEST(LaNSub, BelowZeroThrowsAndLeavesTheTarget) {
 
     LaN zero;
     const std::string whatDec = thrownText<LaRevException>([&] { zero--; });
-    EXPECT_TRUE(isSiteText(whatDec.c_str(), "LaRevException", "Decrementation is not allowed, because number is equel 0.",
-                           "LaN& LaN::operator --(int i)", kSubFile));
+    EXPECT_TRUE(isSiteText(whatDec.c_str(), "LaRevException",
+                           "Decrementation is not allowed, because number is equel 0.", "LaN& LaN::operator --(int i)",
+                           kSubFile));
     EXPECT_EQ(zero, 0u);
     LaN wideZero(0, 3);
     EXPECT_THROW(wideZero--, LaRevException);
@@ -222,7 +225,8 @@ TEST(LaNShift, AgreesWithOracle) {
         for (int i = 0; i < 6; ++i) {
             const Bn x = operand(rng, bits);
             const LaN a = toLaN(x);
-            for (unsigned int s : {0u, 1u, 63u, 64u, 65u, 127u, 128u, 200u, static_cast<unsigned int>(rng.uniform(0, 600))}) {
+            const unsigned int randomShift = static_cast<unsigned int>(rng.uniform(0, 600));
+            for (unsigned int s : {0u, 1u, 63u, 64u, 65u, 127u, 128u, 200u, randomShift}) {
                 SCOPED_TRACE(std::to_string(bits) + " bits shifted by " + std::to_string(s));
                 const LaN left = a << s;
                 const LaN right = a >> s;

@@ -1,6 +1,7 @@
 // Natural numbers: construction, text and octet conversion, accessors and
 // random generation, against OpenSSL's BIGNUM.
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,7 +27,11 @@ using orvalis::test::TestRandom;
 using orvalis::test::thrownText;
 using orvalis::test::toBn;
 
-std::string text(const LaN &n) { return n.asConvASCII().getData() ? reinterpret_cast<const char *>(n.asConvASCII().getData()) : ""; }
+std::string text(const LaN &n) {
+    const LaConvASCII ascii = n.asConvASCII();
+    EXPECT_EQ(ascii.getLength(), std::strlen(ascii.getChars()) + 1);
+    return ascii.getChars();
+}
 
 std::string octalText(const Bn &b) {
     if (b.isZero()) return "0";
@@ -47,7 +52,8 @@ TEST(LaNText, FixedForms) {
         {"18446744073709551615", "18446744073709551615"},
         {"18446744073709551616", "18446744073709551616"},
         {"0x1ffffffffffffffff", "36893488147419103231"},
-        {"02000000000000000000000", "9223372036854775808"},
+        {"02000000000000000000000", "18446744073709551616"},
+        {"01000000000000000000000", "9223372036854775808"},
         {"01777777777777777777777", "18446744073709551615"},
     };
     for (const Case &c : cases) {
@@ -73,10 +79,12 @@ TEST(LaNText, AllBasesAgreeWithOracle) {
         for (int i = 0; i < 6; ++i) {
             const Bn x = operand(rng, bits);
             EXPECT_EQ(toBn(LaN(x.decimal().c_str())), x);
-            std::string hex = x.hex();
-            if (i % 2) for (char &c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            EXPECT_EQ(toBn(LaN(("0x" + hex).c_str())), x);
-            EXPECT_EQ(toBn(LaN(("0" + octalText(x)).c_str())), x);
+            std::string hex = "0x";
+            for (char c : x.hex()) hex += i % 2 ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+            EXPECT_EQ(toBn(LaN(hex.c_str())), x);
+            std::string octal = "0";
+            octal += octalText(x);
+            EXPECT_EQ(toBn(LaN(octal.c_str())), x);
             const LaN n(x.decimal().c_str());
             EXPECT_TRUE(isNormal(n));
             EXPECT_EQ(text(n), x.decimal());
@@ -164,7 +172,7 @@ TEST(LaNOctets, ZeroAndLeadingZeros) {
     EXPECT_EQ(LaN(ten, 0, 0).getWordLen(), 1u);
     EXPECT_EQ(LaN(ten, 0, 0), 0u);
 
-    // A zero top word kept by the sized constructor still writes one octet per word above the top.
+    // Zero top words kept by the sized constructor do not count in the lengths.
     const LaN wide(5, 3);
     EXPECT_EQ(wide.getWordLen(), 3u);
     EXPECT_EQ(wide.getBitLen(), 3u);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "laalgebra/lanumbers/lawords.h"
+#include "laalgebra/lanumbers/wordsmul.h"
 #include "lan_testing.h"
 
 namespace {
@@ -124,6 +125,37 @@ TEST(WordProducts, AgreeWithOracle) {
     const LaWord one = 1;
     mulWords(empty.data(), &one, 1, nullptr, 0);
     EXPECT_EQ(empty[0], 0u);
+}
+
+// The MULX/ADX rows give the same words as the portable rows.
+TEST(WordProducts, RowRoutinesAgree) {
+    if (!lawords::adxAvailable()) GTEST_SKIP() << "processor without BMI2 and ADX";
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (std::size_t n = 1; n <= 70; ++n) {
+        for (int k = 0; k < 6; ++k) {
+            const std::size_t nb = k % 2 ? n : rng.uniform(1, 70);
+            const std::vector<LaWord> a = randomWords(rng, n);
+            const std::vector<LaWord> b = randomWords(rng, nb);
+            std::vector<LaWord> portable(n + nb), adx(n + nb);
+            lawords::mulWordsWith(lawords::mulAddRowPortable, portable.data(), a.data(), static_cast<LaWordLen>(n),
+                                  b.data(), static_cast<LaWordLen>(nb));
+            lawords::mulWordsWith(lawords::mulAddRowAdx, adx.data(), a.data(), static_cast<LaWordLen>(n), b.data(),
+                                  static_cast<LaWordLen>(nb));
+            EXPECT_EQ(portable, adx);
+            std::vector<LaWord> sqPortable(2 * n), sqAdx(2 * n);
+            lawords::sqrWordsWith(lawords::mulAddRowPortable, sqPortable.data(), a.data(), static_cast<LaWordLen>(n));
+            lawords::sqrWordsWith(lawords::mulAddRowAdx, sqAdx.data(), a.data(), static_cast<LaWordLen>(n));
+            EXPECT_EQ(sqPortable, sqAdx);
+
+            std::vector<LaWord> rowPortable = randomWords(rng, nb);
+            std::vector<LaWord> rowAdx = rowPortable;
+            const LaWord w = a[0];
+            EXPECT_EQ(lawords::mulAddRowPortable(rowPortable.data(), b.data(), static_cast<LaWordLen>(nb), w),
+                      lawords::mulAddRowAdx(rowAdx.data(), b.data(), static_cast<LaWordLen>(nb), w));
+            EXPECT_EQ(rowPortable, rowAdx);
+        }
+    }
 }
 
 TEST(WordSums, AgreeWithOracle) {

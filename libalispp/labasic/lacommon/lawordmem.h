@@ -26,6 +26,9 @@ public:
     // `oct[0]` up otherwise. Returns the count written.
     unsigned int get(LaOctet *oct, unsigned int len, bool msbFirst = true) const;
 
+    // The number of words.
+    unsigned int getLength() const noexcept { return length; }
+
     // Grows to `n` words, the new ones zero; never shrinks.
     void resize(unsigned int n);
 

@@ -1,0 +1,22 @@
+#include <memory>
+
+#include "labasic/laalloc.h"
+#include "laalgebra/lacryptoep/lacryptoep.h"
+
+void LaCryptoEpPoint::precompute() {
+    const unsigned int size = curve->p.getBitLen() + 2;
+    LaCryptoEpPoint **t = LA_NEW_ARRAY(LaCryptoEpPoint *, size);
+    for (unsigned int i = 0; i < size; ++i) t[i] = nullptr;
+    try {
+        t[0] = static_cast<LaCryptoEpPoint *>(curve->createNew(this));
+        for (unsigned int i = 1; i < size; ++i)
+            t[i] = static_cast<LaCryptoEpPoint *>(curve->createMul(t[i - 1], t[i - 1]));
+    } catch (...) {
+        for (unsigned int i = 0; i < size; ++i) delete t[i];
+        delete[] t;
+        throw;
+    }
+    dropTable();
+    table = t;
+    count = size;
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+// The curve group of LaEp (y^2 = x^3 + a*x + b over GF(p), Jacobian
+// coordinates, IEEE 1363 formulas, the same point encodings) restricted to
+// six fixed primes with word-array field kernels of their own: secp160r1's
+// prime and those of NIST P-192, P-224, P-256, P-384 and P-521. Any other
+// prime raises LaLibNotImplementedException at construction. A point on
+// which precompute() was called carries the table of its doublings, and
+// exponentiation with it as base needs additions only.
+
+#include "labasic/laconv/laconv.h"
+#include "labasic/latypes.h"
+#include "laalgebra/laabstractalgebra/laabeliangroup.h"
+#include "laalgebra/lanumbers/lafixedprime.h"
+#include "laalgebra/lanumbers/lamodulus.h"
+#include "laalgebra/lanumbers/lan.h"
+#include "laalgebra/lanumbers/lawordbuf.h"
+
+class LaCryptoEpPoint;
+
+class LaCryptoEp : public LaAbelianGroup {
+public:
+    // Empty: no field kernels.
+    LaCryptoEp();
+    // a, b and p as big-endian octets; a and b are reduced modulo p.
+    LaCryptoEp(const LaOctet *aOct, unsigned int aLen, const LaOctet *bOct, unsigned int bLen, const LaOctet *pOct,
+               unsigned int pLen);
+    LaCryptoEp(const LaCryptoEp &c) = default;
+    LaCryptoEp &operator=(const LaCryptoEp &c) = default;
+    ~LaCryptoEp() override;
+
+    // Installs the field kernels of `prime`; LaLibNotImplementedException
+    // when it is not one of the six primes.
+    void setField(const LaN &prime);
+
+    // a (b) as exactly n octets, big-endian; returns n. LaArgumentRangeException when len < n.
+    unsigned int getA(LaOctet *oct, unsigned int len) const;
+    unsigned int getB(LaOctet *oct, unsigned int len) const;
+
+    using LaAbelianGroup::createNew;
+    using LaAbelianGroup::div;
+    using LaAbelianGroup::exp;
+    using LaAbelianGroup::inv;
+    using LaAbelianGroup::mul;
+    using LaAbelianGroup::set;
+
+    void set(LaGroupElem *g, const LaOctet *oct, unsigned int len) const override;
+    void set(LaGroupElem *g, const LaGroupElem *h) const override;
+    // With a base that carries its table of doublings and k of at most
+    // bits(p) bits: one addition or subtraction per non-zero digit of the
+    // non-adjacent form of k. Otherwise the fixed-window method.
+    void exp(LaGroupElem *r, const LaN &k, const LaGroupElem *a) const override;
+    LaGroupElem *createNew(const LaOctet *oct, unsigned int len) const override;
+    LaGroupElem *createNew(const LaGroupElem *h) const override;
+    void mul(LaGroupElem *g, const LaGroupElem *h) const override;
+    void sqr(LaGroupElem *g) const override;
+    void inv(LaGroupElem *g) const override;
+    void div(LaGroupElem *g, const LaGroupElem *h) const override;
+    bool isEqual(const LaGroupElem *a, const LaGroupElem *b) const override;
+    bool isElement(const LaGroupElem *a) const override;
+    unsigned int getOctetStringEncodingLen(const LaGroupElem *g) const override;
+    unsigned int asOctetString(const LaGroupElem *g, LaOctet *oct, unsigned int len) const override;
+    LaConvOS asDhSecret(const LaGroupElem *g) const override;
+    LaConvOS asDhSecretFull(const LaGroupElem *g) const override;
+    LaN asLaN(const LaGroupElem *g) const override;
+
+private:
+    friend class LaCryptoEpPoint;
+
+    // g := g + h, or g - h when `subtract`.
+    void add(LaCryptoEpPoint &g, const LaCryptoEpPoint &h, bool subtract) const;
+    void dbl(LaCryptoEpPoint &g) const;
+    // The affine coordinates of a finite point.
+    void toAffine(const LaCryptoEpPoint &q, LaN &x, LaN &y) const;
+    // The uncompressed encoding (2n + 1 octets) of a finite point, or 00.
+    LaConvOS encodeFull(const LaGroupElem *g) const;
+    // w words of x mod p.
+    void reduceToWords(const LaN &x, LaWordBuf &out) const;
+    unsigned int writeWords(const LaWordBuf &v, LaOctet *oct) const;
+
+    const LaFpKernels *fp = nullptr;
+    LaModulus p;
+    unsigned int n = 0;    // octets of p
+    LaWordLen w = 0;       // words of a field element
+    LaWordBuf half;        // 1/2 mod p
+    LaWordBuf a, b;
+    LaWordLen stride = 0;  // words per register: w value words, 2w of work space
+    bool aIsMinus3 = false;
+};
+
+// A point of an LaCryptoEp: seven registers of `stride` words (X, Y, Z in
+// Jacobian coordinates and four scratch registers), and optionally the
+// table T[i] = 2^i * P, i = 0 .. bits(p) + 1, built by precompute(). The
+// neutral element is (1, 1, 0), recognised by Z = 0. Copies start without
+// table and with a null opaque attribute; assignment and every operation
+// that changes the point drop its table.
+class LaCryptoEpPoint : public LaGroupElem {
+public:
+    // (x mod p, y mod p, 1); not checked to lie on the curve.
+    LaCryptoEpPoint(const LaN &x, const LaN &y, const LaCryptoEp *curve);
+    // The neutral element (1, 1, 0).
+    explicit LaCryptoEpPoint(const LaCryptoEp *curve);
+    LaCryptoEpPoint(const LaCryptoEpPoint &h);
+    LaCryptoEpPoint &operator=(const LaCryptoEpPoint &h);
+    ~LaCryptoEpPoint() override;
+
+    void precompute() override;
+
+private:
+    friend class LaCryptoEp;
+
+    LaWord *reg(int i) noexcept { return regs.data() + i * curve->stride; }
+    const LaWord *reg(int i) const noexcept { return regs.data() + i * curve->stride; }
+    LaWord *X() noexcept { return reg(0); }
+    LaWord *Y() noexcept { return reg(1); }
+    LaWord *Z() noexcept { return reg(2); }
+    const LaWord *X() const noexcept { return reg(0); }
+    const LaWord *Y() const noexcept { return reg(1); }
+    const LaWord *Z() const noexcept { return reg(2); }
+    void setNeutral() noexcept;
+    void dropTable() noexcept;
+
+    static constexpr int REGISTERS = 7;
+
+    const LaCryptoEp *curve;
+    LaWordBuf regs;
+    LaCryptoEpPoint **table = nullptr;
+    unsigned int count = 0;
+};

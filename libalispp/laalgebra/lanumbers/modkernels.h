@@ -1,0 +1,35 @@
+#pragma once
+
+// Kernel choice of a modulus (internal to the number layer).
+
+#include "laalgebra/lanumbers/lamodulus.h"
+
+// -n0^-1 mod 2^64 for odd n0 (Newton's iteration from 1).
+LaWord laMontgomeryNPrime(LaWord n0);
+
+// Montgomery multiplication and squaring with full reduction for an odd
+// modulus of len words: unrolled kernels for 3-8, 12 and 16 words (sparse
+// reduction when words 1..len-2 are zero), the generic ones otherwise.
+struct LaMontKernels {
+    LaMontMulKernel mul;
+    LaMontSqrKernel sqr;
+};
+LaMontKernels laMontKernels(const LaWord *n, LaWordLen len);
+
+// Generic kernels, any len >= 1. CIOS multiplication; squaring by sqrWords
+// and montReduceWords.
+void laMontMulCios(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len);
+void laMontSqrGeneric(LaWord *t, const LaWord *a, const LaWord *n, LaWord nPrime, LaWordLen len);
+// Lazy kernels for a modulus extended by one zero top word (len = its
+// length): inputs below 2n give results below 2n; no final subtraction.
+void laMontMulCiosLazy(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len);
+void laMontSqrLazy(LaWord *t, const LaWord *a, const LaWord *n, LaWord nPrime, LaWordLen len);
+
+// The special prime equal to n (len words), in the order of recognition:
+// its bit size and kernels; false when n is none of them.
+struct LaSpecialPrime {
+    int bits;
+    LaSpecialMulKernel mul;
+    LaSpecialSqrKernel sqr;
+};
+bool laFindSpecialPrime(const LaWord *n, LaWordLen len, LaSpecialPrime *found);

@@ -1,0 +1,128 @@
+#include <cstring>
+
+#include "laalgebra/lanumbers/cios.h"
+#include "laalgebra/lanumbers/lakernels.h"
+#include "laalgebra/lanumbers/lawords.h"
+#include "laalgebra/lanumbers/modkernels.h"
+#include "cpu/cpufeatures.h"
+
+LaWord laMontgomeryNPrime(LaWord n0) {
+    LaWord x = 1;
+    for (int step = 0; step < 6; ++step) x *= 2 - n0 * x;
+    return 0 - x;
+}
+
+namespace lacios {
+
+// The interleaved rows: per word of a, one pass that adds a[i]*b and m*n and
+// shifts down by one word.
+LaWord rowsPortable(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len) {
+    zeroWords(t, len);
+    LaWord c = 0;
+    for (LaWordLen i = 0; i < len; ++i) {
+        const LaWord ai = a[i];
+        LaWord k1 = 0;
+        t[0] = mulAddAddWord(ai, b[0], t[0], &k1);
+        const LaWord m = nPrime * t[0];
+        LaWord k2 = 0;
+        mulAddAddWord(m, n[0], t[0], &k2);
+        for (LaWordLen j = 1; j < len; ++j) {
+            t[j] = mulAddAddWord(ai, b[j], t[j], &k1);
+            t[j - 1] = mulAddAddWord(m, n[j], t[j], &k2);
+        }
+        t[len - 1] = addWordsCarry(k1, k2, &c);
+    }
+    return c;
+}
+
+Rows selectedRows() {
+    static const Rows rows = [] {
+        const auto &cpu = orvalis::platform::cpuFeatures();
+        return cpu.bmi2 && cpu.adx ? rowsAdx : rowsPortable;
+    }();
+    return rows;
+}
+
+}  // namespace lacios
+
+void laMontMulCios(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len) {
+    const LaWord c = lacios::selectedRows()(t, a, b, n, nPrime, len);
+    if (c != 0 || compareWordsEq(t, n, len) >= 0) {
+        LaWord borrow = 0;
+        subWordsEq(t, n, len, &borrow);
+    }
+}
+
+void laMontMulCiosLazy(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len) {
+    lacios::selectedRows()(t, a, b, n, nPrime, len);
+}
+
+void laMontSqrGeneric(LaWord *t, const LaWord *a, const LaWord *n, LaWord nPrime, LaWordLen len) {
+    sqrWords(t, a, len);
+    montReduceWords(t, n, nPrime, static_cast<int>(len));
+}
+
+void laMontSqrLazy(LaWord *t, const LaWord *a, const LaWord *n, LaWord nPrime, LaWordLen len) {
+    sqrWords(t, a, len);
+    montReduceWordsLazy(t, n, nPrime, static_cast<int>(len));
+}
+
+namespace {
+
+template <int N, bool Sparse>
+void montMulFixed(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen) {
+    mulWordsFixed<N>(t, a, b);
+    montReduceWordsFixed<N, Sparse>(t, n, nPrime);
+}
+
+template <int N, bool Sparse>
+void montSqrFixed(LaWord *t, const LaWord *a, const LaWord *n, LaWord nPrime, LaWordLen) {
+    sqrWordsFixed<N>(t, a);
+    montReduceWordsFixed<N, Sparse>(t, n, nPrime);
+}
+
+template <int N>
+LaMontKernels fixedKernels(bool sparse) {
+    if (sparse) return {montMulFixed<N, true>, montSqrFixed<N, true>};
+    return {montMulFixed<N, false>, montSqrFixed<N, false>};
+}
+
+}  // namespace
+
+LaMontKernels laMontKernels(const LaWord *n, LaWordLen len) {
+    const bool sparse = len >= 2 && isZeroWords(n + 1, len - 2);
+    switch (len) {
+        case 3: return fixedKernels<3>(sparse);
+        case 4: return fixedKernels<4>(sparse);
+        case 5: return fixedKernels<5>(sparse);
+        case 6: return fixedKernels<6>(sparse);
+        case 7: return fixedKernels<7>(sparse);
+        case 8: return fixedKernels<8>(sparse);
+        case 12: return fixedKernels<12>(sparse);
+        case 16: return fixedKernels<16>(sparse);
+        default: return {laMontMulCios, laMontSqrGeneric};
+    }
+}
+
+void fromMontgomery(LaWord *out, const LaWord *x, const LaWord *n, LaWordLen len) {
+    // CIOS with b = 1: only the first word of each row has a product of x.
+    const LaWord nPrime = laMontgomeryNPrime(n[0]);
+    zeroWords(out, len);
+    LaWord c = 0;
+    for (LaWordLen i = 0; i < len; ++i) {
+        LaWord k1 = 0;
+        out[0] = addWordsCarry(out[0], x[i], &k1);
+        const LaWord m = nPrime * out[0];
+        LaWord k2 = 0;
+        mulAddAddWord(m, n[0], out[0], &k2);
+        for (LaWordLen j = 1; j < len; ++j) {
+            out[j] = addWordsCarry(out[j], 0, &k1);
+            out[j - 1] = mulAddAddWord(m, n[j], out[j], &k2);
+        }
+        out[len - 1] = addWordsCarry(k1, k2, &c);
+    }
+    if (c != 0 || compareWordsEq(out, n, len) >= 0) {
+        LaWord borrow = 0;
+        subWordsEq(out, n, len, &borrow);
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// Row routine of the word products: out[0..n-1] += a*b[0..n-1], returning
+// the carry word. A portable form and one for processors with BMI2 and ADX
+// (MULX with two independent carry chains); both give the same words and one
+// is chosen once per process. Exposed so that the tests can run both.
+
+#include "labasic/latypes.h"
+
+namespace lawords {
+
+using MulAddRow = LaWord (*)(LaWord *out, const LaWord *b, LaWordLen n, LaWord a);
+
+LaWord mulAddRowPortable(LaWord *out, const LaWord *b, LaWordLen n, LaWord a);
+// Only on x86-64 processors with BMI2 and ADX (see adxAvailable).
+LaWord mulAddRowAdx(LaWord *out, const LaWord *b, LaWordLen n, LaWord a);
+bool adxAvailable();
+
+// mulWords and sqrWords with the given row routine.
+void mulWordsWith(MulAddRow row, LaWord *out, const LaWord *a, LaWordLen na, const LaWord *b, LaWordLen nb);
+void sqrWordsWith(MulAddRow row, LaWord *out, const LaWord *a, LaWordLen n);
+
+}  // namespace lawords

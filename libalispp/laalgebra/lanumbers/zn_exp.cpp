@@ -1,0 +1,74 @@
+#include <memory>
+
+#include "labasic/laalloc.h"
+#include "laalgebra/lanumbers/lazn.h"
+
+namespace {
+
+// Window width for a k-bit exponent: the trade between the table of 2^w
+// entries and the k/w multiplications.
+unsigned int windowWidth(unsigned int k) {
+    const unsigned long long t = k + k / 2;
+    unsigned int c = 1, d = 0;
+    if (t >= 4) {
+        do {
+            ++c;
+            ++d;
+        } while ((1ull << (c + 1)) * c * c <= t);
+    }
+    const unsigned int dPrime = d == 0 ? 1 : d;
+    const auto cost = [k](unsigned int w) { return k / (2 * w) + (1u << w); };
+    return cost(dPrime) < cost(c) ? dPrime : c;
+}
+
+// The w bits of e from bit s up.
+unsigned int windowDigit(const LaN &e, unsigned int s, unsigned int w) {
+    const LaWord *words = e.getWords();
+    const LaWordLen len = e.getWordLen();
+    const unsigned int i = s / LA_WORD_BITS, shift = s % LA_WORD_BITS;
+    LaWord bits = i < len ? words[i] >> shift : 0;
+    if (shift != 0 && shift + w > LA_WORD_BITS && i + 1 < len) bits |= words[i + 1] << (LA_WORD_BITS - shift);
+    return static_cast<unsigned int>(bits & ((LaWord{1} << w) - 1));
+}
+
+}  // namespace
+
+LaZn &LaZn::operator^=(unsigned int e) {
+    LaZn base(*this);
+    *this = 1;
+    while (e != 0) {
+        if (e & 1) multiply(base.v.data());
+        e >>= 1;
+        if (e != 0) base.multiply(base.v.data());
+    }
+    return *this;
+}
+
+LaZn &LaZn::operator^=(const LaN &e) {
+    if (e.getBitLen() <= 32) return *this ^= e.getUInt();
+    if (n->properties & LaModulus::CRT)
+        expCrt(e);
+    else if ((n->properties & LaModulus::FACTORED) == LaModulus::FACTORED)
+        expFactors(e);
+    else
+        expWindow(e);
+    return *this;
+}
+
+void LaZn::expWindow(const LaN &e) {
+    const unsigned int k = e.getBitLen();
+    const unsigned int w = windowWidth(k);
+    const unsigned int entries = 1u << w;
+    std::unique_ptr<LaZn[]> table(LA_NEW_ARRAY(LaZn, entries));
+    table[1] = *this;
+    for (unsigned int j = 2; j < entries; ++j) {
+        table[j] = table[j - 1];
+        table[j].multiply(v.data());
+    }
+    *this = 1;
+    for (unsigned int window = (k + w - 1) / w; window-- > 0;) {
+        const unsigned int digit = windowDigit(e, w * window, w);
+        for (unsigned int s = 0; s < w; ++s) multiply(v.data());
+        if (digit != 0) multiply(table[digit].v.data());
+    }
+}

@@ -1,0 +1,279 @@
+// Elliptic curves over prime fields (LaEp) against OpenSSL on the standard
+// curves: point arithmetic, scalar and simultaneous multiplication, point
+// encodings, and the failures a caller can meet.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <openssl/obj_mac.h>
+
+#include "labasic/laexception.h"
+#include "laalgebra/laep/laep.h"
+#include "prime_curve_testing.h"
+#include "testsupport/exception_text.h"
+
+namespace {
+
+using orvalis::test::Bn;
+using orvalis::test::Bytes;
+using orvalis::test::CurveUnderTest;
+using orvalis::test::Elem;
+using orvalis::test::isSiteText;
+using orvalis::test::TestRandom;
+using orvalis::test::thrownText;
+using orvalis::test::toHex;
+using orvalis::test::toLaN;
+
+std::unique_ptr<LaGroup> makeEp(const Bytes &a, const Bytes &b, const Bytes &p) {
+    return std::make_unique<LaEp>(a.data(), static_cast<unsigned int>(a.size()), b.data(),
+                                  static_cast<unsigned int>(b.size()), p.data(), static_cast<unsigned int>(p.size()));
+}
+
+struct Named {
+    int nid;
+    const char *label;
+};
+
+void PrintTo(const Named &c, std::ostream *os) { *os << c.label; }
+
+const Named CURVES[] = {
+    {NID_X9_62_prime192v1, "P192"}, {NID_secp224r1, "P224"},         {NID_X9_62_prime256v1, "P256"},
+    {NID_secp384r1, "P384"},        {NID_secp521r1, "P521"},         {NID_secp256k1, "secp256k1"},
+    {NID_brainpoolP256r1, "brainpoolP256r1"}, {NID_brainpoolP384r1, "brainpoolP384r1"},
+    {NID_brainpoolP512r1, "brainpoolP512r1"},
+};
+
+class LaEpCurve : public ::testing::TestWithParam<Named> {
+protected:
+    LaEpCurve() : curve(GetParam().nid, makeEp) {}
+    CurveUnderTest curve;
+};
+
+TEST_P(LaEpCurve, AdditionDoublingAndNeutralCases) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    orvalis::test::checkAddition(curve, rng, 4);
+}
+
+TEST_P(LaEpCurve, ScalarMultiplication) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const Bytes g = curve.oracle.generator(), p = curve.oracle.randomPoint(rng);
+    orvalis::test::checkScalarMul(curve, curve.decode(g).get(), g, orvalis::test::edgeScalars(curve, rng, 4));
+    orvalis::test::checkScalarMul(curve, curve.projective(p, rng).get(), p, orvalis::test::edgeScalars(curve, rng, 2));
+}
+
+TEST_P(LaEpCurve, SimultaneousMultiplication) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    orvalis::test::checkMultiExp(curve, rng, 1);
+}
+
+TEST_P(LaEpCurve, Encodings) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    orvalis::test::checkEncodings(curve, rng, 3);
+}
+
+TEST_P(LaEpCurve, EqualityAndMembership) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    orvalis::test::checkEqualityAndMembership(curve, rng, 3);
+}
+
+TEST_P(LaEpCurve, SecretsAndCoefficients) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    orvalis::test::checkSecrets(curve, rng);
+    const LaEp &ep = static_cast<const LaEp &>(*curve.group);
+    const std::size_t n = curve.n;
+    Bytes a(n + 1, 0xEE), b(n, 0);
+    EXPECT_EQ(ep.getA(a.data(), static_cast<unsigned int>(n + 1)), n);
+    EXPECT_EQ(Bn(Bytes(a.begin(), a.begin() + static_cast<long>(n))), Bn(curve.oracle.a()));
+    EXPECT_EQ(a[n], 0xEE);
+    EXPECT_EQ(ep.getB(b.data(), static_cast<unsigned int>(n)), n);
+    EXPECT_EQ(Bn(b), Bn(curve.oracle.b()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Standard, LaEpCurve, ::testing::ValuesIn(CURVES),
+                         [](const ::testing::TestParamInfo<Named> &info) { return std::string(info.param.label); });
+
+// A copy and an assigned curve compute on moduli of their own.
+TEST(LaEp, CopiesAreIndependent) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    CurveUnderTest p256(NID_X9_62_prime256v1, makeEp);
+    CurveUnderTest k256(NID_secp256k1, makeEp);
+    auto copy = std::make_unique<LaEp>(static_cast<const LaEp &>(*p256.group));
+    LaEp assigned;
+    assigned = static_cast<const LaEp &>(*k256.group);
+    p256.group.reset();
+    k256.group.reset();
+    LaEp empty, emptyCopy(empty);
+    assigned = emptyCopy;
+    assigned = *copy;
+    copy.reset();
+    p256.group = std::make_unique<LaEp>(assigned);
+    const Bn k = Bn::randomBelow(rng, p256.oracle.order());
+    const Bytes g = p256.oracle.generator();
+    EXPECT_EQ(p256.encode(Elem(assigned.createExp(toLaN(k), p256.decode(g).get()))), p256.oracle.mulGenerator(k));
+    EXPECT_EQ(p256.encode(Elem(p256.group->createExp(toLaN(k), p256.decode(g).get()))), p256.oracle.mulGenerator(k));
+}
+
+// A curve with a = p - 3 that is not a named one still takes the short doubling.
+TEST(LaEp, SmallCurveAgainstBruteForce) {
+    // y^2 = x^3 - 3x + 5 over GF(1009): add and double against the affine formulas.
+    const LaOctet a[] = {0x03, 0xEE}, b[] = {0x05}, p[] = {0x03, 0xF1};
+    const LaEp ep(a, 2, b, 1, p, 2);
+    const int P = 1009;
+    auto mod = [P](long v) { return static_cast<int>(((v % P) + P) % P); };
+    auto inverse = [&](int v) {
+        int r = 1;
+        for (int e = P - 2, base = v; e > 0; e >>= 1, base = mod(static_cast<long>(base) * base))
+            if (e & 1) r = mod(static_cast<long>(r) * base);
+        return r;
+    };
+    std::vector<std::pair<int, int>> points;
+    for (int x = 0; x < P && points.size() < 40; ++x)
+        for (int y = 1; y < P; ++y)
+            if (mod(static_cast<long>(y) * y) == mod(static_cast<long>(x) * x * x - 3 * x + 5)) {
+                points.push_back({x, y});
+                break;
+            }
+    auto decode = [&](int x, int y) {
+        const LaOctet oct[] = {0x04, static_cast<LaOctet>(x >> 8), static_cast<LaOctet>(x),
+                               static_cast<LaOctet>(y >> 8), static_cast<LaOctet>(y)};
+        return Elem(ep.createNew(oct, 5));
+    };
+    auto encoded = [&](const Elem &e) {
+        LaOctet out[5] = {};
+        const unsigned int len = ep.asOctetString(e.get(), out, 5);
+        return len == 1 ? std::pair<int, int>{-1, -1} : std::pair<int, int>{out[1] << 8 | out[2], out[3] << 8 | out[4]};
+    };
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const auto [x1, y1] = points[i];
+        const auto [x2, y2] = points[i + 1];
+        Elem s = decode(x1, y1);
+        ep.mul(s.get(), decode(x2, y2).get());
+        const int l = mod(static_cast<long>(y2 - y1) * inverse(mod(x2 - x1)));
+        const int x3 = mod(static_cast<long>(l) * l - x1 - x2);
+        EXPECT_EQ(encoded(s), (std::pair<int, int>{x3, mod(static_cast<long>(l) * (x1 - x3) - y1)}));
+        Elem d = decode(x1, y1);
+        ep.sqr(d.get());
+        const int m = mod(static_cast<long>(3 * x1 * x1 - 3) * inverse(mod(2 * y1)));
+        const int x4 = mod(static_cast<long>(m) * m - 2 * x1);
+        EXPECT_EQ(encoded(d), (std::pair<int, int>{x4, mod(static_cast<long>(m) * (x1 - x4) - y1)}));
+    }
+    // A point with y = 0 doubles to the neutral point.
+    for (int x = 0; x < P; ++x)
+        if (mod(static_cast<long>(x) * x * x - 3 * x + 5) == 0) {
+            Elem t = decode(x, 0);
+            ep.sqr(t.get());
+            EXPECT_EQ(encoded(t).first, -1);
+        }
+}
+
+// Every failure a caller can meet: class, exact text, and the target unchanged.
+class LaEpFailures : public ::testing::Test {
+protected:
+    static constexpr const char *GROUP_FILE = "libalispp/laalgebra/laep/ep_group.cpp";
+    static constexpr const char *CREATE = "LaGroupElem* LaEp::createNew(const LaOctet *oct, unsigned int len) const";
+
+    LaEpFailures() : curve(NID_X9_62_prime256v1, makeEp), ep(static_cast<const LaEp &>(*curve.group)) {}
+
+    // set(g, oct) must fail like createNew and leave g as it was.
+    template <class E>
+    void expectDecodeFailure(const Bytes &oct, const char *reason) {
+        SCOPED_TRACE(toHex(oct));
+        EXPECT_TRUE(isSiteText(
+            thrownText<E>([&] { ep.createNew(oct.data(), static_cast<unsigned int>(oct.size())); }).c_str(),
+            typeName<E>(), reason, CREATE, GROUP_FILE));
+        Elem g = curve.decode(curve.oracle.generator());
+        EXPECT_THROW(ep.set(g.get(), oct.data(), static_cast<unsigned int>(oct.size())), E);
+        EXPECT_EQ(curve.encode(g), curve.oracle.generator());
+    }
+
+    template <class E>
+    static const char *typeName() {
+        if constexpr (std::is_same_v<E, LaArgumentRangeException>) return "LaArgumentRangeException";
+        else return "LaWrongSyntaxException";
+    }
+
+    CurveUnderTest curve;
+    const LaEp &ep;
+};
+
+TEST_F(LaEpFailures, Decoding) {
+    const std::size_t n = curve.n;
+    const Bytes g = curve.oracle.generator();
+    expectDecodeFailure<LaArgumentRangeException>(Bytes{}, "Number of octets (const LaOctet *oct) must be more than 0");
+    for (std::size_t len : {std::size_t{1}, n + 1, 2 * n, 2 * n + 2}) {
+        Bytes bad(len, 0x11);
+        bad[0] = 0x04;
+        expectDecodeFailure<LaArgumentRangeException>(bad, "Wrong number of (const LaOctet *oct) octets.");
+    }
+    for (std::size_t len : {std::size_t{1}, n, n + 2, 2 * n + 1}) {
+        Bytes bad(len, 0x11);
+        bad[0] = 0x03;
+        expectDecodeFailure<LaArgumentRangeException>(bad, "Wrong number of (const LaOctet *oct) octets.");
+    }
+    for (const Bytes &bad : {Bytes{0x00, 0x00}, Bytes{0x01}, Bytes{0x08}, Bytes(g.size(), 0x00), Bytes{0x01, 0x02, 0x03}})
+        expectDecodeFailure<LaWrongSyntaxException>(bad, "Wrong encoging of Elliptic Curve point.");
+}
+
+TEST_F(LaEpFailures, EncodingsAndSecrets) {
+    const char *uninit = "Uninitialised element (const LaGroupElem *g).";
+    LaOctet buf[8];
+    EXPECT_TRUE(isSiteText(thrownText<LaNotInitException>([&] { ep.getOctetStringEncodingLen(nullptr); }).c_str(),
+                           "LaNotInitException", uninit,
+                           "unsigned int LaEp::getOctetStringEncodingLen(const LaGroupElem *g) const", GROUP_FILE));
+    EXPECT_TRUE(isSiteText(
+        thrownText<LaNotInitException>([&] { ep.asOctetString(nullptr, buf, 8); }).c_str(), "LaNotInitException",
+        uninit, "unsigned int LaEp::asOctetString(const LaGroupElem *g, LaOctet *oct, unsigned int len) const",
+        GROUP_FILE));
+    EXPECT_EQ(ep.asOctetString(nullptr, buf, 0), 0u);
+
+    Elem O = curve.neutral();
+    const char *dh = "Neutral point as DH secret is not allowed.";
+    const char *dhFunction = "LaConvOS LaEp::asDhSecret(const LaGroupElem *g) const";
+    EXPECT_TRUE(isSiteText(thrownText<LaArgumentRangeException>([&] { ep.asDhSecret(O.get()); }).c_str(),
+                           "LaArgumentRangeException", dh, dhFunction, GROUP_FILE));
+    EXPECT_TRUE(isSiteText(thrownText<LaArgumentRangeException>([&] { ep.asDhSecretFull(O.get()); }).c_str(),
+                           "LaArgumentRangeException", dh, dhFunction, GROUP_FILE));
+    EXPECT_TRUE(isSiteText(thrownText<LaDivByZeroException>([&] { ep.asLaN(O.get()); }).c_str(),
+                           "LaDivByZeroException", "Converted elementi is point at infinity.",
+                           "LaN LaEp::asLaN(const LaGroupElem *g) const", GROUP_FILE));
+    EXPECT_EQ(curve.encode(O), Bytes{0x00});
+}
+
+TEST_F(LaEpFailures, CoefficientBuffers) {
+    const std::size_t n = curve.n;
+    Bytes out(n - 1, 0x5A);
+    const char *file = "libalispp/laalgebra/laep/ep_access.cpp";
+    EXPECT_TRUE(isSiteText(
+        thrownText<LaArgumentRangeException>([&] { ep.getA(out.data(), static_cast<unsigned int>(n - 1)); }).c_str(),
+        "LaArgumentRangeException", "Too small output buffer (LaOctet *oct).",
+        "unsigned int LaEp::getA(LaOctet *oct, unsigned int len) const", file));
+    EXPECT_TRUE(isSiteText(
+        thrownText<LaArgumentRangeException>([&] { ep.getB(out.data(), static_cast<unsigned int>(n - 1)); }).c_str(),
+        "LaArgumentRangeException", "Too small output buffer (LaOctet *oct).",
+        "unsigned int LaEp::getB(LaOctet *oct, unsigned int len) const", file));
+    EXPECT_EQ(out, Bytes(n - 1, 0x5A));
+}
+
+TEST_F(LaEpFailures, ComparisonWithoutCurve) {
+    const LaEpPoint loose;
+    Elem G = curve.decode(curve.oracle.generator());
+    const char *reason = "Elliptic Curve not initialised.";
+    const char *function = "bool LaEpPoint::operator ==(const LaEpPoint &P) const";
+    const char *file = "libalispp/laalgebra/laep/eppoint_eq.cpp";
+    EXPECT_TRUE(isSiteText(thrownText<LaNotInitException>([&] { ep.isEqual(G.get(), &loose); }).c_str(),
+                           "LaNotInitException", reason, function, file));
+    EXPECT_TRUE(isSiteText(thrownText<LaNotInitException>([&] { ep.isEqual(&loose, G.get()); }).c_str(),
+                           "LaNotInitException", reason, function, file));
+    EXPECT_TRUE(ep.isEqual(&loose, &loose));
+}
+
+}  // namespace

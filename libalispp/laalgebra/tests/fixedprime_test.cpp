@@ -1,0 +1,340 @@
+// Field kernels of the six fixed primes against OpenSSL's BIGNUM: the
+// reductions (with the words they clear, keep and never read), the special
+// multiplication and squaring, and the nine operations of each prime's table.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "laalgebra/lanumbers/lafixedprime.h"
+#include "lan_testing.h"
+
+namespace {
+
+using orvalis::test::Bn;
+using orvalis::test::bnOfWords;
+using orvalis::test::operand;
+using orvalis::test::TestRandom;
+using orvalis::test::wordsOf;
+
+using Words = std::vector<LaWord>;
+
+constexpr LaWord GUARD = 0xA5A5A5A5A5A5A5A5;
+constexpr std::size_t NONE = ~std::size_t{0};
+
+Bn two(int e) { return Bn::powerOfTwo(e); }
+
+struct PrimeCase {
+    const char *name;
+    LaFixedPrime id;
+    Bn p;
+    std::size_t n;
+    int (*reduce)(LaWord *);  // every reduction through one signature
+    std::size_t clearedEnd;   // words n..clearedEnd-1 are cleared, the words above kept
+    std::size_t notRead;      // the word a value below p^2 leaves zero, or NONE
+    int addTopStatus;         // fpAdd(p-1, p-1): 1 when 2p - 2 carries out of n words
+    void (*specialMul)(LaWord *, const LaWord *, const LaWord *);
+    void (*specialSqr)(LaWord *, const LaWord *);
+    LaFpKernels named;        // the table as its members are named
+};
+
+template <void (*F)(LaWord *)> int noStatus(LaWord *t) {
+    F(t);
+    return -1;
+}
+
+const std::vector<PrimeCase> &primes() {
+    static const std::vector<PrimeCase> cases = {
+        {"secp160r1", LaFixedPrime::SECP160R1, two(160) - two(31) - Bn(1), 3, reduceSecp160r1, 5, 5, 0,
+         specialMulSecp160r1, specialSqrSecp160r1,
+         {copyWords3, equalWords3, isZeroWords3, isOneWords3, negModSecp160r1, addModSecp160r1, subModSecp160r1,
+          mulModSecp160r1, sqrModSecp160r1}},
+        {"P-192", LaFixedPrime::P192, two(192) - two(64) - Bn(1), 3, noStatus<reduceP192>, 6, NONE, 1,
+         specialMulP192, specialSqrP192,
+         {copyWords3, equalWords3, isZeroWords3, isOneWords3, negModP192, addModP192, subModP192, mulModP192,
+          sqrModP192}},
+        {"P-224", LaFixedPrime::P224, two(224) - two(96) + Bn(1), 4, reduceP224, 7, 7, 0, specialMulP224,
+         specialSqrP224,
+         {copyWords4, equalWords4, isZeroWords4, isOneWords4, negModP224, addModP224, subModP224, mulModP224,
+          sqrModP224}},
+        {"P-256", LaFixedPrime::P256, two(256) - two(224) + two(192) + two(96) - Bn(1), 4, noStatus<reduceP256>, 8,
+         NONE, 1, specialMulP256, specialSqrP256,
+         {copyWords4, equalWords4, isZeroWords4, isOneWords4, negModP256, addModP256, subModP256, mulModP256,
+          sqrModP256}},
+        {"P-384", LaFixedPrime::P384, two(384) - two(128) - two(96) + two(32) - Bn(1), 6, noStatus<reduceP384>, 12,
+         NONE, 1, specialMulP384, specialSqrP384,
+         {copyWords6, equalWords6, isZeroWords6, isOneWords6, negModP384, addModP384, subModP384, mulModP384,
+          sqrModP384}},
+        {"P-521", LaFixedPrime::P521, two(521) - Bn(1), 9, reduceP521, 9, 17, 0, specialMulP521, specialSqrP521,
+         {copyWords9, equalWords9, isZeroWords9, isOneWords9, negModP521, addModP521, subModP521, mulModP521,
+          sqrModP521}},
+    };
+    return cases;
+}
+
+Words wordsOfWidth(const Bn &b, std::size_t n) {
+    Words w = wordsOf(b, n);
+    EXPECT_EQ(w.size(), n) << "value does not fit";
+    w.resize(n);
+    return w;
+}
+
+Bn bnOf(const LaWord *w, std::size_t n) { return bnOfWords(w, n); }
+
+// Elements that stress the edges: 0, 1, 2, p-1, p-2, (p-1)/2, (p+1)/2,
+// powers of two at word boundaries, all ones below the top word, and
+// operands of the carry-heavy shapes, plus random values below p.
+std::vector<Bn> elements(TestRandom &rng, const PrimeCase &c, int randomCount) {
+    const Bn &p = c.p;
+    std::vector<Bn> xs = {Bn(), Bn(1), Bn(2), p - Bn(1), p - Bn(2), (p - Bn(1)) / Bn(2), (p + Bn(1)) / Bn(2)};
+    for (std::size_t k = 1; k < c.n; ++k) {
+        xs.push_back(two(64 * static_cast<int>(k)));
+        xs.push_back(two(64 * static_cast<int>(k)) - Bn(1));
+    }
+    const int bits = p.bitLength();
+    for (int i = 0; i < randomCount; ++i) {
+        const Bn x = i % 3 == 0 ? operand(rng, static_cast<int>(rng.uniform(1, bits))) : Bn::randomBelow(rng, p);
+        xs.push_back(x % p);
+    }
+    return xs;
+}
+
+// Inputs of a reduction: below p^2, with the edges the kernels must meet.
+std::vector<Bn> reductionInputs(TestRandom &rng, const PrimeCase &c, int randomCount) {
+    const Bn &p = c.p;
+    const Bn p2 = sqr(p);
+    std::vector<Bn> ts = {Bn(), Bn(1), p - Bn(1), p, p + Bn(1), p + p, sqr(p - Bn(1)), p2 - Bn(1), p2 - p};
+    const int bits = 2 * p.bitLength();
+    for (int i = 0; i < randomCount; ++i) {
+        switch (i % 3) {
+            case 0:
+                ts.push_back(operand(rng, static_cast<int>(rng.uniform(1, bits))) % p2);
+                break;
+            case 1:
+                ts.push_back(Bn::randomBelow(rng, p2));
+                break;
+            default:
+                ts.push_back(Bn::randomBelow(rng, p) * Bn::randomBelow(rng, p));
+        }
+    }
+    return ts;
+}
+
+class FixedPrime : public ::testing::TestWithParam<std::size_t> {
+protected:
+    const PrimeCase &prime() const { return primes()[GetParam()]; }
+};
+
+TEST_P(FixedPrime, WordsAndTableAreThePrimes) {
+    const PrimeCase &c = prime();
+    ASSERT_EQ(laFixedPrimeWordLen(c.id), c.n);
+    EXPECT_EQ(bnOf(laFixedPrimeWords(c.id), c.n), c.p);
+    const LaFpKernels &t = laFpKernels(c.id);
+    EXPECT_EQ(t.fpCopy, c.named.fpCopy);
+    EXPECT_EQ(t.fpIsEqual, c.named.fpIsEqual);
+    EXPECT_EQ(t.fpIsZero, c.named.fpIsZero);
+    EXPECT_EQ(t.fpIsOne, c.named.fpIsOne);
+    EXPECT_EQ(t.fpNeg, c.named.fpNeg);
+    EXPECT_EQ(t.fpAdd, c.named.fpAdd);
+    EXPECT_EQ(t.fpSub, c.named.fpSub);
+    EXPECT_EQ(t.fpMul, c.named.fpMul);
+    EXPECT_EQ(t.fpSqr, c.named.fpSqr);
+}
+
+TEST_P(FixedPrime, ReductionAgreesWithOracleAndClearsItsWords) {
+    const PrimeCase &c = prime();
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (const Bn &t : reductionInputs(rng, c, 300)) {
+        Words w = wordsOfWidth(t, 2 * c.n);
+        const Words before = w;
+        c.reduce(w.data());
+        EXPECT_EQ(bnOf(w.data(), c.n), t % c.p) << "T = " << t.hex();
+        for (std::size_t k = c.n; k < 2 * c.n; ++k) {
+            if (k < c.clearedEnd)
+                EXPECT_EQ(w[k], 0u) << "word " << k << ", T = " << t.hex();
+            else
+                EXPECT_EQ(w[k], before[k]) << "word " << k << ", T = " << t.hex();
+        }
+    }
+}
+
+TEST_P(FixedPrime, ReductionOfTheEdgeValues) {
+    const PrimeCase &c = prime();
+    const Bn &p = c.p;
+    const struct {
+        Bn t;
+        Bn expected;
+    } edges[] = {{sqr(p - Bn(1)), Bn(1)}, {Bn(), Bn()}, {p, Bn()}, {p + p, Bn()}};
+    for (const auto &e : edges) {
+        Words w = wordsOfWidth(e.t, 2 * c.n);
+        c.reduce(w.data());
+        EXPECT_EQ(bnOf(w.data(), c.n), e.expected) << "T = " << e.t.hex();
+    }
+}
+
+TEST_P(FixedPrime, ReductionDoesNotReadTheWordAValueBelowPSquaredLeavesZero) {
+    const PrimeCase &c = prime();
+    if (c.notRead == NONE) GTEST_SKIP() << "every word is read";
+    TestRandom rng;
+    for (const Bn &t : reductionInputs(rng, c, 20)) {
+        Words w = wordsOfWidth(t, 2 * c.n);
+        ASSERT_EQ(w[c.notRead], 0u);
+        w[c.notRead] = GUARD;
+        c.reduce(w.data());
+        EXPECT_EQ(bnOf(w.data(), c.n), t % c.p) << "T = " << t.hex();
+        EXPECT_EQ(w[c.notRead], GUARD);
+    }
+}
+
+TEST_P(FixedPrime, SpecialMulAndSqrAgreeWithOracle) {
+    const PrimeCase &c = prime();
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const std::vector<Bn> xs = elements(rng, c, 60);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const Bn &x = xs[i];
+        const Bn &y = xs[(i * 7 + 3) % xs.size()];
+        const Words a = wordsOfWidth(x, c.n);
+        const Words b = wordsOfWidth(y, c.n);
+        Words t(2 * c.n + 1, GUARD);
+        c.specialMul(t.data(), a.data(), b.data());
+        EXPECT_EQ(bnOf(t.data(), c.n), (x * y) % c.p) << x.hex() << " * " << y.hex();
+        EXPECT_EQ(t[2 * c.n], GUARD);
+        t.assign(2 * c.n + 1, GUARD);
+        c.specialSqr(t.data(), a.data());
+        EXPECT_EQ(bnOf(t.data(), c.n), sqr(x) % c.p) << x.hex() << "^2";
+        EXPECT_EQ(t[2 * c.n], GUARD);
+    }
+}
+
+// A field element as the kernels keep a target: n value words, 2n scratch
+// words, and a guard word behind them that nothing may touch.
+struct Element {
+    Words w;
+    std::size_t n;
+    Element(const Bn &x, std::size_t words) : w(wordsOfWidth(x, words)), n(words) { w.resize(3 * n + 1, GUARD); }
+    LaWord *data() { return w.data(); }
+    Bn value() const { return bnOfWords(w.data(), n); }
+    bool guardIntact() const { return w[3 * n] == GUARD; }
+};
+
+TEST_P(FixedPrime, OperationsAgreeWithOracle) {
+    const PrimeCase &c = prime();
+    const LaFpKernels &f = laFpKernels(c.id);
+    const Bn &p = c.p;
+    const Bn top = two(64 * static_cast<int>(c.n));
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const std::vector<Bn> xs = elements(rng, c, 25);
+    for (const Bn &x : xs) {
+        for (const Bn &y : xs) {
+            const std::string trace = x.hex() + ", " + y.hex();
+            const Words yw = wordsOfWidth(y, c.n);
+
+            Element e(x, c.n);
+            const Bn sum = x + y;
+            const int addExpected = sum < p ? -1 : (sum >= top ? 1 : 0);
+            EXPECT_EQ(f.fpAdd(e.data(), yw.data()), addExpected) << trace;
+            EXPECT_EQ(e.value(), sum % p) << trace;
+
+            e = Element(x, c.n);
+            EXPECT_EQ(f.fpSub(e.data(), yw.data()), x < y ? 1 : 0) << trace;
+            EXPECT_EQ(e.value(), (x + p - y) % p) << trace;
+
+            e = Element(x, c.n);
+            f.fpMul(e.data(), yw.data());
+            EXPECT_EQ(e.value(), (x * y) % p) << trace;
+            EXPECT_TRUE(e.guardIntact());
+
+            Element xc(x, c.n);
+            EXPECT_EQ(f.fpIsEqual(xc.data(), yw.data()), x == y) << trace;
+        }
+        const std::string trace = x.hex();
+        Element e(x, c.n);
+        f.fpSqr(e.data());
+        EXPECT_EQ(e.value(), sqr(x) % p) << trace;
+        EXPECT_TRUE(e.guardIntact());
+
+        e = Element(x, c.n);
+        f.fpMul(e.data(), e.data());
+        EXPECT_EQ(e.value(), sqr(x) % p) << "x*x, " << trace;
+
+        e = Element(x, c.n);
+        f.fpNeg(e.data());
+        EXPECT_EQ(e.value(), (p - x) % p) << trace;
+        EXPECT_TRUE(e.guardIntact());
+
+        e = Element(x, c.n);
+        f.fpAdd(e.data(), e.data());
+        EXPECT_EQ(e.value(), (x + x) % p) << "x+x, " << trace;
+        e = Element(x, c.n);
+        EXPECT_EQ(f.fpSub(e.data(), e.data()), 0);
+        EXPECT_TRUE(f.fpIsZero(e.data()));
+
+        Element copy(Bn(), c.n);
+        const Element src(x, c.n);
+        f.fpCopy(copy.data(), src.w.data());
+        EXPECT_EQ(copy.value(), x);
+        EXPECT_TRUE(copy.guardIntact());
+        EXPECT_EQ(f.fpIsZero(src.w.data()), x.isZero()) << trace;
+        EXPECT_EQ(f.fpIsOne(src.w.data()), x == Bn(1)) << trace;
+        EXPECT_TRUE(f.fpIsEqual(src.w.data(), src.w.data()));
+    }
+}
+
+TEST_P(FixedPrime, OperationEdgeCases) {
+    const PrimeCase &c = prime();
+    const LaFpKernels &f = laFpKernels(c.id);
+    const Bn &p = c.p;
+    const Words pMinus1 = wordsOfWidth(p - Bn(1), c.n);
+    const Words zero(c.n, 0);
+    const Words one = wordsOfWidth(Bn(1), c.n);
+
+    Element e(p - Bn(1), c.n);
+    EXPECT_EQ(f.fpAdd(e.data(), pMinus1.data()), c.addTopStatus);
+    EXPECT_EQ(e.value(), p - Bn(2));
+    e = Element(Bn(), c.n);
+    EXPECT_EQ(f.fpAdd(e.data(), zero.data()), -1);
+    EXPECT_TRUE(f.fpIsZero(e.data()));
+
+    e = Element(Bn(), c.n);
+    EXPECT_EQ(f.fpSub(e.data(), pMinus1.data()), 1);
+    EXPECT_EQ(e.value(), Bn(1));
+
+    // Negating zero writes nothing, not even the scratch words.
+    e = Element(Bn(), c.n);
+    for (std::size_t k = c.n; k < 3 * c.n; ++k) e.w[k] = GUARD;
+    const Words before = e.w;
+    f.fpNeg(e.data());
+    EXPECT_EQ(e.w, before);
+    e = Element(Bn(1), c.n);
+    f.fpNeg(e.data());
+    EXPECT_EQ(e.value(), p - Bn(1));
+
+    e = Element(p - Bn(1), c.n);
+    f.fpSqr(e.data());
+    EXPECT_TRUE(f.fpIsOne(e.data()));
+    e = Element(p - Bn(2), c.n);
+    f.fpMul(e.data(), one.data());
+    EXPECT_EQ(e.value(), p - Bn(2));
+
+    // fpIsOne looks at every word, not only word 0.
+    Words oneHigh = one;
+    oneHigh[c.n - 1] = 1;
+    EXPECT_FALSE(f.fpIsOne(oneHigh.data()));
+    EXPECT_FALSE(f.fpIsZero(oneHigh.data()));
+    Words other = pMinus1;
+    other[c.n - 1] ^= 1;
+    EXPECT_FALSE(f.fpIsEqual(other.data(), pMinus1.data()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Primes, FixedPrime, ::testing::Range<std::size_t>(0, 6),
+                         [](const ::testing::TestParamInfo<std::size_t> &info) {
+                             std::string name = primes()[info.param].name;
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+}  // namespace
