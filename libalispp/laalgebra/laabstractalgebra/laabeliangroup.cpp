@@ -1,7 +1,7 @@
 #include "laalgebra/laabstractalgebra/laabeliangroup.h"
 
 #include "labasic/laalloc.h"
-#include "laalgebra/laabstractalgebra/laelemtable.h"
+#include "laalgebra/laabstractalgebra/lawindow.h"
 
 LaAbelianGroup::~LaAbelianGroup() = default;
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "labasic/laalloc.h"
-#include "laalgebra/laabstractalgebra/laelemtable.h"
+#include "laalgebra/laabstractalgebra/lawindow.h"
 
 LaGroup::~LaGroup() = default;
 

@@ -4,8 +4,8 @@
 // create... operation returns a new heap element that the caller owns and
 // deletes through its virtual destructor, and the group must outlive its
 // elements. Operations write only their target element (and the scratch
-// storage it carries); sources are only read. Elements are compared by
-// pointer where the text says "the same object".
+// storage it carries); sources are only read. "The same object" below means
+// pointer identity.
 //
 // The base class implements the three-operand and create... operations and
 // exponentiation generically on the abstract in-place operations. A subclass

@@ -1,5 +1,5 @@
 #include "labasic/latypes.h"
-#include "laalgebra/laabstractalgebra/laelemtable.h"
+#include "laalgebra/laabstractalgebra/lawindow.h"
 
 // Both choices follow the same pattern: the smallest c >= 2 whose cost bound
 // exceeds s = bits + bits/2, then c - 1 when that is strictly cheaper.

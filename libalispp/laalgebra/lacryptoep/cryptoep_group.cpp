@@ -3,11 +3,32 @@
 #include "labasic/laalloc.h"
 #include "labasic/lacommon/laoctmem.h"
 #include "labasic/laexception.h"
+#include "labasic/lasecure.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
 #include "laalgebra/laep/ep_encoding.h"
 #include "laalgebra/lanumbers/lazn.h"
 
 namespace {
+
+// The signed digits of a scalar, which may be secret: wiped before they are freed.
+class NafDigits {
+public:
+    explicit NafDigits(unsigned int count) : digits(LA_NEW_ARRAY(int, count)), count(count) {
+        for (unsigned int i = 0; i < count; ++i) digits[i] = 0;
+    }
+    NafDigits(const NafDigits &) = delete;
+    NafDigits &operator=(const NafDigits &) = delete;
+    ~NafDigits() {
+        laSecureZero(digits, count * sizeof(int));
+        delete[] digits;
+    }
+    int *get() noexcept { return digits; }
+    int operator[](unsigned int i) const noexcept { return digits[i]; }
+
+private:
+    int *digits;
+    unsigned int count;
+};
 
 const LaCryptoEpPoint *point(const LaGroupElem *g) { return static_cast<const LaCryptoEpPoint *>(g); }
 LaCryptoEpPoint *point(LaGroupElem *g) { return static_cast<LaCryptoEpPoint *>(g); }
@@ -28,8 +49,7 @@ void LaCryptoEp::exp(LaGroupElem *r, const LaN &k, const LaGroupElem *a) const {
         set(r, t.get());
         return;
     }
-    const std::unique_ptr<int[]> digits(LA_NEW_ARRAY(int, bits + 1));
-    for (unsigned int i = 0; i <= bits; ++i) digits[i] = 0;
+    NafDigits digits(bits + 1);
     k.toNaf(digits.get());
     set(r, nullptr);
     for (unsigned int i = 0; i <= bits; ++i) {

@@ -1,5 +1,3 @@
-#include <memory>
-
 #include "labasic/laalloc.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
 
@@ -11,6 +9,8 @@ void LaCryptoEpPoint::precompute() {
         t[0] = static_cast<LaCryptoEpPoint *>(curve->createNew(this));
         for (unsigned int i = 1; i < size; ++i)
             t[i] = static_cast<LaCryptoEpPoint *>(curve->createMul(t[i - 1], t[i - 1]));
+        // Z = 1 lets every later addition of a table point skip its Z products.
+        curve->normalise(t, size);
     } catch (...) {
         for (unsigned int i = 0; i < size; ++i) delete t[i];
         delete[] t;

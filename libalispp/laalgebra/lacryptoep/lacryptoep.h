@@ -70,6 +70,9 @@ private:
     // g := g + h, or g - h when `subtract`.
     void add(LaCryptoEpPoint &g, const LaCryptoEpPoint &h, bool subtract) const;
     void dbl(LaCryptoEpPoint &g) const;
+    // Brings the points to Z = 1 with a single inversion (simultaneous
+    // inversion); neutral points stay as they are.
+    void normalise(LaCryptoEpPoint *const *points, unsigned int count) const;
     // The affine coordinates of a finite point.
     void toAffine(const LaCryptoEpPoint &q, LaN &x, LaN &y) const;
     // The uncompressed encoding (2n + 1 octets) of a finite point, or 00.

@@ -1,7 +1,5 @@
 // Trace and the quadratic-equation solver (IEEE 1363 A.4.7 for z^2 + z = delta).
 
-#include <cstdint>
-
 #include "labasic/lacommon/laoctmem.h"
 #include "labasic/laexception.h"
 #include "laalgebra/lagf2n/lagf2n.h"
@@ -14,6 +12,11 @@ namespace {
 constexpr LaOctet TRIAL_SEED[32] = {0x4f, 0x72, 0x76, 0x61, 0x6c, 0x69, 0x73, 0x20, 0x47, 0x46, 0x28,
                                     0x32, 0x5e, 0x6d, 0x29, 0x20, 0x7a, 0x5e, 0x32, 0x20, 0x2b, 0x20,
                                     0x7a, 0x20, 0x3d, 0x20, 0x64, 0x65, 0x6c, 0x74, 0x61, 0x2e};
+
+// Trials of the even-degree solver. In a field each trial succeeds with
+// probability 1/2 (tau of trace 1); a polynomial that is not irreducible can
+// make every trial fail, so the search is bounded.
+constexpr unsigned int MAX_TRIALS = 128;
 
 // g := g^(2^count).
 void squareRepeatedly(LaGF2n &g, unsigned int count) {
@@ -33,9 +36,9 @@ LaGF2n halfTrace(const LaGF2n &delta) {
     return z;
 }
 
-// A root of z^2 + z = delta (trace 0) for even m, from random trial values
-// tau: z = sum over i of delta^(2^i) * (tau + tau^2 + ... + tau^(2^(i-1))),
-// which solves the equation whenever tau has trace 1.
+// A root of z^2 + z = delta (trace 0) for even m from trial values tau: the
+// recurrence gives a root whenever its sum v (the trace of tau in a field)
+// ends non-zero.
 LaGF2n trialRoot(const LaGF2n &delta) {
     const LaGF2nField *field = delta.getField();
     const unsigned int m = delta.getDegree();
@@ -46,8 +49,8 @@ LaGF2n trialRoot(const LaGF2n &delta) {
     LaGF2n tau(field), z(field), v(field), term(field);
     const LaWord zero = 0;
     // Without octets to draw (m = 0) every trial value is zero and fails.
-    const std::uint32_t maxTrials = octets == 0 ? 0 : 0xFFFFFFFFu;
-    for (std::uint32_t trial = 0; trial < maxTrials; ++trial) {
+    const unsigned int trials = octets == 0 ? 0 : MAX_TRIALS;
+    for (unsigned int trial = 0; trial < trials; ++trial) {
         LaOctet *t = drawn.getBuffer();
         rbg.fillOctets(t, octets);
         if (m % 8 != 0) t[0] &= static_cast<LaOctet>((1u << (m % 8)) - 1);

@@ -80,9 +80,12 @@ inline void halve(LaWord *u, LaWord *g, const LaWord *f, unsigned int w) {
 }
 
 // Binary extended gcd with g1 * b = u and g2 * b = v mod f; writes b^-1 to
-// `out`. A zero u or v means b and f share a factor: no inverse.
+// `out`. A zero u or v means b and f share a factor: no inverse. Halving
+// needs x invertible modulo f: an f without constant term (never a field
+// polynomial) is refused, as its quotients would come out wrong.
 inline bool invSteps(LaWord *u, LaWord *v, LaWord *g1, LaWord *g2, const LaWord *f, LaWord top, unsigned int w,
                      LaWord *out) {
+    if ((f[0] & 1) == 0) return false;
     const LaWord *result;
     for (;;) {
         if (isOne(u, w)) {

@@ -17,7 +17,8 @@ typedef void (*LaGF2nAddKernel)(LaWord *dst, const LaWord *src, unsigned int cou
 typedef void (*LaGF2nMulKernel)(LaWord *block);
 // u slot := v^-1 mod f, given u = f, g1 = 0 and g2 = 1. Returns false, with
 // the u slot undefined, when v has no inverse (v shares a factor with f, or is
-// zero); `length` is the block's size and is not read.
+// zero) and when f has no constant term; `length` is the block's size and is
+// not read.
 typedef bool (*LaGF2nInvKernel)(LaWord *block, unsigned int length);
 
 // Layout of the multiplication block (4w + 3 words).

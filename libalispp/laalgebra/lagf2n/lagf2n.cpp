@@ -6,7 +6,9 @@
 
 namespace {
 
-void copyWords(LaWord *dst, const LaWord *src, unsigned int w) { std::memcpy(dst, src, std::size_t{w} * LA_WORD_OCTETS); }
+void copyWords(LaWord *dst, const LaWord *src, unsigned int w) {
+    std::memcpy(dst, src, std::size_t{w} * LA_WORD_OCTETS);
+}
 
 }  // namespace
 

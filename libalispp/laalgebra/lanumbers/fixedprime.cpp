@@ -14,7 +14,7 @@ template <int N> bool isZeroWordsFixed(const LaWord *a) { return lafixedprime::i
 template <int N> bool isOneWordsFixed(const LaWord *a) { return a[0] == 1 && lafixedprime::isZeroRows(a + 1, N - 1); }
 
 #define LA_ELEMENT_TESTS(N)                                                \
-    template void copyWordsFixed<N>(LaWord * dst, const LaWord *src);      \
+    template void copyWordsFixed<N>(LaWord *dst, const LaWord *src);      \
     template bool equalWordsFixed<N>(const LaWord *a, const LaWord *b);    \
     template bool isZeroWordsFixed<N>(const LaWord *a);                    \
     template bool isOneWordsFixed<N>(const LaWord *a);

@@ -5,6 +5,8 @@
 #include "laalgebra/lanumbers/kernels_core.h"
 #include "laalgebra/lanumbers/lafixedprime.h"
 
+static_assert(LA_WORD_BITS == 64, "the fixed primes are held as 64-bit words");
+
 namespace lafixedprime {
 
 struct PrimeData {
@@ -28,17 +30,17 @@ template <LaFixedPrime P> inline constexpr const PrimeData &PRIME = PRIMES[stati
 
 // a += b over n words; returns the carry out. b may be a.
 LA_KERNEL_INLINE LaWord addRows(LaWord *a, const LaWord *b, LaWordLen n) {
-    LaWord carry = 0;
+    unsigned char carry = 0;
 #pragma GCC unroll 9
-    for (LaWordLen k = 0; k < n; ++k) a[k] = addWordsCarry(a[k], b[k], &carry);
+    for (LaWordLen k = 0; k < n; ++k) a[k] = lakernels::addBit(a[k], b[k], &carry);
     return carry;
 }
 
 // a -= b over n words; returns the borrow out. b may be a.
 LA_KERNEL_INLINE LaWord subRows(LaWord *a, const LaWord *b, LaWordLen n) {
-    LaWord borrow = 0;
+    unsigned char borrow = 0;
 #pragma GCC unroll 9
-    for (LaWordLen k = 0; k < n; ++k) a[k] = subWordsBorrow(a[k], b[k], &borrow);
+    for (LaWordLen k = 0; k < n; ++k) a[k] = lakernels::subBit(a[k], b[k], &borrow);
     return borrow;
 }
 

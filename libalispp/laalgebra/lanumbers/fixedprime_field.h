@@ -5,6 +5,8 @@
 // templates for its prime (LA_FIXED_PRIME_FIELD), so that multiplication and
 // squaring inline the product and the reduction.
 
+#include <cstdint>
+
 #include "laalgebra/lanumbers/fixedprime_base.h"
 
 namespace lafixedprime {
@@ -82,12 +84,16 @@ template <LaFixedPrime P> void sqrModFixed(LaWord *x) {
     lafixedprime::copyRows(x, x + n, n);
 }
 
-// Instantiates the operations of prime P in the file that defines its reduction.
+// Instantiates the operations of prime P in the file that defines its
+// reduction; a prime with product routines of its own instantiates only the
+// additive ones.
+#define LA_FIXED_PRIME_ADDITIVE(P)                                                           \
+    template void negModFixed<P>(LaWord *x);                                                \
+    template int addModFixed<P>(LaWord *x, const LaWord *y);                                \
+    template int subModFixed<P>(LaWord *x, const LaWord *y);
 #define LA_FIXED_PRIME_FIELD(P)                                                              \
-    template void specialMulFixed<P>(LaWord * t, const LaWord *a, const LaWord *b);          \
-    template void specialSqrFixed<P>(LaWord * t, const LaWord *a);                           \
-    template void negModFixed<P>(LaWord * x);                                                \
-    template int addModFixed<P>(LaWord * x, const LaWord *y);                                \
-    template int subModFixed<P>(LaWord * x, const LaWord *y);                                \
-    template void mulModFixed<P>(LaWord * x, const LaWord *y);                               \
-    template void sqrModFixed<P>(LaWord * x);
+    LA_FIXED_PRIME_ADDITIVE(P)                                                               \
+    template void specialMulFixed<P>(LaWord *t, const LaWord *a, const LaWord *b);          \
+    template void specialSqrFixed<P>(LaWord *t, const LaWord *a);                           \
+    template void mulModFixed<P>(LaWord *x, const LaWord *y);                               \
+    template void sqrModFixed<P>(LaWord *x);

@@ -1,24 +1,63 @@
-#include "laalgebra/lanumbers/fixedprime_fips.h"
+#include "laalgebra/lanumbers/fixedprime_p256.h"
 
-namespace {
+#include "cpu/cpufeatures.h"
+#include "laalgebra/lanumbers/fixedprime_field.h"
 
-using lafixedprime::Z;
+namespace lafixedprime::p256 {
 
-// T = s1 + 2 s2 + 2 s3 + s4 + s5 - s6 - s7 - s8 - s9.
-constexpr lafixedprime::Decomposition<8, 9> P256 = {{
-    {+1, {7, 6, 5, 4, 3, 2, 1, 0}},
-    {+2, {15, 14, 13, 12, 11, Z, Z, Z}},
-    {+2, {Z, 15, 14, 13, 12, Z, Z, Z}},
-    {+1, {15, 14, Z, Z, Z, 10, 9, 8}},
-    {+1, {8, 13, 15, 14, 13, 11, 10, 9}},
-    {-1, {10, 8, Z, Z, Z, 13, 12, 11}},
-    {-1, {11, 9, Z, Z, 15, 14, 13, 12}},
-    {-1, {12, Z, 10, 9, 8, 15, 14, 13}},
-    {-1, {13, Z, 11, 10, 9, Z, 15, 14}},
-}};
+void mulPortable(LaWord *r, const LaWord *a, const LaWord *b) {
+    LaWord t[8];
+    lakernels::mulRows(t, a, b, 4);
+    reduceWide(r, t);
+}
 
-}  // namespace
+void sqrPortable(LaWord *r, const LaWord *a) {
+    LaWord t[8];
+    lakernels::sqrRows(t, a, 4);
+    reduceWide(r, t);
+}
 
-void reduceP256(LaWord *t) { lafixedprime::reduceByDecomposition<LaFixedPrime::P256, P256>(t, 8); }
+bool adxAvailable() {
+#if defined(__x86_64__)
+    const orvalis::platform::CpuFeatures &cpu = orvalis::platform::cpuFeatures();
+    return cpu.bmi2 && cpu.adx;
+#else
+    return false;
+#endif
+}
 
-LA_FIXED_PRIME_FIELD(LaFixedPrime::P256)
+const Routines &routines() {
+#if defined(__x86_64__)
+    static const Routines chosen = adxAvailable() ? Routines{mulAdx, sqrAdx} : Routines{mulPortable, sqrPortable};
+#else
+    static const Routines chosen{mulPortable, sqrPortable};
+#endif
+    return chosen;
+}
+
+}  // namespace lafixedprime::p256
+
+void reduceP256(LaWord *t) {
+    lafixedprime::p256::reduceWide(t, t);
+    t[4] = t[5] = t[6] = t[7] = 0;
+}
+
+// The products go through the fused routines: the same words as the product
+// kernel followed by reduceP256.
+template <> void specialMulFixed<LaFixedPrime::P256>(LaWord *t, const LaWord *a, const LaWord *b) {
+    lafixedprime::p256::routines().mul(t, a, b);
+    t[4] = t[5] = t[6] = t[7] = 0;
+}
+
+template <> void specialSqrFixed<LaFixedPrime::P256>(LaWord *t, const LaWord *a) {
+    lafixedprime::p256::routines().sqr(t, a);
+    t[4] = t[5] = t[6] = t[7] = 0;
+}
+
+template <> void mulModFixed<LaFixedPrime::P256>(LaWord *x, const LaWord *y) {
+    lafixedprime::p256::routines().mul(x, x, y);
+}
+
+template <> void sqrModFixed<LaFixedPrime::P256>(LaWord *x) { lafixedprime::p256::routines().sqr(x, x); }
+
+LA_FIXED_PRIME_ADDITIVE(LaFixedPrime::P256)

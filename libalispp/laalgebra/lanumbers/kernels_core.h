@@ -1,14 +1,37 @@
 #pragma once
 
-// Bodies of the word kernels, written once for any length. The fixed-length
-// members call them with a constant n, so that each row's word loop unrolls
-// into straight-line code; the generic members call them with n at run time.
+// Bodies of the fixed-length word kernels, written once for any length and
+// called with a constant n, so that each row's word loop unrolls into
+// straight-line code. The generic reductions share the final step.
 
 #include "laalgebra/lanumbers/lawords.h"
+
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
 
 #define LA_KERNEL_INLINE inline __attribute__((always_inline))
 
 namespace lakernels {
+
+// a + b + *carry (Subtract false) or a - b - *borrow (true) with a one-bit
+// carry, so that the fixed-length chains become add/adc or sub/sbb where the
+// processor has them.
+template <bool Subtract> LA_KERNEL_INLINE LaWord carryChain(LaWord a, LaWord b, unsigned char *carry) {
+#if defined(__x86_64__)
+    unsigned long long r;
+    *carry = Subtract ? _subborrow_u64(*carry, a, b, &r) : _addcarry_u64(*carry, a, b, &r);
+    return r;
+#else
+    LaWord c = *carry;
+    const LaWord r = Subtract ? subWordsBorrow(a, b, &c) : addWordsCarry(a, b, &c);
+    *carry = static_cast<unsigned char>(c);
+    return r;
+#endif
+}
+
+LA_KERNEL_INLINE LaWord addBit(LaWord a, LaWord b, unsigned char *carry) { return carryChain<false>(a, b, carry); }
+LA_KERNEL_INLINE LaWord subBit(LaWord a, LaWord b, unsigned char *borrow) { return carryChain<true>(a, b, borrow); }
 
 // out[0..2n-1] = a*b by operand scanning, one row per word of b.
 LA_KERNEL_INLINE void mulRows(LaWord *__restrict out, const LaWord *__restrict a, const LaWord *__restrict b, LaWordLen n) {
@@ -57,7 +80,7 @@ LA_KERNEL_INLINE void sqrRows(LaWord *__restrict out, const LaWord *__restrict a
 // it in t[i] and adds u*m at word i. The carry out of word i+n-1 enters word
 // i+n together with the carry left at that word by the row before, so that
 // t[n..2n-1] plus the returned carry (0 or 1) as word 2n is (T + U*m)/R.
-// Sparse: words 1..n-2 of m are zero and are skipped.
+// Sparse: words 1..n-2 of m are zero and are skipped (n >= 2).
 template <bool Sparse>
 LA_KERNEL_INLINE LaWord montRows(LaWord *__restrict t, const LaWord *__restrict m, LaWord mPrime, LaWordLen n) {
     LaWord top = 0;
@@ -67,11 +90,9 @@ LA_KERNEL_INLINE LaWord montRows(LaWord *__restrict t, const LaWord *__restrict 
         t[i] = u;
         mulAddWord(m[0], u, &carry);
         if constexpr (Sparse) {
-            if (n > 1) {
 #pragma GCC unroll 16
-                for (LaWordLen k = 1; k + 1 < n; ++k) t[i + k] = addWordsCarry(t[i + k], 0, &carry);
-                t[i + n - 1] = mulAddAddWord(m[n - 1], u, t[i + n - 1], &carry);
-            }
+            for (LaWordLen k = 1; k + 1 < n; ++k) t[i + k] = addWordsCarry(t[i + k], 0, &carry);
+            t[i + n - 1] = mulAddAddWord(m[n - 1], u, t[i + n - 1], &carry);
         } else {
 #pragma GCC unroll 16
             for (LaWordLen k = 1; k < n; ++k) t[i + k] = mulAddAddWord(m[k], u, t[i + k], &carry);
@@ -101,9 +122,9 @@ LA_KERNEL_INLINE int montFinish(LaWord *__restrict t, const LaWord *__restrict m
         for (LaWordLen k = 0; k < n; ++k) t[k] = hi[k];
         return -1;
     }
-    LaWord borrow = 0;
+    unsigned char borrow = 0;
 #pragma GCC unroll 16
-    for (LaWordLen k = 0; k < n; ++k) t[k] = subWordsBorrow(hi[k], m[k], &borrow);
+    for (LaWordLen k = 0; k < n; ++k) t[k] = subBit(hi[k], m[k], &borrow);
     return static_cast<int>(borrow);
 }
 

@@ -12,10 +12,10 @@ LaN normalised(const LaN &n) {
     return copy;
 }
 
-// R^k mod n as exactly `words` words, R = 2^(64*rWords).
-void storePowerOfR(LaWordBuf &out, const LaN &n, LaWordLen rWords, unsigned int k, LaWordLen words) {
+// R^k mod n as exactly `words` words, R = 2^(64*words).
+void storePowerOfR(LaWordBuf &out, const LaN &n, LaWordLen words, unsigned int k) {
     LaN r(1, 1);
-    r <<= rWords * LA_WORD_BITS * k;
+    r <<= words * LA_WORD_BITS * k;
     r %= n;
     out.grow(words);
     assignWords(out.data(), words, r.getWords(), r.getWordLen());
@@ -111,8 +111,7 @@ void LaModulus::init(int option) {
     const LaWord *n = getWords();
     const LaWordLen len = getWordLen();
 
-    // Everything that allocates comes first, so that a failure leaves the
-    // modulus as it was.
+    // The powers of R (long divisions) are computed before any field changes.
     LaSpecialPrime special{};
     const bool isSpecial = (option & LA_MODULUS_SPECIAL) && laFindSpecialPrime(n, len, &special);
     const bool montgomery = !isSpecial && (option & (LA_MODULUS_MONTGOMERY | LA_MODULUS_MONTGOMERY_EXT));
@@ -124,9 +123,9 @@ void LaModulus::init(int option) {
         LaWordBuf &r2 = extended ? extR2ModN : r2ModN;
         LaWordBuf &r3 = extended ? extR3ModN : r3ModN;
         LaWordBuf r1New, r2New, r3New;
-        storePowerOfR(r1New, *this, words, 1, words);
-        storePowerOfR(r2New, *this, words, 2, words);
-        storePowerOfR(r3New, *this, words, 3, words);
+        storePowerOfR(r1New, *this, words, 1);
+        storePowerOfR(r2New, *this, words, 2);
+        storePowerOfR(r3New, *this, words, 3);
         if (extended) {
             LaWordBuf ext(words);
             copyWords(ext.data(), n, len);

@@ -18,10 +18,10 @@ typedef void (*LaSpecialMulKernel)(LaWord *t, const LaWord *a, const LaWord *b);
 typedef void (*LaSpecialSqrKernel)(LaWord *t, const LaWord *a);
 
 // Option bits of a modulus.
-constexpr int LA_MODULUS_PRIME = 1;          // mark of a prime modulus; no arithmetic reads it
-constexpr int LA_MODULUS_MONTGOMERY = 8;     // Montgomery arithmetic, full reduction (kind 1)
+constexpr int LA_MODULUS_PRIME = 1;            // mark of a prime modulus; no arithmetic reads it
+constexpr int LA_MODULUS_MONTGOMERY = 8;       // Montgomery arithmetic, full reduction (kind 1)
 constexpr int LA_MODULUS_MONTGOMERY_EXT = 16;  // one extra word, lazy reduction (kind 2), without bit 3
-constexpr int LA_MODULUS_SPECIAL = 32;       // kernels of a recognised special prime
+constexpr int LA_MODULUS_SPECIAL = 32;         // kernels of a recognised special prime
 
 // Reduction kinds.
 constexpr int LA_REDUCTION_CLASSICAL = 0;

@@ -3,6 +3,7 @@
 // Kernel choice of a modulus (internal to the number layer).
 
 #include "laalgebra/lanumbers/lamodulus.h"
+#include "laalgebra/lanumbers/wordsmul.h"
 
 // -n0^-1 mod 2^64 for odd n0 (Newton's iteration from 1).
 LaWord laMontgomeryNPrime(LaWord n0);
@@ -15,6 +16,13 @@ struct LaMontKernels {
     LaMontSqrKernel sqr;
 };
 LaMontKernels laMontKernels(const LaWord *n, LaWordLen len);
+
+// CIOS rows with the given row routine (t of 2*len words): per word a[i],
+// one row adds a[i]*b and one adds m*n (m making the low word vanish).
+// Afterwards t[0..len-1] plus the returned carry on top is a*b*R^-1 mod n
+// up to one multiple of n (below 2n when a, b < n).
+LaWord laCiosRows(lawords::MulAddRow row, LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime,
+                  LaWordLen len);
 
 // Generic kernels, any len >= 1. CIOS multiplication; squaring by sqrWords
 // and montReduceWords.

@@ -1,10 +1,9 @@
 #include <cstring>
 
-#include "laalgebra/lanumbers/cios.h"
 #include "laalgebra/lanumbers/lakernels.h"
 #include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/modkernels.h"
-#include "cpu/cpufeatures.h"
+#include "laalgebra/lanumbers/wordsmul.h"
 
 LaWord laMontgomeryNPrime(LaWord n0) {
     LaWord x = 1;
@@ -12,41 +11,35 @@ LaWord laMontgomeryNPrime(LaWord n0) {
     return 0 - x;
 }
 
-namespace lacios {
+namespace {
 
-// The interleaved rows: per word of a, one pass that adds a[i]*b and m*n and
-// shifts down by one word.
-LaWord rowsPortable(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len) {
+lawords::MulAddRow selectedRow() {
+    static const lawords::MulAddRow row = lawords::adxAvailable() ? lawords::mulAddRowAdx : lawords::mulAddRowPortable;
+    return row;
+}
+
+}  // namespace
+
+LaWord laCiosRows(lawords::MulAddRow row, LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime,
+                  LaWordLen len) {
+    // The running value sits in a window that moves up one word per word of
+    // a (in place of shifting it down): before step i it is t[i..i+len-1]
+    // with the top carry c above it.
     zeroWords(t, len);
     LaWord c = 0;
     for (LaWordLen i = 0; i < len; ++i) {
-        const LaWord ai = a[i];
-        LaWord k1 = 0;
-        t[0] = mulAddAddWord(ai, b[0], t[0], &k1);
-        const LaWord m = nPrime * t[0];
-        LaWord k2 = 0;
-        mulAddAddWord(m, n[0], t[0], &k2);
-        for (LaWordLen j = 1; j < len; ++j) {
-            t[j] = mulAddAddWord(ai, b[j], t[j], &k1);
-            t[j - 1] = mulAddAddWord(m, n[j], t[j], &k2);
-        }
-        t[len - 1] = addWordsCarry(k1, k2, &c);
+        LaWord *w = t + i;
+        const LaWord k1 = row(w, b, len, a[i]);
+        const LaWord m = nPrime * w[0];
+        const LaWord k2 = row(w, n, len, m);  // w[0] becomes 0
+        w[len] = addWordsCarry(k1, k2, &c);
     }
+    std::memmove(t, t + len, std::size_t{len} * sizeof(LaWord));
     return c;
 }
 
-Rows selectedRows() {
-    static const Rows rows = [] {
-        const auto &cpu = orvalis::platform::cpuFeatures();
-        return cpu.bmi2 && cpu.adx ? rowsAdx : rowsPortable;
-    }();
-    return rows;
-}
-
-}  // namespace lacios
-
 void laMontMulCios(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len) {
-    const LaWord c = lacios::selectedRows()(t, a, b, n, nPrime, len);
+    const LaWord c = laCiosRows(selectedRow(), t, a, b, n, nPrime, len);
     if (c != 0 || compareWordsEq(t, n, len) >= 0) {
         LaWord borrow = 0;
         subWordsEq(t, n, len, &borrow);
@@ -54,7 +47,7 @@ void laMontMulCios(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n,
 }
 
 void laMontMulCiosLazy(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len) {
-    lacios::selectedRows()(t, a, b, n, nPrime, len);
+    laCiosRows(selectedRow(), t, a, b, n, nPrime, len);
 }
 
 void laMontSqrGeneric(LaWord *t, const LaWord *a, const LaWord *n, LaWord nPrime, LaWordLen len) {

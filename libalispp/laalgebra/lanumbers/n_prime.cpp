@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "labasic/laalloc.h"
+#include "laalgebra/lanumbers/lalucas.h"
 #include "laalgebra/lanumbers/lamodulus.h"
 #include "laalgebra/lanumbers/lan.h"
 #include "laalgebra/lanumbers/lazn.h"
@@ -36,7 +37,11 @@ bool LaN::isProbablePrime(LaRbg *rbg) const {
             bases[i].setRandom(*this, *rbg);
         } while (bases[i] == 0u && *this > 1u);
     }
-    return millerRabin(bases.get(), count);
+    // Miller-Rabin alone accepts composites built to pass few or fixed bases
+    // (outside data such as received domain parameters can be such); a Lucas
+    // test after it refuses them and never refuses a prime.
+    if (!millerRabin(bases.get(), count)) return false;
+    return *this <= 12u || laLucasProbablePrime(*this);
 }
 
 bool LaN::millerRabin(const LaN *bases, int count) const {

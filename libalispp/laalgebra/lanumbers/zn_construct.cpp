@@ -4,21 +4,21 @@
 
 namespace {
 
-// n - (|a| mod n) for negative a, a mod n otherwise.
+// |x| mod n, or n - (|x| mod n) (0 when n divides x) for a negative x.
+LaN signedResidue(LaN magnitude, bool negative, const LaModulus &n) {
+    magnitude %= n;
+    if (negative && magnitude != 0u) return n - magnitude;
+    return magnitude;
+}
+
 LaN reducedInt(int a, const LaModulus &n) {
     const unsigned int magnitude = a < 0 ? 0u - static_cast<unsigned int>(a) : static_cast<unsigned int>(a);
-    LaN x(magnitude, 1);
-    x %= n;
-    if (a < 0 && x != 0u) return n - x;
-    return x;
+    return signedResidue(LaN(magnitude, 1), a < 0, n);
 }
 
 LaN reducedText(const char *text, const LaModulus &n) {
     const bool negative = text != nullptr && text[0] == '-';
-    LaN x(negative ? text + 1 : text);
-    x %= n;
-    if (negative && x != 0u) return n - x;
-    return x;
+    return signedResidue(LaN(negative ? text + 1 : text), negative, n);
 }
 
 }  // namespace

@@ -2,12 +2,9 @@
 
 #include "labasic/laalloc.h"
 #include "laalgebra/lanumbers/lazn.h"
+#include "laalgebra/lanumbers/znexp.h"
 
-namespace {
-
-// Window width for a k-bit exponent: the trade between the table of 2^w
-// entries and the k/w multiplications.
-unsigned int windowWidth(unsigned int k) {
+unsigned int laExpWindowWidth(unsigned int k) {
     const unsigned long long t = k + k / 2;
     unsigned int c = 1, d = 0;
     if (t >= 4) {
@@ -20,6 +17,8 @@ unsigned int windowWidth(unsigned int k) {
     const auto cost = [k](unsigned int w) { return k / (2 * w) + (1u << w); };
     return cost(dPrime) < cost(c) ? dPrime : c;
 }
+
+namespace {
 
 // The w bits of e from bit s up.
 unsigned int windowDigit(const LaN &e, unsigned int s, unsigned int w) {
@@ -45,7 +44,8 @@ LaZn &LaZn::operator^=(unsigned int e) {
 }
 
 LaZn &LaZn::operator^=(const LaN &e) {
-    if (e.getBitLen() <= 32) return *this ^= e.getUInt();
+    // Without a modulus the binary method's first step, this = 1, refuses.
+    if (e.getBitLen() <= 32 || n == nullptr || *n == 0u) return *this ^= e.getUInt();
     if (n->properties & LaModulus::CRT)
         expCrt(e);
     else if ((n->properties & LaModulus::FACTORED) == LaModulus::FACTORED)
@@ -57,7 +57,7 @@ LaZn &LaZn::operator^=(const LaN &e) {
 
 void LaZn::expWindow(const LaN &e) {
     const unsigned int k = e.getBitLen();
-    const unsigned int w = windowWidth(k);
+    const unsigned int w = laExpWindowWidth(k);
     const unsigned int entries = 1u << w;
     std::unique_ptr<LaZn[]> table(LA_NEW_ARRAY(LaZn, entries));
     table[1] = *this;

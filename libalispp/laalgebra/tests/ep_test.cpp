@@ -54,33 +54,33 @@ protected:
 TEST_P(LaEpCurve, AdditionDoublingAndNeutralCases) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    orvalis::test::checkAddition(curve, rng, 4);
+    orvalis::test::checkAddition(curve, rng, 12);
 }
 
 TEST_P(LaEpCurve, ScalarMultiplication) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
     const Bytes g = curve.oracle.generator(), p = curve.oracle.randomPoint(rng);
-    orvalis::test::checkScalarMul(curve, curve.decode(g).get(), g, orvalis::test::edgeScalars(curve, rng, 4));
+    orvalis::test::checkScalarMul(curve, curve.decode(g).get(), g, orvalis::test::edgeScalars(curve, rng, 24));
     orvalis::test::checkScalarMul(curve, curve.projective(p, rng).get(), p, orvalis::test::edgeScalars(curve, rng, 2));
 }
 
 TEST_P(LaEpCurve, SimultaneousMultiplication) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    orvalis::test::checkMultiExp(curve, rng, 1);
+    orvalis::test::checkMultiExp(curve, rng, 3);
 }
 
 TEST_P(LaEpCurve, Encodings) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    orvalis::test::checkEncodings(curve, rng, 3);
+    orvalis::test::checkEncodings(curve, rng, 8);
 }
 
 TEST_P(LaEpCurve, EqualityAndMembership) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    orvalis::test::checkEqualityAndMembership(curve, rng, 3);
+    orvalis::test::checkEqualityAndMembership(curve, rng, 8);
 }
 
 TEST_P(LaEpCurve, SecretsAndCoefficients) {
@@ -173,6 +173,28 @@ TEST(LaEp, SmallCurveAgainstBruteForce) {
             ep.sqr(t.get());
             EXPECT_EQ(encoded(t).first, -1);
         }
+}
+
+// A curve from outside data over a composite "prime": decoding a compressed
+// point must end with an error (the square root finds no non-residue) and
+// leave the target as it was.
+TEST(LaEp, CompressedPointOverACompositeFieldFails) {
+    const Bn q = Bn::fromDecimal("1000000000000000000000000000057");  // p = q^2 = 1 mod 4
+    const Bytes p = (q * q).bytes(), one = {0x01};
+    const LaEp ep(one.data(), 1, one.data(), 1, p.data(), static_cast<unsigned int>(p.size()));
+    Bytes compressed(p.size() + 1, 0x00);
+    compressed[0] = 0x02;
+    compressed.back() = 0x05;
+    EXPECT_THROW(ep.createNew(compressed.data(), static_cast<unsigned int>(compressed.size())), LaArgumentRangeException);
+    Bytes uncompressed(2 * p.size() + 1, 0x00);
+    uncompressed[0] = 0x04;
+    uncompressed.back() = 0x03;
+    uncompressed[p.size()] = 0x02;
+    Elem g(ep.createNew(uncompressed.data(), static_cast<unsigned int>(uncompressed.size())));
+    EXPECT_THROW(ep.set(g.get(), compressed.data(), static_cast<unsigned int>(compressed.size())), LaArgumentRangeException);
+    Bytes out(uncompressed.size());
+    EXPECT_EQ(ep.asOctetString(g.get(), out.data(), static_cast<unsigned int>(out.size())), out.size());
+    EXPECT_EQ(out, uncompressed);
 }
 
 // Every failure a caller can meet: class, exact text, and the target unchanged.

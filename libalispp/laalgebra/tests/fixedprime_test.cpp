@@ -174,17 +174,21 @@ TEST_P(FixedPrime, ReductionOfTheEdgeValues) {
     }
 }
 
-TEST_P(FixedPrime, ReductionDoesNotReadTheWordAValueBelowPSquaredLeavesZero) {
-    const PrimeCase &c = prime();
-    if (c.notRead == NONE) GTEST_SKIP() << "every word is read";
+// secp160r1, P-224 and P-521 never read the top word a value below p^2
+// leaves zero: garbage there changes nothing and stays.
+TEST(FixedPrimeReduction, DoesNotReadTheWordAValueBelowPSquaredLeavesZero) {
     TestRandom rng;
-    for (const Bn &t : reductionInputs(rng, c, 20)) {
-        Words w = wordsOfWidth(t, 2 * c.n);
-        ASSERT_EQ(w[c.notRead], 0u);
-        w[c.notRead] = GUARD;
-        c.reduce(w.data());
-        EXPECT_EQ(bnOf(w.data(), c.n), t % c.p) << "T = " << t.hex();
-        EXPECT_EQ(w[c.notRead], GUARD);
+    for (const PrimeCase &c : primes()) {
+        if (c.notRead == NONE) continue;
+        SCOPED_TRACE(c.name);
+        for (const Bn &t : reductionInputs(rng, c, 20)) {
+            Words w = wordsOfWidth(t, 2 * c.n);
+            ASSERT_EQ(w[c.notRead], 0u);
+            w[c.notRead] = GUARD;
+            c.reduce(w.data());
+            EXPECT_EQ(bnOf(w.data(), c.n), t % c.p) << "T = " << t.hex();
+            EXPECT_EQ(w[c.notRead], GUARD);
+        }
     }
 }
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "laalgebra/laabstractalgebra/laabeliangroup.h"
-#include "laalgebra/laabstractalgebra/laelemtable.h"
+#include "laalgebra/laabstractalgebra/lawindow.h"
 #include "lan_testing.h"
 
 namespace {

@@ -247,23 +247,25 @@ TEST(FixedMontReduce, SparseMatchesDenseOnSparseModuli) {
     }
 }
 
-// The generic members through each available form of the rows.
+// The generic members through each available form of the product rows.
 struct RowsForm {
     const char *name;
-    lakernels::MontRows rows;
+    lawords::MulAddRow row;
 };
 
 std::vector<RowsForm> rowForms() {
-    std::vector<RowsForm> forms = {{"portable", lakernels::montRowsPortable}};
-    if (lakernels::adxRowsAvailable()) forms.push_back({"adx", lakernels::montRowsAdx});
+    std::vector<RowsForm> forms = {{"portable", lawords::mulAddRowPortable}};
+#if defined(__x86_64__)
+    if (lawords::adxAvailable()) forms.push_back({"adx", lawords::mulAddRowAdx});
+#endif
     return forms;
 }
 
 const std::size_t GENERIC_LENGTHS[] = {1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 13, 15, 16, 17, 18, 31, 32, 33, 48, 64, 65, 129};
 
-int fullReduction(lakernels::MontRows rows, LaWord *t, const Mont &mont) {
+int fullReduction(lawords::MulAddRow row, LaWord *t, const Mont &mont) {
     const LaWordLen n = static_cast<LaWordLen>(mont.n);
-    const LaWord overflow = rows(t, mont.mWords.data(), mont.mPrime, n);
+    const LaWord overflow = lakernels::montRowsWith(row, t, mont.mWords.data(), mont.mPrime, n);
     // The final step as montReduceWords takes it.
     Words v(t + n, t + 2 * n);
     v.push_back(overflow);
@@ -289,7 +291,7 @@ TEST(GenericMontReduce, AgreesWithOracleAtEveryLength) {
                 });
                 for (const RowsForm &form : rowForms()) {
                     SCOPED_TRACE(form.name);
-                    expectReduces(mont, t, [&](LaWord *w) { return fullReduction(form.rows, w, mont); });
+                    expectReduces(mont, t, [&](LaWord *w) { return fullReduction(form.row, w, mont); });
                 }
             }
         }
@@ -349,27 +351,6 @@ TEST(LazyMontReduce, StaysBelowTwiceTheModulus) {
                 EXPECT_LT(result, twoM);
                 EXPECT_EQ(result % m, (t * mont.rInv) % m);
             }
-        }
-    }
-}
-
-TEST(GenericRows, PortableAndAdxAgreeOnRandomWords) {
-    const std::vector<RowsForm> forms = rowForms();
-    if (forms.size() < 2) GTEST_SKIP() << "no BMI2/ADX on this processor";
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
-    for (std::size_t n = 1; n <= 70; ++n) {
-        for (int round = 0; round < 20; ++round) {
-            Words m(n), t(2 * n);
-            for (LaWord &w : m) w = rng.uniform(0, ~std::size_t{0});
-            for (LaWord &w : t) w = round % 4 == 0 ? ~LaWord{0} : rng.uniform(0, ~std::size_t{0});
-            m[0] |= 1;
-            const LaWord mPrime = rng.uniform(0, ~std::size_t{0});  // any word: the rows are pure arithmetic
-            Words a = t, b = t;
-            const LaWord topA = forms[0].rows(a.data(), m.data(), mPrime, static_cast<LaWordLen>(n));
-            const LaWord topB = forms[1].rows(b.data(), m.data(), mPrime, static_cast<LaWordLen>(n));
-            ASSERT_EQ(a, b) << "n = " << n;
-            ASSERT_EQ(topA, topB) << "n = " << n;
         }
     }
 }

@@ -74,7 +74,7 @@ std::vector<KernelSet> availableKernels() {
 
 }  // namespace
 
-// The GHASH values of the GCM specification's test cases 1 to 4 (AES-128):
+// The GHASH values of the test cases of the GCM paper (McGrew and Viega) 1 to 4 (AES-128):
 // H, the additional data, the ciphertext and GHASH_H(A, C).
 TEST(Ghash, GcmTestCaseValues) {
     struct Kat {

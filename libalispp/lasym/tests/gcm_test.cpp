@@ -1,4 +1,4 @@
-// GCM: the GCM specification's test cases, Wycheproof, OpenSSL on random
+// GCM: the test cases of the GCM paper (McGrew and Viega), Wycheproof, OpenSSL on random
 // inputs fed in random pieces, tag checks, the data limit per IV, keys and
 // clones, and every failure a caller can reach.
 
@@ -85,7 +85,7 @@ void expectRoundTrip(const Bytes &key, const Bytes &iv, const Bytes &aad, const 
 
 }  // namespace
 
-// Test cases 1 to 9 and 13 to 18 of the GCM specification (AES-128, -192
+// Test cases 1 to 9 and 13 to 18 of the GCM paper by McGrew and Viega (AES-128, -192
 // and -256; 12-, 8- and 60-octet IVs; with and without AAD; plaintexts of
 // whole and partial blocks).
 TEST(Gcm, SpecificationTestCases) {

@@ -18,14 +18,13 @@
 namespace {
 
 using orvalis::test::Bytes;
+using orvalis::test::size32;
 using orvalis::test::fromHex;
 using orvalis::test::isSiteText;
 using orvalis::test::thrownText;
 using orvalis::test::toHex;
 
 constexpr const char *kHkdfFile = "libalispp/lasym/lahkdf.cpp";
-
-unsigned int size32(const Bytes &b) { return static_cast<unsigned int>(b.size()); }
 
 Bytes range(int from, int to) {
     Bytes out;

@@ -18,14 +18,13 @@
 namespace {
 
 using orvalis::test::Bytes;
+using orvalis::test::size32;
 using orvalis::test::fromHex;
 using orvalis::test::isSiteText;
 using orvalis::test::thrownText;
 using orvalis::test::toHex;
 
 Bytes text(const std::string &s) { return Bytes(s.begin(), s.end()); }
-
-unsigned int size32(const Bytes &b) { return static_cast<unsigned int>(b.size()); }
 
 Bytes mask(LaMgf &mgf, const Bytes &seed, std::size_t octets) {
     Bytes out(octets);

@@ -16,6 +16,7 @@
 namespace {
 
 using orvalis::test::Bytes;
+using orvalis::test::size32;
 using orvalis::test::isSiteText;
 using orvalis::test::thrownText;
 using orvalis::test::toHex;
@@ -23,8 +24,6 @@ using orvalis::test::toHex;
 constexpr const char *kPbkdf2File = "libalispp/lasym/lapbkdf2.cpp";
 
 Bytes text(const std::string &s) { return Bytes(s.begin(), s.end()); }
-
-unsigned int size32(const Bytes &b) { return static_cast<unsigned int>(b.size()); }
 
 Bytes pbkdf2(LaHashAlgo id, const Bytes &password, const Bytes &salt, unsigned int iterations, std::size_t octets) {
     LaPbKdf2 kdf(id, salt.data(), size32(salt), iterations);

@@ -1,0 +1,310 @@
+// Optimised curves over the six special primes (LaCryptoEp) against OpenSSL:
+// point arithmetic, scalar multiplication with and without the table of
+// doublings, simultaneous multiplication, encodings, agreement with LaEp,
+// and the failures a caller can meet.
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <openssl/obj_mac.h>
+
+#include "labasic/laexception.h"
+#include "laalgebra/lacryptoep/lacryptoep.h"
+#include "laalgebra/laep/laep.h"
+#include "prime_curve_testing.h"
+#include "testsupport/exception_text.h"
+
+namespace {
+
+using orvalis::test::Bn;
+using orvalis::test::Bytes;
+using orvalis::test::CurveUnderTest;
+using orvalis::test::Elem;
+using orvalis::test::isSiteText;
+using orvalis::test::TestRandom;
+using orvalis::test::thrownText;
+using orvalis::test::toHex;
+using orvalis::test::toLaN;
+
+template <class Curve>
+std::unique_ptr<LaGroup> make(const Bytes &a, const Bytes &b, const Bytes &p) {
+    return std::make_unique<Curve>(a.data(), static_cast<unsigned int>(a.size()), b.data(),
+                                   static_cast<unsigned int>(b.size()), p.data(), static_cast<unsigned int>(p.size()));
+}
+
+struct Named {
+    int nid;
+    const char *label;
+};
+
+void PrintTo(const Named &c, std::ostream *os) { *os << c.label; }
+
+const Named CURVES[] = {
+    {NID_secp160r1, "secp160r1"}, {NID_X9_62_prime192v1, "P192"}, {NID_secp224r1, "P224"},
+    {NID_X9_62_prime256v1, "P256"}, {NID_secp384r1, "P384"},      {NID_secp521r1, "P521"},
+};
+
+class LaCryptoEpCurve : public ::testing::TestWithParam<Named> {
+protected:
+    LaCryptoEpCurve() : curve(GetParam().nid, make<LaCryptoEp>) {}
+    CurveUnderTest curve;
+};
+
+TEST_P(LaCryptoEpCurve, AdditionDoublingAndNeutralCases) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    orvalis::test::checkAddition(curve, rng, 12);
+}
+
+TEST_P(LaCryptoEpCurve, ScalarMultiplicationWithoutTable) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const Bytes g = curve.oracle.generator(), p = curve.oracle.randomPoint(rng);
+    orvalis::test::checkScalarMul(curve, curve.decode(g).get(), g, orvalis::test::edgeScalars(curve, rng, 24));
+    orvalis::test::checkScalarMul(curve, curve.projective(p, rng).get(), p, orvalis::test::edgeScalars(curve, rng, 2));
+}
+
+// The table path: k of up to bits(p) bits adds the stored doublings; longer
+// k falls back to the fixed window. Both must give k*G.
+TEST_P(LaCryptoEpCurve, ScalarMultiplicationWithTable) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const LaGroup &g = *curve.group;
+    const Bytes gen = curve.oracle.generator(), p = curve.oracle.randomPoint(rng);
+    Elem G = curve.decode(gen);
+    G->precompute();
+    orvalis::test::checkScalarMul(curve, G.get(), gen, orvalis::test::edgeScalars(curve, rng, 24));
+    Elem P = curve.projective(p, rng);
+    P->precompute();
+    P->precompute();  // a second table replaces the first
+    orvalis::test::checkScalarMul(curve, P.get(), p, orvalis::test::edgeScalars(curve, rng, 2));
+
+    // The base as the target: the result is right (the table goes with the old value).
+    const Bn k = Bn::randomBelow(rng, curve.oracle.order());
+    g.exp(G.get(), toLaN(k), G.get());
+    EXPECT_EQ(curve.encode(G), curve.oracle.mulGenerator(k));
+
+    // A changed point no longer uses its old table.
+    Elem H = curve.decode(gen);
+    H->precompute();
+    g.sqr(H.get());
+    EXPECT_EQ(curve.encode(Elem(g.createExp(toLaN(k), H.get()))), curve.oracle.mul(k, curve.oracle.dbl(gen)));
+    H->precompute();
+    g.mul(H.get(), P.get());
+    const Bytes sum = curve.oracle.add(curve.oracle.dbl(gen), p);
+    EXPECT_EQ(curve.encode(Elem(g.createExp(toLaN(k), H.get()))), curve.oracle.mul(k, sum));
+    H->precompute();
+    g.inv(H.get());
+    EXPECT_EQ(curve.encode(Elem(g.createExp(toLaN(k), H.get()))), curve.oracle.mul(k, curve.oracle.negate(sum)));
+    H->precompute();
+    g.div(H.get(), P.get());
+    const Bytes diff = curve.oracle.add(curve.oracle.negate(sum), curve.oracle.negate(p));
+    EXPECT_EQ(curve.encode(Elem(g.createExp(toLaN(k), H.get()))), curve.oracle.mul(k, diff));
+    // set() removes the table.
+    H->precompute();
+    g.set(H.get(), P.get());
+    EXPECT_EQ(curve.encode(Elem(g.createExp(toLaN(k), H.get()))), curve.oracle.mul(k, p));
+    H->precompute();
+    g.set(H.get(), static_cast<const LaGroupElem *>(nullptr));
+    EXPECT_EQ(curve.encode(Elem(g.createExp(toLaN(k), H.get()))), Bytes{0x00});
+    H->precompute();
+    g.set(H.get(), gen.data(), static_cast<unsigned int>(gen.size()));
+    EXPECT_EQ(curve.encode(Elem(g.createExp(toLaN(k), H.get()))), curve.oracle.mulGenerator(k));
+
+    // The simultaneous method with a tabled base.
+    G = curve.decode(gen);
+    G->precompute();
+    const Bn k2 = Bn::randomBelow(rng, curve.oracle.order());
+    EXPECT_EQ(curve.encode(Elem(g.createMultiExp(toLaN(k), G.get(), toLaN(k2), P.get()))),
+              curve.oracle.multiMul(k, gen, k2, p));
+}
+
+TEST_P(LaCryptoEpCurve, SimultaneousMultiplication) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    orvalis::test::checkMultiExp(curve, rng, 3);
+}
+
+TEST_P(LaCryptoEpCurve, Encodings) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    orvalis::test::checkEncodings(curve, rng, 8);
+}
+
+TEST_P(LaCryptoEpCurve, EqualityAndMembership) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    orvalis::test::checkEqualityAndMembership(curve, rng, 8);
+}
+
+TEST_P(LaCryptoEpCurve, SecretsAndCoefficients) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    orvalis::test::checkSecrets(curve, rng);
+    const LaCryptoEp &ep = static_cast<const LaCryptoEp &>(*curve.group);
+    const std::size_t n = curve.n;
+    Bytes a(n + 1, 0xEE), b(n, 0);
+    EXPECT_EQ(ep.getA(a.data(), static_cast<unsigned int>(n + 1)), n);
+    EXPECT_EQ(Bn(Bytes(a.begin(), a.begin() + static_cast<long>(n))), Bn(curve.oracle.a()));
+    EXPECT_EQ(a[n], 0xEE);
+    EXPECT_EQ(ep.getB(b.data(), static_cast<unsigned int>(n)), n);
+    EXPECT_EQ(Bn(b), Bn(curve.oracle.b()));
+}
+
+// The same random walk through both implementations gives the same points.
+TEST_P(LaCryptoEpCurve, AgreesWithLaEp) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    CurveUnderTest general(GetParam().nid, make<LaEp>);
+    const LaGroup &fast = *curve.group, &slow = *general.group;
+    const Bytes gen = curve.oracle.generator();
+    Elem f = curve.decode(gen), s = general.decode(gen);
+    Elem fG = curve.decode(gen);
+    fG->precompute();
+    Elem sG = general.decode(gen);
+    for (int step = 0; step < 24; ++step) {
+        const std::size_t op = rng.uniform(0, 5);
+        const Bytes q = curve.oracle.randomPoint(rng);
+        Elem fq = curve.decode(q), sq = general.decode(q);
+        const LaN k = toLaN(Bn::randomBelow(rng, curve.oracle.order()));
+        switch (op) {
+            case 0: fast.mul(f.get(), fq.get()); slow.mul(s.get(), sq.get()); break;
+            case 1: fast.div(f.get(), fq.get()); slow.div(s.get(), sq.get()); break;
+            case 2: fast.sqr(f.get()); slow.sqr(s.get()); break;
+            case 3: fast.inv(f.get()); slow.inv(s.get()); break;
+            case 4: fast.exp(f.get(), k, fG.get()); slow.exp(s.get(), k, sG.get()); break;
+            default: fast.multiExp(f.get(), k, f.get(), k, fq.get()); slow.multiExp(s.get(), k, s.get(), k, sq.get());
+        }
+        ASSERT_EQ(curve.encode(f), general.encode(s)) << "step " << step << " op " << op;
+        ASSERT_EQ(curve.encode(f, curve.n + 1), general.encode(s, general.n + 1));
+        ASSERT_EQ(fast.isElement(f.get()), slow.isElement(s.get()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SpecialPrimes, LaCryptoEpCurve, ::testing::ValuesIn(CURVES),
+                         [](const ::testing::TestParamInfo<Named> &info) { return std::string(info.param.label); });
+
+TEST(LaCryptoEp, CopiesAreIndependent) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    CurveUnderTest p384(NID_secp384r1, make<LaCryptoEp>);
+    CurveUnderTest p256(NID_X9_62_prime256v1, make<LaCryptoEp>);
+    auto copy = std::make_unique<LaCryptoEp>(static_cast<const LaCryptoEp &>(*p256.group));
+    *copy = static_cast<const LaCryptoEp &>(*p384.group);
+    p384.group = std::move(copy);  // the original goes
+    const Bn k = Bn::randomBelow(rng, p384.oracle.order());
+    const Bytes g = p384.oracle.generator();
+    EXPECT_EQ(p384.encode(Elem(p384.group->createExp(toLaN(k), p384.decode(g).get()))), p384.oracle.mulGenerator(k));
+}
+
+class LaCryptoEpFailures : public ::testing::Test {
+protected:
+    static constexpr const char *GROUP_FILE = "libalispp/laalgebra/lacryptoep/cryptoep_group.cpp";
+    static constexpr const char *CREATE =
+        "LaGroupElem* LaCryptoEp::createNew(const LaOctet *oct, unsigned int len) const";
+
+    LaCryptoEpFailures() : curve(NID_secp384r1, make<LaCryptoEp>), ep(static_cast<const LaCryptoEp &>(*curve.group)) {}
+
+    template <class E>
+    void expectDecodeFailure(const Bytes &oct, const char *exception, const char *reason) {
+        SCOPED_TRACE(toHex(oct));
+        EXPECT_TRUE(isSiteText(
+            thrownText<E>([&] { ep.createNew(oct.data(), static_cast<unsigned int>(oct.size())); }).c_str(),
+            exception, reason, CREATE, GROUP_FILE));
+        Elem g = curve.decode(curve.oracle.generator());
+        EXPECT_THROW(ep.set(g.get(), oct.data(), static_cast<unsigned int>(oct.size())), E);
+        EXPECT_EQ(curve.encode(g), curve.oracle.generator());
+    }
+
+    CurveUnderTest curve;
+    const LaCryptoEp &ep;
+};
+
+TEST_F(LaCryptoEpFailures, PrimeWithoutKernels) {
+    const char *reason = "There is no special implementation for this prime field.";
+    const char *function = "void LaCryptoEp::setField(const LaN &prime)";
+    const char *file = "libalispp/laalgebra/lacryptoep/lacryptoep.cpp";
+    for (int nid : {NID_secp256k1, NID_brainpoolP256r1, NID_secp160k1}) {
+        orvalis::test::EcCurve other(nid);
+        EXPECT_TRUE(isSiteText(thrownText<LaLibNotImplementedException>([&] { make<LaCryptoEp>(other.a(), other.b(), other.p()); })
+                                   .c_str(),
+                               "LaLibNotImplementedException", reason, function, file))
+            << other.name();
+    }
+    // A refused setField leaves the curve working.
+    LaCryptoEp &mutableEp = const_cast<LaCryptoEp &>(ep);
+    EXPECT_TRUE(isSiteText(
+        thrownText<LaLibNotImplementedException>([&] { mutableEp.setField(LaN("0xffffffffffffffffffffffffffffff61")); })
+            .c_str(),
+        "LaLibNotImplementedException", reason, function, file));
+    const Bytes g = curve.oracle.generator();
+    EXPECT_EQ(curve.encode(Elem(ep.createExp(LaN("12345"), curve.decode(g).get()))), curve.oracle.mul(Bn(12345), g));
+}
+
+TEST_F(LaCryptoEpFailures, Decoding) {
+    const std::size_t n = curve.n;
+    const Bytes g = curve.oracle.generator();
+    expectDecodeFailure<LaArgumentRangeException>(Bytes{}, "LaArgumentRangeException",
+                                                  "Length of input buffer (const LaOctet *oct) must be more than 0.");
+    for (std::size_t len : {std::size_t{1}, n + 1, 2 * n, 2 * n + 2}) {
+        Bytes bad(len, 0x11);
+        bad[0] = 0x04;
+        expectDecodeFailure<LaArgumentRangeException>(bad, "LaArgumentRangeException",
+                                                      "Wrong size of input buffer (const LaOctet *oct).");
+    }
+    for (std::size_t len : {std::size_t{1}, n, n + 2, 2 * n + 1}) {
+        Bytes bad(len, 0x11);
+        bad[0] = 0x02;
+        expectDecodeFailure<LaLibNotImplementedException>(bad, "LaLibNotImplementedException",
+                                                          "Elliptic Curve point compresion is not implemented.");
+    }
+    for (const Bytes &bad : {Bytes{0x00, 0x00}, Bytes{0x01}, Bytes{0x08}, Bytes(g.size(), 0x00)})
+        expectDecodeFailure<LaWrongSyntaxException>(bad, "LaWrongSyntaxException",
+                                                    "Wrong length of input buffer (const LaOctet *oct).");
+}
+
+TEST_F(LaCryptoEpFailures, EncodingsAndSecrets) {
+    const char *uninit = "Not initialised element (const LaGroupElem *g).";
+    LaOctet buf[8];
+    EXPECT_TRUE(isSiteText(thrownText<LaNotInitException>([&] { ep.getOctetStringEncodingLen(nullptr); }).c_str(),
+                           "LaNotInitException", uninit,
+                           "unsigned int LaCryptoEp::getOctetStringEncodingLen(const LaGroupElem *g) const",
+                           GROUP_FILE));
+    EXPECT_TRUE(isSiteText(
+        thrownText<LaNotInitException>([&] { ep.asOctetString(nullptr, buf, 8); }).c_str(), "LaNotInitException",
+        uninit, "unsigned int LaCryptoEp::asOctetString(const LaGroupElem *g, LaOctet *oct, unsigned int len) const",
+        GROUP_FILE));
+    EXPECT_EQ(ep.asOctetString(nullptr, buf, 0), 0u);
+
+    Elem O = curve.neutral();
+    const char *dh = "Neutral point is not allowed as DH secret.";
+    const char *dhFunction = "LaConvOS LaCryptoEp::asDhSecret(const LaGroupElem *g) const";
+    EXPECT_TRUE(isSiteText(thrownText<LaArgumentRangeException>([&] { ep.asDhSecret(O.get()); }).c_str(),
+                           "LaArgumentRangeException", dh, dhFunction, GROUP_FILE));
+    EXPECT_TRUE(isSiteText(thrownText<LaArgumentRangeException>([&] { ep.asDhSecretFull(O.get()); }).c_str(),
+                           "LaArgumentRangeException", dh, dhFunction, GROUP_FILE));
+    EXPECT_TRUE(isSiteText(thrownText<LaDivByZeroException>([&] { ep.asLaN(O.get()); }).c_str(),
+                           "LaDivByZeroException", "Converted element is point at infinity.",
+                           "LaN LaCryptoEp::asLaN(const LaGroupElem *g) const", GROUP_FILE));
+    EXPECT_EQ(curve.encode(O), Bytes{0x00});
+}
+
+TEST_F(LaCryptoEpFailures, CoefficientBuffers) {
+    const std::size_t n = curve.n;
+    Bytes out(n - 1, 0x5A);
+    const char *file = "libalispp/laalgebra/lacryptoep/cryptoep_access.cpp";
+    EXPECT_TRUE(isSiteText(
+        thrownText<LaArgumentRangeException>([&] { ep.getA(out.data(), static_cast<unsigned int>(n - 1)); }).c_str(),
+        "LaArgumentRangeException", "Too small output buffer (LaOctet *oct).",
+        "unsigned int LaCryptoEp::getA(LaOctet *oct, unsigned int len) const", file));
+    EXPECT_TRUE(isSiteText(
+        thrownText<LaArgumentRangeException>([&] { ep.getB(out.data(), static_cast<unsigned int>(n - 1)); }).c_str(),
+        "LaArgumentRangeException", "Too small output buffer (LaOctet *oct).",
+        "unsigned int LaCryptoEp::getB(LaOctet *oct, unsigned int len) const", file));
+    EXPECT_EQ(out, Bytes(n - 1, 0x5A));
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// Exponentiation of residues against OpenSSL's BIGNUM under every reduction
+// kind (classical, Montgomery, Montgomery with an extra word, even moduli,
+// special primes), through the CRT data of an RSA-style modulus and through a
+// factorisation alone; the window widths of the fixed-window method.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "laalgebra/lanumbers/lamodulus.h"
+#include "laalgebra/lanumbers/lazn.h"
+#include "laalgebra/lanumbers/znexp.h"
+#include "lan_testing.h"
+#include "zn_testing.h"
+
+namespace {
+
+using orvalis::test::Bn;
+using orvalis::test::modExp;
+using orvalis::test::modInverse;
+using orvalis::test::moduli;
+using orvalis::test::ModulusCase;
+using orvalis::test::randomPrime;
+using orvalis::test::residue;
+using orvalis::test::TestRandom;
+using orvalis::test::toLaN;
+using orvalis::test::value;
+
+TEST(LaZnExp, WindowWidths) {
+    struct Case {
+        unsigned int bits, width;
+    };
+    for (const Case c : {Case{1, 1}, Case{5, 1}, Case{6, 2}, Case{33, 2}, Case{160, 3}, Case{256, 4}, Case{512, 4},
+                         Case{1024, 5}, Case{2048, 6}, Case{3072, 6}, Case{4096, 6}, Case{8192, 7}})
+        EXPECT_EQ(laExpWindowWidth(c.bits), c.width) << c.bits;
+    // Widths never fall as exponents grow, apart from a few alternations at the limits.
+    unsigned int falls = 0;
+    for (unsigned int k = 2; k < 9000; ++k) falls += laExpWindowWidth(k) < laExpWindowWidth(k - 1);
+    EXPECT_LT(falls, 20u);
+}
+
+// Exponents of every path: 0, 1, small ones (the binary method), 2^32 and
+// above (the fixed window), modulus-sized and longer ones, all ones.
+std::vector<Bn> exponents(TestRandom &rng, int modulusBits) {
+    return {Bn(0),
+            Bn(1),
+            Bn(2),
+            Bn(3),
+            Bn(65537),
+            Bn(0xffffffffu),
+            Bn::powerOfTwo(32),
+            Bn::powerOfTwo(32) + Bn(1),
+            Bn::randomBits(rng, 33),
+            Bn::randomBits(rng, 160),
+            Bn::randomBits(rng, modulusBits),
+            Bn::randomBits(rng, modulusBits + 70),
+            Bn::powerOfTwo(modulusBits) - Bn(1)};
+}
+
+TEST(LaZnExp, AgreesWithOracleInEveryRepresentation) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (const ModulusCase &c : moduli(rng)) {
+        if (c.n.bitLength() > 2100) continue;  // the 4096-bit cases follow below, fewer of them
+        SCOPED_TRACE(c.name);
+        const LaModulus m(toLaN(c.n), c.option);
+        for (const Bn &e : exponents(rng, c.n.bitLength())) {
+            SCOPED_TRACE("e = " + e.hex());
+            for (const Bn &x : {Bn::randomBelow(rng, c.n), c.n - Bn(1)}) {
+                LaZn z = residue(x, m);
+                z ^= toLaN(e);
+                EXPECT_EQ(value(z), modExp(x, e, c.n));
+            }
+        }
+    }
+}
+
+TEST(LaZnExp, LargeModuli) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (int bits : {3072, 4096}) {
+        for (int option : {8, 16}) {
+            const Bn n = orvalis::test::randomOdd(rng, bits);
+            const LaModulus m(toLaN(n), option);
+            const Bn x = Bn::randomBelow(rng, n), e = Bn::randomBits(rng, bits);
+            EXPECT_EQ(value(residue(x, m) ^ toLaN(e)), modExp(x, e, n)) << bits << " bits, option " << option;
+        }
+    }
+}
+
+TEST(LaZnExp, SmallCases) {
+    const LaModulus m("1000003", 8), plain("1000003", 0);
+    for (const LaModulus *mod : {&m, &plain}) {
+        EXPECT_TRUE((LaZn(mod) ^ 0) == 1);  // 0^0 = 1
+        EXPECT_TRUE((LaZn(mod) ^ LaN()) == 1);
+        EXPECT_TRUE((LaZn(mod) ^ 5) == 0);
+        EXPECT_TRUE((LaZn(12345, mod) ^ 1) == LaZn(12345, mod));
+        EXPECT_TRUE((LaZn(12345, mod) ^ LaN("1")) == LaZn(12345, mod));
+        EXPECT_EQ(value(LaZn(2, mod) ^ 19), Bn(524288));
+        EXPECT_EQ(value(LaZn(2, mod) ^ LaN("0x100000000")), modExp(Bn(2), Bn::powerOfTwo(32), Bn(1000003)));
+        LaZn self(3, mod);
+        self ^= LaN("1000002");  // Fermat
+        EXPECT_TRUE(self == 1);
+    }
+}
+
+struct RsaLike {
+    Bn p, q, n, d;
+};
+
+RsaLike rsaLike(TestRandom &rng, int bits) {
+    RsaLike k;
+    k.p = randomPrime(rng, bits / 2);
+    do k.q = randomPrime(rng, bits / 2);
+    while (k.q == k.p);
+    k.n = k.p * k.q;
+    const Bn phi = (k.p - Bn(1)) * (k.q - Bn(1));
+    for (Bn e(65537);; e = e + Bn(2)) {
+        if (orvalis::test::gcd(e, phi) == Bn(1)) {
+            k.d = modInverse(e, phi);
+            break;
+        }
+    }
+    return k;
+}
+
+LaModulus crtModulus(const RsaLike &k) {
+    LaModulus m(toLaN(k.n), 8);
+    const LaModulus p(toLaN(k.p), 9), q(toLaN(k.q), 9);
+    m.setCrt(p, q, toLaN(modInverse(k.q, k.p)));
+    return m;
+}
+
+TEST(LaZnExp, CrtAgreesWithDirectExponentiation) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (int bits : {256, 512, 1024, 2048}) {
+        SCOPED_TRACE(bits);
+        const RsaLike k = rsaLike(rng, bits);
+        const LaModulus crt = crtModulus(k);
+        ASSERT_NE(crt.getCrtP(), nullptr);
+        const LaModulus direct(toLaN(k.n), 8);
+        const int rounds = bits > 1024 ? 2 : 6;
+        for (int r = 0; r < rounds; ++r) {
+            const Bn x = Bn::randomBelow(rng, k.n);
+            const Bn e = r == 0 ? k.d : Bn::randomBits(rng, r % 2 ? bits : 40);
+            const LaZn viaCrt = residue(x, crt) ^ toLaN(e);
+            EXPECT_EQ(value(viaCrt), modExp(x, e, k.n));
+            EXPECT_EQ(value(residue(x, direct) ^ toLaN(e)), value(viaCrt));
+        }
+    }
+}
+
+// Residues sharing a factor with n, and exponents that are multiples of
+// p - 1 or q - 1: the halves must still give 0 for such residues.
+TEST(LaZnExp, CrtWithResiduesSharingAFactor) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const RsaLike k = rsaLike(rng, 512);
+    const LaModulus crt = crtModulus(k);
+    const Bn pm1 = k.p - Bn(1), qm1 = k.q - Bn(1);
+    const Bn multiples[] = {pm1 * Bn(0x1234567891), qm1 * Bn::randomBits(rng, 100), pm1 * qm1, k.d};
+    for (const Bn &x : {k.p * Bn(3), k.q * Bn(5), Bn(0), Bn(1), k.n - Bn(1), Bn::randomBelow(rng, k.n)}) {
+        for (const Bn &e : multiples) {
+            SCOPED_TRACE("x = " + x.hex() + ", e = " + e.hex());
+            EXPECT_EQ(value(residue(x, crt) ^ toLaN(e)), modExp(x, e, k.n));
+        }
+    }
+}
+
+TEST(LaZnExp, FactorisationWithoutCrt) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (int bits : {128, 512, 1024}) {
+        const RsaLike k = rsaLike(rng, bits);
+        for (int option : {8, 16}) {
+            LaModulus m(toLaN(k.n), option);
+            m.setFactor(toLaN(k.p));
+            ASSERT_EQ(m.getFactorCount(), 2u);
+            ASSERT_EQ(m.getCrtP(), nullptr);
+            for (int r = 0; r < 4; ++r) {
+                const Bn x = r == 0 ? k.p * Bn(7) : Bn::randomBelow(rng, k.n);
+                const Bn e = r == 1 ? k.d : Bn::randomBits(rng, bits);
+                EXPECT_EQ(value(residue(x, m) ^ toLaN(e)), modExp(x, e, k.n)) << bits << " bits, option " << option;
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "file/fileio.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace orvalis::platform {
+
+namespace {
+
+int accessFlags(unsigned access) {
+    const bool read = access & kFileRead, write = access & kFileWrite;
+    return read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+}
+
+// Creates the file exclusively with exactly `permission`.
+FileHandle createExclusive(const char *path, int flags, int permission) {
+    const int fd = ::open(path, flags | O_CREAT | O_EXCL, permission & 07777);
+    if (fd < 0) return kInvalidFileHandle;
+    if (::fchmod(fd, static_cast<mode_t>(permission & 07777)) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(path);
+        errno = error;
+        return kInvalidFileHandle;
+    }
+    return fd;
+}
+
+}  // namespace
+
+FileHandle openFile(const char *path, unsigned access, FileDisposition disposition, int permission) {
+    if (!path || !*path) {
+        errno = ENOENT;
+        return kInvalidFileHandle;
+    }
+    const int flags = accessFlags(access) | O_CLOEXEC;
+    switch (disposition) {
+    case FileDisposition::CreateNew:
+        return createExclusive(path, flags, permission);
+    case FileDisposition::OpenExisting:
+        return ::open(path, flags);
+    case FileDisposition::CreateAlways:
+    case FileDisposition::OpenAlways:
+        // Create when missing (with the permission), else open the existing
+        // file; retry when it vanishes or appears in between.
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const FileHandle created = createExclusive(path, flags, permission);
+            if (created != kInvalidFileHandle || errno != EEXIST) return created;
+            const int truncate = disposition == FileDisposition::CreateAlways ? O_TRUNC : 0;
+            const int fd = ::open(path, flags | truncate);
+            if (fd >= 0 || errno != ENOENT) return fd;
+        }
+        return kInvalidFileHandle;
+    }
+    return kInvalidFileHandle;
+}
+
+bool closeFile(FileHandle handle) { return ::close(handle) == 0; }
+
+bool readFile(FileHandle handle, void *buf, std::size_t len, std::size_t &got) {
+    got = 0;
+    ssize_t n;
+    do n = ::read(handle, buf, len);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return false;
+    got = static_cast<std::size_t>(n);
+    return true;
+}
+
+bool writeFile(FileHandle handle, const void *buf, std::size_t len) {
+    const auto *bytes = static_cast<const char *>(buf);
+    while (len > 0) {
+        const ssize_t n = ::write(handle, bytes, len);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        len -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::int64_t seekFile(FileHandle handle, std::int64_t offset, SeekOrigin origin) {
+    const int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
+    return ::lseek(handle, offset, whence);
+}
+
+std::int64_t fileSize(FileHandle handle) {
+    struct stat st;
+    return ::fstat(handle, &st) == 0 ? st.st_size : -1;
+}
+
+bool resizeFile(FileHandle handle, std::int64_t size) {
+    if (size < 0) {
+        errno = EINVAL;
+        return false;
+    }
+    int r;
+    do r = ::ftruncate(handle, size);
+    while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+}  // namespace orvalis::platform

@@ -1,0 +1,48 @@
+#pragma once
+
+// Disk files over POSIX descriptors with the open semantics the suite's
+// Windows-shaped callers rely on. Every file is opened with read and write
+// sharing for other openers (POSIX denies nothing). Failures leave the
+// reason in errno.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace orvalis::platform {
+
+using FileHandle = int;
+inline constexpr FileHandle kInvalidFileHandle = -1;
+
+// Access bits.
+inline constexpr unsigned kFileRead = 1u;
+inline constexpr unsigned kFileWrite = 2u;
+
+enum class FileDisposition {
+    CreateNew,     // the file must not exist yet
+    CreateAlways,  // created, or truncated when it exists
+    OpenExisting,  // the file must exist
+    OpenAlways,    // opened, or created when missing
+};
+
+inline constexpr int kDefaultFilePermission = 0600;
+
+// Opens `path`; a file this call creates gets exactly `permission` (not
+// reduced by the umask). Returns kInvalidFileHandle on failure.
+FileHandle openFile(const char *path, unsigned access, FileDisposition disposition,
+                    int permission = kDefaultFilePermission);
+bool closeFile(FileHandle handle);
+
+// One read; `got` receives the count (0 at the end of the file).
+bool readFile(FileHandle handle, void *buf, std::size_t len, std::size_t &got);
+// Writes all `len` bytes.
+bool writeFile(FileHandle handle, const void *buf, std::size_t len);
+
+enum class SeekOrigin { Begin, Current, End };
+// The new position from the beginning, -1 on failure.
+std::int64_t seekFile(FileHandle handle, std::int64_t offset, SeekOrigin origin);
+// The file size, -1 on failure.
+std::int64_t fileSize(FileHandle handle);
+// Sets the file size (extending with zeros); the position is kept.
+bool resizeFile(FileHandle handle, std::int64_t size);
+
+}  // namespace orvalis::platform

@@ -1,0 +1,48 @@
+#pragma once
+
+// [n] EXPLICIT T: an outer context tag around a T.
+
+#include <cstdint>
+
+#include "libasn/asnany.h"
+#include "libasn/asnbase.h"
+#include "libutils/src/vidid.h"
+
+template <class T>
+class ASNexpl : public ASNobject {
+public:
+    explicit ASNexpl(std::uint8_t t) : ASNobject(t | 0x20) { flags |= ASN_FLAG_CONTEXT | ASN_FLAG_CONSTRUCTED; }
+
+    // The inner element fills the outer length exactly.
+    int read_contents(GenericFile &in, int n) override {
+        const int r = inner.read(in, n, flags & ASN_FLAG_CONST);
+        if (r <= 0) return r;
+        return r == n ? 1 : 0;
+    }
+
+    int readIndefiniteContents(GenericFile &in, int maxLength) override {
+        const int r = inner.read(in, maxLength, 0);
+        if (r <= 0) return r;
+        if (maxLength > 0 && maxLength - r < 2) return 0;
+        return atEndOfContents(in);
+    }
+
+    int write_contents(GenericFile &out) override {
+        const int r = inner.write(out);
+        return r > 0 ? 1 : r;
+    }
+
+    int lenOfBody() override { return inner.encodedLength(); }
+    std::uint8_t defaultTag() override { return TAG_ANY; }
+    void hashContents(LaHash *hash) override { inner.hashEncoding(hash); }
+    void clear() override { inner.clear(); }
+
+    int readFromAny(ASNany &any) override {
+        VIDID_ASSERT(!( flags & ASN_FLAG_CONST ));
+        MemFile in(any.contentData(), any.contentLen, false);
+        const int r = inner.read(in, any.contentLen, 0);
+        return r > 0 ? 1 : r;
+    }
+
+    T inner;
+};
