@@ -21,9 +21,9 @@ enum class Outcome { Ok, Invalid, WriteFailed, Done };
 // buffer that goes to `dest` in pieces.
 class StreamDecoder {
 public:
-    StreamDecoder(GenericFile &dest, std::int32_t maxOut) : dest_(dest), maxOut_(maxOut) {}
+    StreamDecoder(GenericFile &dest, std::int32_t stopAt) : dest_(dest), stopAt_(stopAt) {}
 
-    // Feeds characters; Done once `maxOut` is reached.
+    // Feeds characters; Done once `stopAt` (when positive) bytes are decoded.
     Outcome feed(const char *text, std::size_t n, std::int32_t flushAbove) {
         for (std::size_t i = 0; i < n; ++i) {
             const char c = text[i];
@@ -36,7 +36,7 @@ public:
             used_ += got;
             total_ += got;
             if (used_ > flushAbove && !flush()) return Outcome::WriteFailed;
-            if (maxOut_ > 0 && total_ >= maxOut_) return Outcome::Done;
+            if (stopAt_ > 0 && total_ >= stopAt_) return Outcome::Done;
         }
         return Outcome::Ok;
     }
@@ -49,12 +49,11 @@ public:
     }
 
     bool insideGroup() const { return have_ != 0; }
-    bool maxReached() const { return maxOut_ > 0 && total_ >= maxOut_; }
     std::int64_t total() const { return total_; }
 
 private:
     GenericFile &dest_;
-    std::int32_t maxOut_;
+    std::int32_t stopAt_;
     char group_[4];
     int have_ = 0;
     // Room for a chunk's bytes beyond the flush limit of the text functions.
@@ -111,7 +110,8 @@ std::int32_t base64DecodeStream(GenericFile &src, GenericFile &dest, std::int32_
     if (len < 0) return -1;
     char chunk[kTextChunk];
     ZeroizedMemFile wipeChunk(chunk, sizeof chunk);
-    StreamDecoder decoder(dest, maxOut);
+    // Chunks are decoded whole; `maxOut` is checked after each.
+    StreamDecoder decoder(dest, 0);
     std::int32_t left = len;
     Outcome outcome = Outcome::Ok;
     while (outcome == Outcome::Ok) {
@@ -121,11 +121,14 @@ std::int32_t base64DecodeStream(GenericFile &src, GenericFile &dest, std::int32_
         if (src.Read(want, chunk, &got) != 0 || got < 0 || got > want || (len > 0 && got < want)) return -1;
         if (count) *count = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{*count} + got, kMaxCount));
         left -= got;
-        // The chunk is decoded whole even when `maxOut` is reached inside it.
         outcome = decoder.feed(chunk, static_cast<std::size_t>(got), std::numeric_limits<std::int32_t>::max());
-        if (outcome == Outcome::Done) outcome = Outcome::Ok;
         if (outcome == Outcome::Ok && !decoder.flush()) outcome = Outcome::WriteFailed;
-        if (outcome == Outcome::Ok && (decoder.maxReached() || (len == 0 && got < kTextChunk))) break;
+        if (outcome != Outcome::Ok) break;
+        if (maxOut > 0 && decoder.total() >= maxOut) {
+            outcome = Outcome::Done;
+            break;
+        }
+        if (len == 0 && got < kTextChunk) break;
     }
     return resultOf(outcome, decoder);
 }

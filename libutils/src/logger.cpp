@@ -19,7 +19,7 @@ LevelStyle styleOf(int level) {
         {"[FATAL]", "35"}, {"[ERROR]", "31"}, {"[WARNING]", "33"},
         {"[INFO]", "32"},  {"[DEBUG]", "34"}, {"[TRACE]", "36"},
     };
-    return level >= LOG_FATAL && level <= LOG_TRACE ? kStyles[level] : LevelStyle{"[UNKNOWN]", nullptr};
+    return level >= kLogFatal && level <= kLogTrace ? kStyles[level] : LevelStyle{"[UNKNOWN]", nullptr};
 }
 
 std::string timeText(const std::tm &time) {
@@ -71,9 +71,9 @@ void Logger::configure() {
         out.open(file, std::ios::out | std::ios::trunc);
         if (!out.is_open()) return;
     }
-    int level = LOG_INFO;
+    int level = kLogInfo;
     if (config.getInt("", "severity", &level)) {
-        if (level < LOG_FATAL || level > LOG_TRACE) return;
+        if (level < kLogFatal || level > kLogTrace) return;
         severity = level;
     }
     bool toConsole = false;
@@ -96,12 +96,12 @@ void Logger::log(int level, const char *message, const char *tag) {
     }
 }
 
-void Logger::trace(const char *message, const char *tag) { log(LOG_TRACE, message, tag); }
-void Logger::debug(const char *message, const char *tag) { log(LOG_DEBUG, message, tag); }
-void Logger::info(const char *message, const char *tag) { log(LOG_INFO, message, tag); }
-void Logger::warning(const char *message, const char *tag) { log(LOG_WARNING, message, tag); }
-void Logger::error(const char *message, const char *tag) { log(LOG_ERROR, message, tag); }
-void Logger::fatal(const char *message, const char *tag) { log(LOG_FATAL, message, tag); }
+void Logger::trace(const char *message, const char *tag) { log(kLogTrace, message, tag); }
+void Logger::debug(const char *message, const char *tag) { log(kLogDebug, message, tag); }
+void Logger::info(const char *message, const char *tag) { log(kLogInfo, message, tag); }
+void Logger::warning(const char *message, const char *tag) { log(kLogWarning, message, tag); }
+void Logger::error(const char *message, const char *tag) { log(kLogError, message, tag); }
+void Logger::fatal(const char *message, const char *tag) { log(kLogFatal, message, tag); }
 
 Logger *getLogger() {
     static Logger logger;

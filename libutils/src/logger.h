@@ -19,7 +19,12 @@ public:
 };
 
 // Levels, most severe first.
-enum LogLevel { LOG_FATAL = 0, LOG_ERROR = 1, LOG_WARNING = 2, LOG_INFO = 3, LOG_DEBUG = 4, LOG_TRACE = 5 };
+inline constexpr int kLogFatal = 0;
+inline constexpr int kLogError = 1;
+inline constexpr int kLogWarning = 2;
+inline constexpr int kLogInfo = 3;
+inline constexpr int kLogDebug = 4;
+inline constexpr int kLogTrace = 5;
 
 // "YYYY-MM-DD hh:mm:ss [LEVEL] [tag] message" (the tag part only with a tag),
 // without the line break.
@@ -48,7 +53,7 @@ public:
     bool console = false;
     // Callers skip building a message when this is off.
     bool enabled = false;
-    int severity = LOG_INFO;
+    int severity = kLogInfo;
 
 private:
     void configure();

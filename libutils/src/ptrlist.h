@@ -76,8 +76,6 @@ public:
             RemoveAll();
     }
 
-    bool IsOwning() const { return m_nOwning != 0; }
-
     T *GetNext(ListPosition &pos) const { return static_cast<T *>(PointerList::GetNext(pos)); }
     T *GetPrev(ListPosition &pos) const { return static_cast<T *>(PointerList::GetPrev(pos)); }
     T *GetAt(ListPosition pos) const { return static_cast<T *>(PointerList::GetAt(pos)); }

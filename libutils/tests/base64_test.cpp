@@ -150,10 +150,11 @@ TEST(Base64Stream, DecodesOpenSslArmouredText) {
 }
 
 TEST(Base64Stream, DecodeFailures) {
+    for (const char *invalid : {"YWJj\tYWJj" /* tab is not skipped */, "YWJjYW" /* ends inside a group */, "YW=j"}) {
+        MemFile sink;
+        EXPECT_EQ(base64DecodeToStream(invalid, -1, sink, 0), 0) << invalid;
+    }
     MemFile out;
-    EXPECT_EQ(base64DecodeToStream("YWJj\tYWJj", -1, out, 0), 0);  // tab is not skipped
-    EXPECT_EQ(base64DecodeToStream("YWJjYW", -1, out, 0), 0);      // ends inside a group
-    EXPECT_EQ(base64DecodeToStream("YW=j", -1, out, 0), 0);
     EXPECT_EQ(base64DecodeToStream("YW Jj\r\n", -1, out, 0), 3);
     EXPECT_EQ(textOf(out), "abc");
 

@@ -46,7 +46,9 @@ TEST(HexToBinary, Cases) {
         std::uint8_t out[8] = {};
         const std::int32_t r = hexToBinary(c.text, -1, out, sizeof out);
         EXPECT_EQ(r, c.result);
-        if (r >= 0) EXPECT_EQ(std::vector<std::uint8_t>(out, out + r), c.bytes);
+        if (r >= 0) {
+            EXPECT_EQ(std::vector<std::uint8_t>(out, out + r), c.bytes);
+        }
         EXPECT_EQ(hexToBinary(c.text, -1, nullptr, 0), c.result);
     }
     EXPECT_EQ(kHexInvalid, static_cast<std::int32_t>(0x80000000u));

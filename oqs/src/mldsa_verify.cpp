@@ -12,7 +12,8 @@ namespace mldsa {
 namespace {
 
 constexpr std::size_t MAX_CTX_OCTETS = 255;
-constexpr std::size_t MAX_CTILDE_OCTETS = 64;
+constexpr std::size_t MAX_CTILDE_OCTETS = ML_DSA_87.ctildeOctets();
+constexpr std::size_t MAX_W1_POLY_OCTETS = ML_DSA_44.w1PolyOctets();  // six bits a coefficient
 
 // The message representative mu = H(H(pk, 64) || 0 || |ctx| || ctx || msg, 64).
 void messageRepresentative(std::uint8_t mu[MU_OCTETS], const Params &p, const std::uint8_t *pk,
@@ -46,7 +47,7 @@ bool zInRange(const Poly *z, const Params &p) {
 void approximateW(Poly &w, const Params &p, const std::uint8_t *pk, int r, const Poly *zHat, const Poly &cHat) {
     Poly t1Hat;
     unpackT1(t1Hat, pk + RHO_OCTETS + static_cast<std::size_t>(r) * T1_POLY_OCTETS);
-    for (std::int32_t &x : t1Hat.c) x <<= D;  // below 2^23, so below q
+    for (std::int32_t &x : t1Hat.c) x <<= D;  // at most (2^10 - 1) 2^13 = q - 1
     ntt(t1Hat);
 
     // Products of values below q in magnitude: the l + 1 terms stay far
@@ -96,7 +97,7 @@ bool verify(const Params &p, const std::uint8_t *pk, const std::uint8_t *msg, st
         Poly w;
         approximateW(w, p, pk, r, zHat, cHat);
         useHintPoly(w, hints[r], p.gamma2);
-        std::uint8_t packed[N * 6 / 8];
+        std::uint8_t packed[MAX_W1_POLY_OCTETS];
         packW1(packed, w, p);
         commitment.absorb(packed, p.w1PolyOctets());
     }

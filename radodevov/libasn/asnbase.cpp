@@ -249,12 +249,14 @@ int ASNobject::read(GenericFile &in, int maxLength, std::uint8_t readFlags) {
         if (explicitDefinite && headerLength - outerOctets + std::int64_t(contentLength) != outerLength)
             return 0;
     }
+    // A private copy is made only of a kept encoding.
+    if (!(readFlags & ASN_FLAG_CONST)) readFlags &= ~ASN_FLAG_COPY;
     if (readFlags & ASN_FLAG_COPY) {
         if (indefinite || (flags & ASN_FLAG_EXPL_INDEFINITE)) return EASN_INDEFINITE;
         if (in.Seek(in.Tell() - headerLength) != 0) return EASN_FILE;
     }
 
-    streamCtx.reset();
+    deleteStreamContext();
     raw.Clear();
     rawOffset = 0;
     flags = (flags & ~(ASN_FLAG_CONST | ASN_FLAG_COPY)) | (readFlags & (ASN_FLAG_CONST | ASN_FLAG_COPY));
@@ -282,8 +284,6 @@ int ASNobject::read(GenericFile &in, int maxLength, std::uint8_t readFlags) {
                 referenced = nullptr;
             }
         }
-    } else {
-        flags &= ~ASN_FLAG_COPY;
     }
 
     const int start = source->Tell();
@@ -301,6 +301,8 @@ int ASNobject::read(GenericFile &in, int maxLength, std::uint8_t readFlags) {
         if (r <= 0) return r;
     }
     if (flags & ASN_FLAG_EXPL_INDEFINITE) {
+        // The outer end-of-contents octets belong to this element too.
+        if (maxLength > 0 && std::int64_t(headerLength) + contentLength + 2 > maxLength) return 0;
         const int r = atEndOfContents(*source);
         if (r <= 0) return r;
         contentLength += 2;

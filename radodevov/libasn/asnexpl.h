@@ -6,7 +6,10 @@
 
 #include "libasn/asnany.h"
 #include "libasn/asnbase.h"
-#include "libutils/src/vidid.h"
+
+// The inner element of an explicitly tagged `wrapper` from the content of
+// `any`; 1 on success.
+int asnReadInnerFromAny(ASNobject &wrapper, ASNobject &inner, ASNany &any);
 
 template <class T>
 class ASNexpl : public ASNobject {
@@ -37,12 +40,7 @@ public:
     void hashContents(LaHash *hash) override { inner.hashEncoding(hash); }
     void clear() override { inner.clear(); }
 
-    int readFromAny(ASNany &any) override {
-        VIDID_ASSERT(!( flags & ASN_FLAG_CONST ));
-        MemFile in(any.contentData(), any.contentLen, false);
-        const int r = inner.read(in, any.contentLen, 0);
-        return r > 0 ? 1 : r;
-    }
+    int readFromAny(ASNany &any) override { return asnReadInnerFromAny(*this, inner, any); }
 
     T inner;
 };

@@ -110,19 +110,15 @@ std::string ASNgenTime::fractionText() const {
 }
 
 std::string ASNgenTime::textForm() const {
-    char buffer[128];
-    int at = std::snprintf(buffer, sizeof buffer, "%.4d%.2d%.2d%.2d%.2d%.2d", year, month, day, hour, minute,
-                           second);
-    std::string text(buffer, at);
-    if (fractionPresent) text += "." + fractionText();
-    if (zoneHours == 0 && zoneMinutes == 0) {
-        text += 'Z';
-    } else {
-        const char sign = (zoneHours < 0 || zoneMinutes < 0) ? '-' : '+';
-        at = std::snprintf(buffer, sizeof buffer, "%c%.2d%.2d", sign, zoneHours < 0 ? -zoneHours : zoneHours,
-                           zoneMinutes < 0 ? -zoneMinutes : zoneMinutes);
-        text.append(buffer, at);
-    }
+    char zone[32] = "Z";
+    if (zoneHours != 0 || zoneMinutes != 0)
+        std::snprintf(zone, sizeof zone, "%c%.2d%.2d", (zoneHours < 0 || zoneMinutes < 0) ? '-' : '+',
+                      zoneHours < 0 ? -zoneHours : zoneHours, zoneMinutes < 0 ? -zoneMinutes : zoneMinutes);
+    std::string fractionPart;
+    if (fractionPresent) fractionPart.append(1, '.').append(fractionText());
+    char text[128];
+    std::snprintf(text, sizeof text, "%.4d%.2d%.2d%.2d%.2d%.2d%s%s", year, month, day, hour, minute, second,
+                  fractionPart.c_str(), zone);
     return text;
 }
 

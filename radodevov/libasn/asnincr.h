@@ -15,6 +15,10 @@
 
 namespace asnincr {
 
+// Totals are 32-bit: an element whose octets (header and end-of-contents
+// included) would pass this is no match.
+constexpr std::int64_t kMaxTotal = 0x7FFFFFFF;
+
 // The input of an element nested in its parent: at most `room` more octets
 // of `in` belong to it (a negative room: no bound of its own, only that of
 // `in`). Counts the octets read through it and, with `copy`, appends them

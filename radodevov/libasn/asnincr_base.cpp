@@ -49,14 +49,16 @@ int ASNobject::streamRead(const std::uint8_t *data, int length, std::uint8_t str
 int ASNobject::streamRead(GenericFile &in, std::uint8_t, GenericFile *sink) {
     asnio::NestingGuard nesting;
     if (nesting.tooDeep()) return 0;
-    if (!streamCtx) {
-        // A streamed object holds its value itself: it keeps no encoding.
+    if (!streamCtx) createStreamContext();
+    ASNStreamCtx &ctx = *streamCtx;
+    if (!ctx.headerDone && ctx.headerState == 0 && (flags & ASN_FLAG_CONST)) {
+        // A value kept in a received encoding is replaced by one the object
+        // holds itself (the contents are read from a buffer of the context).
+        clear();
         raw.Clear();
         rawOffset = 0;
         flags &= ~(ASN_FLAG_CONST | ASN_FLAG_COPY);
-        createStreamContext();
     }
-    ASNStreamCtx &ctx = *streamCtx;
     if (!ctx.headerDone) {
         const int r = streamReadHeader(in, ctx.contentLength);
         if (r <= 0) return r;
@@ -84,11 +86,12 @@ int ASNobject::streamRead(GenericFile &in, std::uint8_t, GenericFile *sink) {
         ++ctx.eocCount;
     }
     ctx.eocDone = true;
-    if (total + 2 > 0x7FFFFFFF) return 0;
+    if (total + 2 > asnincr::kMaxTotal) return 0;
     return static_cast<int>(total + 2);
 }
 
 int ASNobject::streamReadHeader(GenericFile &in, int &length) {
+    VIDID_ASSERT(streamCtx != NULL);
     ASNStreamCtx &ctx = *streamCtx;
     if (ctx.headerState == 0) {
         std::uint8_t id = 0;
@@ -101,6 +104,7 @@ int ASNobject::streamReadHeader(GenericFile &in, int &length) {
 }
 
 int ASNobject::streamReadContents(GenericFile &in, int length, GenericFile *) {
+    VIDID_ASSERT(streamCtx != NULL);
     if (length < 0) return 0;
     ASNStreamCtx &ctx = *streamCtx;
     const int r = collect(in, length - ctx.buffer.GetSize(), ctx.buffer);

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <limits>
 
 #include "libasn/asnincr.h"
 #include "libasn/asnio.h"
@@ -10,10 +9,7 @@ namespace {
 
 constexpr std::uint8_t kClassBits = 0xC0;
 constexpr std::uint8_t kConstructedBit = 0x20;
-
-// Totals are 32-bit: an element (header and end-of-contents included) that
-// would pass this is no match.
-constexpr std::int64_t kMaxTotal = std::numeric_limits<std::int32_t>::max();
+constexpr std::uint8_t kNumberBits = 0x1F;
 
 }  // namespace
 
@@ -55,6 +51,8 @@ std::int64_t roomOf(GenericFile &in) {
 }
 
 bool acceptIdentifier(ASNobject &object, std::uint8_t id) {
+    // Tag numbers above 30 (the high-tag-number form) have no one-octet identifier.
+    if ((id & kNumberBits) == kNumberBits) return false;
     const bool universal = (id & kClassBits) == 0;
     const bool constructed = (id & kConstructedBit) != 0;
     if (!universal && !(object.flags & ASN_FLAG_CONTEXT)) return false;
@@ -96,7 +94,7 @@ int streamReadLength(ASNobject &object, GenericFile &in, int &length) {
         const int r = asnio::readOctet(in, octet);
         if (r <= 0) return r < 0 ? EASN_FILE : EASN_INCOMPLETE;
         // Lengths of 2^31 and above do not fit a signed 32-bit length.
-        if (length > (std::numeric_limits<std::int32_t>::max() >> 8)) return 0;
+        if (length > (kMaxTotal >> 8)) return 0;
         length = (length << 8) | octet;
         ++ctx.headerState;
     }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "libutils/src/vidid.h"
 
 int asnDerOrder(const std::uint8_t *a, int aLength, const std::uint8_t *b, int bLength) {
     const int common = std::min(aLength, bLength);
@@ -13,7 +16,27 @@ int asnDerOrder(const std::uint8_t *a, int aLength, const std::uint8_t *b, int b
     return 0;
 }
 
-int asnWriteInDerOrder(const std::uint8_t *base, std::vector<std::pair<int, int>> &parts, GenericFile &out) {
+int asnWriteInDerOrder(const std::vector<ASNobject *> &elements, int len, GenericFile &out) {
+    // Every element is encoded once into one buffer; a table of (position,
+    // length) pairs is sorted instead of the elements.
+    MemFile buffer;
+    std::vector<std::pair<int, int>> parts;
+    try {
+        parts.reserve(elements.size());
+    } catch (const std::bad_alloc &) {
+        return EASN_MEM;
+    }
+    if (!buffer.SetSize(len)) return EASN_MEM;
+    buffer.Seek(0);
+    int totallen = 0;
+    for (ASNobject *element : elements) {
+        const int partlen = element->write(buffer);
+        VIDID_ASSERT(partlen > 0);
+        parts.emplace_back(totallen, partlen);
+        totallen += partlen;
+    }
+    VIDID_ASSERT(totallen == len);
+    const std::uint8_t *base = buffer.GetPointer(0);
     std::stable_sort(parts.begin(), parts.end(), [base](const std::pair<int, int> &x, const std::pair<int, int> &y) {
         return asnDerOrder(base + x.first, x.second, base + y.first, y.second) < 0;
     });
@@ -21,3 +44,5 @@ int asnWriteInDerOrder(const std::uint8_t *base, std::vector<std::pair<int, int>
         if (out.Write(part.second, base + part.first) != 0) return EASN_FILE;
     return 1;
 }
+
+void asnCheckSetElement(const ASNobject *i) { VIDID_ASSERT(i->tag != TAG_ANY); }

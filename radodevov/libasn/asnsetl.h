@@ -3,13 +3,11 @@
 // Bases of SET classes, and SET OF T written in DER order.
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "libasn/asnbase.h"
 #include "libasn/asnseql.h"
 #include "libutils/src/ptrlist.h"
-#include "libutils/src/vidid.h"
 
 constexpr std::uint8_t TAG_SET = 0x31;
 
@@ -23,9 +21,12 @@ public:
 // padded with zero octets. Negative, 0 or positive.
 int asnDerOrder(const std::uint8_t *a, int aLength, const std::uint8_t *b, int bLength);
 
-// Writes the encodings at `base` (each a (position, length) of `parts`) in
-// DER order; 1, or -1 on a stream failure.
-int asnWriteInDerOrder(const std::uint8_t *base, std::vector<std::pair<int, int>> &parts, GenericFile &out);
+// Writes the encodings of `elements` (`length` octets in all) in DER order:
+// 1, -1 on a stream failure, -2 when memory fails.
+int asnWriteInDerOrder(const std::vector<ASNobject *> &elements, int length, GenericFile &out);
+
+// The element an ASNsetList takes over must have a tag of its own.
+void asnCheckSetElement(const ASNobject *i);
 
 // SET OF T. A list read from input keeps the order received (written and
 // hashed as read); after any change it is written in DER order.
@@ -51,24 +52,14 @@ public:
         if (asRead || this->GetCount() <= 1) return writeInListOrder(out);
         const int len = lenOfBody();
         if (len == 0) return 1;
-        MemFile buffer;
-        std::vector<std::pair<int, int>> parts;
+        std::vector<ASNobject *> elements;
         try {
-            parts.reserve(this->GetCount());
+            elements.reserve(this->GetCount());
+            for (ListPosition pos = this->GetHeadPosition(); pos;) elements.push_back(this->GetNext(pos));
         } catch (const std::bad_alloc &) {
             return EASN_MEM;
         }
-        if (!buffer.SetSize(len)) return EASN_MEM;
-        buffer.Seek(0);
-        int totallen = 0;
-        for (ListPosition pos = this->GetHeadPosition(); pos;) {
-            const int partlen = this->GetNext(pos)->write(buffer);
-            VIDID_ASSERT(partlen > 0);
-            parts.emplace_back(totallen, partlen);
-            totallen += partlen;
-        }
-        VIDID_ASSERT(totallen == len);
-        return asnWriteInDerOrder(buffer.GetPointer(0), parts, out);
+        return asnWriteInDerOrder(elements, len, out);
     }
 
     int lenOfBody() override {
@@ -94,7 +85,7 @@ public:
 
     // Takes `i` over; the list is then written in DER order.
     int addItem(T *i) {
-        VIDID_ASSERT(i->tag != TAG_ANY);
+        asnCheckSetElement(i);
         try {
             this->AddTail(i);
         } catch (const std::bad_alloc &) {

@@ -59,16 +59,21 @@ void LaCryptoEp::dbl(LaCryptoEpPoint &g) const {
 }
 
 void LaCryptoEp::add(LaCryptoEpPoint &g, const LaCryptoEpPoint &h, bool subtract) const {
-    g.dropTable();
     if (&g == &h) {
+        g.dropTable();
         if (subtract)
             g.setNeutral();
         else
             dbl(g);
         return;
     }
+    addWords(g, h.X(), h.Y(), h.Z(), subtract);
+}
+
+void LaCryptoEp::addWords(LaCryptoEpPoint &g, const LaWord *X1, const LaWord *Y1, const LaWord *Z1,
+                          bool subtract) const {
+    g.dropTable();
     LaWord *X0 = g.X(), *Y0 = g.Y(), *Z0 = g.Z();
-    const LaWord *X1 = h.X(), *Y1 = h.Y(), *Z1 = h.Z();
     if (fp->fpIsZero(Z0)) {
         fp->fpCopy(X0, X1);
         fp->fpCopy(Y0, Y1);
@@ -77,30 +82,33 @@ void LaCryptoEp::add(LaCryptoEpPoint &g, const LaCryptoEpPoint &h, bool subtract
         return;
     }
     if (fp->fpIsZero(Z1)) return;
-    LaWord *W = g.reg(3), *R = g.reg(4), *T = g.reg(5), *M = g.reg(6);
-    // W = U1 = X1, R = S1 = +-Y1
-    fp->fpCopy(W, X1);
-    fp->fpCopy(R, Y1);
-    if (subtract) fp->fpNeg(R);
+    LaWord *A = g.reg(3), *B = g.reg(4), *C = g.reg(5), *D = g.reg(6);
     const bool z1IsOne = fp->fpIsOne(Z1);
     if (!z1IsOne) {
-        fp->fpCopy(T, Z1);
-        fp->fpSqr(T);
-        fp->fpMul(X0, T);
-        fp->fpMul(T, Z1);
-        fp->fpMul(Y0, T);  // U0 = X0 Z1^2, S0 = Y0 Z1^3
+        fp->fpCopy(A, Z1);
+        fp->fpSqr(A);
+        fp->fpMul(X0, A);
+        fp->fpMul(A, Z1);
+        fp->fpMul(Y0, A);  // U0 = X0 Z1^2, S0 = Y0 Z1^3
     }
-    fp->fpCopy(T, Z0);
-    fp->fpSqr(T);
-    fp->fpMul(W, T);
-    fp->fpMul(T, Z0);
-    fp->fpMul(R, T);  // U1 = X1 Z0^2, S1 = Y1 Z0^3
-    fp->fpSub(W, X0);
-    fp->fpNeg(W);  // W = U0 - U1
-    fp->fpSub(R, Y0);
-    fp->fpNeg(R);  // R = S0 - S1
-    if (fp->fpIsZero(W)) {
-        if (fp->fpIsZero(R)) {
+    fp->fpCopy(A, Z0);
+    fp->fpSqr(A);
+    fp->fpCopy(B, X1);
+    fp->fpMul(B, A);  // U1 = X1 Z0^2
+    fp->fpMul(A, Z0);
+    fp->fpCopy(C, Y1);
+    if (subtract) fp->fpNeg(C);
+    fp->fpMul(C, A);  // S1 = +-Y1 Z0^3
+    // With W' = U1 - U0 = -W and R' = S1 - S0 = -R in place of W and R the
+    // formulas below give (X', -Y', -Z'), the same point as (X', Y', Z').
+    fp->fpCopy(A, B);
+    fp->fpAdd(A, X0);  // T = U0 + U1 = 2U0 - W
+    fp->fpSub(B, X0);  // W'
+    fp->fpCopy(D, C);
+    fp->fpAdd(D, Y0);  // M = S0 + S1 = 2S0 - R
+    fp->fpSub(C, Y0);  // R'
+    if (fp->fpIsZero(B)) {
+        if (fp->fpIsZero(C)) {
             fp->fpCopy(X0, X1);
             fp->fpCopy(Y0, Y1);
             fp->fpCopy(Z0, Z1);
@@ -111,27 +119,20 @@ void LaCryptoEp::add(LaCryptoEpPoint &g, const LaCryptoEpPoint &h, bool subtract
         }
         return;
     }
-    fp->fpCopy(T, X0);
-    fp->fpAdd(T, X0);
-    fp->fpSub(T, W);  // T = 2U0 - W
-    fp->fpCopy(M, Y0);
-    fp->fpAdd(M, Y0);
-    fp->fpSub(M, R);  // M = 2S0 - R
     if (!z1IsOne) fp->fpMul(Z0, Z1);
-    fp->fpMul(Z0, W);  // Z' = Z0 Z1 W
-    // Y0 := W^2, then W^3
-    fp->fpCopy(Y0, W);
-    fp->fpSqr(Y0);
-    fp->fpMul(T, Y0);  // T W^2
-    fp->fpMul(Y0, W);  // W^3
-    fp->fpMul(M, Y0);  // M W^3
-    fp->fpCopy(X0, R);
+    fp->fpMul(Z0, B);  // Z0 Z1 W'
+    fp->fpCopy(Y0, B);
+    fp->fpSqr(Y0);     // W'^2
+    fp->fpMul(A, Y0);  // T W'^2
+    fp->fpMul(Y0, B);  // W'^3
+    fp->fpMul(D, Y0);  // M W'^3
+    fp->fpCopy(X0, C);
     fp->fpSqr(X0);
-    fp->fpSub(X0, T);  // X' = R^2 - T W^2
-    fp->fpSub(T, X0);
-    fp->fpSub(T, X0);  // V = T W^2 - 2X'
-    fp->fpMul(T, R);
-    fp->fpSub(T, M);
-    fp->fpMul(T, half.data());
-    fp->fpCopy(Y0, T);  // Y' = (R V - M W^3) / 2
+    fp->fpSub(X0, A);  // X' = R'^2 - T W'^2
+    fp->fpSub(A, X0);
+    fp->fpSub(A, X0);  // V = T W'^2 - 2X'
+    fp->fpMul(A, C);
+    fp->fpSub(A, D);
+    fp->fpMul(A, half.data());
+    fp->fpCopy(Y0, A);  // (R' V - M W'^3) / 2
 }

@@ -1,34 +1,16 @@
 #include <memory>
+#include <utility>
 
 #include "labasic/laalloc.h"
 #include "labasic/lacommon/laoctmem.h"
 #include "labasic/laexception.h"
-#include "labasic/lasecure.h"
+#include "laalgebra/lacryptoep/cryptoep_comb.h"
+#include "laalgebra/lacryptoep/cryptoep_digits.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
 #include "laalgebra/laep/ep_encoding.h"
 #include "laalgebra/lanumbers/lazn.h"
 
 namespace {
-
-// The signed digits of a scalar, which may be secret: wiped before they are freed.
-class NafDigits {
-public:
-    explicit NafDigits(unsigned int count) : digits(LA_NEW_ARRAY(int, count)), count(count) {
-        for (unsigned int i = 0; i < count; ++i) digits[i] = 0;
-    }
-    NafDigits(const NafDigits &) = delete;
-    NafDigits &operator=(const NafDigits &) = delete;
-    ~NafDigits() {
-        laSecureZero(digits, count * sizeof(int));
-        delete[] digits;
-    }
-    int *get() noexcept { return digits; }
-    int operator[](unsigned int i) const noexcept { return digits[i]; }
-
-private:
-    int *digits;
-    unsigned int count;
-};
 
 const LaCryptoEpPoint *point(const LaGroupElem *g) { return static_cast<const LaCryptoEpPoint *>(g); }
 LaCryptoEpPoint *point(LaGroupElem *g) { return static_cast<LaCryptoEpPoint *>(g); }
@@ -39,25 +21,58 @@ void LaCryptoEp::exp(LaGroupElem *r, const LaN &k, const LaGroupElem *a) const {
     const LaCryptoEpPoint &base = *point(a);
     const unsigned int bits = k.getBitLen();
     if (base.table == nullptr || base.count - 1 < bits + 1) {
-        LaAbelianGroup::exp(r, k, a);
+        const LaN *const ks[] = {&k};
+        const LaCryptoEpPoint *const bases[] = {&base};
+        mulWindowed(*point(r), 1, ks, bases);
+        return;
+    }
+    if (const LaCryptoEpComb *comb = base.comb) {
+        // The window table is shared and outlives r's own tables, so r may be the base.
+        set(r, nullptr);
+        comb->mulAdd(*this, *point(r), k);
         return;
     }
     if (r == a) {
         // The table belongs to the base that r overwrites: compute aside.
         const std::unique_ptr<LaGroupElem> t(createNew(nullptr));
-        exp(t.get(), k, a);
+        mulByDoublings(*point(t.get()), k, base);
         set(r, t.get());
         return;
     }
-    NafDigits digits(bits + 1);
-    k.toNaf(digits.get());
-    set(r, nullptr);
-    for (unsigned int i = 0; i <= bits; ++i) {
-        if (digits[i] == 1)
-            mul(r, base.table[i]);
-        else if (digits[i] == -1)
-            div(r, base.table[i]);
+    mulByDoublings(*point(r), k, base);
+}
+
+void LaCryptoEp::mulByDoublings(LaCryptoEpPoint &r, const LaN &k, const LaCryptoEpPoint &a) const {
+    const unsigned int bits = k.getBitLen();
+    LaSignedDigits digits(LA_NEW_ARRAY(int, bits + 1), bits + 1);
+    laWindowNaf(k, 2, digits.get());
+    set(&r, nullptr);
+    for (unsigned int i = 0; i <= bits; ++i)
+        if (digits[i] != 0) add(r, *a.table[i], digits[i] < 0);
+}
+
+void LaCryptoEp::multiExp(LaGroupElem *r, const LaN &k1, const LaGroupElem *a1, const LaN &k2,
+                          const LaGroupElem *a2) const {
+    if (a1 == a2) {
+        exp(r, k1 + k2, a1);
+        return;
     }
+    // Bases with the shared window table add their part after the others'.
+    const LaN *windowedK[2], *combK[2];
+    const LaCryptoEpPoint *windowed[2];
+    const LaCryptoEpComb *combs[2];
+    unsigned int nWindowed = 0, nComb = 0;
+    for (const auto &[k, a] : {std::pair{&k1, point(a1)}, std::pair{&k2, point(a2)}}) {
+        if (a->comb != nullptr && k->getBitLen() <= LaCryptoEpComb::MAX_BITS) {
+            combK[nComb] = k;
+            combs[nComb++] = a->comb;
+        } else {
+            windowedK[nWindowed] = k;
+            windowed[nWindowed++] = a;
+        }
+    }
+    mulWindowed(*point(r), nWindowed, windowedK, windowed);
+    for (unsigned int i = 0; i < nComb; ++i) combs[i]->mulAdd(*this, *point(r), *combK[i]);
 }
 
 LaGroupElem *LaCryptoEp::createNew(const LaOctet *oct, unsigned int len) const {

@@ -2,31 +2,33 @@
 #include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/lazn.h"
 
-void LaCryptoEp::normalise(LaCryptoEpPoint *const *points, unsigned int count) const {
-    // prefix[i]: the product of the non-zero Z of points 0..i.
-    LaWordBuf prefix(count * w), work(2 * stride);
-    LaWord *acc = work.data(), *zInv = work.data() + stride;
+void LaCryptoEp::normalise(LaWord *const *xyz, unsigned int count) const {
+    // prefix[i]: the product of the non-zero Z of points 0..i. The products
+    // are formed in work registers, whose scratch words the kernels may use.
+    LaWordBuf prefix(count * w), work(3 * stride);
+    LaWord *acc = work.data(), *zInv = acc + stride, *t = zInv + stride;
     setWords(acc, w, 1);
     for (unsigned int i = 0; i < count; ++i) {
-        if (!fp->fpIsZero(points[i]->Z())) fp->fpMul(acc, points[i]->Z());
+        const LaWord *Z = xyz[3 * i + 2];
+        if (!fp->fpIsZero(Z)) fp->fpMul(acc, Z);
         fp->fpCopy(prefix.data() + i * w, acc);
     }
-    const LaZn inverse = 1 / LaZn(acc, w, &p);
-    const LaN inverseValue = inverse.asLaN();
-    assignWords(acc, w, inverseValue.getWords(), inverseValue.getWordLen());
+    const LaN inverse = (1 / LaZn(acc, w, &p)).asLaN();
+    assignWords(acc, w, inverse.getWords(), inverse.getWordLen());
     // acc = 1 / prefix[i] on entry of step i.
     for (unsigned int i = count; i-- > 0;) {
-        LaCryptoEpPoint &q = *points[i];
-        if (fp->fpIsZero(q.Z())) continue;
+        LaWord *X = xyz[3 * i], *Y = xyz[3 * i + 1], *Z = xyz[3 * i + 2];
+        if (fp->fpIsZero(Z)) continue;
         fp->fpCopy(zInv, acc);
         if (i > 0) fp->fpMul(zInv, prefix.data() + (i - 1) * w);
-        fp->fpMul(acc, q.Z());
-        LaWord *t = q.reg(3);
+        fp->fpMul(acc, Z);
         fp->fpCopy(t, zInv);
         fp->fpSqr(t);
-        fp->fpMul(q.X(), t);
-        fp->fpMul(t, zInv);
-        fp->fpMul(q.Y(), t);
-        setWords(q.Z(), w, 1);
+        fp->fpMul(zInv, t);  // 1/Z^3
+        fp->fpMul(t, X);
+        fp->fpCopy(X, t);
+        fp->fpMul(zInv, Y);
+        fp->fpCopy(Y, zInv);
+        setWords(Z, w, 1);
     }
 }

@@ -42,6 +42,7 @@ void LaCryptoEpPoint::setNeutral() noexcept {
 }
 
 void LaCryptoEpPoint::dropTable() noexcept {
+    comb = nullptr;
     if (table == nullptr) return;
     for (unsigned int i = 0; i < count; ++i) delete table[i];
     delete[] table;

@@ -6,7 +6,9 @@
 // prime and those of NIST P-192, P-224, P-256, P-384 and P-521. Any other
 // prime raises LaLibNotImplementedException at construction. A point on
 // which precompute() was called carries the table of its doublings, and
-// exponentiation with it as base needs additions only.
+// exponentiation with it as base needs additions only; the standard P-256
+// generator also gets a process-wide table of its window multiples
+// (LaCryptoEpComb). Other bases are multiplied by signed windows.
 
 #include "labasic/laconv/laconv.h"
 #include "labasic/latypes.h"
@@ -16,6 +18,8 @@
 #include "laalgebra/lanumbers/lan.h"
 #include "laalgebra/lanumbers/lawordbuf.h"
 
+class LaCryptoEpComb;
+class LaCryptoEpComb;
 class LaCryptoEpPoint;
 
 class LaCryptoEp : public LaAbelianGroup {
@@ -42,14 +46,21 @@ public:
     using LaAbelianGroup::exp;
     using LaAbelianGroup::inv;
     using LaAbelianGroup::mul;
+    using LaAbelianGroup::multiExp;
     using LaAbelianGroup::set;
 
     void set(LaGroupElem *g, const LaOctet *oct, unsigned int len) const override;
     void set(LaGroupElem *g, const LaGroupElem *h) const override;
     // With a base that carries its table of doublings and k of at most
     // bits(p) bits: one addition or subtraction per non-zero digit of the
-    // non-adjacent form of k. Otherwise the fixed-window method.
+    // non-adjacent form of k (one per window with the standard P-256
+    // generator's window table). Otherwise signed windows (width-w
+    // non-adjacent form).
     void exp(LaGroupElem *r, const LaN &k, const LaGroupElem *a) const override;
+    // Signed windows of both scalars with shared doublings; a base with a
+    // window table adds its part without doublings.
+    void multiExp(LaGroupElem *r, const LaN &k1, const LaGroupElem *a1, const LaN &k2,
+                  const LaGroupElem *a2) const override;
     LaGroupElem *createNew(const LaOctet *oct, unsigned int len) const override;
     LaGroupElem *createNew(const LaGroupElem *h) const override;
     void mul(LaGroupElem *g, const LaGroupElem *h) const override;
@@ -65,14 +76,26 @@ public:
     LaN asLaN(const LaGroupElem *g) const override;
 
 private:
+    friend class LaCryptoEpComb;
     friend class LaCryptoEpPoint;
 
     // g := g + h, or g - h when `subtract`.
     void add(LaCryptoEpPoint &g, const LaCryptoEpPoint &h, bool subtract) const;
+    // The same with h given by the words of its coordinates, which must not
+    // lie in g's registers.
+    void addWords(LaCryptoEpPoint &g, const LaWord *X1, const LaWord *Y1, const LaWord *Z1, bool subtract) const;
     void dbl(LaCryptoEpPoint &g) const;
-    // Brings the points to Z = 1 with a single inversion (simultaneous
+    // Brings points, given by the words of X, Y and Z (xyz[3i], xyz[3i + 1],
+    // xyz[3i + 2]), to Z = 1 with a single inversion (simultaneous
     // inversion); neutral points stay as they are.
-    void normalise(LaCryptoEpPoint *const *points, unsigned int count) const;
+    void normalise(LaWord *const *xyz, unsigned int count) const;
+    // r := the sum of k[i]*a[i] over `terms` (0, 1 or 2) terms, by signed
+    // windows with shared doublings; r may be one of the a[i].
+    void mulWindowed(LaCryptoEpPoint &r, unsigned int terms, const LaN *const *k,
+                     const LaCryptoEpPoint *const *a) const;
+    // r := k*a by the non-adjacent form of k over a's table of doublings
+    // (bits(k) <= bits(p)); r is not a.
+    void mulByDoublings(LaCryptoEpPoint &r, const LaN &k, const LaCryptoEpPoint &a) const;
     // The affine coordinates of a finite point.
     void toAffine(const LaCryptoEpPoint &q, LaN &x, LaN &y) const;
     // The uncompressed encoding (2n + 1 octets) of a finite point, or 00.
@@ -82,6 +105,7 @@ private:
     unsigned int writeWords(const LaWordBuf &v, LaOctet *oct) const;
 
     const LaFpKernels *fp = nullptr;
+    LaFixedPrime prime = LaFixedPrime::SECP160R1;  // meaningful once fp is set
     LaModulus p;
     unsigned int n = 0;    // octets of p
     LaWordLen w = 0;       // words of a field element
@@ -93,10 +117,11 @@ private:
 
 // A point of an LaCryptoEp: seven registers of `stride` words (X, Y, Z in
 // Jacobian coordinates and four scratch registers), and optionally the
-// table T[i] = 2^i * P, i = 0 .. bits(p) + 1, built by precompute(). The
-// neutral element is (1, 1, 0), recognised by Z = 0. Copies start without
-// table and with a null opaque attribute; assignment and every operation
-// that changes the point drop its table.
+// table T[i] = 2^i * P, i = 0 .. bits(p) + 1, built by precompute() (which
+// also attaches the shared window table when the point is the standard
+// P-256 generator). The neutral element is (1, 1, 0), recognised by Z = 0.
+// Copies start without tables and with a null opaque attribute; assignment
+// and every operation that changes the point drop its tables.
 class LaCryptoEpPoint : public LaGroupElem {
 public:
     // (x mod p, y mod p, 1); not checked to lie on the curve.
@@ -111,6 +136,7 @@ public:
 
 private:
     friend class LaCryptoEp;
+    friend class LaCryptoEpComb;
 
     LaWord *reg(int i) noexcept { return regs.data() + i * curve->stride; }
     const LaWord *reg(int i) const noexcept { return regs.data() + i * curve->stride; }
@@ -129,4 +155,5 @@ private:
     LaWordBuf regs;
     LaCryptoEpPoint **table = nullptr;
     unsigned int count = 0;
+    const LaCryptoEpComb *comb = nullptr;  // not owned: built once per process
 };

@@ -8,13 +8,13 @@ namespace lafixedprime::p256 {
 void mulPortable(LaWord *r, const LaWord *a, const LaWord *b) {
     LaWord t[8];
     lakernels::mulRows(t, a, b, 4);
-    reduceWide(r, t);
+    reduceWide<PortableChains>(r, t);
 }
 
 void sqrPortable(LaWord *r, const LaWord *a) {
     LaWord t[8];
     lakernels::sqrRows(t, a, 4);
-    reduceWide(r, t);
+    reduceWide<PortableChains>(r, t);
 }
 
 bool adxAvailable() {
@@ -38,7 +38,7 @@ const Routines &routines() {
 }  // namespace lafixedprime::p256
 
 void reduceP256(LaWord *t) {
-    lafixedprime::p256::reduceWide(t, t);
+    lafixedprime::p256::reduceWide<lafixedprime::p256::PortableChains>(t, t);
     t[4] = t[5] = t[6] = t[7] = 0;
 }
 

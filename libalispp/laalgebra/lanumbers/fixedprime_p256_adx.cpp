@@ -124,18 +124,44 @@ __attribute__((target("bmi2,adx"), always_inline)) inline void square(LaWord *t,
     t[7] = t7;
 }
 
+// The five-word chains of the reduction as single ADD/ADC (SUB/SBB) runs, so
+// that no flag has to be kept across the shifts that form the next term.
+struct AsmChains {
+    template <bool Subtract>
+    static LA_KERNEL_INLINE void apply(LaWord *acc, LaWord s0, LaWord s1, LaWord s2, LaWord s3, LaWord s4) {
+        if constexpr (Subtract)
+            __asm__("sub %[s0], %[a0]\n\t"
+                    "sbb %[s1], %[a1]\n\t"
+                    "sbb %[s2], %[a2]\n\t"
+                    "sbb %[s3], %[a3]\n\t"
+                    "sbb %[s4], %[a4]\n\t"
+                    : [a0] "+r"(acc[0]), [a1] "+r"(acc[1]), [a2] "+r"(acc[2]), [a3] "+r"(acc[3]), [a4] "+r"(acc[4])
+                    : [s0] "re"(s0), [s1] "re"(s1), [s2] "re"(s2), [s3] "re"(s3), [s4] "re"(s4)
+                    : "cc");
+        else
+            __asm__("add %[s0], %[a0]\n\t"
+                    "adc %[s1], %[a1]\n\t"
+                    "adc %[s2], %[a2]\n\t"
+                    "adc %[s3], %[a3]\n\t"
+                    "adc %[s4], %[a4]\n\t"
+                    : [a0] "+r"(acc[0]), [a1] "+r"(acc[1]), [a2] "+r"(acc[2]), [a3] "+r"(acc[3]), [a4] "+r"(acc[4])
+                    : [s0] "re"(s0), [s1] "re"(s1), [s2] "re"(s2), [s3] "re"(s3), [s4] "re"(s4)
+                    : "cc");
+    }
+};
+
 }  // namespace
 
 __attribute__((target("bmi2,adx"))) void mulAdx(LaWord *r, const LaWord *a, const LaWord *b) {
     LaWord t[8];
     product(t, a, b);
-    reduceWide(r, t);
+    reduceWide<AsmChains>(r, t);
 }
 
 __attribute__((target("bmi2,adx"))) void sqrAdx(LaWord *r, const LaWord *a) {
     LaWord t[8];
     square(t, a);
-    reduceWide(r, t);
+    reduceWide<AsmChains>(r, t);
 }
 
 }  // namespace lafixedprime::p256

@@ -18,6 +18,7 @@ import sys
 
 try:
     import cryptography
+    from cryptography.exceptions import UnsupportedAlgorithm
     from cryptography.hazmat.primitives.asymmetric import mldsa
 except ImportError:
     sys.exit(2)
@@ -53,7 +54,7 @@ def make_key(alg, cases):
 def make_set(cases_per_key):
     try:
         keys = [make_key(alg, cases) for alg in ALGORITHMS for cases in cases_per_key]
-    except Exception:  # the package is there but its backend lacks ML-DSA
+    except UnsupportedAlgorithm:  # the package is there, its backend lacks ML-DSA
         sys.exit(2)
     return {"generator": "python cryptography " + cryptography.__version__, "keys": keys}
 

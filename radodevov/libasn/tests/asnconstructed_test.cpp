@@ -35,14 +35,14 @@ public:
     ASNobject *list[3] = {&number, &data, nullptr};
 };
 
-// [1] CHOICE { number INTEGER, wrapped [0] EXPLICIT INTEGER, inner NumberOrData }
+// [1] CHOICE { number INTEGER, wrapped [2] EXPLICIT INTEGER, inner NumberOrData }
 class TaggedChoice : public ASNchoice {
 public:
     TaggedChoice() : ASNchoice(0xA1) { wrapped.setExplicit(); }
     ASNobject **objectList() override { return list; }
 
     ASNinteger number;
-    ASNinteger wrapped{0x80};
+    ASNinteger wrapped{0x82};
     NumberOrData inner;
     ASNobject *list[4] = {&number, &wrapped, &inner, nullptr};
 };
@@ -55,7 +55,10 @@ public:
 //   label    [1] IMPLICIT UTF8String OPTIONAL }
 class Record : public ASNsequenceF {
 public:
-    Record() { label.tag = 0x81; }
+    Record() {
+        label.tag = 0x81;
+        version.inner.setUint64(0);
+    }
 
     int read_contents(GenericFile &in, int n) override {
         clear();
@@ -83,7 +86,7 @@ public:
             const int number = any.tag & 0x1F;
             if (!(any.tag & 0xC0) || number > 1 || seen[number]) return 0;
             seen[number] = true;
-            ASNobject &member = number == 0 ? static_cast<ASNobject &>(version.value) : label;
+            ASNobject &member = number == 0 ? static_cast<ASNobject &>(version) : label;
             if (member.decodeFromAny(any) != 1) return 0;
         }
         hasLabel = seen[1];
@@ -112,7 +115,7 @@ public:
         serial.clear();
         items.clear();
         critical.value.set(false);
-        version.value.setUint64(0);
+        version.inner.setUint64(0);
         label.clear();
         hasLabel = false;
     }
@@ -120,9 +123,7 @@ public:
     ASNinteger serial;
     ASNsetList<ASNoctstr> items;
     ASNdefaultBase<ASNbool, bool, false> critical;
-    struct Version : ASNdefaultBase<ASNinteger, int, 0> {
-        Version() { value.setTag(0x80); value.setExplicit(); }
-    } version;
+    ASNexpl<ASNinteger> version{0xA0};
     ASNUtf8String label;
     bool hasLabel = false;
 
@@ -130,7 +131,7 @@ private:
     std::vector<ASNobject *> present() {
         std::vector<ASNobject *> components = {&serial, &items};
         if (critical.value.notEquals(critical.defaultValue.value())) components.push_back(&critical.value);
-        if (!version.value.equals(version.defaultValue)) components.push_back(&version.value);
+        if (!version.inner.equalsUint64(0)) components.push_back(&version);
         if (hasLabel) components.push_back(&label);
         return components;
     }
@@ -165,8 +166,7 @@ TEST(AsnAny, TakesAnyElementAndWritesItBack) {
 }
 
 TEST(AsnAny, IndefiniteElementsHoldTheirNestedElementsInDer) {
-    const Bytes input = fromHex("3080020105" "0481016100 00" "2480040161000000 00" "0000");
-    Bytes clean = fromHex("30800201050481016124800401610000" "0000");
+    const Bytes clean = fromHex("30800201050481016124800401610000" "0000");
     ASNany any(TAG_ANY);
     ASSERT_EQ(any.readFrom(clean, 0), static_cast<int>(clean.size()));
     EXPECT_EQ(toHex(any.contentData(), any.contentLen), "020105" "040161" "2403040161");
@@ -177,7 +177,6 @@ TEST(AsnAny, IndefiniteElementsHoldTheirNestedElementsInDer) {
     EXPECT_EQ(kept.contentLen, static_cast<int>(clean.size()) - 4);
     EXPECT_EQ(kept.contentData(), clean.data() + 2);
     EXPECT_EQ(encodedHex(kept), toHex(clean));
-    (void)input;
 }
 
 TEST(AsnAny, ValueOperations) {
@@ -224,7 +223,8 @@ TEST(AsnChoice, ChoosesByTheFirstOctet) {
     EXPECT_EQ(choice.defaultTag(), 2);
     EXPECT_EQ(encodedHex(choice), "020105");
 
-    ASSERT_EQ(choice.readFrom(fromHex("80026162"), ASN_FLAG_CONST), 4);
+    const Bytes implicitData = fromHex("80026162");
+    ASSERT_EQ(choice.readFrom(implicitData, ASN_FLAG_CONST), 4);
     EXPECT_EQ(choice.chosenIndex(), 1);
     EXPECT_TRUE(choice.flags & ASN_FLAG_CONST);
     EXPECT_EQ(encodedHex(choice), "80026162");
@@ -267,7 +267,7 @@ TEST(AsnChoice, TaggedChoiceIsExplicit) {
         const char *hex;
         int index;
     } cases[] = {{"a103020105", 0},
-                 {"a105a003020105", 1},
+                 {"a105a203020105", 1},
                  {"a10480026162", 2},
                  {"a180020105" "0000", 0}};
     for (const auto &c : cases) {
@@ -289,13 +289,15 @@ TEST(AsnChoice, TaggedChoiceIsExplicit) {
     choice.clear();
     EXPECT_EQ(choice.chosenIndex(), -1);
     EXPECT_TRUE(choice.flags & ASN_FLAG_EXPLICIT);
-    choice.chooseByIndex(0);
-    choice.number.setUint64(7);
-    EXPECT_EQ(encodedHex(choice), "a103020107");
+    EXPECT_EQ(choice.tag, 0xA1);
+    TaggedChoice built;
+    built.chooseByIndex(0);
+    built.number.setUint64(7);
+    EXPECT_EQ(encodedHex(built), "a103020107");
 
     // From an ASNany, as a SEQUENCE dispatches a context-tagged component.
     ASNany any(TAG_ANY);
-    ASSERT_EQ(any.readFrom(fromHex("a105a003020109"), 0), 7);
+    ASSERT_EQ(any.readFrom(fromHex("a105a203020109"), 0), 7);
     TaggedChoice fromAny;
     ASSERT_EQ(fromAny.decodeFromAny(any), 1);
     EXPECT_EQ(fromAny.chosenIndex(), 1);
@@ -340,8 +342,7 @@ TEST(AsnSequenceOf, ReadsAndWritesInListOrder) {
 
 TEST(AsnSetOf, ReceivedOrderIsKeptUntilChanged) {
     ASNsetList<ASNoctstr> set;
-    const Bytes input = fromHex("310604010204010 1");
-    Bytes clean = fromHex("3106040102040101");
+    const Bytes clean = fromHex("3106040102040101");
     ASSERT_EQ(set.readFrom(clean, 0), 8);
     EXPECT_TRUE(set.asRead);
     EXPECT_EQ(encodedHex(set), "3106040102040101");
@@ -365,11 +366,10 @@ TEST(AsnSetOf, ReceivedOrderIsKeptUntilChanged) {
     ASNoctstr anyTag(0);
     anyTag.tag = TAG_ANY;
     EXPECT_EQ(assertionText([&] { set.addItem(&anyTag); })
-                  .rfind(assertionPrefix("i->tag != TAG_ANY", "radodevov/libasn/asnsetl.h"), 0),
+                  .rfind(assertionPrefix("i->tag != TAG_ANY", "radodevov/libasn/asnsetl.cpp"), 0),
               0u);
     ASNsetList<ASNoctstr> empty;
     EXPECT_EQ(encodedHex(empty), "3100");
-    (void)input;
 }
 
 TEST(AsnSetOf, DerOrderComparison) {
@@ -402,13 +402,25 @@ TEST(AsnSetOf, SortedLikeOpenSsl) {
             auto *element = new ASNoctstr;
             element->setValue(value.data(), static_cast<int>(value.size()));
             ASSERT_EQ(set.addItem(element), 1);
-            conf += "e" + std::to_string(i) + "=FORMAT:HEX,OCTETSTRING:" + toHex(value) + "\n";
+            conf += "e" + std::to_string(i) + (value.empty() ? "=OCTETSTRING:" : "=FORMAT:HEX,OCTETSTRING:") +
+                    toHex(value) + "\n";
         }
         EXPECT_EQ(encodedHex(set), toHex(opensslGenconf(conf)));
     }
 }
 
 // ---------------------------------------------------------------- explicit tags, DEFAULT
+
+TEST(AsnDefault, ValueStartsAsTheDefault) {
+    ASNdefaultBase<ASNinteger, int, 3> number;
+    EXPECT_EQ(number.defaultValue.toUint64(), 3u);
+    EXPECT_TRUE(number.value.equals(number.defaultValue));
+    number.value.setUint64(4);
+    EXPECT_FALSE(number.value.equals(number.defaultValue));
+    ASNdefaultBase<ASNbool, bool, true> flag;
+    EXPECT_TRUE(flag.value.equals(flag.defaultValue.value()));
+    EXPECT_EQ(encodedHex(flag.defaultValue), "0101ff");
+}
 
 TEST(AsnExplicitTemplate, WrapperMustHoldTheInnerElementExactly) {
     ASNexpl<ASNinteger> value(0xA0);
@@ -432,7 +444,7 @@ TEST(AsnExplicitTemplate, WrapperMustHoldTheInnerElementExactly) {
     ASNexpl<ASNinteger> kept(0xA0);
     ASSERT_EQ(kept.readFrom(indefinite, ASN_FLAG_CONST), 7);
     EXPECT_EQ(assertionText([&] { kept.readFromAny(any); })
-                  .rfind(assertionPrefix("!( flags & ASN_FLAG_CONST )", "radodevov/libasn/asnexpl.h"), 0),
+                  .rfind(assertionPrefix("!( flags & ASN_FLAG_CONST )", "radodevov/libasn/asnexpl.cpp"), 0),
               0u);
 
     ASNexpl<ASNinteger> built(0xA3);
@@ -456,7 +468,7 @@ TEST(AsnRecord, DefaultsOptionalsAndOpenSslDer) {
     EXPECT_EQ(encodedHex(record), toHex(opensslGenconf(base + items)));  // defaults left out
 
     record.critical.value.set(true);
-    record.version.value.setUint64(2);
+    record.version.inner.setUint64(2);
     record.label.setString("ok");
     record.hasLabel = true;
     const Bytes full = opensslGenconf(base + "critical=BOOLEAN:TRUE\nversion=EXPLICIT:0C,INTEGER:2\n"
@@ -468,7 +480,7 @@ TEST(AsnRecord, DefaultsOptionalsAndOpenSslDer) {
         ASSERT_EQ(back.readFrom(full, flags), static_cast<int>(full.size()));
         EXPECT_EQ(back.serial.toUint64(), 5u);
         EXPECT_EQ(back.critical.value.value(), -1);
-        EXPECT_EQ(back.version.value.toUint64(), 2u);
+        EXPECT_EQ(back.version.inner.toUint64(), 2u);
         EXPECT_TRUE(back.hasLabel);
         EXPECT_EQ(back.items.GetCount(), 3);
         EXPECT_EQ(encodedHex(back), toHex(full));
@@ -480,7 +492,7 @@ TEST(AsnRecord, DefaultsOptionalsAndOpenSslDer) {
     Record minimal;
     const Bytes shortest = fromHex("3005020101" "3100");
     ASSERT_EQ(minimal.readFrom(shortest, 0), 7);
-    EXPECT_EQ(minimal.version.value.toUint64(), 0u);  // absent: the default
+    EXPECT_EQ(minimal.version.inner.toUint64(), 0u);  // absent: the default
     EXPECT_FALSE(minimal.hasLabel);
     EXPECT_EQ(encodedHex(minimal), toHex(shortest));
     EXPECT_EQ(minimal.readFrom(fromHex("300c0201013100810161810162"), 0), 0);  // [1] twice

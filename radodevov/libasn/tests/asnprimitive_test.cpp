@@ -19,6 +19,12 @@ using namespace asntest;
 
 namespace {
 
+// The element of `tag` with `contents` (short form length).
+Bytes element(std::uint8_t tag, const std::string &contents) {
+    const std::string encoding = std::string{static_cast<char>(tag), static_cast<char>(contents.size())} + contents;
+    return Bytes(encoding.begin(), encoding.end());
+}
+
 std::string valueText(ASNoctstr &octets) {
     return std::string(reinterpret_cast<const char *>(octets.valueData()), octets.length);
 }
@@ -65,7 +71,7 @@ TEST(AsnOctetString, PrimitiveAndConstructedEncodings) {
     ASNoctstr octets;
     EXPECT_EQ(octets.readFrom(fromHex("240604026162040163"), 0), 0);  // segments overrun the length
     EXPECT_EQ(octets.readFrom(fromHex("2480040261620401"), 0), 0);     // no end-of-contents
-    EXPECT_EQ(octets.readFrom(fromHex("24800402616202016300 00"), 0), 0);  // an INTEGER segment
+    EXPECT_EQ(octets.readFrom(fromHex("2480040261620201630000"), 0), 0);  // an INTEGER segment
 }
 
 TEST(AsnOctetString, ValueOperations) {
@@ -184,7 +190,8 @@ TEST(AsnInteger, ConversionsOfReceivedValues) {
     EXPECT_EQ(orvalis::test::thrownText<std::overflow_error>([&] { integer.toUint64(); }), "ASNinteger overflow");
     EXPECT_FALSE(integer.equalsUint64(0));
 
-    ASSERT_EQ(integer.readFrom(fromHex("02020000"), ASN_FLAG_CONST), 4);
+    const Bytes zeros = fromHex("02020000");
+    ASSERT_EQ(integer.readFrom(zeros, ASN_FLAG_CONST), 4);
     std::string hex;
     integer.getHex(hex, true);
     EXPECT_EQ(hex, "0");
@@ -322,7 +329,8 @@ TEST(AsnBoolean, StoredAsReceived) {
     EXPECT_EQ(encodedHex(received), "010101");
     EXPECT_EQ(received.readFrom(fromHex("01020101"), 0), 0);
     EXPECT_EQ(received.readFrom(fromHex("0100"), 0), 0);
-    ASSERT_EQ(received.readFrom(fromHex("010101"), ASN_FLAG_CONST), 3);
+    const Bytes one = fromHex("010101");
+    ASSERT_EQ(received.readFrom(one, ASN_FLAG_CONST), 3);
     EXPECT_EQ(assertionText([&] { received.set(true); })
                   .rfind(assertionPrefix("!( flags & ASN_FLAG_CONST )", "radodevov/libasn/asnbool.cpp"), 0),
               0u);
@@ -340,11 +348,11 @@ TEST(AsnNull, OnlyEmptyContents) {
 TEST(AsnStrings, CharacterSetChecks) {
     ASNUtf8String utf8;
     EXPECT_TRUE(utf8.setString("zażółć"));
-    expectSameAsOpenSsl(utf8, "UTF8:zażółć");
+    expectSameAsOpenSsl(utf8, "FORMAT:UTF8,UTF8String:zażółć");
     EXPECT_TRUE(utf8.setString("abcdef", 3));
     EXPECT_EQ(valueText(utf8), "abc");
 
-    IA5String ia5;
+    IA5String ia5(0x16);
     EXPECT_EQ(ia5.setValue(std::string("mail@example.org")), 1);
     expectSameAsOpenSsl(ia5, "IA5:mail@example.org");
     EXPECT_EQ(ia5.setValue(std::string("bad\x80")), -1);
@@ -392,15 +400,11 @@ TEST(AsnGeneralizedTime, Parsing) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        Bytes input = {TAG_GENERAL_TIME, static_cast<std::uint8_t>(std::strlen(c.text))};
-        input.insert(input.end(), c.text, c.text + std::strlen(c.text));
         ASNgenTime time;
-        EXPECT_EQ(time.readFrom(input, 0) > 0, c.valid);
+        EXPECT_EQ(time.readFrom(element(TAG_GENERAL_TIME, c.text), 0) > 0, c.valid);
     }
     ASNgenTime time;
-    Bytes tooLong = {TAG_GENERAL_TIME, 51};
-    tooLong.insert(tooLong.end(), 51, '0');
-    EXPECT_EQ(time.readFrom(tooLong, 0), 0);
+    EXPECT_EQ(time.readFrom(element(TAG_GENERAL_TIME, std::string(51, '0')), 0), 0);
 }
 
 TEST(AsnGeneralizedTime, TextRoundTripsAndMatchesOpenSsl) {
@@ -416,14 +420,14 @@ TEST(AsnGeneralizedTime, TextRoundTripsAndMatchesOpenSsl) {
         EXPECT_EQ(encodedHex(time), toHex(der));
     }
     ASNgenTime zone;
-    ASSERT_EQ(zone.readFrom(opensslGenstr("GENTIME:20240229235959-0130"), 0), 23);
+    ASSERT_EQ(zone.readFrom(opensslGenstr("GENTIME:20240229235959-0130"), 0), 21);
     EXPECT_EQ(zone.zoneHours, -1);
     EXPECT_EQ(zone.zoneMinutes, -30);
-    ASSERT_EQ(zone.readFrom(opensslGenstr("GENTIME:20240229235959+0000"), 0), 23);
+    ASSERT_EQ(zone.readFrom(opensslGenstr("GENTIME:20240229235959+0000"), 0), 21);
     char formatted[ASNgenTime::TEXT_SIZE];
     zone.format(formatted);
     EXPECT_STREQ(formatted, "20240229235959Z");
-    ASSERT_EQ(zone.readFrom(opensslGenstr("GENTIME:20240229235959123"), 0), 19);
+    ASSERT_EQ(zone.readFrom(element(TAG_GENERAL_TIME, "20240229235959123"), 0), 19);
     zone.format(formatted);
     EXPECT_STREQ(formatted, "20240229235959Z");  // digits without a point are no fraction
 }

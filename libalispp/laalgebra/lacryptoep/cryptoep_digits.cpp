@@ -1,0 +1,51 @@
+#include "laalgebra/lacryptoep/cryptoep_digits.h"
+
+#include "labasic/lasecure.h"
+#include "laalgebra/laabstractalgebra/lawindow.h"
+
+LaSignedDigits::LaSignedDigits(int *digits, unsigned int count) noexcept : digits(digits), count(count) {
+    for (unsigned int i = 0; i < count; ++i) digits[i] = 0;
+}
+
+LaSignedDigits::~LaSignedDigits() {
+    laSecureZero(digits, count * sizeof(int));
+    delete[] digits;
+}
+
+// Left to right over the bits of k with a carry c (the value still to add at
+// the current position): where bit + c is even the digit is 0; otherwise
+// the w bits there plus c give the digit, taken below zero (and the carry
+// set) when it reaches 2^(w-1).
+void laWindowNaf(const LaN &k, unsigned int w, int *digits) {
+    const unsigned int bits = k.getBitLen();
+    const int half = 1 << (w - 1);
+    unsigned int carry = 0;
+    for (unsigned int pos = 0; pos < bits || carry != 0;) {
+        if (laWindowDigit(k, pos, 1) == carry) {
+            ++pos;
+            continue;
+        }
+        int d = static_cast<int>(laWindowDigit(k, pos, w) + carry);
+        carry = 0;
+        if (d >= half) {
+            d -= 2 * half;
+            carry = 1;
+        }
+        digits[pos] = d;
+        pos += w;
+    }
+}
+
+void laBoothDigits(const LaN &k, unsigned int w, unsigned int windows, int *digits) {
+    const int half = 1 << (w - 1);
+    int carry = 0;
+    for (unsigned int i = 0; i < windows; ++i) {
+        int d = static_cast<int>(laWindowDigit(k, w * i, w)) + carry;
+        carry = 0;
+        if (d > half) {
+            d -= 2 * half;
+            carry = 1;
+        }
+        digits[i] = d;
+    }
+}

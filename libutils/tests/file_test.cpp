@@ -1,0 +1,246 @@
+#include "libutils/src/file.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "testsupport/tempdir.h"
+
+namespace {
+
+using orvalis::test::TempDir;
+
+std::string contentsOf(const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int permissionOf(const std::filesystem::path &path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+std::string assertionOf(const std::function<void()> &f) {
+    try {
+        f();
+    } catch (const VididException &e) {
+        const std::string text = e.what();
+        return text.substr(0, text.find(" failed in libutils/src/file.cpp:"));
+    }
+    return "(nothing thrown)";
+}
+
+// Keeps the lock files of a test in its own folder.
+class FileTest : public testing::Test {
+protected:
+    void SetUp() override { ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1); }
+    void TearDown() override { setUtf8FileNames(false); }
+    TempDir dir, runtime;
+};
+
+TEST(FileLockName, SlashesAndBackslashesBecomeHashes) {
+    EXPECT_EQ(File::LockName("D:\\Data\\certs\\index.db"), "D:#Data#certs#index.db");
+    EXPECT_EQ(File::LockName("a/b\\c"), "a#b#c");
+    EXPECT_EQ(File::LockName("Same.DB"), "Same.DB");
+}
+
+TEST_F(FileTest, OpenModes) {
+    const std::string path = dir.file("data.bin").string();
+    File file;
+    EXPECT_EQ(file.Open(path.c_str(), "rb"), -1);
+    EXPECT_EQ(file.Open(path.c_str(), "ab"), 0);
+    EXPECT_EQ(file.Write(3, "abc"), 0);
+    EXPECT_EQ(file.Close(), 0);
+    EXPECT_EQ(file.Open(path.c_str(), "ab"), 0);
+    EXPECT_EQ(file.Tell(), 3);
+    // "a" positions once: a later write after a seek lands there.
+    ASSERT_EQ(file.Seek(1), 0);
+    EXPECT_EQ(file.Write(1, "X"), 0);
+    file.Close();
+    EXPECT_EQ(contentsOf(path), "aXc");
+
+    EXPECT_EQ(file.Open(path.c_str(), "r+b"), 0);
+    char buf[8];
+    std::int32_t got = 0;
+    EXPECT_EQ(file.Read(8, buf, &got), 0);
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(got)), "aXc");
+    EXPECT_EQ(file.Read(8, buf, &got), 0);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(file.Write(1, "d"), 0);
+    EXPECT_EQ(file.GetSize(), 4);
+
+    EXPECT_EQ(file.Open(path.c_str(), "+r"), 0);  // read only
+    EXPECT_EQ(file.Write(1, "e"), -1);
+    EXPECT_EQ(file.Open(path.c_str(), "rw"), 0);  // the later letter rules: write, truncated
+    EXPECT_EQ(file.GetSize(), 0);
+    EXPECT_EQ(file.Read(1, buf, &got), -1);
+    EXPECT_EQ(file.Open(path.c_str(), "w+t"), 0);
+    EXPECT_EQ(file.Write(2, "hi"), 0);
+    ASSERT_EQ(file.Seek(0), 0);
+    EXPECT_EQ(file.Read(8, buf, &got), 0);
+    EXPECT_EQ(got, 2);
+    file.Close();
+
+    EXPECT_EQ(assertionOf([&] { file.Open(path.c_str(), "rx"); }), "Assertion 0");
+    EXPECT_EQ(assertionOf([&] { file.Seek(0); }), "Assertion handle != InvalidFileHandleValue");
+}
+
+TEST_F(FileTest, CreateNewCloseAndExtend) {
+    const std::string path = dir.file("new.bin").string();
+    File file;
+    EXPECT_EQ(file.Close(), 0);  // never opened
+    EXPECT_EQ(file.CreateNew(path.c_str()), 0);
+    EXPECT_EQ(file.Write(3, "xyz"), 0);
+    ASSERT_EQ(file.Seek(1), 0);
+    EXPECT_EQ(file.Extend(2045), 3);
+    EXPECT_EQ(file.GetSize(), 2048);
+    EXPECT_EQ(file.Tell(), 1);
+    EXPECT_EQ(file.Extend(-2000), 2048);
+    EXPECT_EQ(file.GetSize(), 48);
+    EXPECT_EQ(file.Extend(-49), -1);
+    EXPECT_EQ(file.Close(), 0);
+    EXPECT_EQ(file.CreateNew(path.c_str()), -1);
+    EXPECT_EQ(file.Extend(1), -1);
+
+    File empty;
+    const std::string second = dir.file("empty.bin").string();
+    ASSERT_EQ(empty.CreateNew(second.c_str()), 0);
+    EXPECT_EQ(empty.Extend(2048), 0);
+    EXPECT_EQ(empty.GetSize(), 2048);
+    EXPECT_EQ(empty.Tell(), 0);
+}
+
+TEST_F(FileTest, CreatedFilesGetThePermissionPassedNotTheUmask) {
+    const mode_t saved = ::umask(022);
+    File file;
+    ASSERT_EQ(file.CreateNew(dir.file("a").c_str()), 0);
+    ASSERT_EQ(file.Open(dir.file("b").c_str(), "wb"), 0);
+    ::umask(077);
+    ASSERT_EQ(file.Open(dir.file("c").c_str(), "ab", 0640), 0);
+    file.Close();
+    ::umask(saved);
+    EXPECT_EQ(permissionOf(dir.file("a")), 0600);
+    EXPECT_EQ(permissionOf(dir.file("b")), 0600);
+    EXPECT_EQ(permissionOf(dir.file("c")), 0640);
+    // An existing file keeps its permission.
+    ::chmod(dir.file("b").c_str(), 0644);
+    ASSERT_EQ(file.Open(dir.file("b").c_str(), "wb", 0600), 0);
+    EXPECT_EQ(permissionOf(dir.file("b")), 0644);
+}
+
+TEST_F(FileTest, Utf8FileNameSwitch) {
+    const std::string polish = dir.file("zażółć.txt").string();
+    const std::string invalid = dir.file("bad\xC3.txt").string();
+    const std::string beyondBmp = dir.file("\xF0\x9F\x98\x80.txt").string();
+    File file;
+    EXPECT_EQ(file.Open(invalid.c_str(), "wb"), 0);  // off: bytes passed unchanged
+    EXPECT_EQ(file.Open(beyondBmp.c_str(), "wb"), 0);
+    setUtf8FileNames(true);
+    EXPECT_EQ(file.Open(polish.c_str(), "wb"), 0);
+    EXPECT_EQ(file.Open(invalid.c_str(), "rb"), -1);
+    EXPECT_EQ(file.Open(beyondBmp.c_str(), "rb"), -1);
+    file.Close();
+    EXPECT_TRUE(std::filesystem::exists(polish));
+}
+
+// Waits up to `ms` for a byte on `fd`.
+bool byteArrives(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, ms) == 1;
+}
+
+TEST_F(FileTest, LockedOpenWaitsForAnotherProcessHoldingThePath) {
+    const std::string path = dir.file("index.db").string();
+    auto mutex = orvalis::platform::NamedMutex::create(File::LockName(path.c_str()));
+    ASSERT_TRUE(mutex);
+    ASSERT_TRUE(mutex->acquire());
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        File file(true);
+        const char ok = file.Open(path.c_str(), "wb") == 0 && file.Close() == 0 ? 'y' : 'n';
+        (void)!::write(done[1], &ok, 1);
+        ::_exit(0);
+    }
+    ::close(done[1]);
+    EXPECT_FALSE(byteArrives(done[0], 300));  // blocked by our lock
+    mutex->release();
+    ASSERT_TRUE(byteArrives(done[0], 10000));
+    char ok = 0;
+    EXPECT_EQ(::read(done[0], &ok, 1), 1);
+    EXPECT_EQ(ok, 'y');
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(done[0]);
+}
+
+TEST_F(FileTest, KilledHolderReleasesThePath) {
+    const std::string path = dir.file("crl.db").string();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto mutex = orvalis::platform::NamedMutex::create(File::LockName(path.c_str()));
+        if (mutex && mutex->acquire()) (void)!::write(ready[1], "1", 1);
+        while (true) ::pause();
+    }
+    ::close(ready[1]);
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    File file(true);
+    EXPECT_EQ(file.Open(path.c_str(), "wb"), 0);
+    EXPECT_EQ(file.Close(), 0);
+}
+
+TEST(StdioFile, WrapsStreams) {
+    std::FILE *tmp = std::tmpfile();
+    ASSERT_NE(tmp, nullptr);
+    {
+        StdioFile file(tmp);
+        EXPECT_EQ(file.Write(5, "hello"), 0);
+        EXPECT_EQ(file.Printf("%d", 42), 2);
+        EXPECT_EQ(file.Tell(), 7);
+        std::fflush(tmp);
+        EXPECT_EQ(file.GetSize(), 7);
+        EXPECT_EQ(file.Seek(1), 0);
+        char buf[8];
+        std::int32_t got = 0;
+        EXPECT_EQ(file.Read(8, buf, &got), 0);
+        EXPECT_EQ(std::string(buf, static_cast<std::size_t>(got)), "ello42");
+        EXPECT_EQ(file.Read(8, buf, &got), 0);
+        EXPECT_EQ(got, 0);
+        EXPECT_EQ(file.Detach(), tmp);
+        EXPECT_EQ(file.Write(1, "x"), -1);
+        EXPECT_EQ(file.Tell(), -1);
+        EXPECT_EQ(file.Printf("x"), 0);
+    }
+    EXPECT_EQ(std::fseek(tmp, 0, SEEK_SET), 0);  // still open after Detach
+    std::fclose(tmp);
+
+    const int out = ::fileno(stdout);
+    { StdioFile file(stdout); }
+    EXPECT_NE(::fcntl(out, F_GETFD), -1);
+    EXPECT_EQ(std::fflush(stdout), 0);
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+#include "libasn/asnexpl.h"
+
+#include "libutils/src/vidid.h"
+
+int asnReadInnerFromAny(ASNobject &wrapper, ASNobject &inner, ASNany &any) {
+    const std::uint32_t flags = wrapper.flags;
+    VIDID_ASSERT(!( flags & ASN_FLAG_CONST ));
+    MemFile in(any.contentData(), any.contentLen, false);
+    const int r = inner.read(in, any.contentLen, 0);
+    return r > 0 ? 1 : r;
+}
