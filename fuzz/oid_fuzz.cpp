@@ -83,7 +83,6 @@ void checkOctets(const Bytes &octets) {
 
     // The DER element reads as an identifier exactly when it has contents.
     Bytes der{TAG_OBJECT_ID};
-    ASNobject::lengthOfLengthField(length);
     std::uint8_t lengthOctets[8];
     const int lengthCount = ASNobject::encodeLength(lengthOctets, length);
     der.insert(der.end(), lengthOctets, lengthOctets + lengthCount);
@@ -124,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         break;
     }
     default:
-        checkOctets(input.ConsumeRemainingBytesAsBytes<std::uint8_t>());
+        checkOctets(input.ConsumeRemainingBytes<std::uint8_t>());
         break;
     }
     return 0;

@@ -143,6 +143,7 @@ int ASNchoice::read(GenericFile &in, int maxLength, std::uint8_t readFlags) {
     if (isExplicit() && !indefinite && r != limit) return 0;
     int total = own + r;
     if (indefinite) {
+        if (maxLength > 0 && std::int64_t(total) + 2 > maxLength) return 0;
         const int end = atEndOfContents(in);
         if (end <= 0) return end;
         total += 2;

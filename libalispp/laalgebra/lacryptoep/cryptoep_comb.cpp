@@ -17,7 +17,7 @@ constexpr LaWord ONE[4] = {1, 0, 0, 0};
 
 const LaCryptoEpComb *LaCryptoEpComb::forBase(const LaCryptoEp &curve, const LaCryptoEpPoint &base) {
     const LaFpKernels &fp = *curve.fp;
-    if (curve.prime != LaFixedPrime::P256 || !curve.aIsMinus3 || !fp.fpIsEqual(curve.b.data(), B) ||
+    if (curve.fieldPrime != LaFixedPrime::P256 || !curve.aIsMinus3 || !fp.fpIsEqual(curve.b.data(), B) ||
         !fp.fpIsOne(base.Z()) || !fp.fpIsEqual(base.X(), GX) || !fp.fpIsEqual(base.Y(), GY))
         return nullptr;
     static const LaCryptoEpComb shared(curve, base);

@@ -50,7 +50,7 @@ void LaCryptoEp::setField(const LaN &prime) {
     for (const FieldPrime &candidate : FIELD_PRIMES) {
         if (prime == LaN(candidate.decimal)) {
             fp = &laFpKernels(candidate.prime);
-            prime = candidate.prime;
+            fieldPrime = candidate.prime;
             return;
         }
     }

@@ -19,7 +19,6 @@
 #include "laalgebra/lanumbers/lawordbuf.h"
 
 class LaCryptoEpComb;
-class LaCryptoEpComb;
 class LaCryptoEpPoint;
 
 class LaCryptoEp : public LaAbelianGroup {
@@ -105,7 +104,7 @@ private:
     unsigned int writeWords(const LaWordBuf &v, LaOctet *oct) const;
 
     const LaFpKernels *fp = nullptr;
-    LaFixedPrime prime = LaFixedPrime::SECP160R1;  // meaningful once fp is set
+    LaFixedPrime fieldPrime = LaFixedPrime::SECP160R1;  // meaningful once fp is set
     LaModulus p;
     unsigned int n = 0;    // octets of p
     LaWordLen w = 0;       // words of a field element

@@ -55,12 +55,30 @@ void sqrWordsWith(MulAddRow row, LaWord *out, const LaWord *a, LaWordLen n) {
 
 namespace {
 
-MulAddRow selectedRow() {
+using MulKernel = void (*)(LaWord *out, const LaWord *a, LaWordLen na, const LaWord *b, LaWordLen nb);
+using SqrKernel = void (*)(LaWord *out, const LaWord *a, LaWordLen n);
+
+void mulWordsPortable(LaWord *out, const LaWord *a, LaWordLen na, const LaWord *b, LaWordLen nb) {
+    mulWordsWith(mulAddRowPortable, out, a, na, b, nb);
+}
+
+void sqrWordsPortable(LaWord *out, const LaWord *a, LaWordLen n) { sqrWordsWith(mulAddRowPortable, out, a, n); }
+
+MulKernel selectedMul() {
 #if defined(__x86_64__)
-    static const MulAddRow row = adxAvailable() ? mulAddRowAdx : mulAddRowPortable;
-    return row;
+    static const MulKernel mul = adxAvailable() ? mulWordsAdx : mulWordsPortable;
+    return mul;
 #else
-    return mulAddRowPortable;
+    return mulWordsPortable;
+#endif
+}
+
+SqrKernel selectedSqr() {
+#if defined(__x86_64__)
+    static const SqrKernel sqr = adxAvailable() ? sqrWordsAdx : sqrWordsPortable;
+    return sqr;
+#else
+    return sqrWordsPortable;
 #endif
 }
 
@@ -77,7 +95,7 @@ LaWord mulWordsByWord(LaWord *out, const LaWord *a, LaWord w, LaWordLen n) {
 LaWord mulWordsByWordInPlace(LaWord *a, LaWord w, LaWordLen n) { return mulWordsByWord(a, a, w, n); }
 
 void mulWords(LaWord *out, const LaWord *a, LaWordLen na, const LaWord *b, LaWordLen nb) {
-    lawords::mulWordsWith(lawords::selectedRow(), out, a, na, b, nb);
+    lawords::selectedMul()(out, a, na, b, nb);
 }
 
-void sqrWords(LaWord *out, const LaWord *a, LaWordLen n) { lawords::sqrWordsWith(lawords::selectedRow(), out, a, n); }
+void sqrWords(LaWord *out, const LaWord *a, LaWordLen n) { lawords::selectedSqr()(out, a, n); }

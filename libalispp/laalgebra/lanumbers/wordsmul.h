@@ -3,7 +3,8 @@
 // Row routine of the word products: out[0..n-1] += a*b[0..n-1], returning
 // the carry word. A portable form and one for processors with BMI2 and ADX
 // (MULX with two independent carry chains); both give the same words and one
-// is chosen once per process. Exposed so that the tests can run both.
+// is chosen once per process. Exposed so that the tests can run both, with
+// the products and squares built on each.
 
 #include "labasic/latypes.h"
 
@@ -19,5 +20,10 @@ bool adxAvailable();
 // mulWords and sqrWords with the given row routine.
 void mulWordsWith(MulAddRow row, LaWord *out, const LaWord *a, LaWordLen na, const LaWord *b, LaWordLen nb);
 void sqrWordsWith(MulAddRow row, LaWord *out, const LaWord *a, LaWordLen n);
+
+// mulWords and sqrWords for processors with BMI2 and ADX, the rows inlined;
+// the square doubles its cross products and adds the diagonal in one pass.
+void mulWordsAdx(LaWord *out, const LaWord *a, LaWordLen na, const LaWord *b, LaWordLen nb);
+void sqrWordsAdx(LaWord *out, const LaWord *a, LaWordLen n);
 
 }  // namespace lawords

@@ -181,10 +181,11 @@ TEST(IncrementalRead, TruncatedInputNeedsMore) {
 
 TEST(IncrementalRead, HeldAndDeliveredOctetString) {
     const Bytes input = hex("04 05 6162636465");
-    const std::vector<std::size_t> points = {0, 1, 3, 7};
 
     ASNoctstr held;
-    EXPECT_EQ(feed(held, input, points).answers, (std::vector<int>{-3, -3, 7}));
+    EXPECT_EQ(held.streamRead(input.data(), 1, 0, nullptr), EASN_INCOMPLETE);
+    EXPECT_EQ(held.streamRead(input.data() + 1, 2, 0, nullptr), EASN_INCOMPLETE);
+    EXPECT_EQ(held.streamRead(input.data() + 3, 4, 0, nullptr), 7);
     EXPECT_EQ(std::string(reinterpret_cast<char *>(held.valueData()), held.length), "abcde");
 
     ASNoctstr passed;
@@ -201,6 +202,13 @@ TEST(IncrementalRead, HeldAndDeliveredOctetString) {
     EXPECT_EQ(passed.length, 5);
     EXPECT_EQ(passed.data, nullptr);
     EXPECT_TRUE(passed.streamDelivery());
+
+    // A sink that fails is a stream failure.
+    std::uint8_t room[2];
+    MemFile small(room, sizeof room, false);
+    ASNoctstr failing;
+    failing.setStreamDelivery(true, -1);
+    EXPECT_EQ(feed(failing, input, inOnePiece(input.size()), &small).result, EASN_FILE);
 }
 
 TEST(IncrementalRead, ConstructedIndefiniteOctetByOctet) {
