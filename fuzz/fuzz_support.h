@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "lahash/lahash.h"
@@ -98,5 +100,72 @@ private:
     std::int32_t size_;
     std::int32_t pos_ = 0;
 };
+
+// How a whole-element read is made: read flags, a stream of known or
+// unknown size, and whether the input size is passed as the length limit.
+struct ReadMode {
+    std::uint8_t readFlags = 0;
+    bool unsized = false;
+    bool limited = false;
+};
+
+// Bits 0-1: no flags, ASN_FLAG_CONST, or ASN_FLAG_CONST | ASN_FLAG_COPY; bit 2:
+// unsized stream; bit 3: length limit.
+inline ReadMode readModeOf(std::uint8_t bits) {
+    static const std::uint8_t kReadFlags[] = {0, ASN_FLAG_CONST, ASN_FLAG_CONST | ASN_FLAG_COPY, 0};
+    ReadMode mode;
+    mode.readFlags = kReadFlags[bits & 0x03];
+    mode.unsized = (bits & 0x04) != 0;
+    mode.limited = (bits & 0x08) != 0;
+    // Only a memory stream can be referenced in place.
+    if (mode.unsized && mode.readFlags == ASN_FLAG_CONST) mode.readFlags |= ASN_FLAG_COPY;
+    return mode;
+}
+
+using Factory = std::function<std::unique_ptr<ASNobject>()>;
+
+// Reads one element of the type `make` builds from `input`. When it reads:
+// it took at most the input and says how much; a kept encoding is written
+// back octet for octet; otherwise its DER reads back into a new object and
+// writes the same octets again, and a copy by `assign` writes them too.
+// `inspect` runs the type's value operations on what was read; `writable`
+// tells values that writing refuses by its documented exception.
+inline void checkWholeRead(const Factory &make, const Bytes &input, const ReadMode &mode,
+                           const std::function<void(ASNobject &)> &inspect = {},
+                           const std::function<bool(ASNobject &)> &writable = {}) {
+    auto object = make();
+    MemFile sized = viewOf(input.data(), input.size());
+    UnsizedFile stream(input.data(), input.size());
+    GenericFile &in = mode.unsized ? static_cast<GenericFile &>(stream) : sized;
+    const int r = object->read(in, mode.limited ? static_cast<int>(input.size()) : -1, mode.readFlags);
+    if (r <= 0) return;
+    FUZZ_CHECK(static_cast<std::size_t>(r) <= input.size());
+    FUZZ_CHECK(in.Tell() == r);
+
+    if (inspect) inspect(*object);
+    if (mode.readFlags & ASN_FLAG_CONST) {
+        FUZZ_CHECK(encodeChecked(*object) == Bytes(input.begin(), input.begin() + r));
+        return;
+    }
+    if (writable && !writable(*object)) {
+        MemFile out;
+        bool refused = false;
+        try {
+            object->write(out);
+        } catch (const ASNexception &) {
+            refused = true;
+        }
+        FUZZ_CHECK(refused);
+        return;
+    }
+    const Bytes der = encodeChecked(*object);
+    auto again = make();
+    FUZZ_CHECK(again->readFrom(der, 0) == static_cast<int>(der.size()));
+    FUZZ_CHECK(encodeChecked(*again) == der);
+
+    auto copy = make();
+    FUZZ_CHECK(copy->assign(*object, 0) == 1);
+    FUZZ_CHECK(encodeChecked(*copy) == der);
+}
 
 }  // namespace fuzz

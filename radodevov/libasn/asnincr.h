@@ -74,6 +74,9 @@ int streamWriteExplicit(ASNobject &outer, ASNobject &inner, GenericFile &source,
 
 }  // namespace asnincr
 
+// The check of every element added to a SET OF (asnsetl).
+void asnCheckSetElement(const ASNobject *i);
+
 // Context of SET OF T: the element being decoded.
 template <class T>
 class ASNsetListStreamCtx : public ASNStreamCtx {
@@ -141,7 +144,7 @@ int asnStreamReadSetOf(List &set, GenericFile &in, int length, GenericFile *sink
             ctx.elementResult = asnincr::feedChild(*ctx.element, in, length, ctx.consumed, sink);
         if (ctx.elementResult <= 0) return ctx.elementResult;
 
-        VIDID_ASSERT_TEXT(ctx.element->tag != TAG_ANY, "i->tag != TAG_ANY");
+        asnCheckSetElement(ctx.element.get());
         ctx.element->deleteStreamContext();
         T *element = ctx.element.release();
         try {

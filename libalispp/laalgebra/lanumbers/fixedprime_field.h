@@ -50,26 +50,42 @@ template <LaFixedPrime P> void specialSqrFixed(LaWord *t, const LaWord *a) {
 }
 
 template <LaFixedPrime P> void negModFixed(LaWord *x) {
-    constexpr LaWordLen n = lafixedprime::PRIME<P>.n;
-    if (lafixedprime::isZeroRows(x, n)) return;
-    LaWord *s = x + n;
-    lafixedprime::copyRows(s, lafixedprime::PRIME<P>.words, n);
-    lafixedprime::subRows(s, x, n);
-    lafixedprime::copyRows(x, s, n);
+    constexpr auto &prime = lafixedprime::PRIME<P>;
+    if (lafixedprime::isZeroRows(x, prime.n)) return;
+    unsigned char borrow = 0;
+#pragma GCC unroll 9
+    for (LaWordLen k = 0; k < prime.n; ++k) x[k] = lakernels::subBit(prime.words[k], x[k], &borrow);
 }
 
+// x + y, less p when that is at least p; decided by a trial subtraction and
+// applied as a masked one, so that nothing branches on the values.
 template <LaFixedPrime P> int addModFixed(LaWord *x, const LaWord *y) {
     constexpr auto &prime = lafixedprime::PRIME<P>;
-    const LaWord carry = lafixedprime::addRows(x, y, prime.n);
-    if (carry == 0 && lakernels::compareRows(x, prime.words, prime.n) < 0) return -1;
-    lafixedprime::subRows(x, prime.words, prime.n);
-    return static_cast<int>(carry);
+    constexpr LaWordLen n = prime.n;
+    LaWord sum[n];
+    unsigned char carry = 0, borrow = 0;
+#pragma GCC unroll 9
+    for (LaWordLen k = 0; k < n; ++k) sum[k] = lakernels::addBit(x[k], y[k], &carry);
+#pragma GCC unroll 9
+    for (LaWordLen k = 0; k < n; ++k) lakernels::subBit(sum[k], prime.words[k], &borrow);
+    // The sum is at least p when it carried out or p could be taken from it.
+    const LaWord mask = LaWord{0} - (carry | (borrow ^ 1u));
+    borrow = 0;
+#pragma GCC unroll 9
+    for (LaWordLen k = 0; k < n; ++k) x[k] = lakernels::subBit(sum[k], prime.words[k] & mask, &borrow);
+    return static_cast<int>((carry + LaWord{1}) & mask) - 1;  // -1 unless p was subtracted
 }
 
+// x - y, plus p when that borrowed (the addition then carries out).
 template <LaFixedPrime P> int subModFixed(LaWord *x, const LaWord *y) {
     constexpr auto &prime = lafixedprime::PRIME<P>;
-    if (lafixedprime::subRows(x, y, prime.n) == 0) return 0;
-    return static_cast<int>(lafixedprime::addRows(x, prime.words, prime.n));
+    unsigned char borrow = 0, carry = 0;
+#pragma GCC unroll 9
+    for (LaWordLen k = 0; k < prime.n; ++k) x[k] = lakernels::subBit(x[k], y[k], &borrow);
+    const LaWord mask = LaWord{0} - borrow;
+#pragma GCC unroll 9
+    for (LaWordLen k = 0; k < prime.n; ++k) x[k] = lakernels::addBit(x[k], prime.words[k] & mask, &carry);
+    return borrow;
 }
 
 template <LaFixedPrime P> void mulModFixed(LaWord *x, const LaWord *y) {

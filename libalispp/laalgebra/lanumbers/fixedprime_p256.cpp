@@ -26,13 +26,11 @@ bool adxAvailable() {
 #endif
 }
 
-const Routines &routines() {
+Routines chooseRoutines() {
 #if defined(__x86_64__)
-    static const Routines chosen = adxAvailable() ? Routines{mulAdx, sqrAdx} : Routines{mulPortable, sqrPortable};
-#else
-    static const Routines chosen{mulPortable, sqrPortable};
+    if (adxAvailable()) return {mulAdx, sqrAdx};
 #endif
-    return chosen;
+    return {mulPortable, sqrPortable};
 }
 
 }  // namespace lafixedprime::p256

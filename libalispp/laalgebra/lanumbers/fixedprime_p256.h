@@ -29,8 +29,12 @@ struct Routines {
     SqrFn sqr;
 };
 
+Routines chooseRoutines();
 // The forms this processor runs, chosen on first use.
-const Routines &routines();
+inline const Routines &routines() {
+    static const Routines chosen = chooseRoutines();
+    return chosen;
+}
 
 inline constexpr LaWord LOW = 0xFFFFFFFF, HIGH = ~LOW;
 

@@ -1,7 +1,8 @@
 // P-256 products with MULX, ADCX and ADOX: in each row the low halves of the
 // partial products enter the running words through the carry flag and the
 // high halves through the overflow flag, so the two chains do not wait for
-// each other. The reduction is the portable one.
+// each other. The reduction is reduceWide's, written out for these
+// processors.
 
 #include "laalgebra/lanumbers/fixedprime_p256.h"
 
@@ -124,44 +125,164 @@ __attribute__((target("bmi2,adx"), always_inline)) inline void square(LaWord *t,
     t[7] = t7;
 }
 
-// The five-word chains of the reduction as single ADD/ADC (SUB/SBB) runs, so
-// that no flag has to be kept across the shifts that form the next term.
-struct AsmChains {
-    template <bool Subtract>
-    static LA_KERNEL_INLINE void apply(LaWord *acc, LaWord s0, LaWord s1, LaWord s2, LaWord s3, LaWord s4) {
-        if constexpr (Subtract)
-            __asm__("sub %[s0], %[a0]\n\t"
-                    "sbb %[s1], %[a1]\n\t"
-                    "sbb %[s2], %[a2]\n\t"
-                    "sbb %[s3], %[a3]\n\t"
-                    "sbb %[s4], %[a4]\n\t"
-                    : [a0] "+r"(acc[0]), [a1] "+r"(acc[1]), [a2] "+r"(acc[2]), [a3] "+r"(acc[3]), [a4] "+r"(acc[4])
-                    : [s0] "re"(s0), [s1] "re"(s1), [s2] "re"(s2), [s3] "re"(s3), [s4] "re"(s4)
-                    : "cc");
-        else
-            __asm__("add %[s0], %[a0]\n\t"
-                    "adc %[s1], %[a1]\n\t"
-                    "adc %[s2], %[a2]\n\t"
-                    "adc %[s3], %[a3]\n\t"
-                    "adc %[s4], %[a4]\n\t"
-                    : [a0] "+r"(acc[0]), [a1] "+r"(acc[1]), [a2] "+r"(acc[2]), [a3] "+r"(acc[3]), [a4] "+r"(acc[4])
-                    : [s0] "re"(s0), [s1] "re"(s1), [s2] "re"(s2), [s3] "re"(s3), [s4] "re"(s4)
-                    : "cc");
-    }
-};
+// The reduction of reduceWide in two blocks: the nine terms accumulated into
+// a0..a3 and the signed top word a4, then the fold of a4 and the final
+// correction. The terms' 32-bit halves are gathered with SHRD and SHLD
+// between the carry chains, so that no flag has to be kept across them.
+LA_KERNEL_INLINE void reduce(LaWord *r, LaWord a0, LaWord a1, LaWord a2, LaWord a3, LaWord t4, LaWord t5, LaWord t6,
+                             LaWord t7) {
+    LaWord a4, x0, x1, x2, x3;
+    __asm__(
+        // u = s2 + s3 = (t7, t6, hi(t5):0, 0) + (t7 >> 32, lo(t7):hi(t6), lo(t6):0, 0), added twice
+        "xor %k[a4], %k[a4]\n\t"
+        "mov %[t5], %[x1]\n\t"
+        "shr $32, %[x1]\n\t"
+        "shl $32, %[x1]\n\t"
+        "mov %[t6], %[x0]\n\t"
+        "shl $32, %[x0]\n\t"
+        "mov %[t6], %[x2]\n\t"
+        "shrd $32, %[t7], %[x2]\n\t"
+        "mov %[t7], %[x3]\n\t"
+        "shr $32, %[x3]\n\t"
+        "add %[x0], %[x1]\n\t"
+        "adc %[t6], %[x2]\n\t"
+        "adc %[t7], %[x3]\n\t"
+        "mov $0, %k[x0]\n\t"
+        "adc $0, %k[x0]\n\t"
+        "add %[x1], %[a1]\n\t"
+        "adc %[x2], %[a2]\n\t"
+        "adc %[x3], %[a3]\n\t"
+        "adc %[x0], %[a4]\n\t"
+        "add %[x1], %[a1]\n\t"
+        "adc %[x2], %[a2]\n\t"
+        "adc %[x3], %[a3]\n\t"
+        "adc %[x0], %[a4]\n\t"
+        // + s4 = (t7, 0, lo(t5), t4)
+        "mov %k[t5], %k[x1]\n\t"
+        "add %[t4], %[a0]\n\t"
+        "adc %[x1], %[a1]\n\t"
+        "adc $0, %[a2]\n\t"
+        "adc %[t7], %[a3]\n\t"
+        "adc $0, %[a4]\n\t"
+        // + s5 = (lo(t4):hi(t6), t7, hi(t6):hi(t5), lo(t5):hi(t4))
+        "mov %[t4], %[x0]\n\t"
+        "shrd $32, %[t5], %[x0]\n\t"
+        "mov %[t6], %[x1]\n\t"
+        "shr $32, %[x1]\n\t"
+        "shld $32, %[t5], %[x1]\n\t"
+        "mov %[t6], %[x3]\n\t"
+        "shrd $32, %[t4], %[x3]\n\t"
+        "add %[x0], %[a0]\n\t"
+        "adc %[x1], %[a1]\n\t"
+        "adc %[t7], %[a2]\n\t"
+        "adc %[x3], %[a3]\n\t"
+        "adc $0, %[a4]\n\t"
+        // - s6 = (lo(t5):lo(t4), 0, hi(t6), lo(t6):hi(t5))
+        "mov %[t5], %[x0]\n\t"
+        "shrd $32, %[t6], %[x0]\n\t"
+        "mov %[t6], %[x1]\n\t"
+        "shr $32, %[x1]\n\t"
+        "mov %[t4], %[x3]\n\t"
+        "shl $32, %[x3]\n\t"
+        "shrd $32, %[t5], %[x3]\n\t"
+        "sub %[x0], %[a0]\n\t"
+        "sbb %[x1], %[a1]\n\t"
+        "sbb $0, %[a2]\n\t"
+        "sbb %[x3], %[a3]\n\t"
+        "sbb $0, %[a4]\n\t"
+        // - s7 = (hi(t5):hi(t4), 0, t7, t6)
+        "mov %[t5], %[x3]\n\t"
+        "shr $32, %[x3]\n\t"
+        "shld $32, %[t4], %[x3]\n\t"
+        "sub %[t6], %[a0]\n\t"
+        "sbb %[t7], %[a1]\n\t"
+        "sbb $0, %[a2]\n\t"
+        "sbb %[x3], %[a3]\n\t"
+        "sbb $0, %[a4]\n\t"
+        // - s8 = (lo(t6):0, lo(t5):hi(t4), lo(t4):hi(t7), lo(t7):hi(t6))
+        "mov %[t6], %[x0]\n\t"
+        "shrd $32, %[t7], %[x0]\n\t"
+        "mov %[t7], %[x1]\n\t"
+        "shrd $32, %[t4], %[x1]\n\t"
+        "mov %[t4], %[x2]\n\t"
+        "shrd $32, %[t5], %[x2]\n\t"
+        "mov %[t6], %[x3]\n\t"
+        "shl $32, %[x3]\n\t"
+        "sub %[x0], %[a0]\n\t"
+        "sbb %[x1], %[a1]\n\t"
+        "sbb %[x2], %[a2]\n\t"
+        "sbb %[x3], %[a3]\n\t"
+        "sbb $0, %[a4]\n\t"
+        // - s9 = (hi(t6):0, t5, hi(t4):0, t7)
+        "mov %[t4], %[x1]\n\t"
+        "shr $32, %[x1]\n\t"
+        "shl $32, %[x1]\n\t"
+        "mov %[t6], %[x3]\n\t"
+        "shr $32, %[x3]\n\t"
+        "shl $32, %[x3]\n\t"
+        "sub %[t7], %[a0]\n\t"
+        "sbb %[x1], %[a1]\n\t"
+        "sbb %[t5], %[a2]\n\t"
+        "sbb %[x3], %[a3]\n\t"
+        "sbb $0, %[a4]\n\t"
+        : [a0] "+r"(a0), [a1] "+r"(a1), [a2] "+r"(a2), [a3] "+r"(a3), [a4] "=&r"(a4), [x0] "=&r"(x0),
+          [x1] "=&r"(x1), [x2] "=&r"(x2), [x3] "=&r"(x3)
+        : [t4] "r"(t4), [t5] "r"(t5), [t6] "r"(t6), [t7] "r"(t7)
+        : "cc");
+    // x = a + k*(2^256 - p) for the top word k lies in (-p, 2p): plus p when
+    // negative, else less p unless that borrows.
+    const LaWord *kc = MULTIPLES_OF_C[static_cast<std::int64_t>(a4) + 4].w;
+    const LaWord p1 = PRIME<LaFixedPrime::P256>.words[1], p3 = PRIME<LaFixedPrime::P256>.words[3];
+    __asm__(
+        "add (%[kc]), %[a0]\n\t"
+        "adc 8(%[kc]), %[a1]\n\t"
+        "adc 16(%[kc]), %[a2]\n\t"
+        "adc 24(%[kc]), %[a3]\n\t"
+        "mov 32(%[kc]), %[a4]\n\t"
+        "adc $0, %[a4]\n\t"
+        "js 1f\n\t"
+        "mov %[a0], %[x0]\n\t"
+        "mov %[a1], %[x1]\n\t"
+        "mov %[a2], %[x2]\n\t"
+        "mov %[a3], %[x3]\n\t"
+        "sub $-1, %[x0]\n\t"
+        "sbb %[p1], %[x1]\n\t"
+        "sbb $0, %[x2]\n\t"
+        "sbb %[p3], %[x3]\n\t"
+        "sbb $0, %[a4]\n\t"
+        "cmovnc %[x0], %[a0]\n\t"
+        "cmovnc %[x1], %[a1]\n\t"
+        "cmovnc %[x2], %[a2]\n\t"
+        "cmovnc %[x3], %[a3]\n\t"
+        "jmp 2f\n\t"
+        "1:\n\t"
+        "add $-1, %[a0]\n\t"
+        "adc %[p1], %[a1]\n\t"
+        "adc $0, %[a2]\n\t"
+        "adc %[p3], %[a3]\n\t"
+        "2:\n\t"
+        : [a0] "+r"(a0), [a1] "+r"(a1), [a2] "+r"(a2), [a3] "+r"(a3), [a4] "=&r"(a4), [x0] "=&r"(x0),
+          [x1] "=&r"(x1), [x2] "=&r"(x2), [x3] "=&r"(x3)
+        : [kc] "r"(kc), [p1] "r"(p1), [p3] "r"(p3), "m"(*reinterpret_cast<const LaWord(*)[5]>(kc))
+        : "cc");
+    r[0] = a0;
+    r[1] = a1;
+    r[2] = a2;
+    r[3] = a3;
+}
 
 }  // namespace
 
 __attribute__((target("bmi2,adx"))) void mulAdx(LaWord *r, const LaWord *a, const LaWord *b) {
     LaWord t[8];
     product(t, a, b);
-    reduceWide<AsmChains>(r, t);
+    reduce(r, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
 }
 
 __attribute__((target("bmi2,adx"))) void sqrAdx(LaWord *r, const LaWord *a) {
     LaWord t[8];
     square(t, a);
-    reduceWide<AsmChains>(r, t);
+    reduce(r, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
 }
 
 }  // namespace lafixedprime::p256

@@ -18,25 +18,28 @@ LaWord montRowsWith(lawords::MulAddRow row, LaWord *t, const LaWord *m, LaWord m
     return top;
 }
 
-lawords::MulAddRow selectedRow() {
+bool adxRows() {
+    static const bool adx = lawords::adxAvailable();
+    return adx;
+}
+
+LaWord montRowsSelected(LaWord *t, const LaWord *m, LaWord mPrime, LaWordLen n) {
 #if defined(__x86_64__)
-    static const lawords::MulAddRow row = lawords::adxAvailable() ? lawords::mulAddRowAdx : lawords::mulAddRowPortable;
-    return row;
-#else
-    return lawords::mulAddRowPortable;
+    if (adxRows()) return montRowsAdx(t, m, mPrime, n);
 #endif
+    return montRowsWith(lawords::mulAddRowPortable, t, m, mPrime, n);
 }
 
 }  // namespace lakernels
 
 int montReduceWords(LaWord *t, const LaWord *m, LaWord mPrime, int n) {
     const LaWordLen len = static_cast<LaWordLen>(n);
-    const LaWord overflow = lakernels::montRowsWith(lakernels::selectedRow(), t, m, mPrime, len);
+    const LaWord overflow = lakernels::montRowsSelected(t, m, mPrime, len);
     return lakernels::montFinish(t, m, overflow, len);
 }
 
 void montReduceWordsLazy(LaWord *t, const LaWord *m, LaWord mPrime, int n) {
     const LaWordLen len = static_cast<LaWordLen>(n);
-    lakernels::montRowsWith(lakernels::selectedRow(), t, m, mPrime, len);
+    lakernels::montRowsSelected(t, m, mPrime, len);
     copyWords(t, t + len, len);
 }

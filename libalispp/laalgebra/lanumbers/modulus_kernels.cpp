@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "laalgebra/lanumbers/kernels_generic.h"
 #include "laalgebra/lanumbers/lakernels.h"
 #include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/modkernels.h"
@@ -10,15 +11,6 @@ LaWord laMontgomeryNPrime(LaWord n0) {
     for (int step = 0; step < 6; ++step) x *= 2 - n0 * x;
     return 0 - x;
 }
-
-namespace {
-
-lawords::MulAddRow selectedRow() {
-    static const lawords::MulAddRow row = lawords::adxAvailable() ? lawords::mulAddRowAdx : lawords::mulAddRowPortable;
-    return row;
-}
-
-}  // namespace
 
 LaWord laCiosRows(lawords::MulAddRow row, LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime,
                   LaWordLen len) {
@@ -38,8 +30,20 @@ LaWord laCiosRows(lawords::MulAddRow row, LaWord *t, const LaWord *a, const LaWo
     return c;
 }
 
+namespace {
+
+// The CIOS rows this processor runs best.
+LaWord ciosRowsSelected(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len) {
+#if defined(__x86_64__)
+    if (lakernels::adxRows()) return lakernels::ciosRowsAdx(t, a, b, n, nPrime, len);
+#endif
+    return laCiosRows(lawords::mulAddRowPortable, t, a, b, n, nPrime, len);
+}
+
+}  // namespace
+
 void laMontMulCios(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len) {
-    const LaWord c = laCiosRows(selectedRow(), t, a, b, n, nPrime, len);
+    const LaWord c = ciosRowsSelected(t, a, b, n, nPrime, len);
     if (c != 0 || compareWordsEq(t, n, len) >= 0) {
         LaWord borrow = 0;
         subWordsEq(t, n, len, &borrow);
@@ -47,7 +51,7 @@ void laMontMulCios(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n,
 }
 
 void laMontMulCiosLazy(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len) {
-    laCiosRows(selectedRow(), t, a, b, n, nPrime, len);
+    ciosRowsSelected(t, a, b, n, nPrime, len);
 }
 
 void laMontSqrGeneric(LaWord *t, const LaWord *a, const LaWord *n, LaWord nPrime, LaWordLen len) {

@@ -402,8 +402,8 @@ TEST(AsnSetOf, SortedLikeOpenSsl) {
             auto *element = new ASNoctstr;
             element->setValue(value.data(), static_cast<int>(value.size()));
             ASSERT_EQ(set.addItem(element), 1);
-            conf += "e" + std::to_string(i) + (value.empty() ? "=OCTETSTRING:" : "=FORMAT:HEX,OCTETSTRING:") +
-                    toHex(value) + "\n";
+            conf.append("e").append(std::to_string(i));
+            conf.append(value.empty() ? "=OCTETSTRING:" : "=FORMAT:HEX,OCTETSTRING:").append(toHex(value)).append("\n");
         }
         EXPECT_EQ(encodedHex(set), toHex(opensslGenconf(conf)));
     }

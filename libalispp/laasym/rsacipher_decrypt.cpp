@@ -1,0 +1,23 @@
+#include "labasic/laexception.h"
+#include "laasym/larsacipher.h"
+#include "laasym/rsaprimitive.h"
+
+#define LA_RSA_DECRYPT_FUNCTION                                                                              \
+    "unsigned int LaRsaCipher::decrypt(const LaOctet *cipherText, unsigned int cipherTextLen, LaOctet *plainText, " \
+    "unsigned int plainTextLen) const"
+
+unsigned int LaRsaCipher::decrypt(const LaOctet *cipherText, unsigned int cipherTextLen, LaOctet *plainText,
+                                  unsigned int plainTextLen) const {
+    if (privateKey == nullptr || !privateKey->isReadyToDecrypt())
+        LA_THROW(LaNotInitException, "There is no private key or it is not ready to decrypt.",
+                 LA_RSA_DECRYPT_FUNCTION);
+    const unsigned int k = getKeyOctets(0);
+    if (plainTextLen < k)
+        LA_THROW(LaArgumentRangeException, "Buffer for plain text is too short.", LA_RSA_DECRYPT_FUNCTION);
+    if (cipherTextLen > k)
+        LA_THROW(LaMessageToLongException, "Message you are trying to decrypt is too long.", LA_RSA_DECRYPT_FUNCTION);
+    const LaModulus &n = privateKey->getN();
+    const LaN c = LaN(cipherText, cipherTextLen, 0) % n;
+    laRsaWriteFixed(laRsaPower(c, privateKey->getD(), n), plainText, k);
+    return k;
+}

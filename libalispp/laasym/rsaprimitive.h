@@ -1,0 +1,17 @@
+#pragma once
+
+#include "laalgebra/lanumbers/lamodulus.h"
+#include "laalgebra/lanumbers/lan.h"
+#include "labasic/latypes.h"
+
+// x^e mod n for x below n (the residue arithmetic takes the CRT route when
+// n carries the CRT form).
+LaN laRsaPower(const LaN &x, const LaN &e, const LaModulus &n);
+
+// x as exactly `k` octets, most significant first, zero-filled (x below 2^(8k)).
+void laRsaWriteFixed(const LaN &x, LaOctet *out, unsigned int k);
+
+// RSAVP1: s^e mod n into m for the big-endian signature octets s; false
+// (m untouched) when s is not below n.
+bool laRsaVerifyPrimitive(const LaOctet *signature, unsigned int signatureLen, const LaN &e, const LaModulus &n,
+                          LaN &m);
