@@ -24,6 +24,7 @@ public:
     int lenOfBody() override;
     std::uint8_t defaultTag() override;
     void hashContents(LaHash *hash) override;
+    int streamReadHeader(GenericFile &in, int &length) override;
 
     // The alternatives, null-terminated, in declaration order.
     virtual ASNobject **objectList() = 0;

@@ -6,6 +6,7 @@
 
 #include "libasn/asnany.h"
 #include "libasn/asnbase.h"
+#include "libasn/asnincr.h"
 
 // The inner element of an explicitly tagged `wrapper` from the content of
 // `any`; 1 on success.
@@ -39,6 +40,13 @@ public:
     std::uint8_t defaultTag() override { return TAG_ANY; }
     void hashContents(LaHash *hash) override { inner.hashEncoding(hash); }
     void clear() override { inner.clear(); }
+
+    int streamReadContents(GenericFile &in, int n, GenericFile *sink) override {
+        return asnincr::streamReadExplicit(*this, inner, in, n, sink);
+    }
+    int streamWriteContents(GenericFile &source, bool last, GenericFile &out) override {
+        return asnincr::streamWriteExplicit(*this, inner, source, last, out);
+    }
 
     int readFromAny(ASNany &any) override { return asnReadInnerFromAny(*this, inner, any); }
 

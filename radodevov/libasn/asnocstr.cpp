@@ -119,7 +119,7 @@ int ASNoctstr::write_contents(GenericFile &out) {
         }
         return 1;
     }
-    if (length > 0 && out.Write(length, valueData()) != 0) return EASN_FILE;
+    if (length > 0 && (valueData() == nullptr || out.Write(length, valueData()) != 0)) return EASN_FILE;
     return 1;
 }
 
@@ -197,15 +197,24 @@ bool ASNoctstr::equals(ASNoctstr &other) {
             if (!segments.GetNext(a)->equals(*other.segments.GetNext(b))) return false;
         return true;
     }
-    return length == other.length && (length == 0 || std::memcmp(valueData(), other.valueData(), length) == 0);
+    if (length != other.length) return false;
+    if (length == 0) return true;
+    // A value delivered to a sink while streaming is not held here.
+    if (valueData() == nullptr || other.valueData() == nullptr) return false;
+    return std::memcmp(valueData(), other.valueData(), length) == 0;
 }
 
 int ASNoctstr::compare(ASNoctstr &other) {
     if (length != other.length) return length > other.length ? 1 : -1;
-    return length == 0 ? 0 : std::memcmp(valueData(), other.valueData(), length);
+    if (length == 0) return 0;
+    // A value delivered to a sink while streaming is not held: it sorts first.
+    if (valueData() == nullptr || other.valueData() == nullptr)
+        return (valueData() != nullptr) - (other.valueData() != nullptr);
+    return std::memcmp(valueData(), other.valueData(), length);
 }
 
 int ASNoctstr::appendValueTo(GenericFile &out) {
+    if (length > 0 && valueData() == nullptr) return EASN_FILE;
     if (length > 0 && out.Write(length, valueData()) != 0) return EASN_MEM;
     return 1;
 }

@@ -23,6 +23,8 @@ public:
     std::uint8_t defaultTag() override;
     void hashContents(LaHash *hash) override;
     void createStreamContext() override;
+    int streamReadContents(GenericFile &in, int length, GenericFile *sink) override;
+    int streamWriteContents(GenericFile &source, bool last, GenericFile &out) override;
 
     virtual int setValue(const std::string &value);
     // A copy of `length` octets (negative: up to a terminating zero) becomes

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "libasn/asnbase.h"
+#include "libasn/asnincr.h"
 #include "libasn/asnseql.h"
 #include "libutils/src/ptrlist.h"
 
@@ -81,6 +82,13 @@ public:
     void clear() override {
         this->Clear();
         asRead = false;
+    }
+
+    void createStreamContext() override {
+        if (!streamCtx) streamCtx = std::make_unique<ASNsetListStreamCtx<T>>();
+    }
+    int streamReadContents(GenericFile &in, int n, GenericFile *sink) override {
+        return asnStreamReadSetOf<T>(*this, in, n, sink);
     }
 
     // Takes `i` over; the list is then written in DER order.

@@ -1,6 +1,7 @@
 #include "laalgebra/lacryptoep/lacryptoep.h"
 
 #include "labasic/laexception.h"
+#include "laalgebra/lacryptoep/cryptoep_engine.h"
 #include "laalgebra/lanumbers/lawords.h"
 
 namespace {
@@ -41,6 +42,7 @@ LaCryptoEp::LaCryptoEp(const LaOctet *aOct, unsigned int aLen, const LaOctet *bO
 
 LaCryptoEp::~LaCryptoEp() {
     fp = nullptr;
+    engine = nullptr;
     w = 0;
     stride = 0;
     aIsMinus3 = false;
@@ -50,6 +52,7 @@ void LaCryptoEp::setField(const LaN &prime) {
     for (const FieldPrime &candidate : FIELD_PRIMES) {
         if (prime == LaN(candidate.decimal)) {
             fp = &laFpKernels(candidate.prime);
+            engine = &laCryptoEpEngine(candidate.prime);
             fieldPrime = candidate.prime;
             return;
         }

@@ -20,6 +20,7 @@
 
 class LaCryptoEpComb;
 class LaCryptoEpPoint;
+struct LaCryptoEpEngine;
 
 class LaCryptoEp : public LaAbelianGroup {
 public:
@@ -77,6 +78,7 @@ public:
 private:
     friend class LaCryptoEpComb;
     friend class LaCryptoEpPoint;
+    friend void laCryptoEpSetEngine(LaCryptoEp &curve, const LaCryptoEpEngine &engine);
 
     // g := g + h, or g - h when `subtract`.
     void add(LaCryptoEpPoint &g, const LaCryptoEpPoint &h, bool subtract) const;
@@ -104,6 +106,7 @@ private:
     unsigned int writeWords(const LaWordBuf &v, LaOctet *oct) const;
 
     const LaFpKernels *fp = nullptr;
+    const LaCryptoEpEngine *engine = nullptr;  // the point arithmetic of the prime
     LaFixedPrime fieldPrime = LaFixedPrime::SECP160R1;  // meaningful once fp is set
     LaModulus p;
     unsigned int n = 0;    // octets of p

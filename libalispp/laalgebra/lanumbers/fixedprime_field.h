@@ -3,7 +3,8 @@
 // The field operations of the fixed primes, written once for all six. Each
 // fixedprime_<prime>.cpp defines its reduction and then instantiates these
 // templates for its prime (LA_FIXED_PRIME_FIELD), so that multiplication and
-// squaring inline the product and the reduction.
+// squaring inline the product and the reduction. The inline forms with a
+// separate target also serve the point arithmetic of the optimised curves.
 
 #include <cstdint>
 
@@ -37,6 +38,84 @@ template <LaFixedPrime P> LA_KERNEL_INLINE void reduce(LaWord *t) {
         reduceP521(t);
 }
 
+// The operations on reduced elements of n words with a separate target,
+// inlined into the table members below and into the point arithmetic of the
+// optimised curves. r may be any of the operands; nothing branches on the
+// values.
+
+// r = -a mod p (0 for a = 0).
+template <LaFixedPrime P> LA_KERNEL_INLINE void negTo(LaWord *r, const LaWord *a) {
+    constexpr auto &prime = PRIME<P>;
+    const LaWord mask = isZeroRows(a, prime.n) ? 0 : ~LaWord{0};
+    unsigned char borrow = 0;
+#pragma GCC unroll 9
+    for (LaWordLen k = 0; k < prime.n; ++k) r[k] = lakernels::subBit(prime.words[k], a[k], &borrow) & mask;
+}
+
+// r = a + b, less p when that is at least p (decided by a trial subtraction,
+// applied as a masked one). Returns -1 when p was not subtracted, else 1 if
+// the sum carried out of n words and 0 if not.
+template <LaFixedPrime P> LA_KERNEL_INLINE int addTo(LaWord *r, const LaWord *a, const LaWord *b) {
+    constexpr auto &prime = PRIME<P>;
+    constexpr LaWordLen n = prime.n;
+    LaWord sum[n];
+    unsigned char carry = 0, borrow = 0;
+#pragma GCC unroll 9
+    for (LaWordLen k = 0; k < n; ++k) sum[k] = lakernels::addBit(a[k], b[k], &carry);
+#pragma GCC unroll 9
+    for (LaWordLen k = 0; k < n; ++k) lakernels::subBit(sum[k], prime.words[k], &borrow);
+    // The sum is at least p when it carried out or p could be taken from it.
+    const LaWord mask = LaWord{0} - (carry | (borrow ^ 1u));
+    borrow = 0;
+#pragma GCC unroll 9
+    for (LaWordLen k = 0; k < n; ++k) r[k] = lakernels::subBit(sum[k], prime.words[k] & mask, &borrow);
+    return static_cast<int>((carry + LaWord{1}) & mask) - 1;
+}
+
+// r = a - b, plus p when that borrowed (the addition then carries out);
+// returns 1 when p was added, else 0.
+template <LaFixedPrime P> LA_KERNEL_INLINE int subTo(LaWord *r, const LaWord *a, const LaWord *b) {
+    constexpr auto &prime = PRIME<P>;
+    unsigned char borrow = 0, carry = 0;
+#pragma GCC unroll 9
+    for (LaWordLen k = 0; k < prime.n; ++k) r[k] = lakernels::subBit(a[k], b[k], &borrow);
+    const LaWord mask = LaWord{0} - borrow;
+#pragma GCC unroll 9
+    for (LaWordLen k = 0; k < prime.n; ++k) r[k] = lakernels::addBit(r[k], prime.words[k] & mask, &carry);
+    return borrow;
+}
+
+// r = a/2 mod p: a, plus p when odd, shifted right by one bit.
+template <LaFixedPrime P> LA_KERNEL_INLINE void halfTo(LaWord *r, const LaWord *a) {
+    constexpr auto &prime = PRIME<P>;
+    constexpr LaWordLen n = prime.n;
+    const LaWord mask = LaWord{0} - (a[0] & 1);
+    LaWord sum[n];
+    unsigned char carry = 0;
+#pragma GCC unroll 9
+    for (LaWordLen k = 0; k < n; ++k) sum[k] = lakernels::addBit(a[k], prime.words[k] & mask, &carry);
+#pragma GCC unroll 9
+    for (LaWordLen k = 0; k + 1 < n; ++k) r[k] = (sum[k] >> 1) | (sum[k + 1] << (LA_WORD_BITS - 1));
+    r[n - 1] = (sum[n - 1] >> 1) | (static_cast<LaWord>(carry) << (LA_WORD_BITS - 1));
+}
+
+// Products of the primes without routines of their own: the product kernel
+// into a 2n-word buffer, then the reduction.
+template <LaFixedPrime P> struct RowProducts {
+    static LA_KERNEL_INLINE void mul(LaWord *r, const LaWord *a, const LaWord *b) {
+        LaWord t[2 * PRIME<P>.n];
+        lakernels::mulRows(t, a, b, PRIME<P>.n);
+        reduce<P>(t);
+        copyRows(r, t, PRIME<P>.n);
+    }
+    static LA_KERNEL_INLINE void sqr(LaWord *r, const LaWord *a) {
+        LaWord t[2 * PRIME<P>.n];
+        lakernels::sqrRows(t, a, PRIME<P>.n);
+        reduce<P>(t);
+        copyRows(r, t, PRIME<P>.n);
+    }
+};
+
 }  // namespace lafixedprime
 
 template <LaFixedPrime P> void specialMulFixed(LaWord *t, const LaWord *a, const LaWord *b) {
@@ -49,44 +128,12 @@ template <LaFixedPrime P> void specialSqrFixed(LaWord *t, const LaWord *a) {
     lafixedprime::reduce<P>(t);
 }
 
-template <LaFixedPrime P> void negModFixed(LaWord *x) {
-    constexpr auto &prime = lafixedprime::PRIME<P>;
-    if (lafixedprime::isZeroRows(x, prime.n)) return;
-    unsigned char borrow = 0;
-#pragma GCC unroll 9
-    for (LaWordLen k = 0; k < prime.n; ++k) x[k] = lakernels::subBit(prime.words[k], x[k], &borrow);
-}
+// 0 stays 0: negTo writes back the zero words it read.
+template <LaFixedPrime P> void negModFixed(LaWord *x) { lafixedprime::negTo<P>(x, x); }
 
-// x + y, less p when that is at least p; decided by a trial subtraction and
-// applied as a masked one, so that nothing branches on the values.
-template <LaFixedPrime P> int addModFixed(LaWord *x, const LaWord *y) {
-    constexpr auto &prime = lafixedprime::PRIME<P>;
-    constexpr LaWordLen n = prime.n;
-    LaWord sum[n];
-    unsigned char carry = 0, borrow = 0;
-#pragma GCC unroll 9
-    for (LaWordLen k = 0; k < n; ++k) sum[k] = lakernels::addBit(x[k], y[k], &carry);
-#pragma GCC unroll 9
-    for (LaWordLen k = 0; k < n; ++k) lakernels::subBit(sum[k], prime.words[k], &borrow);
-    // The sum is at least p when it carried out or p could be taken from it.
-    const LaWord mask = LaWord{0} - (carry | (borrow ^ 1u));
-    borrow = 0;
-#pragma GCC unroll 9
-    for (LaWordLen k = 0; k < n; ++k) x[k] = lakernels::subBit(sum[k], prime.words[k] & mask, &borrow);
-    return static_cast<int>((carry + LaWord{1}) & mask) - 1;  // -1 unless p was subtracted
-}
+template <LaFixedPrime P> int addModFixed(LaWord *x, const LaWord *y) { return lafixedprime::addTo<P>(x, x, y); }
 
-// x - y, plus p when that borrowed (the addition then carries out).
-template <LaFixedPrime P> int subModFixed(LaWord *x, const LaWord *y) {
-    constexpr auto &prime = lafixedprime::PRIME<P>;
-    unsigned char borrow = 0, carry = 0;
-#pragma GCC unroll 9
-    for (LaWordLen k = 0; k < prime.n; ++k) x[k] = lakernels::subBit(x[k], y[k], &borrow);
-    const LaWord mask = LaWord{0} - borrow;
-#pragma GCC unroll 9
-    for (LaWordLen k = 0; k < prime.n; ++k) x[k] = lakernels::addBit(x[k], prime.words[k] & mask, &carry);
-    return borrow;
-}
+template <LaFixedPrime P> int subModFixed(LaWord *x, const LaWord *y) { return lafixedprime::subTo<P>(x, x, y); }
 
 template <LaFixedPrime P> void mulModFixed(LaWord *x, const LaWord *y) {
     constexpr LaWordLen n = lafixedprime::PRIME<P>.n;

@@ -1,21 +1,12 @@
 #include "laalgebra/lanumbers/fixedprime_p256.h"
 
 #include "cpu/cpufeatures.h"
-#include "laalgebra/lanumbers/fixedprime_field.h"
 
 namespace lafixedprime::p256 {
 
-void mulPortable(LaWord *r, const LaWord *a, const LaWord *b) {
-    LaWord t[8];
-    lakernels::mulRows(t, a, b, 4);
-    reduceWide<PortableChains>(r, t);
-}
+void mulPortable(LaWord *r, const LaWord *a, const LaWord *b) { PortableProducts::mul(r, a, b); }
 
-void sqrPortable(LaWord *r, const LaWord *a) {
-    LaWord t[8];
-    lakernels::sqrRows(t, a, 4);
-    reduceWide<PortableChains>(r, t);
-}
+void sqrPortable(LaWord *r, const LaWord *a) { PortableProducts::sqr(r, a); }
 
 bool adxAvailable() {
 #if defined(__x86_64__)

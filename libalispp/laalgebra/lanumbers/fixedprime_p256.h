@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "laalgebra/lanumbers/fixedprime_base.h"
+#include "laalgebra/lanumbers/fixedprime_field.h"
 
 namespace lafixedprime::p256 {
 
@@ -125,5 +125,19 @@ template <class Chains> LA_KERNEL_INLINE void reduceWide(LaWord *r, const LaWord
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) r[i] = (acc[i] & keep) | (d[i] & ~keep);
 }
+
+// The portable product-and-reduce routines, inline.
+struct PortableProducts {
+    static LA_KERNEL_INLINE void mul(LaWord *r, const LaWord *a, const LaWord *b) {
+        LaWord t[8];
+        lakernels::mulRows(t, a, b, 4);
+        reduceWide<PortableChains>(r, t);
+    }
+    static LA_KERNEL_INLINE void sqr(LaWord *r, const LaWord *a) {
+        LaWord t[8];
+        lakernels::sqrRows(t, a, 4);
+        reduceWide<PortableChains>(r, t);
+    }
+};
 
 }  // namespace lafixedprime::p256

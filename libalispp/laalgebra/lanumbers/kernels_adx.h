@@ -36,23 +36,23 @@ namespace laadx {
 // flags alone, so the counts travel through rcx.
 #define LA_ADX_ROW_ANY                                 \
     "xor %k[c], %k[c]\n\t"                             \
-    "mov %[n1], %%rcx\n\t"                             \
+    "mov (%[counts]), %%rcx\n\t"                       \
     "jrcxz 1f\n\t"                                     \
     LA_ADX_STEP("0", "hi", "c")                        \
     "mov %[hi], %[c]\n\t"                              \
     LA_ADX_ADVANCE("8")                                \
     "1:\n\t"                                           \
-    "mov %[n2], %%rcx\n\t"                             \
+    "mov 8(%[counts]), %%rcx\n\t"                      \
     "jrcxz 2f\n\t"                                     \
     LA_ADX_STEP2("0")                                  \
     LA_ADX_ADVANCE("16")                               \
     "2:\n\t"                                           \
-    "mov %[n4], %%rcx\n\t"                             \
+    "mov 16(%[counts]), %%rcx\n\t"                     \
     "jrcxz 3f\n\t"                                     \
     LA_ADX_STEP4("0")                                  \
     LA_ADX_ADVANCE("32")                               \
     "3:\n\t"                                           \
-    "mov %[n8], %%rcx\n\t"                             \
+    "mov 24(%[counts]), %%rcx\n\t"                     \
     "jmp 5f\n\t"                                       \
     "4:\n\t"                                           \
     LA_ADX_STEP8("0")                                  \
@@ -94,16 +94,39 @@ namespace laadx {
     "mov $0, %k[lo]\n\t"                               \
     "adox %[lo], %[top]\n\t"
 
+// The same when b's word above the row is zero (a modulus extended by a
+// zero word, whose rows stop one word early): out[0] += c + CF + OF, then
+// out[1] = next + the carries of that word + top, top = its carry out.
+#define LA_ADX_CLOSE_TOP2                              \
+    "mov $0, %k[hi]\n\t"                               \
+    "mov (%[out]), %[lo]\n\t"                          \
+    "adox %[c], %[lo]\n\t"                             \
+    "adcx %[hi], %[lo]\n\t"                            \
+    "mov %[lo], (%[out])\n\t"                          \
+    "mov %[next], %[lo]\n\t"                           \
+    "adox %[top], %[lo]\n\t"                           \
+    "adcx %[hi], %[lo]\n\t"                            \
+    "mov %[lo], 8(%[out])\n\t"                         \
+    "mov $0, %k[top]\n\t"                              \
+    "adcx %[top], %[top]\n\t"                          \
+    "adox %[hi], %[top]\n\t"
+
 #define LA_ADX_ROW_OUTPUTS \
     [out] "+r"(out), [b] "+r"(b), [c] "=&r"(c), [lo] "=&r"(lo), [hi] "=&r"(hi)
-#define LA_ADX_ANY_COUNTS                                                                              \
-    [n1] "rm"(static_cast<LaWord>(n & 1)), [n2] "rm"(static_cast<LaWord>(n & 2)),                      \
-        [n4] "rm"(static_cast<LaWord>(n & 4)), [n8] "rm"(static_cast<LaWord>(n >> 3))
+// The counts of a row of any length: words of 1, 2 and 4 (0 or not) and
+// turns of 8. Read through a pointer (like every operand, held in a
+// register), since the asm moves out and b before it reads them.
+struct RowCounts {
+    LaWord c1, c2, c4, c8;
+    explicit RowCounts(LaWordLen n) : c1(n & 1), c2(n & 2), c4(n & 4), c8(n >> 3) {}
+};
+#define LA_ADX_ANY_COUNTS [counts] "r"(&counts), "m"(counts)
 #define LA_ADX_FIXED_COUNTS [pairs] "i"(N / 2), [odd] "i"(N % 2)
 
 // out[0..n-1] += a*b[0..n-1]; returns the carry word.
 LA_ADX_INLINE LaWord mulAddRow(LaWord *out, const LaWord *b, LaWordLen n, LaWord a) {
     LaWord c, lo, hi, count;
+    const RowCounts counts(n);
     __asm__ volatile(LA_ADX_ROW_ANY LA_ADX_CLOSE_CARRY
                      : LA_ADX_ROW_OUTPUTS, "=&c"(count)
                      : "d"(a), LA_ADX_ANY_COUNTS
@@ -126,9 +149,10 @@ template <LaWordLen N> LA_ADX_INLINE LaWord mulAddRowFixed(LaWord *out, const La
 // word of the caller; out[n] is written only after the row.
 LA_ADX_INLINE void mulAddRowTop(LaWord *out, const LaWord *b, LaWordLen n, LaWord a, LaWord next, LaWord *top) {
     LaWord c, lo, hi, count, t = *top;
+    const RowCounts counts(n);
     __asm__ volatile(LA_ADX_ROW_ANY LA_ADX_CLOSE_TOP
                      : LA_ADX_ROW_OUTPUTS, "=&c"(count), [top] "+r"(t)
-                     : "d"(a), [next] "rm"(next), LA_ADX_ANY_COUNTS
+                     : "d"(a), [next] "r"(next), LA_ADX_ANY_COUNTS
                      : "cc", "memory");
     *top = t;
 }
@@ -138,7 +162,30 @@ LA_ADX_INLINE void mulAddRowTopFixed(LaWord *out, const LaWord *b, LaWord a, LaW
     LaWord c, lo, hi, t = *top;
     __asm__ volatile(LA_ADX_ROW_FIXED LA_ADX_CLOSE_TOP
                      : LA_ADX_ROW_OUTPUTS, [top] "+r"(t)
-                     : "d"(a), [next] "rm"(next), LA_ADX_FIXED_COUNTS
+                     : "d"(a), [next] "r"(next), LA_ADX_FIXED_COUNTS
+                     : "cc", "memory");
+    *top = t;
+}
+
+// mulAddRowTop for b of n + 1 words whose top word is zero: the row runs
+// over b[0..n-1], out[n] gains its carries and out[n+1] = next + the carry
+// out of out[n] + *top.
+LA_ADX_INLINE void mulAddRowTop2(LaWord *out, const LaWord *b, LaWordLen n, LaWord a, LaWord next, LaWord *top) {
+    LaWord c, lo, hi, count, t = *top;
+    const RowCounts counts(n);
+    __asm__ volatile(LA_ADX_ROW_ANY LA_ADX_CLOSE_TOP2
+                     : LA_ADX_ROW_OUTPUTS, "=&c"(count), [top] "+r"(t)
+                     : "d"(a), [next] "r"(next), LA_ADX_ANY_COUNTS
+                     : "cc", "memory");
+    *top = t;
+}
+
+template <LaWordLen N>
+LA_ADX_INLINE void mulAddRowTop2Fixed(LaWord *out, const LaWord *b, LaWord a, LaWord next, LaWord *top) {
+    LaWord c, lo, hi, t = *top;
+    __asm__ volatile(LA_ADX_ROW_FIXED LA_ADX_CLOSE_TOP2
+                     : LA_ADX_ROW_OUTPUTS, [top] "+r"(t)
+                     : "d"(a), [next] "r"(next), LA_ADX_FIXED_COUNTS
                      : "cc", "memory");
     *top = t;
 }

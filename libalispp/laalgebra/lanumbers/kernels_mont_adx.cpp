@@ -17,7 +17,9 @@ namespace lakernels {
 
 namespace {
 
-using UnrolledLengths = std::integer_sequence<LaWordLen, 16, 17, 24, 25, 32, 33, 48, 64>;
+// Row lengths unrolled whole: the usual RSA moduli and primes (1024 to 4096
+// bits; the extended forms of the primes run rows of these lengths too).
+using UnrolledLengths = std::integer_sequence<LaWordLen, 16, 24, 32, 48, 64>;
 
 // fixed(std::integral_constant<LaWordLen, N>) when n is one of the unrolled
 // lengths N, else any().
@@ -57,7 +59,27 @@ LA_ADX_INLINE LaWord ciosRows(LaWord *t, const LaWord *a, LaWord nPrime, LaWordL
 
 }  // namespace
 
+// A modulus extended by a zero top word (the kind with an extra word) needs
+// no product with that word: its rows stop one word early and close two
+// words above.
 LaWord montRowsAdx(LaWord *t, const LaWord *m, LaWord mPrime, LaWordLen n) {
+    if (n >= 2 && m[n - 1] == 0) {
+        const LaWordLen rowLen = n - 1;
+        return byLength(
+            rowLen,
+            [&](auto length) {
+                constexpr LaWordLen L = decltype(length)::value;
+                return montRows(t, mPrime, L + 1, [m](LaWord *w, LaWord u, LaWord next, LaWord *top) {
+                    laadx::mulAddRowTop2Fixed<L>(w, m, u, next, top);
+                });
+            },
+            [&] {
+                return montRows(t, mPrime, n, [m, rowLen](LaWord *w, LaWord u, LaWord next, LaWord *top) {
+                    laadx::mulAddRowTop2(w, m, rowLen, u, next, top);
+                });
+            },
+            UnrolledLengths{});
+    }
     return byLength(
         n,
         [&](auto length) {
@@ -75,6 +97,27 @@ LaWord montRowsAdx(LaWord *t, const LaWord *m, LaWord mPrime, LaWordLen n) {
 }
 
 LaWord ciosRowsAdx(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len) {
+    if (len >= 2 && n[len - 1] == 0) {
+        const LaWordLen rowLen = len - 1;
+        return byLength(
+            rowLen,
+            [&](auto length) {
+                constexpr LaWordLen L = decltype(length)::value;
+                return ciosRows(
+                    t, a, nPrime, L + 1, [b](LaWord *w, LaWord ai) { return laadx::mulAddRowFixed<L + 1>(w, b, ai); },
+                    [n](LaWord *w, LaWord m, LaWord next, LaWord *c) {
+                        laadx::mulAddRowTop2Fixed<L>(w, n, m, next, c);
+                    });
+            },
+            [&] {
+                return ciosRows(
+                    t, a, nPrime, len, [b, len](LaWord *w, LaWord ai) { return laadx::mulAddRow(w, b, len, ai); },
+                    [n, rowLen](LaWord *w, LaWord m, LaWord next, LaWord *c) {
+                        laadx::mulAddRowTop2(w, n, rowLen, m, next, c);
+                    });
+            },
+            UnrolledLengths{});
+    }
     return byLength(
         len,
         [&](auto length) {

@@ -1,0 +1,37 @@
+#pragma once
+
+// The point arithmetic of LaCryptoEp for one prime (an engine): the doubling
+// and the addition in Jacobian coordinates with that prime's field
+// operations inlined. A curve takes the engine of its prime once, when its
+// field is set; P-256 has a second engine for processors with BMI2 and ADX.
+
+#include "labasic/latypes.h"
+#include "laalgebra/lanumbers/lafixedprime.h"
+
+class LaCryptoEp;
+
+// The curve constants the formulas read: the words of a, and whether a = p - 3.
+struct LaCryptoEpConstants {
+    const LaWord *a;
+    bool aIsMinus3;
+};
+
+// `regs` holds a point's registers `stride` words apart: X, Y, Z, then four
+// scratch registers.
+struct LaCryptoEpEngine {
+    // (X, Y, Z) := 2 (X, Y, Z).
+    void (*dbl)(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride);
+    // (X, Y, Z) := (X, Y, Z) + h, or - h when `subtract`; h = (X1, Y1, Z1)
+    // lies outside the registers.
+    void (*add)(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaWord *X1, const LaWord *Y1,
+                const LaWord *Z1, bool subtract);
+};
+
+// The engine a curve over `prime` runs on this processor.
+const LaCryptoEpEngine &laCryptoEpEngine(LaFixedPrime prime);
+
+// For the tests: the portable engine of a prime, P-256's engine for BMI2 and
+// ADX (null where the processor lacks them), and a switch of a curve's engine.
+const LaCryptoEpEngine &laCryptoEpPortableEngine(LaFixedPrime prime);
+const LaCryptoEpEngine *laCryptoEpP256AdxEngine();
+void laCryptoEpSetEngine(LaCryptoEp &curve, const LaCryptoEpEngine &engine);

@@ -1,0 +1,62 @@
+#include "laalgebra/lacryptoep/cryptoep_formulas.h"
+#include "laalgebra/lacryptoep/lacryptoep.h"
+#include "laalgebra/lanumbers/fixedprime_p256.h"
+
+namespace {
+
+template <class F> void dbl(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride) {
+    laJacobianDouble<F>(c, regs, stride);
+}
+
+template <class F>
+void add(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaWord *X1, const LaWord *Y1,
+         const LaWord *Z1, bool subtract) {
+    laJacobianAdd<F>(c, regs, stride, X1, Y1, Z1, subtract);
+}
+
+template <LaFixedPrime P, class Products = lafixedprime::RowProducts<P>> constexpr LaCryptoEpEngine engineOf() {
+    using F = LaFixedField<P, Products>;
+    return {dbl<F>, add<F>};
+}
+
+// In the order of LaFixedPrime.
+constexpr LaCryptoEpEngine PORTABLE[] = {
+    engineOf<LaFixedPrime::SECP160R1>(),
+    engineOf<LaFixedPrime::P192>(),
+    engineOf<LaFixedPrime::P224>(),
+    engineOf<LaFixedPrime::P256, lafixedprime::p256::PortableProducts>(),
+    engineOf<LaFixedPrime::P384>(),
+    engineOf<LaFixedPrime::P521>(),
+};
+
+#if defined(__x86_64__)
+// The MULX/ADCX/ADOX products, called (they cannot be inlined into code
+// compiled for any processor).
+struct AdxProducts {
+    static void mul(LaWord *r, const LaWord *a, const LaWord *b) { lafixedprime::p256::mulAdx(r, a, b); }
+    static void sqr(LaWord *r, const LaWord *a) { lafixedprime::p256::sqrAdx(r, a); }
+};
+
+constexpr LaCryptoEpEngine P256_ADX = engineOf<LaFixedPrime::P256, AdxProducts>();
+#endif
+
+}  // namespace
+
+const LaCryptoEpEngine *laCryptoEpP256AdxEngine() {
+#if defined(__x86_64__)
+    if (lafixedprime::p256::adxAvailable()) return &P256_ADX;
+#endif
+    return nullptr;
+}
+
+const LaCryptoEpEngine &laCryptoEpPortableEngine(LaFixedPrime prime) { return PORTABLE[static_cast<int>(prime)]; }
+
+const LaCryptoEpEngine &laCryptoEpEngine(LaFixedPrime prime) {
+    if (prime == LaFixedPrime::P256) {
+        static const LaCryptoEpEngine *const adx = laCryptoEpP256AdxEngine();
+        if (adx != nullptr) return *adx;
+    }
+    return laCryptoEpPortableEngine(prime);
+}
+
+void laCryptoEpSetEngine(LaCryptoEp &curve, const LaCryptoEpEngine &engine) { curve.engine = &engine; }

@@ -1,0 +1,133 @@
+#pragma once
+
+// Doubling and addition in Jacobian coordinates (IEEE 1363 A.10.4, A.10.5),
+// written once over a field F of static operations on n-word elements
+// (r = a op b, r may be an operand), and inlined into each engine.
+
+#include "laalgebra/lacryptoep/cryptoep_engine.h"
+#include "laalgebra/lanumbers/fixedprime_field.h"
+
+// The field of a fixed prime, its products from Products (mul, sqr).
+template <LaFixedPrime P, class Products> struct LaFixedField {
+    static constexpr LaWordLen n = lafixedprime::PRIME<P>.n;
+    static LA_KERNEL_INLINE void copy(LaWord *r, const LaWord *a) { lafixedprime::copyRows(r, a, n); }
+    static LA_KERNEL_INLINE void setSmall(LaWord *r, LaWord v) {
+        r[0] = v;
+        for (LaWordLen k = 1; k < n; ++k) r[k] = 0;
+    }
+    static LA_KERNEL_INLINE bool isZero(const LaWord *a) { return lafixedprime::isZeroRows(a, n); }
+    static LA_KERNEL_INLINE bool isOne(const LaWord *a) { return a[0] == 1 && lafixedprime::isZeroRows(a + 1, n - 1); }
+    static LA_KERNEL_INLINE void neg(LaWord *r, const LaWord *a) { lafixedprime::negTo<P>(r, a); }
+    static LA_KERNEL_INLINE void add(LaWord *r, const LaWord *a, const LaWord *b) { lafixedprime::addTo<P>(r, a, b); }
+    static LA_KERNEL_INLINE void sub(LaWord *r, const LaWord *a, const LaWord *b) { lafixedprime::subTo<P>(r, a, b); }
+    static LA_KERNEL_INLINE void half(LaWord *r, const LaWord *a) { lafixedprime::halfTo<P>(r, a); }
+    static LA_KERNEL_INLINE void mul(LaWord *r, const LaWord *a, const LaWord *b) { Products::mul(r, a, b); }
+    static LA_KERNEL_INLINE void sqr(LaWord *r, const LaWord *a) { Products::sqr(r, a); }
+};
+
+// 2(X, Y, Z); the neutral point (1, 1, 0) when Y or Z is zero.
+template <class F> LA_KERNEL_INLINE void laJacobianDouble(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride) {
+    LaWord *X = regs, *Y = regs + stride, *Z = regs + 2 * stride;
+    LaWord *A = regs + 3 * stride, *M = regs + 4 * stride, *S = regs + 5 * stride;
+    if (F::isZero(Y) || F::isZero(Z)) {
+        F::setSmall(X, 1);
+        F::setSmall(Y, 1);
+        F::setSmall(Z, 0);
+        return;
+    }
+    if (c.aIsMinus3) {
+        F::sqr(A, Z);
+        F::sub(M, X, A);
+        F::add(A, X, A);
+        F::mul(A, A, M);
+        F::add(M, A, A);
+        F::add(M, M, A);  // M = 3(X - Z^2)(X + Z^2)
+    } else {
+        F::sqr(A, X);
+        F::add(M, A, A);
+        F::add(M, M, A);
+        F::sqr(A, Z);
+        F::sqr(A, A);
+        F::mul(A, A, c.a);
+        F::add(M, M, A);  // M = 3X^2 + aZ^4
+    }
+    F::mul(Z, Z, Y);
+    F::add(Z, Z, Z);  // Z' = 2YZ
+    F::sqr(Y, Y);     // Y^2
+    F::mul(S, X, Y);
+    F::add(S, S, S);
+    F::add(S, S, S);  // S = 4XY^2
+    F::sqr(Y, Y);
+    F::add(Y, Y, Y);
+    F::add(Y, Y, Y);
+    F::add(Y, Y, Y);  // T = 8Y^4
+    F::sqr(X, M);
+    F::sub(X, X, S);
+    F::sub(X, X, S);  // X' = M^2 - 2S
+    F::sub(S, S, X);
+    F::mul(S, S, M);
+    F::sub(Y, S, Y);  // Y' = M(S - X') - T
+}
+
+// (X0, Y0, Z0) + (X1, Y1, Z1), or minus it; mixed (fewer products) when Z1 = 1.
+template <class F>
+LA_KERNEL_INLINE void laJacobianAdd(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaWord *X1,
+                                    const LaWord *Y1, const LaWord *Z1, bool subtract) {
+    LaWord *X0 = regs, *Y0 = regs + stride, *Z0 = regs + 2 * stride;
+    LaWord *A = regs + 3 * stride, *B = regs + 4 * stride, *C = regs + 5 * stride, *D = regs + 6 * stride;
+    const auto takeH = [&] {
+        F::copy(X0, X1);
+        if (subtract)
+            F::neg(Y0, Y1);
+        else
+            F::copy(Y0, Y1);
+        F::copy(Z0, Z1);
+    };
+    if (F::isZero(Z0)) {
+        takeH();
+        return;
+    }
+    if (F::isZero(Z1)) return;
+    const bool z1IsOne = F::isOne(Z1);
+    if (!z1IsOne) {
+        F::sqr(A, Z1);
+        F::mul(X0, X0, A);
+        F::mul(A, A, Z1);
+        F::mul(Y0, Y0, A);  // U0 = X0 Z1^2, S0 = Y0 Z1^3
+    }
+    F::sqr(A, Z0);
+    F::mul(B, X1, A);  // U1 = X1 Z0^2
+    F::mul(A, A, Z0);
+    F::mul(C, Y1, A);  // S1 = +-Y1 Z0^3
+    if (subtract) F::neg(C, C);
+    // With W' = U1 - U0 = -W and R' = S1 - S0 = -R in place of W and R the
+    // formulas below give (X', -Y', -Z'), the same point as (X', Y', Z').
+    F::add(A, B, X0);  // T = U0 + U1 = 2U0 - W
+    F::sub(B, B, X0);  // W'
+    F::add(D, C, Y0);  // M = S0 + S1 = 2S0 - R
+    F::sub(C, C, Y0);  // R'
+    if (F::isZero(B)) {
+        if (F::isZero(C)) {
+            takeH();
+            laJacobianDouble<F>(c, regs, stride);
+        } else {
+            F::setSmall(X0, 1);
+            F::setSmall(Y0, 1);
+            F::setSmall(Z0, 0);
+        }
+        return;
+    }
+    if (!z1IsOne) F::mul(Z0, Z0, Z1);
+    F::mul(Z0, Z0, B);  // Z0 Z1 W'
+    F::sqr(Y0, B);      // W'^2
+    F::mul(A, A, Y0);   // T W'^2
+    F::mul(Y0, Y0, B);  // W'^3
+    F::mul(D, D, Y0);   // M W'^3
+    F::sqr(X0, C);
+    F::sub(X0, X0, A);  // X' = R'^2 - T W'^2
+    F::sub(A, A, X0);
+    F::sub(A, A, X0);  // V = T W'^2 - 2X'
+    F::mul(A, A, C);
+    F::sub(A, A, D);
+    F::half(Y0, A);  // (R' V - M W'^3) / 2
+}

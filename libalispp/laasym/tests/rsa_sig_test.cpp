@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "laasym/larsasig.h"
+#include "laasym/larsasigpkcsv15.h"
+#include "labasic/laexception.h"
+#include "rsa_testing.h"
+#include "testsupport/bn_oracle.h"
+#include "testsupport/exception_text.h"
+#include "testsupport/openssl_oracle.h"
+#include "testsupport/random_data.h"
+
+using namespace rsatest;
+using orvalis::test::Bn;
+using orvalis::test::fromHex;
+using orvalis::test::isSiteText;
+using orvalis::test::thrownText;
+
+namespace {
+
+const orvalis::test::RsaPadding kPkcs1{};
+
+Bytes sha256(const Bytes &m) { return orvalis::test::digest("SHA256", m); }
+
+Bytes signWith(LaAsymSig &sig, const Bytes &digest) {
+    Bytes out(sig.getMaxSignatureOctets());
+    out.resize(sig.sign(digest.data(), len32(digest), out.data(), len32(out)));
+    return out;
+}
+
+bool verifyWith(LaAsymSig &sig, const Bytes &digest, const Bytes &signature) {
+    return sig.verify(digest.data(), len32(digest), signature.data(), len32(signature));
+}
+
+// A refusal is false or an exception of the library.
+bool acceptsMessage(LaRsaSigPkcsV15 &sig, const Bytes &msg, const Bytes &signature) {
+    try {
+        return sig.verifyMessage(msg.data(), len32(msg), signature.data(), len32(signature), LA_HASH_SHA256);
+    } catch (const LaException &) {
+        return false;
+    }
+}
+
+}  // namespace
+
+// Every valid case verifies, every invalid one is refused. The one
+// "acceptable" case (DigestInfo without NULL parameters) is accepted: this
+// verifier takes the DigestInfo with and without the NULL parameters.
+// Signature values not below n (SignatureMalleability) are refused.
+TEST(RsaSigWycheproof, Pkcs1Sha256) {
+    const auto file = orvalis::test::loadWycheproof(
+        orvalis::test::testDataFile(TEST_DATA_DIR, "wycheproof/rsa_signature_2048_sha256_test.json"));
+    int checked = 0;
+    for (const auto &g : file.groups) {
+        LaRsaPublicKey key;
+        wycheproofPublicKey(g, key);
+        LaRsaSigPkcsV15 sig;
+        sig.setPublicKey(&key);
+        for (const auto &t : g.tests) {
+            const bool accepted = acceptsMessage(sig, t.hex("msg"), t.hex("sig"));
+            const bool expected = t.result == "valid" || (t.result == "acceptable" && t.hasFlag("MissingNull"));
+            EXPECT_EQ(accepted, expected) << orvalis::test::describe(t);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, file.numberOfTests);
+}
+
+TEST(RsaSigPkcsV15, EncodingLayoutFor2048Sha256) {
+    LaRsaSigPkcsV15 sig;
+    sig.setPrivateKey(&key2048().priv);
+    sig.setHashAlgo(LA_HASH_SHA256);
+    EXPECT_EQ(sig.getMaxSignatureOctets(), 256u);
+    const Bytes digest = sha256({});
+    Bytes em(255);
+    ASSERT_EQ(sig.encodeDigest(digest.data(), 32, em.data(), 255), 255u);
+    EXPECT_EQ(em[0], 0x01);
+    for (int i = 1; i <= 202; ++i) ASSERT_EQ(em[i], 0xFF) << i;
+    EXPECT_EQ(em[203], 0x00);
+    const Bytes t(em.begin() + 204, em.end());
+    EXPECT_EQ(orvalis::test::toHex(t), "3031300d060960864801650304020105000420" + orvalis::test::toHex(digest));
+    EXPECT_THROW(sig.encodeDigest(digest.data(), 32, em.data(), 254), LaArgumentRangeException);
+    EXPECT_EQ(signWith(sig, digest).size(), 256u);
+}
+
+TEST(RsaSigPkcsV15, DigestInfoLengthLimits) {
+    // k = 128 with SHA-512: tLen 83 fits; k = 64 does not.
+    LaRsaPublicKey k1024;
+    k1024.setN(("0x" + std::string(256, 'f')).c_str());
+    k1024.setE("3");
+    LaRsaSigPkcsV15 sig;
+    sig.setPublicKey(&k1024);
+    sig.setHashAlgo(LA_HASH_SHA512);
+    const Bytes digest(64, 0x5A);
+    LaOctMem enc;
+    EXPECT_EQ(sig.encode(enc, digest.data(), 64), 127u);
+
+    LaRsaPublicKey k512;
+    k512.setN(("0x" + std::string(128, 'f')).c_str());
+    k512.setE("3");
+    sig.setPublicKey(&k512);
+    EXPECT_TRUE(isSiteText(
+        thrownText<LaMessageToLongException>([&] { sig.encode(enc, digest.data(), 64); }).c_str(),
+        "LaMessageToLongException", "Digest you are trying encode is too long.",
+        "unsigned int LaRsaSigPkcsV15::encode(LaOctMem &encoding, const LaOctet *digest, unsigned int digestLen)",
+        "libalispp/laasym/rsasigpkcsv15_encode.cpp"));
+    EXPECT_TRUE(isSiteText(
+        thrownText<LaMessageToLongException>(
+            [&] { sig.encodeDigestInfoWithoutHashParameters(enc, digest.data(), 64); })
+            .c_str(),
+        "LaMessageToLongException", "Digest you are trying encode is too long.",
+        "unsigned int LaRsaSigPkcsV15::encodeDigestInfoWithoutHashParameters(LaOctMem &encoding, const LaOctet "
+        "*digest, unsigned int digestLen)",
+        "libalispp/laasym/rsasigpkcsv15_encode.cpp"));
+
+    LaRsaSigPkcsV15 noKey;
+    noKey.setHashAlgo(LA_HASH_SHA256);
+    EXPECT_TRUE(isSiteText(
+        thrownText<LaArgumentRangeException>([&] { noKey.encode(enc, digest.data(), 32); }).c_str(),
+        "LaArgumentRangeException", "There is no key or key is too short to encode message.",
+        "unsigned int LaRsaSigPkcsV15::encode(LaOctMem &encoding, const LaOctet *digest, unsigned int digestLen)",
+        "libalispp/laasym/rsasigpkcsv15_encode.cpp"));
+}
+
+// Our signatures verify with OpenSSL and OpenSSL's with us, for each hash
+// with a DigestInfo, with and without masking.
+TEST(RsaSigPkcsV15, OpenSslPeer) {
+    const KeyPair &k = key2048();
+    struct Case {
+        LaHashAlgo algo;
+        const char *md;
+    };
+    TestRbg rbg(3);
+    orvalis::test::TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (const Case c : {Case{LA_HASH_SHA1, "SHA1"}, Case{LA_HASH_SHA256, "SHA256"}, Case{LA_HASH_SHA384, "SHA384"},
+                         Case{LA_HASH_SHA512, "SHA512"}, Case{LA_HASH_SHA3_256, "SHA3-256"}}) {
+        const Bytes msg = rng.bytes(rng.uniform(0, 300));
+        const Bytes digest = orvalis::test::digest(c.md, msg);
+        orvalis::test::RsaPadding pad;
+        pad.md = c.md;
+        for (int mask : {0, 1}) {
+            LaRsaSigPkcsV15 signer;
+            signer.setPrivateKey(&k.priv);
+            signer.setHashAlgo(c.algo);
+            signer.setMaskingMode(mask);
+            signer.setRbg(&rbg);
+            const Bytes ours = signWith(signer, digest);
+            EXPECT_EQ(ours.size(), 256u);
+            EXPECT_TRUE(k.peer.verify(digest, ours, pad)) << c.md << " mask " << mask;
+            EXPECT_EQ(ours, k.peer.sign(digest, pad)) << c.md;  // deterministic
+        }
+        LaRsaSigPkcsV15 verifier;
+        verifier.setPublicKey(&k.pub);
+        verifier.setHashAlgo(c.algo);
+        Bytes theirs = k.peer.sign(digest, pad);
+        EXPECT_TRUE(verifyWith(verifier, digest, theirs)) << c.md;
+        EXPECT_TRUE(verifier.verifyMessage(msg.data(), len32(msg), theirs.data(), len32(theirs), c.algo));
+        theirs[100] ^= 0x01;
+        EXPECT_FALSE(verifyWith(verifier, digest, theirs)) << c.md;
+    }
+}
+
+TEST(RsaSigPkcsV15, MissingNullParametersVerify) {
+    const KeyPair &k = key2048();
+    LaRsaSigPkcsV15 enc;
+    enc.setPrivateKey(&k.priv);
+    enc.setHashAlgo(LA_HASH_SHA256);
+    const Bytes digest = sha256(fromHex("616263"));
+    LaOctMem em;
+    const unsigned int n = enc.encodeDigestInfoWithoutHashParameters(em, digest.data(), 32);
+    LaRsaSig raw;
+    raw.setPrivateKey(&k.priv);
+    Bytes s(256);
+    raw.sign(em.getBuffer(), n, s.data(), 256);
+    LaRsaSigPkcsV15 v;
+    v.setPublicKey(&k.pub);
+    v.setHashAlgo(LA_HASH_SHA256);
+    EXPECT_TRUE(verifyWith(v, digest, s));
+}
+
+TEST(RsaSigPkcsV15, StreamingEqualsOneCall) {
+    LaRsaSigPkcsV15 sig;
+    sig.setPrivateKey(&key2048().priv);
+    const Bytes msg = fromHex("00112233445566778899aabbccddeeff0102");
+    Bytes one(256), streamed(256);
+    sig.signMessage(msg.data(), len32(msg), one.data(), 256, LA_HASH_SHA256);
+    sig.signInit(LA_HASH_SHA256);
+    sig.signUpdate(msg.data(), 5);
+    sig.signUpdate(nullptr, 0);
+    sig.signUpdate(msg.data() + 5, len32(msg) - 5);
+    EXPECT_EQ(sig.signFinal(streamed.data(), 256), 256u);
+    EXPECT_EQ(one, streamed);
+    EXPECT_EQ(one, signWith(sig, sha256(msg)));  // signMessage chose SHA-256 for sign() too
+
+    LaRsaSigPkcsV15 v;
+    v.setPublicKey(&key2048().pub);
+    v.verifyInit(LA_HASH_SHA256);
+    v.verifyUpdate(msg.data(), len32(msg));
+    EXPECT_TRUE(v.verifyFinal(one.data(), 256));
+}
+
+TEST(AsymSig, HashSelectionAndTruncation) {
+    LaRsaSig sig;
+    EXPECT_EQ(sig.getKeyOctets(0), 0u);
+    sig.setHashAlgo(LA_HASH_SHA256);
+    EXPECT_EQ(sig.getHashAlgo(), LA_HASH_SHA256);
+    EXPECT_EQ(sig.getDigestOctets(), 32u);
+    sig.setHash(LA_HASH_SHA256, 20);
+    EXPECT_EQ(sig.getDigestOctets(), 20u);
+    sig.setHash(LA_HASH_SHA256, 32);
+    EXPECT_EQ(sig.getDigestOctets(), 32u);
+    sig.setHash(LA_HASH_SHA256, 40);
+    EXPECT_EQ(sig.getDigestOctets(), 32u);
+    sig.setHash(LA_HASH_SHA1, 0);
+    EXPECT_EQ(sig.getDigestOctets(), 20u);
+
+    // The long-message path signs the first digestOctets octets (raw RSA shows them).
+    const KeyPair &k = key2048();
+    sig.setPrivateKey(&k.priv);
+    const Bytes msg = fromHex("6162");
+    Bytes s(256);
+    sig.setHashAlgo(LA_HASH_SHA256);
+    sig.signInit(static_cast<LaHashAlgo>(0));
+    sig.signUpdate(msg.data(), 2);
+    sig.setHash(LA_HASH_SHA256, 20);
+    sig.signFinal(s.data(), 256);
+    const Bytes full = sha256(msg);
+    const Bytes head(full.begin(), full.begin() + 20);
+    EXPECT_EQ(Bn(s), orvalis::test::modExp(Bn(head), Bn(k.parts.d), Bn(k.parts.n)));
+}
+
+TEST(AsymSig, EncodeDigestOnBaseEncodingAndUnknownHash) {
+    LaRsaSig sig;
+    const Bytes digest = fromHex("0102030405");
+    Bytes out(5);
+    EXPECT_EQ(sig.encodeDigest(digest.data(), 5, out.data(), 5), 5u);
+    EXPECT_EQ(out, digest);
+    EXPECT_TRUE(isSiteText(
+        thrownText<LaArgumentRangeException>([&] { sig.encodeDigest(digest.data(), 5, out.data(), 4); }).c_str(),
+        "LaArgumentRangeException", "Buffer for encoding is too short.",
+        "unsigned int LaAsymSig::encodeDigest(const LaOctet *digest, unsigned int digestLen, LaOctet *encoding, "
+        "unsigned int encodingMaxLen)",
+        "libalispp/laasym/asymsig_encode.cpp"));
+    // No hash chosen: the factory refuses identifier 0 and no hash object is kept.
+    EXPECT_THROW(sig.signInit(static_cast<LaHashAlgo>(0)), LaArgumentRangeException);
+    EXPECT_EQ(sig.getDigestOctets(), 0u);
+}
+
+TEST(RsaSig, MaskingKeepsSignatureAndNeedsRbgOnlyForFirstPair) {
+    const KeyPair &k = key2048();
+    const Bytes digest = sha256(fromHex("01"));
+    LaRsaSigPkcsV15 plain;
+    plain.setPrivateKey(&k.priv);
+    plain.setHashAlgo(LA_HASH_SHA256);
+    const Bytes want = signWith(plain, digest);
+
+    LaRsaSigPkcsV15 masked;
+    masked.setPrivateKey(&k.priv);
+    masked.setHashAlgo(LA_HASH_SHA256);
+    masked.setMaskingMode(1);
+    const std::string text = thrownText<LaNotInitException>([&] { signWith(masked, digest); });
+    EXPECT_TRUE(isSiteText(text.c_str(), "LaNotInitException",
+                           "There is no random bit generator and masking mode was chosen.",
+                           "unsigned int LaRsaSig::sign(const LaOctet *digest, unsigned int digestLen, LaOctet "
+                           "*signature, unsigned int signatureLen)",
+                           "libalispp/laasym/rsasig_sign.cpp"));
+    TestRbg rbg(11);
+    masked.setRbg(&rbg);
+    EXPECT_EQ(signWith(masked, digest), want);
+    EXPECT_EQ(rbg.drawn, 16u);  // a 128-bit blinding value for a 2048-bit modulus
+    masked.setRbg(nullptr);
+    EXPECT_EQ(signWith(masked, digest), want);  // the pair is squared, no new draw
+    EXPECT_EQ(signWith(masked, digest), want);
+    masked.setPrivateKey(&k.priv);  // discards the pair
+    EXPECT_THROW(signWith(masked, digest), LaNotInitException);
+}
+
+TEST(RsaSig, CrtAndPlainKeysSignAlike) {
+    const KeyPair &k = key2048();
+    LaRsaPrivateKey plainKey;
+    loadPrivate(plainKey, k.parts, false);
+    const Bytes digest = sha256(fromHex("ff"));
+    LaRsaSigPkcsV15 a, b;
+    a.setPrivateKey(&k.priv);
+    b.setPrivateKey(&plainKey);
+    a.setHashAlgo(LA_HASH_SHA256);
+    b.setHashAlgo(LA_HASH_SHA256);
+    EXPECT_EQ(signWith(a, digest), signWith(b, digest));
+}
+
+TEST(RsaSig, RawVerifyLengthsAndUnreducedValues) {
+    const KeyPair &k = key2048();
+    LaRsaSig signer, verifier;
+    signer.setPrivateKey(&k.priv);
+    verifier.setPublicKey(&k.pub);
+    const Bytes m = fromHex("0badc0de");
+    const Bytes s = signWith(signer, m);
+    EXPECT_TRUE(verifyWith(verifier, m, s));
+    EXPECT_TRUE(verifyWith(verifier, fromHex("00000badc0de"), s));  // leading zeros of the digest
+
+    // Leading zero octets: a signature value with a zero top octet, given in fewer octets.
+    Bytes small = signWith(signer, fromHex("02"));
+    std::size_t zeros = 0;
+    for (int tries = 3; small[0] != 0 && tries < 2000; ++tries) {
+        const Bytes d = Bn(static_cast<std::uint64_t>(tries)).bytes();
+        small = signWith(signer, d);
+        if (small[0] == 0) {
+            while (small[zeros] == 0) ++zeros;
+            const Bytes trimmed(small.begin() + static_cast<long>(zeros), small.end());
+            EXPECT_TRUE(verifyWith(verifier, d, trimmed));
+        }
+    }
+    EXPECT_NE(zeros, 0u);
+
+    Bytes longer(257, 0);
+    std::copy(s.begin(), s.end(), longer.begin() + 1);
+    EXPECT_TRUE(isSiteText(thrownText<LaMessageToLongException>([&] { verifyWith(verifier, m, longer); }).c_str(),
+                           "LaMessageToLongException", "Signature you are trying verify is too long.",
+                           "bool LaRsaSig::verify(const LaOctet *signature, unsigned int signatureLen)",
+                           "libalispp/laasym/rassig_verify.cpp"));
+
+    // s + n (still k octets when it fits) is refused instead of being reduced modulo n.
+    const Bn unreduced = Bn(s) + Bn(k.parts.n);
+    if (unreduced.bitLength() <= 2048) {
+        EXPECT_FALSE(verifyWith(verifier, m, unreduced.bytes(256)));
+    }
+    EXPECT_FALSE(verifyWith(verifier, fromHex("00"), k.parts.n));  // s = n would reduce to 0 = 0^e
+}
+
+TEST(RsaSig, FailureTexts) {
+    const KeyPair &k = key2048();
+    LaRsaSig sig;
+    Bytes out(256);
+    const Bytes d(10, 1);
+    const char *signFunction =
+        "unsigned int LaRsaSig::sign(const LaOctet *digest, unsigned int digestLen, LaOctet *signature, unsigned "
+        "int signatureLen)";
+    EXPECT_TRUE(isSiteText(thrownText<LaNotInitException>([&] { sig.getMaxSignatureOctets(); }).c_str(),
+                           "LaNotInitException", "Neither private nor public key is initialised.",
+                           "unsigned int LaRsaSig::getMaxSignatureOctets(void) const",
+                           "libalispp/laasym/larsasig.cpp"));
+    EXPECT_TRUE(isSiteText(thrownText<LaNotInitException>([&] { sig.sign(d.data(), 10, out.data(), 256); }).c_str(),
+                           "LaNotInitException", "There is no private key or it is not ready to sign.", signFunction,
+                           "libalispp/laasym/rsasig_sign.cpp"));
+    EXPECT_TRUE(isSiteText(thrownText<LaNotInitException>([&] { sig.verify(d.data(), 10, out.data(), 256); }).c_str(),
+                           "LaNotInitException", "There is no key or it is not ready to verification.",
+                           "bool LaRsaSig::verify(const LaOctet *signature, unsigned int signatureLen)",
+                           "libalispp/laasym/rassig_verify.cpp"));
+    sig.setPrivateKey(&k.priv);
+    const Bytes tooLong(257, 1);
+    EXPECT_TRUE(isSiteText(
+        thrownText<LaMessageToLongException>([&] { sig.sign(tooLong.data(), 257, out.data(), 256); }).c_str(),
+        "LaMessageToLongException", "LA-MESSAGE-TO-LONG: Digest you are trying sign is too long.", signFunction,
+        "libalispp/laasym/rsasig_sign.cpp"));
+    Bytes shortOut(255, 0xAA);
+    EXPECT_TRUE(isSiteText(
+        thrownText<LaArgumentRangeException>([&] { sig.sign(d.data(), 10, shortOut.data(), 255); }).c_str(),
+        "LaArgumentRangeException", "There is too small buffer to write signature.", "",
+        "libalispp/laasym/rsasig_sign.cpp"));
+    EXPECT_EQ(shortOut, Bytes(255, 0xAA));
+    // A key set clears the other.
+    sig.setPublicKey(&k.pub);
+    EXPECT_EQ(sig.getPrivateKey(), nullptr);
+    EXPECT_THROW(sig.sign(d.data(), 10, out.data(), 256), LaNotInitException);
+}
