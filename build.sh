@@ -3,6 +3,7 @@
 #   ./build.sh         install missing packages, configure and build (Release)
 #   ./build.sh test    the same, then the sanitizer build and the whole test suite
 #   ./build.sh bench   the Release build with benchmarks, then run them
+#   ./build.sh fuzz    the clang fuzz build, then each fuzz target for FUZZ_TIME seconds (60)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -13,6 +14,7 @@ PACKAGES=(
   libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libinih-dev dumpasn1
+  clang libclang-rt-14-dev
 )
 
 install_missing() {
@@ -43,6 +45,44 @@ build_release() {
   configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DORVALIS_TESTS=OFF "$@"
 }
 
+# The libFuzzer targets of fuzz/, built with clang and the sanitizers.
+FUZZ_BUILD=$ROOT/build/fuzz
+
+build_fuzz() {
+  CC=clang CXX=clang++ configure_and_build "$FUZZ_BUILD" -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DORVALIS_FUZZ=ON -DORVALIS_TESTS=OFF
+}
+
+# run_fuzzers CORPUS_ROOT LIBFUZZER_OPTIONS...: runs every target at once,
+# starting from its committed corpus (only read) and keeping the inputs it
+# finds in CORPUS_ROOT/<target>; reports each and fails when one fails.
+run_fuzzers() {
+  local corpus=$1; shift
+  local logs=$FUZZ_BUILD/logs target src pids=() targets=() failed=()
+  mkdir -p "$logs"
+  for src in "$ROOT"/fuzz/*_fuzz.cpp; do
+    target=$(basename "$src" .cpp)
+    mkdir -p "$corpus/$target" "$FUZZ_BUILD/artifacts/$target"
+    "$FUZZ_BUILD/fuzz/$target" "$corpus/$target" "$ROOT/fuzz/corpus/$target" \
+      -artifact_prefix="$FUZZ_BUILD/artifacts/$target/" -timeout=10 -malloc_limit_mb=512 "$@" \
+      >"$logs/$target.log" 2>&1 &
+    pids+=($!)
+    targets+=("$target")
+  done
+  local i
+  for i in "${!pids[@]}"; do
+    target=${targets[$i]}
+    if wait "${pids[$i]}"; then
+      echo "fuzz $target: ok, $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$logs/$target.log" || echo 'done')"
+    else
+      failed+=("$target")
+      echo "fuzz $target: FAILED (log $logs/$target.log, input in $FUZZ_BUILD/artifacts/$target/)" >&2
+      tail -n 40 "$logs/$target.log" >&2
+    fi
+  done
+  [ ${#failed[@]} -eq 0 ]
+}
+
 install_missing
 
 case "$MODE" in
@@ -56,13 +96,23 @@ case "$MODE" in
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     ctest --test-dir build/test --output-on-failure -j "$JOBS"
+    build_fuzz
+    # The committed corpus and a short, reproducible mutation run from it.
+    rm -rf "$FUZZ_BUILD/test-corpus"
+    run_fuzzers "$FUZZ_BUILD/test-corpus" -seed=1 -runs="${FUZZ_TEST_RUNS:-100000}"
     ;;
   bench)
     build_release -DORVALIS_BENCH=ON
     "$ROOT/bench/run.sh" "$ROOT/build/release"
     ;;
+  fuzz)
+    build_fuzz
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    run_fuzzers "$FUZZ_BUILD/corpus" -max_total_time="${FUZZ_TIME:-60}"
+    ;;
   *)
-    echo "usage: $0 [test|bench]" >&2
+    echo "usage: $0 [test|bench|fuzz]" >&2
     exit 2
     ;;
 esac

@@ -10,7 +10,11 @@ void LaAsymSig::longMsgHashInit(LaHashAlgo algo) {
     hash->init();
 }
 
+// Update and final before any init find no hash object.
 void LaAsymSig::longMsgHashUpdate(const LaOctet *msg, unsigned int msgLen) {
+    if (hash == nullptr)
+        LA_THROW(LaNotInitException, "Hash function is not initialised.",
+                 "void LaAsymSig::longMsgHashUpdate(const LaOctet *msg, unsigned int msgLen)");
     if (msgLen != 0) hash->step(msg, msgLen);
 }
 
@@ -20,11 +24,17 @@ LaOctMem LaAsymSig::finishDigest() {
 }
 
 unsigned int LaAsymSig::longMsgSignFinal(LaOctet *signature, unsigned int signatureLen) {
+    if (hash == nullptr)
+        LA_THROW(LaNotInitException, "Hash function is not initialised.",
+                 "unsigned int LaAsymSig::longMsgSignFinal(LaOctet *signature, unsigned int signatureLen)");
     const LaOctMem digest = finishDigest();
     return sign(digest.getBuffer(), digestOctets, signature, signatureLen);
 }
 
 bool LaAsymSig::longMsgVerifyFinal(const LaOctet *signature, unsigned int signatureLen) {
+    if (hash == nullptr)
+        LA_THROW(LaNotInitException, "Hash function is not initialised.",
+                 "bool LaAsymSig::longMsgVerifyFinal(const LaOctet *signature, unsigned int signatureLen)");
     const LaOctMem digest = finishDigest();
     return verify(digest.getBuffer(), digestOctets, signature, signatureLen);
 }

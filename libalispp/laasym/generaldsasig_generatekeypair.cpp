@@ -6,15 +6,20 @@
 
 void generateKeyPair(LaGeneralDsaPublicKey &publicKey, LaGeneralDsaPrivateKey &privateKey,
                      const LaGeneralDsaKeyDomain *domain, LaRbg *rbg) {
-    const LaGroup *group = domain->getGroup();
-    const LaN n = domain->getOrder();
-    if (!domain->isComplete()) {
+    if (domain == nullptr || !domain->isComplete()) {
         LA_THROW(LaNotInitException, "Domain is not compleat.",
                  "void generateKeyPair(LaGeneralDsaPublicKey &publicKey, LaGeneralDsaPrivateKey &privateKey, const "
                  "LaGeneralDsaKeyDomain *domain, LaRbg *rbg)");
     }
+    const LaGroup *group = domain->getGroup();
+    const LaN n = domain->getOrder();
     if (n < 5u) {
         LA_THROW(LaArgumentRangeException, "Domain is too small to generate proper keys.",
+                 "void generateKeyPair(LaGeneralDsaPublicKey &publicKey, LaGeneralDsaPrivateKey &privateKey, const "
+                 "LaGeneralDsaKeyDomain *domain, LaRbg *rbg)");
+    }
+    if (rbg == nullptr) {
+        LA_THROW(LaNotInitException, "There is no random generator.",
                  "void generateKeyPair(LaGeneralDsaPublicKey &publicKey, LaGeneralDsaPrivateKey &privateKey, const "
                  "LaGeneralDsaKeyDomain *domain, LaRbg *rbg)");
     }

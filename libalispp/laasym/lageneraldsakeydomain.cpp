@@ -90,6 +90,10 @@ unsigned int LaGeneralDsaKeyDomain::getGen(LaOctet *oct, unsigned int len) const
         LA_THROW(LaNotInitException, "Uninitialised group.",
                  "unsigned int LaGeneralDsaKeyDomain::getGen(LaOctet *oct, unsigned int len) const");
     }
+    if (generator == nullptr) {
+        LA_THROW(LaNotInitException, "Uninitialised generator.",
+                 "unsigned int LaGeneralDsaKeyDomain::getGen(LaOctet *oct, unsigned int len) const");
+    }
     return group->asOctetString(generator, oct, len);
 }
 

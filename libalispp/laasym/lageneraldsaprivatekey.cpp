@@ -25,7 +25,7 @@ bool LaGeneralDsaPrivateKey::isPrivatePartSet() const {
 }
 
 unsigned int LaGeneralDsaPrivateKey::getPublicKeyBits() const {
-    if (domain == nullptr) {
+    if (domain == nullptr || domain->getGroup() == nullptr) {
         LA_THROW(LaNotInitException, "Uninitialised group.",
                  "unsigned int LaGeneralDsaPrivateKey::getPublicKeyBits(void) const");
     }

@@ -11,7 +11,7 @@ LaGeneralDsaPublicKey::~LaGeneralDsaPublicKey() {
 }
 
 unsigned int LaGeneralDsaPublicKey::getKeyBits() const {
-    if (domain == nullptr) {
+    if (domain == nullptr || domain->getGroup() == nullptr) {
         LA_THROW(LaNotInitException, "Uninitialised group.", "unsigned int LaGeneralDsaPublicKey::getKeyBits(void) const");
     }
     return 8 * domain->getGroup()->getOctetStringEncodingLen(h);

@@ -61,6 +61,9 @@ LaN LaGFpKeyDomain::gValue() const {
         LA_THROW(LaNotInitException, "Uninitialised group.",
                  "unsigned int LaGeneralDsaKeyDomain::getGen(LaOctet *oct, unsigned int len) const");
     }
+    if (generator == nullptr) {
+        LA_THROW(LaNotInitException, "Uninitialised generator.", "const LaN& LaGFpKeyDomain::getG(LaN &g) const");
+    }
     return pGroup.asLaN(generator);
 }
 

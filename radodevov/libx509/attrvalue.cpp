@@ -85,8 +85,9 @@ int attrCopyText(const std::string &text, char *buffer, int size, bool terminate
 
 namespace {
 
-// Normalizes one element held as an ASNany; false when it does not decode.
-bool normalizeElement(ASNany &element) {
+// Normalizes one element held as an ASNany; false when it does not decode
+// (or nests deeper than any input needs).
+bool normalizeElement(ASNany &element, int depth) {
     const std::uint8_t number = element.tag & 0x1F;
     const bool constructed = (element.tag & 0x20) != 0;
     if ((element.tag & 0xC0) != 0) return true;
@@ -121,12 +122,12 @@ bool normalizeElement(ASNany &element) {
             return true;
         }
         case 16: {
-            if (!constructed) return false;
+            if (!constructed || depth >= ASN_MAX_NESTING) return false;
             std::vector<std::uint8_t> body;
             std::vector<std::unique_ptr<ASNany>> items;
             bool ok = attrSplitElements(element, items);
             for (auto &item : items) {
-                if (ok) ok = normalizeElement(*item);
+                if (ok) ok = normalizeElement(*item, depth + 1);
                 if (ok) {
                     std::vector<std::uint8_t> encoding;
                     ok = item->encode(encoding) > 0;
@@ -144,7 +145,7 @@ bool normalizeElement(ASNany &element) {
 
 bool AttributeValue::normalize() {
     try {
-        return normalizeElement(value);
+        return normalizeElement(value, 0);
     } catch (const std::bad_alloc &) {
         return false;
     }

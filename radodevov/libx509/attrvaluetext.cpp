@@ -80,11 +80,10 @@ void writeText(const std::uint8_t *octets, int count, int f, std::string &out) {
             continue;
         }
         if ((f & F_ESCAPE) && isSpecial(c, i, count)) {
-            if (f & F_QUOTE) {
-                quote = true;
-            } else {
-                text += '\\';
-            }
+            // Inside quotes only the quote and the backslash keep their escape,
+            // so that the text reads back unchanged.
+            if (f & F_QUOTE) quote = true;
+            if (!(f & F_QUOTE) || c == '"' || c == '\\') text += '\\';
             text += static_cast<char>(c);
         } else if ((f & F_HEX_CONTROL) && (c < 0x20 || c == 0x7F)) {
             text += '\\';

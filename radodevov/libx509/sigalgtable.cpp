@@ -101,7 +101,9 @@ const std::map<ASNobjectId, SignatureEntry> &signatureTable() {
     return table;
 }
 
-int digestOctets(int hashId) { return hashId == 0 ? 0 : static_cast<int>(LaGenericHash::getGenericHashOctets(LaHashAlgo(hashId))); }
+int digestOctets(int hashId) {
+    return hashId == 0 ? 0 : static_cast<int>(LaGenericHash::getGenericHashOctets(LaHashAlgo(hashId)));
+}
 
 const SignatureEntry *findEntry(const ASNobjectId &oid) {
     const auto &table = signatureTable();
@@ -128,7 +130,7 @@ bool describeSignatureAlgorithm(const AlgorithmIdentifier &id, SignatureAlgorith
     if (!signatureOidTable(id.algorithm, out)) return false;
     if (out.scheme != 4 || !isRsaPssOid(id.algorithm) || !id.parametersPresent) return true;
     RsaPssParams params;
-    if (params.decodeFromAny(const_cast<ASNany &>(id.parameters)) != 1) return true;
+    if (params.readFromParameters(id.parameters) != 1) return true;
     int mgfHash = 0;
     const int hash = params.getHashId();
     if (hash == 0 || params.getMgfHashId(&mgfHash) != 1) return true;

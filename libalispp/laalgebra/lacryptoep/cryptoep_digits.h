@@ -16,7 +16,6 @@ public:
 
     int *get() noexcept { return digits; }
     int operator[](unsigned int i) const noexcept { return digits[i]; }
-    unsigned int size() const noexcept { return count; }
 
 private:
     int *digits;

@@ -29,25 +29,7 @@ constexpr LaCryptoEpEngine PORTABLE[] = {
     engineOf<LaFixedPrime::P521>(),
 };
 
-#if defined(__x86_64__)
-// The MULX/ADCX/ADOX products, called (they cannot be inlined into code
-// compiled for any processor).
-struct AdxProducts {
-    static void mul(LaWord *r, const LaWord *a, const LaWord *b) { lafixedprime::p256::mulAdx(r, a, b); }
-    static void sqr(LaWord *r, const LaWord *a) { lafixedprime::p256::sqrAdx(r, a); }
-};
-
-constexpr LaCryptoEpEngine P256_ADX = engineOf<LaFixedPrime::P256, AdxProducts>();
-#endif
-
 }  // namespace
-
-const LaCryptoEpEngine *laCryptoEpP256AdxEngine() {
-#if defined(__x86_64__)
-    if (lafixedprime::p256::adxAvailable()) return &P256_ADX;
-#endif
-    return nullptr;
-}
 
 const LaCryptoEpEngine &laCryptoEpPortableEngine(LaFixedPrime prime) { return PORTABLE[static_cast<int>(prime)]; }
 

@@ -35,33 +35,38 @@ template <class F> LA_KERNEL_INLINE void laJacobianDouble(const LaCryptoEpConsta
         F::setSmall(Z, 0);
         return;
     }
+    // Products that do not wait for each other stand next to each other, so
+    // that the processor can overlap them.
     if (c.aIsMinus3) {
         F::sqr(A, Z);
+        F::mul(Z, Z, Y);  // YZ
+        F::sqr(Y, Y);     // Y^2
         F::sub(M, X, A);
         F::add(A, X, A);
         F::mul(A, A, M);
+        F::mul(S, X, Y);  // XY^2
         F::add(M, A, A);
         F::add(M, M, A);  // M = 3(X - Z^2)(X + Z^2)
     } else {
-        F::sqr(A, X);
-        F::add(M, A, A);
-        F::add(M, M, A);
         F::sqr(A, Z);
+        F::mul(Z, Z, Y);  // YZ
+        F::sqr(Y, Y);     // Y^2
+        F::sqr(M, X);
         F::sqr(A, A);
+        F::mul(S, X, Y);  // XY^2
         F::mul(A, A, c.a);
+        F::add(X, M, M);
+        F::add(M, X, M);
         F::add(M, M, A);  // M = 3X^2 + aZ^4
     }
-    F::mul(Z, Z, Y);
+    F::sqr(Y, Y);
+    F::sqr(X, M);
     F::add(Z, Z, Z);  // Z' = 2YZ
-    F::sqr(Y, Y);     // Y^2
-    F::mul(S, X, Y);
     F::add(S, S, S);
     F::add(S, S, S);  // S = 4XY^2
-    F::sqr(Y, Y);
     F::add(Y, Y, Y);
     F::add(Y, Y, Y);
     F::add(Y, Y, Y);  // T = 8Y^4
-    F::sqr(X, M);
     F::sub(X, X, S);
     F::sub(X, X, S);  // X' = M^2 - 2S
     F::sub(S, S, X);
@@ -117,17 +122,17 @@ LA_KERNEL_INLINE void laJacobianAdd(const LaCryptoEpConstants &c, LaWord *regs, 
         }
         return;
     }
-    if (!z1IsOne) F::mul(Z0, Z0, Z1);
-    F::mul(Z0, Z0, B);  // Z0 Z1 W'
     F::sqr(Y0, B);      // W'^2
+    F::sqr(X0, C);      // R'^2
     F::mul(A, A, Y0);   // T W'^2
     F::mul(Y0, Y0, B);  // W'^3
-    F::mul(D, D, Y0);   // M W'^3
-    F::sqr(X0, C);
     F::sub(X0, X0, A);  // X' = R'^2 - T W'^2
+    F::mul(D, D, Y0);   // M W'^3
     F::sub(A, A, X0);
     F::sub(A, A, X0);  // V = T W'^2 - 2X'
     F::mul(A, A, C);
+    if (!z1IsOne) F::mul(Z0, Z0, Z1);
+    F::mul(Z0, Z0, B);  // Z0 Z1 W'
     F::sub(A, A, D);
     F::half(Y0, A);  // (R' V - M W'^3) / 2
 }

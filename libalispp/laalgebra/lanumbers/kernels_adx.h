@@ -221,6 +221,119 @@ LA_ADX_INLINE void doubleAddSquares(LaWord *out, const LaWord *a, LaWordLen n) {
         : "rdx", "cc", "memory");
 }
 
+// Blocks of eight REDC rows for a modulus whose row length NM is a multiple
+// of 8: the running words of eight positions stay in registers (w0..w7)
+// while the rows' products stream through them, eight words of m at a time
+// (chunk c: m[8c..8c+7]), so that memory is read and written once per eight
+// products. Each row: x = w0 + lo(u*m[8c]) is the finished word of the
+// position leaving the window, w_k = hi(u*m[8c+k]) + w_(k+1) +
+// lo(u*m[8c+k+1]), w7 = hi(u*m[8c+7]) + the two carries. Row r of a block
+// uses u_r, which the block's first chunk computes and keeps in t[r].
+#define LA_TILE_ROW(MOFF)                                                                   \
+    "mulx " MOFF "(%[m]), %[lo], %[w0]\n\t" "adcx %[lo], %[x]\n\t" "adox %[w1], %[w0]\n\t"     \
+    "mulx " MOFF "+8(%[m]), %[lo], %[w1]\n\t" "adcx %[lo], %[w0]\n\t" "adox %[w2], %[w1]\n\t"  \
+    "mulx " MOFF "+16(%[m]), %[lo], %[w2]\n\t" "adcx %[lo], %[w1]\n\t" "adox %[w3], %[w2]\n\t" \
+    "mulx " MOFF "+24(%[m]), %[lo], %[w3]\n\t" "adcx %[lo], %[w2]\n\t" "adox %[w4], %[w3]\n\t" \
+    "mulx " MOFF "+32(%[m]), %[lo], %[w4]\n\t" "adcx %[lo], %[w3]\n\t" "adox %[w5], %[w4]\n\t" \
+    "mulx " MOFF "+40(%[m]), %[lo], %[w5]\n\t" "adcx %[lo], %[w4]\n\t" "adox %[w6], %[w5]\n\t" \
+    "mulx " MOFF "+48(%[m]), %[lo], %[w6]\n\t" "adcx %[lo], %[w5]\n\t" "adox %[w7], %[w6]\n\t" \
+    "mulx " MOFF "+56(%[m]), %[lo], %[w7]\n\t" "adcx %[lo], %[w6]\n\t"                        \
+    "mov $0, %k[lo]\n\t" "adox %[lo], %[w7]\n\t" "adcx %[lo], %[w7]\n\t"
+
+// The window plus the eight memory words at byte offset OFF of t (an add
+// chain whose carry-in is CF).
+#define LA_TILE_ADD_MEMORY(OFF, FIRST)                                                                    \
+    FIRST " " OFF "(%[t]), %[w0]\n\t" "adc " OFF "+8(%[t]), %[w1]\n\t" "adc " OFF "+16(%[t]), %[w2]\n\t" \
+    "adc " OFF "+24(%[t]), %[w3]\n\t" "adc " OFF "+32(%[t]), %[w4]\n\t" "adc " OFF "+40(%[t]), %[w5]\n\t" \
+    "adc " OFF "+48(%[t]), %[w6]\n\t" "adc " OFF "+56(%[t]), %[w7]\n\t"
+
+#define LA_TILE_OUTPUTS                                                                                    \
+    [w0] "+r"(w.w[0]), [w1] "+r"(w.w[1]), [w2] "+r"(w.w[2]), [w3] "+r"(w.w[3]), [w4] "+r"(w.w[4]),        \
+        [w5] "+r"(w.w[5]), [w6] "+r"(w.w[6]), [w7] "+r"(w.w[7]), [lo] "=&r"(lo), [x] "=&r"(x), "=&d"(u)
+
+struct TileWindow {
+    LaWord w[8];
+};
+
+// First chunk of a block at t: loads the window t[0..7], runs the eight
+// rows with m[0..7], each choosing u_r = t[r]*mPrime (kept in t[r]), then
+// adds t[8..15] and the carry into t[16]. Returns the carry out of t[16].
+LA_ADX_INLINE LaWord tileHead(LaWord *t, const LaWord *m, const LaWord &mPrime, TileWindow &w) {
+    LaWord lo, x, u;
+    w = TileWindow{{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]}};
+    __asm__ volatile(
+        ".set .Lla_tile_r, 0\n\t"
+        ".rept 8\n\t"
+        "mov %[w0], %%rdx\n\t"
+        "imul %[mp], %%rdx\n\t"
+        "mov %%rdx, .Lla_tile_r(%[t])\n\t"
+        "mov %[w0], %[x]\n\t"
+        "xor %k[lo], %k[lo]\n\t"
+        LA_TILE_ROW("0")
+        ".set .Lla_tile_r, .Lla_tile_r+8\n\t"
+        ".endr\n\t"
+        LA_TILE_ADD_MEMORY("64", "add")
+        "adcq $0, 128(%[t])\n\t"
+        "sbb %[lo], %[lo]\n\t"
+        : LA_TILE_OUTPUTS
+        : [t] "r"(t), [m] "r"(m), [mp] "m"(mPrime)
+        : "cc", "memory");
+    return lo;
+}
+
+// Chunk c of a block (Off = 64c bytes; not the last): the eight rows with
+// m[8c..8c+7], the finished words into t[8c..8c+7], then t[8c+8..8c+15]
+// added and the carry into t[8c+16]. Returns the carry out of t[8c+16].
+template <unsigned Off> LA_ADX_INLINE LaWord tileChunk(LaWord *t, const LaWord *m, TileWindow &w) {
+    LaWord lo, x, u;
+    __asm__ volatile(
+        "xor %k[lo], %k[lo]\n\t"
+        ".set .Lla_tile_r, 0\n\t"
+        ".rept 8\n\t"
+        "mov .Lla_tile_r(%[t]), %%rdx\n\t"
+        "mov %[w0], %[x]\n\t"
+        LA_TILE_ROW("%c[off]")
+        "mov %[x], %c[off]+.Lla_tile_r(%[t])\n\t"
+        ".set .Lla_tile_r, .Lla_tile_r+8\n\t"
+        ".endr\n\t"
+        LA_TILE_ADD_MEMORY("%c[off]+64", "add")
+        "adcq $0, %c[off]+128(%[t])\n\t"
+        "sbb %[lo], %[lo]\n\t"
+        : LA_TILE_OUTPUTS
+        : [t] "r"(t), [m] "r"(m), [off] "i"(Off)
+        : "cc", "memory");
+    return lo;
+}
+
+// The last chunk of a block (Off = 64c, 8c + 8 = NM): its rows as above,
+// then the window plus t[NM..NM+7] plus *top (the carry into t[NM] left by
+// the block before) stored into t[NM..NM+7], *top = the carry out.
+template <unsigned Off> LA_ADX_INLINE void tileLast(LaWord *t, const LaWord *m, TileWindow &w, LaWord *top) {
+    LaWord lo, x, u;
+    const LaWord carryIn = *top;
+    __asm__ volatile(
+        "xor %k[lo], %k[lo]\n\t"
+        ".set .Lla_tile_r, 0\n\t"
+        ".rept 8\n\t"
+        "mov .Lla_tile_r(%[t]), %%rdx\n\t"
+        "mov %[w0], %[x]\n\t"
+        LA_TILE_ROW("%c[off]")
+        "mov %[x], %c[off]+.Lla_tile_r(%[t])\n\t"
+        ".set .Lla_tile_r, .Lla_tile_r+8\n\t"
+        ".endr\n\t"
+        "btq $0, %[top]\n\t"
+        LA_TILE_ADD_MEMORY("%c[off]+64", "adc")
+        "mov %[w0], %c[off]+64(%[t])\n\t" "mov %[w1], %c[off]+72(%[t])\n\t"
+        "mov %[w2], %c[off]+80(%[t])\n\t" "mov %[w3], %c[off]+88(%[t])\n\t"
+        "mov %[w4], %c[off]+96(%[t])\n\t" "mov %[w5], %c[off]+104(%[t])\n\t"
+        "mov %[w6], %c[off]+112(%[t])\n\t" "mov %[w7], %c[off]+120(%[t])\n\t"
+        "sbb %[lo], %[lo]\n\t"
+        : LA_TILE_OUTPUTS
+        : [t] "r"(t), [m] "r"(m), [off] "i"(Off), [top] "m"(carryIn)
+        : "cc", "memory");
+    *top = lo & 1;
+}
+
 }  // namespace laadx
 
 #endif

@@ -23,12 +23,17 @@ bool adxRows() {
     return adx;
 }
 
+namespace {
+
+// The REDC rows this processor runs best.
 LaWord montRowsSelected(LaWord *t, const LaWord *m, LaWord mPrime, LaWordLen n) {
 #if defined(__x86_64__)
     if (adxRows()) return montRowsAdx(t, m, mPrime, n);
 #endif
     return montRowsWith(lawords::mulAddRowPortable, t, m, mPrime, n);
 }
+
+}  // namespace
 
 }  // namespace lakernels
 

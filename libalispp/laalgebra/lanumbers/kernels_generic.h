@@ -13,21 +13,17 @@ namespace lakernels {
 // (T + U*m)/R, and t[0..n-1] hold the quotient words of U.
 LaWord montRowsWith(lawords::MulAddRow row, LaWord *t, const LaWord *m, LaWord mPrime, LaWordLen n);
 
-// The same REDC rows with MULX/ADCX/ADOX, each row and the word above it in
-// one pass (only on x86-64 processors with BMI2 and ADX): the same words and
-// returned carry as montRowsWith. Unrolled whole for 16, 17, 24, 25, 32, 33,
-// 48 and 64 words.
+// The same REDC rows with MULX/ADCX/ADOX (only on x86-64 processors with
+// BMI2 and ADX): the same words and returned carry as montRowsWith. In
+// blocks of eight rows for moduli of 16, 24, 32, 48 and 64 words and for
+// those plus a zero top word (extended moduli, whose rows skip that word).
 LaWord montRowsAdx(LaWord *t, const LaWord *m, LaWord mPrime, LaWordLen n);
 
 // The CIOS rows of laCiosRows (modkernels.h) with MULX/ADCX/ADOX: the same
-// words and carry, unrolled for the same lengths.
+// words and carry, unrolled whole at the lengths above.
 LaWord ciosRowsAdx(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len);
 
 // Whether the MULX/ADCX/ADOX rows run on this processor (read once).
 bool adxRows();
-
-// The REDC rows this processor runs best: the MULX/ADCX/ADOX ones where
-// available, else montRowsWith the portable row.
-LaWord montRowsSelected(LaWord *t, const LaWord *m, LaWord mPrime, LaWordLen n);
 
 }  // namespace lakernels

@@ -1,7 +1,8 @@
 // Montgomery rows with MULX, ADCX and ADOX (kernels_adx.h): the REDC rows of
-// the reductions and the CIOS rows of the interleaved multiplication. The
-// lengths of the usual RSA moduli and of their forms extended by one word
-// get rows unrolled whole; any other length runs the looped rows.
+// the reductions and the CIOS rows of the interleaved multiplication. At the
+// lengths of the usual RSA moduli and primes (and those plus a zero top word,
+// the extended moduli) the reductions run in blocks of eight rows and the
+// CIOS rows are unrolled whole; any other length runs the looped rows.
 
 #include <cstring>
 #include <type_traits>
@@ -57,38 +58,62 @@ LA_ADX_INLINE LaWord ciosRows(LaWord *t, const LaWord *a, LaWord nPrime, LaWordL
     return c;
 }
 
+// The chunks between a block's first and last (C + 1 = 1 .. NM/8 - 2).
+template <LaWordLen NM, unsigned... C>
+LA_ADX_INLINE void tileMiddle(LaWord *t, const LaWord *m, laadx::TileWindow &w, LaWord *end, LaWord *overflow,
+                              std::integer_sequence<unsigned, C...>) {
+    [[maybe_unused]] const auto chunk = [&](auto off) {
+        constexpr unsigned Off = decltype(off)::value;
+        // A carry out of t[8c+16] runs on through memory (rarely past one word).
+        LaWord *next = t + Off / 8 + 17;
+        if (laadx::tileChunk<Off>(t, m, w) != 0) *overflow += incWords(next, static_cast<LaWordLen>(end - next));
+    };
+    (chunk(std::integral_constant<unsigned, 64 * (C + 1)>{}), ...);
+}
+
+// The REDC rows in blocks of eight (kernels_adx.h) for row length NM, a
+// multiple of 8: n = NM rows for a full modulus of NM words, or NM + 1 rows
+// for an extended one (NM + 1 words, the top one zero), whose last row runs
+// alone. t has 2n words; returns the carry out of word 2n - 1.
+template <LaWordLen NM> LaWord montTileRows(LaWord *t, const LaWord *m, LaWord mPrime, LaWordLen n) {
+    LaWord *end = t + 2 * n;
+    LaWord top = 0, overflow = 0;
+    for (LaWordLen b = 0; b < NM / 8; ++b) {
+        LaWord *tb = t + 8 * b;
+        laadx::TileWindow w;
+        if (laadx::tileHead(tb, m, mPrime, w) != 0) overflow += incWords(tb + 17, static_cast<LaWordLen>(end - tb - 17));
+        tileMiddle<NM>(tb, m, w, end, &overflow, std::make_integer_sequence<unsigned, NM / 8 - 2>{});
+        laadx::tileLast<64 * (NM / 8 - 1)>(tb, m, w, &top);
+    }
+    if (n == NM) return top + overflow;
+    // The carry into word 2NM = 2n - 2, then the last row.
+    if (top != 0) overflow += incWords(t + 2 * NM, 2);
+    LaWord rowTop = 0;
+    const LaWord u = t[NM] * mPrime;
+    laadx::mulAddRowTop2Fixed<NM>(t + NM, m, u, t[NM + n], &rowTop);
+    t[NM] = u;
+    return rowTop + overflow;
+}
+
 }  // namespace
 
 // A modulus extended by a zero top word (the kind with an extra word) needs
 // no product with that word: its rows stop one word early and close two
 // words above.
 LaWord montRowsAdx(LaWord *t, const LaWord *m, LaWord mPrime, LaWordLen n) {
-    if (n >= 2 && m[n - 1] == 0) {
-        const LaWordLen rowLen = n - 1;
-        return byLength(
-            rowLen,
-            [&](auto length) {
-                constexpr LaWordLen L = decltype(length)::value;
-                return montRows(t, mPrime, L + 1, [m](LaWord *w, LaWord u, LaWord next, LaWord *top) {
-                    laadx::mulAddRowTop2Fixed<L>(w, m, u, next, top);
-                });
-            },
-            [&] {
+    const bool extended = n >= 2 && m[n - 1] == 0;
+    const LaWordLen rowLen = extended ? n - 1 : n;
+    return byLength(
+        rowLen,
+        [&](auto length) {
+            constexpr LaWordLen L = decltype(length)::value;
+            return montTileRows<L>(t, m, mPrime, n);
+        },
+        [&] {
+            if (extended)
                 return montRows(t, mPrime, n, [m, rowLen](LaWord *w, LaWord u, LaWord next, LaWord *top) {
                     laadx::mulAddRowTop2(w, m, rowLen, u, next, top);
                 });
-            },
-            UnrolledLengths{});
-    }
-    return byLength(
-        n,
-        [&](auto length) {
-            constexpr LaWordLen N = decltype(length)::value;
-            return montRows(t, mPrime, N, [m](LaWord *w, LaWord u, LaWord next, LaWord *top) {
-                laadx::mulAddRowTopFixed<N>(w, m, u, next, top);
-            });
-        },
-        [&] {
             return montRows(t, mPrime, n, [m, n](LaWord *w, LaWord u, LaWord next, LaWord *top) {
                 laadx::mulAddRowTop(w, m, n, u, next, top);
             });
@@ -97,39 +122,29 @@ LaWord montRowsAdx(LaWord *t, const LaWord *m, LaWord mPrime, LaWordLen n) {
 }
 
 LaWord ciosRowsAdx(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len) {
-    if (len >= 2 && n[len - 1] == 0) {
-        const LaWordLen rowLen = len - 1;
-        return byLength(
-            rowLen,
-            [&](auto length) {
-                constexpr LaWordLen L = decltype(length)::value;
+    const bool extended = len >= 2 && n[len - 1] == 0;
+    const LaWordLen rowLen = extended ? len - 1 : len;
+    return byLength(
+        rowLen,
+        [&](auto length) {
+            constexpr LaWordLen L = decltype(length)::value;
+            if (extended)
                 return ciosRows(
                     t, a, nPrime, L + 1, [b](LaWord *w, LaWord ai) { return laadx::mulAddRowFixed<L + 1>(w, b, ai); },
-                    [n](LaWord *w, LaWord m, LaWord next, LaWord *c) {
-                        laadx::mulAddRowTop2Fixed<L>(w, n, m, next, c);
-                    });
-            },
-            [&] {
-                return ciosRows(
-                    t, a, nPrime, len, [b, len](LaWord *w, LaWord ai) { return laadx::mulAddRow(w, b, len, ai); },
-                    [n, rowLen](LaWord *w, LaWord m, LaWord next, LaWord *c) {
-                        laadx::mulAddRowTop2(w, n, rowLen, m, next, c);
-                    });
-            },
-            UnrolledLengths{});
-    }
-    return byLength(
-        len,
-        [&](auto length) {
-            constexpr LaWordLen N = decltype(length)::value;
+                    [n](LaWord *w, LaWord m, LaWord next, LaWord *c) { laadx::mulAddRowTop2Fixed<L>(w, n, m, next, c); });
             return ciosRows(
-                t, a, nPrime, N, [b](LaWord *w, LaWord ai) { return laadx::mulAddRowFixed<N>(w, b, ai); },
-                [n](LaWord *w, LaWord m, LaWord next, LaWord *c) { laadx::mulAddRowTopFixed<N>(w, n, m, next, c); });
+                t, a, nPrime, L, [b](LaWord *w, LaWord ai) { return laadx::mulAddRowFixed<L>(w, b, ai); },
+                [n](LaWord *w, LaWord m, LaWord next, LaWord *c) { laadx::mulAddRowTopFixed<L>(w, n, m, next, c); });
         },
         [&] {
-            return ciosRows(
-                t, a, nPrime, len, [b, len](LaWord *w, LaWord ai) { return laadx::mulAddRow(w, b, len, ai); },
-                [n, len](LaWord *w, LaWord m, LaWord next, LaWord *c) { laadx::mulAddRowTop(w, n, len, m, next, c); });
+            const auto product = [b, len](LaWord *w, LaWord ai) { return laadx::mulAddRow(w, b, len, ai); };
+            if (extended)
+                return ciosRows(t, a, nPrime, len, product, [n, rowLen](LaWord *w, LaWord m, LaWord next, LaWord *c) {
+                    laadx::mulAddRowTop2(w, n, rowLen, m, next, c);
+                });
+            return ciosRows(t, a, nPrime, len, product, [n, len](LaWord *w, LaWord m, LaWord next, LaWord *c) {
+                laadx::mulAddRowTop(w, n, len, m, next, c);
+            });
         },
         UnrolledLengths{});
 }

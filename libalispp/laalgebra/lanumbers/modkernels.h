@@ -10,7 +10,9 @@ LaWord laMontgomeryNPrime(LaWord n0);
 
 // Montgomery multiplication and squaring with full reduction for an odd
 // modulus of len words: unrolled kernels for 3-8, 12 and 16 words (sparse
-// reduction when words 1..len-2 are zero), the generic ones otherwise.
+// reduction when words 1..len-2 are zero; dense 12 and 16 words run the
+// MULX/ADCX/ADOX rows where the processor has them), the generic ones
+// otherwise.
 struct LaMontKernels {
     LaMontMulKernel mul;
     LaMontSqrKernel sqr;
@@ -25,7 +27,8 @@ LaWord laCiosRows(lawords::MulAddRow row, LaWord *t, const LaWord *a, const LaWo
                   LaWordLen len);
 
 // Generic kernels, any len >= 1. CIOS multiplication; squaring by sqrWords
-// and montReduceWords.
+// and montReduceWords. On processors with BMI2 and ADX the rows are the
+// MULX/ADCX/ADOX ones (same words).
 void laMontMulCios(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len);
 void laMontSqrGeneric(LaWord *t, const LaWord *a, const LaWord *n, LaWord nPrime, LaWordLen len);
 // Lazy kernels for a modulus extended by one zero top word (len = its

@@ -78,9 +78,23 @@ void montSqrFixed(LaWord *t, const LaWord *a, const LaWord *n, LaWord nPrime, La
     montReduceWordsFixed<N, Sparse>(t, n, nPrime);
 }
 
+// The MULX/ADCX/ADOX rows of the generic kernels at a fixed length; from 12
+// words on they beat the portable unrolled kernels.
+template <int N>
+void montMulAdxFixed(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen) {
+    laMontMulCios(t, a, b, n, nPrime, N);
+}
+
+template <int N> void montSqrAdxFixed(LaWord *t, const LaWord *a, const LaWord *n, LaWord nPrime, LaWordLen) {
+    laMontSqrGeneric(t, a, n, nPrime, N);
+}
+
 template <int N>
 LaMontKernels fixedKernels(bool sparse) {
     if (sparse) return {montMulFixed<N, true>, montSqrFixed<N, true>};
+    if constexpr (N >= 12) {
+        if (lakernels::adxRows()) return {montMulAdxFixed<N>, montSqrAdxFixed<N>};
+    }
     return {montMulFixed<N, false>, montSqrFixed<N, false>};
 }
 

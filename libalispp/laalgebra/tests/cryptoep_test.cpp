@@ -12,6 +12,9 @@
 #include <openssl/obj_mac.h>
 
 #include "labasic/laexception.h"
+#include "laalgebra/lacryptoep/cryptoep_comb.h"
+#include "laalgebra/lacryptoep/cryptoep_digits.h"
+#include "laalgebra/lacryptoep/cryptoep_engine.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
 #include "laalgebra/laep/laep.h"
 #include "prime_curve_testing.h"
@@ -198,6 +201,122 @@ TEST(LaCryptoEp, CopiesAreIndependent) {
     const Bn k = Bn::randomBelow(rng, p384.oracle.order());
     const Bytes g = p384.oracle.generator();
     EXPECT_EQ(p384.encode(Elem(p384.group->createExp(toLaN(k), p384.decode(g).get()))), p384.oracle.mulGenerator(k));
+}
+
+// The signed-digit recodings give back k, in the forms the multiplications
+// rely on; width 2 is the non-adjacent form of LaN::toNaf.
+TEST(LaCryptoEpDigits, RecodingsGiveBackTheScalar) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    std::vector<Bn> ks = {Bn(0), Bn(1), Bn(2), Bn(3), Bn(5), Bn(127), Bn(128), Bn::powerOfTwo(256) - Bn(1),
+                          Bn::powerOfTwo(255), Bn::powerOfTwo(256) - Bn::powerOfTwo(128) - Bn(1)};
+    for (int i = 0; i < 40; ++i) ks.push_back(Bn::randomBits(rng, static_cast<int>(rng.uniform(1, 300)), false));
+    for (const Bn &k : ks) {
+        SCOPED_TRACE("k = " + k.hex());
+        const LaN n = toLaN(k);
+        const unsigned int bits = n.getBitLen();
+        const auto sum = [](const std::vector<int> &d, unsigned int step, bool negative) {
+            Bn s;
+            for (std::size_t i = 0; i < d.size(); ++i)
+                if ((d[i] < 0) == negative && d[i] != 0)
+                    s = s + (Bn(static_cast<std::uint64_t>(d[i] < 0 ? -d[i] : d[i])) << static_cast<int>(step * i));
+            return s;
+        };
+        for (unsigned int w = 2; w <= 8; ++w) {
+            std::vector<int> d(bits + 1, 0);
+            laWindowNaf(n, w, d.data());
+            EXPECT_EQ(sum(d, 1, false), k + sum(d, 1, true)) << "w = " << w;
+            for (std::size_t i = 0; i < d.size(); ++i) {
+                if (d[i] == 0) continue;
+                EXPECT_TRUE(d[i] % 2 != 0 && d[i] < (1 << (w - 1)) && d[i] > -(1 << (w - 1))) << "digit " << i;
+                for (std::size_t j = i + 1; j < i + w && j < d.size(); ++j) EXPECT_EQ(d[j], 0) << "digit " << j;
+            }
+            if (w == 2) {
+                std::vector<int> naf(bits + 1, 0);
+                n.toNaf(naf.data());
+                EXPECT_EQ(d, naf);
+            }
+        }
+        for (unsigned int w : {2u, 5u, 7u, 8u}) {
+            const unsigned int windows = (bits + w) / w;  // bits < w * windows
+            std::vector<int> d(windows);
+            laBoothDigits(n, w, windows, d.data());
+            EXPECT_EQ(sum(d, w, false), k + sum(d, w, true)) << "w = " << w;
+            for (int digit : d) EXPECT_TRUE(digit <= (1 << (w - 1)) && digit >= -(1 << (w - 1))) << digit;
+        }
+    }
+}
+
+// The window table of the standard P-256 generator: attached to the
+// generator only, and k*G through it for the scalars at the ends.
+TEST(LaCryptoEpComb, StandardP256Generator) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    CurveUnderTest curve(NID_X9_62_prime256v1, make<LaCryptoEp>);
+    const LaCryptoEp &ep = static_cast<const LaCryptoEp &>(*curve.group);
+    const auto &o = curve.oracle;
+    const Bytes gen = o.generator();
+    const auto combOf = [&](const LaGroupElem *g) {
+        return LaCryptoEpComb::forBase(ep, *static_cast<const LaCryptoEpPoint *>(g));
+    };
+    EXPECT_NE(combOf(curve.decode(gen).get()), nullptr);
+    EXPECT_EQ(combOf(curve.decode(gen).get()), combOf(curve.decode(gen).get()));  // one table per process
+    EXPECT_EQ(combOf(curve.decode(o.dbl(gen)).get()), nullptr);
+    EXPECT_EQ(combOf(curve.projective(gen, rng).get()), nullptr);  // Z != 1
+    EXPECT_EQ(combOf(curve.neutral().get()), nullptr);
+    Bytes b = o.b();
+    b.back() ^= 1;
+    const std::unique_ptr<LaGroup> otherB = make<LaCryptoEp>(o.a(), b, o.p());
+    EXPECT_EQ(LaCryptoEpComb::forBase(static_cast<const LaCryptoEp &>(*otherB),
+                                      *static_cast<const LaCryptoEpPoint *>(
+                                          Elem(otherB->createNew(gen.data(), static_cast<unsigned int>(gen.size())))
+                                              .get())),
+              nullptr);
+
+    // A generator in Jacobian form gets the table with the others at precompute.
+    Elem G = curve.projective(gen, rng);
+    G->precompute();
+    const Bn order = o.order();
+    std::vector<Bn> ks = orvalis::test::edgeScalars(curve, rng, 30);
+    for (int bits : {1, 7, 8, 9, 63, 64, 65, 255, 256}) ks.push_back(Bn::powerOfTwo(bits) - Bn(1));
+    orvalis::test::checkScalarMul(curve, G.get(), gen, ks);
+
+    // Simultaneous multiplication with the tabled generator as either base,
+    // as the target, and as both bases.
+    const Bytes q = o.randomPoint(rng);
+    Elem Q = curve.projective(q, rng);
+    const Bn k1 = Bn::randomBelow(rng, order), k2 = Bn::randomBelow(rng, order);
+    const LaGroup &g = *curve.group;
+    EXPECT_EQ(curve.encode(Elem(g.createMultiExp(toLaN(k1), G.get(), toLaN(k2), Q.get()))), o.multiMul(k1, gen, k2, q));
+    EXPECT_EQ(curve.encode(Elem(g.createMultiExp(toLaN(k1), Q.get(), toLaN(k2), G.get()))), o.multiMul(k1, q, k2, gen));
+    EXPECT_EQ(curve.encode(Elem(g.createMultiExp(toLaN(k1), G.get(), toLaN(k2), G.get()))), o.mul(k1 + k2, gen));
+    Elem Q2 = curve.decode(q);
+    Q2->precompute();  // a doubling table, no window table
+    EXPECT_EQ(curve.encode(Elem(g.createMultiExp(toLaN(k1), G.get(), toLaN(k2), Q2.get()))), o.multiMul(k1, gen, k2, q));
+    const Bn longK = Bn::randomBits(rng, 300);
+    EXPECT_EQ(curve.encode(Elem(g.createMultiExp(toLaN(longK), G.get(), toLaN(k2), Q.get()))),
+              o.multiMul(longK, gen, k2, q));
+    g.multiExp(G.get(), toLaN(k1), G.get(), toLaN(k2), Q.get());
+    EXPECT_EQ(curve.encode(G), o.multiMul(k1, gen, k2, q));
+}
+
+// The portable P-256 engine (the one of processors without BMI2 and ADX)
+// against the oracle; the default engine runs in every other test.
+TEST(LaCryptoEpEngines, PortableP256Engine) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    CurveUnderTest curve(NID_X9_62_prime256v1, make<LaCryptoEp>);
+    LaCryptoEp &ep = static_cast<LaCryptoEp &>(*curve.group);
+    const LaCryptoEpEngine *adx = laCryptoEpP256AdxEngine();
+    EXPECT_EQ(&laCryptoEpEngine(LaFixedPrime::P256), adx != nullptr ? adx : &laCryptoEpPortableEngine(LaFixedPrime::P256));
+    laCryptoEpSetEngine(ep, laCryptoEpPortableEngine(LaFixedPrime::P256));
+    orvalis::test::checkAddition(curve, rng, 3);
+    const Bytes gen = curve.oracle.generator(), p = curve.oracle.randomPoint(rng);
+    Elem G = curve.decode(gen);
+    G->precompute();
+    orvalis::test::checkScalarMul(curve, G.get(), gen, orvalis::test::edgeScalars(curve, rng, 4));
+    orvalis::test::checkScalarMul(curve, curve.projective(p, rng).get(), p, orvalis::test::edgeScalars(curve, rng, 2));
+    orvalis::test::checkMultiExp(curve, rng, 1);
 }
 
 class LaCryptoEpFailures : public ::testing::Test {

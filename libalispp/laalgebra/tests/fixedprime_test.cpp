@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "laalgebra/lanumbers/fixedprime_field.h"
+#include "laalgebra/lanumbers/fixedprime_p256.h"
 #include "laalgebra/lanumbers/lafixedprime.h"
 #include "lan_testing.h"
 
@@ -332,6 +334,112 @@ TEST_P(FixedPrime, OperationEdgeCases) {
     Words other = pMinus1;
     other[c.n - 1] ^= 1;
     EXPECT_FALSE(f.fpIsEqual(other.data(), pMinus1.data()));
+}
+
+// Halving (used by the point additions of the optimised curves): 2r = a.
+template <LaFixedPrime P> void checkHalving(TestRandom &rng) {
+    const PrimeCase &c = primes()[static_cast<std::size_t>(P)];
+    SCOPED_TRACE(c.name);
+    for (const Bn &x : elements(rng, c, 30)) {
+        Words r(c.n + 1, GUARD);
+        const Words a = wordsOfWidth(x, c.n);
+        lafixedprime::halfTo<P>(r.data(), a.data());
+        EXPECT_EQ(r[c.n], GUARD);
+        const Bn half = bnOf(r.data(), c.n);
+        EXPECT_LT(half, c.p);
+        EXPECT_EQ((half + half) % c.p, x) << x.hex();
+    }
+}
+
+TEST(FixedPrimeInline, Halving) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    checkHalving<LaFixedPrime::SECP160R1>(rng);
+    checkHalving<LaFixedPrime::P192>(rng);
+    checkHalving<LaFixedPrime::P224>(rng);
+    checkHalving<LaFixedPrime::P256>(rng);
+    checkHalving<LaFixedPrime::P384>(rng);
+    checkHalving<LaFixedPrime::P521>(rng);
+}
+
+// The P-256 product routines: the portable form and the MULX/ADCX/ADOX form
+// (where the processor has it) give the same words as the oracle on every
+// kind of operand, and the reduction handles any eight words.
+class P256Routines : public ::testing::Test {
+protected:
+    using Mul = lafixedprime::p256::MulFn;
+    using Sqr = lafixedprime::p256::SqrFn;
+    struct Form {
+        const char *name;
+        Mul mul;
+        Sqr sqr;
+    };
+
+    P256Routines() : p(primes()[3].p) {
+        forms.push_back({"portable", lafixedprime::p256::mulPortable, lafixedprime::p256::sqrPortable});
+#if defined(__x86_64__)
+        if (lafixedprime::p256::adxAvailable())
+            forms.push_back({"adx", lafixedprime::p256::mulAdx, lafixedprime::p256::sqrAdx});
+#endif
+    }
+
+    // Reduced elements with a carry through every word in their sums and
+    // products: 0, 1, 2, p-1, p-2, words of all ones, 2^64k - 1, 2^64k,
+    // 2^255, values next to (p-1)/2, and random ones.
+    std::vector<Bn> operands(TestRandom &rng, int randomCount) const {
+        std::vector<Bn> xs = {Bn(), Bn(1), Bn(2), p - Bn(1), p - Bn(2), (p - Bn(1)) / Bn(2), (p + Bn(1)) / Bn(2),
+                              two(255), two(256) - two(224) - Bn(1), two(224) - Bn(1), two(96) - Bn(1)};
+        for (int k = 1; k < 4; ++k) {
+            xs.push_back(two(64 * k));
+            xs.push_back(two(64 * k) - Bn(1));
+            xs.push_back(p - two(64 * k));
+        }
+        for (int i = 0; i < randomCount; ++i) xs.push_back(Bn::randomBelow(rng, p));
+        return xs;
+    }
+
+    Bn p;
+    std::vector<Form> forms;
+};
+
+TEST_F(P256Routines, ProductsAgreeWithOracleAndWithEachOther) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const std::vector<Bn> xs = operands(rng, 40);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        for (std::size_t j = i; j < xs.size(); j += 1 + j % 3) {
+            const Words a = wordsOfWidth(xs[i], 4), b = wordsOfWidth(xs[j], 4);
+            const Words expected = wordsOfWidth((xs[i] * xs[j]) % p, 4);
+            for (const Form &f : forms) {
+                Words r(5, GUARD);
+                f.mul(r.data(), a.data(), b.data());
+                EXPECT_EQ(r, (Words{expected[0], expected[1], expected[2], expected[3], GUARD}))
+                    << f.name << ": " << xs[i].hex() << " * " << xs[j].hex();
+                Words x = a;
+                f.mul(x.data(), x.data(), b.data());  // the target may be an operand
+                EXPECT_EQ(x, expected) << f.name;
+            }
+        }
+        const Words a = wordsOfWidth(xs[i], 4), expected = wordsOfWidth(sqr(xs[i]) % p, 4);
+        for (const Form &f : forms) {
+            Words r = a;
+            f.sqr(r.data(), r.data());
+            EXPECT_EQ(r, expected) << f.name << ": " << xs[i].hex() << "^2";
+        }
+    }
+}
+
+TEST_F(P256Routines, ReductionOfAnyEightWords) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const Bn top = two(512);
+    std::vector<Bn> ts = {top - Bn(1), top - p, two(256) * p, two(448) - Bn(1), two(256) - Bn(1), two(256)};
+    for (int i = 0; i < 200; ++i) ts.push_back(Bn::randomBits(rng, static_cast<int>(rng.uniform(1, 512)), false));
+    for (const Bn &t : ts) {
+        Words w = wordsOfWidth(t, 8);
+        lafixedprime::p256::reduceWide<lafixedprime::p256::PortableChains>(w.data(), w.data());
+        EXPECT_EQ(bnOf(w.data(), 4), t % p) << t.hex();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Primes, FixedPrime, ::testing::Range<std::size_t>(0, 6),

@@ -298,6 +298,36 @@ TEST(GenericMontReduce, AgreesWithOracleAtEveryLength) {
     }
 }
 
+// The MULX/ADCX/ADOX REDC rows (blocks of eight rows at 16, 24, 32, 48 and
+// 64 words and at those lengths plus a zero top word, single rows elsewhere)
+// against the portable rows, word for word and with the carry out; moduli
+// full and extended by a zero word, T up to all ones.
+TEST(GenericMontReduce, AdxRowsMatchPortableAtEveryLength) {
+    if (!lawords::adxAvailable()) GTEST_SKIP() << "processor without BMI2 and ADX";
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (std::size_t n = 1; n <= 70; ++n) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        std::vector<Mont> monts;
+        for (const Bn &m : moduli(rng, n)) monts.emplace_back(m, n);
+        if (n >= 2)
+            for (const Bn &m : moduli(rng, n - 1)) monts.emplace_back(m, n);
+        for (const Mont &mont : monts) {
+            std::vector<Bn> inputs = reductionInputs(rng, mont, n > 32 ? 4 : 10);
+            inputs.push_back(Bn::powerOfTwo(128 * static_cast<int>(n)) - Bn(1));
+            for (const Bn &t : inputs) {
+                Words portable = wordsOfWidth(t, 2 * n), adx = portable;
+                const LaWordLen len = static_cast<LaWordLen>(n);
+                const LaWord carryPortable = lakernels::montRowsWith(lawords::mulAddRowPortable, portable.data(),
+                                                                     mont.mWords.data(), mont.mPrime, len);
+                const LaWord carryAdx = lakernels::montRowsAdx(adx.data(), mont.mWords.data(), mont.mPrime, len);
+                EXPECT_EQ(portable, adx) << "T = " << t.hex() << ", m = " << mont.m.hex();
+                EXPECT_EQ(carryPortable, carryAdx) << "T = " << t.hex() << ", m = " << mont.m.hex();
+            }
+        }
+    }
+}
+
 TEST(GenericMontReduce, OneWordModulus) {
     const Mont mont(Bn(0xFFFFFFFFFFFFFFC5), 1);  // the largest 64-bit prime
     TestRandom rng;

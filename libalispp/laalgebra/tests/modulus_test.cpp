@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "labasic/laexception.h"
+#include "laalgebra/lanumbers/kernels_generic.h"
 #include "laalgebra/lanumbers/lamodulus.h"
 #include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/modkernels.h"
@@ -224,25 +225,34 @@ TEST(LaModulus, LazyKernelsStayBelowTwiceTheModulus) {
     }
 }
 
+// The CIOS rows through the portable row, the MULX/ADX row and the fused
+// MULX/ADCX/ADOX rows (unrolled at 16, 24, 32, 48 and 64 words and at those
+// lengths plus a zero top word) give the same words and carry: moduli full
+// and extended by a zero word (operands below 2n), operands up to all ones.
 TEST(LaModulus, CiosRowsAgreeOnEveryProcessorPath) {
     if (!lawords::adxAvailable()) GTEST_SKIP() << "no BMI2 and ADX";
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
     for (LaWordLen len = 1; len <= 70; ++len) {
-        for (int k = 0; k < 10; ++k) {
-            const Bn n = randomOdd(rng, 64 * static_cast<int>(len));
+        for (int k = 0; k < 12; ++k) {
+            const bool extended = len >= 2 && k % 2 == 1;
+            const int bits = 64 * static_cast<int>(extended ? len - 1 : len);
+            const Bn n = k < 4 ? Bn::powerOfTwo(bits) - Bn(1) : randomOdd(rng, bits);
+            const Bn bound = extended ? n + n : n;
             const std::vector<LaWord> nw = wordsOf(n, len);
-            const std::vector<LaWord> a = wordsOf(Bn::randomBelow(rng, n), len),
-                                      b = wordsOf(Bn::randomBelow(rng, n), len);
-            std::vector<LaWord> t1(2 * len, 1), t2(2 * len, 2);
+            const Bn aValue = k < 2 ? bound - Bn(1) : Bn::randomBelow(rng, bound);
+            const std::vector<LaWord> a = wordsOf(aValue, len), b = wordsOf(Bn::randomBelow(rng, bound), len);
+            std::vector<LaWord> t1(2 * len, 1), t2(2 * len, 2), t3(2 * len, 3);
             const LaWord nPrime = laMontgomeryNPrime(nw[0]);
             const LaWord c1 =
                 laCiosRows(lawords::mulAddRowPortable, t1.data(), a.data(), b.data(), nw.data(), nPrime, len);
             const LaWord c2 = laCiosRows(lawords::mulAddRowAdx, t2.data(), a.data(), b.data(), nw.data(), nPrime, len);
+            const LaWord c3 = lakernels::ciosRowsAdx(t3.data(), a.data(), b.data(), nw.data(), nPrime, len);
+            const std::vector<LaWord> r1(t1.begin(), t1.begin() + len);
             EXPECT_EQ(c1, c2) << len;
-            EXPECT_EQ(std::vector<LaWord>(t1.begin(), t1.begin() + len),
-                      std::vector<LaWord>(t2.begin(), t2.begin() + len))
-                << len;
+            EXPECT_EQ(c1, c3) << len;
+            EXPECT_EQ(r1, std::vector<LaWord>(t2.begin(), t2.begin() + len)) << len;
+            EXPECT_EQ(r1, std::vector<LaWord>(t3.begin(), t3.begin() + len)) << len << (extended ? " extended" : "");
         }
     }
 }

@@ -158,6 +158,49 @@ TEST(WordProducts, RowRoutinesAgree) {
     }
 }
 
+// Operands that push carries through every word: all ones, ones and zeros
+// alternating, and (as values below twice a modulus extended by a zero word
+// are) a top word of 0 or 1 over all-ones or random lower words.
+std::vector<std::vector<LaWord>> boundaryOperands(TestRandom &rng, std::size_t n) {
+    std::vector<std::vector<LaWord>> ops = {std::vector<LaWord>(n, kMax), randomWords(rng, n)};
+    std::vector<LaWord> alternating(n);
+    for (std::size_t i = 0; i < n; ++i) alternating[i] = i % 2 ? 0 : kMax;
+    ops.push_back(alternating);
+    for (LaWord top : {LaWord{0}, LaWord{1}}) {
+        std::vector<LaWord> ones(n, kMax), random = randomWords(rng, n);
+        ones.back() = top;
+        random.back() = top;
+        ops.push_back(ones);
+        ops.push_back(random);
+    }
+    return ops;
+}
+
+// The MULX/ADCX/ADOX square (unrolled at some lengths, a top word of 0 or 1
+// taken apart) and product give the portable words, nothing past the end.
+TEST(WordProducts, AdxKernelsMatchPortable) {
+    if (!lawords::adxAvailable()) GTEST_SKIP() << "processor without BMI2 and ADX";
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (std::size_t n = 1; n <= 70; ++n) {
+        SCOPED_TRACE(std::to_string(n) + " words");
+        const std::vector<std::vector<LaWord>> ops = boundaryOperands(rng, n);
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            const std::vector<LaWord> &a = ops[i];
+            std::vector<LaWord> sqPortable(2 * n + 1, kCanary), sqAdx(2 * n + 1, kCanary);
+            lawords::sqrWordsWith(lawords::mulAddRowPortable, sqPortable.data(), a.data(), static_cast<LaWordLen>(n));
+            lawords::sqrWordsAdx(sqAdx.data(), a.data(), static_cast<LaWordLen>(n));
+            EXPECT_EQ(sqPortable, sqAdx) << "operand " << i;
+            const std::vector<LaWord> &b = ops[(i + 1) % ops.size()];
+            std::vector<LaWord> portable(2 * n + 1, kCanary), adx(2 * n + 1, kCanary);
+            lawords::mulWordsWith(lawords::mulAddRowPortable, portable.data(), a.data(), static_cast<LaWordLen>(n),
+                                  b.data(), static_cast<LaWordLen>(n));
+            lawords::mulWordsAdx(adx.data(), a.data(), static_cast<LaWordLen>(n), b.data(), static_cast<LaWordLen>(n));
+            EXPECT_EQ(portable, adx) << "operands " << i << ", " << (i + 1) % ops.size();
+        }
+    }
+}
+
 TEST(WordSums, AgreeWithOracle) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());

@@ -135,13 +135,14 @@ LaModulus crtModulus(const RsaLike &k) {
 TEST(LaZnExp, CrtAgreesWithDirectExponentiation) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    for (int bits : {256, 512, 1024, 2048}) {
+    // The halves of 2048 to 4096 bits run the unrolled kernels of 17, 25 and 33 words.
+    for (int bits : {256, 512, 1024, 2048, 3072, 4096}) {
         SCOPED_TRACE(bits);
         const RsaLike k = rsaLike(rng, bits);
         const LaModulus crt = crtModulus(k);
         ASSERT_NE(crt.getCrtP(), nullptr);
         const LaModulus direct(toLaN(k.n), 8);
-        const int rounds = bits > 1024 ? 2 : 6;
+        const int rounds = bits > 2048 ? 1 : (bits > 1024 ? 2 : 6);
         for (int r = 0; r < rounds; ++r) {
             const Bn x = Bn::randomBelow(rng, k.n);
             const Bn e = r == 0 ? k.d : Bn::randomBits(rng, r % 2 ? bits : 40);

@@ -146,6 +146,15 @@ TEST(GFpDomain, GeneratorNeedsTheGroup) {
                            "unsigned int LaGeneralDsaKeyDomain::getGen(LaOctet *oct, unsigned int len) const", file));
     EXPECT_FALSE(d.isComplete());
     EXPECT_FALSE(d.validate());
+    // With p but no generator, g cannot be read (refused, not a null dereference).
+    d.setP("23");
+    LaN g;
+    EXPECT_THROW(d.getG(g), LaNotInitException);
+    EXPECT_THROW(d.getG(out, 8), LaNotInitException);
+    EXPECT_TRUE(isSiteText(thrownText<LaNotInitException>([&] { d.getGen(out, 8); }).c_str(), "LaNotInitException",
+                           "Uninitialised generator.",
+                           "unsigned int LaGeneralDsaKeyDomain::getGen(LaOctet *oct, unsigned int len) const", file));
+    EXPECT_FALSE(d.isComplete());
 }
 
 }  // namespace

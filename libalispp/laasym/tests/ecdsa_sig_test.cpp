@@ -5,7 +5,7 @@
 #include <openssl/obj_mac.h>
 
 #include "labasic/laexception.h"
-#include "laalgebra/lae2n/lae2n.h"
+#include "laasym/lae2ndsakeydomain.h"
 #include "laasym/lageneraldsasig.h"
 #include "laasym/lagfpkeydomain.h"
 #include "dsa_testing.h"
@@ -48,6 +48,7 @@ Bytes signWith(LaGeneralDsaSig &signer, const Bytes &digest) {
 // SEQUENCE is the caller's (our octets are r and s alone): a case whose
 // SEQUENCE is malformed is refused before our parser sees it.
 struct WycheproofCase {
+    const char *name;
     const char *file;
     int nid;
     LaHashAlgo hash;
@@ -85,21 +86,22 @@ TEST_P(EcdsaWycheproof, EveryCase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, EcdsaWycheproof,
-                         ::testing::Values(WycheproofCase{"wycheproof/ecdsa_secp256r1_sha256_test.json",
+                         ::testing::Values(WycheproofCase{"secp256r1", "wycheproof/ecdsa_secp256r1_sha256_test.json",
                                                           NID_X9_62_prime256v1, LA_HASH_SHA256},
-                                           WycheproofCase{"wycheproof/ecdsa_secp384r1_sha384_test.json",
+                                           WycheproofCase{"secp384r1", "wycheproof/ecdsa_secp384r1_sha384_test.json",
                                                           NID_secp384r1, LA_HASH_SHA384},
-                                           WycheproofCase{"wycheproof/ecdsa_secp521r1_sha512_test.json",
+                                           WycheproofCase{"secp521r1", "wycheproof/ecdsa_secp521r1_sha512_test.json",
                                                           NID_secp521r1, LA_HASH_SHA512},
-                                           WycheproofCase{"wycheproof/ecdsa_brainpoolP256r1_sha256_test.json",
-                                                          NID_brainpoolP256r1, LA_HASH_SHA256}));
+                                           WycheproofCase{"brainpoolP256r1", "wycheproof/ecdsa_brainpoolP256r1_sha256_test.json",
+                                                          NID_brainpoolP256r1, LA_HASH_SHA256}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // OpenSSL as the peer, on prime curves (fixed-prime and generic arithmetic)
-// and on binary curves (a general domain over the binary curve group).
+// and on binary curves.
 struct PeerCase {
     const char *name;
     int nid;
-    bool binary;
+    unsigned int cofactor;  // binary curves; 0 for prime curves
 };
 
 class EcdsaPeer : public ::testing::TestWithParam<PeerCase> {};
@@ -107,15 +109,17 @@ class EcdsaPeer : public ::testing::TestWithParam<PeerCase> {};
 TEST_P(EcdsaPeer, SignaturesCrossVerify) {
     const PeerCase &c = GetParam();
     const EcCurve curve(c.nid);
-    std::unique_ptr<LaE2n> binaryCurve;
     std::unique_ptr<LaGeneralDsaKeyDomain> domain;
-    if (c.binary) {
+    if (c.cofactor != 0) {
         const Bytes a = curve.a(), b = curve.b(), f = curve.p(), g = curve.generator(), n = curve.order().bytes();
-        binaryCurve = std::make_unique<LaE2n>(a.data(), len32(a), b.data(), len32(b), f.data(), len32(f));
-        domain = std::make_unique<LaGeneralDsaKeyDomain>();
-        domain->setGroup(binaryCurve.get());
-        domain->setGen(g.data(), len32(g));
-        domain->setOrder(n.data(), len32(n));
+        const Bytes e = (curve.order() * orvalis::test::Bn(c.cofactor)).bytes();
+        auto binary = std::make_unique<LaE2nDsaKeyDomain>();
+        binary->setCurve(a.data(), len32(a), b.data(), len32(b), f.data(), len32(f));
+        binary->setGen(g.data(), len32(g));
+        binary->setOrder(n.data(), len32(n));
+        binary->setCofactor(LaN(c.cofactor, 1));
+        binary->setGroupOrder(e.data(), len32(e));
+        domain = std::move(binary);
     } else {
         domain = curveDomain(curve);
     }
@@ -155,13 +159,13 @@ TEST_P(EcdsaPeer, SignaturesCrossVerify) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Curves, EcdsaPeer,
-                         ::testing::Values(PeerCase{"P-256", NID_X9_62_prime256v1, false},
-                                           PeerCase{"P-384", NID_secp384r1, false},
-                                           PeerCase{"P-521", NID_secp521r1, false},
-                                           PeerCase{"secp256k1", NID_secp256k1, false},
-                                           PeerCase{"brainpoolP256r1", NID_brainpoolP256r1, false},
-                                           PeerCase{"sect283k1", NID_sect283k1, true},
-                                           PeerCase{"sect233r1", NID_sect233r1, true}),
+                         ::testing::Values(PeerCase{"P-256", NID_X9_62_prime256v1, 0},
+                                           PeerCase{"P-384", NID_secp384r1, 0},
+                                           PeerCase{"P-521", NID_secp521r1, 0},
+                                           PeerCase{"secp256k1", NID_secp256k1, 0},
+                                           PeerCase{"brainpoolP256r1", NID_brainpoolP256r1, 0},
+                                           PeerCase{"sect283k1", NID_sect283k1, 4},
+                                           PeerCase{"sect233r1", NID_sect233r1, 2}),
                          [](const auto &info) {
                              std::string s = info.param.name;
                              for (char &ch : s) {
@@ -340,6 +344,14 @@ TEST(EcdsaKeyPair, RefusedDomains) {
     EXPECT_TRUE(isSiteText(
         thrownText<LaArgumentRangeException>([&] { generateKeyPair(pub, priv, &tiny, rbg.get()); }).c_str(),
         "LaArgumentRangeException", "Domain is too small to generate proper keys.", kKeyPair, kKeyPairFile));
+    // Without a domain or a generator: refused, not a null dereference.
+    EXPECT_THROW(generateKeyPair(pub, priv, nullptr, rbg.get()), LaNotInitException);
+    const EcCurve curve(NID_X9_62_prime256v1);
+    auto domain = curveDomain(curve);
+    ASSERT_TRUE(domain->validate());
+    EXPECT_TRUE(isSiteText(
+        thrownText<LaNotInitException>([&] { generateKeyPair(pub, priv, domain.get(), nullptr); }).c_str(),
+        "LaNotInitException", "There is no random generator.", kKeyPair, kKeyPairFile));
 }
 
 }  // namespace

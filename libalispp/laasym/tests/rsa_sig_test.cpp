@@ -244,6 +244,14 @@ TEST(AsymSig, EncodeDigestOnBaseEncodingAndUnknownHash) {
         "unsigned int LaAsymSig::encodeDigest(const LaOctet *digest, unsigned int digestLen, LaOctet *encoding, "
         "unsigned int encodingMaxLen)",
         "libalispp/laasym/asymsig_encode.cpp"));
+    // Update and final before any hash exists are refused, not run on a null hash.
+    EXPECT_TRUE(isSiteText(
+        thrownText<LaNotInitException>([&] { sig.signUpdate(digest.data(), 5); }).c_str(), "LaNotInitException",
+        "Hash function is not initialised.",
+        "void LaAsymSig::longMsgHashUpdate(const LaOctet *msg, unsigned int msgLen)",
+        "libalispp/laasym/asymsig_long.cpp"));
+    EXPECT_THROW(sig.signFinal(out.data(), 5), LaNotInitException);
+    EXPECT_THROW(sig.verifyFinal(out.data(), 5), LaNotInitException);
     // No hash chosen: the factory refuses identifier 0 and no hash object is kept.
     EXPECT_THROW(sig.signInit(static_cast<LaHashAlgo>(0)), LaArgumentRangeException);
     EXPECT_EQ(sig.getDigestOctets(), 0u);
