@@ -7,5 +7,8 @@ int asnReadInnerFromAny(ASNobject &wrapper, ASNobject &inner, ASNany &any) {
     VIDID_ASSERT(!( flags & ASN_FLAG_CONST ));
     MemFile in(any.contentData(), any.contentLen, false);
     const int r = inner.read(in, any.contentLen, 0);
-    return r > 0 ? 1 : r;
+    if (r <= 0) return r;
+    // A definite wrapper holds exactly its inner element.
+    if (!(any.flags & ASN_FLAG_INDEFINITE) && r != any.contentLen) return 0;
+    return 1;
 }

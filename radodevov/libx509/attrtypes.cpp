@@ -9,7 +9,10 @@
 namespace {
 
 #define N nullptr
-AttributeTypeInfo table[ATTRIBUTE_TYPE_COUNT] = {
+// Built on first use (thread-safe), so that static initialisers elsewhere may
+// look types up; the identifiers are set from their dotted text.
+const AttributeTypeInfo *rows() {
+    static AttributeTypeInfo table[ATTRIBUTE_TYPE_COUNT] = {
     {0, "2.5.4.6", "countryName", "C", "C", "Country", "Kraj", "C", "countryName", "C", 2, {N, N, N}, ASNobjectId()},
     {1, "2.5.4.7", "localityName", "L", "L", "Locality", "Miejscowość", "L", "localityName", "L", 1, {N, N, N},
      ASNobjectId()},
@@ -54,19 +57,15 @@ AttributeTypeInfo table[ATTRIBUTE_TYPE_COUNT] = {
      {N, N, N}, ASNobjectId()},
     {24, "2.5.4.97", "organizationIdentifier", "OI", N, "organization identifier", "identyfikator organizacji", N, N,
      N, 1, {N, N, N}, ASNobjectId()},
-};
-#undef N
-
-// The identifiers are set once, before main, from their dotted text.
-const bool tableReady = [] {
-    for (AttributeTypeInfo &row : table) row.oid.set(row.oidText);
-    return true;
-}();
-
-const AttributeTypeInfo *rows() {
-    (void)tableReady;
+    };
+    static const bool ready = [] {
+        for (AttributeTypeInfo &row : table) row.oid.set(row.oidText);
+        return true;
+    }();
+    (void)ready;
     return table;
 }
+#undef N
 
 // The name of a row in one style, with the fallbacks of styles 0 and 3.
 const char *styleName(const AttributeTypeInfo &row, int style) {

@@ -30,13 +30,16 @@ bool nameSplitParts(const std::string &text, const std::string &separators, std:
         std::size_t end = text.size();
         std::size_t nextEquals = firstEquals;
         while (true) {
+            // The stretch before the previous "=" held no separator, so only
+            // the new stretch is searched (linear in the text).
+            const std::size_t searchedTo = nextEquals + 1;
             do {
                 ++nextEquals;
             } while (nextEquals < text.size() && !(text[nextEquals] == '=' && active[nextEquals]));
             if (nextEquals >= text.size()) break;
             std::size_t back = nextEquals;
-            while (back > firstEquals + 1 && !isSeparator(back - 1)) --back;
-            if (back > firstEquals + 1) {
+            while (back > searchedTo && !isSeparator(back - 1)) --back;
+            if (back > searchedTo) {
                 end = back - 1;
                 break;
             }

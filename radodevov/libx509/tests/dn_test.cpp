@@ -233,6 +233,22 @@ TEST(DistinguishedName, ComparisonRules) {
     }
 }
 
+TEST(DistinguishedName, NormalizeSortsMultiValuedRdn) {
+    DistinguishedName name;
+    ASSERT_TRUE(name.parseText("OU=bb+CN=a+O=Zażółć", -1, 0x20000));
+    RDname *rdn = name.GetHead();
+    ASSERT_EQ(rdn->GetCount(), 3);
+    EXPECT_TRUE(rdn->getAt(0)->type == attributeTypeOid(4));  // as parsed
+    ASSERT_TRUE(name.normalize());
+    // DER SET OF order of the whole encodings, whose length octets come
+    // first: CN=a (30 08), OU=bb (30 09), O=Zażółć (30 11).
+    EXPECT_TRUE(rdn->getAt(0)->type == attributeTypeOid(5));
+    EXPECT_TRUE(rdn->getAt(1)->type == attributeTypeOid(4));
+    EXPECT_TRUE(rdn->getAt(2)->type == attributeTypeOid(3));
+    EXPECT_EQ(rdn->getAt(2)->value.tag, TAG_UTF8_STRING);
+    EXPECT_EQ(rdn->getAt(3), nullptr);
+}
+
 TEST(DistinguishedName, ListOperations) {
     DistinguishedName name;
     ASSERT_TRUE(name.parseText("C=PL,O=Firma,CN=a+CN=b", -1, 0x800 | 0x20000));
@@ -286,6 +302,12 @@ TEST(DistinguishedName, HostileEncodingsRefused) {
     nested.resize(nested.size() + 4 * 5000 + 6, 0);
     DistinguishedName name;
     EXPECT_LE(name.readFrom(nested.data(), static_cast<int>(nested.size()), 0), 0);
+
+    // A long text with many "=" and no separator parses in one pass.
+    const std::string manyEquals = "CN=" + std::string(200000, '=');
+    DistinguishedName flat;
+    EXPECT_TRUE(flat.parseText(manyEquals.c_str(), -1, 0x800));
+    EXPECT_EQ(flat.getAttributeCount(), 1);
 
     // A value of nested SEQUENCEs written as text and normalized stays bounded too.
     std::string element = "130161";

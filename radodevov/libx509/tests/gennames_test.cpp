@@ -206,7 +206,7 @@ TEST(ORAddress, StandardAttributesAndRefusedForms) {
     };
     const Case cases[] = {
         {"30083006a0041302504c", true},                         // [0] PrintableString country-name
-        {"300c300aa0041302504ca000", true},                     // country-name, empty network-address
+        {"300a3008a0041302504ca000", true},                     // country-name, empty network-address
         {"300e300ca0041302504ca004040231" "32", true},          // then network-address segments
         {"30083006610413025" "04c", false},                     // [APPLICATION 1] country-name
         {"30053003800131", false},                              // primitive [0]
@@ -234,7 +234,7 @@ TEST(ORAddress, StandardAttributesAndRefusedForms) {
     EXPECT_EQ(address.builtInStandardAttributes.countryName->chosenIndex(), 1);
     EXPECT_FALSE(address.builtInStandardAttributes.networkAddress);
     ORAddress empty;
-    ASSERT_GT(readHex(empty, "300c300aa0041302504ca000"), 0);
+    ASSERT_GT(readHex(empty, "300a3008a0041302504ca000"), 0);
     ASSERT_TRUE(empty.builtInStandardAttributes.networkAddress);
     EXPECT_EQ(empty.builtInStandardAttributes.networkAddress->length, 0);
 }

@@ -13,6 +13,7 @@
 #include "libx509/algid.h"
 #include "libx509/rsapssparams.h"
 #include "testsupport/exception_text.h"
+#include "testsupport/random_data.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -563,6 +564,29 @@ TEST(RsaPssParams, AlgorithmIdentifierParameters) {
                             "301a06092a864886f70d01010a300da20b020900ffffffffffffffff",
                             "300d06092a864886f70d01010aa000"})
         EXPECT_FALSE(algId(hex).getRsaPssParameters(&hashId, &salt, &mgfStatus, &mgfHash, &trailer, &present)) << hex;
+}
+
+TEST(RsaPssParams, DamagedEncodingsAreReadSafely) {
+    orvalis::test::TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const Bytes valid = fromHex(PSS_SHA256);
+    for (int round = 0; round < 3000; ++round) {
+        Bytes damaged = valid;
+        for (std::size_t n = rng.uniform(1, 3); n > 0; --n)
+            damaged[rng.uniform(0, damaged.size() - 1)] = rng.bytes(1)[0];
+        damaged.resize(rng.uniform(1, damaged.size()));
+        AlgorithmIdentifier id(0);
+        if (readBytes(id, damaged) <= 0) continue;
+        SignatureAlgorithmDescription d;
+        describeSignatureAlgorithm(id, d);
+        int hashId = 0, salt = 0, mgfHash = 0, trailer = 0;
+        bool present = false;
+        id.getRsaPssParameters(&hashId, &salt, nullptr, &mgfHash, &trailer, &present);
+        // What was read writes back to an equal identifier.
+        AlgorithmIdentifier again(0);
+        ASSERT_GT(readBytes(again, asntest::encoded(id)), 0) << toHex(damaged);
+        EXPECT_TRUE(again == id) << toHex(damaged);
+    }
 }
 
 // The signature AlgorithmIdentifier of a certificate OpenSSL signs with RSASSA-PSS.

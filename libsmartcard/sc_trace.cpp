@@ -1,0 +1,367 @@
+#include "libsmartcard/sc_trace.h"
+
+#include "libutils/src/hexcodec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+enum class SinkKind { Off, StandardError, File };
+
+struct TraceSink {
+    SinkKind kind = SinkKind::Off;
+    std::string fileName;
+};
+
+TraceSink g_sink;
+std::uint16_t g_defaultFlags = 0;
+
+constexpr std::size_t kLineSize = 4096;
+constexpr std::size_t kLineLimit = 4091;
+constexpr const char *kUnknownReader = "<unknown reader>";
+
+const char *readerOrUnknown(const char *readerName)
+{
+    return readerName == nullptr || *readerName == '\0' ? kUnknownReader : readerName;
+}
+
+const char *orEmpty(const char *text)
+{
+    return text == nullptr ? "" : text;
+}
+
+// A trace line of at most kLineSize - 1 characters; once it reaches the limit
+// "..." ends it and further items are dropped.
+class TraceLine {
+public:
+    void append(const char *format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        if (m_full)
+            return;
+        va_list args;
+        va_start(args, format);
+        appendV(format, args);
+        va_end(args);
+    }
+
+    // One item of a byte list, subject to the line limit.
+    void item(const char *format, unsigned value)
+    {
+        if (m_full)
+            return;
+        if (m_length >= kLineLimit) {
+            appendRaw("...");
+            m_full = true;
+            return;
+        }
+        append(format, value);
+    }
+
+    const char *text() const { return m_text; }
+
+private:
+    void appendV(const char *format, va_list args)
+    {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+        const int n = std::vsnprintf(m_text + m_length, kLineSize - m_length, format, args);
+#pragma GCC diagnostic pop
+        if (n > 0)
+            m_length = std::min(m_length + static_cast<std::size_t>(n), kLineSize - 1);
+    }
+
+    void appendRaw(const char *text)
+    {
+        const std::size_t n = std::min(std::strlen(text), kLineSize - 1 - m_length);
+        std::memcpy(m_text + m_length, text, n);
+        m_length += n;
+        m_text[m_length] = '\0';
+    }
+
+    char m_text[kLineSize] = {};
+    std::size_t m_length = 0;
+    bool m_full = false;
+};
+
+void writeLine(const char *text)
+{
+    if (g_sink.kind == SinkKind::Off)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04hd-%02hd-%02hd, %02hd:%02hd:%02hd.%03hd",
+                  static_cast<short>(local.tm_year + 1900), static_cast<short>(local.tm_mon + 1),
+                  static_cast<short>(local.tm_mday), static_cast<short>(local.tm_hour),
+                  static_cast<short>(local.tm_min), static_cast<short>(local.tm_sec),
+                  static_cast<short>(now.tv_nsec / 1000000));
+    const auto pid = static_cast<unsigned long>(getpid());
+    const auto tid = static_cast<unsigned long>(syscall(SYS_gettid));
+    if (g_sink.kind == SinkKind::StandardError) {
+        std::fprintf(stderr, "%s [%6lu, %6lu]: %s\n", stamp, pid, tid, text);
+        return;
+    }
+    if (FILE *file = std::fopen(g_sink.fileName.c_str(), "a")) {
+        std::fprintf(file, "%s [%6lu, %6lu]: %s\n", stamp, pid, tid, text);
+        std::fclose(file);
+    }
+}
+
+bool tracing()
+{
+    return g_sink.kind != SinkKind::Off;
+}
+
+} // namespace
+
+int setCardTraceFile(const char *fileName)
+{
+    if (fileName == nullptr || *fileName == '\0') {
+        if (stderr == nullptr)
+            return ENOENT;
+        g_sink = {SinkKind::StandardError, {}};
+        return 0;
+    }
+    if (std::strlen(fileName) > SC_TRACE_FILE_NAME_MAX)
+        return ENAMETOOLONG;
+    FILE *file = std::fopen(fileName, "a");
+    if (file == nullptr)
+        return errno;
+    std::fclose(file);
+    g_sink = {SinkKind::File, fileName};
+    return 0;
+}
+
+void stopCardTrace()
+{
+    g_sink = {};
+}
+
+void writeCardTraceLine(const char *text)
+{
+    writeLine(orEmpty(text));
+}
+
+void writeCardTraceFormat(const char *format, ...)
+{
+    if (!tracing())
+        return;
+    va_list args;
+    va_start(args, format);
+    char text[kLineSize];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::vsnprintf(text, sizeof text, format, args);
+#pragma GCC diagnostic pop
+    va_end(args);
+    writeLine(text);
+}
+
+std::uint16_t defaultCardTraceFlags()
+{
+    return g_defaultFlags;
+}
+
+void setDefaultCardTraceFlags(std::uint16_t flags)
+{
+    g_defaultFlags = flags;
+}
+
+const char *cardProtocolName(std::uint32_t connectFlags, char (&buffer)[SC_PROTOCOL_NAME_SIZE])
+{
+    const std::uint32_t protocol = connectFlags & 0xF0000u;
+    const char *name = nullptr;
+    switch (protocol) {
+    case 0x10000: name = "T=0"; break;
+    case 0x20000: name = "T=1"; break;
+    case 0x30000: name = "T=0|T=1"; break;
+    case 0x40000: name = "Raw"; break;
+    case 0x80000: name = "T=CL"; break;
+    default: break;
+    }
+    if (name != nullptr)
+        std::snprintf(buffer, sizeof buffer, "%s", name);
+    else
+        std::snprintf(buffer, sizeof buffer, "0x%08lX", static_cast<unsigned long>(protocol));
+    return buffer;
+}
+
+bool scIsSensitiveCommand(const std::uint8_t *apdu, std::size_t length)
+{
+    if (apdu == nullptr || length < 2 || apdu[0] >= 0x10)
+        return false;
+    return apdu[1] == 0x20 || apdu[1] == 0x24 || apdu[1] == 0x2C;
+}
+
+int scCommandBytesToShow(std::uint8_t cla, std::uint8_t ins, SCTraceData data)
+{
+    const std::uint8_t header[2] = {cla, ins};
+    return data == SCTraceData::Secret || scIsSensitiveCommand(header, sizeof header)
+               ? 0
+               : SC_TRACE_SHOW_ALL;
+}
+
+void scWriteCommandTrace(const char *readerName, std::uint8_t cla, std::uint8_t ins,
+                         std::uint8_t p1, std::uint8_t p2, const std::uint8_t *data, int lc,
+                         int expectedLength, const char *prefix, int bytesToShow)
+{
+    if (!tracing())
+        return;
+    const bool hasData = data != nullptr && lc > 0;
+    const bool extended = hasData && lc > 255;
+    const bool hasExpected = expectedLength != SC_TRACE_NO_EXPECTED_LENGTH;
+    int apduLength = 4;
+    if (hasData)
+        apduLength += lc + (extended ? 3 : 1);
+    if (hasExpected)
+        apduLength += extended ? 2 : 1;
+
+    TraceLine line;
+    line.append("Card[%s]--> %s[len=% 3d], max expected=", readerOrUnknown(readerName),
+                orEmpty(prefix), apduLength);
+    if (hasExpected)
+        line.append("%3d]:", expectedLength);
+    else
+        line.append("<null>]:");
+    line.append(" %02x %02x %02x %02x", cla, ins, p1, p2);
+    if (hasData) {
+        if (extended) {
+            line.item(" %02x", 0);
+            line.item(" %02x", static_cast<unsigned>(lc >> 8) & 0xFFu);
+        }
+        line.item(" %02x", static_cast<unsigned>(lc) & 0xFFu);
+        for (int i = 0; i < lc; ++i) {
+            if (bytesToShow != SC_TRACE_SHOW_ALL && i >= bytesToShow)
+                line.item(" XX", 0);
+            else
+                line.item(" %02x", data[i]);
+        }
+    }
+    if (hasExpected) {
+        if (extended)
+            line.item(" %02x", static_cast<unsigned>(expectedLength >> 8) & 0xFFu);
+        line.item(" %02x", static_cast<unsigned>(expectedLength) & 0xFFu);
+    }
+    writeLine(line.text());
+}
+
+void scTraceCommand(const char *readerName, std::uint8_t cla, std::uint8_t ins, std::uint8_t p1,
+                    std::uint8_t p2, const std::uint8_t *data, int lc, int expectedLength,
+                    const char *prefix, SCTraceData secrecy)
+{
+    scWriteCommandTrace(readerName, cla, ins, p1, p2, data, lc, expectedLength, prefix,
+                        scCommandBytesToShow(cla, ins, secrecy));
+}
+
+void scTraceResponse(const char *readerName, std::uint16_t sw, const std::uint8_t *data, int length,
+                     const char *prefix, SCTraceData secrecy)
+{
+    if (!tracing())
+        return;
+    TraceLine line;
+    line.append("Card[%s]<-- %s[SW=%04x,len=", readerOrUnknown(readerName), orEmpty(prefix), sw);
+    if (length >= 0)
+        line.append("% 3d]:", length + 2);
+    else
+        line.append("  2]:");
+    if (data == nullptr) {
+        line.append("<null>");
+    } else {
+        for (int i = 0; i < length; ++i) {
+            if (secrecy == SCTraceData::Secret)
+                line.item(" XX", 0);
+            else
+                line.item(" %02x", data[i]);
+        }
+    }
+    line.item(" %02x", static_cast<unsigned>(sw >> 8));
+    line.item(" %02x", static_cast<unsigned>(sw & 0xFFu));
+    writeLine(line.text());
+}
+
+void scTraceMessageV(const char *readerName, const char *format, va_list args)
+{
+    if (!tracing())
+        return;
+    const char *reader = readerOrUnknown(readerName);
+    const char *text = orEmpty(format);
+    TraceLine line;
+    if (std::strchr(text, '%') == nullptr) {
+        line.append("Card[%s]:   %s", reader, text);
+        writeLine(line.text());
+        return;
+    }
+    std::string full = "Card[";
+    for (const char *c = reader; *c != '\0'; ++c)
+        full.append(*c == '%' ? "%%" : std::string(1, *c));
+    full.append("]:   ").append(text);
+    char formatted[kLineSize];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::vsnprintf(formatted, sizeof formatted, full.c_str(), args);
+#pragma GCC diagnostic pop
+    writeLine(formatted);
+}
+
+void scTraceMessage(const char *readerName, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    scTraceMessageV(readerName, format, args);
+    va_end(args);
+}
+
+void scTraceBytes(const char *readerName, const std::uint8_t *bytes, std::size_t count,
+                  const char *label, bool dump)
+{
+    if (!tracing())
+        return;
+    std::string shown;
+    if (!dump) {
+        binaryToHexString(bytes, static_cast<std::int32_t>(count), " ", shown);
+    } else {
+        char cell[16];
+        for (std::size_t row = 0; row < count; row += 16) {
+            const std::size_t end = std::min(count, row + 16);
+            std::snprintf(cell, sizeof cell, "\n%8u: ", static_cast<unsigned>(row));
+            shown += cell;
+            for (std::size_t i = row; i < end; ++i) {
+                std::snprintf(cell, sizeof cell, " %02X", bytes[i]);
+                shown += cell;
+                if (i - row == 7)
+                    shown += ' ';
+            }
+            shown += " | ";
+            for (std::size_t i = row; i < end; ++i) {
+                shown += bytes[i] < 32 ? '.' : static_cast<char>(bytes[i]);
+                if (i - row == 7)
+                    shown += ' ';
+            }
+        }
+    }
+    const std::string text =
+        std::string("Card[") + readerOrUnknown(readerName) + "]:   " + orEmpty(label) + shown;
+    writeLine(text.c_str());
+}
+
+void scTraceError(const char *readerName, ScStatus code, const char *prefix)
+{
+    if (!tracing())
+        return;
+    char name[64];
+    TraceLine line;
+    line.append("Card[%s]<-- %s<Error: %s, %08lx(%ld)>", readerOrUnknown(readerName),
+                orEmpty(prefix), scStatusName(code, name, sizeof name),
+                static_cast<unsigned long>(static_cast<std::uint32_t>(code)),
+                static_cast<long>(code));
+    writeLine(line.text());
+}
