@@ -39,10 +39,12 @@ public:
 //   version INTEGER DEFAULT 0,
 //   when    [0] EXPLICIT GeneralizedTime OPTIONAL,
 //   bits    [1] IMPLICIT BIT STRING OPTIONAL,
-//   numbers SET OF INTEGER OPTIONAL }
+//   numbers SET OF INTEGER OPTIONAL,
+//   serial  [2] EXPLICIT INTEGER OPTIONAL,
+//   choice  [3] SampleChoice OPTIONAL }
 class Sample : public ASNsequenceF {
 public:
-    Sample() = default;
+    Sample() { serial.setExplicit(); }
 
     int read_contents(GenericFile &in, int n) override {
         clear();
@@ -95,7 +97,9 @@ public:
         when.clear();
         bits.clear();
         numbers.clear();
-        hasWhen = hasBits = hasNumbers = false;
+        serial.clear();
+        choice.clear();
+        hasWhen = hasBits = hasNumbers = hasSerial = hasChoice = false;
     }
 
     ASNobjectId id;
@@ -103,7 +107,9 @@ public:
     ASNexpl<ASNgenTime> when{0xA0};
     ASNbitstr bits{0x81};
     ASNsetList<ASNinteger> numbers;
-    bool hasWhen = false, hasBits = false, hasNumbers = false;
+    ASNinteger serial{0x82};
+    SampleChoice choice{0xA3};
+    bool hasWhen = false, hasBits = false, hasNumbers = false, hasSerial = false, hasChoice = false;
 
 private:
     // Dispatches an optional component by its tag; false for one that is
@@ -121,6 +127,10 @@ private:
             return into(bits, hasBits);
         case TAG_SET:
             return into(numbers, hasNumbers);
+        case 0xA2:
+            return into(serial, hasSerial);
+        case 0xA3:
+            return into(choice, hasChoice);
         default:
             return false;
         }
@@ -133,6 +143,8 @@ private:
         if (hasWhen) components.push_back(&when);
         if (hasBits) components.push_back(&bits);
         if (hasNumbers) components.push_back(&numbers);
+        if (hasSerial) components.push_back(&serial);
+        if (hasChoice) components.push_back(&choice);
         return components;
     }
 };

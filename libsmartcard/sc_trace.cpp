@@ -51,17 +51,25 @@ public:
         va_end(args);
     }
 
-    // One item of a byte list, subject to the line limit.
+    // One item of a byte list; an item that would take the line past the
+    // limit is replaced by "..." and ends the line.
     void item(const char *format, unsigned value)
     {
         if (m_full)
             return;
-        if (m_length >= kLineLimit) {
+        char cell[8];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+        const int n = std::snprintf(cell, sizeof cell, format, value);
+#pragma GCC diagnostic pop
+        if (n < 0)
+            return;
+        if (m_length + static_cast<std::size_t>(n) > kLineLimit) {
             appendRaw("...");
             m_full = true;
             return;
         }
-        append(format, value);
+        appendRaw(cell);
     }
 
     const char *text() const { return m_text; }
@@ -90,9 +98,14 @@ private:
     bool m_full = false;
 };
 
+bool tracing()
+{
+    return g_sink.kind != SinkKind::Off;
+}
+
 void writeLine(const char *text)
 {
-    if (g_sink.kind == SinkKind::Off)
+    if (!tracing())
         return;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -114,11 +127,6 @@ void writeLine(const char *text)
         std::fprintf(file, "%s [%6lu, %6lu]: %s\n", stamp, pid, tid, text);
         std::fclose(file);
     }
-}
-
-bool tracing()
-{
-    return g_sink.kind != SinkKind::Off;
 }
 
 } // namespace
@@ -202,12 +210,9 @@ bool scIsSensitiveCommand(const std::uint8_t *apdu, std::size_t length)
     return apdu[1] == 0x20 || apdu[1] == 0x24 || apdu[1] == 0x2C;
 }
 
-int scCommandBytesToShow(std::uint8_t cla, std::uint8_t ins, SCTraceData data)
+int scCommandBytesToShow(bool sensitiveCommand, SCTraceData data)
 {
-    const std::uint8_t header[2] = {cla, ins};
-    return data == SCTraceData::Secret || scIsSensitiveCommand(header, sizeof header)
-               ? 0
-               : SC_TRACE_SHOW_ALL;
+    return sensitiveCommand || data == SCTraceData::Secret ? 0 : SC_TRACE_SHOW_ALL;
 }
 
 void scWriteCommandTrace(const char *readerName, std::uint8_t cla, std::uint8_t ins,
@@ -258,8 +263,9 @@ void scTraceCommand(const char *readerName, std::uint8_t cla, std::uint8_t ins, 
                     std::uint8_t p2, const std::uint8_t *data, int lc, int expectedLength,
                     const char *prefix, SCTraceData secrecy)
 {
+    const std::uint8_t header[2] = {cla, ins};
     scWriteCommandTrace(readerName, cla, ins, p1, p2, data, lc, expectedLength, prefix,
-                        scCommandBytesToShow(cla, ins, secrecy));
+                        scCommandBytesToShow(scIsSensitiveCommand(header, sizeof header), secrecy));
 }
 
 void scTraceResponse(const char *readerName, std::uint16_t sw, const std::uint8_t *data, int length,
@@ -364,4 +370,77 @@ void scTraceError(const char *readerName, ScStatus code, const char *prefix)
                 static_cast<unsigned long>(static_cast<std::uint32_t>(code)),
                 static_cast<long>(code));
     writeLine(line.text());
+}
+
+namespace {
+
+std::string atrText(const std::uint8_t *atr, std::size_t length)
+{
+    std::string text;
+    if (atr != nullptr)
+        binaryToHexString(atr, static_cast<std::int32_t>(std::min(length, SC_TRACE_ATR_MAX)), " ",
+                          text);
+    return text;
+}
+
+bool resets(std::uint32_t flags)
+{
+    return (flags & SC_TRACE_RESET_DISPOSITION) != 0;
+}
+
+} // namespace
+
+void scTraceConnected(const char *readerName, std::uint16_t traceFlags, std::uint32_t connectFlags,
+                      std::uint32_t protocolFlags, const std::uint8_t *atr, std::size_t atrLength)
+{
+    if ((traceFlags & SC_TRACE_CONNECTION) == 0 || !tracing())
+        return;
+    char protocol[SC_PROTOCOL_NAME_SIZE];
+    scTraceMessage(readerName, "Card connected: (connect flags: 0x%08lx), protocol: %s, Card ATR: %s",
+                   static_cast<unsigned long>(connectFlags), cardProtocolName(protocolFlags, protocol),
+                   atrText(atr, atrLength).c_str());
+}
+
+void scTraceDisconnected(const char *readerName, std::uint16_t traceFlags,
+                         std::uint32_t disconnectFlags)
+{
+    const auto flags = static_cast<unsigned long>(disconnectFlags);
+    if ((traceFlags & SC_TRACE_CONNECTION) != 0) {
+        if (resets(disconnectFlags))
+            scTraceMessage(readerName, "Card reset and disconnected: (disconnect flags 0x%08lx)", flags);
+        else
+            scTraceMessage(readerName, "Card disconnected: (disconnect flags: 0x%08lx)", flags);
+    } else if (traceFlags != 0 && resets(disconnectFlags)) {
+        scTraceMessage(readerName, "Card disconneced and reset");
+    }
+}
+
+void scTraceReconnected(const char *readerName, std::uint16_t traceFlags,
+                        std::uint32_t reconnectFlags, std::uint32_t protocolFlags,
+                        const std::uint8_t *atr, std::size_t atrLength)
+{
+    if (traceFlags == 0 || !tracing())
+        return;
+    char protocol[SC_PROTOCOL_NAME_SIZE];
+    cardProtocolName(protocolFlags, protocol);
+    const auto flags = static_cast<unsigned long>(reconnectFlags);
+    if ((traceFlags & SC_TRACE_CONNECTION) != 0) {
+        const std::string shownAtr = atrText(atr, atrLength);
+        if (resets(reconnectFlags))
+            scTraceMessage(readerName,
+                           "Card reset and reconnected: (reconnect flags 0x%08lx), new protocol: %s, Card ATR: %s",
+                           flags, protocol, shownAtr.c_str());
+        else
+            scTraceMessage(readerName,
+                           "Card reconnected: (reconnect flags: 0x%08lx), protocol: %s, Card ATR: %s",
+                           flags, protocol, shownAtr.c_str());
+    } else if (resets(reconnectFlags)) {
+        scTraceMessage(readerName, "Card reset, protocol: %s", protocol);
+    }
+}
+
+void scTraceTransaction(const char *readerName, std::uint16_t traceFlags, int depth, bool begins)
+{
+    if ((traceFlags & SC_TRACE_TRANSACTION) != 0 && depth == 1)
+        scTraceMessage(readerName, begins ? "Transaction START" : "Transaction END");
 }

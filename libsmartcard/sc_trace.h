@@ -41,14 +41,17 @@ constexpr int SC_TRACE_SHOW_ALL = -1;
 constexpr int SC_TRACE_NO_EXPECTED_LENGTH = -1;
 
 // Number of data bytes a command trace may show: none for a sensitive
-// command or data marked secret, else all.
-int scCommandBytesToShow(std::uint8_t cla, std::uint8_t ins, SCTraceData data);
+// command (a card's own rule, or scIsSensitiveCommand) or data marked
+// secret, else all.
+int scCommandBytesToShow(bool sensitiveCommand, SCTraceData data);
 
 // Trace lines of a card on `readerName` (null or empty: "<unknown reader>").
 // `expectedLength` is SC_TRACE_NO_EXPECTED_LENGTH when none is given.
 void scWriteCommandTrace(const char *readerName, std::uint8_t cla, std::uint8_t ins,
                          std::uint8_t p1, std::uint8_t p2, const std::uint8_t *data, int lc,
                          int expectedLength, const char *prefix, int bytesToShow);
+// Command trace masked by scIsSensitiveCommand and `secrecy`; a card whose
+// drivers extend the rule calls scWriteCommandTrace with scCommandBytesToShow.
 void scTraceCommand(const char *readerName, std::uint8_t cla, std::uint8_t ins, std::uint8_t p1,
                     std::uint8_t p2, const std::uint8_t *data, int lc, int expectedLength,
                     const char *prefix, SCTraceData secrecy = SCTraceData::Plain);
@@ -61,3 +64,19 @@ void scTraceMessageV(const char *readerName, const char *format, va_list args);
 void scTraceBytes(const char *readerName, const std::uint8_t *bytes, std::size_t count,
                   const char *label, bool dump);
 void scTraceError(const char *readerName, ScStatus code, const char *prefix);
+
+// Connection and transaction events of a card with trace flags `traceFlags`.
+// `protocolFlags` carry the protocol nibble (cardProtocolName); a disposition
+// or reconnect flag with 0x6000 set resets or unpowers the card. At most
+// SC_TRACE_ATR_MAX bytes of the ATR are shown.
+constexpr std::size_t SC_TRACE_ATR_MAX = 40;
+constexpr std::uint32_t SC_TRACE_RESET_DISPOSITION = 0x6000;
+void scTraceConnected(const char *readerName, std::uint16_t traceFlags, std::uint32_t connectFlags,
+                      std::uint32_t protocolFlags, const std::uint8_t *atr, std::size_t atrLength);
+void scTraceDisconnected(const char *readerName, std::uint16_t traceFlags,
+                         std::uint32_t disconnectFlags);
+void scTraceReconnected(const char *readerName, std::uint16_t traceFlags,
+                        std::uint32_t reconnectFlags, std::uint32_t protocolFlags,
+                        const std::uint8_t *atr, std::size_t atrLength);
+// Only the outermost transaction (depth 1) is traced.
+void scTraceTransaction(const char *readerName, std::uint16_t traceFlags, int depth, bool begins);

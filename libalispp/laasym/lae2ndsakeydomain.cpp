@@ -3,16 +3,8 @@
 #include <cstring>
 
 #include "labasic/laexception.h"
-#include "laalgebra/lanumbers/lazn.h"
+#include "laasym/curvedomain_checks.h"
 #include "lahash/lasha1.h"
-
-namespace {
-
-constexpr unsigned int kMinSeedOctets = 20;
-constexpr unsigned int kMaxCofactor = 8;
-constexpr unsigned int kMovDegree = 100;
-
-}  // namespace
 
 LaE2nDsaKeyDomain::LaE2nDsaKeyDomain(const char *a, const char *b, const char *f, const char *g, const char *n,
                                      const char *h, int status, const char *seedHex) {
@@ -103,45 +95,27 @@ int LaE2nDsaKeyDomain::getPentanomial(unsigned int &m, unsigned int &k1, unsigne
 }
 
 unsigned int LaE2nDsaKeyDomain::getSeed(LaOctet *oct, unsigned int len) const {
-    const unsigned int n = seed.getLength();
-    if (len < n) return 0;
-    if (n != 0) std::memcpy(oct, seed.getBuffer(), n);
-    return n;
+    return laCurveCopySeed(seed, oct, len);
 }
 
 bool LaE2nDsaKeyDomain::validate() {
-    if (domainStatus == VALID) return true;
-    if (domainStatus == INVALID) return false;
-    if (!LaGeneralDsaKeyDomain::validate()) return false;
-    if (!curveChecksPass()) {
-        domainStatus = INVALID;
-        return false;
-    }
-    return true;
+    return validateThen([this] { return curveChecksPass(); });
 }
 
 bool LaE2nDsaKeyDomain::curveChecksPass() const {
     const unsigned int m = field.getDegree();
     if (seed.getLength() != 0) {
-        if (seed.getLength() < kMinSeedOctets) return false;
+        if (seed.getLength() < kCurveMinSeedOctets) return false;
         LaOctMem c((m + 7) / 8);
         laSha1SeedExpandGF2n(c.getBuffer(), m, seed.getBuffer(), seed.getLength());
         if (LaGF2n(c.getBuffer(), c.getLength(), &field) != b) return false;
     }
     if (b == 0) return false;
     if (!order.isProbablePrime(nullptr)) return false;
-    if (cofactor > kMaxCofactor) return false;
+    if (cofactor > kCurveMaxCofactor) return false;
 
     const LaN q = LaN(1u, 1) << m;
-    const LaN q1 = q + 1u;
-    const LaN t = groupOrder < q1 ? q1 - groupOrder : groupOrder - q1;
-    if (t * t > 4u * q) return false;
-
-    const LaZn two(LaN(2u, 1) % order, &order);
-    LaZn power = two;
-    for (unsigned int i = 1; i <= kMovDegree * m; ++i) {
-        if (power == 1) return false;
-        power *= two;
-    }
+    if (!laCurveHasseBoundHolds(q, groupOrder)) return false;
+    if (!laCurveMovConditionHolds(LaN(2u, 1), order, kCurveMovDegree * m)) return false;
     return static_cast<const LaN &>(groupOrder) != q;
 }

@@ -1,18 +1,9 @@
 #include "laasym/laepdsakeydomain.h"
 
-#include <cstring>
-
 #include "labasic/laexception.h"
+#include "laasym/curvedomain_checks.h"
 #include "laalgebra/lanumbers/lazn.h"
 #include "lahash/lasha1.h"
-
-namespace {
-
-constexpr unsigned int kMinSeedOctets = 20;
-constexpr unsigned int kMaxCofactor = 8;
-constexpr unsigned int kMovDegree = 100;
-
-}  // namespace
 
 LaEpDsaKeyDomain::LaEpDsaKeyDomain(const char *a, const char *b, const char *p, const char *g, const char *n,
                                    const char *h, int status) {
@@ -65,21 +56,11 @@ unsigned int LaEpDsaKeyDomain::getB(LaOctet *oct, unsigned int len) const {
 unsigned int LaEpDsaKeyDomain::getP(LaOctet *oct, unsigned int len) const { return prime.getOctets(oct, len, false); }
 
 unsigned int LaEpDsaKeyDomain::getSeed(LaOctet *oct, unsigned int len) const {
-    const unsigned int n = seed.getLength();
-    if (len < n) return 0;
-    if (n != 0) std::memcpy(oct, seed.getBuffer(), n);
-    return n;
+    return laCurveCopySeed(seed, oct, len);
 }
 
 bool LaEpDsaKeyDomain::validate() {
-    if (domainStatus == VALID) return true;
-    if (domainStatus == INVALID) return false;
-    if (!LaGeneralDsaKeyDomain::validate()) return false;
-    if (!curveChecksPass()) {
-        domainStatus = INVALID;
-        return false;
-    }
-    return true;
+    return validateThen([this] { return curveChecksPass(); });
 }
 
 bool LaEpDsaKeyDomain::curveChecksPass() const {
@@ -92,7 +73,7 @@ bool LaEpDsaKeyDomain::curveChecksPass() const {
     const LaZn a3 = a * a * a;
 
     if (seed.getLength() != 0) {
-        if (seed.getLength() < kMinSeedOctets) return false;
+        if (seed.getLength() < kCurveMinSeedOctets) return false;
         const unsigned int bits = prime.getBitLen();
         LaOctMem c((bits + 7) / 8);
         laSha1SeedExpandGFp(c.getBuffer(), bits, seed.getBuffer(), seed.getLength());
@@ -101,17 +82,9 @@ bool LaEpDsaKeyDomain::curveChecksPass() const {
     }
     if (4 * a3 + 27 * b * b == 0) return false;
     if (!order.isProbablePrime(nullptr)) return false;
-    if (cofactor > kMaxCofactor) return false;
+    if (cofactor > kCurveMaxCofactor) return false;
 
-    const LaN p1 = prime + 1u;
-    const LaN t = groupOrder < p1 ? p1 - groupOrder : groupOrder - p1;
-    if (t * t > 4u * static_cast<const LaN &>(prime)) return false;
-
-    const LaZn base(prime % order, &order);
-    LaZn power = base;
-    for (unsigned int i = 1; i <= kMovDegree; ++i) {
-        if (power == 1) return false;
-        power *= base;
-    }
+    if (!laCurveHasseBoundHolds(prime, groupOrder)) return false;
+    if (!laCurveMovConditionHolds(prime, order, kCurveMovDegree)) return false;
     return static_cast<const LaN &>(order) != prime;
 }

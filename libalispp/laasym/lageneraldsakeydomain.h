@@ -44,6 +44,19 @@ protected:
     // Replaces the generator by `make()` (a new element of the group).
     template <class Make>
     void replaceGen(Make make);
+    // validate() of this class, then `extraChecks()` once; a failure marks
+    // the domain invalid.
+    template <class Checks>
+    bool validateThen(Checks extraChecks) {
+        if (domainStatus == VALID) return true;
+        if (domainStatus == INVALID) return false;
+        if (!LaGeneralDsaKeyDomain::validate()) return false;
+        if (!extraChecks()) {
+            domainStatus = INVALID;
+            return false;
+        }
+        return true;
+    }
 
     LaGroup *group = nullptr;
     LaGroupElem *generator = nullptr;

@@ -1,14 +1,37 @@
 #include "libsmartcard/sc_atr.h"
 
 #include "testsupport/hex.h"
+#include "testsupport/random_data.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <string_view>
 
 using orvalis::test::Bytes;
 using orvalis::test::fromHex;
 using orvalis::test::toHex;
 
 namespace {
+
+// Hex texts here may carry spaces between groups; shown hex is upper case.
+Bytes hex(std::string_view text)
+{
+    std::string digits;
+    for (char c : text)
+        if (c != ' ')
+            digits += c;
+    return fromHex(digits);
+}
+
+std::string hexOf(const Bytes &b)
+{
+    std::string s = toHex(b);
+    for (char &c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
 
 struct Atr {
     bool ok = false;
@@ -49,10 +72,10 @@ TEST(Atr, ParsesRealAtrs)
 {
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
-        const Bytes atr = fromHex(c.atr);
+        const Bytes atr = hex(c.atr);
         const Atr a = parse(atr, atr.size());
         ASSERT_TRUE(a.ok);
-        EXPECT_EQ(toHex(a.historical), c.historical);
+        EXPECT_EQ(hexOf(a.historical), c.historical);
         EXPECT_EQ(a.protocols, c.protocols);
         EXPECT_EQ(a.bitRate, c.bitRate);
         for (std::size_t n = 0; n < c.minimalLength; ++n)
@@ -63,30 +86,51 @@ TEST(Atr, ParsesRealAtrs)
 TEST(Atr, BitRateFromTa1)
 {
     // 3B 96 announces TA1 and TD1 and six historical bytes; give them all.
-    const Bytes atr = fromHex("3B9696801FC6 803180738001");
+    const Bytes atr = hex("3B9696801FC6 803180738001");
     const Atr a = parse(atr, atr.size());
     ASSERT_TRUE(a.ok);
     EXPECT_EQ(a.bitRate, 223200u);
     EXPECT_EQ(a.protocols, SC_PROTOCOL_T0);
     // Reserved Fi or Di give 0.
-    const Bytes reserved = fromHex("3B1070");
+    const Bytes reserved = hex("3B1070");
     EXPECT_TRUE(parse(reserved, reserved.size()).ok);
     EXPECT_EQ(parse(reserved, reserved.size()).bitRate, 0u);
 }
 
 TEST(Atr, RefusesBadAtrs)
 {
-    for (const char *hex : {"", "3B", "3C021450", "003B00", "3B0F01", "3B80", "3B8080", "3B20"}) {
-        SCOPED_TRACE(hex);
-        const Bytes atr = fromHex(hex);
+    for (const char *text : {"", "3B", "3C021450", "003B00", "3B0F01", "3B80", "3B8080", "3B20"}) {
+        SCOPED_TRACE(text);
+        const Bytes atr = hex(text);
         EXPECT_FALSE(parse(atr, atr.size()).ok);
     }
     EXPECT_FALSE(parseAtr(nullptr, 4, nullptr, nullptr, nullptr, nullptr));
 }
 
+TEST(Atr, HostileInputStaysInBounds)
+{
+    orvalis::test::TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (int round = 0; round < 20000; ++round) {
+        Bytes atr = rng.bytes(rng.uniform(0, 12));
+        if (!atr.empty())
+            atr[0] = rng.uniform(0, 3) != 0 ? 0x3B : atr[0];
+        const std::uint8_t *historical = nullptr;
+        std::size_t count = 0;
+        std::uint32_t protocols = 0, rate = 0;
+        if (parseAtr(atr.data(), atr.size(), &historical, &count, &protocols, &rate)) {
+            ASSERT_EQ(count, static_cast<std::size_t>(atr[1] & 0x0F));
+            if (count != 0) {
+                ASSERT_LE(historical + count, atr.data() + atr.size());
+            }
+            ASSERT_EQ(protocols & ~(SC_PROTOCOL_T0 | SC_PROTOCOL_T1), 0u);
+        }
+    }
+}
+
 TEST(Atr, NoHistoricalBytesGiveNull)
 {
-    const Bytes atr = fromHex("3B00");
+    const Bytes atr = hex("3B00");
     const std::uint8_t *historical = atr.data();
     std::size_t count = 99;
     ASSERT_TRUE(parseAtr(atr.data(), atr.size(), &historical, &count, nullptr, nullptr));

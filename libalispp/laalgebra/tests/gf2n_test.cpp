@@ -58,6 +58,19 @@ const std::vector<Bn> &fieldPolynomials() {
     return polys;
 }
 
+// Runs check(f, field, m, rng) for every field polynomial f of degree m, with
+// one random source whose seed is traced.
+template <class Check>
+void forEveryField(Check check) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (const Bn &f : fieldPolynomials()) {
+        SCOPED_TRACE(describe(f));
+        const LaGF2nField field = fieldOf(f);
+        check(f, field, f.bitLength() - 1, rng);
+    }
+}
+
 Bytes octetsOf(const LaGF2n &g) {
     Bytes out((g.getDegree() + 7) / 8);
     EXPECT_EQ(g.asOctetString(out.data(), static_cast<unsigned int>(out.size())), out.size());
@@ -107,22 +120,17 @@ TEST(GF2nField, DescribesEveryFieldPolynomial) {
 }
 
 TEST(GF2nField, LeadingZeroOctetsGiveTheSameField) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
-    for (const Bn &f : fieldPolynomials()) {
-        SCOPED_TRACE(describe(f));
+    forEveryField([](const Bn &f, const LaGF2nField &a, int m, TestRandom &rng) {
         Bytes padded(3, 0);
         const Bytes plain = f.bytes();
         padded.insert(padded.end(), plain.begin(), plain.end());
-        const LaGF2nField a = fieldOf(f);
         const LaGF2nField b(padded.data(), static_cast<unsigned int>(padded.size()));
         EXPECT_EQ(b.getDegree(), a.getDegree());
         EXPECT_EQ(b.getWordLen(), a.getWordLen());
         EXPECT_EQ(fieldOctets(b), fieldOctets(a));
-        const int m = f.bitLength() - 1;
         const Bn x = gf2mRandomElement(rng, m), y = gf2mRandomElement(rng, m);
         EXPECT_EQ(bnOf(elementOf(b, x) * elementOf(b, y)), bnOf(elementOf(a, x) * elementOf(a, y)));
-    }
+    });
 }
 
 TEST(GF2nField, DegenerateAndEmptyPolynomials) {
@@ -175,12 +183,7 @@ TEST(GF2nField, CopiesDescribeTheSameField) {
 // ---- conversions ----
 
 TEST(GF2n, OctetsWordsAndHexRoundTrip) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
-    for (const Bn &f : fieldPolynomials()) {
-        SCOPED_TRACE(describe(f));
-        const LaGF2nField field = fieldOf(f);
-        const int m = f.bitLength() - 1;
+    forEveryField([](const Bn &, const LaGF2nField &field, int m, TestRandom &rng) {
         const std::size_t octets = (static_cast<std::size_t>(m) + 7) / 8;
         for (int i = 0; i < 3; ++i) {
             const Bn a = gf2mRandomElement(rng, m);
@@ -193,7 +196,7 @@ TEST(GF2n, OctetsWordsAndHexRoundTrip) {
             const LaGF2n fromWords = elementOf(field, a);
             EXPECT_TRUE(fromWords == fromOctets);
         }
-    }
+    });
 }
 
 TEST(GF2n, SetKeepsTheElementLengthAndCutsAboveBitM) {
@@ -256,12 +259,7 @@ TEST(GF2n, ComparesElementsAndWords) {
 // ---- arithmetic ----
 
 TEST(GF2n, ArithmeticAgreesWithOracle) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
-    for (const Bn &f : fieldPolynomials()) {
-        SCOPED_TRACE(describe(f));
-        const LaGF2nField field = fieldOf(f);
-        const int m = f.bitLength() - 1;
+    forEveryField([](const Bn &f, const LaGF2nField &field, int m, TestRandom &rng) {
         for (int i = 0; i < 6; ++i) {
             const Bn x = gf2mRandomElement(rng, m);
             Bn y = gf2mRandomElement(rng, m);
@@ -288,7 +286,7 @@ TEST(GF2n, ArithmeticAgreesWithOracle) {
             EXPECT_EQ(bnOf(a), x);
             EXPECT_EQ(bnOf(b), y);
         }
-    }
+    });
 }
 
 TEST(GF2n, CopiesComputeIndependently) {
@@ -356,20 +354,15 @@ TEST(GF2n, DivisionWithoutInverseThrowsAndLeavesTheTarget) {
 // ---- trace and the quadratic solver ----
 
 TEST(GF2n, TraceAgreesWithOracle) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
-    for (const Bn &f : fieldPolynomials()) {
-        SCOPED_TRACE(describe(f));
-        const LaGF2nField field = fieldOf(f);
-        const unsigned int m = field.getDegree();
+    forEveryField([](const Bn &f, const LaGF2nField &field, int m, TestRandom &rng) {
         EXPECT_EQ(LaGF2n(&field).trace(), 0u);
-        EXPECT_EQ(one(field).trace(), m % 2);
+        EXPECT_EQ(one(field).trace(), static_cast<unsigned int>(m % 2));
         for (int i = 0; i < (m > 600 ? 1 : 4); ++i) {
-            const Bn x = gf2mRandomElement(rng, static_cast<int>(m));
+            const Bn x = gf2mRandomElement(rng, m);
             EXPECT_EQ(elementOf(field, x).trace(), static_cast<unsigned int>(orvalis::test::gf2mTrace(x, f)))
                 << x.hex();
         }
-    }
+    });
 }
 
 // x^2 + a*x + b for the roots the solver gives.
@@ -378,12 +371,7 @@ void expectRoot(const LaGF2n &a, const LaGF2n &b, const LaGF2n &x) {
 }
 
 TEST(GF2n, SolveAgreesWithOracle) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
-    for (const Bn &f : fieldPolynomials()) {
-        SCOPED_TRACE(describe(f));
-        const LaGF2nField field = fieldOf(f);
-        const int m = f.bitLength() - 1;
+    forEveryField([](const Bn &f, const LaGF2nField &field, int m, TestRandom &rng) {
         const bool opensslSolves = m <= orvalis::test::kOpensslMaxFieldDegree;
         for (int i = 0; i < (m > 600 ? 2 : 6); ++i) {
             Bn x = gf2mRandomElement(rng, m);
@@ -412,24 +400,19 @@ TEST(GF2n, SolveAgreesWithOracle) {
             EXPECT_TRUE(x1 + x2 == a);
             EXPECT_TRUE(x1 != x2);
         }
-    }
+    });
 }
 
 TEST(GF2n, SolveWithZeroLinearTermGivesTheSquareRootTwice) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
-    for (const Bn &f : fieldPolynomials()) {
-        const int m = f.bitLength() - 1;
-        if (m > orvalis::test::kOpensslMaxFieldDegree) continue;
-        SCOPED_TRACE(describe(f));
-        const LaGF2nField field = fieldOf(f);
+    forEveryField([](const Bn &f, const LaGF2nField &field, int m, TestRandom &rng) {
+        if (m > orvalis::test::kOpensslMaxFieldDegree) return;
         const Bn y = gf2mRandomElement(rng, m);
         LaGF2n x1, x2;
         EXPECT_EQ(solve(LaGF2n(&field), elementOf(field, y), x1, x2), 1u);
         const Bn root = orvalis::test::gf2mSqrt(y, f);
         EXPECT_EQ(bnOf(x1), root);
         EXPECT_EQ(bnOf(x2), root);
-    }
+    });
 }
 
 TEST(GF2n, SolveAcceptsAliasedArguments) {

@@ -49,29 +49,9 @@ const char *kDecryptV15Function =
 
 // Every valid case decrypts to its message; every invalid one is refused.
 TEST(RsaCipherWycheproof, Pkcs1Decrypt) {
-    const auto file = orvalis::test::loadWycheproof(
-        orvalis::test::testDataFile(TEST_DATA_DIR, "wycheproof/rsa_pkcs1_2048_test.json"));
-    int checked = 0;
-    for (const auto &g : file.groups) {
-        LaRsaPrivateKey key;
-        loadPrivate(key, wycheproofPrivateKey(g));
-        LaRsaCipherPkcsV15 cipher(nullptr);
-        cipher.setPrivateKey(&key);
-        for (const auto &t : g.tests) {
-            std::optional<Bytes> got;
-            try {
-                got = decryptWith(cipher, t.hex("ct"));
-            } catch (const LaException &) {
-            }
-            if (t.result == "valid") {
-                EXPECT_EQ(got, t.hex("msg")) << orvalis::test::describe(t);
-            } else {
-                EXPECT_FALSE(got.has_value()) << orvalis::test::describe(t);
-            }
-            ++checked;
-        }
-    }
-    EXPECT_EQ(checked, file.numberOfTests);
+    checkWycheproofDecryption(
+        "wycheproof/rsa_pkcs1_2048_test.json", [] { return LaRsaCipherPkcsV15(nullptr); },
+        [](const LaRsaCipherPkcsV15 &cipher, const auto &t) { return decryptWith(cipher, t.hex("ct")); });
 }
 
 TEST(RsaCipherPkcsV15, OpenSslPeer) {

@@ -57,32 +57,11 @@ const char *kEncryptFunction =
 // decryption here reduces the cipher text modulo n before the private
 // operation, so c + n decrypts like c.
 TEST(RsaOaepWycheproof, Sha256Mgf1Sha256) {
-    const auto file = orvalis::test::loadWycheproof(
-        orvalis::test::testDataFile(TEST_DATA_DIR, "wycheproof/rsa_oaep_2048_sha256_mgf1sha256_test.json"));
-    int checked = 0;
-    for (const auto &g : file.groups) {
-        LaRsaPrivateKey key;
-        loadPrivate(key, wycheproofPrivateKey(g));
-        LaRsaCipherPkcsOaep cipher(nullptr, LA_HASH_SHA256, 1, LA_HASH_SHA256);
-        cipher.setPrivateKey(&key);
-        for (const auto &t : g.tests) {
-            std::optional<Bytes> got;
-            try {
-                got = decryptWith(cipher, t.hex("ct"), t.hex("label"));
-            } catch (const LaException &) {
-            }
-            const bool reducedModN = t.tcId == 27;
-            if (t.result == "valid") {
-                EXPECT_EQ(got, t.hex("msg")) << orvalis::test::describe(t);
-            } else if (reducedModN) {
-                EXPECT_TRUE(got.has_value()) << orvalis::test::describe(t);
-            } else {
-                EXPECT_FALSE(got.has_value()) << orvalis::test::describe(t);
-            }
-            ++checked;
-        }
-    }
-    EXPECT_EQ(checked, file.numberOfTests);
+    checkWycheproofDecryption(
+        "wycheproof/rsa_oaep_2048_sha256_mgf1sha256_test.json",
+        [] { return LaRsaCipherPkcsOaep(nullptr, LA_HASH_SHA256, 1, LA_HASH_SHA256); },
+        [](const LaRsaCipherPkcsOaep &cipher, const auto &t) { return decryptWith(cipher, t.hex("ct"), t.hex("label")); },
+        27);
 }
 
 TEST(RsaOaep, OpenSslPeerWithLabels) {

@@ -20,18 +20,6 @@ using orvalis::test::thrownText;
 
 namespace {
 
-Bytes sha256(const Bytes &m) { return orvalis::test::digest("SHA256", m); }
-
-Bytes signWith(LaAsymSig &sig, const Bytes &digest) {
-    Bytes out(sig.getMaxSignatureOctets());
-    out.resize(sig.sign(digest.data(), len32(digest), out.data(), len32(out)));
-    return out;
-}
-
-bool verifyWith(LaAsymSig &sig, const Bytes &digest, const Bytes &signature) {
-    return sig.verify(digest.data(), len32(digest), signature.data(), len32(signature));
-}
-
 orvalis::test::RsaPadding pss(int saltLength, const char *md = "SHA256", const char *mgf1 = "SHA256") {
     orvalis::test::RsaPadding p;
     p.kind = orvalis::test::RsaPadding::pss;
@@ -46,27 +34,13 @@ orvalis::test::RsaPadding pss(int saltLength, const char *md = "SHA256", const c
 // Every valid case (the salt of any value included) verifies, every invalid
 // one is refused; signature values not below n are refused.
 TEST(RsaPssWycheproof, Sha256Mgf1Salt32) {
-    const auto file = orvalis::test::loadWycheproof(
-        orvalis::test::testDataFile(TEST_DATA_DIR, "wycheproof/rsa_pss_2048_sha256_mgf1_32_test.json"));
-    int checked = 0;
-    for (const auto &g : file.groups) {
-        ASSERT_EQ(g.integer("sLen"), 32);
-        LaRsaPublicKey key;
-        wycheproofPublicKey(g, key);
-        LaRsaSigPkcsPss sig(32, nullptr, LA_HASH_SHA256, 1, LA_HASH_SHA256);
-        sig.setPublicKey(&key);
-        for (const auto &t : g.tests) {
-            const Bytes msg = t.hex("msg"), s = t.hex("sig");
-            bool accepted = false;
-            try {
-                accepted = sig.verifyMessage(msg.data(), len32(msg), s.data(), len32(s), LA_HASH_SHA256);
-            } catch (const LaException &) {
-            }
-            EXPECT_EQ(accepted, t.result == "valid") << orvalis::test::describe(t);
-            ++checked;
-        }
-    }
-    EXPECT_EQ(checked, file.numberOfTests);
+    checkWycheproofVerification(
+        "wycheproof/rsa_pss_2048_sha256_mgf1_32_test.json",
+        [](const auto &g) {
+            EXPECT_EQ(g.integer("sLen"), 32);
+            return LaRsaSigPkcsPss(32, nullptr, LA_HASH_SHA256, 1, LA_HASH_SHA256);
+        },
+        [](const auto &t) { return t.result == "valid"; });
 }
 
 // Signatures cross between us and OpenSSL for several moduli (2049 bits:

@@ -22,27 +22,6 @@ namespace {
 
 const orvalis::test::RsaPadding kPkcs1{};
 
-Bytes sha256(const Bytes &m) { return orvalis::test::digest("SHA256", m); }
-
-Bytes signWith(LaAsymSig &sig, const Bytes &digest) {
-    Bytes out(sig.getMaxSignatureOctets());
-    out.resize(sig.sign(digest.data(), len32(digest), out.data(), len32(out)));
-    return out;
-}
-
-bool verifyWith(LaAsymSig &sig, const Bytes &digest, const Bytes &signature) {
-    return sig.verify(digest.data(), len32(digest), signature.data(), len32(signature));
-}
-
-// A refusal is false or an exception of the library.
-bool acceptsMessage(LaRsaSigPkcsV15 &sig, const Bytes &msg, const Bytes &signature) {
-    try {
-        return sig.verifyMessage(msg.data(), len32(msg), signature.data(), len32(signature), LA_HASH_SHA256);
-    } catch (const LaException &) {
-        return false;
-    }
-}
-
 }  // namespace
 
 // Every valid case verifies, every invalid one is refused. The one
@@ -50,22 +29,11 @@ bool acceptsMessage(LaRsaSigPkcsV15 &sig, const Bytes &msg, const Bytes &signatu
 // verifier takes the DigestInfo with and without the NULL parameters.
 // Signature values not below n (SignatureMalleability) are refused.
 TEST(RsaSigWycheproof, Pkcs1Sha256) {
-    const auto file = orvalis::test::loadWycheproof(
-        orvalis::test::testDataFile(TEST_DATA_DIR, "wycheproof/rsa_signature_2048_sha256_test.json"));
-    int checked = 0;
-    for (const auto &g : file.groups) {
-        LaRsaPublicKey key;
-        wycheproofPublicKey(g, key);
-        LaRsaSigPkcsV15 sig;
-        sig.setPublicKey(&key);
-        for (const auto &t : g.tests) {
-            const bool accepted = acceptsMessage(sig, t.hex("msg"), t.hex("sig"));
-            const bool expected = t.result == "valid" || (t.result == "acceptable" && t.hasFlag("MissingNull"));
-            EXPECT_EQ(accepted, expected) << orvalis::test::describe(t);
-            ++checked;
-        }
-    }
-    EXPECT_EQ(checked, file.numberOfTests);
+    checkWycheproofVerification(
+        "wycheproof/rsa_signature_2048_sha256_test.json", [](const auto &) { return LaRsaSigPkcsV15(); },
+        [](const auto &t) {
+            return t.result == "valid" || (t.result == "acceptable" && t.hasFlag("MissingNull"));
+        });
 }
 
 TEST(RsaSigPkcsV15, EncodingLayoutFor2048Sha256) {

@@ -1,15 +1,22 @@
 #pragma once
 
 // Shared fixtures of the RSA tests: a reproducible generator, OpenSSL keys
-// loaded into our key classes, and the Wycheproof key format.
+// loaded into our key classes, sign/verify shorthands, and the Wycheproof
+// key format and test runs.
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 
+#include "laasym/laasymsig.h"
 #include "laasym/larsakey.h"
+#include "labasic/laexception.h"
 #include "larbg/larbg.h"
 #include "testsupport/hex.h"
+#include "testsupport/openssl_oracle.h"
 #include "testsupport/rsa_oracle.h"
 #include "testsupport/wycheproof.h"
 
@@ -42,6 +49,28 @@ private:
 };
 
 inline unsigned int len32(const Bytes &b) { return static_cast<unsigned int>(b.size()); }
+
+inline Bytes sha256(const Bytes &m) { return orvalis::test::digest("SHA256", m); }
+
+inline Bytes signWith(LaAsymSig &sig, const Bytes &digest) {
+    Bytes out(sig.getMaxSignatureOctets());
+    out.resize(sig.sign(digest.data(), len32(digest), out.data(), len32(out)));
+    return out;
+}
+
+inline bool verifyWith(LaAsymSig &sig, const Bytes &digest, const Bytes &signature) {
+    return sig.verify(digest.data(), len32(digest), signature.data(), len32(signature));
+}
+
+// run()'s result, or `refused` where the library throws.
+template <class T, class Run>
+T orRefused(T refused, Run run) {
+    try {
+        return run();
+    } catch (const LaException &) {
+        return refused;
+    }
+}
 
 inline void loadPublic(LaRsaPublicKey &key, const Bytes &n, const Bytes &e) {
     key.setN(n.data(), len32(n));
@@ -94,6 +123,65 @@ inline void wycheproofPublicKey(const orvalis::test::WycheproofGroup &g, LaRsaPu
     const auto &j = g.raw.at("publicKey");
     loadPublic(key, orvalis::test::fromHex(j.at("modulus").get<std::string>()),
                orvalis::test::fromHex(j.at("publicExponent").get<std::string>()));
+}
+
+// Loads the data file `name`, hands every group to checkGroup (which
+// checks all of its tests) and expects the groups to hold every test the
+// file counts.
+template <class CheckGroup>
+void checkWycheproofGroups(const char *name, CheckGroup checkGroup) {
+    const auto file = orvalis::test::loadWycheproof(orvalis::test::testDataFile(TEST_DATA_DIR, name));
+    int checked = 0;
+    for (const auto &g : file.groups) {
+        checkGroup(g);
+        if (::testing::Test::HasFatalFailure()) return;
+        checked += static_cast<int>(g.tests.size());
+    }
+    EXPECT_EQ(checked, file.numberOfTests);
+}
+
+// Each group's private key in makeCipher()'s cipher: every valid case
+// decrypts (through decrypt(cipher, test)) to its message, every other one
+// is refused, except `decryptsAnywayTcId`, which only has to decrypt.
+template <class MakeCipher, class Decrypt>
+void checkWycheproofDecryption(const char *name, MakeCipher makeCipher, Decrypt decrypt,
+                               int decryptsAnywayTcId = -1) {
+    checkWycheproofGroups(name, [&](const orvalis::test::WycheproofGroup &g) {
+        LaRsaPrivateKey key;
+        loadPrivate(key, wycheproofPrivateKey(g));
+        auto cipher = makeCipher();
+        cipher.setPrivateKey(&key);
+        for (const auto &t : g.tests) {
+            const std::optional<Bytes> got =
+                orRefused<std::optional<Bytes>>(std::nullopt, [&] { return decrypt(cipher, t); });
+            if (t.result == "valid") {
+                EXPECT_EQ(got, t.hex("msg")) << orvalis::test::describe(t);
+            } else if (t.tcId == decryptsAnywayTcId) {
+                EXPECT_TRUE(got.has_value()) << orvalis::test::describe(t);
+            } else {
+                EXPECT_FALSE(got.has_value()) << orvalis::test::describe(t);
+            }
+        }
+    });
+}
+
+// Each group's public key in makeSig(group)'s verifier: a case's message
+// and signature (SHA-256) are accepted exactly where expected(test) says.
+template <class MakeSig, class Expected>
+void checkWycheproofVerification(const char *name, MakeSig makeSig, Expected expected) {
+    checkWycheproofGroups(name, [&](const orvalis::test::WycheproofGroup &g) {
+        LaRsaPublicKey key;
+        wycheproofPublicKey(g, key);
+        auto sig = makeSig(g);
+        sig.setPublicKey(&key);
+        for (const auto &t : g.tests) {
+            const Bytes msg = t.hex("msg"), s = t.hex("sig");
+            const bool accepted = orRefused(false, [&] {
+                return sig.verifyMessage(msg.data(), len32(msg), s.data(), len32(s), LA_HASH_SHA256);
+            });
+            EXPECT_EQ(accepted, expected(t)) << orvalis::test::describe(t);
+        }
+    });
 }
 
 }  // namespace rsatest
