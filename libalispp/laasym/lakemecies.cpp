@@ -123,5 +123,5 @@ void LaKemEcies::unwrapKey(const LaOctet *wrapped, unsigned int wrappedLen) {
                  "void LaKemEcies::unwrapKey(const LaOctet *wrapped, unsigned int wrappedLen)");
     }
     setPlainKeyOctets(keyOctets);
-    if (keyOctets != 0) std::memcpy(plainKey.getBuffer(), unwrapped.getBuffer(), keyOctets);
+    std::memcpy(plainKey.getBuffer(), unwrapped.getBuffer(), keyOctets);
 }

@@ -10,8 +10,10 @@ namespace {
 const char *emailAddressAliases[] = {"email", "e-mail"};
 const char *serialNumberAliases[] = {"serial"};
 
-// Returned for indexes that no row has; destroyed at process exit.
-const ASNobjectId emptyOid(0u);
+// Returned for indexes that no row has; destroyed at process exit. Built
+// just after the ASN.1 layer's constants, ahead of default-priority static
+// objects, so their initialisers may already ask for it.
+const ASNobjectId emptyOid __attribute__((init_priority(1001)))(0u);
 
 }  // namespace
 

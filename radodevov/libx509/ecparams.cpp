@@ -6,7 +6,6 @@
 
 #include "labasic/laexception.h"
 #include "libasn/asnoids.h"
-#include "libutils/src/memfile.h"
 
 namespace {
 
@@ -392,7 +391,10 @@ bool ECSpecifiedDomain::setBinaryField(LaE2nDsaKeyDomain &domain) {
     unsigned int m = 0, k1 = 0, k2 = 0, k3 = 0;
     switch (domain.getBasisType()) {
         case 0:
-            domain.getPolynomial(m, nullptr, 0);
+            {
+                LaOctet polynomial[2048];
+                domain.getPolynomial(m, polynomial, sizeof polynomial);
+            }
             field.basis = oids::gnBasis;
             field.parameters.setChosen(&field.parameters.normal);
             break;

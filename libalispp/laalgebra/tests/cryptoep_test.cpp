@@ -38,43 +38,27 @@ std::unique_ptr<LaGroup> make(const Bytes &a, const Bytes &b, const Bytes &p) {
                                    static_cast<unsigned int>(b.size()), p.data(), static_cast<unsigned int>(p.size()));
 }
 
-struct Named {
-    int nid;
-    const char *label;
-};
-
-void PrintTo(const Named &c, std::ostream *os) { *os << c.label; }
-
-const Named CURVES[] = {
+const orvalis::test::NamedCurve CURVES[] = {
     {NID_secp160r1, "secp160r1"}, {NID_X9_62_prime192v1, "P192"}, {NID_secp224r1, "P224"},
     {NID_X9_62_prime256v1, "P256"}, {NID_secp384r1, "P384"},      {NID_secp521r1, "P521"},
 };
 
-class LaCryptoEpCurve : public ::testing::TestWithParam<Named> {
+class LaCryptoEpCurve : public orvalis::test::CurveSuite {
 protected:
-    LaCryptoEpCurve() : curve(GetParam().nid, make<LaCryptoEp>) {}
-    CurveUnderTest curve;
+    LaCryptoEpCurve() : CurveSuite(make<LaCryptoEp>) {}
 };
 
 TEST_P(LaCryptoEpCurve, AdditionDoublingAndNeutralCases) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
     orvalis::test::checkAddition(curve, rng, 12);
 }
 
 TEST_P(LaCryptoEpCurve, ScalarMultiplicationWithoutTable) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
-    const Bytes g = curve.oracle.generator(), p = curve.oracle.randomPoint(rng);
-    orvalis::test::checkScalarMul(curve, curve.decode(g).get(), g, orvalis::test::edgeScalars(curve, rng, 24));
-    orvalis::test::checkScalarMul(curve, curve.projective(p, rng).get(), p, orvalis::test::edgeScalars(curve, rng, 2));
+    orvalis::test::checkScalarMulOfGeneratorAndPoint(curve, rng);
 }
 
 // The table path: k of up to bits(p) bits adds the stored doublings; longer
 // k falls back to the fixed window. Both must give k*G.
 TEST_P(LaCryptoEpCurve, ScalarMultiplicationWithTable) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
     const LaGroup &g = *curve.group;
     const Bytes gen = curve.oracle.generator(), p = curve.oracle.randomPoint(rng);
     Elem G = curve.decode(gen);
@@ -126,41 +110,23 @@ TEST_P(LaCryptoEpCurve, ScalarMultiplicationWithTable) {
 }
 
 TEST_P(LaCryptoEpCurve, SimultaneousMultiplication) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
     orvalis::test::checkMultiExp(curve, rng, 3);
 }
 
 TEST_P(LaCryptoEpCurve, Encodings) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
     orvalis::test::checkEncodings(curve, rng, 8);
 }
 
 TEST_P(LaCryptoEpCurve, EqualityAndMembership) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
     orvalis::test::checkEqualityAndMembership(curve, rng, 8);
 }
 
 TEST_P(LaCryptoEpCurve, SecretsAndCoefficients) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
-    orvalis::test::checkSecrets(curve, rng);
-    const LaCryptoEp &ep = static_cast<const LaCryptoEp &>(*curve.group);
-    const std::size_t n = curve.n;
-    Bytes a(n + 1, 0xEE), b(n, 0);
-    EXPECT_EQ(ep.getA(a.data(), static_cast<unsigned int>(n + 1)), n);
-    EXPECT_EQ(Bn(Bytes(a.begin(), a.begin() + static_cast<long>(n))), Bn(curve.oracle.a()));
-    EXPECT_EQ(a[n], 0xEE);
-    EXPECT_EQ(ep.getB(b.data(), static_cast<unsigned int>(n)), n);
-    EXPECT_EQ(Bn(b), Bn(curve.oracle.b()));
+    orvalis::test::checkSecretsAndCoefficients<LaCryptoEp>(curve, rng);
 }
 
 // The same random walk through both implementations gives the same points.
 TEST_P(LaCryptoEpCurve, AgreesWithLaEp) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
     CurveUnderTest general(GetParam().nid, make<LaEp>);
     const LaGroup &fast = *curve.group, &slow = *general.group;
     const Bytes gen = curve.oracle.generator();
@@ -188,7 +154,7 @@ TEST_P(LaCryptoEpCurve, AgreesWithLaEp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SpecialPrimes, LaCryptoEpCurve, ::testing::ValuesIn(CURVES),
-                         [](const ::testing::TestParamInfo<Named> &info) { return std::string(info.param.label); });
+                         orvalis::test::curveLabel);
 
 TEST(LaCryptoEp, CopiesAreIndependent) {
     TestRandom rng;
@@ -319,27 +285,11 @@ TEST(LaCryptoEpEngines, PortableP256Engine) {
     orvalis::test::checkMultiExp(curve, rng, 1);
 }
 
-class LaCryptoEpFailures : public ::testing::Test {
+class LaCryptoEpFailures : public orvalis::test::CurveFailures<LaCryptoEp> {
 protected:
-    static constexpr const char *GROUP_FILE = "libalispp/laalgebra/lacryptoep/cryptoep_group.cpp";
-    static constexpr const char *CREATE =
-        "LaGroupElem* LaCryptoEp::createNew(const LaOctet *oct, unsigned int len) const";
-
-    LaCryptoEpFailures() : curve(NID_secp384r1, make<LaCryptoEp>), ep(static_cast<const LaCryptoEp &>(*curve.group)) {}
-
-    template <class E>
-    void expectDecodeFailure(const Bytes &oct, const char *exception, const char *reason) {
-        SCOPED_TRACE(toHex(oct));
-        EXPECT_TRUE(isSiteText(
-            thrownText<E>([&] { ep.createNew(oct.data(), static_cast<unsigned int>(oct.size())); }).c_str(),
-            exception, reason, CREATE, GROUP_FILE));
-        Elem g = curve.decode(curve.oracle.generator());
-        EXPECT_THROW(ep.set(g.get(), oct.data(), static_cast<unsigned int>(oct.size())), E);
-        EXPECT_EQ(curve.encode(g), curve.oracle.generator());
-    }
-
-    CurveUnderTest curve;
-    const LaCryptoEp &ep;
+    LaCryptoEpFailures()
+        : CurveFailures(NID_secp384r1, make<LaCryptoEp>, "LaCryptoEp",
+                        "libalispp/laalgebra/lacryptoep/cryptoep_group.cpp") {}
 };
 
 TEST_F(LaCryptoEpFailures, PrimeWithoutKernels) {
@@ -386,44 +336,12 @@ TEST_F(LaCryptoEpFailures, Decoding) {
 }
 
 TEST_F(LaCryptoEpFailures, EncodingsAndSecrets) {
-    const char *uninit = "Not initialised element (const LaGroupElem *g).";
-    LaOctet buf[8];
-    EXPECT_TRUE(isSiteText(thrownText<LaNotInitException>([&] { ep.getOctetStringEncodingLen(nullptr); }).c_str(),
-                           "LaNotInitException", uninit,
-                           "unsigned int LaCryptoEp::getOctetStringEncodingLen(const LaGroupElem *g) const",
-                           GROUP_FILE));
-    EXPECT_TRUE(isSiteText(
-        thrownText<LaNotInitException>([&] { ep.asOctetString(nullptr, buf, 8); }).c_str(), "LaNotInitException",
-        uninit, "unsigned int LaCryptoEp::asOctetString(const LaGroupElem *g, LaOctet *oct, unsigned int len) const",
-        GROUP_FILE));
-    EXPECT_EQ(ep.asOctetString(nullptr, buf, 0), 0u);
-
-    Elem O = curve.neutral();
-    const char *dh = "Neutral point is not allowed as DH secret.";
-    const char *dhFunction = "LaConvOS LaCryptoEp::asDhSecret(const LaGroupElem *g) const";
-    EXPECT_TRUE(isSiteText(thrownText<LaArgumentRangeException>([&] { ep.asDhSecret(O.get()); }).c_str(),
-                           "LaArgumentRangeException", dh, dhFunction, GROUP_FILE));
-    EXPECT_TRUE(isSiteText(thrownText<LaArgumentRangeException>([&] { ep.asDhSecretFull(O.get()); }).c_str(),
-                           "LaArgumentRangeException", dh, dhFunction, GROUP_FILE));
-    EXPECT_TRUE(isSiteText(thrownText<LaDivByZeroException>([&] { ep.asLaN(O.get()); }).c_str(),
-                           "LaDivByZeroException", "Converted element is point at infinity.",
-                           "LaN LaCryptoEp::asLaN(const LaGroupElem *g) const", GROUP_FILE));
-    EXPECT_EQ(curve.encode(O), Bytes{0x00});
+    checkEncodingAndSecretFailures("Not initialised element (const LaGroupElem *g).", "Neutral point is not allowed as DH secret.",
+                                   "Converted element is point at infinity.");
 }
 
 TEST_F(LaCryptoEpFailures, CoefficientBuffers) {
-    const std::size_t n = curve.n;
-    Bytes out(n - 1, 0x5A);
-    const char *file = "libalispp/laalgebra/lacryptoep/cryptoep_access.cpp";
-    EXPECT_TRUE(isSiteText(
-        thrownText<LaArgumentRangeException>([&] { ep.getA(out.data(), static_cast<unsigned int>(n - 1)); }).c_str(),
-        "LaArgumentRangeException", "Too small output buffer (LaOctet *oct).",
-        "unsigned int LaCryptoEp::getA(LaOctet *oct, unsigned int len) const", file));
-    EXPECT_TRUE(isSiteText(
-        thrownText<LaArgumentRangeException>([&] { ep.getB(out.data(), static_cast<unsigned int>(n - 1)); }).c_str(),
-        "LaArgumentRangeException", "Too small output buffer (LaOctet *oct).",
-        "unsigned int LaCryptoEp::getB(LaOctet *oct, unsigned int len) const", file));
-    EXPECT_EQ(out, Bytes(n - 1, 0x5A));
+    checkCoefficientBufferFailures("libalispp/laalgebra/lacryptoep/cryptoep_access.cpp");
 }
 
 }  // namespace

@@ -31,74 +31,44 @@ std::unique_ptr<LaGroup> makeEp(const Bytes &a, const Bytes &b, const Bytes &p) 
                                   static_cast<unsigned int>(b.size()), p.data(), static_cast<unsigned int>(p.size()));
 }
 
-struct Named {
-    int nid;
-    const char *label;
-};
-
-void PrintTo(const Named &c, std::ostream *os) { *os << c.label; }
-
-const Named CURVES[] = {
+const orvalis::test::NamedCurve CURVES[] = {
     {NID_X9_62_prime192v1, "P192"}, {NID_secp224r1, "P224"},         {NID_X9_62_prime256v1, "P256"},
     {NID_secp384r1, "P384"},        {NID_secp521r1, "P521"},         {NID_secp256k1, "secp256k1"},
     {NID_brainpoolP256r1, "brainpoolP256r1"}, {NID_brainpoolP384r1, "brainpoolP384r1"},
     {NID_brainpoolP512r1, "brainpoolP512r1"},
 };
 
-class LaEpCurve : public ::testing::TestWithParam<Named> {
+class LaEpCurve : public orvalis::test::CurveSuite {
 protected:
-    LaEpCurve() : curve(GetParam().nid, makeEp) {}
-    CurveUnderTest curve;
+    LaEpCurve() : CurveSuite(makeEp) {}
 };
 
 TEST_P(LaEpCurve, AdditionDoublingAndNeutralCases) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
     orvalis::test::checkAddition(curve, rng, 12);
 }
 
 TEST_P(LaEpCurve, ScalarMultiplication) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
-    const Bytes g = curve.oracle.generator(), p = curve.oracle.randomPoint(rng);
-    orvalis::test::checkScalarMul(curve, curve.decode(g).get(), g, orvalis::test::edgeScalars(curve, rng, 24));
-    orvalis::test::checkScalarMul(curve, curve.projective(p, rng).get(), p, orvalis::test::edgeScalars(curve, rng, 2));
+    orvalis::test::checkScalarMulOfGeneratorAndPoint(curve, rng);
 }
 
 TEST_P(LaEpCurve, SimultaneousMultiplication) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
     orvalis::test::checkMultiExp(curve, rng, 3);
 }
 
 TEST_P(LaEpCurve, Encodings) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
     orvalis::test::checkEncodings(curve, rng, 8);
 }
 
 TEST_P(LaEpCurve, EqualityAndMembership) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
     orvalis::test::checkEqualityAndMembership(curve, rng, 8);
 }
 
 TEST_P(LaEpCurve, SecretsAndCoefficients) {
-    TestRandom rng;
-    SCOPED_TRACE(rng.seedText());
-    orvalis::test::checkSecrets(curve, rng);
-    const LaEp &ep = static_cast<const LaEp &>(*curve.group);
-    const std::size_t n = curve.n;
-    Bytes a(n + 1, 0xEE), b(n, 0);
-    EXPECT_EQ(ep.getA(a.data(), static_cast<unsigned int>(n + 1)), n);
-    EXPECT_EQ(Bn(Bytes(a.begin(), a.begin() + static_cast<long>(n))), Bn(curve.oracle.a()));
-    EXPECT_EQ(a[n], 0xEE);
-    EXPECT_EQ(ep.getB(b.data(), static_cast<unsigned int>(n)), n);
-    EXPECT_EQ(Bn(b), Bn(curve.oracle.b()));
+    orvalis::test::checkSecretsAndCoefficients<LaEp>(curve, rng);
 }
 
 INSTANTIATE_TEST_SUITE_P(Standard, LaEpCurve, ::testing::ValuesIn(CURVES),
-                         [](const ::testing::TestParamInfo<Named> &info) { return std::string(info.param.label); });
+                         orvalis::test::curveLabel);
 
 // A copy and an assigned curve compute on moduli of their own.
 TEST(LaEp, CopiesAreIndependent) {
@@ -198,91 +168,41 @@ TEST(LaEp, CompressedPointOverACompositeFieldFails) {
 }
 
 // Every failure a caller can meet: class, exact text, and the target unchanged.
-class LaEpFailures : public ::testing::Test {
+class LaEpFailures : public orvalis::test::CurveFailures<LaEp> {
 protected:
-    static constexpr const char *GROUP_FILE = "libalispp/laalgebra/laep/ep_group.cpp";
-    static constexpr const char *CREATE = "LaGroupElem* LaEp::createNew(const LaOctet *oct, unsigned int len) const";
-
-    LaEpFailures() : curve(NID_X9_62_prime256v1, makeEp), ep(static_cast<const LaEp &>(*curve.group)) {}
-
-    // set(g, oct) must fail like createNew and leave g as it was.
-    template <class E>
-    void expectDecodeFailure(const Bytes &oct, const char *reason) {
-        SCOPED_TRACE(toHex(oct));
-        EXPECT_TRUE(isSiteText(
-            thrownText<E>([&] { ep.createNew(oct.data(), static_cast<unsigned int>(oct.size())); }).c_str(),
-            typeName<E>(), reason, CREATE, GROUP_FILE));
-        Elem g = curve.decode(curve.oracle.generator());
-        EXPECT_THROW(ep.set(g.get(), oct.data(), static_cast<unsigned int>(oct.size())), E);
-        EXPECT_EQ(curve.encode(g), curve.oracle.generator());
-    }
-
-    template <class E>
-    static const char *typeName() {
-        if constexpr (std::is_same_v<E, LaArgumentRangeException>) return "LaArgumentRangeException";
-        else return "LaWrongSyntaxException";
-    }
-
-    CurveUnderTest curve;
-    const LaEp &ep;
+    LaEpFailures()
+        : CurveFailures(NID_X9_62_prime256v1, makeEp, "LaEp", "libalispp/laalgebra/laep/ep_group.cpp") {}
 };
 
 TEST_F(LaEpFailures, Decoding) {
     const std::size_t n = curve.n;
     const Bytes g = curve.oracle.generator();
-    expectDecodeFailure<LaArgumentRangeException>(Bytes{}, "Number of octets (const LaOctet *oct) must be more than 0");
+    expectDecodeFailure<LaArgumentRangeException>(Bytes{}, "LaArgumentRangeException",
+                                                  "Number of octets (const LaOctet *oct) must be more than 0");
     for (std::size_t len : {std::size_t{1}, n + 1, 2 * n, 2 * n + 2}) {
         Bytes bad(len, 0x11);
         bad[0] = 0x04;
-        expectDecodeFailure<LaArgumentRangeException>(bad, "Wrong number of (const LaOctet *oct) octets.");
+        expectDecodeFailure<LaArgumentRangeException>(bad, "LaArgumentRangeException",
+                                                      "Wrong number of (const LaOctet *oct) octets.");
     }
     for (std::size_t len : {std::size_t{1}, n, n + 2, 2 * n + 1}) {
         Bytes bad(len, 0x11);
         bad[0] = 0x03;
-        expectDecodeFailure<LaArgumentRangeException>(bad, "Wrong number of (const LaOctet *oct) octets.");
+        expectDecodeFailure<LaArgumentRangeException>(bad, "LaArgumentRangeException",
+                                                      "Wrong number of (const LaOctet *oct) octets.");
     }
     for (const Bytes &bad : {Bytes{0x00, 0x00}, Bytes{0x01}, Bytes{0x08}, Bytes(g.size(), 0x00), Bytes{0x01, 0x02, 0x03}})
-        expectDecodeFailure<LaWrongSyntaxException>(bad, "Wrong encoging of Elliptic Curve point.");
+        expectDecodeFailure<LaWrongSyntaxException>(bad, "LaWrongSyntaxException",
+                                                    "Wrong encoging of Elliptic Curve point.");
 }
 
 TEST_F(LaEpFailures, EncodingsAndSecrets) {
-    const char *uninit = "Uninitialised element (const LaGroupElem *g).";
-    LaOctet buf[8];
-    EXPECT_TRUE(isSiteText(thrownText<LaNotInitException>([&] { ep.getOctetStringEncodingLen(nullptr); }).c_str(),
-                           "LaNotInitException", uninit,
-                           "unsigned int LaEp::getOctetStringEncodingLen(const LaGroupElem *g) const", GROUP_FILE));
-    EXPECT_TRUE(isSiteText(
-        thrownText<LaNotInitException>([&] { ep.asOctetString(nullptr, buf, 8); }).c_str(), "LaNotInitException",
-        uninit, "unsigned int LaEp::asOctetString(const LaGroupElem *g, LaOctet *oct, unsigned int len) const",
-        GROUP_FILE));
-    EXPECT_EQ(ep.asOctetString(nullptr, buf, 0), 0u);
-
-    Elem O = curve.neutral();
-    const char *dh = "Neutral point as DH secret is not allowed.";
-    const char *dhFunction = "LaConvOS LaEp::asDhSecret(const LaGroupElem *g) const";
-    EXPECT_TRUE(isSiteText(thrownText<LaArgumentRangeException>([&] { ep.asDhSecret(O.get()); }).c_str(),
-                           "LaArgumentRangeException", dh, dhFunction, GROUP_FILE));
-    EXPECT_TRUE(isSiteText(thrownText<LaArgumentRangeException>([&] { ep.asDhSecretFull(O.get()); }).c_str(),
-                           "LaArgumentRangeException", dh, dhFunction, GROUP_FILE));
-    EXPECT_TRUE(isSiteText(thrownText<LaDivByZeroException>([&] { ep.asLaN(O.get()); }).c_str(),
-                           "LaDivByZeroException", "Converted elementi is point at infinity.",
-                           "LaN LaEp::asLaN(const LaGroupElem *g) const", GROUP_FILE));
-    EXPECT_EQ(curve.encode(O), Bytes{0x00});
+    checkEncodingAndSecretFailures("Uninitialised element (const LaGroupElem *g).", "Neutral point as DH secret is not allowed.",
+                                   "Converted elementi is point at infinity.");
 }
 
 TEST_F(LaEpFailures, CoefficientBuffers) {
-    const std::size_t n = curve.n;
-    Bytes out(n - 1, 0x5A);
-    const char *file = "libalispp/laalgebra/laep/ep_access.cpp";
-    EXPECT_TRUE(isSiteText(
-        thrownText<LaArgumentRangeException>([&] { ep.getA(out.data(), static_cast<unsigned int>(n - 1)); }).c_str(),
-        "LaArgumentRangeException", "Too small output buffer (LaOctet *oct).",
-        "unsigned int LaEp::getA(LaOctet *oct, unsigned int len) const", file));
-    EXPECT_TRUE(isSiteText(
-        thrownText<LaArgumentRangeException>([&] { ep.getB(out.data(), static_cast<unsigned int>(n - 1)); }).c_str(),
-        "LaArgumentRangeException", "Too small output buffer (LaOctet *oct).",
-        "unsigned int LaEp::getB(LaOctet *oct, unsigned int len) const", file));
-    EXPECT_EQ(out, Bytes(n - 1, 0x5A));
+    checkCoefficientBufferFailures("libalispp/laalgebra/laep/ep_access.cpp");
 }
 
 TEST_F(LaEpFailures, ComparisonWithoutCurve) {

@@ -5,15 +5,18 @@
 // OpenSSL's EC_POINT arithmetic on the same named curve.
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "labasic/laexception.h"
 #include "laalgebra/laabstractalgebra/lagroup.h"
 #include "lan_testing.h"
 #include "testsupport/ec_oracle.h"
+#include "testsupport/exception_text.h"
 
 namespace orvalis::test {
 
@@ -54,6 +57,27 @@ public:
     EcCurve oracle;
     std::unique_ptr<LaGroup> group;
     std::size_t n;
+};
+
+// A named curve of OpenSSL, the parameter of the per-curve suites.
+struct NamedCurve {
+    int nid;
+    const char *label;
+};
+
+inline void PrintTo(const NamedCurve &c, std::ostream *os) { *os << c.label; }
+
+inline std::string curveLabel(const ::testing::TestParamInfo<NamedCurve> &info) { return info.param.label; }
+
+// Fixture of the per-curve suites: the parameter's curve built by `make`,
+// and a random source whose seed is traced.
+class CurveSuite : public ::testing::TestWithParam<NamedCurve> {
+protected:
+    explicit CurveSuite(const CurveFactory &make) : curve(GetParam().nid, make) {}
+
+    CurveUnderTest curve;
+    TestRandom rng;
+    ::testing::ScopedTrace seedTrace{__FILE__, __LINE__, rng.seedText()};
 };
 
 // Scalars that exercise the ends of the range: 0, 1, 2, 3, n - 1, n, n + 1,
@@ -282,5 +306,101 @@ inline void checkSecrets(const CurveUnderTest &c, TestRandom &rng) {
     EXPECT_EQ(Bytes(full.getData(), full.getData() + full.getLength()), p);
     EXPECT_EQ(toBn(g.asLaN(J.get())), Bn(Bytes(p.begin() + 1, p.begin() + 1 + static_cast<long>(c.n))));
 }
+
+// k*G and k*P (P projective) for the edge scalars and random ones.
+inline void checkScalarMulOfGeneratorAndPoint(const CurveUnderTest &c, TestRandom &rng) {
+    const Bytes g = c.oracle.generator(), p = c.oracle.randomPoint(rng);
+    checkScalarMul(c, c.decode(g).get(), g, edgeScalars(c, rng, 24));
+    checkScalarMul(c, c.projective(p, rng).get(), p, edgeScalars(c, rng, 2));
+}
+
+// checkSecrets, then the coefficients a and b of the curve class `Curve`.
+template <class Curve>
+void checkSecretsAndCoefficients(const CurveUnderTest &c, TestRandom &rng) {
+    checkSecrets(c, rng);
+    const Curve &ep = static_cast<const Curve &>(*c.group);
+    const std::size_t n = c.n;
+    Bytes a(n + 1, 0xEE), b(n, 0);
+    EXPECT_EQ(ep.getA(a.data(), static_cast<unsigned int>(n + 1)), n);
+    EXPECT_EQ(Bn(Bytes(a.begin(), a.begin() + static_cast<long>(n))), Bn(c.oracle.a()));
+    EXPECT_EQ(a[n], 0xEE);
+    EXPECT_EQ(ep.getB(b.data(), static_cast<unsigned int>(n)), n);
+    EXPECT_EQ(Bn(b), Bn(c.oracle.b()));
+}
+
+// Fixture of the failure tests of the curve class `Curve` (named
+// `className` in its throw sites): one named curve, and decoding failures
+// checked through createNew and set.
+template <class Curve>
+class CurveFailures : public ::testing::Test {
+protected:
+    CurveFailures(int nid, const CurveFactory &make, const char *className, const char *groupFile)
+        : curve(nid, make),
+          ep(static_cast<const Curve &>(*curve.group)),
+          cls(className),
+          groupFile(groupFile),
+          create("LaGroupElem* " + cls + "::createNew(const LaOctet *oct, unsigned int len) const") {}
+
+    // set(g, oct) must fail like createNew and leave g as it was.
+    template <class E>
+    void expectDecodeFailure(const Bytes &oct, const char *exception, const char *reason) {
+        SCOPED_TRACE(toHex(oct));
+        EXPECT_TRUE(isSiteText(
+            thrownText<E>([&] { ep.createNew(oct.data(), static_cast<unsigned int>(oct.size())); }).c_str(),
+            exception, reason, create, groupFile));
+        Elem g = curve.decode(curve.oracle.generator());
+        EXPECT_THROW(ep.set(g.get(), oct.data(), static_cast<unsigned int>(oct.size())), E);
+        EXPECT_EQ(curve.encode(g), curve.oracle.generator());
+    }
+
+    // Encoding an uninitialised element, and the neutral point as a secret
+    // or a number; the texts are the class's own.
+    void checkEncodingAndSecretFailures(const char *uninit, const char *dh, const char *infinity) {
+        LaOctet buf[8];
+        EXPECT_TRUE(isSiteText(thrownText<LaNotInitException>([&] { ep.getOctetStringEncodingLen(nullptr); }).c_str(),
+                               "LaNotInitException", uninit,
+                               "unsigned int " + cls + "::getOctetStringEncodingLen(const LaGroupElem *g) const",
+                               groupFile));
+        EXPECT_TRUE(isSiteText(
+            thrownText<LaNotInitException>([&] { ep.asOctetString(nullptr, buf, 8); }).c_str(), "LaNotInitException",
+            uninit, "unsigned int " + cls + "::asOctetString(const LaGroupElem *g, LaOctet *oct, unsigned int len) const",
+            groupFile));
+        EXPECT_EQ(ep.asOctetString(nullptr, buf, 0), 0u);
+
+        Elem O = curve.neutral();
+        const std::string dhFunction = "LaConvOS " + cls + "::asDhSecret(const LaGroupElem *g) const";
+        EXPECT_TRUE(isSiteText(thrownText<LaArgumentRangeException>([&] { ep.asDhSecret(O.get()); }).c_str(),
+                               "LaArgumentRangeException", dh, dhFunction, groupFile));
+        EXPECT_TRUE(isSiteText(thrownText<LaArgumentRangeException>([&] { ep.asDhSecretFull(O.get()); }).c_str(),
+                               "LaArgumentRangeException", dh, dhFunction, groupFile));
+        EXPECT_TRUE(isSiteText(thrownText<LaDivByZeroException>([&] { ep.asLaN(O.get()); }).c_str(),
+                               "LaDivByZeroException", infinity, "LaN " + cls + "::asLaN(const LaGroupElem *g) const",
+                               groupFile));
+        EXPECT_EQ(curve.encode(O), Bytes{0x00});
+    }
+
+    // getA and getB into a buffer one octet short: refused, nothing written.
+    void checkCoefficientBufferFailures(const char *accessFile) {
+        const std::size_t n = curve.n;
+        Bytes out(n - 1, 0x5A);
+        EXPECT_TRUE(isSiteText(
+            thrownText<LaArgumentRangeException>([&] { ep.getA(out.data(), static_cast<unsigned int>(n - 1)); })
+                .c_str(),
+            "LaArgumentRangeException", "Too small output buffer (LaOctet *oct).",
+            "unsigned int " + cls + "::getA(LaOctet *oct, unsigned int len) const", accessFile));
+        EXPECT_TRUE(isSiteText(
+            thrownText<LaArgumentRangeException>([&] { ep.getB(out.data(), static_cast<unsigned int>(n - 1)); })
+                .c_str(),
+            "LaArgumentRangeException", "Too small output buffer (LaOctet *oct).",
+            "unsigned int " + cls + "::getB(LaOctet *oct, unsigned int len) const", accessFile));
+        EXPECT_EQ(out, Bytes(n - 1, 0x5A));
+    }
+
+    CurveUnderTest curve;
+    const Curve &ep;
+    const std::string cls;
+    const char *groupFile;
+    const std::string create;
+};
 
 }  // namespace orvalis::test

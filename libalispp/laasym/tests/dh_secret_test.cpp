@@ -1,6 +1,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 #include <openssl/obj_mac.h>
@@ -336,6 +337,43 @@ TEST_F(FfdheDh, KeyFailures) {
                            "void generateKeyPair(LaDhGFpPublicKey &publicKey, LaDhGFpPrivateKey &privateKey, const "
                            "LaDhGFpKeyDomain *domain, LaRbg *rbg)",
                            GFP_FILE));
+}
+
+// A small domain (p = 2879 = 2 * 1439 + 1, g = 4 of order 1439) where one
+// secret in about eleven is below 256: it comes out as one octet, on both sides.
+TEST(DhGFpSmall, SecretDropsLeadingZeroOctets) {
+    LaDhGFpKeyDomain small;
+    small.setP("2879");
+    small.setQ("1439");
+    small.setG("4");
+    ASSERT_TRUE(small.validate());
+    const LaModulus p(LaN("2879"), 9);
+    int shortSecrets = 0;
+    for (unsigned int a = 2; a < 40; ++a) {
+        const unsigned int b = a * 7 + 3;
+        LaDhGFpPrivateKey privA, privB;
+        LaDhGFpPublicKey pubA, pubB;
+        for (auto [priv, pub, x] : {std::tuple{&privA, &pubA, a}, std::tuple{&privB, &pubB, b}}) {
+            const LaOctMem y = laDhMinimalSecret(LaN(4u, 1), LaN(x, 1), p);
+            priv->setDomain(&small);
+            priv->setX(LaN(x, 1));
+            pub->setDomain(&small);
+            pub->setY(y.getBuffer(), y.getLength());
+        }
+        LaDhGFpSecret sideA, sideB;
+        sideA.setPrivateKey(&privA);
+        sideA.setPublicKey(&pubB);
+        sideB.setPrivateKey(&privB);
+        sideB.setPublicKey(&pubA);
+        sideA.generateSecret();
+        sideB.generateSecret();
+        const Bytes z = secretOf(sideA);
+        EXPECT_EQ(z, secretOf(sideB));
+        ASSERT_FALSE(z.empty());
+        EXPECT_NE(z[0], 0);
+        if (z.size() == 1) ++shortSecrets;
+    }
+    EXPECT_GT(shortSecrets, 0);
 }
 
 // Block j = SHA-1(Z || info1 || j || info2 || info3 || info5 || info4): with
