@@ -6,8 +6,6 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <memory>
 
 #include "fuzz_support.h"
@@ -84,12 +82,6 @@ const Maker kKinds[] = {
 };
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    setenv("TZ", "Europe/Warsaw", 1);
-    tzset();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     FuzzedDataProvider input(data, size);

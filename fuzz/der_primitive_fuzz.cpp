@@ -7,9 +7,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,8 +24,6 @@
 #include "libx509/x509time.h"
 
 namespace {
-
-using fuzz::Bytes;
 
 // Makes an empty object of one type with the given tag.
 using Kind = std::unique_ptr<ASNobject> (*)(std::uint8_t tag);
@@ -111,12 +107,6 @@ bool writable(ASNobject &object) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    setenv("TZ", "Europe/Warsaw", 1);
-    tzset();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     FuzzedDataProvider input(data, size);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,6 +25,14 @@
             std::abort();                                                                    \
         }                                                                                    \
     } while (0)
+
+// Every target runs in one local time zone, one with daylight saving, so
+// that local times convert the same way on every machine.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    setenv("TZ", "Europe/Warsaw", 1);
+    tzset();
+    return 0;
+}
 
 namespace fuzz {
 

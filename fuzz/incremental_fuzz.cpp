@@ -6,8 +6,6 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <random>
 
@@ -130,12 +128,6 @@ void checkAgainstWholeRead(const Kind &kind, const Bytes &input, const Outcome &
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    setenv("TZ", "Europe/Warsaw", 1);
-    tzset();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     FuzzedDataProvider provider(data, size);

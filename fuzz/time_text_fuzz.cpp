@@ -6,8 +6,6 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "fuzz_support.h"
@@ -87,13 +85,6 @@ void checkParser(const std::string &text, bool generalized, bool terminated) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    // Local times follow a zone with daylight saving; the same one every run.
-    setenv("TZ", "Europe/Warsaw", 1);
-    tzset();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     FuzzedDataProvider input(data, size);

@@ -300,14 +300,16 @@ int ECSpecifiedDomain::buildKeyDomain() {
     return 2;
 }
 
-void ECSpecifiedDomain::setDomainPoints(LaGeneralDsaKeyDomain &domain) {
+bool ECSpecifiedDomain::setDomainPoints(LaGeneralDsaKeyDomain &domain) {
     domain.setGen(base.valueData(), len32(base.length));
+    if (!domain.getGroup()->isElement(domain.getGen())) return false;  // generator off the curve
     const Magnitude n = magnitudeOf(order);
     domain.setOrder(n.data, len32(n.length));
     if (cofactorPresent) {
         const Magnitude h = magnitudeOf(cofactor);
         domain.setCofactor(h.data, len32(h.length));
     }
+    return true;
 }
 
 // Runs a domain setup, mapping the crypto library's exceptions to build results.
@@ -333,8 +335,7 @@ int ECSpecifiedDomain::buildPrimeDomain() {
             const Magnitude pm = magnitudeOf(p);
             primeDomain.setCurve(curve.a.valueData(), len32(curve.a.length), curve.b.valueData(),
                                  len32(curve.b.length), pm.data, len32(pm.length));
-            setDomainPoints(primeDomain);
-            return 0;
+            return setDomainPoints(primeDomain) ? 0 : 2;
         });
     }
     if (result == 0) keyDomain = &primeDomain;
@@ -363,8 +364,7 @@ int ECSpecifiedDomain::buildBinaryDomain() {
             } else {
                 return 2;
             }
-            setDomainPoints(binaryDomain);
-            return 0;
+            return setDomainPoints(binaryDomain) ? 0 : 2;
         });
     }
     if (result == 0) keyDomain = &binaryDomain;

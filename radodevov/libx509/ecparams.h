@@ -141,7 +141,8 @@ public:
 private:
     int buildPrimeDomain();
     int buildBinaryDomain();
-    void setDomainPoints(LaGeneralDsaKeyDomain &domain);
+    // Generator, order and cofactor; false when the generator is not a curve point.
+    bool setDomainPoints(LaGeneralDsaKeyDomain &domain);
     bool setPrimeField(LaEpDsaKeyDomain &domain);
     bool setBinaryField(LaE2nDsaKeyDomain &domain);
 

@@ -314,25 +314,10 @@ TEST_F(LaCryptoEpFailures, PrimeWithoutKernels) {
 }
 
 TEST_F(LaCryptoEpFailures, Decoding) {
-    const std::size_t n = curve.n;
-    const Bytes g = curve.oracle.generator();
-    expectDecodeFailure<LaArgumentRangeException>(Bytes{}, "LaArgumentRangeException",
-                                                  "Length of input buffer (const LaOctet *oct) must be more than 0.");
-    for (std::size_t len : {std::size_t{1}, n + 1, 2 * n, 2 * n + 2}) {
-        Bytes bad(len, 0x11);
-        bad[0] = 0x04;
-        expectDecodeFailure<LaArgumentRangeException>(bad, "LaArgumentRangeException",
-                                                      "Wrong size of input buffer (const LaOctet *oct).");
-    }
-    for (std::size_t len : {std::size_t{1}, n, n + 2, 2 * n + 1}) {
-        Bytes bad(len, 0x11);
-        bad[0] = 0x02;
-        expectDecodeFailure<LaLibNotImplementedException>(bad, "LaLibNotImplementedException",
-                                                          "Elliptic Curve point compresion is not implemented.");
-    }
-    for (const Bytes &bad : {Bytes{0x00, 0x00}, Bytes{0x01}, Bytes{0x08}, Bytes(g.size(), 0x00)})
-        expectDecodeFailure<LaWrongSyntaxException>(bad, "LaWrongSyntaxException",
-                                                    "Wrong length of input buffer (const LaOctet *oct).");
+    checkDecodingFailures<LaLibNotImplementedException>(
+        {"Length of input buffer (const LaOctet *oct) must be more than 0.",
+         "Wrong size of input buffer (const LaOctet *oct).", 0x02, "LaLibNotImplementedException",
+         "Elliptic Curve point compresion is not implemented.", "Wrong length of input buffer (const LaOctet *oct)."});
 }
 
 TEST_F(LaCryptoEpFailures, EncodingsAndSecrets) {

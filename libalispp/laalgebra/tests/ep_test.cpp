@@ -175,25 +175,11 @@ protected:
 };
 
 TEST_F(LaEpFailures, Decoding) {
-    const std::size_t n = curve.n;
-    const Bytes g = curve.oracle.generator();
-    expectDecodeFailure<LaArgumentRangeException>(Bytes{}, "LaArgumentRangeException",
-                                                  "Number of octets (const LaOctet *oct) must be more than 0");
-    for (std::size_t len : {std::size_t{1}, n + 1, 2 * n, 2 * n + 2}) {
-        Bytes bad(len, 0x11);
-        bad[0] = 0x04;
-        expectDecodeFailure<LaArgumentRangeException>(bad, "LaArgumentRangeException",
-                                                      "Wrong number of (const LaOctet *oct) octets.");
-    }
-    for (std::size_t len : {std::size_t{1}, n, n + 2, 2 * n + 1}) {
-        Bytes bad(len, 0x11);
-        bad[0] = 0x03;
-        expectDecodeFailure<LaArgumentRangeException>(bad, "LaArgumentRangeException",
-                                                      "Wrong number of (const LaOctet *oct) octets.");
-    }
-    for (const Bytes &bad : {Bytes{0x00, 0x00}, Bytes{0x01}, Bytes{0x08}, Bytes(g.size(), 0x00), Bytes{0x01, 0x02, 0x03}})
-        expectDecodeFailure<LaWrongSyntaxException>(bad, "LaWrongSyntaxException",
-                                                    "Wrong encoging of Elliptic Curve point.");
+    checkDecodingFailures<LaArgumentRangeException>(
+        {"Number of octets (const LaOctet *oct) must be more than 0", "Wrong number of (const LaOctet *oct) octets.",
+         0x03, "LaArgumentRangeException", "Wrong number of (const LaOctet *oct) octets.",
+         "Wrong encoging of Elliptic Curve point."},
+        {Bytes{0x01, 0x02, 0x03}});
 }
 
 TEST_F(LaEpFailures, EncodingsAndSecrets) {

@@ -328,6 +328,16 @@ void checkSecretsAndCoefficients(const CurveUnderTest &c, TestRandom &rng) {
     EXPECT_EQ(Bn(b), Bn(c.oracle.b()));
 }
 
+// Reasons of a curve class's decoding failures.
+struct DecodingFailureTexts {
+    const char *empty;          // no octets
+    const char *wrongLength;    // 04 || ... of a wrong length
+    LaOctet compressedPrefix;   // 02 or 03
+    const char *compressedException;
+    const char *compressed;     // a compressed point of any length
+    const char *malformed;      // an unknown or malformed encoding
+};
+
 // Fixture of the failure tests of the curve class `Curve` (named
 // `className` in its throw sites): one named curve, and decoding failures
 // checked through createNew and set.
@@ -351,6 +361,30 @@ protected:
         Elem g = curve.decode(curve.oracle.generator());
         EXPECT_THROW(ep.set(g.get(), oct.data(), static_cast<unsigned int>(oct.size())), E);
         EXPECT_EQ(curve.encode(g), curve.oracle.generator());
+    }
+
+    // Decoding failures: no octets, 04 || ... of a wrong length, the
+    // compressed prefix with lengths 1, n, n + 2 and 2n + 1 (CompressedE), and
+    // malformed encodings (`moreMalformed` added to the common ones).
+    template <class CompressedE>
+    void checkDecodingFailures(const DecodingFailureTexts &t, const std::vector<Bytes> &moreMalformed = {}) {
+        const std::size_t n = curve.n;
+        const Bytes g = curve.oracle.generator();
+        expectDecodeFailure<LaArgumentRangeException>(Bytes{}, "LaArgumentRangeException", t.empty);
+        for (std::size_t len : {std::size_t{1}, n + 1, 2 * n, 2 * n + 2}) {
+            Bytes bad(len, 0x11);
+            bad[0] = 0x04;
+            expectDecodeFailure<LaArgumentRangeException>(bad, "LaArgumentRangeException", t.wrongLength);
+        }
+        for (std::size_t len : {std::size_t{1}, n, n + 2, 2 * n + 1}) {
+            Bytes bad(len, 0x11);
+            bad[0] = t.compressedPrefix;
+            expectDecodeFailure<CompressedE>(bad, t.compressedException, t.compressed);
+        }
+        std::vector<Bytes> malformed = {Bytes{0x00, 0x00}, Bytes{0x01}, Bytes{0x08}, Bytes(g.size(), 0x00)};
+        malformed.insert(malformed.end(), moreMalformed.begin(), moreMalformed.end());
+        for (const Bytes &bad : malformed)
+            expectDecodeFailure<LaWrongSyntaxException>(bad, "LaWrongSyntaxException", t.malformed);
     }
 
     // Encoding an uninitialised element, and the neutral point as a secret

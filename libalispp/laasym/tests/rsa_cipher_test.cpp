@@ -12,14 +12,8 @@
 #include "testsupport/random_data.h"
 
 using namespace rsatest;
-using orvalis::test::Bn;
-using orvalis::test::fromHex;
-using orvalis::test::isSiteText;
-using orvalis::test::thrownText;
 
 namespace {
-
-const orvalis::test::RsaPadding kPkcs1{};
 
 Bytes encryptWith(const LaAsymCipher &c, const Bytes &m) {
     Bytes out(c.getMaxCipherTextOctets());

@@ -13,10 +13,6 @@
 #include "testsupport/random_data.h"
 
 using namespace rsatest;
-using orvalis::test::Bn;
-using orvalis::test::fromHex;
-using orvalis::test::isSiteText;
-using orvalis::test::thrownText;
 
 namespace {
 

@@ -13,16 +13,6 @@
 #include "testsupport/random_data.h"
 
 using namespace rsatest;
-using orvalis::test::Bn;
-using orvalis::test::fromHex;
-using orvalis::test::isSiteText;
-using orvalis::test::thrownText;
-
-namespace {
-
-const orvalis::test::RsaPadding kPkcs1{};
-
-}  // namespace
 
 // Every valid case verifies, every invalid one is refused. The one
 // "acceptable" case (DigestInfo without NULL parameters) is accepted: this

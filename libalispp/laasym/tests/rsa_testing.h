@@ -15,6 +15,8 @@
 #include "laasym/larsakey.h"
 #include "labasic/laexception.h"
 #include "larbg/larbg.h"
+#include "testsupport/bn_oracle.h"
+#include "testsupport/exception_text.h"
 #include "testsupport/hex.h"
 #include "testsupport/openssl_oracle.h"
 #include "testsupport/rsa_oracle.h"
@@ -22,9 +24,16 @@
 
 namespace rsatest {
 
+using orvalis::test::Bn;
 using orvalis::test::Bytes;
+using orvalis::test::fromHex;
+using orvalis::test::isSiteText;
 using orvalis::test::RsaKeyParts;
 using orvalis::test::RsaPeer;
+using orvalis::test::thrownText;
+
+// The PKCS#1 v1.5 padding of the oracle.
+inline const orvalis::test::RsaPadding kPkcs1{};
 
 // Reproducible octets; counts the octets handed out.
 class TestRbg : public LaRbg {

@@ -16,10 +16,15 @@ namespace {
 
 Bytes dataFile(const std::string &name) { return asntest::readFile(std::string(TEST_DATA_DIR) + "/ec/" + name); }
 
-// SEQUENCE around `body` (short or one-octet long form, enough for these tests).
+// SEQUENCE around `body` (up to 65535 octets).
 Bytes sequenceOf(const Bytes &body) {
     Bytes out{0x30};
-    if (body.size() >= 0x80) out.push_back(0x81);
+    if (body.size() >= 0x100) {
+        out.push_back(0x82);
+        out.push_back(static_cast<std::uint8_t>(body.size() >> 8));
+    } else if (body.size() >= 0x80) {
+        out.push_back(0x81);
+    }
     out.push_back(static_cast<std::uint8_t>(body.size()));
     out.insert(out.end(), body.begin(), body.end());
     return out;
@@ -198,7 +203,7 @@ TEST(ECSpecifiedDomain, RefusesMisplacedOptionalMembers) {
     Bytes good = withoutCofactor;
     good.insert(good.end(), {0x02, 0x01, 0x01});
     good.insert(good.end(), hash.begin(), hash.end());
-    EXPECT_EQ(readBytes(d, sequenceOf(good)), int(good.size()) + 3);
+    EXPECT_EQ(readBytes(d, sequenceOf(good)), int(sequenceOf(good).size()));
     EXPECT_TRUE(d.cofactorPresent && d.hashPresent);
     EXPECT_EQ(encoded(d), sequenceOf(good));
 

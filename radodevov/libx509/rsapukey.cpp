@@ -1,0 +1,152 @@
+#include "libx509/rsapukey.h"
+
+
+#include "laasym/larsasig.h"
+#include "laasym/larsasigpkcspss.h"
+#include "laasym/larsasigpkcsv15.h"
+#include "labasic/laexception.h"
+#include "lahash/lagenerichash.h"
+#include "libutils/src/vidid.h"
+
+namespace {
+
+struct Magnitude {
+    const std::uint8_t *data;
+    unsigned int length;
+};
+
+Magnitude magnitudeOf(ASNinteger &value) {
+    const std::uint8_t *data = value.valueData();
+    int length = value.length;
+    while (length > 0 && data[0] == 0) {
+        ++data;
+        --length;
+    }
+    return {data, static_cast<unsigned int>(length)};
+}
+
+// The digest length of a hash id; 0 for an unknown id.
+int hashOctets(int hashId) {
+    try {
+        return static_cast<int>(LaGenericHash::getGenericHashOctets(LaHashAlgo(hashId)));
+    } catch (const LaException &) {
+        return 0;
+    }
+}
+
+unsigned int len32(int n) { return static_cast<unsigned int>(n); }
+
+}  // namespace
+
+RSAPublicKey::RSAPublicKey(std::uint8_t t) : ASNsequenceF(t) {}
+
+void RSAPublicKey::assign(RSAPublicKey &other) { set(other.modulus, other.publicExponent); }
+
+void RSAPublicKey::clear() {
+    modulus.clear();
+    publicExponent.clear();
+    keyLoaded = false;
+}
+
+int RSAPublicKey::read_contents(GenericFile &in, int length) {
+    clear();
+    const int m = modulus.read(in, length, 0);
+    if (m <= 0) return m;
+    const int e = publicExponent.read(in, length - m, 0);
+    if (e <= 0) return e;
+    keepInStep();
+    return m + e == length ? 1 : 0;
+}
+
+int RSAPublicKey::write_contents(GenericFile &out) {
+    const int r = modulus.write(out);
+    return r <= 0 ? r : publicExponent.write(out);
+}
+
+int RSAPublicKey::lenOfBody() { return modulus.encodedLength() + publicExponent.encodedLength(); }
+
+void RSAPublicKey::hashContents(LaHash *hash) {
+    modulus.hashEncoding(hash);
+    publicExponent.hashEncoding(hash);
+}
+
+void RSAPublicKey::keepInStep() {
+    keyLoaded = false;
+    if (modulus.length <= 0 || publicExponent.length <= 0) return;
+    const Magnitude n = magnitudeOf(modulus), e = magnitudeOf(publicExponent);
+    if (n.length == 0 || e.length == 0) return;
+    key.setN(n.data, n.length);
+    key.setE(e.data, e.length);
+    keyLoaded = true;
+}
+
+unsigned int RSAPublicKey::keyOctets() const { return keyLoaded ? key.getKeyOctets() : 0; }
+
+void RSAPublicKey::setModulus(ASNinteger &value) {
+    modulus.copyFrom(value);
+    keepInStep();
+}
+
+bool RSAPublicKey::setModulus(const std::uint8_t *octets, int length) {
+    const bool stored = modulus.setValue(octets, length) > 0;
+    keepInStep();
+    return stored;
+}
+
+void RSAPublicKey::setPublicExponent(ASNinteger &value) {
+    publicExponent.copyFrom(value);
+    keepInStep();
+}
+
+bool RSAPublicKey::setPublicExponent(const std::uint8_t *octets, int length) {
+    const bool stored = publicExponent.setValue(octets, length) > 0;
+    keepInStep();
+    return stored;
+}
+
+bool RSAPublicKey::set(ASNinteger &modulusValue, ASNinteger &exponentValue) {
+    return setModulus(modulusValue.valueData(), modulusValue.length) &&
+           setPublicExponent(exponentValue.valueData(), exponentValue.length);
+}
+
+int RSAPublicKey::verifyPkcs1(const std::uint8_t *digest, int digestLength, int hashId,
+                              const std::uint8_t *signature, int signatureLength) {
+    VIDID_ASSERT(digest != NULL && signature != NULL);
+    if (digestLength != hashOctets(hashId)) return 3;
+    if (keyOctets() < len32(signatureLength)) return 1;
+    LaRsaSigPkcsV15 scheme;
+    scheme.setPublicKey(&key);
+    scheme.setHashAlgo(LaHashAlgo(hashId));
+    return scheme.verify(digest, len32(digestLength), signature, len32(signatureLength)) ? 0 : 1;
+}
+
+int RSAPublicKey::verifyPss(const std::uint8_t *digest, int digestLength, int hashId,
+                            const std::uint8_t *signature, int signatureLength, int mgfScheme, int mgfHashId,
+                            int saltLength) {
+    const unsigned int octets = keyOctets();
+    if (octets == 0) return 2;
+    if (len32(signatureLength) != octets) return 1;
+    VIDID_ASSERT(digest != NULL && signature != NULL);
+    if (digestLength != hashOctets(hashId)) return 3;
+    const int salt = saltLength == -1 ? digestLength : saltLength;
+    if (salt < 0) return 1;
+    const int maskHash = mgfHashId == 0 ? hashId : mgfHashId;
+    if (octets < len32(digestLength) + len32(salt) + 2) return 1;
+    try {
+        LaRsaSigPkcsPss scheme(len32(salt), nullptr, LaHashAlgo(hashId), mgfScheme, LaHashAlgo(maskHash));
+        scheme.setPublicKey(&key);
+        return scheme.verify(digest, len32(digestLength), signature, len32(signatureLength)) ? 0 : 1;
+    } catch (const LaException &e) {
+        throw VididException(e.what());
+    }
+}
+
+int RSAPublicKey::verifyRaw(const std::uint8_t *message, int messageLength, const std::uint8_t *signature,
+                            int signatureLength) {
+    VIDID_ASSERT(message != NULL && messageLength != 0);
+    if (signatureLength < messageLength) return 3;
+    if (keyOctets() < len32(signatureLength)) return 1;
+    LaRsaSig scheme;
+    scheme.setPublicKey(&key);
+    return scheme.verify(message, len32(messageLength), signature, len32(signatureLength)) ? 0 : 1;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// RSAPublicKey (RFC 8017) with its signature checks.
+
+#include <cstdint>
+
+#include "laasym/larsakey.h"
+#include "libasn/asnint.h"
+#include "libasn/asnseql.h"
+
+class RSAPublicKey : public ASNsequenceF {
+public:
+    explicit RSAPublicKey(std::uint8_t t = 0x30);
+
+    void assign(RSAPublicKey &other);
+
+    void clear() override;
+    int read_contents(GenericFile &in, int length) override;
+    int write_contents(GenericFile &out) override;
+    int lenOfBody() override;
+    void hashContents(LaHash *hash) override;
+
+    void setModulus(ASNinteger &value);
+    bool setModulus(const std::uint8_t *octets, int length);
+    void setPublicExponent(ASNinteger &value);
+    bool setPublicExponent(const std::uint8_t *octets, int length);
+    bool set(ASNinteger &modulusValue, ASNinteger &exponentValue);
+
+    // Results: 0 valid, 1 invalid (wrong lengths included), 2 no modulus,
+    // 3 digest length not the hash's (verifyRaw: signature shorter than the message).
+    int verifyPkcs1(const std::uint8_t *digest, int digestLength, int hashId, const std::uint8_t *signature,
+                    int signatureLength);
+    int verifyPss(const std::uint8_t *digest, int digestLength, int hashId, const std::uint8_t *signature,
+                  int signatureLength, int mgfScheme, int mgfHashId, int saltLength);
+    int verifyRaw(const std::uint8_t *message, int messageLength, const std::uint8_t *signature,
+                  int signatureLength);
+
+    ASNinteger modulus;
+    ASNinteger publicExponent;
+
+private:
+    // Loads both values into the crypto key when both are non-empty.
+    void keepInStep();
+    // Octets of the modulus held by the crypto key; 0 without a key.
+    unsigned int keyOctets() const;
+
+    LaRsaPublicKey key;
+    bool keyLoaded = false;
+};
