@@ -302,14 +302,14 @@ int ECSpecifiedDomain::buildKeyDomain() {
 
 bool ECSpecifiedDomain::setDomainPoints(LaGeneralDsaKeyDomain &domain) {
     domain.setGen(base.valueData(), len32(base.length));
-    if (!domain.getGroup()->isElement(domain.getGen())) return false;  // generator off the curve
+    if (!domain.getGroup()->isElement(domain.getGen())) return false;
     const Magnitude n = magnitudeOf(order);
     domain.setOrder(n.data, len32(n.length));
     if (cofactorPresent) {
         const Magnitude h = magnitudeOf(cofactor);
         domain.setCofactor(h.data, len32(h.length));
     }
-    return true;
+    return domain.validate();  // keys bind only to a checked domain
 }
 
 // Runs a domain setup, mapping the crypto library's exceptions to build results.

@@ -141,7 +141,8 @@ public:
 private:
     int buildPrimeDomain();
     int buildBinaryDomain();
-    // Generator, order and cofactor; false when the generator is not a curve point.
+    // Generator, order and cofactor, then the domain check; false when the
+    // generator is not a curve point or the domain is not valid.
     bool setDomainPoints(LaGeneralDsaKeyDomain &domain);
     bool setPrimeField(LaEpDsaKeyDomain &domain);
     bool setBinaryField(LaE2nDsaKeyDomain &domain);

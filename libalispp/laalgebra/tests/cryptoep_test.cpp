@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -29,7 +28,6 @@ using orvalis::test::Elem;
 using orvalis::test::isSiteText;
 using orvalis::test::TestRandom;
 using orvalis::test::thrownText;
-using orvalis::test::toHex;
 using orvalis::test::toLaN;
 
 template <class Curve>

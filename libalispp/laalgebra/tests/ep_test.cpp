@@ -23,7 +23,6 @@ using orvalis::test::Elem;
 using orvalis::test::isSiteText;
 using orvalis::test::TestRandom;
 using orvalis::test::thrownText;
-using orvalis::test::toHex;
 using orvalis::test::toLaN;
 
 std::unique_ptr<LaGroup> makeEp(const Bytes &a, const Bytes &b, const Bytes &p) {

@@ -4,6 +4,8 @@
 
 #include "lahash/lagenerichash.h"
 #include "libasn/tests/asntest.h"
+#include "libx509/algid.h"
+#include "libx509/ecpubkey.h"
 #include "libx509/rsapukey.h"
 #include "testsupport/openssl_oracle.h"
 
@@ -120,6 +122,113 @@ TEST(RSAPublicKey, RefusesMalformedEncodings) {
     const Bytes digest(32, 1), sig(256, 2);
     EXPECT_EQ(key.verifyPkcs1(digest.data(), 32, LA_HASH_SHA256, sig.data(), 256), 1);
     EXPECT_EQ(key.verifyRaw(digest.data(), 32, sig.data(), 256), 1);
+}
+
+// SubjectPublicKeyInfo of an EC key, read with the types under test.
+class EcSpki : public ASNsequenceF {
+public:
+    EcSpki() : ASNsequenceF(0x30) {}
+    void clear() override {
+        algorithm.clear();
+        key.clear();
+    }
+    int read_contents(GenericFile &in, int length) override {
+        clear();
+        const int a = algorithm.read(in, length, 0);
+        if (a <= 0) return a;
+        const int k = key.read(in, length - a, 0);
+        if (k <= 0) return k;
+        return a + k == length ? 1 : 0;
+    }
+    int write_contents(GenericFile &out) override {
+        const int r = algorithm.write(out);
+        return r <= 0 ? r : key.write(out);
+    }
+    int lenOfBody() override { return algorithm.encodedLength() + key.encodedLength(); }
+    AlgorithmIdentifier algorithm{0x30};
+    ECPublicKey key;
+};
+
+struct EcCase {
+    const char *curve;
+    int keyBits;
+};
+
+class EcKeyTest : public ::testing::TestWithParam<EcCase> {};
+
+// Keys with explicit parameters made by OpenSSL verify its ECDSA signatures.
+TEST_P(EcKeyTest, VerifiesOpenSslSignatures) {
+    const EcCase &c = GetParam();
+    orvalis::test::TempDir dir;
+    runChecked({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", std::string("ec_paramgen_curve:") + c.curve,
+                "-pkeyopt", "ec_param_enc:explicit", "-out", dir.file("key.pem")});
+    runChecked({"openssl", "pkey", "-in", dir.file("key.pem"), "-pubout", "-outform", "DER", "-out",
+                dir.file("spki.der")});
+    const Bytes message{'o', 'r', 'v', 'a', 'l', 'i', 's'};
+    asntest::writeFile(dir.file("msg.bin"), message);
+    runChecked({"openssl", "dgst", "-sha256", "-sign", dir.file("key.pem"), "-out", dir.file("msg.sig"),
+                dir.file("msg.bin")});
+    Bytes digest(32);
+    for (std::size_t i = 0; i < digest.size(); ++i) digest[i] = static_cast<std::uint8_t>(0xA5 ^ i);
+    asntest::writeFile(dir.file("digest.bin"), digest);
+    runChecked({"openssl", "pkeyutl", "-sign", "-inkey", dir.file("key.pem"), "-in", dir.file("digest.bin"),
+                "-out", dir.file("digest.sig")});
+
+    const Bytes spkiDer = asntest::readFile(dir.file("spki.der"));
+    EcSpki spki;
+    ASSERT_EQ(readBytes(spki, spkiDer), int(spkiDer.size()));
+    EXPECT_EQ(encoded(spki), spkiDer);
+    ECDomainParameters params(48);
+    ASSERT_GT(readBytes(params, encoded(spki.algorithm.parameters)), 0);
+    ECPublicKey &key = spki.key;
+    EXPECT_EQ(key.getKeyBits(), c.keyBits);
+
+    DSASignature sig;
+    EXPECT_EQ(key.verifyMessage(message.data(), int(message.size()), LA_HASH_SHA256, sig), -4);  // no domain yet
+    ASSERT_TRUE(key.setDomain(params));
+    const Bytes messageSig = asntest::readFile(dir.file("msg.sig"));
+    ASSERT_EQ(readBytes(sig, messageSig), int(messageSig.size()));
+    EXPECT_EQ(key.verifyMessage(message.data(), int(message.size()), LA_HASH_SHA256, sig), 1);
+    EXPECT_EQ(key.verifyMessage(message.data(), int(message.size()) - 1, LA_HASH_SHA256, sig), -1);
+    EXPECT_EQ(key.verifyMessage(message.data(), int(message.size()), 9, sig), -2);
+
+    const Bytes digestSig = asntest::readFile(dir.file("digest.sig"));
+    ASSERT_EQ(readBytes(sig, digestSig), int(digestSig.size()));
+    EXPECT_EQ(key.verifyDigest(digest.data(), 32, LA_HASH_SHA256, sig), 1);
+    EXPECT_EQ(key.verifyDigest(digest.data(), 31, LA_HASH_SHA256, sig), -3);
+    digest[5] ^= 1;
+    EXPECT_EQ(key.verifyDigest(digest.data(), 32, sig), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenSslCurves, EcKeyTest,
+                         ::testing::Values(EcCase{"prime256v1", 256}, EcCase{"brainpoolP384r1", 384},
+                                           EcCase{"sect233k1", 240}));
+
+TEST(ECPublicKey, MalformedPointAndSizes) {
+    const Bytes der = asntest::readFile(std::string(TEST_DATA_DIR) + "/ec/prime256v1-explicit.der");
+    ECDomainParameters params(48);
+    ASSERT_GT(readBytes(params, der), 0);
+    ECPublicKey key;
+    ASNoctstr point;
+    const Bytes bad = asntest::fromHex("04" + std::string(128, '1'));
+    point.setValue(bad.data(), int(bad.size()));
+    ASSERT_TRUE(key.setPoint(point, &params));
+    EXPECT_EQ(key.getKeyBits(), 256);
+    EXPECT_EQ(key.getFieldBytes(), 32);
+    DSASignature sig;
+    sig.r.setUint64(1);
+    sig.s.setUint64(1);
+    const Bytes digest(32, 7);
+    EXPECT_EQ(key.verifyDigest(digest.data(), 32, sig), -3);
+
+    const Bytes compressed = asntest::fromHex("02" + std::string(64, '1'));
+    point.setValue(compressed.data(), int(compressed.size()));
+    ASSERT_TRUE(key.setPoint(point, nullptr));
+    EXPECT_EQ(key.getKeyBits(), 256);
+    EXPECT_EQ(key.getFieldBytes(), 32);
+    ASNoctstr back;
+    ASSERT_TRUE(key.getPoint(back));
+    EXPECT_TRUE(back.equals(point));
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+
+// ECPoint (RFC 5480) as a BIT STRING, with its ECDSA check.
+
+#include <cstdint>
+
+#include "laasym/lageneraldsapublickey.h"
+#include "laasym/lageneraldsasig.h"
+#include "libasn/asnbitst.h"
+#include "libx509/dsapukey.h"
+#include "libx509/ecparams.h"
+
+class ECPublicKey : public ASNbitstr {
+public:
+    explicit ECPublicKey(std::uint8_t t = 0);
+
+    void clear() override;
+    // Reads the contents after resetting the loaded state.
+    virtual int readContentsReset(GenericFile &in, int length);
+
+    bool setPoint(ASNoctstr &point, ECDomainParameters *parameters);
+    bool getPoint(ASNoctstr &out);
+    bool setSpecifiedDomain(ECSpecifiedDomain &sd);
+    bool setDomain(ECDomainParameters &parameters);
+    // 0 done, 1 out of memory, 2 empty or malformed point.
+    int loadPoint();
+    int getKeyBits();
+    int getFieldBytes();
+
+    // 1 valid, -1 invalid, 0 out of memory, -3 malformed point, crypto error or
+    // wrong digest length, -4 no domain, -2 unknown hash.
+    int verifyDigest(const std::uint8_t *digest, int digestLength, DSASignature &signature);
+    int verifyDigest(const std::uint8_t *digest, int digestLength, int hashId, DSASignature &signature);
+    int verifyMessage(const std::uint8_t *message, int length, int hashId, DSASignature &signature);
+
+    LaGeneralDsaPublicKey key;
+    LaGeneralDsaSig verifier;
+    LaGeneralDsaKeyDomain *domain = nullptr;
+    ECSpecifiedDomain specifiedDomain;
+    bool loaded = false;
+
+private:
+    // The point-format octet; 0 when the bit string holds no point.
+    int pointFormat();
+};
