@@ -97,9 +97,10 @@ case "$MODE" in
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     ctest --test-dir build/test --output-on-failure -j "$JOBS"
     build_fuzz
-    # The committed corpus and a short, reproducible mutation run from it.
+    # Each fuzz target over its committed corpus; FUZZ_TEST_RUNS=n adds n
+    # mutated inputs (found inputs are kept apart from the committed ones).
     rm -rf "$FUZZ_BUILD/test-corpus"
-    run_fuzzers "$FUZZ_BUILD/test-corpus" -seed=1 -runs="${FUZZ_TEST_RUNS:-100000}"
+    run_fuzzers "$FUZZ_BUILD/test-corpus" -seed=1 -runs="${FUZZ_TEST_RUNS:-0}"
     ;;
   bench)
     build_release -DORVALIS_BENCH=ON

@@ -15,6 +15,8 @@ put() {
 }
 # Octets from hexadecimal text.
 hex() { printf '%s' "$1" | xxd -r -p; }
+# HEX repeated N times, as hexadecimal text.
+repeat() { printf "$1%.0s" $(seq "$2"); }
 # DER of an openssl -genstr text, or (with -c) of a -genconf file.
 der() {
   if [ "$1" = -c ]; then
@@ -70,6 +72,10 @@ rm -rf oid_fuzz time_text_fuzz der_primitive_fuzz der_constructed_fuzz increment
 { der OID:1.2.840.113549.1.1.11; hex 020a; } | put der_primitive_fuzz oid
 { der UTCTIME:491231235959Z; hex 000b; } | put der_primitive_fuzz utc-time
 { der EXPLICIT:1,GENTIME:20500101000000Z; hex 600b; } | put der_primitive_fuzz time-explicit
+# Robustness: a length of nearly 2 GiB from a stream of unknown size, and
+# constructed strings nested deeper than the readers allow.
+{ hex 04847ffffff0616263; hex 0400; } | put der_primitive_fuzz length-2gib-unsized
+{ hex "$(repeat 2480 1500)"; hex 0000; } | put der_primitive_fuzz nested-too-deep
 
 # der_constructed_fuzz: the last octet chooses the type (0 ANY, 1 ANY of a
 # context tag, 2 SEQUENCE OF ANY, 3 SET OF INTEGER, 4 SET OF ANY, 5 [0]
@@ -114,6 +120,7 @@ openssl cms -data_create -in "$TMP/content" -outform DER -stream -out "$TMP/cms-
 { der -c "$TMP/sample.cnf"; hex 0009; } | put der_constructed_fuzz sample
 { der -c "$TMP/sample.cnf"; hex 0209; } | put der_constructed_fuzz sample-copied
 { hex 3080308002010124800401610000000000000000; hex 000b; } | put der_constructed_fuzz node-indefinite
+{ hex "$(repeat 3080 1500)"; hex 000b; } | put der_constructed_fuzz node-too-deep
 
 # incremental_fuzz: the last octet chooses the type (0 OCTET STRING, 1 the
 # same delivering to a sink, 2 [0] IMPLICIT OCTET STRING delivering, 3
@@ -129,6 +136,8 @@ openssl cms -data_create -in "$TMP/content" -outform DER -stream -out "$TMP/cms-
 { cat "$TMP/cms-data"; hex 1111111108; } | put incremental_fuzz any-cms-stream
 { der -c "$TMP/sample.cnf"; hex 010101010b; } | put incremental_fuzz sample
 { der UTCTIME:491231235959Z; hex 030303030d; } | put incremental_fuzz utc-time
+{ hex 30847ffffff00601; hex 040404040b; } | put incremental_fuzz length-2gib-collected
+{ hex "$(repeat 2480 1500)"; hex 0505050500; } | put incremental_fuzz nested-too-deep
 
 # base64_fuzz: the last octet chooses encoding (odd) or decoding, the four
 # before seed the sizes of the pieces, the one before is the line length

@@ -1,5 +1,30 @@
 #include "libx509/dsapukey.h"
 
+#include "laasym/ladsasig.h"
+#include "laasym/lagfppublickey.h"
+#include "labasic/laexception.h"
+#include "lahash/lagenerichash.h"
+#include "libutils/src/vidid.h"
+
+namespace {
+
+struct Magnitude {
+    const std::uint8_t *data;
+    unsigned int length;
+};
+
+Magnitude magnitudeOf(ASNinteger &value) {
+    const std::uint8_t *data = value.valueData();
+    int length = value.length;
+    while (length > 0 && data[0] == 0) {
+        ++data;
+        --length;
+    }
+    return {data, static_cast<unsigned int>(length)};
+}
+
+}  // namespace
+
 DSASignature::DSASignature(std::uint8_t t) : ASNsequenceF(t) {}
 
 void DSASignature::clear() {
@@ -26,4 +51,57 @@ int DSASignature::lenOfBody() { return r.encodedLength() + s.encodedLength(); }
 void DSASignature::hashContents(LaHash *hash) {
     r.hashEncoding(hash);
     s.hashEncoding(hash);
+}
+
+int DSAParameters::loadInto(LaDsaKeyDomain &domain) {
+    const Magnitude pm = magnitudeOf(p), qm = magnitudeOf(q), gm = magnitudeOf(g);
+    domain.setP(pm.data, pm.length);
+    domain.setQ(qm.data, qm.length);
+    domain.setG(gm.data, gm.length);
+    return 1;
+}
+
+int DSAPublicKey::getKeyBits() {
+    const unsigned int octets = magnitudeOf(*this).length;
+    return static_cast<int>(octets == 0 ? 1 : octets) * 8;
+}
+
+int DSAPublicKey::verifyDigest(const std::uint8_t *digest, int digestLength, DSAParameters &parameters,
+                               DSASignature &signature) {
+    try {
+        LaDsaKeyDomain domain;
+        parameters.loadInto(domain);
+        if (!domain.validate()) return 2;
+        const Magnitude y = magnitudeOf(*this);
+        if (y.length == 0) return 2;
+        LaDsaPublicKey key;
+        key.setDomain(&domain);
+        try {
+            key.setY(y.data, y.length);
+        } catch (const LaWrongSyntaxException &) {
+            return 2;
+        }
+        if (!key.isValid()) return 2;
+        LaDsaSig scheme;
+        scheme.setPublicKey(&key);
+        return scheme.verify(digest, static_cast<unsigned int>(digestLength), signature.r.valueData(),
+                             static_cast<unsigned int>(signature.r.length), signature.s.valueData(),
+                             static_cast<unsigned int>(signature.s.length))
+                   ? 0
+                   : 1;
+    } catch (const LaException &e) {
+        throw VididException(e.what());
+    }
+}
+
+int DSAPublicKey::verifyDigest(const std::uint8_t *digest, int digestLength, int hashId,
+                               DSAParameters &parameters, DSASignature &signature) {
+    int expected = 0;
+    try {
+        expected = static_cast<int>(LaGenericHash::getGenericHashOctets(LaHashAlgo(hashId)));
+    } catch (const LaException &) {
+        return 3;
+    }
+    if (digestLength != expected) return 3;
+    return verifyDigest(digest, digestLength, parameters, signature);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
-// Dss-Sig-Value / ECDSA-Sig-Value (RFC 3279): the DSA and ECDSA signature value.
+// DSA keys (RFC 3279): Dss-Parms, DSAPublicKey and Dss-Sig-Value (also the
+// ECDSA signature value), with the DSA signature check.
 
 #include <cstdint>
 
+#include "laasym/lagfpkeydomain.h"
 #include "libasn/asnint.h"
 #include "libasn/asnseql.h"
+#include "libx509/inttriple.h"
 
 class DSASignature : public ASNsequenceF {
 public:
@@ -19,4 +22,32 @@ public:
 
     ASNinteger r;
     ASNinteger s;
+};
+
+// Dss-Parms ::= SEQUENCE { p INTEGER, q INTEGER, g INTEGER }
+class DSAParameters : public IntegerTriple {
+public:
+    explicit DSAParameters(std::uint8_t t = 0x30) : IntegerTriple(t) {}
+
+    // Sets p, q and g; 1.
+    int loadInto(LaDsaKeyDomain &domain);
+
+    ASNinteger &p = values[0];
+    ASNinteger &q = values[1];
+    ASNinteger &g = values[2];
+};
+
+// DSAPublicKey ::= INTEGER (y)
+class DSAPublicKey : public ASNinteger {
+public:
+    explicit DSAPublicKey(std::uint8_t t = 0) : ASNinteger(t) {}
+
+    // Octets of y without leading zeros (at least 1) times 8.
+    int getKeyBits();
+    // 0 valid, 1 invalid, 2 key or domain not valid; the form with a hash id
+    // gives 3 when the digest is not of the hash's length.
+    int verifyDigest(const std::uint8_t *digest, int digestLength, DSAParameters &parameters,
+                     DSASignature &signature);
+    int verifyDigest(const std::uint8_t *digest, int digestLength, int hashId, DSAParameters &parameters,
+                     DSASignature &signature);
 };

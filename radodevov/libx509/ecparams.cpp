@@ -147,25 +147,6 @@ bool ECCurve::equals(ECCurve &other) {
     return !seedPresent || seed.equals(other.seed);
 }
 
-// ---- ECBasisPentanomial ----
-
-ECBasisPentanomial::ECBasisPentanomial(std::uint8_t t) : ASNsequenceF(t) {}
-
-void ECBasisPentanomial::clear() {
-    for (ASNobject *m : members) m->clear();
-}
-
-int ECBasisPentanomial::read_contents(GenericFile &in, int length) {
-    clear();
-    const int used = readInOrder(in, length, members, 3);
-    if (used <= 0) return used;
-    return used == length ? 1 : 0;
-}
-
-int ECBasisPentanomial::write_contents(GenericFile &out) { return writeInOrder(out, members, 3); }
-int ECBasisPentanomial::lenOfBody() { return lengthInOrder(members, 3); }
-void ECBasisPentanomial::hashContents(LaHash *hash) { hashInOrder(hash, members, 3); }
-
 // ---- ECE2NFileldParameters, ECE2NFileld ----
 
 ECE2NFileldParameters::ECE2NFileldParameters(std::uint8_t t) : ASNchoice(0), pentanomial(0x30) { chooseByTag(t); }
@@ -305,10 +286,16 @@ bool ECSpecifiedDomain::setDomainPoints(LaGeneralDsaKeyDomain &domain) {
     if (!domain.getGroup()->isElement(domain.getGen())) return false;
     const Magnitude n = magnitudeOf(order);
     domain.setOrder(n.data, len32(n.length));
+    LaN groupOrder(n.data, len32(n.length), 0);
     if (cofactorPresent) {
         const Magnitude h = magnitudeOf(cofactor);
         domain.setCofactor(h.data, len32(h.length));
+        groupOrder *= LaN(h.data, len32(h.length), 0);
     }
+    std::vector<LaOctet> groupOctets(groupOrder.getOctetLen());
+    if (groupOctets.empty()) return false;
+    groupOrder.getOctets(groupOctets.data(), len32(static_cast<int>(groupOctets.size())));
+    domain.setGroupOrder(groupOctets.data(), len32(static_cast<int>(groupOctets.size())));
     return domain.validate();  // keys bind only to a checked domain
 }
 

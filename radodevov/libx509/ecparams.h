@@ -16,6 +16,7 @@
 #include "libasn/asnocstr.h"
 #include "libasn/asnseql.h"
 #include "libx509/algid.h"
+#include "libx509/inttriple.h"
 
 // Curve ::= SEQUENCE { a OCTET STRING, b OCTET STRING, seed BIT STRING OPTIONAL }
 class ECCurve : public ASNsequenceF {
@@ -37,22 +38,13 @@ public:
 };
 
 // Pentanomial ::= SEQUENCE { k1 INTEGER, k2 INTEGER, k3 INTEGER }
-class ECBasisPentanomial : public ASNsequenceF {
+class ECBasisPentanomial : public IntegerTriple {
 public:
-    explicit ECBasisPentanomial(std::uint8_t t = 0);
+    explicit ECBasisPentanomial(std::uint8_t t = 0) : IntegerTriple(t) {}
 
-    void clear() override;
-    int read_contents(GenericFile &in, int length) override;
-    int write_contents(GenericFile &out) override;
-    int lenOfBody() override;
-    void hashContents(LaHash *hash) override;
-
-    ASNinteger k1;
-    ASNinteger k2;
-    ASNinteger k3;
-
-private:
-    ASNobject *members[3] = {&k1, &k2, &k3};
+    ASNinteger &k1 = values[0];
+    ASNinteger &k2 = values[1];
+    ASNinteger &k3 = values[2];
 };
 
 // CHOICE { NULL (normal basis), INTEGER (trinomial k), Pentanomial }
@@ -141,7 +133,8 @@ public:
 private:
     int buildPrimeDomain();
     int buildBinaryDomain();
-    // Generator, order and cofactor, then the domain check; false when the
+    // Generator, order, cofactor and group order (order times cofactor, or
+    // the order when none is given), then the domain check; false when the
     // generator is not a curve point or the domain is not valid.
     bool setDomainPoints(LaGeneralDsaKeyDomain &domain);
     bool setPrimeField(LaEpDsaKeyDomain &domain);

@@ -71,9 +71,11 @@ bool ECPublicKey::setDomain(ECDomainParameters &parameters) {
 }
 
 int ECPublicKey::loadPoint() {
-    if (length < 2) return 2;
+    if (length < 2 || domain == nullptr) return 2;
     try {
         key.setH(octets() + 1, static_cast<unsigned int>(length - 1));
+        // A point off the curve is as malformed as one that does not decode.
+        if (key.getH() == nullptr || !domain->getGroup()->isElement(key.getH())) return 2;
     } catch (const LaMemException &) {
         return 1;
     } catch (const std::bad_alloc &) {

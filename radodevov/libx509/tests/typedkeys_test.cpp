@@ -5,9 +5,14 @@
 #include "lahash/lagenerichash.h"
 #include "libasn/tests/asntest.h"
 #include "libx509/algid.h"
+#include "libx509/dsapukey.h"
 #include "libx509/ecpubkey.h"
+#include "libx509/mldsapukey.h"
 #include "libx509/rsapukey.h"
+#include "labasic/laexception.h"
+#include "testsupport/mldsa_vectors.h"
 #include "testsupport/openssl_oracle.h"
+#include "testsupport/wycheproof.h"
 
 using asntest::Bytes;
 using asntest::encoded;
@@ -190,7 +195,7 @@ TEST_P(EcKeyTest, VerifiesOpenSslSignatures) {
     ASSERT_EQ(readBytes(sig, messageSig), int(messageSig.size()));
     EXPECT_EQ(key.verifyMessage(message.data(), int(message.size()), LA_HASH_SHA256, sig), 1);
     EXPECT_EQ(key.verifyMessage(message.data(), int(message.size()) - 1, LA_HASH_SHA256, sig), -1);
-    EXPECT_EQ(key.verifyMessage(message.data(), int(message.size()), 9, sig), -2);
+    EXPECT_EQ(key.verifyMessage(message.data(), int(message.size()), 200, sig), -2);
 
     const Bytes digestSig = asntest::readFile(dir.file("digest.sig"));
     ASSERT_EQ(readBytes(sig, digestSig), int(digestSig.size()));
@@ -229,6 +234,105 @@ TEST(ECPublicKey, MalformedPointAndSizes) {
     ASNoctstr back;
     ASSERT_TRUE(key.getPoint(back));
     EXPECT_TRUE(back.equals(point));
+}
+
+
+// SubjectPublicKeyInfo with the key as plain bit-string octets.
+class RawSpki : public ASNsequenceF {
+public:
+    RawSpki() : ASNsequenceF(0x30) {}
+    void clear() override {
+        algorithm.clear();
+        key.clear();
+    }
+    int read_contents(GenericFile &in, int length) override {
+        clear();
+        const int a = algorithm.read(in, length, 0);
+        if (a <= 0) return a;
+        const int k = key.read(in, length - a, 0);
+        if (k <= 0) return k;
+        return a + k == length ? 1 : 0;
+    }
+    int write_contents(GenericFile &out) override {
+        const int r = algorithm.write(out);
+        return r <= 0 ? r : key.write(out);
+    }
+    int lenOfBody() override { return algorithm.encodedLength() + key.encodedLength(); }
+    AlgorithmIdentifier algorithm{0x30};
+    ASNbitstr key;
+};
+
+TEST(DSAPublicKey, VerifiesOpenSslSignatures) {
+    orvalis::test::TempDir dir;
+    runChecked({"openssl", "genpkey", "-genparam", "-algorithm", "DSA", "-pkeyopt", "dsa_paramgen_bits:2048",
+                "-pkeyopt", "dsa_paramgen_q_bits:256", "-out", dir.file("params.pem")});
+    runChecked({"openssl", "genpkey", "-paramfile", dir.file("params.pem"), "-out", dir.file("key.pem")});
+    runChecked({"openssl", "pkey", "-in", dir.file("key.pem"), "-pubout", "-outform", "DER", "-out",
+                dir.file("spki.der")});
+    Bytes digest(32);
+    for (std::size_t i = 0; i < digest.size(); ++i) digest[i] = static_cast<std::uint8_t>(3 * i + 11);
+    asntest::writeFile(dir.file("digest.bin"), digest);
+    runChecked({"openssl", "pkeyutl", "-sign", "-inkey", dir.file("key.pem"), "-in", dir.file("digest.bin"),
+                "-out", dir.file("digest.sig")});
+
+    const Bytes spkiDer = asntest::readFile(dir.file("spki.der"));
+    RawSpki spki;
+    ASSERT_EQ(readBytes(spki, spkiDer), int(spkiDer.size()));
+    DSAParameters params;
+    const Bytes paramsDer = encoded(spki.algorithm.parameters);
+    ASSERT_EQ(readBytes(params, paramsDer), int(paramsDer.size()));
+    EXPECT_EQ(encoded(params), paramsDer);
+    DSAPublicKey y;
+    const Bytes yDer(spki.key.octets() + 1, spki.key.octets() + spki.key.length);
+    ASSERT_EQ(readBytes(y, yDer), int(yDer.size()));
+    EXPECT_EQ(y.getKeyBits(), 2048);
+
+    DSASignature sig;
+    const Bytes sigDer = asntest::readFile(dir.file("digest.sig"));
+    ASSERT_EQ(readBytes(sig, sigDer), int(sigDer.size()));
+    EXPECT_EQ(y.verifyDigest(digest.data(), 32, LA_HASH_SHA256, params, sig), 0);
+    EXPECT_EQ(y.verifyDigest(digest.data(), 20, LA_HASH_SHA256, params, sig), 3);
+    digest[0] ^= 1;
+    EXPECT_EQ(y.verifyDigest(digest.data(), 32, params, sig), 1);
+    digest[0] ^= 1;
+
+    DSAPublicKey zero;
+    zero.setUint64(0);
+    EXPECT_EQ(zero.verifyDigest(digest.data(), 32, params, sig), 2);
+    DSAParameters broken;
+    ASSERT_EQ(readBytes(broken, paramsDer), int(paramsDer.size()));
+    broken.g.setUint64(1);
+    EXPECT_EQ(y.verifyDigest(digest.data(), 32, broken, sig), 2);
+}
+
+
+TEST(MLDSAPublicKey, VerifiesIndependentSignatures) {
+    const auto vectors =
+        orvalis::test::loadMlDsaVectors(orvalis::test::testDataFile(TEST_DATA_DIR, "mldsa_vectors.json"));
+    ASSERT_FALSE(vectors.empty());
+    for (const auto &v : vectors) {
+        SCOPED_TRACE(v.alg);
+        MLDSAPublicKey key;
+        key.setValue(v.publicKey.data(), int(v.publicKey.size()));
+        ASNbitstr sig;
+        ASSERT_EQ(sig.setBits(v.signature.data(), int(v.signature.size()), 0), 1);
+        EXPECT_TRUE(key.verify(v.message, sig, v.context));
+        Bytes otherContext = v.context;
+        otherContext.push_back('x');
+        EXPECT_FALSE(key.verify(v.message, sig, otherContext));
+        Bytes tampered = v.signature;
+        tampered[10] ^= 1;
+        sig.setBits(tampered.data(), int(tampered.size()), 0);
+        EXPECT_FALSE(key.verify(v.message, sig, v.context));
+    }
+    MLDSAPublicKey wrongLength;
+    const Bytes octets(1313, 1);
+    wrongLength.setValue(octets.data(), int(octets.size()));
+    ASNbitstr sig;
+    sig.setBits(octets.data(), 10, 0);
+    EXPECT_THROW(wrongLength.verify(octets, sig, {}), LaArgumentRangeException);
+    ASNbitstr empty;
+    EXPECT_THROW(wrongLength.verify(octets, empty, {}), std::length_error);
 }
 
 }  // namespace
