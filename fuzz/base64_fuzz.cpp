@@ -131,8 +131,8 @@ void checkDecoders(const std::string &text, std::uint32_t seed, std::int32_t max
     // The filter also skips TAB, VT, FF and zero bytes.
     const std::string significant = without(text, std::string("\t\n\v\f\r \0", 7));
     const std::optional<Bytes> filtered = plainDecode(significant);
-    // Known finding (fuzz/crashes/base64_fuzz/): the filter refuses a padded
-    // group that stands before the end of the text.
+    // Known gap: the filter and the plain decoder may still disagree on a
+    // padded group that stands before the end of the text.
     const auto pad = significant.find('=');
     if (pad != std::string::npos && pad / 4 + 1 < significant.size() / 4) return;
     for (std::int32_t limit : {0, length}) {

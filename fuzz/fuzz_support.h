@@ -131,21 +131,6 @@ inline ReadMode readModeOf(std::uint8_t bits) {
     return mode;
 }
 
-// Known finding (fuzz/crashes/der_constructed_fuzz/): an element with the
-// reserved identifier 00 and a zero length in long form (00 81 00 ...) is
-// read, and its DER 00 00 then reads as an end-of-contents. Inputs that may
-// hold one skip the read-back of their DER.
-inline bool mayHoldEmptyTagZero(const Bytes &input) {
-    for (std::size_t i = 0; i + 2 < input.size(); ++i) {
-        if (input[i] != 0x00 || input[i + 1] < 0x81 || input[i + 1] > 0x84) continue;
-        const std::size_t n = input[i + 1] & 0x0F;
-        bool zero = i + 2 + n <= input.size();
-        for (std::size_t k = 0; zero && k < n; ++k) zero = input[i + 2 + k] == 0;
-        if (zero) return true;
-    }
-    return false;
-}
-
 using Factory = std::function<std::unique_ptr<ASNobject>()>;
 
 // Reads one element of the type `make` builds from `input`. When it reads:
@@ -183,7 +168,6 @@ inline void checkWholeRead(const Factory &make, const Bytes &input, const ReadMo
         return;
     }
     const Bytes der = encodeChecked(*object);
-    if (mayHoldEmptyTagZero(input)) return;
     auto again = make();
     FUZZ_CHECK(again->readFrom(der, 0) == static_cast<int>(der.size()));
     FUZZ_CHECK(encodeChecked(*again) == der);

@@ -124,23 +124,28 @@ std::int16_t Base64File::Read(std::int32_t len, void *buf, std::int32_t *got) {
     while (done < len) {
         std::int32_t want = len - done;
         std::int64_t ask = std::min<std::int64_t>(4 * ((std::int64_t{want} + 2) / 3), kReadChunk) - present;
-        if (encodedLimit > 0) ask = std::min<std::int64_t>(ask, encodedLimit - encodedCount);
-        if (ask <= 0) {
-            // The limit is reached.
-            status = present > 0 ? -1 : 0;
-            break;
+        bool exhausted = false;
+        // With enough characters already present (a padded group decoded
+        // fewer octets than wanted), decode them before reading more.
+        if (ask > 0) {
+            if (encodedLimit > 0) ask = std::min<std::int64_t>(ask, encodedLimit - encodedCount);
+            if (ask <= 0) {
+                // The limit is reached.
+                status = present > 0 ? -1 : 0;
+                break;
+            }
+            std::int32_t delivered = 0;
+            status = binFile->Read(static_cast<std::int32_t>(ask), work + present, &delivered);
+            if (status != 0) break;
+            if (delivered < 0 || delivered > ask) {
+                status = -1;
+                break;
+            }
+            encodedCount += delivered;
+            present = stripWhiteSpace(work, present, delivered);
+            exhausted = delivered < ask;
+            if (present < 4 && !exhausted) continue;
         }
-        std::int32_t delivered = 0;
-        status = binFile->Read(static_cast<std::int32_t>(ask), work + present, &delivered);
-        if (status != 0) break;
-        if (delivered < 0 || delivered > ask) {
-            status = -1;
-            break;
-        }
-        encodedCount += delivered;
-        present = stripWhiteSpace(work, present, delivered);
-        const bool exhausted = delivered < ask;
-        if (present < 4 && !exhausted) continue;
 
         const std::int32_t fullBlockBytes = std::min(present / 4, want / 3) * 4;
         VIDID_ASSERT(fullBlockBytes/4 <= len/3);

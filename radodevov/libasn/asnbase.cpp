@@ -115,7 +115,8 @@ int ASNobject::readHeader(GenericFile &in, int &length, int &outerLength, int &o
         ++count;
         limit = outer;
     }
-    if (isHighTagNumber(id)) return 0;
+    // Identifier 00 is reserved for the end-of-contents octets.
+    if (id == 0 || isHighTagNumber(id)) return 0;
     if (!isUniversal(id) && !(flags & ASN_FLAG_CONTEXT)) return 0;
     if ((id & kConstructedBit) && !(flags & ASN_FLAG_CONSTRUCTED) && tag != TAG_ANY) return 0;
     if (tag == TAG_ANY || !isUniversal(id)) {

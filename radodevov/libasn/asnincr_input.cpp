@@ -53,6 +53,8 @@ std::int64_t roomOf(GenericFile &in) {
 bool acceptIdentifier(ASNobject &object, std::uint8_t id) {
     // Tag numbers above 30 (the high-tag-number form) have no one-octet identifier.
     if ((id & kNumberBits) == kNumberBits) return false;
+    // Identifier 00 is reserved for the end-of-contents octets.
+    if (id == 0) return false;
     const bool universal = (id & kClassBits) == 0;
     const bool constructed = (id & kConstructedBit) != 0;
     if (!universal && !(object.flags & ASN_FLAG_CONTEXT)) return false;

@@ -9,8 +9,12 @@
 
 // Only the formula templates (instantiated here with the ADX products alone)
 // take the target; the headers above keep the default one.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("bmi2,adx"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("bmi2,adx")
+#endif
 #include "laalgebra/lacryptoep/cryptoep_formulas.h"
 
 namespace {
@@ -28,7 +32,11 @@ constexpr LaCryptoEpEngine ADX = {dbl, add};
 
 }  // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 const LaCryptoEpEngine *laCryptoEpP256AdxEngine() { return lafixedprime::p256::adxAvailable() ? &ADX : nullptr; }
 

@@ -165,6 +165,16 @@ TEST(AsnAny, TakesAnyElementAndWritesItBack) {
     EXPECT_EQ(universal.readFrom(fromHex("a303020101"), 0), 0);
 }
 
+TEST(AsnAny, IdentifierZeroIsReservedForEndOfContents) {
+    // 00 81 00 would be an element of tag 0 whose DER (00 00) reads back as
+    // an end-of-contents: it is no element at all.
+    for (const char *hex : {"008100", "0000", "000100"}) {
+        SCOPED_TRACE(hex);
+        ASNany any(TAG_ANY);
+        EXPECT_EQ(any.readFrom(fromHex(hex), 0), 0);
+    }
+}
+
 TEST(AsnAny, IndefiniteElementsHoldTheirNestedElementsInDer) {
     const Bytes clean = fromHex("30800201050481016124800401610000" "0000");
     ASNany any(TAG_ANY);
