@@ -9,6 +9,7 @@ class LaMd5 : public LaDhf64<4, false> {
 public:
     LaMd5();
     LaMd5(const LaMd5 &other) = default;
+    LaMd5 &operator=(const LaMd5 &other) = default;
 
     LaHash *clone() const override;
     bool isApproved() const override;

@@ -9,6 +9,7 @@ class LaRipemd128 : public LaDhf64<4, false> {
 public:
     LaRipemd128();
     LaRipemd128(const LaRipemd128 &other) = default;
+    LaRipemd128 &operator=(const LaRipemd128 &other) = default;
 
     LaHash *clone() const override;
     bool isApproved() const override;
@@ -28,6 +29,7 @@ class LaRipemd160 : public LaDhf64<5, false> {
 public:
     LaRipemd160();
     LaRipemd160(const LaRipemd160 &other) = default;
+    LaRipemd160 &operator=(const LaRipemd160 &other) = default;
 
     LaHash *clone() const override;
     bool isApproved() const override;

@@ -9,6 +9,7 @@ class LaSha1 : public LaDhf64<5, true> {
 public:
     LaSha1();
     LaSha1(const LaSha1 &other) = default;
+    LaSha1 &operator=(const LaSha1 &other) = default;
 
     LaHash *clone() const override;
     bool isApproved() const override;

@@ -27,6 +27,7 @@ public:
 protected:
     explicit LaSHA2Family(unsigned int lengthFieldOctets);
     LaSHA2Family(const LaSHA2Family &other) = default;
+    LaSHA2Family &operator=(const LaSHA2Family &other) = default;
 
     void processBlock(const LaOctet *block) override;
     void processBlocks(const LaOctet *blocks, std::size_t count) override;
@@ -48,6 +49,7 @@ class LaSha256 : public LaSHA2Family {
 public:
     LaSha256();
     LaSha256(const LaSha256 &other) = default;
+    LaSha256 &operator=(const LaSha256 &other) = default;
 
     LaHash *clone() const override;
     bool isApproved() const override;
@@ -70,6 +72,7 @@ class LaSha224 : public LaSha256 {
 public:
     LaSha224();
     LaSha224(const LaSha224 &other) = default;
+    LaSha224 &operator=(const LaSha224 &other) = default;
 
     LaHash *clone() const override;
     bool isApproved() const override;
@@ -87,6 +90,7 @@ class LaSha512 : public LaSHA2Family {
 public:
     LaSha512();
     LaSha512(const LaSha512 &other) = default;
+    LaSha512 &operator=(const LaSha512 &other) = default;
 
     LaHash *clone() const override;
     bool isApproved() const override;
@@ -109,6 +113,7 @@ class LaSha384 : public LaSha512 {
 public:
     LaSha384();
     LaSha384(const LaSha384 &other) = default;
+    LaSha384 &operator=(const LaSha384 &other) = default;
 
     LaHash *clone() const override;
     bool isApproved() const override;

@@ -137,7 +137,9 @@ LA_TARGET_AESNI void ctr32Encrypt(const std::uint32_t *rk, LaOctet *counter, con
 // GCC 12's AVX-512 intrinsics start from a self-initialised "undefined"
 // vector and trip -Wmaybe-uninitialized in its own headers.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 LA_TARGET_VAES inline __m512i roundKey4(const std::uint32_t *rk, unsigned int r) {
     return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rk + 4 * r)));

@@ -153,6 +153,7 @@ public:
     explicit ECDomainParameters(std::uint8_t t);
     ASNobject **objectList() override { return list; }
 
+    using ASNchoice::assign;
     void assign(ECDomainParameters &other);
     // 1 specified, 2 named curve, 3 implicitlyCA, 0 none.
     int getParametersType();
