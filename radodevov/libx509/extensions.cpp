@@ -1,5 +1,7 @@
 #include "libx509/extensions.h"
 
+#include <initializer_list>
+
 #include "libasn/asnoids.h"
 #include "libx509/extmembers.h"
 
@@ -36,6 +38,31 @@ int takeOptionalOnce(ASNobject &member, bool &present, ASNany &element) {
     const int r = takeElement(member, element);
     if (r == 1) present = true;
     return r;
+}
+
+struct OptionalMember {
+    ASNobject &object;
+    bool &present;
+};
+
+// The OPTIONAL members [0], [1], ... of a SEQUENCE, in any order, each at
+// most once; `members` is indexed by tag number.
+int readContextMembers(GenericFile &in, int n, std::initializer_list<OptionalMember> members) {
+    int consumed = 0;
+    for (std::size_t count = 0; consumed < n; ++count) {
+        if (count == members.size()) return 0;
+        ASNany element;
+        const int r = readElement(in, n - consumed, element);
+        if (r <= 0) return r;
+        consumed += r;
+        if (!isContextClass(element)) return 0;
+        const std::size_t number = static_cast<std::size_t>(tagNumber(element));
+        if (number >= members.size()) return 0;
+        const OptionalMember &member = members.begin()[number];
+        const int taken = takeOptionalOnce(member.object, member.present, element);
+        if (taken != 1) return taken;
+    }
+    return 1;
 }
 
 }  // namespace
@@ -196,28 +223,8 @@ void PolicyConstraints::clear() {
 
 int PolicyConstraints::read_contents(GenericFile &in, int n) {
     clear();
-    int consumed = 0;
-    for (int count = 0; consumed < n; ++count) {
-        if (count == 2) return 0;
-        ASNany element;
-        const int r = readElement(in, n - consumed, element);
-        if (r <= 0) return r;
-        consumed += r;
-        if (!isContextClass(element)) return 0;
-        int taken;
-        switch (tagNumber(element)) {
-            case 0:
-                taken = takeOptionalOnce(requireExplicitPolicy, requireExplicitPolicyPresent, element);
-                break;
-            case 1:
-                taken = takeOptionalOnce(inhibitPolicyMapping, inhibitPolicyMappingPresent, element);
-                break;
-            default:
-                return 0;
-        }
-        if (taken != 1) return taken;
-    }
-    return 1;
+    return readContextMembers(in, n, {{requireExplicitPolicy, requireExplicitPolicyPresent},
+                                      {inhibitPolicyMapping, inhibitPolicyMappingPresent}});
 }
 
 int PolicyConstraints::write_contents(GenericFile &out) {
@@ -256,31 +263,9 @@ void DistributionPoint::clear() {
 
 int DistributionPoint::read_contents(GenericFile &in, int n) {
     clear();
-    int consumed = 0;
-    for (int count = 0; consumed < n; ++count) {
-        if (count == 3) return 0;
-        ASNany element;
-        const int r = readElement(in, n - consumed, element);
-        if (r <= 0) return r;
-        consumed += r;
-        if (!isContextClass(element)) return 0;
-        int taken;
-        switch (tagNumber(element)) {
-            case 0:
-                taken = takeOptionalOnce(distributionPoint, distributionPointPresent, element);
-                break;
-            case 1:
-                taken = takeOptionalOnce(reasons, reasonsPresent, element);
-                break;
-            case 2:
-                taken = takeOptionalOnce(cRLIssuer, cRLIssuerPresent, element);
-                break;
-            default:
-                return 0;
-        }
-        if (taken != 1) return taken;
-    }
-    return 1;
+    return readContextMembers(in, n, {{distributionPoint, distributionPointPresent},
+                                      {reasons, reasonsPresent},
+                                      {cRLIssuer, cRLIssuerPresent}});
 }
 
 int DistributionPoint::write_contents(GenericFile &out) {
