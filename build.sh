@@ -15,6 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libinih-dev dumpasn1
   clang libclang-rt-14-dev
+  libpcsclite-dev libpcsclite1 pcscd vsmartcard-vpcd
 )
 
 install_missing() {

@@ -32,6 +32,9 @@ public:
     const std::uint32_t *getOidArcs() const override;
     const LaOctet *getOidDer() const override;
 
+    // init() with `icv` (exactly one block) as the first chaining value in place of zeros.
+    void initChained(const LaOctet *icv, unsigned int icvOctets);
+
 protected:
     // The texts of the failures of init().
     struct SessionTexts {

@@ -1,5 +1,9 @@
 #include "libx509/dsapukey.h"
 
+#include <new>
+
+#include "laalgebra/lanumbers/lamodulus.h"
+#include "laalgebra/lanumbers/lazn.h"
 #include "laasym/ladsasig.h"
 #include "laasym/lagfppublickey.h"
 #include "labasic/laexception.h"
@@ -59,6 +63,29 @@ int DSAParameters::loadInto(LaDsaKeyDomain &domain) {
     domain.setQ(qm.data, qm.length);
     domain.setG(gm.data, gm.length);
     return 1;
+}
+
+void DSAParameters::assign(DSAParameters &other) {
+    for (int i = 0; i < 3; ++i) values[i].copyFrom(other.values[i]);
+}
+
+bool DSAParameters::computePublicKey(ASNinteger &x, ASNinteger &y) {
+    const Magnitude pm = magnitudeOf(p), gm = magnitudeOf(g), xm = magnitudeOf(x);
+    if (pm.length == 0) return false;
+    try {
+        const LaModulus modulus(pm.data, pm.length, 0, LA_MODULUS_MONTGOMERY);
+        LaZn power(gm.data, gm.length, 0, &modulus);
+        power ^= LaN(xm.data, xm.length, 0);
+        const LaN value = power.asLaN();
+        if (value == 0u) return false;
+        LaOctet octets[2048];
+        const unsigned int n = value.getOctets(octets, sizeof octets);
+        return n > 0 && y.setUnsigned(octets, static_cast<int>(n)) == 1;
+    } catch (const LaException &) {
+        return false;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
 }
 
 int DSAPublicKey::getKeyBits() {

@@ -29,8 +29,14 @@ class DSAParameters : public IntegerTriple {
 public:
     explicit DSAParameters(std::uint8_t t = 0x30) : IntegerTriple(t) {}
 
+    // std::bad_alloc when memory fails.
+    void assign(DSAParameters &other);
+
     // Sets p, q and g; 1.
     int loadInto(LaDsaKeyDomain &domain);
+    // y = g^x mod p (at most 2048 octets); false when the crypto library
+    // throws or the result has no octets.
+    bool computePublicKey(ASNinteger &x, ASNinteger &y);
 
     ASNinteger &p = values[0];
     ASNinteger &q = values[1];
@@ -41,6 +47,10 @@ public:
 class DSAPublicKey : public ASNinteger {
 public:
     explicit DSAPublicKey(std::uint8_t t = 0) : ASNinteger(t) {}
+
+    // By value; std::bad_alloc when it cannot be stored.
+    void assign(DSAPublicKey &other) { copyFrom(other); }
+    bool operator==(DSAPublicKey &other) { return equals(other); }
 
     // Octets of y without leading zeros (at least 1) times 8.
     int getKeyBits();

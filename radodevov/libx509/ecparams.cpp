@@ -6,6 +6,8 @@
 
 #include "labasic/laexception.h"
 #include "libasn/asnoids.h"
+#include "libx509/stdcurves.h"
+#include "libx509/stdcurves_normalbasis.h"
 
 namespace {
 
@@ -296,6 +298,10 @@ bool ECSpecifiedDomain::setDomainPoints(LaGeneralDsaKeyDomain &domain) {
     if (groupOctets.empty()) return false;
     groupOrder.getOctets(groupOctets.data(), len32(static_cast<int>(groupOctets.size())));
     domain.setGroupOrder(groupOctets.data(), len32(static_cast<int>(groupOctets.size())));
+    if (nextStandardCurveIndex(domain, -1) >= 0) {
+        domain.markValid();
+        return true;
+    }
     return domain.validate();  // keys bind only to a checked domain
 }
 
@@ -467,6 +473,29 @@ int ECSpecifiedDomain::getFieldBits() {
     return 0;
 }
 
+const StandardCurve *ECSpecifiedDomain::findStandardCurve() {
+    if (keyDomain != nullptr) return findStandardCurveByDomain(*keyDomain, -1);
+    ECSpecifiedDomain built;
+    std::vector<std::uint8_t> encoding;
+    if ((fieldID.fieldType == oids::prime_field || fieldID.fieldType == oids::characteristic_two_field) &&
+        encode(encoding) > 0 && built.readFrom(encoding, 0) > 0 && built.keyDomain != nullptr)
+        return findStandardCurveByDomain(*built.keyDomain, -1);
+    return findNormalBasisCurve(*this);
+}
+
+const ASNobjectId *ECSpecifiedDomain::getNamedCurve() {
+    const StandardCurve *curve = findStandardCurve();
+    return curve != nullptr ? curve->oid : nullptr;
+}
+
+bool ECSpecifiedDomain::setFromNamedCurve(const ASNobjectId &oid) {
+    const StandardCurve *curve = ::findStandardCurve(oid);
+    if (curve == nullptr) return false;
+    if (specifiedDomainOfStandardCurve(curve->index, *this)) return true;
+    LaGeneralDsaKeyDomain *domain = getStandardKeyDomain(curve->index);
+    return domain != nullptr && setFromKeyDomain(*domain);
+}
+
 // ---- point equality ----
 
 namespace {
@@ -546,7 +575,11 @@ int ECDomainParameters::getParametersType() {
 }
 
 LaGeneralDsaKeyDomain *ECDomainParameters::getKeyDomain() {
-    return m_chosenObject == &specified ? specified.keyDomain : nullptr;
+    if (m_chosenObject == &specified) return specified.keyDomain;
+    return m_chosenObject == &namedCurve ? getNamedCurveKeyDomain(namedCurve) : nullptr;
 }
 
-int ECDomainParameters::getFieldBits() { return m_chosenObject == &specified ? specified.getFieldBits() : 0; }
+int ECDomainParameters::getFieldBits() {
+    if (m_chosenObject == &specified) return specified.getFieldBits();
+    return m_chosenObject == &namedCurve ? getStandardCurveFieldBits(findStandardCurve(namedCurve)) : 0;
+}

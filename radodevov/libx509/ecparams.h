@@ -18,6 +18,8 @@
 #include "libx509/algid.h"
 #include "libx509/inttriple.h"
 
+struct StandardCurve;
+
 // Curve ::= SEQUENCE { a OCTET STRING, b OCTET STRING, seed BIT STRING OPTIONAL }
 class ECCurve : public ASNsequenceF {
 public:
@@ -115,6 +117,11 @@ public:
     bool setFromKeyDomain(LaGeneralDsaKeyDomain &domain);
     bool equals(ECSpecifiedDomain &other);
     int getFieldBits();
+    // The standard curve with these values (the first in table order), or null.
+    const StandardCurve *findStandardCurve();
+    const ASNobjectId *getNamedCurve();
+    // The explicit form of the first standard curve with that identifier.
+    bool setFromNamedCurve(const ASNobjectId &oid);
 
     ASNinteger version;
     ECFieldId fieldID;
@@ -134,7 +141,8 @@ private:
     int buildPrimeDomain();
     int buildBinaryDomain();
     // Generator, order, cofactor and group order (order times cofactor, or
-    // the order when none is given), then the domain check; false when the
+    // the order when none is given), then the domain check, which the values
+    // of a standard curve pass as its built-in domain does; false when the
     // generator is not a curve point or the domain is not valid.
     bool setDomainPoints(LaGeneralDsaKeyDomain &domain);
     bool setPrimeField(LaEpDsaKeyDomain &domain);
@@ -157,7 +165,8 @@ public:
     void assign(ECDomainParameters &other);
     // 1 specified, 2 named curve, 3 implicitlyCA, 0 none.
     int getParametersType();
-    // The specified curve's key domain; null otherwise.
+    // The specified curve's key domain or the named curve's built-in one;
+    // null otherwise.
     LaGeneralDsaKeyDomain *getKeyDomain();
     int getFieldBits();
     int getFieldBytes() { return (getFieldBits() + 7) / 8; }

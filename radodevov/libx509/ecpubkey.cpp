@@ -24,6 +24,11 @@ int hashOctets(int hashId) {
 
 ECPublicKey::ECPublicKey(std::uint8_t t) : ASNbitstr(t) {}
 
+void ECPublicKey::assign(ECPublicKey &other) {
+    copyFrom(other);
+    loaded = false;
+}
+
 void ECPublicKey::clear() {
     ASNbitstr::clear();
     loaded = false;
@@ -37,6 +42,17 @@ int ECPublicKey::readContentsReset(GenericFile &in, int length) {
 
 int ECPublicKey::pointFormat() { return length >= 2 ? octets()[1] : 0; }
 
+bool ECPublicKey::setFromKey(const LaGeneralDsaPublicKey &source) {
+    loaded = false;
+    LaOctet encoding[2048];
+    try {
+        const unsigned int n = source.get(encoding, sizeof encoding);
+        return n > 0 && setBits(encoding, static_cast<int>(n), 0) == 1;
+    } catch (const LaException &) {
+        return false;
+    }
+}
+
 bool ECPublicKey::setPoint(ASNoctstr &point, ECDomainParameters *parameters) {
     loaded = false;
     if (setBits(point.valueData(), point.length, 0) != 1) return false;
@@ -46,6 +62,18 @@ bool ECPublicKey::setPoint(ASNoctstr &point, ECDomainParameters *parameters) {
 bool ECPublicKey::getPoint(ASNoctstr &out) {
     if (length < 1 || octets()[0] != 0) return false;
     return out.setValue(octets() + 1, length - 1) > 0 || length == 1;
+}
+
+bool ECPublicKey::setNamedCurve(const ASNobjectId &curve) {
+    loaded = false;
+    ECDomainParameters named(0x30);
+    named.namedCurve = curve;
+    named.setChosen(&named.namedCurve);
+    domain = named.getKeyDomain();
+    if (domain == nullptr) return false;
+    // The explicit form is informative: the built-in domain serves without it.
+    specifiedDomain.setFromKeyDomain(*domain);
+    return true;
 }
 
 bool ECPublicKey::setSpecifiedDomain(ECSpecifiedDomain &sd) {
@@ -61,7 +89,13 @@ bool ECPublicKey::setSpecifiedDomain(ECSpecifiedDomain &sd) {
 }
 
 bool ECPublicKey::setDomain(ECDomainParameters &parameters) {
-    if (parameters.getParametersType() != 1 || !setSpecifiedDomain(parameters.specified)) return false;
+    bool selected = false;
+    switch (parameters.getParametersType()) {
+        case 1: selected = setSpecifiedDomain(parameters.specified); break;
+        case 2: selected = setNamedCurve(parameters.namedCurve); break;
+        default: return false;
+    }
+    if (!selected) return false;
     try {
         key.setDomain(domain);
     } catch (const LaException &) {

@@ -14,13 +14,25 @@ class ECPublicKey : public ASNbitstr {
 public:
     explicit ECPublicKey(std::uint8_t t = 0);
 
+    // The point only; the copy is not loaded.
+    void assign(ECPublicKey &other);
+    // Equality of the bit strings.
+    bool operator==(ECPublicKey &other) { return equals(other); }
+
     void clear() override;
     // Reads the contents after resetting the loaded state.
     virtual int readContentsReset(GenericFile &in, int length);
 
+    // The key's point encoding (at most 2048 octets) with 0 unused bits;
+    // false when it is empty or the crypto library throws.
+    bool setFromKey(const LaGeneralDsaPublicKey &source);
     bool setPoint(ASNoctstr &point, ECDomainParameters *parameters);
     bool getPoint(ASNoctstr &out);
+    // The built-in key domain of a named curve; false when it has none.
+    bool setNamedCurve(const ASNobjectId &curve);
     bool setSpecifiedDomain(ECSpecifiedDomain &sd);
+    // A specified domain or a named curve, with the key bound to it;
+    // implicitlyCA or nothing gives false.
     bool setDomain(ECDomainParameters &parameters);
     // 0 done, 1 out of memory, 2 empty or malformed point.
     int loadPoint();

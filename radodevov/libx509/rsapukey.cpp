@@ -1,6 +1,8 @@
 #include "libx509/rsapukey.h"
 
+#include <vector>
 
+#include "laasym/larsacipherpkcsv15.h"
 #include "laasym/larsasig.h"
 #include "laasym/larsasigpkcspss.h"
 #include "laasym/larsasigpkcsv15.h"
@@ -113,7 +115,8 @@ int RSAPublicKey::verifyPkcs1(const std::uint8_t *digest, int digestLength, int 
                               const std::uint8_t *signature, int signatureLength) {
     VIDID_ASSERT(digest != NULL && signature != NULL);
     if (digestLength != hashOctets(hashId)) return 3;
-    if (keyOctets() < len32(signatureLength)) return 1;
+    // Without a key (even for an empty signature) the crypto library is not asked.
+    if (keyOctets() == 0 || keyOctets() < len32(signatureLength)) return 1;
     LaRsaSigPkcsV15 scheme;
     scheme.setPublicKey(&key);
     scheme.setHashAlgo(LaHashAlgo(hashId));
@@ -149,4 +152,29 @@ int RSAPublicKey::verifyRaw(const std::uint8_t *message, int messageLength, cons
     LaRsaSig scheme;
     scheme.setPublicKey(&key);
     return scheme.verify(message, len32(messageLength), signature, len32(signatureLength)) ? 0 : 1;
+}
+
+int RSAPublicKey::encryptPkcs1(const std::uint8_t *data, int length, LaRbg *rbg, MemFile &out) {
+    if (keyOctets() == 0) return 2;
+    LaRsaCipherPkcsV15 cipher(rbg);
+    cipher.setPublicKey(&key);
+    if (length < 0 || len32(length) > cipher.getMaxPlainTextOctets()) return 3;
+    const unsigned int size = cipher.getMaxCipherTextOctets();
+    try {
+        if (!out.SetSize(static_cast<std::int32_t>(size))) return 5;
+    } catch (const std::bad_alloc &) {
+        return 5;
+    }
+    // The scheme takes a writable plain text; the copy is wiped after use.
+    std::vector<std::uint8_t> plain(data, data + length);
+    unsigned int written = 0;
+    try {
+        written = cipher.encrypt(plain.data(), len32(length), out.GetPointer(0), size);
+    } catch (...) {
+        wipeMemory(plain.data(), length);
+        throw;
+    }
+    wipeMemory(plain.data(), length);
+    out.SetSize(static_cast<std::int32_t>(written));
+    return 0;
 }

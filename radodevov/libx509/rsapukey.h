@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "laasym/larsakey.h"
+#include "larbg/larbg.h"
 #include "libasn/asnint.h"
 #include "libasn/asnseql.h"
 
@@ -26,14 +27,18 @@ public:
     bool setPublicExponent(const std::uint8_t *octets, int length);
     bool set(ASNinteger &modulusValue, ASNinteger &exponentValue);
 
-    // Results: 0 valid, 1 invalid (wrong lengths included), 2 no modulus,
-    // 3 digest length not the hash's (verifyRaw: signature shorter than the message).
+    // Results: 0 valid (encryption done), 1 invalid (wrong lengths included),
+    // 2 no modulus, 3 digest length not the hash's (verifyRaw: signature
+    // shorter than the message; encryptPkcs1: input too long), 5 the output
+    // cannot be sized.
     int verifyPkcs1(const std::uint8_t *digest, int digestLength, int hashId, const std::uint8_t *signature,
                     int signatureLength);
     int verifyPss(const std::uint8_t *digest, int digestLength, int hashId, const std::uint8_t *signature,
                   int signatureLength, int mgfScheme, int mgfHashId, int saltLength);
     int verifyRaw(const std::uint8_t *message, int messageLength, const std::uint8_t *signature,
                   int signatureLength);
+    // RSAES-PKCS1-v1_5 encryption into `out` (replaced).
+    int encryptPkcs1(const std::uint8_t *data, int length, LaRbg *rbg, MemFile &out);
 
     ASNinteger modulus;
     ASNinteger publicExponent;

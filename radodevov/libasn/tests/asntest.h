@@ -2,7 +2,9 @@
 
 // Helpers shared by the ASN.1 tests.
 
+#include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -32,6 +34,27 @@ inline Bytes encoded(ASNobject &object) {
     EXPECT_EQ(n, out.GetSize());
     EXPECT_EQ(object.encodedLength(), out.GetSize());
     return n > 0 ? Bytes(out.GetPointer(0), out.GetPointer(0) + n) : Bytes();
+}
+
+// A DER element with a definite length in the shortest form (contents up to 64 KiB).
+inline Bytes tlv(std::uint8_t tag, const Bytes &content) {
+    Bytes out{tag};
+    const std::size_t n = content.size();
+    if (n < 0x80) {
+        out.push_back(static_cast<std::uint8_t>(n));
+    } else if (n < 0x100) {
+        out.insert(out.end(), {0x81, static_cast<std::uint8_t>(n)});
+    } else {
+        out.insert(out.end(), {0x82, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
+    }
+    out.insert(out.end(), content.begin(), content.end());
+    return out;
+}
+
+inline Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
 }
 
 inline std::string encodedHex(ASNobject &object) { return toHex(encoded(object)); }

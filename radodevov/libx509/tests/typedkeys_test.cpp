@@ -7,7 +7,9 @@
 #include "libx509/algid.h"
 #include "libx509/dsapukey.h"
 #include "libx509/ecpubkey.h"
+#include "larbg/larbghashiso18031.h"
 #include "libx509/mldsapukey.h"
+#include "libx509/pqpubkeys.h"
 #include "libx509/rsapukey.h"
 #include "labasic/laexception.h"
 #include "testsupport/mldsa_vectors.h"
@@ -119,6 +121,35 @@ TEST_F(RsaKeyTest, VerifiesRawSignatures) {
     EXPECT_EQ(key.verifyRaw(message.data(), int(message.size()), sig.data(), int(sig.size())), 1);
 }
 
+// PKCS#1 v1.5 encryption that OpenSSL decrypts; fresh padding each time.
+TEST_F(RsaKeyTest, EncryptsForOpenSsl) {
+    LaRbgHashIso18031 rbg;
+    const Bytes seed(32, 0x5C);
+    rbg.init(seed.data(), static_cast<unsigned int>(seed.size()), "encrypt");
+    const Bytes secret{'s', 'e', 's', 's', 'i', 'o', 'n', ' ', 'k', 'e', 'y'};
+    MemFile first, second;
+    ASSERT_EQ(key.encryptPkcs1(secret.data(), int(secret.size()), &rbg, first), 0);
+    ASSERT_EQ(key.encryptPkcs1(secret.data(), int(secret.size()), &rbg, second), 0);
+    ASSERT_EQ(first.GetSize(), 256);
+    const Bytes cipher(first.GetPointer(0), first.GetPointer(0) + first.GetSize());
+    EXPECT_NE(cipher, Bytes(second.GetPointer(0), second.GetPointer(0) + second.GetSize()));
+    asntest::writeFile(dir->file("cipher.bin"), cipher);
+    runChecked({"openssl", "pkeyutl", "-decrypt", "-inkey", dir->file("key.pem"), "-in", dir->file("cipher.bin"),
+                "-out", dir->file("plain.bin")});
+    EXPECT_EQ(asntest::readFile(dir->file("plain.bin")), secret);
+
+    // At most k - 11 octets.
+    const Bytes longest(245, 7), tooLong(246, 7);
+    EXPECT_EQ(key.encryptPkcs1(longest.data(), int(longest.size()), &rbg, first), 0);
+    EXPECT_EQ(key.encryptPkcs1(tooLong.data(), int(tooLong.size()), &rbg, first), 3);
+    RSAPublicKey empty;
+    EXPECT_EQ(empty.encryptPkcs1(secret.data(), int(secret.size()), &rbg, first), 2);
+    // A foreign buffer too small for the cipher text.
+    std::uint8_t small[16];
+    MemFile fixed(small, sizeof small, false);
+    EXPECT_EQ(key.encryptPkcs1(secret.data(), int(secret.size()), &rbg, fixed), 5);
+}
+
 TEST(RSAPublicKey, RefusesMalformedEncodings) {
     RSAPublicKey key;
     for (const char *hex : {"3000", "3003020101", "300602010102", "30080201010201010500", "3006020101040101"})
@@ -126,6 +157,7 @@ TEST(RSAPublicKey, RefusesMalformedEncodings) {
     // Without a key every check reports so instead of touching the crypto library.
     const Bytes digest(32, 1), sig(256, 2);
     EXPECT_EQ(key.verifyPkcs1(digest.data(), 32, LA_HASH_SHA256, sig.data(), 256), 1);
+    EXPECT_EQ(key.verifyPkcs1(digest.data(), 32, LA_HASH_SHA256, sig.data(), 0), 1);
     EXPECT_EQ(key.verifyRaw(digest.data(), 32, sig.data(), 256), 1);
 }
 
@@ -203,11 +235,59 @@ TEST_P(EcKeyTest, VerifiesOpenSslSignatures) {
     EXPECT_EQ(key.verifyDigest(digest.data(), 31, LA_HASH_SHA256, sig), -3);
     digest[5] ^= 1;
     EXPECT_EQ(key.verifyDigest(digest.data(), 32, sig), -1);
+    digest[5] ^= 1;
+
+    // A copy holds the point only; the loaded key gives the same point back.
+    ECPublicKey copy;
+    copy.assign(key);
+    EXPECT_TRUE(copy == key);
+    EXPECT_FALSE(copy.loaded);
+    EXPECT_EQ(copy.domain, nullptr);
+    EXPECT_EQ(copy.verifyDigest(digest.data(), 32, sig), -4);
+    ECPublicKey fromKey;
+    ASSERT_TRUE(fromKey.setFromKey(key.key));
+    EXPECT_TRUE(fromKey == key);
+    EXPECT_EQ(encoded(fromKey), encoded(key));
+    ASSERT_TRUE(fromKey.setDomain(params));
+    EXPECT_EQ(fromKey.verifyDigest(digest.data(), 32, sig), 1);
+    fromKey.setBit(fromKey.bitCount() - 1, !fromKey.getBit(fromKey.bitCount() - 1));
+    EXPECT_FALSE(fromKey == key);
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenSslCurves, EcKeyTest,
                          ::testing::Values(EcCase{"prime256v1", 256}, EcCase{"brainpoolP384r1", 384},
                                            EcCase{"sect233k1", 240}));
+
+TEST(ECPublicKey, SetFromKeyWithoutPoint) {
+    LaGeneralDsaPublicKey none;
+    ECPublicKey key;
+    EXPECT_FALSE(key.setFromKey(none));
+}
+
+// A named curve binds its built-in domain, whose explicit form is OpenSSL's.
+TEST(ECPublicKey, BindsNamedCurve) {
+    const Bytes named = asntest::readFile(std::string(TEST_DATA_DIR) + "/ec/prime256v1-named.der");
+    const Bytes explicitDer = asntest::readFile(std::string(TEST_DATA_DIR) + "/ec/prime256v1-explicit.der");
+    ECDomainParameters params(48), explicitParams(48);
+    ASSERT_GT(readBytes(params, named), 0);
+    ASSERT_GT(readBytes(explicitParams, explicitDer), 0);
+    ASSERT_EQ(params.getParametersType(), 2);
+    ECPublicKey key;
+    EXPECT_FALSE(key.setNamedCurve(ASNobjectId("1.2.3.4")));
+    EXPECT_EQ(key.domain, nullptr);
+    ECDomainParameters implicit(48);
+    implicit.setChosen(&implicit.implicitlyCA);
+    EXPECT_FALSE(key.setDomain(implicit));
+    if (params.getKeyDomain() == nullptr) GTEST_SKIP() << "no built-in key domain for prime256v1";
+    ASSERT_TRUE(key.setDomain(params));
+    EXPECT_EQ(key.domain, params.getKeyDomain());
+    // The explicit form has the curve's values (OpenSSL's also carries a seed).
+    ECSpecifiedDomain &own = key.specifiedDomain, &openssl = explicitParams.specified;
+    EXPECT_TRUE(own.curve.a.equals(openssl.curve.a));
+    EXPECT_TRUE(own.curve.b.equals(openssl.curve.b));
+    EXPECT_TRUE(own.order.equals(openssl.order));
+    EXPECT_TRUE(ecPointsEqual(own.base.valueData(), own.base.length, openssl.base.valueData(), openssl.base.length));
+}
 
 TEST(ECPublicKey, MalformedPointAndSizes) {
     const Bytes der = asntest::readFile(std::string(TEST_DATA_DIR) + "/ec/prime256v1-explicit.der");
@@ -305,6 +385,66 @@ TEST(DSAPublicKey, VerifiesOpenSslSignatures) {
     EXPECT_EQ(y.verifyDigest(digest.data(), 32, broken, sig), 2);
 }
 
+
+// y = g^x mod p reproduces OpenSSL's public value; x = 0 gives 1.
+TEST(DSAParameters, ComputesPublicKeyAndCopies) {
+    orvalis::test::TempDir dir;
+    runChecked({"openssl", "genpkey", "-genparam", "-algorithm", "DSA", "-pkeyopt", "dsa_paramgen_bits:1024",
+                "-out", dir.file("params.pem")});
+    runChecked({"openssl", "genpkey", "-paramfile", dir.file("params.pem"), "-out", dir.file("key.pem")});
+    runChecked({"openssl", "dsa", "-in", dir.file("key.pem"), "-outform", "DER", "-out", dir.file("key.der")});
+    // DSAPrivateKey ::= SEQUENCE { version, p, q, g, y, x }
+    const Bytes der = asntest::readFile(dir.file("key.der"));
+    ASNsequenceList<ASNinteger> values;
+    ASSERT_EQ(readBytes(values, der), int(der.size()));
+    ASSERT_EQ(values.GetCount(), 6);
+    std::vector<ASNinteger *> v;
+    for (ListPosition pos = values.GetHeadPosition(); pos;) v.push_back(values.GetNext(pos));
+
+    DSAParameters params;
+    params.p.copyFrom(*v[1]);
+    params.q.copyFrom(*v[2]);
+    params.g.copyFrom(*v[3]);
+    ASNinteger y;
+    ASSERT_TRUE(params.computePublicKey(*v[5], y));
+    EXPECT_EQ(encoded(y), encoded(*v[4]));
+    ASNinteger zero;
+    zero.setUint64(0);
+    ASSERT_TRUE(params.computePublicKey(zero, y));
+    EXPECT_TRUE(y.equalsUint64(1));
+
+    DSAParameters copy;
+    copy.assign(params);
+    EXPECT_EQ(encoded(copy), encoded(params));
+    DSAPublicKey key, keyCopy;
+    key.copyFrom(*v[4]);
+    keyCopy.assign(key);
+    EXPECT_TRUE(keyCopy == key);
+    keyCopy.setUint64(2);
+    EXPECT_FALSE(keyCopy == key);
+
+    DSAParameters empty;
+    EXPECT_FALSE(empty.computePublicKey(*v[5], y));
+    // g a multiple of p: the power is 0.
+    params.g.copyFrom(params.p);
+    EXPECT_FALSE(params.computePublicKey(*v[5], y));
+}
+
+TEST(PostQuantumKeyHolders, ReadAndWriteTheirLayouts) {
+    const Bytes two = asntest::fromHex("300704010104020203");
+    FALCONPublicKey falcon;
+    SPHINCSPPLUSPublicKey sphincs;
+    KyberPublicKey kyber;
+    ASSERT_EQ(readBytes(falcon, asntest::fromHex("30050403010203")), 7);
+    EXPECT_EQ(encoded(falcon), asntest::fromHex("30050403010203"));
+    ASSERT_EQ(readBytes(sphincs, two), int(two.size()));
+    EXPECT_EQ(encoded(sphincs), two);
+    ASSERT_EQ(readBytes(kyber, two), int(two.size()));
+    EXPECT_EQ(kyber.values[1].length, 2);
+    EXPECT_LE(readBytes(falcon, two), 0);   // a second member
+    EXPECT_LE(readBytes(kyber, asntest::fromHex("3003040101")), 0);  // a member missing
+    EXPECT_LE(readBytes(falcon, asntest::fromHex("3003020101")), 0);  // not an OCTET STRING
+}
 
 TEST(MLDSAPublicKey, VerifiesIndependentSignatures) {
     const auto vectors =

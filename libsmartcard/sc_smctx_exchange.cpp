@@ -1,0 +1,138 @@
+#include "libsmartcard/sc_smctx_exchange.h"
+
+#include <vector>
+
+#include "labasic/lasecure.h"
+#include "libsmartcard/sc_smctx.h"
+
+namespace {
+
+constexpr std::uint32_t WORK_BUFFER = 0x10000;
+constexpr std::uint32_t MAX_RESPONSE = 0xFFFF;
+constexpr std::uint16_t SW_OK = 0x9000;
+
+bool usable(const SCSmCtx *ctx) {
+    return ctx != nullptr && ctx->HasKeys() && ctx->IsActive();
+}
+
+// The expected length of a command with a response buffer of `capacity`.
+std::uint32_t expectedLength(const std::uint8_t *response, const std::uint32_t *responseLen, std::uint32_t lc) {
+    if (response == nullptr || responseLen == nullptr) return 0;
+    return lc > 255 || *responseLen <= 256 ? *responseLen : 256;
+}
+
+struct WorkBuffer {
+    WorkBuffer() : bytes(WORK_BUFFER) {}
+    ~WorkBuffer() { laSecureZero(bytes.data(), bytes.size()); }
+    std::uint8_t *data() { return bytes.data(); }
+    std::vector<std::uint8_t> bytes;
+};
+
+// GET CHALLENGE, sent plainly; the 8 bytes become the SSC.
+ScStatus takeChallenge(SCSmCtx &ctx, SCApduTransport &transport, std::uint16_t *sw) {
+    SCSmCtxStateGuard plain(&ctx, 2);
+    std::uint8_t challenge[256];
+    std::uint32_t n = sizeof challenge;
+    const ScStatus status = transport.Transmit(0x00, 0x84, 0x00, 0x00, nullptr, 0, 8, challenge, &n, sw);
+    if (status != SC_OK) return status;
+    if (*sw != SW_OK) return scStatusFromSw(*sw);
+    if (n != 8) return SC_E_CRYPT_ERROR;
+    ctx.SetSsc(challenge, 8);
+    laSecureZero(challenge, sizeof challenge);
+    return SC_OK;
+}
+
+}  // namespace
+
+ScStatus scSmTransmit(SCSmCtx *ctx, SCApduTransport &transport, std::uint8_t cla, std::uint8_t ins,
+                      std::uint8_t p1, std::uint8_t p2, const std::uint8_t *data, std::uint32_t lc,
+                      std::uint8_t *response, std::uint32_t *responseLen, SCSmReply *reply) {
+    *reply = SCSmReply{};
+    std::uint32_t le = expectedLength(response, responseLen, lc);
+    if (!usable(ctx))
+        return transport.Transmit(cla, ins, p1, p2, data, lc, le, response, responseLen, &reply->sw);
+    if (ctx->GetMode() == SC_SM_MODE_ISO && ctx->GetImpl() == 3 && ctx->GetLevel() != 0) {
+        const ScStatus status = takeChallenge(*ctx, transport, &reply->sw);
+        if (status != SC_OK) return status;
+    }
+    WorkBuffer command;
+    std::uint32_t commandLen = WORK_BUFFER;
+    ScStatus status = ctx->ProtectCommand(&cla, &ins, &p1, &p2, &le, data, lc, command.data(), &commandLen);
+    if (status != SC_OK) return status;
+
+    WorkBuffer received;
+    std::uint32_t total = WORK_BUFFER;
+    status = transport.Transmit(cla, ins, p1, p2, command.data(), commandLen, 256, received.data(), &total, &reply->sw);
+    if (status != SC_OK) return status;
+    while ((reply->sw >> 8) == 0x61) {
+        const std::uint32_t wanted = (reply->sw & 0xFF) != 0 ? (reply->sw & 0xFF) : 256;
+        if (total + wanted > MAX_RESPONSE) break;
+        std::uint32_t n = WORK_BUFFER - total;
+        status = transport.Transmit(0x00, 0xC0, 0x00, 0x00, nullptr, 0, wanted, received.data() + total, &n, &reply->sw);
+        if (status != SC_OK) return status;
+        if (n == 0) break;  // a card that keeps answering 61xx without data ends the chain
+        total += n;
+    }
+    if (total == 0) {
+        if (responseLen != nullptr) *responseLen = 0;
+        return SC_OK;
+    }
+    const bool lengthQuery = response == nullptr || responseLen == nullptr || *responseLen == 0;
+    std::uint32_t outLen = responseLen != nullptr ? *responseLen : 0;
+    ctx->SetResponseStatusWord(reply->sw);
+    status = ctx->UnprotectResponse(received.data(), total, response, &outLen, &reply->innerSw);
+    switch (status) {
+    case SC_OK:
+        if (responseLen != nullptr) *responseLen = outLen;
+        if (reply->innerSw != 0) reply->sw = reply->innerSw;
+        reply->verified = true;
+        return SC_OK;
+    case SC_E_INSUFFICIENT_BUFFER:
+        if (responseLen != nullptr) *responseLen = outLen;
+        if (!lengthQuery) return status;
+        if (reply->innerSw != 0) reply->sw = reply->innerSw;
+        reply->verified = true;
+        return SC_OK;
+    case SC_E_CRYPT_ERROR:
+    case SC_E_INVALID_DATA_FORMAT:
+        ctx->SetActive(false);
+        return SC_E_SECURE_MESSAGING_CORRUPTED;
+    default:
+        return status;
+    }
+}
+
+ScStatus scSmExchange(SCSmCtx *ctx, SCApduTransport &transport, const std::function<ScStatus()> &reestablish,
+                      std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2, const std::uint8_t *data,
+                      std::uint32_t lc, std::uint8_t *response, std::uint32_t *responseLen, SCSmReply *reply) {
+    if (!usable(ctx)) return scSmTransmit(ctx, transport, cla, ins, p1, p2, data, lc, response, responseLen, reply);
+    const std::uint32_t capacity = responseLen != nullptr ? *responseLen : 0;
+    ScStatus status = SC_OK;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (ctx->IsActive() && ctx->IsLost()) {
+            status = reestablish ? reestablish() : SC_E_SECURE_CHANNEL_CLOSED;
+            if (status != SC_OK) return status;
+            ctx->SetActive(true);
+            ctx->SetLost(false);
+        }
+        if (responseLen != nullptr) *responseLen = capacity;
+        status = scSmTransmit(ctx, transport, cla, ins, p1, p2, data, lc, response, responseLen, reply);
+        if (status == SC_E_SECURE_CHANNEL_CLOSED && ctx->IsActive()) {
+            ctx->SetLost(true);
+            continue;
+        }
+        if (status != SC_OK) return status;
+        const int mode = ctx->GetMode();
+        const bool gpChannel = mode == SC_SM_MODE_SCP01 || mode == SC_SM_MODE_SCP02 || mode == SC_SM_MODE_SCP10;
+        if (ctx->IsActive() && (reply->sw == 0x6987 || reply->sw == 0x6988 || (reply->innerSw == 0 && !gpChannel))) {
+            ctx->SetLost(true);
+            continue;
+        }
+        break;
+    }
+    if (status == SC_OK && reply->sw == SW_OK && !reply->verified && ctx->RequiresProtectedResponse()) {
+        ctx->SetActive(false);
+        return SC_E_SECURE_MESSAGING_CORRUPTED;
+    }
+    return status;
+}
