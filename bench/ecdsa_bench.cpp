@@ -1,6 +1,7 @@
 // EC-DSA signing and verification of a SHA-256 / SHA-384 digest on P-256
 // and P-384: our scheme against EVP_PKEY_sign / EVP_PKEY_verify with the
-// same key.
+// same key; the EC-DH agreement on P-256 with a second key as the peer
+// against EVP_PKEY_derive.
 
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include <openssl/evp.h>
 
 #include "laasym/laepdsakeydomain.h"
+#include "laasym/lageneraldhsecret.h"
 #include "laasym/lageneraldsasig.h"
 #include "larbg/larbghashiso18031.h"
 
@@ -27,10 +29,7 @@ struct CurveSetup {
         Octets x(static_cast<std::size_t>(BN_num_bytes(d)));
         BN_bn2bin(d, x.data());
         BN_clear_free(d);
-        Octets q(200);
-        std::size_t qLen = 0;
-        EVP_PKEY_get_octet_string_param(key, OSSL_PKEY_PARAM_PUB_KEY, q.data(), q.size(), &qLen);
-        q.resize(qLen);
+        const Octets q = publicPoint(key);
 
         EC_GROUP *group = EC_GROUP_new_by_curve_name(EC_curve_nist2nid(name));
         BIGNUM *p = BN_new(), *a = BN_new(), *b = BN_new();
@@ -52,6 +51,10 @@ struct CurveSetup {
         priv.setX(x.data(), size(x));
         pub.setDomain(&domain);
         pub.setH(q.data(), size(q));
+        peerKey = EVP_EC_gen(name);
+        const Octets peerQ = publicPoint(peerKey);
+        peer.setDomain(&domain);
+        peer.setH(peerQ.data(), size(peerQ));
         const Octets seed(32, 0x42);
         rbg.init(seed.data(), size(seed));
         signer.setPrivateKey(&priv);
@@ -65,20 +68,30 @@ struct CurveSetup {
         derSignature.push_back(static_cast<LaOctet>(signature.size()));
         derSignature.insert(derSignature.end(), signature.begin(), signature.end());
     }
-    ~CurveSetup() { EVP_PKEY_free(key); }
+    ~CurveSetup() {
+        EVP_PKEY_free(key);
+        EVP_PKEY_free(peerKey);
+    }
 
     static unsigned int size(const Octets &o) { return static_cast<unsigned int>(o.size()); }
+    static Octets publicPoint(const EVP_PKEY *k) {
+        Octets q(200);
+        std::size_t qLen = 0;
+        EVP_PKEY_get_octet_string_param(k, OSSL_PKEY_PARAM_PUB_KEY, q.data(), q.size(), &qLen);
+        q.resize(qLen);
+        return q;
+    }
     static Octets octets(const BIGNUM *v) {
         Octets out(static_cast<std::size_t>(BN_num_bytes(v)));
         BN_bn2bin(v, out.data());
         return out;
     }
 
-    EVP_PKEY *key = nullptr;
+    EVP_PKEY *key = nullptr, *peerKey = nullptr;
     Octets digest, signature, derSignature;
     LaEpDsaKeyDomain domain;
     LaGeneralDsaPrivateKey priv;
-    LaGeneralDsaPublicKey pub;
+    LaGeneralDsaPublicKey pub, peer;
     LaRbgHashIso18031 rbg;
     LaGeneralDsaSig signer, verifier;
 };
@@ -140,8 +153,63 @@ void opensslVerify(benchmark::State &state, const char *curve) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The shared x-coordinate of the key and the peer; both sides must agree.
+Octets opensslEcdh(EVP_PKEY_CTX *ctx) {
+    Octets z(200);
+    std::size_t len = z.size();
+    if (EVP_PKEY_derive(ctx, z.data(), &len) != 1) return {};
+    z.resize(len);
+    return z;
+}
+
+Octets oursEcdhSecret(LaGeneralDhSecret &dh) {
+    dh.generateSecret();
+    Octets z(dh.getSecretOctets());
+    z.resize(dh.getSecret(z.data(), CurveSetup::size(z)));
+    return z;
+}
+
+EVP_PKEY_CTX *opensslEcdhContext(CurveSetup &s) {
+    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, s.key, nullptr);
+    EVP_PKEY_derive_init(ctx);
+    EVP_PKEY_derive_set_peer(ctx, s.peerKey);
+    return ctx;
+}
+
+void oursEcdh(benchmark::State &state) {
+    CurveSetup &s = setup("P-256");
+    LaGeneralDhSecret dh(LA_HASH_SHA256);
+    dh.setPrivateKey(&s.priv);
+    dh.setPublicKey(&s.peer);
+    EVP_PKEY_CTX *ctx = opensslEcdhContext(s);
+    const bool agree = oursEcdhSecret(dh) == opensslEcdh(ctx);
+    EVP_PKEY_CTX_free(ctx);
+    if (!agree) state.SkipWithError("secrets differ");
+    for (auto _ : state) {
+        if (!agree) break;
+        dh.generateSecret();
+        benchmark::DoNotOptimize(dh.getSecretOctets());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void opensslEcdhBench(benchmark::State &state) {
+    CurveSetup &s = setup("P-256");
+    EVP_PKEY_CTX *ctx = opensslEcdhContext(s);
+    Octets z(200);
+    for (auto _ : state) {
+        std::size_t len = z.size();
+        EVP_PKEY_derive(ctx, z.data(), &len);
+        benchmark::DoNotOptimize(len);
+    }
+    EVP_PKEY_CTX_free(ctx);
+    state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
+BENCHMARK(oursEcdh)->Name("Ours/ECDH-P256");
+BENCHMARK(opensslEcdhBench)->Name("OpenSSL/ECDH-P256");
 BENCHMARK_CAPTURE(oursSign, p256, "P-256")->Name("Ours/ECDSA-P-256/sign");
 BENCHMARK_CAPTURE(opensslSign, p256, "P-256")->Name("OpenSSL/ECDSA-P-256/sign");
 BENCHMARK_CAPTURE(oursVerify, p256, "P-256")->Name("Ours/ECDSA-P-256/verify");

@@ -41,6 +41,7 @@ CpuFeatures probe() {
         f.sha = ebx & (1u << 29);
         f.avx512f = zmmState && (ebx & (1u << 16));
         f.avx512vl = zmmState && (ebx & (1u << 31));
+        f.avx512ifma = zmmState && (ebx & (1u << 21));
         f.vaes = f.avx && (ecx & (1u << 9));
         f.vpclmulqdq = f.avx && (ecx & (1u << 10));
     }

@@ -17,6 +17,7 @@ struct CpuFeatures {
     bool vpclmulqdq = false;
     bool avx512f = false;
     bool avx512vl = false;
+    bool avx512ifma = false;
     bool bmi2 = false;
     bool adx = false;
 };

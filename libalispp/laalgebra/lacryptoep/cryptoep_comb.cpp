@@ -3,6 +3,7 @@
 #include "labasic/laalloc.h"
 #include "labasic/lasecure.h"
 #include "laalgebra/lacryptoep/cryptoep_digits.h"
+#include "laalgebra/lacryptoep/cryptoep_engine.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
 
 namespace {
@@ -56,11 +57,23 @@ LaCryptoEpComb::LaCryptoEpComb(const LaCryptoEp &curve, const LaCryptoEpPoint &b
 void LaCryptoEpComb::mulAdd(const LaCryptoEp &curve, LaCryptoEpPoint &r, const LaN &k) const {
     int digits[WINDOWS];
     laBoothDigits(k, WIDTH, WINDOWS, digits);
+    // In the engine's own representation the entries are converted as they are added.
+    const LaCryptoEpDomain *domain = curve.scalarDomain();
+    const LaCryptoEpEngine &arith = curve.arithmeticOf(domain);
+    curve.enterDomain(domain, r);
+    LaWord converted[2 * W];
     for (unsigned int i = 0; i < WINDOWS; ++i) {
         const int d = digits[i];
         if (d == 0) continue;
         const LaWord *e = entry(i, static_cast<unsigned int>(d < 0 ? -d : d));
-        curve.addWords(r, e, e + W, ONE, d < 0);
+        if (domain != nullptr) {
+            for (unsigned int j = 0; j < 2 * W; ++j) converted[j] = e[j];
+            domain->enter(converted);
+            domain->enter(converted + W);
+            e = converted;
+        }
+        curve.addWords(arith, r, e, e + W, domain != nullptr ? domain->one : ONE, d < 0);
     }
+    curve.leaveDomain(domain, r);
     laSecureZero(digits, sizeof digits);
 }

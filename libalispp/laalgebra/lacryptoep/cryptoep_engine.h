@@ -3,7 +3,8 @@
 // The point arithmetic of LaCryptoEp for one prime (an engine): the doubling
 // and the addition in Jacobian coordinates with that prime's field
 // operations inlined. A curve takes the engine of its prime once, when its
-// field is set; P-256 has a second engine for processors with BMI2 and ADX.
+// field is set; P-256 has a second engine for processors with BMI2 and ADX,
+// whose scalar multiplications run in Montgomery form.
 
 #include "labasic/latypes.h"
 #include "laalgebra/lanumbers/lafixedprime.h"
@@ -16,6 +17,19 @@ struct LaCryptoEpConstants {
     bool aIsMinus3;
 };
 
+struct LaCryptoEpEngine;
+
+// Another representation of the field elements (Montgomery form) in which
+// scalar multiplications run on curves with a = p - 3: the conversions of an
+// element in place (its value words only), 1 in that form, and the
+// arithmetic on it.
+struct LaCryptoEpDomain {
+    void (*enter)(LaWord *x);
+    void (*leave)(LaWord *x);
+    const LaWord *one;
+    const LaCryptoEpEngine *engine;
+};
+
 // `regs` holds a point's registers `stride` words apart: X, Y, Z, then four
 // scratch registers.
 struct LaCryptoEpEngine {
@@ -25,6 +39,8 @@ struct LaCryptoEpEngine {
     // lies outside the registers.
     void (*add)(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaWord *X1, const LaWord *Y1,
                 const LaWord *Z1, bool subtract);
+    // Null, or the representation for scalar multiplications.
+    const LaCryptoEpDomain *domain;
 };
 
 // The engine a curve over `prime` runs on this processor.

@@ -1,9 +1,11 @@
 // P-256's engine for processors with BMI2 and ADX: the formulas compiled for
-// those processors, with the MULX/ADCX/ADOX products inlined.
+// those processors, with the MULX/ADCX/ADOX products inlined, for elements in
+// ordinary form and for elements in Montgomery form.
 
 #include "laalgebra/lacryptoep/cryptoep_engine.h"
 #include "laalgebra/lanumbers/fixedprime_field.h"
 #include "laalgebra/lanumbers/fixedprime_p256_adx.h"
+#include "laalgebra/lanumbers/fixedprime_p256_mont.h"
 
 #if defined(__x86_64__)
 
@@ -21,14 +23,39 @@ namespace {
 
 using AdxField = LaFixedField<LaFixedPrime::P256, lafixedprime::p256::AdxProducts>;
 
-void dbl(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride) { laJacobianDouble<AdxField>(c, regs, stride); }
+// In Montgomery form 1 is R mod p; the additive operations are those of any form.
+struct MontgomeryField : LaFixedField<LaFixedPrime::P256, lafixedprime::p256::MontgomeryProducts> {
+    static LA_KERNEL_INLINE bool isOne(const LaWord *a) {
+        LaWord diff = 0;
+        for (LaWordLen k = 0; k < n; ++k) diff |= a[k] ^ lafixedprime::p256::MONT_ONE[k];
+        return diff == 0;
+    }
+    static LA_KERNEL_INLINE void setSmall(LaWord *r, LaWord v) {
+        if (v == 1)
+            copy(r, lafixedprime::p256::MONT_ONE);
+        else
+            LaFixedField::setSmall(r, v);
+    }
+};
 
-void add(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaWord *X1, const LaWord *Y1,
-         const LaWord *Z1, bool subtract) {
-    laJacobianAdd<AdxField>(c, regs, stride, X1, Y1, Z1, subtract);
+template <class F> void dbl(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride) {
+    laJacobianDouble<F>(c, regs, stride);
 }
 
-constexpr LaCryptoEpEngine ADX = {dbl, add};
+template <class F>
+void add(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaWord *X1, const LaWord *Y1,
+         const LaWord *Z1, bool subtract) {
+    laJacobianAdd<F>(c, regs, stride, X1, Y1, Z1, subtract);
+}
+
+void enterMontgomery(LaWord *x) { lafixedprime::p256::MontgomeryProducts::mul(x, x, lafixedprime::p256::MONT_R2); }
+
+void leaveMontgomery(LaWord *x) { lafixedprime::p256::MontgomeryProducts::mul(x, x, lafixedprime::p256::PLAIN_ONE); }
+
+constexpr LaCryptoEpEngine MONTGOMERY = {dbl<MontgomeryField>, add<MontgomeryField>, nullptr};
+constexpr LaCryptoEpDomain MONTGOMERY_DOMAIN = {enterMontgomery, leaveMontgomery, lafixedprime::p256::MONT_ONE,
+                                                  &MONTGOMERY};
+constexpr LaCryptoEpEngine ADX = {dbl<AdxField>, add<AdxField>, &MONTGOMERY_DOMAIN};
 
 }  // namespace
 

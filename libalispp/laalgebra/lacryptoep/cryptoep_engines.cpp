@@ -16,7 +16,7 @@ void add(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaW
 
 template <LaFixedPrime P, class Products = lafixedprime::RowProducts<P>> constexpr LaCryptoEpEngine engineOf() {
     using F = LaFixedField<P, Products>;
-    return {dbl<F>, add<F>};
+    return {dbl<F>, add<F>, nullptr};
 }
 
 // In the order of LaFixedPrime.

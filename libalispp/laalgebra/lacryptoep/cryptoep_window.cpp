@@ -4,6 +4,7 @@
 
 #include "labasic/laalloc.h"
 #include "laalgebra/lacryptoep/cryptoep_digits.h"
+#include "laalgebra/lacryptoep/cryptoep_engine.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
 
 namespace {
@@ -24,6 +25,10 @@ unsigned int windowWidth(unsigned int bits) {
 
 void LaCryptoEp::mulWindowed(LaCryptoEpPoint &r, unsigned int terms, const LaN *const *k,
                              const LaCryptoEpPoint *const *a) const {
+    // The whole multiplication may run in the engine's own representation:
+    // the bases enter it here and r leaves it at the end.
+    const LaCryptoEpDomain *domain = scalarDomain();
+    const LaCryptoEpEngine &arith = arithmeticOf(domain);
     const LaWordLen entryWords = 3 * w;
     unsigned int width[2] = {}, first[2] = {}, entries = 0, top = 0;
     for (unsigned int t = 0; t < terms; ++t) {
@@ -36,10 +41,12 @@ void LaCryptoEp::mulWindowed(LaCryptoEpPoint &r, unsigned int terms, const LaN *
     LaWordBuf multiples(entries * entryWords);
     for (unsigned int t = 0; t < terms; ++t) {
         LaWord *e = multiples.data() + first[t] * entryWords;
-        LaCryptoEpPoint q(*a[t]), twice(*a[t]);
-        dbl(twice);
+        LaCryptoEpPoint q(*a[t]);
+        enterDomain(domain, q);
+        LaCryptoEpPoint twice(q);
+        dbl(arith, twice);
         for (unsigned int j = 0; j < 1u << (width[t] - 2); ++j, e += entryWords) {
-            if (j > 0) addWords(q, twice.X(), twice.Y(), twice.Z(), false);
+            if (j > 0) addWords(arith, q, twice.X(), twice.Y(), twice.Z(), false);
             fp->fpCopy(e, q.X());
             fp->fpCopy(e + w, q.Y());
             fp->fpCopy(e + 2 * w, q.Z());
@@ -51,12 +58,13 @@ void LaCryptoEp::mulWindowed(LaCryptoEpPoint &r, unsigned int terms, const LaN *
 
     set(&r, nullptr);
     for (unsigned int i = top; i-- > 0;) {
-        dbl(r);
+        dbl(arith, r);
         for (unsigned int t = 0; t < terms; ++t) {
             const int d = digits[t * top + i];
             if (d == 0) continue;
             const LaWord *e = multiples.data() + (first[t] + (d < 0 ? -d : d) / 2) * entryWords;
-            addWords(r, e, e + w, e + 2 * w, d < 0);
+            addWords(arith, r, e, e + w, e + 2 * w, d < 0);
         }
     }
+    leaveDomain(domain, r);
 }

@@ -20,6 +20,7 @@
 
 class LaCryptoEpComb;
 class LaCryptoEpPoint;
+struct LaCryptoEpDomain;
 struct LaCryptoEpEngine;
 
 class LaCryptoEp : public LaAbelianGroup {
@@ -86,6 +87,18 @@ private:
     // lie in g's registers.
     void addWords(LaCryptoEpPoint &g, const LaWord *X1, const LaWord *Y1, const LaWord *Z1, bool subtract) const;
     void dbl(LaCryptoEpPoint &g) const;
+    // Scalar multiplications may run in a representation of the engine's
+    // own (with a = p - 3 only): that representation or null, its
+    // arithmetic (the engine's for null), and the conversions of a point's
+    // coordinates into and out of it (nothing for null).
+    const LaCryptoEpDomain *scalarDomain() const noexcept;
+    const LaCryptoEpEngine &arithmeticOf(const LaCryptoEpDomain *domain) const noexcept;
+    void enterDomain(const LaCryptoEpDomain *domain, LaCryptoEpPoint &g) const;
+    void leaveDomain(const LaCryptoEpDomain *domain, LaCryptoEpPoint &g) const;
+    // addWords and dbl with the arithmetic `arith`.
+    void addWords(const LaCryptoEpEngine &arith, LaCryptoEpPoint &g, const LaWord *X1, const LaWord *Y1,
+                  const LaWord *Z1, bool subtract) const;
+    void dbl(const LaCryptoEpEngine &arith, LaCryptoEpPoint &g) const;
     // Brings points, given by the words of X, Y and Z (xyz[3i], xyz[3i + 1],
     // xyz[3i + 2]), to Z = 1 with a single inversion (simultaneous
     // inversion); neutral points stay as they are.

@@ -103,7 +103,8 @@ LaZn sqrtMod(const LaZn &x);
 // X = results[i] modulo the modulus of results[i]; the moduli pairwise coprime.
 LaN crtCombine(const LaZn *results, unsigned int count);
 
-// out = a^-1 mod n (len words each, a below n) by the binary extended
-// Euclidean algorithm; returns 0, or non-zero (out unchanged) when a is 0 or
-// gcd(a, n) is not 1.
+// out = a^-1 mod n (len words each, a below n); returns 0, or non-zero (out
+// unchanged) when a is 0 or gcd(a, n) is not 1. An odd n takes division
+// steps whose sequence of operations depends only on n's length, an even
+// n the binary extended Euclidean algorithm.
 int invertWords(LaWord *out, const LaWord *a, const LaWord *n, LaWordLen len);

@@ -2,6 +2,7 @@
 
 #include "labasic/laalloc.h"
 #include "laalgebra/lanumbers/lazn.h"
+#include "laalgebra/lanumbers/modexp_ifma.h"
 
 namespace {
 
@@ -21,12 +22,19 @@ void LaZn::expCrt(const LaN &e) {
     const LaModulus &p = *n->crtP;
     const LaModulus &q = *n->crtQ;
     const LaN x = asLaN();
-    LaZn zq(x, &q);
-    zq.expWindow(reducedExponent(e, q - 1));
-    const LaN xq = zq.asLaN();
-    LaZn zp(x, &p);
-    zp.expWindow(reducedExponent(e, p - 1));
-    LaN xp = zp.asLaN();
+    const LaN moduli[2] = {q, p};
+    const LaN bases[2] = {x % q, x % p};
+    const LaN exponents[2] = {reducedExponent(e, q - 1), reducedExponent(e, p - 1)};
+    LaN powers[2];
+    if (!laExpPairIfma(powers, bases, exponents, moduli)) {
+        for (int i = 0; i < 2; ++i) {
+            LaZn z(bases[i], i == 0 ? &q : &p);
+            z.expWindow(exponents[i]);
+            powers[i] = z.asLaN();
+        }
+    }
+    const LaN &xq = powers[0];
+    LaN &xp = powers[1];
     // Garner: x = xq + q*(((xp - xq)*qInv) mod p).
     if (xp < xq) xp += p + (xq / p) * p;
     const LaN h = ((xp - xq) * n->crtCoefficient) % p;

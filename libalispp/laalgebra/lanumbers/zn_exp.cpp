@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "labasic/laalloc.h"
+#include "laalgebra/lanumbers/lalimbs.h"
 #include "laalgebra/lanumbers/lazn.h"
 #include "laalgebra/lanumbers/znexp.h"
 
@@ -17,20 +18,6 @@ unsigned int laExpWindowWidth(unsigned int k) {
     const auto cost = [k](unsigned int w) { return k / (2 * w) + (1u << w); };
     return cost(dPrime) < cost(c) ? dPrime : c;
 }
-
-namespace {
-
-// The w bits of e from bit s up.
-unsigned int windowDigit(const LaN &e, unsigned int s, unsigned int w) {
-    const LaWord *words = e.getWords();
-    const LaWordLen len = e.getWordLen();
-    const unsigned int i = s / LA_WORD_BITS, shift = s % LA_WORD_BITS;
-    LaWord bits = i < len ? words[i] >> shift : 0;
-    if (shift != 0 && shift + w > LA_WORD_BITS && i + 1 < len) bits |= words[i + 1] << (LA_WORD_BITS - shift);
-    return static_cast<unsigned int>(bits & ((LaWord{1} << w) - 1));
-}
-
-}  // namespace
 
 LaZn &LaZn::operator^=(unsigned int e) {
     LaZn base(*this);
@@ -67,7 +54,7 @@ void LaZn::expWindow(const LaN &e) {
     }
     *this = 1;
     for (unsigned int window = (k + w - 1) / w; window-- > 0;) {
-        const unsigned int digit = windowDigit(e, w * window, w);
+        const unsigned int digit = laWindowBits(e, w * window, w);
         for (unsigned int s = 0; s < w; ++s) multiply(v.data());
         if (digit != 0) multiply(table[digit].v.data());
     }

@@ -1,5 +1,6 @@
 #include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/lazn.h"
+#include "laalgebra/lanumbers/zninv.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void subtractAndBound(Cofactors c, Cofactors d, LaWordLen len, const LaWord *a, 
 
 }  // namespace
 
-int invertWords(LaWord *out, const LaWord *a, const LaWord *n, LaWordLen len) {
+int invertWordsBinary(LaWord *out, const LaWord *a, const LaWord *n, LaWordLen len) {
     if (isZeroWords(a, len) || ((a[0] | n[0]) & 1) == 0) return 1;
     const LaWordLen words = len + 1;
     LaWordBuf work(6 * len + 4);
@@ -100,4 +101,9 @@ int invertWords(LaWord *out, const LaWord *a, const LaWord *n, LaWordLen len) {
         sub(cv.a, words, n, len);
     copyWords(out, cv.a, len);
     return 0;
+}
+
+int invertWords(LaWord *out, const LaWord *a, const LaWord *n, LaWordLen len) {
+    if ((n[0] & 1) != 0) return invertWordsDivsteps(out, a, n, len);
+    return invertWordsBinary(out, a, n, len);
 }

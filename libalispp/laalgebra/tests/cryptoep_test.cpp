@@ -154,6 +154,44 @@ TEST_P(LaCryptoEpCurve, AgreesWithLaEp) {
 INSTANTIATE_TEST_SUITE_P(SpecialPrimes, LaCryptoEpCurve, ::testing::ValuesIn(CURVES),
                          orvalis::test::curveLabel);
 
+// Curves over P-256's prime other than P-256: with a = p - 3 the windowed
+// multiplications run in the engine's Montgomery form, with any other a in
+// the ordinary one; both must agree with LaEp. The points are chosen first
+// and b follows from one of them.
+TEST(LaCryptoEp, OtherCurvesOverTheP256Prime) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const Bn p = Bn::powerOfTwo(256) - Bn::powerOfTwo(224) + Bn::powerOfTwo(192) + Bn::powerOfTwo(96) - Bn(1);
+    for (const Bn &a : {p - Bn(3), Bn::randomBelow(rng, p), Bn(0)}) {
+        SCOPED_TRACE("a = " + a.hex());
+        const Bn x = Bn::randomBelow(rng, p), y = Bn::randomBelow(rng, p);
+        const Bn b = (y * y % p + p * Bn(2) - (x * x % p * x % p) - (a * x % p)) % p;
+        const Bytes aOct = a.bytes(32), bOct = b.bytes(32), pOct = p.bytes(32);
+        const std::unique_ptr<LaGroup> fast = make<LaCryptoEp>(aOct, bOct, pOct), slow = make<LaEp>(aOct, bOct, pOct);
+        Bytes point = {0x04};
+        for (const Bn &c : {x, y}) {
+            const Bytes octets = c.bytes(32);
+            point.insert(point.end(), octets.begin(), octets.end());
+        }
+        const auto encode = [](const LaGroup &g, const Elem &e) {
+            Bytes out(65);
+            out.resize(g.asOctetString(e.get(), out.data(), static_cast<unsigned int>(out.size())));
+            return out;
+        };
+        const Elem fP(fast->createNew(point.data(), 65)), sP(slow->createNew(point.data(), 65));
+        ASSERT_TRUE(fast->isElement(fP.get()));
+        const Elem fQ(fast->createExp(LaN("12345"), fP.get())), sQ(slow->createExp(LaN("12345"), sP.get()));
+        for (int round = 0; round < 6; ++round) {
+            const LaN k1 = toLaN(Bn::randomBits(rng, 256, false)), k2 = toLaN(Bn::randomBits(rng, 256, false));
+            const Elem f(fast->createExp(k1, fP.get())), s(slow->createExp(k1, sP.get()));
+            EXPECT_EQ(encode(*fast, f), encode(*slow, s)) << "round " << round;
+            const Elem fm(fast->createMultiExp(k1, fP.get(), k2, fQ.get())),
+                sm(slow->createMultiExp(k1, sP.get(), k2, sQ.get()));
+            EXPECT_EQ(encode(*fast, fm), encode(*slow, sm)) << "round " << round;
+        }
+    }
+}
+
 TEST(LaCryptoEp, CopiesAreIndependent) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());

@@ -1,6 +1,7 @@
 // Field kernels of the six fixed primes against OpenSSL's BIGNUM: the
 // reductions (with the words they clear, keep and never read), the special
-// multiplication and squaring, and the nine operations of each prime's table.
+// multiplication and squaring, the nine operations of each prime's table, and
+// the P-256 products in Montgomery form.
 
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "laalgebra/lanumbers/fixedprime_field.h"
 #include "laalgebra/lanumbers/fixedprime_p256.h"
+#include "laalgebra/lanumbers/fixedprime_p256_mont.h"
 #include "laalgebra/lanumbers/lafixedprime.h"
 #include "lan_testing.h"
 
@@ -428,6 +430,37 @@ TEST_F(P256Routines, ProductsAgreeWithOracleAndWithEachOther) {
         }
     }
 }
+
+#if defined(__x86_64__)
+// a*b/2^256 mod p on the same operands, fully reduced, the target possibly an
+// operand; the constants of the form.
+TEST_F(P256Routines, MontgomeryProductsAgreeWithOracle) {
+    if (!lafixedprime::p256::adxAvailable()) GTEST_SKIP() << "processor without BMI2 and ADX";
+    namespace m = lafixedprime::p256;
+    EXPECT_EQ(bnOf(m::MONT_ONE, 4), two(256) % p);
+    EXPECT_EQ(bnOf(m::MONT_R2, 4), two(512) % p);
+    const Bn rInverse = orvalis::test::modInverse(two(256) % p, p);
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const std::vector<Bn> xs = operands(rng, 40);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        for (std::size_t j = i; j < xs.size(); j += 1 + j % 3) {
+            const Words a = wordsOfWidth(xs[i], 4), b = wordsOfWidth(xs[j], 4);
+            const Words expected = wordsOfWidth(xs[i] * xs[j] % p * rInverse % p, 4);
+            Words r(5, GUARD);
+            m::montMulAdx(r.data(), a.data(), b.data());
+            EXPECT_EQ(r, (Words{expected[0], expected[1], expected[2], expected[3], GUARD}))
+                << xs[i].hex() << " * " << xs[j].hex();
+            Words x = b;
+            m::montMulAdx(x.data(), a.data(), x.data());
+            EXPECT_EQ(x, expected);
+        }
+        Words r = wordsOfWidth(xs[i], 4);
+        m::montSqrAdx(r.data(), r.data());
+        EXPECT_EQ(r, wordsOfWidth(sqr(xs[i]) % p * rInverse % p, 4)) << xs[i].hex() << "^2";
+    }
+}
+#endif
 
 TEST_F(P256Routines, ReductionOfAnyEightWords) {
     TestRandom rng;

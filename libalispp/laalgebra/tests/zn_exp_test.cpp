@@ -1,7 +1,8 @@
 // Exponentiation of residues against OpenSSL's BIGNUM under every reduction
 // kind (classical, Montgomery, Montgomery with an extra word, even moduli,
 // special primes), through the CRT data of an RSA-style modulus and through a
-// factorisation alone; the window widths of the fixed-window method.
+// factorisation alone; the window widths of the fixed-window method; the
+// paired radix-2^52 exponentiation and the sizes it takes.
 
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "laalgebra/lanumbers/lamodulus.h"
 #include "laalgebra/lanumbers/lazn.h"
+#include "laalgebra/lanumbers/modexp_ifma.h"
 #include "laalgebra/lanumbers/znexp.h"
 #include "lan_testing.h"
 #include "zn_testing.h"
@@ -184,6 +186,63 @@ TEST(LaZnExp, FactorisationWithoutCrt) {
                 const Bn x = r == 0 ? k.p * Bn(7) : Bn::randomBelow(rng, k.n);
                 const Bn e = r == 1 ? k.d : Bn::randomBits(rng, bits);
                 EXPECT_EQ(value(residue(x, m) ^ toLaN(e)), modExp(x, e, k.n)) << bits << " bits, option " << option;
+            }
+        }
+    }
+}
+
+TEST(LaZnExp, IfmaPairSizes) {
+    struct Case {
+        unsigned int bits0, bits1;
+        bool served;
+    };
+    for (const Case c : {Case{830, 830, false}, Case{831, 831, true}, Case{1024, 900, true}, Case{1038, 1039, false},
+                         Case{1536, 1536, true}, Case{2048, 2048, true}, Case{2078, 2078, true},
+                         Case{2079, 2079, false}, Case{1024, 1536, false}})
+        EXPECT_EQ(laExpPairIfmaServes(c.bits0, c.bits1), c.served) << c.bits0 << ", " << c.bits1;
+
+    if (!laIfmaAvailable()) GTEST_SKIP() << "processor without AVX-512 IFMA";
+    // Even moduli and unserved sizes are refused, the results untouched.
+    TestRandom rng;
+    const Bn odd = orvalis::test::randomOdd(rng, 1024), small = orvalis::test::randomOdd(rng, 512);
+    for (const Bn &other : {odd + Bn(1), small}) {
+        const LaN m[2] = {toLaN(odd), toLaN(other)}, x[2] = {LaN("5"), LaN("5")}, e[2] = {LaN("3"), LaN("3")};
+        LaN out[2] = {LaN("77"), LaN("77")};
+        EXPECT_FALSE(laExpPairIfma(out, x, e, m));
+        EXPECT_TRUE(out[0] == 77u && out[1] == 77u);
+    }
+}
+
+// Both halves against the oracle at the edges of each limb count, with
+// exponents of unequal lengths (the shorter one's top windows are zero) and
+// the bases 0, 1 and m - 1.
+TEST(LaZnExp, IfmaPairAgreesWithOracle) {
+    if (!laIfmaAvailable()) GTEST_SKIP() << "processor without AVX-512 IFMA";
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (int bits : {831, 1024, 1038, 1246, 1536, 1870, 2048, 2078}) {
+        SCOPED_TRACE(bits);
+        const Bn m0 = orvalis::test::randomOdd(rng, bits);
+        // The second modulus one bit shorter (all ones at 2048 bits), within the same limb count.
+        const Bn m1 = bits == 2048 ? Bn::powerOfTwo(bits) - Bn(1)
+                                   : orvalis::test::randomOdd(rng, bits == 831 ? bits : bits - 1);
+        const Bn ones = Bn::powerOfTwo(bits) - Bn(1);
+        const std::pair<Bn, Bn> exps[] = {{Bn(0), Bn(1)},
+                                          {Bn(2), Bn(65537)},
+                                          {Bn::randomBits(rng, bits), Bn::randomBits(rng, 40)},
+                                          {Bn::randomBits(rng, 7), ones},
+                                          {ones, Bn::randomBits(rng, bits + 3)}};
+        const std::pair<Bn, Bn> bases[] = {{Bn::randomBelow(rng, m0), Bn::randomBelow(rng, m1)},
+                                           {Bn(0), m1 - Bn(1)},
+                                           {m0 - Bn(1), Bn(1)}};
+        for (const auto &[e0, e1] : exps) {
+            for (const auto &[x0, x1] : bases) {
+                SCOPED_TRACE("e = " + e0.hex() + ", " + e1.hex() + "; x = " + x0.hex() + ", " + x1.hex());
+                const LaN m[2] = {toLaN(m0), toLaN(m1)}, x[2] = {toLaN(x0), toLaN(x1)}, e[2] = {toLaN(e0), toLaN(e1)};
+                LaN out[2];
+                ASSERT_TRUE(laExpPairIfma(out, x, e, m));
+                EXPECT_EQ(orvalis::test::toBn(out[0]), modExp(x0, e0, m0));
+                EXPECT_EQ(orvalis::test::toBn(out[1]), modExp(x1, e1, m1));
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "labasic/laexception.h"
 #include "laalgebra/lanumbers/lamodulus.h"
 #include "laalgebra/lanumbers/lazn.h"
+#include "laalgebra/lanumbers/zninv.h"
 #include "lan_testing.h"
 #include "testsupport/exception_text.h"
 #include "zn_testing.h"
@@ -136,6 +137,52 @@ TEST(LaZn, InvertWordsAgreesWithOracle) {
                     EXPECT_EQ(failed, 0);
                     EXPECT_EQ(orvalis::test::bnOfWords(out.data(), words), modInverse(a, n));
                 }
+            }
+        }
+    }
+}
+
+// Both inversion methods on moduli whose shapes stress the division steps:
+// lengths at the 62-bit limb borders and the 64-bit word borders, all-ones
+// moduli, the smallest odd moduli, and residues 1, n - 1, powers of two and
+// non-units.
+TEST(LaZn, InversionMethodsAgreeOnEdgeShapes) {
+    using Method = int (*)(LaWord *, const LaWord *, const LaWord *, LaWordLen);
+    const std::pair<const char *, Method> methods[] = {{"divsteps", invertWordsDivsteps},
+                                                       {"binary", invertWordsBinary}};
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    std::vector<Bn> ns = {Bn(3), Bn(5), Bn(7), Bn(0xffffffffffffffc5ull)};
+    for (int bits : {61, 62, 63, 64, 65, 123, 124, 125, 186, 248, 255, 256, 257, 521, 1024, 2048}) {
+        ns.push_back(randomOdd(rng, bits));
+        ns.push_back(Bn::powerOfTwo(bits) - Bn(1));
+    }
+    for (const Bn &n : ns) {
+        SCOPED_TRACE(n.hex());
+        const std::size_t words = wordsOf(n).size();
+        const Bn p3 = n > Bn(3) && n % Bn(3) == Bn(0) ? Bn(3) : Bn(1);  // a non-unit when 3 divides n
+        std::vector<Bn> as = {Bn(0), Bn(1), n - Bn(1), Bn(2), p3, Bn::randomBelow(rng, n), Bn::randomBelow(rng, n)};
+        if (n.bitLength() > 40) as.push_back(Bn::powerOfTwo(n.bitLength() - 2));
+        for (const Bn &a : as) {
+            SCOPED_TRACE("a = " + a.hex());
+            const bool unit = !a.isZero() && orvalis::test::gcd(a, n) == Bn(1);
+            for (const auto &[name, invert] : methods) {
+                SCOPED_TRACE(name);
+                std::vector<LaWord> aw = wordsOf(a, words), nw = wordsOf(n, words), out(words, 0x5a5a);
+                const int failed = invert(out.data(), aw.data(), nw.data(), static_cast<LaWordLen>(words));
+                if (!unit) {
+                    EXPECT_NE(failed, 0);
+                    EXPECT_EQ(out, std::vector<LaWord>(words, 0x5a5a));
+                } else {
+                    ASSERT_EQ(failed, 0);
+                    EXPECT_EQ(orvalis::test::bnOfWords(out.data(), words), modInverse(a, n));
+                }
+            }
+            // In place, as the residues call it.
+            std::vector<LaWord> aw = wordsOf(a, words), nw = wordsOf(n, words);
+            if (unit) {
+                ASSERT_EQ(invertWordsDivsteps(aw.data(), aw.data(), nw.data(), static_cast<LaWordLen>(words)), 0);
+                EXPECT_EQ(orvalis::test::bnOfWords(aw.data(), words), modInverse(a, n));
             }
         }
     }

@@ -268,16 +268,14 @@ TEST(RsaSig, RawVerifyLengthsAndUnreducedValues) {
     EXPECT_TRUE(verifyWith(verifier, fromHex("00000badc0de"), s));  // leading zeros of the digest
 
     // Leading zero octets: a signature value with a zero top octet, given in fewer octets.
-    Bytes small = signWith(signer, fromHex("02"));
     std::size_t zeros = 0;
-    for (int tries = 3; small[0] != 0 && tries < 2000; ++tries) {
+    for (int tries = 2; zeros == 0 && tries < 4000; ++tries) {
         const Bytes d = Bn(static_cast<std::uint64_t>(tries)).bytes();
-        small = signWith(signer, d);
-        if (small[0] == 0) {
-            while (small[zeros] == 0) ++zeros;
-            const Bytes trimmed(small.begin() + static_cast<long>(zeros), small.end());
-            EXPECT_TRUE(verifyWith(verifier, d, trimmed));
-        }
+        const Bytes small = signWith(signer, d);
+        if (small[0] != 0) continue;
+        while (small[zeros] == 0) ++zeros;
+        const Bytes trimmed(small.begin() + static_cast<long>(zeros), small.end());
+        EXPECT_TRUE(verifyWith(verifier, d, trimmed));
     }
     EXPECT_NE(zeros, 0u);
 

@@ -1,0 +1,15 @@
+#include "laalgebra/lanumbers/fixedprime_p256_mont.h"
+
+#if defined(__x86_64__)
+
+namespace lafixedprime::p256 {
+
+__attribute__((target("bmi2,adx"))) void montMulAdx(LaWord *r, const LaWord *a, const LaWord *b) {
+    MontgomeryProducts::mul(r, a, b);
+}
+
+__attribute__((target("bmi2,adx"))) void montSqrAdx(LaWord *r, const LaWord *a) { MontgomeryProducts::sqr(r, a); }
+
+}  // namespace lafixedprime::p256
+
+#endif

@@ -1,0 +1,194 @@
+#include <cstdint>
+
+#include "laalgebra/lanumbers/lalimbs.h"
+#include "laalgebra/lanumbers/lawordbuf.h"
+#include "laalgebra/lanumbers/wordbits.h"
+#include "laalgebra/lanumbers/lawords.h"
+#include "laalgebra/lanumbers/zninv.h"
+
+namespace {
+
+// Numbers are held as L signed limbs of 62 bits: limbs 0..L-2 in [0, 2^62),
+// the top limb carrying the sign and the rest of the value.
+constexpr unsigned int LIMB_BITS = 62;
+constexpr std::int64_t LIMB_MASK = (std::int64_t{1} << LIMB_BITS) - 1;
+constexpr int BATCH = 62;
+
+using Wide = __int128;
+
+// The transition matrix of a batch, scaled by 2^BATCH:
+// 2^BATCH * (f', g') = (u*f + v*g, q*f + r*g).
+struct Transition {
+    std::int64_t u, v, q, r;
+};
+
+// BATCH division steps on the low words of f and g (f odd) without branches.
+std::int64_t divsteps(std::int64_t delta, std::uint64_t f, std::uint64_t g, Transition &t) {
+    std::uint64_t u = 1, v = 0, q = 0, r = 1;
+    for (int i = 0; i < BATCH; ++i) {
+        const std::uint64_t odd = 0 - (g & 1);
+        const std::uint64_t swap = odd & static_cast<std::uint64_t>((-delta) >> 63);
+        // With delta > 0 and g odd: (f, g) = (g, -f), (u, v, q, r) = (q, r, -u, -v), delta = -delta.
+        std::uint64_t x = (f ^ g) & swap;
+        f ^= x;
+        g ^= x;
+        g = (g ^ swap) - swap;
+        x = (u ^ q) & swap;
+        u ^= x;
+        q ^= x;
+        q = (q ^ swap) - swap;
+        x = (v ^ r) & swap;
+        v ^= x;
+        r ^= x;
+        r = (r ^ swap) - swap;
+        delta = static_cast<std::int64_t>((static_cast<std::uint64_t>(delta) ^ swap) - swap);
+        // g odd: g += f, (q, r) += (u, v).
+        g += f & odd;
+        q += u & odd;
+        r += v & odd;
+        delta += 1;
+        g >>= 1;
+        u <<= 1;
+        v <<= 1;
+    }
+    t = {static_cast<std::int64_t>(u), static_cast<std::int64_t>(v), static_cast<std::int64_t>(q),
+         static_cast<std::int64_t>(r)};
+    return delta;
+}
+
+// (f, g) := (u*f + v*g, q*f + r*g) / 2^BATCH, exact.
+void applyToFg(std::int64_t *f, std::int64_t *g, const Transition &t, int limbs) {
+    Wide cf = static_cast<Wide>(t.u) * f[0] + static_cast<Wide>(t.v) * g[0];
+    Wide cg = static_cast<Wide>(t.q) * f[0] + static_cast<Wide>(t.r) * g[0];
+    cf >>= LIMB_BITS;
+    cg >>= LIMB_BITS;
+    for (int i = 1; i < limbs; ++i) {
+        cf += static_cast<Wide>(t.u) * f[i] + static_cast<Wide>(t.v) * g[i];
+        cg += static_cast<Wide>(t.q) * f[i] + static_cast<Wide>(t.r) * g[i];
+        f[i - 1] = static_cast<std::int64_t>(cf) & LIMB_MASK;
+        g[i - 1] = static_cast<std::int64_t>(cg) & LIMB_MASK;
+        cf >>= LIMB_BITS;
+        cg >>= LIMB_BITS;
+    }
+    f[limbs - 1] = static_cast<std::int64_t>(cf);
+    g[limbs - 1] = static_cast<std::int64_t>(cg);
+}
+
+// x := x + s*m for s in {-1, 0, 1}, limbs renormalised.
+void addMultiple(std::int64_t *x, const std::int64_t *m, std::int64_t s, int limbs) {
+    Wide c = 0;
+    for (int i = 0; i + 1 < limbs; ++i) {
+        c += static_cast<Wide>(x[i]) + static_cast<Wide>(s) * m[i];
+        x[i] = static_cast<std::int64_t>(c) & LIMB_MASK;
+        c >>= LIMB_BITS;
+    }
+    x[limbs - 1] = static_cast<std::int64_t>(c + x[limbs - 1] + static_cast<Wide>(s) * m[limbs - 1]);
+}
+
+// 1 when x is negative, else 0.
+std::int64_t negative(const std::int64_t *x, int limbs) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(x[limbs - 1]) >> 63);
+}
+
+// x in (-m, 2m) brought to [0, m).
+void reduceOnce(std::int64_t *x, const std::int64_t *m, int limbs) {
+    addMultiple(x, m, negative(x, limbs), limbs);
+    addMultiple(x, m, -1, limbs);
+    addMultiple(x, m, negative(x, limbs), limbs);
+}
+
+// (d, e) := (u*d + v*e, q*d + r*e) / 2^BATCH mod m, for d and e in [0, m);
+// results in [0, m). mInv = m^-1 mod 2^LIMB_BITS.
+void applyToDe(std::int64_t *d, std::int64_t *e, const Transition &t, const std::int64_t *m, std::uint64_t mInv,
+               int limbs) {
+    Wide cd = static_cast<Wide>(t.u) * d[0] + static_cast<Wide>(t.v) * e[0];
+    Wide ce = static_cast<Wide>(t.q) * d[0] + static_cast<Wide>(t.r) * e[0];
+    // Multiples of m that clear the low limb.
+    const std::int64_t md = static_cast<std::int64_t>((0 - mInv * static_cast<std::uint64_t>(cd)) & LIMB_MASK);
+    const std::int64_t me = static_cast<std::int64_t>((0 - mInv * static_cast<std::uint64_t>(ce)) & LIMB_MASK);
+    cd += static_cast<Wide>(md) * m[0];
+    ce += static_cast<Wide>(me) * m[0];
+    cd >>= LIMB_BITS;
+    ce >>= LIMB_BITS;
+    for (int i = 1; i < limbs; ++i) {
+        cd += static_cast<Wide>(t.u) * d[i] + static_cast<Wide>(t.v) * e[i] + static_cast<Wide>(md) * m[i];
+        ce += static_cast<Wide>(t.q) * d[i] + static_cast<Wide>(t.r) * e[i] + static_cast<Wide>(me) * m[i];
+        d[i - 1] = static_cast<std::int64_t>(cd) & LIMB_MASK;
+        e[i - 1] = static_cast<std::int64_t>(ce) & LIMB_MASK;
+        cd >>= LIMB_BITS;
+        ce >>= LIMB_BITS;
+    }
+    d[limbs - 1] = static_cast<std::int64_t>(cd);
+    e[limbs - 1] = static_cast<std::int64_t>(ce);
+    // |u| + |v| <= 2^BATCH puts both in (-m, 2m).
+    reduceOnce(d, m, limbs);
+    reduceOnce(e, m, limbs);
+}
+
+// Non-negative values only (the limb layouts of both sides then agree).
+void toLimbs(std::int64_t *x, const LaWord *w, LaWordLen len, int limbs) {
+    laSplitLimbs(reinterpret_cast<std::uint64_t *>(x), static_cast<unsigned int>(limbs), LIMB_BITS, w, len);
+}
+
+void fromLimbs(LaWord *w, const std::int64_t *x, LaWordLen len, int limbs) {
+    laJoinLimbs(w, len, reinterpret_cast<const std::uint64_t *>(x), static_cast<unsigned int>(limbs), LIMB_BITS);
+}
+
+bool isZero(const std::int64_t *x, int limbs) {
+    std::int64_t any = 0;
+    for (int i = 0; i < limbs; ++i) any |= x[i];
+    return any == 0;
+}
+
+// x = 1 or x = -1.
+bool isUnit(const std::int64_t *x, int limbs, bool minus) {
+    for (int i = 0; i < limbs; ++i) {
+        const std::int64_t expected = minus ? (i + 1 < limbs ? LIMB_MASK : -1) : (i == 0 ? 1 : 0);
+        if (x[i] != expected) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int invertWordsDivsteps(LaWord *out, const LaWord *a, const LaWord *n, LaWordLen len) {
+    if (isZeroWords(a, len) || (n[0] & 1) == 0) return 1;
+    LaWordLen top = len;
+    while (top > 1 && n[top - 1] == 0) --top;
+    const unsigned int bits = (top - 1) * LA_WORD_BITS + laWordBitLen(n[top - 1]);
+    // Room above n for the sign and the growth of intermediate values.
+    const int limbs = static_cast<int>((bits + 2 + LIMB_BITS - 1) / LIMB_BITS) + 1;
+    // Steps that bring g to 0 for f, g below 2^bits (Bernstein and Yang, theorem 11.2).
+    const unsigned long long steps = (49ull * bits + (bits < 46 ? 80 : 57)) / 17;
+    const unsigned long long batches = (steps + BATCH - 1) / BATCH;
+
+    LaWordBuf work(5 * static_cast<LaWordLen>(limbs));
+    std::int64_t *f = reinterpret_cast<std::int64_t *>(work.data());
+    std::int64_t *g = f + limbs, *d = g + limbs, *e = d + limbs, *m = e + limbs;
+    toLimbs(m, n, len, limbs);
+    toLimbs(f, n, len, limbs);
+    toLimbs(g, a, len, limbs);
+    e[0] = 1;  // f = d*a and g = e*a modulo n throughout
+    std::uint64_t mInv = 1;
+    for (int i = 0; i < 6; ++i) mInv *= 2 - n[0] * mInv;
+    mInv &= static_cast<std::uint64_t>(LIMB_MASK);
+
+    std::int64_t delta = 1;
+    for (unsigned long long b = 0; b < batches; ++b) {
+        Transition t{};
+        delta = divsteps(delta, static_cast<std::uint64_t>(f[0]), static_cast<std::uint64_t>(g[0]), t);
+        applyToFg(f, g, t, limbs);
+        applyToDe(d, e, t, m, mInv, limbs);
+    }
+    // g = 0 and f = +-gcd(a, n); the inverse is +-d.
+    const bool minus = negative(f, limbs) != 0;
+    if (!isZero(g, limbs) || !isUnit(f, limbs, minus)) return 1;
+    if (minus) {
+        for (int i = 0; i < limbs; ++i) e[i] = 0;
+        addMultiple(e, d, -1, limbs);  // e = -d in (-n, 0]
+        addMultiple(e, m, negative(e, limbs), limbs);
+        d = e;
+    }
+    fromLimbs(out, d, len, limbs);
+    return 0;
+}
