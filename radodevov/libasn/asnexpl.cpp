@@ -12,3 +12,11 @@ int asnReadInnerFromAny(ASNobject &wrapper, ASNobject &inner, ASNany &any) {
     if (!(any.flags & ASN_FLAG_INDEFINITE) && r != any.contentLen) return 0;
     return 1;
 }
+
+void asnCopyWrapper(ASNobject &target, const ASNobject &source) {
+    const std::uint32_t flags = target.flags;
+    VIDID_ASSERT(!( flags & ASN_FLAG_CONST ));
+    target.tag = source.tag;
+    target.explTag = source.explTag;
+    target.flags = source.flags & ~(ASN_FLAG_CONST | ASN_FLAG_COPY);
+}

@@ -12,6 +12,10 @@
 // `any`; 1 on success.
 int asnReadInnerFromAny(ASNobject &wrapper, ASNobject &inner, ASNany &any);
 
+// Copies the tag and flags of the wrapper `source` (read-only state left
+// out) onto `target`, which must not be read-only.
+void asnCopyWrapper(ASNobject &target, const ASNobject &source);
+
 template <class T>
 class ASNexpl : public ASNobject {
 public:

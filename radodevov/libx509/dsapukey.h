@@ -20,6 +20,12 @@ public:
     int lenOfBody() override;
     void hashContents(LaHash *hash) override;
 
+    // r and s from (or into) a buffer of the two INTEGER elements without the
+    // outer header. Reading: true only when both read and fill `length`
+    // exactly. Writing: 1, -1 when they exceed `size`, or the failing write's result.
+    bool readContentsFrom(const std::uint8_t *buffer, int length);
+    int writeContentsTo(std::uint8_t *buffer, int size);
+
     ASNinteger r;
     ASNinteger s;
 };

@@ -8,7 +8,6 @@
 #include "laasym/lageneraldsaprivatekey.h"
 #include "laasym/lageneraldsasig.h"
 #include "larbg/larbg.h"
-#include "libasn/asnexpl.h"
 #include "libasn/asnint.h"
 #include "libasn/asnocstr.h"
 #include "libasn/asnseql.h"
@@ -33,7 +32,8 @@ public:
     int lenOfBody() override;
     void hashContents(LaHash *hash) override;
 
-    // Stores d and marks both optional members absent.
+    // Stores d and marks both optional members absent; the key is loaded
+    // again before the next operation, with the domain already in use.
     bool setPrivateKey(ASNoctstr &d);
     // 0 done, 1 out of memory, 2 malformed.
     int loadPrivateKey(LaGeneralDsaPrivateKey &k);
@@ -51,8 +51,9 @@ public:
 
     ASNinteger version;
     ASNoctstr privateKey;
-    ASNexpl<ECDomainParameters> parameters{0xA0};
-    ASNexpl<ECPublicKey> publicKey{0xA1};
+    // Written inside [0] and [1] explicit wrappers.
+    ECDomainParameters parameters{0x06};
+    ECPublicKey publicKey;
     bool parametersPresent = false;
     bool publicKeyPresent = false;
 
@@ -66,4 +67,7 @@ private:
     // Domain from parameters and the key bound to it; false without a domain.
     bool prepare();
     void reset();
+    // The explicit wrapper `wrapperTag` around `inner`.
+    static int writeWrapped(GenericFile &out, std::uint8_t wrapperTag, ASNobject &inner);
+    static int wrappedLength(ASNobject &inner);
 };

@@ -68,8 +68,6 @@ public:
 private:
     // Loads when not loaded; false when that fails.
     bool ensureLoaded();
-    // Wipes the private values.
-    void wipeValues();
 
     ASNinteger *members[9] = {&version,  &modulus,  &publicExponent, &privateExponent, &prime1,
                               &prime2,   &exponent1, &exponent2,     &coefficient};
