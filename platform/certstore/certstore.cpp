@@ -1,0 +1,88 @@
+#include "certstore/certstore.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace orvalis::platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char *kSettingPrefix = "ORVALIS_CERTSTORE_";
+constexpr const char *kSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
+constexpr const char *kSystemFolder = "/etc/ssl/certs";
+
+std::string settingName(const std::string &storeName) {
+    std::string name = kSettingPrefix;
+    for (unsigned char c : storeName) name += static_cast<char>(std::isalnum(c) ? std::toupper(c) : '_');
+    return name;
+}
+
+bool readWholeFile(const fs::path &path, std::vector<std::uint8_t> &content) {
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    if (ec || size > static_cast<std::uintmax_t>(kCertStoreMaxFileSize)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    content.assign(static_cast<std::size_t>(size), 0);
+    in.read(reinterpret_cast<char *>(content.data()), static_cast<std::streamsize>(size));
+    return static_cast<std::uintmax_t>(in.gcount()) == size;
+}
+
+bool readLocation(const std::string &location, std::vector<std::vector<std::uint8_t>> &files) {
+    std::error_code ec;
+    fs::path path(location);
+    if (fs::is_regular_file(path, ec)) {
+        files.emplace_back();
+        return readWholeFile(path, files.back());
+    }
+    if (!fs::is_directory(path, ec)) return false;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(path, ec), endIt; !ec && it != endIt; it.increment(ec))
+        if (it->is_regular_file(ec)) entries.push_back(it->path());
+    if (ec) return false;
+    std::sort(entries.begin(), entries.end());
+    for (const auto &entry : entries) {
+        std::vector<std::uint8_t> content;
+        // Files that vanish or grow too large meanwhile are passed over.
+        if (readWholeFile(entry, content)) files.push_back(std::move(content));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> certStoreLocations(const std::string &storeName) {
+    std::vector<std::string> locations;
+    if (const char *value = std::getenv(settingName(storeName).c_str())) {
+        std::string list(value);
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            std::size_t stop = list.find(':', start);
+            if (stop == std::string::npos) stop = list.size();
+            if (stop > start) locations.push_back(list.substr(start, stop - start));
+            start = stop + 1;
+        }
+        return locations;
+    }
+    if (storeName == "ROOT") {
+        std::error_code ec;
+        locations.push_back(fs::is_regular_file(kSystemBundle, ec) ? kSystemBundle : kSystemFolder);
+    }
+    return locations;
+}
+
+bool readCertStoreFiles(const std::string &storeName, std::vector<std::vector<std::uint8_t>> &files) {
+    std::vector<std::vector<std::uint8_t>> read;
+    for (const auto &location : certStoreLocations(storeName))
+        if (!readLocation(location, read)) return false;
+    files = std::move(read);
+    return true;
+}
+
+}  // namespace orvalis::platform
