@@ -11,6 +11,7 @@
 #include "libpkcs12/pfxdecryptor.h"
 #include "libpkcs12/pfxpbes2encryption.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/utf16.h"
 
 using asntest::Bytes;
 using asntest::concat;
@@ -280,46 +281,53 @@ TEST(Pkcs1DigestEnv, DigestInfoOfSha256) {
     EXPECT_EQ(readBytes(back, trailing), 0);
 }
 
-TEST_F(Pkcs8Test, EncryptedKeysFromOpensslOpen) {
-    const std::u16string password = u"hasło-Żółw";
+// Passwords that stress the two encodings: empty, ASCII, Polish letters, a
+// character outside the BMP, 40 characters.
+TEST_F(Pkcs8Test, EncryptedKeysOpenBothWays) {
+    const std::string passwords[] = {"", "password", "hasło-Żółw", "klucz \U0001F511",
+                                     "0123456789abcdefghijABCDEFGHIJ0123456789"};
     struct Case {
         const char *name;
         std::vector<std::string> options;
     };
     const Case cases[] = {{"pbes2-aes256", {"-v2", "aes-256-cbc"}}, {"pbe-sha1-3des", {"-v1", "PBE-SHA1-3DES"}}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto out = dir->file(std::string(c.name) + ".p8e");
-        std::vector<std::string> argv{"openssl", "pkcs8", "-topk8", "-in", pem("ec").string(), "-outform", "DER",
-                                      "-out", out.string(), "-passout", "pass:hasło-Żółw"};
-        argv.insert(argv.end(), c.options.begin(), c.options.end());
-        runChecked(argv);
-        const Bytes der = asntest::readFile(out);
-        EncryptedPrivateKeyInfo encrypted;
-        ASSERT_EQ(readBytes(encrypted, der), static_cast<int>(der.size()));
-        EXPECT_EQ(encoded(encrypted), der);
-        PrivateKeyInfo info;
-        ASSERT_EQ(decryptPrivateKeyInfo(encrypted, password, info), 1);
-        EXPECT_EQ(encoded(info), pkcs8("ec"));
-        PrivateKeyInfo wrong;
-        EXPECT_EQ(decryptPrivateKeyInfo(encrypted, u"inne", wrong), 0);
-    }
-    // Keys we encrypt open in openssl.
     PrivateKeyInfo plain;
     ASSERT_GT(readBytes(plain, pkcs8("rsa")), 0);
     PfxPbes2Config pbes2;
     pbes2.Iv->assign(16, 0x2C);
-    for (const PbeConfig &config : {PbeConfig(pbes2), PbeConfig(PfxPbes1Config{})}) {
-        SCOPED_TRACE(config.getIndex());
-        PfxSaltBuffer salt(8, 0x61);
-        std::unique_ptr<PfxEncryption> encryption(createPfxEncryption(config, password, salt));
-        std::unique_ptr<EncryptedPrivateKeyInfo> ours(encryption->encryptPrivateKeyWithNewSalt(plain));
-        ASSERT_NE(ours, nullptr);
-        orvalis::test::writeFile(dir->file("ours.p8e"), encoded(*ours));
-        runChecked({"openssl", "pkcs8", "-inform", "DER", "-in", dir->file("ours.p8e"), "-passin",
-                    "pass:hasło-Żółw", "-outform", "DER", "-out", dir->file("ours.p8")});
-        // Without -topk8 openssl writes the traditional form.
-        EXPECT_EQ(asntest::readFile(dir->file("ours.p8")), traditional("rsa", "rsa"));
+    for (const std::string &utf8 : passwords) {
+        SCOPED_TRACE("password \"" + utf8 + "\"");
+        const std::u16string password = orvalis::test::utf16FromUtf8(utf8);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            const auto out = dir->file(std::string(c.name) + ".p8e");
+            std::vector<std::string> argv{"openssl", "pkcs8", "-topk8", "-in", pem("ec").string(), "-outform", "DER",
+                                          "-out", out.string(), "-passout", "pass:" + utf8};
+            argv.insert(argv.end(), c.options.begin(), c.options.end());
+            runChecked(argv);
+            const Bytes der = asntest::readFile(out);
+            EncryptedPrivateKeyInfo encrypted;
+            ASSERT_EQ(readBytes(encrypted, der), static_cast<int>(der.size()));
+            EXPECT_EQ(encoded(encrypted), der);
+            PrivateKeyInfo info;
+            ASSERT_EQ(decryptPrivateKeyInfo(encrypted, password, info), 1);
+            EXPECT_EQ(encoded(info), pkcs8("ec"));
+            PrivateKeyInfo wrong;
+            EXPECT_EQ(decryptPrivateKeyInfo(encrypted, u"inne", wrong), 0);
+        }
+        // Keys we encrypt open in openssl.
+        for (const PbeConfig &config : {PbeConfig(pbes2), PbeConfig(PfxPbes1Config{})}) {
+            SCOPED_TRACE(config.getIndex());
+            PfxSaltBuffer salt(8, 0x61);
+            std::unique_ptr<PfxEncryption> encryption(createPfxEncryption(config, password, salt));
+            std::unique_ptr<EncryptedPrivateKeyInfo> ours(encryption->encryptPrivateKeyWithNewSalt(plain));
+            ASSERT_NE(ours, nullptr);
+            orvalis::test::writeFile(dir->file("ours.p8e"), encoded(*ours));
+            runChecked({"openssl", "pkcs8", "-inform", "DER", "-in", dir->file("ours.p8e"), "-passin",
+                        "pass:" + utf8, "-outform", "DER", "-out", dir->file("ours.p8")});
+            // Without -topk8 openssl writes the traditional form.
+            EXPECT_EQ(asntest::readFile(dir->file("ours.p8")), traditional("rsa", "rsa"));
+        }
     }
 
     EncryptedPrivateKeyInfo refused;

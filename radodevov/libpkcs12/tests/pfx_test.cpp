@@ -14,6 +14,7 @@
 #include "testsupport/hex.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/utf16.h"
 
 using orvalis::test::Bytes;
 using orvalis::test::fromHex;
@@ -70,22 +71,22 @@ protected:
         return encode(pfx);
     }
 
-    static std::string opensslInfo(const Bytes &file, bool legacy) {
+    static std::string opensslInfo(const Bytes &file, bool legacy, const std::string &password = kPasswordUtf8) {
         orvalis::test::writeFile(dir->file("ours.p12"), file);
         std::vector<std::string> argv = {"openssl", "pkcs12", "-info", "-nodes", "-in",
-                                         dir->file("ours.p12").string(), "-passin", "pass:" + kPasswordUtf8};
+                                         dir->file("ours.p12").string(), "-passin", "pass:" + password};
         if (legacy) argv.push_back("-legacy");
         return orvalis::test::runChecked(argv);
     }
 
-    void expectOpened(const Bytes &file, std::size_t secrets) {
+    void expectOpened(const Bytes &file, std::size_t secrets, const std::u16string &password = kPassword) {
         Pfx read;
         ASSERT_EQ(read.readFrom(file, 0), static_cast<int>(file.size()));
         ASNsequenceList<PrivateKeyInfo> keys;
         ASNsequenceList<SignedCertificate> certificates;
         ASNsequenceList<SafeBag> bags;
         AttributeLists keyAttributes;
-        ASSERT_EQ(read.open(keys, certificates, bags, &keyAttributes, nullptr, kPassword), 1);
+        ASSERT_EQ(read.open(keys, certificates, bags, &keyAttributes, nullptr, password), 1);
         ASSERT_EQ(keys.GetCount(), 1);
         ASSERT_EQ(certificates.GetCount(), 1);
         EXPECT_EQ(bags.GetCount(), static_cast<int>(secrets));
@@ -138,6 +139,40 @@ TEST_F(PfxTest, OursOpenInOpensslAndInOurs) {
         expectOpened(file, 0);
         Pfx withSecret;
         expectOpened(buildFile(withSecret, c.build, true), 1);
+    }
+}
+
+// Both directions for the passwords that stress the two encodings: empty,
+// ASCII, Polish letters, a character outside the BMP, 40 characters.
+TEST_F(PfxTest, PasswordTableBothWays) {
+    const std::string passwords[] = {"", "password", "Zażółć gęślą jaźń", "klucz \U0001F511",
+                                     "0123456789abcdefghijABCDEFGHIJ0123456789"};
+    PfxPbes2Config aes;
+    *aes.Iv = fromHex("0f0e0d0c");
+    aes.Prf = 2;
+    aes.Algo = 2;
+    for (const std::string &utf8 : passwords) {
+        SCOPED_TRACE("password \"" + utf8 + "\"");
+        const std::u16string password = orvalis::test::utf16FromUtf8(utf8);
+        for (const bool pbes2 : {false, true}) {
+            SCOPED_TRACE(pbes2 ? "PBES2 AES-256" : "3DES");
+            Pfx pfx;
+            const Bytes file = buildFile(
+                pfx,
+                [&](Pfx &p) {
+                    return pbes2 ? p.buildWithConfig(aes, aes, PfxMacConfig{2048, 32, 2}, password, kSalt.data(),
+                                                     static_cast<int>(kSalt.size()))
+                                 : p.build(4, password, kSalt.data(), static_cast<int>(kSalt.size()));
+                },
+                false);
+            const std::string info = opensslInfo(file, !pbes2, utf8);
+            EXPECT_NE(info.find("BEGIN PRIVATE KEY"), std::string::npos) << info;
+            expectOpened(file, 0, password);
+        }
+        const auto out = dir->file("theirs.p12");
+        orvalis::test::runChecked({"openssl", "pkcs12", "-export", "-inkey", cert->keyPem.string(), "-in",
+                                   cert->certPem.string(), "-passout", "pass:" + utf8, "-out", out.string()});
+        expectOpened(orvalis::test::readFileBytes(out), 0, password);
     }
 }
 
