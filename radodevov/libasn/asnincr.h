@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "libasn/asnbase.h"
 #include "libasn/asnstreamctx.h"
@@ -67,6 +68,17 @@ int streamReadLength(ASNobject &object, GenericFile &in, int &length);
 // which the octets the child takes are added. A child that would need more
 // than its parent holds is no match.
 int feedChild(ASNobject &child, GenericFile &in, int length, std::int32_t &consumed, GenericFile *sink);
+
+// The identifier and length octets of a constructed value's next member,
+// collected one octet at a time (`needed` is 1 while none is collected).
+// collectHeader: 1 once complete, -3 when the input ends first, 0 when the
+// parent's `length` (from `consumed`) leaves no room or the length field is
+// longer than four octets, -1 on a stream failure. handHeader feeds the
+// collected octets to `target` as feedChild does and starts a new header.
+int collectHeader(std::vector<std::uint8_t> &pending, int &needed, GenericFile &in, int length,
+                  std::int32_t consumed);
+int handHeader(std::vector<std::uint8_t> &pending, int &needed, ASNobject &target, std::int32_t &consumed,
+               GenericFile *sink);
 
 // Contents of [n] EXPLICIT T: the inner element, streamed.
 int streamReadExplicit(ASNobject &outer, ASNobject &inner, GenericFile &in, int length, GenericFile *sink);

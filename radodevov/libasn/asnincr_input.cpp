@@ -10,6 +10,7 @@ namespace {
 constexpr std::uint8_t kClassBits = 0xC0;
 constexpr std::uint8_t kConstructedBit = 0x20;
 constexpr std::uint8_t kNumberBits = 0x1F;
+constexpr int kMaxLengthOctets = 4;
 
 }  // namespace
 
@@ -110,6 +111,39 @@ int feedChild(ASNobject &child, GenericFile &in, int length, std::int32_t &consu
     if (consumed + std::int64_t(part.taken()) > kMaxTotal - 8) return 0;
     consumed += part.taken();
     if (r == EASN_INCOMPLETE && part.left() == 0) return 0;
+    return r;
+}
+
+int collectHeader(std::vector<std::uint8_t> &pending, int &needed, GenericFile &in, int length,
+                  std::int32_t consumed) {
+    std::int64_t room = -1;
+    if (length >= 0) {
+        room = std::int64_t(length) - consumed - static_cast<std::int64_t>(pending.size());
+        if (room <= 0) return 0;
+    }
+    BoundedInput bounded(in, room);
+    while (static_cast<int>(pending.size()) < needed) {
+        std::uint8_t octet = 0;
+        std::int32_t got = 0;
+        if (bounded.Read(1, &octet, &got) != 0) return EASN_FILE;
+        if (got == 0) return bounded.left() == 0 ? 0 : EASN_INCOMPLETE;
+        pending.push_back(octet);
+        if (pending.size() == 1) {
+            needed = 2;
+        } else if (pending.size() == 2 && octet > 0x80) {
+            if ((octet & 0x7F) > kMaxLengthOctets) return 0;
+            needed += octet & 0x7F;
+        }
+    }
+    return 1;
+}
+
+int handHeader(std::vector<std::uint8_t> &pending, int &needed, ASNobject &target, std::int32_t &consumed,
+               GenericFile *sink) {
+    MemFile header(pending.data(), static_cast<std::int32_t>(pending.size()), false);
+    const int r = feedChild(target, header, -1, consumed, sink);
+    pending.clear();
+    needed = 1;
     return r;
 }
 

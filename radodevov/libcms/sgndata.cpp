@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::uint8_t kClassBits = 0xC0;
 constexpr std::uint8_t kContextClass = 0x80;
-constexpr int kMaxLengthOctets = 4;
 
 bool isContextClass(std::uint8_t id) { return (id & kClassBits) == kContextClass; }
 bool isUniversalClass(std::uint8_t id) { return (id & kClassBits) == 0; }
@@ -228,39 +227,16 @@ void SignedData::resetMemberStreams() {
 }
 
 int SignedData::collectHeader(SignedDataStreamCtx &ctx, GenericFile &in, int length) {
-    std::int64_t room = -1;
-    if (length >= 0) {
-        room = std::int64_t(length) - ctx.consumed - static_cast<std::int64_t>(ctx.pending.size());
-        if (room <= 0) return 0;
-    }
-    asnincr::BoundedInput bounded(in, room);
-    while (static_cast<int>(ctx.pending.size()) < ctx.needed) {
-        std::uint8_t octet = 0;
-        std::int32_t got = 0;
-        if (bounded.Read(1, &octet, &got) != 0) return EASN_FILE;
-        if (got == 0) return bounded.left() == 0 ? 0 : EASN_INCOMPLETE;
-        ctx.pending.push_back(octet);
-        if (ctx.pending.size() == 1) {
-            ctx.needed = 2;
-        } else if (ctx.pending.size() == 2 && octet > 0x80) {
-            if ((octet & 0x7F) > kMaxLengthOctets) return 0;
-            ctx.needed += octet & 0x7F;
-        }
-    }
-    return 1;
+    return asnincr::collectHeader(ctx.pending, ctx.needed, in, length, ctx.consumed);
 }
 
 int SignedData::handHeader(SignedDataStreamCtx &ctx, ASNobject &target, bool capture, GenericFile *sink) {
-    const auto size = static_cast<std::int32_t>(ctx.pending.size());
     if (capture) {
         ctx.captured.Clear();
-        if (ctx.captured.Write(size, ctx.pending.data()) != 0) return EASN_MEM;
+        if (ctx.captured.Write(static_cast<std::int32_t>(ctx.pending.size()), ctx.pending.data()) != 0)
+            return EASN_MEM;
     }
-    MemFile header(ctx.pending.data(), size, false);
-    const int r = asnincr::feedChild(target, header, -1, ctx.consumed, sink);
-    ctx.pending.clear();
-    ctx.needed = 1;
-    return r;
+    return asnincr::handHeader(ctx.pending, ctx.needed, target, ctx.consumed, sink);
 }
 
 int SignedData::feedCapturing(SignedDataStreamCtx &ctx, ASNobject &target, GenericFile &in, int length,
