@@ -1,0 +1,137 @@
+// Transparent-file commands of SCCard.
+#include "libsmartcard/sc_card.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint32_t kMaxChunk = 128;
+// Offsets are 15 bits: P1 bit 8 would name a short file identifier.
+constexpr std::uint32_t kOffsetLimit = 0x8000;
+
+std::uint8_t offsetHigh(std::uint32_t offset)
+{
+    return static_cast<std::uint8_t>((offset >> 8) & 0x7F);
+}
+
+std::uint8_t offsetLow(std::uint32_t offset)
+{
+    return static_cast<std::uint8_t>(offset);
+}
+
+}  // namespace
+
+ScStatus SCCard::ReadFileById(std::uint16_t fileId, std::uint8_t *buffer, std::uint32_t length, SCFileHeader **header)
+{
+    const ScStatus rv = SelectEf(fileId, header);
+    if (rv != SC_OK)
+        return rv;
+    return ReadWholeFile(buffer, length);
+}
+
+ScStatus SCCard::ReadWholeFile(std::uint8_t *buffer, std::uint32_t length)
+{
+    return ReadBinary(0, buffer, length);
+}
+
+ScStatus SCCard::ReadBinaryById(std::uint16_t fileId, std::uint32_t offset, std::uint8_t *buffer,
+                                std::uint32_t length, SCFileHeader **header)
+{
+    const ScStatus rv = SelectEf(fileId, header);
+    if (rv != SC_OK)
+        return rv;
+    return ReadBinary(offset, buffer, length);
+}
+
+ScStatus SCCard::ReadBinary(std::uint32_t offset, std::uint8_t *buffer, std::uint32_t length)
+{
+    SCReader *reader = GetConnectedReader();
+    if (reader == nullptr)
+        return SC_E_CARD_NOT_CONNECTED;
+    if (length == 0)
+        return 0;
+    if (buffer == nullptr || length > 0x7FFFFFFF)
+        return SC_E_BAD_PARAMS;
+    std::uint32_t chunk = std::min(reader->GetMaxResponseLength(), kMaxChunk);
+    if (chunk == 0)
+        return SC_E_TOO_MUCH_DATA;
+    SCCardTransaction transaction(*this, true);
+    std::uint32_t read = 0;
+    for (;;) {
+        const std::uint32_t position = offset + read;
+        if (position >= kOffsetLimit)
+            return read == 0 ? SC_E_INVALID_FILE_OFFSET : static_cast<ScStatus>(read);
+        const std::uint32_t asked = std::min(chunk, length - read);
+        std::uint16_t received = static_cast<std::uint16_t>(asked);
+        const ScStatus rv = ExchangeApdu(0x00, 0xB0, offsetHigh(position), offsetLow(position), nullptr, 0,
+                                         buffer + read, &received);
+        if (rv != SC_OK)
+            return rv;
+        const std::uint16_t sw = GetLastSw();
+        if (sw == 0x9000) {
+            read += received;
+            if (received < asked || read >= length)
+                return static_cast<ScStatus>(read);
+        } else if (sw == 0x6700) {
+            chunk /= 2;
+            if (chunk < 2)
+                return SC_E_UNSUPPORTED_FEATURE;
+        } else if (sw == 0x6B00 || sw == 0x9402) {
+            return read == 0 ? SC_E_INVALID_FILE_OFFSET : static_cast<ScStatus>(read);
+        } else {
+            return scStatusFromSw(sw);
+        }
+    }
+}
+
+ScStatus SCCard::UpdateWholeFile(const std::uint8_t *data, std::uint32_t length)
+{
+    return UpdateBinary(0, data, length);
+}
+
+ScStatus SCCard::UpdateBinary(std::uint32_t offset, const std::uint8_t *data, std::uint32_t length)
+{
+    SCReader *reader = GetConnectedReader();
+    if (reader == nullptr)
+        return SC_E_CARD_NOT_CONNECTED;
+    if (length == 0)
+        return SC_OK;
+    if (data == nullptr || offset >= kOffsetLimit || length > kOffsetLimit - offset)
+        return SC_E_BAD_PARAMS;
+    const std::uint32_t chunk = std::min(reader->GetMaxCommandLength(), kMaxChunk);
+    if (chunk == 0)
+        return SC_E_TOO_MUCH_DATA;
+    SCCardTransaction transaction(*this, true);
+    // From the end towards the start: a file too short fails before anything is written.
+    std::uint32_t end = offset + length;
+    while (end > offset) {
+        const std::uint32_t start = end - offset > chunk ? end - chunk : offset;
+        const ScStatus rv = ExchangeApdu(0x00, 0xD6, offsetHigh(start), offsetLow(start), data + (start - offset),
+                                         static_cast<std::uint16_t>(end - start), nullptr, nullptr);
+        if (rv != SC_OK)
+            return rv;
+        if (GetLastSw() == 0x6700)
+            return SC_E_FILE_TOO_SMALL;
+        if (GetLastSw() != 0x9000)
+            return scStatusFromSw(GetLastSw());
+        end = start;
+    }
+    return SC_OK;
+}
+
+ScStatus SCCard::EraseWholeFile()
+{
+    return EraseBinary(0, 0);
+}
+
+ScStatus SCCard::EraseBinary(std::uint32_t offset, std::uint32_t length)
+{
+    if (offset >= kOffsetLimit)
+        return SC_E_BAD_PARAMS;
+    const std::uint32_t end = offset + length;
+    const std::uint8_t endOffset[2] = {static_cast<std::uint8_t>(end >> 8), static_cast<std::uint8_t>(end)};
+    const ScStatus rv =
+        SendCommand(0x00, 0x0E, offsetHigh(offset), offsetLow(offset), length != 0 ? endOffset : nullptr,
+                    length != 0 ? 2 : 0);
+    return rv == scStatusFromSw(0x6700) ? SC_E_UNSUPPORTED_FEATURE : rv;
+}

@@ -1,0 +1,85 @@
+// The card factory: which driver serves the card on a connected reader.
+#include "libsmartcard/sc_cardfactory.h"
+
+#include "libsmartcard/sc_card.h"
+#include "libsmartcard/sc_reader.h"
+
+#include "libutils/src/vidid.h"
+
+#include <array>
+#include <new>
+
+namespace {
+
+// The drivers in the order they are asked: SetCOS 4.4.1, SetCOS 4.3,
+// IAS-ECC, ClassIC, CosmopolIC, QVX, GlobalPlatform. A driver takes its place
+// here once it exists; none does yet, so every card gets the generic card.
+constexpr std::array<SCCardDriver, 0> kDrivers{};
+
+bool declines(ScStatus rv)
+{
+    return rv == SC_E_CARD_UNSUPPORTED || scCarriesCardSw(rv);
+}
+
+ScStatus createForConnection(SCReader &reader, SCReaderCard **card, bool allowGeneric)
+{
+    SCCard *created = nullptr;
+    const ScStatus rv = createCardForReader(&reader, &created, allowGeneric);
+    *card = created;
+    return rv;
+}
+
+SCReaderCard *createGeneric(SCReader &reader)
+{
+    SCCard *card = new (std::nothrow) SCCard();
+    if (card != nullptr)
+        card->AttachReader(&reader, true);
+    return card;
+}
+
+}  // namespace
+
+ScStatus createCardWithDrivers(SCReader *reader, SCCard **pNewCard, bool allowGeneric,
+                               const SCCardDriver *drivers, std::size_t count)
+{
+    VIDID_ASSERT(reader && pNewCard);
+    *pNewCard = nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ScStatus rv = drivers[i].detect(*reader, pNewCard);
+        if (declines(rv)) {
+            // A card object left behind by a declining driver is taken.
+            if (*pNewCard != nullptr)
+                break;
+            continue;
+        }
+        if (rv != SC_OK) {
+            delete *pNewCard;
+            *pNewCard = nullptr;
+            return rv;
+        }
+        if (*pNewCard == nullptr)
+            return SC_E_BAD_USAGE;
+        break;
+    }
+    if (*pNewCard == nullptr) {
+        if (!allowGeneric)
+            return SC_E_CARD_UNSUPPORTED;
+        *pNewCard = new (std::nothrow) SCCard();
+        if (*pNewCard == nullptr)
+            return SC_E_NO_MEMORY;
+    }
+    return (*pNewCard)->AttachReader(reader, true);
+}
+
+ScStatus createCardForReader(SCReader *reader, SCCard **pNewCard, bool allowGeneric)
+{
+    return createCardWithDrivers(reader, pNewCard, allowGeneric, kDrivers.data(), kDrivers.size());
+}
+
+void installCardFactory()
+{
+    SCReaderCardCreators creators;
+    creators.createCard = createForConnection;
+    creators.createGenericCard = createGeneric;
+    setReaderCardCreators(creators);
+}

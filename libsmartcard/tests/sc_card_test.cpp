@@ -1,0 +1,490 @@
+#include "libsmartcard/sc_card.h"
+#include "libsmartcard/sc_filehdr.h"
+#include "libsmartcard/sc_smalg.h"
+#include "libsmartcard/sc_smctx.h"
+#include "libsmartcard/tests/card_test_reader.h"
+#include "libsmartcard/tests/cardmodel/scripted_card.h"
+#include "libsmartcard/tests/sm_card_oracle.h"
+
+#include "libutils/src/vidid.h"
+#include "testsupport/hex.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using cardtest::Connection;
+using cardtest::FunctionCard;
+using cardtest::kAtr;
+using cardtest::ModelReader;
+using cardtest::TraceCapture;
+using orvalis::test::Bytes;
+using orvalis::test::fromHex;
+using orvalis::test::ScriptedCard;
+using orvalis::test::spacedHex;
+using orvalis::test::toHex;
+
+namespace {
+
+struct Exchange {
+    ScStatus status;
+    Bytes data;
+};
+
+Exchange exchange(SCCard &card, std::uint8_t ins, std::uint16_t capacity, const Bytes &data = {})
+{
+    Exchange e{0, Bytes(capacity)};
+    std::uint16_t length = capacity;
+    e.status = card.ExchangeApdu(0x00, ins, 0x00, 0x00, data.empty() ? nullptr : data.data(),
+                                 static_cast<std::uint16_t>(data.size()), e.data.data(), &length);
+    e.data.resize(e.status == SC_OK ? length : 0);
+    return e;
+}
+
+// Length correction on 6Cxx: repeated once with the card's length when the
+// caller's buffer holds it and the reader can receive it.
+TEST(CardTransmit, LengthCorrection)
+{
+    struct Case {
+        const char *name;
+        std::uint16_t expected;
+        std::uint16_t readerMax;
+        std::vector<std::pair<const char *, const char *>> script;
+        ScStatus status;
+        std::uint16_t lastSw;
+        std::size_t received;
+    };
+    const Case cases[] = {
+        {"repeated with the card's Le", 0x20, 0xFFFF,
+         {{"00 B0 00 00 20", "6C 10"}, {"00 B0 00 00 10", "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 90 00"}},
+         SC_OK, 0x9000, 16},
+        {"buffer too small for the card's Le", 8, 0xFFFF, {{"00 B0 00 00 08", "6C 10"}}, SC_OK, 0x6C10, 0},
+        {"reader cannot receive it", 0x20, 16, {{"00 B0 00 00 20", "6C 20"}}, SC_E_TOO_MUCH_DATA, 0x6C20, 0},
+        {"6C00 repeats without Le", 0x20, 0xFFFF, {{"00 B0 00 00 20", "6C 00"}, {"00 B0 00 00 00", "90 00"}},
+         SC_OK, 0x9000, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedCard model(kAtr, SCSIM_PROTOCOL_T1);
+        for (const auto &[command, response] : c.script)
+            model.expect(command, response);
+        Connection connection(model);
+        ASSERT_NE(connection.card, nullptr);
+        connection.reader.SetLimits(255, 256, 0xFFFF, c.readerMax);
+        Bytes buffer(c.expected);
+        std::uint16_t length = c.expected;
+        EXPECT_EQ(connection.card->TransmitApdu(0x00, 0xB0, 0x00, 0x00, nullptr, 0, buffer.data(), &length),
+                  c.status);
+        EXPECT_EQ(connection.card->GetLastSw(), c.lastSw);
+        if (c.status == SC_OK) {
+            EXPECT_EQ(length, c.received);
+        }
+        EXPECT_TRUE(model.finished());
+        EXPECT_TRUE(model.failures().empty());
+    }
+}
+
+// Data of a corrected command goes again; the caller's buffer receives it.
+TEST(CardTransmit, CorrectedCommandKeepsItsData)
+{
+    ScriptedCard model(kAtr, SCSIM_PROTOCOL_T1);
+    model.expect("00 CA 01 02 02 AA BB 40", "6C 03").expect("00 CA 01 02 02 AA BB 03", "01 02 03 90 00");
+    Connection connection(model);
+    ASSERT_NE(connection.card, nullptr);
+    const Bytes data{0xAA, 0xBB};
+    Bytes buffer(0x40);
+    std::uint16_t length = 0x40;
+    ASSERT_EQ(connection.card->TransmitApdu(0x00, 0xCA, 0x01, 0x02, data.data(), 2, buffer.data(), &length), SC_OK);
+    buffer.resize(length);
+    EXPECT_EQ(toHex(buffer), "010203");
+    EXPECT_TRUE(model.finished());
+}
+
+// An answer without both status octets is a transport failure; the last
+// status word stays cleared.
+TEST(CardTransmit, AnswerShorterThanStatusWordIsRefused)
+{
+    for (const Bytes &answer : {Bytes{}, Bytes{0x90}}) {
+        FunctionCard model(SCSIM_PROTOCOL_T1, [&](const Bytes &) { return answer; });
+        Connection connection(model);
+        ASSERT_NE(connection.card, nullptr);
+        Bytes buffer(16);
+        std::uint16_t length = 16;
+        EXPECT_EQ(connection.card->ExchangeApdu(0x00, 0xB0, 0, 0, nullptr, 0, buffer.data(), &length),
+                  SC_E_TRANSMISSION_FAILED);
+        EXPECT_EQ(connection.card->GetLastSw(), 0);
+    }
+}
+
+// Every exchange of a card takes one (depth-counted) reader transaction.
+TEST(CardTransmit, ExchangeRunsInsideATransaction)
+{
+    FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) { return Bytes{0x90, 0x00}; });
+    Connection connection(model);
+    ASSERT_NE(connection.card, nullptr);
+    EXPECT_EQ(exchange(*connection.card, 0xB0, 4).status, SC_OK);
+    EXPECT_EQ(connection.reader.locks, 1);
+    EXPECT_EQ(connection.reader.unlocks, 1);
+    EXPECT_EQ(connection.reader.GetTransactionDepth(), 0);
+    EXPECT_TRUE(connection.card->IsStateUnknown());
+
+    SCCardTransaction outer(*connection.card, true);
+    EXPECT_TRUE(outer.Began());
+    EXPECT_EQ(exchange(*connection.card, 0xB0, 4).status, SC_OK);
+    EXPECT_EQ(connection.reader.locks, 2);
+    EXPECT_EQ(connection.reader.GetTransactionDepth(), 1);
+    EXPECT_EQ(outer.End(), SC_OK);
+    EXPECT_EQ(connection.reader.GetTransactionDepth(), 0);
+}
+
+TEST(CardBinding, FactoryCardLifecycle)
+{
+    FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) { return Bytes{0x90, 0x00}; });
+    auto reader = std::make_unique<ModelReader>(&model);
+    installCardFactory();
+    ASSERT_EQ(reader->Init(0), SC_OK);
+    ASSERT_EQ(reader->Connect(SC_CONNECT_ALLOW_GENERIC), SC_OK);
+    setReaderCardCreators({});
+    auto *card = dynamic_cast<SCCard *>(reader->GetCard());
+    ASSERT_NE(card, nullptr);
+    EXPECT_STREQ(card->GetCardName(), "Generic Card");
+    EXPECT_EQ(card->GetConnectedReader(), reader.get());
+    EXPECT_EQ(reader->GetConnectFlags() & SC_CONNECT_CARD_NOT_OWNED, 0u);
+    EXPECT_EQ(card->GetCapabilities(), 0xA888u);
+    EXPECT_EQ(card->GetCardState(), SC_OK);
+    // The reader deletes the card it owns (sanitizers check nothing leaks).
+    reader.reset();
+}
+
+TEST(CardBinding, DetachedCardRefusesExchanges)
+{
+    SCCard card;
+    Bytes buffer(8);
+    std::uint16_t length = 8;
+    EXPECT_EQ(card.ExchangeApdu(0, 0xB0, 0, 0, nullptr, 0, buffer.data(), &length), SC_E_CARD_NOT_CONNECTED);
+    EXPECT_EQ(card.TransmitApdu(0, 0xB0, 0, 0, nullptr, 0, buffer.data(), &length), SC_E_CARD_NOT_CONNECTED);
+    EXPECT_EQ(card.ResetCard(), SC_E_CARD_NOT_CONNECTED);
+    EXPECT_EQ(card.GetCardState(), SC_E_CARD_NOT_CONNECTED);
+    ASSERT_TRUE(scOpenSecureChannel(card.SmCtx(), SC_SM_MODE_ISO, 0));
+    EXPECT_EQ(card.ExchangeApdu(0, 0xB0, 0, 0, nullptr, 0, buffer.data(), &length), SC_E_CARD_NOT_CONNECTED);
+
+    auto expectThrows = [](const std::function<void()> &call, const std::string &text) {
+        try {
+            call();
+            ADD_FAILURE() << "no exception for " << text;
+        } catch (const VididException &e) {
+            EXPECT_EQ(std::string(e.what()).rfind(text, 0), 0u) << e.what();
+        }
+    };
+    expectThrows([&] { card.TransmitApduSm(0, 0xB0, 0, 0, nullptr, 0, nullptr, nullptr); },
+                 "Assertion m_pConnectedReader failed in ");
+    expectThrows([&] { card.AttachReader(nullptr, true); }, "Assertion reader failed in ");
+    expectThrows([&] { SCCardTransaction guard(card, true); }, "Karta powinna być podłączona z czytnikiem!!!");
+    SCCardTransaction noReader(static_cast<SCReader *>(nullptr), true);
+    EXPECT_FALSE(noReader.Began());
+}
+
+// A card the reader does not own outlives the connection; deleting it
+// first unlinks it from the reader.
+TEST(CardBinding, NotOwnedCardUnlinksItself)
+{
+    FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) { return Bytes{0x90, 0x00}; });
+    ModelReader reader(&model);
+    ASSERT_EQ(reader.Init(0), SC_OK);
+    ASSERT_EQ(reader.Connect(SC_CONNECT_ONLY), SC_OK);
+    auto card = std::make_unique<SCCard>();
+    ASSERT_EQ(card->AttachReader(&reader, false), SC_OK);
+    EXPECT_EQ(reader.GetCard(), card.get());
+    EXPECT_NE(reader.GetConnectFlags() & SC_CONNECT_CARD_NOT_OWNED, 0u);
+    card.reset();
+    EXPECT_EQ(reader.GetCard(), nullptr);
+}
+
+TEST(CardMfHeader, CacheStates)
+{
+    SCCard card;
+    EXPECT_EQ(card.GetCachedMfHeader(), nullptr);
+    std::unique_ptr<SCFileHeader> header(SCFileHeader::Create(false));
+    ASSERT_TRUE(header->SetFileId(0x3F00));
+    card.SetCachedMfHeader(header.get());
+    SCFileHeader *cached = card.GetCachedMfHeader();
+    ASSERT_NE(cached, nullptr);
+    EXPECT_NE(cached, header.get());  // a copy
+    EXPECT_EQ(cached->GetFileId(), 0x3F00);
+    card.SetCachedMfHeader(cached);  // the cached one itself: kept
+    EXPECT_EQ(card.GetCachedMfHeader(), cached);
+    card.SetCachedMfHeader(SC_FILEHDR_UNAVAILABLE);
+    EXPECT_EQ(card.GetCachedMfHeader(), nullptr);
+    card.SetCachedMfHeader(nullptr);
+    EXPECT_EQ(card.GetCachedMfHeader(), nullptr);
+}
+
+TEST(CardMfHeader, RefreshSelectsTheMasterFile)
+{
+    ScriptedCard model(kAtr, SCSIM_PROTOCOL_T1);
+    model.expect("00 A4 00 00 02 3F 00 00", "62 04 83 02 3F 00 90 00")
+        .expect("00 A4 00 00 02 3F 00 00", "6A 82");
+    Connection connection(model);
+    ASSERT_NE(connection.card, nullptr);
+    EXPECT_EQ(connection.card->RefreshMfHeader(), SC_OK);
+    ASSERT_NE(connection.card->GetCachedMfHeader(), nullptr);
+    EXPECT_EQ(connection.card->GetCachedMfHeader()->GetFileId(), 0x3F00);
+    // Without a header coming back the previous one stays.
+    EXPECT_EQ(connection.card->RefreshMfHeader(), SC_E_FILE_NOT_FOUND);
+    ASSERT_NE(connection.card->GetCachedMfHeader(), nullptr);
+    EXPECT_TRUE(model.finished());
+}
+
+// The trace shows no PIN: neither of a sensitive command nor while the card
+// marks its traffic secret.
+TEST(CardExchangeTrace, SecretsAreMasked)
+{
+    TraceCapture trace;
+    ASSERT_TRUE(trace.ok());
+    FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) { return Bytes{0x31, 0x32, 0x90, 0x00}; });
+    Connection connection(model);
+    ASSERT_NE(connection.card, nullptr);
+    connection.card->SetTraceFlags(SC_TRACE_APDU);
+    const Bytes pin{0x31, 0x32, 0x33, 0x34};
+    EXPECT_EQ(connection.card->ExchangeApdu(0x00, 0x20, 0x00, 0x81, pin.data(), 4, nullptr, nullptr), SC_OK);
+    {
+        SCCardSecretTrace secret(*connection.card);
+        Bytes buffer(8);
+        std::uint16_t length = 8;
+        EXPECT_EQ(connection.card->ExchangeApdu(0x80, 0xE6, 0x00, 0x00, pin.data(), 4, buffer.data(), &length),
+                  SC_OK);
+    }
+    EXPECT_EQ(connection.card->ExchangeApdu(0x00, 0xCA, 0x00, 0x00, pin.data(), 4, nullptr, nullptr), SC_OK);
+    const std::string text = trace.text();
+    EXPECT_NE(text.find("Card[Model Reader 0]--> COMMAND SENT: [len=  9], max expected=<null>]: 00 20 00 81 04 XX "
+                        "XX XX XX"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("80 e6 00 00 04 XX XX XX XX 08"), std::string::npos) << text;
+    EXPECT_NE(text.find("Card[Model Reader 0]<-- COMMAND RESPONSE: [SW=9000,len=  4]: XX XX 90 00"),
+              std::string::npos)
+        << text;
+    // Plain traffic shows its data.
+    const std::size_t shown = text.find("31 32 33 34");
+    EXPECT_EQ(shown, text.find("00 ca 00 00 04 31 32 33 34") + 15) << text;
+    EXPECT_EQ(text.find("31 32 33 34", shown + 1), std::string::npos) << text;
+}
+
+TEST(CardExchangeTrace, LengthCorrectionLines)
+{
+    TraceCapture trace;
+    ASSERT_TRUE(trace.ok());
+    ScriptedCard model(kAtr, SCSIM_PROTOCOL_T1);
+    model.expect("00 B0 00 00 20", "6C 10").expect("00 B0 00 00 10", "90 00").expect("00 B0 00 00 20", "6C 20");
+    Connection connection(model);
+    ASSERT_NE(connection.card, nullptr);
+    connection.card->SetTraceFlags(SC_TRACE_APDU);
+    Bytes buffer(0x20);
+    std::uint16_t length = 0x20;
+    EXPECT_EQ(connection.card->TransmitApdu(0x00, 0xB0, 0, 0, nullptr, 0, buffer.data(), &length), SC_OK);
+    connection.reader.SetLimits(255, 256, 0xFFFF, 16);
+    length = 0x20;
+    EXPECT_EQ(connection.card->TransmitApdu(0x00, 0xB0, 0, 0, nullptr, 0, buffer.data(), &length),
+              SC_E_TOO_MUCH_DATA);
+    const std::string text = trace.text();
+    EXPECT_NE(text.find("--> COMMAND SENT (LE corrected): [len=  5], max expected= 16]: 00 b0 00 00 10"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<-- COMMAND RESPONSE (LE corrected): [SW=9000,len=  2]: 90 00"), std::string::npos) << text;
+    EXPECT_NE(text.find("<-- COMMAND RESPONSE (LE corrected): Reader does not support receiving so many data (max: "
+                        "16)!!!<Error: "),
+              std::string::npos)
+        << text;
+}
+
+TEST(CardExchangeTrace, ConnectionAndTransactionEvents)
+{
+    TraceCapture trace;
+    ASSERT_TRUE(trace.ok());
+    const std::uint16_t saved = defaultCardTraceFlags();
+    setDefaultCardTraceFlags(SC_TRACE_CONNECTION | SC_TRACE_TRANSACTION);
+    FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) { return Bytes{0x90, 0x00}; });
+    {
+        Connection connection(model);
+        setDefaultCardTraceFlags(saved);
+        ASSERT_NE(connection.card, nullptr);
+        EXPECT_EQ(exchange(*connection.card, 0xB0, 2).status, SC_OK);
+        connection.reader.Disconnect(SC_CONNECT_LEAVE_CARD);
+    }
+    setDefaultCardTraceFlags(saved);
+    const std::string text = trace.text();
+    EXPECT_NE(text.find("Card connected: (connect flags: 0x"), std::string::npos) << text;
+    EXPECT_NE(text.find("protocol: T=1, Card ATR: 3B 02 14 50"), std::string::npos) << text;
+    EXPECT_NE(text.find("Transaction START"), std::string::npos) << text;
+    EXPECT_NE(text.find("Transaction END"), std::string::npos) << text;
+    EXPECT_NE(text.find("Card disconnected: (disconnect flags: 0x00001000)"), std::string::npos) << text;
+}
+
+// The secure-messaging card side: a retail-MAC ISO context on the card
+// object, answers built by the OpenSSL oracle.
+const Bytes kMacKey = fromHex("0123456789abcdeffedcba9876543210");
+
+std::unique_ptr<SCSmCtx> isoContext()
+{
+    auto ctx = std::make_unique<SCSmCtx>(SC_SM_MODE_ISO, 0);
+    const Bytes ssc(8, 0);
+    EXPECT_EQ(ctx->SetIsoKeys(SC_SM_LEVEL_CMAC, SC_MAC_ALGO_RETAIL, SC_BC_ALGO_DES, SC_PAD_ALGO_GUARD,
+                              kMacKey.data(), 16, ssc.data(), 8, SC_ENC_ALGO_NONE, -1, -1, nullptr, 0, nullptr, 0),
+              SC_OK);
+    return ctx;
+}
+
+Bytes ssc8(std::uint8_t last)
+{
+    Bytes s(8, 0);
+    s[7] = last;
+    return s;
+}
+
+// Plain data, the inner status word and their MAC under `ssc`.
+Bytes protectedAnswer(const Bytes &ssc, const Bytes &data, const char *innerSw)
+{
+    using namespace smoracle;
+    const Bytes objects =
+        cat(cat(Bytes{0x81, static_cast<std::uint8_t>(data.size())}, data), cat(fromHex("9902"), fromHex(innerSw)));
+    return cat(cat(objects, fromHex("8e08")), retailMac(kMacKey, {}, pad80(cat(ssc, objects), 8)));
+}
+
+// A card whose lost channel is "set up again" by counting, and whose
+// proprietary VERIFY (80 20) carries a PIN.
+class ReestablishingCard : public SCCard {
+public:
+    bool IsSensitiveCommand(const std::uint8_t *header, std::size_t length) override
+    {
+        return SCCard::IsSensitiveCommand(header, length) || (length >= 2 && header[0] == 0x80 && header[1] == 0x20);
+    }
+    ScStatus ReestablishSecureChannel(int level, int mode, int impl, const std::uint8_t *, int) override
+    {
+        EXPECT_EQ(level, -2);
+        EXPECT_EQ(mode, 0);
+        EXPECT_EQ(impl, -1);
+        ++reestablished;
+        return result;
+    }
+    int reestablished = 0;
+    ScStatus result = SC_OK;
+};
+
+struct SmConnection {
+    explicit SmConnection(ScSimCard &model) : reader(&model)
+    {
+        EXPECT_EQ(reader.Init(0), SC_OK);
+        EXPECT_EQ(reader.Connect(SC_CONNECT_ONLY), SC_OK);
+        card.AttachReader(&reader, false);
+        card.SmCtx() = isoContext();
+    }
+    ~SmConnection() { card.DetachReader(); }
+    ModelReader reader;
+    ReestablishingCard card;
+};
+
+// 61xx under secure messaging: the parts are joined before the check.
+TEST(CardSecureMessaging, ResponseChainCollectedBeforeUnprotecting)
+{
+    const Bytes data = fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+    const Bytes answer = protectedAnswer(ssc8(2), data, "9000");
+    ASSERT_EQ(answer.size(), 48u);
+    FunctionCard model(SCSIM_PROTOCOL_T1, [&](const Bytes &command) {
+        if (command[1] == 0xC0) {
+            EXPECT_EQ(toHex(command), "00c0000020");
+            return smoracle::cat(smoracle::slice(answer, 16, 32), fromHex("9000"));
+        }
+        EXPECT_EQ(command[0], 0x0C);
+        return smoracle::cat(smoracle::slice(answer, 0, 16), fromHex("6120"));
+    });
+    SmConnection c(model);
+    const Exchange e = exchange(c.card, 0xB0, 64);
+    ASSERT_EQ(e.status, SC_OK);
+    EXPECT_EQ(e.data, data);
+    EXPECT_EQ(c.card.GetLastSw(), 0x9000);
+    EXPECT_EQ(c.card.GetInnerSw(), 0x9000);
+    EXPECT_EQ(model.commands.size(), 2u);
+    EXPECT_EQ(c.card.reestablished, 0);
+}
+
+// 6988 marks the channel lost: one re-establishment, one repetition, and a
+// second 6988 goes to the caller.
+TEST(CardSecureMessaging, LostChannelReestablishedOnce)
+{
+    FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) { return fromHex("6988"); });
+    SmConnection c(model);
+    const Exchange e = exchange(c.card, 0xB0, 16);
+    EXPECT_EQ(e.status, SC_OK);
+    EXPECT_EQ(c.card.GetLastSw(), 0x6988);
+    EXPECT_EQ(c.card.reestablished, 1);
+    EXPECT_EQ(model.commands.size(), 2u);
+
+    // A failing re-establishment is returned before anything is sent.
+    c.card.result = SC_E_AUTH_FAILED;
+    EXPECT_EQ(exchange(c.card, 0xB0, 16).status, SC_E_AUTH_FAILED);
+    EXPECT_EQ(model.commands.size(), 2u);
+}
+
+// A forged MAC suspends secure messaging; a success that must come
+// protected and came plain is not a success either.
+TEST(CardSecureMessaging, UncheckedAnswersAreRefused)
+{
+    {
+        FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) {
+            Bytes a = protectedAnswer(ssc8(2), fromHex("0102"), "9000");
+            a[2] ^= 0x01;
+            return smoracle::cat(a, fromHex("9000"));
+        });
+        SmConnection c(model);
+        TraceCapture trace;
+        c.card.SetTraceFlags(SC_TRACE_SM);
+        EXPECT_EQ(exchange(c.card, 0xB0, 16).status, SC_E_SECURE_MESSAGING_CORRUPTED);
+        EXPECT_FALSE(c.card.GetSmCtx()->IsActive());
+        const std::string text = trace.text();
+        EXPECT_NE(text.find("SM active!! Failed to unprotect SM response, disabling Secure Messaging: "),
+                  std::string::npos)
+            << text;
+        // The SM flag alone shows commands in their plain form only.
+        EXPECT_NE(text.find("]--> SM active!! COMMAND SENT: "), std::string::npos) << text;
+        EXPECT_EQ(text.find("]--> COMMAND SENT: "), std::string::npos) << text;
+        // Suspended: the next command goes plain.
+        EXPECT_EQ(exchange(c.card, 0xB0, 64).status, SC_OK);
+        EXPECT_EQ(model.commands.back()[0], 0x00);
+    }
+    {
+        FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) { return fromHex("9000"); });
+        SmConnection c(model);
+        EXPECT_EQ(exchange(c.card, 0xB0, 16).status, SC_E_SECURE_MESSAGING_CORRUPTED);
+        EXPECT_FALSE(c.card.GetSmCtx()->IsActive());
+    }
+}
+
+// The protected form of a PIN command stays masked even where its new class
+// byte hides what it is (GlobalPlatform CLA 84, MAC only).
+TEST(CardSecureMessaging, ProtectedPinIsMaskedInTheTrace)
+{
+    FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) { return fromHex("9000"); });
+    SmConnection c(model);
+    auto gp = std::make_unique<SCSmCtx>(SC_SM_MODE_SCP02, 0);
+    const Bytes key = fromHex("404142434445464748494a4b4c4d4e4f");
+    const Bytes icv(8, 0);
+    ASSERT_EQ(gp->SetScp02Keys(SC_SM_LEVEL_CMAC, key.data(), key.data(), key.data(), icv.data(), nullptr), SC_OK);
+    c.card.SmCtx() = std::move(gp);
+    TraceCapture trace;
+    c.card.SetTraceFlags(SC_TRACE_APDU | SC_TRACE_SM);
+    const Bytes pin{0x31, 0x32, 0x33, 0x34};
+    EXPECT_EQ(c.card.ExchangeApdu(0x80, 0x20, 0x00, 0x81, pin.data(), 4, nullptr, nullptr), SC_OK);
+    ASSERT_EQ(model.commands.size(), 1u);
+    EXPECT_EQ(model.commands[0][0], 0x84);
+    const std::string text = trace.text();
+    EXPECT_NE(text.find("SM active!! COMMAND SENT: [len=  9], max expected=<null>]: 80 20 00 81 04 XX XX XX XX"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("--> COMMAND SENT: [len= 18], max expected=256]: 84 20 00 81 0c XX XX XX XX XX XX XX XX"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("31 32 33 34"), std::string::npos) << text;
+}
+
+}  // namespace
