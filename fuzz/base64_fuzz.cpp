@@ -131,10 +131,6 @@ void checkDecoders(const std::string &text, std::uint32_t seed, std::int32_t max
     // The filter also skips TAB, VT, FF and zero bytes.
     const std::string significant = without(text, std::string("\t\n\v\f\r \0", 7));
     const std::optional<Bytes> filtered = plainDecode(significant);
-    // Known gap: the filter and the plain decoder may still disagree on a
-    // padded group that stands before the end of the text.
-    const auto pad = significant.find('=');
-    if (pad != std::string::npos && pad / 4 + 1 < significant.size() / 4) return;
     for (std::int32_t limit : {0, length}) {
         MemFile source = fuzz::viewOf(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
         Base64File filter(&source, 64, limit);

@@ -268,21 +268,13 @@ ScStatus SCReaderPcsc::_TransmitAPDU(const std::uint8_t *command, std::uint32_t 
 // still shows empty.
 long SCReaderPcsc::statusChange(std::uint32_t timeoutMs, unsigned long &state)
 {
-    char timeout[32];
-    if (timeoutMs == SC_INFINITE_TIMEOUT)
-        std::snprintf(timeout, sizeof timeout, "infinite");
-    else
-        std::snprintf(timeout, sizeof timeout, "%lu ms", static_cast<unsigned long>(timeoutMs));
-    trace("SCardGetStatusChange", false, SCARD_S_SUCCESS, "GetStatusChange(%s), hContext: %p, timeout: %s, lastState: %08lx",
-          GetName(), reinterpret_cast<void *>(m_context), timeout, state & ~static_cast<unsigned long>(SCARD_STATE_CHANGED));
-    LONG rv = SCReaderBound::statusChange(timeoutMs, state);
-    trace("SCardGetStatusChange", true, rv, "GetStatusChange(%s), newState: %08lx", GetName(), state);
+    const LONG rv = SCReaderBound::statusChange(timeoutMs, state);
     const unsigned long first = state;
     if (api().stringifyError != nullptr || rv != SCARD_S_SUCCESS || (first & SCARD_STATE_CHANGED) == 0 ||
         (first & SCARD_STATE_EMPTY) == 0)
         return rv;
     unsigned long again = first;
-    const LONG rv2 = SCReaderBound::statusChange(0, again);
+    const LONG rv2 = queryStatusChange(0, again);
     trace("SCardGetStatusChange", true, rv2, "GetStatusChange(%s)[2] newState: %08lx", GetName(), again);
     if ((rv2 == SCARD_S_SUCCESS || rv2 == SCARD_E_TIMEOUT) && (again & SCARD_STATE_EMPTY)) {
         trace("SCardGetStatusChange", true, rv2,

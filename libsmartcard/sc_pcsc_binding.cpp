@@ -71,8 +71,6 @@ ScStatus SCReaderPcsc::LoadPcscFunctions(const char *libraryName)
              bindEntry(lib, none, "g_rgSCardT0Pci", api.t0Pci) &&
              bindEntry(lib, none, "g_rgSCardT1Pci", api.t1Pci) &&
              bindEntry(lib, none, "g_rgSCardRawPci", api.rawPci);
-        if (!ok)
-            lib.setLastError("Missing PC/SC entry point");
     }
     if (!ok) {
         std::string error = lib.lastError();

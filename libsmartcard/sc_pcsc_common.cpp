@@ -33,6 +33,10 @@ void *ScDynamicLibrary::find(const std::string &prefix, const char *name, bool o
     void *address = dlsym(m_handle, symbol.c_str());
     if (address == nullptr && orAnsi)
         address = dlsym(m_handle, (symbol + "A").c_str());
+    if (address == nullptr) {
+        const char *text = dlerror();
+        m_lastError = text != nullptr ? text : "undefined symbol: " + symbol;
+    }
     return address;
 }
 

@@ -65,14 +65,15 @@ public:
     bool open(const char *name);
     void close();
     bool isOpen() const { return m_handle != nullptr; }
-    // prefix + name, then prefix + name + "A" when `orAnsi` is set.
+    // prefix + name, then prefix + name + "A" when `orAnsi` is set; null with
+    // the system's text in lastError() when neither is there.
     void *find(const std::string &prefix, const char *name, bool orAnsi = false) const;
     const std::string &lastError() const { return m_lastError; }
     void setLastError(std::string text) { m_lastError = std::move(text); }
 
 private:
     void *m_handle = nullptr;
-    std::string m_lastError;
+    mutable std::string m_lastError;
 };
 
 template <typename T>

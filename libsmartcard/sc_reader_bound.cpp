@@ -3,6 +3,7 @@
 
 #include "libutils/src/vidid.h"
 
+#include <cstdio>
 #include <string>
 
 SCReaderBound::SCReaderBound(const char *name, const ScBoundSubsystem &subsystem) : SCReader(name), m_subsystem(subsystem)
@@ -50,7 +51,9 @@ bool SCReaderBound::contextUsable(const char *operation, bool handleText)
 {
     if (scBindingContextValid(m_subsystem.binding(), m_context))
         return true;
-    m_context = SC_INVALID_CONTEXT;
+    // Only a context that exists is marked lost; none stays none for _Init.
+    if (m_context != 0)
+        m_context = SC_INVALID_CONTEXT;
     trace(operation, true, SCARD_E_INVALID_HANDLE,
           handleText ? "%s(%s): INVALID CONTEXT HANDLE!!!" : "%s(%s), Card Context INVALID!!!", operation,
           GetName());
@@ -173,6 +176,20 @@ ScStatus SCReaderBound::_Unlock()
 }
 
 long SCReaderBound::statusChange(std::uint32_t timeoutMs, unsigned long &state)
+{
+    char timeout[32];
+    if (timeoutMs == SC_INFINITE_TIMEOUT)
+        std::snprintf(timeout, sizeof timeout, "infinite");
+    else
+        std::snprintf(timeout, sizeof timeout, "%lu ms", static_cast<unsigned long>(timeoutMs));
+    trace("SCardGetStatusChange", false, SCARD_S_SUCCESS, "GetStatusChange(%s), hContext: %p, timeout: %s, lastState: %08lx",
+          GetName(), reinterpret_cast<void *>(m_context), timeout, state & ~static_cast<unsigned long>(SCARD_STATE_CHANGED));
+    const LONG rv = queryStatusChange(timeoutMs, state);
+    trace("SCardGetStatusChange", true, rv, "GetStatusChange(%s), newState: %08lx", GetName(), state);
+    return rv;
+}
+
+long SCReaderBound::queryStatusChange(std::uint32_t timeoutMs, unsigned long &state)
 {
     SCARD_READERSTATE query{};
     query.szReader = GetName();

@@ -31,8 +31,10 @@ protected:
     ScStatus _Lock() override;
     ScStatus _Unlock() override;
 
-    // One status-change call; `state` in: current, out: new event state.
+    // One traced status-change call; `state` in: current, out: new event state.
     virtual long statusChange(std::uint32_t timeoutMs, unsigned long &state);
+    // The same call without its trace lines.
+    long queryStatusChange(std::uint32_t timeoutMs, unsigned long &state);
 
     bool loaded() const;
     const ScPcscApi &api() const;

@@ -82,8 +82,6 @@ ScStatus SCReaderTrebun::LoadTrebunFunctions(const char *libraryName, const char
              bindEntry(lib, wanted, "SCardGetStatusChange", fn.getStatusChange, true) &&
              bindEntry(lib, wanted, "SCardTransmit", fn.transmit) &&
              bindEntry(lib, wanted, "SCardListReaders", fn.listReaders, true);
-        if (!ok)
-            lib.setLastError("Missing simulator entry point");
     }
     if (!ok) {
         const std::string error = lib.lastError();
@@ -223,6 +221,8 @@ ScStatus SCReaderTrebun::_TransmitAPDU(const std::uint8_t *command, std::uint32_
     const LONG rv = traced("SCardTransmit",
                            api().transmit(m_card, &pci, command, commandLength, nullptr, response, &received));
     *responseLength = rv == SCARD_S_SUCCESS ? static_cast<std::uint32_t>(received) : 0;
+    trace("SCardTransmit", true, rv, "_TransmitAPDU(%s), received: %s", GetName(),
+          std::to_string(*responseLength).c_str());
     return mapError(rv);
 }
 

@@ -96,7 +96,8 @@ TEST_F(PcscBinding, LibraryWithoutTheEntryPointsIsRefused)
 {
     // The simulator exports its functions under a prefix only.
     EXPECT_EQ(SCReaderPcsc::LoadPcscFunctions(SCSIM_LIBRARY), SC_E_NO_READER_SUBSYSTEM);
-    EXPECT_STREQ(getPcscLoadError(), "Missing PC/SC entry point");
+    // The system's text names the first missing entry point.
+    EXPECT_NE(std::string(getPcscLoadError()).find("SCardEstablishContext"), std::string::npos) << getPcscLoadError();
     EXPECT_FALSE(isPcscContextValid(1));
 }
 
@@ -294,6 +295,11 @@ TEST_F(PcscReaderScripted, ReconnectOfUnrecognisedMediaConnectsAgain)
 // context gone, and the reader reports the restarted service.
 TEST_F(PcscReaderScripted, LostContextIsReportedAsRestartedService)
 {
+    // A reader without a context has nothing to mark as lost: Init still works.
+    SCReaderPcsc fresh(FAKE_PCSC_READER);
+    EXPECT_EQ(fresh.CheckContext(), SC_E_READER_SUBSYSTEM_RESTARTED);
+    EXPECT_EQ(fresh.Init(SC_CONNECT_SCOPE_USER | SC_CONNECT_NO_PROBE), SC_OK);
+
     SCReaderPcsc reader(FAKE_PCSC_READER);
     ASSERT_EQ(reader.Init(SC_CONNECT_SCOPE_USER | SC_CONNECT_NO_PROBE), SC_OK);
     EXPECT_EQ(reader.CheckContext(), SC_E_UNSUPPORTED_FEATURE);

@@ -1,16 +1,20 @@
 #include "libsmartcard/sc_pcsc.h"
 #include "libsmartcard/sc_simreader.h"
+#include "libsmartcard/sc_trace.h"
 #include "libsmartcard/simulator/scsim_control.h"
 #include "libsmartcard/tests/cardmodel/iso_card.h"
 #include "libsmartcard/tests/cardmodel/scripted_card.h"
 
 #include "testsupport/hex.h"
+#include "testsupport/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 using orvalis::test::Bytes;
@@ -103,6 +107,11 @@ TEST_F(SimulatorReader, PrefixLongerThanSixtyCharactersFailsTheLoad)
     EXPECT_EQ(std::string(getTrebunLoadError()), "Function prefix too long: " + prefix);
     // A failed load stays failed until unloaded.
     EXPECT_EQ(SCReaderTrebun::LoadTrebunFunctions(SCSIM_LIBRARY, SCSIM_PREFIX), SC_E_NO_READER_SUBSYSTEM);
+    SCReaderTrebun::UnloadTrebunFunctions();
+    // Another prefix finds no entry points; the system's text names the first.
+    EXPECT_EQ(SCReaderTrebun::LoadTrebunFunctions(SCSIM_LIBRARY, "Other_"), SC_E_NO_READER_SUBSYSTEM);
+    EXPECT_NE(std::string(getTrebunLoadError()).find("Other_SCardEstablishContext"), std::string::npos)
+        << getTrebunLoadError();
     SCReaderTrebun::UnloadTrebunFunctions();
     EXPECT_EQ(SCReaderTrebun::LoadTrebunFunctions(SCSIM_LIBRARY, SCSIM_PREFIX), SC_OK);
 }
@@ -232,6 +241,37 @@ TEST_F(SimulatorReader, IsoCardExchangesUnderT1)
     ASSERT_EQ(reader->Reconnect(SC_CONNECT_RESET_CARD), SC_OK);
     ASSERT_EQ(transmit(*reader, "00 20 00 81", response), SC_OK);
     EXPECT_EQ(reader->GetLastSw(), 0x63C3);
+}
+
+// The simulator's calls are traced as the PC/SC ones are, under its own
+// subsystem name and with the prefix before the function name.
+TEST_F(SimulatorReader, TraceOfStateAndTransmitCalls)
+{
+    orvalis::test::TempDir dir;
+    const auto file = dir.file("trace.txt");
+    ASSERT_EQ(setCardTraceFile(file.c_str()), 0);
+    setTrebunTrace(true);
+    ScriptedCard card(Bytes{0x3B, 0x00}, SCSIM_PROTOCOL_T1);
+    insert(kReader0, card);
+    {
+        auto reader = connected(0);
+        EXPECT_GE(reader->GetState(false), 0);
+        Bytes response;
+        transmit(*reader, "00 B0 00 00", response);
+    }
+    setTrebunTrace(false);
+    stopCardTrace();
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string lines = text.str();
+    const std::string call = std::string("TIRVA-SECK: ") + SCSIM_PREFIX;
+    for (const std::string &expected :
+         {call + "SCardGetStatusChange() [start   ]: GetStatusChange(Sim Reader 0), hContext: ",
+          std::string(", timeout: 0 ms, lastState: 00000000"), std::string("GetStatusChange(Sim Reader 0), newState: "),
+          call + "SCardTransmit() [complete]: OK: _TransmitAPDU(Sim Reader 0), received: "}) {
+        EXPECT_NE(lines.find(expected), std::string::npos) << expected << "\n" << lines;
+    }
 }
 
 TEST_F(SimulatorReader, DisconnectDisposition)

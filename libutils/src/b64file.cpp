@@ -130,21 +130,21 @@ std::int16_t Base64File::Read(std::int32_t len, void *buf, std::int32_t *got) {
         if (ask > 0) {
             if (encodedLimit > 0) ask = std::min<std::int64_t>(ask, encodedLimit - encodedCount);
             if (ask <= 0) {
-                // The limit is reached.
-                status = present > 0 ? -1 : 0;
-                break;
+                // The limit is reached: what is present is all there is.
+                exhausted = true;
+            } else {
+                std::int32_t delivered = 0;
+                status = binFile->Read(static_cast<std::int32_t>(ask), work + present, &delivered);
+                if (status != 0) break;
+                if (delivered < 0 || delivered > ask) {
+                    status = -1;
+                    break;
+                }
+                encodedCount += delivered;
+                present = stripWhiteSpace(work, present, delivered);
+                exhausted = delivered < ask;
+                if (present < 4 && !exhausted) continue;
             }
-            std::int32_t delivered = 0;
-            status = binFile->Read(static_cast<std::int32_t>(ask), work + present, &delivered);
-            if (status != 0) break;
-            if (delivered < 0 || delivered > ask) {
-                status = -1;
-                break;
-            }
-            encodedCount += delivered;
-            present = stripWhiteSpace(work, present, delivered);
-            exhausted = delivered < ask;
-            if (present < 4 && !exhausted) continue;
         }
 
         const std::int32_t fullBlockBytes = std::min(present / 4, want / 3) * 4;
@@ -180,7 +180,8 @@ std::int16_t Base64File::Read(std::int32_t len, void *buf, std::int32_t *got) {
             std::memmove(work, work + 4, static_cast<std::size_t>(present));
         }
         if (exhausted) {
-            if (present > 0) status = -1;
+            // Characters left that do not make a group end the text early.
+            if (present > 0 && done < len) status = -1;
             break;
         }
     }

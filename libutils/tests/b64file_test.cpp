@@ -118,13 +118,17 @@ TEST(Base64FileRead, PiecesOfAnySizeGiveTheSameBytes) {
 TEST(Base64FileRead, PaddedGroupBeforeTheEndIsDecoded) {
     // base64Decode takes a padded group anywhere; the filter must too, also
     // when the group's shortfall leaves the next group already read.
+    // With the text's length as the limit, the group after it is decoded
+    // from what was read before the limit was reached.
     const std::string text = "RA==QUJD";
-    for (std::int32_t piece : {1, 2, 3, 4, 64}) {
-        MemFile source(const_cast<char *>(text.data()), static_cast<std::int32_t>(text.size()), false);
-        Base64File filter(&source, 64, 0);
-        std::int16_t status = -9;
-        EXPECT_EQ(readAll(filter, piece, &status), orvalis::test::fromHex("44414243")) << piece;
-        EXPECT_EQ(status, 0);
+    for (const std::int32_t limit : {0, 8}) {
+        for (std::int32_t piece : {1, 2, 3, 4, 5, 64}) {
+            MemFile source(const_cast<char *>(text.data()), static_cast<std::int32_t>(text.size()), false);
+            Base64File filter(&source, 64, limit);
+            std::int16_t status = -9;
+            EXPECT_EQ(readAll(filter, piece, &status), orvalis::test::fromHex("44414243")) << piece << " " << limit;
+            EXPECT_EQ(status, 0);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "libasn/asnincr.h"
 #include "libasn/asnio.h"
 #include "libutils/src/vidid.h"
+#include "libx509/dn.h"
 #include "libx509/extmembers.h"
 
 namespace {
@@ -96,6 +97,17 @@ void copyAttributes(ASNsetList<Attribute> &target, ASNsetList<Attribute> &source
     target.asRead = source.asRead;
 }
 
+// Name assignment gives every RDN the state of a changed set (written in DER
+// order); the copy of a received name keeps each RDN's received order.
+void keepReceivedOrder(DistinguishedName &target, DistinguishedName &source) {
+    ListPosition to = target.GetHeadPosition();
+    for (ListPosition from = source.GetHeadPosition(); from && to;) {
+        RDname *sourceRdn = source.GetNext(from);
+        RDname *targetRdn = target.GetNext(to);
+        if (sourceRdn && targetRdn) targetRdn->asRead = sourceRdn->asRead;
+    }
+}
+
 }  // namespace
 
 SignerInfo::SignerInfo()
@@ -116,6 +128,7 @@ void SignerInfo::assign(SignerInfo &source) {
     version.copyFrom(source.version);
     issuerAndSerialNumber.tag = source.issuerAndSerialNumber.tag;
     issuerAndSerialNumber.issuer = source.issuerAndSerialNumber.issuer;
+    keepReceivedOrder(issuerAndSerialNumber.issuer, source.issuerAndSerialNumber.issuer);
     issuerAndSerialNumber.serialNumber.copyFrom(source.issuerAndSerialNumber.serialNumber);
     subjectKeyIdentifier.tag = source.subjectKeyIdentifier.tag;
     subjectKeyIdentifier.copyFrom(source.subjectKeyIdentifier);

@@ -88,7 +88,7 @@ std::vector<std::uint8_t> encodeBmp(const std::u16string &text, bool bigEndian, 
 
 // ---------------------------------------------------------------- Pfx: encoding
 
-Pfx::Pfx() = default;
+Pfx::Pfx() { version.setUint64(0); }
 
 Pfx::~Pfx() = default;
 

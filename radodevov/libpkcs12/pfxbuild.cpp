@@ -102,10 +102,8 @@ int Pfx::buildWithConfig(const PbeConfig &keyConfig, const PbeConfig &certConfig
     } catch (const LaException &e) {
         authenticatedSafe.Clear();
         throw VididException(e.what());
-    } catch (const VididException &) {
-        authenticatedSafe.Clear();
-        throw;
     } catch (...) {
+        // Also the exceptions the encryption objects and the MAC raise themselves.
         authenticatedSafe.Clear();
         return 0;
     }

@@ -236,7 +236,8 @@ bool olderFormDiffers(AlgorithmIdentifier &algorithm, const std::u16string &pass
     return decodeParameters(algorithm, params) == 1 && params.salt.length > 64;
 }
 
-// One attempt: 1 decoded, 0 wrong password or undecodable plaintext, or a set-up code.
+// One attempt: 1 decoded, 0 wrong password (bad padding), -1 a plaintext that
+// does not decode, -3 out of memory, or a set-up code.
 int decryptOnce(AlgorithmIdentifier &algorithm, ASNoctstr &data, const std::u16string &password, ASNobject &target,
                 Pkcs12KdfForm kdfForm, Pbes2PasswordForm passwordForm) {
     PfxDecryptor decryptor;
@@ -250,9 +251,10 @@ int decryptOnce(AlgorithmIdentifier &algorithm, ASNoctstr &data, const std::u16s
     std::vector<std::uint8_t> bytes(value, value + length);
     WipeGuard bytesGuard(bytes);
     plain.reset();
-    if (length == 0) return 0;
+    if (length == 0) return -1;
     const int read = target.readFrom(bytes, 0);
-    return read == length ? 1 : 0;
+    if (read == EASN_MEM) return -3;
+    return read == length ? 1 : -1;
 }
 
 }  // namespace
@@ -260,8 +262,11 @@ int decryptOnce(AlgorithmIdentifier &algorithm, ASNoctstr &data, const std::u16s
 int pfxDecryptInto(AlgorithmIdentifier &algorithm, ASNoctstr &data, const std::u16string &password,
                    ASNobject &target) {
     const int r = decryptOnce(algorithm, data, password, target, Pkcs12KdfForm::Standard, Pbes2PasswordForm::Standard);
-    if (r != 0 || !olderFormDiffers(algorithm, password)) return r;
-    return decryptOnce(algorithm, data, password, target, Pkcs12KdfForm::FirstBlockOnly, Pbes2PasswordForm::UnitByUnit);
+    if ((r != 0 && r != -1) || !olderFormDiffers(algorithm, password)) return r;
+    const int older =
+        decryptOnce(algorithm, data, password, target, Pkcs12KdfForm::FirstBlockOnly, Pbes2PasswordForm::UnitByUnit);
+    // A failed older form says nothing about the file: the standard answer stands.
+    return older == 1 || older == -3 ? older : r;
 }
 
 int decryptPrivateKeyInfo(EncryptedPrivateKeyInfo &encrypted, const std::u16string &password,

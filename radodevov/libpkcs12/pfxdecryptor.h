@@ -51,8 +51,9 @@ private:
 // Decrypts `data` under `algorithm` and decodes the plaintext into `target`
 // (read flags 0). The standard password and derivation forms are tried
 // first; only when that fails (bad padding or a plaintext that does not
-// decode) are our older forms tried. 1 decoded; 0 wrong password or
-// undecodable plaintext; the set-up codes of PfxDecryptor otherwise.
+// decode) are our older forms tried. 1 decoded; 0 wrong password (bad
+// padding); -1 a plaintext that does not decode; -3 out of memory; the
+// set-up codes of PfxDecryptor otherwise.
 int pfxDecryptInto(AlgorithmIdentifier &algorithm, ASNoctstr &data, const std::u16string &password,
                    ASNobject &target);
 

@@ -237,11 +237,11 @@ void PfxPbes2Encryption::encryptOctets(const std::vector<std::uint8_t> &plain, A
 }
 
 EncryptedPrivateKeyInfo *PfxPbes2Encryption::encryptPrivateKey(PrivateKeyInfo &keyInfo) {
+    auto result = std::make_unique<EncryptedPrivateKeyInfo>();
+    buildAlgorithmIdentifier(result->encryptionAlgorithm);
     std::vector<std::uint8_t> plain;
     WipeGuard plainGuard(plain);
     if (keyInfo.encode(plain) < 1) return nullptr;
-    auto result = std::make_unique<EncryptedPrivateKeyInfo>();
-    buildAlgorithmIdentifier(result->encryptionAlgorithm);
     encryptOctets(plain, result->encryptedData);
     return result.release();
 }

@@ -1,5 +1,7 @@
 #include "libx509/crl.h"
 
+#include <new>
+
 #include "libasn/asnoids.h"
 #include "libx509/crlread.h"
 #include "libx509/extmembers.h"
@@ -27,7 +29,8 @@ SignedCertRevList &SignedCertRevList::operator=(const SignedCertRevList &other) 
     if (source.flags & ASN_FLAG_CONST) {
         const int length = source.encodedLength();
         MemFile kept(source.raw.GetPointer(source.rawOffset), length, false);
-        read(kept, length, ASN_FLAG_CONST | ASN_FLAG_COPY);
+        // Octets that read once only fail to read again for want of memory.
+        if (read(kept, length, ASN_FLAG_CONST | ASN_FLAG_COPY) <= 0) throw std::bad_alloc();
     } else {
         tbsCertList = other.tbsCertList;
         signatureAlgorithm = other.signatureAlgorithm;

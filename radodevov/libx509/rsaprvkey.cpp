@@ -102,8 +102,8 @@ int RSAPrivateKey::getModulusBits() { return getModulusBytes() * 8; }
 bool RSAPrivateKey::getPublicKey(RSAPublicKey &out) { return out.set(modulus, publicExponent); }
 
 int RSAPrivateKey::signPkcs1(const std::uint8_t *digest, int digestLength, int hashId, LaRbg *rbg, MemFile &out) {
-    if (digestLength != digestOctetsOf(hashId)) return 3;
     if (!ensureLoaded()) return 2;
+    if (digestLength != digestOctetsOf(hashId)) return 3;
     try {
         pkcs1Signer.setPrivateKey(&key);
         pkcs1Signer.setMaskingMode(kMaskingOn);
@@ -121,8 +121,8 @@ int RSAPrivateKey::signPkcs1(const std::uint8_t *digest, int digestLength, int h
 
 int RSAPrivateKey::signPss(const std::uint8_t *digest, int digestLength, int hashId, LaRbg *rbg, MemFile &out,
                            int mgfScheme, int mgfHashId, int saltLength) {
-    if (digestLength != digestOctetsOf(hashId)) return 3;
     if (!ensureLoaded()) return 2;
+    if (digestLength != digestOctetsOf(hashId)) return 3;
     const int salt = saltLength == 0 ? digestLength : saltLength;
     if (salt < 0 || getModulusBytes() < digestLength + salt + 2) return 3;
     try {

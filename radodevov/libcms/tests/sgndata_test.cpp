@@ -684,3 +684,35 @@ TEST(SignedData, IncrementalCallsNeedTheirContext) {
 }
 
 }  // namespace
+
+TEST(SignedData, EmptyOptionalSetsAreKept) {
+    const Bytes version = fromHex("020101"), digests = fromHex("3100"), encap = fromHex("300b06092a864886f70d010701"),
+                signers = fromHex("3100"), noCertificates = fromHex("a000"), noCrls = fromHex("a100");
+    const struct {
+        const char *name;
+        std::vector<Bytes> members;
+    } cases[] = {
+        {"empty certificate set", {version, digests, encap, noCertificates, signers}},
+        {"empty CRL set", {version, digests, encap, noCrls, signers}},
+        {"both empty", {version, digests, encap, noCertificates, noCrls, signers}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes data = signedMessage(c.members);
+        SignedMessage whole, streamed;
+        EXPECT_EQ(readWhole(whole, data), static_cast<int>(data.size()));
+        EXPECT_EQ(feed(streamed, data, octetByOctet(data.size())).result, static_cast<int>(data.size()));
+        for (SignedMessage *message : {&whole, &streamed}) {
+            EXPECT_EQ(message->content.inner.certificatesPresent, memberWith(c.members, 0xA0) != nullptr);
+            EXPECT_EQ(message->content.inner.crlsPresent, memberWith(c.members, 0xA1) != nullptr);
+            EXPECT_EQ(toHex(encodedBytes(*message)), toHex(data));
+        }
+    }
+
+    // The indefinite form may end right after the encapsulated content.
+    const Bytes early = concat({fromHex("3080"), fromHex("06092A864886F70D010702"), fromHex("a0803080"), version, digests,
+                                encap, fromHex("000000000000")});
+    SignedMessage whole;
+    EXPECT_EQ(readWhole(whole, early), static_cast<int>(early.size()));
+    EXPECT_EQ(whole.content.inner.signerInfos.GetCount(), 0);
+}

@@ -304,3 +304,23 @@ TEST(SignerInfo, StreamReadWithoutContextAsserts) {
     const std::string text = assertionText([&] { info.streamReadContents(in, 3, nullptr); });
     EXPECT_EQ(text.rfind(assertionPrefix("streamCtx != NULL", "radodevov/libcms/sgnrinfo.cpp"), 0), 0u) << text;
 }
+
+TEST(SignerInfo, CopyOfAReceivedSignerKeepsItsOctets) {
+    // The issuer's RDN holds CN=B before CN=A (not DER order), the serial is
+    // not minimal and the attribute value set holds context-tagged values.
+    const Bytes rdn = tlv(0x31, concat({fromHex("300806035504030c0142"), fromHex("300806035504030c0141")}));
+    const Bytes sid = tlv(0x30, concat({tlv(0x30, rdn), fromHex("02020005")}));
+    const Bytes signedAttrs =
+        tlv(0xA0, attribute("06092a864886f70d010903", concat({fromHex("a000"), fromHex("800105"), fromHex("0500")})));
+    const Bytes data = tlv(0x30, concat({fromHex("020101"), sid, fromHex("300d06096086480165030402010500"), signedAttrs,
+                                         fromHex("300d06092a864886f70d01010b0500"), fromHex("04020102")}));
+    SignerInfo whole, streamed;
+    ASSERT_EQ(readBytes(whole, data), static_cast<int>(data.size()));
+    ASSERT_EQ(streamPieces(streamed, octetByOctet(data)), static_cast<int>(data.size()));
+    for (SignerInfo *source : {&whole, &streamed}) {
+        EXPECT_EQ(toHex(encoded(*source)), toHex(data));
+        SignerInfo copy;
+        copy.assign(*source);
+        EXPECT_EQ(toHex(encoded(copy)), toHex(data));
+    }
+}

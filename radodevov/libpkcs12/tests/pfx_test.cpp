@@ -7,9 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "labasic/laexception.h"
+#include "lasym/labc.h"
 #include "libasn/asnoids.h"
+#include "libcms/encntinf.h"
+#include "libcms/pkcs12kdf.h"
 #include "libpkcs12/pfx.h"
 #include "libpkcs12/pfxmac.h"
+#include "libutils/src/vidid.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
 #include "testsupport/run_command.h"
@@ -201,7 +206,9 @@ TEST_F(PfxTest, OpensslExportsOpen) {
 TEST_F(PfxTest, ShapeOfWhatWeBuild) {
     // Nothing added: an empty authenticated safe under a valid MAC.
     Pfx empty;
+    EXPECT_EQ(toHex(encode(empty.version)), "020100");
     empty.reset();
+    EXPECT_EQ(toHex(encode(empty.version)), "020103");
     ASSERT_EQ(empty.build(4, kPassword, kSalt.data(), static_cast<int>(kSalt.size())), 1);
     EXPECT_EQ(toHex(encode(empty.authSafe.content.inner)), "04023000");
     ASNsequenceList<PrivateKeyInfo> keys;
@@ -300,14 +307,57 @@ int openWith(ContentInfo<ASNany> &extra) {
     return read.open(keys, certificates, bags, kPassword);
 }
 
+// An EncryptedData of `plain` under `password` (PKCS#12 PBE, triple DES).
+void encryptUnder(EncryptedData &data, const std::u16string &password, ASNobject &plain) {
+    const Bytes passwordBytes = pkcs12PasswordBytes(password);
+    data.version.setUint64(0);
+    ASSERT_EQ(data.encryptedContentInfo.encryptWithPassword(LA_BC_TDES, 24, passwordBytes.data(),
+                                                            static_cast<int>(passwordBytes.size()), kSalt.data(),
+                                                            static_cast<int>(kSalt.size()), 3, plain),
+              1);
+}
+
+std::string encryptedDataHex(const std::u16string &password, ASNobject &plain) {
+    EncryptedData data;
+    encryptUnder(data, password, plain);
+    return toHex(encode(data));
+}
+
+// A data content (OCTET STRING) holding a SafeContents with one shrouded key
+// bag whose encrypted octets are `plain`.
+std::string shroudedKeyContentHex(ASNobject &plain) {
+    EncryptedData data;
+    encryptUnder(data, kPassword, plain);
+    EncryptedPrivateKeyInfo shrouded;
+    shrouded.encryptionAlgorithm = data.encryptedContentInfo.contentEncryptionAlgorithm;
+    ASNoctstr &octets = data.encryptedContentInfo.encryptedContent;
+    EXPECT_EQ(shrouded.encryptedData.setValue(octets.valueData(), octets.length), 1);
+    ASNsequenceList<SafeBag> contents;
+    SafeBag *bag = contents.AddNew();
+    bag->bagId = oids::pkcs8ShroudedKeyBag;
+    bag->bagValue.inner.setFromObject(shrouded);
+    ASNoctstr content;
+    EXPECT_GT(contents.encodeInto(content), 0);
+    return toHex(encode(content));
+}
+
 TEST(PfxOpenTest, ContentTypesAndBagTypes) {
     struct Case {
         const char *name;
         const ASNobjectId *type;
-        const char *content;
+        std::string content;
         int expected;
     };
+    ASNoctstr notSafeContents;
+    ASSERT_EQ(notSafeContents.setValue(fromHex("05").data(), 1), 1);
+    ASNsequenceList<SafeBag> emptySafeContents;
     const Case cases[] = {
+        // Decrypted with a valid padding but no structure inside: malformed, not a wrong password.
+        {"encrypted data whose plaintext is no SafeContents", &oids::id_encryptedData,
+         encryptedDataHex(kPassword, notSafeContents), -1},
+        {"shrouded key whose plaintext is no key", &oids::id_data, shroudedKeyContentHex(notSafeContents), -1},
+        {"encrypted data under another password", &oids::id_encryptedData,
+         encryptedDataHex(u"inne hasło", emptySafeContents), 0},
         {"unknown content type is skipped", &oids::id_signedData, "3000", 1},
         {"enveloped data is refused", &oids::id_envelopedData, "3000", -1},
         // SafeContents with one crlBag (1.2.840.113549.1.12.10.1.4)
@@ -318,10 +368,56 @@ TEST(PfxOpenTest, ContentTypesAndBagTypes) {
         SCOPED_TRACE(c.name);
         ContentInfo<ASNany> extra;
         extra.contentType = *c.type;
-        const Bytes content = fromHex(c.content);
+        const Bytes content = fromHex(c.content.c_str());
         ASSERT_GT(extra.content.inner.readFrom(content, 0), 0);
         extra.contentPresent = true;
         EXPECT_EQ(openWith(extra), c.expected);
+    }
+}
+
+// Failures inside a build: those of the cryptographic library reach the
+// caller as VididException, all others give 0; the authenticated safe is
+// empty either way.
+TEST(PfxBuildTest, FailuresOfTheEncryptionObjects) {
+    PfxPbes2Config goodPbes2;
+    *goodPbes2.Iv = fromHex("0f0e0d0c");
+    PfxPbes2Config badAlgo = goodPbes2;
+    badAlgo.Algo = 7;
+    PfxPbes2Config badPrf;
+    *badPrf.Iv = fromHex("0f0e0d0c");
+    badPrf.Prf = 5;
+    PfxPbes2Config noIv;
+    struct Case {
+        const char *name;
+        PbeConfig config;
+        PfxMacConfig mac;
+        bool throws;
+    };
+    const Case cases[] = {
+        {"PBES2 scheme out of range", badAlgo, PfxMacConfig{1, 20, 0}, false},
+        {"PBES2 PRF out of range", badPrf, PfxMacConfig{1, 20, 0}, false},
+        {"PBES2 without an IV", noIv, PfxMacConfig{1, 20, 0}, false},
+        {"PKCS#12 PBE scheme out of range", PfxPbes1Config{1, 3}, PfxMacConfig{1, 20, 0}, false},
+        {"MAC hash out of range", goodPbes2, PfxMacConfig{1, 20, 5}, false},
+        {"MAC salt longer than its digest", goodPbes2, PfxMacConfig{1, 21, 0}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Pfx pfx;
+        pfx.reset();
+        ASNoctstr secret;
+        ASSERT_EQ(secret.setValue(fromHex("cafebabe").data(), 4), 1);
+        ASSERT_TRUE(pfx.addBag(&secret, &oids::id_data));
+        const auto build = [&] {
+            return pfx.buildWithConfig(c.config, c.config, c.mac, kPassword, kSalt.data(),
+                                       static_cast<int>(kSalt.size()));
+        };
+        if (c.throws) {
+            EXPECT_THROW(build(), VididException);
+        } else {
+            EXPECT_EQ(build(), 0);
+        }
+        EXPECT_EQ(pfx.authenticatedSafe.GetCount(), 0);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "libasn/asnoids.h"
 #include "libasn/tests/asntest.h"
+#include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
@@ -167,6 +168,19 @@ TEST_F(CertificateTest, MemberwiseCopyIsIndependent) {
     EXPECT_EQ(encoded(copy), rsa->der);
     source.reset();
     EXPECT_EQ(encoded(copy), rsa->der);
+}
+
+// A certificate that keeps its received encoding is read-only: assigning an
+// unkept one to it is refused with the read-only assertion, and it still
+// writes and hashes what it received.
+TEST_F(CertificateTest, KeptCertificateRefusesAMemberwiseCopy) {
+    SignedCertificate target;
+    ASSERT_EQ(readInto(target, ec->der, 0), static_cast<int>(ec->der.size()));
+    ASSERT_TRUE(target.flags & ASN_FLAG_CONST);
+    auto source = editable(rsa->der);
+    EXPECT_THROW(target = *source, VididException);
+    EXPECT_EQ(encoded(target), ec->der);
+    EXPECT_EQ(target.signedDataDigest(0, false), firstElement(ec->der));
 }
 
 TEST_F(CertificateTest, PemReadStopsAtTheEndMarker) {

@@ -142,6 +142,9 @@ TEST_F(RsaPrivateKeyTest, ResultCodes) {
 
     RSAPrivateKey empty;
     EXPECT_EQ(empty.signPkcs1(digest.data(), 32, LA_HASH_SHA256, rbg.get(), out), 2);
+    // Loading comes before the digest length check.
+    EXPECT_EQ(empty.signPkcs1(digest.data(), 32, LA_HASH_SHA1, rbg.get(), out), 2);
+    EXPECT_EQ(empty.signPss(digest.data(), 32, LA_HASH_SHA1, rbg.get(), out, 1, 0, 0), 2);
     EXPECT_EQ(empty.decryptPkcs1(big.data(), 10, out), 2);
 }
 
