@@ -94,7 +94,11 @@ SEQMEMBERS_SLOTS(OriginatorInfoASN)
 
 // ---------------------------------------------------------------- KeyTransRecipientInfo
 
-KeyTransRecipientInfo::KeyTransRecipientInfo(std::uint8_t t) : ASNsequenceF(t) { version.setUint64(0); }
+KeyTransRecipientInfo::KeyTransRecipientInfo(std::uint8_t t) : ASNsequenceF(t) {
+    flags |= ASN_FLAG_CONTEXT;
+    rid.flags |= ASN_FLAG_CONTEXT;
+    version.setUint64(0);
+}
 
 void KeyTransRecipientInfo::clear() {
     version.clear();

@@ -540,7 +540,7 @@ bool ecPointsEqual(const std::uint8_t *p, int a, const std::uint8_t *q, int b) {
             if ((x.format & 0x0A) == (y.format & 0x0A))
                 return (x.format & 0x01) == (y.format & 0x01) && sameOctets(x.x, y.x, x.xLength);
         }
-    } else if (a == 1 && b == 1) {
+    } else if (a == 1 && b == 1 && c == d) {
         return true;  // both the point at infinity (a single zero octet)
     }
     return a == b && sameOctets(p, q, a);

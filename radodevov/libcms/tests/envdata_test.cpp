@@ -19,6 +19,7 @@
 #include "testsupport/tempdir.h"
 
 using orvalis::test::Bytes;
+using orvalis::test::fromHex;
 using orvalis::test::toHex;
 
 namespace {
@@ -364,6 +365,41 @@ TEST_F(EnvelopedDataTest, OptionalMembersBuiltByHand) {
     EXPECT_EQ(junkBack.readFrom(junk, 0), 0);
 }
 
+// The optional date and other of a key identifier come in that order, each at most once.
+TEST_F(EnvelopedDataTest, RecipientKeyIdentifierOptionalOrder) {
+    const std::string kDate = "180F32303236303130313030303030305A";
+    const std::string kOther = "300506032A0304";
+    struct Case {
+        std::string optionals;
+        bool accepted;
+        bool date;
+        bool other;
+    };
+    const Case kCases[] = {
+        {"", true, false, false},
+        {kDate, true, true, false},
+        {kDate + kOther, true, true, true},
+        {kOther + kDate, false, false, false},
+        {kDate + kDate, false, false, false},
+        {kOther + kOther, false, false, false},
+    };
+    for (const Case &c : kCases) {
+        Bytes contents = fromHex("0401AA" + c.optionals);
+        Bytes der = {0xA0, static_cast<std::uint8_t>(contents.size())};
+        der.insert(der.end(), contents.begin(), contents.end());
+        RecipientKeyIdentifier keyId(0xA0);
+        const int r = keyId.readFrom(der, 0);
+        if (!c.accepted) {
+            EXPECT_LE(r, 0) << c.optionals;
+            continue;
+        }
+        ASSERT_EQ(r, static_cast<int>(der.size())) << c.optionals;
+        EXPECT_EQ(keyId.date != nullptr, c.date) << c.optionals;
+        EXPECT_EQ(keyId.other != nullptr, c.other) << c.optionals;
+        EXPECT_EQ(toHex(encode(keyId)), toHex(der)) << c.optionals;
+    }
+}
+
 // A key-transport recipient with the algorithm before rid is taken as well
 // and written in the standard order.
 TEST_F(EnvelopedDataTest, KeyTransportWithAlgorithmFirst) {
@@ -384,6 +420,43 @@ TEST_F(EnvelopedDataTest, KeyTransportWithAlgorithmFirst) {
     KeyTransRecipientInfo back;
     ASSERT_EQ(back.readFrom(swapped, 0), static_cast<int>(swapped.size()));
     EXPECT_EQ(toHex(encode(back)), toHex(encode(ktri)));
+}
+
+// A key-transport recipient accepts an implicitly tagged encoding on its own,
+// but inside RecipientInfo only the SEQUENCE form is key transport; a rid of
+// the [0] subjectKeyIdentifier form is refused.
+TEST_F(EnvelopedDataTest, KeyTransportTagsAndRidForms) {
+    const Bytes file = opensslEncrypt(kKeyTransport, false);
+    ContentInfo<EnvelopedData> info;
+    ASSERT_EQ(info.readFrom(file, 0), static_cast<int>(file.size()));
+    KeyTransRecipientInfo &ktri = info.content.inner.recipientInfos.GetHead()->ktri;
+    const Bytes whole = encode(ktri);
+    ASSERT_EQ(whole[0], 0x30);
+
+    Bytes tagged = whole;
+    tagged[0] = 0xA7;
+    KeyTransRecipientInfo alone;
+    ASSERT_EQ(alone.readFrom(tagged, 0), static_cast<int>(tagged.size()));
+    EXPECT_EQ(alone.tag, 0xA7);
+    EXPECT_EQ(toHex(encode(alone.encryptedKey)), toHex(encode(ktri.encryptedKey)));
+    RecipientInfo choice;
+    EXPECT_LE(choice.readFrom(tagged, 0), 0);
+
+    Bytes body = encode(ktri.version);
+    const Bytes keyId = {0x80, 0x03, 0x01, 0x02, 0x03};
+    body.insert(body.end(), keyId.begin(), keyId.end());
+    for (ASNobject *member : {static_cast<ASNobject *>(&ktri.keyEncryptionAlgorithm),
+                              static_cast<ASNobject *>(&ktri.encryptedKey)}) {
+        const Bytes part = encode(*member);
+        body.insert(body.end(), part.begin(), part.end());
+    }
+    ASSERT_LT(body.size(), 0x10000u);
+    Bytes bySki = {0x30, 0x82, static_cast<std::uint8_t>(body.size() >> 8), static_cast<std::uint8_t>(body.size())};
+    bySki.insert(bySki.end(), body.begin(), body.end());
+    KeyTransRecipientInfo refused;
+    EXPECT_LE(refused.readFrom(bySki, 0), 0);
+    RecipientInfo refusedChoice;
+    EXPECT_LE(refusedChoice.readFrom(bySki, 0), 0);
 }
 
 TEST_F(EnvelopedDataTest, MalformedInputIsRefused) {

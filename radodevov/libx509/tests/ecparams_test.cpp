@@ -151,6 +151,7 @@ TEST(ECPointEquality, ToleratesOtherEncodingsOfOnePoint) {
         {"", "", true},
         {"", "00", false},
         {"00", "00", true},
+        {"00", "05", false},  // a single octet is the point at infinity only when zero
         {"04aabbccdd", "04aabbccdd", true},
         {"04aabbccdd", "06aabbccdd", true},  // uncompressed and hybrid
         {"04aabbccdd", "07aabbccdd", true},
