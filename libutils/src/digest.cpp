@@ -13,7 +13,7 @@ namespace {
 constexpr int kMd2Id = 9;
 constexpr int kMd4Id = 10;
 
-struct DigestSpec {
+struct DigestRow {
     int length;
     std::uint8_t prefixLength;
     std::uint8_t prefix[19];
@@ -21,7 +21,7 @@ struct DigestSpec {
 
 // DigestInfo SEQUENCE header, AlgorithmIdentifier with NULL parameters and
 // OCTET STRING header, indexed by id - 1.
-constexpr DigestSpec kDigests[] = {
+constexpr DigestRow kDigests[] = {
     {20, 15, {0x30, 0x21, 0x30, 0x09, 0x06, 0x05, 0x2B, 0x0E, 0x03, 0x02, 0x1A, 0x05, 0x00, 0x04, 0x14}},
     {28, 19, {0x30, 0x2D, 0x30, 0x0D, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x04, 0x05, 0x00, 0x04, 0x1C}},
     {32, 19, {0x30, 0x31, 0x30, 0x0D, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01, 0x05, 0x00, 0x04, 0x20}},
@@ -34,7 +34,7 @@ constexpr DigestSpec kDigests[] = {
     {16, 18, {0x30, 0x20, 0x30, 0x0C, 0x06, 0x08, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x02, 0x04, 0x05, 0x00, 0x04, 0x10}},
 };
 
-const DigestSpec *specOf(int id) {
+const DigestRow *rowOf(int id) {
     if (id < 1 || id > static_cast<int>(sizeof kDigests / sizeof kDigests[0])) return nullptr;
     return &kDigests[id - 1];
 }
@@ -49,7 +49,7 @@ struct HashContext {
 };
 
 HashContext *hashCreate(int id) {
-    if (!specOf(id)) return nullptr;
+    if (!rowOf(id)) return nullptr;
     auto ctx = new (std::nothrow) HashContext;
     if (!ctx) return nullptr;
     ctx->id = id;
@@ -153,8 +153,8 @@ int hashAlgoOf(const HashContext *ctx) { return ctx ? ctx->id : 0; }
 int hashDigestLength(const HashContext *ctx) { return ctx ? hashAlgoDigestLength(ctx->id) : 0; }
 
 int hashAlgoDigestLength(int id) {
-    const DigestSpec *spec = specOf(id);
-    return spec ? spec->length : 0;
+    const DigestRow *row = rowOf(id);
+    return row ? row->length : 0;
 }
 
 int hashBuffer(int id, const void *data, std::size_t len, std::uint8_t *out) {
@@ -171,12 +171,12 @@ void sha1Digest(const void *data, std::size_t len, std::uint8_t *out, std::size_
 }
 
 int encodeDigestInfo(int id, const std::uint8_t *digest, int digestLen, std::uint8_t *out, int outLen) {
-    const DigestSpec *spec = specOf(id);
-    if (!spec || digestLen != spec->length) return 0;
-    int total = spec->prefixLength + digestLen;
+    const DigestRow *row = rowOf(id);
+    if (!row || digestLen != row->length) return 0;
+    int total = row->prefixLength + digestLen;
     if (out && outLen >= total) {
-        std::memcpy(out, spec->prefix, spec->prefixLength);
-        std::memcpy(out + spec->prefixLength, digest, static_cast<std::size_t>(digestLen));
+        std::memcpy(out, row->prefix, row->prefixLength);
+        std::memcpy(out + row->prefixLength, digest, static_cast<std::size_t>(digestLen));
     }
     return total;
 }
