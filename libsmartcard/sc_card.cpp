@@ -106,11 +106,6 @@ const char *SCCard::GetCardName()
     return "Generic Card";
 }
 
-ScStatus SCCard::ReestablishSecureChannel(int, int, int, const std::uint8_t *, int)
-{
-    return SC_E_UNIMPLEMENTED_FEATURE;
-}
-
 ScStatus SCCard::ResetCard()
 {
     if (m_pConnectedReader == nullptr)
@@ -159,7 +154,7 @@ ScStatus SCCard::RefreshMfHeader()
     return rv;
 }
 
-bool SCCard::IsSecureMessagingInUse() const
+bool SCCard::IsSecureMessagingActive() const
 {
     return scIsSecureMessagingActive(m_smCtx.get());
 }

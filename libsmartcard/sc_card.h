@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <memory>
 
+class LaRbgDss32;
 class SCAccessCondition;
 class SCByteBuffer;
 class SCCardProfile;
+class SCDhParams;
 class SCFileHeader;
 class SCSmCtx;
 
@@ -38,6 +40,27 @@ struct SCCardInfo {
     std::int32_t variant;
 };
 static_assert(sizeof(SCCardInfo) == 72, "the capability record has 72 bytes");
+
+// The components of an RSA private key handed to ImportPrivateKey
+// (big-endian; a null pointer or 0 bits: not given).
+struct SCRsaPrivateKey {
+    const std::uint8_t *modulus = nullptr;
+    std::uint32_t modulusBits = 0;
+    const std::uint8_t *privateExponent = nullptr;
+    std::uint32_t privateExponentBits = 0;
+    const std::uint8_t *publicExponent = nullptr;
+    std::uint32_t publicExponentBits = 0;
+    const std::uint8_t *p = nullptr;
+    std::uint32_t pBits = 0;
+    const std::uint8_t *q = nullptr;
+    std::uint32_t qBits = 0;
+    const std::uint8_t *dP = nullptr;
+    std::uint32_t dPBits = 0;
+    const std::uint8_t *dQ = nullptr;
+    std::uint32_t dQBits = 0;
+    const std::uint8_t *qInv = nullptr;
+    std::uint32_t qInvBits = 0;
+};
 
 // Card type codes.
 constexpr std::uint32_t SC_CARD_TYPE_GENERIC = 0;
@@ -224,6 +247,11 @@ public:
     virtual ScStatus GenerateKeyPair(std::uint32_t bits, std::uint16_t keyReference16, std::uint16_t publicFileId,
                                      int reference, std::uint32_t exponentBits, const std::uint8_t *exponent,
                                      SCByteBuffer *modulusOut, SCByteBuffer *exponentOut);
+    // The components given depend on the card; shortFileId and
+    // templateOption are -1 when not given.
+    virtual ScStatus ImportPrivateKey(const SCRsaPrivateKey &key, std::uint16_t fileId, int reference,
+                                      std::uint32_t flags, const SCCardProfile *profile, int shortFileId,
+                                      int templateOption);
     virtual ScStatus ImportPublicKey(const std::uint8_t *modulus, std::uint32_t modulusBits,
                                      const std::uint8_t *exponent, std::uint32_t exponentBits, std::uint16_t fileId,
                                      std::uint32_t flags, const SCCardProfile *profile);
@@ -250,7 +278,14 @@ public:
                                               const std::uint8_t *data, std::uint32_t length, std::uint8_t *out,
                                               std::uint32_t *outLength);
 
-    // Diffie-Hellman domain parameters and public keys of the card.
+    // Diffie-Hellman domain parameters and public keys of the card; the raw
+    // writes take the lengths in bits.
+    virtual ScStatus WriteDhParameters(const SCByteBuffer &first, const SCByteBuffer &second,
+                                       const SCByteBuffer &third, std::uint8_t keyReference, int type);
+    virtual ScStatus WriteDhParametersRaw(const std::uint8_t *first, std::uint32_t firstBits,
+                                          const std::uint8_t *second, std::uint32_t secondBits,
+                                          const std::uint8_t *third, std::uint32_t thirdBits,
+                                          std::uint8_t keyReference, int type);
     virtual ScStatus ReadDhParameters(SCByteBuffer *first, SCByteBuffer *second, SCByteBuffer *third,
                                       std::uint8_t keyReference, int *type);
     virtual ScStatus ReadDhParametersRaw(std::uint8_t *first, std::uint32_t *firstLength, std::uint8_t *second,
@@ -279,6 +314,35 @@ public:
     // the keys when both are unchanged; closing deletes (wipes) it.
     virtual bool OpenSecureChannel(int mode, int impl);
     virtual void CloseSecureChannel();
+
+    // Secure-channel set-ups. smType: 0 detects, 1 symmetric authentication,
+    // 2 key exchange, 3 to 5 GlobalPlatform SCP01, SCP02, SCP10.
+    virtual ScStatus EstablishSecureChannel(std::uint8_t keyRef, std::uint8_t keyVersion, const std::uint8_t *data,
+                                            int dataLength, const std::uint8_t *baseKey, int baseKeyLength,
+                                            const std::uint8_t *encKey, int encKeyLength, const std::uint8_t *dek,
+                                            int dekLength, int level, int smType, int impl, int bc, int mac,
+                                            int macBc, int macPad, int encMode, int encBc, int encPad);
+    virtual ScStatus AuthenticateWithSymmetricKey(std::uint8_t keyRef, int bc, const std::uint8_t *hostData,
+                                                  int hostDataLength, const std::uint8_t *key, int keyLength,
+                                                  int level, int mode, int impl, int mac, int macBc, int macPad,
+                                                  int encMode, int encBc, int encPad);
+    // hostRandom: RND.IFD and K.IFD (24 bytes); keySeed: 16 bytes.
+    virtual ScStatus AuthenticateWithKeyExchange(const std::uint8_t *hostRandom, const std::uint8_t *keySeed,
+                                                 std::uint8_t keyRef, bool keepActive);
+    virtual ScStatus SetupDhSecureMessaging(const SCDhParams &dhParams, const SCByteBuffer &sessionPrivate,
+                                            const SCByteBuffer &sessionPublic, std::uint8_t dhParamRef, int hash,
+                                            int level, int mode, int impl, int mac, int macBc, int macPad,
+                                            int encMode, int encBc, int encPad, const std::uint8_t *ssc,
+                                            int sscLength);
+    virtual ScStatus SetupDhSecureMessagingWithNewKey(const SCDhParams &dhParams, std::uint8_t dhParamRef, int hash,
+                                                      LaRbgDss32 *rbg, int level, int mode, int impl, int mac,
+                                                      int macBc, int macPad, int encMode, int encBc, int encPad,
+                                                      const std::uint8_t *ssc, int sscLength);
+    // The key arrays hold keySets keys of 16 bytes each (null: none).
+    virtual ScStatus OpenGpSecureChannel(std::uint8_t keyVersion, std::uint8_t keyId,
+                                         const std::uint8_t *hostChallenge, int hostChallengeLength,
+                                         const std::uint8_t *macOrBaseKeys, const std::uint8_t *encKeys,
+                                         const std::uint8_t *deks, int level, int scp, int impl, int keySets);
 
     // Secure channel re-established from what the context keeps (level -2,
     // mode 0 and impl -1 keep the context's values).
@@ -328,7 +392,7 @@ public:
     SCSmCtx *GetSmCtx() const { return m_smCtx.get(); }
     std::unique_ptr<SCSmCtx> &SmCtx() { return m_smCtx; }
     // Keyed, active and with a non-zero level.
-    bool IsSecureMessagingInUse() const;
+    bool IsSecureMessagingActive() const;
 
 protected:
     friend class SCCardSecretTrace;

@@ -56,7 +56,7 @@ std::uint16_t clampLength(std::uint32_t length)
 
 bool SCCard::tracesPlainApdus() const
 {
-    return (m_traceFlags & SC_TRACE_APDU) != 0 || ((m_traceFlags & SC_TRACE_SM) != 0 && !IsSecureMessagingInUse());
+    return (m_traceFlags & SC_TRACE_APDU) != 0 || ((m_traceFlags & SC_TRACE_SM) != 0 && !IsSecureMessagingActive());
 }
 
 ScStatus SCCard::readerExchange(bool trace, std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2,

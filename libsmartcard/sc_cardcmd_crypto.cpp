@@ -51,6 +51,12 @@ ScStatus SCCard::GenerateKeyPair(std::uint32_t, std::uint16_t, std::uint16_t, in
     return SC_E_UNSUPPORTED_FEATURE;
 }
 
+ScStatus SCCard::ImportPrivateKey(const SCRsaPrivateKey &, std::uint16_t, int, std::uint32_t, const SCCardProfile *,
+                                  int, int)
+{
+    return SC_E_UNSUPPORTED_FEATURE;
+}
+
 ScStatus SCCard::ImportPublicKey(const std::uint8_t *, std::uint32_t, const std::uint8_t *, std::uint32_t,
                                  std::uint16_t, std::uint32_t, const SCCardProfile *)
 {
@@ -105,6 +111,19 @@ ScStatus SCCard::ReservedCryptoOperation()
 
 ScStatus SCCard::DecipherWithKeyReference(const std::uint16_t *, int, std::uint8_t, const std::uint8_t *,
                                           std::uint32_t, std::uint8_t *, std::uint32_t *)
+{
+    return SC_E_UNIMPLEMENTED_FEATURE;
+}
+
+ScStatus SCCard::WriteDhParameters(const SCByteBuffer &first, const SCByteBuffer &second, const SCByteBuffer &third,
+                                   std::uint8_t keyReference, int type)
+{
+    return WriteDhParametersRaw(first.Data(), first.Size() * 8, second.Data(), second.Size() * 8, third.Data(),
+                                third.Size() * 8, keyReference, type);
+}
+
+ScStatus SCCard::WriteDhParametersRaw(const std::uint8_t *, std::uint32_t, const std::uint8_t *, std::uint32_t,
+                                      const std::uint8_t *, std::uint32_t, std::uint8_t, int)
 {
     return SC_E_UNIMPLEMENTED_FEATURE;
 }

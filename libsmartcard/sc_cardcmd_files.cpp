@@ -206,7 +206,7 @@ ScStatus SCCard::ManageSecurityEnvironment(std::uint8_t p1, std::uint8_t p2, con
     if (data == nullptr && length != 0)
         return SC_E_BAD_PARAMS;
     std::uint32_t chunk = kMseChunk;
-    if (IsSecureMessagingInUse()) {
+    if (IsSecureMessagingActive()) {
         const std::uint32_t overhead = GetSmCtx()->GetCommandOverhead(kMseChunk, 0);
         chunk = overhead < kMseChunk ? kMseChunk - overhead : 1;
     }

@@ -24,7 +24,7 @@ ScStatus SCCard::ReadRecord(std::uint8_t record, std::uint8_t *buffer, std::uint
     if (length == nullptr)
         return SC_E_BAD_PARAMS;
     std::uint32_t le = std::min<std::uint32_t>(reader->GetMaxResponseLength(), 256);
-    if (IsSecureMessagingInUse())
+    if (IsSecureMessagingActive())
         le = le > kSmResponseOverhead ? le - kSmResponseOverhead : 0;
     le = std::max<std::uint32_t>(le, 4);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "libsmartcard/sc_dh.h"
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/sc_smalg_bytes.h"
 #include "libsmartcard/sc_smctx_assert.h"
@@ -113,6 +114,10 @@ bool SCSmCtx::IsRMacActive() const {
 
 bool SCSmCtx::RequiresProtectedResponse() const {
     return HasKeys() && IsActive() && level != 0 && IsRMacActive();
+}
+
+bool SCSmCtx::HasDhParameters() const {
+    return dhSetup != nullptr && !dhSetup->P.IsZero() && !dhSetup->Q.IsZero() && !dhSetup->G.IsZero();
 }
 
 int SCSmCtx::GetMacCipher() const {

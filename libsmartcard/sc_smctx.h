@@ -112,6 +112,8 @@ public:
     int GetKeyVersion() const { return keyVersion; }
     int GetKeyId() const { return keyId; }
     SCDhSetupData *GetDhSetup() const { return dhSetup.get(); }
+    // A saved set-up whose P, Q and G are all non-zero.
+    bool HasDhParameters() const;
 
     void SetSsc(const std::uint8_t *ssc, int len);
     void SetCardData(const std::uint8_t *data, int len);

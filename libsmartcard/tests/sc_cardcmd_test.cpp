@@ -431,6 +431,17 @@ public:
         put(third, thirdLength, "");
         return SC_OK;
     }
+    ScStatus WriteDhParametersRaw(const std::uint8_t *first, std::uint32_t firstBits, const std::uint8_t *second,
+                                  std::uint32_t secondBits, const std::uint8_t *third, std::uint32_t thirdBits,
+                                  std::uint8_t keyReference, int type) override
+    {
+        const auto value = [](const std::uint8_t *bytes, std::uint32_t bits) {
+            return toHex(Bytes(bytes, bytes + bits / 8)) + ":" + std::to_string(bits);
+        };
+        written = value(first, firstBits) + "/" + value(second, secondBits) + "/" + value(third, thirdBits) + "/" +
+                  std::to_string(keyReference) + "/" + std::to_string(type);
+        return SC_OK;
+    }
     ScStatus ImportDhPublicKeyRaw(const std::uint8_t *value, std::uint32_t length, std::uint8_t keyReference,
                                   int type) override
     {
@@ -457,6 +468,7 @@ public:
     int preferredChallenge = 0;
     ScStatus transformResult = SC_OK;
     std::string imported;
+    std::string written;
     std::uint32_t capacity = 0;
 };
 
@@ -485,6 +497,9 @@ TEST(CardRawHooks, DiffieHellmanValues)
     EXPECT_EQ(toHex(Bytes(second.Data(), second.Data() + second.Size())), "d1");
     EXPECT_TRUE(third.IsZero());  // an empty value reads as 00
     EXPECT_EQ(card.ReadDhParameters(nullptr, &second, nullptr, 0x81, nullptr), SC_OK);
+    // Written values go out as their bytes with their lengths in bits.
+    EXPECT_EQ(card.WriteDhParameters(first, second, SCByteBuffer(), 0x81, 2), SC_OK);
+    EXPECT_EQ(card.written, "c1c2c3:24/d1:8/00:8/129/2");
 
     SCByteBuffer key;
     int hash = 4;
@@ -637,6 +652,14 @@ TEST(CardBaseResults, UnsupportedAndUnimplemented)
         {"ResetSecurityStatus", [&] { return card.ResetSecurityStatus(1); }, unsupported},
         {"GenerateKeyPair", [&] { return card.GenerateKeyPair(2048, 0, 0x4402, 1, 0, nullptr, nullptr, nullptr); },
          unsupported},
+        {"ImportPrivateKey",
+         [&] {
+             SCRsaPrivateKey key;
+             key.p = key.q = buffer;
+             key.pBits = key.qBits = 128;
+             return card.ImportPrivateKey(key, 0x4402, 1, 0, nullptr, -1, -1);
+         },
+         unsupported},
         {"ImportPublicKey", [&] { return card.ImportPublicKey(buffer, 128, buffer, 24, 0x4402, 0, nullptr); },
          unsupported},
         {"ReadPublicKey", [&] { return card.ReadPublicKey(&length, nullptr, buffer, nullptr, nullptr); },
@@ -651,6 +674,8 @@ TEST(CardBaseResults, UnsupportedAndUnimplemented)
         {"ReservedCryptoOperation", [&] { return card.ReservedCryptoOperation(); }, unimplemented},
         {"DecipherWithKeyReference",
          [&] { return card.DecipherWithKeyReference(path, 1, 1, buffer, 16, buffer, &length); }, unimplemented},
+        {"WriteDhParameters", [&] { return card.WriteDhParameters(SCByteBuffer(), SCByteBuffer(), SCByteBuffer(), 1, 0); },
+         unimplemented},
         {"ReadDhParameters",
          [&] {
              SCByteBuffer a, b, c;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "libsmartcard/sc_dh.h"
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/sc_smctx.h"
 #include "libsmartcard/sc_status.h"
@@ -485,6 +486,21 @@ TEST(SmCtxChannel, OpenTwiceAndSetMode) {
     scCloseSecureChannel(ctx);
     EXPECT_EQ(ctx, nullptr);
     EXPECT_FALSE(scIsSecureMessagingActive(nullptr));
+}
+
+TEST(SmCtxChannel, DhParametersNeedAllThreeValues) {
+    std::unique_ptr<SCSmCtx> ctx;
+    ASSERT_TRUE(scOpenSecureChannel(ctx, SC_SM_MODE_ISO, 0));
+    EXPECT_FALSE(ctx->HasDhParameters());
+    auto setup = std::make_shared<SCDhSetupData>();
+    const Bytes p = fromHex("17"), q = fromHex("0b"), g = fromHex("0000");
+    setup->P.Assign(p.data(), 1);
+    setup->Q.Assign(q.data(), 1);
+    setup->G.Assign(g.data(), 2);
+    ctx->SaveDhSetup(setup);
+    EXPECT_FALSE(ctx->HasDhParameters());  // G is zero
+    setup->G.Assign(fromHex("02").data(), 1);
+    EXPECT_TRUE(ctx->HasDhParameters());
 }
 
 TEST(SmCtxChannel, StateGuardRestores) {

@@ -313,7 +313,10 @@ TEST_F(Pkcs8Test, EncryptedKeysOpenBothWays) {
             ASSERT_EQ(decryptPrivateKeyInfo(encrypted, password, info), 1);
             EXPECT_EQ(encoded(info), pkcs8("ec"));
             PrivateKeyInfo wrong;
-            EXPECT_EQ(decryptPrivateKeyInfo(encrypted, u"inne", wrong), 0);
+            // A wrong key fails the padding check, or passes it by chance (about one
+            // salt in 256) and leaves a plaintext that does not decode.
+            const int refused = decryptPrivateKeyInfo(encrypted, u"inne", wrong);
+            EXPECT_TRUE(refused == 0 || refused == -1) << refused;
         }
         // Keys we encrypt open in openssl.
         for (const PbeConfig &config : {PbeConfig(pbes2), PbeConfig(PfxPbes1Config{})}) {

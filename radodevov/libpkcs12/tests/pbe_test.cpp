@@ -201,7 +201,10 @@ TEST_F(PfxEncryptionTest, EveryConfigurationOpensInOpensslAndInOurs) {
         ASSERT_EQ(decryptPrivateKeyInfo(*encrypted, kPassword, opened), 1);
         EXPECT_EQ(toHex(encode(opened)), toHex(*keyDer));
         PrivateKeyInfo wrong;
-        EXPECT_EQ(decryptPrivateKeyInfo(*encrypted, u"nie to hasło", wrong), 0);
+        // A wrong key fails the padding check, or passes it by chance (about one
+        // salt in 256) and leaves a plaintext that does not decode.
+        const int refused = decryptPrivateKeyInfo(*encrypted, u"nie to hasło", wrong);
+        EXPECT_TRUE(refused == 0 || refused == -1) << refused;
 
         std::unique_ptr<EncryptedData> data(encryption->encryptDataWithNewSalt(keyInfo));
         ASSERT_NE(data, nullptr);
