@@ -69,14 +69,20 @@ public:
     virtual std::uint32_t GetTraceFlags() const = 0;
 };
 
-// How a connection gets its card object: the card factory (may fall back to
-// the generic card) and the generic card. Each attaches its card to the
-// reader (SCReader::AttachCard) before returning it. Installed by the card
-// layer; without them a connection creates no card object.
+// How a connection gets its card object: the card factory (which may fall
+// back to the generic card) and the generic card. The card layer defines
+// both; each attaches its card to the reader (SCReader::AttachCard) before
+// returning it. The reader refers to them by name, so whatever links the
+// reader links the card layer with them and every connection gets its card.
+ScStatus createConnectionCard(SCReader &reader, SCReaderCard **card, bool allowGeneric);
+SCReaderCard *createGenericConnectionCard(SCReader &reader);
+
 struct SCReaderCardCreators {
-    ScStatus (*createCard)(SCReader &reader, SCReaderCard **card, bool allowGeneric) = nullptr;
-    SCReaderCard *(*createGenericCard)(SCReader &reader) = nullptr;
+    ScStatus (*createCard)(SCReader &reader, SCReaderCard **card, bool allowGeneric) = createConnectionCard;
+    SCReaderCard *(*createGenericCard)(SCReader &reader) = createGenericConnectionCard;
 };
+// Replaces the card creators of all connections (tests attach cards of their
+// own); a null entry, or SCReaderCardCreators{}, restores the card layer's.
 void setReaderCardCreators(const SCReaderCardCreators &creators);
 
 // The abstract card reader: one reader name, one card connection, the card

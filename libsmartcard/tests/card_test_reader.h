@@ -5,7 +5,6 @@
 // object connected through the card factory.
 
 #include "libsmartcard/sc_card.h"
-#include "libsmartcard/sc_cardfactory.h"
 #include "libsmartcard/sc_reader.h"
 #include "libsmartcard/sc_trace.h"
 #include "libsmartcard/simulator/scsim_card.h"
@@ -110,10 +109,8 @@ private:
 struct Connection {
     explicit Connection(ScSimCard &card, std::uint32_t flags = SC_CONNECT_ALLOW_GENERIC) : reader(&card)
     {
-        installCardFactory();
         if (reader.Init(0) == SC_OK && reader.Connect(flags) == SC_OK)
             this->card = dynamic_cast<SCCard *>(reader.GetCard());
-        setReaderCardCreators({});
     }
     ModelReader reader;
     SCCard *card = nullptr;

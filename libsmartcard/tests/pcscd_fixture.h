@@ -20,7 +20,6 @@
 //     }
 
 #include "libsmartcard/sc_card.h"
-#include "libsmartcard/sc_cardfactory.h"
 #include "libsmartcard/sc_pcsc.h"
 #include "libsmartcard/sc_reader.h"
 #include "libsmartcard/simulator/scsim_card.h"
@@ -250,7 +249,6 @@ protected:
             ADD_FAILURE() << readerName(slot) << " shows no card: " << scStatusName(c.status, name, sizeof name);
             return c;
         }
-        installCardFactory();
         c.status = c.reader->Connect(flags);
         c.card = dynamic_cast<SCCard *>(c.reader->GetCard());
         return c;

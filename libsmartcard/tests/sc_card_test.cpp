@@ -142,10 +142,8 @@ TEST(CardBinding, FactoryCardLifecycle)
 {
     FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) { return Bytes{0x90, 0x00}; });
     auto reader = std::make_unique<ModelReader>(&model);
-    installCardFactory();
     ASSERT_EQ(reader->Init(0), SC_OK);
     ASSERT_EQ(reader->Connect(SC_CONNECT_ALLOW_GENERIC), SC_OK);
-    setReaderCardCreators({});
     auto *card = dynamic_cast<SCCard *>(reader->GetCard());
     ASSERT_NE(card, nullptr);
     EXPECT_STREQ(card->GetCardName(), "Generic Card");

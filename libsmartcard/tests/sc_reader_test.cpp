@@ -1,3 +1,4 @@
+#include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_reader.h"
 #include "libsmartcard/sc_trace.h"
 #include "libsmartcard/tests/cardmodel/scripted_card.h"
@@ -447,6 +448,33 @@ TEST(ReaderConnect, MismatchFallbacks)
         if (!c.connected && reader.connectRequests.size() > 1) {
             EXPECT_FALSE(reader.disconnects.empty());
         }
+    }
+}
+
+// Connecting runs the card factory with nothing set up beforehand: this
+// program names no factory function, the reader brings it in. Without a
+// driver for the card only the generic card serves it, and only when the
+// caller allows it; the reader stays connected without a card otherwise.
+TEST(ReaderConnect, CardFactoryAttachesTheCard)
+{
+    ScriptedCard card(kAtr, SCSIM_PROTOCOL_T0);
+    {
+        FakeReader reader(&card);
+        ASSERT_EQ(reader.Init(0), SC_OK);
+        EXPECT_EQ(reader.Connect(0), SC_E_CARD_UNSUPPORTED);
+        EXPECT_EQ(reader.GetCard(), nullptr);
+        EXPECT_TRUE(reader.IsConnected());
+    }
+    for (std::uint32_t flags : {SC_CONNECT_ALLOW_GENERIC, SC_CONNECT_GENERIC_CARD}) {
+        SCOPED_TRACE(flags);
+        FakeReader reader(&card);
+        ASSERT_EQ(reader.Init(0), SC_OK);
+        ASSERT_EQ(reader.Connect(flags), SC_OK);
+        auto *attached = dynamic_cast<SCCard *>(reader.GetCard());
+        ASSERT_NE(attached, nullptr);
+        EXPECT_STREQ(attached->GetCardName(), "Generic Card");
+        EXPECT_EQ(attached->GetConnectedReader(), &reader);
+        EXPECT_EQ(reader.GetConnectFlags() & SC_CONNECT_CARD_NOT_OWNED, 0u);
     }
 }
 
