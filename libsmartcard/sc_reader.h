@@ -65,8 +65,13 @@ public:
     virtual ScStatus OnReconnect(std::uint32_t flags) = 0;
     virtual ScStatus OnTransactionStart(int depth) = 0;
     virtual void OnTransactionEnd(int depth) = 0;
-    // Card trace flags (the reader traces its GET RESPONSE exchanges with them).
+    // Card trace flags, and the card's trace lines: the reader traces its GET
+    // RESPONSE exchanges through the card, which masks what it keeps secret.
     virtual std::uint32_t GetTraceFlags() const = 0;
+    virtual void TraceCommand(std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2,
+                              const std::uint8_t *data, int lc, int expectedLength, const char *prefix) = 0;
+    virtual void TraceResponse(std::uint16_t sw, const std::uint8_t *data, int length, const char *prefix) = 0;
+    virtual void TraceError(ScStatus code, const char *prefix) = 0;
 };
 
 // How a connection gets its card object: the card factory (which may fall

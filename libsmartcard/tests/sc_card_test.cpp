@@ -269,6 +269,31 @@ TEST(CardExchangeTrace, SecretsAreMasked)
     EXPECT_EQ(text.find("31 32 33 34", shown + 1), std::string::npos) << text;
 }
 
+// The reader's GET RESPONSE under T=0 is traced through the card: a
+// deciphered key that comes back by 61xx stays masked.
+TEST(CardExchangeTrace, GetResponseOfSecretDataIsMasked)
+{
+    TraceCapture trace;
+    ASSERT_TRUE(trace.ok());
+    FunctionCard model(SCSIM_PROTOCOL_T0, [](const Bytes &command) {
+        return command[1] == 0xC0 ? fromHex("c0ffee119000") : fromHex("6104");
+    });
+    Connection connection(model);
+    ASSERT_NE(connection.card, nullptr);
+    connection.card->SetTraceFlags(SC_TRACE_APDU);
+    SCCardSecretTrace secret(*connection.card);
+    Bytes key(16);
+    std::uint16_t length = 16;
+    ASSERT_EQ(connection.card->ExchangeApdu(0x00, 0x2A, 0x80, 0x86, nullptr, 0, key.data(), &length), SC_OK);
+    EXPECT_EQ(toHex(key.data(), length), "c0ffee11");
+    const std::string text = trace.text();
+    EXPECT_NE(text.find("Card[Model Reader 0]<-- COMMAND RESPONSE (auto get response): [SW=9000,len=  6]: XX XX XX "
+                        "XX 90 00"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("c0 ff ee 11"), std::string::npos) << text;
+}
+
 TEST(CardExchangeTrace, LengthCorrectionLines)
 {
     TraceCapture trace;
