@@ -116,6 +116,23 @@ struct Connection {
     SCCard *card = nullptr;
 };
 
+// One command 00 INS 00 00 through the card's main exchange, with a response
+// buffer of `capacity` bytes; the data received on success.
+struct Exchange {
+    ScStatus status;
+    Bytes data;
+};
+
+inline Exchange exchange(SCCard &card, std::uint8_t ins, std::uint16_t capacity, const Bytes &data = {})
+{
+    Exchange e{0, Bytes(capacity)};
+    std::uint16_t length = capacity;
+    e.status = card.ExchangeApdu(0x00, ins, 0x00, 0x00, data.empty() ? nullptr : data.data(),
+                                 static_cast<std::uint16_t>(data.size()), e.data.data(), &length);
+    e.data.resize(e.status == SC_OK ? length : 0);
+    return e;
+}
+
 // Captures the card trace into a temporary file while alive.
 class TraceCapture {
 public:
