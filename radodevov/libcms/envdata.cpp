@@ -477,10 +477,7 @@ int EnvelopedData::handHeader(EnvelopedDataStreamCtx &ctx, ASNobject &target, Ge
 int EnvelopedData::streamReadContents(GenericFile &in, int length, GenericFile *sink) {
     VIDID_ASSERT_TEXT(streamCtx != nullptr, "streamCtx != NULL");
     auto &ctx = static_cast<EnvelopedDataStreamCtx &>(*streamCtx);
-    if (length == 0) {
-        ctx.consumed = 0;
-        return 1;
-    }
+    if (length == 0) return asnincr::emptyContents(ctx);
     if (!ctx.started) {
         clear();
         for (ASNobject *m : {static_cast<ASNobject *>(&version), static_cast<ASNobject *>(&originatorInfo),
