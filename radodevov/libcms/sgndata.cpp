@@ -41,6 +41,8 @@ void SignedData::clear() {
     crls.clear();
     digestAlgorithms.clear();
     signerInfos.clear();
+    // The whole read lets the signer infos take another identifier over.
+    signerInfos.tag = TAG_SET;
     version.clear();
     certificatesPresent = false;
     crlsPresent = false;

@@ -483,6 +483,12 @@ TEST_F(SignedDataMessages, SignerInfosUnderAnotherIdentifier) {
         EXPECT_EQ(whole.content.inner.signerInfos.GetCount(), 1);
         EXPECT_EQ(whole.content.inner.signerInfos.tag, id);
         EXPECT_EQ(toHex(encodedBytes(whole)), toHex(data));
+        // The same object reads a plain message afterwards, also incrementally.
+        const Bytes &plain = message("attached");
+        whole.resetStream();
+        EXPECT_EQ(feed(whole, plain, {0, plain.size()}).result, static_cast<int>(plain.size()));
+        EXPECT_EQ(whole.content.inner.signerInfos.tag, TAG_SET);
+        EXPECT_EQ(toHex(encodedBytes(whole)), toHex(plain));
     }
 }
 
