@@ -17,7 +17,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -106,37 +105,22 @@ private:
     ScSimCard *m_card;
 };
 
-// Which drivers a Connection's card factory asks.
+// Which card object a Connection makes.
 enum class Drivers {
-    None,     // none: every card gets the generic SCCard
-    Factory,  // the library's driver table
+    None,     // the generic SCCard, whatever the card
+    Factory,  // the first driver of the library's table that claims the card
 };
 
-// A reader connected to `card` through the card factory, holding the card
-// object it created (owned by the reader).
+// A reader connected to `card`, holding the card object it created (owned
+// by the reader).
 struct Connection {
     explicit Connection(ScSimCard &card, std::uint32_t flags = SC_CONNECT_ALLOW_GENERIC,
                         Drivers drivers = Drivers::None)
         : reader(&card)
     {
-        if (drivers == Drivers::Factory) {
-            installCardFactory();
-        } else {
-            SCReaderCardCreators creators;
-            creators.createCard = [](SCReader &target, SCReaderCard **created, bool allowGeneric) {
-                SCCard *made = nullptr;
-                const ScStatus rv = createCardWithDrivers(&target, &made, allowGeneric, nullptr, 0);
-                *created = made;
-                return rv;
-            };
-            creators.createGenericCard = [](SCReader &target) -> SCReaderCard * {
-                SCCard *made = new (std::nothrow) SCCard();
-                if (made != nullptr)
-                    made->AttachReader(&target, true);
-                return made;
-            };
-            setReaderCardCreators(creators);
-        }
+        installCardFactory();
+        if (drivers == Drivers::None)
+            flags |= SC_CONNECT_GENERIC_CARD;
         if (reader.Init(0) == SC_OK && reader.Connect(flags) == SC_OK)
             this->card = dynamic_cast<SCCard *>(reader.GetCard());
         setReaderCardCreators({});
