@@ -8,17 +8,6 @@ ScStatus SCCard::EstablishSecureChannel(std::uint8_t, std::uint8_t, const std::u
     return SC_E_UNIMPLEMENTED_FEATURE;
 }
 
-ScStatus SCCard::AuthenticateWithSymmetricKey(std::uint8_t, int, const std::uint8_t *, int, const std::uint8_t *, int,
-                                              int, int, int, int, int, int, int, int, int)
-{
-    return SC_E_UNIMPLEMENTED_FEATURE;
-}
-
-ScStatus SCCard::AuthenticateWithKeyExchange(const std::uint8_t *, const std::uint8_t *, std::uint8_t, bool)
-{
-    return SC_E_UNIMPLEMENTED_FEATURE;
-}
-
 ScStatus SCCard::SetupDhSecureMessaging(const SCDhParams &, const SCByteBuffer &, const SCByteBuffer &, std::uint8_t,
                                         int, int, int, int, int, int, int, int, int, int, const std::uint8_t *, int)
 {

@@ -119,6 +119,21 @@ struct Connection {
     SCCard *card = nullptr;
 };
 
+// A card object of the test's own class attached (not owned) to a reader
+// over `model`.
+template <class Card>
+struct AttachedCard {
+    explicit AttachedCard(ScSimCard &model) : reader(&model)
+    {
+        if (reader.Init(0) == SC_OK && reader.Connect(SC_CONNECT_ONLY) == SC_OK)
+            attached = card.AttachReader(&reader, false) == SC_OK;
+    }
+    ~AttachedCard() { card.DetachReader(); }
+    ModelReader reader;
+    Card card;
+    bool attached = false;
+};
+
 // Captures the card trace into a temporary file while alive.
 class TraceCapture {
 public:
