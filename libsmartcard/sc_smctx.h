@@ -217,3 +217,6 @@ bool scOpenSecureChannel(std::unique_ptr<SCSmCtx> &ctx, int mode, int impl);
 void scCloseSecureChannel(std::unique_ptr<SCSmCtx> &ctx);
 // A keyed, active context with a non-zero level.
 bool scIsSecureMessagingActive(const SCSmCtx *ctx);
+// The mode of a GlobalPlatform secure channel protocol number (01 SCP01, 02
+// SCP02, 10 SCP10), 0 for another.
+int scSmModeOfGpProtocol(int scp);

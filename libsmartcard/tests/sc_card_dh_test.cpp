@@ -408,4 +408,29 @@ TEST(DhSecureMessaging, TraceHoldsPublicValuesOnly)
     EXPECT_FALSE(traceShows(text, model.encKey()));
 }
 
+// A session the card dropped is set up again with a new session key pair in
+// the saved domain; the options survive.
+TEST(DhSecureMessaging, LostSessionIsSetUpAgain)
+{
+    DhSmCard model("dh_1024_160");
+    DhRig rig(model);
+    ASSERT_EQ(rig.card.SetupDhSecureMessagingWithNewKey(rig.params, kParamRef, -1, nullptr, -1, 0, -1, -1, -1, -1,
+                                                        -1, -1, -1, nullptr, 0),
+              SC_OK);
+    rig.card.GetSmCtx()->SetAutoReestablish(true);
+    const Bytes firstKey = model.hostPublic();
+    model.file = fromHex("f0f1f2f3");
+    model.dropSession();
+    Bytes read(4);
+    ASSERT_EQ(rig.card.ReadBinary(0, read.data(), 4), 4);
+    EXPECT_EQ(read, model.file);
+    EXPECT_EQ(model.exchanges(), 2);
+    EXPECT_NE(model.hostPublic(), firstKey);
+    SCSmCtx *ctx = rig.card.GetSmCtx();
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_TRUE(ctx->IsAutoReestablish());
+    EXPECT_TRUE(ctx->HasDhParameters());
+    EXPECT_EQ(valueOf(*ctx, &SCSmCtx::GetEncKey), model.encKey());
+}
+
 }  // namespace

@@ -284,4 +284,27 @@ TEST(KeyExchange, AgainOverAnEarlierExchange)
     EXPECT_EQ(valueOf(*rig.card.GetSmCtx(), &SCSmCtx::GetSsc), kSsc);
 }
 
+// The stored key seed again, with fresh random data only.
+TEST(KeyExchange, SetUpAgain)
+{
+    FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &command) { return exampleCard(command, kCardData); });
+    AttachedCard<SCCard> rig(model);
+    const Bytes random = cat(kRndIfd, kKIfd);
+    ASSERT_EQ(rig.card.AuthenticateWithKeyExchange(random.data(), kSeed.data(), 0x00, true), SC_OK);
+    SCSmCtx *first = rig.card.GetSmCtx();
+    first->SetSsc(fromHex("887022120c06c228").data(), 8);
+    first->SetAutoReestablish(true);
+    EXPECT_EQ(rig.card.ReestablishSecureChannel(-2, 0, -1, nullptr, 0), SC_E_BAD_PARAMS);
+    EXPECT_EQ(rig.card.GetSmCtx(), first);
+
+    model.commands.clear();
+    ASSERT_EQ(rig.card.ReestablishSecureChannel(-2, 0, -1, random.data(), 24), SC_OK);
+    ASSERT_EQ(model.commands.size(), 2u);
+    EXPECT_EQ(toHex(model.commands[0]), "0084000008");
+    SCSmCtx *ctx = rig.card.GetSmCtx();
+    EXPECT_EQ(valueOf(*ctx, &SCSmCtx::GetSsc), kSsc);
+    EXPECT_TRUE(ctx->IsActive());
+    EXPECT_TRUE(ctx->IsAutoReestablish());
+}
+
 }  // namespace

@@ -163,6 +163,11 @@ public:
     {
         const Bytes command(apdu, apdu + length);
         commands.push_back(toHex(command));
+        if ((command[0] & 0x0C) == 0x0C && dropSession) {
+            dropSession = false;
+            side.reset();
+            return {0x69, 0x87};
+        }
         if ((command[0] & 0x0C) == 0x0C)
             return side != nullptr ? orvalis::test::serveFileUnderSm(*side, command, file) : Bytes{0x69, 0x82};
         if (command[1] == 0x84) {
@@ -196,6 +201,7 @@ public:
     std::unique_ptr<IsoSmCardSide> side;
     std::vector<std::string> commands;
     Bytes file;
+    bool dropSession = false;  // the next protected command is answered 69 87, the session forgotten
 
 private:
     IsoSmCardSide::Scheme m_scheme;
@@ -300,6 +306,53 @@ TEST(SymmetricAuthentication, HostDataBeyondTheLevel)
     EXPECT_EQ(rig.card.AuthenticateWithSymmetricKey(0x05, -1, nullptr, 0, kKey.data(), 16, 2, 0, -1, -1, -1, -1, -1,
                                                     -1, -1),
               SC_E_BAD_PARAMS);
+}
+
+// A session the card dropped is set up again from the stored static key
+// before the command is repeated, with its commands plain, and keeps its
+// options.
+TEST(SymmetricAuthentication, LostSessionIsSetUpAgain)
+{
+    IsoSmCardSide::Scheme scheme;
+    scheme.countSsc = false;
+    scheme.zeroMacPad = true;
+    SymAuthCard model(scheme);
+    AttachedCard<SCCard> rig(model);
+    ASSERT_EQ(rig.card.AuthenticateWithSymmetricKey(0x07, -1, nullptr, 0, kKey.data(), 16, 3, 1, 3, -1, -1, -1, -1, -1,
+                                                    -1),
+              SC_OK);
+    rig.card.GetSmCtx()->SetAutoReestablish(true);
+    model.file = fromHex("d0d1d2d3");
+    model.dropSession = true;
+    model.commands.clear();
+    Bytes read(4);
+    ASSERT_EQ(rig.card.ReadBinary(0, read.data(), 4), 4);
+    EXPECT_EQ(read, model.file);
+    std::vector<std::string> heads;
+    for (const std::string &c : model.commands)
+        heads.push_back(c.substr(0, 8));
+    EXPECT_EQ(heads, (std::vector<std::string>{"00840000", "0cb00000", "00840000", "00820007", "00840000", "0cb00000"}));
+    ASSERT_NE(rig.card.GetSmCtx(), nullptr);
+    EXPECT_TRUE(rig.card.GetSmCtx()->IsAutoReestablish());
+    EXPECT_EQ(rig.card.GetSmCtx()->GetImpl(), 3);
+}
+
+// Key transport needs fresh host data each time.
+TEST(SymmetricAuthentication, SetUpAgainWithNewHostData)
+{
+    SymAuthCard model({});
+    AttachedCard<SCCard> rig(model);
+    const Bytes hostData(32, 0x77);
+    ASSERT_EQ(rig.card.AuthenticateWithSymmetricKey(0x07, -1, hostData.data(), 32, kKey.data(), 16, 3, 1, 0, -1, -1,
+                                                    -1, -1, -1, -1),
+              SC_OK);
+    const Bytes firstSsc = valueOf(*rig.card.GetSmCtx(), &SCSmCtx::GetSsc);
+    const Bytes newHostData(32, 0x78);
+    ASSERT_EQ(rig.card.ReestablishSecureChannel(-2, 0, -1, newHostData.data(), 32), SC_OK);
+    EXPECT_NE(valueOf(*rig.card.GetSmCtx(), &SCSmCtx::GetSsc), firstSsc);
+    const Bytes data = fromHex("e0e1e2");
+    ASSERT_EQ(rig.card.UpdateBinary(0, data.data(), 3), SC_OK);
+    EXPECT_EQ(model.file, data);
 }
 
 struct DevAuth {
