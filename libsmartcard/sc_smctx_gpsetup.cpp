@@ -95,19 +95,9 @@ ScStatus discoverProtocol(SCCard &card, int *scp, int *impl, std::uint32_t *vers
         return SC_E_CARD_UNSUPPORTED;
     *version = recognition->GetCardManagementVersion();
     if (*scp == 0) {
-        switch (protocol) {
-        case 0x01:
-            *scp = SC_SM_MODE_SCP01;
-            break;
-        case 0x02:
-            *scp = SC_SM_MODE_SCP02;
-            break;
-        case 0x10:
-            *scp = SC_SM_MODE_SCP10;
-            break;
-        default:
+        *scp = scSmModeOfGpProtocol(protocol);
+        if (*scp == 0)
             return SC_E_UNSUPPORTED_FEATURE;
-        }
     }
     if (*impl == -1)
         *impl = option;
