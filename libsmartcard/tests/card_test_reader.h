@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -105,12 +106,37 @@ private:
     ScSimCard *m_card;
 };
 
+// Which drivers a Connection's card factory asks.
+enum class Drivers {
+    None,     // none: every card gets the generic SCCard
+    Factory,  // the library's driver table
+};
+
 // A reader connected to `card` through the card factory, holding the card
 // object it created (owned by the reader).
 struct Connection {
-    explicit Connection(ScSimCard &card, std::uint32_t flags = SC_CONNECT_ALLOW_GENERIC) : reader(&card)
+    explicit Connection(ScSimCard &card, std::uint32_t flags = SC_CONNECT_ALLOW_GENERIC,
+                        Drivers drivers = Drivers::None)
+        : reader(&card)
     {
-        installCardFactory();
+        if (drivers == Drivers::Factory) {
+            installCardFactory();
+        } else {
+            SCReaderCardCreators creators;
+            creators.createCard = [](SCReader &target, SCReaderCard **created, bool allowGeneric) {
+                SCCard *made = nullptr;
+                const ScStatus rv = createCardWithDrivers(&target, &made, allowGeneric, nullptr, 0);
+                *created = made;
+                return rv;
+            };
+            creators.createGenericCard = [](SCReader &target) -> SCReaderCard * {
+                SCCard *made = new (std::nothrow) SCCard();
+                if (made != nullptr)
+                    made->AttachReader(&target, true);
+                return made;
+            };
+            setReaderCardCreators(creators);
+        }
         if (reader.Init(0) == SC_OK && reader.Connect(flags) == SC_OK)
             this->card = dynamic_cast<SCCard *>(reader.GetCard());
         setReaderCardCreators({});
