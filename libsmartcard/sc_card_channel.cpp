@@ -31,12 +31,6 @@ ScStatus SCCard::SetupDhSecureMessagingWithNewKey(const SCDhParams &, std::uint8
     return SC_E_UNIMPLEMENTED_FEATURE;
 }
 
-ScStatus SCCard::OpenGpSecureChannel(std::uint8_t, std::uint8_t, const std::uint8_t *, int, const std::uint8_t *,
-                                     const std::uint8_t *, const std::uint8_t *, int, int, int, int)
-{
-    return SC_E_UNIMPLEMENTED_FEATURE;
-}
-
 ScStatus SCCard::ReestablishSecureChannel(int, int, int, const std::uint8_t *, int)
 {
     return SC_E_UNIMPLEMENTED_FEATURE;

@@ -5,7 +5,6 @@
 // object connected through the card factory.
 
 #include "libsmartcard/sc_card.h"
-#include "libsmartcard/sc_cardfactory.h"
 #include "libsmartcard/sc_reader.h"
 #include "libsmartcard/sc_trace.h"
 #include "libsmartcard/simulator/scsim_card.h"
@@ -17,7 +16,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -106,44 +104,44 @@ private:
     ScSimCard *m_card;
 };
 
-// Which drivers a Connection's card factory asks.
+// Which card object a Connection makes.
 enum class Drivers {
-    None,     // none: every card gets the generic SCCard
-    Factory,  // the library's driver table
+    None,     // the generic SCCard, whatever the card
+    Factory,  // the first driver of the library's table that claims the card
 };
 
-// A reader connected to `card` through the card factory, holding the card
-// object it created (owned by the reader).
+// A reader connected to `card`, holding the card object it created (owned
+// by the reader).
 struct Connection {
     explicit Connection(ScSimCard &card, std::uint32_t flags = SC_CONNECT_ALLOW_GENERIC,
                         Drivers drivers = Drivers::None)
         : reader(&card)
     {
-        if (drivers == Drivers::Factory) {
-            installCardFactory();
-        } else {
-            SCReaderCardCreators creators;
-            creators.createCard = [](SCReader &target, SCReaderCard **created, bool allowGeneric) {
-                SCCard *made = nullptr;
-                const ScStatus rv = createCardWithDrivers(&target, &made, allowGeneric, nullptr, 0);
-                *created = made;
-                return rv;
-            };
-            creators.createGenericCard = [](SCReader &target) -> SCReaderCard * {
-                SCCard *made = new (std::nothrow) SCCard();
-                if (made != nullptr)
-                    made->AttachReader(&target, true);
-                return made;
-            };
-            setReaderCardCreators(creators);
-        }
+        if (drivers == Drivers::None)
+            flags |= SC_CONNECT_GENERIC_CARD;
         if (reader.Init(0) == SC_OK && reader.Connect(flags) == SC_OK)
             this->card = dynamic_cast<SCCard *>(reader.GetCard());
-        setReaderCardCreators({});
     }
     ModelReader reader;
     SCCard *card = nullptr;
 };
+
+// One command 00 INS 00 00 through the card's main exchange, with a response
+// buffer of `capacity` bytes; the data received on success.
+struct Exchange {
+    ScStatus status;
+    Bytes data;
+};
+
+inline Exchange exchange(SCCard &card, std::uint8_t ins, std::uint16_t capacity, const Bytes &data = {})
+{
+    Exchange e{0, Bytes(capacity)};
+    std::uint16_t length = capacity;
+    e.status = card.ExchangeApdu(0x00, ins, 0x00, 0x00, data.empty() ? nullptr : data.data(),
+                                 static_cast<std::uint16_t>(data.size()), e.data.data(), &length);
+    e.data.resize(e.status == SC_OK ? length : 0);
+    return e;
+}
 
 // Captures the card trace into a temporary file while alive.
 class TraceCapture {
