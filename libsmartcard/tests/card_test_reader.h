@@ -126,6 +126,21 @@ struct Connection {
     SCCard *card = nullptr;
 };
 
+// A card object of the test's own class attached (not owned) to a reader
+// over `model`.
+template <class Card>
+struct AttachedCard {
+    explicit AttachedCard(ScSimCard &model) : reader(&model)
+    {
+        if (reader.Init(0) == SC_OK && reader.Connect(SC_CONNECT_ONLY) == SC_OK)
+            attached = card.AttachReader(&reader, false) == SC_OK;
+    }
+    ~AttachedCard() { card.DetachReader(); }
+    ModelReader reader;
+    Card card;
+    bool attached = false;
+};
+
 // One command 00 INS 00 00 through the card's main exchange, with a response
 // buffer of `capacity` bytes; the data received on success.
 struct Exchange {
