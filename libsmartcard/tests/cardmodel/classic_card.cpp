@@ -144,6 +144,10 @@ ClassicCard::ClassicCard(Bytes atr, unsigned long protocol) : m_atr(std::move(at
 {
     if (protocol != SCSIM_PROTOCOL_T0 && protocol != SCSIM_PROTOCOL_T1)
         throw std::invalid_argument("ClassicCard speaks T=0 or T=1");
+    m_isd.config().isdAid = kIsdAid;
+    m_isd.config().cplc.resize(42);
+    for (std::size_t i = 0; i < 42; ++i)
+        m_isd.config().cplc[i] = static_cast<std::uint8_t>(0x40 + i);
 }
 
 ClassicCard::~ClassicCard() = default;
@@ -163,6 +167,7 @@ void ClassicCard::installApplet(std::uint8_t sysKeyRef, const Bytes &sysKey)
     key.value = sysKey;
     m_mf->objects[sysKeyRef] = key;
     m_installed = true;
+    m_isd.installApplication(kAppletAid);
     m_selected = Selected::Applet;
     m_currentDir = m_mf.get();
     m_currentEf = nullptr;
@@ -177,6 +182,7 @@ void ClassicCard::selectOtherApplication()
 
 void ClassicCard::Reset()
 {
+    m_isd.Reset();
     m_selected = m_installed ? Selected::Applet : Selected::Isd;
     m_currentDir = m_mf.get();
     m_currentEf = nullptr;
@@ -286,9 +292,22 @@ Bytes ClassicCard::Transmit(const std::uint8_t *apdu, std::size_t length)
     } else {
         m_pendingPieces.clear();
         std::optional<Reply> intercepted = m_interceptor ? m_interceptor(command) : std::nullopt;
+        const bool applicationSelect = command.ins == 0xA4 && command.p1 == 0x04;
         if (intercepted) {
             reply = *intercepted;
+        } else if (applicationSelect && command.data != kAppletAid) {
+            reply = forward(apdu, length, command);
+            m_selected = reply.sw != 0x9000 ? m_selected
+                         : command.data.empty() || command.data == m_isd.config().isdAid ? Selected::Isd
+                                                                                         : Selected::Other;
+            if (m_selected == Selected::Other)
+                selectOtherApplication();
+        } else if (m_selected != Selected::Applet && !applicationSelect) {
+            reply = forward(apdu, length, command);
         } else {
+            // The card manager sees the applet's selection too: it ends its channel.
+            if (applicationSelect)
+                m_isd.Transmit(apdu, length);
             const bool keepChallenge = command.ins == 0x84;
             reply = (command.cla & 0x0C) == 0x0C ? secured(command) : dispatch(command);
             if (!keepChallenge)
@@ -326,16 +345,9 @@ Reply ClassicCard::dispatch(const Apdu &command)
     m_received.push_back({command, false, false});
     if (command.ins == 0xA4 && command.p1 == 0x04)
         return selectApplication(command);
-    switch (m_selected) {
-    case Selected::Applet:
-        return applet(command);
-    case Selected::Isd:
-    case Selected::None:
-        return cardManager(command);
-    case Selected::Other:
+    if (m_selected != Selected::Applet)
         return status(command.ins == 0xA4 ? 0x6A86 : 0x6D00);
-    }
-    return status(0x6F00);
+    return applet(command);
 }
 
 Reply ClassicCard::answer(Bytes data, const Apdu &command)
@@ -360,73 +372,35 @@ bool ClassicCard::chained(const Apdu &command, Bytes &data)
     return true;
 }
 
-Reply ClassicCard::cardManager(const Apdu &command)
+Reply ClassicCard::forward(const std::uint8_t *apdu, std::size_t length, const Apdu &command)
 {
-    if (command.cla == 0x80 && command.ins == 0xCA && command.p1 == 0x9F && command.p2 == 0x7F) {
-        Bytes cplc(42);
-        for (std::size_t i = 0; i < cplc.size(); ++i)
-            cplc[i] = static_cast<std::uint8_t>(0x40 + i);
-        return answer(cat({0x9F, 0x7F, 0x2A}, cplc), command);
+    m_received.push_back({command, false, false});
+    const std::size_t installed = m_isd.installations().size();
+    const Bytes answer = m_isd.Transmit(apdu, length);
+    Reply reply{Bytes(answer.begin(), answer.end() - 2),
+                static_cast<std::uint16_t>(answer[answer.size() - 2] << 8 | answer.back())};
+    if (m_isd.installations().size() > installed) {
+        const GpCard::Installation &last = m_isd.installations().back();
+        Bytes c9;
+        if (last.application == kAppletAid) {
+            if (m_installed || last.loadFile != kLoadFileAid || last.module != kModuleAid)
+                return status(0x6D00);
+            if (!findTag(last.parameters, 0xC9, c9) || c9.size() != 21)
+                return status(0x6A80);
+            m_installParameters = last.parameters;
+            installApplet(c9[2], Bytes(c9.begin() + 5, c9.end()));
+            // The keys of the secure-messaging references start as the system key.
+            for (std::uint8_t ref : {c9[3], c9[4]})
+                m_mf->objects[static_cast<std::uint16_t>(0x1000 | ref)] = m_mf->objects.at(c9[2]);
+            m_selected = Selected::Isd;
+        }
     }
-    if (command.cla == 0x80 && command.ins == 0xE6)
-        return install(command);
-    if (command.cla == 0x80 && command.ins == 0xE4)
-        return deleteApplication(command);
-    return status(command.ins == 0xA4 ? 0x6A86 : 0x6D00);
-}
-
-Reply ClassicCard::install(const Apdu &command)
-{
-    if (command.p1 != 0x0C)
-        return status(0x6A86);
-    const Bytes &d = command.data;
-    std::size_t pos = 0;
-    Bytes aids[3];
-    for (Bytes &aid : aids) {
-        if (pos >= d.size() || pos + 1 + d[pos] > d.size())
-            return status(0x6A80);
-        aid.assign(d.begin() + static_cast<std::ptrdiff_t>(pos + 1),
-                   d.begin() + static_cast<std::ptrdiff_t>(pos + 1 + d[pos]));
-        pos += 1 + d[pos];
+    if (m_installed && !m_isd.hasApplication(kAppletAid)) {
+        m_installed = false;
+        m_mf.reset();
+        m_currentDir = m_currentEf = nullptr;
     }
-    if (pos >= d.size() || pos + 1 + d[pos] > d.size())
-        return status(0x6A80);
-    pos += 1 + d[pos];  // privileges
-    if (pos >= d.size())
-        return status(0x6A80);
-    std::size_t length = d[pos++];
-    if (length == 0x81 && pos < d.size())
-        length = d[pos++];
-    if (pos + length > d.size())
-        return status(0x6A80);
-    const Bytes parameters(d.begin() + static_cast<std::ptrdiff_t>(pos),
-                           d.begin() + static_cast<std::ptrdiff_t>(pos + length));
-    if (aids[0] != kLoadFileAid || aids[1] != kModuleAid || aids[2] != kAppletAid)
-        return status(0x6A88);
-    if (m_installed)
-        return status(0x6D00);
-    Bytes c9;
-    if (!findTag(parameters, 0xC9, c9) || c9.size() != 21)
-        return status(0x6A80);
-    m_installParameters = parameters;
-    installApplet(c9[2], Bytes(c9.begin() + 5, c9.end()));
-    // The keys of the secure-messaging references start as the system key.
-    for (std::uint8_t ref : {c9[3], c9[4]}) {
-        Object key = m_mf->objects.at(c9[2]);
-        m_mf->objects[static_cast<std::uint16_t>(0x1000 | ref)] = key;
-    }
-    m_selected = Selected::Isd;
-    return status(0x9000);
-}
-
-Reply ClassicCard::deleteApplication(const Apdu &command)
-{
-    if (command.data != tlv(0x4F, kAppletAid) || !m_installed)
-        return status(0x6A88);
-    m_installed = false;
-    m_mf.reset();
-    m_currentDir = m_currentEf = nullptr;
-    return status(0x9000);
+    return reply;
 }
 
 Reply ClassicCard::applet(const Apdu &command)
@@ -494,14 +468,7 @@ Reply ClassicCard::applet(const Apdu &command)
 
 Reply ClassicCard::selectApplication(const Apdu &command)
 {
-    if (command.data.empty()) {
-        m_selected = Selected::Isd;
-        const Bytes fci = tlv(0x6F, cat(tlv(0x84, kIsdAid), tlv(0xA5, tlv(0x9F, {}))));
-        return command.p2 == 0x0C ? status(0x9000) : answer(fci, command);
-    }
-    if (command.data != kAppletAid)
-        return status(0x6A82);
-    if (!m_installed)
+    if (command.data != kAppletAid || !m_installed)
         return status(0x6A82);
     m_selected = Selected::Applet;
     m_currentDir = m_mf.get();

@@ -2,6 +2,7 @@
 
 #include "libsmartcard/simulator/scsim_card.h"
 #include "libsmartcard/tests/cardmodel/card_rsa.h"
+#include "libsmartcard/tests/cardmodel/gp_card.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,8 +16,9 @@
 namespace orvalis::test {
 
 // A GlobalPlatform card with the ClassIC applet, speaking T=0 or T=1. Its
-// card manager answers SELECT, GET DATA (CPLC), INSTALL and DELETE of the
-// applet. The applet keeps a file system of directories, transparent and
+// card manager is a GpCard (secure channels, GET DATA, INSTALL, DELETE);
+// INSTALL of the applet with its parameters (C9: the system key and its
+// reference) puts the applet on the card, DELETE takes it off. The applet keeps a file system of directories, transparent and
 // record files, and security objects addressed by class and reference
 // (PINs with try counters, combination objects, secret keys, RSA key
 // components, security environments) created by PUT DATA, chained with
@@ -63,6 +65,9 @@ public:
     ClassicCard(Bytes atr, unsigned long protocol);
     ~ClassicCard() override;
 
+    // The card manager (its keys, channel and records).
+    GpCard &cardManager() { return m_isd; }
+
     // State a test starts from.
     void installApplet(std::uint8_t sysKeyRef, const Bytes &sysKey);
     // Another application takes the card's selection (SELECT FILE then gets 6A86).
@@ -105,7 +110,8 @@ private:
     // Secure messaging removed, the command processed, the answer protected.
     Reply secured(const Apdu &command);
     Reply dispatch(const Apdu &command);
-    Reply cardManager(const Apdu &command);
+    // A command for the card manager, with the applet's installation and removal.
+    Reply forward(const std::uint8_t *apdu, std::size_t length, const Apdu &command);
     Reply applet(const Apdu &command);
     // A chained command's data so far; false while the chain goes on.
     bool chained(const Apdu &command, Bytes &data);
@@ -122,8 +128,6 @@ private:
     Reply appendRecord(const Apdu &command, const Bytes &data);
     Reply putDirectoryData(const Bytes &data);
     Reply getData(const Apdu &command);
-    Reply install(const Apdu &command);
-    Reply deleteApplication(const Apdu &command);
     Reply answer(Bytes data, const Apdu &command);
     Node *findDirectory(std::uint16_t dirId) const;
 
@@ -153,6 +157,7 @@ private:
 
     Bytes m_atr;
     unsigned long m_protocol;
+    GpCard m_isd;
     bool m_installed = false;
     Bytes m_installParameters;
     std::unique_ptr<Node> m_mf;
