@@ -65,6 +65,21 @@ inline void authenticate(SCCard_ClassIC &card)
     ASSERT_EQ(card.AuthenticateWithSystemKey(kSysKeyRef, kSystemKey.data(), nullptr, nullptr, 0), SC_OK);
 }
 
+// An installed card whose system key is authenticated (no secure messaging).
+struct AuthenticatedCard {
+    explicit AuthenticatedCard(unsigned long protocol = SCSIM_PROTOCOL_T1)
+        : installed(protocol), connection(installed.model), card(*connection.card)
+    {
+        authenticate(card);
+    }
+    ClassicCard &model() { return installed.model; }
+    cardtest::ModelReader &reader() { return connection.connection.reader; }
+
+    InstalledCard installed;
+    ClassicConnection connection;
+    SCCard_ClassIC &card;
+};
+
 // SO PIN 01, user PIN 02, system key 10, security environment 01.
 inline SCCardProfile personalisationProfile()
 {

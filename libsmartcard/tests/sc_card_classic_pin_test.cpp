@@ -17,17 +17,9 @@ const std::uint8_t *text(const char *s)
     return reinterpret_cast<const std::uint8_t *>(s);
 }
 
-struct PinCard {
-    PinCard() : connection(installed.model), card(*connection.card) { authenticate(card); }
-    InstalledCard installed;
-    ClassicConnection connection;
-    SCCard_ClassIC &card;
-    ClassicCard &model() { return installed.model; }
-};
-
 TEST(ClassicPin, CreatedWithItsUnblockingPinAndUsed)
 {
-    PinCard c;
+    AuthenticatedCard c;
     SCPinCreation record = scDefaultPinCreation();
     record.pin.maxTries = 3;
     record.pin.minLength = 4;
@@ -106,7 +98,7 @@ TEST(ClassicPin, CreationRules)
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.what);
-        PinCard c;
+        AuthenticatedCard c;
         ASSERT_EQ(c.card.CreatePin(kSoPinRef, nullptr, text("0000"), 4, 0), SC_OK);
         SCPinCreation record = scDefaultPinCreation();
         test.adjust(record);
@@ -116,7 +108,7 @@ TEST(ClassicPin, CreationRules)
 
 TEST(ClassicPin, WithoutValueItIsBlocked)
 {
-    PinCard c;
+    AuthenticatedCard c;
     SCPinCreation record = scDefaultPinCreation();
     record.pin.flags = SC_PIN_CREATE_WITHOUT_VALUE;
     record.pin.maxLength = 8;
@@ -129,7 +121,7 @@ TEST(ClassicPin, WithoutValueItIsBlocked)
 // master file lets PINs be changed, and reported as there otherwise.
 TEST(ClassicPin, RefusedOverwriteOfAPresentPin)
 {
-    PinCard c;
+    AuthenticatedCard c;
     ASSERT_EQ(c.card.CreatePin(kUserPinRef, nullptr, text("1234"), 4, 0), SC_OK);
     int refusals = 0;
     c.model().setInterceptor([&](const ClassicCard::Apdu &apdu) -> std::optional<ClassicCard::Reply> {
@@ -156,8 +148,8 @@ TEST(ClassicPin, RefusedOverwriteOfAPresentPin)
 
 TEST(ClassicBsObject, LongValueGoesInACla10Chain)
 {
-    PinCard c;
-    c.connection.connection.reader.SetLimits(255, 256, 64, 0xFFFF);
+    AuthenticatedCard c;
+    c.reader().SetLimits(255, 256, 64, 0xFFFF);
     Bytes component(128);
     for (std::size_t i = 0; i < component.size(); ++i)
         component[i] = static_cast<std::uint8_t>(0xC0 ^ i);

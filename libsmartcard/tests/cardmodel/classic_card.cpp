@@ -287,33 +287,32 @@ Bytes ClassicCard::Transmit(const std::uint8_t *apdu, std::size_t length)
     const bool nextPiece = !m_pendingPieces.empty() && command.data.empty() && command.cla == m_piecesOf.cla &&
                            command.ins == m_piecesOf.ins && command.p1 == m_piecesOf.p1 &&
                            command.p2 == m_piecesOf.p2;
-    if (nextPiece) {
+    std::optional<Reply> intercepted = m_interceptor ? m_interceptor(command) : std::nullopt;
+    const bool applicationSelect = command.ins == 0xA4 && command.p1 == 0x04;
+    if (intercepted) {
+        reply = *intercepted;
+    } else if (nextPiece) {
         reply.data.swap(m_pendingPieces);
+    } else if (applicationSelect && command.data != kAppletAid) {
+        reply = forward(apdu, length, command);
+        m_selected = reply.sw != 0x9000 ? m_selected
+                     : command.data.empty() || command.data == m_isd.config().isdAid ? Selected::Isd
+                                                                                     : Selected::Other;
+        if (m_selected == Selected::Other)
+            selectOtherApplication();
+    } else if (m_selected != Selected::Applet && !applicationSelect) {
+        reply = forward(apdu, length, command);
     } else {
-        m_pendingPieces.clear();
-        std::optional<Reply> intercepted = m_interceptor ? m_interceptor(command) : std::nullopt;
-        const bool applicationSelect = command.ins == 0xA4 && command.p1 == 0x04;
-        if (intercepted) {
-            reply = *intercepted;
-        } else if (applicationSelect && command.data != kAppletAid) {
-            reply = forward(apdu, length, command);
-            m_selected = reply.sw != 0x9000 ? m_selected
-                         : command.data.empty() || command.data == m_isd.config().isdAid ? Selected::Isd
-                                                                                         : Selected::Other;
-            if (m_selected == Selected::Other)
-                selectOtherApplication();
-        } else if (m_selected != Selected::Applet && !applicationSelect) {
-            reply = forward(apdu, length, command);
-        } else {
-            // The card manager sees the applet's selection too: it ends its channel.
-            if (applicationSelect)
-                m_isd.Transmit(apdu, length);
-            const bool keepChallenge = command.ins == 0x84;
-            reply = (command.cla & 0x0C) == 0x0C ? secured(command) : dispatch(command);
-            if (!keepChallenge)
-                m_challenge.clear();
-        }
+        // The card manager sees the applet's selection too: it ends its channel.
+        if (applicationSelect)
+            m_isd.Transmit(apdu, length);
+        const bool keepChallenge = command.ins == 0x84;
+        reply = (command.cla & 0x0C) == 0x0C ? secured(command) : dispatch(command);
+        if (!keepChallenge)
+            m_challenge.clear();
     }
+    if (!nextPiece || intercepted)
+        m_pendingPieces.clear();
     // Long plain answers of READ RECORD and PERFORM SECURITY OPERATION come in pieces.
     const bool smCommand = (command.cla & 0x0C) == 0x0C;
     if (!smCommand && reply.sw == 0x9000 && (command.ins == 0xB2 || command.ins == 0x2A)) {
