@@ -4,9 +4,19 @@
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
+#include <fstream>
+
 namespace orvalis::test {
 
 namespace {
+
+// pkeyutl reads a public key only when told so.
+bool isPublicKeyPem(const std::filesystem::path &keyPem) {
+    std::ifstream in(keyPem);
+    std::string first;
+    std::getline(in, first);
+    return first.find("BEGIN PUBLIC KEY") != std::string::npos;
+}
 
 void appendOptions(std::vector<std::string> &argv, const char *flag, const std::vector<std::string> &options) {
     for (const std::string &o : options) {
@@ -24,6 +34,8 @@ bool opensslVerifiesDigest(const std::filesystem::path &keyPem, const Bytes &dig
     writeFile(dir.file("sig.bin"), signature);
     std::vector<std::string> argv{"openssl", "pkeyutl", "-verify", "-inkey", keyPem.string(), "-in",
                                   dir.file("digest.bin").string(), "-sigfile", dir.file("sig.bin").string()};
+    if (isPublicKeyPem(keyPem))
+        argv.push_back("-pubin");
     appendOptions(argv, "-pkeyopt", pkeyopts);
     return runCommand(argv).ok();
 }
