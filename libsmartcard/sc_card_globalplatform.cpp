@@ -354,7 +354,13 @@ ScStatus SCCard_GlobalPlatform::GetSerialNumber(std::uint8_t *buffer, std::uint3
         cplc = read.GetContent(&contentLength);
         cplcLength = static_cast<std::uint16_t>(std::min<std::uint32_t>(contentLength, 0xFFFF));
     }
-    if (cplc == nullptr || cplcLength != kCplcLength)
+    return cplc != nullptr ? ChipSerialFromCplc(cplc, cplcLength, buffer, length) : SC_E_NO_REFERENCED_DATA;
+}
+
+ScStatus SCCard_GlobalPlatform::ChipSerialFromCplc(const std::uint8_t *cplc, std::uint32_t cplcLength,
+                                                  std::uint8_t *buffer, std::uint32_t length)
+{
+    if (cplcLength != kCplcLength)
         return SC_E_NO_REFERENCED_DATA;
     if (buffer == nullptr)
         return kSerialLength;

@@ -30,6 +30,10 @@ public:
     ScStatus GetCardData(std::uint8_t *buffer, std::uint32_t length) override;
     // The 8-byte chip serial of the CPLC: fabrication date, batch, serial.
     ScStatus GetSerialNumber(std::uint8_t *buffer, std::uint32_t length) override;
+    // That serial from a CPLC of 42 bytes (else SC_E_NO_REFERENCED_DATA); 8,
+    // or SC_E_INSUFFICIENT_BUFFER; a null buffer asks for the length.
+    static ScStatus ChipSerialFromCplc(const std::uint8_t *cplc, std::uint32_t cplcLength, std::uint8_t *buffer,
+                                       std::uint32_t length);
     // Mode 0 or impl -1: taken from the protocol the card announces.
     bool OpenSecureChannel(int mode, int impl) override;
 

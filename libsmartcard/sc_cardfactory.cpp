@@ -3,6 +3,7 @@
 
 #include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_card_classic.h"
+#include "libsmartcard/sc_card_cosmopolic.h"
 #include "libsmartcard/sc_card_globalplatform.h"
 #include "libsmartcard/sc_reader.h"
 
@@ -17,6 +18,7 @@ namespace {
 // IAS-ECC, ClassIC, CosmopolIC, QVX, GlobalPlatform.
 constexpr std::array kDrivers{
     SCCardDriver{"ClassIC", DetectClassIcCard},
+    SCCardDriver{"CosmopolIC", DetectCosmopolicCard},
     SCCardDriver{"GlobalPlatform", DetectGlobalPlatformCard},
 };
 

@@ -27,6 +27,9 @@ constexpr std::uint16_t SC_FILE_TYPE_SETCOS43_KEY = 110;
 constexpr std::uint16_t SC_FILE_TYPE_RSA_PRIVATE = 111;
 constexpr std::uint16_t SC_FILE_TYPE_RSA_PUBLIC = 112;
 constexpr std::uint16_t SC_FILE_TYPE_RSA_OTHER = 113;
+// Further asymmetric key files of the CosmopolIC card.
+constexpr std::uint16_t SC_FILE_TYPE_COSMOPOLIC_KEY121 = 121;
+constexpr std::uint16_t SC_FILE_TYPE_COSMOPOLIC_KEY122 = 122;
 constexpr std::uint16_t SC_FILE_TYPE_EC_PRIVATE = 131;
 constexpr std::uint16_t SC_FILE_TYPE_EC_PUBLIC = 132;
 constexpr std::uint16_t SC_FILE_TYPE_SDO_PUBLIC = 145;
