@@ -157,6 +157,7 @@ ScStatus SCCard_ClassIC::CreateBsObject(std::uint8_t reference, std::uint32_t ty
         }
     }
     laSecureZero(object, sizeof object);
+    m_freeMemory = -1;
     return rv == scStatusFromSw(0x6F00) ? SC_E_NO_SPACE_ON_CARD : rv;
 }
 
@@ -165,6 +166,7 @@ ScStatus SCCard_ClassIC::DeleteBsObject(std::uint16_t id, int smScope)
     SCSmCtxStateGuard scope(GetSmCtx(), smScope);
     const std::uint8_t data[2] = {static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id)};
     const ScStatus rv = SendCommand(0x80, 0xE4, 0x01, 0x6E, data, sizeof data);
+    m_freeMemory = -1;
     return rv == scStatusFromSw(0x6984) ? SC_E_NO_REFERENCED_DATA : rv;
 }
 

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 
 using namespace classictest;
 using orvalis::test::RsaKeyParts;
@@ -352,28 +351,6 @@ TEST(ClassicDefaults, DirectoryObjectsAndClearing)
     EXPECT_EQ(toHex(deleted.back()), "301f");
 }
 
-// The secrets of a personalisation, as they would appear in a trace line.
-struct Secrets {
-    std::vector<Bytes> values;
-    void add(const Bytes &value) { values.push_back(Bytes(value.begin(), value.begin() + std::min<std::size_t>(value.size(), 8))); }
-    // The first secret found in the trace text, empty when none is.
-    std::string foundIn(const std::string &trace) const
-    {
-        std::string upper = trace;
-        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char ch) { return std::toupper(ch); });
-        for (const Bytes &value : values) {
-            std::string spaced = traced(value);
-            std::string spacedUpper = spaced;
-            std::transform(spacedUpper.begin(), spacedUpper.end(), spacedUpper.begin(),
-                           [](unsigned char ch) { return std::toupper(ch); });
-            if (trace.find(spaced) != std::string::npos || upper.find(spacedUpper) != std::string::npos ||
-                trace.find(toHex(value)) != std::string::npos)
-                return toHex(value);
-        }
-        return {};
-    }
-};
-
 Secrets personalisationSecrets(const RsaKeyParts &key)
 {
     Secrets secrets;
@@ -384,22 +361,6 @@ Secrets personalisationSecrets(const RsaKeyParts &key)
     for (const Bytes *part : {&key.p, &key.q, &key.dp, &key.dq, &key.qinv, &key.d})
         secrets.add(*part);
     return secrets;
-}
-
-SCRsaPrivateKey crtOf(const RsaKeyParts &parts)
-{
-    SCRsaPrivateKey key;
-    key.p = parts.p.data();
-    key.pBits = static_cast<std::uint32_t>(parts.p.size() * 8);
-    key.q = parts.q.data();
-    key.qBits = static_cast<std::uint32_t>(parts.q.size() * 8);
-    key.dP = parts.dp.data();
-    key.dPBits = static_cast<std::uint32_t>(parts.dp.size() * 8);
-    key.dQ = parts.dq.data();
-    key.dQBits = static_cast<std::uint32_t>(parts.dq.size() * 8);
-    key.qInv = parts.qinv.data();
-    key.qInvBits = static_cast<std::uint32_t>(parts.qinv.size() * 8);
-    return key;
 }
 
 // The applet installed under a GlobalPlatform channel with C-MAC; then the
@@ -427,7 +388,7 @@ TEST(ClassicPersonalisation, UnderGlobalPlatformCmac)
     // The user PIN, the key.
     authenticate(card);
     ASSERT_EQ(card.CreatePin(kUserPinRef, nullptr, text(kUserPin), -1, 0), SC_OK);
-    ASSERT_EQ(card.ImportPrivateKey(crtOf(key), 0, 0x06, 0, &profile, -1, -1), SC_OK);
+    ASSERT_EQ(card.ImportPrivateKey(crtComponents(key), 0, 0x06, 0, &profile, -1, -1), SC_OK);
     ASSERT_EQ(card.CreateDefaultMfBSObjects(&profile, nullptr, kSystemKey.data(), 16, nullptr, -1, nullptr, nullptr,
                                             -1, nullptr, kType, kNewSystemKey.data(), 16, 0),
               SC_OK);
@@ -477,7 +438,7 @@ TEST(ClassicPersonalisation, UnderIsoSecureMessaging)
                                                 text(kUserPin), -1, nullptr, text(kSoPin), -1, nullptr, kType,
                                                 kNewSystemKey.data(), 16, 0),
                   SC_OK);
-        ASSERT_EQ(card.ImportPrivateKey(crtOf(key), 0, 0x06, 0, &profile, -1, -1), SC_OK);
+        ASSERT_EQ(card.ImportPrivateKey(crtComponents(key), 0, 0x06, 0, &profile, -1, -1), SC_OK);
         EXPECT_TRUE(card.IsSecureMessagingActive());
 
         EXPECT_EQ(model.object(0x00, kSysKeyRef)->value, kNewSystemKey);
