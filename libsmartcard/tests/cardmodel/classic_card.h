@@ -103,7 +103,7 @@ public:
     Bytes Transmit(const std::uint8_t *apdu, std::size_t length) override;
 
 private:
-    enum class Selected { None, Isd, Applet, Other };
+    enum class Selected { Isd, Applet, Other };
     struct Node;
 
     bool parse(const std::uint8_t *apdu, std::size_t length, Apdu &command) const;
@@ -182,7 +182,6 @@ private:
     Bytes m_pendingT0;        // data a T=0 GET RESPONSE collects
     Bytes m_pendingPieces;    // the rest of a long answer (6310)
     Apdu m_piecesOf;          // the command whose answer is being given in pieces
-    bool m_encryptAnswer = false;
 };
 
 }  // namespace orvalis::test
