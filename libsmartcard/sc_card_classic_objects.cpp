@@ -40,7 +40,9 @@ std::uint8_t orDefault(std::uint8_t given, std::uint8_t fallback)
 bool optionBytes(std::uint32_t type, std::uint8_t d, std::uint8_t e, std::uint8_t f, std::uint8_t g,
                  std::uint8_t (&options)[8])
 {
-    const auto set = [&options](std::initializer_list<std::uint8_t> bytes) { std::copy(bytes.begin(), bytes.end(), options); };
+    const auto set = [&options](std::initializer_list<std::uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), options);
+    };
     switch ((type >> 8) & 0xFF) {
     case 0x00:
         set({0x02, orDefault(e, 3), 0x87, orDefault(e, 3), 0xFF, 0xFF, g, orDefault(f, 4)});

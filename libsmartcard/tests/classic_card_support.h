@@ -34,7 +34,8 @@ using orvalis::test::toHex;
 // Row 0 (T=0) and row 1 (T=1) of the driver's ATR table with another life-cycle byte.
 inline Bytes classicAtr(bool t1, std::uint8_t lifeCycle)
 {
-    Bytes atr = t1 ? fromHex("3bfb9600008131fe450031e85427e601000f90008f") : fromHex("3b7b1800000031e85427e60100079000");
+    Bytes atr =
+        t1 ? fromHex("3bfb9600008131fe450031e85427e601000f90008f") : fromHex("3b7b1800000031e85427e60100079000");
     atr[atr.size() - (t1 ? 4 : 3)] = lifeCycle;
     return atr;
 }

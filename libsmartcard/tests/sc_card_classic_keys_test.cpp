@@ -107,9 +107,9 @@ TEST(ClassicKeys, GeneratedKeySignsAsOpenSslExpects)
     const Bytes digest = orvalis::test::digest("SHA256", fromHex("5369676e206d65"));
     Bytes onCard(128);
     std::uint32_t length = static_cast<std::uint32_t>(onCard.size());
-    ASSERT_EQ(c.card.ComputeSignature(nullptr, 0, 0x04, 258, SC_HASH_ALGO_SHA256, digest.data(), 32, onCard.data(),
-                                      &length),
-              SC_OK);
+    ASSERT_EQ(
+        c.card.ComputeSignature(nullptr, 0, 0x04, 258, SC_HASH_ALGO_SHA256, digest.data(), 32, onCard.data(), &length),
+        SC_OK);
     ASSERT_EQ(length, 128u);
     EXPECT_TRUE(opensslAccepts(n, e, digest, onCard));
     Bytes raw(128);
@@ -275,10 +275,8 @@ TEST(ClassicKeys, DecipherAnswersInPieces)
     c.model().setResponsePiece(0);
 
     const Bytes block(128, 0x01);
-    EXPECT_EQ(c.card.Decipher(nullptr, 0, 0x06, 1, block.data(), 120, plain.data(), &length),
-              SC_E_INVALID_DATA_LENGTH);
-    EXPECT_EQ(c.card.Decipher(nullptr, 0, 0x06, 1, block.data(), 100, plain.data(), &length),
-              SC_E_INVALID_DATA_LENGTH);
+    EXPECT_EQ(c.card.Decipher(nullptr, 0, 0x06, 1, block.data(), 120, plain.data(), &length), SC_E_INVALID_DATA_LENGTH);
+    EXPECT_EQ(c.card.Decipher(nullptr, 0, 0x06, 1, block.data(), 100, plain.data(), &length), SC_E_INVALID_DATA_LENGTH);
     ASSERT_EQ(c.card.CreateKeyFile(SC_FILE_TYPE_RSA_PRIVATE, 1024, 0, 0, &profile, 0x08, nullptr), SC_OK);
     EXPECT_EQ(c.card.Decipher(nullptr, 0, 0x08, 1, cipherText.data(), 128, plain.data(), &length),
               SC_E_KEY_CONTAINS_NO_DATA);
