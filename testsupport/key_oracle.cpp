@@ -10,19 +10,19 @@ namespace orvalis::test {
 
 namespace {
 
-// pkeyutl reads a public key only when told so.
-bool isPublicKeyPem(const std::filesystem::path &keyPem) {
-    std::ifstream in(keyPem);
-    std::string first;
-    std::getline(in, first);
-    return first.find("BEGIN PUBLIC KEY") != std::string::npos;
-}
-
 void appendOptions(std::vector<std::string> &argv, const char *flag, const std::vector<std::string> &options) {
     for (const std::string &o : options) {
         argv.push_back(flag);
         argv.push_back(o);
     }
+}
+
+// A PEM file of a public key (SubjectPublicKeyInfo) rather than a private one.
+bool holdsPublicKey(const std::filesystem::path &pem) {
+    std::ifstream in(pem);
+    std::string firstLine;
+    std::getline(in, firstLine);
+    return firstLine.rfind("-----BEGIN PUBLIC KEY-----", 0) == 0;
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ bool opensslVerifiesDigest(const std::filesystem::path &keyPem, const Bytes &dig
     writeFile(dir.file("sig.bin"), signature);
     std::vector<std::string> argv{"openssl", "pkeyutl", "-verify", "-inkey", keyPem.string(), "-in",
                                   dir.file("digest.bin").string(), "-sigfile", dir.file("sig.bin").string()};
-    if (isPublicKeyPem(keyPem))
+    if (holdsPublicKey(keyPem))
         argv.push_back("-pubin");
     appendOptions(argv, "-pkeyopt", pkeyopts);
     return runCommand(argv).ok();

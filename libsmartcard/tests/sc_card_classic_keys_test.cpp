@@ -7,11 +7,7 @@
 #include "libsmartcard/sc_filehdr.h"
 #include "libsmartcard/sc_smalg.h"
 
-#include "testsupport/cert_oracle.h"
-#include "testsupport/key_oracle.h"
 #include "testsupport/openssl_oracle.h"
-#include "testsupport/rsa_oracle.h"
-#include "testsupport/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +17,6 @@ using namespace classictest;
 using orvalis::test::RsaKeyParts;
 using orvalis::test::RsaPadding;
 using orvalis::test::RsaPeer;
-using orvalis::test::TempDir;
 
 namespace {
 
@@ -34,31 +29,6 @@ std::vector<ClassicCard::Received> commandsWith(const ClassicCard &model, std::u
         if (r.apdu.ins == ins)
             found.push_back(r);
     return found;
-}
-
-// openssl pkeyutl checks a PKCS#1 v1.5 signature of a SHA-256 digest.
-bool opensslAccepts(const Bytes &n, const Bytes &e, const Bytes &digest, const Bytes &signature)
-{
-    TempDir dir;
-    orvalis::test::writeFile(dir.file("key.pem"), orvalis::test::cardRsaPublicPem(n, e));
-    return orvalis::test::opensslVerifiesDigest(dir.file("key.pem"), digest, signature, {"digest:sha256"});
-}
-
-SCRsaPrivateKey crtComponents(const RsaKeyParts &parts)
-{
-    const auto bits = [](const Bytes &b) { return static_cast<std::uint32_t>(b.size() * 8); };
-    SCRsaPrivateKey key;
-    key.p = parts.p.data();
-    key.pBits = bits(parts.p);
-    key.q = parts.q.data();
-    key.qBits = bits(parts.q);
-    key.dP = parts.dp.data();
-    key.dPBits = bits(parts.dp);
-    key.dQ = parts.dq.data();
-    key.dQBits = bits(parts.dq);
-    key.qInv = parts.qinv.data();
-    key.qInvBits = bits(parts.qinv);
-    return key;
 }
 
 TEST(ClassicKeys, KeyObjectsByTypeAndLength)
@@ -137,9 +107,9 @@ TEST(ClassicKeys, GeneratedKeySignsAsOpenSslExpects)
     const Bytes digest = orvalis::test::digest("SHA256", fromHex("5369676e206d65"));
     Bytes onCard(128);
     std::uint32_t length = static_cast<std::uint32_t>(onCard.size());
-    ASSERT_EQ(c.card.ComputeSignature(nullptr, 0, 0x04, 258, SC_HASH_ALGO_SHA256, digest.data(), 32, onCard.data(),
-                                      &length),
-              SC_OK);
+    ASSERT_EQ(
+        c.card.ComputeSignature(nullptr, 0, 0x04, 258, SC_HASH_ALGO_SHA256, digest.data(), 32, onCard.data(), &length),
+        SC_OK);
     ASSERT_EQ(length, 128u);
     EXPECT_TRUE(opensslAccepts(n, e, digest, onCard));
     Bytes raw(128);
@@ -305,10 +275,8 @@ TEST(ClassicKeys, DecipherAnswersInPieces)
     c.model().setResponsePiece(0);
 
     const Bytes block(128, 0x01);
-    EXPECT_EQ(c.card.Decipher(nullptr, 0, 0x06, 1, block.data(), 120, plain.data(), &length),
-              SC_E_INVALID_DATA_LENGTH);
-    EXPECT_EQ(c.card.Decipher(nullptr, 0, 0x06, 1, block.data(), 100, plain.data(), &length),
-              SC_E_INVALID_DATA_LENGTH);
+    EXPECT_EQ(c.card.Decipher(nullptr, 0, 0x06, 1, block.data(), 120, plain.data(), &length), SC_E_INVALID_DATA_LENGTH);
+    EXPECT_EQ(c.card.Decipher(nullptr, 0, 0x06, 1, block.data(), 100, plain.data(), &length), SC_E_INVALID_DATA_LENGTH);
     ASSERT_EQ(c.card.CreateKeyFile(SC_FILE_TYPE_RSA_PRIVATE, 1024, 0, 0, &profile, 0x08, nullptr), SC_OK);
     EXPECT_EQ(c.card.Decipher(nullptr, 0, 0x08, 1, cipherText.data(), 128, plain.data(), &length),
               SC_E_KEY_CONTAINS_NO_DATA);

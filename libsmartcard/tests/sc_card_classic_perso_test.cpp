@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 
 using namespace classictest;
 using orvalis::test::RsaKeyParts;
@@ -44,9 +43,8 @@ Bytes bytesOf(const char *s)
 std::size_t count(const ClassicCard &model, std::uint8_t ins, std::uint8_t p2)
 {
     const auto &log = model.received();
-    return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [&](const ClassicCard::Received &r) {
-        return r.apdu.ins == ins && r.apdu.p2 == p2;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        log.begin(), log.end(), [&](const ClassicCard::Received &r) { return r.apdu.ins == ins && r.apdu.p2 == p2; }));
 }
 
 // The profile of the whole personalisation: besides SO PIN, user PIN, system
@@ -104,8 +102,7 @@ TEST(ClassicInstall, InstallAppletChecksTheBlock)
         {"45 bytes", valid, SC_OK},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(card.InstallApplet(c.block.data(), static_cast<std::uint32_t>(c.block.size())), c.expected)
-            << c.what;
+        EXPECT_EQ(card.InstallApplet(c.block.data(), static_cast<std::uint32_t>(c.block.size())), c.expected) << c.what;
     EXPECT_TRUE(model.cardManager().hasApplication(fromHex("a0a1a2a303")));
     // Only the valid block was sent.
     EXPECT_EQ(count(model, 0xE6, 0x00), 1u);
@@ -125,9 +122,9 @@ TEST(ClassicInstall, InitializeCardArguments)
         SCCard_ClassIC::SetDefaultSystemKey(nullptr, 0);
         EXPECT_EQ(card.InitializeCard(kType, &profile, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr),
                   SC_E_INVALID_KEY_LENGTH);
-        EXPECT_EQ(card.InitializeCard(kType, &profile, 0, nullptr, 0, longKey.data(), 24, nullptr, nullptr, nullptr,
-                                      nullptr),
-                  SC_E_INVALID_KEY_LENGTH);
+        EXPECT_EQ(
+            card.InitializeCard(kType, &profile, 0, nullptr, 0, longKey.data(), 24, nullptr, nullptr, nullptr, nullptr),
+            SC_E_INVALID_KEY_LENGTH);
         SCCardProfile tooHigh = profile;
         tooHigh.SetRef(SC_PD_SYS_KEY, 0x25);
         EXPECT_EQ(card.InitializeCard(kType, &tooHigh, 0, nullptr, 0, kSystemKey.data(), 16, nullptr, nullptr, nullptr,
@@ -144,8 +141,8 @@ TEST(ClassicInstall, InitializeCardArguments)
                   "c9154040010102");
         EXPECT_EQ(toHex(Bytes(model.installParameters().begin() + 7, model.installParameters().end())),
                   toHex(kSystemKey));
-        EXPECT_EQ(card.InitializeCard(kType, &profile, 0, nullptr, 0, kSystemKey.data(), 16, nullptr, nullptr,
-                                      nullptr, nullptr),
+        EXPECT_EQ(card.InitializeCard(kType, &profile, 0, nullptr, 0, kSystemKey.data(), 16, nullptr, nullptr, nullptr,
+                                      nullptr),
                   SC_E_ALREADY_INITIALIZED);
     }
     ClassicCard model(classicAtr(true, 0x07), SCSIM_PROTOCOL_T1);
@@ -154,8 +151,7 @@ TEST(ClassicInstall, InitializeCardArguments)
     ASSERT_EQ(connection.card->InitializeCard(kType, &profile, 0, nullptr, 0, kSystemKey.data(), 16, nullptr, nullptr,
                                               nullptr, nullptr),
               SC_OK);
-    EXPECT_EQ(toHex(Bytes(model.installParameters().begin(), model.installParameters().begin() + 7)),
-              "c9154040010506");
+    EXPECT_EQ(toHex(Bytes(model.installParameters().begin(), model.installParameters().begin() + 7)), "c9154040010506");
 }
 
 TEST(ClassicInstall, FreshCardPersonalised)
@@ -165,8 +161,8 @@ TEST(ClassicInstall, FreshCardPersonalised)
     SCCard_ClassIC &card = *connection.card;
     const SCCardProfile profile = fullProfile();
     const char *name = "ORVALIS";
-    ASSERT_EQ(card.InitializeCard(kType, &profile, 0, text(name), 0xFFFF, kSystemKey.data(), 16, text(kSoPin),
-                                  nullptr, text(kUserPin), nullptr),
+    ASSERT_EQ(card.InitializeCard(kType, &profile, 0, text(name), 0xFFFF, kSystemKey.data(), 16, text(kSoPin), nullptr,
+                                  text(kUserPin), nullptr),
               SC_OK);
     EXPECT_TRUE(model.appletInstalled());
     EXPECT_EQ(card.GetLifeCycleState(), SC_LIFE_CYCLE_ACTIVATED);
@@ -248,7 +244,7 @@ TEST(ClassicDefaults, UnsupportedMasterFileHeaders)
         cardtest::TraceCapture trace;
         c.model().clearReceived();
         EXPECT_EQ(c.card.CreateDefaultMfBSObjects(test.profile, test.mf.get(), nullptr, 0, nullptr, -1, nullptr,
-                                                   nullptr, -1, nullptr, kType, nullptr, 0, 0),
+                                                  nullptr, -1, nullptr, kType, nullptr, 0, 0),
                   test.expected);
         if (test.trace != nullptr)
             EXPECT_NE(trace.text().find(test.trace), std::string::npos) << trace.text();
@@ -260,7 +256,7 @@ TEST(ClassicDefaults, UnsupportedMasterFileHeaders)
     cardtest::TraceCapture trace;
     const Bytes wrong(16, 0x77);
     EXPECT_EQ(c.card.CreateDefaultMfBSObjects(&profile, nullptr, wrong.data(), 16, nullptr, -1, nullptr, nullptr, -1,
-                                               nullptr, kType, nullptr, 0, 0),
+                                              nullptr, kType, nullptr, 0, 0),
               SC_E_AUTH_FAILED);
     EXPECT_NE(trace.text().find("SCCard_ClassIC::CreateDefaultMfBSObjects(): SysKey Authentication failed"),
               std::string::npos);
@@ -270,13 +266,13 @@ TEST(ClassicDefaults, ExistingEnvironmentIsKept)
 {
     AuthenticatedCard c;
     const SCCardProfile profile = personalisationProfile();
-    ASSERT_EQ(c.card.CreateDefaultMfBSObjects(&profile, nullptr, nullptr, 0, nullptr, -1, nullptr, nullptr, -1,
-                                               nullptr, kType, nullptr, 0, 0),
+    ASSERT_EQ(c.card.CreateDefaultMfBSObjects(&profile, nullptr, nullptr, 0, nullptr, -1, nullptr, nullptr, -1, nullptr,
+                                              kType, nullptr, 0, 0),
               SC_OK);
     ASSERT_TRUE(c.model().hasEnvironment(kEnvironment));
     c.model().clearReceived();
-    ASSERT_EQ(c.card.CreateDefaultMfBSObjects(&profile, nullptr, nullptr, 0, nullptr, -1, nullptr, nullptr, -1,
-                                               nullptr, kType, nullptr, 0, 0),
+    ASSERT_EQ(c.card.CreateDefaultMfBSObjects(&profile, nullptr, nullptr, 0, nullptr, -1, nullptr, nullptr, -1, nullptr,
+                                              kType, nullptr, 0, 0),
               SC_OK);
     EXPECT_EQ(count(c.model(), 0x22, kEnvironment), 1u);  // MSE RESTORE
     for (const ClassicCard::Received &r : c.model().received())
@@ -352,28 +348,6 @@ TEST(ClassicDefaults, DirectoryObjectsAndClearing)
     EXPECT_EQ(toHex(deleted.back()), "301f");
 }
 
-// The secrets of a personalisation, as they would appear in a trace line.
-struct Secrets {
-    std::vector<Bytes> values;
-    void add(const Bytes &value) { values.push_back(Bytes(value.begin(), value.begin() + std::min<std::size_t>(value.size(), 8))); }
-    // The first secret found in the trace text, empty when none is.
-    std::string foundIn(const std::string &trace) const
-    {
-        std::string upper = trace;
-        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char ch) { return std::toupper(ch); });
-        for (const Bytes &value : values) {
-            std::string spaced = traced(value);
-            std::string spacedUpper = spaced;
-            std::transform(spacedUpper.begin(), spacedUpper.end(), spacedUpper.begin(),
-                           [](unsigned char ch) { return std::toupper(ch); });
-            if (trace.find(spaced) != std::string::npos || upper.find(spacedUpper) != std::string::npos ||
-                trace.find(toHex(value)) != std::string::npos)
-                return toHex(value);
-        }
-        return {};
-    }
-};
-
 Secrets personalisationSecrets(const RsaKeyParts &key)
 {
     Secrets secrets;
@@ -384,22 +358,6 @@ Secrets personalisationSecrets(const RsaKeyParts &key)
     for (const Bytes *part : {&key.p, &key.q, &key.dp, &key.dq, &key.qinv, &key.d})
         secrets.add(*part);
     return secrets;
-}
-
-SCRsaPrivateKey crtOf(const RsaKeyParts &parts)
-{
-    SCRsaPrivateKey key;
-    key.p = parts.p.data();
-    key.pBits = static_cast<std::uint32_t>(parts.p.size() * 8);
-    key.q = parts.q.data();
-    key.qBits = static_cast<std::uint32_t>(parts.q.size() * 8);
-    key.dP = parts.dp.data();
-    key.dPBits = static_cast<std::uint32_t>(parts.dp.size() * 8);
-    key.dQ = parts.dq.data();
-    key.dQBits = static_cast<std::uint32_t>(parts.dq.size() * 8);
-    key.qInv = parts.qinv.data();
-    key.qInvBits = static_cast<std::uint32_t>(parts.qinv.size() * 8);
-    return key;
 }
 
 // The applet installed under a GlobalPlatform channel with C-MAC; then the
@@ -427,9 +385,9 @@ TEST(ClassicPersonalisation, UnderGlobalPlatformCmac)
     // The user PIN, the key.
     authenticate(card);
     ASSERT_EQ(card.CreatePin(kUserPinRef, nullptr, text(kUserPin), -1, 0), SC_OK);
-    ASSERT_EQ(card.ImportPrivateKey(crtOf(key), 0, 0x06, 0, &profile, -1, -1), SC_OK);
-    ASSERT_EQ(card.CreateDefaultMfBSObjects(&profile, nullptr, kSystemKey.data(), 16, nullptr, -1, nullptr, nullptr,
-                                            -1, nullptr, kType, kNewSystemKey.data(), 16, 0),
+    ASSERT_EQ(card.ImportPrivateKey(crtComponents(key), 0, 0x06, 0, &profile, -1, -1), SC_OK);
+    ASSERT_EQ(card.CreateDefaultMfBSObjects(&profile, nullptr, kSystemKey.data(), 16, nullptr, -1, nullptr, nullptr, -1,
+                                            nullptr, kType, kNewSystemKey.data(), 16, 0),
               SC_OK);
     EXPECT_EQ(model.object(0x00, kSysKeyRef)->value, kNewSystemKey);
 
@@ -477,7 +435,7 @@ TEST(ClassicPersonalisation, UnderIsoSecureMessaging)
                                                 text(kUserPin), -1, nullptr, text(kSoPin), -1, nullptr, kType,
                                                 kNewSystemKey.data(), 16, 0),
                   SC_OK);
-        ASSERT_EQ(card.ImportPrivateKey(crtOf(key), 0, 0x06, 0, &profile, -1, -1), SC_OK);
+        ASSERT_EQ(card.ImportPrivateKey(crtComponents(key), 0, 0x06, 0, &profile, -1, -1), SC_OK);
         EXPECT_TRUE(card.IsSecureMessagingActive());
 
         EXPECT_EQ(model.object(0x00, kSysKeyRef)->value, kNewSystemKey);

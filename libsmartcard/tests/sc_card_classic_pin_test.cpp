@@ -80,8 +80,7 @@ TEST(ClassicPin, CreationRules)
     const Case cases[] = {
         {"reference 0", 0x00, [](SCPinCreation &) {}, "1234", SC_E_NO_REFERENCED_DATA},
         {"reference 32", 0x20, [](SCPinCreation &) {}, "1234", SC_E_NO_REFERENCED_DATA},
-        {"shorter than the minimum", 0x05, [](SCPinCreation &r) { r.pin.minLength = 6; }, "1234",
-         SC_E_PIN_TOO_SHORT},
+        {"shorter than the minimum", 0x05, [](SCPinCreation &r) { r.pin.minLength = 6; }, "1234", SC_E_PIN_TOO_SHORT},
         {"minimum above the card's maximum", 0x05, [](SCPinCreation &r) { r.pin.minLength = 200; }, "1234",
          SC_E_BAD_PARAMS},
         {"unblocking PIN too short", 0x05,
@@ -91,8 +90,8 @@ TEST(ClassicPin, CreationRules)
              r.unblockValueLength = 2;
          },
          "1234", SC_E_PUK_TOO_SHORT},
-        {"update of a PIN that is not there", 0x05, [](SCPinCreation &r) { r.pin.flags |= SC_PIN_UPDATE_ONLY; },
-         "1234", SC_E_PIN_NOT_INITIALIZED},
+        {"update of a PIN that is not there", 0x05, [](SCPinCreation &r) { r.pin.flags |= SC_PIN_UPDATE_ONLY; }, "1234",
+         SC_E_PIN_NOT_INITIALIZED},
         {"creation of a PIN that is there", kSoPinRef, [](SCPinCreation &r) { r.pin.flags |= SC_PIN_CREATE_ONLY; },
          "1234", SC_E_PIN_ALREADY_INITIALIZED},
     };
@@ -177,9 +176,9 @@ TEST(ClassicBsObject, LongValueGoesInACla10Chain)
     EXPECT_EQ(lines.find(traced(Bytes(component.begin(), component.begin() + 4))), std::string::npos) << lines;
     EXPECT_EQ(lines.find(traced(Bytes(component.end() - 4, component.end()))), std::string::npos);
 
-    EXPECT_EQ(c.card.CreateBsObject(0x05, 0x1000, component.data(), 4, nullptr, 0xFF, 0xFF, 0, 0xFF, nullptr, nullptr,
-                                    0),
-              SC_E_BAD_PARAMS);
+    EXPECT_EQ(
+        c.card.CreateBsObject(0x05, 0x1000, component.data(), 4, nullptr, 0xFF, 0xFF, 0, 0xFF, nullptr, nullptr, 0),
+        SC_E_BAD_PARAMS);
     EXPECT_EQ(c.card.CreateBsObject(0x05, 0x6000, nullptr, 4, nullptr, 0xFF, 0xFF, 0, 0xFF, nullptr, nullptr, 0),
               SC_E_BAD_PARAMS);
     EXPECT_EQ(c.card.DeleteBsObject(0x3107, 0), SC_E_NO_REFERENCED_DATA);
@@ -216,11 +215,11 @@ Bytes join(Bytes a, const Bytes &b)
 
 Bytes bsCommand(std::uint8_t cla, std::uint8_t cls, std::uint8_t first, std::uint8_t third, const Bytes &value)
 {
-    Bytes command{cla, 0xDA, 0x01, 0x6E, 0x83, 0x02, cls, 0x05, 0x85, 0x08, first, 0x03, third, 0x03,
-                  0xFF, 0xFF, 0x00, 0x04, 0x86, 0x07, 0x00, 0x05, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x8F,
-                  static_cast<std::uint8_t>(value.size())};
-    command.insert(command.end(), value.begin(), value.end());
-    return command;
+    // 83 02 class 05, 85 08 and the options, 86 07 and the access bytes, 8F and the value.
+    Bytes command{cla, 0xDA, 0x01, 0x6E, 0x83, 0x02, cls, 0x05, 0x85, 0x08, first, 0x03, third, 0x03};
+    command = join(command, fromHex("ffff000486070005ffffffffff8f"));
+    command.push_back(static_cast<std::uint8_t>(value.size()));
+    return join(command, value);
 }
 
 TEST(ClassicBsObject, TraceShowsOnlyWhatIsNotSecret)
@@ -269,8 +268,8 @@ TEST(ClassicBsObject, SensitiveHeaders)
         Bytes header;
         bool sensitive;
     } cases[] = {
-        {fromHex("80e60c00"), true}, {fromHex("80240010"), true}, {fromHex("80da016e"), true},
-        {fromHex("00da016e"), false}, {fromHex("00200002"), true}, {fromHex("0c200002"), true},
+        {fromHex("80e60c00"), true},  {fromHex("80240010"), true},  {fromHex("80da016e"), true},
+        {fromHex("00da016e"), false}, {fromHex("00200002"), true},  {fromHex("0c200002"), true},
         {fromHex("80200002"), false}, {fromHex("84e60c00"), false},
     };
     for (const auto &c : cases)
