@@ -181,25 +181,53 @@ GpCard::KeySet GpCard::cardKeys(std::uint8_t keyVersion, std::uint8_t *used) con
             diversify(stored.method, stored.keys.dek, m_config.kdd, 3)};
 }
 
-Bytes GpCard::Transmit(const std::uint8_t *apdu, std::size_t length)
+bool GpCard::receive(const std::uint8_t *apdu, std::size_t length, Command &command, Bytes &refusal)
 {
     m_commands.emplace_back(apdu, apdu + length);
+    refusal = sw(0x6700);
     if (length < 4)
-        return sw(0x6700);
-    Command command{apdu[0], apdu[1], apdu[2], apdu[3], {}};
+        return false;
+    command = Command{apdu[0], apdu[1], apdu[2], apdu[3], {}};
     if (length > 5) {
         const std::size_t lc = apdu[4];
         if (length != 5 + lc && length != 6 + lc)
-            return sw(0x6700);
+            return false;
         command.data.assign(apdu + 5, apdu + 5 + lc);
     }
-    Bytes refusal;
     if (!unwrap(command, refusal))
-        return refusal;
+        return false;
     m_plain.push_back(cat(Bytes{command.cla, command.ins, command.p1, command.p2,
                                 static_cast<std::uint8_t>(command.data.size())},
                           command.data));
+    return true;
+}
+
+Bytes GpCard::Transmit(const std::uint8_t *apdu, std::size_t length)
+{
+    Command command;
+    Bytes refusal;
+    if (!receive(apdu, length, command, refusal))
+        return refusal;
     return dispatch(command);
+}
+
+Bytes GpCard::TransmitForApplication(const std::uint8_t *apdu, std::size_t length,
+                                     const std::function<Bytes(const Bytes &)> &application)
+{
+    Command command;
+    Bytes refusal;
+    if (!receive(apdu, length, command, refusal))
+        return refusal;
+    Bytes plain{static_cast<std::uint8_t>(command.cla & ~kSmIndicator), command.ins, command.p1, command.p2};
+    if (!command.data.empty())
+        plain = cat(cat(plain, Bytes{static_cast<std::uint8_t>(command.data.size())}), command.data);
+    if (length == 5 || (length > 5 && length == 6 + std::size_t{apdu[4]}))
+        plain.push_back(apdu[length - 1]);
+    const Bytes answer = application(plain);
+    if (answer.size() < 2)
+        return sw(0x6F00);
+    const std::uint16_t status = static_cast<std::uint16_t>(answer[answer.size() - 2] << 8 | answer.back());
+    return respond(command, Bytes(answer.begin(), answer.end() - 2), status);
 }
 
 bool GpCard::unwrap(Command &command, Bytes &refusal)

@@ -3,6 +3,7 @@
 #include "libsmartcard/simulator/scsim_card.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -79,6 +80,12 @@ public:
     unsigned long Protocols() const override { return SCSIM_PROTOCOL_T1; }
     void Reset() override;
     Bytes Transmit(const std::uint8_t *apdu, std::size_t length) override;
+    // A command to an application that takes the card manager's secure
+    // channel while it is selected: its wrapping checked and removed, the
+    // plain command (class without the secure-messaging bit, Le kept)
+    // answered by `application`, the answer given the channel's R-MAC.
+    Bytes TransmitForApplication(const std::uint8_t *apdu, std::size_t length,
+                                 const std::function<Bytes(const Bytes &)> &application);
 
 private:
     struct Command {
@@ -99,6 +106,8 @@ private:
         Diversification method = Diversification::None;
     };
 
+    // Records the command and unwraps it; false with the answer in `refusal`.
+    bool receive(const std::uint8_t *apdu, std::size_t length, Command &command, Bytes &refusal);
     Bytes dispatch(const Command &command);
     // Checks the C-MAC and decrypts; false (answer in `refusal`) when the command is refused.
     bool unwrap(Command &command, Bytes &refusal);
