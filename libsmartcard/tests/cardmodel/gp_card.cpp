@@ -262,8 +262,11 @@ bool GpCard::unwrap(Command &command, Bytes &refusal)
         }
     }
     const bool onPlain = (m_config.option & 0x02) != 0;
-    const Bytes header{onPlain ? static_cast<std::uint8_t>(command.cla & ~kSmIndicator) : command.cla, command.ins,
-                       command.p1, command.p2, static_cast<std::uint8_t>(plain.size() + (onPlain ? 0 : 8))};
+    // The MAC covers the class byte without the chaining bit (an application's chains).
+    const Bytes header{static_cast<std::uint8_t>(onPlain ? command.cla & ~kSmIndicator
+                                                         : (command.cla & 0x84) | kSmIndicator),
+                       command.ins, command.p1, command.p2,
+                       static_cast<std::uint8_t>(plain.size() + (onPlain ? 0 : 8))};
     Bytes icv = m_session.icv;
     if ((m_config.option & 0x10) != 0)
         icv = smoracle::encrypt("DES-ECB", slice(m_session.sMac, 0, 8), {}, icv);
