@@ -372,6 +372,8 @@ public:
                       std::uint16_t *sw) override;
 
     std::uint32_t GetTraceFlags() const override { return m_traceFlags; }
+    // While an SCCardSecretTrace is alive.
+    bool TracesSecrets() const override { return m_secretTrace > 0; }
     void SetTraceFlags(std::uint32_t flags) { m_traceFlags = flags; }
 
     ScStatus ResetCard();
@@ -402,7 +404,10 @@ protected:
     // error, else the status word mapped (9000: 0).
     ScStatus SendCommand(std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2,
                          const std::uint8_t *data, std::uint16_t lc);
-    bool TracesSecrets() const { return m_secretTrace > 0; }
+    // UPDATE BINARY in chunks of at most `chunk` bytes, from the end of the
+    // range towards its start; 6700 gives SC_E_FILE_TOO_SMALL.
+    ScStatus UpdateBinaryInChunks(std::uint32_t offset, const std::uint8_t *data, std::uint32_t length,
+                                  std::uint32_t chunk);
     void SetCapabilityBits(std::uint32_t set, std::uint32_t cleared)
     {
         m_capabilities = (m_capabilities | set) & ~cleared;

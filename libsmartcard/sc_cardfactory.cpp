@@ -2,19 +2,34 @@
 #include "libsmartcard/sc_cardfactory.h"
 
 #include "libsmartcard/sc_card.h"
+#include "libsmartcard/sc_card_setcos43.h"
+#include "libsmartcard/sc_card_setcos441.h"
 #include "libsmartcard/sc_reader.h"
 
 #include "libutils/src/vidid.h"
 
-#include <array>
+#include <iterator>
 #include <new>
 
 namespace {
 
 // The drivers in the order they are asked: SetCOS 4.4.1, SetCOS 4.3,
 // IAS-ECC, ClassIC, CosmopolIC, QVX, GlobalPlatform. A driver takes its place
-// here once it exists; none does yet, so every card gets the generic card.
-constexpr std::array<SCCardDriver, 0> kDrivers{};
+// here once it exists.
+ScStatus detectSetCos441(SCReader &reader, SCCard **card)
+{
+    return SCCard_SetCOS441::DetectSetCos441Card(&reader, card);
+}
+
+ScStatus detectSetCos43(SCReader &reader, SCCard **card)
+{
+    return SCCard_SetCOS43::DetectSetCOS43Card(&reader, card);
+}
+
+constexpr SCCardDriver kDrivers[] = {
+    {"SetCOS 4.4.1", detectSetCos441},
+    {"SetCOS 4.3", detectSetCos43},
+};
 
 bool declines(ScStatus rv)
 {
@@ -73,7 +88,7 @@ ScStatus createCardWithDrivers(SCReader *reader, SCCard **pNewCard, bool allowGe
 
 ScStatus createCardForReader(SCReader *reader, SCCard **pNewCard, bool allowGeneric)
 {
-    return createCardWithDrivers(reader, pNewCard, allowGeneric, kDrivers.data(), kDrivers.size());
+    return createCardWithDrivers(reader, pNewCard, allowGeneric, kDrivers, std::size(kDrivers));
 }
 
 void installCardFactory()

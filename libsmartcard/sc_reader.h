@@ -67,6 +67,9 @@ public:
     virtual void OnTransactionEnd(int depth) = 0;
     // Card trace flags (the reader traces its GET RESPONSE exchanges with them).
     virtual std::uint32_t GetTraceFlags() const = 0;
+    // Whether the card's current command carries secrets: the data the
+    // reader collects for it is then traced masked.
+    virtual bool TracesSecrets() const { return false; }
 };
 
 // How a connection gets its card object: the card factory (may fall back to

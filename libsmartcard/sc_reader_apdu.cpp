@@ -201,7 +201,8 @@ ScStatus SCReader::getResponseLoop(std::uint8_t *out, std::uint32_t capacity)
         const std::uint32_t got = received - 2;
         m_lastSw = static_cast<std::uint16_t>(reply[got] << 8 | reply[got + 1]);
         if (trace)
-            scTraceResponse(reader, m_lastSw, reply, static_cast<int>(got), kGetResponseReceived);
+            scTraceResponse(reader, m_lastSw, reply, static_cast<int>(got), kGetResponseReceived,
+                            m_card->TracesSecrets() ? SCTraceData::Secret : SCTraceData::Plain);
         if (got > capacity - total)
             return SC_E_INSUFFICIENT_BUFFER;
         std::memcpy(out + total, reply, got);
