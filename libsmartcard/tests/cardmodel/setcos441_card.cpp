@@ -123,20 +123,16 @@ unsigned intendedModulusBits(std::uint16_t size)
     return 512;
 }
 
-// A presented PIN against its padded record value: the value, then one pad
-// byte up to its maximum length, then zeros.
+// A presented PIN against its record value: the value, then its own pad
+// bytes (FF) up to its maximum length, then the card's zeros.
 bool pinMatches(const Bytes &presented, const std::uint8_t *stored)
 {
-    if (presented.empty() || presented.size() > kPinValue ||
-        !std::equal(presented.begin(), presented.end(), stored))
-        return false;
-    std::size_t i = presented.size();
-    const std::uint8_t pad = i < kPinValue ? stored[i] : 0;
-    while (i < kPinValue && stored[i] == pad)
-        ++i;
-    while (i < kPinValue && stored[i] == 0)
-        ++i;
-    return i == kPinValue;
+    std::size_t length = kPinValue;
+    while (length > 0 && stored[length - 1] == 0x00)
+        --length;
+    while (length > 0 && stored[length - 1] == 0xFF)
+        --length;
+    return !presented.empty() && presented.size() == length && std::equal(presented.begin(), presented.end(), stored);
 }
 
 std::size_t modulusLength(const RsaPeer &key)
