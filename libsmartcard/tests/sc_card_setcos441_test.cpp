@@ -5,6 +5,7 @@
 #include "libsmartcard/sc_bytebuffer.h"
 #include "libsmartcard/sc_card_setcos441.h"
 #include "libsmartcard/sc_filehdr.h"
+#include "libsmartcard/sc_filehdr_setcos441.h"
 #include "libsmartcard/sc_profile.h"
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/tests/card_test_reader.h"
@@ -562,4 +563,282 @@ TEST_F(SetCos441, SecretsStayOutOfTheTrace)
     };
     for (const auto &[name, secret] : secrets)
         EXPECT_EQ(log.find(traced(secret)), std::string::npos) << name;
+}
+
+namespace {
+
+// A scripted SetCOS 4.4.1 card under T=1 (commands carry their Le).
+class SetCos441Script : public ::testing::Test {
+protected:
+    SetCos441Script() : card(SetCos441Card::atrOfRow(1), SCSIM_PROTOCOL_T1) {}
+
+    SCCard_SetCOS441 &driver()
+    {
+        if (!connection) {
+            connection = std::make_unique<Connection>(card);
+            EXPECT_NE(dynamic_cast<SCCard_SetCOS441 *>(connection->card), nullptr);
+        }
+        return *dynamic_cast<SCCard_SetCOS441 *>(connection->card);
+    }
+    void expectScriptDone()
+    {
+        EXPECT_TRUE(card.finished());
+        for (const std::string &failure : card.failures())
+            ADD_FAILURE() << failure;
+    }
+
+    ScriptedCard card;
+    std::unique_ptr<Connection> connection;
+};
+
+std::string repeat(const char *byte, std::size_t n)
+{
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i)
+        out += std::string(" ") + byte;
+    return out;
+}
+
+}  // namespace
+
+TEST_F(SetCos441Script, SignatureAndDecipherApdus)
+{
+    // Kind 258 with SHA-256: the driver's DigestInfo, algorithm 02, key by reference.
+    const Bytes hash(32, 0xAB);
+    Bytes digestInfo(64);
+    digestInfo.resize(static_cast<std::size_t>(scDigestInfoEncode(SC_HASH_ALGO_SHA256, hash.data(), 32,
+                                                                    digestInfo.data(), 64)));
+    card.expect("00 22 41 B6 06 80 01 02 84 01 83", "90 00")
+        .expect("00 2A 9E 9A 33 " + toHex(digestInfo) + " 80", repeat("5A", 128) + " 90 00")
+        // A path: the key's directory first, then the key by its file id.
+        .expect("00 A4 08 0C 02 50 15", "90 00")
+        .expect("00 22 41 B8 07 80 01 00 81 02 4B 01", "90 00")
+        .expect("00 2A 80 86 81 00" + repeat("C3", 128) + " 80", "01 02 03 90 00")
+        // Without a path or reference the environment set before is used.
+        .expect("00 2A 80 86 11 00" + repeat("C3", 16) + " 80", "6A 80")
+        .expect("00 2A 9E 9A 03 01 02 03 80", "69 81");
+    Bytes out(128);
+    std::uint32_t length = 128;
+    ASSERT_EQ(driver().ComputeSignature(nullptr, 0, 0x83, 258, SC_HASH_ALGO_SHA256, hash.data(), 32, out.data(),
+                                        &length),
+              SC_OK);
+    EXPECT_EQ(length, 128u);
+    const std::uint16_t path[] = {0x3F00, 0x5015, 0x4B01};
+    const Bytes cryptogram(128, 0xC3);
+    length = 128;
+    ASSERT_EQ(driver().Decipher(path, 3, kNoReference, 1, cryptogram.data(), 128, out.data(), &length), SC_OK);
+    EXPECT_EQ(length, 3u);
+    EXPECT_EQ(driver().Decipher(nullptr, 0, kNoReference, 1, cryptogram.data(), 16, out.data(), &length),
+              SC_E_CRYPT_ERROR);
+    const Bytes three{1, 2, 3};
+    EXPECT_EQ(driver().ComputeSignature(nullptr, 0, kNoReference, 1, 0, three.data(), 3, out.data(), &length),
+              SC_E_INVALID_FILE_TYPE);
+    expectScriptDone();
+}
+
+TEST_F(SetCos441Script, HostileAnswersAreBounded)
+{
+    card.expect("80 AA 00 00 06", "11 11 22 22 33 33 44 44 90 00")  // more ids than asked
+        .expect("80 AA 00 00 00", "6A 82")
+        .expect("00 CA 01 00 06", "92 00 04 90 00")                 // short key information
+        .expect("00 CA 01 00 06", "92 00 08 00 00 11 90 00")        // a 2048-bit modulus
+        .expect("00 CA 01 02 05", "02 90 00")                       // exponent without its header
+        .expect("00 CA 01 81 10", repeat("00", 16) + " 90 00");
+    std::uint16_t ids[3] = {};
+    EXPECT_EQ(driver().ListFiles(ids, 3), SC_E_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(driver().ListFiles(nullptr, 0), 0);
+    std::uint32_t modulusLength = 0, exponentLength = 0;
+    EXPECT_EQ(driver().ReadPublicKey(&modulusLength, &exponentLength, nullptr, nullptr, nullptr),
+              SC_E_INVALID_DATA_FORMAT);
+    Bytes modulus(300), exponent(8);
+    modulusLength = 300;
+    exponentLength = 8;
+    EXPECT_EQ(driver().ReadPublicKey(&modulusLength, &exponentLength, modulus.data(), exponent.data(), nullptr),
+              SC_E_INVALID_DATA_FORMAT);
+    Bytes id(16);
+    EXPECT_EQ(driver().GetCardData(id.data(), 16), SC_E_NO_REFERENCED_DATA);
+    EXPECT_EQ(driver().GetCardData(nullptr, 0), 16);
+    EXPECT_EQ(driver().GetCardData(id.data(), 15), SC_E_INSUFFICIENT_BUFFER);
+    expectScriptDone();
+}
+
+TEST_F(SetCos441Script, SerialNumberFromTheCardIdentifier)
+{
+    struct Case {
+        const char *identifier;
+        const char *serial;
+    };
+    const Case cases[] = {
+        // Tag 5 first: tag 0C searched from the second byte.
+        {"53 C2 AA BB 66 01 02 03 04 05 06 00 00 00 00 00", "aabb"},
+        {"62 AB CD 53 01 02 03 00 00 00 00 00 00 00 00 00", "abcd"},
+        {"11 00 53 01 02 03 00 00 00 00 00 00 00 00 00 00", "010203"},
+        {"F1 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10", "f102030405060708090a0b0c0d0e0f10"},
+    };
+    for (const Case &c : cases)
+        card.expect("00 CA 01 81 10", std::string(c.identifier) + " 90 00");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.identifier);
+        Bytes serial(32);
+        const ScStatus n = driver().GetSerialNumber(serial.data(), 32);
+        ASSERT_GT(n, 0);
+        serial.resize(static_cast<std::size_t>(n));
+        EXPECT_EQ(toHex(serial), c.serial);
+    }
+    expectScriptDone();
+}
+
+TEST_F(SetCos441Script, CardCommandsAndTheirStatusWords)
+{
+    card.expect("00 DA 01 11 10 01 02 03" + repeat("00", 13), "6A 85")
+        .expect("00 E4 00 00 02 50 15", "64 00")
+        .expect("00 0E 01 00 00", "90 00")
+        .expect("00 FE 00 00 00", "90 00")
+        .expect("00 A4 04 0C 06 A0 00 00 00 63 01", "90 00")
+        .expect("00 A4 04 01 02 A0 00 00", "62 03 83 01 01 90 00")
+        .expect("00 DA 01 02 18 83" + repeat("77", 16) + " 30" + repeat("00", 6), "69 85")
+        .expect("00 CA 01 00 06", "00 00 04 00 00 00 90 00")
+        .expect("00 46 00 00 09 92 00 04 00 00 11 01 00 01", "64 00");
+    const Bytes id{1, 2, 3};
+    EXPECT_EQ(driver().WriteCardId(id.data(), 3), SC_E_ALREADY_INITIALIZED);
+    EXPECT_EQ(driver().WriteCardId(Bytes(17).data(), 17), SC_E_TOO_MUCH_DATA);
+    EXPECT_THROW(driver().WriteCardId(nullptr, 0), VididException);
+    EXPECT_EQ(driver().DeleteFile(0x5015), SC_E_FILE_DEACTIVATED);
+    EXPECT_EQ(driver().EraseBinary(0x0100, 0), SC_OK);
+    EXPECT_EQ(driver().EraseBinary(0x8000, 0), SC_E_BAD_PARAMS);
+    EXPECT_EQ(driver().TerminateCard(), SC_OK);
+    const Bytes aid = spacedHex("A0 00 00 00 63 01");
+    EXPECT_EQ(driver().SelectApplication(aid.data(), 6, 0x0C, nullptr), SC_OK);
+    SCFileHeader *header = nullptr;
+    EXPECT_EQ(driver().SelectApplication(aid.data(), 2, 0x0D, &header), SC_OK);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->GetFileId(), 0);
+    ReleaseHeader(header);
+    const Bytes key(16, 0x77);
+    EXPECT_EQ(driver().WriteSymmetricKey(0x83, key.data(), 16, 1), SC_E_KEY_ALREADY_INITIALIZED);
+    EXPECT_EQ(driver().WriteSymmetricKey(0x83, key.data(), 24, 1), SC_E_INVALID_KEY_LENGTH);
+    const Bytes f4{0x01, 0x00, 0x01};
+    EXPECT_EQ(driver().GenerateKeyPair(1024, 0xFFFF, 0, -1, 17, f4.data(), nullptr, nullptr), SC_E_INVALID_EXPONENT);
+    expectScriptDone();
+    EXPECT_EQ(driver().ActivateCard(), SC_E_ALREADY_INITIALIZED);
+    EXPECT_EQ(driver().GenerateKeyPair(1028, 0xFFFF, 0, -1, 0, nullptr, nullptr, nullptr), SC_E_UNSUPPORTED_KEY_LENGTH);
+    EXPECT_EQ(driver().GenerateKeyPair(1024, 0xFFFF, 0, -1, 1, f4.data(), nullptr, nullptr), SC_E_UNSUPPORTED_EXPONENT);
+    const Bytes even{0x01, 0x00, 0x00};
+    EXPECT_EQ(driver().GenerateKeyPair(1024, 0xFFFF, 0, -1, 17, even.data(), nullptr, nullptr), SC_E_INVALID_EXPONENT);
+}
+
+TEST_F(SetCos441, TransparentFilesInBlocks)
+{
+    connect(1);
+    initialise();
+    const SCCardProfile profile = cardProfile();
+    ASSERT_EQ(driver->SelectMasterFile(nullptr), SC_OK);
+    const std::uint32_t free = static_cast<std::uint32_t>(driver->GetFreeMemory());
+    EXPECT_EQ(free, model->freeMemory());
+    std::size_t before = model->commands().size();
+    EXPECT_EQ(driver->CreateBinaryFile(free + 1, 0x5031, SC_LIFE_CYCLE_ACTIVATED, 0x0031, &profile, nullptr),
+              SC_E_NO_SPACE_ON_CARD);
+    EXPECT_EQ(model->commands().size(), before);
+    SCFileHeader *header = nullptr;
+    ASSERT_EQ(driver->CreateBinaryFile(300, 0x5031, SC_LIFE_CYCLE_ACTIVATED, 0x0031, &profile, &header), SC_OK);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->GetFileSize(), 300);
+    ReleaseHeader(header);
+    EXPECT_EQ(toHex(model->fileControl({0x3F00, 0x5031})), "83025031" "8102012c" "820101" "8a0107" "86050101020302");
+    EXPECT_LT(driver->GetFreeMemory(), static_cast<ScStatus>(free));
+    ASSERT_EQ(driver->SelectEf(0x5031, nullptr), SC_OK);  // the directory's selection left the file
+
+    Bytes data(300);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 7);
+    before = model->commands().size();
+    ASSERT_EQ(driver->UpdateBinary(0, data.data(), 300), SC_OK);
+    // 255-byte blocks from the end towards the start.
+    const std::vector<std::string> updates = sentSince(before);
+    ASSERT_EQ(updates.size(), 2u);
+    EXPECT_EQ(updates[0].substr(0, 10), "00d6002dff");
+    EXPECT_EQ(updates[1].substr(0, 10), "00d600002d");
+    EXPECT_EQ(model->content({0x3F00, 0x5031}), data);
+
+    Bytes back(512);
+    EXPECT_EQ(driver->ReadWholeFile(back.data(), 512), 300);
+    EXPECT_EQ(Bytes(back.begin(), back.begin() + 300), data);
+    EXPECT_EQ(driver->ReadWholeFile(back.data(), 100), SC_E_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(driver->ReadWholeFile(nullptr, 0), 300);
+    EXPECT_EQ(driver->ReadBinary(290, back.data(), 50), 10);
+    EXPECT_EQ(driver->ReadBinary(300, back.data(), 50), SC_E_INVALID_FILE_OFFSET);
+    EXPECT_EQ(driver->ReadBinary(0, nullptr, 50), SC_E_BAD_USAGE);
+
+    ASSERT_EQ(driver->EraseBinary(10, 20), SC_OK);
+    EXPECT_EQ(model->content({0x3F00, 0x5031})[29], 0x00);
+    EXPECT_EQ(model->content({0x3F00, 0x5031})[30], data[30]);
+    ASSERT_EQ(driver->UpdateBinary(0, data.data(), 300), SC_OK);
+
+    // Resizing re-creates the file with its header.
+    ASSERT_EQ(driver->SelectMasterFile(nullptr), SC_OK);
+    ASSERT_EQ(driver->ResizeFile(0x5031, 400), SC_OK);
+    EXPECT_NE(toHex(model->fileControl({0x3F00, 0x5031})).find("81020190"), std::string::npos);
+    EXPECT_EQ(model->content({0x3F00, 0x5031}).size(), 400u);
+    ASSERT_EQ(driver->SelectMasterFile(nullptr), SC_OK);
+    before = model->commands().size();
+    EXPECT_EQ(driver->ResizeFile(0x5031, 400), SC_OK);
+    for (const std::string &command : sentSince(before))
+        EXPECT_EQ(command.substr(2, 2), "a4");  // selections only
+    EXPECT_EQ(driver->ResizeFile(0x5031, 0x8001), SC_E_NO_SPACE_ON_CARD);
+
+    ASSERT_EQ(driver->SelectMasterFile(nullptr), SC_OK);
+    std::uint16_t ids[8] = {};
+    EXPECT_EQ(driver->ListFiles(ids, 8), 2);
+    EXPECT_EQ(ids[0], 0xEF05);
+    EXPECT_EQ(ids[1], 0x5031);
+}
+
+TEST_F(SetCos441, AccessConditionsOfTheCardsFiles)
+{
+    connect(1);
+    initialise();
+    const SCCardProfile profile = cardProfile();
+    ASSERT_EQ(driver->SelectMasterFile(nullptr), SC_OK);
+    // Read always, read and update with the user PIN, deletion with the SO PIN.
+    ASSERT_EQ(driver->CreateBinaryFile(32, 0x5031, SC_LIFE_CYCLE_ACTIVATED, 0x0831, &profile, nullptr), SC_OK);
+    SCAccessCondition requests[3] = {SCAccessCondition(SC_AC_OP_READ), SCAccessCondition(SC_AC_OP_UPDATE),
+                                     SCAccessCondition(SC_AC_OP_DELETE_SELF)};
+    const std::uint16_t path[] = {0x3F00, 0x5031};
+    ASSERT_EQ(driver->GetAccessConditions(path, 2, requests, 3, nullptr, 0, false, &profile), SC_OK);
+    const auto refs = [](const SCAccessCondition &c) {
+        return std::vector<std::uint16_t>(c.GetReferences(), c.GetReferences() + c.GetCount());
+    };
+    EXPECT_EQ(refs(requests[0]), (std::vector<std::uint16_t>{0x0000, 0xC002}));
+    EXPECT_EQ(refs(requests[1]), std::vector<std::uint16_t>{0xC002});
+    // The master file's deletion by the system key serves its files too.
+    EXPECT_EQ(refs(requests[2]), (std::vector<std::uint16_t>{0x8001, 0xC001}));
+
+    SCFileHeader *headers[2] = {};
+    SCAccessCondition read(SC_AC_OP_READ);
+    ASSERT_EQ(driver->GetAccessConditions(path, 2, &read, 1, headers, 2, true, &profile), SC_OK);
+    ASSERT_NE(headers[0], nullptr);
+    EXPECT_EQ(headers[0]->GetFileId(), 0x5031);
+    const std::size_t before = model->commands().size();
+    ASSERT_EQ(driver->GetAccessConditions(path, 2, &read, 1, headers, 2, false, &profile), SC_OK);
+    EXPECT_EQ(model->commands().size(), before);
+    ReleaseHeader(headers[0]);
+
+    const std::uint16_t relative[] = {0x5031};
+    EXPECT_EQ(driver->GetAccessConditions(relative, 1, &read, 1, nullptr, 0, false, &profile), SC_E_BAD_USAGE);
+    SCFileHeader_SetCOS441 other;
+    other.SetFileId(0x5032);
+    SCFileHeader *wrong[1] = {&other};
+    EXPECT_EQ(driver->GetAccessConditions(path, 2, &read, 1, wrong, 1, false, &profile), SC_E_MISMATCHED_HEADER);
+}
+
+TEST_F(SetCos441, EraseAndTerminate)
+{
+    connect(1);
+    initialise();
+    ASSERT_EQ(driver->EraseCard(), SC_OK);
+    EXPECT_FALSE(model->hasFile({0x3F00}));
+    initialise();
+    EXPECT_TRUE(model->hasFile({0x3F00}));
+    ASSERT_EQ(driver->TerminateCard(), SC_OK);
+    EXPECT_TRUE(model->terminated());
 }
