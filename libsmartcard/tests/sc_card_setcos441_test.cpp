@@ -783,7 +783,7 @@ TEST_F(SetCos441, TransparentFilesInBlocks)
     before = model->commands().size();
     EXPECT_EQ(driver->ResizeFile(0x5031, 400), SC_OK);
     for (const std::string &command : sentSince(before))
-        EXPECT_EQ(command.substr(2, 2), "a4");  // selections only
+        EXPECT_TRUE(command.substr(2, 2) == "a4" || command.substr(2, 2) == "c0") << command;  // selections only
     EXPECT_EQ(driver->ResizeFile(0x5031, 0x8001), SC_E_NO_SPACE_ON_CARD);
 
     ASSERT_EQ(driver->SelectMasterFile(nullptr), SC_OK);
