@@ -133,7 +133,7 @@ Bytes SetCos43Card::fci(std::uint16_t fid) const
         descriptor = file.descriptor;
         size = file.key ? (bitLength(file.key->parts().n) + 7) / 8 : file.data.size();
     }
-    return {0x6F, 0x0F, 0x82, 0x01, descriptor, 0x83, 0x02, static_cast<std::uint8_t>(fid >> 8),
+    return {0x6F, 0x10, 0x82, 0x01, descriptor, 0x83, 0x02, static_cast<std::uint8_t>(fid >> 8),
             static_cast<std::uint8_t>(fid), 0x80, 0x02, static_cast<std::uint8_t>(size >> 8),
             static_cast<std::uint8_t>(size), 0x85, 0x03, 0x01, 0x00, 0x00};
 }
