@@ -352,15 +352,15 @@ public:
     // Trace of this card's traffic (the reader's name, "<unknown reader>"
     // without one). Command data is masked when IsSensitiveCommand says so
     // or while the card traces secrets (SCCardSecretTrace).
-    virtual void TraceCommand(std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2,
-                              const std::uint8_t *data, int lc, int expectedLength, const char *prefix);
+    void TraceCommand(std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2,
+                      const std::uint8_t *data, int lc, int expectedLength, const char *prefix) override;
     virtual void WriteCommandTrace(const char *readerName, std::uint8_t cla, std::uint8_t ins, std::uint8_t p1,
                                    std::uint8_t p2, const std::uint8_t *data, int lc, int expectedLength,
                                    const char *prefix, int bytesToShow);
-    virtual void TraceResponse(std::uint16_t sw, const std::uint8_t *data, int length, const char *prefix);
+    void TraceResponse(std::uint16_t sw, const std::uint8_t *data, int length, const char *prefix) override;
     virtual void TraceMessage(const char *format, ...) __attribute__((format(printf, 2, 3)));
     virtual void TraceBytes(const std::uint8_t *bytes, std::size_t count, const char *label, bool dump);
-    virtual void TraceError(ScStatus code, const char *prefix);
+    void TraceError(ScStatus code, const char *prefix) override;
 
     virtual ScStatus DecodeFileHeader(SCFileHeader **header, const std::uint8_t *bytes, std::uint32_t length);
     // VERIFY, CHANGE REFERENCE DATA, RESET RETRY COUNTER of an interindustry class.
@@ -372,8 +372,6 @@ public:
                       std::uint16_t *sw) override;
 
     std::uint32_t GetTraceFlags() const override { return m_traceFlags; }
-    // While an SCCardSecretTrace is alive.
-    bool TracesSecrets() const override { return m_secretTrace > 0; }
     void SetTraceFlags(std::uint32_t flags) { m_traceFlags = flags; }
 
     ScStatus ResetCard();
@@ -404,6 +402,7 @@ protected:
     // error, else the status word mapped (9000: 0).
     ScStatus SendCommand(std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2,
                          const std::uint8_t *data, std::uint16_t lc);
+    bool TracesSecrets() const { return m_secretTrace > 0; }
     // UPDATE BINARY in chunks of at most `chunk` bytes, from the end of the
     // range towards its start; 6700 gives SC_E_FILE_TOO_SMALL.
     ScStatus UpdateBinaryInChunks(std::uint32_t offset, const std::uint8_t *data, std::uint32_t length,

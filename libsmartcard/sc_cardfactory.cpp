@@ -36,22 +36,6 @@ bool declines(ScStatus rv)
     return rv == SC_E_CARD_UNSUPPORTED || scCarriesCardSw(rv);
 }
 
-ScStatus createForConnection(SCReader &reader, SCReaderCard **card, bool allowGeneric)
-{
-    SCCard *created = nullptr;
-    const ScStatus rv = createCardForReader(&reader, &created, allowGeneric);
-    *card = created;
-    return rv;
-}
-
-SCReaderCard *createGeneric(SCReader &reader)
-{
-    SCCard *card = new (std::nothrow) SCCard();
-    if (card != nullptr)
-        card->AttachReader(&reader, true);
-    return card;
-}
-
 }  // namespace
 
 ScStatus createCardWithDrivers(SCReader *reader, SCCard **pNewCard, bool allowGeneric,
@@ -91,10 +75,18 @@ ScStatus createCardForReader(SCReader *reader, SCCard **pNewCard, bool allowGene
     return createCardWithDrivers(reader, pNewCard, allowGeneric, kDrivers, std::size(kDrivers));
 }
 
-void installCardFactory()
+ScStatus createConnectionCard(SCReader &reader, SCReaderCard **card, bool allowGeneric)
 {
-    SCReaderCardCreators creators;
-    creators.createCard = createForConnection;
-    creators.createGenericCard = createGeneric;
-    setReaderCardCreators(creators);
+    SCCard *created = nullptr;
+    const ScStatus rv = createCardForReader(&reader, &created, allowGeneric);
+    *card = created;
+    return rv;
+}
+
+SCReaderCard *createGenericConnectionCard(SCReader &reader)
+{
+    SCCard *card = new (std::nothrow) SCCard();
+    if (card != nullptr)
+        card->AttachReader(&reader, true);
+    return card;
 }

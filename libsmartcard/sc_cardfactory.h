@@ -24,6 +24,3 @@ ScStatus createCardForReader(SCReader *reader, SCCard **pNewCard, bool allowGene
 // The same search over the given drivers.
 ScStatus createCardWithDrivers(SCReader *reader, SCCard **pNewCard, bool allowGeneric,
                                const SCCardDriver *drivers, std::size_t count);
-
-// Makes reader connections create their card objects through this factory.
-void installCardFactory();

@@ -35,7 +35,10 @@ std::uint64_t scNowMs()
 
 void setReaderCardCreators(const SCReaderCardCreators &creators)
 {
-    g_cardCreators = creators;
+    const SCReaderCardCreators cardLayer;
+    g_cardCreators.createCard = creators.createCard != nullptr ? creators.createCard : cardLayer.createCard;
+    g_cardCreators.createGenericCard =
+        creators.createGenericCard != nullptr ? creators.createGenericCard : cardLayer.createGenericCard;
 }
 
 SCReader::SCReader(const char *name) : m_name(name == nullptr ? "" : name) {}
@@ -224,14 +227,10 @@ ScStatus SCReader::bindCard(std::uint32_t flags)
     const bool previousOwned = (m_flags & SC_CONNECT_CARD_NOT_OWNED) == 0;
     SCReaderCard *card = nullptr;
     if (flags & SC_CONNECT_GENERIC_CARD) {
-        if (g_cardCreators.createGenericCard == nullptr)
-            return SC_OK;
         card = g_cardCreators.createGenericCard(*this);
         if (card == nullptr)
             return SC_E_NO_MEMORY;
     } else {
-        if (g_cardCreators.createCard == nullptr)
-            return SC_OK;
         ScStatus rv = g_cardCreators.createCard(*this, &card, (flags & SC_CONNECT_ALLOW_GENERIC) != 0);
         if (rv != SC_OK)
             return rv;

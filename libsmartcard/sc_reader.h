@@ -65,21 +65,29 @@ public:
     virtual ScStatus OnReconnect(std::uint32_t flags) = 0;
     virtual ScStatus OnTransactionStart(int depth) = 0;
     virtual void OnTransactionEnd(int depth) = 0;
-    // Card trace flags (the reader traces its GET RESPONSE exchanges with them).
+    // Card trace flags, and the card's trace lines: the reader traces its GET
+    // RESPONSE exchanges through the card, which masks what it keeps secret.
     virtual std::uint32_t GetTraceFlags() const = 0;
-    // Whether the card's current command carries secrets: the data the
-    // reader collects for it is then traced masked.
-    virtual bool TracesSecrets() const { return false; }
+    virtual void TraceCommand(std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2,
+                              const std::uint8_t *data, int lc, int expectedLength, const char *prefix) = 0;
+    virtual void TraceResponse(std::uint16_t sw, const std::uint8_t *data, int length, const char *prefix) = 0;
+    virtual void TraceError(ScStatus code, const char *prefix) = 0;
 };
 
-// How a connection gets its card object: the card factory (may fall back to
-// the generic card) and the generic card. Each attaches its card to the
-// reader (SCReader::AttachCard) before returning it. Installed by the card
-// layer; without them a connection creates no card object.
+// How a connection gets its card object: the card factory (which may fall
+// back to the generic card) and the generic card. The card layer defines
+// both; each attaches its card to the reader (SCReader::AttachCard) before
+// returning it. The reader refers to them by name, so whatever links the
+// reader links the card layer with them and every connection gets its card.
+ScStatus createConnectionCard(SCReader &reader, SCReaderCard **card, bool allowGeneric);
+SCReaderCard *createGenericConnectionCard(SCReader &reader);
+
 struct SCReaderCardCreators {
-    ScStatus (*createCard)(SCReader &reader, SCReaderCard **card, bool allowGeneric) = nullptr;
-    SCReaderCard *(*createGenericCard)(SCReader &reader) = nullptr;
+    ScStatus (*createCard)(SCReader &reader, SCReaderCard **card, bool allowGeneric) = createConnectionCard;
+    SCReaderCard *(*createGenericCard)(SCReader &reader) = createGenericConnectionCard;
 };
+// Replaces the card creators of all connections (tests attach cards of their
+// own); a null entry, or SCReaderCardCreators{}, restores the card layer's.
 void setReaderCardCreators(const SCReaderCardCreators &creators);
 
 // The abstract card reader: one reader name, one card connection, the card

@@ -171,8 +171,7 @@ ScStatus SCReader::getResponseLoop(std::uint8_t *out, std::uint32_t capacity)
     if (capacity == 0)
         return 0;
     const std::uint32_t readerMax = maxResponseData();
-    const char *reader = GetName();
-    const bool trace = m_card != nullptr && (m_card->GetTraceFlags() & SC_TRACE_APDU) != 0;
+    const bool trace = m_card != nullptr && (m_card->GetTraceFlags() & (SC_TRACE_APDU | SC_TRACE_SM)) != 0;
     std::uint32_t offered = offeredLength(static_cast<std::uint8_t>(m_lastSw));
     std::uint32_t request = offered < readerMax ? offered : readerMax;
     std::uint32_t total = 0;
@@ -185,7 +184,7 @@ ScStatus SCReader::getResponseLoop(std::uint8_t *out, std::uint32_t capacity)
                               static_cast<int>(offered), static_cast<int>(readerMax));
             else
                 std::snprintf(prefix, sizeof prefix, kGetResponseSent, m_lastSw);
-            scTraceCommand(reader, 0x00, 0xC0, 0x00, 0x00, nullptr, 0, static_cast<int>(request), prefix);
+            m_card->TraceCommand(0x00, 0xC0, 0x00, 0x00, nullptr, 0, static_cast<int>(request), prefix);
         }
         std::uint32_t received = m_responseSize;
         ScStatus rv = _TransmitAPDU(command, sizeof command, m_response.get(), &received);
@@ -194,15 +193,14 @@ ScStatus SCReader::getResponseLoop(std::uint8_t *out, std::uint32_t capacity)
         if (rv != SC_OK) {
             m_lastSw = 0;
             if (trace)
-                scTraceError(reader, rv, kGetResponseReceived);
+                m_card->TraceError(rv, kGetResponseReceived);
             return rv;
         }
         const std::uint8_t *reply = m_response.get();
         const std::uint32_t got = received - 2;
         m_lastSw = static_cast<std::uint16_t>(reply[got] << 8 | reply[got + 1]);
         if (trace)
-            scTraceResponse(reader, m_lastSw, reply, static_cast<int>(got), kGetResponseReceived,
-                            m_card->TracesSecrets() ? SCTraceData::Secret : SCTraceData::Plain);
+            m_card->TraceResponse(m_lastSw, reply, static_cast<int>(got), kGetResponseReceived);
         if (got > capacity - total)
             return SC_E_INSUFFICIENT_BUFFER;
         std::memcpy(out + total, reply, got);

@@ -65,18 +65,27 @@ void SCSecretBytes::Clear() noexcept
 
 bool SCSecretBytes::Assign(const std::uint8_t *bytes, std::uint64_t length) noexcept
 {
-    if (m_data == nullptr || m_length != length) {
-        Clear();
-        m_data = allocate(length);
-        if (m_data == nullptr)
-            return false;
-        m_length = length;
-    }
     const auto n = static_cast<std::size_t>(length);
+    if (m_data != nullptr && m_length == length) {
+        if (bytes != nullptr)
+            std::memmove(m_data, bytes, n);
+        else
+            std::memset(m_data, 0, n);
+        return true;
+    }
+    // The bytes may lie in the old storage: copied before it is released.
+    std::uint8_t *fresh = allocate(length);
+    if (fresh == nullptr) {
+        Clear();
+        return false;
+    }
     if (bytes != nullptr)
-        std::memmove(m_data, bytes, n);
+        std::memcpy(fresh, bytes, n);
     else
-        std::memset(m_data, 0, n);
+        std::memset(fresh, 0, n);
+    Clear();
+    m_data = fresh;
+    m_length = length;
     return true;
 }
 

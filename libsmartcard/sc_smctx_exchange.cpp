@@ -1,7 +1,5 @@
 #include "libsmartcard/sc_smctx_exchange.h"
 
-#include <vector>
-
 #include "labasic/lasecure.h"
 #include "libsmartcard/sc_smctx.h"
 
@@ -21,11 +19,14 @@ std::uint32_t expectedLength(const std::uint8_t *response, const std::uint32_t *
     return lc > 255 || *responseLen <= 256 ? *responseLen : 256;
 }
 
+// A work area on the stack, wiped when the exchange ends.
 struct WorkBuffer {
-    WorkBuffer() : bytes(WORK_BUFFER) {}
-    ~WorkBuffer() { laSecureZero(bytes.data(), bytes.size()); }
-    std::uint8_t *data() { return bytes.data(); }
-    std::vector<std::uint8_t> bytes;
+    WorkBuffer() = default;
+    WorkBuffer(const WorkBuffer &) = delete;
+    WorkBuffer &operator=(const WorkBuffer &) = delete;
+    ~WorkBuffer() { laSecureZero(bytes, sizeof bytes); }
+    std::uint8_t *data() { return bytes; }
+    std::uint8_t bytes[WORK_BUFFER];
 };
 
 // GET CHALLENGE, sent plainly; the 8 bytes become the SSC.
@@ -100,39 +101,4 @@ ScStatus scSmTransmit(SCSmCtx *ctx, SCApduTransport &transport, std::uint8_t cla
     default:
         return status;
     }
-}
-
-ScStatus scSmExchange(SCSmCtx *ctx, SCApduTransport &transport, const std::function<ScStatus()> &reestablish,
-                      std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2, const std::uint8_t *data,
-                      std::uint32_t lc, std::uint8_t *response, std::uint32_t *responseLen, SCSmReply *reply) {
-    if (!usable(ctx)) return scSmTransmit(ctx, transport, cla, ins, p1, p2, data, lc, response, responseLen, reply);
-    const std::uint32_t capacity = responseLen != nullptr ? *responseLen : 0;
-    ScStatus status = SC_OK;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (ctx->IsActive() && ctx->IsLost()) {
-            status = reestablish ? reestablish() : SC_E_SECURE_CHANNEL_CLOSED;
-            if (status != SC_OK) return status;
-            ctx->SetActive(true);
-            ctx->SetLost(false);
-        }
-        if (responseLen != nullptr) *responseLen = capacity;
-        status = scSmTransmit(ctx, transport, cla, ins, p1, p2, data, lc, response, responseLen, reply);
-        if (status == SC_E_SECURE_CHANNEL_CLOSED && ctx->IsActive()) {
-            ctx->SetLost(true);
-            continue;
-        }
-        if (status != SC_OK) return status;
-        const int mode = ctx->GetMode();
-        const bool gpChannel = mode == SC_SM_MODE_SCP01 || mode == SC_SM_MODE_SCP02 || mode == SC_SM_MODE_SCP10;
-        if (ctx->IsActive() && (reply->sw == 0x6987 || reply->sw == 0x6988 || (reply->innerSw == 0 && !gpChannel))) {
-            ctx->SetLost(true);
-            continue;
-        }
-        break;
-    }
-    if (status == SC_OK && reply->sw == SW_OK && !reply->verified && ctx->RequiresProtectedResponse()) {
-        ctx->SetActive(false);
-        return SC_E_SECURE_MESSAGING_CORRUPTED;
-    }
-    return status;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "libsmartcard/sc_status.h"
 
@@ -37,13 +36,3 @@ struct SCSmReply {
 ScStatus scSmTransmit(SCSmCtx *ctx, SCApduTransport &transport, std::uint8_t cla, std::uint8_t ins,
                       std::uint8_t p1, std::uint8_t p2, const std::uint8_t *data, std::uint32_t lc,
                       std::uint8_t *response, std::uint32_t *responseLen, SCSmReply *reply);
-
-// scSmTransmit with re-establishment: a session marked lost is set up again
-// (`reestablish`) before the command, and a command whose answer shows the
-// session lost (SC_E_SECURE_CHANNEL_CLOSED, 6987, 6988, or no inner status
-// word in the ISO modes) is repeated once. A success status word that the
-// level requires to arrive protected and that still arrives plain is never a
-// success: the context is suspended and SC_E_SECURE_MESSAGING_CORRUPTED returned.
-ScStatus scSmExchange(SCSmCtx *ctx, SCApduTransport &transport, const std::function<ScStatus()> &reestablish,
-                      std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2, const std::uint8_t *data,
-                      std::uint32_t lc, std::uint8_t *response, std::uint32_t *responseLen, SCSmReply *reply);

@@ -5,7 +5,6 @@
 // object connected through the card factory.
 
 #include "libsmartcard/sc_card.h"
-#include "libsmartcard/sc_cardfactory.h"
 #include "libsmartcard/sc_reader.h"
 #include "libsmartcard/sc_trace.h"
 #include "libsmartcard/simulator/scsim_card.h"
@@ -110,14 +109,29 @@ private:
 struct Connection {
     explicit Connection(ScSimCard &card, std::uint32_t flags = SC_CONNECT_ALLOW_GENERIC) : reader(&card)
     {
-        installCardFactory();
         if (reader.Init(0) == SC_OK && reader.Connect(flags) == SC_OK)
             this->card = dynamic_cast<SCCard *>(reader.GetCard());
-        setReaderCardCreators({});
     }
     ModelReader reader;
     SCCard *card = nullptr;
 };
+
+// One command 00 INS 00 00 through the card's main exchange, with a response
+// buffer of `capacity` bytes; the data received on success.
+struct Exchange {
+    ScStatus status;
+    Bytes data;
+};
+
+inline Exchange exchange(SCCard &card, std::uint8_t ins, std::uint16_t capacity, const Bytes &data = {})
+{
+    Exchange e{0, Bytes(capacity)};
+    std::uint16_t length = capacity;
+    e.status = card.ExchangeApdu(0x00, ins, 0x00, 0x00, data.empty() ? nullptr : data.data(),
+                                 static_cast<std::uint16_t>(data.size()), e.data.data(), &length);
+    e.data.resize(e.status == SC_OK ? length : 0);
+    return e;
+}
 
 // Captures the card trace into a temporary file while alive.
 class TraceCapture {

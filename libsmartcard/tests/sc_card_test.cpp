@@ -1,10 +1,8 @@
 #include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_filehdr.h"
-#include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/sc_smctx.h"
 #include "libsmartcard/tests/card_test_reader.h"
 #include "libsmartcard/tests/cardmodel/scripted_card.h"
-#include "libsmartcard/tests/sm_card_oracle.h"
 
 #include "libutils/src/vidid.h"
 #include "testsupport/hex.h"
@@ -15,6 +13,7 @@
 #include <string>
 
 using cardtest::Connection;
+using cardtest::exchange;
 using cardtest::FunctionCard;
 using cardtest::kAtr;
 using cardtest::ModelReader;
@@ -26,21 +25,6 @@ using orvalis::test::spacedHex;
 using orvalis::test::toHex;
 
 namespace {
-
-struct Exchange {
-    ScStatus status;
-    Bytes data;
-};
-
-Exchange exchange(SCCard &card, std::uint8_t ins, std::uint16_t capacity, const Bytes &data = {})
-{
-    Exchange e{0, Bytes(capacity)};
-    std::uint16_t length = capacity;
-    e.status = card.ExchangeApdu(0x00, ins, 0x00, 0x00, data.empty() ? nullptr : data.data(),
-                                 static_cast<std::uint16_t>(data.size()), e.data.data(), &length);
-    e.data.resize(e.status == SC_OK ? length : 0);
-    return e;
-}
 
 // Length correction on 6Cxx: repeated once with the card's length when the
 // caller's buffer holds it and the reader can receive it.
@@ -142,10 +126,8 @@ TEST(CardBinding, FactoryCardLifecycle)
 {
     FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) { return Bytes{0x90, 0x00}; });
     auto reader = std::make_unique<ModelReader>(&model);
-    installCardFactory();
     ASSERT_EQ(reader->Init(0), SC_OK);
     ASSERT_EQ(reader->Connect(SC_CONNECT_ALLOW_GENERIC), SC_OK);
-    setReaderCardCreators({});
     auto *card = dynamic_cast<SCCard *>(reader->GetCard());
     ASSERT_NE(card, nullptr);
     EXPECT_STREQ(card->GetCardName(), "Generic Card");
@@ -271,6 +253,31 @@ TEST(CardExchangeTrace, SecretsAreMasked)
     EXPECT_EQ(text.find("31 32 33 34", shown + 1), std::string::npos) << text;
 }
 
+// The reader's GET RESPONSE under T=0 is traced through the card: a
+// deciphered key that comes back by 61xx stays masked.
+TEST(CardExchangeTrace, GetResponseOfSecretDataIsMasked)
+{
+    TraceCapture trace;
+    ASSERT_TRUE(trace.ok());
+    FunctionCard model(SCSIM_PROTOCOL_T0, [](const Bytes &command) {
+        return command[1] == 0xC0 ? fromHex("c0ffee119000") : fromHex("6104");
+    });
+    Connection connection(model);
+    ASSERT_NE(connection.card, nullptr);
+    connection.card->SetTraceFlags(SC_TRACE_APDU);
+    SCCardSecretTrace secret(*connection.card);
+    Bytes key(16);
+    std::uint16_t length = 16;
+    ASSERT_EQ(connection.card->ExchangeApdu(0x00, 0x2A, 0x80, 0x86, nullptr, 0, key.data(), &length), SC_OK);
+    EXPECT_EQ(toHex(key.data(), length), "c0ffee11");
+    const std::string text = trace.text();
+    EXPECT_NE(text.find("Card[Model Reader 0]<-- COMMAND RESPONSE (auto get response): [SW=9000,len=  6]: XX XX XX "
+                        "XX 90 00"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("c0 ff ee 11"), std::string::npos) << text;
+}
+
 TEST(CardExchangeTrace, LengthCorrectionLines)
 {
     TraceCapture trace;
@@ -319,172 +326,6 @@ TEST(CardExchangeTrace, ConnectionAndTransactionEvents)
     EXPECT_NE(text.find("Transaction START"), std::string::npos) << text;
     EXPECT_NE(text.find("Transaction END"), std::string::npos) << text;
     EXPECT_NE(text.find("Card disconnected: (disconnect flags: 0x00001000)"), std::string::npos) << text;
-}
-
-// The secure-messaging card side: a retail-MAC ISO context on the card
-// object, answers built by the OpenSSL oracle.
-const Bytes kMacKey = fromHex("0123456789abcdeffedcba9876543210");
-
-std::unique_ptr<SCSmCtx> isoContext()
-{
-    auto ctx = std::make_unique<SCSmCtx>(SC_SM_MODE_ISO, 0);
-    const Bytes ssc(8, 0);
-    EXPECT_EQ(ctx->SetIsoKeys(SC_SM_LEVEL_CMAC, SC_MAC_ALGO_RETAIL, SC_BC_ALGO_DES, SC_PAD_ALGO_GUARD,
-                              kMacKey.data(), 16, ssc.data(), 8, SC_ENC_ALGO_NONE, -1, -1, nullptr, 0, nullptr, 0),
-              SC_OK);
-    return ctx;
-}
-
-Bytes ssc8(std::uint8_t last)
-{
-    Bytes s(8, 0);
-    s[7] = last;
-    return s;
-}
-
-// Plain data, the inner status word and their MAC under `ssc`.
-Bytes protectedAnswer(const Bytes &ssc, const Bytes &data, const char *innerSw)
-{
-    using namespace smoracle;
-    const Bytes objects =
-        cat(cat(Bytes{0x81, static_cast<std::uint8_t>(data.size())}, data), cat(fromHex("9902"), fromHex(innerSw)));
-    return cat(cat(objects, fromHex("8e08")), retailMac(kMacKey, {}, pad80(cat(ssc, objects), 8)));
-}
-
-// A card whose lost channel is "set up again" by counting, and whose
-// proprietary VERIFY (80 20) carries a PIN.
-class ReestablishingCard : public SCCard {
-public:
-    bool IsSensitiveCommand(const std::uint8_t *header, std::size_t length) override
-    {
-        return SCCard::IsSensitiveCommand(header, length) || (length >= 2 && header[0] == 0x80 && header[1] == 0x20);
-    }
-    ScStatus ReestablishSecureChannel(int level, int mode, int impl, const std::uint8_t *, int) override
-    {
-        EXPECT_EQ(level, -2);
-        EXPECT_EQ(mode, 0);
-        EXPECT_EQ(impl, -1);
-        ++reestablished;
-        return result;
-    }
-    int reestablished = 0;
-    ScStatus result = SC_OK;
-};
-
-struct SmConnection {
-    explicit SmConnection(ScSimCard &model) : reader(&model)
-    {
-        EXPECT_EQ(reader.Init(0), SC_OK);
-        EXPECT_EQ(reader.Connect(SC_CONNECT_ONLY), SC_OK);
-        card.AttachReader(&reader, false);
-        card.SmCtx() = isoContext();
-    }
-    ~SmConnection() { card.DetachReader(); }
-    ModelReader reader;
-    ReestablishingCard card;
-};
-
-// 61xx under secure messaging: the parts are joined before the check.
-TEST(CardSecureMessaging, ResponseChainCollectedBeforeUnprotecting)
-{
-    const Bytes data = fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
-    const Bytes answer = protectedAnswer(ssc8(2), data, "9000");
-    ASSERT_EQ(answer.size(), 48u);
-    FunctionCard model(SCSIM_PROTOCOL_T1, [&](const Bytes &command) {
-        if (command[1] == 0xC0) {
-            EXPECT_EQ(toHex(command), "00c0000020");
-            return smoracle::cat(smoracle::slice(answer, 16, 32), fromHex("9000"));
-        }
-        EXPECT_EQ(command[0], 0x0C);
-        return smoracle::cat(smoracle::slice(answer, 0, 16), fromHex("6120"));
-    });
-    SmConnection c(model);
-    const Exchange e = exchange(c.card, 0xB0, 64);
-    ASSERT_EQ(e.status, SC_OK);
-    EXPECT_EQ(e.data, data);
-    EXPECT_EQ(c.card.GetLastSw(), 0x9000);
-    EXPECT_EQ(c.card.GetInnerSw(), 0x9000);
-    EXPECT_EQ(model.commands.size(), 2u);
-    EXPECT_EQ(c.card.reestablished, 0);
-}
-
-// 6988 marks the channel lost: one re-establishment, one repetition, and a
-// second 6988 goes to the caller.
-TEST(CardSecureMessaging, LostChannelReestablishedOnce)
-{
-    FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) { return fromHex("6988"); });
-    SmConnection c(model);
-    const Exchange e = exchange(c.card, 0xB0, 16);
-    EXPECT_EQ(e.status, SC_OK);
-    EXPECT_EQ(c.card.GetLastSw(), 0x6988);
-    EXPECT_EQ(c.card.reestablished, 1);
-    EXPECT_EQ(model.commands.size(), 2u);
-
-    // A failing re-establishment is returned before anything is sent.
-    c.card.result = SC_E_AUTH_FAILED;
-    EXPECT_EQ(exchange(c.card, 0xB0, 16).status, SC_E_AUTH_FAILED);
-    EXPECT_EQ(model.commands.size(), 2u);
-}
-
-// A forged MAC suspends secure messaging; a success that must come
-// protected and came plain is not a success either.
-TEST(CardSecureMessaging, UncheckedAnswersAreRefused)
-{
-    {
-        FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) {
-            Bytes a = protectedAnswer(ssc8(2), fromHex("0102"), "9000");
-            a[2] ^= 0x01;
-            return smoracle::cat(a, fromHex("9000"));
-        });
-        SmConnection c(model);
-        TraceCapture trace;
-        c.card.SetTraceFlags(SC_TRACE_SM);
-        EXPECT_EQ(exchange(c.card, 0xB0, 16).status, SC_E_SECURE_MESSAGING_CORRUPTED);
-        EXPECT_FALSE(c.card.GetSmCtx()->IsActive());
-        const std::string text = trace.text();
-        EXPECT_NE(text.find("SM active!! Failed to unprotect SM response, disabling Secure Messaging: "),
-                  std::string::npos)
-            << text;
-        // The SM flag alone shows commands in their plain form only.
-        EXPECT_NE(text.find("]--> SM active!! COMMAND SENT: "), std::string::npos) << text;
-        EXPECT_EQ(text.find("]--> COMMAND SENT: "), std::string::npos) << text;
-        // Suspended: the next command goes plain.
-        EXPECT_EQ(exchange(c.card, 0xB0, 64).status, SC_OK);
-        EXPECT_EQ(model.commands.back()[0], 0x00);
-    }
-    {
-        FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) { return fromHex("9000"); });
-        SmConnection c(model);
-        EXPECT_EQ(exchange(c.card, 0xB0, 16).status, SC_E_SECURE_MESSAGING_CORRUPTED);
-        EXPECT_FALSE(c.card.GetSmCtx()->IsActive());
-    }
-}
-
-// The protected form of a PIN command stays masked even where its new class
-// byte hides what it is (GlobalPlatform CLA 84, MAC only).
-TEST(CardSecureMessaging, ProtectedPinIsMaskedInTheTrace)
-{
-    FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) { return fromHex("9000"); });
-    SmConnection c(model);
-    auto gp = std::make_unique<SCSmCtx>(SC_SM_MODE_SCP02, 0);
-    const Bytes key = fromHex("404142434445464748494a4b4c4d4e4f");
-    const Bytes icv(8, 0);
-    ASSERT_EQ(gp->SetScp02Keys(SC_SM_LEVEL_CMAC, key.data(), key.data(), key.data(), icv.data(), nullptr), SC_OK);
-    c.card.SmCtx() = std::move(gp);
-    TraceCapture trace;
-    c.card.SetTraceFlags(SC_TRACE_APDU | SC_TRACE_SM);
-    const Bytes pin{0x31, 0x32, 0x33, 0x34};
-    EXPECT_EQ(c.card.ExchangeApdu(0x80, 0x20, 0x00, 0x81, pin.data(), 4, nullptr, nullptr), SC_OK);
-    ASSERT_EQ(model.commands.size(), 1u);
-    EXPECT_EQ(model.commands[0][0], 0x84);
-    const std::string text = trace.text();
-    EXPECT_NE(text.find("SM active!! COMMAND SENT: [len=  9], max expected=<null>]: 80 20 00 81 04 XX XX XX XX"),
-              std::string::npos)
-        << text;
-    EXPECT_NE(text.find("--> COMMAND SENT: [len= 18], max expected=256]: 84 20 00 81 0c XX XX XX XX XX XX XX XX"),
-              std::string::npos)
-        << text;
-    EXPECT_EQ(text.find("31 32 33 34"), std::string::npos) << text;
 }
 
 }  // namespace

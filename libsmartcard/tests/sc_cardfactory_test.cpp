@@ -151,29 +151,4 @@ TEST_F(CardFactory, MissingArgumentsAssert)
     }
 }
 
-// Reader connections: without a driver for the card only the generic
-// card serves it, and only when the caller allows it.
-TEST(CardFactoryConnect, GenericCardOnlyWhenAllowed)
-{
-    FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) { return Bytes{0x90, 0x00}; });
-    installCardFactory();
-    {
-        ModelReader reader(&model);
-        ASSERT_EQ(reader.Init(0), SC_OK);
-        EXPECT_EQ(reader.Connect(0), SC_E_CARD_UNSUPPORTED);
-        EXPECT_EQ(reader.GetCard(), nullptr);
-        EXPECT_TRUE(reader.IsConnected());
-    }
-    for (std::uint32_t flags : {SC_CONNECT_ALLOW_GENERIC, SC_CONNECT_GENERIC_CARD}) {
-        ModelReader reader(&model);
-        ASSERT_EQ(reader.Init(0), SC_OK);
-        ASSERT_EQ(reader.Connect(flags), SC_OK);
-        auto *card = dynamic_cast<SCCard *>(reader.GetCard());
-        ASSERT_NE(card, nullptr);
-        EXPECT_STREQ(card->GetCardName(), "Generic Card");
-        EXPECT_EQ(card->GetConnectedReader(), &reader);
-    }
-    setReaderCardCreators({});
-}
-
 }  // namespace

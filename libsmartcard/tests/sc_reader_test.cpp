@@ -1,3 +1,4 @@
+#include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_reader.h"
 #include "libsmartcard/sc_trace.h"
 #include "libsmartcard/tests/cardmodel/scripted_card.h"
@@ -150,6 +151,16 @@ public:
     }
     void OnTransactionEnd(int) override { ++m_log.transactionEnds; }
     std::uint32_t GetTraceFlags() const override { return m_log.traceFlags; }
+    void TraceCommand(std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2, const std::uint8_t *data,
+                      int lc, int expectedLength, const char *prefix) override
+    {
+        scTraceCommand("Recording", cla, ins, p1, p2, data, lc, expectedLength, prefix);
+    }
+    void TraceResponse(std::uint16_t sw, const std::uint8_t *data, int length, const char *prefix) override
+    {
+        scTraceResponse("Recording", sw, data, length, prefix);
+    }
+    void TraceError(ScStatus code, const char *prefix) override { scTraceError("Recording", code, prefix); }
 
 private:
     CardLog &m_log;
@@ -450,6 +461,33 @@ TEST(ReaderConnect, MismatchFallbacks)
     }
 }
 
+// Connecting runs the card factory with nothing set up beforehand: this
+// program names no factory function, the reader brings it in. Without a
+// driver for the card only the generic card serves it, and only when the
+// caller allows it; the reader stays connected without a card otherwise.
+TEST(ReaderConnect, CardFactoryAttachesTheCard)
+{
+    ScriptedCard card(kAtr, SCSIM_PROTOCOL_T0);
+    {
+        FakeReader reader(&card);
+        ASSERT_EQ(reader.Init(0), SC_OK);
+        EXPECT_EQ(reader.Connect(0), SC_E_CARD_UNSUPPORTED);
+        EXPECT_EQ(reader.GetCard(), nullptr);
+        EXPECT_TRUE(reader.IsConnected());
+    }
+    for (std::uint32_t flags : {SC_CONNECT_ALLOW_GENERIC, SC_CONNECT_GENERIC_CARD}) {
+        SCOPED_TRACE(flags);
+        FakeReader reader(&card);
+        ASSERT_EQ(reader.Init(0), SC_OK);
+        ASSERT_EQ(reader.Connect(flags), SC_OK);
+        auto *attached = dynamic_cast<SCCard *>(reader.GetCard());
+        ASSERT_NE(attached, nullptr);
+        EXPECT_STREQ(attached->GetCardName(), "Generic Card");
+        EXPECT_EQ(attached->GetConnectedReader(), &reader);
+        EXPECT_EQ(reader.GetConnectFlags() & SC_CONNECT_CARD_NOT_OWNED, 0u);
+    }
+}
+
 TEST_F(ReaderCardHooks, CardLifecycle)
 {
     ScriptedCard card(kAtr, SCSIM_PROTOCOL_T0);
@@ -520,33 +558,43 @@ TEST_F(ReaderCardHooks, TransactionDepth)
     EXPECT_EQ(reader.GetTransactionDepth(), 0);
 }
 
-// GET RESPONSE exchanges are traced with the card's APDU trace flag.
+// GET RESPONSE exchanges are traced through the card with its APDU or its
+// secure-messaging trace flag.
 TEST_F(ReaderCardHooks, GetResponseTrace)
 {
-    orvalis::test::TempDir dir;
-    ASSERT_EQ(setCardTraceFile(dir.file("trace.txt").c_str()), 0);
-    ScriptedCard card(kAtr, SCSIM_PROTOCOL_T0);
-    card.expect("00 B2 01 04 00", "61 06")
-        .expect("00 C0 00 00 04", "01 02 03 04 61 02")
-        .expect("00 C0 00 00 02", "05 06 90 00");
-    FakeReader reader(&card);
-    reader.SetLimits(255, 4, 0xFFFF, 0xFFFF);
-    ASSERT_EQ(reader.Init(0), SC_OK);
-    ASSERT_EQ(reader.Connect(0), SC_OK);
-    g_cardLog.traceFlags = SC_TRACE_APDU;
-    Bytes response(300);
-    std::uint32_t length = 300;
-    ASSERT_EQ(reader.TransmitApdu(0, 0xB2, 1, 4, nullptr, 0, response.data(), &length), SC_OK);
-    EXPECT_EQ(length, 6u);
-    stopCardTrace();
-    std::ifstream in(dir.file("trace.txt"));
-    const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(trace.find("COMMAND SENT (auto get response, GOT RESPONSE: 6106; WARN - reader does not support "
-                         "receiving 6 bytes, max is 4): "),
-              std::string::npos)
-        << trace;
-    EXPECT_NE(trace.find("COMMAND SENT (auto get response, GOT RESPONSE: 6102): "), std::string::npos);
-    EXPECT_NE(trace.find("COMMAND RESPONSE (auto get response): "), std::string::npos);
+    for (const std::uint32_t flags : {SC_TRACE_APDU, SC_TRACE_SM, SC_TRACE_CONNECTION}) {
+        SCOPED_TRACE(flags);
+        orvalis::test::TempDir dir;
+        ASSERT_EQ(setCardTraceFile(dir.file("trace.txt").c_str()), 0);
+        ScriptedCard card(kAtr, SCSIM_PROTOCOL_T0);
+        card.expect("00 B2 01 04 00", "61 06")
+            .expect("00 C0 00 00 04", "01 02 03 04 61 02")
+            .expect("00 C0 00 00 02", "05 06 90 00");
+        FakeReader reader(&card);
+        reader.SetLimits(255, 4, 0xFFFF, 0xFFFF);
+        ASSERT_EQ(reader.Init(0), SC_OK);
+        ASSERT_EQ(reader.Connect(0), SC_OK);
+        g_cardLog.traceFlags = flags;
+        Bytes response(300);
+        std::uint32_t length = 300;
+        ASSERT_EQ(reader.TransmitApdu(0, 0xB2, 1, 4, nullptr, 0, response.data(), &length), SC_OK);
+        EXPECT_EQ(length, 6u);
+        stopCardTrace();
+        std::ifstream in(dir.file("trace.txt"));
+        const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (flags == SC_TRACE_CONNECTION) {
+            EXPECT_EQ(trace.find("auto get response"), std::string::npos) << trace;
+            continue;
+        }
+        EXPECT_NE(trace.find("Card[Recording]--> COMMAND SENT (auto get response, GOT RESPONSE: 6106; WARN - reader "
+                             "does not support receiving 6 bytes, max is 4): "),
+                  std::string::npos)
+            << trace;
+        EXPECT_NE(trace.find("COMMAND SENT (auto get response, GOT RESPONSE: 6102): "), std::string::npos);
+        EXPECT_NE(trace.find("Card[Recording]<-- COMMAND RESPONSE (auto get response): [SW=9000,len=  4]: 05 06 90 00"),
+                  std::string::npos)
+            << trace;
+    }
 }
 
 TEST(ReaderWait, NoCardTimesOutAfterTwoReads)

@@ -37,6 +37,24 @@ TEST(SCSecretBytes, AssignReusesStorageOfTheSameLength)
     EXPECT_EQ(s.Data()[0], 0);
 }
 
+// Its own bytes as the source: a shorter length takes new storage, the
+// same length reuses it.
+TEST(SCSecretBytes, AssignFromItsOwnBytes)
+{
+    const std::uint8_t a[] = {1, 2, 3, 4, 5, 6};
+    SCSecretBytes s(a, 6);
+    ASSERT_TRUE(s.Assign(s.Data(), 4));
+    ASSERT_EQ(s.Length(), 4u);
+    ASSERT_TRUE(s.Assign(s.Data() + 1, 3));
+    ASSERT_EQ(s.Length(), 3u);
+    std::uint8_t *storage = s.Data();
+    ASSERT_TRUE(s.Assign(s.Data(), 3));
+    EXPECT_EQ(s.Data(), storage);
+    const std::uint8_t expected[] = {2, 3, 4, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(s.Data()[i], expected[i]) << i;
+}
+
 TEST(SCSecretBytes, ResizeKeepsAndZeroFills)
 {
     const std::uint8_t a[] = {1, 2};

@@ -119,6 +119,13 @@ TEST_F(RsaKeyTest, VerifiesRawSignatures) {
     EXPECT_EQ(key.verifyRaw(message.data(), int(message.size()), sig.data(), int(sig.size()) - 1), 3);
     message[200] ^= 1;
     EXPECT_EQ(key.verifyRaw(message.data(), int(message.size()), sig.data(), int(sig.size())), 1);
+    const std::uint8_t *noMessage = nullptr;
+    for (const std::uint8_t *data : {noMessage, static_cast<const std::uint8_t *>(message.data())}) {
+        const std::string text = asntest::assertionText([&] { key.verifyRaw(data, data ? 0 : 256, sig.data(), 256); });
+        EXPECT_EQ(text.rfind(asntest::assertionPrefix("msg != NULL && msgLen != 0", "radodevov/libx509/rsapukey.cpp"), 0),
+                  0u)
+            << text;
+    }
 }
 
 // PKCS#1 v1.5 encryption that OpenSSL decrypts; fresh padding each time.
