@@ -172,8 +172,8 @@ ScStatus scSetCosListFiles(SCCard &card, std::uint16_t *ids, int count)
     SCReader *reader = card.GetConnectedReader();
     if (reader == nullptr)
         return SC_E_CARD_NOT_CONNECTED;
-    if (ids != nullptr && count <= 0)
-        return 0;
+    if (ids != nullptr && count < 0)
+        return SC_E_BAD_PARAMS;
     std::uint32_t le = ids == nullptr || count >= 128 ? kListResponse : static_cast<std::uint32_t>(2 * count);
     le = std::min(le, reader->GetMaxResponseLength()) & ~1u;
     if (le == 0)

@@ -26,6 +26,7 @@ constexpr std::uint32_t kMaxResizedSize = 0x8000;
 constexpr std::uint32_t kMaxFileSize = 0xFFFF;
 constexpr int kSoPinTries = 10;
 constexpr std::uint32_t kSystemKeyUsage = 2;
+constexpr std::uint32_t kSystemKeyLength = 16;
 // The master-file profile types (0x80000010 to 0x8000001A) have this bit.
 constexpr std::uint32_t kMasterFileTypeBit = 0x10;
 constexpr std::uint8_t kNoShortFileId = 0xFF;
@@ -120,6 +121,11 @@ ScStatus SCCard_SetCOS441::InitializeCard(int type, const SCCardProfile *profile
                                           const std::uint8_t *soPin, SCPinCreation *soPinParams,
                                           const std::uint8_t *userPin, SCPinCreation *userPinParams)
 {
+    // A system key of another length is refused before anything is
+    // created, never left out.
+    const bool hasSystemKey = systemKey != nullptr && systemKeyLength != 0;
+    if (hasSystemKey && systemKeyLength != kSystemKeyLength)
+        return SC_E_INVALID_KEY_LENGTH;
     SCCardTransaction transaction(*this, true);
     ScStatus rv = SelectMasterFile(nullptr);
     if (rv == SC_OK)
@@ -131,12 +137,13 @@ ScStatus SCCard_SetCOS441::InitializeCard(int type, const SCCardProfile *profile
     std::uint32_t nameLength = sizeof kDefaultMasterFileName;
     if (mfName != nullptr) {
         name = mfName;
-        nameLength = mfNameLength == 0xFFFFFFFFu ? static_cast<std::uint32_t>(std::strlen(reinterpret_cast<const char *>(mfName)))
-                                                 : mfNameLength;
+        // A length of -1: up to the terminating zero.
+        nameLength = mfNameLength != 0xFFFFFFFFu
+                         ? mfNameLength
+                         : static_cast<std::uint32_t>(std::strlen(reinterpret_cast<const char *>(mfName)));
     }
     rv = CreateDirectory(kMasterSubdirectories, kMasterFile, name, nameLength, lifeCycle, type, profile, nullptr);
-    // A key of another length is refused, never left out.
-    if (rv == SC_OK && systemKey != nullptr && systemKeyLength != 0 && profile != nullptr)
+    if (rv == SC_OK && hasSystemKey && profile != nullptr)
         rv = WriteSymmetricKey(profile->GetSysKeyRef(), systemKey, systemKeyLength, kSystemKeyUsage);
     if (rv == SC_OK && profile != nullptr && profile->GetSoPinRef() != SC_PD_UNUSED && soPin != nullptr) {
         SCPinCreation defaults = scDefaultPinCreation();

@@ -324,7 +324,8 @@ ScStatus SCCard_SetCOS441::SetKeyEnvironment(std::uint8_t p2, std::uint8_t algor
     std::uint16_t length = 3;
     if (path != nullptr && pathLength > 0) {
         const std::uint16_t fid = path[pathLength - 1];
-        const std::uint8_t keyFile[] = {0x81, 0x02, static_cast<std::uint8_t>(fid >> 8), static_cast<std::uint8_t>(fid)};
+        const std::uint8_t keyFile[] = {0x81, 0x02, static_cast<std::uint8_t>(fid >> 8),
+                                        static_cast<std::uint8_t>(fid)};
         std::memcpy(data + length, keyFile, sizeof keyFile);
         length += sizeof keyFile;
     } else {

@@ -131,7 +131,8 @@ ScStatus SCFileHeader_SetCOS441::ApplyAccessTemplate(std::uint64_t accessTemplat
 
 ScStatus SCFileHeader_SetCOS441::ApplyElementaryTemplate(std::uint32_t accessTemplate, const SCCardProfile *profile)
 {
-    VIDID_ASSERT_TEXT((accessTemplate & kDirectoryTemplate) == 0, "Brak obsługi szablonów uprawnień do plików binarnych");
+    VIDID_ASSERT_TEXT((accessTemplate & kDirectoryTemplate) == 0,
+                      "Brak obsługi szablonów uprawnień do plików binarnych");
     RuleList rules;
     addNibbleRules(rules, accessTemplate, References(profile), AM_UPDATE);
     return SetSecurityAttributes(rules.Data(), rules.Length()) ? SC_OK : SC_E_NO_MEMORY;
@@ -268,11 +269,13 @@ ScStatus SCFileHeader_SetCOS441::ApplyKeyTemplate(std::uint32_t accessTemplate, 
 {
     if (accessTemplate & kDirectoryTemplate)
         return SC_E_UNKNOWN_AC_TEMPLATE;
-    VIDID_ASSERT_TEXT((SC_AC_EXEC_ALL & accessTemplate) == SC_AC_EXEC_CHV, "(SC_AC_EXEC_ALL & templ) == SC_AC_EXEC_CHV");
+    VIDID_ASSERT_TEXT((SC_AC_EXEC_ALL & accessTemplate) == SC_AC_EXEC_CHV,
+                      "(SC_AC_EXEC_ALL & templ) == SC_AC_EXEC_CHV");
     // The key's use goes to the user PIN: the one-time PIN never counts here.
     References refs(profile);
     refs.ot = SC_PD_UNUSED;
-    VIDID_ASSERT_TEXT(refs.HasUser() || refs.ot != SC_PD_UNUSED, "userPinRef != SC_PD_UNUSED || otPinRef != SC_PD_UNUSED");
+    VIDID_ASSERT_TEXT(refs.HasUser() || refs.ot != SC_PD_UNUSED,
+                      "userPinRef != SC_PD_UNUSED || otPinRef != SC_PD_UNUSED");
     RuleList rules;
     addNibbleRules(rules, accessTemplate, refs, AM_WRITE_KEY);
     if (variant & 0x2)

@@ -473,6 +473,7 @@ TEST_F(SetCos43, SecretsStayOutOfTheTrace)
     EXPECT_NE(log.find(" 00 8c 00 01 82 XX"), std::string::npos) << log;
     EXPECT_NE(log.find("(auto get response)"), std::string::npos) << log;
     for (const Bytes &secret : {Bytes{'1', '2', '3', '4'}, Bytes{'9', '7', '5', '3'},
-                                Bytes(sessionKey.begin(), sessionKey.begin() + 6), Bytes(raw.begin() + 2, raw.begin() + 8)})
+                                Bytes(sessionKey.begin(), sessionKey.begin() + 6),
+                                Bytes(raw.begin() + 2, raw.begin() + 8)})
         EXPECT_EQ(log.find(traced(secret)), std::string::npos) << toHex(secret);
 }

@@ -167,8 +167,10 @@ TEST_F(SetCos441, InitialisesAnEmptyCard)
               "82050a41001c0a" "8302ef05" "81020118" "8a0107"
               "8613" "8512da02da06" "8512da01da05" "8612da09da0d01");
     EXPECT_EQ(toHex(*model->secretKeyRecord(mf, kSysKey)), "01" + toHex(kSystemKey) + "31000000000000");
-    EXPECT_EQ(toHex(*model->pinRecord(mf, kSoPin)), "01" "3837363534333231" "2020202020202020" "0a0a" "00" "00" "00" "0000");
-    EXPECT_EQ(toHex(*model->pinRecord(mf, kUserPin)), "02" "3132333400000000" "2020202020202020" "0303" "00" "00" "00" "0000");
+    EXPECT_EQ(toHex(*model->pinRecord(mf, kSoPin)),
+              "01" "3837363534333231" "2020202020202020" "0a0a" "00" "00" "00" "0000");
+    EXPECT_EQ(toHex(*model->pinRecord(mf, kUserPin)),
+              "02" "3132333400000000" "2020202020202020" "0303" "00" "00" "00" "0000");
 
     // A second initialisation finds the master file and sends nothing else.
     const std::size_t before = model->commands().size();
@@ -190,7 +192,12 @@ TEST_F(SetCos441, InitialisationRefusesAWrongSystemKeyLength)
     EXPECT_EQ(driver->InitializeCard(static_cast<int>(kMasterType), &profile, SC_LIFE_CYCLE_ACTIVATED, text("ABC"),
                                      0xFFFFFFFF, kSystemKey.data(), 24, nullptr, nullptr, nullptr, nullptr),
               SC_E_INVALID_KEY_LENGTH);
-    EXPECT_FALSE(model->secretKeyRecord({0x3F00}, kSysKey).has_value());
+    EXPECT_FALSE(model->hasFile({0x3F00}));
+    EXPECT_TRUE(model->commands().empty());
+    // A name of -1 bytes runs to its terminating zero.
+    EXPECT_EQ(driver->InitializeCard(static_cast<int>(kMasterType), &profile, SC_LIFE_CYCLE_ACTIVATED, text("ABC"),
+                                     0xFFFFFFFF, nullptr, 0, nullptr, nullptr, nullptr, nullptr),
+              SC_OK);
     EXPECT_NE(toHex(model->fileControl({0x3F00})).find("8403414243"), std::string::npos);
 }
 
@@ -234,8 +241,8 @@ TEST_F(SetCos441, PinRecords)
         {"PIN longer than its maximum", 0x07, "123456789", nullptr, [](SCPinCreation &) {}, SC_E_BAD_PARAMS, nullptr},
         {"minimum above the card's maximum", 0x07, "1234", nullptr, [](SCPinCreation &p) { p.pin.minLength = 9; },
          SC_E_BAD_PARAMS, nullptr},
-        {"existing PIN, create only", kUserPin, "5678", nullptr, [](SCPinCreation &p) { p.pin.flags = SC_PIN_CREATE_ONLY; },
-         SC_E_PIN_ALREADY_INITIALIZED, nullptr},
+        {"existing PIN, create only", kUserPin, "5678", nullptr,
+         [](SCPinCreation &p) { p.pin.flags = SC_PIN_CREATE_ONLY; }, SC_E_PIN_ALREADY_INITIALIZED, nullptr},
         {"absent PIN, update only", 0x08, "5678", nullptr, [](SCPinCreation &p) { p.pin.flags = SC_PIN_UPDATE_ONLY; },
          SC_E_PIN_NOT_INITIALIZED, nullptr},
         {"existing PIN is updated", kUserPin, "5678", nullptr, [](SCPinCreation &) {}, SC_OK,

@@ -169,8 +169,9 @@ TEST(SetCos441Header, TemplatesBuildTheirRules)
         return Build([t](SCFileHeader_SetCOS441 &h, const SCCardProfile &p) { return h.ApplyIsfTemplate(t, &p); });
     };
     const auto keyFile = [](std::uint32_t t, int variant) {
-        return Build(
-            [t, variant](SCFileHeader_SetCOS441 &h, const SCCardProfile &p) { return h.ApplyKeyTemplate(t, &p, variant); });
+        return Build([t, variant](SCFileHeader_SetCOS441 &h, const SCCardProfile &p) {
+            return h.ApplyKeyTemplate(t, &p, variant);
+        });
     };
     struct Case {
         const char *name;

@@ -96,7 +96,8 @@ TEST_F(SetCosEndToEnd, InitialisedCardSignsAndDeciphersThroughPcscd)
                                    systemKey.data(), 16, text("11223344"), nullptr, text("2580"), nullptr),
               SC_OK);
     ASSERT_EQ(card->SelectMasterFile(nullptr), SC_OK);
-    ASSERT_EQ(card->CreateKeyFile(SC_FILE_TYPE_RSA_PRIVATE, 1024, 0x4B01, 0x41, &profile, kNoReference, nullptr), SC_OK);
+    ASSERT_EQ(card->CreateKeyFile(SC_FILE_TYPE_RSA_PRIVATE, 1024, 0x4B01, 0x41, &profile, kNoReference, nullptr),
+              SC_OK);
     SCByteBuffer modulus;
     ASSERT_EQ(card->GenerateKeyPair(1024, 0x4B01, 0, -1, 0, nullptr, &modulus, nullptr), SC_OK);
     ASSERT_EQ(card->SelectEf(0x4B01, nullptr), SC_OK);
@@ -147,7 +148,8 @@ TEST_F(SetCosEndToEnd, InitialisedCardSignsAndDeciphersThroughPcscd)
     EXPECT_NE(log.find("Virtual PCD 00 00"), std::string::npos);
     for (const Bytes &secret : {Bytes{'1', '1', '2', '2', '3', '3'}, Bytes{'2', '5', '8', '0'},
                                 Bytes(systemKey.begin(), systemKey.begin() + 6),
-                                Bytes(parts.p.begin(), parts.p.begin() + 6), Bytes(parts.q.begin(), parts.q.begin() + 6),
+                                Bytes(parts.p.begin(), parts.p.begin() + 6),
+                                Bytes(parts.q.begin(), parts.q.begin() + 6),
                                 Bytes(sessionKey.begin(), sessionKey.begin() + 6)})
         EXPECT_EQ(log.find(traced(secret)), std::string::npos) << orvalis::test::toHex(secret);
 }
