@@ -117,12 +117,12 @@ SCCard_SetCOS43::SCCard_SetCOS43(const char *name, std::uint32_t osVersion, std:
 {
 }
 
-ScStatus SCCard_SetCOS43::DetectSetCOS43Card(SCReader *reader, SCCard **pNewCard)
+ScStatus DetectSetCOS43Card(SCReader &reader, SCCard **pNewCard)
 {
-    VIDID_ASSERT(reader && pNewCard);
+    VIDID_ASSERT_TEXT(pNewCard != nullptr, "reader && pNewCard");
     std::uint8_t atr[kAtrBuffer];
     std::uint32_t length = sizeof atr;
-    const ScStatus rv = reader->GetAtr(atr, &length);
+    const ScStatus rv = reader.GetAtr(atr, &length);
     if (rv == SC_E_INSUFFICIENT_BUFFER)
         return SC_E_CARD_UNSUPPORTED;
     if (rv != SC_OK)

@@ -13,9 +13,6 @@ class SCCard_SetCOS43 : public SCCard {
 public:
     SCCard_SetCOS43(const char *name, std::uint32_t osVersion, std::uint32_t chipVersion);
 
-    // The card factory's entry: a new driver when the ATR is one of the table's.
-    static ScStatus DetectSetCOS43Card(SCReader *reader, SCCard **pNewCard);
-
     SCFileHeader *CreateFileHeader(bool fcp) override;
     const char *GetCardName() override;
     ScStatus GetOsVersion() override;
@@ -53,3 +50,7 @@ private:
     std::uint32_t m_osVersion;
     std::uint32_t m_chipVersion;
 };
+
+// The card factory's detection: a new driver when the ATR is one of the
+// table's; no command is sent.
+ScStatus DetectSetCOS43Card(SCReader &reader, SCCard **pNewCard);

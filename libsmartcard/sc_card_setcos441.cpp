@@ -103,12 +103,12 @@ constexpr unsigned kSerialInIssuerTag = 0x0C;
 
 SCCard_SetCOS441::SCCard_SetCOS441(int variant) : m_variant(variant) {}
 
-ScStatus SCCard_SetCOS441::DetectSetCos441Card(SCReader *reader, SCCard **pNewCard)
+ScStatus DetectSetCos441Card(SCReader &reader, SCCard **pNewCard)
 {
-    VIDID_ASSERT(reader && pNewCard);
+    VIDID_ASSERT_TEXT(pNewCard != nullptr, "reader && pNewCard");
     std::uint8_t atr[kAtrBuffer];
     std::uint32_t length = sizeof atr;
-    const ScStatus rv = reader->GetAtr(atr, &length);
+    const ScStatus rv = reader.GetAtr(atr, &length);
     if (rv == SC_E_INSUFFICIENT_BUFFER)
         return SC_E_CARD_UNSUPPORTED;
     if (rv != SC_OK)

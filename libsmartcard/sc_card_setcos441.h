@@ -14,9 +14,6 @@ class SCCard_SetCOS441 : public SCCard {
 public:
     explicit SCCard_SetCOS441(int variant);
 
-    // The card factory's entry: a new driver when the ATR is one of the table's.
-    static ScStatus DetectSetCos441Card(SCReader *reader, SCCard **pNewCard);
-
     SCFileHeader *CreateFileHeader(bool fcp) override;
     const char *GetCardName() override;
     ScStatus GetOsVersion() override;
@@ -114,6 +111,10 @@ private:
     std::int32_t m_freeMemory = -1;
     std::int32_t m_variant;
 };
+
+// The card factory's detection: a new driver when the ATR is one of the
+// table's; no command is sent.
+ScStatus DetectSetCos441Card(SCReader &reader, SCCard **pNewCard);
 
 // LIST FILES (80 AA) of the current directory: the number of ids read.
 ScStatus scSetCosListFiles(SCCard &card, std::uint16_t *ids, int count);

@@ -2,33 +2,24 @@
 #include "libsmartcard/sc_cardfactory.h"
 
 #include "libsmartcard/sc_card.h"
+#include "libsmartcard/sc_card_globalplatform.h"
 #include "libsmartcard/sc_card_setcos43.h"
 #include "libsmartcard/sc_card_setcos441.h"
 #include "libsmartcard/sc_reader.h"
 
 #include "libutils/src/vidid.h"
 
-#include <iterator>
+#include <array>
 #include <new>
 
 namespace {
 
 // The drivers in the order they are asked: SetCOS 4.4.1, SetCOS 4.3,
-// IAS-ECC, ClassIC, CosmopolIC, QVX, GlobalPlatform. A driver takes its place
-// here once it exists.
-ScStatus detectSetCos441(SCReader &reader, SCCard **card)
-{
-    return SCCard_SetCOS441::DetectSetCos441Card(&reader, card);
-}
-
-ScStatus detectSetCos43(SCReader &reader, SCCard **card)
-{
-    return SCCard_SetCOS43::DetectSetCOS43Card(&reader, card);
-}
-
-constexpr SCCardDriver kDrivers[] = {
-    {"SetCOS 4.4.1", detectSetCos441},
-    {"SetCOS 4.3", detectSetCos43},
+// IAS-ECC, ClassIC, CosmopolIC, QVX, GlobalPlatform.
+constexpr std::array kDrivers{
+    SCCardDriver{"SetCOS 4.4.1", DetectSetCos441Card},
+    SCCardDriver{"SetCOS 4.3", DetectSetCOS43Card},
+    SCCardDriver{"GlobalPlatform", DetectGlobalPlatformCard},
 };
 
 bool declines(ScStatus rv)
@@ -72,7 +63,7 @@ ScStatus createCardWithDrivers(SCReader *reader, SCCard **pNewCard, bool allowGe
 
 ScStatus createCardForReader(SCReader *reader, SCCard **pNewCard, bool allowGeneric)
 {
-    return createCardWithDrivers(reader, pNewCard, allowGeneric, kDrivers, std::size(kDrivers));
+    return createCardWithDrivers(reader, pNewCard, allowGeneric, kDrivers.data(), kDrivers.size());
 }
 
 ScStatus createConnectionCard(SCReader &reader, SCReaderCard **card, bool allowGeneric)

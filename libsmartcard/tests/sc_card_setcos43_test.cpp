@@ -118,7 +118,11 @@ TEST(SetCosAtrs, FactoryPicksTheDriverOfEachAtr)
         EXPECT_STREQ(connection.card->GetCardName(), c.card);
         EXPECT_EQ(static_cast<std::uint32_t>(connection.card->GetOsVersion()), c.osVersion);
         EXPECT_EQ(static_cast<std::uint32_t>(connection.card->GetChipVersion()), c.chipVersion);
-        EXPECT_TRUE(card.failures().empty()) << card.failures().front();
+        // A SetCOS card is known by its ATR alone; other cards go on to the
+        // drivers that ask the card.
+        if (std::strncmp(c.card, "SetCOS", 6) == 0) {
+            EXPECT_TRUE(card.failures().empty()) << card.failures().front();
+        }
     }
 }
 
