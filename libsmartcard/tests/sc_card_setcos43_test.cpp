@@ -113,7 +113,7 @@ TEST(SetCosAtrs, FactoryPicksTheDriverOfEachAtr)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedCard card(c.atr, SCSIM_PROTOCOL_T0);
-        Connection connection(card);
+        Connection connection(card, SC_CONNECT_ALLOW_GENERIC, cardtest::Drivers::Factory);
         ASSERT_NE(connection.card, nullptr);
         EXPECT_STREQ(connection.card->GetCardName(), c.card);
         EXPECT_EQ(static_cast<std::uint32_t>(connection.card->GetOsVersion()), c.osVersion);
@@ -142,7 +142,7 @@ TEST(SetCosAtrs, CapabilityRecords)
     };
     for (const Case &c : cases) {
         ScriptedCard card(c.atr, SCSIM_PROTOCOL_T0);
-        Connection connection(card);
+        Connection connection(card, SC_CONNECT_ALLOW_GENERIC, cardtest::Drivers::Factory);
         ASSERT_NE(connection.card, nullptr);
         SCCardInfo info;
         std::memset(&info, 0xEE, sizeof info);
@@ -177,7 +177,7 @@ protected:
     SCCard_SetCOS43 &driver()
     {
         if (!connection) {
-            connection = std::make_unique<Connection>(card);
+            connection = std::make_unique<Connection>(card, SC_CONNECT_ALLOW_GENERIC, cardtest::Drivers::Factory);
             EXPECT_NE(dynamic_cast<SCCard_SetCOS43 *>(connection->card), nullptr);
         }
         return *dynamic_cast<SCCard_SetCOS43 *>(connection->card);
@@ -327,7 +327,7 @@ protected:
         model->addKeyFile(0x4B01, std::make_unique<RsaPeer>(RsaPeer::generate(1024)));
         model->addTransparentFile(0x5031, Bytes(40, 0x11));
         model->addPin(0x01, Bytes{'1', '2', '3', '4'}, Bytes{'8', '7', '6', '5', '4', '3', '2', '1'}, 3);
-        connection = std::make_unique<Connection>(*model);
+        connection = std::make_unique<Connection>(*model, SC_CONNECT_ALLOW_GENERIC, cardtest::Drivers::Factory);
         driver = dynamic_cast<SCCard_SetCOS43 *>(connection->card);
         ASSERT_NE(driver, nullptr);
     }

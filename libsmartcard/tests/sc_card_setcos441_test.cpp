@@ -90,7 +90,7 @@ protected:
     void connect(int row = 1, unsigned long protocol = SCSIM_PROTOCOL_T0)
     {
         model = std::make_unique<SetCos441Card>(row, protocol);
-        connection = std::make_unique<Connection>(*model);
+        connection = std::make_unique<Connection>(*model, SC_CONNECT_ALLOW_GENERIC, cardtest::Drivers::Factory);
         ASSERT_NE(connection->card, nullptr);
         driver = dynamic_cast<SCCard_SetCOS441 *>(connection->card);
         ASSERT_NE(driver, nullptr) << connection->card->GetCardName();
@@ -582,7 +582,7 @@ protected:
     SCCard_SetCOS441 &driver()
     {
         if (!connection) {
-            connection = std::make_unique<Connection>(card);
+            connection = std::make_unique<Connection>(card, SC_CONNECT_ALLOW_GENERIC, cardtest::Drivers::Factory);
             EXPECT_NE(dynamic_cast<SCCard_SetCOS441 *>(connection->card), nullptr);
         }
         return *dynamic_cast<SCCard_SetCOS441 *>(connection->card);
