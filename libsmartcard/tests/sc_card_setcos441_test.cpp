@@ -746,6 +746,10 @@ TEST_F(SetCos441, TransparentFilesInBlocks)
     EXPECT_EQ(driver->CreateBinaryFile(free + 1, 0x5031, SC_LIFE_CYCLE_ACTIVATED, 0x0031, &profile, nullptr),
               SC_E_NO_SPACE_ON_CARD);
     EXPECT_EQ(model->commands().size(), before);
+    // A size the header's 16-bit field cannot hold is not cut to one it can.
+    EXPECT_EQ(driver->CreateBinaryFile(0x10020, 0x5031, SC_LIFE_CYCLE_ACTIVATED, 0x0031, &profile, nullptr),
+              SC_E_NO_SPACE_ON_CARD);
+    EXPECT_EQ(model->commands().size(), before);
     SCFileHeader *header = nullptr;
     ASSERT_EQ(driver->CreateBinaryFile(300, 0x5031, SC_LIFE_CYCLE_ACTIVATED, 0x0031, &profile, &header), SC_OK);
     ASSERT_NE(header, nullptr);
