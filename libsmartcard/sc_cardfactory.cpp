@@ -2,6 +2,7 @@
 #include "libsmartcard/sc_cardfactory.h"
 
 #include "libsmartcard/sc_card.h"
+#include "libsmartcard/sc_card_classic.h"
 #include "libsmartcard/sc_card_globalplatform.h"
 #include "libsmartcard/sc_card_setcos43.h"
 #include "libsmartcard/sc_card_setcos441.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr std::array kDrivers{
     SCCardDriver{"SetCOS 4.4.1", DetectSetCos441Card},
     SCCardDriver{"SetCOS 4.3", DetectSetCOS43Card},
+    SCCardDriver{"ClassIC", DetectClassIcCard},
     SCCardDriver{"GlobalPlatform", DetectGlobalPlatformCard},
 };
 
