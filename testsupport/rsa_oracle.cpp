@@ -8,7 +8,6 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
-#include <openssl/pem.h>
 #include <openssl/rsa.h>
 
 namespace orvalis::test {
@@ -47,9 +46,6 @@ void applyPadding(EVP_PKEY_CTX *ctx, const RsaPadding &p, bool signature) {
         check(EVP_PKEY_CTX_set_rsa_pss_saltlen(ctx, p.pssSaltLength), "set salt length");
         check(EVP_PKEY_CTX_set_rsa_mgf1_md_name(ctx, p.mgf1Md, nullptr), "set mgf1 md");
         break;
-    case RsaPadding::none:
-        check(EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_NO_PADDING), "set padding");
-        return;
     case RsaPadding::oaep:
         check(EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_OAEP_PADDING), "set padding");
         check(EVP_PKEY_CTX_set_rsa_oaep_md_name(ctx, p.md, nullptr), "set oaep md");
@@ -96,61 +92,6 @@ RsaPeer RsaPeer::generate(unsigned int bits) {
     return RsaPeer(key);
 }
 
-RsaPeer RsaPeer::generate(unsigned int bits, const Bytes &publicExponent) {
-    Ctx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
-    if (!ctx) fail("EVP_PKEY_CTX_new_from_name");
-    check(EVP_PKEY_keygen_init(ctx.get()), "EVP_PKEY_keygen_init");
-    check(EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), static_cast<int>(bits)), "set bits");
-    BIGNUM *e = BN_bin2bn(publicExponent.data(), static_cast<int>(publicExponent.size()), nullptr);
-    if (e == nullptr) fail("BN_bin2bn");
-    const int rc = EVP_PKEY_CTX_set1_rsa_keygen_pubexp(ctx.get(), e);
-    BN_free(e);
-    check(rc, "set public exponent");
-    EVP_PKEY *key = nullptr;
-    check(EVP_PKEY_generate(ctx.get(), &key), "EVP_PKEY_generate");
-    return RsaPeer(key);
-}
-
-RsaPeer RsaPeer::fromPrimes(const Bytes &p, const Bytes &q, const Bytes &e) {
-    struct BnFree {
-        void operator()(BIGNUM *b) const { BN_clear_free(b); }
-    };
-    using Bn = std::unique_ptr<BIGNUM, BnFree>;
-    const auto bin = [](const Bytes &b) { return Bn(BN_bin2bn(b.data(), static_cast<int>(b.size()), nullptr)); };
-    std::unique_ptr<BN_CTX, void (*)(BN_CTX *)> bnCtx(BN_CTX_new(), BN_CTX_free);
-    Bn bp = bin(p), bq = bin(q), be = bin(e), n(BN_new()), d(BN_new()), dp(BN_new()), dq(BN_new()),
-       qinv(BN_new()), p1(BN_new()), q1(BN_new()), phi(BN_new());
-    if (!bnCtx || !bp || !bq || !be || !n || !d || !dp || !dq || !qinv || !p1 || !q1 || !phi) fail("BN_new");
-    check(BN_mul(n.get(), bp.get(), bq.get(), bnCtx.get()), "BN_mul");
-    check(BN_sub(p1.get(), bp.get(), BN_value_one()), "BN_sub");
-    check(BN_sub(q1.get(), bq.get(), BN_value_one()), "BN_sub");
-    check(BN_mul(phi.get(), p1.get(), q1.get(), bnCtx.get()), "BN_mul");
-    if (BN_mod_inverse(d.get(), be.get(), phi.get(), bnCtx.get()) == nullptr) fail("BN_mod_inverse");
-    check(BN_mod(dp.get(), d.get(), p1.get(), bnCtx.get()), "BN_mod");
-    check(BN_mod(dq.get(), d.get(), q1.get(), bnCtx.get()), "BN_mod");
-    if (BN_mod_inverse(qinv.get(), bq.get(), bp.get(), bnCtx.get()) == nullptr) fail("BN_mod_inverse");
-    OSSL_PARAM_BLD *bld = OSSL_PARAM_BLD_new();
-    OSSL_PARAM *params = nullptr;
-    if (bld != nullptr && OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_RSA_N, n.get()) &&
-        OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_RSA_E, be.get()) &&
-        OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_RSA_D, d.get()) &&
-        OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_RSA_FACTOR1, bp.get()) &&
-        OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_RSA_FACTOR2, bq.get()) &&
-        OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_RSA_EXPONENT1, dp.get()) &&
-        OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_RSA_EXPONENT2, dq.get()) &&
-        OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_RSA_COEFFICIENT1, qinv.get()))
-        params = OSSL_PARAM_BLD_to_param(bld);
-    OSSL_PARAM_BLD_free(bld);
-    if (params == nullptr) fail("OSSL_PARAM_BLD");
-    Ctx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
-    EVP_PKEY *key = nullptr;
-    const bool ok = ctx && EVP_PKEY_fromdata_init(ctx.get()) > 0 &&
-                    EVP_PKEY_fromdata(ctx.get(), &key, EVP_PKEY_KEYPAIR, params) > 0;
-    OSSL_PARAM_free(params);
-    if (!ok) fail("EVP_PKEY_fromdata");
-    return RsaPeer(key);
-}
-
 RsaPeer RsaPeer::fromPublic(const Bytes &n, const Bytes &e) {
     OSSL_PARAM_BLD *bld = OSSL_PARAM_BLD_new();
     BIGNUM *bn = BN_bin2bn(n.data(), static_cast<int>(n.size()), nullptr);
@@ -178,26 +119,6 @@ RsaKeyParts RsaPeer::parts() const {
                        bnParam(k, OSSL_PKEY_PARAM_RSA_D),         bnParam(k, OSSL_PKEY_PARAM_RSA_FACTOR1),
                        bnParam(k, OSSL_PKEY_PARAM_RSA_FACTOR2),   bnParam(k, OSSL_PKEY_PARAM_RSA_EXPONENT1),
                        bnParam(k, OSSL_PKEY_PARAM_RSA_EXPONENT2), bnParam(k, OSSL_PKEY_PARAM_RSA_COEFFICIENT1)};
-}
-
-std::optional<Bytes> RsaPeer::rawPrivate(const Bytes &block) const {
-    RsaPadding raw;
-    raw.kind = RsaPadding::none;
-    return decrypt(block, raw);
-}
-
-std::string RsaPeer::publicPem() const {
-    BIO *bio = BIO_new(BIO_s_mem());
-    if (bio == nullptr) fail("BIO_new");
-    if (PEM_write_bio_PUBKEY(bio, static_cast<EVP_PKEY *>(key_.get())) <= 0) {
-        BIO_free(bio);
-        fail("PEM_write_bio_PUBKEY");
-    }
-    char *text = nullptr;
-    const long length = BIO_get_mem_data(bio, &text);
-    std::string pem(text, static_cast<std::size_t>(length));
-    BIO_free(bio);
-    return pem;
 }
 
 Bytes RsaPeer::sign(const Bytes &digest, const RsaPadding &padding) const {

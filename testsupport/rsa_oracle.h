@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "testsupport/hex.h"
 
@@ -18,10 +17,9 @@ struct RsaKeyParts {
     Bytes n, e, d, p, q, dp, dq, qinv;
 };
 
-// Digest and MGF1 digests by EVP name ("SHA256", "SHA1", ...). `none`: the
-// raw operation on a block of the modulus length.
+// Digest and MGF1 digests by EVP name ("SHA256", "SHA1", ...).
 struct RsaPadding {
-    enum Kind { pkcs1, pss, oaep, none } kind = pkcs1;
+    enum Kind { pkcs1, pss, oaep } kind = pkcs1;
     const char *md = "SHA256";
     const char *mgf1Md = "SHA256";
     int pssSaltLength = 32;
@@ -32,10 +30,6 @@ class RsaPeer {
 public:
     // A new key of `bits` bits with public exponent 65537.
     static RsaPeer generate(unsigned int bits);
-    // A new key with the given public exponent (big-endian).
-    static RsaPeer generate(unsigned int bits, const Bytes &publicExponent);
-    // The key of two primes and a public exponent.
-    static RsaPeer fromPrimes(const Bytes &p, const Bytes &q, const Bytes &e);
     // A public key (n, e); the private operations then throw.
     static RsaPeer fromPublic(const Bytes &n, const Bytes &e);
 
@@ -44,16 +38,11 @@ public:
     ~RsaPeer();
 
     RsaKeyParts parts() const;
-    // The public key as a PEM SubjectPublicKeyInfo.
-    std::string publicPem() const;
 
     Bytes sign(const Bytes &digest, const RsaPadding &padding) const;
     bool verify(const Bytes &digest, const Bytes &signature, const RsaPadding &padding) const;
     Bytes encrypt(const Bytes &message, const RsaPadding &padding) const;
     std::optional<Bytes> decrypt(const Bytes &cipherText, const RsaPadding &padding) const;
-    // The private-key operation on a block of the modulus length (a card's
-    // raw RSA); std::nullopt when the block is not below the modulus.
-    std::optional<Bytes> rawPrivate(const Bytes &block) const;
 
     // The EVP_PKEY (for benchmarks).
     void *pkey() const { return key_.get(); }

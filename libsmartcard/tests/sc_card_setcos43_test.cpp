@@ -6,6 +6,7 @@
 #include "libsmartcard/sc_filehdr.h"
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/tests/card_test_reader.h"
+#include "libsmartcard/tests/cardmodel/card_rsa.h"
 #include "libsmartcard/tests/cardmodel/scripted_card.h"
 #include "libsmartcard/tests/cardmodel/setcos43_card.h"
 #include "libsmartcard/tests/cardmodel/setcos441_card.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using cardtest::Connection;
@@ -324,7 +326,7 @@ protected:
     void SetUp() override
     {
         model = std::make_unique<SetCos43Card>();
-        model->addKeyFile(0x4B01, std::make_unique<RsaPeer>(RsaPeer::generate(1024)));
+        model->addKeyFile(0x4B01, orvalis::test::cardRsaGenerate(1024));
         model->addTransparentFile(0x5031, Bytes(40, 0x11));
         model->addPin(0x01, Bytes{'1', '2', '3', '4'}, Bytes{'8', '7', '6', '5', '4', '3', '2', '1'}, 3);
         connection = std::make_unique<Connection>(*model, SC_CONNECT_ALLOW_GENERIC, cardtest::Drivers::Factory);
@@ -332,7 +334,8 @@ protected:
         ASSERT_NE(driver, nullptr);
     }
 
-    RsaPeer publicKey()
+    // The key's modulus and exponent as the driver reads them.
+    std::pair<Bytes, Bytes> publicParts()
     {
         EXPECT_EQ(driver->SelectEf(0x4B01, nullptr), SC_OK);
         Bytes modulus(256), exponent(16);
@@ -341,6 +344,12 @@ protected:
                   SC_OK);
         modulus.resize(modulusLength);
         exponent.resize(exponentLength);
+        return {modulus, exponent};
+    }
+
+    RsaPeer publicKey()
+    {
+        const auto [modulus, exponent] = publicParts();
         return RsaPeer::fromPublic(modulus, exponent);
     }
 
@@ -354,7 +363,9 @@ protected:
 TEST_F(SetCos43, SignaturesVerifyWithOpenSsl)
 {
     orvalis::test::TempDir dir;
-    orvalis::test::writeFile(dir.file("key.pem"), publicKey().publicPem());
+    const auto [modulus, exponent] = publicParts();
+    EXPECT_EQ(modulus, model->key(0x4B01)->n);
+    orvalis::test::writeFile(dir.file("key.pem"), orvalis::test::cardRsaPublicPem(modulus, exponent));
     const std::uint16_t path[] = {0x4B01};
     const Bytes hash = orvalis::test::digest("SHA256", Bytes{'d', 'o', 'c'});
     Bytes signature(128);

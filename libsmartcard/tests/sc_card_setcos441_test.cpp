@@ -9,6 +9,7 @@
 #include "libsmartcard/sc_profile.h"
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/tests/card_test_reader.h"
+#include "libsmartcard/tests/cardmodel/card_rsa.h"
 #include "libsmartcard/tests/cardmodel/scripted_card.h"
 #include "libsmartcard/tests/cardmodel/setcos441_card.h"
 
@@ -342,7 +343,7 @@ TEST_F(SetCos441, GeneratedKeysSignAndDecipherAsOpenSslExpects)
     SCByteBuffer modulus, exponent;
     ASSERT_EQ(driver->GenerateKeyPair(1024, kKeyFile, 0, -1, 0, nullptr, &modulus, &exponent), SC_OK);
     ASSERT_NE(model->key({0x3F00, kKeyFile}), nullptr);
-    EXPECT_EQ(Bytes(modulus.Data(), modulus.Data() + modulus.Size()), model->key({0x3F00, kKeyFile})->parts().n);
+    EXPECT_EQ(Bytes(modulus.Data(), modulus.Data() + modulus.Size()), model->key({0x3F00, kKeyFile})->n);
     EXPECT_EQ(toHex(exponent.Data(), exponent.Size()), "010001");
     EXPECT_EQ(driver->GenerateKeyPair(1024, kKeyFile, 0, -1, 0, nullptr, nullptr, nullptr),
               SC_E_KEY_ALREADY_INITIALIZED);
@@ -351,7 +352,8 @@ TEST_F(SetCos441, GeneratedKeysSignAndDecipherAsOpenSslExpects)
 
     TempDir dir;
     const auto pem = dir.file("key.pem");
-    orvalis::test::writeFile(pem, publicKey().publicPem());
+    const auto [modulusRead, exponentRead] = publicParts();
+    orvalis::test::writeFile(pem, orvalis::test::cardRsaPublicPem(modulusRead, exponentRead));
     ASSERT_EQ(driver->VerifyPin(kUserPin, text(kUserPinText), -1), SC_OK);
     const std::uint16_t path[] = {0x3F00, kKeyFile};
     const Bytes message = bytesOf("the document to sign");
@@ -448,7 +450,7 @@ TEST_F(SetCos441, ImportedKeysSignAsOpenSslExpects)
     EXPECT_EQ(driver->ImportPrivateKey(key, 0x4B02, -1, kKeyAccess, &profile, -1, -1), SC_E_KEY_ALREADY_INITIALIZED);
 
     TempDir dir;
-    orvalis::test::writeFile(dir.file("key.pem"), peer.publicPem());
+    orvalis::test::writeFile(dir.file("key.pem"), orvalis::test::cardRsaPublicPem(parts.n, parts.e));
     ASSERT_EQ(driver->VerifyPin(kUserPin, text(kUserPinText), -1), SC_OK);
     const Bytes hash = orvalis::test::digest("SHA256", bytesOf("imported"));
     const std::uint16_t path[] = {0x3F00, 0x4B02};

@@ -9,6 +9,7 @@
 #include "libsmartcard/sc_profile.h"
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/sc_trace.h"
+#include "libsmartcard/tests/cardmodel/card_rsa.h"
 #include "libsmartcard/tests/cardmodel/scripted_card.h"
 #include "libsmartcard/tests/cardmodel/setcos43_card.h"
 #include "libsmartcard/tests/cardmodel/setcos441_card.h"
@@ -101,9 +102,8 @@ TEST_F(SetCosEndToEnd, InitialisedCardSignsAndDeciphersThroughPcscd)
     SCByteBuffer modulus;
     ASSERT_EQ(card->GenerateKeyPair(1024, 0x4B01, 0, -1, 0, nullptr, &modulus, nullptr), SC_OK);
     ASSERT_EQ(card->SelectEf(0x4B01, nullptr), SC_OK);
-    const auto [n, e] = readPublicKey(*card);
-    EXPECT_EQ(n, Bytes(modulus.Data(), modulus.Data() + modulus.Size()));
-    const RsaPeer generated = RsaPeer::fromPublic(n, e);
+    const auto generated = readPublicKey(*card);
+    EXPECT_EQ(generated.first, Bytes(modulus.Data(), modulus.Data() + modulus.Size()));
 
     const RsaPeer importedPeer = RsaPeer::generate(1024);
     const orvalis::test::RsaKeyParts parts = importedPeer.parts();
@@ -119,10 +119,12 @@ TEST_F(SetCosEndToEnd, InitialisedCardSignsAndDeciphersThroughPcscd)
 
     ASSERT_EQ(card->VerifyPin(0x02, text("2580"), -1), SC_OK);
     const Bytes hash = orvalis::test::digest("SHA256", Bytes{'p', 'c', 's', 'c'});
-    for (const auto &[fid, peer] : {std::pair<std::uint16_t, const RsaPeer *>{0x4B01, &generated},
-                                    std::pair<std::uint16_t, const RsaPeer *>{0x4B02, &importedPeer}}) {
+    const std::pair<Bytes, Bytes> imported{parts.n, parts.e};
+    for (const auto &[fid, publicKey] : {std::pair{std::uint16_t{0x4B01}, generated},
+                                         std::pair{std::uint16_t{0x4B02}, imported}}) {
         SCOPED_TRACE(fid);
-        orvalis::test::writeFile(dir.file("key.pem"), peer->publicPem());
+        orvalis::test::writeFile(dir.file("key.pem"),
+                                 orvalis::test::cardRsaPublicPem(publicKey.first, publicKey.second));
         const std::uint16_t path[] = {0x3F00, fid};
         Bytes signature(128);
         std::uint32_t length = 128;
@@ -158,8 +160,8 @@ TEST_F(SetCosEndToEnd, SetCos43SignsAndDeciphersThroughPcscd)
 {
     SetCos43Card model(SetCos43Card::atr431(0x16));
     const RsaPeer peer = RsaPeer::generate(1024);
-    model.addKeyFile(0x4B01, std::make_unique<RsaPeer>(RsaPeer::fromPrimes(peer.parts().p, peer.parts().q,
-                                                                           peer.parts().e)));
+    const orvalis::test::RsaKeyParts parts = peer.parts();
+    model.addKeyFile(0x4B01, orvalis::test::cardRsaFromPrimes(parts.p, parts.q, parts.e));
     model.addPin(0x01, Bytes{'4', '7', '1', '1'}, Bytes{'0', '8', '1', '5', '0', '8', '1', '5'}, 3);
     auto c = connectCard(model, 1);
     ASSERT_EQ(c.status, SC_OK);
@@ -170,10 +172,10 @@ TEST_F(SetCosEndToEnd, SetCos43SignsAndDeciphersThroughPcscd)
     EXPECT_EQ(card->VerifyPin(0x01, nullptr, 0), 3);
     ASSERT_EQ(card->VerifyPin(0x01, text("4711"), -1), SC_OK);
     ASSERT_EQ(card->SelectEf(0x4B01, nullptr), SC_OK);
-    EXPECT_EQ(readPublicKey(*card).first, peer.parts().n);
+    EXPECT_EQ(readPublicKey(*card).first, parts.n);
 
     TempDir dir;
-    orvalis::test::writeFile(dir.file("key.pem"), peer.publicPem());
+    orvalis::test::writeFile(dir.file("key.pem"), orvalis::test::cardRsaPublicPem(parts.n, parts.e));
     const std::uint16_t path[] = {0x4B01};
     const Bytes hash = orvalis::test::digest("SHA1", Bytes{'4', '.', '3'});
     Bytes signature(128);

@@ -1,5 +1,7 @@
 #include "libsmartcard/tests/cardmodel/setcos43_card.h"
 
+#include "libsmartcard/tests/cardmodel/card_rsa.h"
+
 #include <algorithm>
 
 namespace orvalis::test {
@@ -90,7 +92,7 @@ void SetCos43Card::addTransparentFile(std::uint16_t fid, Bytes content)
     m_files[fid] = std::move(file);
 }
 
-void SetCos43Card::addKeyFile(std::uint16_t fid, std::unique_ptr<RsaPeer> key)
+void SetCos43Card::addKeyFile(std::uint16_t fid, std::optional<RsaKeyParts> key)
 {
     File file;
     file.descriptor = kKeyFile;
@@ -105,6 +107,12 @@ void SetCos43Card::addPin(std::uint8_t reference, const Bytes &pin, const Bytes 
     entry.puk = padded(puk);
     entry.maxTries = entry.tries = entry.unblockTries = tries;
     m_pins[reference] = entry;
+}
+
+const RsaKeyParts *SetCos43Card::key(std::uint16_t fid) const
+{
+    const auto file = m_files.find(fid);
+    return file != m_files.end() && file->second.key ? &*file->second.key : nullptr;
 }
 
 int SetCos43Card::triesLeft(std::uint8_t reference) const
@@ -131,7 +139,7 @@ Bytes SetCos43Card::fci(std::uint16_t fid) const
     if (fid != kMasterFile) {
         const File &file = m_files.at(fid);
         descriptor = file.descriptor;
-        size = file.key ? (bitLength(file.key->parts().n) + 7) / 8 : file.data.size();
+        size = file.key ? (bitLength(file.key->n) + 7) / 8 : file.data.size();
     }
     return {0x6F, 0x10, 0x82, 0x01, descriptor, 0x83, 0x02, static_cast<std::uint8_t>(fid >> 8),
             static_cast<std::uint8_t>(fid), 0x80, 0x02, static_cast<std::uint8_t>(size >> 8),
@@ -224,7 +232,7 @@ ApduCard::Reply SetCos43Card::rsa(const Command &c)
     const File &file = m_files.at(static_cast<std::uint16_t>(m_current));
     if (!file.key)
         return fail(0x9853);
-    const RsaKeyParts parts = file.key->parts();
+    const RsaKeyParts &parts = *file.key;
     if (c.p1 == 0x01) {
         if (c.p2 == 0x00) {
             const unsigned bits = bitLength(parts.n);
@@ -246,8 +254,8 @@ ApduCard::Reply SetCos43Card::rsa(const Command &c)
         return fail(0x9854);
     if (std::none_of(m_pins.begin(), m_pins.end(), [](const auto &p) { return p.second.verified; }))
         return fail(0x6982);
-    const auto result = file.key->rawPrivate(block);
-    return result ? ok(formatted(*result)) : fail(0x9851);
+    const Bytes result = cardRsaPrivate(parts, block);
+    return !result.empty() ? ok(formatted(result)) : fail(0x9851);
 }
 
 ApduCard::Reply SetCos43Card::Process(const Command &c)

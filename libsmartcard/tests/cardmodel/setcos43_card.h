@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
+#include <optional>
 #include <vector>
 
 namespace orvalis::test {
@@ -28,11 +28,13 @@ public:
 
     void addTransparentFile(std::uint16_t fid, Bytes content);
     // A key file with a key, or an empty one.
-    void addKeyFile(std::uint16_t fid, std::unique_ptr<RsaPeer> key);
+    void addKeyFile(std::uint16_t fid, std::optional<RsaKeyParts> key);
     // PIN and unblocking PIN as the card keeps them: eight bytes, zero-padded.
     void addPin(std::uint8_t reference, const Bytes &pin, const Bytes &puk, int tries);
 
     int triesLeft(std::uint8_t reference) const;
+    // The key of a key file (null while empty).
+    const RsaKeyParts *key(std::uint16_t fid) const;
     Bytes pinValue(std::uint8_t reference) const;
 
     Bytes Atr() const override { return m_atr; }
@@ -45,7 +47,7 @@ private:
     struct File {
         std::uint8_t descriptor = 0;
         Bytes data;
-        std::unique_ptr<RsaPeer> key;
+        std::optional<RsaKeyParts> key;
     };
     struct Pin {
         Bytes value;

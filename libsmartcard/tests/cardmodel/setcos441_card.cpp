@@ -1,5 +1,7 @@
 #include "libsmartcard/tests/cardmodel/setcos441_card.h"
 
+#include "libsmartcard/tests/cardmodel/card_rsa.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -135,9 +137,15 @@ bool pinMatches(const Bytes &presented, const std::uint8_t *stored)
     return !presented.empty() && presented.size() == length && std::equal(presented.begin(), presented.end(), stored);
 }
 
-std::size_t modulusLength(const RsaPeer &key)
+std::size_t modulusLength(const RsaKeyParts &key)
 {
-    return (bitLength(key.parts().n) + 7) / 8;
+    return (bitLength(key.n) + 7) / 8;
+}
+
+std::optional<Bytes> rawPrivate(const RsaKeyParts &key, const Bytes &block)
+{
+    Bytes result = cardRsaPrivate(key, block);
+    return result.empty() ? std::nullopt : std::optional<Bytes>(std::move(result));
 }
 
 Bytes signatureBlock(const Bytes &data, std::size_t length)
@@ -276,10 +284,10 @@ std::optional<Bytes> SetCos441Card::secretKeyRecord(const Path &directory, std::
     return isf->secretKeys.at(reference);
 }
 
-const RsaPeer *SetCos441Card::key(const Path &path) const
+const RsaKeyParts *SetCos441Card::key(const Path &path) const
 {
     const Node *node = find(path);
-    return node != nullptr ? node->key.get() : nullptr;
+    return node != nullptr && node->key ? &*node->key : nullptr;
 }
 
 void SetCos441Card::setPublicKeyReadable(const Path &path, bool readable)
@@ -504,7 +512,7 @@ ApduCard::Reply SetCos441Card::getData(const Command &c)
     if (c.p2 == 0x00) {
         Bytes info;
         if (file->key) {
-            const RsaKeyParts parts = file->key->parts();
+            const RsaKeyParts &parts = *file->key;
             info = {static_cast<std::uint8_t>(file->keyState == 1 ? 0x92 : 0x9A), 0x00};
             put16(info, bitLength(parts.n));
             put16(info, bitLength(parts.e));
@@ -519,8 +527,7 @@ ApduCard::Reply SetCos441Card::getData(const Command &c)
         return fail(0x6A88);
     if (!file->keyReadable)
         return fail(0x6982);
-    const RsaKeyParts parts = file->key->parts();
-    const Bytes &value = c.p2 == 0x01 ? parts.n : parts.e;
+    const Bytes &value = c.p2 == 0x01 ? file->key->n : file->key->e;
     Bytes out;
     put16(out, bitLength(value));
     out.insert(out.end(), value.begin(), value.end());
@@ -721,12 +728,12 @@ ApduCard::Reply SetCos441Card::securityOperation(const Command &c)
             block = signatureBlock(digestInfo, n);
         } else
             return fail(0x6700);
-        const auto result = file->key->rawPrivate(block);
+        const auto result = rawPrivate(*file->key, block);
         return result ? ok(*result) : fail(0x6A80);
     }
     if (c.data.size() != n + 1 || c.data[0] != 0x00)
         return fail(0x6700);
-    const auto plain = file->key->rawPrivate(Bytes(c.data.begin() + 1, c.data.end()));
+    const auto plain = rawPrivate(*file->key, Bytes(c.data.begin() + 1, c.data.end()));
     if (!plain)
         return fail(0x6A80);
     if (algorithm == 0x00)
@@ -766,7 +773,7 @@ ApduCard::Reply SetCos441Card::keyPair(const Command &c)
         if (d[0] == 0x92) {
             if (d.size() != 6 + eBytes)
                 return fail(0x6700);
-            file->key = std::make_unique<RsaPeer>(RsaPeer::generate(bits, e.empty() ? Bytes{0x01, 0x00, 0x01} : e));
+            file->key = cardRsaGenerate(bits, e);
             file->keyState = 1;
             return ok();
         }
@@ -788,8 +795,8 @@ ApduCard::Reply SetCos441Card::keyPair(const Command &c)
         }
         if (pos != d.size() || primeBits != bits || e.empty())
             return fail(0x6400);
-        auto key = std::make_unique<RsaPeer>(RsaPeer::fromPrimes(primes[0], primes[1], e));
-        if (bitLength(key->parts().n) != bits)
+        RsaKeyParts key = cardRsaFromPrimes(primes[0], primes[1], e);
+        if (bitLength(key.n) != bits)
             return fail(0x6400);
         file->key = std::move(key);
         file->keyState = 2;

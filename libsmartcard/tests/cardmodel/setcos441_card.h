@@ -43,7 +43,7 @@ public:
     int triesLeft(const Path &directory, std::uint8_t reference) const;
     std::optional<Bytes> secretKeyRecord(const Path &directory, std::uint8_t reference) const;
     // The key of a key file (null while empty).
-    const RsaPeer *key(const Path &path) const;
+    const RsaKeyParts *key(const Path &path) const;
     // Whether the card lets its public key be read (else 6982).
     void setPublicKeyReadable(const Path &path, bool readable);
     const Bytes &cardId() const { return m_cardId; }
@@ -72,7 +72,7 @@ private:
         std::uint16_t recordCount = 0;
         std::vector<Pin> pins;
         std::map<std::uint8_t, Bytes> secretKeys;
-        std::unique_ptr<RsaPeer> key;
+        std::optional<RsaKeyParts> key;
         int keyState = 0;
         bool keyReadable = true;
         Node *parent = nullptr;
