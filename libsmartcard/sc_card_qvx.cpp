@@ -40,13 +40,10 @@ constexpr int kStateInitialised = 3;
 constexpr std::size_t kAtrLength = 10;
 constexpr std::size_t kMaxAtr = 33;
 constexpr std::uint8_t kAtrMask[kAtrLength] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFC, 0xFF, 0xFF, 0xFE};
-struct AtrRow {
-    std::uint8_t pattern[kAtrLength];
-    const char *name;
-};
-constexpr AtrRow kAtrRows[] = {
-    {{0x3B, 0x75, 0x11, 0x00, 0xFF, 0x14, 0x02, 0x04, 0xA5, 0x00}, "QVX 4.0"},
-    {{0x3B, 0x75, 0x11, 0x00, 0xFF, 0x14, 0x02, 0x04, 0x2D, 0x00}, "QVX 4.0 (Alfa)"},
+// Row 0 "QVX 4.0", row 1 "QVX 4.0 (Alfa)".
+constexpr std::uint8_t kAtrRows[][kAtrLength] = {
+    {0x3B, 0x75, 0x11, 0x00, 0xFF, 0x14, 0x02, 0x04, 0xA5, 0x00},
+    {0x3B, 0x75, 0x11, 0x00, 0xFF, 0x14, 0x02, 0x04, 0x2D, 0x00},
 };
 constexpr std::size_t kAtrChunkSize = 5;
 constexpr std::size_t kAtrLifeCycle = 6;
@@ -60,7 +57,7 @@ int matchAtr(const std::uint8_t *atr, std::uint32_t length)
     for (std::size_t row = 0; row < std::size(kAtrRows); ++row) {
         bool same = true;
         for (std::size_t i = 0; i < kAtrLength && same; ++i)
-            same = (atr[i] & kAtrMask[i]) == (kAtrRows[row].pattern[i] & kAtrMask[i]);
+            same = (atr[i] & kAtrMask[i]) == (kAtrRows[row][i] & kAtrMask[i]);
         if (same)
             return static_cast<int>(row);
     }

@@ -41,6 +41,8 @@ void clearHeader(SCFileHeader **header)
 
 ScStatus SCCard_QVX::ListFiles(std::uint16_t *ids, int count)
 {
+    if (GetConnectedReader() == nullptr)
+        return SC_E_CARD_NOT_CONNECTED;
     SCCardTransaction transaction(*this, true);
     ScStatus rv = ExchangeApdu(kCla, kInsList, 0x00, 0x00, nullptr, 0, nullptr, nullptr);
     if (rv != SC_OK)

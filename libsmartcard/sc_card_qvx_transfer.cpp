@@ -41,6 +41,8 @@ ScStatus exchangeResult(ScStatus rv)
 ScStatus SCCard_QVX::readWithContinuation(std::uint8_t ins, std::uint8_t *buffer, std::uint32_t length,
                                           std::uint8_t p1, std::uint8_t p2)
 {
+    if (GetConnectedReader() == nullptr)
+        return SC_E_CARD_NOT_CONNECTED;
     SCSecretBytes work(nullptr, kReadWork);
     if (work.Data() == nullptr)
         return SC_E_NO_MEMORY;
@@ -106,6 +108,8 @@ ScStatus SCCard_QVX::writeChunked(std::uint8_t ins, const std::uint8_t *data, st
 {
     if (data == nullptr || length == 0 || length > 0xFFFF)
         return SC_E_BAD_PARAMS;
+    if (GetConnectedReader() == nullptr)
+        return SC_E_CARD_NOT_CONNECTED;
     if (p1 == 0xFF && p2 == 0xFF) {
         p1 = static_cast<std::uint8_t>(length >> 8);
         p2 = static_cast<std::uint8_t>(length);

@@ -90,8 +90,6 @@ public:
     // Reads a wire form of at least four bytes; returns 4.
     ScStatus Decode(const std::uint8_t *bytes, std::uint32_t length) override;
 
-    const QvxFile &File() const { return m_file; }
-
 private:
     bool storeEncoding();
 

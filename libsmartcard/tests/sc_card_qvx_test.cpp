@@ -722,4 +722,19 @@ TEST_F(QvxDriver, OperationsTheCardDoesNotHave)
     EXPECT_NE(dynamic_cast<SCFileHeader_QVX *>(fresh.get()), nullptr);
 }
 
+TEST_F(QvxDriver, DetachedCardSendsNothing)
+{
+    connect();
+    ASSERT_EQ(card->DetachReader(), SC_OK);
+    Bytes buffer(8);
+    const std::uint8_t file[3] = {1, 0, 0};
+    EXPECT_EQ(card->ListFiles(nullptr, 0), SC_E_CARD_NOT_CONNECTED);
+    EXPECT_EQ(card->ReadFileById(1, buffer.data(), 8, nullptr), SC_E_CARD_NOT_CONNECTED);
+    EXPECT_EQ(card->CreateFile(file, 3), SC_E_CARD_NOT_CONNECTED);
+    EXPECT_EQ(card->VerifyPin(0, nullptr, 0), SC_E_CARD_NOT_CONNECTED);
+    EXPECT_EQ(card->SetCardClock(), SC_E_CARD_NOT_CONNECTED);
+    EXPECT_TRUE(sent().empty());
+    card->AttachReader(&connection->reader, true);
+}
+
 }  // namespace
