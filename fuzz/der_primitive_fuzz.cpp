@@ -13,7 +13,6 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "labasic/laexception.h"
 #include "libasn/asnbitst.h"
 #include "libasn/asnbool.h"
 #include "libasn/asngent.h"
@@ -93,7 +92,7 @@ void inspect(ASNobject &object) {
         try {
             id->updateText();
             id->toText(text);
-        } catch (const LaException &) {
+        } catch (const std::runtime_error &) {
             // A non-minimal first subidentifier below 40 times its first arc.
             FUZZ_CHECK(id->getLength() > 0 && id->getContents()[0] == 0x80);
         }

@@ -3,10 +3,11 @@
 // name texts parsed with the flag words the suite uses, written as DER and
 // as text again.
 
+#include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "fuzz_support.h"
-#include "labasic/laexception.h"
 #include "libx509/dn.h"
 
 namespace {
@@ -36,9 +37,10 @@ void inspect(ASNobject &object) {
     auto &name = dynamic_cast<DistinguishedName &>(object);
     try {
         writeTexts(name);
-    } catch (const LaRevException &) {
+    } catch (const std::runtime_error &e) {
         // A type identifier whose first subidentifier is not minimal and
         // below 40 x its first arc has no text form.
+        FUZZ_CHECK(std::strncmp(e.what(), "Niepoprawny OID ", 16) == 0);
     }
     name.getAttributeCount();
     DistinguishedName copy;

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "labasic/laexception.h"
 #include "libasn/asnobjid.h"
 
 namespace {
@@ -71,12 +70,9 @@ void checkOctets(const Bytes &octets) {
     try {
         printed = ASNobjectId::formatOidText(octets.data(), length, nullptr);
     } catch (const std::runtime_error &) {
-        // Octets that end inside a subidentifier.
-        FUZZ_CHECK(!octets.empty() && (octets.back() & 0x80));
-        return;
-    } catch (const LaException &) {
-        // A non-minimal first subidentifier below 40 times its first arc.
-        FUZZ_CHECK(!octets.empty() && octets[0] == 0x80);
+        // Octets that end inside a subidentifier, or a non-minimal first
+        // subidentifier below 40 times its first arc.
+        FUZZ_CHECK(!octets.empty() && ((octets.back() & 0x80) || octets[0] == 0x80));
         return;
     }
     FUZZ_CHECK(octets.empty() || !(octets.back() & 0x80));

@@ -40,6 +40,7 @@ rm -rf oid_fuzz time_text_fuzz der_primitive_fuzz der_constructed_fuzz increment
 { contents OID:1.2.840.10045.4.3.2; hex 02; } | put oid_fuzz octets-ecdsa
 { contents OID:2.999.1; hex 02; } | put oid_fuzz octets-arc2
 { hex 800102; } | put oid_fuzz octets-nonminimal
+{ hex 800406; hex 02; } | put oid_fuzz octets-nonminimal-below-80
 
 # time_text_fuzz: the last octet chooses GeneralizedTime (odd) or UTCTime,
 # the one before a zero-terminated text (odd) or a counted one.
@@ -75,6 +76,9 @@ rm -rf oid_fuzz time_text_fuzz der_primitive_fuzz der_constructed_fuzz increment
 # Robustness: a length of nearly 2 GiB from a stream of unknown size, and
 # constructed strings nested deeper than the readers allow.
 { hex 04847ffffff0616263; hex 0400; } | put der_primitive_fuzz length-2gib-unsized
+# Header and contents past 2^31 - 1 octets, kept and copied from a stream of
+# unknown size.
+{ hex 04847fffffff; hex 0600; } | put der_primitive_fuzz length-past-signed-copied-unsized
 { hex "$(repeat 2480 1500)"; hex 0000; } | put der_primitive_fuzz nested-too-deep
 
 # der_constructed_fuzz: the last octet chooses the type (0 ANY, 1 ANY of a
@@ -117,6 +121,8 @@ openssl cms -data_create -in "$TMP/content" -outform DER -stream -out "$TMP/cms-
 { hex 80026162; hex 0007; } | put der_constructed_fuzz choice-implicit
 { der UTCTIME:491231235959Z; hex 0007; } | put der_constructed_fuzz choice-time
 { hex a206a10430020500; hex 0008; } | put der_constructed_fuzz choice-tagged
+{ hex a503020105; hex 0008; } | put der_constructed_fuzz choice-tagged-other-wrapper
+{ hex a28106b10430020500; hex 3208; } | put der_constructed_fuzz choice-tagged-long-length-kept
 { der -c "$TMP/sample.cnf"; hex 0009; } | put der_constructed_fuzz sample
 { der -c "$TMP/sample.cnf"; hex 0209; } | put der_constructed_fuzz sample-copied
 { hex 3080308002010124800401610000000000000000; hex 000b; } | put der_constructed_fuzz node-indefinite

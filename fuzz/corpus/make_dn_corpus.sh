@@ -42,3 +42,5 @@ text comma-multi 30 "CN=a+SN=b,O=Firma\\, S.A.,C=PL"
 text slash-multi 50 "/C=PL/O=Zażółć/CN=Jan+serialNumber=123"
 text xml 70 "CN=Jan Kowalski, O=Firma, C=PL"
 text hex 10 "CN=#0c03616263,O=#1302504c"
+# A type identifier whose first subidentifier is not minimal (80 04 06).
+printf '\x30\x0d\x31\x0b\x30\x09\x06\x03\x80\x04\x06\x13\x02PL\x00' > "$OUT/type-nonminimal-der"

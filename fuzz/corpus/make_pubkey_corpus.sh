@@ -44,6 +44,54 @@ openssl genpkey -algorithm DH -pkeyopt group:ffdhe2048 -out "$TMP/dh.pem"
 openssl pkey -in "$TMP/dh.pem" -pubout -outform DER -out "$TMP/dh.der"
 { cat "$TMP/dh.der"; printf '\x00\x00'; } > "$OUT/dh-pkcs3"
 
+# Explicit curves whose checks cost time before any signature: prime256v1
+# with its order raised to the 160th power, and y^2 = x^3 + 3 over
+# p = 2^9689 - 1 with G = (1, 2) and order p (no signatures follow).
+openssl ecparam -name prime256v1 -param_enc explicit -outform DER -out "$TMP/p256x.der"
+python3 - "$OUT" "$TMP/p256x.der" <<'PY'
+import sys
+
+def tlv(tag, body):
+    n = len(body)
+    length = bytes([n]) if n < 0x80 else bytes([0x80 | ((n.bit_length() + 7) // 8)]) + n.to_bytes((n.bit_length() + 7) // 8, "big")
+    return bytes([tag]) + length + body
+
+def elements(der):
+    out, i = [], 0
+    while i < len(der):
+        tag, n = der[i], der[i + 1]
+        i += 2
+        if n & 0x80:
+            k = n & 0x7F
+            n, i = int.from_bytes(der[i:i + k], "big"), i + k
+        out.append((tag, der[i:i + n]))
+        i += n
+    return out
+
+def integer(v):
+    return tlv(0x02, v.to_bytes(v.bit_length() // 8 + 1, "big"))
+
+def spki(params, point):
+    algorithm = tlv(0x30, bytes.fromhex("06072a8648ce3d0201") + params)  # id-ecPublicKey
+    return tlv(0x30, algorithm + tlv(0x03, b"\x00" + point))
+
+out = sys.argv[1]
+(_, body), = elements(open(sys.argv[2], "rb").read())
+members = elements(body)  # version, fieldID, curve, base, order, cofactor
+n = int.from_bytes(members[4][1], "big")
+params = tlv(0x30, b"".join(tlv(t, v) for t, v in members[:4]) + integer(n ** 160))
+open(out + "/ec-p256-order-power", "wb").write(spki(params, members[3][1]) + bytes([3, 0]))
+
+bits = 9689
+p = (1 << bits) - 1
+size = (bits + 7) // 8
+field = tlv(0x30, bytes.fromhex("06072a8648ce3d0101") + integer(p))  # prime-field
+curve = tlv(0x30, tlv(0x04, b"\x00") + tlv(0x04, b"\x03"))
+g = b"\x04" + (1).to_bytes(size, "big") + (2).to_bytes(size, "big")
+params = tlv(0x30, integer(1) + field + curve + tlv(0x04, g) + integer(p))
+open(out + "/ec-prime-9689-explicit", "wb").write(spki(params, g) + bytes([3, 0]))
+PY
+
 # ML-DSA and a composite key (ML-DSA-44 with RSA-2048) with signatures of
 # the message; the composite's parts are signed independently.
 python3 - "$OUT" <<'PY'

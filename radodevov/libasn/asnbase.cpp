@@ -244,7 +244,7 @@ int ASNobject::read(GenericFile &in, int maxLength, std::uint8_t readFlags) {
     const bool indefinite = (flags & ASN_FLAG_INDEFINITE) != 0;
     const bool explicitDefinite = (flags & ASN_FLAG_EXPLICIT) && !(flags & ASN_FLAG_EXPL_INDEFINITE);
     if (!indefinite) {
-        if (maxLength > 0 && std::int64_t(headerLength) + contentLength > maxLength) return 0;
+        if (!asnio::fitsLimit(std::int64_t(headerLength) + contentLength, maxLength)) return 0;
         if (!asnio::fits(in, contentLength)) return 0;
         // The inner element fills a definite outer length exactly.
         if (explicitDefinite && headerLength - outerOctets + std::int64_t(contentLength) != outerLength)
@@ -303,7 +303,7 @@ int ASNobject::read(GenericFile &in, int maxLength, std::uint8_t readFlags) {
     }
     if (flags & ASN_FLAG_EXPL_INDEFINITE) {
         // The outer end-of-contents octets belong to this element too.
-        if (maxLength > 0 && std::int64_t(headerLength) + contentLength + 2 > maxLength) return 0;
+        if (!asnio::fitsLimit(std::int64_t(headerLength) + contentLength + 2, maxLength)) return 0;
         const int r = atEndOfContents(*source);
         if (r <= 0) return r;
         contentLength += 2;

@@ -91,6 +91,18 @@ std::uint8_t ASNchoice::defaultTag() { return m_chosenObject ? m_chosenObject->d
 
 // ---------------------------------------------------------------- reading
 
+int ASNchoice::peekWrapper(GenericFile &in) {
+    const int start = in.Tell();
+    std::uint8_t id = 0;
+    const int r = asnio::readOctet(in, id);
+    if (r < 0 || in.Seek(start) != 0) return EASN_FILE;
+    if (r == 0) return 0;
+    // A constructed identifier of a non-universal class: explTag's class and
+    // number, or any for TAG_ANY.
+    if (!(id & 0xC0) || !(id & kConstructedBit)) return 0;
+    return explTag == TAG_ANY || sameClassAndNumber(id, explTag) ? 1 : 0;
+}
+
 int ASNchoice::read(GenericFile &in, int maxLength, std::uint8_t readFlags) {
     asnio::NestingGuard nesting;
     if (nesting.tooDeep()) return 0;
@@ -102,6 +114,8 @@ int ASNchoice::read(GenericFile &in, int maxLength, std::uint8_t readFlags) {
     int own = 0;
     int limit = maxLength;
     if (isExplicit()) {
+        const int wrapper = peekWrapper(in);
+        if (wrapper <= 0) return wrapper;
         // The CHOICE's own tag and length, read as one header; the wrapper
         // is constructed whatever the alternatives are.
         const std::uint32_t saved = flags & ASN_FLAG_CONSTRUCTED;
@@ -110,9 +124,8 @@ int ASNchoice::read(GenericFile &in, int maxLength, std::uint8_t readFlags) {
         own = readTagAndLength(in, length);
         flags = (flags & ~ASN_FLAG_CONSTRUCTED) | saved | ASN_FLAG_EXPLICIT;
         if (own <= 0) return own;
-        if (!(tag & kConstructedBit)) return 0;
         explTag = tag;
-        if (length >= 0 && ((maxLength > 0 && std::int64_t(own) + length > maxLength) || !asnio::fits(in, length)))
+        if (length >= 0 && (!asnio::fitsLimit(std::int64_t(own) + length, maxLength) || !asnio::fits(in, length)))
             return 0;
         limit = length;
     }
@@ -141,14 +154,13 @@ int ASNchoice::read(GenericFile &in, int maxLength, std::uint8_t readFlags) {
     if (r <= 0) return r;
     // A definite wrapper holds exactly the alternative.
     if (isExplicit() && !indefinite && r != limit) return 0;
-    int total = own + r;
+    const std::int64_t total = std::int64_t(own) + r + (indefinite ? 2 : 0);
+    if (!asnio::fitsLimit(total, maxLength)) return 0;
     if (indefinite) {
-        if (maxLength > 0 && std::int64_t(total) + 2 > maxLength) return 0;
         const int end = atEndOfContents(in);
         if (end <= 0) return end;
-        total += 2;
     }
-    return total;
+    return static_cast<int>(total);
 }
 
 int ASNchoice::read_contents(GenericFile &in, int length) {

@@ -47,4 +47,7 @@ private:
     ASNobject *alternativeFor(std::uint8_t id);
     bool isExplicit() const { return (flags & ASN_FLAG_EXPLICIT) != 0; }
     int wrapperHeader(std::uint8_t *header, int alternativeLength);
+    // 1 when the next identifier octet is this CHOICE's wrapper (the stream
+    // stays where it was), 0 when not, -1 on a stream failure.
+    int peekWrapper(GenericFile &in);
 };

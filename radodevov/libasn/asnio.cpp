@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "libasn/asnbase.h"
@@ -27,6 +28,10 @@ int remaining(GenericFile &in) {
 bool fits(GenericFile &in, std::int64_t n) {
     const int left = remaining(in);
     return left < 0 || n <= left;
+}
+
+bool fitsLimit(std::int64_t total, int limit) {
+    return total <= (limit > 0 ? limit : std::numeric_limits<std::int32_t>::max());
 }
 
 int readOctet(GenericFile &in, std::uint8_t &octet) {

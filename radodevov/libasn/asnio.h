@@ -14,6 +14,10 @@ int remaining(GenericFile &in);
 // False when `in` knows its size and holds fewer than `n` more octets.
 bool fits(GenericFile &in, std::int64_t n);
 
+// True when an element of `total` octets fits `limit`, or without a limit
+// (limit <= 0) the signed 32-bit counts of its octets.
+bool fitsLimit(std::int64_t total, int limit);
+
 // One octet: 1 read, 0 end of data, -1 stream failure.
 int readOctet(GenericFile &in, std::uint8_t &octet);
 

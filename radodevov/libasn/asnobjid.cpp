@@ -22,6 +22,7 @@ ASNobjectId::ASNobjectId(const char *text) : ASNobject(TAG_OBJECT_ID) {
 }
 
 ASNobjectId::ASNobjectId(const ASNobjectId &other) : ASNobject(other.tag) {
+    flags = 0;
     copyContentsFrom(other);
 }
 

@@ -22,7 +22,8 @@ public:
     explicit ASNobjectId(int tag) : ASNobjectId(static_cast<unsigned int>(tag)) {}
     // Parses dotted text; std::bad_alloc when it is not a valid identifier.
     explicit ASNobjectId(const char *text);
-    // The other's tag and a copy of its content octets; never ASN_FLAG_CONST.
+    // The other's tag and a copy of its content octets, no flags (never
+    // ASN_FLAG_CONST).
     ASNobjectId(const ASNobjectId &other);
     // Replaces the content octets; the own tag stays.
     ASNobjectId &operator=(const ASNobjectId &other);

@@ -111,8 +111,10 @@ std::string ASNobjectId::formatOidText(const std::uint8_t *octets, int length, c
     if (!octets || length <= 0) return out;
     const char separator = separatorSet(separators)[0];
     const auto count = static_cast<std::size_t>(length);
-    if (octets[count - 1] & 0x80)
-        throw std::runtime_error("Niepoprawny OID " + std::string(reinterpret_cast<const char *>(octets), count));
+    const auto invalid = [&] {
+        return std::runtime_error("Niepoprawny OID " + std::string(reinterpret_cast<const char *>(octets), count));
+    };
+    if (octets[count - 1] & 0x80) throw invalid();
 
     const unsigned int firstArc = octets[0] >= 80 ? 2 : octets[0] / 40;
     out += static_cast<char>('0' + firstArc);
@@ -120,7 +122,12 @@ std::string ASNobjectId::formatOidText(const std::uint8_t *octets, int length, c
     for (std::size_t i = 0; i < count; ++i) {
         if (octets[i] & 0x80) continue;
         LaN value = subidentifierValue(octets + start, i + 1 - start);
-        if (start == 0) value -= 40 * firstArc;
+        if (start == 0) {
+            // A non-minimal first subidentifier (leading 80) may lie below
+            // the 40 x first arc its first octet implies: no text for it.
+            if (value < 40 * firstArc) throw invalid();
+            value -= 40 * firstArc;
+        }
         out += separator;
         out += value.asConvASCII().getChars();
         start = i + 1;

@@ -125,6 +125,9 @@ int ASNoctstr::write_contents(GenericFile &out) {
 
 void ASNoctstr::hashContents(LaHash *hash) {
     if (!isConstructed()) {
+        // A value delivered to a sink is not held: there is no encoding to
+        // hash (write refuses it too).
+        VIDID_ASSERT(length == 0 || valueData() != NULL);
         hashBytes(valueData(), length, hash);
         return;
     }

@@ -11,6 +11,10 @@
 
 namespace {
 
+// Largest field of an explicit description (the largest standard curves
+// have 521 and 571 bits): a larger one is refused before any arithmetic.
+constexpr unsigned int kMaxExplicitFieldBits = 1024;
+
 // Reads `count` members in order; the octets used, or the first result of 0 or below.
 int readInOrder(GenericFile &in, int length, ASNobject *const *members, int count) {
     int used = 0;
@@ -80,6 +84,13 @@ int exactBitLength(ASNoctstr &value) {
     int bits = m.length * 8;
     for (std::uint8_t top = m.data[0]; (top & 0x80) == 0; top = static_cast<std::uint8_t>(top << 1)) --bits;
     return bits;
+}
+
+// The order n of a curve over a field of q elements (q of `qBits` bits) is
+// at most q + 1 + 2 sqrt(q) < 4q: a wider one is refused before its costly
+// checks.
+bool orderFitsField(ASNinteger &order, unsigned int qBits) {
+    return static_cast<unsigned int>(exactBitLength(order)) <= qBits + 1;
 }
 
 // Decode result of the field parameters as a build result: 0 decoded, 1 memory, 2 not possible.
@@ -325,6 +336,8 @@ int ECSpecifiedDomain::buildPrimeDomain() {
     int result = decoded;
     if (decoded == 0) {
         result = runSetup([&] {
+            const auto pBits = static_cast<unsigned int>(exactBitLength(p));
+            if (pBits > kMaxExplicitFieldBits || !orderFitsField(order, pBits)) return 2;
             const Magnitude pm = magnitudeOf(p);
             primeDomain.setCurve(curve.a.valueData(), len32(curve.a.length), curve.b.valueData(),
                                  len32(curve.b.length), pm.data, len32(pm.length));
@@ -343,7 +356,8 @@ int ECSpecifiedDomain::buildBinaryDomain() {
     if (decoded == 0) {
         result = runSetup([&] {
             unsigned int m = 0, k1 = 0, k2 = 0, k3 = 0;
-            if (!intOf(field.m, m)) return 2;
+            // q = 2^m has m + 1 bits.
+            if (!intOf(field.m, m) || m > kMaxExplicitFieldBits || !orderFitsField(order, m + 1)) return 2;
             ASNobject *chosen = field.parameters.m_chosenObject;
             if (field.basis == oids::tpBasis && chosen == &field.parameters.trinomial) {
                 if (!intOf(field.parameters.trinomial, k1)) return 2;

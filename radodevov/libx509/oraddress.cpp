@@ -9,6 +9,11 @@ OctetOrPrintableChoice::OctetOrPrintableChoice(std::uint8_t t) : ASNchoice(t), o
 
 namespace {
 
+// CountryName ::= [APPLICATION 1] CHOICE, AdministrationDomainName ::=
+// [APPLICATION 2] CHOICE (RFC 5280 A.1); [0] is network-address.
+constexpr std::uint8_t kCountryNameTag = 0x61;
+constexpr std::uint8_t kAdministrationDomainNameTag = 0x62;
+
 // One element of any tag; null when none can be read.
 std::unique_ptr<ASNany> readElement(GenericFile &in, int limit) {
     auto element = std::make_unique<ASNany>(TAG_ANY);
@@ -29,8 +34,9 @@ int takeTagged(std::unique_ptr<T> &member, std::uint8_t id, ASNany &element) {
     return 1;
 }
 
-// The wrapped CHOICE forms: a constructed [n] whose content (two octets at
-// least) begins with an OCTET STRING or a PrintableString element.
+// The wrapped CHOICE forms: a constructed element of identifier `id` whose
+// content (two octets at least) begins with an OCTET STRING or a
+// PrintableString element.
 template <class T>
 bool takeChoice(std::unique_ptr<T> &member, std::uint8_t id, ASNany &element) {
     if (element.tag != id || element.contentLen < 2) return false;
@@ -76,8 +82,8 @@ int BuiltInStandardAttributes::read_contents(GenericFile &in, int n) {
         int taken = 0;
         try {
             switch (member) {
-                case 0: taken = takeChoice(countryName, 0xA0, element) ? 1 : 0; break;
-                case 1: taken = takeChoice(administrationDomainName, 0xA0, element) ? 1 : 0; break;
+                case 0: taken = takeChoice(countryName, kCountryNameTag, element) ? 1 : 0; break;
+                case 1: taken = takeChoice(administrationDomainName, kAdministrationDomainNameTag, element) ? 1 : 0; break;
                 case 2: taken = takeTagged(networkAddress, 0xA0, element); break;
                 case 3: taken = takeTagged(terminalIdentifier, 0xA1, element); break;
                 case 4: taken = takeTagged(privateDomainName, 0xA2, element); break;

@@ -146,7 +146,7 @@ int RSAPublicKey::verifyPss(const std::uint8_t *digest, int digestLength, int ha
 
 int RSAPublicKey::verifyRaw(const std::uint8_t *message, int messageLength, const std::uint8_t *signature,
                             int signatureLength) {
-    VIDID_ASSERT(message != NULL && messageLength != 0);
+    VIDID_ASSERT_TEXT(message != NULL && messageLength != 0, "msg != NULL && msgLen != 0");
     if (signatureLength < messageLength) return 3;
     if (keyOctets() < len32(signatureLength)) return 1;
     LaRsaSig scheme;

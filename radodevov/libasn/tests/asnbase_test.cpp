@@ -140,6 +140,27 @@ TEST(AsnHeader, UnsizedStreamGetsNoBufferFromTheLengthAlone) {
     EXPECT_EQ(Bytes(octets.valueData(), octets.valueData() + octets.length), Bytes(200, 0x42));
 }
 
+// Without a limit, header and contents together must still fit the signed
+// 32-bit counts: such an element is no match before any contents are read.
+TEST(AsnHeader, ElementsPastTheSignedLengthAreNoMatchWithoutALimit) {
+    const char *headers[] = {"04847fffffff", "04847ffffffa", "a084" "7ffffffa" "04847ffffff4"};
+    for (const char *hex : headers) {
+        for (std::uint8_t readFlags : {std::uint8_t{0}, std::uint8_t{ASN_FLAG_CONST},
+                                       std::uint8_t{ASN_FLAG_CONST | ASN_FLAG_COPY}}) {
+            SCOPED_TRACE(std::string(hex) + " flags " + std::to_string(readFlags));
+            const Bytes input = fromHex(hex);
+            ASNoctstr octets;
+            if (hex[0] == 'a') {
+                octets.setExplicit();
+                octets.explTag = 0xA0;
+            }
+            EXPECT_EQ(octets.readFrom(input.data(), -1, readFlags), 0);
+            UnsizedFile unsized(input);
+            EXPECT_EQ(octets.read(unsized, -1, readFlags & ASN_FLAG_CONST ? ASN_FLAG_CONST | ASN_FLAG_COPY : 0), 0);
+        }
+    }
+}
+
 TEST(AsnHeader, StreamFailuresAreReported) {
     BrokenFile broken;
     ASNoctstr octets;

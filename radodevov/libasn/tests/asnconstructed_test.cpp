@@ -295,6 +295,11 @@ TEST(AsnChoice, TaggedChoiceIsExplicit) {
     EXPECT_EQ(choice.readFrom(fromHex("a104020105"), 0), 0);    // wrapper longer than the alternative
     EXPECT_EQ(choice.readFrom(fromHex("8103020105"), 0), 0);    // primitive wrapper
     EXPECT_EQ(choice.readFrom(fromHex("a180020105ff00"), 0), 0);  // no end-of-contents
+    // The wrapper is [1] and nothing else.
+    for (const char *other : {"a503020105", "a003020105", "6103020105", "e103020105", "2103020105"}) {
+        EXPECT_EQ(choice.readFrom(fromHex(other), 0), 0) << other;
+        EXPECT_EQ(choice.explTag, 0xA1) << other;
+    }
 
     choice.clear();
     EXPECT_EQ(choice.chosenIndex(), -1);

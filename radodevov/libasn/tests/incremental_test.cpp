@@ -23,6 +23,7 @@
 #include "libasn/asnu8str.h"
 #include "libutils/src/vidid.h"
 #include "stream_feed.h"
+#include "testsupport/exception_text.h"
 #include "testsupport/hex.h"
 #include "testsupport/openssl_oracle.h"
 #include "testsupport/random_data.h"
@@ -202,6 +203,15 @@ TEST(IncrementalRead, HeldAndDeliveredOctetString) {
     EXPECT_EQ(passed.length, 5);
     EXPECT_EQ(passed.data, nullptr);
     EXPECT_TRUE(passed.streamDelivery());
+    // The delivered value is not held: neither written nor hashed.
+    MemFile out;
+    EXPECT_EQ(passed.write(out), EASN_FILE);
+    const std::string refused = orvalis::test::thrownText<VididException>([&] {
+        std::vector<std::uint8_t> digest;
+        passed.digest(3, digest);
+    });
+    EXPECT_EQ(refused.rfind("Assertion length == 0 || valueData() != NULL failed in radodevov/libasn/asnocstr.cpp:", 0), 0u)
+        << refused;
 
     // A sink that fails is a stream failure.
     std::uint8_t room[2];

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "labasic/laexception.h"
 #include "libutils/src/vidid.h"
 #include "testsupport/asn1_oracle.h"
 #include "testsupport/hex.h"
@@ -191,10 +190,20 @@ TEST(ObjectIdText, FormattingUnterminatedOrNonMinimalFirstArc) {
     } catch (const std::runtime_error &e) {
         EXPECT_EQ(std::string(e.what()), "Niepoprawny OID \x2A\x86");
     }
-    // First subidentifier 80 01 (value 1) under first arc 2: the arc
-    // subtraction fails in the big-number type.
-    const Bytes nonMinimal = {0x80, 0x01};
-    EXPECT_THROW(ASNobjectId::formatOidText(nonMinimal.data(), 2, nullptr), LaRevException);
+    // A non-minimal first subidentifier (80 01, 80 04 06) is read under first
+    // arc 2, and a value below 80 has no text: the same error as above.
+    for (const Bytes &nonMinimal : {Bytes{0x80, 0x01}, Bytes{0x80, 0x04, 0x06}, Bytes{0x80, 0x80, 0x4F, 0x01}}) {
+        try {
+            ASNobjectId::formatOidText(nonMinimal.data(), static_cast<int>(nonMinimal.size()), nullptr);
+            FAIL() << toHex(nonMinimal);
+        } catch (const std::runtime_error &e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Niepoprawny OID " + std::string(nonMinimal.begin(), nonMinimal.end()));
+        }
+    }
+    // From 80 on the non-minimal form prints as the minimal one does.
+    const Bytes eighty = {0x80, 0x50, 0x01};
+    EXPECT_EQ(ASNobjectId::formatOidText(eighty.data(), 3, nullptr), "2.0.1");
     EXPECT_EQ(ASNobjectId::formatOidText(nullptr, 0, nullptr), "");
 }
 
@@ -331,7 +340,10 @@ TEST(ObjectIdTags, ImplicitTagsAndAssignment) {
     registered = ASNobjectId("2.5.4.3");
     EXPECT_EQ(registered.tag, 0x88);
     EXPECT_EQ(toHex(der(registered)), "8803550403");
-    EXPECT_EQ(ASNobjectId(registered).tag, 0x88);
+    // A copy keeps the tag and no flags: it no longer takes a context tag.
+    const ASNobjectId copied(registered);
+    EXPECT_EQ(copied.tag, 0x88);
+    EXPECT_EQ(copied.flags, 0u);
     EXPECT_EQ(registered, ASNobjectId("2.5.4.3"));  // tags do not take part
 
     ASNobjectId any(TAG_ANY);

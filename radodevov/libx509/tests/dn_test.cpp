@@ -295,6 +295,22 @@ TEST(DistinguishedName, HostileEncodingsRefused) {
         DistinguishedName name;
         EXPECT_LE(name.readFrom(input.data(), static_cast<int>(input.size()), 0), 0) << bad[i];
     }
+    // A type identifier whose first subidentifier is not minimal (80 04 06)
+    // is read as it is, and has no text: the error is the std::runtime_error
+    // the callers of the name functions catch.
+    const Bytes nonMinimal = fromHex("300d310b300906038004061302504c");
+    DistinguishedName odd;
+    ASSERT_EQ(odd.readFrom(nonMinimal.data(), static_cast<int>(nonMinimal.size()), 0), 15);
+    EXPECT_EQ(der(odd), toHex(nonMinimal));
+    for (int flags : {DistinguishedName::RFC4514_TEXT, 0x300001}) {
+        try {
+            odd.toString(flags);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error &e) {
+            EXPECT_EQ(std::string(e.what()), "Niepoprawny OID \x80\x04\x06");
+        }
+    }
+
     // Deep nesting inside a value is no match and does not exhaust the stack.
     std::string deep;
     for (int i = 0; i < 5000; ++i) deep += "3080";

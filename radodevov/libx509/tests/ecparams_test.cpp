@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
+#include "laalgebra/lanumbers/lan.h"
 #include "libasn/asnoids.h"
 #include "libasn/tests/asntest.h"
 
@@ -68,9 +70,11 @@ TEST_P(ExplicitCurveTest, ReadsBuildsTheKeyDomainAndWritesBackIdentically) {
 INSTANTIATE_TEST_SUITE_P(OpenSslCurves, ExplicitCurveTest,
                          ::testing::Values(ExplicitCurve{"prime256v1-explicit.der", LA_DOMAIN_EP_DSA, 256},
                                            ExplicitCurve{"secp384r1-explicit.der", LA_DOMAIN_EP_DSA, 384},
+                                           ExplicitCurve{"secp521r1-explicit.der", LA_DOMAIN_EP_DSA, 521},
                                            ExplicitCurve{"brainpoolP256r1-explicit.der", LA_DOMAIN_EP_DSA, 256},
                                            ExplicitCurve{"brainpoolP384t1-explicit.der", LA_DOMAIN_EP_DSA, 384},
                                            ExplicitCurve{"sect163k1-explicit.der", LA_DOMAIN_E2N_DSA, 163},
+                                           ExplicitCurve{"sect571k1-explicit.der", LA_DOMAIN_E2N_DSA, 571},
                                            ExplicitCurve{"sect113r1-explicit.der", LA_DOMAIN_E2N_DSA, 113},
                                            ExplicitCurve{"c2tnb191v1-explicit.der", LA_DOMAIN_E2N_DSA, 191}));
 
@@ -263,6 +267,89 @@ TEST(ECSpecifiedDomain, RefusesWhatNoKeyDomainCanRepresent) {
         ECSpecifiedDomain reread;
         EXPECT_EQ(readBytes(reread, encoded(d)), 0) << variant;
         EXPECT_EQ(reread.keyDomain, nullptr);
+    }
+}
+
+// 2^bits - 1 as big-endian octets.
+Bytes allOnes(unsigned int bits) {
+    const unsigned int octets = (bits + 7) / 8;
+    Bytes value(octets, 0xFF);
+    value[0] = static_cast<std::uint8_t>(0xFF >> (8 * octets - bits));
+    return value;
+}
+
+// A description over a field of `bits` bits whose generator lies on the
+// curve and whose order is as wide as the field: y^2 = x^3 + 3 over
+// p = 2^bits - 1 with G = (1, 2), or y^2 + xy = x^3 + 1 over GF(2^bits)
+// (trinomial x^bits + x + 1) with G = (1, 1).
+Bytes wideExplicitCurve(bool prime, unsigned int bits) {
+    ECSpecifiedDomain d;
+    d.version.setUint64(1);
+    if (prime) {
+        d.fieldID.fieldType = oids::prime_field;
+        ASNinteger p;
+        const Bytes pOctets = allOnes(bits);
+        p.setUnsigned(pOctets.data(), static_cast<int>(pOctets.size()));
+        d.fieldID.parameters.setFromObject(p);
+    } else {
+        d.fieldID.fieldType = oids::characteristic_two_field;
+        ECE2NFileld field;
+        field.m.setUint64(bits);
+        field.basis = oids::tpBasis;
+        field.parameters.trinomial.setUint64(1);
+        field.parameters.setChosen(&field.parameters.trinomial);
+        d.fieldID.parameters.setFromObject(field);
+    }
+    const std::uint8_t a = 0, b = prime ? 3 : 1;
+    d.curve.a.setValue(&a, 1);
+    d.curve.b.setValue(&b, 1);
+    const std::size_t octets = (bits + 7) / 8;
+    Bytes g(1 + 2 * octets, 0);
+    g[0] = 0x04;
+    g[octets] = 1;
+    g.back() = prime ? 2 : 1;
+    d.base.setValue(g.data(), static_cast<int>(g.size()));
+    const Bytes n = allOnes(bits);
+    d.order.setUnsigned(n.data(), static_cast<int>(n.size()));
+    return encoded(d);
+}
+
+// prime256v1 with its order raised to the power k: still a multiple of the
+// generator's order, so only the primality test of the order refuses it.
+Bytes explicitCurveWithOrderPower(int k) {
+    ECSpecifiedDomain d;
+    EXPECT_GT(readBytes(d, dataFile("prime256v1-explicit.der")), 0);
+    const LaN n(d.order.valueData(), static_cast<unsigned int>(d.order.length), 0);
+    LaN power = n;
+    for (int i = 1; i < k; ++i) power *= n;
+    Bytes octets(power.getOctetLen());
+    power.getOctets(octets.data(), static_cast<unsigned int>(octets.size()));
+    d.order.setUnsigned(octets.data(), static_cast<int>(octets.size()));
+    d.cofactorPresent = false;
+    return encoded(d);
+}
+
+// Fields above 1024 bits, and orders wider than their field allows, are
+// refused before any arithmetic on them: such descriptions arrive in
+// certificates before any signature is checked.
+TEST(ECSpecifiedDomain, RefusesFieldsAboveTheLargestStandardOnesAtOnce) {
+    const struct {
+        const char *name;
+        Bytes der;
+    } cases[] = {
+        {"p = 2^1279 - 1", wideExplicitCurve(true, 1279)},
+        {"p = 2^9689 - 1", wideExplicitCurve(true, 9689)},
+        {"m = 1031", wideExplicitCurve(false, 1031)},
+        {"m = 400000", wideExplicitCurve(false, 400000)},
+        {"prime256v1, order n^160", explicitCurveWithOrderPower(160)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        ECDomainParameters params(48);
+        EXPECT_EQ(readBytes(params, c.der), 0);
+        EXPECT_EQ(params.getKeyDomain(), nullptr);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     }
 }
 

@@ -36,13 +36,14 @@ int readHex(ASNobject &object, const std::string &hex) {
 }
 
 // The subjectAltName extension value (GeneralNames) of a certificate made by
-// openssl req from `altSection`.
-Bytes opensslAltNames(const std::string &altSection) {
+// openssl req with `subjectAltName` (its config value) and the config
+// `sections` it refers to.
+Bytes opensslAltNames(const std::string &subjectAltName, const std::string &sections) {
     TempDir dir;
     const std::string config = dir.file("req.cnf").string();
     std::ofstream(config) << "[req]\ndistinguished_name=dn\nx509_extensions=ext\nprompt=no\nutf8=yes\n"
-                             "[dn]\nCN=test\n[ext]\nsubjectAltName=@alt\n[alt]\n"
-                          << altSection << "[dir_sect]\nC=PL\nO=Firma\nCN=Jan Kowalski\n";
+                             "[dn]\nCN=test\n[ext]\nsubjectAltName="
+                          << subjectAltName << "\n" << sections;
     const std::string cert = dir.file("cert.der").string();
     runChecked({"openssl", "req", "-x509", "-config", config, "-newkey", "ec", "-pkeyopt",
                 "ec_paramgen_curve:P-256", "-nodes", "-keyout", dir.file("key.pem").string(), "-out", cert,
@@ -61,8 +62,10 @@ Bytes opensslAltNames(const std::string &altSection) {
 
 TEST(GeneralNameOpenssl, EveryKindOpensslWritesReadsAndWritesBack) {
     const Bytes peer = opensslAltNames(
-        "email.1=jan@firma.pl\nDNS.1=Example.COM\nURI.1=https://firma.pl/crl\nIP.1=10.1.2.3\nIP.2=fe80::1\n"
-        "RID.1=1.2.3.4\ndirName.1=dir_sect\notherName.1=1.3.6.1.4.1.311.20.2.3;UTF8:jan@firma.pl\n");
+        "@alt",
+        "[alt]\nemail.1=jan@firma.pl\nDNS.1=Example.COM\nURI.1=https://firma.pl/crl\nIP.1=10.1.2.3\nIP.2=fe80::1\n"
+        "RID.1=1.2.3.4\ndirName.1=dir_sect\notherName.1=1.3.6.1.4.1.311.20.2.3;UTF8:jan@firma.pl\n"
+        "[dir_sect]\nC=PL\nO=Firma\nCN=Jan Kowalski\n");
     GeneralNames names;
     ASSERT_EQ(names.readFrom(peer, 0), static_cast<int>(peer.size()));
     EXPECT_EQ(der(names), toHex(peer));
@@ -100,6 +103,35 @@ TEST(GeneralNameOpenssl, EveryKindOpensslWritesReadsAndWritesBack) {
     ListPosition a = names.GetHeadPosition();
     ListPosition b = built.GetHeadPosition();
     while (a && b) EXPECT_TRUE(*names.GetNext(a) == *built.GetNext(b));
+}
+
+// An x400Address in the RFC 5280 form beside a dNSName: OpenSSL reads both
+// from its certificate, and so do we.
+TEST(GeneralNameOpenssl, X400AddressBesideADnsName) {
+    const std::string san = "3016" "a308300661041302504c" "820a" "6578616d706c652e706c";
+    const Bytes peer = opensslAltNames("DER:" + san, "");
+    ASSERT_EQ(toHex(peer), san);
+    const unsigned char *p = peer.data();
+    GENERAL_NAMES *theirs = d2i_GENERAL_NAMES(nullptr, &p, static_cast<long>(peer.size()));
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_EQ(sk_GENERAL_NAME_num(theirs), 2);
+    EXPECT_EQ(sk_GENERAL_NAME_value(theirs, 0)->type, GEN_X400);
+    const GENERAL_NAME *dns = sk_GENERAL_NAME_value(theirs, 1);
+    ASSERT_EQ(dns->type, GEN_DNS);
+    const std::string theirDns(reinterpret_cast<const char *>(ASN1_STRING_get0_data(dns->d.dNSName)),
+                               static_cast<std::size_t>(ASN1_STRING_length(dns->d.dNSName)));
+    GENERAL_NAMES_free(theirs);
+
+    GeneralNames names;
+    ASSERT_EQ(names.readFrom(peer, 0), static_cast<int>(peer.size()));
+    ASSERT_EQ(names.GetCount(), 2);
+    GeneralName *x400 = names.GetAt(names.FindIndex(0));
+    GeneralName *dnsName = names.GetAt(names.FindIndex(1));
+    EXPECT_EQ(x400->chosenIndex(), 3);
+    ASSERT_TRUE(x400->x400Address.builtInStandardAttributes.countryName);
+    EXPECT_EQ(dnsName->chosenIndex(), 2);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(dnsName->dNSName.valueData()), dnsName->dNSName.length), theirDns);
+    EXPECT_EQ(der(names), san);
 }
 
 TEST(GeneralName, ReadsByTagAndWritesBack) {
@@ -182,7 +214,7 @@ TEST(GeneralName, EqualityRules) {
         auto b = read(c.b);
         EXPECT_EQ(*a == *b, c.equal) << c.a << " / " << c.b;
     }
-    auto x400 = read("a30a3008a0061304504c2020");
+    auto x400 = read("a30a300861061304504c2020");
     try {
         (void)(*x400 == *x400);
         FAIL();
@@ -205,10 +237,15 @@ TEST(ORAddress, StandardAttributesAndRefusedForms) {
         bool matches;
     };
     const Case cases[] = {
-        {"30083006a0041302504c", true},                         // [0] PrintableString country-name
-        {"300a3008a0041302504ca000", true},                     // country-name, empty network-address
-        {"300e300ca0041302504ca004040231" "32", true},          // then network-address segments
-        {"30083006610413025" "04c", false},                     // [APPLICATION 1] country-name
+        {"30083006610413025" "04c", true},                      // [APPLICATION 1] country-name
+        {"30083006610404025" "04c", true},                      // ... as OCTET STRING
+        {"30083006620413024142", true},                         // [APPLICATION 2] administration-domain-name
+        {"300e300c61041302504c620413024142", true},             // both
+        {"300e300c620413024142610413025" "04c", false},         // country-name after the domain
+        {"300a300861041302504ca000", true},                     // country-name, empty network-address
+        {"300e300c61041302504ca00404023132", true},             // then network-address segments
+        {"30083006a0041302504c", false},                        // [0] is network-address, not country-name
+        {"30083006610412023132", false},                        // [APPLICATION 1] NumericString
         {"30053003800131", false},                              // primitive [0]
         {"30083006a0041202" "3132", false},                     // [0] NumericString
         {"30083006a2041302" "4142", true},                      // private-domain-name
@@ -229,12 +266,18 @@ TEST(ORAddress, StandardAttributesAndRefusedForms) {
         }
     }
     ORAddress address;
-    ASSERT_GT(readHex(address, "30083006a0041302504c"), 0);
-    ASSERT_TRUE(address.builtInStandardAttributes.countryName);
-    EXPECT_EQ(address.builtInStandardAttributes.countryName->chosenIndex(), 1);
-    EXPECT_FALSE(address.builtInStandardAttributes.networkAddress);
+    ASSERT_GT(readHex(address, "300e300c61041302504c620413024142"), 0);
+    const BuiltInStandardAttributes &standard = address.builtInStandardAttributes;
+    ASSERT_TRUE(standard.countryName);
+    EXPECT_EQ(standard.countryName->chosenIndex(), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(standard.countryName->printable.valueData()),
+                          standard.countryName->printable.length),
+              "PL");
+    ASSERT_TRUE(standard.administrationDomainName);
+    EXPECT_EQ(standard.administrationDomainName->outerTag(), 0x62);
+    EXPECT_FALSE(standard.networkAddress);
     ORAddress empty;
-    ASSERT_GT(readHex(empty, "300a3008a0041302504ca000"), 0);
+    ASSERT_GT(readHex(empty, "300a300861041302504ca000"), 0);
     ASSERT_TRUE(empty.builtInStandardAttributes.networkAddress);
     EXPECT_EQ(empty.builtInStandardAttributes.networkAddress->length, 0);
 }

@@ -119,6 +119,13 @@ TEST_F(RsaKeyTest, VerifiesRawSignatures) {
     EXPECT_EQ(key.verifyRaw(message.data(), int(message.size()), sig.data(), int(sig.size()) - 1), 3);
     message[200] ^= 1;
     EXPECT_EQ(key.verifyRaw(message.data(), int(message.size()), sig.data(), int(sig.size())), 1);
+    const std::uint8_t *noMessage = nullptr;
+    for (const std::uint8_t *data : {noMessage, static_cast<const std::uint8_t *>(message.data())}) {
+        const std::string text = asntest::assertionText([&] { key.verifyRaw(data, data ? 0 : 256, sig.data(), 256); });
+        EXPECT_EQ(text.rfind(asntest::assertionPrefix("msg != NULL && msgLen != 0", "radodevov/libx509/rsapukey.cpp"), 0),
+                  0u)
+            << text;
+    }
 }
 
 // PKCS#1 v1.5 encryption that OpenSSL decrypts; fresh padding each time.
@@ -365,7 +372,12 @@ TEST(DSAPublicKey, VerifiesOpenSslSignatures) {
     DSAPublicKey y;
     const Bytes yDer(spki.key.octets() + 1, spki.key.octets() + spki.key.length);
     ASSERT_EQ(readBytes(y, yDer), int(yDer.size()));
-    EXPECT_EQ(y.getKeyBits(), 2048);
+    // Eight bits for each octet of y; a random y is shorter than p now and then.
+    const std::size_t header = (yDer[1] & 0x80) != 0 ? 2 + (yDer[1] & 0x7F) : 2;
+    std::size_t first = header;
+    while (first + 1 < yDer.size() && yDer[first] == 0) ++first;
+    EXPECT_EQ(y.getKeyBits(), int(8 * (yDer.size() - first)));
+    EXPECT_LE(y.getKeyBits(), 2048);
 
     DSASignature sig;
     const Bytes sigDer = asntest::readFile(dir.file("digest.sig"));
