@@ -15,6 +15,7 @@
 #include <vector>
 
 using cardtest::Connection;
+using cardtest::Drivers;
 using cardtest::TraceCapture;
 using orvalis::test::Bytes;
 using orvalis::test::fromHex;
@@ -55,7 +56,7 @@ class QvxDriver : public ::testing::Test {
 protected:
     void connect()
     {
-        connection = std::make_unique<Connection>(model);
+        connection = std::make_unique<Connection>(model, SC_CONNECT_ALLOW_GENERIC, Drivers::Factory);
         card = dynamic_cast<SCCard_QVX *>(connection->card);
         ASSERT_NE(card, nullptr);
         mark();
@@ -108,7 +109,7 @@ TEST(QvxRecognition, AtrTableAndClock)
         SCOPED_TRACE(c.atr);
         QvxCard model(fromHex(c.atr));
         model.setState(2);
-        Connection connection(model);
+        Connection connection(model, SC_CONNECT_ALLOW_GENERIC, Drivers::Factory);
         ASSERT_NE(connection.card, nullptr);
         auto *qvx = dynamic_cast<SCCard_QVX *>(connection.card);
         ASSERT_EQ(qvx != nullptr, c.qvx);
