@@ -31,7 +31,8 @@ public:
             length = static_cast<int>(std::strlen(reinterpret_cast<const char *>(pin)));
         if (length < 0)
             return false;
-        std::memcpy(m_bytes + index * kPinBlock, pin, std::min<std::size_t>(static_cast<std::size_t>(length), kPinBlock));
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(length), kPinBlock);
+        std::memcpy(m_bytes + index * kPinBlock, pin, n);
         return true;
     }
     const std::uint8_t *Data() const { return m_bytes; }

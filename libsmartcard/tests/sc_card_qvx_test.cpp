@@ -315,6 +315,9 @@ TEST_F(QvxDriver, AccessByteFromTheTemplate)
     mark();
     EXPECT_EQ(card->CreateBinaryFileWithData(data.data(), 3, 256, 0, 0x21, nullptr, nullptr),
               static_cast<ScStatus>(0xE0016A80u));
+    // Number, access byte and content must fit the 16-bit length in P1 P2.
+    const Bytes large(0xFFFE);
+    EXPECT_EQ(card->CreateBinaryFileWithData(large.data(), 0xFFFE, 1, 0, 0x21, nullptr, nullptr), SC_E_TOO_MUCH_DATA);
     EXPECT_TRUE(sent().empty());
 }
 
