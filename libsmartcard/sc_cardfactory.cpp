@@ -4,6 +4,7 @@
 #include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_card_classic.h"
 #include "libsmartcard/sc_card_globalplatform.h"
+#include "libsmartcard/sc_card_qvx.h"
 #include "libsmartcard/sc_card_setcos43.h"
 #include "libsmartcard/sc_card_setcos441.h"
 #include "libsmartcard/sc_reader.h"
@@ -21,6 +22,7 @@ constexpr std::array kDrivers{
     SCCardDriver{"SetCOS 4.4.1", DetectSetCos441Card},
     SCCardDriver{"SetCOS 4.3", DetectSetCOS43Card},
     SCCardDriver{"ClassIC", DetectClassIcCard},
+    SCCardDriver{"QVX", DetectQvxCard},
     SCCardDriver{"GlobalPlatform", DetectGlobalPlatformCard},
 };
 
