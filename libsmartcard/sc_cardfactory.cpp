@@ -5,6 +5,9 @@
 #include "libsmartcard/sc_card_classic.h"
 #include "libsmartcard/sc_card_cosmopolic.h"
 #include "libsmartcard/sc_card_globalplatform.h"
+#include "libsmartcard/sc_card_qvx.h"
+#include "libsmartcard/sc_card_setcos43.h"
+#include "libsmartcard/sc_card_setcos441.h"
 #include "libsmartcard/sc_reader.h"
 
 #include "libutils/src/vidid.h"
@@ -17,8 +20,11 @@ namespace {
 // The drivers in the order they are asked: SetCOS 4.4.1, SetCOS 4.3,
 // IAS-ECC, ClassIC, CosmopolIC, QVX, GlobalPlatform.
 constexpr std::array kDrivers{
+    SCCardDriver{"SetCOS 4.4.1", DetectSetCos441Card},
+    SCCardDriver{"SetCOS 4.3", DetectSetCOS43Card},
     SCCardDriver{"ClassIC", DetectClassIcCard},
     SCCardDriver{"CosmopolIC", DetectCosmopolicCard},
+    SCCardDriver{"QVX", DetectQvxCard},
     SCCardDriver{"GlobalPlatform", DetectGlobalPlatformCard},
 };
 
