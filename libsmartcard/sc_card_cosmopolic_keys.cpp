@@ -34,22 +34,6 @@ constexpr std::uint8_t kPrivateExponent = 0x22;
 
 const std::uint8_t kF4[3] = {0x01, 0x00, 0x01};
 
-bool isKeyKind(int kind)
-{
-    switch (kind) {
-    case SC_FILE_TYPE_RSA_PRIVATE:
-    case SC_FILE_TYPE_RSA_PUBLIC:
-    case SC_FILE_TYPE_RSA_OTHER:
-    case SC_FILE_TYPE_COSMOPOLIC_KEY121:
-    case SC_FILE_TYPE_COSMOPOLIC_KEY122:
-    case SC_FILE_TYPE_SYMMETRIC:
-    case SC_FILE_TYPE_SYMMETRIC2:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The tag before each component of a key-file kind; 0 for kinds without components.
 std::uint8_t componentTag(int kind)
 {
@@ -136,7 +120,8 @@ ScStatus SCCard_CosmopolIC::CreateKeyFile(int type, std::uint32_t bits, std::uin
 {
     if (header != nullptr)
         *header = nullptr;
-    if (!isKeyKind(type) || (type == SC_FILE_TYPE_RSA_PRIVATE && (flags & 0x100) != 0))
+    if (type < 0 || type > 0xFFFF || !SCFileHeader_CosmopolIC::IsKeyType(static_cast<std::uint16_t>(type)) ||
+        (type == SC_FILE_TYPE_RSA_PRIVATE && (flags & 0x100) != 0))
         return SC_E_INVALID_FILE_TYPE;
     SCFileHeader_CosmopolIC fcp(true);
     if (bits > 0xFFFF || !fcp.SetFileType(static_cast<std::uint16_t>(type)) || !fcp.SetFileId(fileId) ||

@@ -30,22 +30,6 @@ bool setTwoBytes(SCFileHeader &header, std::uint32_t tag, std::uint8_t first, st
     return header.SetTag(tag, value, 2);
 }
 
-bool isKeyType(std::uint16_t type)
-{
-    switch (type) {
-    case SC_FILE_TYPE_RSA_PRIVATE:
-    case SC_FILE_TYPE_RSA_PUBLIC:
-    case SC_FILE_TYPE_RSA_OTHER:
-    case SC_FILE_TYPE_COSMOPOLIC_KEY121:
-    case SC_FILE_TYPE_COSMOPOLIC_KEY122:
-    case SC_FILE_TYPE_SYMMETRIC:
-    case SC_FILE_TYPE_SYMMETRIC2:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The size of a file whose header gives only tag 85 (r0, r1).
 std::uint16_t sizeFromTag85(std::uint16_t type, std::uint8_t r0, std::uint8_t r1)
 {
@@ -248,7 +232,23 @@ bool SCFileHeader_CosmopolIC::SetKeyLength(std::uint16_t bits)
     return setTwoBytes(*this, TAG_SIZES, static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits));
 }
 
+bool SCFileHeader_CosmopolIC::IsKeyType(std::uint16_t type)
+{
+    switch (type) {
+    case SC_FILE_TYPE_RSA_PRIVATE:
+    case SC_FILE_TYPE_RSA_PUBLIC:
+    case SC_FILE_TYPE_RSA_OTHER:
+    case SC_FILE_TYPE_COSMOPOLIC_KEY121:
+    case SC_FILE_TYPE_COSMOPOLIC_KEY122:
+    case SC_FILE_TYPE_SYMMETRIC:
+    case SC_FILE_TYPE_SYMMETRIC2:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool SCFileHeader_CosmopolIC::IsKeyFile() const
 {
-    return isKeyType(GetFileType());
+    return IsKeyType(GetFileType());
 }

@@ -18,6 +18,8 @@ class SCFileHeader_CosmopolIC : public SCFileHeader_GlobalPlatform {
 public:
     explicit SCFileHeader_CosmopolIC(bool fcp) : SCFileHeader_GlobalPlatform(fcp, true) {}
     static SCFileHeader *Create(bool fcp);
+    // The key-file types: 111, 112, 113, 121, 122, 201, 202.
+    static bool IsKeyType(std::uint16_t type);
 
     SCFileHeader *NewHeader(bool fcp) const override;
     std::uint16_t GetFileType() const override;
