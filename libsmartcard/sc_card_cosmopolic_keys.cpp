@@ -22,7 +22,7 @@ constexpr std::uint32_t kMaxComponent = 256;
 // Tag, length and the trailing 00 around a component in one command.
 constexpr std::uint32_t kComponentFrame = 3;
 constexpr std::uint32_t kChainThreshold = 232;
-constexpr std::uint32_t kChainPiece = 32;
+constexpr std::uint32_t kChainChunk = 32;
 constexpr std::uint32_t kMaxPublicExponentBits = 128;
 constexpr std::uint32_t kMaxCrtExponentBits = 256;
 constexpr std::uint32_t kMaxGeneratedExponent = 32;
@@ -172,16 +172,16 @@ ScStatus SCCard_CosmopolIC::WriteKeyComponent(int kind, std::uint8_t componentId
     for (std::uint32_t sent = 0; sent < length && rv == SC_OK;) {
         const std::uint32_t remaining = length - sent;
         const bool chained = chainsComponents(kind) && remaining > kChainThreshold;
-        const std::uint32_t piece = chained ? kChainPiece : remaining;
+        const std::uint32_t chunk = chained ? kChainChunk : remaining;
         command.bytes[0] = tag;
-        command.bytes[1] = static_cast<std::uint8_t>(piece);
-        std::memcpy(command.bytes + 2, data + sent, piece);
-        command.bytes[2 + piece] = 0x00;
+        command.bytes[1] = static_cast<std::uint8_t>(chunk);
+        std::memcpy(command.bytes + 2, data + sent, chunk);
+        command.bytes[2 + chunk] = 0x00;
         rv = ExchangeApdu(chained ? 0x90 : 0x80, 0xD8, componentId & 0x0F, 0x04, command.bytes,
-                          static_cast<std::uint16_t>(piece + kComponentFrame), nullptr, nullptr);
+                          static_cast<std::uint16_t>(chunk + kComponentFrame), nullptr, nullptr);
         if (rv == SC_OK)
             rv = putKeyStatus(GetLastSw());
-        sent += piece;
+        sent += chunk;
     }
     return rv;
 }
@@ -221,7 +221,7 @@ ScStatus SCCard_CosmopolIC::ReadKeyComponent(std::uint8_t componentId, std::uint
             return SC_E_NO_REFERENCED_DATA;
         if (componentId != kModulus && size > maxResponse)
             return SC_E_TOO_MUCH_DATA;
-        // The modulus comes in pieces at increasing offsets (P2).
+        // The modulus comes in chunks at increasing offsets (P2).
         for (bool more = true; more;) {
             const std::uint32_t wanted =
                 componentId == kModulus ? std::min(maxResponse, kMaxComponent - received) : size;

@@ -32,7 +32,7 @@ constexpr std::uint32_t kBitUseWithUserPin = 1u << 6;
 constexpr std::uint32_t kBitUseAlways = 1u << 2;
 constexpr std::uint32_t kBitOneTimePin = 1u << 27;
 
-// Special answers of accessByte.
+// Answers of accessByte other than a byte number.
 constexpr int kEmpty = 0;
 constexpr int kGranted = -1;      // always, without a byte
 constexpr int kAnyOperation = -2; // the first reference of bytes 2 to 7

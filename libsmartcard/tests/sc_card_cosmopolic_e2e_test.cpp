@@ -38,7 +38,7 @@ Bytes asBytes(const SCByteBuffer &buffer)
 }
 
 // A T=0 card (row 0): a PIN in blocks of 16 found after 6700, a key
-// generated on the card and read back in 128-byte pieces, whose signature
+// generated on the card and read back in 128-byte chunks, whose signature
 // openssl verifies, and a 256-byte decipherment kept out of the trace.
 TEST_F(CosmopolicE2E, T0PinsGeneratedKeyAndDecipherment)
 {

@@ -209,7 +209,7 @@ TEST(CosmopolicKeys, ComponentsReadInChunks)
         std::vector<std::pair<int, std::size_t>> reads;  // P2 and Le
         const Bytes *modulus;
     } cases[] = {
-        // A 128-byte modulus: the second piece answers 6A86.
+        // A 128-byte modulus: the second chunk answers 6A86.
         {0x4410, 128, {{0x00, 128}, {0x80, 128}}, &small.n},
         {0x4420, 100, {{0, 100}, {100, 100}, {200, 56}}, &large.n},
         {0x4420, 128, {{0x00, 128}, {0x80, 128}}, &large.n},

@@ -121,7 +121,7 @@ TEST(CosmopolicTrace, NoPinKeyOrSessionKeyInTheTrace)
                 secrets.add(*secret);
         for (const Bytes *secret : {&kPin, &kNewPin, &kPuk, &kSessionKey, &kGpEnc, &kGpMac, &kGpDek})
             secrets.add(*secret);
-        // The components also from their second chained piece on.
+        // The components also from their second chained command on.
         secrets.add(Bytes(parts.d.begin() + 32, parts.d.end()));
         EXPECT_EQ(secrets.foundIn(lines), "");
     }
