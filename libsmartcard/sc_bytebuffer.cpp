@@ -18,6 +18,14 @@ SCByteBuffer::SCByteBuffer(const SCByteBuffer &other)
     Assign(other.m_data, other.m_size);
 }
 
+SCByteBuffer::SCByteBuffer(const SCByteBuffer &other, bool stripLeadingZeros)
+{
+    if (stripLeadingZeros)
+        AssignStripped(other.m_data, other.m_size);
+    else
+        Assign(other.m_data, other.m_size);
+}
+
 SCByteBuffer::SCByteBuffer(SCByteBuffer &&other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)),
       m_size(std::exchange(other.m_size, 0)),
@@ -75,6 +83,41 @@ bool SCByteBuffer::Assign(const std::uint8_t *bytes, std::uint32_t n)
     return true;
 }
 
+bool SCByteBuffer::AssignStripped(const std::uint8_t *bytes, std::uint32_t n)
+{
+    while (n > 0 && bytes != nullptr && *bytes == 0) {
+        ++bytes;
+        --n;
+    }
+    return Assign(bytes, n);
+}
+
+bool SCByteBuffer::Resize(std::uint32_t n, bool keep)
+{
+    if (n <= m_capacity) {
+        // Bytes beyond the size stay zero.
+        if (n < m_size)
+            laSecureZero(m_data + n, m_size - n);
+        m_size = n;
+        return true;
+    }
+    std::uint8_t *storage = new (std::nothrow) std::uint8_t[n]();
+    if (storage == nullptr)
+        return false;
+    if (keep && m_size > 0)
+        std::memcpy(storage + (n - m_size), m_data, m_size);
+    Clear();
+    m_data = storage;
+    m_size = n;
+    m_capacity = n;
+    return true;
+}
+
+std::uint8_t *SCByteBuffer::ResizeData(std::uint32_t n, bool keep)
+{
+    return Resize(n, keep) && n > 0 ? m_data : nullptr;
+}
+
 const std::uint8_t *SCByteBuffer::Data() const
 {
     return m_size == 0 ? &kZeroByte : m_data;
@@ -83,6 +126,20 @@ const std::uint8_t *SCByteBuffer::Data() const
 std::uint32_t SCByteBuffer::Size() const
 {
     return m_size == 0 ? 1 : m_size;
+}
+
+const std::uint8_t *SCByteBuffer::StrippedData() const
+{
+    const std::uint8_t *data = Data();
+    return data + (Size() - StrippedSize());
+}
+
+std::uint32_t SCByteBuffer::StrippedSize() const
+{
+    std::uint32_t skipped = 0;
+    while (skipped + 1 < m_size && m_data[skipped] == 0)
+        ++skipped;
+    return Size() - skipped;
 }
 
 bool SCByteBuffer::IsZero() const

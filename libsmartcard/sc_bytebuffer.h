@@ -9,6 +9,9 @@ class SCByteBuffer {
 public:
     SCByteBuffer() = default;
     SCByteBuffer(const SCByteBuffer &other);
+    // A copy of the other's value, without its leading 00 bytes when
+    // `stripLeadingZeros` is set.
+    SCByteBuffer(const SCByteBuffer &other, bool stripLeadingZeros);
     SCByteBuffer(SCByteBuffer &&other) noexcept;
     SCByteBuffer &operator=(const SCByteBuffer &other);
     SCByteBuffer &operator=(SCByteBuffer &&other) noexcept;
@@ -17,9 +20,21 @@ public:
     // Copies `n` bytes (which may lie inside this buffer); false, with the
     // buffer unchanged, when no memory is left.
     bool Assign(const std::uint8_t *bytes, std::uint32_t n);
+    // Assign without the leading 00 bytes of `bytes`.
+    bool AssignStripped(const std::uint8_t *bytes, std::uint32_t n);
+    // Sets the size to `n`. Beyond the capacity a zeroed storage replaces the
+    // old one, with `keep` holding the old value right-aligned; false, with
+    // the buffer unchanged, when no memory is left.
+    bool Resize(std::uint32_t n, bool keep);
+    // Resize, then the storage to write the `n` bytes into (null on failure
+    // or for n = 0).
+    std::uint8_t *ResizeData(std::uint32_t n, bool keep);
 
     const std::uint8_t *Data() const;
     std::uint32_t Size() const;
+    // The value without its leading 00 bytes (at least one byte).
+    const std::uint8_t *StrippedData() const;
+    std::uint32_t StrippedSize() const;
     bool IsZero() const;
     // Wipes and frees the storage; the size becomes 0.
     void Clear();

@@ -2,6 +2,7 @@
 #include "libsmartcard/sc_cardfactory.h"
 
 #include "libsmartcard/sc_card.h"
+#include "libsmartcard/sc_card_globalplatform.h"
 #include "libsmartcard/sc_reader.h"
 
 #include "libutils/src/vidid.h"
@@ -12,9 +13,10 @@
 namespace {
 
 // The drivers in the order they are asked: SetCOS 4.4.1, SetCOS 4.3,
-// IAS-ECC, ClassIC, CosmopolIC, QVX, GlobalPlatform. A driver takes its place
-// here once it exists; none does yet, so every card gets the generic card.
-constexpr std::array<SCCardDriver, 0> kDrivers{};
+// IAS-ECC, ClassIC, CosmopolIC, QVX, GlobalPlatform.
+constexpr std::array kDrivers{
+    SCCardDriver{"GlobalPlatform", DetectGlobalPlatformCard},
+};
 
 bool declines(ScStatus rv)
 {

@@ -69,6 +69,9 @@ int scCipherName(char *buf, int mode, int bc, int pad);
 // padding other than 0, or "unknown_xx" for an unnamed one. 32-byte buffer; the length.
 int scMacName(char *buf, int mac, int bcOrHash, int pad);
 
+// The longest symmetric key (RC-2), in bytes.
+constexpr int SC_MAX_SYM_KEY_LENGTH = 128;
+
 // Byte counts, 0 for unknown values (RC-2: its longest key, 128).
 int scBcBlockSize(int bc);
 int scBcKeyLength(int bc);

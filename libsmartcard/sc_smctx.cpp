@@ -290,3 +290,12 @@ void scCloseSecureChannel(std::unique_ptr<SCSmCtx> &ctx) {
 bool scIsSecureMessagingActive(const SCSmCtx *ctx) {
     return ctx != nullptr && ctx->HasKeys() && ctx->IsActive() && ctx->GetLevel() != 0;
 }
+
+int scSmModeOfGpProtocol(int scp) {
+    switch (scp) {
+    case 0x01: return SC_SM_MODE_SCP01;
+    case 0x02: return SC_SM_MODE_SCP02;
+    case 0x10: return SC_SM_MODE_SCP10;
+    default: return 0;
+    }
+}

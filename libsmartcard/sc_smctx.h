@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -79,6 +80,20 @@ public:
                           const std::uint8_t *icv);
     ScStatus SetScp02Keys(int level, const std::uint8_t *cMac, const std::uint8_t *sEnc, const std::uint8_t *dek,
                           const std::uint8_t *icv, const std::uint8_t *rMac);
+    // Keys of a key-exchange authentication (mode 2): the card's 40 bytes are
+    // checked against the host's, then level 3 with retail MAC over DES and
+    // 3DES_112 CBC, both GuardPad, and the SSC of the exchange.
+    ScStatus SetKeyExchangeKeys(const std::uint8_t *cardResponse, std::size_t cardResponseLen,
+                                const std::uint8_t *hostData, std::size_t hostDataLen, const std::uint8_t *keySeed,
+                                std::size_t keySeedLen);
+    // Keys transported by a challenge-response authentication: the response
+    // is checked against the host cryptogram under `key` and `bc`, and the
+    // first block becomes the SSC. Level -1 follows the MAC and encryption
+    // values given; levels other than 0, 1 and 3 are refused.
+    ScStatus SetSymmetricAuthKeys(int level, const std::uint8_t *response, int responseLen,
+                                  const std::uint8_t *hostCryptogram, int hostLen, const std::uint8_t *key,
+                                  int keyLen, int bc, int mac, int macBc, int macPad, int encMode, int encBc,
+                                  int encPad, bool hostIsPlain);
 
     // The card status word of the response about to be unprotected: the
     // SCP02 response MAC covers it.
@@ -202,3 +217,6 @@ bool scOpenSecureChannel(std::unique_ptr<SCSmCtx> &ctx, int mode, int impl);
 void scCloseSecureChannel(std::unique_ptr<SCSmCtx> &ctx);
 // A keyed, active context with a non-zero level.
 bool scIsSecureMessagingActive(const SCSmCtx *ctx);
+// The mode of a GlobalPlatform secure channel protocol number (01 SCP01, 02
+// SCP02, 10 SCP10), 0 for another.
+int scSmModeOfGpProtocol(int scp);

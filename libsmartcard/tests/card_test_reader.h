@@ -104,16 +104,41 @@ private:
     ScSimCard *m_card;
 };
 
-// A reader connected to `card` through the card factory, holding the card
-// object it created (owned by the reader).
+// Which card object a Connection makes.
+enum class Drivers {
+    None,     // the generic SCCard, whatever the card
+    Factory,  // the first driver of the library's table that claims the card
+};
+
+// A reader connected to `card`, holding the card object it created (owned
+// by the reader).
 struct Connection {
-    explicit Connection(ScSimCard &card, std::uint32_t flags = SC_CONNECT_ALLOW_GENERIC) : reader(&card)
+    explicit Connection(ScSimCard &card, std::uint32_t flags = SC_CONNECT_ALLOW_GENERIC,
+                        Drivers drivers = Drivers::None)
+        : reader(&card)
     {
+        if (drivers == Drivers::None)
+            flags |= SC_CONNECT_GENERIC_CARD;
         if (reader.Init(0) == SC_OK && reader.Connect(flags) == SC_OK)
             this->card = dynamic_cast<SCCard *>(reader.GetCard());
     }
     ModelReader reader;
     SCCard *card = nullptr;
+};
+
+// A card object of the test's own class attached (not owned) to a reader
+// over `model`.
+template <class Card>
+struct AttachedCard {
+    explicit AttachedCard(ScSimCard &model) : reader(&model)
+    {
+        if (reader.Init(0) == SC_OK && reader.Connect(SC_CONNECT_ONLY) == SC_OK)
+            attached = card.AttachReader(&reader, false) == SC_OK;
+    }
+    ~AttachedCard() { card.DetachReader(); }
+    ModelReader reader;
+    Card card;
+    bool attached = false;
 };
 
 // One command 00 INS 00 00 through the card's main exchange, with a response

@@ -70,4 +70,48 @@ TEST(SCByteBuffer, CopyAndMove)
     EXPECT_EQ(hexOf(b), "c0ffee");
 }
 
+// Growing beyond the storage keeps the value right-aligned; within it only
+// the size changes.
+TEST(SCByteBuffer, Resize)
+{
+    SCByteBuffer buffer;
+    ASSERT_TRUE(buffer.Assign(fromHex("0102").data(), 2));
+    ASSERT_TRUE(buffer.Resize(4, true));
+    EXPECT_EQ(hexOf(buffer), "00000102");
+    ASSERT_TRUE(buffer.Resize(2, true));
+    EXPECT_EQ(hexOf(buffer), "0000");
+    ASSERT_TRUE(buffer.Resize(3, true));
+    EXPECT_EQ(hexOf(buffer), "000000");  // no stale bytes come back
+    ASSERT_TRUE(buffer.Resize(6, false));
+    EXPECT_EQ(hexOf(buffer), "000000000000");
+
+    std::uint8_t *data = buffer.ResizeData(2, false);
+    ASSERT_NE(data, nullptr);
+    data[0] = 0xAB;
+    data[1] = 0xCD;
+    EXPECT_EQ(hexOf(buffer), "abcd");
+    EXPECT_EQ(buffer.ResizeData(0, false), nullptr);
+    EXPECT_EQ(hexOf(buffer), "00");
+}
+
+TEST(SCByteBuffer, StrippedForms)
+{
+    struct Case {
+        const char *value;
+        const char *stripped;
+    } cases[] = {{"", "00"}, {"0000", "00"}, {"000102", "0102"}, {"8000", "8000"}, {"00000000ff", "ff"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        const Bytes value = fromHex(c.value);
+        SCByteBuffer buffer;
+        ASSERT_TRUE(buffer.Assign(value.data(), static_cast<std::uint32_t>(value.size())));
+        EXPECT_EQ(toHex(Bytes(buffer.StrippedData(), buffer.StrippedData() + buffer.StrippedSize())), c.stripped);
+        EXPECT_EQ(hexOf(SCByteBuffer(buffer, true)), c.stripped);
+        EXPECT_EQ(hexOf(SCByteBuffer(buffer, false)), value.empty() ? "00" : c.value);
+        SCByteBuffer assigned;
+        ASSERT_TRUE(assigned.AssignStripped(value.data(), static_cast<std::uint32_t>(value.size())));
+        EXPECT_EQ(hexOf(assigned), c.stripped);
+    }
+}
+
 }  // namespace
