@@ -2,6 +2,7 @@
 #include "libsmartcard/sc_cardfactory.h"
 
 #include "libsmartcard/sc_card.h"
+#include "libsmartcard/sc_card_classic.h"
 #include "libsmartcard/sc_card_globalplatform.h"
 #include "libsmartcard/sc_reader.h"
 
@@ -15,6 +16,7 @@ namespace {
 // The drivers in the order they are asked: SetCOS 4.4.1, SetCOS 4.3,
 // IAS-ECC, ClassIC, CosmopolIC, QVX, GlobalPlatform.
 constexpr std::array kDrivers{
+    SCCardDriver{"ClassIC", DetectClassIcCard},
     SCCardDriver{"GlobalPlatform", DetectGlobalPlatformCard},
 };
 

@@ -124,7 +124,8 @@ TEST(CardTransmit, ExchangeRunsInsideATransaction)
 
 TEST(CardBinding, FactoryCardLifecycle)
 {
-    FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) { return Bytes{0x90, 0x00}; });
+    // No application of a driver answers: the generic card serves.
+    FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) { return Bytes{0x6A, 0x82}; });
     auto reader = std::make_unique<ModelReader>(&model);
     ASSERT_EQ(reader->Init(0), SC_OK);
     ASSERT_EQ(reader->Connect(SC_CONNECT_ALLOW_GENERIC), SC_OK);

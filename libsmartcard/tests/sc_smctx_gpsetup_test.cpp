@@ -301,6 +301,24 @@ TEST(GpSecureChannel, HostChallengeAndContextKeys)
     EXPECT_EQ(toHex(out, outLength), toHex(smoracle::encrypt("DES-EDE-ECB", kDek, {}, keyData)));
 }
 
+TEST(GpSecureChannel, LongDataFitsTheProtectedCommands)
+{
+    for (int level : {1, 3}) {
+        SCOPED_TRACE(level);
+        ChannelCard channel(configOf(2, 0x15, 0x02010100), kThree, Div::None);
+        ASSERT_EQ(channel.open({kThree}, level, 4, -1), SC_OK);
+        const Bytes aid = fromHex("a00000006350"), params(300, 0x5A);
+        ASSERT_EQ(channel.card->InstallApplication(nullptr, 0, nullptr, 0, aid.data(), 6, 0x00, params.data(),
+                                                   static_cast<std::uint16_t>(params.size()), nullptr, 0, false),
+                  SC_OK);
+        ASSERT_EQ(channel.model.installations().size(), 1u);
+        EXPECT_EQ(channel.model.installations()[0].parameters, params);
+        EXPECT_EQ(channel.model.verifiedCommands(), 2);
+        for (std::size_t i = channel.probed + 2; i < channel.model.commands().size(); ++i)
+            EXPECT_LE(channel.model.commands()[i].size(), 5u + 255u + 1u);
+    }
+}
+
 TEST(GpSecureChannel, TraceShowsNoKey)
 {
     cardtest::TraceCapture trace;

@@ -296,8 +296,10 @@ Bytes GpCard::select(const Command &command)
 {
     if (command.p1 != 0x04)
         return sw(0x6A86);
-    m_session = Session{};
     const Bytes aid = command.data.empty() ? m_config.isdAid : command.data;
+    // Another application ends the secure channel.
+    if (aid != m_selected)
+        m_session = Session{};
     if (aid == m_config.isdAid) {
         m_selected = aid;
         Bytes proprietary = tlv(0x9F65, {0xFF});

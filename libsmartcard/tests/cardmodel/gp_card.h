@@ -11,7 +11,7 @@
 namespace orvalis::test {
 
 // A GlobalPlatform card manager (T=1): SELECT of the card manager and of
-// installed applications, card recognition data and CPLC by GET DATA,
+// installed applications (another application ends the secure channel), card recognition data and CPLC by GET DATA,
 // DELETE, INSTALL [for install and make selectable], SET STATUS, and the
 // card side of SCP01 and SCP02 (i = the protocol option): session keys,
 // card and host cryptograms, C-MAC and command decryption of every later
