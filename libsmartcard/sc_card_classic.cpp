@@ -78,6 +78,12 @@ constexpr int kVariantClassicO = 3;
 constexpr std::uint8_t kIssuerData[4] = {0x27, 0xE6, 0x01, 0x00};
 constexpr std::uint8_t kPreIssuingClassicO[4] = {0x77, 0xE9, 0x10, 0x00};
 
+// The variant value of a row; -1 outside the table.
+int variantValue(int row)
+{
+    return row >= 0 && row < kVariantCount ? kVariants[row].value : -1;
+}
+
 bool rowMatches(const VariantRow &row, const std::uint8_t *atr, std::size_t length)
 {
     if (row.length != length)
@@ -224,14 +230,14 @@ ScStatus SCCard_ClassIC::GetCardInfo(SCCardInfo *info)
     info->driverWord1 = 17;
     info->driverWord2 = 256;
     info->thirdAlgorithms = 0x08000032;
-    info->variant = kVariants[m_variant].value;
+    info->variant = variantValue(m_variant);
     return SC_OK;
 }
 
 ScStatus SCCard_ClassIC::GetCardType(int *variant)
 {
     if (variant != nullptr)
-        *variant = m_variant >= 0 && m_variant < kVariantCount ? kVariants[m_variant].value : -1;
+        *variant = variantValue(m_variant);
     return static_cast<ScStatus>(SC_CARD_TYPE_CLASSIC);
 }
 
@@ -377,7 +383,7 @@ ScStatus SCCard_ClassIC::SelectDefaultApplication(SCFileHeader **header)
     if (rv == SC_OK)
         m_appletState = kAppletSelected;
     else if (rv == SC_E_FILE_NOT_FOUND)
-        m_appletState = kVariants[m_variant].value == 0 ? kAppletMissingInitialisation : kAppletMissingCreation;
+        m_appletState = variantValue(m_variant) == 0 ? kAppletMissingInitialisation : kAppletMissingCreation;
     else
         m_appletState = 0;
     return rv;
