@@ -81,6 +81,30 @@ inline Bytes encodeChecked(ASNobject &object) {
     return encoding;
 }
 
+// True when an encoding the library wrote uses the indefinite length form
+// anywhere (a value copy is written in the definite form).
+inline bool hasIndefiniteLength(const Bytes &encoding) {
+    std::size_t at = 0;
+    while (at + 2 <= encoding.size()) {
+        const std::uint8_t id = encoding[at];
+        const std::uint8_t first = encoding[at + 1];
+        at += 2;
+        if (id == 0) continue;  // end-of-contents
+        if (first == 0x80) return true;
+        std::size_t length = first;
+        if (first > 0x80) {
+            const std::size_t octets = first & 0x7F;
+            if (at + octets > encoding.size()) return false;
+            length = 0;
+            for (std::size_t i = 0; i < octets; ++i) length = (length << 8) | encoding[at + i];
+            at += octets;
+        }
+        // Constructed contents are elements themselves.
+        if (!(id & 0x20)) at += length;
+    }
+    return false;
+}
+
 // Input whose size is unknown to the reader (as from a pipe): readers must
 // not trust a length field before the octets are there.
 class UnsizedFile : public GenericFile {

@@ -31,11 +31,12 @@ const Maker kKinds[] = {
 
 // assign of the class itself gives an object that writes the same octets
 // (a value copy: of a source that writes its kept octets only when they are
-// DER, so only unkept sources are compared).
+// DER, so only unkept sources in the definite form are compared).
 template <class T>
 void checkDeepCopy(T &source) {
     if (source.flags & ASN_FLAG_CONST) return;
     const Bytes der = fuzz::encodeChecked(source);
+    if (fuzz::hasIndefiniteLength(der)) return;
     T copy;
     copy.assign(source);
     FUZZ_CHECK(fuzz::encodeChecked(copy) == der);

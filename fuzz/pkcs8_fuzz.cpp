@@ -49,13 +49,15 @@ void checkDigestInfo(const Bytes &input) {
 constexpr int kMaxCompletedOctets = 512;
 
 // A copy by assign holds the values: it writes DER that reads back to the
-// same octets, and the octets of the source unless that keeps what it received.
+// same octets, and the octets of the source unless that keeps what it
+// received or was read in the indefinite form.
 template <class T>
 void checkDeepCopy(T &source) {
     T copy;
     copy.assign(source);
     const Bytes der = fuzz::encodeChecked(copy);
-    if (!(source.flags & ASN_FLAG_CONST)) FUZZ_CHECK(fuzz::encodeChecked(source) == der);
+    const Bytes original = fuzz::encodeChecked(source);
+    if (!(source.flags & ASN_FLAG_CONST) && !fuzz::hasIndefiniteLength(original)) FUZZ_CHECK(original == der);
     T again;
     FUZZ_CHECK(again.readFrom(der, 0) == static_cast<int>(der.size()));
     FUZZ_CHECK(fuzz::encodeChecked(again) == der);

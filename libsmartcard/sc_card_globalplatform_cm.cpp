@@ -2,12 +2,12 @@
 // GET DATA, DELETE, INSTALL and SET STATUS.
 #include "libsmartcard/sc_card_globalplatform.h"
 
+#include "libsmartcard/sc_secretbytes.h"
 #include "libsmartcard/sc_smctx.h"
 #include "libsmartcard/sc_tlv.h"
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -23,23 +23,47 @@ constexpr std::uint32_t kMinBlock = 32;
 constexpr std::uint8_t kMinAid = 5;
 constexpr std::uint8_t kMaxAid = 16;
 
-// BER length of an INSTALL field: 1 byte below 128, else 81 xx or 82 xx xx.
-void appendLength(std::vector<std::uint8_t> &out, std::uint16_t length)
-{
-    if (length >= 0x100) {
-        out.push_back(0x82);
-        out.push_back(static_cast<std::uint8_t>(length >> 8));
-    } else if (length >= 0x80) {
-        out.push_back(0x81);
-    }
-    out.push_back(static_cast<std::uint8_t>(length));
-}
+// Writes the INSTALL data into a buffer sized beforehand.
+class InstallData {
+public:
+    explicit InstallData(std::uint8_t *out) : m_out(out) {}
 
-void appendAid(std::vector<std::uint8_t> &out, const std::uint8_t *aid, std::uint8_t length)
-{
-    out.push_back(length);
-    out.insert(out.end(), aid, aid + length);
-}
+    void byte(std::uint8_t b) { m_out[m_length++] = b; }
+    void bytes(const std::uint8_t *data, std::size_t length)
+    {
+        if (length != 0)
+            std::memcpy(m_out + m_length, data, length);
+        m_length += length;
+    }
+    // A one-byte length and the bytes.
+    void field(const std::uint8_t *data, std::uint8_t length)
+    {
+        byte(length);
+        bytes(data, length);
+    }
+    // A BER length (1 byte below 128, else 81 xx or 82 xx xx) and the bytes.
+    void berField(const std::uint8_t *data, std::uint16_t length)
+    {
+        if (length >= 0x100) {
+            byte(0x82);
+            byte(static_cast<std::uint8_t>(length >> 8));
+        } else if (length >= 0x80) {
+            byte(0x81);
+        }
+        byte(static_cast<std::uint8_t>(length));
+        bytes(data, length);
+    }
+    std::size_t length() const { return m_length; }
+
+    static std::size_t berFieldSize(std::uint16_t length)
+    {
+        return length + (length >= 0x100 ? 3u : length >= 0x80 ? 2u : 1u);
+    }
+
+private:
+    std::uint8_t *m_out;
+    std::size_t m_length = 0;
+};
 
 bool validAidLength(std::uint8_t length)
 {
@@ -167,28 +191,30 @@ ScStatus SCCard_GlobalPlatform::InstallApplication(const std::uint8_t *elfAid, s
         (moduleAid != nullptr && !validAidLength(moduleLength)) || params == nullptr || paramsLength < 2)
         return SC_E_BAD_PARAMS;
 
-    std::vector<std::uint8_t> data;
-    data.reserve(3 * (1 + kMaxAid) + 4 + 3 + paramsLength + 3 + tokenLength);
-    appendAid(data, elfAid, elfLength);
-    appendAid(data, moduleAid, moduleLength);
-    appendAid(data, appAid, appLength);
+    // The install parameters may carry a key: the buffer wipes itself.
+    const std::size_t size = 1 + elfLength + 1 + moduleLength + 1 + appLength + (privileges >= 0 ? 2 : 4) +
+                             InstallData::berFieldSize(paramsLength) + InstallData::berFieldSize(tokenLength);
+    SCSecretBytes buffer;
+    if (buffer.Resize(size, false) == nullptr)
+        return SC_E_NO_MEMORY;
+    InstallData data(buffer.Data());
+    data.field(elfAid, elfLength);
+    data.field(moduleAid, moduleLength);
+    data.field(appAid, appLength);
     if (privileges >= 0) {
-        data.push_back(0x01);
-        data.push_back(static_cast<std::uint8_t>(privileges));
+        data.byte(0x01);
+        data.byte(static_cast<std::uint8_t>(privileges));
     } else {
         const std::uint32_t bits = static_cast<std::uint32_t>(privileges);
-        data.push_back(0x03);
-        data.push_back(static_cast<std::uint8_t>(bits));
-        data.push_back(static_cast<std::uint8_t>(bits >> 8));
-        data.push_back(static_cast<std::uint8_t>(bits >> 16));
+        data.byte(0x03);
+        data.byte(static_cast<std::uint8_t>(bits));
+        data.byte(static_cast<std::uint8_t>(bits >> 8));
+        data.byte(static_cast<std::uint8_t>(bits >> 16));
     }
-    appendLength(data, paramsLength);
-    data.insert(data.end(), params, params + paramsLength);
-    appendLength(data, tokenLength);
-    if (tokenLength != 0)
-        data.insert(data.end(), token, token + tokenLength);
-    return SendInstall(kInstallForInstallAndSelectable, combined ? 0x03 : 0x00, data.data(),
-                       static_cast<std::uint32_t>(data.size()));
+    data.berField(params, paramsLength);
+    data.berField(token, tokenLength);
+    return SendInstall(kInstallForInstallAndSelectable, combined ? 0x03 : 0x00, buffer.Data(),
+                       static_cast<std::uint32_t>(data.length()));
 }
 
 ScStatus SCCard_GlobalPlatform::SetStatus(std::uint8_t p1, std::uint8_t p2, const std::uint8_t *data,

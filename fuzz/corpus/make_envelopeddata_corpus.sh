@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Writes the seed corpus of envelopeddata_fuzz: messages of
 # `openssl cms -encrypt` for every recipient kind (RSA key transport, ECDH
-# key agreement, also to key identifiers, KEK, password), in DER and with
-# the indefinite lengths of -stream. envelopeddata_fuzz takes from the start
-# of its input the read mode octet (bits 0-1: no flags, CONST, CONST|COPY;
-# bit 2: unsized stream; bit 3: length limit), the kind octet (0
-# ContentInfo<EnvelopedData>, 1 EnvelopedData, 2 RecipientInfo, taken in
-# range), the count of piece sizes and one octet per size. Keys are fresh
-# on every run.
+# key agreement, also to key identifiers, KEK, password, and all four in
+# one message), in DER and with the indefinite lengths of -stream.
+# envelopeddata_fuzz takes from the start of its input the read mode octet
+# (bits 0-1: no flags, CONST, CONST|COPY; bit 2: unsized stream; bit 3:
+# length limit), the kind octet (0 ContentInfo<EnvelopedData>, 1
+# EnvelopedData, 2 RecipientInfo, taken in range), the count of piece sizes
+# and one octet per size. Keys are fresh on every run.
 set -euo pipefail
 cd "$(dirname "$0")"
 OUT=envelopeddata_fuzz
@@ -40,3 +40,5 @@ done
 seed ktri-keyid -keyid "$TMP/rsa.pem"
 seed kari-keyid -keyid "$TMP/ec.pem"
 seed two-recipients "$TMP/rsa.pem" "$TMP/ec.pem"
+seed mixed-keyid -keyid -secretkey 000102030405060708090a0b0c0d0e0f -secretkeyid 0a0b0c -pwri_password secret \
+  "$TMP/rsa.pem" "$TMP/ec.pem"

@@ -14,6 +14,8 @@
 #include <vector>
 
 using cardtest::AttachedCard;
+using cardtest::Connection;
+using cardtest::Drivers;
 using cardtest::FunctionCard;
 using orvalis::test::Bytes;
 using orvalis::test::fromHex;
@@ -273,6 +275,38 @@ TEST(SecureChannelReestablishment, FailuresKeepTheOldContext)
     EXPECT_EQ(exchanged.ReestablishSecureChannel(-2, 0, -1, nullptr, 0), SC_E_BAD_PARAMS);
     EXPECT_EQ(exchanged.ReestablishSecureChannel(-2, 0, -1, kRandom.data(), 24), SC_OK);
     EXPECT_EQ(exchanged.ran, "key exchange");
+}
+
+// The channel of a card that announces SCP01, set up by detection and again
+// from what its context keeps: INITIALIZE UPDATE with the same key version
+// and key identifier, then commands the card checks under the new keys.
+TEST(SecureChannelReestablishment, GlobalPlatformChannelAgain)
+{
+    GpCard::Config config;
+    config.scp = 1;
+    config.option = 0x05;
+    GpCard model(config);
+    model.setKeys(0x20, {kKey, kKey, kKey});
+    Connection connection(model, SC_CONNECT_ALLOW_GENERIC, Drivers::Factory);
+    auto *card = dynamic_cast<SCCard_GlobalPlatform *>(connection.card);
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->EstablishSecureChannel(0x01, 0x20, nullptr, 0, kKey.data(), 16, kKey.data(), 16, kKey.data(), 16,
+                                           -1, 0, -1, -1, -1, -1, -1, -1, -1, -1),
+              SC_OK);
+    card->GetSmCtx()->SetAutoReestablish(true);
+    const std::size_t before = model.commands().size();
+    ASSERT_EQ(card->ReestablishSecureChannel(-2, 0, -1, nullptr, 0), SC_OK);
+    ASSERT_GT(model.commands().size(), before);
+    EXPECT_EQ(toHex(model.commands()[before]).substr(0, 8), "80502001");
+    EXPECT_EQ(model.channelLevel(), 3);
+    SCSmCtx *ctx = card->GetSmCtx();
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(ctx->GetMode(), SC_SM_MODE_SCP01);
+    EXPECT_TRUE(ctx->IsAutoReestablish());
+    std::uint8_t data[256];
+    EXPECT_GT(card->GetData(0x0066, data, sizeof data), 0);
+    EXPECT_EQ(model.verifiedCommands(), 1);
+    EXPECT_TRUE(model.failures().empty());
 }
 
 }  // namespace

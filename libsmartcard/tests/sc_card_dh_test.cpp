@@ -5,6 +5,7 @@
 #include "libsmartcard/sc_smctx.h"
 #include "libsmartcard/tests/card_test_reader.h"
 #include "libsmartcard/tests/cardmodel/dh_sm_card.h"
+#include "libsmartcard/tests/dh_test_card.h"
 #include "libsmartcard/tests/sm_card_oracle.h"
 
 #include "larbg/larbgdss.h"
@@ -19,6 +20,7 @@
 #include <string>
 
 using cardtest::AttachedCard;
+using cardtest::DhTestCard;
 using cardtest::TraceCapture;
 using orvalis::test::Bytes;
 using orvalis::test::DhSmCard;
@@ -51,47 +53,6 @@ Bytes valueOf(const SCSmCtx &ctx, Getter getter)
     const std::uint8_t *bytes = (ctx.*getter)(&len);
     return bytes != nullptr ? Bytes(bytes, bytes + len) : Bytes{};
 }
-
-// A driver speaking the DH commands of the card model.
-class DhTestCard : public SCCard {
-public:
-    const char *GetCardName() override { return "DH Test Card"; }
-    ScStatus ImportDhPublicKeyRaw(const std::uint8_t *value, std::uint32_t length, std::uint8_t keyReference,
-                                  int type) override
-    {
-        Bytes data{0x80, 0x01, static_cast<std::uint8_t>(type), 0x83, 0x01, keyReference, 0x91};
-        if (length > 0x7F)
-            data.push_back(0x81);
-        data.push_back(static_cast<std::uint8_t>(length));
-        data = cat(data, Bytes(value, value + length));
-        return ManageSecurityEnvironment(0x41, 0xA6, data.data(), static_cast<std::uint16_t>(data.size()));
-    }
-    ScStatus ReadDhPublicKey(SCByteBuffer *value, std::uint8_t, int *hash) override
-    {
-        const Bytes query = fromHex("4d04a6029100");
-        std::uint8_t answer[512];
-        std::uint16_t length = sizeof answer;
-        const ScStatus rv = ExchangeApdu(0x00, 0xCB, 0x3F, 0xFF, query.data(), 6, answer, &length);
-        if (rv != SC_OK)
-            return rv;
-        if (GetLastSw() != 0x9000)
-            return scStatusFromSw(GetLastSw());
-        std::size_t at = 0;
-        if (length >= 3 && answer[0] == 0x80) {
-            *hash = answer[2];
-            at = 3;
-        }
-        if (at + 2 > length || answer[at] != 0x91)
-            return SC_E_INVALID_DATA_FORMAT;
-        std::size_t n = answer[at + 1];
-        at += 2;
-        if (n == 0x81) {
-            n = answer[at++];
-        }
-        value->Assign(answer + at, static_cast<std::uint32_t>(std::min<std::size_t>(n, length - at)));
-        return SC_OK;
-    }
-};
 
 struct DhRig : AttachedCard<DhTestCard> {
     explicit DhRig(DhSmCard &model) : AttachedCard(model)

@@ -66,7 +66,7 @@ public:
     SortedHeader() : SCFileHeader_GlobalPlatform(true, true) {}
 };
 
-// Recognition data pieces: 1.2.840.114283.1, .2.2.1.1, .4.2.21.
+// Recognition data objects: 1.2.840.114283.1, .2.2.1.1, .4.2.21.
 const std::string kGpId = "06 07 2A 86 48 86 FC 6B 01";
 const std::string kVersion211 = "60 0C 06 0A 2A 86 48 86 FC 6B 02 02 01 01";
 const std::string kScp0215 = "64 0B 06 09 2A 86 48 86 FC 6B 04 02 15";

@@ -109,6 +109,18 @@ GpCard::Config configOf(int scp, int option, std::uint32_t version)
     return config;
 }
 
+GpCard::Config answering(GpCard::Config config, std::size_t initUpdateLength)
+{
+    config.initUpdateLength = initUpdateLength;
+    return config;
+}
+
+GpCard::Config refusing(GpCard::Config config, std::set<int> levels)
+{
+    config.refusedLevels = std::move(levels);
+    return config;
+}
+
 }  // namespace
 
 TEST(GpSecureChannel, SetUpsAndProtectedCommands)
@@ -144,6 +156,12 @@ TEST(GpSecureChannel, SetUpsAndProtectedCommands)
          {"50:2001"}, -1, {}},
         {"SCP02, 6A86 to level 13, then 03", configOf(2, 0x15, 0x02010100), kThree, Div::None, {kThree}, -1, 0, -1,
          SC_OK, {"50:2000", "82:13", "50:2000", "82:03"}, 3, kThree},
+        {"SCP02, levels 13 and 03 refused", refusing(configOf(2, 0x35, 0x02010100), {0x13, 0x03}), kThree,
+         Div::None, {kThree}, -1, 0, -1, kSw6A86, {"50:2000", "82:13", "50:2000", "82:03"}, -1, {}},
+        {"SCP02, a 27-byte INITIALIZE UPDATE answer", answering(configOf(2, 0x15, 0x02010100), 27), kThree,
+         Div::None, {kThree}, -1, 0, -1, SC_E_INVALID_DATA_FORMAT, {"50:2000"}, -1, {}},
+        {"SCP01, a 27-byte INITIALIZE UPDATE answer", answering(configOf(1, 0x05, 0x02010100), 27), kThree,
+         Div::None, {kThree}, 3, 0, -1, SC_E_INVALID_DATA_FORMAT, {"50:2001"}, -1, {}},
         {"SCP02, R-MAC", configOf(2, 0x35, 0x02010100), kThree, Div::None, {kThree}, -1, 0, -1, SC_OK,
          {"50:2000", "82:13"}, 0x13, kThree},
         {"SCP02, the diversified set found first is kept for level 03", configOf(2, 0x15, 0x02010100), kThree,
@@ -214,18 +232,6 @@ TEST(GpSecureChannel, RefusalsBeforeAnyKeying)
         ScStatus rv;
         std::vector<std::string> exchange;
     } cases[] = {
-        {"a 27-byte INITIALIZE UPDATE answer", [] {
-             GpCard::Config config = configOf(2, 0x15, 0x02010100);
-             config.initUpdateLength = 27;
-             return config;
-         }(),
-         0, -1, SC_E_INVALID_DATA_FORMAT, {"50:2000"}},
-        {"levels 13 and 03 refused", [] {
-             GpCard::Config config = configOf(2, 0x35, 0x02010100);
-             config.refusedLevels = {0x13, 0x03};
-             return config;
-         }(),
-         0, -1, kSw6A86, {"50:2000", "82:13", "50:2000", "82:03"}},
         {"SCP10", configOf(2, 0x15, 0), 5, 0x15, SC_E_UNIMPLEMENTED_FEATURE, {}},
         {"an unknown protocol number", configOf(2, 0x15, 0), 6, 0x15, SC_E_BAD_PARAMS, {}},
         {"a card announcing SCP03", configOf(3, 0x00, 0), 0, -1, SC_E_UNSUPPORTED_FEATURE, {}},

@@ -80,6 +80,13 @@ int collectHeader(std::vector<std::uint8_t> &pending, int &needed, GenericFile &
 int handHeader(std::vector<std::uint8_t> &pending, int &needed, ASNobject &target, std::int32_t &consumed,
                GenericFile *sink);
 
+// The stream read of empty contents: nothing is taken and the element is
+// complete (1).
+inline int emptyContents(ASNStreamCtx &ctx) {
+    ctx.consumed = 0;
+    return 1;
+}
+
 // Contents of [n] EXPLICIT T: the inner element, streamed.
 int streamReadExplicit(ASNobject &outer, ASNobject &inner, GenericFile &in, int length, GenericFile *sink);
 int streamWriteExplicit(ASNobject &outer, ASNobject &inner, GenericFile &source, bool last, GenericFile &out);

@@ -92,10 +92,7 @@ void EncryptedContentInfo::createStreamContext() {
 
 int EncryptedContentInfo::streamReadContents(GenericFile &in, int length, GenericFile *sink) {
     EncryptedContentInfoStreamCtx &ctx = streamContext(*this);
-    if (length == 0) {
-        ctx.consumed = 0;
-        return 1;
-    }
+    if (length == 0) return asnincr::emptyContents(ctx);
     int r = 0;
     if (ctx.stage == 0) {
         if (ctx.consumed == 0) {

@@ -5,12 +5,18 @@
 #include <new>
 
 #include "libasn/asnincr.h"
+#include "libasn/asnio.h"
 #include "libutils/src/vidid.h"
 #include "libx509/crlread.h"
 
 namespace {
 
 constexpr std::uint8_t kConstructedBit = 0x20;
+constexpr std::uint8_t kOtherRecipientTag = 0xA4;
+
+// The identifiers of the RecipientInfo kinds: ktri, kari [1], kekri [2],
+// pwri [3], ori [4].
+bool isRecipientIdentifier(std::uint8_t id) { return id == TAG_SEQUENCE || (id >= 0xA1 && id <= kOtherRecipientTag); }
 
 // Read steps of the incremental read.
 enum Step { kVersion, kAfterVersion, kOriginatorInfo, kRecipientInfos, kEncryptedContent, kAfterContent,
@@ -97,29 +103,51 @@ SEQMEMBERS_SLOTS(OriginatorInfoASN)
 KeyTransRecipientInfo::KeyTransRecipientInfo(std::uint8_t t) : ASNsequenceF(t) {
     flags |= ASN_FLAG_CONTEXT;
     rid.flags |= ASN_FLAG_CONTEXT;
+    subjectKeyIdentifier.flags |= ASN_FLAG_CONTEXT;
     version.setUint64(0);
 }
 
 void KeyTransRecipientInfo::clear() {
     version.clear();
     rid.clear();
+    subjectKeyIdentifier.clear();
+    useSubjectKeyIdentifier = false;
     keyEncryptionAlgorithm.clear();
     encryptedKey.clear();
 }
 
+namespace {
+
+// rid of `info`: an element of the context class with tag number 0 is the
+// subjectKeyIdentifier, any other the issuerAndSerialNumber.
+int readRid(KeyTransRecipientInfo &info, crlread::Members &members, GenericFile &in) {
+    const std::int32_t start = in.Tell();
+    std::uint8_t id = 0;
+    const int peeked = asnio::readOctet(in, id);
+    if (peeked < 0 || in.Seek(start) != 0) return EASN_FILE;
+    const bool keyId = peeked == 1 && seqmembers::isContextClass(id) && seqmembers::tagNumber(id) == 0;
+    const int r = members.read(keyId ? static_cast<ASNobject &>(info.subjectKeyIdentifier)
+                                     : static_cast<ASNobject &>(info.rid));
+    if (r == 1) info.useSubjectKeyIdentifier = keyId;
+    return r;
+}
+
+}  // namespace
+
 int KeyTransRecipientInfo::read_contents(GenericFile &in, int length) {
+    useSubjectKeyIdentifier = false;
     crlread::Members members(in, length, memberFlags(*this));
     int r = members.read(version);
     if (r <= 0) return r;
     const std::int32_t ridStart = in.Tell();
-    r = members.read(rid);
+    r = readRid(*this, members, in);
     if (r < 0) return r;
     if (r == 0) {
         // Some writers put the algorithm before rid.
         if (in.Seek(ridStart) != 0) return EASN_FILE;
         r = members.read(keyEncryptionAlgorithm);
         if (r <= 0) return r;
-        r = members.read(rid);
+        r = readRid(*this, members, in);
     } else {
         r = members.read(keyEncryptionAlgorithm);
     }
@@ -130,7 +158,8 @@ int KeyTransRecipientInfo::read_contents(GenericFile &in, int length) {
 }
 
 seqmembers::List KeyTransRecipientInfo::encodedMembers() {
-    return {&version, &rid, &keyEncryptionAlgorithm, &encryptedKey};
+    return {&version, useSubjectKeyIdentifier ? static_cast<ASNobject *>(&subjectKeyIdentifier) : &rid,
+            &keyEncryptionAlgorithm, &encryptedKey};
 }
 
 SEQMEMBERS_SLOTS(KeyTransRecipientInfo)
@@ -337,35 +366,15 @@ PasswordRecipientInfo::PasswordRecipientInfo(std::uint8_t t) : ASNsequenceF(t) {
 
 void PasswordRecipientInfo::clear() {
     version.clear();
-    keyDerivationAlgorithm.reset();
     keyEncryptionAlgorithm.clear();
     encryptedKey.clear();
 }
 
 int PasswordRecipientInfo::read_contents(GenericFile &in, int length) {
-    keyDerivationAlgorithm.reset();
-    crlread::Members members(in, length, memberFlags(*this));
-    int r = members.read(version);
-    if (r <= 0) return r;
-    ASNany element;
-    r = members.readElement(element);
-    if (r <= 0) return r;
-    if (element.tag == 0xA0) {
-        r = takeOwned(keyDerivationAlgorithm, element, std::uint8_t{0xA0});
-        if (r != 1) return r;
-        r = members.read(keyEncryptionAlgorithm);
-    } else {
-        r = extmembers::takeElement(keyEncryptionAlgorithm, element);
-    }
-    if (r <= 0) return r;
-    r = members.read(encryptedKey);
-    if (r <= 0) return r;
-    return members.finish();
+    return seqmembers::readInOrder(in, length, memberFlags(*this), encodedMembers());
 }
 
-seqmembers::List PasswordRecipientInfo::encodedMembers() {
-    return {&version, keyDerivationAlgorithm.get(), &keyEncryptionAlgorithm, &encryptedKey};
-}
+seqmembers::List PasswordRecipientInfo::encodedMembers() { return {&version, &keyEncryptionAlgorithm, &encryptedKey}; }
 
 SEQMEMBERS_SLOTS(PasswordRecipientInfo)
 
@@ -373,7 +382,42 @@ RecipientInfo::RecipientInfo(std::uint8_t t) : ASNchoice(t) { chooseByIndex(0); 
 
 int RecipientInfo::read(GenericFile &in, int maxLength, std::uint8_t readFlags) {
     static constexpr std::uint8_t kTags[4] = {TAG_SEQUENCE, 0xA1, 0xA2, 0xA3};
-    return readAsDeclared(*this, kTags, ASNchoice::read(in, maxLength, readFlags));
+    const std::int32_t start = in.Tell();
+    int r = ASNchoice::read(in, maxLength, readFlags);
+    if (r < 0) return r;
+    if (r > 0 && m_chosenObject != &unsupported) {
+        r = readAsDeclared(*this, kTags, r);
+        if (r != 0) return r;
+    }
+    // Read again, as received, what no alternative takes.
+    if (in.Seek(start) != 0) return EASN_FILE;
+    r = unsupported.read(in, maxLength, readFlags);
+    if (r > 0 && isRecipientIdentifier(unsupported.tag)) {
+        setChosen(&unsupported);
+        return r;
+    }
+    unsupported.clear();
+    setChosen(nullptr);
+    return r < 0 ? r : 0;
+}
+
+int RecipientInfo::streamReadHeader(GenericFile &in, int &length) {
+    // The header read takes [4] for the unsupported alternative.
+    if (streamCtx->headerState == 0) unsupported.tag = kOtherRecipientTag;
+    return ASNchoice::streamReadHeader(in, length);
+}
+
+int RecipientInfo::read_contents(GenericFile &in, int length) {
+    ASNobject *alternative = m_chosenObject;
+    if (alternative == &unsupported && !isRecipientIdentifier(unsupported.tag)) return 0;
+    const std::int32_t start = in.Tell();
+    int r = ASNchoice::read_contents(in, length);
+    if (r != 0 || alternative == &unsupported) return r;
+    if (in.Seek(start) != 0) return EASN_FILE;
+    unsupported.tag = alternative->tag;
+    r = unsupported.read_contents(in, length);
+    if (r == 1) setChosen(&unsupported);
+    return r;
 }
 
 // ---------------------------------------------------------------- EnvelopedData
@@ -477,10 +521,7 @@ int EnvelopedData::handHeader(EnvelopedDataStreamCtx &ctx, ASNobject &target, Ge
 int EnvelopedData::streamReadContents(GenericFile &in, int length, GenericFile *sink) {
     VIDID_ASSERT_TEXT(streamCtx != nullptr, "streamCtx != NULL");
     auto &ctx = static_cast<EnvelopedDataStreamCtx &>(*streamCtx);
-    if (length == 0) {
-        ctx.consumed = 0;
-        return 1;
-    }
+    if (length == 0) return asnincr::emptyContents(ctx);
     if (!ctx.started) {
         clear();
         for (ASNobject *m : {static_cast<ASNobject *>(&version), static_cast<ASNobject *>(&originatorInfo),

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "libasn/asnany.h"
 #include "libasn/asnbitst.h"
@@ -55,7 +56,8 @@ private:
 // KeyTransRecipientInfo ::= SEQUENCE { version CMSVersion,
 //     rid RecipientIdentifier, keyEncryptionAlgorithm AlgorithmIdentifier,
 //     encryptedKey OCTET STRING }
-// Only the issuerAndSerialNumber form of rid is supported.
+// RecipientIdentifier ::= CHOICE { issuerAndSerialNumber
+//     IssuerAndSerialNumber, subjectKeyIdentifier [0] SubjectKeyIdentifier }
 class KeyTransRecipientInfo : public ASNsequenceF {
 public:
     explicit KeyTransRecipientInfo(std::uint8_t t = 0);
@@ -66,10 +68,19 @@ public:
     int lenOfBody() override;
     void hashContents(LaHash *hash) override;
 
+    // True when rid names the holder of `certificate`: its issuer and serial
+    // number, or as subject key identifier the one of the certificate's
+    // extension or `keyIdentifier` (the caller's key's; empty: none).
+    bool isFor(SignedCertificate &certificate, const std::vector<std::uint8_t> &keyIdentifier);
+
     ASNinteger version;
+    // rid: `rid` (issuerAndSerialNumber), or [0] subjectKeyIdentifier when
+    // `useSubjectKeyIdentifier` is set (the version 2 form).
     IssuerAndSerialNumber rid;
+    ASNoctstr subjectKeyIdentifier{0x80};
     AlgorithmIdentifier keyEncryptionAlgorithm{0x30};
     ASNoctstr encryptedKey;
+    bool useSubjectKeyIdentifier = false;
 
 private:
     seqmembers::List encodedMembers();
@@ -254,6 +265,7 @@ private:
 // PasswordRecipientInfo ::= SEQUENCE { version CMSVersion,
 //     keyDerivationAlgorithm [0] KeyDerivationAlgorithmIdentifier OPTIONAL,
 //     keyEncryptionAlgorithm AlgorithmIdentifier, encryptedKey OCTET STRING }
+// A keyDerivationAlgorithm is not supported: such a recipient is no match.
 class PasswordRecipientInfo : public ASNsequenceF {
 public:
     explicit PasswordRecipientInfo(std::uint8_t t = 0);
@@ -265,7 +277,6 @@ public:
     void hashContents(LaHash *hash) override;
 
     ASNinteger version;
-    std::unique_ptr<AlgorithmIdentifier> keyDerivationAlgorithm;  // [0], null when absent
     AlgorithmIdentifier keyEncryptionAlgorithm{0x30};
     ASNoctstr encryptedKey;
 
@@ -275,22 +286,31 @@ private:
 
 // RecipientInfo ::= CHOICE { ktri KeyTransRecipientInfo,
 //     kari [1] KeyAgreeRecipientInfo, kekri [2] KEKRecipientInfo,
-//     pwri [3] PasswordRecipientInfo }
-// Key transport is chosen after construction; there is no [4] alternative.
+//     pwri [3] PasswordRecipientInfo, ori [4] OtherRecipientInfo }
+// Key transport is chosen after construction. A recipient of the [4] kind,
+// or one that its alternative does not read (a form not supported here), is
+// held as `unsupported` and written back as received, so that the other
+// recipients stay usable.
 class RecipientInfo : public ASNchoice {
 public:
+    static constexpr int kUnsupported = 4;
+
     explicit RecipientInfo(std::uint8_t t = 0);
     ASNobject **objectList() override { return list; }
     // Only the identifiers of the alternatives match.
     int read(GenericFile &in, int maxLength = -1, std::uint8_t readFlags = 0) override;
+    // The contents of the alternative the incremental read chose.
+    int read_contents(GenericFile &in, int length) override;
+    int streamReadHeader(GenericFile &in, int &length) override;
 
     KeyTransRecipientInfo ktri;
     KeyAgreeRecipientInfo kari{0xA1};
     KEKRecipientInfo kekri{0xA2};
     PasswordRecipientInfo pwri{0xA3};
+    ASNany unsupported;
 
 private:
-    ASNobject *list[5] = {&ktri, &kari, &kekri, &pwri, nullptr};
+    ASNobject *list[6] = {&ktri, &kari, &kekri, &pwri, &unsupported, nullptr};
 };
 
 // Incremental reading and writing of EnvelopedData: `stage` is the read
@@ -328,6 +348,11 @@ public:
     // sink as EncryptedContentInfo delivers it.
     int streamReadContents(GenericFile &in, int length, GenericFile *sink) override;
     int streamWriteContents(GenericFile &source, bool last, GenericFile &out) override;
+
+    // The first key-transport recipient for the holder of `certificate`
+    // (KeyTransRecipientInfo::isFor); null when there is none.
+    KeyTransRecipientInfo *findKeyTransRecipient(SignedCertificate &certificate,
+                                                 const std::vector<std::uint8_t> &keyIdentifier = {});
 
     ASNinteger version;
     OriginatorInfoASN originatorInfo{0xA0};

@@ -11,7 +11,6 @@ constexpr std::uint8_t kClassBits = 0xC0;
 constexpr std::uint8_t kContextClass = 0x80;
 
 bool isContextClass(std::uint8_t id) { return (id & kClassBits) == kContextClass; }
-bool isUniversalClass(std::uint8_t id) { return (id & kClassBits) == 0; }
 int tagNumber(std::uint8_t id) { return id & 0x1F; }
 
 // The received encoding of a set while `list` holds what was decoded from it.
@@ -42,6 +41,8 @@ void SignedData::clear() {
     crls.clear();
     digestAlgorithms.clear();
     signerInfos.clear();
+    // The whole read lets the signer infos take another identifier over.
+    signerInfos.tag = TAG_SET;
     version.clear();
     certificatesPresent = false;
     crlsPresent = false;
@@ -95,7 +96,7 @@ int SignedData::readMembers(GenericFile &in, int length, bool indefinite) {
             if (crlsPresent) return 0;
             taken = takeCrls(element);
             if (taken == 1) taken = receivedCrls.keepFrom(in, start, r, listElements(crls));
-        } else if (isUniversalClass(element.tag)) {
+        } else {
             taken = signerInfos.readFromAny(element);
             signerInfosRead = true;
         }
@@ -268,11 +269,7 @@ int SignedData::takeCaptured(SignedDataStreamCtx &ctx, bool certificateSet) {
 int SignedData::streamReadContents(GenericFile &in, int length, GenericFile *sink) {
     VIDID_ASSERT_TEXT(streamCtx != nullptr, "streamCtx != NULL");
     auto &ctx = static_cast<SignedDataStreamCtx &>(*streamCtx);
-    // Empty contents hold no version: no match, as for the whole read.
-    if (length == 0) {
-        ctx.consumed = 0;
-        return 0;
-    }
+    if (length == 0) return asnincr::emptyContents(ctx);
     if (!ctx.started) {
         clear();
         resetMemberStreams();

@@ -266,8 +266,7 @@ int handOver(ASNobject &member, ASNStreamCtx &ctx, GenericFile *sink) {
 int SignerInfo::streamReadContents(GenericFile &in, int length, GenericFile *sink) {
     VIDID_ASSERT_TEXT(streamCtx != nullptr, "streamCtx != NULL");
     StreamCtx &ctx = *streamCtx;
-    // No contents: the version is missing, as for the whole read.
-    if (length == 0) return 0;
+    if (length == 0) return asnincr::emptyContents(ctx);
     ASNobject *const members[] = {&version,   &issuerAndSerialNumber, &subjectKeyIdentifier, &digestAlgorithm,
                                   &signedAttrs, &signatureAlgorithm,  &signature,            &unsignedAttrs};
     if (ctx.stage == kVersion && ctx.consumed == 0) {

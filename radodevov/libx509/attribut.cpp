@@ -63,8 +63,7 @@ void Attribute::hashContents(LaHash *hash) { extmembers::hash(hash, {&attrType, 
 int Attribute::streamReadContents(GenericFile &in, int length, GenericFile *sink) {
     VIDID_ASSERT_TEXT(streamCtx != nullptr, "streamCtx != NULL");
     StreamCtx &ctx = *streamCtx;
-    // No contents: the type is missing, as for the whole read.
-    if (length == 0) return 0;
+    if (length == 0) return asnincr::emptyContents(ctx);
     ASNobject *const steps[] = {&attrType, &attrValues};
     if (ctx.stage == 0 && ctx.consumed == 0)
         for (ASNobject *member : steps) member->deleteStreamContext();

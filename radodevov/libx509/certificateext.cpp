@@ -28,7 +28,9 @@ Extension &Extension::operator=(const Extension &other) {
     auto &source = const_cast<Extension &>(other);
     extnID = source.extnID;
     critical.copyFrom(source.critical);
+    critical.tag = source.critical.tag;
     extnValue.copyFrom(source.extnValue);
+    extnValue.tag = source.extnValue.tag;
     return *this;
 }
 

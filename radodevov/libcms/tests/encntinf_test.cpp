@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "lahash/lahash.h"
-#include "lasym/labc.h"
-#include "lasym/lacbc.h"
 #include "libasn/asnexpl.h"
 #include "libasn/asnoids.h"
 #include "libcms/encntinf.h"
+#include "libcms/tests/cbc_content.h"
 #include "libcms/pkcs12kdf.h"
 #include "libcms/pkcs12pbeparams.h"
 #include "libutils/src/vidid.h"
@@ -70,22 +69,6 @@ Bytes sinkBytes(MemFile &sink) {
 
 Bytes octets(ASNoctstr &value) { return Bytes(value.valueData(), value.valueData() + value.length); }
 
-// The IV of a CBC AlgorithmIdentifier (its OCTET STRING parameter).
-Bytes cbcIv(AlgorithmIdentifier &algorithm) {
-    ASNoctstr iv;
-    EXPECT_EQ(iv.decodeFromAny(algorithm.parameters), 1);
-    return octets(iv);
-}
-
-Bytes cbcDecrypt(int cipherId, const Bytes &key, const Bytes &iv, const Bytes &cipherText) {
-    LaCbc cbc(cipherId, LA_SYM_PAD_PKCS7);
-    cbc.setKey(key.data(), orvalis::test::size32(key));
-    Bytes out(cipherText.size());
-    out.resize(cbc.process(1, iv.data(), orvalis::test::size32(iv), cipherText.data(),
-                           orvalis::test::size32(cipherText), out.data()));
-    return out;
-}
-
 // Feeds `encoding` to a stream read in pieces of the given sizes (cycled);
 // the result of the last call.
 int streamInPieces(ASNobject &object, const Bytes &encoding, const std::vector<int> &pieces, GenericFile *sink) {
@@ -137,8 +120,9 @@ TEST_F(CmsEncryptedDataTest, OpensslOutputReadsDecryptsAndWritesBack) {
         EXPECT_TRUE(eci.contentType == oids::id_data);
         EXPECT_TRUE(eci.contentEncryptionAlgorithm.algorithm == oids::id_aes128_CBC);
         ASSERT_TRUE(eci.encryptedContentPresent);
-        const Bytes plain = cbcDecrypt(LA_BC_AES, fromHex(kKeyHex), cbcIv(eci.contentEncryptionAlgorithm),
-                                       octets(eci.encryptedContent));
+        const Bytes plain = cbccontent::decrypt(LA_BC_AES, fromHex(kKeyHex),
+                                                cbccontent::iv(eci.contentEncryptionAlgorithm),
+                                                octets(eci.encryptedContent));
         EXPECT_EQ(std::string(plain.begin(), plain.end()), message);
         if (!stream) {
             EXPECT_EQ(toHex(encode(info)), toHex(file));

@@ -1,6 +1,7 @@
 // EnvelopedData and its recipient information: whole and incremental reads
 // of what openssl cms -encrypt writes, written back octet for octet and
-// decrypted by openssl, and the optional members built by hand.
+// decrypted by openssl and by our own code, recipients found by certificate,
+// unsupported recipients kept, and the optional members built by hand.
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "larbg/larbghashiso18031.h"
+#include "libasn/asnoids.h"
 #include "libcms/continfo.h"
 #include "libcms/envdata.h"
+#include "libcms/swprvkey.h"
+#include "libcms/tests/cbc_content.h"
 #include "libutils/src/vidid.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
@@ -35,6 +40,11 @@ Bytes encode(ASNobject &object) {
 }
 
 Bytes octets(ASNoctstr &value) { return Bytes(value.valueData(), value.valueData() + value.length); }
+
+Bytes readCertificateFile(SignedCertificate &certificate, const Bytes &der) {
+    EXPECT_EQ(certificate.readFrom(der, 0), static_cast<int>(der.size()));
+    return der;
+}
 
 Bytes sinkBytes(MemFile &sink) {
     if (sink.GetSize() == 0) return {};
@@ -93,12 +103,57 @@ protected:
         rsa = new orvalis::test::OpensslCert(orvalis::test::opensslSelfSigned(dir->path(), "rsa", rsaKey, {}));
         auto ecKey = orvalis::test::opensslGenKey(dir->path(), "ec", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
         ec = new orvalis::test::OpensslCert(orvalis::test::opensslSelfSigned(dir->path(), "ec", ecKey, {}));
+        holderA = new orvalis::test::OpensslCert(rsaHolder("holder-a", "101"));
+        holderB = new orvalis::test::OpensslCert(rsaHolder("holder-b", "102"));
         orvalis::test::writeFile(dir->file("msg.txt"), message());
     }
     static void TearDownTestSuite() {
         delete rsa;
         delete ec;
+        delete holderA;
+        delete holderB;
         delete dir;
+    }
+
+    // A self-signed RSA certificate with its own name and serial number and
+    // a subject key identifier, its key also as PKCS#1 DER (<name>.key.der).
+    static orvalis::test::OpensslCert rsaHolder(const std::string &name, const std::string &serial) {
+        orvalis::test::OpensslCert holder;
+        holder.keyPem = dir->file(name + ".key.pem");
+        holder.certPem = dir->file(name + ".pem");
+        orvalis::test::runChecked({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                                   holder.keyPem.string(), "-out", holder.certPem.string(), "-subj",
+                                   "/CN=Orvalis " + name, "-set_serial", serial, "-days", "2"});
+        orvalis::test::runChecked({"openssl", "x509", "-in", holder.certPem.string(), "-outform", "DER", "-out",
+                                   dir->file(name + ".der").string()});
+        holder.der = orvalis::test::readFileBytes(dir->file(name + ".der"));
+        return holder;
+    }
+
+    // The message our own code decrypts for the holder of `certificate`: its
+    // key-transport recipient, the content-encryption key RSA-decrypted with
+    // `keyPem`, the content AES-128-CBC-decrypted; empty when no recipient is
+    // for the holder.
+    static std::string ourDecrypt(EnvelopedData &env, SignedCertificate &certificate,
+                                  const std::filesystem::path &keyPem, const Bytes &keyIdentifier = {}) {
+        KeyTransRecipientInfo *recipient = env.findKeyTransRecipient(certificate, keyIdentifier);
+        if (!recipient) return {};
+        const Bytes key = contentKey(*recipient, keyPem);
+        EncryptedContentInfo &eci = env.encryptedContentInfo;
+        EXPECT_TRUE(eci.contentEncryptionAlgorithm.algorithm == oids::id_aes128_CBC);
+        const Bytes plain = cbccontent::decrypt(LA_BC_AES, key, cbccontent::iv(eci.contentEncryptionAlgorithm),
+                                                octets(eci.encryptedContent));
+        return std::string(plain.begin(), plain.end());
+    }
+
+    static Bytes contentKey(KeyTransRecipientInfo &recipient, const std::filesystem::path &keyPem) {
+        const auto keyDer = dir->file(keyPem.stem().string() + ".rsa.der");
+        orvalis::test::runChecked({"openssl", "rsa", "-in", keyPem.string(), "-traditional", "-outform", "DER",
+                                   "-out", keyDer.string()});
+        SoftIRSAPrivateKey key;
+        const Bytes der = orvalis::test::readFileBytes(keyDer);
+        EXPECT_EQ(key.key.readFrom(der, 0), static_cast<int>(der.size()));
+        return key.decrypt(recipient.encryptedKey.valueData(), recipient.encryptedKey.length);
     }
 
     static std::string message() { return std::string(3000, 'm') + "end"; }
@@ -146,11 +201,15 @@ protected:
     static orvalis::test::TempDir *dir;
     static orvalis::test::OpensslCert *rsa;
     static orvalis::test::OpensslCert *ec;
+    static orvalis::test::OpensslCert *holderA;
+    static orvalis::test::OpensslCert *holderB;
 };
 
 orvalis::test::TempDir *EnvelopedDataTest::dir = nullptr;
 orvalis::test::OpensslCert *EnvelopedDataTest::rsa = nullptr;
 orvalis::test::OpensslCert *EnvelopedDataTest::ec = nullptr;
+orvalis::test::OpensslCert *EnvelopedDataTest::holderA = nullptr;
+orvalis::test::OpensslCert *EnvelopedDataTest::holderB = nullptr;
 
 const Recipe kRecipes[] = {
     {"key transport", kKeyTransport},
@@ -180,12 +239,19 @@ TEST_F(EnvelopedDataTest, OpensslRecipientsReadWriteBackAndDecrypt) {
         EXPECT_FALSE(env.unprotectedAttrsPresent);
         ASSERT_EQ(env.recipientInfos.GetCount(), 1);
         RecipientInfo *recipient = env.recipientInfos.GetHead();
-        EXPECT_EQ(recipient->chosenIndex(), static_cast<int>(recipe.kind));
+        // A password recipient with a key derivation is not supported: kept as received.
+        EXPECT_EQ(recipient->chosenIndex(),
+                  recipe.kind == kPasswordKind ? RecipientInfo::kUnsupported : static_cast<int>(recipe.kind));
         switch (recipe.kind) {
-            case kKeyTransport:
-                EXPECT_EQ(toHex(encode(recipient->ktri.rid.serialNumber)).empty(), false);
+            case kKeyTransport: {
+                EXPECT_FALSE(recipient->ktri.useSubjectKeyIdentifier);
+                EXPECT_EQ(recipient->ktri.rid.serialNumber.toUint64(), 4660u);
                 EXPECT_EQ(recipient->ktri.encryptedKey.length, 256);
+                SignedCertificate certificate;
+                readCertificateFile(certificate, rsa->der);
+                EXPECT_EQ(ourDecrypt(env, certificate, rsa->keyPem), message());
                 break;
+            }
             case kKeyAgreement: {
                 KeyAgreeRecipientInfo &kari = recipient->kari;
                 EXPECT_EQ(kari.version.toUint64(), 3u);
@@ -201,8 +267,7 @@ TEST_F(EnvelopedDataTest, OpensslRecipientsReadWriteBackAndDecrypt) {
                 EXPECT_EQ(toHex(octets(recipient->kekri.kekid.keyIdentifier)), kKekIdHex);
                 break;
             case kPasswordKind:
-                EXPECT_EQ(recipient->pwri.version.toUint64(), 0u);
-                EXPECT_NE(recipient->pwri.keyDerivationAlgorithm, nullptr);
+                EXPECT_EQ(recipient->unsupported.tag, 0xA3);
                 break;
         }
         const Bytes ours = encode(info);
@@ -244,10 +309,25 @@ TEST_F(EnvelopedDataTest, IndefiniteLengthFromStreamOutput) {
 }
 
 TEST_F(EnvelopedDataTest, RecipientKeyIdentifiers) {
-    // Key transport to a subject key identifier is refused.
+    // Key transport to a subject key identifier (version 2): read whole and
+    // incrementally, written back, found by the certificate and decrypted.
     const Bytes ktri = opensslEncrypt(kKeyTransport, false, true);
-    ContentInfo<EnvelopedData> refused;
-    EXPECT_LE(refused.readFrom(ktri, 0), 0);
+    ContentInfo<EnvelopedData> byKeyId;
+    ASSERT_EQ(byKeyId.readFrom(ktri, 0), static_cast<int>(ktri.size()));
+    KeyTransRecipientInfo &recipient = byKeyId.content.inner.recipientInfos.GetHead()->ktri;
+    EXPECT_EQ(recipient.version.toUint64(), 2u);
+    EXPECT_TRUE(recipient.useSubjectKeyIdentifier);
+    EXPECT_EQ(recipient.subjectKeyIdentifier.tag, 0x80);
+    EXPECT_EQ(recipient.subjectKeyIdentifier.length, 20);
+    EXPECT_EQ(toHex(encode(byKeyId)), toHex(ktri));
+    SignedCertificate certificate;
+    readCertificateFile(certificate, rsa->der);
+    EXPECT_EQ(ourDecrypt(byKeyId.content.inner, certificate, rsa->keyPem), message());
+    ContentInfo<EnvelopedData> streamed;
+    MemFile sink;
+    ASSERT_EQ(streamInPieces(streamed, ktri, {5}, &sink), static_cast<int>(ktri.size()));
+    expectSameMembers(byKeyId.content.inner, streamed.content.inner);
+    EXPECT_TRUE(streamed.content.inner.recipientInfos.GetHead()->ktri.useSubjectKeyIdentifier);
 
     // Key agreement to rKeyId reads and writes back.
     const Bytes kari = opensslEncrypt(kKeyAgreement, false, true);
@@ -259,6 +339,137 @@ TEST_F(EnvelopedDataTest, RecipientKeyIdentifiers) {
     EXPECT_EQ(key->rid.rKeyId.date, nullptr);
     EXPECT_EQ(key->rid.rKeyId.other, nullptr);
     EXPECT_EQ(toHex(encode(info)), toHex(kari));
+}
+
+// Recipients by key identifier and by issuer and serial number side by side,
+// with a password recipient and an [4] recipient this library does not
+// support: every supported recipient is found and decrypts, the unsupported
+// ones are kept as received, and openssl reads what we write.
+TEST_F(EnvelopedDataTest, MixedRecipientsAreFoundAndDecrypt) {
+    const auto out = dir->file("mixed.der");
+    orvalis::test::runChecked({"openssl", "cms", "-encrypt", "-in", dir->file("msg.txt").string(), "-aes-128-cbc",
+                               "-outform", "DER", "-out", out.string(), "-keyid", "-pwri_password", kPassword,
+                               rsa->certPem.string(), holderA->certPem.string()});
+    const Bytes file = orvalis::test::readFileBytes(out);
+    ContentInfo<EnvelopedData> info;
+    ASSERT_EQ(info.readFrom(file, 0), static_cast<int>(file.size()));
+    EnvelopedData &env = info.content.inner;
+    ASSERT_EQ(env.recipientInfos.GetCount(), 3);
+
+    SignedCertificate certRsa, certA, certB, certEc;
+    readCertificateFile(certRsa, rsa->der);
+    readCertificateFile(certA, holderA->der);
+    readCertificateFile(certB, holderB->der);
+    readCertificateFile(certEc, ec->der);
+    KeyTransRecipientInfo *forRsa = env.findKeyTransRecipient(certRsa);
+    ASSERT_NE(forRsa, nullptr);
+    EXPECT_TRUE(forRsa->useSubjectKeyIdentifier);
+    EXPECT_EQ(ourDecrypt(env, certA, holderA->keyPem), message());
+    EXPECT_EQ(env.findKeyTransRecipient(certB), nullptr);
+    EXPECT_EQ(env.findKeyTransRecipient(certEc), nullptr);
+
+    // Our own recipient for holder B by issuer and serial number, and an
+    // OtherRecipientInfo.
+    const Bytes key = contentKey(*forRsa, rsa->keyPem);
+    ASSERT_EQ(key.size(), 16u);
+    auto *added = new RecipientInfo();
+    KeyTransRecipientInfo &byName = added->ktri;
+    byName.version.setUint64(0);
+    byName.rid.issuer = certB.tbsCertificate.issuer;
+    byName.rid.serialNumber.copyFrom(certB.tbsCertificate.serialNumber);
+    byName.keyEncryptionAlgorithm = forRsa->keyEncryptionAlgorithm;
+    LaRbgHashIso18031 rbg;
+    const Bytes seed(32, 0x5A);
+    rbg.init(seed.data(), static_cast<unsigned int>(seed.size()), "recipients");
+    MemFile wrapped;
+    ASSERT_EQ(certB.tbsCertificate.subjectPublicKeyInfo.rsaKey.encryptPkcs1(
+                  key.data(), static_cast<int>(key.size()), &rbg, wrapped),
+              0);
+    byName.encryptedKey.setValue(wrapped.GetPointer(0), wrapped.GetSize());
+    ASSERT_EQ(env.recipientInfos.addItem(added), 1);
+    const Bytes otherDer = fromHex("A40A06032A03040403010203");
+    auto *other = new RecipientInfo();
+    ASSERT_EQ(other->readFrom(otherDer, 0), static_cast<int>(otherDer.size()));
+    ASSERT_EQ(env.recipientInfos.addItem(other), 1);
+
+    const Bytes ours = encode(info);
+    for (const orvalis::test::OpensslCert *holder : {rsa, holderA, holderB}) {
+        const auto in = dir->file("mixed-ours.der");
+        orvalis::test::writeFile(in, ours);
+        EXPECT_EQ(orvalis::test::runChecked({"openssl", "cms", "-decrypt", "-inform", "DER", "-in", in.string(),
+                                             "-recip", holder->certPem.string(), "-inkey", holder->keyPem.string()}),
+                  message());
+    }
+
+    ContentInfo<EnvelopedData> back;
+    ASSERT_EQ(back.readFrom(ours, 0), static_cast<int>(ours.size()));
+    EnvelopedData &readBack = back.content.inner;
+    ASSERT_EQ(readBack.recipientInfos.GetCount(), 5);
+    int unsupported = 0;
+    for (ListPosition pos = readBack.recipientInfos.GetHeadPosition(); pos;) {
+        RecipientInfo *recipient = readBack.recipientInfos.GetNext(pos);
+        if (recipient->chosenIndex() != RecipientInfo::kUnsupported) continue;
+        ++unsupported;
+        EXPECT_TRUE(recipient->unsupported.tag == 0xA3 || toHex(encode(*recipient)) == toHex(otherDer));
+    }
+    EXPECT_EQ(unsupported, 2);
+    EXPECT_EQ(ourDecrypt(readBack, certRsa, rsa->keyPem), message());
+    EXPECT_EQ(ourDecrypt(readBack, certA, holderA->keyPem), message());
+    KeyTransRecipientInfo *forB = readBack.findKeyTransRecipient(certB);
+    ASSERT_NE(forB, nullptr);
+    EXPECT_FALSE(forB->useSubjectKeyIdentifier);
+    EXPECT_EQ(ourDecrypt(readBack, certB, holderB->keyPem), message());
+
+    // A certificate of holder A's key without the extension: found only by
+    // the identifier the caller's key carries.
+    const orvalis::test::OpensslCert plain = orvalis::test::opensslVersion1(dir->path(), "holder-a-v1", holderA->keyPem);
+    SignedCertificate certPlain;
+    readCertificateFile(certPlain, plain.der);
+    EXPECT_EQ(readBack.findKeyTransRecipient(certPlain), nullptr);
+    KeyTransRecipientInfo *forA = readBack.findKeyTransRecipient(certA);
+    ASSERT_NE(forA, nullptr);
+    EXPECT_EQ(ourDecrypt(readBack, certPlain, holderA->keyPem, octets(forA->subjectKeyIdentifier)), message());
+
+    ContentInfo<EnvelopedData> streamed;
+    MemFile sink;
+    ASSERT_EQ(streamInPieces(streamed, ours, {1}, &sink), static_cast<int>(ours.size()));
+    expectSameMembers(readBack, streamed.content.inner);
+}
+
+// A password recipient reads without a key derivation algorithm and refuses one.
+TEST_F(EnvelopedDataTest, PasswordRecipientKeyDerivationIsRefused) {
+    const Bytes file = opensslEncrypt(kPasswordKind, false);
+    ContentInfo<EnvelopedData> info;
+    ASSERT_EQ(info.readFrom(file, 0), static_cast<int>(file.size()));
+    RecipientInfo &recipient = *info.content.inner.recipientInfos.GetHead();
+    ASSERT_EQ(recipient.chosenIndex(), RecipientInfo::kUnsupported);
+    const Bytes withKdf = encode(recipient);
+    PasswordRecipientInfo refused(0xA3);
+    EXPECT_EQ(refused.readFrom(withKdf, 0), 0);
+
+    // The same members without the [0] element.
+    std::vector<Bytes> members;
+    ASNany whole;
+    ASSERT_EQ(whole.readFrom(withKdf, 0), static_cast<int>(withKdf.size()));
+    MemFile contents(whole.contentData(), whole.contentLen, false);
+    for (int at = 0; at < whole.contentLen;) {
+        ASNany member;
+        const int r = member.read(contents, whole.contentLen - at, 0);
+        ASSERT_GT(r, 0);
+        at += r;
+        if (member.tag != 0xA0) members.push_back(encode(member));
+    }
+    ASSERT_EQ(members.size(), 3u);
+    Bytes body;
+    for (const Bytes &m : members) body.insert(body.end(), m.begin(), m.end());
+    ASSERT_LT(body.size(), 0x80u);
+    Bytes withoutKdf = {0xA3, static_cast<std::uint8_t>(body.size())};
+    withoutKdf.insert(withoutKdf.end(), body.begin(), body.end());
+    RecipientInfo accepted;
+    ASSERT_EQ(accepted.readFrom(withoutKdf, 0), static_cast<int>(withoutKdf.size()));
+    ASSERT_EQ(accepted.chosenIndex(), 3);
+    EXPECT_EQ(accepted.pwri.version.toUint64(), 0u);
+    EXPECT_EQ(toHex(encode(accepted)), toHex(withoutKdf));
 }
 
 // Originator information and unprotected attributes added to what openssl
@@ -423,8 +634,9 @@ TEST_F(EnvelopedDataTest, KeyTransportWithAlgorithmFirst) {
 }
 
 // A key-transport recipient accepts an implicitly tagged encoding on its own,
-// but inside RecipientInfo only the SEQUENCE form is key transport; a rid of
-// the [0] subjectKeyIdentifier form is refused.
+// but inside RecipientInfo only the SEQUENCE form is key transport (another
+// identifier is held as unsupported); a rid of the [0] subjectKeyIdentifier
+// form is taken, also after the algorithm.
 TEST_F(EnvelopedDataTest, KeyTransportTagsAndRidForms) {
     const Bytes file = opensslEncrypt(kKeyTransport, false);
     ContentInfo<EnvelopedData> info;
@@ -442,21 +654,29 @@ TEST_F(EnvelopedDataTest, KeyTransportTagsAndRidForms) {
     RecipientInfo choice;
     EXPECT_LE(choice.readFrom(tagged, 0), 0);
 
-    Bytes body = encode(ktri.version);
     const Bytes keyId = {0x80, 0x03, 0x01, 0x02, 0x03};
-    body.insert(body.end(), keyId.begin(), keyId.end());
-    for (ASNobject *member : {static_cast<ASNobject *>(&ktri.keyEncryptionAlgorithm),
-                              static_cast<ASNobject *>(&ktri.encryptedKey)}) {
-        const Bytes part = encode(*member);
-        body.insert(body.end(), part.begin(), part.end());
+    const Bytes algorithm = encode(ktri.keyEncryptionAlgorithm);
+    const Bytes encryptedKey = encode(ktri.encryptedKey);
+    for (const bool algorithmFirst : {false, true}) {
+        SCOPED_TRACE(algorithmFirst);
+        Bytes body = encode(ktri.version);
+        for (const Bytes *part : algorithmFirst ? std::vector<const Bytes *>{&algorithm, &keyId, &encryptedKey}
+                                                : std::vector<const Bytes *>{&keyId, &algorithm, &encryptedKey})
+            body.insert(body.end(), part->begin(), part->end());
+        ASSERT_LT(body.size(), 0x10000u);
+        Bytes bySki = {0x30, 0x82, static_cast<std::uint8_t>(body.size() >> 8),
+                       static_cast<std::uint8_t>(body.size())};
+        bySki.insert(bySki.end(), body.begin(), body.end());
+        RecipientInfo byKeyId;
+        ASSERT_EQ(byKeyId.readFrom(bySki, 0), static_cast<int>(bySki.size()));
+        ASSERT_EQ(byKeyId.chosenIndex(), 0);
+        EXPECT_TRUE(byKeyId.ktri.useSubjectKeyIdentifier);
+        EXPECT_EQ(toHex(octets(byKeyId.ktri.subjectKeyIdentifier)), "010203");
+        EXPECT_EQ(toHex(encode(byKeyId.ktri.keyEncryptionAlgorithm)), toHex(algorithm));
+        if (!algorithmFirst) {
+            EXPECT_EQ(toHex(encode(byKeyId)), toHex(bySki));
+        }
     }
-    ASSERT_LT(body.size(), 0x10000u);
-    Bytes bySki = {0x30, 0x82, static_cast<std::uint8_t>(body.size() >> 8), static_cast<std::uint8_t>(body.size())};
-    bySki.insert(bySki.end(), body.begin(), body.end());
-    KeyTransRecipientInfo refused;
-    EXPECT_LE(refused.readFrom(bySki, 0), 0);
-    RecipientInfo refusedChoice;
-    EXPECT_LE(refusedChoice.readFrom(bySki, 0), 0);
 }
 
 TEST_F(EnvelopedDataTest, MalformedInputIsRefused) {
@@ -467,14 +687,19 @@ TEST_F(EnvelopedDataTest, MalformedInputIsRefused) {
         Bytes part(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut));
         EXPECT_LE(info.readFrom(part, 0), 0) << cut;
     }
-    // A recipient of an unknown kind ([4]) is no match.
+    // An element with no recipient identifier is no match.
     ContentInfo<EnvelopedData> info;
     ASSERT_EQ(info.readFrom(file, 0), static_cast<int>(file.size()));
     Bytes kekri = encode(*info.content.inner.recipientInfos.GetHead());
     ASSERT_EQ(kekri[0], 0xA2);
-    kekri[0] = 0xA4;
-    RecipientInfo other;
-    EXPECT_LE(other.readFrom(kekri, 0), 0);
+    for (const std::uint8_t id : {0xA5, 0x84, 0x31, 0x05}) {
+        kekri[0] = id;
+        RecipientInfo other;
+        EXPECT_LE(other.readFrom(kekri, 0), 0) << static_cast<int>(id);
+        RecipientInfo streamed;
+        EXPECT_LE(streamed.streamRead(kekri.data(), static_cast<int>(kekri.size()), 0, nullptr), 0)
+            << static_cast<int>(id);
+    }
 
     EnvelopedData plain;
     MemFile in;

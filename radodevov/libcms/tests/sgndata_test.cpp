@@ -468,6 +468,30 @@ TEST_F(SignedDataMessages, OptionalSetsInTheirOrderOnly) {
     EXPECT_FALSE(streamed.content.inner.certificatesPresent);
 }
 
+// The whole read hands any element other than [0] and [1] to the signer
+// infos, which take its identifier over and are written back with it.
+TEST_F(SignedDataMessages, SignerInfosUnderAnotherIdentifier) {
+    std::vector<Bytes> members = signedMembers(message("attached"));
+    ASSERT_EQ(members.size(), 5u);
+    ASSERT_EQ(members[4].at(0), TAG_SET);
+    for (const std::uint8_t id : {0xA2, 0xBE, 0x71, 0xF1}) {
+        SCOPED_TRACE(static_cast<int>(id));
+        members[4][0] = id;
+        const Bytes data = signedMessage(members);
+        SignedMessage whole;
+        ASSERT_EQ(readWhole(whole, data), static_cast<int>(data.size()));
+        EXPECT_EQ(whole.content.inner.signerInfos.GetCount(), 1);
+        EXPECT_EQ(whole.content.inner.signerInfos.tag, id);
+        EXPECT_EQ(toHex(encodedBytes(whole)), toHex(data));
+        // The same object reads a plain message afterwards, also incrementally.
+        const Bytes &plain = message("attached");
+        whole.resetStream();
+        EXPECT_EQ(feed(whole, plain, {0, plain.size()}).result, static_cast<int>(plain.size()));
+        EXPECT_EQ(whole.content.inner.signerInfos.tag, TAG_SET);
+        EXPECT_EQ(toHex(encodedBytes(whole)), toHex(plain));
+    }
+}
+
 // ---------------------------------------------------------------- writing
 
 class SignedDataWriting : public SignedDataMessages {
@@ -660,11 +684,20 @@ TEST(ContentInfo, AnyContentHeldAsItsElement) {
     EXPECT_EQ(toHex(encodedBytes(info)), toHex(data));
 }
 
-TEST(SignedData, EmptyContentsAreNoMatch) {
+// Empty contents hold no version for the whole read; the stream read takes
+// them as complete and starts its count afresh.
+TEST(SignedData, EmptyContentsCompleteTheStreamRead) {
     const Bytes data = fromHex("3000");
     SignedData whole, streamed;
     EXPECT_EQ(readWhole(whole, data), 0);
-    EXPECT_EQ(feed(streamed, data, {0, data.size()}).result, 0);
+    EXPECT_EQ(feed(streamed, data, {0, data.size()}).result, 2);
+
+    SignedData direct;
+    direct.createStreamContext();
+    direct.streamCtx->consumed = 7;
+    MemFile none(nullptr, 0, false);
+    EXPECT_EQ(direct.streamReadContents(none, 0, nullptr), 1);
+    EXPECT_EQ(direct.streamCtx->consumed, 0);
 }
 
 TEST(SignedData, IncrementalCallsNeedTheirContext) {

@@ -243,7 +243,6 @@ TEST(SignerInfo, MalformedInputIsNoMatch) {
         int result;
     } cases[] = {
         {"good", good, static_cast<int>(good.size())},
-        {"empty", fromHex("3000"), 0},
         {"0xA2 after the signature", unsignedAsA2, 0},
         {"0x31 for the signed attributes", signedAsSet, 0},
         {"0x31 for the signature algorithm", algorithmAsSet, 0},
@@ -259,6 +258,23 @@ TEST(SignerInfo, MalformedInputIsNoMatch) {
         const int s = streamPieces(streamed, octetByOctet(c.data));
         EXPECT_EQ(s > 0 ? s : 0, c.result) << c.name << " (streamed)";
     }
+}
+
+// Empty contents hold no version for the whole read; the stream read takes
+// them as complete and starts its count afresh.
+TEST(SignerInfo, EmptyContentsCompleteTheStreamRead) {
+    const Bytes empty = fromHex("3000");
+    SignerInfo whole;
+    EXPECT_EQ(readBytes(whole, empty), 0);
+    SignerInfo streamed;
+    EXPECT_EQ(streamPieces(streamed, octetByOctet(empty)), 2);
+
+    SignerInfo direct;
+    direct.createStreamContext();
+    direct.streamCtx->consumed = 7;
+    MemFile none;
+    EXPECT_EQ(direct.streamReadContents(none, 0, nullptr), 1);
+    EXPECT_EQ(direct.streamCtx->consumed, 0);
 }
 
 TEST(SignerInfo, UnsortedSignedAttributesAreDigestedAsReceived) {

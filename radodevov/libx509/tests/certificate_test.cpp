@@ -434,6 +434,8 @@ TEST(ExtensionTest, CriticalFlagOnReadAndWrite) {
         {"critical TRUE", "300c0603551d130101ff04023000", 14, true, "300c0603551d130101ff04023000"},
         {"explicit FALSE dropped", "300c0603551d1301010004023000", 14, false, "30090603551d1304023000"},
         {"no critical", "30090603551d1304023000", 11, false, "30090603551d1304023000"},
+        {"value under another tag", "30090603551d1344023000", 11, false, "30090603551d1344023000"},
+        {"critical under another tag", "300c0603551d138101ff04023000", 14, true, "300c0603551d138101ff04023000"},
         {"critical without value", "30080603551d130101ff", 0, false, nullptr},
         {"trailing element", "300b0603551d13040230000500", 0, false, nullptr},
         {"identifier only", "30050603551d13", 0, false, nullptr},
@@ -451,6 +453,12 @@ TEST(ExtensionTest, CriticalFlagOnReadAndWrite) {
         EXPECT_EQ(extension.critical.notEquals(0), c.critical);
         EXPECT_EQ(toHex(encoded(extension)), c.reencoded);
         EXPECT_EQ(extension.extnID, oids::basicConstraints);
+        // Copies write the same octets.
+        Extension copied(extension);
+        EXPECT_EQ(toHex(encoded(copied)), c.reencoded);
+        Extension assigned;
+        assigned = extension;
+        EXPECT_EQ(toHex(encoded(assigned)), c.reencoded);
         // Read again keeping the encoding: written as received.
         Extension kept;
         ASSERT_EQ(readInto(kept, der, ASN_FLAG_CONST | ASN_FLAG_COPY), c.result);
