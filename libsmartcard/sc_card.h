@@ -403,6 +403,8 @@ protected:
     ScStatus SendCommand(std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2,
                          const std::uint8_t *data, std::uint16_t lc);
     bool TracesSecrets() const { return m_secretTrace > 0; }
+    // Puts back a status word a driver's own repair command replaced.
+    void SetLastSw(std::uint16_t sw) { m_lastSw = sw; }
     void SetCapabilityBits(std::uint32_t set, std::uint32_t cleared)
     {
         m_capabilities = (m_capabilities | set) & ~cleared;

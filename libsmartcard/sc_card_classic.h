@@ -129,8 +129,8 @@ public:
     ScStatus CreateDefaultMfBSObjects(const SCCardProfile *profile, SCFileHeader *mfHeader,
                                       const std::uint8_t *systemKey, std::uint32_t systemKeyLength,
                                       const std::uint8_t *userPin, int userPinLength, SCPinCreation *userPinParams,
-                                      const std::uint8_t *soPin, int soPinLength, SCPinCreation *soPinParams,
-                                      int type, const std::uint8_t *newSystemKey, std::uint32_t newSystemKeyLength,
+                                      const std::uint8_t *soPin, int soPinLength, SCPinCreation *soPinParams, int type,
+                                      const std::uint8_t *newSystemKey, std::uint32_t newSystemKeyLength,
                                       std::uint32_t flags);
     ScStatus CreateDfDefaultObjects(const SCCardProfile *profile, SCFileHeader *dirHeader, const std::uint8_t *pin,
                                     int pinLength, SCPinCreation *pinParams, int type);

@@ -102,14 +102,16 @@ ScStatus SCCard_ClassIC::Decipher(const std::uint16_t *path, int pathLength, std
     if (IsSecureMessagingActive())
         commandBlock = commandBlock > kSmReserve ? commandBlock - kSmReserve : 0;
     commandBlock = std::max(commandBlock, kMinCommandBlock);
-    const std::uint16_t responseBlock = static_cast<std::uint16_t>(std::min<std::uint32_t>(reader->GetMaxResponseLength(), 256));
+    const std::uint16_t responseBlock =
+        static_cast<std::uint16_t>(std::min<std::uint32_t>(reader->GetMaxResponseLength(), 256));
 
     // The plaintext may be a session key.
     SCCardSecretTrace secret(*this);
     std::uint32_t first = 0;
     if (length > commandBlock) {
         first = length - (commandBlock == kMinCommandBlock ? kMinCommandBlock : kLastPart);
-        const ScStatus rv = ExchangeApdu(0x10, 0x2A, 0x80, 0x86, data, static_cast<std::uint16_t>(first), nullptr, nullptr);
+        const ScStatus rv =
+            ExchangeApdu(0x10, 0x2A, 0x80, 0x86, data, static_cast<std::uint16_t>(first), nullptr, nullptr);
         if (rv != SC_OK)
             return rv;
         if (GetLastSw() != 0x9000)
@@ -188,8 +190,8 @@ ScStatus SCCard_ClassIC::ComputeSignature(const std::uint16_t *path, int pathLen
             return SC_E_UNSUPPORTED_HASH_ALGO;
         if (length != static_cast<std::uint32_t>(digestLength))
             return SC_E_INVALID_DATA_LENGTH;
-        const int encoded = scDigestInfoEncode(hashAlgorithm, data, static_cast<int>(length), digestInfo,
-                                               sizeof digestInfo);
+        const int encoded =
+            scDigestInfoEncode(hashAlgorithm, data, static_cast<int>(length), digestInfo, sizeof digestInfo);
         if (encoded <= 0)
             return SC_E_INVALID_DATA_LENGTH;
         input = digestInfo;
@@ -228,8 +230,8 @@ ScStatus SCCard_ClassIC::ComputeSignature(const std::uint16_t *path, int pathLen
     }
     std::uint8_t signature[256];
     std::uint16_t received = sizeof signature;
-    const ScStatus rv = ExchangeApdu(0x00, 0x2A, 0x9E, 0x9A, input, static_cast<std::uint16_t>(inputLength), signature,
-                                     &received);
+    const ScStatus rv =
+        ExchangeApdu(0x00, 0x2A, 0x9E, 0x9A, input, static_cast<std::uint16_t>(inputLength), signature, &received);
     if (rv != SC_OK)
         return rv;
     switch (GetLastSw()) {

@@ -37,7 +37,8 @@ constexpr const char *kBadCardHeader =
     "SCCard_ClassIC::CreateDefaultMfBSObjects(): Invalid MF header read from card - no AC or no SM conditions";
 constexpr const char *kUnsupportedHeader = "SCCard_ClassIC::CreateDefaultMfBSObjects(): unsupported MF header type "
                                            "and contents - can't modify card contents";
-constexpr const char *kAuthenticationFailed = "SCCard_ClassIC::CreateDefaultMfBSObjects(): SysKey Authentication failed";
+constexpr const char *kAuthenticationFailed =
+    "SCCard_ClassIC::CreateDefaultMfBSObjects(): SysKey Authentication failed";
 
 bool used(std::uint8_t reference)
 {
@@ -63,8 +64,8 @@ ScStatus SCCard_ClassIC::createCombination(std::uint8_t reference, std::uint8_t 
 {
     const std::uint8_t value[3] = {static_cast<std::uint8_t>(first & 0x1F),
                                    used(second) ? static_cast<std::uint8_t>(second & 0x1F) : kNone, third};
-    const std::uint8_t access[7] = {0x00, SelectTemplateReference(1, accessTemplate, &profile), kNone, kNone, kNone,
-                                    SelectTemplateReference(3, accessTemplate, &profile), kNone};
+    const std::uint8_t access[7] = {0x00,  SelectTemplateReference(1, accessTemplate, &profile), kNone, kNone,
+                                    kNone, SelectTemplateReference(3, accessTemplate, &profile), kNone};
     return CreateBsObject(reference & 0x1F, 0x1000, value, sizeof value, access, kNone, kNone, 0x00, kNone, nullptr,
                           nullptr, smScope);
 }
@@ -96,7 +97,8 @@ ScStatus SCCard_ClassIC::CreateDefaultMfBSObjects(const SCCardProfile *profile, 
     const std::uint8_t *headerAc = header->GetSecurityAttributes(&acLength);
     const std::uint8_t *headerSm = header->FindTag(0xCB, &smLength);
     if (headerAc == nullptr || acLength != kArrayLength || (headerSm != nullptr && smLength != kSmLength))
-        return mfHeader != nullptr ? fail(SC_E_BAD_PARAMS, kBadGivenHeader) : fail(SC_E_CARD_UNSUPPORTED, kBadCardHeader);
+        return mfHeader != nullptr ? fail(SC_E_BAD_PARAMS, kBadGivenHeader)
+                                   : fail(SC_E_CARD_UNSUPPORTED, kBadCardHeader);
     std::uint8_t ac[kArrayLength], sm[kSmLength];
     std::memcpy(ac, headerAc, kArrayLength);
     if (headerSm != nullptr)
@@ -110,8 +112,8 @@ ScStatus SCCard_ClassIC::CreateDefaultMfBSObjects(const SCCardProfile *profile, 
     const std::uint8_t s = p.GetSoPinRef(), u = p.GetUserPinRef(), bigK = p.GetSysKeyRef();
     std::uint8_t k = bigK;
     if (!plainCard) {
-        const bool keys = sm[2] == sm[12] && sm[2] == sm[14] && used(sm[2]) && sm[3] == sm[13] && sm[3] == sm[15] &&
-                          used(sm[3]);
+        const bool keys =
+            sm[2] == sm[12] && sm[2] == sm[14] && used(sm[2]) && sm[3] == sm[13] && sm[3] == sm[15] && used(sm[3]);
         k = ac[6] == 0x00 ? bigK : ac[6];
         if (!keys)
             k = kNone;
@@ -146,11 +148,11 @@ ScStatus SCCard_ClassIC::CreateDefaultMfBSObjects(const SCCardProfile *profile, 
                        r4 = p.GetRef(4), r21 = p.GetRef(21);
     std::uint32_t accessTemplate = 0x8800;
     std::uint8_t b = c;
-    if (type == static_cast<int>(0x80000012)) {
+    const std::uint32_t profileType = static_cast<std::uint32_t>(type);
+    if (profileType == 0x80000012) {
         accessTemplate = 0x8000;
         b = k;
-    } else if (type == static_cast<int>(0x80000013) || type == static_cast<int>(0x80000014) ||
-               type == static_cast<int>(0x80000015)) {
+    } else if (profileType >= 0x80000013 && profileType <= 0x80000015) {
         accessTemplate = 0;
         b = kNone;
     }
@@ -162,11 +164,11 @@ ScStatus SCCard_ClassIC::CreateDefaultMfBSObjects(const SCCardProfile *profile, 
         const ScStatus rv = DeleteBsObject(reference & 0x1F, deleteScope);
         return tolerated(rv) ? SC_OK : rv;
     };
-    enum class Before { Nothing, Always, WhenReplaceable };
+    enum class Before { Always, WhenReplaceable };
     // One combination object; `refusal` tolerates a creation the card refuses.
     const auto combination = [&](std::uint8_t reference, std::uint8_t first, std::uint8_t second, std::uint8_t third,
                                  bool refusal, Before before) -> ScStatus {
-        if (before == Before::Always || (before == Before::WhenReplaceable && MayReplaceObject(p, reference, creationCondition))) {
+        if (before == Before::Always || MayReplaceObject(p, reference, creationCondition)) {
             const ScStatus rv = remove(reference);
             if (rv != SC_OK)
                 return rv;
@@ -200,7 +202,7 @@ ScStatus SCCard_ClassIC::CreateDefaultMfBSObjects(const SCCardProfile *profile, 
             rv = normalisePin(before.pin, card, false, form);
         if (rv < 0)
             return rv;
-        const int n = value == nullptr ? 0 : length < 0 ? static_cast<int>(std::strlen(reinterpret_cast<const char *>(value))) : length;
+        const int n = length < 0 ? static_cast<int>(std::strlen(reinterpret_cast<const char *>(value))) : length;
         std::uint8_t padded[kMaxPin];
         std::memset(padded, form.padByte, sizeof padded);
         std::memcpy(padded, value, static_cast<std::size_t>(std::min(n, form.maxLength)));
@@ -231,7 +233,7 @@ ScStatus SCCard_ClassIC::CreateDefaultMfBSObjects(const SCCardProfile *profile, 
             }
         }
         if (create) {
-            const std::uint8_t environment[15] = {0x83, 0x01, r21, 0x86, 0x02, 0x00, 0x00, 0x8F,
+            const std::uint8_t environment[15] = {0x83, 0x01, r21,  0x86, 0x02, 0x00, 0x00, 0x8F,
                                                   0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
             SCSmCtxStateGuard scope(GetSmCtx(), createScope);
             rv = PutData(0x01, 0x6D, environment, sizeof environment);
@@ -315,8 +317,8 @@ ScStatus SCCard_ClassIC::CreateDefaultMfBSObjects(const SCCardProfile *profile, 
     }
     rv = CreateBsObject(bigK, 0x2000, newSystemKey, newSystemKeyLength, ac, kNone, kNone, 0x00, kNone, nullptr, nullptr,
                         createScope);
-    const std::uint16_t smKeys[3] = {static_cast<std::uint16_t>(0x1000 + sm[13]), static_cast<std::uint16_t>(0x1000 + sm[12]),
-                                     k};
+    const std::uint16_t smKeys[3] = {static_cast<std::uint16_t>(0x1000 + sm[13]),
+                                     static_cast<std::uint16_t>(0x1000 + sm[12]), k};
     for (std::uint16_t id : smKeys) {
         if (rv != SC_OK && rv != SC_E_NO_REFERENCED_DATA)
             break;
@@ -425,8 +427,8 @@ ScStatus SCCard_ClassIC::ClearDirectory(const SCCardProfile *profile, const std:
         static const struct {
             int position;
             std::uint32_t spare;
-        } kOwn[] = {{2, 0},      {5, 0},      {18, 0},    {17, 0},    {4, 0x2000}, {3, 0x200}, {1, 0x1000},
-                    {0, 0x100},  {14, 0x4400}, {15, 0x100}, {13, 0x10}, {9, 0x4},    {7, 0x1}};
+        } kOwn[] = {{2, 0},     {5, 0},       {18, 0},     {17, 0},    {4, 0x2000}, {3, 0x200}, {1, 0x1000},
+                    {0, 0x100}, {14, 0x4400}, {15, 0x100}, {13, 0x10}, {9, 0x4},    {7, 0x1}};
         for (const auto &own : kOwn)
             if (used(p.GetRef(own.position)) && (flags & own.spare) == 0)
                 ids.push_back(p.GetRef(own.position) & 0x1F);

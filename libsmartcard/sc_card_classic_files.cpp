@@ -288,8 +288,8 @@ ScStatus SCCard_ClassIC::ReadBinary(std::uint32_t offset, std::uint8_t *buffer, 
 }
 
 ScStatus SCCard_ClassIC::GetAccessConditions(const std::uint16_t *path, int count, SCAccessCondition *requests,
-                                             int requestCount, SCFileHeader **headers, int headerCount,
-                                             bool keepHeader, const SCCardProfile *profile)
+                                             int requestCount, SCFileHeader **headers, int headerCount, bool keepHeader,
+                                             const SCCardProfile *profile)
 {
     const ScStatus rv = SCCard_GlobalPlatform::GetAccessConditions(path, count, requests, requestCount, headers,
                                                                    headerCount, keepHeader, profile);

@@ -107,12 +107,12 @@ ScStatus SCCard_ClassIC::CreateKeyFile(int type, std::uint32_t bits, std::uint16
     if (rv != SC_OK)
         return rv;
     // The object starts as zeros of its length; generation or import fills it.
-    std::unique_ptr<SCFileHeader, void (*)(SCFileHeader *)> object(header != nullptr ? CreateFileHeader(false) : nullptr,
-                                                                   ReleaseHeader);
+    std::unique_ptr<SCFileHeader, void (*)(SCFileHeader *)> object(
+        header != nullptr ? CreateFileHeader(false) : nullptr, ReleaseHeader);
     if (header != nullptr && object == nullptr)
         return SC_E_NO_MEMORY;
-    rv = CreateBsObject(reference, creation, nullptr, valueLength, access, d, kNone, 0x00, kNone, nullptr,
-                        object.get(), 0);
+    rv = CreateBsObject(reference, creation, nullptr, valueLength, access, d, kNone, 0x00, kNone, nullptr, object.get(),
+                        0);
     if (rv == SC_OK && header != nullptr)
         *header = object.release();
     return rv;
@@ -211,8 +211,8 @@ ScStatus SCCard_ClassIC::GenerateKeyPair(std::uint32_t bits, std::uint16_t keyRe
     return SC_OK;
 }
 
-ScStatus SCCard_ClassIC::ImportPrivateKey(const SCRsaPrivateKey &key, std::uint16_t, int reference,
-                                          std::uint32_t flags, const SCCardProfile *profile, int, int)
+ScStatus SCCard_ClassIC::ImportPrivateKey(const SCRsaPrivateKey &key, std::uint16_t, int reference, std::uint32_t flags,
+                                          const SCCardProfile *profile, int, int)
 {
     SCCardInfo info;
     const ScStatus capabilities = GetCardInfo(&info);
@@ -237,8 +237,9 @@ ScStatus SCCard_ClassIC::ImportPrivateKey(const SCRsaPrivateKey &key, std::uint1
     };
     const bool useCrt = complete(crt, 5);
     if (!useCrt && !complete(plain, 2)) {
-        const bool nothing = std::none_of(std::begin(crt), std::end(crt), [](const Component &c) { return c.value; }) &&
-                             std::none_of(std::begin(plain), std::end(plain), [](const Component &c) { return c.value; });
+        const bool nothing =
+            std::none_of(std::begin(crt), std::end(crt), [](const Component &c) { return c.value; }) &&
+            std::none_of(std::begin(plain), std::end(plain), [](const Component &c) { return c.value; });
         return nothing ? kNoKeyMaterial : SC_E_INSUFFICIENT_DATA;
     }
     if (reference < 0 || reference == kNone || flags == kNotGiven || profile == nullptr || (flags & 0x80000000u) != 0)
@@ -361,8 +362,8 @@ ScStatus SCCard_ClassIC::ReadKeyRecord(std::uint8_t identifier, std::uint8_t *bu
         const std::uint8_t *part = block;
         std::uint32_t n = received;
         if (first) {
-            if (n < 4 || part[0] != identifier || part[2] != static_cast<std::uint8_t>(part[1] - 1) || part[3] != 0x00 ||
-                part[1] == 1)
+            if (n < 4 || part[0] != identifier || part[2] != static_cast<std::uint8_t>(part[1] - 1) ||
+                part[3] != 0x00 || part[1] == 1)
                 return SC_E_INVALID_DATA_FORMAT;
             // The value follows identifier, n, n - 1 and 00; n 00 stands for 256.
             declared = (part[1] == 0 ? 256u : part[1]) - 2u;
@@ -414,8 +415,8 @@ ScStatus SCCard_ClassIC::ReadPublicKey(std::uint32_t *modulusLength, std::uint32
 }
 
 ScStatus SCCard_ClassIC::ImportPublicKey(const std::uint8_t *modulus, std::uint32_t modulusBits,
-                                         const std::uint8_t *exponent, std::uint32_t exponentBits,
-                                         std::uint16_t fileId, std::uint32_t flags, const SCCardProfile *profile)
+                                         const std::uint8_t *exponent, std::uint32_t exponentBits, std::uint16_t fileId,
+                                         std::uint32_t flags, const SCCardProfile *profile)
 {
     if (modulus == nullptr || modulusBits == 0 || exponent == nullptr || exponentBits == 0)
         return SC_E_INSUFFICIENT_DATA;

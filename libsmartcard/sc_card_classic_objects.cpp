@@ -40,7 +40,9 @@ std::uint8_t orDefault(std::uint8_t given, std::uint8_t fallback)
 bool optionBytes(std::uint32_t type, std::uint8_t d, std::uint8_t e, std::uint8_t f, std::uint8_t g,
                  std::uint8_t (&options)[8])
 {
-    const auto set = [&options](std::initializer_list<std::uint8_t> bytes) { std::copy(bytes.begin(), bytes.end(), options); };
+    const auto set = [&options](std::initializer_list<std::uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), options);
+    };
     switch ((type >> 8) & 0xFF) {
     case 0x00:
         set({0x02, orDefault(e, 3), 0x87, orDefault(e, 3), 0xFF, 0xFF, g, orDefault(f, 4)});
@@ -157,6 +159,7 @@ ScStatus SCCard_ClassIC::CreateBsObject(std::uint8_t reference, std::uint32_t ty
         }
     }
     laSecureZero(object, sizeof object);
+    m_freeMemory = -1;
     return rv == scStatusFromSw(0x6F00) ? SC_E_NO_SPACE_ON_CARD : rv;
 }
 
@@ -165,6 +168,7 @@ ScStatus SCCard_ClassIC::DeleteBsObject(std::uint16_t id, int smScope)
     SCSmCtxStateGuard scope(GetSmCtx(), smScope);
     const std::uint8_t data[2] = {static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id)};
     const ScStatus rv = SendCommand(0x80, 0xE4, 0x01, 0x6E, data, sizeof data);
+    m_freeMemory = -1;
     return rv == scStatusFromSw(0x6984) ? SC_E_NO_REFERENCED_DATA : rv;
 }
 

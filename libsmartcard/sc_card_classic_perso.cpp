@@ -80,8 +80,7 @@ ScStatus SCCard_ClassIC::InstallApplet(const std::uint8_t *block, std::uint32_t 
         return SC_E_INVALID_DATA_VALUE;
     std::size_t header = 0, valueLength = 0;
     int form = 0;
-    if (berFindTlv(parameters, parametersLength, 0xC9, &header, &valueLength, &form, 0) == nullptr ||
-        valueLength != 21)
+    if (berFindTlv(parameters, parametersLength, 0xC9, &header, &valueLength, &form, 0) == nullptr || valueLength != 21)
         return SC_E_INVALID_DATA_VALUE;
     // The parameters carry the system key.
     SCCardSecretTrace secret(*this);
@@ -211,9 +210,11 @@ ScStatus SCCard_ClassIC::UpdateMfHeader(const std::uint8_t *name, std::uint32_t 
         std::memcpy(data + n, value, length);
         n += length;
     };
-    const bool writeName = nameLength != 0 && (mfHeader == nullptr || ownName == nullptr || ownNameLength != nameLength ||
-                                               std::memcmp(ownName, name, nameLength) != 0);
-    const bool writeAccess = access != nullptr && (mfHeader == nullptr || std::memcmp(ownAccess, access, kArrayLength) != 0);
+    const bool writeName =
+        nameLength != 0 && (mfHeader == nullptr || ownName == nullptr || ownNameLength != nameLength ||
+                            std::memcmp(ownName, name, nameLength) != 0);
+    const bool writeAccess =
+        access != nullptr && (mfHeader == nullptr || std::memcmp(ownAccess, access, kArrayLength) != 0);
     const bool writeSm = smConditions != nullptr &&
                          (mfHeader == nullptr || ownSm == nullptr || std::memcmp(ownSm, smConditions, kSmLength) != 0);
     if (writeName)

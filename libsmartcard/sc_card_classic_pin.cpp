@@ -57,8 +57,7 @@ private:
 
 }  // namespace
 
-ScStatus SCCard_ClassIC::normalisePin(const SCPinLimits &limits, const SCCardInfo &card, bool unblocking,
-                                      PinForm &form)
+ScStatus SCCard_ClassIC::normalisePin(const SCPinLimits &limits, const SCCardInfo &card, bool unblocking, PinForm &form)
 {
     const int cardMax = card.maxPinLength;
     form.padByte = limits.padByte < 0 ? card.pinPadByte : limits.padByte & 0xFF;
@@ -92,8 +91,7 @@ ScStatus SCCard_ClassIC::createPinObject(std::uint8_t reference, SCPinCreation &
     rv = normalisePin(limits, card, unblocking, form);
     if (rv != SC_OK)
         return rv;
-    const int pad = form.padByte, minLength = form.minLength, maxLength = form.maxLength,
-              counter = form.unblockCounter;
+    const int pad = form.padByte, minLength = form.minLength, maxLength = form.maxLength, counter = form.unblockCounter;
     int tries = form.tries;
     std::uint32_t flags = form.flags;
 
@@ -119,8 +117,8 @@ ScStatus SCCard_ClassIC::createPinObject(std::uint8_t reference, SCPinCreation &
             unblockReference = static_cast<std::uint8_t>(r);
         const std::int32_t *refs = record.accessReferences;
         access[1] = (flags & SC_PIN_NO_FIRST_ACCESS_REF) != 0 ? kNone
-                    : given(refs[0])                         ? static_cast<std::uint8_t>(refs[0])
-                                                             : reference & 0x1F;
+                    : given(refs[0])                          ? static_cast<std::uint8_t>(refs[0])
+                                                              : reference & 0x1F;
         access[2] = given(refs[1]) ? static_cast<std::uint8_t>(refs[1]) : unblockReference;
         access[5] = given(refs[2]) ? static_cast<std::uint8_t>(refs[2]) : kNone;
     }
@@ -172,8 +170,8 @@ ScStatus SCCard_ClassIC::createPinObject(std::uint8_t reference, SCPinCreation &
     return withValue ? SC_OK : BlockPin(reference);
 }
 
-ScStatus SCCard_ClassIC::CreatePin(std::uint8_t reference, SCPinCreation *params, const std::uint8_t *value,
-                                   int length, int smScope)
+ScStatus SCCard_ClassIC::CreatePin(std::uint8_t reference, SCPinCreation *params, const std::uint8_t *value, int length,
+                                   int smScope)
 {
     const std::uint8_t own = reference & 0x7F;
     if (own < 1 || own > 31)
@@ -195,8 +193,8 @@ ScStatus SCCard_ClassIC::VerifyPin(std::uint8_t reference, const std::uint8_t *p
     const int n = pinLength(pin, length);
     if (n > kMaxPin)
         return SC_E_BAD_PARAMS;
-    const ScStatus rv =
-        ExchangeApdu(0x00, 0x20, 0x00, reference, n > 0 ? pin : nullptr, static_cast<std::uint16_t>(n), nullptr, nullptr);
+    const ScStatus rv = ExchangeApdu(0x00, 0x20, 0x00, reference, n > 0 ? pin : nullptr, static_cast<std::uint16_t>(n),
+                                     nullptr, nullptr);
     if (rv != SC_OK)
         return rv;
     const std::uint16_t sw = GetLastSw();
@@ -230,7 +228,8 @@ ScStatus SCCard_ClassIC::ChangePin(std::uint8_t reference, const std::uint8_t *o
         if (verified != SC_OK)
             return verified;
     }
-    const ScStatus rv = ExchangeApdu(0x00, 0x24, 0x01, reference, newPin, static_cast<std::uint16_t>(n), nullptr, nullptr);
+    const ScStatus rv =
+        ExchangeApdu(0x00, 0x24, 0x01, reference, newPin, static_cast<std::uint16_t>(n), nullptr, nullptr);
     if (rv != SC_OK)
         return rv;
     const std::uint16_t sw = GetLastSw();

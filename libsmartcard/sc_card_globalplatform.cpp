@@ -45,21 +45,6 @@ int announcedVariant(const SCFileHeader_GlobalPlatform *recognition)
     return (scp << 8) | option;
 }
 
-// The secure-messaging mode of a GlobalPlatform protocol number, 0 for none.
-int modeOfProtocol(int scp)
-{
-    switch (scp) {
-    case 0x01:
-        return SC_SM_MODE_SCP01;
-    case 0x02:
-        return SC_SM_MODE_SCP02;
-    case 0x10:
-        return SC_SM_MODE_SCP10;
-    default:
-        return 0;
-    }
-}
-
 } // namespace
 
 SCFileHeader_GlobalPlatform *const SCCard_GlobalPlatform::kAbsent =
@@ -389,7 +374,7 @@ bool SCCard_GlobalPlatform::OpenSecureChannel(int mode, int impl)
         int scp = 0, option = 0;
         if (recognition == nullptr || !recognition->GetSecureChannelProtocol(&scp, &option))
             return false;
-        const int announced = modeOfProtocol(scp);
+        const int announced = scSmModeOfGpProtocol(scp);
         if (announced == 0)
             return false;
         if (mode == SCSmCtx::mode_default)

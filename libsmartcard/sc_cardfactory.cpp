@@ -4,6 +4,7 @@
 #include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_card_classic.h"
 #include "libsmartcard/sc_card_globalplatform.h"
+#include "libsmartcard/sc_card_ias.h"
 #include "libsmartcard/sc_reader.h"
 
 #include "libutils/src/vidid.h"
@@ -16,6 +17,7 @@ namespace {
 // The drivers in the order they are asked: SetCOS 4.4.1, SetCOS 4.3,
 // IAS-ECC, ClassIC, CosmopolIC, QVX, GlobalPlatform.
 constexpr std::array kDrivers{
+    SCCardDriver{"IAS-ECC", SCCard_IAS::DetectIasCard},
     SCCardDriver{"ClassIC", DetectClassIcCard},
     SCCardDriver{"GlobalPlatform", DetectGlobalPlatformCard},
 };

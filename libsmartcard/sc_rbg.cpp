@@ -60,7 +60,9 @@ std::uint64_t fileTimeNow()
     return kFileTimeOfUnixEpoch + nanosecondsOf(CLOCK_REALTIME) / 100;
 }
 
-bool systemRandom(std::uint8_t *out, std::size_t len)
+}  // namespace
+
+bool scSystemRandom(std::uint8_t *out, std::size_t len)
 {
     std::size_t got = 0;
     while (got < len) {
@@ -73,8 +75,6 @@ bool systemRandom(std::uint8_t *out, std::size_t len)
     }
     return true;
 }
-
-}  // namespace
 
 bool scRbgInit(LaRbgDss32 &rbg, const std::uint8_t *seed, std::size_t len)
 {
@@ -103,7 +103,7 @@ bool scRbgSeed(LaRbgDss32 &rbg, const std::uint8_t *seedData, std::size_t seedLe
     putLe32(pool + kCounterAt, ++callCounter);
     putLe64(pool + kTimeAt, fileTimeNow());
     // The cursor position (bytes 12-19) has no counterpart and stays zero.
-    bool seeded = systemRandom(pool + kSystemRandomAt, kSystemRandomSize);
+    bool seeded = scSystemRandom(pool + kSystemRandomAt, kSystemRandomSize);
     putLe64(pool + kClockAt, nanosecondsOf(CLOCK_MONOTONIC));
     putLe64(pool + kClockFrequencyAt, kClockFrequency);
 

@@ -10,6 +10,8 @@ class LaRbgDss32;
 // randomness, clocks and the caller's seed data. Library failures are
 // reported as false or null.
 
+// `len` bytes of system randomness; false when the system gives none.
+bool scSystemRandom(std::uint8_t *out, std::size_t len);
 // A seeded generator; null when it cannot be made or seeded.
 std::unique_ptr<LaRbgDss32> scRbgCreate(const std::uint8_t *seedData, std::size_t seedLen);
 // Seeds `rbg`; false, leaving it unseeded, when no system randomness was obtained.

@@ -3,13 +3,12 @@
 // sets and their diversified forms, EXTERNAL AUTHENTICATE, context keying).
 #include "libsmartcard/sc_smctx_gpsetup.h"
 
-#include <cerrno>
 #include <cstring>
-#include <sys/random.h>
 
 #include "labasic/lasecure.h"
 #include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_card_globalplatform.h"
+#include "libsmartcard/sc_rbg.h"
 #include "libsmartcard/sc_smctx.h"
 
 namespace {
@@ -22,20 +21,6 @@ constexpr ScStatus kWrongLevel = static_cast<ScStatus>(SC_STATUS_CARD_BASE + 0x6
 bool isRelease(std::uint32_t version, std::uint32_t release)
 {
     return (version & 0xFFFFFF00u) == release;
-}
-
-bool freshRandom(std::uint8_t *out, std::size_t count)
-{
-    std::size_t got = 0;
-    while (got < count) {
-        const ssize_t n = ::getrandom(out + got, count - got, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Bytes wiped on release.
@@ -95,19 +80,9 @@ ScStatus discoverProtocol(SCCard &card, int *scp, int *impl, std::uint32_t *vers
         return SC_E_CARD_UNSUPPORTED;
     *version = recognition->GetCardManagementVersion();
     if (*scp == 0) {
-        switch (protocol) {
-        case 0x01:
-            *scp = SC_SM_MODE_SCP01;
-            break;
-        case 0x02:
-            *scp = SC_SM_MODE_SCP02;
-            break;
-        case 0x10:
-            *scp = SC_SM_MODE_SCP10;
-            break;
-        default:
+        *scp = scSmModeOfGpProtocol(protocol);
+        if (*scp == 0)
             return SC_E_UNSUPPORTED_FEATURE;
-        }
     }
     if (*impl == -1)
         *impl = option;
@@ -124,7 +99,7 @@ ScStatus initializeUpdate(SCCard &card, const Request &request, std::uint8_t p2,
                           : 0;
     if (given != 0)
         std::memcpy(hostChallenge, request.hostChallenge, static_cast<std::size_t>(given));
-    if (!freshRandom(hostChallenge + given, static_cast<std::size_t>(kChallenge - given)))
+    if (!scSystemRandom(hostChallenge + given, static_cast<std::size_t>(kChallenge - given)))
         return SC_E_CRYPT_ERROR;
     Wiped<256> response;
     std::uint16_t length = sizeof response.bytes;

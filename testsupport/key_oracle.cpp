@@ -4,6 +4,8 @@
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
+#include <fstream>
+
 namespace orvalis::test {
 
 namespace {
@@ -15,6 +17,14 @@ void appendOptions(std::vector<std::string> &argv, const char *flag, const std::
     }
 }
 
+// A PEM file of a public key (SubjectPublicKeyInfo) rather than a private one.
+bool holdsPublicKey(const std::filesystem::path &pem) {
+    std::ifstream in(pem);
+    std::string firstLine;
+    std::getline(in, firstLine);
+    return firstLine.rfind("-----BEGIN PUBLIC KEY-----", 0) == 0;
+}
+
 }  // namespace
 
 bool opensslVerifiesDigest(const std::filesystem::path &keyPem, const Bytes &digest, const Bytes &signature,
@@ -24,6 +34,8 @@ bool opensslVerifiesDigest(const std::filesystem::path &keyPem, const Bytes &dig
     writeFile(dir.file("sig.bin"), signature);
     std::vector<std::string> argv{"openssl", "pkeyutl", "-verify", "-inkey", keyPem.string(), "-in",
                                   dir.file("digest.bin").string(), "-sigfile", dir.file("sig.bin").string()};
+    if (holdsPublicKey(keyPem))
+        argv.push_back("-pubin");
     appendOptions(argv, "-pkeyopt", pkeyopts);
     return runCommand(argv).ok();
 }

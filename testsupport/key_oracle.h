@@ -2,7 +2,8 @@
 
 // Signature checks by the openssl command for the private-key tests: over a
 // ready digest (`openssl pkeyutl -verify`) and over a message (`openssl dgst
-// -verify`). The key is a PEM private or public key file.
+// -verify`). The key is a PEM private or public key file (a public key
+// only for the digest check).
 
 #include <filesystem>
 #include <string>

@@ -68,15 +68,21 @@ void LaDhGFpSecret::deriveKeyX942(LaOctet *out, unsigned int outLen, const LaOct
     });
 }
 
+#define LA_DH_GFP_GENERATE_KEY_PAIR                                                                         \
+    "void generateKeyPair(LaDhGFpPublicKey &publicKey, LaDhGFpPrivateKey &privateKey, const LaDhGFpKeyDomain " \
+    "*domain, LaRbg *rbg)"
+
 void generateKeyPair(LaDhGFpPublicKey &publicKey, LaDhGFpPrivateKey &privateKey, const LaDhGFpKeyDomain *domain,
                      LaRbg *rbg) {
+    if (domain == nullptr || !domain->isComplete())
+        LA_THROW(LaNotInitException, "Domain is not compleat.", LA_DH_GFP_GENERATE_KEY_PAIR);
     const LaN &q = domain->getQ();
     const unsigned int len = q.getOctetLen();
-    if (!domain->isComplete()) {
-        LA_THROW(LaNotInitException, "Domain is not compleat.",
-                 "void generateKeyPair(LaDhGFpPublicKey &publicKey, LaDhGFpPrivateKey &privateKey, const "
-                 "LaDhGFpKeyDomain *domain, LaRbg *rbg)");
-    }
+    // 2 <= x <= q - 2 needs q >= 4: a smaller q would draw for ever.
+    if (q < 4u)
+        LA_THROW(LaArgumentRangeException, "Domain is too small to generate proper keys.",
+                 LA_DH_GFP_GENERATE_KEY_PAIR);
+    if (rbg == nullptr) LA_THROW(LaNotInitException, "There is no random generator.", LA_DH_GFP_GENERATE_KEY_PAIR);
     LaOctMem draw(len);
     LaN x;
     do {

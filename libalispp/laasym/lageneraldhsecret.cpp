@@ -67,6 +67,10 @@ void LaGeneralDhSecret::generateSecret() {
         LA_THROW(LaNotInitException, "There is no private key or it is not ready.",
                  "void LaGeneralDhSecret::generateSecret(void)");
     }
+    if (!laSameKeyDomain(*privateKey->getDomain(), *publicKey->getDomain())) {
+        LA_THROW(LaInvalidKeyException, "Public key belongs to another domain.",
+                 "void LaGeneralDhSecret::generateSecret(void)");
+    }
     const LaGroup *group = privateKey->getDomain()->getGroup();
     const std::unique_ptr<LaGroupElem> s(group->createExp(privateKey->getX(), publicKey->getH()));
     const LaConvOS z = group->asDhSecret(s.get());

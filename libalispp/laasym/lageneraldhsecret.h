@@ -19,7 +19,8 @@ public:
     ~LaGeneralDhSecret() override;
 
     unsigned int getKeyBits(int which) const override;
-    // Z := the group's Diffie-Hellman value of H^x.
+    // Z := the group's Diffie-Hellman value of H^x; refuses a public key
+    // whose domain is not the private key's (laSameKeyDomain).
     void generateSecret() override;
     // Refuses a key that is not partially valid (H in the group, H != 1);
     // a null key clears the public key.

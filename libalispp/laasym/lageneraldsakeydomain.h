@@ -64,3 +64,9 @@ protected:
     LaModulus order;
     LaN cofactor;
 };
+
+// True when both domains describe one group, generator and order: the same
+// curve (a, b and the prime or the field polynomial) or the same modulus p,
+// whichever objects hold them. Domains of a group of another kind match
+// only when they share the group object.
+bool laSameKeyDomain(const LaGeneralDsaKeyDomain &a, const LaGeneralDsaKeyDomain &b);

@@ -68,6 +68,9 @@ LaHash *laHashCreateObject(LaHashAlgo id) {
         case LA_HASH_SHA3_256: return new (std::nothrow) LaSha3(256);
         case LA_HASH_SHA3_384: return new (std::nothrow) LaSha3(384);
         case LA_HASH_SHA3_512: return new (std::nothrow) LaSha3(512);
+        // The output lengths of LaGenericHash::getGenericHashOctets.
+        case LA_HASH_SHAKE128: return new (std::nothrow) LaShake(LA_HASH_SHAKE128, 128);
+        case LA_HASH_SHAKE256: return new (std::nothrow) LaShake(LA_HASH_SHAKE256, 256);
         default: break;
     }
     LA_THROW(LaArgumentRangeException, "Nieznany identyfikator algorytmu.", "laHashCreateObject");

@@ -92,6 +92,7 @@ protected:
     bool ready = false;       // from finish until the next init
 };
 
-// A new hash of the class `id` names (1 to 13), owned by the caller; null
-// when the allocation yields no object. GHASH-128 comes without its key.
+// A new hash of the class `id` names (1 to 15), owned by the caller; null
+// when the allocation yields no object. GHASH-128 comes without its key;
+// SHAKE128 gives 16 octets and SHAKE256 32.
 LaHash *laHashCreateObject(LaHashAlgo id);

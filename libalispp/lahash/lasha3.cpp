@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "labasic/laalloc.h"
+#include "labasic/laexception.h"
 
 namespace {
 
@@ -67,9 +68,13 @@ void LaSha3::init() {
     ready = false;
 }
 
-void LaSha3::step(const LaOctet *data, unsigned int octets) { keccakAbsorb(*sponge, data, octets); }
+void LaSha3::step(const LaOctet *data, unsigned int octets) {
+    if (!processing) LA_THROW(LaFsmException, "Nie wykonano funkcji init.", "LaSha3::step");
+    keccakAbsorb(*sponge, data, octets);
+}
 
 void LaSha3::finish() {
+    if (!processing) LA_THROW(LaFsmException, "Nie wykonano funkcji init.", "LaSha3::finish");
     squeezeDigest(*sponge, digest);
     processing = false;
     ready = true;
@@ -142,9 +147,13 @@ void LaShake::init() {
     ready = false;
 }
 
-void LaShake::step(const LaOctet *data, unsigned int octets) { keccakAbsorb(*sponge, data, octets); }
+void LaShake::step(const LaOctet *data, unsigned int octets) {
+    if (!processing) LA_THROW(LaFsmException, "Nie wykonano funkcji init.", "LaShake::step");
+    keccakAbsorb(*sponge, data, octets);
+}
 
 void LaShake::finish() {
+    if (!processing) LA_THROW(LaFsmException, "Nie wykonano funkcji init.", "LaShake::finish");
     squeezeDigest(*sponge, digest);
     processing = false;
     ready = true;

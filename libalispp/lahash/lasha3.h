@@ -5,8 +5,8 @@
 #include "lahash/lahash.h"
 #include "lahash/lakeccak.h"
 
-// SHA-3-224, -256, -384 and -512. Unlike the iterated hashes, step and finish
-// work without a preceding init.
+// SHA-3-224, -256, -384 and -512. As with the iterated hashes, step and
+// finish outside a session (before init, after finish) throw LaFsmException.
 class LaSha3 : public LaHash {
 public:
     // 224, 256, 384 or 512; any other value gives SHA-3-256.

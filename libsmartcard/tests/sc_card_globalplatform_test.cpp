@@ -1,6 +1,7 @@
 // The GlobalPlatform card driver against the card-manager model and exact
 // command scripts: detection, selection records, recognition data, GET DATA,
 // the CPLC serial, DELETE, INSTALL, SET STATUS and the announced protocol.
+#include "libsmartcard/sc_card_classic.h"
 #include "libsmartcard/sc_card_globalplatform.h"
 
 #include "libsmartcard/sc_smctx.h"
@@ -32,6 +33,8 @@ namespace {
 
 const Bytes kApplet{0xA0, 0x00, 0x00, 0x00, 0x63, 0x50, 0x4B, 0x43, 0x53, 0x2D, 0x31, 0x35};
 const Bytes kIsd{0xA0, 0x00, 0x00, 0x01, 0x51, 0x00, 0x00, 0x00};
+// The applet the ClassIC driver looks for before this driver is asked.
+const Bytes kClassicApplet(SCCard_ClassIC::kAppletAid, SCCard_ClassIC::kAppletAid + 16);
 
 // An applet driver: the GlobalPlatform driver with a default application.
 class AppletCard : public SCCard_GlobalPlatform {
@@ -104,8 +107,10 @@ TEST(GlobalPlatformDriver, FactoryDetectsTheCardManager)
     EXPECT_EQ(info.maxPinLength, 0);
     EXPECT_EQ(card->GetOsVersion(), 0x02010100);
     EXPECT_EQ(card->GetChipVersion(), 0x02150000);
-    // The probe selected the card manager and read GET DATA 0066 (its FCI has no version).
-    EXPECT_EQ(hexList(model.commands()), (std::vector<std::string>{"00a4040000", "80ca006600"}));
+    // The ClassIC driver, asked before, probed for its applet; then the probe
+    // selected the card manager and read GET DATA 0066 (its FCI has no version).
+    EXPECT_EQ(hexList(model.commands()),
+              (std::vector<std::string>{"00a4040010" + toHex(kClassicApplet), "00a4040000", "80ca006600"}));
     EXPECT_EQ(toHex(card->GetIsdAid(), card->GetIsdAidLength()), toHex(kIsd));
     EXPECT_TRUE(card->IsIsdSelected());
     EXPECT_EQ(connection.reader.GetCard(), card);
@@ -120,7 +125,7 @@ TEST(GlobalPlatformDriver, RecognitionDataFromTheFci)
     SCCard_GlobalPlatform *card = gpOf(connection);
     ASSERT_NE(card, nullptr);
     // A version in the FCI: no GET DATA.
-    EXPECT_EQ(hexList(model.commands()), (std::vector<std::string>{"00a4040000"}));
+    EXPECT_EQ(hexList(model.commands()), (std::vector<std::string>{"00a4040010" + toHex(kClassicApplet), "00a4040000"}));
     std::uint8_t data[64];
     const ScStatus length = card->GetCardData(data, sizeof data);
     const Bytes expected = model.recognitionData();
@@ -138,11 +143,16 @@ TEST(GlobalPlatformDriver, FactoryPassesOtherCards)
         std::function<Bytes(const Bytes &)> answer;
     } cases[] = {
         {"SELECT refused", [](const Bytes &) { return Bytes{0x6A, 0x82}; }},
+        // Only the card manager answers a SELECT: no applet of a driver is there.
         {"no recognition data", [](const Bytes &c) {
-             return c[1] == 0xA4 ? spacedHex("6F 05 84 03 A0 00 01 90 00") : Bytes{0x6A, 0x88};
+             if (c[1] == 0xA4)
+                 return c.size() == 5 ? spacedHex("6F 05 84 03 A0 00 01 90 00") : Bytes{0x6A, 0x82};
+             return Bytes{0x6A, 0x88};
          }},
         {"another identifier", [](const Bytes &c) {
-             return c[1] == 0xA4 ? Bytes{0x90, 0x00} : spacedHex("66 0B 73 09 06 07 2A 86 48 86 FC 6B 02 90 00");
+             if (c[1] == 0xA4)
+                 return c.size() == 5 ? Bytes{0x90, 0x00} : Bytes{0x6A, 0x82};
+             return spacedHex("66 0B 73 09 06 07 2A 86 48 86 FC 6B 02 90 00");
          }},
     };
     for (const auto &c : cases) {

@@ -212,6 +212,27 @@ TEST_F(FileTest, KilledHolderReleasesThePath) {
     EXPECT_EQ(file.Close(), 0);
 }
 
+// A path whose lock name is longer than a file name may be (deep folders)
+// opens, creates and closes under its lock like any other.
+TEST_F(FileTest, LockedFilesUnderDeepFoldersOpen) {
+    std::filesystem::path folder = dir.path();
+    while (folder.string().size() < 600) folder /= "a-folder-of-the-certificate-store";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "index.db").string();
+    ASSERT_GT(File::LockName(path.c_str()).size(), 255u);
+    File file(true);
+    EXPECT_EQ(file.CreateNew(path.c_str()), 0);
+    EXPECT_EQ(file.Write(3, "abc"), 0);
+    EXPECT_EQ(file.Close(), 0);
+    EXPECT_EQ(file.Open(path.c_str(), "rb"), 0);
+    char got[4] = {};
+    std::int32_t n = 0;
+    EXPECT_EQ(file.Read(3, got, &n), 0);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(std::string(got, 3), "abc");
+    EXPECT_EQ(file.Close(), 0);
+}
+
 TEST(StdioFile, WrapsStreams) {
     std::FILE *tmp = std::tmpfile();
     ASSERT_NE(tmp, nullptr);

@@ -1,12 +1,15 @@
 #include "file/namedmutex.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace orvalis::platform {
 
@@ -21,18 +24,68 @@ bool isPrivateFolder(const std::string &path) {
 
 int openLockFile(const std::string &path) {
     int fd;
-    do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    do fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_NOFOLLOW, 0600);
     while (fd < 0 && errno == EINTR);
     return fd;
 }
 
+// The longest name a lock file keeps unchanged: the file-name limit of the
+// Linux file systems, the same for every process.
+constexpr std::size_t kMaxKeptName = 255;
+
+// 128-bit FNV-1a. Two names with one value share a lock file: their opens
+// wait for each other, neither goes unlocked.
+unsigned __int128 nameDigest(const std::string &name) {
+    const unsigned __int128 prime = (static_cast<unsigned __int128>(1) << 88) + 0x13B;
+    unsigned __int128 h = (static_cast<unsigned __int128>(0x6c62272e07bb0142ULL) << 64) | 0x62b821756295c58dULL;
+    for (unsigned char c : name) {
+        h ^= c;
+        h *= prime;
+    }
+    return h;
+}
+
+// The name itself when it fits a file name, else "long-" and the 32 hex
+// digits of its digest.
+std::string lockFileName(const std::string &name) {
+    if (name.size() <= kMaxKeptName) return name;
+    static const char hex[] = "0123456789abcdef";
+    const unsigned __int128 h = nameDigest(name);
+    std::string out = "long-";
+    for (int shift = 124; shift >= 0; shift -= 4) out += hex[static_cast<unsigned>(h >> shift) & 0xF];
+    return out;
+}
+
+// The user's home folder: HOME when it is an absolute path, else the
+// password database's entry.
+std::string homeFolder() {
+    const char *home = std::getenv("HOME");
+    if (home && home[0] == '/') return home;
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    struct passwd entry, *found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
+        found->pw_dir[0] != '/')
+        return {};
+    return found->pw_dir;
+}
+
+bool makeFolder(const std::string &path) { return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST; }
+
 }  // namespace
 
 std::string namedMutexFolder() {
+    std::string folder;
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string folder = runtime && *runtime ? std::string(runtime) + "/orvalis-locks"
-                                                   : "/tmp/orvalis-locks-" + std::to_string(::geteuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    if (runtime && *runtime) {
+        folder = std::string(runtime) + "/orvalis-locks";
+    } else {
+        // Not a shared folder such as /tmp, where another user could take the name first.
+        const std::string home = homeFolder();
+        if (home.empty() || !makeFolder(home + "/.cache")) return {};
+        folder = home + "/.cache/orvalis-locks";
+    }
+    if (!makeFolder(folder)) return {};
     return isPrivateFolder(folder) ? folder : std::string();
 }
 
@@ -42,7 +95,7 @@ std::unique_ptr<NamedMutex> NamedMutex::create(const std::string &name) {
         return nullptr;
     const std::string folder = namedMutexFolder();
     if (folder.empty()) return nullptr;
-    std::string path = folder + "/" + name;
+    std::string path = folder + "/" + lockFileName(name);
     const int fd = openLockFile(path);
     if (fd < 0) return nullptr;
     ::close(fd);

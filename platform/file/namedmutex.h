@@ -2,9 +2,11 @@
 
 // A cross-process mutex named by a string: an exclusive flock on the lock
 // file of that name in the per-user lock folder ($XDG_RUNTIME_DIR/orvalis-locks,
-// else /tmp/orvalis-locks-<uid>). Each acquisition takes a fresh descriptor,
-// so threads of one process exclude each other too; the lock of a process
-// that dies is released by the system.
+// else ~/.cache/orvalis-locks). A name longer than a file name may be (255
+// bytes) gets the lock file "long-" followed by 32 hex digits of its digest.
+// Each acquisition takes a fresh descriptor, so threads of one process
+// exclude each other too; the lock of a process that dies is released by
+// the system.
 
 #include <memory>
 #include <string>

@@ -65,26 +65,91 @@ int counterValue(const std::string &path) {
     return std::atoi(text);
 }
 
+// A name of a path under deep folders, longer than a file name may be.
+std::string deepName(char last) {
+    std::string name;
+    for (int i = 0; i < 40; ++i) name += "#folder-" + std::to_string(i);
+    return name + "#data" + last;
+}
+
+// With a short name and with one longer than a file name may be.
 TEST_F(NamedMutexTest, ProcessesExcludeEachOther) {
-    const std::string counter = dir.file("counter").string();
-    constexpr int kRounds = 300;
-    std::vector<pid_t> children;
-    for (int i = 0; i < 3; ++i) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            countUnderLock("shared#counter", counter, kRounds);
-            ::_exit(testing::Test::HasFailure() ? 1 : 0);
+    for (const std::string &name : {std::string("shared#counter"), deepName('x')}) {
+        SCOPED_TRACE(name);
+        const std::string counter = dir.file("counter" + std::to_string(name.size())).string();
+        constexpr int kRounds = 300;
+        std::vector<pid_t> children;
+        for (int i = 0; i < 3; ++i) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                countUnderLock(name, counter, kRounds);
+                ::_exit(testing::Test::HasFailure() ? 1 : 0);
+            }
+            children.push_back(pid);
         }
-        children.push_back(pid);
+        countUnderLock(name, counter, kRounds);
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_EQ(counterValue(counter), 4 * kRounds);
     }
-    countUnderLock("shared#counter", counter, kRounds);
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Names up to 255 bytes are the lock file's name; a longer one gets a
+// fixed-length name from its digest, the same for every creator, another
+// for every other name.
+TEST_F(NamedMutexTest, LongNamesGetAFixedLengthLockFile) {
+    const std::string folder = runtime.path().string() + "/orvalis-locks/";
+    const std::string fits(255, 'n');
+    auto kept = NamedMutex::create(fits);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->lockFile(), folder + fits);
+
+    const std::string names[] = {std::string(256, 'n'), deepName('x'), deepName('y'), std::string(5000, 'n')};
+    std::vector<std::string> seen;
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name.size());
+        auto mutex = NamedMutex::create(name);
+        ASSERT_TRUE(mutex);
+        const std::string file = mutex->lockFile();
+        ASSERT_EQ(file.compare(0, folder.size(), folder), 0) << file;
+        const std::string base = file.substr(folder.size());
+        EXPECT_EQ(base.size(), 37u);
+        EXPECT_EQ(base.compare(0, 5, "long-"), 0) << base;
+        EXPECT_EQ(base.find_first_not_of("0123456789abcdef", 5), std::string::npos) << base;
+        EXPECT_EQ(NamedMutex::create(name)->lockFile(), file);
+        for (const std::string &other : seen) EXPECT_NE(other, file);
+        seen.push_back(file);
+        ASSERT_TRUE(mutex->acquire());
+        EXPECT_FALSE(lockFree(file));
+        mutex->release();
     }
-    EXPECT_EQ(counterValue(counter), 4 * kRounds);
+}
+
+// Without a runtime folder the locks live under the home folder, which no
+// other user can create first (unlike a name in /tmp).
+TEST_F(NamedMutexTest, WithoutARuntimeFolderTheLocksLiveUnderHome) {
+    TempDir home;
+    const char *savedHome = std::getenv("HOME");
+    const std::string saved = savedHome ? savedHome : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("HOME", home.path().c_str(), 1);
+    const std::string folder = namedMutexFolder();
+    auto mutex = NamedMutex::create("C:#db#index.db");
+    const std::string lockFile = mutex ? mutex->lockFile() : "";
+    struct stat st {};
+    const int statResult = ::stat(folder.c_str(), &st);
+    if (savedHome)
+        ::setenv("HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    EXPECT_EQ(folder, home.path().string() + "/.cache/orvalis-locks");
+    ASSERT_EQ(statResult, 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(lockFile, folder + "/C:#db#index.db");
 }
 
 TEST_F(NamedMutexTest, ThreadsOfOneProcessExcludeEachOther) {
@@ -130,7 +195,6 @@ TEST_F(NamedMutexTest, HeldLockBlocksOthersUntilReleasedOrTheHolderDies) {
 
 TEST_F(NamedMutexTest, NamesAndFolderAreChecked) {
     for (const char *bad : {"", ".", "..", "a/b"}) EXPECT_FALSE(NamedMutex::create(bad)) << bad;
-    EXPECT_FALSE(NamedMutex::create(std::string(300, 'n')));  // longer than a file name may be
     const std::string folder = namedMutexFolder();
     EXPECT_EQ(folder, runtime.path().string() + "/orvalis-locks");
     struct stat st;

@@ -10,36 +10,50 @@
 #include "laalgebra/laep/ep_encoding.h"
 #include "laalgebra/lanumbers/lazn.h"
 
-namespace {
+#define LA_CRYPTO_EP_POINT_OF "const LaCryptoEpPoint &LaCryptoEp::pointOf(const LaGroupElem *g) const"
 
-const LaCryptoEpPoint *point(const LaGroupElem *g) { return static_cast<const LaCryptoEpPoint *>(g); }
-LaCryptoEpPoint *point(LaGroupElem *g) { return static_cast<LaCryptoEpPoint *>(g); }
+LaCryptoEpPoint &LaCryptoEp::asPoint(LaGroupElem *g) const {
+    auto *q = dynamic_cast<LaCryptoEpPoint *>(g);
+    if (q == nullptr) LA_THROW(LaArgumentRangeException, "Element of another group.", LA_CRYPTO_EP_POINT_OF);
+    return *q;
+}
 
-}  // namespace
+const LaCryptoEpPoint &LaCryptoEp::pointOf(const LaGroupElem *g) const {
+    const auto *q = dynamic_cast<const LaCryptoEpPoint *>(g);
+    // The field kernels are one table per prime.
+    const bool samePrime =
+        q != nullptr && (q->curve == this || (fp != nullptr && q->curve != nullptr && q->curve->fp == fp));
+    if (!samePrime) LA_THROW(LaArgumentRangeException, "Element of another group.", LA_CRYPTO_EP_POINT_OF);
+    return *q;
+}
+
+LaCryptoEpPoint &LaCryptoEp::pointOf(LaGroupElem *g) const {
+    return const_cast<LaCryptoEpPoint &>(pointOf(static_cast<const LaGroupElem *>(g)));
+}
 
 void LaCryptoEp::exp(LaGroupElem *r, const LaN &k, const LaGroupElem *a) const {
-    const LaCryptoEpPoint &base = *point(a);
+    const LaCryptoEpPoint &base = pointOf(a);
     const unsigned int bits = k.getBitLen();
     if (base.table == nullptr || base.count - 1 < bits + 1) {
         const LaN *const ks[] = {&k};
         const LaCryptoEpPoint *const bases[] = {&base};
-        mulWindowed(*point(r), 1, ks, bases);
+        mulWindowed(pointOf(r), 1, ks, bases);
         return;
     }
     if (const LaCryptoEpComb *comb = base.comb) {
         // The window table is shared and outlives r's own tables, so r may be the base.
         set(r, nullptr);
-        comb->mulAdd(*this, *point(r), k);
+        comb->mulAdd(*this, pointOf(r), k);
         return;
     }
     if (r == a) {
         // The table belongs to the base that r overwrites: compute aside.
         const std::unique_ptr<LaGroupElem> t(createNew(nullptr));
-        mulByDoublings(*point(t.get()), k, base);
+        mulByDoublings(pointOf(t.get()), k, base);
         set(r, t.get());
         return;
     }
-    mulByDoublings(*point(r), k, base);
+    mulByDoublings(pointOf(r), k, base);
 }
 
 void LaCryptoEp::mulByDoublings(LaCryptoEpPoint &r, const LaN &k, const LaCryptoEpPoint &a) const {
@@ -62,7 +76,7 @@ void LaCryptoEp::multiExp(LaGroupElem *r, const LaN &k1, const LaGroupElem *a1, 
     const LaCryptoEpPoint *windowed[2];
     const LaCryptoEpComb *combs[2];
     unsigned int nWindowed = 0, nComb = 0;
-    for (const auto &[k, a] : {std::pair{&k1, point(a1)}, std::pair{&k2, point(a2)}}) {
+    for (const auto &[k, a] : {std::pair{&k1, &pointOf(a1)}, std::pair{&k2, &pointOf(a2)}}) {
         if (a->comb != nullptr && k->getBitLen() <= LaCryptoEpComb::MAX_BITS) {
             combK[nComb] = k;
             combs[nComb++] = a->comb;
@@ -71,8 +85,8 @@ void LaCryptoEp::multiExp(LaGroupElem *r, const LaN &k1, const LaGroupElem *a1, 
             windowed[nWindowed++] = a;
         }
     }
-    mulWindowed(*point(r), nWindowed, windowedK, windowed);
-    for (unsigned int i = 0; i < nComb; ++i) combs[i]->mulAdd(*this, *point(r), *combK[i]);
+    mulWindowed(pointOf(r), nWindowed, windowedK, windowed);
+    for (unsigned int i = 0; i < nComb; ++i) combs[i]->mulAdd(*this, pointOf(r), *combK[i]);
 }
 
 LaGroupElem *LaCryptoEp::createNew(const LaOctet *oct, unsigned int len) const {
@@ -105,7 +119,7 @@ LaGroupElem *LaCryptoEp::createNew(const LaOctet *oct, unsigned int len) const {
 
 LaGroupElem *LaCryptoEp::createNew(const LaGroupElem *h) const {
     if (h == nullptr) return LA_NEW_OBJECT(LaCryptoEpPoint, this);
-    return LA_NEW_OBJECT(LaCryptoEpPoint, *point(h));
+    return LA_NEW_OBJECT(LaCryptoEpPoint, pointOf(h));
 }
 
 void LaCryptoEp::set(LaGroupElem *g, const LaOctet *oct, unsigned int len) const {
@@ -114,9 +128,9 @@ void LaCryptoEp::set(LaGroupElem *g, const LaOctet *oct, unsigned int len) const
 }
 
 void LaCryptoEp::set(LaGroupElem *g, const LaGroupElem *h) const {
-    LaCryptoEpPoint &q = *point(g);
+    LaCryptoEpPoint &q = asPoint(g);
     if (h != nullptr) {
-        q = *point(h);
+        q = pointOf(h);
         return;
     }
     if (q.curve != this) {
@@ -127,26 +141,26 @@ void LaCryptoEp::set(LaGroupElem *g, const LaGroupElem *h) const {
     q.setNeutral();
 }
 
-void LaCryptoEp::mul(LaGroupElem *g, const LaGroupElem *h) const { add(*point(g), *point(h), false); }
+void LaCryptoEp::mul(LaGroupElem *g, const LaGroupElem *h) const { add(pointOf(g), pointOf(h), false); }
 
-void LaCryptoEp::sqr(LaGroupElem *g) const { dbl(*point(g)); }
+void LaCryptoEp::sqr(LaGroupElem *g) const { dbl(pointOf(g)); }
 
 void LaCryptoEp::inv(LaGroupElem *g) const {
-    LaCryptoEpPoint &q = *point(g);
+    LaCryptoEpPoint &q = pointOf(g);
     q.dropTable();
     fp->fpNeg(q.Y());
 }
 
-void LaCryptoEp::div(LaGroupElem *g, const LaGroupElem *h) const { add(*point(g), *point(h), true); }
+void LaCryptoEp::div(LaGroupElem *g, const LaGroupElem *h) const { add(pointOf(g), pointOf(h), true); }
 
 bool LaCryptoEp::isEqual(const LaGroupElem *a, const LaGroupElem *b) const {
     if (a == b) return true;
     const std::unique_ptr<LaGroupElem> t(createDiv(a, b));
-    return fp->fpIsZero(point(t.get())->Z());
+    return fp->fpIsZero(pointOf(t.get()).Z());
 }
 
 bool LaCryptoEp::isElement(const LaGroupElem *g) const {
-    const LaCryptoEpPoint &q = *point(g);
+    const LaCryptoEpPoint &q = pointOf(g);
     // Y^2 = X^3 + a*X*Z^4 + b*Z^6
     const LaZn X(q.X(), w, &p), Y(q.Y(), w, &p), Z(q.Z(), w, &p);
     const LaZn A(a.data(), w, &p), B(b.data(), w, &p);
@@ -166,7 +180,7 @@ unsigned int LaCryptoEp::getOctetStringEncodingLen(const LaGroupElem *g) const {
     if (g == nullptr)
         LA_THROW(LaNotInitException, "Not initialised element (const LaGroupElem *g).",
                  "unsigned int LaCryptoEp::getOctetStringEncodingLen(const LaGroupElem *g) const");
-    return fp->fpIsZero(point(g)->Z()) ? 1 : 2 * n + 1;
+    return fp->fpIsZero(pointOf(g).Z()) ? 1 : 2 * n + 1;
 }
 
 unsigned int LaCryptoEp::asOctetString(const LaGroupElem *g, LaOctet *oct, unsigned int len) const {
@@ -174,7 +188,7 @@ unsigned int LaCryptoEp::asOctetString(const LaGroupElem *g, LaOctet *oct, unsig
     if (g == nullptr)
         LA_THROW(LaNotInitException, "Not initialised element (const LaGroupElem *g).",
                  "unsigned int LaCryptoEp::asOctetString(const LaGroupElem *g, LaOctet *oct, unsigned int len) const");
-    const LaCryptoEpPoint &q = *point(g);
+    const LaCryptoEpPoint &q = pointOf(g);
     if (fp->fpIsZero(q.Z())) {
         oct[0] = 0x00;
         return 1;
@@ -207,7 +221,7 @@ LaConvOS LaCryptoEp::asDhSecretFull(const LaGroupElem *g) const {
 }
 
 LaN LaCryptoEp::asLaN(const LaGroupElem *g) const {
-    const LaCryptoEpPoint &q = *point(g);
+    const LaCryptoEpPoint &q = pointOf(g);
     if (fp->fpIsZero(q.Z()))
         LA_THROW(LaDivByZeroException, "Converted element is point at infinity.",
                  "LaN LaCryptoEp::asLaN(const LaGroupElem *g) const");

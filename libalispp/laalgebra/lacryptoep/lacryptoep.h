@@ -81,6 +81,13 @@ private:
     friend class LaCryptoEpPoint;
     friend void laCryptoEpSetEngine(LaCryptoEp &curve, const LaCryptoEpEngine &engine);
 
+    // g as a point over this curve's prime (of this curve or of another
+    // over the same prime); LaArgumentRangeException for null, another kind
+    // of element or a point over another prime, before anything of it is read.
+    const LaCryptoEpPoint &pointOf(const LaGroupElem *g) const;
+    LaCryptoEpPoint &pointOf(LaGroupElem *g) const;
+    // g as a point of any LaCryptoEp, for a target that is overwritten whole.
+    LaCryptoEpPoint &asPoint(LaGroupElem *g) const;
     // g := g + h, or g - h when `subtract`.
     void add(LaCryptoEpPoint &g, const LaCryptoEpPoint &h, bool subtract) const;
     // The same with h given by the words of its coordinates, which must not

@@ -54,16 +54,16 @@ void LaE2n::add(LaE2nPoint &g, const LaE2nPoint &h) const {
 }
 
 void LaE2n::mul(LaGroupElem *g, const LaGroupElem *h) const {
-    add(*static_cast<LaE2nPoint *>(g), *static_cast<const LaE2nPoint *>(h));
+    add(pointOf(g), pointOf(h));
 }
 
 void LaE2n::sqr(LaGroupElem *g) const {
-    LaE2nPoint &p = *static_cast<LaE2nPoint *>(g);
+    LaE2nPoint &p = pointOf(g);
     add(p, p);
 }
 
 void LaE2n::inv(LaGroupElem *g) const {
-    LaE2nPoint &p = *static_cast<LaE2nPoint *>(g);
+    LaE2nPoint &p = pointOf(g);
     if (!p.atInfinity) p.y += p.x;
 }
 
@@ -75,14 +75,14 @@ void LaE2n::div(LaGroupElem *g, const LaGroupElem *h) const {
 
 bool LaE2n::isEqual(const LaGroupElem *a, const LaGroupElem *b) const {
     if (a == b) return true;
-    const LaE2nPoint &p = *static_cast<const LaE2nPoint *>(a);
-    const LaE2nPoint &q = *static_cast<const LaE2nPoint *>(b);
+    const LaE2nPoint &p = pointOf(a);
+    const LaE2nPoint &q = pointOf(b);
     if (p.atInfinity || q.atInfinity) return p.atInfinity && q.atInfinity;
     return p.x == q.x && p.y == q.y;
 }
 
 bool LaE2n::isElement(const LaGroupElem *g) const {
-    const LaE2nPoint &p = *static_cast<const LaE2nPoint *>(g);
+    const LaE2nPoint &p = pointOf(g);
     if (p.atInfinity) return true;
     // (y + x)*y = ((x + a)*x)*x + b.
     LaGF2n left(p.y);

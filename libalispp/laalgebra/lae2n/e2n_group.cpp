@@ -12,24 +12,43 @@
     "unsigned int LaE2n::asOctetString(const LaGroupElem *g, LaOctet *oct, unsigned int len) const"
 #define LA_E2N_DH_SECRET "LaConvOS LaEp::asDhSecret(const LaGroupElem *g) const"
 
+#define LA_E2N_POINT_OF "const LaE2nPoint &LaE2n::pointOf(const LaGroupElem *g) const"
+
+LaE2nPoint &LaE2n::asPoint(LaGroupElem *g) const {
+    auto *p = dynamic_cast<LaE2nPoint *>(g);
+    if (p == nullptr) LA_THROW(LaArgumentRangeException, "Element of another group.", LA_E2N_POINT_OF);
+    return *p;
+}
+
+const LaE2nPoint &LaE2n::pointOf(const LaGroupElem *g) const {
+    const auto *p = dynamic_cast<const LaE2nPoint *>(g);
+    if (p == nullptr || (p->curve != this && (p->curve == nullptr || !(p->curve->field == field))))
+        LA_THROW(LaArgumentRangeException, "Element of another group.", LA_E2N_POINT_OF);
+    return *p;
+}
+
+LaE2nPoint &LaE2n::pointOf(LaGroupElem *g) const {
+    return const_cast<LaE2nPoint &>(pointOf(static_cast<const LaGroupElem *>(g)));
+}
+
 void LaE2n::set(LaGroupElem *g, const LaOctet *oct, unsigned int len) const {
     const std::unique_ptr<LaGroupElem> t(createNew(oct, len));
     set(g, t.get());
 }
 
 void LaE2n::set(LaGroupElem *g, const LaGroupElem *h) const {
-    LaE2nPoint &p = *static_cast<LaE2nPoint *>(g);
+    LaE2nPoint &p = asPoint(g);
     if (h == nullptr) {
         p.bind(this);
         p.makeNeutral();
     } else {
-        p = *static_cast<const LaE2nPoint *>(h);
+        p = pointOf(h);
     }
 }
 
 LaGroupElem *LaE2n::createNew(const LaGroupElem *h) const {
     if (h == nullptr) return LA_NEW_OBJECT(LaE2nPoint, this);
-    return LA_NEW_OBJECT(LaE2nPoint, *static_cast<const LaE2nPoint *>(h));
+    return LA_NEW_OBJECT(LaE2nPoint, pointOf(h));
 }
 
 LaGroupElem *LaE2n::createNew(const LaOctet *oct, unsigned int len) const {
@@ -80,13 +99,13 @@ unsigned int LaE2n::getOctetStringEncodingLen(const LaGroupElem *g) const {
     if (g == nullptr)
         LA_THROW(LaNotInitException, "Not initialised element (const LaGroupElem *g).",
                  "unsigned int LaE2n::getOctetStringEncodingLen(const LaGroupElem *g) const");
-    return static_cast<const LaE2nPoint *>(g)->atInfinity ? 1 : 2 * n + 1;
+    return pointOf(g).atInfinity ? 1 : 2 * n + 1;
 }
 
 unsigned int LaE2n::asOctetString(const LaGroupElem *g, LaOctet *oct, unsigned int len) const {
     if (g == nullptr)
         LA_THROW(LaNotInitException, "Not initialised element (const LaGroupElem *g).", LA_E2N_AS_OCTET_STRING);
-    const LaE2nPoint &p = *static_cast<const LaE2nPoint *>(g);
+    const LaE2nPoint &p = pointOf(g);
     if (p.atInfinity) {
         if (len == 0)
             LA_THROW(LaArgumentRangeException, "Too small output buffer (LaOctet *oct).", LA_E2N_AS_OCTET_STRING);
@@ -122,7 +141,7 @@ LaConvOS LaE2n::asDhSecretFull(const LaGroupElem *g) const {
 }
 
 LaN LaE2n::asLaN(const LaGroupElem *g) const {
-    const LaE2nPoint &p = *static_cast<const LaE2nPoint *>(g);
+    const LaE2nPoint &p = pointOf(g);
     if (p.atInfinity)
         LA_THROW(LaDivByZeroException, "Converted element is point at infinity.",
                  "LaN LaE2n::asLaN(const LaGroupElem *g) const");

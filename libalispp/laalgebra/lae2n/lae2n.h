@@ -57,6 +57,13 @@ public:
 private:
     friend class LaE2nPoint;
 
+    // g as a point over this curve's field (of this curve or of another over
+    // the same field); LaArgumentRangeException for null, another kind of
+    // element or a point over another field, before anything of it is read.
+    const LaE2nPoint &pointOf(const LaGroupElem *g) const;
+    LaE2nPoint &pointOf(LaGroupElem *g) const;
+    // g as a point of any LaE2n, for a target that is overwritten whole.
+    LaE2nPoint &asPoint(LaGroupElem *g) const;
     // g := g + h (h may be g).
     void add(LaE2nPoint &g, const LaE2nPoint &h) const;
     // p.y := the root y of y^2 + x*y = x^3 + a*x^2 + b for p.x whose y/x has

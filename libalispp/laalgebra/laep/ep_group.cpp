@@ -6,12 +6,28 @@
 #include "laalgebra/laep/ep_encoding.h"
 #include "laalgebra/laep/laep.h"
 
-namespace {
+#define LA_EP_POINT_OF "const LaEpPoint &LaEp::pointOf(const LaGroupElem *g) const"
 
-const LaEpPoint *point(const LaGroupElem *g) { return static_cast<const LaEpPoint *>(g); }
-LaEpPoint *point(LaGroupElem *g) { return static_cast<LaEpPoint *>(g); }
+const LaEpPoint &LaEp::asPoint(const LaGroupElem *g) const {
+    const auto *q = dynamic_cast<const LaEpPoint *>(g);
+    if (q == nullptr) LA_THROW(LaArgumentRangeException, "Element of another group.", LA_EP_POINT_OF);
+    return *q;
+}
 
-}  // namespace
+LaEpPoint &LaEp::asPoint(LaGroupElem *g) const {
+    return const_cast<LaEpPoint &>(asPoint(static_cast<const LaGroupElem *>(g)));
+}
+
+const LaEpPoint &LaEp::pointOf(const LaGroupElem *g) const {
+    const LaEpPoint &q = asPoint(g);
+    if (q.curve != this && (q.curve == nullptr || !(static_cast<const LaN &>(q.curve->p) == p)))
+        LA_THROW(LaArgumentRangeException, "Element of another group.", LA_EP_POINT_OF);
+    return q;
+}
+
+LaEpPoint &LaEp::pointOf(LaGroupElem *g) const {
+    return const_cast<LaEpPoint &>(pointOf(static_cast<const LaGroupElem *>(g)));
+}
 
 LaGroupElem *LaEp::createNew(const LaOctet *oct, unsigned int len) const {
     if (len == 0)
@@ -38,7 +54,7 @@ LaGroupElem *LaEp::createNew(const LaOctet *oct, unsigned int len) const {
 
 LaGroupElem *LaEp::createNew(const LaGroupElem *h) const {
     if (h == nullptr) return LA_NEW_OBJECT(LaEpPoint, this);
-    return LA_NEW_OBJECT(LaEpPoint, *point(h));
+    return LA_NEW_OBJECT(LaEpPoint, pointOf(h));
 }
 
 void LaEp::set(LaGroupElem *g, const LaOctet *oct, unsigned int len) const {
@@ -47,30 +63,32 @@ void LaEp::set(LaGroupElem *g, const LaOctet *oct, unsigned int len) const {
 }
 
 void LaEp::set(LaGroupElem *g, const LaGroupElem *h) const {
+    LaEpPoint &target = asPoint(g);
     if (h == nullptr)
-        *point(g) = LaEpPoint(this);
+        target = LaEpPoint(this);
     else
-        *point(g) = *point(h);
+        target = pointOf(h);
 }
 
-void LaEp::mul(LaGroupElem *g, const LaGroupElem *h) const { add(*point(g), *point(h), false); }
+void LaEp::mul(LaGroupElem *g, const LaGroupElem *h) const { add(pointOf(g), pointOf(h), false); }
 
-void LaEp::sqr(LaGroupElem *g) const { dbl(*point(g)); }
+void LaEp::sqr(LaGroupElem *g) const { dbl(pointOf(g)); }
 
 void LaEp::inv(LaGroupElem *g) const {
-    LaEpPoint &q = *point(g);
+    LaEpPoint &q = pointOf(g);
     q.Y = -q.Y;
 }
 
-void LaEp::div(LaGroupElem *g, const LaGroupElem *h) const { add(*point(g), *point(h), true); }
+void LaEp::div(LaGroupElem *g, const LaGroupElem *h) const { add(pointOf(g), pointOf(h), true); }
 
 bool LaEp::isEqual(const LaGroupElem *a, const LaGroupElem *b) const {
     if (a == b) return true;
-    return *point(a) == *point(b);
+    // The comparison refuses a point without a curve or of another one.
+    return asPoint(a) == asPoint(b);
 }
 
 bool LaEp::isElement(const LaGroupElem *g) const {
-    const LaEpPoint &q = *point(g);
+    const LaEpPoint &q = pointOf(g);
     // Y^2 = X^3 + a*X*Z^4 + b*Z^6
     const LaZn z2 = q.Z * q.Z;
     const LaZn z4 = z2 * z2;
@@ -82,7 +100,7 @@ unsigned int LaEp::getOctetStringEncodingLen(const LaGroupElem *g) const {
     if (g == nullptr)
         LA_THROW(LaNotInitException, "Uninitialised element (const LaGroupElem *g).",
                  "unsigned int LaEp::getOctetStringEncodingLen(const LaGroupElem *g) const");
-    return point(g)->Z == 0 ? 1 : 2 * n + 1;
+    return pointOf(g).Z == 0 ? 1 : 2 * n + 1;
 }
 
 unsigned int LaEp::asOctetString(const LaGroupElem *g, LaOctet *oct, unsigned int len) const {
@@ -90,7 +108,7 @@ unsigned int LaEp::asOctetString(const LaGroupElem *g, LaOctet *oct, unsigned in
     if (g == nullptr)
         LA_THROW(LaNotInitException, "Uninitialised element (const LaGroupElem *g).",
                  "unsigned int LaEp::asOctetString(const LaGroupElem *g, LaOctet *oct, unsigned int len) const");
-    const LaEpPoint &q = *point(g);
+    const LaEpPoint &q = pointOf(g);
     if (q.Z == 0) {
         oct[0] = 0x00;
         return 1;
@@ -123,7 +141,7 @@ LaConvOS LaEp::asDhSecretFull(const LaGroupElem *g) const {
 }
 
 LaN LaEp::asLaN(const LaGroupElem *g) const {
-    const LaEpPoint &q = *point(g);
+    const LaEpPoint &q = pointOf(g);
     if (q.Z == 0)
         LA_THROW(LaDivByZeroException, "Converted elementi is point at infinity.",
                  "LaN LaEp::asLaN(const LaGroupElem *g) const");

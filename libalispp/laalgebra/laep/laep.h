@@ -60,6 +60,15 @@ private:
     void add(LaEpPoint &g, const LaEpPoint &h, bool subtract) const;
     void dbl(LaEpPoint &g) const;
     void copyFrom(const LaEp &c);
+    // g as a point over this curve's prime (of this curve or of a copy);
+    // LaArgumentRangeException for null, another kind of element or a point
+    // over another prime, before anything of it is read.
+    const LaEpPoint &pointOf(const LaGroupElem *g) const;
+    LaEpPoint &pointOf(LaGroupElem *g) const;
+    // g as a point of any LaEp (or of none): for a target that is
+    // overwritten whole and for the comparison, which checks the curves.
+    const LaEpPoint &asPoint(const LaGroupElem *g) const;
+    LaEpPoint &asPoint(LaGroupElem *g) const;
     // c as exactly n big-endian octets; returns n.
     unsigned int writeCoefficient(const LaZn &c, LaOctet *oct) const;
     // The uncompressed encoding (2n + 1 octets) of a finite point, or 00.

@@ -26,6 +26,14 @@ LaGF2nField::~LaGF2nField() = default;
 
 const LaWord *LaGF2nField::poly() const { return w == 0 ? nullptr : f + 0; }
 
+bool LaGF2nField::operator==(const LaGF2nField &other) const {
+    if (this == &other) return true;
+    if (m != other.m || w != other.w || f.getLength() != other.f.getLength()) return false;
+    for (unsigned int i = 0; i < f.getLength(); ++i)
+        if (*(f + i) != *(other.f + i)) return false;
+    return true;
+}
+
 unsigned int LaGF2nField::asOctetString(LaOctet *fOct, unsigned int fLen) const {
     const unsigned int octets = m / 8 + 1;
     if (fLen < octets)

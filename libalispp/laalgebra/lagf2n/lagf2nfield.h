@@ -19,6 +19,8 @@ public:
     LaGF2nField &operator=(const LaGF2nField &other) = default;
     virtual ~LaGF2nField();
 
+    // The same polynomial f (of this object or of another).
+    bool operator==(const LaGF2nField &other) const;
     // f as ceil((m + 1) / 8) big-endian octets; returns that length.
     unsigned int asOctetString(LaOctet *fOct, unsigned int fLen) const;
     // Number of non-zero coefficients of f.

@@ -1,4 +1,5 @@
 #include <memory>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -7,6 +8,7 @@
 #include <openssl/obj_mac.h>
 
 #include "labasic/laexception.h"
+#include "laasym/lacurvesets.h"
 #include "laasym/ladhgfpsecret.h"
 #include "laasym/lageneraldhsecret.h"
 #include "laasym/lageneraldsasig.h"
@@ -199,6 +201,103 @@ TEST_F(P256Dh, SecretAccessFailures) {
     EXPECT_EQ(dh.getSecret(buf, 32), 32u);
 }
 
+// ---- keys of two domains ----
+
+// A domain on P-256's curve and order with 2G as generator.
+std::unique_ptr<LaEpDsaKeyDomain> p256WithAnotherGenerator() {
+    Bytes a(32), b(32), p(32), g(65), n(32);
+    laEpP256.getA(a.data(), 32);
+    laEpP256.getB(b.data(), 32);
+    laEpP256.getP(p.data(), 32);
+    laEpP256.getOrder(n.data(), 32);
+    const std::unique_ptr<LaGroupElem> twice(
+        laEpP256.getGroup()->createExp(LaN(2u, 1), laEpP256.getGen()));
+    laEpP256.getGroup()->asOctetString(twice.get(), g.data(), 65);
+    auto d = std::make_unique<LaEpDsaKeyDomain>();
+    d->setCurve(a.data(), 32, b.data(), 32, p.data(), 32);
+    d->setGen(g.data(), 65);
+    d->setOrder(n.data(), 32);
+    const LaOctet one = 1;
+    d->setCofactor(&one, 1);
+    d->markValid();
+    return d;
+}
+
+// The public key must be of the private key's domain. Another curve (of
+// another element kind, over a prime of the same or another size, over a
+// binary field), a group modulo p or another generator is refused before any
+// arithmetic, both ways round, and the secret in place stays.
+TEST(GeneralDhDomains, RefusesAPublicKeyOfAnotherDomain) {
+    LaDhGFpKeyDomain small;
+    small.setP("2879");
+    small.setQ("1439");
+    small.setG("4");
+    ASSERT_TRUE(small.validate());
+    const auto otherGenerator = p256WithAnotherGenerator();
+    const std::pair<const char *, const LaGeneralDsaKeyDomain *> domains[] = {
+        {"P-256", &laEpP256},
+        {"brainpoolP256r1", &laEpBrainpoolP256r1},
+        {"P-384", &laEpP384},
+        {"B-163", &laE2nB163},
+        {"GF(2879)", &small},
+        {"P-256 with 2G", otherGenerator.get()},
+    };
+    constexpr std::size_t count = std::size(domains);
+    auto rbg = seededRbg("ecdh-domains");
+    LaGeneralDsaPublicKey publics[count];
+    LaGeneralDsaPrivateKey privates[count];
+    for (std::size_t i = 0; i < count; ++i) generateKeyPair(publics[i], privates[i], domains[i].second, rbg.get());
+
+    for (std::size_t own = 0; own < count; ++own) {
+        LaGeneralDhSecret dh(LA_HASH_SHA1);
+        dh.setPrivateKey(&privates[own]);
+        dh.setPublicKey(&publics[own]);
+        dh.generateSecret();
+        const Bytes before = secretOf(dh);
+        for (std::size_t other = 0; other < count; ++other) {
+            if (other == own) continue;
+            SCOPED_TRACE(std::string(domains[own].first) + " private key, " + domains[other].first + " public key");
+            dh.setPrivateKey(&privates[own]);
+            dh.setPublicKey(&publics[other]);
+            const std::string text = thrownText<LaInvalidKeyException>([&] { dh.generateSecret(); });
+            EXPECT_TRUE(isSiteText(text.c_str(), "LaInvalidKeyException", "Public key belongs to another domain.",
+                                   "void LaGeneralDhSecret::generateSecret(void)", GENERAL_FILE));
+            EXPECT_EQ(secretOf(dh), before);
+        }
+    }
+}
+
+// Equal parameters in other objects are one domain: the SEC 2 set beside
+// the FIPS one, and a domain built here from OpenSSL's values.
+TEST(GeneralDhDomains, EqualParametersInOtherObjectsAgree) {
+    const orvalis::test::EcCurve curve{NID_X9_62_prime256v1};
+    const auto built = curveDomain(curve);
+    ASSERT_TRUE(built->validate());
+    auto rbg = seededRbg("ecdh-same-values");
+    LaGeneralDsaPublicKey ownPublic, peerPublic;
+    LaGeneralDsaPrivateKey own, peer;
+    generateKeyPair(ownPublic, own, &laEpP256, rbg.get());
+    generateKeyPair(peerPublic, peer, &laEpP256, rbg.get());
+    Bytes point(65);
+    point.resize(peerPublic.get(point.data(), len32(point)));
+
+    LaGeneralDhSecret dh(LA_HASH_SHA1);
+    dh.setPrivateKey(&own);
+    dh.setPublicKey(&peerPublic);
+    dh.generateSecret();
+    const Bytes expected = secretOf(dh);
+    for (const LaEpDsaKeyDomain *domain : {static_cast<const LaEpDsaKeyDomain *>(&laEpSecp256r1),
+                                           static_cast<const LaEpDsaKeyDomain *>(built.get())}) {
+        LaGeneralDsaPublicKey same;
+        same.setDomain(domain);
+        same.setH(point.data(), len32(point));
+        dh.setPrivateKey(&own);
+        dh.setPublicKey(&same);
+        dh.generateSecret();
+        EXPECT_EQ(secretOf(dh), expected);
+    }
+}
+
 // ---- X9.63 derivation ----
 
 TEST(DeriveKeyX963, MatchesOpenSsl) {
@@ -337,6 +436,40 @@ TEST_F(FfdheDh, KeyFailures) {
                            "void generateKeyPair(LaDhGFpPublicKey &publicKey, LaDhGFpPrivateKey &privateKey, const "
                            "LaDhGFpKeyDomain *domain, LaRbg *rbg)",
                            GFP_FILE));
+}
+
+// Key-pair generation refuses what it cannot draw from: no domain, no
+// generator, and a q that leaves no x with 2 <= x <= q - 2 (q = 3 here,
+// whose domain validates); the smallest usable q (5) gives x of 2 or 3.
+TEST(DhGFpSmall, KeyPairGenerationRefusesWhatItCannotDrawFrom) {
+    const char *fn = "void generateKeyPair(LaDhGFpPublicKey &publicKey, LaDhGFpPrivateKey &privateKey, const "
+                     "LaDhGFpKeyDomain *domain, LaRbg *rbg)";
+    auto rbg = seededRbg("ffdhe-tiny");
+    LaDhGFpKeyDomain tiny;
+    tiny.setP("7");
+    tiny.setQ("3");
+    tiny.setG("2");
+    ASSERT_TRUE(tiny.validate());
+    LaDhGFpPublicKey pub;
+    LaDhGFpPrivateKey priv;
+    std::string text = thrownText<LaArgumentRangeException>([&] { generateKeyPair(pub, priv, &tiny, rbg.get()); });
+    EXPECT_TRUE(isSiteText(text.c_str(), "LaArgumentRangeException", "Domain is too small to generate proper keys.",
+                           fn, GFP_FILE));
+    text = thrownText<LaNotInitException>([&] { generateKeyPair(pub, priv, nullptr, rbg.get()); });
+    EXPECT_TRUE(isSiteText(text.c_str(), "LaNotInitException", "Domain is not compleat.", fn, GFP_FILE));
+
+    LaDhGFpKeyDomain five;
+    five.setP("11");
+    five.setQ("5");
+    five.setG("3");
+    ASSERT_TRUE(five.validate());
+    text = thrownText<LaNotInitException>([&] { generateKeyPair(pub, priv, &five, nullptr); });
+    EXPECT_TRUE(isSiteText(text.c_str(), "LaNotInitException", "There is no random generator.", fn, GFP_FILE));
+    for (int i = 0; i < 20; ++i) {
+        generateKeyPair(pub, priv, &five, rbg.get());
+        EXPECT_TRUE(priv.getX() == LaN(2u, 1) || priv.getX() == LaN(3u, 1));
+        EXPECT_TRUE(pub.isValid());
+    }
 }
 
 // A small domain (p = 2879 = 2 * 1439 + 1, g = 4 of order 1439) where one

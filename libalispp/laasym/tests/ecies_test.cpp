@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -5,6 +6,7 @@
 #include <openssl/obj_mac.h>
 
 #include "labasic/laexception.h"
+#include "laasym/lacurvesets.h"
 #include "laasym/lageneraldsasig.h"
 #include "laasym/lakemecies.h"
 #include "dsa_testing.h"
@@ -179,6 +181,27 @@ TEST_F(P256Kem, EncapsulateRoundTrips) {
 
     LaKemEcies noKey(16);
     thrownText<LaNotInitException>([&] { noKey.encapsulate(rbg.get()); });
+}
+
+// A public key of another curve is refused by the agreement, also in the
+// one-call derivation.
+TEST_F(P256Kem, RefusesAPublicKeyOfAnotherCurve) {
+    for (const LaEpDsaKeyDomain *other : {&laEpBrainpoolP256r1, &laEpP384}) {
+        LaGeneralDsaPublicKey otherPublic;
+        LaGeneralDsaPrivateKey otherPrivate;
+        generateKeyPair(otherPublic, otherPrivate, other, rbg.get());
+        LaKemEcies kem(16);
+        kem.setDerivedKeyOctets(32);
+        kem.setPrivateKey(&ourPrivate);
+        kem.setPublicKey(&otherPublic);
+        for (const auto &call : {std::function<void()>([&] { kem.generateKey(nullptr, 0); }),
+                                 std::function<void()>([&] { kem.generateSecret(); })}) {
+            const std::string text = thrownText<LaInvalidKeyException>(call);
+            EXPECT_TRUE(isSiteText(text.c_str(), "LaInvalidKeyException", "Public key belongs to another domain.",
+                                   "void LaGeneralDhSecret::generateSecret(void)",
+                                   "libalispp/laasym/lageneraldhsecret.cpp"));
+        }
+    }
 }
 
 TEST_F(P256Kem, UnwrapKey) {

@@ -129,8 +129,32 @@ TEST(HashFactory, BuildsSha3AndKeylessGhash) {
     EXPECT_EQ(ghash->getOidArcs(), nullptr);
 }
 
+// SHAKE128 and SHAKE256 with the output lengths of the generic hash.
+TEST(HashFactory, BuildsShakeWithTheGenericLengths) {
+    const struct {
+        LaHashAlgo id;
+        const char *name;
+        const char *openssl;
+        unsigned int octets;
+    } shake[] = {{LA_HASH_SHAKE128, "SHAKE128", "SHAKE128", 16}, {LA_HASH_SHAKE256, "SHAKE256", "SHAKE256", 32}};
+    const Bytes msg = message(300);
+    for (const auto &e : shake) {
+        SCOPED_TRACE(e.name);
+        auto h = create(e.id);
+        ASSERT_NE(dynamic_cast<LaShake *>(h.get()), nullptr);
+        EXPECT_EQ(h->getId(), e.id);
+        EXPECT_STREQ(h->getName(), e.name);
+        EXPECT_EQ(h->getHashOctets(), e.octets);
+        h->init();
+        h->step(msg.data(), 100);
+        h->step(msg.data() + 100, 200);
+        h->finish();
+        EXPECT_EQ(digestOf(*h), orvalis::test::digest(e.openssl, msg, e.octets));
+    }
+}
+
 TEST(HashFactory, UnknownIdentifiersThrow) {
-    for (int id : {0, 14, 15, 16, -1}) {
+    for (int id : {0, 16, -1}) {
         SCOPED_TRACE(id);
         const std::string text =
             thrownText<LaArgumentRangeException>([&] { delete laHashCreateObject(static_cast<LaHashAlgo>(id)); });

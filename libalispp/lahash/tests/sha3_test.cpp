@@ -11,6 +11,7 @@
 
 #include "labasic/laexception.h"
 #include "lahash/lasha3.h"
+#include "testsupport/exception_text.h"
 #include "testsupport/hex.h"
 #include "testsupport/openssl_oracle.h"
 #include "testsupport/random_data.h"
@@ -238,18 +239,44 @@ TEST(Sha3, SetAlgoVersionSwitchesTheDigest) {
     EXPECT_EQ(digestOf(h), oracle(kVariants[0], kAbc, 0));
 }
 
-// A new object absorbs without init; a clone taken mid-session continues on
-// its own and starts from fresh mechanism settings.
+// step and finish outside a session (new, finished) throw and change
+// nothing: the next session gives the digest of its own message.
+TEST(Sha3, StepAndFinishNeedASession) {
+    const Bytes msg(150, 0x3c);
+    for (const Variant &v : kVariants) {
+        SCOPED_TRACE(v.openssl);
+        const std::string cls = v.shake ? "LaShake" : "LaSha3";
+        auto h = make(v, 32);
+        const auto expectNoSession = [&] {
+            EXPECT_TRUE(orvalis::test::isSiteText(
+                orvalis::test::thrownText<LaFsmException>([&] { h->step(msg.data(), 10); }).c_str(),
+                "LaFsmException", "Nie wykonano funkcji init.", (cls + "::step").c_str(),
+                "libalispp/lahash/lasha3.cpp"));
+            EXPECT_TRUE(orvalis::test::isSiteText(
+                orvalis::test::thrownText<LaFsmException>([&] { h->finish(); }).c_str(), "LaFsmException",
+                "Nie wykonano funkcji init.", (cls + "::finish").c_str(), "libalispp/lahash/lasha3.cpp"));
+        };
+        expectNoSession();
+        EXPECT_THROW(h->getHashPtr(), LaFsmException);
+        h->init();
+        h->step(msg.data(), 150);
+        h->finish();
+        const std::string expected = oracle(v, msg, 32);
+        EXPECT_EQ(digestOf(*h), expected);
+        expectNoSession();
+        EXPECT_EQ(digestOf(*h), expected);
+        h->hash(msg.data(), 150);
+        EXPECT_EQ(digestOf(*h), expected);
+    }
+}
+
+// A clone taken mid-session continues on its own and starts from fresh
+// mechanism settings.
 TEST(Sha3, SessionsAndClones) {
     const Bytes msg(300, 0x5c);
     for (const Variant &v : kVariants) {
         SCOPED_TRACE(v.openssl);
         const std::string expected = oracle(v, msg, 40);
-        auto fresh = make(v, 40);
-        fresh->step(msg.data(), 300);
-        fresh->finish();
-        EXPECT_EQ(digestOf(*fresh), expected);
-
         auto h = make(v, 40);
         h->setStandards(1);
         h->init();

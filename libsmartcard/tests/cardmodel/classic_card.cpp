@@ -159,8 +159,8 @@ void ClassicCard::installApplet(std::uint8_t sysKeyRef, const Bytes &sysKey)
     m_mf->directory = true;
     // Read always, create and delete with the system key.
     const Bytes access{0x00, 0xFF, sysKeyRef, 0xFF, 0x00, sysKeyRef, sysKeyRef, sysKeyRef, 0xFF};
-    m_mf->fcp = cat(cat(cat(tlv(0x83, {0x3F, 0x00}), tlv(0x82, {0x38, 0x00, 0x00})), tlv(0x85, {0x01})),
-                    tlv(0x86, access));
+    m_mf->fcp =
+        cat(cat(cat(tlv(0x83, {0x3F, 0x00}), tlv(0x82, {0x38, 0x00, 0x00})), tlv(0x85, {0x01})), tlv(0x86, access));
     Object key;
     key.options = {0x83, 0x00, 0x87, 0x00, 0xFF, 0xFF, 0xFF, 0x08};
     key.access = Bytes(7, 0xFF);
@@ -273,8 +273,8 @@ Bytes ClassicCard::Transmit(const std::uint8_t *apdu, std::size_t length)
     if (m_protocol == SCSIM_PROTOCOL_T0 && command.cla == 0x00 && command.ins == 0xC0) {
         if (m_pendingT0.size() < 2)
             return {0x69, 0x85};
-        const std::uint16_t sw = static_cast<std::uint16_t>(m_pendingT0[m_pendingT0.size() - 2] << 8 |
-                                                            m_pendingT0.back());
+        const std::uint16_t sw =
+            static_cast<std::uint16_t>(m_pendingT0[m_pendingT0.size() - 2] << 8 | m_pendingT0.back());
         Bytes data(m_pendingT0.begin(), m_pendingT0.end() - 2);
         m_pendingT0.clear();
         if (command.le < data.size())
@@ -285,35 +285,33 @@ Bytes ClassicCard::Transmit(const std::uint8_t *apdu, std::size_t length)
 
     Reply reply;
     const bool nextPiece = !m_pendingPieces.empty() && command.data.empty() && command.cla == m_piecesOf.cla &&
-                           command.ins == m_piecesOf.ins && command.p1 == m_piecesOf.p1 &&
-                           command.p2 == m_piecesOf.p2;
-    if (nextPiece) {
+                           command.ins == m_piecesOf.ins && command.p1 == m_piecesOf.p1 && command.p2 == m_piecesOf.p2;
+    std::optional<Reply> intercepted = m_interceptor ? m_interceptor(command) : std::nullopt;
+    const bool applicationSelect = command.ins == 0xA4 && command.p1 == 0x04;
+    if (intercepted) {
+        reply = *intercepted;
+    } else if (nextPiece) {
         reply.data.swap(m_pendingPieces);
+    } else if (applicationSelect && command.data != kAppletAid) {
+        reply = forward(apdu, length, command);
+        m_selected = reply.sw != 0x9000                                              ? m_selected
+                     : command.data.empty() || command.data == m_isd.config().isdAid ? Selected::Isd
+                                                                                     : Selected::Other;
+        if (m_selected == Selected::Other)
+            selectOtherApplication();
+    } else if (m_selected != Selected::Applet && !applicationSelect) {
+        reply = forward(apdu, length, command);
     } else {
-        m_pendingPieces.clear();
-        std::optional<Reply> intercepted = m_interceptor ? m_interceptor(command) : std::nullopt;
-        const bool applicationSelect = command.ins == 0xA4 && command.p1 == 0x04;
-        if (intercepted) {
-            reply = *intercepted;
-        } else if (applicationSelect && command.data != kAppletAid) {
-            reply = forward(apdu, length, command);
-            m_selected = reply.sw != 0x9000 ? m_selected
-                         : command.data.empty() || command.data == m_isd.config().isdAid ? Selected::Isd
-                                                                                         : Selected::Other;
-            if (m_selected == Selected::Other)
-                selectOtherApplication();
-        } else if (m_selected != Selected::Applet && !applicationSelect) {
-            reply = forward(apdu, length, command);
-        } else {
-            // The card manager sees the applet's selection too: it ends its channel.
-            if (applicationSelect)
-                m_isd.Transmit(apdu, length);
-            const bool keepChallenge = command.ins == 0x84;
-            reply = (command.cla & 0x0C) == 0x0C ? secured(command) : dispatch(command);
-            if (!keepChallenge)
-                m_challenge.clear();
-        }
+        // The card manager sees the applet's selection too: it ends its channel.
+        if (applicationSelect)
+            m_isd.Transmit(apdu, length);
+        const bool keepChallenge = command.ins == 0x84;
+        reply = (command.cla & 0x0C) == 0x0C ? secured(command) : dispatch(command);
+        if (!keepChallenge)
+            m_challenge.clear();
     }
+    if (!nextPiece || intercepted)
+        m_pendingPieces.clear();
     // Long plain answers of READ RECORD and PERFORM SECURITY OPERATION come in pieces.
     const bool smCommand = (command.cla & 0x0C) == 0x0C;
     if (!smCommand && reply.sw == 0x9000 && (command.ins == 0xB2 || command.ins == 0x2A)) {

@@ -18,15 +18,16 @@ namespace orvalis::test {
 // A GlobalPlatform card with the ClassIC applet, speaking T=0 or T=1. Its
 // card manager is a GpCard (secure channels, GET DATA, INSTALL, DELETE);
 // INSTALL of the applet with its parameters (C9: the system key and its
-// reference) puts the applet on the card, DELETE takes it off. The applet keeps a file system of directories, transparent and
-// record files, and security objects addressed by class and reference
-// (PINs with try counters, combination objects, secret keys, RSA key
-// components, security environments) created by PUT DATA, chained with
-// CLA 10. It authenticates the host with its system key (GET CHALLENGE,
-// EXTERNAL AUTHENTICATE) and then accepts ISO secure messaging whose send
-// sequence counter is the last challenge (CLA 0C, MAC and optional
-// encryption under the system key). Its RSA keys live in libcrypto: it
-// generates them, signs and deciphers with them there.
+// reference) puts the applet on the card, DELETE takes it off. The applet
+// keeps a file system of directories, transparent and record files, and
+// security objects addressed by class and reference (PINs with try
+// counters, combination objects, secret keys, RSA key components, security
+// environments) created by PUT DATA, chained with CLA 10. It authenticates
+// the host with its system key (GET CHALLENGE, EXTERNAL AUTHENTICATE) and
+// then accepts ISO secure messaging whose send sequence counter is the last
+// challenge (CLA 0C, MAC and optional encryption under the system key). Its
+// RSA keys live in libcrypto: it generates them, signs and deciphers with
+// them there.
 class ClassicCard : public ScSimCard {
 public:
     using Bytes = std::vector<std::uint8_t>;
@@ -103,7 +104,7 @@ public:
     Bytes Transmit(const std::uint8_t *apdu, std::size_t length) override;
 
 private:
-    enum class Selected { None, Isd, Applet, Other };
+    enum class Selected { Isd, Applet, Other };
     struct Node;
 
     bool parse(const std::uint8_t *apdu, std::size_t length, Apdu &command) const;
@@ -173,16 +174,15 @@ private:
     Node *m_currentEf = nullptr;
     std::set<std::pair<const Node *, std::uint8_t>> m_verified;
     std::optional<std::uint8_t> m_authenticatedKey;
-    Bytes m_challenge;        // valid for the next command only
+    Bytes m_challenge;  // valid for the next command only
     std::uint8_t m_challengeCounter = 0;
     int m_decipherKey = -1;
     int m_signatureKey = -1;
     std::uint8_t m_chainIns = 0;
     Bytes m_chainData;
-    Bytes m_pendingT0;        // data a T=0 GET RESPONSE collects
-    Bytes m_pendingPieces;    // the rest of a long answer (6310)
-    Apdu m_piecesOf;          // the command whose answer is being given in pieces
-    bool m_encryptAnswer = false;
+    Bytes m_pendingT0;      // data a T=0 GET RESPONSE collects
+    Bytes m_pendingPieces;  // the rest of a long answer (6310)
+    Apdu m_piecesOf;        // the command whose answer is being given in pieces
 };
 
 }  // namespace orvalis::test

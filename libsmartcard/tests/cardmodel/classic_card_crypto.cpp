@@ -132,7 +132,7 @@ Reply ClassicCard::secured(const Apdu &command)
     Bytes objects;
     if (!reply.data.empty())
         objects = encrypted ? tlv(0x87, cat({0x01}, smoracle::encrypt(kTdesCbc, encKey, Bytes(8, 0),
-                                                                       smoracle::pad80(reply.data, 8))))
+                                                                      smoracle::pad80(reply.data, 8))))
                             : tlv(0x81, reply.data);
     objects = cat(objects, {0x99, 0x02, static_cast<std::uint8_t>(reply.sw >> 8), static_cast<std::uint8_t>(reply.sw)});
     const Bytes answerMac = smoracle::retailMac(macKey, {}, smoracle::pad00(cat(ssc, objects), 8));

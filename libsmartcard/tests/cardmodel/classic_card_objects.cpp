@@ -75,8 +75,8 @@ bool ClassicCard::mayCreateIn(const Node &dir) const
 
 Reply ClassicCard::putObject(const Bytes &data)
 {
-    if (data.size() < kTemplateLength + 2 || data[0] != 0x83 || data[1] != 0x02 || data[4] != 0x85 ||
-        data[5] != 0x08 || data[14] != 0x86 || data[15] != 0x07)
+    if (data.size() < kTemplateLength + 2 || data[0] != 0x83 || data[1] != 0x02 || data[4] != 0x85 || data[5] != 0x08 ||
+        data[14] != 0x86 || data[15] != 0x07)
         return status(0x6A80);
     const std::uint8_t cls = data[2];
     const std::uint8_t ref = data[3];

@@ -12,6 +12,7 @@
 #include "libasn/tests/asntest.h"
 #include "libx509/rsapssparams.h"
 #include "libx509/subpubkeyinfo.h"
+#include "libutils/src/vidid.h"
 #include "testsupport/openssl_oracle.h"
 #include "testsupport/wycheproof.h"
 
@@ -586,6 +587,26 @@ TEST(SubPubKeyInfo, SchemeLevelErrors) {
     unknown.set(ASNobjectId("1.2.3.4"), nullptr);
     EXPECT_EQ(key.verifySignature(unknown, digest.data(), 32, signature), -4);
     EXPECT_EQ(key.verifyMessageSignature(unknown, digest.data(), 32, signature), -4);
+
+    // A message for a scheme not verified here is hashed first, with SHAKE
+    // as with SHA-2; the scheme is refused after that.
+    for (const ASNobjectId *oid : {&oids::id_hash_slh_dsa_shake_128s_with_shake128,
+                                   &oids::id_hash_slh_dsa_shake_256f_with_shake256,
+                                   &oids::id_hash_slh_dsa_sha2_128s_with_sha256}) {
+        std::string name;
+        oid->toText(name);
+        SCOPED_TRACE(name);
+        AlgorithmIdentifier algorithm(0x30);
+        ASSERT_TRUE(algorithm.set(*oid, nullptr));
+        try {
+            key.verifyMessageSignature(algorithm, digest.data(), 32, signature);
+            ADD_FAILURE() << "no exception";
+        } catch (const VididException &e) {
+            ADD_FAILURE() << "the message was not hashed: " << e.what();
+        } catch (const std::runtime_error &e) {
+            EXPECT_STREQ(e.what(), "SubPubKeyInfo::verifySignatureDigest");
+        }
+    }
 }
 
 // ---- ML-DSA and composite ML-DSA through the key factory

@@ -372,7 +372,12 @@ TEST(DSAPublicKey, VerifiesOpenSslSignatures) {
     DSAPublicKey y;
     const Bytes yDer(spki.key.octets() + 1, spki.key.octets() + spki.key.length);
     ASSERT_EQ(readBytes(y, yDer), int(yDer.size()));
-    EXPECT_EQ(y.getKeyBits(), 2048);
+    // Eight bits for each octet of y; a random y is shorter than p now and then.
+    const std::size_t header = (yDer[1] & 0x80) != 0 ? 2 + (yDer[1] & 0x7F) : 2;
+    std::size_t first = header;
+    while (first + 1 < yDer.size() && yDer[first] == 0) ++first;
+    EXPECT_EQ(y.getKeyBits(), int(8 * (yDer.size() - first)));
+    EXPECT_LE(y.getKeyBits(), 2048);
 
     DSASignature sig;
     const Bytes sigDer = asntest::readFile(dir.file("digest.sig"));
