@@ -27,6 +27,7 @@ constexpr std::uint16_t kPlainLe = 256;
 constexpr std::uint16_t kSmLe = 0xFFFF;
 constexpr std::size_t kMaxAnswer = 0xFFFF;
 constexpr std::size_t kMaxHeaderList = 64;
+constexpr std::size_t kSdoTagSize = 3;
 
 bool isSdoTag(std::uint32_t tag)
 {
@@ -61,7 +62,7 @@ std::size_t putSdoTag(std::uint32_t tag, std::uint8_t *out)
     out[0] = static_cast<std::uint8_t>(tag >> 16);
     out[1] = static_cast<std::uint8_t>(tag >> 8);
     out[2] = static_cast<std::uint8_t>(tag);
-    return 3;
+    return kSdoTagSize;
 }
 
 }  // namespace
@@ -115,19 +116,21 @@ ScStatus SCCard_IAS::PutSdoComponent(std::uint32_t sdoTag, std::uint32_t partTag
         length = encrypted;
     }
 
-    // 70 L { SDO tag L { part L { component L value } } }
+    // 70 L { SDO tag L { part L { component L value } } }; the SDO tag is
+    // its three bytes, also with the reference FF of a whole class.
     const std::size_t inner = componentTag != 0 ? berTlvSize(componentTag, length) : length;
     const std::size_t part = berTlvSize(partTag, static_cast<std::uint32_t>(inner));
-    const std::size_t sdo = berTlvSize(sdoTag, static_cast<std::uint32_t>(part));
+    const std::size_t sdo = kSdoTagSize + berEncodeLength(static_cast<std::uint32_t>(part), nullptr, 0) + part;
     const std::size_t total = berTlvSize(SC_IAS_TAG_SDO_TEMPLATE, static_cast<std::uint32_t>(sdo));
-    if (inner == 0 || part == 0 || sdo == 0 || total == 0)
+    if (!isSdoTag(sdoTag) || inner == 0 || part == 0 || total == 0)
         return SC_E_BAD_PARAMS;
     SCIasWorkArea<kWorkArea> encoding(total);
     std::uint8_t *out = encoding.Data();
     if (out == nullptr)
         return SC_E_NO_MEMORY;
     std::size_t at = berEncodeHeader(SC_IAS_TAG_SDO_TEMPLATE, static_cast<std::uint32_t>(sdo), out, total);
-    at += berEncodeHeader(sdoTag, static_cast<std::uint32_t>(part), out + at, total - at);
+    at += putSdoTag(sdoTag, out + at);
+    at += berEncodeLength(static_cast<std::uint32_t>(part), out + at, total - at);
     at += berEncodeHeader(partTag, static_cast<std::uint32_t>(inner), out + at, total - at);
     if (componentTag != 0)
         at += berEncodeHeader(componentTag, length, out + at, total - at);

@@ -108,6 +108,12 @@ public:
     void dropSession() { m_dropSession = true; }
     // Answers a command in place of the card when it returns a reply.
     void setInterceptor(std::function<std::optional<Reply>(const Apdu &)> hook) { m_interceptor = std::move(hook); }
+    // Answers the applet's commands (secure messaging removed) that it
+    // takes, before the applet does.
+    void setAppletExtension(std::function<std::optional<Reply>(const Apdu &)> extension)
+    {
+        m_extension = std::move(extension);
+    }
 
     // What a test looks at.
     bool appletInstalled() const { return m_installed; }
@@ -187,6 +193,7 @@ private:
     int m_refusedChallenges = 0;
     bool m_dropSession = false;
     std::function<std::optional<Reply>(const Apdu &)> m_interceptor;
+    std::function<std::optional<Reply>(const Apdu &)> m_extension;
     std::string m_dhGroup;
     std::unique_ptr<PeerKey> m_dhKey;
     DhSession m_dhSession;

@@ -1,7 +1,10 @@
 // The IAS-ECC card model's keys: RSA and elliptic-curve key generation, the
 // security environments, RSA signatures and decipherment, ECDSA and the DH
 // key agreement, all computed with OpenSSL's libcrypto.
-#include "libsmartcard/tests/cardmodel/ias_sdo_store.h"
+#include "libsmartcard/tests/cardmodel/ias_sdo_card.h"
+
+#include "libsmartcard/tests/cardmodel/ias_card_node.h"
+#include "libsmartcard/tests/sm_card_oracle.h"
 
 #include <memory>
 #include <stdexcept>
@@ -13,13 +16,10 @@ namespace orvalis::test {
 
 namespace {
 
-using Bytes = IasSdoStore::Bytes;
-using Reply = IasSdoStore::Reply;
-
-Reply status(std::uint16_t sw)
-{
-    return Reply{{}, sw};
-}
+using ias::Reply;
+using ias::status;
+using ias::tlv;
+using smoracle::cat;
 
 struct BnFree {
     void operator()(BIGNUM *bn) const { BN_clear_free(bn); }
@@ -81,7 +81,7 @@ struct Curve {
     std::size_t fieldBytes = 0;
 };
 
-std::optional<Curve> curveOf(const IasSdoStore &store, std::uint32_t tag)
+std::optional<Curve> curveOf(const IasSdoCard &store, std::uint32_t tag)
 {
     const auto p = store.component(tag, 0x7F48, 0x81), a = store.component(tag, 0x7F48, 0x82),
                b = store.component(tag, 0x7F48, 0x83), g = store.component(tag, 0x7F48, 0x84),
@@ -117,7 +117,7 @@ std::optional<Bytes> unpadType2(const Bytes &block)
 
 }  // namespace
 
-RsaKeyParts IasSdoStore::rsaKey(std::uint8_t ref) const
+RsaKeyParts IasSdoCard::rsaKey(std::uint8_t ref) const
 {
     const std::uint32_t priv = 0xBF9000u | (ref & 0x7Fu), pub = 0xBFA000u | (ref & 0x7Fu);
     RsaKeyParts key;
@@ -131,13 +131,13 @@ RsaKeyParts IasSdoStore::rsaKey(std::uint8_t ref) const
     return key;
 }
 
-Bytes IasSdoStore::ecPrivateKey(std::uint8_t ref) const
+Bytes IasSdoCard::ecPrivateKey(std::uint8_t ref) const
 {
     const auto it = m_ecPrivate.find(ref & 0x7F);
     return it != m_ecPrivate.end() ? it->second : Bytes{};
 }
 
-Reply IasSdoStore::generate(const Apdu &command)
+Reply IasSdoCard::generate(const Apdu &command)
 {
     const Bytes &d = command.data;
     if (command.p1 != 0x00 || command.p2 != 0x00 || d.size() != 5 || d[0] != 0x70 || d[1] != 0x03 || d[2] != 0xBF)
@@ -149,7 +149,7 @@ Reply IasSdoStore::generate(const Apdu &command)
     return status(0x6A81);
 }
 
-Reply IasSdoStore::generateRsa(std::uint8_t ref)
+Reply IasSdoCard::generateRsa(std::uint8_t ref)
 {
     const std::uint32_t priv = 0xBF9000u | ref, pub = 0xBFA000u | ref;
     const std::optional<Bytes> size = component(priv, 0xA0, 0x80);
@@ -161,13 +161,13 @@ Reply IasSdoStore::generateRsa(std::uint8_t ref)
     const std::pair<std::uint32_t, const Bytes *> parts[] = {
         {0x92, &key.p}, {0x93, &key.q}, {0x94, &key.qinv}, {0x95, &key.dp}, {0x96, &key.dq}};
     for (const auto &[tag, value] : parts)
-        secret = iastlv::cat(secret, iastlv::encode(tag, *value));
-    writeParts(priv, iastlv::encode(0x7F48, secret), false);
-    writeParts(pub, iastlv::encode(0x7F49, iastlv::cat(iastlv::encode(0x81, key.n), iastlv::encode(0x82, key.e))), false);
+        secret = cat(secret, tlv(tag, *value));
+    writeParts(priv, tlv(0x7F48, secret), false);
+    writeParts(pub, tlv(0x7F49, cat(tlv(0x81, key.n), tlv(0x82, key.e))), false);
     return status(0x9000);
 }
 
-Reply IasSdoStore::generateEc(std::uint8_t ref)
+Reply IasSdoCard::generateEc(std::uint8_t ref)
 {
     const std::uint32_t priv = 0xBF9200u | ref, pub = 0xBFA200u | ref;
     if (sdo(priv) == nullptr || sdo(pub) == nullptr)
@@ -184,73 +184,32 @@ Reply IasSdoStore::generateEc(std::uint8_t ref)
                              encoded.size(), ctx.get()) == encoded.size(),
           "EC_POINT_point2oct");
     m_ecPrivate[ref] = bytesOf(scalar.get(), static_cast<std::size_t>(BN_num_bytes(curve->order.get())));
-    writeParts(pub, iastlv::encode(0x7F49, iastlv::encode(0x86, encoded)), false);
+    writeParts(pub, tlv(0x7F49, tlv(0x86, encoded)), false);
     return status(0x9000);
 }
 
-Reply IasSdoStore::manageEnvironment(const Apdu &command)
+Reply IasSdoCard::manageEnvironment(const Apdu &command)
 {
-    if (command.p1 != 0x41)
-        return status(0x6A86);
-    const auto objects = iastlv::parse(command.data);
-    if (!objects)
+    Bytes algorithm, keyRef;
+    if (!ias::findTag(command.data, 0x80, algorithm) || !ias::findTag(command.data, 0x84, keyRef) ||
+        algorithm.size() != 1 || keyRef.size() != 1)
         return status(0x6A80);
-    std::optional<std::uint8_t> algorithm, keyRef;
-    Bytes value;
-    for (const iastlv::Object &o : *objects) {
-        if ((o.tag == 0x80 || o.tag == 0x83 || o.tag == 0x84) && o.value.size() != 1)
-            return status(0x6A80);
-        if (o.tag == 0x80)
-            algorithm = o.value[0];
-        else if (o.tag == 0x83 || o.tag == 0x84)
-            keyRef = o.value[0];
-        else if (o.tag == 0x91)
-            value = o.value;
-    }
-    if (!algorithm || !keyRef)
-        return status(0x6A80);
-    const std::uint8_t ref = *keyRef & 0x7F;
-    const Environment environment{command.p2, *algorithm, ref};
-    switch (command.p2) {
-    case 0xB6:
-        if (sdo((*algorithm == 0x02 ? 0xBF9000u : 0xBF9200u) | ref) == nullptr)
+    const Environment environment{algorithm[0], static_cast<std::uint8_t>(keyRef[0] & 0x7F)};
+    if (command.p2 == 0xB6) {
+        if (sdo((algorithm[0] == 0x02 ? 0xBF9000u : 0xBF9200u) | environment.keyRef) == nullptr)
             return status(0x6A88);
         m_signature = environment;
         return status(0x9000);
-    case 0xB8:
-        if (*algorithm != 0x1A && *algorithm != 0x0B)
-            return status(0x6A80);
-        if (sdo(0xBF9000u | ref) == nullptr)
-            return status(0x6A88);
-        m_decipherment = environment;
-        return status(0x9000);
-    case 0xA6:
-        return agreeKey(*keyRef, *algorithm, value);
-    default:
-        return status(0x6A86);
     }
-}
-
-Reply IasSdoStore::agreeKey(std::uint8_t keyRef, std::uint8_t algorithm, const Bytes &hostPublic)
-{
-    const std::uint32_t tag = 0xBFA100u | (keyRef & 0x7Fu);
-    const auto p = component(tag, 0xA3, 0x98), q = component(tag, 0xA3, 0x99), g = component(tag, 0xA3, 0x97);
-    if (!p || !g || hostPublic.empty())
+    if (algorithm[0] != 0x1A && algorithm[0] != 0x0B)
+        return status(0x6A80);
+    if (sdo(0xBF9000u | environment.keyRef) == nullptr)
         return status(0x6A88);
-    std::unique_ptr<BN_CTX, CtxFree> ctx(BN_CTX_new());
-    const Bn prime = number(*p);
-    Bn limit = q && !q->empty() ? number(*q) : number(*p);
-    const Bn x = randomBelow(limit.get());
-    Bn y = fresh(), z = fresh();
-    check(BN_mod_exp(y.get(), number(*g).get(), x.get(), prime.get(), ctx.get()) == 1, "BN_mod_exp");
-    check(BN_mod_exp(z.get(), number(hostPublic).get(), x.get(), prime.get(), ctx.get()) == 1, "BN_mod_exp");
-    m_cardDhPublic = bytesOf(y.get());
-    m_agreed = bytesOf(z.get());
-    m_agreedAlgorithm = algorithm;
+    m_decipherment = environment;
     return status(0x9000);
 }
 
-Reply IasSdoStore::internalAuthenticate(const Apdu &command)
+Reply IasSdoCard::internalAuthenticate(const Apdu &command)
 {
     if (!m_signature || m_signature->algorithm != 0x02)
         return status(0x6985);
@@ -268,9 +227,8 @@ Reply IasSdoStore::internalAuthenticate(const Apdu &command)
     return Reply{cardRsaPrivate(key, block), 0x9000};
 }
 
-Reply IasSdoStore::decipher(const Apdu &command, const Bytes &data)
+Reply IasSdoCard::decipher(const Bytes &data)
 {
-    (void)command;
     if (!m_decipherment)
         return status(0x6985);
     const bool pkcs1 = m_decipherment->algorithm == 0x1A;
@@ -291,7 +249,7 @@ Reply IasSdoStore::decipher(const Apdu &command, const Bytes &data)
     return Reply{*plain, 0x9000};
 }
 
-Reply IasSdoStore::computeSignature(const Apdu &command)
+Reply IasSdoCard::computeSignature(const Apdu &command)
 {
     if (!m_signature || m_signature->algorithm == 0x02)
         return status(0x6985);
@@ -325,7 +283,7 @@ Reply IasSdoStore::computeSignature(const Apdu &command)
         check(BN_mod_mul(s.get(), t.get(), kInverse.get(), n, ctx.get()) == 1, "BN_mod_mul");
     } while (BN_is_zero(r.get()) || BN_is_zero(s.get()));
     const std::size_t width = static_cast<std::size_t>(BN_num_bytes(n));
-    return Reply{iastlv::cat(bytesOf(r.get(), width), bytesOf(s.get(), width)), 0x9000};
+    return Reply{cat(bytesOf(r.get(), width), bytesOf(s.get(), width)), 0x9000};
 }
 
 }  // namespace orvalis::test
