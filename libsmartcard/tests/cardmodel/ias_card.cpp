@@ -354,6 +354,9 @@ IasCard::Reply IasCard::applet(const Apdu &command)
     }
     if (command.ins != 0x84 && command.ins != 0x82 && command.ins != 0x88 && command.ins != 0x22)
         m_challenge.clear();
+    if (m_extension)
+        if (std::optional<Reply> reply = m_extension(command))
+            return *reply;
     switch (command.ins) {
     case 0xA4:
         return selectFile(command);

@@ -112,6 +112,12 @@ public:
     void tamperAuthentication(bool on) { m_tamper = on; }
     // Answers a command in place of the card when it returns a reply.
     void setInterceptor(std::function<std::optional<Reply>(const Apdu &)> hook) { m_interceptor = std::move(hook); }
+    // Answers the applet's commands (secure messaging removed) that it
+    // takes, before the applet does.
+    void setAppletExtension(std::function<std::optional<Reply>(const Apdu &)> extension)
+    {
+        m_extension = std::move(extension);
+    }
 
     // What a test looks at.
     bool appletInstalled() const { return m_installed; }
@@ -193,6 +199,7 @@ private:
     std::map<std::uint8_t, std::uint16_t> m_forced;
     bool m_tamper = false;
     std::function<std::optional<Reply>(const Apdu &)> m_interceptor;
+    std::function<std::optional<Reply>(const Apdu &)> m_extension;
     std::string m_dhGroup;
     std::unique_ptr<PeerKey> m_dhKey;
     DhSession m_dhSession;
