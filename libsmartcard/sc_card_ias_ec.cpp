@@ -56,7 +56,8 @@ bool readCurveOid(const std::uint8_t *oid, std::uint32_t oidLength, ASNobjectId 
     Bytes der(header, header + 1 + lengthBytes);
     der.insert(der.end(), oid, oid + oidLength);
     try {
-        return identifier.readFrom(der.data(), static_cast<int>(der.size()), 0) == 1;
+        // The read gives the element's length: the whole encoding must be one identifier.
+        return identifier.readFrom(der.data(), static_cast<int>(der.size()), 0) == static_cast<int>(der.size());
     } catch (const std::exception &) {
         return false;
     }

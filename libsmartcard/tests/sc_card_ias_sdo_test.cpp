@@ -30,12 +30,6 @@ void createSdo(SCCard_IAS &card, std::uint32_t tag)
     ASSERT_EQ(card.PutSdoComponent(tag, kHeaderPart, 0, part.data(), size32(part), false), SC_OK);
 }
 
-std::string componentHex(const IasSdoCard &model, std::uint32_t tag, std::uint32_t part, std::uint32_t component)
-{
-    const auto value = model.component(tag, part, component);
-    return value ? toHex(*value) : "absent";
-}
-
 std::string partHex(const IasSdoCard &model, std::uint32_t tag, std::uint32_t part)
 {
     return toHex(model.encodedPart(tag, part));
