@@ -10,6 +10,8 @@
 
 #include "libsmartcard/sc_card_ias.h"
 #include "libsmartcard/sc_filehdr_ias.h"
+#include "libsmartcard/sc_smalg.h"
+#include "libsmartcard/sc_smctx.h"
 #include "libsmartcard/tests/cardmodel/ias_sdo_card.h"
 #include "libsmartcard/tests/sm_card_oracle.h"
 
@@ -99,6 +101,25 @@ inline std::string traced(const Bytes &bytes)
         out += item;
     }
     return out;
+}
+
+// A suspended secure-messaging context that only encrypts data with a
+// triple-DES key (CBC, zero IV, no padding), as a channel that personalises
+// the card would; the model deciphers what arrives with OpenSSL.
+inline void encryptSecretsWith(SCCard_IAS &card, IasSdoCard &model, const Bytes &dek, Bytes *lastCryptogram = nullptr)
+{
+    auto context = std::make_unique<SCSmCtx>(SC_SM_MODE_ISO, 0);
+    ASSERT_EQ(context->SetKeys(0, SC_MAC_ALGO_NONE, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, SC_ENC_ALGO_NONE, 0, 0,
+                               nullptr, 0, nullptr, 0, SC_ENC_ALGO_CBC, SC_BC_ALGO_3DES112, SC_PAD_ALGO_NONE,
+                               dek.data(), size32(dek), nullptr, 0),
+              SC_OK);
+    context->SetActive(false);
+    card.SmCtx() = std::move(context);
+    model.setSecretDecryption([dek, lastCryptogram](const Bytes &cryptogram) {
+        if (lastCryptogram != nullptr)
+            *lastCryptogram = cryptogram;
+        return smoracle::decrypt("DES-EDE-CBC", dek, Bytes(8, 0), cryptogram);
+    });
 }
 
 // A component of an SDO part as hex, "absent" when there is none.

@@ -198,6 +198,31 @@ TEST(IasRsaKeys, ImportedKeySignsAndDeciphers)
               SC_E_UNSUPPORTED_RSA_ALGO);
 }
 
+// While a channel personalises the card the private-key components travel
+// encrypted.
+TEST(IasRsaKeys, ComponentsEncryptedWhilePersonalising)
+{
+    // The components at half the modulus length, as the card takes them.
+    RsaKeyParts parts = RsaPeer::generate(1024).parts();
+    for (Bytes *component : {&parts.p, &parts.q, &parts.dp, &parts.dq, &parts.qinv})
+        component->insert(component->begin(), 64 - component->size(), 0x00);
+    KeyCard c;
+    c.installed.model.createMasterFile(fromHex("82013883023f00"), false);
+    ASSERT_EQ(c.card().RefreshAppletState(), SC_OK);
+    ASSERT_EQ(c.card().GetAppletState(), SCCard_IAS::kStatePersonalisation);
+    Bytes cryptogram;
+    encryptSecretsWith(c.card(), c.model(), fromHex("4a4b4c4d4e4f50515253545556575859"), &cryptogram);
+    ASSERT_EQ(c.card().ImportPrivateKey(importable(parts, false), 0, 0x03, 0, &c.rules, -1, 0), SC_OK);
+    ASSERT_EQ(cryptogram.size(), 64u);
+    EXPECT_NE(cryptogram, parts.qinv);
+    const RsaKeyParts stored = c.model().rsaKey(0x03);
+    EXPECT_EQ(toHex(stored.p), toHex(parts.p));
+    EXPECT_EQ(toHex(stored.q), toHex(parts.q));
+    EXPECT_EQ(toHex(stored.dp), toHex(parts.dp));
+    EXPECT_EQ(toHex(stored.dq), toHex(parts.dq));
+    EXPECT_EQ(toHex(stored.qinv), toHex(parts.qinv));
+}
+
 TEST(IasRsaKeys, ImportRules)
 {
     const RsaPeer peer = RsaPeer::generate(1024);

@@ -118,6 +118,18 @@ TEST(IasSdo, WritesInChunksAndReadsChainedAnswers)
     const std::uint8_t *value = key.FindInSdoData(0x81, &length);
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(toHex(value, length), toHex(modulus));
+
+    // Both parts, the data part added to the header part.
+    SCFileHeader_IAS whole;
+    ASSERT_TRUE(whole.SetTemplateTag(0xBFA005));
+    ASSERT_EQ(c.card().ReadSdo(&whole, 0, false), SC_OK);
+    value = whole.FindInSdoHeader(0x80, &length);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(toHex(value, length), "0080");
+    value = whole.FindInSdoData(0x81, &length);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(toHex(value, length), toHex(modulus));
+    EXPECT_EQ(whole.GetFileType(), SC_FILE_TYPE_RSA_PUBLIC);
 }
 
 // A card that keeps announcing more data is stopped where the card base's
@@ -304,18 +316,8 @@ TEST(IasPin, EncryptedWhilePersonalising)
         IasCardTest c(true);
         ASSERT_EQ(c.card().RefreshAppletState(), SC_OK);
         ASSERT_EQ(c.card().GetAppletState(), SCCard_IAS::kStatePersonalisation);
-        auto context = std::make_unique<SCSmCtx>(SC_SM_MODE_ISO, 0);
-        ASSERT_EQ(context->SetKeys(0, SC_MAC_ALGO_NONE, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, SC_ENC_ALGO_NONE, 0,
-                                   0, nullptr, 0, nullptr, 0, SC_ENC_ALGO_CBC, SC_BC_ALGO_3DES112, SC_PAD_ALGO_NONE,
-                                   dek.data(), size32(dek), nullptr, 0),
-                  SC_OK);
-        context->SetActive(false);
-        c.card().SmCtx() = std::move(context);
         Bytes sent;
-        c.model().setSecretDecryption([&](const Bytes &cryptogram) {
-            sent = cryptogram;
-            return smoracle::decrypt("DES-EDE-CBC", dek, Bytes(8, 0), cryptogram);
-        });
+        encryptSecretsWith(c.card(), c.model(), dek, &sent);
         Bytes value(test.length);
         for (std::size_t i = 0; i < value.size(); ++i)
             value[i] = static_cast<std::uint8_t>('0' + i % 10);
