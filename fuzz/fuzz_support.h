@@ -15,6 +15,7 @@
 
 #include "lahash/lahash.h"
 #include "libasn/asnbase.h"
+#include "libasn/asnchoice.h"
 #include "libutils/src/memfile.h"
 
 // A property the code under test must keep: a failure is a finding.
@@ -79,6 +80,23 @@ inline Bytes encodeChecked(ASNobject &object) {
     object.hashEncoding(&recorder);
     FUZZ_CHECK(recorder.fed == encoding);
     return encoding;
+}
+
+// Whether what `object` writes is the kept encoding `received`. An explicit
+// CHOICE writes its own header anew (the minimal length form) around the
+// alternative, which keeps its octets.
+inline bool writesKeptEncoding(ASNobject &object, const Bytes &received) {
+    if (encodeChecked(object) == received) return true;
+    auto *choice = dynamic_cast<ASNchoice *>(&object);
+    if (choice == nullptr || !(choice->flags & ASN_FLAG_EXPLICIT) || received.size() < 2) return false;
+    std::size_t header = 2;
+    std::size_t trailer = 0;
+    const std::uint8_t first = received[1];
+    if (first == 0x80) trailer = 2;
+    else if (first > 0x80) header += first & 0x7F;
+    if (received.size() < header + trailer) return false;
+    const Bytes inner(received.begin() + header, received.end() - trailer);
+    return writesKeptEncoding(*choice->objectList()[choice->chosenIndex()], inner);
 }
 
 // True when an encoding the library wrote uses the indefinite length form
@@ -177,7 +195,7 @@ inline void checkWholeRead(const Factory &make, const Bytes &input, const ReadMo
 
     if (inspect) inspect(*object);
     if (mode.readFlags & ASN_FLAG_CONST) {
-        FUZZ_CHECK(encodeChecked(*object) == Bytes(input.begin(), input.begin() + r));
+        FUZZ_CHECK(writesKeptEncoding(*object, Bytes(input.begin(), input.begin() + r)));
         return;
     }
     if (writable && !writable(*object)) {

@@ -5,6 +5,7 @@
 #include "libsmartcard/sc_card_classic.h"
 #include "libsmartcard/sc_card_globalplatform.h"
 #include "libsmartcard/sc_card_ias.h"
+#include "libsmartcard/sc_card_qvx.h"
 #include "libsmartcard/sc_reader.h"
 
 #include "libutils/src/vidid.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr std::array kDrivers{
     SCCardDriver{"IAS-ECC", SCCard_IAS::DetectIasCard},
     SCCardDriver{"ClassIC", DetectClassIcCard},
+    SCCardDriver{"QVX", DetectQvxCard},
     SCCardDriver{"GlobalPlatform", DetectGlobalPlatformCard},
 };
 

@@ -298,8 +298,9 @@ ScStatus SCFileHeader::Decode(const std::uint8_t *bytes, std::uint32_t length)
 
 ScStatus SCFileHeader::TakeEncoding(const std::uint8_t *bytes, std::uint32_t length, std::uint32_t sourceTag)
 {
+    // Kinds with a fixed format report the bytes they read.
     const ScStatus status = Decode(bytes, length);
-    if (status != SC_OK)
+    if (status < 0)
         return status;
     // Without a wrapper the encoding is the bare content: decoding alone
     // would read a content of one TLV object as a template of its own.

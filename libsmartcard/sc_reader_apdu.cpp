@@ -1,5 +1,7 @@
 // APDU building, sending and GET RESPONSE completion of SCReader.
 #include "libsmartcard/sc_reader.h"
+
+#include "labasic/lasecure.h"
 #include "libsmartcard/sc_trace.h"
 
 #include "libutils/src/vidid.h"
@@ -9,6 +11,15 @@
 #include <new>
 
 namespace {
+
+// The bytes of a command or an answer (PINs, keys, deciphered values),
+// wiped when the exchange returns.
+struct WipedOnReturn {
+    std::uint8_t *bytes;
+    const std::uint32_t &count;
+    std::uint32_t capacity;
+    ~WipedOnReturn() { laSecureZero(bytes, count < capacity ? count : capacity); }
+};
 
 constexpr std::uint32_t kShortCommandSize = 260;
 constexpr std::uint32_t kShortResponseSize = 258;
@@ -136,7 +147,10 @@ ScStatus SCReader::TransmitApdu(std::uint8_t cla, std::uint8_t ins, std::uint8_t
 
     if (!m_connected)
         throw VididException("Karta musi być wcześniej podłączona!!! ");
-    std::uint32_t received = m_responseSize;
+    const WipedOnReturn sent{apdu, n, m_commandSize};
+    std::uint32_t received = 0;
+    const WipedOnReturn answer{m_response.get(), received, m_responseSize};
+    received = m_responseSize;
     ScStatus rv = _TransmitAPDU(apdu, n, m_response.get(), &received);
     if (rv == SC_OK && (received < 2 || received > m_responseSize))
         rv = SC_E_TRANSMISSION_FAILED;
@@ -186,7 +200,9 @@ ScStatus SCReader::getResponseLoop(std::uint8_t *out, std::uint32_t capacity)
                 std::snprintf(prefix, sizeof prefix, kGetResponseSent, m_lastSw);
             m_card->TraceCommand(0x00, 0xC0, 0x00, 0x00, nullptr, 0, static_cast<int>(request), prefix);
         }
-        std::uint32_t received = m_responseSize;
+        std::uint32_t received = 0;
+        const WipedOnReturn answer{m_response.get(), received, m_responseSize};
+        received = m_responseSize;
         ScStatus rv = _TransmitAPDU(command, sizeof command, m_response.get(), &received);
         if (rv == SC_OK && (received < 2 || received > m_responseSize))
             rv = SC_E_TRANSMISSION_FAILED;

@@ -122,6 +122,7 @@ openssl cms -data_create -in "$TMP/content" -outform DER -stream -out "$TMP/cms-
 { der UTCTIME:491231235959Z; hex 0007; } | put der_constructed_fuzz choice-time
 { hex a206a10430020500; hex 0008; } | put der_constructed_fuzz choice-tagged
 { hex a503020105; hex 0008; } | put der_constructed_fuzz choice-tagged-other-wrapper
+{ hex a28106b10430020500; hex 3208; } | put der_constructed_fuzz choice-tagged-long-length-kept
 { der -c "$TMP/sample.cnf"; hex 0009; } | put der_constructed_fuzz sample
 { der -c "$TMP/sample.cnf"; hex 0209; } | put der_constructed_fuzz sample-copied
 { hex 3080308002010124800401610000000000000000; hex 000b; } | put der_constructed_fuzz node-indefinite

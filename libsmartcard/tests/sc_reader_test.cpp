@@ -318,6 +318,43 @@ TEST(ReaderApdu, GetResponseLoop)
     }
 }
 
+// A reader that remembers the buffers its exchanges went through.
+class BufferWatchingReader : public FakeReader {
+public:
+    using FakeReader::FakeReader;
+    ScStatus _TransmitAPDU(const std::uint8_t *command, std::uint32_t commandLength, std::uint8_t *response,
+                           std::uint32_t *responseLength) override
+    {
+        const ScStatus rv = FakeReader::_TransmitAPDU(command, commandLength, response, responseLength);
+        // GET RESPONSE carries no data and is built on the stack.
+        if (command[1] != 0xC0)
+            buffers.push_back({command, commandLength});
+        buffers.push_back({response, rv == SC_OK ? *responseLength : 0});
+        return rv;
+    }
+    std::vector<std::pair<const std::uint8_t *, std::uint32_t>> buffers;
+};
+
+TEST(ReaderApdu, CommandsAndAnswersAreWipedAfterTheExchange)
+{
+    // A PIN goes out, a deciphered value comes back through GET RESPONSE.
+    ScriptedCard card(kAtr, SCSIM_PROTOCOL_T0);
+    card.expect("00 20 00 01 04 31 32 33 34", "61 04");
+    card.expect("00 C0 00 00 04", "5A 5B 5C 5D 90 00");
+    BufferWatchingReader reader(&card);
+    ASSERT_EQ(reader.Init(0), SC_OK);
+    ASSERT_EQ(reader.Connect(SC_CONNECT_ONLY), SC_OK);
+    const Bytes pin{0x31, 0x32, 0x33, 0x34};
+    Bytes response(16);
+    std::uint32_t length = 16;
+    ASSERT_EQ(reader.TransmitApdu(0x00, 0x20, 0x00, 0x01, pin.data(), 4, response.data(), &length), SC_OK);
+    response.resize(length);
+    EXPECT_EQ(orvalis::test::toHex(response), "5a5b5c5d");
+    ASSERT_EQ(reader.buffers.size(), 3u);
+    for (const auto &[bytes, count] : reader.buffers)
+        EXPECT_EQ(std::count(bytes, bytes + count, 0), static_cast<std::ptrdiff_t>(count));
+}
+
 TEST(ReaderApdu, ResponseLongerThanBufferReportsNeededLength)
 {
     ScriptedCard card(kAtr, SCSIM_PROTOCOL_T1);
