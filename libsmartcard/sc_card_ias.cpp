@@ -204,7 +204,7 @@ ScStatus SCCard_IAS::GetCardType(int *variant)
 
 ScStatus SCCard_IAS::RefreshLifeCycleFromAtr()
 {
-    VIDID_ASSERT(GetConnectedReader());
+    VIDID_ASSERT_TEXT(GetConnectedReader() != nullptr, "m_pConnectedReader");
     std::uint8_t atr[64];
     std::uint32_t atrLength = sizeof atr;
     const ScStatus rv = GetConnectedReader()->GetAtr(atr, &atrLength);

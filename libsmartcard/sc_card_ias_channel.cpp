@@ -87,7 +87,7 @@ ScStatus SCCard_IAS::ExchangeApdu(std::uint8_t cla, std::uint8_t ins, std::uint8
 ScStatus SCCard_IAS::OnReconnect(std::uint32_t flags)
 {
     const ScStatus rv = SCCard_GlobalPlatform::OnReconnect(flags);
-    VIDID_ASSERT(GetConnectedReader());
+    VIDID_ASSERT_TEXT(GetConnectedReader() != nullptr, "m_pConnectedReader");
     RefreshLifeCycleFromAtr();
     if ((flags & (kReconnectReset | kReconnectPowered)) != 0)
         if (SCSmCtx *ctx = reopenableContext())

@@ -215,9 +215,11 @@ ScStatus SCCard_IAS::InitializeCard(int type, const SCCardProfile *profile, int 
     rv = SelectDefaultApplication(nullptr);
     if (rv != SC_OK)
         return rv;
-    rv = ReestablishSecureChannel(-2, 0, -1, nullptr, 0);
-    if (rv != SC_OK)
-        return rv;
+    if (GetSmCtx() != nullptr) {
+        rv = ReestablishSecureChannel(-2, 0, -1, nullptr, 0);
+        if (rv != SC_OK)
+            return rv;
+    }
     if (SCSmCtx *ctx = GetSmCtx()) {
         ctx->SetActive(false);
         if (ctx->HasKeys() && isGlobalPlatformMode(ctx->GetMode())) {
@@ -254,7 +256,7 @@ ScStatus SCCard_IAS::EraseCard()
     } else {
         SCCardTransaction transaction(*this, true);
         rv = SelectIsd(nullptr);
-        if (rv == SC_OK)
+        if (rv == SC_OK && GetSmCtx() != nullptr)
             rv = ReestablishSecureChannel(-2, 0, -1, nullptr, 0);
         if (rv == SC_OK)
             rv = DeleteApplication(kAppletAid, sizeof kAppletAid);

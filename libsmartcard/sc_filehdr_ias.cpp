@@ -458,7 +458,9 @@ bool SCFileHeader_IAS::IsKeyFile() const
 bool SCFileHeader_IAS::ReplaceAt(std::uint32_t offset, int oldLength, std::uint32_t tag, const std::uint8_t *data,
                                  std::uint32_t length)
 {
-    if (!HasSearchableContent() || (data == nullptr && length != 0) || offset > m_contentLength ||
+    // The extended header list 4D is primitive by its tag but holds objects.
+    const bool objects = HasSearchableContent() || m_templateTag == SC_IAS_TAG_HEADER_LIST;
+    if (!objects || (data == nullptr && length != 0) || offset > m_contentLength ||
         (oldLength >= 0 && offset + static_cast<std::uint64_t>(oldLength) > m_contentLength))
         return false;
     const std::size_t objectLength = berTlvSize(tag, length);

@@ -329,6 +329,12 @@ IasCard::Bytes IasCard::Transmit(const std::uint8_t *apdu, std::size_t length)
         const Reply reply = forward(apdu, length);
         return withSw(reply.data, reply.sw);
     }
+    // The applet's security domain opens GlobalPlatform channels for it.
+    const bool channelSetUp = (command.cla == 0x80 && command.ins == 0x50) || (command.cla == 0x84 && command.ins == 0x82);
+    if (channelSetUp) {
+        const Reply reply = forward(apdu, length);
+        return withSw(reply.data, reply.sw);
+    }
     if ((command.cla & 0x0C) == 0x0C) {
         const Reply reply = secured(Bytes(apdu, apdu + length));
         return withSw(reply.data, reply.sw);
@@ -340,6 +346,12 @@ IasCard::Bytes IasCard::Transmit(const std::uint8_t *apdu, std::size_t length)
 
 IasCard::Reply IasCard::applet(const Apdu &command)
 {
+    const auto forced = m_forced.find(command.ins);
+    if (forced != m_forced.end()) {
+        const std::uint16_t sw = forced->second;
+        m_forced.erase(forced);
+        return status(sw);
+    }
     if (command.ins != 0x84 && command.ins != 0x82 && command.ins != 0x88 && command.ins != 0x22)
         m_challenge.clear();
     if (m_extension)

@@ -106,6 +106,10 @@ public:
     void selectOtherApplication();
     // The next protected command is answered 69 88 and the session forgotten.
     void dropSession() { m_dropSession = true; }
+    // The next command with this INS the applet receives is answered `sw`.
+    void answerNext(std::uint8_t ins, std::uint16_t sw) { m_forced[ins] = sw; }
+    // The card's authentication answers have a byte changed.
+    void tamperAuthentication(bool on) { m_tamper = on; }
     // Answers a command in place of the card when it returns a reply.
     void setInterceptor(std::function<std::optional<Reply>(const Apdu &)> hook) { m_interceptor = std::move(hook); }
     // Answers the applet's commands (secure messaging removed) that it
@@ -192,6 +196,8 @@ private:
     bool m_refuseEmptyResize = false;
     int m_refusedChallenges = 0;
     bool m_dropSession = false;
+    std::map<std::uint8_t, std::uint16_t> m_forced;
+    bool m_tamper = false;
     std::function<std::optional<Reply>(const Apdu &)> m_interceptor;
     std::function<std::optional<Reply>(const Apdu &)> m_extension;
     std::string m_dhGroup;

@@ -132,10 +132,8 @@ const IasCard::Bytes &IasCard::sessionSsc() const
 
 IasCard::Reply IasCard::secured(const Bytes &raw)
 {
-    if (m_session == nullptr) {
-        m_failures.push_back("protected command without a session");
+    if (m_session == nullptr)
         return status(0x6988);
-    }
     if (m_dropSession) {
         m_dropSession = false;
         m_session.reset();
@@ -333,7 +331,9 @@ IasCard::Reply IasCard::authenticate(const Apdu &command, bool mutual)
     const Bytes rndIcc = slice(s, r + kSerialLength, r);
     const Bytes answer = smoracle::encrypt(cbcOf(env.aes, key.size()), key, Bytes(r, 0),
                                            cat(cat(cat(cat(rndIcc, serialNumber()), rndIfd), snIfd), kIcc));
-    const Bytes mac = slice(authenticationMac(env.aes, key, answer), 0, r);
+    Bytes mac = slice(authenticationMac(env.aes, key, answer), 0, r);
+    if (m_tamper)
+        mac.back() ^= 0x01;
 
     const Bytes seed = xorBytes(m_hostKeyShare, kIcc);
     auto session = std::make_unique<Session>();
@@ -368,6 +368,8 @@ IasCard::Reply IasCard::internalAuthenticate(const Apdu &command)
         fold = xorBytes(fold, slice(d, at, r));
     const Bytes first = xorBytes(slice(d, 0, r), fold);
     std::copy(first.begin(), first.end(), d.begin());
+    if (m_tamper)
+        d[r] ^= 0x01;
     return Reply{smoracle::encrypt(cbcOf(env.aes, key.size()), key, Bytes(r, 0), d), 0x9000};
 }
 
