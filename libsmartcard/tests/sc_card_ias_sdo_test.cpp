@@ -421,3 +421,39 @@ TEST(IasSecurityObjects, EnvironmentsTablesPinsAndDhParameters)
               SC_E_UNSUPPORTED_HASH_ALGO);
     EXPECT_TRUE(e.commands().empty());
 }
+
+// A card with the applet's package only, personalised by InitializeCard: the
+// master file, the rules' environment with its tables, both PINs and the DH
+// parameters, then activated.
+TEST(IasSecurityObjects, WrittenByCardInitialisation)
+{
+    IasSdoCard model;
+    IasConnection connection(model);
+    ASSERT_NE(connection.card, nullptr);
+    SCCard_IAS &card = *connection.card;
+    const orvalis::test::PeerKey group = orvalis::test::dhGenerate("ffdhe2048");
+    const Bytes p = orvalis::test::keyParam(group, "p"), q = orvalis::test::keyParam(group, "q"),
+                g = orvalis::test::keyParam(group, "g");
+    SCCardProfile rules(0x02, 0x01, SC_PD_UNUSED);
+    auto *environment = new SCFileHeader_IAS();
+    ASSERT_TRUE(environment->BuildPinEnvironment(0x02, 0x12, 0xFF, 1));
+    rules.SecurityEnvironments().AddTail(environment);
+    rules.SetRef(SC_PD_KEY9, 0x07);
+    rules.SetModeValue(3);
+    ASSERT_TRUE(rules.SetByteStrings(p.data(), p.size(), q.data(), q.size(), g.data(), g.size()));
+    SCPinCreation so = pinRecord(), user = pinRecord();
+    ASSERT_EQ(card.InitializeCard(0x80000010, &rules, 3, nullptr, 0, nullptr, 0, text("87654321"), &so,
+                                  text("2580"), &user),
+              SC_OK);
+    EXPECT_TRUE(model.activated());
+    EXPECT_EQ(card.GetAppletState(), SCCard_IAS::kStateOperational);
+    EXPECT_NE(model.sdo(0xBFFB01), nullptr);
+    Bytes table(56, 0);
+    table[0] = 0x02;
+    EXPECT_EQ(toHex(model.referenceTable(1)), toHex(table));
+    EXPECT_EQ(toHex(model.referenceTable(2)), toHex(Bytes(56, 0)));
+    EXPECT_EQ(componentHex(model, 0xBFA107, 0xA3, 0x80), "9b");
+    EXPECT_EQ(componentHex(model, 0xBFA107, 0xA3, 0x98), toHex(p));
+    EXPECT_EQ(card.VerifyPin(0x01, text("87654321"), -1), SC_OK);
+    EXPECT_EQ(card.VerifyPin(0x02, text("2580"), -1), SC_OK);
+}
