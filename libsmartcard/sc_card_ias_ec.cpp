@@ -146,7 +146,8 @@ ScStatus SCCard_IAS::GenerateEcKeyPair(std::uint8_t keyReference, std::uint32_t 
         std::uint32_t headerLength = 0;
         const std::uint8_t *headerPart = header.GetSdoHeaderPart(&headerLength);
         Bytes part(headerPart, headerPart + headerLength);
-        rv = PutSdoComponent(tag, SC_IAS_TAG_SDO_HEADER, 0, part.data(), static_cast<std::uint32_t>(part.size()), false);
+        rv =
+            PutSdoComponent(tag, SC_IAS_TAG_SDO_HEADER, 0, part.data(), static_cast<std::uint32_t>(part.size()), false);
         if (rv == SC_OK)
             rv = PutSdoComponent(tag, dataTag, 0, curve.data(), static_cast<std::uint32_t>(curve.size()), false);
         if (rv == SC_OK)

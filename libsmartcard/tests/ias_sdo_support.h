@@ -161,7 +161,8 @@ inline SCRsaPrivateKey importable(const RsaKeyParts &parts, bool withPublic)
 }
 
 // The result of an operation with the output conventions, from a 1024-byte buffer (empty on failure).
-inline Bytes readOut(const std::function<ScStatus(std::uint8_t *, std::uint32_t *)> &operation, ScStatus *status = nullptr)
+inline Bytes readOut(const std::function<ScStatus(std::uint8_t *, std::uint32_t *)> &operation,
+                     ScStatus *status = nullptr)
 {
     Bytes out(1024);
     std::uint32_t length = size32(out);
@@ -186,7 +187,8 @@ inline Bytes derSignature(const Bytes &signature)
         return smoracle::cat(out, half);
     };
     const std::size_t n = signature.size() / 2;
-    const Bytes body = smoracle::cat(integer(smoracle::slice(signature, 0, n)), integer(smoracle::slice(signature, n, n)));
+    const Bytes body =
+        smoracle::cat(integer(smoracle::slice(signature, 0, n)), integer(smoracle::slice(signature, n, n)));
     Bytes out{0x30};
     if (body.size() >= 0x80)
         out.push_back(0x81);

@@ -76,7 +76,8 @@ TEST(IasRsaKeys, GeneratedOnTheCard)
     ASSERT_EQ(signature.size(), 256u);
     const RsaPeer peer = RsaPeer::fromPublic(Bytes(modulus.Data(), modulus.Data() + modulus.Size()), f4);
     EXPECT_TRUE(peer.verify(digest, signature, RsaPadding{}));
-    // The environment went with the signature: MSE 80 02, key 81, then INTERNAL AUTHENTICATE with the 51-byte DigestInfo.
+    // The environment went with the signature: MSE 80 02, key 81, then INTERNAL AUTHENTICATE with the 51-byte
+    // DigestInfo.
     const std::vector<std::string> signing = c.commands();
     ASSERT_EQ(signing.size(), 2u);
     EXPECT_EQ(signing[0], "002241b6 800102840181");
@@ -359,9 +360,9 @@ TEST(IasRsaKeys, TraceShowsNoKeyOrPlaintext)
     const std::string lines = trace.text();
     EXPECT_NE(lines.find("2a 80 86"), std::string::npos) << lines;
     for (const Bytes *secret : {&parts.p, &parts.q, &parts.dp, &parts.dq, &parts.qinv, &sessionKey}) {
-        const Bytes piece = smoracle::slice(*secret, 0, 12);
-        EXPECT_EQ(lines.find(traced(piece)), std::string::npos) << toHex(piece);
-        EXPECT_EQ(lines.find(toHex(piece)), std::string::npos) << toHex(piece);
+        const Bytes chunk = smoracle::slice(*secret, 0, 12);
+        EXPECT_EQ(lines.find(traced(chunk)), std::string::npos) << toHex(chunk);
+        EXPECT_EQ(lines.find(toHex(chunk)), std::string::npos) << toHex(chunk);
     }
     EXPECT_EQ(lines.find(traced(Bytes(12, 0x3C))), std::string::npos);
 }
@@ -396,7 +397,9 @@ TEST(IasEcKeys, GeneratedExportedAndSigning)
         const Bytes oid = fromHex(curve.oid);
         ASSERT_EQ(c.card().GenerateEcKeyPair(0x04, curve.bits, 0, &c.rules, 0x01, oid.data(), size32(oid)), SC_OK);
         const orvalis::test::EcCurve oracle(curve.nid);
-        const auto domain = [&](std::uint32_t tag) { return stripped(c.model().component(0xBF9204, 0x7F48, tag).value_or(Bytes{})); };
+        const auto domain = [&](std::uint32_t tag) {
+            return stripped(c.model().component(0xBF9204, 0x7F48, tag).value_or(Bytes{}));
+        };
         EXPECT_EQ(toHex(domain(0x81)), toHex(oracle.p()));
         EXPECT_EQ(toHex(domain(0x82)), toHex(stripped(oracle.a())));
         EXPECT_EQ(toHex(domain(0x83)), toHex(stripped(oracle.b())));
@@ -404,7 +407,8 @@ TEST(IasEcKeys, GeneratedExportedAndSigning)
         EXPECT_EQ(toHex(domain(0x85)), toHex(oracle.order().bytes()));
         EXPECT_EQ(componentHex(c.model(), 0xBF9204, 0x7F48, 0x87), "01");
         EXPECT_EQ(componentHex(c.model(), 0xBFA204, 0x7F49, 0x85), toHex(oracle.order().bytes()));
-        const std::uint8_t size[2] = {static_cast<std::uint8_t>(curve.bits >> 8), static_cast<std::uint8_t>(curve.bits)};
+        const std::uint8_t size[2] = {static_cast<std::uint8_t>(curve.bits >> 8),
+                                      static_cast<std::uint8_t>(curve.bits)};
         EXPECT_EQ(componentHex(c.model(), 0xBF9204, kHeaderPart, 0x80), toHex(size, 2));
         EXPECT_EQ(componentHex(c.model(), 0xBF9204, kHeaderPart, 0x9E), "01");
         const Bytes point = c.model().component(0xBFA204, 0x7F49, 0x86).value_or(Bytes{});

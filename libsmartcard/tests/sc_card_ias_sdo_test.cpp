@@ -138,7 +138,7 @@ TEST(IasSdo, EndlessChainedAnswersAreCut)
 {
     struct Case {
         const char *what;
-        std::size_t piece;
+        std::size_t chunk;
         ScStatus expected;
         std::size_t maxGetResponses;
     };
@@ -154,7 +154,7 @@ TEST(IasSdo, EndlessChainedAnswersAreCut)
             if (apdu.ins == 0xC0)
                 ++getResponses;
             if (apdu.ins == 0xCB || apdu.ins == 0xC0)
-                return IasSdoCard::Reply{Bytes(apdu.ins == 0xCB ? 16 : test.piece, 0xA5), 0x6100};
+                return IasSdoCard::Reply{Bytes(apdu.ins == 0xCB ? 16 : test.chunk, 0xA5), 0x6100};
             return std::nullopt;
         });
         SCFileHeader_IAS key;
