@@ -6,7 +6,6 @@
 
 #include "libsmartcard/sc_filehdr_ias.h"
 #include "libsmartcard/sc_rbg.h"
-#include "libsmartcard/sc_secretbytes.h"
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/sc_smctx.h"
 #include "libsmartcard/sc_smctx_auth.h"

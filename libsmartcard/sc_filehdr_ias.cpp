@@ -516,8 +516,9 @@ bool SCFileHeader_IAS::SetInSdo(std::uint32_t outer, std::uint32_t inner, const 
         int form = 0;
         const std::uint8_t *object = berFindTlv(view.body, view.bodyLength, outer, &header, &value, &form, 0);
         if (object != nullptr && form == SC_BER_FORM_DEFINITE) {
-            berParseHeader(object, header, &holder.tag, nullptr);
-            holder = {object - m_content, header + value, holder.tag, object + header, value};
+            std::uint32_t tag = 0;
+            berParseHeader(object, header, &tag, nullptr);
+            holder = {object - m_content, header + value, tag, object + header, value};
             found = true;
         }
     }

@@ -5,6 +5,8 @@
 // GlobalPlatform channel opened again whenever the applet is selected.
 #include "libsmartcard/sc_card_ias.h"
 
+#include "libsmartcard/sc_bytebuffer.h"
+#include "libsmartcard/sc_dh.h"
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/sc_smctx.h"
 #include "libsmartcard/tests/card_test_reader.h"
@@ -362,4 +364,67 @@ TEST(IasSecureMessaging, GlobalPlatformChannelOpenedAgainForTheApplet)
     EXPECT_EQ(initializeUpdates(), opened + 2);
     EXPECT_TRUE(rig.card->IsSecureMessagingAutoReopen());
     EXPECT_TRUE(rig.model.cardManager().failures().empty()) << rig.model.cardManager().failures().front();
+}
+
+TEST(IasSecureMessaging, DiffieHellmanThroughTheKeyAgreementTemplate)
+{
+    struct Case {
+        const char *what;
+        int hash, mac, macBc, encBc, sscLength;
+        IasCard::DhSession session;
+        const char *algorithm;
+    };
+    IasCard::DhSession aes;
+    aes.scheme.mac = orvalis::test::IsoSmCardSide::Mac::Cmac;
+    aes.scheme.cipher = "AES-128-CBC";
+    aes.scheme.block = 16;
+    aes.scheme.sscIv = true;
+    aes.sscLength = 16;
+    const Case cases[] = {
+        {"3DES with retail MAC, SHA-1", -1, -1, -1, -1, 0, IasCard::DhSession{}, "1b"},
+        {"AES-128 with CMAC, SHA-256", SC_HASH_ALGO_SHA256, SC_MAC_ALGO_CMAC, SC_BC_ALGO_AES, SC_BC_ALGO_AES, 16, aes,
+         "9b"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(kKey16);
+        ASSERT_NE(rig.card, nullptr);
+        rig.model.setDhGroup("dh_1024_160");
+        rig.model.setDhSession(c.session);
+        SCDhParams params;
+        for (const auto &[buffer, name] : {std::pair<SCByteBuffer *, const char *>{&params.P, "p"},
+                                           {&params.Q, "q"}, {&params.G, "g"}}) {
+            const Bytes value = rig.model.dhParameter(name);
+            ASSERT_TRUE(buffer->Assign(value.data(), static_cast<std::uint32_t>(value.size())));
+        }
+        ASSERT_EQ(rig.card->SetupDhSecureMessagingWithNewKey(params, 0x81, c.hash, nullptr, -1, 0, -1, c.mac, c.macBc,
+                                                             -1, -1, c.encBc, -1, nullptr, c.sscLength),
+                  SC_OK);
+        // The host's key went in MSE SET 41 A6 with the KDF hash and the parameter reference.
+        const auto mse = std::find_if(rig.recording.apdus.begin(), rig.recording.apdus.end(),
+                                      [](const Bytes &a) { return toHex(slice(a, 1, 3)) == "2241a6"; });
+        ASSERT_NE(mse, rig.recording.apdus.end());
+        EXPECT_EQ(toHex(slice(*mse, 5, 6)), std::string("8001") + c.algorithm + "830181");
+        const SCSmCtx *ctx = rig.card->GetSmCtx();
+        ASSERT_NE(ctx, nullptr);
+        EXPECT_EQ(ctx->GetLevel(), 3);
+        EXPECT_EQ(valueOf(*ctx, &SCSmCtx::GetMacKey), rig.model.sessionMacKey());
+        EXPECT_EQ(valueOf(*ctx, &SCSmCtx::GetEncKey), rig.model.sessionEncKey());
+        EXPECT_EQ(valueOf(*ctx, &SCSmCtx::GetSsc), rig.model.sessionSsc());
+        rig.model.clearReceived();
+        exchangeUnderSession(rig);
+        for (const auto &received : rig.model.received())
+            EXPECT_TRUE(received.secured && received.encrypted);
+        EXPECT_TRUE(rig.model.failures().empty()) << rig.model.failures().front();
+        // Set up again, a session gets the default SSC of 8 bytes, which the
+        // AES session of impl 4 cannot take.
+        if (c.sscLength != 0)
+            continue;
+        // A lost session is agreed again with a new host key.
+        const Bytes firstHostKey = rig.model.dhHostPublic();
+        rig.model.dropSession();
+        exchangeUnderSession(rig);
+        EXPECT_NE(rig.model.dhHostPublic(), firstHostKey);
+        EXPECT_TRUE(rig.model.failures().empty()) << rig.model.failures().front();
+    }
 }

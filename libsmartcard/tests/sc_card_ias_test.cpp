@@ -7,6 +7,7 @@
 #include "libsmartcard/sc_profile.h"
 #include "libsmartcard/tests/card_test_reader.h"
 #include "libsmartcard/tests/cardmodel/ias_card.h"
+#include "libsmartcard/tests/cardmodel/ias_sdo_card.h"
 #include "libsmartcard/tests/cardmodel/scripted_card.h"
 #include "libsmartcard/tests/sm_card_oracle.h"
 
@@ -26,6 +27,7 @@ using cardtest::TraceCapture;
 using orvalis::test::Bytes;
 using orvalis::test::fromHex;
 using orvalis::test::IasCard;
+using orvalis::test::IasSdoCard;
 using orvalis::test::spacedHex;
 using orvalis::test::toHex;
 using smoracle::cat;
@@ -464,4 +466,50 @@ TEST(IasDriver, MasterFileCreated)
               toHex(cat(cat(spacedHex("82 01 FF 83 02 3F 00 84 10"), IasCard::kAppletAid), spacedHex("A1 08 8C 06 5E 00 00 00 00 00"))));
     EXPECT_EQ(rig.card->CreateMasterFile(0x80000010, &profile, nullptr, 0, nullptr), static_cast<ScStatus>(0xE000000Bu));
     EXPECT_EQ(rig.card->GetLifeCycleState(), SC_LIFE_CYCLE_INITIALISATION);
+}
+
+TEST(IasDriver, InitializeCardPersonalisesTheApplet)
+{
+    const struct {
+        const char *what;
+        Bytes atr;
+        int finish;
+        const Bytes &loadFile;
+        int lifeCycle;
+    } cases[] = {
+        {"first generation, activated", IasCard::kAtr, 3, IasCard::kLoadFileAid, SC_LIFE_CYCLE_ACTIVATED},
+        {"V8, left in personalisation", atrOf("3bdb960080b1fe451f830031e85427e60500079000"), 1,
+         IasCard::kLoadFileAidV8, SC_LIFE_CYCLE_INITIALISATION},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        IasSdoCard model(c.atr);
+        Rig rig(model);
+        ASSERT_NE(rig.card, nullptr);
+        SCCardProfile rules;
+        for (std::uint8_t pin : {0x02, 0x01}) {
+            auto environment = std::make_unique<SCFileHeader_IAS>();
+            ASSERT_TRUE(environment->BuildPinEnvironment(pin, 0x00, 0x00, pin == 0x02 ? 1 : 2));
+            rules.SecurityEnvironments().AddTail(environment.release());
+        }
+        rules.SetRef(SC_PD_SO_PIN, 0x02);
+        rules.SetRef(SC_PD_USER_PIN, 0x01);
+        SCPinCreation so = scDefaultPinCreation(), user = scDefaultPinCreation();
+        const char *soPin = "87654321", *userPin = "1234";
+        ASSERT_EQ(rig.card->SelectIsd(nullptr), SC_OK);
+        ASSERT_EQ(rig.card->InitializeCard(0x80000010, &rules, c.finish, nullptr, 0, nullptr, 0,
+                                           reinterpret_cast<const std::uint8_t *>(soPin), &so,
+                                           reinterpret_cast<const std::uint8_t *>(userPin), &user),
+                  SC_OK);
+        EXPECT_TRUE(model.appletInstalled());
+        ASSERT_FALSE(model.cardManager().installations().empty());
+        EXPECT_EQ(model.cardManager().installations().back().loadFile, c.loadFile);
+        EXPECT_EQ(toHex(model.cardManager().installations().back().parameters), "c900");
+        ASSERT_NE(model.masterFile(), nullptr);
+        EXPECT_NE(model.sdo(0xBF8101), nullptr);
+        EXPECT_NE(model.sdo(0xBF8102), nullptr);
+        EXPECT_EQ(model.activated(), c.finish == 3);
+        EXPECT_EQ(rig.card->GetLifeCycleState(), c.lifeCycle);
+        EXPECT_EQ(rig.card->VerifyPin(0x01, reinterpret_cast<const std::uint8_t *>(userPin), 4), SC_OK);
+    }
 }

@@ -140,6 +140,8 @@ public:
     const Bytes &hostKeyShare() const { return m_hostKeyShare; }
     int authentications() const { return m_authentications; }
     const Bytes &dhHostPublic() const { return m_dhHostPublic; }
+    // The card's DH domain value "p", "q" or "g".
+    Bytes dhParameter(const char *name) const;
     const std::vector<Received> &received() const { return m_received; }
     void clearReceived() { m_received.clear(); }
     // Protected commands that did not verify and other protocol faults.

@@ -100,6 +100,11 @@ void IasCard::setDhGroup(const std::string &group)
     m_dhKey = std::make_unique<PeerKey>(dhGenerate(group));
 }
 
+IasCard::Bytes IasCard::dhParameter(const char *name) const
+{
+    return m_dhKey != nullptr ? keyParam(*m_dhKey, name) : Bytes{};
+}
+
 int IasCard::triesLeft(std::uint8_t reference) const
 {
     const auto found = m_pins.find(reference);
