@@ -194,7 +194,8 @@ ScStatus SCCard_IAS::Decipher(const std::uint16_t *path, int pathLength, std::ui
     if (IsSecureMessagingActive())
         commandLimit = commandLimit > kSmReserve ? commandLimit - kSmReserve : 0;
     commandLimit = std::max(commandLimit, kMinCommand);
-    const auto answerLimit = static_cast<std::uint16_t>(std::min<std::uint32_t>(reader->GetMaxResponseLength(), kAnswer));
+    const auto answerLimit =
+        static_cast<std::uint16_t>(std::min<std::uint32_t>(reader->GetMaxResponseLength(), kAnswer));
 
     SCCardSecretTrace secret(*this);
     std::uint8_t *command = work.Data();

@@ -56,7 +56,8 @@ bool readCurveOid(const std::uint8_t *oid, std::uint32_t oidLength, ASNobjectId 
     Bytes der(header, header + 1 + lengthBytes);
     der.insert(der.end(), oid, oid + oidLength);
     try {
-        return identifier.readFrom(der.data(), static_cast<int>(der.size()), 0) == 1;
+        // The read gives the element's length: the whole encoding must be one identifier.
+        return identifier.readFrom(der.data(), static_cast<int>(der.size()), 0) == static_cast<int>(der.size());
     } catch (const std::exception &) {
         return false;
     }
@@ -145,7 +146,8 @@ ScStatus SCCard_IAS::GenerateEcKeyPair(std::uint8_t keyReference, std::uint32_t 
         std::uint32_t headerLength = 0;
         const std::uint8_t *headerPart = header.GetSdoHeaderPart(&headerLength);
         Bytes part(headerPart, headerPart + headerLength);
-        rv = PutSdoComponent(tag, SC_IAS_TAG_SDO_HEADER, 0, part.data(), static_cast<std::uint32_t>(part.size()), false);
+        rv =
+            PutSdoComponent(tag, SC_IAS_TAG_SDO_HEADER, 0, part.data(), static_cast<std::uint32_t>(part.size()), false);
         if (rv == SC_OK)
             rv = PutSdoComponent(tag, dataTag, 0, curve.data(), static_cast<std::uint32_t>(curve.size()), false);
         if (rv == SC_OK)

@@ -264,8 +264,8 @@ ScStatus SCCard_IAS::ImportPublicKey(const std::uint8_t *modulus, std::uint32_t 
     if (modulusBits < card.minRsaBits || modulusBits > card.maxRsaBits || modulusBits % 512 != 0)
         return SC_E_INVALID_DATA_VALUE;
     SCFileHeader_IAS publicKey;
-    rv = scIasKeyHeader(SC_IAS_SDO_RSA_PUBLIC, keyRef, false, 0, static_cast<std::uint16_t>(modulusBits / 8), flags, profile,
-                   publicKey);
+    rv = scIasKeyHeader(SC_IAS_SDO_RSA_PUBLIC, keyRef, false, 0, static_cast<std::uint16_t>(modulusBits / 8), flags,
+                        profile, publicKey);
     if (rv != SC_OK)
         return rv;
     SCCardTransaction transaction(*this, true);

@@ -299,7 +299,8 @@ ScStatus SCCard_IAS::CreatePinSdo(std::uint8_t reference, int tries, int remaini
         std::memcpy(plain.Data(), value, valueLength);
         plain.Data()[valueLength] = 0x80;
         std::uint32_t encrypted = static_cast<std::uint32_t>(cryptogram.Size());
-        const ScStatus rv = context->EncryptData(plain.Data(), (valueLength + 9) / 8 * 8, cryptogram.Data(), &encrypted);
+        const ScStatus rv =
+            context->EncryptData(plain.Data(), (valueLength + 9) / 8 * 8, cryptogram.Data(), &encrypted);
         if (rv != SC_OK)
             return rv;
         value = cryptogram.Data();
@@ -313,7 +314,8 @@ ScStatus SCCard_IAS::CreatePinSdo(std::uint8_t reference, int tries, int remaini
         const std::uint8_t lengths[2] = {static_cast<std::uint8_t>(maxLength), static_cast<std::uint8_t>(minLength)};
         dataLength += berEncodeTlv(0x80, lengths, 1, dataPart.Data(), dataPart.Size());
         dataLength += berEncodeTlv(0x81, lengths + 1, 1, dataPart.Data() + dataLength, dataPart.Size() - dataLength);
-        dataLength += berEncodeTlv(0x82, value, valueLength, dataPart.Data() + dataLength, dataPart.Size() - dataLength);
+        dataLength +=
+            berEncodeTlv(0x82, value, valueLength, dataPart.Data() + dataLength, dataPart.Size() - dataLength);
     }
 
     // As PutSdo of the header: the header part, then the data part.

@@ -187,15 +187,15 @@ ScStatus SCCard_IAS::ReadSdoData(const std::uint8_t *headerList, std::uint32_t l
         return SC_E_BAD_PARAMS;
     const std::uint16_t le = IsSecureMessagingActive() ? kSmLe : kPlainLe;
     std::vector<std::uint8_t> answer;
-    std::vector<std::uint8_t> piece;
+    std::vector<std::uint8_t> chunk;
     try {
-        piece.resize(le);
+        chunk.resize(le);
     } catch (const std::bad_alloc &) {
         return SC_E_NO_MEMORY;
     }
     SCCardTransaction transaction(*this, true);
     std::uint16_t received = le;
-    ScStatus rv = ExchangeApdu(0x00, 0xCB, 0x3F, 0xFF, headerList, static_cast<std::uint16_t>(length), piece.data(),
+    ScStatus rv = ExchangeApdu(0x00, 0xCB, 0x3F, 0xFF, headerList, static_cast<std::uint16_t>(length), chunk.data(),
                                &received);
     for (bool chained = false;; chained = true) {
         if (rv != SC_OK)
@@ -208,14 +208,14 @@ ScStatus SCCard_IAS::ReadSdoData(const std::uint8_t *headerList, std::uint32_t l
         if (answer.size() + received > kMaxAnswer)
             return SC_E_TOO_MUCH_DATA;
         try {
-            answer.insert(answer.end(), piece.begin(), piece.begin() + received);
+            answer.insert(answer.end(), chunk.begin(), chunk.begin() + received);
         } catch (const std::bad_alloc &) {
             return SC_E_NO_MEMORY;
         }
         if ((sw >> 8) != 0x61)
             break;
         received = (sw & 0xFF) == 0 ? 256 : static_cast<std::uint16_t>(sw & 0xFF);
-        rv = ExchangeApdu(0x00, 0xC0, 0x00, 0x00, nullptr, 0, piece.data(), &received);
+        rv = ExchangeApdu(0x00, 0xC0, 0x00, 0x00, nullptr, 0, chunk.data(), &received);
     }
     if (GetLastSw() != 0x9000)
         return scStatusFromSw(GetLastSw());

@@ -55,7 +55,8 @@ void collectReferences(const SCFileHeader_IAS &environment, bool global, Referen
         if (tag != 0xA4)
             continue;
         std::uint32_t referenceLength = 0, usageLength = 0;
-        const std::uint8_t *reference = iasFindTop(value, static_cast<std::uint32_t>(valueLength), 0x83, &referenceLength);
+        const std::uint8_t *reference =
+            iasFindTop(value, static_cast<std::uint32_t>(valueLength), 0x83, &referenceLength);
         const std::uint8_t *usage = iasFindTop(value, static_cast<std::uint32_t>(valueLength), 0x95, &usageLength);
         if (reference == nullptr || referenceLength != 1 || usage == nullptr || usageLength != 1)
             continue;
@@ -126,7 +127,6 @@ ScStatus writeSecurityObjects(SCCard_IAS &card, const SCCardProfile *rules, bool
     }
 
     ScStatus rv = SC_OK;
-
     const auto createPin = [&](std::uint8_t reference, const std::uint8_t *value, int length,
                                SCPinCreation *params) -> ScStatus {
         if (reference == kNone || (value == nullptr && params == nullptr))
@@ -148,10 +148,10 @@ ScStatus writeSecurityObjects(SCCard_IAS &card, const SCCardProfile *rules, bool
     const SCSecretBytes &third = rules->GetByteString(2);
     if (ownReference(keyRef, global) && first.Length() != 0 && second.Length() != 0) {
         const std::uint8_t agreement = algorithm == 1 ? 0x1B : algorithm == 3 ? 0x9B : 0xFF;
-        rv = card.CreateDhParameters(keyRef, third.Data(), static_cast<std::uint32_t>(third.Length()), first.Data(),
-                                static_cast<std::uint32_t>(first.Length()), second.Data(),
-                                static_cast<std::uint32_t>(second.Length()), agreement, 0xFF, 0x00, nullptr, 0,
-                                nullptr, 0);
+        rv = card.CreateDhParameters(keyRef, third.Data(), static_cast<std::uint32_t>(third.Length()),
+                                     first.Data(), static_cast<std::uint32_t>(first.Length()), second.Data(),
+                                     static_cast<std::uint32_t>(second.Length()), agreement, 0xFF, 0x00, nullptr, 0,
+                                     nullptr, 0);
         if (rv != SC_OK)
             return rv;
     }
@@ -169,8 +169,8 @@ ScStatus SCCard_IAS::WriteGlobalSecurityObjects(const SCCardProfile *rules, cons
                                                 const std::uint8_t *secondPin, int secondPinLength,
                                                 SCPinCreation *secondPinParams)
 {
-    return writeSecurityObjects(*this, rules, true, firstPin, firstPinLength, firstPinParams, secondPin, secondPinLength,
-                                secondPinParams);
+    return writeSecurityObjects(*this, rules, true, firstPin, firstPinLength, firstPinParams, secondPin,
+                                secondPinLength, secondPinParams);
 }
 
 ScStatus SCCard_IAS::WriteLocalSecurityObjects(const SCCardProfile *rules, const std::uint8_t *firstPin,
@@ -178,10 +178,9 @@ ScStatus SCCard_IAS::WriteLocalSecurityObjects(const SCCardProfile *rules, const
                                                const std::uint8_t *secondPin, int secondPinLength,
                                                SCPinCreation *secondPinParams)
 {
-    return writeSecurityObjects(*this, rules, false, firstPin, firstPinLength, firstPinParams, secondPin, secondPinLength,
-                                secondPinParams);
+    return writeSecurityObjects(*this, rules, false, firstPin, firstPinLength, firstPinParams, secondPin,
+                                secondPinLength, secondPinParams);
 }
-
 
 ScStatus SCCard_IAS::CreateDhParameters(std::uint8_t keyReference, const std::uint8_t *p97, std::uint32_t length97,
                                         const std::uint8_t *p98, std::uint32_t length98, const std::uint8_t *p99,
@@ -216,9 +215,10 @@ ScStatus SCCard_IAS::CreateDhParameters(std::uint8_t keyReference, const std::ui
     }
     SCFileHeader_IAS header;
     std::uint8_t encodedPart[sizeof headerPart + 4];
-    const std::size_t partLength =
-        berEncodeTlv(SC_IAS_TAG_SDO_HEADER, headerPart, static_cast<std::uint32_t>(at), encodedPart, sizeof encodedPart);
-    if (partLength == 0 || !header.SetTemplateTag(sdoTag) || !header.SetContent(encodedPart, static_cast<std::uint32_t>(partLength)))
+    const std::size_t partLength = berEncodeTlv(SC_IAS_TAG_SDO_HEADER, headerPart, static_cast<std::uint32_t>(at),
+                                                encodedPart, sizeof encodedPart);
+    if (partLength == 0 || !header.SetTemplateTag(sdoTag) ||
+        !header.SetContent(encodedPart, static_cast<std::uint32_t>(partLength)))
         return SC_E_NO_MEMORY;
 
     SCCardTransaction transaction(*this, true);

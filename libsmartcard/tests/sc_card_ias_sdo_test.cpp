@@ -30,12 +30,6 @@ void createSdo(SCCard_IAS &card, std::uint32_t tag)
     ASSERT_EQ(card.PutSdoComponent(tag, kHeaderPart, 0, part.data(), size32(part), false), SC_OK);
 }
 
-std::string componentHex(const IasSdoCard &model, std::uint32_t tag, std::uint32_t part, std::uint32_t component)
-{
-    const auto value = model.component(tag, part, component);
-    return value ? toHex(*value) : "absent";
-}
-
 std::string partHex(const IasSdoCard &model, std::uint32_t tag, std::uint32_t part)
 {
     return toHex(model.encodedPart(tag, part));
@@ -124,6 +118,18 @@ TEST(IasSdo, WritesInChunksAndReadsChainedAnswers)
     const std::uint8_t *value = key.FindInSdoData(0x81, &length);
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(toHex(value, length), toHex(modulus));
+
+    // Both parts, the data part added to the header part.
+    SCFileHeader_IAS whole;
+    ASSERT_TRUE(whole.SetTemplateTag(0xBFA005));
+    ASSERT_EQ(c.card().ReadSdo(&whole, 0, false), SC_OK);
+    value = whole.FindInSdoHeader(0x80, &length);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(toHex(value, length), "0080");
+    value = whole.FindInSdoData(0x81, &length);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(toHex(value, length), toHex(modulus));
+    EXPECT_EQ(whole.GetFileType(), SC_FILE_TYPE_RSA_PUBLIC);
 }
 
 // A card that keeps announcing more data is stopped where the card base's
@@ -132,7 +138,7 @@ TEST(IasSdo, EndlessChainedAnswersAreCut)
 {
     struct Case {
         const char *what;
-        std::size_t piece;
+        std::size_t chunk;
         ScStatus expected;
         std::size_t maxGetResponses;
     };
@@ -148,7 +154,7 @@ TEST(IasSdo, EndlessChainedAnswersAreCut)
             if (apdu.ins == 0xC0)
                 ++getResponses;
             if (apdu.ins == 0xCB || apdu.ins == 0xC0)
-                return IasSdoCard::Reply{Bytes(apdu.ins == 0xCB ? 16 : test.piece, 0xA5), 0x6100};
+                return IasSdoCard::Reply{Bytes(apdu.ins == 0xCB ? 16 : test.chunk, 0xA5), 0x6100};
             return std::nullopt;
         });
         SCFileHeader_IAS key;
@@ -310,18 +316,8 @@ TEST(IasPin, EncryptedWhilePersonalising)
         IasCardTest c(true);
         ASSERT_EQ(c.card().RefreshAppletState(), SC_OK);
         ASSERT_EQ(c.card().GetAppletState(), SCCard_IAS::kStatePersonalisation);
-        auto context = std::make_unique<SCSmCtx>(SC_SM_MODE_ISO, 0);
-        ASSERT_EQ(context->SetKeys(0, SC_MAC_ALGO_NONE, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, SC_ENC_ALGO_NONE, 0,
-                                   0, nullptr, 0, nullptr, 0, SC_ENC_ALGO_CBC, SC_BC_ALGO_3DES112, SC_PAD_ALGO_NONE,
-                                   dek.data(), size32(dek), nullptr, 0),
-                  SC_OK);
-        context->SetActive(false);
-        c.card().SmCtx() = std::move(context);
         Bytes sent;
-        c.model().setSecretDecryption([&](const Bytes &cryptogram) {
-            sent = cryptogram;
-            return smoracle::decrypt("DES-EDE-CBC", dek, Bytes(8, 0), cryptogram);
-        });
+        encryptSecretsWith(c.card(), c.model(), dek, &sent);
         Bytes value(test.length);
         for (std::size_t i = 0; i < value.size(); ++i)
             value[i] = static_cast<std::uint8_t>('0' + i % 10);
@@ -424,4 +420,40 @@ TEST(IasSecurityObjects, EnvironmentsTablesPinsAndDhParameters)
     EXPECT_EQ(e.card().WriteGlobalSecurityObjects(&unknown, nullptr, 0, nullptr, nullptr, 0, nullptr),
               SC_E_UNSUPPORTED_HASH_ALGO);
     EXPECT_TRUE(e.commands().empty());
+}
+
+// A card with the applet's package only, personalised by InitializeCard: the
+// master file, the rules' environment with its tables, both PINs and the DH
+// parameters, then activated.
+TEST(IasSecurityObjects, WrittenByCardInitialisation)
+{
+    IasSdoCard model;
+    IasConnection connection(model);
+    ASSERT_NE(connection.card, nullptr);
+    SCCard_IAS &card = *connection.card;
+    const orvalis::test::PeerKey group = orvalis::test::dhGenerate("ffdhe2048");
+    const Bytes p = orvalis::test::keyParam(group, "p"), q = orvalis::test::keyParam(group, "q"),
+                g = orvalis::test::keyParam(group, "g");
+    SCCardProfile rules(0x02, 0x01, SC_PD_UNUSED);
+    auto *environment = new SCFileHeader_IAS();
+    ASSERT_TRUE(environment->BuildPinEnvironment(0x02, 0x12, 0xFF, 1));
+    rules.SecurityEnvironments().AddTail(environment);
+    rules.SetRef(SC_PD_KEY9, 0x07);
+    rules.SetModeValue(3);
+    ASSERT_TRUE(rules.SetByteStrings(p.data(), p.size(), q.data(), q.size(), g.data(), g.size()));
+    SCPinCreation so = pinRecord(), user = pinRecord();
+    ASSERT_EQ(card.InitializeCard(0x80000010, &rules, 3, nullptr, 0, nullptr, 0, text("87654321"), &so,
+                                  text("2580"), &user),
+              SC_OK);
+    EXPECT_TRUE(model.activated());
+    EXPECT_EQ(card.GetAppletState(), SCCard_IAS::kStateOperational);
+    EXPECT_NE(model.sdo(0xBFFB01), nullptr);
+    Bytes table(56, 0);
+    table[0] = 0x02;
+    EXPECT_EQ(toHex(model.referenceTable(1)), toHex(table));
+    EXPECT_EQ(toHex(model.referenceTable(2)), toHex(Bytes(56, 0)));
+    EXPECT_EQ(componentHex(model, 0xBFA107, 0xA3, 0x80), "9b");
+    EXPECT_EQ(componentHex(model, 0xBFA107, 0xA3, 0x98), toHex(p));
+    EXPECT_EQ(card.VerifyPin(0x01, text("87654321"), -1), SC_OK);
+    EXPECT_EQ(card.VerifyPin(0x02, text("2580"), -1), SC_OK);
 }

@@ -262,7 +262,8 @@ Reply IasSdoCard::writeParts(std::uint32_t tag, const Bytes &body, bool fromHost
         if (fromHost)
             takeSecrets(tag, part.tag, *values);
         auto &partsOf = it->second.parts;
-        auto existing = std::find_if(partsOf.begin(), partsOf.end(), [&](const auto &p) { return p.first == part.tag; });
+        auto existing =
+            std::find_if(partsOf.begin(), partsOf.end(), [&](const auto &p) { return p.first == part.tag; });
         if (existing == partsOf.end()) {
             partsOf.emplace_back(part.tag, *values);
             continue;

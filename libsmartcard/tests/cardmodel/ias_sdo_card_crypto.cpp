@@ -110,8 +110,9 @@ std::optional<Bytes> unpadType2(const Bytes &block)
         return std::nullopt;
     for (std::size_t i = 2; i < block.size(); ++i)
         if (block[i] == 0x00)
-            return i >= 10 ? std::optional<Bytes>(Bytes(block.begin() + static_cast<std::ptrdiff_t>(i + 1), block.end()))
-                           : std::nullopt;
+            return i >= 10
+                       ? std::optional<Bytes>(Bytes(block.begin() + static_cast<std::ptrdiff_t>(i + 1), block.end()))
+                       : std::nullopt;
     return std::nullopt;
 }
 
@@ -178,7 +179,8 @@ Reply IasSdoCard::generateEc(std::uint8_t ref)
     std::unique_ptr<BN_CTX, CtxFree> ctx(BN_CTX_new());
     const Bn scalar = randomBelow(curve->order.get());
     Point point(EC_POINT_new(curve->group.get()));
-    check(EC_POINT_mul(curve->group.get(), point.get(), scalar.get(), nullptr, nullptr, ctx.get()) == 1, "EC_POINT_mul");
+    check(EC_POINT_mul(curve->group.get(), point.get(), scalar.get(), nullptr, nullptr, ctx.get()) == 1,
+          "EC_POINT_mul");
     Bytes encoded(1 + 2 * curve->fieldBytes);
     check(EC_POINT_point2oct(curve->group.get(), point.get(), POINT_CONVERSION_UNCOMPRESSED, encoded.data(),
                              encoded.size(), ctx.get()) == encoded.size(),
