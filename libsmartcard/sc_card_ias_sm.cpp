@@ -91,7 +91,8 @@ ScStatus SCCard_IAS::AuthenticateWithSymmetricKey(std::uint8_t keyRef, int bc, c
     const int macKeyLength = level == 1 || level == 3 ? scMacKeyLength(mac, macBc) : 0;
     if ((level != 0 && level != 1 && level != 3 && level != kCardOnly) || r <= 0 || r > kMaxChallenge)
         return SC_E_BAD_PARAMS;
-    const std::int32_t algorithm = SCFileHeader_IAS::SymmetricAlgorithmId(profile, static_cast<std::uint32_t>(encKeyLength));
+    const std::int32_t algorithm =
+        SCFileHeader_IAS::SymmetricAlgorithmId(profile, static_cast<std::uint32_t>(encKeyLength));
     if (algorithm == -1)
         return SC_E_BAD_PARAMS;
 
@@ -112,10 +113,11 @@ ScStatus SCCard_IAS::AuthenticateWithSymmetricKey(std::uint8_t keyRef, int bc, c
     std::uint8_t environment[9];
     std::uint16_t environmentLength = 0;
     environment[environmentLength++] = 0x80;
-    if (static_cast<std::uint32_t>(algorithm) > 0xFF) {
+    const std::uint32_t reference = static_cast<std::uint32_t>(algorithm);
+    if (reference > 0xFF) {
         environment[environmentLength++] = 0x04;
         for (int shift = 24; shift >= 0; shift -= 8)
-            environment[environmentLength++] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(algorithm) >> shift);
+            environment[environmentLength++] = static_cast<std::uint8_t>(reference >> shift);
     } else {
         environment[environmentLength++] = 0x01;
         environment[environmentLength++] = static_cast<std::uint8_t>(algorithm);

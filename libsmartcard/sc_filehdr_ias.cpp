@@ -195,7 +195,8 @@ IasSdoView iasSdoView(std::uint32_t templateTag, const std::uint8_t *content, st
         std::uint32_t inner = 0;
         const std::uint8_t *innerValue = nullptr;
         std::size_t innerLength = 0;
-        const std::size_t total = value != nullptr ? berGetValue(value, valueLength, &inner, &innerValue, &innerLength) : 0;
+        const std::size_t total =
+            value != nullptr ? berGetValue(value, valueLength, &inner, &innerValue, &innerLength) : 0;
         if (total == 0)
             return view;
         view.tag = inner;
@@ -581,8 +582,10 @@ bool SCFileHeader_IAS::SetInSdoData(std::uint32_t tag, const std::uint8_t *data,
 bool SCFileHeader_IAS::BuildSecurityEnvironment(std::uint8_t keyRef, std::uint8_t usage, std::uint8_t algorithm,
                                                 std::uint8_t sc1, std::uint8_t sc2, std::uint8_t seNumber)
 {
-    const std::uint8_t body[26] = {0xA0, 0x0B, 0x80, 0x02, 0x00, 0x01,      0xA1, 0x05, 0x8C,  0x03, 0x85, sc1, sc2,
-                                   0x7B, 0x0B, 0xA4, 0x09, 0x80, 0x01, algorithm, 0x83, 0x01, keyRef, 0x95, 0x01, usage};
+    // A0 { 80 0001, A1 { 8C 85 sc1 sc2 } }, 7B { A4 { 80 algorithm, 83 keyRef, 95 usage } }.
+    const std::uint8_t body[26] = {0xA0, 0x0B, 0x80, 0x02, 0x00, 0x01, 0xA1, 0x05, 0x8C, 0x03, 0x85, sc1, sc2,
+                                   0x7B, 0x0B, 0xA4, 0x09, 0x80, 0x01, algorithm,
+                                   0x83, 0x01, keyRef, 0x95, 0x01, usage};
     if (seNumber != 0xFF)
         return SetTemplateTag(SC_IAS_SDO_SECURITY_ENV | (seNumber & 0x7Fu)) && SetContent(body, sizeof body);
     if ((m_templateTag & ~0x7Fu) == SC_IAS_SDO_SECURITY_ENV)

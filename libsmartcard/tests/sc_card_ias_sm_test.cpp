@@ -153,7 +153,8 @@ TEST(IasSecureMessaging, DeviceAuthenticationProfiles)
                                       [](const Bytes &a) { return toHex(slice(a, 0, 4)) == "0022c1a4"; });
         ASSERT_NE(mse, rig.recording.apdus.end());
         EXPECT_EQ(toHex(slice(*mse, 5, mse->size() - 5)), toHex(spacedHex(c.environment)));
-        EXPECT_EQ(Bytes(SCCard_IAS::kHostSerialNumber, SCCard_IAS::kHostSerialNumber + 8), rig.model.hostSerialNumber());
+        EXPECT_EQ(Bytes(SCCard_IAS::kHostSerialNumber, SCCard_IAS::kHostSerialNumber + 8),
+                  rig.model.hostSerialNumber());
 
         rig.model.clearReceived();
         exchangeUnderSession(rig);

@@ -331,7 +331,8 @@ TEST(IasDriver, DirectoriesAndFiles)
     ASSERT_NE(directory, nullptr);
     EXPECT_TRUE(directory->directory);
     // Sorted tags; a named directory has the descriptor FF.
-    EXPECT_EQ(toHex(directory->fcp), toHex(spacedHex("82 01 FF 83 02 51 00 84 04 A0 00 00 01 A1 06 8C 04 07 11 11 11")));
+    EXPECT_EQ(toHex(directory->fcp),
+              toHex(spacedHex("82 01 FF 83 02 51 00 84 04 A0 00 00 01 A1 06 8C 04 07 11 11 11")));
     EXPECT_EQ(card.CreateDirectory(0, 0x3FFF, nullptr, 0, 3, 0, &profile, nullptr), SC_E_BAD_PARAMS);
     ASSERT_EQ(card.SelectFileById(0x3F00, nullptr), SC_OK);
     EXPECT_EQ(card.CreateDirectory(0, 0x5100, nullptr, 0, 3, static_cast<int>(0x80000025u), &profile, nullptr),
@@ -463,8 +464,10 @@ TEST(IasDriver, MasterFileCreated)
     ReleaseHeader(header);
     ASSERT_NE(model.masterFile(), nullptr);
     EXPECT_EQ(toHex(model.masterFile()->fcp),
-              toHex(cat(cat(spacedHex("82 01 FF 83 02 3F 00 84 10"), IasCard::kAppletAid), spacedHex("A1 08 8C 06 5E 00 00 00 00 00"))));
-    EXPECT_EQ(rig.card->CreateMasterFile(0x80000010, &profile, nullptr, 0, nullptr), static_cast<ScStatus>(0xE000000Bu));
+              toHex(cat(cat(spacedHex("82 01 FF 83 02 3F 00 84 10"), IasCard::kAppletAid),
+                        spacedHex("A1 08 8C 06 5E 00 00 00 00 00"))));
+    EXPECT_EQ(rig.card->CreateMasterFile(0x80000010, &profile, nullptr, 0, nullptr),
+              static_cast<ScStatus>(0xE000000Bu));
     EXPECT_EQ(rig.card->GetLifeCycleState(), SC_LIFE_CYCLE_INITIALISATION);
 }
 

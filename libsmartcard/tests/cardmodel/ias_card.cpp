@@ -37,7 +37,8 @@ Bytes tlv(std::uint32_t tag, const Bytes &value)
         if ((tag >> shift) != 0 || shift == 0)
             out.push_back(static_cast<std::uint8_t>(tag >> shift));
     if (value.size() > 0xFF)
-        out.insert(out.end(), {0x82, static_cast<std::uint8_t>(value.size() >> 8), static_cast<std::uint8_t>(value.size())});
+        out.insert(out.end(),
+                   {0x82, static_cast<std::uint8_t>(value.size() >> 8), static_cast<std::uint8_t>(value.size())});
     else if (value.size() > 0x7F)
         out.insert(out.end(), {0x81, static_cast<std::uint8_t>(value.size())});
     else
@@ -322,15 +323,17 @@ IasCard::Bytes IasCard::Transmit(const std::uint8_t *apdu, std::size_t length)
             return withSw({}, 0x6A86);
         if (m_selected == Selected::Isd && command.cla == 0x80 && command.ins == 0xCA && command.p1 == 0xDF &&
             command.p2 == 0x64) {
-            const Bytes free{static_cast<std::uint8_t>(m_freeMemory >> 24), static_cast<std::uint8_t>(m_freeMemory >> 16),
-                             static_cast<std::uint8_t>(m_freeMemory >> 8), static_cast<std::uint8_t>(m_freeMemory)};
+            Bytes free;
+            for (int shift = 24; shift >= 0; shift -= 8)
+                free.push_back(static_cast<std::uint8_t>(m_freeMemory >> shift));
             return withSw(tlv(0xDF64, free), 0x9000);
         }
         const Reply reply = forward(apdu, length);
         return withSw(reply.data, reply.sw);
     }
     // The applet's security domain opens GlobalPlatform channels for it.
-    const bool channelSetUp = (command.cla == 0x80 && command.ins == 0x50) || (command.cla == 0x84 && command.ins == 0x82);
+    const bool channelSetUp =
+        (command.cla == 0x80 && command.ins == 0x50) || (command.cla == 0x84 && command.ins == 0x82);
     if (channelSetUp) {
         const Reply reply = forward(apdu, length);
         return withSw(reply.data, reply.sw);

@@ -316,13 +316,14 @@ IasCard::Reply IasCard::authenticate(const Apdu &command, bool mutual)
     if (command.data.size() != n + r)
         return status(0x6700);
     const Bytes e = slice(command.data, 0, n);
-    if (authenticationMac(env.aes, key, e) != slice(command.data, n, r) ) {
+    if (authenticationMac(env.aes, key, e) != slice(command.data, n, r)) {
         m_failures.push_back("host cryptogram MAC");
         return status(0x6300);
     }
     const Bytes s = smoracle::decrypt(cbcOf(env.aes, key.size()), key, Bytes(r, 0), e);
     const Bytes rndIfd = slice(s, 0, r), snIfd = slice(s, r, kSerialLength);
-    if (slice(s, r + kSerialLength, r) != m_challenge || slice(s, 2 * r + kSerialLength, kSerialLength) != serialNumber()) {
+    if (slice(s, r + kSerialLength, r) != m_challenge ||
+        slice(s, 2 * r + kSerialLength, kSerialLength) != serialNumber()) {
         m_failures.push_back("host cryptogram contents");
         return status(0x6300);
     }
