@@ -237,6 +237,15 @@ TEST(IasSecureMessaging, CardAnswersThatDoNotHold)
     EXPECT_TRUE(rig.card->GetSmCtx()->IsActive());
     rig.model.setInterceptor(nullptr);
 
+    // A challenge shorter than the cipher block.
+    rig.model.setInterceptor([](const IasCard::Apdu &a) -> std::optional<IasCard::Reply> {
+        if (a.ins == 0x84)
+            return IasCard::Reply{Bytes(4, 0x11), 0x9000};
+        return std::nullopt;
+    });
+    EXPECT_EQ(establish(*rig.card, kKey16, 3), SC_E_INVALID_DATA_FORMAT);
+    rig.model.setInterceptor(nullptr);
+
     rig.model.tamperAuthentication(true);
     EXPECT_EQ(establish(*rig.card, kKey16, 3), SC_E_CRYPT_ERROR);
     rig.model.tamperAuthentication(false);

@@ -417,6 +417,13 @@ TEST(IasDriver, CardManagerAndLifeCycle)
     const std::size_t commands = model.cardManager().commands().size();
     EXPECT_EQ(card.GetFreeMemory(), 0x12345);
     EXPECT_EQ(model.cardManager().commands().size(), commands);
+    // A count that does not fit the result is no count.
+    IasCard huge;
+    personalise(huge);
+    huge.setFreeMemory(0x80000000u);
+    Rig hugeRig(huge);
+    ASSERT_NE(hugeRig.card, nullptr);
+    EXPECT_EQ(hugeRig.card->GetFreeMemory(), SC_E_UNSUPPORTED_FEATURE);
 
     // The installation block: load file, module and application AIDs, privileges, parameters.
     Bytes block = spacedHex("05 A0 00 00 00 01 05 A0 00 00 00 02 05 A0 00 00 00 03 01 04 02 C9 00 00");
