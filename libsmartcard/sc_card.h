@@ -405,6 +405,10 @@ protected:
     bool TracesSecrets() const { return m_secretTrace > 0; }
     // Puts back a status word a driver's own repair command replaced.
     void SetLastSw(std::uint16_t sw) { m_lastSw = sw; }
+    // UPDATE BINARY in chunks of at most `chunk` bytes, from the end of the
+    // range towards its start; 6700 gives SC_E_FILE_TOO_SMALL.
+    ScStatus UpdateBinaryInChunks(std::uint32_t offset, const std::uint8_t *data, std::uint32_t length,
+                                  std::uint32_t chunk);
     void SetCapabilityBits(std::uint32_t set, std::uint32_t cleared)
     {
         m_capabilities = (m_capabilities | set) & ~cleared;

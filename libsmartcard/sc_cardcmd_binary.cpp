@@ -94,11 +94,18 @@ ScStatus SCCard::UpdateBinary(std::uint32_t offset, const std::uint8_t *data, st
     SCReader *reader = GetConnectedReader();
     if (reader == nullptr)
         return SC_E_CARD_NOT_CONNECTED;
+    return UpdateBinaryInChunks(offset, data, length, std::min(reader->GetMaxCommandLength(), kMaxChunk));
+}
+
+ScStatus SCCard::UpdateBinaryInChunks(std::uint32_t offset, const std::uint8_t *data, std::uint32_t length,
+                                      std::uint32_t chunk)
+{
+    if (GetConnectedReader() == nullptr)
+        return SC_E_CARD_NOT_CONNECTED;
     if (length == 0)
         return SC_OK;
     if (data == nullptr || offset >= kOffsetLimit || length > kOffsetLimit - offset)
         return SC_E_BAD_PARAMS;
-    const std::uint32_t chunk = std::min(reader->GetMaxCommandLength(), kMaxChunk);
     if (chunk == 0)
         return SC_E_TOO_MUCH_DATA;
     SCCardTransaction transaction(*this, true);

@@ -6,6 +6,8 @@
 #include "libsmartcard/sc_card_globalplatform.h"
 #include "libsmartcard/sc_card_ias.h"
 #include "libsmartcard/sc_card_qvx.h"
+#include "libsmartcard/sc_card_setcos43.h"
+#include "libsmartcard/sc_card_setcos441.h"
 #include "libsmartcard/sc_reader.h"
 
 #include "libutils/src/vidid.h"
@@ -18,6 +20,8 @@ namespace {
 // The drivers in the order they are asked: SetCOS 4.4.1, SetCOS 4.3,
 // IAS-ECC, ClassIC, CosmopolIC, QVX, GlobalPlatform.
 constexpr std::array kDrivers{
+    SCCardDriver{"SetCOS 4.4.1", DetectSetCos441Card},
+    SCCardDriver{"SetCOS 4.3", DetectSetCOS43Card},
     SCCardDriver{"IAS-ECC", SCCard_IAS::DetectIasCard},
     SCCardDriver{"ClassIC", DetectClassIcCard},
     SCCardDriver{"QVX", DetectQvxCard},

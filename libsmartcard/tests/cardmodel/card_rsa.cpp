@@ -93,6 +93,25 @@ RsaKeyParts cardRsaGenerate(unsigned int bits, const Bytes &exponent)
                        keyParam(raw, OSSL_PKEY_PARAM_RSA_EXPONENT2), keyParam(raw, OSSL_PKEY_PARAM_RSA_COEFFICIENT1)};
 }
 
+RsaKeyParts cardRsaFromPrimes(const Bytes &p, const Bytes &q, const Bytes &e)
+{
+    std::unique_ptr<BN_CTX, BnCtxFree> ctx(BN_CTX_new());
+    check(ctx != nullptr, "BN_CTX_new");
+    Bn bp = number(p), bq = number(q), be = number(e);
+    Bn n = fresh(), d = fresh(), dp = fresh(), dq = fresh(), qinv = fresh(), p1 = fresh(), q1 = fresh(),
+       phi = fresh();
+    check(BN_mul(n.get(), bp.get(), bq.get(), ctx.get()) == 1, "BN_mul");
+    check(BN_sub(p1.get(), bp.get(), BN_value_one()) == 1 && BN_sub(q1.get(), bq.get(), BN_value_one()) == 1,
+          "BN_sub");
+    check(BN_mul(phi.get(), p1.get(), q1.get(), ctx.get()) == 1, "BN_mul");
+    check(BN_mod_inverse(d.get(), be.get(), phi.get(), ctx.get()) != nullptr, "e has no inverse");
+    check(BN_mod(dp.get(), d.get(), p1.get(), ctx.get()) == 1 && BN_mod(dq.get(), d.get(), q1.get(), ctx.get()) == 1,
+          "BN_mod");
+    check(BN_mod_inverse(qinv.get(), bq.get(), bp.get(), ctx.get()) != nullptr, "q has no inverse");
+    return RsaKeyParts{bytesOf(n.get()), bytesOf(be.get()), bytesOf(d.get()),  p,
+                       q,                bytesOf(dp.get()), bytesOf(dq.get()), bytesOf(qinv.get())};
+}
+
 Bytes cardRsaModulus(const RsaKeyParts &key)
 {
     if (!key.n.empty() || key.p.empty() || key.q.empty())

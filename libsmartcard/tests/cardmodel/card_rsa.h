@@ -19,6 +19,10 @@ RsaKeyParts cardRsaGenerate(unsigned int bits, const Bytes &exponent = {});
 // the key lacks what that needs or the block is not below the modulus.
 Bytes cardRsaPrivate(const RsaKeyParts &key, const Bytes &block);
 
+// The whole key of two primes and a public exponent (a key a card imports
+// as p, q and e); throws std::runtime_error when e has no inverse.
+RsaKeyParts cardRsaFromPrimes(const Bytes &p, const Bytes &q, const Bytes &e);
+
 // The modulus of a key known by its CRT components or by n.
 Bytes cardRsaModulus(const RsaKeyParts &key);
 
