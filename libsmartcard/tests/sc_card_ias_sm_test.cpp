@@ -426,11 +426,8 @@ TEST(IasSecureMessaging, DiffieHellmanThroughTheKeyAgreementTemplate)
         for (const auto &received : rig.model.received())
             EXPECT_TRUE(received.secured && received.encrypted);
         EXPECT_TRUE(rig.model.failures().empty()) << rig.model.failures().front();
-        // Set up again, a session gets the default SSC of 8 bytes, which the
-        // AES session of impl 4 cannot take.
-        if (c.sscLength != 0)
-            continue;
-        // A lost session is agreed again with a new host key.
+        // A lost session is agreed again with a new host key and a counter as
+        // long as the old one.
         const Bytes firstHostKey = rig.model.dhHostPublic();
         rig.model.dropSession();
         exchangeUnderSession(rig);
