@@ -403,6 +403,8 @@ protected:
     ScStatus SendCommand(std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2,
                          const std::uint8_t *data, std::uint16_t lc);
     bool TracesSecrets() const { return m_secretTrace > 0; }
+    // Puts back a status word a driver's own repair command replaced.
+    void SetLastSw(std::uint16_t sw) { m_lastSw = sw; }
     // UPDATE BINARY in chunks of at most `chunk` bytes, from the end of the
     // range towards its start; 6700 gives SC_E_FILE_TOO_SMALL.
     ScStatus UpdateBinaryInChunks(std::uint32_t offset, const std::uint8_t *data, std::uint32_t length,

@@ -107,9 +107,13 @@ ScStatus SCCard::ReestablishSecureChannel(int level, int mode, int impl, const s
         params.P = saved.P;
         params.Q = saved.Q;
         params.G = saved.G;
+        // A fresh counter as long as the old one: an AES session needs a
+        // block of 16 bytes, not the default 8.
+        int sscLength = 0;
+        old->GetSsc(&sscLength);
         rv = SetupDhSecureMessagingWithNewKey(params, static_cast<std::uint8_t>(saved.dhParamRef), saved.hash, nullptr,
                                               level, mode, impl, mac, macBc, macPad, encMode, encBc, encPad, nullptr,
-                                              0);
+                                              sscLength);
     } else {
         int keyLength = 0, encKeyLength = 0, dekLength = 0;
         const std::uint8_t *key = old->GetStaticMacOrBaseKey(&keyLength);

@@ -18,9 +18,6 @@ constexpr std::uint16_t kMasterFile = 0x3F00;
 constexpr std::uint16_t kCurrentFile = 0xFFFF;
 constexpr ScStatus kAppletLost = scStatusFromSw(0x6A86);
 constexpr std::uint32_t kChipVersion = 0x050E1100;
-constexpr std::uint32_t kCardDataSize = 128;
-constexpr std::uint32_t kCplcLength = 42;
-constexpr std::uint32_t kSerialLength = 8;
 constexpr std::uint16_t kResponseLength = 256;
 
 // Applet states besides the life-cycle bytes of the ATR.
@@ -124,26 +121,6 @@ bool compactValueIs(const std::uint8_t *historical, std::size_t count, unsigned 
     return found != nullptr && valueLength == 4 && std::memcmp(found, value, 4) == 0;
 }
 
-// The SELECT of the applet while detecting, sent through the reader.
-bool probeApplet(SCReader &reader)
-{
-    const bool trace = (defaultCardTraceFlags() & SC_TRACE_APDU) != 0;
-    const std::uint8_t *aid = SCCard_ClassIC::kAppletAid;
-    if (trace)
-        scTraceCommand(reader.GetName(), 0x00, 0xA4, 0x04, 0x00, aid, 16, SC_TRACE_NO_EXPECTED_LENGTH,
-                       "COMMAND SENT: ");
-    const ScStatus rv = reader.TransmitApdu(0x00, 0xA4, 0x04, 0x00, aid, 16, nullptr, nullptr);
-    if (rv != SC_OK) {
-        if (trace)
-            scTraceError(reader.GetName(), rv, "COMMAND RESPONSE: ");
-        return false;
-    }
-    const std::uint16_t sw = reader.GetLastSw();
-    if (trace)
-        scTraceResponse(reader.GetName(), sw, nullptr, -1, "COMMAND RESPONSE: ");
-    return sw == 0x9000 || (sw >> 8) == 0x61;
-}
-
 }  // namespace
 
 SCCard_ClassIC::SCCard_ClassIC(int variant, int appletState, bool appletSelected)
@@ -190,7 +167,7 @@ ScStatus DetectClassIcCard(SCReader &reader, SCCard **pNewCard)
     bool selected = false;
     if (!probe && variant < kVariantClassicO && lifeCycle == 0x01) {
         selected = true;
-    } else if (probeApplet(reader)) {
+    } else if (ProbeApplicationOnReader(reader, SCCard_ClassIC::kAppletAid, sizeof SCCard_ClassIC::kAppletAid)) {
         selected = true;
         lifeCycle = 0x01;
     } else if (conditional) {
@@ -414,81 +391,10 @@ ScStatus SCCard_ClassIC::SelectDefaultApplication(SCFileHeader **header)
 
 ScStatus SCCard_ClassIC::GetCardData(std::uint8_t *buffer, std::uint32_t length)
 {
-    if (!HasIsdHeader()) {
-        const ScStatus rv = RefreshIsdHeader();
-        if (rv != SC_OK)
-            return rv;
-    }
-    const auto deliver = [&](const std::uint8_t *value, std::uint32_t valueLength) -> ScStatus {
-        if (buffer == nullptr)
-            return static_cast<ScStatus>(valueLength);
-        if (valueLength > length)
-            return SC_E_INSUFFICIENT_BUFFER;
-        std::memcpy(buffer, value, valueLength);
-        return static_cast<ScStatus>(valueLength);
-    };
-    if (IsPresent(m_pIsdHeader)) {
-        std::uint16_t found = 0;
-        const std::uint8_t *value = nullptr;
-        std::uint16_t proprietaryLength = 0;
-        if (const std::uint8_t *proprietary = m_pIsdHeader->FindTag(0xA5, &proprietaryLength)) {
-            std::size_t header = 0, valueLength = 0;
-            int form = 0;
-            for (std::uint32_t tag : {0x9F6Eu, 0x9F7Fu}) {
-                const std::uint8_t *tlv =
-                    berFindTlv(proprietary, proprietaryLength, tag, &header, &valueLength, &form, 0);
-                if (tlv != nullptr) {
-                    value = tlv + header;
-                    found = static_cast<std::uint16_t>(valueLength);
-                    break;
-                }
-            }
-        } else {
-            value = m_pIsdHeader->FindTag(0x9F6E, &found);
-            if (value == nullptr)
-                value = m_pIsdHeader->FindTag(0x9F7F, &found);
-        }
-        if (value != nullptr)
-            return deliver(value, found);
-    }
-
-    ScStatus rv = SelectIsd(nullptr);
-    if (rv == SC_OK) {
-        std::uint8_t response[kResponseLength];
-        std::uint16_t received = kResponseLength;
-        rv = ExchangeApdu(0x80, 0xCA, 0x9F, 0x7F, nullptr, 0, response, &received);
-        if (rv == SC_OK && GetLastSw() == 0x9000) {
-            std::uint32_t tag = 0;
-            const std::uint8_t *value = nullptr;
-            std::size_t valueLength = 0;
-            const std::size_t total = berGetValue(response, received, &tag, &value, &valueLength);
-            rv = total == received && tag == 0x9F7F ? deliver(value, static_cast<std::uint32_t>(valueLength))
-                                                    : SC_E_NO_REFERENCED_DATA;
-        } else if (rv == SC_OK) {
-            rv = received != 0 ? deliver(response, received) : scStatusFromSw(GetLastSw());
-        }
-    }
-    const ScStatus reselected = SelectDefaultApplication(nullptr);
-    if (rv >= 0 && reselected != SC_OK && reselected != SC_E_FILE_NOT_FOUND)
-        return reselected;
-    return rv;
+    return ReadIsdCplc(buffer, length);
 }
 
 ScStatus SCCard_ClassIC::GetSerialNumber(std::uint8_t *buffer, std::uint32_t length)
 {
-    std::uint8_t cplc[kCardDataSize];
-    const ScStatus rv = GetCardData(cplc, sizeof cplc);
-    if (rv < 0)
-        return rv;
-    if (static_cast<std::uint32_t>(rv) != kCplcLength)
-        return SC_E_NO_REFERENCED_DATA;
-    if (buffer == nullptr)
-        return kSerialLength;
-    if (length < kSerialLength)
-        return SC_E_INSUFFICIENT_BUFFER;
-    // IC fabrication date, IC batch identifier, IC serial number.
-    std::memcpy(buffer, cplc + 10, 2);
-    std::memcpy(buffer + 2, cplc + 16, 2);
-    std::memcpy(buffer + 4, cplc + 12, 4);
-    return kSerialLength;
+    return SerialNumberFromIsdCplc(buffer, length);
 }

@@ -105,8 +105,6 @@ public:
     const std::uint8_t *GetDefaultApplicationAid(std::uint16_t *length) override;
     ScStatus SelectDefaultApplication(SCFileHeader **header) override;
 
-    // An ISD header was stored or found absent.
-    bool HasIsdHeader() const { return m_pIsdHeader != nullptr; }
     // GET DATA DF64: the free card memory in bytes.
     ScStatus ReadFreeMemory();
     // PUT DATA of one BS object. `type`: creation type (its low byte is the

@@ -76,6 +76,13 @@ public:
     std::uint16_t SelectedAidLength() const { return m_selectedAidLen; }
 
 protected:
+    // The applet drivers' CPLC: from the card manager's FCI (A5 or the top
+    // level, 9F6E else 9F7F), else by GET DATA 9F7F with the card manager
+    // selected; the default application is selected again afterwards.
+    ScStatus ReadIsdCplc(std::uint8_t *buffer, std::uint32_t length);
+    // The 8-byte chip serial of a 42-byte ReadIsdCplc.
+    ScStatus SerialNumberFromIsdCplc(std::uint8_t *buffer, std::uint32_t length);
+
     static constexpr std::uint16_t kMaxAid = 16;
 
     // A recorded object that was read and found absent.
@@ -101,6 +108,10 @@ private:
     std::uint32_t blockSize();
     static void replace(SCFileHeader_GlobalPlatform *&slot, SCFileHeader_GlobalPlatform *object);
 };
+
+// The SELECT of an applet while a driver detects its card, sent through the
+// reader (traced with the default trace flags): whether it answered 9000 or 61xx.
+bool ProbeApplicationOnReader(SCReader &reader, const std::uint8_t *aid, std::uint8_t length);
 
 // The card factory's detection: a card whose recognition data holds the
 // GlobalPlatform card identifier.

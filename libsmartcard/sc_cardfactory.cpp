@@ -5,6 +5,7 @@
 #include "libsmartcard/sc_card_classic.h"
 #include "libsmartcard/sc_card_cosmopolic.h"
 #include "libsmartcard/sc_card_globalplatform.h"
+#include "libsmartcard/sc_card_ias.h"
 #include "libsmartcard/sc_card_qvx.h"
 #include "libsmartcard/sc_card_setcos43.h"
 #include "libsmartcard/sc_card_setcos441.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr std::array kDrivers{
     SCCardDriver{"SetCOS 4.4.1", DetectSetCos441Card},
     SCCardDriver{"SetCOS 4.3", DetectSetCOS43Card},
+    SCCardDriver{"IAS-ECC", SCCard_IAS::DetectIasCard},
     SCCardDriver{"ClassIC", DetectClassIcCard},
     SCCardDriver{"CosmopolIC", DetectCosmopolicCard},
     SCCardDriver{"QVX", DetectQvxCard},

@@ -109,7 +109,7 @@ TEST(CosmopolicKeys, KeyFilesByKindAndReference)
         ScStatus rv;
         bool sent;
     } cases[] = {
-        {"a CRT key refused by the options", SC_FILE_TYPE_RSA_PRIVATE, 2048, 0x100, 0x02, SC_E_INVALID_FILE_TYPE, false},
+        {"CRT refused by the options", SC_FILE_TYPE_RSA_PRIVATE, 2048, 0x100, 0x02, SC_E_INVALID_FILE_TYPE, false},
         {"reference 31", SC_FILE_TYPE_RSA_PRIVATE, 2048, 0, 31, SC_E_BAD_PARAMS, false},
         {"reference 0", SC_FILE_TYPE_RSA_PRIVATE, 2048, 0, 0, SC_E_BAD_PARAMS, false},
         {"not a key", SC_FILE_TYPE_TRANSPARENT, 2048, 0, 0x02, SC_E_INVALID_FILE_TYPE, false},

@@ -4,6 +4,7 @@
 #include "libsmartcard/sc_card_classic.h"
 #include "libsmartcard/sc_card_cosmopolic.h"
 #include "libsmartcard/sc_card_globalplatform.h"
+#include "libsmartcard/sc_card_ias.h"
 
 #include "libsmartcard/sc_smctx.h"
 #include "libsmartcard/tests/card_test_reader.h"
@@ -34,12 +35,13 @@ namespace {
 
 const Bytes kApplet{0xA0, 0x00, 0x00, 0x00, 0x63, 0x50, 0x4B, 0x43, 0x53, 0x2D, 0x31, 0x35};
 const Bytes kIsd{0xA0, 0x00, 0x00, 0x01, 0x51, 0x00, 0x00, 0x00};
-// The applets the ClassIC and CosmopolIC drivers look for before this driver
-// is asked (the second SELECT with Le).
+// The applets the IAS-ECC, ClassIC and CosmopolIC drivers look for before
+// this driver is asked (the last SELECT with Le).
+const Bytes kIasApplet(SCCard_IAS::kAppletAid, SCCard_IAS::kAppletAid + 16);
 const Bytes kClassicApplet(SCCard_ClassIC::kAppletAid, SCCard_ClassIC::kAppletAid + 16);
-const std::string kAppletProbes[2] = {"00a4040010" + toHex(kClassicApplet),
-                                      "00a4040010" + toHex(Bytes(SCCard_CosmopolIC::kAppletAid,
-                                                                 SCCard_CosmopolIC::kAppletAid + 16)) + "00"};
+const Bytes kCosmopolicApplet(SCCard_CosmopolIC::kAppletAid, SCCard_CosmopolIC::kAppletAid + 16);
+const std::string kAppletProbes[3] = {"00a4040010" + toHex(kIasApplet), "00a4040010" + toHex(kClassicApplet),
+                                      "00a4040010" + toHex(kCosmopolicApplet) + "00"};
 
 // An applet driver: the GlobalPlatform driver with a default application.
 class AppletCard : public SCCard_GlobalPlatform {
@@ -112,11 +114,12 @@ TEST(GlobalPlatformDriver, FactoryDetectsTheCardManager)
     EXPECT_EQ(info.maxPinLength, 0);
     EXPECT_EQ(card->GetOsVersion(), 0x02010100);
     EXPECT_EQ(card->GetChipVersion(), 0x02150000);
-    // The applet drivers, asked before, probed for their applets; then the
-    // probe selected the card manager and read GET DATA 0066 (its FCI has no
-    // version).
+    // The IAS-ECC, ClassIC and CosmopolIC drivers, asked before, probed for
+    // their applets; then the probe selected the card manager and read GET
+    // DATA 0066 (its FCI has no version).
     EXPECT_EQ(hexList(model.commands()),
-              (std::vector<std::string>{kAppletProbes[0], kAppletProbes[1], "00a4040000", "80ca006600"}));
+              (std::vector<std::string>{kAppletProbes[0], kAppletProbes[1], kAppletProbes[2], "00a4040000",
+                                        "80ca006600"}));
     EXPECT_EQ(toHex(card->GetIsdAid(), card->GetIsdAidLength()), toHex(kIsd));
     EXPECT_TRUE(card->IsIsdSelected());
     EXPECT_EQ(connection.reader.GetCard(), card);
@@ -131,7 +134,8 @@ TEST(GlobalPlatformDriver, RecognitionDataFromTheFci)
     SCCard_GlobalPlatform *card = gpOf(connection);
     ASSERT_NE(card, nullptr);
     // A version in the FCI: no GET DATA.
-    EXPECT_EQ(hexList(model.commands()), (std::vector<std::string>{kAppletProbes[0], kAppletProbes[1], "00a4040000"}));
+    EXPECT_EQ(hexList(model.commands()),
+              (std::vector<std::string>{kAppletProbes[0], kAppletProbes[1], kAppletProbes[2], "00a4040000"}));
     std::uint8_t data[64];
     const ScStatus length = card->GetCardData(data, sizeof data);
     const Bytes expected = model.recognitionData();

@@ -48,6 +48,7 @@ public:
     explicit GpCard(Config config);
 
     Config &config() { return m_config; }
+    const Config &config() const { return m_config; }
     // The keys of a key version; with a diversification method they are the
     // issuer's master keys and the card uses their diversified forms.
     void setKeys(std::uint8_t keyVersion, KeySet keys, Diversification method = Diversification::None);

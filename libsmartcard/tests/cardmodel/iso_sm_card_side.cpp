@@ -110,6 +110,11 @@ std::optional<IsoSmCardSide::Command> IsoSmCardSide::unwrap(const Bytes &apdu)
                 if (!plain)
                     return std::nullopt;
                 command.data = *plain;
+            } else if (tag == 0x85) {
+                const auto plain = unpad80(smoracle::decrypt(m_scheme.cipher, m_encKey, iv(), value));
+                if (!plain)
+                    return std::nullopt;
+                command.data = *plain;
             } else if (tag == 0x97) {
                 command.le = value.empty() ? 0 : value.back() == 0 && value.size() == 1 ? 256 : value.back();
             }

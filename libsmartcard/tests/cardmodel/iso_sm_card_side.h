@@ -8,8 +8,8 @@
 namespace orvalis::test {
 
 // The card's side of ISO/IEC 7816-4 secure messaging, computed with OpenSSL:
-// checks and opens protected commands and protects the answers (DO'87' or
-// DO'81', DO'99', DO'8E').
+// checks and opens protected commands (data in DO'87', DO'85' or DO'81') and
+// protects the answers (DO'87' or DO'81', DO'99', DO'8E').
 class IsoSmCardSide {
 public:
     using Bytes = std::vector<std::uint8_t>;
