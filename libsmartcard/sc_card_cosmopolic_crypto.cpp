@@ -66,8 +66,10 @@ ScStatus SCCard_CosmopolIC::ComputeSignature(const std::uint16_t *path, int path
     } else if (kind != 2) {
         return SC_E_UNSUPPORTED_RSA_ALGO;
     }
-    if ((data == nullptr && length != 0) || length > 0xFFFF || pathLength > kMaxPathIds)
+    if ((data == nullptr && length != 0) || length > 0xFFFF)
         return SC_E_INVALID_DATA_LENGTH;
+    if (pathLength > kMaxPathIds)
+        return SC_E_BAD_PARAMS;
 
     SCCardTransaction transaction(*this, false);
     std::uint8_t buffer[kBuffer];
@@ -110,8 +112,10 @@ ScStatus SCCard_CosmopolIC::Decipher(const std::uint16_t *path, int pathLength, 
                                      std::uint32_t *outLength)
 {
     VIDID_ASSERT(outLength);
-    if (length > kMaxCryptogram || length % 8 != 0 || (data == nullptr && length != 0) || pathLength > kMaxPathIds)
+    if (length > kMaxCryptogram || length % 8 != 0 || (data == nullptr && length != 0))
         return SC_E_INVALID_DATA_LENGTH;
+    if (pathLength > kMaxPathIds)
+        return SC_E_BAD_PARAMS;
     SCCardTransaction transaction(*this, false);
     SCWipedArray<kBuffer> buffer;
     const bool environment = namesKey(path, pathLength, reference);

@@ -252,13 +252,15 @@ ScStatus SCCard_CosmopolIC::ChangePin(std::uint8_t reference, const std::uint8_t
 {
     const int oldN = std::min(pinLength(oldPin, oldLength), kMaxPin);
     const int newN = std::min(pinLength(newPin, newLength), kMaxPin);
+    // Without a new value the PIN would become a block of padding.
+    if (newN == 0)
+        return SC_E_BAD_PARAMS;
     SCWipedArray<2 * kMaxPin> blocks;
     const ScStatus rv = overBlockLengths(*this, std::max(oldN, newN), [&](int blockLength) {
         std::memset(blocks.bytes, kPad, sizeof blocks.bytes);
         if (oldN > 0)
             std::memcpy(blocks.bytes, oldPin, static_cast<std::size_t>(oldN));
-        if (newN > 0)
-            std::memcpy(blocks.bytes + blockLength, newPin, static_cast<std::size_t>(newN));
+        std::memcpy(blocks.bytes + blockLength, newPin, static_cast<std::size_t>(newN));
         return ExchangeApdu(0x00, 0x24, 0x00, reference & 0x7F, blocks.bytes,
                             static_cast<std::uint16_t>(2 * blockLength), nullptr, nullptr);
     });

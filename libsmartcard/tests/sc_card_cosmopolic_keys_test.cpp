@@ -554,6 +554,11 @@ TEST(CosmopolicKeys, SignatureAndDecipherRefusals)
                                                      &length);
         EXPECT_EQ(rv, r.rv);
     }
+    // A path longer than one security environment takes.
+    const std::vector<std::uint16_t> longPath(126, 0x5000);
+    EXPECT_EQ(c.card.Decipher(longPath.data(), 126, 0, 2, data.data(), 128, out.data(), &length), SC_E_BAD_PARAMS);
+    EXPECT_EQ(c.card.ComputeSignature(longPath.data(), 126, 0, 2, 0, data.data(), 32, out.data(), &length),
+              SC_E_BAD_PARAMS);
     EXPECT_TRUE(c.model.received().empty());
 
     // The output conventions.

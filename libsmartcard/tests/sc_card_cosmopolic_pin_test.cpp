@@ -110,6 +110,11 @@ TEST(CosmopolicPins, ChangeInBlocksOfTheLongerPin)
               (std::vector<std::string>{"00240001 31323334ffffffff313233343536ffff"}));
     EXPECT_EQ(c.card.VerifyPin(kUserPin, text("123456"), 6), SC_OK);
     EXPECT_EQ(c.card.ChangePin(kUserPin, kPin.data(), 4, text("5555"), 4), SC_E_VERIFY_FAILED);
+    // No new value: nothing is sent.
+    c.model.clearReceived();
+    EXPECT_EQ(c.card.ChangePin(kUserPin, text("123456"), 6, nullptr, 0), SC_E_BAD_PARAMS);
+    EXPECT_EQ(c.card.ChangePin(kUserPin, text("123456"), 6, text(""), -1), SC_E_BAD_PARAMS);
+    EXPECT_TRUE(c.model.received().empty());
 
     // A card with 16-byte blocks is found after 8 and 64.
     CosmoCard wide;
