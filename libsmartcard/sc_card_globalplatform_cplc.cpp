@@ -11,8 +11,6 @@
 namespace {
 
 constexpr std::uint16_t kResponseLength = 256;
-constexpr std::uint32_t kCplcLength = 42;
-constexpr std::uint32_t kSerialLength = 8;
 constexpr std::uint32_t kCardDataSize = 128;
 constexpr std::uint32_t kProprietaryTag = 0xA5;
 constexpr std::uint32_t kCplcTags[2] = {0x9F6E, 0x9F7F};
@@ -87,17 +85,7 @@ ScStatus SCCard_GlobalPlatform::SerialNumberFromIsdCplc(std::uint8_t *buffer, st
     const ScStatus rv = ReadIsdCplc(cplc, sizeof cplc);
     if (rv < 0)
         return rv;
-    if (static_cast<std::uint32_t>(rv) != kCplcLength)
-        return SC_E_NO_REFERENCED_DATA;
-    if (buffer == nullptr)
-        return kSerialLength;
-    if (length < kSerialLength)
-        return SC_E_INSUFFICIENT_BUFFER;
-    // IC fabrication date, IC batch identifier, IC serial number.
-    std::memcpy(buffer, cplc + 10, 2);
-    std::memcpy(buffer + 2, cplc + 16, 2);
-    std::memcpy(buffer + 4, cplc + 12, 4);
-    return kSerialLength;
+    return ChipSerialFromCplc(cplc, static_cast<std::uint32_t>(rv), buffer, length);
 }
 
 bool ProbeApplicationOnReader(SCReader &reader, const std::uint8_t *aid, std::uint8_t length)
