@@ -55,7 +55,7 @@ ScStatus SCCard::SelectFile(std::uint8_t p1, const std::uint16_t *ids, int count
 {
     if (count < 0 || count > kMaxPathIds || (count > 0 && ids == nullptr))
         return SC_E_BAD_PARAMS;
-    std::uint8_t path[2 * kMaxPathIds];
+    std::uint8_t path[2 * kMaxPathIds] = {};
     for (int i = 0; i < count; ++i) {
         path[2 * i] = static_cast<std::uint8_t>(ids[i] >> 8);
         path[2 * i + 1] = static_cast<std::uint8_t>(ids[i]);
