@@ -101,7 +101,7 @@ int accessByte(std::uint32_t operation, std::uint16_t type, bool keyFile)
 
 // The references one access byte grants, in order.
 struct ByteReferences {
-    std::uint16_t references[3];
+    std::uint16_t references[3] = {};
     int count = 0;
 };
 
