@@ -307,7 +307,7 @@ ScStatus SCCard_ClassIC::CreateDefaultMfBSObjects(const SCCardProfile *profile, 
 
     const bool newKey = newSystemKey != nullptr && newSystemKeyLength != 0 &&
                         (systemKey == nullptr || newSystemKeyLength != systemKeyLength ||
-                         std::memcmp(newSystemKey, systemKey, newSystemKeyLength) != 0);
+                         !laConstTimeEqual(newSystemKey, systemKey, newSystemKeyLength));
     if (!newKey)
         return SC_OK;
     if (k == bigK || !used(sm[12]) || !used(sm[13])) {
