@@ -2,30 +2,28 @@
 
 // What the ClassIC driver tests share: the ATRs of the driver's table, a
 // ClassIC card model connected through the card factory, the card profile
-// they personalise with, and the form in which bytes appear in the trace.
+// they personalise with.
 
+#include "card_driver_support.h"
 #include "card_test_reader.h"
 
 #include "libsmartcard/sc_card_classic.h"
 #include "libsmartcard/sc_profile.h"
 #include "libsmartcard/tests/cardmodel/classic_card.h"
 
-#include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
-#include "testsupport/key_oracle.h"
-#include "testsupport/rsa_oracle.h"
-#include "testsupport/tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstdio>
-#include <string>
-#include <vector>
+#include <cstdint>
 
 namespace classictest {
 
+using cardtest::crtComponents;
+using cardtest::opensslAccepts;
+using cardtest::Secrets;
+using cardtest::text;
+using cardtest::traced;
 using orvalis::test::Bytes;
 using orvalis::test::ClassicCard;
 using orvalis::test::fromHex;
@@ -96,69 +94,5 @@ inline SCCardProfile personalisationProfile()
     profile.SetFlag21(kEnvironment);
     return profile;
 }
-
-// The bytes as a command or response trace line writes them (" 3a 3b").
-inline std::string traced(const Bytes &bytes)
-{
-    std::string text;
-    char item[4];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(item, sizeof item, " %02x", b);
-        text += item;
-    }
-    return text;
-}
-
-// The CRT components of a key for ImportPrivateKey.
-inline SCRsaPrivateKey crtComponents(const orvalis::test::RsaKeyParts &parts)
-{
-    const auto bits = [](const Bytes &b) { return static_cast<std::uint32_t>(b.size() * 8); };
-    SCRsaPrivateKey key;
-    key.p = parts.p.data();
-    key.pBits = bits(parts.p);
-    key.q = parts.q.data();
-    key.qBits = bits(parts.q);
-    key.dP = parts.dp.data();
-    key.dPBits = bits(parts.dp);
-    key.dQ = parts.dq.data();
-    key.dQBits = bits(parts.dq);
-    key.qInv = parts.qinv.data();
-    key.qInvBits = bits(parts.qinv);
-    return key;
-}
-
-// openssl pkeyutl checks a PKCS#1 v1.5 signature of a SHA-256 digest by (n, e).
-inline bool opensslAccepts(const Bytes &n, const Bytes &e, const Bytes &digest, const Bytes &signature)
-{
-    orvalis::test::TempDir dir;
-    orvalis::test::writeFile(dir.file("key.pem"), orvalis::test::cardRsaPublicPem(n, e));
-    return orvalis::test::opensslVerifiesDigest(dir.file("key.pem"), digest, signature, {"digest:sha256"});
-}
-
-// Secrets a trace must not show: their first eight bytes in the forms the
-// trace writes bytes (" 3a 3b", " 3A 3B", "3a3b").
-struct Secrets {
-    std::vector<Bytes> values;
-    void add(const Bytes &value)
-    {
-        values.push_back(Bytes(value.begin(), value.begin() + std::min<std::size_t>(value.size(), 8)));
-    }
-    // The first secret found in the trace text, empty when none is.
-    std::string foundIn(const std::string &trace) const
-    {
-        const auto upper = [](std::string text) {
-            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::toupper(ch); });
-            return text;
-        };
-        const std::string traceUpper = upper(trace);
-        for (const Bytes &value : values) {
-            if (trace.find(traced(value)) != std::string::npos ||
-                traceUpper.find(upper(traced(value))) != std::string::npos ||
-                trace.find(toHex(value)) != std::string::npos)
-                return toHex(value);
-        }
-        return {};
-    }
-};
 
 }  // namespace classictest

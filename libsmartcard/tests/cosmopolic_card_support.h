@@ -2,11 +2,10 @@
 
 // What the CosmopolIC driver tests share: the ATRs of the driver's table,
 // a CosmopolIC card model connected through the card factory, the card's
-// PIN numbers, and the commands the model received. The key and trace
-// helpers of the ClassIC tests serve here too.
+// PIN numbers, and the commands the model received.
 
+#include "card_driver_support.h"
 #include "card_test_reader.h"
-#include "classic_card_support.h"
 
 #include "libsmartcard/sc_card_cosmopolic.h"
 #include "libsmartcard/sc_profile.h"
@@ -22,10 +21,11 @@
 
 namespace cosmotest {
 
-using classictest::crtComponents;
-using classictest::opensslAccepts;
-using classictest::Secrets;
-using classictest::traced;
+using cardtest::crtComponents;
+using cardtest::opensslAccepts;
+using cardtest::Secrets;
+using cardtest::text;
+using cardtest::traced;
 using orvalis::test::Bytes;
 using orvalis::test::CosmopolicCard;
 using orvalis::test::fromHex;
@@ -46,11 +46,6 @@ constexpr std::uint8_t kSoPin = 0x04;
 inline SCCardProfile cardProfile()
 {
     return SCCardProfile(kUserPin, kSoPin, kOneTimePin);
-}
-
-inline const std::uint8_t *text(const char *s)
-{
-    return reinterpret_cast<const std::uint8_t *>(s);
 }
 
 // The CosmopolIC driver the card factory made for a connection.

@@ -2,10 +2,10 @@
 
 // What the IAS-ECC SDO and key tests share: the IAS-ECC card model with its
 // security data objects, installed with a master file and connected
-// through the card factory, the commands it received, the form in which
-// bytes appear in the trace, and the key forms OpenSSL and the driver
-// exchange.
+// through the card factory, the commands it received, and the key forms
+// OpenSSL and the driver exchange.
 
+#include "card_driver_support.h"
 #include "card_test_reader.h"
 
 #include "libsmartcard/sc_card_ias.h"
@@ -21,22 +21,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace iastest {
 
+using cardtest::crtComponents;
+using cardtest::text;
+using cardtest::traced;
 using orvalis::test::Bytes;
 using orvalis::test::fromHex;
 using orvalis::test::IasSdoCard;
 using orvalis::test::RsaKeyParts;
 using orvalis::test::size32;
 using orvalis::test::toHex;
+using orvalis::test::writeFile;
 
 // The IAS-ECC applet with a master file, operational unless `personalising`
 // (GET CHALLENGE then refused: the master file exists, the card is not operational).
@@ -86,23 +87,6 @@ struct IasCardTest {
     std::size_t seen = 0;
 };
 
-inline const std::uint8_t *text(const char *s)
-{
-    return reinterpret_cast<const std::uint8_t *>(s);
-}
-
-// The bytes as a command or response trace line writes them (" 3a 3b").
-inline std::string traced(const Bytes &bytes)
-{
-    std::string out;
-    char item[4];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(item, sizeof item, " %02x", b);
-        out += item;
-    }
-    return out;
-}
-
 // A suspended secure-messaging context that only encrypts data with a
 // triple-DES key (CBC, zero IV, no padding), as a channel that personalises
 // the card would; the model deciphers what arrives with OpenSSL.
@@ -134,30 +118,6 @@ inline Bytes stripped(Bytes value)
 {
     value.erase(value.begin(), std::find_if(value.begin(), value.end(), [](std::uint8_t b) { return b != 0; }));
     return value;
-}
-
-// The private key of OpenSSL's components for ImportPrivateKey.
-inline SCRsaPrivateKey importable(const RsaKeyParts &parts, bool withPublic)
-{
-    const auto bits = [](const Bytes &value) { return size32(value) * 8; };
-    SCRsaPrivateKey key;
-    if (withPublic) {
-        key.modulus = parts.n.data();
-        key.modulusBits = bits(parts.n);
-        key.publicExponent = parts.e.data();
-        key.publicExponentBits = bits(parts.e);
-    }
-    key.p = parts.p.data();
-    key.pBits = bits(parts.p);
-    key.q = parts.q.data();
-    key.qBits = bits(parts.q);
-    key.dP = parts.dp.data();
-    key.dPBits = bits(parts.dp);
-    key.dQ = parts.dq.data();
-    key.dQBits = bits(parts.dq);
-    key.qInv = parts.qinv.data();
-    key.qInvBits = bits(parts.qinv);
-    return key;
 }
 
 // The result of an operation with the output conventions, from a 1024-byte buffer (empty on failure).
@@ -194,12 +154,6 @@ inline Bytes derSignature(const Bytes &signature)
         out.push_back(0x81);
     out.push_back(static_cast<std::uint8_t>(body.size()));
     return smoracle::cat(out, body);
-}
-
-inline void writeFile(const std::filesystem::path &path, const Bytes &bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace iastest

@@ -24,11 +24,6 @@ const Bytes kGpEnc = fromHex("404142434445464748494a4b4c4d4e4f");
 const Bytes kGpMac = fromHex("505152535455565758595a5b5c5d5e5f");
 const Bytes kGpDek = fromHex("606162636465666768696a6b6c6d6e6f");
 
-const std::uint8_t *text(const char *s)
-{
-    return reinterpret_cast<const std::uint8_t *>(s);
-}
-
 SCCard_ClassIC *classic(cardtest::PcscdConnection &c)
 {
     EXPECT_EQ(c.status, SC_OK);

@@ -30,11 +30,6 @@ const char *const kUserPin = "24681357";
 constexpr std::uint32_t kAllTraces =
     SC_TRACE_APDU | SC_TRACE_SM | SC_TRACE_CONNECTION | SC_TRACE_TRANSACTION | SC_TRACE_SECURE_CHANNEL;
 
-const std::uint8_t *text(const char *s)
-{
-    return reinterpret_cast<const std::uint8_t *>(s);
-}
-
 Bytes bytesOf(const char *s)
 {
     return Bytes(text(s), text(s) + std::char_traits<char>::length(s));

@@ -12,11 +12,6 @@ using namespace classictest;
 
 namespace {
 
-const std::uint8_t *text(const char *s)
-{
-    return reinterpret_cast<const std::uint8_t *>(s);
-}
-
 TEST(ClassicPin, CreatedWithItsUnblockingPinAndUsed)
 {
     AuthenticatedCard c;

@@ -48,7 +48,7 @@ TEST_F(IasKeysE2E, PinsAndAnImportedRsaKey)
 
     const RsaPeer peer = RsaPeer::generate(2048);
     SCCardProfile rules;
-    ASSERT_EQ(card->ImportPrivateKey(importable(peer.parts(), true), 0, 0x03, 0, &rules, -1, 0), SC_OK);
+    ASSERT_EQ(card->ImportPrivateKey(crtComponents(peer.parts(), true), 0, 0x03, 0, &rules, -1, 0), SC_OK);
     const Bytes digest = orvalis::test::digest("SHA256", kMessage);
     const Bytes signature = readOut([&](std::uint8_t *out, std::uint32_t *length) {
         return card->ComputeSignature(nullptr, 0, 0x03, 258, SC_HASH_ALGO_SHA256, digest.data(), size32(digest), out,

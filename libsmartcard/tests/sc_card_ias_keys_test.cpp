@@ -156,7 +156,7 @@ TEST(IasRsaKeys, ImportedKeySignsAndDeciphers)
     const RsaPeer peer = RsaPeer::generate(2048);
     const RsaKeyParts parts = peer.parts();
     KeyCard c;
-    ASSERT_EQ(c.card().ImportPrivateKey(importable(parts, true), 0, 0x03, 0, &c.rules, -1, 0), SC_OK);
+    ASSERT_EQ(c.card().ImportPrivateKey(crtComponents(parts, true), 0, 0x03, 0, &c.rules, -1, 0), SC_OK);
     const RsaKeyParts stored = c.model().rsaKey(0x03);
     EXPECT_EQ(stored.p, parts.p);
     EXPECT_EQ(stored.qinv, parts.qinv);
@@ -213,7 +213,7 @@ TEST(IasRsaKeys, ComponentsEncryptedWhilePersonalising)
     ASSERT_EQ(c.card().GetAppletState(), SCCard_IAS::kStatePersonalisation);
     Bytes cryptogram;
     encryptSecretsWith(c.card(), c.model(), fromHex("4a4b4c4d4e4f50515253545556575859"), &cryptogram);
-    ASSERT_EQ(c.card().ImportPrivateKey(importable(parts, false), 0, 0x03, 0, &c.rules, -1, 0), SC_OK);
+    ASSERT_EQ(c.card().ImportPrivateKey(crtComponents(parts, false), 0, 0x03, 0, &c.rules, -1, 0), SC_OK);
     ASSERT_EQ(cryptogram.size(), 64u);
     EXPECT_NE(cryptogram, parts.qinv);
     const RsaKeyParts stored = c.model().rsaKey(0x03);
@@ -245,7 +245,7 @@ TEST(IasRsaKeys, ImportRules)
     for (const Case &test : cases) {
         SCOPED_TRACE(test.what);
         KeyCard c;
-        SCRsaPrivateKey key = importable(parts, true);
+        SCRsaPrivateKey key = crtComponents(parts, true);
         int reference = 0x04, templateOption = 0;
         test.adjust(key, reference, templateOption);
         EXPECT_EQ(c.card().ImportPrivateKey(key, 0, reference, 0, &c.rules, -1, templateOption), test.expected);
@@ -260,7 +260,7 @@ TEST(IasRsaKeys, ImportRules)
             return IasSdoCard::Reply{{}, 0x6A80};
         return std::nullopt;
     });
-    EXPECT_EQ(c.card().ImportPrivateKey(importable(parts, true), 0, 0x04, 0, &c.rules, -1, 0),
+    EXPECT_EQ(c.card().ImportPrivateKey(crtComponents(parts, true), 0, 0x04, 0, &c.rules, -1, 0),
               SC_E_UNSUPPORTED_EXPONENT);
     EXPECT_TRUE(c.model().tags().empty());
 }
@@ -299,7 +299,7 @@ TEST(IasRsaKeys, DecipherWithKeyReference)
     const RsaPeer peer = RsaPeer::generate(1024);
     const RsaKeyParts parts = peer.parts();
     KeyCard c;
-    ASSERT_EQ(c.card().ImportPrivateKey(importable(parts, true), 0, 0x06, 0, &c.rules, -1, 0), SC_OK);
+    ASSERT_EQ(c.card().ImportPrivateKey(crtComponents(parts, true), 0, 0x06, 0, &c.rules, -1, 0), SC_OK);
     Bytes message(parts.n.size(), 0x5A);
     message[0] = 0x01;
     const Bytes cryptogram = orvalis::test::modExp(Bn(message), Bn(parts.e), Bn(parts.n)).bytes(parts.n.size());
@@ -341,7 +341,7 @@ TEST(IasRsaKeys, TraceShowsNoKeyOrPlaintext)
     c.card().SetTraceFlags(SC_TRACE_APDU | SC_TRACE_SM);
     cardtest::TraceCapture trace;
     ASSERT_TRUE(trace.ok());
-    ASSERT_EQ(c.card().ImportPrivateKey(importable(parts, true), 0, 0x03, 0, &c.rules, -1, 0), SC_OK);
+    ASSERT_EQ(c.card().ImportPrivateKey(crtComponents(parts, true), 0, 0x03, 0, &c.rules, -1, 0), SC_OK);
     const Bytes sessionKey = fromHex("a1b2c3d4e5f60718293a4b5c6d7e8f90");
     const Bytes cryptogram = peer.encrypt(sessionKey, RsaPadding{});
     const Bytes plain = readOut([&](std::uint8_t *out, std::uint32_t *length) {

@@ -5,6 +5,7 @@
 #include "libsmartcard/sc_card_setcos441.h"
 #include "libsmartcard/sc_filehdr.h"
 #include "libsmartcard/sc_smalg.h"
+#include "libsmartcard/tests/card_driver_support.h"
 #include "libsmartcard/tests/card_test_reader.h"
 #include "libsmartcard/tests/cardmodel/card_rsa.h"
 #include "libsmartcard/tests/cardmodel/scripted_card.h"
@@ -28,6 +29,8 @@
 
 using cardtest::Connection;
 using cardtest::TraceCapture;
+using cardtest::text;
+using cardtest::traced;
 using orvalis::test::Bytes;
 using orvalis::test::RsaPadding;
 using orvalis::test::RsaPeer;
@@ -38,11 +41,6 @@ using orvalis::test::spacedHex;
 using orvalis::test::toHex;
 
 namespace {
-
-const std::uint8_t *text(const char *s)
-{
-    return reinterpret_cast<const std::uint8_t *>(s);
-}
 
 Bytes with(Bytes atr, std::size_t index, std::uint8_t value)
 {
@@ -61,17 +59,6 @@ std::string repeat(const char *byte, std::size_t n)
     std::string out;
     for (std::size_t i = 0; i < n; ++i)
         out += std::string(" ") + byte;
-    return out;
-}
-
-std::string traced(const Bytes &bytes)
-{
-    std::string out;
-    for (std::uint8_t b : bytes) {
-        char cell[4];
-        std::snprintf(cell, sizeof cell, " %02x", b);
-        out += cell;
-    }
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "libsmartcard/sc_filehdr_setcos441.h"
 #include "libsmartcard/sc_profile.h"
 #include "libsmartcard/sc_smalg.h"
+#include "libsmartcard/tests/card_driver_support.h"
 #include "libsmartcard/tests/card_test_reader.h"
 #include "libsmartcard/tests/cardmodel/card_rsa.h"
 #include "libsmartcard/tests/cardmodel/scripted_card.h"
@@ -33,6 +34,8 @@
 
 using cardtest::Connection;
 using cardtest::TraceCapture;
+using cardtest::text;
+using cardtest::traced;
 using orvalis::test::Bytes;
 using orvalis::test::RsaPadding;
 using orvalis::test::RsaPeer;
@@ -56,11 +59,6 @@ const Bytes kSystemKey = spacedHex("3A 91 C4 07 5E 22 B8 6D F0 13 A7 4C 99 E5 28
 const char *const kSoPinText = "87654321";
 const char *const kUserPinText = "1234";
 
-const std::uint8_t *text(const char *s)
-{
-    return reinterpret_cast<const std::uint8_t *>(s);
-}
-
 Bytes bytesOf(const char *s)
 {
     return Bytes(s, s + std::strlen(s));
@@ -74,17 +72,6 @@ SCCardProfile cardProfile()
 }
 
 // The bytes as the card trace writes them.
-std::string traced(const Bytes &bytes)
-{
-    std::string out;
-    for (std::uint8_t b : bytes) {
-        char cell[4];
-        std::snprintf(cell, sizeof cell, " %02x", b);
-        out += cell;
-    }
-    return out;
-}
-
 // A model card connected through the card factory.
 class SetCos441 : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "libsmartcard/sc_profile.h"
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/sc_trace.h"
+#include "libsmartcard/tests/card_driver_support.h"
 #include "libsmartcard/tests/cardmodel/card_rsa.h"
 #include "libsmartcard/tests/cardmodel/scripted_card.h"
 #include "libsmartcard/tests/cardmodel/setcos43_card.h"
@@ -29,6 +30,8 @@
 #include <string>
 #include <utility>
 
+using cardtest::text;
+using cardtest::traced;
 using orvalis::test::Bytes;
 using orvalis::test::RsaPadding;
 using orvalis::test::RsaPeer;
@@ -39,22 +42,6 @@ using orvalis::test::TempDir;
 namespace {
 
 constexpr std::uint8_t kNoReference = 0xFF;
-
-const std::uint8_t *text(const char *s)
-{
-    return reinterpret_cast<const std::uint8_t *>(s);
-}
-
-std::string traced(const Bytes &bytes)
-{
-    std::string out;
-    for (std::uint8_t b : bytes) {
-        char cell[4];
-        std::snprintf(cell, sizeof cell, " %02x", b);
-        out += cell;
-    }
-    return out;
-}
 
 std::string fileText(const std::filesystem::path &path)
 {

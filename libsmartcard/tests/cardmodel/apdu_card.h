@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libsmartcard/simulator/scsim_card.h"
+#include "libsmartcard/tests/cardmodel/card_apdu.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,16 +18,8 @@ class ApduCard : public ScSimCard {
 public:
     using Bytes = std::vector<std::uint8_t>;
 
-    struct Command {
-        std::uint8_t cla = 0, ins = 0, p1 = 0, p2 = 0;
-        Bytes data;
-        bool hasLe = false;
-        std::size_t le = 0;
-    };
-    struct Reply {
-        Bytes data;
-        std::uint16_t sw = 0x9000;
-    };
+    using Command = CardApdu;
+    using Reply = CardReply;
 
     explicit ApduCard(unsigned long protocol);
 
@@ -45,8 +38,6 @@ protected:
     static Reply status(std::uint16_t sw) { return Reply{{}, sw}; }
 
 private:
-    bool parse(const std::uint8_t *apdu, std::size_t length, Command &command) const;
-
     unsigned long m_protocol;
     Bytes m_pending;
     std::vector<Bytes> m_commands;

@@ -1,5 +1,7 @@
 #include "libsmartcard/tests/cardmodel/card_rsa.h"
 
+#include "libsmartcard/tests/cardmodel/card_bignum.h"
+
 #include "testsupport/cert_oracle.h"
 
 #include <memory>
@@ -15,14 +17,11 @@ namespace orvalis::test {
 
 namespace {
 
-struct BnFree {
-    void operator()(BIGNUM *bn) const { BN_clear_free(bn); }
-};
-using Bn = std::unique_ptr<BIGNUM, BnFree>;
-
-struct BnCtxFree {
-    void operator()(BN_CTX *ctx) const { BN_CTX_free(ctx); }
-};
+using cardbn::Bn;
+using cardbn::BnCtx;
+using cardbn::bytesOf;
+using cardbn::fresh;
+using cardbn::number;
 
 struct PkeyCtxFree {
     void operator()(EVP_PKEY_CTX *ctx) const { EVP_PKEY_CTX_free(ctx); }
@@ -36,28 +35,6 @@ void check(bool ok, const char *what)
 {
     if (!ok)
         throw std::runtime_error(std::string("card RSA: ") + what);
-}
-
-Bn number(const Bytes &bytes)
-{
-    Bn bn(BN_bin2bn(bytes.data(), static_cast<int>(bytes.size()), nullptr));
-    check(bn != nullptr, "BN_bin2bn");
-    return bn;
-}
-
-Bn fresh()
-{
-    Bn bn(BN_new());
-    check(bn != nullptr, "BN_new");
-    return bn;
-}
-
-Bytes bytesOf(const BIGNUM *bn, std::size_t width = 0)
-{
-    const std::size_t n = static_cast<std::size_t>(BN_num_bytes(bn));
-    Bytes out(width > n ? width : n);
-    check(BN_bn2binpad(bn, out.data(), static_cast<int>(out.size())) >= 0, "BN_bn2binpad");
-    return out;
 }
 
 Bytes keyParam(EVP_PKEY *key, const char *name)
@@ -95,7 +72,7 @@ RsaKeyParts cardRsaGenerate(unsigned int bits, const Bytes &exponent)
 
 RsaKeyParts cardRsaFromPrimes(const Bytes &p, const Bytes &q, const Bytes &e)
 {
-    std::unique_ptr<BN_CTX, BnCtxFree> ctx(BN_CTX_new());
+    BnCtx ctx(BN_CTX_new());
     check(ctx != nullptr, "BN_CTX_new");
     Bn bp = number(p), bq = number(q), be = number(e);
     Bn n = fresh(), d = fresh(), dp = fresh(), dq = fresh(), qinv = fresh(), p1 = fresh(), q1 = fresh(),
@@ -116,7 +93,7 @@ Bytes cardRsaModulus(const RsaKeyParts &key)
 {
     if (!key.n.empty() || key.p.empty() || key.q.empty())
         return key.n;
-    std::unique_ptr<BN_CTX, BnCtxFree> ctx(BN_CTX_new());
+    BnCtx ctx(BN_CTX_new());
     Bn n = fresh();
     check(ctx != nullptr && BN_mul(n.get(), number(key.p).get(), number(key.q).get(), ctx.get()) == 1, "BN_mul");
     return bytesOf(n.get());
@@ -127,7 +104,7 @@ Bytes cardRsaPrivate(const RsaKeyParts &key, const Bytes &block)
     const Bytes modulus = cardRsaModulus(key);
     if (modulus.empty() || (!hasCrt(key) && key.d.empty()))
         return {};
-    std::unique_ptr<BN_CTX, BnCtxFree> ctx(BN_CTX_new());
+    BnCtx ctx(BN_CTX_new());
     check(ctx != nullptr, "BN_CTX_new");
     Bn n = number(modulus);
     Bn c = number(block);

@@ -6,6 +6,9 @@
 
 namespace orvalis::test {
 
+using cardapdu::shortLength;
+using cardapdu::withSw;
+
 const ClassicCard::Bytes ClassicCard::kAppletAid{0xA0, 0x00, 0x00, 0x00, 0x77, 0x01, 0x03, 0x00,
                                                  0x06, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02};
 const ClassicCard::Bytes ClassicCard::kLoadFileAid{0xA0, 0x00, 0x00, 0x00, 0x77, 0x01, 0x00, 0x00,
@@ -90,11 +93,6 @@ void setTag(Bytes &content, std::uint8_t tag, const Bytes &value)
 using namespace classic;
 
 namespace {
-
-std::uint8_t shortLength(std::size_t n)
-{
-    return static_cast<std::uint8_t>(n >= 256 ? 0 : n);
-}
 
 std::uint16_t fidOf(const Bytes &data, std::size_t at = 0)
 {
@@ -238,26 +236,7 @@ bool ClassicCard::hasFile(std::uint16_t fid, std::uint16_t dirId) const
 
 bool ClassicCard::parse(const std::uint8_t *apdu, std::size_t length, Apdu &command) const
 {
-    if (length < 4)
-        return false;
-    command = Apdu{apdu[0], apdu[1], apdu[2], apdu[3], {}, false, 0};
-    if (length == 4)
-        return true;
-    const std::size_t p3 = apdu[4];
-    if (length == 5) {
-        command.hasLe = true;
-        command.le = p3 == 0 ? 256 : p3;
-        return true;
-    }
-    if (p3 == 0 || length < 5 + p3)
-        return false;
-    command.data.assign(apdu + 5, apdu + 5 + p3);
-    if (length == 6 + p3 && m_protocol == SCSIM_PROTOCOL_T1) {
-        command.hasLe = true;
-        command.le = apdu[5 + p3] == 0 ? 256 : apdu[5 + p3];
-        return true;
-    }
-    return length == 5 + p3;
+    return cardapdu::parseShort(apdu, length, m_protocol == SCSIM_PROTOCOL_T1, command);
 }
 
 Bytes ClassicCard::Transmit(const std::uint8_t *apdu, std::size_t length)
@@ -265,11 +244,6 @@ Bytes ClassicCard::Transmit(const std::uint8_t *apdu, std::size_t length)
     Apdu command;
     if (!parse(apdu, length, command))
         return {0x67, 0x00};
-    const auto withSw = [](Bytes data, std::uint16_t sw) {
-        data.push_back(static_cast<std::uint8_t>(sw >> 8));
-        data.push_back(static_cast<std::uint8_t>(sw));
-        return data;
-    };
     if (m_protocol == SCSIM_PROTOCOL_T0 && command.cla == 0x00 && command.ins == 0xC0) {
         if (m_pendingT0.size() < 2)
             return {0x69, 0x85};

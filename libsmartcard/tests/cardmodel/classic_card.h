@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libsmartcard/simulator/scsim_card.h"
+#include "libsmartcard/tests/cardmodel/card_apdu.h"
 #include "libsmartcard/tests/cardmodel/card_rsa.h"
 #include "libsmartcard/tests/cardmodel/gp_card.h"
 
@@ -32,16 +33,8 @@ class ClassicCard : public ScSimCard {
 public:
     using Bytes = std::vector<std::uint8_t>;
 
-    struct Apdu {
-        std::uint8_t cla = 0, ins = 0, p1 = 0, p2 = 0;
-        Bytes data;
-        bool hasLe = false;
-        std::size_t le = 0;
-    };
-    struct Reply {
-        Bytes data;
-        std::uint16_t sw = 0x9000;
-    };
+    using Apdu = CardApdu;
+    using Reply = CardReply;
     // One security object: class byte, reference, option and access bytes
     // as created, the value (RSA components without their 00 prefix).
     struct Object {

@@ -6,6 +6,9 @@
 
 namespace orvalis::test {
 
+using cardapdu::shortLength;
+using cardapdu::withSw;
+
 const CosmopolicCard::Bytes CosmopolicCard::kAppletAid{0xA0, 0x00, 0x00, 0x00, 0x77, 0x01, 0x03, 0x03,
                                                        0x00, 0x00, 0x00, 0xF1, 0x00, 0x00, 0x00, 0x02};
 const CosmopolicCard::Bytes CosmopolicCard::kIsdAid{0xA0, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00};
@@ -18,21 +21,9 @@ constexpr std::uint8_t kDirectory = 0x38;
 constexpr std::uint8_t kTransparent = 0x01;
 constexpr std::size_t kDefaultCapacity = 31;
 
-std::uint8_t shortLength(std::size_t n)
-{
-    return static_cast<std::uint8_t>(n >= 256 ? 0 : n);
-}
-
 std::uint16_t fidOf(const Bytes &data, std::size_t at = 0)
 {
     return static_cast<std::uint16_t>(data[at] << 8 | data[at + 1]);
-}
-
-Bytes withSw(Bytes data, std::uint16_t sw)
-{
-    data.push_back(static_cast<std::uint8_t>(sw >> 8));
-    data.push_back(static_cast<std::uint8_t>(sw));
-    return data;
 }
 
 Reply split(const Bytes &answer)
@@ -202,26 +193,7 @@ bool CosmopolicCard::granted(std::uint8_t condition) const
 
 bool CosmopolicCard::parse(const std::uint8_t *apdu, std::size_t length, Apdu &command) const
 {
-    if (length < 4)
-        return false;
-    command = Apdu{apdu[0], apdu[1], apdu[2], apdu[3], {}, false, 0};
-    if (length == 4)
-        return true;
-    const std::size_t p3 = apdu[4];
-    if (length == 5) {
-        command.hasLe = true;
-        command.le = p3 == 0 ? 256 : p3;
-        return true;
-    }
-    if (p3 == 0 || length < 5 + p3)
-        return false;
-    command.data.assign(apdu + 5, apdu + 5 + p3);
-    if (length == 6 + p3 && m_protocol == SCSIM_PROTOCOL_T1) {
-        command.hasLe = true;
-        command.le = apdu[5 + p3] == 0 ? 256 : apdu[5 + p3];
-        return true;
-    }
-    return length == 5 + p3;
+    return cardapdu::parseShort(apdu, length, m_protocol == SCSIM_PROTOCOL_T1, command);
 }
 
 Bytes CosmopolicCard::Transmit(const std::uint8_t *apdu, std::size_t length)

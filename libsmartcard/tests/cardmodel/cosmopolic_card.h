@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libsmartcard/simulator/scsim_card.h"
+#include "libsmartcard/tests/cardmodel/card_apdu.h"
 #include "libsmartcard/tests/cardmodel/card_rsa.h"
 #include "libsmartcard/tests/cardmodel/gp_card.h"
 
@@ -39,16 +40,8 @@ class CosmopolicCard : public ScSimCard {
 public:
     using Bytes = std::vector<std::uint8_t>;
 
-    struct Apdu {
-        std::uint8_t cla = 0, ins = 0, p1 = 0, p2 = 0;
-        Bytes data;
-        bool hasLe = false;
-        std::size_t le = 0;
-    };
-    struct Reply {
-        Bytes data;
-        std::uint16_t sw = 0x9000;
-    };
+    using Apdu = CardApdu;
+    using Reply = CardReply;
     // A command as it reached the applet, after the secure channel's wrapping was removed.
     struct Received {
         Apdu apdu;

@@ -11,6 +11,9 @@
 
 namespace orvalis::test {
 
+using cardapdu::shortLength;
+using cardapdu::withSw;
+
 const IasCard::Bytes IasCard::kAppletAid{0xA0, 0x00, 0x00, 0x00, 0x77, 0x01, 0x08, 0x00,
                                          0x07, 0x00, 0x00, 0xFE, 0x00, 0x00, 0x01, 0x00};
 const IasCard::Bytes IasCard::kLoadFileAid{0xA0, 0x00, 0x00, 0x00, 0x77, 0x01, 0x08, 0x00,
@@ -229,26 +232,7 @@ void IasCard::Reset()
 
 bool IasCard::parse(const std::uint8_t *apdu, std::size_t length, Apdu &command) const
 {
-    if (length < 4)
-        return false;
-    command = Apdu{apdu[0], apdu[1], apdu[2], apdu[3], {}, false, 0};
-    if (length == 4)
-        return true;
-    const std::size_t p3 = apdu[4];
-    if (length == 5) {
-        command.hasLe = true;
-        command.le = p3 == 0 ? 256 : p3;
-        return true;
-    }
-    if (p3 == 0 || length < 5 + p3)
-        return false;
-    command.data.assign(apdu + 5, apdu + 5 + p3);
-    if (length == 6 + p3) {
-        command.hasLe = true;
-        command.le = apdu[5 + p3] == 0 ? 256 : apdu[5 + p3];
-        return true;
-    }
-    return length == 5 + p3;
+    return cardapdu::parseShort(apdu, length, true, command);
 }
 
 IasCard::Reply IasCard::forward(const std::uint8_t *apdu, std::size_t length)
@@ -282,11 +266,6 @@ IasCard::Reply IasCard::forward(const std::uint8_t *apdu, std::size_t length)
 IasCard::Bytes IasCard::Transmit(const std::uint8_t *apdu, std::size_t length)
 {
     Apdu command;
-    const auto withSw = [](Bytes data, std::uint16_t sw) {
-        data.push_back(static_cast<std::uint8_t>(sw >> 8));
-        data.push_back(static_cast<std::uint8_t>(sw));
-        return data;
-    };
     if (!parse(apdu, length, command))
         return {0x67, 0x00};
     if (m_interceptor)

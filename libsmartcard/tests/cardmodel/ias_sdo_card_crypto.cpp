@@ -3,6 +3,7 @@
 // key agreement, all computed with OpenSSL's libcrypto.
 #include "libsmartcard/tests/cardmodel/ias_sdo_card.h"
 
+#include "libsmartcard/tests/cardmodel/card_bignum.h"
 #include "libsmartcard/tests/cardmodel/ias_card_node.h"
 #include "libsmartcard/tests/sm_card_oracle.h"
 
@@ -21,13 +22,12 @@ using ias::status;
 using ias::tlv;
 using smoracle::cat;
 
-struct BnFree {
-    void operator()(BIGNUM *bn) const { BN_clear_free(bn); }
-};
-using Bn = std::unique_ptr<BIGNUM, BnFree>;
-struct CtxFree {
-    void operator()(BN_CTX *ctx) const { BN_CTX_free(ctx); }
-};
+using cardbn::Bn;
+using cardbn::BnCtx;
+using cardbn::bytesOf;
+using cardbn::fresh;
+using cardbn::number;
+
 struct GroupFree {
     void operator()(EC_GROUP *group) const { EC_GROUP_free(group); }
 };
@@ -40,28 +40,6 @@ void check(bool ok, const char *what)
 {
     if (!ok)
         throw std::runtime_error(std::string("IAS-ECC card model: ") + what);
-}
-
-Bn number(const Bytes &bytes)
-{
-    Bn bn(BN_bin2bn(bytes.data(), static_cast<int>(bytes.size()), nullptr));
-    check(bn != nullptr, "BN_bin2bn");
-    return bn;
-}
-
-Bn fresh()
-{
-    Bn bn(BN_new());
-    check(bn != nullptr, "BN_new");
-    return bn;
-}
-
-Bytes bytesOf(const BIGNUM *bn, std::size_t width = 0)
-{
-    const std::size_t n = static_cast<std::size_t>(BN_num_bytes(bn));
-    Bytes out(width > n ? width : n);
-    check(BN_bn2binpad(bn, out.data(), static_cast<int>(out.size())) >= 0, "BN_bn2binpad");
-    return out;
 }
 
 // A random value in [1, limit).
@@ -88,7 +66,7 @@ std::optional<Curve> curveOf(const IasSdoCard &store, std::uint32_t tag)
                n = store.component(tag, 0x7F48, 0x85), h = store.component(tag, 0x7F48, 0x87);
     if (!p || !a || !b || !g || !n || !h || p->empty() || g->empty() || n->empty())
         return std::nullopt;
-    std::unique_ptr<BN_CTX, CtxFree> ctx(BN_CTX_new());
+    BnCtx ctx(BN_CTX_new());
     Curve curve;
     curve.group.reset(EC_GROUP_new_curve_GFp(number(*p).get(), number(*a).get(), number(*b).get(), ctx.get()));
     if (curve.group == nullptr)
@@ -176,7 +154,7 @@ Reply IasSdoCard::generateEc(std::uint8_t ref)
     const std::optional<Curve> curve = curveOf(*this, priv);
     if (!curve)
         return status(0x6A80);
-    std::unique_ptr<BN_CTX, CtxFree> ctx(BN_CTX_new());
+    BnCtx ctx(BN_CTX_new());
     const Bn scalar = randomBelow(curve->order.get());
     Point point(EC_POINT_new(curve->group.get()));
     check(EC_POINT_mul(curve->group.get(), point.get(), scalar.get(), nullptr, nullptr, ctx.get()) == 1,
@@ -262,7 +240,7 @@ Reply IasSdoCard::computeSignature(const Apdu &command)
         return status(0x6A88);
     if (command.data.empty())
         return status(0x6700);
-    std::unique_ptr<BN_CTX, CtxFree> ctx(BN_CTX_new());
+    BnCtx ctx(BN_CTX_new());
     const BIGNUM *n = curve->order.get();
     // e: the leftmost bits of the hash, as many as the order has.
     Bn e = number(command.data);

@@ -8,22 +8,12 @@ namespace orvalis::test {
 namespace {
 
 using Bytes = IsoCard::Bytes;
+using cardapdu::shortLength;
+using cardapdu::withSw;
 
 Bytes sw(std::uint16_t word)
 {
     return {static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
-}
-
-Bytes withSw(Bytes data, std::uint16_t word)
-{
-    data.push_back(static_cast<std::uint8_t>(word >> 8));
-    data.push_back(static_cast<std::uint8_t>(word));
-    return data;
-}
-
-std::uint8_t shortLength(std::size_t n)
-{
-    return static_cast<std::uint8_t>(n >= 256 ? 0 : n);
 }
 
 }  // namespace
@@ -79,58 +69,6 @@ void IsoCard::Reset()
     m_verified.clear();
     m_environmentSet = false;
     m_pending.clear();
-}
-
-bool IsoCard::parse(const std::uint8_t *apdu, std::size_t length, Command &command) const
-{
-    if (length < 4)
-        return false;
-    command = Command{apdu[0], apdu[1], apdu[2], apdu[3], {}, false, 0};
-    if (length == 4)
-        return true;
-    if (m_protocol == SCSIM_PROTOCOL_T0) {
-        // A TPDU: P3 is Lc when data follows, else Le.
-        const std::size_t p3 = apdu[4];
-        if (length == 5) {
-            command.hasLe = true;
-            command.le = p3 == 0 ? 256 : p3;
-            return true;
-        }
-        if (length != 5 + p3)
-            return false;
-        command.data.assign(apdu + 5, apdu + length);
-        return true;
-    }
-    std::size_t pos = 4;
-    const bool extended = apdu[4] == 0 && length > 5;
-    if (length == 5 || (extended && length == 7)) {
-        command.hasLe = true;
-        command.le = extended ? (apdu[5] << 8 | apdu[6]) : apdu[4];
-        if (command.le == 0)
-            command.le = extended ? 65536 : 256;
-        return true;
-    }
-    std::size_t lc = apdu[pos++];
-    if (extended) {
-        if (length < 7)
-            return false;
-        lc = static_cast<std::size_t>(apdu[pos] << 8 | apdu[pos + 1]);
-        pos += 2;
-    }
-    if (lc == 0 || pos + lc > length)
-        return false;
-    command.data.assign(apdu + pos, apdu + pos + lc);
-    pos += lc;
-    const std::size_t rest = length - pos;
-    if (rest == (extended ? 2u : 1u)) {
-        command.hasLe = true;
-        command.le = extended ? (apdu[pos] << 8 | apdu[pos + 1]) : apdu[pos];
-        if (command.le == 0)
-            command.le = extended ? 65536 : 256;
-    } else if (rest != 0) {
-        return false;
-    }
-    return true;
 }
 
 // The answer to a command that produced `data`: under T=0 a command with
@@ -222,7 +160,7 @@ Bytes IsoCard::getResponse(const Command &command)
 Bytes IsoCard::Transmit(const std::uint8_t *apdu, std::size_t length)
 {
     Command command;
-    if (!parse(apdu, length, command))
+    if (!cardapdu::parseCommand(apdu, length, m_protocol == SCSIM_PROTOCOL_T0, command))
         return sw(0x6700);
     if (command.cla != 0x00)
         return sw(0x6E00);

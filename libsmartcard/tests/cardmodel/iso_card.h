@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libsmartcard/simulator/scsim_card.h"
+#include "libsmartcard/tests/cardmodel/card_apdu.h"
 
 #include <cstdint>
 #include <map>
@@ -43,14 +44,8 @@ private:
         int maxTries = 3;
         int tries = 3;
     };
-    struct Command {
-        std::uint8_t cla, ins, p1, p2;
-        Bytes data;
-        bool hasLe = false;
-        std::size_t le = 0;
-    };
+    using Command = CardApdu;
 
-    bool parse(const std::uint8_t *apdu, std::size_t length, Command &command) const;
     Bytes answer(const Bytes &data, std::size_t le, bool caseFour);
     Bytes readOut(const Bytes &source, std::size_t offset, const Command &command);
     Bytes select(const Command &command);

@@ -1,5 +1,7 @@
 #include "libsmartcard/tests/cardmodel/qvx_card.h"
 
+#include "libsmartcard/tests/cardmodel/card_apdu.h"
+
 #include <algorithm>
 
 namespace orvalis::test {
@@ -7,6 +9,7 @@ namespace orvalis::test {
 namespace {
 
 using Bytes = QvxCard::Bytes;
+using cardapdu::withSw;
 
 constexpr std::size_t kRecordLength = 17;
 constexpr std::size_t kIdentityLength = 152;
@@ -16,13 +19,6 @@ constexpr std::size_t kMemory = 4096;
 Bytes sw(std::uint16_t word)
 {
     return {static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
-}
-
-Bytes withSw(Bytes data, std::uint16_t word)
-{
-    data.push_back(static_cast<std::uint8_t>(word >> 8));
-    data.push_back(static_cast<std::uint8_t>(word));
-    return data;
 }
 
 // 61xx for what is left: 6100 when 256 bytes or more are.
