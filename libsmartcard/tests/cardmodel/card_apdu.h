@@ -33,6 +33,12 @@ inline std::vector<std::uint8_t> withSw(std::vector<std::uint8_t> data, std::uin
     return data;
 }
 
+// An answer without data.
+inline CardReply status(std::uint16_t sw)
+{
+    return CardReply{{}, sw};
+}
+
 // A length as one byte: 00 for 256 and more.
 inline std::uint8_t shortLength(std::size_t n)
 {

@@ -18,11 +18,6 @@ const ClassicCard::Bytes ClassicCard::kIsdAid{0xA0, 0x00, 0x00, 0x00, 0x03, 0x00
 
 namespace classic {
 
-Reply status(std::uint16_t sw)
-{
-    return Reply{{}, sw};
-}
-
 bool findTag(const Bytes &content, std::uint8_t tag, Bytes &value)
 {
     for (std::size_t pos = 0; pos + 2 <= content.size();) {
