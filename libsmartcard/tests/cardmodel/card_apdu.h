@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvalis::test {
@@ -29,6 +31,12 @@ inline std::vector<std::uint8_t> withSw(std::vector<std::uint8_t> data, std::uin
     data.push_back(static_cast<std::uint8_t>(sw >> 8));
     data.push_back(static_cast<std::uint8_t>(sw));
     return data;
+}
+
+// An answer without data.
+inline CardReply status(std::uint16_t sw)
+{
+    return CardReply{{}, sw};
 }
 
 // A length as one byte: 00 for 256 and more.
@@ -115,6 +123,49 @@ inline bool parseCommand(const std::uint8_t *apdu, std::size_t length, bool t0, 
     }
     return true;
 }
+
+// The answer a T=0 card keeps for GET RESPONSE.
+class T0Pending {
+public:
+    // Under T=0, the answer to GET RESPONSE (00 C0): what waits, 6Cxx when
+    // Le is short of it, 6985 when nothing does. None for another command,
+    // which drops what waits.
+    std::optional<std::vector<std::uint8_t>> collect(bool t0, const CardApdu &command)
+    {
+        if (!t0 || command.cla != 0x00 || command.ins != 0xC0) {
+            m_reply.reset();
+            return std::nullopt;
+        }
+        if (!m_reply)
+            return std::vector<std::uint8_t>{0x69, 0x85};
+        const CardReply reply = std::move(*m_reply);
+        m_reply.reset();
+        if (command.le < reply.data.size())
+            return std::vector<std::uint8_t>{0x6C, shortLength(reply.data.size())};
+        return withSw(reply.data, reply.sw);
+    }
+
+    // The reply as the card sends it. Under T=0 data after a command with
+    // data, or without Le, waits for GET RESPONSE (61xx); a case-2 command
+    // with the wrong Le is told the length (6Cxx).
+    std::vector<std::uint8_t> send(bool t0, const CardApdu &command, const CardReply &reply)
+    {
+        if (t0 && !reply.data.empty()) {
+            if (!command.data.empty() || !command.hasLe) {
+                m_reply = reply;
+                return {0x61, shortLength(reply.data.size())};
+            }
+            if (command.le != reply.data.size() && reply.sw == 0x9000)
+                return {0x6C, shortLength(reply.data.size())};
+        }
+        return withSw(reply.data, reply.sw);
+    }
+
+    void clear() { m_reply.reset(); }
+
+private:
+    std::optional<CardReply> m_reply;
+};
 
 }  // namespace cardapdu
 

@@ -7,7 +7,6 @@
 namespace orvalis::test {
 
 using cardapdu::shortLength;
-using cardapdu::withSw;
 
 const ClassicCard::Bytes ClassicCard::kAppletAid{0xA0, 0x00, 0x00, 0x00, 0x77, 0x01, 0x03, 0x00,
                                                  0x06, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02};
@@ -18,11 +17,6 @@ const ClassicCard::Bytes ClassicCard::kModuleAid{0xA0, 0x00, 0x00, 0x00, 0x77, 0
 const ClassicCard::Bytes ClassicCard::kIsdAid{0xA0, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00};
 
 namespace classic {
-
-Reply status(std::uint16_t sw)
-{
-    return Reply{{}, sw};
-}
 
 bool findTag(const Bytes &content, std::uint8_t tag, Bytes &value)
 {
@@ -244,18 +238,8 @@ Bytes ClassicCard::Transmit(const std::uint8_t *apdu, std::size_t length)
     Apdu command;
     if (!parse(apdu, length, command))
         return {0x67, 0x00};
-    if (m_protocol == SCSIM_PROTOCOL_T0 && command.cla == 0x00 && command.ins == 0xC0) {
-        if (m_pendingT0.size() < 2)
-            return {0x69, 0x85};
-        const std::uint16_t sw =
-            static_cast<std::uint16_t>(m_pendingT0[m_pendingT0.size() - 2] << 8 | m_pendingT0.back());
-        Bytes data(m_pendingT0.begin(), m_pendingT0.end() - 2);
-        m_pendingT0.clear();
-        if (command.le < data.size())
-            return {0x6C, shortLength(data.size())};
-        return withSw(data, sw);
-    }
-    m_pendingT0.clear();
+    if (const auto collected = m_pendingT0.collect(m_protocol == SCSIM_PROTOCOL_T0, command))
+        return *collected;
 
     Reply reply;
     const bool nextPiece = !m_pendingPieces.empty() && command.data.empty() && command.cla == m_piecesOf.cla &&
@@ -299,17 +283,7 @@ Bytes ClassicCard::Transmit(const std::uint8_t *apdu, std::size_t length)
             m_piecesOf = command;
         }
     }
-    if (m_protocol == SCSIM_PROTOCOL_T0 && !reply.data.empty()) {
-        // Data after a command with data waits for GET RESPONSE; a case-2
-        // command with the wrong Le is told the length.
-        if (!command.data.empty() || !command.hasLe) {
-            m_pendingT0 = withSw(reply.data, reply.sw);
-            return {0x61, shortLength(reply.data.size())};
-        }
-        if (command.le != reply.data.size() && reply.sw == 0x9000)
-            return {0x6C, shortLength(reply.data.size())};
-    }
-    return withSw(reply.data, reply.sw);
+    return m_pendingT0.send(m_protocol == SCSIM_PROTOCOL_T0, command, reply);
 }
 
 Reply ClassicCard::dispatch(const Apdu &command)

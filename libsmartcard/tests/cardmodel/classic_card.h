@@ -173,7 +173,7 @@ private:
     int m_signatureKey = -1;
     std::uint8_t m_chainIns = 0;
     Bytes m_chainData;
-    Bytes m_pendingT0;      // data a T=0 GET RESPONSE collects
+    cardapdu::T0Pending m_pendingT0;
     Bytes m_pendingPieces;  // the rest of a long answer (6310)
     Apdu m_piecesOf;        // the command whose answer is being given in pieces
 };

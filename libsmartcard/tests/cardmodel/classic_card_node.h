@@ -29,8 +29,8 @@ namespace classic {
 
 using Bytes = ClassicCard::Bytes;
 using Reply = ClassicCard::Reply;
+using cardapdu::status;
 
-Reply status(std::uint16_t sw);
 // A value of a one-byte tag at the top level of `content`; false when absent.
 bool findTag(const Bytes &content, std::uint8_t tag, Bytes &value);
 // Replaces or appends a one-byte tag.

@@ -201,16 +201,8 @@ Bytes CosmopolicCard::Transmit(const std::uint8_t *apdu, std::size_t length)
     Apdu command;
     if (!parse(apdu, length, command))
         return {0x67, 0x00};
-    if (m_protocol == SCSIM_PROTOCOL_T0 && command.cla == 0x00 && command.ins == 0xC0) {
-        if (m_pendingT0.size() < 2)
-            return {0x69, 0x85};
-        Reply pending = split(m_pendingT0);
-        m_pendingT0.clear();
-        if (command.le < pending.data.size())
-            return {0x6C, shortLength(pending.data.size())};
-        return withSw(pending.data, pending.sw);
-    }
-    m_pendingT0.clear();
+    if (const auto collected = m_pendingT0.collect(m_protocol == SCSIM_PROTOCOL_T0, command))
+        return *collected;
 
     Reply reply;
     const std::optional<Reply> intercepted = m_interceptor ? m_interceptor(command) : std::nullopt;
@@ -237,17 +229,7 @@ Bytes CosmopolicCard::Transmit(const std::uint8_t *apdu, std::size_t length)
         reply = applet(command, false);
     }
 
-    if (m_protocol == SCSIM_PROTOCOL_T0 && !reply.data.empty()) {
-        // Data after a command with data waits for GET RESPONSE; a case-2
-        // command with the wrong Le is told the length.
-        if (!command.data.empty() || !command.hasLe) {
-            m_pendingT0 = withSw(reply.data, reply.sw);
-            return {0x61, shortLength(reply.data.size())};
-        }
-        if (command.le != reply.data.size() && reply.sw == 0x9000)
-            return {0x6C, shortLength(reply.data.size())};
-    }
-    return withSw(reply.data, reply.sw);
+    return m_pendingT0.send(m_protocol == SCSIM_PROTOCOL_T0, command, reply);
 }
 
 CosmopolicCard::Reply CosmopolicCard::forward(const std::uint8_t *apdu, std::size_t length)

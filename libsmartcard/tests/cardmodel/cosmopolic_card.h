@@ -152,7 +152,7 @@ private:
     std::uint8_t m_decipherAlgorithm = 0;
     Bytes m_putKeyChain;
     Bytes m_operationChain;
-    Bytes m_pendingT0; // data a T=0 GET RESPONSE collects
+    cardapdu::T0Pending m_pendingT0;
 };
 
 }  // namespace orvalis::test

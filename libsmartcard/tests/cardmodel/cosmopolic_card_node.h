@@ -37,10 +37,7 @@ using classic::cat;
 using classic::findTag;
 using classic::tlv;
 
-inline Reply status(std::uint16_t sw)
-{
-    return Reply{{}, sw};
-}
+using cardapdu::status;
 
 // Key-file descriptors.
 constexpr std::uint8_t kRsaPublic = 0x12;

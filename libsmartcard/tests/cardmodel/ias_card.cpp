@@ -28,11 +28,6 @@ const IasCard::Bytes IasCard::kAtr = fromHex("3bdb960080b1fe451f830031e85427e604
 
 namespace ias {
 
-Reply status(std::uint16_t sw)
-{
-    return Reply{{}, sw};
-}
-
 Bytes tlv(std::uint32_t tag, const Bytes &value)
 {
     Bytes out;

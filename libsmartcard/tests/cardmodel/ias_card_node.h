@@ -28,8 +28,8 @@ namespace ias {
 
 using Bytes = IasCard::Bytes;
 using Reply = IasCard::Reply;
+using cardapdu::status;
 
-Reply status(std::uint16_t sw);
 // A BER-TLV object (tags of up to three bytes, lengths of up to 65535).
 Bytes tlv(std::uint32_t tag, const Bytes &value);
 // One object of `bytes` at `pos`: its tag and value; false when malformed.
