@@ -325,13 +325,6 @@ ScStatus SCCard_ClassIC::restoreApplet(ScStatus lost, bool byPath)
     return rv;
 }
 
-ScStatus SCCard_ClassIC::stateLost()
-{
-    if (GetTraceFlags() & SC_TRACE_APDU)
-        TraceError(SC_E_CARD_NEEDED_REINIT, "COMMAND WARNING: current card state is not known: ");
-    return SC_E_CARD_NEEDED_REINIT;
-}
-
 ScStatus SCCard_ClassIC::SelectFileById(std::uint16_t fileId, SCFileHeader **header)
 {
     if (fileId == kCurrentFile) {

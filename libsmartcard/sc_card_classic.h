@@ -150,7 +150,6 @@ public:
 private:
     // After 6A86 to a selection: the applet selected again (SC_OK), or what the selection returns.
     ScStatus restoreApplet(ScStatus lost, bool byPath);
-    ScStatus stateLost();
     // CREATE FILE of an encoded header (`length` below 0: the encoding's error); 6A84 and 6A89 mapped.
     ScStatus createFromHeader(const std::uint8_t *fcp, int length);
     // The values a PIN object is created with.

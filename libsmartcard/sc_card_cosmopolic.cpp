@@ -280,13 +280,6 @@ ScStatus SCCard_CosmopolIC::restoreApplet(ScStatus lost)
     return rv;
 }
 
-ScStatus SCCard_CosmopolIC::stateLost()
-{
-    if (GetTraceFlags() & SC_TRACE_APDU)
-        TraceError(SC_E_CARD_NEEDED_REINIT, "COMMAND WARNING: current card state is not known: ");
-    return SC_E_CARD_NEEDED_REINIT;
-}
-
 ScStatus SCCard_CosmopolIC::SelectFileById(std::uint16_t fileId, SCFileHeader **header)
 {
     if (fileId == kCurrentFile) {

@@ -109,7 +109,6 @@ public:
 private:
     // After 6A86 to a selection: the applet selected again (SC_OK) or the failure.
     ScStatus restoreApplet(ScStatus lost);
-    ScStatus stateLost();
     // CREATE FILE of an encoded header (`length` below 0: the encoding's error).
     ScStatus createFile(const std::uint8_t *fcp, int length);
     // A value into the caller's buffer: the length only without a buffer,

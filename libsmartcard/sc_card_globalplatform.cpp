@@ -411,3 +411,10 @@ ScStatus DetectGlobalPlatformCard(SCReader &reader, SCCard **pNewCard)
     *pNewCard = card.release();
     return SC_OK;
 }
+
+ScStatus SCCard_GlobalPlatform::stateLost()
+{
+    if (GetTraceFlags() & SC_TRACE_APDU)
+        TraceError(SC_E_CARD_NEEDED_REINIT, "COMMAND WARNING: current card state is not known: ");
+    return SC_E_CARD_NEEDED_REINIT;
+}

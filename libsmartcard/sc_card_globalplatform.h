@@ -76,6 +76,9 @@ public:
     std::uint16_t SelectedAidLength() const { return m_selectedAidLen; }
 
 protected:
+    // SC_E_CARD_NEEDED_REINIT, traced: an applet driver no longer knows what
+    // is selected.
+    ScStatus stateLost();
     // The applet drivers' CPLC: from the card manager's FCI (A5 or the top
     // level, 9F6E else 9F7F), else by GET DATA 9F7F with the card manager
     // selected; the default application is selected again afterwards.

@@ -209,7 +209,6 @@ private:
     ScStatus determineAppletState();
     // After 6A86 to a selection: the applet selected again (SC_OK) or why not.
     ScStatus reselectApplet(ScStatus lost);
-    ScStatus stateLost();
     // CREATE FILE of an encoded FCP (`length` below 0: the encoding's error).
     ScStatus createFromFcp(const std::uint8_t *fcp, int length);
     ScStatus readFreeMemory();

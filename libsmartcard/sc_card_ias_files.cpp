@@ -58,13 +58,6 @@ ScStatus SCCard_IAS::reselectApplet(ScStatus lost)
     return rv;
 }
 
-ScStatus SCCard_IAS::stateLost()
-{
-    if (GetTraceFlags() & SC_TRACE_APDU)
-        TraceError(SC_E_CARD_NEEDED_REINIT, "COMMAND WARNING: current card state is not known: ");
-    return SC_E_CARD_NEEDED_REINIT;
-}
-
 ScStatus SCCard_IAS::SelectFile(std::uint8_t p1, const std::uint16_t *ids, int count, SCFileHeader **header)
 {
     if (count < 0 || count > kMaxPathIds || (count > 0 && ids == nullptr))
