@@ -1,6 +1,7 @@
 // SCCard_ClassIC: detection, the variant table, card information, keeping
 // the applet selected and the card data of the card manager.
 #include "libsmartcard/sc_card_classic.h"
+#include "libsmartcard/sc_cardfactory.h"
 
 #include "libsmartcard/sc_atr.h"
 #include "libsmartcard/sc_filehdr_classic.h"
@@ -139,9 +140,7 @@ ScStatus DetectClassIcCard(SCReader &reader, SCCard **pNewCard)
     VIDID_ASSERT_TEXT(pNewCard != nullptr, "reader && pNewCard");
     std::uint8_t atr[kMaxAtr];
     std::uint32_t atrLength = sizeof atr;
-    const ScStatus rv = reader.GetAtr(atr, &atrLength);
-    if (rv == SC_E_INSUFFICIENT_BUFFER)
-        return SC_E_CARD_UNSUPPORTED;
+    const ScStatus rv = scDetectionAtr(reader, atr, &atrLength);
     if (rv != SC_OK)
         return rv;
 

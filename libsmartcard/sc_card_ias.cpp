@@ -1,6 +1,7 @@
 // SCCard_IAS: detection, the variant table, card identity and information,
 // the applet's selection and the card manager's CPLC.
 #include "libsmartcard/sc_card_ias.h"
+#include "libsmartcard/sc_cardfactory.h"
 
 #include "libsmartcard/sc_atr.h"
 #include "libsmartcard/sc_filehdr_ias.h"
@@ -101,9 +102,7 @@ ScStatus SCCard_IAS::DetectIasCard(SCReader &reader, SCCard **pNewCard)
     *pNewCard = nullptr;
     std::uint8_t atr[kMaxAtr];
     std::uint32_t atrLength = sizeof atr;
-    const ScStatus rv = reader.GetAtr(atr, &atrLength);
-    if (rv == SC_E_INSUFFICIENT_BUFFER)
-        return SC_E_CARD_UNSUPPORTED;
+    const ScStatus rv = scDetectionAtr(reader, atr, &atrLength);
     if (rv != SC_OK)
         return rv;
 

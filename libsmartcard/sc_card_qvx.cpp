@@ -1,6 +1,7 @@
 // SCCard_QVX: recognition, card information and life cycle, the card's
 // clock, card record and identity, card data and serial number.
 #include "libsmartcard/sc_card_qvx.h"
+#include "libsmartcard/sc_cardfactory.h"
 
 #include "libsmartcard/sc_reader.h"
 
@@ -90,9 +91,7 @@ ScStatus DetectQvxCard(SCReader &reader, SCCard **pNewCard)
     VIDID_ASSERT_TEXT(pNewCard != nullptr, "reader && pNewCard");
     std::uint8_t atr[kMaxAtr];
     std::uint32_t atrLength = sizeof atr;
-    const ScStatus atrResult = reader.GetAtr(atr, &atrLength);
-    if (atrResult == SC_E_INSUFFICIENT_BUFFER)
-        return SC_E_CARD_UNSUPPORTED;
+    const ScStatus atrResult = scDetectionAtr(reader, atr, &atrLength);
     if (atrResult != SC_OK)
         return atrResult;
     const int row = matchAtr(atr, atrLength);

@@ -37,6 +37,12 @@ bool declines(ScStatus rv)
 
 }  // namespace
 
+ScStatus scDetectionAtr(SCReader &reader, std::uint8_t *atr, std::uint32_t *length)
+{
+    const ScStatus rv = reader.GetAtr(atr, length);
+    return rv == SC_E_INSUFFICIENT_BUFFER ? SC_E_CARD_UNSUPPORTED : rv;
+}
+
 ScStatus createCardWithDrivers(SCReader *reader, SCCard **pNewCard, bool allowGeneric,
                                const SCCardDriver *drivers, std::size_t count)
 {
