@@ -1,0 +1,196 @@
+#include "src/src/miscutils.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+
+#include "libutils/src/hexcodec.h"
+#include "libutils/src/sysmessage.h"
+#include "src/api/reportstream.h"
+#include "src/src/endb_exception.h"
+
+namespace {
+
+void reportText(ReportStream *report, const std::string &text) {
+    if (report) *report << text.c_str();
+}
+
+}  // namespace
+
+bool analyseURI(const std::string &uri, std::string &scheme, std::string &host, bool &hasPort, std::int32_t &port,
+                std::string &path, bool &hasUser, std::string &user, std::string &password, ReportStream *report) {
+    const std::size_t sep = uri.find("://");
+    if (sep == std::string::npos) {
+        reportText(report, "analyseURI: niepoprawny format URI");
+        return false;
+    }
+    scheme = uri.substr(0, sep);
+    std::string rest = uri.substr(sep + 3);
+    const std::size_t slash = rest.find('/');
+    std::string authority = rest.substr(0, slash);
+    path = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+
+    const std::size_t at = authority.find('@');
+    if (at != std::string::npos) {
+        hasUser = true;
+        const std::string info = authority.substr(0, at);
+        const std::size_t colon = info.find(':');
+        user = info.substr(0, colon);
+        password = colon == std::string::npos ? std::string() : info.substr(colon + 1);
+        authority = authority.substr(at + 1);
+    } else {
+        hasUser = false;
+        user.clear();
+        password.clear();
+    }
+
+    const std::size_t colon = authority.find(':');
+    if (colon == std::string::npos) {
+        hasPort = false;
+        port = 0;
+        host = authority;
+        return true;
+    }
+    const std::string portText = authority.substr(colon + 1);
+    std::istringstream in(portText);
+    std::int32_t number = 0;
+    // A port outside 1 to 65535 is refused as an unreadable one.
+    if (!(in >> number) || number < 1 || number > 65535) {
+        reportText(report, "analyseURI: niepoprawny format URI - nieparsowalny port serwera: " + portText);
+        return false;
+    }
+    hasPort = true;
+    port = number;
+    host = authority.substr(0, colon);
+    return true;
+}
+
+std::string joinPath(const std::string &directory, const std::string &name) {
+    if (directory.empty()) return name;
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+bool copyFile(const std::string &source, const std::string &destination) {
+    std::error_code ec;
+    const bool ok = std::filesystem::copy_file(source, destination,
+                                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) errno = ec.value();
+    return ok && !ec;
+}
+
+bool moveFile(const std::string &source, const std::string &destination) {
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EXDEV) return false;
+    // Another file system: copy, then remove the source.
+    std::error_code ec;
+    if (!std::filesystem::copy_file(source, destination, std::filesystem::copy_options::none, ec) || ec) {
+        if (ec) errno = ec.value();
+        return false;
+    }
+    return ::unlink(source.c_str()) == 0;
+}
+
+bool deleteFile(const std::string &path) { return ::unlink(path.c_str()) == 0; }
+
+void listFiles(const std::string &directory, std::list<std::string> &names, const char *ending) {
+    DIR *dir = ::opendir(directory.c_str());
+    if (!dir) {
+        if (errno == EACCES) throw std::runtime_error("Access denied");
+        return;
+    }
+    const std::string end = ending ? ending : "";
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+            names.push_back(name);
+    }
+    ::closedir(dir);
+}
+
+std::string toBackslashes(const std::string &text) {
+    std::string out = text;
+    for (char &c : out)
+        if (c == '/') c = '\\';
+    return out;
+}
+
+std::int32_t osCodeOf(const OsVersionBlock &v, int processorArchitecture, bool serverR2) {
+    const bool workstation = v.productType == kWorkstation;
+    if (v.platform == kPlatform9x) {
+        if (v.major != 4) return 0;
+        switch (v.minor) {
+        case 0: return 2;
+        case 10: return 3;
+        case 90: return 4;
+        default: return 0;
+        }
+    }
+    if (v.platform != kPlatformNT) return 0;
+    if (v.major <= 4) return 1;
+    if (v.major == 5) {
+        switch (v.minor) {
+        case 0: return 5;
+        case 1: return 6;
+        case 2:
+            if (serverR2) return 8;
+            if (workstation && processorArchitecture == kArchitectureAmd64) return 9;
+            return 7;
+        default: return 0;
+        }
+    }
+    if (v.major == 6) {
+        switch (v.minor) {
+        case 0: return workstation ? 10 : 12;
+        case 1: return workstation ? 11 : 13;
+        case 2: return workstation ? 14 : 16;
+        case 3: return workstation ? 15 : 17;
+        default: return 0;
+        }
+    }
+    if (v.major == 10 && v.minor == 0) return workstation ? 18 : 19;
+    return 0;
+}
+
+const OsVersionInfo &getOsVersionInfo() {
+    static const OsVersionInfo info = [] {
+        OsVersionInfo record;
+        record.version.size = sizeof(OsVersionBlock);
+        record.version.platform = kPlatformNT;
+        record.version.major = 10;
+        record.version.minor = 0;
+        record.version.productType = kWorkstation;
+        record.osCode = osCodeOf(record.version, kArchitectureAmd64, false);
+        return record;
+    }();
+    return info;
+}
+
+std::string systemMessageText(std::int32_t code) {
+    char buffer[512];
+    const char *text = formatSystemMessage(code, buffer, sizeof buffer);
+    return text ? std::string(text) : std::string();
+}
+
+void bytesToHex(const void *bytes, std::int32_t count, std::string &out) {
+    if (count <= 0) return;
+    binaryToHexString(bytes, count, nullptr, out);
+}
+
+std::string CodeTextMap::lookup(std::int32_t code) const {
+    const auto found = map_.find(code);
+    return found == map_.end() ? std::string() : found->second;
+}
+
+void throwMissingConfigParameter(const std::string &name) {
+    throw EnDb_Exception("Brak parametru konfiguracyjnego: " + name);
+}
+
+void removeIndexEntries(std::int32_t record, std::multimap<std::string, std::int32_t> &index) {
+    std::erase_if(index, [record](const auto &entry) { return entry.second == record; });
+}
