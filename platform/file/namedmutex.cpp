@@ -29,6 +29,44 @@ int openLockFile(const std::string &path) {
     return fd;
 }
 
+int openRetrying(const std::string &path, int flags, mode_t mode = 0) {
+    int fd;
+    do fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// A lock file of the machine-wide folder: another user's file is opened as
+// it is (read access is enough for flock); a new one is made open to all.
+int openSharedLockFile(const std::string &path) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = openRetrying(path, O_RDWR);
+        if (fd < 0 && errno == EACCES) fd = openRetrying(path, O_RDONLY);
+        if (fd >= 0 || errno != ENOENT) return fd;
+        fd = openRetrying(path, O_RDWR | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0) {
+            ::fchmod(fd, 0666);  // not narrowed by the umask
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+// Sticky, open to all, not a symbolic link.
+bool isSharedFolder(const std::string &path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && (st.st_mode & 01777) == 01777;
+}
+
+std::string makeSharedFolder(const std::string &parent) {
+    if (!isSharedFolder(parent)) return {};
+    const std::string folder = parent + "/orvalis-locks";
+    if (::mkdir(folder.c_str(), 01777) == 0) ::chmod(folder.c_str(), 01777);
+    return isSharedFolder(folder) ? folder : std::string();
+}
+
 // The longest name a lock file keeps unchanged: the file-name limit of the
 // Linux file systems, the same for every process.
 constexpr std::size_t kMaxKeptName = 255;
@@ -89,10 +127,22 @@ std::string namedMutexFolder() {
     return isPrivateFolder(folder) ? folder : std::string();
 }
 
+std::string machineMutexFolder() {
+    std::string folder = makeSharedFolder("/run/lock");
+    return folder.empty() ? makeSharedFolder("/tmp") : folder;
+}
+
+namespace {
+
+bool validName(const std::string &name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
 std::unique_ptr<NamedMutex> NamedMutex::create(const std::string &name) {
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-        name.find('\0') != std::string::npos)
-        return nullptr;
+    if (!validName(name)) return nullptr;
     const std::string folder = namedMutexFolder();
     if (folder.empty()) return nullptr;
     std::string path = folder + "/" + lockFileName(name);
@@ -102,14 +152,30 @@ std::unique_ptr<NamedMutex> NamedMutex::create(const std::string &name) {
     return std::unique_ptr<NamedMutex>(new NamedMutex(std::move(path)));
 }
 
+std::unique_ptr<NamedMutex> NamedMutex::createMachineWide(const std::string &name) {
+    if (!validName(name)) return nullptr;
+    const std::string folder = machineMutexFolder();
+    if (folder.empty()) return nullptr;
+    std::unique_ptr<NamedMutex> mutex(new NamedMutex(folder + "/" + lockFileName(name)));
+    mutex->machineWide_ = true;
+    const int fd = openSharedLockFile(mutex->path_);
+    if (fd < 0) return nullptr;
+    ::close(fd);
+    return mutex;
+}
+
 NamedMutex::~NamedMutex() { release(); }
 
-bool NamedMutex::acquire() {
+bool NamedMutex::acquire() { return lock(LOCK_EX); }
+
+bool NamedMutex::acquireShared() { return lock(LOCK_SH); }
+
+bool NamedMutex::lock(int operation) {
     if (held_ >= 0) return false;
-    const int fd = openLockFile(path_);
+    const int fd = machineWide_ ? openSharedLockFile(path_) : openLockFile(path_);
     if (fd < 0) return false;
     int r;
-    do r = ::flock(fd, LOCK_EX);
+    do r = ::flock(fd, operation);
     while (r != 0 && errno == EINTR);
     if (r != 0) {
         ::close(fd);
