@@ -17,6 +17,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libpcsclite-dev libpcsclite1 pcscd vsmartcard-vpcd
   libp11-kit-dev python3-asn1crypto
+  tinyproxy
 )
 
 install_missing() {
