@@ -76,16 +76,18 @@ void ScriptedServer::run() {
         }
         if (fd < 0) return;
         ++accepted_;
-        if (exchange.readRequest) {
-            std::string request = readRequest(fd);
-            std::lock_guard<std::mutex> guard(mutex_);
-            requests_.push_back(std::move(request));
-        }
-        for (const Step &step : exchange.steps) {
-            for (auto end = std::chrono::steady_clock::now() + step.delay;
-                 !stop_ && std::chrono::steady_clock::now() < end;)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (::send(fd, step.bytes.data(), step.bytes.size(), MSG_NOSIGNAL) < 0) break;
+        for (int round = 0; round < exchange.rounds; ++round) {
+            if (exchange.readRequest) {
+                std::string request = readRequest(fd);
+                std::lock_guard<std::mutex> guard(mutex_);
+                requests_.push_back(std::move(request));
+            }
+            for (const Step &step : exchange.steps) {
+                for (auto end = std::chrono::steady_clock::now() + step.delay;
+                     !stop_ && std::chrono::steady_clock::now() < end;)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (::send(fd, step.bytes.data(), step.bytes.size(), MSG_NOSIGNAL) < 0) break;
+            }
         }
         for (auto end = std::chrono::steady_clock::now() + exchange.holdOpen;
              !stop_ && std::chrono::steady_clock::now() < end;)

@@ -23,6 +23,7 @@ struct Exchange {
     std::vector<Step> steps;
     std::chrono::milliseconds holdOpen{0};  // before closing
     bool readRequest = true;
+    int rounds = 1;  // request and answer rounds on the connection
 };
 
 class ScriptedServer {
