@@ -41,20 +41,6 @@ Exchange answer(const std::string &bytes) { return Exchange{{{bytes}}}; }
 
 const std::string kOk = "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nbody";
 
-// tinyproxy on loopback with Basic authorization.
-struct Proxy {
-    Proxy() : port(freeLoopbackPort()) {
-        const auto conf = dir.file("tinyproxy.conf");
-        std::ofstream(conf) << "Port " << port << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\n"
-                            << "Allow 127.0.0.1\nBasicAuth proxyuser proxypass\nDisableViaHeader Yes\n"
-                            << "LogLevel Error\n";
-        peer = std::make_unique<PeerProcess>(std::vector<std::string>{"tinyproxy", "-d", "-c", conf.string()}, port);
-    }
-    TempDir dir;
-    int port;
-    std::unique_ptr<PeerProcess> peer;
-};
-
 }  // namespace
 
 TEST(HttpClientUrl, Parsing) {
@@ -233,20 +219,20 @@ TEST(HttpClientPeers, ThroughAProxyWithBasicAuthorization) {
     PeerProcess server({"/usr/bin/python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory",
                         root.path().string(), std::to_string(port)},
                        port);
-    Proxy proxy;
+    TinyProxy proxy;
     {
         Client c;
         c.http.responseTimeout = 10;
-        c.http.setProxy("127.0.0.1", proxy.port, "proxyuser", "proxypass");
+        c.http.setProxy("127.0.0.1", proxy.port(), "proxyuser", "proxypass");
         ASSERT_EQ(c.get(local(port, "/a.crl")), kHttpOk) << c.http.lastError;
         EXPECT_EQ(c.bodyText(), "through the proxy");
     }
     {
         Client c;
         c.http.responseTimeout = 10;
-        c.http.setProxy("127.0.0.1", proxy.port, "proxyuser", "wrong");
+        c.http.setProxy("127.0.0.1", proxy.port(), "proxyuser", "wrong");
         EXPECT_EQ(c.get(local(port, "/a.crl")), kHttpStatus);
-        // tinyproxy refuses the absolute form with 401, a tunnel with 407.
+        // tinyproxy 1.11 refuses a proxy authorization with 401.
         EXPECT_EQ(c.http.connection.status, 401);
     }
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace quenzellibs_test {
@@ -123,6 +124,15 @@ FullBacklogListener::FullBacklogListener() {
 FullBacklogListener::~FullBacklogListener() {
     for (int fd : fillers_) ::close(fd);
     ::close(listener_);
+}
+
+TinyProxy::TinyProxy() : port_(orvalis::test::freeLoopbackPort()) {
+    const auto conf = dir_.file("tinyproxy.conf");
+    std::ofstream(conf) << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\n"
+                        << "Allow 127.0.0.1\nBasicAuth proxyuser proxypass\nDisableViaHeader Yes\n"
+                        << "LogLevel Error\n";
+    peer_ = std::make_unique<orvalis::test::PeerProcess>(
+        std::vector<std::string>{"tinyproxy", "-d", "-c", conf.string()}, port_);
 }
 
 }  // namespace quenzellibs_test

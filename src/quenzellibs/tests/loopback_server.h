@@ -6,11 +6,15 @@
 // connection open for a while first).
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "testsupport/peer_process.h"
+#include "testsupport/tempdir.h"
 
 namespace quenzellibs_test {
 
@@ -65,6 +69,18 @@ private:
     int listener_ = -1;
     int port_ = 0;
     std::vector<int> fillers_;
+};
+
+// tinyproxy on 127.0.0.1 with Basic authorization proxyuser:proxypass.
+class TinyProxy {
+public:
+    TinyProxy();
+    int port() const { return port_; }
+
+private:
+    orvalis::test::TempDir dir_;
+    int port_;
+    std::unique_ptr<orvalis::test::PeerProcess> peer_;
 };
 
 }  // namespace quenzellibs_test
