@@ -82,7 +82,7 @@ TEST(HttpClientUrl, Parsing) {
 }
 
 TEST(HttpClient, ExactRequestsAndAuthorization) {
-    ScriptedServer server({answer(kOk), answer(kOk), answer(kOk)});
+    ScriptedServer server({answer(kOk), answer(kOk), answer(kOk), answer(kOk)});
     {
         Client c;
         c.http.setHeader("User-Agent", "Orvalis/3.9", -1);
@@ -102,8 +102,14 @@ TEST(HttpClient, ExactRequestsAndAuthorization) {
         c.http.setCredentials("user", nullptr);
         ASSERT_EQ(c.get("http://crl.example/path"), kHttpOk);
     }
+    {
+        // Proxy credentials without a proxy go nowhere.
+        Client c;
+        c.http.setProxy(nullptr, 0, "pu", "pp");
+        ASSERT_EQ(c.get(local(server.port(), "/direct")), kHttpOk);
+    }
     const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 3u);
+    ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[0], "GET /x.crl HTTP/1.0\r\nUser-Agent: Orvalis/3.9\r\nHost: 127.0.0.1\r\n\r\n");
     EXPECT_EQ(requests[1],
               "POST /ocsp HTTP/1.0\r\nContent-Length: 4\r\nAuthorization: Basic dXNlcjpwYXNz\r\n"
@@ -111,6 +117,7 @@ TEST(HttpClient, ExactRequestsAndAuthorization) {
     EXPECT_EQ(requests[2],
               "GET http://crl.example:80/path HTTP/1.0\r\nAuthorization: Basic dXNlcjo=\r\n"
               "Proxy-Authorization: Basic cHU6cHA=\r\nHost: crl.example\r\n\r\n");
+    EXPECT_EQ(requests[3], "GET /direct HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
 }
 
 TEST(HttpClient, StatusHandling) {
