@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -301,6 +302,11 @@ int Http_Client::post(const std::string &url, const void *data, std::uint32_t da
     if (!parseUrl(url)) return kHttpBadUrl;
     if (!socket_) {
         lastError = "Http_Client: brak gniazda";
+        return kHttpOther;
+    }
+    // A socket send takes at most 2 GiB - 1 at once.
+    if (dataLength > static_cast<std::uint32_t>(INT32_MAX)) {
+        lastError = "Http_Client: za duże dane żądania";
         return kHttpOther;
     }
     if (tls && proxyPort_) return requestThroughTunnel(false, data, dataLength, body, bodyLength);
