@@ -103,6 +103,22 @@ TEST(TlsSocket, TunnelRequestCarriesOnlyTheProxyCredentials) {
               "CONNECT ca.example:8443 HTTP/1.0\r\nHost: ca.example\r\nProxy-Authorization: Basic cHU6cHA=\r\n\r\n");
 }
 
+TEST(TlsSocket, AContinueBeforeTheTunnelAnswerIsSkippedWithoutABody) {
+    // The proxy holds the tunnel open after its answer: reading a body there
+    // would wait for the budget; the TLS start follows at once instead (and
+    // fails here, as nothing speaks TLS behind this proxy).
+    ScriptedServer proxy({Exchange{{{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.0 200 Connection established\r\n\r\n"}},
+                                   std::chrono::milliseconds(300)}});
+    TlsServer server;
+    TlsClient client(server.cert());
+    client.http.responseTimeout = 5;
+    client.http.setProxy("127.0.0.1", proxy.port(), nullptr, nullptr);
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.get("https://localhost/"), kHttpTlsFailure);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(3));
+    EXPECT_EQ(proxy.requests()[0].rfind("CONNECT localhost:443 HTTP/1.0\r\n", 0), 0u);
+}
+
 TEST(TlsSocket, ThroughTinyproxyTunnel) {
     TlsServer server;
     TinyProxy proxy;
