@@ -61,7 +61,7 @@ protected:
     bool OptionsIgnoreCase() const { return !TestFileFlags(kCfgFileOptionsExact); }
     bool SectionsIgnoreCase() const { return !TestFileFlags(kCfgFileSectionsExact); }
     CfgSection *FindSection(const char *section) const { return sections_.FindByName(section, SectionsIgnoreCase()); }
-    const char *FirstSeparator() const { return separators_.GetHead(); }
+    const char *FirstSeparator() const { return separators_.IsEmpty() ? nullptr : separators_.GetHead(); }
     // A name or value as Save writes it: quoted when the reader would not
     // give it back unquoted.
     void AppendWritten(std::string &out, const std::string &text);

@@ -58,8 +58,8 @@ bool writeAll(int fd, const std::string &text) {
 }  // namespace
 
 bool CfgFile::MakeComment(std::string &out, const char *text, std::int32_t length) {
+    if (commentPrefixes_.IsEmpty()) return false;
     const char *prefix = commentPrefixes_.GetHead();
-    if (!prefix) return false;
     const std::string_view all(text ? text : "", text && length >= 0 ? static_cast<std::size_t>(length)
                                                                      : std::strlen(text ? text : ""));
     for (std::size_t start = 0; start < all.size();) {
@@ -75,7 +75,7 @@ bool CfgFile::MakeComment(std::string &out, const char *text, std::int32_t lengt
 }
 
 bool CfgFile::ExtractComment(std::string &out, const char *text, std::int32_t length) {
-    if (!commentPrefixes_.GetHead()) return false;
+    if (commentPrefixes_.IsEmpty()) return false;
     const std::string_view all(text ? text : "", text && length >= 0 ? static_cast<std::size_t>(length)
                                                                      : std::strlen(text ? text : ""));
     for (std::size_t start = 0; start < all.size();) {
@@ -97,7 +97,7 @@ bool CfgFile::ExtractComment(std::string &out, const char *text, std::int32_t le
 }
 
 bool CfgFile::MakeHeader(std::string &out) {
-    if (!commentPrefixes_.GetHead()) return false;
+    if (commentPrefixes_.IsEmpty()) return false;
     const char *name = GetName();
     for (const char *p = name; *p; ++p)
         if (*p == '/' || *p == '\\') name = p + 1;
@@ -110,8 +110,8 @@ bool CfgFile::MakeHeader(std::string &out) {
 
 void CfgFile::AppendWritten(std::string &out, const std::string &text) {
     // Also quoted: a text holding a comment prefix anywhere, which the reader
-    // would cut there.
-    bool quote = CfgNeedsQuoting(text.data(), text.size());
+    // would cut there, and one starting with "[", which would begin a section header.
+    bool quote = CfgNeedsQuoting(text.data(), text.size()) || (!text.empty() && text[0] == '[');
     for (std::size_t i = 0; !quote && i < text.size(); ++i) quote = StartsWithComment(text.data() + i, text.size() - i, nullptr);
     if (quote)
         CfgQuote(text.data(), text.size(), out);
