@@ -107,7 +107,8 @@ bool CfgParamAndValue::SetString(const char *text) {
     const char *old;
     const bool same = GetString(old) && std::strcmp(old, text) == 0;
     try {
-        value_.assign(text, text + std::strlen(text) + 1);
+        std::vector<std::uint8_t> copy(text, text + std::strlen(text) + 1);  // the text may lie in value_
+        value_.swap(copy);
     } catch (const std::bad_alloc &) {
         return false;
     }
@@ -144,7 +145,8 @@ bool CfgParamAndValue::SetBinary(const void *data, std::uint32_t length) {
     const bool same = HasValue() && type_ == kCfgTypeBinary && value_.size() == length &&
                       (length == 0 || std::memcmp(value_.data(), bytes, length) == 0);
     try {
-        value_.assign(bytes, bytes + length);
+        std::vector<std::uint8_t> copy(bytes, bytes + length);
+        value_.swap(copy);
     } catch (const std::bad_alloc &) {
         return false;
     }

@@ -143,6 +143,7 @@ TEST(CfgFileWriteTest, FlushSavesOnlyChanges) {
     TempDir dir;
     const auto path = dir.file("t.conf");
     std::ofstream(path, std::ios::binary) << "a = 1\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     CfgFile file;
     file.SetName(path.c_str());
     ASSERT_TRUE(file.Open());
@@ -154,6 +155,9 @@ TEST(CfgFileWriteTest, FlushSavesOnlyChanges) {
     EXPECT_TRUE(file.TestFlags(kCfgSourceChanged));
     ASSERT_TRUE(file.Flush());
     EXPECT_EQ(fileText(path), std::string(kHeader) + "a = 2\r\n");  // the name keeps its first spelling
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // the rewritten file keeps its permissions
 }
 
 TEST(CfgFileWriteTest, FoldersAreMadeAndHomeIsExpanded) {

@@ -104,6 +104,7 @@ TEST_F(CfgRegistryTest, TypedReadsOfStoredValues) {
         {"hex", reg::registryString("b64:QUJD"), "b64:QUJD", {}, {}, std::vector<std::uint8_t>{0x41, 0x42, 0x43}},
         {"expand", reg::registryString("0", reg::kRegExpandString), "0", false, 0, std::vector<std::uint8_t>{0}},
         {"emptyText", V{reg::kRegString, {}}, "", {}, {}, std::vector<std::uint8_t>{}},
+        {"noNul", V{reg::kRegString, {'1', '0'}}, "10", {}, 10, std::vector<std::uint8_t>{0x10}},  // no NUL to drop
         {"dword", reg::registryDword(0x100), {}, true, 256, {}},
         {"zero", reg::registryDword(0), {}, false, 0, {}},
         {"bigEndian", V{reg::kRegDwordBigEndian, {0, 0, 1, 0}}, {}, true, 256, {}},
@@ -143,7 +144,8 @@ TEST_F(CfgRegistryTest, TypedReadsOfStoredValues) {
               "HKCU\\Software\\Vendor\\App: Error reading boolean option 'hex': invalid value\n"
               "HKCU\\Software\\Vendor\\App: Error reading integer option 'hex': invalid value\n"
               "HKCU\\Software\\Vendor\\App: Error reading boolean option 'emptyText': invalid value\n"
-              "HKCU\\Software\\Vendor\\App: Error reading integer option 'emptyText': invalid value\n");
+              "HKCU\\Software\\Vendor\\App: Error reading integer option 'emptyText': invalid value\n"
+              "HKCU\\Software\\Vendor\\App: Error reading boolean option 'noNul': invalid value\n");
 }
 
 TEST_F(CfgRegistryTest, WritesStoreTypedValuesAndCreateKeys) {
