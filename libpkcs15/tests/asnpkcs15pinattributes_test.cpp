@@ -164,6 +164,20 @@ TEST(Pkcs15CommonAuthObjectAttributes, FieldsInOrder) {
     EXPECT_EQ(encodeHex(a), tlv("30", "040102" "800103"));
     ASSERT_TRUE(a.set(nullptr, 0, 0x10, -1));
     EXPECT_EQ(encodeHex(a), tlv("30", "020110"));
+
+    const auto der = orvalis::test::fromHex(tlv("30", "040101"));
+    ASNPkcs15CommonAuthObjectAttributes constant;
+    ASSERT_GT(constant.readFrom(der.data(), static_cast<int>(der.size()), ASN_FLAG_CONST), 0);
+    try {
+        constant.set(id, 1, 1, -1);
+        ADD_FAILURE() << "no assertion";
+    } catch (const VididException &e) {
+        EXPECT_NE(std::string(e.what()).find("Assertion !( flags & ASN_FLAG_CONST ) failed in "
+                                             "asnpkcs15commonauthenticationobjectattributes"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(encodeHex(constant), tlv("30", "040101"));
 }
 
 TEST(Pkcs15PinObject, RecordOfTheAuthenticationDirectory) {
