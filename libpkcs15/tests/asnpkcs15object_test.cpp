@@ -88,6 +88,16 @@ TEST(Pkcs15Object, ImplicitFormUntilCleared) {
     EXPECT_TRUE(pkcs15asn::isExplicitForm(record.typeAttributes));
 }
 
+TEST(Pkcs15Object, ClearedSubclassIsWrittenExplicitly) {
+    // A constructed implicit [0] NULL reads; once cleared the NULL is primitive again.
+    Record record;
+    ASSERT_GT(readAll(record, fromHex("30123000300404023f00a000a106300404025015")), 0);
+    EXPECT_EQ(toHex(encoded(record)), "30123000300404023f00a000a106300404025015");
+    record.clear();
+    record.wasSubClassAttributes = true;
+    EXPECT_EQ(toHex(encoded(record)), "3010300030020400a0020500a10430020400");
+}
+
 TEST(Pkcs15Object, ContextTaggedRecord) {
     Record record(0x81);
     ASSERT_GT(readAll(record, fromHex("a1103000300404023f00a106300404025015")), 0);
