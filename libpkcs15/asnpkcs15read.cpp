@@ -43,7 +43,10 @@ int takeEitherForm(ASNobject &member, ASNany &element) {
 void setExplicitForm(ASNobject &member, bool explicitForm) {
     if (explicitForm) {
         member.setExplicit();
-        // The inner element carries its universal tag.
+        // The inner element carries its universal tag, in the type's own form
+        // (an implicit element read before may have been constructed).
+        if (member.explTag != TAG_ANY)
+            member.tag = static_cast<std::uint8_t>((member.tag & ~0x20) | (member.defaultTag() & 0x20));
         member.flags &= ~ASN_FLAG_CONTEXT;
     } else {
         member.clearExplicit();

@@ -55,6 +55,8 @@ TEST(Pkcs15CommonObjectAttributes, ReadTable) {
         const int r = readAll(attributes, fromHex(hex));
         EXPECT_EQ(r > 0 ? 1 : r, c.result);
         if (r <= 0) continue;
+        // Hand-written input that reads is well-formed DER to OpenSSL too.
+        EXPECT_TRUE(opensslParses(fromHex(hex)));
         const std::string present = std::string(attributes.wasLabel ? "L" : "-") +
                                     (attributes.wasObjectFlags ? "F" : "-") + (attributes.wasAuthId ? "A" : "-") +
                                     (attributes.wasUserConsent ? "C" : "-") +

@@ -35,6 +35,8 @@ const ReadCase kReadCases[] = {
     {"two [0]", "30183000300404023f00a0020500a0020500a106300404025015", 0, false},
     {"trailing element", "30123000300404023f00a1063004040250150500", 0, false},
     {"application class", "30103000300404023f006106300404025015", 0, false},
+    {"private class [1]", "30103000300404023f00e106300404025015", 0, false},
+    {"private class [0]", "30143000300404023f00e0020500a106300404025015", 0, false},
     {"[2] for [1]", "30103000300404023f00a206300404025015", 0, false},
     {"explicit [1] with more inside", "30123000300404023f00a10830040402501505 00", 0, false},
     {"[0] neither form", "30153000300404023f00a003020100a106300404025015", 0, false},
@@ -56,6 +58,8 @@ TEST(Pkcs15Object, ReadTable) {
         const int r = readAll(record, fromHex(hex));
         EXPECT_EQ(r > 0 ? 1 : r, c.result);
         if (r <= 0) continue;
+        // Hand-written input that reads is well-formed DER to OpenSSL too.
+        EXPECT_TRUE(opensslParses(fromHex(hex)));
         EXPECT_EQ(record.wasSubClassAttributes, c.wasSubClass);
         // Written back in the form found, and that reads to itself.
         const Bytes again = encoded(record);
@@ -84,6 +88,16 @@ TEST(Pkcs15Object, ImplicitFormUntilCleared) {
     EXPECT_TRUE(pkcs15asn::isExplicitForm(record.typeAttributes));
 }
 
+TEST(Pkcs15Object, ClearedSubclassIsWrittenExplicitly) {
+    // A constructed implicit [0] NULL reads; once cleared the NULL is primitive again.
+    Record record;
+    ASSERT_GT(readAll(record, fromHex("30123000300404023f00a000a106300404025015")), 0);
+    EXPECT_EQ(toHex(encoded(record)), "30123000300404023f00a000a106300404025015");
+    record.clear();
+    record.wasSubClassAttributes = true;
+    EXPECT_EQ(toHex(encoded(record)), "3010300030020400a0020500a10430020400");
+}
+
 TEST(Pkcs15Object, ContextTaggedRecord) {
     Record record(0x81);
     ASSERT_GT(readAll(record, fromHex("a1103000300404023f00a106300404025015")), 0);
@@ -104,20 +118,29 @@ TEST(Pkcs15Object, OpensslFixtures) {
     struct Case {
         const char *name;
         const char *tagging;  // of [0] and [1]
-        bool explicitForm;
+        const char *tagClass;  // "" context, "P" private
+        bool reads, explicitForm;
     } cases[] = {
-        {"explicit", "EXPLICIT", true},
-        {"implicit", "IMPLICIT", false},
+        {"explicit", "EXPLICIT", "", true, true},
+        {"implicit", "IMPLICIT", "", true, false},
+        {"private class, explicit", "EXPLICIT", "P", false, false},
+        {"private class, implicit", "IMPLICIT", "P", false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string t = c.tagging;
+        const std::string k = c.tagClass;
         const Bytes der = asntest::opensslGenconf(
-            "asn1=SEQUENCE:record\n[record]\ncommon=SEQUENCE:common\nclass=SEQUENCE:path\nsub=" + t +
-            ":0,NULL\ntype=" + t + ":1,SEQUENCE:path\n[common]\nlabel=UTF8:Certyfikat\n"
+            "asn1=SEQUENCE:record\n[record]\ncommon=SEQUENCE:common\nclass=SEQUENCE:path\nsub=" + t + ":0" + k +
+            ",NULL\ntype=" + t + ":1" + k + ",SEQUENCE:path\n[common]\nlabel=UTF8:Certyfikat\n"
             "flags=FORMAT:BITLIST,BITSTRING:1\n[path]\npath=FORMAT:HEX,OCTETSTRING:3F005015\nindex=INTEGER:0\n");
         Record record;
-        ASSERT_GT(readAll(record, der), 0) << toHex(der);
+        const int r = readAll(record, der);
+        if (!c.reads) {
+            EXPECT_EQ(r, 0) << toHex(der);
+            continue;
+        }
+        ASSERT_GT(r, 0) << toHex(der);
         EXPECT_TRUE(record.wasSubClassAttributes);
         EXPECT_EQ(pkcs15asn::isExplicitForm(record.typeAttributes), c.explicitForm);
         EXPECT_TRUE(record.commonObjectAttributes.wasLabel);

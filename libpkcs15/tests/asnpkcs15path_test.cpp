@@ -50,6 +50,8 @@ TEST(Pkcs15Path, ReadTable) {
         const int r = readAll(path, der);
         EXPECT_EQ(r > 0 ? 1 : r, c.result);
         if (r <= 0) continue;
+        // Hand-written input that reads is well-formed DER to OpenSSL too.
+        EXPECT_TRUE(opensslParses(fromHex(hex)));
         EXPECT_EQ(path.wasIndex, c.wasIndex);
         EXPECT_EQ(path.wasLength, c.wasLength);
         if (c.wasIndex) {

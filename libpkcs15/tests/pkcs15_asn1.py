@@ -152,7 +152,7 @@ def to_json(value):
     if isinstance(value, core.Boolean):
         return bool(value.native)
     if isinstance(value, core.Integer):
-        return int(value.native)
+        return int(value)
     if isinstance(value, core.Null):
         return None
     if isinstance(value, core.ObjectIdentifier):
