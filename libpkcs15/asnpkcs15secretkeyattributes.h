@@ -52,7 +52,7 @@ using ASNPkcs15SecretKeyObject = ASNPkcs15Object<ASNPkcs15CommonKeyAttributes, A
 template <class K>
 class ASNPkcs15TypedKey : public ASNsequenceF {
 public:
-    explicit ASNPkcs15TypedKey(std::uint8_t t) : ASNsequenceF(t), keyAttr(0x30) {}
+    explicit ASNPkcs15TypedKey(std::uint8_t t) : ASNsequenceF(t) {}
 
     void clear() override {
         keyType.clear();
