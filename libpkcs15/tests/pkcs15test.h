@@ -1,0 +1,33 @@
+#pragma once
+
+// Helpers shared by the libpkcs15 tests: encodings, the OpenSSL parse
+// check of hand-written DER and the independent Python reader and writer.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "libasn/tests/asntest.h"
+
+namespace pkcs15test {
+
+using asntest::Bytes;
+using asntest::encoded;
+using asntest::fromHex;
+using asntest::toHex;
+
+// `openssl asn1parse -inform DER` accepts the octets.
+bool opensslParses(const Bytes &der);
+
+// The values the Python module decodes from `der` as `type`; throws
+// std::runtime_error when it refuses them.
+nlohmann::json pyDecode(const std::string &type, const Bytes &der);
+
+// The DER the Python module encodes for `values` as `type`.
+Bytes pyEncode(const std::string &type, const nlohmann::json &values);
+
+// `object` read from all of `der` with `flags`: the read result when it
+// used up every octet, else 0.
+int readAll(ASNobject &object, const Bytes &der, std::uint8_t flags = 0);
+
+}  // namespace pkcs15test
