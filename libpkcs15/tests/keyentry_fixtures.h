@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "radodevov/libasn/tests/asntest.h"
+#include "libasn/tests/asntest.h"
+#include "pkcs15test.h"
 
 namespace keyentry {
 
@@ -50,18 +51,13 @@ inline Bytes record(std::uint8_t tag, const Bytes &common, const Bytes &classAtt
     return tlv(tag, concat({body, tlv(0xA1, typeAttributes)}));
 }
 
-// Reads `der` into `object`: the result, 1 when all of it was taken.
+// Reads all of `der` into `object`: 1, 0 when it does not match or leaves
+// octets over, or the negative read result.
 inline int readAll(ASNobject &object, const Bytes &der) {
-    const int r = object.readFrom(der, 0);
-    return r == static_cast<int>(der.size()) ? 1 : (r > 0 ? 0 : r);
+    const int r = pkcs15test::readAll(object, der);
+    return r > 0 ? 1 : r;
 }
 
-// Whether `openssl asn1parse` takes `der` as one complete element.
-inline bool opensslParses(const Bytes &der) {
-    orvalis::test::TempDir dir;
-    asntest::writeFile(dir.file("in.der"), der);
-    const auto result = orvalis::test::runCommand({"openssl", "asn1parse", "-inform", "DER", "-in", dir.file("in.der")});
-    return result.ok() && result.err.empty();
-}
+using pkcs15test::opensslParses;
 
 }  // namespace keyentry
