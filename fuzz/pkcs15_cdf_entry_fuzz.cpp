@@ -4,15 +4,11 @@
 
 #include "fuzz_support.h"
 #include "libpkcs15/asnpkcs15certificateattributes.h"
-#include "libpkcs15/asnpkcs15object.h"
 
 namespace {
 
-using CertificateObject =
-    ASNPkcs15Object<ASNPkcs15CommonCertificateAttributes, ASNnull, ASNPkcs15X509CertificateAttributes>;
-
 void inspect(ASNobject &object) {
-    auto &record = dynamic_cast<CertificateObject &>(object);
+    auto &record = dynamic_cast<ASNPkcs15X509CertificateObject &>(object);
     const int choice = record.typeAttributes.value.chosenIndex();
     FUZZ_CHECK(choice >= 0 && choice <= 2);
     unsigned short ids[8];
@@ -24,7 +20,7 @@ void inspect(ASNobject &object) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size < 1) return 0;
     const fuzz::Bytes input(data, data + size - 1);
-    fuzz::checkWholeRead([] { return std::make_unique<CertificateObject>(); }, input, fuzz::readModeOf(data[size - 1]),
-                         inspect);
+    fuzz::checkWholeRead([] { return std::make_unique<ASNPkcs15X509CertificateObject>(); }, input,
+                         fuzz::readModeOf(data[size - 1]), inspect);
     return 0;
 }

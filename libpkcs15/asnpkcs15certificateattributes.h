@@ -12,6 +12,7 @@
 #include "libasn/asnocstr.h"
 #include "libasn/asnseql.h"
 #include "libpkcs15/asnpkcs15keyidentifier.h"
+#include "libpkcs15/asnpkcs15object.h"
 #include "libpkcs15/asnpkcs15objectvalue.h"
 #include "libpkcs15/asnpkcs15usage.h"
 #include "libx509/dn.h"
@@ -78,3 +79,7 @@ private:
     ASNobject *optional[kOptional] = {&subject, &issuer, &serialNumber};
     bool *present[kOptional] = {&wasSubject, &wasIssuer, &wasSerialNumber};
 };
+
+// A CDF record of an X.509 certificate.
+using ASNPkcs15X509CertificateObject =
+    ASNPkcs15Object<ASNPkcs15CommonCertificateAttributes, ASNnull, ASNPkcs15X509CertificateAttributes>;

@@ -130,7 +130,8 @@ public:
     using ASNPkcs15DsaKeyAttributes::ASNPkcs15DsaKeyAttributes;
 };
 
-class ASNPkcs15PublicECKeyAttributes : public ASNPkcs15DsaKeyAttributes<ASNPkcs15ECPublicKeyChoice, ECDomainParameters> {
+class ASNPkcs15PublicECKeyAttributes
+    : public ASNPkcs15DsaKeyAttributes<ASNPkcs15ECPublicKeyChoice, ECDomainParameters> {
 public:
     using ASNPkcs15DsaKeyAttributes::ASNPkcs15DsaKeyAttributes;
 };

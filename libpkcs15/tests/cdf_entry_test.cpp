@@ -5,14 +5,10 @@
 
 #include "keyentry_fixtures.h"
 #include "libpkcs15/asnpkcs15certificateattributes.h"
-#include "libpkcs15/asnpkcs15object.h"
 
 namespace {
 
 using namespace keyentry;
-
-using CertificateObject =
-    ASNPkcs15Object<ASNPkcs15CommonCertificateAttributes, ASNnull, ASNPkcs15X509CertificateAttributes>;
 
 const Bytes kIdentifiers = tlv(0xA2, keyIdentifier(0x22));
 const Bytes kIdentifiersExplicit = tlv(0xA2, tlv(0x30, keyIdentifier(0x22)));
@@ -147,7 +143,7 @@ serial = INTEGER:0x1234
 [path]
 path = FORMAT:HEX,OCTETSTRING:3F0050154301
 )");
-    CertificateObject record;
+    ASNPkcs15X509CertificateObject record;
     ASSERT_EQ(readAll(record, der), 1);
     EXPECT_TRUE(record.classAttributes.wasAuthority && record.classAttributes.wasTrustedUsage);
     EXPECT_EQ(record.classAttributes.trustedUsage.keyUsage.toUint(), 0x5u);

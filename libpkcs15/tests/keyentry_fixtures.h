@@ -33,7 +33,9 @@ inline Bytes commonKey(const std::string &idHex, const std::string &usageHex = "
 }
 
 // KeyIdentifier { idType 4, SHA-1 sized OCTET STRING }
-inline Bytes keyIdentifier(std::uint8_t fill) { return tlv(0x30, concat({fromHex("020104"), tlv(0x04, octets(20, fill))})); }
+inline Bytes keyIdentifier(std::uint8_t fill) {
+    return tlv(0x30, concat({fromHex("020104"), tlv(0x04, octets(20, fill))}));
+}
 
 // Name with one commonName.
 inline Bytes name(const std::string &cn) {

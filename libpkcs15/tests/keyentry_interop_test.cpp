@@ -18,9 +18,6 @@ using nlohmann::json;
 using pkcs15test::pyDecode;
 using pkcs15test::pyEncode;
 
-using CertificateObject =
-    ASNPkcs15Object<ASNPkcs15CommonCertificateAttributes, ASNnull, ASNPkcs15X509CertificateAttributes>;
-
 const unsigned short kKeyPath[] = {0x3F00, 0x5015, 0x4402};
 
 // Label, private flag and PIN of the object; identifier, usage and key
@@ -184,7 +181,7 @@ TEST(KeyEntryInterop, SecretKeys) {
 }
 
 TEST(KeyEntryInterop, Certificates) {
-    CertificateObject ours;
+    ASNPkcs15X509CertificateObject ours;
     const std::uint8_t pin = 0x01;
     ASSERT_TRUE(ours.commonObjectAttributes.set("Certyfikat", 0x2, &pin, 1, 0));
     ASNPkcs15CommonCertificateAttributes &common = ours.classAttributes;
@@ -218,7 +215,7 @@ TEST(KeyEntryInterop, Certificates) {
           {"serialNumber", 7}}},
     };
     const Bytes der = pyEncode("X509CertificateObject", theirs);
-    CertificateObject record;
+    ASNPkcs15X509CertificateObject record;
     ASSERT_EQ(readAll(record, der), 1);
     EXPECT_TRUE(record.classAttributes.wasImplicitTrust);
     EXPECT_EQ(record.classAttributes.implicitTrust.value(), -1);

@@ -168,6 +168,8 @@ Bytes entry(std::uint8_t tag, const Bytes &typeAttributes) {
 }
 
 TEST(PrivateKeyType, AlternativeByTag) {
+    const Bytes directModulus = tlv(0xA0, tlv(0x80, concat({Bytes{0x00, 0xC3}, octets(255, 0x01)})));
+    const Bytes dsaByReference = tlv(0x30, concat({tlv(0x80, octets(20, 0x11)), fromHex("020101")}));
     const Bytes x942 = tlv(0x30, concat({tlv(0x02, concat({Bytes{0x00}, octets(128, 0xC5)})), fromHex("020102"),
                                          fromHex("020107")}));
     struct Case {
@@ -178,15 +180,12 @@ TEST(PrivateKeyType, AlternativeByTag) {
     };
     const Case cases[] = {
         {"RSA, modulus length", entry(0x30, rsaType(path("3F004402"), fromHex("02020800"))), 0, 2048},
-        {"RSA, direct modulus", entry(0x30, rsaType(tlv(0xA0, tlv(0x80, concat({Bytes{0x00, 0xC3}, octets(255, 0x01)}))),
-                                                    fromHex("020100"))),
-         0, 2048},
+        {"RSA, direct modulus", entry(0x30, rsaType(directModulus, fromHex("020100"))), 0, 2048},
         {"RSA, no length and indirect", entry(0x30, rsaType(path("3F004402"), fromHex("020100"))), 0, 0},
         {"EC, named curve", entry(0xA0, tlv(0x30, concat({path("3F004403"), tlv(0x30, kPrime256v1)}))), 1, 256},
         {"EC, direct scalar", entry(0xA0, tlv(0x30, tlv(0x80, octets(32, 0x5A)))), 1, 256},
         {"DH, X9.42 parameters", entry(0xA1, tlv(0x30, concat({path("3F004404"), tlv(0x30, x942)}))), 2, 1024},
-        {"DSA, parameters by reference", entry(0xA2, tlv(0x30, concat({tlv(0x80, octets(20, 0x11)), fromHex("020101")}))),
-         3, 160},
+        {"DSA, parameters by reference", entry(0xA2, dsaByReference), 3, 160},
         {"KEA, direct value", entry(0xA3, tlv(0x30, tlv(0x80, octets(128, 0x5A)))), 4, 1024},
     };
     for (const Case &c : cases) {
