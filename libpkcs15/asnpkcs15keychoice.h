@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "libasn/asnany.h"
 #include "libasn/asnchoice.h"
 #include "libpkcs15/asnpkcs15commonkeyattributes.h"
 #include "libpkcs15/asnpkcs15commonobjectattributes.h"
@@ -26,6 +27,11 @@ public:
         int r = 0;
         if (got == 1 && hasAlternativeFor(id)) r = ASNchoice::read(in, maxLength, readFlags);
         if (r <= 0) m_chosenObject = nullptr;
+        return r;
+    }
+    int readFromAny(ASNany &any) override {
+        const int r = ASNchoice::readFromAny(any);
+        if (r != 1) m_chosenObject = nullptr;
         return r;
     }
 

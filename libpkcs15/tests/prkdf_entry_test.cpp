@@ -218,6 +218,11 @@ TEST(PrivateKeyType, AccessorsFollowTheChoice) {
     ASNPkcs15PrivateKeyType other;
     EXPECT_EQ(readAll(other, unlisted), 0);
     EXPECT_EQ(other.chosenIndex(), -1);
+    ASNany element;
+    ASSERT_EQ(element.readFrom(unlisted, 0), static_cast<int>(unlisted.size()));
+    ASNPkcs15PrivateKeyType viaAny;
+    EXPECT_EQ(viaAny.readFromAny(element), 0);
+    EXPECT_EQ(viaAny.chosenIndex(), -1);
     ASNPkcs15PrivateKeyType failed;
     EXPECT_EQ(readAll(failed, fromHex("30020400")), 0);
     EXPECT_EQ(asntest::assertionText([&] { failed.getCommonKeyAttributes(); }),
