@@ -102,6 +102,8 @@ ASNPkcs15Path &ASNPkcs15Path::operator=(const ASNPkcs15Path &other) {
         const std::uint32_t form = length.flags & (ASN_FLAG_EXPLICIT | ASN_FLAG_CONTEXT);
         length.copyFrom(source.length);
         length.flags |= form;
+        // The copy writes the length in the source's form.
+        pkcs15asn::setExplicitForm(length, pkcs15asn::isExplicitForm(other.length));
     }
     if (wasIndex) index.copyFrom(source.index);
     return *this;

@@ -21,8 +21,8 @@ public:
     int lenOfBody() override;
     void hashContents(LaHash *hash) override;
 
-    // The presence flags, the path and the present index and length;
-    // std::bad_alloc when memory fails.
+    // The presence flags, the path and the present index and length (in
+    // the source's tagging); std::bad_alloc when memory fails.
     ASNPkcs15Path &operator=(const ASNPkcs15Path &other);
 
     // -1 odd number of path bytes; with ids null the number of identifiers;

@@ -137,6 +137,13 @@ TEST(Pkcs15Path, CopyAssignment) {
     target = source;
     EXPECT_EQ(toHex(encoded(target)), "300a04023f00020104800110");
 
+    ASNPkcs15Path explicitLength;
+    ASSERT_GT(readAll(explicitLength, fromHex("300c04023f00020104a003020110")), 0);
+    target = explicitLength;
+    EXPECT_EQ(toHex(encoded(target)), "300c04023f00020104a003020110");
+    target = source;
+    EXPECT_EQ(toHex(encoded(target)), "300a04023f00020104800110");
+
     ASNPkcs15Path bare;
     ASSERT_GT(readAll(bare, fromHex("300404025031")), 0);
     target = bare;

@@ -15,6 +15,7 @@ using asntest::Bytes;
 using asntest::encoded;
 using asntest::fromHex;
 using asntest::toHex;
+using orvalis::test::size32;
 
 // `openssl asn1parse -inform DER` accepts the octets.
 bool opensslParses(const Bytes &der);
