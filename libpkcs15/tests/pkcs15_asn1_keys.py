@@ -1,40 +1,34 @@
-"""The PKCS#15 key and certificate entries as python3-asn1crypto classes:
-private keys (PrKDF), public keys (PuKDF, with this system's domain
-parameters and key octets in the common public key attributes), secret
-keys (SKDF) and X.509 certificates (CDF). Imported by the driver of
-pkcs15_asn1.py, which registers the types below."""
+"""Key attributes, object values, data objects, PIN objects, TokenInfo and
+EF(DIR) records as python3-asn1crypto classes, for the driver of
+pkcs15_asn1.py."""
 
-from asn1crypto import core, keys, x509
+from asn1crypto import core
 
-import pkcs15_asn1 as base
+from pkcs15_asn1 import CommonObjectAttributes, Identifier, Label, Path, pkcs15_object, register
 
-# ---------------------------------------------------------------- common key attributes
+# ---------------------------------------------------------------- key attributes
 
 
 class KeyUsageFlags(core.BitString):
-    _map = {0: 'encrypt', 1: 'decrypt', 2: 'sign', 3: 'signRecover', 4: 'wrap', 5: 'unwrap',
-            6: 'verify', 7: 'verifyRecover', 8: 'derive', 9: 'nonRepudiation'}
+    _map = {0: 'encrypt', 1: 'decrypt', 2: 'sign', 3: 'signRecover', 4: 'wrap', 5: 'unwrap', 6: 'verify',
+            7: 'verifyRecover', 8: 'derive', 9: 'nonRepudiation'}
 
 
 class KeyAccessFlags(core.BitString):
     _map = {0: 'sensitive', 1: 'extractable', 2: 'alwaysSensitive', 3: 'neverExtractable', 4: 'local'}
 
 
-class Reference(core.Integer):
-    pass
-
-
 class References(core.SequenceOf):
-    _child_spec = Reference
+    _child_spec = core.Integer
 
 
 class CommonKeyAttributes(core.Sequence):
     _fields = [
-        ('iD', base.Identifier),
+        ('iD', Identifier),
         ('usage', KeyUsageFlags),
         ('native', core.Boolean, {'optional': True}),
         ('accessFlags', KeyAccessFlags, {'optional': True}),
-        ('keyReference', Reference, {'optional': True}),
+        ('keyReference', core.Integer, {'optional': True}),
         ('startDate', core.GeneralizedTime, {'optional': True}),
         ('endDate', core.GeneralizedTime, {'implicit': 0, 'optional': True}),
         ('algReference', References, {'implicit': 1, 'optional': True}),
@@ -57,264 +51,186 @@ class Operations(core.BitString):
             4: 'encipher', 5: 'decipher', 6: 'hash', 7: 'generate-key'}
 
 
-class X942DomainParameters(core.Sequence):
+class ParamsAndOps(core.Sequence):
     _fields = [
-        ('p', core.Integer),
-        ('g', core.Integer),
-        ('q', core.Integer),
-        ('j', core.Integer, {'optional': True}),
-        ('validationParms', core.Any, {'optional': True}),
-    ]
-
-
-def object_value(name, direct_spec, direct_tagging):
-    """ObjectValue {T}: a path, the value in place ([0], implicit or
-    explicit), or a protected path ([1])."""
-    return type(name, (core.Choice,), {'_alternatives': [
-        ('indirect', base.Path),
-        ('direct', direct_spec, {direct_tagging: 0}),
-        ('indirectProtected', base.Path, {'implicit': 1}),
-    ]})
-
-
-def key_info(name, parameters_spec):
-    """KeyInfo {Parameters, Operations}: a reference or the parameters in place."""
-    params_and_ops = type(name + 'ParamsAndOps', (core.Sequence,), {'_fields': [
-        ('parameters', parameters_spec),
+        ('parameters', core.Any),
         ('supportedOperations', Operations, {'optional': True}),
-    ]})
-    return type(name, (core.Choice,), {'_alternatives': [
-        ('reference', Reference),
-        ('paramsAndOps', params_and_ops),
-    ]})
-
-
-NullKeyInfo = key_info('NullKeyInfo', core.Null)
-ECKeyInfo = key_info('ECKeyInfo', keys.ECDomainParameters)
-X942KeyInfo = key_info('X942KeyInfo', X942DomainParameters)
-
-# ---------------------------------------------------------------- private keys
-
-
-class CommonPrivateKeyAttributes(core.Sequence):
-    _fields = [
-        ('subjectName', x509.Name, {'optional': True}),
-        ('keyIdentifiers', KeyIdentifiers, {'implicit': 0, 'optional': True}),
     ]
 
 
-class RSAPrivateKeyObject(core.Sequence):
-    _fields = [(name, core.Integer, {'implicit': tag, 'optional': True}) for tag, name in enumerate(
-        ['modulus', 'publicExponent', 'privateExponent', 'prime1', 'prime2', 'exponent1', 'exponent2',
-         'coefficient'])]
-
-
-class PrivateRSAKeyAttributes(core.Sequence):
-    _fields = [
-        ('value', object_value('RSAPrivateKeyValue', RSAPrivateKeyObject, 'implicit')),
-        ('modulusLength', core.Integer),
-        ('keyInfo', NullKeyInfo, {'optional': True}),
-    ]
-
-
-def private_value_attributes(name, key_info_spec):
-    return type(name, (core.Sequence,), {'_fields': [
-        ('value', object_value(name + 'Value', core.Integer, 'implicit')),
-        ('keyInfo', key_info_spec, {'optional': True}),
-    ]})
-
-
-PrivateECKeyAttributes = private_value_attributes('PrivateECKeyAttributes', ECKeyInfo)
-PrivateDHKeyAttributes = private_value_attributes('PrivateDHKeyAttributes', X942KeyInfo)
-PrivateDSAKeyAttributes = private_value_attributes('PrivateDSAKeyAttributes', X942KeyInfo)
-PrivateKEAKeyAttributes = private_value_attributes('PrivateKEAKeyAttributes', X942KeyInfo)
-
-
-def private_key_object(type_attributes):
-    return base.pkcs15_object(CommonKeyAttributes, CommonPrivateKeyAttributes, type_attributes)
-
-
-class PrivateKeyType(core.Choice):
+class KeyInfo(core.Choice):
     _alternatives = [
-        ('privateRSAKey', private_key_object(PrivateRSAKeyAttributes)),
-        ('privateECKey', private_key_object(PrivateECKeyAttributes), {'implicit': 0}),
-        ('privateDHKey', private_key_object(PrivateDHKeyAttributes), {'implicit': 1}),
-        ('privateDSAKey', private_key_object(PrivateDSAKeyAttributes), {'implicit': 2}),
-        ('privateKEAKey', private_key_object(PrivateKEAKeyAttributes), {'implicit': 3}),
-    ]
-
-# ---------------------------------------------------------------- public keys
-
-
-class KeyPurposes(core.SequenceOf):
-    _child_spec = core.ObjectIdentifier
-
-
-class Usage(core.Sequence):
-    _fields = [
-        ('keyUsage', x509.KeyUsage, {'optional': True}),
-        ('extKeyUsage', KeyPurposes, {'optional': True}),
+        ('reference', core.Integer),
+        ('paramsAndOps', ParamsAndOps),
     ]
 
 
-class CommonPublicKeyAttributes(core.Sequence):
-    # domainParameters and publicKeyData are this system's fields.
-    _fields = [
-        ('subjectName', x509.Name, {'optional': True}),
-        ('trustedUsage', Usage, {'implicit': 0, 'optional': True}),
-        ('domainParameters', keys.ECDomainParameters, {'optional': True}),
-        ('publicKeyData', core.OctetString, {'optional': True}),
-    ]
+# ---------------------------------------------------------------- data objects
 
 
-class RSAPublicKeyChoice(core.Choice):
+class ObjectValue(core.Choice):
+    # The value in place as the octets of a primitive [0].
     _alternatives = [
-        ('raw', keys.RSAPublicKey),
-        ('spki', keys.PublicKeyInfo, {'implicit': 1}),
+        ('indirect', Path),
+        ('direct', core.OctetString, {'implicit': 0}),
+        ('indirectProtected', Path, {'implicit': 1}),
     ]
 
 
-class ECPublicKeyChoice(core.Choice):
-    _alternatives = [
-        ('raw', core.OctetString),
-        ('spki', keys.PublicKeyInfo),
-    ]
-
-
-class PublicRSAKeyAttributes(core.Sequence):
+class CommonDataObjectAttributes(core.Sequence):
     _fields = [
-        ('value', object_value('RSAPublicKeyValue', RSAPublicKeyChoice, 'explicit')),
-        ('modulusLength', core.Integer),
-        ('keyInfo', NullKeyInfo, {'optional': True}),
+        ('applicationName', Label, {'optional': True}),
+        ('applicationOID', core.ObjectIdentifier, {'optional': True}),
+        ('iD', Identifier, {'optional': True}),
     ]
 
 
-class PublicECKeyAttributes(core.Sequence):
+class DDO(core.Sequence):
     _fields = [
-        ('value', object_value('ECPublicKeyValue', ECPublicKeyChoice, 'explicit')),
-        ('keyInfo', ECKeyInfo, {'optional': True}),
+        ('oid', core.ObjectIdentifier, {'optional': True}),
+        ('odfPath', Path, {'optional': True}),
+        ('tokenInfoPath', Path, {'implicit': 0, 'optional': True}),
+        ('unusedPath', Path, {'implicit': 1, 'optional': True}),
+        ('aid', core.OctetString, {'implicit': ('application', 15), 'optional': True}),
     ]
 
 
-def public_key_object(type_attributes):
-    return base.pkcs15_object(CommonKeyAttributes, CommonPublicKeyAttributes, type_attributes)
+class RecordInfo(core.Sequence):
+    _fields = [(name, core.Integer, {'implicit': n, 'optional': True}) for n, name in enumerate(
+        ['oDFRecordLength', 'prKDFRecordLength', 'puKDFRecordLength', 'sKDFRecordLength', 'cDFRecordLength',
+         'dODFRecordLength', 'aODFRecordLength'])]
 
 
-class PublicKeyType(core.Choice):
-    _alternatives = [
-        ('publicRSAKey', public_key_object(PublicRSAKeyAttributes)),
-        ('publicECKey', public_key_object(PublicECKeyAttributes), {'implicit': 0}),
-    ]
-
-# ---------------------------------------------------------------- certificates
+# ---------------------------------------------------------------- EF(DIR) records
 
 
-class OOBCertHash(core.Sequence):
+class DIRRecord(core.Sequence):
+    class_ = 1
+    tag = 1
     _fields = [
-        ('hashAlg', core.Any, {'optional': True}),
-        ('certId', core.Any, {'optional': True}),
-        ('hashVal', core.BitString),
+        ('aid', core.OctetString, {'implicit': ('application', 15)}),
+        ('label', core.UTF8String, {'implicit': ('application', 16), 'optional': True}),
+        ('path', core.OctetString, {'implicit': ('application', 17), 'optional': True}),
+        ('ddo', DDO, {'implicit': ('application', 19), 'optional': True}),
     ]
 
 
-class CommonCertificateAttributes(core.Sequence):
+class SigGDirRecord(core.Sequence):
+    class_ = 1
+    tag = 1
     _fields = [
-        ('iD', base.Identifier),
-        ('authority', core.Boolean, {'optional': True}),
-        ('identifier', KeyIdentifier, {'optional': True}),
-        ('certHash', OOBCertHash, {'implicit': 0, 'optional': True}),
-        ('trustedUsage', Usage, {'implicit': 1, 'optional': True}),
-        ('identifiers', KeyIdentifiers, {'implicit': 2, 'optional': True}),
-        ('implicitTrust', core.Boolean, {'implicit': 3, 'optional': True}),
+        ('aid', core.OctetString, {'implicit': ('application', 15)}),
+        ('label', core.UTF8String, {'implicit': ('application', 16), 'optional': True}),
+        ('path', core.OctetString, {'implicit': ('application', 17)}),
+        ('ddo', core.OctetString, {'implicit': ('application', 19), 'optional': True}),
     ]
 
 
-class X509CertificateAttributes(core.Sequence):
+# ---------------------------------------------------------------- PIN objects
+
+
+class PinFlags(core.BitString):
+    _map = {0: 'case-sensitive', 1: 'local', 2: 'change-disabled', 3: 'unblock-disabled', 4: 'initialized',
+            5: 'needs-padding', 6: 'unblockingPin', 7: 'soPin', 8: 'disable-allowed', 9: 'integrity-protected',
+            10: 'confidentiality-protected', 11: 'exchangeRefData'}
+
+
+class PinType(core.Integer):
+    # ENUMERATED, kept as its number
+    tag = 10
+
+
+class PinAttributes(core.Sequence):
     _fields = [
-        ('value', object_value('CertificateValue', x509.Certificate, 'implicit')),
-        ('subject', x509.Name, {'optional': True}),
-        ('issuer', x509.Name, {'implicit': 0, 'optional': True}),
-        ('serialNumber', core.Integer, {'optional': True}),
+        ('pinFlags', PinFlags),
+        ('pinType', PinType),
+        ('minLength', core.Integer),
+        ('storedLength', core.Integer),
+        ('maxLength', core.Integer, {'optional': True}),
+        ('pinReference', core.Integer, {'implicit': 0, 'optional': True}),
+        ('padChar', core.OctetString, {'optional': True}),
+        ('lastPinChange', core.GeneralizedTime, {'optional': True}),
+        ('path', Path, {'optional': True}),
     ]
 
 
-X509CertificateObject = base.pkcs15_object(CommonCertificateAttributes, core.Null, X509CertificateAttributes,
-                                           'X509CertificateObject')
-
-# ---------------------------------------------------------------- secret keys
-
-
-class CommonSecretKeyAttributes(core.Sequence):
+class CommonAuthenticationObjectAttributes(core.Sequence):
     _fields = [
-        ('keyLen', core.Integer, {'optional': True}),
+        ('authId', Identifier, {'optional': True}),
+        ('authReference', core.Integer, {'optional': True}),
+        ('seIdentifier', core.Integer, {'implicit': 0, 'optional': True}),
     ]
 
 
-class GenericSecretKeyAttributes(core.Sequence):
+# ---------------------------------------------------------------- TokenInfo
+
+
+class TokenFlags(core.BitString):
+    _map = {0: 'readonly', 1: 'loginRequired', 2: 'prnGeneration', 3: 'eidCompliant'}
+
+
+class SecurityEnvironmentInfo(core.Sequence):
     _fields = [
-        ('value', object_value('SecretKeyValue', core.OctetString, 'implicit')),
+        ('se', core.Integer),
+        ('owner', core.ObjectIdentifier, {'optional': True}),
+        ('aid', core.OctetString, {'optional': True}),
     ]
 
 
-class GenericKeyAttributes(core.Sequence):
+class SecurityEnvironments(core.SequenceOf):
+    _child_spec = SecurityEnvironmentInfo
+
+
+class AlgorithmInfo(core.Sequence):
     _fields = [
-        ('keyType', core.ObjectIdentifier),
-        ('keyAttr', object_value('GenericKeyValue', core.OctetString, 'implicit')),
+        ('reference', core.Integer),
+        ('algorithm', core.Integer),
+        ('parameters', core.Any),
+        ('supportedOperations', Operations),
+        ('algId', core.ObjectIdentifier, {'optional': True}),
+        ('algRef', core.Integer, {'optional': True}),
     ]
 
 
-SecretKeyObject = base.pkcs15_object(CommonKeyAttributes, CommonSecretKeyAttributes, GenericSecretKeyAttributes,
-                                     'SecretKeyObject')
-GenericKeyObject = base.pkcs15_object(CommonKeyAttributes, CommonSecretKeyAttributes, GenericKeyAttributes,
-                                      'GenericKeyObject')
+class Algorithms(core.SequenceOf):
+    _child_spec = AlgorithmInfo
 
 
-class OtherKey(core.Sequence):
+class Extensions(core.SequenceOf):
+    _child_spec = core.Any
+
+
+class TokenInfo(core.Sequence):
     _fields = [
-        ('keyType', core.ObjectIdentifier),
-        ('keyAttr', SecretKeyObject),
+        ('version', core.Integer),
+        ('serialNumber', core.OctetString, {'optional': True}),
+        ('manufacturerID', Label, {'optional': True}),
+        ('label', Label, {'implicit': 0, 'optional': True}),
+        ('tokenflags', TokenFlags),
+        ('seInfo', SecurityEnvironments, {'optional': True}),
+        ('recordInfo', RecordInfo, {'implicit': 1, 'optional': True}),
+        ('supportedAlgorithms', Algorithms, {'implicit': 2, 'optional': True}),
+        ('issuerId', Label, {'implicit': 3, 'optional': True}),
+        ('holderId', Label, {'implicit': 4, 'optional': True}),
+        ('lastUpdate', core.GeneralizedTime, {'explicit': 5, 'optional': True}),
+        ('preferredLanguage', core.PrintableString, {'optional': True}),
+        ('extensionElements', Extensions, {'implicit': 6, 'optional': True}),
     ]
 
 
-_ALGORITHM_KEYS = ['rc2key', 'rc4key', 'desKey', 'des2Key', 'des3Key', 'castKey', 'cast3Key', 'cast128Key',
-                   'rc5Key', 'ideaKey', 'skipjackKey', 'batonKey', 'juniperKey', 'rc6Key']
+# A CHOICE builds its name map in its first instance; the JSON reader
+# looks names up before that.
+KeyInfo()
+ObjectValue()
 
-
-class SecretKeyType(core.Choice):
-    _alternatives = [('genericSecretKey', SecretKeyObject)] + [
-        (name, SecretKeyObject, {'implicit': tag}) for tag, name in enumerate(_ALGORITHM_KEYS)] + [
-        ('otherKey', OtherKey, {'implicit': 14}),
-        ('genericKey', GenericKeyObject, {'implicit': 15}),
-    ]
-
-
-def _prepare_choices(spec, seen):
-    """Builds the name maps of every CHOICE reachable from `spec`, which the
-    JSON writer looks up before a value of the CHOICE exists."""
-    if spec in seen or not isinstance(spec, type):
-        return
-    seen.add(spec)
-    if issubclass(spec, core.Choice):
-        if spec._name_map is None:
-            spec()._setup()
-        children = [alternative[1] for alternative in spec._alternatives]
-    elif issubclass(spec, (core.Sequence, core.Set)):
-        children = [field[1] for field in spec._fields]
-    elif issubclass(spec, (core.SequenceOf, core.SetOf)):
-        children = [spec._child_spec]
-    else:
-        children = []
-    for child in children:
-        _prepare_choices(child, seen)
-
-
-for _name, _spec in [('CommonKeyAttributes', CommonKeyAttributes),
-                     ('CommonPrivateKeyAttributes', CommonPrivateKeyAttributes),
-                     ('PrivateKeyType', PrivateKeyType),
-                     ('CommonPublicKeyAttributes', CommonPublicKeyAttributes),
-                     ('PublicKeyType', PublicKeyType),
-                     ('CommonCertificateAttributes', CommonCertificateAttributes),
-                     ('X509CertificateObject', X509CertificateObject),
-                     ('SecretKeyType', SecretKeyType)]:
-    _prepare_choices(_spec, set())
-    base.register(_name, _spec)
+for _name, _spec in [
+        ('CommonKeyAttributes', CommonKeyAttributes), ('KeyIdentifier', KeyIdentifier),
+        ('KeyIdentifiers', KeyIdentifiers), ('KeyInfo', KeyInfo), ('ObjectValue', ObjectValue),
+        ('CommonDataObjectAttributes', CommonDataObjectAttributes), ('DDO', DDO), ('RecordInfo', RecordInfo),
+        ('DIRRecord', DIRRecord), ('SigGDirRecord', SigGDirRecord), ('PinAttributes', PinAttributes),
+        ('CommonAuthenticationObjectAttributes', CommonAuthenticationObjectAttributes),
+        ('TokenInfo', TokenInfo), ('AlgorithmInfo', AlgorithmInfo),
+        ('DataObject', pkcs15_object(CommonDataObjectAttributes, core.Null, ObjectValue, 'DataObject')),
+        ('AuthenticationObject', pkcs15_object(CommonAuthenticationObjectAttributes, core.Null, PinAttributes,
+                                               'AuthenticationObject'))]:
+    register(_name, _spec)
