@@ -118,13 +118,15 @@ int ASNPkcs15SecretKeyType::readMember(GenericFile &in, std::uint8_t id, int bud
         return r;
     }
     if (id == kOtherKeyTag) {
-        ASNany element;
-        const int n = element.read(in, budget, readFlags);
-        if (n <= 0) return n;
-        const int r = takeElement(element);
-        return r == 1 ? n : r;
+        // Read in place, not through a raw element, so that a kept
+        // encoding is kept by the member.
+        const int start = in.Tell();
+        const int r = otherKey.read(in, budget, readFlags);
+        if (r > 0) chosenKind = 1;
+        if (r != 0) return r;
+        if (in.Seek(start) != 0) return EASN_FILE;
     }
-    if (id == kGenericKeyTag) {
+    if (id == kOtherKeyTag || id == kGenericKeyTag) {
         const int r = genericKey.read(in, budget, readFlags);
         if (r > 0) chosenKind = 2;
         return r;

@@ -197,6 +197,28 @@ TEST(SecretKeyType, ExplicitlyTaggedEntry) {
     EXPECT_EQ(fromAny.readFromAny(element), 0);
 }
 
+// A kept encoding is written back as it came, also for the other-key form,
+// whose DER form would add the usage the common key attributes lack.
+TEST(SecretKeyType, KeptEncodingOfEveryMember) {
+    const Bytes noUsage = tlv(0x30, fromHex("040101"));
+    const Bytes generic = record(0xA2, commonObject("des"), noUsage, nullptr, tlv(0x30, path("3F00")));
+    const Bytes entries[] = {
+        generic,
+        otherKey(oid("2.16.840.1.101.3.4.1.2"), record(0x30, commonObject("aes"), noUsage, nullptr,
+                                                        tlv(0x30, path("3F00")))),
+        genericKey(0xAE, oid("1.2.3"), path("3F00")),
+        record(0xAF, commonObject("aes"), noUsage, nullptr, tlv(0x30, concat({oid("1.2.3"), path("3F00")}))),
+    };
+    for (const Bytes &der : entries) {
+        SCOPED_TRACE(toHex(der));
+        for (std::uint8_t flags : {std::uint8_t(ASN_FLAG_CONST), std::uint8_t(ASN_FLAG_CONST | ASN_FLAG_COPY)}) {
+            ASNPkcs15SecretKeyType key;
+            ASSERT_EQ(key.readFrom(der, flags), static_cast<int>(der.size()));
+            EXPECT_EQ(toHex(asntest::encoded(key)), toHex(der));
+        }
+    }
+}
+
 TEST(SecretKeyType, ContentsOperationsRefuse) {
     ASNPkcs15SecretKeyType key;
     MemFile io;
