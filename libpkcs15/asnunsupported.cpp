@@ -4,6 +4,8 @@ ASNunsupported::ASNunsupported(std::uint8_t t) : ASNobject(t) { flags |= ASN_FLA
 
 ASNunsupported::~ASNunsupported() = default;
 
+int ASNunsupported::write(GenericFile &) { return EASN_INDEFINITE; }
+
 int ASNunsupported::read_contents(GenericFile &, int) { return EASN_INDEFINITE; }
 
 int ASNunsupported::write_contents(GenericFile &) { return EASN_INDEFINITE; }

@@ -13,6 +13,8 @@ public:
     explicit ASNunsupported(std::uint8_t t = TAG_ANY);
     ~ASNunsupported() override;
 
+    // Never written: a holder that meets it fails with -4.
+    int write(GenericFile &out) override;
     int read_contents(GenericFile &in, int length) override;
     int write_contents(GenericFile &out) override;
     int lenOfBody() override;
