@@ -85,11 +85,12 @@ bool writeDate(TextSink &out, const unsigned char *b, CK_ULONG length)
 {
     const auto *c = reinterpret_cast<const char *>(b);
     if (length == 8) {
-        out.add(c, 4);
+        // Any eight bytes, control bytes shown as '?' so that the line holds.
+        writeFixedField(out, b, 4);
         out.put('-');
-        out.add(c + 4, 2);
+        writeFixedField(out, b + 4, 2);
         out.put('-');
-        out.add(c + 6, 2);
+        writeFixedField(out, b + 6, 2);
         return true;
     }
     if ((length != 14 && length != 16) || !allDigits(b, length))

@@ -891,30 +891,30 @@ const CkNameEntry kQualifiedPartFlags[] = {
 
 }  // namespace
 
-const CkNameTable kReturnValueNames(kReturnValues);
-const CkNameTable kMechanismNames(kMechanisms);
-const CkNameTable kAttributeNames(kAttributes);
-const CkNameTable kObjectClassNames(kObjectClasses);
-const CkNameTable kKeyTypeNames(kKeyTypes);
-const CkNameTable kCertificateTypeNames(kCertificateTypes);
-const CkNameTable kHardwareFeatureNames(kHardwareFeatures);
-const CkNameTable kSessionStateNames(kSessionStates);
-const CkNameTable kUserTypeNames(kUserTypes);
-const CkNameTable kKeyDerivationNames(kKeyDerivations);
-const CkNameTable kOtpFormatNames(kOtpFormats);
-const CkNameTable kOtpRequirementNames(kOtpRequirements);
-const CkNameTable kNssTrustNames(kNssTrustValues);
-const CkNameTable kPinStatusNames(kPinStatus);
+constinit const CkNameTable kReturnValueNames(kReturnValues);
+constinit const CkNameTable kMechanismNames(kMechanisms);
+constinit const CkNameTable kAttributeNames(kAttributes);
+constinit const CkNameTable kObjectClassNames(kObjectClasses);
+constinit const CkNameTable kKeyTypeNames(kKeyTypes);
+constinit const CkNameTable kCertificateTypeNames(kCertificateTypes);
+constinit const CkNameTable kHardwareFeatureNames(kHardwareFeatures);
+constinit const CkNameTable kSessionStateNames(kSessionStates);
+constinit const CkNameTable kUserTypeNames(kUserTypes);
+constinit const CkNameTable kKeyDerivationNames(kKeyDerivations);
+constinit const CkNameTable kOtpFormatNames(kOtpFormats);
+constinit const CkNameTable kOtpRequirementNames(kOtpRequirements);
+constinit const CkNameTable kNssTrustNames(kNssTrustValues);
+constinit const CkNameTable kPinStatusNames(kPinStatus);
 
-const CkNameTable kInitializeFlagNames(kInitializeFlags);
-const CkNameTable kSlotFlagNames(kSlotFlags);
-const CkNameTable kTokenFlagNames(kTokenFlags);
-const CkNameTable kSessionFlagNames(kSessionFlags);
-const CkNameTable kMechanismFlagNames(kMechanismFlags);
-const CkNameTable kMechanismFlagNamesNoEc(kMechanismFlags, 14);
-const CkNameTable kAuthPinFlagNames(kAuthPinFlags);
-const CkNameTable kPinFlagNames(kPinFlags);
-const CkNameTable kQualifiedPartFlagNames(kQualifiedPartFlags);
+constinit const CkNameTable kInitializeFlagNames(kInitializeFlags);
+constinit const CkNameTable kSlotFlagNames(kSlotFlags);
+constinit const CkNameTable kTokenFlagNames(kTokenFlags);
+constinit const CkNameTable kSessionFlagNames(kSessionFlags);
+constinit const CkNameTable kMechanismFlagNames(kMechanismFlags);
+constinit const CkNameTable kMechanismFlagNamesNoEc(kMechanismFlags, 14);
+constinit const CkNameTable kAuthPinFlagNames(kAuthPinFlags);
+constinit const CkNameTable kPinFlagNames(kPinFlags);
+constinit const CkNameTable kQualifiedPartFlagNames(kQualifiedPartFlags);
 
 AttributeKind AttributeKindOf(CK_ATTRIBUTE_TYPE type)
 {

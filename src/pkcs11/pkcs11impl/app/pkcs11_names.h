@@ -17,26 +17,26 @@ struct CkNameEntry {
 class CkNameTable {
 public:
     template <typename Entry, std::size_t N>
-    CkNameTable(const Entry (&entries)[N])
-        : m_base(reinterpret_cast<const unsigned char *>(entries)), m_count(N), m_stride(sizeof(Entry))
+    constexpr CkNameTable(const Entry (&entries)[N]) : m_base(entries), m_count(N), m_stride(sizeof(Entry))
     {
     }
     // The first `count` entries of a plain table.
-    CkNameTable(const CkNameEntry *entries, std::size_t count)
-        : m_base(reinterpret_cast<const unsigned char *>(entries)), m_count(count), m_stride(sizeof(CkNameEntry))
+    constexpr CkNameTable(const CkNameEntry *entries, std::size_t count)
+        : m_base(entries), m_count(count), m_stride(sizeof(CkNameEntry))
     {
     }
 
     std::size_t size() const { return m_count; }
     const CkNameEntry &operator[](std::size_t i) const
     {
-        return *reinterpret_cast<const CkNameEntry *>(m_base + i * m_stride);
+        return *reinterpret_cast<const CkNameEntry *>(static_cast<const unsigned char *>(m_base) +
+                                                      i * m_stride);
     }
     // Index of the first entry with the value at or after `from`, or size().
     std::size_t find(CK_ULONG value, std::size_t from = 0) const;
 
 private:
-    const unsigned char *m_base;
+    const void *m_base;
     std::size_t m_count;
     std::size_t m_stride;
 };

@@ -116,6 +116,7 @@ TEST(FormatTemplate, RendersEachKindAtNativeLengths)
         {{text(CKA_LABEL, "abc")}, "CKA_LABEL[len=3]: abc"},
         {{attr(CKA_LABEL, "ab", 3)}, "CKA_LABEL[len=3]: ab (HEX: 61 62 00)"},
         {{text(CKA_START_DATE, "20240131")}, "CKA_START_DATE[len=8]: 2024-01-31"},
+        {{attr(CKA_START_DATE, "2024\0\n31", 8)}, "CKA_START_DATE[len=8]: 2024-?" "?-31"},
         {{text(CKA_END_DATE, "20240131123456")}, "CKA_END_DATE[len=14]: 2024-01-31 12:34:56"},
         {{text(CKA_END_DATE, "2024013112345678")}, "CKA_END_DATE[len=16]: 2024-01-31 12:34:56.78"},
         {{text(CKA_END_DATE, "2024013112345X")}, "CKA_END_DATE[len=14]: 32 30 32 34 30 31 33 31 31 32 33 34 35 58"},
