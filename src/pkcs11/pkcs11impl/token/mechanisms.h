@@ -15,3 +15,8 @@ CK_KEY_TYPE KeyTypeOfMechanism(CK_MECHANISM_TYPE type);
 // Whether the mechanism generates keys or domain parameters; `isKeyPair`
 // (may be null) tells whether it makes a key pair.
 bool IsGenerationMechanism(CK_MECHANISM_TYPE type, bool *isKeyPair);
+
+// The templates of a key-pair generation checked for its key type (RSA, DSA,
+// DH and EC only): the private one, then the public one.
+CK_RV CheckKeyPairTemplates(CK_MECHANISM_TYPE type, CK_ATTRIBUTE *privateTemplate, CK_ULONG privateCount,
+                            CK_ATTRIBUTE *publicTemplate, CK_ULONG publicCount);
