@@ -32,12 +32,17 @@ constexpr std::uint32_t SC_CONNECT_PROTO_MASK = 0xF0000;
 constexpr std::uint32_t SC_CONNECT_CALLER_MASK = 0xF03F0;
 
 // Reader options.
+constexpr std::uint32_t SC_READER_OPT_PINPAD_MASK = 0x3;
+constexpr std::uint32_t SC_READER_OPT_PINPAD_DISABLED = 0x1;
+constexpr std::uint32_t SC_READER_OPT_PINPAD_FORCED = 0x2;
 constexpr std::uint32_t SC_READER_OPT_CONTEXT_CHECKED = 0x4;
 constexpr std::uint32_t SC_READER_OPT_USE_PREFERRED = 0x8;
 constexpr std::uint32_t SC_READER_OPT_PREFERRED_MASK = 0xF0;
 constexpr std::uint32_t SC_READER_OPT_FORBIDDEN_MASK = 0xF00;
 constexpr std::uint32_t SC_READER_OPT_MISMATCH_LEAVE = 0x1000;
+constexpr std::uint32_t SC_READER_OPT_SHARE_FAIL_RECONNECT = 0x2000;
 constexpr std::uint32_t SC_READER_OPT_MISMATCH_RESET = 0x4000;
+constexpr std::uint32_t SC_READER_OPT_SHARE_FAIL_RESET = 0x8000;
 constexpr std::uint32_t SC_READER_OPT_MISMATCH_ANY = 0x10000;
 constexpr std::uint32_t SC_READER_OPT_STATE_BITS = 0x20000;
 constexpr std::uint32_t SC_READER_OPT_NO_PROBE = 0x40000;

@@ -15,6 +15,33 @@ public:
     char *Add(const char *text, std::int32_t len = -1);
 };
 
+// List of 32-bit numbers kept in the elements in place of pointers; it owns
+// nothing.
+class IntegerNumberList : public PointerList {
+public:
+    IntegerNumberList() : PointerList(8) {}
+
+    std::uint32_t GetNext(ListPosition &pos) const { return toNumber(PointerList::GetNext(pos)); }
+    std::uint32_t GetPrev(ListPosition &pos) const { return toNumber(PointerList::GetPrev(pos)); }
+    std::uint32_t GetAt(ListPosition pos) const { return toNumber(PointerList::GetAt(pos)); }
+    std::uint32_t GetHead() const { return toNumber(PointerList::GetHead()); }
+    std::uint32_t GetTail() const { return toNumber(PointerList::GetTail()); }
+    ListPosition AddHead(std::uint32_t n) { return PointerList::AddHead(toItem(n)); }
+    ListPosition AddTail(std::uint32_t n) { return PointerList::AddTail(toItem(n)); }
+    ListPosition Find(std::uint32_t n, ListPosition startAfter = nullptr) const {
+        return PointerList::Find(toItem(n), startAfter);
+    }
+    std::uint32_t RemoveHead() { return toNumber(PointerList::RemoveHead()); }
+    std::uint32_t RemoveTail() { return toNumber(PointerList::RemoveTail()); }
+    std::uint32_t RemoveAt(ListPosition pos) { return toNumber(PointerList::RemoveAt(pos)); }
+
+private:
+    static void *toItem(std::uint32_t n) { return reinterpret_cast<void *>(static_cast<std::uintptr_t>(n)); }
+    static std::uint32_t toNumber(void *item) {
+        return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(item));
+    }
+};
+
 // A name and a value, each a heap copy or null.
 class NameAndValue {
 public:

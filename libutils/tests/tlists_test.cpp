@@ -109,4 +109,25 @@ TEST(NameAndValueList, ParseStopsAtGivenLengthAndReadsZeroTerminated) {
     EXPECT_EQ(whole.GetCount(), 2);
 }
 
+TEST(IntegerNumberList, KeepsFullWidthNumbersInOrder) {
+    IntegerNumberList list;
+    const std::vector<std::uint32_t> numbers{7, 0, 0xFFFFFFFFu, 0x80000000u, 7};
+    for (std::uint32_t n : numbers) list.AddTail(n);
+    std::vector<std::uint32_t> seen;
+    for (ListPosition pos = list.GetHeadPosition(); pos;) seen.push_back(list.GetNext(pos));
+    EXPECT_EQ(seen, numbers);
+
+    // 0 is a value like any other; Find continues after a position.
+    EXPECT_EQ(list.Find(0), list.FindIndex(1));
+    ListPosition first = list.Find(7);
+    EXPECT_EQ(list.Find(7, first), list.FindIndex(4));
+    EXPECT_EQ(list.Find(5), nullptr);
+
+    EXPECT_EQ(list.RemoveHead(), 7u);
+    EXPECT_EQ(list.RemoveAt(list.Find(0x80000000u)), 0x80000000u);
+    EXPECT_EQ(list.GetHead(), 0u);
+    EXPECT_EQ(list.GetTail(), 7u);
+    EXPECT_EQ(list.GetCount(), 3);
+}
+
 }  // namespace
