@@ -30,10 +30,10 @@ from asn1crypto import core, parser
 TYPES = {}
 
 
-def register(name, spec):
-    """Makes `spec` known to the driver under `name`."""
-    TYPES[name] = spec
-    return spec
+def register(name, asn1_type):
+    """Makes `asn1_type` known to the driver under `name`."""
+    TYPES[name] = asn1_type
+    return asn1_type
 
 
 # ---------------------------------------------------------------- published definitions
@@ -166,71 +166,71 @@ def to_json(value):
     return value.dump().hex()
 
 
-def from_json(spec, data):
-    """A value of `spec` built from its JSON form."""
-    if issubclass(spec, core.Any):
+def from_json(asn1_type, data):
+    """A value of `asn1_type` built from its JSON form."""
+    if issubclass(asn1_type, core.Any):
         return core.Any.load(bytes.fromhex(data))
-    if issubclass(spec, core.Choice):
+    if issubclass(asn1_type, core.Choice):
         (name, inner), = data.items()
-        child_spec = spec._alternatives[spec._name_map[name]][1]
-        return spec(name=name, value=from_json(child_spec, inner))
-    if issubclass(spec, (core.Sequence, core.Set)):
-        value = spec()
-        for field in spec._fields:
+        child_spec = asn1_type._alternatives[asn1_type._name_map[name]][1]
+        return asn1_type(name=name, value=from_json(child_spec, inner))
+    if issubclass(asn1_type, (core.Sequence, core.Set)):
+        value = asn1_type()
+        for field in asn1_type._fields:
             name, child_spec = field[0], field[1]
             if name not in data:
                 continue
             value[name] = from_json(child_spec, data[name])
         return value
-    if issubclass(spec, (core.SequenceOf, core.SetOf)):
-        return spec([from_json(spec._child_spec, item) for item in data])
-    if issubclass(spec, core.BitString):
-        if spec._map:
-            return spec(set(data))
-        return spec(bytes.fromhex(data))
-    if issubclass(spec, core.Boolean):
-        return spec(bool(data))
-    if issubclass(spec, core.Integer):
-        return spec(int(data))
-    if issubclass(spec, core.Null):
-        return spec()
-    if issubclass(spec, core.ObjectIdentifier):
-        return spec(data)
-    if issubclass(spec, (core.UTCTime, core.GeneralizedTime)):
-        value = spec()
+    if issubclass(asn1_type, (core.SequenceOf, core.SetOf)):
+        return asn1_type([from_json(asn1_type._child_spec, item) for item in data])
+    if issubclass(asn1_type, core.BitString):
+        if asn1_type._map:
+            return asn1_type(set(data))
+        return asn1_type(bytes.fromhex(data))
+    if issubclass(asn1_type, core.Boolean):
+        return asn1_type(bool(data))
+    if issubclass(asn1_type, core.Integer):
+        return asn1_type(int(data))
+    if issubclass(asn1_type, core.Null):
+        return asn1_type()
+    if issubclass(asn1_type, core.ObjectIdentifier):
+        return asn1_type(data)
+    if issubclass(asn1_type, (core.UTCTime, core.GeneralizedTime)):
+        value = asn1_type()
         value.contents = data.encode('ascii')
         return value
-    if issubclass(spec, core.AbstractString):
-        return spec(data)
-    if issubclass(spec, (core.OctetString, core.ParsableOctetString)):
-        return spec(bytes.fromhex(data))
-    return spec.load(bytes.fromhex(data))
+    if issubclass(asn1_type, core.AbstractString):
+        return asn1_type(data)
+    if issubclass(asn1_type, (core.OctetString, core.ParsableOctetString)):
+        return asn1_type(bytes.fromhex(data))
+    return asn1_type.load(bytes.fromhex(data))
 
 
 def decode(type_name, der):
-    spec = TYPES[type_name]
-    return to_json(spec.load(der, strict=True))
+    asn1_type = TYPES[type_name]
+    return to_json(asn1_type.load(der, strict=True))
 
 
-def _has_explicit_any(spec):
-    return issubclass(spec, core.Sequence) and any(
-        issubclass(field[1], core.Any) and 'explicit' in _params(field) for field in spec._fields)
+def _has_explicit_any(asn1_type):
+    return issubclass(asn1_type, core.Sequence) and any(
+        issubclass(field[1], core.Any) and 'explicit' in _params(field) for field in asn1_type._fields)
 
 
-def encode_value(spec, data):
-    """The DER of `data` as `spec`. asn1crypto does not wrap an ANY in an
+def encode_value(asn1_type, data):
+    """The DER of `data` as `asn1_type`. asn1crypto does not wrap an ANY in an
     explicit tag; such a SEQUENCE is put together here."""
-    if not _has_explicit_any(spec):
-        return from_json(spec, data).dump(force=True)
+    if not _has_explicit_any(asn1_type):
+        return from_json(asn1_type, data).dump(force=True)
     contents = b''
-    for field in spec._fields:
+    for field in asn1_type._fields:
         name, child_spec, params = field[0], field[1], _params(field)
         if name not in data:
             continue
         if issubclass(child_spec, core.Any) and 'explicit' in params:
             contents += parser.emit(2, 1, params['explicit'], bytes.fromhex(data[name]))
             continue
-        holder = spec()
+        holder = asn1_type()
         holder[name] = from_json(child_spec, data[name])
         contents += holder[name].dump(force=True)
     return parser.emit(0, 1, 16, contents)

@@ -247,20 +247,20 @@ class SecretKeyType(core.Choice):
     ]
 
 
-def _prepare_choices(spec, seen):
-    """Builds the name maps of every CHOICE reachable from `spec`, which the
+def _prepare_choices(asn1_type, seen):
+    """Builds the name maps of every CHOICE reachable from `asn1_type`, which the
     JSON writer looks up before a value of the CHOICE exists."""
-    if spec in seen or not isinstance(spec, type):
+    if asn1_type in seen or not isinstance(asn1_type, type):
         return
-    seen.add(spec)
-    if issubclass(spec, core.Choice):
-        if spec._name_map is None:
-            spec()._setup()
-        children = [alternative[1] for alternative in spec._alternatives]
-    elif issubclass(spec, (core.Sequence, core.Set)):
-        children = [field[1] for field in spec._fields]
-    elif issubclass(spec, (core.SequenceOf, core.SetOf)):
-        children = [spec._child_spec]
+    seen.add(asn1_type)
+    if issubclass(asn1_type, core.Choice):
+        if asn1_type._name_map is None:
+            asn1_type()._setup()
+        children = [alternative[1] for alternative in asn1_type._alternatives]
+    elif issubclass(asn1_type, (core.Sequence, core.Set)):
+        children = [field[1] for field in asn1_type._fields]
+    elif issubclass(asn1_type, (core.SequenceOf, core.SetOf)):
+        children = [asn1_type._child_spec]
     else:
         children = []
     for child in children:

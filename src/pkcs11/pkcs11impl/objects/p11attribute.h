@@ -32,7 +32,7 @@ enum : std::uint8_t {
 
 // One attribute of a class: its default and the version levels it exists at
 // (`from` inclusive, `below` exclusive, 0 for no bound).
-struct P11AttrSpec {
+struct P11AttrRow {
     CK_ATTRIBUTE_TYPE type;
     P11AttrKind kind;
     P11StoreRule store;
@@ -42,14 +42,14 @@ struct P11AttrSpec {
     CK_ULONG below;
 };
 
-using P11AttrTable = std::span<const P11AttrSpec>;
+using P11AttrTable = std::span<const P11AttrRow>;
 // The tables of a class, root first.
 using P11Layout = std::span<const P11AttrTable>;
 
 // True when the attribute exists at that version level.
-bool IsSpecAtLevel(const P11AttrSpec &spec, CK_ULONG version);
-// The spec of `type` in a layout at a level, or null.
-const P11AttrSpec *FindLayoutSpec(P11Layout layout, CK_ATTRIBUTE_TYPE type, CK_ULONG version);
+bool IsRowAtLevel(const P11AttrRow &row, CK_ULONG version);
+// The row of `type` in a layout at a level, or null.
+const P11AttrRow *FindLayoutRow(P11Layout layout, CK_ATTRIBUTE_TYPE type, CK_ULONG version);
 
 // One attribute an object holds. A scalar record points at its own field
 // until a value of another length replaces it with an owned buffer.
@@ -58,7 +58,7 @@ struct CPkcs11Attribute {
     void *pValue = nullptr;
     CK_ULONG ulValueLen = 0;
     bool owned = false;
-    const P11AttrSpec *spec = nullptr;
+    const P11AttrRow *row = nullptr;
     union {
         CK_ULONG ul;
         CK_BBOOL b;
@@ -85,15 +85,15 @@ bool IsValidClassAttribute(const P11ClassInfo &info, CK_ATTRIBUTE_TYPE type, CK_
                            bool varLenHeld = true);
 
 // Table rows.
-constexpr P11AttrSpec P11Bytes(CK_ATTRIBUTE_TYPE type, std::uint8_t flags = 0, CK_ULONG from = 0,
+constexpr P11AttrRow P11Bytes(CK_ATTRIBUTE_TYPE type, std::uint8_t flags = 0, CK_ULONG from = 0,
                                CK_ULONG below = 0) {
     return {type, P11AttrKind::Bytes, P11StoreRule::None, flags, 0, from, below};
 }
-constexpr P11AttrSpec P11Bool(CK_ATTRIBUTE_TYPE type, CK_BBOOL def, std::uint8_t flags = 0, CK_ULONG from = 0,
+constexpr P11AttrRow P11Bool(CK_ATTRIBUTE_TYPE type, CK_BBOOL def, std::uint8_t flags = 0, CK_ULONG from = 0,
                               CK_ULONG below = 0) {
     return {type, P11AttrKind::Bool, P11StoreRule::Bool, flags, def, from, below};
 }
-constexpr P11AttrSpec P11Ulong(CK_ATTRIBUTE_TYPE type, P11StoreRule store, CK_ULONG def, std::uint8_t flags = 0,
+constexpr P11AttrRow P11Ulong(CK_ATTRIBUTE_TYPE type, P11StoreRule store, CK_ULONG def, std::uint8_t flags = 0,
                                CK_ULONG from = 0, CK_ULONG below = 0) {
     return {type, P11AttrKind::Ulong, store, flags, def, from, below};
 }

@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::uint8_t FIXED = P11_ATTR_FIXED;
 
-constexpr P11AttrSpec certificateSpecs[] = {
+constexpr P11AttrRow certificateRows[] = {
     P11Ulong(CKA_CERTIFICATE_TYPE, P11StoreRule::ExactInconsistent, 0, FIXED | P11_ATTR_CTOR_VALUE),
     P11Bool(CKA_TRUSTED, CK_FALSE, FIXED, P11_VERSION_2_11),
     P11Ulong(CKA_CERTIFICATE_CATEGORY, P11StoreRule::ExactInconsistent, 0, FIXED, P11_VERSION_2_20),
@@ -16,7 +16,7 @@ constexpr P11AttrSpec certificateSpecs[] = {
     P11Bytes(CKA_END_DATE, 0, P11_VERSION_2_20),
 };
 
-constexpr P11AttrSpec x509Specs[] = {
+constexpr P11AttrRow x509Rows[] = {
     P11Bytes(CKA_SUBJECT, FIXED),
     P11Bytes(CKA_ID),
     P11Bytes(CKA_ISSUER),
@@ -29,9 +29,9 @@ constexpr P11AttrSpec x509Specs[] = {
     P11Ulong(CKA_NAME_HASH_ALGORITHM, P11StoreRule::None, CKM_SHA_1, FIXED, P11_VERSION_2_30),
 };
 
-const P11AttrTable certificateLayout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, P11AttrTable{certificateSpecs}};
-const P11AttrTable x509Layout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, P11AttrTable{certificateSpecs},
-                                   P11AttrTable{x509Specs}};
+const P11AttrTable certificateLayout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, P11AttrTable{certificateRows}};
+const P11AttrTable x509Layout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, P11AttrTable{certificateRows},
+                                   P11AttrTable{x509Rows}};
 const P11ClassInfo certificateInfo{certificateLayout, true, P11_VERSION_DEFAULT};
 const P11ClassInfo x509Info{x509Layout, true, P11_VERSION_DEFAULT};
 
@@ -66,7 +66,7 @@ CK_RV checkCertificateCommon(const CK_ATTRIBUTE *templ, CK_ULONG count, CK_ULONG
     if (rv == CKR_OK)
         rv = CheckCommonRules(templ, count, operation, true);
     if (rv == CKR_OK)
-        rv = RefuseFixedAttributes(templ, count, operation, P11AttrTable{certificateSpecs});
+        rv = RefuseFixedAttributes(templ, count, operation, P11AttrTable{certificateRows});
     return rv;
 }
 
@@ -79,7 +79,7 @@ CK_RV checkX509(const CK_ATTRIBUTE *templ, CK_ULONG count, CK_ULONG operation, C
     if (rv == CKR_OK)
         rv = checkCertificateCommon(templ, count, operation);
     if (rv == CKR_OK)
-        rv = RefuseFixedAttributes(templ, count, operation, P11AttrTable{x509Specs});
+        rv = RefuseFixedAttributes(templ, count, operation, P11AttrTable{x509Rows});
     if (rv == CKR_OK && operation == P11_OP_CREATE)
         rv = checkX509Creation(templ, count, version);
     return rv;

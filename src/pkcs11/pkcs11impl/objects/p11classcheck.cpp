@@ -135,8 +135,8 @@ CK_RV RequireAttributes(const CK_ATTRIBUTE *templ, CK_ULONG count, P11TypeList t
 CK_RV RefuseFixedAttributes(const CK_ATTRIBUTE *templ, CK_ULONG count, CK_ULONG operation, P11AttrTable table) {
     if (operation != P11_OP_MODIFY)
         return CKR_OK;
-    for (const P11AttrSpec &spec : table)
-        if ((spec.flags & P11_ATTR_FIXED) && HasTemplateAttribute(templ, count, spec.type))
+    for (const P11AttrRow &row : table)
+        if ((row.flags & P11_ATTR_FIXED) && HasTemplateAttribute(templ, count, row.type))
             return CKR_ATTRIBUTE_READ_ONLY;
     return CKR_OK;
 }
@@ -172,12 +172,12 @@ CK_RV ApplyTypeRules(const CK_ATTRIBUTE *templ, CK_ULONG count, CK_ULONG operati
     if (rv != CKR_OK)
         return rv;
     for (CK_ATTRIBUTE_TYPE type : needs) {
-        const P11AttrSpec *spec = nullptr;
-        for (const P11AttrSpec &s : own)
+        const P11AttrRow *row = nullptr;
+        for (const P11AttrRow &s : own)
             if (s.type == type)
-                spec = &s;
+                row = &s;
         CK_ULONG value;
-        if (spec && spec->kind == P11AttrKind::Ulong && GetTemplateUlong(templ, count, type, &value) != CKR_OK)
+        if (row && row->kind == P11AttrKind::Ulong && GetTemplateUlong(templ, count, type, &value) != CKR_OK)
             return CKR_ATTRIBUTE_VALUE_INVALID;
     }
     return RefuseAttributes(templ, count, create ? rules.createRefuses : rules.generateRefuses,

@@ -5,12 +5,12 @@
 
 namespace {
 
-constexpr P11AttrSpec dataSpecs[] = {
+constexpr P11AttrRow dataRows[] = {
     P11Bytes(CKA_APPLICATION),
     P11Bytes(CKA_OBJECT_ID, 0, P11_VERSION_2_10),
     P11Bytes(CKA_VALUE),
 };
-const P11AttrTable dataLayout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, P11AttrTable{dataSpecs}};
+const P11AttrTable dataLayout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, P11AttrTable{dataRows}};
 const P11ClassInfo dataInfo{dataLayout};
 
 } // namespace

@@ -7,22 +7,22 @@ namespace {
 
 constexpr std::uint8_t FIXED = P11_ATTR_FIXED;
 
-constexpr P11AttrSpec domainSpecs[] = {
+constexpr P11AttrRow domainRows[] = {
     P11Ulong(CKA_KEY_TYPE, P11StoreRule::Exact, 0, P11_ATTR_CTOR_VALUE),
     P11Bool(CKA_LOCAL, CK_FALSE),
 };
-constexpr P11AttrSpec dsaSpecs[] = {
+constexpr P11AttrRow dsaRows[] = {
     P11Bytes(CKA_PRIME, FIXED),
     P11Bytes(CKA_SUBPRIME, FIXED),
     P11Bytes(CKA_BASE, FIXED),
     P11Ulong(CKA_PRIME_BITS, P11StoreRule::Exact, CK_UNAVAILABLE_INFORMATION, FIXED),
 };
-constexpr P11AttrSpec dhSpecs[] = {
+constexpr P11AttrRow dhRows[] = {
     P11Bytes(CKA_PRIME, FIXED),
     P11Bytes(CKA_BASE, FIXED),
     P11Ulong(CKA_PRIME_BITS, P11StoreRule::Exact, CK_UNAVAILABLE_INFORMATION, FIXED),
 };
-constexpr P11AttrSpec x942Specs[] = {
+constexpr P11AttrRow x942Rows[] = {
     P11Bytes(CKA_PRIME, FIXED),
     P11Bytes(CKA_BASE, FIXED),
     P11Bytes(CKA_SUBPRIME, FIXED),
@@ -30,12 +30,12 @@ constexpr P11AttrSpec x942Specs[] = {
     P11Ulong(CKA_SUBPRIME_BITS, P11StoreRule::Exact, CK_UNAVAILABLE_INFORMATION, FIXED),
 };
 
-const P11AttrTable domainLayout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, P11AttrTable{domainSpecs}};
-const P11AttrTable dsaLayout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, P11AttrTable{domainSpecs},
-                                  P11AttrTable{dsaSpecs}};
-const P11AttrTable dhLayout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, P11AttrTable{domainSpecs}, P11AttrTable{dhSpecs}};
-const P11AttrTable x942Layout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, P11AttrTable{domainSpecs},
-                                   P11AttrTable{x942Specs}};
+const P11AttrTable domainLayout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, P11AttrTable{domainRows}};
+const P11AttrTable dsaLayout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, P11AttrTable{domainRows},
+                                  P11AttrTable{dsaRows}};
+const P11AttrTable dhLayout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, P11AttrTable{domainRows}, P11AttrTable{dhRows}};
+const P11AttrTable x942Layout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, P11AttrTable{domainRows},
+                                   P11AttrTable{x942Rows}};
 const P11ClassInfo domainInfo{domainLayout};
 const P11ClassInfo dsaInfo{dsaLayout};
 const P11ClassInfo dhInfo{dhLayout};
@@ -52,9 +52,9 @@ struct DomainType {
     P11TypeRules rules;
 };
 
-const DomainType dsaType{dsaInfo, P11AttrTable{dsaSpecs}, {CKK_DSA, P11_VERSION_2_11, dsaParts, primeBits, primeBits, dsaParts}};
-const DomainType dhType{dhInfo, P11AttrTable{dhSpecs}, {CKK_DH, 0, dhParts, primeBits, primeBits, dhParts}};
-const DomainType x942Type{x942Info, P11AttrTable{x942Specs},
+const DomainType dsaType{dsaInfo, P11AttrTable{dsaRows}, {CKK_DSA, P11_VERSION_2_11, dsaParts, primeBits, primeBits, dsaParts}};
+const DomainType dhType{dhInfo, P11AttrTable{dhRows}, {CKK_DH, 0, dhParts, primeBits, primeBits, dhParts}};
+const DomainType x942Type{x942Info, P11AttrTable{x942Rows},
                           {CKK_X9_42_DH, P11_VERSION_2_11, dhParts, primeBits, primeBits, dhParts}};
 
 const DomainType *findDomainType(CK_KEY_TYPE keyType) {

@@ -7,16 +7,16 @@ namespace {
 
 constexpr CK_ULONG NONE = CK_UNAVAILABLE_INFORMATION;
 
-constexpr P11AttrSpec featureSpecs[] = {
+constexpr P11AttrRow featureRows[] = {
     P11Ulong(CKA_HW_FEATURE_TYPE, P11StoreRule::Exact, 0, P11_ATTR_CTOR_VALUE),
 };
-constexpr P11AttrSpec clockSpecs[] = {P11Bytes(CKA_VALUE)};
-constexpr P11AttrSpec counterSpecs[] = {
+constexpr P11AttrRow clockRows[] = {P11Bytes(CKA_VALUE)};
+constexpr P11AttrRow counterRows[] = {
     P11Bool(CKA_RESET_ON_INIT, CK_FALSE),
     {CKA_HAS_RESET, P11AttrKind::Bool4, P11StoreRule::Bool, 0, 0, 0, 0},
     P11Bytes(CKA_VALUE),
 };
-constexpr P11AttrSpec userInterfaceSpecs[] = {
+constexpr P11AttrRow userInterfaceRows[] = {
     P11Ulong(CKA_PIXEL_X, P11StoreRule::Exact, NONE),
     P11Ulong(CKA_PIXEL_Y, P11StoreRule::Exact, NONE),
     P11Ulong(CKA_RESOLUTION, P11StoreRule::Exact, NONE),
@@ -28,7 +28,7 @@ constexpr P11AttrSpec userInterfaceSpecs[] = {
     P11Bytes(CKA_ENCODING_METHODS),
     P11Bytes(CKA_MIME_TYPES),
 };
-constexpr P11AttrSpec tokenInfoSpecs[] = {
+constexpr P11AttrRow tokenInfoRows[] = {
     P11Bool(CKA_KALVEX_NOT_ACTIVATED, CK_FALSE),
     P11Bytes(CKA_KALVEX_SYSAUTH_KEY),
     P11Bytes(CKA_KALVEX_SYSAUTH_KEY_DERIVATION_DATA),
@@ -40,12 +40,12 @@ constexpr P11AttrSpec tokenInfoSpecs[] = {
     P11Bool(CKA_KALVEX_SECURE_MESSAGING_ENABLED, CK_FALSE),
 };
 
-const P11AttrTable featureLayout[] = {P11_ROOT_ATTRS, P11AttrTable{featureSpecs}};
-const P11AttrTable clockLayout[] = {P11_ROOT_ATTRS, P11AttrTable{featureSpecs}, P11AttrTable{clockSpecs}};
-const P11AttrTable counterLayout[] = {P11_ROOT_ATTRS, P11AttrTable{featureSpecs}, P11AttrTable{counterSpecs}};
-const P11AttrTable userInterfaceLayout[] = {P11_ROOT_ATTRS, P11AttrTable{featureSpecs},
-                                            P11AttrTable{userInterfaceSpecs}};
-const P11AttrTable tokenInfoLayout[] = {P11_ROOT_ATTRS, P11AttrTable{featureSpecs}, P11AttrTable{tokenInfoSpecs}};
+const P11AttrTable featureLayout[] = {P11_ROOT_ATTRS, P11AttrTable{featureRows}};
+const P11AttrTable clockLayout[] = {P11_ROOT_ATTRS, P11AttrTable{featureRows}, P11AttrTable{clockRows}};
+const P11AttrTable counterLayout[] = {P11_ROOT_ATTRS, P11AttrTable{featureRows}, P11AttrTable{counterRows}};
+const P11AttrTable userInterfaceLayout[] = {P11_ROOT_ATTRS, P11AttrTable{featureRows},
+                                            P11AttrTable{userInterfaceRows}};
+const P11AttrTable tokenInfoLayout[] = {P11_ROOT_ATTRS, P11AttrTable{featureRows}, P11AttrTable{tokenInfoRows}};
 const P11ClassInfo featureInfo{featureLayout};
 const P11ClassInfo clockInfo{clockLayout};
 const P11ClassInfo counterInfo{counterLayout};

@@ -9,7 +9,7 @@ namespace {
 constexpr std::uint8_t FIXED = P11_ATTR_FIXED;
 constexpr std::uint8_t SECRET = P11_ATTR_FIXED | P11_ATTR_SECRET;
 
-constexpr P11AttrSpec keySpecs[] = {
+constexpr P11AttrRow keyRows[] = {
     P11Ulong(CKA_KEY_TYPE, P11StoreRule::Number, 0, FIXED | P11_ATTR_CTOR_VALUE),
     P11Bytes(CKA_ID),
     P11Bytes(CKA_START_DATE),
@@ -20,7 +20,7 @@ constexpr P11AttrSpec keySpecs[] = {
     P11Bytes(CKA_ALLOWED_MECHANISMS, FIXED, P11_VERSION_2_20),
 };
 
-constexpr P11AttrSpec privateSpecs[] = {
+constexpr P11AttrRow privateRows[] = {
     P11Bytes(CKA_SUBJECT),
     P11Bool(CKA_SENSITIVE, CK_FALSE),
     P11Bool(CKA_DECRYPT, CK_TRUE),
@@ -37,7 +37,7 @@ constexpr P11AttrSpec privateSpecs[] = {
     P11Bytes(CKA_UNWRAP_TEMPLATE, FIXED, P11_VERSION_2_20),
 };
 
-constexpr P11AttrSpec publicSpecs[] = {
+constexpr P11AttrRow publicRows[] = {
     P11Bytes(CKA_SUBJECT),
     P11Bool(CKA_ENCRYPT, CK_TRUE),
     P11Bool(CKA_VERIFY, CK_TRUE),
@@ -47,48 +47,48 @@ constexpr P11AttrSpec publicSpecs[] = {
     P11Bytes(CKA_WRAP_TEMPLATE, FIXED, P11_VERSION_2_20),
 };
 
-constexpr P11AttrSpec rsaPrivateSpecs[] = {
+constexpr P11AttrRow rsaPrivateRows[] = {
     P11Bytes(CKA_MODULUS, FIXED),        P11Bytes(CKA_PUBLIC_EXPONENT),  P11Bytes(CKA_PRIVATE_EXPONENT, SECRET),
     P11Bytes(CKA_PRIME_1, SECRET),       P11Bytes(CKA_PRIME_2, SECRET),  P11Bytes(CKA_EXPONENT_1, SECRET),
     P11Bytes(CKA_EXPONENT_2, SECRET),    P11Bytes(CKA_COEFFICIENT, SECRET),
 };
-constexpr P11AttrSpec dsaPrivateSpecs[] = {
+constexpr P11AttrRow dsaPrivateRows[] = {
     P11Bytes(CKA_PRIME, FIXED), P11Bytes(CKA_SUBPRIME, FIXED), P11Bytes(CKA_BASE, FIXED), P11Bytes(CKA_VALUE, SECRET)};
-constexpr P11AttrSpec ecPrivateSpecs[] = {P11Bytes(CKA_EC_PARAMS, FIXED), P11Bytes(CKA_VALUE, SECRET)};
-constexpr P11AttrSpec dhPrivateSpecs[] = {P11Bytes(CKA_PRIME, FIXED), P11Bytes(CKA_BASE, FIXED),
+constexpr P11AttrRow ecPrivateRows[] = {P11Bytes(CKA_EC_PARAMS, FIXED), P11Bytes(CKA_VALUE, SECRET)};
+constexpr P11AttrRow dhPrivateRows[] = {P11Bytes(CKA_PRIME, FIXED), P11Bytes(CKA_BASE, FIXED),
                                           P11Bytes(CKA_VALUE, SECRET),
                                           P11Ulong(CKA_VALUE_BITS, P11StoreRule::Number, 0, FIXED)};
-constexpr P11AttrSpec x942PrivateSpecs[] = {P11Bytes(CKA_PRIME, FIXED), P11Bytes(CKA_BASE, FIXED),
+constexpr P11AttrRow x942PrivateRows[] = {P11Bytes(CKA_PRIME, FIXED), P11Bytes(CKA_BASE, FIXED),
                                             P11Bytes(CKA_SUBPRIME), P11Bytes(CKA_VALUE, SECRET)};
 
-constexpr P11AttrSpec rsaPublicSpecs[] = {P11Ulong(CKA_MODULUS_BITS, P11StoreRule::Exact, 0, FIXED),
+constexpr P11AttrRow rsaPublicRows[] = {P11Ulong(CKA_MODULUS_BITS, P11StoreRule::Exact, 0, FIXED),
                                           P11Bytes(CKA_MODULUS, FIXED), P11Bytes(CKA_PUBLIC_EXPONENT, FIXED)};
-constexpr P11AttrSpec dsaPublicSpecs[] = {P11Bytes(CKA_PRIME, FIXED), P11Bytes(CKA_SUBPRIME, FIXED),
+constexpr P11AttrRow dsaPublicRows[] = {P11Bytes(CKA_PRIME, FIXED), P11Bytes(CKA_SUBPRIME, FIXED),
                                           P11Bytes(CKA_BASE, FIXED), P11Bytes(CKA_VALUE, FIXED)};
-constexpr P11AttrSpec ecPublicSpecs[] = {P11Bytes(CKA_EC_PARAMS, FIXED), P11Bytes(CKA_EC_POINT, FIXED)};
-constexpr P11AttrSpec dhPublicSpecs[] = {P11Bytes(CKA_PRIME, FIXED), P11Bytes(CKA_BASE, FIXED),
+constexpr P11AttrRow ecPublicRows[] = {P11Bytes(CKA_EC_PARAMS, FIXED), P11Bytes(CKA_EC_POINT, FIXED)};
+constexpr P11AttrRow dhPublicRows[] = {P11Bytes(CKA_PRIME, FIXED), P11Bytes(CKA_BASE, FIXED),
                                          P11Bytes(CKA_VALUE, FIXED)};
-constexpr P11AttrSpec x942PublicSpecs[] = {P11Bytes(CKA_PRIME, FIXED), P11Bytes(CKA_BASE, FIXED),
+constexpr P11AttrRow x942PublicRows[] = {P11Bytes(CKA_PRIME, FIXED), P11Bytes(CKA_BASE, FIXED),
                                            P11Bytes(CKA_SUBPRIME, FIXED), P11Bytes(CKA_VALUE, FIXED)};
 
-template <std::size_t N> constexpr P11AttrTable table(const P11AttrSpec (&specs)[N]) { return {specs, N}; }
+template <std::size_t N> constexpr P11AttrTable table(const P11AttrRow (&rows)[N]) { return {rows, N}; }
 
-const P11AttrTable privateLayout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, table(keySpecs), table(privateSpecs)};
-const P11AttrTable publicLayout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, table(keySpecs), table(publicSpecs)};
+const P11AttrTable privateLayout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, table(keyRows), table(privateRows)};
+const P11AttrTable publicLayout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, table(keyRows), table(publicRows)};
 
 #define P11_KEY_LAYOUT(name, level, own)                                                                          \
-    const P11AttrTable name##Layout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, table(keySpecs), table(level),        \
+    const P11AttrTable name##Layout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, table(keyRows), table(level),        \
                                          table(own)};
-P11_KEY_LAYOUT(rsaPrivate, privateSpecs, rsaPrivateSpecs)
-P11_KEY_LAYOUT(dsaPrivate, privateSpecs, dsaPrivateSpecs)
-P11_KEY_LAYOUT(ecPrivate, privateSpecs, ecPrivateSpecs)
-P11_KEY_LAYOUT(dhPrivate, privateSpecs, dhPrivateSpecs)
-P11_KEY_LAYOUT(x942Private, privateSpecs, x942PrivateSpecs)
-P11_KEY_LAYOUT(rsaPublic, publicSpecs, rsaPublicSpecs)
-P11_KEY_LAYOUT(dsaPublic, publicSpecs, dsaPublicSpecs)
-P11_KEY_LAYOUT(ecPublic, publicSpecs, ecPublicSpecs)
-P11_KEY_LAYOUT(dhPublic, publicSpecs, dhPublicSpecs)
-P11_KEY_LAYOUT(x942Public, publicSpecs, x942PublicSpecs)
+P11_KEY_LAYOUT(rsaPrivate, privateRows, rsaPrivateRows)
+P11_KEY_LAYOUT(dsaPrivate, privateRows, dsaPrivateRows)
+P11_KEY_LAYOUT(ecPrivate, privateRows, ecPrivateRows)
+P11_KEY_LAYOUT(dhPrivate, privateRows, dhPrivateRows)
+P11_KEY_LAYOUT(x942Private, privateRows, x942PrivateRows)
+P11_KEY_LAYOUT(rsaPublic, publicRows, rsaPublicRows)
+P11_KEY_LAYOUT(dsaPublic, publicRows, dsaPublicRows)
+P11_KEY_LAYOUT(ecPublic, publicRows, ecPublicRows)
+P11_KEY_LAYOUT(dhPublic, publicRows, dhPublicRows)
+P11_KEY_LAYOUT(x942Public, publicRows, x942PublicRows)
 #undef P11_KEY_LAYOUT
 
 const P11ClassInfo privateInfo{privateLayout, true};
@@ -130,20 +130,20 @@ struct KeyTypeEntry {
 };
 
 const KeyTypeEntry privateTypes[] = {
-    {rsaPrivateInfo, table(rsaPrivateSpecs), {CKK_RSA, 0, {}, {}, {}, rsaPrivateParts}},
-    {dsaPrivateInfo, table(dsaPrivateSpecs), {CKK_DSA, 0, dsaParts, {}, {}, dsaParts}},
-    {dhPrivateInfo, table(dhPrivateSpecs), {CKK_DH, 0, dhParts, valueBits, {}, dhParts}},
-    {ecPrivateInfo, table(ecPrivateSpecs), {CKK_EC, 0, ecParts, {}, {}, ecParts}},
-    {x942PrivateInfo, table(x942PrivateSpecs), {CKK_X9_42_DH, P11_VERSION_2_11, dhParts, valueBits, {}, dhParts}},
+    {rsaPrivateInfo, table(rsaPrivateRows), {CKK_RSA, 0, {}, {}, {}, rsaPrivateParts}},
+    {dsaPrivateInfo, table(dsaPrivateRows), {CKK_DSA, 0, dsaParts, {}, {}, dsaParts}},
+    {dhPrivateInfo, table(dhPrivateRows), {CKK_DH, 0, dhParts, valueBits, {}, dhParts}},
+    {ecPrivateInfo, table(ecPrivateRows), {CKK_EC, 0, ecParts, {}, {}, ecParts}},
+    {x942PrivateInfo, table(x942PrivateRows), {CKK_X9_42_DH, P11_VERSION_2_11, dhParts, valueBits, {}, dhParts}},
 };
 const KeyTypeEntry publicTypes[] = {
-    {rsaPublicInfo, table(rsaPublicSpecs), {CKK_RSA, 0, rsaPublicParts, modulusBits, modulusBits, modulusOnly}},
-    {dsaPublicInfo, table(dsaPublicSpecs), {CKK_DSA, 0, dsaParts, {}, dsaDomain, valueOnly}},
-    {dhPublicInfo, table(dhPublicSpecs), {CKK_DH, 0, dhParts, {}, dhDomain, valueOnly}},
+    {rsaPublicInfo, table(rsaPublicRows), {CKK_RSA, 0, rsaPublicParts, modulusBits, modulusBits, modulusOnly}},
+    {dsaPublicInfo, table(dsaPublicRows), {CKK_DSA, 0, dsaParts, {}, dsaDomain, valueOnly}},
+    {dhPublicInfo, table(dhPublicRows), {CKK_DH, 0, dhParts, {}, dhDomain, valueOnly}},
     {ecPublicInfo,
-     table(ecPublicSpecs),
+     table(ecPublicRows),
      {CKK_EC, 0, ecParts, {}, ecParams, ecPoint, CKR_TEMPLATE_INCOMPLETE}},
-    {x942PublicInfo, table(x942PublicSpecs), {CKK_X9_42_DH, P11_VERSION_2_11, x942PublicParts, {}, x942Domain, valueOnly}},
+    {x942PublicInfo, table(x942PublicRows), {CKK_X9_42_DH, P11_VERSION_2_11, x942PublicParts, {}, x942Domain, valueOnly}},
 };
 
 // Key types 0 RSA, 1 and 5 DSA, 2 DH, 3 EC, 4 X9.42 DH; the KEA type reaches
@@ -175,8 +175,8 @@ struct KeyClass {
 };
 
 constexpr CK_ATTRIBUTE_TYPE privateNotGiven[] = {CKA_ALWAYS_SENSITIVE, CKA_NEVER_EXTRACTABLE};
-const KeyClass privateKeyClass{CKO_PRIVATE_KEY, privateInfo, table(privateSpecs), privateNotGiven, privateTypes};
-const KeyClass publicKeyClass{CKO_PUBLIC_KEY, publicInfo, table(publicSpecs), {}, publicTypes};
+const KeyClass privateKeyClass{CKO_PRIVATE_KEY, privateInfo, table(privateRows), privateNotGiven, privateTypes};
+const KeyClass publicKeyClass{CKO_PUBLIC_KEY, publicInfo, table(publicRows), {}, publicTypes};
 
 CK_RV checkAsymmetricKey(const KeyClass &keyClass, const CK_ATTRIBUTE *templ, CK_ULONG count, CK_ULONG operation,
                          CK_ULONG subtype, CK_ULONG version) {
@@ -205,11 +205,11 @@ CK_RV checkAsymmetricKey(const KeyClass &keyClass, const CK_ATTRIBUTE *templ, CK
 
 } // namespace
 
-const P11AttrTable P11_KEY_ATTRS{keySpecs};
+const P11AttrTable P11_KEY_ATTRS{keyRows};
 
 bool CPkcs11ObjectKey::IsReadable(CK_ATTRIBUTE_TYPE type) const {
     const CPkcs11Attribute *record = RecordOf(type);
-    if (!record || !(record->spec->flags & P11_ATTR_SECRET))
+    if (!record || !(record->row->flags & P11_ATTR_SECRET))
         return true;
     return FieldBool(CKA_EXTRACTABLE) && !FieldBool(CKA_SENSITIVE);
 }

@@ -5,10 +5,10 @@
 
 namespace {
 
-constexpr P11AttrSpec mechanismSpecs[] = {
+constexpr P11AttrRow mechanismRows[] = {
     P11Ulong(CKA_MECHANISM_TYPE, P11StoreRule::Exact, CK_UNAVAILABLE_INFORMATION),
 };
-const P11AttrTable mechanismLayout[] = {P11_ROOT_ATTRS, P11AttrTable{mechanismSpecs}};
+const P11AttrTable mechanismLayout[] = {P11_ROOT_ATTRS, P11AttrTable{mechanismRows}};
 const P11ClassInfo mechanismInfo{mechanismLayout};
 
 } // namespace

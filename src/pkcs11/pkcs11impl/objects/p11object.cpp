@@ -11,11 +11,11 @@ namespace {
 
 constexpr CK_ULONG UNAVAILABLE = CK_UNAVAILABLE_INFORMATION;
 
-constexpr P11AttrSpec rootSpecs[] = {
+constexpr P11AttrRow rootRows[] = {
     {CKA_CLASS, P11AttrKind::Ulong, P11StoreRule::Exact, 0, 0, 0, 0},
 };
 
-constexpr P11AttrSpec storageSpecs[] = {
+constexpr P11AttrRow storageRows[] = {
     {CKA_TOKEN, P11AttrKind::Bool, P11StoreRule::Bool, 0, CK_FALSE, 0, 0},
     {CKA_PRIVATE, P11AttrKind::Bool, P11StoreRule::Bool, 0, CK_FALSE, 0, 0},
     {CKA_MODIFIABLE, P11AttrKind::Bool, P11StoreRule::Bool, 0, CK_TRUE, 0, 0},
@@ -68,8 +68,8 @@ CK_ULONG readNumber(const void *value, CK_ULONG length) {
 
 } // namespace
 
-const P11AttrTable P11_ROOT_ATTRS{rootSpecs};
-const P11AttrTable P11_STORAGE_ATTRS{storageSpecs};
+const P11AttrTable P11_ROOT_ATTRS{rootRows};
+const P11AttrTable P11_STORAGE_ATTRS{storageRows};
 
 CPkcs11Object::CPkcs11Object(const P11ClassInfo &info, CK_OBJECT_CLASS objectClass, CK_ULONG ctorValue)
     : info(info), handle(static_cast<CK_OBJECT_HANDLE>(reinterpret_cast<std::uintptr_t>(this))),
@@ -79,11 +79,11 @@ CPkcs11Object::CPkcs11Object(const P11ClassInfo &info, CK_OBJECT_CLASS objectCla
     records = std::make_unique<CPkcs11Attribute[]>(recordCount);
     CK_ULONG i = 0;
     for (const P11AttrTable &table : info.layout) {
-        for (const P11AttrSpec &spec : table) {
-            records[i].type = spec.type;
-            records[i].spec = &spec;
+        for (const P11AttrRow &row : table) {
+            records[i].type = row.type;
+            records[i].row = &row;
             ResetRecord(records[i]);
-            if (spec.flags & P11_ATTR_CTOR_VALUE)
+            if (row.flags & P11_ATTR_CTOR_VALUE)
                 records[i].field.ul = ctorValue;
             ++i;
         }
@@ -99,23 +99,23 @@ CPkcs11Object::~CPkcs11Object() {
 
 void CPkcs11Object::ResetRecord(CPkcs11Attribute &record) {
     releaseValue(record);
-    const P11AttrSpec &spec = *record.spec;
+    const P11AttrRow &row = *record.row;
     record.field.ul = 0;
-    switch (spec.kind) {
+    switch (row.kind) {
     case P11AttrKind::Bytes:
         record.pValue = nullptr;
         record.ulValueLen = 0;
         return;
     case P11AttrKind::Bool:
-        record.field.b = static_cast<CK_BBOOL>(spec.def);
+        record.field.b = static_cast<CK_BBOOL>(row.def);
         record.ulValueLen = 1;
         break;
     case P11AttrKind::Bool4:
-        record.field.u4 = static_cast<std::uint32_t>(spec.def);
+        record.field.u4 = static_cast<std::uint32_t>(row.def);
         record.ulValueLen = 4;
         break;
     case P11AttrKind::Ulong:
-        record.field.ul = (spec.flags & P11_ATTR_CTOR_VALUE) ? UNAVAILABLE : spec.def;
+        record.field.ul = (row.flags & P11_ATTR_CTOR_VALUE) ? UNAVAILABLE : row.def;
         record.ulValueLen = sizeof(CK_ULONG);
         break;
     }
@@ -150,11 +150,11 @@ bool CPkcs11Object::FieldBool(CK_ATTRIBUTE_TYPE type) const {
     const CPkcs11Attribute *record = RecordOf(type);
     if (!record)
         return false;
-    return record->spec->kind == P11AttrKind::Bool4 ? record->field.u4 != 0 : record->field.b != 0;
+    return record->row->kind == P11AttrKind::Bool4 ? record->field.u4 != 0 : record->field.b != 0;
 }
 
 bool CPkcs11Object::IsRecordActive(const CPkcs11Attribute &record) const {
-    return IsSpecAtLevel(*record.spec, version);
+    return IsRowAtLevel(*record.row, version);
 }
 
 CK_ULONG CPkcs11Object::SubtypeValue() const {
@@ -443,11 +443,11 @@ CK_RV CPkcs11Object::StoreValue(CK_ATTRIBUTE_TYPE type, const void *value, CK_UL
     if (!record)
         return CKR_OK;
     bool native = value && length == sizeof(CK_ULONG);
-    switch (record->spec->store) {
+    switch (record->row->store) {
     case P11StoreRule::None:
         return CKR_OK;
     case P11StoreRule::Bool:
-        if (record->spec->kind == P11AttrKind::Bool4)
+        if (record->row->kind == P11AttrKind::Bool4)
             record->field.u4 = valueTrue(value, length) ? 1 : 0;
         else
             record->field.b = valueTrue(value, length) ? CK_TRUE : CK_FALSE;
@@ -455,14 +455,14 @@ CK_RV CPkcs11Object::StoreValue(CK_ATTRIBUTE_TYPE type, const void *value, CK_UL
     case P11StoreRule::Exact:
     case P11StoreRule::ExactInconsistent:
         if (!native)
-            return record->spec->store == P11StoreRule::Exact ? CKR_ATTRIBUTE_VALUE_INVALID
+            return record->row->store == P11StoreRule::Exact ? CKR_ATTRIBUTE_VALUE_INVALID
                                                               : CKR_TEMPLATE_INCONSISTENT;
         std::memcpy(&record->field.ul, value, sizeof(CK_ULONG));
         return CKR_OK;
     case P11StoreRule::Number:
     case P11StoreRule::Mechanism: {
         CK_ULONG number;
-        if (record->spec->store == P11StoreRule::Mechanism && value && length == sizeof(CK_MECHANISM))
+        if (record->row->store == P11StoreRule::Mechanism && value && length == sizeof(CK_MECHANISM))
             number = static_cast<const CK_MECHANISM *>(value)->mechanism;
         else if (!value && length != 0)
             number = UNAVAILABLE;

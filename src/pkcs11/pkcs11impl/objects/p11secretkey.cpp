@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::uint8_t FIXED = P11_ATTR_FIXED;
 
-constexpr P11AttrSpec secretSpecs[] = {
+constexpr P11AttrRow secretRows[] = {
     P11Bool(CKA_SENSITIVE, CK_FALSE),
     P11Bool(CKA_ENCRYPT, CK_TRUE),
     P11Bool(CKA_DECRYPT, CK_TRUE),
@@ -27,7 +27,7 @@ constexpr P11AttrSpec secretSpecs[] = {
     P11Bytes(CKA_UNWRAP_TEMPLATE, FIXED, P11_VERSION_2_20),
 };
 
-const P11AttrTable secretLayout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, P11_KEY_ATTRS, P11AttrTable{secretSpecs}};
+const P11AttrTable secretLayout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, P11_KEY_ATTRS, P11AttrTable{secretRows}};
 const P11ClassInfo secretInfo{secretLayout};
 
 constexpr CK_ULONG NO_LIMIT = ~0UL;
@@ -101,7 +101,7 @@ CPkcs11ObjectSecretKey::CPkcs11ObjectSecretKey() : CPkcs11ObjectKey(secretInfo, 
 bool CPkcs11ObjectSecretKey::IsRecordActive(const CPkcs11Attribute &record) const {
     if (!CPkcs11ObjectKey::IsRecordActive(record))
         return false;
-    return !(record.spec->flags & P11_ATTR_VARLEN_ONLY) || holdsValueLen(FieldUlong(CKA_KEY_TYPE));
+    return !(record.row->flags & P11_ATTR_VARLEN_ONLY) || holdsValueLen(FieldUlong(CKA_KEY_TYPE));
 }
 
 CK_RV CheckSecretKeyTemplate(const CK_ATTRIBUTE *templ, CK_ULONG count, CK_ULONG operation, CK_ULONG subtype,
@@ -121,7 +121,7 @@ CK_RV CheckSecretKeyTemplate(const CK_ATTRIBUTE *templ, CK_ULONG count, CK_ULONG
         return rv;
     if (operation == P11_OP_CREATE && !(keyType >= CKK_GENERIC_SECRET && keyType <= CKK_AES))
         return CKR_ATTRIBUTE_VALUE_INVALID;
-    rv = RefuseFixedAttributes(templ, count, operation, P11AttrTable{secretSpecs});
+    rv = RefuseFixedAttributes(templ, count, operation, P11AttrTable{secretRows});
     if (rv != CKR_OK)
         return rv;
     if (operation == P11_OP_GENERATE) {
