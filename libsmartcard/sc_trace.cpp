@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -98,6 +99,22 @@ private:
     bool m_full = false;
 };
 
+// Opens the trace file for appending; a file it creates is readable by
+// its owner only.
+FILE *openTraceFile(const char *fileName)
+{
+    const int fd = open(fileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    FILE *file = fdopen(fd, "a");
+    if (file == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return file;
+}
+
 bool tracing()
 {
     return g_sink.kind != SinkKind::Off;
@@ -123,7 +140,7 @@ void writeLine(const char *text)
         std::fprintf(stderr, "%s [%6lu, %6lu]: %s\n", stamp, pid, tid, text);
         return;
     }
-    if (FILE *file = std::fopen(g_sink.fileName.c_str(), "a")) {
+    if (FILE *file = openTraceFile(g_sink.fileName.c_str())) {
         std::fprintf(file, "%s [%6lu, %6lu]: %s\n", stamp, pid, tid, text);
         std::fclose(file);
     }
@@ -141,7 +158,7 @@ int setCardTraceFile(const char *fileName)
     }
     if (std::strlen(fileName) > SC_TRACE_FILE_NAME_MAX)
         return ENAMETOOLONG;
-    FILE *file = std::fopen(fileName, "a");
+    FILE *file = openTraceFile(fileName);
     if (file == nullptr)
         return errno;
     std::fclose(file);
@@ -161,17 +178,33 @@ void writeCardTraceLine(const char *text)
 
 void writeCardTraceFormat(const char *format, ...)
 {
-    if (!tracing())
-        return;
     va_list args;
     va_start(args, format);
+    writeCardTraceFormatV(format, args);
+    va_end(args);
+}
+
+void writeCardTraceFormatV(const char *format, va_list args)
+{
+    if (!tracing())
+        return;
+    // A formatted line is written whole, however long.
     char text[kLineSize];
+    va_list again;
+    va_copy(again, args);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::vsnprintf(text, sizeof text, format, args);
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    if (n >= 0 && static_cast<std::size_t>(n) >= sizeof text) {
+        std::string whole(static_cast<std::size_t>(n) + 1, '\0');
+        std::vsnprintf(whole.data(), whole.size(), format, again);
+        va_end(again);
+        writeLine(whole.c_str());
+        return;
+    }
 #pragma GCC diagnostic pop
-    va_end(args);
-    writeLine(text);
+    va_end(again);
+    writeLine(n >= 0 ? text : "");
 }
 
 std::uint16_t defaultCardTraceFlags()

@@ -17,11 +17,13 @@ constexpr std::size_t SC_TRACE_FILE_NAME_MAX = 1024;
 constexpr std::size_t SC_PROTOCOL_NAME_SIZE = 40;
 
 // Process-wide sink. A non-empty name must open for appending (else its
-// errno is returned and the sink kept); an empty or null name selects stderr.
+// errno is returned and the sink kept; a file it creates gets mode 0600); an
+// empty or null name selects stderr.
 int setCardTraceFile(const char *fileName);
 void stopCardTrace();
 void writeCardTraceLine(const char *text);
 void writeCardTraceFormat(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void writeCardTraceFormatV(const char *format, va_list args) __attribute__((format(printf, 1, 0)));
 
 std::uint16_t defaultCardTraceFlags();
 void setDefaultCardTraceFlags(std::uint16_t flags);
