@@ -21,8 +21,14 @@ const P11AttrSpec *FindLayoutSpec(P11Layout layout, CK_ATTRIBUTE_TYPE type, CK_U
 bool IsValidClassAttribute(const P11ClassInfo &info, CK_ATTRIBUTE_TYPE type, CK_ULONG version, bool varLenHeld) {
     if (IsCommonAttribute(type, version ? version : DefaultObjectVersion()))
         return true;
-    if (info.qualifiedObject && type == CKA_KALVEX_QUALIFIED_OBJECT)
+    if (type == CKA_KALVEX_QUALIFIED_OBJECT && IsQualifiedAttributeValid(info, version))
         return true;
     const P11AttrSpec *spec = FindLayoutSpec(info.layout, type, version);
     return spec && (varLenHeld || !(spec->flags & P11_ATTR_VARLEN_ONLY));
+}
+
+bool IsQualifiedAttributeValid(const P11ClassInfo &info, CK_ULONG version) {
+    if (version == 0)
+        version = DefaultObjectVersion();
+    return info.qualifiedObject && version >= info.qualifiedFrom;
 }

@@ -68,11 +68,16 @@ struct CPkcs11Attribute {
 
 // What the template checks and the objects of one class share: its attribute
 // tables and whether the vendor attribute CKA_KALVEX_QUALIFIED_OBJECT passes
-// its validity test (the card token answers it; the object holds no record).
+// its validity test, from which level (the card token answers it; the object
+// holds no record).
 struct P11ClassInfo {
     P11Layout layout;
     bool qualifiedObject = false;
+    CK_ULONG qualifiedFrom = 0;
 };
+
+// Whether CKA_KALVEX_QUALIFIED_OBJECT is valid for the class at the level.
+bool IsQualifiedAttributeValid(const P11ClassInfo &info, CK_ULONG version);
 
 // The class has the attribute at the level. `varLenHeld` says whether a
 // secret key of variable length is meant (P11_ATTR_VARLEN_ONLY attributes).

@@ -32,8 +32,8 @@ constexpr P11AttrSpec x509Specs[] = {
 const P11AttrTable certificateLayout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, P11AttrTable{certificateSpecs}};
 const P11AttrTable x509Layout[] = {P11_ROOT_ATTRS, P11_STORAGE_ATTRS, P11AttrTable{certificateSpecs},
                                    P11AttrTable{x509Specs}};
-const P11ClassInfo certificateInfo{certificateLayout, true};
-const P11ClassInfo x509Info{x509Layout, true};
+const P11ClassInfo certificateInfo{certificateLayout, true, P11_VERSION_DEFAULT};
+const P11ClassInfo x509Info{x509Layout, true, P11_VERSION_DEFAULT};
 
 bool hasValue(const CK_ATTRIBUTE *templ, CK_ULONG count, CK_ATTRIBUTE_TYPE type) {
     const void *value = nullptr;

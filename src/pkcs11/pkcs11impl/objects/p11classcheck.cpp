@@ -23,6 +23,9 @@ CK_RV dispatch(const CK_ATTRIBUTE *templ, CK_ULONG count, CK_ULONG operation, CK
             subtype = P11_NO_SUBTYPE;
         } else if (!ClassMatches(objectClass, given)) {
             return CKR_TEMPLATE_INCONSISTENT;
+        } else if (objectClass == CKO_ANY_KEY || objectClass == CKO_ANY_KEY_PAIR) {
+            // A key group accepts the template's class, whose own rules then apply.
+            objectClass = given;
         }
     }
     switch (objectClass) {

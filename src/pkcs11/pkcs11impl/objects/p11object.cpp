@@ -239,7 +239,7 @@ void CPkcs11Object::Reset() {
 bool CPkcs11Object::IsValidAttribute(CK_ATTRIBUTE_TYPE type) const {
     if (IsCommonAttribute(type, version))
         return true;
-    if (info.qualifiedObject && type == CKA_KALVEX_QUALIFIED_OBJECT)
+    if (type == CKA_KALVEX_QUALIFIED_OBJECT && IsQualifiedAttributeValid(info, version))
         return true;
     for (CK_ULONG i = 0; i < recordCount; ++i)
         if (records[i].type == type && IsRecordActive(records[i]))

@@ -176,11 +176,11 @@ bool AllocateTemplateBuffers(CK_ATTRIBUTE *templ, CK_ULONG count) {
     return true;
 }
 
-void ReleaseTemplateBuffers(CK_ATTRIBUTE *templ, CK_ULONG count) {
-    if (!templ)
+void ReleaseTemplateBuffers(CK_ATTRIBUTE *templ, const CK_ATTRIBUTE *before, CK_ULONG count) {
+    if (!templ || !before)
         return;
     for (CK_ULONG i = 0; i < count; ++i) {
-        if (!templ[i].pValue)
+        if (!templ[i].pValue || before[i].pValue)
             continue;
         if (templ[i].ulValueLen != CK_UNAVAILABLE_INFORMATION)
             laSecureZero(templ[i].pValue, templ[i].ulValueLen);

@@ -68,8 +68,10 @@ bool CopyTemplateValues(CK_ATTRIBUTE *caller, CK_ULONG callerCount, const CK_ATT
 // Gives every entry without a value and with a length of 1 to 0xFFFFFFFE a
 // zeroed buffer; false when an allocation fails (buffers made so far stay).
 bool AllocateTemplateBuffers(CK_ATTRIBUTE *templ, CK_ULONG count);
-// Wipes and frees the buffers AllocateTemplateBuffers made; values become null.
-void ReleaseTemplateBuffers(CK_ATTRIBUTE *templ, CK_ULONG count);
+// Wipes and frees the buffers AllocateTemplateBuffers gave `templ`: those of
+// the entries that had no value in `before`, the template as it was before
+// the allocation. Their values become null.
+void ReleaseTemplateBuffers(CK_ATTRIBUTE *templ, const CK_ATTRIBUTE *before, CK_ULONG count);
 
 // Sum of the lengths.
 CK_ULONG TemplateSize(const CK_ATTRIBUTE *templ, CK_ULONG count);

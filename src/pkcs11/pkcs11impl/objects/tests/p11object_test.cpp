@@ -239,7 +239,7 @@ TEST(P11ObjectTest, GroupClassCheckTable) {
         bool storage;
         TestTemplate t;
         CK_RV expected;
-    } cases[16];
+    } cases[17];
     int n = 0;
     auto add = [&](CK_OBJECT_CLASS cls, CK_ULONG op, CK_ULONG version, bool storage, CK_RV expected) -> TestTemplate & {
         cases[n] = {cls, op, version, storage, {}, expected};
@@ -259,6 +259,7 @@ TEST(P11ObjectTest, GroupClassCheckTable) {
     add(CKO_DATA, 2, 0x20C, true, CKR_TEMPLATE_INCOMPLETE).bytes(CKA_LABEL, "l");
     add(CKO_SECRET_KEY, 2, 0x21E, false, CKR_TEMPLATE_INCONSISTENT).ulong(CKA_CLASS, CKO_DATA);
     add(CKO_ANY_KEY_PAIR, 2, 0x20C, false, CKR_TEMPLATE_INCONSISTENT).ulong(CKA_CLASS, CKO_SECRET_KEY);
+    add(CKO_ANY_KEY, 2, 0x20C, false, CKR_TEMPLATE_INCOMPLETE).ulong(CKA_CLASS, CKO_SECRET_KEY);
     add(CKO_NONE_YET, 2, 0x20C, true, CKR_ATTRIBUTE_VALUE_INVALID).raw(CKA_CLASS, four, 4);
     add(0x99, 0, 0x20C, false, CKR_ATTRIBUTE_TYPE_INVALID);
     for (int i = 0; i < n; ++i) {

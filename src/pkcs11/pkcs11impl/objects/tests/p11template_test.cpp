@@ -154,6 +154,7 @@ TEST(P11TemplateTest, AllocateBuffersForUnsetEntries) {
     TestTemplate t;
     t.entry(CKA_MODULUS, nullptr, 256).entry(CKA_ID, given, 4).entry(CKA_LABEL, nullptr, 0);
     t.entry(CKA_VALUE, nullptr, 0xFFFFFFFFUL);
+    const std::vector<CK_ATTRIBUTE> before(t.data(), t.data() + t.count());
     ASSERT_TRUE(AllocateTemplateBuffers(t.data(), t.count()));
     ASSERT_NE(t[0].pValue, nullptr);
     EXPECT_EQ(std::memcmp(t[0].pValue, std::string(256, '\0').data(), 256), 0);
@@ -161,9 +162,9 @@ TEST(P11TemplateTest, AllocateBuffersForUnsetEntries) {
     EXPECT_EQ(t[2].pValue, nullptr);
     EXPECT_EQ(t[3].pValue, nullptr);
     EXPECT_EQ(TemplateSize(t.data(), 3), 260u);
-    t[1].pValue = nullptr;
-    ReleaseTemplateBuffers(t.data(), t.count());
+    ReleaseTemplateBuffers(t.data(), before.data(), t.count());
     EXPECT_EQ(t[0].pValue, nullptr);
+    EXPECT_EQ(t[1].pValue, given);
 }
 
 TEST(P11TemplateTest, RepairTextFieldTable) {
