@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,6 +156,16 @@ TEST_F(ModuleLock, AMemberDoesNotRunWhenTheLockFails)
     EXPECT_EQ(Counted::unlocks, 1);
     LockGuard none(nullptr);
     EXPECT_EQ(none.Result(), CKR_OK);
+
+    // An exception leaving the member releases the lock on its way out.
+    EXPECT_THROW(
+        {
+            LockGuard guard(&lock);
+            throw std::runtime_error("member failed");
+        },
+        std::runtime_error);
+    EXPECT_EQ(Counted::unlocks, 2);
+    EXPECT_FALSE(lock.IsLocked());
 }
 
 void raise(Pkcs11Lock &lock, long &counter, int rounds)
