@@ -1,7 +1,8 @@
 #include "file/namedmutex.h"
 
+#include "file/homefolder.h"
+
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 namespace orvalis::platform {
 
@@ -94,20 +94,6 @@ std::string lockFileName(const std::string &name) {
     return out;
 }
 
-// The user's home folder: HOME when it is an absolute path, else the
-// password database's entry.
-std::string homeFolder() {
-    const char *home = std::getenv("HOME");
-    if (home && home[0] == '/') return home;
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    struct passwd entry, *found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
-        found->pw_dir[0] != '/')
-        return {};
-    return found->pw_dir;
-}
-
 bool makeFolder(const std::string &path) { return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST; }
 
 }  // namespace
@@ -119,7 +105,7 @@ std::string namedMutexFolder() {
         folder = std::string(runtime) + "/orvalis-locks";
     } else {
         // Not a shared folder such as /tmp, where another user could take the name first.
-        const std::string home = homeFolder();
+        const std::string home = userHomeFolder();
         if (home.empty() || !makeFolder(home + "/.cache")) return {};
         folder = home + "/.cache/orvalis-locks";
     }

@@ -1,0 +1,103 @@
+#pragma once
+
+// A registry of two hives, each a tree of keys holding named, typed values,
+// kept in one text file per hive (see hivefile.h for its form):
+//   ORVALIS_REGISTRY_ROOT set: $ORVALIS_REGISTRY_ROOT/machine.registry and
+//                              $ORVALIS_REGISTRY_ROOT/user.registry;
+//   otherwise: /etc/orvalis/registry/machine.registry and
+//              $XDG_CONFIG_HOME/orvalis/registry/user.registry
+//              (~/.config when XDG_CONFIG_HOME is unset or not absolute).
+// Key paths are backslash-separated names below the hive's root key (the
+// empty path); key and value names compare without regard to the case of
+// ASCII letters and keep the case they were created with. Key and value names
+// never become file names.
+//
+// Every operation reads the hive file afresh; a change rewrites it through a
+// temporary file beside it that is renamed over it, under a named mutex of the
+// hive file, so readers see the old or the new hive and changes of processes
+// never overwrite each other. Operations return 0 or an errno value.
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvalis::platform {
+
+enum class RegistryHive { LocalMachine, CurrentUser };
+
+// Value types; the numbers are those written in the hive files.
+inline constexpr std::uint32_t kRegNone = 0;
+inline constexpr std::uint32_t kRegString = 1;
+inline constexpr std::uint32_t kRegExpandString = 2;
+inline constexpr std::uint32_t kRegBinary = 3;
+inline constexpr std::uint32_t kRegDword = 4;  // 4 bytes, little-endian
+inline constexpr std::uint32_t kRegDwordBigEndian = 5;
+inline constexpr std::uint32_t kRegMultiString = 7;
+inline constexpr std::uint32_t kRegQword = 11;  // 8 bytes, little-endian
+
+// Results besides 0.
+inline constexpr int kRegistryNotFound = ENOENT;      // no such key or value
+inline constexpr int kRegistryNoMoreItems = ENODATA;  // enumeration index past the end
+inline constexpr int kRegistryBadName = EINVAL;       // over-long name or path, NUL byte, root key deleted
+inline constexpr int kRegistryNotEmpty = ENOTEMPTY;   // deleting a key that has subkeys
+inline constexpr int kRegistryCorrupt = EBADMSG;      // the hive file is not in the hive form
+
+// The longest key name component and value name.
+inline constexpr std::size_t kRegistryMaxKeyName = 255;
+inline constexpr std::size_t kRegistryMaxValueName = 16383;
+// The most names in a key path.
+inline constexpr std::size_t kRegistryMaxDepth = 512;
+
+struct RegistryValue {
+    std::uint32_t type = kRegNone;
+    std::vector<std::uint8_t> data;
+    bool operator==(const RegistryValue &) const = default;
+};
+
+// Values in their stored forms: a string with its terminating NUL; a multi
+// string as each text and a NUL, then one more NUL; numbers little-endian.
+RegistryValue registryString(std::string_view text, std::uint32_t type = kRegString);
+RegistryValue registryMultiString(const std::vector<std::string> &texts);
+RegistryValue registryDword(std::uint32_t value);
+RegistryValue registryQword(std::uint64_t value);
+RegistryValue registryBinary(const void *data, std::size_t length);
+
+// The file that holds a hive; empty when no home folder is known for the user hive.
+std::string registryHiveFile(RegistryHive hive);
+
+// An open key: its hive and path. Operations on a key deleted since it was
+// opened report kRegistryNotFound.
+class RegistryKey {
+public:
+    RegistryKey() = default;
+
+    // Opens an existing key.
+    static int open(RegistryHive hive, std::string_view path, RegistryKey &out);
+    // Opens a key, creating it and its missing parents.
+    static int create(RegistryHive hive, std::string_view path, RegistryKey &out);
+    // Deletes a key without subkeys, with its values; the root key cannot be deleted.
+    static int remove(RegistryHive hive, std::string_view path);
+
+    bool isOpen() const { return open_; }
+    RegistryHive hive() const { return hive_; }
+    // The path as normalised at opening (empty components dropped).
+    const std::string &path() const { return path_; }
+
+    // The name of the subkey or value at `index` in creation order.
+    int enumSubkey(std::uint32_t index, std::string &name) const;
+    int enumValue(std::uint32_t index, std::string &name, std::uint32_t &type) const;
+
+    int queryValue(std::string_view name, RegistryValue &out) const;
+    int setValue(std::string_view name, const RegistryValue &value) const;
+    int deleteValue(std::string_view name) const;
+
+private:
+    RegistryHive hive_ = RegistryHive::CurrentUser;
+    std::string path_;
+    bool open_ = false;
+};
+
+}  // namespace orvalis::platform

@@ -1,0 +1,291 @@
+#include "registry/registry.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "registry/hivefile.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+using namespace orvalis::platform;
+using orvalis::test::TempDir;
+
+constexpr auto kUser = RegistryHive::CurrentUser;
+constexpr auto kMachine = RegistryHive::LocalMachine;
+
+class RegistryTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        ::setenv("ORVALIS_REGISTRY_ROOT", root.path().c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("ORVALIS_REGISTRY_ROOT"); }
+
+    std::string fileText(const char *name) const {
+        std::ifstream in(root.file(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void writeFile(const char *name, const std::string &text) const {
+        std::ofstream(root.file(name), std::ios::binary) << text;
+    }
+    std::vector<std::string> filesInRoot() const {
+        std::vector<std::string> names;
+        for (const auto &e : std::filesystem::recursive_directory_iterator(root.path()))
+            names.push_back(e.path().lexically_relative(root.path()).string());
+        return names;
+    }
+
+    TempDir runtime, root;
+};
+
+RegistryValue raw(std::uint32_t type, std::string bytes) {
+    return RegistryValue{type, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+}
+
+// Every value comes back byte for byte, from a hive file in the typed form
+// where the data has one, also after the file is read by a fresh parse.
+TEST_F(RegistryTest, ValuesComeBackExactlyFromAReadableFile) {
+    const struct {
+        const char *name;
+        RegistryValue value;
+        const char *line;  // in the file
+    } cases[] = {
+        {"Text", registryString("c:\\dir \"q\" \xC4\x85\t"), "\"Text\" = sz:\"c:\\\\dir \\\"q\\\" \xC4\x85\\x09\""},
+        {"Empty", registryString(""), "\"Empty\" = sz:\"\""},
+        {"Expand", registryString("%HOME%/x", kRegExpandString), "\"Expand\" = expand_sz:\"%HOME%/x\""},
+        {"List", registryMultiString({"one", "t,w\"o"}), "\"List\" = multi_sz:\"one\", \"t,w\\\"o\""},
+        {"NoTexts", registryMultiString({}), "\"NoTexts\" = multi_sz:"},
+        {"Count", registryDword(0x12c), "\"Count\" = dword:0x0000012c"},
+        {"Big", registryQword(0x100000000ULL), "\"Big\" = qword:0x0000000100000000"},
+        {"Blob", registryBinary("\x0a\xff", 2), "\"Blob\" = binary:0aff"},
+        {"", registryBinary(nullptr, 0), "\"\" = binary:"},
+        {"BigEndian", raw(kRegDwordBigEndian, std::string("\0\0\1\0", 4)), "\"BigEndian\" = hex(5):00000100"},
+        {"NoNul", raw(kRegString, "abc"), "\"NoNul\" = hex(1):616263"},
+        {"InnerNul", raw(kRegString, std::string("a\0b\0", 4)), "\"InnerNul\" = hex(1):61006200"},
+        {"ShortDword", raw(kRegDword, "ab"), "\"ShortDword\" = hex(4):6162"},
+        {"EmptyTextInList", raw(kRegMultiString, std::string("a\0\0\0", 4)), "\"EmptyTextInList\" = hex(7):61000000"},
+        {"\x01name\\", registryDword(1), "\"\\x01name\\\\\" = dword:0x00000001"},
+    };
+    RegistryKey key;
+    ASSERT_EQ(RegistryKey::create(kUser, "Software\\Vendor", key), 0);
+    for (const auto &c : cases) ASSERT_EQ(key.setValue(c.name, c.value), 0) << c.name;
+
+    const std::string text = fileText("user.registry");
+    EXPECT_EQ(text.rfind("# Orvalis registry hive HKEY_CURRENT_USER\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\n[Software\\Vendor]\n"), std::string::npos) << text;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(text.find(std::string(c.line) + "\n"), std::string::npos) << text;
+        RegistryValue back;
+        ASSERT_EQ(key.queryValue(c.name, back), 0);
+        EXPECT_EQ(back, c.value);
+    }
+    hive::Key parsed;
+    ASSERT_TRUE(hive::parseHive(text, parsed));
+    EXPECT_EQ(hive::formatHive(parsed, "Orvalis registry hive HKEY_CURRENT_USER"), text);
+}
+
+// Names compare without regard to case and keep their first spelling;
+// enumeration goes in creation order and ends with kRegistryNoMoreItems.
+TEST_F(RegistryTest, NamesIgnoreCaseAndEnumerateInCreationOrder) {
+    RegistryKey key, again;
+    ASSERT_EQ(RegistryKey::create(kMachine, "SOFTWARE\\Quenzel\\B", key), 0);
+    ASSERT_EQ(RegistryKey::create(kMachine, "software\\quenzel\\a", key), 0);
+    ASSERT_EQ(RegistryKey::open(kMachine, "Software\\QUENZEL", key), 0);
+    ASSERT_EQ(key.setValue("Zeta", registryDword(1)), 0);
+    ASSERT_EQ(key.setValue("alpha", registryDword(2)), 0);
+    ASSERT_EQ(key.setValue("ZETA", registryDword(3)), 0);  // replaces Zeta, keeps its name
+
+    std::string name;
+    std::uint32_t type = 0;
+    ASSERT_EQ(key.enumSubkey(0, name), 0);
+    EXPECT_EQ(name, "B");
+    ASSERT_EQ(key.enumSubkey(1, name), 0);
+    EXPECT_EQ(name, "a");
+    EXPECT_EQ(key.enumSubkey(2, name), kRegistryNoMoreItems);
+    ASSERT_EQ(key.enumValue(0, name, type), 0);
+    EXPECT_EQ(name, "Zeta");
+    EXPECT_EQ(type, kRegDword);
+    ASSERT_EQ(key.enumValue(1, name, type), 0);
+    EXPECT_EQ(name, "alpha");
+    EXPECT_EQ(key.enumValue(2, name, type), kRegistryNoMoreItems);
+    RegistryValue v;
+    ASSERT_EQ(key.queryValue("zeta", v), 0);
+    EXPECT_EQ(v, registryDword(3));
+    EXPECT_NE(fileText("machine.registry").find("[SOFTWARE\\Quenzel\\B]"), std::string::npos);
+    // The two hives are apart.
+    EXPECT_EQ(RegistryKey::open(kUser, "Software\\Quenzel", again), kRegistryNotFound);
+}
+
+TEST_F(RegistryTest, KeysAreCreatedWithParentsAndDeletedOnlyWithoutSubkeys) {
+    RegistryKey key, leaf;
+    EXPECT_EQ(RegistryKey::open(kUser, "A", key), kRegistryNotFound);
+    EXPECT_EQ(RegistryKey::remove(kUser, "A"), kRegistryNotFound);
+    ASSERT_EQ(RegistryKey::create(kUser, "A\\B\\C", leaf), 0);
+    ASSERT_EQ(RegistryKey::open(kUser, "a\\b", key), 0);
+    EXPECT_EQ(key.path(), "a\\b");
+    ASSERT_EQ(leaf.setValue("v", registryDword(7)), 0);
+
+    EXPECT_EQ(RegistryKey::remove(kUser, "A\\B"), kRegistryNotEmpty);
+    EXPECT_EQ(RegistryKey::remove(kUser, ""), kRegistryBadName);
+    ASSERT_EQ(RegistryKey::remove(kUser, "A\\B\\C"), 0);
+    // The open key of a deleted key reports it gone.
+    RegistryValue v;
+    EXPECT_EQ(leaf.queryValue("v", v), kRegistryNotFound);
+    EXPECT_EQ(leaf.setValue("v", registryDword(8)), kRegistryNotFound);
+    EXPECT_EQ(leaf.deleteValue("v"), kRegistryNotFound);
+    std::string name;
+    EXPECT_EQ(key.enumSubkey(0, name), kRegistryNoMoreItems);
+    ASSERT_EQ(RegistryKey::remove(kUser, "A\\B"), 0);
+
+    ASSERT_EQ(RegistryKey::create(kUser, "", key), 0);  // the root key holds values too
+    ASSERT_EQ(key.setValue("top", registryString("x")), 0);
+    EXPECT_EQ(key.deleteValue("missing"), kRegistryNotFound);
+    ASSERT_EQ(key.deleteValue("TOP"), 0);
+    EXPECT_EQ(key.queryValue("top", v), kRegistryNotFound);
+    EXPECT_EQ(RegistryKey().queryValue("x", v), EBADF);
+}
+
+// Key names are names in the hive file, never paths: "..", "/" and absolute
+// forms make keys of those names, and nothing is written beside the hives.
+TEST_F(RegistryTest, KeyNamesNeverLeaveTheHiveFile) {
+    RegistryKey key;
+    for (const char *path : {"..\\..\\escape", "/etc/passwd", "../x", "\\\\lead\\\\trail\\"}) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(RegistryKey::create(kUser, path, key), 0);
+        ASSERT_EQ(key.setValue("v", registryDword(1)), 0);
+    }
+    EXPECT_EQ(key.path(), "lead\\trail");  // empty names are dropped
+    ASSERT_EQ(RegistryKey::open(kUser, "..\\..\\escape", key), 0);
+    EXPECT_EQ(filesInRoot(), std::vector<std::string>{"user.registry"});
+    struct stat st;
+    ASSERT_EQ(::stat(root.file("user.registry").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    EXPECT_EQ(RegistryKey::create(kUser, std::string(256, 'k'), key), kRegistryBadName);
+    EXPECT_EQ(RegistryKey::create(kUser, std::string("a\0b", 3), key), kRegistryBadName);
+    std::string deep;
+    for (int i = 0; i < 513; ++i) deep += "d\\";
+    EXPECT_EQ(RegistryKey::create(kUser, deep, key), kRegistryBadName);
+    ASSERT_EQ(RegistryKey::create(kUser, std::string(255, 'k'), key), 0);
+    EXPECT_EQ(key.setValue(std::string(16384, 'v'), registryDword(1)), kRegistryBadName);
+}
+
+// A hive file that is not in the hive form is neither read nor overwritten.
+TEST_F(RegistryTest, ABrokenHiveFileIsRefusedAndKept) {
+    const char *broken[] = {
+        "garbage\n",
+        "[Key\n",
+        "[A\\\\B]\n",
+        "[A\\]\n",
+        "[%zz]\n",
+        "[%00]\n",
+        "\"v\" dword:0x1\n",
+        "\"v\" = dword:1\n",
+        "\"v\" = dword:0x123456789\n",
+        "\"v\" = qword:0x\n",
+        "\"v\" = sz:unquoted\n",
+        "\"v\" = sz:\"open\n",
+        "\"v\" = sz:\"x\" trailing\n",
+        "\"v\" = sz:\"bad \\q escape\"\n",
+        "\"v\" = multi_sz:\"a\",\n",
+        "\"v\" = multi_sz:\"a\" \"b\"\n",
+        "\"v\" = binary:abc\n",
+        "\"v\" = binary:zz\n",
+        "\"v\" = hex(4294967296):00\n",
+        "\"v\" = hex(x):00\n",
+        "\"v\" = text:\"x\"\n",
+        "\"v = sz:\"x\"\n",
+    };
+    for (const char *text : broken) {
+        SCOPED_TRACE(text);
+        writeFile("user.registry", text);
+        RegistryKey key;
+        EXPECT_EQ(RegistryKey::open(kUser, "", key), kRegistryCorrupt);
+        EXPECT_EQ(RegistryKey::create(kUser, "New", key), kRegistryCorrupt);
+        EXPECT_EQ(fileText("user.registry"), text);
+    }
+    // Comments, blank lines, CR LF and blanks around the parts are fine.
+    writeFile("user.registry", "# c\r\n\r\n  \"r\"=dword:0x5  \r\n[ K ]\r\n\t\"v\" =  multi_sz: \"a\" ,\"b\"\r\n");
+    RegistryKey key;
+    RegistryValue v;
+    ASSERT_EQ(RegistryKey::open(kUser, "", key), 0);
+    ASSERT_EQ(key.queryValue("r", v), 0);
+    EXPECT_EQ(v, registryDword(5));
+    ASSERT_EQ(RegistryKey::open(kUser, " K ", key), 0);
+    ASSERT_EQ(key.queryValue("v", v), 0);
+    EXPECT_EQ(v, registryMultiString({"a", "b"}));
+}
+
+// Processes changing one hive at once lose none of each other's changes.
+TEST_F(RegistryTest, ChangesOfProcessesAreSerialised) {
+    constexpr int kChildren = 3, kRounds = 40;
+    std::vector<pid_t> children;
+    for (int c = 0; c <= kChildren; ++c) {
+        const pid_t pid = c < kChildren ? ::fork() : 0;
+        ASSERT_GE(pid, 0);
+        if (pid > 0) {
+            children.push_back(pid);
+            continue;
+        }
+        RegistryKey key;
+        bool ok = RegistryKey::create(kUser, "Shared\\P" + std::to_string(c), key) == 0;
+        for (int i = 0; ok && i < kRounds; ++i) ok = key.setValue("v" + std::to_string(i), registryDword(i)) == 0;
+        if (c < kChildren) ::_exit(ok ? 0 : 1);
+        EXPECT_TRUE(ok);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int c = 0; c <= kChildren; ++c) {
+        RegistryKey key;
+        ASSERT_EQ(RegistryKey::open(kUser, "Shared\\P" + std::to_string(c), key), 0);
+        std::string name;
+        std::uint32_t type;
+        EXPECT_EQ(key.enumValue(kRounds - 1, name, type), 0);
+        EXPECT_EQ(key.enumValue(kRounds, name, type), kRegistryNoMoreItems);
+    }
+    EXPECT_EQ(filesInRoot(), std::vector<std::string>{"user.registry"});  // no temporary file left
+}
+
+TEST_F(RegistryTest, HiveFilesWithoutARootFollowTheSystemAndUserFolders) {
+    ::unsetenv("ORVALIS_REGISTRY_ROOT");
+    const char *savedHome = std::getenv("HOME");
+    const std::string home = savedHome ? savedHome : "";
+    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    EXPECT_EQ(registryHiveFile(kMachine), "/etc/orvalis/registry/machine.registry");
+    EXPECT_EQ(registryHiveFile(kUser), "/cfg/orvalis/registry/user.registry");
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(registryHiveFile(kUser), "/home/someone/.config/orvalis/registry/user.registry");
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("ORVALIS_REGISTRY_ROOT", "/r", 1);
+    EXPECT_EQ(registryHiveFile(kMachine), "/r/machine.registry");
+    EXPECT_EQ(registryHiveFile(kUser), "/r/user.registry");
+}
+
+// The user hive's folders are made when the first change is stored.
+TEST_F(RegistryTest, MissingFoldersAreMadeOnTheFirstChange) {
+    ::setenv("ORVALIS_REGISTRY_ROOT", root.file("a/b").c_str(), 1);
+    RegistryKey key;
+    EXPECT_EQ(RegistryKey::open(kUser, "", key), 0);  // an empty hive
+    ASSERT_EQ(RegistryKey::create(kUser, "K", key), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(root.file("a/b/user.registry")));
+}
+
+}  // namespace
