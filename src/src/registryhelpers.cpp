@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "file/homefolder.h"
+#include "registry/registrystring.h"
 
+using orvalis::platform::readRegistryString;
 using orvalis::platform::RegistryHive;
-using orvalis::platform::RegistryKey;
-using orvalis::platform::RegistryValue;
 
 namespace {
 
@@ -46,24 +46,6 @@ bool parseRegistryPath(const std::string &path, RegistryRoot &root, std::string 
     if (it == kRoots.end()) return false;
     root = it->second;
     return !keyPath.empty() && !valueName.empty();
-}
-
-bool readRegistryString(RegistryHive hive, const std::string &keyPath, const std::string &name, std::size_t maxBytes,
-                        std::string &out) {
-    RegistryKey key;
-    RegistryValue value;
-    if (RegistryKey::open(hive, keyPath, key) != 0 || key.queryValue(name, value) != 0 ||
-        value.type != orvalis::platform::kRegString || value.data.size() > maxBytes)
-        return false;
-    out.assign(value.data.begin(), std::find(value.data.begin(), value.data.end(), std::uint8_t{0}));
-    return true;
-}
-
-bool readClassesRootString(const std::string &keyPath, const std::string &name, std::size_t maxBytes,
-                           std::string &out) {
-    const std::string classes = "Software\\Classes\\" + keyPath;
-    return readRegistryString(RegistryHive::CurrentUser, classes, name, maxBytes, out) ||
-           readRegistryString(RegistryHive::LocalMachine, classes, name, maxBytes, out);
 }
 
 bool getInstallDir(std::string &out) {

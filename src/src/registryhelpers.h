@@ -20,16 +20,6 @@ inline constexpr const char *kEngineRegistryKey = "SOFTWARE\\QUENZEL\\ORVALIS\\3
 // before the comparison) with a non-empty key path and value name.
 bool parseRegistryPath(const std::string &path, RegistryRoot &root, std::string &keyPath, std::string &valueName);
 
-// A REG_SZ value of at most `maxBytes` bytes (its terminating zero included),
-// up to its first zero byte; false for a missing key or value, another type
-// or a longer value.
-bool readRegistryString(orvalis::platform::RegistryHive hive, const std::string &keyPath, const std::string &name,
-                        std::size_t maxBytes, std::string &out);
-
-// A string of HKEY_CLASSES_ROOT: the key under Software\Classes of the
-// current user, then of the local machine.
-bool readClassesRootString(const std::string &keyPath, const std::string &name, std::size_t maxBytes, std::string &out);
-
 // "InstDir" of the engine's key when it names an existing path.
 bool getInstallDir(std::string &out);
 

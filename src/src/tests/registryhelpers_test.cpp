@@ -120,17 +120,6 @@ TEST_F(RegistryHelpers, DataFolderAndPaths) {
     if (savedXdg) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
 }
 
-TEST_F(RegistryHelpers, ClassesRootUserBeforeMachine) {
-    std::string type;
-    EXPECT_FALSE(readClassesRootString(".pdf", "Content Type", 256, type));
-    setString(RegistryHive::LocalMachine, "Software\\Classes\\.pdf", "Content Type", "application/machine");
-    EXPECT_TRUE(readClassesRootString(".pdf", "Content Type", 256, type));
-    EXPECT_EQ(type, "application/machine");
-    setString(RegistryHive::CurrentUser, "Software\\Classes\\.pdf", "Content Type", "application/user");
-    EXPECT_TRUE(readClassesRootString(".pdf", "Content Type", 256, type));
-    EXPECT_EQ(type, "application/user");
-}
-
 TEST(DigestNumbers, PublicAndLibrary) {
     for (int n = 1; n <= 8; ++n) {
         EXPECT_EQ(publicToLibraryDigest(n), n);
