@@ -1,6 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,8 +14,17 @@
 
 namespace orvalis::test {
 
-// A free TCP port on 127.0.0.1 (bound to port 0, read back, released).
+// A free TCP port on 127.0.0.1 below the kernel's ephemeral range
+// (/proc/sys/net/ipv4/ip_local_port_range), so that no outgoing connection
+// can take it before a peer binds it. Each process walks its own pseudo-random
+// sequence of ports and returns one it could bind.
 int freeLoopbackPort();
+
+// The peer exited before it listened on its port (the port may have been taken).
+class PeerExited : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // A peer program (a server, a responder) started for a test and stopped when
 // the object goes away. argv[0] is looked up in PATH; no shell is involved.
@@ -20,16 +32,24 @@ int freeLoopbackPort();
 // open until closeStdin() or destruction.
 class PeerProcess {
 public:
-    // Starts the program; with waitPort != 0, waits until 127.0.0.1:waitPort
-    // accepts a connection (see waitForPort).
+    // Starts the program; with waitPort != 0, waits until it listens on
+    // 127.0.0.1:waitPort (see waitForPort).
     explicit PeerProcess(std::vector<std::string> argv, int waitPort = 0,
                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Starts the program that `argvForPort` gives for a free port and waits for
+    // it to listen there; a peer that loses its port to another process is
+    // started again on a new one (at most five times). `port` receives the port.
+    static std::unique_ptr<PeerProcess> onFreePort(const std::function<std::vector<std::string>(int)> &argvForPort,
+                                                   int &port,
+                                                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
     ~PeerProcess();  // stop()
     PeerProcess(const PeerProcess &) = delete;
     PeerProcess &operator=(const PeerProcess &) = delete;
 
-    // Waits until 127.0.0.1:port accepts a connection. Throws std::runtime_error
-    // (with the peer's stderr) when the peer exits first or the time runs out.
+    // Waits until this peer (or one of its descendants) listens on
+    // 127.0.0.1:port (or on all IPv4 addresses); a listener of another process
+    // does not count. Throws PeerExited (with the peer's stderr) when the peer
+    // exits first, std::runtime_error when the time runs out.
     void waitForPort(int port, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     pid_t pid() const { return pid_; }

@@ -26,6 +26,9 @@ public:
     ReportStream operator<<(int value);
     ReportStream operator<<(unsigned value);
 
+    // The handle's own sink (null for a derived handle).
+    GenericFile *sink() const { return sink_; }
+
     // "<?xml version="1.0"?>" when the sink is still at position 0.
     void writeXmlDeclaration();
     void appendFragment(const std::string &text);

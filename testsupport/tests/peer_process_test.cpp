@@ -2,7 +2,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -88,10 +94,49 @@ TEST(PeerProcess, WaitForPortFailsClearly) {
     EXPECT_THROW(PeerProcess({"orvalis-no-such-program"}), std::runtime_error);
 }
 
+// A listener of this test process on 127.0.0.1:port.
+int listenOn(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        ::listen(fd, 4) != 0)
+        throw std::runtime_error("cannot listen");
+    return fd;
+}
+
+TEST(PeerProcess, AnotherProcessListenerIsNotThePeers) {
+    const int port = freeLoopbackPort();
+    const int foreign = listenOn(port);
+    // The port answers, but not at the peer, which cannot bind it and exits.
+    EXPECT_THROW(PeerProcess({"python3", "-m", "http.server", "--bind", "127.0.0.1", std::to_string(port)}, port),
+                 PeerExited);
+    ::close(foreign);
+}
+
+TEST(PeerProcess, PeerThatLosesItsPortStartsOnAnother) {
+    int taken = -1, attempts = 0;
+    int port = 0;
+    auto server = PeerProcess::onFreePort(
+        [&](int p) {
+            if (++attempts == 1) taken = listenOn(p);  // someone else binds it first
+            return std::vector<std::string>{"python3", "-m", "http.server", "--bind", "127.0.0.1", std::to_string(p)};
+        },
+        port);
+    EXPECT_EQ(attempts, 2);
+    EXPECT_TRUE(server->running());
+    ::close(taken);
+}
+
 TEST(PeerProcess, FreeLoopbackPortCanBeBound) {
     const int port = freeLoopbackPort();
-    EXPECT_GT(port, 0);
-    EXPECT_LT(port, 65536);
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int low = 32768;
+    range >> low;
+    EXPECT_GE(port, 1024);
+    EXPECT_LT(port, low);  // outside the ephemeral range
     PeerProcess server({"python3", "-m", "http.server", "--bind", "127.0.0.1", std::to_string(port)}, port);
     EXPECT_TRUE(server.running());
 }

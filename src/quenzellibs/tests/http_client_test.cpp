@@ -16,7 +16,6 @@
 using namespace QUENZELLIBS;
 using namespace quenzellibs_test;
 using namespace std::chrono_literals;
-using orvalis::test::freeLoopbackPort;
 using orvalis::test::PeerProcess;
 using orvalis::test::TempDir;
 
@@ -206,10 +205,13 @@ TEST(HttpClientPeers, DownloadFromAnHttpServer) {
     std::string content;
     for (int i = 0; i < 20000; ++i) content += static_cast<char>(i * 7);
     std::ofstream(root.file("list.crl"), std::ios::binary) << content;
-    const int port = freeLoopbackPort();
-    PeerProcess server({"/usr/bin/python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory",
-                        root.path().string(), std::to_string(port)},
-                       port);
+    int port = 0;
+    const auto server = PeerProcess::onFreePort(
+        [&](int p) {
+            return std::vector<std::string>{"/usr/bin/python3", "-m", "http.server", "--bind", "127.0.0.1",
+                                            "--directory", root.path().string(), std::to_string(p)};
+        },
+        port);
     Client c;
     c.http.responseTimeout = 10;
     ASSERT_EQ(c.get(local(port, "/list.crl")), kHttpOk) << c.http.lastError;
@@ -222,10 +224,13 @@ TEST(HttpClientPeers, DownloadFromAnHttpServer) {
 TEST(HttpClientPeers, ThroughAProxyWithBasicAuthorization) {
     TempDir root;
     std::ofstream(root.file("a.crl")) << "through the proxy";
-    const int port = freeLoopbackPort();
-    PeerProcess server({"/usr/bin/python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory",
-                        root.path().string(), std::to_string(port)},
-                       port);
+    int port = 0;
+    const auto server = PeerProcess::onFreePort(
+        [&](int p) {
+            return std::vector<std::string>{"/usr/bin/python3", "-m", "http.server", "--bind", "127.0.0.1",
+                                            "--directory", root.path().string(), std::to_string(p)};
+        },
+        port);
     TinyProxy proxy;
     {
         Client c;

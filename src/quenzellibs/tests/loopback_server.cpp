@@ -126,13 +126,16 @@ FullBacklogListener::~FullBacklogListener() {
     ::close(listener_);
 }
 
-TinyProxy::TinyProxy() : port_(orvalis::test::freeLoopbackPort()) {
-    const auto conf = dir_.file("tinyproxy.conf");
-    std::ofstream(conf) << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\n"
-                        << "Allow 127.0.0.1\nBasicAuth proxyuser proxypass\nDisableViaHeader Yes\n"
-                        << "LogLevel Error\n";
-    peer_ = std::make_unique<orvalis::test::PeerProcess>(
-        std::vector<std::string>{"tinyproxy", "-d", "-c", conf.string()}, port_);
+TinyProxy::TinyProxy() {
+    peer_ = orvalis::test::PeerProcess::onFreePort(
+        [this](int port) {
+            const auto conf = dir_.file("tinyproxy.conf");
+            std::ofstream(conf) << "Port " << port << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\n"
+                                << "Allow 127.0.0.1\nBasicAuth proxyuser proxypass\nDisableViaHeader Yes\n"
+                                << "LogLevel Error\n";
+            return std::vector<std::string>{"tinyproxy", "-d", "-c", conf.string()};
+        },
+        port_);
 }
 
 }  // namespace quenzellibs_test

@@ -79,7 +79,7 @@ public:
 
 private:
     orvalis::test::TempDir dir_;
-    int port_;
+    int port_ = 0;
     std::unique_ptr<orvalis::test::PeerProcess> peer_;
 };
 

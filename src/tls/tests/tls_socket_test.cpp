@@ -13,7 +13,6 @@
 
 using namespace QUENZELLIBS;
 using namespace quenzellibs_test;
-using orvalis::test::freeLoopbackPort;
 using orvalis::test::PeerProcess;
 using orvalis::test::runChecked;
 using orvalis::test::TempDir;
@@ -23,14 +22,16 @@ namespace {
 // A certificate for localhost and openssl s_server answering with its status page.
 class TlsServer {
 public:
-    TlsServer() : port_(freeLoopbackPort()) {
+    TlsServer() {
         runChecked({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
                     "/CN=localhost", "-addext", "subjectAltName=DNS:localhost", "-keyout", key().string(), "-out",
                     cert()});
-        peer_ = std::make_unique<PeerProcess>(
-            std::vector<std::string>{"openssl", "s_server", "-quiet", "-www", "-accept",
-                                     "127.0.0.1:" + std::to_string(port_), "-cert", cert(), "-key",
-                                     key().string()},
+        peer_ = PeerProcess::onFreePort(
+            [this](int port) {
+                return std::vector<std::string>{"openssl", "s_server", "-quiet", "-www", "-accept",
+                                                "127.0.0.1:" + std::to_string(port), "-cert", cert(), "-key",
+                                                key().string()};
+            },
             port_);
     }
     int port() const { return port_; }
@@ -40,7 +41,7 @@ public:
 private:
     std::filesystem::path key() const { return dir_.file("key.pem"); }
     TempDir dir_;
-    int port_;
+    int port_ = 0;
     std::unique_ptr<PeerProcess> peer_;
 };
 

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "libutils/src/vidid.h"
+#include "registry/registry.h"
+#include "src/misc/charset.h"
+#include "src/misc/mimetypes.h"
+#include "src/misc/no_oop.h"
+#include "testsupport/tempdir.h"
+
+using orvalis::test::TempDir;
+
+namespace {
+
+TEST(MimeTypes, TableAndRegistry) {
+    TempDir root;
+    ::setenv("ORVALIS_REGISTRY_ROOT", root.path().c_str(), 1);
+    std::string type;
+    EXPECT_TRUE(mimeTypeOfExtension("docx", type));
+    EXPECT_EQ(type, "application/vnd.openxmlformats-officedocument.wordprocessingml.document");
+    EXPECT_TRUE(mimeTypeOfExtension("DOCX", type));  // the table is case-sensitive
+    EXPECT_EQ(type, "application/octet-stream");
+    EXPECT_TRUE(mimeTypeOfExtension("", type));
+    EXPECT_EQ(type, "");
+    EXPECT_EQ(mimeTableLookup("xml"), "text/xml");
+    EXPECT_EQ(mimeTableLookup("sxw"), "application/vnd.sun.xml.writer");
+
+    orvalis::platform::RegistryKey key;
+    ASSERT_EQ(orvalis::platform::RegistryKey::create(orvalis::platform::RegistryHive::CurrentUser,
+                                                     "Software\\Classes\\.DOCX", key),
+              0);
+    ASSERT_EQ(key.setValue("Content Type", orvalis::platform::registryString("application/x-upper")), 0);
+    EXPECT_TRUE(mimeTypeOfExtension("DOCX", type));
+    EXPECT_EQ(type, "application/x-upper");
+    ASSERT_EQ(key.setValue("Content Type", orvalis::platform::registryString("")), 0);  // empty: the table's
+    EXPECT_TRUE(mimeTypeOfExtension("DOCX", type));
+    EXPECT_EQ(type, "application/octet-stream");
+}
+
+TEST(Charset, NamesAndLocale) {
+    EXPECT_EQ(getCharset("latin2"), CHARSET_LATIN2);
+    EXPECT_EQ(currentCharset(), CHARSET_LATIN2);
+    EXPECT_EQ(getCharset("ISO8859-2"), CHARSET_ASCII);  // names are not locale texts
+    EXPECT_EQ(getCharset("utf-8"), CHARSET_UTF8);
+    EXPECT_EQ(getCharset("Windows"), CHARSET_WINDOWS);
+
+    for (const char *v : {"LC_ALL", "LANG", "LC_MESSAGES", "LANGUAGE"}) ::unsetenv(v);
+    EXPECT_EQ(getCharset(nullptr), CHARSET_WINDOWS);
+    ::setenv("LANG", "pl_PL.UTF-8", 1);
+    ::setenv("LC_ALL", "pl_PL.ISO8859-2", 1);
+    EXPECT_EQ(getCharset(nullptr), CHARSET_UTF8);  // LANG first
+    ::unsetenv("LC_ALL");
+    ::setenv("LANG", "C", 1);
+    EXPECT_EQ(getCharset(nullptr), CHARSET_ASCII);
+    ::setenv("LANG", "pl_PL.foo", 1);
+    EXPECT_EQ(getCharset(nullptr), CHARSET_WINDOWS);
+    EXPECT_EQ(currentCharset(), CHARSET_WINDOWS);
+    ::unsetenv("LANG");
+
+    EXPECT_EQ(charsetFromName("pl_PL.cp1250"), CHARSET_WINDOWS);
+    EXPECT_EQ(charsetFromName("iso88592"), CHARSET_LATIN2);
+    EXPECT_EQ(charsetFromName("POSIX"), CHARSET_ASCII);
+    EXPECT_EQ(charsetFromName("pl_PL"), 0);
+}
+
+TEST(Utf8ToUnicode, ValidAndReplaced) {
+    EXPECT_EQ(Utf8ToUnicode("Zażółć"), u"Zażółć");
+    EXPECT_EQ(Utf8ToUnicode("\xF0\x9F\x98\x80"), u"\U0001F600");  // a surrogate pair
+    EXPECT_EQ(Utf8ToUnicode("a\xFF" "b"), u"a\uFFFD" "b");
+    EXPECT_EQ(Utf8ToUnicode("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong
+    EXPECT_EQ(Utf8ToUnicode("\xE2\x82"), u"\uFFFD\uFFFD");  // cut short
+    EXPECT_EQ(Utf8ToUnicode(static_cast<const char *>(nullptr)), u"");
+    EXPECT_EQ(Utf8ToUnicode(std::string()), u"");
+}
+
+TEST(Directories, TreesAndAccess) {
+    TempDir dir;
+    const std::string deep = (dir.path() / "a" / "b" / "c").string();
+    EXPECT_EQ(createDirectories(deep.c_str(), true), 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(deep.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 01777u);
+    ASSERT_EQ(::stat((dir.path() / "a").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 01777u);
+
+    // All present: 1, access untouched.
+    ::chmod(deep.c_str(), 0700);
+    EXPECT_EQ(createDirectories(deep.c_str(), true), 1);
+    ASSERT_EQ(::stat(deep.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+    EXPECT_EQ(createDirectoryWithAcl(deep.c_str()), 1);  // exists
+    const std::string plain = (dir.path() / "p" / "q").string();
+    EXPECT_EQ(createDirectories(plain.c_str(), false), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(plain));
+
+    std::ofstream(dir.file("file")) << "x";
+    EXPECT_EQ(createDirectories((dir.path() / "file" / "sub").c_str(), false), 0);
+    EXPECT_EQ(createDirectories(("/" + std::string(300, 'n')).c_str(), false), 0);  // beyond 256 bytes
+}
+
+TEST(SmallHelpers, FileSizeTrimFoldKey) {
+    TempDir dir;
+    std::ofstream(dir.file("f")) << "12345";
+    EXPECT_EQ(getFileSize(dir.file("f").c_str()), 5);
+    EXPECT_EQ(getFileSize(dir.file("none").c_str()), -1);
+
+    char text[] = "  x\t";
+    trimSpaces(text);
+    EXPECT_STREQ(text, "x\t");
+    char blanks[] = "   ";
+    trimSpaces(blanks);
+    EXPECT_STREQ(blanks, "");
+
+    EXPECT_EQ(transliterateChar(0x84, 0xC5), 'n');  // ń
+    EXPECT_EQ(transliterateChar(0x84, 0xC4), 'A');  // Ą
+    EXPECT_EQ(transliterateChar(0xBB, 0xC5), 'Z');  // Ż
+    EXPECT_EQ(transliterateChar('q', 0), 'q');
+
+    char key[4] = {};
+    const std::uint8_t digest[] = {0xAB, 0x09};
+    digestToDbKey(key, sizeof key, digest, 2);
+    EXPECT_EQ(std::string(key, 4), ":;09");
+    EXPECT_THROW(digestToDbKey(key, 3, digest, 2), VididException);
+}
+
+}  // namespace

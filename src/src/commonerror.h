@@ -1,0 +1,9 @@
+#pragma once
+
+// The result codes 0 to 53 of the engine's internal layers, with their texts.
+
+// 0 is success; the codes of the layers run to 53.
+enum CommonError : int { CE_SUCCESS = 0, CE_CODE_COUNT = 54 };
+
+// The text of a code; null for a code outside the table.
+const char *commonErrorText(int code);
