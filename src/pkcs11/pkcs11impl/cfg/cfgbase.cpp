@@ -152,7 +152,12 @@ void CfgBase::AddErrorV(const char *format, va_list args) {
 void CfgBase::AddErrorAt(const char *text, std::int32_t code, std::uint32_t line) {
     try {
         std::string message = name_;
-        message += line > 0 ? "(" + std::to_string(line) + "): " : std::string(": ");
+        if (line > 0) {
+            message += '(';
+            message += std::to_string(line);
+            message += ')';
+        }
+        message += ": ";
         message += Translate(text);
         if (code != 0) {
             if (const char *system = formatSystemMessage(code == -1 ? errno : code, nullptr, 0)) {
