@@ -9,6 +9,7 @@
 #include "libpkcs15/scpkcs15status.h"
 #include "libsmartcard/sc_filehdr.h"
 #include "libsmartcard/tests/card_test_reader.h"
+#include "libsmartcard/tests/classic_card_support.h"
 #include "pkcs15_app_fake.h"
 
 namespace {
@@ -318,6 +319,17 @@ TEST(CardProfile, SetupFollowsTheCardAndTheApplicationIndex)
 
     FakeApp noCard;
     EXPECT_THROW(noCard.SetupCardProfile(refs), VididException);
+
+    // The ClassIC driver on its card model: the main application's presets.
+    classictest::InstalledCard installed;
+    classictest::ClassicConnection connection(installed.model);
+    ASSERT_NE(connection.card, nullptr);
+    FakeApp classic(connection.card);
+    SCCardProfile classicRefs;
+    classic.SetupCardProfile(classicRefs);
+    EXPECT_EQ(classicRefs.GetUserPinRef(), 0x02);
+    EXPECT_EQ(classicRefs.GetRef(4), 0x12);
+    EXPECT_EQ(classicRefs.GetRef(13), 0x1F);
 }
 
 TEST(CardProfile, ProfileOidsAndPinPolicyFlags)
