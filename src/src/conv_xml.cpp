@@ -287,11 +287,17 @@ void distinguishedNameToString(DistinguishedName *name, std::string &out) {
 void stringToDistinguishedName(const std::string &text, DistinguishedName &name) {
     std::vector<ParsedAttribute> attributes;
     for (const Component &component : splitComponents(text)) attributes.push_back(parseComponent(component));
+    // A text that fails leaves the name as it was.
+    int added = 0;
     for (const ParsedAttribute &a : attributes) {
         const int r = addAttributeToDN(name, a.code, reinterpret_cast<const unsigned char *>(a.value.data()),
                                        static_cast<int>(a.value.size()), true, a.der);
-        if (r == 1) throw OrvApiException(EORV_MEM);
-        if (r != 0) formatError("Niepoprawna wartość atrybutu nazwy");
+        if (r != 0) {
+            for (; added > 0; --added) name.DeleteTail();
+            if (r == 1) throw OrvApiException(EORV_MEM);
+            formatError("Niepoprawna wartość atrybutu nazwy");
+        }
+        ++added;
     }
 }
 

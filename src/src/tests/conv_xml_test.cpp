@@ -204,7 +204,8 @@ TEST(ConvXmlName, ReaderRefusesMalformedTexts) {
         {"CN=#0C0G", EORV_INV_ORV_MSG},      {"CN=#0C05616263", EORV_INV_ORV_MSG},
         {"CN=", EORV_INV_ORV_MSG},           {"CN=\"\"", EORV_INV_ORV_MSG},
         {"CN=a,,O=b", EORV_INV_ORV_MSG},     {"C=PL,O=b,", EORV_INV_ORV_MSG},
-        {"CN=#", EORV_INV_ORV_MSG},
+        {"CN=#", EORV_INV_ORV_MSG},          {"CN=\"a,b\",O=#0C43612263", EORV_INV_ORV_MSG},
+        {"C=PL,O=x,CN=#0C05616263", EORV_INV_ORV_MSG},
     };
     for (const auto &c : cases) EXPECT_EQ(errorCode(c.text), c.code) << c.text;
 }
