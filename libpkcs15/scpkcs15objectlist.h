@@ -377,8 +377,10 @@ protected:
             return SC_OK;
         const ScStatus loaded = Load(false);
         if (loaded == SC_E_FILE_NOT_FOUND) {
+            // Loaded as empty, so that records added before the file exists stay.
             ClearContents();
             m_records.RawEntries().Clear();
+            m_state |= SC_PKCS15_STATE_LOADED;
             return SC_OK;
         }
         return loaded < 0 ? loaded : SC_OK;

@@ -242,9 +242,15 @@ TEST(ObjectListCard, NewRecordWithoutAFileThenSaveCreatesIt)
     ASSERT_EQ(list.NewRecord(&added, 0), SC_OK);
     static_cast<SCPkcs15PinObject *>(added)->typeAttributes.set(0x12, 1, nullptr, 0, 4, 8, -1, 1, 0);
     ASSERT_EQ(setLabel(list, added, "PIN"), SC_OK);
+    ASNobject *second = nullptr;
+    ASSERT_EQ(list.NewRecord(&second, 0), SC_OK);
+    ASSERT_EQ(setLabel(list, second, "PUK"), SC_OK);
+    EXPECT_EQ(list.GetRecordList()->GetCount(), 2);
     EXPECT_FALSE(files.card.model().hasFile(kAodf));
     ASSERT_EQ(list.SaveObject(added), SC_OK);
+    // The merge with the card keeps the saved record; the unsaved one was on no card.
     EXPECT_EQ(labelsOn(files.get(kAodf)), std::vector<std::string>{"PIN"});
+    EXPECT_EQ(list.GetRecordList()->GetCount(), 1);
 }
 
 TEST(ObjectListCard, NoRoomLeavesTheFileAsItWas)
