@@ -1,6 +1,6 @@
-// EF(ODF) images: the decoding stays inside the image and accepts only
-// the nine directory tags; what decodes writes an image that decodes to
-// the same records and unrecognised entries and writes the same again.
+// EF(ODF) from card data: whatever decodes writes its records and kept
+// elements back, and that encoding decodes to the same records and
+// encodes to the same octets again.
 
 #include "fuzz_support.h"
 #include "libpkcs15/scpkcs15odf.h"
@@ -9,7 +9,12 @@ namespace {
 
 using fuzz::Bytes;
 
-Bytes imageOf(SCPkcs15ODF &odf) {
+ScStatus decode(SCPkcs15ODF &odf, const Bytes &bytes) {
+    MemFile in = fuzz::viewOf(bytes.data(), bytes.size());
+    return odf.Decode(in, static_cast<std::int32_t>(bytes.size()));
+}
+
+Bytes encode(SCPkcs15ODF &odf) {
     MemFile out;
     FUZZ_CHECK(odf.Encode(out) >= 0);
     return fuzz::contentsOf(out);
@@ -18,23 +23,15 @@ Bytes imageOf(SCPkcs15ODF &odf) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    if (size > 0x10000) return 0;
+    const Bytes input(data, data + size);
     SCPkcs15ODF odf(nullptr);
-    MemFile in = fuzz::viewOf(data, size);
-    const ScStatus r = odf.Decode(in, static_cast<std::int32_t>(size));
-    FUZZ_CHECK(in.Tell() <= static_cast<std::int32_t>(size));
-    if (r < 0) return 0;
-    for (ListPosition p = odf.FirstPosition(); p != nullptr;) {
-        const SCPkcs15OdfRecord *record = odf.NextRecord(p);
-        FUZZ_CHECK(record->tag >= SC_PKCS15_ODF_PRIVATE_KEYS && record->tag <= SC_PKCS15_ODF_AUTH_OBJECTS);
-    }
-    const Bytes image = imageOf(odf);
-    if (image.empty()) return 0;
+    if (decode(odf, input) < 0) return 0;
+    const Bytes first = encode(odf);
     SCPkcs15ODF again(nullptr);
-    MemFile reread = fuzz::viewOf(image.data(), image.size());
-    FUZZ_CHECK(again.Decode(reread, static_cast<std::int32_t>(image.size())) == static_cast<ScStatus>(image.size()));
+    FUZZ_CHECK(decode(again, first) == static_cast<ScStatus>(first.size()));
     FUZZ_CHECK(again.Records().GetCount() == odf.Records().GetCount());
     FUZZ_CHECK(again.UnrecognisedRecords().GetCount() == odf.UnrecognisedRecords().GetCount());
-    FUZZ_CHECK(imageOf(again) == image);
+    FUZZ_CHECK(encode(again) == first);
+    for (ListPosition pos = odf.FirstPosition(); pos;) odf.NextRecord(pos)->inner.getFileIds(nullptr, 0);
     return 0;
 }

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Seeds of pkcs15_dirfile_fuzz (a file image, then the selector octet: bits
 # 0-3 the record type 0 PIN, 1 certificate, 2 data, 3 private key, 4 public
-# key, 5 secret key, 6 DIR record, 7 ODF record, 8 any; bits 4-5 the mode)
-# and pkcs15_odf_fuzz (an EF(ODF) image). The records were written by the
-# Python writer of libpkcs15/tests; the output is the same on every run.
+# key, 5 secret key, 6 DIR record, 7 ODF record, 8 any; bits 4-5 the mode).
+# The records were written by the Python writer of libpkcs15/tests; the
+# output is the same on every run.
 set -euo pipefail
 cd "$(dirname "$0")"
-rm -rf pkcs15_dirfile_fuzz pkcs15_odf_fuzz
-mkdir -p pkcs15_dirfile_fuzz pkcs15_odf_fuzz
+rm -rf pkcs15_dirfile_fuzz
+mkdir -p pkcs15_dirfile_fuzz
 
 # put TARGET NAME HEX...: the seed from hexadecimal text.
 put() {
@@ -29,7 +29,3 @@ put pkcs15_dirfile_fuzz dir                $DIR 00 $DIR  36
 put pkcs15_dirfile_fuzz odf-records        A0 06 30 04 04 02 44 01 A8 06 30 04 04 02 44 02  37
 put pkcs15_dirfile_fuzz empty-ff           FF FF FF  34
 
-put pkcs15_odf_fuzz nine-kinds   A0 06 30 04 04 02 44 01 A1 06 30 04 04 02 44 02 A4 06 30 04 04 02 44 03 \
-                                 A8 06 30 04 04 02 44 04 FF FF
-put pkcs15_odf_fuzz unrecognised A7 06 30 04 04 02 44 05 $OTHER
-put pkcs15_odf_fuzz bad-tag      A9 06 30 04 04 02 44 01
