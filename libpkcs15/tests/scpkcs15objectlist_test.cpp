@@ -355,6 +355,16 @@ TEST(ObjectListCard, WithoutACardSaveAndDeleteAreBadUsage)
     EXPECT_EQ(list.DeleteObject(record, false), SC_E_BAD_USAGE);
     EXPECT_EQ(list.GetObjectSize(record), static_cast<ScStatus>(image.size()));
     EXPECT_EQ(encodedList(list), image);
+
+    // A record's state saved with EncodeRecord comes back with DecodeRecord.
+    MemFile saved;
+    ASSERT_EQ(list.EncodeRecord(record, saved), static_cast<ScStatus>(image.size()));
+    ASSERT_EQ(setLabel(list, record, "inny"), SC_OK);
+    saved.Seek(0);
+    EXPECT_EQ(list.DecodeRecord(record, saved, saved.GetSize()), static_cast<ScStatus>(image.size()));
+    EXPECT_EQ(encodedList(list), image);
+    MemFile junk(const_cast<std::uint8_t *>(kOtherAuth.data()), static_cast<std::int32_t>(kOtherAuth.size()), false);
+    EXPECT_EQ(list.DecodeRecord(record, junk, junk.GetSize()), SC_E_PKCS15_UNSUPPORTED_OBJECT);
 }
 
 // ---------------------------------------------------------------- attributes and search
