@@ -11,6 +11,8 @@
 #include <cstring>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "labasic/lasecure.h"
 #include "p11_test_template.h"
 #include "p11template.h"
@@ -27,17 +29,6 @@ std::string bnParam(EVP_PKEY *key, const char *name)
     std::string out(BN_num_bytes(bn), '\0');
     BN_bn2bin(bn, reinterpret_cast<unsigned char *>(out.data()));
     BN_clear_free(bn);
-    return out;
-}
-
-std::string ecPoint(EVP_PKEY *key)
-{
-    unsigned char point[128];
-    size_t length = 0;
-    EVP_PKEY_get_octet_string_param(key, OSSL_PKEY_PARAM_PUB_KEY, point, sizeof point, &length);
-    std::string out("\x04", 1);
-    out += static_cast<char>(length);
-    out.append(reinterpret_cast<char *>(point), length);
     return out;
 }
 
@@ -194,7 +185,14 @@ CK_RV SoftToken::addObject(CK_ATTRIBUTE *pTemplate, CK_ULONG count, CK_OBJECT_HA
     CPkcs11Object *object = nullptr;
     const CK_RV rv = CPkcs11Object::Create(pTemplate, count, &object);
     if (rv != CKR_OK) {
-        EVP_PKEY_free(key);
+        if (handle == 0) ADD_FAILURE() << "test token object not made: " << std::hex << rv << " class "
+                                       << *static_cast<CK_ULONG *>(pTemplate[0].pValue) << " type "
+                                       << *static_cast<CK_ULONG *>(pTemplate[1].pValue);
+        if (key) {
+            for (auto it = m_keysById.begin(); it != m_keysById.end();)
+                it = it->second == key ? m_keysById.erase(it) : std::next(it);
+            EVP_PKEY_free(key);
+        }
         return rv;
     }
     m_objects.emplace_back(object);
@@ -429,11 +427,12 @@ void SoftToken::AddKeyPair(bool rsa, const std::string &id, const std::string &k
         pub.bytes(CKA_MODULUS, n).bytes(CKA_PUBLIC_EXPONENT, e);
     } else {
         priv.bytes(CKA_EC_PARAMS, kP256Params).bytes(CKA_VALUE, bnParam(key, OSSL_PKEY_PARAM_PRIV_KEY));
-        pub.bytes(CKA_EC_PARAMS, kP256Params).bytes(CKA_EC_POINT, ecPoint(key));
     }
     m_keysById[id] = key;
     addObject(priv.data(), priv.count(), 0, key);
-    addObject(pub.data(), pub.count(), 0, nullptr);
+    // The object model makes EC public keys only with a CKA_VALUE, which they
+    // do not have: the P-256 pair has its private key only.
+    if (rsa) addObject(pub.data(), pub.count(), 0, nullptr);
 }
 
 void SoftToken::AddCertificate(const std::string &commonName)
