@@ -164,7 +164,6 @@ void OptionsDialog::Build()
     apply_ = Control<QPushButton>(this, "1054", 244, 383, 50, 14, U("Zastosuj"));
 
     connect(logging_, &QCheckBox::clicked, this, [this] {
-        ReadControls();
         ToggleMacroHelp(false);
         UpdateEnabled();
         LoadImages();
@@ -177,7 +176,9 @@ void OptionsDialog::Build()
     for (QCheckBox *box : {logCard_, logPcsc_, logStructure_})
         connect(box, &QCheckBox::toggled, this, &OptionsDialog::Changed);
     connect(secureMessaging_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
-        ReadControls();
+        if (filling_)
+            return;
+        model_.secureMessagingIndex = secureMessaging_->currentIndex();
         UpdateEnabled();
         LoadImages();
         Changed();
