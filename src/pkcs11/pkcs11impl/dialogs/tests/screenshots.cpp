@@ -10,23 +10,23 @@
 
 #include <cstdio>
 
-#include "src/pkcs11/pkcs11impl/dialogs/dlglayout.h"
 #include "src/pkcs11/pkcs11impl/dialogs/optionsdialog.h"
 #include "src/pkcs11/pkcs11impl/dialogs/pindialog.h"
 #include "src/pkcs11/pkcs11impl/dialogs/tests/fakehost.h"
 
 namespace {
 
-bool Keep(QWidget &window, const QString &name)
+bool Keep(QWidget &window, const QString &name, bool raise = true)
 {
     window.show();
-    window.raise();
+    if (raise)
+        window.raise();
     if (!QTest::qWaitForWindowExposed(&window, 5000))
         return false;
     QTest::qWait(300);
     const QRect area = window.frameGeometry().united(window.childrenRect().translated(window.pos()));
     QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width() + 20,
-                                                                  area.height() + DluY(200));
+                                                                  area.height() + 300);
     const QString path = QString(SCREENSHOT_DIR) + "/" + name + ".png";
     if (shot.isNull() || !shot.save(path))
         return false;
@@ -52,7 +52,7 @@ int main(int argc, char **argv)
         options.move(20, 20);
         ok &= Keep(options, "options");
         options.findChild<QPushButton *>("1022")->click();
-        ok &= Keep(options, "options-macro-help");
+        ok &= Keep(options, "options-macro-help", false);
     }
     {
         P11PinRequest request;

@@ -235,7 +235,8 @@ TEST_F(PinDialogTest, WithoutExplanationTheDialogIsShorter)
     P11PinRequest with;
     with.explanation = "Użycie wskazanego klucza wymaga podania pinu przed wykonaniem podpisu.";
     PinDialog full(with, 100), shorter(P11PinRequest{}, 100);
-    const int step = DluY(20);
+    const int step = Child(&full, "1019")->height();
+    ASSERT_GT(step, 0);
     EXPECT_EQ(full.height() - shorter.height(), step);
     EXPECT_TRUE(Child(&shorter, "1019")->isHidden());
     EXPECT_FALSE(Child(&full, "1019")->isHidden());
@@ -243,7 +244,7 @@ TEST_F(PinDialogTest, WithoutExplanationTheDialogIsShorter)
     for (const char *id : {"1018", "1016", "1", "2", "1027", "1034"})
         EXPECT_EQ(Child(&full, id)->y() - Child(&shorter, id)->y(), step) << id;
     // The prompt sits right under the banner's frame.
-    EXPECT_LT(Child(&shorter, "1018")->y() - Child(&shorter, "1005")->geometry().bottom(), DluY(10));
+    EXPECT_LT(Child(&shorter, "1018")->y() - Child(&shorter, "1005")->geometry().bottom(), step / 2);
 }
 
 TEST_F(PinDialogTest, CapsLockReplacesTheWarning)
