@@ -64,6 +64,16 @@ TEST(CompanionDialogs, MakesItsOwnApplicationInAHostWithoutQt)
     EXPECT_EQ(std::memcmp(buffer, "1234", 4), 0);
     EXPECT_EQ(buffer[4], 0);
     EXPECT_NE(qobject_cast<QApplication *>(QCoreApplication::instance()), nullptr);
+
+    // No event loop serves that application between dialogs: a prompt from
+    // another thread is refused at once, never left waiting.
+    CK_RV rv = 0;
+    std::memset(buffer, 0x55, sizeof buffer);
+    std::thread other([&] { rv = P11PinPrompt(nullptr, buffer, &length); });
+    other.join();
+    EXPECT_EQ(rv, CKR_FUNCTION_CANCELED);
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(P11DialogsLastError(), "the dialogs run on the thread that showed the first one");
 }
 
 TEST(CompanionDialogs, CancelLeavesTheBufferZero)

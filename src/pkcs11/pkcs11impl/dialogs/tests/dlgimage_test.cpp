@@ -57,6 +57,11 @@ TEST(DlgPngDecode, RefusesWhatIsNoPng)
     int rc = 0;
     EXPECT_EQ(Decode(png, rc), nullptr);
     EXPECT_EQ(rc, 2);
+
+    // A header claiming a huge image is refused before any pixel memory.
+    PngEncodeInput wide{5000, 1, PNG_COLOR_TYPE_GRAY, 8, std::vector<std::uint8_t>(5000), {}, {}, false};
+    EXPECT_EQ(Decode(EncodePngToMemory(wide), rc), nullptr);
+    EXPECT_EQ(rc, 2);
 }
 
 TEST(DlgPngDecode, PixelTypesByPngKind)
