@@ -145,6 +145,23 @@ TEST_F(ModuleTest, InfoAndInitialisationRules)
     EXPECT_EQ(app->GetMechanismInfo(0, CKM_RSA_PKCS, nullptr), CKR_ARGUMENTS_BAD);
 }
 
+CK_RV refuseMutex(void **) { return CKR_HOST_MEMORY; }
+CK_RV anyMutex(void *) { return CKR_OK; }
+
+TEST_F(ModuleTest, FailedStartLeavesTheModuleStartable)
+{
+    CK_C_INITIALIZE_ARGS failing{};
+    failing.CreateMutex = refuseMutex;
+    failing.DestroyMutex = anyMutex;
+    failing.LockMutex = anyMutex;
+    failing.UnlockMutex = anyMutex;
+    EXPECT_EQ(app->Initialize(&failing), CKR_HOST_MEMORY);
+    EXPECT_FALSE(app->IsInitialized());
+    EXPECT_EQ(app->SlotManager(), nullptr);
+    initialize();
+    EXPECT_EQ(app->SlotCount(), 1u);
+}
+
 TEST_F(ModuleTest, SlotListLengthConventionAndNumbering)
 {
     desk.readers.push_back({"Reader B", 1, 0});
