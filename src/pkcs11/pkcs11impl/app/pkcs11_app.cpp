@@ -25,7 +25,12 @@ CPkcs11App &CPkcs11App::Instance()
     return app;
 }
 
-CPkcs11App::CPkcs11App() : m_log("PKCS#11: "), m_cloudIniName(kCloudIniDefault) {}
+CPkcs11App::CPkcs11App() : m_log("PKCS#11: "), m_cloudIniName(kCloudIniDefault)
+{
+    // The desk outlives the application object of the process: made first,
+    // it is destroyed after it.
+    STokenDesk::Instance();
+}
 
 CPkcs11App::~CPkcs11App()
 {

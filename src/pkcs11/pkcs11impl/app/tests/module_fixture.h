@@ -26,6 +26,7 @@ protected:
             token->AddKeyPair(true, "02", "always", true);
             token->AddKeyPair(false, "03", "ec", false);
             token->AddCertificate("Jan Kowalski");
+            EXPECT_TRUE(token->setupErrors.empty());
             return token;
         };
         STokenDesk::Instance().SetBackend(&desk);

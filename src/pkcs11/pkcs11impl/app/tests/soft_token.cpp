@@ -11,8 +11,6 @@
 #include <cstring>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "labasic/lasecure.h"
 #include "p11_test_template.h"
 #include "p11template.h"
@@ -185,9 +183,7 @@ CK_RV SoftToken::addObject(CK_ATTRIBUTE *pTemplate, CK_ULONG count, CK_OBJECT_HA
     CPkcs11Object *object = nullptr;
     const CK_RV rv = CPkcs11Object::Create(pTemplate, count, &object);
     if (rv != CKR_OK) {
-        if (handle == 0) ADD_FAILURE() << "test token object not made: " << std::hex << rv << " class "
-                                       << *static_cast<CK_ULONG *>(pTemplate[0].pValue) << " type "
-                                       << *static_cast<CK_ULONG *>(pTemplate[1].pValue);
+        if (handle == 0) setupErrors.push_back(rv);
         if (key) {
             for (auto it = m_keysById.begin(); it != m_keysById.end();)
                 it = it->second == key ? m_keysById.erase(it) : std::next(it);
@@ -410,7 +406,12 @@ CK_RV SoftToken::Decrypt(CK_MECHANISM_TYPE mechanismType, CK_OBJECT_HANDLE keyHa
 
 void SoftToken::AddKeyPair(bool rsa, const std::string &id, const std::string &keyLabel, bool alwaysAuthenticate)
 {
-    EVP_PKEY *key = rsa ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256");
+    AddKey(rsa ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256"), id, keyLabel, alwaysAuthenticate);
+}
+
+void SoftToken::AddKey(EVP_PKEY *key, const std::string &id, const std::string &keyLabel, bool alwaysAuthenticate)
+{
+    const bool rsa = EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA;
     TestTemplate priv, pub;
     priv.ulong(CKA_CLASS, CKO_PRIVATE_KEY).ulong(CKA_KEY_TYPE, rsa ? CKK_RSA : CKK_EC).boolean(CKA_TOKEN, true);
     priv.boolean(CKA_PRIVATE, true).boolean(CKA_SIGN, true).boolean(CKA_DECRYPT, rsa).boolean(CKA_SENSITIVE, true);

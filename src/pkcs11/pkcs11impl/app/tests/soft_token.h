@@ -77,6 +77,8 @@ public:
     // Adds a key pair (RSA-2048 or P-256) with the given id and label; the
     // private key needs its PIN before each use with `alwaysAuthenticate`.
     void AddKeyPair(bool rsa, const std::string &id, const std::string &label, bool alwaysAuthenticate);
+    // The same with a key of the caller's (the token takes that reference).
+    void AddKey(EVP_PKEY *key, const std::string &id, const std::string &label, bool alwaysAuthenticate);
     // A self-signed certificate of the first key, stored without a label.
     void AddCertificate(const std::string &commonName);
     EVP_PKEY *KeyOf(const std::string &id) const;
@@ -90,6 +92,8 @@ public:
     std::atomic<int> inside{0};
     std::atomic<int> overlaps{0};
     std::atomic<int> signCalls{0};
+    // Objects the token could not make for itself.
+    std::vector<CK_RV> setupErrors;
 
 private:
     CPkcs11Object *objectOf(CK_OBJECT_HANDLE handle) const;
