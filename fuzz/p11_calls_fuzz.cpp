@@ -5,7 +5,9 @@
 // octets reads zeros. Every call must answer a result a caller may see: no
 // module-internal code, no crash, no leak.
 
+#include <openssl/ec.h>
 #include <openssl/evp.h>
+#include <openssl/rsa.h>
 
 #include <cstddef>
 #include <cstdint>
