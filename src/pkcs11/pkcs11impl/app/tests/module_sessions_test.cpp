@@ -1,6 +1,9 @@
+#include <fstream>
 #include <thread>
 
+#include "libsmartcard/sc_trace.h"
 #include "module_fixture.h"
+#include "testsupport/tempdir.h"
 
 namespace {
 
@@ -167,6 +170,33 @@ TEST_F(ModuleTest, FinalizeClosesEverySession)
     initialize();
     EXPECT_EQ(app->CloseSession(1), CKR_SESSION_HANDLE_INVALID);
     EXPECT_EQ(open(), 1u);
+}
+
+TEST_F(ModuleTest, TraceLinesOfSlotsAndSessions)
+{
+    orvalis::test::TempDir dir;
+    const std::string file = dir.file("trace.log").string();
+    ASSERT_EQ(setCardTraceFile(file.c_str()), 0);
+    app->Log().SetEnabled(true);
+    initialize();
+    const CK_SESSION_HANDLE h = open();
+    ASSERT_EQ(login(h), CKR_OK);
+    CK_SESSION_INFO info;
+    ASSERT_EQ(app->GetSessionInfo(h, &info), CKR_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(app->GetSessionInfo(h, &info), CKR_OK);
+    stopCardTrace();
+
+    std::ifstream in(file);
+    std::string all, line;
+    while (std::getline(in, line)) all += line + "\n";
+    for (const char *text : {"SCard Manager: InitSlots() [starting] <CKR_OK> Initializing slot list",
+                             "Slots refreshed, have 1 slots: <unassigned id>@Reader A[#0]",
+                             "Initialized slot list, have 1 slots",
+                             "PKCS#11: C_GetSessionInfo() [inside]   <CKR_OK> QUERY TOKEN: initial check",
+                             "NO TOKEN QUERY: diff = "})
+        EXPECT_NE(all.find(text), std::string::npos) << text << "\n" << all;
+    EXPECT_EQ(all.find("1234"), std::string::npos);
 }
 
 }  // namespace
