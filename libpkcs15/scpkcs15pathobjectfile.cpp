@@ -123,8 +123,10 @@ ScStatus SCPkcs15PathObjectInfo::ReadData(MemFile &out)
     std::uint32_t readLength = wanted;
     if (m_dataOffset != 0) {
         const ScStatus rv = m_pCard->ReadBinary(m_dataOffset, out.GetPointer(0), wanted);
-        if (rv >= 0)
+        if (rv >= 0) {
+            out.SetSize(rv);
             return rv;
+        }
         if (rv != SC_E_UNSUPPORTED_FEATURE)
             return rv;
         // The card reads only from the start: the whole file, then the window.
@@ -273,6 +275,9 @@ ScStatus SCPkcs15PathObjectInfo::WriteFile(const std::uint8_t *data, std::uint32
             if (m_pFileHeader == nullptr || m_pFileHeader->GetFileSize() != length) {
                 ReplaceHeader(m_pFileHeader, nullptr);
                 rv = m_pCard->ResizeFile(fileId, length);
+                // A card without a resize answers as one that cannot resize.
+                if (rv == SC_E_UNIMPLEMENTED_FEATURE)
+                    rv = SC_E_UNSUPPORTED_FEATURE;
             }
             if (length == 0) {
                 if (rv == SC_E_UNSUPPORTED_FEATURE)
