@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "libasn/asnbase.h"
 #include "libpkcs15/scpkcs15appinterface.h"
 #include "libsmartcard/sc_card_ias.h"
 #include "libsmartcard/sc_filehdr.h"
@@ -34,6 +35,14 @@ void SCPkcs15KeyObject::Reset(bool full)
     m_local = 0;
     m_keyRef = SC_PKCS15_NO_KEY_REFERENCE;
     SCPkcs15PathObjectInfo::Reset(full);
+}
+
+ScStatus SCPkcs15KeyObject::DecodeForm(ASNobject &object, GenericFile &in, std::int32_t length)
+{
+    const int rv = object.read(in, length);
+    if (rv > 0)
+        return rv;
+    return rv == EASN_MEM ? SC_E_NO_MEMORY : SC_E_INVALID_DATA_FORMAT;
 }
 
 int SCPkcs15KeyObject::CardFamily()

@@ -50,6 +50,9 @@ protected:
     virtual ScStatus LoadSelected(std::uint16_t type) = 0;
     // A transparent (2) or unrecognised (0) file: read and decoded.
     ScStatus DecodeSelected(std::uint16_t type);
+    // One encoding of a key value: the bytes consumed, SC_E_NO_MEMORY, or
+    // SC_E_INVALID_DATA_FORMAT for anything that is not this encoding.
+    static ScStatus DecodeForm(ASNobject &object, GenericFile &in, std::int32_t length);
     // The card family code (SC_CARD_TYPE_*), -1 without a card.
     int CardFamily();
     // The card's capability record; zeros when it has none.

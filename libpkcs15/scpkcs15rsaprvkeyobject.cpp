@@ -39,7 +39,7 @@ std::int32_t SCPkcs15PrivateRsaKeyObject::GetDataSize()
 ScStatus SCPkcs15PrivateRsaKeyObject::Decode(GenericFile &in, std::int32_t length)
 {
     const std::int32_t start = in.Tell();
-    const ScStatus rv = DecodeAsn(m_value, in, length);
+    const ScStatus rv = DecodeForm(m_value, in, length);
     if (rv != SC_E_INVALID_DATA_FORMAT) {
         if (rv >= 0)
             m_valueForm = SC_PKCS15_VALUE_OBJECT;
@@ -48,7 +48,7 @@ ScStatus SCPkcs15PrivateRsaKeyObject::Decode(GenericFile &in, std::int32_t lengt
     m_value.clear();
     in.Seek(start);
     RSAPrivateKey key;
-    const ScStatus count = DecodeAsn(key, in, length);
+    const ScStatus count = DecodeForm(key, in, length);
     if (count < 0)
         return count;
     if (!key.version.equalsUint64(0))

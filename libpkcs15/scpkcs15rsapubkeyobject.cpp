@@ -31,7 +31,7 @@ ScStatus SCPkcs15PublicRsaKeyObject::Decode(GenericFile &in, std::int32_t length
 {
     m_valueForm = SC_PKCS15_VALUE_UNKNOWN;
     const std::int32_t start = in.Tell();
-    ScStatus rv = DecodeAsn(m_value, in, length);
+    ScStatus rv = DecodeForm(m_value, in, length);
     if (rv != SC_E_INVALID_DATA_FORMAT) {
         if (rv > 0)
             m_valueForm = SC_PKCS15_VALUE_OBJECT;
@@ -43,10 +43,10 @@ ScStatus SCPkcs15PublicRsaKeyObject::Decode(GenericFile &in, std::int32_t length
     SubPubKeyInfo *info = &implicitForm;
     std::int32_t form = SC_PKCS15_VALUE_SPKI_IMPLICIT;
     in.Seek(start);
-    rv = DecodeAsn(implicitForm, in, length);
+    rv = DecodeForm(implicitForm, in, length);
     if (rv == SC_E_INVALID_DATA_FORMAT) {
         in.Seek(start);
-        rv = DecodeAsn(explicitForm, in, length);
+        rv = DecodeForm(explicitForm, in, length);
         info = &explicitForm.inner;
         form = SC_PKCS15_VALUE_SPKI_EXPLICIT;
     }
@@ -102,9 +102,13 @@ ScStatus SCPkcs15PublicRsaKeyObject::ReadKeyFromCard()
 bool SCPkcs15PublicRsaKeyObject::StoreValues(const std::uint8_t *modulus, std::uint32_t modulusLength,
                                              const std::uint8_t *exponent, std::uint32_t exponentLength)
 {
+    ASNinteger n;
+    ASNinteger e;
+    if (!n.setUnsigned(modulus, static_cast<int>(modulusLength)) ||
+        !e.setUnsigned(exponent, static_cast<int>(exponentLength)))
+        return false;
     try {
-        return m_value.setModulus(modulus, static_cast<int>(modulusLength)) &&
-               m_value.setPublicExponent(exponent, static_cast<int>(exponentLength));
+        return m_value.set(n, e);
     } catch (const std::bad_alloc &) {
         return false;
     }
