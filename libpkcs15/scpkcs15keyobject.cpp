@@ -148,7 +148,7 @@ ScStatus SCPkcs15KeyObject::DeleteKey(bool addressedAsFile, int referenceKind, b
     } catch (const std::bad_alloc &) {
         return SC_E_NO_MEMORY;
     }
-    if (count < 2)
+    if (count < (addressedAsFile ? 1 : 2))
         return SC_E_BAD_USAGE;
     const bool byReference = m_keyRef != SC_PKCS15_NO_KEY_REFERENCE;
     // A key addressed as a file without a reference has nothing to delete by.
