@@ -181,7 +181,9 @@ SCPkcs15PrivateDsaKeyObject::SCPkcs15PrivateDsaKeyObject(SCCard *card, std::int3
     : SCPkcs15DsaKeyObject(card)
 {
     SetKind(kind);
-    SetDomainParameters(parameters);
+    // Without given parameters the kind's empty ones stay.
+    if (parameters != nullptr)
+        SetDomainParameters(parameters);
 }
 
 std::unique_ptr<ASNobject> SCPkcs15PrivateDsaKeyObject::NewKeyValue()
