@@ -103,7 +103,8 @@ Bytes IsoCard::readOut(const Bytes &source, std::size_t offset, const Command &c
 
 Bytes IsoCard::select(const Command &command)
 {
-    if (command.p1 != 0x00 || command.data.size() != 2)
+    // By file id, or by a path from the master file of one id (P1 08).
+    if ((command.p1 != 0x00 && command.p1 != 0x08) || command.data.size() != 2)
         return sw(0x6A86);
     const std::uint16_t fid = static_cast<std::uint16_t>(command.data[0] << 8 | command.data[1]);
     std::size_t size = 0;

@@ -9,7 +9,8 @@
 
 namespace orvalis::test {
 
-// A stateful ISO 7816-4 card speaking T=0 or T=1: a master file with
+// A stateful ISO 7816-4 card speaking T=0 or T=1: a master file (its files
+// selected by id or by a path of one id) with
 // transparent and record files, PINs with try counters, MSE SET and PSO
 // COMPUTE DIGITAL SIGNATURE, GET CHALLENGE. Under T=0 it answers commands
 // with data and a response by 61xx (GET RESPONSE) and a wrong Le by 6Cxx.
