@@ -20,13 +20,11 @@ using fuzz::Bytes;
 // Files larger than a card's are not read.
 constexpr std::size_t kMaxFile = 0x10000;
 
-MemFile fileOf(const std::uint8_t *data, std::size_t size)
+void fill(MemFile &file, const std::uint8_t *data, std::size_t size)
 {
-    MemFile file;
     if (size != 0)
         file.Write(static_cast<std::int32_t>(size), data);
     file.Seek(0);
-    return file;
 }
 
 Bytes modulusOf(ASNinteger &value)
@@ -47,7 +45,8 @@ void roundTrip(Key &key)
     const ScStatus encoded = key.Encode(out);
     FUZZ_CHECK(encoded > 0);
     Key again(nullptr);
-    MemFile in = fileOf(out.GetPointer(0), static_cast<std::size_t>(out.GetSize()));
+    MemFile in;
+    fill(in, out.GetPointer(0), static_cast<std::size_t>(out.GetSize()));
     FUZZ_CHECK(again.Decode(in, out.GetSize()) > 0);
     FUZZ_CHECK(again.GetValueForm() == form);
     FUZZ_CHECK(modulusOf(again.Value().modulus) == modulusOf(key.Value().modulus));
@@ -61,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     {
         SCPkcs15PrivateRsaKeyObject key(nullptr);
-        MemFile in = fileOf(data, size);
+        MemFile in;
+        fill(in, data, size);
         const ScStatus rv = key.Decode(in, static_cast<std::int32_t>(size));
         if (rv > 0) {
             FUZZ_CHECK(static_cast<std::size_t>(rv) <= size);
@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     {
         SCPkcs15PublicRsaKeyObject key(nullptr);
-        MemFile in = fileOf(data, size);
+        MemFile in;
+        fill(in, data, size);
         const ScStatus rv = key.Decode(in, static_cast<std::int32_t>(size));
         if (rv > 0) {
             FUZZ_CHECK(static_cast<std::size_t>(rv) <= size);
