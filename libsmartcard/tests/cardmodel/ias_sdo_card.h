@@ -24,7 +24,8 @@ namespace orvalis::test {
 // condition taken from the PIN's access rules). Keys are generated (00 47)
 // and used after MANAGE SECURITY ENVIRONMENT 41 B6 / B8: INTERNAL
 // AUTHENTICATE signs with RSA, PSO DECIPHER deciphers (PKCS#1 v1.5 for
-// algorithm 1A, raw for 0B), PSO COMPUTE DIGITAL SIGNATURE signs with ECDSA
+// algorithm 1A, raw for 0B; for 0B with an EC key ECDH, answering the
+// shared x coordinate), PSO COMPUTE DIGITAL SIGNATURE signs with ECDSA
 // (r || s), all in OpenSSL. Everything else is the IasCard's.
 class IasSdoCard : public IasCard {
 public:
@@ -98,6 +99,8 @@ private:
     Reply manageEnvironment(const Apdu &command);
     Reply internalAuthenticate(const Apdu &command);
     Reply decipher(const Bytes &data);
+    // ECDH with the environment's EC key: the x coordinate of the shared point.
+    Reply agreeKey(const Bytes &peerPoint);
     Reply computeSignature(const Apdu &command);
 
     std::map<std::uint32_t, Sdo> m_sdos;

@@ -183,7 +183,9 @@ Reply IasSdoCard::manageEnvironment(const Apdu &command)
     }
     if (algorithm[0] != 0x1A && algorithm[0] != 0x0B)
         return status(0x6A80);
-    if (sdo(0xBF9000u | environment.keyRef) == nullptr)
+    // Algorithm 0B with an elliptic-curve key: key agreement.
+    if (sdo(0xBF9000u | environment.keyRef) == nullptr &&
+        (algorithm[0] != 0x0B || sdo(0xBF9200u | environment.keyRef) == nullptr))
         return status(0x6A88);
     m_decipherment = environment;
     return status(0x9000);
@@ -214,6 +216,8 @@ Reply IasSdoCard::decipher(const Bytes &data)
     const bool pkcs1 = m_decipherment->algorithm == 0x1A;
     if (data.empty() || data[0] != (pkcs1 ? 0x81 : 0x00))
         return status(0x6A80);
+    if (!pkcs1 && sdo(0xBF9000u | m_decipherment->keyRef) == nullptr)
+        return agreeKey(Bytes(data.begin() + 1, data.end()));
     const RsaKeyParts key = rsaKey(m_decipherment->keyRef);
     const Bytes cryptogram(data.begin() + 1, data.end());
     if (key.n.empty() || cryptogram.size() != key.n.size())
@@ -227,6 +231,26 @@ Reply IasSdoCard::decipher(const Bytes &data)
     if (!plain)
         return status(0x6A80);
     return Reply{*plain, 0x9000};
+}
+
+Reply IasSdoCard::agreeKey(const Bytes &peerPoint)
+{
+    const std::optional<Curve> curve = curveOf(*this, 0xBF9200u | m_decipherment->keyRef);
+    const Bytes privateKey = ecPrivateKey(m_decipherment->keyRef);
+    if (!curve || privateKey.empty())
+        return status(0x6A88);
+    BnCtx ctx(BN_CTX_new());
+    Point peer(EC_POINT_new(curve->group.get()));
+    if (EC_POINT_oct2point(curve->group.get(), peer.get(), peerPoint.data(), peerPoint.size(), ctx.get()) != 1)
+        return status(0x6A80);
+    Point shared(EC_POINT_new(curve->group.get()));
+    Bn x = fresh();
+    check(EC_POINT_mul(curve->group.get(), shared.get(), nullptr, peer.get(), number(privateKey).get(), ctx.get()) ==
+              1,
+          "EC_POINT_mul");
+    check(EC_POINT_get_affine_coordinates(curve->group.get(), shared.get(), x.get(), nullptr, ctx.get()) == 1,
+          "EC_POINT_get_affine_coordinates");
+    return Reply{bytesOf(x.get(), curve->fieldBytes), 0x9000};
 }
 
 Reply IasSdoCard::computeSignature(const Apdu &command)

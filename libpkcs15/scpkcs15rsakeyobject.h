@@ -1,0 +1,125 @@
+#pragma once
+
+// RSA key objects: the value of a private key (a PKCS#15 RSA private key
+// object, holding the public part of a card key or a whole software key)
+// or of a public key (a PKCS#1 RSAPublicKey), loaded from a transparent
+// file in one of its encodings or read out of a card key, a public key
+// written to a card key file or a file, and the private key's deletion.
+
+#include <cstdint>
+
+#include "libpkcs15/asnpkcs15rsaprivatekeyobject.h"
+#include "libpkcs15/scpkcs15keyobject.h"
+#include "libx509/rsapukey.h"
+
+class ASNinteger;
+class ASNPkcs15PrivateKeyType;
+class ASNPkcs15PublicKeyType;
+
+class SCPkcs15RsaKeyObject : public SCPkcs15KeyObject {
+public:
+    explicit SCPkcs15RsaKeyObject(SCCard *card);
+
+    ScStatus Load(bool force) override;
+    void Reset(bool full) override;
+    // The card's public values of the key into two unsigned integers.
+    ScStatus ReadPublicKeyFromCard(ASNinteger &modulus, ASNinteger &exponent);
+    // All four empty: the object's own modulus and exponent.
+    ScStatus WritePublicKey(const std::uint8_t *modulus, std::uint32_t modulusLength, const std::uint8_t *exponent,
+                            std::uint32_t exponentLength);
+
+protected:
+    ScStatus LoadSelected(std::uint16_t type) override;
+    virtual ASNinteger &Modulus() = 0;
+    virtual ASNinteger &PublicExponent() = 0;
+    // Stores modulus and exponent into the value (marking them present).
+    virtual bool StoreValues(const std::uint8_t *modulus, std::uint32_t modulusLength, const std::uint8_t *exponent,
+                             std::uint32_t exponentLength) = 0;
+
+private:
+    ScStatus WriteCardKey(const std::uint8_t *modulus, std::uint32_t modulusLength, const std::uint8_t *exponent,
+                          std::uint32_t exponentLength, const std::uint16_t *ids, std::uint16_t count);
+};
+
+class SCPkcs15PrivateRsaKeyObject : public SCPkcs15RsaKeyObject {
+public:
+    explicit SCPkcs15PrivateRsaKeyObject(SCCard *card);
+
+    void Reset(bool full) override;
+    void ClearContents() override;
+    std::int32_t GetDataSize() override;
+    ScStatus Decode(GenericFile &in, std::int32_t length) override;
+    ScStatus Encode(GenericFile &out) override;
+    ScStatus ReadKeyFromCard() override;
+    ScStatus DeleteFile() override;
+
+    void SetRecord(ASNPkcs15PrivateKeyType *record) { m_pRecord = record; }
+    ASNPkcs15PrivateKeyType *GetRecord() const { return m_pRecord; }
+    ASNPkcs15RSAPrivateKeyObject &Value() { return m_value; }
+
+    // Software RSA with a key value held in a file or in a record:
+    // input^d mod n for an input as long as the modulus.
+    static ScStatus PrivateOperation(ASNPkcs15RSAPrivateKeyObject &key, const std::uint8_t *input,
+                                     std::uint8_t *output);
+    // Modes 1 raw, 2 PKCS#1 type 1 over the data, 258 over a DigestInfo of `hash`.
+    static ScStatus SoftwareSign(ASNPkcs15RSAPrivateKeyObject &key, int mode, int hash, const std::uint8_t *data,
+                                 std::uint32_t length, std::uint8_t *out, std::uint32_t *outLength);
+    // Modes 1 raw, 2 PKCS#1 type 2.
+    static ScStatus SoftwareDecrypt(ASNPkcs15RSAPrivateKeyObject &key, int mode, const std::uint8_t *data,
+                                    std::uint32_t length, std::uint8_t *out, std::uint32_t *outLength);
+
+protected:
+    ASNinteger &Modulus() override { return m_value.modulus; }
+    ASNinteger &PublicExponent() override { return m_value.publicExponent; }
+    bool StoreValues(const std::uint8_t *modulus, std::uint32_t modulusLength, const std::uint8_t *exponent,
+                     std::uint32_t exponentLength) override;
+
+private:
+    ASNPkcs15RSAPrivateKeyObject m_value{0x30};
+    ASNPkcs15PrivateKeyType *m_pRecord = nullptr;
+};
+
+class SCPkcs15PublicRsaKeyObject : public SCPkcs15RsaKeyObject {
+public:
+    explicit SCPkcs15PublicRsaKeyObject(SCCard *card);
+
+    void Reset(bool full) override;
+    void ClearContents() override;
+    ScStatus Decode(GenericFile &in, std::int32_t length) override;
+    ScStatus Encode(GenericFile &out) override;
+    ScStatus ReadKeyFromCard() override;
+
+    void SetRecord(ASNPkcs15PublicKeyType *record) { m_pRecord = record; }
+    ASNPkcs15PublicKeyType *GetRecord() const { return m_pRecord; }
+    RSAPublicKey &Value() { return m_value; }
+
+protected:
+    ASNinteger &Modulus() override { return m_value.modulus; }
+    ASNinteger &PublicExponent() override { return m_value.publicExponent; }
+    bool StoreValues(const std::uint8_t *modulus, std::uint32_t modulusLength, const std::uint8_t *exponent,
+                     std::uint32_t exponentLength) override;
+
+private:
+    RSAPublicKey m_value;
+    ASNPkcs15PublicKeyType *m_pRecord = nullptr;
+};
+
+// The checks of a card's RSA result with the public key (big-endian
+// values; leading zero octets of modulus and exponent not counted).
+// output = input^exponent mod modulus, as long as the modulus.
+ScStatus RsaPublicOperation(const std::uint8_t *modulus, std::uint32_t modulusLength, const std::uint8_t *exponent,
+                            std::uint32_t exponentLength, const std::uint8_t *input, std::uint8_t *output);
+// Mode 1 only: the input as long as the modulus.
+ScStatus RsaPublicEncrypt(int mode, const std::uint8_t *modulus, std::uint32_t modulusLength,
+                          const std::uint8_t *exponent, std::uint32_t exponentLength, const std::uint8_t *input,
+                          std::uint32_t inputLength, const std::uint8_t *random, std::uint8_t *output);
+// The data a signature carries (mode 1 the block, 2 after the type-1
+// padding, 258 the hash of the DigestInfo): its length or a result.
+ScStatus RecoverRsa(int mode, int hash, const std::uint8_t *modulus, std::uint32_t modulusLength,
+                    const std::uint8_t *exponent, std::uint32_t exponentLength, const std::uint8_t *signature,
+                    std::uint8_t *output);
+// 0 when the signature carries `expected`, SC_E_PKCS15_DIFFERENT when not.
+ScStatus VerifyRsaSignature(int mode, int hash, const std::uint8_t *modulus, std::uint32_t modulusLength,
+                            const std::uint8_t *exponent, std::uint32_t exponentLength,
+                            const std::uint8_t *signature, const std::uint8_t *expected,
+                            std::uint32_t expectedLength);
