@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "libutils/src/ptrlist.h"
@@ -40,6 +41,10 @@ public:
     void SetFlags(CK_FLAGS flags) { m_flags = flags; }
     CK_ULONG GetDeviceError() const { return m_deviceError; }
     void SetDeviceError(CK_ULONG error) { m_deviceError = error; }
+    // When the token was last asked about this session (milliseconds of a
+    // monotonic clock, 0: never).
+    std::uint64_t GetLastQueryTime() const { return m_lastQueryTime; }
+    void SetLastQueryTime(std::uint64_t time) { m_lastQueryTime = time; }
 
     // Session objects. A handle of 0 names none.
     CK_RV CreateSessionObject(CK_ATTRIBUTE *pTemplate, CK_ULONG count, CK_OBJECT_HANDLE handle);
@@ -86,6 +91,7 @@ private:
     CK_STATE m_state = CKS_RO_PUBLIC_SESSION;
     CK_FLAGS m_flags = 0;
     CK_ULONG m_deviceError = 0;
+    std::uint64_t m_lastQueryTime = 0;
     std::unique_ptr<CPkcs11OperationState> m_operation;
     CPkcs11ObjectHandleList m_found;
     bool m_findActive = false;

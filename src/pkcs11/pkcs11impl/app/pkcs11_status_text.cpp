@@ -1,0 +1,118 @@
+#include "app/pkcs11_app.h"
+
+namespace {
+
+struct StatusRow {
+    CK_RV code;
+    const char *text;
+};
+
+// The Polish message of each result the module reports to its users.
+constexpr StatusRow kStatusTexts[] = {
+    {0x0, "Operacja zakonczona pomyślnie"},
+    {0x1, "Operacja została anulowana"},
+    {0x2, "Brak pamięci"},
+    {0x3, "Niepoprawny identyfikator slotu"},
+    {0x4, "Nieznany błąd"},
+    {0x5, "Błąd wewnętrzny"},
+    {0x6, "Operacja nie powiodła się"},
+    {0x7, "Niepoprawne argumenty"},
+    {0x8, "Brak zdarzenia"},
+    {0x9, "Wymagane jest tworzenie wątków systemowych"},
+    {0xA, "Nie można zablokować dostępu"},
+    {0x10, "Atrybut jest tylko do odczytu"},
+    {0x11, "Atrybut jest chroniony"},
+    {0x12, "Niepoprawny typ atrybutu"},
+    {0x13, "Niepoprawna wartość atrybutu"},
+    {0x20, "Niepoprawne dane"},
+    {0x21, "Niepoprawna długość danych"},
+    {0x30, "Błąd karty"},
+    {0x31, "Brak pamięci na karcie"},
+    {0x32, "Karta zostałą wyjęta"},
+    {0x40, "Niepoprawne dane zaszyfrowane"},
+    {0x41, "Niepoprawna długość danych zaszyfrowanych"},
+    {0x50, "Operacja została przerwana przez użytkownika"},
+    {0x51, "Funkcja nie działa równolegle"},
+    {0x54, "Funkcja nie jest obsługiwana"},
+    {0x60, "Niepoprawny uchwyt klucza"},
+    {0x61, "Niepoprawny klucz"},
+    {0x62, "Niepoprawny rozmiar klucza"},
+    {0x63, "Niezgodny typ klucza"},
+    {0x64, "Klucz nie jest potrzebny"},
+    {0x65, "Klucz został zmieniony"},
+    {0x66, "Klucz jest potrzebny"},
+    {0x67, "Klucz nie może być użyty do skrótu"},
+    {0x68, "Funkcja klucza nie jest dozwolona"},
+    {0x69, "Klucza nie można opakować"},
+    {0x6A, "Klucza nie można wyeksportować"},
+    {0x70, "Niepoprawny mechanizm"},
+    {0x71, "Niepoprawny parametr mechanizmu"},
+    {0x80, "Niepoprawny stan obiektu"},
+    {0x81, "Niepoprawny obiekt"},
+    {0x82, "Niepoprawny uchwyt obiektu"},
+    {0x90, "Operacja jest już w toku"},
+    {0x91, "Operacja nie została rozpoczęta"},
+    {0xA0, "Niepoprawny PIN do karty"},
+    {0xA1, "Niepoprawny PIN"},
+    {0xA2, "Niepoprawna długość PIN-u"},
+    {0xA3, "PIN utracił ważność"},
+    {0xA4, "Pin jest zablokowany"},
+    {0xB0, "Sesja została zamknięta, najprawdopodobniej wskutek wyjęcia karty z czytnika"},
+    {0xB1, "Zbyt wiele otwartych sesji"},
+    {0xB3, "Niepoprawny uchwyt sesji"},
+    {0xB4, "Sesje równoległe nie są obsługiwane"},
+    {0xB5, "Sesja jest tylko do odczytu"},
+    {0xB6, "Sesja jest otwarta"},
+    {0xB7, "Istnieje sesja tylko do odczytu"},
+    {0xB8, "Istnieje sesja administratora"},
+    {0xC0, "Niepoprawny podpis"},
+    {0xC1, "Niepoprawna długość podpisu"},
+    {0xD0, "Niekompletny szablon"},
+    {0xD1, "Niespójny szablon"},
+    {0xE0, "Brak karty w czytniku"},
+    {0xE1, "Wybrana karta nie jest rozpoznawana lub jest nieobsługiwana"},
+    {0xE2, "Karta jest zabezpieczona przed zapisem"},
+    {0xF0, "Niepoprawny uchwyt klucza odpakowującego"},
+    {0xF1, "Niepoprawny rozmiar klucza odpakowującego"},
+    {0xF2, "Niezgodny typ klucza odpakowującego"},
+    {0x100, "Użytkownik jest już zalogowany"},
+    {0x101, "Użytkownik nie jest zalogowany"},
+    {0x102, "PIN użytkownika nie został ustawiony"},
+    {0x103, "Niepoprawny typ użytkownika"},
+    {0x104, "Zalogowany jest inny użytkownik"},
+    {0x105, "Zbyt wielu użytkowników"},
+    {0x110, "Niepoprawny klucz opakowany"},
+    {0x112, "Niepoprawna długość klucza opakowanego"},
+    {0x113, "Niepoprawny uchwyt klucza opakowującego"},
+    {0x114, "Niepoprawny rozmiar klucza opakowującego"},
+    {0x115, "Niezgodny typ klucza opakowującego"},
+    {0x120, "Ziarno generatora liczb losowych nie jest obsługiwane"},
+    {0x121, "Brak generatora liczb losowych"},
+    {0x130, "Niepoprawne parametry dziedziny"},
+    {0x150, "Za mały bufor"},
+    {0x160, "Niepoprawny zapisany stan operacji"},
+    {0x170, "Informacja jest poufna"},
+    {0x180, "Stan operacji nie może być zapisany"},
+    {0x190, "Biblioteka nie została zainicjowana"},
+    {0x191, "Biblioteka została już zainicjowana"},
+    {0x1A0, "Niepoprawny stan blokady"},
+    {0x1A1, "Blokada nie jest zainicjowana"},
+    {0x200, "Funkcja została odrzucona"},
+    {0xABEC1000, "Karta-matka nie została znaleziona"},
+    {0xABEC1001, "Uwierzytelnienie do karty-matki się nie powiodło"},
+    {0xABEC1002, "Token kwalifikowany nie jest zainicjowany poprawnie"},
+    {0xABEC1003, "Obiekt kwalifikowany jest już zainicjowany"},
+    {0xFFFFFFF0, "Wartości atrybutów są różne"},
+    {0xFFFFFFF1, "Typ atrybutu nie jest obsługiwany"},
+    {0xFFFFFFF2, "Atrybutu nie znaleziono"},
+};
+static_assert(sizeof(kStatusTexts) / sizeof(kStatusTexts[0]) == 96);
+
+}  // namespace
+
+const char *CPkcs11App::StatusText(CK_RV rv)
+{
+    for (const StatusRow &row : kStatusTexts)
+        if (row.code == rv) return row.text;
+    return "Nieznany kod błędu";
+}
