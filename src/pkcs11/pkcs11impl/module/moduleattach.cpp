@@ -11,6 +11,7 @@
 
 #include "app/pkcs11_app.h"
 #include "app/tokendesk.h"
+#include "libsmartcard/sc_trace.h"
 #include "src/pkcs11/pkcs11impl/module/cfgpkcs11apiconfig.h"
 #include "src/pkcs11/pkcs11impl/module/initlibrary.h"
 #include "src/pkcs11/pkcs11impl/module/moduleidentity.h"
@@ -34,6 +35,7 @@ __attribute__((constructor)) void moduleAttach() {
         CPkcs11App::Instance();
         STokenDesk::Instance();
         CfgPkcs11ApiConfig::Instance();
+        stopCardTrace();  // builds the card trace's sink, off until configured
         std::atexit(moduleDetach);
         if (IsVerboseInit())
             std::fprintf(stderr, "\n---- %s ----\n%s\nLoading app: '%s'\n\n\n", kProductText, ModuleVersionString(),

@@ -62,6 +62,29 @@ TEST(ModuleLoad, FunctionListInitializeInfoFinalize) {
         EXPECT_NE(r.err.find(text), std::string::npos) << text << r.err;
 }
 
+TEST(ModuleLoad, TraceOfRepeatedInitialisationAndRefusedLocking) {
+    LoadedModule m;
+    const fs::path trace = m.home() / "trace.log";
+    std::ofstream(m.folder() / "quenzelp11-x64.ini") << "DisableLocking = yes\nEnableLogging = 1\nLogFileName = "
+                                                       << trace.string() << "\n";
+    const CommandResult r = m.Run({MODULE_LOADER, m.module().string(), "locking"});
+    ASSERT_TRUE(r.ok()) << r.out << r.err;
+    EXPECT_NE(r.out.find("initializeAgain=0x0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("initializeLocking=0xa\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("finalizeLocking=0x190\n"), std::string::npos) << r.out;
+    std::ifstream in(trace);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char *line :
+         {"PKCS#11: C_GetFunctionList() [complete] <CKR_OK> PKCS#11 function list version: 2.01",
+          "PKCS#11: C_Initialize() [starting] <CKR_OK> \n  Initialize args: <null>\n  DisableLocking: true",
+          "PKCS#11: C_Initialize() [error]    <CKR_OK> Cryptoki was already initialized, Counter: 1",
+          "PKCS#11: C_Finalize() [complete] <CKR_OK> initCounter = 0, not really finalized",
+          "PKCS#11: C_Finalize() [error]    <CKR_CRYPTOKI_NOT_INITIALIZED>",
+          "PKCS#11: C_Initialize() [error]    <CKR_CANT_LOCK> Locking disabled in configuration",
+          "PKCS#11: DllMain() [complete] <CKR_OK> Unconfiguring"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n---\n" << text;
+}
+
 TEST(ModuleLoad, ExportsOnlyTheModuleInterface) {
     std::set<std::string> allowed = {"InitializeCard", "GetLastErrorString", "RunConfiguration",
                                      "KALVEX_PKCS11_ConfigureLibrary"};

@@ -1,6 +1,6 @@
 // Loads the module from the path given, drives C_GetFunctionList,
 // C_Initialize, C_GetInfo and C_Finalize through its function list and
-// prints the results.
+// prints the results; with "locking" it then asks for locking by the system.
 
 #include <dlfcn.h>
 
@@ -32,6 +32,12 @@ int main(int argc, char **argv) {
     std::printf("finalize=0x%lx\n", list->C_Finalize(nullptr));
     std::printf("finalizeAgain=0x%lx\n", list->C_Finalize(nullptr));
     std::printf("finalizeThird=0x%lx\n", list->C_Finalize(nullptr));
+    if (argc > 2 && std::string(argv[2]) == "locking") {
+        CK_C_INITIALIZE_ARGS args{};
+        args.flags = CKF_OS_LOCKING_OK;
+        std::printf("initializeLocking=0x%lx\n", list->C_Initialize(&args));
+        std::printf("finalizeLocking=0x%lx\n", list->C_Finalize(nullptr));
+    }
     dlclose(module);
     return 0;
 }
