@@ -1,8 +1,12 @@
-// Starts the module's options once (twice with the argument "again") and
-// prints what reached the layers, one "name=value" line each.
+// Starts the module's options once (twice with the argument "again"; with
+// "threads" four threads make the second start at once, each printing the
+// hot-plug mode it finds when its call returns) and prints what reached the
+// layers, one "name=value" line each.
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "app/pkcs11_app.h"
 #include "app/tokendesk.h"
@@ -12,6 +16,17 @@
 int main(int argc, char **argv) {
     std::printf("init=%d\n", InitLibrary());
     if (argc > 1 && std::strcmp(argv[1], "again") == 0) std::printf("init2=%d\n", InitLibrary());
+    if (argc > 1 && std::strcmp(argv[1], "threads") == 0) {
+        unsigned long seen[4] = {};
+        std::vector<std::thread> threads;
+        for (unsigned long &mode : seen)
+            threads.emplace_back([&mode] {
+                InitLibrary();
+                mode = CPkcs11App::Instance().GetHotplugType();
+            });
+        for (std::thread &t : threads) t.join();
+        std::printf("threadModes=%lu%lu%lu%lu\n", seen[0], seen[1], seen[2], seen[3]);
+    }
     std::printf("configured=%d\n", IsLibraryConfigured() ? 1 : 0);
 
     STokenDesk &desk = STokenDesk::Instance();

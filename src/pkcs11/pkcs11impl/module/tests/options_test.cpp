@@ -292,6 +292,16 @@ TEST(ModuleOptions, DelayedStart) {
     }
 }
 
+TEST(ModuleOptions, ConcurrentFirstCallsWaitForTheStart) {
+    OptionsProbe p;
+    for (int i = 0; i < 40; ++i)
+        p.Registry(kUserKey, ("Readers\\R" + std::to_string(i)).c_str(), "Disabled", "1");
+    p.Registry(kUserKey, nullptr, "Hotplug", "full");
+    auto v = p.Run({"KALVEX_PKCS11_DELAYED_INIT=yes"}, "threads");
+    EXPECT_EQ(v["init"], "0");
+    EXPECT_EQ(v["threadModes"], "3333");
+}
+
 TEST(ModuleOptions, VerboseStartReport) {
     OptionsProbe p;
     p.Registry(kUserKey, nullptr, "DisableAesBasedSm", "1");
