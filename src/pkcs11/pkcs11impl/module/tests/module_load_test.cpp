@@ -2,6 +2,7 @@
 // dynamic symbol table, and p11-kit.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -115,7 +116,17 @@ TEST(ModuleLoad, P11KitListsTheModule) {
     // A sanitised module needs its runtime preloaded into p11-kit, and p11-kit
     // then hangs in its own trust module's start-up: only the plain build runs it.
     if (*ASAN_RUNTIME) GTEST_SKIP() << "p11-kit cannot start with the sanitiser runtime preloaded";
-    const CommandResult r = m.Run({"p11-kit", "list-modules"});
+    std::vector<std::string> argv = {"p11-kit", "list-modules"};
+    if (::geteuid() == 0) {
+        // p11-kit reads no user configuration as root: run it as nobody.
+        for (fs::path p = m.home() / ".config" / "pkcs11" / "modules"; p != p.root_path(); p = p.parent_path()) {
+            if (p == fs::temp_directory_path()) break;
+            fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+        }
+        argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    const CommandResult r = m.Run(argv);
     ASSERT_TRUE(r.ok()) << r.out << r.err;
     EXPECT_NE(r.out.find("quenzel"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("library-description: KALVEX PKCS#11/cloud (x64)"), std::string::npos) << r.out;
