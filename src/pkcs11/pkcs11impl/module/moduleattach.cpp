@@ -1,6 +1,9 @@
 // Loading and unloading of the module: configuration at attach, the
 // application object finalised and the configuration released at detach.
 //
+// The constructor may run before the dynamic initialisers of the libraries'
+// other files: what it reaches is built on first use.
+//
 // The detach work is an exit handler registered at attach, after the
 // objects it uses exist: it then runs before they are destroyed, at
 // dlclose and at process exit alike (an ELF destructor runs after them at exit).
