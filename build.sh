@@ -18,6 +18,7 @@ PACKAGES=(
   libpcsclite-dev libpcsclite1 pcscd vsmartcard-vpcd
   libp11-kit-dev python3-asn1crypto p11-kit p11-kit-modules
   tinyproxy
+  qtbase5-dev libpng-dev xvfb xauth
 )
 
 install_missing() {

@@ -25,7 +25,12 @@ CPkcs11App &CPkcs11App::Instance()
     return app;
 }
 
-CPkcs11App::CPkcs11App() : m_log("PKCS#11: "), m_cloudIniName(kCloudIniDefault) {}
+CPkcs11App::CPkcs11App() : m_log("PKCS#11: "), m_cloudIniName(kCloudIniDefault)
+{
+    // The desk outlives the application object of the process: made first,
+    // it is destroyed after it.
+    STokenDesk::Instance();
+}
 
 CPkcs11App::~CPkcs11App()
 {
@@ -68,13 +73,18 @@ CK_RV CPkcs11App::Initialize(CK_C_INITIALIZE_ARGS *args)
     if (!m_slotManager) return CKR_HOST_MEMORY;
     UpdateSlotManagerOptions();
     rv = m_slotManager->InitSlots(args);
-    if (rv != CKR_OK) return rv;
-    dropSlotIds();
-    rv = SyncSlotIds();
-    if (rv != CKR_OK) return rv;
-
-    rv = m_lock.Create();
-    if (rv != CKR_OK) return rv;
+    if (rv == CKR_OK) {
+        dropSlotIds();
+        rv = SyncSlotIds();
+    }
+    if (rv == CKR_OK) rv = m_lock.Create();
+    if (rv != CKR_OK) {
+        // A failed start leaves nothing behind, so the next one can succeed.
+        m_slotManager->ReleaseSlots();
+        m_slotManager.reset();
+        dropSlotIds();
+        return rv;
+    }
     m_initializedBy = static_cast<std::uint32_t>(getpid());
     return CKR_OK;
 }

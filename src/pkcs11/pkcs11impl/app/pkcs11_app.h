@@ -165,7 +165,8 @@ private:
     CK_RV promptContextPin(CPkcs11Session *session, CPkcs11Token *token, CK_OBJECT_HANDLE hKey, CK_FLAGS kind);
     CK_RV randomCall(CK_SESSION_HANDLE hSession, CK_BYTE *buffer, CK_ULONG length, bool seed);
     CK_RV publicKeySessionObject(CPkcs11Session *session, CPkcs11Token *token, CK_OBJECT_HANDLE hPrivate,
-                                 CK_OBJECT_HANDLE hPublic, const CK_ATTRIBUTE *publicTemplate, CK_ULONG publicCount);
+                                 CK_OBJECT_HANDLE hPublic, CK_KEY_TYPE keyType, const CK_ATTRIBUTE *publicTemplate,
+                                 CK_ULONG publicCount);
     CK_RV pinObjectHandle(CPkcs11Token *token, CK_USER_TYPE userType, CK_OBJECT_HANDLE *handle);
     bool isHandleInUse(CK_OBJECT_HANDLE handle);
     void dropSlotIds();

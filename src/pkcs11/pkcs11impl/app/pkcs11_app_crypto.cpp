@@ -238,8 +238,8 @@ CK_RV CPkcs11App::Decrypt(CK_SESSION_HANDLE hSession, CK_BYTE *encrypted, CK_ULO
 }
 
 CK_RV CPkcs11App::publicKeySessionObject(CPkcs11Session *session, CPkcs11Token *token, CK_OBJECT_HANDLE hPrivate,
-                                         CK_OBJECT_HANDLE hPublic, const CK_ATTRIBUTE *publicTemplate,
-                                         CK_ULONG publicCount)
+                                         CK_OBJECT_HANDLE hPublic, CK_KEY_TYPE keyType,
+                                         const CK_ATTRIBUTE *publicTemplate, CK_ULONG publicCount)
 {
     CK_ATTRIBUTE parts[2] = {{CKA_MODULUS, nullptr, 0}, {CKA_PUBLIC_EXPONENT, nullptr, 0}};
     CK_RV rv = token->GetAttributeValue(hPrivate, parts, 2);
@@ -247,6 +247,7 @@ CK_RV CPkcs11App::publicKeySessionObject(CPkcs11Session *session, CPkcs11Token *
     std::vector<CK_BYTE> modulus, exponent;
     std::vector<CK_ATTRIBUTE> templ;
     CK_BBOOL sessionOnly = CK_FALSE;
+    CK_OBJECT_CLASS publicClass = CKO_PUBLIC_KEY;
     try {
         modulus.resize(parts[0].ulValueLen);
         exponent.resize(parts[1].ulValueLen);
@@ -256,6 +257,12 @@ CK_RV CPkcs11App::publicKeySessionObject(CPkcs11Session *session, CPkcs11Token *
         if (rv != CKR_OK) return rv;
         templ.push_back(parts[0]);
         templ.push_back(parts[1]);
+        // A generation template may leave class and key type to the
+        // mechanism; the session object needs both.
+        if (!HasTemplateAttribute(publicTemplate, publicCount, CKA_CLASS))
+            templ.push_back({CKA_CLASS, &publicClass, sizeof(publicClass)});
+        if (!HasTemplateAttribute(publicTemplate, publicCount, CKA_KEY_TYPE))
+            templ.push_back({CKA_KEY_TYPE, &keyType, sizeof(keyType)});
         for (CK_ULONG i = 0; i < publicCount && templ.size() < kMaxPublicSessionTemplate; ++i) {
             CK_ATTRIBUTE entry = publicTemplate[i];
             if (entry.type == CKA_MODULUS_BITS) continue;
@@ -331,7 +338,7 @@ CK_RV CPkcs11App::GenerateKeyPair(CK_SESSION_HANDLE hSession, CK_MECHANISM *pMec
     rv = token->GenerateKeyPair(pMechanism->mechanism, publicTemplate, publicCount, privateTemplate, privateCount,
                                 hPublic, hPrivate, &flag);
     if (rv != CKR_OK) return MapTokenError(rv, slotId);
-    if (!flag) rv = publicKeySessionObject(session, token, hPrivate, hPublic, publicTemplate, publicCount);
+    if (!flag) rv = publicKeySessionObject(session, token, hPrivate, hPublic, publicType, publicTemplate, publicCount);
     const CK_OBJECT_HANDLE claimed[2] = {hPrivate, hPublic};
     if (!ClaimHandles(claimed, 2)) return CKR_FUNCTION_FAILED;
     if (rv == CKR_OK) {

@@ -46,9 +46,18 @@ bool XServerAnswers()
     return answers;
 }
 
+// Set when this library made the application: nothing runs its event loop
+// between dialogs, so work cannot be handed to its thread.
+bool g_ownApplication = false;
+
 bool CanShow(std::string *why)
 {
     if (QCoreApplication::instance()) {
+        if (g_ownApplication && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            if (why)
+                *why = "the dialogs run on the thread that showed the first one";
+            return false;
+        }
         if (qobject_cast<QApplication *>(QCoreApplication::instance()))
             return true;
         if (why)
@@ -63,8 +72,8 @@ bool CanShow(std::string *why)
     return false;
 }
 
-// Runs `work` on the GUI thread, making the application first when the host
-// has none; false when no dialog can be shown.
+// Runs `work` on the GUI thread of a Qt host, or makes the application on
+// this thread when the host has none; false when no dialog can be shown.
 bool OnGuiThread(const std::function<void()> &work)
 {
     if (!CanShow(nullptr))
@@ -74,6 +83,7 @@ bool OnGuiThread(const std::function<void()> &work)
         static char name[] = "quenzelp11";
         static char *argv[] = {name, nullptr};
         new QApplication(argc, argv);  // kept for the process's life
+        g_ownApplication = true;
     }
     QCoreApplication *app = QCoreApplication::instance();
     if (QThread::currentThread() == app->thread())
@@ -100,6 +110,9 @@ CK_RV PinPrompt(const P11PinRequest *request, CK_BYTE *buffer, CK_ULONG *length)
     CK_RV rv = CKR_FUNCTION_CANCELED;
     OnGuiThread([&] {
         PinDialog dialog(*request, *length);
+        dialog.show();
+        dialog.raise();
+        dialog.activateWindow();
         if (dialog.exec() == QDialog::Accepted) {
             dialog.TakePin(buffer, length);
             rv = kPinPromptEntered;

@@ -8,9 +8,14 @@ struct DlgRect {
     std::int32_t x = 0, y = 0, width = 0, height = 0;
 };
 
-// Dialog units of the dialogs' fonts to pixels.
-inline constexpr int DluX(int units) { return units * 3 / 2; }
-inline constexpr int DluY(int units) { return units * 13 / 8; }
+// Dialog units: across, a quarter of the dialog font's average character
+// width; down, an eighth of its height.
+struct DlgUnits {
+    int baseX = 6;
+    int baseY = 13;
+    int X(int units) const { return (units * baseX + 2) / 4; }
+    int Y(int units) const { return (units * baseY + 4) / 8; }
+};
 
 // The top-left corner of a dialog centred over its owner (or the desktop):
 // negative positions become 0,

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr png_uint_32 kPngMaxSide = 4096;
+
 struct MemoryReader {
     const std::uint8_t *data;
     std::size_t length;
@@ -65,6 +67,8 @@ int Decode(DecodeState &state, MemoryReader &reader)
     if (setjmp(png_jmpbuf(png)))
         return state.failure;
     png_set_read_fn(png, &reader, ReadFromMemory);
+    // The dialogs' images are small; larger claimed sizes are refused.
+    png_set_user_limits(png, kPngMaxSide, kPngMaxSide);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colourType = 0;

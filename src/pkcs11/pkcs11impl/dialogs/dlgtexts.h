@@ -2,7 +2,6 @@
 
 // Texts of the module's dialogs (UTF-8).
 
-inline constexpr const char kTextFileChooserFailed[] = "Błąd tworzenia dialogu plikowego";           // 210
 inline constexpr const char kTextCurrentUser[] = "dla bieżącego użytkownika";                         // 211
 inline constexpr const char kTextBadSettings[] = "Błędne ustawienia";                                 // 212
 inline constexpr const char kTextBadTokenCount[] =

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "src/pkcs11/pkcs11impl/dialogs/dlglayout.h"
+#include "src/pkcs11/pkcs11impl/dialogs/dlgqtunits.h"
 #include "src/pkcs11/pkcs11impl/dialogs/dlgqtimage.h"
 #include "src/pkcs11/pkcs11impl/dialogs/optionsmodel.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 void Place(QWidget *widget, int x, int y, int w, int h)
 {
-    widget->setGeometry(DluX(x), DluY(y), DluX(w), DluY(h));
+    PlaceInUnits(widget, x, y, w, h);
 }
 
 }  // namespace
@@ -21,7 +22,10 @@ MacroHelpWindow::MacroHelpWindow(QWidget *owner) : QWidget(owner, Qt::Tool | Qt:
 {
     setObjectName("203");
     setAttribute(Qt::WA_ShowWithoutActivating);
-    resize(DluX(274), DluY(189));
+    QFont helpFont("MS Sans Serif");
+    helpFont.setPointSize(8);
+    setFont(helpFont);
+    resize(DlgUnitsOf(font()).X(274), DlgUnitsOf(font()).Y(189));
     QPalette palette = this->palette();
     const QColor text = palette.color(QPalette::ToolTipText), back = palette.color(QPalette::ToolTipBase);
     for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})

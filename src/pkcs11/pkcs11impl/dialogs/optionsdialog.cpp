@@ -18,6 +18,7 @@
 #include <type_traits>
 
 #include "src/pkcs11/pkcs11impl/dialogs/dlglayout.h"
+#include "src/pkcs11/pkcs11impl/dialogs/dlgqtunits.h"
 #include "src/pkcs11/pkcs11impl/dialogs/dlgqtimage.h"
 #include "src/pkcs11/pkcs11impl/dialogs/dlgtexts.h"
 #include "src/pkcs11/pkcs11impl/dialogs/lockkeys.h"
@@ -39,7 +40,7 @@ W *Control(QWidget *parent, const char *id, int x, int y, int w, int h, const QS
         widget->setText(text);
     else if constexpr (std::is_same_v<W, QGroupBox>)
         widget->setTitle(text);
-    widget->setGeometry(DluX(x), DluY(y), DluX(w), DluY(h));
+    PlaceInUnits(widget, x, y, w, h);
     return widget;
 }
 
@@ -83,10 +84,12 @@ OptionsDialog::OptionsDialog(P11DialogHost &host, QWidget *owner) : QDialog(owne
     if (!owner)
         setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
     setWindowTitle(U(kTextOptionsCaptionPrefix) + U(kTextProduct));
-    setFixedSize(DluX(301), DluY(411));
+    
     QFont dialogFont("Tahoma");
     dialogFont.setPointSize(8);
     setFont(dialogFont);
+    const DlgUnits units = DlgUnitsOf(font());
+    setFixedSize(units.X(301), units.Y(411));
     Build();
     model_.Fill();
     FillControls();
@@ -139,8 +142,10 @@ void OptionsDialog::Build()
     Note(this, "1056", 42, 250, 245, 25,
          "Zaznaczenie opcji włącza szyfrowanie poleceń do oraz odpowiedzi od karty (Secure Messaging), o ile karta "
          "to wspiera. Powoduje jednak sporo wolniejszą komunikację z kartą.");
-    Control<QLabel>(this, nullptr, 13, 282, 236, 8, U("&Maksymalna liczba rozpoznawanych tokenów na jednej karcie:"));
+    auto *countLabel =
+        Control<QLabel>(this, nullptr, 13, 282, 236, 8, U("&Maksymalna liczba rozpoznawanych tokenów na jednej karcie:"));
     tokenCount_ = Control<QLineEdit>(this, "1006", 241, 280, 26, 12);
+    countLabel->setBuddy(tokenCount_);
     tokenCount_->setAlignment(Qt::AlignRight);
     tokenCount_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), tokenCount_));
     upDown_ = Control<QScrollBar>(this, "1007", 267, 279, 10, 14);
@@ -149,7 +154,7 @@ void OptionsDialog::Build()
     upDown_->setInvertedControls(true);
     hideSlots_ = Control<QCheckBox>(this, "1057", 13, 293, 149, 10, U("Ukryj czytniki z nierozpoznanymi tokenami"));
     Control<QLabel>(this, nullptr, 13, 311, 154, 8, U("Położenie pliku konfiguracyjnego Quenzel Cloud"))
-        ->resize(DluX(250), DluY(8));
+        ->resize(DlgUnitsOf(font()).X(250), DlgUnitsOf(font()).Y(8));
     cloudFile_ = Control<QLineEdit>(this, "1058", 13, 321, 253, 14);
     auto *chooseCloud = Control<QPushButton>(this, "1059", 274, 321, 20, 14, U("..."));
 
@@ -164,7 +169,6 @@ void OptionsDialog::Build()
     apply_ = Control<QPushButton>(this, "1054", 244, 383, 50, 14, U("Zastosuj"));
 
     connect(logging_, &QCheckBox::clicked, this, [this] {
-        ReadControls();
         ToggleMacroHelp(false);
         UpdateEnabled();
         LoadImages();
@@ -177,7 +181,9 @@ void OptionsDialog::Build()
     for (QCheckBox *box : {logCard_, logPcsc_, logStructure_})
         connect(box, &QCheckBox::toggled, this, &OptionsDialog::Changed);
     connect(secureMessaging_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
-        ReadControls();
+        if (filling_)
+            return;
+        model_.secureMessagingIndex = secureMessaging_->currentIndex();
         UpdateEnabled();
         LoadImages();
         Changed();

@@ -13,6 +13,7 @@
 
 #include "libalispp/labasic/lasecure.h"
 #include "src/pkcs11/pkcs11impl/dialogs/dlglayout.h"
+#include "src/pkcs11/pkcs11impl/dialogs/dlgqtunits.h"
 #include "src/pkcs11/pkcs11impl/dialogs/dlgqtimage.h"
 #include "src/pkcs11/pkcs11impl/dialogs/dlgtexts.h"
 #include "src/pkcs11/pkcs11impl/dialogs/lockkeys.h"
@@ -26,7 +27,7 @@ W *Control(QWidget *parent, const char *id, int x, int y, int w, int h)
 {
     W *widget = new W(parent);
     widget->setObjectName(id);
-    widget->setGeometry(DluX(x), DluY(y), DluX(w), DluY(h));
+    PlaceInUnits(widget, x, y, w, h);
     return widget;
 }
 
@@ -88,7 +89,8 @@ PinDialog::PinDialog(const P11PinRequest &request, CK_ULONG maxLength, QWidget *
     connect(ok, &QPushButton::clicked, this, &PinDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &PinDialog::reject);
 
-    int height = DluY(177);
+    const DlgUnits units = DlgUnitsOf(font());
+    int height = units.Y(177);
     if (!model_.HasExplanation()) {
         explanation->hide();
         const int shift = explanation->height();
@@ -115,7 +117,7 @@ PinDialog::PinDialog(const P11PinRequest &request, CK_ULONG maxLength, QWidget *
         findChild<QLabel *>("1026")->show();
         findChild<QLabel *>("1025")->show();
     }
-    setFixedSize(DluX(301), height);
+    setFixedSize(units.X(301), height);
     LoadImages();
 
     const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();

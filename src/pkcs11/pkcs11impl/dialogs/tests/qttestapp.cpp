@@ -1,0 +1,32 @@
+#include "src/pkcs11/pkcs11impl/dialogs/tests/qttestapp.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+
+void EnsureTestApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "p11dlg_test";
+    static char *argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+void WhenModalShown(std::function<void(QWidget *)> step)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        step(modal);
+    });
+    timer->start(20);
+}
