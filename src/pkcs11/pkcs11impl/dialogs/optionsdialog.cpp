@@ -13,6 +13,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include <type_traits>
@@ -194,7 +195,11 @@ void OptionsDialog::Build()
         Changed();
     });
     connect(cloudFile_, &QLineEdit::textChanged, this, &OptionsDialog::Changed);
-    connect(tokenCount_, &QLineEdit::textChanged, this, &OptionsDialog::Changed);
+    connect(tokenCount_, &QLineEdit::textChanged, this, [this](const QString &text) {
+        const QSignalBlocker quiet(upDown_);
+        upDown_->setValue(ParseTokenCount(S(text)));
+        Changed();
+    });
     connect(upDown_, &QScrollBar::valueChanged, this, [this](int value) {
         if (!filling_)
             tokenCount_->setText(QString::number(value));

@@ -197,6 +197,13 @@ void PinDialog::WipeTyped()
     typed_.clear();
 }
 
+void PinDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    raise();
+    activateWindow();
+}
+
 void PinDialog::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractSlider>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,7 +99,13 @@ TEST_F(OptionsDialogTest, WrongCountIsReportedAndTheDialogStaysOpen)
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_EQ(host.writes, 0);
 
-    count->setText("5");
+    // The up-down control steps from the typed count within 1-5.
+    count->setText("4");
+    auto *upDown = Child<QAbstractSlider>(&dialog, "1007");
+    upDown->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(count->text(), QString("5"));
+    upDown->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(count->text(), QString("5"));
     Click(&dialog, "1");
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(host.set["PKCS15MaxTokenCount"], "5");
