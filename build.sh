@@ -16,7 +16,7 @@ PACKAGES=(
   libinih-dev dumpasn1
   clang libclang-rt-14-dev
   libpcsclite-dev libpcsclite1 pcscd vsmartcard-vpcd
-  libp11-kit-dev python3-asn1crypto
+  libp11-kit-dev python3-asn1crypto p11-kit p11-kit-modules
   tinyproxy
   qtbase5-dev libpng-dev xvfb xauth
 )

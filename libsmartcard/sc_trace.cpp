@@ -21,7 +21,13 @@ struct TraceSink {
     std::string fileName;
 };
 
-TraceSink g_sink;
+// Built on first use: a shared library's start-up code may trace before
+// this file's static objects are built.
+TraceSink &traceSink()
+{
+    static TraceSink sink;
+    return sink;
+}
 std::uint16_t g_defaultFlags = 0;
 
 constexpr std::size_t kLineSize = 4096;
@@ -117,7 +123,7 @@ FILE *openTraceFile(const char *fileName)
 
 bool tracing()
 {
-    return g_sink.kind != SinkKind::Off;
+    return traceSink().kind != SinkKind::Off;
 }
 
 void writeLine(const char *text)
@@ -136,11 +142,11 @@ void writeLine(const char *text)
                   static_cast<short>(now.tv_nsec / 1000000));
     const auto pid = static_cast<unsigned long>(getpid());
     const auto tid = static_cast<unsigned long>(syscall(SYS_gettid));
-    if (g_sink.kind == SinkKind::StandardError) {
+    if (traceSink().kind == SinkKind::StandardError) {
         std::fprintf(stderr, "%s [%6lu, %6lu]: %s\n", stamp, pid, tid, text);
         return;
     }
-    if (FILE *file = openTraceFile(g_sink.fileName.c_str())) {
+    if (FILE *file = openTraceFile(traceSink().fileName.c_str())) {
         std::fprintf(file, "%s [%6lu, %6lu]: %s\n", stamp, pid, tid, text);
         std::fclose(file);
     }
@@ -153,7 +159,7 @@ int setCardTraceFile(const char *fileName)
     if (fileName == nullptr || *fileName == '\0') {
         if (stderr == nullptr)
             return ENOENT;
-        g_sink = {SinkKind::StandardError, {}};
+        traceSink() = {SinkKind::StandardError, {}};
         return 0;
     }
     if (std::strlen(fileName) > SC_TRACE_FILE_NAME_MAX)
@@ -162,13 +168,13 @@ int setCardTraceFile(const char *fileName)
     if (file == nullptr)
         return errno;
     std::fclose(file);
-    g_sink = {SinkKind::File, fileName};
+    traceSink() = {SinkKind::File, fileName};
     return 0;
 }
 
 void stopCardTrace()
 {
-    g_sink = {};
+    traceSink() = {};
 }
 
 void writeCardTraceLine(const char *text)

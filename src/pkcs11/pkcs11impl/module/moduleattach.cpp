@@ -1,0 +1,52 @@
+// Loading and unloading of the module: configuration at attach, the
+// application object finalised and the configuration released at detach.
+//
+// The constructor may run before the dynamic initialisers of the libraries'
+// other files: what it reaches is built on first use.
+//
+// The detach work is an exit handler registered at attach, after the
+// objects it uses exist: it then runs before they are destroyed, at
+// dlclose and at process exit alike (an ELF destructor runs after them at exit).
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/pkcs11_app.h"
+#include "app/tokendesk.h"
+#include "libsmartcard/sc_trace.h"
+#include "src/pkcs11/pkcs11impl/module/cfgpkcs11apiconfig.h"
+#include "src/pkcs11/pkcs11impl/module/initlibrary.h"
+#include "src/pkcs11/pkcs11impl/module/moduleidentity.h"
+
+namespace {
+
+void moduleDetach() {
+    try {
+        CPkcs11App &app = CPkcs11App::Instance();
+        app.Log().Call("DllMain", Pkcs11Log::Starting, CKR_OK, nullptr);
+        app.Finalize(nullptr);
+        app.Log().Call("DllMain", Pkcs11Log::Complete, CKR_OK, "Unconfiguring");
+        CfgPkcs11ApiConfig::Instance().Release();
+    } catch (...) {
+        // Unloading never fails.
+    }
+}
+
+__attribute__((constructor)) void moduleAttach() {
+    try {
+        CPkcs11App::Instance();
+        STokenDesk::Instance();
+        CfgPkcs11ApiConfig::Instance();
+        stopCardTrace();  // builds the card trace's sink, off until configured
+        std::atexit(moduleDetach);
+        if (IsVerboseInit())
+            std::fprintf(stderr, "\n---- %s ----\n%s\nLoading app: '%s'\n\n\n", kProductText, ModuleVersionString(),
+                         ProcessCommandLine().c_str());
+        if (!IsLibraryConfigured()) InitLibrary();
+    } catch (...) {
+        // Loading never fails.
+    }
+}
+
+}  // namespace
