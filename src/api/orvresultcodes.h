@@ -1,0 +1,7 @@
+#pragma once
+
+// Result codes of the engine's API functions.
+
+inline constexpr int EORV_API_INV_PAR = 20;
+inline constexpr int EORV_INV_ORV_MSG = 89;
+inline constexpr int EORV_MEM = 100;

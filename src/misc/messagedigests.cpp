@@ -1,0 +1,116 @@
+#include "src/misc/messagedigests.h"
+
+#include <cstring>
+
+#include "labasic/laexception.h"
+#include "lahash/ladhf.h"
+#include "libasn/asnbase.h"
+#include "libutils/src/vidid.h"
+
+namespace {
+
+// The library's failures become the assertion exception with its text.
+template <class F>
+void guarded(F &&f) {
+    try {
+        f();
+    } catch (const LaException &e) {
+        throw VididException(e.what());
+    }
+}
+
+LaDhf *createDigest(int algorithm) {
+    VIDID_ASSERT(algorithm >= 1 && algorithm <= 8);
+    LaHash *hash = nullptr;
+    guarded([&] { hash = laHashCreateObject(static_cast<LaHashAlgo>(algorithm)); });
+    auto *dhf = dynamic_cast<LaDhf *>(hash);
+    if (!dhf) delete hash;
+    VIDID_ASSERT(dhf != nullptr);
+    return dhf;
+}
+
+}  // namespace
+
+MessageDigestCtx::MessageDigestCtx(int algorithm) : algorithm_(algorithm), digest_(createDigest(algorithm)) {
+    reset();
+}
+
+MessageDigestCtx::MessageDigestCtx(int algorithm, LaDhf *digest, std::uint32_t byteCount)
+    : algorithm_(algorithm), digest_(digest), byteCount_(byteCount) {}
+
+MessageDigestCtx::~MessageDigestCtx() = default;
+
+void MessageDigestCtx::reset() {
+    finished_ = false;
+    resultLength_ = 0;
+    byteCount_ = 0;
+    guarded([&] { digest_->init(); });
+}
+
+void MessageDigestCtx::update(const void *data, unsigned int length) {
+    guarded([&] { digest_->step(static_cast<const LaOctet *>(data), length); });
+    byteCount_ += length;
+}
+
+void MessageDigestCtx::updateFrom(ASNobject &object) {
+    guarded([&] { object.hashEncoding(digest_.get()); });
+    byteCount_ += static_cast<std::uint32_t>(object.encodedLength());
+}
+
+void MessageDigestCtx::finish() {
+    if (finished_) return;
+    guarded([&] {
+        digest_->finish();
+        resultLength_ = digest_->getHashOctets();
+        VIDID_ASSERT(resultLength_ <= sizeof result_);
+        digest_->getHash(resultLength_, result_);
+    });
+    finished_ = true;
+}
+
+bool MessageDigestCtx::result(std::string &out) const {
+    if (!finished_) return false;
+    out.assign(reinterpret_cast<const char *>(result_), resultLength_);
+    return true;
+}
+
+bool MessageDigestCtx::setResult(const void *bytes, unsigned int length) {
+    if (length > sizeof result_ || (length > 0 && !bytes)) return false;
+    if (length > 0) std::memcpy(result_, bytes, length);
+    resultLength_ = length;
+    finished_ = true;
+    return true;
+}
+
+std::unique_ptr<MessageDigestCtx> MessageDigestCtx::clone() const {
+    LaHash *copy = nullptr;
+    guarded([&] { copy = digest_->clone(); });
+    auto *dhf = dynamic_cast<LaDhf *>(copy);
+    if (!dhf) delete copy;
+    VIDID_ASSERT(dhf != nullptr);
+    return std::unique_ptr<MessageDigestCtx>(new MessageDigestCtx(algorithm_, dhf, byteCount_));
+}
+
+MessageDigestCtxList::~MessageDigestCtxList() = default;
+
+MessageDigestCtx *MessageDigestCtxList::add(int algorithm) {
+    if (MessageDigestCtx *existing = find(algorithm)) return existing;
+    m_ptrList.push_back(std::make_unique<MessageDigestCtx>(algorithm));
+    return m_ptrList.back().get();
+}
+
+MessageDigestCtx *MessageDigestCtxList::find(int algorithm) const {
+    for (const auto &ctx : m_ptrList)
+        if (ctx->algorithm() == algorithm) return ctx.get();
+    return nullptr;
+}
+
+void MessageDigestCtxList::update(const void *data, unsigned int length) {
+    VIDID_ASSERT(m_ptrList.size() != 0);
+    for (const auto &ctx : m_ptrList) ctx->update(data, length);
+}
+
+bool MessageDigestCtxList::setResult(int algorithm, const void *bytes, unsigned int length) {
+    MessageDigestCtx *ctx = find(algorithm);
+    return ctx && ctx->setResult(bytes, length);
+}

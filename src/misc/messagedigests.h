@@ -1,0 +1,66 @@
+#pragma once
+
+// Several digests fed in one pass over a message, each finished on its own
+// or given as a known value.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ASNobject;
+class LaDhf;
+
+class MessageDigestCtx {
+public:
+    // Library digest numbers 1 to 8; any other is an assertion failure.
+    explicit MessageDigestCtx(int algorithm);
+    ~MessageDigestCtx();
+    MessageDigestCtx(const MessageDigestCtx &) = delete;
+    MessageDigestCtx &operator=(const MessageDigestCtx &) = delete;
+
+    void reset();
+    void update(const void *data, unsigned int length);
+    // The object's DER encoding.
+    void updateFrom(ASNobject &object);
+    // Finalises once; later calls keep the first value.
+    void finish();
+    // False until finished.
+    bool result(std::string &out) const;
+    // False (nothing changed) above 64 bytes.
+    bool setResult(const void *bytes, unsigned int length);
+    // The running state and byte count, not finished.
+    std::unique_ptr<MessageDigestCtx> clone() const;
+
+    int algorithm() const { return algorithm_; }
+    bool finished() const { return finished_; }
+    std::uint32_t byteCount() const { return byteCount_; }
+
+private:
+    MessageDigestCtx(int algorithm, LaDhf *digest, std::uint32_t byteCount);
+
+    int algorithm_;
+    std::unique_ptr<LaDhf> digest_;
+    bool finished_ = false;
+    std::uint8_t result_[64] = {};
+    unsigned int resultLength_ = 0;
+    std::uint32_t byteCount_ = 0;
+};
+
+class MessageDigestCtxList {
+public:
+    MessageDigestCtxList() = default;
+    virtual ~MessageDigestCtxList();
+    MessageDigestCtxList(const MessageDigestCtxList &) = delete;
+    MessageDigestCtxList &operator=(const MessageDigestCtxList &) = delete;
+
+    // The context of the algorithm, appended when there is none.
+    MessageDigestCtx *add(int algorithm);
+    MessageDigestCtx *find(int algorithm) const;
+    // Every context in list order; an empty list is an assertion failure.
+    void update(const void *data, unsigned int length);
+    bool setResult(int algorithm, const void *bytes, unsigned int length);
+
+protected:
+    std::vector<std::unique_ptr<MessageDigestCtx>> m_ptrList;
+};

@@ -1,0 +1,168 @@
+#include "src/misc/messagedigests.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "libasn/asnobjid.h"
+#include "libutils/src/vidid.h"
+#include "testsupport/cert_oracle.h"
+#include "testsupport/hex.h"
+#include "testsupport/run_command.h"
+#include "testsupport/tempdir.h"
+
+using namespace orvalis::test;
+
+namespace {
+
+const struct {
+    int algorithm;
+    const char *opensslName;  // null: not in openssl
+} kDigests[] = {{1, "sha1"},   {2, "sha224"},    {3, "sha256"}, {4, "sha384"},
+                {5, "sha512"}, {6, nullptr},     {7, "rmd160"}, {8, "md5"}};
+
+std::string hexOf(const std::string &bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string opensslDigest(const char *name, const std::filesystem::path &file) {
+    const std::string out = runChecked({"openssl", "dgst", std::string("-") + name, "-r", file.string()});
+    return out.substr(0, out.find(' '));
+}
+
+std::string resultOf(MessageDigestCtx *ctx) {
+    ctx->finish();
+    std::string out;
+    EXPECT_TRUE(ctx->result(out));
+    return hexOf(out);
+}
+
+std::vector<std::uint8_t> message(std::size_t n) {
+    std::vector<std::uint8_t> data(n);
+    std::uint32_t x = 12345;
+    for (auto &b : data) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(x >> 16);
+    }
+    return data;
+}
+
+}  // namespace
+
+TEST(MessageDigests, OnePassAgreesWithOpensslDgst) {
+    TempDir dir;
+    const std::vector<std::uint8_t> data = message(100003);
+    writeFile(dir.file("msg"), data);
+
+    MessageDigestCtxList list;
+    for (const auto &d : kDigests) list.add(d.algorithm);
+    // Uneven pieces across the block boundaries.
+    std::size_t at = 0;
+    for (std::size_t piece : {0u, 1u, 63u, 64u, 65u, 127u, 1000u, 4096u}) {
+        list.update(data.data() + at, static_cast<unsigned int>(piece));
+        at += piece;
+    }
+    list.update(data.data() + at, static_cast<unsigned int>(data.size() - at));
+
+    for (const auto &d : kDigests) {
+        MessageDigestCtx *ctx = list.find(d.algorithm);
+        ASSERT_NE(ctx, nullptr);
+        EXPECT_EQ(ctx->byteCount(), data.size());
+        if (d.opensslName) {
+            EXPECT_EQ(resultOf(ctx), opensslDigest(d.opensslName, dir.file("msg"))) << d.opensslName;
+        }
+    }
+
+    // RIPEMD-128, which openssl lacks: the published vectors.
+    const struct {
+        const char *text, *digest;
+    } ripemd128[] = {{"", "cdf26213a150dc3ecb610f18f6b38b46"}, {"abc", "c14a12199c66e4ba84636b0f69144c77"}};
+    for (const auto &v : ripemd128) {
+        MessageDigestCtx ctx(6);
+        ctx.update(v.text, static_cast<unsigned int>(std::string(v.text).size()));
+        EXPECT_EQ(resultOf(&ctx), v.digest);
+    }
+}
+
+TEST(MessageDigests, ObjectEncodingsAndClones) {
+    TempDir dir;
+    ASNobjectId oid("1.2.840.113549.1.9.16.2.47");
+    std::vector<std::uint8_t> der;
+    ASSERT_GT(oid.encode(der), 0);
+    writeFile(dir.file("der"), der);
+    MessageDigestCtx fromObject(3);
+    fromObject.updateFrom(oid);
+    EXPECT_EQ(fromObject.byteCount(), der.size());
+    EXPECT_EQ(resultOf(&fromObject), opensslDigest("sha256", dir.file("der")));
+
+    const std::vector<std::uint8_t> data = message(200);
+    MessageDigestCtx source(4);
+    source.update(data.data(), 100);
+    std::unique_ptr<MessageDigestCtx> prefix = source.clone();
+    EXPECT_FALSE(prefix->finished());
+    EXPECT_EQ(prefix->byteCount(), 100u);
+    source.update(data.data() + 100, 100);
+
+    MessageDigestCtx first(4), all(4);
+    first.update(data.data(), 100);
+    all.update(data.data(), 10);
+    all.update(data.data() + 10, 190);
+    EXPECT_EQ(resultOf(prefix.get()), resultOf(&first));
+    EXPECT_EQ(resultOf(&source), resultOf(&all));
+    EXPECT_EQ(all.byteCount(), 200u);
+}
+
+TEST(MessageDigests, FinishResultAndKnownValues) {
+    MessageDigestCtxList list;
+    MessageDigestCtx *sha256 = list.add(3);
+    EXPECT_EQ(list.add(3), sha256);
+    EXPECT_EQ(list.find(1), nullptr);
+
+    std::string out;
+    EXPECT_FALSE(sha256->result(out));
+    list.update("abc", 3);
+    const std::string value = resultOf(sha256);
+    EXPECT_EQ(value, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    sha256->finish();
+    EXPECT_EQ(resultOf(sha256), value);
+    EXPECT_THROW(list.update("more", 4), VididException);  // the library's misuse error, carried over
+    EXPECT_EQ(resultOf(sha256), value);
+
+    sha256->reset();
+    EXPECT_FALSE(sha256->finished());
+    EXPECT_EQ(sha256->byteCount(), 0u);
+    EXPECT_EQ(resultOf(sha256), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+
+    const std::string known(65, '\x5A');
+    MessageDigestCtxList known512;
+    known512.add(1);
+    MessageDigestCtx *sha512 = known512.add(5);
+    EXPECT_FALSE(known512.setResult(5, known.data(), 65));
+    EXPECT_FALSE(sha512->finished());
+    EXPECT_FALSE(known512.setResult(3, known.data(), 20));
+    EXPECT_TRUE(known512.setResult(5, known.data(), 64));
+    known512.update("abc", 3);  // a known value is kept while the others are fed
+    sha512->finish();
+    EXPECT_TRUE(sha512->result(out));
+    EXPECT_EQ(out, known.substr(0, 64));
+    EXPECT_EQ(resultOf(known512.find(1)), "a9993e364706816aba3e25717850c26c9cd0d89d");
+}
+
+TEST(MessageDigests, AssertionFailures) {
+    MessageDigestCtxList empty;
+    try {
+        empty.update("x", 1);
+        ADD_FAILURE();
+    } catch (const VididException &e) {
+        EXPECT_NE(std::string(e.what()).find("m_ptrList.size() != 0"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("src/misc/messagedigests"), std::string::npos) << e.what();
+    }
+    for (int unsupported : {0, 9, 10, 11, 13, -1}) EXPECT_THROW(MessageDigestCtx ctx(unsupported), VididException);
+}
