@@ -9,9 +9,20 @@ namespace {
 constexpr std::int32_t kTruncated = -2;
 constexpr std::int32_t kInvalid = -1;
 
-// Decodes the sequence at text[i]; advances i past it and returns the code
-// point, or kInvalid with i at the offending byte, or kTruncated.
-std::int32_t decodeUtf8(const std::uint8_t *text, std::size_t n, std::size_t &i) {
+std::size_t lengthOf(const char *text, std::int32_t len) {
+    return len < 0 ? std::strlen(text) : static_cast<std::size_t>(len);
+}
+
+std::size_t unitCount(const char16_t *units, std::int32_t count) {
+    if (count >= 0) return static_cast<std::size_t>(count);
+    std::size_t n = 0;
+    while (units[n]) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::int32_t utf8NextCodePoint(const std::uint8_t *text, std::size_t n, std::size_t &i) {
     const std::uint8_t lead = text[i];
     if (lead < 0x80) {
         ++i;
@@ -50,26 +61,13 @@ std::int32_t decodeUtf8(const std::uint8_t *text, std::size_t n, std::size_t &i)
     return cp;
 }
 
-std::size_t lengthOf(const char *text, std::int32_t len) {
-    return len < 0 ? std::strlen(text) : static_cast<std::size_t>(len);
-}
-
-std::size_t unitCount(const char16_t *units, std::int32_t count) {
-    if (count >= 0) return static_cast<std::size_t>(count);
-    std::size_t n = 0;
-    while (units[n]) ++n;
-    return n;
-}
-
-}  // namespace
-
 std::int32_t utf8Length(const char *text, std::int32_t len) {
     if (!text) return 0;
     const std::size_t n = lengthOf(text, len);
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(text);
     std::int64_t points = 0;
     for (std::size_t i = 0; i < n; ++points) {
-        const std::int32_t cp = decodeUtf8(bytes, n, i);
+        const std::int32_t cp = utf8NextCodePoint(bytes, n, i);
         if (cp == kTruncated) return ~static_cast<std::int32_t>(n);
         if (cp == kInvalid) return ~static_cast<std::int32_t>(i);
     }
@@ -82,7 +80,7 @@ int utf8Check(const char *text, std::int32_t len) {
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(text);
     int result = 1;
     for (std::size_t i = 0; i < n;) {
-        const std::int32_t cp = decodeUtf8(bytes, n, i);
+        const std::int32_t cp = utf8NextCodePoint(bytes, n, i);
         if (cp < 0) return 0;
         if (cp >= 0x80) result = 2;
     }
@@ -95,14 +93,14 @@ std::int32_t utf8ToUtf16(const char *text, std::int32_t len, char16_t *out, std:
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(text);
     std::int64_t units = 0;
     for (std::size_t i = 0; i < n; ++units) {
-        const std::int32_t cp = decodeUtf8(bytes, n, i);
+        const std::int32_t cp = utf8NextCodePoint(bytes, n, i);
         if (cp < 0 || cp > 0xFFFF) return 0;
     }
     const std::int32_t needed = codecsize::checkedSize(units);
     if (!out || needed <= 0) return needed;
     if (needed > outCount) return -needed;
     std::int32_t written = 0;
-    for (std::size_t i = 0; i < n;) out[written++] = static_cast<char16_t>(decodeUtf8(bytes, n, i));
+    for (std::size_t i = 0; i < n;) out[written++] = static_cast<char16_t>(utf8NextCodePoint(bytes, n, i));
     return needed;
 }
 

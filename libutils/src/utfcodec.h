@@ -8,6 +8,11 @@
 // gives 0; a null output returns the needed length, a too small one the
 // needed length negated (nothing written); no terminating zero is written.
 
+// The code point of the UTF-8 sequence at text[i] (of n bytes in all), i
+// moved past it; for an invalid one (overlong, surrogate, above U+10FFFF) -1
+// with i at the offending byte, for one cut off by the end -2.
+std::int32_t utf8NextCodePoint(const std::uint8_t *text, std::size_t n, std::size_t &i);
+
 // Number of code points of valid UTF-8; for invalid text the complement
 // (~index) of the byte index at which the error was found, ~len for a text
 // ending inside a sequence.

@@ -16,10 +16,15 @@ bool readRegistryString(RegistryHive hive, std::string_view keyPath, std::string
     return true;
 }
 
+std::string classesRootKeyPath(std::string_view keyPath) {
+    return keyPath.empty() ? std::string("Software\\Classes") : "Software\\Classes\\" + std::string(keyPath);
+}
+
 bool readClassesRootString(std::string_view keyPath, std::string_view name, std::size_t maxBytes, std::string &out) {
-    const std::string classes = "Software\\Classes\\" + std::string(keyPath);
-    return readRegistryString(RegistryHive::CurrentUser, classes, name, maxBytes, out) ||
-           readRegistryString(RegistryHive::LocalMachine, classes, name, maxBytes, out);
+    const std::string classes = classesRootKeyPath(keyPath);
+    for (const RegistryHive hive : kClassesRootHives)
+        if (readRegistryString(hive, classes, name, maxBytes, out)) return true;
+    return false;
 }
 
 }  // namespace orvalis::platform

@@ -5,3 +5,4 @@
 inline constexpr int EORV_API_INV_PAR = 20;
 inline constexpr int EORV_INV_ORV_MSG = 89;
 inline constexpr int EORV_MEM = 100;
+inline constexpr int EORV_TS_ALL_SERVERS_FAIL = 128;

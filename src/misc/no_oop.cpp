@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "libutils/src/utfcodec.h"
 #include "libutils/src/vidid.h"
 
 namespace {
@@ -15,57 +16,25 @@ namespace {
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr std::size_t kFullPathMax = 256;
 
-// The code point of the sequence at `p` (at most `left` bytes) and its
-// length; 0 length for an invalid, overlong or surrogate sequence.
-char32_t decodeUtf8(const unsigned char *p, std::size_t left, std::size_t &length) {
-    length = 0;
-    const unsigned char b = p[0];
-    std::size_t n;
-    char32_t cp;
-    char32_t minimum;
-    if (b < 0x80) {
-        length = 1;
-        return b;
-    } else if ((b & 0xE0) == 0xC0) {
-        n = 2, cp = b & 0x1F, minimum = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        n = 3, cp = b & 0x0F, minimum = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-        n = 4, cp = b & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (left < n) return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        cp = cp << 6 | (p[i] & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    length = n;
-    return cp;
-}
-
 }  // namespace
 
 std::u16string Utf8ToUnicode(const char *text) {
     std::u16string out;
     if (!text || !*text) return out;
-    const auto *p = reinterpret_cast<const unsigned char *>(text);
-    std::size_t left = std::strlen(text);
-    while (left > 0) {
-        std::size_t length = 0;
-        const char32_t cp = decodeUtf8(p, left, length);
-        if (length == 0) {
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(text);
+    const std::size_t n = std::strlen(text);
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t start = i;
+        const std::int32_t cp = utf8NextCodePoint(bytes, n, i);
+        if (cp < 0) {
             out.push_back(kReplacement);
-            length = 1;
+            i = start + 1;
         } else if (cp >= 0x10000) {
             out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
             out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
         } else {
             out.push_back(static_cast<char16_t>(cp));
         }
-        p += length;
-        left -= length;
     }
     if (out.empty()) throw std::runtime_error("Utf8ToUnicode: conversion UTF8 to UNICODE error");
     return out;

@@ -8,6 +8,7 @@
 
 #include "libutils/src/base64.h"
 #include "libutils/src/logger.h"
+#include "src/src/filelogger.h"
 
 namespace QUENZELLIBS {
 
@@ -34,7 +35,7 @@ std::string basicAuthorization(const std::string &user, const std::string &passw
 
 }  // namespace
 
-Http_Client::Http_Client() : logger_(getLogger()) {}
+Http_Client::Http_Client() : logger_(fileLogger) {}
 
 void Http_Client::setSocket(Abs_Socket *socket) {
     connection.attach(socket);

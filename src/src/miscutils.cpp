@@ -9,11 +9,19 @@
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
+#include "labasic/lasecure.h"
+#include "libasn/asnobjid.h"
 #include "libutils/src/hexcodec.h"
+#include "libutils/src/vidid.h"
+#include "libx509/attrvalue.h"
+#include "libx509/dn.h"
 #include "libutils/src/sysmessage.h"
 #include "src/api/reportstream.h"
+#include "src/src/dnutils.h"
 #include "src/src/endb_exception.h"
+#include "src/src/srvdsc.h"
 
 namespace {
 
@@ -193,4 +201,39 @@ void throwMissingConfigParameter(const std::string &name) {
 
 void removeIndexEntries(std::int32_t record, std::multimap<std::string, std::int32_t> &index) {
     std::erase_if(index, [record](const auto &entry) { return entry.second == record; });
+}
+
+void initLdapSearchServer(SrvDsc &server, int kind, DistinguishedName *name) {
+    server.kind = kind;
+    server.usages.clear();
+    server.name.clear();
+    server.host.clear();
+    server.user.clear();
+    server.password.clear();
+    server.extra.clear();
+    server.protocol = 5;
+    server.port = 389;
+    server.searchScope = 0;
+    server.searchBase = "c=PL";
+    if (name) {
+        const ASNobjectId countryName("2.5.4.6");
+        if (AttributeValue *country = name->findAttribute(countryName)) {
+            int length = 3 * country->value.lenOfBody() + 1;
+            std::vector<char> text(static_cast<std::size_t>(length));
+            int code = 0;
+            int flags = 0;
+            if (avaValueToText(*country, &code, text.data(), &length, &flags) == DN_OK)
+                server.searchBase = "c=" + std::string(text.data());
+            laSecureZero(text.data(), text.size());
+        }
+    }
+    if (kind == 1) {
+        server.attributes = {"userCertificate", "cACertificate"};
+        server.filterTemplate = "(|(cn=$cn)(sn=$sn)(mail=$mail))";
+    } else if (kind == 2) {
+        server.attributes = {"authorityRevocationList", "certificateRevocationList"};
+        server.filterTemplate = "(|(cn=$cn)(o=$o)(ou=$ou))";
+    } else {
+        VIDID_ASSERT(kind == 1 || kind == 2);
+    }
 }

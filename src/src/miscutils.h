@@ -104,3 +104,10 @@ private:
 // Erases every entry of `index` whose record number is `record`, keeping the
 // order of the others.
 void removeIndexEntries(std::int32_t record, std::multimap<std::string, std::int32_t> &index);
+
+struct SrvDsc;
+class DistinguishedName;
+
+// Prepares `server` for an LDAP search of certificates (kind 1) or
+// revocation lists (kind 2) under the country of `name` (c=PL without one).
+void initLdapSearchServer(SrvDsc &server, int kind, DistinguishedName *name);

@@ -76,6 +76,10 @@ TEST(Utf8ToUnicode, ValidAndReplaced) {
     EXPECT_EQ(Utf8ToUnicode("a\xFF" "b"), u"a\uFFFD" "b");
     EXPECT_EQ(Utf8ToUnicode("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong
     EXPECT_EQ(Utf8ToUnicode("\xE2\x82"), u"\uFFFD\uFFFD");  // cut short
+    EXPECT_EQ(Utf8ToUnicode("\xE0\x80\x80x"), u"\uFFFD\uFFFD\uFFFDx");  // overlong, three bytes
+    EXPECT_EQ(Utf8ToUnicode("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // an encoded surrogate
+    EXPECT_EQ(Utf8ToUnicode("\xF4\x90\x80\x80"), u"\uFFFD\uFFFD\uFFFD\uFFFD");  // above U+10FFFF
+    EXPECT_EQ(Utf8ToUnicode("\xC3\xB3\xC3"), u"\u00F3\uFFFD");  // a valid letter, then a cut lead
     EXPECT_EQ(Utf8ToUnicode(static_cast<const char *>(nullptr)), u"");
     EXPECT_EQ(Utf8ToUnicode(std::string()), u"");
 }

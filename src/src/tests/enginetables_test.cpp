@@ -71,3 +71,15 @@ TEST(LdapAttributeTable, BuiltBeforeMain) {
 }
 
 }  // namespace
+
+#include "src/src/filelogger.h"
+#include "src/src/networkmanager.h"
+
+namespace {
+
+TEST(StartUpObjects, BuiltBeforeMain) {
+    EXPECT_EQ(networkManagerList.GetCount(), 0);
+    EXPECT_EQ(fileLogger, getLogger());
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "libutils/src/sysmessage.h"
+#include "registry/registrystring.h"
 
 using orvalis::platform::RegistryHive;
 using orvalis::platform::RegistryKey;
@@ -18,23 +19,25 @@ constexpr std::size_t kMaxEnumName = 259;
 
 struct Base {
     RegistryHive hive;
-    const char *prefix;
+    bool classesRoot;  // below the hive's HKEY_CLASSES_ROOT keys
 };
 
 // Where the keys of a root live, in the order reads try them; changes go to the first.
 std::vector<Base> basesOf(CfgRootKey root) {
     switch (root) {
-        case CfgRootKey::CurrentUser: return {{RegistryHive::CurrentUser, ""}};
-        case CfgRootKey::LocalMachine: return {{RegistryHive::LocalMachine, ""}};
-        case CfgRootKey::ClassesRoot:
-            return {{RegistryHive::CurrentUser, "Software\\Classes"}, {RegistryHive::LocalMachine, "Software\\Classes"}};
+        case CfgRootKey::CurrentUser: return {{RegistryHive::CurrentUser, false}};
+        case CfgRootKey::LocalMachine: return {{RegistryHive::LocalMachine, false}};
+        case CfgRootKey::ClassesRoot: {
+            std::vector<Base> bases;
+            for (const RegistryHive hive : reg::kClassesRootHives) bases.push_back({hive, true});
+            return bases;
+        }
         default: return {};
     }
 }
 
-std::string join(const char *prefix, const std::string &path) {
-    if (!*prefix) return path;
-    return path.empty() ? std::string(prefix) : std::string(prefix) + "\\" + path;
+std::string pathIn(const Base &base, const std::string &path) {
+    return base.classesRoot ? reg::classesRootKeyPath(path) : path;
 }
 
 bool isStringType(std::uint32_t type) { return type == reg::kRegString || type == reg::kRegExpandString; }
@@ -112,8 +115,8 @@ std::optional<RegistryKey> CfgRegistry::OpenKey(const char *section, CfgKeyAcces
     const std::string path = KeyPath(section);
     for (const Base &base : bases) {
         RegistryKey key;
-        const int r = access == CfgKeyAccess::Read ? RegistryKey::open(base.hive, join(base.prefix, path), key)
-                                                   : RegistryKey::create(base.hive, join(base.prefix, path), key);
+        const int r = access == CfgKeyAccess::Read ? RegistryKey::open(base.hive, pathIn(base, path), key)
+                                                   : RegistryKey::create(base.hive, pathIn(base, path), key);
         if (r == 0) return key;
         lastError_ = r;
         if (access != CfgKeyAccess::Read) break;
@@ -283,7 +286,7 @@ bool CfgRegistry::DeleteSection(const char *section, bool recursive) {
         lastError_ = ENOENT;
         return false;
     }
-    if (const int removed = RegistryKey::remove(bases.front().hive, join(bases.front().prefix, KeyPath(section)))) {
+    if (const int removed = RegistryKey::remove(bases.front().hive, pathIn(bases.front(), KeyPath(section)))) {
         lastError_ = removed;
         return false;
     }

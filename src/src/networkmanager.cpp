@@ -1,0 +1,3 @@
+#include "src/src/networkmanager.h"
+
+TypedPointerList<NetworkManager> networkManagerList(0);
