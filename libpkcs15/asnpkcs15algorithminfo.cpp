@@ -45,26 +45,11 @@ int ASNPkcs15AlgorithmInfo::read_contents(GenericFile &in, int n) {
         if (r <= 0) return r;
         consumed += r;
     }
-    for (int count = 0; count < 2 && consumed < n; ++count) {
-        ASNany any(TAG_ANY);
-        const int r = pkcs15asn::readElement(in, n - consumed, flags, any);
-        if (r <= 0) return r;
-        int taken = 0;
-        if (any.tag == 0x06) {
-            if (wasAlgId || wasAlgRef) return 0;
-            taken = algId.readFromAny(any);
-            wasAlgId = taken == 1;
-        } else if (any.tag == 0x02) {
-            if (wasAlgRef) return 0;
-            taken = algRef.readFromAny(any);
-            wasAlgRef = taken == 1;
-        } else {
-            return 0;
-        }
-        if (taken != 1) return taken;
-        consumed += r;
-    }
-    return consumed == n ? 1 : 0;
+    const pkcs15asn::OrderedMember optional[] = {
+        {0x06, false, &algId, &wasAlgId},
+        {0x02, false, &algRef, &wasAlgRef},
+    };
+    return pkcs15asn::readOrderedMembers(in, n - consumed, flags, optional);
 }
 
 void ASNPkcs15AlgorithmInfo::presentMembers(ASNobject **out) {

@@ -39,37 +39,12 @@ void ASNPkcs15CommonAuthObjectAttributes::clear() {
 int ASNPkcs15CommonAuthObjectAttributes::read_contents(GenericFile &in, int n) {
     wasAuthId = wasAuthReference = wasSeIdentifier = false;
     seIdentifier.setTag(0x80);
-    int consumed = 0;
-    for (int count = 0; count < 3 && consumed < n; ++count) {
-        ASNany any(TAG_ANY);
-        const int r = pkcs15asn::readElement(in, n - consumed, flags, any);
-        if (r <= 0) return r;
-        int taken = 0;
-        switch (any.tag) {
-        case 0x04:
-        case 0x24:
-            if (wasAuthId || wasAuthReference || wasSeIdentifier) return 0;
-            taken = authId.readFromAny(any);
-            wasAuthId = taken == 1;
-            break;
-        case 0x02:
-            if (wasAuthReference || wasSeIdentifier) return 0;
-            taken = authReference.readFromAny(any);
-            wasAuthReference = taken == 1;
-            break;
-        case 0x80:
-        case 0xA0:
-            if (wasSeIdentifier) return 0;
-            taken = seIdentifier.readFromAny(any);
-            wasSeIdentifier = taken == 1;
-            break;
-        default:
-            return 0;
-        }
-        if (taken != 1) return taken;
-        consumed += r;
-    }
-    return consumed == n ? 1 : 0;
+    const pkcs15asn::OrderedMember optional[] = {
+        {0x04, true, &authId, &wasAuthId},
+        {0x02, false, &authReference, &wasAuthReference},
+        {0x80, true, &seIdentifier, &wasSeIdentifier},
+    };
+    return pkcs15asn::readOrderedMembers(in, n, flags, optional);
 }
 
 void ASNPkcs15CommonAuthObjectAttributes::presentMembers(ASNobject **out) {

@@ -18,36 +18,14 @@ void ASNPkcs15CommonDataObjectAttributes::clear() {
 
 int ASNPkcs15CommonDataObjectAttributes::read_contents(GenericFile &in, int n) {
     wasApplicationName = wasApplicationOID = wasIdentifier = false;
-    int consumed = 0;
-    for (int count = 0; count < 3 && consumed < n; ++count) {
-        ASNany any(TAG_ANY);
-        const int r = pkcs15asn::readElement(in, n - consumed, flags, any);
-        if (r <= 0) return r;
-        int taken = 0;
-        switch (any.tag) {
-        case 0x0C:
-            if (wasApplicationName || wasApplicationOID || wasIdentifier) return 0;
-            taken = applicationName.readFromAny(any);
-            wasApplicationName = taken == 1;
-            break;
-        case 0x06:
-            if (wasApplicationOID || wasIdentifier) return 0;
-            taken = applicationOID.readFromAny(any);
-            wasApplicationOID = taken == 1;
-            break;
-        case 0x04:
-        case 0x24:
-            if (wasIdentifier) return 0;
-            taken = iD.readFromAny(any);
-            wasIdentifier = taken == 1;
-            break;
-        default:
-            return 0;
-        }
-        if (taken != 1) return taken;
-        consumed += r;
-    }
-    return consumed == n && (bAllowEmptyContents || wasApplicationOID || wasApplicationName) ? 1 : 0;
+    const pkcs15asn::OrderedMember optional[] = {
+        {0x0C, false, &applicationName, &wasApplicationName},
+        {0x06, false, &applicationOID, &wasApplicationOID},
+        {0x04, true, &iD, &wasIdentifier},
+    };
+    const int r = pkcs15asn::readOrderedMembers(in, n, flags, optional);
+    if (r != 1) return r;
+    return bAllowEmptyContents || wasApplicationOID || wasApplicationName ? 1 : 0;
 }
 
 int ASNPkcs15CommonDataObjectAttributes::presentMembers(ASNobject **out) {

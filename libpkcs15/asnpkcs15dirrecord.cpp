@@ -62,37 +62,16 @@ int ASNPkcs15DIRRecord::read_contents(GenericFile &in, int n) {
     }
     const int kind = pkcs15AidKind(aid.valueData(), aid.length);
     if (kind == 0) return EASN_INDEFINITE;
-    int consumed = r;
-    for (int count = 0; count < 3 && consumed < n; ++count) {
-        ASNany any(TAG_ANY);
-        r = pkcs15asn::readElement(in, n - consumed, flags, any);
-        if (r <= 0) return r;
-        int taken = 0;
-        switch (any.tag) {
-        case 0x50:
-            if (wasLabel || wasPath || wasDdo) return 0;
-            taken = label.readFromAny(any);
-            wasLabel = true;
-            break;
-        case 0x51:
-            if (wasPath || wasDdo) return 0;
-            taken = path.readFromAny(any);
-            wasPath = true;
-            break;
-        case 0x73:
-            if (wasDdo) return 0;
-            taken = ddo.readFromAny(any);
-            wasDdo = true;
-            break;
-        default:
-            return 0;
-        }
-        if (taken != 1) return taken;
-        consumed += r;
-    }
+    const pkcs15asn::OrderedMember optional[] = {
+        {0x50, false, &label, &wasLabel},
+        {0x51, false, &path, &wasPath},
+        {0x73, false, &ddo, &wasDdo},
+    };
+    r = pkcs15asn::readOrderedMembers(in, n - r, flags, optional);
+    if (r != 1) return r;
     if (!wasPath && kind != 2) return 0;
     if (wasDdo && !(kind == 1 ? ddo.hasOidWithoutAid() : ddo.hasNoUnusedPath())) return 0;
-    return consumed == n ? 1 : 0;
+    return 1;
 }
 
 void ASNPkcs15DIRRecord::presentMembers(ASNobject **out) {

@@ -12,7 +12,6 @@ constexpr const char *kUnit = "asnpkcs15path";
 
 constexpr std::uint8_t TAG_INTEGER = 0x02;
 constexpr std::uint8_t TAG_LENGTH = 0x80;
-constexpr std::uint8_t TAG_LENGTH_CONSTRUCTED = 0xA0;
 
 // Setting a value resets the flags of an octet-string type; its tagging
 // form is kept.
@@ -47,27 +46,11 @@ int ASNPkcs15Path::read_contents(GenericFile &in, int contentsLength) {
     if (path.length % 2 != 0) return 0;
     wasIndex = wasLength = false;
     pkcs15asn::setExplicitForm(length, false);
-    int consumed = r;
-    ASNany element(TAG_ANY);
-    for (int count = 0; count < 2 && consumed < contentsLength; ++count) {
-        const int n = pkcs15asn::readElement(in, contentsLength - consumed, flags, element);
-        if (n <= 0) return n;
-        int taken = 0;
-        if (element.tag == TAG_INTEGER) {
-            if (wasIndex || wasLength) return 0;
-            taken = pkcs15asn::take(index, element);
-            wasIndex = taken == 1;
-        } else if (element.tag == TAG_LENGTH || element.tag == TAG_LENGTH_CONSTRUCTED) {
-            if (wasLength) return 0;
-            taken = pkcs15asn::takeEitherForm(length, element);
-            wasLength = taken == 1;
-        } else {
-            return 0;
-        }
-        if (taken != 1) return taken;
-        consumed += n;
-    }
-    return consumed == contentsLength ? 1 : 0;
+    const pkcs15asn::OrderedMember optional[] = {
+        {TAG_INTEGER, false, &index, &wasIndex, pkcs15asn::take},
+        {TAG_LENGTH, true, &length, &wasLength, pkcs15asn::takeEitherForm},
+    };
+    return pkcs15asn::readOrderedMembers(in, contentsLength - r, flags, optional);
 }
 
 int ASNPkcs15Path::write_contents(GenericFile &out) {

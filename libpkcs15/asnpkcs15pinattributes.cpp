@@ -69,45 +69,14 @@ int ASNPkcs15PinAttributes::read_contents(GenericFile &in, int n) {
         consumed += r;
     }
     resetOptional();
-    for (int count = 0; count < 5 && consumed < n; ++count) {
-        ASNany any(TAG_ANY);
-        const int r = pkcs15asn::readElement(in, n - consumed, flags, any);
-        if (r <= 0) return r;
-        int taken = 0;
-        switch (any.tag) {
-        case 0x02:
-            if (wasMaxLength || wasPinReference || wasPadChar || wasLastPinChange || wasPath) return 0;
-            taken = maxLength.readFromAny(any);
-            wasMaxLength = true;
-            break;
-        case 0x80:
-        case 0xA0:
-            if (wasPinReference || wasPadChar || wasLastPinChange || wasPath) return 0;
-            taken = pkcs15asn::takeEitherForm(pinReference, any);
-            wasPinReference = true;
-            break;
-        case 0x04:
-            if (wasPadChar || wasLastPinChange || wasPath) return 0;
-            taken = padChar.readFromAny(any);
-            wasPadChar = true;
-            break;
-        case 0x18:
-            if (wasLastPinChange || wasPath) return 0;
-            taken = lastPinChange.readFromAny(any);
-            wasLastPinChange = true;
-            break;
-        case 0x30:
-            if (wasPath) return 0;
-            taken = path.readFromAny(any);
-            wasPath = true;
-            break;
-        default:
-            return 0;
-        }
-        if (taken != 1) return taken;
-        consumed += r;
-    }
-    return consumed == n ? 1 : 0;
+    const pkcs15asn::OrderedMember optional[] = {
+        {0x02, false, &maxLength, &wasMaxLength},
+        {0x80, true, &pinReference, &wasPinReference, pkcs15asn::takeEitherForm},
+        {0x04, false, &padChar, &wasPadChar},
+        {0x18, false, &lastPinChange, &wasLastPinChange},
+        {0x30, false, &path, &wasPath},
+    };
+    return pkcs15asn::readOrderedMembers(in, n - consumed, flags, optional);
 }
 
 void ASNPkcs15PinAttributes::presentMembers(ASNobject **out) {

@@ -40,6 +40,28 @@ int takeEitherForm(ASNobject &member, ASNany &element) {
     return take(member, element);
 }
 
+int readOrderedMembers(GenericFile &in, int budget, std::uint32_t holderFlags, std::span<const OrderedMember> members) {
+    int consumed = 0;
+    for (std::size_t count = 0; count < members.size() && consumed < budget; ++count) {
+        ASNany element(TAG_ANY);
+        const int r = readElement(in, budget - consumed, holderFlags, element);
+        if (r <= 0) return r;
+        std::size_t found = 0;
+        while (found < members.size() && members[found].tag != element.tag &&
+               !(members[found].constructedToo && (members[found].tag | 0x20) == element.tag))
+            ++found;
+        if (found == members.size()) return 0;
+        for (std::size_t later = found; later < members.size(); ++later)
+            if (*members[later].present) return 0;
+        const OrderedMember &entry = members[found];
+        const int taken = entry.takeMember ? entry.takeMember(*entry.member, element) : entry.member->readFromAny(element);
+        if (taken != 1) return taken;
+        *entry.present = true;
+        consumed += r;
+    }
+    return consumed == budget ? 1 : 0;
+}
+
 void setExplicitForm(ASNobject &member, bool explicitForm) {
     if (explicitForm) {
         member.setExplicit();

@@ -5,6 +5,7 @@
 // the explicit or the implicit form in which they are found.
 
 #include <cstdint>
+#include <span>
 
 #include "libasn/asnany.h"
 #include "libasn/asnbase.h"
@@ -31,5 +32,23 @@ int takeEitherForm(ASNobject &member, ASNany &element);
 // explicit or the implicit form.
 void setExplicitForm(ASNobject &member, bool explicitForm);
 inline bool isExplicitForm(const ASNobject &member) { return (member.flags & ASN_FLAG_EXPLICIT) != 0; }
+
+// One optional member of a record: the tag it is found under (with
+// `constructedToo` also in its constructed form), the member, its presence
+// flag and how it is taken from the element (readFromAny when null).
+struct OrderedMember {
+    std::uint8_t tag;
+    bool constructedToo;
+    ASNobject *member;
+    bool *present;
+    int (*takeMember)(ASNobject &, ASNany &) = nullptr;
+};
+
+// Reads the optional members, given in record order, from the `budget`
+// octets that follow: at most one element per member, each member at most
+// once and none after a later one. 1 when the elements fill the budget
+// exactly; 0 on an unknown tag, a member out of order or repeated, or
+// octets left over; a member's own result other than 1 as it is.
+int readOrderedMembers(GenericFile &in, int budget, std::uint32_t holderFlags, std::span<const OrderedMember> members);
 
 }  // namespace pkcs15asn

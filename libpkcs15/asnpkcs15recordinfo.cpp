@@ -41,22 +41,11 @@ void ASNPkcs15RecordInfo::clear() {
 int ASNPkcs15RecordInfo::read_contents(GenericFile &in, int n) {
     for (int i = 0; i < FIELD_COUNT; ++i) present(i) = false;
     resetTags();
-    int consumed = 0;
-    for (int count = 0; count < FIELD_COUNT && consumed < n; ++count) {
-        ASNany any(TAG_ANY);
-        const int r = pkcs15asn::readElement(in, n - consumed, flags, any);
-        if (r <= 0) return r;
-        const int number = (any.tag & ~0x20) - 0x80;
-        if (number < 0 || number >= FIELD_COUNT) return 0;
-        for (int later = number; later < FIELD_COUNT; ++later)
-            if (present(later)) return 0;
-        // The constructed form holds the INTEGER inside [n].
-        const int taken = pkcs15asn::takeEitherForm(*field(number), any);
-        if (taken != 1) return taken;
-        present(number) = true;
-        consumed += r;
-    }
-    return consumed == n ? 1 : 0;
+    // The constructed form of [n] holds the INTEGER inside.
+    pkcs15asn::OrderedMember optional[FIELD_COUNT];
+    for (int i = 0; i < FIELD_COUNT; ++i)
+        optional[i] = {static_cast<std::uint8_t>(0x80 + i), true, field(i), &present(i), pkcs15asn::takeEitherForm};
+    return pkcs15asn::readOrderedMembers(in, n, flags, optional);
 }
 
 void ASNPkcs15RecordInfo::presentMembers(ASNobject **out) {

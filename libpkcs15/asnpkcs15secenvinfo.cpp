@@ -20,31 +20,11 @@ int ASNPkcs15SecEnvInfo::read_contents(GenericFile &in, int n) {
     const auto readFlags = static_cast<std::uint8_t>(flags & ASN_FLAG_CONST);
     int consumed = se.read(in, n, readFlags);
     if (consumed <= 0) return consumed;
-    for (int count = 0; count < 2 && consumed < n; ++count) {
-        ASNany any(TAG_ANY);
-        const int r = pkcs15asn::readElement(in, n - consumed, flags, any);
-        if (r <= 0) return r;
-        int taken = 0;
-        switch (any.tag) {
-        case 0x06:
-        case 0x26:
-            if (wasOwner || wasAid) return 0;
-            taken = owner.readFromAny(any);
-            wasOwner = taken == 1;
-            break;
-        case 0x04:
-        case 0x24:
-            if (wasAid) return 0;
-            taken = aid.readFromAny(any);
-            wasAid = taken == 1;
-            break;
-        default:
-            return 0;
-        }
-        if (taken != 1) return taken;
-        consumed += r;
-    }
-    return consumed == n ? 1 : 0;
+    const pkcs15asn::OrderedMember optional[] = {
+        {0x06, true, &owner, &wasOwner},
+        {0x04, true, &aid, &wasAid},
+    };
+    return pkcs15asn::readOrderedMembers(in, n - consumed, flags, optional);
 }
 
 void ASNPkcs15SecEnvInfo::presentMembers(ASNobject **out) {
