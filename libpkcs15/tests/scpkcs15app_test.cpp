@@ -4,16 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "libpkcs15/scpkcs15app.h"
 #include "libpkcs15/scpkcs15directorylists.h"
 #include "libpkcs15/scpkcs15status.h"
+#include "libsmartcard/sc_trace.h"
 #include "libsmartcard/tests/card_test_reader.h"
+#include "libsmartcard/tests/ias_sdo_support.h"
 #include "libsmartcard/tests/cardmodel/iso_card.h"
 #include "libutils/src/vidid.h"
 #include "pkcs15test.h"
+#include "testsupport/tempdir.h"
 
 namespace {
 
@@ -145,6 +151,17 @@ TEST(Pkcs15App, ApplicationPathFromTheDirRecord)
     }
 }
 
+TEST(Pkcs15App, WithoutADirPathAnIasEccCardHasItsApplicationDf)
+{
+    iastest::IasCardTest ias;
+    ASNPkcs15DIRRecord record;
+    fillDir(record, {});
+    SCPkcs15App app(&ias.card(), &record);
+    SCPath out;
+    ASSERT_EQ(app.GetApplicationPath(out), SC_OK);
+    EXPECT_EQ(idsOf(out), (std::vector<std::uint16_t>{0x3F00, 0xADF1}));
+}
+
 TEST(Pkcs15App, LabelFromTokenInfoBeforeTheDirRecord)
 {
     ASNPkcs15DIRRecord record;
@@ -233,7 +250,17 @@ TEST(Pkcs15App, DirectoryListsFromTheOdf)
     EXPECT_EQ(app.DirectoryFiles(0xA8).GetHead()->GetAuthObject(), nullptr);
 
     EXPECT_EQ(app.FindDirectoryFile(0xA4, 0), firstCdf);
+    orvalis::test::TempDir traceDir;
+    const std::string traceFile = traceDir.file("trace.txt");
+    ASSERT_EQ(setCardTraceFile(traceFile.c_str()), 0);
     EXPECT_EQ(app.FindDirectoryFile(0xA5, 0), nullptr);
+    stopCardTrace();
+    std::stringstream trace;
+    trace << std::ifstream(traceFile).rdbuf();
+    EXPECT_NE(trace.str().find("WARN: SCPkcs15App::FindDirectoryFile(): Nie znaleziono listy obiektów -- "
+                               "niepoprawne argumenty !???"),
+              std::string::npos)
+        << trace.str();
     // The trusted CDF is not on the card: it qualifies once it is one made for the administrator.
     SCPkcs15PathObjectInfo *trusted = app.DirectoryFiles(0xA5).GetHead();
     EXPECT_EQ(app.FindDirectoryFile(0xA5, SC_PKCS15_DIRFILE_ADMIN), nullptr);
@@ -361,6 +388,50 @@ TEST(Pkcs15App, DirectoryFileForANewObjectByAccessFlags)
     EXPECT_EQ(app.FindDirectoryFile(0xA1, SC_PKCS15_DIRFILE_ADMIN), adminFile);
     adminFile->SetCreationTemplate(0, 0xB0A1, app.GetSecurityReferences());
     EXPECT_EQ(app.FindDirectoryFile(0xA1, SC_PKCS15_DIRFILE_ADMIN), nullptr);
+}
+
+// A directory file on the card whose access answers come from a table.
+class AccessTable : public SCPkcs15PathObjectInfo {
+public:
+    explicit AccessTable(std::set<std::uint16_t> writers) : SCPkcs15PathObjectInfo(nullptr), writers(writers) {}
+    bool CanWrite(std::uint16_t pin, bool *exists) override
+    {
+        if (exists != nullptr)
+            *exists = true;
+        return writers.count(pin) != 0;
+    }
+    std::set<std::uint16_t> writers;
+};
+
+TEST(Pkcs15App, DirectoryFileForANewObjectByAccessRights)
+{
+    // User PIN reference 1, SO PIN reference 2, no administrator key (0xFF).
+    struct Case {
+        std::set<std::uint16_t> writers;
+        std::uint32_t mode;
+        bool chosen;
+    } cases[] = {
+        {{0xC001}, SC_PKCS15_DIRFILE_ADMIN, false},  // the user may write: not an administrator's file
+        {{0x0000}, SC_PKCS15_DIRFILE_ADMIN, false},  // anyone may write
+        {{0xC002}, SC_PKCS15_DIRFILE_ADMIN, true},
+        {{0x80FF}, SC_PKCS15_DIRFILE_ADMIN, true},
+        {{}, SC_PKCS15_DIRFILE_ADMIN, false},
+        {{0xC001}, SC_PKCS15_DIRFILE_USER_WRITABLE, true},
+        {{0x0000}, SC_PKCS15_DIRFILE_USER_WRITABLE, true},
+        {{0xC002}, SC_PKCS15_DIRFILE_USER_WRITABLE, false},
+    };
+    CardApp card(fullOdf());
+    SCPkcs15App &app = card.app;
+    ASSERT_EQ(app.BuildDirectoryLists(), SC_OK);
+    int row = 0;
+    for (const Case &c : cases) {
+        TypedPointerList<SCPkcs15PathObjectInfo> &files = app.DirectoryFiles(0xA1);
+        files.Clear();
+        auto *file = new AccessTable(c.writers);
+        files.AddTail(file);
+        EXPECT_EQ(app.FindDirectoryFile(0xA1, c.mode), c.chosen ? file : nullptr) << row;
+        ++row;
+    }
 }
 
 }  // namespace
