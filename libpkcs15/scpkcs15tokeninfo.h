@@ -15,6 +15,8 @@ public:
 
     // The TokenInfo, loaded first when it is not; null on failure.
     ScStatus GetTokenInfo(ASNPkcs15TokenInfo **out);
+    // The record as it is in memory, not loaded.
+    ASNPkcs15TokenInfo &Record() { return m_tokenInfo; }
 
 private:
     ASNPkcs15TokenInfo m_tokenInfo;

@@ -103,10 +103,19 @@ Bytes IsoCard::readOut(const Bytes &source, std::size_t offset, const Command &c
 
 Bytes IsoCard::select(const Command &command)
 {
-    // By file id, or by a path from the master file of one id (P1 08).
-    if ((command.p1 != 0x00 && command.p1 != 0x08) || command.data.size() != 2)
+    // By file id, or by a path from the master file (P1 08). The files all
+    // lie in one directory: each id of a path must name a file, the last
+    // one is selected.
+    if ((command.p1 != 0x00 && command.p1 != 0x08) || command.data.size() < 2 || command.data.size() % 2 != 0 ||
+        (command.p1 == 0x00 && command.data.size() != 2))
         return sw(0x6A86);
-    const std::uint16_t fid = static_cast<std::uint16_t>(command.data[0] << 8 | command.data[1]);
+    const std::size_t last = command.data.size() - 2;
+    for (std::size_t i = 0; i < last; i += 2) {
+        const std::uint16_t step = static_cast<std::uint16_t>(command.data[i] << 8 | command.data[i + 1]);
+        if (step != 0x3F00 && m_files.find(step) == m_files.end())
+            return sw(0x6A82);
+    }
+    const std::uint16_t fid = static_cast<std::uint16_t>(command.data[last] << 8 | command.data[last + 1]);
     std::size_t size = 0;
     if (fid == 0x3F00) {
         m_current = -1;
@@ -120,7 +129,7 @@ Bytes IsoCard::select(const Command &command)
     if (command.p2 == 0x0C)
         return sw(0x9000);
     const Bytes fci{0x62, 0x08, 0x80, 0x02, static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size),
-                    0x83, 0x02, command.data[0], command.data[1]};
+                    0x83, 0x02, command.data[last], command.data[last + 1]};
     return answer(fci, command.le, true);
 }
 

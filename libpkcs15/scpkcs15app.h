@@ -1,0 +1,142 @@
+#pragma once
+
+// One PKCS#15 application on a card: the DF that a record of EF(DIR) names,
+// with its EF(ODF) and EF(TokenInfo), the directory-file objects of the
+// nine ODF choices, its security references and the PINs verified on it.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "libpkcs15/asnpkcs15dirrecord.h"
+#include "libpkcs15/scpkcs15appinterface.h"
+#include "libpkcs15/scpkcs15odf.h"
+#include "libpkcs15/scpkcs15tokeninfo.h"
+#include "libsmartcard/sc_profile.h"
+#include "libutils/src/ptrlist.h"
+
+// Bits of the application state.
+constexpr std::uint32_t SC_PKCS15_APP_MODIFIABLE = 0x0001;
+constexpr std::uint32_t SC_PKCS15_APP_OWN_PROFILE = 0x0002;
+constexpr std::uint32_t SC_PKCS15_APP_LOADED = 0x0010;
+constexpr std::uint32_t SC_PKCS15_APP_PATHS_SET = 0x0020;
+constexpr std::uint32_t SC_PKCS15_APP_TOKEN_FLAG = 0x0100;
+constexpr std::uint32_t SC_PKCS15_APP_SKIP_OTHERS = 0xC000;
+
+// Kinds of PIN GetAuthObjectInfo looks for.
+constexpr int SC_PKCS15_USER_PIN = 0;
+constexpr int SC_PKCS15_SO_PIN = 1;
+constexpr int SC_PKCS15_USER_PUK = 2;
+
+// Mode bits of FindDirectoryFile.
+constexpr std::uint32_t SC_PKCS15_DIRFILE_USER_WRITABLE = 0x1;
+constexpr std::uint32_t SC_PKCS15_DIRFILE_ADMIN = 0x2;
+
+class SCPkcs15App final : public SCPkcs15AppInterface {
+public:
+    // A PIN as presented to the card, kept for re-use; the copy is wiped
+    // whenever it is released.
+    class VerifiedPin {
+    public:
+        VerifiedPin() = default;
+        VerifiedPin(const VerifiedPin &) = delete;
+        VerifiedPin &operator=(const VerifiedPin &) = delete;
+        ~VerifiedPin();
+
+        // A negative length is measured with the string length of `pin`; a
+        // null pin keeps no copy. False (old copy kept) without memory.
+        bool Assign(const ASNobject *pinObject, const char *pin, std::int32_t length);
+        // The number of PIN bytes, measured the first time when not given.
+        std::int32_t GetLength();
+        const char *GetPin() const { return m_copy; }
+        const ASNobject *GetPinObject() const { return m_pinObject; }
+
+    private:
+        void Release();
+
+        const ASNobject *m_pinObject = nullptr;
+        char *m_copy = nullptr;
+        std::size_t m_capacity = 0;
+        std::int32_t m_length = 0;
+    };
+
+    class VerifiedPinList : public TypedPointerList<VerifiedPin> {
+    public:
+        VerifiedPinList() : TypedPointerList(1) {}
+        // The entry of `pinObject`, created when missing, holding `pin`;
+        // null without memory, and the PIN is then no longer remembered.
+        VerifiedPin *Set(const ASNobject *pinObject, const char *pin, std::int32_t length);
+        void Remove(VerifiedPin *entry);
+        void Clear();
+        VerifiedPin *FindPin(const ASNobject *pinObject) const;
+    };
+
+    SCPkcs15App(SCCard *card, ASNPkcs15DIRRecord *dirRecord);
+    ~SCPkcs15App() override;
+
+    void Reset(bool full);
+    ScStatus Logout(bool resetCard);
+    void ForgetVerifiedPin(const ASNobject *pinObject);
+
+    // Negated length when `size` is smaller than the label (the truncated copy is made).
+    int GetLabel(std::uint8_t *buffer, int size);
+    ScStatus GetApplicationPath(SCPath &out);
+    std::uint8_t GetPinReference(const ASNobject *pinObject);
+
+    // The directory files.
+    SCPkcs15PathObjectInfo *NewDirectoryFile(std::uint8_t tag);
+    ScStatus BuildDirectoryLists();
+    SCPkcs15PathObjectInfo *FindDirectoryFile(std::uint8_t tag, std::uint32_t mode);
+    // The user PIN, SO PIN or user PUK record of the AODF lists.
+    ScStatus GetAuthObjectInfo(int kind, ASNobject **out);
+    // The list of an ODF tag (0xA0..0xA8).
+    TypedPointerList<SCPkcs15PathObjectInfo> &DirectoryFiles(std::uint8_t tag);
+
+    // What the path objects ask of the application.
+    SCCard *GetAppCard() const override { return m_pCard; }
+    SCPkcs15PathObjectInfo *GetDirectoryFile(std::uint32_t listBit, std::size_t index) override;
+    SCPkcs15PathObjectInfo *GetTokenInfoFile() override { return &m_tokenInfo; }
+    SCPkcs15PathObjectInfo *GetOdfFile() override { return &m_odf; }
+    SCPkcs15PathObjectInfo *FindObjectList(const ASNobject *record) override;
+    ScStatus GetKeyReference(const ASNobject *record) override;
+    SCCardProfile *GetSecurityReferences() override { return &m_securityRefs; }
+    int GetApplicationIndex() override;
+
+    SCPkcs15ODF &Odf() { return m_odf; }
+    SCPkcs15TokenInfo &TokenInfo() { return m_tokenInfo; }
+    std::uint32_t GetState() const { return m_state; }
+    void SetStateBits(std::uint32_t bits) { m_state |= bits; }
+    void ClearStateBits(std::uint32_t bits) { m_state &= ~bits; }
+    ASNPkcs15DIRRecord *GetDirRecord() const { return m_pDirRecord; }
+    void SetDirRecord(ASNPkcs15DIRRecord *record) { m_pDirRecord = record; }
+    VerifiedPinList &VerifiedPins() { return m_verifiedPins; }
+    VerifiedPin *GetLastVerifiedPin() const { return m_pLastVerified; }
+    void SetLastVerifiedPin(VerifiedPin *entry) { m_pLastVerified = entry; }
+
+private:
+    using DirectoryFileList = TypedPointerList<SCPkcs15PathObjectInfo>;
+
+    void ClearVerifiedPins();
+    void ClearDirectoryLists();
+    DirectoryFileList *ListOfBit(std::uint32_t listBit);
+    // The user test of FindDirectoryFile; `exists` reports whether the file is there.
+    bool UserWritable(SCPkcs15PathObjectInfo &dirFile, bool &exists);
+    bool AdminWritable(SCPkcs15PathObjectInfo &dirFile, bool &exists);
+
+    SCPkcs15ODF m_odf;
+    SCPkcs15TokenInfo m_tokenInfo;
+    DirectoryFileList m_privateKeys{1};
+    DirectoryFileList m_publicKeys{1};
+    DirectoryFileList m_trustedPublicKeys{1};
+    DirectoryFileList m_certificates{1};
+    DirectoryFileList m_trustedCertificates{1};
+    DirectoryFileList m_usefulCertificates{1};
+    DirectoryFileList m_secretKeys{1};
+    DirectoryFileList m_dataObjects{1};
+    DirectoryFileList m_authObjects{1};
+    std::uint32_t m_state = 0;
+    SCCard *m_pCard;
+    ASNPkcs15DIRRecord *m_pDirRecord;
+    SCCardProfile m_securityRefs;
+    VerifiedPinList m_verifiedPins;
+    VerifiedPin *m_pLastVerified = nullptr;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+// The directory-file classes of the application, one per ODF choice. The
+// key, certificate and data-object lists are the object list template over
+// their record types; the authentication-object list has its own class.
+
+#include "libpkcs15/asnpkcs15certificateattributes.h"
+#include "libpkcs15/asnpkcs15commondataobjectattributes.h"
+#include "libpkcs15/asnpkcs15dataobjectattributes.h"
+#include "libpkcs15/asnpkcs15privatekeytype.h"
+#include "libpkcs15/asnpkcs15publickeytype.h"
+#include "libpkcs15/asnpkcs15secretkeytype.h"
+#include "libpkcs15/scpkcs15authobjectlist.h"
+#include "libpkcs15/scpkcs15objectlist.h"
+
+using SCPkcs15DataObject =
+    ASNPkcs15Object<ASNPkcs15CommonDataObjectAttributes, ASNnull, ASNPkcs15DataObjectAttributes>;
+
+using SCPkcs15PrivateKeyList = SCPkcs15ObjectList<ASNPkcs15PrivateKeyType>;
+using SCPkcs15PublicKeyList = SCPkcs15ObjectList<ASNPkcs15PublicKeyType>;
+using SCPkcs15SecretKeyList = SCPkcs15ObjectList<ASNPkcs15SecretKeyType>;
+using SCPkcs15CertificateList = SCPkcs15ObjectList<ASNPkcs15X509CertificateObject>;
+using SCPkcs15DataObjectList = SCPkcs15ObjectList<SCPkcs15DataObject>;
+
+// Object class bases of the lists (key class and category octets).
+constexpr std::uint32_t SC_PKCS15_CLASS_BASE_PRIVATE_KEY = 0x00010100;
+constexpr std::uint32_t SC_PKCS15_CLASS_BASE_PUBLIC_KEY = 0x00020100;
+constexpr std::uint32_t SC_PKCS15_CLASS_BASE_SECRET_KEY = 0x00030100;
+constexpr std::uint32_t SC_PKCS15_CLASS_BASE_CERTIFICATE = 0x00000200;
+constexpr std::uint32_t SC_PKCS15_CLASS_BASE_DATA_OBJECT = 0x00000600;
