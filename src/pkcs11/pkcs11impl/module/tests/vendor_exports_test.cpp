@@ -1,0 +1,56 @@
+// The vendor exports as a client binds them by name from the loaded module
+// (the test build over a software token).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testsupport/run_command.h"
+#include "testsupport/tempdir.h"
+
+using orvalis::test::CommandResult;
+using orvalis::test::runCommand;
+using orvalis::test::TempDir;
+
+TEST(VendorExports, PinsTokenDataAndLastErrorThroughTheModule) {
+    TempDir dir;
+    const CommandResult r = runCommand({"env", "HOME=" + dir.path().string(),
+                                        "ORVALIS_REGISTRY_ROOT=" + (dir.path() / "registry").string(), VENDOR_CLIENT,
+                                        SOFT_MODULE});
+    ASSERT_TRUE(r.ok()) << r.out << r.err;
+    const std::string notFound = "Reader named 'Reader B' not found";
+    // The user PIN's record: size 86, type CKU_USER, "User PIN" blank-padded,
+    // lengths 4 and 8, protected by PIN 2, user / unblockable / login flags.
+    std::string blanks;
+    for (int i = 0; i < 56; ++i) blanks += "20";
+    const std::string userInfo = "56000000" "01000000" "01000000" "557365722050494e" + blanks +
+                                 "0408" "02000000" "91000000";
+    for (const std::string &line : std::vector<std::string>{
+             "initializeCard=0\n",
+             "errorLength=1," + std::to_string(notFound.size() + 1) + "\n",
+             "error=1," + std::to_string(notFound.size() + 1) + "," + notFound + "\n",
+             "errorShort=0," + std::to_string(notFound.size() + 1) + ",Read\n",
+             "errorEmpty=0," + std::to_string(notFound.size() + 1) + ",Z\n",
+             std::string("slotListBefore=0x190\n"),
+             std::string("initialize=0x0\n"),
+             std::string("open=0x0\n"),
+             std::string("pinCount=0x0,2\n"),
+             std::string("pinListShort=0x150,2\n"),
+             std::string("pinList=0x0,2\n"),
+             "pinInfo0=0x0," + userInfo + "\n",
+             std::string("pinInfoTail0=eeeeeeee\n"),
+             std::string("pinStatus0=0x0,3\n"),
+             std::string("pinStatus1=0x0,3\n"),
+             std::string("tokenDataNoLength=0x7\n"),
+             std::string("tokenDataLength=0x0,9\n"),
+             std::string("tokenDataShort=0x150,9\n"),
+             std::string("setTokenData=0x0\n"),
+             std::string("tokenData=0x0,renamed\n"),
+             std::string("initializeCardA=0\n"),
+             std::string("finalize=0x0\n"),
+         })
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    // The SO PIN follows the user PIN.
+    EXPECT_NE(r.out.find("pinInfo1=0x0,5600000002000000" "00000000" "534f"), std::string::npos) << r.out;
+}
