@@ -118,6 +118,11 @@ int main(int argc, char **argv) {
         std::printf("pinStatus%lu=0x%lx,%lu\n", i, statusRv, status);
     }
 
+    auto changePin = bind<CK_KALVEX_PKCS11_ChangePin>("KALVEX_PKCS11_ChangePin");
+    char oldPin[] = "1234", newPin[] = "9Q8W";
+    std::printf("changePin=0x%lx\n", changePin(h, pins[0], reinterpret_cast<CK_BYTE_PTR>(oldPin), 4,
+                                               reinterpret_cast<CK_BYTE_PTR>(newPin), 4));
+
     std::printf("tokenDataNoLength=0x%lx\n", getTokenData(h, CKA_LABEL, nullptr, nullptr));
     CK_BYTE data[32];
     CK_ULONG length = 0;

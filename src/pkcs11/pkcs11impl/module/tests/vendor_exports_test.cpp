@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,9 +18,15 @@ using orvalis::test::TempDir;
 
 TEST(VendorExports, PinsTokenDataAndLastErrorThroughTheModule) {
     TempDir dir;
+    // The module in its own folder with its options file beside it.
+    const std::filesystem::path module = dir.path() / "quenzelp11-softtest.so";
+    std::filesystem::copy_file(SOFT_MODULE, module);
+    const std::filesystem::path trace = dir.path() / "trace.log";
+    std::ofstream(dir.path() / "quenzelp11-softtest.ini") << "EnableLogging = 1\nLogFileName = " << trace.string()
+                                                          << "\n";
     const CommandResult r = runCommand({"env", "HOME=" + dir.path().string(),
                                         "ORVALIS_REGISTRY_ROOT=" + (dir.path() / "registry").string(), VENDOR_CLIENT,
-                                        SOFT_MODULE});
+                                        module.string()});
     ASSERT_TRUE(r.ok()) << r.out << r.err;
     const std::string notFound = "Reader named 'Reader B' not found";
     // The user PIN's record: size 86, type CKU_USER, "User PIN" blank-padded,
@@ -42,6 +51,7 @@ TEST(VendorExports, PinsTokenDataAndLastErrorThroughTheModule) {
              std::string("pinInfoTail0=eeeeeeee\n"),
              std::string("pinStatus0=0x0,3\n"),
              std::string("pinStatus1=0x0,3\n"),
+             std::string("changePin=0x0\n"),
              std::string("tokenDataNoLength=0x7\n"),
              std::string("tokenDataLength=0x0,9\n"),
              std::string("tokenDataShort=0x150,9\n"),
@@ -53,4 +63,17 @@ TEST(VendorExports, PinsTokenDataAndLastErrorThroughTheModule) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
     // The SO PIN follows the user PIN.
     EXPECT_NE(r.out.find("pinInfo1=0x0,5600000002000000" "00000000" "534f"), std::string::npos) << r.out;
+
+    std::ifstream in(trace);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char *line : {"KALVEX_PKCS11_GetPinList() [complete] <CKR_OK> Pin count: 2, pins: <null>",
+                             "<CKR_BUFFER_TOO_SMALL> Pin count: 2\n",
+                             ", old: len=4, new: len=4",
+                             "KALVEX_PKCS11_GetPinStatus() [complete] <CKR_OK> Pin status: ",
+                             "<CKR_BUFFER_TOO_SMALL> Required length: 9\n",
+                             "Reader named 'Reader B' not found"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    // The new PIN shows neither as text nor in hex.
+    EXPECT_EQ(text.find("9Q8W"), std::string::npos);
+    EXPECT_EQ(text.find("39513857"), std::string::npos);
 }
