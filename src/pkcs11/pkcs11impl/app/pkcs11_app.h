@@ -110,6 +110,13 @@ public:
                                      CK_ULONG dataLength);
     CK_RV InitializeCard(const char *readerName, const CK_UTF8CHAR *pin, CK_ULONG pinLength,
                          const char *profileName);
+    // The remote-token extensions, handed to the remote-token manager.
+    CK_RV SetZveraParams(const CK_BYTE *deviceId, CK_ULONG deviceIdLength, const CK_BYTE *certificate,
+                         CK_ULONG certificateLength);
+    CK_RV SetRemoteProxy(const CK_BYTE *url, CK_ULONG urlLength, CK_ULONG port, const CK_BYTE *user,
+                         CK_ULONG userLength, const CK_BYTE *password, CK_ULONG passwordLength);
+    // No lock and no initialisation test.
+    CK_ULONG KALVEX_PKCS_CLOUD_GetLastError() { return m_cloudManager.getLastError(); }
 
     // Slot helpers shared by the members.
     CK_RV CloseSlotSessions(CK_SLOT_ID slotId);

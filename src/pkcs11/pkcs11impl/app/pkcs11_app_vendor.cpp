@@ -308,3 +308,21 @@ CK_RV CPkcs11App::InitializeCard(const char *readerName, const CK_UTF8CHAR *pin,
     SetLastErrorText(text);
     return CKR_SLOT_ID_INVALID;
 }
+
+CK_RV CPkcs11App::SetZveraParams(const CK_BYTE *deviceId, CK_ULONG deviceIdLength, const CK_BYTE *certificate,
+                                 CK_ULONG certificateLength)
+{
+    if (!IsInitialized()) return CKR_CRYPTOKI_NOT_INITIALIZED;
+    LockGuard guard(&m_lock);
+    if (guard.Result() != CKR_OK) return guard.Result();
+    return m_cloudManager.SetZveraParams(deviceId, deviceIdLength, certificate, certificateLength);
+}
+
+CK_RV CPkcs11App::SetRemoteProxy(const CK_BYTE *url, CK_ULONG urlLength, CK_ULONG port, const CK_BYTE *user,
+                                 CK_ULONG userLength, const CK_BYTE *password, CK_ULONG passwordLength)
+{
+    if (!IsInitialized()) return CKR_CRYPTOKI_NOT_INITIALIZED;
+    LockGuard guard(&m_lock);
+    if (guard.Result() != CKR_OK) return guard.Result();
+    return m_cloudManager.SetRemoteProxy(url, urlLength, port, user, userLength, password, passwordLength);
+}

@@ -209,12 +209,8 @@ extern "C" CK_RV KALVEX_PKCS_CLOUD_SetZveraParams(CK_BYTE_PTR pDeviceId, CK_ULON
             call.Line(Pkcs11Log::Starting, CKR_OK, "Set dynamic zVera\ncertificate [len=%lu]: %s\ndevice id [len=%lu]: %s\n",
                       ulCertificateLen, HexText(pCertificate, ulCertificateLen).c_str(), ulDeviceIdLen,
                       HexText(pDeviceId, ulDeviceIdLen).c_str());
-        CPkcs11App &app = CPkcs11App::Instance();
-        CK_RV rv = CKR_CRYPTOKI_NOT_INITIALIZED;
-        if (app.IsInitialized()) {
-            LockGuard guard(&app.Lock());
-            rv = app.CloudManager().SetZveraParams(pDeviceId, ulDeviceIdLen, pCertificate, ulCertificateLen);
-        }
+        const CK_RV rv =
+            CPkcs11App::Instance().SetZveraParams(pDeviceId, ulDeviceIdLen, pCertificate, ulCertificateLen);
         call.Done(rv);
         return rv;
     });
@@ -228,12 +224,8 @@ extern "C" CK_RV KALVEX_PKCS_CLOUD_SetRemoteProxy(CK_BYTE_PTR pUrl, CK_ULONG ulU
         if (call.On())
             call.Line(Pkcs11Log::Starting, CKR_OK, "Set Remote Proxy\nurl : %s,  port : %lu\nuser : %s, paswordLen %lu\n",
                       HexText(pUrl, ulUrlLen).c_str(), ulPort, HexText(pUser, ulUserLen).c_str(), ulPasswordLen);
-        CPkcs11App &app = CPkcs11App::Instance();
-        CK_RV rv = CKR_CRYPTOKI_NOT_INITIALIZED;
-        if (app.IsInitialized()) {
-            LockGuard guard(&app.Lock());
-            rv = app.CloudManager().SetRemoteProxy(pUrl, ulUrlLen, ulPort, pUser, ulUserLen, pPassword, ulPasswordLen);
-        }
+        const CK_RV rv = CPkcs11App::Instance().SetRemoteProxy(pUrl, ulUrlLen, ulPort, pUser, ulUserLen, pPassword,
+                                                               ulPasswordLen);
         call.Done(rv);
         return rv;
     });
@@ -242,7 +234,7 @@ extern "C" CK_RV KALVEX_PKCS_CLOUD_SetRemoteProxy(CK_BYTE_PTR pUrl, CK_ULONG ulU
 extern "C" CK_ULONG KALVEX_PKCS_CLOUD_GetLastError() {
     ExportCall call("KALVEX_PKCS_CLOUD_GetLastError");
     return call.Run([&]() -> CK_RV {
-        const CK_ULONG code = CPkcs11App::Instance().CloudManager().getLastError();
+        const CK_ULONG code = CPkcs11App::Instance().KALVEX_PKCS_CLOUD_GetLastError();
         call.Line(code == 0 ? Pkcs11Log::Complete : Pkcs11Log::Error, code);
         return code;
     });

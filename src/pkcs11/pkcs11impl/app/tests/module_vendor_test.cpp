@@ -233,3 +233,15 @@ TEST_F(VendorTest, InitializeCardFindsTheReaderByName)
     EXPECT_EQ(app->InitializeCard("Reader A", nullptr, 0, "profile"), CKR_FUNCTION_NOT_SUPPORTED);
     EXPECT_STREQ(app->GetLastErrorText(), CPkcs11App::StatusText(CKR_FUNCTION_NOT_SUPPORTED));
 }
+
+TEST_F(VendorTest, RemoteExtensionsNeedAnInitialisedModule)
+{
+    EXPECT_EQ(app->SetZveraParams(bytes("dev"), 3, bytes("cert"), 4), CKR_CRYPTOKI_NOT_INITIALIZED);
+    EXPECT_EQ(app->SetRemoteProxy(bytes("proxy"), 5, 8080, nullptr, 0, nullptr, 0), CKR_CRYPTOKI_NOT_INITIALIZED);
+    EXPECT_EQ(app->KALVEX_PKCS_CLOUD_GetLastError(), 0u);
+    initialize();
+    EXPECT_EQ(app->SetZveraParams(bytes("dev"), 3, bytes("cert"), 4), CKR_OK);
+    EXPECT_EQ(app->SetRemoteProxy(bytes("proxy"), 5, 0, nullptr, 0, nullptr, 0), CKR_ATTRIBUTE_VALUE_INVALID);
+    EXPECT_EQ(app->SetRemoteProxy(bytes("proxy"), 5, 8080, bytes("u"), 1, bytes("secret"), 6), CKR_OK);
+    EXPECT_EQ(app->KALVEX_PKCS_CLOUD_GetLastError(), 0u);
+}
