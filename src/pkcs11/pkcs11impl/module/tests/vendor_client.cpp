@@ -123,6 +123,9 @@ int main(int argc, char **argv) {
     std::printf("changePin=0x%lx\n", changePin(h, pins[0], reinterpret_cast<CK_BYTE_PTR>(oldPin), 4,
                                                reinterpret_cast<CK_BYTE_PTR>(newPin), 4));
 
+    auto activate = bind<CK_KALVEX_PKCS11_ActivateTokenQualifiedPart>("KALVEX_PKCS11_ActivateTokenQualifiedPart");
+    std::printf("activate=0x%lx\n", activate(h));
+
     std::printf("tokenDataNoLength=0x%lx\n", getTokenData(h, CKA_LABEL, nullptr, nullptr));
     CK_BYTE data[32];
     CK_ULONG length = 0;

@@ -22,7 +22,7 @@ TEST(VendorExports, PinsTokenDataAndLastErrorThroughTheModule) {
     const std::filesystem::path module = dir.path() / "quenzelp11-softtest.so";
     std::filesystem::copy_file(SOFT_MODULE, module);
     const std::filesystem::path trace = dir.path() / "trace.log";
-    std::ofstream(dir.path() / "quenzelp11-softtest.ini") << "EnableLogging = 1\nLogFileName = " << trace.string()
+    std::ofstream(dir.path() / "quenzelp11-softtest.ini") << "EnableLogging = 1\nSigGFlags = 49\nLogFileName = " << trace.string()
                                                           << "\n";
     const CommandResult r = runCommand({"env", "HOME=" + dir.path().string(),
                                         "ORVALIS_REGISTRY_ROOT=" + (dir.path() / "registry").string(), VENDOR_CLIENT,
@@ -52,6 +52,7 @@ TEST(VendorExports, PinsTokenDataAndLastErrorThroughTheModule) {
              std::string("pinStatus0=0x0,3\n"),
              std::string("pinStatus1=0x0,3\n"),
              std::string("changePin=0x0\n"),
+             std::string("activate=0x54\n"),
              std::string("tokenDataNoLength=0x7\n"),
              std::string("tokenDataLength=0x0,9\n"),
              std::string("tokenDataShort=0x150,9\n"),
@@ -69,6 +70,7 @@ TEST(VendorExports, PinsTokenDataAndLastErrorThroughTheModule) {
     for (const char *line : {"KALVEX_PKCS11_GetPinList() [complete] <CKR_OK> Pin count: 2, pins: <null>",
                              "<CKR_BUFFER_TOO_SMALL> Pin count: 2\n",
                              ", old: len=4, new: len=4",
+                             "hSession: 00000001, Config[SigGFlags]: 31\n",
                              "KALVEX_PKCS11_GetPinStatus() [complete] <CKR_OK> Pin status: ",
                              "<CKR_BUFFER_TOO_SMALL> Required length: 9\n",
                              "Reader named 'Reader B' not found"})
