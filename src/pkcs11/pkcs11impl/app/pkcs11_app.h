@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -88,6 +89,35 @@ public:
     // The functions the module does not support; they check nothing.
     static CK_RV NotSupported() { return CKR_FUNCTION_NOT_SUPPORTED; }
 
+    // The card line's vendor members: PINs, the qualified part, token data and
+    // card initialisation by reader name.
+    CK_RV KALVEX_PKCS11_GetPinList(CK_SESSION_HANDLE hSession, CK_ULONG *pinList, CK_ULONG *count);
+    CK_RV KALVEX_PKCS11_GetPinInfo(CK_SESSION_HANDLE hSession, CK_ULONG hPin, CK_KALVEX_PIN_INFO *info);
+    CK_RV KALVEX_PKCS11_GetPinStatus(CK_SESSION_HANDLE hSession, CK_ULONG hPin, CK_ULONG *status);
+    CK_RV KALVEX_PKCS11_InitPin(CK_SESSION_HANDLE hSession, CK_ULONG hPin, const CK_BYTE *protecting,
+                                CK_ULONG protectingLength, const CK_BYTE *newPin, CK_ULONG newLength,
+                                const CK_BYTE *puk, CK_ULONG pukLength);
+    CK_RV KALVEX_PKCS11_ChangePin(CK_SESSION_HANDLE hSession, CK_ULONG hPin, const CK_BYTE *oldPin,
+                                  CK_ULONG oldLength, const CK_BYTE *newPin, CK_ULONG newLength);
+    CK_RV KALVEX_PKCS11_UnblockPin(CK_SESSION_HANDLE hSession, CK_ULONG hPin, const CK_BYTE *puk, CK_ULONG pukLength,
+                                   const CK_BYTE *newPin, CK_ULONG newLength);
+    CK_RV KALVEX_PKCS11_TerminateTokenUsage(CK_SLOT_ID slotId, const CK_BYTE *pin, CK_ULONG pinLength);
+    CK_RV KALVEX_PKCS11_ActivateTokenQualifiedPart(CK_SESSION_HANDLE hSession, CK_FLAGS flags);
+    CK_RV KALVEX_PKCS11_GetQualifiedPartCharacteristics(CK_SLOT_ID slotId, CK_FLAGS *flags, void *reserved);
+    CK_RV KALVEX_PKCS11_GetTokenData(CK_SESSION_HANDLE hSession, CK_ATTRIBUTE_TYPE dataType, CK_BYTE *data,
+                                     CK_ULONG *dataLength);
+    CK_RV KALVEX_PKCS11_SetTokenData(CK_SESSION_HANDLE hSession, CK_ATTRIBUTE_TYPE dataType, const CK_BYTE *data,
+                                     CK_ULONG dataLength);
+    CK_RV InitializeCard(const char *readerName, const CK_UTF8CHAR *pin, CK_ULONG pinLength,
+                         const char *profileName);
+    // The remote-token extensions, handed to the remote-token manager.
+    CK_RV SetZveraParams(const CK_BYTE *deviceId, CK_ULONG deviceIdLength, const CK_BYTE *certificate,
+                         CK_ULONG certificateLength);
+    CK_RV SetRemoteProxy(const CK_BYTE *url, CK_ULONG urlLength, CK_ULONG port, const CK_BYTE *user,
+                         CK_ULONG userLength, const CK_BYTE *password, CK_ULONG passwordLength);
+    // No lock and no initialisation test.
+    CK_ULONG KALVEX_PKCS_CLOUD_GetLastError() { return m_cloudManager.getLastError(); }
+
     // Slot helpers shared by the members.
     CK_RV CloseSlotSessions(CK_SLOT_ID slotId);
     CK_RV MapTokenError(CK_RV rv, CK_SLOT_ID slotId);
@@ -167,6 +197,11 @@ private:
     CK_RV publicKeySessionObject(CPkcs11Session *session, CPkcs11Token *token, CK_OBJECT_HANDLE hPrivate,
                                  CK_OBJECT_HANDLE hPublic, CK_KEY_TYPE keyType, const CK_ATTRIBUTE *publicTemplate,
                                  CK_ULONG publicCount);
+    // The token of an open session's card slot (CKR_GENERAL_ERROR for none).
+    CK_RV sessionToken(CK_SESSION_HANDLE hSession, CPkcs11Token **token, CK_SLOT_ID *slotId);
+    // Usable state and changed check of a token before an operation.
+    CK_RV readyToken(CPkcs11Token *token, CK_SLOT_ID slotId);
+    CK_RV forwardPin(CK_SESSION_HANDLE hSession, const std::function<CK_RV(CPkcs11Token *)> &operation);
     CK_RV pinObjectHandle(CPkcs11Token *token, CK_USER_TYPE userType, CK_OBJECT_HANDLE *handle);
     bool isHandleInUse(CK_OBJECT_HANDLE handle);
     void dropSlotIds();

@@ -178,6 +178,95 @@ CK_RV SoftToken::InitPin(CK_OBJECT_HANDLE, const CK_UTF8CHAR *, CK_ULONG, const 
     return CKR_OK;
 }
 
+// The user type of a PIN object's handle; none for any other handle.
+CK_USER_TYPE SoftToken::pinUser(CK_OBJECT_HANDLE handle)
+{
+    CPkcs11Object *object = GetObjectOfHandle(handle);
+    return object ? GetUserTypeOfPin(object) : kNoUser;
+}
+
+CK_RV SoftToken::GetPinList(PointerList &pins)
+{
+    pins.AddTail(soPin.object.get());
+    pins.AddTail(userPin.object.get());
+    return CKR_OK;
+}
+
+CK_RV SoftToken::GetPinInfo(CK_OBJECT_HANDLE pinHandle, CK_KALVEX_PIN_INFO *info)
+{
+    const CK_USER_TYPE user = pinUser(pinHandle);
+    if (user != CKU_USER && user != CKU_SO) return CKR_OBJECT_HANDLE_INVALID;
+    std::memset(info, 0, sizeof(*info));
+    info->structSize = sizeof(*info);
+    info->pinId = user == CKU_USER ? 1 : 2;
+    info->pinType = static_cast<std::uint32_t>(user);
+    PadBlankField(info->label, sizeof(info->label), user == CKU_USER ? "User PIN" : "SO PIN", -1);
+    info->minLen = 4;
+    info->maxLen = 8;
+    info->protectedBy = user == CKU_USER ? 2 : CK_KALVEX_PIN_ID_NOT_PROTECTED;
+    info->flags = CKF_KALVEX_PIN_USED_FOR_LOG_IN |
+                  (user == CKU_USER ? CKF_KALVEX_PIN_IS_USER_PIN | CKF_KALVEX_PIN_CAN_BE_UNBLOCKED
+                                    : CKF_KALVEX_PIN_IS_SO_PIN);
+    return CKR_OK;
+}
+
+CK_RV SoftToken::GetPinStatus(CK_OBJECT_HANDLE pinHandle, CK_ULONG *status)
+{
+    const CK_USER_TYPE user = pinUser(pinHandle);
+    if (user != CKU_USER && user != CKU_SO) return CKR_OBJECT_HANDLE_INVALID;
+    const SoftPin &pin = user == CKU_USER ? userPin : soPin;
+    if (!pin.initialized) return CKR_USER_PIN_NOT_INITIALIZED;
+    if (pin.triesLeft == 0) return CKR_PIN_LOCKED;
+    *status = pin.triesLeft;
+    return CKR_OK;
+}
+
+CK_RV SoftToken::UnblockPin(CK_OBJECT_HANDLE pinHandle, const CK_UTF8CHAR *puk, CK_ULONG pukLength,
+                            const CK_UTF8CHAR *newPin, CK_ULONG newLength)
+{
+    if (pinUser(pinHandle) != CKU_USER) return CKR_OBJECT_HANDLE_INVALID;
+    const CK_RV rv = checkPin(soPin, puk, pukLength);
+    if (rv != CKR_OK) return rv;
+    if (!newPin || newLength < 4 || newLength > 8) return CKR_PIN_LEN_RANGE;
+    userPin.value.assign(reinterpret_cast<const char *>(newPin), newLength);
+    userPin.triesLeft = userPin.maxTries;
+    return CKR_OK;
+}
+
+CK_RV SoftToken::ActivateTokenQualifiedPart(CK_ULONG kind, CK_FLAGS flags)
+{
+    activatedKind = kind;
+    activatedFlags = flags;
+    return CKR_FUNCTION_NOT_SUPPORTED;
+}
+
+CK_RV SoftToken::GetQualifiedPartCharacteristics(CK_ULONG kind, CK_FLAGS *flags)
+{
+    *flags = CKF_KALVEX_QUAL_SIGGDIR_PRESENT | (kind == 2 ? CKF_KALVEX_QUAL_SIGGDIR_VISIBLE : 0);
+    return CKR_OK;
+}
+
+CK_RV SoftToken::GetTokenData(CK_ULONG dataType, CK_BYTE *buffer, CK_ULONG *length)
+{
+    const auto found = tokenData.find(dataType);
+    if (found == tokenData.end()) return CKR_ATTRIBUTE_TYPE_INVALID;
+    const CK_ULONG needed = found->second.size();
+    if (buffer && *length < needed) {
+        *length = needed;
+        return CKR_BUFFER_TOO_SMALL;
+    }
+    if (buffer) std::memcpy(buffer, found->second.data(), needed);
+    *length = needed;
+    return CKR_OK;
+}
+
+CK_RV SoftToken::SetTokenData(CK_ULONG dataType, const CK_BYTE *data, CK_ULONG length)
+{
+    if (!data && length) return CKR_ARGUMENTS_BAD;
+    tokenData[dataType].assign(reinterpret_cast<const char *>(data), length);
+    return CKR_OK;
+}
+
 CK_RV SoftToken::addObject(CK_ATTRIBUTE *pTemplate, CK_ULONG count, CK_OBJECT_HANDLE handle, EVP_PKEY *key)
 {
     CPkcs11Object *object = nullptr;

@@ -21,6 +21,7 @@ struct SoftPin {
     std::string value;
     CK_ULONG triesLeft = 3;
     CK_ULONG maxTries = 3;
+    bool initialized = true;
     std::unique_ptr<CPkcs11Object> object;  // the PIN object
 };
 
@@ -54,6 +55,17 @@ public:
                     const CK_UTF8CHAR *newPin, CK_ULONG newLength) override;
     CK_RV InitPin(CK_OBJECT_HANDLE pinHandle, const CK_UTF8CHAR *, CK_ULONG, const CK_UTF8CHAR *newPin,
                   CK_ULONG newLength, const CK_UTF8CHAR *, CK_ULONG) override;
+    // The PIN list in the token's order: the SO PIN before the user PIN.
+    CK_RV GetPinList(PointerList &pins) override;
+    CK_RV GetPinInfo(CK_OBJECT_HANDLE pinHandle, CK_KALVEX_PIN_INFO *info) override;
+    CK_RV GetPinStatus(CK_OBJECT_HANDLE pinHandle, CK_ULONG *status) override;
+    // The SO PIN unblocks the user PIN.
+    CK_RV UnblockPin(CK_OBJECT_HANDLE pinHandle, const CK_UTF8CHAR *puk, CK_ULONG pukLength,
+                     const CK_UTF8CHAR *newPin, CK_ULONG newLength) override;
+    CK_RV ActivateTokenQualifiedPart(CK_ULONG kind, CK_FLAGS flags) override;
+    CK_RV GetQualifiedPartCharacteristics(CK_ULONG kind, CK_FLAGS *flags) override;
+    CK_RV GetTokenData(CK_ULONG dataType, CK_BYTE *buffer, CK_ULONG *length) override;
+    CK_RV SetTokenData(CK_ULONG dataType, const CK_BYTE *data, CK_ULONG length) override;
 
     CK_RV CreateObject(CK_ATTRIBUTE *pTemplate, CK_ULONG count, CK_OBJECT_HANDLE handle) override;
     CK_RV GetAttributeValue(CK_OBJECT_HANDLE handle, CK_ATTRIBUTE *pTemplate, CK_ULONG count) override;
@@ -88,6 +100,11 @@ public:
     int presenceCalls = 0;
     std::string label;
     SoftPin userPin, soPin;
+    // Token data items by type.
+    std::map<CK_ULONG, std::string> tokenData;
+    // The kind and flags of the last activation of the qualified part.
+    CK_ULONG activatedKind = 0;
+    CK_FLAGS activatedFlags = 0;
     // Calls of Sign that ran at the same time as another one.
     std::atomic<int> inside{0};
     std::atomic<int> overlaps{0};
@@ -99,6 +116,7 @@ private:
     CPkcs11Object *objectOf(CK_OBJECT_HANDLE handle) const;
     bool visible(CPkcs11Object *object) const;
     CK_RV addObject(CK_ATTRIBUTE *pTemplate, CK_ULONG count, CK_OBJECT_HANDLE handle, EVP_PKEY *key);
+    CK_USER_TYPE pinUser(CK_OBJECT_HANDLE handle);
     CK_RV checkPin(SoftPin &pin, const CK_UTF8CHAR *value, CK_ULONG length);
 
     std::vector<std::unique_ptr<CPkcs11Object>> m_objects;
