@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/pkcs11_app.h"
+#include "app/token_change.h"
 #include "labasic/lasecure.h"
 #include "libsmartcard/sc_wiped.h"
 #include "p11classcheck.h"
@@ -15,13 +16,6 @@
 namespace {
 
 constexpr CK_ULONG kMaxPublicSessionTemplate = 100;
-
-bool changed(CPkcs11Token *token)
-{
-    if (!token->HasChanged()) return false;
-    token->AcknowledgeChange();
-    return true;
-}
 
 // A one-byte attribute of a token key; false when it cannot be read.
 CK_BBOOL readTokenBool(CPkcs11Token *token, CK_OBJECT_HANDLE key, CK_ATTRIBUTE_TYPE type, CK_RV *result = nullptr)
@@ -86,7 +80,7 @@ CK_RV CPkcs11App::startOperation(CK_SESSION_HANDLE hSession, CK_MECHANISM *pMech
         if (!token) return CKR_GENERAL_ERROR;
         const CK_RV state = token->CheckPresence();
         if (!IsUsableState(state)) return MapTokenError(state, slotId);
-        if (changed(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
+        if (TakeTokenChange(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
         if (state != CKR_OK) return CKR_KEY_FUNCTION_NOT_PERMITTED;
         rv = token->CheckMechanism(pMechanism->mechanism, kind);
         if (rv != CKR_OK) return MapTokenError(rv, slotId);
@@ -206,7 +200,7 @@ CK_RV CPkcs11App::runOperation(CK_SESSION_HANDLE hSession, CK_FLAGS kind, CK_BYT
     if (!token) return CKR_GENERAL_ERROR;
     const CK_RV state = token->CheckPresence();
     if (!IsUsableState(state)) return MapTokenError(state, slotId);
-    if (changed(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
+    if (TakeTokenChange(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
     if (state != CKR_OK) return CKR_FUNCTION_FAILED;
 
     switch (operation->authState) {
@@ -328,7 +322,7 @@ CK_RV CPkcs11App::GenerateKeyPair(CK_SESSION_HANDLE hSession, CK_MECHANISM *pMec
     if (!token) return CKR_GENERAL_ERROR;
     const CK_RV state = token->CheckPresence();
     if (!IsUsableState(state)) return MapTokenError(state, slotId);
-    if (changed(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
+    if (TakeTokenChange(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
     if (state != CKR_OK) return CKR_TOKEN_WRITE_PROTECTED;
     if (!session->IsLoggedIn()) return CKR_USER_NOT_LOGGED_IN;
 
@@ -359,7 +353,7 @@ CK_RV CPkcs11App::randomCall(CK_SESSION_HANDLE hSession, CK_BYTE *buffer, CK_ULO
     if (!token) return CKR_GENERAL_ERROR;
     const CK_RV state = token->CheckPresence();
     if (!IsUsableState(state)) return MapTokenError(state, slotId);
-    if (changed(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
+    if (TakeTokenChange(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
     const CK_RV rv = seed ? token->SeedRandom(buffer, length) : token->GenerateRandom(buffer, length);
     return MapTokenError(rv, slotId);
 }

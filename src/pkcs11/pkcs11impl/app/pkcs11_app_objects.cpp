@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/pkcs11_app.h"
+#include "app/token_change.h"
 #include "app/slot.h"
 #include "labasic/lasecure.h"
 #include "p11classcheck.h"
@@ -14,13 +15,6 @@
 namespace {
 
 bool cardReady(CK_RV state) { return state == CKR_OK; }
-
-bool changed(CPkcs11Token *token)
-{
-    if (!token->HasChanged()) return false;
-    token->AcknowledgeChange();
-    return true;
-}
 
 }  // namespace
 
@@ -160,7 +154,7 @@ CK_RV CPkcs11App::CreateObject(CK_SESSION_HANDLE hSession, CK_ATTRIBUTE *pTempla
     if (!token) return CKR_GENERAL_ERROR;
     const CK_RV state = token->CheckPresence();
     if (!IsUsableState(state)) return MapTokenError(state, slotId);
-    if (changed(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
+    if (TakeTokenChange(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
 
     CK_OBJECT_HANDLE h;
     if (onToken) {
@@ -198,7 +192,7 @@ CK_RV CPkcs11App::DestroyObject(CK_SESSION_HANDLE hSession, CK_OBJECT_HANDLE hOb
     if (!token) return CKR_GENERAL_ERROR;
     const CK_RV state = token->CheckPresence();
     if (!IsUsableState(state)) return MapTokenError(state, slotId);
-    if (changed(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
+    if (TakeTokenChange(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
     if (owner) {
         rv = owner->DestroySessionObject(hObject);
     } else {
@@ -226,7 +220,7 @@ CK_RV CPkcs11App::GetObjectSize(CK_SESSION_HANDLE hSession, CK_OBJECT_HANDLE hOb
     if (!token) return CKR_GENERAL_ERROR;
     const CK_RV state = token->CheckPresence();
     if (!IsUsableState(state)) return MapTokenError(state, slotId);
-    if (changed(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
+    if (TakeTokenChange(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
     if (!owner && cardReady(state)) return MapTokenError(token->GetObjectSize(hObject, pulSize), slotId);
     if (pulSize) *pulSize = CK_UNAVAILABLE_INFORMATION;
     return CKR_OK;
@@ -250,7 +244,7 @@ CK_RV CPkcs11App::SetAttributeValue(CK_SESSION_HANDLE hSession, CK_OBJECT_HANDLE
     if (!token) return CKR_GENERAL_ERROR;
     const CK_RV state = token->CheckPresence();
     if (!IsUsableState(state)) return MapTokenError(state, slotId);
-    if (changed(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
+    if (TakeTokenChange(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
     if (owner) return owner->SetObjectAttributes(hObject, pTemplate, count);
     if (!session->IsReadWrite()) return CKR_SESSION_READ_ONLY;
     if (!cardReady(state)) return CKR_TOKEN_WRITE_PROTECTED;
@@ -295,7 +289,7 @@ CK_RV CPkcs11App::GetAttributeValueUnlocked(CK_SESSION_HANDLE hSession, CK_OBJEC
     if (!token) return CKR_GENERAL_ERROR;
     const CK_RV state = token->CheckPresence();
     if (!IsUsableState(state)) return MapTokenError(state, slotId);
-    if (changed(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
+    if (TakeTokenChange(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
 
     if (m_generateCertLabels != 0 && HasTemplateAttribute(pTemplate, count, CKA_LABEL))
         rv = getAttributesWithLabels(owner, token, hObject, pTemplate, count);

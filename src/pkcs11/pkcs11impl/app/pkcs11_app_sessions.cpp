@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/pkcs11_app.h"
+#include "app/token_change.h"
 #include "app/slot.h"
 #include "labasic/lasecure.h"
 #include "libutils/src/vidid.h"
@@ -18,15 +19,6 @@ std::uint64_t monotonicMilliseconds()
 {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) + 1;
-}
-
-// Whether the card was replaced or removed since the last look; the change is
-// acknowledged (the token resets its per-card state).
-bool changed(CPkcs11Token *token)
-{
-    if (!token->HasChanged()) return false;
-    token->AcknowledgeChange();
-    return true;
 }
 
 }  // namespace
@@ -110,7 +102,7 @@ CK_RV CPkcs11App::OpenSession(CK_SLOT_ID slotId, CK_FLAGS flags, void *, CK_NOTI
         if (!IsUsableState(presence)) return MapTokenError(presence, slotId);
         const CK_RV access = token->CheckWriteAccess();
         if (access != CKR_OK && access != CKR_TOKEN_WRITE_PROTECTED) return MapTokenError(access, slotId);
-        if (changed(token)) CloseSlotSessions(slotId);
+        if (TakeTokenChange(token)) CloseSlotSessions(slotId);
         const CK_USER_TYPE user = token->GetLoggedInUser();
         if (rw) {
             if (user == CKU_USER)
@@ -179,7 +171,7 @@ CK_RV CPkcs11App::CloseSession(CK_SESSION_HANDLE hSession)
     if (!IsCardSlot(slotId)) return m_cloudManager.closeSession(hSession);
     CPkcs11Token *token = GetToken(slotId);
     if (!token) return MapTokenError(CKR_GENERAL_ERROR, slotId);
-    if (changed(token)) return CloseSlotSessions(slotId);
+    if (TakeTokenChange(token)) return CloseSlotSessions(slotId);
 
     CK_RV result = CKR_OK;
     if (SlotHasSessions(slotId)) {
@@ -252,7 +244,7 @@ CK_RV CPkcs11App::GetSessionInfo(CK_SESSION_HANDLE hSession, CK_SESSION_INFO *in
     }
     session->SetLastQueryTime(now);
     const CK_RV state = token->CheckPresence();
-    if (IsUsableState(state) && !changed(token)) {
+    if (IsUsableState(state) && !TakeTokenChange(token)) {
         info->ulDeviceError = token->GetDeviceError();
         session->SetDeviceError(info->ulDeviceError);
         return CKR_OK;
@@ -298,7 +290,7 @@ CK_RV CPkcs11App::Login(CK_SESSION_HANDLE hSession, CK_USER_TYPE userType, CK_UT
     else if (state == CKR_KALVEX_CARD_NOT_ACTIVATED)
         state = userType == CKU_CONTEXT_SPECIFIC ? CKR_OPERATION_NOT_INITIALIZED : CKR_OK;
     if (state != CKR_OK) return MapTokenError(state, slotId);
-    if (changed(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
+    if (TakeTokenChange(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
 
     const CK_USER_TYPE loggedIn = token->GetLoggedInUser();
     if (userType == CKU_CONTEXT_SPECIFIC) {
@@ -350,7 +342,7 @@ CK_RV CPkcs11App::Logout(CK_SESSION_HANDLE hSession)
         if (!token) return CKR_GENERAL_ERROR;
         const CK_RV state = token->CheckPresence();
         if (!IsUsableState(state)) return MapTokenError(state, slotId);
-        if (changed(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
+        if (TakeTokenChange(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
         if (state != CKR_KALVEX_CARD_NOT_INITIALIZED) result = MapTokenError(token->Logout(), slotId);
         // The logout may have closed the slot's sessions.
         if (!FindSession(hSession)) return result;
@@ -379,7 +371,7 @@ CK_RV CPkcs11App::InitPIN(CK_SESSION_HANDLE hSession, CK_UTF8CHAR *pin, CK_ULONG
     if (!token) return CKR_GENERAL_ERROR;
     const CK_RV state = token->CheckPresence();
     if (!IsUsableState(state)) return MapTokenError(state, slotId);
-    if (changed(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
+    if (TakeTokenChange(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
     if (state != CKR_OK) return CKR_TOKEN_WRITE_PROTECTED;
     CK_OBJECT_HANDLE pinHandle = 0;
     CK_RV rv = pinObjectHandle(token, CKU_USER, &pinHandle);
@@ -408,7 +400,7 @@ CK_RV CPkcs11App::SetPIN(CK_SESSION_HANDLE hSession, CK_UTF8CHAR *oldPin, CK_ULO
     if (!token) return CKR_GENERAL_ERROR;
     const CK_RV state = token->CheckPresence();
     if (!IsUsableState(state)) return MapTokenError(state, slotId);
-    if (changed(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
+    if (TakeTokenChange(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
     if (state != CKR_OK) return CKR_TOKEN_WRITE_PROTECTED;
     const CK_USER_TYPE loggedIn = token->GetLoggedInUser();
     CK_OBJECT_HANDLE pinHandle = 0;
@@ -443,6 +435,6 @@ CK_RV CPkcs11App::InitToken(CK_SLOT_ID slotId, CK_UTF8CHAR *pin, CK_ULONG pinLen
         m_log.Call("CPkcs11App::InitToken", Pkcs11Log::Inside, CKR_OK, "Initializing default token");
         rv = token->InitToken(pin, pinLength, label);
     }
-    if (changed(token)) CloseSlotSessions(slotId);
+    if (TakeTokenChange(token)) CloseSlotSessions(slotId);
     return MapTokenError(rv, slotId);
 }

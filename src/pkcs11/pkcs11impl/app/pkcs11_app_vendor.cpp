@@ -8,22 +8,10 @@
 #include <functional>
 
 #include "app/pkcs11_app.h"
+#include "app/token_change.h"
 #include "app/slot.h"
 #include "libutils/src/ptrlist.h"
 #include "src/pkcs11/pkcs11impl/token/token.h"
-
-namespace {
-
-// Whether the card was replaced or removed since the last look; the change is
-// acknowledged (the token resets its per-card state).
-bool changed(CPkcs11Token *token)
-{
-    if (!token->HasChanged()) return false;
-    token->AcknowledgeChange();
-    return true;
-}
-
-}  // namespace
 
 CK_RV CPkcs11App::sessionToken(CK_SESSION_HANDLE hSession, CPkcs11Token **token, CK_SLOT_ID *slotId)
 {
@@ -39,7 +27,7 @@ CK_RV CPkcs11App::readyToken(CPkcs11Token *token, CK_SLOT_ID slotId)
 {
     const CK_RV state = token->CheckPresence();
     if (!IsUsableState(state)) return MapTokenError(state, slotId);
-    if (changed(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
+    if (TakeTokenChange(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
     return CKR_OK;
 }
 
@@ -190,7 +178,7 @@ CK_RV CPkcs11App::KALVEX_PKCS11_TerminateTokenUsage(CK_SLOT_ID slotId, const CK_
         rv = CKR_TOKEN_NOT_RECOGNIZED;
     else
         return MapTokenError(rv, slotId);
-    if (changed(token)) CloseSlotSessions(slotId);
+    if (TakeTokenChange(token)) CloseSlotSessions(slotId);
     return MapTokenError(rv, slotId);
 }
 
@@ -205,7 +193,7 @@ CK_RV CPkcs11App::KALVEX_PKCS11_ActivateTokenQualifiedPart(CK_SESSION_HANDLE hSe
     if (rv != CKR_OK) return rv;
     const CK_RV state = token->CheckPresence();
     if (state != CKR_OK) return MapTokenError(state, slotId);
-    if (changed(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
+    if (TakeTokenChange(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
     return MapTokenError(token->ActivateTokenQualifiedPart(2, flags), slotId);
 }
 
@@ -221,7 +209,7 @@ CK_RV CPkcs11App::KALVEX_PKCS11_GetQualifiedPartCharacteristics(CK_SLOT_ID slotI
     const CK_RV state = token->CheckPresence();
     if (state != CKR_OK) return MapTokenError(state, slotId);
     const CK_RV rv = token->GetQualifiedPartCharacteristics(reserved ? 2 : 1, flags);
-    if (changed(token)) CloseSlotSessions(slotId);
+    if (TakeTokenChange(token)) CloseSlotSessions(slotId);
     return MapTokenError(rv, slotId);
 }
 
@@ -259,7 +247,7 @@ CK_RV CPkcs11App::KALVEX_PKCS11_SetTokenData(CK_SESSION_HANDLE hSession, CK_ATTR
     if (rv != CKR_OK) return rv;
     const CK_RV state = token->CheckPresence();
     if (state != CKR_OK && state != CKR_KALVEX_CARD_NOT_ACTIVATED) return MapTokenError(state, slotId);
-    if (changed(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
+    if (TakeTokenChange(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
     return MapTokenError(token->SetTokenData(dataType, data, dataLength), slotId);
 }
 
