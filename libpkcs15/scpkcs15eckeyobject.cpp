@@ -7,16 +7,38 @@
 
 #include "libasn/asnany.h"
 #include "libasn/asnint.h"
+#include "libasn/asnobjid.h"
 #include "libpkcs15/asnpkcs15privatekeytype.h"
+#include "libpkcs15/pkcs15assert.h"
 #include "libpkcs15/scpkcs15appinterface.h"
 #include "libpkcs15/scpkcs15status.h"
 #include "libsmartcard/sc_card_ias.h"
+#include "libsmartcard/sc_card_ias_support.h"
+#include "libsmartcard/sc_filehdr_ias.h"
+#include "libx509/stdcurves.h"
 #include "libutils/src/memfile.h"
 
 namespace {
 
 // The curve size of a key whose record gives none.
 constexpr std::uint32_t kDefaultCurveBits = 571;
+constexpr const char *kUnit = "scpkcs15eckeyobject";
+// The key usage byte of a generated key's header.
+constexpr std::uint8_t kGeneratedKeyUsage = 0x01;
+constexpr std::uint32_t kPublicKeyTemplate = 0x7F49;
+constexpr std::uint32_t kPublicPoint = 0x86;
+constexpr std::uint16_t kPublicKeyIdBase = 0x8100;
+
+bool hasTemplate(const SCPkcs15PathObjectInfo &object)
+{
+    return object.GetAccessFlags() != SC_PKCS15_ACCESS_NOT_SET && object.GetCreationTemplate() != nullptr;
+}
+
+// A path that reaches a key: an application name or at least two ids.
+bool longEnough(const SCPath &path)
+{
+    return path.HasName() || path.GetCount() >= 2;
+}
 
 }  // namespace
 
@@ -199,6 +221,109 @@ ScStatus SCPkcs15PrivateEcKeyObject::DeleteFile()
     if (m_pCard == nullptr)
         return SC_E_BAD_USAGE;
     return DeleteKey((CardInfo().curveAlgorithms & SC_PKCS15_CAP_KEY_AS_FILE) != 0, SC_FILE_TYPE_EC_PRIVATE, false);
+}
+
+ScStatus SCPkcs15PrivateEcKeyObject::GenerateEcKeyPair(SCPkcs15PrivateEcKeyObject *pPrivatePart,
+                                                       SCPkcs15PublicEcKeyObject *pPublicPart,
+                                                       ECDomainParameters &parameters)
+{
+    PKCS15_ASSERT(pPrivatePart, "pPrivatePart", kUnit);
+    PKCS15_ASSERT(pPrivatePart->m_pCard, "pPrivatePart->m_pCard", kUnit);
+    PKCS15_ASSERT(pPrivatePart->m_pPkcs15App, "pPrivatePart->m_pPkcs15App", kUnit);
+    PKCS15_ASSERT(!pPublicPart || (pPublicPart->m_pCard == pPrivatePart->m_pCard),
+                  "!pPublicPart || (pPublicPart->m_pCard == pPrivatePart->m_pCard)", kUnit);
+    PKCS15_ASSERT(!pPublicPart || (pPublicPart->m_pPkcs15App == pPrivatePart->m_pPkcs15App),
+                  "!pPublicPart || (pPublicPart->m_pPkcs15App == pPrivatePart->m_pPkcs15App)", kUnit);
+    SCPkcs15PrivateEcKeyObject &key = *pPrivatePart;
+
+    if ((key.CardInfo().curveAlgorithms & SC_PKCS15_CAP_EC_GENERATION) == 0)
+        return SC_E_UNSUPPORTED_FEATURE;
+    auto *card = dynamic_cast<SCCard_IAS *>(key.m_pCard);
+    if (key.CardFamily() != static_cast<int>(SC_CARD_TYPE_IAS_ECC) || card == nullptr || !hasTemplate(key) ||
+        (pPublicPart != nullptr && !hasTemplate(*pPublicPart)))
+        return SC_E_BAD_USAGE;
+
+    SCCardProfile rules = key.m_secAttrs;
+    const std::uint64_t accessFlags = key.m_accessFlags;
+    if (key.m_keyRef < 1 || key.m_keyRef > 254)
+        return SC_E_BAD_USAGE;
+    const std::uint8_t reference = key.m_keyRef;
+    SCPath keyPath;
+    SCPath publicPath;
+    if (!key.GetAbsolutePath(keyPath))
+        return SC_E_NO_MEMORY;
+    if (pPublicPart != nullptr && !pPublicPart->GetAbsolutePath(publicPath))
+        return SC_E_NO_MEMORY;
+    if (!longEnough(keyPath) || (pPublicPart != nullptr && !longEnough(publicPath)))
+        return SC_E_BAD_USAGE;
+
+    ScStatus rv = key.SelectLocation(keyPath, nullptr, nullptr);
+    if (rv != SC_OK)
+        return rv;
+
+    LaGeneralDsaKeyDomain *domain = parameters.getKeyDomain();
+    const StandardCurve *ecDesc = domain != nullptr ? findStandardCurveByDomain(*domain, -1) : nullptr;
+    PKCS15_ASSERT(ecDesc != nullptr && ecDesc->oid != nullptr, "ecDesc != nullptr && ecDesc->ecOID != nullptr",
+                  kUnit);
+    std::vector<std::uint8_t> oid;
+    try {
+        MemFile encoded;
+        if (const_cast<ASNobjectId *>(ecDesc->oid)->write(encoded) <= 2 || encoded.GetSize() <= 2)
+            return SC_E_NO_MEMORY;
+        const std::uint8_t *der = encoded.GetPointer(0);
+        oid.assign(der + 2, der + encoded.GetSize());
+    } catch (const std::bad_alloc &) {
+        return SC_E_NO_MEMORY;
+    }
+    const int bits = parameters.getFieldBits();
+    const auto cardReference = static_cast<std::uint8_t>(reference & 0x7F);
+    rv = card->GenerateEcKeyPair(cardReference, bits > 0 ? static_cast<std::uint32_t>(bits) : 0, accessFlags, &rules,
+                                 kGeneratedKeyUsage, oid.data(), static_cast<std::uint32_t>(oid.size()));
+    if (rv != SC_OK)
+        return rv;
+
+    key.SetLocal(true);
+    key.m_valueForm = SC_PKCS15_VALUE_CARD_KEY;
+    key.m_state = (key.m_state & ~SC_PKCS15_STATE_MODIFIED) | SC_PKCS15_STATE_LOADED;
+    if (pPublicPart == nullptr)
+        return SC_OK;
+
+    SCPkcs15PublicEcKeyObject &publicKey = *pPublicPart;
+    publicKey.m_value.clear();
+    publicKey.SetLocal(true);
+    publicKey.m_valueForm = SC_PKCS15_VALUE_SPKI_IMPLICIT;
+    const std::uint16_t publicId = kPublicKeyIdBase | reference;
+    try {
+        SCPath path(keyPath.GetIds(), keyPath.GetCount());
+        std::uint16_t nameLength = 0;
+        const std::uint8_t *name = keyPath.GetName(&nameLength);
+        if ((nameLength != 0 && !path.SetName(name, nameLength)) || !path.Append(&publicId, 1) ||
+            !publicKey.SetPath(path, 0, 0))
+            return SC_E_NO_MEMORY;
+    } catch (const std::bad_alloc &) {
+        return SC_E_NO_MEMORY;
+    }
+    publicKey.m_state |= SC_PKCS15_STATE_LOADED | SC_PKCS15_STATE_MODIFIED;
+
+    SCFileHeader_IAS sdo;
+    if (!sdo.SetTemplateTag(scIasSdoTag(SC_IAS_SDO_EC_PUBLIC, cardReference)))
+        return SC_E_NO_MEMORY;
+    rv = card->ReadSdo(&sdo, kPublicKeyTemplate, false);
+    if (rv != SC_OK)
+        return rv;
+    std::uint32_t pointLength = 0;
+    const std::uint8_t *point = sdo.FindInSdoData(kPublicPoint, &pointLength);
+    if (point == nullptr || pointLength == 0)
+        return SC_E_KEY_CONTAINS_NO_DATA;
+    try {
+        if (publicKey.m_value.setBits(point, static_cast<int>(pointLength), 0) != 1 ||
+            !publicKey.m_value.setDomain(parameters))
+            return SC_E_INVALID_DATA_FORMAT;
+    } catch (const std::bad_alloc &) {
+        return SC_E_NO_MEMORY;
+    }
+    publicKey.m_state &= ~SC_PKCS15_STATE_MODIFIED;
+    return SC_OK;
 }
 
 SCPkcs15PublicEcKeyObject::SCPkcs15PublicEcKeyObject(SCCard *card) : SCPkcs15EcKeyObject(card) {}

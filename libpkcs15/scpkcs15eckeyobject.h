@@ -16,6 +16,8 @@ class ASNPkcs15PrivateKeyType;
 class ASNPkcs15PublicKeyType;
 class ECDomainParameters;
 
+class SCPkcs15PublicEcKeyObject;
+
 class SCPkcs15EcKeyObject : public SCPkcs15KeyObject {
 public:
     explicit SCPkcs15EcKeyObject(SCCard *card);
@@ -52,6 +54,12 @@ public:
     ScStatus DeriveEc(const std::uint8_t *peer, std::uint32_t peerLength, std::uint8_t *out,
                       std::uint32_t *outLength);
 
+    // A key pair generated on an IAS card at the private key's reference
+    // with its creation template; `pPublicPart`, when given, receives the
+    // point read back from the card. `parameters`: an explicit domain.
+    static ScStatus GenerateEcKeyPair(SCPkcs15PrivateEcKeyObject *pPrivatePart,
+                                      SCPkcs15PublicEcKeyObject *pPublicPart, ECDomainParameters &parameters);
+
     // The EC parameters of the key's record, or null.
     ECDomainParameters *GetRecordParameters();
     void SetRecord(ASNPkcs15PrivateKeyType *record) { m_pRecord = record; }
@@ -79,6 +87,8 @@ public:
     ECPublicKey &Value() { return m_value; }
 
 private:
+    friend class SCPkcs15PrivateEcKeyObject;
+
     ECPublicKey m_value;
     ASNPkcs15PublicKeyType *m_pRecord = nullptr;
 };
