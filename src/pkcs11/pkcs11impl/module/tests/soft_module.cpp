@@ -6,7 +6,9 @@
 namespace {
 
 __attribute__((constructor)) void installSoftDesk() {
-    static SoftDesk desk;
+    // Never destroyed: a client that exits without C_Finalize has the module
+    // release its readers after static destructors ran.
+    static SoftDesk &desk = *new SoftDesk;
     desk.readers.push_back({"Reader A", 1, 0});
     desk.factory = [](const std::string &reader, int application) {
         auto *token = new SoftToken(reader + " #" + std::to_string(application));
