@@ -6,7 +6,14 @@
 namespace {
 
 __attribute__((constructor)) void installSoftDesk() {
-    static SoftDesk desk;
+    // A client that exits without C_Finalize has the module release its
+    // readers after this file's statics are gone: the desk detaches itself
+    // first (the reader desk, made before it, outlives it).
+    struct InstalledDesk : SoftDesk {
+        ~InstalledDesk() { STokenDesk::Instance().SetBackend(nullptr); }
+    };
+    STokenDesk::Instance();
+    static InstalledDesk desk;
     desk.readers.push_back({"Reader A", 1, 0});
     desk.factory = [](const std::string &reader, int application) {
         auto *token = new SoftToken(reader + " #" + std::to_string(application));
