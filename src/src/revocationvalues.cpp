@@ -33,7 +33,9 @@ int RevocationValues::readOcspVals(ASNany &element) {
             if (!response->responseBytesPresent) return 0;
             BasicOCSPResponse *basic = ocspVals.inner.AddNew();
             if (!basic) return EASN_MEM;
-            const int r = basic->readFrom(response->responseBytes.inner.response, 0);
+            // Read as the elements of a standard ocspVals are, so both forms give the same values.
+            const int r = basic->readFrom(response->responseBytes.inner.response,
+                                          static_cast<std::uint8_t>(ocspVals.inner.flags));
             if (r <= 0) return failure(r);
         }
         return 1;
