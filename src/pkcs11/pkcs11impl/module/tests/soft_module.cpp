@@ -1,6 +1,7 @@
 // The test build of the module: its readers are software tokens, "Reader A"
-// with one card application holding an RSA signing key, made per process
-// unless ORVALIS_SOFT_KEY names a PEM file with the key to hold. With
+// with one card application holding an RSA signing key ("01", made per
+// process unless ORVALIS_SOFT_KEY names a PEM file with the key to hold) and
+// an RSA key that needs its PIN before each use ("02"). With
 // ORVALIS_SOFT_STATE naming a folder the token keeps its user PIN and the
 // key pairs it generates there, so that one client run sees what an earlier
 // one changed.
@@ -98,6 +99,7 @@ __attribute__((constructor)) void installSoftDesk() {
     desk.factory = [](const std::string &reader, int application) {
         auto *token = new SoftToken(reader + " #" + std::to_string(application));
         token->AddKey(signingKey(), "01", "sign", false);
+        token->AddKeyPair(true, "02", "always", true);
         token->tokenData[CKA_LABEL] = "soft card";
         const char *state = std::getenv("ORVALIS_SOFT_STATE");
         if (state && *state) {
