@@ -21,28 +21,11 @@ import tempfile
 import PyKCS11
 from PyKCS11 import LowLevel
 
+from rowrunner import Rows, expect
+
 PIN = "1234"
-ROWS = []
-
-
-def row(own=None):
-    """Registers a row; `own` explains why the row is this module's own
-    behaviour (skipped on the reference)."""
-
-    def register(function):
-        ROWS.append((function.__name__, function, own))
-        return function
-
-    return register
-
-
-class RowFailure(Exception):
-    pass
-
-
-def expect(condition, what):
-    if not condition:
-        raise RowFailure(what)
+ROWS = Rows()
+row = ROWS.row
 
 
 def expect_rv(rv, wanted, what):
@@ -337,21 +320,9 @@ def main():
         token = Token(module, reference)
         if reference:
             generate_reference_keys(token)
-        failed = False
-        for name, function, own in ROWS:
-            if own and reference:
-                print("SKIP %s: %s" % (name, own))
-                continue
-            try:
-                function(token)
-                print("PASS %s" % name)
-            except (RowFailure, PyKCS11.PyKCS11Error) as error:
-                failed = True
-                print("FAIL %s: %s" % (name, error))
-            # A failed row leaves no session or login behind.
-            token.lib.closeAllSessions(token.slot)
-            sys.stdout.flush()
-    return 1 if failed else 0
+        # A failed row leaves no session or login behind.
+        return ROWS.run(token, reference, (PyKCS11.PyKCS11Error,),
+                        lambda t: t.lib.closeAllSessions(t.slot))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 // The test build of the module driven from Python (/usr/bin/python3):
 // python3-pykcs11 with the standard rows, also run against softhsm2 as the
-// reference.
+// reference; ctypes on the vendor exports.
 
 #include <gtest/gtest.h>
 
@@ -74,4 +74,17 @@ TEST(PyKcs11, StandardRowsOnTheModuleAndOnSoftHsm)
         EXPECT_EQ(ourRows.count(name), 1u) << name;
     }
     EXPECT_EQ(referenceRows.size() + std::size(kOwnRows), ourRows.size());
+}
+
+// The vendor exports bound by name with ctypes: PIN list order and the 86-byte
+// PIN records, status through the try counter to blocked, token data, the
+// version text, InitializeCard and GetLastErrorString.
+TEST(CtypesVendorClient, VendorExportsByName)
+{
+    ClientRun run;
+    const CommandResult r = run({kPython, VENDOR_CTYPES, SOFT_MODULE});
+    EXPECT_TRUE(r.ok()) << r.out << r.err;
+    const auto rows = rowsOf(r.out);
+    ASSERT_GE(rows.size(), 5u) << r.out << r.err;
+    for (const auto &[name, verdict] : rows) EXPECT_EQ(verdict, "PASS") << name;
 }
