@@ -206,20 +206,36 @@ TEST_F(Pkcs11Tool, GeneratedKeyPairsSignInALaterRunAndVerifyWithOpenssl)
     EXPECT_NE(noLogin.err.find("CKR_USER_NOT_LOGGED_IN"), std::string::npos) << noLogin.out << noLogin.err;
 }
 
+// An RSA key for the test module ("key.pem") and openssl's cryptogram of
+// `plain` under it ("cipher") in the folder.
+bool encryptForTokenKey(const TempDir &dir, const std::string &plain)
+{
+    writeFile(dir.file("plain"), plain);
+    return runCommand({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
+                       dir.file("key.pem").string()})
+               .ok() &&
+           runCommand({"openssl", "pkey", "-in", dir.file("key.pem").string(), "-pubout", "-out",
+                       dir.file("pub.pem").string()})
+               .ok() &&
+           runCommand({"openssl", "pkeyutl", "-encrypt", "-pubin", "-inkey", dir.file("pub.pem").string(), "-in",
+                       dir.file("plain").string(), "-out", dir.file("cipher").string()})
+               .ok();
+}
+
+std::string hexOf(const std::string &bytes, bool upper)
+{
+    static const char lower[] = "0123456789abcdef", capital[] = "0123456789ABCDEF";
+    const char *digits = upper ? capital : lower;
+    std::string out;
+    for (unsigned char c : bytes) out += {digits[c >> 4], digits[c & 15]};
+    return out;
+}
+
 TEST_F(Pkcs11Tool, DecryptsWhatOpensslEncryptedForTheTokenKey)
 {
     TempDir dir;
-    ASSERT_TRUE(runCommand({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
-                            dir.file("key.pem").string()})
-                    .ok());
-    ASSERT_TRUE(runCommand({"openssl", "pkey", "-in", dir.file("key.pem").string(), "-pubout", "-out",
-                            dir.file("pub.pem").string()})
-                    .ok());
     const std::string plain = std::string("session key \x00\x01\xff", 15) + std::string(17, 'k');
-    writeFile(dir.file("plain"), plain);
-    ASSERT_TRUE(runCommand({"openssl", "pkeyutl", "-encrypt", "-pubin", "-inkey", dir.file("pub.pem").string(), "-in",
-                            dir.file("plain").string(), "-out", dir.file("cipher").string()})
-                    .ok());
+    ASSERT_TRUE(encryptForTokenKey(dir, plain));
     std::string bad = readFile(dir.file("cipher"));
     ASSERT_EQ(bad.size(), 256u);
     bad[0] = static_cast<char>(bad[0] ^ 0x55);
@@ -237,6 +253,49 @@ TEST_F(Pkcs11Tool, DecryptsWhatOpensslEncryptedForTheTokenKey)
             tool({"-l", "-p", "1234", "--decrypt", "-m", "RSA-PKCS", "--id", "3031", "-i", dir.file(c.input).string()});
         EXPECT_EQ(r.ok(), c.ok) << c.input << "\n" << r.err;
         EXPECT_EQ(r.out, c.ok ? plain : "") << c.input;
+    }
+}
+
+// The module's trace of a client's session: calls are there, but no PIN (old
+// or new), no decrypted byte and no random byte, as text or in hex.
+TEST_F(Pkcs11Tool, TraceHoldsNoPinPlaintextOrRandomBytes)
+{
+    TempDir dir, state;
+    const std::string plain = "PLAINTEXT-MARKER-0123456789";
+    ASSERT_TRUE(encryptForTokenKey(dir, plain));
+    const std::string pin = "9Q8W7E6R", newPin = "5T4R3E2W";
+    writeFile(state.file("pin"), pin);
+    const std::filesystem::path trace = dir.file("trace.log");
+    // The PINs reach pkcs11-tool through its environment: the trace starts
+    // with the host program's command line.
+    run.environment = {"ORVALIS_SOFT_KEY=" + dir.file("key.pem").string(), "ORVALIS_SOFT_STATE=" + state.path().string(),
+                       "KALVEX_PKCS11_ENABLE_LOGGING=1", "KALVEX_PKCS11_LOG_FILE_NAME=" + trace.string(),
+                       "TEST_PIN=" + pin, "TEST_NEW_PIN=" + newPin};
+    const std::vector<std::vector<std::string>> runs = {
+        {"-l", "-p", "env:TEST_PIN", "--decrypt", "-m", "RSA-PKCS", "--id", "3031", "-i", dir.file("cipher").string()},
+        {"--generate-random", "32", "-o", dir.file("random").string()},
+        {"--change-pin", "--pin", "env:TEST_PIN", "--new-pin", "env:TEST_NEW_PIN"},
+    };
+    std::string decrypted;
+    for (const auto &args : runs) {
+        const CommandResult r = tool(args);
+        ASSERT_TRUE(r.ok()) << args[0] << "\n" << r.err;
+        if (decrypted.empty()) decrypted = r.out;
+    }
+    ASSERT_EQ(decrypted, plain);
+    const std::string random = readFile(dir.file("random"));
+    ASSERT_EQ(random.size(), 32u);
+    EXPECT_EQ(readFile(state.file("pin")), newPin);
+
+    const std::string text = readFile(trace);
+    for (const char *call : {"C_Login", "C_Decrypt", "C_GenerateRandom", "C_SetPIN"})
+        EXPECT_NE(text.find(call), std::string::npos) << call << "\n" << text;
+    for (const std::string &secret : {pin, newPin, plain, random}) {
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+        // Any 8 bytes of it in hex give it away.
+        for (bool upper : {false, true})
+            for (std::size_t at = 0; at + 8 <= secret.size(); ++at)
+                EXPECT_EQ(text.find(hexOf(secret.substr(at, 8), upper)), std::string::npos) << secret << " at " << at;
     }
 }
 
