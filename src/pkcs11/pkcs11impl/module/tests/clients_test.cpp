@@ -362,7 +362,8 @@ TEST_F(Pkcs11Tool, ChangedPinTakesEffectInTheNextRun)
 }
 
 // p11tool signs with each key and checks the signature against the token's
-// public key: the token's RSA key and a P-256 key generated through pkcs11-tool.
+// public key: the token's RSA keys (one needs its PIN before each use) and a
+// P-256 key generated through pkcs11-tool.
 TEST(P11Tool, TestSignWithRsaAndGeneratedEcKeys)
 {
     if (!onPath("p11tool") || !onPath("pkcs11-tool")) GTEST_SKIP() << "p11tool or pkcs11-tool is not installed";
@@ -374,7 +375,9 @@ TEST(P11Tool, TestSignWithRsaAndGeneratedEcKeys)
     ASSERT_TRUE(gen.ok()) << gen.err;
     const struct {
         const char *object, *algorithm;
-    } cases[] = {{"sign", "Signing using RSA-SHA256... ok"}, {"ec", "Signing using ECDSA-SHA256... ok"}};
+    } cases[] = {{"sign", "Signing using RSA-SHA256... ok"},
+                 {"always", "Signing using RSA-SHA256... ok"},  // gnutls logs in for the key
+                 {"ec", "Signing using ECDSA-SHA256... ok"}};
     for (const auto &c : cases) {
         const CommandResult r = run({"p11tool", "--provider", SOFT_MODULE, "--login", "--test-sign",
                                      std::string("pkcs11:token=Reader%20A%20%230;object=") + c.object + ";type=private"});
