@@ -199,8 +199,8 @@ private:
                                  CK_ULONG publicCount);
     // The token of an open session's card slot (CKR_GENERAL_ERROR for none).
     CK_RV sessionToken(CK_SESSION_HANDLE hSession, CPkcs11Token **token, CK_SLOT_ID *slotId);
-    // Usable state and changed check of a token before an operation.
-    CK_RV readyToken(CPkcs11Token *token, CK_SLOT_ID slotId);
+    // sessionToken, then the token's usable state and changed check.
+    CK_RV readySessionToken(CK_SESSION_HANDLE hSession, CPkcs11Token **token, CK_SLOT_ID *slotId);
     CK_RV forwardPin(CK_SESSION_HANDLE hSession, const std::function<CK_RV(CPkcs11Token *)> &operation);
     CK_RV pinObjectHandle(CPkcs11Token *token, CK_USER_TYPE userType, CK_OBJECT_HANDLE *handle);
     bool isHandleInUse(CK_OBJECT_HANDLE handle);

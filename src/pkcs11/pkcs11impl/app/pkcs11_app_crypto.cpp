@@ -333,6 +333,9 @@ CK_RV CPkcs11App::GenerateKeyPair(CK_SESSION_HANDLE hSession, CK_MECHANISM *pMec
                                 hPublic, hPrivate, &flag);
     if (rv != CKR_OK) return MapTokenError(rv, slotId);
     if (!flag) rv = publicKeySessionObject(session, token, hPrivate, hPublic, publicType, publicTemplate, publicCount);
+    // A pair whose public half could not be made leaves no private key behind
+    // (the session object is built from RSA components only).
+    if (rv != CKR_OK) token->DestroyObject(hPrivate);
     const CK_OBJECT_HANDLE claimed[2] = {hPrivate, hPublic};
     if (!ClaimHandles(claimed, 2)) return CKR_FUNCTION_FAILED;
     if (rv == CKR_OK) {

@@ -23,11 +23,13 @@ CK_RV CPkcs11App::sessionToken(CK_SESSION_HANDLE hSession, CPkcs11Token **token,
     return *token ? CKR_OK : CKR_GENERAL_ERROR;
 }
 
-CK_RV CPkcs11App::readyToken(CPkcs11Token *token, CK_SLOT_ID slotId)
+CK_RV CPkcs11App::readySessionToken(CK_SESSION_HANDLE hSession, CPkcs11Token **token, CK_SLOT_ID *slotId)
 {
-    const CK_RV state = token->CheckPresence();
-    if (!IsUsableState(state)) return MapTokenError(state, slotId);
-    if (TakeTokenChange(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
+    const CK_RV rv = sessionToken(hSession, token, slotId);
+    if (rv != CKR_OK) return rv;
+    const CK_RV state = (*token)->CheckPresence();
+    if (!IsUsableState(state)) return MapTokenError(state, *slotId);
+    if (TakeTokenChange(*token)) return MapTokenError(CKR_SESSION_CLOSED, *slotId);
     return CKR_OK;
 }
 
@@ -39,9 +41,7 @@ CK_RV CPkcs11App::KALVEX_PKCS11_GetPinList(CK_SESSION_HANDLE hSession, CK_ULONG 
     if (guard.Result() != CKR_OK) return guard.Result();
     CPkcs11Token *token = nullptr;
     CK_SLOT_ID slotId = 0;
-    CK_RV rv = sessionToken(hSession, &token, &slotId);
-    if (rv != CKR_OK) return rv;
-    rv = readyToken(token, slotId);
+    CK_RV rv = readySessionToken(hSession, &token, &slotId);
     if (rv != CKR_OK) return rv;
 
     PointerList pins(4);  // the token keeps the PIN objects
@@ -83,9 +83,7 @@ CK_RV CPkcs11App::KALVEX_PKCS11_GetPinInfo(CK_SESSION_HANDLE hSession, CK_ULONG 
     if (guard.Result() != CKR_OK) return guard.Result();
     CPkcs11Token *token = nullptr;
     CK_SLOT_ID slotId = 0;
-    CK_RV rv = sessionToken(hSession, &token, &slotId);
-    if (rv != CKR_OK) return rv;
-    rv = readyToken(token, slotId);
+    CK_RV rv = readySessionToken(hSession, &token, &slotId);
     if (rv != CKR_OK) return rv;
     return MapTokenError(token->GetPinInfo(hPin, info), slotId);
 }
@@ -98,9 +96,7 @@ CK_RV CPkcs11App::KALVEX_PKCS11_GetPinStatus(CK_SESSION_HANDLE hSession, CK_ULON
     if (guard.Result() != CKR_OK) return guard.Result();
     CPkcs11Token *token = nullptr;
     CK_SLOT_ID slotId = 0;
-    CK_RV rv = sessionToken(hSession, &token, &slotId);
-    if (rv != CKR_OK) return rv;
-    rv = readyToken(token, slotId);
+    CK_RV rv = readySessionToken(hSession, &token, &slotId);
     if (rv != CKR_OK) return rv;
 
     CK_ULONG reported = 0xFFFFFFFFUL;  // -1 as the token's signed 32-bit counter
@@ -157,9 +153,7 @@ CK_RV CPkcs11App::forwardPin(CK_SESSION_HANDLE hSession, const std::function<CK_
     if (guard.Result() != CKR_OK) return guard.Result();
     CPkcs11Token *token = nullptr;
     CK_SLOT_ID slotId = 0;
-    CK_RV rv = sessionToken(hSession, &token, &slotId);
-    if (rv != CKR_OK) return rv;
-    rv = readyToken(token, slotId);
+    CK_RV rv = readySessionToken(hSession, &token, &slotId);
     if (rv != CKR_OK) return rv;
     return MapTokenError(operation(token), slotId);
 }
@@ -225,9 +219,7 @@ CK_RV CPkcs11App::KALVEX_PKCS11_GetTokenData(CK_SESSION_HANDLE hSession, CK_ATTR
     if (!IsCardSlot(session->GetSlotId())) return m_cloudManager.getTokenData(dataType, data, dataLength);
     CPkcs11Token *token = nullptr;
     CK_SLOT_ID slotId = 0;
-    CK_RV rv = sessionToken(hSession, &token, &slotId);
-    if (rv != CKR_OK) return rv;
-    rv = readyToken(token, slotId);
+    CK_RV rv = readySessionToken(hSession, &token, &slotId);
     if (rv != CKR_OK) return rv;
     return MapTokenError(token->GetTokenData(dataType, data, dataLength), slotId);
 }

@@ -111,6 +111,7 @@ constexpr CK_ATTRIBUTE_TYPE rsaPrivateParts[] = {CKA_MODULUS,    CKA_PRIVATE_EXP
 constexpr CK_ATTRIBUTE_TYPE dsaParts[] = {CKA_PRIME, CKA_SUBPRIME, CKA_BASE, CKA_VALUE};
 constexpr CK_ATTRIBUTE_TYPE dsaDomain[] = {CKA_PRIME, CKA_SUBPRIME, CKA_BASE};
 constexpr CK_ATTRIBUTE_TYPE ecParts[] = {CKA_EC_PARAMS, CKA_VALUE};
+constexpr CK_ATTRIBUTE_TYPE ecPublicParts[] = {CKA_EC_PARAMS, CKA_EC_POINT};
 constexpr CK_ATTRIBUTE_TYPE dhParts[] = {CKA_PRIME, CKA_BASE, CKA_VALUE};
 constexpr CK_ATTRIBUTE_TYPE dhDomain[] = {CKA_PRIME, CKA_BASE};
 constexpr CK_ATTRIBUTE_TYPE x942Domain[] = {CKA_PRIME, CKA_BASE, CKA_SUBPRIME};
@@ -142,7 +143,7 @@ const KeyTypeEntry publicTypes[] = {
     {dhPublicInfo, table(dhPublicRows), {CKK_DH, 0, dhParts, {}, dhDomain, valueOnly}},
     {ecPublicInfo,
      table(ecPublicRows),
-     {CKK_EC, 0, ecParts, {}, ecParams, ecPoint, CKR_TEMPLATE_INCOMPLETE}},
+     {CKK_EC, 0, ecPublicParts, {}, ecParams, ecPoint, CKR_TEMPLATE_INCOMPLETE}},
     {x942PublicInfo, table(x942PublicRows), {CKK_X9_42_DH, P11_VERSION_2_11, x942PublicParts, {}, x942Domain, valueOnly}},
 };
 
@@ -244,6 +245,25 @@ CK_RV CheckPrivateKeyTemplate(const CK_ATTRIBUTE *templ, CK_ULONG count, CK_ULON
 }
 
 CPkcs11ObjectRsaPublicKey::CPkcs11ObjectRsaPublicKey() : CPkcs11ObjectPublicKey(rsaPublicInfo, CKK_RSA) {}
+CK_RV CPkcs11ObjectRsaPublicKey::StoreValue(CK_ATTRIBUTE_TYPE type, const void *value, CK_ULONG length) {
+    CK_RV rv = CPkcs11ObjectPublicKey::StoreValue(type, value, length);
+    CPkcs11Attribute *bits = RecordOf(CKA_MODULUS_BITS);
+    if (rv != CKR_OK || type != CKA_MODULUS || !bits || bits->pValue != &bits->field)
+        return rv;
+    const auto *bytes = static_cast<const unsigned char *>(value);
+    CK_ULONG i = 0;
+    while (bytes && i < length && bytes[i] == 0)
+        ++i;
+    CK_ULONG count = 0;
+    if (bytes && i < length) {
+        count = (length - i - 1) * 8;
+        for (unsigned char top = bytes[i]; top; top >>= 1)
+            ++count;
+    }
+    bits->field.ul = count;
+    return CKR_OK;
+}
+
 CPkcs11ObjectDsaPublicKey::CPkcs11ObjectDsaPublicKey() : CPkcs11ObjectPublicKey(dsaPublicInfo, CKK_DSA) {}
 CPkcs11ObjectEcPublicKey::CPkcs11ObjectEcPublicKey() : CPkcs11ObjectPublicKey(ecPublicInfo, CKK_EC) {}
 CPkcs11ObjectDhPublicKey::CPkcs11ObjectDhPublicKey() : CPkcs11ObjectPublicKey(dhPublicInfo, CKK_DH) {}

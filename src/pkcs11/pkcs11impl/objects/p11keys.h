@@ -37,6 +37,9 @@ protected:
 class CPkcs11ObjectRsaPublicKey : public CPkcs11ObjectPublicKey {
 public:
     CPkcs11ObjectRsaPublicKey();
+    // A stored modulus also sets CKA_MODULUS_BITS, which a creation template
+    // may not give.
+    CK_RV StoreValue(CK_ATTRIBUTE_TYPE type, const void *value, CK_ULONG length) override;
 };
 class CPkcs11ObjectDsaPublicKey : public CPkcs11ObjectPublicKey {
 public:

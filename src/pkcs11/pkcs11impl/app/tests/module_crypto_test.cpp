@@ -251,6 +251,26 @@ TEST_F(CryptoTest, KeyPairGeneration)
     EXPECT_EQ(app->AllocHandle(), hPub + 1);
 }
 
+TEST_F(CryptoTest, PairWithoutItsSessionPublicKeyLeavesNoPrivateKey)
+{
+    CK_MECHANISM mechanism{CKM_EC_KEY_PAIR_GEN, nullptr, 0};
+    CK_BBOOL yes = CK_TRUE, no = CK_FALSE;
+    CK_BYTE p256[] = {0x06, 0x08, 0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x03, 0x01, 0x07};
+    CK_ATTRIBUTE pub[] = {{CKA_EC_PARAMS, p256, sizeof p256}, {CKA_TOKEN, &no, 1}};
+    CK_ATTRIBUTE priv[] = {{CKA_TOKEN, &yes, 1}, {CKA_SIGN, &yes, 1}, {CKA_PRIVATE, &yes, 1}};
+    CK_OBJECT_CLASS privateKey = CKO_PRIVATE_KEY;
+    const std::vector<CK_ATTRIBUTE> privateKeys = {{CKA_CLASS, &privateKey, sizeof privateKey}};
+    const std::size_t before = find(session, privateKeys).size();
+    CK_OBJECT_HANDLE hPub = 9, hPriv = 9;
+    EXPECT_NE(app->GenerateKeyPair(session, &mechanism, pub, 2, priv, 3, &hPub, &hPriv), CKR_OK);
+    EXPECT_EQ(hPriv, 0u);
+    EXPECT_EQ(find(session, privateKeys).size(), before);
+    // With the public key on the token the pair is made.
+    pub[1].pValue = &yes;
+    ASSERT_EQ(app->GenerateKeyPair(session, &mechanism, pub, 2, priv, 3, &hPub, &hPriv), CKR_OK);
+    EXPECT_EQ(find(session, privateKeys).size(), before + 1);
+}
+
 TEST_F(CryptoTest, RandomAndUnsupportedCalls)
 {
     CK_BYTE buffer[16] = {};

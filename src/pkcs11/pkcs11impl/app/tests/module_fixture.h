@@ -13,7 +13,7 @@
 
 // An application object over readers of software tokens: "Reader A" with one
 // card application holding an RSA signing key (id "01"), an RSA key that
-// needs its PIN before each use ("02"), a P-256 private key ("03") and an unlabelled
+// needs its PIN before each use ("02"), a P-256 key pair ("03") and an unlabelled
 // certificate of the first key.
 class ModuleTest : public ::testing::Test {
 protected:

@@ -84,8 +84,8 @@ TEST_F(ModuleTest, FindBatchesAndScope)
 
     // Token objects only: the public ones until the user logs in.
     CK_ATTRIBUTE tokenOnly[] = {{CKA_TOKEN, &kTrue, 1}};
-    EXPECT_EQ(find(a, {tokenOnly[0]}).size(), 3u);  // two public keys, the certificate
-    EXPECT_EQ(find(a, {}).size(), 8u);
+    EXPECT_EQ(find(a, {tokenOnly[0]}).size(), 4u);  // three public keys, the certificate
+    EXPECT_EQ(find(a, {}).size(), 9u);
     ASSERT_EQ(login(a), CKR_OK);
     EXPECT_EQ(find(a, {{CKA_CLASS, &kPrivateKey, sizeof kPrivateKey}}).size(), 3u);
     // Handles stay with their objects between searches.

@@ -228,7 +228,7 @@ TEST_F(ModuleTest, SlotTokenAndMechanismQueries)
     EXPECT_EQ(std::string(reinterpret_cast<char *>(tokenInfo.label), 12), "Reader A #0 ");
     CK_ULONG n = 0;
     ASSERT_EQ(app->GetMechanismList(0, nullptr, &n), CKR_OK);
-    EXPECT_EQ(n, 4u);
+    EXPECT_EQ(n, 5u);
     CK_MECHANISM_INFO mechanism;
     EXPECT_EQ(app->GetMechanismInfo(0, CKM_ECDSA, &mechanism), CKR_OK);
     EXPECT_EQ(app->GetMechanismInfo(0, CKM_SHA_1, &mechanism), CKR_MECHANISM_INVALID);

@@ -30,7 +30,45 @@ std::string bnParam(EVP_PKEY *key, const char *name)
     return out;
 }
 
-const CK_MECHANISM_TYPE kMechanisms[] = {CKM_RSA_PKCS, CKM_SHA256_RSA_PKCS, CKM_ECDSA, CKM_RSA_PKCS_KEY_PAIR_GEN};
+const CK_MECHANISM_TYPE kMechanisms[] = {CKM_RSA_PKCS, CKM_SHA256_RSA_PKCS, CKM_ECDSA, CKM_RSA_PKCS_KEY_PAIR_GEN,
+                                         CKM_EC_KEY_PAIR_GEN};
+
+// The key's components as object attributes: the public part, or with
+// `secret` the private part (RSA-2048 or P-256; the curve unless the caller
+// gave it).
+void addComponents(TestTemplate &t, EVP_PKEY *key, bool secret, bool curve = true)
+{
+    if (EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA) {
+        t.bytes(CKA_MODULUS, bnParam(key, OSSL_PKEY_PARAM_RSA_N))
+            .bytes(CKA_PUBLIC_EXPONENT, bnParam(key, OSSL_PKEY_PARAM_RSA_E));
+        if (secret)
+            t.bytes(CKA_PRIVATE_EXPONENT, bnParam(key, OSSL_PKEY_PARAM_RSA_D))
+                .bytes(CKA_PRIME_1, bnParam(key, OSSL_PKEY_PARAM_RSA_FACTOR1))
+                .bytes(CKA_PRIME_2, bnParam(key, OSSL_PKEY_PARAM_RSA_FACTOR2))
+                .bytes(CKA_COEFFICIENT, bnParam(key, OSSL_PKEY_PARAM_RSA_COEFFICIENT1));
+        return;
+    }
+    if (curve) t.bytes(CKA_EC_PARAMS, kP256Params);
+    if (secret) {
+        t.bytes(CKA_VALUE, bnParam(key, OSSL_PKEY_PARAM_PRIV_KEY));
+        return;
+    }
+    // The point as a DER OCTET STRING.
+    unsigned char point[65];
+    size_t length = 0;
+    if (!EVP_PKEY_get_octet_string_param(key, OSSL_PKEY_PARAM_PUB_KEY, point, sizeof point, &length)) length = 0;
+    t.bytes(CKA_EC_POINT, std::string("\x04", 1) + static_cast<char>(length) +
+                              std::string(reinterpret_cast<const char *>(point), length));
+}
+
+// The caller's template with the class and key type it leaves out.
+void copyTemplate(TestTemplate &t, const CK_ATTRIBUTE *templ, CK_ULONG count, CK_OBJECT_CLASS cls, CK_KEY_TYPE type)
+{
+    for (CK_ULONG i = 0; i < count; ++i)
+        if (templ[i].type != CKA_MODULUS_BITS) t.raw(templ[i].type, templ[i].pValue, templ[i].ulValueLen);
+    if (!HasTemplateAttribute(templ, count, CKA_CLASS)) t.ulong(CKA_CLASS, cls);
+    if (!HasTemplateAttribute(templ, count, CKA_KEY_TYPE)) t.ulong(CKA_KEY_TYPE, type);
+}
 
 }  // namespace
 
@@ -50,6 +88,7 @@ SoftToken::SoftToken(const std::string &tokenLabel) : label(tokenLabel)
 SoftToken::~SoftToken()
 {
     for (auto &entry : m_keys) EVP_PKEY_free(entry.second);
+    for (auto &entry : generated) EVP_PKEY_free(entry.key);
 }
 
 CK_RV SoftToken::GetTokenInfo(CK_TOKEN_INFO *info)
@@ -89,11 +128,13 @@ CK_RV SoftToken::GetMechanismInfo(CK_MECHANISM_TYPE type, CK_MECHANISM_INFO *inf
     case CKM_RSA_PKCS: info->flags = CKF_SIGN | CKF_DECRYPT | CKF_HW; break;
     case CKM_SHA256_RSA_PKCS: info->flags = CKF_SIGN | CKF_HW; break;
     case CKM_ECDSA: info->flags = CKF_SIGN | CKF_HW; break;
-    case CKM_RSA_PKCS_KEY_PAIR_GEN: info->flags = CKF_GENERATE_KEY_PAIR | CKF_HW; break;
+    case CKM_RSA_PKCS_KEY_PAIR_GEN:
+    case CKM_EC_KEY_PAIR_GEN: info->flags = CKF_GENERATE_KEY_PAIR | CKF_HW; break;
     default: return CKR_MECHANISM_INVALID;
     }
-    info->ulMinKeySize = type == CKM_ECDSA ? 256 : 2048;
-    info->ulMaxKeySize = type == CKM_ECDSA ? 256 : 2048;
+    const bool ec = type == CKM_ECDSA || type == CKM_EC_KEY_PAIR_GEN;
+    info->ulMinKeySize = ec ? 256 : 2048;
+    info->ulMaxKeySize = ec ? 256 : 2048;
     return CKR_OK;
 }
 
@@ -166,6 +207,7 @@ CK_RV SoftToken::ChangePin(CK_OBJECT_HANDLE pinHandle, const CK_UTF8CHAR *oldPin
     if (rv != CKR_OK) return rv;
     if (!newPin || newLength < 4 || newLength > 8) return CKR_PIN_LEN_RANGE;
     pin.value.assign(reinterpret_cast<const char *>(newPin), newLength);
+    if (stateChanged) stateChanged(*this);
     return CKR_OK;
 }
 
@@ -380,32 +422,41 @@ CK_RV SoftToken::GenerateKeyPair(CK_MECHANISM_TYPE mechanismType, CK_ATTRIBUTE *
                                  CK_ATTRIBUTE *privateTemplate, CK_ULONG privateCount, CK_OBJECT_HANDLE publicHandle,
                                  CK_OBJECT_HANDLE privateHandle, CK_BYTE *flag)
 {
-    if (mechanismType != CKM_RSA_PKCS_KEY_PAIR_GEN) return CKR_MECHANISM_INVALID;
-    EVP_PKEY *key = EVP_RSA_gen(2048);
+    const bool rsa = mechanismType == CKM_RSA_PKCS_KEY_PAIR_GEN;
+    if (!rsa && mechanismType != CKM_EC_KEY_PAIR_GEN) return CKR_MECHANISM_INVALID;
+    if (!rsa) {
+        const CK_ATTRIBUTE *params = nullptr;
+        for (CK_ULONG i = 0; i < publicCount; ++i)
+            if (publicTemplate[i].type == CKA_EC_PARAMS) params = &publicTemplate[i];
+        if (!params || !params->pValue || params->ulValueLen != kP256Params.size() ||
+            std::memcmp(params->pValue, kP256Params.data(), kP256Params.size()) != 0)
+            return CKR_DOMAIN_PARAMS_INVALID;
+    }
+    EVP_PKEY *key = rsa ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256");
     if (!key) return CKR_DEVICE_ERROR;
-    TestTemplate priv;
-    for (CK_ULONG i = 0; i < privateCount; ++i)
-        priv.raw(privateTemplate[i].type, privateTemplate[i].pValue, privateTemplate[i].ulValueLen);
-    if (!HasTemplateAttribute(privateTemplate, privateCount, CKA_CLASS)) priv.ulong(CKA_CLASS, CKO_PRIVATE_KEY);
-    if (!HasTemplateAttribute(privateTemplate, privateCount, CKA_KEY_TYPE)) priv.ulong(CKA_KEY_TYPE, CKK_RSA);
-    priv.bytes(CKA_MODULUS, bnParam(key, OSSL_PKEY_PARAM_RSA_N))
-        .bytes(CKA_PUBLIC_EXPONENT, bnParam(key, OSSL_PKEY_PARAM_RSA_E))
-        .bytes(CKA_PRIVATE_EXPONENT, bnParam(key, OSSL_PKEY_PARAM_RSA_D))
-        .bytes(CKA_PRIME_1, bnParam(key, OSSL_PKEY_PARAM_RSA_FACTOR1))
-        .bytes(CKA_PRIME_2, bnParam(key, OSSL_PKEY_PARAM_RSA_FACTOR2))
-        .bytes(CKA_COEFFICIENT, bnParam(key, OSSL_PKEY_PARAM_RSA_COEFFICIENT1));
-    const std::string modulus = bnParam(key, OSSL_PKEY_PARAM_RSA_N);
-    const std::string exponent = bnParam(key, OSSL_PKEY_PARAM_RSA_E);
+    const CK_KEY_TYPE keyType = rsa ? CKK_RSA : CKK_EC;
+    TestTemplate priv, pub;
+    copyTemplate(priv, privateTemplate, privateCount, CKO_PRIVATE_KEY, keyType);
+    addComponents(priv, key, true);
+    copyTemplate(pub, publicTemplate, publicCount, CKO_PUBLIC_KEY, keyType);
+    addComponents(pub, key, false, rsa);
+    const auto text = [&](CK_ATTRIBUTE_TYPE type) {
+        for (CK_ULONG i = 0; i < privateCount; ++i)
+            if (privateTemplate[i].type == type && privateTemplate[i].pValue)
+                return std::string(static_cast<const char *>(privateTemplate[i].pValue), privateTemplate[i].ulValueLen);
+        return std::string();
+    };
+    EVP_PKEY_up_ref(key);
+    GeneratedKey made{text(CKA_ID), text(CKA_LABEL), key};
     CK_RV rv = addObject(priv.data(), priv.count(), privateHandle, key);
-    if (rv != CKR_OK || !*flag) return rv;
-    TestTemplate pub;
-    for (CK_ULONG i = 0; i < publicCount; ++i)
-        if (publicTemplate[i].type != CKA_MODULUS_BITS)
-            pub.raw(publicTemplate[i].type, publicTemplate[i].pValue, publicTemplate[i].ulValueLen);
-    if (!HasTemplateAttribute(publicTemplate, publicCount, CKA_CLASS)) pub.ulong(CKA_CLASS, CKO_PUBLIC_KEY);
-    if (!HasTemplateAttribute(publicTemplate, publicCount, CKA_KEY_TYPE)) pub.ulong(CKA_KEY_TYPE, CKK_RSA);
-    pub.bytes(CKA_MODULUS, modulus).bytes(CKA_PUBLIC_EXPONENT, exponent);
-    return addObject(pub.data(), pub.count(), publicHandle, nullptr);
+    if (rv == CKR_OK && *flag) rv = addObject(pub.data(), pub.count(), publicHandle, nullptr);
+    if (rv != CKR_OK) {
+        EVP_PKEY_free(made.key);
+        return rv;
+    }
+    generated.push_back(made);
+    if (stateChanged) stateChanged(*this);
+    return CKR_OK;
 }
 
 CK_RV SoftToken::Sign(CK_MECHANISM_TYPE mechanismType, CK_OBJECT_HANDLE keyHandle, const CK_BYTE *data,
@@ -507,22 +558,11 @@ void SoftToken::AddKey(EVP_PKEY *key, const std::string &id, const std::string &
     priv.bytes(CKA_ID, id).bytes(CKA_LABEL, keyLabel).boolean(CKA_ALWAYS_AUTHENTICATE, alwaysAuthenticate);
     pub.ulong(CKA_CLASS, CKO_PUBLIC_KEY).ulong(CKA_KEY_TYPE, rsa ? CKK_RSA : CKK_EC).boolean(CKA_TOKEN, true);
     pub.boolean(CKA_VERIFY, true).bytes(CKA_ID, id).bytes(CKA_LABEL, keyLabel);
-    if (rsa) {
-        const std::string n = bnParam(key, OSSL_PKEY_PARAM_RSA_N), e = bnParam(key, OSSL_PKEY_PARAM_RSA_E);
-        priv.bytes(CKA_MODULUS, n).bytes(CKA_PUBLIC_EXPONENT, e);
-        priv.bytes(CKA_PRIVATE_EXPONENT, bnParam(key, OSSL_PKEY_PARAM_RSA_D));
-        priv.bytes(CKA_PRIME_1, bnParam(key, OSSL_PKEY_PARAM_RSA_FACTOR1));
-        priv.bytes(CKA_PRIME_2, bnParam(key, OSSL_PKEY_PARAM_RSA_FACTOR2));
-        priv.bytes(CKA_COEFFICIENT, bnParam(key, OSSL_PKEY_PARAM_RSA_COEFFICIENT1));
-        pub.bytes(CKA_MODULUS, n).bytes(CKA_PUBLIC_EXPONENT, e);
-    } else {
-        priv.bytes(CKA_EC_PARAMS, kP256Params).bytes(CKA_VALUE, bnParam(key, OSSL_PKEY_PARAM_PRIV_KEY));
-    }
+    addComponents(priv, key, true);
+    addComponents(pub, key, false);
     m_keysById[id] = key;
     addObject(priv.data(), priv.count(), 0, key);
-    // The object model makes EC public keys only with a CKA_VALUE, which they
-    // do not have: the P-256 pair has its private key only.
-    if (rsa) addObject(pub.data(), pub.count(), 0, nullptr);
+    addObject(pub.data(), pub.count(), 0, nullptr);
 }
 
 void SoftToken::AddCertificate(const std::string &commonName)

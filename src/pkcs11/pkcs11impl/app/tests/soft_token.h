@@ -111,6 +111,14 @@ public:
     std::atomic<int> signCalls{0};
     // Objects the token could not make for itself.
     std::vector<CK_RV> setupErrors;
+    // Key pairs made by GenerateKeyPair (a reference of each key is held).
+    struct GeneratedKey {
+        std::string id, label;
+        EVP_PKEY *key;
+    };
+    std::vector<GeneratedKey> generated;
+    // Called after a key pair is generated or a PIN changed.
+    std::function<void(SoftToken &)> stateChanged;
 
 private:
     CPkcs11Object *objectOf(CK_OBJECT_HANDLE handle) const;

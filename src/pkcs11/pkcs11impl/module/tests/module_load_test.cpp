@@ -113,9 +113,15 @@ TEST(ModuleLoad, P11KitListsTheModule) {
     fs::create_directories(m.home() / ".config" / "pkcs11" / "modules");
     std::ofstream(m.home() / ".config" / "pkcs11" / "modules" / "quenzel.module") << "module: " << m.module().string()
                                                                                   << "\n";
-    // A sanitised module needs its runtime preloaded into p11-kit, and p11-kit
-    // then hangs in its own trust module's start-up: only the plain build runs it.
-    if (*ASAN_RUNTIME) GTEST_SKIP() << "p11-kit cannot start with the sanitiser runtime preloaded";
+    // The system's modules stay out (p11-kit's trust module does not start
+    // with the sanitiser runtimes preloaded, which a sanitised module needs).
+    std::error_code ec;
+    for (const fs::directory_entry &entry : fs::directory_iterator("/usr/share/p11-kit/modules", ec))
+        std::ofstream(m.home() / ".config" / "pkcs11" / "modules" / entry.path().filename()) << "enable-in: none\n";
+    std::string preload;
+    for (const char *runtime : {ASAN_RUNTIME, UBSAN_RUNTIME})
+        if (std::string(runtime).find('/') != std::string::npos) preload += std::string(preload.empty() ? "" : " ") + runtime;
+    const std::vector<std::string> env = {"LD_PRELOAD=" + preload, "ASAN_OPTIONS=detect_leaks=0"};
     std::vector<std::string> argv = {"p11-kit", "list-modules"};
     if (::geteuid() == 0) {
         // p11-kit reads no user configuration as root: run it as nobody.
@@ -126,9 +132,9 @@ TEST(ModuleLoad, P11KitListsTheModule) {
         }
         argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     }
-    const CommandResult r = m.Run(argv);
+    const CommandResult r = m.Run(argv, env);
     ASSERT_TRUE(r.ok()) << r.out << r.err;
-    EXPECT_NE(r.out.find("quenzel"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("quenzel: " + m.module().string()), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("library-description: KALVEX PKCS#11/cloud (x64)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("library-manufacturer: Quenzel Sp. z o.o."), std::string::npos) << r.out;
 }

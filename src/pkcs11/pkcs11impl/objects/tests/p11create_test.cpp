@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "p11_test_template.h"
 #include "p11keys.h"
@@ -68,6 +69,47 @@ TEST(P11CreateTest, PrivateKeyComponentsFollowSensitivity) {
         EXPECT_TRUE(key->IsValidAttribute(CKA_KALVEX_QUALIFIED_OBJECT));
         EXPECT_EQ(key->FindAttribute(CKA_KALVEX_QUALIFIED_OBJECT, nullptr), CKR_ATTRIBUTE_TYPE_INVALID);
     }
+}
+
+// Clients size an RSA public key by CKA_MODULUS_BITS, which a creation
+// template may not give: the stored modulus sets it.
+TEST(P11CreateTest, RsaPublicKeyBitsFollowTheModulus) {
+    const struct {
+        std::string modulus;
+        CK_ULONG bits;
+    } cases[] = {
+        {std::string(1, '\x80') + std::string(255, '\x01'), 2048},
+        {std::string(2, '\0') + "\x01" + std::string(127, '\xff'), 1017},
+        {"\x7f", 7},
+    };
+    for (const auto &c : cases) {
+        TestTemplate t;
+        t.ulong(CKA_CLASS, CKO_PUBLIC_KEY).ulong(CKA_KEY_TYPE, CKK_RSA).bytes(CKA_MODULUS, c.modulus);
+        t.bytes(CKA_PUBLIC_EXPONENT, "\x01\x00\x01");
+        ObjectPtr key;
+        ASSERT_EQ(create(t, key), CKR_OK);
+        CK_ULONG bits = 0;
+        TestTemplate read;
+        read.entry(CKA_MODULUS_BITS, &bits, sizeof bits);
+        ASSERT_EQ(key->GetAttributeValue(read.data(), read.count()), CKR_OK);
+        EXPECT_EQ(bits, c.bits) << c.modulus.size();
+    }
+}
+
+TEST(P11CreateTest, EcPublicKeyHoldsParametersAndPoint) {
+    const std::string params("\x06\x08\x2A\x86\x48\xCE\x3D\x03\x01\x07", 10);
+    const std::string point = "\x04\x41\x04" + std::string(64, '\x22');
+    TestTemplate t;
+    t.ulong(CKA_CLASS, CKO_PUBLIC_KEY).ulong(CKA_KEY_TYPE, CKK_EC).bytes(CKA_EC_PARAMS, params);
+    t.bytes(CKA_EC_POINT, point);
+    ObjectPtr key;
+    ASSERT_EQ(create(t, key), CKR_OK);
+    EXPECT_NE(dynamic_cast<CPkcs11ObjectEcPublicKey *>(key.get()), nullptr);
+    char buffer[80] = {};
+    TestTemplate read;
+    read.entry(CKA_EC_POINT, buffer, sizeof buffer);
+    ASSERT_EQ(key->GetAttributeValue(read.data(), read.count()), CKR_OK);
+    EXPECT_EQ(std::string(buffer, read[0].ulValueLen), point);
 }
 
 TEST(P11CreateTest, SecretValueReadableOnlyWhileExtractableAndNotSensitive) {
