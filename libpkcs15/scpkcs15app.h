@@ -87,7 +87,7 @@ public:
     ScStatus BuildDirectoryLists();
     SCPkcs15PathObjectInfo *FindDirectoryFile(std::uint8_t tag, std::uint32_t mode);
     // The user PIN, SO PIN or user PUK record of the AODF lists.
-    ScStatus GetAuthObjectInfo(int kind, ASNobject **out);
+    ScStatus GetAuthObjectInfo(int kind, ASNobject **out) override;
     // The list of an ODF tag (0xA0..0xA8).
     TypedPointerList<SCPkcs15PathObjectInfo> &DirectoryFiles(std::uint8_t tag);
 
