@@ -97,10 +97,10 @@ private:
     ScStatus RsaAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t id, SCPkcs15ObjectAttribute &attribute);
     ScStatus EcAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t id, SCPkcs15ObjectAttribute &attribute);
     ScStatus DsaAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t id, SCPkcs15ObjectAttribute &attribute);
-    // The matching public-key record, then the matching certificate, asked
-    // for the ids given for each (0: not asked).
-    ScStatus RelatedAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t publicKeyId, std::uint32_t certificateId,
-                              SCPkcs15ObjectAttribute &attribute);
+    // Attribute `wanted` from the matching public-key record, then the
+    // matching certificate, asked for the ids given for each (0: not asked).
+    ScStatus RelatedAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t wanted, std::uint32_t publicKeyId,
+                              std::uint32_t certificateId, SCPkcs15ObjectAttribute &attribute);
     ScStatus SetPrivateKeyAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t id,
                                     const SCPkcs15ObjectAttribute &attribute);
 };

@@ -332,13 +332,13 @@ ScStatus SCPkcs15PrivateKeyList::KeyIdentifierAttribute(ASNPkcs15PrivateKeyType 
     }
 }
 
-ScStatus SCPkcs15PrivateKeyList::RelatedAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t publicKeyId,
-                                                  std::uint32_t certificateId, SCPkcs15ObjectAttribute &attribute)
+ScStatus SCPkcs15PrivateKeyList::RelatedAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t wanted,
+                                                  std::uint32_t publicKeyId, std::uint32_t certificateId,
+                                                  SCPkcs15ObjectAttribute &attribute)
 {
     SCPkcs15AppInterface *app = GetPkcs15App();
     if (app == nullptr)
         return SC_E_PKCS15_ATTR_NOT_FOUND;
-    const std::uint32_t wanted = static_cast<std::uint32_t>(attribute.GetType());
     const struct {
         std::uint32_t id;
         bool certificate;
@@ -448,7 +448,7 @@ ScStatus SCPkcs15PrivateKeyList::RsaAttribute(ASNPkcs15PrivateKeyType &record, s
                                                                               : kPublicRsaExponent;
     const std::uint32_t certificateId =
         id == SC_PKCS15_ATTR_PRKEY_HASH ? kCertificateKeyHash : kCertificatePublicKey;
-    return RelatedAttribute(record, publicKeyId, certificateId, attribute);
+    return RelatedAttribute(record, id, publicKeyId, certificateId, attribute);
 }
 
 ScStatus SCPkcs15PrivateKeyList::EcAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t id,
@@ -510,7 +510,7 @@ ScStatus SCPkcs15PrivateKeyList::EcAttribute(ASNPkcs15PrivateKeyType &record, st
                                         : id == SC_PKCS15_ATTR_PRKEY_HASH     ? kCertificateKeyHash
                                         : id == SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY ? kCertificatePublicKey
                                                                                 : 0;
-    return RelatedAttribute(record, publicKeyId, certificateId, attribute);
+    return RelatedAttribute(record, id, publicKeyId, certificateId, attribute);
 }
 
 ScStatus SCPkcs15PrivateKeyList::DsaAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t id,
@@ -597,7 +597,8 @@ ScStatus SCPkcs15PrivateKeyList::DsaAttribute(ASNPkcs15PrivateKeyType &record, s
         }
     }
     if (domainPart)
-        return RelatedAttribute(record, kPublicDsaP + (id - SC_PKCS15_ATTR_DSA_P), kCertificateParameters, attribute);
+        return RelatedAttribute(record, id, kPublicDsaP + (id - SC_PKCS15_ATTR_DSA_P), kCertificateParameters,
+                                attribute);
     const std::uint32_t publicKeyId = id == SC_PKCS15_ATTR_PRKEY_PARAMETERS ? kPublicKeyParameters
                                       : id == SC_PKCS15_ATTR_PRKEY_HASH     ? kPublicKeyHash
                                       : id == SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY ? kPublicKeyValue
@@ -606,7 +607,7 @@ ScStatus SCPkcs15PrivateKeyList::DsaAttribute(ASNPkcs15PrivateKeyType &record, s
                                         : id == SC_PKCS15_ATTR_PRKEY_HASH     ? kCertificateKeyHash
                                         : id == SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY ? kCertificatePublicKey
                                                                                 : 0;
-    return RelatedAttribute(record, publicKeyId, certificateId, attribute);
+    return RelatedAttribute(record, id, publicKeyId, certificateId, attribute);
 }
 
 ScStatus SCPkcs15PrivateKeyList::SetAttribute(const SCPkcs15ObjectAttribute *attribute, ASNobject *record)
