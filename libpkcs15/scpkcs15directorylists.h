@@ -11,6 +11,7 @@
 #include "libpkcs15/asnpkcs15publickeytype.h"
 #include "libpkcs15/asnpkcs15secretkeytype.h"
 #include "libpkcs15/scpkcs15authobjectlist.h"
+#include "libpkcs15/scpkcs15certlist.h"
 #include "libpkcs15/scpkcs15objectlist.h"
 #include "libpkcs15/scpkcs15prvkeylist.h"
 
@@ -19,7 +20,6 @@ using SCPkcs15DataObject =
 
 using SCPkcs15PublicKeyList = SCPkcs15ObjectList<ASNPkcs15PublicKeyType>;
 using SCPkcs15SecretKeyList = SCPkcs15ObjectList<ASNPkcs15SecretKeyType>;
-using SCPkcs15CertificateList = SCPkcs15ObjectList<ASNPkcs15X509CertificateObject>;
 using SCPkcs15DataObjectList = SCPkcs15ObjectList<SCPkcs15DataObject>;
 
 // Object class bases of the lists (key class and category octets).
