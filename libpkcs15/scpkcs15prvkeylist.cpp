@@ -8,7 +8,7 @@
 #include "libpkcs15/scpkcs15appinterface.h"
 #include "libpkcs15/scpkcs15dsakeyobject.h"
 #include "libpkcs15/scpkcs15eckeyobject.h"
-#include "libpkcs15/scpkcs15authobjectlist.h"
+#include "libpkcs15/scpkcs15listaccess.h"
 #include "libpkcs15/scpkcs15rsakeyobject.h"
 #include "libpkcs15/scpkcs15status.h"
 
@@ -23,7 +23,6 @@ constexpr int kValuePath = 0;
 constexpr std::uint8_t kFreeReference = 0;
 constexpr std::uint16_t kKeyDirectory = 0x6000;
 constexpr std::uint32_t kClassKindBits = 0x00FFFF00;
-constexpr std::uint16_t kPinCondition = 0xC000;
 constexpr std::uint32_t kPrivateKeyCategory = 0x00010100;
 
 const std::uint32_t kClassOfKind[] = {SC_PKCS15_CLASS_RSA_PRIVATE_KEY, SC_PKCS15_CLASS_EC_PRIVATE_KEY,
@@ -123,18 +122,7 @@ ScStatus SCPkcs15PrivateKeyList::IsReadOnly(const ASNobject *record)
     const ScStatus flag = scPkcs15FlagReadOnly(commonObjectAttributesOf(*own));
     if (flag != SC_E_PKCS15_ATTR_NOT_FOUND)
         return flag;
-    // Without flags: whether the directory file can be written under the list's PIN.
-    std::uint16_t condition = 0;
-    if (const auto *pin = static_cast<const SCPkcs15PinObject *>(GetAuthObject())) {
-        auto &reference = const_cast<ASNinteger &>(pin->typeAttributes.pinReference);
-        if (pin->typeAttributes.wasPinReference && reference.significantLength() <= 2)
-            condition = static_cast<std::uint16_t>(kPinCondition + (reference.toUint64() & 0x3FFF));
-    } else if (SCPkcs15AppInterface *app = GetPkcs15App()) {
-        SCCardProfile *refs = app->GetSecurityReferences();
-        if (refs != nullptr && refs->GetUserPinRef() != SC_PD_UNUSED)
-            condition = static_cast<std::uint16_t>(kPinCondition + refs->GetUserPinRef());
-    }
-    return CanWrite(condition, nullptr) ? 0 : 1;
+    return scPkcs15ReadOnlyWithoutFlags(*this, nullptr, false);
 }
 
 ASNPkcs15Path *SCPkcs15PrivateKeyList::GetRecordPath(ASNobject *record)

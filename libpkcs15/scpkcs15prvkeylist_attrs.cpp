@@ -63,7 +63,7 @@ ScStatus storeBigInt(SCPkcs15ObjectAttribute &attribute, ASNinteger &value)
     return stored(attribute.SetBigIntValue(value.data, static_cast<std::uint32_t>(length)));
 }
 
-// SHA-1 over the magnitude of `value` into a binary attribute.
+// SHA-1 over bytes (leading zero bytes dropped) into a binary attribute.
 ScStatus storeHash(SCPkcs15ObjectAttribute &attribute, const std::uint8_t *bytes, std::uint32_t length)
 {
     while (length > 0 && *bytes == 0) {
@@ -77,10 +77,6 @@ ScStatus storeHash(SCPkcs15ObjectAttribute &attribute, const std::uint8_t *bytes
     return stored(attribute.SetValue(sha1.getHashPtr(), 20));
 }
 
-ScStatus storeIntegerHash(SCPkcs15ObjectAttribute &attribute, ASNinteger &value)
-{
-    return storeHash(attribute, value.data, value.data != nullptr ? static_cast<std::uint32_t>(value.length) : 0);
-}
 
 // The key hash of an EC point: the X half of an uncompressed point, the
 // coordinate of a compressed one; false for any other form.
@@ -126,7 +122,7 @@ ScStatus rsaPublicAttribute(std::uint32_t id, ASNinteger &modulus, ASNinteger &e
     case SC_PKCS15_ATTR_RSA_PUBLIC_EXPONENT:
         return haveExponent ? storeBigInt(attribute, exponent) : SC_E_PKCS15_ATTR_NOT_FOUND;
     case SC_PKCS15_ATTR_PRKEY_HASH:
-        return haveModulus ? storeIntegerHash(attribute, modulus) : SC_E_PKCS15_ATTR_NOT_FOUND;
+        return haveModulus ? scPkcs15StoreKeyHash(attribute, modulus) : SC_E_PKCS15_ATTR_NOT_FOUND;
     case SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY:
         return haveModulus && haveExponent ? storeRsaPublicKey(attribute, modulus, exponent)
                                            : SC_E_PKCS15_ATTR_NOT_FOUND;
@@ -326,7 +322,7 @@ ScStatus SCPkcs15PrivateKeyList::KeyIdentifierAttribute(ASNPkcs15PrivateKeyType 
         ASNinteger value;
         if (value.assign(*publicKey, 0) != 1)
             return SC_E_PKCS15_ATTR_NOT_FOUND;
-        return storeIntegerHash(attribute, value);
+        return scPkcs15StoreKeyHash(attribute, value);
     } catch (const std::bad_alloc &) {
         return SC_E_NO_MEMORY;
     }
@@ -589,7 +585,7 @@ ScStatus SCPkcs15PrivateKeyList::DsaAttribute(ASNPkcs15PrivateKeyType &record, s
                 domain.g.copyFrom(form->parameters.g);
                 DSAPublicKey y;
                 if (domain.computePublicKey(*x, y))
-                    return id == SC_PKCS15_ATTR_PRKEY_HASH ? storeIntegerHash(attribute, y)
+                    return id == SC_PKCS15_ATTR_PRKEY_HASH ? scPkcs15StoreKeyHash(attribute, y)
                                                            : stored(attribute.SetAsn(y));
             } catch (const std::bad_alloc &) {
                 return SC_E_NO_MEMORY;
