@@ -230,3 +230,26 @@ TEST(PrivateKeyListOperations, EcdsaAndKeyAgreementOnIasEcc)
                                                            dir.file("card.der").string(), "-peerform", "DER"});
     EXPECT_EQ(toHex(secret), toHex(Bytes(derived.begin(), derived.end())));
 }
+
+// A public key longer than the card's result (the record names another
+// key than the card holds): the check fails without reading past the
+// caller's buffer, which holds exactly the result.
+TEST(PrivateKeyListOperations, PublicKeyLongerThanTheResultFailsTheCheck)
+{
+    PrivateKeyFixture k(3072);
+    const auto &other = pkcs15test::sharedRsaKey(4096);
+    pkcs15test::addPublicKeyIdentifier(*k.record, other.n, other.e);
+    const Bytes info = digestInfoOf(Bytes(32, 0x42));
+    std::vector<std::uint8_t> signature(384);
+    std::uint32_t length = 384;
+    EXPECT_EQ(k.list.SignRsa(k.record, 2, 0, info.data(), static_cast<std::uint32_t>(info.size()), signature.data(),
+                             &length),
+              SC_E_CRYPT_ERROR);
+    EXPECT_EQ(k.card.card().signatures(), 1);
+    Bytes input(384, 0x21);
+    input[0] = 0x00;
+    std::vector<std::uint8_t> plain(384);
+    length = 384;
+    EXPECT_EQ(k.list.DecryptRsa(k.record, 1, input.data(), 384, plain.data(), &length), SC_E_CRYPT_ERROR);
+    EXPECT_EQ(k.card.card().decipherments(), 5);
+}
