@@ -182,9 +182,10 @@ ScStatus SCPkcs15PrivateKeyList::CreateKeyObject(ASNobject *record)
     default:
         return SC_E_PKCS15_UNSUPPORTED_OBJECT;
     }
+    const int before = m_valueObjects.GetCount();
     const ScStatus rv = AddKeyObject(*own, object, own->getValuePath(), true);
     // An object the list could not take was destroyed; one it took stays the record's.
-    if (object != nullptr && m_valueObjects.Find(object) != nullptr)
+    if (m_valueObjects.GetCount() > before)
         own->setKeyObject(object);
     return rv;
 }

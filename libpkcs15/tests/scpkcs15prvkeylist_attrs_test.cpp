@@ -14,6 +14,7 @@
 #include "pkcs15_app_fake.h"
 #include "pkcs15_prkey_fixture.h"
 #include "pkcs15_rsa_openssl.h"
+#include "testsupport/openssl_oracle.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ public:
     {
         const auto id = static_cast<std::uint32_t>(attribute->GetType());
         asked.push_back(id);
+        if (refusals.count(id) != 0)
+            return refusals[id];
         auto it = values.find(id);
         if (it == values.end())
             return SC_E_PKCS15_ATTR_NOT_FOUND;
@@ -40,6 +43,7 @@ public:
     }
     ASNany record;
     std::map<std::uint32_t, Bytes> values;
+    std::map<std::uint32_t, ScStatus> refusals;
     std::vector<std::uint32_t> asked;
 
 private:
@@ -274,4 +278,71 @@ TEST(PrivateKeyAttributes, RecordClassesAndFlags)
     EXPECT_EQ(readAttribute(k.list, k.record, 0xFF000003).value, fromHex("0400"));
     PrivateKeyFixture other(1024);
     EXPECT_EQ(readAttribute(k.list, other.record, SC_PKCS15_ATTR_CLASS).status, SC_E_PKCS15_INVALID_HANDLE);
+}
+
+// EC keys: the key hash from the type-9999 point by its form, the ids a
+// card key has no answer for, and the certificate's refusal of the domain
+// parameters as the answer.
+TEST(PrivateKeyAttributes, EcKeyHashesAndRefusals)
+{
+    const Bytes x = fromHex("6b17d1f2e12c4247f8bce6e563a440f277037d812deb33a0f4a13945d898c296");
+    const Bytes y = fromHex("4fe342e2fe1a7f9b8ee7eb4a7c0f9e162bce33576b315ececbb6406837bf51f5");
+    const Bytes hashOfX = orvalis::test::digest("SHA1", x);
+    Bytes uncompressed{0x04};
+    uncompressed.insert(uncompressed.end(), x.begin(), x.end());
+    uncompressed.insert(uncompressed.end(), y.begin(), y.end());
+    Bytes compressed{0x03};
+    compressed.insert(compressed.end(), x.begin(), x.end());
+    const struct {
+        const char *name;
+        Bytes point;
+        ScStatus result;
+    } points[] = {
+        {"uncompressed", uncompressed, SC_OK},
+        {"compressed", compressed, SC_OK},
+        {"neither", Bytes{0x05, 0x01, 0x02}, SC_E_PKCS15_ATTR_NOT_FOUND},
+        {"uncompressed of even length", Bytes(uncompressed.begin(), uncompressed.end() - 1), SC_E_PKCS15_ATTR_NOT_FOUND},
+    };
+    for (const auto &p : points) {
+        SCOPED_TRACE(p.name);
+        PrivateKeyFixture k(1024);
+        ASNobject *created = nullptr;
+        ASSERT_EQ(k.list.NewRecord(&created, SC_PKCS15_CLASS_EC_PRIVATE_KEY), SC_OK);
+        auto *record = static_cast<ASNPkcs15PrivateKeyType *>(created);
+        Bytes der{0x04, static_cast<std::uint8_t>(p.point.size())};
+        der.insert(der.end(), p.point.begin(), p.point.end());
+        ASNPkcs15CommonPrivateKeyAttributes &sub = record->getCommonPrivateKeyAttributes();
+        ASSERT_TRUE(sub.keyIdentifiers.add(PKCS15_KEYID_PUBLIC_KEY, der.data(), static_cast<int>(der.size())));
+        sub.wasKeyIdentifiers = true;
+        const Read hash = readAttribute(k.list, record, SC_PKCS15_ATTR_PRKEY_HASH);
+        EXPECT_EQ(hash.status, p.result);
+        if (p.result == SC_OK) {
+            EXPECT_EQ(toHex(hash.value), toHex(hashOfX));
+        }
+        EXPECT_EQ(toHex(readAttribute(k.list, record, SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY).value), toHex(der));
+        EXPECT_EQ(readAttribute(k.list, record, SC_PKCS15_ATTR_PRKEY_VALUE).status, SC_E_PKCS15_ATTR_UNEXTRACTABLE);
+    }
+
+    PrivateKeyFixture k(1024);
+    pkcs15test::FakeApp app;
+    RelatedList certificates;
+    certificates.refusals[0x283] = SC_E_PKCS15_UNSUPPORTED_ATTR;
+    app.lists[SC_PKCS15_LIST_CERTIFICATES] = {&certificates};
+    app.certificateForKey = &certificates.record;
+    k.list.SetPkcs15App(&app);
+    ASNobject *created = nullptr;
+    ASSERT_EQ(k.list.NewRecord(&created, SC_PKCS15_CLASS_EC_PRIVATE_KEY), SC_OK);
+    auto *record = static_cast<ASNPkcs15PrivateKeyType *>(created);
+    record->setValueChoice(0);
+    const std::uint16_t keyFile[] = {0x3F00, 0x5015, 0x4B02};
+    ASSERT_TRUE(record->setValuePath(keyFile, 3));
+    EXPECT_EQ(readAttribute(k.list, record, SC_PKCS15_ATTR_PRKEY_OPERATIONS).status, SC_E_PKCS15_INVALID_ATTR);
+    EXPECT_EQ(readAttribute(k.list, record, SC_PKCS15_ATTR_PRKEY_PARAMETERS).status, SC_E_PKCS15_UNSUPPORTED_ATTR);
+    EXPECT_EQ(certificates.asked, std::vector<std::uint32_t>{0x283});
+    EXPECT_EQ(readAttribute(k.list, record, SC_PKCS15_ATTR_PRKEY_MAKER_ID).status, SC_E_PKCS15_ATTR_NOT_FOUND);
+    EXPECT_EQ(readAttribute(k.list, record, SC_PKCS15_ATTR_RSA_MODULUS).status, SC_E_PKCS15_ATTR_NOT_FOUND);
+    // Software EC values are not read.
+    record->setValueChoice(1);
+    EXPECT_EQ(readAttribute(k.list, record, SC_PKCS15_ATTR_PRKEY_OPERATIONS).status, SC_E_PKCS15_INVALID_ATTR);
+    EXPECT_EQ(readAttribute(k.list, record, SC_PKCS15_ATTR_PRKEY_HASH).status, SC_E_PKCS15_ATTR_NOT_FOUND);
 }
