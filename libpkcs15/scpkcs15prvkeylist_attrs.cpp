@@ -15,6 +15,7 @@
 #include "libpkcs15/scpkcs15status.h"
 #include "libx509/dhparams.h"
 #include "libx509/dsapukey.h"
+#include "libutils/src/memfile.h"
 #include "libx509/rsapukey.h"
 
 namespace {
@@ -188,17 +189,31 @@ std::uint32_t featureWord(SCCard *card)
     return card != nullptr && card->GetCardInfo(&info) == SC_OK ? info.flags : 0;
 }
 
+// The DER value of an attribute, whatever its store type, decoded into
+// `object`: SC_OK, SC_E_NO_MEMORY, or SC_E_PKCS15_ATTR_NOT_FOUND when it
+// does not decode.
+ScStatus decodeValue(const SCPkcs15ObjectAttribute &attribute, ASNobject &object)
+{
+    std::uint32_t length = 0;
+    const std::uint8_t *bytes = attribute.GetData(length);
+    if (bytes == nullptr || length == 0 || length > 0x7FFFFFFF)
+        return SC_E_PKCS15_ATTR_NOT_FOUND;
+    MemFile in(const_cast<std::uint8_t *>(bytes), static_cast<std::int32_t>(length), false);
+    const int read = object.read(in, static_cast<int>(length), 0);
+    if (read == EASN_MEM || read == EASN_FILE)
+        return SC_E_NO_MEMORY;
+    return read > 0 && in.Tell() == static_cast<std::int32_t>(length) ? SC_OK : SC_E_PKCS15_ATTR_NOT_FOUND;
+}
+
 // Dss-Parms (p, q, g) of a related object answered for a DSA key: as X9.42
 // DomainParameters for the parameters, by member for p, q and g.
 ScStatus dssParametersAttribute(std::uint32_t wanted, const SCPkcs15ObjectAttribute &related,
                                 SCPkcs15ObjectAttribute &attribute)
 {
     DSAParameters dss;
-    const int decoded = related.GetAsnDer(dss);
-    if (decoded == -1)
-        return SC_E_NO_MEMORY;
-    if (decoded != 0)
-        return SC_E_PKCS15_ATTR_NOT_FOUND;
+    const ScStatus decoded = decodeValue(related, dss);
+    if (decoded != SC_OK)
+        return decoded;
     if (wanted == SC_PKCS15_ATTR_DSA_P)
         return storeBigInt(attribute, dss.p);
     if (wanted == SC_PKCS15_ATTR_DSA_Q)
@@ -367,8 +382,9 @@ ScStatus SCPkcs15PrivateKeyList::RelatedAttribute(ASNPkcs15PrivateKeyType &recor
         if (step.certificate && record.chosenIndex() == kRsa && isRsaPublicPart(wanted)) {
             try {
                 RSAPublicKey key;
-                if (related.GetAsnDer(key) != 0)
-                    return SC_E_PKCS15_ATTR_NOT_FOUND;
+                const ScStatus decoded = decodeValue(related, key);
+                if (decoded != SC_OK)
+                    return decoded;
                 return rsaPublicAttribute(wanted, key.modulus, key.publicExponent, true, true, attribute);
             } catch (const std::bad_alloc &) {
                 return SC_E_NO_MEMORY;

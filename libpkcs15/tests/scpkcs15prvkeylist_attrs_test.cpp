@@ -15,6 +15,7 @@
 #include "pkcs15_prkey_fixture.h"
 #include "pkcs15_rsa_openssl.h"
 #include "testsupport/openssl_oracle.h"
+#include "libx509/dhparams.h"
 
 namespace {
 
@@ -345,4 +346,43 @@ TEST(PrivateKeyAttributes, EcKeyHashesAndRefusals)
     record->setValueChoice(1);
     EXPECT_EQ(readAttribute(k.list, record, SC_PKCS15_ATTR_PRKEY_OPERATIONS).status, SC_E_PKCS15_INVALID_ATTR);
     EXPECT_EQ(readAttribute(k.list, record, SC_PKCS15_ATTR_PRKEY_HASH).status, SC_E_PKCS15_ATTR_NOT_FOUND);
+}
+
+// DSA domain parameters: by member from the record's X9.42 parameters
+// (p, g, q in that order), and from a certificate's Dss-Parms (p, q, g),
+// which are answered as X9.42 DomainParameters.
+TEST(PrivateKeyAttributes, DsaParametersByMember)
+{
+    const Bytes p = fromHex("00e1"), q = fromHex("71"), g = fromHex("05");
+    PrivateKeyFixture k(1024);
+    ASNobject *created = nullptr;
+    ASSERT_EQ(k.list.NewRecord(&created, SC_PKCS15_CLASS_DSA_PRIVATE_KEY), SC_OK);
+    auto *record = static_cast<ASNPkcs15PrivateKeyType *>(created);
+    auto &attributes = record->dsaTypeAttributes();
+    attributes.keyInfo.setChosen(&attributes.keyInfo.paramsAndOps);
+    attributes.wasKeyInfo = true;
+    X942DomainParameters &parameters = attributes.keyInfo.paramsAndOps.parameters;
+    parameters.p.setUnsigned(p.data(), 2);
+    parameters.q.setUnsigned(q.data(), 1);
+    parameters.g.setUnsigned(g.data(), 1);
+    EXPECT_EQ(readAttribute(k.list, record, SC_PKCS15_ATTR_DSA_P).value, fromHex("e1"));
+    EXPECT_EQ(readAttribute(k.list, record, 0xFF00002A).value, q);
+    EXPECT_EQ(readAttribute(k.list, record, SC_PKCS15_ATTR_DSA_G).value, g);
+
+    // Without parameters in the record: the certificate's Dss-Parms.
+    attributes.wasKeyInfo = false;
+    record->setValueChoice(0);
+    const std::uint16_t keyFile[] = {0x3F00, 0x5015, 0x4B03};
+    ASSERT_TRUE(record->setValuePath(keyFile, 3));
+    pkcs15test::FakeApp app;
+    RelatedList certificates;
+    certificates.values[0x283] = fromHex("300a020200e1020171020105");
+    app.lists[SC_PKCS15_LIST_CERTIFICATES] = {&certificates};
+    app.certificateForKey = &certificates.record;
+    k.list.SetPkcs15App(&app);
+    EXPECT_EQ(readAttribute(k.list, record, SC_PKCS15_ATTR_DSA_Q).status, SC_OK);
+    EXPECT_EQ(readAttribute(k.list, record, SC_PKCS15_ATTR_DSA_Q).value, q);
+    EXPECT_EQ(readAttribute(k.list, record, SC_PKCS15_ATTR_DSA_G).value, g);
+    EXPECT_EQ(toHex(readAttribute(k.list, record, SC_PKCS15_ATTR_PRKEY_PARAMETERS).value),
+              "300a020200e1020105020171");
 }
