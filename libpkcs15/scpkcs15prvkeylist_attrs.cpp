@@ -666,14 +666,10 @@ ScStatus SCPkcs15PrivateKeyList::SetPrivateKeyAttribute(ASNPkcs15PrivateKeyType 
         member.clear();
         if (!given)
             return SC_OK;
-        const int decoded = attribute.GetAsnDer(member);
-        if (decoded == -1) {
+        const ScStatus decoded = decodeValue(attribute, member);
+        if (decoded != SC_OK) {
             member.clear();
-            return SC_E_NO_MEMORY;
-        }
-        if (decoded != 0) {
-            member.clear();
-            return SC_E_PKCS15_INVALID_ATTR_VALUE;
+            return decoded == SC_E_NO_MEMORY ? decoded : SC_E_PKCS15_INVALID_ATTR_VALUE;
         }
         present = true;
         return SC_OK;
@@ -699,11 +695,9 @@ ScStatus SCPkcs15PrivateKeyList::SetPrivateKeyAttribute(ASNPkcs15PrivateKeyType 
         case SC_PKCS15_ATTR_PRKEY_MAKER_ID: {
             RSAPublicKey key;
             if (given) {
-                const int decoded = attribute.GetAsnDer(key);
-                if (decoded == -1)
-                    return SC_E_NO_MEMORY;
-                if (decoded != 0)
-                    return SC_E_PKCS15_INVALID_ATTR_VALUE;
+                const ScStatus decoded = decodeValue(attribute, key);
+                if (decoded != SC_OK)
+                    return decoded == SC_E_NO_MEMORY ? decoded : SC_E_PKCS15_INVALID_ATTR_VALUE;
             }
             if (!sub->wasKeyIdentifiers)
                 sub->keyIdentifiers.clear();
