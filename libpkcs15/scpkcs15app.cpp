@@ -48,7 +48,7 @@ SCPkcs15PathObjectInfo *newListOfTag(std::uint8_t tag, SCCard *card)
         return new (std::nothrow) SCPkcs15PrivateKeyList(card, SC_PKCS15_CLASS_BASE_PRIVATE_KEY);
     case SC_PKCS15_ODF_PUBLIC_KEYS:
     case SC_PKCS15_ODF_TRUSTED_PUBLIC_KEYS: {
-        auto *list = new (std::nothrow) SCPkcs15PublicKeyList(card, SC_PKCS15_CLASS_BASE_PUBLIC_KEY);
+        auto *list = new (std::nothrow) SCPkcs15PublicKeyList(card);
         if (list != nullptr)
             list->SetTrusted(tag == SC_PKCS15_ODF_TRUSTED_PUBLIC_KEYS);
         return list;
