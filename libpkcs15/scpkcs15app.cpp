@@ -64,7 +64,7 @@ SCPkcs15PathObjectInfo *newListOfTag(std::uint8_t tag, SCCard *card)
         return list;
     }
     case SC_PKCS15_ODF_DATA_OBJECTS:
-        return new (std::nothrow) SCPkcs15DataObjectList(card, SC_PKCS15_CLASS_BASE_DATA_OBJECT);
+        return new (std::nothrow) SCPkcs15DataObjectList(card);
     default:
         return new (std::nothrow) SCPkcs15AuthObjectList(card);
     }
