@@ -54,7 +54,7 @@ SCPkcs15PathObjectInfo *newListOfTag(std::uint8_t tag, SCCard *card)
         return list;
     }
     case SC_PKCS15_ODF_SECRET_KEYS:
-        return new (std::nothrow) SCPkcs15SecretKeyList(card, SC_PKCS15_CLASS_BASE_SECRET_KEY);
+        return new (std::nothrow) SCPkcs15SecretKeyList(card);
     case SC_PKCS15_ODF_CERTIFICATES:
     case SC_PKCS15_ODF_TRUSTED_CERTIFICATES:
     case SC_PKCS15_ODF_USEFUL_CERTIFICATES: {
