@@ -8,9 +8,11 @@
 #include "lahash/lasha1.h"
 #include "libasn/asnocstr.h"
 #include "libpkcs15/scpkcs15appinterface.h"
+#include "libpkcs15/scpkcs15certlist.h"
 #include "libpkcs15/scpkcs15dsakeyobject.h"
 #include "libpkcs15/scpkcs15eckeyobject.h"
 #include "libpkcs15/scpkcs15prvkeylist.h"
+#include "libpkcs15/scpkcs15pubkeylist.h"
 #include "libpkcs15/scpkcs15rsakeyobject.h"
 #include "libpkcs15/scpkcs15status.h"
 #include "libx509/dhparams.h"
@@ -31,16 +33,16 @@ constexpr std::uint32_t kFeatureKeyIdentifiersLast = 0x8000;
 // Lookup methods of the matching objects.
 constexpr std::uint32_t kPublicKeyMethods = 10;
 constexpr std::uint32_t kCertificateMethods = 14;
-// Ids of the matching public-key record and certificate.
-constexpr std::uint32_t kPublicKeyParameters = 0x20107;
-constexpr std::uint32_t kPublicKeyHash = 0x20180;
-constexpr std::uint32_t kPublicKeyValue = 0x20104;
-constexpr std::uint32_t kPublicRsaModulus = 0x01020103;
-constexpr std::uint32_t kPublicRsaExponent = 0x01020104;
+// Ids of the matching public-key record and certificate that their lists do not name.
 constexpr std::uint32_t kPublicDsaP = 0x02020101;
-constexpr std::uint32_t kCertificateKeyHash = 0x280;
-constexpr std::uint32_t kCertificatePublicKey = 0x282;
 constexpr std::uint32_t kCertificateParameters = 0x283;
+constexpr std::uint32_t kPublicKeyParameters = SC_PKCS15_ATTR_PUBLIC_PARAMETERS;
+constexpr std::uint32_t kPublicKeyHash = SC_PKCS15_ATTR_PUBLIC_KEY_HASH;
+constexpr std::uint32_t kPublicKeyValue = SC_PKCS15_ATTR_PUBLIC_KEY_DATA;
+constexpr std::uint32_t kPublicRsaModulus = SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS;
+constexpr std::uint32_t kPublicRsaExponent = SC_PKCS15_ATTR_RSA_PUBLIC_KEY_EXPONENT;
+constexpr std::uint32_t kCertificateKeyHash = SC_PKCS15_ATTR_CERT_KEY_HASH;
+constexpr std::uint32_t kCertificatePublicKey = SC_PKCS15_ATTR_CERT_PUBLIC_KEY;
 
 bool isRsaPublicPart(std::uint32_t id)
 {
