@@ -272,6 +272,9 @@ ScStatus SCPkcs15PrivateRsaKeyObject::Decrypt(int mode, const std::uint8_t *data
     if (rv != SC_OK)
         return rv;
     const std::uint32_t n = key.modulusLength;
+    // The record's modulus length sizes the work buffer: no larger than a 16-bit count.
+    if (n > kMaxCount)
+        return SC_E_PKCS15_KEY_UNSUPPORTED;
     if (mode == kModeRaw) {
         if (out == nullptr) {
             *outLength = n;

@@ -457,3 +457,22 @@ TEST(RsaKeySign, KeyInATransparentFileWorksInSoftware)
     ASSERT_EQ(plain.status, SC_OK);
     EXPECT_EQ(plain.signature, secret);
 }
+
+// A record whose modulus length no card key can have (here 2^32 - 16 bits)
+// is refused before any buffer is sized by it or the card is asked.
+TEST(RsaKeySign, ImpossibleModulusLengthIsRefused)
+{
+    FakeKey k(1024, 0xFFFFFFF0u);
+    Bytes data(128, 0x01);
+    Bytes out(128);
+    for (int mode : {1, 2}) {
+        std::uint32_t length = 128;
+        EXPECT_EQ(k.key.Sign(mode, 0, data.data(), 128, out.data(), &length), SC_E_PKCS15_KEY_UNSUPPORTED) << mode;
+        length = 128;
+        EXPECT_EQ(k.key.Decrypt(mode, data.data(), 128, out.data(), &length), SC_E_PKCS15_KEY_UNSUPPORTED) << mode;
+        length = 0;
+        EXPECT_EQ(k.key.Decrypt(mode, data.data(), 128, nullptr, &length), SC_E_PKCS15_KEY_UNSUPPORTED) << mode;
+    }
+    EXPECT_TRUE(k.card.card().operations.empty());
+    EXPECT_TRUE(k.card.card().log.empty());
+}
