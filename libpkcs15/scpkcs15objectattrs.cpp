@@ -2,6 +2,9 @@
 #include "libpkcs15/scpkcs15objectattrs.h"
 
 #include <new>
+#include <vector>
+
+#include "lahash/lasha1.h"
 
 #include "libpkcs15/scpkcs15status.h"
 
@@ -22,6 +25,43 @@ ScStatus scPkcs15StoreInteger(SCPkcs15ObjectAttribute &attribute, ASNinteger &nu
         --length;
     }
     return attribute.SetValue(length != 0 ? value : nullptr, length) ? SC_OK : SC_E_NO_MEMORY;
+}
+
+ScStatus scPkcs15StoreKeyHash(SCPkcs15ObjectAttribute &attribute, ASNinteger &modulus)
+{
+    const std::uint8_t *value = modulus.length > 0 ? modulus.valueData() : nullptr;
+    std::uint32_t length = value != nullptr ? static_cast<std::uint32_t>(modulus.length) : 0;
+    while (length > 0 && *value == 0) {
+        ++value;
+        --length;
+    }
+    LaSha1 sha1;
+    sha1.init();
+    if (length > 0)
+        sha1.step(value, length);
+    sha1.finish();
+    return attribute.SetValue(sha1.getHashPtr(), sha1.getHashOctets()) ? SC_OK : SC_E_NO_MEMORY;
+}
+
+ScStatus scPkcs15DecodeMember(const SCPkcs15ObjectAttribute &attribute, ASNobject &member, bool present)
+{
+    std::uint32_t length = 0;
+    const std::uint8_t *bytes = attribute.GetData(length);
+    try {
+        std::vector<std::uint8_t> before;
+        if (present && member.encode(before) <= 0)
+            return SC_E_NO_MEMORY;
+        const int rv = member.readFrom(bytes, static_cast<int>(length), 0);
+        if (rv > 0 && rv == static_cast<int>(length))
+            return SC_OK;
+        if (present)
+            member.readFrom(before, 0);
+        else
+            member.clear();
+        return rv == EASN_MEM ? SC_E_NO_MEMORY : SC_E_PKCS15_INVALID_ATTR_VALUE;
+    } catch (const std::bad_alloc &) {
+        return SC_E_NO_MEMORY;
+    }
 }
 
 ScStatus scPkcs15FlagPrivate(ASNPkcs15CommonObjectAttributes *common)
