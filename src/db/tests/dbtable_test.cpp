@@ -425,6 +425,47 @@ TEST(DbTableDamage, KeyFieldsWithoutTerminatorStayInsideTheirField) {
     EXPECT_EQ(key, std::string(40, 'A'));
 }
 
+// An insert that fails in a later index still records where the earlier
+// indexes' roots and leaves moved: no entry made before it is lost.
+TEST(DbTableDamage, FailedInsertKeepsEarlierIndexesReachable) {
+    Table tb({kKey41, kKey41});
+    std::vector<std::int32_t> refs;
+    for (int i = 0; i < 82; ++i) {  // index 0's root leaf is full
+        const std::string k = key3(i);
+        const char *keys[2] = {k.c_str(), "b"};
+        std::int32_t ref = 0;
+        ASSERT_EQ(tb.t.insert(keys, nullptr, 0, &ref), 1);
+        refs.push_back(ref);
+    }
+    ASSERT_EQ(tb.t.close(), 1);
+    auto idx = dbtest::load(tb.idx());
+    dbtest::put16(idx, static_cast<std::size_t>(dbtest::rootOf(idx, 1)), 0);  // index 1 damaged
+    dbtest::save(tb.idx(), idx);
+
+    IndexFile raw;
+    ASSERT_EQ(raw.open(tb.idx().c_str()), 1);
+    const char *keys[2] = {"999", "b"};
+    EXPECT_EQ(raw.insert(keys, 4242), 0);  // index 0 split its root, index 1 failed
+    EXPECT_EQ(raw.error(), DBE_BAD_FORMAT);
+    ASSERT_EQ(raw.close(), 1);
+
+    ASSERT_EQ(raw.open(tb.idx().c_str()), 1);
+    EXPECT_EQ(raw.recordCount(), 82);
+    ASSERT_EQ(raw.first(), 1);
+    std::vector<std::int32_t> walked;
+    std::int32_t ref = 0;
+    do {
+        ASSERT_EQ(raw.current(nullptr, &ref), 1);
+        walked.push_back(ref);
+    } while (raw.skip(1) == 1);
+    refs.push_back(4242);
+    EXPECT_EQ(walked, refs);
+    EXPECT_EQ(raw.find("081"), 1);  // in the new right leaf, reached from the new root
+    ASSERT_EQ(raw.last(), 1);
+    ASSERT_EQ(raw.current(nullptr, &ref), 1);
+    EXPECT_EQ(ref, 4242);
+}
+
 TEST(PtrArrayGuardTest, OwnsItsElementsAndChecksTheIndex) {
     PtrArrayGuard g(2);
     EXPECT_EQ(g[0], nullptr);
