@@ -15,10 +15,11 @@
 namespace {
 
 constexpr std::int16_t kNode = 4096;
+constexpr std::int16_t kRecordKeyLen = 9;  // eight hexadecimal digits
 constexpr IndexSpec kCrtSpecs[3] = {{41, kNode}, {129, kNode}, {41, kNode}};
-constexpr IndexSpec kDnSpecs[2] = {{9, kNode}, {130, kNode}};
-constexpr IndexSpec kCaSpecs[1] = {{9, kNode}};
-constexpr IndexSpec kAddIdxSpecs[3] = {{9, kNode}, {41, kNode}, {41, kNode}};
+constexpr IndexSpec kDnSpecs[2] = {{kRecordKeyLen, kNode}, {130, kNode}};
+constexpr IndexSpec kCaSpecs[1] = {{kRecordKeyLen, kNode}};
+constexpr IndexSpec kAddIdxSpecs[3] = {{kRecordKeyLen, kNode}, {41, kNode}, {41, kNode}};
 constexpr IndexSpec kNetTimeSpecs[1] = {{129, kNode}};
 constexpr std::size_t kMaxEmail = 128;
 
@@ -142,14 +143,14 @@ void DbCrtOrv::findInCrtTb(FoundCertList &found, int index, const std::vector<st
     }
 }
 
-void DbCrtOrv::findThroughSide(FoundCertList &found, DbTable &table, const IndexSpec *specs, int keyCount, int index,
+void DbCrtOrv::findThroughSide(FoundCertList &found, DbTable &table, const IndexSpec *specs, int index,
                                const std::string *key) {
     check(table.selectIndex(index));
     if (check(key ? table.find(key->c_str()) : table.first()) == -1) return;
     check(crtTb.selectIndex(0));
     const int width = specs[index].keyLen;
     for (;;) {
-        PtrArrayGuard keys(static_cast<std::size_t>(keyCount));
+        PtrArrayGuard keys(static_cast<std::size_t>(table.keyCount()));
         if (check(table.data(keys.array(), nullptr, nullptr)) != 1) return;
         if (key && !sameKey(keys[static_cast<std::size_t>(index)], *key, width)) return;
         const std::int32_t recRef = parseRecordKey(keys[0]);
@@ -174,24 +175,24 @@ void DbCrtOrv::findCertsBySbjDnHash(FoundCertList &found, const std::vector<std:
 void DbCrtOrv::findCertsBySbjDnFld(FoundCertList &found, char typeCode, const std::string &value) {
     Session s(*this, false);
     const std::string key = std::string(1, typeCode) + value;
-    findThroughSide(found, dnTb, kDnSpecs, 2, 1, &key);
+    findThroughSide(found, dnTb, kDnSpecs, 1, &key);
 }
 
 void DbCrtOrv::findCertsByKeyIdHash(FoundCertList &found, const std::vector<std::uint8_t> &keyId) {
     Session s(*this, false);
     const std::string key = asKey(keyId);
-    findThroughSide(found, addIdxTb, kAddIdxSpecs, 3, 1, &key);
+    findThroughSide(found, addIdxTb, kAddIdxSpecs, 1, &key);
 }
 
 void DbCrtOrv::findCertsByCertHash(FoundCertList &found, const std::vector<std::uint8_t> &certHash) {
     Session s(*this, false);
     const std::string key = asKey(certHash);
-    findThroughSide(found, addIdxTb, kAddIdxSpecs, 3, 2, &key);
+    findThroughSide(found, addIdxTb, kAddIdxSpecs, 2, &key);
 }
 
 void DbCrtOrv::findCaCerts(FoundCertList &found) {
     Session s(*this, false);
-    findThroughSide(found, caTb, kCaSpecs, 1, 0, nullptr);
+    findThroughSide(found, caTb, kCaSpecs, 0, nullptr);
 }
 
 void DbCrtOrv::insertCert(const std::vector<std::uint8_t> &serialHash, const std::vector<std::uint8_t> &subjectHash,
@@ -247,7 +248,7 @@ void DbCrtOrv::deleteCurrent() {
         for (;;) {
             PtrArrayGuard keys(static_cast<std::size_t>(table->keyCount()));
             if (check(table->data(keys.array(), nullptr, nullptr)) != 1) break;
-            if (!sameKey(keys[0], rk, 9)) break;
+            if (!sameKey(keys[0], rk, kRecordKeyLen)) break;
             check(table->deleteRec());
             if (check(table->skip(1)) != 1) break;
         }

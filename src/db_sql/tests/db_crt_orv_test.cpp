@@ -44,6 +44,21 @@ std::string what(const std::function<void()> &f) {
     return "<no exception>";
 }
 
+// A stand-in certificate: the store keeps its bytes as given.
+StoredCert fakeCert(int who, int i) {
+    StoredCert c;
+    const Bytes id{static_cast<std::uint8_t>(who), static_cast<std::uint8_t>(i), 0x5A};
+    c.der = Bytes{0x30, 0x03};
+    c.der.insert(c.der.end(), id.begin(), id.end());
+    c.serialHash = crttest::sha1(id.data(), id.size());
+    c.subjectHash = c.serialHash;
+    c.certHash = crttest::sha1(c.der.data(), c.der.size());
+    c.keyId = {1, static_cast<std::uint8_t>(who), static_cast<std::uint8_t>(i + 1)};
+    c.fields = {{'c', "P" + std::to_string(who) + "-" + std::to_string(i)}};
+    c.isCa = i % 3 == 0;
+    return c;
+}
+
 class DbCrtOrvTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -239,23 +254,32 @@ TEST_F(DbCrtOrvTest, DamagedSideTableEntryIsADatabaseError) {
     EXPECT_EQ(sem->mode(), -1);
 }
 
+TEST_F(DbCrtOrvTest, AFailedSideInsertRemovesTheCertificateAgain) {
+    insert(*db, certs()["user1"]);
+    for (int i = 0; i < 90; ++i) insert(*db, fakeCert(9, i));  // the key-identifier index gets a root over leaves
+    // That root, read only by a descent, becomes unreadable.
+    auto idx = orvalis::test::readFileBytes(dir.file("addidx.idx"));
+    const auto root = static_cast<std::size_t>(idx[8 + 24 + 4] | (idx[8 + 24 + 5] << 8) | (idx[8 + 24 + 6] << 16));
+    idx.at(root + 1) = 0x7F;  // a key count above the maximum
+    orvalis::test::writeFile(dir.file("addidx.idx"), idx);
+
+    EXPECT_EQ(what([&] { insert(*db, certs()["user3"]); }), "Blad bazy danych");
+    EXPECT_EQ(sem->mode(), -1);
+    EXPECT_TRUE(bySerial("user3").empty());
+    FoundCertList found;
+    db->findCertsBySbjDnFld(found, 'c', "USER3");
+    db->findCertsBySbjDnHash(found, certs()["user3"].subjectHash);
+    EXPECT_TRUE(found.empty());
+    db->findCertsBySbjDnFld(found, 'o', "ORVALIS TEST");
+    EXPECT_EQ(names(certs(), found), Names{"user1"});
+    EXPECT_EQ(browse().size(), 91u);
+}
+
 // Two processes insert into one directory at once; the lock keeps the
 // tables whole.
 TEST_F(DbCrtOrvTest, TwoProcessesInsertUnderTheLock) {
     constexpr int kPerProcess = 120;
-    const auto fake = [](int who, int i) {
-        StoredCert c;
-        const Bytes id{static_cast<std::uint8_t>(who), static_cast<std::uint8_t>(i), 0x5A};
-        c.der = Bytes{0x30, 0x03};
-        c.der.insert(c.der.end(), id.begin(), id.end());
-        c.serialHash = crttest::sha1(id.data(), id.size());
-        c.subjectHash = c.serialHash;
-        c.certHash = crttest::sha1(c.der.data(), c.der.size());
-        c.keyId = {1, static_cast<std::uint8_t>(who), static_cast<std::uint8_t>(i + 1)};
-        c.fields = {{'c', "P" + std::to_string(who) + "-" + std::to_string(i)}};
-        c.isCa = i % 3 == 0;
-        return c;
-    };
+    const auto fake = fakeCert;
     std::vector<pid_t> children;
     for (int who = 1; who <= 2; ++who) {
         const pid_t pid = ::fork();
