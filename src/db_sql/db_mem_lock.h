@@ -1,6 +1,6 @@
 #pragma once
 
-// The scoped hold of a memory store's mutex.
+// The scoped hold of a process-local mutex (the memory stores and their registry).
 
 #include "src/quenzellibs/abs_sync.h"
 
