@@ -3,6 +3,7 @@
 #include <map>
 
 #include "libutils/src/strutil.h"
+#include "src/db_sql/db_mem_lock.h"
 #include "src/quenzellibs/abs_sync.h"
 #include "src/src/dbstores.h"
 
@@ -19,12 +20,6 @@ std::map<std::string, MemoryStoreSet> &registry() {
     return *sets;
 }
 
-struct Locked {
-    explicit Locked(QUENZELLIBS::Abs_Mutex &m) : mutex(m) { mutex.lock(); }
-    ~Locked() { mutex.unlock(); }
-    QUENZELLIBS::Abs_Mutex &mutex;
-};
-
 }  // namespace
 
 DbMem::~DbMem() {
@@ -34,7 +29,7 @@ DbMem::~DbMem() {
 }
 
 void DbMem::connect(const std::string &name) {
-    Locked hold(registryMutex());
+    MemStoreLock hold(registryMutex());
     std::string key = name;
     stringToLower(key);
     auto &sets = registry();

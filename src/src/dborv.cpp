@@ -9,6 +9,7 @@
 
 #include "labasic/laexception.h"
 #include "lahash/lasha1.h"
+#include "src/db_sql/db_files.h"
 #include "src/misc/no_oop.h"
 #include "src/src/filesemaphore.h"
 #include "src/src/miscutils.h"
@@ -29,23 +30,14 @@ PathState pathState(const std::string &path) {
     return PathState::Present;  // any other failure does not tell the file is absent
 }
 
-std::string withSeparator(const std::string &directory) {
-    return !directory.empty() && directory.back() == '/' ? directory : directory + "/";
-}
-
-void writeVersionFile(const std::string &path) {
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file) throw std::runtime_error("writeFile: blad otwarcia pliku: " + path);
-    const bool written = std::fputc(kDbOrvVersion, file) != EOF;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) throw std::runtime_error("writeFile: blad zapisy pliku");
-}
-
 }  // namespace
 
 DbOrv::DbOrv() = default;
 
 DbOrv::~DbOrv() {
+    crtOrv_ = nullptr;
+    crlOrv_ = nullptr;
+    srvOrv_ = nullptr;
     lock_.reset();  // the stores never touch the lock when they are destroyed
 }
 
@@ -67,7 +59,7 @@ void DbOrv::connect(const std::string &name) {
     char buffer[kDirectoryBuffer];
     if (!getDataFilePath(name.c_str(), buffer, sizeof buffer))
         throw std::runtime_error("DbOrv::connect. Blad wywolania funkcji: buildDBDirectory");
-    directory_ = withSeparator(buffer);
+    directory_ = withTrailingBackslash(buffer);
     directoryPath_ = directory_.substr(0, directory_.size() - 1);
     lock_ = std::make_unique<FileSemaphore>(createSemaforeName(directory_), false);
     createStores();
@@ -77,7 +69,7 @@ void DbOrv::create() {
     if (directoryPath_.empty() || !createDirectories(directoryPath_.c_str(), true))
         throw std::runtime_error("DbOrv::create. Blad tworzenia katalogu baz danych");
     createStoreFiles();
-    writeVersionFile(directory_ + "version.txt");
+    writeFile(directory_ + "version.txt", {static_cast<std::uint8_t>(kDbOrvVersion)});
 }
 
 int DbOrv::countPresentFiles() const {
@@ -110,12 +102,7 @@ int DbOrv::checkDb() {
 bool DbOrv::copyDb(const std::string &sourceDirectory) {
     if (directoryPath_.empty() || !createDirectories(directoryPath_.c_str(), true))
         throw std::runtime_error("DbOrv::copyDb");
-    const std::string source = withSeparator(sourceDirectory);
-    for (const char *file : kDbOrvFiles) {
-        const std::string from = source + file;
-        const std::string to = directory_ + file;
-        if (pathState(from) == PathState::Missing) return false;
-        if (!copyFile(from, to)) throw std::runtime_error("Blad kopiowania pliku: " + from + " do polozenia: " + to);
-    }
+    for (const char *file : kDbOrvFiles)
+        if (!copyFileIfExists(sourceDirectory, directory_, file)) return false;
     return true;
 }

@@ -9,6 +9,9 @@
 
 #include "src/src/dbbase.h"
 
+class DbCrlOrv;
+class DbCrtOrv;
+class DbSrvOrv;
 class FileSemaphore;
 
 // The files of a database directory, in the order checkDb counts them.
@@ -55,4 +58,8 @@ private:
     std::string directory_;
     std::string directoryPath_;  // without the trailing separator
     std::unique_ptr<FileSemaphore> lock_;
+    // The base's stores, typed: the same objects, owned by the base.
+    DbCrtOrv *crtOrv_ = nullptr;
+    DbCrlOrv *crlOrv_ = nullptr;
+    DbSrvOrv *srvOrv_ = nullptr;
 };
