@@ -57,7 +57,7 @@ ScStatus SCPkcs15PublicKeyList::MapAttributeType(std::uint32_t id)
     case 0xFF000005: return static_cast<ScStatus>(SC_PKCS15_ATTR_PUBLIC_TRUSTED);
     case 0xFF000006: return static_cast<ScStatus>(SC_PKCS15_ATTR_PUBLIC_SUBJECT);
     case 0xFF000015: return static_cast<ScStatus>(SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS);
-    case 0xFF000016: return static_cast<ScStatus>(SC_PKCS15_ATTR_RSA_PUBLIC_EXPONENT);
+    case 0xFF000016: return static_cast<ScStatus>(SC_PKCS15_ATTR_RSA_PUBLIC_KEY_EXPONENT);
     case 0xFF000080: return static_cast<ScStatus>(SC_PKCS15_ATTR_PUBLIC_KEY_HASH);
     case 0xFF000081: return static_cast<ScStatus>(SC_PKCS15_ATTR_PUBLIC_KEY_DATA);
     default: return SC_E_PKCS15_INVALID_ATTR;

@@ -25,7 +25,7 @@ constexpr std::uint32_t SC_PKCS15_ATTR_PUBLIC_KEY_HASH = 0x20180;
 constexpr std::uint32_t SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS_LENGTH = 0x01020101;
 constexpr std::uint32_t SC_PKCS15_ATTR_RSA_PUBLIC_KEY_INFO = 0x01020102;
 constexpr std::uint32_t SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS = 0x01020103;
-constexpr std::uint32_t SC_PKCS15_ATTR_RSA_PUBLIC_EXPONENT = 0x01020104;
+constexpr std::uint32_t SC_PKCS15_ATTR_RSA_PUBLIC_KEY_EXPONENT = 0x01020104;
 
 class SCPkcs15PublicKeyList : public SCPkcs15KeyList<ASNPkcs15PublicKeyType> {
 public:

@@ -76,7 +76,7 @@ ScStatus SCPkcs15PublicKeyList::GetRsaAttribute(ASNPkcs15PublicKeyType &record, 
     switch (id) {
     case SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS:
         return scPkcs15StoreInteger(attribute, key->modulus);
-    case SC_PKCS15_ATTR_RSA_PUBLIC_EXPONENT:
+    case SC_PKCS15_ATTR_RSA_PUBLIC_KEY_EXPONENT:
         return scPkcs15StoreInteger(attribute, key->publicExponent);
     case SC_PKCS15_ATTR_PUBLIC_KEY_HASH:
         return scPkcs15StoreKeyHash(attribute, key->modulus);
@@ -257,7 +257,7 @@ ScStatus SCPkcs15PublicKeyList::SetAttribute(const SCPkcs15ObjectAttribute *attr
         case SC_PKCS15_ATTR_RSA_PUBLIC_KEY_INFO:
             return SC_E_PKCS15_ATTRIBUTE_READ_ONLY;
         case SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS:
-        case SC_PKCS15_ATTR_RSA_PUBLIC_EXPONENT:
+        case SC_PKCS15_ATTR_RSA_PUBLIC_KEY_EXPONENT:
             return SetRsaValue(*own, id, *attribute);
         default:
             return SC_E_PKCS15_UNSUPPORTED_ATTR;

@@ -105,7 +105,7 @@ TEST(PublicKeyList, RsaValuesFromTheFileOrTheRecord)
         {inFile, 1, SC_OK, "01020100"},
         {inFile, SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS, SC_OK, toHex(key.modulus)},
         {inFile, 0xFF000015, SC_OK, toHex(key.modulus)},
-        {inFile, SC_PKCS15_ATTR_RSA_PUBLIC_EXPONENT, SC_OK, "010001"},
+        {inFile, SC_PKCS15_ATTR_RSA_PUBLIC_KEY_EXPONENT, SC_OK, "010001"},
         {inFile, SC_PKCS15_ATTR_PUBLIC_KEY_HASH, SC_OK, toHex(key.keyHash)},
         {inFile, 0xFF000080, SC_OK, toHex(key.keyHash)},
         {inFile, SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS_LENGTH, SC_OK, "0800"},
@@ -116,7 +116,7 @@ TEST(PublicKeyList, RsaValuesFromTheFileOrTheRecord)
         {inFile, SC_PKCS15_ATTR_PUBLIC_SUBJECT, SC_E_PKCS15_ATTR_NOT_FOUND, ""},
         {inFile, 0x20105, SC_E_PKCS15_UNSUPPORTED_ATTR, ""},
         {inRecord, SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS, SC_OK, "0ca1"},
-        {inRecord, SC_PKCS15_ATTR_RSA_PUBLIC_EXPONENT, SC_OK, "11"},
+        {inRecord, SC_PKCS15_ATTR_RSA_PUBLIC_KEY_EXPONENT, SC_OK, "11"},
         {inRecord, SC_PKCS15_ATTR_KEY_ACCESS_FLAGS, SC_OK, "00000002ffffffff"},
         {inRecord, SC_PKCS15_ATTR_PUBLIC_KEY_HASH, SC_OK, toHex(orvalis::test::digest("SHA1", fromHex("0ca1")))},
         {missing, SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS, SC_E_FILE_NOT_FOUND, ""},
@@ -222,7 +222,7 @@ TEST(PublicKeyList, NewRecordsAndANewRsaKeyFile)
         SCPkcs15ObjectAttribute modulus(0xFF000015);
         ASSERT_TRUE(modulus.SetValue(key.modulus.data(), static_cast<std::uint32_t>(key.modulus.size())));
         ASSERT_EQ(list.SetAttribute(&modulus, created), SC_OK);
-        SCPkcs15ObjectAttribute exponent(SC_PKCS15_ATTR_RSA_PUBLIC_EXPONENT);
+        SCPkcs15ObjectAttribute exponent(SC_PKCS15_ATTR_RSA_PUBLIC_KEY_EXPONENT);
         ASSERT_TRUE(exponent.SetValue(key.exponent.data(), 3));
         ASSERT_EQ(list.SetAttribute(&exponent, created), SC_OK);
         SCPkcs15ObjectAttribute id(0xFF000001);
