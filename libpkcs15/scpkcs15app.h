@@ -31,6 +31,8 @@ constexpr int SC_PKCS15_USER_PUK = 2;
 constexpr std::uint32_t SC_PKCS15_DIRFILE_USER_WRITABLE = 0x1;
 constexpr std::uint32_t SC_PKCS15_DIRFILE_ADMIN = 0x2;
 
+class SCPkcs15ObjectAttributeList;
+
 class SCPkcs15App final : public SCPkcs15AppInterface {
 public:
     // A PIN as presented to the card, kept for re-use; the copy is wiped
@@ -88,6 +90,14 @@ public:
     SCPkcs15PathObjectInfo *FindDirectoryFile(std::uint8_t tag, std::uint32_t mode);
     // The user PIN, SO PIN or user PUK record of the AODF lists.
     ScStatus GetAuthObjectInfo(int kind, ASNobject **out) override;
+    // Operations on one object through the list that holds its record:
+    // RSA signature and decryption with a private key (modes 1 raw, 2
+    // PKCS#1), and a change of attributes written back to the card.
+    ScStatus SignRsa(ASNobject *record, int mode, int hashAlgorithm, const std::uint8_t *data,
+                     std::uint32_t dataLength, std::uint8_t *signature, std::uint32_t *signatureLength);
+    ScStatus DecryptRsa(ASNobject *record, int mode, const std::uint8_t *data, std::uint32_t dataLength,
+                        std::uint8_t *out, std::uint32_t *outLength);
+    ScStatus SetObjectAttributes(ASNobject *record, const SCPkcs15ObjectAttributeList &attributes);
     // The list of an ODF tag (0xA0..0xA8).
     TypedPointerList<SCPkcs15PathObjectInfo> &DirectoryFiles(std::uint8_t tag);
 

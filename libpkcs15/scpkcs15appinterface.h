@@ -70,6 +70,11 @@ public:
     // The user PIN, SO PIN or user PUK record (kinds 0, 1, 2). Without a
     // PIN lookup: SC_E_PKCS15_PIN_NOT_FOUND.
     virtual ScStatus GetAuthObjectInfo(int kind, ASNobject **out);
+    // The certificate or public-key record that matches the private key
+    // `key`, by the lookup methods in `methods`. Without a lookup:
+    // SC_E_PKCS15_ATTR_NOT_FOUND.
+    virtual ScStatus FindCertificateForKey(const ASNobject *key, ASNobject **out, std::uint32_t methods);
+    virtual ScStatus FindPublicKeyForKey(const ASNobject *key, ASNobject **out, std::uint32_t methods);
 
     // Whether a file of the lists in `mask` (or EF(TokenInfo), EF(ODF)) is
     // `absPath`; the walk of a directory file ends at `stop`.

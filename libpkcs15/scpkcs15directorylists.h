@@ -16,8 +16,8 @@
 #include "libpkcs15/scpkcs15pubkeylist.h"
 #include "libpkcs15/scpkcs15seckeylist.h"
 #include "libpkcs15/scpkcs15objectlist.h"
+#include "libpkcs15/scpkcs15prvkeylist.h"
 
-using SCPkcs15PrivateKeyList = SCPkcs15ObjectList<ASNPkcs15PrivateKeyType>;
 
 // Object class bases of the lists (key class and category octets).
 constexpr std::uint32_t SC_PKCS15_CLASS_BASE_PRIVATE_KEY = 0x00010100;
