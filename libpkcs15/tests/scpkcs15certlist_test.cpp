@@ -158,6 +158,18 @@ TEST(CertificateList, AttributesTakenFromTheCertificateMatchOpenssl)
         EXPECT_EQ(readAttribute(list, record, 0x207, got), SC_E_PKCS15_UNSUPPORTED_ATTR);
         EXPECT_EQ(readAttribute(list, record, 0x01000205, got), SC_E_PKCS15_UNSUPPORTED_ATTR);
         EXPECT_EQ(readAttribute(list, record, 0xFF000003, got), SC_E_PKCS15_INVALID_ATTR);
+        // The certificate file's object: the record's path below the list's
+        // directory, the list's card and application, the PIN that guards the list.
+        SCPkcs15PathObjectInfo *object = nullptr;
+        ASSERT_EQ(list.GetValueObject(record, &object, false), SC_OK);
+        ASSERT_NE(object, nullptr);
+        const std::uint16_t file[] = {0x3F00, 0x5015, 0x4501};
+        EXPECT_TRUE(object->GetPath().IsEqual(file, 3));
+        EXPECT_TRUE(object->GetAppPath().IsEqual(file, 2));
+        EXPECT_EQ(object->GetCard(), list.GetCard());
+        EXPECT_EQ(object->GetPkcs15App(), list.GetPkcs15App());
+        EXPECT_NE(object->GetAuthObject(), nullptr);
+        EXPECT_EQ(object->GetAuthObject(), list.GetAuthObject());
     }
 }
 
