@@ -58,7 +58,8 @@ OpensslView opensslView(const orvalis::test::OpensslCert &cert)
     view.issuer = members.at(3);
     view.subject = members.at(5);
     const std::string modulus = runChecked({"openssl", "x509", "-in", pem, "-noout", "-modulus"});
-    const Bytes n = fromHex(modulus.substr(modulus.find('=') + 1, modulus.find_last_not_of("\r\n") - modulus.find('=')));
+    const std::size_t equals = modulus.find('=');
+    const Bytes n = fromHex(modulus.substr(equals + 1, modulus.find_last_not_of("\r\n") - equals));
     const std::string hash = runChecked({"openssl", "dgst", "-sha1", "-binary"}, text(n));
     view.keyHash = Bytes(hash.begin(), hash.end());
     const std::string spki = runChecked({"openssl", "x509", "-in", pem, "-noout", "-pubkey"});
@@ -79,7 +80,8 @@ struct Certificates {
     {
         rsaKey = orvalis::test::opensslGenKey(dir.path(), "rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"});
         rsa = orvalis::test::opensslSelfSigned(dir.path(), "rsa", rsaKey, {});
-        const auto ecKey = orvalis::test::opensslGenKey(dir.path(), "ec", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
+        const auto ecKey =
+            orvalis::test::opensslGenKey(dir.path(), "ec", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
         ec = orvalis::test::opensslSelfSigned(dir.path(), "ec", ecKey, {});
     }
     orvalis::test::TempDir dir;
