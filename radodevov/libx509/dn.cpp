@@ -72,6 +72,10 @@ bool RDname::operator==(RDname &other) {
 bool RDname::normalize() {
     for (ListPosition pos = GetHeadPosition(); pos;)
         if (!GetNext(pos)->normalize()) return false;
+    return canonicalize();
+}
+
+bool RDname::canonicalize() {
     if (GetCount() < 2) return true;
     // The values written in DER order, then read back in that order.
     std::vector<ASNobject *> elements;
@@ -178,6 +182,12 @@ void DistinguishedName::reverse() {
 bool DistinguishedName::normalize() {
     bool ok = true;
     for (ListPosition pos = GetHeadPosition(); pos;) ok = GetNext(pos)->normalize() && ok;
+    return ok;
+}
+
+bool DistinguishedName::canonicalize() {
+    bool ok = true;
+    for (ListPosition pos = GetHeadPosition(); pos;) ok = GetNext(pos)->canonicalize() && ok;
     return ok;
 }
 

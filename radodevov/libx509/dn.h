@@ -28,6 +28,8 @@ public:
     bool operator==(RDname &other);
     // Normalizes every value and puts the values in DER order.
     bool normalize();
+    // Puts the values in DER order, leaving each value as it is.
+    bool canonicalize();
     bool parseText(const char *text, int length, bool preferUtf8, int flags);
 };
 
@@ -52,6 +54,8 @@ public:
     int getAttributeCount();
     void reverse();
     bool normalize();
+    // Puts the values of every RDN in DER order; false when one cannot be encoded.
+    bool canonicalize();
     bool operator==(DistinguishedName &other);
 
     // The text form of updateText (RFC 4514).

@@ -1,7 +1,5 @@
 #include "src/src/configurationmanager.h"
 
-#include <algorithm>
-
 #include "src/api/orvctx.h"
 #include "src/src/conv_xml.h"
 
@@ -10,8 +8,7 @@ void OrvProfile::findServers(const char *issuer, std::int32_t usage, SrvSeekCtx 
     out.servers.clear();
     out.cursor = 0;
     for (const SrvDsc &server : servers) {
-        if (std::find(server.usages.begin(), server.usages.end(), usage) != server.usages.end())
-            out.servers.push_back(server);
+        if (server.type == usage) out.servers.push_back(server);
     }
 }
 

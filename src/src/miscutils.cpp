@@ -204,17 +204,18 @@ void removeIndexEntries(std::int32_t record, std::multimap<std::string, std::int
 }
 
 void initLdapSearchServer(SrvDsc &server, int kind, DistinguishedName *name) {
-    server.kind = kind;
-    server.usages.clear();
+    server.type = kind;
+    server.clearCaName();
     server.name.clear();
     server.host.clear();
     server.user.clear();
+    laSecureZero(server.password.data(), server.password.size());
     server.password.clear();
-    server.extra.clear();
+    server.path.clear();
     server.protocol = 5;
     server.port = 389;
-    server.searchScope = 0;
-    server.searchBase = "c=PL";
+    server.scope = 0;
+    server.rootDn = "c=PL";
     if (name) {
         const ASNobjectId countryName("2.5.4.6");
         if (AttributeValue *country = name->findAttribute(countryName)) {
@@ -223,16 +224,16 @@ void initLdapSearchServer(SrvDsc &server, int kind, DistinguishedName *name) {
             int code = 0;
             int flags = 0;
             if (avaValueToText(*country, &code, text.data(), &length, &flags) == DN_OK)
-                server.searchBase = "c=" + std::string(text.data());
+                server.rootDn = "c=" + std::string(text.data());
             laSecureZero(text.data(), text.size());
         }
     }
     if (kind == 1) {
         server.attributes = {"userCertificate", "cACertificate"};
-        server.filterTemplate = "(|(cn=$cn)(sn=$sn)(mail=$mail))";
+        server.filter = "(|(cn=$cn)(sn=$sn)(mail=$mail))";
     } else if (kind == 2) {
         server.attributes = {"authorityRevocationList", "certificateRevocationList"};
-        server.filterTemplate = "(|(cn=$cn)(o=$o)(ou=$ou))";
+        server.filter = "(|(cn=$cn)(o=$o)(ou=$ou))";
     } else {
         VIDID_ASSERT(kind == 1 || kind == 2);
     }

@@ -66,7 +66,7 @@ protected:
     static SrvDsc server(const std::string &host, int usage = 3) {
         SrvDsc s;
         s.host = host;
-        s.usages = {usage};
+        s.type = usage;
         return s;
     }
     TempDir root;
