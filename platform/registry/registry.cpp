@@ -242,7 +242,11 @@ int RegistryKey::create(RegistryHive hive, std::string_view path, RegistryKey &o
     return 0;
 }
 
-int RegistryKey::remove(RegistryHive hive, std::string_view path) {
+int RegistryKey::remove(RegistryHive hive, std::string_view path) { return removeKey(hive, path, false); }
+
+int RegistryKey::removeTree(RegistryHive hive, std::string_view path) { return removeKey(hive, path, true); }
+
+int RegistryKey::removeKey(RegistryHive hive, std::string_view path, bool withSubkeys) {
     std::vector<std::string> names;
     if (const int r = splitPath(path, names)) return r;
     if (names.empty()) return kRegistryBadName;
@@ -253,7 +257,7 @@ int RegistryKey::remove(RegistryHive hive, std::string_view path) {
         if (!parent) return kRegistryNotFound;
         for (auto it = parent->subkeys.begin(); it != parent->subkeys.end(); ++it) {
             if (!hive::sameName((*it)->name, last)) continue;
-            if (!(*it)->subkeys.empty()) return kRegistryNotEmpty;
+            if (!withSubkeys && !(*it)->subkeys.empty()) return kRegistryNotEmpty;
             parent->subkeys.erase(it);
             return 0;
         }

@@ -80,6 +80,8 @@ public:
     static int create(RegistryHive hive, std::string_view path, RegistryKey &out);
     // Deletes a key without subkeys, with its values; the root key cannot be deleted.
     static int remove(RegistryHive hive, std::string_view path);
+    // Deletes a key with all its subkeys and values in one change of the hive.
+    static int removeTree(RegistryHive hive, std::string_view path);
 
     bool isOpen() const { return open_; }
     RegistryHive hive() const { return hive_; }
@@ -95,6 +97,8 @@ public:
     int deleteValue(std::string_view name) const;
 
 private:
+    static int removeKey(RegistryHive hive, std::string_view path, bool withSubkeys);
+
     RegistryHive hive_ = RegistryHive::CurrentUser;
     std::string path_;
     bool open_ = false;

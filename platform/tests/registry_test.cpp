@@ -159,6 +159,18 @@ TEST_F(RegistryTest, KeysAreCreatedWithParentsAndDeletedOnlyWithoutSubkeys) {
     EXPECT_EQ(RegistryKey().queryValue("x", v), EBADF);
 }
 
+TEST_F(RegistryTest, RemoveTreeDeletesAKeyWithItsSubkeys) {
+    RegistryKey key, sibling;
+    ASSERT_EQ(RegistryKey::create(kUser, "A\\B\\C\\D", key), 0);
+    ASSERT_EQ(key.setValue("v", registryDword(1)), 0);
+    ASSERT_EQ(RegistryKey::create(kUser, "A\\Bx", sibling), 0);
+    EXPECT_EQ(RegistryKey::removeTree(kUser, "a\\b"), 0);
+    EXPECT_EQ(RegistryKey::open(kUser, "A\\B", key), kRegistryNotFound);
+    EXPECT_EQ(RegistryKey::open(kUser, "A\\Bx", sibling), 0);
+    EXPECT_EQ(RegistryKey::removeTree(kUser, "A\\B"), kRegistryNotFound);
+    EXPECT_EQ(RegistryKey::removeTree(kUser, ""), kRegistryBadName);
+}
+
 // Key names are names in the hive file, never paths: "..", "/" and absolute
 // forms make keys of those names, and nothing is written beside the hives.
 TEST_F(RegistryTest, KeyNamesNeverLeaveTheHiveFile) {
