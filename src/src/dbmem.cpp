@@ -1,0 +1,46 @@
+#include "src/src/dbmem.h"
+
+#include <map>
+
+#include "libutils/src/strutil.h"
+#include "src/quenzellibs/abs_sync.h"
+#include "src/src/dbstores.h"
+
+namespace {
+
+// Both live until the process ends, so connections made by static objects stay valid.
+QUENZELLIBS::Abs_Mutex &registryMutex() {
+    static auto *mutex = new QUENZELLIBS::Abs_Mutex(true);
+    return *mutex;
+}
+
+std::map<std::string, MemoryStoreSet> &registry() {
+    static auto *sets = new std::map<std::string, MemoryStoreSet>;
+    return *sets;
+}
+
+struct Locked {
+    explicit Locked(QUENZELLIBS::Abs_Mutex &m) : mutex(m) { mutex.lock(); }
+    ~Locked() { mutex.unlock(); }
+    QUENZELLIBS::Abs_Mutex &mutex;
+};
+
+}  // namespace
+
+DbMem::~DbMem() {
+    crtDb = nullptr;
+    crlDb = nullptr;
+    srvDb = nullptr;
+}
+
+void DbMem::connect(const std::string &name) {
+    Locked hold(registryMutex());
+    std::string key = name;
+    stringToLower(key);
+    auto &sets = registry();
+    auto it = sets.find(key);
+    if (it == sets.end()) it = sets.emplace(key, makeMemoryStoreSet()).first;
+    crtDb = it->second.crt.get();
+    crlDb = it->second.crl.get();
+    srvDb = it->second.srv.get();
+}
