@@ -1,16 +1,11 @@
 #include "src/src/configurationmanager.h"
 
-#include "src/api/orvctx.h"
-#include "src/src/conv_xml.h"
+#include <map>
 
-void OrvProfile::findServers(const char *issuer, std::int32_t usage, SrvSeekCtx &out) const {
-    (void)issuer;
-    out.servers.clear();
-    out.cursor = 0;
-    for (const SrvDsc &server : servers) {
-        if (server.type == usage) out.servers.push_back(server);
-    }
-}
+#include "libutils/src/vidid.h"
+#include "src/api/orvctx.h"
+#include "src/src/commonerror.h"
+#include "src/src/conv_xml.h"
 
 std::int32_t ServerSeek::findFirst(SrvSeekCtx &seek, std::int32_t usage, DistinguishedName *issuer,
                                    SrvDsc &out) const {
@@ -19,7 +14,11 @@ std::int32_t ServerSeek::findFirst(SrvSeekCtx &seek, std::int32_t usage, Disting
     if (!context_) return kServerSearchEnd;
     std::string issuerText;
     if (issuer) distinguishedNameToString(issuer, issuerText);
-    context_->configurationManager.currentProfile().findServers(issuer ? issuerText.c_str() : nullptr, usage, seek);
+    const OrvProfile *profile = context_->configurationManager.currentProfile();
+    if (!profile) return kServerSearchEnd;
+    std::map<std::int32_t, ServerEntry> found;
+    profile->collectServers(issuerText, usage, found);
+    for (const auto &[sequence, entry] : found) seek.servers.emplace_back(entry);
     if (seek.servers.empty()) return kServerSearchEnd;
     out = seek.servers.front();
     return 0;
@@ -36,14 +35,24 @@ std::int32_t ServerSeek::findNext(SrvSeekCtx &seek, SrvDsc &out) const {
 }
 
 ConfigurationManager &ConfigurationManager::operator=(const ConfigurationManager &other) {
-    if (this != &other) profile_ = other.profile_;
+    if (this != &other) {
+        std::unique_ptr<OrvProfile> copy;
+        if (other.profile_) {
+            copy = createProfile(other.profile_->getKind());
+            VIDID_ASSERT(copy != nullptr);
+            copy->copyFrom(*other.profile_);
+        }
+        profile_ = std::move(copy);
+    }
     serverSeek_.setContext(engineContext_);
     return *this;
 }
 
-void ConfigurationManager::useProfile(const OrvProfile &profile) {
-    profile_ = profile;
+int ConfigurationManager::setProfile(std::unique_ptr<OrvProfile> profile) {
+    if (!profile) return CE_BAD_PARAM;
+    profile_ = std::move(profile);
     serverSeek_.setContext(engineContext_);
+    return CE_OK;
 }
 
 std::int32_t ConfigurationManager::findFirstServer(ORVctx *context, SrvSeekCtx &seek, std::int32_t usage,

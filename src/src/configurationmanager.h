@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "src/src/orvprofile.h"
 #include "src/src/srvdsc.h"
 
 class DistinguishedName;
@@ -22,16 +24,6 @@ public:
 
     std::vector<SrvDsc> servers;
     std::size_t cursor = 0;
-};
-
-// A signing profile: its configured servers.
-class OrvProfile {
-public:
-    std::vector<SrvDsc> servers;
-
-    // Fills `out` with the servers of `usage` in their order. The issuer text
-    // is the search's issuer name or null.
-    void findServers(const char *issuer, std::int32_t usage, SrvSeekCtx &out) const;
 };
 
 // The search through the engine context's configuration manager.
@@ -53,15 +45,18 @@ class ConfigurationManager {
 public:
     ConfigurationManager() = default;
     ConfigurationManager(const ConfigurationManager &) = delete;
-    // Takes the other's profile; keeps this manager's engine context.
+    // A copy of the other's profile (of its kind); keeps this manager's
+    // engine context.
     ConfigurationManager &operator=(const ConfigurationManager &other);
 
     void setEngineContext(ORVctx *context) { engineContext_ = context; }
     ORVctx *engineContext() const { return engineContext_; }
 
-    // Takes `profile` into use.
-    void useProfile(const OrvProfile &profile);
-    const OrvProfile &currentProfile() const { return profile_; }
+    // Takes `profile` over (the manager owns it from then on): 0, or
+    // CE_BAD_PARAM for none.
+    int setProfile(std::unique_ptr<OrvProfile> profile);
+    // Null until a profile is taken over.
+    const OrvProfile *currentProfile() const { return profile_.get(); }
     const ServerSeek &serverSeek() const { return serverSeek_; }
 
     std::int32_t findFirstServer(ORVctx *context, SrvSeekCtx &seek, std::int32_t usage, DistinguishedName *issuer,
@@ -70,6 +65,6 @@ public:
 
 private:
     ORVctx *engineContext_ = nullptr;
-    OrvProfile profile_;
+    std::unique_ptr<OrvProfile> profile_;
     ServerSeek serverSeek_;
 };
