@@ -1,5 +1,6 @@
 #include "src/src/orvprofile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -170,13 +171,13 @@ int OrvProfile::getAttrBytes(int id, std::vector<std::uint8_t> &out) const {
     unsigned size = 0;
     int rc = getAttr(id, nullptr, &size);
     if (rc != CE_OK) return rc;
-    out.resize(size);
-    rc = getAttr(id, out.data(), &size);
-    if (rc != CE_OK) {
-        out.clear();
-        return rc;
-    }
-    out.resize(std::min<std::size_t>(size, out.size()));
+    // Never a null buffer, so that an empty value still reads as a value.
+    std::vector<std::uint8_t> buffer(std::max(size, 1u));
+    size = static_cast<unsigned>(buffer.size());
+    rc = getAttr(id, buffer.data(), &size);
+    if (rc != CE_OK) return rc;
+    buffer.resize(std::min<std::size_t>(size, buffer.size()));
+    out = std::move(buffer);
     return CE_OK;
 }
 
