@@ -1,7 +1,8 @@
 #include "eventlog/eventlog.h"
 
 #include <syslog.h>
-#include <unistd.h>
+
+#include <mutex>
 
 namespace orvalis::platform {
 
@@ -20,10 +21,13 @@ std::unique_ptr<EventSource> EventSource::registerSource(const std::string &name
 }
 
 void EventSource::report(EventType type, unsigned eventId, const std::string &text) const {
-    // The identity goes into the message itself: openlog keeps one identity
-    // per process and sources of one process may differ.
-    syslog(LOG_USER | eventLogPriority(type), "%s[%d]: (%u) %s", name_.c_str(), static_cast<int>(getpid()), eventId,
-           text.c_str());
+    // The source is the entry's identity. openlog keeps one identity per
+    // process, so each entry sets it under a lock and closelog drops it again.
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    openlog(name_.c_str(), LOG_PID, LOG_USER);
+    syslog(LOG_USER | eventLogPriority(type), "(%u) %s", eventId, text.c_str());
+    closelog();
 }
 
 }  // namespace orvalis::platform

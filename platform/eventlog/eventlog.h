@@ -21,8 +21,8 @@ public:
     EventSource &operator=(const EventSource &) = delete;
 
     const std::string &name() const { return name_; }
-    // One entry "<source>[pid]: (<id>) <text>" of the user facility, with the type's
-    // priority.
+    // One entry "(<id>) <text>" of the user facility with the source as its
+    // identity and the process id, at the type's priority.
     void report(EventType type, unsigned eventId, const std::string &text) const;
 
 private:

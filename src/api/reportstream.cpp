@@ -3,6 +3,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "src/api/reportelement.h"
+#include "src/api/reportentrytag.h"
+
 ReportStream::ReportStream(GenericFile *sink) : sink_(sink) {}
 
 ReportStream::ReportStream(ReportStream *root, bool raw) : raw_(raw), root_(root) {}
@@ -43,27 +46,62 @@ void ReportStream::writeText(const char *text) {
 
 ReportStream ReportStream::operator<<(const std::string &text) {
     appendFragment(text);
-    return ReportStream(rootHandle(), false);
+    return derived();
 }
 
 ReportStream ReportStream::operator<<(const char *text) {
     writeText(text);
-    return ReportStream(rootHandle(), false);
+    return derived();
 }
 
 ReportStream ReportStream::operator<<(char c) {
     appendFragment(c ? std::string(1, c) : std::string());
-    return ReportStream(rootHandle(), false);
+    return derived();
 }
 
 ReportStream ReportStream::operator<<(int value) {
     appendFragment(std::to_string(value));
-    return ReportStream(rootHandle(), false);
+    return derived();
 }
 
 ReportStream ReportStream::operator<<(unsigned value) {
     appendFragment(std::to_string(value));
-    return ReportStream(rootHandle(), false);
+    return derived();
+}
+
+void ReportStream::insertOpeningTag(const char *phrase) {
+    std::string name;
+    reportElementName(name, phrase);
+    appendFragment("<" + name + ">");
+}
+
+void ReportStream::insertClosingTag(const char *phrase) {
+    std::string name;
+    reportElementName(name, phrase);
+    appendFragment("</" + name + ">");
+}
+
+void ReportStream::closePendingEntry() {
+    ReportStream *root = rootHandle();
+    if (root->pendingClose_.empty()) return;
+    root->fragments_.insert(root->cursor_, root->pendingClose_);
+    root->pendingClose_.clear();
+}
+
+ReportStream ReportStream::openElement(const ReportEntryTag &tag) {
+    closePendingEntry();
+    ReportStream *root = rootHandle();
+    root->fragments_.insert(root->cursor_, "<" + tag.name() + ">");
+    root->cursor_ = root->fragments_.insert(root->cursor_, "</" + tag.name() + ">");
+    return derived();
+}
+
+ReportStream ReportStream::entry(const ReportEntryTag &tag) {
+    closePendingEntry();
+    ReportStream *root = rootHandle();
+    root->fragments_.insert(root->cursor_, "<" + tag.name() + ">");
+    root->pendingClose_ = "</" + tag.name() + ">";
+    return ReportStream(root, true);
 }
 
 void ReportStream::writeXmlDeclaration() {

@@ -10,6 +10,14 @@
 
 #include "libutils/src/memfile.h"
 
+class ASNgenTime;
+class ASNoctstr;
+class DistinguishedName;
+class ReportEntryTag;
+class SignedCertificate;
+class SignedCertRevList;
+class X509time;
+
 class ReportStream {
 public:
     // A root handle writing to `sink` (not owned).
@@ -25,6 +33,19 @@ public:
     ReportStream operator<<(char c);
     ReportStream operator<<(int value);
     ReportStream operator<<(unsigned value);
+    ReportStream operator<<(const ASNgenTime &time);
+    ReportStream operator<<(const X509time &time);
+    ReportStream operator<<(ASNoctstr &octets);
+    ReportStream operator<<(DistinguishedName &name);
+    // OrvApiException EORV_INV_CRL_FMT for a bad issuingDistributionPoint.
+    ReportStream operator<<(SignedCertRevList &crl);
+    ReportStream operator<<(SignedCertificate &certificate);
+
+    // The element of `tag`, open for the rest of the statement.
+    ReportStream openElement(const ReportEntryTag &tag);
+    // The opening tag of `tag`; the value written next is its content and
+    // the next element or the end of the statement closes it.
+    ReportStream entry(const ReportEntryTag &tag);
 
     // The handle's own sink (null for a derived handle).
     GenericFile *sink() const { return sink_; }
@@ -35,10 +56,25 @@ public:
     // A text of something other than white space and zero bytes; wrapped in
     // <I> and </I> unless the handle is raw.
     void writeText(const char *text);
+    // "<name>" and "</name>" of the element name formed from `phrase`.
+    void insertOpeningTag(const char *phrase);
+    void insertClosingTag(const char *phrase);
+    // Octets without leading zeros: up to 4 as "v (HEX: XXXX)", more as
+    // "HEX: " and two digits per octet.
+    void writeHex(ASNoctstr &octets);
+    // One element per attribute, named by its Polish display name.
+    void writeName(DistinguishedName &name);
+    void writeCrl(SignedCertRevList &crl);
+    void writeCertificate(SignedCertificate &certificate);
 
 private:
     ReportStream *rootHandle();
     GenericFile *rootSink();
+    ReportStream derived() { return ReportStream(rootHandle(), false); }
+    void closePendingEntry();
+    // Broken-down fields as "2024.03.07 09:05:01", through writeText.
+    template <class Time>
+    void writeTime(const Time &time);
     void flush();
 
     GenericFile *sink_ = nullptr;

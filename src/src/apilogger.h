@@ -60,6 +60,8 @@ public:
 
     std::int32_t output() const { return output_; }
     bool configured() const { return configured_; }
+    // The registered event source of output 3, or null.
+    const orvalis::platform::EventSource *eventSource() const { return eventSource_.get(); }
 
 private:
     bool openLogService();

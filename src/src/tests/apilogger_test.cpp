@@ -274,4 +274,36 @@ TEST_F(ApiLoggerTest, EventLogOutput) {
     logger.write(2, "END. Wynik: 20", "orvSign", nullptr, nullptr, nullptr, 0);  // reaches syslog, no crash
 }
 
+// The process's logger is made once: each case runs in a child process.
+TEST_F(ApiLoggerTest, FirstInstanceCallNamesTheEventSource) {
+    set("LogOutput", 3u);
+    const auto sourceOf = [](const char *first, const char *second) {
+        ApiLogger::instance(first);
+        const auto *source = ApiLogger::instance(second).eventSource();
+        return source ? source->name() : std::string("(none)");
+    };
+    EXPECT_EXIT(std::exit(sourceOf("ORVALIS SIGNATURE", nullptr) == "ORVALIS SIGNATURE" ? 0 : 1),
+                testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(sourceOf(nullptr, "ORVALIS SIGNATURE") == "ORVALIS" ? 0 : 1), testing::ExitedWithCode(0),
+                "");
+}
+
+TEST_F(ApiLoggerTest, InstanceRetriesUntilTheServiceRuns) {
+    set("LogOutput", 1u);
+    set("LogServiceName", service);
+    EXPECT_EXIT(
+        {
+            ApiLogger &logger = ApiLogger::instance(nullptr);
+            bool ok = logger.isEnabled() && !logger.configured();
+            logger.write(0, "BEGIN", "orvInitEx", nullptr, nullptr, nullptr, 0);  // dropped
+            TestLogService reader(service);
+            ok = ok && !logger.configured() && ApiLogger::instance(nullptr).configured();
+            logger.write(2, "END. Wynik: 20", "orvInitEx", nullptr, nullptr, nullptr, 0);
+            const auto fields = reader.take();
+            ok = ok && fields.size() == 4 && fields[2].value == "END. Wynik: 20";
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

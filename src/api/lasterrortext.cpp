@@ -1,0 +1,22 @@
+#include "src/api/lasterrortext.h"
+
+LastErrorText &LastErrorText::instance() {
+    static LastErrorText holder;
+    return holder;
+}
+
+void LastErrorText::set(const char *text) {
+    if (!text) return;
+    std::string copy(text);
+    std::lock_guard<std::mutex> guard(lock_);
+    text_.swap(copy);
+}
+
+void LastErrorText::get(std::string &out) {
+    std::string copy;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        copy = text_;
+    }
+    out.swap(copy);
+}

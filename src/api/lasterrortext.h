@@ -1,0 +1,21 @@
+#pragma once
+
+// The process-wide text of the last failure an API function stored.
+
+#include <mutex>
+#include <string>
+
+class LastErrorText {
+public:
+    static LastErrorText &instance();
+
+    // A null text is ignored.
+    void set(const char *text);
+    void get(std::string &out);
+
+private:
+    LastErrorText() = default;
+
+    std::mutex lock_;
+    std::string text_;
+};
