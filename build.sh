@@ -20,7 +20,7 @@ PACKAGES=(
   tinyproxy
   qtbase5-dev libpng-dev xvfb xauth
   opensc gnutls-bin
-  libproxy-dev libproxy1-plugin-webkit
+  libproxy-tools libproxy1-plugin-webkit
 )
 
 install_missing() {

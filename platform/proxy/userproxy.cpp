@@ -1,11 +1,17 @@
 #include "proxy/userproxy.h"
 
-#include <proxy.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
-#include <vector>
 
 #include "registry/registry.h"
 
@@ -13,16 +19,11 @@ namespace orvalis::platform {
 
 namespace {
 
-// The variables libproxy's environment configuration reads, saved and put
-// back around one question.
-const char *const kProxyVariables[] = {"http_proxy", "https_proxy", "ftp_proxy", "no_proxy",
-                                       "HTTP_PROXY", "HTTPS_PROXY", "FTP_PROXY", "NO_PROXY",
-                                       "PX_CONFIG_ORDER"};
-
-std::mutex &resolverMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+// libproxy's resolver program: reads URLs on its standard input and
+// answers each with a line of proxy URLs separated by blanks.
+constexpr const char *kResolver = "/usr/bin/proxy";
+constexpr int kResolverSeconds = 30;
+constexpr std::size_t kAnswerLimit = 64 * 1024;
 
 const char *environment(const char *lower, const char *upper) {
     const char *value = std::getenv(lower);
@@ -80,31 +81,71 @@ void fromEnvironment(UserProxyConfig &out) {
     }
 }
 
-class SavedEnvironment {
-public:
-    SavedEnvironment() {
-        for (const char *name : kProxyVariables) {
-            const char *value = std::getenv(name);
-            saved_.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
-            unsetenv(name);
-        }
-    }
-    ~SavedEnvironment() {
-        std::size_t i = 0;
-        for (const char *name : kProxyVariables) {
-            if (saved_[i])
-                setenv(name, saved_[i]->c_str(), 1);
-            else
-                unsetenv(name);
-            ++i;
-        }
-    }
-    SavedEnvironment(const SavedEnvironment &) = delete;
-    SavedEnvironment &operator=(const SavedEnvironment &) = delete;
+void closeFd(int &fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
 
-private:
-    std::vector<std::optional<std::string>> saved_;
-};
+// Runs the resolver with `config` as its only proxy setting and hands it
+// `url`; the first line of its answer, or nothing on failure.
+std::optional<std::string> runResolver(const std::string &config, const std::string &url) {
+    // The request goes over a socket, so that a resolver that died early
+    // gives an error rather than SIGPIPE.
+    int in[2] = {-1, -1}, out[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) return std::nullopt;
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        closeFd(in[0]);
+        closeFd(in[1]);
+        return std::nullopt;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string order = "PX_CONFIG_ORDER=config_envvar";
+    const std::string http = "http_proxy=" + config, https = "https_proxy=" + config, ftp = "ftp_proxy=" + config;
+    char *const argv[] = {const_cast<char *>(kResolver), nullptr};
+    char *const envp[] = {const_cast<char *>(order.c_str()), const_cast<char *>(http.c_str()),
+                          const_cast<char *>(https.c_str()), const_cast<char *>(ftp.c_str()), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, kResolver, &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    closeFd(in[0]);
+    closeFd(out[1]);
+    if (spawned != 0) {
+        closeFd(in[1]);
+        closeFd(out[0]);
+        return std::nullopt;
+    }
+    const std::string request = url + "\n";
+    const ssize_t written = ::send(in[1], request.data(), request.size(), MSG_NOSIGNAL);
+    closeFd(in[1]);
+    std::string answer;
+    bool complete = written == static_cast<ssize_t>(request.size());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kResolverSeconds);
+    while (complete && answer.find('\n') == std::string::npos && answer.size() < kAnswerLimit) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                  std::chrono::steady_clock::now());
+        pollfd poller{out[0], POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&poller, 1, static_cast<int>(left.count())) <= 0) {
+            complete = false;
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    closeFd(out[0]);
+    if (!complete) ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const std::size_t end = answer.find('\n');
+    if (!complete || end == std::string::npos) return std::nullopt;
+    return answer.substr(0, end);
+}
 
 }  // namespace
 
@@ -143,29 +184,17 @@ int getUserProxyConfig(UserProxyConfig &out) {
 int getAutoProxyForUrl(const std::string &url, const AutoProxyOptions &options, std::string &proxy) {
     proxy.clear();
     if (options.scriptUrl.empty() && !options.autoDetect) return -1;
+    // One URL a line: a line break or NUL cannot be part of it.
+    if (url.empty() || url.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) return -1;
     const std::string config = options.scriptUrl.empty() ? std::string("wpad://") : "pac+" + options.scriptUrl;
-    std::lock_guard<std::mutex> lock(resolverMutex());
-    SavedEnvironment saved;
-    setenv("PX_CONFIG_ORDER", "config_envvar", 1);
-    setenv("http_proxy", config.c_str(), 1);
-    setenv("https_proxy", config.c_str(), 1);
-    setenv("ftp_proxy", config.c_str(), 1);
-    pxProxyFactory *factory = px_proxy_factory_new();
-    if (!factory) return -1;
-    char **answers = px_proxy_factory_get_proxies(factory, url.c_str());
-    int rc = -1;
-    if (answers && answers[0]) {
-        const std::string first = answers[0];
-        if (first.rfind("direct://", 0) == 0) {
-            rc = 0;
-        } else if (first.find("://") != std::string::npos) {
-            proxy = proxyHostPort(first);
-            rc = 0;
-        }
-    }
-    if (answers) px_proxy_factory_free_proxies(answers);
-    px_proxy_factory_free(factory);
-    return rc;
+    if (config.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) return -1;
+    const std::optional<std::string> line = runResolver(config, url);
+    if (!line) return -1;
+    const std::string first = line->substr(0, line->find(' '));
+    if (first.rfind("direct://", 0) == 0) return 0;
+    if (first.find("://") == std::string::npos) return -1;
+    proxy = proxyHostPort(first);
+    return 0;
 }
 
 }  // namespace orvalis::platform

@@ -12,7 +12,9 @@
 // as "host:port"; no_proxy (comma-separated) gives the bypass list, entries
 // joined with ';'. Nothing configured is a direct connection.
 //
-// Scripts and detection are resolved by libproxy.
+// Scripts and detection are resolved per URL by libproxy's resolver program
+// (/usr/bin/proxy), started for each question with the method as its only
+// proxy setting, so that its script engine stays out of this process.
 
 #include <string>
 

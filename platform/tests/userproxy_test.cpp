@@ -123,7 +123,7 @@ TEST_F(UserProxyTest, ScriptServedOverLoopback) {
     EXPECT_EQ(proxy, "corp-proxy.example:8080");
     EXPECT_EQ(getAutoProxyForUrl("http://elsewhere.example/", options, proxy), 0);
     EXPECT_EQ(proxy, "");
-    // The caller's environment is put back.
+    // The resolver gets its setting in its own environment, not in ours.
     ASSERT_NE(std::getenv("http_proxy"), nullptr);
     EXPECT_STREQ(std::getenv("http_proxy"), "http://kept.example:1");
     EXPECT_EQ(std::getenv("https_proxy"), nullptr);
@@ -135,9 +135,15 @@ TEST(ProxyHostPort, Forms) {
     for (const auto &[in, out] : cases) EXPECT_EQ(proxyHostPort(in), out) << in;
 }
 
-TEST(AutoProxy, WithoutAMethodThereIsNoAnswer) {
+TEST(AutoProxy, WithoutAMethodOrWithALineBreakThereIsNoAnswer) {
     std::string proxy;
     EXPECT_EQ(getAutoProxyForUrl("http://a/", AutoProxyOptions{}, proxy), -1);
+    AutoProxyOptions script;
+    script.scriptUrl = "http://127.0.0.1:9/p.pac";
+    EXPECT_EQ(getAutoProxyForUrl("http://a/\nhttp://b/", script, proxy), -1);
+    EXPECT_EQ(getAutoProxyForUrl("", script, proxy), -1);
+    script.scriptUrl = "http://127.0.0.1:9/p.pac\n";
+    EXPECT_EQ(getAutoProxyForUrl("http://a/", script, proxy), -1);
 }
 
 }  // namespace
