@@ -13,7 +13,9 @@
 #include "registry/registry.h"
 #include "src/src/dbconfig.h"
 #include "src/src/orvexception.h"
+#include "libutils/src/vidid.h"
 #include "src/src/orvprofilekinds.h"
+#include "src/src/profileparams.h"
 #include "src/src/storedpassword.h"
 #include "testsupport/tempdir.h"
 
@@ -561,6 +563,61 @@ TEST_F(ProfileStore, WritingNeedsANameAndKeepsTheOtherProfiles) {
     EXPECT_EQ(readProfileFromStore(0, nullptr, "x"), nullptr);
     UniversalConfMgr tree;
     EXPECT_THROW(loadProfileStore(0, nullptr, tree), std::runtime_error);
+}
+
+TEST_F(ProfileStore, FlatReaderTakesValuesAfterAPrefix) {
+    struct Case {
+        const char *what;
+        std::function<void(UniversalConfMgr &)> edit;
+        bool readable;
+    };
+    auto base = [](UniversalConfMgr &t) {
+        t.setData("\\OLD\\PKCS11LIBRARY", "/a.so;/b.so");
+        t.setData("\\OLD\\PKCS11SYNCBYLIB", 7);
+        t.setData("\\OLD\\SKEYTOKSTATUS", 2);
+        t.setData("\\OLD\\SKEYTOK", "TOK");
+        t.setData("\\OLD\\DKEYTOKSTATUS", 1);
+        t.setData("\\OLD\\SKEYIDSTATUS", 0);
+        t.setData("\\OLD\\DKEYIDSTATUS", 1);
+        t.setData("\\OLD\\SKEYUSAGESPEC", 9);
+        t.setData("\\OLD\\READERNAME", "ignored");
+    };
+    const Case cases[] = {
+        {"as stored", [](UniversalConfMgr &) {}, true},
+        {"token label empty", [](UniversalConfMgr &t) { t.setData("\\OLD\\SKEYTOK", ""); }, false},
+        {"token label of 33", [](UniversalConfMgr &t) { t.setData("\\OLD\\SKEYTOK", std::string(33, 't').c_str()); },
+         false},
+        {"identifier status 3", [](UniversalConfMgr &t) { t.setData("\\OLD\\SKEYIDSTATUS", 3); }, false},
+        {"no library", [](UniversalConfMgr &t) { t.remove("\\OLD\\PKCS11LIBRARY"); }, false},
+    };
+    for (const Case &c : cases) {
+        UniversalConfMgr tree;
+        base(tree);
+        c.edit(tree);
+        Pkcs11Profile p;
+        EXPECT_EQ(p.readKeysFlat(tree, "\\OLD\\"), c.readable) << c.what;
+        if (c.readable) {
+            EXPECT_EQ(p.pkcs11Library, "/a.so;/b.so");  // the whole text, as the first library
+            EXPECT_TRUE(p.pkcs11LibraryList.empty());
+            EXPECT_TRUE(p.syncByLib);
+            EXPECT_FALSE(p.keepSessionOpen);
+            EXPECT_EQ(std::string(p.skeyTok.begin(), p.skeyTok.end()), "TOK" + std::string(29, ' '));
+            EXPECT_TRUE(p.dkeyTokDefault);
+            EXPECT_EQ(p.skeyUsage, 0);
+            EXPECT_TRUE(p.readerName.empty());
+        }
+    }
+    UniversalConfMgr tree;
+    tree.setData("\\OLD\\CSPPROVIDER", "P");
+    tree.setData("\\OLD\\CSPCONTAINER", "C");
+    tree.setData("\\OLD\\CSPPROVTYPE", 1);
+    CspProfile csp;
+    EXPECT_FALSE(csp.readKeysFlat(tree, "\\OLD\\"));
+    tree.setData("\\OLD\\CSPKEYSPEC", 2);
+    EXPECT_TRUE(csp.readKeysFlat(tree, "\\OLD\\"));
+    Tirva23Profile tirva;
+    EXPECT_FALSE(tirva.readKeysFlat(tree, "\\OLD\\"));
+    EXPECT_THROW(readServerList(nullptr, "\\OLD\\", tirva.servers), VididException);
 }
 
 }  // namespace
