@@ -21,18 +21,18 @@ std::string scratch(const char *what) {
     return "/tmp/stored_profile_fuzz." + std::to_string(::getpid()) + "." + what;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    // Keep the registry and data folders of the machine out of reach.
+// Keeps the registry and data folders of the machine out of reach.
+const bool kPrivateFolders = [] {
     const std::string root = scratch("root");
     ::setenv("ORVALIS_REGISTRY_ROOT", root.c_str(), 1);
     ::setenv("XDG_DATA_HOME", root.c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", "/tmp", 0);
     for (const char *name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "no_proxy", "NO_PROXY"})
         ::unsetenv(name);
-    return 0;
-}
+    return true;
+}();
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string input = scratch("in"), output = scratch("out");

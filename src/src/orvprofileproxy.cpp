@@ -3,10 +3,14 @@
 
 // GCC 12 reports the std::function inside std::regex as maybe uninitialised
 // (a known false positive of its optimiser); kept out of the build log.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #include <cerrno>
 #include <climits>
