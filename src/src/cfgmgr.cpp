@@ -49,6 +49,18 @@ int tokenLabelState(const OrvProfile &profile, int id) {
 
 bool hasValueOrDefault(int state) { return state == CE_OK || state == CE_DEFAULT_VALUE; }
 
+void copyPolicies(const CertificatePolicies &from, CertificatePolicies &to) {
+    to.clear();
+    ListPosition position = from.GetHeadPosition();
+    while (position) {
+        PolicyInformation *policy = from.GetNext(position);
+        if (!policy) continue;
+        auto copy = std::make_unique<PolicyInformation>();
+        copy->assign(*policy);
+        to.AddTail(copy.release());
+    }
+}
+
 void copyContainer(const ORVCfgFile &from, ORVCfgFile &to) {
     MemFile encoded;
     VIDID_ASSERT(const_cast<ORVCfgFile &>(from).write(encoded) > 0);
@@ -117,6 +129,7 @@ ConfigurationManager &ConfigurationManager::operator=(const ConfigurationManager
     rootsReg_ = other.rootsReg_;
     sKeyTokSet_ = other.sKeyTokSet_;
     dKeyTokSet_ = other.dKeyTokSet_;
+    copyPolicies(other.certificatePolicies_, certificatePolicies_);
     intOptions_ = other.intOptions_;
     hashAlgo_ = other.hashAlgo_;
     hashAlgo2_ = other.hashAlgo2_;
@@ -360,6 +373,10 @@ bool ConfigurationManager::setDefaultSignatureAlgorithm(std::int32_t scheme, Alg
         }
         default: return false;
     }
+}
+
+void ConfigurationManager::getCertificatePolicies(CertificatePolicies &out) const {
+    copyPolicies(certificatePolicies_, out);
 }
 
 bool ConfigurationManager::getAcceptedPolicies(std::vector<ASNobjectId> &out) {

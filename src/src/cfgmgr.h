@@ -108,6 +108,9 @@ public:
     static std::int32_t defaultDigestForScheme(std::int32_t scheme);
     static bool setDefaultSignatureAlgorithm(std::int32_t scheme, AlgorithmIdentifier &out);
 
+    // Copies of the policies the context accepts in critical policy
+    // extensions, replacing the output's content.
+    void getCertificatePolicies(CertificatePolicies &out) const;
     // The container's policy identifiers; anyPolicy and true when it has none.
     bool getAcceptedPolicies(std::vector<ASNobjectId> &out);
     bool setSignaturePolicy(const char *identifier, std::int32_t digest, const char *hashValue,
@@ -152,6 +155,7 @@ private:
     bool rootsEmptyPassword_ = false;
     bool sKeyTokSet_ = false;
     bool dKeyTokSet_ = false;
+    CertificatePolicies certificatePolicies_;
     std::map<std::int32_t, std::int32_t> intOptions_;
     std::optional<std::int32_t> hashAlgo_ = kDefaultDigest;
     std::optional<std::int32_t> hashAlgo2_ = kDefaultDigest;

@@ -367,6 +367,10 @@ TEST(CfgMgrProfile, CopiesCarryTheDerivedSettings) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->pkcs11LibraryList, "/a.so;/b.so");
     EXPECT_EQ(second.configurationManager.serverSeek().context(), &second);
+    CertificatePolicies policies;
+    policies.addPolicy("1.2.3.4");
+    second.configurationManager.getCertificatePolicies(policies);
+    EXPECT_EQ(policies.GetCount(), 0);  // replaced by the (empty) accepted list
 }
 
 }  // namespace
