@@ -14,9 +14,6 @@
 #include "libx509/certificate.h"
 #include "libx509/certpolicies.h"
 
-// The PKCS#12 bag type that carries the container.
-inline constexpr const char *kOrvCfgBagType = "1.3.6.1.4.1.32473.2.6.1";
-
 using CertificateSequence = ASNsequenceList<SignedCertificate>;
 
 class ORVCfgFile : public ASNsequenceList<Attribute> {
