@@ -119,8 +119,12 @@ void ServerEntry::write(UniversalConfMgr &tree, const std::string &profilePath, 
     if (caDnUtf8 != 0 || caDn.empty()) {
         setOrRemove(tree, key + "CADN", caDn);
     } else {
-        std::string converted;
-        if (!utf8ToAnsiString(caDn.data(), static_cast<std::int32_t>(caDn.size()), converted))
+        // A name the code page cannot hold would be stored with '?' in place
+        // of its letters and no longer match its CA: refused like any other
+        // failed conversion.
+        std::string converted, back;
+        if (!utf8ToAnsiString(caDn.data(), static_cast<std::int32_t>(caDn.size()), converted) ||
+            !ansiToUtf8String(converted.data(), static_cast<std::int32_t>(converted.size()), back) || back != caDn)
             throw OrvApiException(EORV_TEXT_CONVERT);
         setOrRemove(tree, key + "CADN", converted);
     }

@@ -620,4 +620,41 @@ TEST_F(ProfileStore, FlatReaderTakesValuesAfterAPrefix) {
     EXPECT_THROW(readServerList(nullptr, "\\OLD\\", tirva.servers), VididException);
 }
 
+TEST_F(ProfileStore, CaNamesInTheAnsiCodePage) {
+    ::unsetenv("ORVALIS_ANSI_CODEPAGE");  // CP1250
+    auto p = createProfile(ORVPROFILE_MEMORY);
+    p->name = "Ansi";
+    ServerEntry entry;
+    entry.name = "crt";
+    entry.url = "http://crt.example/";
+    entry.type = 1;
+    entry.caDn = "CN=Łódź";
+    entry.caDnUtf8 = 0;
+    p->servers[1] = entry;
+    p->writeProfile(2, file.c_str());
+    UniversalConfMgr tree = load(2);
+    std::string stored;
+    ASSERT_TRUE(tree.getData("\\ANSI\\SRV\\CRT\\CADN", stored));
+    EXPECT_EQ(stored, "CN=\xA3\xF3" "d\x9F");
+    auto back = readProfileFromStore(2, file.c_str(), "Ansi");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->servers.at(1).caDn, "CN=Łódź");
+    EXPECT_EQ(back->servers.at(1).caDnUtf8, 0);
+
+    // A name the code page cannot hold, or text that is not UTF-8, is
+    // refused with 164 rather than stored with '?'; the store stays.
+    for (const char *name : {"CN=日本", "CN=\xC5"}) {
+        p->servers[1].caDn = name;
+        try {
+            p->writeProfile(2, file.c_str());
+            ADD_FAILURE() << "written: " << name;
+        } catch (const OrvApiException &e) {
+            EXPECT_EQ(e.code, 164);
+        }
+    }
+    back = readProfileFromStore(2, file.c_str(), "Ansi");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->servers.at(1).caDn, "CN=Łódź");
+}
+
 }  // namespace
