@@ -57,6 +57,36 @@ void splitProxyText(const std::string &text, std::string &address, std::int32_t 
         port = leadingNumber(text.substr(colon + 1));
 }
 
+// Characters that make a bypass entry a regular expression beyond its
+// literal text, '.' and '*'.
+constexpr const char *kRegexSyntax = "^$\\+?()[]{}|";
+constexpr std::size_t kRegexUrlLimit = 4096;
+
+// The entry converted as a regular expression ('.' a dot, '*' any run of
+// characters, a run appended unless it ends with '*') matched against the
+// whole URL, which holds no line end, without recursion.
+bool wildcardMatch(const std::string &entry, const std::string &url) {
+    std::string pattern = entry;
+    if (pattern.back() != '*') pattern += '*';
+    std::size_t p = 0, u = 0, starP = std::string::npos, starU = 0;
+    while (u < url.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starU = u;
+        } else if (p < pattern.size() && pattern[p] == url[u]) {
+            ++p;
+            ++u;
+        } else if (starP != std::string::npos) {
+            p = starP + 1;
+            u = ++starU;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
 }  // namespace
 
 void OrvProfile::importSystemProxySettings() {
@@ -152,6 +182,10 @@ bool OrvProfile::useProxyForSpecifiedUrl(const std::string &url) const {
         const std::string entry = proxyBypass.substr(start, end - start);
         start = end + 1;
         if (entry.empty()) continue;
+        if (entry.find_first_of(kRegexSyntax) == std::string::npos && url.find_first_of("\r\n") == std::string::npos) {
+            if (wildcardMatch(entry, url)) return false;
+            continue;
+        }
         std::string pattern;
         for (char c : entry) {
             if (c == '.')
@@ -163,7 +197,10 @@ bool OrvProfile::useProxyForSpecifiedUrl(const std::string &url) const {
         }
         if (pattern.back() != '*') pattern += ".*";
         try {
-            if (std::regex_match(url, std::regex(pattern, std::regex::ECMAScript))) return false;
+            const std::regex expression(pattern, std::regex::ECMAScript);
+            // The matcher recurses once a character: longer URLs would
+            // exhaust the stack, so they match no such entry.
+            if (url.size() <= kRegexUrlLimit && std::regex_match(url, expression)) return false;
         } catch (const std::regex_error &) {
             return true;
         }

@@ -115,6 +115,11 @@ TEST_F(ProfileProxy, BypassListMatchesWholeUrls) {
         {"*(;*.local", "http://host.local/", true},       // a bad pattern ends the test
         {"*.local;*(", "http://host.local/", false},
         {"", "http://host.local/", true},
+        {"*a*b*c", "http://xaybzc/", false},
+        {"*a*b*c", "http://xaybz/", true},
+        {"*.local", "http://h.local\n/", true},            // '.' of a pattern stops at a line end
+        {"x+", "http://x+/", true},                        // regex syntax: still matched from the start
+        {"*h+/", "http://hhh/", false},
     };
     auto p = createProfile(ORVPROFILE_MEMORY);
     p->useSystemProxySettings = true;
@@ -122,6 +127,14 @@ TEST_F(ProfileProxy, BypassListMatchesWholeUrls) {
         p->proxyBypass = c.bypass;
         EXPECT_EQ(p->useProxyForSpecifiedUrl(c.url), c.useProxy) << c.bypass << " " << c.url;
     }
+    // A URL of a hostile certificate is matched without exhausting the stack.
+    const std::string longUrl = "http://" + std::string(1 << 20, 'a') + ".local/";
+    p->proxyBypass = "*.local";
+    EXPECT_FALSE(p->useProxyForSpecifiedUrl(longUrl));
+    p->proxyBypass = "*(a|b).local";
+    EXPECT_TRUE(p->useProxyForSpecifiedUrl(longUrl));
+    EXPECT_FALSE(p->useProxyForSpecifiedUrl("http://b.local/"));
+
     p->useSystemProxySettings = false;
     p->proxyBypass = "*";
     EXPECT_TRUE(p->useProxyForSpecifiedUrl("http://host/"));
