@@ -73,6 +73,13 @@ void takeOver(SCFileHeaderList &to, SCFileHeaderList &from)
 
 }  // namespace
 
+std::int32_t iasLifeCycleValue(SCCard_IAS &card)
+{
+    if (card.GetAppletState() == SCCard_IAS::kStateUnknown)
+        card.GetLifeCycleState();
+    return card.GetAppletState();
+}
+
 std::uint32_t iasSdoReferenceOf(const SCFileHeader &header)
 {
     if (const auto *ias = dynamic_cast<const SCFileHeader_IAS *>(&header))
@@ -108,7 +115,7 @@ bool SCPkcs15App::ReadSecurityInfoEnvListFromCard(SCCard &card, SCFileHeaderList
     if (rv == SC_OK)
         rv = readHeader(*ias, *header, reference);
     if (rv == SC_E_ACCESS_DENIED && ias != nullptr) {
-        const std::int32_t state = ias->GetAppletState();
+        const std::int32_t state = iasLifeCycleValue(*ias);
         if (state >= SCCard_IAS::kStateNoApplet && state <= SCCard_IAS::kStatePersonalisation &&
             reauthenticate(*ias)) {
             char name[64];

@@ -6,6 +6,7 @@
 #include "libpkcs15/pkcs15assert.h"
 #include "libpkcs15/scpkcs15app.h"
 #include "libpkcs15/scpkcs15directorylists.h"
+#include "libpkcs15/scpkcs15secinfo.h"
 #include "libpkcs15/scpkcs15status.h"
 #include "libsmartcard/sc_card_ias.h"
 #include "libsmartcard/sc_filehdr_ias.h"
@@ -76,7 +77,7 @@ std::uint8_t pinReferenceOf(const SCPkcs15PinObject &pin)
 // The IAS-ECC answer 6A81 to VERIFY: not initialised, blocked or the tries of the PIN SDO.
 ScStatus iasVerifyAnswer(SCCard_IAS &ias, std::uint8_t reference, bool withPin, ScStatus result)
 {
-    const std::int32_t state = ias.GetAppletState();
+    const std::int32_t state = iasLifeCycleValue(ias);
     if (state == SCCard_IAS::kStateNoApplet || state == SCCard_IAS::kStateNoMasterFile)
         return SC_E_PIN_NOT_INITIALIZED;
     SCFileHeader_IAS header;

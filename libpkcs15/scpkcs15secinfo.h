@@ -9,6 +9,7 @@
 
 class ASNPkcs15SecEnvInfo;
 class ASNPkcs15TokenInfo;
+class SCCard_IAS;
 class SCFileHeader;
 class SCPkcs15App;
 
@@ -28,3 +29,7 @@ bool ReadIasSecurityInfo(SCPkcs15App &app, SCCardProfile &refs, ASNPkcs15TokenIn
 
 // The 24-bit SDO reference a header stands for (0 for none).
 std::uint32_t iasSdoReferenceOf(const SCFileHeader &header);
+
+// The IAS-ECC applet's life-cycle value (1 no applet to 4 operational),
+// asked of the card when not yet known; 0 when it cannot be told.
+std::int32_t iasLifeCycleValue(SCCard_IAS &card);
