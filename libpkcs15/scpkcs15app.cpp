@@ -58,7 +58,7 @@ SCPkcs15PathObjectInfo *newListOfTag(std::uint8_t tag, SCCard *card)
     case SC_PKCS15_ODF_CERTIFICATES:
     case SC_PKCS15_ODF_TRUSTED_CERTIFICATES:
     case SC_PKCS15_ODF_USEFUL_CERTIFICATES: {
-        auto *list = new (std::nothrow) SCPkcs15CertificateList(card, SC_PKCS15_CLASS_BASE_CERTIFICATE);
+        auto *list = new (std::nothrow) SCPkcs15CertificateList(card);
         if (list != nullptr)
             list->SetTrusted(tag == SC_PKCS15_ODF_TRUSTED_CERTIFICATES);
         return list;

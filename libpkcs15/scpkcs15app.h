@@ -108,7 +108,15 @@ public:
     ScStatus BuildDirectoryLists();
     SCPkcs15PathObjectInfo *FindDirectoryFile(std::uint8_t tag, std::uint32_t mode);
     // The user PIN, SO PIN or user PUK record of the AODF lists.
-    ScStatus GetAuthObjectInfo(int kind, ASNobject **out);
+    ScStatus GetAuthObjectInfo(int kind, ASNobject **out) override;
+    // Operations on one object through the list that holds its record:
+    // RSA signature and decryption with a private key (modes 1 raw, 2
+    // PKCS#1), and a change of attributes written back to the card.
+    ScStatus SignRsa(ASNobject *record, int mode, int hashAlgorithm, const std::uint8_t *data,
+                     std::uint32_t dataLength, std::uint8_t *signature, std::uint32_t *signatureLength);
+    ScStatus DecryptRsa(ASNobject *record, int mode, const std::uint8_t *data, std::uint32_t dataLength,
+                        std::uint8_t *out, std::uint32_t *outLength);
+    ScStatus SetObjectAttributes(ASNobject *record, const SCPkcs15ObjectAttributeList &attributes);
     // The list of an ODF tag (0xA0..0xA8).
     TypedPointerList<SCPkcs15PathObjectInfo> &DirectoryFiles(std::uint8_t tag);
 
@@ -131,9 +139,9 @@ public:
                          bool publicOnly);
     // The PIN (or its unblocking PIN) protecting `record`; 0 with `*out`
     // untouched when the record names none.
-    ScStatus FindAuthObjectOf(const ASNobject *record, ASNobject **out, bool unblocking);
-    ScStatus FindCertificateForKey(const ASNobject *privateKey, ASNobject **out, std::uint32_t methods);
-    ScStatus FindPublicKeyForKey(const ASNobject *privateKey, ASNobject **out, std::uint32_t methods);
+    ScStatus FindAuthObjectOf(const ASNobject *record, ASNobject **out, bool unblocking) override;
+    ScStatus FindCertificateForKey(const ASNobject *privateKey, ASNobject **out, std::uint32_t methods) override;
+    ScStatus FindPublicKeyForKey(const ASNobject *privateKey, ASNobject **out, std::uint32_t methods) override;
     ScStatus GetAttribute(const ASNobject *record, SCPkcs15ObjectAttribute *attribute);
     ScStatus GetAttributes(const ASNobject *record, SCPkcs15ObjectAttributeList &attributes);
     ScStatus GetObjectType(const ASNobject *record);

@@ -187,6 +187,8 @@ ScStatus SCPkcs15App::FindPublicKeyForKey(const ASNobject *privateKey, ASNobject
 ScStatus SCPkcs15App::FindForKey(const ASNobject *privateKey, ASNobject **out, std::uint32_t methods,
                                  bool certificate)
 {
+    if (out != nullptr)
+        *out = nullptr;
     SCPkcs15PathObjectInfo *holder = privateKey != nullptr ? FindObjectList(privateKey) : nullptr;
     if (holder == nullptr || m_privateKeys.Find(holder) == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;

@@ -49,6 +49,34 @@ bool SCPkcs15AppInterface::IsReferenceFreeElsewhere(int)
     return true;
 }
 
+ScStatus SCPkcs15AppInterface::FindAuthObjectOf(const ASNobject *, ASNobject **out, bool)
+{
+    if (out != nullptr)
+        *out = nullptr;
+    return SC_E_PKCS15_PIN_NOT_FOUND;
+}
+
+ScStatus SCPkcs15AppInterface::GetAuthObjectInfo(int, ASNobject **out)
+{
+    if (out != nullptr)
+        *out = nullptr;
+    return SC_E_PKCS15_PIN_NOT_FOUND;
+}
+
+ScStatus SCPkcs15AppInterface::FindCertificateForKey(const ASNobject *, ASNobject **out, std::uint32_t)
+{
+    if (out != nullptr)
+        *out = nullptr;
+    return SC_E_PKCS15_ATTR_NOT_FOUND;
+}
+
+ScStatus SCPkcs15AppInterface::FindPublicKeyForKey(const ASNobject *, ASNobject **out, std::uint32_t)
+{
+    if (out != nullptr)
+        *out = nullptr;
+    return SC_E_PKCS15_ATTR_NOT_FOUND;
+}
+
 bool SCPkcs15AppInterface::DirectoryFileUses(SCPkcs15PathObjectInfo &dirFile, const std::uint16_t *absPath,
                                              std::uint16_t count, const ASNobject *stop, bool keys,
                                              std::uint8_t ref)

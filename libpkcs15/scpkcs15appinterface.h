@@ -64,6 +64,17 @@ public:
     // free: true without an owner or while the application is being
     // loaded or built (state 0x4000/0x8000), else the owner's answer.
     virtual bool IsReferenceFreeElsewhere(int ref);
+    // The PIN object that protects `record` (with `unblocking`, the one
+    // that unblocks it). Without a PIN lookup: SC_E_PKCS15_PIN_NOT_FOUND.
+    virtual ScStatus FindAuthObjectOf(const ASNobject *record, ASNobject **out, bool unblocking);
+    // The user PIN, SO PIN or user PUK record (kinds 0, 1, 2). Without a
+    // PIN lookup: SC_E_PKCS15_PIN_NOT_FOUND.
+    virtual ScStatus GetAuthObjectInfo(int kind, ASNobject **out);
+    // The certificate or public-key record that matches the private key
+    // `key`, by the lookup methods in `methods`. Without a lookup:
+    // SC_E_PKCS15_ATTR_NOT_FOUND.
+    virtual ScStatus FindCertificateForKey(const ASNobject *key, ASNobject **out, std::uint32_t methods);
+    virtual ScStatus FindPublicKeyForKey(const ASNobject *key, ASNobject **out, std::uint32_t methods);
 
     // Whether a file of the lists in `mask` (or EF(TokenInfo), EF(ODF)) is
     // `absPath`; the walk of a directory file ends at `stop`.

@@ -169,7 +169,7 @@ ScStatus SCPkcs15App::SetLabel(const char *label, int length)
         m_pDirRecord->wasLabel = false;
         tokenInfo.wasLabel = false;
     }
-    m_tokenInfo.MarkModified();
+    m_tokenInfo.SetStateBits(SC_PKCS15_STATE_MODIFIED);
     return SC_OK;
 }
 

@@ -11,15 +11,15 @@
 #include "libpkcs15/asnpkcs15publickeytype.h"
 #include "libpkcs15/asnpkcs15secretkeytype.h"
 #include "libpkcs15/scpkcs15authobjectlist.h"
+#include "libpkcs15/scpkcs15certlist.h"
 #include "libpkcs15/scpkcs15objectlist.h"
+#include "libpkcs15/scpkcs15prvkeylist.h"
 
 using SCPkcs15DataObject =
     ASNPkcs15Object<ASNPkcs15CommonDataObjectAttributes, ASNnull, ASNPkcs15DataObjectAttributes>;
 
-using SCPkcs15PrivateKeyList = SCPkcs15ObjectList<ASNPkcs15PrivateKeyType>;
 using SCPkcs15PublicKeyList = SCPkcs15ObjectList<ASNPkcs15PublicKeyType>;
 using SCPkcs15SecretKeyList = SCPkcs15ObjectList<ASNPkcs15SecretKeyType>;
-using SCPkcs15CertificateList = SCPkcs15ObjectList<ASNPkcs15X509CertificateObject>;
 using SCPkcs15DataObjectList = SCPkcs15ObjectList<SCPkcs15DataObject>;
 
 // Object class bases of the lists (key class and category octets).

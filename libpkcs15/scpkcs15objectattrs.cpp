@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "lahash/lasha1.h"
+
 #include "libpkcs15/scpkcs15status.h"
 
 ScStatus scPkcs15StoreOctets(SCPkcs15ObjectAttribute &attribute, ASNoctstr &octets)
@@ -22,6 +24,22 @@ ScStatus scPkcs15StoreInteger(SCPkcs15ObjectAttribute &attribute, ASNinteger &nu
         --length;
     }
     return attribute.SetValue(length != 0 ? value : nullptr, length) ? SC_OK : SC_E_NO_MEMORY;
+}
+
+ScStatus scPkcs15StoreKeyHash(SCPkcs15ObjectAttribute &attribute, ASNinteger &modulus)
+{
+    const std::uint8_t *value = modulus.length > 0 ? modulus.valueData() : nullptr;
+    std::uint32_t length = value != nullptr ? static_cast<std::uint32_t>(modulus.length) : 0;
+    while (length > 0 && *value == 0) {
+        ++value;
+        --length;
+    }
+    LaSha1 sha1;
+    sha1.init();
+    if (length > 0)
+        sha1.step(value, length);
+    sha1.finish();
+    return attribute.SetValue(sha1.getHashPtr(), sha1.getHashOctets()) ? SC_OK : SC_E_NO_MEMORY;
 }
 
 ScStatus scPkcs15FlagPrivate(ASNPkcs15CommonObjectAttributes *common)

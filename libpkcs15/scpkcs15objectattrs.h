@@ -46,6 +46,9 @@ ScStatus scPkcs15StoreOctets(SCPkcs15ObjectAttribute &attribute, ASNoctstr &octe
 // The magnitude of `number` (leading zero octets dropped) becomes the
 // value of an integer attribute, whatever its length.
 ScStatus scPkcs15StoreInteger(SCPkcs15ObjectAttribute &attribute, ASNinteger &number);
+// The key hash of an RSA key: SHA-1 (20 bytes) over the modulus bytes
+// without leading zero bytes.
+ScStatus scPkcs15StoreKeyHash(SCPkcs15ObjectAttribute &attribute, ASNinteger &modulus);
 
 // Attributes 1-5 of a record. `objectType`, `isPrivate` and `isReadOnly`
 // are the list's answers for the record (negative: an error).

@@ -115,7 +115,8 @@ public:
     std::uint32_t GetDataOffset() const { return m_dataOffset; }
     std::uint32_t GetDataLength() const { return m_dataLength; }
     std::uint32_t GetState() const { return m_state; }
-    void MarkModified() { m_state |= SC_PKCS15_STATE_MODIFIED; }
+    void SetStateBits(std::uint32_t bits) { m_state |= bits; }
+    void ClearStateBits(std::uint32_t bits) { m_state &= ~bits; }
     ScStatus GetLastStatus() const { return m_lastStatus; }
     SCCard *GetCard() const { return m_pCard; }
     SCPkcs15AppInterface *GetPkcs15App() const { return m_pPkcs15App; }

@@ -53,6 +53,17 @@ public:
     ScStatus ReadKeyFromCard() override;
     ScStatus DeleteFile() override;
 
+    // Signature with the card key (modes 1 raw, 2 PKCS#1 over a DigestInfo,
+    // 258 over the DigestInfo of `hash`), with the card's fallbacks and
+    // software signing for a key kept in a transparent file. No buffer:
+    // the modulus length. SC_W_PKCS15_OPERATION_NOT_RELIABLE: the
+    // signature is longer than the reader's largest answer.
+    ScStatus Sign(int mode, int hash, const std::uint8_t *data, std::uint32_t length, std::uint8_t *out,
+                  std::uint32_t *outLength);
+    // Decryption with the card key (modes 1 raw, 2 PKCS#1).
+    ScStatus Decrypt(int mode, const std::uint8_t *data, std::uint32_t length, std::uint8_t *out,
+                     std::uint32_t *outLength);
+
     void SetRecord(ASNPkcs15PrivateKeyType *record) { m_pRecord = record; }
     ASNPkcs15PrivateKeyType *GetRecord() const { return m_pRecord; }
     ASNPkcs15RSAPrivateKeyObject &Value() { return m_value; }
@@ -75,6 +86,15 @@ protected:
                      std::uint32_t exponentLength) override;
 
 private:
+    // Where the key is on the card and how long its modulus is, for Sign and Decrypt.
+    struct CardKey;
+    ScStatus LocateCardKey(CardKey &key, bool storedModulusLength);
+    // Transaction held by the caller: PIN re-verification, key selection,
+    // the ClassIC security environment.
+    ScStatus PrepareCardKey(CardKey &key);
+    // The load status a software operation starts from.
+    ScStatus SoftwareKeyStatus();
+
     ASNPkcs15RSAPrivateKeyObject m_value{0x30};
     ASNPkcs15PrivateKeyType *m_pRecord = nullptr;
 };

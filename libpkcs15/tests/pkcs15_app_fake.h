@@ -120,6 +120,18 @@ public:
     SCCardProfile *GetSecurityReferences() override { return nullptr; }
     int GetApplicationIndex() override { return appIndex; }
     bool IsReferenceFreeElsewhere(int ref) override { return freeElsewhere ? freeElsewhere(ref) : true; }
+    ScStatus FindCertificateForKey(const ASNobject *, ASNobject **out, std::uint32_t methods) override
+    {
+        certificateMethods = methods;
+        *out = certificateForKey;
+        return certificateForKey != nullptr ? SC_OK : SC_E_PKCS15_ATTR_NOT_FOUND;
+    }
+    ScStatus FindPublicKeyForKey(const ASNobject *, ASNobject **out, std::uint32_t methods) override
+    {
+        publicKeyMethods = methods;
+        *out = publicKeyForKey;
+        return publicKeyForKey != nullptr ? SC_OK : SC_E_PKCS15_ATTR_NOT_FOUND;
+    }
 
     SCCard *card;
     std::map<std::uint32_t, std::vector<SCPkcs15PathObjectInfo *>> lists;
@@ -128,6 +140,11 @@ public:
     std::map<const ASNobject *, ScStatus> keyRefs;
     std::function<bool(int)> freeElsewhere;
     std::function<void()> onReverify;
+    // The matching certificate and public-key records (null: none).
+    ASNobject *certificateForKey = nullptr;
+    ASNobject *publicKeyForKey = nullptr;
+    std::uint32_t certificateMethods = 0;
+    std::uint32_t publicKeyMethods = 0;
     int appIndex = -1;
     bool pinVerified = false;
     ScStatus reverifyResult = SC_OK;

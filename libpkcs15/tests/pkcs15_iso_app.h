@@ -12,6 +12,7 @@
 #include "libpkcs15/scpkcs15app.h"
 #include "libsmartcard/tests/card_test_reader.h"
 #include "libsmartcard/tests/cardmodel/iso_card.h"
+#include "pkcs15_list_card.h"
 #include "pkcs15test.h"
 
 namespace pkcs15test {
@@ -45,14 +46,6 @@ private:
     ScSimCard &m_inner;
 };
 
-inline Bytes concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes &part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
 // A PIN object; `type` holds its typeAttributes members besides the defaults.
 inline Bytes pinRecord(const std::string &label, const std::string &authId, nlohmann::json type,
                        const std::string &protectedBy = "")
@@ -69,11 +62,6 @@ inline Bytes pinRecord(const std::string &label, const std::string &authId, nloh
                                              {"typeAttributes", attributes}});
 }
 
-inline Bytes odfEntry(const std::string &choice, const std::string &path)
-{
-    return pyEncode("ODFRecord", nlohmann::json{{choice, {{"path", path}}}});
-}
-
 inline Bytes tokenInfo(nlohmann::json extra = nlohmann::json::object())
 {
     nlohmann::json values = {{"version", 0}, {"serialNumber", "0102030405"}, {"label", "Karta"}, {"tokenflags", nlohmann::json::array()}};
@@ -87,7 +75,7 @@ struct IsoApp {
     explicit IsoApp(const Bytes &aodf, const Bytes &tokenInfoFile = tokenInfo(), const Bytes &moreOdf = {})
     {
         model.addTransparentFile(0x5015, {});
-        model.addTransparentFile(0x5031, concat({odfEntry("authObjects", "3f0050154401"), moreOdf}));
+        model.addTransparentFile(0x5031, cat({odfRecord("authObjects", "3f0050154401"), moreOdf}));
         model.addTransparentFile(0x5032, tokenInfoFile);
         model.addTransparentFile(0x4401, aodf);
         const std::vector<unsigned short> path{0x3F00, 0x5015};

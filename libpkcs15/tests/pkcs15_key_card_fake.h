@@ -131,7 +131,7 @@ public:
         std::copy(cardExponent.begin(), cardExponent.end(), exponent);
         *modulusLength = static_cast<std::uint32_t>(cardModulus.size());
         *exponentLength = static_cast<std::uint32_t>(cardExponent.size());
-        *state = 1;
+        *state = keyState;
         return SC_OK;
     }
 
@@ -149,6 +149,8 @@ public:
     std::vector<std::uint8_t> content;
     std::vector<std::uint8_t> cardModulus;
     std::vector<std::uint8_t> cardExponent;
+    // 1: the key was generated on the card.
+    int keyState = 1;
     std::vector<std::uint8_t> written;
     std::vector<std::uint8_t> writtenModulus;
     std::vector<std::string> log;

@@ -17,9 +17,9 @@ using nlohmann::json;
 using orvalis::test::fromHex;
 using orvalis::test::toHex;
 using pkcs15test::Bytes;
-using pkcs15test::concat;
+using pkcs15test::cat;
 using pkcs15test::IsoApp;
-using pkcs15test::odfEntry;
+using pkcs15test::odfRecord;
 using pkcs15test::pinRecord;
 
 constexpr std::uint8_t kVerify = 0x20;
@@ -103,7 +103,7 @@ TEST(Pkcs15Pin, RefusedWithoutTouchingTheCard)
 // Two PINs in their own directory: the VERIFY goes after a selection of the PIN path.
 Bytes twoPins()
 {
-    return concat({pinRecord("PIN", "01",
+    return cat({pinRecord("PIN", "01",
                              {{"pinFlags", {"needs-padding", "initialized"}},
                               {"pinReference", 1},
                               {"path", {{"path", "4401"}}}}),
@@ -157,7 +157,7 @@ TEST(Pkcs15Pin, StatusQueriesFailuresAndTheVerifiedPinList)
 
 TEST(Pkcs15Pin, UnblockingOnAGenericCardIsOneResetRetryCounter)
 {
-    IsoApp card(concat({pinRecord("PIN", "01", {{"pinFlags", {"needs-padding"}}, {"pinReference", 1}}, "03"),
+    IsoApp card(cat({pinRecord("PIN", "01", {{"pinFlags", {"needs-padding"}}, {"pinReference", 1}}, "03"),
                         pinRecord("PUK", "03",
                                   {{"pinFlags", {"unblockingPin"}}, {"pinReference", 3}, {"storedLength", 8}})}));
     ASNobject *pin = card.pin(0);
@@ -182,9 +182,9 @@ struct ClassicApp {
         record.unblockValueLength = 8;
         record.unblock.maxLength = 8;
         EXPECT_EQ(card.card.CreatePin(0x02, &record, classictest::text("1234"), 4, 0), SC_OK);
-        file(0x5031, odfEntry("authObjects", "3f004401"));
+        file(0x5031, odfRecord("authObjects", "3f004401"));
         file(0x4401,
-             concat({pinRecord("PIN", "01", {{"pinFlags", {"needs-padding"}}, {"pinReference", 2}}, "03"),
+             cat({pinRecord("PIN", "01", {{"pinFlags", {"needs-padding"}}, {"pinReference", 2}}, "03"),
                      pinRecord("PUK", "03", {{"pinFlags", {"unblockingPin", "needs-padding"}}, {"pinReference", 3}})}));
         const std::vector<unsigned short> path{0x3F00, 0x5015};
         dir.setPkcs15(path.data(), 2, "Aplikacja");

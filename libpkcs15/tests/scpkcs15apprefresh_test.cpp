@@ -20,7 +20,7 @@ namespace {
 using nlohmann::json;
 using orvalis::test::toHex;
 using pkcs15test::Bytes;
-using pkcs15test::concat;
+using pkcs15test::cat;
 using pkcs15test::IsoApp;
 using pkcs15test::pinRecord;
 using pkcs15test::pyEncode;
@@ -131,7 +131,7 @@ TEST(Pkcs15Refresh, PathsFromTheDdoAndMissingFiles)
         // EF(TokenInfo) and EF(ODF) where the DDO says.
         IsoApp card(userPin(), tokenInfo({{"label", "Przeniesiona"}}));
         card.model.addTransparentFile(0x4F32, tokenInfo({{"label", "Z DDO"}}));
-        card.model.addTransparentFile(0x4F31, pkcs15test::odfEntry("authObjects", "3f0050154401"));
+        card.model.addTransparentFile(0x4F31, pkcs15test::odfRecord("authObjects", "3f0050154401"));
         const unsigned short tokenInfoId = 0x4F32, odfId = 0x4F31;
         ASSERT_TRUE(card.dir.ddo.tokenInfoPath.setFileIds(&tokenInfoId, 1));
         ASSERT_TRUE(card.dir.ddo.odfPath.setFileIds(&odfId, 1));
@@ -313,7 +313,7 @@ TEST(Pkcs15SecurityReferences, PinReferencesFromTheAuthenticationObjects)
 {
     // User PIN 01 protected by PUK 03; SO PIN 02 (found through the user
     // PIN's authId, without the soPin flag) protected by its PUK 04.
-    IsoApp card(concat({pinRecord("PIN", "01", {{"pinReference", 0x11}}, "02"),
+    IsoApp card(cat({pinRecord("PIN", "01", {{"pinReference", 0x11}}, "02"),
                         pinRecord("PUK", "02", {{"pinFlags", {"unblockingPin"}}, {"pinReference", 0x13}}),
                         pinRecord("Admin", "02", {{"pinReference", 0x12}}, "04"),
                         pinRecord("Admin PUK", "04", {{"pinFlags", {"unblockingPin"}}, {"pinReference", 0x14}})}),

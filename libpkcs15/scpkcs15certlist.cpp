@@ -1,0 +1,186 @@
+// EF(CDF): records, certificate files and access of the certificate list.
+#include "libpkcs15/scpkcs15certlist.h"
+
+#include <new>
+
+#include "libpkcs15/pkcs15assert.h"
+#include "libpkcs15/scpkcs15listaccess.h"
+#include "libpkcs15/scpkcs15valuefile.h"
+
+namespace {
+
+constexpr const char *kUnit = "scpkcs15certlist.cpp";
+
+bool isPathValue(ASNPkcs15X509CertificateObject &record)
+{
+    return record.typeAttributes.value.m_chosenObject == &record.typeAttributes.value.indirect;
+}
+
+}  // namespace
+
+SCPkcs15CertificateList::SCPkcs15CertificateList(SCCard *card) : SCPkcs15ObjectList(card, 0) {}
+
+SCPkcs15CertificateList::~SCPkcs15CertificateList() = default;
+
+ScStatus SCPkcs15CertificateList::GetObjectType(const ASNobject *record)
+{
+    return OwnRecord(record) != nullptr ? static_cast<ScStatus>(SC_PKCS15_CLASS_X509_CERTIFICATE)
+                                        : SC_E_PKCS15_INVALID_HANDLE;
+}
+
+ScStatus SCPkcs15CertificateList::MapAttributeType(std::uint32_t id)
+{
+    if ((id & 0xFFFF0000u) != 0xFF000000u)
+        return static_cast<ScStatus>(id);
+    switch (id) {
+    case 0xFF000001: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_ID);
+    case 0xFF000002: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_VALUE);
+    case 0xFF000004: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_TRUSTED_USAGE);
+    case 0xFF000005: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_IMPLICIT_TRUST);
+    case 0xFF000006: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_SUBJECT);
+    case 0xFF000080: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_KEY_HASH);
+    case 0xFF000081: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_PUBLIC_KEY);
+    default: return SC_E_PKCS15_INVALID_ATTR;
+    }
+}
+
+ASNPkcs15Path *SCPkcs15CertificateList::GetRecordPath(ASNobject *record)
+{
+    // Also asked for records read from the card that are not in the list yet.
+    auto *certificate = static_cast<ASNPkcs15X509CertificateObject *>(record);
+    return certificate != nullptr && isPathValue(*certificate) ? &certificate->typeAttributes.value.indirect
+                                                               : nullptr;
+}
+
+ScStatus SCPkcs15CertificateList::NewRecord(ASNobject **record, std::uint32_t objectClass)
+{
+    if (record != nullptr)
+        *record = nullptr;
+    if (objectClass & 0xFD00)
+        return SC_E_PKCS15_UNSUPPORTED_TYPE;
+    return SCPkcs15ObjectList::NewRecord(record, objectClass);
+}
+
+SCPkcs15X509CertificateObject *SCPkcs15CertificateList::CertificateObject(
+    const ASNPkcs15X509CertificateObject &record)
+{
+    return scPkcs15FindValueObject<SCPkcs15X509CertificateObject>(m_valueObjects, &record);
+}
+
+ScStatus SCPkcs15CertificateList::CreateValueObject(ASNobject *record)
+{
+    ASNPkcs15X509CertificateObject *own = OwnRecord(record);
+    if (own == nullptr)
+        return SC_E_PKCS15_INVALID_HANDLE;
+    if (CertificateObject(*own) != nullptr)
+        return SC_OK;
+    auto *object = new (std::nothrow) SCPkcs15X509CertificateObject(nullptr);
+    if (object == nullptr)
+        return SC_E_NO_MEMORY;
+    object->SetRecord(own);
+    return scPkcs15AddValueObject(*this, m_valueObjects, object,
+                                  isPathValue(*own) ? &own->typeAttributes.value.indirect : nullptr, own, false);
+}
+
+ScStatus SCPkcs15CertificateList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object,
+                                                 bool create)
+{
+    if (object != nullptr)
+        *object = nullptr;
+    ASNPkcs15X509CertificateObject *own = OwnRecord(record);
+    if (own == nullptr)
+        return SC_E_PKCS15_INVALID_HANDLE;
+    if (!isPathValue(*own))
+        return SC_OK;
+    SCPkcs15X509CertificateObject *found = CertificateObject(*own);
+    if (found == nullptr && create) {
+        const ScStatus rv = CreateValueObject(own);
+        if (rv != SC_OK)
+            return rv;
+        found = CertificateObject(*own);
+    }
+    if (object != nullptr)
+        *object = found;
+    return SC_OK;
+}
+
+ScStatus SCPkcs15CertificateList::IsPrivate(const ASNobject *record)
+{
+    ASNPkcs15X509CertificateObject *own = OwnRecord(record);
+    if (own == nullptr)
+        return SC_E_PKCS15_INVALID_HANDLE;
+    PKCS15_ASSERT(m_pPkcs15App != nullptr, "m_pPkcs15App != NULL", kUnit);
+    if (own->commonObjectAttributes.wasObjectFlags)
+        return scPkcs15FlagPrivate(&own->commonObjectAttributes);
+    if (!CanRead(0))
+        return 1;
+    SCPkcs15PathObjectInfo *value = nullptr;
+    const ScStatus rv = GetValueObject(own, &value, true);
+    if (rv != SC_OK)
+        return rv;
+    return value != nullptr && value->Exists() && !value->CanRead(0) ? 1 : 0;
+}
+
+ScStatus SCPkcs15CertificateList::IsReadOnly(const ASNobject *record)
+{
+    ASNPkcs15X509CertificateObject *own = OwnRecord(record);
+    if (own == nullptr)
+        return SC_E_PKCS15_INVALID_HANDLE;
+    if (own->commonObjectAttributes.wasObjectFlags)
+        return scPkcs15FlagReadOnly(&own->commonObjectAttributes);
+    SCPkcs15PathObjectInfo *value = nullptr;
+    const ScStatus rv = GetValueObject(own, &value, true);
+    if (rv != SC_OK)
+        return rv;
+    return scPkcs15ReadOnlyWithoutFlags(*this, value, true);
+}
+
+ScStatus SCPkcs15CertificateList::AssignFilePath(ASNobject *record, const ASNPkcs15Path *path)
+{
+    ASNPkcs15X509CertificateObject *own = OwnRecord(record);
+    if (own == nullptr || !isPathValue(*own))
+        return SC_E_BAD_USAGE;
+    SCPkcs15X509CertificateObject *object = CertificateObject(*own);
+    if (object == nullptr)
+        return SC_E_BAD_USAGE;
+    return scPkcs15AssignValueFile(*this, *object, SC_PKCS15_FIRST_CERTIFICATE_FILE,
+                                   own->typeAttributes.value.indirect, path);
+}
+
+ScStatus SCPkcs15CertificateList::AttachFile(const std::uint16_t *ids, std::uint16_t count, ASNobject *record)
+{
+    if (record == nullptr)
+        return SC_E_BAD_USAGE;
+    if (ids == nullptr || count == 0)
+        return SC_E_BAD_PARAMS;
+    ASNPkcs15X509CertificateObject *own = OwnRecord(record);
+    if (own == nullptr)
+        return SC_E_PKCS15_INVALID_HANDLE;
+    own->typeAttributes.value.setChosen(&own->typeAttributes.value.indirect);
+    const ScStatus rv = CreateValueObject(own);
+    if (rv != SC_OK)
+        return rv;
+    const ScStatus attached =
+        scPkcs15AttachValueFile(*CertificateObject(*own), own->typeAttributes.value.indirect, ids, count);
+    if (attached == SC_OK)
+        m_state |= SC_PKCS15_STATE_MODIFIED;
+    return attached;
+}
+
+ScStatus SCPkcs15CertificateList::PrepareNewFile(ASNobject *record, int kind, std::uint64_t accessFlags,
+                                                 const SCCardProfile *secAttrs)
+{
+    ASNPkcs15X509CertificateObject *own = OwnRecord(record);
+    if (own == nullptr)
+        return SC_E_PKCS15_INVALID_HANDLE;
+    own->typeAttributes.value.setChosen(&own->typeAttributes.value.indirect);
+    const ScStatus rv = CreateValueObject(own);
+    if (rv != SC_OK)
+        return rv;
+    const ScStatus prepared =
+        scPkcs15PrepareValueFile(*this, *CertificateObject(*own), SC_PKCS15_FIRST_CERTIFICATE_FILE,
+                                 own->typeAttributes.value.indirect, kind, accessFlags, secAttrs);
+    if (prepared == SC_OK)
+        m_state |= SC_PKCS15_STATE_MODIFIED;
+    return prepared;
+}
