@@ -323,6 +323,8 @@ int ASNPkcs15SecretKeyType::keyTypeFromOid(const ASNobjectId &oid) {
     return -1;
 }
 
+int ASNPkcs15SecretKeyType::keyTypeDefaultLength(int keyType) { return defaultKeyLength(keyType); }
+
 int ASNPkcs15SecretKeyType::getKeyType() {
     switch (chosenKind) {
     case 0: {

@@ -48,6 +48,8 @@ public:
 
     // 15 AES, 5 DES3, 1 RC2, 3 DES, -1 any other.
     static int keyTypeFromOid(const ASNobjectId &oid);
+    // The default length in bits of a key type; 0 when it has none.
+    static int keyTypeDefaultLength(int keyType);
 
     ASNPkcs15SecretKeyObject<ASNPkcs15GenericSecretKeyAttributes> genericSecretKey;
     ASNPkcs15OtherKey otherKey{0xAE};

@@ -48,13 +48,13 @@ SCPkcs15PathObjectInfo *newListOfTag(std::uint8_t tag, SCCard *card)
         return new (std::nothrow) SCPkcs15PrivateKeyList(card, SC_PKCS15_CLASS_BASE_PRIVATE_KEY);
     case SC_PKCS15_ODF_PUBLIC_KEYS:
     case SC_PKCS15_ODF_TRUSTED_PUBLIC_KEYS: {
-        auto *list = new (std::nothrow) SCPkcs15PublicKeyList(card, SC_PKCS15_CLASS_BASE_PUBLIC_KEY);
+        auto *list = new (std::nothrow) SCPkcs15PublicKeyList(card);
         if (list != nullptr)
             list->SetTrusted(tag == SC_PKCS15_ODF_TRUSTED_PUBLIC_KEYS);
         return list;
     }
     case SC_PKCS15_ODF_SECRET_KEYS:
-        return new (std::nothrow) SCPkcs15SecretKeyList(card, SC_PKCS15_CLASS_BASE_SECRET_KEY);
+        return new (std::nothrow) SCPkcs15SecretKeyList(card);
     case SC_PKCS15_ODF_CERTIFICATES:
     case SC_PKCS15_ODF_TRUSTED_CERTIFICATES:
     case SC_PKCS15_ODF_USEFUL_CERTIFICATES: {
@@ -64,7 +64,7 @@ SCPkcs15PathObjectInfo *newListOfTag(std::uint8_t tag, SCCard *card)
         return list;
     }
     case SC_PKCS15_ODF_DATA_OBJECTS:
-        return new (std::nothrow) SCPkcs15DataObjectList(card, SC_PKCS15_CLASS_BASE_DATA_OBJECT);
+        return new (std::nothrow) SCPkcs15DataObjectList(card);
     default:
         return new (std::nothrow) SCPkcs15AuthObjectList(card);
     }

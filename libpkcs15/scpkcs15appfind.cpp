@@ -16,16 +16,16 @@ namespace {
 
 constexpr const char *kUnit = "scpkcs15appfind.cpp";
 
-constexpr std::int32_t kKeyId = 0x101;
-constexpr std::int32_t kCertificateId = 0x201;
-constexpr std::int32_t kCertificateKeyHash = 0x280;
-constexpr std::int32_t kCertificateSubjectKeyId = 0x281;
-constexpr std::int32_t kCertificatePublicKey = 0x282;
-constexpr std::int32_t kPrivateRsaModulus = 0x01010103;
-constexpr std::int32_t kPrivateRsaExponent = 0x01010104;
-constexpr std::int32_t kPublicRsaModulus = 0x01020103;
-constexpr std::int32_t kPublicRsaExponent = 0x01020104;
-constexpr std::int32_t kPublicKeyHash = 0x00020180;
+constexpr auto kKeyId = static_cast<std::int32_t>(SC_PKCS15_ATTR_KEY_ID);
+constexpr auto kCertificateId = static_cast<std::int32_t>(SC_PKCS15_ATTR_CERT_ID);
+constexpr auto kCertificateKeyHash = static_cast<std::int32_t>(SC_PKCS15_ATTR_CERT_KEY_HASH);
+constexpr auto kCertificateSubjectKeyId = static_cast<std::int32_t>(SC_PKCS15_ATTR_CERT_SUBJECT_KEY_ID);
+constexpr auto kCertificatePublicKey = static_cast<std::int32_t>(SC_PKCS15_ATTR_CERT_PUBLIC_KEY);
+constexpr auto kPrivateRsaModulus = static_cast<std::int32_t>(SC_PKCS15_ATTR_RSA_MODULUS);
+constexpr auto kPrivateRsaExponent = static_cast<std::int32_t>(SC_PKCS15_ATTR_RSA_PUBLIC_EXPONENT);
+constexpr auto kPublicRsaModulus = static_cast<std::int32_t>(SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS);
+constexpr auto kPublicRsaExponent = static_cast<std::int32_t>(SC_PKCS15_ATTR_RSA_PUBLIC_KEY_EXPONENT);
+constexpr auto kPublicKeyHash = static_cast<std::int32_t>(SC_PKCS15_ATTR_PUBLIC_KEY_HASH);
 constexpr std::uint32_t kClassMask = 0x00FFFF00;
 
 // The value of a key identifier of `type` when it is an OCTET STRING of one or more octets.

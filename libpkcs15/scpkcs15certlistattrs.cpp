@@ -105,22 +105,6 @@ bool isPlaceholder(ASNobject &member, std::initializer_list<std::uint8_t> placeh
     return der.size() == placeholder.size() && std::equal(der.begin(), der.end(), placeholder.begin());
 }
 
-// The DER of a value of type `T` decoded from the attribute's bytes into `target`.
-template <class T>
-ScStatus decodeInto(const SCPkcs15ObjectAttribute &attribute, T &target)
-{
-    std::uint32_t length = 0;
-    const std::uint8_t *bytes = attribute.GetData(length);
-    try {
-        const int rv = target.readFrom(bytes, static_cast<int>(length), 0);
-        if (rv == static_cast<int>(length) && rv > 0)
-            return SC_OK;
-        return rv == EASN_MEM ? SC_E_NO_MEMORY : SC_E_PKCS15_INVALID_ATTR_VALUE;
-    } catch (const std::bad_alloc &) {
-        return SC_E_NO_MEMORY;
-    }
-}
-
 }  // namespace
 
 ScStatus SCPkcs15CertificateList::GetAttribute(const ASNobject *record, SCPkcs15ObjectAttribute *attribute)
@@ -370,8 +354,8 @@ ScStatus SCPkcs15CertificateList::SetRecordAttribute(ASNPkcs15X509CertificateObj
                 present = false;
                 return SC_OK;
             }
-            const ScStatus rv = identifiers ? decodeInto(attribute, common.identifiers)
-                                            : decodeInto(attribute, common.trustedUsage);
+            const ScStatus rv = identifiers ? scPkcs15DecodeMember(attribute, common.identifiers, present)
+                                            : scPkcs15DecodeMember(attribute, common.trustedUsage, present);
             if (rv == SC_OK)
                 present = true;
             return rv;
@@ -393,7 +377,8 @@ ScStatus SCPkcs15CertificateList::SetRecordAttribute(ASNPkcs15X509CertificateObj
                 present = false;
                 return SC_OK;
             }
-            const ScStatus rv = subject ? decodeInto(attribute, x509.subject) : decodeInto(attribute, x509.serialNumber);
+            const ScStatus rv = subject ? scPkcs15DecodeMember(attribute, x509.subject, present)
+                                        : scPkcs15DecodeMember(attribute, x509.serialNumber, present);
             if (rv == SC_OK)
                 present = true;
             return rv;
@@ -406,7 +391,7 @@ ScStatus SCPkcs15CertificateList::SetRecordAttribute(ASNPkcs15X509CertificateObj
             if (length < 1 || value[0] != TAG_SEQUENCE)
                 return SC_E_PKCS15_INVALID_ATTR_VALUE;
             DistinguishedName name(TAG_SEQUENCE);
-            const ScStatus rv = decodeInto(attribute, name);
+            const ScStatus rv = scPkcs15DecodeMember(attribute, name, false);
             if (rv != SC_OK)
                 return rv;
             // [0] around the Name (a tagged CHOICE is explicit).
@@ -443,7 +428,7 @@ ScStatus SCPkcs15CertificateList::SetCertificateValue(ASNPkcs15X509CertificateOb
         return SC_E_PKCS15_ATTRIBUTE_READ_ONLY;
     }
     ASNany element(TAG_ANY);
-    const ScStatus decoded = decodeInto(attribute, element);
+    const ScStatus decoded = scPkcs15DecodeMember(attribute, element, false);
     if (decoded != SC_OK)
         return decoded;
     if (object != nullptr) {

@@ -12,15 +12,12 @@
 #include "libpkcs15/asnpkcs15secretkeytype.h"
 #include "libpkcs15/scpkcs15authobjectlist.h"
 #include "libpkcs15/scpkcs15certlist.h"
+#include "libpkcs15/scpkcs15dataobjectlist.h"
+#include "libpkcs15/scpkcs15pubkeylist.h"
+#include "libpkcs15/scpkcs15seckeylist.h"
 #include "libpkcs15/scpkcs15objectlist.h"
 #include "libpkcs15/scpkcs15prvkeylist.h"
 
-using SCPkcs15DataObject =
-    ASNPkcs15Object<ASNPkcs15CommonDataObjectAttributes, ASNnull, ASNPkcs15DataObjectAttributes>;
-
-using SCPkcs15PublicKeyList = SCPkcs15ObjectList<ASNPkcs15PublicKeyType>;
-using SCPkcs15SecretKeyList = SCPkcs15ObjectList<ASNPkcs15SecretKeyType>;
-using SCPkcs15DataObjectList = SCPkcs15ObjectList<SCPkcs15DataObject>;
 
 // Object class bases of the lists (key class and category octets).
 constexpr std::uint32_t SC_PKCS15_CLASS_BASE_PRIVATE_KEY = 0x00010100;

@@ -2,7 +2,8 @@
 
 // The layer the private-key, public-key and secret-key lists share: two
 // key records are the same key when their value paths and key references
-// agree, and the common key attributes (ids 0x101-0x107) of every record.
+// agree (and, for keys held in the records, their iD), and the common key
+// attributes (ids 0x101-0x107) of every record.
 
 #include <cstdint>
 
@@ -61,7 +62,13 @@ public:
         ASNPkcs15CommonKeyAttributes *keyB = commonKeyAttributesOf(*static_cast<T *>(second));
         if ((keyA == nullptr) != (keyB == nullptr))
             return SC_E_PKCS15_DIFFERENT;
-        return scPkcs15KeyReferenceOf(keyA) == scPkcs15KeyReferenceOf(keyB) ? SC_OK : SC_E_PKCS15_DIFFERENT;
+        if (scPkcs15KeyReferenceOf(keyA) != scPkcs15KeyReferenceOf(keyB))
+            return SC_E_PKCS15_DIFFERENT;
+        // Keys held in their records have nothing else to tell them apart
+        // by: without their iD every such key would be taken for the first.
+        if (a == nullptr && keyA != nullptr && !keyA->iD.equals(keyB->iD))
+            return SC_E_PKCS15_DIFFERENT;
+        return SC_OK;
     }
 
 protected:

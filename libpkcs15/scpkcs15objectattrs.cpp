@@ -2,6 +2,7 @@
 #include "libpkcs15/scpkcs15objectattrs.h"
 
 #include <new>
+#include <vector>
 
 #include "lahash/lasha1.h"
 
@@ -40,6 +41,27 @@ ScStatus scPkcs15StoreKeyHash(SCPkcs15ObjectAttribute &attribute, ASNinteger &mo
         sha1.step(value, length);
     sha1.finish();
     return attribute.SetValue(sha1.getHashPtr(), sha1.getHashOctets()) ? SC_OK : SC_E_NO_MEMORY;
+}
+
+ScStatus scPkcs15DecodeMember(const SCPkcs15ObjectAttribute &attribute, ASNobject &member, bool present)
+{
+    std::uint32_t length = 0;
+    const std::uint8_t *bytes = attribute.GetData(length);
+    try {
+        std::vector<std::uint8_t> before;
+        if (present && member.encode(before) <= 0)
+            return SC_E_NO_MEMORY;
+        const int rv = member.readFrom(bytes, static_cast<int>(length), 0);
+        if (rv > 0 && rv == static_cast<int>(length))
+            return SC_OK;
+        if (present)
+            member.readFrom(before, 0);
+        else
+            member.clear();
+        return rv == EASN_MEM ? SC_E_NO_MEMORY : SC_E_PKCS15_INVALID_ATTR_VALUE;
+    } catch (const std::bad_alloc &) {
+        return SC_E_NO_MEMORY;
+    }
 }
 
 ScStatus scPkcs15FlagPrivate(ASNPkcs15CommonObjectAttributes *common)

@@ -50,6 +50,11 @@ ScStatus scPkcs15StoreInteger(SCPkcs15ObjectAttribute &attribute, ASNinteger &nu
 // without leading zero bytes.
 ScStatus scPkcs15StoreKeyHash(SCPkcs15ObjectAttribute &attribute, ASNinteger &modulus);
 
+// The attribute's DER decoded into `member`, which keeps its value when
+// that fails (`present`: whether it held one). SC_OK, SC_E_NO_MEMORY or
+// SC_E_PKCS15_INVALID_ATTR_VALUE.
+ScStatus scPkcs15DecodeMember(const SCPkcs15ObjectAttribute &attribute, ASNobject &member, bool present);
+
 // Attributes 1-5 of a record. `objectType`, `isPrivate` and `isReadOnly`
 // are the list's answers for the record (negative: an error).
 ScStatus scPkcs15GetCommonAttribute(ASNPkcs15CommonObjectAttributes *common, std::uint32_t id,

@@ -67,6 +67,7 @@ TEST(KeyListCompare, PathAndKeyReferenceDecide)
         std::string pathB;
         std::optional<long long> refB;
         ScStatus expected;
+        std::string idB = "45";
     } cases[] = {
         {"same path and reference", "3f0050154401", 5, "3f0050154401", 5, SC_OK},
         {"same path, other reference", "3f0050154401", 5, "3f0050154401", 6, SC_E_PKCS15_DIFFERENT},
@@ -75,12 +76,14 @@ TEST(KeyListCompare, PathAndKeyReferenceDecide)
         {"one held in the record", "3f0050154401", 5, "", 5, SC_E_PKCS15_DIFFERENT},
         {"both held in the record, same reference", "", 5, "", 5, SC_OK},
         {"2^31-1 counts as no reference", "", 0x7FFFFFFF, "", std::nullopt, SC_OK},
+        {"held in the records, another iD", "", 5, "", 5, SC_E_PKCS15_DIFFERENT, "46"},
+        {"by path, another iD", "3f0050154401", 5, "3f0050154401", 5, SC_OK, "46"},
         {"2^31-1 and 2^31 are both none", "", 0x7FFFFFFF, "", 0x80000000LL, SC_OK},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASNPkcs15PublicKeyType *a = rsaRecord(c.pathA, c.refA);
-        ASNPkcs15PublicKeyType *b = rsaRecord(c.pathB, c.refB);
+        ASNPkcs15PublicKeyType *b = rsaRecord(c.pathB, c.refB, {{"iD", c.idB}});
         list.Records().AddTail(a);
         list.Records().AddTail(b);
         EXPECT_EQ(list.CompareRecords(a, b), c.expected);

@@ -1,0 +1,151 @@
+// EF(SKDF): records, key objects and access of the secret key list.
+#include "libpkcs15/scpkcs15seckeylist.h"
+
+#include <new>
+
+#include "libpkcs15/pkcs15assert.h"
+#include "libpkcs15/scpkcs15listaccess.h"
+#include "libpkcs15/scpkcs15objectattrs.h"
+
+namespace {
+
+constexpr const char *kUnit = "scpkcs15seckeylist.cpp";
+
+ASNPkcs15Path *valuePath(ASNPkcs15SecretKeyType &record)
+{
+    ASNPkcs15ObjectValue<ASNoctstr> *value = record.getValue();
+    return value != nullptr && value->m_chosenObject == &value->indirect ? &value->indirect : nullptr;
+}
+
+}  // namespace
+
+SCPkcs15SecretKeyList::SCPkcs15SecretKeyList(SCCard *card) : SCPkcs15KeyList(card, 0x30100) {}
+
+SCPkcs15SecretKeyList::~SCPkcs15SecretKeyList() = default;
+
+ScStatus SCPkcs15SecretKeyList::GetObjectType(const ASNobject *record)
+{
+    return OwnRecord(record) != nullptr ? static_cast<ScStatus>(SC_PKCS15_CLASS_SECRET_KEY)
+                                        : SC_E_PKCS15_INVALID_HANDLE;
+}
+
+ScStatus SCPkcs15SecretKeyList::MapAttributeType(std::uint32_t id)
+{
+    if ((id & 0xFFFF0000u) != 0xFF000000u)
+        return static_cast<ScStatus>(id);
+    switch (id) {
+    case 0xFF000002: return static_cast<ScStatus>(SC_PKCS15_ATTR_SECRET_VALUE);
+    case 0xFF000003: return static_cast<ScStatus>(SC_PKCS15_ATTR_SECRET_LENGTH);
+    default: return SC_E_PKCS15_INVALID_ATTR;
+    }
+}
+
+ASNPkcs15Path *SCPkcs15SecretKeyList::GetRecordPath(ASNobject *record)
+{
+    // Also asked for records read from the card that are not in the list yet.
+    return record != nullptr ? valuePath(*static_cast<ASNPkcs15SecretKeyType *>(record)) : nullptr;
+}
+
+ScStatus SCPkcs15SecretKeyList::NewRecord(ASNobject **record, std::uint32_t objectClass)
+{
+    if (record != nullptr)
+        *record = nullptr;
+    const std::uint32_t keyType = objectClass >> 24;
+    if (objectClass != 0 && ((objectClass & 0x00FFFFFFu) != SC_PKCS15_CLASS_SECRET_KEY || keyType > 15))
+        return SC_E_PKCS15_UNSUPPORTED_TYPE;
+    const ScStatus loaded = EnsureLoaded();
+    if (loaded < 0)
+        return loaded;
+    const auto tag = static_cast<std::uint8_t>(keyType == 0 ? 0x30 : 0xA0 + keyType - 1);
+    auto *created = new (std::nothrow) ASNPkcs15SecretKeyType(tag);
+    if (created == nullptr)
+        return SC_E_NO_MEMORY;
+    if (!created->selectKeyType(static_cast<int>(keyType), keyType == 15 ? 1 : 0, nullptr)) {
+        delete created;
+        return SC_E_NO_MEMORY;
+    }
+    try {
+        m_records.AddTail(created);
+    } catch (const std::bad_alloc &) {
+        delete created;
+        return SC_E_NO_MEMORY;
+    }
+    if (record != nullptr)
+        *record = created;
+    return SC_OK;
+}
+
+SCPkcs15SecretKeyObject *SCPkcs15SecretKeyList::KeyObject(const ASNPkcs15SecretKeyType &record)
+{
+    return scPkcs15FindValueObject<SCPkcs15SecretKeyObject>(m_valueObjects, &record);
+}
+
+ScStatus SCPkcs15SecretKeyList::CreateKeyObject(ASNobject *record)
+{
+    ASNPkcs15SecretKeyType *own = OwnRecord(record);
+    if (own == nullptr)
+        return SC_E_PKCS15_INVALID_HANDLE;
+    PKCS15_ASSERT(own->getValue() != nullptr, "objValue", kUnit);
+    if (KeyObject(*own) != nullptr)
+        return SC_OK;
+    auto *object = new (std::nothrow) SCPkcs15SecretKeyObject(nullptr);
+    if (object == nullptr)
+        return SC_E_NO_MEMORY;
+    object->SetRecord(own);
+    return scPkcs15AddValueObject(*this, m_valueObjects, object, valuePath(*own), own, false);
+}
+
+ScStatus SCPkcs15SecretKeyList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object,
+                                               bool create)
+{
+    if (object != nullptr)
+        *object = nullptr;
+    ASNPkcs15SecretKeyType *own = OwnRecord(record);
+    if (own == nullptr)
+        return SC_E_PKCS15_INVALID_HANDLE;
+    if (valuePath(*own) == nullptr)
+        return SC_OK;
+    SCPkcs15SecretKeyObject *found = KeyObject(*own);
+    if (found == nullptr && create) {
+        const ScStatus rv = CreateKeyObject(own);
+        if (rv != SC_OK)
+            return rv;
+        found = KeyObject(*own);
+    }
+    if (object != nullptr)
+        *object = found;
+    return SC_OK;
+}
+
+ScStatus SCPkcs15SecretKeyList::IsPrivate(const ASNobject *record)
+{
+    ASNPkcs15SecretKeyType *own = OwnRecord(record);
+    if (own == nullptr)
+        return SC_E_PKCS15_INVALID_HANDLE;
+    ASNPkcs15CommonObjectAttributes *common = own->getCommonObjectAttributes();
+    if (common != nullptr && common->wasObjectFlags)
+        return scPkcs15FlagPrivate(common);
+    if (!CanRead(0))
+        return 1;
+    SCPkcs15PathObjectInfo *value = nullptr;
+    const ScStatus rv = GetValueObject(own, &value, true);
+    if (rv != SC_OK)
+        return rv;
+    return value != nullptr && !value->CanUseKey(0) && !value->CanRead(0) ? 1 : 0;
+}
+
+ScStatus SCPkcs15SecretKeyList::IsReadOnly(const ASNobject *record)
+{
+    ASNPkcs15SecretKeyType *own = OwnRecord(record);
+    if (own == nullptr)
+        return SC_E_PKCS15_INVALID_HANDLE;
+    PKCS15_ASSERT(m_pPkcs15App != nullptr, "m_pPkcs15App != NULL", kUnit);
+    ASNPkcs15CommonObjectAttributes *common = own->getCommonObjectAttributes();
+    if (common != nullptr && common->wasObjectFlags)
+        return scPkcs15FlagReadOnly(common);
+    SCPkcs15PathObjectInfo *value = nullptr;
+    const ScStatus rv = GetValueObject(own, &value, true);
+    if (rv != SC_OK)
+        return rv;
+    return scPkcs15ReadOnlyWithoutFlags(*this, value, false);
+}
