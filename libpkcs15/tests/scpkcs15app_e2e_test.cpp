@@ -55,15 +55,22 @@ TEST_F(Pkcs15AppE2E, ClassIcApplicationLoadedPinVerifiedAndSigned)
     record.unblockValueLength = 8;
     record.unblock.maxLength = 8;
     ASSERT_EQ(card->CreatePin(0x02, &record, classictest::text("1234"), 4, 0), SC_OK);
+    // DF 5015 with EF(ODF), EF(TokenInfo), the AODF and the PrKDF.
+    ASSERT_EQ(card->SelectFileById(0x3F00, nullptr), SC_OK);
+    ASSERT_EQ(card->CreateDirectory(0, 0x5015, nullptr, 0, 0, static_cast<int>(0x80000020), nullptr, nullptr), SC_OK);
     const orvalis::test::RsaPeer peer = orvalis::test::RsaPeer::generate(2048);
     const orvalis::test::RsaKeyParts parts = peer.parts();
     const SCCardProfile profile = classictest::personalisationProfile();
     ASSERT_EQ(card->SelectFileById(0x3F00, nullptr), SC_OK);
     ASSERT_EQ(card->ImportPrivateKey(classictest::crtComponents(parts), 0, 0x06, 0, &profile, -1, -1), SC_OK);
+    // The main application's security environment 00, restored before the key is used.
+    SCCardProfile environment = profile;
+    environment.SetFlag21(0x00);
+    ASSERT_EQ(card->CreateDefaultMfBSObjects(&environment, nullptr, nullptr, 0, nullptr, -1, nullptr, nullptr, -1,
+                                             nullptr, static_cast<int>(0x80000011), nullptr, 0, 0),
+              SC_OK);
+    ASSERT_TRUE(installed.model.hasEnvironment(0x00));
 
-    // DF 5015 with EF(ODF), EF(TokenInfo), the AODF and the PrKDF.
-    ASSERT_EQ(card->SelectFileById(0x3F00, nullptr), SC_OK);
-    ASSERT_EQ(card->CreateDirectory(0, 0x5015, nullptr, 0, 0, static_cast<int>(0x80000020), nullptr, nullptr), SC_OK);
     const std::uint16_t appPath[] = {0x3F00, 0x5015};
     static const SCCardProfile secAttrs;
     SCPkcs15PathObjectInfo writer(card);
