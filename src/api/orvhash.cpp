@@ -46,9 +46,3 @@ std::int32_t orvHashMem(const void *data, std::size_t length, std::int32_t diges
         return EORV_API_INV_PAR;
     }
 }
-
-std::string orvErrorText(ORVctx *context, std::int32_t code) {
-    (void)context;
-    (void)code;
-    return std::string();
-}

@@ -1,11 +1,9 @@
 #pragma once
 
-// The public hashing function and the engine's texts of result codes.
+// The public hashing function.
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
-
-struct ORVctx;
 
 // Digest numbers of orvHashMem.
 inline constexpr std::int32_t ORV_HASH_SHA256 = 4;
@@ -16,6 +14,3 @@ inline constexpr std::int32_t ORV_HASH_SHA256 = 4;
 // length needed).
 std::int32_t orvHashMem(const void *data, std::size_t length, std::int32_t digest, std::uint8_t *out,
                         std::uint32_t *outLength);
-
-// The engine's text for a result code.
-std::string orvErrorText(ORVctx *context, std::int32_t code);
