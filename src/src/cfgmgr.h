@@ -84,12 +84,14 @@ public:
     int setProfile(std::unique_ptr<OrvProfile> profile, bool flag = false);
     // Null until a profile is taken over.
     const OrvProfile *currentProfile() const { return profile_.get(); }
+    OrvProfile *currentProfile() { return profile_.get(); }
     const ServerSeek &serverSeek() const { return serverSeek_; }
 
     // The initial values of the option container: 1, or the first other result.
     int setDefaults();
 
     std::int32_t getDevType() const { return devType_; }
+    ORVCfgFile &cfgFile() { return cfgFile_; }
     // The database configuration of the profile in force, or null.
     DbConfig *getDbConfig() const;
 
