@@ -80,7 +80,7 @@ int setSignatureScheme(ORVctx *context, int value) {
 
 int setHash(ORVctx *context, int type, int value) {
     if (!hashValueAccepted(value)) return EORV_API_INV_PAR;
-    const int stored = context->cfgManager.setHashAlgo(internalDigest(value), false, type == 53);
+    const int stored = context->cfgManager.setHashAlgo(internalDigest(value), true, type == 53);
     if (stored == -2) return EORV_MEM;
     VIDID_ASSERT(stored == 1);
     return ORV_OK;
