@@ -26,3 +26,9 @@ int orvCleanPINAPI(ORVctx *context, int pinTypes);
 int orvRbgInitAPI(ORVctx *context, const void *seed, int length);
 int orvRbgFillAPI(ORVctx *context, void *buffer, int length);
 int orvLibraryInfoAPI(char *buffer, int size);
+
+class OrvProfile;
+int orvInitExAPI(ORVctx **context, OrvProfile *profile);
+int orvAuthenticateExAPI(ORVctx *context, int reserved);
+int orvCloneCtxAPI(ORVctx *context, ORVctx **clone);
+int orvDeinitAPI(ORVctx *context);

@@ -44,3 +44,7 @@ ORV_TRACED_FRONT(orvCleanPIN, (ORVctx * context, int pinTypes), (context, pinTyp
 ORV_TRACED_FRONT(orvRbgInit, (ORVctx * context, const void *seed, int length), (context, seed, length))
 ORV_TRACED_FRONT(orvRbgFill, (ORVctx * context, void *buffer, int length), (context, buffer, length))
 ORV_TRACED_FRONT(orvLibraryInfo, (char *buffer, int size), (buffer, size))
+ORV_TRACED_FRONT(orvInitEx, (ORVctx * *context, OrvProfile *profile), (context, profile))
+ORV_TRACED_FRONT(orvAuthenticateEx, (ORVctx * context, int reserved), (context, reserved))
+ORV_TRACED_FRONT(orvCloneCtx, (ORVctx * context, ORVctx **clone), (context, clone))
+ORV_TRACED_FRONT(orvDeinit, (ORVctx * context), (context))

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct ORVctx;
+class OrvProfile;
 
 const char *orvErrorText(ORVctx *context, int code);
 const char *orvReasonText(int reason);
@@ -20,3 +21,7 @@ int orvCleanPIN(ORVctx *context, int pinTypes);
 int orvRbgInit(ORVctx *context, const void *seed, int length);
 int orvRbgFill(ORVctx *context, void *buffer, int length);
 int orvLibraryInfo(char *buffer, int size);
+int orvInitEx(ORVctx **context, OrvProfile *profile);
+int orvAuthenticateEx(ORVctx *context, int reserved);
+int orvCloneCtx(ORVctx *context, ORVctx **clone);
+int orvDeinit(ORVctx *context);

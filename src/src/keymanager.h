@@ -17,6 +17,8 @@ inline constexpr int EKM_OK = 0;
 inline constexpr int EKM_MEM = 4;
 inline constexpr int EKM_DEVICE = 20;
 inline constexpr int EKM_RBG_NOT_INITED = 46;
+// The device of the profile is not part of this build.
+inline constexpr int EKM_DEVICE_NOT_BUILT = -1;
 
 class KeyManager {
 public:
@@ -30,6 +32,18 @@ public:
 
     void setContext(ORVctx *context) { context_ = context; }
     ORVctx *context() const { return context_; }
+    // Binds the manager to `context` and gives the context's configuration
+    // its initial option values: 0, or EKM_MEM when they cannot be set.
+    int bind(ORVctx *context);
+
+    // Sets up the profile's device: 0 for a memory profile, whose device
+    // does nothing; EKM_DEVICE_NOT_BUILT for the other devices.
+    int initDevice();
+    // Sets up the profile's keys: as initDevice.
+    int initProfile();
+    void releaseDevice() {}
+    // The configuration of the device was found by the key set-up.
+    bool configurationPresent = false;
 
     PKCS11Device &pkcs11Device() { return pkcs11Device_; }
 

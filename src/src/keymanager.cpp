@@ -1,4 +1,5 @@
-// The key manager's software random generators.
+// The key manager: device set-up of the profile and the software random
+// generators.
 
 #include <chrono>
 #include <cstring>
@@ -73,6 +74,19 @@ int KeyManager::rbgFill(void *buffer, std::uint32_t length) {
     return EKM_OK;
 }
 
+int KeyManager::bind(ORVctx *context) {
+    context_ = context;
+    return context->cfgManager.setDefaults() == 1 ? EKM_OK : EKM_MEM;
+}
+
+int KeyManager::initDevice() { return deviceType() == KDEV_MEMORY ? EKM_OK : EKM_DEVICE_NOT_BUILT; }
+
+int KeyManager::initProfile() {
+    if (deviceType() != KDEV_MEMORY) return EKM_DEVICE_NOT_BUILT;
+    configurationPresent = true;
+    return EKM_OK;
+}
+
 int KeyManager::requiredPins(std::int32_t, std::int32_t *types) const {
     *types = 0;
     return EKM_OK;
@@ -98,5 +112,6 @@ int KeyManager::cloneFrom(KeyManager &source) {
     std::memcpy(seed, source.seed, sizeof seed);
     signTokenIsZVera = source.signTokenIsZVera;
     signTokenIsKLoma = source.signTokenIsKLoma;
+    configurationPresent = source.configurationPresent;
     return 1;
 }
