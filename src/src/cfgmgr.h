@@ -92,6 +92,9 @@ public:
 
     std::int32_t getDevType() const { return devType_; }
     ORVCfgFile &cfgFile() { return cfgFile_; }
+    // The PKCS#11 library of the next device set-up; the profile keeps its own.
+    void setPkcs11Library(const std::string &path) { pkcs11Library_ = path; }
+    const std::string &pkcs11Library() const { return pkcs11Library_; }
     // The database configuration of the profile in force, or null.
     DbConfig *getDbConfig() const;
 

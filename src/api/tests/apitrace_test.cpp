@@ -11,6 +11,7 @@
 #include "src/api/apitrace.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
+#include "src/src/orvprofile.h"
 #include "testsupport/tempdir.h"
 
 using orvalis::platform::RegistryHive;
@@ -69,6 +70,16 @@ TEST(ApiTrace, RecordsOfEveryFront) {
     ASSERT_TRUE(traceEnabled());
     log.take();
     ORVctx ctx;
+    std::unique_ptr<OrvProfile> card = createProfile(ORVPROFILE_PKCS11);
+    const auto attr = [&](int id) {
+        char buffer[64];
+        unsigned length = sizeof buffer;
+        return orvGetProfileAttr(card.get(), id, buffer, &length);
+    };
+    ASSERT_EQ(orvSetProfileAttr(card.get(), ORVPROFILE_ATTR_SKEY_TOK | ORVPROFILE_ATTR_FLAG_DEFAULT, nullptr, 0), 0);
+    ASSERT_EQ(attr(ORVPROFILE_ATTR_SKEY_ID), 133);
+    ASSERT_EQ(attr(ORVPROFILE_ATTR_SKEY_TOK), 133);
+    log.take();
     const FrontCase kCases[] = {
         {"orvErrorText", [](ORVctx *c) { orvErrorText(c, 56); },
          {"INFO Funkcja: orvErrorText. BEGIN. kod: 56. ", "INFO Funkcja: orvErrorText. END. Wynik: != NULL. "}},
@@ -84,6 +95,16 @@ TEST(ApiTrace, RecordsOfEveryFront) {
          {"INFO Funkcja: orvGetLastServerError. BEGIN. ", "INFO Funkcja: orvGetLastServerError. END. Wynik: -1. "}},
         {"orvGetLastServerError", [](ORVctx *c) { orvGetLastServerError(c); },
          {"INFO Funkcja: orvGetLastServerError. BEGIN. ", "INFO Funkcja: orvGetLastServerError. END. Wynik: 0. "}},
+        {"orvGetProfileAttr key id default", [&](ORVctx *) { attr(ORVPROFILE_ATTR_SKEY_ID); },
+         {"INFO Funkcja: orvGetProfileAttr. BEGIN. ", "INFO Funkcja: orvGetProfileAttr. END. Wynik: 133. "}},
+        {"orvGetProfileAttr token default", [&](ORVctx *) { attr(ORVPROFILE_ATTR_SKEY_TOK); },
+         {"INFO Funkcja: orvGetProfileAttr. BEGIN. ", "ERROR Funkcja: orvGetProfileAttr. END. Wynik: 133. "}},
+        {"orvCreateProfile none", [](ORVctx *) { orvCreateProfile(4); },
+         {"INFO Funkcja: orvCreateProfile. BEGIN. ", "ERROR Funkcja: orvCreateProfile. END. Wynik: NULL. "}},
+        {"orvStorePINUtf8 refused", [](ORVctx *c) { orvStorePINUtf8(c, 3, "x"); },
+         {"INFO Funkcja: orvStorePINUtf8. BEGIN. ", "ERROR Funkcja: orvStorePINUtf8. END. Wynik: 20. "}},
+        {"orvGetProfileCount", [](ORVctx *) { orvGetProfileCount(0); },
+         {"INFO Funkcja: orvGetProfileCount. BEGIN. ", "INFO Funkcja: orvGetProfileCount. END. Wynik: 0. "}},
     };
     for (const FrontCase &c : kCases) {
         c.call(&ctx);
