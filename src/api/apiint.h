@@ -32,6 +32,7 @@ int orvInitExAPI(ORVctx **context, OrvProfile *profile);
 int orvAuthenticateExAPI(ORVctx *context, int reserved);
 int orvCloneCtxAPI(ORVctx *context, ORVctx **clone);
 int orvDeinitAPI(ORVctx *context);
+int orvLogoutDeviceAPI(ORVctx *context);
 
 class DistinguishedName;
 class ProfileIterator;

@@ -49,6 +49,7 @@ ORV_TRACED_FRONT(orvInitEx, (ORVctx * *context, OrvProfile *profile), (context, 
 ORV_TRACED_FRONT(orvAuthenticateEx, (ORVctx * context, int reserved), (context, reserved))
 ORV_TRACED_FRONT(orvCloneCtx, (ORVctx * context, ORVctx **clone), (context, clone))
 ORV_TRACED_FRONT(orvDeinit, (ORVctx * context), (context))
+ORV_TRACED_FRONT(orvLogoutDevice, (ORVctx * context), (context))
 
 // The common front of a function with a pointer result.
 #define ORV_TRACED_POINTER_FRONT(type, name, params, args) \

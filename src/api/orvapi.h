@@ -25,6 +25,7 @@ int orvInitEx(ORVctx **context, OrvProfile *profile);
 int orvAuthenticateEx(ORVctx *context, int reserved);
 int orvCloneCtx(ORVctx *context, ORVctx **clone);
 int orvDeinit(ORVctx *context);
+int orvLogoutDevice(ORVctx *context);
 
 class DistinguishedName;
 class ProfileIterator;

@@ -18,6 +18,7 @@ int initContext(ORVctx **out, std::unique_ptr<OrvProfile> profile) {
     if (context->cfgManager.setContext(context.get()) != 0) return EORV_MEM;
     if (context->cfgManager.setProfile(std::move(profile)) != 0) return EORV_INV_REG;
     if (context->keyManager.bind(context.get()) == EKM_MEM) return EORV_MEM;
+    if (context->netManager.init(context.get()) != 0) return EORV_WSOCK;
     context->initialised = 1;
     const int device = context->keyManager.initDevice();
     if (device == EKM_DEVICE_NOT_BUILT) return EORV_NOT_IMPL;
@@ -53,5 +54,13 @@ int orvDeinitAPI(ORVctx *context) {
         context->keyManager.releaseDevice();
         delete context;
         return ORV_OK;
+    });
+}
+
+int orvLogoutDeviceAPI(ORVctx *context) {
+    return orvApiGuard(0, [&] {
+        if (const int check = orvCheckCtx(context)) return check;
+        const int result = context->keyManager.logoutPKCS11Token();
+        return result == EKM_DEVICE_NOT_BUILT ? EORV_NOT_IMPL : result;
     });
 }

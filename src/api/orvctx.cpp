@@ -75,6 +75,8 @@ int ORVctx::clone(ORVctx **out) {
         copy->cfgManager = cfgManager;
         copy->keyManager.setContext(copy.get());
         if (!copy->keyManager.cloneFrom(keyManager)) return EORV_MEM;
+        copy->netManager.init(copy.get());
+        copy->netManager.timeoutMs = netManager.timeoutMs;
     } catch (const std::bad_alloc &) {
         return EORV_MEM;
     }

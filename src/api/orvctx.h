@@ -13,6 +13,7 @@
 #include "src/api/reportstream.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/networkmanager.h"
 
 // The marker of a live context, 16 characters.
 inline constexpr char kOrvContextTag[17] = "OrvalisContext39";
@@ -64,6 +65,7 @@ struct ORVctx {
     char tag[17] = {};
     ConfigurationManager cfgManager;
     KeyManager keyManager;
+    NetworkManager netManager;
     MemFile reportBuffer;
     ReportStream report{&reportBuffer};
     std::int32_t trvErrorCode = 0;

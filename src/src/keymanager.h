@@ -42,6 +42,9 @@ public:
     // Sets up the profile's keys: as initDevice.
     int initProfile();
     void releaseDevice() {}
+    // Logs out of the PKCS#11 token: EKM_DEVICE_NOT_BUILT, no token is
+    // opened in this build.
+    int logoutPKCS11Token() { return EKM_DEVICE_NOT_BUILT; }
     // The configuration of the device was found by the key set-up.
     bool configurationPresent = false;
 

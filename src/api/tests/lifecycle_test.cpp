@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "registry/registry.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
@@ -57,6 +58,8 @@ TEST_F(LifeCycleTest, MemoryProfileThroughInitAuthenticateCloneAndDeinit) {
     std::vector<std::uint8_t> bytes(16);
     EXPECT_EQ(orvRbgFill(clone, bytes.data(), 16), 0);
 
+    EXPECT_EQ(orvLogoutDevice(ctx), EORV_NOT_IMPL);  // no token in a memory profile
+    EXPECT_EQ(orvLogoutDevice(nullptr), EORV_API_INV_PAR);
     EXPECT_EQ(orvDeinit(ctx), ORV_OK);
     EXPECT_EQ(orvAuthenticateEx(clone, 0), ORV_OK);  // the clone lives on its own
     EXPECT_EQ(orvDeinit(clone), ORV_OK);
@@ -72,6 +75,35 @@ TEST_F(LifeCycleTest, InitFreesTheProfileOnEveryFailure) {
         EXPECT_EQ(orvInitEx(&ctx, createProfile(kind).release()), EORV_NOT_IMPL) << kind;  // device not in this build
         EXPECT_EQ(ctx, nullptr);
     }
+}
+
+TEST_F(LifeCycleTest, NetworkTimeoutFromTheUserThenTheMachineKey) {
+    using orvalis::platform::RegistryHive;
+    using orvalis::platform::RegistryKey;
+    const auto timeoutOfNewContext = [] {
+        ORVctx *ctx = nullptr;
+        EXPECT_EQ(orvInitEx(&ctx, createProfile(ORVPROFILE_MEMORY).release()), ORV_OK);
+        ORVctx *clone = nullptr;
+        EXPECT_EQ(orvCloneCtx(ctx, &clone), ORV_OK);
+        const std::int32_t timeout = ctx->netManager.timeoutMs;
+        EXPECT_EQ(clone->netManager.timeoutMs, timeout);
+        EXPECT_EQ(clone->netManager.context(), clone);
+        orvDeinit(clone);
+        orvDeinit(ctx);
+        return timeout;
+    };
+    EXPECT_EQ(timeoutOfNewContext(), 45000);
+    RegistryKey machine, user;
+    ASSERT_EQ(RegistryKey::create(RegistryHive::LocalMachine, "SOFTWARE\\QUENZEL\\ORVALIS\\3.9", machine), 0);
+    ASSERT_EQ(machine.setValue("nettimeout", orvalis::platform::registryDword(9)), 0);
+    EXPECT_EQ(timeoutOfNewContext(), 9000);
+    ASSERT_EQ(RegistryKey::create(RegistryHive::CurrentUser, "SOFTWARE\\QUENZEL\\ORVALIS\\3.9", user), 0);
+    ASSERT_EQ(user.setValue("nettimeout", orvalis::platform::registryDword(7)), 0);
+    EXPECT_EQ(timeoutOfNewContext(), 7000);
+    ASSERT_EQ(user.setValue("nettimeout", orvalis::platform::registryDword(0)), 0);  // 0 keeps the default
+    EXPECT_EQ(timeoutOfNewContext(), 45000);
+    ASSERT_EQ(user.setValue("nettimeout", orvalis::platform::registryDword(0xFFFFFFFFu)), 0);  // too large
+    EXPECT_EQ(timeoutOfNewContext(), 45000);
 }
 
 TEST_F(LifeCycleTest, ContextChecksOfTheLifeCycle) {
