@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Digest numbers of orvHashMem.
+// Digest numbers of orvHashMem: the API hash values (orvhashtable.h).
 inline constexpr std::int32_t ORV_HASH_SHA256 = 4;
 
 // The digest of `length` bytes of `data` into `out`, whose size `outLength`

@@ -7,6 +7,7 @@
 
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
+#include "src/api/orvhash.h"
 #include "src/api/orvhashtable.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvprofile.h"
@@ -37,6 +38,34 @@ TEST(HashTable, ApiValuesAgainstDigestIds) {
         EXPECT_FALSE(hashValueAccepted(value));
     }
     EXPECT_EQ(apiHashValue(9), 0);
+}
+
+TEST(HashTable, HashMemTakesEveryApiHashValue) {
+    const struct {
+        int value;
+        const char *hex;
+    } kAbc[] = {
+        {1, "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {2, "900150983cd24fb0d6963f7d28e17f72"},
+        {4, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {8, "8eb208f7e05d987a9b044a8e98c6b087f15a0bfc"},
+        {10, "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532"},
+    };
+    for (const auto &row : kAbc) {
+        std::uint8_t digest[64];
+        std::uint32_t length = sizeof digest;
+        ASSERT_EQ(orvHashMem("abc", 3, row.value, digest, &length), 0) << row.value;
+        std::string hex;
+        for (std::uint32_t i = 0; i < length; ++i) {
+            static const char *kDigits = "0123456789abcdef";
+            hex += kDigits[digest[i] >> 4];
+            hex += kDigits[digest[i] & 15];
+        }
+        EXPECT_EQ(hex, row.hex) << row.value;
+    }
+    std::uint8_t digest[64];
+    std::uint32_t length = sizeof digest;
+    EXPECT_EQ(orvHashMem("abc", 3, 13, digest, &length), EORV_API_INV_PAR);
 }
 
 TEST(TslOption, WorksWithoutAContext) {
