@@ -2,17 +2,33 @@
 
 #include <memory>
 #include <new>
+#include <string>
+
+#include "libutils/src/logger.h"
 
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/src/orvprofile.h"
 
 namespace {
 
 int initContext(ORVctx **out, std::unique_ptr<OrvProfile> profile) {
-    if (!profile) return EORV_API_INV_PAR;
-    if (!out) return EORV_API_INV_PAR;
+    Logger *logger = getLogger();
+    if (logger->enabled) {
+        char info[512] = {};
+        orvLibraryInfo(info, sizeof info);
+        logger->info((std::string("orvInitExAPI. ") + info).c_str());
+    }
+    if (!profile) {
+        logger->error("OrvProfile is NULL");
+        return EORV_API_INV_PAR;
+    }
+    if (!out) {
+        logger->error("orvCtx is NULL");
+        return EORV_API_INV_PAR;
+    }
     std::unique_ptr<ORVctx> context(new (std::nothrow) ORVctx);
     if (!context) return EORV_MEM;
     if (context->cfgManager.setContext(context.get()) != 0) return EORV_MEM;

@@ -6,14 +6,15 @@
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/orvctx.h"
-#include "src/src/apilogger.h"
+#include "libutils/src/logger.h"
 #include "src/src/filesemaphore.h"
 #include "src/src/reportdocument.h"
 
 namespace {
 
 void logDebug(const std::string &text) {
-    ApiLogger::instance(nullptr).write(4, text.c_str(), "orvAuthenticateExAPI", nullptr, nullptr, nullptr, 0);
+    Logger *logger = getLogger();
+    if (logger->isLevelEnabled(kLogDebug)) logger->debug(text.c_str());
 }
 
 int authenticate(ORVctx *context, int reserved) {
