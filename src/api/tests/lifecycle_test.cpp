@@ -10,6 +10,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/orvexception.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/tempdir.h"
 
@@ -116,6 +117,22 @@ TEST_F(LifeCycleTest, ContextChecksOfTheLifeCycle) {
     EXPECT_EQ(orvCloneCtx(reinterpret_cast<ORVctx *>(foreign), &clone), EORV_API_INV_CTX);
     ORVctx fresh;  // constructed, never initialised
     EXPECT_EQ(orvAuthenticateEx(&fresh, 0), EORV_API_NOT_INITED);
+
+    const auto thrownCode = [](ORVctx *context) {
+        try {
+            ORVctx::resetCallStateOrThrow(context);
+        } catch (const OrvApiException &e) {
+            return e.code;
+        }
+        return 0;
+    };
+    EXPECT_EQ(thrownCode(nullptr), EORV_API_INV_PAR);
+    EXPECT_EQ(thrownCode(reinterpret_cast<ORVctx *>(foreign)), EORV_API_INV_CTX);
+    orvAddTextToReport(&fresh, "<A/>", 4);
+    fresh.warnings = WARN_CRT_UN;
+    EXPECT_EQ(thrownCode(&fresh), 0);
+    EXPECT_EQ(fresh.warnings, 0u);
+    EXPECT_STREQ(orvReportText(&fresh), "");
 }
 
 }  // namespace
