@@ -1,17 +1,96 @@
 #pragma once
 
-// The engine context: the configuration manager in force and the report
-// stream of the processing report.
+// The engine context: one per independent user of the engine, handed to the
+// caller as an opaque handle by orvInitEx.
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "libasn/asngent.h"
+#include "libutils/src/memfile.h"
+#include "libx509/certificate.h"
+#include "src/api/reportstream.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
+#include "src/src/networkmanager.h"
 
-class ReportStream;
+// The marker of a live context, 16 characters.
+inline constexpr char kOrvContextTag[17] = "OrvalisContext39";
+
+// Number of PIN cache slots.
+inline constexpr int kPinSlots = 5;
+
+// Options of the PIN cache: the lifetime of a PIN in minutes, the safety
+// margin in seconds taken off every lifetime, the longest PIN period of a
+// remote account in seconds.
+inline constexpr std::int32_t ORVOPT_REMEMBER_PIN_TIME = 5;
+inline constexpr std::int32_t ORVOPT_PIN_TIME_MARGIN = 50;
+inline constexpr std::int32_t ORVOPT_REMOTE_PIN_PERIOD = 51;
+
+// getPIN: the slot of the PIN type is empty.
+inline constexpr int kPinNotCached = 41;
+
+// The slot of a PIN type (ORV_PIN_*), -1 for any other value.
+int orvPinSlot(int pinType);
 
 struct ORVctx {
-    ORVctx() { configurationManager.setContext(this); }
+    ORVctx();
+    ~ORVctx();
     ORVctx(const ORVctx &) = delete;
     ORVctx &operator=(const ORVctx &) = delete;
 
-    ConfigurationManager configurationManager;
-    ReportStream *report = nullptr;
+    // Starts an API call: an empty report and no warnings.
+    void resetCallState();
+    // OrvApiException with the orvCheckCtx code for a bad context, else resetCallState.
+    static void resetCallStateOrThrow(ORVctx *context);
+
+    // A copy of this context for another thread: 0 or 10 (this context had
+    // warnings), EORV_MEM, EORV_TRV, EORV_SEED_NOT_PRES.
+    int clone(ORVctx **out);
+
+    // The PIN cache. An unknown PIN type is an assertion failure.
+    void storePin(int pinType, const char *pin, std::size_t length);
+    void wipePinSlot(int slot);
+    void clearPinCache();
+    // The PIN of `pinType` for the key manager: 0 (or 0 with `*external`
+    // when the PIN is entered outside the engine), 41 when the slot is empty.
+    int getPIN(int pinType, std::string &pin, bool *external, bool peek);
+    // Forgets PINs whose lifetime has passed.
+    void expirePins();
+
+    // The string option of `type`; clears the warnings.
+    const char *getStringOption(std::int32_t type);
+
+    char tag[17] = {};
+    ConfigurationManager cfgManager;
+    KeyManager keyManager;
+    NetworkManager netManager;
+    MemFile reportBuffer;
+    ReportStream report{&reportBuffer};
+    std::int32_t trvErrorCode = 0;
+    char errorText[512] = {};
+    std::unique_ptr<SignedCertificate> userCertificate;
+    std::int32_t initialised = 0;
+    std::int32_t authenticated = 0;
+    std::uint32_t keyUsage = 0;
+    std::string pins[kPinSlots];
+    std::uint8_t pinPresent[kPinSlots] = {};
+    std::int64_t pinStoredAt[kPinSlots] = {};
+    std::int64_t pinPeriodStart = 0;
+    std::uint8_t pinKeepUntilQuery = 0;
+    std::uint8_t skipMsgInfo = 0;
+    const char *currentFileName = nullptr;
+    std::uint8_t innerPass = 0;
+    std::uint32_t warnings = 0;
+    std::unique_ptr<ASNgenTime> verifyTime;
+    void *docValidationData = nullptr;
+
+private:
+    // The profile's 4-byte attribute `id`; another length is an assertion failure.
+    std::int32_t profileFlag(int id) const;
 };
+
+// 0 for a live context, EORV_API_INV_PAR for null, EORV_API_INV_CTX for
+// memory that does not begin with the context tag.
+int orvCheckCtx(const ORVctx *context);

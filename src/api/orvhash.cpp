@@ -6,21 +6,13 @@
 
 #include "labasic/laexception.h"
 #include "lahash/lahash.h"
+#include "src/api/orvhashtable.h"
 #include "src/api/orvresultcodes.h"
-
-namespace {
-
-// Library digest number of a digest number of orvHashMem; 0 when unknown.
-int libraryDigest(std::int32_t digest) {
-    return digest == ORV_HASH_SHA256 ? 3 : 0;
-}
-
-}  // namespace
 
 std::int32_t orvHashMem(const void *data, std::size_t length, std::int32_t digest, std::uint8_t *out,
                         std::uint32_t *outLength) {
     if ((!data && length) || !out || !outLength) return EORV_API_INV_PAR;
-    const int algorithm = libraryDigest(digest);
+    const int algorithm = internalDigest(digest);
     if (!algorithm) return EORV_API_INV_PAR;
     try {
         std::unique_ptr<LaHash> hash(laHashCreateObject(static_cast<LaHashAlgo>(algorithm)));
@@ -45,10 +37,4 @@ std::int32_t orvHashMem(const void *data, std::size_t length, std::int32_t diges
     } catch (const LaException &) {
         return EORV_API_INV_PAR;
     }
-}
-
-std::string orvErrorText(ORVctx *context, std::int32_t code) {
-    (void)context;
-    (void)code;
-    return std::string();
 }

@@ -1,13 +1,11 @@
 #pragma once
 
-// The public hashing function and the engine's texts of result codes.
+// The public hashing function.
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
-struct ORVctx;
-
-// Digest numbers of orvHashMem.
+// Digest numbers of orvHashMem: the API hash values (orvhashtable.h).
 inline constexpr std::int32_t ORV_HASH_SHA256 = 4;
 
 // The digest of `length` bytes of `data` into `out`, whose size `outLength`
@@ -16,6 +14,3 @@ inline constexpr std::int32_t ORV_HASH_SHA256 = 4;
 // length needed).
 std::int32_t orvHashMem(const void *data, std::size_t length, std::int32_t digest, std::uint8_t *out,
                         std::uint32_t *outLength);
-
-// The engine's text for a result code.
-std::string orvErrorText(ORVctx *context, std::int32_t code);

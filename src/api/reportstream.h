@@ -49,6 +49,8 @@ public:
 
     // The handle's own sink (null for a derived handle).
     GenericFile *sink() const { return sink_; }
+    // Points a root handle at `sink` (not owned).
+    void setSink(GenericFile *sink) { sink_ = sink; }
 
     // "<?xml version="1.0"?>" when the sink is still at position 0.
     void writeXmlDeclaration();

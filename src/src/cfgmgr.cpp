@@ -78,7 +78,7 @@ std::int32_t ServerSeek::findFirst(SrvSeekCtx &seek, std::int32_t usage, Disting
     if (!context_) return kServerSearchEnd;
     std::string issuerText;
     if (issuer) distinguishedNameToString(issuer, issuerText);
-    const OrvProfile *profile = context_->configurationManager.currentProfile();
+    const OrvProfile *profile = context_->cfgManager.currentProfile();
     if (!profile) return kServerSearchEnd;
     std::map<std::int32_t, ServerEntry> found;
     profile->collectServers(issuerText, usage, found);

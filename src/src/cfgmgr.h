@@ -84,12 +84,17 @@ public:
     int setProfile(std::unique_ptr<OrvProfile> profile, bool flag = false);
     // Null until a profile is taken over.
     const OrvProfile *currentProfile() const { return profile_.get(); }
+    OrvProfile *currentProfile() { return profile_.get(); }
     const ServerSeek &serverSeek() const { return serverSeek_; }
 
     // The initial values of the option container: 1, or the first other result.
     int setDefaults();
 
     std::int32_t getDevType() const { return devType_; }
+    ORVCfgFile &cfgFile() { return cfgFile_; }
+    // The PKCS#11 library of the next device set-up; the profile keeps its own.
+    void setPkcs11Library(const std::string &path) { pkcs11Library_ = path; }
+    const std::string &pkcs11Library() const { return pkcs11Library_; }
     // The database configuration of the profile in force, or null.
     DbConfig *getDbConfig() const;
 

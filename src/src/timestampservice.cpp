@@ -10,6 +10,7 @@
 #include "libx509/certificate.h"
 #include "registry/registry.h"
 #include "registry/registrystring.h"
+#include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvhash.h"
 #include "src/api/orvresultcodes.h"
@@ -48,8 +49,10 @@ std::string sha256Hex(const std::string &text) {
     std::uint8_t digest[32];
     std::uint32_t length = sizeof digest;
     const std::int32_t rc = orvHashMem(text.data(), text.size(), ORV_HASH_SHA256, digest, &length);
-    if (rc != 0)
-        throw std::runtime_error("orvHashMem error: " + std::to_string(rc) + " - " + orvErrorText(nullptr, rc));
+    if (rc != 0) {
+        const char *text = orvErrorText(nullptr, rc);
+        throw std::runtime_error("orvHashMem error: " + std::to_string(rc) + " - " + (text ? text : ""));
+    }
     std::string hex;
     binaryToHexString(digest, static_cast<std::int32_t>(length), nullptr, hex);
     for (char &c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -64,7 +67,7 @@ std::int32_t findCaTimeStampServer(ORVctx *context, std::string &address) {
     if (!readRegistryString(RegistryHive::LocalMachine, kEngineRegistryKey, kTsaDomainValue, kDomainMax, domain) ||
         domain.empty())
         return EORV_TS_ALL_SERVERS_FAIL;
-    const ConfigurationManager &manager = context->configurationManager;
+    const ConfigurationManager &manager = context->cfgManager;
     SrvSeekCtx seek;
     SrvDsc server;
     std::int32_t rc = manager.findFirstServer(context, seek, kTimeStampServers, nullptr, server);

@@ -37,6 +37,8 @@ public:
     void getGenerationTime(int &year, int &month, int &day, int &hour, int &minute, int &second) const;
 
     TimeStampInfo info;
+    // Set once the timestamp has passed verification.
+    bool verified = false;
 
 private:
     std::unique_ptr<SignedCertificate> signerCertificate_;

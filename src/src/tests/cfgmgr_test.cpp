@@ -57,7 +57,7 @@ std::vector<std::string> search(const ConfigurationManager &manager, ORVctx *ctx
 
 TEST(ServerSearch, FindsTheServersOfTheProfileInUseBySequence) {
     ORVctx ctx;
-    ConfigurationManager &manager = ctx.configurationManager;
+    ConfigurationManager &manager = ctx.cfgManager;
     EXPECT_TRUE(search(manager, &ctx, 3).empty());  // no profile yet
     EXPECT_EQ(manager.setProfile(nullptr), 33);
 
@@ -80,10 +80,10 @@ TEST(ServerSearch, IssuerNameSelectsByCaText) {
     std::string caText;
     distinguishedNameToString(&ca, caText);
     ORVctx ctx;
-    ctx.configurationManager.setProfile(
+    ctx.cfgManager.setProfile(
         withServers({{1, server("any", 2)}, {2, server("ca", 2, caText)}, {3, server("ca2", 2, caText)}}));
-    EXPECT_EQ(search(ctx.configurationManager, &ctx, 2, &ca), (std::vector<std::string>{"ca", "ca2"}));
-    EXPECT_TRUE(search(ctx.configurationManager, &ctx, 2, &other).empty());
+    EXPECT_EQ(search(ctx.cfgManager, &ctx, 2, &ca), (std::vector<std::string>{"ca", "ca2"}));
+    EXPECT_TRUE(search(ctx.cfgManager, &ctx, 2, &other).empty());
 }
 
 TEST(ServerSearch, AssignedManagerCopiesTheProfileAndKeepsItsOwnContext) {
@@ -93,12 +93,12 @@ TEST(ServerSearch, AssignedManagerCopiesTheProfileAndKeepsItsOwnContext) {
     EXPECT_TRUE(search(loose, nullptr, 3).empty());
 
     ORVctx ctx;
-    ctx.configurationManager = loose;
-    EXPECT_EQ(ctx.configurationManager.serverSeek().context(), &ctx);
-    EXPECT_EQ(search(ctx.configurationManager, &ctx, 3), (std::vector<std::string>{"x"}));
-    ASSERT_NE(ctx.configurationManager.currentProfile(), loose.currentProfile());
-    EXPECT_EQ(ctx.configurationManager.currentProfile()->getKind(), ORVPROFILE_PKCS11);
-    EXPECT_NE(dynamic_cast<const Pkcs11Profile *>(ctx.configurationManager.currentProfile()), nullptr);
+    ctx.cfgManager = loose;
+    EXPECT_EQ(ctx.cfgManager.serverSeek().context(), &ctx);
+    EXPECT_EQ(search(ctx.cfgManager, &ctx, 3), (std::vector<std::string>{"x"}));
+    ASSERT_NE(ctx.cfgManager.currentProfile(), loose.currentProfile());
+    EXPECT_EQ(ctx.cfgManager.currentProfile()->getKind(), ORVPROFILE_PKCS11);
+    EXPECT_NE(dynamic_cast<const Pkcs11Profile *>(ctx.cfgManager.currentProfile()), nullptr);
 }
 
 TEST(LdapSearchServer, Defaults) {
@@ -355,21 +355,21 @@ TEST(CfgMgrProfile, CopiesCarryTheDerivedSettings) {
     auto p = createProfile(ORVPROFILE_PKCS11);
     p->name = "karta";
     static_cast<Pkcs11Profile &>(*p).pkcs11LibraryList = "/a.so;/b.so";
-    first.configurationManager.setProfile(std::move(p));
-    first.configurationManager.setOption(17, 45, true);
-    first.configurationManager.setSignaturePolicy("1.2.3", 3, "ABCD", nullptr);
+    first.cfgManager.setProfile(std::move(p));
+    first.cfgManager.setOption(17, 45, true);
+    first.cfgManager.setSignaturePolicy("1.2.3", 3, "ABCD", nullptr);
     ORVctx second;
-    second.configurationManager = first.configurationManager;
-    EXPECT_EQ(second.configurationManager.getDevType(), KDEV_PKCS11);
-    EXPECT_EQ(second.configurationManager.getIntOption(17), 45);
-    EXPECT_EQ(second.configurationManager.signaturePolicyId(), "1.2.3");
-    const auto *copy = dynamic_cast<const Pkcs11Profile *>(second.configurationManager.currentProfile());
+    second.cfgManager = first.cfgManager;
+    EXPECT_EQ(second.cfgManager.getDevType(), KDEV_PKCS11);
+    EXPECT_EQ(second.cfgManager.getIntOption(17), 45);
+    EXPECT_EQ(second.cfgManager.signaturePolicyId(), "1.2.3");
+    const auto *copy = dynamic_cast<const Pkcs11Profile *>(second.cfgManager.currentProfile());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->pkcs11LibraryList, "/a.so;/b.so");
-    EXPECT_EQ(second.configurationManager.serverSeek().context(), &second);
+    EXPECT_EQ(second.cfgManager.serverSeek().context(), &second);
     CertificatePolicies policies;
     policies.addPolicy("1.2.3.4");
-    second.configurationManager.getCertificatePolicies(policies);
+    second.cfgManager.getCertificatePolicies(policies);
     EXPECT_EQ(policies.GetCount(), 0);  // replaced by the (empty) accepted list
 }
 

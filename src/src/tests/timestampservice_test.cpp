@@ -123,7 +123,7 @@ TEST_F(TimeStampService, CaServerSearch) {
     setValue(kTsaDomainValue, orvalis::platform::registryString("tsa.ca.example"));
     EXPECT_EQ(findCaTimeStampServer(&ctx, address), EORV_TS_ALL_SERVERS_FAIL);  // none configured
 
-    ctx.configurationManager.setProfile(withServers({server("http://tsa.ca.example/x", 1),
+    ctx.cfgManager.setProfile(withServers({server("http://tsa.ca.example/x", 1),
                                                      server("http://other.example/"), server("dc://ca"),
                                                      server("http://tsa.ca.example/ts"),
                                                      server("http://tsa.ca.example/later")}));
@@ -131,16 +131,16 @@ TEST_F(TimeStampService, CaServerSearch) {
     EXPECT_EQ(address, "http://tsa.ca.example/ts");
 
     std::vector<ServerEntry> others(32, server("http://other.example/"));
-    ctx.configurationManager.setProfile(withServers(others));
+    ctx.cfgManager.setProfile(withServers(others));
     EXPECT_EQ(findCaTimeStampServer(&ctx, address), EORV_TS_ALL_SERVERS_FAIL);
     others.push_back(server("http://tsa.ca.example/ts"));
-    ctx.configurationManager.setProfile(withServers(others));
+    ctx.cfgManager.setProfile(withServers(others));
     EXPECT_EQ(findCaTimeStampServer(&ctx, address), EORV_API_INV_PAR);  // 32 examined without a hit
 }
 
 TEST_F(TimeStampService, NoDomainSettingMatchesNoServer) {
     ORVctx ctx;
-    ctx.configurationManager.setProfile(withServers({server("http://any.example/")}));
+    ctx.cfgManager.setProfile(withServers({server("http://any.example/")}));
     std::string address;
     EXPECT_EQ(findCaTimeStampServer(&ctx, address), EORV_TS_ALL_SERVERS_FAIL);
     setValue(kTsaDomainValue, orvalis::platform::registryString(""));

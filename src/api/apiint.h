@@ -1,0 +1,64 @@
+#pragma once
+
+// The implementations behind the traced public functions, and the engine's
+// internal helpers of the API.
+
+#include <cstdint>
+
+struct ORVctx;
+
+const char *orvErrorTextAPI(ORVctx *context, int code);
+const char *orvReasonTextAPI(int reason);
+int orvGetLastServerErrorAPI(ORVctx *context);
+const char *orvReportTextAPI(ORVctx *context);
+void orvAddTextToReportAPI(ORVctx *context, const char *text, int length);
+
+// Writes the entry "E" holding the text of `code` into the context's report.
+void reportErrorText(ORVctx *context, int code);
+
+int orvGetOptionAPI(ORVctx *context, int type, int *value);
+int orvSetOptionAPI(ORVctx *context, int type, int value);
+// The body of orvGetOption for a checked context, also called by the engine.
+int orvGetOptionInt(ORVctx *context, int type, int *value);
+int orvGetPINInfoAPI(ORVctx *context, int operation, int *missingPins, int *extra);
+int orvStorePINUtf8API(ORVctx *context, int pinType, const char *pin);
+int orvCleanPINAPI(ORVctx *context, int pinTypes);
+int orvRbgInitAPI(ORVctx *context, const void *seed, int length);
+int orvRbgFillAPI(ORVctx *context, void *buffer, int length);
+int orvLibraryInfoAPI(char *buffer, int size);
+
+class OrvProfile;
+int orvInitExAPI(ORVctx **context, OrvProfile *profile);
+int orvAuthenticateExAPI(ORVctx *context, int reserved);
+int orvCloneCtxAPI(ORVctx *context, ORVctx **clone);
+int orvDeinitAPI(ORVctx *context);
+int orvLogoutDeviceAPI(ORVctx *context);
+
+class DistinguishedName;
+class ProfileIterator;
+OrvProfile *orvCreateProfileAPI(int kind);
+OrvProfile *orvReadProfileAPI(int source, const char *path, const char *name);
+int orvWriteProfileAPI(OrvProfile *profile, int destination, const char *path);
+int orvGetProfileIteratorAPI(int source, const char *path, int *count, ProfileIterator **iterator);
+int orvGetNextProfileAPI(ProfileIterator *iterator, OrvProfile **profile);
+int orvGetProfileCountAPI(int storeFlag);
+OrvProfile *orvGetProfileAPI(int position, int storeFlag);
+OrvProfile *orvGetProfileByNameAPI(const char *name, int storeFlag);
+OrvProfile *orvGetProfileFromCtxAPI(ORVctx *context);
+int orvGetProfileAttrAPI(OrvProfile *profile, int type, void *buffer, unsigned *length);
+int orvSetProfileAttrAPI(OrvProfile *profile, int type, const void *buffer, int length);
+int orvAddServerAPI(OrvProfile *profile, int type, DistinguishedName *caName, const char *name, const char *url,
+                    const char *login, const char *password);
+int orvDelServerAPI(OrvProfile *profile, const char *name);
+int orvGetServerByNameAPI(OrvProfile *profile, const char *name, char **url, char **login, char **password);
+int orvAddProxyAPI(OrvProfile *profile, const char *address, int port, const char *user, const char *password);
+int orvGetProxyAPI(OrvProfile *profile, char **address, int *port, char **user, char **password,
+                   std::uint8_t *useSystem);
+int orvGetProxyForUrlAPIImpl(OrvProfile *profile, const char *url, char **address, int *port, char **user,
+                             char **password);
+int orvSetUseSystemProxySettingsAPI(OrvProfile *profile, int use);
+int orvSetJPeltConfigurationAPI(OrvProfile *profile, const char *address, const char *sealId, const char *user);
+int orvGetJPeltConfigurationAPI(OrvProfile *profile, char **address, char **sealId, char **user);
+int orvDeleteJPeltConfigurationAPI(OrvProfile *profile);
+int orvSetConfigPkcsLibAPI(ORVctx *context, const char *path);
+int orvReloadDeviceAPI(ORVctx *context);

@@ -1,0 +1,29 @@
+#pragma once
+
+// The entry and exit records that the public fronts write to the API call log.
+
+#include <cstdint>
+#include <string>
+
+// The entry record "BEGIN" of `function`; `parameters` may be null.
+void traceEntry(const char *function, const char *parameters = nullptr);
+// An entry record of `function` with its own description and no parameters.
+void traceEntryDescribed(const char *function, const char *description);
+// The exit record "END. Wynik: <result>": level 0 up to 10, else 2.
+int traceResult(const char *function, int result);
+// The exit record at `level`, written only while the log has an output.
+void traceResultAt(const char *function, int result, std::int32_t level);
+// The exit record of a pointer result: "!= NULL" at level 0, "NULL" at 2.
+void tracePointerResult(const char *function, const void *result);
+bool traceEnabled();
+
+template <class T>
+T *tracePointer(const char *function, T *result) {
+    tracePointerResult(function, result);
+    return result;
+}
+
+// "<label><path>", or "<label>NULL" for a null path.
+std::string traceLabelledPath(const char *label, const char *path);
+// The names of the MSG_* bits set in `mode`, each followed by one blank.
+std::string traceModeFlags(std::uint32_t mode);

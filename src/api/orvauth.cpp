@@ -1,0 +1,82 @@
+// Creating, cloning and ending engine contexts.
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "libutils/src/logger.h"
+
+#include "src/api/apiguard.h"
+#include "src/api/apiint.h"
+#include "src/api/orvapi.h"
+#include "src/api/orvctx.h"
+#include "src/src/orvprofile.h"
+
+namespace {
+
+int initContext(ORVctx **out, std::unique_ptr<OrvProfile> profile) {
+    Logger *logger = getLogger();
+    if (logger->enabled) {
+        char info[512] = {};
+        orvLibraryInfo(info, sizeof info);
+        logger->info((std::string("orvInitExAPI. ") + info).c_str());
+    }
+    if (!profile) {
+        logger->error("OrvProfile is NULL");
+        return EORV_API_INV_PAR;
+    }
+    if (!out) {
+        logger->error("orvCtx is NULL");
+        return EORV_API_INV_PAR;
+    }
+    std::unique_ptr<ORVctx> context(new (std::nothrow) ORVctx);
+    if (!context) return EORV_MEM;
+    if (context->cfgManager.setContext(context.get()) != 0) return EORV_MEM;
+    if (context->cfgManager.setProfile(std::move(profile)) != 0) return EORV_INV_REG;
+    if (context->keyManager.bind(context.get()) == EKM_MEM) return EORV_MEM;
+    if (context->netManager.init(context.get()) != 0) return EORV_WSOCK;
+    context->initialised = 1;
+    const int device = context->keyManager.initDevice();
+    if (device == EKM_DEVICE_NOT_BUILT) return EORV_NOT_IMPL;
+    VIDID_ASSERT(device == EKM_OK);
+    context->keyUsage = 5;
+    switch (context->cfgManager.getDevType()) {
+    case KDEV_MEMORY: *out = context.release(); return ORV_OK;
+    default: return EORV_INV_REG;
+    }
+}
+
+}  // namespace
+
+int orvInitExAPI(ORVctx **context, OrvProfile *profile) {
+    // Owned from here on: every path that does not hand it to a context frees it.
+    std::unique_ptr<OrvProfile> owned(profile);
+    return orvApiGuard(0, [&] { return initContext(context, std::move(owned)); });
+}
+
+int orvCloneCtxAPI(ORVctx *context, ORVctx **clone) {
+    return orvApiGuard(0, [&] {
+        if (!clone || !context) return EORV_API_INV_PAR;
+        if (const int check = orvCheckCtx(context)) return check;
+        context->resetCallState();
+        return context->clone(clone);
+    });
+}
+
+int orvDeinitAPI(ORVctx *context) {
+    return orvApiGuard(0, [&] {
+        if (const int check = orvCheckCtx(context)) return check;
+        context->warnings = 0;
+        context->keyManager.releaseDevice();
+        delete context;
+        return ORV_OK;
+    });
+}
+
+int orvLogoutDeviceAPI(ORVctx *context) {
+    return orvApiGuard(0, [&] {
+        if (const int check = orvCheckCtx(context)) return check;
+        const int result = context->keyManager.logoutPKCS11Token();
+        return result == EKM_DEVICE_NOT_BUILT ? EORV_NOT_IMPL : result;
+    });
+}

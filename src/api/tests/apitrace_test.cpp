@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "registry/registry.h"
+#include "src/api/apitrace.h"
+#include "src/api/orvapi.h"
+#include "src/api/orvctx.h"
+#include "src/src/orvprofile.h"
+#include "testsupport/tempdir.h"
+
+using orvalis::platform::RegistryHive;
+using orvalis::platform::RegistryKey;
+
+namespace {
+
+// The call log writes to a file of its own for the whole program.
+class TraceLog {
+public:
+    TraceLog() {
+        ::setenv("ORVALIS_REGISTRY_ROOT", root_.path().c_str(), 1);
+        RegistryKey key;
+        if (RegistryKey::create(RegistryHive::LocalMachine, "SOFTWARE\\QUENZEL\\ORVALIS\\3.9", key) != 0 ||
+            key.setValue("LogOutput", orvalis::platform::registryDword(2)) != 0 ||
+            key.setValue("LogFileName", orvalis::platform::registryString(file().string())) != 0)
+            throw std::runtime_error("registry");
+    }
+    std::filesystem::path file() const { return root_.path() / "api.log"; }
+
+    // The records written since the last call, each without level word and time:
+    // "<level> <rest>".
+    std::vector<std::string> take() {
+        std::ifstream in(file(), std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(consumed_));
+        std::vector<std::string> records;
+        std::string line;
+        while (std::getline(in, line)) {
+            consumed_ += line.size() + 1;
+            const std::size_t dot = line.find(". ");
+            const std::string level = line.substr(0, dot);
+            const std::size_t rest = line.find(" Funkcja: ");
+            records.push_back(level + line.substr(rest));
+        }
+        return records;
+    }
+
+private:
+    orvalis::test::TempDir root_;
+    std::size_t consumed_ = 0;
+};
+
+TraceLog &traceLog() {
+    static TraceLog log;
+    return log;
+}
+
+struct FrontCase {
+    const char *name;
+    std::function<void(ORVctx *)> call;
+    std::vector<std::string> records;
+};
+
+TEST(ApiTrace, RecordsOfEveryFront) {
+    TraceLog &log = traceLog();
+    ASSERT_TRUE(traceEnabled());
+    log.take();
+    ORVctx ctx;
+    std::unique_ptr<OrvProfile> card = createProfile(ORVPROFILE_PKCS11);
+    const auto attr = [&](int id) {
+        char buffer[64];
+        unsigned length = sizeof buffer;
+        return orvGetProfileAttr(card.get(), id, buffer, &length);
+    };
+    ASSERT_EQ(orvSetProfileAttr(card.get(), ORVPROFILE_ATTR_SKEY_TOK | ORVPROFILE_ATTR_FLAG_DEFAULT, nullptr, 0), 0);
+    ASSERT_EQ(attr(ORVPROFILE_ATTR_SKEY_ID), 133);
+    ASSERT_EQ(attr(ORVPROFILE_ATTR_SKEY_TOK), 133);
+    log.take();
+    const FrontCase kCases[] = {
+        {"orvErrorText", [](ORVctx *c) { orvErrorText(c, 56); },
+         {"INFO Funkcja: orvErrorText. BEGIN. kod: 56. ", "INFO Funkcja: orvErrorText. END. Wynik: != NULL. "}},
+        {"orvReasonText found", [](ORVctx *) { orvReasonText(3); },
+         {"INFO Funkcja: orvReasonText. BEGIN. ", "INFO Funkcja: orvReasonText. END. Wynik: != NULL. "}},
+        {"orvReasonText missing", [](ORVctx *) { orvReasonText(16); },
+         {"INFO Funkcja: orvReasonText. BEGIN. ", "ERROR Funkcja: orvReasonText. END. Wynik: NULL. "}},
+        {"orvReportText", [](ORVctx *c) { orvReportText(c); },
+         {"INFO Funkcja: orvReportText. BEGIN. ", "INFO Funkcja: orvReportText. END. Wynik: != NULL. "}},
+        {"orvAddTextToReport", [](ORVctx *c) { orvAddTextToReport(c, "<A/>", 4); },
+         {"INFO Funkcja: orvAddTextToReport. BEGIN. "}},
+        {"orvGetLastServerError no context", [](ORVctx *) { orvGetLastServerError(nullptr); },
+         {"INFO Funkcja: orvGetLastServerError. BEGIN. ", "INFO Funkcja: orvGetLastServerError. END. Wynik: -1. "}},
+        {"orvGetLastServerError", [](ORVctx *c) { orvGetLastServerError(c); },
+         {"INFO Funkcja: orvGetLastServerError. BEGIN. ", "INFO Funkcja: orvGetLastServerError. END. Wynik: 0. "}},
+        {"orvGetProfileAttr key id default", [&](ORVctx *) { attr(ORVPROFILE_ATTR_SKEY_ID); },
+         {"INFO Funkcja: orvGetProfileAttr. BEGIN. ", "INFO Funkcja: orvGetProfileAttr. END. Wynik: 133. "}},
+        {"orvGetProfileAttr token default", [&](ORVctx *) { attr(ORVPROFILE_ATTR_SKEY_TOK); },
+         {"INFO Funkcja: orvGetProfileAttr. BEGIN. ", "ERROR Funkcja: orvGetProfileAttr. END. Wynik: 133. "}},
+        {"orvCreateProfile none", [](ORVctx *) { orvCreateProfile(4); },
+         {"INFO Funkcja: orvCreateProfile. BEGIN. ", "ERROR Funkcja: orvCreateProfile. END. Wynik: NULL. "}},
+        {"orvStorePINUtf8 refused", [](ORVctx *c) { orvStorePINUtf8(c, 3, "x"); },
+         {"INFO Funkcja: orvStorePINUtf8. BEGIN. ", "ERROR Funkcja: orvStorePINUtf8. END. Wynik: 20. "}},
+        {"orvGetProfileCount", [](ORVctx *) { orvGetProfileCount(0); },
+         {"INFO Funkcja: orvGetProfileCount. BEGIN. ", "INFO Funkcja: orvGetProfileCount. END. Wynik: 0. "}},
+    };
+    for (const FrontCase &c : kCases) {
+        c.call(&ctx);
+        EXPECT_EQ(log.take(), c.records) << c.name;
+    }
+}
+
+TEST(ApiTrace, IntegerResultLevels) {
+    TraceLog &log = traceLog();
+    log.take();
+    const struct {
+        int result;
+        const char *record;
+    } kRows[] = {
+        {10, "INFO Funkcja: f. END. Wynik: 10. "},
+        {11, "ERROR Funkcja: f. END. Wynik: 11. "},
+        {-1, "INFO Funkcja: f. END. Wynik: -1. "},
+        {0, "INFO Funkcja: f. END. Wynik: 0. "},
+        {161, "ERROR Funkcja: f. END. Wynik: 161. "},
+    };
+    for (const auto &row : kRows) {
+        EXPECT_EQ(traceResult("f", row.result), row.result);
+        EXPECT_EQ(log.take(), std::vector<std::string>{row.record});
+    }
+    traceEntry("g", "inFile: a");
+    EXPECT_EQ(log.take(), std::vector<std::string>{"INFO Funkcja: g. BEGIN. Parametry: inFile: a. "});
+}
+
+TEST(ApiTrace, ParameterTexts) {
+    EXPECT_EQ(traceLabelledPath("inFile: ", "C:\\a b.txt"), "inFile: C:\\a b.txt");
+    EXPECT_EQ(traceLabelledPath("inFile: ", nullptr), "inFile: NULL");
+    EXPECT_EQ(traceLabelledPath(", outFile: ", nullptr), ", outFile: NULL");
+    const struct {
+        std::uint32_t mode;
+        const char *names;
+    } kModes[] = {
+        {0x0003, "MSG_ENCRYPT MSG_SIGN "},
+        {0x0C00, ""},
+        {0, ""},
+        {0xFFFF0000u, ""},
+        {0x00FC, "MSG_VER_SIGN MSG_DECRYPT MSG_ENCAPS MSG_IS_TIME_STAMP MSG_ADD_TIME_STAMP MSG_TIME_STAMP_REQ "},
+        {0xF300, "MSG_SIGN_SIG_ONLY MSG_SIGN_RAW MSG_VER_SIG_ONLY MSG_ADD_LONG MSG_ADD_ARCHIVE MSG_COUNTER_SIGN "},
+    };
+    for (const auto &row : kModes) EXPECT_EQ(traceModeFlags(row.mode), row.names) << row.mode;
+}
+
+}  // namespace
