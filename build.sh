@@ -20,6 +20,7 @@ PACKAGES=(
   tinyproxy
   qtbase5-dev libpng-dev xvfb xauth
   opensc gnutls-bin python3-pykcs11 softhsm2
+  libproxy-tools libproxy1-plugin-webkit
 )
 
 install_missing() {

@@ -50,6 +50,9 @@ public:
     void error(const char *message, const char *tag = nullptr) override;
     void fatal(const char *message, const char *tag = nullptr) override;
 
+    // On, with a severity that admits `level`.
+    bool isLevelEnabled(int level) const { return enabled && severity >= level; }
+
     bool console = false;
     // Callers skip building a message when this is off.
     bool enabled = false;

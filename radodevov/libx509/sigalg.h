@@ -11,6 +11,7 @@
 #include "libasn/asnobjid.h"
 
 class AlgorithmIdentifier;
+class RsaPssParams;
 
 struct SignatureAlgorithmDescription {
     std::int32_t digestAlgorithm = 0;        // hash id of the signed digest; 0: the message itself
@@ -42,6 +43,12 @@ const char *hashNameFromOid(const ASNobjectId &oid, int *digestLength, int *hash
 // The length is written first for any id (ids outside 1-15 then throw
 // LaArgumentRangeException); null for ids without a digest identifier.
 const char *hashInfoFromId(int hashId, ASNobjectId *oid, int *digestLength);
+
+// The digest of a signature identifier (for RSASSA-PSS the hash of its
+// parameters, which `params` receives when given) into `hashId`; an
+// algorithm without a digest leaves it. False (untouched) for an unknown
+// algorithm and for RSASSA-PSS parameters that do not read.
+bool signatureAlgoIdToDigestParameters(const AlgorithmIdentifier &id, int &hashId, RsaPssParams *params);
 
 // Signature identifier of a scheme for a hash; false for other hashes.
 bool dsaSignatureOidForHash(int hashId, ASNobjectId *oid, int *digestLength);

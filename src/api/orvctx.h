@@ -3,12 +3,12 @@
 // The engine context: the configuration manager in force and the report
 // stream of the processing report.
 
-#include "src/src/configurationmanager.h"
+#include "src/src/cfgmgr.h"
 
 class ReportStream;
 
 struct ORVctx {
-    ORVctx() { configurationManager.setEngineContext(this); }
+    ORVctx() { configurationManager.setContext(this); }
     ORVctx(const ORVctx &) = delete;
     ORVctx &operator=(const ORVctx &) = delete;
 

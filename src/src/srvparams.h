@@ -10,6 +10,8 @@
 
 #include "labasic/lasecure.h"
 
+class UniversalConfMgr;
+
 enum SrvType : std::int32_t {
     SRV_CRT = 1,
     SRV_CRL = 2,
@@ -40,6 +42,12 @@ struct ServerEntry {
     std::int32_t caDnUtf8 = 1;  // 0: the stored CADN is in the ANSI code page
     std::int32_t winAuth = 0;
     bool passInClear = false;  // the password came from the clear-text value
+
+    // The entry stored under the key path `key` (ending with a backslash)
+    // with its sequence number; false when the values do not form an entry.
+    bool read(UniversalConfMgr &tree, const std::string &key, std::int32_t &sequence);
+    // Stores the entry under `profilePath` + "SRV\" + name + "\".
+    void write(UniversalConfMgr &tree, const std::string &profilePath, std::int32_t sequence) const;
 
     ~ServerEntry() { laSecureZero(password.data(), password.size()); }
 };

@@ -2,13 +2,16 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "libx509/certificate.h"
 #include "registry/registry.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvhash.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/orvprofilekinds.h"
 #include "src/src/registryhelpers.h"
 #include "src/src/timestampservice.h"
 #include "src/src/timestamptoken.h"
@@ -63,11 +66,18 @@ protected:
         ASSERT_EQ(RegistryKey::create(RegistryHive::LocalMachine, kEngineRegistryKey, k), 0);
         ASSERT_EQ(k.setValue(name, value), 0);
     }
-    static SrvDsc server(const std::string &host, int usage = 3) {
-        SrvDsc s;
-        s.host = host;
+    static ServerEntry server(const std::string &url, int usage = 3) {
+        ServerEntry s;
+        s.url = url;
         s.type = usage;
         return s;
+    }
+    // A profile holding the servers with the sequence numbers 1, 2, ...
+    static std::unique_ptr<OrvProfile> withServers(const std::vector<ServerEntry> &servers) {
+        auto profile = createProfile(ORVPROFILE_MEMORY);
+        std::int32_t sequence = 0;
+        for (const ServerEntry &entry : servers) profile->servers[++sequence] = entry;
+        return profile;
     }
     TempDir root;
 };
@@ -113,26 +123,24 @@ TEST_F(TimeStampService, CaServerSearch) {
     setValue(kTsaDomainValue, orvalis::platform::registryString("tsa.ca.example"));
     EXPECT_EQ(findCaTimeStampServer(&ctx, address), EORV_TS_ALL_SERVERS_FAIL);  // none configured
 
-    OrvProfile profile;
-    profile.servers = {server("http://tsa.ca.example/x", 1), server("http://other.example/"), server("ca"),
-                       server("http://tsa.ca.example/ts"), server("http://tsa.ca.example/later")};
-    ctx.configurationManager.useProfile(profile);
+    ctx.configurationManager.setProfile(withServers({server("http://tsa.ca.example/x", 1),
+                                                     server("http://other.example/"), server("dc://ca"),
+                                                     server("http://tsa.ca.example/ts"),
+                                                     server("http://tsa.ca.example/later")}));
     ASSERT_EQ(findCaTimeStampServer(&ctx, address), 0);
     EXPECT_EQ(address, "http://tsa.ca.example/ts");
 
-    profile.servers.assign(32, server("http://other.example/"));
-    ctx.configurationManager.useProfile(profile);
+    std::vector<ServerEntry> others(32, server("http://other.example/"));
+    ctx.configurationManager.setProfile(withServers(others));
     EXPECT_EQ(findCaTimeStampServer(&ctx, address), EORV_TS_ALL_SERVERS_FAIL);
-    profile.servers.push_back(server("http://tsa.ca.example/ts"));
-    ctx.configurationManager.useProfile(profile);
+    others.push_back(server("http://tsa.ca.example/ts"));
+    ctx.configurationManager.setProfile(withServers(others));
     EXPECT_EQ(findCaTimeStampServer(&ctx, address), EORV_API_INV_PAR);  // 32 examined without a hit
 }
 
 TEST_F(TimeStampService, NoDomainSettingMatchesNoServer) {
     ORVctx ctx;
-    OrvProfile profile;
-    profile.servers = {server("http://any.example/")};
-    ctx.configurationManager.useProfile(profile);
+    ctx.configurationManager.setProfile(withServers({server("http://any.example/")}));
     std::string address;
     EXPECT_EQ(findCaTimeStampServer(&ctx, address), EORV_TS_ALL_SERVERS_FAIL);
     setValue(kTsaDomainValue, orvalis::platform::registryString(""));
