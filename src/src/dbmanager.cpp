@@ -1,6 +1,7 @@
 #include "src/src/dbmanager.h"
 
 #include "libutils/src/logger.h"
+#include "src/src/cfgmgr.h"
 
 namespace {
 
@@ -20,7 +21,10 @@ void DbManager::reportException(const char *operation, const std::exception &e) 
     debugLine(e.what());
 }
 
-DbConfig *DbManager::configuration() { return config_.get(); }
+DbConfig *DbManager::configuration() {
+    if (configuration_) return configuration_->getDbConfig();
+    return config_.get();
+}
 
 void DbManager::closeConnection() { connection_.reset(); }
 

@@ -17,12 +17,17 @@
 #include "src/db_sql/db_crt_base.h"
 #include "src/src/dbconfig.h"
 
+class ConfigurationManager;
+
 class DbManager {
 public:
     // No configuration: every operation fails until one is given.
     DbManager() = default;
     // An explicit configuration (a copy), used when there is no engine context.
     explicit DbManager(const DbConfig &config);
+    // The database configuration of the profile in force of the engine
+    // context's configuration manager, read at each connection.
+    explicit DbManager(ConfigurationManager &configuration) : configuration_(&configuration) {}
     ~DbManager();
     DbManager(const DbManager &) = delete;
     DbManager &operator=(const DbManager &) = delete;
@@ -74,6 +79,7 @@ private:
         }
     }
 
+    ConfigurationManager *configuration_ = nullptr;
     std::unique_ptr<DbBase> connection_;
     std::unique_ptr<DbConfig> config_;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "libutils/src/logger.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/dbmanager.h"
 #include "testsupport/tempdir.h"
 
@@ -58,6 +59,15 @@ TEST_F(DbManagerTest, WithoutDatabaseTypeEveryOperationFailsAndRetries) {
     std::size_t count = 0;
     for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
     EXPECT_EQ(count, 6u);
+}
+
+TEST_F(DbManagerTest, ConfigurationManagerWithoutProfile) {
+    ConfigurationManager configuration;
+    DbManager db(configuration);
+    FoundCertList found;
+    EXPECT_EQ(db.findCertsBySerNumHash(found, {1}), 0);
+    EXPECT_EQ(db.checkDb(), 2);
+    EXPECT_EQ(db.createDb(), 0);
 }
 
 TEST_F(DbManagerTest, FileDatabaseWithoutDirectory) {
