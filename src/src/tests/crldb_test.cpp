@@ -314,6 +314,28 @@ TEST_F(CrldbStore, StoredCrlThatCannotBeReadFailsTheLookup) {
     EXPECT_EQ(crldb->loadCrlsOfIssuer(issuer, crls), 2);
 }
 
+TEST_F(CrldbStore, DamagedStoreRefusesThenTakesTheCrlAgain) {
+    CrlCa first(dir.path(), "a");
+    CrlCa second(dir.path(), "b");
+    CrlCa third(dir.path(), "c");
+    const Bytes a = first.crl("20250101000000Z");
+    const Bytes b = second.crl("20250201000000Z", kOnlyCa);
+    const Bytes c = third.crl("20250301000000Z", kOnlyUser);
+    ASSERT_EQ(insert(a), 0);
+    ASSERT_EQ(insert(b), 0);
+    const Bytes truncated(b.begin(), b.end() - 10);
+    orvalis::test::writeFile(dbDir() / "1.crl", truncated);
+
+    EXPECT_EQ(insert(c), 2);
+    EXPECT_EQ(fileNumbers(), std::vector<std::uint64_t>{0});
+    DistinguishedName issuer;
+    issuerOf(b, issuer);
+    EXPECT_EQ(found(issuer, true), a);
+    ASSERT_EQ(insert(b), 0);
+    EXPECT_EQ(found(issuer, true), b);
+    EXPECT_EQ(insert(c), 0);
+}
+
 TEST_F(CrldbStore, InsertsFromFiles) {
     CrlCa ca(dir.path(), "a");
     const Bytes der = ca.crl("20250101000000Z");
