@@ -183,3 +183,24 @@ TEST_F(LocalDb, EarlierResultsCountAndFailuresAreZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LocalDb, DamagedStoredCertificateEndsTheSearch) {
+    // A damaged record filed under the same name before the good
+    // certificate, which the store hands out first.
+    const std::vector<std::uint8_t> damagedDer{0x30, 0x05, 0x02, 0x01, 0x01, 0x02};
+    ASSERT_EQ(manager->insertCert({1}, {2}, {3}, {4}, "", damagedDer, {{'n', "ANNA"}}, false), 1);
+    auto good = decoded(altName);
+    ASSERT_EQ(db.insertCertificate(*good), 1);
+    ASNobjectId commonName;
+    commonName.set("2.5.4.3");
+    ASNsequenceList<SignedCertificate> results;
+    LocalCertificateDb::RecordIds ids;
+    EXPECT_EQ(db.findByDnField(results, &ids, commonName, "Anna", false), 0);
+    // What was decoded before the damaged record stays.
+    EXPECT_EQ(encodings(results), std::vector<Bytes>{altName.der});
+    EXPECT_EQ(ids.size(), 1u);
+}
+
+}  // namespace
