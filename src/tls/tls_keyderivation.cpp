@@ -1,7 +1,6 @@
 #include "src/tls/tls_keyderivation.h"
 
 #include <algorithm>
-#include <map>
 #include <stdexcept>
 
 #include "labasic/laexception.h"
@@ -64,13 +63,6 @@ std::unique_ptr<LaHash> TLSKeyDerivation::makeHashAlgorithm(int hashType) {
     default:
         throw std::runtime_error("makeHashAlgorithm. nieznany algorytm hashujacy");
     }
-}
-
-std::size_t TLSKeyDerivation::digestLength(int hashType) {
-    static const std::map<int, std::size_t> lengths = {{1, 20}, {3, 32}, {4, 48}, {5, 64}};
-    const auto it = lengths.find(hashType);
-    if (it == lengths.end()) throw std::out_of_range("invalid map<K, T> key");
-    return it->second;
 }
 
 void TLSKeyDerivation::hkdfExtract(int hashType, const std::uint8_t *salt, std::size_t saltLen,

@@ -27,8 +27,6 @@ struct HkdfLabel {
 struct TLSKeyDerivation {
     // Throws std::runtime_error for another code.
     static std::unique_ptr<LaHash> makeHashAlgorithm(int hashType);
-    // 20, 32, 48, 64 for 1, 3, 4, 5; std::out_of_range for any other code.
-    static std::size_t digestLength(int hashType);
 
     static void hkdfExtract(int hashType, const std::uint8_t *salt, std::size_t saltLen, const std::uint8_t *ikm,
                             std::size_t ikmLen, std::uint8_t *out, std::size_t outLen);

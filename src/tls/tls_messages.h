@@ -3,14 +3,9 @@
 #include <cstdint>
 
 #include "src/tls/tls_buffer.h"
+#include "src/tls/tls_record.h"
 
 namespace TLSAPI {
-
-// Content types of the record layer.
-constexpr std::uint8_t TLS_CT_CHANGE_CIPHER_SPEC = 20;
-constexpr std::uint8_t TLS_CT_ALERT = 21;
-constexpr std::uint8_t TLS_CT_HANDSHAKE = 22;
-constexpr std::uint8_t TLS_CT_APPLICATION_DATA = 23;
 
 // A message carried in records: knows its content type, writes and reads
 // its serialised form.

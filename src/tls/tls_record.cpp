@@ -28,7 +28,7 @@ void feedRecord(const TLSRecord &record, Sink &sink) {
 void TLSRecord::init(std::uint8_t type, std::uint16_t version) {
     contentType = type;
     negotiatedVersion = version;
-    recordVersion = version == TLS_VERSION_13 ? TLS_VERSION_12 : version;
+    recordVersion = version == TLS_VERSION_34 ? TLS_VERSION_33 : version;
 }
 
 void TLSRecord::write(ByteVector &out) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "src/src/enginetables.h"
 #include "src/tls/tls_buffer.h"
 
 class LaHash;
@@ -9,10 +10,11 @@ class LaMac;
 
 namespace TLSAPI {
 
-constexpr std::uint16_t TLS_VERSION_10 = 0x0301;
-constexpr std::uint16_t TLS_VERSION_11 = 0x0302;
-constexpr std::uint16_t TLS_VERSION_12 = 0x0303;
-constexpr std::uint16_t TLS_VERSION_13 = 0x0304;
+// Content types of the record layer.
+constexpr std::uint8_t TLS_CT_CHANGE_CIPHER_SPEC = 20;
+constexpr std::uint8_t TLS_CT_ALERT = 21;
+constexpr std::uint8_t TLS_CT_HANDSHAKE = 22;
+constexpr std::uint8_t TLS_CT_APPLICATION_DATA = 23;
 
 // One record: header fields and the fragment.
 struct TLSRecord {

@@ -10,7 +10,15 @@
 
 namespace TLSAPI {
 
-void TLSKeyMaterial::rebuildIv() {
+TLSKeyRecord::TLSKeyRecord() {
+    macKey.reserve(64);
+    key.reserve(48);
+    iv.reserve(16);
+    fixedIv.reserve(4);
+    explicitIv.reserve(8);
+}
+
+void TLSKeyRecord::rebuildIv() {
     iv.assign(fixedIv.begin(), fixedIv.end());
     iv.insert(iv.end(), explicitIv.begin(), explicitIv.end());
 }
@@ -39,20 +47,20 @@ TLSSymmetricAlgorithm::TLSSymmetricAlgorithm() : work(WORK_BUFFER_SIZE + 16) {}
 
 TLSSymmetricAlgorithm::~TLSSymmetricAlgorithm() = default;
 
-IOStatus TLSSymmetricAlgorithm::encrypt(TLSKeyMaterial &keys, std::span<const std::uint8_t> in, ByteVector &out) {
+IOStatus TLSSymmetricAlgorithm::encrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
     if (!mode) return IO_INTERNAL_ERROR;
     return doEncrypt(keys, in, out);
 }
 
-IOStatus TLSSymmetricAlgorithm::decrypt(TLSKeyMaterial &keys, std::span<const std::uint8_t> in, ByteVector &out) {
+IOStatus TLSSymmetricAlgorithm::decrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
     if (!mode) return IO_INTERNAL_ERROR;
     return doDecrypt(keys, in, out);
 }
 
-IOStatus TLSSymmetricAlgorithm::doEncrypt(TLSKeyMaterial &keys, std::span<const std::uint8_t> in, ByteVector &out) {
+IOStatus TLSSymmetricAlgorithm::doEncrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
     if (in.size() > WORK_BUFFER_SIZE) return IO_INTERNAL_ERROR;
     try {
-        mode->setKey(keys.writeKey.data(), static_cast<unsigned int>(keys.writeKey.size()));
+        mode->setKey(keys.key.data(), static_cast<unsigned int>(keys.key.size()));
         const unsigned int n = mode->process(0, keys.iv.data(), static_cast<unsigned int>(keys.iv.size()), in.data(),
                                              static_cast<unsigned int>(in.size()), work.data());
         const std::size_t ivLength = getIVLength();
@@ -65,10 +73,10 @@ IOStatus TLSSymmetricAlgorithm::doEncrypt(TLSKeyMaterial &keys, std::span<const 
     }
 }
 
-IOStatus TLSSymmetricAlgorithm::doDecrypt(TLSKeyMaterial &keys, std::span<const std::uint8_t> in, ByteVector &out) {
+IOStatus TLSSymmetricAlgorithm::doDecrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
     if (in.size() > WORK_BUFFER_SIZE) return IO_INTERNAL_ERROR;
     try {
-        mode->setKey(keys.writeKey.data(), static_cast<unsigned int>(keys.writeKey.size()));
+        mode->setKey(keys.key.data(), static_cast<unsigned int>(keys.key.size()));
         const TLSSecretBytes zeroIv(getIVLength(), 0);
         const TLSSecretBytes &iv = keys.iv.empty() ? zeroIv : keys.iv;
         const unsigned int n = mode->process(1, iv.data(), static_cast<unsigned int>(iv.size()), in.data(),
@@ -117,11 +125,11 @@ bool TLSAesGcm::getAdditionalData(ByteVector &out) const {
     return true;
 }
 
-IOStatus TLSAesGcm::doEncrypt(TLSKeyMaterial &keys, std::span<const std::uint8_t> in, ByteVector &out) {
+IOStatus TLSAesGcm::doEncrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
     constexpr std::size_t TAG = 16;
     if (in.size() > WORK_BUFFER_SIZE || additionalData.empty()) return IO_INTERNAL_ERROR;
     try {
-        gcm.setKey(keys.writeKey.data(), static_cast<unsigned int>(keys.writeKey.size()));
+        gcm.setKey(keys.key.data(), static_cast<unsigned int>(keys.key.size()));
         gcm.init(0, keys.iv.data(), static_cast<unsigned int>(keys.iv.size()));
         gcm.stepAAD(additionalData.data(), static_cast<unsigned int>(additionalData.size()));
         gcm.finishAAD();
@@ -138,14 +146,14 @@ IOStatus TLSAesGcm::doEncrypt(TLSKeyMaterial &keys, std::span<const std::uint8_t
     }
 }
 
-IOStatus TLSAesGcm::doDecrypt(TLSKeyMaterial &keys, std::span<const std::uint8_t> in, ByteVector &out) {
+IOStatus TLSAesGcm::doDecrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
     constexpr std::size_t TAG = 16;
     if (in.size() > WORK_BUFFER_SIZE) return IO_INTERNAL_ERROR;
     const std::size_t explicitLength = keys.explicitIv.size();
     if (in.size() <= explicitLength + TAG) return IO_BAD_RECORD_MAC;
     if (additionalData.empty()) return IO_INTERNAL_ERROR;
     try {
-        gcm.setKey(keys.writeKey.data(), static_cast<unsigned int>(keys.writeKey.size()));
+        gcm.setKey(keys.key.data(), static_cast<unsigned int>(keys.key.size()));
         gcm.init(1, keys.iv.data(), static_cast<unsigned int>(keys.iv.size()));
         gcm.stepAAD(additionalData.data(), static_cast<unsigned int>(additionalData.size()));
         gcm.finishAAD();

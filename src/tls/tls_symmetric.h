@@ -7,7 +7,7 @@
 #include "lasym/lacbc.h"
 #include "lasym/lagcm128.h"
 #include "src/tls/tls_buffer.h"
-#include "src/tls/tls_keymaterial.h"
+#include "src/tls/tls_keyrecord.h"
 
 namespace TLSAPI {
 
@@ -47,15 +47,15 @@ public:
     virtual unsigned int getTagLength() const { return 0; }
     virtual bool setAdditionalData(const ByteVector &) { return false; }
     virtual bool getAdditionalData(ByteVector &) const { return false; }
-    IOStatus encrypt(TLSKeyMaterial &keys, std::span<const std::uint8_t> in, ByteVector &out);
-    IOStatus decrypt(TLSKeyMaterial &keys, std::span<const std::uint8_t> in, ByteVector &out);
+    IOStatus encrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out);
+    IOStatus decrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out);
     std::uint8_t getSymmetricCipherType() const { return cipherType; }
 
 protected:
     TLSSymmetricAlgorithm();
 
-    virtual IOStatus doEncrypt(TLSKeyMaterial &keys, std::span<const std::uint8_t> in, ByteVector &out);
-    virtual IOStatus doDecrypt(TLSKeyMaterial &keys, std::span<const std::uint8_t> in, ByteVector &out);
+    virtual IOStatus doEncrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out);
+    virtual IOStatus doDecrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out);
 
     std::uint8_t cipherType = TLS_CIPHER_CBC;
     // The mode object the subclass embeds; set once its construction succeeded.
@@ -96,8 +96,8 @@ public:
     bool getAdditionalData(ByteVector &out) const override;
 
 protected:
-    IOStatus doEncrypt(TLSKeyMaterial &keys, std::span<const std::uint8_t> in, ByteVector &out) override;
-    IOStatus doDecrypt(TLSKeyMaterial &keys, std::span<const std::uint8_t> in, ByteVector &out) override;
+    IOStatus doEncrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) override;
+    IOStatus doDecrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) override;
 
 private:
     unsigned int keyBits;

@@ -138,14 +138,14 @@ TEST(TlsMessages, FinishedReadsExactlyItsLength) {
 
 TEST(TlsRecord, WriteAndMacInputAgree) {
     TLSRecord record;
-    record.init(TLS_CT_APPLICATION_DATA, TLS_VERSION_13);
-    EXPECT_EQ(record.recordVersion, TLS_VERSION_12);
-    EXPECT_EQ(record.negotiatedVersion, TLS_VERSION_13);
+    record.init(TLS_CT_APPLICATION_DATA, TLS_VERSION_34);
+    EXPECT_EQ(record.recordVersion, TLS_VERSION_33);
+    EXPECT_EQ(record.negotiatedVersion, TLS_VERSION_34);
     ByteVector empty;
     record.write(empty);
     EXPECT_EQ(empty, (ByteVector{23, 3, 3, 0, 0}));
 
-    record.init(TLS_CT_HANDSHAKE, TLS_VERSION_11);
+    record.init(TLS_CT_HANDSHAKE, TLS_VERSION_32);
     record.fragment = ByteVector(300, 0x42);
     ByteVector wire;
     record.write(wire);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "libutils/src/vidid.h"
+#include "src/src/enginetables.h"
 #include "src/tls/tls_keyderivation.h"
 #include "testsupport/random_data.h"
 
@@ -72,7 +73,7 @@ Bytes opensslExtract(int hashType, const Bytes &salt, const Bytes &ikm) {
     return runKdf("HKDF",
                   {text(OSSL_KDF_PARAM_MODE, "EXTRACT_ONLY"), text(OSSL_KDF_PARAM_DIGEST, digestName(hashType)),
                    octets(OSSL_KDF_PARAM_KEY, ikm), octets(OSSL_KDF_PARAM_SALT, salt)},
-                  TLSKeyDerivation::digestLength(hashType));
+                  tlsDigestLength(hashType));
 }
 
 Bytes hex(const char *h) { return orvalis::test::fromHex(h); }
@@ -121,7 +122,7 @@ TEST(TlsKeyDerivation, ExpandLabelMatchesOpenSsl) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
     for (int hashType : {3, 4}) {
-        const std::size_t L = TLSKeyDerivation::digestLength(hashType);
+        const std::size_t L = tlsDigestLength(hashType);
         const Bytes secret = rng.bytes(L);
         for (const char *label : {"derived", "c hs traffic", "key", "iv", "finished", "traffic upd", "resumption"}) {
             for (std::size_t contextLen : {std::size_t{0}, L}) {
@@ -174,16 +175,9 @@ TEST(TlsKeyDerivation, HashTablesAndErrors) {
         std::size_t length;
     };
     for (const Row row : {Row{1, 20}, Row{3, 32}, Row{4, 48}, Row{5, 64}}) {
-        EXPECT_EQ(TLSKeyDerivation::digestLength(row.type), row.length);
         EXPECT_EQ(TLSKeyDerivation::makeHashAlgorithm(row.type)->getHashOctets(), row.length);
     }
     EXPECT_EQ(TLSKeyDerivation::makeHashAlgorithm(8)->getHashOctets(), 16u);
-    try {
-        TLSKeyDerivation::digestLength(8);
-        FAIL();
-    } catch (const std::out_of_range &e) {
-        EXPECT_STREQ(e.what(), "invalid map<K, T> key");
-    }
     try {
         TLSKeyDerivation::makeHashAlgorithm(2);
         FAIL();

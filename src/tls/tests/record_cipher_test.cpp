@@ -70,8 +70,8 @@ TEST(TlsRecordCipher, CbcMatchesOpenSslAndChainsAcrossRecords) {
         const std::size_t block = enc->getIVLength();
         const Bytes key = rng.bytes(enc->getKeyLength());
         const Bytes iv = rng.bytes(block);
-        TLSKeyMaterial encKeys, decKeys;
-        encKeys.writeKey = decKeys.writeKey = secret(key);
+        TLSKeyRecord encKeys, decKeys;
+        encKeys.key = decKeys.key = secret(key);
         encKeys.iv = decKeys.iv = secret(iv);
 
         // Records encrypted one after another without a new IV form one CBC
@@ -102,8 +102,8 @@ TEST(TlsRecordCipher, CbcDecryptWithEmptyIvUsesZeroIv) {
         const Bytes key(cipher->getKeyLength(), 0x3C);
         const Bytes zero(cipher->getIVLength(), 0);
         const Bytes ct(cipher->getIVLength() * 3, 0xA5);
-        TLSKeyMaterial keys;
-        keys.writeKey = secret(key);
+        TLSKeyRecord keys;
+        keys.key = secret(key);
         ByteVector out;
         ASSERT_EQ(cipher->decrypt(keys, ct, out), IO_OK);
         EXPECT_EQ(out, evpCbc(kind.evp(), key, zero, ct, false));
@@ -115,8 +115,8 @@ TEST(TlsRecordCipher, CbcRefusesBadInput) {
     for (const auto &kind : CBC_KINDS) {
         SCOPED_TRACE(kind.name);
         auto cipher = kind.make();
-        TLSKeyMaterial keys;
-        keys.writeKey = TLSSecretBytes(cipher->getKeyLength(), 1);
+        TLSKeyRecord keys;
+        keys.key = TLSSecretBytes(cipher->getKeyLength(), 1);
         keys.iv = TLSSecretBytes(cipher->getIVLength(), 2);
         ByteVector out;
         // Not a whole number of blocks.
@@ -125,8 +125,8 @@ TEST(TlsRecordCipher, CbcRefusesBadInput) {
         // Nothing at all: no block to chain from.
         EXPECT_EQ(cipher->encrypt(keys, Bytes{}, out), IO_INTERNAL_ERROR);
         // No IV for encryption.
-        TLSKeyMaterial noIv;
-        noIv.writeKey = keys.writeKey;
+        TLSKeyRecord noIv;
+        noIv.key = keys.key;
         EXPECT_EQ(cipher->encrypt(noIv, Bytes(16, 0), out), IO_INTERNAL_ERROR);
         EXPECT_TRUE(out.empty());
     }
@@ -137,8 +137,8 @@ TEST(TlsRecordCipher, WorkBufferBoundsEveryKind) {
     for (const auto &kind : CBC_KINDS) all.push_back(kind.make());
     all.push_back(std::make_unique<TLSAesGcm>(128));
     for (auto &cipher : all) {
-        TLSKeyMaterial keys;
-        keys.writeKey = TLSSecretBytes(cipher->getKeyLength(), 7);
+        TLSKeyRecord keys;
+        keys.key = TLSSecretBytes(cipher->getKeyLength(), 7);
         keys.iv = TLSSecretBytes(cipher->getIVLength(), 8);
         cipher->setAdditionalData(ByteVector(13, 1));
         ByteVector out;
@@ -212,8 +212,8 @@ TEST(TlsRecordCipher, GcmMatchesOpenSslWithTlsNonces) {
             TLSAesGcm enc(bits), dec(bits);
             const Bytes key = rng.bytes(bits / 8);
             for (int r = 0; r < 8; ++r) {
-                TLSKeyMaterial keys;
-                keys.writeKey = secret(key);
+                TLSKeyRecord keys;
+                keys.key = secret(key);
                 if (!tls13) {
                     keys.fixedIv = secret(rng.bytes(4));
                     keys.explicitIv = secret(rng.bytes(8));
@@ -254,8 +254,8 @@ TEST(TlsRecordCipher, GcmMatchesOpenSslWithTlsNonces) {
 }
 
 TEST(TlsRecordCipher, GcmRefusals) {
-    TLSKeyMaterial keys;
-    keys.writeKey = TLSSecretBytes(16, 1);
+    TLSKeyRecord keys;
+    keys.key = TLSSecretBytes(16, 1);
     keys.fixedIv = TLSSecretBytes(4, 2);
     keys.explicitIv = TLSSecretBytes(8, 3);
     keys.rebuildIv();

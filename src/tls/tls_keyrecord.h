@@ -7,9 +7,11 @@ namespace TLSAPI {
 // Key material of one direction. In TLS 1.3 the MAC key field holds the
 // traffic secret. The IV of an AEAD suite is the fixed part followed by the
 // explicit part (or the whole per-record nonce while a record is processed).
-struct TLSKeyMaterial {
+struct TLSKeyRecord {
+    TLSKeyRecord();
+
     TLSSecretBytes macKey;
-    TLSSecretBytes writeKey;
+    TLSSecretBytes key;
     TLSSecretBytes iv;
     TLSSecretBytes fixedIv;
     TLSSecretBytes explicitIv;
