@@ -135,6 +135,15 @@ void TLSCipherSuiteBase::computeMac(std::uint64_t sequence, const TLSRecord &rec
     }
 }
 
+void TLSCipherSuiteBase::installPendingKeys() {
+    activeKeys.macKey = std::move(pendingKeys.macKey);
+    activeKeys.key = std::move(pendingKeys.key);
+    activeKeys.iv = std::move(pendingKeys.iv);
+    pendingKeys.macKey.clear();
+    pendingKeys.key.clear();
+    pendingKeys.iv.clear();
+}
+
 void TLSCipherSuiteBase::xorIvWithSequence(std::uint64_t sequence) {
     auto &iv = activeKeys.iv;
     const std::size_t count = iv.size() < 8 ? iv.size() : 8;

@@ -41,6 +41,9 @@ public:
 
     // The record MAC of TLS 1.0-1.2 into `mac` (the first macLength bytes).
     void computeMac(std::uint64_t sequence, const TLSRecord &record);
+    // Moves the traffic secret, key and IV of the pending record into the
+    // active one; the pending ones are left empty.
+    void installPendingKeys();
     // XORs the sequence number, big-endian, into the last 8 bytes of the active IV.
     void xorIvWithSequence(std::uint64_t sequence);
 
