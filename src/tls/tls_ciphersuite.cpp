@@ -88,6 +88,12 @@ std::unique_ptr<TLSCipherSuiteBase> TLSCipherSuiteBase::create(TLSKeyServices *c
     suite->name = row->name;
     suite->code = code;
     suite->entity = entity;
+    if (row->keyExchange == 2) {
+        if (version == TLS_VERSION_34)
+            suite->keyExchange = std::make_shared<TLS13EcDhe>(entity, context);
+        else
+            suite->keyExchange = std::make_shared<TLSEcDhe>(entity, context);
+    }
     return suite;
 }
 
@@ -117,6 +123,34 @@ unsigned int TLSCipherSuiteBase::getIVExplicitLength() const {
 std::uint8_t TLSCipherSuiteBase::getSymmetricCipherType() const {
     TLS_REQUIRE_SYMMETRIC("getSymmetricCipherType");
     return symmetric->getSymmetricCipherType();
+}
+
+#define TLS_REQUIRE_EXCHANGE(op)                                                                       \
+    if (!keyExchange) throw std::runtime_error("TLSCipherSuiteBase::" op ": keyExchangeAlgorithm == NULL")
+
+IOStatus TLSCipherSuiteBase::generateExchangeKey(ServerECDHParams *params) {
+    TLS_REQUIRE_EXCHANGE("generateExchangeKey");
+    return keyExchange->generateExchangeKey(params);
+}
+
+IOStatus TLSCipherSuiteBase::generateExchangeKey(KeyShareEntry *entry) {
+    TLS_REQUIRE_EXCHANGE("generateExchangeKey");
+    return keyExchange->generateExchangeKey(entry);
+}
+
+IOStatus TLSCipherSuiteBase::setECDHClientPublicKey(const TLSECParameters &params, const ByteVector &point) {
+    TLS_REQUIRE_EXCHANGE("setECDHClientPublicKey");
+    return keyExchange->setECDHClientPublicKey(params, point);
+}
+
+const LaGeneralDsaPublicKey *TLSCipherSuiteBase::getECDHClientPublicKey() const {
+    TLS_REQUIRE_EXCHANGE("getECDHClientPublicKey");
+    return keyExchange->getECDHClientPublicKey();
+}
+
+void TLSCipherSuiteBase::moveKeyExchange(TLSCipherSuiteBase &target) {
+    target.keyExchange = std::move(keyExchange);
+    keyExchange.reset();
 }
 
 void TLSCipherSuiteBase::computeMac(std::uint64_t sequence, const TLSRecord &record) {

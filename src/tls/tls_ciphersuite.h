@@ -6,6 +6,7 @@
 
 #include "src/src/enginetables.h"
 #include "src/tls/tls_iostatus.h"
+#include "src/tls/tls_keyexchange.h"
 #include "src/tls/tls_keyrecord.h"
 #include "src/tls/tls_record.h"
 #include "src/tls/tls_symmetric.h"
@@ -32,6 +33,16 @@ public:
     unsigned int getIVFixedLength() const;
     unsigned int getIVExplicitLength() const;
     std::uint8_t getSymmetricCipherType() const;
+
+    // The suite's key exchange (the ECDHE kinds so far); each throws
+    // std::runtime_error when the suite has none.
+    IOStatus generateExchangeKey(ServerECDHParams *params);
+    IOStatus generateExchangeKey(KeyShareEntry *entry);
+    IOStatus setECDHClientPublicKey(const TLSECParameters &params, const ByteVector &point);
+    const LaGeneralDsaPublicKey *getECDHClientPublicKey() const;
+    // `target` drops its key exchange and takes this suite's; this one is left without.
+    void moveKeyExchange(TLSCipherSuiteBase &target);
+    TLSExchangeKeyAlgorithm *getKeyExchange() const { return keyExchange.get(); }
 
     // Protects the plaintext record into `out` (same type and version);
     // `sequence` is the direction's record counter.
@@ -83,6 +94,7 @@ private:
     std::uint16_t code = 0;
     std::uint8_t entity = 0;
     std::shared_ptr<TLSSymmetricAlgorithm> symmetric;
+    std::shared_ptr<TLSExchangeKeyAlgorithm> keyExchange;
 };
 
 }  // namespace TLSAPI

@@ -361,6 +361,27 @@ TEST(TlsCipherSuites, FactoryAndNames) {
         EXPECT_EQ(suite->getName(), cipherSuiteName(row.code));
     }
     EXPECT_EQ(cipherSuiteName(0xC02B), "TLS_ECDHE_ECDSA_WITH_AES_128_GCM_SHA256");
+
+    // ECDHE suites carry their key exchange; it moves between suites whole.
+    auto ecdhe = TLSCipherSuiteBase::create(&ks, 0xC013, 1, TLS_VERSION_33);
+    auto tls13 = TLSCipherSuiteBase::create(&ks, 0x1301, 1, TLS_VERSION_34);
+    auto rsa = TLSCipherSuiteBase::create(&ks, 0x002F, 1, TLS_VERSION_33);
+    ASSERT_NE(ecdhe->getKeyExchange(), nullptr);
+    EXPECT_EQ(ecdhe->getKeyExchange()->getKeyExchangeAlgorithm(), 2);
+    EXPECT_NE(dynamic_cast<TLS13EcDhe *>(tls13->getKeyExchange()), nullptr);
+    try {
+        rsa->getECDHClientPublicKey();
+        FAIL();
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "TLSCipherSuiteBase::getECDHClientPublicKey: keyExchangeAlgorithm == NULL");
+    }
+    KeyShareEntry share{23, tlsCurveDomain(23), {}};
+    ASSERT_EQ(tls13->generateExchangeKey(&share), IO_OK);
+    auto again = TLSCipherSuiteBase::create(&ks, 0x1301, 1, TLS_VERSION_34);
+    const LaGeneralDsaPublicKey *key = tls13->getECDHClientPublicKey();
+    tls13->moveKeyExchange(*again);
+    EXPECT_EQ(tls13->getKeyExchange(), nullptr);
+    EXPECT_EQ(again->getECDHClientPublicKey(), key);
     EXPECT_EQ(cipherSuiteName(0x1303), "TLS_CHACHA20_POLY1305_SHA256");
     EXPECT_EQ(cipherSuiteName(0x0009), "TLS_RSA_WITH_DES_CBC_SHA");
     EXPECT_EQ(cipherSuiteName(0xFF33), "TLS_DHE_TIRVA3RSA_WITH_AES_128_CBC_SHA");
