@@ -88,7 +88,9 @@ std::unique_ptr<TLSCipherSuiteBase> TLSCipherSuiteBase::create(TLSKeyServices *c
     suite->name = row->name;
     suite->code = code;
     suite->entity = entity;
-    if (row->keyExchange == 2) {
+    if (row->keyExchange == 1) {
+        suite->keyExchange = std::make_shared<TLSDhe>(entity, context);
+    } else if (row->keyExchange == 2) {
         if (version == TLS_VERSION_34)
             suite->keyExchange = std::make_shared<TLS13EcDhe>(entity, context);
         else
@@ -127,6 +129,21 @@ std::uint8_t TLSCipherSuiteBase::getSymmetricCipherType() const {
 
 #define TLS_REQUIRE_EXCHANGE(op)                                                                       \
     if (!keyExchange) throw std::runtime_error("TLSCipherSuiteBase::" op ": keyExchangeAlgorithm == NULL")
+
+IOStatus TLSCipherSuiteBase::generateExchangeKey(ServerDHParams *params) {
+    TLS_REQUIRE_EXCHANGE("generateExchangeKey");
+    return keyExchange->generateExchangeKey(params);
+}
+
+IOStatus TLSCipherSuiteBase::setDHClientPublicKey(const ByteVector &value) {
+    TLS_REQUIRE_EXCHANGE("setDHClientPublicKey");
+    return keyExchange->setDHClientPublicKey(value);
+}
+
+ByteVector TLSCipherSuiteBase::getDHClientPublicKey() const {
+    TLS_REQUIRE_EXCHANGE("getDHClientPublicKey");
+    return keyExchange->getDHClientPublicKey();
+}
 
 IOStatus TLSCipherSuiteBase::generateExchangeKey(ServerECDHParams *params) {
     TLS_REQUIRE_EXCHANGE("generateExchangeKey");

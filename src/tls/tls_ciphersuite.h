@@ -34,9 +34,12 @@ public:
     unsigned int getIVExplicitLength() const;
     std::uint8_t getSymmetricCipherType() const;
 
-    // The suite's key exchange (the ECDHE kinds so far); each throws
-    // std::runtime_error when the suite has none.
+    // The suite's key exchange; each throws std::runtime_error when the
+    // suite has none.
+    IOStatus generateExchangeKey(ServerDHParams *params);
     IOStatus generateExchangeKey(ServerECDHParams *params);
+    IOStatus setDHClientPublicKey(const ByteVector &value);
+    ByteVector getDHClientPublicKey() const;
     IOStatus generateExchangeKey(KeyShareEntry *entry);
     IOStatus setECDHClientPublicKey(const TLSECParameters &params, const ByteVector &point);
     const LaGeneralDsaPublicKey *getECDHClientPublicKey() const;

@@ -69,7 +69,8 @@ void PreMasterSecret::encode(ByteVector &out) const {
     appendBytes(out, random, sizeof random);
 }
 
-IOStatus TLSEcDheBase::generateKeyPair(const LaGeneralDsaKeyDomain *curve) {
+template <class Generate>
+IOStatus TLSExchangeKeyAlgorithm::withSeededGenerator(Generate &&generate) {
     std::uint8_t seed[SEED_OCTETS];
     for (;;) {
         if (!context || context->rbgFill(seed, sizeof seed) != 0) return IO_INTERNAL_ERROR;
@@ -77,12 +78,7 @@ IOStatus TLSEcDheBase::generateKeyPair(const LaGeneralDsaKeyDomain *curve) {
             LaRbgHashIso18031 rbg;
             rbg.init(seed, sizeof seed);
             laSecureZero(seed, sizeof seed);
-            auto pub = std::make_unique<LaGeneralDsaPublicKey>();
-            auto priv = std::make_unique<LaGeneralDsaPrivateKey>();
-            ::generateKeyPair(*pub, *priv, curve, &rbg);
-            ownPublic = std::move(pub);
-            ownPrivate = std::move(priv);
-            domain = curve;
+            generate(rbg);
             return IO_OK;
         } catch (const LaRbgCycleException &) {
             laSecureZero(seed, sizeof seed);
@@ -90,6 +86,129 @@ IOStatus TLSEcDheBase::generateKeyPair(const LaGeneralDsaKeyDomain *curve) {
             laSecureZero(seed, sizeof seed);
             return IO_INTERNAL_ERROR;
         }
+    }
+}
+
+IOStatus TLSEcDheBase::generateKeyPair(const LaGeneralDsaKeyDomain *curve) {
+    return withSeededGenerator([&](LaRbg &rbg) {
+        auto pub = std::make_unique<LaGeneralDsaPublicKey>();
+        auto priv = std::make_unique<LaGeneralDsaPrivateKey>();
+        ::generateKeyPair(*pub, *priv, curve, &rbg);
+        ownPublic = std::move(pub);
+        ownPrivate = std::move(priv);
+        domain = curve;
+    });
+}
+
+const LaDhGFpKeyDomain &TLSDhe::fixedGroup() {
+    static const LaDhGFpKeyDomain *group = [] {
+        auto *d = new LaDhGFpKeyDomain();
+        d->setP("122376421007806563608688385131543929604404481643321333270565145596329866737862772859317178325311432748"
+                "419680686614565203462304176544679610181137415090467589372304099693740713808363084453832540021417066"
+                "276956475382787549284098895690269339442473344435730656407785419458028341207314542993572761862930428"
+                "233106817");
+        d->setQ("1172444180594897122241504255765472120671971126381");
+        d->setG("312099015525307299376868439786545769652024292125159469927856576044483290165498767338347116192367848"
+                "500655312711403523235318859451050830178000981305146605164280779977643143576089799901830743831119191"
+                "739060449497464681484576350544017459847225970095369099696222632355720989604381992028801596652521790"
+                "42731024967");
+        // Keys bind only to a checked domain.
+        if (!d->validate()) throw std::runtime_error("TLSDhe: the fixed group does not validate");
+        return d;
+    }();
+    return *group;
+}
+
+namespace {
+
+ByteVector octetsOf(const LaN &n) {
+    ByteVector out(n.getOctetLen() ? n.getOctetLen() : 1);
+    out.resize(n.getOctets(out.data(), static_cast<unsigned int>(out.size())));
+    return out;
+}
+
+}  // namespace
+
+IOStatus TLSDhe::generateExchangeKey(ServerDHParams *params) {
+    if (!params) return IO_INTERNAL_ERROR;
+    if (!isClient()) {
+        const LaDhGFpKeyDomain &group = fixedGroup();
+        const IOStatus status = withSeededGenerator([&](LaRbg &rbg) {
+            auto pub = std::make_unique<LaDhGFpPublicKey>();
+            auto priv = std::make_unique<LaDhGFpPrivateKey>();
+            ::generateKeyPair(*pub, *priv, &group, &rbg);
+            ownPublic = std::move(pub);
+            ownPrivate = std::move(priv);
+        });
+        if (status != IO_OK) return status;
+        try {
+            TLSSecretBytes buffer(1024);
+            const auto take = [&](unsigned int n, ByteVector &dst) {
+                dst.insert(dst.end(), buffer.begin(), buffer.begin() + n);
+                laSecureZero(buffer.data(), buffer.size());
+            };
+            take(group.getP(buffer.data(), static_cast<unsigned int>(buffer.size())), params->p);
+            take(group.getG(buffer.data(), static_cast<unsigned int>(buffer.size())), params->g);
+            take(ownPublic->getY(buffer.data(), static_cast<unsigned int>(buffer.size())), params->ys);
+        } catch (const LaException &) {
+            return IO_INTERNAL_ERROR;
+        }
+        return IO_OK;
+    }
+    if (params->p.empty() || params->g.empty() || params->ys.empty()) return IO_INVALID_LENGTH;
+    auto secret = std::make_unique<LaDhGFpSecret_CTLSV1>();
+    try {
+        secret->setPeerValue(params->ys.data(), static_cast<int>(params->ys.size()));
+        secret->setP(params->p.data(), static_cast<int>(params->p.size()));
+        secret->setG(params->g.data(), static_cast<int>(params->g.size()));
+    } catch (const LaException &) {
+        return IO_DECODE_ERROR;
+    }
+    const IOStatus status = withSeededGenerator([&](LaRbg &rbg) { secret->generateKeyPair(clientValue, &rbg); });
+    if (status != IO_OK) return status;
+    clientSecret = std::move(secret);
+    return IO_OK;
+}
+
+IOStatus TLSDhe::setDHClientPublicKey(const ByteVector &value) {
+    if (value.empty()) return IO_INVALID_LENGTH;
+    try {
+        auto key = std::make_unique<LaDhGFpPublicKey>();
+        key->setDomain(&fixedGroup());
+        key->setY(value.data(), static_cast<unsigned int>(value.size()));
+        clientPublic = std::move(key);
+        return IO_OK;
+    } catch (const LaException &) {
+        return IO_DECODE_ERROR;
+    }
+}
+
+ByteVector TLSDhe::getDHClientPublicKey() const {
+    if (isClient()) return clientSecret ? octetsOf(clientValue.value) : ByteVector{};
+    return ownPublic ? octetsOf(ownPublic->getY()) : ByteVector{};
+}
+
+IOStatus TLSDhe::generatePreMasterSecret(TLSSecretBytes &out) {
+    try {
+        if (isClient()) {
+            if (!clientSecret) return IO_INTERNAL_ERROR;
+            clientSecret->generateSecret();
+            TLSSecretBytes z(clientSecret->getSecretOctets());
+            z.resize(clientSecret->getSecret(z.data(), static_cast<unsigned int>(z.size())));
+            out = std::move(z);
+            return IO_OK;
+        }
+        if (!ownPrivate || !clientPublic) return IO_INTERNAL_ERROR;
+        LaDhGFpSecret dh;
+        dh.setPrivateKey(ownPrivate.get());
+        dh.setPublicKey(clientPublic.get());
+        dh.generateSecret();
+        TLSSecretBytes z(dh.getSecretOctets());
+        z.resize(dh.getSecret(z.data(), static_cast<unsigned int>(z.size())));
+        out = std::move(z);
+        return IO_OK;
+    } catch (const LaException &) {
+        return IO_INTERNAL_ERROR;
     }
 }
 

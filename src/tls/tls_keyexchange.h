@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "laasym/ladhgfpsecret.h"
 #include "laasym/lageneraldsaprivatekey.h"
 #include "laasym/lageneraldsapublickey.h"
 #include "src/tls/tls_buffer.h"
@@ -43,6 +44,13 @@ struct ServerECDHParams {
     ByteVector point;
 };
 
+// ServerDHParams: the group (p, g) and the server's value Ys, big-endian.
+struct ServerDHParams {
+    ByteVector p;
+    ByteVector g;
+    ByteVector ys;
+};
+
 // One TLS 1.3 key-share entry: the group's curve and the key_exchange bytes.
 struct KeyShareEntry {
     std::uint16_t group = 0;
@@ -79,16 +87,48 @@ public:
     virtual std::uint8_t getKeyExchangeAlgorithm() const { return 255; }
     // The shared secret replaces the contents of `out`.
     virtual IOStatus generatePreMasterSecret(TLSSecretBytes &out) = 0;
+    virtual IOStatus setDHClientPublicKey(const ByteVector &) { return IO_INTERNAL_ERROR; }
+    // The own Diffie-Hellman value (empty when none).
+    virtual ByteVector getDHClientPublicKey() const { return {}; }
     virtual IOStatus setECDHClientPublicKey(const TLSECParameters &, const ByteVector &) { return IO_INTERNAL_ERROR; }
     virtual const LaGeneralDsaPublicKey *getECDHClientPublicKey() const { return nullptr; }
     virtual IOStatus generateExchangeKey(KeyShareEntry *) { return IO_INTERNAL_ERROR; }
     virtual IOStatus generateExchangeKey(ServerECDHParams *) { return IO_INTERNAL_ERROR; }
+    virtual IOStatus generateExchangeKey(ServerDHParams *) { return IO_INTERNAL_ERROR; }
 
 protected:
     bool isClient() const { return side == TLS_ENTITY_CLIENT; }
+    // Runs `generate` with a generator seeded by 64 bytes of the key
+    // services, again with a fresh seed when the generator cycles.
+    template <class Generate>
+    IOStatus withSeededGenerator(Generate &&generate);
 
     std::uint8_t side;
     TLSKeyServices *context;
+};
+
+// Ephemeral finite-field Diffie-Hellman: the server in the library's fixed
+// 1024-bit group, the client in the group the server sent.
+class TLSDhe : public TLSExchangeKeyAlgorithm {
+public:
+    using TLSExchangeKeyAlgorithm::TLSExchangeKeyAlgorithm;
+
+    std::uint8_t getKeyExchangeAlgorithm() const override { return 1; }
+    IOStatus generatePreMasterSecret(TLSSecretBytes &out) override;
+    IOStatus setDHClientPublicKey(const ByteVector &value) override;
+    ByteVector getDHClientPublicKey() const override;
+    // Server: fills p, g and Ys; client: takes them and makes its own pair.
+    IOStatus generateExchangeKey(ServerDHParams *params) override;
+
+    // The server's group.
+    static const LaDhGFpKeyDomain &fixedGroup();
+
+private:
+    std::unique_ptr<LaDhGFpPublicKey> ownPublic;
+    std::unique_ptr<LaDhGFpPrivateKey> ownPrivate;
+    std::unique_ptr<LaDhGFpPublicKey> clientPublic;
+    std::unique_ptr<LaDhGFpSecret_CTLSV1> clientSecret;
+    LaDhGFpPublicKey_CTLSV1 clientValue;
 };
 
 // Elliptic-curve Diffie-Hellman with an own ephemeral key pair; the TLS

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "src/tls/tls_ciphersuite.h"
 #include "src/tls/tls_keyexchange.h"
 #include "src/tls/tls_keyservices.h"
 #include "testsupport/dh_oracle.h"
@@ -82,6 +83,54 @@ TEST(TlsKeyExchange, EcdheAgreesWithOpenSsl) {
         serverShare.resize(s13.getECDHClientPublicKey()->get(serverShare.data(), 200));
         EXPECT_EQ(plain(z), ot::peerDerive(peer, ot::ecPublicKey(curve.name, serverShare)));
     }
+}
+
+Bytes stripped(Bytes b) {
+    while (!b.empty() && b.front() == 0) b.erase(b.begin());
+    return b;
+}
+
+// Our DHE client in OpenSSL's ffdhe2048 group; our server in its fixed
+// group, answered by our client, and by a suite object.
+TEST(TlsKeyExchange, DheAgreesWithOpenSslAndItself) {
+    TLSSoftwareKeyServices ks;
+    const ot::PeerKey peer = ot::dhGenerate("ffdhe2048");
+    TLSDhe client(1, &ks);
+    ServerDHParams params{ot::keyParam(peer, "p"), ot::keyParam(peer, "g"), ot::keyParam(peer, "pub")};
+    ASSERT_EQ(client.generateExchangeKey(&params), IO_OK);
+    TLSSecretBytes z;
+    ASSERT_EQ(client.generatePreMasterSecret(z), IO_OK);
+    EXPECT_NE(z.front(), 0);  // leading zeros stripped
+    EXPECT_EQ(plain(z), stripped(ot::peerDerive(peer, ot::dhPublicKey("ffdhe2048", client.getDHClientPublicKey()))));
+
+    TLSSoftwareKeyServices ks2;
+    auto suite = TLSCipherSuiteBase::create(&ks2, 0x0067, 2, TLS_VERSION_33);
+    ASSERT_NE(suite, nullptr);
+    ServerDHParams fromServer;
+    ASSERT_EQ(suite->generateExchangeKey(&fromServer), IO_OK);
+    EXPECT_EQ(fromServer.p.size(), 128u);
+    EXPECT_EQ(fromServer.g.size(), 128u);
+    TLSDhe ours(1, &ks);
+    ASSERT_EQ(ours.generateExchangeKey(&fromServer), IO_OK);
+    ASSERT_EQ(suite->setDHClientPublicKey(ours.getDHClientPublicKey()), IO_OK);
+    TLSSecretBytes serverZ, clientZ;
+    ASSERT_EQ(suite->getKeyExchange()->generatePreMasterSecret(serverZ), IO_OK);
+    ASSERT_EQ(ours.generatePreMasterSecret(clientZ), IO_OK);
+    EXPECT_EQ(serverZ, clientZ);
+
+    // Missing parts and values outside the group are refused.
+    TLSDhe empty(1, &ks);
+    ServerDHParams noG{fromServer.p, {}, fromServer.ys};
+    EXPECT_EQ(empty.generateExchangeKey(&noG), IO_INVALID_LENGTH);
+    TLSDhe server(2, &ks);
+    EXPECT_EQ(server.setDHClientPublicKey({}), IO_INVALID_LENGTH);
+    ServerDHParams badY{fromServer.p, fromServer.g, Bytes{1}};
+    TLSDhe weak(1, &ks);
+    const IOStatus weakStatus = weak.generateExchangeKey(&badY);
+    TLSSecretBytes weakZ;
+    EXPECT_TRUE(weakStatus != IO_OK || weak.generatePreMasterSecret(weakZ) != IO_OK);
+    ASSERT_EQ(suite->setDHClientPublicKey(Bytes{1}), IO_OK);
+    EXPECT_EQ(suite->getKeyExchange()->generatePreMasterSecret(weakZ), IO_INTERNAL_ERROR);
 }
 
 TEST(TlsKeyExchange, PeerPointsRefused) {
