@@ -88,6 +88,8 @@ std::unique_ptr<TLSCipherSuiteBase> TLSCipherSuiteBase::create(TLSKeyServices *c
     suite->name = row->name;
     suite->code = code;
     suite->entity = entity;
+    suite->clientVersion = version;
+    suite->setSignatureAlgo(row->authentication);
     if (row->keyExchange == 1) {
         suite->keyExchange = std::make_shared<TLSDhe>(entity, context);
     } else if (row->keyExchange == 2) {
@@ -129,6 +131,91 @@ std::uint8_t TLSCipherSuiteBase::getSymmetricCipherType() const {
 
 #define TLS_REQUIRE_EXCHANGE(op)                                                                       \
     if (!keyExchange) throw std::runtime_error("TLSCipherSuiteBase::" op ": keyExchangeAlgorithm == NULL")
+
+#define TLS_REQUIRE_ASYMMETRIC(op)                                                                     \
+    if (!asymmetric) throw std::runtime_error("TLSCipherSuiteBase::" op ": asymmetricAlgorithm == NULL")
+
+std::uint8_t TLSCipherSuiteBase::getClientCrtType() const {
+    if (!asymmetric) throw std::runtime_error("TLSCipherSuiteBase::getClientCrtType: asymmetric algorithm not set");
+    return asymmetric->getClientCrtType();
+}
+
+IOStatus TLSCipherSuiteBase::sign(const std::uint8_t *data, std::size_t length, int hashAlgorithm, std::uint8_t *out,
+                                  std::size_t *outLength, std::string &errorText) {
+    TLS_REQUIRE_ASYMMETRIC("sign");
+    return asymmetric->sign(data, length, hashAlgorithm, out, outLength, errorText);
+}
+
+IOStatus TLSCipherSuiteBase::signPkcs1(int hashAlgorithm, const std::uint8_t *digest, std::size_t length,
+                                       std::uint8_t *out, std::size_t *outLength, std::string &errorText) {
+    TLS_REQUIRE_ASYMMETRIC("signPkcs1");
+    return asymmetric->signPkcs1(hashAlgorithm, digest, length, out, outLength, errorText);
+}
+
+IOStatus TLSCipherSuiteBase::signPss(int hashAlgorithm, const std::uint8_t *digest, std::size_t length,
+                                     std::uint8_t *out, std::size_t *outLength, std::string &errorText) {
+    TLS_REQUIRE_ASYMMETRIC("signPss");
+    return asymmetric->signPss(hashAlgorithm, digest, length, out, outLength, errorText);
+}
+
+IOStatus TLSCipherSuiteBase::verify(const LaGeneralDsaPublicKey &key, int hashAlgorithm, const std::uint8_t *digest,
+                                    std::size_t length, const std::uint8_t *signature, std::size_t signatureLength) {
+    TLS_REQUIRE_ASYMMETRIC("verify");
+    return asymmetric->verify(key, hashAlgorithm, digest, length, signature, signatureLength);
+}
+
+IOStatus TLSCipherSuiteBase::verify(const LaRsaPublicKey &key, const std::uint8_t *data, std::size_t length,
+                                    const std::uint8_t *signature, std::size_t signatureLength) {
+    TLS_REQUIRE_ASYMMETRIC("verify");
+    return asymmetric->verify(key, data, length, signature, signatureLength);
+}
+
+IOStatus TLSCipherSuiteBase::verifyPkcs1(const LaRsaPublicKey &key, int hashAlgorithm, const std::uint8_t *digest,
+                                         std::size_t length, const std::uint8_t *signature,
+                                         std::size_t signatureLength) {
+    TLS_REQUIRE_ASYMMETRIC("verifyPkcs1");
+    return asymmetric->verifyPkcs1(key, hashAlgorithm, digest, length, signature, signatureLength);
+}
+
+IOStatus TLSCipherSuiteBase::verifyPss(const LaRsaPublicKey &key, int hashAlgorithm, const std::uint8_t *digest,
+                                       std::size_t length, const std::uint8_t *signature,
+                                       std::size_t signatureLength) {
+    TLS_REQUIRE_ASYMMETRIC("verifyPss");
+    return asymmetric->verifyPss(key, hashAlgorithm, digest, length, signature, signatureLength);
+}
+
+IOStatus TLSCipherSuiteBase::decrypt(const std::uint8_t *in, std::size_t length, std::uint8_t *out,
+                                     std::size_t *outLength) {
+    TLS_REQUIRE_ASYMMETRIC("decrypt");
+    return asymmetric->decrypt(in, length, out, outLength);
+}
+
+void TLSCipherSuiteBase::setSignatureAlgo(std::uint8_t kind) {
+    if (asymmetric) throw std::runtime_error("TLSCipherSuiteBase::setSignatureAlgo: asymmetricAlgorithm != NULL");
+    if (kind == 1)
+        asymmetric = std::make_shared<TLSRsa>(context);
+    else if (kind == 3)
+        asymmetric = std::make_shared<TLSEcDsa>(context);
+}
+
+std::uint8_t TLSCipherSuiteBase::getKeyExchangeAlgorithm() const {
+    if (keyExchange) return keyExchange->getKeyExchangeAlgorithm();
+    if (asymmetric) return 0;
+    throw std::runtime_error("TLSCipherSuiteBase::getKeyExchangeAlgorithm: key exchange algorithm not set");
+}
+
+IOStatus TLSCipherSuiteBase::generatePreMasterSecret(TLSSecretBytes &out, std::string &errorText) {
+    if (keyExchange) return keyExchange->generatePreMasterSecret(out);
+    if (!asymmetric)
+        throw std::runtime_error("TLSCipherSuiteBase::generatePreMasterSecret: key exchange algorithm not set");
+    PreMasterSecret secret(context, clientVersion);
+    if (!secret.generate(errorText)) return IO_INTERNAL_ERROR;
+    ByteVector encoded;
+    secret.encode(encoded);
+    out.assign(encoded.begin(), encoded.end());
+    laSecureZero(encoded.data(), encoded.size());
+    return IO_OK;
+}
 
 IOStatus TLSCipherSuiteBase::generateExchangeKey(ServerDHParams *params) {
     TLS_REQUIRE_EXCHANGE("generateExchangeKey");

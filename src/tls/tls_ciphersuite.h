@@ -8,6 +8,7 @@
 #include "src/tls/tls_iostatus.h"
 #include "src/tls/tls_keyexchange.h"
 #include "src/tls/tls_keyrecord.h"
+#include "src/tls/tls_signature.h"
 #include "src/tls/tls_record.h"
 #include "src/tls/tls_symmetric.h"
 
@@ -33,6 +34,36 @@ public:
     unsigned int getIVFixedLength() const;
     unsigned int getIVExplicitLength() const;
     std::uint8_t getSymmetricCipherType() const;
+
+    // The signature algorithm; each forward throws std::runtime_error when
+    // the suite has none.
+    std::uint8_t getClientCrtType() const;
+    IOStatus sign(const std::uint8_t *data, std::size_t length, int hashAlgorithm, std::uint8_t *out,
+                  std::size_t *outLength, std::string &errorText);
+    IOStatus signPkcs1(int hashAlgorithm, const std::uint8_t *digest, std::size_t length, std::uint8_t *out,
+                       std::size_t *outLength, std::string &errorText);
+    IOStatus signPss(int hashAlgorithm, const std::uint8_t *digest, std::size_t length, std::uint8_t *out,
+                     std::size_t *outLength, std::string &errorText);
+    IOStatus verify(const LaGeneralDsaPublicKey &key, int hashAlgorithm, const std::uint8_t *digest,
+                    std::size_t length, const std::uint8_t *signature, std::size_t signatureLength);
+    IOStatus verify(const LaRsaPublicKey &key, const std::uint8_t *data, std::size_t length,
+                    const std::uint8_t *signature, std::size_t signatureLength);
+    IOStatus verifyPkcs1(const LaRsaPublicKey &key, int hashAlgorithm, const std::uint8_t *digest, std::size_t length,
+                         const std::uint8_t *signature, std::size_t signatureLength);
+    IOStatus verifyPss(const LaRsaPublicKey &key, int hashAlgorithm, const std::uint8_t *digest, std::size_t length,
+                       const std::uint8_t *signature, std::size_t signatureLength);
+    IOStatus decrypt(const std::uint8_t *in, std::size_t length, std::uint8_t *out, std::size_t *outLength);
+    // TLS 1.3 suites: 1 RSA, 3 ECDSA, any other kind none; throws when one is set.
+    void setSignatureAlgo(std::uint8_t kind);
+    TLSAsymmetricAlgorithm *getAsymmetric() const { return asymmetric.get(); }
+
+    // 1 DHE, 2 ECDHE, 0 RSA key transport.
+    std::uint8_t getKeyExchangeAlgorithm() const;
+    // The (EC)DH shared secret, or the RSA pre-master secret of the client
+    // version; the secret replaces the contents of `out`.
+    IOStatus generatePreMasterSecret(TLSSecretBytes &out, std::string &errorText);
+    // The version the client offered in its ClientHello.
+    void setClientVersion(std::uint16_t offered) { clientVersion = offered; }
 
     // The suite's key exchange; each throws std::runtime_error when the
     // suite has none.
@@ -97,7 +128,9 @@ private:
     std::uint16_t code = 0;
     std::uint8_t entity = 0;
     std::shared_ptr<TLSSymmetricAlgorithm> symmetric;
+    std::shared_ptr<TLSAsymmetricAlgorithm> asymmetric;
     std::shared_ptr<TLSExchangeKeyAlgorithm> keyExchange;
+    std::uint16_t clientVersion = 0;
 };
 
 }  // namespace TLSAPI

@@ -34,6 +34,12 @@ public:
     // Random bytes; results as orvRbgFill: 10 or below is success.
     virtual int rbgFill(std::uint8_t *buffer, std::size_t length) = 0;
 
+    // A PKCS#11 token holds the profile's keys (sessions are opened per operation).
+    virtual bool isTokenDevice() const { return false; }
+    // The engine keeps the token session open between operations.
+    virtual bool keepSessionOpen() const { return false; }
+    // The device library's last error, for the texts of a device failure.
+    virtual long deviceLastError() const { return 0; }
     virtual int openSession(int purpose) = 0;
     virtual void forgetPinsAndCloseSession() = 0;
     virtual bool usesExternalPin() const = 0;

@@ -362,6 +362,46 @@ TEST(TlsCipherSuites, FactoryAndNames) {
     }
     EXPECT_EQ(cipherSuiteName(0xC02B), "TLS_ECDHE_ECDSA_WITH_AES_128_GCM_SHA256");
 
+    // Key exchange and signature kinds of the rows.
+    struct Kind {
+        std::uint16_t code;
+        std::uint16_t version;
+        std::uint8_t exchange;
+    };
+    for (const Kind k : {Kind{0x002F, TLS_VERSION_33, 0}, Kind{0x0067, TLS_VERSION_33, 1},
+                         Kind{0xFF33, TLS_VERSION_31, 1}, Kind{0xC013, TLS_VERSION_32, 2},
+                         Kind{0x1301, TLS_VERSION_34, 2}}) {
+        EXPECT_EQ(TLSCipherSuiteBase::create(&ks, k.code, 1, k.version)->getKeyExchangeAlgorithm(), k.exchange)
+            << k.code;
+    }
+    EXPECT_EQ(TLSCipherSuiteBase::create(&ks, 0xC02B, 1, TLS_VERSION_33)->getClientCrtType(), 64);
+    EXPECT_EQ(TLSCipherSuiteBase::create(&ks, 0xC02F, 1, TLS_VERSION_33)->getClientCrtType(), 1);
+    {
+        auto t13 = TLSCipherSuiteBase::create(&ks, 0x1302, 1, TLS_VERSION_34);
+        EXPECT_EQ(t13->getAsymmetric(), nullptr);
+        t13->setSignatureAlgo(2);
+        EXPECT_EQ(t13->getAsymmetric(), nullptr);
+        std::string error;
+        std::size_t outLength = 0;
+        EXPECT_THROW(t13->sign(nullptr, 0, 3, nullptr, &outLength, error), std::runtime_error);
+        t13->setSignatureAlgo(3);
+        EXPECT_EQ(t13->getClientCrtType(), 64);
+        try {
+            t13->setSignatureAlgo(1);
+            FAIL();
+        } catch (const std::runtime_error &e) {
+            EXPECT_STREQ(e.what(), "TLSCipherSuiteBase::setSignatureAlgo: asymmetricAlgorithm != NULL");
+        }
+        // RSA key transport: the client version leads the pre-master secret.
+        auto rsaSuite = TLSCipherSuiteBase::create(&ks, 0x002F, 1, TLS_VERSION_32);
+        rsaSuite->setClientVersion(TLS_VERSION_33);
+        TLSSecretBytes pms;
+        ASSERT_EQ(rsaSuite->generatePreMasterSecret(pms, error), IO_OK);
+        ASSERT_EQ(pms.size(), 48u);
+        EXPECT_EQ(pms[0], 3);
+        EXPECT_EQ(pms[1], 3);
+    }
+
     // ECDHE suites carry their key exchange; it moves between suites whole.
     auto ecdhe = TLSCipherSuiteBase::create(&ks, 0xC013, 1, TLS_VERSION_33);
     auto tls13 = TLSCipherSuiteBase::create(&ks, 0x1301, 1, TLS_VERSION_34);
