@@ -7,7 +7,7 @@
 #include "libutils/src/vidid.h"
 #include "src/src/enginetables.h"
 #include "src/tls/tls_keyderivation.h"
-#include "src/tls/tests/kdf_oracle.h"
+#include "src/tls/tests/tls_kdf_oracle.h"
 #include "testsupport/random_data.h"
 
 using namespace TLSAPI;

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "libutils/src/vidid.h"
-#include "src/tls/tests/kdf_oracle.h"
+#include "src/tls/tests/tls_kdf_oracle.h"
 #include "src/tls/tls_keyservices.h"
 #include "src/tls/tls_messages.h"
 #include "src/tls/tls_random.h"
