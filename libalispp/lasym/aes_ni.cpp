@@ -96,19 +96,20 @@ LA_TARGET_AESNI void cbcEncrypt(const std::uint32_t *rk, LaOctet *iv, const LaOc
     store128(iv, c);
 }
 
-// Eight blocks per pass like the ECB kernel; their ciphertext stays in
-// registers for the chaining, so that `out` may overwrite `in`.
-template <unsigned int Rounds>
-LA_TARGET_AESNI void cbcDecrypt(const std::uint32_t *rk, LaOctet *iv, const LaOctet *in, LaOctet *out,
-                                std::size_t blocks) {
-    __m128i prev = load128(iv);
+// Eight blocks per pass like the ECB kernel. Out of place the chaining
+// blocks are read again from `in`; in place the ciphertext stays in
+// registers (spilled where they run short), read before any block is written.
+template <unsigned int Rounds, bool InPlace>
+LA_TARGET_AESNI void cbcDecryptPasses(const std::uint32_t *rk, __m128i &prev, const LaOctet *&in, LaOctet *&out,
+                                      std::size_t &blocks) {
     for (; blocks >= 8; blocks -= 8, in += 128, out += 128) {
         __m128i c[8], b[8];
         __m128i k = roundKey(rk, 0);
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
-            c[i] = load128(in + 16 * i);
-            b[i] = _mm_xor_si128(c[i], k);
+            const __m128i ci = load128(in + 16 * i);
+            if (InPlace) c[i] = ci;
+            b[i] = _mm_xor_si128(ci, k);
         }
 #pragma GCC unroll 14
         for (unsigned int r = 1; r < Rounds; ++r) {
@@ -117,11 +118,25 @@ LA_TARGET_AESNI void cbcDecrypt(const std::uint32_t *rk, LaOctet *iv, const LaOc
             for (int i = 0; i < 8; ++i) b[i] = _mm_aesdec_si128(b[i], k);
         }
         k = roundKey(rk, Rounds);
+        const __m128i last = InPlace ? c[7] : load128(in + 112);
         store128(out, _mm_xor_si128(_mm_aesdeclast_si128(b[0], k), prev));
 #pragma GCC unroll 7
-        for (int i = 1; i < 8; ++i) store128(out + 16 * i, _mm_xor_si128(_mm_aesdeclast_si128(b[i], k), c[i - 1]));
-        prev = c[7];
+        for (int i = 1; i < 8; ++i)
+            store128(out + 16 * i,
+                     _mm_xor_si128(_mm_aesdeclast_si128(b[i], k), InPlace ? c[i - 1] : load128(in + 16 * (i - 1))));
+        prev = last;
     }
+}
+
+template <unsigned int Rounds>
+LA_TARGET_AESNI void cbcDecrypt(const std::uint32_t *rk, LaOctet *iv, const LaOctet *in, LaOctet *out,
+                                std::size_t blocks) {
+    __m128i prev = load128(iv);
+    // Overlapping buffers other than the same one are not a use of this kernel.
+    if (in == out)
+        cbcDecryptPasses<Rounds, true>(rk, prev, in, out, blocks);
+    else
+        cbcDecryptPasses<Rounds, false>(rk, prev, in, out, blocks);
     for (; blocks > 0; --blocks, in += 16, out += 16) {
         const __m128i c = load128(in);
         store128(out, _mm_xor_si128(cryptOne<Rounds, true>(rk, c), prev));
