@@ -62,7 +62,7 @@ CpuTier tierFromEnvironment() {
     if (const auto tier = parseCpuTier(value)) return *tier;
     std::fprintf(stderr, "%s=%s names no CPU tier; use portable, adx, avx2 or avx512\n", CPU_TIER_VARIABLE,
                  value);
-    std::exit(2);
+    std::_Exit(2);  // inside the guard of a static: no exit handlers
 }
 
 }  // namespace
