@@ -67,7 +67,9 @@ TEST(CpuTier, CapNeverAddsWhatTheProcessorLacks) {
 TEST(CpuTier, ProcessFollowsTheVariable) {
     const char *value = std::getenv(CPU_TIER_VARIABLE);
     const CpuTier tier = cpuTier();
-    if (value != nullptr && *value != '\0') EXPECT_LE(tier, *parseCpuTier(value));
+    if (value != nullptr && *value != '\0') {
+        EXPECT_LE(tier, *parseCpuTier(value));
+    }
     const CpuFeatures &f = cpuFeatures();
     EXPECT_TRUE(same(capCpuFeatures(f, tier), f)) << "no feature above the process's tier";
 }

@@ -8,6 +8,7 @@
 #include "labasic/laexception.h"
 #include "labasic/lasecure.h"
 #include "larbg/larbghashiso18031.h"
+#include "src/api/orvapi.h"
 #include "src/api/orvhash.h"
 #include "src/tls/tls_keyservices.h"
 
@@ -60,7 +61,7 @@ bool PreMasterSecret::generate(std::string &errorText) {
     if (code < 11) return true;
     errorText = code == 39 ? "PreMasterSecret::generate. orvRbgFill error: EORV_TRV: "
                            : "PreMasterSecret::generate. orvRbgFill error: ";
-    errorText += orvErrorText(nullptr, code);
+    if (const char *text = orvErrorText(nullptr, code)) errorText += text;
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "src/api/orvapi.h"
 #include "src/api/orvhash.h"
 #include "src/tls/tls_keyservices.h"
 
@@ -11,7 +12,8 @@ namespace TLSAPI {
 int Random::generate(std::string &errorText) {
     const int code = context ? context->rbgFill(bytes, sizeof bytes) : 20;
     if (code <= 10) return 0;
-    const std::string reason = orvErrorText(nullptr, code);
+    const char *text = orvErrorText(nullptr, code);
+    const std::string reason = text != nullptr ? text : "";
     if (code == 39) {
         errorText = "Random::generate. orvRbgFill error: EORV_TRV: " + reason;
         return 2;
