@@ -49,6 +49,8 @@ constexpr std::uint32_t SC_PKCS15_DIRFILE_ADMIN = 0x2;
 
 class ASNPkcs15TokenInfo;
 class SCFileHeaderList;
+class SCPkcs15Card;
+class SCPkcs15PinPolicy;
 
 class SCPkcs15App final : public SCPkcs15AppInterface {
 public:
@@ -175,18 +177,42 @@ public:
     SCCardProfile *GetSecurityReferences() override { return &m_securityRefs; }
     int GetApplicationIndex() override;
 
+    // A new structure: EF(TokenInfo), EF(ODF), empty directory files and
+    // the PIN objects, in memory and marked for writing.
+    ScStatus CreateStructure(const char *label, const SCCardProfile &refs);
+    // A null path with length 0xFFFF: the application path. A null AODF:
+    // the one FindDirectoryFile picks, or a new one entered into EF(ODF).
+    ScStatus CreatePinObject(const char *label, std::uint8_t reference, std::uint8_t authId,
+                             std::uint8_t protectingAuthId, int minLength, std::uint32_t policy, ASNobject **out,
+                             const std::uint16_t *path, std::uint16_t pathLength, SCPkcs15PathObjectInfo *aodf);
+
+    // Erasing: the application DF with everything in it, the card files of
+    // the objects of a class (0 all), the directory files one PIN may delete.
+    ScStatus EraseApplicationDir();
+    ScStatus CollectFilePaths(SCPathList &list, std::uint32_t objectClass, bool clearFirst);
+    ScStatus DeleteObjectsOfPin(const ASNobject *pinObject, bool includeAuthObjects);
+
     SCPkcs15ODF &Odf() { return m_odf; }
     SCPkcs15TokenInfo &TokenInfo() { return m_tokenInfo; }
     std::uint32_t GetState() const { return m_state; }
     void SetStateBits(std::uint32_t bits) { m_state |= bits; }
     void ClearStateBits(std::uint32_t bits) { m_state &= ~bits; }
     ASNPkcs15DIRRecord *GetDirRecord() const { return m_pDirRecord; }
+    SCPkcs15Card *GetOwner() const { return m_pOwner; }
+    void SetOwner(SCPkcs15Card *owner) { m_pOwner = owner; }
+    bool IsReferenceFreeElsewhere(int ref, const std::uint16_t *path, std::uint16_t count,
+                                  const ASNobject *object) override;
     void SetDirRecord(ASNPkcs15DIRRecord *record) { m_pDirRecord = record; }
     VerifiedPinList &VerifiedPins() { return m_verifiedPins; }
     VerifiedPin *GetLastVerifiedPin() const { return m_pLastVerified; }
     void SetLastVerifiedPin(VerifiedPin *entry) { m_pLastVerified = entry; }
 
 private:
+    // A new directory-file object of `tag` bound to the application, with
+    // its creation template, path and the state of a file not yet written;
+    // with `odf`, also its EF(ODF) record. Null without memory.
+    SCPkcs15PathObjectInfo *NewStructureFile(std::uint8_t tag, const SCPath &path, std::uint64_t access,
+                                             bool odf);
 
     void ClearVerifiedPins();
     void ClearDirectoryLists();
@@ -210,6 +236,7 @@ private:
     DirectoryFileList m_authObjects{1};
     std::uint32_t m_state = 0;
     SCCard *m_pCard;
+    SCPkcs15Card *m_pOwner = nullptr;
     ASNPkcs15DIRRecord *m_pDirRecord;
     SCCardProfile m_securityRefs;
     VerifiedPinList m_verifiedPins;
