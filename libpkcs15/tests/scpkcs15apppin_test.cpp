@@ -78,6 +78,8 @@ TEST(Pkcs15Pin, RefusedWithoutTouchingTheCard)
          SC_E_INVALID_DATA_FORMAT},
         {"negative storedLength", {{"pinFlags", {"needs-padding"}}, {"storedLength", -1}}, nullptr,
          SC_E_INVALID_DATA_FORMAT},
+        // Padded to nothing, the PIN would go as the status query and answer the tries left.
+        {"storedLength 0", {{"pinFlags", {"needs-padding"}}, {"storedLength", 0}}, "1234", SC_E_INVALID_DATA_FORMAT},
         {"empty PIN", {{"pinReference", 1}}, "", SC_E_VERIFY_FAILED},
     };
     for (const Case &c : cases) {
