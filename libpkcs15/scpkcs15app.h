@@ -50,7 +50,7 @@ constexpr std::uint32_t SC_PKCS15_DIRFILE_ADMIN = 0x2;
 class ASNPkcs15TokenInfo;
 class SCFileHeaderList;
 class SCPkcs15Card;
-class SCPkcs15PinPolicy;
+struct SCPkcs15PinPolicy;
 
 class SCPkcs15App final : public SCPkcs15AppInterface {
 public:
@@ -185,6 +185,22 @@ public:
     ScStatus CreatePinObject(const char *label, std::uint8_t reference, std::uint8_t authId,
                              std::uint8_t protectingAuthId, int minLength, std::uint32_t policy, ASNobject **out,
                              const std::uint16_t *path, std::uint16_t pathLength, SCPkcs15PathObjectInfo *aodf);
+
+    // A directory file of `tag` made where the application has none: a free
+    // file id from `firstId` below the application DF, its EF(ODF) record,
+    // and EF(ODF) written; undone on failure.
+    ScStatus NewListedDirectoryFile(std::uint8_t tag, std::uint16_t firstId, std::uint64_t access,
+                                    SCPkcs15PathObjectInfo **out);
+
+    // Sets a PIN by `policy` (read from the PIN objects first), after the
+    // authentication the card type asks for; `outPath` gets the PIN's path.
+    ScStatus SetPin(const ASNobject *pinObject, const char *auth, const char *newPin, SCPkcs15PinPolicy &policy,
+                    SCPath *outPath);
+    // Brings a new structure to life: the application DF, the SO PIN and the
+    // user PIN initialised and verified, the directories ("SYS DIR",
+    // "USER DIR") and files of the structure written.
+    ScStatus InitPins(const char *userPin, SCPkcs15PinPolicy *userPolicy, const char *soPin,
+                      SCPkcs15PinPolicy *soPolicy);
 
     // Erasing: the application DF with everything in it, the card files of
     // the objects of a class (0 all), the directory files one PIN may delete.

@@ -8,6 +8,7 @@
 
 #include "libpkcs15/scpkcs15app.h"
 #include "libpkcs15/scpkcs15carddir.h"
+#include "libpkcs15/scpkcs15pinpolicy.h"
 #include "libutils/src/ptrlist.h"
 
 // Bits of the card's flags.
