@@ -82,8 +82,15 @@ ScStatus SCPkcs15CardDir::TakeTemplate(ASNany &element)
             return 1;
         }
     }
-    const int sigG = m_sigGRecord.readFromAny(element);
+    // Tried on a scratch record first: a template that is not the SigG one
+    // must not spoil the SigG record already read.
+    std::unique_ptr<ASNSigGDirRecord> trial(new (std::nothrow) ASNSigGDirRecord(0x61));
+    if (trial == nullptr)
+        return SC_E_NO_MEMORY;
+    const int sigG = trial->readFromAny(element);
     if (sigG == 1) {
+        if (m_sigGRecord.readFromAny(element) != 1)
+            return SC_E_NO_MEMORY;
         m_sigGPresent = true;
         return 1;
     }
