@@ -132,6 +132,9 @@ public:
         const ScStatus rv = SCCard::GetCardInfo(info);
         info->cardType = type;
         info->flags |= extraFlags;
+        info->minPinLength = 4;
+        info->maxPinLength = maxPinLength;
+        info->pinPadByte = 0xFF;
         return rv;
     }
     ScStatus GetLifeCycleState() override { return lifeCycle; }
@@ -157,6 +160,7 @@ public:
 
     std::uint32_t type = SC_CARD_TYPE_GENERIC;
     std::uint32_t extraFlags = 0;
+    std::uint8_t maxPinLength = 80;
     ScStatus lifeCycle = 3;
     std::vector<std::uint16_t> deleted;
     std::vector<std::pair<std::uint16_t, std::vector<std::uint16_t>>> trees;
