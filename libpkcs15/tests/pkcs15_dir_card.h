@@ -5,7 +5,9 @@
 // answered from a map), scripted answers to SELECT by AID, and a card
 // object of a chosen type and master-file life cycle on it.
 
+#include <cstring>
 #include <deque>
+#include <string>
 #include <map>
 #include <optional>
 #include <vector>
@@ -158,6 +160,69 @@ public:
         return sizeof(serial);
     }
 
+    // Directories and files created in the model's current DF.
+    ScStatus CreateDirectory(int, std::uint16_t fileId, const std::uint8_t *name, std::uint32_t nameLength, int,
+                             int type, const SCCardProfile *, SCFileHeader **) override
+    {
+        if (model == nullptr)
+            return SC_E_UNSUPPORTED_FEATURE;
+        created.push_back({fileId, std::string(reinterpret_cast<const char *>(name), nameLength),
+                           static_cast<std::uint32_t>(type)});
+        std::vector<std::uint16_t> path = model->current;
+        path.push_back(fileId);
+        model->dirs[path] = true;
+        model->current = path;
+        return SC_OK;
+    }
+    ScStatus CreateBinaryFile(std::uint32_t size, std::uint16_t fileId, int, std::uint32_t flags, const SCCardProfile *,
+                              SCFileHeader **) override
+    {
+        if (model == nullptr)
+            return SC_E_UNSUPPORTED_FEATURE;
+        std::vector<std::uint16_t> path = model->current;
+        path.push_back(fileId);
+        model->files[path] = DirBytes(size, 0);
+        fileAccess[path] = flags;
+        model->current = path;
+        return SC_OK;
+    }
+    ScStatus CreatePin(std::uint8_t reference, SCPinCreation *params, const std::uint8_t *value, int length,
+                       int) override
+    {
+        const bool prepare = (params->pin.flags & 0x8000000u) != 0;
+        const std::size_t n = value == nullptr ? 0 : length < 0 ? std::strlen(reinterpret_cast<const char *>(value))
+                                                                : static_cast<std::size_t>(length);
+        pins.push_back({reference, prepare, DirBytes(value, value + n), params->pin.flags});
+        if (prepare || pinAnswers.empty())
+            return SC_OK;
+        const ScStatus rv = pinAnswers.front();
+        pinAnswers.pop_front();
+        return rv;
+    }
+    ScStatus VerifyPin(std::uint8_t reference, const std::uint8_t *pin, int length) override
+    {
+        verified.push_back({reference, pin != nullptr ? DirBytes(pin, pin + length) : DirBytes{}});
+        return pin == nullptr ? pinStatus : SC_OK;
+    }
+
+    struct Created {
+        std::uint16_t id;
+        std::string name;
+        std::uint32_t access;
+    };
+    struct PinCall {
+        std::uint8_t reference;
+        bool prepare;
+        DirBytes value;
+        std::uint32_t flags;
+    };
+    DirCardModel *model = nullptr;
+    std::vector<Created> created;
+    std::map<std::vector<std::uint16_t>, std::uint32_t> fileAccess;
+    std::vector<PinCall> pins;
+    std::deque<ScStatus> pinAnswers;
+    std::vector<std::pair<std::uint8_t, DirBytes>> verified;
+    ScStatus pinStatus = 3;  // tries left of a PIN asked without a value
     std::uint32_t type = SC_CARD_TYPE_GENERIC;
     std::uint32_t extraFlags = 0;
     std::uint8_t maxPinLength = 80;
