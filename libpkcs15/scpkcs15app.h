@@ -15,6 +15,7 @@
 #include "libpkcs15/scpkcs15odf.h"
 #include "libpkcs15/scpkcs15tokeninfo.h"
 #include "libsmartcard/sc_profile.h"
+#include "libsmartcard/sc_secretbytes.h"
 #include "libutils/src/ptrlist.h"
 
 // Bits of the application state.
@@ -192,6 +193,10 @@ public:
     ScStatus NewListedDirectoryFile(std::uint8_t tag, std::uint16_t firstId, std::uint64_t access,
                                     SCPkcs15PathObjectInfo **out);
 
+    // PIN change with the old value, and the logout of one PIN (null: the
+    // last verified one), resetting the card when asked.
+    ScStatus ChangePin(const ASNobject *pinObject, const char *oldPin, const char *newPin);
+    ScStatus LogoutPin(const ASNobject *pinObject, bool resetCard);
     // Sets a PIN by `policy` (read from the PIN objects first), after the
     // authentication the card type asks for; `outPath` gets the PIN's path.
     ScStatus SetPin(const ASNobject *pinObject, const char *auth, const char *newPin, SCPkcs15PinPolicy &policy,
@@ -234,6 +239,9 @@ private:
     void ClearDirectoryLists();
     DirectoryFileList *ListOfBit(std::uint32_t listBit);
     bool AdminWritable(SCPkcs15PathObjectInfo &dirFile, bool &exists);
+    // A PIN padded as its object asks into `out` (length set), or length -1
+    // for a PIN sent as its text; a storedLength above 256 is refused.
+    ScStatus PinAsSent(const ASNobject *pinObject, const char *pin, SCSecretBytes &out, int &length);
     // The PIN path below the application path; false when there is none.
     ScStatus PinPath(const ASNobject *pinObject, SCPath &path, bool &hasPath);
     // The key's certificate or public key by the methods of `methods`.

@@ -205,6 +205,32 @@ public:
         return pin == nullptr ? pinStatus : SC_OK;
     }
 
+    ScStatus ChangePin(std::uint8_t reference, const std::uint8_t *oldPin, int oldLength, const std::uint8_t *newPin,
+                       int newLength) override
+    {
+        const auto bytes = [](const std::uint8_t *p, int n) {
+            return p == nullptr ? DirBytes{}
+                                : DirBytes(p, p + (n < 0 ? std::strlen(reinterpret_cast<const char *>(p))
+                                                         : static_cast<std::size_t>(n)));
+        };
+        changes.push_back({reference, bytes(oldPin, oldLength), bytes(newPin, newLength)});
+        return changeAnswer;
+    }
+    ScStatus ResetPinStatus(std::uint8_t reference) override
+    {
+        resets.push_back(reference);
+        return resetAnswer;
+    }
+
+    struct Change {
+        std::uint8_t reference;
+        DirBytes oldValue, newValue;
+    };
+    std::vector<Change> changes;
+    ScStatus changeAnswer = SC_OK;
+    std::vector<std::uint8_t> resets;
+    ScStatus resetAnswer = SC_E_UNSUPPORTED_FEATURE;
+
     struct Created {
         std::uint16_t id;
         std::string name;
