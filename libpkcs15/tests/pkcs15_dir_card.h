@@ -92,7 +92,7 @@ struct DirCardModel {
             return out;
         }
         if (ins == 0xD6 && isFile(current)) {
-            if (refuseUpdate != 0)
+            if (refuseUpdate != 0 && refuseUpdate != 0x9000)
                 return sw(refuseUpdate);
             DirBytes &content = files[current];
             const std::size_t offset = (std::size_t{p1} << 8) | p2;

@@ -168,3 +168,26 @@ TEST(Pkcs15AppInitPins, WithoutSoPolicyOnlyTheUserPinIsSet)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pkcs15AppInitPins, RefusedWritesDoNotStopTheOtherFiles)
+{
+    struct Case {
+        std::uint16_t sw;
+        bool fails;
+    } cases[] = {{0x6A84, true}, {0x6A82, true}, {0x6982, true}, {0x9000, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sw);
+        InitFixture f(0xFF);
+        f.model.refuseUpdate = c.sw;
+        const ScStatus result = f.app.InitPins(nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(result != SC_OK, c.fails);
+        // Every file of the structure was still created.
+        for (const Path &path : {Path{0x3F00, 0x5015, 0x5031}, Path{0x3F00, 0x5015, 0x5032},
+                                 Path{0x3F00, 0x5015, 0x5200}, Path{0x3F00, 0x5015, 0x5000, 0x5700}})
+            EXPECT_TRUE(f.model.files.count(path));
+    }
+}
+
+}  // namespace
