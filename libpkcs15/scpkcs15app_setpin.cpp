@@ -165,6 +165,18 @@ ScStatus SCPkcs15App::SetPin(const ASNobject *pinObject, const char *auth, const
     } else {
         unblockLength = -1;
     }
+    // The card reads the unblocking value from the policy; the caller gets
+    // its own value back, not the work buffer that is wiped on return.
+    struct RestoreUnblocking {
+        SCPkcs15PinPolicy &policy;
+        const std::uint8_t *value;
+        std::uint32_t length;
+        ~RestoreUnblocking()
+        {
+            policy.unblockValue = value;
+            policy.unblockValueLength = length;
+        }
+    } restore{policy, policy.unblockValue, policy.unblockValueLength};
     policy.unblockValue = unblockValue;
     policy.unblockValueLength = static_cast<std::uint32_t>(unblockLength < 0 ? 0 : unblockLength);
 
