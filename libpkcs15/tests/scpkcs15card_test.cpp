@@ -244,3 +244,56 @@ TEST(Pkcs15Card, RemovingTheFirstOfTwoApplications)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pkcs15Card, AddedApplicationIsFoundByAFreshCard)
+{
+    CardFixture f(SC_CARD_TYPE_SETCOS441);
+    f.attached.card.model = &f.model;
+    SCCardProfile refs;
+    refs.SetRef(SC_PD_SO_PIN, 0x02);
+    refs.SetRef(SC_PD_USER_PIN, 0x81);
+    SCPkcs15App *app = nullptr;
+    ASSERT_EQ(f.card.AddApplication(&app, refs, "Nowa"), SC_OK);
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(f.card.Dir().GetPkcs15App(), app);
+    EXPECT_EQ(f.card.Dir().GetAccessFlags(), 0x0B01u);
+    SCPkcs15PinPolicy user;
+    SCPkcs15PinPolicy so;
+    ASSERT_EQ(f.card.CommitApplication(app, "1234", &user, "87654321", &so), SC_OK);
+
+    // EF(DIR) on the card names the new DF 5015 with the card type's profile.
+    const DirBytes &image = f.model.files[(std::vector<std::uint16_t>{0x3F00, 0x2F00})];
+    const nlohmann::json record = pyDecode("DIRRecord", image);
+    EXPECT_EQ(record["path"], "3f005015");
+    EXPECT_EQ(record["label"], "Nowa");
+    EXPECT_EQ(record["ddo"]["oid"], "1.3.6.1.4.1.32473.2.7.1");
+
+    SCPkcs15Card fresh(&f.attached.card);
+    ASSERT_EQ(fresh.Refresh(), SC_OK);
+    ASSERT_EQ(fresh.GetApplicationCount(), 1);
+    SCPkcs15App *found = fresh.GetHead();
+    ASSERT_EQ(found->Refresh(true), SC_OK);
+    std::uint8_t label[16];
+    ASSERT_EQ(found->GetLabel(label, sizeof(label)), 4);
+    EXPECT_EQ(std::string(label, label + 4), "Nowa");
+    ASNobject *userPin = nullptr;
+    ASNobject *soPin = nullptr;
+    EXPECT_EQ(found->GetAuthObjectInfo(SC_PKCS15_USER_PIN, &userPin), SC_OK);
+    EXPECT_EQ(found->GetAuthObjectInfo(SC_PKCS15_SO_PIN, &soPin), SC_OK);
+    EXPECT_EQ(found->GetPinReference(soPin), 0x02);
+}
+
+TEST(Pkcs15Card, AFailedAddLeavesNothingBehind)
+{
+    CardFixture f(SC_CARD_TYPE_GLOBALPLATFORM);
+    SCCardProfile refs;
+    SCPkcs15App *app = reinterpret_cast<SCPkcs15App *>(1);
+    EXPECT_EQ(f.card.AddApplication(&app, refs, "Nowa"), SC_E_PKCS15_UNSUPPORTED_PROFILE);
+    EXPECT_EQ(app, nullptr);
+    EXPECT_EQ(f.card.GetApplicationCount(), 0);
+    EXPECT_TRUE(f.card.Dir().Records().IsEmpty());
+}
+
+}  // namespace
