@@ -15,6 +15,7 @@
 #include "libpkcs15/scpkcs15odf.h"
 #include "libpkcs15/scpkcs15tokeninfo.h"
 #include "libsmartcard/sc_profile.h"
+#include "libsmartcard/sc_secretbytes.h"
 #include "libutils/src/ptrlist.h"
 
 // Bits of the application state.
@@ -49,6 +50,8 @@ constexpr std::uint32_t SC_PKCS15_DIRFILE_ADMIN = 0x2;
 
 class ASNPkcs15TokenInfo;
 class SCFileHeaderList;
+class SCPkcs15Card;
+struct SCPkcs15PinPolicy;
 
 class SCPkcs15App final : public SCPkcs15AppInterface {
 public:
@@ -175,23 +178,70 @@ public:
     SCCardProfile *GetSecurityReferences() override { return &m_securityRefs; }
     int GetApplicationIndex() override;
 
+    // A new structure: EF(TokenInfo), EF(ODF), empty directory files and
+    // the PIN objects, in memory and marked for writing.
+    ScStatus CreateStructure(const char *label, const SCCardProfile &refs);
+    // A null path with length 0xFFFF: the application path. A null AODF:
+    // the one FindDirectoryFile picks, or a new one entered into EF(ODF).
+    ScStatus CreatePinObject(const char *label, std::uint8_t reference, std::uint8_t authId,
+                             std::uint8_t protectingAuthId, int minLength, std::uint32_t policy, ASNobject **out,
+                             const std::uint16_t *path, std::uint16_t pathLength, SCPkcs15PathObjectInfo *aodf);
+
+    // A directory file of `tag` made where the application has none: a free
+    // file id from `firstId` below the application DF, its EF(ODF) record,
+    // and EF(ODF) written; undone on failure.
+    ScStatus NewListedDirectoryFile(std::uint8_t tag, std::uint16_t firstId, std::uint64_t access,
+                                    SCPkcs15PathObjectInfo **out);
+
+    // PIN change with the old value, and the logout of one PIN (null: the
+    // last verified one), resetting the card when asked.
+    ScStatus ChangePin(const ASNobject *pinObject, const char *oldPin, const char *newPin);
+    ScStatus LogoutPin(const ASNobject *pinObject, bool resetCard);
+    // Sets a PIN by `policy` (read from the PIN objects first), after the
+    // authentication the card type asks for; `outPath` gets the PIN's path.
+    ScStatus SetPin(const ASNobject *pinObject, const char *auth, const char *newPin, SCPkcs15PinPolicy &policy,
+                    SCPath *outPath);
+    // Brings a new structure to life: the application DF, the SO PIN and the
+    // user PIN initialised and verified, the directories ("SYS DIR",
+    // "USER DIR") and files of the structure written.
+    ScStatus InitPins(const char *userPin, SCPkcs15PinPolicy *userPolicy, const char *soPin,
+                      SCPkcs15PinPolicy *soPolicy);
+
+    // Erasing: the application DF with everything in it, the card files of
+    // the objects of a class (0 all), the directory files one PIN may delete.
+    ScStatus EraseApplicationDir();
+    ScStatus CollectFilePaths(SCPathList &list, std::uint32_t objectClass, bool clearFirst);
+    ScStatus DeleteObjectsOfPin(const ASNobject *pinObject, bool includeAuthObjects);
+
     SCPkcs15ODF &Odf() { return m_odf; }
     SCPkcs15TokenInfo &TokenInfo() { return m_tokenInfo; }
     std::uint32_t GetState() const { return m_state; }
     void SetStateBits(std::uint32_t bits) { m_state |= bits; }
     void ClearStateBits(std::uint32_t bits) { m_state &= ~bits; }
     ASNPkcs15DIRRecord *GetDirRecord() const { return m_pDirRecord; }
+    SCPkcs15Card *GetOwner() const { return m_pOwner; }
+    void SetOwner(SCPkcs15Card *owner) { m_pOwner = owner; }
+    bool IsReferenceFreeElsewhere(int ref, const std::uint16_t *path, std::uint16_t count,
+                                  const ASNobject *object) override;
     void SetDirRecord(ASNPkcs15DIRRecord *record) { m_pDirRecord = record; }
     VerifiedPinList &VerifiedPins() { return m_verifiedPins; }
     VerifiedPin *GetLastVerifiedPin() const { return m_pLastVerified; }
     void SetLastVerifiedPin(VerifiedPin *entry) { m_pLastVerified = entry; }
 
 private:
+    // A new directory-file object of `tag` bound to the application, with
+    // its creation template, path and the state of a file not yet written;
+    // with `odf`, also its EF(ODF) record. Null without memory.
+    SCPkcs15PathObjectInfo *NewStructureFile(std::uint8_t tag, const SCPath &path, std::uint64_t access,
+                                             bool odf);
 
     void ClearVerifiedPins();
     void ClearDirectoryLists();
     DirectoryFileList *ListOfBit(std::uint32_t listBit);
     bool AdminWritable(SCPkcs15PathObjectInfo &dirFile, bool &exists);
+    // A PIN padded as its object asks into `out` (length set), or length -1
+    // for a PIN sent as its text; a storedLength above 256 is refused.
+    ScStatus PinAsSent(const ASNobject *pinObject, const char *pin, SCSecretBytes &out, int &length);
     // The PIN path below the application path; false when there is none.
     ScStatus PinPath(const ASNobject *pinObject, SCPath &path, bool &hasPath);
     // The key's certificate or public key by the methods of `methods`.
@@ -210,6 +260,7 @@ private:
     DirectoryFileList m_authObjects{1};
     std::uint32_t m_state = 0;
     SCCard *m_pCard;
+    SCPkcs15Card *m_pOwner = nullptr;
     ASNPkcs15DIRRecord *m_pDirRecord;
     SCCardProfile m_securityRefs;
     VerifiedPinList m_verifiedPins;

@@ -113,6 +113,13 @@ SCPkcs15OdfRecord *SCPkcs15ODF::AddRecord(std::uint8_t tag, const std::uint16_t 
     return record.release();
 }
 
+void SCPkcs15ODF::RemoveRecord(SCPkcs15OdfRecord *record)
+{
+    const ListPosition position = record != nullptr ? m_records.Find(record) : nullptr;
+    if (position != nullptr)
+        m_records.DeleteAt(position);
+}
+
 SCPkcs15OdfRecord *SCPkcs15ODF::FirstRecord()
 {
     return m_records.IsEmpty() ? nullptr : m_records.GetHead();
