@@ -491,34 +491,9 @@ ScStatus SCPkcs15App::GetAuthObjectInfo(int kind, ASNobject **out)
     if (pinFlags == nullptr || !pinFlags->SetFlagsValue(0, 0xC0))
         return SC_E_NO_MEMORY;
 
-    // The first PIN of the AODF lists matching `search`.
-    auto first = [this](const SCPkcs15ObjectAttributeList &search, ASNobject **pin,
-                        SCPkcs15PathObjectInfo **holder) -> ScStatus {
-        ScStatus failure = SC_OK;
-        for (ListPosition at = m_authObjects.GetHeadPosition(); at != nullptr;) {
-            SCPkcs15PathObjectInfo *list = m_authObjects.GetNext(at);
-            ListPosition position = nullptr;
-            ASNobject *record = nullptr;
-            const ScStatus rv = list->FindObject(&position, &search, &record, false);
-            if (rv == SC_E_NO_MEMORY)
-                return rv;
-            if (rv < 0) {
-                failure = rv;
-                continue;
-            }
-            if (record != nullptr) {
-                *pin = record;
-                if (holder != nullptr)
-                    *holder = list;
-                return SC_OK;
-            }
-        }
-        return failure < 0 ? failure : SC_E_PKCS15_ATTR_NOT_FOUND;
-    };
-
     ASNobject *user = nullptr;
-    SCPkcs15PathObjectInfo *userList = nullptr;
-    const ScStatus userFound = first(templ, &user, &userList);
+    const ScStatus userFound = FindFirstObject(m_authObjects, &templ, &user, true);
+    SCPkcs15PathObjectInfo *userList = user != nullptr ? FindObjectList(user) : nullptr;
     if (kind == SC_PKCS15_USER_PIN) {
         *out = userFound == SC_OK ? user : nullptr;
         return userFound;
@@ -526,7 +501,7 @@ ScStatus SCPkcs15App::GetAuthObjectInfo(int kind, ASNobject **out)
     if (userFound == SC_E_NO_MEMORY)
         return userFound;
 
-    if (kind == SC_PKCS15_SO_PIN && user != nullptr &&
+    if (kind == SC_PKCS15_SO_PIN && userList != nullptr &&
         userList->GetObjectType(user) != SC_E_PKCS15_INVALID_HANDLE) {
         ASNPkcs15CommonObjectAttributes &common = static_cast<SCPkcs15PinObject *>(user)->commonObjectAttributes;
         if (common.wasAuthId) {
@@ -537,11 +512,11 @@ ScStatus SCPkcs15App::GetAuthObjectInfo(int kind, ASNobject **out)
                 !flags->SetFlagsValue(0, 0x40))
                 return SC_E_NO_MEMORY;
             ASNobject *so = nullptr;
-            SCPkcs15PathObjectInfo *soList = nullptr;
-            const ScStatus soFound = first(byId, &so, &soList);
+            const ScStatus soFound = FindFirstObject(m_authObjects, &byId, &so, false);
             if (soFound == SC_E_NO_MEMORY)
                 return soFound;
-            if (soFound == SC_OK && (pinFlagsOf(*soList, so) & 0x80) != 0) {
+            SCPkcs15PathObjectInfo *soList = soFound == SC_OK ? FindObjectList(so) : nullptr;
+            if (soList != nullptr && (pinFlagsOf(*soList, so) & 0x80) != 0) {
                 *out = so;
                 return SC_OK;
             }
@@ -555,7 +530,7 @@ ScStatus SCPkcs15App::GetAuthObjectInfo(int kind, ASNobject **out)
         SCPkcs15PathObjectInfo *list = m_authObjects.GetNext(at);
         ListPosition position = nullptr;
         ASNobject *record = nullptr;
-        if (list->FindObject(&position, &templ, &record, false) < 0)
+        if (list->FindObject(&position, &templ, &record, true) < 0)
             return SC_E_PKCS15_PIN_NOT_FOUND;
         if (record == nullptr)
             continue;
@@ -565,19 +540,6 @@ ScStatus SCPkcs15App::GetAuthObjectInfo(int kind, ASNobject **out)
         return SC_OK;
     }
     return SC_E_PKCS15_PIN_NOT_FOUND;
-}
-
-bool SCPkcs15App::UserWritable(SCPkcs15PathObjectInfo &dirFile, bool &exists)
-{
-    ASNobject *user = nullptr;
-    const std::uint16_t reference = GetAuthObjectInfo(SC_PKCS15_USER_PIN, &user) == SC_OK ? pinReferenceOf(user) : 0;
-    exists = false;
-    if (dirFile.CanWrite(static_cast<std::uint16_t>(0xC000 | reference), &exists))
-        return true;
-    if (exists)
-        return dirFile.CanWrite(0, nullptr);
-    const std::uint64_t flags = dirFile.GetAccessFlags();
-    return (flags & 0x20u) != 0 && (flags & 0x80000000u) == 0;
 }
 
 bool SCPkcs15App::AdminWritable(SCPkcs15PathObjectInfo &dirFile, bool &exists)
@@ -639,7 +601,7 @@ SCPkcs15PathObjectInfo *SCPkcs15App::FindDirectoryFile(std::uint8_t tag, std::ui
             if ((mode & (SC_PKCS15_DIRFILE_USER_WRITABLE | SC_PKCS15_DIRFILE_ADMIN)) == 0)
                 return dirFile;
             bool exists = false;
-            const bool userWritable = UserWritable(*dirFile, exists);
+            const bool userWritable = CanWriteWithUserPin(*dirFile, &exists);
             if (!admin) {
                 if (userWritable)
                     return dirFile;

@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "libasn/asnint.h"
+#include "libasn/asnobjid.h"
 #include "libpkcs15/asnpkcs15dirrecord.h"
+#include "libpkcs15/objectattr.h"
 #include "libpkcs15/scpkcs15appinterface.h"
 #include "libpkcs15/scpkcs15odf.h"
 #include "libpkcs15/scpkcs15tokeninfo.h"
@@ -27,14 +30,30 @@ constexpr int SC_PKCS15_USER_PIN = 0;
 constexpr int SC_PKCS15_SO_PIN = 1;
 constexpr int SC_PKCS15_USER_PUK = 2;
 
+// Methods of FindCertificateForKey and FindPublicKeyForKey.
+constexpr std::uint32_t SC_PKCS15_MATCH_PUBLIC_KEY = 0x1;
+constexpr std::uint32_t SC_PKCS15_MATCH_KEY_HASH = 0x2;
+constexpr std::uint32_t SC_PKCS15_MATCH_SUBJECT_KEY_ID = 0x4;
+constexpr std::uint32_t SC_PKCS15_MATCH_ID = 0x8;
+
+// Whether `oid` marks an application built to one of the card line's own profiles.
+bool IsOwnProfileOid(const ASNobjectId &oid);
+
+// An INTEGER read as a signed value; -1 above a non-zero `upperBound` or
+// when it does not fit 64 bits.
+std::int64_t scPkcs15ReadInteger(ASNinteger &value, std::int64_t upperBound);
+
 // Mode bits of FindDirectoryFile.
 constexpr std::uint32_t SC_PKCS15_DIRFILE_USER_WRITABLE = 0x1;
 constexpr std::uint32_t SC_PKCS15_DIRFILE_ADMIN = 0x2;
 
-class SCPkcs15ObjectAttributeList;
+class ASNPkcs15TokenInfo;
+class SCFileHeaderList;
 
 class SCPkcs15App final : public SCPkcs15AppInterface {
 public:
+    using DirectoryFileList = TypedPointerList<SCPkcs15PathObjectInfo>;
+
     // A PIN as presented to the card, kept for re-use; the copy is wiped
     // whenever it is released.
     class VerifiedPin {
@@ -101,6 +120,51 @@ public:
     // The list of an ODF tag (0xA0..0xA8).
     TypedPointerList<SCPkcs15PathObjectInfo> &DirectoryFiles(std::uint8_t tag);
 
+    // Loading: paths, profile, EF(TokenInfo), EF(ODF), lists, references.
+    ScStatus Refresh(bool force);
+    void SetCard(SCCard *card);
+    // A negative length: NUL-terminated; null clears the label.
+    ScStatus SetLabel(const char *label, int length);
+    // Negated length when `size` is too small (nothing copied).
+    int GetSerialNumber(std::uint8_t *buffer, int size);
+    bool IsOwnProfile();
+
+    // Finding objects. `publicOnly` is the search flag of FindObject.
+    ScStatus FindFirstObject(DirectoryFileList &lists, const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
+                             bool publicOnly);
+    // The number of records appended to `out`, or a negative status.
+    ScStatus CollectObjects(DirectoryFileList &lists, const SCPkcs15ObjectAttributeList *templ,
+                            TypedPointerList<ASNobject> &out, bool publicOnly);
+    ScStatus FindObjects(const SCPkcs15ObjectAttributeList *templ, TypedPointerList<ASNobject> &out,
+                         bool publicOnly);
+    // The PIN (or its unblocking PIN) protecting `record`; 0 with `*out`
+    // untouched when the record names none.
+    ScStatus FindAuthObjectOf(const ASNobject *record, ASNobject **out, bool unblocking) override;
+    ScStatus FindCertificateForKey(const ASNobject *privateKey, ASNobject **out, std::uint32_t methods) override;
+    ScStatus FindPublicKeyForKey(const ASNobject *privateKey, ASNobject **out, std::uint32_t methods) override;
+    ScStatus GetAttribute(const ASNobject *record, SCPkcs15ObjectAttribute *attribute);
+    ScStatus GetAttributes(const ASNobject *record, SCPkcs15ObjectAttributeList &attributes);
+    ScStatus GetObjectType(const ASNobject *record);
+    ScStatus GetObjectSize(const ASNobject *record);
+
+    // PINs. Without a PIN VerifyPin asks the card for the PIN's state.
+    ScStatus VerifyPin(const ASNobject *pinObject, const char *pin, bool remember, SCPath *current);
+    ScStatus ReverifyPin(const ASNobject *pinObject, SCPath *current) override;
+    ScStatus UnblockPin(const ASNobject *pinObject, const char *unblockingPin, const char *newPin);
+    bool IsAuthObject(const ASNobject *record);
+    bool IsPinVerified(const ASNobject *record) override;
+    bool CanWriteWithSoPin(SCPkcs15PathObjectInfo &object, bool *exists, bool *bySe);
+    bool CanWriteWithUserPin(SCPkcs15PathObjectInfo &object, bool *exists);
+
+    // Security references from the PIN objects, EF(TokenInfo) and, on
+    // IAS-ECC cards, the card's security data objects.
+    bool ReadSecurityInfo(SCCardProfile &refs);
+    bool WriteSecurityInfo(ASNPkcs15TokenInfo &tokenInfo, const SCCardProfile &refs);
+    // One SDO header read (after selecting the application unless
+    // `sameApp`) and appended to `list`.
+    bool ReadSecurityInfoEnvListFromCard(SCCard &card, SCFileHeaderList &list, std::uint32_t reference,
+                                         const std::uint8_t *aid, std::size_t aidLength, bool sameApp);
+
     // What the path objects ask of the application.
     SCCard *GetAppCard() const override { return m_pCard; }
     SCPkcs15PathObjectInfo *GetDirectoryFile(std::uint32_t listBit, std::size_t index) override;
@@ -123,14 +187,15 @@ public:
     void SetLastVerifiedPin(VerifiedPin *entry) { m_pLastVerified = entry; }
 
 private:
-    using DirectoryFileList = TypedPointerList<SCPkcs15PathObjectInfo>;
 
     void ClearVerifiedPins();
     void ClearDirectoryLists();
     DirectoryFileList *ListOfBit(std::uint32_t listBit);
-    // The user test of FindDirectoryFile; `exists` reports whether the file is there.
-    bool UserWritable(SCPkcs15PathObjectInfo &dirFile, bool &exists);
     bool AdminWritable(SCPkcs15PathObjectInfo &dirFile, bool &exists);
+    // The PIN path below the application path; false when there is none.
+    ScStatus PinPath(const ASNobject *pinObject, SCPath &path, bool &hasPath);
+    // The key's certificate or public key by the methods of `methods`.
+    ScStatus FindForKey(const ASNobject *privateKey, ASNobject **out, std::uint32_t methods, bool certificate);
 
     SCPkcs15ODF m_odf;
     SCPkcs15TokenInfo m_tokenInfo;

@@ -1,8 +1,6 @@
 #pragma once
 
-// The directory-file classes of the application, one per ODF choice. The
-// key, certificate and data-object lists are the object list template over
-// their record types; the authentication-object list has its own class.
+// The directory-file classes of the application, one per ODF choice.
 
 #include "libpkcs15/asnpkcs15certificateattributes.h"
 #include "libpkcs15/asnpkcs15commondataobjectattributes.h"
@@ -17,7 +15,6 @@
 #include "libpkcs15/scpkcs15seckeylist.h"
 #include "libpkcs15/scpkcs15objectlist.h"
 #include "libpkcs15/scpkcs15prvkeylist.h"
-
 
 // Object class bases of the lists (key class and category octets).
 constexpr std::uint32_t SC_PKCS15_CLASS_BASE_PRIVATE_KEY = 0x00010100;

@@ -655,3 +655,20 @@ std::int32_t SCFileHeader_IAS::SymmetricAlgorithmId(int kind, std::uint32_t keyB
         return -1;
     }
 }
+
+bool SCFileHeader_IAS::SetAid(const std::uint8_t *aid, std::size_t length)
+{
+    try {
+        m_aid.assign(aid, aid + (aid != nullptr ? length : 0));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+const std::uint8_t *SCFileHeader_IAS::GetAid(std::size_t *length) const
+{
+    if (length != nullptr)
+        *length = m_aid.size();
+    return m_aid.empty() ? nullptr : m_aid.data();
+}

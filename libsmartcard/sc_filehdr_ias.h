@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "libsmartcard/sc_filehdr_globalplatform.h"
 
@@ -102,10 +103,16 @@ public:
     // reference, 0xFF when none holds it.
     static std::uint8_t EnvironmentOfReference(std::uint16_t reference, const SCCardProfile *profile);
 
+    // The application an SDO was read in (empty: the default IAS application).
+    bool SetAid(const std::uint8_t *aid, std::size_t length);
+    const std::uint8_t *GetAid(std::size_t *length) const;
+
 private:
     bool IsSdo() const { return GetSdoClass() != 0; }
     // Whether the header describes a file (not an SDO or one of its parts).
     bool IsFileHeader() const;
     ScStatus applyFileTemplate(std::uint64_t accessTemplate, const SCCardProfile *profile);
     ScStatus applyDirectoryTemplate(std::uint64_t accessTemplate, const SCCardProfile *profile);
+
+    std::vector<std::uint8_t> m_aid;
 };

@@ -140,3 +140,28 @@ std::uint8_t SCCardProfile::GetSoSysKeyOrUserRef() const
     const std::uint8_t either = Used(SC_PD_SO_OR_SYS_KEY) ? m_refs[SC_PD_SO_OR_SYS_KEY] : m_refs[SC_PD_SO_PIN];
     return !Used(SC_PD_SO_SYS_KEY_OR_USER) || !Used(SC_PD_USER_PIN) ? either : m_refs[SC_PD_SO_SYS_KEY_OR_USER];
 }
+
+std::uint8_t SCCardProfile::GetDerivedReference() const
+{
+    const std::uint8_t so = m_refs[SC_PD_SO_PIN];
+    const std::uint8_t user = m_refs[SC_PD_USER_PIN];
+    const std::uint8_t system = m_refs[SC_PD_SYS_KEY];
+    const std::uint8_t first = m_refs[SC_PD_SO_OR_SYS_KEY];
+    const std::uint8_t second = m_refs[SC_PD_SO_SYS_KEY_OR_USER];
+    const std::uint8_t soOrUser = m_refs[SC_PD_SO_OR_USER];
+    const std::uint8_t systemOrUser = m_refs[SC_PD_SYS_KEY_OR_USER];
+    if (so == SC_PD_UNUSED) {
+        if (systemOrUser == SC_PD_UNUSED)
+            return system != SC_PD_UNUSED ? system : user;
+        if (system == SC_PD_UNUSED)
+            return user;
+        if (user == SC_PD_UNUSED)
+            return system;
+        return systemOrUser;
+    }
+    if (system == SC_PD_UNUSED)
+        return soOrUser != SC_PD_UNUSED && user != SC_PD_UNUSED ? soOrUser : so;
+    if (second != SC_PD_UNUSED && user != SC_PD_UNUSED)
+        return second;
+    return first != SC_PD_UNUSED ? first : so;
+}

@@ -93,6 +93,9 @@ public:
     std::uint8_t GetPin4OrUserRef() const;
     std::uint8_t GetOtAlternativeRef() const;
     std::uint8_t GetSoSysKeyOrUserRef() const;
+    // The reference of a new application's key PINs from the SO PIN, user
+    // PIN and system-key references and the references 13 to 16 (SC_PD_UNUSED: none).
+    std::uint8_t GetDerivedReference() const;
 
 private:
     bool Used(int position) const { return m_refs[position] != SC_PD_UNUSED; }
