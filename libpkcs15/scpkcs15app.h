@@ -281,6 +281,8 @@ private:
     // (`written`: the key's own write), or the key deleted and the record removed.
     ScStatus FinishImportedKey(SCPkcs15PathObjectInfo *dirFile, ASNobject *record, SCPkcs15PathObjectInfo *value,
                                ScStatus written, ASNobject **out);
+    // The answer of a directory-file write refused with 6A84.
+    static ScStatus NoSpaceResult(ScStatus failure);
     // Takes a new record out again; a file that had no room (0xE0000027)
     // and counts as written is rewritten: SC_E_NO_SPACE_ON_CARD when that succeeds.
     ScStatus RemoveNewRecord(SCPkcs15PathObjectInfo *dirFile, ASNobject *record, ScStatus failure, bool written);

@@ -30,6 +30,12 @@ ScStatus syncWithCard(SCPkcs15PathObjectInfo *dirFile, ASNobject *record)
 
 }  // namespace
 
+ScStatus SCPkcs15App::NoSpaceResult(ScStatus failure)
+{
+    // A new directory file that found no room at all (6A84) is gone with the rollback.
+    return failure == scStatusFromSw(0x6A84) ? SC_E_NO_SPACE_ON_CARD : failure;
+}
+
 ScStatus SCPkcs15App::RemoveNewRecord(SCPkcs15PathObjectInfo *dirFile, ASNobject *record, ScStatus failure,
                                       bool written)
 {
@@ -72,5 +78,5 @@ ScStatus SCPkcs15App::WriteNewKeyRecords(ASNobject *privateRecord, SCPkcs15PathO
     deleteKeyOf(privateFile, privateRecord);
     deleteKeyOf(publicFile, publicRecord);
     rv = RemoveNewRecord(privateFile, privateRecord, rv, privateWritten);
-    return RemoveNewRecord(publicFile, publicRecord, rv, publicWritten);
+    return NoSpaceResult(RemoveNewRecord(publicFile, publicRecord, rv, publicWritten));
 }

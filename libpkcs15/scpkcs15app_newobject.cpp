@@ -155,11 +155,18 @@ ScStatus SCPkcs15App::CommitNewDirectoryFiles()
     if (m_newDirectoryFiles.empty())
         return SC_OK;
     const ScStatus rv = m_odf.WriteFile(nullptr, 0, nullptr);
-    if (rv != SC_OK)
-        return rv;
-    m_odf.ClearStateBits(SC_PKCS15_STATE_MODIFIED);
-    m_newDirectoryFiles.clear();
-    return SC_OK;
+    if (rv == SC_OK) {
+        m_odf.ClearStateBits(SC_PKCS15_STATE_MODIFIED);
+        m_newDirectoryFiles.clear();
+        return SC_OK;
+    }
+    // EF(ODF) put back as it was, without the new records.
+    for (NewDirectoryFileEntry &entry : m_newDirectoryFiles) {
+        m_odf.RemoveRecord(entry.record);
+        entry.record = nullptr;
+    }
+    m_odf.WriteFile(nullptr, 0, nullptr);
+    return rv;
 }
 
 ScStatus SCPkcs15App::DirectoryFileForNewObject(std::uint8_t tag, std::uint32_t options,
@@ -300,11 +307,24 @@ ScStatus SCPkcs15App::CreateValueObject(std::uint8_t tag, const SCPkcs15ObjectAt
             return fail(rv);
     }
     if ((options & SC_PKCS15_OPTION_MEMORY_ONLY) == 0) {
+        // The value file's place, for its removal when a later write fails
+        // (the record and its value object may be gone by then).
+        SCPkcs15PathObjectInfo valueFile(m_pCard);
+        SCPkcs15PathObjectInfo *value = nullptr;
+        SCPath valuePath;
+        if (dirFile->GetValueObject(record, &value, false) == SC_OK && value != nullptr &&
+            value->GetAbsolutePath(valuePath) && valuePath.GetCount() > 0) {
+            valueFile.SetPkcs15App(this);
+            valueFile.SetPath(valuePath, 0, 0);
+        }
         rv = authIdFromTemplate ? dirFile->WriteFile(nullptr, 0, nullptr) : dirFile->SaveObject(record);
         if (rv == SC_OK)
             rv = CommitNewDirectoryFiles();
-        if (rv != SC_OK)
-            return fail(rv);
+        if (rv != SC_OK) {
+            if (valueFile.GetPath().GetCount() > 0)
+                valueFile.DeleteFile();
+            return fail(NoSpaceResult(rv));
+        }
     }
     if (out != nullptr)
         *out = record;

@@ -307,6 +307,11 @@ ScStatus SCPkcs15RsaKeyObject::GenerateKeyPair(SCPkcs15PrivateRsaKeyObject *pPri
         rv = p->WritePublicKey(nullptr, 0, nullptr, 0);
     }
     p->m_local = 1;
+    if (rv != SC_OK) {
+        // No key is left on the card without its public key.
+        p->DeleteFile();
+        k.DeleteFile();
+    }
     return rv;
 }
 
@@ -417,5 +422,10 @@ ScStatus SCPkcs15RsaKeyObject::GenerateOnIas(SCPkcs15PrivateRsaKeyObject &k, SCP
         return rv;
     p->m_valueForm = SC_PKCS15_VALUE_OBJECT;
     p->m_state |= SC_PKCS15_STATE_LOADED | SC_PKCS15_STATE_MODIFIED;
-    return p->WritePublicKey(nullptr, 0, nullptr, 0);
+    rv = p->WritePublicKey(nullptr, 0, nullptr, 0);
+    if (rv != SC_OK) {
+        p->DeleteFile();
+        k.DeleteKeyByReference(SC_FILE_TYPE_SETCOS43_KEY);
+    }
+    return rv;
 }

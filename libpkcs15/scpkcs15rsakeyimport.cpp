@@ -108,6 +108,7 @@ ScStatus SCPkcs15PrivateRsaKeyObject::ImportKey(std::uint32_t options, const std
 
     SCPath current;
     bool created = false;
+    bool directoryCreated = false;
     bool done = false;
     for (int pass = 0; pass < 2 && !done; ++pass) {
         rv = SelectPath(ids.data(), selectCount, &current, nullptr);
@@ -116,6 +117,7 @@ ScStatus SCPkcs15PrivateRsaKeyObject::ImportKey(std::uint32_t options, const std
             if (rv == SC_OK) {
                 rv = m_pCard->CreateDirectory(0, ids[selectCount - 1], nullptr, 0, 0, kDirectoryWithoutObjects,
                                               &m_secAttrs, nullptr);
+                directoryCreated = directoryCreated || rv == SC_OK;
                 if (rv == SC_OK && !current.Append(&ids[selectCount - 1], 1))
                     rv = SC_E_NO_MEMORY;
                 if (rv != SC_OK && rv != SC_E_ACCESS_DENIED)
@@ -187,6 +189,10 @@ ScStatus SCPkcs15PrivateRsaKeyObject::ImportKey(std::uint32_t options, const std
     }
     if (!done) {
         removeKey();
+        // A directory made for the key goes with it.
+        if (directoryCreated && SelectPath(ids.data(), static_cast<std::uint16_t>(selectCount - 1), nullptr,
+                                           nullptr) == SC_OK)
+            m_pCard->DeleteFile(ids[selectCount - 1]);
         return rv;
     }
 
