@@ -27,9 +27,9 @@ ScStatus explicitDomain(const SCPkcs15ObjectAttribute &attribute, ECDomainParame
 {
     ECDomainParameters given(0x30);
     const int decoded = attribute.GetAsnDer(given);
-    if (decoded == EASN_MEM)
+    if (decoded == -1)
         return SC_E_NO_MEMORY;
-    if (decoded <= 0)
+    if (decoded < 0)
         return SC_E_PKCS15_INVALID_ATTR;
     switch (given.getParametersType()) {
     case 1:

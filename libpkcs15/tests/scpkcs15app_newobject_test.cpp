@@ -326,6 +326,17 @@ TEST(Pkcs15RsaKeyGeneration, GeneratedPairIsDescribedAndSigns)
     const Bytes digest = openssl.digest("sha256", "Umowa 9/2026");
     EXPECT_TRUE(openssl.verifies(digest, signWith(c.app, privateRecord, digest, 128), {"digest:sha256"}));
     EXPECT_EQ(objectsAfterReload(c, SC_PKCS15_CLASS_RSA_PRIVATE_KEY), 1u);
+
+    // EC operations refuse an RSA key; a read-only application keeps its objects.
+    Bytes out(64);
+    std::uint32_t outLength = 64;
+    EXPECT_EQ(c.app.SignEc(privateRecord, 0, digest.data(), 32, out.data(), &outLength), SC_E_PKCS15_WRONG_HANDLE_TYPE);
+    EXPECT_EQ(c.app.DeriveEc(privateRecord, digest.data(), 32, out.data(), &outLength), SC_E_PKCS15_WRONG_HANDLE_TYPE);
+    c.app.ClearStateBits(SC_PKCS15_APP_MODIFIABLE);
+    EXPECT_EQ(c.app.DeleteObject(publicRecord, true), SC_E_WRITE_PROTECTED);
+    EXPECT_EQ(objectsAfterReload(c, SC_PKCS15_CLASS_RSA_PUBLIC_KEY), 1u);
+    ASNobject *foreign = nullptr;
+    EXPECT_EQ(c.app.DeleteObject(foreign, true), SC_E_PKCS15_INVALID_HANDLE);
 }
 
 // The template checks answer before anything is created.
