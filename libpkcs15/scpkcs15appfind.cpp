@@ -3,7 +3,6 @@
 // certificate and public key of a private key, and attribute reads
 // forwarded to the list that holds a record.
 #include <new>
-#include <stdexcept>
 
 #include "libpkcs15/pkcs15assert.h"
 #include "libpkcs15/scpkcs15app.h"

@@ -35,8 +35,9 @@ ScStatus pinFormatOf(SCPkcs15PinObject &pin, PinFormat &format)
     format.padded = (attributes.pinFlags.toUint() & kNeedsPadding) != 0;
     if (!format.padded)
         return SC_OK;
+    // Padding to no octets would send a PIN as the empty status query.
     const std::int64_t stored = scPkcs15ReadInteger(attributes.storedLength, 0);
-    if (stored < 0 || stored > kMaxStoredLength)
+    if (stored < 1 || stored > kMaxStoredLength)
         return SC_E_INVALID_DATA_FORMAT;
     format.storedLength = static_cast<std::size_t>(stored);
     if (attributes.wasPadChar && attributes.padChar.length > 0)

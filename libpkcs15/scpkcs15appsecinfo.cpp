@@ -1,7 +1,6 @@
 // The application's security references: PIN references from its PIN
 // objects, security-environment numbers and Diffie-Hellman parameters from
 // EF(TokenInfo), and their write-back into the seInfo list.
-#include <cstring>
 #include <new>
 #include <vector>
 

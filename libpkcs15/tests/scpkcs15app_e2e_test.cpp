@@ -13,6 +13,7 @@
 #include "libsmartcard/sc_card_classic.h"
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/tests/classic_card_support.h"
+#include "libsmartcard/tests/ias_sdo_support.h"
 #include "libsmartcard/tests/pcscd_fixture.h"
 #include "pkcs15_iso_app.h"
 #include "pkcs15_rsa_openssl.h"
@@ -28,14 +29,14 @@ using pkcs15test::pinRecord;
 
 class Pkcs15AppE2E : public cardtest::PcscdTest {};
 
-Bytes keyRecord()
+Bytes keyRecord(int keyReference = 6, const char *path = "3f005015")
 {
     return pkcs15test::pyEncode(
         "PrivateKeyType",
         {{"privateRSAKey",
           {{"commonObjectAttributes", {{"label", "Podpis"}, {"authId", "01"}, {"flags", {"private"}}}},
-           {"classAttributes", {{"iD", "45"}, {"usage", {"sign"}}, {"keyReference", 6}}},
-           {"typeAttributes", {{"value", {{"indirect", {{"path", "3f005015"}}}}}, {"modulusLength", 2048}}}}}});
+           {"classAttributes", {{"iD", "45"}, {"usage", {"sign"}}, {"keyReference", keyReference}}},
+           {"typeAttributes", {{"value", {{"indirect", {{"path", path}}}}}, {"modulusLength", 2048}}}}}});
 }
 
 TEST_F(Pkcs15AppE2E, ClassIcApplicationLoadedPinVerifiedAndSigned)
@@ -128,6 +129,66 @@ TEST_F(Pkcs15AppE2E, ClassIcApplicationLoadedPinVerifiedAndSigned)
     ASSERT_EQ(length, 256u);
     EXPECT_TRUE(openssl.verifies(digest, signature, {"digest:sha256"}));
     EXPECT_EQ(app.VerifyPin(pin, nullptr, false, nullptr), SC_OK);
+}
+
+// The IAS-ECC application DF 3F00 ADF1 (a DIR record without a path).
+TEST_F(Pkcs15AppE2E, IasEccApplicationLoadedPinVerifiedAndSigned)
+{
+    iastest::InstalledCard installed;
+    orvalis::test::IasSdoCard &model = installed.model;
+    model.addFile(0x3F00, 0xADF1, true);
+    model.addFile(0xADF1, 0x5031, false,
+                  cat({odfRecord("privateKeys", "3f00adf14402"), odfRecord("authObjects", "3f00adf14401")}));
+    model.addFile(0xADF1, 0x5032, false, pkcs15test::tokenInfo());
+    model.addFile(0xADF1, 0x4401, false,
+                  cat({pinRecord("PIN", "01", {{"pinFlags", {"initialized"}}, {"pinReference", 1}}, "02"),
+                       pinRecord("PUK", "02", {{"pinFlags", {"unblockingPin"}}, {"pinReference", 2}})}));
+    model.addFile(0xADF1, 0x4402, false, keyRecord(3, "3f00adf1"));
+    auto c = connectCard(model);
+    ASSERT_EQ(c.status, SC_OK);
+    auto *card = dynamic_cast<SCCard_IAS *>(c.card);
+    ASSERT_NE(card, nullptr);
+
+    SCPinCreation record = scDefaultPinCreation();
+    record.unblockReference = 0x02;
+    record.unblockValue = iastest::text("11223344");
+    record.unblockValueLength = 8;
+    record.accessReferences[2] = 0x02;
+    ASSERT_EQ(card->CreatePin(0x01, &record, iastest::text("2468"), -1, 0), SC_OK);
+    const orvalis::test::RsaPeer peer = orvalis::test::RsaPeer::generate(2048);
+    const orvalis::test::RsaKeyParts parts = peer.parts();
+    SCCardProfile rules;
+    ASSERT_EQ(card->ImportPrivateKey(iastest::crtComponents(parts, true), 0, 0x03, 0, &rules, -1, 0), SC_OK);
+
+    ASNPkcs15DIRRecord dir;
+    ASSERT_TRUE(dir.setPkcs15(nullptr, 0, "IAS-ECC"));
+    SCPkcs15App app(card, &dir);
+    ASSERT_EQ(app.Refresh(true), SC_OK);
+    EXPECT_NE(app.GetState() & SC_PKCS15_APP_LOADED, 0u);
+    EXPECT_EQ(app.GetSecurityReferences()->GetUserPinRef(), 0x01);
+    EXPECT_EQ(app.GetSecurityReferences()->GetPin4Ref(), 0x02);
+
+    ASNobject *pin = nullptr;
+    ASSERT_EQ(app.GetAuthObjectInfo(SC_PKCS15_USER_PIN, &pin), SC_OK);
+    EXPECT_EQ(app.VerifyPin(pin, "1357", true, nullptr), SC_E_VERIFY_FAILED);
+    EXPECT_EQ(app.VerifyPin(pin, nullptr, false, nullptr), 2);
+    ASSERT_EQ(app.VerifyPin(pin, "2468", true, nullptr), SC_OK);
+
+    SCPkcs15ObjectAttributeList templ;
+    templ.AddInt(SC_PKCS15_ATTR_CLASS, 0x010100);
+    TypedPointerList<ASNobject> keys(0);
+    ASSERT_EQ(app.FindObjects(&templ, keys, false), 1);
+    pkcs15test::OpensslRsa openssl(parts.n, parts.e);
+    const Bytes digest = openssl.digest("sha256", "Umowa 8/2026");
+    Bytes info(64);
+    info.resize(static_cast<std::size_t>(scDigestInfoEncode(SC_HASH_ALGO_SHA256, digest.data(), 32, info.data(), 64)));
+    Bytes signature(256);
+    std::uint32_t length = 256;
+    ASSERT_EQ(app.SignRsa(keys.GetHead(), 2, 0, info.data(), static_cast<std::uint32_t>(info.size()), signature.data(),
+                          &length),
+              SC_OK);
+    ASSERT_EQ(length, 256u);
+    EXPECT_TRUE(openssl.verifies(digest, signature, {"digest:sha256"}));
 }
 
 }  // namespace

@@ -211,4 +211,41 @@ TEST(Pkcs15IasSecurityInfo, AccessDeniedRetriedOnceAfterTheChannelIsOpenedAgain)
     EXPECT_EQ(referencesOf(c.refs.SecurityEnvironments()), (std::vector<std::uint32_t>{0xBFFB02}));
 }
 
+// VERIFY answered 6A81 by the IAS-ECC applet: the PIN SDO's header tells
+// the tries left, or that the PIN is blocked.
+TEST(Pkcs15IasSecurityInfo, PinAnswer6A81ReadFromThePinObject)
+{
+    struct Case {
+        const char *tries;
+        bool withPin;
+        ScStatus expected;
+    } cases[] = {
+        {"02", false, 2},
+        {"02", true, scStatusFromSw(0x6A81)},
+        {"00", false, SC_E_PIN_BLOCKED},
+        {"00", true, SC_E_PIN_BLOCKED},
+    };
+    for (const Case &test : cases) {
+        IasApp c;
+        c.ias.model().addFile(0x3F00, 0xADF1, true);
+        c.ias.model().addFile(0xADF1, 0x5031, false, pkcs15test::odfRecord("authObjects", "3f00adf14401"));
+        c.ias.model().addFile(0xADF1, 0x5032, false, tokenInfo());
+        c.ias.model().addFile(0xADF1, 0x4401, false, pkcs15test::pinRecord("PIN", "01", {{"pinReference", 0x81}}));
+        // 70 { BF8101 { A0 { 80 0001, 9B tries } } }
+        const Bytes object = fromHex(std::string("700dbf810109a00780020001") + "9b01" + test.tries);
+        ASSERT_EQ(c.ias.card().PutSdoData(0x3FFF, object.data(), static_cast<std::uint32_t>(object.size())), SC_OK);
+        c.ias.model().setInterceptor([](const IasSdoCard::Apdu &apdu) -> std::optional<IasSdoCard::Reply> {
+            if (apdu.ins == 0x20)
+                return IasSdoCard::Reply{{}, 0x6A81};
+            return std::nullopt;
+        });
+        ASSERT_EQ(c.app.Refresh(true), SC_OK);
+        ASNobject *pin = nullptr;
+        ASSERT_EQ(c.app.GetAuthObjectInfo(SC_PKCS15_USER_PIN, &pin), SC_OK);
+        EXPECT_EQ(c.app.VerifyPin(pin, test.withPin ? "1234" : nullptr, true, nullptr), test.expected)
+            << test.tries << " " << test.withPin;
+        EXPECT_FALSE(c.app.IsPinVerified(pin));
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // card receives, the card's answers and what the application remembers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ TEST(Pkcs15Pin, RefusedWithoutTouchingTheCard)
          SC_E_INVALID_DATA_FORMAT},
         {"negative storedLength", {{"pinFlags", {"needs-padding"}}, {"storedLength", -1}}, nullptr,
          SC_E_INVALID_DATA_FORMAT},
+        // Padded to nothing, the PIN would go as the status query and answer the tries left.
+        {"storedLength 0", {{"pinFlags", {"needs-padding"}}, {"storedLength", 0}}, "1234", SC_E_INVALID_DATA_FORMAT},
         {"empty PIN", {{"pinReference", 1}}, "", SC_E_VERIFY_FAILED},
     };
     for (const Case &c : cases) {
@@ -260,6 +263,67 @@ TEST(Pkcs15Pin, UnblockingOnClassIcVerifiesThePukFirstAndKeepsTheNewPin)
     EXPECT_EQ(c.app.UnblockPin(pin, "00000000", "1111"), SC_E_VERIFY_FAILED);
     EXPECT_EQ(c.commands(kResetRetryCounter).size(), 1u);
     EXPECT_TRUE(c.app.IsPinVerified(pin));
+}
+
+// A file whose write access the test decides: the references it lets
+// write, whether it exists, the references it was asked about.
+class AccessFile : public SCPkcs15PathObjectInfo {
+public:
+    AccessFile(std::vector<std::uint16_t> writers, bool exists)
+        : SCPkcs15PathObjectInfo(nullptr), m_writers(std::move(writers)), m_exists(exists)
+    {
+    }
+    bool CanWrite(std::uint16_t pin, bool *exists) override
+    {
+        asked.push_back(pin);
+        if (exists != nullptr)
+            *exists = m_exists;
+        return std::find(m_writers.begin(), m_writers.end(), pin) != m_writers.end();
+    }
+    std::vector<std::uint16_t> asked;
+
+private:
+    std::vector<std::uint16_t> m_writers;
+    bool m_exists;
+};
+
+TEST(Pkcs15Pin, WhoMayWriteAFile)
+{
+    const Bytes withSo = cat({pinRecord("PIN", "01", {{"pinReference", 1}}),
+                              pinRecord("SO PIN", "02", {{"pinFlags", {"soPin"}}, {"pinReference", 2}})});
+    struct Case {
+        const char *what;
+        bool soPin;
+        std::vector<std::uint16_t> writers;
+        bool exists;
+        std::uint64_t flags;  // creation access flags (0: none set)
+        bool soAnswer, bySe, userAnswer;
+    } cases[] = {
+        {"SO PIN writes", true, {0xC002}, true, 0, true, false, false},
+        {"the administrator SE writes", true, {0x8010}, true, 0, true, true, false},
+        {"no SO PIN: the SE decides", false, {0x8010}, true, 0, true, true, false},
+        {"user PIN writes", true, {0xC001}, true, 0, false, true, true},
+        {"free write", true, {0x0000}, true, 0, false, true, true},
+        {"an administrator's new file", true, {}, false, 0xB001, true, true, false},
+        {"a user's new file", true, {}, false, 0x80F1, false, true, true},
+        {"nobody", true, {}, true, 0xB001, false, true, false},
+    };
+    for (const Case &test : cases) {
+        IsoApp card(test.soPin ? withSo : pinRecord("PIN", "01", {{"pinReference", 1}}));
+        card.pin(0);
+        card.app.GetSecurityReferences()->SetRef(SC_PD_SYS_KEY, 0x10);
+        AccessFile file(test.writers, test.exists);
+        if (test.flags != 0)
+            file.SetCreationTemplate(0, test.flags, card.app.GetSecurityReferences());
+        bool exists = !test.exists;
+        bool bySe = false;
+        EXPECT_EQ(card.app.CanWriteWithSoPin(file, &exists, &bySe), test.soAnswer) << test.what;
+        EXPECT_EQ(exists, test.exists) << test.what;
+        EXPECT_EQ(bySe, test.bySe) << test.what;
+        exists = !test.exists;
+        EXPECT_EQ(card.app.CanWriteWithUserPin(file, &exists), test.userAnswer) << test.what;
+        EXPECT_EQ(exists, test.exists) << test.what;
+    }
 }
 
 }  // namespace

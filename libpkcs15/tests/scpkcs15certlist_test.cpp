@@ -58,7 +58,8 @@ OpensslView opensslView(const orvalis::test::OpensslCert &cert)
     view.issuer = members.at(3);
     view.subject = members.at(5);
     const std::string modulus = runChecked({"openssl", "x509", "-in", pem, "-noout", "-modulus"});
-    const Bytes n = fromHex(modulus.substr(modulus.find('=') + 1, modulus.find_last_not_of("\r\n") - modulus.find('=')));
+    const std::size_t equals = modulus.find('=');
+    const Bytes n = fromHex(modulus.substr(equals + 1, modulus.find_last_not_of("\r\n") - equals));
     const std::string hash = runChecked({"openssl", "dgst", "-sha1", "-binary"}, text(n));
     view.keyHash = Bytes(hash.begin(), hash.end());
     const std::string spki = runChecked({"openssl", "x509", "-in", pem, "-noout", "-pubkey"});
@@ -79,7 +80,8 @@ struct Certificates {
     {
         rsaKey = orvalis::test::opensslGenKey(dir.path(), "rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"});
         rsa = orvalis::test::opensslSelfSigned(dir.path(), "rsa", rsaKey, {});
-        const auto ecKey = orvalis::test::opensslGenKey(dir.path(), "ec", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
+        const auto ecKey =
+            orvalis::test::opensslGenKey(dir.path(), "ec", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
         ec = orvalis::test::opensslSelfSigned(dir.path(), "ec", ecKey, {});
     }
     orvalis::test::TempDir dir;
@@ -158,6 +160,18 @@ TEST(CertificateList, AttributesTakenFromTheCertificateMatchOpenssl)
         EXPECT_EQ(readAttribute(list, record, 0x207, got), SC_E_PKCS15_UNSUPPORTED_ATTR);
         EXPECT_EQ(readAttribute(list, record, 0x01000205, got), SC_E_PKCS15_UNSUPPORTED_ATTR);
         EXPECT_EQ(readAttribute(list, record, 0xFF000003, got), SC_E_PKCS15_INVALID_ATTR);
+        // The certificate file's object: the record's path below the list's
+        // directory, the list's card and application, the PIN that guards the list.
+        SCPkcs15PathObjectInfo *object = nullptr;
+        ASSERT_EQ(list.GetValueObject(record, &object, false), SC_OK);
+        ASSERT_NE(object, nullptr);
+        const std::uint16_t file[] = {0x3F00, 0x5015, 0x4501};
+        EXPECT_TRUE(object->GetPath().IsEqual(file, 3));
+        EXPECT_TRUE(object->GetAppPath().IsEqual(file, 2));
+        EXPECT_EQ(object->GetCard(), list.GetCard());
+        EXPECT_EQ(object->GetPkcs15App(), list.GetPkcs15App());
+        EXPECT_NE(object->GetAuthObject(), nullptr);
+        EXPECT_EQ(object->GetAuthObject(), list.GetAuthObject());
     }
 }
 

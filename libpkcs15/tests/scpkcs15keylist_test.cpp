@@ -23,7 +23,8 @@ public:
     PublicKeys() : SCPkcs15KeyList(nullptr, 0x20100) {}
     ASNPkcs15Path *GetRecordPath(ASNobject *record) override
     {
-        ASNPkcs15PublicRSAKeyAttributes *rsa = static_cast<ASNPkcs15PublicKeyType *>(record)->getPublicRSAKeyAttributes();
+        auto *key = static_cast<ASNPkcs15PublicKeyType *>(record);
+        ASNPkcs15PublicRSAKeyAttributes *rsa = key->getPublicRSAKeyAttributes();
         if (rsa == nullptr || rsa->value.m_chosenObject != &rsa->value.indirect)
             return nullptr;
         return &rsa->value.indirect;
