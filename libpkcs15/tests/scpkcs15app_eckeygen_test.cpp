@@ -9,7 +9,11 @@
 #include "libpkcs15/scpkcs15directorylists.h"
 #include "libpkcs15/scpkcs15status.h"
 #include "libsmartcard/tests/ias_sdo_support.h"
+#include "pkcs15_iso_app.h"
 #include "pkcs15test.h"
+#include "testsupport/cert_oracle.h"
+#include "testsupport/run_command.h"
+#include "testsupport/tempdir.h"
 
 namespace {
 
@@ -98,4 +102,62 @@ TEST(Pkcs15EcKeyGeneration, TemplatesRefusedBeforeAnyRecord)
     SCPkcs15ObjectAttributeList priv;
     SCPkcs15ObjectAttributeList pub;
     EXPECT_EQ(app.GenerateEcKeyPair(&priv, &pub, nullptr, nullptr, 0), SC_E_WRITE_PROTECTED);
+}
+
+// A pair generated through the application: both records written in new
+// directory files named by EF(ODF), and the stored point verifies a
+// signature made on the card with the new key.
+TEST(Pkcs15EcKeyGeneration, GeneratedPointVerifiesTheCardsSignature)
+{
+    iastest::IasCardTest ias;
+    using pkcs15test::cat;
+    using pkcs15test::odfRecord;
+    ias.model().addFile(0x3F00, 0x5015, true);
+    ias.model().addFile(0x5015, 0x5031, false, odfRecord("authObjects", "3f0050154401"));
+    ias.model().addFile(0x5015, 0x5032, false, pkcs15test::tokenInfo());
+    ias.model().addFile(0x5015, 0x4401, false,
+                        pkcs15test::pinRecord("PIN", "01", {{"pinFlags", {"initialized", "local"}}, {"pinReference", 0x81}}));
+    ASNPkcs15DIRRecord dir;
+    const std::uint16_t appPath[] = {0x3F00, 0x5015};
+    ASSERT_TRUE(dir.setPkcs15(appPath, 2, "IAS"));
+    SCPkcs15App app(&ias.card(), &dir);
+    ASSERT_EQ(app.Refresh(true), SC_OK);
+    app.SetStateBits(SC_PKCS15_APP_MODIFIABLE);
+    SCPkcs15ObjectAttributeList priv;
+    SCPkcs15ObjectAttributeList pub;
+    priv.AddInt(SC_PKCS15_ATTR_CLASS, SC_PKCS15_CLASS_EC_PRIVATE_KEY);
+    addDer(priv, SC_PKCS15_ATTR_PRKEY_PARAMETERS, kP256);
+    ASNobject *privateRecord = nullptr;
+    ASNobject *publicRecord = nullptr;
+    ASSERT_EQ(app.GenerateEcKeyPair(&priv, &pub, &privateRecord, &publicRecord, 0), SC_OK);
+    SCPkcs15ObjectAttribute point(SC_PKCS15_ATTR_PUBLIC_KEY_DATA);
+    ASSERT_EQ(app.GetAttribute(publicRecord, &point), SC_OK);
+    std::uint32_t length = 0;
+    const std::uint8_t *der = point.GetData(length);
+    ASSERT_EQ(length, 67u);
+    const Bytes spki = cat({fromHex("3059301306072a8648ce3d020106082a8648ce3d030107034200"), Bytes(der + 2, der + 67)});
+
+    orvalis::test::TempDir dir2;
+    const Bytes hash = fromHex("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+    Bytes signature(144);
+    std::uint32_t signatureLength = 144;
+    ASSERT_EQ(app.SignEc(privateRecord, 0, hash.data(), 32, signature.data(), &signatureLength), SC_OK);
+    signature.resize(signatureLength);
+    orvalis::test::writeFile(dir2.file("pub.der"), spki);
+    orvalis::test::writeFile(dir2.file("hash.bin"), hash);
+    orvalis::test::writeFile(dir2.file("sig.der"), iastest::derSignature(signature));
+    const auto verified = orvalis::test::runCommand(
+        {"openssl", "pkeyutl", "-verify", "-pubin", "-keyform", "DER", "-inkey", dir2.file("pub.der").string(), "-in",
+         dir2.file("hash.bin").string(), "-sigfile", dir2.file("sig.der").string()});
+    EXPECT_TRUE(verified.ok()) << verified.out << verified.err;
+
+    // A fresh load finds both keys through EF(ODF).
+    SCPkcs15App fresh(&ias.card(), &dir);
+    ASSERT_EQ(fresh.Refresh(true), SC_OK);
+    for (std::uint32_t objectClass : {SC_PKCS15_CLASS_EC_PRIVATE_KEY, SC_PKCS15_CLASS_EC_PUBLIC_KEY}) {
+        SCPkcs15ObjectAttributeList byClass;
+        byClass.AddInt(SC_PKCS15_ATTR_CLASS, objectClass);
+        TypedPointerList<ASNobject> found(0);
+        EXPECT_EQ(fresh.FindObjects(&byClass, found, false), 1);
+    }
 }
