@@ -113,11 +113,15 @@ SCPkcs15OdfRecord *SCPkcs15ODF::AddRecord(std::uint8_t tag, const std::uint16_t 
     return record.release();
 }
 
-void SCPkcs15ODF::RemoveRecord(SCPkcs15OdfRecord *record)
+void SCPkcs15ODF::RemoveRecord(ASNobject *record)
 {
-    const ListPosition position = record != nullptr ? m_records.Find(record) : nullptr;
-    if (position != nullptr)
-        m_records.DeleteAt(position);
+    for (ListPosition position = m_records.GetHeadPosition(); position != nullptr;) {
+        const ListPosition here = position;
+        if (m_records.GetNext(position) == record) {
+            m_records.DeleteAt(here);
+            return;
+        }
+    }
 }
 
 SCPkcs15OdfRecord *SCPkcs15ODF::FirstRecord()
