@@ -67,6 +67,7 @@ int orvDeinitAPI(ORVctx *context) {
     return orvApiGuard(0, [&] {
         if (const int check = orvCheckCtx(context)) return check;
         context->warnings = 0;
+        if (const int stored = context->storeFetchedCertsAndCrls(); stored > WORV_GENERIC_WARNING) return stored;
         context->keyManager.releaseDevice();
         delete context;
         return ORV_OK;
