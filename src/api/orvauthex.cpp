@@ -10,6 +10,7 @@
 #include "libutils/src/vidid.h"
 #include "src/src/dborv.h"
 #include "src/src/filesemaphore.h"
+#include "src/src/net_threads.h"
 #include "src/src/reportdocument.h"
 
 namespace {
@@ -54,6 +55,7 @@ int authenticate(ORVctx *context, int reserved) {
     context->authenticated = 1;
     if (!context->keyManager.configurationPresent) return EORV_CONF_NOT_PRES;
     if (const int stored = context->storeFetchedCertsAndCrls(); stored > WORV_GENERIC_WARNING) return stored;
+    importDownloadedCache(context->dbManager);
     const int result = context->warnings ? WORV_GENERIC_WARNING : ORV_OK;
     logDebug(std::string("orvAuthenticateExAPI END return:") + (result ? "WORV_GENERIC_WARNING" : "ORV_OK"));
     return result;
