@@ -2,6 +2,7 @@
 // outside: reading never crashes, and a number set afterwards reads back.
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@ const std::string &directory() {
     static const std::string dir = [] {
         char name[] = "/tmp/imports_dat_fuzz.XXXXXX";
         if (!::mkdtemp(name)) std::abort();
+        std::atexit([] { std::filesystem::remove_all(directory()); });
         return std::string(name) + "/";
     }();
     return dir;
