@@ -12,12 +12,13 @@
 
 namespace {
 
+char folder[] = "/tmp/imports_dat_fuzz.XXXXXX";
+
 const std::string &directory() {
     static const std::string dir = [] {
-        char name[] = "/tmp/imports_dat_fuzz.XXXXXX";
-        if (!::mkdtemp(name)) std::abort();
-        std::atexit([] { std::filesystem::remove_all(directory()); });
-        return std::string(name) + "/";
+        if (!::mkdtemp(folder)) std::abort();
+        std::atexit([] { std::filesystem::remove_all(folder); });
+        return std::string(folder) + "/";
     }();
     return dir;
 }
