@@ -7,6 +7,7 @@
 #include "src/api/apiint.h"
 #include "src/api/apitrace.h"
 #include "src/api/orvresultcodes.h"
+#include "src/tls/adrlistmem.h"
 
 const char *orvErrorText(ORVctx *context, int code) {
     if (traceEnabled()) traceEntryDescribed("orvErrorText", ("BEGIN. kod: " + std::to_string(code)).c_str());
@@ -50,6 +51,10 @@ ORV_TRACED_FRONT(orvAuthenticateEx, (ORVctx * context, int reserved), (context, 
 ORV_TRACED_FRONT(orvCloneCtx, (ORVctx * context, ORVctx **clone), (context, clone))
 ORV_TRACED_FRONT(orvDeinit, (ORVctx * context), (context))
 ORV_TRACED_FRONT(orvLogoutDevice, (ORVctx * context), (context))
+ORV_TRACED_FRONT(orvInitAdrList, (std::uint8_t * buffer, std::int32_t size), (buffer, size))
+ORV_TRACED_FRONT(orvAddCertToAdrListMem,
+                 (std::uint8_t * list, std::int32_t listSize, const std::uint8_t *der, std::int32_t length),
+                 (list, listSize, der, length))
 
 // The common front of a function with a pointer result.
 #define ORV_TRACED_POINTER_FRONT(type, name, params, args) \

@@ -27,6 +27,10 @@ int orvCloneCtx(ORVctx *context, ORVctx **clone);
 int orvDeinit(ORVctx *context);
 int orvLogoutDevice(ORVctx *context);
 
+// Address lists in a caller-owned buffer, without an engine context.
+int orvInitAdrList(std::uint8_t *buffer, std::int32_t size);
+int orvAddCertToAdrListMem(std::uint8_t *list, std::int32_t listSize, const std::uint8_t *der, std::int32_t length);
+
 class DistinguishedName;
 class ProfileIterator;
 OrvProfile *orvCreateProfile(int kind);

@@ -10,6 +10,7 @@
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
+#include "src/src/net_threads.h"
 #include "src/src/orvprofile.h"
 
 namespace {
@@ -67,6 +68,8 @@ int orvDeinitAPI(ORVctx *context) {
     return orvApiGuard(0, [&] {
         if (const int check = orvCheckCtx(context)) return check;
         context->warnings = 0;
+        if (const int stored = context->storeFetchedCertsAndCrls(); stored > WORV_GENERIC_WARNING) return stored;
+        importDownloadedCache(context->dbManager);
         context->keyManager.releaseDevice();
         delete context;
         return ORV_OK;

@@ -34,6 +34,7 @@ int orvPinSlot(int pinType) {
 
 ORVctx::ORVctx() {
     cfgManager.setContext(this);
+    localCerts.attach(dbManager);
     std::memcpy(tag, kOrvContextTag, sizeof tag);
 }
 
@@ -56,6 +57,7 @@ void ORVctx::resetCallStateOrThrow(ORVctx *context) {
 }
 
 int ORVctx::clone(ORVctx **out) {
+    if (const int stored = storeFetchedCertsAndCrls(); stored > WORV_GENERIC_WARNING) return stored;
     std::unique_ptr<ORVctx> copy(new (std::nothrow) ORVctx);
     if (!copy) return EORV_MEM;
     try {
@@ -166,6 +168,29 @@ int ORVctx::getPIN(int pinType, std::string &pin, bool *external, bool peek) {
     pin = pins[slot];
     if (lifetime == 0 && !peek && !pinKeepUntilQuery) wipePinSlot(slot);
     return 0;
+}
+
+void ORVctx::addFetchedCertificate(SignedCertificate &certificate) {
+    if (!cfgManager.getIntOption(ORVOPT_COLLECT_CERTS)) return;
+    SignedCertificate held;
+    const int found = fetchedCerts.findByIssuerAndSerial(held, certificate.tbsCertificate.issuer,
+                                                         certificate.tbsCertificate.serialNumber);
+    if (found == CertificateStore::kFound) return;
+    VIDID_ASSERT(found == CertificateStore::kNotFound);
+    auto copy = std::make_unique<SignedCertificate>(certificate);
+    fetchedCerts.AddTail(copy.get());
+    copy.release();
+}
+
+int ORVctx::storeFetchedCertsAndCrls() {
+    for (ListPosition pos = fetchedCerts.GetHeadPosition(); pos;) {
+        SignedCertificate *certificate = fetchedCerts.GetNext(pos);
+        const int inserted = localCerts.insertCertificate(*certificate);
+        if (inserted == 0) return EORV_DB;
+        VIDID_ASSERT(inserted == 1 || inserted == 5);
+    }
+    fetchedCerts.Clear();
+    return ORV_OK;
 }
 
 const char *ORVctx::getStringOption(std::int32_t type) {

@@ -12,7 +12,10 @@
 #include "libx509/certificate.h"
 #include "src/api/reportstream.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/dbmanager.h"
 #include "src/src/keymanager.h"
+#include "src/src/lcrtstore.h"
+#include "src/src/localcrtdb.h"
 #include "src/src/networkmanager.h"
 
 // The marker of a live context, 16 characters.
@@ -30,6 +33,10 @@ inline constexpr std::int32_t ORVOPT_REMOTE_PIN_PERIOD = 51;
 
 // getPIN: the slot of the PIN type is empty.
 inline constexpr int kPinNotCached = 41;
+
+// Option: certificates fetched during operations are collected in the
+// context and stored in the local database.
+inline constexpr std::int32_t ORVOPT_COLLECT_CERTS = 49;
 
 // The slot of a PIN type (ORV_PIN_*), -1 for any other value.
 int orvPinSlot(int pinType);
@@ -59,6 +66,12 @@ struct ORVctx {
     // Forgets PINs whose lifetime has passed.
     void expirePins();
 
+    // With option 49 set, keeps a copy of a fetched certificate not yet collected.
+    void addFetchedCertificate(SignedCertificate &certificate);
+    // Stores the collected certificates in the local database and forgets
+    // them: 0, or EORV_DB with the certificates not yet stored kept.
+    int storeFetchedCertsAndCrls();
+
     // The string option of `type`; clears the warnings.
     const char *getStringOption(std::int32_t type);
 
@@ -66,6 +79,7 @@ struct ORVctx {
     ConfigurationManager cfgManager;
     KeyManager keyManager;
     NetworkManager netManager;
+    DbManager dbManager{cfgManager};
     MemFile reportBuffer;
     ReportStream report{&reportBuffer};
     std::int32_t trvErrorCode = 0;
@@ -82,6 +96,9 @@ struct ORVctx {
     std::uint8_t skipMsgInfo = 0;
     const char *currentFileName = nullptr;
     std::uint8_t innerPass = 0;
+    // The local certificate database on `dbManager`.
+    LocalCertificateDb localCerts;
+    ListCertificateStore fetchedCerts;
     std::uint32_t warnings = 0;
     std::unique_ptr<ASNgenTime> verifyTime;
     void *docValidationData = nullptr;

@@ -19,6 +19,10 @@ class DistinguishedName;
 // with `forEncryption` only certificates usable for encryption match.
 class CertificateStore {
 public:
+    static constexpr int kFound = 0;
+    static constexpr int kNoMemory = 1;
+    static constexpr int kNotFound = 14;
+
     virtual ~CertificateStore() = default;
     virtual int findByIssuerAndKeyId(ASNsequenceList<SignedCertificate> &results, DistinguishedName &issuer,
                                      ASNoctstr &keyId, bool forEncryption) = 0;

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr int kFound = 0;
-constexpr int kNoMemory = 1;
-constexpr int kNotFound = 14;
+constexpr int kFound = CertificateStore::kFound;
+constexpr int kNoMemory = CertificateStore::kNoMemory;
+constexpr int kNotFound = CertificateStore::kNotFound;
 
 // Walks `each` (a callable taking a visitor over the store's certificates),
 // appends a copy of every certificate `test` accepts.

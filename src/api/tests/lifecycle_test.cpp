@@ -26,9 +26,17 @@ protected:
     orvalis::test::TempDir root;
 };
 
+// A memory profile on a memory database.
+std::unique_ptr<OrvProfile> memoryProfile() {
+    std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_MEMORY);
+    profile->dbConfig->setParam("dbtype", "w pamieci");
+    profile->dbConfig->setParam("dbname", "lifecycle");
+    return profile;
+}
+
 TEST_F(LifeCycleTest, MemoryProfileThroughInitAuthenticateCloneAndDeinit) {
     ORVctx *ctx = nullptr;
-    ASSERT_EQ(orvInitEx(&ctx, createProfile(ORVPROFILE_MEMORY).release()), ORV_OK);
+    ASSERT_EQ(orvInitEx(&ctx, memoryProfile().release()), ORV_OK);
     ASSERT_NE(ctx, nullptr);
     EXPECT_EQ(orvCheckCtx(ctx), 0);
     EXPECT_EQ(ctx->initialised, 1);
