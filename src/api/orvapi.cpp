@@ -95,7 +95,6 @@ ORV_TRACED_FRONT(orvDeleteJPeltConfiguration, (OrvProfile * profile), (profile))
 ORV_TRACED_FRONT(orvSetConfigPkcsLib, (ORVctx * context, const char *path), (context, path))
 ORV_TRACED_FRONT(orvReloadDevice, (ORVctx * context), (context))
 
-ORV_TRACED_FRONT(orvAllocateCertFromFile, (const char *path, SignedCertificate **cert), (path, cert))
 ORV_TRACED_FRONT(orvAllocateCertFromMem, (const void *bytes, int length, SignedCertificate **cert), (bytes, length, cert))
 ORV_TRACED_FRONT(orvAreCertsEqual, (SignedCertificate * first, SignedCertificate *second, int *equal),
                  (first, second, equal))
@@ -114,8 +113,6 @@ ORV_TRACED_FRONT(orvBase64DecodeMem, (const char *text, int length, std::uint8_t
                  (text, length, out, outLength))
 ORV_TRACED_FRONT(orvBase64EncodeMem, (const void *bytes, int length, char **out, int *outLength, int lineLength),
                  (bytes, length, out, outLength, lineLength))
-ORV_TRACED_FRONT(orvHashFile, (const char *path, int digest, std::uint8_t *out, std::uint32_t *length),
-                 (path, digest, out, length))
 ORV_TRACED_FRONT(orvHashMem, (const void *data, int length, int digest, std::uint8_t *out, std::uint32_t *outLength),
                  (data, length, digest, out, outLength))
 ORV_TRACED_FRONT(orvWriteNumberToMem, (ASNinteger * number, int format, std::uint8_t *buffer, int *length),
@@ -123,6 +120,17 @@ ORV_TRACED_FRONT(orvWriteNumberToMem, (ASNinteger * number, int format, std::uin
 ORV_TRACED_FRONT(orvSetSigPolicy,
                  (ORVctx * context, const char *policyId, int digest, const char *text, const char *optionalText),
                  (context, policyId, digest, text, optionalText))
+
+// The fronts that describe their input path.
+int orvAllocateCertFromFile(const char *path, SignedCertificate **cert) {
+    if (traceEnabled()) traceEntry("orvAllocateCertFromFile", traceLabelledPath("crtFile: ", path).c_str());
+    return traceResult("orvAllocateCertFromFile", orvAllocateCertFromFileAPI(path, cert));
+}
+
+int orvHashFile(const char *path, int digest, std::uint8_t *out, std::uint32_t *length) {
+    if (traceEnabled()) traceEntry("orvHashFile", traceLabelledPath("inFile: ", path).c_str());
+    return traceResult("orvHashFile", orvHashFileAPI(path, digest, out, length));
+}
 
 int orvGetProxyForUrlAPI(OrvProfile *profile, const char *url, char **address, int *port, char **user,
                          char **password) {
