@@ -86,3 +86,8 @@ int orvHashMemAPI(const void *data, int length, int digest, std::uint8_t *out, s
 class ASNinteger;
 int orvWriteNumberToMemAPI(ASNinteger *number, int format, std::uint8_t *buffer, int *length);
 int orvSetSigPolicyAPI(ORVctx *context, const char *policyId, int digest, const char *text, const char *optionalText);
+// The decimal text of `count` big-endian bytes of an unsigned integer into
+// `out` of `size` characters, without a terminating zero: 0; 1 for a bad
+// argument, a text longer than `size` (nothing written) or bytes that cannot
+// be taken; 2 when the conversion fails.
+int integerBytesToDecimal(const std::uint8_t *bytes, int count, char *out, int size);

@@ -108,6 +108,25 @@ int orvWriteNumberToMemAPI(ASNinteger *number, int format, std::uint8_t *buffer,
     });
 }
 
+int integerBytesToDecimal(const std::uint8_t *bytes, int count, char *out, int size) {
+    if (!bytes || !out || count <= 0 || size <= 0) return 1;
+    std::string text;
+    try {
+        const LaN value(bytes, static_cast<unsigned int>(count), 0);
+        try {
+            const LaConvASCII decimal = value.asConvASCII();
+            text.assign(decimal.getChars(), strnlen(decimal.getChars(), decimal.getLength()));
+        } catch (...) {
+            return 2;
+        }
+    } catch (...) {
+        return 1;
+    }
+    if (text.size() > static_cast<std::size_t>(size)) return 1;
+    std::memcpy(out, text.data(), text.size());
+    return 0;
+}
+
 int orvSetSigPolicyAPI(ORVctx *context, const char *policyId, int digest, const char *text,
                        const char *optionalText) {
     return orvApiGuard(ORV_CATCH_API, [&] {

@@ -9,6 +9,7 @@
 #include "radodevov/libasn/asnint.h"
 #include "radodevov/libx509/certificate.h"
 #include "radodevov/libx509/dn.h"
+#include "src/api/apiint.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvhash.h"
@@ -335,6 +336,19 @@ TEST(WriteNumberTest, LowWordAndBadFormats) {
     EXPECT_EQ(orvWriteNumberToMem(&number, 3, word, &length), EORV_API_INV_PAR);
     EXPECT_EQ(orvWriteNumberToMem(nullptr, 0, word, &length), EORV_API_INV_PAR);
     EXPECT_EQ(orvWriteNumberToMem(&number, 0, word, nullptr), EORV_API_INV_PAR);
+}
+
+TEST(WriteNumberTest, IntegerBytesToDecimal) {
+    const std::uint8_t bytes[] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};  // 2^64
+    char text[21] = {};  // no terminator is written: the caller clears the buffer
+    ASSERT_EQ(integerBytesToDecimal(bytes, 9, text, 20), 0);
+    EXPECT_STREQ(text, "18446744073709551616");
+    char small[19] = {'x'};
+    EXPECT_EQ(integerBytesToDecimal(bytes, 9, small, 19), 1);
+    EXPECT_EQ(small[0], 'x');
+    EXPECT_EQ(integerBytesToDecimal(bytes, 0, text, 20), 1);
+    EXPECT_EQ(integerBytesToDecimal(nullptr, 9, text, 20), 1);
+    EXPECT_EQ(integerBytesToDecimal(bytes, 9, text, 0), 1);
 }
 
 // A memory-profile context for the functions that take one.
