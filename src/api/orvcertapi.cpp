@@ -193,8 +193,8 @@ int orvInstallFileCrlAPI(ORVctx *context, const char *path, int store) {
 int orvInstallFileCrtAPI(ORVctx *context, const char *path, int store, int *count) {
     return orvApiGuard(ORV_CATCH_API, [&] {
         if (const int check = installChecks(context, path)) return check;
+        (void)count;
         if (!store) return EORV_API_INV_PAR;
-        if (count) *count = 0;
         return EORV_NOT_IMPL;
     });
 }

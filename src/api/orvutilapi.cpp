@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "laalgebra/lanumbers/lan.h"
 #include "libutils/src/base64stream.h"
@@ -21,6 +22,25 @@ int policyDigest(int apiValue) {
     if (apiValue >= 1 && apiValue <= 8) return apiValue;
     if (apiValue >= 9 && apiValue <= 12) return apiValue + 1;
     return 0;
+}
+
+// The decimal text of big-endian unsigned bytes.
+std::string unsignedDecimal(const std::uint8_t *bytes, std::size_t count) {
+    const LaN value(bytes, static_cast<unsigned int>(count), 0);
+    const LaConvASCII decimal = value.asConvASCII();
+    return std::string(decimal.getChars(), strnlen(decimal.getChars(), decimal.getLength()));
+}
+
+// The decimal text of an INTEGER, two's complement: a negative value gets a minus sign.
+std::string integerDecimal(ASNinteger &number) {
+    const std::uint8_t *octets = number.valueData();
+    const auto count = static_cast<std::size_t>(number.length > 0 ? number.length : 0);
+    if (count == 0 || !(octets[0] & 0x80)) return unsignedDecimal(octets, count);
+    std::vector<std::uint8_t> magnitude(octets, octets + count);
+    for (auto &octet : magnitude) octet = static_cast<std::uint8_t>(~octet);
+    for (std::size_t i = count; i-- > 0 && ++magnitude[i] == 0;) {
+    }
+    return "-" + unsignedDecimal(magnitude.data(), count);
 }
 
 }  // namespace
@@ -78,9 +98,7 @@ int orvWriteNumberToMemAPI(ASNinteger *number, int format, std::uint8_t *buffer,
             return ORV_OK;
         }
         case 1: {
-            const LaN value(number->valueData(), static_cast<unsigned int>(number->length), 0);
-            const LaConvASCII decimal = value.asConvASCII();
-            const std::string text(decimal.getChars(), strnlen(decimal.getChars(), decimal.getLength()));
+            const std::string text = integerDecimal(*number);
             const int n = static_cast<int>(text.size());
             if (*length < n) {
                 *length = n;
@@ -133,9 +151,7 @@ int orvSetSigPolicyAPI(ORVctx *context, const char *policyId, int digest, const 
         if (const int check = orvCheckCtx(context)) return check;
         if (!policyId || !text) return EORV_API_INV_PAR;
         context->resetCallState();
-        if (!context->cfgManager.setSignaturePolicy(policyId, policyDigest(digest), text,
-                                                    optionalText ? optionalText : ""))
-            return EORV_API_INV_PAR;
+        context->cfgManager.setSignaturePolicy(policyId, policyDigest(digest), text, optionalText ? optionalText : "");
         return context->warnings ? WORV_GENERIC_WARNING : ORV_OK;
     });
 }

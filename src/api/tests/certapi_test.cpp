@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "libutils/src/memfile.h"
 #include "radodevov/libasn/asnint.h"
 #include "radodevov/libx509/certificate.h"
 #include "radodevov/libx509/dn.h"
@@ -284,12 +285,15 @@ TEST(Base64Test, BadInput) {
 // Numbers written as DER and decimal text against `openssl asn1parse`.
 TEST(WriteNumberTest, DerAndDecimalMatchAsn1parse) {
     orvalis::test::TempDir dir;
-    const std::vector<std::string> magnitudes = {"00", "7f", "80", "0100", "010000000000000001",
-                                                 "f1e2d3c4b5a69788796a5b4c3d2e1f00112233445566778899aabbccddeeff"};
-    for (const std::string &hex : magnitudes) {
-        const Bytes magnitude = orvalis::test::fromHex(hex);
+    const std::vector<std::string> encodings = {
+        "020100", "02017f", "02020080", "02020100", "0209010000000000000001",
+        "021ff1e2d3c4b5a69788796a5b4c3d2e1f00112233445566778899aabbccddeeff",
+        "0201ff", "020180", "0202ff00", "0209ff0000000000000001"};
+    for (const std::string &hex : encodings) {
+        Bytes encoding = orvalis::test::fromHex(hex);
+        MemFile in(encoding.data(), static_cast<std::int32_t>(encoding.size()), false, false);
         ASNinteger number;
-        ASSERT_EQ(number.setUnsigned(magnitude.data(), static_cast<int>(magnitude.size())), 1);
+        ASSERT_GT(number.read(in), 0) << hex;
         int length = 0;
         ASSERT_EQ(orvWriteNumberToMem(&number, 0, nullptr, &length), ORV_OK);
         Bytes der(static_cast<std::size_t>(length));
@@ -304,7 +308,8 @@ TEST(WriteNumberTest, DerAndDecimalMatchAsn1parse) {
         const auto colon = parsed.rfind(':');
         ASSERT_NE(parsed.find("INTEGER"), std::string::npos) << parsed;
         ASSERT_EQ(parsed.find("BAD"), std::string::npos) << parsed;
-        std::string parsedHex = hexDigits(parsed.substr(colon + 1));
+        const std::string value = parsed.substr(colon + 1);
+        const std::string parsedHex = (value.find('-') != std::string::npos ? "-" : "") + hexDigits(value);
         const std::string decimal =
             runChecked({"/usr/bin/python3", "-c", "import sys; print(int(sys.argv[1], 16))", parsedHex});
         const std::string expected = decimal.substr(0, decimal.find('\n'));
@@ -317,6 +322,7 @@ TEST(WriteNumberTest, DerAndDecimalMatchAsn1parse) {
         ASSERT_EQ(orvWriteNumberToMem(&number, 1, reinterpret_cast<std::uint8_t *>(text.data()), &textLength), ORV_OK);
         EXPECT_EQ(textLength, static_cast<int>(expected.size()));
         EXPECT_EQ(text, expected + '\0') << hex;
+        EXPECT_EQ(der, encoding) << hex;
     }
 }
 
