@@ -2,7 +2,6 @@
 // key identifier, the self-signed CA test, and the functions that wait for
 // the key, certificate and revocation managers.
 
-#include <cstring>
 #include <memory>
 
 #include "lahash/lahash.h"
