@@ -62,3 +62,32 @@ int orvGetJPeltConfigurationAPI(OrvProfile *profile, char **address, char **seal
 int orvDeleteJPeltConfigurationAPI(OrvProfile *profile);
 int orvSetConfigPkcsLibAPI(ORVctx *context, const char *path);
 int orvReloadDeviceAPI(ORVctx *context);
+
+class SignedCertificate;
+template <class T>
+class ASNsequenceList;
+using CertificateSequence = ASNsequenceList<SignedCertificate>;
+int orvAllocateCertFromFileAPI(const char *path, SignedCertificate **cert);
+int orvAllocateCertFromMemAPI(const void *bytes, int length, SignedCertificate **cert);
+int orvAreCertsEqualAPI(SignedCertificate *first, SignedCertificate *second, int *equal);
+int orvGetCopyOfIssuerDnAPI(SignedCertificate *cert, DistinguishedName **name);
+int orvGetCopyOfSubjectDnAPI(SignedCertificate *cert, DistinguishedName **name);
+int orvGetSubjKeyIdAPI(SignedCertificate *cert, std::uint8_t **keyId, int *length);
+int orvIsCAAutoCertAPI(SignedCertificate *cert, int *result);
+int orvGetUserCrtAPI(ORVctx *context, int which, std::uint8_t **der, int *length);
+int orvGetUserAllCrtsAPI(ORVctx *context, CertificateSequence **list);
+int orvGetUserDN2API(ORVctx *context, int which, DistinguishedName **name);
+int orvInstallFileCrlAPI(ORVctx *context, const char *path, int store);
+int orvInstallFileCrtAPI(ORVctx *context, const char *path, int store, int *count);
+int orvBase64DecodeMemAPI(const char *text, int length, std::uint8_t **out, int *outLength);
+int orvBase64EncodeMemAPI(const void *bytes, int length, char **out, int *outLength, int lineLength);
+int orvHashFileAPI(const char *path, int digest, std::uint8_t *out, std::uint32_t *length);
+int orvHashMemAPI(const void *data, int length, int digest, std::uint8_t *out, std::uint32_t *outLength);
+class ASNinteger;
+int orvWriteNumberToMemAPI(ASNinteger *number, int format, std::uint8_t *buffer, int *length);
+int orvSetSigPolicyAPI(ORVctx *context, const char *policyId, int digest, const char *text, const char *optionalText);
+// The decimal text of `count` big-endian bytes of an unsigned integer into
+// `out` of `size` characters, without a terminating zero: 0; 1 for a bad
+// argument, a text longer than `size` (nothing written) or bytes that cannot
+// be taken; 2 when the conversion fails.
+int integerBytesToDecimal(const std::uint8_t *bytes, int count, char *out, int size);

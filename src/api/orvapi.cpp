@@ -6,6 +6,7 @@
 
 #include "src/api/apiint.h"
 #include "src/api/apitrace.h"
+#include "src/api/orvhash.h"
 #include "src/api/orvresultcodes.h"
 #include "src/tls/adrlistmem.h"
 
@@ -98,6 +99,43 @@ ORV_TRACED_FRONT(orvGetJPeltConfiguration, (OrvProfile * profile, char **address
 ORV_TRACED_FRONT(orvDeleteJPeltConfiguration, (OrvProfile * profile), (profile))
 ORV_TRACED_FRONT(orvSetConfigPkcsLib, (ORVctx * context, const char *path), (context, path))
 ORV_TRACED_FRONT(orvReloadDevice, (ORVctx * context), (context))
+
+ORV_TRACED_FRONT(orvAllocateCertFromMem, (const void *bytes, int length, SignedCertificate **cert), (bytes, length, cert))
+ORV_TRACED_FRONT(orvAreCertsEqual, (SignedCertificate * first, SignedCertificate *second, int *equal),
+                 (first, second, equal))
+ORV_TRACED_FRONT(orvGetCopyOfIssuerDn, (SignedCertificate * cert, DistinguishedName **name), (cert, name))
+ORV_TRACED_FRONT(orvGetCopyOfSubjectDn, (SignedCertificate * cert, DistinguishedName **name), (cert, name))
+ORV_TRACED_FRONT(orvGetSubjKeyId, (SignedCertificate * cert, std::uint8_t **keyId, int *length), (cert, keyId, length))
+ORV_TRACED_FRONT(orvIsCAAutoCert, (SignedCertificate * cert, int *result), (cert, result))
+ORV_TRACED_FRONT(orvGetUserCrt, (ORVctx * context, int which, std::uint8_t **der, int *length),
+                 (context, which, der, length))
+ORV_TRACED_FRONT(orvGetUserAllCrts, (ORVctx * context, CertificateSequence **list), (context, list))
+ORV_TRACED_FRONT(orvGetUserDN2, (ORVctx * context, int which, DistinguishedName **name), (context, which, name))
+ORV_TRACED_FRONT(orvInstallFileCrl, (ORVctx * context, const char *path, int store), (context, path, store))
+ORV_TRACED_FRONT(orvInstallFileCrt, (ORVctx * context, const char *path, int store, int *count),
+                 (context, path, store, count))
+ORV_TRACED_FRONT(orvBase64DecodeMem, (const char *text, int length, std::uint8_t **out, int *outLength),
+                 (text, length, out, outLength))
+ORV_TRACED_FRONT(orvBase64EncodeMem, (const void *bytes, int length, char **out, int *outLength, int lineLength),
+                 (bytes, length, out, outLength, lineLength))
+ORV_TRACED_FRONT(orvHashMem, (const void *data, int length, int digest, std::uint8_t *out, std::uint32_t *outLength),
+                 (data, length, digest, out, outLength))
+ORV_TRACED_FRONT(orvWriteNumberToMem, (ASNinteger * number, int format, std::uint8_t *buffer, int *length),
+                 (number, format, buffer, length))
+ORV_TRACED_FRONT(orvSetSigPolicy,
+                 (ORVctx * context, const char *policyId, int digest, const char *text, const char *optionalText),
+                 (context, policyId, digest, text, optionalText))
+
+// The fronts that describe their input path.
+int orvAllocateCertFromFile(const char *path, SignedCertificate **cert) {
+    if (traceEnabled()) traceEntry("orvAllocateCertFromFile", traceLabelledPath("crtFile: ", path).c_str());
+    return traceResult("orvAllocateCertFromFile", orvAllocateCertFromFileAPI(path, cert));
+}
+
+int orvHashFile(const char *path, int digest, std::uint8_t *out, std::uint32_t *length) {
+    if (traceEnabled()) traceEntry("orvHashFile", traceLabelledPath("inFile: ", path).c_str());
+    return traceResult("orvHashFile", orvHashFileAPI(path, digest, out, length));
+}
 
 int orvGetProxyForUrlAPI(OrvProfile *profile, const char *url, char **address, int *port, char **user,
                          char **password) {

@@ -59,3 +59,25 @@ int orvGetJPeltConfiguration(OrvProfile *profile, char **address, char **sealId,
 int orvDeleteJPeltConfiguration(OrvProfile *profile);
 int orvSetConfigPkcsLib(ORVctx *context, const char *path);
 int orvReloadDevice(ORVctx *context);
+
+class SignedCertificate;
+class ASNinteger;
+template <class T>
+class ASNsequenceList;
+using CertificateSequence = ASNsequenceList<SignedCertificate>;
+int orvAllocateCertFromFile(const char *path, SignedCertificate **cert);
+int orvAllocateCertFromMem(const void *bytes, int length, SignedCertificate **cert);
+int orvAreCertsEqual(SignedCertificate *first, SignedCertificate *second, int *equal);
+int orvGetCopyOfIssuerDn(SignedCertificate *cert, DistinguishedName **name);
+int orvGetCopyOfSubjectDn(SignedCertificate *cert, DistinguishedName **name);
+int orvGetSubjKeyId(SignedCertificate *cert, std::uint8_t **keyId, int *length);
+int orvIsCAAutoCert(SignedCertificate *cert, int *result);
+int orvGetUserCrt(ORVctx *context, int which, std::uint8_t **der, int *length);
+int orvGetUserAllCrts(ORVctx *context, CertificateSequence **list);
+int orvGetUserDN2(ORVctx *context, int which, DistinguishedName **name);
+int orvInstallFileCrl(ORVctx *context, const char *path, int store);
+int orvInstallFileCrt(ORVctx *context, const char *path, int store, int *count);
+int orvBase64DecodeMem(const char *text, int length, std::uint8_t **out, int *outLength);
+int orvBase64EncodeMem(const void *bytes, int length, char **out, int *outLength, int lineLength);
+int orvWriteNumberToMem(ASNinteger *number, int format, std::uint8_t *buffer, int *length);
+int orvSetSigPolicy(ORVctx *context, const char *policyId, int digest, const char *text, const char *optionalText);

@@ -1,6 +1,7 @@
 #include "src/src/timestampservice.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -46,9 +47,13 @@ std::string readTsaSecret() {
 }  // namespace
 
 std::string sha256Hex(const std::string &text) {
+    // orvHashMem takes no empty input.
+    if (text.empty()) return "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+    if (text.size() > static_cast<std::size_t>(INT32_MAX)) throw std::runtime_error("orvHashMem error: text too long");
     std::uint8_t digest[32];
     std::uint32_t length = sizeof digest;
-    const std::int32_t rc = orvHashMem(text.data(), text.size(), ORV_HASH_SHA256, digest, &length);
+    const std::int32_t rc =
+        orvHashMem(text.data(), static_cast<int>(text.size()), ORV_HASH_SHA256, digest, &length);
     if (rc != 0) {
         const char *text = orvErrorText(nullptr, rc);
         throw std::runtime_error("orvHashMem error: " + std::to_string(rc) + " - " + (text ? text : ""));

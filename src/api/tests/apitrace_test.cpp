@@ -11,6 +11,7 @@
 #include "src/api/apitrace.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
+#include "src/api/orvhash.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/tempdir.h"
 
@@ -105,6 +106,20 @@ TEST(ApiTrace, RecordsOfEveryFront) {
          {"INFO Funkcja: orvStorePINUtf8. BEGIN. ", "ERROR Funkcja: orvStorePINUtf8. END. Wynik: 20. "}},
         {"orvGetProfileCount", [](ORVctx *) { orvGetProfileCount(0); },
          {"INFO Funkcja: orvGetProfileCount. BEGIN. ", "INFO Funkcja: orvGetProfileCount. END. Wynik: 0. "}},
+        {"orvHashFile null path", [](ORVctx *) { orvHashFile(nullptr, 4, nullptr, nullptr); },
+         {"INFO Funkcja: orvHashFile. BEGIN. Parametry: inFile: NULL. ",
+          "ERROR Funkcja: orvHashFile. END. Wynik: 20. "}},
+        {"orvAllocateCertFromFile", [](ORVctx *) { orvAllocateCertFromFile("/nonexistent/a b.der", nullptr); },
+         {"INFO Funkcja: orvAllocateCertFromFile. BEGIN. Parametry: crtFile: /nonexistent/a b.der. ",
+          "ERROR Funkcja: orvAllocateCertFromFile. END. Wynik: 20. "}},
+        {"orvHashMem", [](ORVctx *) {
+             std::uint8_t out[20];
+             std::uint32_t length = sizeof out;
+             orvHashMem("a", 1, 1, out, &length);
+         },
+         {"INFO Funkcja: orvHashMem. BEGIN. ", "INFO Funkcja: orvHashMem. END. Wynik: 0. "}},
+        {"orvIsCAAutoCert", [](ORVctx *) { orvIsCAAutoCert(nullptr, nullptr); },
+         {"INFO Funkcja: orvIsCAAutoCert. BEGIN. ", "ERROR Funkcja: orvIsCAAutoCert. END. Wynik: 20. "}},
     };
     for (const FrontCase &c : kCases) {
         c.call(&ctx);

@@ -51,11 +51,12 @@ TEST(Sha256Hex, MatchesHashlib) {
 TEST(OrvHashMem, ArgumentsAndShortBuffer) {
     std::uint8_t out[32];
     std::uint32_t length = 31;
-    EXPECT_EQ(orvHashMem("a", 1, ORV_HASH_SHA256, out, &length), EORV_API_INV_PAR);
-    EXPECT_EQ(length, 32u);
+    EXPECT_EQ(orvHashMem("a", 1, ORV_HASH_SHA256, out, &length), EORV_BUFF_TO_SHORT);
+    EXPECT_EQ(length, 31u);
+    length = 32;
     EXPECT_EQ(orvHashMem("a", 1, 99, out, &length), EORV_API_INV_PAR);
     EXPECT_EQ(orvHashMem(nullptr, 1, ORV_HASH_SHA256, out, &length), EORV_API_INV_PAR);
-    EXPECT_EQ(orvHashMem(nullptr, 0, ORV_HASH_SHA256, out, &length), 0);
+    EXPECT_EQ(orvHashMem("a", 0, ORV_HASH_SHA256, out, &length), EORV_API_INV_PAR);
 }
 
 class TimeStampService : public testing::Test {
