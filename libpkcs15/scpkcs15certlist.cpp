@@ -82,26 +82,11 @@ ScStatus SCPkcs15CertificateList::CreateValueObject(ASNobject *record)
                                   isPathValue(*own) ? &own->typeAttributes.value.indirect : nullptr, own, false);
 }
 
-ScStatus SCPkcs15CertificateList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object,
-                                                 bool create)
+ScStatus SCPkcs15CertificateList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object, bool create)
 {
-    if (object != nullptr)
-        *object = nullptr;
-    ASNPkcs15X509CertificateObject *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    if (!isPathValue(*own))
-        return SC_OK;
-    SCPkcs15X509CertificateObject *found = CertificateObject(*own);
-    if (found == nullptr && create) {
-        const ScStatus rv = CreateValueObject(own);
-        if (rv != SC_OK)
-            return rv;
-        found = CertificateObject(*own);
-    }
-    if (object != nullptr)
-        *object = found;
-    return SC_OK;
+    return scPkcs15LookUpValueObject(
+        *this, record, object, create, [this](ASNPkcs15X509CertificateObject &own) { return CertificateObject(own); },
+        [this](ASNobject *own) { return CreateValueObject(own); });
 }
 
 ScStatus SCPkcs15CertificateList::IsPrivate(const ASNobject *record)
@@ -126,13 +111,7 @@ ScStatus SCPkcs15CertificateList::IsReadOnly(const ASNobject *record)
     ASNPkcs15X509CertificateObject *own = OwnRecord(record);
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
-    if (own->commonObjectAttributes.wasObjectFlags)
-        return scPkcs15FlagReadOnly(&own->commonObjectAttributes);
-    SCPkcs15PathObjectInfo *value = nullptr;
-    const ScStatus rv = GetValueObject(own, &value, true);
-    if (rv != SC_OK)
-        return rv;
-    return scPkcs15ReadOnlyWithoutFlags(*this, value, true);
+    return scPkcs15RecordReadOnly(*this, *own, &own->commonObjectAttributes, true);
 }
 
 ScStatus SCPkcs15CertificateList::AssignFilePath(ASNobject *record, const ASNPkcs15Path *path)

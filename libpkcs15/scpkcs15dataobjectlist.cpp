@@ -138,26 +138,11 @@ ScStatus SCPkcs15DataObjectList::CreateValueObject(ASNobject *record)
                                   isPathValue(*own) ? &own->typeAttributes.indirect : nullptr, own, false);
 }
 
-ScStatus SCPkcs15DataObjectList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object,
-                                                bool create)
+ScStatus SCPkcs15DataObjectList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object, bool create)
 {
-    if (object != nullptr)
-        *object = nullptr;
-    SCPkcs15DataObject *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    if (!isPathValue(*own))
-        return SC_OK;
-    SCPkcs15BinaryDataObject *found = DataObject(*own);
-    if (found == nullptr && create) {
-        const ScStatus rv = CreateValueObject(own);
-        if (rv != SC_OK)
-            return rv;
-        found = DataObject(*own);
-    }
-    if (object != nullptr)
-        *object = found;
-    return SC_OK;
+    return scPkcs15LookUpValueObject(
+        *this, record, object, create, [this](SCPkcs15DataObject &own) { return DataObject(own); },
+        [this](ASNobject *own) { return CreateValueObject(own); });
 }
 
 ScStatus SCPkcs15DataObjectList::IsPrivate(const ASNobject *record)
@@ -182,13 +167,7 @@ ScStatus SCPkcs15DataObjectList::IsReadOnly(const ASNobject *record)
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
     PKCS15_ASSERT(m_pPkcs15App != nullptr, "m_pPkcs15App != NULL", kUnit);
-    if (own->commonObjectAttributes.wasObjectFlags)
-        return scPkcs15FlagReadOnly(&own->commonObjectAttributes);
-    SCPkcs15PathObjectInfo *value = nullptr;
-    const ScStatus rv = GetValueObject(own, &value, true);
-    if (rv != SC_OK)
-        return rv;
-    return scPkcs15ReadOnlyWithoutFlags(*this, value, false);
+    return scPkcs15RecordReadOnly(*this, *own, &own->commonObjectAttributes, false);
 }
 
 ScStatus SCPkcs15DataObjectList::AssignFilePath(ASNobject *record, const ASNPkcs15Path *path)

@@ -19,6 +19,7 @@
 #include "libpkcs15/scpkcs15pathobjectinfo.h"
 #include "libpkcs15/scpkcs15recordlist.h"
 #include "libpkcs15/scpkcs15status.h"
+#include "libpkcs15/scpkcs15valuelist.h"
 #include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_status.h"
 #include "libutils/src/memfile.h"
@@ -179,18 +180,7 @@ public:
         const ScStatus loaded = EnsureLoaded();
         if (loaded < 0)
             return loaded;
-        T *created = new (std::nothrow) T();
-        if (created == nullptr)
-            return SC_E_NO_MEMORY;
-        try {
-            m_records.AddTail(created);
-        } catch (const std::bad_alloc &) {
-            delete created;
-            return SC_E_NO_MEMORY;
-        }
-        if (record != nullptr)
-            *record = created;
-        return SC_OK;
+        return scPkcs15AppendRecord(*this, new (std::nothrow) T(), record);
     }
 
     void RemoveRecord(ASNobject *record) override

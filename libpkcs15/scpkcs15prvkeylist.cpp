@@ -94,15 +94,7 @@ ScStatus SCPkcs15PrivateKeyList::NewRecord(ASNobject **record, std::uint32_t obj
     if (created == nullptr)
         return SC_E_NO_MEMORY;
     created->selectKeyType(kind);
-    try {
-        m_records.AddTail(created);
-    } catch (const std::bad_alloc &) {
-        delete created;
-        return SC_E_NO_MEMORY;
-    }
-    if (record != nullptr)
-        *record = created;
-    return SC_OK;
+    return scPkcs15AppendRecord(*this, created, record);
 }
 
 ScStatus SCPkcs15PrivateKeyList::IsPrivate(const ASNobject *record)

@@ -80,18 +80,8 @@ ScStatus SCPkcs15PublicKeyList::NewRecord(ASNobject **record, std::uint32_t obje
     const ScStatus loaded = EnsureLoaded();
     if (loaded < 0)
         return loaded;
-    auto *created = new (std::nothrow) ASNPkcs15PublicKeyType(kind == SC_PKCS15_CLASS_RSA_PUBLIC_KEY ? 0x30 : 0xA0);
-    if (created == nullptr)
-        return SC_E_NO_MEMORY;
-    try {
-        m_records.AddTail(created);
-    } catch (const std::bad_alloc &) {
-        delete created;
-        return SC_E_NO_MEMORY;
-    }
-    if (record != nullptr)
-        *record = created;
-    return SC_OK;
+    return scPkcs15AppendRecord(
+        *this, new (std::nothrow) ASNPkcs15PublicKeyType(kind == SC_PKCS15_CLASS_RSA_PUBLIC_KEY ? 0x30 : 0xA0), record);
 }
 
 SCPkcs15KeyObject *SCPkcs15PublicKeyList::KeyObject(const ASNPkcs15PublicKeyType &record)
@@ -125,26 +115,11 @@ ScStatus SCPkcs15PublicKeyList::CreateKeyObject(ASNobject *record)
     return AddKeyObject(*own, object, valuePath(*own), false);
 }
 
-ScStatus SCPkcs15PublicKeyList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object,
-                                               bool create)
+ScStatus SCPkcs15PublicKeyList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object, bool create)
 {
-    if (object != nullptr)
-        *object = nullptr;
-    ASNPkcs15PublicKeyType *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    if (valuePath(*own) == nullptr)
-        return SC_OK;
-    SCPkcs15KeyObject *found = KeyObject(*own);
-    if (found == nullptr && create) {
-        const ScStatus rv = CreateKeyObject(own);
-        if (rv != SC_OK)
-            return rv;
-        found = KeyObject(*own);
-    }
-    if (object != nullptr)
-        *object = found;
-    return SC_OK;
+    return scPkcs15LookUpValueObject(
+        *this, record, object, create, [this](ASNPkcs15PublicKeyType &own) { return KeyObject(own); },
+        [this](ASNobject *own) { return CreateKeyObject(own); });
 }
 
 ScStatus SCPkcs15PublicKeyList::IsPrivate(const ASNobject *record)
@@ -161,14 +136,7 @@ ScStatus SCPkcs15PublicKeyList::IsReadOnly(const ASNobject *record)
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
     PKCS15_ASSERT(m_pPkcs15App != nullptr, "m_pPkcs15App != NULL", kUnit);
-    ASNPkcs15CommonObjectAttributes *common = commonObjectAttributesOf(*own);
-    if (common != nullptr && common->wasObjectFlags)
-        return scPkcs15FlagReadOnly(common);
-    SCPkcs15PathObjectInfo *value = nullptr;
-    const ScStatus rv = GetValueObject(own, &value, true);
-    if (rv != SC_OK)
-        return rv;
-    return scPkcs15ReadOnlyWithoutFlags(*this, value, false);
+    return scPkcs15RecordReadOnly(*this, *own, commonObjectAttributesOf(*own), false);
 }
 
 ScStatus SCPkcs15PublicKeyList::AssignKeyFile(ASNobject *record, const ASNPkcs15Path *path)

@@ -64,15 +64,7 @@ ScStatus SCPkcs15SecretKeyList::NewRecord(ASNobject **record, std::uint32_t obje
         delete created;
         return SC_E_NO_MEMORY;
     }
-    try {
-        m_records.AddTail(created);
-    } catch (const std::bad_alloc &) {
-        delete created;
-        return SC_E_NO_MEMORY;
-    }
-    if (record != nullptr)
-        *record = created;
-    return SC_OK;
+    return scPkcs15AppendRecord(*this, created, record);
 }
 
 SCPkcs15SecretKeyObject *SCPkcs15SecretKeyList::KeyObject(const ASNPkcs15SecretKeyType &record)
@@ -95,26 +87,11 @@ ScStatus SCPkcs15SecretKeyList::CreateKeyObject(ASNobject *record)
     return scPkcs15AddValueObject(*this, m_valueObjects, object, valuePath(*own), own, false);
 }
 
-ScStatus SCPkcs15SecretKeyList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object,
-                                               bool create)
+ScStatus SCPkcs15SecretKeyList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object, bool create)
 {
-    if (object != nullptr)
-        *object = nullptr;
-    ASNPkcs15SecretKeyType *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    if (valuePath(*own) == nullptr)
-        return SC_OK;
-    SCPkcs15SecretKeyObject *found = KeyObject(*own);
-    if (found == nullptr && create) {
-        const ScStatus rv = CreateKeyObject(own);
-        if (rv != SC_OK)
-            return rv;
-        found = KeyObject(*own);
-    }
-    if (object != nullptr)
-        *object = found;
-    return SC_OK;
+    return scPkcs15LookUpValueObject(
+        *this, record, object, create, [this](ASNPkcs15SecretKeyType &own) { return KeyObject(own); },
+        [this](ASNobject *own) { return CreateKeyObject(own); });
 }
 
 ScStatus SCPkcs15SecretKeyList::IsPrivate(const ASNobject *record)
@@ -140,12 +117,5 @@ ScStatus SCPkcs15SecretKeyList::IsReadOnly(const ASNobject *record)
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
     PKCS15_ASSERT(m_pPkcs15App != nullptr, "m_pPkcs15App != NULL", kUnit);
-    ASNPkcs15CommonObjectAttributes *common = own->getCommonObjectAttributes();
-    if (common != nullptr && common->wasObjectFlags)
-        return scPkcs15FlagReadOnly(common);
-    SCPkcs15PathObjectInfo *value = nullptr;
-    const ScStatus rv = GetValueObject(own, &value, true);
-    if (rv != SC_OK)
-        return rv;
-    return scPkcs15ReadOnlyWithoutFlags(*this, value, false);
+    return scPkcs15RecordReadOnly(*this, *own, own->getCommonObjectAttributes(), false);
 }
