@@ -1,10 +1,7 @@
 // EF(CDF): records, certificate files and access of the certificate list.
 #include "libpkcs15/scpkcs15certlist.h"
 
-#include <new>
-
 #include "libpkcs15/pkcs15assert.h"
-#include "libpkcs15/scpkcs15listaccess.h"
 #include "libpkcs15/scpkcs15valuefile.h"
 
 namespace {
@@ -72,14 +69,7 @@ ScStatus SCPkcs15CertificateList::CreateValueObject(ASNobject *record)
     ASNPkcs15X509CertificateObject *own = OwnRecord(record);
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
-    if (CertificateObject(*own) != nullptr)
-        return SC_OK;
-    auto *object = new (std::nothrow) SCPkcs15X509CertificateObject(nullptr);
-    if (object == nullptr)
-        return SC_E_NO_MEMORY;
-    object->SetRecord(own);
-    return scPkcs15AddValueObject(*this, m_valueObjects, object,
-                                  isPathValue(*own) ? &own->typeAttributes.value.indirect : nullptr, own, false);
+    return CreateValueObjectOf<SCPkcs15X509CertificateObject>(*own);
 }
 
 ScStatus SCPkcs15CertificateList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object, bool create)
@@ -95,15 +85,8 @@ ScStatus SCPkcs15CertificateList::IsPrivate(const ASNobject *record)
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
     PKCS15_ASSERT(m_pPkcs15App != nullptr, "m_pPkcs15App != NULL", kUnit);
-    if (own->commonObjectAttributes.wasObjectFlags)
-        return scPkcs15FlagPrivate(&own->commonObjectAttributes);
-    if (!CanRead(0))
-        return 1;
-    SCPkcs15PathObjectInfo *value = nullptr;
-    const ScStatus rv = GetValueObject(own, &value, true);
-    if (rv != SC_OK)
-        return rv;
-    return value != nullptr && value->Exists() && !value->CanRead(0) ? 1 : 0;
+    return scPkcs15RecordPrivate(*this, *own, &own->commonObjectAttributes,
+                                 [](SCPkcs15PathObjectInfo &value) { return value.Exists() && !value.CanRead(0); });
 }
 
 ScStatus SCPkcs15CertificateList::IsReadOnly(const ASNobject *record)
@@ -153,13 +136,7 @@ ScStatus SCPkcs15CertificateList::PrepareNewFile(ASNobject *record, int kind, st
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
     own->typeAttributes.value.setChosen(&own->typeAttributes.value.indirect);
-    const ScStatus rv = CreateValueObject(own);
-    if (rv != SC_OK)
-        return rv;
-    const ScStatus prepared =
-        scPkcs15PrepareValueFile(*this, *CertificateObject(*own), SC_PKCS15_FIRST_CERTIFICATE_FILE,
-                                 own->typeAttributes.value.indirect, kind, accessFlags, secAttrs);
-    if (prepared == SC_OK)
-        m_state |= SC_PKCS15_STATE_MODIFIED;
-    return prepared;
+    return PrepareNewValueFile<SCPkcs15X509CertificateObject>(*own, own->typeAttributes.value.indirect,
+                                                              SC_PKCS15_FIRST_CERTIFICATE_FILE, kind, accessFlags,
+                                                              secAttrs);
 }

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "libpkcs15/pkcs15assert.h"
-#include "libpkcs15/scpkcs15listaccess.h"
 #include "libpkcs15/scpkcs15valuefile.h"
 
 namespace {
@@ -128,14 +127,7 @@ ScStatus SCPkcs15DataObjectList::CreateValueObject(ASNobject *record)
     SCPkcs15DataObject *own = OwnRecord(record);
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
-    if (DataObject(*own) != nullptr)
-        return SC_OK;
-    auto *object = new (std::nothrow) SCPkcs15BinaryDataObject(nullptr);
-    if (object == nullptr)
-        return SC_E_NO_MEMORY;
-    object->SetRecord(own);
-    return scPkcs15AddValueObject(*this, m_valueObjects, object,
-                                  isPathValue(*own) ? &own->typeAttributes.indirect : nullptr, own, false);
+    return CreateValueObjectOf<SCPkcs15BinaryDataObject>(*own);
 }
 
 ScStatus SCPkcs15DataObjectList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object, bool create)
@@ -150,15 +142,8 @@ ScStatus SCPkcs15DataObjectList::IsPrivate(const ASNobject *record)
     SCPkcs15DataObject *own = OwnRecord(record);
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
-    if (own->commonObjectAttributes.wasObjectFlags)
-        return scPkcs15FlagPrivate(&own->commonObjectAttributes);
-    if (!CanRead(0))
-        return 1;
-    SCPkcs15PathObjectInfo *value = nullptr;
-    const ScStatus rv = GetValueObject(own, &value, true);
-    if (rv != SC_OK)
-        return rv;
-    return value != nullptr && !value->CanRead(0) ? 1 : 0;
+    return scPkcs15RecordPrivate(*this, *own, &own->commonObjectAttributes,
+                                 [](SCPkcs15PathObjectInfo &value) { return !value.CanRead(0); });
 }
 
 ScStatus SCPkcs15DataObjectList::IsReadOnly(const ASNobject *record)
@@ -192,12 +177,6 @@ ScStatus SCPkcs15DataObjectList::PrepareNewFile(ASNobject *record, int kind, std
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
     own->typeAttributes.setChosen(&own->typeAttributes.indirect);
-    const ScStatus rv = CreateValueObject(own);
-    if (rv != SC_OK)
-        return rv;
-    const ScStatus prepared = scPkcs15PrepareValueFile(*this, *DataObject(*own), SC_PKCS15_FIRST_DATA_FILE,
-                                                       own->typeAttributes.indirect, kind, accessFlags, secAttrs);
-    if (prepared == SC_OK)
-        m_state |= SC_PKCS15_STATE_MODIFIED;
-    return prepared;
+    return PrepareNewValueFile<SCPkcs15BinaryDataObject>(*own, own->typeAttributes.indirect, SC_PKCS15_FIRST_DATA_FILE,
+                                                         kind, accessFlags, secAttrs);
 }

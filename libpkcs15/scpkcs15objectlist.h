@@ -19,6 +19,7 @@
 #include "libpkcs15/scpkcs15pathobjectinfo.h"
 #include "libpkcs15/scpkcs15recordlist.h"
 #include "libpkcs15/scpkcs15status.h"
+#include "libpkcs15/scpkcs15valuefile.h"
 #include "libpkcs15/scpkcs15valuelist.h"
 #include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_status.h"
@@ -343,6 +344,35 @@ public:
     virtual ScStatus MapAttributeType(std::uint32_t id) { return static_cast<ScStatus>(id); }
 
 protected:
+    // Creates the value-file object of class `Object` for `own` (nothing
+    // when it has one), its file at the record's value path if any.
+    template <class Object>
+    ScStatus CreateValueObjectOf(T &own)
+    {
+        if (scPkcs15FindValueObject<Object>(m_valueObjects, &own) != nullptr)
+            return SC_OK;
+        auto *object = new (std::nothrow) Object(nullptr);
+        if (object == nullptr)
+            return SC_E_NO_MEMORY;
+        object->SetRecord(&own);
+        return scPkcs15AddValueObject(*this, m_valueObjects, object, GetRecordPath(&own), &own, false);
+    }
+    // A new value file for `own`, whose value has just become the path
+    // `recordPath`: see scPkcs15PrepareValueFile; the list is then modified.
+    template <class Object>
+    ScStatus PrepareNewValueFile(T &own, ASNPkcs15Path &recordPath, std::uint16_t firstId, int kind,
+                                 std::uint64_t accessFlags, const SCCardProfile *secAttrs)
+    {
+        const ScStatus rv = CreateValueObjectOf<Object>(own);
+        if (rv != SC_OK)
+            return rv;
+        const ScStatus prepared = scPkcs15PrepareValueFile(*this, *scPkcs15FindValueObject<Object>(m_valueObjects, &own),
+                                                           firstId, recordPath, kind, accessFlags, secAttrs);
+        if (prepared == SC_OK)
+            m_state |= SC_PKCS15_STATE_MODIFIED;
+        return prepared;
+    }
+
     // FindObject's test of one record: 1 match, 0 none, SC_E_NO_MEMORY.
     ScStatus Matches(ASNobject *candidate, const SCPkcs15ObjectAttributeList *templ, bool publicOnly)
     {

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "libpkcs15/pkcs15assert.h"
-#include "libpkcs15/scpkcs15listaccess.h"
 #include "libpkcs15/scpkcs15objectattrs.h"
 #include "libpkcs15/scpkcs15valuefile.h"
 

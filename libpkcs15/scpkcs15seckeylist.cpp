@@ -4,7 +4,6 @@
 #include <new>
 
 #include "libpkcs15/pkcs15assert.h"
-#include "libpkcs15/scpkcs15listaccess.h"
 #include "libpkcs15/scpkcs15objectattrs.h"
 
 namespace {
@@ -78,13 +77,7 @@ ScStatus SCPkcs15SecretKeyList::CreateKeyObject(ASNobject *record)
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
     PKCS15_ASSERT(own->getValue() != nullptr, "objValue", kUnit);
-    if (KeyObject(*own) != nullptr)
-        return SC_OK;
-    auto *object = new (std::nothrow) SCPkcs15SecretKeyObject(nullptr);
-    if (object == nullptr)
-        return SC_E_NO_MEMORY;
-    object->SetRecord(own);
-    return scPkcs15AddValueObject(*this, m_valueObjects, object, valuePath(*own), own, false);
+    return CreateValueObjectOf<SCPkcs15SecretKeyObject>(*own);
 }
 
 ScStatus SCPkcs15SecretKeyList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object, bool create)
@@ -99,16 +92,9 @@ ScStatus SCPkcs15SecretKeyList::IsPrivate(const ASNobject *record)
     ASNPkcs15SecretKeyType *own = OwnRecord(record);
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
-    ASNPkcs15CommonObjectAttributes *common = own->getCommonObjectAttributes();
-    if (common != nullptr && common->wasObjectFlags)
-        return scPkcs15FlagPrivate(common);
-    if (!CanRead(0))
-        return 1;
-    SCPkcs15PathObjectInfo *value = nullptr;
-    const ScStatus rv = GetValueObject(own, &value, true);
-    if (rv != SC_OK)
-        return rv;
-    return value != nullptr && !value->CanUseKey(0) && !value->CanRead(0) ? 1 : 0;
+    return scPkcs15RecordPrivate(*this, *own, own->getCommonObjectAttributes(), [](SCPkcs15PathObjectInfo &value) {
+        return !value.CanUseKey(0) && !value.CanRead(0);
+    });
 }
 
 ScStatus SCPkcs15SecretKeyList::IsReadOnly(const ASNobject *record)

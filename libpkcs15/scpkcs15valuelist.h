@@ -60,6 +60,25 @@ ScStatus scPkcs15LookUpValueObject(List &list, const ASNobject *record, SCPkcs15
 }
 
 // Whether `own`, a record of `list` with the common attributes `common`
+// (may be null), is private: by its object flags when it has them, else 1
+// when the list's file cannot be read, else whether `hidden(value)` holds
+// for its value-file object (0 without one).
+template <class List, class Hidden>
+ScStatus scPkcs15RecordPrivate(List &list, typename List::Record &own, ASNPkcs15CommonObjectAttributes *common,
+                               Hidden hidden)
+{
+    if (common != nullptr && common->wasObjectFlags)
+        return scPkcs15FlagPrivate(common);
+    if (!list.CanRead(0))
+        return 1;
+    SCPkcs15PathObjectInfo *value = nullptr;
+    const ScStatus rv = list.GetValueObject(&own, &value, true);
+    if (rv != SC_OK)
+        return rv;
+    return value != nullptr && hidden(*value) ? 1 : 0;
+}
+
+// Whether `own`, a record of `list` with the common attributes `common`
 // (may be null), is read-only: by its object flags when it has them, else
 // by the access of the list's file and of its value file (see
 // scPkcs15ReadOnlyWithoutFlags for `onlyExisting`).
