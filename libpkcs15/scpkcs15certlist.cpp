@@ -27,18 +27,16 @@ ScStatus SCPkcs15CertificateList::GetObjectType(const ASNobject *record)
 
 ScStatus SCPkcs15CertificateList::MapAttributeType(std::uint32_t id)
 {
-    if ((id & 0xFFFF0000u) != 0xFF000000u)
-        return static_cast<ScStatus>(id);
-    switch (id) {
-    case 0xFF000001: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_ID);
-    case 0xFF000002: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_VALUE);
-    case 0xFF000004: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_TRUSTED_USAGE);
-    case 0xFF000005: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_IMPLICIT_TRUST);
-    case 0xFF000006: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_SUBJECT);
-    case 0xFF000080: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_KEY_HASH);
-    case 0xFF000081: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_PUBLIC_KEY);
-    default: return SC_E_PKCS15_INVALID_ATTR;
-    }
+    static constexpr SCPkcs15AttributeAlias aliases[] = {
+        {0xFF000001, SC_PKCS15_ATTR_CERT_ID},
+        {0xFF000002, SC_PKCS15_ATTR_CERT_VALUE},
+        {0xFF000004, SC_PKCS15_ATTR_CERT_TRUSTED_USAGE},
+        {0xFF000005, SC_PKCS15_ATTR_CERT_IMPLICIT_TRUST},
+        {0xFF000006, SC_PKCS15_ATTR_CERT_SUBJECT},
+        {0xFF000080, SC_PKCS15_ATTR_CERT_KEY_HASH},
+        {0xFF000081, SC_PKCS15_ATTR_CERT_PUBLIC_KEY},
+    };
+    return scPkcs15MapAttributeAlias(id, aliases);
 }
 
 ASNPkcs15Path *SCPkcs15CertificateList::GetRecordPath(ASNobject *record)

@@ -105,9 +105,8 @@ ScStatus SCPkcs15DataObjectList::GetObjectType(const ASNobject *record)
 
 ScStatus SCPkcs15DataObjectList::MapAttributeType(std::uint32_t id)
 {
-    if ((id & 0xFFFF0000u) != 0xFF000000u)
-        return static_cast<ScStatus>(id);
-    return id == 0xFF000002 ? static_cast<ScStatus>(SC_PKCS15_ATTR_DATA_VALUE) : SC_E_PKCS15_INVALID_ATTR;
+    static constexpr SCPkcs15AttributeAlias aliases[] = {{0xFF000002, SC_PKCS15_ATTR_DATA_VALUE}};
+    return scPkcs15MapAttributeAlias(id, aliases);
 }
 
 ASNPkcs15Path *SCPkcs15DataObjectList::GetRecordPath(ASNobject *record)

@@ -7,6 +7,7 @@
 // Changes stay in memory until SaveObject, which re-reads and merges the
 // card's file inside one card transaction before it rewrites it.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -27,6 +28,26 @@
 
 // A write whose file had no room and went with the failed resize (card status 6A84).
 constexpr ScStatus SC_E_FILE_LOST_NO_ROOM = static_cast<ScStatus>(0xE0000027u);
+
+// An alias attribute id (0xFF00xxxx) of a list and the id it stands for.
+struct SCPkcs15AttributeAlias {
+    std::uint32_t alias;
+    std::uint32_t id;
+};
+
+// A list's MapAttributeType over its `aliases`: an id outside the alias
+// range stands for itself, an alias not in `aliases` is
+// SC_E_PKCS15_INVALID_ATTR.
+template <std::size_t N>
+ScStatus scPkcs15MapAttributeAlias(std::uint32_t id, const SCPkcs15AttributeAlias (&aliases)[N])
+{
+    if ((id & 0xFFFF0000u) != 0xFF000000u)
+        return static_cast<ScStatus>(id);
+    for (const SCPkcs15AttributeAlias &entry : aliases)
+        if (entry.alias == id)
+            return static_cast<ScStatus>(entry.id);
+    return SC_E_PKCS15_INVALID_ATTR;
+}
 
 template <class T>
 class SCPkcs15ObjectList : public SCPkcs15PathObjectInfo {

@@ -48,19 +48,17 @@ ScStatus SCPkcs15PublicKeyList::GetObjectType(const ASNobject *record)
 
 ScStatus SCPkcs15PublicKeyList::MapAttributeType(std::uint32_t id)
 {
-    if ((id & 0xFFFF0000u) != 0xFF000000u)
-        return static_cast<ScStatus>(id);
-    switch (id) {
-    case 0xFF000001: return static_cast<ScStatus>(SC_PKCS15_ATTR_KEY_ID);
-    case 0xFF000004: return static_cast<ScStatus>(SC_PKCS15_ATTR_PUBLIC_TRUSTED_USAGE);
-    case 0xFF000005: return static_cast<ScStatus>(SC_PKCS15_ATTR_PUBLIC_TRUSTED);
-    case 0xFF000006: return static_cast<ScStatus>(SC_PKCS15_ATTR_PUBLIC_SUBJECT);
-    case 0xFF000015: return static_cast<ScStatus>(SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS);
-    case 0xFF000016: return static_cast<ScStatus>(SC_PKCS15_ATTR_RSA_PUBLIC_KEY_EXPONENT);
-    case 0xFF000080: return static_cast<ScStatus>(SC_PKCS15_ATTR_PUBLIC_KEY_HASH);
-    case 0xFF000081: return static_cast<ScStatus>(SC_PKCS15_ATTR_PUBLIC_KEY_DATA);
-    default: return SC_E_PKCS15_INVALID_ATTR;
-    }
+    static constexpr SCPkcs15AttributeAlias aliases[] = {
+        {0xFF000001, SC_PKCS15_ATTR_KEY_ID},
+        {0xFF000004, SC_PKCS15_ATTR_PUBLIC_TRUSTED_USAGE},
+        {0xFF000005, SC_PKCS15_ATTR_PUBLIC_TRUSTED},
+        {0xFF000006, SC_PKCS15_ATTR_PUBLIC_SUBJECT},
+        {0xFF000015, SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS},
+        {0xFF000016, SC_PKCS15_ATTR_RSA_PUBLIC_KEY_EXPONENT},
+        {0xFF000080, SC_PKCS15_ATTR_PUBLIC_KEY_HASH},
+        {0xFF000081, SC_PKCS15_ATTR_PUBLIC_KEY_DATA},
+    };
+    return scPkcs15MapAttributeAlias(id, aliases);
 }
 
 ASNPkcs15Path *SCPkcs15PublicKeyList::GetRecordPath(ASNobject *record)

@@ -30,13 +30,11 @@ ScStatus SCPkcs15SecretKeyList::GetObjectType(const ASNobject *record)
 
 ScStatus SCPkcs15SecretKeyList::MapAttributeType(std::uint32_t id)
 {
-    if ((id & 0xFFFF0000u) != 0xFF000000u)
-        return static_cast<ScStatus>(id);
-    switch (id) {
-    case 0xFF000002: return static_cast<ScStatus>(SC_PKCS15_ATTR_SECRET_VALUE);
-    case 0xFF000003: return static_cast<ScStatus>(SC_PKCS15_ATTR_SECRET_LENGTH);
-    default: return SC_E_PKCS15_INVALID_ATTR;
-    }
+    static constexpr SCPkcs15AttributeAlias aliases[] = {
+        {0xFF000002, SC_PKCS15_ATTR_SECRET_VALUE},
+        {0xFF000003, SC_PKCS15_ATTR_SECRET_LENGTH},
+    };
+    return scPkcs15MapAttributeAlias(id, aliases);
 }
 
 ASNPkcs15Path *SCPkcs15SecretKeyList::GetRecordPath(ASNobject *record)
