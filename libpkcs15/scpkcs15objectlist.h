@@ -128,10 +128,8 @@ public:
 
     ScStatus GetAttribute(const ASNobject *record, SCPkcs15ObjectAttribute *attribute) override
     {
-        T *own = OwnRecord(record);
-        if (own == nullptr)
-            return SC_E_PKCS15_INVALID_HANDLE;
-        const ScStatus mapped = MapAttributeType(static_cast<std::uint32_t>(attribute->GetType()));
+        T *own = nullptr;
+        const ScStatus mapped = OwnAttributeId(record, *attribute, own);
         if (mapped < 0)
             return mapped;
         const auto id = static_cast<std::uint32_t>(mapped);
@@ -180,10 +178,8 @@ public:
 
     ScStatus SetAttribute(const SCPkcs15ObjectAttribute *attribute, ASNobject *record) override
     {
-        T *own = OwnRecord(record);
-        if (own == nullptr)
-            return SC_E_PKCS15_INVALID_HANDLE;
-        const ScStatus mapped = MapAttributeType(static_cast<std::uint32_t>(attribute->GetType()));
+        T *own = nullptr;
+        const ScStatus mapped = OwnAttributeId(record, *attribute, own);
         if (mapped < 0)
             return mapped;
         const auto id = static_cast<std::uint32_t>(mapped);
@@ -365,6 +361,16 @@ public:
     virtual ScStatus MapAttributeType(std::uint32_t id) { return static_cast<ScStatus>(id); }
 
 protected:
+    // `own` for `record` when it is one of this list's records, and the id
+    // `attribute` asks for, mapped from an alias: the id,
+    // SC_E_PKCS15_INVALID_HANDLE or the mapping's error.
+    ScStatus OwnAttributeId(const ASNobject *record, const SCPkcs15ObjectAttribute &attribute, T *&own)
+    {
+        own = OwnRecord(record);
+        if (own == nullptr)
+            return SC_E_PKCS15_INVALID_HANDLE;
+        return MapAttributeType(static_cast<std::uint32_t>(attribute.GetType()));
+    }
     // Creates the value-file object of class `Object` for `own` (nothing
     // when it has one), its file at the record's value path if any.
     template <class Object>
