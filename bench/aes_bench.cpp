@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include "lasym/larijndael.h"
+#include "routines.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr LaOctet KEY[32] = {0x60, 0x3d, 0xeb, 0x10, 0x15, 0xca, 0x71, 0xbe, 0x2
                              0x08, 0xd7, 0x2d, 0x98, 0x10, 0xa3, 0x09, 0x14, 0xdf, 0xf4};
 
 void oursBlock(benchmark::State &state, unsigned int keyOctets) {
+    state.SetLabel(benchroutines::aes());
     LaAes aes;
     aes.setKey(KEY, keyOctets, LA_EXPAND_ENCRYPT);
     const LaOctet in[16] = {};

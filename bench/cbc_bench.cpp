@@ -10,6 +10,7 @@
 #include "lasym/labc.h"
 #include "lasym/lacbc.h"
 #include "lasym/lasymenc.h"
+#include "routines.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ std::vector<LaOctet> message() {
 }
 
 void ours(benchmark::State &state, unsigned int keyOctets, int direction) {
+    state.SetLabel(benchroutines::aes());
     LaCbc cbc(LA_BC_AES, LA_SYM_PAD_NONE);
     cbc.setKey(KEY, keyOctets);
     const std::vector<LaOctet> in = message();

@@ -12,6 +12,7 @@
 #include <openssl/obj_mac.h>
 
 #include "laalgebra/lacryptoep/lacryptoep.h"
+#include "routines.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ struct Setup {
 };
 
 void ours(benchmark::State &state, int nid, Op op) {
+    state.SetLabel(nid == NID_X9_62_prime256v1 ? benchroutines::p256() : "p384-fixed");
     const Setup s(nid);
     const LaCryptoEp curve(s.aOct.data(), static_cast<unsigned int>(s.aOct.size()), s.bOct.data(),
                            static_cast<unsigned int>(s.bOct.size()), s.pOct.data(),

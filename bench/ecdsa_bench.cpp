@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include "laasym/lageneraldhsecret.h"
 #include "laasym/lageneraldsasig.h"
 #include "larbg/larbghashiso18031.h"
+#include "routines.h"
 
 namespace {
 
@@ -103,6 +105,7 @@ CurveSetup &setup(const char *name) {
 }
 
 void oursSign(benchmark::State &state, const char *curve) {
+    state.SetLabel(std::string_view(curve) == "P-256" ? benchroutines::p256() : "p384-fixed");
     CurveSetup &s = setup(curve);
     Octets sig(s.signer.getMaxSignatureOctets());
     for (auto _ : state) {
@@ -113,6 +116,7 @@ void oursSign(benchmark::State &state, const char *curve) {
 }
 
 void oursVerify(benchmark::State &state, const char *curve) {
+    state.SetLabel(std::string_view(curve) == "P-256" ? benchroutines::p256() : "p384-fixed");
     CurveSetup &s = setup(curve);
     for (auto _ : state) {
         if (!s.verifier.verify(s.digest.data(), CurveSetup::size(s.digest), s.signature.data(),
@@ -177,6 +181,7 @@ EVP_PKEY_CTX *opensslEcdhContext(CurveSetup &s) {
 }
 
 void oursEcdh(benchmark::State &state) {
+    state.SetLabel(benchroutines::p256());
     CurveSetup &s = setup("P-256");
     LaGeneralDhSecret dh(LA_HASH_SHA256);
     dh.setPrivateKey(&s.priv);

@@ -2,12 +2,14 @@
 // per message under a key set once: our mode against OpenSSL's EVP.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
 #include "lasym/lagcm128.h"
+#include "routines.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ std::vector<LaOctet> pattern(std::size_t n, unsigned int seed) {
 }
 
 void ours(benchmark::State &state, unsigned int keyOctets) {
+    state.SetLabel(std::string(benchroutines::aes()) + "+" + benchroutines::ghash());
     const std::vector<LaOctet> key = pattern(keyOctets, 1), iv = pattern(12, 2), pt = pattern(kMessageOctets, 3);
     std::vector<LaOctet> ct(kMessageOctets + 16);
     LaGcm128 gcm;

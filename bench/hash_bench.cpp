@@ -2,6 +2,7 @@
 // EVP_Digest with a digest fetched once beforehand.
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 
 #include "lahash/lasha1.h"
 #include "lahash/lasha2fam.h"
+#include "routines.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ const std::vector<LaOctet> &message() {
 
 template <class Hash>
 void ours(benchmark::State &state) {
+    state.SetLabel(std::is_same_v<Hash, LaSha512> ? "portable" : benchroutines::shaExt());
     const std::vector<LaOctet> &m = message();
     Hash h;
     for (auto _ : state) {

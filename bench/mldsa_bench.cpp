@@ -13,10 +13,12 @@
 #include <benchmark/benchmark.h>
 
 #include "laasym/lamldsa.h"
+#include "routines.h"
 
 namespace {
 
 void BM_Ours_MlDsa65_Verify(benchmark::State &state) {
+    state.SetLabel("portable");
     constexpr int level = 3;
     std::mt19937 rng(65);
     auto randomOctets = [&rng](std::size_t n) {

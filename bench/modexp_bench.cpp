@@ -12,6 +12,7 @@
 
 #include "laalgebra/lanumbers/lamodulus.h"
 #include "laalgebra/lanumbers/lazn.h"
+#include "routines.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ struct Crt {
 };
 
 void oursModExp(benchmark::State &state) {
+    state.SetLabel(benchroutines::montgomery());
     const Plain s(static_cast<int>(state.range(0)));
     const LaModulus m(toLaN(s.n), 8);
     const LaN x = toLaN(s.x), e = toLaN(s.e);
@@ -109,6 +111,7 @@ void opensslModExp(benchmark::State &state) {
 }
 
 void oursModExpCrt(benchmark::State &state) {
+    state.SetLabel(benchroutines::crtPair(static_cast<unsigned int>(state.range(0)) / 2));
     const Crt s(static_cast<int>(state.range(0)));
     LaModulus n(toLaN(s.n), 8);
     const LaModulus p(toLaN(s.p), 9), q(toLaN(s.q), 9);

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Pairs Ours/<Op> with OpenSSL/<Op> in a Google Benchmark JSON file and prints
 our rate, OpenSSL's rate and their ratio. Rates are MB/s (10^6 octets) from
-bytes_per_second, or operations/s from items_per_second when no bytes are set."""
+bytes_per_second, or operations/s from items_per_second when no bytes are set.
+The routine column is our benchmark's label; the heading names the CPU tier
+the run had (context "cpu_tier").
+  report.py <results.json>          the table
+  report.py --tier <results.json>   only the tier"""
 
 import json
 import sys
@@ -43,7 +47,9 @@ def fmt(value, unit):
 
 def main(path):
     with open(path) as f:
-        runs = representative_runs(json.load(f).get("benchmarks", []))
+        results = json.load(f)
+    runs = representative_runs(results.get("benchmarks", []))
+    print("CPU tier: " + results.get("context", {}).get("cpu_tier", "unknown"))
 
     pairs, others = {}, []
     for name, run in runs.items():
@@ -59,12 +65,13 @@ def main(path):
         theirs, unit_theirs = rate(sides[OPENSSL]) if OPENSSL in sides else (None, "")
         comparable = ours is not None and theirs and unit_ours == unit_theirs
         ratio = f"{ours / theirs:.2f}" if comparable else "-"
-        rows.append((operation, fmt(ours, unit_ours), fmt(theirs, unit_theirs), ratio))
+        routine = sides[OURS].get("label", "") if OURS in sides else ""
+        rows.append((operation, routine or "-", fmt(ours, unit_ours), fmt(theirs, unit_theirs), ratio))
 
-    header = ("Operation", "Ours", "OpenSSL", "Ours/OpenSSL")
-    widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(4)]
+    header = ("Operation", "Routine", "Ours", "OpenSSL", "Ours/OpenSSL")
+    widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(len(header))]
     line = lambda row: "  ".join(
-        str(cell).ljust(w) if i == 0 else str(cell).rjust(w) for i, (cell, w) in enumerate(zip(row, widths)))
+        str(cell).ljust(w) if i < 2 else str(cell).rjust(w) for i, (cell, w) in enumerate(zip(row, widths)))
     print(line(header))
     print("  ".join("-" * w for w in widths))
     for row in rows:
@@ -75,7 +82,15 @@ def main(path):
         print("No benchmark results in " + path)
 
 
+def tier(path):
+    with open(path) as f:
+        print(json.load(f).get("context", {}).get("cpu_tier", ""))
+
+
 if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--tier":
+        tier(sys.argv[2])
+        sys.exit(0)
     if len(sys.argv) != 2:
-        sys.exit("usage: report.py <results.json>")
+        sys.exit("usage: report.py [--tier] <results.json>")
     main(sys.argv[1])

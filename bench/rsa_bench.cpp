@@ -14,6 +14,7 @@
 #include "laasym/larsakey.h"
 #include "laasym/larsasigpkcsv15.h"
 #include "larbg/larbgofb.h"
+#include "routines.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ Fixture &fixture(int bits) {
 }
 
 void oursSign(benchmark::State &state, int bits) {
+    state.SetLabel(benchroutines::crtPair(static_cast<unsigned int>(bits) / 2));
     Fixture &f = fixture(bits);
     std::vector<LaOctet> out(f.signature.size());
     for (auto _ : state) benchmark::DoNotOptimize(f.signer.sign(f.digest.data(), 32, out.data(), size32(out)));
@@ -102,6 +104,7 @@ void oursSign(benchmark::State &state, int bits) {
 }
 
 void oursVerify(benchmark::State &state, int bits) {
+    state.SetLabel(benchroutines::montgomery());
     Fixture &f = fixture(bits);
     for (auto _ : state)
         benchmark::DoNotOptimize(f.verifier.verify(f.digest.data(), 32, f.signature.data(), size32(f.signature)));

@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 
 #include "lahash/lasha3.h"
+#include "routines.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ std::vector<LaOctet> message() {
 }
 
 void oursSha3_256(benchmark::State &state) {
+    state.SetLabel("portable");
     const std::vector<LaOctet> m = message();
     LaSha3 h(256);
     for (auto _ : state) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "libpkcs15/pkcs15assert.h"
+#include "libpkcs15/scpkcs15card.h"
 #include "libpkcs15/scpkcs15directorylists.h"
 #include "libpkcs15/scpkcs15status.h"
 #include "libsmartcard/sc_trace.h"
@@ -237,14 +238,17 @@ void SCPkcs15App::Reset(bool full)
     ClearVerifiedPins();
     m_state &= ~(SC_PKCS15_APP_MODIFIABLE | SC_PKCS15_APP_OWN_PROFILE | SC_PKCS15_APP_LOADED |
                  SC_PKCS15_APP_PATHS_SET | SC_PKCS15_APP_TOKEN_FLAG);
-    if (full)
+    if (full) {
         m_pDirRecord = nullptr;
+        m_pOwner = nullptr;
+    }
     ClearDirectoryLists();
     m_odf.Reset(full);
     m_tokenInfo.Reset(full);
     if (full) {
         m_tokenInfo.Record().clear();
         m_pDirRecord = nullptr;
+        m_pOwner = nullptr;
     }
 }
 
@@ -407,7 +411,17 @@ int SCPkcs15App::GetApplicationIndex()
         return -1;
     if (m_pDirRecord->wasDdo && m_pDirRecord->ddo.wasOid && m_pDirRecord->ddo.oid == "1.3.6.1.4.1.32473.2.7.3")
         return -1;
+    if (m_pOwner != nullptr && m_pOwner->GetApplicationCount() > 1)
+        return m_pOwner->IndexOf(this);
     return 0;
+}
+
+bool SCPkcs15App::IsReferenceFreeElsewhere(int ref, const std::uint16_t *path, std::uint16_t count,
+                                           const ASNobject *object)
+{
+    if (m_pOwner == nullptr || (m_state & SC_PKCS15_APP_SKIP_OTHERS) != 0)
+        return true;
+    return !m_pOwner->IsReferenceUsedElsewhere(ref, path, count, this, 0x000F, object);
 }
 
 // ---------------------------------------------------------------- directory files

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "libasn/asnint.h"
 #include "libasn/asnobjid.h"
@@ -15,6 +17,7 @@
 #include "libpkcs15/scpkcs15odf.h"
 #include "libpkcs15/scpkcs15tokeninfo.h"
 #include "libsmartcard/sc_profile.h"
+#include "libsmartcard/sc_secretbytes.h"
 #include "libutils/src/ptrlist.h"
 
 // Bits of the application state.
@@ -47,8 +50,21 @@ std::int64_t scPkcs15ReadInteger(ASNinteger &value, std::int64_t upperBound);
 constexpr std::uint32_t SC_PKCS15_DIRFILE_USER_WRITABLE = 0x1;
 constexpr std::uint32_t SC_PKCS15_DIRFILE_ADMIN = 0x2;
 
+// Option bits of the creating operations.
+constexpr std::uint32_t SC_PKCS15_OPTION_ADMIN = 0x02;
+constexpr std::uint32_t SC_PKCS15_OPTION_NO_NEW_DIRECTORY_FILE = 0x10;
+constexpr std::uint32_t SC_PKCS15_OPTION_MEMORY_ONLY = 0x40;
+constexpr std::uint32_t SC_PKCS15_OPTION_SOFTWARE_KEY_FALLBACK = 0x100;
+constexpr std::uint32_t SC_PKCS15_OPTION_SOFTWARE_KEY = 0x200;
+// Call flag of the key-pair generations: the public key is not a token object.
+constexpr std::uint32_t SC_PKCS15_OPTION_SESSION_PUBLIC_KEY = 0x8000;
+
 class ASNPkcs15TokenInfo;
 class SCFileHeaderList;
+class SCPkcs15Card;
+struct SCPkcs15PinPolicy;
+class SCPkcs15PrivateKeyList;
+class SCPkcs15PublicKeyList;
 
 class SCPkcs15App final : public SCPkcs15AppInterface {
 public:
@@ -175,27 +191,150 @@ public:
     SCCardProfile *GetSecurityReferences() override { return &m_securityRefs; }
     int GetApplicationIndex() override;
 
+    // A new structure: EF(TokenInfo), EF(ODF), empty directory files and
+    // the PIN objects, in memory and marked for writing.
+    ScStatus CreateStructure(const char *label, const SCCardProfile &refs);
+    // A null path with length 0xFFFF: the application path. A null AODF:
+    // the one FindDirectoryFile picks, or a new one entered into EF(ODF).
+    ScStatus CreatePinObject(const char *label, std::uint8_t reference, std::uint8_t authId,
+                             std::uint8_t protectingAuthId, int minLength, std::uint32_t policy, ASNobject **out,
+                             const std::uint16_t *path, std::uint16_t pathLength, SCPkcs15PathObjectInfo *aodf);
+
+    // A directory file of `tag` made where the application has none: a free
+    // file id from `firstId` below the application DF, its EF(ODF) record,
+    // and EF(ODF) written; undone on failure.
+    ScStatus NewListedDirectoryFile(std::uint8_t tag, std::uint16_t firstId, std::uint64_t access,
+                                    SCPkcs15PathObjectInfo **out);
+
+    // PIN change with the old value, and the logout of one PIN (null: the
+    // last verified one), resetting the card when asked.
+    ScStatus ChangePin(const ASNobject *pinObject, const char *oldPin, const char *newPin);
+    ScStatus LogoutPin(const ASNobject *pinObject, bool resetCard);
+    // Sets a PIN by `policy` (read from the PIN objects first), after the
+    // authentication the card type asks for; `outPath` gets the PIN's path.
+    ScStatus SetPin(const ASNobject *pinObject, const char *auth, const char *newPin, SCPkcs15PinPolicy &policy,
+                    SCPath *outPath);
+    // Brings a new structure to life: the application DF, the SO PIN and the
+    // user PIN initialised and verified, the directories ("SYS DIR",
+    // "USER DIR") and files of the structure written.
+    ScStatus InitPins(const char *userPin, SCPkcs15PinPolicy *userPolicy, const char *soPin,
+                      SCPkcs15PinPolicy *soPolicy);
+
+    // Erasing: the application DF with everything in it, the card files of
+    // the objects of a class (0 all), the directory files one PIN may delete.
+    ScStatus EraseApplicationDir();
+    ScStatus CollectFilePaths(SCPathList &list, std::uint32_t objectClass, bool clearFirst);
+    ScStatus DeleteObjectsOfPin(const ASNobject *pinObject, bool includeAuthObjects);
+    // Creating objects from attribute templates; out pointers may be null.
+    ScStatus CreateObject(const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
+    ScStatus CreateCertificateObject(const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
+                                     std::uint32_t options);
+    ScStatus CreateDataObject(const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
+    // A certificate given as its DER encoding.
+    ScStatus AddCertificate(const std::uint8_t *certificate, std::uint32_t length,
+                            const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
+    // Key records ready for generation or import (not yet written).
+    ScStatus NewPrivateKeyRecord(const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
+                                 SCPkcs15PathObjectInfo **outFile, std::uint64_t accessFlags, bool native,
+                                 std::uint32_t options);
+    ScStatus NewPublicKeyRecord(const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
+                                SCPkcs15PathObjectInfo **outFile, std::uint64_t accessFlags, bool native,
+                                std::uint32_t options);
+    // Key pairs generated on the card with their records.
+    ScStatus GenerateRsaKeyPair(const SCPkcs15ObjectAttributeList *privateTemplate,
+                                const SCPkcs15ObjectAttributeList *publicTemplate, ASNobject **outPrivate,
+                                ASNobject **outPublic, std::uint32_t flags);
+    ScStatus GenerateEcKeyPair(const SCPkcs15ObjectAttributeList *privateTemplate,
+                               const SCPkcs15ObjectAttributeList *publicTemplate, ASNobject **outPrivate,
+                               ASNobject **outPublic, std::uint32_t options);
+    ScStatus SignEc(ASNobject *record, int mode, const std::uint8_t *data, std::uint32_t dataLength,
+                    std::uint8_t *signature, std::uint32_t *signatureLength);
+    ScStatus DeriveEc(ASNobject *record, const std::uint8_t *peer, std::uint32_t peerLength, std::uint8_t *out,
+                      std::uint32_t *outLength);
+    ScStatus DeleteObject(ASNobject *record, bool deleteValueFile);
+    // Keys imported from their components.
+    ScStatus ImportRsaPrivateKey(const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
+    ScStatus ImportPublicKey(const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
+
+    // A directory file of `tag` the application lacks: a free file id below
+    // the application DF and a record in EF(ODF), both pending until
+    // CommitNewDirectoryFiles writes EF(ODF).
+    ScStatus AddDirectoryFile(std::uint8_t tag, SCPkcs15PathObjectInfo **out);
+    ScStatus CommitNewDirectoryFiles();
+    bool IsNewDirectoryFile(const SCPkcs15PathObjectInfo *dirFile) const;
+    // A pending directory file forgotten with its EF(ODF) record (and its
+    // card file when it holds no records).
+    void DropNewDirectoryFile(SCPkcs15PathObjectInfo *dirFile);
+
     SCPkcs15ODF &Odf() { return m_odf; }
     SCPkcs15TokenInfo &TokenInfo() { return m_tokenInfo; }
     std::uint32_t GetState() const { return m_state; }
     void SetStateBits(std::uint32_t bits) { m_state |= bits; }
     void ClearStateBits(std::uint32_t bits) { m_state &= ~bits; }
     ASNPkcs15DIRRecord *GetDirRecord() const { return m_pDirRecord; }
+    SCPkcs15Card *GetOwner() const { return m_pOwner; }
+    void SetOwner(SCPkcs15Card *owner) { m_pOwner = owner; }
+    bool IsReferenceFreeElsewhere(int ref, const std::uint16_t *path, std::uint16_t count,
+                                  const ASNobject *object) override;
     void SetDirRecord(ASNPkcs15DIRRecord *record) { m_pDirRecord = record; }
     VerifiedPinList &VerifiedPins() { return m_verifiedPins; }
     VerifiedPin *GetLastVerifiedPin() const { return m_pLastVerified; }
     void SetLastVerifiedPin(VerifiedPin *entry) { m_pLastVerified = entry; }
 
 private:
+    // A new directory-file object of `tag` bound to the application, with
+    // its creation template, path and the state of a file not yet written;
+    // with `odf`, also its EF(ODF) record. Null without memory.
+    SCPkcs15PathObjectInfo *NewStructureFile(std::uint8_t tag, const SCPath &path, std::uint64_t access,
+                                             bool odf);
+    struct NewDirectoryFileEntry {
+        SCPkcs15PathObjectInfo *file;
+        SCPkcs15OdfRecord *record;
+        std::uint8_t tag;
+    };
 
     void ClearVerifiedPins();
     void ClearDirectoryLists();
     DirectoryFileList *ListOfBit(std::uint32_t listBit);
     bool AdminWritable(SCPkcs15PathObjectInfo &dirFile, bool &exists);
+    // A PIN padded as its object asks into `out` (length set), or length -1
+    // for a PIN sent as its text; a storedLength above 256 is refused.
+    ScStatus PinAsSent(const ASNobject *pinObject, const char *pin, SCSecretBytes &out, int &length);
     // The PIN path below the application path; false when there is none.
     ScStatus PinPath(const ASNobject *pinObject, SCPath &path, bool &hasPath);
     // The key's certificate or public key by the methods of `methods`.
     ScStatus FindForKey(const ASNobject *privateKey, ASNobject **out, std::uint32_t methods, bool certificate);
+
+    // Object creation (scpkcs15app_newobject.cpp).
+    bool HasSoPin();
+    // The authId (attribute 4) naming `pinObject`.
+    ScStatus AuthIdOf(const ASNobject *pinObject, SCPkcs15ObjectAttribute &authId);
+    // The record's authId: the directory file's PIN, else the user PIN.
+    ScStatus SetProtectingPin(SCPkcs15PathObjectInfo &dirFile, ASNobject *record);
+    ScStatus DirectoryFileForNewObject(std::uint8_t tag, std::uint32_t options, SCPkcs15PathObjectInfo **out,
+                                       bool &created);
+    std::uint64_t DirectoryFileAccessWord(std::uint32_t options);
+    std::uint64_t ValueFileAccessWord(bool privateObject);
+    ScStatus CreateValueObject(std::uint8_t tag, const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
+                               std::uint32_t options,
+                               const std::function<ScStatus(SCPkcs15PathObjectInfo &, ASNobject *, std::uint64_t)> &fill,
+                               bool fromCertificate);
+    ScStatus NewKeyRecord(bool privateKey, const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
+                          SCPkcs15PathObjectInfo **outFile, std::uint64_t accessFlags, bool native,
+                          std::uint32_t options);
+    // Writes the directory files of a new key pair; on a failure the key is
+    // deleted, the records removed, and a file without room rewritten.
+    ScStatus WriteNewKeyRecords(ASNobject *privateRecord, SCPkcs15PathObjectInfo *privateFile,
+                                ASNobject *publicRecord, SCPkcs15PathObjectInfo *publicFile);
+    // The last step of an import: the directory file written after the key
+    // (`written`: the key's own write), or the key deleted and the record removed.
+    ScStatus FinishImportedKey(SCPkcs15PathObjectInfo *dirFile, ASNobject *record, SCPkcs15PathObjectInfo *value,
+                               ScStatus written, ASNobject **out);
+    // The answer of a directory-file write refused with 6A84.
+    static ScStatus NoSpaceResult(ScStatus failure);
+    // Takes a new record out again; a file that had no room (0xE0000027)
+    // and counts as written is rewritten: SC_E_NO_SPACE_ON_CARD when that succeeds.
+    ScStatus RemoveNewRecord(SCPkcs15PathObjectInfo *dirFile, ASNobject *record, ScStatus failure, bool written);
 
     SCPkcs15ODF m_odf;
     SCPkcs15TokenInfo m_tokenInfo;
@@ -210,8 +349,10 @@ private:
     DirectoryFileList m_authObjects{1};
     std::uint32_t m_state = 0;
     SCCard *m_pCard;
+    SCPkcs15Card *m_pOwner = nullptr;
     ASNPkcs15DIRRecord *m_pDirRecord;
     SCCardProfile m_securityRefs;
     VerifiedPinList m_verifiedPins;
     VerifiedPin *m_pLastVerified = nullptr;
+    std::vector<NewDirectoryFileEntry> m_newDirectoryFiles;
 };

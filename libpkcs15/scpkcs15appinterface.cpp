@@ -44,7 +44,7 @@ ScStatus SCPkcs15AppInterface::ReverifyPin(const ASNobject *, SCPath *)
     return SC_E_PKCS15_NOT_LOGGED_IN;
 }
 
-bool SCPkcs15AppInterface::IsReferenceFreeElsewhere(int)
+bool SCPkcs15AppInterface::IsReferenceFreeElsewhere(int, const std::uint16_t *, std::uint16_t, const ASNobject *)
 {
     return true;
 }

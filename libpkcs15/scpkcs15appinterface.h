@@ -61,9 +61,11 @@ public:
     // owner's list when the card holds more than one application.
     virtual int GetApplicationIndex() = 0;
     // Whether the card's other applications leave key reference `ref`
-    // free: true without an owner or while the application is being
-    // loaded or built (state 0x4000/0x8000), else the owner's answer.
-    virtual bool IsReferenceFreeElsewhere(int ref);
+    // (in the key file `path`, for `object`) free: true without an owner or
+    // while the application is being loaded or built (state 0x4000/0x8000),
+    // else the owner's answer.
+    virtual bool IsReferenceFreeElsewhere(int ref, const std::uint16_t *path, std::uint16_t count,
+                                          const ASNobject *object);
     // The PIN object that protects `record` (with `unblocking`, the one
     // that unblocks it). Without a PIN lookup: SC_E_PKCS15_PIN_NOT_FOUND.
     virtual ScStatus FindAuthObjectOf(const ASNobject *record, ASNobject **out, bool unblocking);

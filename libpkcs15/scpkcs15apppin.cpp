@@ -325,3 +325,20 @@ bool SCPkcs15App::CanWriteWithUserPin(SCPkcs15PathObjectInfo &object, bool *exis
         *exists = fileExists;
     return answer;
 }
+
+ScStatus SCPkcs15App::PinAsSent(const ASNobject *pinObject, const char *pin, SCSecretBytes &out, int &length)
+{
+    PinFormat format;
+    const ScStatus rv = pinFormatOf(*static_cast<SCPkcs15PinObject *>(const_cast<ASNobject *>(pinObject)), format);
+    if (rv != SC_OK)
+        return rv;
+    if (!format.padded) {
+        length = -1;
+        return SC_OK;
+    }
+    if (out.Resize(format.storedLength + 1, false) == nullptr)
+        return SC_E_NO_MEMORY;
+    length = static_cast<int>(appendPin(format, pin, out.Data()));
+    out.Data()[length] = 0;
+    return SC_OK;
+}

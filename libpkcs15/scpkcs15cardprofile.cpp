@@ -178,7 +178,7 @@ ScStatus SCPkcs15AppInterface::FindFreeReference(const std::uint16_t *path, std:
     for (int ref = std::max(lowest, bottom); ref <= top; ++ref) {
         if (IsKeyPathUsed(static_cast<std::uint8_t>(ref), path, count, 0x000F, object))
             continue;
-        if (!checkOthers || IsReferenceFreeElsewhere(ref))
+        if (!checkOthers || IsReferenceFreeElsewhere(ref, path, count, object))
             return ref;
     }
     return SC_E_NO_REFERENCED_DATA;

@@ -117,6 +117,12 @@ public:
     std::uint32_t GetState() const { return m_state; }
     void SetStateBits(std::uint32_t bits) { m_state |= bits; }
     void ClearStateBits(std::uint32_t bits) { m_state &= ~bits; }
+    // The file is known to be gone from the card.
+    void MarkMissing()
+    {
+        m_lastStatus = SC_E_FILE_NOT_FOUND;
+        m_state = (m_state & ~(SC_PKCS15_STATE_LOADED | SC_PKCS15_STATE_MODIFIED)) | SC_PKCS15_STATE_STATUS_KNOWN;
+    }
     ScStatus GetLastStatus() const { return m_lastStatus; }
     SCCard *GetCard() const { return m_pCard; }
     SCPkcs15AppInterface *GetPkcs15App() const { return m_pPkcs15App; }

@@ -7,9 +7,12 @@
 
 #include "libutils/src/vidid.h"
 
+#include <atomic>
 #include <cstdarg>
 
 namespace {
+
+std::atomic<std::uint16_t> g_cardOptions{0};
 
 constexpr const char *kCardNotBound = "Karta powinna być podłączona z czytnikiem!!!";
 
@@ -26,7 +29,17 @@ struct TraceAtr {
 
 }  // namespace
 
-SCCard::SCCard() : m_traceFlags(defaultCardTraceFlags()) {}
+void setCardOptions(std::uint16_t options)
+{
+    g_cardOptions.store(options);
+}
+
+std::uint16_t getCardOptions()
+{
+    return g_cardOptions.load();
+}
+
+SCCard::SCCard() : m_traceFlags(defaultCardTraceFlags()), m_cardOptions(getCardOptions()) {}
 
 SCCard::~SCCard()
 {

@@ -382,6 +382,8 @@ public:
     bool IsStateUnknown() const { return m_stateUnknown != 0; }
     void SetStateUnknown(bool unknown) { m_stateUnknown = unknown ? 1 : 0; }
     std::uint32_t GetCapabilities() const { return m_capabilities; }
+    // The global card option bits as they were when the card object was made.
+    std::uint16_t GetCardOptions() const { return m_cardOptions; }
 
     // The master-file header cache: null (not read), a header, or
     // SC_FILEHDR_UNAVAILABLE; the accessor gives null for the last.
@@ -431,6 +433,7 @@ private:
     std::uint16_t m_innerSw = 0;
     std::uint8_t m_stateUnknown = 0;
     std::uint32_t m_capabilities = SC_CARD_CAPS_INITIAL;
+    std::uint16_t m_cardOptions;
 
     // What the secure-messaging layer did during the current TransmitApduSm.
     struct SmSendLog {
@@ -440,6 +443,10 @@ private:
     } m_smSend;
     int m_secretTrace = 0;
 };
+
+// Global card option bits, copied into every card object made afterwards.
+void setCardOptions(std::uint16_t options);
+std::uint16_t getCardOptions();
 
 // While alive, the card's trace shows no command or response data: for
 // commands whose header does not reveal that they carry secrets (a PIN

@@ -22,6 +22,10 @@ struct LaAesKernels {
                           std::size_t blocks);
     void (*cbcEncryptBlocks)(const std::uint32_t *rk, unsigned int rounds, LaOctet *iv, const LaOctet *in,
                              LaOctet *out, std::size_t blocks);
+    // out[i] = D(in[i]) XOR c[i-1] with c[-1] = iv; `iv` ends as the last
+    // ciphertext block; `in` and `out` may be the same buffer.
+    void (*cbcDecryptBlocks)(const std::uint32_t *rk, unsigned int rounds, LaOctet *iv, const LaOctet *in,
+                             LaOctet *out, std::size_t blocks);
     void (*ctr32EncryptBlocks)(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter,
                                const LaOctet *in, LaOctet *out, std::size_t blocks);
 };
@@ -32,5 +36,8 @@ const LaAesKernels &laAesPortableKernels();
 const LaAesKernels *laAesNiKernels();
 // AES-NI with VAES (512-bit) bulk kernels, or null when unsupported.
 const LaAesKernels *laAesVaesKernels();
+// AES-NI with CBC decryption on VAES over 256-bit vectors (AVX2), or null
+// when unsupported.
+const LaAesKernels *laAesVaes256Kernels();
 // The fastest set this processor supports, chosen once per process.
 const LaAesKernels &laAesKernels();

@@ -96,6 +96,55 @@ LA_TARGET_AESNI void cbcEncrypt(const std::uint32_t *rk, LaOctet *iv, const LaOc
     store128(iv, c);
 }
 
+// Eight blocks per pass like the ECB kernel. Out of place the chaining
+// blocks are read again from `in`; in place the ciphertext stays in
+// registers (spilled where they run short), read before any block is written.
+template <unsigned int Rounds, bool InPlace>
+LA_TARGET_AESNI void cbcDecryptPasses(const std::uint32_t *rk, __m128i &prev, const LaOctet *&in, LaOctet *&out,
+                                      std::size_t &blocks) {
+    for (; blocks >= 8; blocks -= 8, in += 128, out += 128) {
+        __m128i c[8], b[8];
+        __m128i k = roundKey(rk, 0);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            const __m128i ci = load128(in + 16 * i);
+            if (InPlace) c[i] = ci;
+            b[i] = _mm_xor_si128(ci, k);
+        }
+#pragma GCC unroll 14
+        for (unsigned int r = 1; r < Rounds; ++r) {
+            k = roundKey(rk, r);
+#pragma GCC unroll 8
+            for (int i = 0; i < 8; ++i) b[i] = _mm_aesdec_si128(b[i], k);
+        }
+        k = roundKey(rk, Rounds);
+        const __m128i last = InPlace ? c[7] : load128(in + 112);
+        store128(out, _mm_xor_si128(_mm_aesdeclast_si128(b[0], k), prev));
+#pragma GCC unroll 7
+        for (int i = 1; i < 8; ++i)
+            store128(out + 16 * i,
+                     _mm_xor_si128(_mm_aesdeclast_si128(b[i], k), InPlace ? c[i - 1] : load128(in + 16 * (i - 1))));
+        prev = last;
+    }
+}
+
+template <unsigned int Rounds>
+LA_TARGET_AESNI void cbcDecrypt(const std::uint32_t *rk, LaOctet *iv, const LaOctet *in, LaOctet *out,
+                                std::size_t blocks) {
+    __m128i prev = load128(iv);
+    // Overlapping buffers other than the same one are not a use of this kernel.
+    if (in == out)
+        cbcDecryptPasses<Rounds, true>(rk, prev, in, out, blocks);
+    else
+        cbcDecryptPasses<Rounds, false>(rk, prev, in, out, blocks);
+    for (; blocks > 0; --blocks, in += 16, out += 16) {
+        const __m128i c = load128(in);
+        store128(out, _mm_xor_si128(cryptOne<Rounds, true>(rk, c), prev));
+        prev = c;
+    }
+    store128(iv, prev);
+}
+
 // Reverses the last four octets, so that the big-endian 32-bit counter
 // becomes dword 3 in host order (and back).
 LA_TARGET_AESNI inline __m128i swapCounter(__m128i v) {
@@ -181,6 +230,43 @@ LA_TARGET_VAES void cryptBlocksVaes(const std::uint32_t *rk, const LaOctet *in, 
         }
     }
     cryptBlocks<Rounds, Decrypt>(rk, in, out, blocks);
+}
+
+// Sixteen blocks per pass; the vector of the blocks before each four comes
+// from the ciphertext in registers, so that `out` may overwrite `in`.
+template <unsigned int Rounds>
+LA_TARGET_VAES void cbcDecryptVaes(const std::uint32_t *rk, LaOctet *iv, const LaOctet *in, LaOctet *out,
+                                   std::size_t blocks) {
+    if (blocks >= VAES_BLOCKS) {
+        __m512i k[Rounds + 1];
+#pragma GCC unroll 15
+        for (unsigned int r = 0; r <= Rounds; ++r) k[r] = roundKey4(rk, r);
+        // Lane 3 of `last` is the block before the next pass.
+        __m512i last = _mm512_broadcast_i32x4(load128(iv));
+        const __m512i shiftUp = _mm512_set_epi64(13, 12, 11, 10, 9, 8, 7, 6);
+        for (; blocks >= VAES_BLOCKS; blocks -= VAES_BLOCKS, in += 16 * VAES_BLOCKS, out += 16 * VAES_BLOCKS) {
+            __m512i c[VAES_VECTORS], b[VAES_VECTORS];
+#pragma GCC unroll 4
+            for (unsigned int i = 0; i < VAES_VECTORS; ++i) {
+                c[i] = load512(in + 64 * i);
+                b[i] = _mm512_xor_si512(c[i], k[0]);
+            }
+#pragma GCC unroll 14
+            for (unsigned int r = 1; r < Rounds; ++r) {
+#pragma GCC unroll 4
+                for (unsigned int i = 0; i < VAES_VECTORS; ++i) b[i] = _mm512_aesdec_epi128(b[i], k[r]);
+            }
+#pragma GCC unroll 4
+            for (unsigned int i = 0; i < VAES_VECTORS; ++i) {
+                // Lanes 3 of the vector before, then 0..2 of this one.
+                const __m512i before = _mm512_permutex2var_epi64(i == 0 ? last : c[i - 1], shiftUp, c[i]);
+                store512(out + 64 * i, _mm512_xor_si512(_mm512_aesdeclast_epi128(b[i], k[Rounds]), before));
+            }
+            last = c[VAES_VECTORS - 1];
+        }
+        store128(iv, _mm512_extracti32x4_epi32(last, 3));
+    }
+    cbcDecrypt<Rounds>(rk, iv, in, out, blocks);
 }
 
 // Reverses the octets of every 32-bit lane.
@@ -287,6 +373,13 @@ void niCbcEncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *i
 #undef LA_CALL
 }
 
+void niCbcDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *iv, const LaOctet *in, LaOctet *out,
+                        std::size_t blocks) {
+#define LA_CALL(R) cbcDecrypt<R>(rk, iv, in, out, blocks)
+    LA_BY_ROUNDS(rounds, LA_CALL)
+#undef LA_CALL
+}
+
 void niCtr32EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter, const LaOctet *in,
                           LaOctet *out, std::size_t blocks) {
 #define LA_CALL(R) ctr32Encrypt<R>(rk, counter, in, out, blocks)
@@ -308,6 +401,13 @@ void vaesDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, const LaOct
 #undef LA_CALL
 }
 
+void vaesCbcDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *iv, const LaOctet *in,
+                          LaOctet *out, std::size_t blocks) {
+#define LA_CALL(R) cbcDecryptVaes<R>(rk, iv, in, out, blocks)
+    LA_BY_ROUNDS(rounds, LA_CALL)
+#undef LA_CALL
+}
+
 void vaesCtr32EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter, const LaOctet *in,
                             LaOctet *out, std::size_t blocks) {
 #define LA_CALL(R) ctr32EncryptVaes<R>(rk, counter, in, out, blocks)
@@ -317,11 +417,13 @@ void vaesCtr32EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOcte
 
 #undef LA_BY_ROUNDS
 
-const LaAesKernels AES_NI = {"aes-ni",        niEncryptBlock,     niDecryptBlock,      niEncryptBlocks,
-                             niDecryptBlocks, niCbcEncryptBlocks, niCtr32EncryptBlocks};
+const LaAesKernels AES_NI = {"aes-ni",           niEncryptBlock,     niDecryptBlock,
+                             niEncryptBlocks,    niDecryptBlocks,    niCbcEncryptBlocks,
+                             niCbcDecryptBlocks, niCtr32EncryptBlocks};
 
-const LaAesKernels VAES = {"vaes",            niEncryptBlock,     niDecryptBlock,        vaesEncryptBlocks,
-                           vaesDecryptBlocks, niCbcEncryptBlocks, vaesCtr32EncryptBlocks};
+const LaAesKernels VAES = {"vaes",             niEncryptBlock,     niDecryptBlock,
+                           vaesEncryptBlocks,  vaesDecryptBlocks,  niCbcEncryptBlocks,
+                           vaesCbcDecryptBlocks, vaesCtr32EncryptBlocks};
 
 }  // namespace
 

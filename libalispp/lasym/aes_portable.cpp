@@ -89,6 +89,17 @@ void cbcEncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *iv,
     }
 }
 
+void cbcDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *iv, const LaOctet *in, LaOctet *out,
+                      std::size_t blocks) {
+    LaOctet c[16];
+    for (std::size_t i = 0; i < blocks; ++i) {
+        std::memcpy(c, in + 16 * i, 16);
+        Cipher<true>::block(rk, rounds, c, out + 16 * i);
+        for (unsigned int k = 0; k < 16; ++k) out[16 * i + k] ^= iv[k];
+        std::memcpy(iv, c, 16);
+    }
+}
+
 void ctr32EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter, const LaOctet *in,
                         LaOctet *out, std::size_t blocks) {
     LaOctet keyStream[16];
@@ -106,8 +117,8 @@ void ctr32EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *c
     laSecureZero(keyStream, sizeof keyStream);
 }
 
-const LaAesKernels PORTABLE = {"portable",    encryptBlock,     decryptBlock,      encryptBlocks,
-                               decryptBlocks, cbcEncryptBlocks, ctr32EncryptBlocks};
+const LaAesKernels PORTABLE = {"portable",    encryptBlock,     decryptBlock,     encryptBlocks,
+                               decryptBlocks, cbcEncryptBlocks, cbcDecryptBlocks, ctr32EncryptBlocks};
 
 }  // namespace
 

@@ -9,6 +9,7 @@ const LaOctet OID_DER[] = {0x06, 0x07, 0x28, 0x81, 0x8C, 0x71, 0x03, 0x02, 0x01}
 
 const LaAesKernels &chooseKernels() {
     if (const LaAesKernels *k = laAesVaesKernels()) return *k;
+    if (const LaAesKernels *k = laAesVaes256Kernels()) return *k;
     if (const LaAesKernels *k = laAesNiKernels()) return *k;
     return laAesPortableKernels();
 }
@@ -50,6 +51,10 @@ void LaAes::_decryptBlocks(const LaOctet *in, LaOctet *out, std::size_t blocks) 
 
 void LaAes::_cbcEncryptBlocks(LaOctet *iv, const LaOctet *in, LaOctet *out, std::size_t blocks) {
     kernels->cbcEncryptBlocks(encSchedule, Nr, iv, in, out, blocks);
+}
+
+void LaAes::_cbcDecryptBlocks(LaOctet *iv, const LaOctet *in, LaOctet *out, std::size_t blocks) {
+    kernels->cbcDecryptBlocks(decSchedule, Nr, iv, in, out, blocks);
 }
 
 void LaAes::_ctr32EncryptBlocks(LaOctet *counter, const LaOctet *in, LaOctet *out, std::size_t blocks) {

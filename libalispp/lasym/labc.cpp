@@ -118,6 +118,17 @@ void LaBc::_cbcEncryptBlocks(LaOctet *iv, const LaOctet *in, LaOctet *out, std::
     }
 }
 
+void LaBc::_cbcDecryptBlocks(LaOctet *iv, const LaOctet *in, LaOctet *out, std::size_t blocks) {
+    const unsigned int b = getBlockOctets();
+    LaOctet c[MAX_BLOCK_OCTETS];
+    for (std::size_t i = 0; i < blocks; ++i) {
+        std::memcpy(c, in + i * b, b);
+        _decryptBlock(c, out + i * b);
+        xorBlock(out + i * b, out + i * b, iv, b);
+        std::memcpy(iv, c, b);
+    }
+}
+
 void LaBc::_ctr32EncryptBlocks(LaOctet *counter, const LaOctet *in, LaOctet *out,
                                std::size_t blocks) {
     const unsigned int b = getBlockOctets();

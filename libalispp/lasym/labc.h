@@ -82,6 +82,9 @@ public:
     // CBC encryption: out[i] = E(in[i] XOR c[i-1]) with c[-1] = iv; `iv` ends
     // as the last ciphertext block (unchanged when blocks is 0).
     virtual void _cbcEncryptBlocks(LaOctet *iv, const LaOctet *in, LaOctet *out, std::size_t blocks);
+    // CBC decryption: out[i] = D(in[i]) XOR c[i-1] with c[-1] = iv; `iv`
+    // ends as the last ciphertext block; `out` may be `in`.
+    virtual void _cbcDecryptBlocks(LaOctet *iv, const LaOctet *in, LaOctet *out, std::size_t blocks);
     // Counter mode: out[i] = in[i] XOR E(counter + i), where only the last
     // four octets of the counter count (big-endian, modulo 2^32); `counter`
     // ends advanced by `blocks`.

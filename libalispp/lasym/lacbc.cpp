@@ -94,11 +94,7 @@ void LaCbc::encryptRun(const LaOctet *input, LaOctet *output, std::size_t blocks
 }
 
 void LaCbc::decryptRun(const LaOctet *input, LaOctet *output, std::size_t blocks) {
-    const std::size_t b = blockOctets;
-    cipher->_decryptBlocks(input, output, blocks);
-    xorInto(output, chain.getBuffer(), b);
-    xorInto(output + b, input, (blocks - 1) * b);
-    std::memcpy(chain.getBuffer(), input + (blocks - 1) * b, b);
+    cipher->_cbcDecryptBlocks(chain.getBuffer(), input, output, blocks);
 }
 
 void LaCbc::resizeBuffers(unsigned int newBlockOctets) {

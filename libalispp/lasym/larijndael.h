@@ -95,6 +95,7 @@ public:
     void _encryptBlocks(const LaOctet *in, LaOctet *out, std::size_t blocks) override;
     void _decryptBlocks(const LaOctet *in, LaOctet *out, std::size_t blocks) override;
     void _cbcEncryptBlocks(LaOctet *iv, const LaOctet *in, LaOctet *out, std::size_t blocks) override;
+    void _cbcDecryptBlocks(LaOctet *iv, const LaOctet *in, LaOctet *out, std::size_t blocks) override;
     void _ctr32EncryptBlocks(LaOctet *counter, const LaOctet *in, LaOctet *out,
                              std::size_t blocks) override;
 

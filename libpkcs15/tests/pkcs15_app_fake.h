@@ -119,7 +119,10 @@ public:
     }
     SCCardProfile *GetSecurityReferences() override { return nullptr; }
     int GetApplicationIndex() override { return appIndex; }
-    bool IsReferenceFreeElsewhere(int ref) override { return freeElsewhere ? freeElsewhere(ref) : true; }
+    bool IsReferenceFreeElsewhere(int ref, const std::uint16_t *, std::uint16_t, const ASNobject *) override
+    {
+        return freeElsewhere ? freeElsewhere(ref) : true;
+    }
     ScStatus FindCertificateForKey(const ASNobject *, ASNobject **out, std::uint32_t methods) override
     {
         certificateMethods = methods;

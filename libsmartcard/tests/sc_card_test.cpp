@@ -184,6 +184,18 @@ TEST(CardBinding, NotOwnedCardUnlinksItself)
     EXPECT_EQ(reader.GetCard(), nullptr);
 }
 
+TEST(CardOptions, TakenAtConstruction)
+{
+    setCardOptions(0x21);
+    SCCard first;
+    setCardOptions(0x08);
+    SCCard second;
+    setCardOptions(0);
+    EXPECT_EQ(first.GetCardOptions(), 0x21);
+    EXPECT_EQ(second.GetCardOptions(), 0x08);
+    EXPECT_EQ(SCCard().GetCardOptions(), 0);
+}
+
 TEST(CardMfHeader, CacheStates)
 {
     SCCard card;

@@ -1,11 +1,16 @@
 #include "cpu/cpufeatures.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
 
 namespace orvalis::platform {
 namespace {
+
+constexpr const char *TIER_NAMES[] = {"portable", "adx", "avx2", "avx512"};
 
 #if defined(__x86_64__) || defined(__i386__)
 unsigned long long readXcr0() {
@@ -51,11 +56,63 @@ CpuFeatures probe() {
 CpuFeatures probe() { return {}; }
 #endif
 
+CpuTier tierFromEnvironment() {
+    const char *value = std::getenv(CPU_TIER_VARIABLE);
+    if (value == nullptr || *value == '\0') return CpuTier::avx512;
+    if (const auto tier = parseCpuTier(value)) return *tier;
+    std::fprintf(stderr, "%s=%s names no CPU tier; use portable, adx, avx2 or avx512\n", CPU_TIER_VARIABLE,
+                 value);
+    std::_Exit(2);  // inside the guard of a static: no exit handlers
+}
+
 }  // namespace
 
-const CpuFeatures& cpuFeatures() {
-    static const CpuFeatures features = probe();
+const char *cpuTierName(CpuTier tier) { return TIER_NAMES[static_cast<int>(tier)]; }
+
+std::optional<CpuTier> parseCpuTier(std::string_view name) {
+    for (int i = 0; i < 4; ++i)
+        if (name == TIER_NAMES[i]) return static_cast<CpuTier>(i);
+    return std::nullopt;
+}
+
+CpuFeatures capCpuFeatures(const CpuFeatures &f, CpuTier tier) {
+    CpuFeatures c;
+    c.sse2 = f.sse2;  // the x86-64 baseline
+    if (tier >= CpuTier::adx) {
+        c.ssse3 = f.ssse3;
+        c.sse41 = f.sse41;
+        c.aesni = f.aesni;
+        c.pclmulqdq = f.pclmulqdq;
+        c.sha = f.sha;
+        c.bmi2 = f.bmi2;
+        c.adx = f.adx;
+    }
+    if (tier >= CpuTier::avx2) {
+        c.avx = f.avx;
+        c.avx2 = f.avx2;
+        c.vaes = f.vaes;
+        c.vpclmulqdq = f.vpclmulqdq;
+    }
+    if (tier >= CpuTier::avx512) {
+        c.avx512f = f.avx512f;
+        c.avx512vl = f.avx512vl;
+        c.avx512ifma = f.avx512ifma;
+    }
+    return c;
+}
+
+CpuTier cpuTierOf(const CpuFeatures &f) {
+    if (f.avx512f && f.avx512vl && f.avx512ifma && f.avx2) return CpuTier::avx512;
+    if (f.avx2) return CpuTier::avx2;
+    if (f.bmi2 && f.adx) return CpuTier::adx;
+    return CpuTier::portable;
+}
+
+const CpuFeatures &cpuFeatures() {
+    static const CpuFeatures features = capCpuFeatures(probe(), tierFromEnvironment());
     return features;
 }
+
+CpuTier cpuTier() { return cpuTierOf(cpuFeatures()); }
 
 }  // namespace orvalis::platform

@@ -2,6 +2,7 @@
 
 #include "laalgebra/lanumbers/kernels_generic.h"
 #include "laalgebra/lanumbers/lakernels.h"
+#include "laalgebra/lanumbers/lawordbuf.h"
 #include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/modkernels.h"
 #include "laalgebra/lanumbers/wordsmul.h"
@@ -116,24 +117,10 @@ LaMontKernels laMontKernels(const LaWord *n, LaWordLen len) {
 }
 
 void fromMontgomery(LaWord *out, const LaWord *x, const LaWord *n, LaWordLen len) {
-    // CIOS with b = 1: only the first word of each row has a product of x.
-    const LaWord nPrime = laMontgomeryNPrime(n[0]);
-    zeroWords(out, len);
-    LaWord c = 0;
-    for (LaWordLen i = 0; i < len; ++i) {
-        LaWord k1 = 0;
-        out[0] = addWordsCarry(out[0], x[i], &k1);
-        const LaWord m = nPrime * out[0];
-        LaWord k2 = 0;
-        mulAddAddWord(m, n[0], out[0], &k2);
-        for (LaWordLen j = 1; j < len; ++j) {
-            out[j] = addWordsCarry(out[j], 0, &k1);
-            out[j - 1] = mulAddAddWord(m, n[j], out[j], &k2);
-        }
-        out[len - 1] = addWordsCarry(k1, k2, &c);
-    }
-    if (c != 0 || compareWordsEq(out, n, len) >= 0) {
-        LaWord borrow = 0;
-        subWordsEq(out, n, len, &borrow);
-    }
+    // x*R^-1 mod n: the REDC rows this processor runs best over x extended
+    // by len zero words (below n*R, so the result is below n).
+    LaWordBuf t(2 * len);
+    copyWords(t.data(), x, len);
+    montReduceWords(t.data(), n, laMontgomeryNPrime(n[0]), static_cast<int>(len));
+    copyWords(out, t.data(), len);
 }

@@ -20,12 +20,17 @@ unsigned int laExpWindowWidth(unsigned int k) {
 }
 
 LaZn &LaZn::operator^=(unsigned int e) {
-    LaZn base(*this);
-    *this = 1;
-    while (e != 0) {
-        if (e & 1) multiply(base.v.data());
-        e >>= 1;
-        if (e != 0) base.multiply(base.v.data());
+    if (e == 0 || n == nullptr || *n == 0u) {
+        // Without a modulus this = 1 refuses.
+        *this = 1;
+        return *this;
+    }
+    // Left to right from the top bit: no product by 1 and no conversion of 1
+    // into the residues' form (the public exponents of RSA).
+    const LaZn base(*this);
+    for (int bit = 30 - __builtin_clz(e); bit >= 0; --bit) {
+        multiply(v.data());
+        if ((e >> bit) & 1u) multiply(base.v.data());
     }
     return *this;
 }

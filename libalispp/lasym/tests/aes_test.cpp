@@ -105,6 +105,7 @@ std::vector<const LaAesKernels *> kernelSets() {
     std::vector<const LaAesKernels *> sets = {&laAesPortableKernels()};
     if (const LaAesKernels *k = laAesNiKernels()) sets.push_back(k);
     if (const LaAesKernels *k = laAesVaesKernels()) sets.push_back(k);
+    if (const LaAesKernels *k = laAesVaes256Kernels()) sets.push_back(k);
     return sets;
 }
 
@@ -360,10 +361,10 @@ struct BulkCase {
     Bytes iv;
 };
 
-// Block counts around the 8- and 16-block strides, and counters about to wrap.
+// Block counts around the 8-, 12- and 16-block strides, and counters about to wrap.
 std::vector<BulkCase> bulkCases(TestRandom &rng) {
     std::vector<BulkCase> cases;
-    const std::size_t counts[] = {0, 1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 31, 32, 33, 47, 64, 100};
+    const std::size_t counts[] = {0, 1, 2, 7, 8, 9, 11, 12, 13, 15, 16, 17, 23, 24, 25, 31, 32, 33, 47, 64, 100};
     for (unsigned int keyOctets : {16u, 24u, 32u}) {
         for (std::size_t n : counts) {
             BulkCase c{rng.bytes(keyOctets), n, rng.bytes(16 * n), rng.bytes(16)};
@@ -439,6 +440,12 @@ TEST(AesKernels, EverySetAgreesWithPortableOnRandomData) {
                 });
             };
             expectSame(cbc(*k), cbc(portable), "cbcEncryptBlocks");
+            auto cbcDecrypt = [&](const LaAesKernels &s) {
+                return runBulk(c, [&](LaOctet *iv, const LaOctet *in, LaOctet *out) {
+                    s.cbcDecryptBlocks(dk, nr, iv, in, out, n);
+                });
+            };
+            expectSame(cbcDecrypt(*k), cbcDecrypt(portable), "cbcDecryptBlocks");
             auto ctr = [&](const LaAesKernels &s) {
                 return runBulk(c, [&](LaOctet *counter, const LaOctet *in, LaOctet *out) {
                     s.ctr32EncryptBlocks(ek, nr, counter, in, out, n);
@@ -469,6 +476,11 @@ TEST(AesKernels, BulkOperationsEqualTheirDefaultLoops) {
                        aes.LaBc::_cbcEncryptBlocks(iv, in, out, n);
                    }),
                    "_cbcEncryptBlocks");
+        expectSame(runBulk(c, [&](LaOctet *iv, const LaOctet *in, LaOctet *out) { aes._cbcDecryptBlocks(iv, in, out, n); }),
+                   runBulk(c, [&](LaOctet *iv, const LaOctet *in, LaOctet *out) {
+                       aes.LaBc::_cbcDecryptBlocks(iv, in, out, n);
+                   }),
+                   "_cbcDecryptBlocks");
         expectSame(runBulk(c, [&](LaOctet *ctr, const LaOctet *in, LaOctet *out) { aes._ctr32EncryptBlocks(ctr, in, out, n); }),
                    runBulk(c, [&](LaOctet *ctr, const LaOctet *in, LaOctet *out) {
                        aes.LaBc::_ctr32EncryptBlocks(ctr, in, out, n);
@@ -493,6 +505,10 @@ TEST(AesKernels, CbcAndCtrMatchOpenSsl) {
         aes._cbcEncryptBlocks(chain.data(), data.data(), out.data(), 37);
         const Bytes cbc = orvalis::test::cipher(cbcNames[s], key, iv, data, true, false);
         EXPECT_EQ(toHex(out), toHex(cbc));
+        EXPECT_EQ(toHex(chain), toHex(Bytes(cbc.end() - 16, cbc.end())));
+        chain = iv;
+        aes._cbcDecryptBlocks(chain.data(), cbc.data(), out.data(), 37);
+        EXPECT_EQ(toHex(out), toHex(data));
         EXPECT_EQ(toHex(chain), toHex(Bytes(cbc.end() - 16, cbc.end())));
         chain = iv;
         aes._ctr32EncryptBlocks(chain.data(), data.data(), out.data(), 37);

@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "src/api/orvresultcodes.h"
+#include "libutils/src/file.h"
+#include "src/db_sql/crl_index.h"
 #include "src/src/crldb.h"
+#include "src/src/dbmanager.h"
 #include "src/src/orvexception.h"
 #include "src/src/tests/crl_fixture.h"
+#include "testsupport/crl_oracle.h"
+#include "testsupport/issued_cert_oracle.h"
 
 namespace {
 
@@ -68,3 +76,312 @@ TEST(CrlScope, RefusesBadAndContradictoryExtensions) {
 }
 
 }  // namespace
+
+namespace store {
+
+using orvalis::test::Bytes;
+using orvalis::test::TempDir;
+using orvalis::test::OpensslCert;
+using orvalis::test::OpensslCrlIssuer;
+namespace fs = std::filesystem;
+
+const char *const kOnlyCa = "issuingDistributionPoint = critical, @idp\n[idp]\nonlyCA = TRUE";
+const char *const kOnlyUser = "issuingDistributionPoint = critical, @idp\n[idp]\nonlyuser = TRUE";
+
+// One openssl CA and its CRLs, with thisUpdate as given.
+struct CrlCa {
+    CrlCa(const fs::path &dir, const std::string &name)
+        : key(orvalis::test::opensslGenKey(dir, name, {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"})),
+          cert(orvalis::test::opensslSelfSigned(dir, name + "ca", key, {})),
+          issuer(dir / (name + "crls"), cert) {}
+
+    Bytes crl(const std::string &lastUpdate, const std::string &extensions = "") {
+        return issuer.issue(extensions, {"-crl_lastupdate", lastUpdate});
+    }
+
+    fs::path key;
+    OpensslCert cert;
+    OpensslCrlIssuer issuer;
+};
+
+SignedCertRevList decoded(const Bytes &der) {
+    SignedCertRevList crl;
+    EXPECT_GT(crl.readFrom(der, 0), 0);
+    return crl;
+}
+
+Bytes encoded(ASNobject &object) {
+    Bytes der;
+    EXPECT_GT(object.encode(der), 0);
+    return der;
+}
+
+// A file database in a temporary folder and the CRL logic over it.
+class CrldbStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DbConfig config;
+        config.setParam("dbtype", "orvalis");
+        config.setParam("db", dbDir().string());
+        db = std::make_unique<DbManager>(config);
+        ASSERT_EQ(db->createDb(), 1);
+        crldb = std::make_unique<Crldb>(*db);
+    }
+
+    fs::path dbDir() const { return dir.path() / "db"; }
+
+    int insert(const Bytes &der) {
+        SignedCertRevList crl = decoded(der);
+        return crldb->insertCrl(crl);
+    }
+
+    void readIndex(CrlIndex &index) {
+        const Bytes der = orvalis::test::readFileBytes(dbDir() / "crl_idx.asn");
+        EXPECT_GT(index.readFrom(der, 0), 0);
+    }
+
+    std::vector<std::uint64_t> fileNumbers() {
+        CrlIndex current;
+        readIndex(current);
+        std::vector<std::uint64_t> numbers;
+        for (ListPosition pos = current.items.GetHeadPosition(); pos;)
+            numbers.push_back(current.items.GetNext(pos)->fileNumber.toUint64());
+        return numbers;
+    }
+
+    // The DER of the CRL findCrl hands out, empty for none; the result in `result`.
+    Bytes found(DistinguishedName &issuer, bool forCa, const X509time *newerThan = nullptr,
+                const X509time *notAfter = nullptr, int expected = 0) {
+        std::unique_ptr<SignedCertRevList> crl;
+        EXPECT_EQ(crldb->findCrl(crl, issuer, forCa, newerThan, notAfter), expected);
+        return crl ? encoded(*crl) : Bytes();
+    }
+
+    static void issuerOf(const Bytes &der, DistinguishedName &name) {
+        SignedCertRevList crl = decoded(der);
+        name = crl.tbsCertList.issuer;
+    }
+
+    TempDir dir;
+    std::unique_ptr<DbManager> db;
+    std::unique_ptr<Crldb> crldb;
+};
+
+TEST_F(CrldbStore, KeepsOnlyTheNewestCrlOfASeries) {
+    CrlCa ca(dir.path(), "a");
+    const Bytes older = ca.crl("20250101000000Z");
+    const Bytes middle = ca.crl("20250201000000Z");
+    const Bytes newer = ca.crl("20250301000000Z");
+    DistinguishedName issuer;
+    issuerOf(middle, issuer);
+
+    ASSERT_EQ(insert(middle), 0);
+    EXPECT_EQ(fileNumbers(), std::vector<std::uint64_t>{0});
+    const Bytes indexAfterFirst = orvalis::test::readFileBytes(dbDir() / "crl_idx.asn");
+    EXPECT_EQ(insert(middle), 0);
+    EXPECT_EQ(insert(older), 6);
+    EXPECT_EQ(orvalis::test::readFileBytes(dbDir() / "crl_idx.asn"), indexAfterFirst);
+    EXPECT_EQ(found(issuer, false), middle);
+
+    ASSERT_EQ(insert(newer), 0);
+    EXPECT_FALSE(fs::exists(dbDir() / "0.crl"));
+    EXPECT_EQ(orvalis::test::readFileBytes(dbDir() / "1.crl"), newer);
+    EXPECT_EQ(fileNumbers(), std::vector<std::uint64_t>{1});
+    CrlIndex index;
+    readIndex(index);
+    EXPECT_EQ(index.nextFileNumber.toUint64(), 2u);
+    EXPECT_EQ(found(issuer, false), newer);
+    EXPECT_EQ(found(issuer, true), newer);
+
+    SignedCertRevList stored = decoded(newer);
+    X509time before;
+    before.setSeconds(stored.tbsCertList.thisUpdate.toTimeT(true) - 1, true);
+    EXPECT_EQ(found(issuer, false, &before), newer);
+    EXPECT_TRUE(found(issuer, false, &stored.tbsCertList.thisUpdate).empty());
+    EXPECT_TRUE(found(issuer, false, nullptr, &before).empty());
+    EXPECT_EQ(found(issuer, false, nullptr, &stored.tbsCertList.thisUpdate), newer);
+
+    std::list<std::unique_ptr<SignedCertRevList>> all;
+    EXPECT_EQ(crldb->loadCrlsOfIssuer(issuer, all), 0);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(encoded(*all.front()), newer);
+}
+
+TEST_F(CrldbStore, ScopesAreSeriesOfTheirOwn) {
+    CrlCa ca(dir.path(), "a");
+    const Bytes all = ca.crl("20250101000000Z");
+    const Bytes caOnly = ca.crl("20250201000000Z", kOnlyCa);
+    const Bytes userOnly = ca.crl("20250301000000Z", kOnlyUser);
+    DistinguishedName issuer;
+    issuerOf(all, issuer);
+
+    ASSERT_EQ(insert(caOnly), 0);
+    EXPECT_TRUE(found(issuer, false).empty());
+    EXPECT_EQ(found(issuer, true), caOnly);
+    ASSERT_EQ(insert(all), 0);
+    EXPECT_EQ(found(issuer, false), all);
+    EXPECT_EQ(found(issuer, true), caOnly);
+    ASSERT_EQ(insert(userOnly), 0);
+    EXPECT_EQ(found(issuer, false), userOnly);
+    EXPECT_EQ(found(issuer, true), caOnly);
+    EXPECT_EQ(fileNumbers(), (std::vector<std::uint64_t>{0, 1, 2}));
+
+    std::list<std::unique_ptr<SignedCertRevList>> crls;
+    EXPECT_EQ(crldb->loadCrlsOfIssuer(issuer, crls), 0);
+    std::vector<Bytes> loaded;
+    for (auto &crl : crls) loaded.push_back(encoded(*crl));
+    EXPECT_EQ(loaded, (std::vector<Bytes>{caOnly, all, userOnly}));
+
+    DistinguishedName stranger;
+    ASSERT_TRUE(stranger.parseText("CN=Nobody", -1, 0));
+    EXPECT_TRUE(found(stranger, false).empty());
+    crls.clear();
+    EXPECT_EQ(crldb->loadCrlsOfIssuer(stranger, crls), 0);
+    EXPECT_TRUE(crls.empty());
+}
+
+TEST_F(CrldbStore, DifferentAuthorityKeysAreKeptSideBySide) {
+    CrlCa first(dir.path(), "a");
+    CrlCa second(dir.path(), "b");
+    const Bytes a = first.crl("20250201000000Z");
+    const Bytes b = second.crl("20250101000000Z");
+    DistinguishedName issuer;
+    issuerOf(a, issuer);
+    DistinguishedName otherIssuer;
+    issuerOf(b, otherIssuer);
+    ASSERT_TRUE(issuer == otherIssuer) << "the two CAs must share their name";
+
+    ASSERT_EQ(insert(a), 0);
+    ASSERT_EQ(insert(b), 0);
+    EXPECT_EQ(fileNumbers(), (std::vector<std::uint64_t>{0, 1}));
+    EXPECT_EQ(found(issuer, false), a);
+
+    // Without the authority key identifier the older CRL meets the series of both.
+    SignedCertRevList bare = decoded(first.crl("20241201000000Z"));
+    Extensions &extensions = bare.tbsCertList.crlExtensions.inner;
+    for (ListPosition pos = extensions.GetHeadPosition(); pos;) {
+        const ListPosition at = pos;
+        if (extensions.GetNext(pos) == extensions.findByOidText("2.5.29.35")) delete extensions.RemoveAt(at);
+    }
+    EXPECT_EQ(crldb->insertCrl(bare), 6);
+}
+
+TEST_F(CrldbStore, RefusesContradictoryScopeAndKeepsTheStoreUsable) {
+    CrlCa ca(dir.path(), "a");
+    SignedCertRevList crl = decoded(ca.crl("20250101000000Z", kOnlyCa));
+    Extension *point = crl.tbsCertList.crlExtensions.inner.findByOidText("2.5.29.28");
+    ASSERT_NE(point, nullptr);
+    const std::uint8_t both[] = {0x30, 0x06, 0x81, 0x01, 0xFF, 0x82, 0x01, 0xFF};
+    point->extnValue.setValue(both, sizeof both);
+    try {
+        crldb->insertCrl(crl);
+        ADD_FAILURE() << "stored";
+    } catch (const OrvApiException &e) {
+        EXPECT_EQ(e.code, EORV_INV_CRL_FMT);
+    }
+    // The index lock was given back: a second connection can store.
+    EXPECT_EQ(insert(ca.crl("20250201000000Z")), 0);
+}
+
+TEST_F(CrldbStore, EmptyOrDamagedIndex) {
+    DistinguishedName issuer;
+    ASSERT_TRUE(issuer.parseText("CN=Test", -1, 0));
+    std::list<std::unique_ptr<SignedCertRevList>> crls;
+    EXPECT_TRUE(found(issuer, false).empty());
+    EXPECT_EQ(crldb->loadCrlsOfIssuer(issuer, crls), 0);
+
+    for (const Bytes &bad : {Bytes(), Bytes{0x30, 0x03, 0x02, 0x01}}) {
+        orvalis::test::writeFile(dbDir() / "crl_idx.asn", bad);
+        std::unique_ptr<SignedCertRevList> crl;
+        EXPECT_EQ(crldb->findCrl(crl, issuer, false, nullptr, nullptr), 2);
+        EXPECT_EQ(crldb->loadCrlsOfIssuer(issuer, crls), 2);
+        SignedCertRevList any;
+        EXPECT_EQ(crldb->insertCrl(any), 2);
+    }
+}
+
+TEST_F(CrldbStore, StoredCrlThatCannotBeReadFailsTheLookup) {
+    CrlCa ca(dir.path(), "a");
+    const Bytes der = ca.crl("20250101000000Z");
+    DistinguishedName issuer;
+    issuerOf(der, issuer);
+    ASSERT_EQ(insert(der), 0);
+    fs::remove(dbDir() / "0.crl");
+    std::unique_ptr<SignedCertRevList> crl;
+    EXPECT_EQ(crldb->findCrl(crl, issuer, false, nullptr, nullptr), 2);
+    EXPECT_EQ(crl, nullptr);
+    std::list<std::unique_ptr<SignedCertRevList>> crls;
+    EXPECT_EQ(crldb->loadCrlsOfIssuer(issuer, crls), 2);
+}
+
+TEST_F(CrldbStore, DamagedStoreRefusesThenTakesTheCrlAgain) {
+    CrlCa first(dir.path(), "a");
+    CrlCa second(dir.path(), "b");
+    CrlCa third(dir.path(), "c");
+    const Bytes a = first.crl("20250101000000Z");
+    const Bytes b = second.crl("20250201000000Z", kOnlyCa);
+    const Bytes c = third.crl("20250301000000Z", kOnlyUser);
+    ASSERT_EQ(insert(a), 0);
+    ASSERT_EQ(insert(b), 0);
+    const Bytes truncated(b.begin(), b.end() - 10);
+    orvalis::test::writeFile(dbDir() / "1.crl", truncated);
+
+    EXPECT_EQ(insert(c), 2);
+    EXPECT_EQ(fileNumbers(), std::vector<std::uint64_t>{0});
+    DistinguishedName issuer;
+    issuerOf(b, issuer);
+    EXPECT_EQ(found(issuer, true), a);
+    ASSERT_EQ(insert(b), 0);
+    EXPECT_EQ(found(issuer, true), b);
+    EXPECT_EQ(insert(c), 0);
+}
+
+TEST_F(CrldbStore, InsertsFromFiles) {
+    CrlCa ca(dir.path(), "a");
+    const Bytes der = ca.crl("20250101000000Z");
+    const struct {
+        Bytes content;
+        int result;
+    } cases[] = {{der, 0}, {der, 0}, {Bytes(der.begin(), der.begin() + 40), 4}, {Bytes{0x04, 0x00}, 4}};
+    for (const auto &c : cases) {
+        const fs::path path = dir.file("in.crl");
+        orvalis::test::writeFile(path, c.content);
+        File file(false);
+        ASSERT_EQ(file.Open(path.string().c_str(), "rb"), 0);
+        EXPECT_EQ(crldb->insertCrlFile(file), c.result) << c.content.size();
+    }
+    EXPECT_EQ(fileNumbers(), std::vector<std::uint64_t>{0});
+}
+
+TEST(CrlCovers, IssuerAndScopeAgainstTheCertificateKind) {
+    TempDir dir;
+    CrlCa ca(dir.path(), "a");
+    const auto userKey = orvalis::test::opensslGenKey(dir.path(), "u", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
+    const OpensslCert user = orvalis::test::opensslIssued(dir.path(), "user", userKey, "User", "7", ca.cert,
+                                                          "basicConstraints = CA:FALSE");
+    const OpensslCert subCa = orvalis::test::opensslIssued(dir.path(), "sub", userKey, "Sub CA", "8", ca.cert,
+                                                           "basicConstraints = critical, CA:TRUE");
+    const OpensslCert foreign = orvalis::test::opensslIssued(dir.path(), "foreign", userKey, "Foreign", "9",
+                                                             orvalis::test::opensslSelfSigned(
+                                                                 dir.path(), "x", userKey, {"-subj", "/CN=Other"}),
+                                                             "basicConstraints = CA:FALSE");
+    const Bytes all = ca.crl("20250101000000Z");
+    const Bytes caOnly = ca.crl("20250101000000Z", kOnlyCa);
+    const Bytes userOnly = ca.crl("20250101000000Z", kOnlyUser);
+    const struct {
+        const OpensslCert *cert;
+        bool all, caOnly, userOnly;
+    } cases[] = {{&user, true, false, true}, {&subCa, true, true, false}, {&foreign, false, false, false}};
+    for (const auto &c : cases) {
+        SignedCertificate cert;
+        ASSERT_GT(cert.readFrom(c.cert->der, 0), 0);
+        const std::pair<const Bytes *, bool> expected[] = {{&all, c.all}, {&caOnly, c.caOnly},
+                                                           {&userOnly, c.userOnly}};
+        for (const auto &[der, covers] : expected) {
+            SignedCertRevList crl = decoded(*der);
+            EXPECT_EQ(Crldb::crlCovers(cert, crl), covers) << c.cert->certPem;
+        }
+    }
+}
+
+}  // namespace store

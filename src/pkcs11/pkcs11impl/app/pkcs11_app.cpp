@@ -9,6 +9,7 @@
 #include "app/scard_slot_manager.h"
 #include "app/tokendesk.h"
 #include "libutils/src/vidid.h"
+#include "scardmgr/module_static_data.h"
 #include "src/pkcs11/pkcs11impl/token/session.h"
 #include "src/pkcs11/pkcs11impl/token/token.h"
 #include "src/pkcs11/pkcs11impl/token/tokenfields.h"
@@ -123,7 +124,7 @@ CK_RV CPkcs11App::GetInfo(CK_INFO *info)
     std::memset(info, 0, sizeof(*info));
     info->cryptokiVersion.major = 2;
     info->cryptokiVersion.minor = 13;
-    PadBlankField(info->manufacturerID, sizeof(info->manufacturerID), "Quenzel Sp. z o.o.", -1);
+    PadBlankField(info->manufacturerID, sizeof(info->manufacturerID), kModuleManufacturer, -1);
     info->flags = 0;
     PadBlankField(info->libraryDescription, sizeof(info->libraryDescription), "KALVEX PKCS#11/cloud (x64)", -1);
     info->libraryVersion.major = 4;

@@ -43,6 +43,10 @@ public:
     bool SetTrebunLibrary(const char *name) { return store(m_trebunLibrary, name); }
     bool SetEnabledReaderSubsystems(const char *names) { return store(m_subsystems, names); }
     bool SetInitProfile(const char *name) { return store(m_initProfile, name); }
+    // None when not set (the reader layer's default).
+    const char *GetPcscLibrary() const { return optional(m_pcscLibrary); }
+    const char *GetTrebunLibrary() const { return optional(m_trebunLibrary); }
+    const char *GetEnabledReaderSubsystems() const { return optional(m_subsystems); }
     // None when not set.
     const char *GetInitProfile() const { return m_hasInitProfile ? m_initProfile.c_str() : nullptr; }
 
@@ -72,11 +76,11 @@ public:
     ScStatus RefreshReaderInfo(SCReaderInfo *reader, int applicationIndex, bool reread);
     SCReaderInfoList &Readers() { return m_readers; }
 
-    static CK_RV MapScErrorToCkr(ScStatus status);
 
 private:
     STokenDesk() = default;
     bool store(std::string &field, const char *text);
+    static const char *optional(const std::string &field) { return field.empty() ? nullptr : field.c_str(); }
 
     STokenDeskBackend *m_backend = nullptr;
     bool m_subsystemsUp = false;

@@ -1,0 +1,26 @@
+#pragma once
+
+// The routine families the library chose in this process (after any
+// ORVALIS_CPU_TIER cap), for the benchmark labels.
+
+#include "laalgebra/lanumbers/fixedprime_p256.h"
+#include "laalgebra/lanumbers/kernels_generic.h"
+#include "laalgebra/lanumbers/modexp_ifma.h"
+#include "lahash/ghash128_kernels.h"
+#include "lahash/sha_dispatch.h"
+#include "lasym/aes_kernels.h"
+
+namespace benchroutines {
+
+// Montgomery rows of the generic moduli (RSA verify, ModExp).
+inline const char *montgomery() { return lakernels::adxRows() ? "mont-adx" : "mont-portable"; }
+// The two CRT halves: side by side in IFMA where the sizes are served.
+inline const char *crtPair(unsigned int halfBits) {
+    return laIfmaAvailable() && laExpPairIfmaServes(halfBits, halfBits) ? "crt-ifma" : montgomery();
+}
+inline const char *p256() { return lafixedprime::p256::adxAvailable() ? "p256-adx" : "p256-portable"; }
+inline const char *aes() { return laAesKernels().name; }
+inline const char *ghash() { return laGhashKernels().name; }
+inline const char *shaExt() { return laShaExtSupported() ? "sha-ext" : "portable"; }
+
+}  // namespace benchroutines

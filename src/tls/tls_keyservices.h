@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class LaRbg;
+
+namespace TLSAPI {
+
+// The key manager operations the TLS library needs: random bytes and the
+// operations with the profile's private keys. Results follow the key
+// manager: 0 success; KEY_NO_KEY when no key is available.
+class TLSKeyServices {
+public:
+    static constexpr int KEY_OK = 0;
+    static constexpr int KEY_DECRYPTION_FAILED = 14;
+    static constexpr int KEY_DEVICE_COMMUNICATION = 20;  // EKM_TRV_COM
+    static constexpr int KEY_NO_KEY = 38;
+
+    // Signature schemes of createMsgSignature.
+    static constexpr int SCHEME_PKCS1 = 256;
+    static constexpr int SCHEME_PSS = 1024;
+    // Flags of the raw signatures.
+    static constexpr unsigned int FLAG_RAW_DATA = 0x200;
+    static constexpr unsigned int FLAG_DIGEST_INFO = 0x100;
+    // Session purposes.
+    static constexpr int PURPOSE_SIGN = 2;
+    static constexpr int PURPOSE_DECRYPT = 8;
+
+    virtual ~TLSKeyServices() = default;
+
+    // Random bytes; results as orvRbgFill: 10 or below is success.
+    virtual int rbgFill(std::uint8_t *buffer, std::size_t length) = 0;
+
+    // A PKCS#11 token holds the profile's keys (sessions are opened per operation).
+    virtual bool isTokenDevice() const { return false; }
+    // The engine keeps the token session open between operations.
+    virtual bool keepSessionOpen() const { return false; }
+    // The device library's last error, for the texts of a device failure.
+    virtual long deviceLastError() const { return 0; }
+    virtual int openSession(int purpose) = 0;
+    virtual void forgetPinsAndCloseSession() = 0;
+    virtual bool usesExternalPin() const = 0;
+    // Key lengths in bytes; 0 when there is no key.
+    virtual std::size_t signingKeyLength() const = 0;
+    virtual std::size_t decryptionKeyLength() const = 0;
+    virtual int createRawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length,
+                                   std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) = 0;
+    virtual int createMsgSignature(int scheme, const std::uint8_t *digest, std::size_t length, std::uint8_t *out,
+                                   std::size_t &outLength, int hashAlgorithm) = 0;
+    // A DER ECDSA-Sig-Value.
+    virtual int createECDSARawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length,
+                                        std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) = 0;
+    virtual int decryptRaw(const std::uint8_t *in, std::size_t length, std::uint8_t *out, std::size_t &outLength) = 0;
+};
+
+// What stands in until a key manager is attached: random bytes from the
+// crypto library's hash generator, reseeded from the system on every call;
+// no private key, so every key operation answers KEY_NO_KEY.
+class TLSSoftwareKeyServices : public TLSKeyServices {
+public:
+    TLSSoftwareKeyServices();
+    ~TLSSoftwareKeyServices() override;
+
+    int rbgFill(std::uint8_t *buffer, std::size_t length) override;
+    int openSession(int) override { return KEY_NO_KEY; }
+    void forgetPinsAndCloseSession() override {}
+    bool usesExternalPin() const override { return false; }
+    std::size_t signingKeyLength() const override { return 0; }
+    std::size_t decryptionKeyLength() const override { return 0; }
+    int createRawSignature(unsigned int, const std::uint8_t *, std::size_t, std::uint8_t *, std::size_t &,
+                           int) override {
+        return KEY_NO_KEY;
+    }
+    int createMsgSignature(int, const std::uint8_t *, std::size_t, std::uint8_t *, std::size_t &, int) override {
+        return KEY_NO_KEY;
+    }
+    int createECDSARawSignature(unsigned int, const std::uint8_t *, std::size_t, std::uint8_t *, std::size_t &,
+                                int) override {
+        return KEY_NO_KEY;
+    }
+    int decryptRaw(const std::uint8_t *, std::size_t, std::uint8_t *, std::size_t &) override { return KEY_NO_KEY; }
+
+private:
+    std::mutex lock;
+    std::unique_ptr<LaRbg> generator;
+    bool seeded = false;
+};
+
+}  // namespace TLSAPI

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "src/src/enginetables.h"
+#include "src/tls/tls_buffer.h"
+
+class LaHash;
+class LaMac;
+
+namespace TLSAPI {
+
+// Content types of the record layer.
+constexpr std::uint8_t TLS_CT_CHANGE_CIPHER_SPEC = 20;
+constexpr std::uint8_t TLS_CT_ALERT = 21;
+constexpr std::uint8_t TLS_CT_HANDSHAKE = 22;
+constexpr std::uint8_t TLS_CT_APPLICATION_DATA = 23;
+
+// One record: header fields and the fragment.
+struct TLSRecord {
+    // TLS 1.3 records carry 0x0303 on the wire; the negotiated version is kept beside it.
+    void init(std::uint8_t type, std::uint16_t version);
+    // Content type, record version and fragment length (big-endian), fragment.
+    void write(ByteVector &out) const;
+    // The same five header bytes and the fragment into a MAC or hash, as
+    // the TLS 1.0-1.2 record MAC covers them.
+    void feedToHash(LaMac &mac) const;
+    void feedToHash(LaHash &hash) const;
+
+    std::uint8_t contentType = 0;
+    std::uint16_t recordVersion = 0;
+    std::uint16_t negotiatedVersion = 0;
+    ByteVector fragment;
+};
+
+}  // namespace TLSAPI

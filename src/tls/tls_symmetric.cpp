@@ -1,0 +1,176 @@
+#include "src/tls/tls_symmetric.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "labasic/laexception.h"
+#include "lasym/labc.h"
+#include "lasym/lasymenc.h"
+#include "libutils/src/vidid.h"
+
+namespace TLSAPI {
+
+TLSKeyRecord::TLSKeyRecord() {
+    macKey.reserve(64);
+    key.reserve(48);
+    iv.reserve(16);
+    fixedIv.reserve(4);
+    explicitIv.reserve(8);
+}
+
+void TLSKeyRecord::rebuildIv() {
+    iv.assign(fixedIv.begin(), fixedIv.end());
+    iv.insert(iv.end(), explicitIv.begin(), explicitIv.end());
+}
+
+bool AeadAdditionalData::set(std::uint64_t seq, std::uint8_t type, std::uint16_t ver, std::uint16_t len) {
+    sequenceNumber = seq;
+    contentType = type;
+    version = ver;
+    length = len;
+    isSet = true;
+    return true;
+}
+
+bool AeadAdditionalData::build(ByteVector &out) const {
+    if (!isSet) return false;
+    out.clear();
+    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(sequenceNumber >> shift));
+    out.push_back(contentType);
+    appendUint16(out, version);
+    appendUint16(out, length);
+    return true;
+}
+
+// Room for the GCM tag after a ciphertext of the largest input.
+TLSSymmetricAlgorithm::TLSSymmetricAlgorithm() : work(WORK_BUFFER_SIZE + 16) {}
+
+TLSSymmetricAlgorithm::~TLSSymmetricAlgorithm() = default;
+
+IOStatus TLSSymmetricAlgorithm::encrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
+    if (!mode) return IO_INTERNAL_ERROR;
+    return doEncrypt(keys, in, out);
+}
+
+IOStatus TLSSymmetricAlgorithm::decrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
+    if (!mode) return IO_INTERNAL_ERROR;
+    return doDecrypt(keys, in, out);
+}
+
+IOStatus TLSSymmetricAlgorithm::doEncrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
+    if (in.size() > WORK_BUFFER_SIZE) return IO_INTERNAL_ERROR;
+    try {
+        mode->setKey(keys.key.data(), static_cast<unsigned int>(keys.key.size()));
+        const unsigned int n = mode->process(0, keys.iv.data(), static_cast<unsigned int>(keys.iv.size()), in.data(),
+                                             static_cast<unsigned int>(in.size()), work.data());
+        const std::size_t ivLength = getIVLength();
+        if (n < ivLength) return IO_INTERNAL_ERROR;
+        keys.iv.assign(work.begin() + (n - ivLength), work.begin() + n);
+        appendBytes(out, work.data(), n);
+        return IO_OK;
+    } catch (const LaException &) {
+        return IO_INTERNAL_ERROR;
+    }
+}
+
+IOStatus TLSSymmetricAlgorithm::doDecrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
+    if (in.size() > WORK_BUFFER_SIZE) return IO_INTERNAL_ERROR;
+    try {
+        mode->setKey(keys.key.data(), static_cast<unsigned int>(keys.key.size()));
+        const TLSSecretBytes zeroIv(getIVLength(), 0);
+        const TLSSecretBytes &iv = keys.iv.empty() ? zeroIv : keys.iv;
+        const unsigned int n = mode->process(1, iv.data(), static_cast<unsigned int>(iv.size()), in.data(),
+                                             static_cast<unsigned int>(in.size()), work.data());
+        if (in.size() < keys.iv.size()) return IO_INTERNAL_ERROR;
+        if (!keys.iv.empty()) keys.iv.assign(in.end() - static_cast<std::ptrdiff_t>(keys.iv.size()), in.end());
+        appendBytes(out, work.data(), n);
+        return IO_OK;
+    } catch (const LaEncryptionDecryptionException &) {
+        return IO_DECRYPTION_FAILED;
+    } catch (const LaException &) {
+        return IO_INTERNAL_ERROR;
+    }
+}
+
+TLSAesCbc::TLSAesCbc(unsigned int bits) : keyBits(bits), cbc(LA_BC_AES, LA_SYM_PAD_NONE) {
+    if (bits != 128 && bits != 256) throw std::invalid_argument("TLSAesCbc invalid key length");
+    mode = &cbc;
+}
+
+TLS3DesEdeCbc::TLS3DesEdeCbc() try : cbc(LA_BC_TDES, LA_SYM_PAD_NONE) {
+    mode = &cbc;
+} catch (const LaException &e) {
+    throw VididException(e.what());
+}
+
+TLSAesGcm::TLSAesGcm(unsigned int bits) : keyBits(bits) {
+    if (bits != 128 && bits != 256) throw std::invalid_argument("TLSAesGcm invalid key length");
+    try {
+        gcm.setCipher(LA_BC_AES);
+        gcm.setPadding(LA_SYM_PAD_NONE);
+    } catch (const LaException &e) {
+        throw VididException(e.what());
+    }
+    cipherType = TLS_CIPHER_AEAD;
+    mode = &gcm;
+}
+
+bool TLSAesGcm::setAdditionalData(const ByteVector &data) {
+    additionalData = data;
+    return true;
+}
+
+bool TLSAesGcm::getAdditionalData(ByteVector &out) const {
+    appendVector(out, additionalData);
+    return true;
+}
+
+IOStatus TLSAesGcm::doEncrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
+    constexpr std::size_t TAG = 16;
+    if (in.size() > WORK_BUFFER_SIZE || additionalData.empty()) return IO_INTERNAL_ERROR;
+    try {
+        gcm.setKey(keys.key.data(), static_cast<unsigned int>(keys.key.size()));
+        gcm.init(0, keys.iv.data(), static_cast<unsigned int>(keys.iv.size()));
+        gcm.stepAAD(additionalData.data(), static_cast<unsigned int>(additionalData.size()));
+        gcm.finishAAD();
+        unsigned int n = gcm.step(in.data(), static_cast<unsigned int>(in.size()), work.data());
+        n += gcm.finish(work.data() + n);
+        gcm.getTag().get(work.data() + n, TAG);
+        n += TAG;
+        reserve(out, keys.explicitIv.size() + n);
+        out.insert(out.end(), keys.explicitIv.begin(), keys.explicitIv.end());
+        appendBytes(out, work.data(), n);
+        return IO_OK;
+    } catch (const LaException &) {
+        return IO_INTERNAL_ERROR;
+    }
+}
+
+IOStatus TLSAesGcm::doDecrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
+    constexpr std::size_t TAG = 16;
+    if (in.size() > WORK_BUFFER_SIZE) return IO_INTERNAL_ERROR;
+    const std::size_t explicitLength = keys.explicitIv.size();
+    if (in.size() <= explicitLength + TAG) return IO_BAD_RECORD_MAC;
+    if (additionalData.empty()) return IO_INTERNAL_ERROR;
+    try {
+        gcm.setKey(keys.key.data(), static_cast<unsigned int>(keys.key.size()));
+        gcm.init(1, keys.iv.data(), static_cast<unsigned int>(keys.iv.size()));
+        gcm.stepAAD(additionalData.data(), static_cast<unsigned int>(additionalData.size()));
+        gcm.finishAAD();
+        const std::size_t cipherLength = in.size() - explicitLength - TAG;
+        unsigned int n = gcm.step(in.data() + explicitLength, static_cast<unsigned int>(cipherLength), work.data());
+        n += gcm.finish(work.data() + n);
+        if (!gcm.verifyTag(in.data() + in.size() - TAG, TAG)) {
+            laSecureZero(work.data(), n);
+            return IO_BAD_RECORD_MAC;
+        }
+        appendBytes(out, work.data(), n);
+        return IO_OK;
+    } catch (const LaEncryptionDecryptionException &) {
+        return IO_DECRYPTION_FAILED;
+    } catch (const LaException &) {
+        return IO_INTERNAL_ERROR;
+    }
+}
+
+}  // namespace TLSAPI
