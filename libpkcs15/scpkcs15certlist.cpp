@@ -1,10 +1,7 @@
 // EF(CDF): records, certificate files and access of the certificate list.
 #include "libpkcs15/scpkcs15certlist.h"
 
-#include <new>
-
 #include "libpkcs15/pkcs15assert.h"
-#include "libpkcs15/scpkcs15listaccess.h"
 #include "libpkcs15/scpkcs15valuefile.h"
 
 namespace {
@@ -30,18 +27,16 @@ ScStatus SCPkcs15CertificateList::GetObjectType(const ASNobject *record)
 
 ScStatus SCPkcs15CertificateList::MapAttributeType(std::uint32_t id)
 {
-    if ((id & 0xFFFF0000u) != 0xFF000000u)
-        return static_cast<ScStatus>(id);
-    switch (id) {
-    case 0xFF000001: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_ID);
-    case 0xFF000002: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_VALUE);
-    case 0xFF000004: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_TRUSTED_USAGE);
-    case 0xFF000005: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_IMPLICIT_TRUST);
-    case 0xFF000006: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_SUBJECT);
-    case 0xFF000080: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_KEY_HASH);
-    case 0xFF000081: return static_cast<ScStatus>(SC_PKCS15_ATTR_CERT_PUBLIC_KEY);
-    default: return SC_E_PKCS15_INVALID_ATTR;
-    }
+    static constexpr SCPkcs15AttributeAlias aliases[] = {
+        {0xFF000001, SC_PKCS15_ATTR_CERT_ID},
+        {0xFF000002, SC_PKCS15_ATTR_CERT_VALUE},
+        {0xFF000004, SC_PKCS15_ATTR_CERT_TRUSTED_USAGE},
+        {0xFF000005, SC_PKCS15_ATTR_CERT_IMPLICIT_TRUST},
+        {0xFF000006, SC_PKCS15_ATTR_CERT_SUBJECT},
+        {0xFF000080, SC_PKCS15_ATTR_CERT_KEY_HASH},
+        {0xFF000081, SC_PKCS15_ATTR_CERT_PUBLIC_KEY},
+    };
+    return scPkcs15MapAttributeAlias(id, aliases);
 }
 
 ASNPkcs15Path *SCPkcs15CertificateList::GetRecordPath(ASNobject *record)
@@ -72,36 +67,14 @@ ScStatus SCPkcs15CertificateList::CreateValueObject(ASNobject *record)
     ASNPkcs15X509CertificateObject *own = OwnRecord(record);
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
-    if (CertificateObject(*own) != nullptr)
-        return SC_OK;
-    auto *object = new (std::nothrow) SCPkcs15X509CertificateObject(nullptr);
-    if (object == nullptr)
-        return SC_E_NO_MEMORY;
-    object->SetRecord(own);
-    return scPkcs15AddValueObject(*this, m_valueObjects, object,
-                                  isPathValue(*own) ? &own->typeAttributes.value.indirect : nullptr, own, false);
+    return CreateValueObjectOf<SCPkcs15X509CertificateObject>(*own);
 }
 
-ScStatus SCPkcs15CertificateList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object,
-                                                 bool create)
+ScStatus SCPkcs15CertificateList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object, bool create)
 {
-    if (object != nullptr)
-        *object = nullptr;
-    ASNPkcs15X509CertificateObject *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    if (!isPathValue(*own))
-        return SC_OK;
-    SCPkcs15X509CertificateObject *found = CertificateObject(*own);
-    if (found == nullptr && create) {
-        const ScStatus rv = CreateValueObject(own);
-        if (rv != SC_OK)
-            return rv;
-        found = CertificateObject(*own);
-    }
-    if (object != nullptr)
-        *object = found;
-    return SC_OK;
+    return scPkcs15LookUpValueObject(
+        *this, record, object, create, [this](ASNPkcs15X509CertificateObject &own) { return CertificateObject(own); },
+        [this](ASNobject *own) { return CreateValueObject(own); });
 }
 
 ScStatus SCPkcs15CertificateList::IsPrivate(const ASNobject *record)
@@ -110,15 +83,8 @@ ScStatus SCPkcs15CertificateList::IsPrivate(const ASNobject *record)
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
     PKCS15_ASSERT(m_pPkcs15App != nullptr, "m_pPkcs15App != NULL", kUnit);
-    if (own->commonObjectAttributes.wasObjectFlags)
-        return scPkcs15FlagPrivate(&own->commonObjectAttributes);
-    if (!CanRead(0))
-        return 1;
-    SCPkcs15PathObjectInfo *value = nullptr;
-    const ScStatus rv = GetValueObject(own, &value, true);
-    if (rv != SC_OK)
-        return rv;
-    return value != nullptr && value->Exists() && !value->CanRead(0) ? 1 : 0;
+    return scPkcs15RecordPrivate(*this, *own, &own->commonObjectAttributes,
+                                 [](SCPkcs15PathObjectInfo &value) { return value.Exists() && !value.CanRead(0); });
 }
 
 ScStatus SCPkcs15CertificateList::IsReadOnly(const ASNobject *record)
@@ -126,13 +92,7 @@ ScStatus SCPkcs15CertificateList::IsReadOnly(const ASNobject *record)
     ASNPkcs15X509CertificateObject *own = OwnRecord(record);
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
-    if (own->commonObjectAttributes.wasObjectFlags)
-        return scPkcs15FlagReadOnly(&own->commonObjectAttributes);
-    SCPkcs15PathObjectInfo *value = nullptr;
-    const ScStatus rv = GetValueObject(own, &value, true);
-    if (rv != SC_OK)
-        return rv;
-    return scPkcs15ReadOnlyWithoutFlags(*this, value, true);
+    return scPkcs15RecordReadOnly(*this, *own, &own->commonObjectAttributes, true);
 }
 
 ScStatus SCPkcs15CertificateList::AssignFilePath(ASNobject *record, const ASNPkcs15Path *path)
@@ -174,13 +134,7 @@ ScStatus SCPkcs15CertificateList::PrepareNewFile(ASNobject *record, int kind, st
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
     own->typeAttributes.value.setChosen(&own->typeAttributes.value.indirect);
-    const ScStatus rv = CreateValueObject(own);
-    if (rv != SC_OK)
-        return rv;
-    const ScStatus prepared =
-        scPkcs15PrepareValueFile(*this, *CertificateObject(*own), SC_PKCS15_FIRST_CERTIFICATE_FILE,
-                                 own->typeAttributes.value.indirect, kind, accessFlags, secAttrs);
-    if (prepared == SC_OK)
-        m_state |= SC_PKCS15_STATE_MODIFIED;
-    return prepared;
+    return PrepareNewValueFile<SCPkcs15X509CertificateObject>(*own, own->typeAttributes.value.indirect,
+                                                              SC_PKCS15_FIRST_CERTIFICATE_FILE, kind, accessFlags,
+                                                              secAttrs);
 }

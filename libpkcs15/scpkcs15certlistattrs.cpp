@@ -109,10 +109,8 @@ bool isPlaceholder(ASNobject &member, std::initializer_list<std::uint8_t> placeh
 
 ScStatus SCPkcs15CertificateList::GetAttribute(const ASNobject *record, SCPkcs15ObjectAttribute *attribute)
 {
-    ASNPkcs15X509CertificateObject *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    const ScStatus mapped = MapAttributeType(static_cast<std::uint32_t>(attribute->GetType()));
+    ASNPkcs15X509CertificateObject *own = nullptr;
+    const ScStatus mapped = OwnAttributeId(record, *attribute, own);
     if (mapped < 0)
         return mapped;
     const auto id = static_cast<std::uint32_t>(mapped);
@@ -286,10 +284,8 @@ ScStatus SCPkcs15CertificateList::FromCertificate(ASNPkcs15X509CertificateObject
 
 ScStatus SCPkcs15CertificateList::SetAttribute(const SCPkcs15ObjectAttribute *attribute, ASNobject *record)
 {
-    ASNPkcs15X509CertificateObject *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    const ScStatus mapped = MapAttributeType(static_cast<std::uint32_t>(attribute->GetType()));
+    ASNPkcs15X509CertificateObject *own = nullptr;
+    const ScStatus mapped = OwnAttributeId(record, *attribute, own);
     if (mapped < 0)
         return mapped;
     const auto id = static_cast<std::uint32_t>(mapped);

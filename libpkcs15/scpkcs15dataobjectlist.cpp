@@ -4,7 +4,6 @@
 #include <new>
 
 #include "libpkcs15/pkcs15assert.h"
-#include "libpkcs15/scpkcs15listaccess.h"
 #include "libpkcs15/scpkcs15valuefile.h"
 
 namespace {
@@ -106,9 +105,8 @@ ScStatus SCPkcs15DataObjectList::GetObjectType(const ASNobject *record)
 
 ScStatus SCPkcs15DataObjectList::MapAttributeType(std::uint32_t id)
 {
-    if ((id & 0xFFFF0000u) != 0xFF000000u)
-        return static_cast<ScStatus>(id);
-    return id == 0xFF000002 ? static_cast<ScStatus>(SC_PKCS15_ATTR_DATA_VALUE) : SC_E_PKCS15_INVALID_ATTR;
+    static constexpr SCPkcs15AttributeAlias aliases[] = {{0xFF000002, SC_PKCS15_ATTR_DATA_VALUE}};
+    return scPkcs15MapAttributeAlias(id, aliases);
 }
 
 ASNPkcs15Path *SCPkcs15DataObjectList::GetRecordPath(ASNobject *record)
@@ -128,36 +126,14 @@ ScStatus SCPkcs15DataObjectList::CreateValueObject(ASNobject *record)
     SCPkcs15DataObject *own = OwnRecord(record);
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
-    if (DataObject(*own) != nullptr)
-        return SC_OK;
-    auto *object = new (std::nothrow) SCPkcs15BinaryDataObject(nullptr);
-    if (object == nullptr)
-        return SC_E_NO_MEMORY;
-    object->SetRecord(own);
-    return scPkcs15AddValueObject(*this, m_valueObjects, object,
-                                  isPathValue(*own) ? &own->typeAttributes.indirect : nullptr, own, false);
+    return CreateValueObjectOf<SCPkcs15BinaryDataObject>(*own);
 }
 
-ScStatus SCPkcs15DataObjectList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object,
-                                                bool create)
+ScStatus SCPkcs15DataObjectList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object, bool create)
 {
-    if (object != nullptr)
-        *object = nullptr;
-    SCPkcs15DataObject *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    if (!isPathValue(*own))
-        return SC_OK;
-    SCPkcs15BinaryDataObject *found = DataObject(*own);
-    if (found == nullptr && create) {
-        const ScStatus rv = CreateValueObject(own);
-        if (rv != SC_OK)
-            return rv;
-        found = DataObject(*own);
-    }
-    if (object != nullptr)
-        *object = found;
-    return SC_OK;
+    return scPkcs15LookUpValueObject(
+        *this, record, object, create, [this](SCPkcs15DataObject &own) { return DataObject(own); },
+        [this](ASNobject *own) { return CreateValueObject(own); });
 }
 
 ScStatus SCPkcs15DataObjectList::IsPrivate(const ASNobject *record)
@@ -165,15 +141,8 @@ ScStatus SCPkcs15DataObjectList::IsPrivate(const ASNobject *record)
     SCPkcs15DataObject *own = OwnRecord(record);
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
-    if (own->commonObjectAttributes.wasObjectFlags)
-        return scPkcs15FlagPrivate(&own->commonObjectAttributes);
-    if (!CanRead(0))
-        return 1;
-    SCPkcs15PathObjectInfo *value = nullptr;
-    const ScStatus rv = GetValueObject(own, &value, true);
-    if (rv != SC_OK)
-        return rv;
-    return value != nullptr && !value->CanRead(0) ? 1 : 0;
+    return scPkcs15RecordPrivate(*this, *own, &own->commonObjectAttributes,
+                                 [](SCPkcs15PathObjectInfo &value) { return !value.CanRead(0); });
 }
 
 ScStatus SCPkcs15DataObjectList::IsReadOnly(const ASNobject *record)
@@ -182,13 +151,7 @@ ScStatus SCPkcs15DataObjectList::IsReadOnly(const ASNobject *record)
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
     PKCS15_ASSERT(m_pPkcs15App != nullptr, "m_pPkcs15App != NULL", kUnit);
-    if (own->commonObjectAttributes.wasObjectFlags)
-        return scPkcs15FlagReadOnly(&own->commonObjectAttributes);
-    SCPkcs15PathObjectInfo *value = nullptr;
-    const ScStatus rv = GetValueObject(own, &value, true);
-    if (rv != SC_OK)
-        return rv;
-    return scPkcs15ReadOnlyWithoutFlags(*this, value, false);
+    return scPkcs15RecordReadOnly(*this, *own, &own->commonObjectAttributes, false);
 }
 
 ScStatus SCPkcs15DataObjectList::AssignFilePath(ASNobject *record, const ASNPkcs15Path *path)
@@ -213,12 +176,6 @@ ScStatus SCPkcs15DataObjectList::PrepareNewFile(ASNobject *record, int kind, std
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
     own->typeAttributes.setChosen(&own->typeAttributes.indirect);
-    const ScStatus rv = CreateValueObject(own);
-    if (rv != SC_OK)
-        return rv;
-    const ScStatus prepared = scPkcs15PrepareValueFile(*this, *DataObject(*own), SC_PKCS15_FIRST_DATA_FILE,
-                                                       own->typeAttributes.indirect, kind, accessFlags, secAttrs);
-    if (prepared == SC_OK)
-        m_state |= SC_PKCS15_STATE_MODIFIED;
-    return prepared;
+    return PrepareNewValueFile<SCPkcs15BinaryDataObject>(*own, own->typeAttributes.indirect, SC_PKCS15_FIRST_DATA_FILE,
+                                                         kind, accessFlags, secAttrs);
 }

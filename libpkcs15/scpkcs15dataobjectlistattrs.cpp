@@ -67,10 +67,8 @@ ScStatus SCPkcs15DataObjectList::GetValue(SCPkcs15DataObject &record, SCPkcs15Ob
 
 ScStatus SCPkcs15DataObjectList::GetAttribute(const ASNobject *record, SCPkcs15ObjectAttribute *attribute)
 {
-    SCPkcs15DataObject *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    const ScStatus mapped = MapAttributeType(static_cast<std::uint32_t>(attribute->GetType()));
+    SCPkcs15DataObject *own = nullptr;
+    const ScStatus mapped = OwnAttributeId(record, *attribute, own);
     if (mapped < 0)
         return mapped;
     const auto id = static_cast<std::uint32_t>(mapped);
@@ -121,10 +119,8 @@ ScStatus SCPkcs15DataObjectList::SetValue(SCPkcs15DataObject &record, const SCPk
 
 ScStatus SCPkcs15DataObjectList::SetAttribute(const SCPkcs15ObjectAttribute *attribute, ASNobject *record)
 {
-    SCPkcs15DataObject *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    const ScStatus mapped = MapAttributeType(static_cast<std::uint32_t>(attribute->GetType()));
+    SCPkcs15DataObject *own = nullptr;
+    const ScStatus mapped = OwnAttributeId(record, *attribute, own);
     if (mapped < 0)
         return mapped;
     const auto id = static_cast<std::uint32_t>(mapped);

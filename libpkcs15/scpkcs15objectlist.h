@@ -7,6 +7,7 @@
 // Changes stay in memory until SaveObject, which re-reads and merges the
 // card's file inside one card transaction before it rewrites it.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -19,12 +20,34 @@
 #include "libpkcs15/scpkcs15pathobjectinfo.h"
 #include "libpkcs15/scpkcs15recordlist.h"
 #include "libpkcs15/scpkcs15status.h"
+#include "libpkcs15/scpkcs15valuefile.h"
+#include "libpkcs15/scpkcs15valuelist.h"
 #include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_status.h"
 #include "libutils/src/memfile.h"
 
 // A write whose file had no room and went with the failed resize (card status 6A84).
 constexpr ScStatus SC_E_FILE_LOST_NO_ROOM = static_cast<ScStatus>(0xE0000027u);
+
+// An alias attribute id (0xFF00xxxx) of a list and the id it stands for.
+struct SCPkcs15AttributeAlias {
+    std::uint32_t alias;
+    std::uint32_t id;
+};
+
+// A list's MapAttributeType over its `aliases`: an id outside the alias
+// range stands for itself, an alias not in `aliases` is
+// SC_E_PKCS15_INVALID_ATTR.
+template <std::size_t N>
+ScStatus scPkcs15MapAttributeAlias(std::uint32_t id, const SCPkcs15AttributeAlias (&aliases)[N])
+{
+    if ((id & 0xFFFF0000u) != 0xFF000000u)
+        return static_cast<ScStatus>(id);
+    for (const SCPkcs15AttributeAlias &entry : aliases)
+        if (entry.alias == id)
+            return static_cast<ScStatus>(entry.id);
+    return SC_E_PKCS15_INVALID_ATTR;
+}
 
 template <class T>
 class SCPkcs15ObjectList : public SCPkcs15PathObjectInfo {
@@ -105,10 +128,8 @@ public:
 
     ScStatus GetAttribute(const ASNobject *record, SCPkcs15ObjectAttribute *attribute) override
     {
-        T *own = OwnRecord(record);
-        if (own == nullptr)
-            return SC_E_PKCS15_INVALID_HANDLE;
-        const ScStatus mapped = MapAttributeType(static_cast<std::uint32_t>(attribute->GetType()));
+        T *own = nullptr;
+        const ScStatus mapped = OwnAttributeId(record, *attribute, own);
         if (mapped < 0)
             return mapped;
         const auto id = static_cast<std::uint32_t>(mapped);
@@ -157,10 +178,8 @@ public:
 
     ScStatus SetAttribute(const SCPkcs15ObjectAttribute *attribute, ASNobject *record) override
     {
-        T *own = OwnRecord(record);
-        if (own == nullptr)
-            return SC_E_PKCS15_INVALID_HANDLE;
-        const ScStatus mapped = MapAttributeType(static_cast<std::uint32_t>(attribute->GetType()));
+        T *own = nullptr;
+        const ScStatus mapped = OwnAttributeId(record, *attribute, own);
         if (mapped < 0)
             return mapped;
         const auto id = static_cast<std::uint32_t>(mapped);
@@ -179,18 +198,7 @@ public:
         const ScStatus loaded = EnsureLoaded();
         if (loaded < 0)
             return loaded;
-        T *created = new (std::nothrow) T();
-        if (created == nullptr)
-            return SC_E_NO_MEMORY;
-        try {
-            m_records.AddTail(created);
-        } catch (const std::bad_alloc &) {
-            delete created;
-            return SC_E_NO_MEMORY;
-        }
-        if (record != nullptr)
-            *record = created;
-        return SC_OK;
+        return scPkcs15AppendRecord(*this, new (std::nothrow) T(), record);
     }
 
     void RemoveRecord(ASNobject *record) override
@@ -353,6 +361,45 @@ public:
     virtual ScStatus MapAttributeType(std::uint32_t id) { return static_cast<ScStatus>(id); }
 
 protected:
+    // `own` for `record` when it is one of this list's records, and the id
+    // `attribute` asks for, mapped from an alias: the id,
+    // SC_E_PKCS15_INVALID_HANDLE or the mapping's error.
+    ScStatus OwnAttributeId(const ASNobject *record, const SCPkcs15ObjectAttribute &attribute, T *&own)
+    {
+        own = OwnRecord(record);
+        if (own == nullptr)
+            return SC_E_PKCS15_INVALID_HANDLE;
+        return MapAttributeType(static_cast<std::uint32_t>(attribute.GetType()));
+    }
+    // Creates the value-file object of class `Object` for `own` (nothing
+    // when it has one), its file at the record's value path if any.
+    template <class Object>
+    ScStatus CreateValueObjectOf(T &own)
+    {
+        if (scPkcs15FindValueObject<Object>(m_valueObjects, &own) != nullptr)
+            return SC_OK;
+        auto *object = new (std::nothrow) Object(nullptr);
+        if (object == nullptr)
+            return SC_E_NO_MEMORY;
+        object->SetRecord(&own);
+        return scPkcs15AddValueObject(*this, m_valueObjects, object, GetRecordPath(&own), &own, false);
+    }
+    // A new value file for `own`, whose value has just become the path
+    // `recordPath`: see scPkcs15PrepareValueFile; the list is then modified.
+    template <class Object>
+    ScStatus PrepareNewValueFile(T &own, ASNPkcs15Path &recordPath, std::uint16_t firstId, int kind,
+                                 std::uint64_t accessFlags, const SCCardProfile *secAttrs)
+    {
+        const ScStatus rv = CreateValueObjectOf<Object>(own);
+        if (rv != SC_OK)
+            return rv;
+        const ScStatus prepared = scPkcs15PrepareValueFile(*this, *scPkcs15FindValueObject<Object>(m_valueObjects, &own),
+                                                           firstId, recordPath, kind, accessFlags, secAttrs);
+        if (prepared == SC_OK)
+            m_state |= SC_PKCS15_STATE_MODIFIED;
+        return prepared;
+    }
+
     // FindObject's test of one record: 1 match, 0 none, SC_E_NO_MEMORY.
     ScStatus Matches(ASNobject *candidate, const SCPkcs15ObjectAttributeList *templ, bool publicOnly)
     {

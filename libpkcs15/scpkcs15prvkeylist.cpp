@@ -94,15 +94,7 @@ ScStatus SCPkcs15PrivateKeyList::NewRecord(ASNobject **record, std::uint32_t obj
     if (created == nullptr)
         return SC_E_NO_MEMORY;
     created->selectKeyType(kind);
-    try {
-        m_records.AddTail(created);
-    } catch (const std::bad_alloc &) {
-        delete created;
-        return SC_E_NO_MEMORY;
-    }
-    if (record != nullptr)
-        *record = created;
-    return SC_OK;
+    return scPkcs15AppendRecord(*this, created, record);
 }
 
 ScStatus SCPkcs15PrivateKeyList::IsPrivate(const ASNobject *record)
@@ -133,18 +125,13 @@ ASNPkcs15Path *SCPkcs15PrivateKeyList::GetRecordPath(ASNobject *record)
 
 ScStatus SCPkcs15PrivateKeyList::MapAttributeType(std::uint32_t id)
 {
-    static const std::uint32_t aliases[][2] = {
+    static constexpr SCPkcs15AttributeAlias aliases[] = {
         {0xFF000001, 0x101},      {0xFF000002, 0x10103},    {0xFF000003, 0x10104},    {0xFF000006, 0x10101},
         {0xFF000007, 0x10105},    {0xFF000008, 0x10106},    {0xFF000015, 0x01010103}, {0xFF000016, 0x01010104},
         {0xFF000029, 0x02010101}, {0xFF00002A, 0x02010102}, {0xFF00002B, 0x02010103}, {0xFF000080, 0x10180},
         {0xFF000081, 0x10196},
     };
-    if ((id & 0xFFFF0000u) != 0xFF000000u)
-        return static_cast<ScStatus>(id);
-    for (const auto &alias : aliases)
-        if (alias[0] == id)
-            return static_cast<ScStatus>(alias[1]);
-    return SC_E_PKCS15_INVALID_ATTR;
+    return scPkcs15MapAttributeAlias(id, aliases);
 }
 
 ScStatus SCPkcs15PrivateKeyList::CreateKeyObject(ASNobject *record)

@@ -232,10 +232,8 @@ ScStatus dssParametersAttribute(std::uint32_t wanted, const SCPkcs15ObjectAttrib
 
 ScStatus SCPkcs15PrivateKeyList::GetAttribute(const ASNobject *record, SCPkcs15ObjectAttribute *attribute)
 {
-    ASNPkcs15PrivateKeyType *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    const ScStatus mapped = MapAttributeType(static_cast<std::uint32_t>(attribute->GetType()));
+    ASNPkcs15PrivateKeyType *own = nullptr;
+    const ScStatus mapped = OwnAttributeId(record, *attribute, own);
     if (mapped < 0)
         return mapped;
     const auto id = static_cast<std::uint32_t>(mapped);
@@ -626,10 +624,8 @@ ScStatus SCPkcs15PrivateKeyList::DsaAttribute(ASNPkcs15PrivateKeyType &record, s
 
 ScStatus SCPkcs15PrivateKeyList::SetAttribute(const SCPkcs15ObjectAttribute *attribute, ASNobject *record)
 {
-    ASNPkcs15PrivateKeyType *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    const ScStatus mapped = MapAttributeType(static_cast<std::uint32_t>(attribute->GetType()));
+    ASNPkcs15PrivateKeyType *own = nullptr;
+    const ScStatus mapped = OwnAttributeId(record, *attribute, own);
     if (mapped < 0)
         return mapped;
     const auto id = static_cast<std::uint32_t>(mapped);

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "libpkcs15/pkcs15assert.h"
-#include "libpkcs15/scpkcs15listaccess.h"
 #include "libpkcs15/scpkcs15objectattrs.h"
 #include "libpkcs15/scpkcs15valuefile.h"
 
@@ -49,19 +48,17 @@ ScStatus SCPkcs15PublicKeyList::GetObjectType(const ASNobject *record)
 
 ScStatus SCPkcs15PublicKeyList::MapAttributeType(std::uint32_t id)
 {
-    if ((id & 0xFFFF0000u) != 0xFF000000u)
-        return static_cast<ScStatus>(id);
-    switch (id) {
-    case 0xFF000001: return static_cast<ScStatus>(SC_PKCS15_ATTR_KEY_ID);
-    case 0xFF000004: return static_cast<ScStatus>(SC_PKCS15_ATTR_PUBLIC_TRUSTED_USAGE);
-    case 0xFF000005: return static_cast<ScStatus>(SC_PKCS15_ATTR_PUBLIC_TRUSTED);
-    case 0xFF000006: return static_cast<ScStatus>(SC_PKCS15_ATTR_PUBLIC_SUBJECT);
-    case 0xFF000015: return static_cast<ScStatus>(SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS);
-    case 0xFF000016: return static_cast<ScStatus>(SC_PKCS15_ATTR_RSA_PUBLIC_KEY_EXPONENT);
-    case 0xFF000080: return static_cast<ScStatus>(SC_PKCS15_ATTR_PUBLIC_KEY_HASH);
-    case 0xFF000081: return static_cast<ScStatus>(SC_PKCS15_ATTR_PUBLIC_KEY_DATA);
-    default: return SC_E_PKCS15_INVALID_ATTR;
-    }
+    static constexpr SCPkcs15AttributeAlias aliases[] = {
+        {0xFF000001, SC_PKCS15_ATTR_KEY_ID},
+        {0xFF000004, SC_PKCS15_ATTR_PUBLIC_TRUSTED_USAGE},
+        {0xFF000005, SC_PKCS15_ATTR_PUBLIC_TRUSTED},
+        {0xFF000006, SC_PKCS15_ATTR_PUBLIC_SUBJECT},
+        {0xFF000015, SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS},
+        {0xFF000016, SC_PKCS15_ATTR_RSA_PUBLIC_KEY_EXPONENT},
+        {0xFF000080, SC_PKCS15_ATTR_PUBLIC_KEY_HASH},
+        {0xFF000081, SC_PKCS15_ATTR_PUBLIC_KEY_DATA},
+    };
+    return scPkcs15MapAttributeAlias(id, aliases);
 }
 
 ASNPkcs15Path *SCPkcs15PublicKeyList::GetRecordPath(ASNobject *record)
@@ -80,18 +77,8 @@ ScStatus SCPkcs15PublicKeyList::NewRecord(ASNobject **record, std::uint32_t obje
     const ScStatus loaded = EnsureLoaded();
     if (loaded < 0)
         return loaded;
-    auto *created = new (std::nothrow) ASNPkcs15PublicKeyType(kind == SC_PKCS15_CLASS_RSA_PUBLIC_KEY ? 0x30 : 0xA0);
-    if (created == nullptr)
-        return SC_E_NO_MEMORY;
-    try {
-        m_records.AddTail(created);
-    } catch (const std::bad_alloc &) {
-        delete created;
-        return SC_E_NO_MEMORY;
-    }
-    if (record != nullptr)
-        *record = created;
-    return SC_OK;
+    return scPkcs15AppendRecord(
+        *this, new (std::nothrow) ASNPkcs15PublicKeyType(kind == SC_PKCS15_CLASS_RSA_PUBLIC_KEY ? 0x30 : 0xA0), record);
 }
 
 SCPkcs15KeyObject *SCPkcs15PublicKeyList::KeyObject(const ASNPkcs15PublicKeyType &record)
@@ -125,26 +112,11 @@ ScStatus SCPkcs15PublicKeyList::CreateKeyObject(ASNobject *record)
     return AddKeyObject(*own, object, valuePath(*own), false);
 }
 
-ScStatus SCPkcs15PublicKeyList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object,
-                                               bool create)
+ScStatus SCPkcs15PublicKeyList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object, bool create)
 {
-    if (object != nullptr)
-        *object = nullptr;
-    ASNPkcs15PublicKeyType *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    if (valuePath(*own) == nullptr)
-        return SC_OK;
-    SCPkcs15KeyObject *found = KeyObject(*own);
-    if (found == nullptr && create) {
-        const ScStatus rv = CreateKeyObject(own);
-        if (rv != SC_OK)
-            return rv;
-        found = KeyObject(*own);
-    }
-    if (object != nullptr)
-        *object = found;
-    return SC_OK;
+    return scPkcs15LookUpValueObject(
+        *this, record, object, create, [this](ASNPkcs15PublicKeyType &own) { return KeyObject(own); },
+        [this](ASNobject *own) { return CreateKeyObject(own); });
 }
 
 ScStatus SCPkcs15PublicKeyList::IsPrivate(const ASNobject *record)
@@ -161,14 +133,7 @@ ScStatus SCPkcs15PublicKeyList::IsReadOnly(const ASNobject *record)
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
     PKCS15_ASSERT(m_pPkcs15App != nullptr, "m_pPkcs15App != NULL", kUnit);
-    ASNPkcs15CommonObjectAttributes *common = commonObjectAttributesOf(*own);
-    if (common != nullptr && common->wasObjectFlags)
-        return scPkcs15FlagReadOnly(common);
-    SCPkcs15PathObjectInfo *value = nullptr;
-    const ScStatus rv = GetValueObject(own, &value, true);
-    if (rv != SC_OK)
-        return rv;
-    return scPkcs15ReadOnlyWithoutFlags(*this, value, false);
+    return scPkcs15RecordReadOnly(*this, *own, commonObjectAttributesOf(*own), false);
 }
 
 ScStatus SCPkcs15PublicKeyList::AssignKeyFile(ASNobject *record, const ASNPkcs15Path *path)

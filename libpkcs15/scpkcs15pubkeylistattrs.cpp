@@ -114,10 +114,8 @@ ScStatus SCPkcs15PublicKeyList::GetPublicKeyAttribute(ASNPkcs15PublicKeyType &re
 
 ScStatus SCPkcs15PublicKeyList::GetAttribute(const ASNobject *record, SCPkcs15ObjectAttribute *attribute)
 {
-    ASNPkcs15PublicKeyType *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    const ScStatus mapped = MapAttributeType(static_cast<std::uint32_t>(attribute->GetType()));
+    ASNPkcs15PublicKeyType *own = nullptr;
+    const ScStatus mapped = OwnAttributeId(record, *attribute, own);
     if (mapped < 0)
         return mapped;
     const auto id = static_cast<std::uint32_t>(mapped);
@@ -223,10 +221,8 @@ ScStatus SCPkcs15PublicKeyList::SetRsaValue(ASNPkcs15PublicKeyType &record, std:
 
 ScStatus SCPkcs15PublicKeyList::SetAttribute(const SCPkcs15ObjectAttribute *attribute, ASNobject *record)
 {
-    ASNPkcs15PublicKeyType *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    const ScStatus mapped = MapAttributeType(static_cast<std::uint32_t>(attribute->GetType()));
+    ASNPkcs15PublicKeyType *own = nullptr;
+    const ScStatus mapped = OwnAttributeId(record, *attribute, own);
     if (mapped < 0)
         return mapped;
     const auto id = static_cast<std::uint32_t>(mapped);

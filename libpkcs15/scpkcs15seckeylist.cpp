@@ -4,7 +4,6 @@
 #include <new>
 
 #include "libpkcs15/pkcs15assert.h"
-#include "libpkcs15/scpkcs15listaccess.h"
 #include "libpkcs15/scpkcs15objectattrs.h"
 
 namespace {
@@ -31,13 +30,11 @@ ScStatus SCPkcs15SecretKeyList::GetObjectType(const ASNobject *record)
 
 ScStatus SCPkcs15SecretKeyList::MapAttributeType(std::uint32_t id)
 {
-    if ((id & 0xFFFF0000u) != 0xFF000000u)
-        return static_cast<ScStatus>(id);
-    switch (id) {
-    case 0xFF000002: return static_cast<ScStatus>(SC_PKCS15_ATTR_SECRET_VALUE);
-    case 0xFF000003: return static_cast<ScStatus>(SC_PKCS15_ATTR_SECRET_LENGTH);
-    default: return SC_E_PKCS15_INVALID_ATTR;
-    }
+    static constexpr SCPkcs15AttributeAlias aliases[] = {
+        {0xFF000002, SC_PKCS15_ATTR_SECRET_VALUE},
+        {0xFF000003, SC_PKCS15_ATTR_SECRET_LENGTH},
+    };
+    return scPkcs15MapAttributeAlias(id, aliases);
 }
 
 ASNPkcs15Path *SCPkcs15SecretKeyList::GetRecordPath(ASNobject *record)
@@ -64,15 +61,7 @@ ScStatus SCPkcs15SecretKeyList::NewRecord(ASNobject **record, std::uint32_t obje
         delete created;
         return SC_E_NO_MEMORY;
     }
-    try {
-        m_records.AddTail(created);
-    } catch (const std::bad_alloc &) {
-        delete created;
-        return SC_E_NO_MEMORY;
-    }
-    if (record != nullptr)
-        *record = created;
-    return SC_OK;
+    return scPkcs15AppendRecord(*this, created, record);
 }
 
 SCPkcs15SecretKeyObject *SCPkcs15SecretKeyList::KeyObject(const ASNPkcs15SecretKeyType &record)
@@ -86,35 +75,14 @@ ScStatus SCPkcs15SecretKeyList::CreateKeyObject(ASNobject *record)
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
     PKCS15_ASSERT(own->getValue() != nullptr, "objValue", kUnit);
-    if (KeyObject(*own) != nullptr)
-        return SC_OK;
-    auto *object = new (std::nothrow) SCPkcs15SecretKeyObject(nullptr);
-    if (object == nullptr)
-        return SC_E_NO_MEMORY;
-    object->SetRecord(own);
-    return scPkcs15AddValueObject(*this, m_valueObjects, object, valuePath(*own), own, false);
+    return CreateValueObjectOf<SCPkcs15SecretKeyObject>(*own);
 }
 
-ScStatus SCPkcs15SecretKeyList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object,
-                                               bool create)
+ScStatus SCPkcs15SecretKeyList::GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object, bool create)
 {
-    if (object != nullptr)
-        *object = nullptr;
-    ASNPkcs15SecretKeyType *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    if (valuePath(*own) == nullptr)
-        return SC_OK;
-    SCPkcs15SecretKeyObject *found = KeyObject(*own);
-    if (found == nullptr && create) {
-        const ScStatus rv = CreateKeyObject(own);
-        if (rv != SC_OK)
-            return rv;
-        found = KeyObject(*own);
-    }
-    if (object != nullptr)
-        *object = found;
-    return SC_OK;
+    return scPkcs15LookUpValueObject(
+        *this, record, object, create, [this](ASNPkcs15SecretKeyType &own) { return KeyObject(own); },
+        [this](ASNobject *own) { return CreateKeyObject(own); });
 }
 
 ScStatus SCPkcs15SecretKeyList::IsPrivate(const ASNobject *record)
@@ -122,16 +90,9 @@ ScStatus SCPkcs15SecretKeyList::IsPrivate(const ASNobject *record)
     ASNPkcs15SecretKeyType *own = OwnRecord(record);
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
-    ASNPkcs15CommonObjectAttributes *common = own->getCommonObjectAttributes();
-    if (common != nullptr && common->wasObjectFlags)
-        return scPkcs15FlagPrivate(common);
-    if (!CanRead(0))
-        return 1;
-    SCPkcs15PathObjectInfo *value = nullptr;
-    const ScStatus rv = GetValueObject(own, &value, true);
-    if (rv != SC_OK)
-        return rv;
-    return value != nullptr && !value->CanUseKey(0) && !value->CanRead(0) ? 1 : 0;
+    return scPkcs15RecordPrivate(*this, *own, own->getCommonObjectAttributes(), [](SCPkcs15PathObjectInfo &value) {
+        return !value.CanUseKey(0) && !value.CanRead(0);
+    });
 }
 
 ScStatus SCPkcs15SecretKeyList::IsReadOnly(const ASNobject *record)
@@ -140,12 +101,5 @@ ScStatus SCPkcs15SecretKeyList::IsReadOnly(const ASNobject *record)
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
     PKCS15_ASSERT(m_pPkcs15App != nullptr, "m_pPkcs15App != NULL", kUnit);
-    ASNPkcs15CommonObjectAttributes *common = own->getCommonObjectAttributes();
-    if (common != nullptr && common->wasObjectFlags)
-        return scPkcs15FlagReadOnly(common);
-    SCPkcs15PathObjectInfo *value = nullptr;
-    const ScStatus rv = GetValueObject(own, &value, true);
-    if (rv != SC_OK)
-        return rv;
-    return scPkcs15ReadOnlyWithoutFlags(*this, value, false);
+    return scPkcs15RecordReadOnly(*this, *own, own->getCommonObjectAttributes(), false);
 }

@@ -172,10 +172,8 @@ ScStatus SCPkcs15SecretKeyList::GetFromKeyObject(ASNPkcs15SecretKeyType &record,
 
 ScStatus SCPkcs15SecretKeyList::GetAttribute(const ASNobject *record, SCPkcs15ObjectAttribute *attribute)
 {
-    ASNPkcs15SecretKeyType *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    const ScStatus mapped = MapAttributeType(static_cast<std::uint32_t>(attribute->GetType()));
+    ASNPkcs15SecretKeyType *own = nullptr;
+    const ScStatus mapped = OwnAttributeId(record, *attribute, own);
     if (mapped < 0)
         return mapped;
     const auto id = static_cast<std::uint32_t>(mapped);
@@ -239,10 +237,8 @@ ScStatus SCPkcs15SecretKeyList::SetValue(ASNPkcs15SecretKeyType &record, const S
 
 ScStatus SCPkcs15SecretKeyList::SetAttribute(const SCPkcs15ObjectAttribute *attribute, ASNobject *record)
 {
-    ASNPkcs15SecretKeyType *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    const ScStatus mapped = MapAttributeType(static_cast<std::uint32_t>(attribute->GetType()));
+    ASNPkcs15SecretKeyType *own = nullptr;
+    const ScStatus mapped = OwnAttributeId(record, *attribute, own);
     if (mapped < 0)
         return mapped;
     const auto id = static_cast<std::uint32_t>(mapped);
