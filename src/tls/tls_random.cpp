@@ -3,7 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "src/api/orvhash.h"
+#include "src/api/orvapi.h"
 #include "src/tls/tls_keyservices.h"
 
 namespace TLSAPI {
