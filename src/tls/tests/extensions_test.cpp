@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "libutils/src/vidid.h"
+#include "src/tls/tls_clientextensions.h"
 #include "src/tls/tls_extensions.h"
 #include "src/tls/tls_keyexchange.h"
 #include "src/tls/tls_keyservices.h"
@@ -141,10 +142,8 @@ TEST(TlsExtensionData, SettersWriteTheWireForms) {
         {"server_name empty", [](auto &l) { l.setServerName(""); }, 0, ""},
         {"supported_groups", [](auto &l) { l.setSupportedGroups({23, 24, 25}); }, 10, "0006 0017 0018 0019"},
         {"ec_point_formats", [](auto &l) { l.setEcPointFormats({0}); }, 11, "01 00"},
-        {"signature_algorithms",
-         [](auto &l) {
-             l.setSignatureAlgorithms({{6, 3}, {5, 3}, {4, 3}, {6, 8}, {5, 8}, {4, 8}, {6, 1}, {5, 1}, {4, 1}, {2, 1}});
-         },
+        {"signature_algorithms, the client's schemes",
+         [](auto &l) { l.setSignatureAlgorithms(tlsClientSignatureSchemes()); },
          13, "0014 0603 0503 0403 0806 0805 0804 0601 0501 0401 0201"},
         {"supported_versions, client", [](auto &l) { l.setSupportedVersions({0x0304, 0x0303, 0x0301}); }, 43,
          "06 0304 0303 0301"},
@@ -540,4 +539,73 @@ TEST(TlsExtensionInterop, ReadsTheClientHelloOfOpenSsl) {
     TLSSoftwareKeyServices keys;
     TLS13EcDhe server(2, &keys);
     EXPECT_EQ(server.generateExchangeKey(&shares[0]), IO_OK);
+}
+
+namespace {
+
+std::vector<std::uint16_t> typesOf(const TLSExtensionList &list) {
+    std::vector<std::uint16_t> types;
+    for (const TLSExtension &extension : list.items()) types.push_back(extension.type);
+    return types;
+}
+
+}  // namespace
+
+TEST(TlsClientExtensions, OfferedInWireOrderForTheVersionsAimedAt) {
+    TLS13KeyShare share;
+    share.setDomain(23);
+    share.keyExchange = ByteVector(65, 4);
+    std::list<TLSTicketRecord> tickets(2);
+    tickets.front().ticket = hex("01");
+    tickets.back().ticket = hex("02");
+
+    struct Case {
+        const char *name;
+        TLSClientExtensionValues values;
+        std::vector<std::uint16_t> types;
+    };
+    std::vector<Case> cases(4);
+    cases[0] = {"TLS 1.2 only", {}, {0xFF01, 13, 11, 10}};
+    cases[1] = {"TLS 1.2 with a host name", {}, {0xFF01, 0, 13, 11, 10}};
+    cases[1].values.hostName = "orvalis.test";
+    cases[2] = {"TLS 1.3 only", {}, {13, 11, 10, 43, 45, 51}};
+    cases[2].values.legacyVersions = false;
+    cases[2].values.tls13 = true;
+    cases[2].values.keyShare = share;
+    cases[3] = {"TLS 1.3 resumption, TLS 1.2 and 1.0 enabled", {}, {0xFF01, 0, 13, 11, 10, 43, 45, 51, 41}};
+    cases[3].values.hostName = "h";
+    cases[3].values.tls13 = true;
+    cases[3].values.lowerVersions = {0x0303, 0x0301};
+    cases[3].values.keyShare = share;
+    cases[3].values.tickets = &tickets;
+    cases[3].values.binderLength = 32;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TLSExtensionList list;
+        setClientHelloExtensions(list, c.values);
+        EXPECT_EQ(typesOf(list), c.types);
+    }
+
+    TLSExtensionList list;
+    setClientHelloExtensions(list, cases[3].values);
+    EXPECT_EQ(ot::toHex(list.find(TLS_EXT_SUPPORTED_VERSIONS)->data), "06030403030301");
+    std::vector<PskIdentity> identities;
+    std::vector<ByteVector> binders;
+    ASSERT_TRUE(list.getPreSharedKey(identities, binders));
+    EXPECT_EQ(identities.size(), 2u);
+    EXPECT_EQ(binders.size(), 2u);
+
+    // The second ClientHello after a HelloRetryRequest: key_share in place,
+    // the cookie appended, the binders set again behind it.
+    TLS13KeyShare retry;
+    retry.setDomain(24);
+    retry.keyExchange = ByteVector(97, 4);
+    list.setKeyShares({retry});
+    list.setCookie(hex("c0"));
+    list.setPskBinders({ByteVector(32, 1), ByteVector(32, 2)});
+    EXPECT_EQ(typesOf(list), (std::vector<std::uint16_t>{0xFF01, 0, 13, 11, 10, 43, 45, 51, 44, 41}));
+    std::vector<TLS13KeyShare> shares;
+    ASSERT_TRUE(list.getClientKeyShares(shares));
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0].group, 24);
 }
