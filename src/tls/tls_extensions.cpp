@@ -42,11 +42,6 @@ void appendUint16List(ByteVector &out, const std::vector<std::uint16_t> &values)
     for (const std::uint16_t value : values) appendUint16(out, value);
 }
 
-void appendUint32(ByteVector &out, std::uint32_t value) {
-    appendUint16(out, static_cast<std::uint16_t>(value >> 16));
-    appendUint16(out, static_cast<std::uint16_t>(value));
-}
-
 // Runs `decode` over the data of the first extension of `type`; true when it gives IO_OK.
 template <class Decode>
 bool decodeFirst(const TLSExtensionList &list, std::uint16_t type, Decode &&decode) {
@@ -68,11 +63,7 @@ IOStatus readIdentities(InputBuffer &in, std::vector<PskIdentity> &identities) {
         if (identityLength == 0) return IO_INVALID_LENGTH;
         PskIdentity identity;
         if (in.readBytes(identityLength, identity.identity) != IO_OK) return IO_NEED_MORE_DATA;
-        std::uint8_t age[4];
-        if (in.readBytes(4, age) != IO_OK) return IO_NEED_MORE_DATA;
-        identity.obfuscatedTicketAge = static_cast<std::uint32_t>(age[0]) << 24 |
-                                       static_cast<std::uint32_t>(age[1]) << 16 |
-                                       static_cast<std::uint32_t>(age[2]) << 8 | age[3];
+        if (readUint32(in, identity.obfuscatedTicketAge) != IO_OK) return IO_NEED_MORE_DATA;
         identities.push_back(std::move(identity));
         consumed += identityLength + 6;
     }
