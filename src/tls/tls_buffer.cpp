@@ -123,4 +123,17 @@ void appendUint16(ByteVector &out, std::uint16_t value) {
     appendBytes(out, wire, 2);
 }
 
+void appendUint32(ByteVector &out, std::uint32_t value) {
+    appendUint16(out, static_cast<std::uint16_t>(value >> 16));
+    appendUint16(out, static_cast<std::uint16_t>(value));
+}
+
+IOStatus readUint32(InputBuffer &in, std::uint32_t &value) {
+    std::uint8_t wire[4];
+    if (in.readBytes(4, wire) != IO_OK) return IO_NEED_MORE_DATA;
+    value = static_cast<std::uint32_t>(wire[0]) << 24 | static_cast<std::uint32_t>(wire[1]) << 16 |
+            static_cast<std::uint32_t>(wire[2]) << 8 | wire[3];
+    return IO_OK;
+}
+
 }  // namespace TLSAPI

@@ -62,5 +62,8 @@ void appendVector(ByteVector &out, const ByteVector &bytes);
 // goes out in network order.
 void appendReversed(ByteVector &out, const std::uint8_t *bytes, std::size_t count);
 void appendUint16(ByteVector &out, std::uint16_t value);
+void appendUint32(ByteVector &out, std::uint32_t value);
+// A big-endian 32-bit value; IO_NEED_MORE_DATA when fewer than 4 bytes remain.
+IOStatus readUint32(InputBuffer &in, std::uint32_t &value);
 
 }  // namespace TLSAPI

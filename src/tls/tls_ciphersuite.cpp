@@ -237,7 +237,7 @@ IOStatus TLSCipherSuiteBase::generateExchangeKey(ServerECDHParams *params) {
     return keyExchange->generateExchangeKey(params);
 }
 
-IOStatus TLSCipherSuiteBase::generateExchangeKey(KeyShareEntry *entry) {
+IOStatus TLSCipherSuiteBase::generateExchangeKey(TLS13KeyShare *entry) {
     TLS_REQUIRE_EXCHANGE("generateExchangeKey");
     return keyExchange->generateExchangeKey(entry);
 }

@@ -71,7 +71,7 @@ public:
     IOStatus generateExchangeKey(ServerECDHParams *params);
     IOStatus setDHClientPublicKey(const ByteVector &value);
     ByteVector getDHClientPublicKey() const;
-    IOStatus generateExchangeKey(KeyShareEntry *entry);
+    IOStatus generateExchangeKey(TLS13KeyShare *entry);
     IOStatus setECDHClientPublicKey(const TLSECParameters &params, const ByteVector &point);
     const LaGeneralDsaPublicKey *getECDHClientPublicKey() const;
     // `target` drops its key exchange and takes this suite's; this one is left without.

@@ -9,7 +9,6 @@
 #include "labasic/lasecure.h"
 #include "larbg/larbghashiso18031.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvhash.h"
 #include "src/tls/tls_keyservices.h"
 
 namespace TLSAPI {
@@ -269,7 +268,7 @@ IOStatus TLSEcDhe::generateExchangeKey(ServerECDHParams *params) {
     return generateKeyPair(domain);
 }
 
-IOStatus TLS13EcDhe::generateExchangeKey(KeyShareEntry *entry) {
+IOStatus TLS13EcDhe::generateExchangeKey(TLS13KeyShare *entry) {
     if (!entry) return IO_INTERNAL_ERROR;
     if (isClient()) {
         if (!entry->domain) return IO_INTERNAL_ERROR;

@@ -8,6 +8,7 @@
 #include "laasym/lageneraldsaprivatekey.h"
 #include "laasym/lageneraldsapublickey.h"
 #include "src/tls/tls_buffer.h"
+#include "src/tls/tls_keyshare.h"
 #include "src/tls/tls_secret.h"
 
 class LaGeneralDsaKeyDomain;
@@ -51,13 +52,6 @@ struct ServerDHParams {
     ByteVector ys;
 };
 
-// One TLS 1.3 key-share entry: the group's curve and the key_exchange bytes.
-struct KeyShareEntry {
-    std::uint16_t group = 0;
-    const LaGeneralDsaKeyDomain *domain = nullptr;
-    ByteVector keyExchange;
-};
-
 // The RSA pre-master secret: client version and 46 random bytes.
 class PreMasterSecret {
 public:
@@ -92,7 +86,7 @@ public:
     virtual ByteVector getDHClientPublicKey() const { return {}; }
     virtual IOStatus setECDHClientPublicKey(const TLSECParameters &, const ByteVector &) { return IO_INTERNAL_ERROR; }
     virtual const LaGeneralDsaPublicKey *getECDHClientPublicKey() const { return nullptr; }
-    virtual IOStatus generateExchangeKey(KeyShareEntry *) { return IO_INTERNAL_ERROR; }
+    virtual IOStatus generateExchangeKey(TLS13KeyShare *) { return IO_INTERNAL_ERROR; }
     virtual IOStatus generateExchangeKey(ServerECDHParams *) { return IO_INTERNAL_ERROR; }
     virtual IOStatus generateExchangeKey(ServerDHParams *) { return IO_INTERNAL_ERROR; }
 
@@ -169,7 +163,7 @@ class TLS13EcDhe : public TLSEcDheBase {
 public:
     using TLSEcDheBase::TLSEcDheBase;
     // Client: fills the entry's key_exchange; server: takes the client's share from it.
-    IOStatus generateExchangeKey(KeyShareEntry *entry) override;
+    IOStatus generateExchangeKey(TLS13KeyShare *entry) override;
 };
 
 }  // namespace TLSAPI

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "src/api/orvapi.h"
-#include "src/api/orvhash.h"
 #include "src/tls/tls_keyservices.h"
 
 namespace TLSAPI {

@@ -65,7 +65,7 @@ TEST(TlsKeyExchange, EcdheAgreesWithOpenSsl) {
         // TLS 1.3: our client share, the server's share back; our server
         // answering OpenSSL's client share.
         TLS13EcDhe c13(1, &ks);
-        KeyShareEntry share;
+        TLS13KeyShare share;
         share.group = curve.code;
         share.domain = tlsCurveDomain(curve.code);
         ASSERT_EQ(c13.generateExchangeKey(&share), IO_OK);
@@ -76,7 +76,7 @@ TEST(TlsKeyExchange, EcdheAgreesWithOpenSsl) {
         EXPECT_EQ(plain(z), ot::peerDerive(peer, ot::ecPublicKey(curve.name, share.keyExchange)));
 
         TLS13EcDhe s13(2, &ks);
-        KeyShareEntry clientShare{curve.code, tlsCurveDomain(curve.code), peerPoint};
+        TLS13KeyShare clientShare{curve.code, tlsCurveDomain(curve.code), peerPoint};
         ASSERT_EQ(s13.generateExchangeKey(&clientShare), IO_OK);
         ASSERT_EQ(s13.generatePreMasterSecret(z), IO_OK);
         Bytes serverShare(200);
@@ -158,7 +158,7 @@ TEST(TlsKeyExchange, PeerPointsRefused) {
         params.point = c.point;
         EXPECT_EQ(client.generateExchangeKey(&params), c.expected);
         TLS13EcDhe server(2, &ks);
-        KeyShareEntry entry{c.curve, tlsCurveDomain(c.curve), c.point};
+        TLS13KeyShare entry{c.curve, tlsCurveDomain(c.curve), c.point};
         EXPECT_EQ(server.generateExchangeKey(&entry), c.expected);
     }
     // No curve: the later exchange fails.
@@ -177,7 +177,7 @@ TEST(TlsKeyExchange, RandomFailures) {
     params.curveParams.setDomain(23);
     EXPECT_EQ(server.generateExchangeKey(&params), IO_INTERNAL_ERROR);
     TLS13EcDhe client(1, &failing);
-    KeyShareEntry entry{23, tlsCurveDomain(23), {}};
+    TLS13KeyShare entry{23, tlsCurveDomain(23), {}};
     EXPECT_EQ(client.generateExchangeKey(&entry), IO_INTERNAL_ERROR);
     PreMasterSecret pms(&failing, 0x0303);
     std::string error;

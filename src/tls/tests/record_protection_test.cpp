@@ -415,7 +415,7 @@ TEST(TlsCipherSuites, FactoryAndNames) {
     } catch (const std::runtime_error &e) {
         EXPECT_STREQ(e.what(), "TLSCipherSuiteBase::getECDHClientPublicKey: keyExchangeAlgorithm == NULL");
     }
-    KeyShareEntry share{23, tlsCurveDomain(23), {}};
+    TLS13KeyShare share{23, tlsCurveDomain(23), {}};
     ASSERT_EQ(tls13->generateExchangeKey(&share), IO_OK);
     auto again = TLSCipherSuiteBase::create(&ks, 0x1301, 1, TLS_VERSION_34);
     const LaGeneralDsaPublicKey *key = tls13->getECDHClientPublicKey();
