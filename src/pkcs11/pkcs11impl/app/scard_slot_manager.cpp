@@ -6,6 +6,7 @@
 
 #include "app/pkcs11_format.h"
 #include "app/tokendesk.h"
+#include "scardmgr/card_result.h"
 #include "src/pkcs11/pkcs11impl/token/token.h"
 #include "src/pkcs11/pkcs11impl/token/tokenfields.h"
 
@@ -89,7 +90,7 @@ void SCardSlotManager::refreshReader(SCReaderInfo &reader)
         m_log.Call("RefreshSlots", Pkcs11Log::Debug, CKR_OK, "Refreshing reader %s contents to get app count", name);
         const ScStatus status = STokenDesk::Instance().RefreshReaderInfo(&reader, -1, false);
         if (status != SC_OK) {
-            const CK_RV mapped = STokenDesk::MapScErrorToCkr(status);
+            const CK_RV mapped = MapScErrorToCkr(status);
             m_log.Call("RefreshSlots", Pkcs11Log::Warning, mapped,
                        "Refreshing reader contents failed with error %s, error ignored",
                        CkRvName(mapped));
@@ -171,7 +172,7 @@ CK_RV SCardSlotManager::RefreshSlots()
         m_log.Call("RefreshSlots", Pkcs11Log::Complete, CKR_OK, "Slots refreshed, have %d slots: %s%s",
                    static_cast<int>(m_slots.GetCount()), list.c_str(), "");
     else
-        m_log.Call("RefreshSlots", Pkcs11Log::Error, STokenDesk::MapScErrorToCkr(status),
+        m_log.Call("RefreshSlots", Pkcs11Log::Error, MapScErrorToCkr(status),
                    "Slots refreshed, have %d slots: %s%s", static_cast<int>(m_slots.GetCount()), list.c_str(),
                    ", error ignored");
     return CKR_OK;

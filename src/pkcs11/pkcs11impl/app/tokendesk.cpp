@@ -92,16 +92,3 @@ ScStatus STokenDesk::RefreshReaderInfo(SCReaderInfo *reader, int applicationInde
     if (!reader) return SC_E_READER_NOT_FOUND;
     return m_backend ? m_backend->RefreshReaderInfo(*reader, applicationIndex, reread) : SC_OK;
 }
-
-CK_RV STokenDesk::MapScErrorToCkr(ScStatus status)
-{
-    switch (status) {
-    case SC_OK: return CKR_OK;
-    case SC_E_NO_SMARTCARD: return CKR_TOKEN_NOT_PRESENT;
-    case SC_E_CARD_REMOVED: return CKR_DEVICE_REMOVED;
-    case SC_E_CARD_UNSUPPORTED: return CKR_TOKEN_NOT_RECOGNIZED;
-    case SC_E_READER_NOT_FOUND:
-    case SC_E_READER_NOT_AVAILABLE: return CKR_SLOT_ID_INVALID;
-    default: return CKR_DEVICE_ERROR;
-    }
-}

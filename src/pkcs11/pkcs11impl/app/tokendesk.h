@@ -72,7 +72,6 @@ public:
     ScStatus RefreshReaderInfo(SCReaderInfo *reader, int applicationIndex, bool reread);
     SCReaderInfoList &Readers() { return m_readers; }
 
-    static CK_RV MapScErrorToCkr(ScStatus status);
 
 private:
     STokenDesk() = default;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "libsmartcard/sc_filehdr.h"
 #include "libsmartcard/sc_reader.h"
@@ -246,6 +247,23 @@ bool SCReaderInfo::SetText(const char *text, int index, bool append)
         if (store(&m_apps.GetNext(pos)->text)) changed = true;
     store(&m_text);
     return changed;
+}
+
+bool SCReaderInfo::LogTokenMessage(const char *message, const char *detail, int tokenIndex, const char *label)
+{
+    if (!message) return false;
+    std::string line = message;
+    if (detail) line.append(": ").append(detail);
+    if (tokenIndex >= 0) {
+        const std::string number = std::to_string(tokenIndex + 1);
+        if (label)
+            line.append(", on token ").append(label).append(" (number ").append(number).append(")");
+        else
+            line.append(", on token number ").append(number);
+    }
+    line += '\n';
+    SetText(line.c_str(), -1, true);
+    return true;
 }
 
 SCReaderInfo *AddReaderInfo(SCReaderInfoList &list, const char *name)

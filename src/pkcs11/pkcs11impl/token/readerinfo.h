@@ -108,6 +108,10 @@ public:
     // Index below 0: every entry's text and the reader's. Whether an entry's
     // text was changed.
     bool SetText(const char *text, int index, bool append);
+    // Appends one message line to every entry's text and the reader's: the
+    // message, ": " and the detail, and for a token index of 0 or more the
+    // token's label (or none) and number.
+    bool LogTokenMessage(const char *message, const char *detail, int tokenIndex, const char *label);
 
 private:
     void releaseProductionData();
