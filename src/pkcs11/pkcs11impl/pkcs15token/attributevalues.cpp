@@ -2,7 +2,7 @@
 #include <new>
 #include <vector>
 
-#include "app/tokendesk.h"
+#include "scardmgr/card_result.h"
 #include "libasn/asnint.h"
 #include "libasn/asnobjid.h"
 #include "libasn/asnocstr.h"
@@ -201,7 +201,7 @@ CK_RV resultOf(const Attr &attribute, CK_ATTRIBUTE &a)
     case SC_E_PKCS15_INVALID_ATTR:
     case SC_E_PKCS15_UNSUPPORTED_ATTR: return unavailable(a, CKR_ATTRIBUTE_TYPE_INVALID);
     case SC_E_PKCS15_ATTR_UNEXTRACTABLE: return unavailable(a, CKR_ATTRIBUTE_SENSITIVE);
-    default: return STokenDesk::MapScErrorToCkr(attribute.m_result);
+    default: return MapScErrorToCkr(attribute.m_result);
     }
 }
 
@@ -296,7 +296,7 @@ CK_RV GetAttributeFromList(std::uint32_t classCode, const Attr &attribute, CK_AT
         if (filled)
             attribute.GetInt(value);
         else if (attribute.m_result != SC_E_PKCS15_ATTR_NOT_FOUND)
-            return STokenDesk::MapScErrorToCkr(attribute.m_result);
+            return MapScErrorToCkr(attribute.m_result);
         return writeBool(a, value != 0);
     }
     if (isValueType(type)) {
