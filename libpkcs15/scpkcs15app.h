@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "libasn/asnint.h"
 #include "libasn/asnobjid.h"
@@ -47,8 +49,19 @@ std::int64_t scPkcs15ReadInteger(ASNinteger &value, std::int64_t upperBound);
 constexpr std::uint32_t SC_PKCS15_DIRFILE_USER_WRITABLE = 0x1;
 constexpr std::uint32_t SC_PKCS15_DIRFILE_ADMIN = 0x2;
 
+// Option bits of the creating operations.
+constexpr std::uint32_t SC_PKCS15_OPTION_ADMIN = 0x02;
+constexpr std::uint32_t SC_PKCS15_OPTION_NO_NEW_DIRECTORY_FILE = 0x10;
+constexpr std::uint32_t SC_PKCS15_OPTION_MEMORY_ONLY = 0x40;
+constexpr std::uint32_t SC_PKCS15_OPTION_SOFTWARE_KEY_FALLBACK = 0x100;
+constexpr std::uint32_t SC_PKCS15_OPTION_SOFTWARE_KEY = 0x200;
+// Call flag of the key-pair generations: the public key is not a token object.
+constexpr std::uint32_t SC_PKCS15_OPTION_SESSION_PUBLIC_KEY = 0x8000;
+
 class ASNPkcs15TokenInfo;
 class SCFileHeaderList;
+class SCPkcs15PrivateKeyList;
+class SCPkcs15PublicKeyList;
 
 class SCPkcs15App final : public SCPkcs15AppInterface {
 public:
@@ -175,6 +188,47 @@ public:
     SCCardProfile *GetSecurityReferences() override { return &m_securityRefs; }
     int GetApplicationIndex() override;
 
+    // Creating objects from attribute templates; out pointers may be null.
+    ScStatus CreateObject(const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
+    ScStatus CreateCertificateObject(const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
+                                     std::uint32_t options);
+    ScStatus CreateDataObject(const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
+    // A certificate given as its DER encoding.
+    ScStatus AddCertificate(const std::uint8_t *certificate, std::uint32_t length,
+                            const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
+    // Key records ready for generation or import (not yet written).
+    ScStatus NewPrivateKeyRecord(const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
+                                 SCPkcs15PathObjectInfo **outFile, std::uint64_t accessFlags, bool native,
+                                 std::uint32_t options);
+    ScStatus NewPublicKeyRecord(const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
+                                SCPkcs15PathObjectInfo **outFile, std::uint64_t accessFlags, bool native,
+                                std::uint32_t options);
+    // Key pairs generated on the card with their records.
+    ScStatus GenerateRsaKeyPair(const SCPkcs15ObjectAttributeList *privateTemplate,
+                                const SCPkcs15ObjectAttributeList *publicTemplate, ASNobject **outPrivate,
+                                ASNobject **outPublic, std::uint32_t flags);
+    ScStatus GenerateEcKeyPair(const SCPkcs15ObjectAttributeList *privateTemplate,
+                               const SCPkcs15ObjectAttributeList *publicTemplate, ASNobject **outPrivate,
+                               ASNobject **outPublic, std::uint32_t options);
+    ScStatus SignEc(ASNobject *record, int mode, const std::uint8_t *data, std::uint32_t dataLength,
+                    std::uint8_t *signature, std::uint32_t *signatureLength);
+    ScStatus DeriveEc(ASNobject *record, const std::uint8_t *peer, std::uint32_t peerLength, std::uint8_t *out,
+                      std::uint32_t *outLength);
+    ScStatus DeleteObject(ASNobject *record, bool deleteValueFile);
+    // Keys imported from their components.
+    ScStatus ImportRsaPrivateKey(const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
+    ScStatus ImportPublicKey(const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
+
+    // A directory file of `tag` the application lacks: a free file id below
+    // the application DF and a record in EF(ODF), both pending until
+    // CommitNewDirectoryFiles writes EF(ODF).
+    ScStatus AddDirectoryFile(std::uint8_t tag, SCPkcs15PathObjectInfo **out);
+    ScStatus CommitNewDirectoryFiles();
+    bool IsNewDirectoryFile(const SCPkcs15PathObjectInfo *dirFile) const;
+    // A pending directory file forgotten with its EF(ODF) record (and its
+    // card file when it holds no records).
+    void DropNewDirectoryFile(SCPkcs15PathObjectInfo *dirFile);
+
     SCPkcs15ODF &Odf() { return m_odf; }
     SCPkcs15TokenInfo &TokenInfo() { return m_tokenInfo; }
     std::uint32_t GetState() const { return m_state; }
@@ -187,6 +241,11 @@ public:
     void SetLastVerifiedPin(VerifiedPin *entry) { m_pLastVerified = entry; }
 
 private:
+    struct NewDirectoryFileEntry {
+        SCPkcs15PathObjectInfo *file;
+        SCPkcs15OdfRecord *record;
+        std::uint8_t tag;
+    };
 
     void ClearVerifiedPins();
     void ClearDirectoryLists();
@@ -196,6 +255,37 @@ private:
     ScStatus PinPath(const ASNobject *pinObject, SCPath &path, bool &hasPath);
     // The key's certificate or public key by the methods of `methods`.
     ScStatus FindForKey(const ASNobject *privateKey, ASNobject **out, std::uint32_t methods, bool certificate);
+
+    // Object creation (scpkcs15app_newobject.cpp).
+    bool HasSoPin();
+    // The authId (attribute 4) naming `pinObject`.
+    ScStatus AuthIdOf(const ASNobject *pinObject, SCPkcs15ObjectAttribute &authId);
+    // The record's authId: the directory file's PIN, else the user PIN.
+    ScStatus SetProtectingPin(SCPkcs15PathObjectInfo &dirFile, ASNobject *record);
+    ScStatus DirectoryFileForNewObject(std::uint8_t tag, std::uint32_t options, SCPkcs15PathObjectInfo **out,
+                                       bool &created);
+    std::uint64_t DirectoryFileAccessWord(std::uint32_t options);
+    std::uint64_t ValueFileAccessWord(bool privateObject);
+    ScStatus CreateValueObject(std::uint8_t tag, const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
+                               std::uint32_t options,
+                               const std::function<ScStatus(SCPkcs15PathObjectInfo &, ASNobject *, std::uint64_t)> &fill,
+                               bool fromCertificate);
+    ScStatus NewKeyRecord(bool privateKey, const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
+                          SCPkcs15PathObjectInfo **outFile, std::uint64_t accessFlags, bool native,
+                          std::uint32_t options);
+    // Writes the directory files of a new key pair; on a failure the key is
+    // deleted, the records removed, and a file without room rewritten.
+    ScStatus WriteNewKeyRecords(ASNobject *privateRecord, SCPkcs15PathObjectInfo *privateFile,
+                                ASNobject *publicRecord, SCPkcs15PathObjectInfo *publicFile);
+    // The last step of an import: the directory file written after the key
+    // (`written`: the key's own write), or the key deleted and the record removed.
+    ScStatus FinishImportedKey(SCPkcs15PathObjectInfo *dirFile, ASNobject *record, SCPkcs15PathObjectInfo *value,
+                               ScStatus written, ASNobject **out);
+    // The answer of a directory-file write refused with 6A84.
+    static ScStatus NoSpaceResult(ScStatus failure);
+    // Takes a new record out again; a file that had no room (0xE0000027)
+    // and counts as written is rewritten: SC_E_NO_SPACE_ON_CARD when that succeeds.
+    ScStatus RemoveNewRecord(SCPkcs15PathObjectInfo *dirFile, ASNobject *record, ScStatus failure, bool written);
 
     SCPkcs15ODF m_odf;
     SCPkcs15TokenInfo m_tokenInfo;
@@ -214,4 +304,5 @@ private:
     SCCardProfile m_securityRefs;
     VerifiedPinList m_verifiedPins;
     VerifiedPin *m_pLastVerified = nullptr;
+    std::vector<NewDirectoryFileEntry> m_newDirectoryFiles;
 };

@@ -113,6 +113,17 @@ SCPkcs15OdfRecord *SCPkcs15ODF::AddRecord(std::uint8_t tag, const std::uint16_t 
     return record.release();
 }
 
+void SCPkcs15ODF::RemoveRecord(ASNobject *record)
+{
+    for (ListPosition position = m_records.GetHeadPosition(); position != nullptr;) {
+        const ListPosition here = position;
+        if (m_records.GetNext(position) == record) {
+            m_records.DeleteAt(here);
+            return;
+        }
+    }
+}
+
 SCPkcs15OdfRecord *SCPkcs15ODF::FirstRecord()
 {
     return m_records.IsEmpty() ? nullptr : m_records.GetHead();

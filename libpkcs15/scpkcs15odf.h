@@ -37,6 +37,8 @@ public:
 
     // A record of tag `tag` | 0x20 naming the ids; null without memory.
     SCPkcs15OdfRecord *AddRecord(std::uint8_t tag, const std::uint16_t *ids, std::uint16_t count);
+    // Forgets one of the records (in memory only).
+    void RemoveRecord(ASNobject *record) override;
     SCPkcs15OdfRecord *FirstRecord();
     // The record at `position` (advanced), null at the end.
     SCPkcs15OdfRecord *NextRecord(ListPosition &position);

@@ -14,6 +14,8 @@
 
 class ASNinteger;
 class ASNPkcs15PrivateKeyType;
+class SCPkcs15PrivateRsaKeyObject;
+class SCPkcs15PublicRsaKeyObject;
 class ASNPkcs15PublicKeyType;
 
 class SCPkcs15RsaKeyObject : public SCPkcs15KeyObject {
@@ -28,6 +30,14 @@ public:
     ScStatus WritePublicKey(const std::uint8_t *modulus, std::uint32_t modulusLength, const std::uint8_t *exponent,
                             std::uint32_t exponentLength);
 
+    // A key pair generated on the card into the private key object and,
+    // when given, the public one; `exponent` null: 65537. `options` are the
+    // key-use restrictions of the caller.
+    static ScStatus GenerateKeyPair(SCPkcs15PrivateRsaKeyObject *pPrivatePart,
+                                    SCPkcs15PublicRsaKeyObject *pPublicPart, std::uint32_t modulusBits,
+                                    const std::uint8_t *exponent, std::uint32_t exponentLength,
+                                    std::uint32_t options);
+
 protected:
     ScStatus LoadSelected(std::uint16_t type) override;
     virtual ASNinteger &Modulus() = 0;
@@ -37,6 +47,11 @@ protected:
                              std::uint32_t exponentLength) = 0;
 
 private:
+    static ScStatus GenerateOnIas(SCPkcs15PrivateRsaKeyObject &k, SCPkcs15PublicRsaKeyObject *p,
+                                  std::uint32_t modulusBits, const std::uint8_t *exponent,
+                                  std::uint32_t exponentLength, std::uint32_t exponentBits, std::uint32_t options);
+    // The generated values into a key object, marked as generated on the card.
+    static ScStatus FillGenerated(SCPkcs15RsaKeyObject &key, ASNinteger &modulus, ASNinteger &exponent);
     ScStatus WriteCardKey(const std::uint8_t *modulus, std::uint32_t modulusLength, const std::uint8_t *exponent,
                           std::uint32_t exponentLength, const std::uint16_t *ids, std::uint16_t count);
 };
@@ -52,6 +67,16 @@ public:
     ScStatus Encode(GenericFile &out) override;
     ScStatus ReadKeyFromCard() override;
     ScStatus DeleteFile() override;
+
+    // The key's components (big-endian, length 0: not given) put into a
+    // card key file, created where missing; the value then matches the card.
+    ScStatus ImportKey(std::uint32_t options, const std::uint8_t *modulus, std::uint32_t modulusLength,
+                       const std::uint8_t *privateExponent, std::uint32_t privateExponentLength,
+                       const std::uint8_t *publicExponent, std::uint32_t publicExponentLength,
+                       const std::uint8_t *prime1, std::uint32_t prime1Length, const std::uint8_t *prime2,
+                       std::uint32_t prime2Length, const std::uint8_t *exponent1, std::uint32_t exponent1Length,
+                       const std::uint8_t *exponent2, std::uint32_t exponent2Length,
+                       const std::uint8_t *coefficient, std::uint32_t coefficientLength);
 
     // Signature with the card key (modes 1 raw, 2 PKCS#1 over a DigestInfo,
     // 258 over the DigestInfo of `hash`), with the card's fallbacks and

@@ -1,0 +1,216 @@
+// An RSA key pair generated on the card with its private key record and,
+// when asked for, its public key record: the templates checked against the
+// card, the records made, the pair generated, the public key copied into
+// the private record's key identifiers, both directory files written;
+// every failure after the first record rolls back.
+#include "libpkcs15/scpkcs15app.h"
+
+#include "libpkcs15/pkcs15assert.h"
+#include "libpkcs15/scpkcs15directorylists.h"
+#include "libpkcs15/scpkcs15objectattrs.h"
+#include "libpkcs15/scpkcs15status.h"
+#include "libx509/rsapukey.h"
+
+namespace {
+
+constexpr std::uint32_t kCapGeneration = 0x1;
+constexpr std::uint32_t kCapNeedPublic = 0x2;
+constexpr std::uint32_t kCapPublicKeyFiles = 0x8;
+constexpr std::uint32_t kCapNoKeyIdentifiers = 0x8000;
+// Generation flags: no decryption, no signing, a verification before each use.
+constexpr std::uint32_t kGenerateNoDecrypt = 0x1;
+constexpr std::uint32_t kGenerateNoSign = 0x2;
+constexpr std::uint32_t kGenerateUserConsent = 0x200;
+
+const SCPkcs15ObjectAttribute *find(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id)
+{
+    return templ != nullptr ? templ->Find(static_cast<std::int32_t>(id)) : nullptr;
+}
+
+// The class of a template: its attribute 1 or `defaultClass` (for 0 and
+// `keyClass`); SC_E_PKCS15_INVALID_ATTR_VALUE when unreadable.
+ScStatus templateClass(const SCPkcs15ObjectAttributeList *templ, std::uint32_t keyClass, std::uint32_t defaultClass,
+                       std::uint32_t &out)
+{
+    out = defaultClass;
+    const SCPkcs15ObjectAttribute *type = find(templ, SC_PKCS15_ATTR_CLASS);
+    if (type == nullptr)
+        return SC_OK;
+    std::uint32_t value = 0;
+    if (!type->GetInt(value))
+        return SC_E_PKCS15_INVALID_ATTR_VALUE;
+    if (value != 0 && value != keyClass)
+        out = value;
+    return SC_OK;
+}
+
+}  // namespace
+
+ScStatus SCPkcs15App::GenerateRsaKeyPair(const SCPkcs15ObjectAttributeList *privateTemplate,
+                                         const SCPkcs15ObjectAttributeList *publicTemplate, ASNobject **outPrivate,
+                                         ASNobject **outPublic, std::uint32_t flags)
+{
+    if (outPrivate != nullptr)
+        *outPrivate = nullptr;
+    if (outPublic != nullptr)
+        *outPublic = nullptr;
+    if (m_pCard == nullptr)
+        return SC_E_BAD_USAGE;
+    if ((m_state & SC_PKCS15_APP_MODIFIABLE) == 0)
+        return SC_E_WRITE_PROTECTED;
+    SCCardInfo info{};
+    m_pCard->GetCardInfo(&info);
+    const std::uint32_t caps = info.algorithms;
+    if ((caps & kCapGeneration) == 0)
+        return SC_E_UNSUPPORTED_FEATURE;
+
+    const SCPkcs15ObjectAttribute *lengthAttribute = find(privateTemplate, SC_PKCS15_ATTR_RSA_MODULUS_LENGTH);
+    if (lengthAttribute == nullptr)
+        lengthAttribute = find(publicTemplate, SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS_LENGTH);
+    if (lengthAttribute == nullptr)
+        return SC_E_PKCS15_TEMPLATE_INCOMPLETE;
+    std::uint32_t bits = 0;
+    if (!lengthAttribute->GetInt(bits) || bits < info.minRsaBits || bits > info.maxRsaBits)
+        return SC_E_PKCS15_INVALID_ATTR_VALUE;
+    if ((flags & SC_PKCS15_OPTION_SESSION_PUBLIC_KEY) != 0 && (caps & kCapNeedPublic) == 0)
+        publicTemplate = nullptr;
+
+    std::uint32_t type = 0;
+    ScStatus rv = templateClass(privateTemplate, SC_PKCS15_CLASS_BASE_PRIVATE_KEY,
+                                GetDefaultKeyType(SC_PKCS15_CLASS_BASE_PRIVATE_KEY), type);
+    if (rv != SC_OK)
+        return rv;
+    if (type != SC_PKCS15_CLASS_RSA_PRIVATE_KEY)
+        return SC_E_PKCS15_TEMPLATE_INCONSISTENT;
+    bool native = false;
+    if (publicTemplate != nullptr) {
+        rv = templateClass(publicTemplate, SC_PKCS15_CLASS_BASE_PUBLIC_KEY,
+                           GetDefaultKeyType(SC_PKCS15_CLASS_BASE_PUBLIC_KEY), type);
+        if (rv != SC_OK)
+            return rv;
+        if (type != SC_PKCS15_CLASS_RSA_PUBLIC_KEY)
+            return SC_E_PKCS15_TEMPLATE_INCONSISTENT;
+        const SCPkcs15ObjectAttribute *nativeAttribute = find(publicTemplate, SC_PKCS15_ATTR_KEY_NATIVE);
+        if (nativeAttribute != nullptr && !nativeAttribute->GetBool(native))
+            return SC_E_PKCS15_INVALID_ATTR_VALUE;
+        if (native && (caps & (kCapNeedPublic | kCapPublicKeyFiles)) != (kCapNeedPublic | kCapPublicKeyFiles))
+            return SC_E_PKCS15_TEMPLATE_INCONSISTENT;
+    }
+
+    ASNobject *privateRecord = nullptr;
+    SCPkcs15PathObjectInfo *privateDir = nullptr;
+    rv = NewPrivateKeyRecord(privateTemplate, &privateRecord, &privateDir, SC_PKCS15_ACCESS_CARD_KEY_LOCAL, true,
+                             flags);
+    if (rv != SC_OK)
+        return rv;
+    auto *privateList = static_cast<SCPkcs15PrivateKeyList *>(privateDir);
+    ASNobject *publicRecord = nullptr;
+    SCPkcs15PublicKeyList *publicList = nullptr;
+    const auto rollback = [&](ScStatus code) {
+        code = RemoveNewRecord(privateList, privateRecord, code, false);
+        return RemoveNewRecord(publicList, publicRecord, code, false);
+    };
+    auto *privateKey = static_cast<ASNPkcs15PrivateKeyType *>(privateRecord);
+    privateKey->rsaTypeAttributes().modulusLength.setUint64(bits);
+    privateList->SetStateBits(SC_PKCS15_STATE_MODIFIED);
+
+    if (publicTemplate != nullptr) {
+        SCPkcs15PathObjectInfo *publicDir = nullptr;
+        rv = NewPublicKeyRecord(publicTemplate, &publicRecord, &publicDir, SC_PKCS15_ACCESS_EXTRACTABLE | 0x10,
+                                native, flags);
+        if (rv != SC_OK)
+            return rollback(rv);
+        publicList = static_cast<SCPkcs15PublicKeyList *>(publicDir);
+        SCPkcs15ObjectAttribute length;
+        if (!length.SetInt(static_cast<std::int32_t>(SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS_LENGTH), bits))
+            return rollback(SC_E_NO_MEMORY);
+        rv = publicList->SetAttribute(&length, publicRecord);
+        if (rv != SC_OK)
+            return rollback(rv);
+    }
+    const auto done = [&]() {
+        if (outPrivate != nullptr)
+            *outPrivate = privateRecord;
+        if (outPublic != nullptr)
+            *outPublic = publicRecord;
+        return SC_OK;
+    };
+    if (flags & SC_PKCS15_OPTION_MEMORY_ONLY)
+        return done();
+
+    SCPkcs15PathObjectInfo *value = nullptr;
+    rv = privateList->GetValueObject(privateRecord, &value, false);
+    auto *privateObject = dynamic_cast<SCPkcs15PrivateRsaKeyObject *>(value);
+    SCPkcs15PublicRsaKeyObject *publicObject = nullptr;
+    if (rv == SC_OK && publicList != nullptr) {
+        value = nullptr;
+        rv = publicList->GetValueObject(publicRecord, &value, false);
+        publicObject = dynamic_cast<SCPkcs15PublicRsaKeyObject *>(value);
+    }
+    if (rv != SC_OK)
+        return rollback(rv);
+    if (privateObject == nullptr)
+        return rollback(SC_E_BAD_USAGE);
+
+    const SCPkcs15ObjectAttribute *exponentAttribute = find(privateTemplate, SC_PKCS15_ATTR_RSA_PUBLIC_EXPONENT);
+    if (exponentAttribute == nullptr)
+        exponentAttribute = find(publicTemplate, SC_PKCS15_ATTR_RSA_PUBLIC_KEY_EXPONENT);
+    std::uint32_t exponentLength = 0;
+    const std::uint8_t *exponent = exponentAttribute != nullptr ? exponentAttribute->GetBigInt(exponentLength) : nullptr;
+
+    ASNPkcs15CommonKeyAttributes *common = privateKey->getCommonKeyAttributesOrNull();
+    std::uint32_t usage = common != nullptr ? common->usage.toUint() : 0;
+    if (usage == 0)
+        usage = PKCS15_USAGE_DECRYPT | PKCS15_USAGE_SIGN;
+    std::uint32_t generation = 0;
+    if (m_pCard->GetCardType(nullptr) != static_cast<ScStatus>(SC_CARD_TYPE_SETCOS441) || bits >= 768) {
+        if ((usage & PKCS15_USAGE_DECRYPT) == 0)
+            generation |= kGenerateNoDecrypt;
+        if ((usage & PKCS15_USAGE_SIGN) == 0)
+            generation |= kGenerateNoSign;
+    }
+    std::uint32_t consent = 0;
+    const SCPkcs15ObjectAttribute *consentAttribute = find(privateTemplate, SC_PKCS15_ATTR_USER_CONSENT);
+    if (consentAttribute != nullptr && consentAttribute->GetInt(consent) && consent != 0)
+        generation |= kGenerateUserConsent;
+
+    rv = SCPkcs15RsaKeyObject::GenerateKeyPair(privateObject, publicObject, bits, exponent, exponentLength,
+                                               generation);
+    if (rv != SC_OK)
+        return rollback(rv);
+
+    if ((caps & kCapNoKeyIdentifiers) == 0) {
+        value = nullptr;
+        privateList->GetValueObject(privateRecord, &value, false);
+        auto *generated = dynamic_cast<SCPkcs15PrivateRsaKeyObject *>(value);
+        PKCS15_ASSERT(generated != nullptr, "prvko2", "scpkcs15app_rsakeygen.cpp");
+        RSAPublicKey publicKey;
+        if (publicObject != nullptr) {
+            publicKey.setModulus(publicObject->Value().modulus);
+            publicKey.setPublicExponent(publicObject->Value().publicExponent);
+        } else {
+            publicKey.setModulus(generated->Value().modulus);
+            publicKey.setPublicExponent(generated->Value().publicExponent);
+        }
+        SCPkcs15ObjectAttribute hash(static_cast<std::int32_t>(SC_PKCS15_ATTR_PRKEY_HASH));
+        SCPkcs15ObjectAttribute key;
+        rv = scPkcs15StoreKeyHash(hash, publicKey.modulus);
+        if (rv == SC_OK && !key.SetAsnDer(static_cast<std::int32_t>(SC_PKCS15_ATTR_PRKEY_MAKER_ID), publicKey))
+            rv = SC_E_NO_MEMORY;
+        if (rv == SC_OK)
+            rv = privateList->SetAttribute(&hash, privateRecord);
+        if (rv == SC_OK)
+            rv = privateList->SetAttribute(&key, privateRecord);
+        if (rv != SC_OK) {
+            privateObject->DeleteFile();
+            if (publicObject != nullptr)
+                publicObject->DeleteFile();
+            return rollback(SC_E_NO_MEMORY);
+        }
+    }
+
+    rv = WriteNewKeyRecords(privateRecord, privateList, publicRecord, publicList);
+    if (rv != SC_OK)
+        return rv;
+    return done();
+}
