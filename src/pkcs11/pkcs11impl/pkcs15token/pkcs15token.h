@@ -66,6 +66,8 @@ public:
     CK_RV SetAttributeValue(CK_OBJECT_HANDLE handle, CK_ATTRIBUTE *pTemplate, CK_ULONG count) override;
     CK_RV DestroyObject(CK_OBJECT_HANDLE handle) override;
     CK_RV CheckObjectHandle(CK_OBJECT_HANDLE handle) override;
+    CK_RV GetObjectSize(CK_OBJECT_HANDLE handle, CK_ULONG *size) override;
+    CK_RV FindObjects(CK_ATTRIBUTE *pTemplate, CK_ULONG count, PointerList &objects, bool clearFirst) override;
 
     // Whether the reference is an object of a directory file that needs a login.
     bool IsPrivateObject(const void *reference) const;

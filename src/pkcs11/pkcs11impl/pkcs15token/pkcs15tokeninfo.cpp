@@ -7,7 +7,7 @@
 #include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_filehdr.h"
 #include "libsmartcard/sc_reader.h"
-#include "registry/registry.h"
+#include "scardmgr/card_result.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15token.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/smartcarddb.h"
 #include "src/pkcs11/pkcs11impl/token/readerinfo.h"
