@@ -17,6 +17,7 @@
 #include "pkcs15_iso_app.h"
 #include "registry/registry.h"
 #include "scardmgr/card_result.h"
+#include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15slotinfo.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15token.h"
 #include "src/pkcs11/pkcs11impl/token/readerinfo.h"
 #include "testsupport/tempdir.h"
@@ -282,6 +283,118 @@ TEST_F(TokenOverModel, UsableApplication)
     EXPECT_EQ(token->GetObjectOfHandle(9), nullptr);
     desk.application = nullptr;
     desk.applications = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A model reader whose connection word, vendor name and version a test sets.
+class VendorReader : public cardtest::ModelReader {
+public:
+    VendorReader(ScSimCard *card, const char *vendor, std::uint32_t version)
+        : cardtest::ModelReader(card), m_vendor(vendor), m_version(version)
+    {
+    }
+    const char *GetVendorName() override { return m_vendor; }
+    std::uint32_t GetVendorVersion() override { return m_version; }
+    void setConnection(std::uint32_t word) { connectFlags() = word; }
+
+private:
+    const char *m_vendor;
+    std::uint32_t m_version;
+};
+
+class SlotInfo : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        STokenDesk::Instance().Readers().Clear();
+        STokenDesk::Instance().SetBackend(nullptr);
+    }
+    VendorReader *addReader(const std::string &name, const char *vendor, bool connect)
+    {
+        STokenDesk::Instance().SetBackend(&desk);
+        auto *reader = new VendorReader(&model, vendor, 0x01020304);
+        EXPECT_EQ(reader->Init(0), SC_OK);
+        if (connect) {
+            EXPECT_EQ(reader->Connect(SC_CONNECT_ALLOW_GENERIC | SC_CONNECT_GENERIC_CARD), SC_OK);
+        }
+        SCReaderInfo *record = AddReaderInfo(STokenDesk::Instance().Readers(), name.c_str());
+        record->SetReader(reader);
+        return reader;
+    }
+    std::string description(const CK_SLOT_INFO &info) const
+    {
+        return std::string(reinterpret_cast<const char *>(info.slotDescription), 64);
+    }
+    std::string maker(const CK_SLOT_INFO &info) const
+    {
+        return std::string(reinterpret_cast<const char *>(info.manufacturerID), 32);
+    }
+
+    orvalis::test::IsoCard model{SCSIM_PROTOCOL_T1};
+    OneReaderDesk desk;
+};
+
+TEST_F(SlotInfo, TextsCutWithoutSplittingCharacters)
+{
+    const std::string exact(64, 'R');
+    const std::string split = std::string(63, 'S') + "\xC5\x82" + "abcde";  // 70 bytes, ł at byte 64
+    const std::string named = "Alpha Beta Reader 0";
+    addReader(exact, "Vendor", true);
+    addReader(split, nullptr, true);
+    addReader(named, "", true);
+    CK_SLOT_INFO info;
+    ASSERT_EQ(GetPkcs15SlotInfo(exact.c_str(), 0, &info), CKR_OK);
+    EXPECT_EQ(description(info), exact);
+    EXPECT_EQ(maker(info), "Vendor" + std::string(26, ' '));
+    EXPECT_EQ(info.firmwareVersion.major, 1);
+    EXPECT_EQ(info.firmwareVersion.minor, 2);
+    ASSERT_EQ(GetPkcs15SlotInfo(split.c_str(), 0, &info), CKR_OK);
+    EXPECT_EQ(description(info), std::string(63, 'S') + " ");
+    EXPECT_EQ(maker(info), std::string(32, 'S'));  // no vendor: the name up to its first blank, cut
+    ASSERT_EQ(GetPkcs15SlotInfo(named.c_str(), 0, &info), CKR_OK);
+    EXPECT_EQ(maker(info), "Alpha" + std::string(27, ' '));
+    EXPECT_EQ(GetPkcs15SlotInfo("Nowhere", 0, &info), CKR_FUNCTION_FAILED);
+    EXPECT_EQ(GetPkcs15SlotInfo(exact.c_str(), 0, nullptr), CKR_ARGUMENTS_BAD);
+}
+
+TEST_F(SlotInfo, PresenceAndVersions)
+{
+    VendorReader *withCard = addReader("With Card", "V", true);
+    addReader("Empty Reader", "V", false);
+    CK_SLOT_INFO info;
+    ASSERT_EQ(GetPkcs15SlotInfo("With Card", 0, &info), CKR_OK);
+    EXPECT_EQ(info.flags, CKF_REMOVABLE_DEVICE | CKF_HW_SLOT | CKF_TOKEN_PRESENT);  // a card, no structure read
+    ASSERT_EQ(GetPkcs15SlotInfo("With Card", 1, &info), CKR_OK);
+    EXPECT_EQ(info.flags, CKF_REMOVABLE_DEVICE | CKF_HW_SLOT);
+    desk.applications = 2;
+    ASSERT_EQ(GetPkcs15SlotInfo("With Card", 1, &info), CKR_OK);
+    EXPECT_NE(info.flags & CKF_TOKEN_PRESENT, 0u);
+    desk.applications = 0;
+    ASSERT_EQ(GetPkcs15SlotInfo("Empty Reader", 0, &info), CKR_OK);
+    EXPECT_EQ(info.flags & CKF_TOKEN_PRESENT, 0u);
+    FindReaderInfoByName(STokenDesk::Instance().Readers(), "Empty Reader")->SetFlag(true, RI_CARD_ERROR);
+    ASSERT_EQ(GetPkcs15SlotInfo("Empty Reader", 0, &info), CKR_OK);
+    EXPECT_NE(info.flags & CKF_TOKEN_PRESENT, 0u);
+    desk.status = SC_E_NO_MEMORY;
+    EXPECT_EQ(GetPkcs15SlotInfo("Empty Reader", 0, &info), CKR_HOST_MEMORY);
+    desk.status = SC_OK;
+
+    struct Row {
+        std::uint32_t word;
+        CK_BYTE major, minor;
+    } rows[] = {
+        {0x20 | 0x10000, 1, 0}, {0x10 | 0x20000, 2, 1}, {0x200 | 0x80000, 15, 15},
+        {0x40000, 16, 14},      {0x30 | 0x30000, 19, 19},
+    };
+    for (const Row &row : rows) {
+        withCard->setConnection(row.word);
+        ASSERT_EQ(GetPkcs15SlotInfo("With Card", 0, &info), CKR_OK);
+        EXPECT_EQ(info.hardwareVersion.major, row.major) << std::hex << row.word;
+        EXPECT_EQ(info.hardwareVersion.minor, row.minor) << std::hex << row.word;
+    }
 }
 
 }  // namespace
