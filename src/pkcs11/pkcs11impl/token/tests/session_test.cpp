@@ -267,4 +267,12 @@ TEST(CPkcs11Session, OneOperationAtATime)
     EXPECT_EQ(session.SetOperation(std::make_unique<CPkcs11OperationState>(CKF_DECRYPT)), CKR_OK);
 }
 
+TEST(CPkcs11OperationState, NeverSavedNorRestored)
+{
+    CPkcs11OperationState sign(CKF_SIGN);
+    EXPECT_EQ(sign.mechanism, CK_UNAVAILABLE_INFORMATION);
+    EXPECT_EQ(sign.SaveState(), CKR_STATE_UNSAVEABLE);
+    EXPECT_EQ(sign.RestoreState(), CKR_SAVED_STATE_INVALID);
+}
+
 }  // namespace
