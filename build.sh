@@ -39,7 +39,7 @@ install_missing() {
 JOBS=$(nproc)
 export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=1
-export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-10G}
 
 configure_and_build() {  # dir, then cmake options
   local dir=$1; shift
