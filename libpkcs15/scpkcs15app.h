@@ -200,9 +200,8 @@ public:
                              std::uint8_t protectingAuthId, int minLength, std::uint32_t policy, ASNobject **out,
                              const std::uint16_t *path, std::uint16_t pathLength, SCPkcs15PathObjectInfo *aodf);
 
-    // A directory file of `tag` made where the application has none: a free
-    // file id from `firstId` below the application DF, its EF(ODF) record,
-    // and EF(ODF) written; undone on failure.
+    // AddDirectoryFile and CommitNewDirectoryFiles at once, with the
+    // creation template `access`; undone on failure.
     ScStatus NewListedDirectoryFile(std::uint8_t tag, std::uint16_t firstId, std::uint64_t access,
                                     SCPkcs15PathObjectInfo **out);
 
@@ -258,8 +257,11 @@ public:
 
     // A directory file of `tag` the application lacks: a free file id below
     // the application DF and a record in EF(ODF), both pending until
-    // CommitNewDirectoryFiles writes EF(ODF).
-    ScStatus AddDirectoryFile(std::uint8_t tag, SCPkcs15PathObjectInfo **out);
+    // CommitNewDirectoryFiles writes EF(ODF). The file id is the first free
+    // one from `firstId`.
+    static constexpr std::uint16_t kFirstNewDirectoryFileId = 0x4401;
+    ScStatus AddDirectoryFile(std::uint8_t tag, SCPkcs15PathObjectInfo **out,
+                              std::uint16_t firstId = kFirstNewDirectoryFileId);
     ScStatus CommitNewDirectoryFiles();
     bool IsNewDirectoryFile(const SCPkcs15PathObjectInfo *dirFile) const;
     // A pending directory file forgotten with its EF(ODF) record (and its

@@ -255,33 +255,18 @@ ScStatus SCPkcs15App::CreatePinObject(const char *label, std::uint8_t reference,
 ScStatus SCPkcs15App::NewListedDirectoryFile(std::uint8_t tag, std::uint16_t firstId, std::uint64_t access,
                                              SCPkcs15PathObjectInfo **out)
 {
-    *out = nullptr;
-    SCPath appPath;
-    const ScStatus pathStatus = GetApplicationPath(appPath);
-    if (pathStatus != SC_OK)
-        return pathStatus;
-    SCPkcs15PathObjectInfo *dirFile = NewDirectoryFile(tag);
-    if (dirFile == nullptr)
-        return SC_E_NO_MEMORY;
-    DirectoryFileList &list = DirectoryFiles(tag);
-    dirFile->SetCreationTemplate(3, access, &m_securityRefs);
-    dirFile->SetStateBits(SC_PKCS15_STATE_LOADED);
-    ScStatus status = dirFile->AllocateFileId(firstId, appPath.GetIds(), appPath.GetCount());
-    SCPath path;
-    SCPkcs15OdfRecord *record = nullptr;
-    if (status == SC_OK) {
-        status = SC_E_NO_MEMORY;
-        if (dirFile->GetAbsolutePath(path))
-            record = m_odf.AddRecord(tag, path.GetIds(), path.GetCount());
-        if (record != nullptr)
-            status = m_odf.WriteFile(nullptr, 0, nullptr);
-    }
+    SCPkcs15PathObjectInfo *dirFile = nullptr;
+    ScStatus status = AddDirectoryFile(tag, &dirFile, firstId);
     if (status != SC_OK) {
-        m_odf.RemoveRecord(record);
-        list.DeleteAt(list.Find(dirFile));
+        *out = nullptr;
         return status;
     }
-    dirFile->SetStateBits(SC_PKCS15_STATE_STATUS_KNOWN);
+    dirFile->SetCreationTemplate(3, access, &m_securityRefs);
+    status = CommitNewDirectoryFiles();
+    if (status != SC_OK) {
+        DropNewDirectoryFile(dirFile);
+        dirFile = nullptr;
+    }
     *out = dirFile;
-    return SC_OK;
+    return status;
 }

@@ -17,7 +17,6 @@ namespace {
 constexpr int kCreateWithReferences = 3;
 constexpr std::uint32_t kAllBits = 0xFFFFFFFFu;
 // The first file id tried for a directory file the application lacks.
-constexpr std::uint16_t kFirstDirectoryFileId = 0x4401;
 
 // 1 found (value read), 0 absent, -1 present but not an integer.
 int templateInt(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id, std::uint32_t &value)
@@ -86,7 +85,7 @@ ScStatus SCPkcs15App::SetProtectingPin(SCPkcs15PathObjectInfo &dirFile, ASNobjec
     return dirFile.SetAttribute(&authId, record);
 }
 
-ScStatus SCPkcs15App::AddDirectoryFile(std::uint8_t tag, SCPkcs15PathObjectInfo **out)
+ScStatus SCPkcs15App::AddDirectoryFile(std::uint8_t tag, SCPkcs15PathObjectInfo **out, std::uint16_t firstId)
 {
     *out = nullptr;
     SCPath appPath;
@@ -102,10 +101,12 @@ ScStatus SCPkcs15App::AddDirectoryFile(std::uint8_t tag, SCPkcs15PathObjectInfo 
     if (dirFile == nullptr)
         return SC_E_NO_MEMORY;
     DirectoryFileList &list = DirectoryFiles(tag);
-    rv = dirFile->AllocateFileId(kFirstDirectoryFileId, appPath.GetIds(), appPath.GetCount());
+    rv = dirFile->AllocateFileId(firstId, appPath.GetIds(), appPath.GetCount());
     SCPkcs15OdfRecord *odfRecord = nullptr;
+    SCPath path;
     if (rv == SC_OK) {
-        odfRecord = m_odf.AddRecord(tag, dirFile->GetPath().GetIds(), dirFile->GetPath().GetCount());
+        if (dirFile->GetAbsolutePath(path))
+            odfRecord = m_odf.AddRecord(tag, path.GetIds(), path.GetCount());
         if (odfRecord == nullptr)
             rv = SC_E_NO_MEMORY;
     }

@@ -322,7 +322,9 @@ public:
         if (rv < 0)
             return rv;
         const std::int32_t size = image.GetSize();
-        rv = WriteFile(size > 0 ? image.GetPointer(0) : nullptr, static_cast<std::uint32_t>(size), nullptr);
+        // Never null: no data would make WriteFile encode the list, the record still in it.
+        static const std::uint8_t kNoBytes = 0;
+        rv = WriteFile(size > 0 ? image.GetPointer(0) : &kNoBytes, static_cast<std::uint32_t>(size), nullptr);
         DropValueObject(own);
         m_records.DeleteAt(m_records.Find(own));
         return rv;

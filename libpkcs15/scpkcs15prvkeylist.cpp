@@ -119,8 +119,8 @@ ScStatus SCPkcs15PrivateKeyList::IsReadOnly(const ASNobject *record)
 
 ASNPkcs15Path *SCPkcs15PrivateKeyList::GetRecordPath(ASNobject *record)
 {
-    ASNPkcs15PrivateKeyType *own = OwnRecord(record);
-    return own != nullptr ? own->getValuePath() : nullptr;
+    // Also asked for records read from the card that are not in the list yet.
+    return record != nullptr ? static_cast<ASNPkcs15PrivateKeyType *>(record)->getValuePath() : nullptr;
 }
 
 ScStatus SCPkcs15PrivateKeyList::MapAttributeType(std::uint32_t id)

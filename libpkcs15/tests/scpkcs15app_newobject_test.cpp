@@ -536,3 +536,39 @@ TEST(Pkcs15Rollback, RefusedCardStepLeavesTheFilesAsTheyWere)
         EXPECT_EQ(changedFiles(before, c.files()), "");
     }
 }
+
+// A deleted key leaves its directory file, also when it was the file's last
+// record and when its record carries its key file's path: a record that is
+// still on the card is never answered as deleted.
+TEST(Pkcs15ObjectDeletion, GeneratedKeysLeaveTheirDirectoryFiles)
+{
+    struct Case {
+        const char *keyId;
+        bool privateFirst;
+    };
+    const Case cases[] = {{nullptr, false}, {"46", false}, {nullptr, true}, {"46", true}};
+    for (const Case &row : cases) {
+        SCOPED_TRACE(std::string(row.keyId != nullptr ? row.keyId : "-") + (row.privateFirst ? " private first" : ""));
+        ClassicApplication c;
+        SCPkcs15ObjectAttributeList priv;
+        rsaKeyTemplate(priv, 1024, PKCS15_USAGE_SIGN);
+        SCPkcs15ObjectAttributeList pub;
+        addLabel(pub, "Klucz");
+        if (row.keyId != nullptr)
+            addBytes(pub, SC_PKCS15_ATTR_KEY_ID, fromHex(row.keyId));
+        ASNobject *privateRecord = nullptr;
+        ASNobject *publicRecord = nullptr;
+        ASSERT_EQ(c.app.GenerateRsaKeyPair(&priv, &pub, &privateRecord, &publicRecord, 0), SC_OK);
+        const std::uint16_t prkdf = c.odfFile("privateKeys");
+        const std::uint16_t pukdf = c.odfFile("publicKeys");
+        if (row.privateFirst) {
+            ASSERT_EQ(c.app.DeleteObject(privateRecord, true), SC_OK);
+            EXPECT_TRUE(c.records(prkdf, "PrivateKeyType").empty());
+            EXPECT_EQ(c.records(pukdf, "PublicKeyType").size(), 1u);
+        }
+        ASSERT_EQ(c.app.DeleteObject(publicRecord, true), SC_OK);
+        EXPECT_TRUE(c.records(pukdf, "PublicKeyType").empty());
+        EXPECT_EQ(objectsAfterReload(c, SC_PKCS15_CLASS_RSA_PUBLIC_KEY), 0u);
+        EXPECT_EQ(objectsAfterReload(c, SC_PKCS15_CLASS_RSA_PRIVATE_KEY), row.privateFirst ? 0u : 1u);
+    }
+}
