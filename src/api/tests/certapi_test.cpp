@@ -363,7 +363,10 @@ protected:
     void SetUp() override {
         ::setenv("ORVALIS_REGISTRY_ROOT", root.path().c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", root.path().c_str(), 1);
-        ASSERT_EQ(orvInitEx(&ctx, createProfile(ORVPROFILE_MEMORY).release()), ORV_OK);
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_MEMORY);
+        profile->dbConfig->setParam("dbtype", "w pamieci");
+        profile->dbConfig->setParam("dbname", "certapi");
+        ASSERT_EQ(orvInitEx(&ctx, profile.release()), ORV_OK);
     }
     void TearDown() override {
         if (ctx) {
