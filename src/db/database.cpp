@@ -36,11 +36,11 @@ bool DbTable::setPaths(const char *name) {
     return true;
 }
 
-int DbTable::create(const char *name, int count, const IndexSpec *specs) {
+int DbTable::create(const char *name, int count, const IndexShape *shapes) {
     clearErrors();
     if (!setPaths(name)) return 0;
-    if (idx_.create(idxPath_.c_str(), count, specs) != 1) return indexFailed();
-    if (dta_.create(dtaPath_.c_str(), count, specs) != 1) return dataFailed();
+    if (idx_.create(idxPath_.c_str(), count, shapes) != 1) return indexFailed();
+    if (dta_.create(dtaPath_.c_str(), count, shapes) != 1) return dataFailed();
     return 1;
 }
 
@@ -58,7 +58,7 @@ int DbTable::open(const char *name) {
     }
     // The record's key fields must be the index's keys.
     bool same = dta_.keyCount() == idx_.indexCount();
-    for (int i = 0; same && i < idx_.indexCount(); ++i) same = dta_.spec(i).keyLen == idx_.spec(i).keyLen;
+    for (int i = 0; same && i < idx_.indexCount(); ++i) same = dta_.shape(i).keyLen == idx_.shape(i).keyLen;
     int r = 1;
     if (!same) {
         part_ = 2;
@@ -136,7 +136,7 @@ int DbTable::find(const char *key) {
     if (r == 0) return indexFailed();
     if (r == -1) return lastLive() == 0 ? 0 : -1;
     bool exact = r == 1;
-    const auto width = static_cast<std::size_t>(idx_.spec(idx_.currentIndex()).keyLen);
+    const auto width = static_cast<std::size_t>(idx_.shape(idx_.currentIndex()).keyLen);
     for (;;) {
         std::string cursorKey;
         std::int32_t ref = 0;
@@ -211,7 +211,7 @@ int DbTable::setRec(std::int32_t recRef) {
         if (idx_.error() != DBE_NONE) indexFailed();
         return 0;
     }
-    const auto width = static_cast<std::size_t>(idx_.spec(idx_.currentIndex()).keyLen);
+    const auto width = static_cast<std::size_t>(idx_.shape(idx_.currentIndex()).keyLen);
     for (;;) {
         std::string cursorKey;
         std::int32_t ref = 0;

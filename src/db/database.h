@@ -20,7 +20,7 @@ public:
     DbTable(const DbTable &) = delete;
     DbTable &operator=(const DbTable &) = delete;
 
-    int create(const char *name, int count, const IndexSpec *specs);
+    int create(const char *name, int count, const IndexShape *shapes);
     int open(const char *name);
     int close();
     int selectIndex(int idx);

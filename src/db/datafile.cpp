@@ -25,19 +25,19 @@ int DataFile::fail(int code) {
     return 0;
 }
 
-int DataFile::create(const char *path, int count, const IndexSpec *specs) {
+int DataFile::create(const char *path, int count, const IndexShape *shapes) {
     if (!(count <= MAX_INDEX)) vididAssertFailed("idxNumb <= MAX_INDEX", "datafile", __LINE__);
     close();
     error_ = DBE_NONE;
-    if (count < 0 || (count > 0 && !specs)) return fail(DBE_BAD_FORMAT);
+    if (count < 0 || (count > 0 && !shapes)) return fail(DBE_BAD_FORMAT);
     for (int i = 0; i < count; ++i)
-        if (specs[i].keyLen < 1) return fail(DBE_BAD_FORMAT);
+        if (shapes[i].keyLen < 1) return fail(DBE_BAD_FORMAT);
     std::uint8_t h[kHeaderSize] = {};
     putLe32(h, static_cast<std::int32_t>(kDbMarker));
     putLe16(h + 4, static_cast<std::int16_t>(count));
     for (int i = 0; i < count; ++i) {
-        putLe16(h + 6 + 4 * i, specs[i].keyLen);
-        putLe16(h + 8 + 4 * i, specs[i].nodeSize);
+        putLe16(h + 6 + 4 * i, shapes[i].keyLen);
+        putLe16(h + 8 + 4 * i, shapes[i].nodeSize);
     }
     if (CreateNew(path) != 0) return fail(DBE_IO);
     const bool ok = Write(kHeaderSize, h) == 0;
@@ -58,10 +58,10 @@ int DataFile::open(const char *path) {
         code = DBE_BAD_FORMAT;
     std::int32_t sum = 0;
     for (int i = 0; !code && i < count; ++i) {
-        specs_[i].keyLen = getLe16(h + 6 + 4 * i);
-        specs_[i].nodeSize = getLe16(h + 8 + 4 * i);
-        if (specs_[i].keyLen < 1) code = DBE_BAD_FORMAT;
-        sum += specs_[i].keyLen;
+        shapes_[i].keyLen = getLe16(h + 6 + 4 * i);
+        shapes_[i].nodeSize = getLe16(h + 8 + 4 * i);
+        if (shapes_[i].keyLen < 1) code = DBE_BAD_FORMAT;
+        sum += shapes_[i].keyLen;
     }
     const std::int32_t size = code ? -1 : GetSize();
     if (!code && size < kHeaderSize) code = DBE_IO;
@@ -101,7 +101,7 @@ std::int32_t DataFile::append(const char *const *keys, const void *data, std::in
         putLe32(&record[12], length);
         std::size_t at = kRecordHeader;
         for (int i = 0; i < numKeys_; ++i) {
-            const auto width = static_cast<std::size_t>(specs_[i].keyLen);
+            const auto width = static_cast<std::size_t>(shapes_[i].keyLen);
             const char *key = keys ? keys[i] : nullptr;
             const std::size_t n = dbfile::keyLength(key, width);
             if (n) std::memcpy(&record[at], key, n);
@@ -152,7 +152,7 @@ int DataFile::read(std::int32_t recRef, char **keysOut, std::vector<std::uint8_t
             if (Read(keySum_, fields.data(), &got) != 0 || got != keySum_) return fail(DBE_IO);
             std::size_t at = 0;
             for (int i = 0; i < numKeys_; ++i) {
-                const auto width = static_cast<std::size_t>(specs_[i].keyLen);
+                const auto width = static_cast<std::size_t>(shapes_[i].keyLen);
                 keysOut[i] = new char[width];
                 std::memcpy(keysOut[i], &fields[at], width);
                 keysOut[i][width - 1] = 0;

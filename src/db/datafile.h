@@ -20,7 +20,7 @@ public:
     DataFile(const DataFile &) = delete;
     DataFile &operator=(const DataFile &) = delete;
 
-    int create(const char *path, int count, const IndexSpec *specs);
+    int create(const char *path, int count, const IndexShape *shapes);
     int open(const char *path);
     int close();
 
@@ -41,7 +41,7 @@ public:
     int error() const { return error_; }
     bool isOpen() const { return open_; }
     int keyCount() const { return numKeys_; }
-    IndexSpec spec(int i) const { return specs_[i]; }
+    IndexShape shape(int i) const { return shapes_[i]; }
 
 private:
     struct RecordHeader {
@@ -55,7 +55,7 @@ private:
 
     bool open_ = false;
     int numKeys_ = 0;
-    IndexSpec specs_[MAX_INDEX];
+    IndexShape shapes_[MAX_INDEX];
     std::int32_t keySum_ = 0;
     std::int32_t size_ = 0;  // the file's size: set at open, grown by append
     int error_ = DBE_NONE;

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the index and data files of a table share: the limits, the index
-// specification, the marker, the error codes and little-endian field access.
+// shape, the marker, the error codes and little-endian field access.
 
 #include <cstdint>
 #include <cstring>
@@ -10,7 +10,7 @@ inline constexpr int MAX_INDEX = 10;
 
 // One index of a table: the key field width (terminating NUL included) and
 // the tree node size in bytes.
-struct IndexSpec {
+struct IndexShape {
     std::int16_t keyLen = 0;
     std::int16_t nodeSize = 0;
 };

@@ -45,8 +45,8 @@ int IndexFile::fail(int code) {
     return 0;
 }
 
-IndexSpec IndexFile::spec(int idx) const {
-    IndexSpec s;
+IndexShape IndexFile::shape(int idx) const {
+    IndexShape s;
     if (idx >= 0 && idx < numIdx_) {
         s.keyLen = static_cast<std::int16_t>(idx_[idx].keyLen);
         s.nodeSize = static_cast<std::int16_t>(idx_[idx].nodeSize);
@@ -54,16 +54,16 @@ IndexSpec IndexFile::spec(int idx) const {
     return s;
 }
 
-int IndexFile::create(const char *path, int count, const IndexSpec *specs) {
+int IndexFile::create(const char *path, int count, const IndexShape *shapes) {
     INDX_ASSERT(count <= MAX_INDEX, "idxNumb <= MAX_INDEX");
     close();
     error_ = DBE_NONE;
-    if (count < 1 || !specs) return fail(DBE_BAD_FORMAT);
+    if (count < 1 || !shapes) return fail(DBE_BAD_FORMAT);
     std::vector<Index> indexes(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         Index &ix = indexes[static_cast<std::size_t>(i)];
-        ix.keyLen = specs[i].keyLen;
-        ix.nodeSize = specs[i].nodeSize;
+        ix.keyLen = shapes[i].keyLen;
+        ix.nodeSize = shapes[i].nodeSize;
         ix.maximum = maximumFor(ix.keyLen, ix.nodeSize);
         ix.half = ix.maximum / 2;
         if (!validGeometry(ix.keyLen, ix.nodeSize, ix.maximum)) return fail(DBE_BAD_FORMAT);

@@ -40,7 +40,7 @@ public:
     IndexFile &operator=(const IndexFile &) = delete;
 
     // Creates a new file (it must not exist) with `count` indexes and closes it.
-    int create(const char *path, int count, const IndexSpec *specs);
+    int create(const char *path, int count, const IndexShape *shapes);
     int open(const char *path);
     int close();
     int selectIndex(int idx);
@@ -64,7 +64,7 @@ public:
     int indexCount() const { return numIdx_; }
     int currentIndex() const { return cur_; }
     std::int32_t recordCount() const { return recCount_; }
-    IndexSpec spec(int idx) const;
+    IndexShape shape(int idx) const;
 
 private:
     struct Index {

@@ -16,11 +16,11 @@ namespace {
 
 constexpr std::int16_t kNode = 4096;
 constexpr std::int16_t kRecordKeyLen = 9;  // eight hexadecimal digits
-constexpr IndexSpec kCrtSpecs[3] = {{41, kNode}, {129, kNode}, {41, kNode}};
-constexpr IndexSpec kDnSpecs[2] = {{kRecordKeyLen, kNode}, {130, kNode}};
-constexpr IndexSpec kCaSpecs[1] = {{kRecordKeyLen, kNode}};
-constexpr IndexSpec kAddIdxSpecs[3] = {{kRecordKeyLen, kNode}, {41, kNode}, {41, kNode}};
-constexpr IndexSpec kNetTimeSpecs[1] = {{129, kNode}};
+constexpr IndexShape kCrtShapes[3] = {{41, kNode}, {129, kNode}, {41, kNode}};
+constexpr IndexShape kDnShapes[2] = {{kRecordKeyLen, kNode}, {130, kNode}};
+constexpr IndexShape kCaShapes[1] = {{kRecordKeyLen, kNode}};
+constexpr IndexShape kAddIdxShapes[3] = {{kRecordKeyLen, kNode}, {41, kNode}, {41, kNode}};
+constexpr IndexShape kNetTimeShapes[1] = {{129, kNode}};
 constexpr std::size_t kMaxEmail = 128;
 
 // A table result: 0 is a database error, anything outside -1..3 impossible.
@@ -88,13 +88,13 @@ DbCrtOrv::DbCrtOrv(const std::string &directory, FileSemaphore *semaphore)
 DbCrtOrv::~DbCrtOrv() = default;
 
 void DbCrtOrv::create() {
-    if (crtTb.create((directory_ + "certific").c_str(), 3, kCrtSpecs) != 1)
+    if (crtTb.create((directory_ + "certific").c_str(), 3, kCrtShapes) != 1)
         throw std::runtime_error("DbCrtOrv::create. Blad tworzenia tabeli crtTb");
-    if (dnTb.create((directory_ + "dnfld").c_str(), 2, kDnSpecs) != 1)
+    if (dnTb.create((directory_ + "dnfld").c_str(), 2, kDnShapes) != 1)
         throw std::runtime_error("DbCrtOrv::create. Blad tworzenia tabeli dnTb");
-    if (caTb.create((directory_ + "ca").c_str(), 1, kCaSpecs) != 1)
+    if (caTb.create((directory_ + "ca").c_str(), 1, kCaShapes) != 1)
         throw std::runtime_error("DbCrtOrv::create. Blad tworzenia tabeli caTb");
-    if (addIdxTb.create((directory_ + "addidx").c_str(), 3, kAddIdxSpecs) != 1)
+    if (addIdxTb.create((directory_ + "addidx").c_str(), 3, kAddIdxShapes) != 1)
         throw std::runtime_error("DbCrtOrv::create. Blad tworzenia tabeli addIdxTb");
 }
 
@@ -111,7 +111,7 @@ void DbCrtOrv::connect(bool exclusive) {
             throw std::runtime_error("DbCrtOrv::connect. Blad otwrcia tabeli addIdxTb");
         const std::string netTime = directory_ + "netCertTime";
         netCertTimeOpen_ = netCertTimeTb.open(netTime.c_str()) == 1 ||
-                           (netCertTimeTb.create(netTime.c_str(), 1, kNetTimeSpecs) == 1 &&
+                           (netCertTimeTb.create(netTime.c_str(), 1, kNetTimeShapes) == 1 &&
                             netCertTimeTb.open(netTime.c_str()) == 1);
     } catch (...) {
         disconnect();
@@ -137,18 +137,18 @@ void DbCrtOrv::findInCrtTb(FoundCertList &found, int index, const std::vector<st
         PtrArrayGuard keys(3);
         std::vector<std::uint8_t> der;
         if (check(crtTb.data(keys.array(), &der, nullptr)) != 1) return;
-        if (!sameKey(keys[static_cast<std::size_t>(index)], key, kCrtSpecs[index].keyLen)) return;
+        if (!sameKey(keys[static_cast<std::size_t>(index)], key, kCrtShapes[index].keyLen)) return;
         appendFound(found, liveRecord(crtTb), der);
         if (check(crtTb.skip(1)) != 1) return;
     }
 }
 
-void DbCrtOrv::findThroughSide(FoundCertList &found, DbTable &table, const IndexSpec *specs, int index,
+void DbCrtOrv::findThroughSide(FoundCertList &found, DbTable &table, const IndexShape *shapes, int index,
                                const std::string *key) {
     check(table.selectIndex(index));
     if (check(key ? table.find(key->c_str()) : table.first()) == -1) return;
     check(crtTb.selectIndex(0));
-    const int width = specs[index].keyLen;
+    const int width = shapes[index].keyLen;
     for (;;) {
         PtrArrayGuard keys(static_cast<std::size_t>(table.keyCount()));
         if (check(table.data(keys.array(), nullptr, nullptr)) != 1) return;
@@ -175,24 +175,24 @@ void DbCrtOrv::findCertsBySbjDnHash(FoundCertList &found, const std::vector<std:
 void DbCrtOrv::findCertsBySbjDnFld(FoundCertList &found, char typeCode, const std::string &value) {
     Session s(*this, false);
     const std::string key = std::string(1, typeCode) + value;
-    findThroughSide(found, dnTb, kDnSpecs, 1, &key);
+    findThroughSide(found, dnTb, kDnShapes, 1, &key);
 }
 
 void DbCrtOrv::findCertsByKeyIdHash(FoundCertList &found, const std::vector<std::uint8_t> &keyId) {
     Session s(*this, false);
     const std::string key = asKey(keyId);
-    findThroughSide(found, addIdxTb, kAddIdxSpecs, 1, &key);
+    findThroughSide(found, addIdxTb, kAddIdxShapes, 1, &key);
 }
 
 void DbCrtOrv::findCertsByCertHash(FoundCertList &found, const std::vector<std::uint8_t> &certHash) {
     Session s(*this, false);
     const std::string key = asKey(certHash);
-    findThroughSide(found, addIdxTb, kAddIdxSpecs, 2, &key);
+    findThroughSide(found, addIdxTb, kAddIdxShapes, 2, &key);
 }
 
 void DbCrtOrv::findCaCerts(FoundCertList &found) {
     Session s(*this, false);
-    findThroughSide(found, caTb, kCaSpecs, 0, nullptr);
+    findThroughSide(found, caTb, kCaShapes, 0, nullptr);
 }
 
 void DbCrtOrv::insertCert(const std::vector<std::uint8_t> &serialHash, const std::vector<std::uint8_t> &subjectHash,
@@ -313,7 +313,7 @@ std::int64_t DbCrtOrv::getNetCertTime(const std::string &name) {
     PtrArrayGuard keys(1);
     std::vector<std::uint8_t> data;
     if (check(netCertTimeTb.data(keys.array(), &data, nullptr)) != 1) return 0;
-    if (!sameKey(keys[0], name, kNetTimeSpecs[0].keyLen) || data.size() != 8) return 0;
+    if (!sameKey(keys[0], name, kNetTimeShapes[0].keyLen) || data.size() != 8) return 0;
     std::uint64_t value = 0;
     for (int i = 7; i >= 0; --i) value = (value << 8) | data[static_cast<std::size_t>(i)];
     return static_cast<std::int64_t>(value);

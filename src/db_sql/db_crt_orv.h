@@ -49,7 +49,7 @@ private:
     void connect(bool exclusive);
     void disconnect();
     void findInCrtTb(FoundCertList &found, int index, const std::vector<std::uint8_t> &hash);
-    void findThroughSide(FoundCertList &found, DbTable &table, const IndexSpec *specs, int index,
+    void findThroughSide(FoundCertList &found, DbTable &table, const IndexShape *shapes, int index,
                          const std::string *key);
     void deleteCurrent();
     bool step(int direction);

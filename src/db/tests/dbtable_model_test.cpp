@@ -144,8 +144,8 @@ TEST_P(DbTableModel, MatchesMultimapBeforeAndAfterReopen) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
     Fixture f;
-    const IndexSpec specs[2] = {{static_cast<std::int16_t>(keyLen), 4096}, {kPoolKeyLen, 4096}};
-    ASSERT_EQ(f.table.create(f.name.c_str(), 2, specs), 1);
+    const IndexShape shapes[2] = {{static_cast<std::int16_t>(keyLen), 4096}, {kPoolKeyLen, 4096}};
+    ASSERT_EQ(f.table.create(f.name.c_str(), 2, shapes), 1);
     ASSERT_EQ(f.table.open(f.name.c_str()), 1);
 
     // Enough records for the root to split above a level of inner nodes.

@@ -19,7 +19,7 @@ using dbtest::le16;
 using dbtest::le32;
 using orvalis::test::TempDir;
 
-constexpr IndexSpec kKey41{41, 4096};
+constexpr IndexShape kKey41{41, 4096};
 
 std::string key3(int i) {
     char text[8];
@@ -32,8 +32,8 @@ struct Table {
     std::string name = (dir.path() / "t").string();
     DbTable t;
 
-    explicit Table(const std::vector<IndexSpec> &specs = {kKey41}) {
-        EXPECT_EQ(t.create(name.c_str(), static_cast<int>(specs.size()), specs.data()), 1);
+    explicit Table(const std::vector<IndexShape> &shapes = {kKey41}) {
+        EXPECT_EQ(t.create(name.c_str(), static_cast<int>(shapes.size()), shapes.data()), 1);
         EXPECT_EQ(t.open(name.c_str()), 1);
     }
     std::int32_t add(const std::string &key, const std::string &data = "") {
@@ -120,11 +120,11 @@ TEST(DbTableFiles, NamesTooLongForThePathFieldsAreRefused) {
 
 TEST(DbTableFiles, MoreThanTenIndexesIsAnAssertion) {
     TempDir dir;
-    std::vector<IndexSpec> specs(11, kKey41);
+    std::vector<IndexShape> shapes(11, kKey41);
     IndexFile idx;
     DataFile dta;
-    EXPECT_THROW(idx.create((dir.path() / "x.idx").c_str(), 11, specs.data()), VididException);
-    EXPECT_THROW(dta.create((dir.path() / "x.dta").c_str(), 11, specs.data()), VididException);
+    EXPECT_THROW(idx.create((dir.path() / "x.idx").c_str(), 11, shapes.data()), VididException);
+    EXPECT_THROW(dta.create((dir.path() / "x.dta").c_str(), 11, shapes.data()), VididException);
 }
 
 TEST(DbTableEdges, EmptyTableHasNothing) {
