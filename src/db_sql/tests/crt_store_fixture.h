@@ -76,9 +76,10 @@ public:
                                                 "basicConstraints = CA:FALSE\nsubjectKeyIdentifier = " + ski);
             certs_.push_back(describe(name, c.der, false));
         };
-        issue("user1", "1001", "hash");
-        issue("user2", "1001", "hash");
-        issue("user3", "1003", "hash");
+        // Fixed identifiers: a key hash starts with a zero byte now and then.
+        issue("user1", "1001", "0a:01:01:01");
+        issue("user2", "1001", "0a:02:02:02");
+        issue("user3", "1003", "0a:03:03:03");
         issue("zero1", "1004", "00:11:22:33");
         issue("zero2", "1005", "00:44:55:66");
     }
