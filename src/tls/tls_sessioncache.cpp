@@ -74,7 +74,7 @@ void TLSSessionCache::addSession(const ByteVector &id, const TLSSessionRecord &r
     trimOldest(sessionsById, idOrder, capacity);
 }
 
-TLSSessionRecord *TLSSessionCache::findSession(const ByteVector &id) {
+std::unique_ptr<TLSSessionRecord> TLSSessionCache::findSession(const ByteVector &id) {
     if (id.empty()) return nullptr;
     Guard guard(lock);
     const auto it = sessionsById.find(id);
@@ -84,7 +84,7 @@ TLSSessionRecord *TLSSessionCache::findSession(const ByteVector &id) {
     }
     logLine("### Server session cache: session id found !!!: ", id);
     it->second->time = static_cast<std::int64_t>(std::time(nullptr));
-    return it->second.get();
+    return std::make_unique<TLSSessionRecord>(*it->second);
 }
 
 void TLSSessionCache::addTicketSession(const ByteVector &ticket, const TLSSecretBytes &psk, std::uint32_t ageAdd,
@@ -100,6 +100,7 @@ void TLSSessionCache::addTicketSession(const ByteVector &ticket, const TLSSecret
 void TLSSessionCache::checkTicket(TLSTicketCheck &result, const ByteVector &ticket, std::uint32_t obfuscatedAge) {
     Guard guard(lock);
     result.found = false;
+    result.session.reset();
     const char *status = "not in cache";
     const auto it = sessionsByTicket.find(ticket);
     if (it != sessionsByTicket.end()) {
@@ -107,7 +108,7 @@ void TLSSessionCache::checkTicket(TLSTicketCheck &result, const ByteVector &tick
         if (static_cast<std::uint32_t>(obfuscatedAge - it->second.ageAdd) < window) {
             status = "valid";
             result.psk = it->second.psk;
-            result.session = it->second.session.get();
+            result.session = std::make_unique<TLSSessionRecord>(*it->second.session);
             result.found = true;
         } else {
             status = "expired";

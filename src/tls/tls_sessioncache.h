@@ -17,11 +17,12 @@ namespace TLSAPI {
 
 class TLSKeyServices;
 
-// What checkTicket found: a copy of the PSK and the cached record (owned by
-// the cache; the caller copies it at once).
+// What checkTicket found: copies of the PSK and of the cached record, taken
+// under the cache's lock, so that eviction or use of the entry by another
+// connection cannot pull them away.
 struct TLSTicketCheck {
     TLSSecretBytes psk;
-    TLSSessionRecord *session = nullptr;
+    std::unique_ptr<TLSSessionRecord> session;
     bool found = false;
 };
 
@@ -41,7 +42,8 @@ public:
     void freeID(const ByteVector &id);
     // Keeps the first session stored under an ID.
     void addSession(const ByteVector &id, const TLSSessionRecord &record);
-    TLSSessionRecord *findSession(const ByteVector &id);
+    // A copy of the session stored under `id` (its stored time refreshed), or none.
+    std::unique_ptr<TLSSessionRecord> findSession(const ByteVector &id);
     void addTicketSession(const ByteVector &ticket, const TLSSecretBytes &psk, std::uint32_t ageAdd,
                           const TLSSessionRecord &record);
     void checkTicket(TLSTicketCheck &result, const ByteVector &ticket, std::uint32_t obfuscatedAge);

@@ -60,11 +60,18 @@ TEST(SessionCache, AddKeepsFirstSessionAndFindRefreshesTime) {
     first.time = 5;
     cache.addSession(id, first);
     cache.addSession(id, recordWithSuite(0x009C));
-    TLSSessionRecord *found = cache.findSession(id);
+    std::unique_ptr<TLSSessionRecord> found = cache.findSession(id);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->cipherSuiteId, 0xC02Fu);
     EXPECT_EQ(found->secret[0], 0x2F);
     EXPECT_GE(found->time, static_cast<std::int64_t>(std::time(nullptr)) - 1);
+    // The caller owns its copy: the entry's eviction does not touch it.
+    TLSSessionCache small(1);
+    small.addSession(id, first);
+    std::unique_ptr<TLSSessionRecord> held = small.findSession(id);
+    small.addSession(bytes(32, 10), recordWithSuite(0x009C));
+    EXPECT_EQ(small.findSession(id), nullptr);
+    EXPECT_EQ(held->cipherSuiteId, 0xC02Fu);
 }
 
 TEST(SessionCache, OldestEntriesDroppedBeyondCapacity) {
@@ -133,7 +140,9 @@ TEST(SessionCache, TicketResumesOnlyOnce) {
     ASSERT_TRUE(check.found);
     EXPECT_EQ(check.session->cipherSuiteId, 0x1301u);
     cache.ticketUsed(ticket);
+    EXPECT_EQ(check.session->cipherSuiteId, 0x1301u);  // the copy outlives the entry
     cache.checkTicket(check, ticket, 0);
     EXPECT_FALSE(check.found);
+    EXPECT_EQ(check.session, nullptr);
     cache.ticketUsed(ticket);  // already gone: nothing happens
 }
