@@ -484,6 +484,15 @@ ScStatus SCPkcs15App::NewKeyRecord(bool privateKey, const SCPkcs15ObjectAttribut
         access |= 0x40000;
     }
 
+    // A file-held key is marked before its file is chosen: it takes a free file id, not a key reference.
+    if (privateKey && !native) {
+        SCPkcs15ObjectAttribute notNative(static_cast<std::int32_t>(SC_PKCS15_ATTR_KEY_NATIVE));
+        if (!notNative.SetBool(false))
+            return fail(SC_E_NO_MEMORY);
+        rv = dirFile->SetAttribute(&notNative, record);
+        if (rv != SC_OK)
+            return fail(rv);
+    }
     if (privateKey)
         rv = static_cast<SCPkcs15PrivateKeyList *>(dirFile)->PrepareNewKey(record, kCreateWithReferences, access,
                                                                             &refs);
@@ -510,10 +519,6 @@ ScStatus SCPkcs15App::NewKeyRecord(bool privateKey, const SCPkcs15ObjectAttribut
         return fail(SC_E_NO_MEMORY);
     if ((a = attributes.NewAttribute(static_cast<std::int32_t>(SC_PKCS15_ATTR_KEY_ACCESS_FLAGS))) == nullptr ||
         !a->SetFlagsValue(static_cast<std::uint32_t>(accessFlags), kAllBits))
-        return fail(SC_E_NO_MEMORY);
-    if (privateKey && !native &&
-        ((a = attributes.NewAttribute(static_cast<std::int32_t>(SC_PKCS15_ATTR_KEY_NATIVE))) == nullptr ||
-         !a->SetBool(false)))
         return fail(SC_E_NO_MEMORY);
     for (ListPosition position = attributes.GetHeadPosition(); position != nullptr;) {
         rv = dirFile->SetAttribute(attributes.GetNext(position), record);

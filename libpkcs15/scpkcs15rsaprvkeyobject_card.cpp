@@ -84,6 +84,10 @@ struct SCPkcs15PrivateRsaKeyObject::CardKey {
     int keyFileFlag = 0;
     std::uint32_t modulusLength = 0;
     int family = -1;
+    // A key held in a file of the card, not in its key store.
+    bool fileHeld = false;
+    // The reference the card gets: none (0) for a key held in a file.
+    std::uint8_t reference = 0;
 };
 
 ScStatus SCPkcs15PrivateRsaKeyObject::LocateCardKey(CardKey &key, bool storedModulusLength)
@@ -107,6 +111,9 @@ ScStatus SCPkcs15PrivateRsaKeyObject::LocateCardKey(CardKey &key, bool storedMod
         key.keyFileId = &key.ids[count - 1];
         key.keyFileFlag = 1;
     }
+    ASNPkcs15CommonKeyAttributes *common = m_pRecord != nullptr ? m_pRecord->getCommonKeyAttributesOrNull() : nullptr;
+    key.fileHeld = common != nullptr && !common->isNative();
+    key.reference = key.fileHeld ? 0 : m_keyRef;
     ASNPkcs15PrivateRSAKeyAttributes *attributes =
         m_pRecord != nullptr ? m_pRecord->getPrivateRSAKeyAttributes() : nullptr;
     if (attributes != nullptr && attributes->modulusLength.significantLength() <= 4)
@@ -147,7 +154,8 @@ ScStatus SCPkcs15PrivateRsaKeyObject::PrepareCardKey(CardKey &key)
     if (selected != SC_OK)
         return selected;
     const std::uint8_t environment = m_secAttrsSet ? m_secAttrs.GetFlag21() : kNoEnvironment;
-    if (key.family == static_cast<int>(SC_CARD_TYPE_CLASSIC) && environment != kNoEnvironment) {
+    // A key held in a file has no environment on the card: the card's 6981 leads to the software key.
+    if (key.family == static_cast<int>(SC_CARD_TYPE_CLASSIC) && environment != kNoEnvironment && !key.fileHeld) {
         auto *classic = dynamic_cast<SCCard_ClassIC *>(m_pCard);
         if (classic != nullptr)
             return classic->RestoreSecurityEnvironment(environment);
@@ -212,7 +220,7 @@ ScStatus SCPkcs15PrivateRsaKeyObject::Sign(int mode, int hash, const std::uint8_
     if (rv != SC_OK)
         return rv;
     std::uint32_t count = capped(*outLength);
-    rv = cardSignature(*m_pCard, key.keyFileId, key.keyFileFlag, m_keyRef, mode, hash, n, data, length, out, &count);
+    rv = cardSignature(*m_pCard, key.keyFileId, key.keyFileFlag, key.reference, mode, hash, n, data, length, out, &count);
     if (rv == SC_E_INVALID_DATA_LENGTH && mode == kModePkcs1) {
         ScStatus retried = SC_E_INVALID_DATA_LENGTH;
         const std::uint8_t *sha1 = key.family == static_cast<int>(SC_CARD_TYPE_SETCOS441)
@@ -220,7 +228,7 @@ ScStatus SCPkcs15PrivateRsaKeyObject::Sign(int mode, int hash, const std::uint8_
                                        : nullptr;
         if (sha1 != nullptr) {
             count = capped(*outLength);
-            retried = cardSignature(*m_pCard, key.keyFileId, key.keyFileFlag, m_keyRef, kModeDigestInfo,
+            retried = cardSignature(*m_pCard, key.keyFileId, key.keyFileFlag, key.reference, kModeDigestInfo,
                                     SC_HASH_ALGO_SHA1, n, sha1, kSha1Length, out, &count);
         }
         if (!endsFallback(retried) && n >= 4 && length < n - 4) {
@@ -235,7 +243,7 @@ ScStatus SCPkcs15PrivateRsaKeyObject::Sign(int mode, int hash, const std::uint8_
                 block[n - length - 1] = 0x00;
                 std::memcpy(block + n - length, data, length);
                 count = capped(*outLength);
-                const ScStatus raw = cardSignature(*m_pCard, key.keyFileId, key.keyFileFlag, m_keyRef, kModeRaw, 0,
+                const ScStatus raw = cardSignature(*m_pCard, key.keyFileId, key.keyFileFlag, key.reference, kModeRaw, 0,
                                                    n, block, n, out, &count);
                 laSecureZero(block, n);
                 if (endsFallback(raw))
@@ -296,7 +304,7 @@ ScStatus SCPkcs15PrivateRsaKeyObject::Decrypt(int mode, const std::uint8_t *data
     if (rv != SC_OK)
         return rv;
     std::uint32_t count = capped(direct && *outLength > n ? *outLength : n);
-    rv = m_pCard->Decipher(key.keyFileId, key.keyFileFlag, m_keyRef, mode, data, length, buffer, &count);
+    rv = m_pCard->Decipher(key.keyFileId, key.keyFileFlag, key.reference, mode, data, length, buffer, &count);
     if (rv == SC_E_INVALID_FILE_TYPE) {
         const ScStatus loaded = SoftwareKeyStatus();
         if (loaded < 0)

@@ -448,6 +448,35 @@ TEST(Pkcs15KeyImport, RsaKeyFromOpensslImportedAndUsed)
     EXPECT_EQ(c.files(), before);
 }
 
+// A software key imported after a card key takes a file id of its own
+// (not the card key's DF) and signs: the card answers 6981 to the key's
+// transparent file and the value held in it signs.
+TEST(Pkcs15KeyImport, SoftwareKeyAfterCardKeySigns)
+{
+    const orvalis::test::RsaKeyParts parts = orvalis::test::RsaPeer::generate(1024).parts();
+    ClassicApplication c;
+    SCPkcs15ObjectAttributeList templ;
+    templ.AddInt(SC_PKCS15_ATTR_CLASS, SC_PKCS15_CLASS_RSA_PRIVATE_KEY);
+    addLabel(templ, "Importowany");
+    addBytes(templ, SC_PKCS15_ATTR_KEY_ID, fromHex("48"));
+    const Bytes *values[] = {&parts.n, &parts.e, &parts.d, &parts.p, &parts.q, &parts.dp, &parts.dq, &parts.qinv};
+    for (std::uint32_t i = 0; i < 8; ++i)
+        ASSERT_TRUE(templ.NewAttribute(static_cast<std::int32_t>(SC_PKCS15_ATTR_RSA_MODULUS + i))
+                        ->SetBigIntValue(values[i]->data(), size32(*values[i])));
+    pkcs15test::OpensslRsa openssl(parts.n, parts.e);
+    const Bytes digest = openssl.digest("sha256", "Faktura 13");
+    ASNobject *card = nullptr;
+    ASSERT_EQ(c.app.CreateObject(&templ, &card, 0), SC_OK);
+    ASNobject *software = nullptr;
+    ASSERT_EQ(c.app.CreateObject(&templ, &software, SC_PKCS15_OPTION_SOFTWARE_KEY), SC_OK);
+    const std::vector<json> keys = c.records(c.odfFile("privateKeys"), "PrivateKeyType");
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_NE(keys[0]["privateRSAKey"]["typeAttributes"]["value"],
+              keys[1]["privateRSAKey"]["typeAttributes"]["value"]);
+    EXPECT_TRUE(openssl.verifies(digest, signWith(c.app, software, digest, 128), {"digest:sha256"}));
+    EXPECT_TRUE(openssl.verifies(digest, signWith(c.app, card, digest, 128), {"digest:sha256"}));
+}
+
 // The card refuses one step of a generation, an import or a creation:
 // the files of the DF are as they were; a directory file without room
 // gives SC_E_NO_SPACE_ON_CARD.

@@ -192,6 +192,9 @@ Reply ClassicCard::performOperation(const Apdu &command, const Bytes &data)
         return status(0x6A86);
     const int ref = decipher ? m_decipherKey : m_signatureKey;
     const Node *holder = ref >= 0 ? keyHolder(static_cast<std::uint8_t>(ref)) : nullptr;
+    // No key set and a transparent file selected: the file holds no card key.
+    if (holder == nullptr && m_currentEf != nullptr && !m_currentEf->recordFile())
+        return status(0x6981);
     if (holder == nullptr)
         return status(0x6985);
     const RsaKeyParts key = keyOf(*holder, static_cast<std::uint8_t>(ref));
