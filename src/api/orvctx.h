@@ -15,6 +15,7 @@
 #include "src/api/reportstream.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/crtcache.h"
 #include "src/src/dbmanager.h"
 #include "src/src/keymanager.h"
 #include "src/src/lcrtstore.h"
@@ -111,6 +112,8 @@ struct ORVctx {
     std::vector<std::unique_ptr<SignedCertRevList>> pendingRevocations;
     std::uint32_t warnings = 0;
     std::unique_ptr<ASNgenTime> verifyTime;
+    // Verified paths of this context, while option 23 is set.
+    CrtCache crtCache{this};
     void *docValidationData = nullptr;
 
 private:
