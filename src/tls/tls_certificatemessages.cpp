@@ -101,10 +101,9 @@ int CertificateMsg::getCertificates(TLSCertificateList &out) const {
     return out.GetCount();
 }
 
-int CertificateMsg::validatePeerCertificate(bool tolerateRevocationGaps, std::uint8_t entity,
-                                            std::uint8_t keyExchange, TLSCertificateList &received,
-                                            TLSCertificateList &sessionCertificates, TLSPeerKey &peerKey,
-                                            TLSPeerCheck &connection) {
+int CertificateMsg::validatePeerCertificate(bool tolerateRevocationGaps, std::uint8_t entity, std::uint8_t keyExchange,
+                                            TLSCertificateList &received, TLSCertificateList &sessionCertificates,
+                                            TLSPeerKey &peerKey, TLSPeerCheck &connection) {
     // keyEncipherment for the RSA key transport to a server, else digitalSignature.
     const int keyUsageBit = entity == 1 && keyExchange == 0 ? 2 : 0;
     return validatePeerChain(tolerateRevocationGaps, entity, suiteSignatureAlgorithm(connection.cipherSuite),

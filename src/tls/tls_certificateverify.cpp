@@ -173,7 +173,8 @@ bool CertificateVerifyMsg::createSignature(TLSCipherSuiteBase &suite, TLSSecurit
         return true;
     }
     if (status != IO_INVALID_LENGTH && status != IO_INTERNAL_ERROR)
-        errorText = "CertificateVerifyMsg::createSignature. cipherSuite->sign error IOStatus: " + std::to_string(status);
+        errorText =
+            "CertificateVerifyMsg::createSignature. cipherSuite->sign error IOStatus: " + std::to_string(status);
     failAlert(alertLevel, alertDescription, 80);
     return false;
 }
@@ -221,32 +222,39 @@ bool CertificateVerifyMsg::verifySignature(TLSCipherSuiteBase &suite, const TLSP
     IOStatus status = IO_INTERNAL_ERROR;
     const std::uint8_t *sig = signature.data();
     const std::size_t sigLength = signature.size();
-    if (peerKey.type == TLSPeerKey::EC) {
-        if (!signedDigest(false)) {
-            alertDescription = 80;
-            return false;
+    // A signature the crypto library refuses to take (longer than the key) does not verify.
+    try {
+        if (peerKey.type == TLSPeerKey::EC) {
+            if (!signedDigest(false)) {
+                alertDescription = 80;
+                return false;
+            }
+            status = suite.verify(peerKey.ec, hashType, digest, digestLength, sig, sigLength);
+        } else if (suite.getCode() == 0xFF33) {
+            ByteVector *messages = parameters.handshakeMessages.get();
+            if (!messages || messages->empty()) {
+                alertDescription = 80;
+                return false;
+            }
+            status = suite.verify(peerKey.rsa, messages->data(), messages->size(), sig, sigLength);
+            messages->clear();
+        } else if (peerKey.type != TLSPeerKey::RSA || !hasAlgorithm()) {
+            parameters.transcriptMd5(digest);
+            parameters.transcriptSha1(digest + 16);
+            status = suite.verify(peerKey.rsa, digest, 36, sig, sigLength);
+        } else {
+            if (!signedDigest(true)) {
+                alertDescription = 80;
+                return false;
+            }
+            status = algorithm.signature == SIGNATURE_PSS
+                         ? suite.verifyPss(peerKey.rsa, hashType, digest, digestLength, sig, sigLength)
+                         : suite.verifyPkcs1(peerKey.rsa, hashType, digest, digestLength, sig, sigLength);
         }
-        status = suite.verify(peerKey.ec, hashType, digest, digestLength, sig, sigLength);
-    } else if (suite.getCode() == 0xFF33) {
-        ByteVector *messages = parameters.handshakeMessages.get();
-        if (!messages || messages->empty()) {
-            alertDescription = 80;
-            return false;
-        }
-        status = suite.verify(peerKey.rsa, messages->data(), messages->size(), sig, sigLength);
-        messages->clear();
-    } else if (peerKey.type != TLSPeerKey::RSA || !hasAlgorithm()) {
-        parameters.transcriptMd5(digest);
-        parameters.transcriptSha1(digest + 16);
-        status = suite.verify(peerKey.rsa, digest, 36, sig, sigLength);
-    } else {
-        if (!signedDigest(true)) {
-            alertDescription = 80;
-            return false;
-        }
-        status = algorithm.signature == SIGNATURE_PSS
-                     ? suite.verifyPss(peerKey.rsa, hashType, digest, digestLength, sig, sigLength)
-                     : suite.verifyPkcs1(peerKey.rsa, hashType, digest, digestLength, sig, sigLength);
+    } catch (const VididException &) {
+        status = IO_VERIFY_FAILED;
+    } catch (const LaException &) {
+        status = IO_VERIFY_FAILED;
     }
     if (status == IO_OK) return true;
     alertDescription = status == IO_VERIFY_FAILED ? 51 : 80;

@@ -43,7 +43,16 @@ IOStatus EncryptedExtensionsMsg::read(InputBuffer &in) {
 bool EncryptedExtensionsMsg::hasOnlyAllowedExtensions() const {
     for (const TLSExtension &extension : extensions.items()) {
         switch (extension.type) {
-        case 0: case 1: case 5: case 10: case 14: case 15: case 16: case 19: case 20: case 42: break;
+        case 0:
+        case 1:
+        case 5:
+        case 10:
+        case 14:
+        case 15:
+        case 16:
+        case 19:
+        case 20:
+        case 42: break;
         default: return false;
         }
     }
@@ -103,8 +112,7 @@ ByteVector ServerKeyExchangeMsg::signedParams(const TLSSecurityParameters &param
     return data;
 }
 
-void ServerKeyExchangeMsg::calculateHash(const TLSSecurityParameters &parameters, int hashType,
-                                         ByteVector &out) const {
+void ServerKeyExchangeMsg::calculateHash(const TLSSecurityParameters &parameters, int hashType, ByteVector &out) const {
     if (hashType != 1 && hashType != 3 && hashType != 4 && hashType != 5 && hashType != 8)
         throw VididException("ServerKeyExchangeMsg::calculateHash. todo hashAlgo");
     const ByteVector data = signedParams(parameters);
@@ -157,7 +165,8 @@ bool ServerKeyExchangeMsg::createSignature(TLSCipherSuiteBase &suite, const TLSS
     }
     setAlert(alertLevel, alertDescription, 80);
     if (status != IO_INVALID_LENGTH && status != IO_INTERNAL_ERROR)
-        errorText = "ServerKeyExchangeMsg::createSignature. cipherSuite->sign error IOStatus: " + std::to_string(status);
+        errorText =
+            "ServerKeyExchangeMsg::createSignature. cipherSuite->sign error IOStatus: " + std::to_string(status);
     return false;
 }
 
@@ -180,41 +189,48 @@ bool ServerKeyExchangeMsg::verifySignature(TLSCipherSuiteBase &suite, const TLSP
     }
     IOStatus status = IO_INTERNAL_ERROR;
     const std::uint16_t code = suite.getCode();
-    if (suiteSignatureAlgorithm(code) == 3) {
-        const int hashType = hashTypeOfHashByteOrZero(h);
-        if (hashType == 0 || peerKey.type != TLSPeerKey::EC) {
+    // A signature the crypto library refuses to take (longer than the key) does not verify.
+    try {
+        if (suiteSignatureAlgorithm(code) == 3) {
+            const int hashType = hashTypeOfHashByteOrZero(h);
+            if (hashType == 0 || peerKey.type != TLSPeerKey::EC) {
+                alertDescription = 80;
+                return false;
+            }
+            ByteVector digest;
+            calculateHash(parameters, hashType, digest);
+            status =
+                suite.verify(peerKey.ec, hashType, digest.data(), digest.size(), signature.data(), signature.size());
+        } else if (peerKey.type != TLSPeerKey::RSA) {
             alertDescription = 80;
             return false;
+        } else if (code == 0xFF33) {
+            const ByteVector data = signedParams(parameters);
+            status = suite.verify(peerKey.rsa, data.data(), data.size(), signature.data(), signature.size());
+        } else if (isTls12()) {
+            const int hashType = hashTypeOfHashByteOrZero(h);
+            if (hashType == 0) {
+                alertDescription = 80;
+                errorText = "ServerKeyExchangeMsg::verifySignature. Nieznany algorytm hashujacy.";
+                return false;
+            }
+            ByteVector digest;
+            calculateHash(parameters, hashType, digest);
+            status = s == 8 && h != 2 ? suite.verifyPss(peerKey.rsa, hashType, digest.data(), digest.size(),
+                                                        signature.data(), signature.size())
+                                      : suite.verifyPkcs1(peerKey.rsa, hashType, digest.data(), digest.size(),
+                                                          signature.data(), signature.size());
+        } else {
+            ByteVector md5, sha1;
+            calculateHash(parameters, 8, md5);
+            calculateHash(parameters, 1, sha1);
+            appendVector(md5, sha1);
+            status = suite.verify(peerKey.rsa, md5.data(), md5.size(), signature.data(), signature.size());
         }
-        ByteVector digest;
-        calculateHash(parameters, hashType, digest);
-        status = suite.verify(peerKey.ec, hashType, digest.data(), digest.size(), signature.data(), signature.size());
-    } else if (peerKey.type != TLSPeerKey::RSA) {
-        alertDescription = 80;
-        return false;
-    } else if (code == 0xFF33) {
-        const ByteVector data = signedParams(parameters);
-        status = suite.verify(peerKey.rsa, data.data(), data.size(), signature.data(), signature.size());
-    } else if (isTls12()) {
-        const int hashType = hashTypeOfHashByteOrZero(h);
-        if (hashType == 0) {
-            alertDescription = 80;
-            errorText = "ServerKeyExchangeMsg::verifySignature. Nieznany algorytm hashujacy.";
-            return false;
-        }
-        ByteVector digest;
-        calculateHash(parameters, hashType, digest);
-        status = s == 8 && h != 2
-                     ? suite.verifyPss(peerKey.rsa, hashType, digest.data(), digest.size(), signature.data(),
-                                       signature.size())
-                     : suite.verifyPkcs1(peerKey.rsa, hashType, digest.data(), digest.size(), signature.data(),
-                                         signature.size());
-    } else {
-        ByteVector md5, sha1;
-        calculateHash(parameters, 8, md5);
-        calculateHash(parameters, 1, sha1);
-        appendVector(md5, sha1);
-        status = suite.verify(peerKey.rsa, md5.data(), md5.size(), signature.data(), signature.size());
+    } catch (const VididException &) {
+        status = IO_VERIFY_FAILED;
+    } catch (const LaException &) {
+        status = IO_VERIFY_FAILED;
     }
     if (status == IO_OK) return true;
     alertDescription = status == IO_VERIFY_FAILED ? 51 : 80;
@@ -331,8 +347,8 @@ int ClientKeyExchangeMsg::decryptPreMasterSecret(TLSCipherSuiteBase &suite, TLSS
     if (encryptedPreMaster.empty()) return IO_VERIFY_FAILED;
     TLSSecretBytes plain(encryptedPreMaster.size());
     std::size_t plainLength = plain.size();
-    const IOStatus status = suite.decrypt(encryptedPreMaster.data(), encryptedPreMaster.size(), plain.data(),
-                                          &plainLength);
+    const IOStatus status =
+        suite.decrypt(encryptedPreMaster.data(), encryptedPreMaster.size(), plain.data(), &plainLength);
     if (status != IO_OK) return status;
     if (plainLength != expectedLength || plainLength > plain.size()) return IO_VERIFY_FAILED;
     out.assign(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(plainLength));

@@ -51,8 +51,8 @@ public:
     // type 1, 3, 4, 5 or 8 into `out`; VididException for another type.
     void calculateHash(const TLSSecurityParameters &parameters, int hashType, ByteVector &out) const;
     // On failure false with the alert (level 2) and where known the reason.
-    bool createSignature(TLSCipherSuiteBase &suite, const TLSSecurityParameters &parameters,
-                         std::uint8_t &alertLevel, std::uint8_t &alertDescription, std::string &errorText);
+    bool createSignature(TLSCipherSuiteBase &suite, const TLSSecurityParameters &parameters, std::uint8_t &alertLevel,
+                         std::uint8_t &alertDescription, std::string &errorText);
     bool verifySignature(TLSCipherSuiteBase &suite, const TLSPeerKey &peerKey, const TLSSecurityParameters &parameters,
                          std::uint8_t &alertLevel, std::uint8_t &alertDescription, std::string &errorText);
     // The client's own key pair for the received params.

@@ -49,8 +49,7 @@ bool dnsNameMatches(const std::string &presented, const std::string &reference) 
     const std::string suffix = pattern.substr(1);  // ".example.com"
     if (suffix.find('*') != std::string::npos || suffix.find('.', 1) == std::string::npos) return false;
     const std::size_t firstDot = reference.find('.');
-    return firstDot != std::string::npos && firstDot > 0 &&
-           reference.compare(firstDot, std::string::npos, suffix) == 0;
+    return firstDot != std::string::npos && firstDot > 0 && reference.compare(firstDot, std::string::npos, suffix) == 0;
 }
 
 std::string octetText(ASNoctstr &value) {
@@ -65,7 +64,8 @@ std::vector<std::uint8_t> addressOctets(const std::string &name) {
     std::uint8_t octets[16];
     if (inet_pton(AF_INET, name.c_str(), octets) == 1) return {octets, octets + 4};
     std::string literal = name;
-    if (literal.size() > 2 && literal.front() == '[' && literal.back() == ']') literal = literal.substr(1, literal.size() - 2);
+    if (literal.size() > 2 && literal.front() == '[' && literal.back() == ']')
+        literal = literal.substr(1, literal.size() - 2);
     if (inet_pton(AF_INET6, literal.c_str(), octets) == 1) return {octets, octets + 16};
     return {};
 }
@@ -174,10 +174,27 @@ bool TLSPeerKey::set(SubPubKeyInfo &info) {
 
 std::uint8_t suiteSignatureAlgorithm(std::uint16_t suite) {
     switch (suite) {
-    case 0x000A: case 0x0016: case 0x002F: case 0x0033: case 0x0035: case 0x0039: case 0x003C: case 0x003D:
-    case 0x0067: case 0x006B: case 0xC013: case 0xC014: case 0xC027: case 0xC028: case 0xC02F: case 0xC030:
+    case 0x000A:
+    case 0x0016:
+    case 0x002F:
+    case 0x0033:
+    case 0x0035:
+    case 0x0039:
+    case 0x003C:
+    case 0x003D:
+    case 0x0067:
+    case 0x006B:
+    case 0xC013:
+    case 0xC014:
+    case 0xC027:
+    case 0xC028:
+    case 0xC02F:
+    case 0xC030:
     case 0xFF33: return 1;
-    case 0xC023: case 0xC024: case 0xC02B: case 0xC02C: return 3;
+    case 0xC023:
+    case 0xC024:
+    case 0xC02B:
+    case 0xC02C: return 3;
     default: return 255;
     }
 }

@@ -30,8 +30,8 @@ protected:
         ca = std::make_unique<ot::OpensslCert>(ot::opensslSelfSigned(dir->path(), "ca", rsaKey, {}));
         ot::TempDir &other = *new ot::TempDir();
         stranger = std::make_unique<ot::OpensslCert>(ot::opensslSelfSigned(
-            other.path(), "stranger", ot::opensslGenKey(other.path(), "s", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}),
-            {}));
+            other.path(), "stranger",
+            ot::opensslGenKey(other.path(), "s", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}), {}));
         strangerDir.reset(&other);
     }
     static void TearDownTestSuite() {
@@ -235,27 +235,19 @@ public:
 TEST_F(PeerCertificates, VerifierOutcomesMappedToResults) {
     const ByteVector der = issue("outcomes", "x", "subjectAltName = DNS:orvalis.test");
     const std::string gaps = "Brak lub przeterminowana lista CRL lub ARL";
-    const std::string expired = "Certyfikat użytkownika jest przeterminowany i brak listy CRL/ARL z jego okresu ważności";
+    const std::string expired =
+        "Certyfikat użytkownika jest przeterminowany i brak listy CRL/ARL z jego okresu ważności";
     struct Case {
         int status, reason;
         bool tolerate;
         int expected;
         std::string text;
     } cases[] = {
-        {4, 0, false, 0, ""},
-        {1, 0, false, 3, ""},
-        {2, 6, false, 5, ""},
-        {2, 7, false, 6, ""},
-        {2, 8, false, 2, ""},
-        {3, 9, false, 4, gaps},
-        {3, 14, false, 4, gaps},
-        {3, 11, true, 0, ""},
-        {3, 15, true, 4, "Certyfikat na ścieżce jest zawieszony"},
-        {3, 22, false, 6, expired},
-        {3, 22, true, 0, ""},
-        {3, 8, true, 4, "Certyfikat nie w pełni zweryfikowany"},
-        {0, 0, false, 2, ""},
-        {5, 0, false, 2, ""},
+        {4, 0, false, 0, ""},       {1, 0, false, 3, ""}, {2, 6, false, 5, ""},
+        {2, 7, false, 6, ""},       {2, 8, false, 2, ""}, {3, 9, false, 4, gaps},
+        {3, 14, false, 4, gaps},    {3, 11, true, 0, ""}, {3, 15, true, 4, "Certyfikat na ścieżce jest zawieszony"},
+        {3, 22, false, 6, expired}, {3, 22, true, 0, ""}, {3, 8, true, 4, "Certyfikat nie w pełni zweryfikowany"},
+        {0, 0, false, 2, ""},       {5, 0, false, 2, ""},
     };
     for (const Case &c : cases) {
         ScriptedVerifier keys;
@@ -269,8 +261,7 @@ TEST_F(PeerCertificates, VerifierOutcomesMappedToResults) {
         connection.context = &keys;
         connection.cipherSuite = ECDHE_RSA;
         connection.serverName = "orvalis.test";
-        EXPECT_EQ(message.validatePeerCertificate(c.tolerate, 1, 2, received, session, peerKey, connection),
-                  c.expected)
+        EXPECT_EQ(message.validatePeerCertificate(c.tolerate, 1, 2, received, session, peerKey, connection), c.expected)
             << c.status << "/" << c.reason;
         EXPECT_EQ(connection.intErrorDesc, c.text) << c.status << "/" << c.reason;
         EXPECT_EQ(session.GetCount(), c.expected == 0 ? 1 : 0);

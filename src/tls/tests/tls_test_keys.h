@@ -41,8 +41,8 @@ public:
     int verifications = 0;
 
 private:
-    int sign(const EVP_MD *md, int padding, bool pss, const std::uint8_t *data, std::size_t length,
-             std::uint8_t *out, std::size_t &outLength);
+    int sign(const EVP_MD *md, int padding, bool pss, const std::uint8_t *data, std::size_t length, std::uint8_t *out,
+             std::size_t &outLength);
 
     EVP_PKEY *key = nullptr;
     std::filesystem::path caPem;
