@@ -173,7 +173,7 @@ TEST(TlsHandshakeReader, TypesByVersionAndMalformedBodies) {
         {"finished, SHA-384 suite", 0x0304, 2, 4, "14000030" + std::string(96, 'f'), IO_OK, 48},
         {"finished, no hash", 0x0304, 2, 0, "14000020" + std::string(64, 'f'), IO_INTERNAL_ERROR, 0},
         {"finished too short for its hash", 0x0304, 2, 5, "14000020" + std::string(64, 'f'), IO_DECODE_ERROR, 0},
-        {"client hello, suites past the body", 0x0303, 255, 0, "01000029 0303" + random + "00 0010 002f",
+        {"client hello, suites past the body", 0x0303, 255, 0, "01000027 0303" + random + "00 0010 002f",
          IO_DECODE_ERROR, 0},
         {"client hello, session id of 33", 0x0303, 255, 0,
          "0100004a 0303" + random + "21" + std::string(66, '1') + "0002 002f 0100", IO_INVALID_LENGTH, 0},
