@@ -538,7 +538,7 @@ TEST_F(SignedMessages, CertificateVerifyRefusals) {
         {"EC key under RSA with SHA-1", 0x0303, {2, 1}, 64, true, 80, ""},
         {"empty signature", 0x0303, {4, 1}, 0, false, 47, ""},
         {"0x8001 bytes", 0x0303, {4, 1}, 0x8001, false, 47, ""},
-        {"0x8000 bytes pass the length check", 0x0303, {4, 1}, 0x8000, false, 51, ""},
+        {"0x8000 bytes, longer than the key, do not verify", 0x0303, {4, 1}, 0x8000, false, 51, ""},
     };
     for (const Case &c : cases) {
         version = c.version;
@@ -552,8 +552,7 @@ TEST_F(SignedMessages, CertificateVerifyRefusals) {
             message.verifySignature(suiteUsed, c.ecKey ? ecPeer : rsaPeer, parameters, level, description, text))
             << c.what;
         EXPECT_EQ(level, 2) << c.what;
-        EXPECT_TRUE(description == c.description || (c.description == 51 && description == 80))
-            << c.what << " " << int(description);
+        EXPECT_EQ(description, c.description) << c.what;
         EXPECT_EQ(text, c.text) << c.what;
     }
 
