@@ -392,3 +392,177 @@ TEST_F(PeerMessages, ClientFlightOfOpenssl) {
     parameters.addHandshakeMessage(verify);
     EXPECT_FALSE(verify.verifySignature(*suite, clientKey, parameters, level, description, text));
 }
+
+// A TLS 1.3 `openssl s_server` flight: our key share, our key schedule to
+// open its records, then its certificate request, chain, CertificateVerify
+// and Finished read, written back byte for byte and checked.
+TEST_F(PeerMessages, Tls13ServerFlightOfOpenssl) {
+    for (bool ecdsa : {false, true}) {
+        SCOPED_TRACE(ecdsa ? "ECDSA P-256" : "RSA-PSS");
+        const ot::OpensslCert &cert = ecdsa ? *ecServer : *rsaServer;
+        int port = 0;
+        std::unique_ptr<ot::PeerProcess> server;
+        try {
+            server = ot::PeerProcess::onFreePort(
+                [&](int p) {
+                    return std::vector<std::string>{"openssl",
+                                                    "s_server",
+                                                    "-accept",
+                                                    "127.0.0.1:" + std::to_string(p),
+                                                    "-cert",
+                                                    cert.certPem.string(),
+                                                    "-key",
+                                                    cert.keyPem.string(),
+                                                    "-tls1_3",
+                                                    "-ciphersuites",
+                                                    "TLS_AES_128_GCM_SHA256",
+                                                    "-groups",
+                                                    "P-256",
+                                                    "-Verify",
+                                                    "1",
+                                                    "-CAfile",
+                                                    ca->certPem.string(),
+                                                    "-naccept",
+                                                    "1",
+                                                    "-quiet"};
+                },
+                port);
+        } catch (const std::exception &e) {
+            GTEST_SKIP() << "openssl s_server did not start: " << e.what();
+        }
+        const int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+
+        TLSSoftwareKeyServices keys;
+        auto writeSuite = TLSCipherSuiteBase::create(&keys, 0x1301, 1, 0x0304);
+        auto readSuite = TLSCipherSuiteBase::create(&keys, 0x1301, 1, 0x0304);
+        ASSERT_TRUE(writeSuite && readSuite);
+        TLS13KeyShare share;
+        share.setDomain(23);
+        ASSERT_EQ(writeSuite->generateExchangeKey(&share), IO_OK);
+
+        TLSSecurityParameters parameters(1);
+        ClientHelloMsg hello(&keys, 0);
+        hello.legacyVersion = 0x0303;
+        ASSERT_EQ(hello.generateRandom(), 0);
+        ASSERT_EQ(hello.generateSessionId(), 0);
+        hello.addCipherSuite(0x1301);
+        hello.addCompressionMethod(0);
+        TLSClientExtensionValues values;
+        values.hostName = "orvalis.test";
+        values.legacyVersions = false;
+        values.tls13 = true;
+        values.keyShare = share;
+        setClientHelloExtensions(hello.extensions, values);
+        hello.extensionsPresent = true;
+        hello.updateLength();
+        sendAll(fd, record(22, 0x0301, encoded(hello)));
+        parameters.addHandshakeMessage(hello);
+
+        std::uint16_t version = 0;
+        InputBuffer in;
+        std::uint8_t type = 0;
+        ByteVector fragment;
+        std::unique_ptr<HandshakeMsg> message;
+        ASSERT_TRUE(readRecord(fd, type, fragment));
+        ASSERT_EQ(type, 22) << "alert " << ot::toHex(fragment);
+        in.append(fragment);
+        ASSERT_EQ(readHandshakeMessage(255, 3, &keys, &version, 0, in, message), IO_OK);
+        expectSameBytes(*message, in, 0);
+        auto &serverHello = static_cast<ServerHelloMsg &>(*message);
+        EXPECT_EQ(serverHello.selectedVersion, 0x0304);
+        EXPECT_EQ(serverHello.getSessionId(), hello.getSessionId());
+        EXPECT_FALSE(serverHello.isHelloRetryRequest());
+        version = serverHello.selectedVersion;
+        parameters.session.version = version;
+        parameters.session.cipherSuiteId = serverHello.cipherSuite;
+        parameters.addHandshakeMessage(serverHello);
+
+        TLS13KeyShare theirs;
+        ASSERT_TRUE(serverHello.extensions.getServerKeyShare(theirs));
+        TLSECParameters curve;
+        ByteVector point;
+        ASSERT_EQ(theirs.toECDHParameters(curve, point), IO_OK);
+        ASSERT_EQ(writeSuite->setECDHClientPublicKey(curve, point), IO_OK);
+        TLSSecretBytes shared;
+        std::string text;
+        ASSERT_EQ(writeSuite->generatePreMasterSecret(shared, text), IO_OK) << text;
+        parameters.computeEarlySecret(3, nullptr);
+        parameters.computeHandshakeKeys(*writeSuite, *readSuite, shared.data(), shared.size());
+        readSuite->installPendingKeys();
+
+        // The encrypted flight, one handshake message after another.
+        InputBuffer flight;
+        std::uint64_t sequence = 0;
+        std::vector<std::unique_ptr<HandshakeMsg>> messages;
+        TLSPeerKey peer;
+        while (messages.size() < 5 && readRecord(fd, type, fragment)) {
+            if (type == TLS_CT_CHANGE_CIPHER_SPEC) continue;
+            ASSERT_EQ(type, TLS_CT_APPLICATION_DATA);
+            TLSRecord sealed, opened;
+            sealed.init(type, 0x0304);
+            sealed.fragment = fragment;
+            ASSERT_EQ(readSuite->decryptRecord(sequence, sealed, opened), IO_OK);
+            while (!opened.fragment.empty() && opened.fragment.back() == 0) opened.fragment.pop_back();
+            ASSERT_FALSE(opened.fragment.empty());
+            ASSERT_EQ(opened.fragment.back(), TLS_CT_HANDSHAKE);
+            opened.fragment.pop_back();
+            flight.append(opened.fragment);
+            while (messages.size() < 5) {
+                const std::size_t start = flight.getPosition();
+                const IOStatus status = readHandshakeMessage(255, 3, &keys, &version, 0, flight, message);
+                if (status == IO_NEED_MORE_DATA) break;
+                ASSERT_EQ(status, IO_OK);
+                expectSameBytes(*message, flight, start);
+                std::uint8_t level = 0, description = 0;
+                switch (message->getHandshakeType()) {
+                case 8: EXPECT_TRUE(static_cast<EncryptedExtensionsMsg &>(*message).hasOnlyAllowedExtensions()); break;
+                case 13: {
+                    SignedCertificate caCertificate;
+                    ASSERT_GT(caCertificate.readFrom(ca->der, 0), 0);
+                    EXPECT_TRUE(static_cast<CertificateRequestMsg13 &>(*message).isAcceptedIssuer(
+                        caCertificate.tbsCertificate.subject));
+                    std::vector<SignatureAndHashAlgorithm> schemes;
+                    EXPECT_TRUE(static_cast<CertificateRequestMsg13 &>(*message).getSignatureAlgorithms(schemes));
+                    break;
+                }
+                case 11: {
+                    auto &certificate = static_cast<CertificateMsg13 &>(*message);
+                    ASSERT_FALSE(certificate.entries.empty());
+                    EXPECT_EQ(certificate.entries[0].certData, cert.der);
+                    tls_test::OpensslKeyServices verifier("", ca->certPem);
+                    TLSCertificateList received, session;
+                    ASSERT_GE(certificate.getCertificates(received), 1);
+                    TLSPeerCheck check;
+                    check.context = &verifier;
+                    check.serverName = "orvalis.test";
+                    EXPECT_EQ(certificate.validatePeerCertificate(false, 1, 2, received, session, peer, check), 0)
+                        << check.intErrorDesc;
+                    break;
+                }
+                case 15: {
+                    auto &verify = static_cast<CertificateVerifyMsg &>(*message);
+                    EXPECT_EQ(verify.algorithm.signature, ecdsa ? 3 : 8);
+                    readSuite->setSignatureAlgo(ecdsa ? 3 : 1);
+                    EXPECT_TRUE(verify.verifySignature(*readSuite, peer, parameters, level, description, text)) << text;
+                    break;
+                }
+                case 20: {
+                    std::uint8_t expected[32];
+                    parameters.computeVerifyData(false, *readSuite, expected, sizeof expected, 3);
+                    EXPECT_EQ(static_cast<FinishedMsg &>(*message).verifyData, ByteVector(expected, expected + 32));
+                    break;
+                }
+                default: ADD_FAILURE() << "unexpected " << handshakeTypeName(message->getHandshakeType());
+                }
+                parameters.addHandshakeMessage(*message);
+                messages.push_back(std::move(message));
+                if (flight.remaining() == 0) break;
+            }
+        }
+        ::close(fd);
+        ASSERT_EQ(messages.size(), 5u);
+        const std::uint8_t order[] = {8, 13, 11, 15, 20};
+        for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(messages[i]->getHandshakeType(), order[i]);
+    }
+}
