@@ -53,6 +53,41 @@ void TLSECParameters::write(ByteVector &out) const {
     if (curveType == NAMED_CURVE) appendUint16(out, namedCurve);
 }
 
+IOStatus ServerECDHParams::read(InputBuffer &in) {
+    const IOStatus curve = curveParams.read(in);
+    if (curve == IO_NEED_MORE_DATA) return IO_NEED_MORE_DATA;
+    if (curve != IO_OK && curveParams.curveType != TLSECParameters::NAMED_CURVE) return IO_DECODE_ERROR;
+    std::uint8_t pointLength = 0;
+    if (in.readByte(pointLength) != IO_OK) return IO_NEED_MORE_DATA;
+    if (pointLength == 0) return IO_INVALID_LENGTH;
+    point.clear();
+    return in.readBytes(pointLength, point) == IO_OK ? IO_OK : IO_NEED_MORE_DATA;
+}
+
+void ServerECDHParams::write(ByteVector &out) const {
+    curveParams.write(out);
+    out.push_back(static_cast<std::uint8_t>(point.size()));
+    appendVector(out, point);
+}
+
+IOStatus ServerDHParams::read(InputBuffer &in) {
+    for (ByteVector *value : {&p, &g, &ys}) {
+        Uint16 length;
+        if (in.readUint16(length) != IO_OK) return IO_NEED_MORE_DATA;
+        if (length.get() == 0) return IO_INVALID_LENGTH;
+        value->clear();
+        if (in.readBytes(length.get(), *value) != IO_OK) return IO_NEED_MORE_DATA;
+    }
+    return IO_OK;
+}
+
+void ServerDHParams::write(ByteVector &out) const {
+    for (const ByteVector *value : {&p, &g, &ys}) {
+        appendUint16(out, static_cast<std::uint16_t>(value->size()));
+        appendVector(out, *value);
+    }
+}
+
 PreMasterSecret::~PreMasterSecret() { laSecureZero(random, sizeof random); }
 
 bool PreMasterSecret::generate(std::string &errorText) {

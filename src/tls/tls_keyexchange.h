@@ -39,14 +39,26 @@ struct TLSECParameters {
 // The curve domain of a TLS named group, or null.
 const LaGeneralDsaKeyDomain *tlsCurveDomain(std::uint16_t namedCurve);
 
-// ServerECDHParams: the curve and the server's point.
+// ServerECDHParams: the curve and the server's point (1-byte length, 1..255).
 struct ServerECDHParams {
+    std::size_t length() const { return curveParams.length() + 1 + point.size(); }
+    // 0; 1 input ended early; 2 an empty point; 4 a curve type other than a
+    // named curve. An unknown named curve is read (its domain left null).
+    IOStatus read(InputBuffer &in);
+    void write(ByteVector &out) const;
+
     TLSECParameters curveParams;
     ByteVector point;
 };
 
-// ServerDHParams: the group (p, g) and the server's value Ys, big-endian.
+// ServerDHParams: the group (p, g) and the server's value Ys, big-endian,
+// each with a 2-byte length (1..65535).
 struct ServerDHParams {
+    std::size_t length() const { return 6 + p.size() + g.size() + ys.size(); }
+    // 0; 1 input ended early; 2 an empty value.
+    IOStatus read(InputBuffer &in);
+    void write(ByteVector &out) const;
+
     ByteVector p;
     ByteVector g;
     ByteVector ys;

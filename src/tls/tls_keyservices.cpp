@@ -7,6 +7,7 @@
 #include "labasic/laexception.h"
 #include "labasic/lasecure.h"
 #include "larbg/larbghashiso18031.h"
+#include "libx509/certificate.h"
 
 namespace TLSAPI {
 
@@ -58,6 +59,12 @@ int TLSSoftwareKeyServices::rbgFill(std::uint8_t *buffer, std::size_t length) {
         seeded = false;
         return RBG_FAILED;
     }
+}
+
+void TLSSoftwareKeyServices::verifyCertificate(const SignedCertificate &, bool, bool, TLSCertificateVerdict &verdict) {
+    verdict.status = TLSCertificateVerdict::CANNOT_VERIFY;
+    verdict.reason = 0;
+    verdict.path.clear();
 }
 
 }  // namespace TLSAPI

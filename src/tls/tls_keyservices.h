@@ -4,10 +4,26 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
+
+#include "libx509/certificate.h"
 
 class LaRbg;
 
 namespace TLSAPI {
+
+// What the signature verifier reports of a certificate: a status (4
+// verified; 1, 2, 3 failure classes), a reason and the certificates of the
+// path it built, the checked certificate first.
+struct TLSCertificateVerdict {
+    static constexpr int VERIFIED = 4;
+    static constexpr int CANNOT_VERIFY = 1;
+
+    int status = CANNOT_VERIFY;
+    int reason = 0;
+    std::vector<SignedCertificate> path;
+};
 
 // The key manager operations the TLS library needs: random bytes and the
 // operations with the profile's private keys. Results follow the key
@@ -54,11 +70,26 @@ public:
     virtual int createECDSARawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length,
                                         std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) = 0;
     virtual int decryptRaw(const std::uint8_t *in, std::size_t length, std::uint8_t *out, std::size_t &outLength) = 0;
+
+    // The engine's integer option (ConfigurationManager::getIntOption).
+    virtual int getIntOption(int option) const = 0;
+    // The certificate manager's path builder: the path of `certificate`, the
+    // certificate first. 0 built, 1 out of memory, 2 database error, 10 no path.
+    static constexpr int PATH_BUILT = 0;
+    static constexpr int PATH_NONE = 10;
+    virtual int buildPathForCertificate(const SignedCertificate &certificate,
+                                        std::vector<SignedCertificate> &path) = 0;
+    // The signature verifier: builds and checks the path of `certificate`
+    // into `verdict`. `strict` is the verifier's first switch, `optionSwitch`
+    // its second (engine option 55). May throw OrvApiException.
+    virtual void verifyCertificate(const SignedCertificate &certificate, bool strict, bool optionSwitch,
+                                   TLSCertificateVerdict &verdict) = 0;
 };
 
 // What stands in until a key manager is attached: random bytes from the
 // crypto library's hash generator, reseeded from the system on every call;
-// no private key, so every key operation answers KEY_NO_KEY.
+// no private key, so every key operation answers KEY_NO_KEY; no path and
+// "cannot verify" for every certificate, so no peer is accepted unchecked.
 class TLSSoftwareKeyServices : public TLSKeyServices {
 public:
     TLSSoftwareKeyServices();
@@ -82,6 +113,11 @@ public:
         return KEY_NO_KEY;
     }
     int decryptRaw(const std::uint8_t *, std::size_t, std::uint8_t *, std::size_t &) override { return KEY_NO_KEY; }
+    int getIntOption(int) const override { return 0; }
+    int buildPathForCertificate(const SignedCertificate &, std::vector<SignedCertificate> &) override {
+        return PATH_NONE;
+    }
+    void verifyCertificate(const SignedCertificate &, bool, bool, TLSCertificateVerdict &verdict) override;
 
 private:
     std::mutex lock;

@@ -77,6 +77,7 @@ private:
     void deriveTrafficKeys(TLSCipherSuiteBase &suite, int hashType, std::size_t keyLength, std::size_t ivLength,
                            const char *label, const std::uint8_t *transcript, std::size_t transcriptLen);
 
+    friend class TranscriptCheckpoint;
     std::unique_ptr<LaHash> transcript[TRANSCRIPTS];
 };
 

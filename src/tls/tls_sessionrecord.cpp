@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <vector>
 
 #include "labasic/lasecure.h"
 #include "src/src/enginetables.h"
@@ -56,6 +58,7 @@ TLSSessionRecord::TLSSessionRecord(const TLSSessionRecord &other)
       keyShareGroup(other.keyShareGroup),
       tickets(other.tickets) {
     std::memcpy(secret, other.secret, sizeof secret);
+    copyCertificates(other.peerCertificates, peerCertificates);
 }
 
 TLSSessionRecord &TLSSessionRecord::operator=(const TLSSessionRecord &other) {
@@ -66,6 +69,7 @@ TLSSessionRecord &TLSSessionRecord::operator=(const TLSSessionRecord &other) {
     keyShareGroup = other.keyShareGroup;
     std::memcpy(secret, other.secret, sizeof secret);
     tickets = other.tickets;
+    copyCertificates(other.peerCertificates, peerCertificates);
     return *this;
 }
 
@@ -113,6 +117,11 @@ IOStatus TLSSessionRecord::exportSession(ByteVector &blob) const {
     } else {
         appendBytes(blob, secret, kSecretSize);
     }
+    for (ListPosition pos = peerCertificates.GetHeadPosition(); pos;) {
+        std::vector<std::uint8_t> der;
+        if (peerCertificates.GetNext(pos)->encode(der) <= 0 || der.empty()) return IO_INTERNAL_ERROR;
+        appendVector(blob, der);
+    }
     return IO_OK;
 }
 
@@ -147,9 +156,18 @@ IOStatus TLSSessionRecord::importSession(InputBuffer &reader) {
         if (!isTicketCurrent(ticket, now) || ticket.resumptionPsk.size() != pskLength) return IO_INTERNAL_ERROR;
         tickets.push_back(std::move(ticket));
     }
-    // Peer certificates are not carried yet: trailing bytes are refused
-    // rather than dropped unread.
-    return reader.remaining() == 0 ? IO_OK : IO_INTERNAL_ERROR;
+    if (reader.remaining() == 0) return IO_OK;
+    ByteVector rest;
+    reader.readBytes(reader.remaining(), rest);
+    peerCertificates.Clear();
+    for (std::size_t at = 0; at < rest.size();) {
+        auto certificate = std::make_unique<SignedCertificate>();
+        const int used = certificate->readFrom(rest.data() + at, static_cast<int>(rest.size() - at), 0);
+        if (used <= 0 || static_cast<std::size_t>(used) > rest.size() - at) return IO_INTERNAL_ERROR;
+        peerCertificates.AddTail(certificate.release());
+        at += static_cast<std::size_t>(used);
+    }
+    return IO_OK;
 }
 
 }  // namespace TLSAPI

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "src/tls/tls_buffer.h"
+#include "src/tls/tls_peercertificate.h"
 #include "src/tls/tls_secret.h"
 #include "src/tls/tls_ticketrecord.h"
 
@@ -12,7 +13,8 @@ namespace TLSAPI {
 
 // The resumable state of a session: version, suite and the secret register
 // (the TLS 1.0-1.2 master secret, or the current rung of the TLS 1.3
-// ladder), the key-share group and the TLS 1.3 tickets a client collected.
+// ladder), the key-share group, the TLS 1.3 tickets a client collected and
+// the certificates of the peer's verified path.
 // The register is wiped when the record goes.
 struct TLSSessionRecord {
     TLSSessionRecord();
@@ -34,7 +36,8 @@ struct TLSSessionRecord {
     // The resumption blob; the caller holds the lock. 0 or 7.
     IOStatus exportSession(ByteVector &blob) const;
     // Reads a blob written by exportSession: 0, 1 (input ended early),
-    // 2 (a length out of range) or 7.
+    // 2 (a length out of range) or 7 (among others a certificate that does
+    // not decode; the certificates before it are kept).
     IOStatus importSession(InputBuffer &reader);
 
     std::int64_t time;
@@ -44,6 +47,7 @@ struct TLSSessionRecord {
     std::uint8_t secret[48] = {};
     std::uint8_t keyShareGroup = 23;
     std::list<TLSTicketRecord> tickets;
+    TLSCertificateList peerCertificates;
 };
 
 // A ticket is current while its receive time plus lifetime lies after `now`.

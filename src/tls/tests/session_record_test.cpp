@@ -4,6 +4,8 @@
 #include <ctime>
 
 #include "src/tls/tls_sessionrecord.h"
+#include "testsupport/cert_oracle.h"
+#include "testsupport/tempdir.h"
 
 using namespace TLSAPI;
 
@@ -148,4 +150,50 @@ TEST(SessionRecord, TicketsTakenOnceAndExpiredOnesPruned) {
     EXPECT_TRUE(copy.sameParameters(r));
     copy.keyShareGroup = 25;
     EXPECT_FALSE(copy.sameParameters(r));
+}
+
+// The peer's verified path travels after the secret or the ticket.
+TEST(SessionRecord, PeerCertificatesCarriedInTheBlob) {
+    orvalis::test::TempDir dir;
+    std::vector<ByteVector> ders;
+    for (const char *name : {"leaf", "ca"}) {
+        const auto key = orvalis::test::opensslGenKey(dir.path(), name, {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
+        ders.push_back(orvalis::test::opensslSelfSigned(dir.path(), name, key, {}).der);
+    }
+    TLSSessionRecord tls12;
+    tls12.version = 0x0303;
+    tls12.cipherSuiteId = 0xC02B;
+    TLSSessionRecord tls13 = tls13Record(0x1301, 32);
+    for (TLSSessionRecord *r : {&tls12, &tls13}) {
+        for (const ByteVector &der : ders) {
+            auto certificate = std::make_unique<SignedCertificate>();
+            ASSERT_EQ(certificate->readFrom(der, 0), static_cast<int>(der.size()));
+            r->peerCertificates.AddTail(certificate.release());
+        }
+        ByteVector blob;
+        ASSERT_EQ(r->exportSession(blob), IO_OK);
+        const std::size_t certificates = ders[0].size() + ders[1].size();
+        EXPECT_EQ(ByteVector(blob.end() - static_cast<std::ptrdiff_t>(certificates),
+                             blob.end() - static_cast<std::ptrdiff_t>(ders[1].size())),
+                  ders[0]);
+
+        TLSSessionRecord back;
+        InputBuffer in = reader(blob);
+        ASSERT_EQ(back.importSession(in), IO_OK);
+        ASSERT_EQ(back.peerCertificates.GetCount(), 2);
+        TLSSessionRecord copy(back);
+        ASSERT_EQ(copy.peerCertificates.GetCount(), 2);
+        EXPECT_TRUE(*copy.peerCertificates.GetHead() == *r->peerCertificates.GetHead());
+        EXPECT_TRUE(*copy.peerCertificates.GetTail() == *r->peerCertificates.GetTail());
+        ByteVector again;
+        ASSERT_EQ(copy.exportSession(again), IO_OK);
+        EXPECT_EQ(again, blob);
+
+        // A certificate cut short: the one before it stays, the result is 7.
+        ByteVector cut(blob.begin(), blob.end() - 1);
+        TLSSessionRecord broken;
+        InputBuffer cutIn = reader(cut);
+        EXPECT_EQ(broken.importSession(cutIn), IO_INTERNAL_ERROR);
+        EXPECT_EQ(broken.peerCertificates.GetCount(), 1);
+    }
 }

@@ -1,0 +1,140 @@
+#include "src/tls/tests/tls_test_keys.h"
+
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace tls_test {
+
+namespace {
+
+X509 *x509Of(const std::vector<std::uint8_t> &der) {
+    const unsigned char *p = der.data();
+    return d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+}
+
+std::vector<std::uint8_t> derOf(X509 *certificate) {
+    unsigned char *buffer = nullptr;
+    const int length = i2d_X509(certificate, &buffer);
+    std::vector<std::uint8_t> der(buffer, buffer + (length > 0 ? length : 0));
+    OPENSSL_free(buffer);
+    return der;
+}
+
+}  // namespace
+
+const EVP_MD *digestOfHashType(int hashType) {
+    switch (hashType) {
+    case 1: return EVP_sha1();
+    case 3: return EVP_sha256();
+    case 4: return EVP_sha384();
+    case 5: return EVP_sha512();
+    default: return nullptr;
+    }
+}
+
+OpensslKeyServices::OpensslKeyServices(const std::filesystem::path &keyPem, const std::filesystem::path &caPem)
+    : caPem(caPem) {
+    if (keyPem.empty()) return;
+    FILE *file = std::fopen(keyPem.c_str(), "r");
+    if (!file) throw std::runtime_error("no key file " + keyPem.string());
+    key = PEM_read_PrivateKey(file, nullptr, nullptr, nullptr);
+    std::fclose(file);
+    if (!key) throw std::runtime_error("unreadable key " + keyPem.string());
+}
+
+OpensslKeyServices::~OpensslKeyServices() { EVP_PKEY_free(key); }
+
+std::size_t OpensslKeyServices::signingKeyLength() const {
+    return key ? static_cast<std::size_t>(EVP_PKEY_get_size(key)) : 0;
+}
+
+int OpensslKeyServices::sign(const EVP_MD *md, int padding, bool pss, const std::uint8_t *data, std::size_t length,
+                             std::uint8_t *out, std::size_t &outLength) {
+    if (!key) return KEY_NO_KEY;
+    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(key, nullptr);
+    bool ok = ctx && EVP_PKEY_sign_init(ctx) == 1;
+    if (ok && padding) ok = EVP_PKEY_CTX_set_rsa_padding(ctx, pss ? RSA_PKCS1_PSS_PADDING : padding) == 1;
+    if (ok && md) ok = EVP_PKEY_CTX_set_signature_md(ctx, md) == 1;
+    if (ok && pss) ok = EVP_PKEY_CTX_set_rsa_pss_saltlen(ctx, RSA_PSS_SALTLEN_DIGEST) == 1;
+    ok = ok && EVP_PKEY_sign(ctx, out, &outLength, data, length) == 1;
+    EVP_PKEY_CTX_free(ctx);
+    return ok ? KEY_OK : 1;
+}
+
+int OpensslKeyServices::createRawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length,
+                                           std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) {
+    const EVP_MD *md = flags & FLAG_DIGEST_INFO ? digestOfHashType(hashAlgorithm) : nullptr;
+    return sign(md, RSA_PKCS1_PADDING, false, data, length, out, outLength);
+}
+
+int OpensslKeyServices::createMsgSignature(int scheme, const std::uint8_t *digest, std::size_t length,
+                                           std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) {
+    return sign(digestOfHashType(hashAlgorithm), RSA_PKCS1_PADDING, scheme == SCHEME_PSS, digest, length, out,
+                outLength);
+}
+
+int OpensslKeyServices::createECDSARawSignature(unsigned int, const std::uint8_t *data, std::size_t length,
+                                                std::uint8_t *out, std::size_t &outLength, int) {
+    return sign(nullptr, 0, false, data, length, out, outLength);
+}
+
+int OpensslKeyServices::decryptRaw(const std::uint8_t *in, std::size_t length, std::uint8_t *out,
+                                   std::size_t &outLength) {
+    if (!key) return KEY_NO_KEY;
+    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(key, nullptr);
+    const bool ok = ctx && EVP_PKEY_decrypt_init(ctx) == 1 &&
+                    EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
+                    EVP_PKEY_decrypt(ctx, out, &outLength, in, length) == 1;
+    EVP_PKEY_CTX_free(ctx);
+    return ok ? KEY_OK : KEY_DECRYPTION_FAILED;
+}
+
+void OpensslKeyServices::verifyCertificate(const SignedCertificate &certificate, bool, bool,
+                                           TLSAPI::TLSCertificateVerdict &verdict) {
+    ++verifications;
+    verdict = {};
+    SignedCertificate copy(certificate);
+    std::vector<std::uint8_t> der;
+    copy.encode(der);
+    if (skipChecks) {
+        verdict.status = TLSAPI::TLSCertificateVerdict::VERIFIED;
+        verdict.path.push_back(copy);
+        return;
+    }
+    if (caPem.empty()) return;
+    X509 *leaf = x509Of(der);
+    X509_STORE *store = X509_STORE_new();
+    X509_STORE_CTX *ctx = X509_STORE_CTX_new();
+    if (leaf && store && ctx && X509_STORE_load_file(store, caPem.c_str()) == 1 &&
+        X509_STORE_CTX_init(ctx, store, leaf, nullptr) == 1) {
+        if (X509_verify_cert(ctx) == 1) {
+            verdict.status = TLSAPI::TLSCertificateVerdict::VERIFIED;
+            STACK_OF(X509) *chain = X509_STORE_CTX_get0_chain(ctx);
+            for (int i = 0; i < sk_X509_num(chain); ++i) {
+                const std::vector<std::uint8_t> member = derOf(sk_X509_value(chain, i));
+                SignedCertificate decoded;
+                if (decoded.readFrom(member, 0) > 0) verdict.path.push_back(decoded);
+            }
+        } else {
+            const int error = X509_STORE_CTX_get_error(ctx);
+            if (error == X509_V_ERR_CERT_HAS_EXPIRED) {
+                verdict.status = 2;
+                verdict.reason = 7;
+            } else if (error == X509_V_ERR_CERT_REVOKED) {
+                verdict.status = 2;
+                verdict.reason = 6;
+            }
+        }
+    }
+    X509_STORE_CTX_free(ctx);
+    X509_STORE_free(store);
+    X509_free(leaf);
+}
+
+}  // namespace tls_test

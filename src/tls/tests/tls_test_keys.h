@@ -1,0 +1,54 @@
+#pragma once
+
+// Key services over OpenSSL for the message tests: signatures and RSA
+// decryption with a PEM private key, and a certificate verifier on
+// X509_verify_cert over one test CA.
+
+#include <openssl/evp.h>
+
+#include <filesystem>
+#include <string>
+
+#include "src/tls/tls_keyservices.h"
+
+namespace tls_test {
+
+class OpensslKeyServices : public TLSAPI::TLSSoftwareKeyServices {
+public:
+    // `keyPem` may be empty (no own key); `caPem` empty: nothing verifies.
+    OpensslKeyServices(const std::filesystem::path &keyPem, const std::filesystem::path &caPem);
+    ~OpensslKeyServices() override;
+
+    int openSession(int) override { return 0; }
+    std::size_t signingKeyLength() const override;
+    std::size_t decryptionKeyLength() const override { return signingKeyLength(); }
+    int createRawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length, std::uint8_t *out,
+                           std::size_t &outLength, int hashAlgorithm) override;
+    int createMsgSignature(int scheme, const std::uint8_t *digest, std::size_t length, std::uint8_t *out,
+                           std::size_t &outLength, int hashAlgorithm) override;
+    int createECDSARawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length, std::uint8_t *out,
+                                std::size_t &outLength, int hashAlgorithm) override;
+    int decryptRaw(const std::uint8_t *in, std::size_t length, std::uint8_t *out, std::size_t &outLength) override;
+    int getIntOption(int option) const override { return option == 55 ? option55 : 0; }
+    // Status 4 with the chain X509_verify_cert built; an expired certificate
+    // status 2 reason 7, a revoked one status 2 reason 6, any other failure
+    // status 1. With `skipChecks` (option 37) every certificate verifies.
+    void verifyCertificate(const SignedCertificate &certificate, bool strict, bool optionSwitch,
+                           TLSAPI::TLSCertificateVerdict &verdict) override;
+
+    bool skipChecks = false;
+    int option55 = 0;
+    int verifications = 0;
+
+private:
+    int sign(const EVP_MD *md, int padding, bool pss, const std::uint8_t *data, std::size_t length, std::uint8_t *out,
+             std::size_t &outLength);
+
+    EVP_PKEY *key = nullptr;
+    std::filesystem::path caPem;
+};
+
+// The EVP digest of a library hash type (1, 3, 4, 5); null for another.
+const EVP_MD *digestOfHashType(int hashType);
+
+}  // namespace tls_test
