@@ -10,9 +10,9 @@
 #include "larbg/larbgofb.h"
 #include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_rbg.h"
-#include "libsmartcard/sc_reader.h"
 #include "src/pkcs11/pkcs11impl/cfg/cfgoption.h"
 #include "src/pkcs11/pkcs11impl/scardmgr/card_result.h"
+#include "src/pkcs11/pkcs11impl/scardmgr/card_state.h"
 #include "src/pkcs11/pkcs11impl/token/readerinfo.h"
 
 namespace {
@@ -116,16 +116,10 @@ std::size_t utf8Encode(std::uint16_t unit, unsigned char (&out)[3])
     return 3;
 }
 
-SCCard *cardOf(const SCReaderInfo *reader)
-{
-    if (!reader || !reader->Reader()) return nullptr;
-    return dynamic_cast<SCCard *>(reader->Reader()->GetCard());
-}
-
 // Random source of one generator call: the card until it says it has none.
 class PinRandomSource {
 public:
-    explicit PinRandomSource(SCReaderInfo *reader) : m_card(cardOf(reader))
+    explicit PinRandomSource(SCReaderInfo *reader) : m_card(CardOfRecord(reader))
     {
         if (m_card && m_card->GetCardType(nullptr) == static_cast<ScStatus>(SC_CARD_TYPE_IAS_ECC)) m_card = nullptr;
     }

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "libsmartcard/sc_card.h"
-#include "libsmartcard/sc_reader.h"
 #include "src/pkcs11/pkcs11impl/cfg/cfgoption.h"
 #include "src/pkcs11/pkcs11impl/scardmgr/card_result.h"
+#include "src/pkcs11/pkcs11impl/scardmgr/card_state.h"
 #include "src/pkcs11/pkcs11impl/scardmgr/pin_output.h"
 #include "src/pkcs11/pkcs11impl/scardmgr/pkcs15_log.h"
 #include "src/pkcs11/pkcs11impl/scardmgr/profile_values.h"
@@ -64,12 +64,6 @@ std::string limitsText(const char *format, unsigned long low, unsigned long high
     char text[256];
     std::snprintf(text, sizeof text, format, low, high);
     return text;
-}
-
-SCCard *cardOf(const SCReaderInfo *reader)
-{
-    if (!reader || !reader->Reader()) return nullptr;
-    return dynamic_cast<SCCard *>(reader->Reader()->GetCard());
 }
 
 class SectionCheck {
@@ -169,7 +163,7 @@ CardPinLimits CardPinLimitsOf(unsigned long pinMin, unsigned long pinMax, unsign
 CK_RV ValidateInitTemplate(SCReaderInfo *reader, const CfgSectionList &profile, bool checkOutput)
 {
     if (!reader || !reader->CardObject()) return CKR_FUNCTION_FAILED;
-    SCCard *card = cardOf(reader);
+    SCCard *card = CardOfRecord(reader);
     if (!card) return CKR_TOKEN_NOT_RECOGNIZED;
     SCCardTransaction lock(*card, true);
     SCCardInfo info{};
