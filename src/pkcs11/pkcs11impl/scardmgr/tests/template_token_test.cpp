@@ -117,6 +117,24 @@ TEST_F(CosmoTemplate, TokenWrittenAndReadBack)
     EXPECT_EQ(card->VerifyPin(1, reinterpret_cast<const std::uint8_t *>(userPin.c_str()), -1), SC_OK);
 }
 
+TEST_F(CosmoTemplate, DrawnSoPinReachesTheCardLine)
+{
+    // The token line does not show the SO PIN: the card's line must, or the
+    // SO PIN set on the card would be known to nobody.
+    CfgSectionList &profile = load("UserPin = 123456\nRandomSoPinChars = <alnum>\nSoPinMinLen = 8\nOutputPinFile = " +
+                                   path("pins.txt") + "\nOutputPinFormat = $TokenLabel $UserPin\\n\n"
+                                   "[Signing]\nUserPinLabel = PIN\n");
+    SetProfileText(profile.FindByName("", true), "CardModel", "CosmopolIC");
+    ASSERT_EQ(AddTokenFromProfile(record, 0, profile, nullptr, 0), CKR_OK);
+    ASSERT_EQ(WriteTokenPinLine(record, 0, profile, nullptr), CKR_OK);
+    ASSERT_EQ(WriteGlobalSoPinLine(record, profile, nullptr), CKR_OK);
+    const std::string soPin = runtime(profile, 0, "SoPin");
+    ASSERT_EQ(soPin.size(), 8u);
+    EXPECT_EQ(readFile("pins.txt"),
+              "Signing 123456\\nCard: CosmopolIC, SerialNumber: , SoPin: " + soPin + ", SoPuk: \n");
+    EXPECT_EQ(card->VerifyPin(4, reinterpret_cast<const std::uint8_t *>(soPin.c_str()), -1), SC_OK);
+}
+
 TEST_F(CosmoTemplate, TwoTokenSections)
 {
     CfgSectionList &profile = load("SoPin = 87654321\nUserPin = 123456\nTokenLabel = Signing\n"
