@@ -1,9 +1,9 @@
 #include "src/pkcs11/pkcs11impl/scardmgr/template_token.h"
 
 #include <array>
-#include <functional>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,7 +122,12 @@ void readGroup(const TemplateScope &scope, SecretGroup &group, const char *prefi
     std::string value;
     const char *given = textOrNull(scope, base.c_str(), value, globalValue);
     group.kind = ClassifyPinValue(given);
-    if (puk && !given) group.kind = PinValueKind::None;
+    // A PUK's default is none; only "<random>" or an empty value draws one.
+    if (puk && (!given || CfgSameName(given, "<default>", true))) group.kind = PinValueKind::None;
+    // Beside random (and none for a PUK) every kind is the literal text.
+    if (group.kind == PinValueKind::NotInitialised || group.kind == PinValueKind::Blocked ||
+        (!puk && group.kind == PinValueKind::None))
+        group.kind = PinValueKind::Given;
     if (group.kind != PinValueKind::Random && group.kind != PinValueKind::None) group.value.Set(given);
     WipeSecretText(value);
     std::string alphabet;
