@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "libpkcs15/scpkcs15app.h"
+#include "libpkcs15/scpkcs15card.h"
 #include "libpkcs15/scpkcs15cardprofile.h"
 #include "libsmartcard/sc_profile.h"
 #include "libsmartcard/sc_tlv.h"
@@ -170,6 +172,45 @@ TEST_F(CosmoTemplate, TestModeWritesNothing)
     EXPECT_EQ(runtime(profile, 0, "UserPuk").find_first_not_of("ab"), std::string::npos);
     EXPECT_EQ(runtime(profile, 1, "TokenLabel"), "Signing 2");  // unique within the template
     EXPECT_EQ(runtime(profile, 1, "UserPin").size(), 4u);       // the card minimum
+}
+
+// A SetCOS 4.4.1 card with its master file, SO PIN 03 and user PIN 02.
+class SetCosTemplate : public inittest::TemplateFixture {
+protected:
+    void SetUp() override
+    {
+        insert(model);
+        SCCardProfile profile(0x02, 0x03, SC_PD_UNUSED);
+        profile.SetRef(SC_PD_SYS_KEY, 0x01);
+        const Bytes key(16, 0x5A);
+        ASSERT_EQ(card->InitializeCard(static_cast<int>(0x80000011), &profile, SC_LIFE_CYCLE_ACTIVATED, nullptr, 0,
+                                       key.data(), 16, reinterpret_cast<const std::uint8_t *>("11223344"), nullptr,
+                                       reinterpret_cast<const std::uint8_t *>("2580"), nullptr),
+                  SC_OK);
+    }
+    orvalis::test::SetCos441Card model;
+};
+
+TEST_F(SetCosTemplate, UserReferencesFollowTheSoPin)
+{
+    std::string text = "SoPin = 11223344\nUserPin = 123456\n";
+    for (const char *name : {"A", "B", "C", "D", "E", "F"}) text += std::string("[") + name + "]\nUserPinLabel = PIN\n";
+    CfgSectionList &profile = load(text);
+    for (int token = 0; token < 6; ++token)
+        ASSERT_EQ(AddTokenFromProfile(record, token, profile, nullptr, 0), CKR_OK) << token << record->Text(-1);
+
+    // What the card holds, read by the independent decoder.
+    std::vector<int> references;
+    for (const Bytes &entry : records(model.content({0x3F00, 0x2F00}))) {
+        const std::string dirPath = pkcs15test::pyDecode("DIRRecord", entry)["path"];
+        const auto application = static_cast<std::uint16_t>(std::stoul(dirPath.substr(4), nullptr, 16));
+        for (const Bytes &object : records(model.content({0x3F00, application, 0x5200}))) {
+            const nlohmann::json pin = pkcs15test::pyDecode("AuthenticationObject", object);
+            if (pin["classAttributes"]["authId"] == "01") references.push_back(pin["typeAttributes"]["pinReference"]);
+        }
+    }
+    EXPECT_EQ(references, (std::vector<int>{0x01, 0x04, 0x05, 0x06, 0x07, 0x81}));
+    EXPECT_EQ(card->VerifyPin(0x04, reinterpret_cast<const std::uint8_t *>("123456"), -1), SC_OK);
 }
 
 class TemplateTokenErrors : public inittest::TemplateFixture {};
