@@ -213,6 +213,18 @@ TEST_F(SetCosTemplate, UserReferencesFollowTheSoPin)
     EXPECT_EQ(card->VerifyPin(0x04, reinterpret_cast<const std::uint8_t *>("123456"), -1), SC_OK);
 }
 
+TEST_F(SetCosTemplate, SoPinAlreadySetOnTheCard)
+{
+    // Left random, the SO PIN cannot be drawn again: only a given one verifies it.
+    CfgSectionList &profile = load("UserPin = 123456\n[A]\nUserPinLabel = PIN\n");
+    EXPECT_EQ(AddTokenFromProfile(record, 0, profile, nullptr, 0), CKR_PIN_INCORRECT);
+    EXPECT_EQ(runtime(profile, 0, "SoPin"), "<random>");
+    CfgSectionList &given = load("UserPin = 123456\n[B]\nUserPinLabel = PIN\n");
+    EXPECT_EQ(AddTokenFromProfile(record, 0, given, "11223344xx", 8), CKR_OK);
+    EXPECT_EQ(runtime(given, -1, "SoPin"), "11223344");  // the caller's, kept with the card's values
+    EXPECT_EQ(runtime(given, 0, "TokenLabel"), "B");
+}
+
 class TemplateTokenErrors : public inittest::TemplateFixture {};
 
 TEST_F(TemplateTokenErrors, RefusedBeforeWriting)
