@@ -102,11 +102,10 @@ struct SecretGroup {
     Secret value;
 };
 
-std::string text(const TemplateScope &scope, const char *name, bool globalOnly = false)
+std::string text(const TemplateScope &scope, const char *name)
 {
     std::string value;
-    const char *found = globalOnly ? GlobalTemplateText(scope, name, value) : TemplateText(scope, name, value);
-    return found ? value : std::string();
+    return TemplateText(scope, name, value) ? value : std::string();
 }
 
 const char *textOrNull(const TemplateScope &scope, const char *name, std::string &value, bool globalOnly = false)
@@ -480,12 +479,9 @@ CK_RV TokenCreation::generate()
             m_soPin.value.Set("<random>");
         }
     }
-    struct Draw {
-        SecretGroup &group;
-    } draws[] = {{m_soPuk}, {m_userPin}, {m_userPuk}};
-    for (Draw &draw : draws) {
-        if (rv == CKR_OK && draw.group.kind == PinValueKind::Random)
-            rv = draw.group.value.Generate(&m_reader, draw.group.minLength, draw.group.alphabet.c_str());
+    for (SecretGroup *group : {&m_soPuk, &m_userPin, &m_userPuk}) {
+        if (rv == CKR_OK && group->kind == PinValueKind::Random)
+            rv = group->value.Generate(&m_reader, group->minLength, group->alphabet.c_str());
     }
     return rv;
 }
