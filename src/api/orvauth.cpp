@@ -10,6 +10,7 @@
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
+#include "src/misc/charset.h"
 #include "src/src/net_threads.h"
 #include "src/src/orvprofile.h"
 
@@ -22,6 +23,7 @@ int initContext(ORVctx **out, std::unique_ptr<OrvProfile> profile) {
         orvLibraryInfo(info, sizeof info);
         logger->info((std::string("orvInitExAPI. ") + info).c_str());
     }
+    getCharset(nullptr);
     if (!profile) {
         logger->error("OrvProfile is NULL");
         return EORV_API_INV_PAR;

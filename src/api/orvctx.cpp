@@ -32,8 +32,8 @@ int orvPinSlot(int pinType) {
     }
 }
 
+// The managers are bound to the context by orvInitEx and clone.
 ORVctx::ORVctx() {
-    cfgManager.setContext(this);
     localCerts.attach(dbManager);
     std::memcpy(tag, kOrvContextTag, sizeof tag);
 }
