@@ -37,6 +37,8 @@ int initContext(ORVctx **out, std::unique_ptr<OrvProfile> profile) {
     if (context->cfgManager.setContext(context.get()) != 0) return EORV_MEM;
     if (context->cfgManager.setProfile(std::move(profile)) != 0) return EORV_INV_REG;
     if (context->keyManager.bind(context.get()) == EKM_MEM) return EORV_MEM;
+    context->certManager.attachContext(context.get());
+    context->revManager.setContext(context.get());
     if (context->netManager.init(context.get()) != 0) return EORV_WSOCK;
     context->initialised = 1;
     const int device = context->keyManager.initDevice();

@@ -56,6 +56,8 @@ int authenticate(ORVctx *context, int reserved) {
     if (!context->keyManager.configurationPresent) return EORV_CONF_NOT_PRES;
     if (const int stored = context->storeFetchedCertsAndCrls(); stored > WORV_GENERIC_WARNING) return stored;
     importDownloadedCache(context->dbManager);
+    if (context->cfgManager.getIntOption(ORVOPT_BACKGROUND_DOWNLOADS))
+        startBackgroundDownloads(context->cfgManager.currentProfile(), context);
     const int result = context->warnings ? WORV_GENERIC_WARNING : ORV_OK;
     logDebug(std::string("orvAuthenticateExAPI END return:") + (result ? "WORV_GENERIC_WARNING" : "ORV_OK"));
     return result;

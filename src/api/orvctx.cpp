@@ -34,7 +34,8 @@ int orvPinSlot(int pinType) {
 
 // The managers are bound to the context by orvInitEx and clone.
 ORVctx::ORVctx() {
-    localCerts.attach(dbManager);
+    // Path building finds fetched certificates at once.
+    certManager.addContextStore(&fetchedCerts);
     std::memcpy(tag, kOrvContextTag, sizeof tag);
 }
 
@@ -77,6 +78,10 @@ int ORVctx::clone(ORVctx **out) {
         copy->cfgManager = cfgManager;
         copy->keyManager.setContext(copy.get());
         if (!copy->keyManager.cloneFrom(keyManager)) return EORV_MEM;
+        copy->revManager.setContext(copy.get());
+        copy->revManager.copyFrom(revManager);
+        copy->certManager.attachContext(copy.get());
+        copy->certManager.copyFrom(certManager);
         copy->netManager.init(copy.get());
         copy->netManager.timeoutMs = netManager.timeoutMs;
     } catch (const std::bad_alloc &) {
@@ -182,14 +187,33 @@ void ORVctx::addFetchedCertificate(SignedCertificate &certificate) {
     copy.release();
 }
 
+void ORVctx::addPendingRevocation(SignedCertRevList &crl) {
+    for (const auto &pending : pendingRevocations)
+        if (RevocationManager::sameItem(*pending, crl)) return;
+    pendingRevocations.push_back(std::make_unique<SignedCertRevList>(crl));
+}
+
 int ORVctx::storeFetchedCertsAndCrls() {
     for (ListPosition pos = fetchedCerts.GetHeadPosition(); pos;) {
-        SignedCertificate *certificate = fetchedCerts.GetNext(pos);
-        const int inserted = localCerts.insertCertificate(*certificate);
-        if (inserted == 0) return EORV_DB;
-        VIDID_ASSERT(inserted == 1 || inserted == 5);
+        const ListPosition at = pos;
+        const int inserted = certManager.insertCertificate(*fetchedCerts.GetNext(pos));
+        if (inserted == CertificateManager::kDatabaseError) return EORV_DB;
+        VIDID_ASSERT(inserted == CertificateManager::kInserted || inserted == CertificateManager::kAlreadyPresent);
+        // Stored: a later failure keeps only what is still to be stored.
+        fetchedCerts.DeleteAt(at);
     }
-    fetchedCerts.Clear();
+    for (const auto &crl : pendingRevocations) {
+        switch (revManager.insert(*crl)) {
+        case RevocationManager::kStored:
+        case RevocationManager::kNotStored:
+        case RevocationManager::kOutdated: continue;
+        case RevocationManager::kNoMemory: return EORV_MEM;
+        case RevocationManager::kDatabaseError: return EORV_DB;
+        case RevocationManager::kNotBuilt: return EORV_NOT_IMPL;
+        default: vididAssertFailed("known CRL insert result", __FILE__, __LINE__);
+        }
+    }
+    pendingRevocations.clear();
     return ORV_OK;
 }
 

@@ -6,17 +6,21 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "libasn/asngent.h"
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
+#include "libx509/crl.h"
 #include "src/api/reportstream.h"
+#include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/crtcache.h"
 #include "src/src/dbmanager.h"
 #include "src/src/keymanager.h"
 #include "src/src/lcrtstore.h"
-#include "src/src/localcrtdb.h"
 #include "src/src/networkmanager.h"
+#include "src/src/revmgr.h"
 
 // The marker of a live context, 16 characters.
 inline constexpr char kOrvContextTag[17] = "OrvalisContext39";
@@ -68,8 +72,12 @@ struct ORVctx {
 
     // With option 49 set, keeps a copy of a fetched certificate not yet collected.
     void addFetchedCertificate(SignedCertificate &certificate);
-    // Stores the collected certificates in the local database and forgets
-    // them: 0, or EORV_DB with the certificates not yet stored kept.
+    // Keeps a copy of a fetched CRL unless the same one waits already.
+    void addPendingRevocation(SignedCertRevList &crl);
+    // Stores the collected certificates, then the pending CRLs, and forgets
+    // them: 0; EORV_DB or EORV_MEM with what was not yet stored kept
+    // (certificates from the first that failed, CRLs all); EORV_NOT_IMPL,
+    // the CRLs kept, while this build cannot store CRLs.
     int storeFetchedCertsAndCrls();
 
     // The string option of `type`; clears the warnings.
@@ -78,6 +86,8 @@ struct ORVctx {
     char tag[17] = {};
     ConfigurationManager cfgManager;
     KeyManager keyManager;
+    CertificateManager certManager;
+    RevocationManager revManager;
     NetworkManager netManager;
     DbManager dbManager{cfgManager};
     MemFile reportBuffer;
@@ -96,11 +106,14 @@ struct ORVctx {
     std::uint8_t skipMsgInfo = 0;
     const char *currentFileName = nullptr;
     std::uint8_t innerPass = 0;
-    // The local certificate database on `dbManager`.
-    LocalCertificateDb localCerts;
+    // Searched by `certManager` after the local database.
     ListCertificateStore fetchedCerts;
+    // Copies of the CRLs fetched during operations, to be stored.
+    std::vector<std::unique_ptr<SignedCertRevList>> pendingRevocations;
     std::uint32_t warnings = 0;
     std::unique_ptr<ASNgenTime> verifyTime;
+    // Verified paths of this context, while option 23 is set.
+    CrtCache crtCache{this};
     void *docValidationData = nullptr;
 
 private:

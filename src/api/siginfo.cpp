@@ -1,8 +1,37 @@
 #include "src/api/siginfo.h"
 
 #include <iterator>
+#include <memory>
 
 #include "src/src/algutils.h"
+
+void CertificateItem::copyFrom(const CertificateItem &other) {
+    certificate = other.certificate;
+    wwc = other.wwc;
+    checkState = other.checkState;
+    source = other.source;
+    flag = other.flag;
+    revocationReason = other.revocationReason;
+    revocationTime = other.revocationTime;
+    crlLastUpdate = other.crlLastUpdate;
+    validUntil = other.validUntil;
+}
+
+void CertificatePath::copyFrom(const CertificatePath &other) {
+    if (this == &other) return;
+    Clear();
+    for (ListPosition pos = other.GetHeadPosition(); pos;) {
+        auto item = std::make_unique<CertificateItem>();
+        item->copyFrom(*other.GetNext(pos));
+        if (!AddTail(item.get())) throw std::bad_alloc();
+        item.release();
+    }
+    tslAnchored = other.tslAnchored;
+    serviceInfo = other.serviceInfo;
+    serviceStatus = other.serviceStatus;
+    qualifiedService = other.qualifiedService;
+    policyCheck = other.policyCheck;
+}
 
 SigInfo::~SigInfo() { properties.reset(); }
 

@@ -56,6 +56,9 @@ class CertificateItem : public ASNsequenceF {
 public:
     CertificateItem() = default;
 
+    // The certificate and every result of `other`.
+    void copyFrom(const CertificateItem &other);
+
     int read_contents(GenericFile &in, int length) override { return certificate.read(in, length); }
     int write_contents(GenericFile &out) override { return certificate.write(out); }
     int lenOfBody() override { return certificate.encodedLength(); }
@@ -70,12 +73,18 @@ public:
     std::int32_t revocationReason = 0;
     X509time revocationTime{0};
     X509time crlLastUpdate{0};
+    // Until when the results of checking this certificate hold.
+    X509time validUntil{0};
 };
 
 // The signer's certificate first; the list owns its items.
 class CertificatePath : public ASNsequenceList<CertificateItem> {
 public:
     CertificatePath() = default;
+
+    // Replaces this path by copies of the items and fields of `other`;
+    // std::bad_alloc when memory fails.
+    void copyFrom(const CertificatePath &other);
 
     int tslAnchored = 0;
     std::vector<std::uint32_t> serviceInfo;

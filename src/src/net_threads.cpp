@@ -1,6 +1,9 @@
 #include "src/src/net_threads.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -137,6 +140,42 @@ DownloadProgress readDownloadProgress(const std::string &directory) {
         any = true;
     }
     return chosen;
+}
+
+std::string formatProgressTime(std::int64_t seconds) {
+    const std::time_t at = static_cast<std::time_t>(seconds);
+    std::tm fields{};
+    if (!localtime_r(&at, &fields)) return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d.%02d.%02d %02d:%02d:%02d", fields.tm_year + 1900, fields.tm_mon + 1,
+                  fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec);
+    return text;
+}
+
+bool writeDownloadProgress(const std::string &directory, int index, std::int64_t time, std::uint32_t record) {
+    char recordText[16];
+    std::snprintf(recordText, sizeof recordText, "0x%08x", static_cast<unsigned>(record));
+    const std::string content = formatProgressTime(time) + "\r\n" + recordText;
+    return writeCacheFile(joinPath(directory, kProgressFiles[index & 1]),
+                          std::vector<std::uint8_t>(content.begin(), content.end()));
+}
+
+bool writeCacheFile(const std::string &path, const std::vector<std::uint8_t> &data) {
+    const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
+        out.close();
+        if (out.fail()) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 void importDownloadedCrls(DbManager &db) {

@@ -1,16 +1,25 @@
 #pragma once
 
 // Background downloads: the process-wide registry of download cache
-// folders, the progress files of the certificate download and the import of
-// what the downloads left in the cache folders into the local stores.
+// folders, the download threads, the progress files of the certificate
+// download and the import of what the downloads left in the cache folders
+// into the local stores.
 
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "src/quenzellibs/abs_sync.h"
+#include "src/src/srvdsc.h"
 
 class DbManager;
+class OrvProfile;
+struct ORVctx;
+
+// Option: background downloads from the profile's servers.
+inline constexpr std::int32_t ORVOPT_BACKGROUND_DOWNLOADS = 41;
 
 // Kinds of download.
 inline constexpr int kDownloadCertificates = 1;
@@ -60,6 +69,60 @@ bool parseProgressFile(const std::string &content, std::int64_t &time, std::uint
 // The later of "certyfikaty_czas0.txt" and "certyfikaty_czas1.txt" in
 // `directory` (on equal times the higher record); zeros when neither counts.
 DownloadProgress readDownloadProgress(const std::string &directory);
+
+// "yyyy.mm.dd hh:mm:ss" of `seconds` since 1970 as local time.
+std::string formatProgressTime(std::int64_t seconds);
+// Writes progress file `index` (0 or 1) of `directory`: the time line, CR
+// LF, "0x" and the record in 8 lower-case hexadecimal digits.
+bool writeDownloadProgress(const std::string &directory, int index, std::int64_t time, std::uint32_t record);
+
+// Writes `data` under a temporary name in the folder of `path` and moves it
+// to `path` when complete, replacing an older file, so that an import never
+// reads a part; false, with the temporary file removed, when that fails.
+bool writeCacheFile(const std::string &path, const std::vector<std::uint8_t> &data);
+
+// A download pass could not run: the server queries are not in this build.
+inline constexpr int kDownloadNotBuilt = -1;
+
+// What a download thread owns for its life; the context copy is ended with it.
+struct DownloadThreadParams {
+    DownloadThreadParams() = default;
+    DownloadThreadParams(const DownloadThreadParams &) = delete;
+    DownloadThreadParams &operator=(const DownloadThreadParams &) = delete;
+    ~DownloadThreadParams();
+
+    int kind = 0;
+    std::string directory;
+    std::string dbFolder;
+    SrvDsc server;
+    ORVctx *context = nullptr;
+};
+
+// With a file database ("orvalis") in the profile: one detached thread per
+// server of the kind with a download period and a cache folder no thread of
+// this process has, each with its own copy of `context`; the CRL servers
+// first. Nothing starts once the downloads were stopped.
+void startBackgroundDownloads(const OrvProfile *profile, ORVctx *context);
+// A kind other than 1 and 2 is an assertion failure.
+void startBackgroundDownload(const OrvProfile *profile, ORVctx *context, int kind);
+
+// Creates `directory` with its parents when missing, then takes and
+// releases the lock of its "semaphore.lck", waiting while another process
+// holds it; false when the folder cannot be made, read and written, or the
+// lock cannot be used.
+bool prepareDownloadDirectory(const std::string &directory);
+
+// The step of the download threads' waits.
+inline constexpr std::chrono::milliseconds kDownloadWaitStep{5000};
+// Waits until `until` (seconds since 1970 on the engine clock), in steps of
+// `step`; false, at once, when the downloads are stopped.
+bool waitForDownloadTime(std::int64_t until, std::chrono::milliseconds step = kDownloadWaitStep);
+// Ends the download threads at their next wait and waits a bounded time for
+// them to finish; runs at process exit once a thread was started.
+void stopBackgroundDownloads();
+bool backgroundDownloadsStopped();
+// The download threads that have not finished.
+int runningDownloadThreads();
 
 // Under the registry mutex: the "ostatni.crl" of every CRL cache folder
 // into the CRL store, then the ".crt" files of every certificate cache folder

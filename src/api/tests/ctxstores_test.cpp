@@ -13,6 +13,7 @@
 #include "src/src/dbmanager.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/crl_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/tempdir.h"
 
@@ -110,7 +111,7 @@ TEST_F(ContextStores, FetchedCertificatesAreCollectedOnceAndStoredByAuthenticati
     ORVctx *other = context("w pamieci", "dbname", "fetched-once");
     ASSERT_NE(other, nullptr);
     ASNsequenceList<SignedCertificate> found;
-    EXPECT_EQ(other->localCerts.findBySubject(found, nullptr, cert.tbsCertificate.subject, false), 1);
+    EXPECT_EQ(other->certManager.databaseStore.findBySubject(found, nullptr, cert.tbsCertificate.subject, false), 1);
     EXPECT_EQ(found.GetCount(), 1);
     EXPECT_EQ(orvDeinit(other), ORV_OK);
 }
@@ -141,9 +142,38 @@ TEST_F(ContextStores, AFailedStoreKeepsTheCertificatesAndTheContext) {
     ASSERT_NE(reader, nullptr);
     for (SignedCertificate *cert : {&first, &second}) {
         ASNsequenceList<SignedCertificate> found;
-        EXPECT_EQ(reader->localCerts.findBySubject(found, nullptr, cert->tbsCertificate.subject, false), 1);
+        EXPECT_EQ(reader->certManager.databaseStore.findBySubject(found, nullptr, cert->tbsCertificate.subject, false), 1);
     }
     EXPECT_EQ(orvDeinit(reader), ORV_OK);
+}
+
+TEST_F(ContextStores, FetchedCrlsWaitWhileTheyCannotBeStored) {
+    ORVctx *ctx = context("w pamieci", "dbname", "pending-crls");
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_EQ(orvSetOption(ctx, ORVOPT_COLLECT_CERTS, 1), ORV_OK);
+    SignedCertificate cert = certificate("Adam", "21");
+    ctx->addFetchedCertificate(cert);
+    orvalis::test::OpensslCrlIssuer issuer(root.file("crls"), ca);
+    SignedCertRevList crl;
+    ASSERT_GT(crl.readFrom(issuer.issue(), 0), 0);
+    ctx->addPendingRevocation(crl);
+    ctx->addPendingRevocation(crl);
+    EXPECT_EQ(ctx->pendingRevocations.size(), 1u);
+
+    // The certificates are stored; the CRL stays for a later try, and
+    // neither a clone nor the end of the context is reported as success.
+    ORVctx *clone = nullptr;
+    EXPECT_EQ(orvCloneCtx(ctx, &clone), EORV_NOT_IMPL);
+    EXPECT_EQ(clone, nullptr);
+    EXPECT_EQ(ctx->fetchedCerts.GetCount(), 0);
+    EXPECT_EQ(orvDeinit(ctx), EORV_NOT_IMPL);
+    ASSERT_EQ(orvCheckCtx(ctx), 0);
+    EXPECT_EQ(ctx->pendingRevocations.size(), 1u);
+    ASNsequenceList<SignedCertificate> found;
+    EXPECT_EQ(ctx->certManager.databaseStore.findBySubject(found, nullptr, cert.tbsCertificate.subject, false), 1);
+
+    ctx->pendingRevocations.clear();
+    EXPECT_EQ(orvDeinit(ctx), ORV_OK);
 }
 
 TEST_F(ContextStores, AddressListFrontsGiveTheResultsOfTheirImplementations) {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "src/src/filesemaphore.h"
+#include "src/src/tests/lock_holder.h"
 #include "testsupport/tempdir.h"
 
 using orvalis::test::TempDir;
@@ -27,66 +28,6 @@ protected:
     TempDir runtime, dir;
 };
 
-// A child process that takes the lock, reports "in" on a pipe, holds it
-// until told to go (one byte) and reports "out" after releasing.
-class Holder {
-public:
-    Holder(const std::string &name, bool exclusive) {
-        int up[2], down[2];
-        if (::pipe(up) != 0 || ::pipe(down) != 0) std::abort();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(up[0]);
-            ::close(down[1]);
-            {
-                FileSemaphore lock(name, false);
-                if (!lock.p(exclusive)) ::_exit(2);
-                if (::write(up[1], "i", 1) != 1) ::_exit(3);
-                char go;
-                if (::read(down[0], &go, 1) != 1) ::_exit(4);
-                if (!lock.v()) ::_exit(5);
-            }
-            if (::write(up[1], "o", 1) != 1) ::_exit(6);
-            ::_exit(0);
-        }
-        ::close(up[1]);
-        ::close(down[0]);
-        from_ = up[0];
-        to_ = down[1];
-    }
-    ~Holder() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        ::close(from_);
-        ::close(to_);
-    }
-    // True when the child reported `what` within the time.
-    bool reported(char what, std::chrono::milliseconds within) {
-        pollfd p{from_, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(within.count())) != 1) return false;
-        char c = 0;
-        return ::read(from_, &c, 1) == 1 && c == what;
-    }
-    void release() { ASSERT_EQ(::write(to_, "g", 1), 1); }
-    void kill() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    int exitCode() {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int from_ = -1, to_ = -1;
-};
-
 }  // namespace
 
 TEST(FileSemaphoreName, BaseNames) {
@@ -98,9 +39,9 @@ TEST(FileSemaphoreName, BaseNames) {
 
 TEST_F(FileSemaphoreTest, ExclusiveHoldersTakeTurns) {
     const std::string name = dir.file("db.lck").string();
-    Holder first(name, true);
+    LockHolder first(name, true);
     ASSERT_TRUE(first.reported('i', 5s));
-    Holder second(name, true);
+    LockHolder second(name, true);
     EXPECT_FALSE(second.reported('i', 300ms));
     first.release();
     EXPECT_TRUE(first.reported('o', 5s));
@@ -113,11 +54,11 @@ TEST_F(FileSemaphoreTest, ExclusiveHoldersTakeTurns) {
 
 TEST_F(FileSemaphoreTest, SharedHoldersOverlapAndAWaitingWriterGetsIn) {
     const std::string name = "C:\\orvalis\\crl.db";
-    Holder reader1(name, false);
+    LockHolder reader1(name, false);
     ASSERT_TRUE(reader1.reported('i', 5s));
-    Holder reader2(name, false);
+    LockHolder reader2(name, false);
     ASSERT_TRUE(reader2.reported('i', 5s));  // both inside at once
-    Holder writer(name, true);
+    LockHolder writer(name, true);
     EXPECT_FALSE(writer.reported('i', 300ms));
     reader1.release();
     EXPECT_FALSE(writer.reported('i', 300ms));
@@ -140,7 +81,7 @@ TEST_F(FileSemaphoreTest, SharedHoldersOverlapAndAWaitingWriterGetsIn) {
 
 TEST_F(FileSemaphoreTest, AKilledHolderFreesIt) {
     const std::string name = "Global\\orvalis-test-" + std::to_string(::getpid());
-    Holder holder(name, true);
+    LockHolder holder(name, true);
     ASSERT_TRUE(holder.reported('i', 5s));
     FileSemaphore lock(name, false);
     EXPECT_NE(lock.lockFile().find("/orvalis-locks/Global\\orvalis-test-"), std::string::npos);
@@ -167,7 +108,7 @@ TEST_F(FileSemaphoreTest, ReleaseDestructionAndInactive) {
         FileSemaphore held(name, false);
         ASSERT_TRUE(held.p(true));
     }  // destroyed while holding
-    Holder next(name, true);
+    LockHolder next(name, true);
     EXPECT_TRUE(next.reported('i', 5s));
     next.release();
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <ctime>
 #include <filesystem>
 #include <list>
@@ -114,6 +116,28 @@ TEST(DownloadCacheDirectory, ReplacesTheUnsafeCharactersOfTheAddress) {
               downloadCacheDirectory("/d", kDownloadCrls, "http|\\/a?b"));
 }
 
+TEST(CacheFiles, AreWrittenWholeOrNotAtAll) {
+    orvalis::test::TempDir dir;
+    const std::string crl = dir.file("ostatni.crl").string();
+    ASSERT_TRUE(writeCacheFile(crl, {1, 2, 3}));
+    ASSERT_TRUE(writeCacheFile(crl, {4, 5}));
+    EXPECT_EQ(orvalis::test::readFileBytes(crl), (orvalis::test::Bytes{4, 5})) << "the newer file replaces the older";
+    EXPECT_FALSE(writeCacheFile(dir.file("missing/0x00000001_1.crt").string(), {1}));
+    int entries = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1) << "no temporary file stays";
+
+    const std::int64_t march7 = localTime(2024, 3, 7, 9, 5, 0);
+    EXPECT_EQ(formatProgressTime(march7), "2024.03.07 09:05:00");
+    ASSERT_TRUE(writeDownloadProgress(dir.path().string(), 1, march7, 17));
+    const auto written = orvalis::test::readFileBytes(dir.file("certyfikaty_czas1.txt"));
+    EXPECT_EQ(std::string(written.begin(), written.end()), "2024.03.07 09:05:00\r\n0x00000011");
+    const DownloadProgress progress = readDownloadProgress(dir.path().string());
+    EXPECT_EQ(progress.index, 1);
+    EXPECT_EQ(progress.time, march7);
+    EXPECT_EQ(progress.record, 17u);
+}
+
 // A file database and cache folders prepared as the downloads leave them.
 class DownloadImport : public testing::Test {
 protected:
@@ -177,6 +201,31 @@ TEST_F(DownloadImport, CertificateAndCrlFilesReachTheStoresAndLeaveTheCache) {
     importDownloadedCache(*manager);
     EXPECT_FALSE(std::filesystem::exists(certs / "0x00000001_2.crt"));
     EXPECT_FALSE(std::filesystem::exists(crls / "ostatni.crl"));
+}
+
+TEST_F(DownloadImport, AFileStillBeingWrittenIsNotImported) {
+    const auto certs = cacheFolder(kDownloadCertificates, "http://partial.example.pl/" + dir.path().filename().string());
+    const auto crls = cacheFolder(kDownloadCrls, "http://partial-crl.example.pl/" + dir.path().filename().string());
+    const auto cert = orvalis::test::opensslIssued(dir.path(), "partial", caKey, "Olga", "33", ca, "");
+    // The names writeCacheFile writes under until the file is complete.
+    const std::string pending = "." + std::to_string(::getpid()) + ".tmp";
+    writeFile(certs / ("0x00000001_1.crt" + pending), cert.der);
+    orvalis::test::OpensslCrlIssuer issuer(dir.path(), ca);
+    writeFile(crls / ("ostatni.crl" + pending), issuer.issue());
+
+    importDownloadedCache(*manager);
+
+    EXPECT_TRUE(std::filesystem::exists(certs / ("0x00000001_1.crt" + pending)));
+    EXPECT_TRUE(std::filesystem::exists(crls / ("ostatni.crl" + pending)));
+    SignedCertificate decoded;
+    ASSERT_GT(decoded.readFrom(cert.der.data(), static_cast<int>(cert.der.size()), 0), 0);
+    LocalCertificateDb local;
+    local.attach(*manager);
+    ASNsequenceList<SignedCertificate> found;
+    EXPECT_EQ(local.findBySubject(found, nullptr, decoded.tbsCertificate.subject, false), 3);
+    std::list<std::unique_ptr<SignedCertRevList>> stored;
+    EXPECT_EQ(Crldb(*manager).loadCrlsOfIssuer(decoded.tbsCertificate.issuer, stored), 0);
+    EXPECT_TRUE(stored.empty());
 }
 
 TEST_F(DownloadImport, ADatabaseFailureKeepsTheDownloadedCertificate) {
