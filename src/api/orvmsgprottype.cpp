@@ -16,19 +16,18 @@ namespace {
 // Up to kCmsProbeLimit bytes of `in` from its current position. A failing
 // read is an error (false) unless `failureEnds`, when it ends the data.
 bool readHead(GenericFile &in, std::vector<std::uint8_t> &out, bool failureEnds) {
-    out.assign(kCmsProbeLimit, 0);
-    std::size_t used = 0;
-    while (used < out.size()) {
+    constexpr std::size_t kChunk = 65536;
+    out.clear();
+    while (out.size() < kCmsProbeLimit) {
+        const std::size_t used = out.size();
+        const std::size_t want = std::min(kChunk, kCmsProbeLimit - used);
+        out.resize(used + want);
         std::int32_t got = 0;
-        const auto want = static_cast<std::int32_t>(std::min<std::size_t>(out.size() - used, 65536));
-        if (in.Read(want, out.data() + used, &got) != 0) {
-            if (!failureEnds) return false;
-            break;
-        }
-        if (got <= 0) break;
-        used += static_cast<std::size_t>(got);
+        const bool failed = in.Read(static_cast<std::int32_t>(want), out.data() + used, &got) != 0;
+        out.resize(used + (failed || got <= 0 ? 0 : static_cast<std::size_t>(got)));
+        if (failed && !failureEnds) return false;
+        if (failed || got <= 0) break;
     }
-    out.resize(used);
     return true;
 }
 
