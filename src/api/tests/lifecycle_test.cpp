@@ -154,6 +154,8 @@ TEST_F(LifeCycleTest, ConstructionBindsNothingAndInitSetsTheCharacterSet) {
     ORVctx bare;
     EXPECT_EQ(bare.cfgManager.engineContext(), nullptr);
     EXPECT_EQ(bare.keyManager.context(), nullptr);
+    EXPECT_EQ(bare.certManager.context(), nullptr);
+    EXPECT_EQ(bare.revManager.context(), nullptr);
 
     const char *saved = std::getenv("LANG");
     const std::string lang = saved ? saved : "";
@@ -162,6 +164,8 @@ TEST_F(LifeCycleTest, ConstructionBindsNothingAndInitSetsTheCharacterSet) {
         ORVctx *ctx = nullptr;
         ASSERT_EQ(orvInitEx(&ctx, memoryProfile().release()), ORV_OK);
         EXPECT_EQ(currentCharset(), charset) << locale;
+        EXPECT_EQ(ctx->certManager.context(), ctx);
+        EXPECT_EQ(ctx->revManager.context(), ctx);
         EXPECT_EQ(orvDeinit(ctx), 0);
     }
     if (saved) {
