@@ -102,9 +102,10 @@ int orvCounterSignAllDetachedSignaturesFileAPI(ORVctx *context, MsgInfo *msgInfo
     return orvApiGuard(0, [&] { return counterSignFile(context, msgInfo, input, output); });
 }
 
-// The signature verifier is not part of this build.
+// The signature verifier, whose OrvApiException codes are the results, is
+// not part of this build.
 int orvVerifyCounterSignatureAPI(ORVctx *context, SigInfo *sigInfo) {
-    return orvApiGuard(0, [&] {
+    return orvApiGuard(ORV_CATCH_API, [&] {
         if (!context || !sigInfo) return EORV_API_INV_PAR;
         if (const int check = orvCheckCtx(context)) return check;
         importDownloadedCache(context->dbManager);
