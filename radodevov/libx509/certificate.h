@@ -103,6 +103,9 @@ public:
     // -1 before notBefore, 1 after notAfter, else 0 (bounds inclusive).
     int checkValidity(const X509time &t);
 
+    // The version field equals `value` (0 version 1, the DEFAULT when absent).
+    bool isVersion(std::uint64_t value);
+
     // 0 version 1, 1 version 2, 2 version 3; DEFAULT 0.
     ASNexpl<ASNinteger> version;
     ASNinteger serialNumber;

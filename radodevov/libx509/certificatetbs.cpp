@@ -126,6 +126,10 @@ void TBSCertificate::clear() {
 
 bool TBSCertificate::hasVersion() { return version.inner.toUint64() != 0; }
 
+bool TBSCertificate::isVersion(std::uint64_t value) {
+    return version.inner.length == 0 ? value == 0 : version.inner.equalsUint64(value);
+}
+
 int TBSCertificate::readWrappedFrom(ASNobject &wrapper, ASNany &element) {
     const int r = wrapper.readFromAny(element);
     if (r == 1) return 1;

@@ -91,3 +91,75 @@ int orvSetSigPolicyAPI(ORVctx *context, const char *policyId, int digest, const 
 // argument, a text longer than `size` (nothing written) or bytes that cannot
 // be taken; 2 when the conversion fails.
 int integerBytesToDecimal(const std::uint8_t *bytes, int count, char *out, int size);
+
+class CertInfo;
+class CertificatePath;
+class MsgInfo;
+class PointerList;
+class Reference;
+class ReferenceList;
+class SigInfo;
+class TimeStampToken;
+// The number of entries of a message's signature list or of a reference list.
+int orvGetListCountAPI(PointerList *list, int *count);
+int orvGetMessageSignatureAPI(MsgInfo *msgInfo, int index, SigInfo **sigInfo);
+int orvMsgStatusAPI(MsgInfo *msgInfo, int *status);
+int orvMsgTypeAPI(MsgInfo *msgInfo, int *type);
+int orvGetReferenceAPI(ReferenceList *refs, int index, Reference **ref);
+int orvGetReferenceTypeAPI(Reference *ref, int *type);
+int orvGetReferenceUriTypeAPI(Reference *ref, int *uriType);
+int orvGetReferenceUriAPI(Reference *ref, char **uri, int *length);
+int orvSignatureStatusAPI(SigInfo *sigInfo, int *status, int *qual, int *reason);
+int orvGetSignatureFormAPI(SigInfo *sigInfo, int *form);
+int orvGetSignaturePathAPI(SigInfo *sigInfo, CertificatePath **path);
+int orvGetSignatureTimeAPI(SigInfo *sigInfo, int *year, int *month, int *day, int *hour, int *minute, int *second,
+                           int *index);
+int orvGetSignatureTimeStampCountAPI(SigInfo *sigInfo, int *count);
+int orvGetSignatureTimeStampAPI(SigInfo *sigInfo, int index, TimeStampToken **ts);
+int orvGetSignatureArchiveTimeStampCountAPI(SigInfo *sigInfo, int *count);
+int orvGetSignatureArchiveTimeStampAPI(SigInfo *sigInfo, int index, TimeStampToken **ts);
+int orvGetSignatureSignedAttributesCountAPI(SigInfo *sigInfo, int *count);
+int orvGetSignatureSignedAttributeAPI(SigInfo *sigInfo, int index, int *type, int language, char **value,
+                                      int *length);
+int orvGetSenderCertificateAPI(SigInfo *sigInfo, SignedCertificate **cert);
+int orvGetSenderDNAPI(SigInfo *sigInfo, DistinguishedName **dn);
+int orvGetSigHashAlgoNameAPI(SigInfo *sigInfo, char **text);
+int orvGetDocHashAlgoNamesAPI(SigInfo *sigInfo, char **text);
+int orvGetTimeStampCertificateAPI(TimeStampToken *ts, SignedCertificate **cert);
+int orvGetTimeStampSubjectDNAPI(TimeStampToken *ts, DistinguishedName **dn);
+int orvGetCounterSignatureCountAPI(SigInfo *sigInfo, int *count);
+int orvGetCounterSignatureAPI(SigInfo *sigInfo, int index, SigInfo **counterSignature);
+int orvGetCertificatePathAPI(CertInfo *certInfo, CertificatePath **path);
+int orvGetPathLenAPI(CertificatePath *path, int *length);
+int orvGetPathItemAPI(CertificatePath *path, int index, SignedCertificate **cert, int *status, int *revocation,
+                      int *source);
+int orvGetPathCrlLastUpdateAPI(CertificatePath *path, int index, int *year, int *month, int *day, int *hour,
+                               int *minute, int *second);
+int orvGetCrtMemAPI(SignedCertificate *cert, std::uint8_t **bytes, int *length);
+int orvGetDNItemCountAPI(DistinguishedName *dn, int *count);
+int orvGetDNItemAPI(ORVctx *context, DistinguishedName *dn, int index, int *type, char *buffer, int *length);
+int orvGetMessageProtTypeAPI(ORVctx *context, const char *path, int *type, ReferenceList **refs);
+
+int orvCounterSignAllSignaturesFileAPI(ORVctx *context, MsgInfo *msgInfo, const char *input, const char *output,
+                                       int option);
+int orvCounterSignAllDetachedSignaturesFileAPI(ORVctx *context, MsgInfo *msgInfo, const char *input,
+                                               const char *output, int option);
+int orvVerifyCounterSignatureAPI(ORVctx *context, SigInfo *sigInfo);
+
+int orvTimeStampMessageFileAPI(ORVctx *context, ORVctx *second, const char *input, const char *output);
+int orvTimeStampStatusAPI(TimeStampToken *ts, int *verified, int *status, int *qualified, int *reason);
+int orvTimeStampTimeAPI(TimeStampToken *ts, int *year, int *month, int *day, int *hour, int *minute, int *second);
+int orvInstallRootAPI(ORVctx *context, SignedCertificate *cert, int location, int qual);
+
+int orvCreateDBAPI(const char *directory);
+
+class GenericFile;
+// Adds a signature timestamp to every signature of the message on `input`,
+// writing the result to `output`; `second`, when given, is passed to the
+// timestamp request. Shared with the detached-signature timestamping.
+int timeStampMessage(ORVctx *context, ORVctx *second, GenericFile &input, GenericFile &output);
+// Decrypts and verifies a message in the engine's privacy-enhanced text form
+// from `input` (with `detached` content, optional) to `output`, handing back
+// the signature results in `*list`.
+int unprotectOrvMessage(ORVctx *context, GenericFile *input, GenericFile *output, GenericFile *detached,
+                        MsgInfo **list);

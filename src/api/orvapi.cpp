@@ -7,7 +7,10 @@
 #include "src/api/apiint.h"
 #include "src/api/apitrace.h"
 #include "src/api/orvhash.h"
+#include "src/api/orvrelease.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/reference.h"
+#include "src/api/siginfo.h"
 #include "src/tls/adrlistmem.h"
 
 const char *orvErrorText(ORVctx *context, int code) {
@@ -125,6 +128,98 @@ ORV_TRACED_FRONT(orvWriteNumberToMem, (ASNinteger * number, int format, std::uin
 ORV_TRACED_FRONT(orvSetSigPolicy,
                  (ORVctx * context, const char *policyId, int digest, const char *text, const char *optionalText),
                  (context, policyId, digest, text, optionalText))
+
+ORV_TRACED_FRONT(orvDeleteBuffer, (void *buffer, int length), (buffer, length))
+ORV_TRACED_FRONT(orvDeleteObject, (ASNobject * object), (object))
+ORV_TRACED_FRONT(orvCreateDB, (const char *directory), (directory))
+
+ORV_TRACED_FRONT(orvGetMessageProtType, (ORVctx * context, const char *path, int *type, ReferenceList **refs),
+                 (context, path, type, refs))
+ORV_TRACED_FRONT(orvGetMessageSignature, (MsgInfo * msgInfo, int index, SigInfo **sigInfo), (msgInfo, index, sigInfo))
+ORV_TRACED_FRONT(orvMsgStatus, (MsgInfo * msgInfo, int *status), (msgInfo, status))
+ORV_TRACED_FRONT(orvMsgType, (MsgInfo * msgInfo, int *type), (msgInfo, type))
+ORV_TRACED_FRONT(orvGetReference, (ReferenceList * refs, int index, Reference **ref), (refs, index, ref))
+ORV_TRACED_FRONT(orvGetReferenceType, (Reference * ref, int *type), (ref, type))
+ORV_TRACED_FRONT(orvGetReferenceUriType, (Reference * ref, int *uriType), (ref, uriType))
+ORV_TRACED_FRONT(orvGetReferenceUri, (Reference * ref, char **uri, int *length), (ref, uri, length))
+ORV_TRACED_FRONT(orvSignatureStatus, (SigInfo * sigInfo, int *status, int *qual, int *reason),
+                 (sigInfo, status, qual, reason))
+ORV_TRACED_FRONT(orvGetSignatureForm, (SigInfo * sigInfo, int *form), (sigInfo, form))
+ORV_TRACED_FRONT(orvGetSignaturePath, (SigInfo * sigInfo, CertificatePath **path), (sigInfo, path))
+ORV_TRACED_FRONT(orvGetSignatureTime,
+                 (SigInfo * sigInfo, int *year, int *month, int *day, int *hour, int *minute, int *second,
+                  int *index),
+                 (sigInfo, year, month, day, hour, minute, second, index))
+ORV_TRACED_FRONT(orvGetSignatureTimeStampCount, (SigInfo * sigInfo, int *count), (sigInfo, count))
+ORV_TRACED_FRONT(orvGetSignatureTimeStamp, (SigInfo * sigInfo, int index, TimeStampToken **ts), (sigInfo, index, ts))
+ORV_TRACED_FRONT(orvGetSignatureArchiveTimeStampCount, (SigInfo * sigInfo, int *count), (sigInfo, count))
+ORV_TRACED_FRONT(orvGetSignatureArchiveTimeStamp, (SigInfo * sigInfo, int index, TimeStampToken **ts),
+                 (sigInfo, index, ts))
+ORV_TRACED_FRONT(orvGetSignatureSignedAttributesCount, (SigInfo * sigInfo, int *count), (sigInfo, count))
+ORV_TRACED_FRONT(orvGetSignatureSignedAttribute,
+                 (SigInfo * sigInfo, int index, int *type, int language, char **value, int *length),
+                 (sigInfo, index, type, language, value, length))
+ORV_TRACED_FRONT(orvGetSenderCertificate, (SigInfo * sigInfo, SignedCertificate **cert), (sigInfo, cert))
+ORV_TRACED_FRONT(orvGetSenderDN, (SigInfo * sigInfo, DistinguishedName **dn), (sigInfo, dn))
+ORV_TRACED_FRONT(orvGetSigHashAlgoName, (SigInfo * sigInfo, char **text), (sigInfo, text))
+ORV_TRACED_FRONT(orvGetDocHashAlgoNames, (SigInfo * sigInfo, char **text), (sigInfo, text))
+ORV_TRACED_FRONT(orvGetTimeStampCertificate, (TimeStampToken * ts, SignedCertificate **cert), (ts, cert))
+ORV_TRACED_FRONT(orvGetTimeStampSubjectDN, (TimeStampToken * ts, DistinguishedName **dn), (ts, dn))
+ORV_TRACED_FRONT(orvGetCounterSignatureCount, (SigInfo * sigInfo, int *count), (sigInfo, count))
+ORV_TRACED_FRONT(orvGetCounterSignature, (SigInfo * sigInfo, int index, SigInfo **counterSignature),
+                 (sigInfo, index, counterSignature))
+ORV_TRACED_FRONT(orvGetCertificatePath, (CertInfo * certInfo, CertificatePath **path), (certInfo, path))
+ORV_TRACED_FRONT(orvGetPathLen, (CertificatePath * path, int *length), (path, length))
+ORV_TRACED_FRONT(orvGetPathItem,
+                 (CertificatePath * path, int index, SignedCertificate **cert, int *status, int *revocation,
+                  int *source),
+                 (path, index, cert, status, revocation, source))
+ORV_TRACED_FRONT(orvGetPathCrlLastUpdate,
+                 (CertificatePath * path, int index, int *year, int *month, int *day, int *hour, int *minute,
+                  int *second),
+                 (path, index, year, month, day, hour, minute, second))
+ORV_TRACED_FRONT(orvGetCrtMem, (SignedCertificate * cert, std::uint8_t **bytes, int *length), (cert, bytes, length))
+ORV_TRACED_FRONT(orvGetDNItemCount, (DistinguishedName * dn, int *count), (dn, count))
+ORV_TRACED_FRONT(orvGetDNItem,
+                 (ORVctx * context, DistinguishedName *dn, int index, int *type, char *buffer, int *length),
+                 (context, dn, index, type, buffer, length))
+ORV_TRACED_FRONT(orvVerifyCounterSignature, (ORVctx * context, SigInfo *sigInfo), (context, sigInfo))
+ORV_TRACED_FRONT(orvTimeStampStatus, (TimeStampToken * ts, int *verified, int *status, int *qualified, int *reason),
+                 (ts, verified, status, qualified, reason))
+ORV_TRACED_FRONT(orvTimeStampTime,
+                 (TimeStampToken * ts, int *year, int *month, int *day, int *hour, int *minute, int *second),
+                 (ts, year, month, day, hour, minute, second))
+ORV_TRACED_FRONT(orvInstallRoot, (ORVctx * context, SignedCertificate *cert, int location, int qual),
+                 (context, cert, location, qual))
+
+// The two list counts share one implementation under their own names.
+int orvGetMessageSignatureCount(MsgInfo *msgInfo, int *count) {
+    traceEntry("orvGetMessageSignatureCount");
+    return traceResult("orvGetMessageSignatureCount", orvGetListCountAPI(msgInfo, count));
+}
+
+int orvGetReferenceCount(ReferenceList *refs, int *count) {
+    traceEntry("orvGetReferenceCount");
+    return traceResult("orvGetReferenceCount", orvGetListCountAPI(refs, count));
+}
+
+// The fronts that describe their input and output paths, arguments 3 and 4.
+#define ORV_TRACED_FILE_FRONT(name, params, input, output, args)                                 \
+    int name params {                                                                           \
+        if (traceEnabled())                                                                     \
+            traceEntry(#name,                                                                   \
+                       (traceLabelledPath("inFile: ", input) + traceLabelledPath(", outFile: ", output)).c_str()); \
+        return traceResult(#name, name##API args);                                              \
+    }
+
+ORV_TRACED_FILE_FRONT(orvCounterSignAllSignaturesFile,
+                      (ORVctx * context, MsgInfo *msgInfo, const char *input, const char *output, int option),
+                      input, output, (context, msgInfo, input, output, option))
+ORV_TRACED_FILE_FRONT(orvCounterSignAllDetachedSignaturesFile,
+                      (ORVctx * context, MsgInfo *msgInfo, const char *input, const char *output, int option),
+                      input, output, (context, msgInfo, input, output, option))
+ORV_TRACED_FILE_FRONT(orvTimeStampMessageFile, (ORVctx * context, ORVctx *second, const char *input, const char *output),
+                      input, output, (context, second, input, output))
 
 // The fronts that describe their input path.
 int orvAllocateCertFromFile(const char *path, SignedCertificate **cert) {

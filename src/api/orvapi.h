@@ -81,3 +81,67 @@ int orvBase64DecodeMem(const char *text, int length, std::uint8_t **out, int *ou
 int orvBase64EncodeMem(const void *bytes, int length, char **out, int *outLength, int lineLength);
 int orvWriteNumberToMem(ASNinteger *number, int format, std::uint8_t *buffer, int *length);
 int orvSetSigPolicy(ORVctx *context, const char *policyId, int digest, const char *text, const char *optionalText);
+
+class ASNobject;
+int orvDeleteBuffer(void *buffer, int length);
+int orvDeleteObject(ASNobject *object);
+int orvCreateDB(const char *directory);
+
+class CertInfo;
+class CertificatePath;
+class MsgInfo;
+class Reference;
+class ReferenceList;
+class SigInfo;
+class TimeStampToken;
+int orvGetMessageProtType(ORVctx *context, const char *path, int *type, ReferenceList **refs);
+int orvGetMessageSignatureCount(MsgInfo *msgInfo, int *count);
+int orvGetMessageSignature(MsgInfo *msgInfo, int index, SigInfo **sigInfo);
+int orvMsgStatus(MsgInfo *msgInfo, int *status);
+int orvMsgType(MsgInfo *msgInfo, int *type);
+// The message's format (SIG_*); untraced. 20 for a null argument.
+int getMessageFormat(MsgInfo *msgInfo, int *format);
+int orvGetReferenceCount(ReferenceList *refs, int *count);
+int orvGetReference(ReferenceList *refs, int index, Reference **ref);
+int orvGetReferenceType(Reference *ref, int *type);
+int orvGetReferenceUriType(Reference *ref, int *uriType);
+int orvGetReferenceUri(Reference *ref, char **uri, int *length);
+int orvSignatureStatus(SigInfo *sigInfo, int *status, int *qual, int *reason);
+int orvGetSignatureForm(SigInfo *sigInfo, int *form);
+int orvGetSignaturePath(SigInfo *sigInfo, CertificatePath **path);
+int orvGetSignatureTime(SigInfo *sigInfo, int *year, int *month, int *day, int *hour, int *minute, int *second,
+                        int *index);
+int orvGetSignatureTimeStampCount(SigInfo *sigInfo, int *count);
+int orvGetSignatureTimeStamp(SigInfo *sigInfo, int index, TimeStampToken **ts);
+int orvGetSignatureArchiveTimeStampCount(SigInfo *sigInfo, int *count);
+int orvGetSignatureArchiveTimeStamp(SigInfo *sigInfo, int index, TimeStampToken **ts);
+int orvGetSignatureSignedAttributesCount(SigInfo *sigInfo, int *count);
+int orvGetSignatureSignedAttribute(SigInfo *sigInfo, int index, int *type, int language, char **value, int *length);
+int orvGetSenderCertificate(SigInfo *sigInfo, SignedCertificate **cert);
+int orvGetSenderDN(SigInfo *sigInfo, DistinguishedName **dn);
+int orvGetSigHashAlgoName(SigInfo *sigInfo, char **text);
+int orvGetDocHashAlgoNames(SigInfo *sigInfo, char **text);
+int orvGetTimeStampCertificate(TimeStampToken *ts, SignedCertificate **cert);
+int orvGetTimeStampSubjectDN(TimeStampToken *ts, DistinguishedName **dn);
+int orvGetCounterSignatureCount(SigInfo *sigInfo, int *count);
+int orvGetCounterSignature(SigInfo *sigInfo, int index, SigInfo **counterSignature);
+int orvGetCertificatePath(CertInfo *certInfo, CertificatePath **path);
+int orvGetPathLen(CertificatePath *path, int *length);
+int orvGetPathItem(CertificatePath *path, int index, SignedCertificate **cert, int *status, int *revocation,
+                   int *source);
+int orvGetPathCrlLastUpdate(CertificatePath *path, int index, int *year, int *month, int *day, int *hour,
+                            int *minute, int *second);
+int orvGetCrtMem(SignedCertificate *cert, std::uint8_t **bytes, int *length);
+int orvGetDNItemCount(DistinguishedName *dn, int *count);
+int orvGetDNItem(ORVctx *context, DistinguishedName *dn, int index, int *type, char *buffer, int *length);
+
+int orvCounterSignAllSignaturesFile(ORVctx *context, MsgInfo *msgInfo, const char *input, const char *output,
+                                    int option);
+int orvCounterSignAllDetachedSignaturesFile(ORVctx *context, MsgInfo *msgInfo, const char *input,
+                                            const char *output, int option);
+int orvVerifyCounterSignature(ORVctx *context, SigInfo *sigInfo);
+
+int orvTimeStampMessageFile(ORVctx *context, ORVctx *second, const char *input, const char *output);
+int orvTimeStampStatus(TimeStampToken *ts, int *verified, int *status, int *qualified, int *reason);
+int orvTimeStampTime(TimeStampToken *ts, int *year, int *month, int *day, int *hour, int *minute, int *second);
+int orvInstallRoot(ORVctx *context, SignedCertificate *cert, int location, int qual);

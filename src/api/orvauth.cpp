@@ -10,6 +10,7 @@
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
+#include "src/misc/charset.h"
 #include "src/src/net_threads.h"
 #include "src/src/orvprofile.h"
 
@@ -22,6 +23,7 @@ int initContext(ORVctx **out, std::unique_ptr<OrvProfile> profile) {
         orvLibraryInfo(info, sizeof info);
         logger->info((std::string("orvInitExAPI. ") + info).c_str());
     }
+    getCharset(nullptr);
     if (!profile) {
         logger->error("OrvProfile is NULL");
         return EORV_API_INV_PAR;
@@ -35,6 +37,8 @@ int initContext(ORVctx **out, std::unique_ptr<OrvProfile> profile) {
     if (context->cfgManager.setContext(context.get()) != 0) return EORV_MEM;
     if (context->cfgManager.setProfile(std::move(profile)) != 0) return EORV_INV_REG;
     if (context->keyManager.bind(context.get()) == EKM_MEM) return EORV_MEM;
+    context->certManager.attachContext(context.get());
+    context->revManager.setContext(context.get());
     if (context->netManager.init(context.get()) != 0) return EORV_WSOCK;
     context->initialised = 1;
     const int device = context->keyManager.initDevice();

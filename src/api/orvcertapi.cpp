@@ -28,12 +28,6 @@ int readCertificate(GenericFile &in, SignedCertificate **cert) {
     return read == -2 ? EORV_MEM : EORV_INV_CRT_FMT;
 }
 
-// The version field, DEFAULT 0 (version 1) when absent.
-bool isVersion(TBSCertificate &tbs, std::uint64_t value) {
-    ASNinteger &version = tbs.version.inner;
-    return version.length == 0 ? value == 0 : version.equalsUint64(value);
-}
-
 }  // namespace
 
 int orvAllocateCertFromFileAPI(const char *path, SignedCertificate **cert) {
@@ -111,9 +105,9 @@ int orvIsCAAutoCertAPI(SignedCertificate *cert, int *result) {
         *result = 0;
         TBSCertificate &tbs = cert->tbsCertificate;
         if (!(tbs.issuer == tbs.subject)) return ORV_OK;
-        if (isVersion(tbs, 2)) {
+        if (tbs.isVersion(2)) {
             if (!cert->isCA()) return ORV_OK;
-        } else if (!isVersion(tbs, 0) && !isVersion(tbs, 1)) {
+        } else if (!tbs.isVersion(0) && !tbs.isVersion(1)) {
             return EORV_INV_CRT_FMT;
         }
         if (cert->verifySignature(tbs.subjectPublicKeyInfo) == 1) *result = 1;

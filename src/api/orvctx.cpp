@@ -32,10 +32,9 @@ int orvPinSlot(int pinType) {
     }
 }
 
+// The managers are bound to the context by orvInitEx and clone.
 ORVctx::ORVctx() {
-    cfgManager.setContext(this);
-    certManager.attachContext(this);
-    revManager.setContext(this);
+    // Path building finds fetched certificates at once.
     certManager.addContextStore(&fetchedCerts);
     std::memcpy(tag, kOrvContextTag, sizeof tag);
 }

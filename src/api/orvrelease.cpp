@@ -1,12 +1,13 @@
 #include "src/api/orvrelease.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "labasic/lasecure.h"
 #include "libasn/asnbase.h"
 #include "src/api/orvresultcodes.h"
 
-int orvDeleteBuffer(void *buffer, int length) {
+int orvDeleteBufferAPI(void *buffer, int length) {
     if (!buffer || length < 0) return EORV_API_INV_PAR;
     auto *bytes = static_cast<unsigned char *>(buffer);
     laSecureZero(bytes, static_cast<std::size_t>(length));
@@ -14,8 +15,15 @@ int orvDeleteBuffer(void *buffer, int length) {
     return 0;
 }
 
-int orvDeleteObject(ASNobject *object) {
+int orvDeleteObjectAPI(ASNobject *object) {
     if (!object) return EORV_API_INV_PAR;
     delete object;
     return 0;
+}
+
+void copyTextOut(char **out, const std::string &text) {
+    if (!out) return;
+    auto *copy = new unsigned char[text.size() + 1];
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    *out = reinterpret_cast<char *>(copy);
 }

@@ -33,14 +33,6 @@ int profileGuard(Body &&body) noexcept {
 
 bool validProfile(const OrvProfile *profile) { return profile && profile->isValid(); }
 
-// A new zero-terminated copy for orvDeleteBuffer; a null out-parameter is skipped.
-void copyOut(char **out, const std::string &text) {
-    if (!out) return;
-    auto *copy = new unsigned char[text.size() + 1];
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    *out = reinterpret_cast<char *>(copy);
-}
-
 int storeFlagSource(int flag) { return flag ? 1 : 0; }
 
 }  // namespace
@@ -205,9 +197,9 @@ int orvGetServerByNameAPI(OrvProfile *profile, const char *name, char **url, cha
         if (!validProfile(profile) || !name) return EORV_API_INV_PAR;
         ServerEntry entry;
         if (!profile->getSrvByName(name, entry)) return EORV_SRV_NOT_FND;
-        copyOut(url, entry.url);
-        copyOut(login, entry.user);
-        copyOut(password, entry.password);
+        copyTextOut(url, entry.url);
+        copyTextOut(login, entry.user);
+        copyTextOut(password, entry.password);
         return ORV_OK;
     });
 }
@@ -228,10 +220,10 @@ int orvGetProxyAPI(OrvProfile *profile, char **address, int *port, char **user, 
         std::int32_t n = 0;
         bool system = false;
         profile->getProxy(a, n, u, p, system);
-        copyOut(address, a);
+        copyTextOut(address, a);
         if (port) *port = n;
-        copyOut(user, u);
-        copyOut(password, p);
+        copyTextOut(user, u);
+        copyTextOut(password, p);
         if (useSystem) *useSystem = system ? 1 : 0;
         laSecureZero(p.data(), p.size());
         return ORV_OK;
@@ -245,10 +237,10 @@ int orvGetProxyForUrlAPIImpl(OrvProfile *profile, const char *url, char **addres
         std::string a, u, p;
         std::int32_t n = 0;
         profile->getProxyForUrl(url, a, n, u, p);
-        copyOut(address, a);
+        copyTextOut(address, a);
         if (port) *port = n;
-        copyOut(user, u);
-        copyOut(password, p);
+        copyTextOut(user, u);
+        copyTextOut(password, p);
         laSecureZero(p.data(), p.size());
         return ORV_OK;
     });
@@ -276,9 +268,9 @@ int orvGetJPeltConfigurationAPI(OrvProfile *profile, char **address, char **seal
         std::string a, s, u;
         profile->getJPeltConfiguration(a, s, u);
         if (a.empty()) return EORV_NO_JPELT_CONFIG;
-        copyOut(address, a);
-        copyOut(sealId, s);
-        copyOut(user, u);
+        copyTextOut(address, a);
+        copyTextOut(sealId, s);
+        copyTextOut(user, u);
         return ORV_OK;
     });
 }

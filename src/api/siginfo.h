@@ -94,6 +94,14 @@ public:
     int policyCheck = 0;
 };
 
+// The result of a certificate verification: the SigInfo status values and
+// the certification path of the certificate.
+class CertInfo : public ORVObject {
+public:
+    int status = 0;
+    CertificatePath path;
+};
+
 class SigInfo : public ORVObject {
 public:
     SigInfo() = default;

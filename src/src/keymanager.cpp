@@ -9,6 +9,7 @@
 #include "lahash/lasha2fam.h"
 #include "larbg/larbg.h"
 #include "libutils/src/vidid.h"
+#include "libx509/certificate.h"
 #include "src/api/orvctx.h"
 #include "src/src/keymanager.h"
 
@@ -113,5 +114,8 @@ int KeyManager::cloneFrom(KeyManager &source) {
     signTokenIsZVera = source.signTokenIsZVera;
     signTokenIsKLoma = source.signTokenIsKLoma;
     configurationPresent = source.configurationPresent;
+    trustedCAs_.clear();
+    for (const TrustedCA &trusted : source.trustedCAs_)
+        trustedCAs_.push_back({std::make_unique<SignedCertificate>(*trusted.certificate), trusted.location});
     return 1;
 }

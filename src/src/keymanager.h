@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "larbg/larbgdss.h"
 #include "larbg/larbghashiso18031.h"
 #include "src/src/pkcs11device.h"
 
 struct ORVctx;
+class SignedCertificate;
 
 // Key-manager results.
 inline constexpr int EKM_OK = 0;
@@ -19,6 +21,18 @@ inline constexpr int EKM_DEVICE = 20;
 inline constexpr int EKM_RBG_NOT_INITED = 46;
 // The device of the profile is not part of this build.
 inline constexpr int EKM_DEVICE_NOT_BUILT = -1;
+// Results of adding a trusted CA.
+inline constexpr int EKM_LOCATION_NOT_SUPPORTED = 3;
+inline constexpr int EKM_NOT_CA_AUTO_CERT = 15;
+inline constexpr int EKM_CA_SIGNATURE = 17;
+inline constexpr int EKM_CA_PRESENT = 39;
+
+// A certificate trusted as a certification authority at one location:
+// 1 the device's trust points, 2 the context, 4 an additional trust-anchor store.
+struct TrustedCA {
+    std::unique_ptr<SignedCertificate> certificate;
+    int location = 0;
+};
 
 class KeyManager {
 public:
@@ -69,8 +83,27 @@ public:
 
     // Takes over the source's generators as a copy of a set-up context: each
     // seeded generator of the source gives 40 bytes that seed this one's.
-    // 1 on success.
+    // The trusted CAs are copied. 1 on success.
     int cloneFrom(KeyManager &source);
+
+    // While set, forgetPinsAndCloseSession wipes the PINs the device holds;
+    // the countersigning functions clear it for the length of one call.
+    std::uint8_t pinWiping = 1;
+    // Ends the device's use for an operation. The devices of this build hold
+    // no PINs and open no token session, so there is nothing to do.
+    void forgetPinsAndCloseSession() {}
+
+    // Trusts the self-signed CA certificate `certificate` at `location`:
+    // 0 added (a copy), EKM_CA_PRESENT already trusted there,
+    // EKM_LOCATION_NOT_SUPPORTED for 3, 4 (no additional trust-anchor store is
+    // configured in this build) and any location but 1 and 2,
+    // EKM_NOT_CA_AUTO_CERT not a self-issued CA certificate (a version 3 one
+    // needs basicConstraints with cA), EKM_CA_SIGNATURE its self-signature fails.
+    int addTrustedCA(const SignedCertificate &certificate, int location);
+    // Writes the trusted CAs of location 1 to the device's trust points:
+    // EKM_DEVICE_NOT_BUILT, no device of this build keeps any.
+    int storeTrustedCAsLocation1() { return EKM_DEVICE_NOT_BUILT; }
+    const std::vector<TrustedCA> &trustedCAs() const { return trustedCAs_; }
 
     // Signing token kinds of remote accounts.
     bool signTokenIsZVera = false;
@@ -87,6 +120,7 @@ private:
     std::int32_t deviceType() const;
 
     ORVctx *context_ = nullptr;
+    std::vector<TrustedCA> trustedCAs_;
     PKCS11Device pkcs11Device_;
     LaRbgHashIso18031 rbg_;
     LaRbgDss31 dssRbg_;

@@ -39,6 +39,12 @@ public:
     TimeStampInfo info;
     // Set once the timestamp has passed verification.
     bool verified = false;
+    // The signature status values of a signature record; 1 until verified.
+    int status = 1;
+    // Bit 0 of the qualification flags of the TSA's path.
+    int qualified = 0;
+    // The reason of a status below 4, numbered as the reason texts.
+    int reason = 0;
 
 private:
     std::unique_ptr<SignedCertificate> signerCertificate_;

@@ -12,6 +12,7 @@
 #include "src/api/apiguard.h"
 #include "src/api/lasterrortext.h"
 #include "src/api/orvobject.h"
+#include "src/api/orvapi.h"
 #include "src/api/orvrelease.h"
 
 namespace {

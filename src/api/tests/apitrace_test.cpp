@@ -127,6 +127,159 @@ TEST(ApiTrace, RecordsOfEveryFront) {
     }
 }
 
+// One front: its entry parameters (none: null) and its exit result at its level.
+struct FrontRow {
+    const char *name;
+    std::function<void()> call;
+    const char *parameters;
+    const char *result;
+    const char *level;
+};
+
+std::vector<std::string> frontRecords(const FrontRow &row) {
+    std::string entry = std::string("INFO Funkcja: ") + row.name + ". BEGIN. ";
+    if (row.parameters) entry += std::string("Parametry: ") + row.parameters + ". ";
+    return {entry, std::string(row.level) + " Funkcja: " + row.name + ". END. Wynik: " + row.result + ". "};
+}
+
+// The fronts called with null handles: each logs under its own name.
+TEST(ApiTrace, EveryFrontLogsUnderItsName) {
+    TraceLog &log = traceLog();
+    log.take();
+    const char *in = "/nonexistent/we.p7s";
+    const char *out = "/nonexistent/wy.p7s";
+    const FrontRow kRows[] = {
+        {"orvGetOption", [] { orvGetOption(nullptr, 1, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvSetOption", [] { orvSetOption(nullptr, 1, 0); }, nullptr, "20", "ERROR"},
+        {"orvGetPINInfo", [] { orvGetPINInfo(nullptr, 2, nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvStorePINUtf8", [] { orvStorePINUtf8(nullptr, 1, "1"); }, nullptr, "20", "ERROR"},
+        {"orvCleanPIN", [] { orvCleanPIN(nullptr, 1); }, nullptr, "20", "ERROR"},
+        {"orvRbgInit", [] { orvRbgInit(nullptr, "s", 1); }, nullptr, "20", "ERROR"},
+        {"orvRbgFill", [] { orvRbgFill(nullptr, nullptr, 0); }, nullptr, "20", "ERROR"},
+        {"orvLibraryInfo", [] { orvLibraryInfo(nullptr, 0); }, nullptr, "20", "ERROR"},
+        {"orvInitEx", [] { orvInitEx(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvAuthenticateEx", [] { orvAuthenticateEx(nullptr, 0); }, nullptr, "20", "ERROR"},
+        {"orvCloneCtx", [] { orvCloneCtx(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvDeinit", [] { orvDeinit(nullptr); }, nullptr, "20", "ERROR"},
+        {"orvLogoutDevice", [] { orvLogoutDevice(nullptr); }, nullptr, "20", "ERROR"},
+        {"orvInitAdrList", [] { orvInitAdrList(nullptr, 0); }, nullptr, "20", "ERROR"},
+        {"orvAddCertToAdrListMem", [] { orvAddCertToAdrListMem(nullptr, 0, nullptr, 0); }, nullptr, "20", "ERROR"},
+        {"orvReadProfile", [] { orvReadProfile(3, nullptr, nullptr); }, nullptr, "NULL", "ERROR"},
+        {"orvWriteProfile", [] { orvWriteProfile(nullptr, 0, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetProfileIterator", [] { orvGetProfileIterator(3, nullptr, nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetNextProfile", [] { orvGetNextProfile(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetProfile", [] { orvGetProfile(0, 0); }, nullptr, "NULL", "ERROR"},
+        {"orvGetProfileByName", [] { orvGetProfileByName(nullptr, 0); }, nullptr, "NULL", "ERROR"},
+        {"orvGetProfileFromCtx", [] { orvGetProfileFromCtx(nullptr); }, nullptr, "NULL", "ERROR"},
+        {"orvSetProfileAttr", [] { orvSetProfileAttr(nullptr, 0, nullptr, 0); }, nullptr, "20", "ERROR"},
+        {"orvAddServer", [] { orvAddServer(nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr); }, nullptr, "20",
+         "ERROR"},
+        {"orvDelServer", [] { orvDelServer(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetServerByName", [] { orvGetServerByName(nullptr, nullptr, nullptr, nullptr, nullptr); }, nullptr, "20",
+         "ERROR"},
+        {"orvAddProxy", [] { orvAddProxy(nullptr, nullptr, 0, nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetProxy", [] { orvGetProxy(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }, nullptr, "20",
+         "ERROR"},
+        {"orvGetProxyForUrlAPI", [] { orvGetProxyForUrlAPI(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); },
+         nullptr, "20", "ERROR"},
+        {"orvSetUseSystemProxySettings", [] { orvSetUseSystemProxySettings(nullptr, 1); }, nullptr, "20", "ERROR"},
+        {"orvSetJPeltConfiguration", [] { orvSetJPeltConfiguration(nullptr, nullptr, nullptr, nullptr); }, nullptr,
+         "20", "ERROR"},
+        {"orvGetJPeltConfiguration", [] { orvGetJPeltConfiguration(nullptr, nullptr, nullptr, nullptr); }, nullptr,
+         "20", "ERROR"},
+        {"orvDeleteJPeltConfiguration", [] { orvDeleteJPeltConfiguration(nullptr); }, nullptr, "20", "ERROR"},
+        {"orvSetConfigPkcsLib", [] { orvSetConfigPkcsLib(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvReloadDevice", [] { orvReloadDevice(nullptr); }, nullptr, "20", "ERROR"},
+        {"orvAllocateCertFromMem", [] { orvAllocateCertFromMem(nullptr, 0, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvAreCertsEqual", [] { orvAreCertsEqual(nullptr, nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetCopyOfIssuerDn", [] { orvGetCopyOfIssuerDn(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetCopyOfSubjectDn", [] { orvGetCopyOfSubjectDn(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetSubjKeyId", [] { orvGetSubjKeyId(nullptr, nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetUserCrt", [] { orvGetUserCrt(nullptr, 1, nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetUserAllCrts", [] { orvGetUserAllCrts(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetUserDN2", [] { orvGetUserDN2(nullptr, 1, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvInstallFileCrl", [] { orvInstallFileCrl(nullptr, nullptr, 0); }, nullptr, "20", "ERROR"},
+        {"orvInstallFileCrt", [] { orvInstallFileCrt(nullptr, nullptr, 0, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvBase64DecodeMem", [] { orvBase64DecodeMem(nullptr, 0, nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvBase64EncodeMem", [] { orvBase64EncodeMem(nullptr, 0, nullptr, nullptr, 0); }, nullptr, "20", "ERROR"},
+        {"orvWriteNumberToMem", [] { orvWriteNumberToMem(nullptr, 0, nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvSetSigPolicy", [] { orvSetSigPolicy(nullptr, nullptr, 0, nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvDeleteBuffer", [] { orvDeleteBuffer(nullptr, 0); }, nullptr, "20", "ERROR"},
+        {"orvDeleteObject", [] { orvDeleteObject(nullptr); }, nullptr, "20", "ERROR"},
+        {"orvCreateDB", [] { orvCreateDB(nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetMessageProtType", [] { orvGetMessageProtType(nullptr, nullptr, nullptr, nullptr); }, nullptr, "20",
+         "ERROR"},
+        {"orvGetMessageSignatureCount", [] { orvGetMessageSignatureCount(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetMessageSignature", [] { orvGetMessageSignature(nullptr, 0, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvMsgStatus", [] { orvMsgStatus(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvMsgType", [] { orvMsgType(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetReferenceCount", [] { orvGetReferenceCount(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetReference", [] { orvGetReference(nullptr, 0, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetReferenceType", [] { orvGetReferenceType(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetReferenceUriType", [] { orvGetReferenceUriType(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetReferenceUri", [] { orvGetReferenceUri(nullptr, nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvSignatureStatus", [] { orvSignatureStatus(nullptr, nullptr, nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetSignatureForm", [] { orvGetSignatureForm(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetSignaturePath", [] { orvGetSignaturePath(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetSignatureTime",
+         [] { orvGetSignatureTime(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }, nullptr,
+         "20", "ERROR"},
+        {"orvGetSignatureTimeStampCount", [] { orvGetSignatureTimeStampCount(nullptr, nullptr); }, nullptr, "20",
+         "ERROR"},
+        {"orvGetSignatureTimeStamp", [] { orvGetSignatureTimeStamp(nullptr, 0, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetSignatureArchiveTimeStampCount", [] { orvGetSignatureArchiveTimeStampCount(nullptr, nullptr); },
+         nullptr, "20", "ERROR"},
+        {"orvGetSignatureArchiveTimeStamp", [] { orvGetSignatureArchiveTimeStamp(nullptr, 0, nullptr); }, nullptr,
+         "20", "ERROR"},
+        {"orvGetSignatureSignedAttributesCount", [] { orvGetSignatureSignedAttributesCount(nullptr, nullptr); },
+         nullptr, "20", "ERROR"},
+        {"orvGetSignatureSignedAttribute",
+         [] { orvGetSignatureSignedAttribute(nullptr, 0, nullptr, 0, nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetSenderCertificate", [] { orvGetSenderCertificate(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetSenderDN", [] { orvGetSenderDN(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetSigHashAlgoName", [] { orvGetSigHashAlgoName(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetDocHashAlgoNames", [] { orvGetDocHashAlgoNames(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetTimeStampCertificate", [] { orvGetTimeStampCertificate(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetTimeStampSubjectDN", [] { orvGetTimeStampSubjectDN(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetCounterSignatureCount", [] { orvGetCounterSignatureCount(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetCounterSignature", [] { orvGetCounterSignature(nullptr, 0, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetCertificatePath", [] { orvGetCertificatePath(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetPathLen", [] { orvGetPathLen(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetPathItem", [] { orvGetPathItem(nullptr, 0, nullptr, nullptr, nullptr, nullptr); }, nullptr, "20",
+         "ERROR"},
+        {"orvGetPathCrlLastUpdate",
+         [] { orvGetPathCrlLastUpdate(nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }, nullptr,
+         "20", "ERROR"},
+        {"orvGetCrtMem", [] { orvGetCrtMem(nullptr, nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetDNItemCount", [] { orvGetDNItemCount(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvGetDNItem", [] { orvGetDNItem(nullptr, nullptr, 0, nullptr, nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvCounterSignAllSignaturesFile", [&] { orvCounterSignAllSignaturesFile(nullptr, nullptr, in, out, 0); },
+         "inFile: /nonexistent/we.p7s, outFile: /nonexistent/wy.p7s", "20", "ERROR"},
+        {"orvCounterSignAllDetachedSignaturesFile",
+         [&] { orvCounterSignAllDetachedSignaturesFile(nullptr, nullptr, nullptr, out, 0); },
+         "inFile: NULL, outFile: /nonexistent/wy.p7s", "20", "ERROR"},
+        {"orvVerifyCounterSignature", [] { orvVerifyCounterSignature(nullptr, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvTimeStampMessageFile", [&] { orvTimeStampMessageFile(nullptr, nullptr, in, nullptr); },
+         "inFile: /nonexistent/we.p7s, outFile: NULL", "20", "ERROR"},
+        {"orvTimeStampStatus", [] { orvTimeStampStatus(nullptr, nullptr, nullptr, nullptr, nullptr); }, nullptr, "20",
+         "ERROR"},
+        {"orvTimeStampTime", [] { orvTimeStampTime(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); },
+         nullptr, "20", "ERROR"},
+        {"orvInstallRoot", [] { orvInstallRoot(nullptr, nullptr, 2, 0); }, nullptr, "20", "ERROR"},
+    };
+    for (const FrontRow &row : kRows) {
+        row.call();
+        // Records of the implementation's own (orvGetPINInfoAPI writes one) are left out.
+        std::vector<std::string> front;
+        for (const std::string &record : log.take())
+            if (record.find(std::string(" Funkcja: ") + row.name + ". ") != std::string::npos) front.push_back(record);
+        EXPECT_EQ(front, frontRecords(row)) << row.name;
+    }
+    // The message format is read without a trace.
+    EXPECT_EQ(getMessageFormat(nullptr, nullptr), 20);
+    EXPECT_TRUE(log.take().empty());
+}
+
 TEST(ApiTrace, IntegerResultLevels) {
     TraceLog &log = traceLog();
     log.take();

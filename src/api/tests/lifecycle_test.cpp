@@ -10,6 +10,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
+#include "src/misc/charset.h"
 #include "src/src/orvexception.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/tempdir.h"
@@ -141,6 +142,37 @@ TEST_F(LifeCycleTest, ContextChecksOfTheLifeCycle) {
     EXPECT_EQ(thrownCode(&fresh), 0);
     EXPECT_EQ(fresh.warnings, 0u);
     EXPECT_STREQ(orvReportText(&fresh), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A new context binds no manager; orvInitEx does, after taking the
+// character set from the environment.
+TEST_F(LifeCycleTest, ConstructionBindsNothingAndInitSetsTheCharacterSet) {
+    ORVctx bare;
+    EXPECT_EQ(bare.cfgManager.engineContext(), nullptr);
+    EXPECT_EQ(bare.keyManager.context(), nullptr);
+    EXPECT_EQ(bare.certManager.context(), nullptr);
+    EXPECT_EQ(bare.revManager.context(), nullptr);
+
+    const char *saved = std::getenv("LANG");
+    const std::string lang = saved ? saved : "";
+    for (const auto &[locale, charset] : {std::pair{"pl_PL.ISO8859-2", CHARSET_LATIN2}, {"pl_PL.UTF-8", CHARSET_UTF8}}) {
+        ::setenv("LANG", locale, 1);
+        ORVctx *ctx = nullptr;
+        ASSERT_EQ(orvInitEx(&ctx, memoryProfile().release()), ORV_OK);
+        EXPECT_EQ(currentCharset(), charset) << locale;
+        EXPECT_EQ(ctx->certManager.context(), ctx);
+        EXPECT_EQ(ctx->revManager.context(), ctx);
+        EXPECT_EQ(orvDeinit(ctx), 0);
+    }
+    if (saved) {
+        ::setenv("LANG", lang.c_str(), 1);
+    } else {
+        ::unsetenv("LANG");
+    }
 }
 
 }  // namespace

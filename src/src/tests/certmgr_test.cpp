@@ -181,6 +181,8 @@ TEST_F(CertManagerTest, RemoveStoreTakesTheLastRegistrationAndTheListIsBounded) 
 
 TEST_F(CertManagerTest, ACopySearchesItsOwnFetchedCertificatesNotTheSources) {
     ORVctx source, copy;
+    source.certManager.attachContext(&source);  // as orvInitEx and clone bind them
+    copy.certManager.attachContext(&copy);
     source.fetchedCerts.AddTail(new SignedCertificate(*fromA));
     copy.fetchedCerts.AddTail(new SignedCertificate(*fromB));
     ScriptedStore shared("shared", log, 14);

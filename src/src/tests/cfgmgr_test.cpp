@@ -57,6 +57,7 @@ std::vector<std::string> search(const ConfigurationManager &manager, ORVctx *ctx
 
 TEST(ServerSearch, FindsTheServersOfTheProfileInUseBySequence) {
     ORVctx ctx;
+    ctx.cfgManager.setContext(&ctx);  // as orvInitEx binds it
     ConfigurationManager &manager = ctx.cfgManager;
     EXPECT_TRUE(search(manager, &ctx, 3).empty());  // no profile yet
     EXPECT_EQ(manager.setProfile(nullptr), 33);
@@ -80,6 +81,7 @@ TEST(ServerSearch, IssuerNameSelectsByCaText) {
     std::string caText;
     distinguishedNameToString(&ca, caText);
     ORVctx ctx;
+    ctx.cfgManager.setContext(&ctx);
     ctx.cfgManager.setProfile(
         withServers({{1, server("any", 2)}, {2, server("ca", 2, caText)}, {3, server("ca2", 2, caText)}}));
     EXPECT_EQ(search(ctx.cfgManager, &ctx, 2, &ca), (std::vector<std::string>{"ca", "ca2"}));
@@ -93,6 +95,7 @@ TEST(ServerSearch, AssignedManagerCopiesTheProfileAndKeepsItsOwnContext) {
     EXPECT_TRUE(search(loose, nullptr, 3).empty());
 
     ORVctx ctx;
+    ctx.cfgManager.setContext(&ctx);
     ctx.cfgManager = loose;
     EXPECT_EQ(ctx.cfgManager.serverSeek().context(), &ctx);
     EXPECT_EQ(search(ctx.cfgManager, &ctx, 3), (std::vector<std::string>{"x"}));
@@ -359,6 +362,7 @@ TEST(CfgMgrProfile, CopiesCarryTheDerivedSettings) {
     first.cfgManager.setOption(17, 45, true);
     first.cfgManager.setSignaturePolicy("1.2.3", 3, "ABCD", nullptr);
     ORVctx second;
+    second.cfgManager.setContext(&second);
     second.cfgManager = first.cfgManager;
     EXPECT_EQ(second.cfgManager.getDevType(), KDEV_PKCS11);
     EXPECT_EQ(second.cfgManager.getIntOption(17), 45);

@@ -120,6 +120,7 @@ TEST_F(TimeStampService, CredentialsNeedTheSecretSetting) {
 
 TEST_F(TimeStampService, CaServerSearch) {
     ORVctx ctx;
+    ctx.cfgManager.setContext(&ctx);  // as orvInitEx binds it
     std::string address;
     setValue(kTsaDomainValue, orvalis::platform::registryString("tsa.ca.example"));
     EXPECT_EQ(findCaTimeStampServer(&ctx, address), EORV_TS_ALL_SERVERS_FAIL);  // none configured
