@@ -104,7 +104,7 @@ TEST_F(DbCrtOrvTest, FindsByEveryKey) {
         found.clear();
         db->findCertsBySbjDnFld(found, 'c', c.fields.front().second);
         EXPECT_EQ(names(certs(), found), Names{c.name});
-        if (c.name.rfind("zero", 0) != 0) {
+        if (c.keyId.empty() || c.keyId.front() != 0) {
             found.clear();
             db->findCertsByKeyIdHash(found, c.keyId);
             ASSERT_EQ(names(certs(), found), Names{c.name});
@@ -196,13 +196,18 @@ TEST_F(DbCrtOrvTest, BrowsingBothWays) {
 TEST_F(DbCrtOrvTest, KeyIdentifiersStartingWithZeroAreEmptyKeys) {
     for (const StoredCert &c : certs().all()) insert(*db, c);
     ASSERT_EQ(certs()["zero1"].keyId.front(), 0);
+    // The CA's identifier is its key's hash: it starts with a zero byte now and then.
+    std::set<std::string> emptyKeys;
+    for (const StoredCert &c : certs().all())
+        if (!c.keyId.empty() && c.keyId.front() == 0) emptyKeys.insert(c.name);
+    ASSERT_TRUE(emptyKeys.count("zero2"));
     FoundCertList found;
     db->findCertsByKeyIdHash(found, certs()["zero1"].keyId);
     const Names hits = names(certs(), found);
-    EXPECT_EQ(std::set<std::string>(hits.begin(), hits.end()), (std::set<std::string>{"zero1", "zero2"}));
+    EXPECT_EQ(std::set<std::string>(hits.begin(), hits.end()), emptyKeys);
     found.clear();
     db->findCertsByKeyIdHash(found, {0x00, 0x99});
-    EXPECT_EQ(found.size(), 2u);
+    EXPECT_EQ(found.size(), emptyKeys.size());
 }
 
 TEST_F(DbCrtOrvTest, NetCertTimeIsStoredOncePerName) {
