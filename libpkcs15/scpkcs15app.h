@@ -60,6 +60,7 @@ constexpr std::uint32_t SC_PKCS15_OPTION_SOFTWARE_KEY = 0x200;
 constexpr std::uint32_t SC_PKCS15_OPTION_SESSION_PUBLIC_KEY = 0x8000;
 
 class ASNPkcs15TokenInfo;
+class RSAPublicKey;
 class SCFileHeaderList;
 class SCPkcs15Card;
 struct SCPkcs15PinPolicy;
@@ -253,6 +254,8 @@ public:
     ScStatus DeleteObject(ASNobject *record, bool deleteValueFile);
     // Keys imported from their components.
     ScStatus ImportRsaPrivateKey(const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
+    ScStatus ImportDsaPrivateKey(const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
+    ScStatus ImportEcPrivateKey(const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
     ScStatus ImportPublicKey(const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
 
     // A directory file of `tag` the application lacks: a free file id below
@@ -328,10 +331,18 @@ private:
     // deleted, the records removed, and a file without room rewritten.
     ScStatus WriteNewKeyRecords(ASNobject *privateRecord, SCPkcs15PathObjectInfo *privateFile,
                                 ASNobject *publicRecord, SCPkcs15PathObjectInfo *publicFile);
-    // The last step of an import: the directory file written after the key
-    // (`written`: the key's own write), or the key deleted and the record removed.
-    ScStatus FinishImportedKey(SCPkcs15PathObjectInfo *dirFile, ASNobject *record, SCPkcs15PathObjectInfo *value,
-                               ScStatus written, ASNobject **out);
+    // The last steps of an import: nothing written with option 0x40 or
+    // without a value object; else `write` puts the key into its value
+    // object (clearing it when nothing reached the card), then the
+    // directory file is written, or the key deleted and the record removed.
+    ScStatus StoreImportedKey(SCPkcs15PathObjectInfo *dirFile, ASNobject *record, std::uint32_t options,
+                              ASNobject **out, const std::function<ScStatus(SCPkcs15PathObjectInfo *&value)> &write);
+    // The key's type-4 identifier: SHA-1 of `bytes`.
+    static ScStatus SetKeyHash(SCPkcs15PathObjectInfo &dirFile, ASNobject *record, const std::uint8_t *bytes,
+                               std::uint32_t length);
+    // The identifiers of an RSA private key: type 4 (SHA-1 of the modulus
+    // without leading zeros) and type 9999 (the RSAPublicKey).
+    static ScStatus SetRsaKeyIdentifiers(SCPkcs15PathObjectInfo &dirFile, ASNobject *record, RSAPublicKey &key);
     // The answer of a directory-file write refused with 6A84.
     static ScStatus NoSpaceResult(ScStatus failure);
     // Takes a new record out again; a file that had no room (0xE0000027)

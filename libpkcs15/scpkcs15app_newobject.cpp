@@ -225,6 +225,8 @@ ScStatus SCPkcs15App::CreateObject(const SCPkcs15ObjectAttributeList *templ, ASN
         type = GetDefaultKeyType(SC_PKCS15_CLASS_BASE_PRIVATE_KEY);
     switch (type) {
     case SC_PKCS15_CLASS_RSA_PRIVATE_KEY: return ImportRsaPrivateKey(templ, out, options);
+    case SC_PKCS15_CLASS_DSA_PRIVATE_KEY: return ImportDsaPrivateKey(templ, out, options);
+    case SC_PKCS15_CLASS_EC_PRIVATE_KEY: return ImportEcPrivateKey(templ, out, options);
     default: return SC_E_PKCS15_UNSUPPORTED_TYPE;
     }
 }

@@ -192,16 +192,7 @@ ScStatus SCPkcs15App::GenerateRsaKeyPair(const SCPkcs15ObjectAttributeList *priv
             publicKey.setModulus(generated->Value().modulus);
             publicKey.setPublicExponent(generated->Value().publicExponent);
         }
-        SCPkcs15ObjectAttribute hash(static_cast<std::int32_t>(SC_PKCS15_ATTR_PRKEY_HASH));
-        SCPkcs15ObjectAttribute key;
-        rv = scPkcs15StoreKeyHash(hash, publicKey.modulus);
-        if (rv == SC_OK && !key.SetAsnDer(static_cast<std::int32_t>(SC_PKCS15_ATTR_PRKEY_MAKER_ID), publicKey))
-            rv = SC_E_NO_MEMORY;
-        if (rv == SC_OK)
-            rv = privateList->SetAttribute(&hash, privateRecord);
-        if (rv == SC_OK)
-            rv = privateList->SetAttribute(&key, privateRecord);
-        if (rv != SC_OK) {
+        if (SetRsaKeyIdentifiers(*privateList, privateRecord, publicKey) != SC_OK) {
             privateObject->DeleteFile();
             if (publicObject != nullptr)
                 publicObject->DeleteFile();

@@ -35,6 +35,11 @@ ScStatus scPkcs15StoreKeyHash(SCPkcs15ObjectAttribute &attribute, ASNinteger &mo
         ++value;
         --length;
     }
+    return scPkcs15StoreSha1(attribute, value, length);
+}
+
+ScStatus scPkcs15StoreSha1(SCPkcs15ObjectAttribute &attribute, const std::uint8_t *value, std::uint32_t length)
+{
     LaSha1 sha1;
     sha1.init();
     if (length > 0)

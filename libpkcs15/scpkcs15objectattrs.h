@@ -49,6 +49,8 @@ ScStatus scPkcs15StoreInteger(SCPkcs15ObjectAttribute &attribute, ASNinteger &nu
 // The key hash of an RSA key: SHA-1 (20 bytes) over the modulus bytes
 // without leading zero bytes.
 ScStatus scPkcs15StoreKeyHash(SCPkcs15ObjectAttribute &attribute, ASNinteger &modulus);
+// SHA-1 (20 bytes) over `length` bytes.
+ScStatus scPkcs15StoreSha1(SCPkcs15ObjectAttribute &attribute, const std::uint8_t *value, std::uint32_t length);
 
 // The attribute's DER decoded into `member`, which keeps its value when
 // that fails (`present`: whether it held one). SC_OK, SC_E_NO_MEMORY or
