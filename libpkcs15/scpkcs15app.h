@@ -327,6 +327,31 @@ private:
     ScStatus NewKeyRecord(bool privateKey, const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
                           SCPkcs15PathObjectInfo **outFile, std::uint64_t accessFlags, bool native,
                           std::uint32_t options);
+    // The directory file of `record` when it is a key of `objectClass`;
+    // SC_E_PKCS15_INVALID_HANDLE or SC_E_PKCS15_WRONG_HANDLE_TYPE otherwise.
+    ScStatus ListOfKey(ASNobject *record, std::uint32_t objectClass, SCPkcs15PathObjectInfo *&list);
+    // The first steps of a key-pair generation: the out records cleared, a
+    // card and a modifiable application; the card's capabilities out.
+    ScStatus BeginKeyPairGeneration(ASNobject **outPrivate, ASNobject **outPublic, SCCardInfo &info);
+    // The records of a key pair being generated, with their directory files.
+    struct NewKeyPair {
+        ASNobject *privateRecord = nullptr;
+        SCPkcs15PrivateKeyList *privateList = nullptr;
+        ASNobject *publicRecord = nullptr;
+        SCPkcs15PublicKeyList *publicList = nullptr;
+    };
+    // The private record of a pair the card generates (access flags 29, native).
+    ScStatus NewGeneratedPrivateKey(const SCPkcs15ObjectAttributeList *templ, std::uint32_t options,
+                                    NewKeyPair &pair);
+    // Both records (either may be missing) taken out again.
+    ScStatus RemoveNewKeyPair(NewKeyPair &pair, ScStatus failure);
+    static ScStatus DeliverKeyPair(const NewKeyPair &pair, ASNobject **outPrivate, ASNobject **outPublic);
+    // A new record of `type` in a directory file of `tag` (found, or made
+    // and marked `created`), the file given its creation template.
+    ScStatus NewRecordForObject(std::uint8_t tag, std::uint32_t type, std::uint32_t options,
+                                SCPkcs15PathObjectInfo **dirFile, ASNobject **record, bool &created);
+    // Such a record taken out again with the directory file made for it.
+    void ForgetNewRecord(SCPkcs15PathObjectInfo *dirFile, ASNobject *record, bool created);
     // Writes the directory files of a new key pair; on a failure the key is
     // deleted, the records removed, and a file without room rewritten.
     ScStatus WriteNewKeyRecords(ASNobject *privateRecord, SCPkcs15PathObjectInfo *privateFile,

@@ -34,11 +34,6 @@ struct SecretInteger {
     }
 };
 
-const SCPkcs15ObjectAttribute *find(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id)
-{
-    return templ != nullptr ? templ->Find(static_cast<std::int32_t>(id)) : nullptr;
-}
-
 // The private value: the bytes of an unsigned integer, or a DER INTEGER.
 ScStatus privateValue(const SCPkcs15ObjectAttribute &attribute, ASNinteger &out)
 {
@@ -76,7 +71,7 @@ ScStatus decodeParameters(const SCPkcs15ObjectAttribute &attribute, ASNobject &o
 // One of p, q, g: required and not empty.
 ScStatus domainPart(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id, ASNinteger &out)
 {
-    const SCPkcs15ObjectAttribute *attribute = find(templ, id);
+    const auto *attribute = scPkcs15TemplateAttribute(templ, id);
     if (attribute == nullptr)
         return SC_E_PKCS15_TEMPLATE_INCOMPLETE;
     std::uint32_t length = 0;
@@ -89,7 +84,7 @@ ScStatus domainPart(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id, 
 // The DSA domain of the template: attribute 0x00010106, else p, q and g.
 ScStatus dsaDomain(const SCPkcs15ObjectAttributeList *templ, X942DomainParameters &out)
 {
-    if (const SCPkcs15ObjectAttribute *given = find(templ, SC_PKCS15_ATTR_PRKEY_PARAMETERS))
+    if (const auto *given = scPkcs15TemplateAttribute(templ, SC_PKCS15_ATTR_PRKEY_PARAMETERS))
         return decodeParameters(*given, out);
     ScStatus rv = domainPart(templ, SC_PKCS15_ATTR_DSA_P, out.p);
     if (rv == SC_OK)
@@ -121,6 +116,21 @@ ScStatus writeValue(SCPkcs15PathObjectInfo &file, ASNinteger &value)
     return rv;
 }
 
+// The key's domain parameters in its key information, without supported operations.
+template <class Attributes, class Domain>
+bool setKeyDomain(Attributes &attributes, Domain &domain)
+{
+    try {
+        attributes.keyInfo.setChosen(&attributes.keyInfo.paramsAndOps);
+        attributes.keyInfo.paramsAndOps.parameters.assign(domain);
+        attributes.keyInfo.paramsAndOps.wasSupportedOperations = false;
+        attributes.wasKeyInfo = true;
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
 }  // namespace
 
 ScStatus SCPkcs15App::ImportDsaPrivateKey(const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
@@ -128,7 +138,7 @@ ScStatus SCPkcs15App::ImportDsaPrivateKey(const SCPkcs15ObjectAttributeList *tem
 {
     if (m_pCard == nullptr)
         return SC_E_BAD_USAGE;
-    const SCPkcs15ObjectAttribute *valueAttribute = find(templ, SC_PKCS15_ATTR_PRKEY_VALUE);
+    const auto *valueAttribute = scPkcs15TemplateAttribute(templ, SC_PKCS15_ATTR_PRKEY_VALUE);
     if (valueAttribute == nullptr)
         return SC_E_PKCS15_TEMPLATE_INCOMPLETE;
     SecretInteger x;
@@ -155,14 +165,8 @@ ScStatus SCPkcs15App::ImportDsaPrivateKey(const SCPkcs15ObjectAttributeList *tem
     rv = NewPrivateKeyRecord(templ, &record, &dirFile, SC_PKCS15_ACCESS_EXTRACTABLE, false, options);
     if (rv != SC_OK)
         return rv;
-    try {
-        auto &attributes = static_cast<ASNPkcs15PrivateKeyType *>(record)->dsaTypeAttributes();
-        attributes.keyInfo.setChosen(&attributes.keyInfo.paramsAndOps);
-        attributes.keyInfo.paramsAndOps.parameters.assign(domain);
-        attributes.wasKeyInfo = true;
-    } catch (const std::bad_alloc &) {
+    if (!setKeyDomain(static_cast<ASNPkcs15PrivateKeyType *>(record)->dsaTypeAttributes(), domain))
         return RemoveNewRecord(dirFile, record, SC_E_NO_MEMORY, false);
-    }
     dirFile->SetStateBits(SC_PKCS15_STATE_MODIFIED);
     const std::uint8_t *yBytes = y.valueData();
     int yLength = y.length;
@@ -186,8 +190,8 @@ ScStatus SCPkcs15App::ImportEcPrivateKey(const SCPkcs15ObjectAttributeList *temp
         return SC_E_BAD_USAGE;
     SCCardInfo info{};
     m_pCard->GetCardInfo(&info);
-    const SCPkcs15ObjectAttribute *valueAttribute = find(templ, SC_PKCS15_ATTR_PRKEY_VALUE);
-    const SCPkcs15ObjectAttribute *parametersAttribute = find(templ, SC_PKCS15_ATTR_PRKEY_PARAMETERS);
+    const auto *valueAttribute = scPkcs15TemplateAttribute(templ, SC_PKCS15_ATTR_PRKEY_VALUE);
+    const auto *parametersAttribute = scPkcs15TemplateAttribute(templ, SC_PKCS15_ATTR_PRKEY_PARAMETERS);
     if (valueAttribute == nullptr || parametersAttribute == nullptr)
         return SC_E_PKCS15_TEMPLATE_INCOMPLETE;
     SecretInteger d;
@@ -216,15 +220,8 @@ ScStatus SCPkcs15App::ImportEcPrivateKey(const SCPkcs15ObjectAttributeList *temp
                              native ? SC_PKCS15_ACCESS_CARD_KEY : SC_PKCS15_ACCESS_EXTRACTABLE, native, options);
     if (rv != SC_OK)
         return rv;
-    try {
-        auto &attributes = static_cast<ASNPkcs15PrivateKeyType *>(record)->ecTypeAttributes();
-        attributes.keyInfo.setChosen(&attributes.keyInfo.paramsAndOps);
-        attributes.keyInfo.paramsAndOps.parameters.assign(domain);
-        attributes.keyInfo.paramsAndOps.wasSupportedOperations = false;
-        attributes.wasKeyInfo = true;
-    } catch (const std::bad_alloc &) {
+    if (!setKeyDomain(static_cast<ASNPkcs15PrivateKeyType *>(record)->ecTypeAttributes(), domain))
         return RemoveNewRecord(dirFile, record, SC_E_NO_MEMORY, false);
-    }
     dirFile->SetStateBits(SC_PKCS15_STATE_MODIFIED);
     // The point's octets: unused bits, 04, X, Y.
     const std::uint8_t *octets = point.octets();

@@ -24,7 +24,7 @@ struct Part {
 Part part(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id)
 {
     Part out;
-    const SCPkcs15ObjectAttribute *attribute = templ != nullptr ? templ->Find(static_cast<std::int32_t>(id)) : nullptr;
+    const SCPkcs15ObjectAttribute *attribute = scPkcs15TemplateAttribute(templ, id);
     if (attribute != nullptr)
         out.bytes = attribute->GetBigInt(out.length);
     if (out.bytes == nullptr)
@@ -37,15 +37,15 @@ Part part(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id)
 ScStatus requiredPair(const SCPkcs15ObjectAttributeList *templ, std::uint32_t lengthId, std::uint32_t modulusId,
                       std::uint32_t exponentId, Part &modulus, Part &exponent, std::uint32_t &bits)
 {
-    if (templ == nullptr || templ->Find(static_cast<std::int32_t>(modulusId)) == nullptr ||
-        templ->Find(static_cast<std::int32_t>(exponentId)) == nullptr)
+    if (scPkcs15TemplateAttribute(templ, modulusId) == nullptr ||
+        scPkcs15TemplateAttribute(templ, exponentId) == nullptr)
         return SC_E_PKCS15_TEMPLATE_INCOMPLETE;
     modulus = part(templ, modulusId);
     exponent = part(templ, exponentId);
     if (modulus.length == 0 || exponent.length == 0)
         return SC_E_PKCS15_INVALID_ATTR_VALUE;
     bits = 8 * modulus.length;
-    const SCPkcs15ObjectAttribute *stated = templ->Find(static_cast<std::int32_t>(lengthId));
+    const SCPkcs15ObjectAttribute *stated = scPkcs15TemplateAttribute(templ, lengthId);
     std::uint32_t value = 0;
     if (stated != nullptr && (!stated->GetInt(value) || value != bits))
         return SC_E_PKCS15_TEMPLATE_INCONSISTENT;
@@ -148,7 +148,7 @@ ScStatus SCPkcs15App::ImportPublicKey(const SCPkcs15ObjectAttributeList *templ, 
     if (rv != SC_OK)
         return rv;
     bool native = false;
-    const SCPkcs15ObjectAttribute *nativeAttribute = templ->Find(static_cast<std::int32_t>(SC_PKCS15_ATTR_KEY_NATIVE));
+    const SCPkcs15ObjectAttribute *nativeAttribute = scPkcs15TemplateAttribute(templ, SC_PKCS15_ATTR_KEY_NATIVE);
     if (nativeAttribute != nullptr && !nativeAttribute->GetBool(native))
         native = false;
     if (native && (info.algorithms & kCapPublicKeyFiles) == 0)

@@ -132,3 +132,43 @@ ScStatus SCPkcs15App::StoreImportedKey(SCPkcs15PathObjectInfo *dirFile, ASNobjec
         *out = record;
     return rv;
 }
+
+ScStatus SCPkcs15App::BeginKeyPairGeneration(ASNobject **outPrivate, ASNobject **outPublic, SCCardInfo &info)
+{
+    if (outPrivate != nullptr)
+        *outPrivate = nullptr;
+    if (outPublic != nullptr)
+        *outPublic = nullptr;
+    if (m_pCard == nullptr)
+        return SC_E_BAD_USAGE;
+    if ((m_state & SC_PKCS15_APP_MODIFIABLE) == 0)
+        return SC_E_WRITE_PROTECTED;
+    m_pCard->GetCardInfo(&info);
+    return SC_OK;
+}
+
+ScStatus SCPkcs15App::NewGeneratedPrivateKey(const SCPkcs15ObjectAttributeList *templ, std::uint32_t options,
+                                             NewKeyPair &pair)
+{
+    SCPkcs15PathObjectInfo *dirFile = nullptr;
+    const ScStatus rv =
+        NewPrivateKeyRecord(templ, &pair.privateRecord, &dirFile, SC_PKCS15_ACCESS_CARD_KEY_LOCAL, true, options);
+    if (rv == SC_OK)
+        pair.privateList = static_cast<SCPkcs15PrivateKeyList *>(dirFile);
+    return rv;
+}
+
+ScStatus SCPkcs15App::RemoveNewKeyPair(NewKeyPair &pair, ScStatus failure)
+{
+    failure = RemoveNewRecord(pair.privateList, pair.privateRecord, failure, false);
+    return RemoveNewRecord(pair.publicList, pair.publicRecord, failure, false);
+}
+
+ScStatus SCPkcs15App::DeliverKeyPair(const NewKeyPair &pair, ASNobject **outPrivate, ASNobject **outPublic)
+{
+    if (outPrivate != nullptr)
+        *outPrivate = pair.privateRecord;
+    if (outPublic != nullptr)
+        *outPublic = pair.publicRecord;
+    return SC_OK;
+}

@@ -69,3 +69,11 @@ ScStatus scPkcs15SetCommonAttribute(ASNPkcs15CommonObjectAttributes *common, std
 // IsPrivate / IsReadOnly from the object flags: 1, 0 or SC_E_PKCS15_ATTR_NOT_FOUND.
 ScStatus scPkcs15FlagPrivate(ASNPkcs15CommonObjectAttributes *common);
 ScStatus scPkcs15FlagReadOnly(ASNPkcs15CommonObjectAttributes *common);
+
+// Template lookups: the attribute of `id` (null also without a template);
+// an integer attribute: 1 read, 0 absent, -1 not an integer; a flags
+// attribute: false when absent or not flags.
+const SCPkcs15ObjectAttribute *scPkcs15TemplateAttribute(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id);
+int scPkcs15TemplateInt(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id, std::uint32_t &value);
+bool scPkcs15TemplateFlags(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id, std::uint32_t &value,
+                           std::uint32_t &mask);

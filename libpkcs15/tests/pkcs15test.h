@@ -19,6 +19,8 @@ using orvalis::test::size32;
 
 // `openssl asn1parse -inform DER` accepts the octets.
 bool opensslParses(const Bytes &der);
+// `openssl dgst -sha1` of the octets.
+Bytes opensslSha1(const Bytes &data);
 
 // The values the Python module decodes from `der` as `type`; throws
 // std::runtime_error when it refuses them.

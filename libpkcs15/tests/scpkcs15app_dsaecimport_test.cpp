@@ -32,28 +32,14 @@ using pkcs15test::toHex;
 
 const Bytes kP256 = fromHex("06082a8648ce3d030107");
 
-// A DER element of `tag` around `content`.
-Bytes der(std::uint8_t tag, const Bytes &content)
-{
-    Bytes out{tag};
-    const std::size_t n = content.size();
-    if (n < 0x80) {
-        out.push_back(static_cast<std::uint8_t>(n));
-    } else if (n < 0x100) {
-        out.insert(out.end(), {0x81, static_cast<std::uint8_t>(n)});
-    } else {
-        out.insert(out.end(), {0x82, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
-    }
-    out.insert(out.end(), content.begin(), content.end());
-    return out;
-}
+
 
 // A DER INTEGER of an unsigned magnitude.
 Bytes derInteger(Bytes magnitude)
 {
     if (magnitude.empty() || (magnitude[0] & 0x80) != 0)
         magnitude.insert(magnitude.begin(), 0x00);
-    return der(0x02, magnitude);
+    return asntest::tlv(0x02, magnitude);
 }
 
 // The first DER element of a directory file.
@@ -69,13 +55,6 @@ Bytes firstElement(const Bytes &file)
         header += n;
     }
     return Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(file.size(), header + length)));
-}
-
-Bytes sha1(const Bytes &data)
-{
-    const std::string out =
-        orvalis::test::runChecked({"openssl", "dgst", "-sha1", "-binary"}, std::string(data.begin(), data.end()));
-    return Bytes(out.begin(), out.end());
 }
 
 struct OpensslKey {
@@ -149,7 +128,8 @@ TEST(Pkcs15KeyImport, DsaKeyFromOpensslKeptInItsFile)
     const auto params = dir.path() / "dsa.params";
     const auto pem = dir.path() / "dsa.pem";
     orvalis::test::runChecked({"openssl", "genpkey", "-genparam", "-algorithm", "DSA", "-pkeyopt",
-                               "dsa_paramgen_bits:1024", "-pkeyopt", "dsa_paramgen_q_bits:160", "-out", params.string()});
+                               "dsa_paramgen_bits:1024", "-pkeyopt", "dsa_paramgen_q_bits:160", "-out",
+                               params.string()});
     orvalis::test::runChecked({"openssl", "genpkey", "-paramfile", params.string(), "-out", pem.string()});
     const OpensslKey key(pem);
     const Bytes p = key.number(OSSL_PKEY_PARAM_FFC_P);
@@ -172,7 +152,8 @@ TEST(Pkcs15KeyImport, DsaKeyFromOpensslKeptInItsFile)
     SCPkcs15ObjectAttributeList byDomain;
     keyTemplate(byDomain, SC_PKCS15_CLASS_DSA_PRIVATE_KEY, "52");
     addDer(byDomain, SC_PKCS15_ATTR_PRKEY_VALUE, derInteger(x));
-    addDer(byDomain, SC_PKCS15_ATTR_PRKEY_PARAMETERS, der(0x30, pkcs15test::cat({derInteger(p), derInteger(g), derInteger(q)})));
+    const Bytes domain = asntest::tlv(0x30, pkcs15test::cat({derInteger(p), derInteger(g), derInteger(q)}));
+    addDer(byDomain, SC_PKCS15_ATTR_PRKEY_PARAMETERS, domain);
     ASSERT_EQ(c.app.CreateObject(&byDomain, nullptr, 0), SC_OK);
 
     const std::vector<json> keys = c.records(c.odfFile("privateKeys"), "PrivateKeyType");
@@ -180,7 +161,7 @@ TEST(Pkcs15KeyImport, DsaKeyFromOpensslKeptInItsFile)
     for (const json &record : keys) {
         SCOPED_TRACE(record.dump());
         const json &dsa = record["privateDSAKey"];
-        EXPECT_EQ(keyHashOf(dsa), sha1(y));
+        EXPECT_EQ(keyHashOf(dsa), pkcs15test::opensslSha1(y));
         EXPECT_EQ(dsa["classAttributes"]["native"], false);
         EXPECT_TRUE(dsa["typeAttributes"]["keyInfo"]["paramsAndOps"]["parameters"].contains("q"));
         const auto value = c.file(valueFileOf(dsa["typeAttributes"]));
@@ -188,10 +169,10 @@ TEST(Pkcs15KeyImport, DsaKeyFromOpensslKeptInItsFile)
         EXPECT_EQ(*value, derInteger(x));
         EXPECT_TRUE(pkcs15test::opensslParses(*value));
     }
-    EXPECT_NE(keys[0]["privateDSAKey"]["typeAttributes"]["value"], keys[1]["privateDSAKey"]["typeAttributes"]["value"]);
+    EXPECT_NE(keys[0]["privateDSAKey"]["typeAttributes"]["value"],
+              keys[1]["privateDSAKey"]["typeAttributes"]["value"]);
     // Both records carry the X9.42 domain (p, g, q) as given.
     const Bytes prkdf = *c.file(c.odfFile("privateKeys"));
-    const Bytes domain = der(0x30, pkcs15test::cat({derInteger(p), derInteger(g), derInteger(q)}));
     const auto first = std::search(prkdf.begin(), prkdf.end(), domain.begin(), domain.end());
     ASSERT_NE(first, prkdf.end());
     EXPECT_NE(std::search(first + 1, prkdf.end(), domain.begin(), domain.end()), prkdf.end());
@@ -220,7 +201,7 @@ TEST(Pkcs15KeyImport, EcKeyFromOpensslKeptInItsFileAndSigns)
     const std::vector<json> keys = c.records(c.odfFile("privateKeys"), "PrivateKeyType");
     ASSERT_EQ(keys.size(), 1u);
     const json &ec = keys[0]["privateECKey"];
-    EXPECT_EQ(keyHashOf(ec), sha1(Bytes(point.begin() + 1, point.begin() + 33)));
+    EXPECT_EQ(keyHashOf(ec), pkcs15test::opensslSha1(Bytes(point.begin() + 1, point.begin() + 33)));
     EXPECT_EQ(ec["classAttributes"]["native"], false);
     const json &keyInfo = ec["typeAttributes"]["keyInfo"]["paramsAndOps"];
     EXPECT_EQ(keyInfo["parameters"]["named"], "1.2.840.10045.3.1.7");
@@ -239,7 +220,8 @@ TEST(Pkcs15KeyImport, EcKeyFromOpensslKeptInItsFileAndSigns)
         unsignedValue.erase(unsignedValue.begin());
     ASSERT_EQ(magnitude.setValue(unsignedValue.data(), static_cast<int>(unsignedValue.size())), 1);
     ASSERT_TRUE(signer.setPrivateKey(magnitude));
-    ASSERT_EQ(signer.parameters.readFrom(kP256.data(), static_cast<int>(kP256.size()), 0), static_cast<int>(kP256.size()));
+    ASSERT_EQ(signer.parameters.readFrom(kP256.data(), static_cast<int>(kP256.size()), 0),
+              static_cast<int>(kP256.size()));
     signer.parametersPresent = true;
     const std::string message = "Umowa 7/2026";
     const std::string digestText =
@@ -272,7 +254,10 @@ TEST(Pkcs15KeyImport, DsaAndEcTemplatesRefused)
 {
     ClassicApplication c;
     const Bytes value = derInteger(fromHex("1234567890abcdef"));
-    const Bytes p = fromHex("fd7f53811d75122952df4a9c2eece4e7f611b7523cef4400c31e3f80b6512669455d402251fb593d8d58fabfc5f5ba30f6cb9b556cd7813b801d346ff26660b76b9950a5a49f9fe8047b1022c24fbba9d7feb7c61bf83b57e7c6a8a6150f04fb83f6d3c51ec3023554135a169132f675f3ae2b61d72aeff22203199dd14801c7");
+    const Bytes p = fromHex(
+        "fd7f53811d75122952df4a9c2eece4e7f611b7523cef4400c31e3f80b6512669455d402251fb593d8d58fabfc5f5ba30"
+        "f6cb9b556cd7813b801d346ff26660b76b9950a5a49f9fe8047b1022c24fbba9d7feb7c61bf83b57e7c6a8a6150f04fb"
+        "83f6d3c51ec3023554135a169132f675f3ae2b61d72aeff22203199dd14801c7");
     const struct {
         const char *name;
         std::uint32_t objectClass;
@@ -280,7 +265,7 @@ TEST(Pkcs15KeyImport, DsaAndEcTemplatesRefused)
         ScStatus result;
     } rows[] = {
         {"DSA without its value", SC_PKCS15_CLASS_DSA_PRIVATE_KEY,
-         [&](auto &t) { addDer(t, SC_PKCS15_ATTR_PRKEY_PARAMETERS, der(0x30, derInteger(p))); },
+         [&](auto &t) { addDer(t, SC_PKCS15_ATTR_PRKEY_PARAMETERS, asntest::tlv(0x30, derInteger(p))); },
          SC_E_PKCS15_TEMPLATE_INCOMPLETE},
         {"DSA without q", SC_PKCS15_CLASS_DSA_PRIVATE_KEY,
          [&](auto &t) {
@@ -306,7 +291,9 @@ TEST(Pkcs15KeyImport, DsaAndEcTemplatesRefused)
         {"DSA value that is no INTEGER", SC_PKCS15_CLASS_DSA_PRIVATE_KEY,
          [&](auto &t) {
              addDer(t, SC_PKCS15_ATTR_PRKEY_VALUE, fromHex("0401ff"));
-             addDer(t, SC_PKCS15_ATTR_PRKEY_PARAMETERS, der(0x30, pkcs15test::cat({derInteger(p), derInteger(fromHex("02")), derInteger(fromHex("07"))})));
+             addDer(t, SC_PKCS15_ATTR_PRKEY_PARAMETERS,
+                    asntest::tlv(0x30, pkcs15test::cat({derInteger(p), derInteger(fromHex("02")),
+                                                        derInteger(fromHex("07"))})));
          },
          SC_E_PKCS15_INVALID_ATTR_VALUE},
         {"EC without parameters", SC_PKCS15_CLASS_EC_PRIVATE_KEY,

@@ -57,13 +57,6 @@ orvalis::test::OpensslCert selfSigned(orvalis::test::TempDir &dir)
     return orvalis::test::opensslSelfSigned(dir.path(), "cert", key, {});
 }
 
-Bytes sha1(const Bytes &data)
-{
-    const std::string out =
-        orvalis::test::runChecked({"openssl", "dgst", "-sha1", "-binary"}, std::string(data.begin(), data.end()));
-    return Bytes(out.begin(), out.end());
-}
-
 // The components of a PEM RSA key.
 orvalis::test::RsaKeyParts rsaParts(const std::filesystem::path &pem)
 {
@@ -319,7 +312,7 @@ TEST(Pkcs15RsaKeyGeneration, GeneratedPairIsDescribedAndSigns)
     Bytes modulusBytes(n, n + length);
     while (!modulusBytes.empty() && modulusBytes[0] == 0)
         modulusBytes.erase(modulusBytes.begin());
-    EXPECT_EQ(hash, sha1(modulusBytes));
+    EXPECT_EQ(hash, pkcs15test::opensslSha1(modulusBytes));
     ASSERT_TRUE(pkcs15test::opensslParses(publicKey));
 
     pkcs15test::OpensslRsa openssl(modulusBytes, fromHex("010001"));
@@ -435,7 +428,7 @@ TEST(Pkcs15KeyImport, RsaKeyFromOpensslImportedAndUsed)
     EXPECT_EQ(keys[1]["privateRSAKey"]["typeAttributes"]["modulusLength"], 1024);
     for (const json &id : keys[1]["privateRSAKey"]["subClassAttributes"]["keyIdentifiers"]) {
         if (id["idType"] == 4) {
-            EXPECT_EQ(id["idValue"].get<std::string>(), "0414" + toHex(sha1(parts.n)));
+            EXPECT_EQ(id["idValue"].get<std::string>(), "0414" + toHex(pkcs15test::opensslSha1(parts.n)));
         }
     }
     EXPECT_TRUE(openssl.verifies(digest, signWith(c.app, record, digest, 128), {"digest:sha256"}));

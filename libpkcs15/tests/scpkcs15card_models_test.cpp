@@ -1,0 +1,157 @@
+// New PKCS#15 applications on the card models through their own drivers:
+// SCPkcs15Card adds and commits the application, and the card's EF(DIR),
+// EF(ODF), EF(TokenInfo), AODF and empty directory files, read back
+// through the driver, are checked with the Python reader and openssl
+// asn1parse; a fresh card object finds the application and its PINs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "libpkcs15/scpkcs15card.h"
+#include "libpkcs15/scpkcs15status.h"
+#include "libsmartcard/sc_trace.h"
+#include "libsmartcard/tests/classic_card_support.h"
+#include "pkcs15_model_structure.h"
+
+namespace {
+
+using nlohmann::json;
+using pkcs15test::Bytes;
+using pkcs15test::cardFile;
+using pkcs15test::decodedRecords;
+using pkcs15test::opensslParses;
+using pkcs15test::pathIds;
+using pkcs15test::pyDecode;
+
+SCCardProfile refs(std::uint8_t so, std::uint8_t user, std::uint8_t puk)
+{
+    SCCardProfile profile;
+    profile.SetRef(SC_PD_SO_PIN, so);
+    profile.SetRef(SC_PD_USER_PIN, user);
+    profile.SetRef(SC_PD_PIN4, puk);
+    return profile;
+}
+
+// A card model with its driver, ready for a new application.
+struct ModelCard {
+    virtual ~ModelCard() = default;
+    virtual SCCard &card() = 0;
+    // The card's issuer authenticated, as personalisation does before writing.
+    virtual void authenticate() {}
+};
+
+struct ClassicModel : ModelCard {
+    SCCard &card() override { return c.card; }
+    void authenticate() override { classictest::authenticate(c.card); }
+    classictest::AuthenticatedCard c;
+};
+
+struct Row {
+    const char *name;
+    std::function<std::unique_ptr<ModelCard>()> make;
+    SCCardProfile profile;
+    // The AODF and the directory the other directory files lie in; on a
+    // card of fixed structure these four are listed in EF(ODF) only.
+    std::string aodf;
+    std::string under;
+    bool fixedStructure;
+    std::vector<std::string> pinLabels;
+};
+
+bool hasFlag(const json &attributes, const char *flag)
+{
+    for (const json &f : attributes["pinFlags"])
+        if (f == flag)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(Pkcs15CardModels, NewApplicationWrittenAndFoundAgain)
+{
+    const Row rows[] = {
+        {"ClassIC, user and administrator PIN", [] { return std::make_unique<ClassicModel>(); }, refs(0x01, 0x02, 0xFF),
+         "3f0050155200", "3f005015", true, {"PIN użytkownika", "PIN administratora"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<ModelCard> model = row.make();
+        SCCard &card = model->card();
+        if (std::getenv("P15_TRACE") != nullptr) {
+            setCardTraceFile("");
+            card.SetTraceFlags(SC_TRACE_APDU);
+        }
+        {
+            SCPkcs15Card p15(&card);
+            // An empty card holds no application yet.
+            EXPECT_LT(p15.Refresh(), 0);
+            SCPkcs15App *app = nullptr;
+            ASSERT_EQ(p15.AddApplication(&app, row.profile, "Nowa"), SC_OK);
+            model->authenticate();
+            SCPkcs15PinPolicy user;
+            SCPkcs15PinPolicy so;
+            ASSERT_EQ(p15.CommitApplication(app, "1234", &user,
+                                            row.profile.GetSoPinRef() != 0xFF ? "87654321" : nullptr, &so),
+                      SC_OK);
+        }
+
+        const auto dir = cardFile(card, {0x3F00, 0x2F00});
+        ASSERT_TRUE(dir.has_value());
+        ASSERT_TRUE(opensslParses(*dir));
+        const std::vector<json> dirRecords = decodedRecords(*dir, "DIRRecord");
+        ASSERT_EQ(dirRecords.size(), 1u);
+        EXPECT_EQ(dirRecords[0]["aid"], "a000000063504b43532d3135");
+        EXPECT_EQ(dirRecords[0]["label"], "Nowa");
+        const std::string appPath = dirRecords[0]["path"];
+        EXPECT_EQ(appPath, "3f005015");
+
+        const auto child = [&](const std::string &hex) { return cardFile(card, pathIds(hex)); };
+        const auto odf = child(appPath + "5031");
+        ASSERT_TRUE(odf.has_value());
+        ASSERT_TRUE(opensslParses(*odf));
+        EXPECT_EQ(decodedRecords(*odf, "ODFRecord"),
+                  (std::vector<json>{{{"authObjects", {{"path", row.aodf}}}},
+                                     {{"privateKeys", {{"path", row.under + "5300"}}}},
+                                     {{"publicKeys", {{"path", row.under + "5400"}}}},
+                                     {{"certificates", {{"path", row.under + "5600"}}}},
+                                     {{"dataObjects", {{"path", row.under + "5700"}}}}}));
+        const auto tokenInfo = child(appPath + "5032");
+        ASSERT_TRUE(tokenInfo.has_value());
+        ASSERT_TRUE(opensslParses(*tokenInfo));
+        const json info = pyDecode("TokenInfo", *tokenInfo);
+        EXPECT_EQ(info["label"], "Nowa");
+        EXPECT_EQ(info["manufacturerID"], "Quenzel Sp. z o.o.");
+
+        const auto aodf = child(row.aodf);
+        ASSERT_TRUE(aodf.has_value());
+        const std::vector<json> pins = decodedRecords(*aodf, "AuthenticationObject");
+        ASSERT_EQ(pins.size(), row.pinLabels.size());
+        for (std::size_t i = 0; i < pins.size(); ++i) {
+            SCOPED_TRACE(pins[i].dump());
+            EXPECT_EQ(pins[i]["commonObjectAttributes"]["label"], row.pinLabels[i]);
+            EXPECT_TRUE(hasFlag(pins[i]["typeAttributes"], "initialized"));
+        }
+        EXPECT_EQ(pins[0]["typeAttributes"]["pinReference"], row.profile.GetUserPinRef());
+        for (const char *id : {"5300", "5400", "5600", "5700"}) {
+            const auto empty = child(row.under + id);
+            EXPECT_EQ(empty.has_value(), !row.fixedStructure) << id;
+            if (empty.has_value())
+                EXPECT_TRUE(pkcs15test::derRecords(*empty).empty()) << id;
+        }
+
+        // A fresh card object finds the application and its PINs.
+        SCPkcs15Card fresh(&card);
+        ASSERT_EQ(fresh.Refresh(), SC_OK);
+        ASSERT_EQ(fresh.GetApplicationCount(), 1);
+        SCPkcs15App *found = fresh.GetHead();
+        ASSERT_EQ(found->Refresh(true), SC_OK);
+        ASNobject *userPin = nullptr;
+        ASSERT_EQ(found->GetAuthObjectInfo(SC_PKCS15_USER_PIN, &userPin), SC_OK);
+        EXPECT_EQ(found->GetPinReference(userPin), row.profile.GetUserPinRef());
+        EXPECT_EQ(found->VerifyPin(userPin, "1234", true, nullptr), SC_OK);
+    }
+}
