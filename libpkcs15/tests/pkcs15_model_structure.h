@@ -18,17 +18,20 @@
 
 namespace pkcs15test {
 
-// The contents of the transparent file at `path`, or none when the card
-// cannot select or read it.
+// The contents of the transparent file at `path` (empty for a file of
+// size 0), or none when the card cannot select or read it.
 inline std::optional<Bytes> cardFile(SCCard &card, const std::vector<std::uint16_t> &path)
 {
     SCFileHeader *header = nullptr;
     if (card.SelectFileByPath(path.data(), static_cast<std::uint16_t>(path.size()), &header) != SC_OK)
         return std::nullopt;
     const bool directory = header != nullptr && header->GetFileType() == SC_FILE_TYPE_DIRECTORY;
+    const bool empty = header != nullptr && header->GetFileSize() == 0;
     ReleaseHeader(header);
     if (directory)
         return std::nullopt;
+    if (empty)
+        return Bytes{};
     Bytes content(8192);
     const ScStatus n = card.ReadWholeFile(content.data(), size32(content));
     if (n < 0)

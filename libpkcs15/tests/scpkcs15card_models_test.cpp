@@ -13,7 +13,10 @@
 #include "libpkcs15/scpkcs15card.h"
 #include "libpkcs15/scpkcs15status.h"
 #include "libsmartcard/sc_trace.h"
+#include "libsmartcard/sc_card_setcos441.h"
 #include "libsmartcard/tests/classic_card_support.h"
+#include "libsmartcard/tests/cosmopolic_card_support.h"
+#include "libsmartcard/tests/cardmodel/setcos441_card.h"
 #include "pkcs15_model_structure.h"
 
 namespace {
@@ -26,12 +29,13 @@ using pkcs15test::opensslParses;
 using pkcs15test::pathIds;
 using pkcs15test::pyDecode;
 
-SCCardProfile refs(std::uint8_t so, std::uint8_t user, std::uint8_t puk)
+SCCardProfile refs(std::uint8_t so, std::uint8_t user, std::uint8_t puk, std::uint8_t systemKey = SC_PD_UNUSED)
 {
     SCCardProfile profile;
     profile.SetRef(SC_PD_SO_PIN, so);
     profile.SetRef(SC_PD_USER_PIN, user);
     profile.SetRef(SC_PD_PIN4, puk);
+    profile.SetRef(SC_PD_SYS_KEY, systemKey);
     return profile;
 }
 
@@ -47,6 +51,37 @@ struct ClassicModel : ModelCard {
     SCCard &card() override { return c.card; }
     void authenticate() override { classictest::authenticate(c.card); }
     classictest::AuthenticatedCard c;
+};
+
+// An initialised SetCOS 4.4.1 card: master file, system key 01, SO PIN 01
+// and user PIN 02.
+struct SetCosModel : ModelCard {
+    SetCosModel()
+    {
+        SCCardProfile profile(0x02, 0x01, SC_PD_UNUSED);
+        profile.SetRef(SC_PD_SYS_KEY, 0x01);
+        const Bytes systemKey = pkcs15test::fromHex("3a91c4075e22b86df013a74c99e5287b");
+        EXPECT_EQ(card().InitializeCard(static_cast<int>(0x80000011), &profile, SC_LIFE_CYCLE_ACTIVATED, nullptr, 0,
+                                        systemKey.data(), static_cast<std::uint32_t>(systemKey.size()),
+                                        cardtest::text("87654321"), nullptr, cardtest::text("1234"), nullptr),
+                  SC_OK);
+    }
+    SCCard &card() override { return *connection.card; }
+    orvalis::test::SetCos441Card model{1, SCSIM_PROTOCOL_T0};
+    cardtest::Connection connection{model, SC_CONNECT_ALLOW_GENERIC, cardtest::Drivers::Factory};
+};
+
+// A CosmopolIC card with its master file and its SO PIN 04.
+struct CosmopolicModel : ModelCard {
+    CosmopolicModel()
+    {
+        EXPECT_EQ(c.card.InitializeCard(0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr),
+                  SC_OK);
+        c.model.addPin(cosmotest::kSoPin, Bytes{'8', '7', '6', '5', '4', '3', '2', '1'}, 16);
+    }
+    SCCard &card() override { return c.card; }
+    void authenticate() override { EXPECT_EQ(c.card.VerifyPin(cosmotest::kSoPin, cardtest::text("87654321"), 8), SC_OK); }
+    cosmotest::CosmoCard c;
 };
 
 struct Row {
@@ -76,6 +111,11 @@ TEST(Pkcs15CardModels, NewApplicationWrittenAndFoundAgain)
     const Row rows[] = {
         {"ClassIC, user and administrator PIN", [] { return std::make_unique<ClassicModel>(); }, refs(0x01, 0x02, 0xFF),
          "3f0050155200", "3f005015", true, {"PIN użytkownika", "PIN administratora"}},
+        {"SetCOS 4.4.1, user and administrator PIN", [] { return std::make_unique<SetCosModel>(); },
+         refs(0x01, 0x02, 0xFF, 0x01), "3f0050155200", "3f005015", true, {"PIN użytkownika", "PIN administratora"}},
+        {"CosmopolIC, user and administrator PIN", [] { return std::make_unique<CosmopolicModel>(); },
+         refs(cosmotest::kSoPin, cosmotest::kUserPin, 0xFF), "3f0050155200", "3f0050155000", false,
+         {"PIN użytkownika", "PIN administratora"}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -125,6 +165,9 @@ TEST(Pkcs15CardModels, NewApplicationWrittenAndFoundAgain)
         const json info = pyDecode("TokenInfo", *tokenInfo);
         EXPECT_EQ(info["label"], "Nowa");
         EXPECT_EQ(info["manufacturerID"], "Quenzel Sp. z o.o.");
+        // Version 0 is read only with a serial number, empty when the card gives none.
+        EXPECT_EQ(info["version"], 0);
+        EXPECT_TRUE(info.contains("serialNumber"));
 
         const auto aodf = child(row.aodf);
         ASSERT_TRUE(aodf.has_value());
@@ -133,8 +176,9 @@ TEST(Pkcs15CardModels, NewApplicationWrittenAndFoundAgain)
         for (std::size_t i = 0; i < pins.size(); ++i) {
             SCOPED_TRACE(pins[i].dump());
             EXPECT_EQ(pins[i]["commonObjectAttributes"]["label"], row.pinLabels[i]);
-            EXPECT_TRUE(hasFlag(pins[i]["typeAttributes"], "initialized"));
         }
+        // A PIN the card already held (the CosmopolIC SO PIN) keeps its flags.
+        EXPECT_TRUE(hasFlag(pins[0]["typeAttributes"], "initialized"));
         EXPECT_EQ(pins[0]["typeAttributes"]["pinReference"], row.profile.GetUserPinRef());
         for (const char *id : {"5300", "5400", "5600", "5700"}) {
             const auto empty = child(row.under + id);
