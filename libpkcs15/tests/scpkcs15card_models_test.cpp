@@ -16,6 +16,7 @@
 #include "libsmartcard/sc_card_setcos441.h"
 #include "libsmartcard/tests/classic_card_support.h"
 #include "libsmartcard/tests/cosmopolic_card_support.h"
+#include "libsmartcard/tests/ias_sdo_support.h"
 #include "libsmartcard/tests/cardmodel/setcos441_card.h"
 #include "pkcs15_model_structure.h"
 
@@ -84,6 +85,12 @@ struct CosmopolicModel : ModelCard {
     cosmotest::CosmoCard c;
 };
 
+// An operational IAS-ECC card.
+struct IasModel : ModelCard {
+    SCCard &card() override { return c.card(); }
+    iastest::IasCardTest c;
+};
+
 struct Row {
     const char *name;
     std::function<std::unique_ptr<ModelCard>()> make;
@@ -116,6 +123,8 @@ TEST(Pkcs15CardModels, NewApplicationWrittenAndFoundAgain)
         {"CosmopolIC, user and administrator PIN", [] { return std::make_unique<CosmopolicModel>(); },
          refs(cosmotest::kSoPin, cosmotest::kUserPin, 0xFF), "3f0050155200", "3f0050155000", false,
          {"PIN użytkownika", "PIN administratora"}},
+        {"IAS-ECC, PINs local to the application", [] { return std::make_unique<IasModel>(); },
+         refs(0x82, 0x81, 0xFF), "3f0050155200", "3f005015", true, {"PIN użytkownika", "PIN administratora"}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
