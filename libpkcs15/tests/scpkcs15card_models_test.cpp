@@ -11,6 +11,7 @@
 #include <string>
 
 #include "libpkcs15/scpkcs15card.h"
+#include "libpkcs15/scpkcs15directorylists.h"
 #include "libpkcs15/scpkcs15status.h"
 #include "libsmartcard/sc_trace.h"
 #include "libsmartcard/sc_card_setcos441.h"
@@ -207,4 +208,47 @@ TEST(Pkcs15CardModels, NewApplicationWrittenAndFoundAgain)
         EXPECT_EQ(found->GetPinReference(userPin), row.profile.GetUserPinRef());
         EXPECT_EQ(found->VerifyPin(userPin, "1234", true, nullptr), SC_OK);
     }
+}
+
+// A card that holds EC keys natively (CosmopolIC) cannot import one into
+// its key store: the record made for it is taken out again and the card's
+// files stay as they were.
+TEST(Pkcs15CardModels, EcImportRefusedWhereKeysAreNative)
+{
+    CosmopolicModel model;
+    SCCard &card = model.card();
+    SCPkcs15Card p15(&card);
+    SCPkcs15App *app = nullptr;
+    const SCCardProfile profile = refs(cosmotest::kSoPin, cosmotest::kUserPin, 0xFF);
+    ASSERT_EQ(p15.AddApplication(&app, profile, "Nowa"), SC_OK);
+    model.authenticate();
+    SCPkcs15PinPolicy user;
+    SCPkcs15PinPolicy so;
+    ASSERT_EQ(p15.CommitApplication(app, "1234", &user, "87654321", &so), SC_OK);
+    ASNobject *pin = nullptr;
+    ASSERT_EQ(app->GetAuthObjectInfo(SC_PKCS15_USER_PIN, &pin), SC_OK);
+    ASSERT_EQ(app->VerifyPin(pin, "1234", true, nullptr), SC_OK);
+    app->SetStateBits(SC_PKCS15_APP_MODIFIABLE);
+    const auto prkdf = [&] { return cardFile(card, pathIds("3f00501550005300")); };
+    const auto odf = [&] { return cardFile(card, pathIds("3f0050155031")); };
+    const auto prkdfBefore = prkdf();
+    const auto odfBefore = odf();
+    ASSERT_TRUE(prkdfBefore.has_value());
+
+    SCPkcs15ObjectAttributeList templ;
+    templ.AddInt(SC_PKCS15_ATTR_CLASS, SC_PKCS15_CLASS_EC_PRIVATE_KEY);
+    const Bytes value = pkcs15test::fromHex("021f1f1e1d1c1b1a191817161514131211100f0e0d0c0b0a090807060504030201");
+    const Bytes curve = pkcs15test::fromHex("06082a8648ce3d030107");
+    ASSERT_TRUE(templ.NewAttribute(SC_PKCS15_ATTR_PRKEY_VALUE)->SetValue(value.data(), pkcs15test::size32(value)));
+    ASSERT_TRUE(
+        templ.NewAttribute(SC_PKCS15_ATTR_PRKEY_PARAMETERS)->SetValue(curve.data(), pkcs15test::size32(curve)));
+    ASNobject *record = nullptr;
+    EXPECT_EQ(app->CreateObject(&templ, &record, 0), SC_E_PKCS15_UNSUPPORTED_TYPE);
+    EXPECT_EQ(record, nullptr);
+    SCPkcs15ObjectAttributeList byClass;
+    byClass.AddInt(SC_PKCS15_ATTR_CLASS, SC_PKCS15_CLASS_EC_PRIVATE_KEY);
+    TypedPointerList<ASNobject> found(0);
+    EXPECT_EQ(app->FindObjects(&byClass, found, false), 0);
+    EXPECT_EQ(prkdf(), prkdfBefore);
+    EXPECT_EQ(odf(), odfBefore);
 }
