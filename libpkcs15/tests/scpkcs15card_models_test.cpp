@@ -30,16 +30,7 @@ using pkcs15test::decodedRecords;
 using pkcs15test::opensslParses;
 using pkcs15test::pathIds;
 using pkcs15test::pyDecode;
-
-SCCardProfile refs(std::uint8_t so, std::uint8_t user, std::uint8_t puk, std::uint8_t systemKey = SC_PD_UNUSED)
-{
-    SCCardProfile profile;
-    profile.SetRef(SC_PD_SO_PIN, so);
-    profile.SetRef(SC_PD_USER_PIN, user);
-    profile.SetRef(SC_PD_PIN4, puk);
-    profile.SetRef(SC_PD_SYS_KEY, systemKey);
-    return profile;
-}
+using pkcs15test::securityRefs;
 
 // A card model with its driver, ready for a new application.
 struct ModelCard {
@@ -82,7 +73,10 @@ struct CosmopolicModel : ModelCard {
         c.model.addPin(cosmotest::kSoPin, Bytes{'8', '7', '6', '5', '4', '3', '2', '1'}, 16);
     }
     SCCard &card() override { return c.card; }
-    void authenticate() override { EXPECT_EQ(c.card.VerifyPin(cosmotest::kSoPin, cardtest::text("87654321"), 8), SC_OK); }
+    void authenticate() override
+    {
+        EXPECT_EQ(c.card.VerifyPin(cosmotest::kSoPin, cardtest::text("87654321"), 8), SC_OK);
+    }
     cosmotest::CosmoCard c;
 };
 
@@ -117,15 +111,16 @@ bool hasFlag(const json &attributes, const char *flag)
 TEST(Pkcs15CardModels, NewApplicationWrittenAndFoundAgain)
 {
     const Row rows[] = {
-        {"ClassIC, user and administrator PIN", [] { return std::make_unique<ClassicModel>(); }, refs(0x01, 0x02, 0xFF),
-         "3f0050155200", "3f005015", true, {"PIN użytkownika", "PIN administratora"}},
+        {"ClassIC, user and administrator PIN", [] { return std::make_unique<ClassicModel>(); },
+         securityRefs(0x01, 0x02, 0xFF), "3f0050155200", "3f005015", true, {"PIN użytkownika", "PIN administratora"}},
         {"SetCOS 4.4.1, user and administrator PIN", [] { return std::make_unique<SetCosModel>(); },
-         refs(0x01, 0x02, 0xFF, 0x01), "3f0050155200", "3f005015", true, {"PIN użytkownika", "PIN administratora"}},
+         securityRefs(0x01, 0x02, 0xFF, 0x01), "3f0050155200", "3f005015", true,
+         {"PIN użytkownika", "PIN administratora"}},
         {"CosmopolIC, user and administrator PIN", [] { return std::make_unique<CosmopolicModel>(); },
-         refs(cosmotest::kSoPin, cosmotest::kUserPin, 0xFF), "3f0050155200", "3f0050155000", false,
+         securityRefs(cosmotest::kSoPin, cosmotest::kUserPin, 0xFF), "3f0050155200", "3f0050155000", false,
          {"PIN użytkownika", "PIN administratora"}},
         {"IAS-ECC, PINs local to the application", [] { return std::make_unique<IasModel>(); },
-         refs(0x82, 0x81, 0xFF), "3f0050155200", "3f005015", true, {"PIN użytkownika", "PIN administratora"}},
+         securityRefs(0x82, 0x81, 0xFF), "3f0050155200", "3f005015", true, {"PIN użytkownika", "PIN administratora"}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -193,8 +188,9 @@ TEST(Pkcs15CardModels, NewApplicationWrittenAndFoundAgain)
         for (const char *id : {"5300", "5400", "5600", "5700"}) {
             const auto empty = child(row.under + id);
             EXPECT_EQ(empty.has_value(), !row.fixedStructure) << id;
-            if (empty.has_value())
+            if (empty.has_value()) {
                 EXPECT_TRUE(pkcs15test::derRecords(*empty).empty()) << id;
+            }
         }
 
         // A fresh card object finds the application and its PINs.
@@ -219,7 +215,7 @@ TEST(Pkcs15CardModels, EcImportRefusedWhereKeysAreNative)
     SCCard &card = model.card();
     SCPkcs15Card p15(&card);
     SCPkcs15App *app = nullptr;
-    const SCCardProfile profile = refs(cosmotest::kSoPin, cosmotest::kUserPin, 0xFF);
+    const SCCardProfile profile = securityRefs(cosmotest::kSoPin, cosmotest::kUserPin, 0xFF);
     ASSERT_EQ(p15.AddApplication(&app, profile, "Nowa"), SC_OK);
     model.authenticate();
     SCPkcs15PinPolicy user;
