@@ -2,7 +2,7 @@
 // card model as keys held in files: the records read by the Python reader
 // (domain parameters, the type-4 identifier of y or of Q's X coordinate),
 // the key file holding the private value, which signs a digest openssl
-// verifies; bad templates create nothing.
+// verifies with its own key; bad templates create nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 
 #include "larbg/larbghashiso18031.h"
 #include "libpkcs15/scpkcs15status.h"
+#include "libx509/dsaprvkey.h"
 #include "libx509/ecprvkey.h"
 #include "pkcs15_classic_app.h"
 #include "testsupport/cert_oracle.h"
@@ -119,6 +120,29 @@ void keyTemplate(SCPkcs15ObjectAttributeList &templ, std::uint32_t objectClass, 
     addDer(templ, SC_PKCS15_ATTR_KEY_ID, fromHex(id));
 }
 
+// A signature of a digest (openssl's `hash`) made by `sign` is one openssl
+// verifies with the key in `pem`.
+void expectOpensslVerifies(orvalis::test::TempDir &dir, const std::filesystem::path &pem, const std::string &hash,
+                           const std::function<bool(const Bytes &, DSASignature &, LaRbg &)> &sign)
+{
+    const std::string message = "Umowa 7/2026";
+    const std::string digestText = orvalis::test::runChecked({"openssl", "dgst", "-" + hash, "-binary"}, message);
+    const Bytes digest(digestText.begin(), digestText.end());
+    LaRbgHashIso18031 rbg;
+    const Bytes seed = fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+    rbg.init(seed.data(), size32(seed));
+    DSASignature signature;
+    ASSERT_TRUE(sign(digest, signature, rbg));
+    std::vector<std::uint8_t> signatureDer;
+    ASSERT_GT(signature.encode(signatureDer), 0);
+    const auto signatureFile = dir.path() / "signature";
+    const auto messageFile = dir.path() / "message";
+    orvalis::test::writeFile(signatureFile, Bytes(signatureDer.begin(), signatureDer.end()));
+    orvalis::test::writeFile(messageFile, Bytes(message.begin(), message.end()));
+    EXPECT_NO_THROW(orvalis::test::runChecked({"openssl", "dgst", "-" + hash, "-prverify", pem.string(), "-signature",
+                                               signatureFile.string(), messageFile.string()}));
+}
+
 }  // namespace
 
 // A DSA key given by p, q and g, and again by its X9.42 domain parameters.
@@ -171,6 +195,25 @@ TEST(Pkcs15KeyImport, DsaKeyFromOpensslKeptInItsFile)
     }
     EXPECT_NE(keys[0]["privateDSAKey"]["typeAttributes"]["value"],
               keys[1]["privateDSAKey"]["typeAttributes"]["value"]);
+    // The value the card holds signs with the domain; openssl verifies with its own key.
+    {
+        const Bytes stored = *c.file(valueFileOf(keys[0]["privateDSAKey"]["typeAttributes"]));
+        DSAPrivateKey signer;
+        ASNinteger value;
+        ASNinteger part;
+        ASSERT_EQ(value.readFrom(stored.data(), static_cast<int>(stored.size()), 0), static_cast<int>(stored.size()));
+        signer.setPrivateValue(value);
+        ASSERT_EQ(part.setUnsigned(p.data(), static_cast<int>(p.size())), 1);
+        signer.setP(part);
+        ASSERT_EQ(part.setUnsigned(q.data(), static_cast<int>(q.size())), 1);
+        signer.setQ(part);
+        ASSERT_EQ(part.setUnsigned(g.data(), static_cast<int>(g.size())), 1);
+        signer.setG(part);
+        ASSERT_TRUE(signer.ensurePublicValue());
+        expectOpensslVerifies(dir, pem, "sha1", [&](const Bytes &digest, DSASignature &signature, LaRbg &rbg) {
+            return signer.signDigest(digest.data(), 20, 1, signature, &rbg) == 0;
+        });
+    }
     // Both records carry the X9.42 domain (p, g, q) as given.
     const Bytes prkdf = *c.file(c.odfFile("privateKeys"));
     const auto first = std::search(prkdf.begin(), prkdf.end(), domain.begin(), domain.end());
@@ -223,23 +266,9 @@ TEST(Pkcs15KeyImport, EcKeyFromOpensslKeptInItsFileAndSigns)
     ASSERT_EQ(signer.parameters.readFrom(kP256.data(), static_cast<int>(kP256.size()), 0),
               static_cast<int>(kP256.size()));
     signer.parametersPresent = true;
-    const std::string message = "Umowa 7/2026";
-    const std::string digestText =
-        orvalis::test::runChecked({"openssl", "dgst", "-sha256", "-binary"}, message);
-    const Bytes digest(digestText.begin(), digestText.end());
-    LaRbgHashIso18031 rbg;
-    const Bytes seed = fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
-    rbg.init(seed.data(), size32(seed));
-    DSASignature signature;
-    ASSERT_EQ(signer.signDigest(digest.data(), 32, &rbg, signature), 1);
-    std::vector<std::uint8_t> signatureDer;
-    ASSERT_GT(signature.encode(signatureDer), 0);
-    const auto signatureFile = dir.path() / "ec.sig";
-    const auto messageFile = dir.path() / "message";
-    orvalis::test::writeFile(signatureFile, Bytes(signatureDer.begin(), signatureDer.end()));
-    orvalis::test::writeFile(messageFile, Bytes(message.begin(), message.end()));
-    EXPECT_NO_THROW(orvalis::test::runChecked({"openssl", "dgst", "-sha256", "-prverify", pem.string(), "-signature",
-                                               signatureFile.string(), messageFile.string()}));
+    expectOpensslVerifies(dir, pem, "sha256", [&](const Bytes &digest, DSASignature &signature, LaRbg &rbg) {
+        return signer.signDigest(digest.data(), 32, &rbg, signature) == 1;
+    });
 
     // Option 0x40 builds the record only.
     const auto before = c.files();
