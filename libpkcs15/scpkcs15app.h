@@ -60,6 +60,7 @@ constexpr std::uint32_t SC_PKCS15_OPTION_SOFTWARE_KEY = 0x200;
 constexpr std::uint32_t SC_PKCS15_OPTION_SESSION_PUBLIC_KEY = 0x8000;
 
 class ASNPkcs15TokenInfo;
+class RSAPublicKey;
 class SCFileHeaderList;
 class SCPkcs15Card;
 struct SCPkcs15PinPolicy;
@@ -253,6 +254,8 @@ public:
     ScStatus DeleteObject(ASNobject *record, bool deleteValueFile);
     // Keys imported from their components.
     ScStatus ImportRsaPrivateKey(const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
+    ScStatus ImportDsaPrivateKey(const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
+    ScStatus ImportEcPrivateKey(const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
     ScStatus ImportPublicKey(const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
 
     // A directory file of `tag` the application lacks: a free file id below
@@ -324,14 +327,47 @@ private:
     ScStatus NewKeyRecord(bool privateKey, const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
                           SCPkcs15PathObjectInfo **outFile, std::uint64_t accessFlags, bool native,
                           std::uint32_t options);
+    // The directory file of `record` when it is a key of `objectClass`;
+    // SC_E_PKCS15_INVALID_HANDLE or SC_E_PKCS15_WRONG_HANDLE_TYPE otherwise.
+    ScStatus ListOfKey(ASNobject *record, std::uint32_t objectClass, SCPkcs15PathObjectInfo *&list);
+    // The first steps of a key-pair generation: the out records cleared, a
+    // card and a modifiable application; the card's capabilities out.
+    ScStatus BeginKeyPairGeneration(ASNobject **outPrivate, ASNobject **outPublic, SCCardInfo &info);
+    // The records of a key pair being generated, with their directory files.
+    struct NewKeyPair {
+        ASNobject *privateRecord = nullptr;
+        SCPkcs15PrivateKeyList *privateList = nullptr;
+        ASNobject *publicRecord = nullptr;
+        SCPkcs15PublicKeyList *publicList = nullptr;
+    };
+    // The private record of a pair the card generates (access flags 29, native).
+    ScStatus NewGeneratedPrivateKey(const SCPkcs15ObjectAttributeList *templ, std::uint32_t options,
+                                    NewKeyPair &pair);
+    // Both records (either may be missing) taken out again.
+    ScStatus RemoveNewKeyPair(NewKeyPair &pair, ScStatus failure);
+    static ScStatus DeliverKeyPair(const NewKeyPair &pair, ASNobject **outPrivate, ASNobject **outPublic);
+    // A new record of `type` in a directory file of `tag` (found, or made
+    // and marked `created`), the file given its creation template.
+    ScStatus NewRecordForObject(std::uint8_t tag, std::uint32_t type, std::uint32_t options,
+                                SCPkcs15PathObjectInfo **dirFile, ASNobject **record, bool &created);
+    // Such a record taken out again with the directory file made for it.
+    void ForgetNewRecord(SCPkcs15PathObjectInfo *dirFile, ASNobject *record, bool created);
     // Writes the directory files of a new key pair; on a failure the key is
     // deleted, the records removed, and a file without room rewritten.
     ScStatus WriteNewKeyRecords(ASNobject *privateRecord, SCPkcs15PathObjectInfo *privateFile,
                                 ASNobject *publicRecord, SCPkcs15PathObjectInfo *publicFile);
-    // The last step of an import: the directory file written after the key
-    // (`written`: the key's own write), or the key deleted and the record removed.
-    ScStatus FinishImportedKey(SCPkcs15PathObjectInfo *dirFile, ASNobject *record, SCPkcs15PathObjectInfo *value,
-                               ScStatus written, ASNobject **out);
+    // The last steps of an import: nothing written with option 0x40 or
+    // without a value object; else `write` puts the key into its value
+    // object (clearing it when nothing reached the card), then the
+    // directory file is written, or the key deleted and the record removed.
+    ScStatus StoreImportedKey(SCPkcs15PathObjectInfo *dirFile, ASNobject *record, std::uint32_t options,
+                              ASNobject **out, const std::function<ScStatus(SCPkcs15PathObjectInfo *&value)> &write);
+    // The key's type-4 identifier: SHA-1 of `bytes`.
+    static ScStatus SetKeyHash(SCPkcs15PathObjectInfo &dirFile, ASNobject *record, const std::uint8_t *bytes,
+                               std::uint32_t length);
+    // The identifiers of an RSA private key: type 4 (SHA-1 of the modulus
+    // without leading zeros) and type 9999 (the RSAPublicKey).
+    static ScStatus SetRsaKeyIdentifiers(SCPkcs15PathObjectInfo &dirFile, ASNobject *record, RSAPublicKey &key);
     // The answer of a directory-file write refused with 6A84.
     static ScStatus NoSpaceResult(ScStatus failure);
     // Takes a new record out again; a file that had no room (0xE0000027)

@@ -79,7 +79,9 @@ ScStatus SCPkcs15App::CreateStructure(const char *label, const SCCardProfile &re
     std::uint8_t serial[128];
     const ScStatus serialLength = m_pCard->GetSerialNumber(serial, sizeof(serial));
     m_tokenInfo.Record().clear();
-    if (!m_tokenInfo.Record().set(kManufacturer, 0, label, serialLength > 0 ? serial : nullptr,
+    // A version-0 TokenInfo is read only with its serial number: a card
+    // that gives none gets an empty one, so the new structure loads again.
+    if (!m_tokenInfo.Record().set(kManufacturer, 0, label, serial,
                                   serialLength > 0 ? static_cast<unsigned>(serialLength) : 0, nullptr, nullptr))
         return SC_E_NO_MEMORY;
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "libpkcs15/scpkcs15directorylists.h"
+#include "libpkcs15/scpkcs15objectattrs.h"
 #include "libpkcs15/scpkcs15status.h"
 #include "libx509/ecparams.h"
 #include "libx509/ecpubkey.h"
@@ -15,11 +16,6 @@ namespace {
 
 // Operations of a generated EC key: compute-checksum, compute-signature, decipher.
 constexpr unsigned kEcOperations = 0x23;
-
-const SCPkcs15ObjectAttribute *find(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id)
-{
-    return templ != nullptr ? templ->Find(static_cast<std::int32_t>(id)) : nullptr;
-}
 
 // The template's domain parameters in their explicit form; 0xE0020004 for
 // what cannot be made explicit.
@@ -52,25 +48,19 @@ ScStatus SCPkcs15App::GenerateEcKeyPair(const SCPkcs15ObjectAttributeList *priva
                                         const SCPkcs15ObjectAttributeList *publicTemplate, ASNobject **outPrivate,
                                         ASNobject **outPublic, std::uint32_t options)
 {
-    if (outPrivate != nullptr)
-        *outPrivate = nullptr;
-    if (outPublic != nullptr)
-        *outPublic = nullptr;
-    if (m_pCard == nullptr)
-        return SC_E_BAD_USAGE;
-    if ((m_state & SC_PKCS15_APP_MODIFIABLE) == 0)
-        return SC_E_WRITE_PROTECTED;
     SCCardInfo info{};
-    m_pCard->GetCardInfo(&info);
+    ScStatus rv = BeginKeyPairGeneration(outPrivate, outPublic, info);
+    if (rv != SC_OK)
+        return rv;
     if ((info.curveAlgorithms & SC_PKCS15_CAP_EC_GENERATION) == 0)
         return SC_E_UNSUPPORTED_FEATURE;
-    const SCPkcs15ObjectAttribute *parameters = find(privateTemplate, SC_PKCS15_ATTR_PRKEY_PARAMETERS);
+    const auto *parameters = scPkcs15TemplateAttribute(privateTemplate, SC_PKCS15_ATTR_PRKEY_PARAMETERS);
     if (parameters == nullptr)
-        parameters = find(publicTemplate, SC_PKCS15_ATTR_PUBLIC_PARAMETERS);
+        parameters = scPkcs15TemplateAttribute(publicTemplate, SC_PKCS15_ATTR_PUBLIC_PARAMETERS);
     if (parameters == nullptr)
         return SC_E_PKCS15_TEMPLATE_INCOMPLETE;
     ECDomainParameters domain(0x30);
-    ScStatus rv = explicitDomain(*parameters, domain);
+    rv = explicitDomain(*parameters, domain);
     if (rv != SC_OK)
         return rv;
     const int fieldBits = domain.getFieldBits();
@@ -79,7 +69,7 @@ ScStatus SCPkcs15App::GenerateEcKeyPair(const SCPkcs15ObjectAttributeList *priva
         return SC_E_PKCS15_INVALID_ATTR_VALUE;
 
     std::uint32_t type = GetDefaultKeyType(SC_PKCS15_CLASS_BASE_PRIVATE_KEY);
-    if (const SCPkcs15ObjectAttribute *given = find(privateTemplate, SC_PKCS15_ATTR_CLASS)) {
+    if (const auto *given = scPkcs15TemplateAttribute(privateTemplate, SC_PKCS15_ATTR_CLASS)) {
         if (!given->GetInt(type))
             return SC_E_PKCS15_INVALID_ATTR_VALUE;
     }
@@ -88,31 +78,23 @@ ScStatus SCPkcs15App::GenerateEcKeyPair(const SCPkcs15ObjectAttributeList *priva
     // The generated point goes into the public record: without a public template there is none.
     if (publicTemplate == nullptr)
         return SC_E_PKCS15_TEMPLATE_INCOMPLETE;
-    if (const SCPkcs15ObjectAttribute *given = find(publicTemplate, SC_PKCS15_ATTR_CLASS)) {
+    if (const auto *given = scPkcs15TemplateAttribute(publicTemplate, SC_PKCS15_ATTR_CLASS)) {
         std::uint32_t publicType = 0;
         if (!given->GetInt(publicType))
             return SC_E_PKCS15_INVALID_ATTR_VALUE;
         if (publicType != SC_PKCS15_CLASS_EC_PUBLIC_KEY)
             return SC_E_PKCS15_TEMPLATE_INCONSISTENT;
     }
-    if (find(publicTemplate, SC_PKCS15_ATTR_KEY_NATIVE) != nullptr)
+    if (scPkcs15TemplateAttribute(publicTemplate, SC_PKCS15_ATTR_KEY_NATIVE) != nullptr)
         return SC_E_PKCS15_UNSUPPORTED_ATTR;
 
-    ASNobject *privateRecord = nullptr;
-    SCPkcs15PathObjectInfo *privateDir = nullptr;
-    rv = NewPrivateKeyRecord(privateTemplate, &privateRecord, &privateDir, SC_PKCS15_ACCESS_CARD_KEY_LOCAL, true,
-                             options);
+    NewKeyPair pair;
+    rv = NewGeneratedPrivateKey(privateTemplate, options, pair);
     if (rv != SC_OK)
         return rv;
-    auto *privateList = static_cast<SCPkcs15PrivateKeyList *>(privateDir);
-    ASNobject *publicRecord = nullptr;
-    SCPkcs15PublicKeyList *publicList = nullptr;
-    const auto rollback = [&](ScStatus code) {
-        code = RemoveNewRecord(privateList, privateRecord, code, false);
-        return RemoveNewRecord(publicList, publicRecord, code, false);
-    };
+    const auto rollback = [&](ScStatus code) { return RemoveNewKeyPair(pair, code); };
     try {
-        auto &ec = static_cast<ASNPkcs15PrivateKeyType *>(privateRecord)->ecTypeAttributes();
+        auto &ec = static_cast<ASNPkcs15PrivateKeyType *>(pair.privateRecord)->ecTypeAttributes();
         ec.keyInfo.setChosen(&ec.keyInfo.paramsAndOps);
         ec.keyInfo.paramsAndOps.parameters.assign(domain);
         ec.keyInfo.paramsAndOps.supportedOperations = kEcOperations;
@@ -121,7 +103,7 @@ ScStatus SCPkcs15App::GenerateEcKeyPair(const SCPkcs15ObjectAttributeList *priva
     } catch (const std::bad_alloc &) {
         return rollback(SC_E_NO_MEMORY);
     }
-    privateList->SetStateBits(SC_PKCS15_STATE_MODIFIED);
+    pair.privateList->SetStateBits(SC_PKCS15_STATE_MODIFIED);
 
     // The public record's type is always EC here, whatever the template's default.
     SCPkcs15ObjectAttributeList publicEc(0);
@@ -139,29 +121,23 @@ ScStatus SCPkcs15App::GenerateEcKeyPair(const SCPkcs15ObjectAttributeList *priva
         return rollback(SC_E_NO_MEMORY);
     }
     SCPkcs15PathObjectInfo *publicDir = nullptr;
-    rv = NewPublicKeyRecord(&publicEc, &publicRecord, &publicDir, SC_PKCS15_ACCESS_EXTRACTABLE | 0x10, false,
+    rv = NewPublicKeyRecord(&publicEc, &pair.publicRecord, &publicDir, SC_PKCS15_ACCESS_EXTRACTABLE | 0x10, false,
                             options);
     if (rv != SC_OK)
         return rollback(rv);
-    publicList = static_cast<SCPkcs15PublicKeyList *>(publicDir);
-    const auto done = [&]() {
-        if (outPrivate != nullptr)
-            *outPrivate = privateRecord;
-        if (outPublic != nullptr)
-            *outPublic = publicRecord;
-        return SC_OK;
-    };
+    pair.publicList = static_cast<SCPkcs15PublicKeyList *>(publicDir);
+    const auto done = [&]() { return DeliverKeyPair(pair, outPrivate, outPublic); };
     if (options & SC_PKCS15_OPTION_MEMORY_ONLY)
         return done();
 
     SCPkcs15PathObjectInfo *value = nullptr;
-    if (privateList->GetValueObject(privateRecord, &value, false) != SC_OK)
+    if (pair.privateList->GetValueObject(pair.privateRecord, &value, false) != SC_OK)
         value = nullptr;
     auto *privateObject = dynamic_cast<SCPkcs15PrivateEcKeyObject *>(value);
     if (privateObject == nullptr)
         return done();
     value = nullptr;
-    if (publicList->GetValueObject(publicRecord, &value, false) != SC_OK)
+    if (pair.publicList->GetValueObject(pair.publicRecord, &value, false) != SC_OK)
         value = nullptr;
     auto *publicObject = dynamic_cast<SCPkcs15PublicEcKeyObject *>(value);
 
@@ -180,13 +156,13 @@ ScStatus SCPkcs15App::GenerateEcKeyPair(const SCPkcs15ObjectAttributeList *priva
                  !point.SetAsnDer(static_cast<std::int32_t>(SC_PKCS15_ATTR_PUBLIC_KEY_DATA), data))
             rv = SC_E_NO_MEMORY;
         else
-            rv = publicList->SetAttribute(&point, publicRecord);
+            rv = pair.publicList->SetAttribute(&point, pair.publicRecord);
         if (rv != SC_OK) {
             privateObject->DeleteFile();
             return rollback(rv);
         }
     }
-    rv = WriteNewKeyRecords(privateRecord, privateList, publicRecord, publicList);
+    rv = WriteNewKeyRecords(pair.privateRecord, pair.privateList, pair.publicRecord, pair.publicList);
     if (rv != SC_OK)
         return rv;
     return done();
@@ -195,28 +171,20 @@ ScStatus SCPkcs15App::GenerateEcKeyPair(const SCPkcs15ObjectAttributeList *priva
 ScStatus SCPkcs15App::SignEc(ASNobject *record, int mode, const std::uint8_t *data, std::uint32_t dataLength,
                              std::uint8_t *signature, std::uint32_t *signatureLength)
 {
-    SCPkcs15PathObjectInfo *list = FindObjectList(record);
-    if (list == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    const ScStatus type = list->GetObjectType(record);
-    if (type < 0)
-        return type;
-    if (static_cast<std::uint32_t>(type) != SC_PKCS15_CLASS_EC_PRIVATE_KEY)
-        return SC_E_PKCS15_WRONG_HANDLE_TYPE;
+    SCPkcs15PathObjectInfo *list = nullptr;
+    const ScStatus found = ListOfKey(record, SC_PKCS15_CLASS_EC_PRIVATE_KEY, list);
+    if (found != SC_OK)
+        return found;
     return list->SignEc(record, mode, data, dataLength, signature, signatureLength);
 }
 
 ScStatus SCPkcs15App::DeriveEc(ASNobject *record, const std::uint8_t *peer, std::uint32_t peerLength,
                                std::uint8_t *out, std::uint32_t *outLength)
 {
-    SCPkcs15PathObjectInfo *list = FindObjectList(record);
-    if (list == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    const ScStatus type = list->GetObjectType(record);
-    if (type < 0)
-        return type;
-    if (static_cast<std::uint32_t>(type) != SC_PKCS15_CLASS_EC_PRIVATE_KEY)
-        return SC_E_PKCS15_WRONG_HANDLE_TYPE;
+    SCPkcs15PathObjectInfo *list = nullptr;
+    const ScStatus found = ListOfKey(record, SC_PKCS15_CLASS_EC_PRIVATE_KEY, list);
+    if (found != SC_OK)
+        return found;
     return list->DeriveEc(record, peer, peerLength, out, outLength);
 }
 

@@ -24,7 +24,7 @@ struct Part {
 Part part(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id)
 {
     Part out;
-    const SCPkcs15ObjectAttribute *attribute = templ != nullptr ? templ->Find(static_cast<std::int32_t>(id)) : nullptr;
+    const SCPkcs15ObjectAttribute *attribute = scPkcs15TemplateAttribute(templ, id);
     if (attribute != nullptr)
         out.bytes = attribute->GetBigInt(out.length);
     if (out.bytes == nullptr)
@@ -37,15 +37,15 @@ Part part(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id)
 ScStatus requiredPair(const SCPkcs15ObjectAttributeList *templ, std::uint32_t lengthId, std::uint32_t modulusId,
                       std::uint32_t exponentId, Part &modulus, Part &exponent, std::uint32_t &bits)
 {
-    if (templ == nullptr || templ->Find(static_cast<std::int32_t>(modulusId)) == nullptr ||
-        templ->Find(static_cast<std::int32_t>(exponentId)) == nullptr)
+    if (scPkcs15TemplateAttribute(templ, modulusId) == nullptr ||
+        scPkcs15TemplateAttribute(templ, exponentId) == nullptr)
         return SC_E_PKCS15_TEMPLATE_INCOMPLETE;
     modulus = part(templ, modulusId);
     exponent = part(templ, exponentId);
     if (modulus.length == 0 || exponent.length == 0)
         return SC_E_PKCS15_INVALID_ATTR_VALUE;
     bits = 8 * modulus.length;
-    const SCPkcs15ObjectAttribute *stated = templ->Find(static_cast<std::int32_t>(lengthId));
+    const SCPkcs15ObjectAttribute *stated = scPkcs15TemplateAttribute(templ, lengthId);
     std::uint32_t value = 0;
     if (stated != nullptr && (!stated->GetInt(value) || value != bits))
         return SC_E_PKCS15_TEMPLATE_INCONSISTENT;
@@ -53,20 +53,6 @@ ScStatus requiredPair(const SCPkcs15ObjectAttributeList *templ, std::uint32_t le
 }
 
 }  // namespace
-
-ScStatus SCPkcs15App::FinishImportedKey(SCPkcs15PathObjectInfo *dirFile, ASNobject *record,
-                                        SCPkcs15PathObjectInfo *value, ScStatus written, ASNobject **out)
-{
-    if (written != SC_OK) {
-        if (value != nullptr)
-            value->DeleteFile();
-        return RemoveNewRecord(dirFile, record, written, false);
-    }
-    const ScStatus rv = WriteNewKeyRecords(record, dirFile, nullptr, nullptr);
-    if (rv == SC_OK && out != nullptr)
-        *out = record;
-    return rv;
-}
 
 ScStatus SCPkcs15App::ImportRsaPrivateKey(const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
                                           std::uint32_t options)
@@ -101,42 +87,29 @@ ScStatus SCPkcs15App::ImportRsaPrivateKey(const SCPkcs15ObjectAttributeList *tem
 
     if ((info.algorithms & kCapNoKeyIdentifiers) == 0) {
         RSAPublicKey publicKey;
-        SCPkcs15ObjectAttribute hash(static_cast<std::int32_t>(SC_PKCS15_ATTR_PRKEY_HASH));
-        SCPkcs15ObjectAttribute identifier;
-        ASNinteger given;
-        rv = SC_E_NO_MEMORY;
-        if (publicKey.setModulus(modulus.bytes, static_cast<int>(modulus.length)) &&
-            publicKey.setPublicExponent(exponent.bytes, static_cast<int>(exponent.length)) &&
-            given.setValue(modulus.bytes, static_cast<int>(modulus.length)) == 1 &&
-            scPkcs15StoreKeyHash(hash, given) == SC_OK &&
-            identifier.SetAsnDer(static_cast<std::int32_t>(SC_PKCS15_ATTR_PRKEY_MAKER_ID), publicKey))
-            rv = dirFile->SetAttribute(&hash, record);
-        if (rv == SC_OK)
-            rv = dirFile->SetAttribute(&identifier, record);
+        rv = publicKey.setModulus(modulus.bytes, static_cast<int>(modulus.length)) &&
+                     publicKey.setPublicExponent(exponent.bytes, static_cast<int>(exponent.length))
+                 ? SetRsaKeyIdentifiers(*dirFile, record, publicKey)
+                 : SC_E_NO_MEMORY;
         if (rv != SC_OK)
             return RemoveNewRecord(dirFile, record, SC_E_NO_MEMORY, false);
     }
-    if (options & SC_PKCS15_OPTION_MEMORY_ONLY) {
-        if (out != nullptr)
-            *out = record;
-        return SC_OK;
-    }
-    SCPkcs15PathObjectInfo *value = nullptr;
-    if (dirFile->GetValueObject(record, &value, false) != SC_OK || value == nullptr) {
-        if (out != nullptr)
-            *out = record;
-        return SC_OK;
-    }
-    auto *object = dynamic_cast<SCPkcs15PrivateRsaKeyObject *>(value);
-    if (object == nullptr)
-        return RemoveNewRecord(dirFile, record, SC_E_PKCS15_KEY_UNSUPPORTED, false);
     const Part d = part(templ, SC_PKCS15_ATTR_RSA_PRIVATE_EXPONENT);
     const Part p = part(templ, SC_PKCS15_ATTR_RSA_PRIVATE_EXPONENT + 1);
     const Part q = part(templ, SC_PKCS15_ATTR_RSA_PRIVATE_EXPONENT + 2);
     const Part dp = part(templ, SC_PKCS15_ATTR_RSA_PRIVATE_EXPONENT + 3);
     const Part dq = part(templ, SC_PKCS15_ATTR_RSA_PRIVATE_EXPONENT + 4);
     const Part qi = part(templ, SC_PKCS15_ATTR_RSA_COEFFICIENT);
-    if (software) {
+    return StoreImportedKey(dirFile, record, options, out, [&](SCPkcs15PathObjectInfo *&value) {
+        auto *object = dynamic_cast<SCPkcs15PrivateRsaKeyObject *>(value);
+        if (object == nullptr) {
+            value = nullptr;
+            return SC_E_PKCS15_KEY_UNSUPPORTED;
+        }
+        if (!software)
+            return object->ImportKey(options, modulus.bytes, modulus.length, d.bytes, d.length, exponent.bytes,
+                                     exponent.length, p.bytes, p.length, q.bytes, q.length, dp.bytes, dp.length,
+                                     dq.bytes, dq.length, qi.bytes, qi.length);
         ASNPkcs15RSAPrivateKeyObject &v = object->Value();
         const auto store = [](ASNinteger &member, bool &present, const Part &c) {
             if (c.length == 0)
@@ -152,16 +125,12 @@ ScStatus SCPkcs15App::ImportRsaPrivateKey(const SCPkcs15ObjectAttributeList *tem
                             store(v.exponent2, v.wasExponent2, dq) && store(v.coefficient, v.wasCoefficient, qi);
         if (!stored) {
             object->ClearContents();
-            return RemoveNewRecord(dirFile, record, SC_E_NO_MEMORY, false);
+            value = nullptr;
+            return SC_E_NO_MEMORY;
         }
         object->SetValueForm(SC_PKCS15_VALUE_OBJECT);
-        rv = object->WriteFile(nullptr, 0, nullptr);
-    } else {
-        rv = object->ImportKey(options, modulus.bytes, modulus.length, d.bytes, d.length, exponent.bytes,
-                               exponent.length, p.bytes, p.length, q.bytes, q.length, dp.bytes, dp.length, dq.bytes,
-                               dq.length, qi.bytes, qi.length);
-    }
-    return FinishImportedKey(dirFile, record, object, rv, out);
+        return object->WriteFile(nullptr, 0, nullptr);
+    });
 }
 
 ScStatus SCPkcs15App::ImportPublicKey(const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
@@ -179,7 +148,7 @@ ScStatus SCPkcs15App::ImportPublicKey(const SCPkcs15ObjectAttributeList *templ, 
     if (rv != SC_OK)
         return rv;
     bool native = false;
-    const SCPkcs15ObjectAttribute *nativeAttribute = templ->Find(static_cast<std::int32_t>(SC_PKCS15_ATTR_KEY_NATIVE));
+    const SCPkcs15ObjectAttribute *nativeAttribute = scPkcs15TemplateAttribute(templ, SC_PKCS15_ATTR_KEY_NATIVE);
     if (nativeAttribute != nullptr && !nativeAttribute->GetBool(native))
         native = false;
     if (native && (info.algorithms & kCapPublicKeyFiles) == 0)
@@ -197,26 +166,19 @@ ScStatus SCPkcs15App::ImportPublicKey(const SCPkcs15ObjectAttributeList *templ, 
     if (rv != SC_OK)
         return RemoveNewRecord(dirFile, record, rv, false);
     dirFile->SetStateBits(SC_PKCS15_STATE_MODIFIED);
-    if (options & SC_PKCS15_OPTION_MEMORY_ONLY) {
-        if (out != nullptr)
-            *out = record;
-        return SC_OK;
-    }
-    SCPkcs15PathObjectInfo *value = nullptr;
-    if (dirFile->GetValueObject(record, &value, false) != SC_OK || value == nullptr) {
-        if (out != nullptr)
-            *out = record;
-        return SC_OK;
-    }
-    auto *object = dynamic_cast<SCPkcs15PublicRsaKeyObject *>(value);
-    if (object == nullptr)
-        return RemoveNewRecord(dirFile, record, SC_E_PKCS15_KEY_UNSUPPORTED, false);
-    object->SetValueForm(native ? SC_PKCS15_VALUE_CARD_KEY : SC_PKCS15_VALUE_OBJECT);
-    rv = object->WritePublicKey(modulus.bytes, modulus.length, exponent.bytes, exponent.length);
-    if (rv == SC_E_UNSUPPORTED_EXPONENT && native) {
-        // A card that refuses the exponent: the key is kept in a file.
-        object->SetValueForm(SC_PKCS15_VALUE_OBJECT);
-        rv = object->WritePublicKey(modulus.bytes, modulus.length, exponent.bytes, exponent.length);
-    }
-    return FinishImportedKey(dirFile, record, object, rv, out);
+    return StoreImportedKey(dirFile, record, options, out, [&](SCPkcs15PathObjectInfo *&value) {
+        auto *object = dynamic_cast<SCPkcs15PublicRsaKeyObject *>(value);
+        if (object == nullptr) {
+            value = nullptr;
+            return SC_E_PKCS15_KEY_UNSUPPORTED;
+        }
+        object->SetValueForm(native ? SC_PKCS15_VALUE_CARD_KEY : SC_PKCS15_VALUE_OBJECT);
+        ScStatus written = object->WritePublicKey(modulus.bytes, modulus.length, exponent.bytes, exponent.length);
+        if (written == SC_E_UNSUPPORTED_EXPONENT && native) {
+            // A card that refuses the exponent: the key is kept in a file.
+            object->SetValueForm(SC_PKCS15_VALUE_OBJECT);
+            written = object->WritePublicKey(modulus.bytes, modulus.length, exponent.bytes, exponent.length);
+        }
+        return written;
+    });
 }

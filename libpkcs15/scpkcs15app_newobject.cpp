@@ -10,29 +10,19 @@
 #include "libpkcs15/objectattr.h"
 #include "libpkcs15/scpkcs15authobjectlist.h"
 #include "libpkcs15/scpkcs15directorylists.h"
+#include "libpkcs15/scpkcs15objectattrs.h"
 #include "libpkcs15/scpkcs15status.h"
 
 namespace {
 
 constexpr int kCreateWithReferences = 3;
 constexpr std::uint32_t kAllBits = 0xFFFFFFFFu;
-// The first file id tried for a directory file the application lacks.
-
-// 1 found (value read), 0 absent, -1 present but not an integer.
-int templateInt(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id, std::uint32_t &value)
+// The value file of a new certificate or data object record.
+template <class List>
+ScStatus prepareNewValueFile(SCPkcs15PathObjectInfo &dirFile, ASNobject *record, std::uint64_t access)
 {
-    const SCPkcs15ObjectAttribute *attribute = templ != nullptr ? templ->Find(static_cast<std::int32_t>(id)) : nullptr;
-    if (attribute == nullptr)
-        return 0;
-    return attribute->GetInt(value) ? 1 : -1;
-}
-
-// The value and mask of a flags attribute; false when absent or not flags.
-bool templateFlags(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id, std::uint32_t &value,
-                   std::uint32_t &mask)
-{
-    const SCPkcs15ObjectAttribute *attribute = templ != nullptr ? templ->Find(static_cast<std::int32_t>(id)) : nullptr;
-    return attribute != nullptr && attribute->GetFlags(&value, &mask);
+    return static_cast<List &>(dirFile).PrepareNewFile(record, kCreateWithReferences, access,
+                                                       dirFile.GetCreationTemplate());
 }
 
 bool listed(std::uint32_t id, std::initializer_list<std::uint32_t> ids)
@@ -200,12 +190,32 @@ std::uint64_t SCPkcs15App::ValueFileAccessWord(bool privateObject)
     return so ? 0x88F1 : 0x80F1;
 }
 
+ScStatus SCPkcs15App::NewRecordForObject(std::uint8_t tag, std::uint32_t type, std::uint32_t options,
+                                         SCPkcs15PathObjectInfo **dirFile, ASNobject **record, bool &created)
+{
+    ScStatus rv = DirectoryFileForNewObject(tag, options, dirFile, created);
+    if (rv != SC_OK)
+        return rv;
+    (*dirFile)->SetCreationTemplate(kCreateWithReferences, DirectoryFileAccessWord(options), &m_securityRefs);
+    rv = (*dirFile)->NewRecord(record, type);
+    if (rv != SC_OK && created)
+        DropNewDirectoryFile(*dirFile);
+    return rv;
+}
+
+void SCPkcs15App::ForgetNewRecord(SCPkcs15PathObjectInfo *dirFile, ASNobject *record, bool created)
+{
+    dirFile->RemoveRecord(record);
+    if (created)
+        DropNewDirectoryFile(dirFile);
+}
+
 ScStatus SCPkcs15App::CreateObject(const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options)
 {
     if ((m_state & SC_PKCS15_APP_MODIFIABLE) == 0)
         return SC_E_WRITE_PROTECTED;
     std::uint32_t type = 0;
-    const int found = templateInt(templ, SC_PKCS15_ATTR_CLASS, type);
+    const int found = scPkcs15TemplateInt(templ, SC_PKCS15_ATTR_CLASS, type);
     if (found == 0)
         return SC_E_PKCS15_TEMPLATE_INCOMPLETE;
     if (found < 0)
@@ -217,7 +227,7 @@ ScStatus SCPkcs15App::CreateObject(const SCPkcs15ObjectAttributeList *templ, ASN
     case SC_PKCS15_CLASS_BASE_PRIVATE_KEY: break;
     default: return SC_E_PKCS15_UNSUPPORTED_TYPE;
     }
-    if (templateInt(templ, SC_PKCS15_ATTR_CLASS, type) < 0)
+    if (scPkcs15TemplateInt(templ, SC_PKCS15_ATTR_CLASS, type) < 0)
         return SC_E_PKCS15_TEMPLATE_INCONSISTENT;
     if (type != SC_PKCS15_CLASS_BASE_PRIVATE_KEY && ((type >> 8) & 0xFFFF) != (SC_PKCS15_CLASS_BASE_PRIVATE_KEY >> 8))
         return SC_E_PKCS15_TEMPLATE_INCONSISTENT;
@@ -225,6 +235,8 @@ ScStatus SCPkcs15App::CreateObject(const SCPkcs15ObjectAttributeList *templ, ASN
         type = GetDefaultKeyType(SC_PKCS15_CLASS_BASE_PRIVATE_KEY);
     switch (type) {
     case SC_PKCS15_CLASS_RSA_PRIVATE_KEY: return ImportRsaPrivateKey(templ, out, options);
+    case SC_PKCS15_CLASS_DSA_PRIVATE_KEY: return ImportDsaPrivateKey(templ, out, options);
+    case SC_PKCS15_CLASS_EC_PRIVATE_KEY: return ImportEcPrivateKey(templ, out, options);
     default: return SC_E_PKCS15_UNSUPPORTED_TYPE;
     }
 }
@@ -238,29 +250,20 @@ ScStatus SCPkcs15App::CreateValueObject(std::uint8_t tag, const SCPkcs15ObjectAt
     std::uint32_t value = 0;
     std::uint32_t mask = 0;
     std::uint32_t flags = PKCS15_OBJECT_FLAG_MODIFIABLE;
-    if (templateFlags(templ, SC_PKCS15_ATTR_FLAGS, value, mask))
+    if (scPkcs15TemplateFlags(templ, SC_PKCS15_ATTR_FLAGS, value, mask))
         flags = (mask & value) | (~mask & PKCS15_OBJECT_FLAG_MODIFIABLE);
     const bool privateObject = (flags & PKCS15_OBJECT_FLAG_PRIVATE) != 0;
 
+    std::uint32_t type = 0;
+    scPkcs15TemplateInt(templ, SC_PKCS15_ATTR_CLASS, type);
     SCPkcs15PathObjectInfo *dirFile = nullptr;
+    ASNobject *record = nullptr;
     bool created = false;
-    ScStatus rv = DirectoryFileForNewObject(tag, options, &dirFile, created);
+    ScStatus rv = NewRecordForObject(tag, type, options, &dirFile, &record, created);
     if (rv != SC_OK)
         return rv;
-    dirFile->SetCreationTemplate(kCreateWithReferences, DirectoryFileAccessWord(options), &m_securityRefs);
-    std::uint32_t type = 0;
-    templateInt(templ, SC_PKCS15_ATTR_CLASS, type);
-    ASNobject *record = nullptr;
-    rv = dirFile->NewRecord(&record, type);
-    if (rv != SC_OK) {
-        if (created)
-            DropNewDirectoryFile(dirFile);
-        return rv;
-    }
     const auto fail = [&](ScStatus code) {
-        dirFile->RemoveRecord(record);
-        if (created)
-            DropNewDirectoryFile(dirFile);
+        ForgetNewRecord(dirFile, record, created);
         return code;
     };
     rv = fill(*dirFile, record, ValueFileAccessWord(privateObject));
@@ -273,7 +276,7 @@ ScStatus SCPkcs15App::CreateValueObject(std::uint8_t tag, const SCPkcs15ObjectAt
     if (rv != SC_OK)
         return fail(rv == SC_E_NO_MEMORY ? rv : SC_E_NO_MEMORY);
     const bool templateAuthId = authIdFromTemplate && templ != nullptr &&
-                                templ->Find(static_cast<std::int32_t>(SC_PKCS15_ATTR_AUTH_ID)) != nullptr;
+                                scPkcs15TemplateAttribute(templ, SC_PKCS15_ATTR_AUTH_ID) != nullptr;
     if (privateObject && !templateAuthId) {
         rv = SetProtectingPin(*dirFile, record);
         if (rv != SC_OK)
@@ -335,25 +338,15 @@ ScStatus SCPkcs15App::CreateValueObject(std::uint8_t tag, const SCPkcs15ObjectAt
 ScStatus SCPkcs15App::CreateCertificateObject(const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
                                               std::uint32_t options)
 {
-    return CreateValueObject(
-        SC_PKCS15_ODF_CERTIFICATES, templ, out, options,
-        [](SCPkcs15PathObjectInfo &dirFile, ASNobject *record, std::uint64_t access) {
-            return static_cast<SCPkcs15CertificateList &>(dirFile).PrepareNewFile(record, kCreateWithReferences,
-                                                                                 access, dirFile.GetCreationTemplate());
-        },
-        false);
+    return CreateValueObject(SC_PKCS15_ODF_CERTIFICATES, templ, out, options,
+                             prepareNewValueFile<SCPkcs15CertificateList>, false);
 }
 
 ScStatus SCPkcs15App::CreateDataObject(const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
                                        std::uint32_t options)
 {
-    return CreateValueObject(
-        SC_PKCS15_ODF_DATA_OBJECTS, templ, out, options,
-        [](SCPkcs15PathObjectInfo &dirFile, ASNobject *record, std::uint64_t access) {
-            return static_cast<SCPkcs15DataObjectList &>(dirFile).PrepareNewFile(record, kCreateWithReferences,
-                                                                                access, dirFile.GetCreationTemplate());
-        },
-        false);
+    return CreateValueObject(SC_PKCS15_ODF_DATA_OBJECTS, templ, out, options,
+                             prepareNewValueFile<SCPkcs15DataObjectList>, false);
 }
 
 ScStatus SCPkcs15App::AddCertificate(const std::uint8_t *certificate, std::uint32_t length,
@@ -393,7 +386,7 @@ ScStatus SCPkcs15App::NewKeyRecord(bool privateKey, const SCPkcs15ObjectAttribut
     m_pCard->GetCardInfo(&info);
     const std::uint32_t keyClass = privateKey ? SC_PKCS15_CLASS_BASE_PRIVATE_KEY : SC_PKCS15_CLASS_BASE_PUBLIC_KEY;
     std::uint32_t type = 0;
-    const int found = templateInt(templ, SC_PKCS15_ATTR_CLASS, type);
+    const int found = scPkcs15TemplateInt(templ, SC_PKCS15_ATTR_CLASS, type);
     if (found < 0)
         return SC_E_PKCS15_TEMPLATE_INCONSISTENT;
     if (found > 0 && type != 0 && type != keyClass && ((type >> 8) & 0xFFFF) != (keyClass >> 8))
@@ -406,7 +399,7 @@ ScStatus SCPkcs15App::NewKeyRecord(bool privateKey, const SCPkcs15ObjectAttribut
     std::uint32_t value = 0;
     std::uint32_t mask = 0;
     std::uint32_t flags = 0;
-    const bool hasFlags = templateFlags(templ, SC_PKCS15_ATTR_FLAGS, value, mask);
+    const bool hasFlags = scPkcs15TemplateFlags(templ, SC_PKCS15_ATTR_FLAGS, value, mask);
     if (privateKey) {
         if (!hasFlags)
             value = mask = 0;
@@ -431,27 +424,18 @@ ScStatus SCPkcs15App::NewKeyRecord(bool privateKey, const SCPkcs15ObjectAttribut
     } else if (!privateKey && (info.curveAlgorithms & 0x20) != 0) {
         usage |= PKCS15_USAGE_VERIFY;
     }
-    if (templateFlags(templ, SC_PKCS15_ATTR_KEY_USAGE, value, mask))
+    if (scPkcs15TemplateFlags(templ, SC_PKCS15_ATTR_KEY_USAGE, value, mask))
         usage = (usage & ~mask) | (mask & value);
 
     const std::uint8_t tag = privateKey ? SC_PKCS15_ODF_PRIVATE_KEYS : SC_PKCS15_ODF_PUBLIC_KEYS;
     SCPkcs15PathObjectInfo *dirFile = nullptr;
+    ASNobject *record = nullptr;
     bool created = false;
-    ScStatus rv = DirectoryFileForNewObject(tag, options, &dirFile, created);
+    ScStatus rv = NewRecordForObject(tag, type, options, &dirFile, &record, created);
     if (rv != SC_OK)
         return rv;
-    dirFile->SetCreationTemplate(kCreateWithReferences, DirectoryFileAccessWord(options), &m_securityRefs);
-    ASNobject *record = nullptr;
-    rv = dirFile->NewRecord(&record, type);
-    if (rv != SC_OK) {
-        if (created)
-            DropNewDirectoryFile(dirFile);
-        return rv;
-    }
     const auto fail = [&](ScStatus code) {
-        dirFile->RemoveRecord(record);
-        if (created)
-            DropNewDirectoryFile(dirFile);
+        ForgetNewRecord(dirFile, record, created);
         return code;
     };
 
@@ -459,7 +443,7 @@ ScStatus SCPkcs15App::NewKeyRecord(bool privateKey, const SCPkcs15ObjectAttribut
     SCCardProfile refs(m_securityRefs);
     std::uint32_t consent = 0;
     const SCPkcs15ObjectAttribute *consentPin = nullptr;
-    if (privateKey && templateInt(templ, SC_PKCS15_ATTR_USER_CONSENT, consent) > 0 && consent != 0) {
+    if (privateKey && scPkcs15TemplateInt(templ, SC_PKCS15_ATTR_USER_CONSENT, consent) > 0 && consent != 0) {
         consentPin = templ->Find(static_cast<std::int32_t>(SC_PKCS15_ATTR_AUTH_ID));
         std::uint32_t idLength = 0;
         const std::uint8_t *id = consentPin != nullptr ? consentPin->GetValue(idLength) : nullptr;

@@ -27,31 +27,34 @@ bool toleratedRefusal(std::int32_t type)
 
 }  // namespace
 
-ScStatus SCPkcs15App::SignRsa(ASNobject *record, int mode, int hashAlgorithm, const std::uint8_t *data,
-                              std::uint32_t dataLength, std::uint8_t *signature, std::uint32_t *signatureLength)
+ScStatus SCPkcs15App::ListOfKey(ASNobject *record, std::uint32_t objectClass, SCPkcs15PathObjectInfo *&list)
 {
-    SCPkcs15PathObjectInfo *list = FindObjectList(record);
+    list = FindObjectList(record);
     if (list == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
     const ScStatus type = list->GetObjectType(record);
     if (type < 0)
         return type;
-    if (static_cast<std::uint32_t>(type) != SC_PKCS15_CLASS_RSA_PRIVATE_KEY)
-        return SC_E_PKCS15_WRONG_HANDLE_TYPE;
+    return static_cast<std::uint32_t>(type) == objectClass ? SC_OK : SC_E_PKCS15_WRONG_HANDLE_TYPE;
+}
+
+ScStatus SCPkcs15App::SignRsa(ASNobject *record, int mode, int hashAlgorithm, const std::uint8_t *data,
+                              std::uint32_t dataLength, std::uint8_t *signature, std::uint32_t *signatureLength)
+{
+    SCPkcs15PathObjectInfo *list = nullptr;
+    const ScStatus found = ListOfKey(record, SC_PKCS15_CLASS_RSA_PRIVATE_KEY, list);
+    if (found != SC_OK)
+        return found;
     return list->SignRsa(record, mode, hashAlgorithm, data, dataLength, signature, signatureLength);
 }
 
 ScStatus SCPkcs15App::DecryptRsa(ASNobject *record, int mode, const std::uint8_t *data, std::uint32_t dataLength,
                                  std::uint8_t *out, std::uint32_t *outLength)
 {
-    SCPkcs15PathObjectInfo *list = FindObjectList(record);
-    if (list == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    const ScStatus type = list->GetObjectType(record);
-    if (type < 0)
-        return type;
-    if (static_cast<std::uint32_t>(type) != SC_PKCS15_CLASS_RSA_PRIVATE_KEY)
-        return SC_E_PKCS15_WRONG_HANDLE_TYPE;
+    SCPkcs15PathObjectInfo *list = nullptr;
+    const ScStatus found = ListOfKey(record, SC_PKCS15_CLASS_RSA_PRIVATE_KEY, list);
+    if (found != SC_OK)
+        return found;
     return list->DecryptRsa(record, mode, data, dataLength, out, outLength);
 }
 

@@ -22,18 +22,13 @@ constexpr std::uint32_t kGenerateNoDecrypt = 0x1;
 constexpr std::uint32_t kGenerateNoSign = 0x2;
 constexpr std::uint32_t kGenerateUserConsent = 0x200;
 
-const SCPkcs15ObjectAttribute *find(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id)
-{
-    return templ != nullptr ? templ->Find(static_cast<std::int32_t>(id)) : nullptr;
-}
-
 // The class of a template: its attribute 1 or `defaultClass` (for 0 and
 // `keyClass`); SC_E_PKCS15_INVALID_ATTR_VALUE when unreadable.
 ScStatus templateClass(const SCPkcs15ObjectAttributeList *templ, std::uint32_t keyClass, std::uint32_t defaultClass,
                        std::uint32_t &out)
 {
     out = defaultClass;
-    const SCPkcs15ObjectAttribute *type = find(templ, SC_PKCS15_ATTR_CLASS);
+    const auto *type = scPkcs15TemplateAttribute(templ, SC_PKCS15_ATTR_CLASS);
     if (type == nullptr)
         return SC_OK;
     std::uint32_t value = 0;
@@ -50,23 +45,17 @@ ScStatus SCPkcs15App::GenerateRsaKeyPair(const SCPkcs15ObjectAttributeList *priv
                                          const SCPkcs15ObjectAttributeList *publicTemplate, ASNobject **outPrivate,
                                          ASNobject **outPublic, std::uint32_t flags)
 {
-    if (outPrivate != nullptr)
-        *outPrivate = nullptr;
-    if (outPublic != nullptr)
-        *outPublic = nullptr;
-    if (m_pCard == nullptr)
-        return SC_E_BAD_USAGE;
-    if ((m_state & SC_PKCS15_APP_MODIFIABLE) == 0)
-        return SC_E_WRITE_PROTECTED;
     SCCardInfo info{};
-    m_pCard->GetCardInfo(&info);
+    ScStatus rv = BeginKeyPairGeneration(outPrivate, outPublic, info);
+    if (rv != SC_OK)
+        return rv;
     const std::uint32_t caps = info.algorithms;
     if ((caps & kCapGeneration) == 0)
         return SC_E_UNSUPPORTED_FEATURE;
 
-    const SCPkcs15ObjectAttribute *lengthAttribute = find(privateTemplate, SC_PKCS15_ATTR_RSA_MODULUS_LENGTH);
+    const auto *lengthAttribute = scPkcs15TemplateAttribute(privateTemplate, SC_PKCS15_ATTR_RSA_MODULUS_LENGTH);
     if (lengthAttribute == nullptr)
-        lengthAttribute = find(publicTemplate, SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS_LENGTH);
+        lengthAttribute = scPkcs15TemplateAttribute(publicTemplate, SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS_LENGTH);
     if (lengthAttribute == nullptr)
         return SC_E_PKCS15_TEMPLATE_INCOMPLETE;
     std::uint32_t bits = 0;
@@ -76,7 +65,7 @@ ScStatus SCPkcs15App::GenerateRsaKeyPair(const SCPkcs15ObjectAttributeList *priv
         publicTemplate = nullptr;
 
     std::uint32_t type = 0;
-    ScStatus rv = templateClass(privateTemplate, SC_PKCS15_CLASS_BASE_PRIVATE_KEY,
+    rv = templateClass(privateTemplate, SC_PKCS15_CLASS_BASE_PRIVATE_KEY,
                                 GetDefaultKeyType(SC_PKCS15_CLASS_BASE_PRIVATE_KEY), type);
     if (rv != SC_OK)
         return rv;
@@ -90,61 +79,47 @@ ScStatus SCPkcs15App::GenerateRsaKeyPair(const SCPkcs15ObjectAttributeList *priv
             return rv;
         if (type != SC_PKCS15_CLASS_RSA_PUBLIC_KEY)
             return SC_E_PKCS15_TEMPLATE_INCONSISTENT;
-        const SCPkcs15ObjectAttribute *nativeAttribute = find(publicTemplate, SC_PKCS15_ATTR_KEY_NATIVE);
+        const auto *nativeAttribute = scPkcs15TemplateAttribute(publicTemplate, SC_PKCS15_ATTR_KEY_NATIVE);
         if (nativeAttribute != nullptr && !nativeAttribute->GetBool(native))
             return SC_E_PKCS15_INVALID_ATTR_VALUE;
         if (native && (caps & (kCapNeedPublic | kCapPublicKeyFiles)) != (kCapNeedPublic | kCapPublicKeyFiles))
             return SC_E_PKCS15_TEMPLATE_INCONSISTENT;
     }
 
-    ASNobject *privateRecord = nullptr;
-    SCPkcs15PathObjectInfo *privateDir = nullptr;
-    rv = NewPrivateKeyRecord(privateTemplate, &privateRecord, &privateDir, SC_PKCS15_ACCESS_CARD_KEY_LOCAL, true,
-                             flags);
+    NewKeyPair pair;
+    rv = NewGeneratedPrivateKey(privateTemplate, flags, pair);
     if (rv != SC_OK)
         return rv;
-    auto *privateList = static_cast<SCPkcs15PrivateKeyList *>(privateDir);
-    ASNobject *publicRecord = nullptr;
-    SCPkcs15PublicKeyList *publicList = nullptr;
-    const auto rollback = [&](ScStatus code) {
-        code = RemoveNewRecord(privateList, privateRecord, code, false);
-        return RemoveNewRecord(publicList, publicRecord, code, false);
-    };
-    auto *privateKey = static_cast<ASNPkcs15PrivateKeyType *>(privateRecord);
+    const auto rollback = [&](ScStatus code) { return RemoveNewKeyPair(pair, code); };
+    auto *privateKey = static_cast<ASNPkcs15PrivateKeyType *>(pair.privateRecord);
     privateKey->rsaTypeAttributes().modulusLength.setUint64(bits);
-    privateList->SetStateBits(SC_PKCS15_STATE_MODIFIED);
+    pair.privateList->SetStateBits(SC_PKCS15_STATE_MODIFIED);
 
     if (publicTemplate != nullptr) {
         SCPkcs15PathObjectInfo *publicDir = nullptr;
-        rv = NewPublicKeyRecord(publicTemplate, &publicRecord, &publicDir, SC_PKCS15_ACCESS_EXTRACTABLE | 0x10,
+        rv = NewPublicKeyRecord(publicTemplate, &pair.publicRecord, &publicDir, SC_PKCS15_ACCESS_EXTRACTABLE | 0x10,
                                 native, flags);
         if (rv != SC_OK)
             return rollback(rv);
-        publicList = static_cast<SCPkcs15PublicKeyList *>(publicDir);
+        pair.publicList = static_cast<SCPkcs15PublicKeyList *>(publicDir);
         SCPkcs15ObjectAttribute length;
         if (!length.SetInt(static_cast<std::int32_t>(SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS_LENGTH), bits))
             return rollback(SC_E_NO_MEMORY);
-        rv = publicList->SetAttribute(&length, publicRecord);
+        rv = pair.publicList->SetAttribute(&length, pair.publicRecord);
         if (rv != SC_OK)
             return rollback(rv);
     }
-    const auto done = [&]() {
-        if (outPrivate != nullptr)
-            *outPrivate = privateRecord;
-        if (outPublic != nullptr)
-            *outPublic = publicRecord;
-        return SC_OK;
-    };
+    const auto done = [&]() { return DeliverKeyPair(pair, outPrivate, outPublic); };
     if (flags & SC_PKCS15_OPTION_MEMORY_ONLY)
         return done();
 
     SCPkcs15PathObjectInfo *value = nullptr;
-    rv = privateList->GetValueObject(privateRecord, &value, false);
+    rv = pair.privateList->GetValueObject(pair.privateRecord, &value, false);
     auto *privateObject = dynamic_cast<SCPkcs15PrivateRsaKeyObject *>(value);
     SCPkcs15PublicRsaKeyObject *publicObject = nullptr;
-    if (rv == SC_OK && publicList != nullptr) {
+    if (rv == SC_OK && pair.publicList != nullptr) {
         value = nullptr;
-        rv = publicList->GetValueObject(publicRecord, &value, false);
+        rv = pair.publicList->GetValueObject(pair.publicRecord, &value, false);
         publicObject = dynamic_cast<SCPkcs15PublicRsaKeyObject *>(value);
     }
     if (rv != SC_OK)
@@ -152,11 +127,12 @@ ScStatus SCPkcs15App::GenerateRsaKeyPair(const SCPkcs15ObjectAttributeList *priv
     if (privateObject == nullptr)
         return rollback(SC_E_BAD_USAGE);
 
-    const SCPkcs15ObjectAttribute *exponentAttribute = find(privateTemplate, SC_PKCS15_ATTR_RSA_PUBLIC_EXPONENT);
+    const auto *exponentAttribute = scPkcs15TemplateAttribute(privateTemplate, SC_PKCS15_ATTR_RSA_PUBLIC_EXPONENT);
     if (exponentAttribute == nullptr)
-        exponentAttribute = find(publicTemplate, SC_PKCS15_ATTR_RSA_PUBLIC_KEY_EXPONENT);
+        exponentAttribute = scPkcs15TemplateAttribute(publicTemplate, SC_PKCS15_ATTR_RSA_PUBLIC_KEY_EXPONENT);
     std::uint32_t exponentLength = 0;
-    const std::uint8_t *exponent = exponentAttribute != nullptr ? exponentAttribute->GetBigInt(exponentLength) : nullptr;
+    const std::uint8_t *exponent =
+        exponentAttribute != nullptr ? exponentAttribute->GetBigInt(exponentLength) : nullptr;
 
     ASNPkcs15CommonKeyAttributes *common = privateKey->getCommonKeyAttributesOrNull();
     std::uint32_t usage = common != nullptr ? common->usage.toUint() : 0;
@@ -170,7 +146,7 @@ ScStatus SCPkcs15App::GenerateRsaKeyPair(const SCPkcs15ObjectAttributeList *priv
             generation |= kGenerateNoSign;
     }
     std::uint32_t consent = 0;
-    const SCPkcs15ObjectAttribute *consentAttribute = find(privateTemplate, SC_PKCS15_ATTR_USER_CONSENT);
+    const auto *consentAttribute = scPkcs15TemplateAttribute(privateTemplate, SC_PKCS15_ATTR_USER_CONSENT);
     if (consentAttribute != nullptr && consentAttribute->GetInt(consent) && consent != 0)
         generation |= kGenerateUserConsent;
 
@@ -181,7 +157,7 @@ ScStatus SCPkcs15App::GenerateRsaKeyPair(const SCPkcs15ObjectAttributeList *priv
 
     if ((caps & kCapNoKeyIdentifiers) == 0) {
         value = nullptr;
-        privateList->GetValueObject(privateRecord, &value, false);
+        pair.privateList->GetValueObject(pair.privateRecord, &value, false);
         auto *generated = dynamic_cast<SCPkcs15PrivateRsaKeyObject *>(value);
         PKCS15_ASSERT(generated != nullptr, "prvko2", "scpkcs15app_rsakeygen.cpp");
         RSAPublicKey publicKey;
@@ -192,16 +168,7 @@ ScStatus SCPkcs15App::GenerateRsaKeyPair(const SCPkcs15ObjectAttributeList *priv
             publicKey.setModulus(generated->Value().modulus);
             publicKey.setPublicExponent(generated->Value().publicExponent);
         }
-        SCPkcs15ObjectAttribute hash(static_cast<std::int32_t>(SC_PKCS15_ATTR_PRKEY_HASH));
-        SCPkcs15ObjectAttribute key;
-        rv = scPkcs15StoreKeyHash(hash, publicKey.modulus);
-        if (rv == SC_OK && !key.SetAsnDer(static_cast<std::int32_t>(SC_PKCS15_ATTR_PRKEY_MAKER_ID), publicKey))
-            rv = SC_E_NO_MEMORY;
-        if (rv == SC_OK)
-            rv = privateList->SetAttribute(&hash, privateRecord);
-        if (rv == SC_OK)
-            rv = privateList->SetAttribute(&key, privateRecord);
-        if (rv != SC_OK) {
+        if (SetRsaKeyIdentifiers(*pair.privateList, pair.privateRecord, publicKey) != SC_OK) {
             privateObject->DeleteFile();
             if (publicObject != nullptr)
                 publicObject->DeleteFile();
@@ -209,7 +176,7 @@ ScStatus SCPkcs15App::GenerateRsaKeyPair(const SCPkcs15ObjectAttributeList *priv
         }
     }
 
-    rv = WriteNewKeyRecords(privateRecord, privateList, publicRecord, publicList);
+    rv = WriteNewKeyRecords(pair.privateRecord, pair.privateList, pair.publicRecord, pair.publicList);
     if (rv != SC_OK)
         return rv;
     return done();

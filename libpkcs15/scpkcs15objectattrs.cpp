@@ -35,6 +35,11 @@ ScStatus scPkcs15StoreKeyHash(SCPkcs15ObjectAttribute &attribute, ASNinteger &mo
         ++value;
         --length;
     }
+    return scPkcs15StoreSha1(attribute, value, length);
+}
+
+ScStatus scPkcs15StoreSha1(SCPkcs15ObjectAttribute &attribute, const std::uint8_t *value, std::uint32_t length)
+{
     LaSha1 sha1;
     sha1.init();
     if (length > 0)
@@ -166,4 +171,24 @@ ScStatus scPkcs15SetCommonAttribute(ASNPkcs15CommonObjectAttributes *common, std
     } catch (const std::bad_alloc &) {
         return SC_E_NO_MEMORY;
     }
+}
+
+const SCPkcs15ObjectAttribute *scPkcs15TemplateAttribute(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id)
+{
+    return templ != nullptr ? templ->Find(static_cast<std::int32_t>(id)) : nullptr;
+}
+
+int scPkcs15TemplateInt(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id, std::uint32_t &value)
+{
+    const SCPkcs15ObjectAttribute *attribute = scPkcs15TemplateAttribute(templ, id);
+    if (attribute == nullptr)
+        return 0;
+    return attribute->GetInt(value) ? 1 : -1;
+}
+
+bool scPkcs15TemplateFlags(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id, std::uint32_t &value,
+                           std::uint32_t &mask)
+{
+    const SCPkcs15ObjectAttribute *attribute = scPkcs15TemplateAttribute(templ, id);
+    return attribute != nullptr && attribute->GetFlags(&value, &mask);
 }

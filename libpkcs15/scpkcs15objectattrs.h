@@ -49,6 +49,8 @@ ScStatus scPkcs15StoreInteger(SCPkcs15ObjectAttribute &attribute, ASNinteger &nu
 // The key hash of an RSA key: SHA-1 (20 bytes) over the modulus bytes
 // without leading zero bytes.
 ScStatus scPkcs15StoreKeyHash(SCPkcs15ObjectAttribute &attribute, ASNinteger &modulus);
+// SHA-1 (20 bytes) over `length` bytes.
+ScStatus scPkcs15StoreSha1(SCPkcs15ObjectAttribute &attribute, const std::uint8_t *value, std::uint32_t length);
 
 // The attribute's DER decoded into `member`, which keeps its value when
 // that fails (`present`: whether it held one). SC_OK, SC_E_NO_MEMORY or
@@ -67,3 +69,11 @@ ScStatus scPkcs15SetCommonAttribute(ASNPkcs15CommonObjectAttributes *common, std
 // IsPrivate / IsReadOnly from the object flags: 1, 0 or SC_E_PKCS15_ATTR_NOT_FOUND.
 ScStatus scPkcs15FlagPrivate(ASNPkcs15CommonObjectAttributes *common);
 ScStatus scPkcs15FlagReadOnly(ASNPkcs15CommonObjectAttributes *common);
+
+// Template lookups: the attribute of `id` (null also without a template);
+// an integer attribute: 1 read, 0 absent, -1 not an integer; a flags
+// attribute: false when absent or not flags.
+const SCPkcs15ObjectAttribute *scPkcs15TemplateAttribute(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id);
+int scPkcs15TemplateInt(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id, std::uint32_t &value);
+bool scPkcs15TemplateFlags(const SCPkcs15ObjectAttributeList *templ, std::uint32_t id, std::uint32_t &value,
+                           std::uint32_t &mask);

@@ -23,6 +23,12 @@ bool opensslParses(const Bytes &der) {
     return orvalis::test::runCommand({"openssl", "asn1parse", "-inform", "DER", "-in", dir.file("in.der")}).ok();
 }
 
+Bytes opensslSha1(const Bytes &data) {
+    const std::string out =
+        orvalis::test::runChecked({"openssl", "dgst", "-sha1", "-binary"}, std::string(data.begin(), data.end()));
+    return Bytes(out.begin(), out.end());
+}
+
 nlohmann::json pyDecode(const std::string &type, const Bytes &der) {
     return nlohmann::json::parse(runTool({"decode", type, toHex(der)}));
 }

@@ -22,6 +22,7 @@ using pkcs15test::DirCardModel;
 using pkcs15test::DirTestCard;
 using pkcs15test::opensslParses;
 using pkcs15test::pyDecode;
+using pkcs15test::securityRefs;
 using pkcs15test::toHex;
 
 DirBytes encoded(SCPkcs15PathObjectInfo &object)
@@ -90,16 +91,6 @@ struct StructureFixture {
     SCPkcs15App app{&attached.card, &dir};
 };
 
-SCCardProfile refs(std::uint8_t so, std::uint8_t user, std::uint8_t puk, std::uint8_t sys = SC_PD_UNUSED)
-{
-    SCCardProfile profile;
-    profile.SetRef(SC_PD_SO_PIN, so);
-    profile.SetRef(SC_PD_USER_PIN, user);
-    profile.SetRef(SC_PD_PIN4, puk);
-    profile.SetRef(SC_PD_SYS_KEY, sys);
-    return profile;
-}
-
 TEST(Pkcs15AppCreate, StructureByCardTypeAndReferences)
 {
     struct Case {
@@ -113,13 +104,13 @@ TEST(Pkcs15AppCreate, StructureByCardTypeAndReferences)
         std::vector<std::string> labels;
         std::vector<std::string> authIds, protectors;
     } cases[] = {
-        {"SetCOS, user PIN only", SC_CARD_TYPE_SETCOS441, 0, refs(0xFF, 0x81, 0xFF), "3f0050155200", 0xB001, 4,
-         {"PIN użytkownika"}, {"01"}, {""}},
-        {"ClassIC with a PUK and no administrator", SC_CARD_TYPE_CLASSIC, 0, refs(0xFF, 0x02, 0x12),
+        {"SetCOS, user PIN only", SC_CARD_TYPE_SETCOS441, 0, securityRefs(0xFF, 0x81, 0xFF), "3f0050155200", 0xB001,
+         4, {"PIN użytkownika"}, {"01"}, {""}},
+        {"ClassIC with a PUK and no administrator", SC_CARD_TYPE_CLASSIC, 0, securityRefs(0xFF, 0x02, 0x12),
          "3f00501550005200", 0x88B1, 4, {"PIN użytkownika", "Kod PUK użytkownika"}, {"01", "0e"}, {"0e", ""}},
-        {"administrator PIN local to the DF", SC_CARD_TYPE_IAS_ECC, 0, refs(0x81, 0x02, 0x12), "3f0050155200",
+        {"administrator PIN local to the DF", SC_CARD_TYPE_IAS_ECC, 0, securityRefs(0x81, 0x02, 0x12), "3f0050155200",
          0xBB01, 4, {"PIN użytkownika", "PIN administratora"}, {"01", "02"}, {"02", ""}},
-        {"fixed structure", SC_CARD_TYPE_SETCOS441, 0x10000, refs(0xFF, 0x81, 0xFF), "3f0050155200", 0xB001, 0,
+        {"fixed structure", SC_CARD_TYPE_SETCOS441, 0x10000, securityRefs(0xFF, 0x81, 0xFF), "3f0050155200", 0xB001, 0,
          {"PIN użytkownika"}, {"01"}, {""}},
     };
     for (const Case &c : cases) {
@@ -203,11 +194,11 @@ TEST(Pkcs15AppCreate, WithoutADirRecordNothingIsCreated)
 {
     StructureFixture f(SC_CARD_TYPE_SETCOS441);
     SCPkcs15App alone(&f.attached.card, nullptr);
-    EXPECT_EQ(alone.CreateStructure("x", refs(0xFF, 0x81, 0xFF)), SC_E_BAD_USAGE);
+    EXPECT_EQ(alone.CreateStructure("x", securityRefs(0xFF, 0x81, 0xFF)), SC_E_BAD_USAGE);
     EXPECT_TRUE(alone.Odf().Records().IsEmpty());
     EXPECT_TRUE(alone.DirectoryFiles(0xA8).IsEmpty());
     SCPkcs15App noCard(nullptr, &f.dir);
-    EXPECT_EQ(noCard.CreateStructure("x", refs(0xFF, 0x81, 0xFF)), SC_E_BAD_USAGE);
+    EXPECT_EQ(noCard.CreateStructure("x", securityRefs(0xFF, 0x81, 0xFF)), SC_E_BAD_USAGE);
 }
 
 TEST(Pkcs15AppCreate, APinObjectWithoutAodfGetsAListedFile)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <type_traits>
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -16,7 +17,9 @@
 
 #include "libpkcs15/scpkcs15status.h"
 #include "libsmartcard/sc_smalg.h"
+#include "libpkcs15/scpkcs15card.h"
 #include "pkcs15_classic_app.h"
+#include "pkcs15_model_structure.h"
 #include "pkcs15_rsa_openssl.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/rsa_oracle.h"
@@ -55,13 +58,6 @@ orvalis::test::OpensslCert selfSigned(orvalis::test::TempDir &dir)
 {
     const auto key = orvalis::test::opensslGenKey(dir.path(), "cert", {"RSA", "-pkeyopt", "rsa_keygen_bits:1024"});
     return orvalis::test::opensslSelfSigned(dir.path(), "cert", key, {});
-}
-
-Bytes sha1(const Bytes &data)
-{
-    const std::string out =
-        orvalis::test::runChecked({"openssl", "dgst", "-sha1", "-binary"}, std::string(data.begin(), data.end()));
-    return Bytes(out.begin(), out.end());
 }
 
 // The components of a PEM RSA key.
@@ -124,20 +120,45 @@ Bytes signWith(SCPkcs15App &app, ASNobject *key, const Bytes &digest, std::size_
 }
 
 // The files that differ between two listings.
-std::string changedFiles(const std::map<std::uint16_t, std::string> &before,
-                         const std::map<std::uint16_t, std::string> &after)
+template <class Key>
+std::string changedFiles(const std::map<Key, std::string> &before, const std::map<Key, std::string> &after)
 {
+    const auto name = [](const Key &key) {
+        if constexpr (std::is_same_v<Key, std::string>)
+            return key;
+        else
+            return toHex(Bytes{static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key)});
+    };
     std::string out;
     for (const auto &[fid, content] : after) {
         const auto it = before.find(fid);
         if (it == before.end())
-            out += " added " + toHex(Bytes{static_cast<std::uint8_t>(fid >> 8), static_cast<std::uint8_t>(fid)});
+            out += " added " + name(fid);
         else if (it->second != content)
-            out += " changed " + toHex(Bytes{static_cast<std::uint8_t>(fid >> 8), static_cast<std::uint8_t>(fid)});
+            out += " changed " + name(fid);
     }
     for (const auto &[fid, content] : before)
         if (after.find(fid) == after.end())
-            out += " removed " + toHex(Bytes{static_cast<std::uint8_t>(fid >> 8), static_cast<std::uint8_t>(fid)});
+            out += " removed " + name(fid);
+    return out;
+}
+
+// The files of DF 5015, and the ones a second application adds: EF(DIR)
+// in the master file, its DF 5016 and the files of its structure.
+std::map<std::string, std::string> withNewApplication(ClassicApplication &c)
+{
+    std::map<std::string, std::string> out;
+    for (const auto &[fid, content] : c.files())
+        out[toHex(Bytes{static_cast<std::uint8_t>(fid >> 8), static_cast<std::uint8_t>(fid)})] = content;
+    if (const auto dir = pkcs15test::cardFile(c.card.card, {0x3F00, 0x2F00}))
+        out["2f00"] = toHex(*dir);
+    if (c.card.model().hasFile(0x5016)) {
+        out["5016"] = "DF";
+        for (std::uint16_t fid : {0x5031, 0x5032, 0x5200})
+            if (const auto content = pkcs15test::cardFile(c.card.card, {0x3F00, 0x5016, fid}))
+                out["5016/" + toHex(Bytes{static_cast<std::uint8_t>(fid >> 8), static_cast<std::uint8_t>(fid)})] =
+                    toHex(*content);
+    }
     return out;
 }
 
@@ -319,7 +340,7 @@ TEST(Pkcs15RsaKeyGeneration, GeneratedPairIsDescribedAndSigns)
     Bytes modulusBytes(n, n + length);
     while (!modulusBytes.empty() && modulusBytes[0] == 0)
         modulusBytes.erase(modulusBytes.begin());
-    EXPECT_EQ(hash, sha1(modulusBytes));
+    EXPECT_EQ(hash, pkcs15test::opensslSha1(modulusBytes));
     ASSERT_TRUE(pkcs15test::opensslParses(publicKey));
 
     pkcs15test::OpensslRsa openssl(modulusBytes, fromHex("010001"));
@@ -435,7 +456,7 @@ TEST(Pkcs15KeyImport, RsaKeyFromOpensslImportedAndUsed)
     EXPECT_EQ(keys[1]["privateRSAKey"]["typeAttributes"]["modulusLength"], 1024);
     for (const json &id : keys[1]["privateRSAKey"]["subClassAttributes"]["keyIdentifiers"]) {
         if (id["idType"] == 4) {
-            EXPECT_EQ(id["idValue"].get<std::string>(), "0414" + toHex(sha1(parts.n)));
+            EXPECT_EQ(id["idValue"].get<std::string>(), "0414" + toHex(pkcs15test::opensslSha1(parts.n)));
         }
     }
     EXPECT_TRUE(openssl.verifies(digest, signWith(c.app, record, digest, 128), {"digest:sha256"}));
@@ -485,7 +506,7 @@ TEST(Pkcs15Rollback, RefusedCardStepLeavesTheFilesAsTheyWere)
     orvalis::test::TempDir dir;
     const orvalis::test::OpensslCert cert = selfSigned(dir);
     const orvalis::test::RsaKeyParts parts = orvalis::test::RsaPeer::generate(1024).parts();
-    enum Operation { Certificate, Generation, Import };
+    enum Operation { Certificate, Generation, Import, ImportEc, Structure };
     // The command refused: its instruction, the file last selected (0: any) and which of them.
     const struct {
         const char *name;
@@ -495,6 +516,9 @@ TEST(Pkcs15Rollback, RefusedCardStepLeavesTheFilesAsTheyWere)
         int occurrence;
         std::uint16_t sw;
         int times = 0;  // 0: once, twice for 6982
+        // What stays changed on the card: the new application's EF(DIR) and DF
+        // as the failing step leaves them.
+        const char *remains = "";
     } rows[] = {
         {"certificate: value file creation 6A84", Certificate, 0xE0, 0, 0, 0x6A84},
         {"certificate: value file write 6982", Certificate, 0xD6, 0x9000, 0, 0x6982},
@@ -514,11 +538,26 @@ TEST(Pkcs15Rollback, RefusedCardStepLeavesTheFilesAsTheyWere)
         {"import: every key import 6982", Import, 0xDA, 0, 0, 0x6982, 99},
         {"import: PrKDF write 6A84", Import, 0xD6, 0x4402, 0, 0x6A84},
         {"import: ODF write 6982", Import, 0xD6, 0x5031, 0, 0x6982, 1},
+        {"EC import: first file creation 6A84", ImportEc, 0xE0, 0, 0, 0x6A84},
+        {"EC import: value file write 6982", ImportEc, 0xD6, 0x6000, 0, 0x6982},
+        {"EC import: PrKDF write 6A84", ImportEc, 0xD6, 0x4402, 0, 0x6A84},
+        {"structure: master file selection 6982", Structure, 0xA4, 0x3F00, 0, 0x6982},
+        {"structure: EF(DIR) creation 6A84", Structure, 0xE0, 0x2F00, 0, 0x6A84},
+        // The file was created before its write was refused.
+        {"structure: EF(DIR) write 6982", Structure, 0xD6, 0x2F00, 0, 0x6982, 0, " added 2f00"},
+        // EF(DIR) is written before the PINs and the structure's files.
+        {"structure: application DF creation 6A84", Structure, 0xE0, 0x3F00, 0, 0x6A84, 0, " added 2f00"},
+        {"structure: SO PIN setting 6982", Structure, 0xDA, 0, 0, 0x6982, 99, " added 2f00 added 5016"},
+        // The other files are still written; the AODF write of the PIN setting ends the call.
+        {"structure: ODF creation 6A84", Structure, 0xE0, 0x5031, 0, 0x6A84, 0,
+         " added 2f00 added 5016 added 5016/5032 added 5016/5200"},
+        {"structure: AODF write 6A82", Structure, 0xD6, 0x5200, 0, 0x6A82, 0,
+         " added 2f00 added 5016 added 5016/5200"},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.name);
         ClassicApplication c;
-        const auto before = c.files();
+        const auto before = withNewApplication(c);
         int seen = 0;
         // A refused 6982 is refused again after the PIN is verified anew.
         int refusals = r.times != 0 ? r.times : r.sw == 0x6982 ? 2 : 1;
@@ -546,6 +585,28 @@ TEST(Pkcs15Rollback, RefusedCardStepLeavesTheFilesAsTheyWere)
     rsaKeyTemplate(priv, 1024, 0);
             SCPkcs15ObjectAttributeList pub;
             rv = c.app.GenerateRsaKeyPair(&priv, &pub, nullptr, nullptr, 0);
+        } else if (r.operation == ImportEc) {
+            // A P-256 key held in a file: its value and the curve.
+            SCPkcs15ObjectAttributeList templ;
+            templ.AddInt(SC_PKCS15_ATTR_CLASS, SC_PKCS15_CLASS_EC_PRIVATE_KEY);
+            addBytes(templ, SC_PKCS15_ATTR_PRKEY_VALUE,
+                     fromHex("021f1f1e1d1c1b1a191817161514131211100f0e0d0c0b0a090807060504030201"));
+            addBytes(templ, SC_PKCS15_ATTR_PRKEY_PARAMETERS, fromHex("06082a8648ce3d030107"));
+            rv = c.app.CreateObject(&templ, nullptr, 0);
+        } else if (r.operation == Structure) {
+            // A second application beside the one in 5015, with user and administrator PIN.
+            SCPkcs15Card p15(&c.card.card);
+            SCCardProfile refs;
+            refs.SetRef(SC_PD_SO_PIN, classictest::kSoPinRef);
+            refs.SetRef(SC_PD_USER_PIN, classictest::kUserPinRef);
+            SCPkcs15App *added = nullptr;
+            rv = p15.AddApplication(&added, refs, "Druga");
+            if (rv == SC_OK) {
+                classictest::authenticate(c.card.card);
+                SCPkcs15PinPolicy user;
+                SCPkcs15PinPolicy so;
+                rv = p15.CommitApplication(added, "1234", &user, "87654321", &so);
+            }
         } else {
             SCPkcs15ObjectAttributeList templ;
             templ.AddInt(SC_PKCS15_ATTR_CLASS, SC_PKCS15_CLASS_RSA_PRIVATE_KEY);
@@ -562,7 +623,7 @@ TEST(Pkcs15Rollback, RefusedCardStepLeavesTheFilesAsTheyWere)
         if (r.sw == 0x6A84 && r.ins == 0xD6 && (r.fid & 0xFF00) == 0x4400) {
             EXPECT_EQ(rv, SC_E_NO_SPACE_ON_CARD);
         }
-        EXPECT_EQ(changedFiles(before, c.files()), "");
+        EXPECT_EQ(changedFiles(before, withNewApplication(c)), r.remains);
     }
 }
 
