@@ -23,8 +23,10 @@ void InstallCardTokenDesk()
 {
     STokenDesk &desk = STokenDesk::Instance();
     if (desk.Backend()) return;
-    // Reachable through the desk for the life of the process: the module's
-    // exit handler releases the readers through it after static objects are gone.
-    static SCardTokenDesk *const cardDesk = new (std::nothrow) SCardTokenDesk(desk);
-    if (cardDesk) desk.SetBackend(cardDesk);
+    // Never destroyed: the module's exit handler releases the readers through
+    // it after static objects are gone. It owns nothing, so static storage
+    // (not the heap, which a dlclose would leave unreachable) holds it.
+    alignas(SCardTokenDesk) static unsigned char storage[sizeof(SCardTokenDesk)];
+    static SCardTokenDesk *const cardDesk = new (storage) SCardTokenDesk(desk);
+    desk.SetBackend(cardDesk);
 }
