@@ -69,6 +69,17 @@ public:
     CK_RV GetObjectSize(CK_OBJECT_HANDLE handle, CK_ULONG *size) override;
     CK_RV FindObjects(CK_ATTRIBUTE *pTemplate, CK_ULONG count, PointerList &objects, bool clearFirst) override;
 
+    // Card initialisation: a default token on a blank card, or this token emptied.
+    CK_RV InitToken(const CK_UTF8CHAR *pin, CK_ULONG pinLength, const CK_UTF8CHAR *label) override;
+
+    // The card line's vendor operations.
+    CK_RV SeedRandom(const CK_BYTE *seed, CK_ULONG length) override;
+    CK_RV TerminateTokenUsage(const CK_UTF8CHAR *pin, CK_ULONG pinLength) override;
+    CK_RV ActivateTokenQualifiedPart(CK_ULONG kind, CK_FLAGS flags) override;
+    CK_RV GetQualifiedPartCharacteristics(CK_ULONG kind, CK_FLAGS *flags) override;
+    CK_RV GetTokenData(CK_ULONG dataType, CK_BYTE *buffer, CK_ULONG *length) override;
+    CK_RV SetTokenData(CK_ULONG dataType, const CK_BYTE *data, CK_ULONG length) override;
+
     // Whether the reference is an object of a directory file that needs a login.
     bool IsPrivateObject(const void *reference) const;
 
