@@ -66,13 +66,29 @@ ScStatus writeCardDirectory(SCPkcs15Card &card)
     return card.Dir().WriteFile(image.GetPointer(0), static_cast<std::uint32_t>(encoded), nullptr);
 }
 
-// Deletes every object but the PIN objects, then gives the token the new label.
-ScStatus emptyApplication(SCPkcs15Card &card, SCPkcs15App &application, const ASNobject *soPin, const char *label)
+// Deletes every object but the PIN objects with the SO PIN's authority, then
+// gives the token the new label. A token with a qualified part loses its
+// objects one by one, so that the qualified key and certificate stay.
+ScStatus emptyApplication(SCPkcs15Card &card, SCPkcs15App &application, const ASNobject *soPin, const char *label,
+                          bool qualified)
 {
-    ScStatus r = application.DeleteObjectsOfPin(soPin, false);
+    ScStatus r = SC_OK;
+    if (qualified) {
+        TypedPointerList<ASNobject> objects(0);
+        r = application.FindObjects(nullptr, objects, false);
+        for (ListPosition pos = objects.GetHeadPosition(); pos && r >= 0;) {
+            ASNobject *object = objects.GetNext(pos);
+            if (application.IsAuthObject(object) || ClassifyQualifiedObject(application, object) != QUALIFIED_NONE)
+                continue;
+            r = application.DeleteObject(object, true);
+            if (r == SC_E_FILE_NOT_FOUND) r = SC_OK;
+        }
+    } else {
+        r = application.DeleteObjectsOfPin(soPin, false);
+    }
     if (r < 0 || !label) return r;
     std::uint8_t current[kLabelBuffer] = {};
-    const int length = application.GetLabel(current, sizeof current);
+    const int length = application.GetLabel(current, sizeof current - 1);
     if (length >= 0 && std::strncmp(reinterpret_cast<const char *>(current), label, 32) == 0) return r;
     r = application.SetLabel(label, -1);
     if (r >= 0) r = application.TokenInfo().WriteFile(nullptr, 0, nullptr);
@@ -190,6 +206,7 @@ CK_RV STokenDesk::ReinitToken(SCReaderInfo *record, int tokenNumber, const char 
         application->GetLabel(current, sizeof current - 1);
 
         bool keep = true;
+        bool qualified = false;
         if (familyOf(*card) == SC_CARD_TYPE_IAS_ECC) {
             Pkcs15Log(SC_OK, "%s: reinit standard token %s - deleting all user objects...", cardName, unique);
         } else {
@@ -197,6 +214,7 @@ CK_RV STokenDesk::ReinitToken(SCReaderInfo *record, int tokenNumber, const char 
             const CK_RV rv = GetQualifiedPartCharacteristics(*application, &characteristics, QualifiedReport::WithPinOnly);
             if (rv != CKR_OK) return rv;
             if (characteristics != 0) {
+                qualified = true;
                 Pkcs15Log(SC_OK, "%s: reinit qualified token %s - can't delete qualified profile, deleting all user "
                                  "objects...",
                           cardName, unique);
@@ -214,10 +232,9 @@ CK_RV STokenDesk::ReinitToken(SCReaderInfo *record, int tokenNumber, const char 
                                      "instead...",
                               cardName, unique, reinterpret_cast<const char *>(current));
                 }
-                if (!keep && r >= 0) application->GetAuthObjectInfo(SC_PKCS15_SO_PIN, &soObject);
             }
         }
-        if (keep && r >= 0) r = emptyApplication(cardView, *application, soObject, unique);
+        if (keep && r >= 0) r = emptyApplication(cardView, *application, soObject, unique, qualified);
         if (r >= 0) r = resetUserPin(*application, so.c_str());
         application->Logout(false);
     }

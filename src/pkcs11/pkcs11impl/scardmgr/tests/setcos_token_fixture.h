@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "app/tokendesk.h"
 #include "libpkcs15/asnpkcs15dirrecord.h"
 #include "libpkcs15/scpkcs15app.h"
+#include "libpkcs15/scpkcs15card.h"
 #include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_filehdr.h"
 #include "libsmartcard/tests/card_test_reader.h"
@@ -39,6 +42,28 @@ const Path kDf01{0x3F00, 0xDF01};
 const Path kC000{0x3F00, 0xDF01, 0xC000};
 constexpr const char *kSoPin = "87654321";
 constexpr const char *kUserPin = "1234";
+
+// Forwards to the model unless the hook answers the command itself.
+class HookedCard : public ScSimCard {
+public:
+    explicit HookedCard(ScSimCard &inner) : m_inner(inner) {}
+    Bytes Atr() const override { return m_inner.Atr(); }
+    unsigned long Protocols() const override { return m_inner.Protocols(); }
+    void Reset() override { m_inner.Reset(); }
+    Bytes Transmit(const std::uint8_t *apdu, std::size_t length) override
+    {
+        if (hook) {
+            if (std::optional<Bytes> answer = hook(Bytes(apdu, apdu + length))) return *answer;
+        }
+        return m_inner.Transmit(apdu, length);
+    }
+    std::function<std::optional<Bytes>(const Bytes &)> hook;
+
+private:
+    ScSimCard &m_inner;
+};
+
+void destroyCardView(SCPkcs15Card *view) { delete view; }
 
 class AppDesk : public STokenDeskBackend {
 public:
@@ -109,7 +134,8 @@ protected:
     }
     void insert(std::uint32_t certificateAccess, const Bytes &certificateContent = {}, bool withQualifiedPin = true)
     {
-        auto *reader = new cardtest::ModelReader(model.get());
+        hooked = std::make_unique<HookedCard>(*model);
+        auto *reader = new cardtest::ModelReader(hooked.get());
         ASSERT_EQ(reader->Init(0), SC_OK);
         ASSERT_EQ(reader->Connect(SC_CONNECT_ALLOW_GENERIC), SC_OK);
         card = dynamic_cast<SCCard *>(reader->GetCard());
@@ -142,6 +168,7 @@ protected:
         ASSERT_EQ(card->SelectMasterFile(nullptr), SC_OK);
         ASSERT_EQ(card->CreateDirectory(0, 0x5015, nullptr, 0, SC_LIFE_CYCLE_ACTIVATED, 0x80000010, &profile, nullptr),
                   SC_OK);
+        ASSERT_EQ(card->CreateKeyFile(SC_FILE_TYPE_RSA_PRIVATE, 1024, 0x4B01, 0x41, &profile, 0xFF, nullptr), SC_OK);
         const Bytes aodf = cat({withQualifiedPin ? pin("PIN podpisu", "01", 0x81, {"initialized", "local"}, "3f00df01")
                                                  : pin("PIN", "01", 0x03, {"initialized"}),
                                 pin("PIN SO", "02", 0x02, {"initialized", "soPin"})});
@@ -164,11 +191,19 @@ protected:
                       SC_OK);
 
         STokenDesk::Instance().SetBackend(&desk);
-        SCReaderInfo *record = AddReaderInfo(STokenDesk::Instance().Readers(), "Model Reader 0");
+        record = AddReaderInfo(STokenDesk::Instance().Readers(), "Model Reader 0");
         record->SetReader(reader);
-        const std::vector<unsigned short> path{0x3F00, 0x5015};
-        dir.setPkcs15(path.data(), 2, "Aplikacja");
-        application = std::make_unique<SCPkcs15App>(card, &dir);
+        ASSERT_EQ(card->SelectMasterFile(nullptr), SC_OK);
+        const Bytes dirFile = pyEncode("DIRRecord", {{"aid", "a000000063504b43532d3135"}, {"label", "Aplikacja"},
+                                                     {"path", "3f005015"}});
+        ASSERT_EQ(card->CreateBinaryFileWithData(dirFile.data(), static_cast<std::uint32_t>(dirFile.size()), 0x2F00,
+                                                 SC_LIFE_CYCLE_ACTIVATED, 0x0003, &profile, nullptr),
+                  SC_OK);
+        view = new SCPkcs15Card(card);
+        record->SetCardObject(view, destroyCardView);
+        ASSERT_EQ(view->Refresh(), SC_OK);
+        ASSERT_EQ(view->GetApplicationCount(), 1);
+        application = view->GetHead();
         ASSERT_EQ(application->Refresh(true), SC_OK);
         application->SetStateBits(SC_PKCS15_APP_MODIFIABLE);
         // The token layout of a SetCOS 4.4.1 card: the local user PIN and the system key.
@@ -176,7 +211,8 @@ protected:
         application->GetSecurityReferences()->SetRef(SC_PD_SYS_KEY, 0x01);
         application->GetSecurityReferences()->SetRef(SC_PD_KEY9, 0x01);
         application->SetStateBits(SC_PKCS15_APP_OWN_PROFILE);
-        desk.application = application.get();
+        desk.application = application;
+        record->AddApplication(application);
         token.Bind("Model Reader 0", 0);
         token.setUser(CKU_USER);
     }
@@ -185,7 +221,7 @@ protected:
         token.PurgeHandles(false);
         token.Unbind();
         STokenDesk::Instance().Readers().Clear();
-        application.reset();
+        application = nullptr;
         STokenDesk::Instance().SetBackend(nullptr);
     }
 
@@ -248,8 +284,10 @@ protected:
 
     std::unique_ptr<orvalis::test::SetCos441Card> model = newModel();
     SCCard *card = nullptr;
-    ASNPkcs15DIRRecord dir;
-    std::unique_ptr<SCPkcs15App> application;
+    std::unique_ptr<HookedCard> hooked;
+    SCPkcs15Card *view = nullptr;
+    SCReaderInfo *record = nullptr;
+    SCPkcs15App *application = nullptr;
     AppDesk desk;
     LoggedToken token;
     CK_OBJECT_HANDLE nextHandle = 100;
