@@ -56,6 +56,9 @@ public:
     void SetFileFlags(bool on, std::uint32_t mask) { fileFlags_ = on ? fileFlags_ | mask : fileFlags_ & ~mask; }
     bool TestFileFlags(std::uint32_t mask) const { return (fileFlags_ & mask) != 0; }
     const CfgSectionList &GetSections() const { return sections_; }
+    // Callers that add values of their own to what was read (never saved
+    // unless Flush is called).
+    CfgSectionList &GetSections() { return sections_; }
 
 protected:
     bool OptionsIgnoreCase() const { return !TestFileFlags(kCfgFileOptionsExact); }
