@@ -18,6 +18,7 @@
 #include "src/pkcs11/pkcs11impl/scardmgr/card_state.h"
 #include "src/pkcs11/pkcs11impl/scardmgr/pkcs15_log.h"
 #include "src/pkcs11/pkcs11impl/scardmgr/qualified_part.h"
+#include "src/pkcs11/pkcs11impl/scardmgr/template_token.h"
 #include "src/pkcs11/pkcs11impl/token/readerinfo.h"
 
 namespace {
@@ -113,20 +114,6 @@ ScStatus resetUserPin(SCPkcs15App &application, const char *soPin)
 }
 
 }  // namespace
-
-bool IsAppLabelUsed(SCPkcs15Card &card, const char *label, const SCPkcs15App *skip)
-{
-    if (!label) return false;
-    const std::size_t length = std::strlen(label);
-    for (ListPosition pos = card.GetHeadPosition(); pos;) {
-        SCPkcs15App *application = card.GetNext(pos);
-        if (!application || application == skip) continue;
-        std::uint8_t text[kLabelBuffer] = {};
-        const int n = application->GetLabel(text, sizeof text);
-        if (n >= 0 && static_cast<std::size_t>(n) == length && std::memcmp(text, label, length) == 0) return true;
-    }
-    return false;
-}
 
 CK_RV CreateDefaultToken(SCReaderInfo &record, const char *label, const char *soPin, int soPinLength)
 {

@@ -8,8 +8,6 @@
 
 #include "pkcs11.h"
 
-class SCPkcs15Card;
-class SCPkcs15App;
 class SCReaderInfo;
 
 // A PIN length below 0: the PIN is NUL-terminated.
@@ -24,6 +22,3 @@ CK_RV DeleteCardTokens(SCReaderInfo *record, const char *soPin, int soPinLength)
 // The card's usage terminated after the user PIN (NUL-terminated) was
 // verified; without PIN only the checks run.
 CK_RV TerminateTokenUsage(SCReaderInfo *record, int applicationIndex, const char *pin);
-
-// Whether another application of the card than `skip` has exactly this label.
-bool IsAppLabelUsed(SCPkcs15Card &card, const char *label, const SCPkcs15App *skip);
