@@ -71,6 +71,9 @@ public:
 
     // Card initialisation: a default token on a blank card, or this token emptied.
     CK_RV InitToken(const CK_UTF8CHAR *pin, CK_ULONG pinLength, const CK_UTF8CHAR *label) override;
+    // All tokens of the card made anew from the template file (none: InitToken).
+    CK_RV InitTokenFromConfig(const CK_UTF8CHAR *pin, CK_ULONG pinLength, const char *path,
+                              const CK_UTF8CHAR *label) override;
 
     // The card line's vendor operations.
     CK_RV SeedRandom(const CK_BYTE *seed, CK_ULONG length) override;

@@ -148,14 +148,14 @@ CK_RV CreateDefaultToken(SCReaderInfo &record, const char *label, const char *so
         if (r >= 0 && soPin) {
             ASNobject *soObject = nullptr;
             r = application->GetAuthObjectInfo(SC_PKCS15_SO_PIN, &soObject);
-            if (r >= 0) {
-                const ScStatus status = application->VerifyPin(soObject, nullptr, false, nullptr);
-                if (status == SC_E_PIN_NOT_INITIALIZED)
-                    r = application->SetPin(soObject, nullptr, so.c_str(), soPolicy, nullptr);
-                else if (status < 0)
-                    r = status;
+            // A card without SO PIN gets it with the token's PIN files (the
+            // application's directory is not on the card yet); one it has
+            // already is verified first.
+            const ScStatus status = r >= 0 ? application->VerifyPin(soObject, nullptr, false, nullptr) : r;
+            if (status != SC_E_PIN_NOT_INITIALIZED) {
+                r = status;
+                if (r >= 0) r = application->VerifyPin(soObject, so.c_str(), true, nullptr);
             }
-            if (r >= 0) r = application->VerifyPin(soObject, so.c_str(), true, nullptr);
         }
         if (r >= 0) r = cardView->CommitApplication(application, nullptr, &userPolicy, soPin ? so.c_str() : nullptr,
                                                     &soPolicy);
@@ -195,14 +195,14 @@ CK_RV STokenDesk::ReinitToken(SCReaderInfo *record, int tokenNumber, const char 
         bool keep = true;
         bool qualified = false;
         if (familyOf(*card) == SC_CARD_TYPE_IAS_ECC) {
-            Pkcs15Log(SC_OK, "%s: reinit standard token %s - deleting all user objects...", cardName, unique);
+            Pkcs15Note("%s: reinit standard token %s - deleting all user objects...", cardName, unique);
         } else {
             CK_FLAGS characteristics = 0;
             const CK_RV rv = GetQualifiedPartCharacteristics(*application, &characteristics, QualifiedReport::WithPinOnly);
             if (rv != CKR_OK) return rv;
             if (characteristics != 0) {
                 qualified = true;
-                Pkcs15Log(SC_OK, "%s: reinit qualified token %s - can't delete qualified profile, deleting all user "
+                Pkcs15Note("%s: reinit qualified token %s - can't delete qualified profile, deleting all user "
                                  "objects...",
                           cardName, unique);
             } else {
@@ -215,7 +215,7 @@ CK_RV STokenDesk::ReinitToken(SCReaderInfo *record, int tokenNumber, const char 
                 if (r == SC_E_ACCESS_DENIED || r == SC_E_FUNCTION_NOT_SUPPORTED_SW) {
                     keep = true;
                     r = SC_OK;
-                    Pkcs15Log(SC_OK, "%s: reinit standard '%s' - can't delete profile '%s', deleting all user objects "
+                    Pkcs15Note("%s: reinit standard '%s' - can't delete profile '%s', deleting all user objects "
                                      "instead...",
                               cardName, unique, reinterpret_cast<const char *>(current));
                 }
