@@ -62,4 +62,16 @@ TEST_F(CardClients, IasEccApplicationListedByPkcs11Tool)
     EXPECT_NE(objects.out.find("Notatka"), std::string::npos) << objects.out << objects.err;
 }
 
+// The vendor exports bound with ctypes, as the card line's programs bind
+// them: token data items, the agent's items, the card's PINs, the qualified
+// part and the termination on an IAS-ECC card.
+TEST_F(CardClients, VendorExportsThroughCtypes)
+{
+    cardmodels::IasWithApplication card;
+    insertAndWait(card.model);
+    const CommandResult rows = run({"/usr/bin/python3", CARD_VENDOR_CTYPES, CARD_MODULE, MODULE_TESTS_DIR});
+    EXPECT_EQ(rows.exitCode, 0) << rows.out << rows.err;
+    EXPECT_EQ(rows.out.find("FAIL"), std::string::npos) << rows.out;
+}
+
 }  // namespace
