@@ -12,7 +12,7 @@
 #include "objects/p11template.h"
 #include "scardmgr/card_result.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/attributemap.h"
-#include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15qualified.h"
+#include "scardmgr/qualified_part.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15token.h"
 #include "src/pkcs11/pkcs11impl/token/mechanisms.h"
 #include "src/pkcs11/pkcs11impl/token/readerinfo.h"

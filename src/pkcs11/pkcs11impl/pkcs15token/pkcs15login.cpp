@@ -9,7 +9,7 @@
 #include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_secretbytes.h"
 #include "scardmgr/card_result.h"
-#include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15qualified.h"
+#include "scardmgr/qualified_part.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15token.h"
 #include "src/pkcs11/pkcs11impl/token/readerinfo.h"
 
