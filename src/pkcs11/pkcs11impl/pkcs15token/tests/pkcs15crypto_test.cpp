@@ -11,8 +11,10 @@
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
 #include <openssl/rsa.h>
+#include <openssl/x509.h>
 
 #include "libsmartcard/sc_trace.h"
+#include "libsmartcard/tests/ias_sdo_support.h"
 #include "testsupport/tempdir.h"
 #include "token_card.h"
 
@@ -228,6 +230,81 @@ TEST_F(TokenCrypto, RandomBytesAndAMissingCard)
     EXPECT_EQ(token->Sign(CKM_RSA_PKCS, kPrivate, input.data(), input.size(), signature.data(), &length),
               CKR_DEVICE_REMOVED);
     EXPECT_EQ(token->GenerateRandom(bytes.data(), bytes.size()), CKR_DEVICE_REMOVED);
+}
+
+}  // namespace
+
+namespace {
+
+// An application in DF 3F00 5015 of the IAS-ECC model with its user PIN 81.
+class IasTokenCrypto : public TokenCard {
+protected:
+    void SetUp() override
+    {
+        using pkcs15test::odfRecord;
+        installed.model.setPin(0x81, Bytes(kUserPin, kUserPin + 4), 3);
+        installed.model.addFile(0x3F00, 0x5015, true);
+        installed.model.addFile(0x5015, 0x5031, false, odfRecord("authObjects", "3f0050154401"));
+        installed.model.addFile(0x5015, 0x5032, false, pkcs15test::tokenInfo());
+        installed.model.addFile(
+            0x5015, 0x4401, false,
+            pkcs15test::pinRecord("PIN", "01", {{"pinFlags", {"initialized", "local"}}, {"pinReference", 0x81}}));
+        insert(installed.model);
+        const std::uint16_t appPath[] = {0x3F00, 0x5015};
+        ASSERT_TRUE(dir.setPkcs15(appPath, 2, "IAS"));
+        application = std::make_unique<SCPkcs15App>(card, &dir);
+        ASSERT_EQ(application->Refresh(true), SC_OK);
+        application->SetStateBits(SC_PKCS15_APP_MODIFIABLE);
+        desk.application = application.get();
+        ASSERT_EQ(token->CheckPresence(), CKR_OK);
+    }
+    iastest::InstalledCard installed;
+};
+
+TEST_F(IasTokenCrypto, EcdsaSignsTheInputCutToTheKeySize)
+{
+    // The personalisation agent's PIN reference exists on IAS-ECC cards only.
+    CPkcs11Object *agent = token->GetPinObject(CKU_KALVEX_PERSONALIZATION_AGENT);
+    EXPECT_EQ(agent, Pkcs15PinReference(P15_AGENT_PIN));
+    EXPECT_EQ(token->GetUserTypeOfPin(agent), CKU_KALVEX_PERSONALIZATION_AGENT);
+    EXPECT_EQ(token->Login(handleOf(agent), tokentest::utf8("AAECAwQFBgcICQoLDA0ODw=A"), 24), CKR_PIN_INVALID);
+    EXPECT_EQ(token->Login(handleOf(agent), tokentest::utf8(" \n"), 2), CKR_PIN_INVALID);
+
+    ASSERT_EQ(login(CKU_USER, kUserPin), CKR_OK);
+    CK_BBOOL yes = CK_TRUE;
+    CK_BYTE p256[] = {0x06, 0x08, 0x2a, 0x86, 0x48, 0xce, 0x3d, 0x03, 0x01, 0x07};
+    CK_KEY_TYPE ec = CKK_EC;
+    CK_ATTRIBUTE pub[] = {{CKA_TOKEN, &yes, 1}, {CKA_KEY_TYPE, &ec, sizeof ec}, {CKA_EC_PARAMS, p256, sizeof p256},
+                          {CKA_VERIFY, &yes, 1}};
+    CK_ATTRIBUTE priv[] = {{CKA_TOKEN, &yes, 1}, {CKA_KEY_TYPE, &ec, sizeof ec}, {CKA_PRIVATE, &yes, 1},
+                           {CKA_SIGN, &yes, 1}};
+    CK_BYTE made = CK_TRUE;
+    ASSERT_EQ(token->GenerateKeyPair(CKM_EC_KEY_PAIR_GEN, pub, 4, priv, 4, 601, 602, &made), CKR_OK);
+    ASSERT_EQ(made, CK_TRUE);
+    CK_ATTRIBUTE point{CKA_EC_POINT, nullptr, 0};
+    ASSERT_EQ(token->GetAttributeValue(601, &point, 1), CKR_OK);
+    Bytes octets(point.ulValueLen);
+    point.pValue = octets.data();
+    ASSERT_EQ(token->GetAttributeValue(601, &point, 1), CKR_OK);
+    ASSERT_EQ(octets.size(), 67u);  // OCTET STRING of the uncompressed point
+    Bytes spki = orvalis::test::fromHex("3059301306072a8648ce3d020106082a8648ce3d030107034200");
+    spki.insert(spki.end(), octets.begin() + 2, octets.end());
+    const unsigned char *at = spki.data();
+    EVP_PKEY *key = d2i_PUBKEY(nullptr, &at, static_cast<long>(spki.size()));
+    ASSERT_NE(key, nullptr);
+
+    Bytes input(48);
+    for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    Bytes signature(144);
+    CK_ULONG length = signature.size();
+    ASSERT_EQ(token->Sign(CKM_ECDSA, 602, input.data(), input.size(), signature.data(), &length), CKR_OK);
+    ASSERT_EQ(length, 64u);
+    const Bytes der = iastest::derSignature(Bytes(signature.begin(), signature.begin() + 64));
+    EVP_PKEY_CTX *verify = EVP_PKEY_CTX_new(key, nullptr);
+    ASSERT_EQ(EVP_PKEY_verify_init(verify), 1);
+    EXPECT_EQ(EVP_PKEY_verify(verify, der.data(), der.size(), input.data(), 32), 1);
+    EVP_PKEY_CTX_free(verify);
+    EVP_PKEY_free(key);
 }
 
 }  // namespace
