@@ -20,6 +20,8 @@
 
 namespace {
 
+using tokentest::kPuk;
+using tokentest::kUserPin;
 using tokentest::TokenCard;
 using Bytes = std::vector<std::uint8_t>;
 

@@ -11,6 +11,8 @@
 
 namespace {
 
+using tokentest::kPuk;
+using tokentest::kUserPin;
 using tokentest::TokenCard;
 using tokentest::utf8;
 

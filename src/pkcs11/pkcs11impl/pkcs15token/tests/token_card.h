@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/tokendesk.h"
 #include "libpkcs15/scpkcs15app.h"
@@ -50,10 +52,60 @@ public:
 
 inline const CK_UTF8CHAR *utf8(const char *text) { return reinterpret_cast<const CK_UTF8CHAR *>(text); }
 
+constexpr const char *kUserPin = "1234";
+constexpr const char *kPuk = "87654321";
+
+// One file of the card: `fid` in the directory `dirPath`.
+inline void writeCardFile(SCCard &card, const std::vector<std::uint16_t> &dirPath, std::uint16_t fid,
+                          const pkcs15test::Bytes &content)
+{
+    static const SCCardProfile secAttrs;
+    SCPkcs15PathObjectInfo writer(&card);
+    ASSERT_TRUE(writer.SetAppPath(dirPath.data(), static_cast<std::uint16_t>(dirPath.size())));
+    ASSERT_NE(writer.SetCreationTemplate(0, 0x0011, &secAttrs), nullptr);
+    writer.SetPath(SCPath(&fid, 1), 0, 0);
+    ASSERT_EQ(writer.WriteFile(content.data(), static_cast<std::uint32_t>(content.size()), nullptr), SC_OK);
+}
+
+// An application in DF 3F00 5015 of a ClassIC card: the user PIN 02
+// ("1234") with its unblocking PIN 03 ("87654321"), the card's security
+// environment 00, and what `moreAodf` and `moreOdf` add.
+inline void writeClassicApplication(SCCard &card, const pkcs15test::Bytes &moreAodf = {},
+                                    const pkcs15test::Bytes &moreOdf = {})
+{
+    auto *classic = dynamic_cast<SCCard_ClassIC *>(&card);
+    ASSERT_NE(classic, nullptr);
+    classictest::authenticate(*classic);
+    SCPinCreation pin = scDefaultPinCreation();
+    pin.pin.maxLength = 8;
+    pin.unblockReference = 0x03;
+    pin.unblockValue = classictest::text(kPuk);
+    pin.unblockValueLength = 8;
+    pin.unblock.maxLength = 8;
+    ASSERT_EQ(card.CreatePin(0x02, &pin, classictest::text(kUserPin), 4, 0), SC_OK);
+    SCCardProfile environment = classictest::personalisationProfile();
+    environment.SetFlag21(0x00);
+    ASSERT_EQ(card.SelectFileById(0x3F00, nullptr), SC_OK);
+    ASSERT_EQ(classic->CreateDefaultMfBSObjects(&environment, nullptr, nullptr, 0, nullptr, -1, nullptr, nullptr, -1,
+                                                nullptr, static_cast<int>(0x80000011), nullptr, 0, 0),
+              SC_OK);
+    ASSERT_EQ(card.SelectFileById(0x3F00, nullptr), SC_OK);
+    ASSERT_EQ(card.CreateDirectory(0, 0x5015, nullptr, 0, 0, static_cast<int>(0x80000020), nullptr, nullptr), SC_OK);
+    using pkcs15test::cat;
+    using pkcs15test::odfRecord;
+    using pkcs15test::pinRecord;
+    const std::vector<std::uint16_t> app{0x3F00, 0x5015};
+    writeCardFile(card, app, 0x5031, cat({odfRecord("authObjects", "3f0050154401"), moreOdf}));
+    writeCardFile(card, app, 0x5032, pkcs15test::tokenInfo());
+    writeCardFile(card, app, 0x4401,
+                  cat({pinRecord("PIN", "01", {{"pinFlags", {"needs-padding", "initialized"}}, {"pinReference", 2}},
+                                 "03"),
+                       pinRecord("PUK", "03", {{"pinFlags", {"unblockingPin", "needs-padding"}}, {"pinReference", 3}}),
+                       moreAodf}));
+}
+
 class TokenCard : public ::testing::Test {
 protected:
-    static constexpr const char *kUserPin = "1234";
-    static constexpr const char *kPuk = "87654321";
 
     void TearDown() override { eject(); }
 
@@ -72,39 +124,11 @@ protected:
         token->Bind("Model Reader 0", 0);
     }
 
-    // An application in DF 3F00 5015 of an inserted ClassIC card: the user
-    // PIN 02 ("1234") with its unblocking PIN 03 ("87654321"), the card's
-    // security environment 00, and what `aodf` and `odf` add.
+    // The application of writeClassicApplication on the inserted card, as
+    // the desk's application of index 0.
     void personaliseClassic(const pkcs15test::Bytes &moreAodf = {}, const pkcs15test::Bytes &moreOdf = {})
     {
-        auto *classic = dynamic_cast<SCCard_ClassIC *>(card);
-        ASSERT_NE(classic, nullptr);
-        classictest::authenticate(*classic);
-        SCPinCreation pin = scDefaultPinCreation();
-        pin.pin.maxLength = 8;
-        pin.unblockReference = 0x03;
-        pin.unblockValue = classictest::text(kPuk);
-        pin.unblockValueLength = 8;
-        pin.unblock.maxLength = 8;
-        ASSERT_EQ(card->CreatePin(0x02, &pin, classictest::text(kUserPin), 4, 0), SC_OK);
-        SCCardProfile environment = classictest::personalisationProfile();
-        environment.SetFlag21(0x00);
-        ASSERT_EQ(card->SelectFileById(0x3F00, nullptr), SC_OK);
-        ASSERT_EQ(classic->CreateDefaultMfBSObjects(&environment, nullptr, nullptr, 0, nullptr, -1, nullptr, nullptr,
-                                                    -1, nullptr, static_cast<int>(0x80000011), nullptr, 0, 0),
-                  SC_OK);
-        ASSERT_EQ(card->SelectFileById(0x3F00, nullptr), SC_OK);
-        ASSERT_EQ(card->CreateDirectory(0, 0x5015, nullptr, 0, 0, static_cast<int>(0x80000020), nullptr, nullptr),
-                  SC_OK);
-        using pkcs15test::cat;
-        using pkcs15test::odfRecord;
-        using pkcs15test::pinRecord;
-        put(0x5031, cat({odfRecord("authObjects", "3f0050154401"), moreOdf}));
-        put(0x5032, pkcs15test::tokenInfo());
-        put(0x4401, cat({pinRecord("PIN", "01", {{"pinFlags", {"needs-padding", "initialized"}}, {"pinReference", 2}},
-                                   "03"),
-                         pinRecord("PUK", "03", {{"pinFlags", {"unblockingPin", "needs-padding"}}, {"pinReference", 3}}),
-                         moreAodf}));
+        ASSERT_NO_FATAL_FAILURE(writeClassicApplication(*card, moreAodf, moreOdf));
         const std::uint16_t appPath[] = {0x3F00, 0x5015};
         ASSERT_TRUE(dir.setPkcs15(appPath, 2, "Aplikacja"));
         application = std::make_unique<SCPkcs15App>(card, &dir);
@@ -113,17 +137,6 @@ protected:
         ASSERT_EQ(application->Logout(false), SC_OK);
         desk.application = application.get();
         ASSERT_EQ(token->CheckPresence(), CKR_OK);
-    }
-
-    void put(std::uint16_t fid, const pkcs15test::Bytes &content)
-    {
-        const std::uint16_t appPath[] = {0x3F00, 0x5015};
-        static const SCCardProfile secAttrs;
-        SCPkcs15PathObjectInfo writer(card);
-        ASSERT_TRUE(writer.SetAppPath(appPath, 2));
-        ASSERT_NE(writer.SetCreationTemplate(0, 0x0011, &secAttrs), nullptr);
-        writer.SetPath(SCPath(&fid, 1), 0, 0);
-        ASSERT_EQ(writer.WriteFile(content.data(), static_cast<std::uint32_t>(content.size()), nullptr), SC_OK);
     }
 
     void eject()
