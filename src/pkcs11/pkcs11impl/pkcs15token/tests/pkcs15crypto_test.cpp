@@ -169,6 +169,78 @@ TEST_F(TokenCrypto, KeyPairSignatureAndDecryptionCheckedByLibcrypto)
     ASSERT_EQ(login(CKU_USER, kUserPin), CKR_OK);
 }
 
+// What the token's key generation and certificate creation wrote, read from
+// the card by the independent PKCS#15 reader.
+TEST_F(TokenCrypto, RecordsOnTheCardReadByTheIndependentReader)
+{
+    ASSERT_EQ(login(CKU_USER, kUserPin), CKR_OK);
+    char label[] = "Podpis";
+    CK_ATTRIBUTE pub[] = {{CKA_TOKEN, &yes, 1}, {CKA_MODULUS_BITS, &bits, sizeof bits}, {CKA_ID, id, sizeof id},
+                          {CKA_LABEL, label, 6}};
+    CK_ATTRIBUTE priv[] = {{CKA_TOKEN, &yes, 1}, {CKA_PRIVATE, &yes, 1}, {CKA_SIGN, &yes, 1},
+                           {CKA_DECRYPT, &yes, 1}, {CKA_ID, id, sizeof id}, {CKA_LABEL, label, 6}};
+    CK_BYTE made = CK_FALSE;
+    ASSERT_EQ(generate(pub, 4, priv, 6, &made), CKR_OK);
+    const std::vector<std::uint16_t> prkdf = tokentest::odfPath(*card, "privateKeys");
+    ASSERT_FALSE(prkdf.empty());
+    const std::vector<nlohmann::json> keys = tokentest::decodeRecords(tokentest::readCardFile(*card, prkdf), "PrivateKeyType");
+    ASSERT_EQ(keys.size(), 1u);
+    const nlohmann::json &key = keys[0]["privateRSAKey"];
+    EXPECT_EQ(key["commonObjectAttributes"]["label"], "Podpis");
+    EXPECT_EQ(key["commonObjectAttributes"]["authId"], "01");
+    EXPECT_EQ(key["classAttributes"]["iD"], "4501");
+    EXPECT_EQ(key["typeAttributes"]["modulusLength"], 1024);
+    const std::string usage = key["classAttributes"]["usage"].dump();
+    EXPECT_NE(usage.find("sign"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("decrypt"), std::string::npos) << usage;
+
+    // A certificate for the new key, issued by a key of libcrypto.
+    EVP_PKEY *subjectKey = publicKey(attribute(kPublic, CKA_MODULUS), attribute(kPublic, CKA_PUBLIC_EXPONENT));
+    EVP_PKEY *issuer = EVP_EC_gen("P-256");
+    X509 *x509 = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(x509), 7);
+    X509_gmtime_adj(X509_getm_notBefore(x509), 0);
+    X509_gmtime_adj(X509_getm_notAfter(x509), 3600);
+    X509_NAME_add_entry_by_txt(X509_get_subject_name(x509), "CN", MBSTRING_UTF8,
+                               reinterpret_cast<const unsigned char *>("Podpisujący"), -1, -1, 0);
+    X509_set_issuer_name(x509, X509_get_subject_name(x509));
+    X509_set_pubkey(x509, subjectKey);
+    ASSERT_GT(X509_sign(x509, issuer, EVP_sha256()), 0);
+    unsigned char *encoded = nullptr;
+    const int length = i2d_X509(x509, &encoded);
+    ASSERT_GT(length, 0);
+    Bytes der(encoded, encoded + length);
+    OPENSSL_free(encoded);
+    X509_free(x509);
+    EVP_PKEY_free(issuer);
+    EVP_PKEY_free(subjectKey);
+
+    CK_OBJECT_CLASS certificateClass = CKO_CERTIFICATE;
+    CK_CERTIFICATE_TYPE x509Type = CKC_X_509;
+    CK_ATTRIBUTE cert[] = {{CKA_CLASS, &certificateClass, sizeof certificateClass},
+                           {CKA_CERTIFICATE_TYPE, &x509Type, sizeof x509Type},
+                           {CKA_TOKEN, &yes, 1},
+                           {CKA_ID, id, sizeof id},
+                           {CKA_LABEL, label, 6},
+                           {CKA_VALUE, der.data(), der.size()}};
+    ASSERT_EQ(token->CreateObject(cert, 6, 503), CKR_OK);
+    EXPECT_EQ(attribute(503, CKA_VALUE), der);
+    const std::vector<std::uint16_t> cdf = tokentest::odfPath(*card, "certificates");
+    ASSERT_FALSE(cdf.empty());
+    const std::vector<nlohmann::json> certs =
+        tokentest::decodeRecords(tokentest::readCardFile(*card, cdf), "X509CertificateObject");
+    ASSERT_EQ(certs.size(), 1u);
+    EXPECT_EQ(certs[0]["commonObjectAttributes"]["label"], "Podpis");
+    EXPECT_EQ(certs[0]["classAttributes"]["iD"], "4501");
+    const nlohmann::json &value = certs[0]["typeAttributes"]["value"];
+    ASSERT_TRUE(value.contains("indirect")) << value.dump();
+    const std::string hex = value["indirect"]["path"];
+    std::vector<std::uint16_t> path;
+    for (std::size_t i = 0; i + 4 <= hex.size(); i += 4)
+        path.push_back(static_cast<std::uint16_t>(std::stoul(hex.substr(i, 4), nullptr, 16)));
+    EXPECT_EQ(tokentest::readCardFile(*card, path), der);
+}
+
 TEST_F(TokenCrypto, TemplatesThatGenerateNothing)
 {
     CK_ATTRIBUTE pub[] = {{CKA_TOKEN, &yes, 1}, {CKA_MODULUS_BITS, &bits, sizeof bits}};

@@ -104,6 +104,52 @@ inline void writeClassicApplication(SCCard &card, const pkcs15test::Bytes &moreA
                        moreAodf}));
 }
 
+// The contents of the file at `path` (from 3F00), empty when it cannot be read.
+inline pkcs15test::Bytes readCardFile(SCCard &card, const std::vector<std::uint16_t> &path)
+{
+    if (card.SelectFileByPath(path.data(), static_cast<int>(path.size()), nullptr) != SC_OK) return {};
+    pkcs15test::Bytes content(8192);
+    const ScStatus n = card.ReadWholeFile(content.data(), static_cast<std::uint32_t>(content.size()));
+    content.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return content;
+}
+
+// The records of a directory file, each decoded as `type` by the independent reader.
+inline std::vector<nlohmann::json> decodeRecords(const pkcs15test::Bytes &content, const std::string &type)
+{
+    std::vector<nlohmann::json> out;
+    std::size_t at = 0;
+    while (at + 2 <= content.size() && content[at] != 0x00 && content[at] != 0xFF) {
+        std::size_t length = content[at + 1];
+        std::size_t header = 2;
+        if (length & 0x80) {
+            const std::size_t n = length & 0x7F;
+            length = 0;
+            for (std::size_t i = 0; i < n; ++i) length = (length << 8) | content[at + 2 + i];
+            header += n;
+        }
+        if (at + header + length > content.size()) break;
+        out.push_back(pkcs15test::pyDecode(type, pkcs15test::Bytes(content.begin() + static_cast<std::ptrdiff_t>(at),
+                                                                   content.begin() + static_cast<std::ptrdiff_t>(at + header + length))));
+        at += header + length;
+    }
+    return out;
+}
+
+// The path (from 3F00) that EF(ODF) of the application in 3F00 5015 names for `choice`.
+inline std::vector<std::uint16_t> odfPath(SCCard &card, const std::string &choice)
+{
+    for (const nlohmann::json &record : decodeRecords(readCardFile(card, {0x3F00, 0x5015, 0x5031}), "ODFRecord")) {
+        if (!record.contains(choice)) continue;
+        const std::string hex = record[choice]["path"];
+        std::vector<std::uint16_t> path;
+        for (std::size_t i = 0; i + 4 <= hex.size(); i += 4)
+            path.push_back(static_cast<std::uint16_t>(std::stoul(hex.substr(i, 4), nullptr, 16)));
+        return path;
+    }
+    return {};
+}
+
 class TokenCard : public ::testing::Test {
 protected:
 
