@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,38 @@ public:
     ScStatus RefreshReaderList();
     ScStatus RefreshReaderInfo(SCReaderInfo *reader, int applicationIndex, bool reread);
     SCReaderInfoList &Readers() { return m_readers; }
+
+    // The secure-messaging mode (bits of `selector` of the reader flags)
+    // and the kinds switched off (bits of `mask`).
+    CK_ULONG GetSmMode(CK_ULONG selector) const { return m_readerFlags & selector; }
+    CK_ULONG GetSmOptions(CK_ULONG mask) const { return m_readerFlags & mask; }
+
+    // Card services of one reader record (the card layer's; defined with it).
+    // Keeps the master file's header in the record (a none marker when the
+    // card gave none); without `reload` a kept header or marker stays.
+    ScStatus LoadMfHeader(SCReaderInfo *reader, bool reload);
+    // The length of the card's serial data, copied into `buffer` when given.
+    ScStatus GetCardSerial(SCReaderInfo *reader, std::uint8_t *buffer, std::uint32_t size, bool refresh);
+    // The security officer's PIN reference, 0xFF when none is found.
+    std::uint8_t GetSoPinReference(SCReaderInfo *reader, bool refresh);
+    // The card's life-cycle answer, and its family code in `family`.
+    ScStatus GetCardFamilyAndState(SCReaderInfo *reader, std::uint32_t *family);
+    // A GlobalPlatform secure channel with the caller's 16 or 48 key bytes.
+    ScStatus OpenGpSecureChannel(SCReaderInfo *reader, int applicationIndex, const std::uint8_t *keys,
+                                 std::uint32_t keyLength, bool refresh);
+    ScStatus CheckSmSessionKeys(SCReaderInfo *reader);
+    // The byte count of the session keys, copied when `buffer` holds them.
+    ScStatus GetSmSessionKeys(SCReaderInfo *reader, std::uint8_t *buffer, std::uint32_t size);
+    ScStatus CloseSecureChannel(SCReaderInfo *reader);
+    // Failures are only logged: always SC_OK.
+    ScStatus ActivateCardLifeCycle(SCReaderInfo *reader, bool activate);
+    ScStatus GetSysAuthKey(SCReaderInfo *reader);
+
+    // Empties token `tokenNumber` of the card for a new owner, keeping the
+    // application and its PINs where the token cannot be laid out again
+    // (IAS-ECC cards, qualified parts); the user PIN becomes empty. The SO
+    // PIN (a negative length: NUL-terminated) is required.
+    CK_RV ReinitToken(SCReaderInfo *reader, int tokenNumber, const char *label, const char *soPin, int soPinLength);
 
 
 private:

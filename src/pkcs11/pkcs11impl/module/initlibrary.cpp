@@ -19,6 +19,7 @@
 #include "src/pkcs11/pkcs11impl/module/moduledialogs.h"
 #include "src/pkcs11/pkcs11impl/module/modewords.h"
 #include "src/pkcs11/pkcs11impl/module/moduleidentity.h"
+#include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15carddesk.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ void report(CfgPkcs11ApiConfig &config, const std::string &commandLine, bool log
 void configure() {
     CfgPkcs11ApiConfig &config = CfgPkcs11ApiConfig::Instance();
     verbose("KALVEX PKCS#11 starting\n");
+    InstallCardTokenDesk();
     verbose("KALVEX PKCS#11 init options\n");
     config.DeclareOptions();
     verbose("KALVEX PKCS#11 read config\n");

@@ -2,6 +2,7 @@
 // key data, given as Base64 text, and the end of its session.
 #include <cstring>
 
+#include "app/tokendesk.h"
 #include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_secretbytes.h"
 #include "libutils/src/base64core.h"
@@ -49,15 +50,24 @@ CK_RV CPkcs15Token::loginAgent(SCReaderInfo &record, const CK_UTF8CHAR *pin, CK_
 {
     SCSecretBytes key;
     if (!DecodeAgentKeyText(pin, length, key) || key.Length() == 0) return CKR_PIN_INVALID;
-    result = SC_E_UNSUPPORTED_FEATURE;
-    (void)record;
+    STokenDesk &desk = STokenDesk::Instance();
+    result = desk.OpenGpSecureChannel(&record, m_applicationIndex, key.Data(), static_cast<std::uint32_t>(key.Length()),
+                                      false);
+    if (result == SC_OK) desk.RefreshReaderInfo(&record, m_applicationIndex, false);
     if (result == SC_E_CRYPT_ERROR) return CKR_PIN_INCORRECT;
     return CKR_OK;
 }
 
-bool CPkcs15Token::agentAuthenticated(SCReaderInfo &) { return false; }
+bool CPkcs15Token::agentAuthenticated(SCReaderInfo &record)
+{
+    return STokenDesk::Instance().CheckSmSessionKeys(&record) == SC_OK;
+}
 
-bool CPkcs15Token::endAgentLogin(SCReaderInfo &record) { return agentAuthenticated(record); }
+bool CPkcs15Token::endAgentLogin(SCReaderInfo &record)
+{
+    if (agentAuthenticated(record)) STokenDesk::Instance().CloseSecureChannel(&record);
+    return agentAuthenticated(record);
+}
 
 bool CPkcs15Token::agentActivating(SCReaderInfo &record)
 {

@@ -125,6 +125,17 @@ public:
     CK_RV Decrypt(CK_MECHANISM_TYPE mechanism, CK_OBJECT_HANDLE keyHandle, const CK_BYTE *data, CK_ULONG dataLength,
                   CK_BYTE *output, CK_ULONG *outputLength) override;
 
+    // Card initialisation: a default token on a blank card, or this token emptied.
+    CK_RV InitToken(const CK_UTF8CHAR *pin, CK_ULONG pinLength, const CK_UTF8CHAR *label) override;
+
+    // The card line's vendor operations.
+    CK_RV SeedRandom(const CK_BYTE *seed, CK_ULONG length) override;
+    CK_RV TerminateTokenUsage(const CK_UTF8CHAR *pin, CK_ULONG pinLength) override;
+    CK_RV ActivateTokenQualifiedPart(CK_ULONG kind, CK_FLAGS flags) override;
+    CK_RV GetQualifiedPartCharacteristics(CK_ULONG kind, CK_FLAGS *flags) override;
+    CK_RV GetTokenData(CK_ULONG dataType, CK_BYTE *buffer, CK_ULONG *length) override;
+    CK_RV SetTokenData(CK_ULONG dataType, const CK_BYTE *data, CK_ULONG length) override;
+
     // Whether the reference is an object of a directory file that needs a login.
     bool IsPrivateObject(const void *reference) const;
     // Whether the configured initialisation profile makes a ClassIC card a qualified one.

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/tokendesk.h"
 #include "libpkcs15/asnpkcs15tokeninfo.h"
 #include "libpkcs15/scpkcs15app.h"
 #include "libsmartcard/sc_card.h"
@@ -30,29 +31,21 @@ void padBytes(CK_UTF8CHAR *field, std::size_t size, const std::uint8_t *text, st
 }
 
 // The card's serial number as the serialNumber field; false when it has none.
-bool cardSerial(SCCard &card, CK_CHAR *field)
+bool cardSerial(SCReaderInfo &record, CK_CHAR *field)
 {
     std::uint8_t serial[256];
-    const ScStatus length = card.GetSerialNumber(serial, sizeof serial);
+    const ScStatus length = STokenDesk::Instance().GetCardSerial(&record, serial, sizeof serial, false);
     if (length <= 0) return false;
     FormatSerialField(field, serial, static_cast<CK_ULONG>(length));
     return true;
 }
 
-// The master file's header, read once and kept in the record; none when
-// the card has no master file.
-const SCFileHeader *masterFileHeader(SCReaderInfo &record, SCCard &card)
+// The master file's header as the reader record keeps it; none when the
+// card has no master file.
+const SCFileHeader *masterFileHeader(SCReaderInfo &record)
 {
-    if (record.HasNoCardInfoHeader()) return nullptr;
-    if (const SCFileHeader *known = record.CardInfoHeader()) return known;
-    SCFileHeader *header = nullptr;
-    if (card.SelectMasterFile(&header) < 0 || !header) {
-        delete header;
-        record.MarkNoCardInfoHeader();
-        return nullptr;
-    }
-    record.SetCardInfoHeader(header);
-    return header;
+    if (STokenDesk::Instance().LoadMfHeader(&record, false) != SC_OK) return nullptr;
+    return record.CardInfoHeader();
 }
 
 bool dfNameIs(const SCFileHeader *header, const char *name)
@@ -120,9 +113,9 @@ void CPkcs15Token::fillUnrecognised(CK_TOKEN_INFO &info, SCReaderInfo &record, S
         }
     }
     if (cardInfo.cardType != SC_CARD_TYPE_GENERIC && card) pad(info.model, sizeof info.model, card->GetCardName());
-    if (!serialSet && card) serialSet = cardSerial(*card, info.serialNumber);
+    if (!serialSet && card) serialSet = cardSerial(record, info.serialNumber);
 
-    const SCFileHeader *header = card ? masterFileHeader(record, *card) : nullptr;
+    const SCFileHeader *header = card ? masterFileHeader(record) : nullptr;
     if (!header && cardInfo.cardType == SC_CARD_TYPE_SETCOS441) {
         pad(info.label, sizeof info.label, "KALVEX empty");
         pad(info.manufacturerID, sizeof info.manufacturerID, kMaker);
@@ -193,7 +186,7 @@ CK_RV CPkcs15Token::fillUsable(CK_TOKEN_INFO &info, SCReaderInfo &record, SCPkcs
         FormatSerialField(info.serialNumber, tokenInfo->serialNumber.valueData(),
                           static_cast<CK_ULONG>(tokenInfo->serialNumber.length));
     else if (card)
-        cardSerial(*card, info.serialNumber);
+        cardSerial(record, info.serialNumber);
 
     info.flags = CKF_TOKEN_INITIALIZED | CKF_LOGIN_REQUIRED;
     if (m_loggedInUser == CKU_KALVEX_PERSONALIZATION_AGENT && agentActivating(record)) info.flags &= ~CKF_LOGIN_REQUIRED;
@@ -251,7 +244,7 @@ CK_RV CPkcs15Token::GetTokenInfo(CK_TOKEN_INFO *info)
         pad(info->label, sizeof info->label, "KALVEX");
         pad(info->manufacturerID, sizeof info->manufacturerID, kMaker);
         pad(info->model, sizeof info->model, card->GetCardName());
-        cardSerial(*card, info->serialNumber);
+        cardSerial(*record, info->serialNumber);
         info->flags = (notActivated ? CKF_TOKEN_INITIALIZED | CKF_LOGIN_REQUIRED : 0) | CKF_WRITE_PROTECTED |
                       rngFlag(cardInfo);
         fillSessionCounts(*info);

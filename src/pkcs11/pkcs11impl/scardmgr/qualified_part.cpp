@@ -20,6 +20,7 @@
 #include "libsmartcard/sc_filehdr_access.h"
 #include "libsmartcard/sc_reader.h"
 #include "src/pkcs11/pkcs11impl/scardmgr/card_result.h"
+#include "src/pkcs11/pkcs11impl/scardmgr/card_services.h"
 
 namespace {
 
@@ -431,8 +432,8 @@ ScStatus GetQualifiedAccessFlags(SCPkcs15App &application)
     SCCard *card = application.GetAppCard();
     if (!card) return SC_E_BAD_USAGE;
     const SCCardProfile *layout = application.GetSecurityReferences();
-    const std::uint8_t user = layout ? layout->GetUserPinRef() : SC_PD_UNUSED;
-    const std::uint8_t directory = layout ? layout->GetSysKeyRef() : SC_PD_UNUSED;
+    const std::uint8_t user = GetAppPinReference(&application);
+    const std::uint8_t directory = GetAppKeyReference(&application);
 
     SCCardTransaction lock(*card, true);
     HeaderPtr dirHeader;

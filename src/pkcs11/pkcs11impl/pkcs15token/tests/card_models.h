@@ -1,0 +1,72 @@
+#pragma once
+
+// Card models carrying one PKCS#15 application of the card line, written
+// with the independent Python encoder of the PKCS#15 library's tests.
+
+#include <string>
+
+#include "libsmartcard/tests/cardmodel/ias_sdo_card.h"
+#include "libsmartcard/tests/ias_sdo_support.h"
+#include "pkcs15_iso_app.h"
+#include "pkcs15test.h"
+
+namespace cardmodels {
+
+using pkcs15test::Bytes;
+using pkcs15test::cat;
+using pkcs15test::odfRecord;
+
+inline const std::string kPkcs15Aid = "a000000063504b43532d3135";
+
+// One EF(DIR) record of the application at `path`, the DDO naming `profile`.
+inline Bytes dirRecord(const std::string &label, const std::string &path, const std::string &profile)
+{
+    return pkcs15test::pyEncode("DIRRecord",
+                                {{"aid", kPkcs15Aid}, {"label", label}, {"path", path}, {"ddo", {{"oid", profile}}}});
+}
+
+inline Bytes pinObject(const std::string &label, const std::string &authId, int reference, bool unblocking,
+                       const std::string &protectedBy = "")
+{
+    nlohmann::json common = {{"label", label}};
+    if (!protectedBy.empty()) common["authId"] = protectedBy;
+    nlohmann::json flags = unblocking ? nlohmann::json{"unblockingPin", "initialized"} : nlohmann::json{"initialized"};
+    return pkcs15test::pyEncode("AuthenticationObject",
+                                {{"commonObjectAttributes", common},
+                                 {"classAttributes", {{"authId", authId}}},
+                                 {"typeAttributes",
+                                  {{"pinFlags", flags}, {"pinType", 0}, {"minLength", 4}, {"storedLength", 8},
+                                   {"pinReference", reference}}}});
+}
+
+inline Bytes dataObject(const std::string &label, const std::string &path)
+{
+    return pkcs15test::pyEncode(
+        "DataObject", {{"commonObjectAttributes", {{"label", label}, {"flags", {"modifiable"}}}},
+                       {"classAttributes", {{"applicationName", "Orvalis"}}},
+                       {"typeAttributes", {{"indirect", {{"path", path}}}}}});
+}
+
+// An IAS-ECC card with the application DF 3F00 ADF1: a user PIN 01 with
+// its unblocking PIN 02 and one data object.
+struct IasWithApplication {
+    explicit IasWithApplication(const std::string &label = "Karta IAS")
+    {
+        model.addFile(0x3F00, 0x2F00, false, dirRecord("Aplikacja", "3f00adf1", "1.3.6.1.4.1.32473.2.7.4"));
+        model.addFile(0x3F00, 0xADF1, true);
+        model.addFile(0xADF1, 0x5031, false,
+                      cat({odfRecord("authObjects", "3f00adf14401"), odfRecord("dataObjects", "3f00adf14405")}));
+        model.addFile(0xADF1, 0x5032, false,
+                      pkcs15test::tokenInfo({{"label", label}, {"serialNumber", "0a0b0c0d"}}));
+        model.addFile(0xADF1, 0x4401, false, cat({pinObject("PIN", "01", 1, false, "02"), pinObject("PUK", "02", 2, true)}));
+        model.addFile(0xADF1, 0x4405, false, dataObject("Notatka", "3f00adf14f01"));
+        model.addFile(0xADF1, 0x4F01, false, dataContent);
+        model.setPin(0x01, Bytes{'1', '2', '3', '4'}, 3, 0x02);
+        model.setPin(0x02, Bytes{'8', '7', '6', '5', '4', '3', '2', '1'}, 3);
+    }
+    Bytes dataContent{'z', 'a', 'w', 'a', 'r', 't', 'o', 's', 'c'};
+    iastest::InstalledCard installed;
+    orvalis::test::IasSdoCard &model = installed.model;
+};
+
+}  // namespace cardmodels
