@@ -96,16 +96,31 @@ protected:
 TEST_F(TokenCrypto, KeyPairSignatureAndDecryptionCheckedByLibcrypto)
 {
     ASSERT_EQ(login(CKU_USER, kUserPin), CKR_OK);
-    CK_ATTRIBUTE pub[] = {{CKA_TOKEN, &yes, 1},
+    // The templates as pkcs11-tool sends them.
+    CK_OBJECT_CLASS publicClass = CKO_PUBLIC_KEY, privateClass = CKO_PRIVATE_KEY;
+    CK_KEY_TYPE rsa = CKK_RSA;
+    char label[] = "Podpis";
+    CK_ATTRIBUTE pub[] = {{CKA_CLASS, &publicClass, sizeof publicClass},
+                          {CKA_TOKEN, &yes, 1},
                           {CKA_MODULUS_BITS, &bits, sizeof bits},
                           {CKA_PUBLIC_EXPONENT, exponent, sizeof exponent},
                           {CKA_VERIFY, &yes, 1},
                           {CKA_ENCRYPT, &yes, 1},
-                          {CKA_ID, id, sizeof id}};
-    CK_ATTRIBUTE priv[] = {{CKA_TOKEN, &yes, 1}, {CKA_PRIVATE, &yes, 1}, {CKA_SIGN, &yes, 1},
-                           {CKA_DECRYPT, &yes, 1}, {CKA_ID, id, sizeof id}};
+                          {CKA_KEY_TYPE, &rsa, sizeof rsa},
+                          {CKA_LABEL, label, 6},
+                          {CKA_ID, id, sizeof id},
+                          {CKA_PRIVATE, &no, 1}};
+    CK_ATTRIBUTE priv[] = {{CKA_CLASS, &privateClass, sizeof privateClass},
+                           {CKA_TOKEN, &yes, 1},
+                           {CKA_PRIVATE, &yes, 1},
+                           {CKA_SENSITIVE, &yes, 1},
+                           {CKA_SIGN, &yes, 1},
+                           {CKA_DECRYPT, &yes, 1},
+                           {CKA_KEY_TYPE, &rsa, sizeof rsa},
+                           {CKA_LABEL, label, 6},
+                           {CKA_ID, id, sizeof id}};
     CK_BYTE made = CK_FALSE;
-    ASSERT_EQ(generate(pub, 6, priv, 5, &made), CKR_OK);
+    ASSERT_EQ(generate(pub, 10, priv, 9, &made), CKR_OK);
     EXPECT_EQ(made, CK_TRUE);
     ASSERT_NE(token->GetObjectOfHandle(kPrivate), nullptr);
     ASSERT_NE(token->GetObjectOfHandle(kPublic), nullptr);

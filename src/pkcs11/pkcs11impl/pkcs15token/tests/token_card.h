@@ -180,7 +180,7 @@ protected:
         application = std::make_unique<SCPkcs15App>(card, &dir);
         ASSERT_EQ(application->Refresh(true), SC_OK);
         application->SetStateBits(SC_PKCS15_APP_MODIFIABLE);
-        ASSERT_EQ(application->Logout(false), SC_OK);
+        ASSERT_EQ(application->Logout(true), SC_OK);
         desk.application = application.get();
         ASSERT_EQ(token->CheckPresence(), CKR_OK);
     }
