@@ -2,8 +2,12 @@
 // records are written by the independent Python encoder, the card files by
 // the SetCOS driver; the token is the PKCS#11 side that consults it.
 
+#include "libsmartcard/tests/cardmodel/cosmopolic_card.h"
+#include "libsmartcard/tests/cosmopolic_card_support.h"
 #include "setcos_token_fixture.h"
 #include "src/pkcs11/pkcs11impl/scardmgr/qualified_part.h"
+#include "src/pkcs11/pkcs11impl/scardmgr/template_token.h"
+#include "template_card_fixture.h"
 
 namespace {
 
@@ -155,4 +159,74 @@ TEST_F(QualifiedSetCos, CharacteristicsWordByMode)
                         CKF_KALVEX_QUAL_USERPRVKEY_VISIBLE | CKF_KALVEX_QUAL_USERCERT_PRESENT |
                         CKF_KALVEX_QUAL_USERCERT_ACTIVATED | CKF_KALVEX_QUAL_ROOTPUBKEY_PRESENT |
                         CKF_KALVEX_QUAL_ROOTPUBKEY_INITIATED | CKF_KALVEX_QUAL_ROOTPUBKEY_ACTIVATED);
+}
+
+namespace {
+
+// A CosmopolIC token made from a template section, its PINs labelled.
+class QualifiedCosmopolic : public inittest::TemplateFixture {
+protected:
+    QualifiedCosmopolic() : model(cosmotest::kAtrRow0, SCSIM_PROTOCOL_T0) {}
+    void SetUp() override
+    {
+        model.setInterceptor([this](const orvalis::test::CardApdu &apdu) -> std::optional<orvalis::test::CardReply> {
+            if (apdu.ins != 0x84) return std::nullopt;
+            orvalis::test::CardReply reply;
+            for (std::size_t i = 0; i < (apdu.le ? apdu.le : 256); ++i) reply.data.push_back(next += 37);
+            return reply;
+        });
+        insert(model);
+    }
+    SCPkcs15App *token(const std::string &userLabel, const std::string &soLabel)
+    {
+        CfgSectionList &profile = load("SoPin = 87654321\nUserPin = 123456\n[Podpis]\nUserPinLabel = " + userLabel +
+                                       "\nSoPinLabel = " + soLabel + "\n");
+        EXPECT_EQ(AddTokenFromProfile(record, 0, profile, nullptr, 0), CKR_OK);
+        view = std::make_unique<SCPkcs15Card>(card);
+        EXPECT_EQ(view->Refresh(), SC_OK);
+        SCPkcs15App *application = view->GetHead();
+        if (application) {
+            EXPECT_EQ(application->Refresh(true), SC_OK);
+        }
+        return application;
+    }
+
+    orvalis::test::CosmopolicCard model;
+    std::uint8_t next = 0;
+    std::unique_ptr<SCPkcs15Card> view;
+};
+
+}  // namespace
+
+// The user PIN labelled as the qualified one is the qualified PIN, whatever
+// the letter case; the SO PIN of that label is not. With the PIN alone the
+// qualified part is the empty one.
+TEST_F(QualifiedCosmopolic, QualifiedPinByLabel)
+{
+    SCPkcs15App *application = token("PIN KWALIFIKOWANY", "pin kwalifikowany");
+    ASSERT_NE(application, nullptr);
+    ASNobject *user = nullptr, *so = nullptr;
+    ASSERT_EQ(application->GetAuthObjectInfo(SC_PKCS15_USER_PIN, &user), SC_OK);
+    ASSERT_EQ(application->GetAuthObjectInfo(SC_PKCS15_SO_PIN, &so), SC_OK);
+    EXPECT_TRUE(IsQualifiedPin(*application, user));
+    EXPECT_FALSE(IsQualifiedPin(*application, so));
+    ASNobject *found = nullptr;
+    ASSERT_EQ(FindQualifiedPin(*application, &found), SC_OK);
+    EXPECT_EQ(found, user);
+    CK_FLAGS word = 0;
+    ASSERT_EQ(GetQualifiedPartCharacteristics(*application, &word, QualifiedReport::WithPinOnly), CKR_OK);
+    EXPECT_EQ(word, CKF_KALVEX_QUAL_PART_EMPTY);
+    // A deletion check on a CosmopolIC card is the ordinary one.
+    EXPECT_EQ(CheckQualifiedDelete(*application, user), CKR_QUALIFIED_NOT_CONCERNED);
+}
+
+TEST_F(QualifiedCosmopolic, OrdinaryLabelsNoQualifiedPart)
+{
+    SCPkcs15App *application = token("PIN", "PIN administratora");
+    ASSERT_NE(application, nullptr);
+    ASNobject *found = nullptr;
+    EXPECT_EQ(FindQualifiedPin(*application, &found), SC_E_PKCS15_PIN_NOT_FOUND);
+    CK_FLAGS word = 0xFFFF;
+    ASSERT_EQ(GetQualifiedPartCharacteristics(*application, &word, QualifiedReport::Always), CKR_OK);
+    EXPECT_EQ(word, CKF_KALVEX_QUAL_PART_ABSENT);
 }
