@@ -2,17 +2,25 @@
 // opensc's pkcs11-tool and gnutls' p11tool.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
 #include "card_models.h"
+#include "libsmartcard/tests/cardmodel/iso_card.h"
 #include "client_run.h"
 #include "libsmartcard/tests/pcscd_fixture.h"
 
 namespace {
 
+using cardmodels::Bytes;
 using orvalis::test::CommandResult;
 
 class CardClients : public cardtest::PcscdTest {
@@ -44,22 +52,129 @@ protected:
         args.insert(args.begin(), {"pkcs11-tool", "--module", CARD_MODULE});
         return run(args);
     }
+    // p11tool with the preloaded sanitizer runtime can hang in p11-kit's exit
+    // handler once its work is done: it is stopped then, its output unbuffered.
+    CommandResult p11tool(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {"timeout", "-s", "KILL", "20", "stdbuf", "-o0", "p11tool",
+                                   std::string("--provider=") + CARD_MODULE});
+        CommandResult result = run(args);
+        if (result.exitCode == 128 + 9 || result.termSignal == 9) result.exitCode = 0;
+        return result;
+    }
     ClientRun run;
 };
 
-TEST_F(CardClients, IasEccApplicationListedByPkcs11Tool)
+// A self-signed P-256 certificate made by OpenSSL, DER.
+Bytes selfSignedCertificate()
 {
-    cardmodels::IasWithApplication card;
+    EVP_PKEY *key = EVP_EC_gen("P-256");
+    X509 *cert = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 0x2026);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_NAME *name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>("Zażółć"), -1, -1,
+                               0);
+    X509_set_issuer_name(cert, name);
+    X509_set_pubkey(cert, key);
+    X509_sign(cert, key, EVP_sha256());
+    unsigned char *out = nullptr;
+    const int length = i2d_X509(cert, &out);
+    Bytes der(out, out + (length > 0 ? length : 0));
+    OPENSSL_free(out);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return der;
+}
+
+TEST_F(CardClients, IasEccTokenSlotMechanismsAndObjects)
+{
+    cardmodels::IasWithApplication card("Karta IAS", selfSignedCertificate());
     insertAndWait(card.model);
     const CommandResult listed = tool({"-L"});
     ASSERT_EQ(listed.exitCode, 0) << listed.out << listed.err;
     EXPECT_NE(listed.out.find("Virtual PCD 00 00"), std::string::npos) << listed.out;
-    EXPECT_NE(listed.out.find("Karta IAS"), std::string::npos) << listed.out;
-    const CommandResult info = tool({"-T"});
-    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(listed.out.find("token label        : Karta IAS"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("token manufacturer : Quenzel"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("serial num         : 0A0B0C0D"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("PIN initialized"), std::string::npos) << listed.out;
+    const CommandResult mechanisms = tool({"-M"});
+    EXPECT_EQ(mechanisms.exitCode, 0) << mechanisms.err;
+    EXPECT_NE(mechanisms.out.find("RSA-PKCS"), std::string::npos) << mechanisms.out;
     const CommandResult objects = tool({"-O"});
     EXPECT_EQ(objects.exitCode, 0) << objects.err;
-    EXPECT_NE(objects.out.find("Notatka"), std::string::npos) << objects.out << objects.err;
+    EXPECT_NE(objects.out.find("Notatka"), std::string::npos) << objects.out;
+    EXPECT_NE(objects.out.find("Certyfikat"), std::string::npos) << objects.out;
+    EXPECT_NE(objects.out.find("subject:    DN: CN=Za"), std::string::npos) << objects.out;
+}
+
+TEST_F(CardClients, P11ToolListsAndExportsTheCardCertificate)
+{
+    if (!onPath("p11tool")) GTEST_SKIP() << "p11tool is not installed";
+    const Bytes certificate = selfSignedCertificate();
+    cardmodels::IasWithApplication card("Karta IAS", certificate);
+    insertAndWait(card.model);
+    const CommandResult all = p11tool({"--list-all", "pkcs11:token=Karta%20IAS"});
+    ASSERT_EQ(all.exitCode, 0) << all.out << all.err;
+    EXPECT_NE(all.out.find("Certyfikat"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("Notatka"), std::string::npos) << all.out;
+    const std::string file = (run.home.path() / "exported.der").string();
+    const CommandResult exported =
+        p11tool({"--export", "--outder", "--outfile", file, "pkcs11:token=Karta%20IAS;object=Certyfikat;type=cert"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.out << exported.err;
+    const std::string der = readFile(file);
+    EXPECT_EQ(Bytes(der.begin(), der.end()), certificate);
+}
+
+// A blank IAS-ECC card is a token still to be initialised; a card no driver
+// takes is a token the module does not recognise.
+TEST_F(CardClients, BlankAndUnrecognisedCardsThroughTheModule)
+{
+    iastest::InstalledCard blank;
+    insertAndWait(blank.model);
+    orvalis::test::IsoCard unknown{SCSIM_PROTOCOL_T1};
+    insertAndWait(unknown, 1);
+    const CommandResult listed = tool({"-L"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.out << listed.err;
+    const std::size_t second = listed.out.find("Virtual PCD 00 01");
+    ASSERT_NE(second, std::string::npos) << listed.out;
+    const std::string first = listed.out.substr(0, second);
+    EXPECT_NE(first.find("token state:   uninitialized"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("(token not recognized)", second), std::string::npos) << listed.out;
+    // Only the card slots of a token count with --list-token-slots.
+    const CommandResult tokens = tool({"-T"});
+    EXPECT_EQ(tokens.exitCode, 0) << tokens.err;
+    EXPECT_NE(tokens.out.find("Slot 0 (0x0): Virtual PCD 00 00"), std::string::npos) << tokens.out;
+}
+
+// A card powered off under an open session: the session's next call finds
+// the token gone (the token's state check maps absence to
+// CKR_TOKEN_NOT_PRESENT) and the session is closed afterwards.
+TEST_F(CardClients, CardRemovedUnderAnOpenSession)
+{
+    cardmodels::IasWithApplication card;
+    insertAndWait(card.model);
+    const std::filesystem::path ready = run.home.path() / "ready";
+    const std::filesystem::path go = run.home.path() / "go";
+    CommandResult client;
+    std::thread clientThread([&] {
+        client = run({"/usr/bin/python3", SESSION_CLIENT, CARD_MODULE, ready.string(), go.string()});
+    });
+    for (int i = 0; i < 600 && !std::filesystem::exists(ready); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    removeCard(0);
+    {
+        std::unique_ptr<SCReader> reader = openReader(0);
+        if (reader) EXPECT_EQ(reader->WaitForCardAbsent(cardtest::kPcscdWaitMs), SC_OK);
+    }
+    writeFile(go, "");
+    clientThread.join();
+    ASSERT_EQ(client.exitCode, 0) << client.out << client.err;
+    EXPECT_NE(client.out.find("objects before: 1"), std::string::npos) << client.out;
+    EXPECT_NE(client.out.find("findObjects: CKR_TOKEN_NOT_PRESENT"), std::string::npos) << client.out;
+    EXPECT_NE(client.out.find("getSessionInfo: CKR_SESSION_HANDLE_INVALID"), std::string::npos) << client.out;
+    EXPECT_NE(client.out.find("findObjects again: CKR_SESSION_HANDLE_INVALID"), std::string::npos) << client.out;
 }
 
 }  // namespace

@@ -47,15 +47,28 @@ inline Bytes dataObject(const std::string &label, const std::string &path)
                        {"typeAttributes", {{"indirect", {{"path", path}}}}}});
 }
 
+inline Bytes certificateObject(const std::string &label, const std::string &id, const std::string &path)
+{
+    return pkcs15test::pyEncode("X509CertificateObject",
+                                {{"commonObjectAttributes", {{"label", label}, {"flags", {"modifiable"}}}},
+                                 {"classAttributes", {{"iD", id}}},
+                                 {"typeAttributes", {{"value", {{"indirect", {{"path", path}}}}}}}});
+}
+
 // An IAS-ECC card with the application DF 3F00 ADF1: a user PIN 01 with
-// its unblocking PIN 02 and one data object.
+// its unblocking PIN 02, one data object and, when given, a certificate.
 struct IasWithApplication {
-    explicit IasWithApplication(const std::string &label = "Karta IAS")
+    explicit IasWithApplication(const std::string &label = "Karta IAS", const Bytes &certificate = {})
     {
         model.addFile(0x3F00, 0x2F00, false, dirRecord("Aplikacja", "3f00adf1", "1.3.6.1.4.1.32473.2.7.4"));
         model.addFile(0x3F00, 0xADF1, true);
-        model.addFile(0xADF1, 0x5031, false,
-                      cat({odfRecord("authObjects", "3f00adf14401"), odfRecord("dataObjects", "3f00adf14405")}));
+        Bytes odf = cat({odfRecord("authObjects", "3f00adf14401"), odfRecord("dataObjects", "3f00adf14405")});
+        if (!certificate.empty()) {
+            odf = cat({odf, odfRecord("certificates", "3f00adf14403")});
+            model.addFile(0xADF1, 0x4403, false, certificateObject("Certyfikat", "45", "3f00adf14f02"));
+            model.addFile(0xADF1, 0x4F02, false, certificate);
+        }
+        model.addFile(0xADF1, 0x5031, false, odf);
         model.addFile(0xADF1, 0x5032, false,
                       pkcs15test::tokenInfo({{"label", label}, {"serialNumber", "0a0b0c0d"}}));
         model.addFile(0xADF1, 0x4401, false, cat({pinObject("PIN", "01", 1, false, "02"), pinObject("PUK", "02", 2, true)}));
