@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -45,6 +46,25 @@ protected:
         std::unique_ptr<SCReader> reader = openReader(slot);
         ASSERT_NE(reader, nullptr);
         ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
+    }
+    // Runs the session client against the token in slot 0: `change` runs once
+    // the client holds its session, and the client's report is returned.
+    CommandResult underSession(const std::function<void()> &change)
+    {
+        const std::filesystem::path ready = run.home.path() / "ready";
+        const std::filesystem::path go = run.home.path() / "go";
+        std::filesystem::remove(ready);
+        std::filesystem::remove(go);
+        CommandResult client;
+        std::thread clientThread([&] {
+            client = run({"/usr/bin/python3", SESSION_CLIENT, CARD_MODULE, ready.string(), go.string()});
+        });
+        for (int i = 0; i < 600 && !std::filesystem::exists(ready); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        change();
+        writeFile(go, "");
+        clientThread.join();
+        return client;
     }
     std::string logFile() const { return (run.home.path() / "module.log").string(); }
     CommandResult tool(std::vector<std::string> args) const
@@ -155,26 +175,47 @@ TEST_F(CardClients, CardRemovedUnderAnOpenSession)
 {
     cardmodels::IasWithApplication card;
     insertAndWait(card.model);
-    const std::filesystem::path ready = run.home.path() / "ready";
-    const std::filesystem::path go = run.home.path() / "go";
-    CommandResult client;
-    std::thread clientThread([&] {
-        client = run({"/usr/bin/python3", SESSION_CLIENT, CARD_MODULE, ready.string(), go.string()});
-    });
-    for (int i = 0; i < 600 && !std::filesystem::exists(ready); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    removeCard(0);
-    {
+    const CommandResult client = underSession([&] {
+        removeCard(0);
         std::unique_ptr<SCReader> reader = openReader(0);
         if (reader) EXPECT_EQ(reader->WaitForCardAbsent(cardtest::kPcscdWaitMs), SC_OK);
-    }
-    writeFile(go, "");
-    clientThread.join();
+    });
     ASSERT_EQ(client.exitCode, 0) << client.out << client.err;
     EXPECT_NE(client.out.find("objects before: 1"), std::string::npos) << client.out;
     EXPECT_NE(client.out.find("findObjects: CKR_TOKEN_NOT_PRESENT"), std::string::npos) << client.out;
     EXPECT_NE(client.out.find("getSessionInfo: CKR_SESSION_HANDLE_INVALID"), std::string::npos) << client.out;
     EXPECT_NE(client.out.find("findObjects again: CKR_SESSION_HANDLE_INVALID"), std::string::npos) << client.out;
+}
+
+// Another process resets the card under an open session: the module
+// reconnects and goes on, or with options bit 27 takes the reset as a card
+// change and closes the session.
+TEST_F(CardClients, CardResetByAnotherProcess)
+{
+    const struct {
+        const char *flags;
+        const char *find;
+        const char *session;
+    } rows[] = {{"0x1600", "findObjects: CKR_OK", "getSessionInfo: CKR_OK"},
+                {"0x8001600", "findObjects: CKR_", "getSessionInfo: CKR_SESSION_HANDLE_INVALID"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.flags);
+        cardmodels::IasWithApplication card;
+        insertAndWait(card.model);
+        run.environment[1] = std::string("KALVEX_PKCS11_PKCS15_FLAGS=") + row.flags;
+        const CommandResult client = underSession([&] {
+            std::unique_ptr<SCReader> reader = openReader(0);
+            ASSERT_NE(reader, nullptr);
+            ASSERT_EQ(reader->Connect(SC_CONNECT_SHARED | SC_CONNECT_ONLY), SC_OK);
+            EXPECT_EQ(reader->Disconnect(SC_CONNECT_RESET_CARD), SC_OK);
+        });
+        ASSERT_EQ(client.exitCode, 0) << client.out << client.err;
+        EXPECT_NE(client.out.find(row.find), std::string::npos) << client.out;
+        EXPECT_NE(client.out.find(row.session), std::string::npos) << client.out;
+        removeCard(0);
+        std::unique_ptr<SCReader> reader = openReader(0);
+        if (reader) EXPECT_EQ(reader->WaitForCardAbsent(cardtest::kPcscdWaitMs), SC_OK);
+    }
 }
 
 }  // namespace
