@@ -147,6 +147,30 @@ TEST_F(CardClients, P11ToolListsAndExportsTheCardCertificate)
     EXPECT_EQ(Bytes(der.begin(), der.end()), certificate);
 }
 
+// Two readers, each with a card of its own: both tokens are listed, each
+// with its objects.
+TEST_F(CardClients, ClassIcAndIasEccInTwoReaders)
+{
+    cardmodels::IasWithApplication ias;
+    cardmodels::ClassicWithApplication classic;
+    if (HasFailure()) return;
+    insertAndWait(ias.model, 0);
+    insertAndWait(classic.model, 1);
+    const CommandResult listed = tool({"-L"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.out << listed.err;
+    const std::size_t second = listed.out.find("Virtual PCD 00 01");
+    ASSERT_NE(second, std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.substr(0, second).find("token label        : Karta IAS"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("token label        : Karta ClassIC", second), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("token model        : ", second), std::string::npos) << listed.out;
+    const CommandResult mechanisms = tool({"--token-label", "Karta ClassIC", "-M"});
+    EXPECT_EQ(mechanisms.exitCode, 0) << mechanisms.err;
+    EXPECT_NE(mechanisms.out.find("RSA-PKCS"), std::string::npos) << mechanisms.out;
+    const CommandResult objects = tool({"--token-label", "Karta ClassIC", "-O"});
+    EXPECT_EQ(objects.exitCode, 0) << objects.err;
+    EXPECT_NE(objects.out.find("Notatka"), std::string::npos) << objects.out;
+}
+
 // A blank IAS-ECC card is a token still to be initialised; a card no driver
 // takes is a token the module does not recognise.
 TEST_F(CardClients, BlankAndUnrecognisedCardsThroughTheModule)

@@ -83,3 +83,55 @@ struct IasWithApplication {
 };
 
 }  // namespace cardmodels
+
+#include "libpkcs15/scpkcs15pathobjectinfo.h"
+#include "libsmartcard/sc_card_classic.h"
+#include "libsmartcard/sc_pincreation.h"
+#include "libsmartcard/tests/classic_card_support.h"
+
+namespace cardmodels {
+
+// A ClassIC card with the application DF 3F00 5015 written through the
+// driver over an in-process reader: user PIN 02 with its unblocking PIN 03
+// and one data object; EF(DIR) names the card line's ClassIC profile.
+struct ClassicWithApplication {
+    explicit ClassicWithApplication(const std::string &label = "Karta ClassIC")
+    {
+        classictest::ClassicConnection connection(installed.model);
+        SCCard_ClassIC *card = connection.card;
+        EXPECT_NE(card, nullptr);
+        if (!card) return;
+        classictest::authenticate(*card);
+        SCPinCreation record = scDefaultPinCreation();
+        record.pin.maxLength = 8;
+        record.unblockReference = 0x03;
+        record.unblockValue = classictest::text("87654321");
+        record.unblockValueLength = 8;
+        record.unblock.maxLength = 8;
+        EXPECT_EQ(card->CreatePin(0x02, &record, classictest::text("1234"), 4, 0), SC_OK);
+        EXPECT_EQ(card->SelectFileById(0x3F00, nullptr), SC_OK);
+        EXPECT_EQ(card->CreateDirectory(0, 0x5015, nullptr, 0, 0, static_cast<int>(0x80000020), nullptr, nullptr),
+                  SC_OK);
+        static const SCCardProfile secAttrs;
+        const auto put = [&](const std::uint16_t *dir, int depth, std::uint16_t fid, const Bytes &content) {
+            SCPkcs15PathObjectInfo writer(card);
+            EXPECT_TRUE(writer.SetAppPath(dir, depth));
+            EXPECT_NE(writer.SetCreationTemplate(0, 0x0011, &secAttrs), nullptr);
+            writer.SetPath(SCPath(&fid, 1), 0, 0);
+            EXPECT_EQ(writer.WriteFile(content.data(), static_cast<std::uint32_t>(content.size()), nullptr), SC_OK)
+                << std::hex << fid;
+        };
+        const std::uint16_t mf[] = {0x3F00};
+        const std::uint16_t app[] = {0x3F00, 0x5015};
+        put(mf, 1, 0x2F00, dirRecord("Aplikacja", "3f005015", "1.3.6.1.4.1.32473.2.7.3.1"));
+        put(app, 2, 0x5031, cat({odfRecord("authObjects", "3f0050154401"), odfRecord("dataObjects", "3f0050154405")}));
+        put(app, 2, 0x5032, pkcs15test::tokenInfo({{"label", label}, {"serialNumber", "01020304"}}));
+        put(app, 2, 0x4401, cat({pinObject("PIN", "01", 2, false, "03"), pinObject("PUK", "03", 3, true)}));
+        put(app, 2, 0x4405, dataObject("Notatka", "3f0050154f01"));
+        put(app, 2, 0x4F01, Bytes{'d', 'a', 'n', 'e'});
+    }
+    classictest::InstalledCard installed;
+    orvalis::test::ClassicCard &model = installed.model;
+};
+
+}  // namespace cardmodels
