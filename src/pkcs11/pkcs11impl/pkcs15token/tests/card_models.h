@@ -55,11 +55,45 @@ inline Bytes certificateObject(const std::string &label, const std::string &id, 
                                  {"typeAttributes", {{"value", {{"indirect", {{"path", path}}}}}}}});
 }
 
+// A DER INTEGER of a big-endian magnitude.
+inline Bytes derInteger(const Bytes &magnitude)
+{
+    Bytes value = magnitude;
+    if (value.empty() || (value[0] & 0x80)) value.insert(value.begin(), 0x00);
+    Bytes out{0x02};
+    const std::size_t n = value.size();
+    if (n < 0x80) {
+        out.push_back(static_cast<std::uint8_t>(n));
+    } else {
+        out.push_back(n < 0x100 ? 0x81 : 0x82);
+        if (n >= 0x100) out.push_back(static_cast<std::uint8_t>(n >> 8));
+        out.push_back(static_cast<std::uint8_t>(n));
+    }
+    out.insert(out.end(), value.begin(), value.end());
+    return out;
+}
+
+// TokenInfo members naming X9.42 parameters (p, g, q) of DH-based secure
+// messaging under parameter reference `group`.
+inline nlohmann::json dhTokenInfo(const Bytes &p, const Bytes &q, const Bytes &g, int group)
+{
+    Bytes body = cat({derInteger(p), derInteger(g), derInteger(q)});
+    Bytes sequence{0x30, 0x82, static_cast<std::uint8_t>(body.size() >> 8), static_cast<std::uint8_t>(body.size())};
+    sequence.insert(sequence.end(), body.begin(), body.end());
+    return {{"seInfo", {{{"se", group}, {"owner", "1.3.6.1.4.1.32473.2.9.5.1.1"}}}},
+            {"supportedAlgorithms",
+             {{{"reference", 1}, {"algorithm", 49}, {"parameters", orvalis::test::toHex(sequence)},
+               {"supportedOperations", nlohmann::json::array()}, {"algRef", group}}}}};
+}
+
 // An IAS-ECC card with the application DF 3F00 ADF1: a user PIN 01 with
 // its unblocking PIN 02, one data object and, when given, a certificate.
 struct IasWithApplication {
-    explicit IasWithApplication(const std::string &label = "Karta IAS", const Bytes &certificate = {})
+    explicit IasWithApplication(const std::string &label = "Karta IAS", const Bytes &certificate = {},
+                                nlohmann::json tokenInfoExtra = nlohmann::json::object())
     {
+        tokenInfoExtra["label"] = label;
+        tokenInfoExtra["serialNumber"] = "0a0b0c0d";
         model.addFile(0x3F00, 0x2F00, false, dirRecord("Aplikacja", "3f00adf1", "1.3.6.1.4.1.32473.2.7.4"));
         model.addFile(0x3F00, 0xADF1, true);
         Bytes odf = cat({odfRecord("authObjects", "3f00adf14401"), odfRecord("dataObjects", "3f00adf14405")});
@@ -69,8 +103,7 @@ struct IasWithApplication {
             model.addFile(0xADF1, 0x4F02, false, certificate);
         }
         model.addFile(0xADF1, 0x5031, false, odf);
-        model.addFile(0xADF1, 0x5032, false,
-                      pkcs15test::tokenInfo({{"label", label}, {"serialNumber", "0a0b0c0d"}}));
+        model.addFile(0xADF1, 0x5032, false, pkcs15test::tokenInfo(tokenInfoExtra));
         model.addFile(0xADF1, 0x4401, false, cat({pinObject("PIN", "01", 1, false, "02"), pinObject("PUK", "02", 2, true)}));
         model.addFile(0xADF1, 0x4405, false, dataObject("Notatka", "3f00adf14f01"));
         model.addFile(0xADF1, 0x4F01, false, dataContent);
