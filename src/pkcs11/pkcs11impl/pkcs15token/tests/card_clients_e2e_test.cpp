@@ -2,6 +2,7 @@
 // opensc's pkcs11-tool and gnutls' p11tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -236,6 +237,39 @@ TEST_F(CardClients, CardResetByAnotherProcess)
         ASSERT_EQ(client.exitCode, 0) << client.out << client.err;
         EXPECT_NE(client.out.find(row.find), std::string::npos) << client.out;
         EXPECT_NE(client.out.find(row.session), std::string::npos) << client.out;
+        removeCard(0);
+        std::unique_ptr<SCReader> reader = openReader(0);
+        if (reader) EXPECT_EQ(reader->WaitForCardAbsent(cardtest::kPcscdWaitMs), SC_OK);
+    }
+}
+
+// An IAS-ECC application naming DH parameters: the module's commands go
+// under secure messaging in the automatic mode and in the clear with the
+// mode 0x200 (EnableSecureMessaging off).
+TEST_F(CardClients, IasEccDiffieHellmanSecureMessagingByMode)
+{
+    orvalis::test::IasCard group;
+    group.setDhGroup("dh_1024_160");
+    const nlohmann::json dh =
+        cardmodels::dhTokenInfo(group.dhParameter("p"), group.dhParameter("q"), group.dhParameter("g"), 5);
+    const struct {
+        const char *setting;
+        bool secured;
+    } rows[] = {{"KALVEX_PKCS11_ENABLE_SECURE_MESSAGING=1", true}, {"KALVEX_PKCS11_ENABLE_SECURE_MESSAGING=0", false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.setting);
+        cardmodels::IasWithApplication card("Karta IAS", {}, dh);
+        card.model.setDhGroup("dh_1024_160");
+        insertAndWait(card.model);
+        run.environment.push_back(row.setting);
+        const CommandResult objects = tool({"-O"});
+        run.environment.pop_back();
+        EXPECT_EQ(objects.exitCode, 0) << objects.err;
+        EXPECT_NE(objects.out.find("Notatka"), std::string::npos) << objects.out;
+        const auto &received = card.model.received();
+        const bool anySecured =
+            std::any_of(received.begin(), received.end(), [](const auto &command) { return command.secured; });
+        EXPECT_EQ(anySecured, row.secured);
         removeCard(0);
         std::unique_ptr<SCReader> reader = openReader(0);
         if (reader) EXPECT_EQ(reader->WaitForCardAbsent(cardtest::kPcscdWaitMs), SC_OK);
