@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -19,10 +20,14 @@
 #include "libsmartcard/tests/cardmodel/iso_card.h"
 #include "client_run.h"
 #include "libsmartcard/tests/pcscd_fixture.h"
+#include "registry/registry.h"
 
 namespace {
 
 using cardmodels::Bytes;
+using orvalis::platform::RegistryHive;
+using orvalis::platform::RegistryKey;
+using orvalis::platform::registryString;
 using orvalis::test::CommandResult;
 
 class CardClients : public cardtest::PcscdTest {
@@ -274,6 +279,30 @@ TEST_F(CardClients, IasEccDiffieHellmanSecureMessagingByMode)
         std::unique_ptr<SCReader> reader = openReader(0);
         if (reader) EXPECT_EQ(reader->WaitForCardAbsent(cardtest::kPcscdWaitMs), SC_OK);
     }
+}
+
+// The allowed-reader list of the user's registry key leaves the other
+// reader out of the slot list.
+TEST_F(CardClients, AllowedReaderPatternFromTheUserRegistry)
+{
+    const std::string root = run.home.path().string();
+    ::setenv("ORVALIS_REGISTRY_ROOT", root.c_str(), 1);
+    RegistryKey key;
+    const int created = RegistryKey::create(RegistryHive::CurrentUser, "Software\\Quenzel\\KALVEX\\PKCS11", key);
+    const int stored = created == 0 ? key.setValue("AllowedReaderList", registryString("*00 01")) : created;
+    ::unsetenv("ORVALIS_REGISTRY_ROOT");
+    ASSERT_EQ(stored, 0);
+    run.environment.push_back("ORVALIS_REGISTRY_ROOT=" + root);
+
+    cardmodels::IasWithApplication ias;
+    cardmodels::ClassicWithApplication classic;
+    if (HasFailure()) return;
+    insertAndWait(ias.model, 0);
+    insertAndWait(classic.model, 1);
+    const CommandResult listed = tool({"-L"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.out << listed.err;
+    EXPECT_EQ(listed.out.find("Virtual PCD 00 00"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("token label        : Karta ClassIC"), std::string::npos) << listed.out;
 }
 
 }  // namespace
