@@ -17,6 +17,7 @@
 #include "libsmartcard/sc_filehdr.h"
 #include "libsmartcard/sc_profile.h"
 #include "libsmartcard/sc_reader.h"
+#include "libsmartcard/tests/cardmodel/ias_card.h"
 #include "libsmartcard/tests/cardmodel/iso_card.h"
 #include "src/pkcs11/pkcs11impl/scardmgr/card_result.h"
 #include "src/pkcs11/pkcs11impl/token/readerinfo.h"
@@ -370,6 +371,35 @@ TEST_F(SecureMessaging, KindsSwitchedOffAreNotTried)
     desk.SetReaderFlags(kSmModeAlwaysRequired, kSmModeSelector);
     record->SetStatus(SC_OK, 0);
     EXPECT_EQ(refresh(0), SC_E_PKCS15_UNSUPPORTED_PROFILE);
+}
+
+// Diffie-Hellman secure messaging over the X9.42 parameters the
+// application's TokenInfo names.
+TEST_F(CardState, DiffieHellmanChannelFromTheTokenInfo)
+{
+    orvalis::test::IasCard group;  // the model's group, for its parameters
+    group.setDhGroup("dh_1024_160");
+    const nlohmann::json dh =
+        cardmodels::dhTokenInfo(group.dhParameter("p"), group.dhParameter("q"), group.dhParameter("g"), 5);
+    const struct {
+        std::uint32_t mode, kinds;
+        bool open;
+    } rows[] = {{kSmModeAutomatic, 0, true}, {kSmModeOff, 0, false}, {kSmModeAutomatic, kSmNoDh, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.mode | row.kinds);
+        cardmodels::IasWithApplication ias("Karta IAS", {}, dh);
+        ias.model.setDhGroup("dh_1024_160");
+        reader->card = &ias.model;
+        desk.SetReaderFlags(row.mode | row.kinds, kSmModeSelector | kSmKindMask);
+        EXPECT_EQ(refresh(0), SC_OK);
+        ASSERT_NE(card(), nullptr);
+        EXPECT_EQ(card()->IsSecureMessagingActive(), row.open);
+        const SCCardProfile *refs = record->ApplicationObject(0)->GetSecurityReferences();
+        EXPECT_EQ(refs->GetRef(SC_PD_FLAG22), row.kinds ? 0xFF : 5);
+        record->ResetCardState(true);
+        reader->Disconnect(0);
+        reader->card = nullptr;
+    }
 }
 
 }  // namespace
