@@ -132,6 +132,40 @@ TEST_F(TokenPins, ChangeThePinAndTheLengthsOfANewOne)
     EXPECT_EQ(token->InitPin(0, nullptr, 0, utf8("123456"), 6, nullptr, 0), CKR_OBJECT_HANDLE_INVALID);
 }
 
+// A PIN labelled as the qualified one: its description, and the lengths of
+// a new qualified PIN and its PUK refused before the card is asked.
+class QualifiedPin : public TokenCard {
+protected:
+    void SetUp() override
+    {
+        insert(installed.model);
+        personaliseClassic(pkcs15test::pinRecord("PIN kwalifikowany", "05", {{"pinReference", 5}}));
+    }
+    classictest::InstalledCard installed;
+};
+
+TEST_F(QualifiedPin, DescriptionAndLengths)
+{
+    PointerList pins(4);
+    ASSERT_EQ(token->GetPinList(pins), CKR_OK);
+    ASSERT_EQ(pins.GetCount(), 2);
+    auto *qualified = static_cast<CPkcs11Object *>(pins.GetTail());
+    EXPECT_EQ(token->GetUserTypeOfPin(qualified), CKU_CONTEXT_SPECIFIC);
+    const CK_OBJECT_HANDLE handle = handleOf(qualified);
+    CK_KALVEX_PIN_INFO info = emptyInfo();
+    ASSERT_EQ(token->GetPinInfo(handle, &info), CKR_OK);
+    EXPECT_EQ(label(info), "PIN kwalifikowany");
+    EXPECT_EQ(+info.pinId, 5u);
+    EXPECT_EQ(+info.pinType, CKU_CONTEXT_SPECIFIC);
+    EXPECT_EQ(+info.flags & 0x207u, 0x207u);  // unblockable, signing only, qualified, random PUK
+
+    const std::size_t sent = installed.model.received().size();
+    EXPECT_EQ(token->InitPin(handle, nullptr, 0, utf8("12345"), 5, utf8("12345678"), 8), CKR_PIN_LEN_RANGE);
+    EXPECT_EQ(token->InitPin(handle, nullptr, 0, utf8("123456"), 6, utf8("1234567"), 7), CKR_PIN_LEN_RANGE);
+    EXPECT_EQ(token->InitPin(handle, nullptr, 0, utf8("123456"), 6, nullptr, 0), CKR_PIN_LEN_RANGE);
+    EXPECT_EQ(installed.model.received().size(), sent);
+}
+
 // The card's own PINs on a ClassIC card that is not initialised, with and
 // without the qualified configuration.
 TEST_F(TokenPins, CardPinsWithoutApplication)
