@@ -169,19 +169,24 @@ CK_RV ValidateInitTemplate(SCReaderInfo *reader, const CfgSectionList &profile, 
     SCCardInfo info{};
     const ScStatus status = card->GetCardInfo(&info);
     if (status < 0) return MapScErrorToCkr(status);
-    const CardPinLimits limits = CardPinLimitsOf(info.minPinLength, info.maxPinLength, info.cardType);
+    return ValidateTemplateSections(*reader, profile, CardPinLimitsOf(info.minPinLength, info.maxPinLength, info.cardType),
+                                    info.cardType, checkOutput);
+}
 
+CK_RV ValidateTemplateSections(SCReaderInfo &reader, const CfgSectionList &profile, const CardPinLimits &limits,
+                               std::uint32_t family, bool checkOutput)
+{
     bool globalNeeded = false;
     const int count = CountTokenSections(profile);
     for (int index = 0; index < count; ++index) {
-        SectionCheck check(*reader, profile, index, limits);
+        SectionCheck check(reader, profile, index, limits);
         bool ok = false;
         const bool userPin = check.Secret(kUserPin, ok);
         if (!ok) return CKR_ARGUMENTS_BAD;
         const bool userPuk = check.Secret(kUserPuk, ok);
         if (!ok) return CKR_ARGUMENTS_BAD;
         const bool local = check.SoPinIsLocal();
-        if (local && info.cardType != SC_CARD_TYPE_IAS_ECC) {
+        if (local && family != SC_CARD_TYPE_IAS_ECC) {
             check.fail("Admin (Security Officer) PIN can't be local for token", nullptr);
             return CKR_ARGUMENTS_BAD;
         }
@@ -195,7 +200,7 @@ CK_RV ValidateInitTemplate(SCReaderInfo *reader, const CfgSectionList &profile, 
         if (!checkOutput || (userPin && userPuk && soPin && soPuk)) continue;
         std::string text;
         std::string path;
-        if (!outputFile(*reader, profile, TemplateText(check.Scope(), "OutputPinFile", text), check.Label() + ": ",
+        if (!outputFile(reader, profile, TemplateText(check.Scope(), "OutputPinFile", text), check.Label() + ": ",
                         path))
             return CKR_ARGUMENTS_BAD;
         if (!canAppend(path)) {
@@ -208,11 +213,11 @@ CK_RV ValidateInitTemplate(SCReaderInfo *reader, const CfgSectionList &profile, 
     if (!checkOutput || !globalNeeded) return CKR_OK;
     std::string text;
     std::string path;
-    if (!outputFile(*reader, profile, GlobalTemplateText(TemplateScopeOf(profile, -1), "OutputPinFile", text),
+    if (!outputFile(reader, profile, GlobalTemplateText(TemplateScopeOf(profile, -1), "OutputPinFile", text),
                     "Global optins: ", path))
         return CKR_ARGUMENTS_BAD;
     if (!canAppend(path)) {
-        reader->LogTokenMessage("Can't open file for writing generated global admin pin", path.c_str(), -1, nullptr);
+        reader.LogTokenMessage("Can't open file for writing generated global admin pin", path.c_str(), -1, nullptr);
         return CKR_ARGUMENTS_BAD;
     }
     return CKR_OK;

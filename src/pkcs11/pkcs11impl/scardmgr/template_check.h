@@ -3,6 +3,8 @@
 // The check of a whole initialisation template before anything is written
 // to the card.
 
+#include <cstdint>
+
 #include "pkcs11.h"
 
 class CfgSectionList;
@@ -20,3 +22,6 @@ CardPinLimits CardPinLimitsOf(unsigned long pinMin, unsigned long pinMax, unsign
 // Every token section's secrets, lengths and, with `checkOutput`, the output
 // files; the first failure is recorded on the reader (CKR_ARGUMENTS_BAD).
 CK_RV ValidateInitTemplate(SCReaderInfo *reader, const CfgSectionList &profile, bool checkOutput);
+// The same checks for a card of these limits and family (SC_CARD_TYPE_*).
+CK_RV ValidateTemplateSections(SCReaderInfo &reader, const CfgSectionList &profile, const CardPinLimits &limits,
+                               std::uint32_t family, bool checkOutput);

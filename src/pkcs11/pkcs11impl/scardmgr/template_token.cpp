@@ -1,9 +1,9 @@
 #include "src/pkcs11/pkcs11impl/scardmgr/template_token.h"
 
 #include <array>
-#include <functional>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,11 +102,10 @@ struct SecretGroup {
     Secret value;
 };
 
-std::string text(const TemplateScope &scope, const char *name, bool globalOnly = false)
+std::string text(const TemplateScope &scope, const char *name)
 {
     std::string value;
-    const char *found = globalOnly ? GlobalTemplateText(scope, name, value) : TemplateText(scope, name, value);
-    return found ? value : std::string();
+    return TemplateText(scope, name, value) ? value : std::string();
 }
 
 const char *textOrNull(const TemplateScope &scope, const char *name, std::string &value, bool globalOnly = false)
@@ -122,7 +121,12 @@ void readGroup(const TemplateScope &scope, SecretGroup &group, const char *prefi
     std::string value;
     const char *given = textOrNull(scope, base.c_str(), value, globalValue);
     group.kind = ClassifyPinValue(given);
-    if (puk && !given) group.kind = PinValueKind::None;
+    // A PUK's default is none; only "<random>" or an empty value draws one.
+    if (puk && (!given || CfgSameName(given, "<default>", true))) group.kind = PinValueKind::None;
+    // Beside random (and none for a PUK) every kind is the literal text.
+    if (group.kind == PinValueKind::NotInitialised || group.kind == PinValueKind::Blocked ||
+        (!puk && group.kind == PinValueKind::None))
+        group.kind = PinValueKind::Given;
     if (group.kind != PinValueKind::Random && group.kind != PinValueKind::None) group.value.Set(given);
     WipeSecretText(value);
     std::string alphabet;
@@ -475,12 +479,9 @@ CK_RV TokenCreation::generate()
             m_soPin.value.Set("<random>");
         }
     }
-    struct Draw {
-        SecretGroup &group;
-    } draws[] = {{m_soPuk}, {m_userPin}, {m_userPuk}};
-    for (Draw &draw : draws) {
-        if (rv == CKR_OK && draw.group.kind == PinValueKind::Random)
-            rv = draw.group.value.Generate(&m_reader, draw.group.minLength, draw.group.alphabet.c_str());
+    for (SecretGroup *group : {&m_soPuk, &m_userPin, &m_userPuk}) {
+        if (rv == CKR_OK && group->kind == PinValueKind::Random)
+            rv = group->value.Generate(&m_reader, group->minLength, group->alphabet.c_str());
     }
     return rv;
 }

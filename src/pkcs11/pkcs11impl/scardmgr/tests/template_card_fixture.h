@@ -21,7 +21,8 @@
 
 namespace inittest {
 
-// Counts the GET CHALLENGE commands a card model receives.
+// Counts the GET CHALLENGE commands a card model receives and keeps every
+// command's instruction byte.
 class ChallengeCounter : public ScSimCard {
 public:
     explicit ChallengeCounter(ScSimCard &card) : m_card(card) {}
@@ -31,9 +32,11 @@ public:
     std::vector<std::uint8_t> Transmit(const std::uint8_t *apdu, std::size_t length) override
     {
         if (length >= 2 && apdu[1] == 0x84) ++challenges;
+        if (length >= 2) instructions.push_back(apdu[1]);
         return m_card.Transmit(apdu, length);
     }
     int challenges = 0;
+    std::vector<std::uint8_t> instructions;
 
 private:
     ScSimCard &m_card;

@@ -115,6 +115,56 @@ TEST(RandomPin, Errors)
     EXPECT_EQ(GenerateRandomPin(nullptr, out, nullptr, 4, "01"), CKR_ARGUMENTS_BAD);
 }
 
+TEST(TemplateValues, Readers)
+{
+    struct Length {
+        const char *text;
+        unsigned long minimum;
+        unsigned long maximum;
+    } lengths[] = {
+        {nullptr, 4, 8}, {"", 4, 8},   {"<Default>", 4, 8}, {"6", 6, 6},  {"0x6", 6, 6}, {"010", 8, 8},
+        {"2", 4, 0},     {"99", 0, 8}, {"6 ", 0, 0},        {"-6", 0, 0}, {"six", 0, 0}, {"99999999999999999999", 0, 0},
+    };
+    for (const Length &l : lengths) {
+        EXPECT_EQ(ParseMinPinLength(l.text, 4, 8), l.minimum) << (l.text ? l.text : "null");
+        EXPECT_EQ(ParseMaxPinLength(l.text, 4, 8), l.maximum) << (l.text ? l.text : "null");
+    }
+    EXPECT_EQ(ParseCountOption("0x10", 3), 16);
+    EXPECT_EQ(ParseCountOption("-1", 3), -1);
+    EXPECT_EQ(ParseCountOption("5x", 3), 3);
+    EXPECT_EQ(ParseCountOption("<default>", 10), 10);
+    for (const char *word : {"1", "Y", "yes", "ON", "t", "true", "Tak"}) EXPECT_TRUE(ParseBoolWord(word, false)) << word;
+    for (const char *word : {"0", "n", "No", "off", "F", "false"}) EXPECT_FALSE(ParseBoolWord(word, true)) << word;
+    for (const char *word : {"nie", "maybe", ""}) EXPECT_TRUE(ParseBoolWord(word, true)) << word;
+    const std::pair<const char *, PinValueKind> kinds[] = {
+        {nullptr, PinValueKind::Random},           {"<RANDOM>", PinValueKind::Random},
+        {"<default>", PinValueKind::Random},       {"<none>", PinValueKind::None},
+        {"<not inited>", PinValueKind::NotInitialised}, {"<Not Initialized>", PinValueKind::NotInitialised},
+        {"<blocked>", PinValueKind::Blocked},      {"1234", PinValueKind::Given},
+    };
+    for (const auto &[text, kind] : kinds) EXPECT_EQ(ClassifyPinValue(text), kind) << (text ? text : "null");
+    EXPECT_STREQ(DefaultIfUnset("<DEFAULT>", "PIN administratora"), "PIN administratora");
+    EXPECT_STREQ(DefaultIfUnset("Mój", "x"), "Mój");
+}
+
+TEST(TemplateValues, AlphabetKeyOrder)
+{
+    CfgSectionList profile;
+    CfgSection *global = profile.Create("", false);
+    CfgSection *token = profile.Create("T", false);
+    const TemplateScope scope = TemplateScopeOf(profile, 0);
+    std::string text;
+    EXPECT_EQ(TemplateAlphabetText(scope, "RandomUserPinChars", false, text), nullptr);
+    SetProfileText(global, "RandomPinChars", "g");
+    EXPECT_EQ(std::string(TemplateAlphabetText(scope, "RandomUserPinChars", false, text)), "g");
+    SetProfileText(global, "RandomUserPinChars", "gs");
+    SetProfileText(token, "RandomPinChars", "t");
+    EXPECT_EQ(std::string(TemplateAlphabetText(scope, "RandomUserPinChars", false, text)), "t");
+    EXPECT_EQ(std::string(TemplateAlphabetText(scope, "RandomUserPinChars", true, text)), "gs");
+    SetProfileText(token, "RandomUserPinChars", "ts");
+    EXPECT_EQ(std::string(TemplateAlphabetText(scope, "RandomUserPinChars", false, text)), "ts");
+}
+
 class CardRandom : public TemplateFixture {};
 
 TEST_F(CardRandom, CardSourceUnlessIas)
