@@ -148,14 +148,17 @@ CK_RV CreateDefaultToken(SCReaderInfo &record, const char *label, const char *so
         if (r >= 0 && soPin) {
             ASNobject *soObject = nullptr;
             r = application->GetAuthObjectInfo(SC_PKCS15_SO_PIN, &soObject);
-            // A card without SO PIN gets it with the token's PIN files (the
-            // application's directory is not on the card yet); one it has
-            // already is verified first.
+            // A card without SO PIN gets it in its master file (the
+            // application's directory is not on the card yet); then the SO
+            // PIN is verified through its object.
             const ScStatus status = r >= 0 ? application->VerifyPin(soObject, nullptr, false, nullptr) : r;
-            if (status != SC_E_PIN_NOT_INITIALIZED) {
+            if (status == SC_E_PIN_NOT_INITIALIZED) {
+                r = card->SelectMasterFile(nullptr);
+                if (r >= 0) r = card->CreatePin(layout.GetSoPinRef(), &soPolicy, so.bytes.Data(), -1, 0);
+            } else {
                 r = status;
-                if (r >= 0) r = application->VerifyPin(soObject, so.c_str(), true, nullptr);
             }
+            if (r >= 0) r = application->VerifyPin(soObject, so.c_str(), true, nullptr);
         }
         if (r >= 0) r = cardView->CommitApplication(application, nullptr, &userPolicy, soPin ? so.c_str() : nullptr,
                                                     &soPolicy);

@@ -143,11 +143,13 @@ TEST_F(TemplateToken, UnreadableTemplateTouchesNothing)
     }
 }
 
-// Without template the call is the plain initialisation, result and all.
+// Without template the call is the plain initialisation, result and all:
+// the default token of the blank card, its SO PIN created in the master file.
 TEST_F(TemplateToken, EmptyPathIsThePlainInitialisation)
 {
     const auto *soPin = reinterpret_cast<const CK_UTF8CHAR *>("87654321");
     const CK_RV plain = token.InitToken(soPin, 8, nullptr);
+    EXPECT_EQ(plain, CKR_OK);
     const int applications = record->CardObject()->GetApplicationCount();
     TearDown();
     SetUp();
