@@ -56,6 +56,8 @@ constexpr std::uint32_t SC_PKCS15_OPTION_NO_NEW_DIRECTORY_FILE = 0x10;
 constexpr std::uint32_t SC_PKCS15_OPTION_MEMORY_ONLY = 0x40;
 constexpr std::uint32_t SC_PKCS15_OPTION_SOFTWARE_KEY_FALLBACK = 0x100;
 constexpr std::uint32_t SC_PKCS15_OPTION_SOFTWARE_KEY = 0x200;
+// The value file exists already and stays when the record cannot be written.
+constexpr std::uint32_t SC_PKCS15_OPTION_EXISTING_VALUE_FILE = 0x400;
 // Call flag of the key-pair generations: the public key is not a token object.
 constexpr std::uint32_t SC_PKCS15_OPTION_SESSION_PUBLIC_KEY = 0x8000;
 
@@ -230,6 +232,10 @@ public:
     ScStatus CreateCertificateObject(const SCPkcs15ObjectAttributeList *templ, ASNobject **out,
                                      std::uint32_t options);
     ScStatus CreateDataObject(const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);
+    // A certificate record whose value is the card file at `ids` (from
+    // 3F00), written there by the caller; the template's value is not used.
+    ScStatus CreateCertificateObjectAt(const SCPkcs15ObjectAttributeList *templ, const std::uint16_t *ids,
+                                       std::uint16_t count, ASNobject **out);
     // A certificate given as its DER encoding.
     ScStatus AddCertificate(const std::uint8_t *certificate, std::uint32_t length,
                             const SCPkcs15ObjectAttributeList *templ, ASNobject **out, std::uint32_t options);

@@ -325,7 +325,7 @@ ScStatus SCPkcs15App::CreateValueObject(std::uint8_t tag, const SCPkcs15ObjectAt
         if (rv == SC_OK)
             rv = CommitNewDirectoryFiles();
         if (rv != SC_OK) {
-            if (valueFile.GetPath().GetCount() > 0)
+            if (valueFile.GetPath().GetCount() > 0 && (options & SC_PKCS15_OPTION_EXISTING_VALUE_FILE) == 0)
                 valueFile.DeleteFile();
             return fail(NoSpaceResult(rv));
         }
@@ -340,6 +340,28 @@ ScStatus SCPkcs15App::CreateCertificateObject(const SCPkcs15ObjectAttributeList 
 {
     return CreateValueObject(SC_PKCS15_ODF_CERTIFICATES, templ, out, options,
                              prepareNewValueFile<SCPkcs15CertificateList>, false);
+}
+
+ScStatus SCPkcs15App::CreateCertificateObjectAt(const SCPkcs15ObjectAttributeList *templ, const std::uint16_t *ids,
+                                                std::uint16_t count, ASNobject **out)
+{
+    if (ids == nullptr || count == 0)
+        return SC_E_BAD_PARAMS;
+    SCPkcs15ObjectAttributeList attributes(0);
+    if (templ != nullptr) {
+        for (ListPosition position = templ->GetHeadPosition(); position != nullptr;) {
+            SCPkcs15ObjectAttribute *attribute = templ->GetNext(position);
+            const auto id = static_cast<std::uint32_t>(attribute->GetType());
+            if (id != SC_PKCS15_ATTR_CERT_VALUE && id != 0xFF000002u && !attributes.AddTail(attribute))
+                return SC_E_NO_MEMORY;
+        }
+    }
+    return CreateValueObject(
+        SC_PKCS15_ODF_CERTIFICATES, &attributes, out, SC_PKCS15_OPTION_EXISTING_VALUE_FILE,
+        [ids, count](SCPkcs15PathObjectInfo &dirFile, ASNobject *record, std::uint64_t) {
+            return static_cast<SCPkcs15CertificateList &>(dirFile).AttachFile(ids, count, record);
+        },
+        false);
 }
 
 ScStatus SCPkcs15App::CreateDataObject(const SCPkcs15ObjectAttributeList *templ, ASNobject **out,

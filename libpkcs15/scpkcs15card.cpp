@@ -345,7 +345,9 @@ void SCPkcs15Card::Drop(SCPkcs15App *app)
 
 ScStatus SCPkcs15Card::RemoveAllApplications()
 {
-    if ((m_dir.GetState() & SC_PKCS15_STATE_LOADED) == 0) {
+    // Loading would drop the records of applications made in memory, which
+    // they still point to.
+    if ((m_dir.GetState() & SC_PKCS15_STATE_LOADED) == 0 && IsEmpty()) {
         const ScStatus loaded = m_dir.Load(false);
         if (loaded < 0 && loaded != SC_E_FILE_NOT_FOUND)
             return loaded;

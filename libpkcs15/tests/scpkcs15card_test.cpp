@@ -285,6 +285,23 @@ TEST(Pkcs15Card, AddedApplicationIsFoundByAFreshCard)
     EXPECT_EQ(found->GetPinReference(soPin), 0x02);
 }
 
+// An application added but never written is removed again with its record
+// (EF(DIR) is not read over the record it points to).
+TEST(Pkcs15Card, UnwrittenApplicationIsRemoved)
+{
+    CardFixture f(SC_CARD_TYPE_SETCOS441);
+    f.attached.card.model = &f.model;
+    SCCardProfile refs;
+    refs.SetRef(SC_PD_SO_PIN, 0x02);
+    refs.SetRef(SC_PD_USER_PIN, 0x81);
+    SCPkcs15App *app = nullptr;
+    ASSERT_EQ(f.card.AddApplication(&app, refs, "Nowa"), SC_OK);
+    const ScStatus removed = f.card.RemoveAllApplications();
+    EXPECT_TRUE(removed == SC_OK || removed == SC_E_FILE_NOT_FOUND) << std::hex << removed;
+    EXPECT_EQ(f.card.GetApplicationCount(), 0);
+    EXPECT_TRUE(f.card.Dir().Records().IsEmpty());
+}
+
 TEST(Pkcs15Card, AFailedAddLeavesNothingBehind)
 {
     CardFixture f(SC_CARD_TYPE_GLOBALPLATFORM);

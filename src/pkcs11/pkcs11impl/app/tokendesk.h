@@ -103,6 +103,12 @@ public:
     ScStatus ActivateCardLifeCycle(SCReaderInfo *reader, bool activate);
     ScStatus GetSysAuthKey(SCReaderInfo *reader);
 
+    // Empties token `tokenNumber` of the card for a new owner, keeping the
+    // application and its PINs where the token cannot be laid out again
+    // (IAS-ECC cards, qualified parts); the user PIN becomes empty. The SO
+    // PIN (a negative length: NUL-terminated) is required.
+    CK_RV ReinitToken(SCReaderInfo *reader, int tokenNumber, const char *label, const char *soPin, int soPinLength);
+
 
 private:
     STokenDesk() = default;

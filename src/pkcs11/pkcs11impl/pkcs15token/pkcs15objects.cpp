@@ -5,6 +5,7 @@
 #include "objects/p11classcheck.h"
 #include "objects/p11template.h"
 #include "scardmgr/card_result.h"
+#include "scardmgr/qualified_part.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/attributemap.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15token.h"
 
@@ -97,8 +98,9 @@ CK_RV fillComputedAttributes(SCPkcs15App &application, const ASNobject *record, 
         }
         case CKA_SECONDARY_AUTH: keep(boolean(a, false)); break;
         case CKA_AUTH_PIN_FLAGS: keep(ulong(a, 0)); break;
-        // No object of this card line's tokens belongs to a qualified part here.
-        case CKA_KALVEX_QUALIFIED_OBJECT: keep(boolean(a, false)); break;
+        case CKA_KALVEX_QUALIFIED_OBJECT:
+            keep(boolean(a, ClassifyQualifiedObject(application, record) != QUALIFIED_NONE));
+            break;
         default: break;
         }
     }
@@ -216,10 +218,15 @@ CK_RV CPkcs15Token::CreateObject(CK_ATTRIBUTE *pTemplate, CK_ULONG count, CK_OBJ
         if (rv == CKR_OK && qualified) return CKR_ATTRIBUTE_VALUE_INVALID;
     }
     ASNobject *created = nullptr;
-    const ScStatus r = application->CreateObject(&list, &created, 0);
-    if (r != 0) return MapScErrorToCkr(r);
-    if (handle && created) m_handles.Add(referenceOf(created), handle);
-    return CKR_OK;
+    rv = code == P15_CLASS_X509 ? CreateQualifiedCertificate(*application, list, &created)
+                                : CKR_QUALIFIED_NOT_CONCERNED;
+    if (rv == CKR_QUALIFIED_NOT_CONCERNED) {
+        const ScStatus r = application->CreateObject(&list, &created, 0);
+        if (r != 0) return MapScErrorToCkr(r);
+        rv = CKR_OK;
+    }
+    if (rv == CKR_OK && handle && created) m_handles.Add(referenceOf(created), handle);
+    return rv;
 }
 
 CK_RV CPkcs15Token::GetAttributeValue(CK_OBJECT_HANDLE handle, CK_ATTRIBUTE *pTemplate, CK_ULONG count)
@@ -291,6 +298,8 @@ CK_RV CPkcs15Token::SetAttributeValue(CK_OBJECT_HANDLE handle, CK_ATTRIBUTE *pTe
     rv = BuildAttributeList(code, true, pTemplate, count, list);
     if (rv != CKR_OK) return rv;
     if (list.IsEmpty()) return CKR_OK;
+    rv = CheckQualifiedSetAttributes(*application, record, list);
+    if (rv != CKR_QUALIFIED_NOT_CONCERNED) return rv;
     const ScStatus r = application->SetObjectAttributes(record, list);
     if (r == SC_E_NO_MEMORY) return CKR_HOST_MEMORY;
     if (r == SC_E_PKCS15_INVALID_HANDLE) return CKR_OBJECT_HANDLE_INVALID;
@@ -310,10 +319,14 @@ CK_RV CPkcs15Token::DestroyObject(CK_OBJECT_HANDLE handle)
     rv = classCodeOf(*application, record, code);
     if (rv != CKR_OK) return rv;
     if ((application->GetState() & SC_PKCS15_APP_MODIFIABLE) == 0) return CKR_TOKEN_WRITE_PROTECTED;
-    const ScStatus r = application->DeleteObject(record, true);
-    if (r != 0) return MapScErrorToCkr(r);
-    m_handles.RemoveByObject(record);
-    return CKR_OK;
+    rv = CheckQualifiedDelete(*application, record);
+    if (rv == CKR_QUALIFIED_NOT_CONCERNED) {
+        const ScStatus r = application->DeleteObject(record, true);
+        if (r != 0) return MapScErrorToCkr(r);
+        rv = CKR_OK;
+    }
+    if (rv == CKR_OK) m_handles.RemoveByObject(record);
+    return rv;
 }
 
 CK_RV CPkcs15Token::CheckObjectHandle(CK_OBJECT_HANDLE handle)
@@ -369,11 +382,14 @@ CK_RV CPkcs15Token::FindObjects(CK_ATTRIBUTE *pTemplate, CK_ULONG count, Pointer
         if (!id) id = list.Find(0x201);
         if (id && id->SetData(pTemplate[3].pValue, 20)) e = application->FindObjects(&list, found, publicOnly);
     }
-    // Only objects of a qualified part are asked for, and this token has none.
+    // Only objects of the qualified part are asked for.
     CK_BBOOL qualified = CK_FALSE;
-    if (e >= 0 && GetTemplateBool(pTemplate, count, CKA_KALVEX_QUALIFIED_OBJECT, &qualified) == CKR_OK && qualified)
-        found.RemoveAll();
-    for (ListPosition pos = found.GetHeadPosition(); pos;)
-        if (!objects.AddTail(found.GetNext(pos))) return CKR_HOST_MEMORY;
+    const bool onlyQualified =
+        e >= 0 && GetTemplateBool(pTemplate, count, CKA_KALVEX_QUALIFIED_OBJECT, &qualified) == CKR_OK && qualified;
+    for (ListPosition pos = found.GetHeadPosition(); pos;) {
+        ASNobject *object = found.GetNext(pos);
+        if (onlyQualified && ClassifyQualifiedObject(*application, object) == QUALIFIED_NONE) continue;
+        if (!objects.AddTail(object)) return CKR_HOST_MEMORY;
+    }
     return MapScErrorToCkr(e);
 }

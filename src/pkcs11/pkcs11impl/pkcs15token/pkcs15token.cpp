@@ -70,6 +70,7 @@ CK_RV CPkcs15Token::CheckState(SCPkcs15App **application, SCReaderInfo **record)
     if (!reader) return CKR_TOKEN_NOT_PRESENT;
     if (record) *record = reader;
     const ScStatus r = STokenDesk::Instance().RefreshReaderInfo(reader, m_applicationIndex, false);
+    if (r >= 0) noteAgentLogin(*reader);
     SCPkcs15App *app = reader->ApplicationObject(m_applicationIndex);
     if (application) *application = app;
     if (r >= 0) return app ? CKR_OK : CKR_TOKEN_NOT_PRESENT;

@@ -189,6 +189,7 @@ CK_RV CPkcs15Token::fillUsable(CK_TOKEN_INFO &info, SCReaderInfo &record, SCPkcs
         cardSerial(record, info.serialNumber);
 
     info.flags = CKF_TOKEN_INITIALIZED | CKF_LOGIN_REQUIRED;
+    if (m_loggedInUser == CKU_KALVEX_PERSONALIZATION_AGENT && agentActivating(record)) info.flags &= ~CKF_LOGIN_REQUIRED;
     const bool readOnly = tokenInfo && tokenInfo->tokenflags.bitCount() > 0 && tokenInfo->tokenflags.getBit(0) != 0;
     if ((cardInfo.flags & 0x01) == 0 || (application.GetState() & SC_PKCS15_APP_MODIFIABLE) == 0 || readOnly)
         info.flags |= CKF_WRITE_PROTECTED;

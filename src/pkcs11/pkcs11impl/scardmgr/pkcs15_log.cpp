@@ -48,3 +48,13 @@ void Pkcs15Log(ScStatus code, const char *format, ...)
     writeLine(static_cast<std::uint32_t>(STokenDesk::Instance().GetPkcs15Flags()), code, format, args);
     va_end(args);
 }
+
+void Pkcs15Note(const char *format, ...)
+{
+    if (!(static_cast<std::uint32_t>(STokenDesk::Instance().GetPkcs15Flags()) & kPkcs15Logging) || !format) return;
+    const std::string framed = std::string(kPrefix) + format;
+    va_list args;
+    va_start(args, format);
+    writeCardTraceFormatV(framed.c_str(), args);
+    va_end(args);
+}

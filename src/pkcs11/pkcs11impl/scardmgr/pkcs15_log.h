@@ -18,3 +18,5 @@ void Pkcs15LogWith(std::uint32_t options, ScStatus code, const char *format, ...
     __attribute__((format(printf, 3, 4)));
 // The same under the reader manager's options word.
 void Pkcs15Log(ScStatus code, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// "PKCS#15: <text>" without a result, under the reader manager's options word.
+void Pkcs15Note(const char *format, ...) __attribute__((format(printf, 1, 2)));
