@@ -315,8 +315,9 @@ TEST_F(IasTokenClients, CertificateWrittenForTheNewKeyAndObjectsDeleted)
     EXPECT_NE(listed.out.find("Private Key Object"), std::string::npos) << listed.out;
 }
 
-// C_SetPIN through python3-pykcs11 (a client that finalises the module), then
-// logins with the old and the new PIN, and the PIN locked after wrong ones.
+// C_SetPIN through python3-pykcs11 (a client that finalises the module) and
+// pkcs11-tool, logins with the old and the new PIN, and the PIN locked after
+// wrong ones.
 TEST_F(ClassicTokenClients, PinChangedAndLocked)
 {
     const std::string script =
@@ -338,8 +339,12 @@ TEST_F(ClassicTokenClients, PinChangedAndLocked)
     const CommandResult old = logged({"-O"});
     EXPECT_NE(old.err.find("CKR_PIN_INCORRECT"), std::string::npos) << old.out << old.err;
     EXPECT_TRUE(tool({"-l", "-p", "5678", "-O"}).ok());
+    // pkcs11-tool ends without C_Finalize after its change.
+    const CommandResult back = tool({"--change-pin", "--pin", "5678", "--new-pin", "2468"});
+    EXPECT_TRUE(back.ok()) << back.out << back.err;
+    EXPECT_TRUE(tool({"-l", "-p", "2468", "-O"}).ok());
     for (int i = 0; i < 3; ++i) tool({"-l", "-p", "0000", "-O"});
-    const CommandResult locked = tool({"-l", "-p", "5678", "-O"});
+    const CommandResult locked = tool({"-l", "-p", "2468", "-O"});
     EXPECT_NE(locked.err.find("CKR_PIN_LOCKED"), std::string::npos) << locked.out << locked.err;
 }
 
