@@ -14,6 +14,9 @@
 
 #include "app/pkcs11_app.h"
 #include "app/tokendesk.h"
+#include "libsmartcard/sc_pcsc.h"
+#include "libsmartcard/sc_reader.h"
+#include "libsmartcard/sc_simreader.h"
 #include "libsmartcard/sc_trace.h"
 #include "src/pkcs11/pkcs11impl/module/cfgpkcs11apiconfig.h"
 #include "src/pkcs11/pkcs11impl/module/initlibrary.h"
@@ -39,6 +42,12 @@ __attribute__((constructor)) void moduleAttach() {
         STokenDesk::Instance();
         CfgPkcs11ApiConfig::Instance();
         stopCardTrace();  // builds the card trace's sink, off until configured
+        // The reader subsystems and their PC/SC and simulator bindings too: a
+        // process that ends without C_Finalize releases its readers in the
+        // handler, through them.
+        isReaderSubsystemEnabled("PC/SC");
+        getPcscLoadError();
+        getTrebunLoadError();
         std::atexit(moduleDetach);
         if (IsVerboseInit())
             std::fprintf(stderr, "\n---- %s ----\n%s\nLoading app: '%s'\n\n\n", kProductText, ModuleVersionString(),

@@ -315,8 +315,9 @@ TEST_F(IasTokenClients, CertificateWrittenForTheNewKeyAndObjectsDeleted)
     EXPECT_NE(listed.out.find("Private Key Object"), std::string::npos) << listed.out;
 }
 
-// C_SetPIN through python3-pykcs11 (a client that finalises the module), then
-// logins with the old and the new PIN, and the PIN locked after wrong ones.
+// C_SetPIN through python3-pykcs11 (a client that finalises the module) and
+// pkcs11-tool, logins with the old and the new PIN, and the PIN locked after
+// wrong ones.
 TEST_F(ClassicTokenClients, PinChangedAndLocked)
 {
     const std::string script =
@@ -338,15 +339,18 @@ TEST_F(ClassicTokenClients, PinChangedAndLocked)
     const CommandResult old = logged({"-O"});
     EXPECT_NE(old.err.find("CKR_PIN_INCORRECT"), std::string::npos) << old.out << old.err;
     EXPECT_TRUE(tool({"-l", "-p", "5678", "-O"}).ok());
+    // pkcs11-tool ends without C_Finalize after its change.
+    const CommandResult back = tool({"--change-pin", "--pin", "5678", "--new-pin", "2468"});
+    EXPECT_TRUE(back.ok()) << back.out << back.err;
+    EXPECT_TRUE(tool({"-l", "-p", "2468", "-O"}).ok());
     for (int i = 0; i < 3; ++i) tool({"-l", "-p", "0000", "-O"});
-    const CommandResult locked = tool({"-l", "-p", "5678", "-O"});
+    const CommandResult locked = tool({"-l", "-p", "2468", "-O"});
     EXPECT_NE(locked.err.find("CKR_PIN_LOCKED"), std::string::npos) << locked.out << locked.err;
 }
 
-// Disabled: OpenSSL exits without the engine finalising the module, and the
-// module's unloading at process exit then calls into the unloaded PC/SC
-// library (a fault of the unloading, not of these rows).
-TEST_F(IasTokenClients, DISABLED_OpensslEngineSignsDecryptsAndRefusesPss)
+// OpenSSL ends without the engine finalising the module: the module's
+// unloading at exit releases the readers.
+TEST_F(IasTokenClients, OpensslEngineSignsDecryptsAndRefusesPss)
 {
     ASSERT_NO_FATAL_FAILURE(generateRsa());
     const std::string uri = "pkcs11:token=Karta%20IAS;id=%01;type=private;pin-value=1234";
@@ -371,7 +375,8 @@ TEST_F(IasTokenClients, DISABLED_OpensslEngineSignsDecryptsAndRefusesPss)
         openssl({"pkeyutl", "-engine", "pkcs11", "-keyform", "engine", "-sign", "-inkey", uri, "-in", file("hash"),
                  "-out", file("pss"), "-pkeyopt", "digest:sha256", "-pkeyopt", "rsa_padding_mode:pss"});
     EXPECT_FALSE(pss.ok() && !readFile(dir.file("pss")).empty()) << pss.out << pss.err;
-    EXPECT_NE((pss.out + pss.err).find("CKR_MECHANISM_INVALID"), std::string::npos) << pss.out << pss.err;
+    EXPECT_NE((pss.out + pss.err).find("Mechanism invalid"), std::string::npos) << pss.out << pss.err;
+    EXPECT_NE(readFile(run.home.path() / "module.log").find("<CKR_MECHANISM_INVALID>"), std::string::npos);
 }
 
 // p11tool signs with the RSA and the P-256 key generated on the card and
@@ -395,6 +400,24 @@ TEST_F(IasTokenClients, DISABLED_P11toolTestSignWithGeneratedRsaAndEcKeys)
         for (const char *text : {c.algorithm, "Verifying against public key in the token... ok"})
             EXPECT_NE((r.out + r.err).find(text), std::string::npos) << text << "\n" << r.out << r.err;
     }
+}
+
+// A self-signed certificate of the card key made by openssl req through the
+// engine: its signature verifies with the card's public key.
+TEST_F(IasTokenClients, OpensslReqSignsACertificateWithTheCardKey)
+{
+    ASSERT_NO_FATAL_FAILURE(generateRsa());
+    const CommandResult req = openssl({"req", "-x509", "-new", "-engine", "pkcs11", "-keyform", "engine", "-key",
+                                       "pkcs11:token=Karta%20IAS;id=%01;type=private;pin-value=1234", "-subj",
+                                       "/CN=Karta testowa", "-days", "30", "-sha256", "-out", file("cert.pem")});
+    ASSERT_TRUE(req.ok()) << req.out << req.err;
+    const CommandResult checked =
+        runCommand({"openssl", "verify", "-CAfile", file("cert.pem"), "-check_ss_sig", file("cert.pem")});
+    EXPECT_TRUE(checked.ok()) << checked.out << checked.err;
+    const CommandResult key = runCommand({"openssl", "x509", "-in", file("cert.pem"), "-noout", "-pubkey"});
+    const CommandResult card = runCommand({"openssl", "pkey", "-pubin", "-inform", "DER", "-in", file("pub.der")});
+    ASSERT_TRUE(key.ok() && card.ok());
+    EXPECT_EQ(key.out, card.out);
 }
 
 // ECDSA with the P-256 key generated on the card, verified by openssl.
