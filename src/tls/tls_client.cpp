@@ -672,11 +672,10 @@ int TLSClientConnection::getResumeParams(ByteVector &out) {
     const bool tls13 = getVersion() == TLS_VERSION_34;
     if (!tls13 && sessionId.empty()) return TLS_NOT_APPLICABLE;
     TLSSessionRecord &session = securityParams.session;
+    // Takes the record's lock itself.
+    if (tls13) session.removeExpiredTickets(static_cast<std::int64_t>(std::time(nullptr)));
     std::lock_guard<std::mutex> guard(session.lock);
-    if (tls13) {
-        session.removeExpiredTickets(static_cast<std::int64_t>(std::time(nullptr)));
-        if (session.tickets.empty()) return TLS_NOT_APPLICABLE;
-    }
+    if (tls13 && session.tickets.empty()) return TLS_NOT_APPLICABLE;
     ByteVector blob;
     blob.push_back(static_cast<std::uint8_t>(sessionId.size()));
     appendVector(blob, sessionId);

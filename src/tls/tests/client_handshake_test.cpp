@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -71,8 +72,9 @@ struct Outcome {
 };
 
 // Drives `client` over `fd`: the handshake, then "ping\n" to the echoing peer.
-// `octets` feeds every received byte on its own.
-Outcome run(TLSClientConnection &client, int fd, bool octets) {
+// `octets` feeds every received byte on its own; `close` then asks the peer
+// to end the session cleanly, which keeps it resumable.
+Outcome run(TLSClientConnection &client, int fd, bool octets, bool close = false) {
     Outcome outcome;
     ByteVector out, data;
     int length = 0;
@@ -112,6 +114,13 @@ Outcome run(TLSClientConnection &client, int fd, bool octets) {
         if (bytes.empty() || !feed(bytes)) break;
     }
     outcome.echoed.assign(data.begin(), data.end());
+    if (close) {
+        const std::string line = "CLOSE\n";
+        out.clear();
+        client.protect(reinterpret_cast<const std::uint8_t *>(line.data()), line.size(), out);
+        sendAll(fd, out);
+        receive(fd);  // the peer's close_notify
+    }
     return outcome;
 }
 
@@ -140,7 +149,8 @@ protected:
         dir.reset();
     }
 
-    // `openssl s_server -rev` with `flags` after the certificate; null when it does not start.
+    // `openssl s_server -rev` with `flags` after the certificate (one connection
+    // unless they say otherwise); null when it does not start.
     static std::unique_ptr<ot::PeerProcess> startServer(const ot::OpensslCert &cert,
                                                         const std::vector<std::string> &flags, int &port) {
         try {
@@ -148,8 +158,10 @@ protected:
                 [&](int p) {
                     std::vector<std::string> argv{"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(p),
                                                   "-cert", cert.certPem.string(), "-key", cert.keyPem.string(),
-                                                  "-naccept", "1", "-rev"};
+                                                  "-rev"};
                     argv.insert(argv.end(), flags.begin(), flags.end());
+                    if (std::find(flags.begin(), flags.end(), "-naccept") == flags.end())
+                        argv.insert(argv.end(), {"-naccept", "1"});
                     return argv;
                 },
                 port);
@@ -251,5 +263,58 @@ TEST_F(ClientHandshake, RefusesServersItCannotTrust) {
         EXPECT_EQ(outcome.result, TLS_ALERT_RECORDED);
         EXPECT_EQ(outcome.alert, c.alert) << client.getIntErrorDesc();
         EXPECT_EQ(client.getHandshakeStatus(), 0);
+    }
+}
+
+// A second connection resumes the first: TLS 1.2 by session id, TLS 1.3 by
+// one of the tickets the server sent; each exported ticket is handed out once.
+TEST_F(ClientHandshake, ResumesWithOpensslServer) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> flags;
+    } cases[] = {
+        {"TLS 1.2 session id", {"-tls1_2", "-cipher", "ECDHE-RSA-AES128-GCM-SHA256"}},
+        {"TLS 1.3 ticket", {"-tls1_3", "-ciphersuites", "TLS_AES_128_GCM_SHA256"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int port = 0;
+        std::vector<std::string> flags = c.flags;
+        flags.insert(flags.end(), {"-naccept", "2"});
+        auto server = startServer(*rsaServer, flags, port);
+        if (!server) GTEST_SKIP() << "openssl s_server did not start";
+        tls_test::OpensslKeyServices keys("", ca->certPem);
+        ByteVector parameters;
+        {
+            const int fd = connectTo(port);
+            ASSERT_GE(fd, 0);
+            TLSClientConnection first(&keys, allSuites(), allVersions());
+            ASSERT_EQ(first.init(), TLS_OK);
+            first.setServerName("orvalis.test");
+            const Outcome outcome = run(first, fd, false, true);
+            ::close(fd);
+            ASSERT_EQ(outcome.result, TLS_OK) << "alert " << outcome.alert << ": " << first.getIntErrorDesc();
+            EXPECT_EQ(outcome.status, 1);
+            ASSERT_EQ(first.getResumeParams(parameters), TLS_OK);
+            if (first.getVersion() == TLS_VERSION_34) {
+                // openssl sends two tickets: the second export takes the other, a third finds none.
+                ByteVector again;
+                EXPECT_EQ(first.getResumeParams(again), TLS_OK);
+                EXPECT_NE(again, parameters);
+                EXPECT_EQ(first.getResumeParams(again), TLS_NOT_APPLICABLE);
+            }
+        }
+        const int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        TLSClientConnection second(&keys, allSuites(), allVersions());
+        ASSERT_EQ(second.init(), TLS_OK);
+        second.setServerName("orvalis.test");
+        ASSERT_EQ(second.setResumeParams(parameters.data(), parameters.size()), TLS_OK);
+        const Outcome outcome = run(second, fd, false);
+        ::close(fd);
+        EXPECT_EQ(outcome.result, TLS_OK) << "alert " << outcome.alert << ": " << second.getIntErrorDesc() << "\n"
+                                          << server->err();
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.echoed.substr(0, 4), "gnip");
     }
 }
