@@ -579,7 +579,6 @@ int TLSClientConnection::createCertificateMsgTLS13(ByteVector &out) {
     if (result != TLS_OK || !sendCertificateVerify) return result;
     CertificateVerifyMsg verify(&securityParams.session.version);
     verify.algorithm = certificateVerifyScheme;
-    currentWrite->setSignatureAlgo(signingKeyKind == 2 ? 3 : 1);
     std::uint8_t level = 2, description = 80;
     std::string text;
     if (!verify.createSignature(*currentWrite, securityParams, level, description, text)) {

@@ -140,12 +140,20 @@ protected:
             ot::opensslIssued(dir->path(), "rsaserver", rsaKey, "orvalis.test", "21", *ca, server));
         ecServer = std::make_unique<ot::OpensslCert>(
             ot::opensslIssued(dir->path(), "ecserver", ecKey, "orvalis.test", "22", *ca, server));
+        rsaClient = std::make_unique<ot::OpensslCert>(ot::opensslIssued(dir->path(), "rsaclient", rsaKey,
+                                                                        "Jan Kowalski", "23", *ca,
+                                                                        "extendedKeyUsage = clientAuth"));
+        ecClient = std::make_unique<ot::OpensslCert>(ot::opensslIssued(dir->path(), "ecclient", ecKey,
+                                                                       "Anna Nowak", "24", *ca,
+                                                                       "extendedKeyUsage = clientAuth"));
     }
     static void TearDownTestSuite() {
         ca.reset();
         otherCa.reset();
         rsaServer.reset();
         ecServer.reset();
+        rsaClient.reset();
+        ecClient.reset();
         dir.reset();
     }
 
@@ -171,12 +179,30 @@ protected:
     }
 
     static std::unique_ptr<ot::TempDir> dir;
-    static std::unique_ptr<ot::OpensslCert> ca, otherCa, rsaServer, ecServer;
+    static std::unique_ptr<ot::OpensslCert> ca, otherCa, rsaServer, ecServer, rsaClient, ecClient;
 };
 
 std::unique_ptr<ot::TempDir> ClientHandshake::dir;
 std::unique_ptr<ot::OpensslCert> ClientHandshake::ca, ClientHandshake::otherCa, ClientHandshake::rsaServer,
-    ClientHandshake::ecServer;
+    ClientHandshake::ecServer, ClientHandshake::rsaClient, ClientHandshake::ecClient;
+
+// The key services of a user with one certificate, its path the certificate alone.
+class UserKeys : public tls_test::OpensslKeyServices {
+public:
+    UserKeys(const ot::OpensslCert &user, const std::filesystem::path &caPem)
+        : OpensslKeyServices(user.keyPem, caPem) {
+        if (certificate.readFrom(user.der, 0) <= 0) throw std::runtime_error("user certificate does not decode");
+    }
+    SignedCertificate *userSigningCertificate() override { return &certificate; }
+    SignedCertificate *userDecryptionCertificate() override { return &certificate; }
+    int buildPathForCertificate(const SignedCertificate &of, std::vector<SignedCertificate> &path) override {
+        path.assign(1, of);
+        return PATH_BUILT;
+    }
+
+private:
+    SignedCertificate certificate;
+};
 
 std::map<int, int> allVersions() {
     return {{TLS_OPTION_USE_VERSION_10, 1}, {TLS_OPTION_USE_VERSION_11, 1}, {TLS_OPTION_USE_VERSION_12, 1},
@@ -316,5 +342,59 @@ TEST_F(ClientHandshake, ResumesWithOpensslServer) {
                                           << server->err();
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.echoed.substr(0, 4), "gnip");
+    }
+}
+
+// Client authentication: a certificate when the server asks for one, or with
+// option 8 an empty Certificate when none is installed; without option 8 the
+// client refuses with handshake_failure.
+TEST_F(ClientHandshake, AuthenticatesWithItsCertificate) {
+    struct Case {
+        const char *what;
+        const ot::OpensslCert *user;
+        std::vector<std::string> flags;
+        int option8;
+        int result;
+        int alert;
+    } cases[] = {
+        {"TLS 1.2 RSA certificate", rsaClient.get(), {"-tls1_2", "-Verify", "1"}, 0, TLS_OK, -1},
+        {"TLS 1.2 ECDSA certificate", ecClient.get(),
+         {"-tls1_2", "-Verify", "1", "-cipher", "ECDHE-ECDSA-AES128-GCM-SHA256"}, 0, TLS_OK, -1},
+        {"TLS 1.3 RSA-PSS", rsaClient.get(), {"-tls1_3", "-Verify", "1"}, 0, TLS_OK, -1},
+        {"TLS 1.3 ECDSA", ecClient.get(), {"-tls1_3", "-Verify", "1"}, 0, TLS_OK, -1},
+        {"TLS 1.2 none installed, option 8", nullptr, {"-tls1_2", "-verify", "1"}, 1, TLS_OK, -1},
+        {"TLS 1.2 none installed", nullptr, {"-tls1_2", "-verify", "1"}, 0, TLS_ALERT_RECORDED, 40},
+        {"TLS 1.3 none installed, option 8", nullptr, {"-tls1_3", "-verify", "1"}, 1, TLS_OK, -1},
+        {"TLS 1.3 none installed", nullptr, {"-tls1_3", "-verify", "1"}, 0, TLS_ALERT_RECORDED, 40},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int port = 0;
+        std::vector<std::string> flags = c.flags;
+        flags.insert(flags.end(), {"-CAfile", ca->certPem.string()});
+        const bool ecdsaSuite = std::find(flags.begin(), flags.end(), "ECDHE-ECDSA-AES128-GCM-SHA256") != flags.end();
+        auto server = startServer(ecdsaSuite ? *ecServer : *rsaServer, flags, port);
+        if (!server) GTEST_SKIP() << "openssl s_server did not start";
+        const int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        std::unique_ptr<tls_test::OpensslKeyServices> keys;
+        if (c.user)
+            keys = std::make_unique<UserKeys>(*c.user, ca->certPem);
+        else
+            keys = std::make_unique<tls_test::OpensslKeyServices>("", ca->certPem);
+        std::map<int, int> options = allVersions();
+        options[TLS_OPTION_ALLOW_EMPTY_USER_CERT] = c.option8;
+        TLSClientConnection client(keys.get(), allSuites(), options);
+        ASSERT_EQ(client.init(), TLS_OK);
+        client.setServerName("orvalis.test");
+        const Outcome outcome = run(client, fd, false);
+        ::close(fd);
+        EXPECT_EQ(outcome.result, c.result) << "alert " << outcome.alert << ": " << client.getIntErrorDesc() << "\n"
+                                            << server->err();
+        if (c.result == TLS_OK) {
+            EXPECT_EQ(outcome.echoed.substr(0, 4), "gnip") << server->err();
+        } else {
+            EXPECT_EQ(outcome.alert, c.alert);
+        }
     }
 }
