@@ -235,6 +235,8 @@ TEST_F(ClientHandshake, CompletesAgainstOpensslServer) {
          {"-tls1_3", "-ciphersuites", "TLS_AES_128_GCM_SHA256", "-groups", "P-256"}, false},
         {"TLS 1.3 AES-256-GCM P-256, ECDSA, one octet at a time", true,
          {"-tls1_3", "-ciphersuites", "TLS_AES_256_GCM_SHA384", "-groups", "P-256"}, true},
+        {"TLS 1.2 in records of 512 bytes", false, {"-tls1_2", "-max_send_frag", "512"}, false},
+        {"TLS 1.3 in records of 512 bytes", false, {"-tls1_3", "-max_send_frag", "512"}, false},
         {"TLS 1.3 HelloRetryRequest for P-384", true,
          {"-tls1_3", "-ciphersuites", "TLS_AES_128_GCM_SHA256", "-groups", "P-384"}, false},
     };
@@ -398,3 +400,4 @@ TEST_F(ClientHandshake, AuthenticatesWithItsCertificate) {
         }
     }
 }
+
