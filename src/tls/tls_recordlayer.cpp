@@ -72,6 +72,10 @@ IOStatus TLSRecord::read(std::uint64_t &sequence, TLSCipherSuiteBase *state, Inp
         return IO_IGNORED;
     }
     const bool tls13 = negotiatedVersion == TLS_VERSION_34;
+    // Once TLS 1.3 keys are in place only the compatibility ChangeCipherSpec
+    // may come unprotected: a plaintext alert or handshake message would be
+    // taken from anyone on the path.
+    if (tls13 && state && (type == TLS_CT_ALERT || type == TLS_CT_HANDSHAKE)) return IO_UNEXPECTED_MESSAGE;
     if (state && !(tls13 && type != TLS_CT_APPLICATION_DATA)) {
         TLSRecord opened;
         const IOStatus status = state->decryptRecord(sequence, received, opened);

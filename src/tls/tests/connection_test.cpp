@@ -284,6 +284,18 @@ TEST(TlsConnection, Tls13RecordsCarryTheirTypeInside) {
     EXPECT_EQ(f.result, TLS_ALERT_RECORDED);
     EXPECT_EQ(alertOf(server), 10);
 
+    // Under TLS 1.3 keys, alerts and handshake messages in the clear are refused.
+    for (std::uint8_t type : {TLS_CT_ALERT, TLS_CT_HANDSHAKE}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        ProbeConnection keyed(&keys, false);
+        keyed.useStates(TLS_VERSION_34, 0x1301, keys13(2), keys13(1));
+        keyed.setCurrentStep(HS_CONNECTED);
+        const ByteVector plain = type == TLS_CT_ALERT ? ByteVector{1, 0} : handshake(KeyUpdateMsg(1));
+        EXPECT_EQ(feed(keyed, record(type, TLS_VERSION_33, plain)).result, TLS_ALERT_RECORDED);
+        EXPECT_EQ(alertOf(keyed), 10);
+        EXPECT_TRUE(keyed.received.empty());
+    }
+
     // A flipped tag byte: bad_record_mac.
     ProbeConnection fresh(&keys, false);
     fresh.useStates(TLS_VERSION_34, 0x1301, keys13(2), keys13(1));
