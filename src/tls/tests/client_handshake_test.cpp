@@ -401,3 +401,40 @@ TEST_F(ClientHandshake, AuthenticatesWithItsCertificate) {
     }
 }
 
+
+// A TLS 1.3 server that does not know the ticket (another process, other
+// ticket keys) answers without pre_shared_key: a full handshake follows, the
+// tickets are dropped and new resumption parameters are reported.
+TEST_F(ClientHandshake, FullHandshakeWhenTheTicketIsDeclined) {
+    tls_test::OpensslKeyServices keys("", ca->certPem);
+    ByteVector parameters;
+    {
+        int port = 0;
+        auto server = startServer(*rsaServer, {"-tls1_3"}, port);
+        if (!server) GTEST_SKIP() << "openssl s_server did not start";
+        const int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        TLSClientConnection first(&keys, allSuites(), allVersions());
+        ASSERT_EQ(first.init(), TLS_OK);
+        first.setServerName("orvalis.test");
+        ASSERT_EQ(run(first, fd, false).result, TLS_OK);
+        ::close(fd);
+        ASSERT_EQ(first.getResumeParams(parameters), TLS_OK);
+    }
+    int port = 0;
+    auto server = startServer(*rsaServer, {"-tls1_3"}, port);
+    if (!server) GTEST_SKIP() << "openssl s_server did not start";
+    const int fd = connectTo(port);
+    ASSERT_GE(fd, 0);
+    TLSClientConnection second(&keys, allSuites(), allVersions());
+    ASSERT_EQ(second.init(), TLS_OK);
+    second.setServerName("orvalis.test");
+    ASSERT_EQ(second.setResumeParams(parameters.data(), parameters.size()), TLS_OK);
+    EXPECT_FALSE(second.takeNewResumptionParameters());
+    const Outcome outcome = run(second, fd, false);
+    ::close(fd);
+    EXPECT_EQ(outcome.result, TLS_OK) << "alert " << outcome.alert << ": " << second.getIntErrorDesc();
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(second.takeNewResumptionParameters());
+    EXPECT_EQ(outcome.echoed.substr(0, 4), "gnip");
+}
