@@ -84,6 +84,16 @@ public:
     // its second (engine option 55). May throw OrvApiException.
     virtual void verifyCertificate(const SignedCertificate &certificate, bool strict, bool optionSwitch,
                                    TLSCertificateVerdict &verdict) = 0;
+
+    // The profile's user certificates for signing and decryption; null when
+    // none is installed. The same object when one certificate serves both.
+    virtual SignedCertificate *userSigningCertificate() { return nullptr; }
+    virtual SignedCertificate *userDecryptionCertificate() { return nullptr; }
+    // Stores the certificates and CRLs fetched while verifying: the engine's
+    // result (above 10 a failure, with its text in `errorText`).
+    virtual int storeFetchedCertsAndCrls(std::string &) { return 0; }
+    // The verifier's report of the last check; empty when there is none.
+    virtual std::string reportText() const { return {}; }
 };
 
 // What stands in until a key manager is attached: random bytes from the

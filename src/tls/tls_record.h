@@ -10,6 +10,8 @@ class LaMac;
 
 namespace TLSAPI {
 
+class TLSCipherSuiteBase;
+
 // Content types of the record layer.
 constexpr std::uint8_t TLS_CT_CHANGE_CIPHER_SPEC = 20;
 constexpr std::uint8_t TLS_CT_ALERT = 21;
@@ -27,10 +29,23 @@ struct TLSRecord {
     void feedToHash(LaMac &mac) const;
     void feedToHash(LaHash &hash) const;
 
+    // The record layer (tls_recordlayer.cpp). `data` cut into records of at
+    // most 16,384 bytes, each protected by `state` when there is one (not a
+    // TLS 1.3 ChangeCipherSpec), appended to `out`; the first failing
+    // protection stops the loop.
+    static IOStatus WriteTLSRecords(std::uint64_t &sequence, std::uint16_t version, TLSCipherSuiteBase *state,
+                                    std::uint8_t type, const std::uint8_t *data, std::size_t length,
+                                    ByteVector &out);
+    // One record from `in`, its protection taken off by `state` when there
+    // is one. IO_NEED_MORE_DATA with the bytes still missing in `missing`
+    // (the caller restores the read position); IO_IGNORED for an unknown type.
+    IOStatus read(std::uint64_t &sequence, TLSCipherSuiteBase *state, InputBuffer &in, std::size_t &missing);
+
     std::uint8_t contentType = 0;
     std::uint16_t recordVersion = 0;
     std::uint16_t negotiatedVersion = 0;
     ByteVector fragment;
+    bool complete = false;
 };
 
 }  // namespace TLSAPI

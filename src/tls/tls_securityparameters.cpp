@@ -303,21 +303,24 @@ void TLSSecurityParameters::computeVerifyData(bool senderIsClient, TLSCipherSuit
 }
 
 void TLSSecurityParameters::updateTrafficKeys(TLSCipherSuiteBase &writeSuite, TLSCipherSuiteBase &readSuite) {
-    for (TLSCipherSuiteBase *suite : {&writeSuite, &readSuite}) {
-        const int hashType = suite->getHash();
-        const std::size_t L = digestOf(hashType);
-        TLSKeyRecord &active = suite->activeKeys;
-        TLSSecretBytes next(L);
-        TLSKeyDerivation::hkdfExpandLabel(hashType, active.macKey.data(), active.macKey.size(), "traffic upd",
-                                          nullptr, 0, next.data(), L);
-        active.macKey = next;
-        active.key.resize(suite->getKeyLength());
-        TLSKeyDerivation::hkdfExpandLabel(hashType, next.data(), L, "key", nullptr, 0, active.key.data(),
-                                          active.key.size());
-        active.iv.resize(suite->getIVLength());
-        TLSKeyDerivation::hkdfExpandLabel(hashType, next.data(), L, "iv", nullptr, 0, active.iv.data(),
-                                          active.iv.size());
-    }
+    updateTrafficKey(writeSuite);
+    updateTrafficKey(readSuite);
+}
+
+void TLSSecurityParameters::updateTrafficKey(TLSCipherSuiteBase &suite) {
+    const int hashType = suite.getHash();
+    const std::size_t L = digestOf(hashType);
+    TLSKeyRecord &active = suite.activeKeys;
+    TLSSecretBytes next(L);
+    TLSKeyDerivation::hkdfExpandLabel(hashType, active.macKey.data(), active.macKey.size(), "traffic upd", nullptr,
+                                      0, next.data(), L);
+    active.macKey = next;
+    active.key.resize(suite.getKeyLength());
+    TLSKeyDerivation::hkdfExpandLabel(hashType, next.data(), L, "key", nullptr, 0, active.key.data(),
+                                      active.key.size());
+    active.iv.resize(suite.getIVLength());
+    TLSKeyDerivation::hkdfExpandLabel(hashType, next.data(), L, "iv", nullptr, 0, active.iv.data(),
+                                      active.iv.size());
 }
 
 bool TLSSecurityParameters::createCipherSuites(TLSKeyServices *context, std::unique_ptr<TLSCipherSuiteBase> *writeOut,

@@ -44,6 +44,8 @@ public:
                            std::size_t outLen, int hashType);
     // Both directions to the next TLS 1.3 traffic secret.
     void updateTrafficKeys(TLSCipherSuiteBase &writeSuite, TLSCipherSuiteBase &readSuite);
+    // One direction to its next TLS 1.3 traffic secret.
+    void updateTrafficKey(TLSCipherSuiteBase &suite);
 
     // Two suite objects of the session's suite and version; false (both
     // cleared) when the id is 0 or a suite cannot be made.
