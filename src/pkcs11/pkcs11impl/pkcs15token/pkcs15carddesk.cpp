@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 
+#include "app/tokendesk.h"
+
 #include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15slotinfo.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15token.h"
 
@@ -19,12 +21,27 @@ void SCardTokenDesk::FillSlotInfo(const char *readerName, int applicationIndex, 
     GetPkcs15SlotInfo(readerName, applicationIndex, info);
 }
 
+namespace {
+
+// The installed card layer: on unloading (its static goes before the
+// module's exit handler runs) it releases the readers and leaves the desk.
+class InstalledCardDesk : public SCardTokenDesk {
+public:
+    using SCardTokenDesk::SCardTokenDesk;
+    ~InstalledCardDesk() override
+    {
+        if (Desk().Backend() != this) return;
+        Desk().ReleaseReaderSubsystems();
+        Desk().SetBackend(nullptr);
+    }
+};
+
+}  // namespace
+
 void InstallCardTokenDesk()
 {
     STokenDesk &desk = STokenDesk::Instance();
     if (desk.Backend()) return;
-    // Reachable through the desk for the life of the process: the module's
-    // exit handler releases the readers through it after static objects are gone.
-    static SCardTokenDesk *const cardDesk = new (std::nothrow) SCardTokenDesk(desk);
-    if (cardDesk) desk.SetBackend(cardDesk);
+    static InstalledCardDesk cardDesk(desk);
+    desk.SetBackend(&cardDesk);
 }
