@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 
+#include "app/tokendesk.h"
+
 #include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15slotinfo.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15token.h"
 

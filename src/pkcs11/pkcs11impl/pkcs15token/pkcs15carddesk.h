@@ -15,5 +15,5 @@ public:
 };
 
 // Installs the card layer into the process's reader manager unless another
-// one is installed; it lives as long as the process.
+// one is installed; it lives as long as the module.
 void InstallCardTokenDesk();
