@@ -89,7 +89,7 @@ std::uint8_t GetAppPinReference(SCPkcs15App *application)
 std::uint8_t GetAppKeyReference(SCPkcs15App *application)
 {
     const SCCardProfile *refs = application ? application->GetSecurityReferences() : nullptr;
-    return refs ? refs->GetKey9Ref() : kNoReference;
+    return refs ? refs->GetSysKeyRef() : kNoReference;
 }
 
 ScStatus STokenDesk::GetCardSerial(SCReaderInfo *reader, std::uint8_t *buffer, std::uint32_t size, bool refresh)

@@ -10,5 +10,6 @@ class SCPkcs15App;
 
 // The user PIN reference of the application's layout, 0xFF for none.
 std::uint8_t GetAppPinReference(SCPkcs15App *application);
-// The directory (key) reference of the application's layout, 0xFF for none.
+// The directory reference of the application's layout (the system key that
+// guards its directory), 0xFF for none.
 std::uint8_t GetAppKeyReference(SCPkcs15App *application);

@@ -208,7 +208,9 @@ TEST_F(CardClients, CardRemovedUnderAnOpenSession)
     const CommandResult client = underSession([&] {
         removeCard(0);
         std::unique_ptr<SCReader> reader = openReader(0);
-        if (reader) EXPECT_EQ(reader->WaitForCardAbsent(cardtest::kPcscdWaitMs), SC_OK);
+        if (reader) {
+            EXPECT_EQ(reader->WaitForCardAbsent(cardtest::kPcscdWaitMs), SC_OK);
+        }
     });
     ASSERT_EQ(client.exitCode, 0) << client.out << client.err;
     EXPECT_NE(client.out.find("objects before: 1"), std::string::npos) << client.out;
@@ -244,7 +246,9 @@ TEST_F(CardClients, CardResetByAnotherProcess)
         EXPECT_NE(client.out.find(row.session), std::string::npos) << client.out;
         removeCard(0);
         std::unique_ptr<SCReader> reader = openReader(0);
-        if (reader) EXPECT_EQ(reader->WaitForCardAbsent(cardtest::kPcscdWaitMs), SC_OK);
+        if (reader) {
+            EXPECT_EQ(reader->WaitForCardAbsent(cardtest::kPcscdWaitMs), SC_OK);
+        }
     }
 }
 
@@ -277,7 +281,9 @@ TEST_F(CardClients, IasEccDiffieHellmanSecureMessagingByMode)
         EXPECT_EQ(anySecured, row.secured);
         removeCard(0);
         std::unique_ptr<SCReader> reader = openReader(0);
-        if (reader) EXPECT_EQ(reader->WaitForCardAbsent(cardtest::kPcscdWaitMs), SC_OK);
+        if (reader) {
+            EXPECT_EQ(reader->WaitForCardAbsent(cardtest::kPcscdWaitMs), SC_OK);
+        }
     }
 }
 

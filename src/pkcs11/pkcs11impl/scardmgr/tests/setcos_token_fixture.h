@@ -209,7 +209,6 @@ protected:
         // The token layout of a SetCOS 4.4.1 card: the local user PIN and the system key.
         application->GetSecurityReferences()->SetRef(SC_PD_USER_PIN, userReference);
         application->GetSecurityReferences()->SetRef(SC_PD_SYS_KEY, 0x01);
-        application->GetSecurityReferences()->SetRef(SC_PD_KEY9, 0x01);
         application->SetStateBits(SC_PKCS15_APP_OWN_PROFILE);
         desk.application = application;
         record->AddApplication(application);
