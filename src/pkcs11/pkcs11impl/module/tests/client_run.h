@@ -51,11 +51,12 @@ public:
         argv.insert(argv.end(), args.begin(), args.end());
         return orvalis::test::runCommand(argv);
     }
-    // gnutls' p11tool over `provider`. With the sanitizer runtimes preloaded
-    // it never ends, whatever the provider (softhsm2 and opensc's too): libc's
-    // locale lock is already broken when its main starts, and p11-kit's exit
-    // handler waits for it. It is stopped then, its output unbuffered; without
-    // the runtimes it has to end by itself.
+    // gnutls' p11tool over `provider`. With the sanitizer runtimes preloaded,
+    // libc's locale lock is broken before any provider is loaded; once libc
+    // has translated a message (dlerror, strerror) p11-kit's exit handler
+    // waits for that lock for ever, with softhsm2 and opensc's module too. It
+    // is stopped then, its output unbuffered; without the runtimes it has to
+    // end by itself.
     orvalis::test::CommandResult p11tool(const std::string &provider, std::vector<std::string> args) const
     {
         const bool stopped = !preload().empty();
