@@ -101,6 +101,13 @@ ScStatus SCPkcs15App::SetPin(const ASNobject *pinObject, const char *auth, const
             return rv;
     }
     const std::uint8_t reference = GetPinReference(pinObject);
+    if (!hasPath && type == SC_CARD_TYPE_CLASSIC && (reference & 0x80) == 0) {
+        // A global PIN lives in the master file, and the card creates PIN
+        // objects in the current directory.
+        rv = m_pCard->SelectFileById(0x3F00, nullptr);
+        if (rv != SC_OK)
+            return rv;
+    }
     int n = textLength(newPin);
     std::int32_t unblockLength = 0;
     if (policy.unblockValue != nullptr)

@@ -46,13 +46,40 @@ public:
     {
         std::vector<std::string> argv{"env", "HOME=" + home.path().string(), "ASAN_OPTIONS=detect_leaks=0"};
         argv.insert(argv.end(), environment.begin(), environment.end());
-        std::string preload;
-        for (const char *runtime : {ASAN_RUNTIME, UBSAN_RUNTIME})
-            if (std::string(runtime).find('/') != std::string::npos) preload += std::string(preload.empty() ? "" : " ") + runtime;
-        if (!preload.empty()) argv.push_back("LD_PRELOAD=" + preload);
+        const std::string runtimes = preload();
+        if (!runtimes.empty()) argv.push_back("LD_PRELOAD=" + runtimes);
         argv.insert(argv.end(), args.begin(), args.end());
         return orvalis::test::runCommand(argv);
     }
+    // gnutls' p11tool over `provider`. With the sanitizer runtimes preloaded,
+    // libc's locale lock is broken before any provider is loaded; once libc
+    // has translated a message (dlerror, strerror) p11-kit's exit handler
+    // waits for that lock for ever, with softhsm2 and opensc's module too. It
+    // is stopped then, its output unbuffered; without the runtimes it has to
+    // end by itself.
+    orvalis::test::CommandResult p11tool(const std::string &provider, std::vector<std::string> args) const
+    {
+        const bool stopped = !preload().empty();
+        std::vector<std::string> argv;
+        if (stopped) argv = {"timeout", "-s", "KILL", "20", "stdbuf", "-o0"};
+        argv.push_back("p11tool");
+        argv.push_back("--provider=" + provider);
+        argv.insert(argv.end(), args.begin(), args.end());
+        orvalis::test::CommandResult result = (*this)(argv);
+        if (stopped && (result.exitCode == 128 + 9 || result.termSignal == 9)) result.exitCode = 0;
+        return result;
+    }
     orvalis::test::TempDir home;
     std::vector<std::string> environment;  // NAME=value entries
+
+private:
+    // The sanitizer runtimes the sanitised module needs in an unsanitised client.
+    static std::string preload()
+    {
+        std::string runtimes;
+        for (const char *runtime : {ASAN_RUNTIME, UBSAN_RUNTIME})
+            if (std::string(runtime).find('/') != std::string::npos)
+                runtimes += std::string(runtimes.empty() ? "" : " ") + runtime;
+        return runtimes;
+    }
 };

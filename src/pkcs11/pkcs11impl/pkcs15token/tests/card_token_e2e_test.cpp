@@ -380,9 +380,8 @@ TEST_F(IasTokenClients, OpensslEngineSignsDecryptsAndRefusesPss)
 }
 
 // p11tool signs with the RSA and the P-256 key generated on the card and
-// checks both signatures against the token's public keys. Disabled: p11tool
-// does not end after the module's C_Finalize over the card readers.
-TEST_F(IasTokenClients, DISABLED_P11toolTestSignWithGeneratedRsaAndEcKeys)
+// checks both signatures against the token's public keys.
+TEST_F(IasTokenClients, P11toolTestSignWithGeneratedRsaAndEcKeys)
 {
     if (!onPath("p11tool")) GTEST_SKIP() << "p11tool is not installed";
     ASSERT_NO_FATAL_FAILURE(generateRsa());
@@ -394,8 +393,9 @@ TEST_F(IasTokenClients, DISABLED_P11toolTestSignWithGeneratedRsaAndEcKeys)
         const char *object, *algorithm;
     } cases[] = {{"Podpis", "Signing using RSA-SHA256... ok"}, {"Pieczec", "Signing using ECDSA-SHA256... ok"}};
     for (const auto &c : cases) {
-        const CommandResult r = run({"p11tool", "--provider", CARD_MODULE, "--login", "--test-sign",
-                                     std::string("pkcs11:token=Karta%20IAS;object=") + c.object + ";type=private"});
+        const CommandResult r = run.p11tool(CARD_MODULE, {"--login", "--test-sign",
+                                                          std::string("pkcs11:token=Karta%20IAS;object=") + c.object +
+                                                              ";type=private"});
         EXPECT_TRUE(r.ok()) << c.object << "\n" << r.out << r.err;
         for (const char *text : {c.algorithm, "Verifying against public key in the token... ok"})
             EXPECT_NE((r.out + r.err).find(text), std::string::npos) << text << "\n" << r.out << r.err;

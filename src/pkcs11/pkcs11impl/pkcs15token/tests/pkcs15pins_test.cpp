@@ -132,6 +132,24 @@ TEST_F(TokenPins, ChangeThePinAndTheLengthsOfANewOne)
     EXPECT_EQ(token->InitPin(0, nullptr, 0, utf8("123456"), 6, nullptr, 0), CKR_OBJECT_HANDLE_INVALID);
 }
 
+// A PIN set anew verifies with its new value and no longer with the old one:
+// the global PIN is set in the master file whatever directory is current.
+TEST_F(TokenPins, InitPinSetsAValueThatVerifies)
+{
+    const CK_OBJECT_HANDLE user = userPin();
+    ASSERT_EQ(token->InitPin(user, utf8(kUserPin), 4, utf8("567890"), 6, utf8(kPuk), 8), CKR_OK);
+    EXPECT_EQ(login(CKU_USER, kUserPin), CKR_PIN_INCORRECT);
+    ASSERT_EQ(login(CKU_USER, "567890"), CKR_OK);
+    ASSERT_EQ(token->Logout(), CKR_OK);
+    ASSERT_EQ(token->UnblockPin(user, utf8(kPuk), 8, utf8("2468"), 4), CKR_OK);
+    EXPECT_EQ(login(CKU_USER, "2468"), CKR_OK);
+    ASSERT_EQ(token->Logout(), CKR_OK);
+    // As C_InitPIN calls it: the new PIN only.
+    ASSERT_EQ(token->InitPin(user, nullptr, 0, utf8("13579"), 5, nullptr, 0), CKR_OK);
+    EXPECT_EQ(login(CKU_USER, "2468"), CKR_PIN_INCORRECT);
+    EXPECT_EQ(login(CKU_USER, "13579"), CKR_OK);
+}
+
 // A PIN labelled as the qualified one: its description, and the lengths of
 // a new qualified PIN and its PUK refused before the card is asked.
 class QualifiedPin : public TokenCard {
