@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <openssl/evp.h>
@@ -78,16 +79,7 @@ protected:
         args.insert(args.begin(), {"pkcs11-tool", "--module", CARD_MODULE});
         return run(args);
     }
-    // p11tool with the preloaded sanitizer runtime can hang in p11-kit's exit
-    // handler once its work is done: it is stopped then, its output unbuffered.
-    CommandResult p11tool(std::vector<std::string> args) const
-    {
-        args.insert(args.begin(), {"timeout", "-s", "KILL", "20", "stdbuf", "-o0", "p11tool",
-                                   std::string("--provider=") + CARD_MODULE});
-        CommandResult result = run(args);
-        if (result.exitCode == 128 + 9 || result.termSignal == 9) result.exitCode = 0;
-        return result;
-    }
+    CommandResult p11tool(std::vector<std::string> args) const { return run.p11tool(CARD_MODULE, std::move(args)); }
     ClientRun run;
 };
 
