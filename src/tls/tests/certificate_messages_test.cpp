@@ -6,30 +6,16 @@
 
 #include "src/tls/tls_certificatemessages.h"
 #include "src/tls/tls_keyservices.h"
+#include "src/tls/tests/tls_test_bytes.h"
 #include "testsupport/hex.h"
 
 using namespace TLSAPI;
 namespace ot = orvalis::test;
+using tlstest::hex;
+using tlstest::bufferOf;
+using tlstest::bodyOf;
 
 namespace {
-
-ByteVector hex(std::string text) {
-    std::erase(text, ' ');
-    return ot::fromHex(text);
-}
-
-InputBuffer bufferOf(const ByteVector &bytes) {
-    InputBuffer in;
-    in.append(bytes);
-    return in;
-}
-
-ByteVector bodyOf(const HandshakeMsg &message) {
-    ByteVector out;
-    message.write(out);
-    EXPECT_EQ(out.size(), message.length());
-    return ByteVector(out.begin() + 4, out.end());
-}
 
 // DER of the Names CN=A and CN=B.
 const std::string NAME_A = "300c310a30080603550403130141";

@@ -17,24 +17,16 @@
 #include "src/tls/tls_extensions.h"
 #include "src/tls/tls_keyexchange.h"
 #include "src/tls/tls_keyservices.h"
+#include "src/tls/tests/tls_test_bytes.h"
 #include "testsupport/hex.h"
 #include "testsupport/peer_process.h"
 
 using namespace TLSAPI;
 namespace ot = orvalis::test;
+using tlstest::hex;
+using tlstest::bufferOf;
 
 namespace {
-
-ByteVector hex(std::string text) {
-    std::erase(text, ' ');
-    return ot::fromHex(text);
-}
-
-InputBuffer bufferOf(const ByteVector &bytes) {
-    InputBuffer in;
-    in.append(bytes);
-    return in;
-}
 
 TLSExtensionList listOf(const std::string &block) {
     TLSExtensionList list;

@@ -7,23 +7,15 @@
 #include "src/tls/tls_hellomessages.h"
 #include "src/tls/tls_keyservices.h"
 #include "src/tls/tls_securityparameters.h"
+#include "src/tls/tests/tls_test_bytes.h"
 #include "testsupport/hex.h"
 
 using namespace TLSAPI;
 namespace ot = orvalis::test;
+using tlstest::hex;
+using tlstest::bufferOf;
 
 namespace {
-
-ByteVector hex(std::string text) {
-    std::erase(text, ' ');
-    return ot::fromHex(text);
-}
-
-InputBuffer bufferOf(const ByteVector &bytes) {
-    InputBuffer in;
-    in.append(bytes);
-    return in;
-}
 
 ByteVector written(const HandshakeMsg &message) {
     ByteVector out;

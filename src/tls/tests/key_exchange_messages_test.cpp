@@ -13,32 +13,18 @@
 #include "src/tls/tls_keyexchangemessages.h"
 #include "src/tls/tls_peercertificate.h"
 #include "src/tls/tls_securityparameters.h"
+#include "src/tls/tests/tls_test_bytes.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
 #include "testsupport/tempdir.h"
 
 using namespace TLSAPI;
 namespace ot = orvalis::test;
+using tlstest::hex;
+using tlstest::bufferOf;
+using tlstest::bodyOf;
 
 namespace {
-
-ByteVector hex(std::string text) {
-    std::erase(text, ' ');
-    return ot::fromHex(text);
-}
-
-InputBuffer bufferOf(const ByteVector &bytes) {
-    InputBuffer in;
-    in.append(bytes);
-    return in;
-}
-
-ByteVector bodyOf(const HandshakeMsg &message) {
-    ByteVector out;
-    message.write(out);
-    EXPECT_EQ(out.size(), message.length());
-    return ByteVector(out.begin() + 4, out.end());
-}
 
 // An RSA and a P-256 key with certificates, and key services over each.
 class SignedMessages : public ::testing::Test {

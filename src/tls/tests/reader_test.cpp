@@ -10,18 +10,15 @@
 #include "src/tls/tls_keyexchangemessages.h"
 #include "src/tls/tls_keyservices.h"
 #include "src/tls/tls_reader.h"
+#include "src/tls/tests/tls_test_bytes.h"
 #include "testsupport/hex.h"
 #include "testsupport/random_data.h"
 
 using namespace TLSAPI;
 namespace ot = orvalis::test;
+using tlstest::hex;
 
 namespace {
-
-ByteVector hex(std::string text) {
-    std::erase(text, ' ');
-    return ot::fromHex(text);
-}
 
 ByteVector encoded(const HandshakeMsg &message) {
     ByteVector out;

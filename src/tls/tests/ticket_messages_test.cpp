@@ -5,19 +5,12 @@
 #include <vector>
 
 #include "src/tls/tls_ticketmessages.h"
+#include "src/tls/tests/tls_test_bytes.h"
 #include "testsupport/hex.h"
 
 using namespace TLSAPI;
 namespace ot = orvalis::test;
-
-namespace {
-
-ByteVector hex(std::string text) {
-    std::erase(text, ' ');
-    return ot::fromHex(text);
-}
-
-}  // namespace
+using tlstest::hex;
 
 // Body layout of RFC 8446 4.6.1: lifetime, age add, nonce, ticket, extensions.
 TEST(TlsNewSessionTicket, BodiesDecodedAndRefused) {
