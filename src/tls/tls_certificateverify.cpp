@@ -68,8 +68,9 @@ CertificateVerifyMsg::CertificateVerifyMsg(const std::uint16_t *version) : Hands
     updateLength();
 }
 
-IOStatus CertificateVerifyMsg::read(InputBuffer &in) {
-    if (hasAlgorithm()) {
+IOStatus readDigitallySigned(InputBuffer &in, bool withAlgorithm, SignatureAndHashAlgorithm &algorithm,
+                             ByteVector &signature) {
+    if (withAlgorithm) {
         std::uint8_t first = 0, second = 0;
         if (in.readByte(first) != IO_OK || in.readByte(second) != IO_OK) return IO_NEED_MORE_DATA;
         algorithm = SignatureAndHashAlgorithm::fromWire(first, second);
@@ -78,6 +79,19 @@ IOStatus CertificateVerifyMsg::read(InputBuffer &in) {
     if (in.readUint16(length) != IO_OK) return IO_NEED_MORE_DATA;
     signature.clear();
     if (in.readBytes(length.get(), signature) != IO_OK) return IO_NEED_MORE_DATA;
+    return IO_OK;
+}
+
+void writeDigitallySigned(ByteVector &out, bool withAlgorithm, const SignatureAndHashAlgorithm &algorithm,
+                          const ByteVector &signature) {
+    if (withAlgorithm) algorithm.write(out);
+    appendUint16(out, static_cast<std::uint16_t>(signature.size()));
+    appendVector(out, signature);
+}
+
+IOStatus CertificateVerifyMsg::read(InputBuffer &in) {
+    const IOStatus status = readDigitallySigned(in, hasAlgorithm(), algorithm, signature);
+    if (status != IO_OK) return status;
     updateLength();
     return IO_OK;
 }
@@ -87,9 +101,7 @@ void CertificateVerifyMsg::updateLength() {
 }
 
 void CertificateVerifyMsg::writeBody(ByteVector &out) const {
-    if (hasAlgorithm()) algorithm.write(out);
-    appendUint16(out, static_cast<std::uint16_t>(signature.size()));
-    appendVector(out, signature);
+    writeDigitallySigned(out, hasAlgorithm(), algorithm, signature);
 }
 
 void CertificateVerifyMsg::buildSignedContent(bool isClient, int hashType, std::uint8_t *inOut, std::size_t &len) {

@@ -27,6 +27,13 @@ std::size_t transcriptDigest(const TLSSecurityParameters &parameters, int hashTy
 
 // CertificateVerify of every version; the algorithm pair is on the wire
 // from TLS 1.2 on (the connection's version is read at each use).
+// The signed element of CertificateVerify and ServerKeyExchange: the scheme
+// (TLS 1.2 and 1.3 only), then the signature behind a 16-bit length.
+IOStatus readDigitallySigned(InputBuffer &in, bool withAlgorithm, SignatureAndHashAlgorithm &algorithm,
+                             ByteVector &signature);
+void writeDigitallySigned(ByteVector &out, bool withAlgorithm, const SignatureAndHashAlgorithm &algorithm,
+                          const ByteVector &signature);
+
 class CertificateVerifyMsg : public HandshakeMsg {
 public:
     // The largest signature made or accepted.

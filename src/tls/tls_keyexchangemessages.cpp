@@ -67,15 +67,8 @@ ServerKeyExchangeMsg::ServerKeyExchangeMsg(std::uint8_t keyExchange, const std::
 IOStatus ServerKeyExchangeMsg::read(InputBuffer &in) {
     const IOStatus params = isDhe() ? dhParams.read(in) : ecParams.read(in);
     if (params != IO_OK) return params;
-    if (isTls12()) {
-        std::uint8_t first = 0, second = 0;
-        if (in.readByte(first) != IO_OK || in.readByte(second) != IO_OK) return IO_NEED_MORE_DATA;
-        algorithm = SignatureAndHashAlgorithm::fromWire(first, second);
-    }
-    Uint16 length;
-    if (in.readUint16(length) != IO_OK) return IO_NEED_MORE_DATA;
-    signature.clear();
-    if (in.readBytes(length.get(), signature) != IO_OK) return IO_NEED_MORE_DATA;
+    const IOStatus status = readDigitallySigned(in, isTls12(), algorithm, signature);
+    if (status != IO_OK) return status;
     updateLength();
     return IO_OK;
 }
@@ -94,9 +87,7 @@ void ServerKeyExchangeMsg::writeParams(ByteVector &out) const {
 
 void ServerKeyExchangeMsg::writeBody(ByteVector &out) const {
     writeParams(out);
-    if (isTls12()) algorithm.write(out);
-    appendUint16(out, static_cast<std::uint16_t>(signature.size()));
-    appendVector(out, signature);
+    writeDigitallySigned(out, isTls12(), algorithm, signature);
 }
 
 void ServerKeyExchangeMsg::setCurve(std::uint16_t namedCurve) {
