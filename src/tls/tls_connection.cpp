@@ -361,15 +361,19 @@ int TLSConnection::sendFinished(ByteVector &out) {
         if (!isClient) {
             securityParams.computeKeys(*currentWrite, *currentRead);
         } else {
-            tlsLog(kLogDebug, "[Klient] Zaszywanie kluczy szyfrujących");
-            currentWrite->installPendingKeys();
-            currentRead->installPendingKeys();
-            readSequence = 0;
-            writeSequence = 0;
-            securityParams.computeResumptionMasterSecret(hashIdentifier);
+            installApplicationKeys("[Klient] Zaszywanie kluczy szyfrujących");
         }
     }
     return TLS_OK;
+}
+
+void TLSConnection::installApplicationKeys(const char *logText) {
+    tlsLog(kLogDebug, logText);
+    currentWrite->installPendingKeys();
+    currentRead->installPendingKeys();
+    readSequence = 0;
+    writeSequence = 0;
+    securityParams.computeResumptionMasterSecret(hashIdentifier);
 }
 
 int TLSConnection::processFinished(FinishedMsg &message) {
@@ -395,12 +399,7 @@ int TLSConnection::processFinished(FinishedMsg &message) {
         if (isClient) {
             securityParams.computeKeys(*currentWrite, *currentRead);
         } else {
-            tlsLog(kLogDebug, "[Serwer] zaszywanie kluczy szyfrujących");
-            currentWrite->installPendingKeys();
-            currentRead->installPendingKeys();
-            readSequence = 0;
-            writeSequence = 0;
-            securityParams.computeResumptionMasterSecret(hashIdentifier);
+            installApplicationKeys("[Serwer] zaszywanie kluczy szyfrujących");
         }
     }
     return TLS_OK;

@@ -90,6 +90,9 @@ protected:
     int createRecord(const TLSMsg &message, ByteVector &out);
     int sendFinished(ByteVector &out);
     int processFinished(FinishedMsg &message);
+    // TLS 1.3: the pending keys of both directions take over, the sequence
+    // numbers restart and the resumption secret is derived.
+    void installApplicationKeys(const char *logText);
     int processKeyUpdate(KeyUpdateMsg &message, ByteVector &out);
     int getPeerCertificates(CertificateMsg &message);
     int setUserCrtPath();
