@@ -146,16 +146,22 @@ CK_RV CPkcs15Token::LoginContextSpecific(CK_OBJECT_HANDLE keyHandle, const CK_UT
                : CKR_OPERATION_NOT_INITIALIZED;
 }
 
+CK_RV CPkcs15Token::pinToChange(CK_OBJECT_HANDLE pinHandle, ASNobject *&pin, SCPkcs15App *&application)
+{
+    if (!IsBound()) return CKR_GENERAL_ERROR;
+    pin = recordOf(GetObjectOfHandle(pinHandle));
+    if (!pin) return CKR_OBJECT_HANDLE_INVALID;
+    const CK_RV rv = CheckState(&application, nullptr);
+    if (rv == CKR_P15_CARD_NOT_INITIALIZED || rv == CKR_P15_CARD_NOT_ACTIVATED) return CKR_TOKEN_WRITE_PROTECTED;
+    return rv;
+}
+
 CK_RV CPkcs15Token::ChangePin(CK_OBJECT_HANDLE pinHandle, const CK_UTF8CHAR *oldPin, CK_ULONG oldLength,
                               const CK_UTF8CHAR *newPin, CK_ULONG newLength)
 {
-    if (!IsBound()) return CKR_GENERAL_ERROR;
-    ASNobject *pin = recordOf(GetObjectOfHandle(pinHandle));
-    if (!pin) return CKR_OBJECT_HANDLE_INVALID;
+    ASNobject *pin = nullptr;
     SCPkcs15App *application = nullptr;
-    const CK_RV rv = CheckState(&application, nullptr);
-    if (rv == CKR_P15_CARD_NOT_INITIALIZED || rv == CKR_P15_CARD_NOT_ACTIVATED) return CKR_TOKEN_WRITE_PROTECTED;
-    if (rv != CKR_OK) return rv;
+    if (const CK_RV rv = pinToChange(pinHandle, pin, application); rv != CKR_OK) return rv;
     ScStatus r = SC_OK;
     {
         PinCopies copy({{oldPin, oldLength}, {newPin, newLength}});
@@ -173,13 +179,9 @@ CK_RV CPkcs15Token::ChangePin(CK_OBJECT_HANDLE pinHandle, const CK_UTF8CHAR *old
 CK_RV CPkcs15Token::UnblockPin(CK_OBJECT_HANDLE pinHandle, const CK_UTF8CHAR *puk, CK_ULONG pukLength,
                                const CK_UTF8CHAR *newPin, CK_ULONG newLength)
 {
-    if (!IsBound()) return CKR_GENERAL_ERROR;
-    ASNobject *pin = recordOf(GetObjectOfHandle(pinHandle));
-    if (!pin) return CKR_OBJECT_HANDLE_INVALID;
+    ASNobject *pin = nullptr;
     SCPkcs15App *application = nullptr;
-    const CK_RV rv = CheckState(&application, nullptr);
-    if (rv == CKR_P15_CARD_NOT_INITIALIZED || rv == CKR_P15_CARD_NOT_ACTIVATED) return CKR_TOKEN_WRITE_PROTECTED;
-    if (rv != CKR_OK) return rv;
+    if (const CK_RV rv = pinToChange(pinHandle, pin, application); rv != CKR_OK) return rv;
     PinCopies copy({{puk, pukLength}, {newPin, newLength}});
     if (!copy.ok()) return CKR_HOST_MEMORY;
     return MapScErrorToCkr(application->UnblockPin(pin, copy[0], copy[1]));

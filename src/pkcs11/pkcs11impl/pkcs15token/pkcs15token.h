@@ -145,6 +145,9 @@ public:
     static bool IsQualifiedConfiguration();
 
 private:
+    // The PIN record of a handle and its application, for a change of its
+    // value: a card that is not initialised or not activated is write-protected.
+    CK_RV pinToChange(CK_OBJECT_HANDLE pinHandle, ASNobject *&pin, SCPkcs15App *&application);
     // The card object of the reader in the record, or none.
     static SCCard *cardOf(const SCReaderInfo *record);
     // The card's capability record, zeroed first; false without card.
