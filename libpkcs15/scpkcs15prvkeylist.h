@@ -12,6 +12,7 @@
 #include "libpkcs15/asnpkcs15privatekeytype.h"
 #include "libpkcs15/scpkcs15keylist.h"
 
+class SCPkcs15PrivateEcKeyObject;
 class SCPkcs15PrivateRsaKeyObject;
 
 // Object classes of the private keys.
@@ -86,6 +87,11 @@ public:
 private:
     // The key-object steps of the card operations: SC_E_PKCS15_KEY_UNSUPPORTED when none can be made.
     ScStatus KeyObjectFor(ASNPkcs15PrivateKeyType &record, SCPkcs15KeyObject *&object);
+    // The card key object of a record as a `Key`: SC_E_PKCS15_KEY_UNSUPPORTED for another kind.
+    template <class Key>
+    ScStatus CardKeyFor(ASNPkcs15PrivateKeyType &record, Key *&key);
+    // The EC key object of a record whose key is on the card.
+    ScStatus CardEcKeyFor(ASNobject *record, SCPkcs15PrivateEcKeyObject *&key);
     // The key object loaded unless its status is known (and not access denied).
     ScStatus LoadedKeyObject(ASNPkcs15PrivateKeyType &record, SCPkcs15KeyObject *&object, bool force);
 

@@ -85,6 +85,17 @@ private:
 
 }  // namespace
 
+template <class Key>
+ScStatus SCPkcs15PrivateKeyList::CardKeyFor(ASNPkcs15PrivateKeyType &record, Key *&key)
+{
+    SCPkcs15KeyObject *object = nullptr;
+    const ScStatus created = KeyObjectFor(record, object);
+    if (created != SC_OK)
+        return created;
+    key = dynamic_cast<Key *>(object);
+    return key != nullptr ? SC_OK : SC_E_PKCS15_KEY_UNSUPPORTED;
+}
+
 ScStatus SCPkcs15PrivateKeyList::SignRsa(ASNobject *record, int mode, int hashAlgorithm, const std::uint8_t *data,
                                          std::uint32_t dataLength, std::uint8_t *signature,
                                          std::uint32_t *signatureLength)
@@ -102,13 +113,9 @@ ScStatus SCPkcs15PrivateKeyList::SignRsa(ASNobject *record, int mode, int hashAl
         return SCPkcs15PrivateRsaKeyObject::SoftwareSign(*value, mode, hashAlgorithm, data, dataLength, signature,
                                                          signatureLength);
     }
-    SCPkcs15KeyObject *object = nullptr;
-    const ScStatus created = KeyObjectFor(*own, object);
-    if (created != SC_OK)
-        return created;
-    auto *key = dynamic_cast<SCPkcs15PrivateRsaKeyObject *>(object);
-    if (key == nullptr)
-        return SC_E_PKCS15_KEY_UNSUPPORTED;
+    SCPkcs15PrivateRsaKeyObject *key = nullptr;
+    if (const ScStatus found = CardKeyFor(*own, key); found != SC_OK)
+        return found;
 
     const int checkMode = mode == kModePkcs1 || mode == kModeDigestInfo ? mode : kModeRaw;
     int allowed = kOneTry;
@@ -173,13 +180,9 @@ ScStatus SCPkcs15PrivateKeyList::DecryptRsa(ASNobject *record, int mode, const s
             return SC_E_PKCS15_KEY_UNSUPPORTED;
         return SCPkcs15PrivateRsaKeyObject::SoftwareDecrypt(*value, mode, data, dataLength, out, outLength);
     }
-    SCPkcs15KeyObject *object = nullptr;
-    const ScStatus created = KeyObjectFor(*own, object);
-    if (created != SC_OK)
-        return created;
-    auto *key = dynamic_cast<SCPkcs15PrivateRsaKeyObject *>(object);
-    if (key == nullptr)
-        return SC_E_PKCS15_KEY_UNSUPPORTED;
+    SCPkcs15PrivateRsaKeyObject *key = nullptr;
+    if (const ScStatus found = CardKeyFor(*own, key); found != SC_OK)
+        return found;
 
     int allowed = kOneTry;
     int made = 0;
@@ -225,39 +228,31 @@ ScStatus SCPkcs15PrivateKeyList::DecryptRsa(ASNobject *record, int mode, const s
     }
 }
 
-ScStatus SCPkcs15PrivateKeyList::SignEc(ASNobject *record, int mode, const std::uint8_t *data,
-                                        std::uint32_t dataLength, std::uint8_t *signature,
-                                        std::uint32_t *signatureLength)
+ScStatus SCPkcs15PrivateKeyList::CardEcKeyFor(ASNobject *record, SCPkcs15PrivateEcKeyObject *&key)
 {
     ASNPkcs15PrivateKeyType *own = OwnRecord(record);
     if (own == nullptr)
         return SC_E_PKCS15_INVALID_HANDLE;
     if (own->getValueChoice() != kValuePath)
         return SC_E_PKCS15_KEY_UNSUPPORTED;
-    SCPkcs15KeyObject *object = nullptr;
-    const ScStatus rv = KeyObjectFor(*own, object);
-    if (rv != SC_OK)
-        return rv;
-    auto *key = dynamic_cast<SCPkcs15PrivateEcKeyObject *>(object);
-    if (key == nullptr)
-        return SC_E_PKCS15_KEY_UNSUPPORTED;
+    return CardKeyFor(*own, key);
+}
+
+ScStatus SCPkcs15PrivateKeyList::SignEc(ASNobject *record, int mode, const std::uint8_t *data,
+                                        std::uint32_t dataLength, std::uint8_t *signature,
+                                        std::uint32_t *signatureLength)
+{
+    SCPkcs15PrivateEcKeyObject *key = nullptr;
+    if (const ScStatus found = CardEcKeyFor(record, key); found != SC_OK)
+        return found;
     return key->SignEc(mode, data, dataLength, signature, signatureLength);
 }
 
 ScStatus SCPkcs15PrivateKeyList::DeriveEc(ASNobject *record, const std::uint8_t *peer, std::uint32_t peerLength,
                                           std::uint8_t *out, std::uint32_t *outLength)
 {
-    ASNPkcs15PrivateKeyType *own = OwnRecord(record);
-    if (own == nullptr)
-        return SC_E_PKCS15_INVALID_HANDLE;
-    if (own->getValueChoice() != kValuePath)
-        return SC_E_PKCS15_KEY_UNSUPPORTED;
-    SCPkcs15KeyObject *object = nullptr;
-    const ScStatus rv = KeyObjectFor(*own, object);
-    if (rv != SC_OK)
-        return rv;
-    auto *key = dynamic_cast<SCPkcs15PrivateEcKeyObject *>(object);
-    if (key == nullptr)
-        return SC_E_PKCS15_KEY_UNSUPPORTED;
+    SCPkcs15PrivateEcKeyObject *key = nullptr;
+    if (const ScStatus found = CardEcKeyFor(record, key); found != SC_OK)
+        return found;
     return key->DeriveEc(peer, peerLength, out, outLength);
 }
