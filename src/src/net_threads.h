@@ -81,9 +81,6 @@ bool writeDownloadProgress(const std::string &directory, int index, std::int64_t
 // reads a part; false, with the temporary file removed, when that fails.
 bool writeCacheFile(const std::string &path, const std::vector<std::uint8_t> &data);
 
-// A download pass could not run: the server queries are not in this build.
-inline constexpr int kDownloadNotBuilt = -1;
-
 // What a download thread owns for its life; the context copy is ended with it.
 struct DownloadThreadParams {
     DownloadThreadParams() = default;
