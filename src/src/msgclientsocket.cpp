@@ -13,7 +13,6 @@
 #include <cstring>
 #include <new>
 
-#include "libutils/src/vidid.h"
 
 namespace {
 
@@ -46,20 +45,6 @@ void SocketAbortEvent::set() {
 void SocketAbortEvent::reset() {
     std::uint64_t value = 0;
     [[maybe_unused]] const ssize_t n = ::read(fd_, &value, sizeof value);
-}
-
-int messageSocketError(int status) {
-    switch (status) {
-    case kMsgOk: return 0;
-    case kMsgError: return 20;
-    case kMsgClosed: return 19;
-    case kMsgAborted: return 24;
-    case kMsgTimeout: return 21;
-    case kMsgNoMemory: return 1;
-    case kMsgTooLarge: return 22;
-    default: VIDID_ASSERT_TEXT(false, "unknown MessageClientSocket status");
-    }
-    return 40;
 }
 
 MessageClientSocket::~MessageClientSocket() { closeSocket(); }

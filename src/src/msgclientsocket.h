@@ -37,11 +37,7 @@ inline constexpr int kMsgClosed = 2;      // closed by the peer
 inline constexpr int kMsgAborted = 3;     // through the abort event
 inline constexpr int kMsgTimeout = 4;
 inline constexpr int kMsgNoMemory = 5;
-inline constexpr int kMsgTooLarge = 6;    // the bodies received passed maxReceived
-
-// The CommonError of a MessageClientSocket result: 0 → 0, 1 → 20, 2 → 19,
-// 3 → 24, 4 → 21, 5 → 1, 6 → 22; any other value is an assertion failure.
-int messageSocketError(int status);
+inline constexpr int kMsgTooLarge = 6;    // the bodies received passed maxReceived (CommonError 22)
 
 class MessageClientSocket {
 public:

@@ -7,6 +7,7 @@
 
 #include "libutils/src/vidid.h"
 #include "src/src/msgclientsocket.h"
+#include "src/src/networkmanager.h"
 #include "src/src/tests/pelagor_server.h"
 
 namespace {
@@ -99,7 +100,7 @@ TEST(MessageClientSocket, PeerClosingEarlyTimeOutAndAbort) {
         int status = -1;
         receive(socket, status);
         EXPECT_EQ(status, kMsgClosed);
-        EXPECT_EQ(messageSocketError(status), 19);
+        EXPECT_EQ(mapMessageSocketStatus(status), 19);
     }
     {
         Server server([](Peer &peer) {
@@ -153,7 +154,7 @@ TEST(MessageClientSocket, BodiesOfOneConnectionStopAtTheLimit) {
     EXPECT_EQ(status, kMsgOk);
     receive(socket, status);
     EXPECT_EQ(status, kMsgTooLarge);
-    EXPECT_EQ(messageSocketError(status), 22);
+    EXPECT_EQ(mapMessageSocketStatus(status), 22);
 }
 
 TEST(MessageClientSocket, ConnectAndQueueRefusals) {
@@ -215,8 +216,8 @@ TEST(MessageClientSocket, SendingToAPeerThatDoesNotReadTimesOut) {
 
 TEST(MessageClientSocket, StatusesAsCommonErrors) {
     const int table[][2] = {{0, 0}, {1, 20}, {2, 19}, {3, 24}, {4, 21}, {5, 1}, {6, 22}};
-    for (const auto &row : table) EXPECT_EQ(messageSocketError(row[0]), row[1]) << row[0];
-    EXPECT_THROW(messageSocketError(7), VididException);
+    for (const auto &row : table) EXPECT_EQ(mapMessageSocketStatus(row[0]), row[1]) << row[0];
+    EXPECT_THROW(mapMessageSocketStatus(7), VididException);
 }
 
 }  // namespace
