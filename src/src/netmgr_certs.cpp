@@ -170,7 +170,7 @@ int NetworkManager::queryCertificatesBinary(const std::string &address, std::int
         for (;;) {
             std::unique_ptr<std::uint8_t[]> body;
             std::uint32_t length = 0;
-            result = messageSocketError(socket.receiveMessage(body, length, timeoutMs, nullptr));
+            result = mapMessageSocketStatus(socket.receiveMessage(body, length, timeoutMs, nullptr));
             if (result != 0) return result;
             ASNPelagorRequestFrame answer;
             const int read = answer.readFrom(body.get(), static_cast<int>(length), 0);
@@ -193,7 +193,7 @@ int NetworkManager::queryCertificatesBinary(const std::string &address, std::int
     } catch (const std::bad_alloc &) {
         return 1;
     }
-    const int closed = messageSocketError(socket.disconnect());
+    const int closed = mapMessageSocketStatus(socket.disconnect());
     if (closed != 0) return closed;
     moveCertificates(found, results);
     return 0;

@@ -391,12 +391,12 @@ int NetworkManager::queryForCRLBinary(const std::string &address, std::int32_t p
 
         std::unique_ptr<std::uint8_t[]> body;
         std::uint32_t length = 0;
-        result = messageSocketError(socket.receiveMessage(body, length, timeoutMs, nullptr));
+        result = mapMessageSocketStatus(socket.receiveMessage(body, length, timeoutMs, nullptr));
         if (result != 0) return result;
         if (length != 1) return 25;
         parts = body[0];
         for (int i = 0; i < parts; ++i) {
-            result = messageSocketError(socket.receiveMessage(body, length, timeoutMs, nullptr));
+            result = mapMessageSocketStatus(socket.receiveMessage(body, length, timeoutMs, nullptr));
             if (result != 0) return result;
             if (length > 0) octets.insert(octets.end(), body.get(), body.get() + length);
         }
@@ -408,7 +408,7 @@ int NetworkManager::queryForCRLBinary(const std::string &address, std::int32_t p
     } catch (const std::bad_alloc &) {
         return 1;
     }
-    const int closed = messageSocketError(socket.disconnect());
+    const int closed = mapMessageSocketStatus(socket.disconnect());
     if (closed != 0) return closed;
     if (parts == 0) return 16;
     return appendCrl(octets.data(), octets.size(), crls, 25);
