@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "src/quenzellibs/abs_socket.h"
 
@@ -61,7 +62,7 @@ public:
     // Appends what the peer sends to `data` until it closes: kReadOk,
     // kReadTimeout, kReadBodyTooLarge once `data` would pass `maxSize`, or
     // kReadError for anything else (also without a socket).
-    int readUntilClosed(std::string &data, std::size_t maxSize = SIZE_MAX);
+    int readUntilClosed(std::vector<std::uint8_t> &data, std::size_t maxSize = SIZE_MAX);
 
     std::uint32_t receiveBudget = 5000;  // ms still allowed for receiving
     std::uint32_t secondTimeout = 5000;  // ms

@@ -63,7 +63,7 @@ int Abs_Connection::readReply(std::string &text, int &code) {
     return kReadOk;
 }
 
-int Abs_Connection::readUntilClosed(std::string &data, std::size_t maxSize) {
+int Abs_Connection::readUntilClosed(std::vector<std::uint8_t> &data, std::size_t maxSize) {
     if (!socket_) return kReadError;
     resetForResponse(kDataBlock, true);
     for (;;) {
@@ -75,7 +75,7 @@ int Abs_Connection::readUntilClosed(std::string &data, std::size_t maxSize) {
             buffer_.clear();
             return kReadBodyTooLarge;
         }
-        data.append(buffer_);
+        data.insert(data.end(), buffer_.begin(), buffer_.end());
         buffer_.clear();
     }
 }

@@ -118,7 +118,8 @@ TEST(ConnectionReply, TimeOutCloseAndNoSocket) {
         writer.join();
     }
     Abs_Connection bare;
-    std::string text, data;
+    std::string text;
+    std::vector<std::uint8_t> data;
     int code = 0;
     EXPECT_EQ(bare.readReply(text, code), kReadError);
     EXPECT_EQ(bare.readUntilClosed(data), kReadError);
@@ -129,10 +130,10 @@ TEST(ConnectionReply, DataUntilClosed) {
     for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7 + 3);
     Linked link;
     std::thread writer = link.feed({sent.substr(0, 20000), sent.substr(20000)}, true);
-    std::string data = "x";
+    std::vector<std::uint8_t> data = {'x'};
     EXPECT_EQ(link.connection.readUntilClosed(data), kReadOk);
     writer.join();
-    EXPECT_EQ(data, "x" + sent);
+    EXPECT_EQ(std::string(data.begin(), data.end()), "x" + sent);
 }
 
 TEST(ConnectionReply, DataTimeOutAndLimit) {
@@ -140,15 +141,15 @@ TEST(ConnectionReply, DataTimeOutAndLimit) {
         Linked link;
         link.connection.receiveBudget = 100;
         std::thread writer = link.feed({"abc"});
-        std::string data;
+        std::vector<std::uint8_t> data;
         EXPECT_EQ(link.connection.readUntilClosed(data), kReadTimeout);
         writer.join();
-        EXPECT_EQ(data, "abc");
+        EXPECT_EQ(std::string(data.begin(), data.end()), "abc");
     }
     {
         Linked link;
         std::thread writer = link.feed({std::string(600, 'a'), std::string(600, 'b')}, true);
-        std::string data;
+        std::vector<std::uint8_t> data;
         EXPECT_EQ(link.connection.readUntilClosed(data, 1000), kReadBodyTooLarge);
         writer.join();
         EXPECT_LE(data.size(), 1000u);
@@ -157,7 +158,7 @@ TEST(ConnectionReply, DataTimeOutAndLimit) {
         // Exactly the limit is still accepted.
         Linked link;
         std::thread writer = link.feed({std::string(1000, 'a')}, true);
-        std::string data;
+        std::vector<std::uint8_t> data;
         EXPECT_EQ(link.connection.readUntilClosed(data, 1000), kReadOk);
         writer.join();
         EXPECT_EQ(data.size(), 1000u);
