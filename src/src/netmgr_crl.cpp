@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "libasn/asnbool.h"
+#include "libasn/asnoids.h"
 #include "libutils/src/logger.h"
 #include "libutils/src/strutil.h"
 #include "libutils/src/vidid.h"
@@ -80,7 +81,9 @@ int ftpStepError(int result) {
         case 22: return 27;
         case 23: return 26;
         case 24: return 20;
-        case 10: NETMGR_ASSERT(result != 10);
+        case FTP_SIZE_LIMIT: return 22;
+        case FTP_BAD_ARGUMENT: return 33;
+        case FTP_NOT_CONNECTED: vididAssertFailed("0", "src/netmgr", __LINE__);
         default: return 17;
     }
 }
