@@ -138,7 +138,8 @@ int mapMessageSocketStatus(int status) {
     case 3: return 24;
     case 4: return 21;
     case 5: return 1;
-    default: vididAssertFailed("status <= 5", "src/netmgr", __LINE__);
+    case 6: return 22;
+    default: vididAssertFailed("status <= 6", "src/netmgr", __LINE__);
     }
 }
 

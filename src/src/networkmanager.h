@@ -128,7 +128,7 @@ int parseUrlProtocol(const std::string &url);
 // The CommonError of an HTTP client result, with its report entry.
 int mapHttpError(ORVctx *context, QUENZELLIBS::Http_Client &client, int result, const std::string &proxyUser);
 
-// The CommonError of a MessageClientSocket status (0 to 5); another status
+// The CommonError of a MessageClientSocket status (0 to 6); another status
 // is an assertion failure.
 int mapMessageSocketStatus(int status);
 
