@@ -36,7 +36,10 @@ using CertificateList = ASNsequenceList<SignedCertificate>;
 
 // Moves every certificate of `from` to the end of `to`.
 void moveCertificates(CertificateList &from, CertificateList &to) {
-    while (SignedCertificate *certificate = from.RemoveHead()) to.AddTail(certificate);
+    while (from.GetCount() > 0) {
+        to.AddTail(from.GetHead());
+        from.RemoveHead();
+    }
 }
 
 // Deletes the certificates of `list` that `drop` picks.
@@ -269,9 +272,9 @@ int NetworkManager::queryForCertificateByIssuerSerial(DistinguishedName &issuerD
     key.issuer = issuerDN;
     key.serialNumber.copyFrom(serialNumber);
     const int result = queryForCertificates(issuerDN, 2, key, results);
-    if (SignedCertificate *first = results.GetHead()) {
-        if (!(first->tbsCertificate.issuer == issuerDN) || !first->tbsCertificate.serialNumber.equals(serialNumber))
-            results.Clear();
+    if (results.GetCount() > 0) {
+        TBSCertificate &first = results.GetHead()->tbsCertificate;
+        if (!(first.issuer == issuerDN) || !first.serialNumber.equals(serialNumber)) results.Clear();
     }
     return result;
 }

@@ -85,10 +85,12 @@ Server::Script answering(Seen &seen, std::vector<const Bytes *> answer) {
 class CertificateRetrieval : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        alice = new Made("/C=PL/O=Test/CN=Alicja Nowak/emailAddress=alicja@example.pl",
-                         {"-set_serial", "0x0A1B", "-addext", "keyUsage=digitalSignature"});
-        aliceEnc = new Made("/C=PL/O=Test/CN=Alicja Nowak/emailAddress=alicja@example.pl",
-                            {"-set_serial", "0x0A1C", "-addext", "keyUsage=keyEncipherment"});
+        alice = new Made("/C=PL/O=Test/CN=Alicja Nowak",
+                         {"-set_serial", "0x0A1B", "-addext", "keyUsage=digitalSignature", "-addext",
+                          "subjectAltName=email:alicja@example.pl"});
+        aliceEnc = new Made("/C=PL/O=Test/CN=Alicja Nowak",
+                            {"-set_serial", "0x0A1C", "-addext", "keyUsage=keyEncipherment", "-addext",
+                             "subjectAltName=email:alicja@example.pl"});
         bob = new Made("/C=PL/O=Test/CN=Bob", {"-set_serial", "7"});
     }
     static void TearDownTestSuite() {
@@ -105,10 +107,19 @@ protected:
     }
     void TearDown() override { orvSetClock(nullptr); }
 
-    // A context whose certificate servers for the CA named `caDn` are `urls`.
-    ContextPtr context(const std::vector<std::string> &urls) {
+    // A context whose certificate servers for the CA named kCaDn, and for
+    // the issuers of `issuers`, are `urls`.
+    ContextPtr context(const std::vector<std::string> &urls, const std::vector<Made *> &issuers = {}) {
+        std::vector<std::string> names = {kCaDn};
+        for (Made *made : issuers) {
+            std::string text;
+            distinguishedNameToString(&made->certificate.tbsCertificate.issuer, text);
+            names.push_back(text);
+        }
         std::vector<ServerEntry> servers;
-        for (const std::string &url : urls) servers.push_back(serverEntry("crt " + url, url, SRV_CRT, kCaDn));
+        for (const std::string &name : names)
+            for (const std::string &url : urls)
+                servers.push_back(serverEntry("crt" + std::to_string(servers.size()), url, SRV_CRT, name));
         ContextPtr ctx(crlpeers::contextWithServers(servers));
         EXPECT_NE(ctx, nullptr);
         return ctx;
@@ -126,7 +137,7 @@ protected:
 TEST_F(CertificateRetrieval, TheThreeQueriesOverTheBinaryProtocol) {
     Seen seen;
     Server server(answering(seen, {&alice->der, &aliceEnc->der, &bob->der}));
-    ContextPtr ctx = context({dcUrl(server.port())});
+    ContextPtr ctx = context({dcUrl(server.port())}, {alice, bob});
     ASSERT_TRUE(ctx);
     NetworkManager &net = ctx->netManager;
     DistinguishedName &subject = alice->certificate.tbsCertificate.subject;
@@ -256,7 +267,7 @@ TEST_F(CertificateRetrieval, TheWalkGoesOnAfterAFailingServer) {
 
     ContextPtr failing = context({dcUrl(orvalis::test::freeLoopbackPort())});
     ASSERT_TRUE(failing);
-    DistinguishedName other(0x30, "C=PL,CN=Ktoś");
+    DistinguishedName other(0x30, "C=PL,CN=Ktos");
     EXPECT_EQ(failing->netManager.queryForCertificates(caName, 0, other, results), 17) << "the last server's result";
 }
 

@@ -75,27 +75,28 @@ TEST_F(CrlRetrieval, ByAddressOverHttpChecksTheIssuerAndTheTime) {
     const struct {
         const char *path;
         CaWithCrl *issuer;
-        std::int64_t shift;
+        bool hourBack;
         int result;
         const char *line;
     } cases[] = {
-        {"/one.crl", one, 0, 0, "Pobieranie listy CRL: pobrano listę CRL z serwera sieciowego"},
-        {"/two.crl", one, 0, 32, "CRL pobrany z sieci należy do niewłaściwego urzędu"},
-        // The clock an hour back: the CRL was made an hour ahead of it.
-        {"/two.crl", two, -3600, 45, "Czas utworzenia listy CRL późniejszy niż czas aktualny"},
-        {"/junk.crl", one, 0, 28, "Niepoprawny format danych z sieci"},
-        {"/none.crl", one, 0, 26, "Nie można pobrać wskazanego pliku"},
+        {"/one.crl", one, false, 0, "Pobieranie listy CRL: pobrano listę CRL z serwera sieciowego"},
+        {"/two.crl", one, false, 32, "CRL pobrany z sieci należy do niewłaściwego urzędu"},
+        // The clock an hour behind: the CRL was made an hour ahead of it.
+        {"/two.crl", two, true, 45, "Czas utworzenia listy CRL późniejszy niż czas aktualny"},
+        {"/junk.crl", one, false, 28, "Niepoprawny format danych z sieci"},
+        {"/none.crl", one, false, 26, "Nie można pobrać wskazanego pliku"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
-        crlpeers::clockShift += c.shift;
+        const std::int64_t shift = crlpeers::clockShift;
+        if (c.hourBack) crlpeers::clockShift = -3600;
         MemFile sink;
         ReportStream report(&sink);
         NetworkManager::CrlList crls;
         EXPECT_EQ(ctx->netManager.queryForCRL(localUrl(port, c.path), c.issuer->crl.tbsCertList.issuer, crls, false,
                                               &report, true),
                   c.result);
-        crlpeers::clockShift -= c.shift;
+        crlpeers::clockShift = shift;
         EXPECT_EQ(crls.size(), c.result == 0 ? 1u : 0u);
         EXPECT_NE(reportText(sink).find(c.line), std::string::npos) << reportText(sink);
     }
@@ -192,6 +193,7 @@ TEST_F(CrlRetrieval, AddressesRefusedBeforeAnyConnection) {
 TEST_F(CrlRetrieval, ByIssuerWalksTheConfiguredServersBehindTheCache) {
     const int deadPort = orvalis::test::freeLoopbackPort();
     const std::string dead = localUrl(deadPort, "/one.crl");
+    // Server names are kept in capitals.
     ContextPtr ctx = context({serverEntry("martwy", dead, SRV_CRL, one->dnText),
                               serverEntry("obcy", localUrl(port, "/two.crl"), SRV_CRL, one->dnText),
                               serverEntry("dobry", localUrl(port, "/one.crl"), SRV_CRL, one->dnText),
@@ -209,10 +211,10 @@ TEST_F(CrlRetrieval, ByIssuerWalksTheConfiguredServersBehindTheCache) {
     };
     std::string text;
     ASSERT_EQ(ask(issuer, true, text), 0);
-    for (const char *line : {"Nieudana próba pobrania z serwera: martwy", "Błąd nawiązywania połączenia",
-                             "Nieudana próba pobrania z serwera: obcy",
+    for (const char *line : {"Nieudana próba pobrania z serwera: MARTWY", "Błąd nawiązywania połączenia",
+                             "Nieudana próba pobrania z serwera: OBCY",
                              "CRL pobrany z sieci należy do niewłaściwego urzędu",
-                             "Z serwera: dobry pobrano listy unieważnień w liczbie: 1"})
+                             "Z serwera: DOBRY pobrano listy unieważnień w liczbie: 1"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_NE(text.find("\t"), std::string::npos) << "indented lines";
     EXPECT_TRUE(CacheManager::instance().isServerUnavailable(dead.c_str(), deadPort));
@@ -221,7 +223,7 @@ TEST_F(CrlRetrieval, ByIssuerWalksTheConfiguredServersBehindTheCache) {
     EXPECT_NE(text.find("Lista CRL pobrana z cache"), std::string::npos) << text;
     ASSERT_EQ(ask(issuer, false, text), 0);
     EXPECT_EQ(text.find("Lista CRL pobrana z cache"), std::string::npos) << "without the cache it downloads";
-    EXPECT_NE(text.find("Nieudana próba pobrania z serwera: martwy"), std::string::npos)
+    EXPECT_NE(text.find("Nieudana próba pobrania z serwera: MARTWY"), std::string::npos)
         << "and tries the unavailable server";
 
     EXPECT_EQ(ask(two->crl.tbsCertList.issuer, true, text), 16) << "only a CRL of another CA";
