@@ -209,13 +209,13 @@ int NetworkManager::queryCertificatesLdap(SrvDsc &server, int kind, ASNobject &k
     switch (kind) {
         case 0: result = client.searchCertificatesByName(server, keyAs<DistinguishedName>(key), found); break;
         case 1: {
-            const std::string value = ldapEscapeFilterValue(emailText(keyAs<ASNoctstr>(key), kMaxEmailOctets));
-            result = client.searchCertificatesByFilter(server, "(|(mail=" + value + ")(cn=" + value + "))", found, -1);
+            const std::string value = LdapClient::escapeForFilter(emailText(keyAs<ASNoctstr>(key), kMaxEmailOctets));
+            result = client.searchCertificatesByFilter(server, "(|(mail=" + value + ")(cn=" + value + "))", found);
             break;
         }
         case 2: {
             const std::string filter = "(serialNumber=" + serialFilterText(keyAs<ASNCertificateID>(key).serialNumber) + ")";
-            result = client.searchCertificatesByFilter(server, filter, found, -1);
+            result = client.searchCertificatesByFilter(server, filter, found);
             break;
         }
         default: NETMGR_ASSERT(!"query kind");

@@ -343,7 +343,12 @@ int NetworkManager::fetchCrlFromServer(SrvDsc &server, CrlList &crls) {
         case 6: result = queryForCRLHttp(server.host, fetched); break;
         case 5: {
             LdapClient client(ctx_->cfgManager.getIntOption(ORVOPT_CONNECT_TIMEOUT));
-            result = client.searchCrls(server, fetched);
+            ASNsequenceList<SignedCertRevList> found;
+            result = client.searchCrls(server, found);
+            while (found.GetCount() > 0) {
+                fetched.emplace_back(found.GetHead());
+                found.RemoveHead();
+            }
             break;
         }
         default: NETMGR_ASSERT(!"protocol of a CRL server");
