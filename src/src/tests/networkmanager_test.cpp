@@ -10,6 +10,7 @@
 #include "src/quenzellibs/http_client.h"
 #include "src/src/cachemgr.h"
 #include "src/src/msgclientsocket.h"
+#include "src/src/netmgr_tls.h"
 #include "src/src/pelagorframe.h"
 #include "src/src/tests/pelagor_server.h"
 #include "src/src/networkmanager.h"
@@ -86,6 +87,11 @@ TEST(MapHttpError, ResultsAndStatusesGiveTheirCodeAndReportEntry) {
         EXPECT_EQ(context.report(), c.entry);
     }
     QUENZELLIBS::Http_Client client;
+    client.tlsAlertLevel = 2;
+    client.tlsAlertDescription = 48;
+    EXPECT_EQ(mapHttpError(&context.ctx, client, 15, ""), 25);
+    EXPECT_EQ(context.report(), "<E>Błąd protokołu TLS: " + tlsAlertText(2, 48) + "</E>");
+    EXPECT_NE(tlsAlertText(2, 48), "");
     EXPECT_THROW(mapHttpError(&context.ctx, client, 11, ""), VididException);
 }
 
