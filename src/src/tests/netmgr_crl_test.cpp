@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -11,6 +12,8 @@
 #include "src/api/reportstream.h"
 #include "src/src/cachemgr.h"
 #include "src/src/networkmanager.h"
+#include "src/src/pelagorframe.h"
+#include "src/src/tests/pelagor_server.h"
 #include "src/src/tests/crl_peers.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/peer_process.h"
@@ -257,3 +260,129 @@ TEST_F(CrlRetrieval, NetworkSwitches) {
 }
 
 }  // namespace
+
+namespace {
+
+using pelagor_test::Bytes;
+using pelagor_test::Peer;
+
+// Answers a CRL request with the count `parts` and then `bodies`, and
+// notes the request's frame type, whether its issuer is `issuer` and the
+// type of the client's closing frame.
+struct CrlAnswer {
+    std::atomic<int> requestType{-1};
+    std::atomic<bool> issuerSeen{false};
+    std::atomic<int> closingType{-1};
+
+    pelagor_test::Server::Script script(Bytes first, std::vector<Bytes> bodies, DistinguishedName *issuer) {
+        return [this, first, bodies, issuer](Peer &peer) {
+            Bytes body;
+            if (!peer.readMessage(body)) return;
+            ASNPelagorRequestFrame request;
+            ASNCrlRequest crlRequest;
+            if (request.readFrom(body, 0) > 0) {
+                requestType = request.frameType();
+                issuerSeen = crlRequest.decodeFromAny(request.body) == 1 && !crlRequest.hasTime &&
+                             crlRequest.issuer == *issuer;
+            }
+            peer.sendMessage(first);
+            for (const Bytes &part : bodies) peer.sendMessage(part);
+            ASNPelagorRequestFrame closing;
+            if (peer.readMessage(body) && closing.readFrom(body, 0) > 0) closingType = closing.frameType();
+            peer.waitClosed();
+        };
+    }
+};
+
+}  // namespace
+
+TEST_F(CrlRetrieval, OverTheBinaryProtocol) {
+    ContextPtr ctx = context();
+    ASSERT_TRUE(ctx);
+    DistinguishedName &issuer = one->crl.tbsCertList.issuer;
+    const Bytes &der = one->crlDer;
+    const std::size_t third = der.size() / 3;
+    const std::vector<Bytes> parts = {Bytes(der.begin(), der.begin() + third),
+                                      Bytes(der.begin() + third, der.begin() + 2 * third),
+                                      Bytes(der.begin() + 2 * third, der.end())};
+    const struct {
+        const char *what;
+        Bytes first;
+        std::vector<Bytes> bodies;
+        int result;
+        bool closed;
+    } cases[] = {
+        {"three parts", {3}, parts, 0, true},
+        {"no CRL", {0}, {}, 16, true},
+        {"a first message of two octets", {1, 0}, {der}, 25, false},
+        {"parts that are no CRL", {1}, {Bytes{0x30, 0x03, 1, 2, 3}}, 25, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CrlAnswer answer;
+        NetworkManager::CrlList crls;
+        {
+            pelagor_test::Server server(answer.script(c.first, c.bodies, &issuer));
+            EXPECT_EQ(ctx->netManager.queryForCRLBinary("127.0.0.1", server.port(), issuer, nullptr, crls),
+                      c.result);
+        }  // the server has seen the whole exchange
+        EXPECT_EQ(answer.requestType, kFrameCrlRequest);
+        EXPECT_TRUE(answer.issuerSeen);
+        EXPECT_EQ(answer.closingType, c.closed ? kFrameEndAfterCrl : -1);
+        ASSERT_EQ(crls.size(), c.result == 0 ? 1u : 0u);
+        if (c.result == 0) {
+            EXPECT_TRUE(RevocationManager::sameItem(*crls.front(), one->crl));
+        }
+    }
+    {
+        pelagor_test::Server early([](Peer &peer) {
+            Bytes body;
+            peer.readMessage(body);
+        });
+        NetworkManager::CrlList crls;
+        EXPECT_EQ(ctx->netManager.queryForCRLBinary("127.0.0.1", early.port(), issuer, nullptr, crls), 19);
+    }
+
+    // A configured server of the protocol, found by the CA's name.
+    CrlAnswer answer;
+    pelagor_test::Server server(answer.script({1}, {der}, &issuer));
+    ContextPtr configured =
+        context({serverEntry("dc", "dc://127.0.0.1:" + std::to_string(server.port()), SRV_CRL, one->dnText)});
+    ASSERT_TRUE(configured);
+    NetworkManager::CrlList crls;
+    EXPECT_EQ(configured->netManager.queryForCRL(issuer, crls, nullptr, false, true), 0);
+    EXPECT_EQ(crls.size(), 1u);
+}
+
+TEST_F(CrlRetrieval, OverFtpInActiveMode) {
+    int ftpPort = 0;
+    const auto ftp = PeerProcess::onFreePort(
+        [&](int p) {
+            return std::vector<std::string>{"/usr/bin/python3", std::string(TEST_DATA_DIR) + "/ftp_server.py",
+                                            std::to_string(p), files->path().string()};
+        },
+        ftpPort);
+    ContextPtr ctx = context();
+    ASSERT_TRUE(ctx);
+    const std::string host = "127.0.0.1:" + std::to_string(ftpPort);
+    const struct {
+        std::string url;
+        int result;
+    } cases[] = {
+        {"ftp://" + host + "/one.crl", 0},
+        {"ftp://jan:tajne@" + host + "/one.crl", 0},
+        {"ftp://jan:zle@" + host + "/one.crl", 18},
+        {"ftp://" + host + "/none.crl", 26},
+        {"ftp://" + host + "/junk.crl", 28},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        MemFile sink;
+        ReportStream report(&sink);
+        NetworkManager::CrlList crls;
+        EXPECT_EQ(ctx->netManager.queryForCRL(c.url, one->crl.tbsCertList.issuer, crls, false, &report, true),
+                  c.result)
+            << reportText(sink);
+        EXPECT_EQ(crls.size(), c.result == 0 ? 1u : 0u);
+    }
+}
