@@ -76,6 +76,9 @@ std::string formatProgressTime(std::int64_t seconds);
 // LF, "0x" and the record in 8 lower-case hexadecimal digits.
 bool writeDownloadProgress(const std::string &directory, int index, std::int64_t time, std::uint32_t record);
 
+// The CRL a CRL download thread leaves for the import.
+inline constexpr const char *kLastCrlFile = "ostatni.crl";
+
 // Writes `data` under a temporary name in the folder of `path` and moves it
 // to `path` when complete, replacing an older file, so that an import never
 // reads a part; false, with the temporary file removed, when that fails.

@@ -41,7 +41,6 @@
 namespace {
 
 constexpr const char *kLastCrlTime = "ostatni_crl_czas.txt";
-constexpr const char *kLastCrl = "ostatni.crl";
 constexpr const char *kCertificateData = "certific.dta";
 constexpr const char *kFolderLock = "semaphore.lck";
 // How long the stop waits for the threads to finish.
@@ -176,7 +175,7 @@ void crlDownloadPass(DownloadThreadParams &params) {
         });
         if (held) continue;
         std::vector<std::uint8_t> der;
-        if (crl->encode(der) > 0) writeCacheFile(joinPath(params.directory, kLastCrl), der);
+        if (crl->encode(der) > 0) writeCacheFile(joinPath(params.directory, kLastCrlFile), der);
     }
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "libasn/asnbool.h"
@@ -146,6 +148,8 @@ TEST_F(CertificateRetrieval, TheThreeQueriesOverTheBinaryProtocol) {
     EXPECT_EQ(net.queryForCertificatesBySubject(caName, subject, results, false), 0);
     EXPECT_EQ(seen.frameType, kFrameCertificateRequest);
     EXPECT_EQ(seen.keyKind, 0);
+    // The server notes the closing frame after the client has returned.
+    for (int i = 0; i < 500 && seen.closingType == -1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(seen.closingType, kFrameEndAfterCertificates);
     EXPECT_EQ(results.GetCount(), 2) << "the certificate of another subject is dropped";
 

@@ -90,6 +90,8 @@ TEST_F(LdapRetrieval, CrlsByAddressAndFromAServerRecord) {
         {url("cn=CA%20Testowe,ou=crl,dc=test?certificateRevocationList;binary?base"), 0},
         {url("cn=CA%20Zepsute,ou=crl,dc=test?certificateRevocationList;binary?base"), 16},
         {url("ou=crl,dc=test?certificateRevocationList;binary?base?(cn=CA Testowe)"), 0},
+        // Without a path: the base c=<country> and an empty filter, which the search refuses.
+        {url(""), 33},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.url);
