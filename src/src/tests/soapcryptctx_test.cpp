@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -222,6 +227,50 @@ TEST(SoapCryptCtx, PlainTransportAndATlsServersAlert) {
     EXPECT_EQ(unverified.echo(endpoint.address(), "x", result), SOAP_SSL_ERROR);
     EXPECT_EQ(unverified.crypt.lastError.rfind("Błąd klienta podczas uzgadniania połączenia TLS (2:48) - ", 0), 0u)
         << unverified.crypt.lastError;
+}
+
+// Decrypted bytes beyond the runtime's buffer wait for the next calls,
+// which take them without reading the network.
+TEST(SoapCryptCtx, ASmallReceiveBufferGetsTheRestFromThePendingBytes) {
+    Endpoint endpoint;
+    Client client;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(endpoint.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    client.soap->socket = fd;
+    std::strcpy(client.soap->host, "localhost");
+    const std::string body = "<x><text>kawalki</text></x>";
+    const std::string request = "POST /echo HTTP/1.0\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    ASSERT_EQ(SoapCryptCtx::cryptSend(client.soap, request.data(), request.size()), SOAP_OK) << client.crypt.lastError;
+
+    std::string answer;
+    char piece[7];
+    for (std::size_t n; (n = SoapCryptCtx::cryptRecv(client.soap, piece, sizeof piece)) > 0;) {
+        ASSERT_LE(n, sizeof piece);
+        answer.append(piece, n);
+    }
+    EXPECT_EQ(answer.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << answer;
+    EXPECT_NE(answer.find("<result>echo:kawalki</result></ns:echoResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>"),
+              std::string::npos)
+        << answer;
+    EXPECT_EQ(SoapCryptCtx::cryptClose(client.soap), SOAP_OK);
+}
+
+TEST(SoapCryptCtx, MissingObjects) {
+    struct soap *bare = soap_new();
+    char buffer[4];
+    EXPECT_EQ(SoapCryptCtx::cryptSend(bare, "x", 1), 99);
+    EXPECT_EQ(SoapCryptCtx::cryptRecv(bare, buffer, sizeof buffer), 0u);
+    EXPECT_EQ(SoapCryptCtx::cryptClose(bare), 99);
+    EXPECT_EQ(SoapCryptCtx::cryptSend(nullptr, "x", 1), 99);
+    EXPECT_EQ(SoapCryptCtx::cryptRecv(nullptr, buffer, sizeof buffer), 0u);
+    Client client;
+    EXPECT_EQ(SoapCryptCtx::cryptSend(client.soap, nullptr, 1), 99);
+    EXPECT_EQ(SoapCryptCtx::cryptRecv(client.soap, nullptr, 4), 0u);
+    soap_free(bare);
 }
 
 TEST(SoapTrafficMask, ElementsAndAuthorizationHeaders) {
