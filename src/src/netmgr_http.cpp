@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "labasic/lasecure.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
 #include "src/quenzellibs/abs_socket.h"
@@ -21,6 +22,7 @@ using QUENZELLIBS::Http_Client;
 namespace {
 
 struct Proxy {
+    ~Proxy() { laSecureZero(password.data(), password.size()); }
     std::string host;
     std::int32_t port = 0;
     std::string user;
