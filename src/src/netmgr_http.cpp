@@ -182,7 +182,7 @@ int mapHttpError(ORVctx *context, Http_Client &client, int result, const std::st
     Row row{nullptr, 0};
     std::string text;
     switch (result) {
-    case QUENZELLIBS::kHttpOk: context->report << "Sukces operacji HTTP(S)"; return 0;
+    case QUENZELLIBS::kHttpOk: context->report << std::string("Sukces operacji HTTP(S)"); return 0;
     case QUENZELLIBS::kHttpBadUrl: row = {"Niepoprawny URL w operacji HTTP(S)", 33}; break;
     case QUENZELLIBS::kHttpTooLarge: row = {"Za duży rozmiar odpowiedzi HTTP(s)", 22}; break;
     // A TLS alert in answer to a plain request is a malformed answer too.
