@@ -85,9 +85,9 @@ TEST(MapHttpError, ResultsAndStatusesGiveTheirCodeAndReportEntry) {
 }
 
 TEST(MessageSocketStatus, MapsToCommonErrors) {
-    const int expected[] = {0, 20, 19, 24, 21, 1};
-    for (int status = 0; status <= 5; ++status) EXPECT_EQ(mapMessageSocketStatus(status), expected[status]);
-    EXPECT_THROW(mapMessageSocketStatus(6), VididException);
+    const int expected[] = {0, 20, 19, 24, 21, 1, 22};
+    for (int status = 0; status <= 6; ++status) EXPECT_EQ(mapMessageSocketStatus(status), expected[status]);
+    EXPECT_THROW(mapMessageSocketStatus(7), VididException);
     EXPECT_THROW(mapMessageSocketStatus(-1), VididException);
 }
 
