@@ -2,6 +2,7 @@
 
 #include "src/quenzellibs/abs_socket.h"
 #include "src/src/networkmanager.h"
+#include "src/tls/tls_flat.h"
 #include "src/tls/tls_socket.h"
 
 QUENZELLIBS::Abs_Socket *NetworkManager::newTlsSocket() {
@@ -9,5 +10,10 @@ QUENZELLIBS::Abs_Socket *NetworkManager::newTlsSocket() {
 }
 
 std::string tlsAlertText(int level, int description) {
-    return std::to_string(level) + "/" + std::to_string(description);
+    char *text = nullptr;
+    int length = 0;
+    tlsGetAlertText(level, description, &text, &length);
+    std::string out = text && length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+    tlsFreeBuffer(text, length);
+    return out;
 }

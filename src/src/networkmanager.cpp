@@ -14,6 +14,8 @@
 #include "src/api/reportentrytag.h"
 #include "src/quenzellibs/abs_socket.h"
 #include "src/src/cachemgr.h"
+#include "src/src/msgclientsocket.h"
+#include "src/src/pelagorframe.h"
 #include "src/src/srvparams.h"
 #include "src/src/tslmanager.h"
 #include "src/tls/tls_socket.h"
@@ -128,6 +130,15 @@ int NetworkManager::nextServer(NetMgrSrvSeekCtx &seek, SrvDsc &server) {
             return 0;
         skipped = true;
     }
+}
+
+int NetworkManager::sendFrame(MessageClientSocket &socket, ASNPelagorRequestFrame &frame) {
+    MemFile encoding;
+    if (frame.write(encoding) <= 0) return 1;
+    const int queued = socket.queueMessage(encoding.GetPointer(0), static_cast<std::uint32_t>(encoding.GetSize()));
+    if (queued == kMsgNoMemory) return 1;
+    NETMGR_ASSERT(queued == kMsgOk);
+    return mapMessageSocketStatus(socket.sendQueued(timeoutMs, nullptr));
 }
 
 int mapMessageSocketStatus(int status) {

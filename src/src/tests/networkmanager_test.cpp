@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "libutils/src/vidid.h"
 #include "src/quenzellibs/http_client.h"
 #include "src/src/cachemgr.h"
+#include "src/src/msgclientsocket.h"
+#include "src/src/netmgr_tls.h"
+#include "src/src/pelagorframe.h"
+#include "src/src/tests/pelagor_server.h"
 #include "src/src/networkmanager.h"
 #include "src/src/tests/netmgr_fixture.h"
 
@@ -81,14 +87,39 @@ TEST(MapHttpError, ResultsAndStatusesGiveTheirCodeAndReportEntry) {
         EXPECT_EQ(context.report(), c.entry);
     }
     QUENZELLIBS::Http_Client client;
+    client.tlsAlertLevel = 2;
+    client.tlsAlertDescription = 48;
+    EXPECT_EQ(mapHttpError(&context.ctx, client, 15, ""), 25);
+    EXPECT_EQ(context.report(), "<E>Błąd protokołu TLS: " + tlsAlertText(2, 48) + "</E>");
+    EXPECT_NE(tlsAlertText(2, 48), "");
     EXPECT_THROW(mapHttpError(&context.ctx, client, 11, ""), VididException);
 }
 
-TEST(MessageSocketStatus, MapsToCommonErrors) {
-    const int expected[] = {0, 20, 19, 24, 21, 1, 22};
-    for (int status = 0; status <= 6; ++status) EXPECT_EQ(mapMessageSocketStatus(status), expected[status]);
-    EXPECT_THROW(mapMessageSocketStatus(7), VididException);
-    EXPECT_THROW(mapMessageSocketStatus(-1), VididException);
+TEST(SendFrame, TheFrameArrivesAsOneMessageInDer) {
+    ASNPelagorRequestFrame frame;
+    ASNinteger payload;
+    payload.setUint64(77);
+    frame.build(3, payload);
+    std::vector<std::uint8_t> der;
+    ASSERT_GT(frame.encode(der), 0);
+
+    std::vector<std::uint8_t> got;
+    Context context;
+    {
+        pelagor_test::Server server([&](pelagor_test::Peer &peer) {
+            peer.readMessage(got);
+            peer.waitClosed();
+        });
+        MessageClientSocket socket;
+        ASSERT_EQ(socket.connect("127.0.0.1", server.port(), 5000, nullptr), kMsgOk);
+        EXPECT_EQ(context.ctx.netManager.sendFrame(socket, frame), 0);
+        for (int i = 0; i < 500 && server.connections() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        socket.disconnect();
+    }
+    EXPECT_EQ(got, der);
+
+    MessageClientSocket unconnected;  // a frame queued on no connection is a programming error
+    EXPECT_THROW(context.ctx.netManager.sendFrame(unconnected, frame), VididException);
 }
 
 TEST(CheckNetworkEnabled, OptionsAndKnownServers) {

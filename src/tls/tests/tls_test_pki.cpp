@@ -13,7 +13,7 @@ std::unique_ptr<TestPki> make() {
     const auto &d = pki->dir.path();
     const std::vector<std::string> rsa{"RSA", "-pkeyopt", "rsa_keygen_bits:2048"};
     const std::vector<std::string> p256{"EC", "-pkeyopt", "ec_paramgen_curve:P-256"};
-    const std::string server = "subjectAltName = DNS:localhost, IP:127.0.0.1\nextendedKeyUsage = serverAuth";
+    const std::string server = "subjectAltName = DNS:localhost\nextendedKeyUsage = serverAuth";
     pki->ca = ot::opensslSelfSigned(d, "ca", ot::opensslGenKey(d, "ca", rsa), {});
     pki->rsaServer = ot::opensslIssued(d, "rsaserver", ot::opensslGenKey(d, "rsaserver", rsa), "localhost", "31",
                                        pki->ca, server);

@@ -1,9 +1,9 @@
 #pragma once
 
 // The certificates of the TLS peer tests, made once per test program: a
-// CA, RSA-2048 and ECDSA P-256 server certificates for localhost and
-// 127.0.0.1 (serverAuth), a client certificate (clientAuth) and a server
-// certificate from a CA nobody trusts.
+// CA, RSA-2048 and ECDSA P-256 server certificates for localhost (a
+// dNSName only, serverAuth), a client certificate (clientAuth) and a
+// server certificate from a CA nobody trusts.
 
 #include <memory>
 
