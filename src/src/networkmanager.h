@@ -19,6 +19,8 @@ struct ORVctx;
 class DistinguishedName;
 class MessageClientSocket;
 class ASNPelagorRequestFrame;
+class ASNinteger;
+class ASNobject;
 class OCSPRequest;
 class OCSPResponse;
 class TimeStampResponse;
@@ -129,7 +131,18 @@ public:
                              const std::string &password, const std::uint8_t *requestBytes,
                              std::uint32_t requestLength, TimeStampResponse &response);
 
-    // ---- key-archive request (netmgr_arch.cpp) ----
+    // ---- key-archive request (netmgr_archive.cpp) ----
+
+    // The archived private key of the decryption certificate `serialNumber`
+    // (and, with `wantCertificate` and a `certificate`, that certificate)
+    // from the key-archive servers of `issuer` in turn.
+    int getArchivedKey(DistinguishedName *issuer, ASNinteger &serialNumber, bool wantCertificate, ASNobject &key,
+                       ASNobject *certificate);
+    // One key-archive service at the https address `url`.
+    int getArchivedKeyFromServer(const std::string &url, ASNinteger &serialNumber, bool wantCertificate,
+                                 ASNobject &key, ASNobject *certificate);
+    // The namespace URI of the key-archive service (a setting).
+    std::string keyArchiveNamespace = "urn:orvalis:keysrv";
 
     // ---- binary request protocol (netmgr_binary.cpp) ----
 
