@@ -124,6 +124,7 @@ void MessageClientSocket::reset() {
     outgoing_.clear();
     incoming_.clear();
     parser_.reset();
+    parseFailure_ = kMsgOk;
 }
 
 int MessageClientSocket::waitFor(short events, std::int64_t deadline, SocketAbortEvent *abortEvent) {
@@ -224,7 +225,7 @@ int MessageClientSocket::sendQueued(std::int32_t timeoutMs, SocketAbortEvent *ab
             if (ready < 0 || (ready & POLLERR)) return kMsgError;
             if (ready & POLLIN) {
                 const int r = receiveAndParse();
-                if (r != kMsgOk) return r;
+                if (r != kMsgOk) return parseFailure_ = r;
             } else if (ready & POLLHUP) {
                 return kMsgClosed;
             }
@@ -241,6 +242,7 @@ int MessageClientSocket::receiveMessage(std::unique_ptr<std::uint8_t[]> &body, s
     if (!connected_ && incoming_.empty()) return kMsgError;
     const std::int64_t deadline = deadlineAfter(timeoutMs);
     while (incoming_.empty()) {
+        if (parseFailure_ != kMsgOk) return parseFailure_;
         const int ready = waitFor(POLLIN, deadline, abortEvent);
         int result = kMsgOk;
         if (ready == 0) {
@@ -250,9 +252,13 @@ int MessageClientSocket::receiveMessage(std::unique_ptr<std::uint8_t[]> &body, s
         } else if (ready < 0 || (ready & (POLLERR | POLLNVAL))) {
             result = kMsgError;
         } else if (ready & POLLIN) {
-            // A parser failure leaves the socket open.
+            // A parser failure leaves the socket open; the messages complete
+            // before it are delivered first.
             const int r = receiveAndParse();
-            if (r != kMsgOk) return r;
+            if (r != kMsgOk) {
+                parseFailure_ = r;
+                if (incoming_.empty()) return r;
+            }
             continue;
         } else {
             result = kMsgClosed;

@@ -120,4 +120,6 @@ private:
     std::deque<FramedMessage> outgoing_;
     std::deque<FramedMessage> incoming_;
     MessageReceiveParser parser_;
+    // A failure of the parser, returned once the messages before it are taken.
+    int parseFailure_ = kMsgOk;
 };
