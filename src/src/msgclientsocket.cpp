@@ -47,6 +47,70 @@ void SocketAbortEvent::reset() {
     [[maybe_unused]] const ssize_t n = ::read(fd_, &value, sizeof value);
 }
 
+void MessageReceiveParser::reset() {
+    state_ = State::Sync;
+    syncSeen_ = 0;
+    expected_ = 0;
+    bodyReceived_ = 0;
+    partial_.reset();
+    announced_ = 0;
+}
+
+int MessageReceiveParser::feed(const std::uint8_t *octets, std::size_t count, std::deque<FramedMessage> &out,
+                               std::uint64_t limit) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const int r = parseOctet(octets[i], out, limit);
+        if (r != kMsgOk) return r;
+    }
+    return kMsgOk;
+}
+
+int MessageReceiveParser::complete(std::deque<FramedMessage> &out) {
+    FramedMessage m;
+    m.buffer = std::move(partial_);
+    m.length = expected_;
+    try {
+        out.push_back(std::move(m));
+    } catch (const std::bad_alloc &) {
+        return kMsgNoMemory;
+    }
+    state_ = State::Sync;
+    syncSeen_ = 0;
+    return kMsgOk;
+}
+
+int MessageReceiveParser::parseOctet(std::uint8_t octet, std::deque<FramedMessage> &out, std::uint64_t limit) {
+    switch (state_) {
+    case State::Sync:
+        syncSeen_ = octet == kSync ? syncSeen_ + 1 : 0;
+        if (syncSeen_ == 4) state_ = State::LengthLow;
+        return kMsgOk;
+    case State::LengthLow:
+        expected_ = octet;
+        state_ = State::LengthHigh;
+        return kMsgOk;
+    case State::LengthHigh:
+        expected_ |= static_cast<std::uint32_t>(octet) << 8;
+        announced_ += expected_;
+        if (announced_ > limit) return kMsgTooLarge;
+        partial_.reset(expected_ > 0 ? new (std::nothrow) std::uint8_t[expected_] : nullptr);
+        if (expected_ > 0 && !partial_) return kMsgNoMemory;
+        bodyReceived_ = 0;
+        state_ = State::Body;
+        return kMsgOk;
+    case State::Body:
+        if (bodyReceived_ == expected_) {
+            // An empty body completes on the octet after its length, which
+            // then belongs to the stream that follows.
+            const int r = complete(out);
+            return r != kMsgOk ? r : parseOctet(octet, out, limit);
+        }
+        partial_[bodyReceived_++] = octet;
+        return bodyReceived_ == expected_ ? complete(out) : kMsgOk;
+    }
+    return kMsgError;
+}
+
 MessageClientSocket::~MessageClientSocket() { closeSocket(); }
 
 void MessageClientSocket::closeSocket() {
@@ -59,12 +123,8 @@ void MessageClientSocket::reset() {
     closeSocket();
     outgoing_.clear();
     incoming_.clear();
-    partial_.reset();
-    state_ = ParseState::Sync;
-    syncSeen_ = 0;
-    expected_ = 0;
-    bodyReceived_ = 0;
-    receivedTotal_ = 0;
+    parser_.reset();
+    parseFailure_ = kMsgOk;
 }
 
 int MessageClientSocket::waitFor(short events, std::int64_t deadline, SocketAbortEvent *abortEvent) {
@@ -118,11 +178,11 @@ int MessageClientSocket::connect(const char *address, int port, std::int32_t tim
 
 int MessageClientSocket::queueMessage(const std::uint8_t *body, std::uint32_t length) {
     if (!connected_ || length > kMaxBody || (length > 0 && !body)) return kMsgError;
-    Message m;
+    FramedMessage m;
     m.length = length + 6;
     m.buffer.reset(new (std::nothrow) std::uint8_t[m.length]);
     if (!m.buffer) return kMsgNoMemory;
-    std::memset(m.buffer.get(), kSync, 4);
+    std::memset(m.buffer.get(), MessageReceiveParser::kSync, 4);
     m.buffer[4] = static_cast<std::uint8_t>(length & 0xFF);
     m.buffer[5] = static_cast<std::uint8_t>(length >> 8);
     if (length > 0) std::memcpy(m.buffer.get() + 6, body, length);
@@ -134,52 +194,6 @@ int MessageClientSocket::queueMessage(const std::uint8_t *body, std::uint32_t le
     return kMsgOk;
 }
 
-int MessageClientSocket::completeBody() {
-    Message m;
-    m.buffer = std::move(partial_);
-    m.length = expected_;
-    try {
-        incoming_.push_back(std::move(m));
-    } catch (const std::bad_alloc &) {
-        return kMsgNoMemory;
-    }
-    state_ = ParseState::Sync;
-    syncSeen_ = 0;
-    return kMsgOk;
-}
-
-int MessageClientSocket::parseOctet(std::uint8_t octet) {
-    switch (state_) {
-    case ParseState::Sync:
-        syncSeen_ = octet == kSync ? syncSeen_ + 1 : 0;
-        if (syncSeen_ == 4) state_ = ParseState::LengthLow;
-        return kMsgOk;
-    case ParseState::LengthLow:
-        expected_ = octet;
-        state_ = ParseState::LengthHigh;
-        return kMsgOk;
-    case ParseState::LengthHigh:
-        expected_ |= static_cast<std::uint32_t>(octet) << 8;
-        receivedTotal_ += expected_;
-        if (receivedTotal_ > maxReceived) return kMsgTooLarge;
-        partial_.reset(expected_ > 0 ? new (std::nothrow) std::uint8_t[expected_] : nullptr);
-        if (expected_ > 0 && !partial_) return kMsgNoMemory;
-        bodyReceived_ = 0;
-        state_ = ParseState::Body;
-        return kMsgOk;
-    case ParseState::Body:
-        if (bodyReceived_ == expected_) {
-            // An empty body completes on the octet after its length, which
-            // then belongs to the stream that follows.
-            const int r = completeBody();
-            return r != kMsgOk ? r : parseOctet(octet);
-        }
-        partial_[bodyReceived_++] = octet;
-        return bodyReceived_ == expected_ ? completeBody() : kMsgOk;
-    }
-    return kMsgError;
-}
-
 int MessageClientSocket::receiveAndParse() {
     std::uint8_t chunk[kReadChunk];
     ssize_t n;
@@ -188,18 +202,14 @@ int MessageClientSocket::receiveAndParse() {
     } while (n < 0 && errno == EINTR);
     if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? kMsgOk : kMsgError;
     if (n == 0) return kMsgClosed;
-    for (ssize_t i = 0; i < n; ++i) {
-        const int r = parseOctet(chunk[i]);
-        if (r != kMsgOk) return r;
-    }
-    return kMsgOk;
+    return parser_.feed(chunk, static_cast<std::size_t>(n), incoming_, maxReceived);
 }
 
 int MessageClientSocket::sendQueued(std::int32_t timeoutMs, SocketAbortEvent *abortEvent) {
     if (!connected_) return kMsgError;
     const std::int64_t deadline = deadlineAfter(timeoutMs);
     while (!outgoing_.empty()) {
-        Message &m = outgoing_.front();
+        FramedMessage &m = outgoing_.front();
         std::uint32_t sent = 0;
         while (sent < m.length) {
             const ssize_t n = ::send(fd_, m.buffer.get() + sent, m.length - sent, MSG_NOSIGNAL);
@@ -215,7 +225,7 @@ int MessageClientSocket::sendQueued(std::int32_t timeoutMs, SocketAbortEvent *ab
             if (ready < 0 || (ready & POLLERR)) return kMsgError;
             if (ready & POLLIN) {
                 const int r = receiveAndParse();
-                if (r != kMsgOk) return r;
+                if (r != kMsgOk) return parseFailure_ = r;
             } else if (ready & POLLHUP) {
                 return kMsgClosed;
             }
@@ -232,6 +242,7 @@ int MessageClientSocket::receiveMessage(std::unique_ptr<std::uint8_t[]> &body, s
     if (!connected_ && incoming_.empty()) return kMsgError;
     const std::int64_t deadline = deadlineAfter(timeoutMs);
     while (incoming_.empty()) {
+        if (parseFailure_ != kMsgOk) return parseFailure_;
         const int ready = waitFor(POLLIN, deadline, abortEvent);
         int result = kMsgOk;
         if (ready == 0) {
@@ -241,9 +252,13 @@ int MessageClientSocket::receiveMessage(std::unique_ptr<std::uint8_t[]> &body, s
         } else if (ready < 0 || (ready & (POLLERR | POLLNVAL))) {
             result = kMsgError;
         } else if (ready & POLLIN) {
-            // A parser failure leaves the socket open.
+            // A parser failure leaves the socket open; the messages complete
+            // before it are delivered first.
             const int r = receiveAndParse();
-            if (r != kMsgOk) return r;
+            if (r != kMsgOk) {
+                parseFailure_ = r;
+                if (incoming_.empty()) return r;
+            }
             continue;
         } else {
             result = kMsgClosed;
@@ -251,7 +266,7 @@ int MessageClientSocket::receiveMessage(std::unique_ptr<std::uint8_t[]> &body, s
         closeSocket();
         return result;
     }
-    Message &m = incoming_.front();
+    FramedMessage &m = incoming_.front();
     body = std::move(m.buffer);
     length = m.length;
     incoming_.pop_front();

@@ -39,10 +39,43 @@ inline constexpr int kMsgTimeout = 4;
 inline constexpr int kMsgNoMemory = 5;
 inline constexpr int kMsgTooLarge = 6;    // the bodies received passed maxReceived (CommonError 22)
 
+// One framed message: the whole frame when queued for sending, the body
+// when received.
+struct FramedMessage {
+    std::unique_ptr<std::uint8_t[]> buffer;
+    std::uint32_t length = 0;
+};
+
+// The receive side of the framing: octets in, complete bodies out. Octets
+// other than AA are skipped until four AA in a row; the next two are the
+// length; an empty body completes on the octet after its length.
+class MessageReceiveParser {
+public:
+    static constexpr std::uint8_t kSync = 0xAA;
+
+    // Parses `count` octets, appending complete bodies to `out`: 0, 5 when
+    // memory fails, 6 when the bodies announced since the last reset pass
+    // `limit`.
+    int feed(const std::uint8_t *octets, std::size_t count, std::deque<FramedMessage> &out, std::uint64_t limit);
+    void reset();
+
+private:
+    enum class State { Sync, LengthLow, LengthHigh, Body };
+
+    int parseOctet(std::uint8_t octet, std::deque<FramedMessage> &out, std::uint64_t limit);
+    int complete(std::deque<FramedMessage> &out);
+
+    State state_ = State::Sync;
+    int syncSeen_ = 0;
+    std::uint32_t expected_ = 0;
+    std::uint32_t bodyReceived_ = 0;
+    std::unique_ptr<std::uint8_t[]> partial_;
+    std::uint64_t announced_ = 0;
+};
+
 class MessageClientSocket {
 public:
     static constexpr std::uint32_t kMaxBody = 65535;
-    static constexpr std::uint8_t kSync = 0xAA;
 
     MessageClientSocket() = default;
     virtual ~MessageClientSocket();
@@ -72,19 +105,11 @@ public:
     std::uint64_t maxReceived = QUENZELLIBS::Abs_Http_Connection::kDefaultMaxBody;
 
 private:
-    struct Message {
-        std::unique_ptr<std::uint8_t[]> buffer;
-        std::uint32_t length = 0;
-    };
-    enum class ParseState { Sync, LengthLow, LengthHigh, Body };
-
     void reset();
     void closeSocket();
     // One read of up to 1024 octets parsed: 0, 1 read error, 2 closed,
     // 5 memory, 6 limit.
     int receiveAndParse();
-    int parseOctet(std::uint8_t octet);
-    int completeBody();
     // Polls the socket for `events` and the abort event until `deadline`
     // (milliseconds of a monotonic clock): the socket's revents, 0 on
     // time-out, -1 on abort, -2 when poll fails.
@@ -92,13 +117,9 @@ private:
 
     int fd_ = -1;
     bool connected_ = false;
-    std::deque<Message> outgoing_;
-    std::deque<Message> incoming_;
-
-    ParseState state_ = ParseState::Sync;
-    int syncSeen_ = 0;
-    std::uint32_t expected_ = 0;
-    std::uint32_t bodyReceived_ = 0;
-    std::unique_ptr<std::uint8_t[]> partial_;
-    std::uint64_t receivedTotal_ = 0;
+    std::deque<FramedMessage> outgoing_;
+    std::deque<FramedMessage> incoming_;
+    MessageReceiveParser parser_;
+    // A failure of the parser, returned once the messages before it are taken.
+    int parseFailure_ = kMsgOk;
 };

@@ -12,31 +12,21 @@
 #include "src/quenzellibs/abs_socket.h"
 #include "src/quenzellibs/http_client.h"
 #include "src/src/filelogger.h"
+#include "src/src/netmgr_httpclient.h"
 #include "src/src/netmgr_tls.h"
 #include "src/src/networkmanager.h"
 
 using QUENZELLIBS::Abs_Socket;
 using QUENZELLIBS::Http_Client;
 
-namespace {
-
-struct Proxy {
-    std::string host;
-    std::int32_t port = 0;
-    std::string user;
-    std::string password;
-};
-
-Proxy proxyFor(ORVctx *context, const std::string &url) {
-    Proxy proxy;
+HttpProxy proxyFor(ORVctx *context, const std::string &url) {
+    HttpProxy proxy;
     if (const OrvProfile *profile = context->cfgManager.currentProfile())
         profile->getProxyForUrl(url, proxy.host, proxy.port, proxy.user, proxy.password);
     return proxy;
 }
 
-// The description of the proxy for the report and the log; the password
-// only as "******" or "NULL".
-std::string proxyText(const Proxy &proxy) {
+std::string proxyText(const HttpProxy &proxy) {
     if (proxy.port == 0) return "brak";
     std::string text = (proxy.host.empty() ? std::string("NULL") : proxy.host) + ", port: " + std::to_string(proxy.port);
     if (!proxy.user.empty())
@@ -46,8 +36,7 @@ std::string proxyText(const Proxy &proxy) {
     return text;
 }
 
-// A fresh client on `socket` with the manager's time-outs, and the proxy.
-void prepareClient(ORVctx *context, Http_Client &client, Abs_Socket *socket, const Proxy &proxy) {
+void prepareClient(ORVctx *context, Http_Client &client, Abs_Socket *socket, const HttpProxy &proxy) {
     client.setSocket(socket);
     client.responseTimeout = context->netManager.timeoutMs / 1000;
     client.connectTimeout = context->cfgManager.getIntOption(ORVOPT_CONNECT_TIMEOUT);
@@ -61,6 +50,8 @@ void reportClientFailure(ORVctx *context, Http_Client &client, Abs_Socket &socke
     if (!client.lastError.empty())
         context->report.entry(ReportEntryTag::error()) << ("Treść wyjątku: " + client.lastError);
 }
+
+namespace {
 
 bool isRedirect(std::int32_t status) { return status == 301 || status == 302 || status == 303; }
 
@@ -93,7 +84,7 @@ int NetworkManager::httpGet(const std::string &url, std::vector<std::uint8_t> &o
     std::vector<std::string> visited;
     std::string current = url;
     for (;;) {
-        const Proxy proxy = proxyFor(ctx_, current);
+        const HttpProxy proxy = proxyFor(ctx_, current);
         std::unique_ptr<Abs_Socket> socket(createSocket(parseUrlProtocol(current)));
         Http_Client client;
         prepareClient(ctx_, client, socket.get(), proxy);
@@ -150,7 +141,7 @@ int NetworkManager::httpPost(const std::string &url, const void *data, std::uint
     if (fileLogger->isLevelEnabled(kLogDebug)) fileLogger->debug(("NetworkManager::httpPost url" + url).c_str());
     std::unique_ptr<Abs_Socket> socket(createSocket(parseUrlProtocol(url)));
     Http_Client client;
-    const Proxy proxy = proxyFor(ctx_, url);
+    const HttpProxy proxy = proxyFor(ctx_, url);
     prepareClient(ctx_, client, socket.get(), proxy);
     if (close) client.setHeader("Connection", "close", -1);
     const std::string text = "Proxy HTTP: " + proxyText(proxy);

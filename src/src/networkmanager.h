@@ -27,6 +27,11 @@ class SignedCertRevList;
 class X509time;
 class MessageClientSocket;
 class ASNPelagorRequestFrame;
+class ASNinteger;
+class ASNobject;
+class OCSPRequest;
+class OCSPResponse;
+class TimeStampResponse;
 
 namespace QUENZELLIBS {
 class Abs_Socket;
@@ -155,7 +160,39 @@ public:
 
     // ---- OCSP and time-stamp exchanges (netmgr_ocsp.cpp) ----
 
-    // ---- key-archive request (netmgr_arch.cpp) ----
+    // One OCSP request to the responder at `url` (http or https), with the
+    // credentials written in the URL or else those of the configured OCSP
+    // server of that address. `force` asks a responder listed as unavailable.
+    int queryForOcsp(const std::string &url, DistinguishedName *issuer, bool force, OCSPRequest &request,
+                     OCSPResponse &response);
+    // The request to the configured OCSP servers of `issuer` in turn.
+    int queryForOcspFromServers(DistinguishedName *issuer, bool force, OCSPRequest &request, OCSPResponse &response);
+    int queryForOcspServer(SrvDsc &server, OCSPRequest &request, OCSPResponse &response);
+    // The POST of the DER request; the answer's body decoded into `response`.
+    int postOcspRequest(const std::string &url, const std::string &proxyHost, std::int32_t proxyPort,
+                        const std::string &proxyUser, const std::string &proxyPassword, const std::string &user,
+                        const std::string &password, OCSPRequest &request, OCSPResponse &response);
+    // The TimeStampReq `requestBytes` to the time-stamping server `server`
+    // (protocol 4 or 6) with the HTTP Basic credentials given.
+    int queryForTimeStamp(const std::uint8_t *requestBytes, std::uint32_t requestLength, TimeStampResponse &response,
+                          SrvDsc &server, const std::string &user, const std::string &password);
+    int postTimeStampRequest(const std::string &url, const std::string &proxyHost, std::int32_t proxyPort,
+                             const std::string &proxyUser, const std::string &proxyPassword, const std::string &user,
+                             const std::string &password, const std::uint8_t *requestBytes,
+                             std::uint32_t requestLength, TimeStampResponse &response);
+
+    // ---- key-archive request (netmgr_archive.cpp) ----
+
+    // The archived private key of the decryption certificate `serialNumber`
+    // (and, with `wantCertificate` and a `certificate`, that certificate)
+    // from the key-archive servers of `issuer` in turn.
+    int getArchivedKey(DistinguishedName *issuer, ASNinteger &serialNumber, bool wantCertificate, ASNobject &key,
+                       ASNobject *certificate);
+    // One key-archive service at the https address `url`.
+    int getArchivedKeyFromServer(const std::string &url, ASNinteger &serialNumber, bool wantCertificate,
+                                 ASNobject &key, ASNobject *certificate);
+    // The namespace URI of the key-archive service (a setting).
+    std::string keyArchiveNamespace = "urn:orvalis:keysrv";
 
     // ---- binary request protocol (netmgr_binary.cpp) ----
 

@@ -94,10 +94,15 @@ TEST(MessageClientSocket, EmptyBodyAtTheEndOfTheDataWaitsForTheNextOctet) {
 
 TEST(MessageClientSocket, PeerClosingEarlyTimeOutAndAbort) {
     {
-        Server server([](Peer &peer) { peer.sendRaw({0xAA, 0xAA, 0xAA, 0xAA, 0x10, 0x00, 'a'}); });
+        // A complete message, then the start of one the peer never finishes.
+        Server server([](Peer &peer) {
+            peer.sendRaw(join({Peer::frame({'m'}), {0xAA, 0xAA, 0xAA, 0xAA, 0x10, 0x00, 'a'}}));
+        });
         MessageClientSocket socket;
         connectTo(socket, server);
         int status = -1;
+        EXPECT_EQ(receive(socket, status), Bytes{'m'});
+        EXPECT_EQ(status, kMsgOk);
         receive(socket, status);
         EXPECT_EQ(status, kMsgClosed);
         EXPECT_EQ(mapMessageSocketStatus(status), 19);
@@ -142,7 +147,9 @@ TEST(MessageClientSocket, PeerClosingEarlyTimeOutAndAbort) {
 
 TEST(MessageClientSocket, BodiesOfOneConnectionStopAtTheLimit) {
     Server server([](Peer &peer) {
-        for (int i = 0; i < 3; ++i) peer.sendMessage(Bytes(60, 0x11));
+        // One read holds them all: the first is delivered before the refusal.
+        const Bytes one = Peer::frame(Bytes(60, 0x11));
+        peer.sendRaw(join({one, one, one}));
         peer.waitClosed();
     });
     MessageClientSocket socket;
