@@ -17,7 +17,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libpcsclite-dev libpcsclite1 pcscd vsmartcard-vpcd
   libp11-kit-dev python3-asn1crypto p11-kit p11-kit-modules
-  tinyproxy
+  tinyproxy gsoap libgsoap-dev
   libxml2-dev
   qtbase5-dev libpng-dev xvfb xauth
   opensc gnutls-bin python3-pykcs11 softhsm2 libengine-pkcs11-openssl

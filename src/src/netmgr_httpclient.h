@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "labasic/lasecure.h"
+
 struct ORVctx;
 
 namespace QUENZELLIBS {
@@ -14,6 +16,7 @@ class Http_Client;
 }  // namespace QUENZELLIBS
 
 struct HttpProxy {
+    ~HttpProxy() { laSecureZero(password.data(), password.size()); }
     std::string host;
     std::int32_t port = 0;  // 0: no proxy
     std::string user;

@@ -1,12 +1,17 @@
 #pragma once
 
-// An engine context with a profile of chosen servers and proxy, and its
-// processing report as text, for the network manager tests.
+// An engine context with a profile of chosen servers and proxy, its
+// processing report as text, and the log lines of a test, for the network
+// client tests.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "libutils/src/logger.h"
 
 #include "src/api/orvctx.h"
 #include "src/src/orvprofilekinds.h"
@@ -51,6 +56,40 @@ struct Context {
     }
 
     ORVctx ctx;
+};
+
+// The log lines of the test, written to standard error.
+class LogCapture {
+public:
+    LogCapture() {
+        Logger *logger = getLogger();
+        saved_ = {logger->enabled, logger->console, logger->severity};
+        logger->enabled = logger->console = true;
+        logger->severity = kLogDebug;
+        testing::internal::CaptureStderr();
+    }
+    ~LogCapture() {
+        if (!taken_) testing::internal::GetCapturedStderr();
+        restore();
+    }
+    std::string text() {
+        taken_ = true;
+        restore();
+        return testing::internal::GetCapturedStderr();
+    }
+
+private:
+    void restore() {
+        Logger *logger = getLogger();
+        logger->enabled = saved_.enabled;
+        logger->console = saved_.console;
+        logger->severity = saved_.severity;
+    }
+    struct {
+        bool enabled, console;
+        int severity;
+    } saved_{};
+    bool taken_ = false;
 };
 
 }  // namespace netmgrtest

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "libutils/src/logger.h"
 #include "src/src/networkmanager.h"
 #include "src/src/tests/netmgr_fixture.h"
 #include "src/src/tests/netmgr_http_peers.h"
@@ -12,45 +11,12 @@
 
 using netmgrtest::Context;
 using netmgrtest::HttpServer;
+using netmgrtest::LogCapture;
 using netmgrtest::TinyProxy;
 
 namespace {
 
 const std::string kCrl = std::string("CRL\0bytes\xff", 10);
-
-// The log lines of the test, written to standard error.
-class LogCapture {
-public:
-    LogCapture() {
-        Logger *logger = getLogger();
-        saved_ = {logger->enabled, logger->console, logger->severity};
-        logger->enabled = logger->console = true;
-        logger->severity = kLogDebug;
-        testing::internal::CaptureStderr();
-    }
-    ~LogCapture() {
-        if (!taken_) testing::internal::GetCapturedStderr();
-        restore();
-    }
-    std::string text() {
-        taken_ = true;
-        restore();
-        return testing::internal::GetCapturedStderr();
-    }
-
-private:
-    void restore() {
-        Logger *logger = getLogger();
-        logger->enabled = saved_.enabled;
-        logger->console = saved_.console;
-        logger->severity = saved_.severity;
-    }
-    struct {
-        bool enabled, console;
-        int severity;
-    } saved_{};
-    bool taken_ = false;
-};
 
 class HttpFetch : public testing::Test {
 protected:
