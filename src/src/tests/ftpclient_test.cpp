@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "src/quenzellibs/tests/loopback_server.h"
 #include "src/src/ftpclient.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/peer_process.h"
@@ -321,6 +322,13 @@ TEST(FtpClient, ConnectFailures) {
         EXPECT_NE(blocking.statusText().find("Nie można nawiązać połączenia z: 127.0.0.1"), std::string::npos);
         FtpClient timed(2, 2);
         EXPECT_EQ(timed.connect("127.0.0.1", closed), FTP_OTHER);
+    }
+    {
+        quenzellibs_test::FullBacklogListener unanswered;
+        FtpClient client(1, 1);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(client.connect("127.0.0.1", unanswered.port()), FTP_TIMEOUT);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     }
     {
         ScriptedFtp silent("", usual);

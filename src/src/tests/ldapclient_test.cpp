@@ -8,6 +8,7 @@
 
 #include "dn_fixture.h"
 #include "ldap_directory.h"
+#include "src/quenzellibs/tests/loopback_server.h"
 #include "src/src/ldapclient.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/crl_oracle.h"
@@ -218,6 +219,18 @@ TEST_F(LdapClientTest, Failures) {
     closed.filter = "(cn=$cn)";
     EXPECT_EQ(client.searchCertificatesByFilter(closed, std::nullopt, results), 17);
     EXPECT_EQ(client.searchCertificatesByName(closed, *name, results), 17);
+    // A host that never completes the connection: the connect time-out ends the wait.
+    quenzellibs_test::FullBacklogListener silent;
+    SrvDsc unanswered = directory->server("dc=test");
+    unanswered.port = silent.port();
+    unanswered.filter = "(cn=$cn)";
+    for (int paged = 0; paged < 2; ++paged) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(paged ? client.searchCertificatesByFilter(unanswered, std::nullopt, results)
+                        : client.searchCertificatesByName(unanswered, *name, results),
+                  17);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    }
     closed.host = "127.0.0.1/dc=x";
     EXPECT_EQ(client.searchCertificatesByName(closed, *name, results), 17);
     EXPECT_EQ(results.GetCount(), 0);
