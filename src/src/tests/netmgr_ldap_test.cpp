@@ -24,26 +24,32 @@ using crlpeers::ContextPtr;
 using crlpeers::reportText;
 using orvalis::test::TempDir;
 
-// Two certificates with the serial number 0A 1B from different issuers,
-// filed under that number in the directory.
+// Two certificates with the serial number 0A 1B from different issuers
+// and one with the serial number 00, filed under their numbers ("A1B",
+// "0") in the directory.
 struct Numbered {
     Numbered() {
         own = dnfixture::makeCertificate(ownDir, "/C=PL/O=Test/CN=Numer", {"-set_serial", "0x0A1B"});
         other = dnfixture::makeCertificate(otherDir, "/C=PL/O=Inny/CN=Numer", {"-set_serial", "0x0A1B"});
+        zero = dnfixture::makeCertificate(zeroDir, "/C=PL/O=Test/CN=Zero", {"-set_serial", "0"});
         EXPECT_TRUE(dnfixture::readCertificate(own.der, ownCertificate));
+        EXPECT_TRUE(dnfixture::readCertificate(zero.der, zeroCertificate));
     }
     std::string ldif() const {
         std::string text = "dn: ou=numbers,dc=test\nobjectClass: organizationalUnit\nou: numbers\n\n";
-        const std::pair<const char *, const TempDir *> entries[] = {{"own", &ownDir}, {"other", &otherDir}};
-        for (const auto &[cn, dir] : entries)
-            text += std::string("dn: cn=") + cn + ",ou=numbers,dc=test\nobjectClass: device\nobjectClass: "
-                    "strongAuthenticationUser\ncn: " + cn + "\nserialNumber: A1B\nuserCertificate;binary:< file://" +
-                    dir->file("cert.der").string() + "\n\n";
+        const struct {
+            const char *cn, *serial;
+            const TempDir *dir;
+        } entries[] = {{"own", "A1B", &ownDir}, {"other", "A1B", &otherDir}, {"zero", "0", &zeroDir}};
+        for (const auto &e : entries)
+            text += std::string("dn: cn=") + e.cn + ",ou=numbers,dc=test\nobjectClass: device\nobjectClass: "
+                    "strongAuthenticationUser\ncn: " + e.cn + "\nserialNumber: " + e.serial +
+                    "\nuserCertificate;binary:< file://" + e.dir->file("cert.der").string() + "\n\n";
         return text;
     }
-    TempDir ownDir, otherDir;
-    dnfixture::Made own, other;
-    SignedCertificate ownCertificate;
+    TempDir ownDir, otherDir, zeroDir;
+    dnfixture::Made own, other, zero;
+    SignedCertificate ownCertificate, zeroCertificate;
 };
 
 class LdapRetrieval : public testing::Test {
@@ -162,6 +168,10 @@ TEST_F(LdapRetrieval, CertificatesBySubjectEmailAndIssuerSerial) {
     id.issuer = numbered->ownCertificate.tbsCertificate.issuer;
     id.serialNumber.copyFrom(numbered->ownCertificate.tbsCertificate.serialNumber);
     EXPECT_EQ(count(2, id, 1, "Usunięcie znalezionego certyfikatu: niezgodny DN wystawcy"), 1);
+    ASNCertificateID zero;
+    zero.issuer = numbered->zeroCertificate.tbsCertificate.issuer;
+    zero.serialNumber.copyFrom(numbered->zeroCertificate.tbsCertificate.serialNumber);
+    EXPECT_EQ(count(2, zero, 1), 1);
     DistinguishedName unknown(0x30, "CN=Nieznany");
     id.issuer = unknown;
     EXPECT_EQ(count(2, id, 0), 0);
