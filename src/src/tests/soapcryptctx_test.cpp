@@ -258,10 +258,10 @@ TEST(SoapCryptCtx, ASmallReceiveBufferGetsTheRestFromThePendingBytes) {
     ASSERT_EQ(SoapCryptCtx::cryptSend(client.soap, request.data(), request.size()), SOAP_OK) << client.crypt.lastError;
 
     std::string answer;
-    char piece[7];
-    for (std::size_t n; (n = SoapCryptCtx::cryptRecv(client.soap, piece, sizeof piece)) > 0;) {
-        ASSERT_LE(n, sizeof piece);
-        answer.append(piece, n);
+    char chunk[7];
+    for (std::size_t n; (n = SoapCryptCtx::cryptRecv(client.soap, chunk, sizeof chunk)) > 0;) {
+        ASSERT_LE(n, sizeof chunk);
+        answer.append(chunk, n);
     }
     EXPECT_EQ(answer.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << answer;
     EXPECT_NE(answer.find("<result>echo:kawalki</result></ns:echoResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>"),
