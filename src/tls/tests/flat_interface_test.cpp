@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,14 +8,18 @@
 
 #include "libutils/src/vidid.h"
 #include "src/api/lasterrortext.h"
-#include "src/src/enginetables.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
+#include "src/tls/tests/tls_test_socket.h"
+#include "src/tls/tests/tls_test_suites.h"
 #include "src/tls/tls_connection.h"
 #include "src/tls/tls_flat.h"
 #include "testsupport/peer_process.h"
 
+using tls_test::connectTo;
+using tls_test::receive;
+using tls_test::sendAll;
 using tls_test::TestPki;
 namespace ot = orvalis::test;
 
@@ -47,12 +48,7 @@ int setOption(TLSAPI::TLSConfiguration *configuration, int option, int value) {
 struct Configuration {
     explicit Configuration(bool client) {
         EXPECT_EQ(client ? tlsInitClient(&handle) : tlsInitServer(&handle), 0);
-        std::vector<std::uint32_t> codes;
-        for (auto table : {tls13CipherSuites, tls12CipherSuites}) {
-            std::size_t count = 0;
-            const TlsCipherSuite *rows = table(count);
-            for (std::size_t i = 0; i < count; ++i) codes.push_back(rows[i].id);
-        }
+        const std::vector<std::uint32_t> codes = tls_test::allSuites();
         EXPECT_EQ(tlsSetCipherSuites(handle, codes.data(), static_cast<int>(codes.size())), 0);
         for (const int option : {TLS_USE_VERSION_10, TLS_USE_VERSION_11, TLS_USE_VERSION_12, TLS_USE_VERSION_13})
             EXPECT_EQ(setOption(handle, option, 1), 0);
@@ -89,37 +85,6 @@ Step unprotect(TLSSession session, const Bytes &in) {
     if (send) step.send = take(send, sendLength);
     if (application) step.application = take(application, applicationLength);
     return step;
-}
-
-int connectTo(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-void sendAll(int fd, const Bytes &bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-// Bytes from the peer; empty on close or after 10 s.
-Bytes receive(int fd) {
-    pollfd ready{fd, POLLIN, 0};
-    if (::poll(&ready, 1, 10000) != 1) return {};
-    Bytes bytes(32768);
-    const ssize_t n = ::read(fd, bytes.data(), bytes.size());
-    bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return bytes;
 }
 
 // What a flat client session did against a peer on `fd`.

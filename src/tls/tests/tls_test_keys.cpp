@@ -137,9 +137,27 @@ void OpensslKeyServices::verifyCertificate(const SignedCertificate &certificate,
     X509_free(leaf);
 }
 
-UserKeys::UserKeys(const orvalis::test::OpensslCert &user, const std::filesystem::path &caPem)
-    : OpensslKeyServices(user.keyPem, caPem) {
-    if (certificate.readFrom(user.der, 0) <= 0) throw std::runtime_error("user certificate does not decode");
+UserKeyServices::UserKeyServices(const std::filesystem::path &keyPem, const std::vector<std::uint8_t> &certificateDer,
+                                 const std::filesystem::path &caPem)
+    : OpensslKeyServices(keyPem, caPem) {
+    if (certificate.readFrom(certificateDer, 0) <= 0) throw std::runtime_error("user certificate does not decode");
+}
+
+int UserKeyServices::buildPathForCertificate(const SignedCertificate &of, std::vector<SignedCertificate> &path) {
+    path.assign(1, of);
+    return PATH_BUILT;
+}
+
+std::vector<SignedCertificate *> UserKeyServices::trustedCaCertificates() {
+    std::vector<SignedCertificate *> list;
+    for (auto &authority : trusted) list.push_back(authority.get());
+    return list;
+}
+
+void UserKeyServices::addTrustedCa(const std::vector<std::uint8_t> &der) {
+    auto authority = std::make_unique<SignedCertificate>();
+    if (authority->readFrom(der, 0) <= 0) throw std::runtime_error("CA certificate does not decode");
+    trusted.push_back(std::move(authority));
 }
 
 }  // namespace tls_test
