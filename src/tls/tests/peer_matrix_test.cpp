@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
+#include "src/tls/tests/tls_test_socket.h"
 #include "src/tls/tls_socket.h"
 #include "testsupport/peer_process.h"
 
@@ -110,5 +113,92 @@ TEST(PeerMatrix, OurClientAgainstGnutlsServ) {
         const std::string page(body, length);
         EXPECT_NE(page.find(std::string(row.version) + "</TD>"), std::string::npos) << page;
         EXPECT_NE(page.find(row.suite), std::string::npos) << page;
+    }
+}
+
+namespace {
+
+// One gnutls-cli run against our server: the client limited by `priority`,
+// and the parts its session description must show.
+struct ClientRow {
+    const char *name;
+    Cert cert;
+    const char *priority;
+    std::vector<std::string> description;
+};
+
+const ClientRow kClientRows[] = {
+    {"TLS 1.3 AES-128-GCM, RSA", Cert::Rsa, "NORMAL:-VERS-ALL:+VERS-TLS1.3:-CIPHER-ALL:+AES-128-GCM",
+     {"(TLS1.3-X.509)", "(AES-128-GCM)"}},
+    {"TLS 1.3 AES-256-GCM, ECDSA P-256", Cert::Ecdsa, "NORMAL:-VERS-ALL:+VERS-TLS1.3:-CIPHER-ALL:+AES-256-GCM",
+     {"(TLS1.3-X.509)", "(ECDSA-SECP256R1-SHA256)", "(AES-256-GCM)"}},
+    {"TLS 1.3, X25519 and P-384 offered", Cert::Ecdsa,
+     "NORMAL:-VERS-ALL:+VERS-TLS1.3:-GROUP-ALL:+GROUP-X25519:+GROUP-SECP384R1", {"(ECDHE-SECP384R1)"}},
+    {"TLS 1.2 ECDHE-RSA AES-128-GCM", Cert::Rsa,
+     "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-RSA:-CIPHER-ALL:+AES-128-GCM",
+     {"(TLS1.2-X.509)", "(ECDHE-SECP256R1)", "(AES-128-GCM)"}},
+    {"TLS 1.2 ECDHE-ECDSA AES-256-CBC-SHA384", Cert::Ecdsa,
+     "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-ECDSA:-CIPHER-ALL:+AES-256-CBC:-MAC-ALL:+SHA384",
+     {"(TLS1.2-X.509)", "(AES-256-CBC)-(SHA384)"}},
+    {"TLS 1.2 DHE-RSA AES-128-CBC-SHA1", Cert::Rsa,
+     "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+DHE-RSA:-CIPHER-ALL:+AES-128-CBC:-MAC-ALL:+SHA1",
+     {"(TLS1.2-X.509)-(DHE-CUSTOM1024)", "(AES-128-CBC)-(SHA1)"}},  // the fixed 1024-bit group
+    {"TLS 1.2 RSA AES-256-CBC-SHA256", Cert::Rsa,
+     "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+RSA:-CIPHER-ALL:+AES-256-CBC:-MAC-ALL:+SHA256",
+     {"(TLS1.2-X.509)-(RSA)", "(AES-256-CBC)-(SHA256)"}},
+    {"TLS 1.1 ECDHE-RSA AES-128-CBC-SHA1", Cert::Rsa,
+     "NORMAL:-VERS-ALL:+VERS-TLS1.1:-KX-ALL:+ECDHE-RSA:-CIPHER-ALL:+AES-128-CBC:-MAC-ALL:+SHA1",
+     {"(TLS1.1-X.509)", "(AES-128-CBC)-(SHA1)"}},
+    {"TLS 1.0 RSA AES-128-CBC-SHA1", Cert::Rsa,
+     "NORMAL:-VERS-ALL:+VERS-TLS1.0:-KX-ALL:+RSA:-CIPHER-ALL:+AES-128-CBC:-MAC-ALL:+SHA1",
+     {"(TLS1.0-X.509)-(RSA)", "(AES-128-CBC)-(SHA1)"}},
+};
+
+// Waits up to 10 s until `peer` has written `text` to its standard output.
+bool waitForOutput(PeerProcess &peer, const std::string &text) {
+    for (int i = 0; i < 200; ++i) {
+        if (peer.out().find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+}  // namespace
+
+// Our server (the TLS socket of an accepted connection, its default suites
+// and every version) answering gnutls-cli, one client limit per row.
+TEST(PeerMatrix, GnutlsCliAgainstOurServer) {
+    tls_test::EngineContext engine;
+    for (const ClientRow &row : kClientRows) {
+        SCOPED_TRACE(row.name);
+        const OpensslCert &cert = serverCert(row.cert);
+        Tls_Socket_Factory factory(engine.get(), TLS_SIDE_SERVER, nullptr, 0, false);
+        factory.setVersions(true, true, true, true);
+        factory.configuration()->setKeyServices(
+            std::make_shared<tls_test::UserKeyServices>(cert.keyPem, cert.der, TestPki::get().ca.certPem));
+        tls_test::Listener listener;
+        PeerProcess client({"gnutls-cli", "--x509cafile", TestPki::get().ca.certPem.string(), "--port",
+                            std::to_string(listener.port), "--sni-hostname", "localhost", "--verify-hostname",
+                            "localhost", "--priority", row.priority, "127.0.0.1"});
+        const int accepted = listener.accept();
+        ASSERT_GE(accepted, 0);
+        std::unique_ptr<Abs_Socket> socket(factory.fromHandle(accepted));
+        socket->ioTimeout = 10000;
+        client.writeStdin("ping\n");
+        char line[16];
+        int got = 0;
+        try {
+            got = socket->recv(line, sizeof line);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what() << "\n" << client.out() << client.err();
+            continue;
+        }
+        EXPECT_EQ(std::string(line, got > 0 ? static_cast<std::size_t>(got) : 0), "ping\n");
+        socket->send("pong\n", 5);
+        EXPECT_TRUE(waitForOutput(client, "pong")) << client.out() << client.err();
+        const std::string out = client.out();
+        for (const std::string &part : row.description) EXPECT_NE(out.find(part), std::string::npos) << out;
+        client.closeStdin();
+        EXPECT_EQ(socket->recv(line, sizeof line), 0) << "the client's close_notify ends the session";
     }
 }
