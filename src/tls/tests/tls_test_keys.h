@@ -69,6 +69,11 @@ private:
     std::vector<std::unique_ptr<SignedCertificate>> trusted;
 };
 
+// A fresh key ("P-256" or "RSA-2048") written to `dir`/key.pem and a
+// self-signed certificate for it with the subject CN=localhost, written to
+// `dir`/cert.pem; returns the certificate's DER. Throws std::runtime_error.
+std::vector<std::uint8_t> writeSelfSignedKey(const std::filesystem::path &dir, const std::string &algorithm);
+
 // The EVP digest of a library hash type (1, 3, 4, 5); null for another.
 const EVP_MD *digestOfHashType(int hashType);
 
