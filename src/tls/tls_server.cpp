@@ -339,7 +339,11 @@ int TLSServerConnection::negotiateSession(ClientHelloMsg &hello) {
 int TLSServerConnection::negotiateCipherSuite(ClientHelloMsg &hello) {
     std::size_t count = 0;
     const TlsCipherSuite *rows = getVersion() == TLS_VERSION_34 ? tls13CipherSuites(count) : tls12CipherSuites(count);
+    // The suites with SHA-256 or SHA-384 (AES-GCM among them) exist from TLS 1.2 on;
+    // the record layer of TLS 1.0 and 1.1 cannot run them.
+    const bool sha1Only = getVersion() < TLS_VERSION_33;
     for (std::size_t i = 0; i < count; ++i) {
+        if (sha1Only && rows[i].hash != 1) continue;
         if (contains(cipherSuites, std::uint32_t{rows[i].id}) && contains(hello.cipherSuites, rows[i].id)) {
             securityParams.session.cipherSuiteId = rows[i].id;
             tlsLog(kLogDebug, "[Serwer] wybrano szyfr " + cipherSuiteName(rows[i].id));
