@@ -3,13 +3,7 @@
 // (TLS 1.0 to 1.3, every suite). Hostile records must end in a result; a
 // recorded alert is handed out as the bytes to send; no application data
 // and no completed handshake can come out of them.
-#include <openssl/ec.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -23,32 +17,6 @@
 #include "src/tls/tls_flat.h"
 
 namespace {
-
-// A P-256 key in `dir`/key.pem and a self-signed certificate for it (DER).
-std::vector<std::uint8_t> makeServerKey(const std::filesystem::path &dir) {
-    EVP_PKEY *key = EVP_EC_gen("P-256");
-    X509 *cert = X509_new();
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
-    X509_set_pubkey(cert, key);
-    X509_NAME *name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("localhost"), -1,
-                               -1, 0);
-    X509_set_issuer_name(cert, name);
-    X509_sign(cert, key, EVP_sha256());
-    FILE *file = std::fopen((dir / "key.pem").c_str(), "w");
-    if (!key || !file || PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr) != 1) std::abort();
-    std::fclose(file);
-    unsigned char *der = nullptr;
-    const int length = i2d_X509(cert, &der);
-    if (length <= 0) std::abort();
-    std::vector<std::uint8_t> bytes(der, der + length);
-    OPENSSL_free(der);
-    X509_free(cert);
-    EVP_PKEY_free(key);
-    return bytes;
-}
 
 struct Setup {
     Setup() {
@@ -75,7 +43,7 @@ struct Setup {
             for (const int option : {TLS_USE_VERSION_10, TLS_USE_VERSION_11, TLS_USE_VERSION_12, TLS_USE_VERSION_13})
                 tlsSetOption(*configuration, option, &on, 1);
         }
-        const std::vector<std::uint8_t> certificate = makeServerKey(dir);
+        const std::vector<std::uint8_t> certificate = tls_test::writeSelfSignedKey(dir, "P-256");
         server->setKeyServices(std::make_shared<tls_test::UserKeyServices>(dir / "key.pem", certificate, ""));
     }
 
