@@ -21,10 +21,15 @@ using tls_test::TestPki;
 
 namespace {
 
-enum class Cert { Rsa, Ecdsa };
+enum class Cert { Rsa, Ecdsa, Ecdsa384, Ecdsa521 };
 
 const OpensslCert &serverCert(Cert cert) {
-    return cert == Cert::Rsa ? TestPki::get().rsaServer : TestPki::get().ecServer;
+    switch (cert) {
+    case Cert::Rsa: return TestPki::get().rsaServer;
+    case Cert::Ecdsa: return TestPki::get().ecServer;
+    case Cert::Ecdsa384: return TestPki::get().ec384Server;
+    default: return TestPki::get().ec521Server;
+    }
 }
 
 // One gnutls-serv run: the server limited by `priority`, and what its status
@@ -45,6 +50,14 @@ const ServerRow kServerRows[] = {
      "TLS1.3", "(AES-256-GCM)"},
     {"TLS 1.3 P-384 only (HelloRetryRequest)", Cert::Ecdsa,
      "NORMAL:-VERS-ALL:+VERS-TLS1.3:-GROUP-ALL:+GROUP-SECP384R1", "TLS1.3", "(ECDHE-SECP384R1)"},
+    {"TLS 1.3, ECDSA P-384", Cert::Ecdsa384, "NORMAL:-VERS-ALL:+VERS-TLS1.3", "TLS1.3", "(ECDSA-SECP384R1-SHA384)"},
+    {"TLS 1.3, ECDSA P-521", Cert::Ecdsa521, "NORMAL:-VERS-ALL:+VERS-TLS1.3", "TLS1.3", "(ECDSA-SECP521R1-SHA512)"},
+    {"TLS 1.2 ECDHE-ECDSA P-384 AES-256-GCM", Cert::Ecdsa384,
+     "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-ECDSA:-CIPHER-ALL:+AES-256-GCM", "TLS1.2",
+     "ECDHE_ECDSA_AES_256_GCM_SHA384"},
+    {"TLS 1.2 ECDHE-ECDSA P-521 AES-128-GCM", Cert::Ecdsa521,
+     "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-ECDSA:-CIPHER-ALL:+AES-128-GCM", "TLS1.2",
+     "ECDHE_ECDSA_AES_128_GCM_SHA256"},
     {"TLS 1.2 ECDHE-RSA AES-128-GCM", Cert::Rsa,
      "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-RSA:-CIPHER-ALL:+AES-128-GCM", "TLS1.2",
      "ECDHE_RSA_AES_128_GCM_SHA256"},
@@ -134,6 +147,14 @@ const ClientRow kClientRows[] = {
      {"(TLS1.3-X.509)", "(ECDSA-SECP256R1-SHA256)", "(AES-256-GCM)"}},
     {"TLS 1.3, X25519 and P-384 offered", Cert::Ecdsa,
      "NORMAL:-VERS-ALL:+VERS-TLS1.3:-GROUP-ALL:+GROUP-X25519:+GROUP-SECP384R1", {"(ECDHE-SECP384R1)"}},
+    {"TLS 1.3, ECDSA P-384", Cert::Ecdsa384, "NORMAL:-VERS-ALL:+VERS-TLS1.3", {"(ECDSA-SECP384R1-SHA384)"}},
+    {"TLS 1.3, ECDSA P-521", Cert::Ecdsa521, "NORMAL:-VERS-ALL:+VERS-TLS1.3", {"(ECDSA-SECP521R1-SHA512)"}},
+    {"TLS 1.2 ECDHE-ECDSA P-384 AES-256-GCM", Cert::Ecdsa384,
+     "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-ECDSA:-CIPHER-ALL:+AES-256-GCM",
+     {"(TLS1.2-X.509)", "(AES-256-GCM)"}},
+    {"TLS 1.2 ECDHE-ECDSA P-521 AES-128-GCM", Cert::Ecdsa521,
+     "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-ECDSA:-CIPHER-ALL:+AES-128-GCM",
+     {"(TLS1.2-X.509)", "(AES-128-GCM)"}},
     {"TLS 1.2 ECDHE-RSA AES-128-GCM", Cert::Rsa,
      "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-RSA:-CIPHER-ALL:+AES-128-GCM",
      {"(TLS1.2-X.509)", "(ECDHE-SECP256R1)", "(AES-128-GCM)"}},
