@@ -53,7 +53,7 @@ int authenticate(ORVctx *context, int reserved) {
     // no error here.
     context->keyUsage = 5;
     context->authenticated = 1;
-    if (!context->keyManager.configurationPresent) return EORV_CONF_NOT_PRES;
+    if (!context->keyManager.configurationPresent()) return EORV_CONF_NOT_PRES;
     if (const int stored = context->storeFetchedCertsAndCrls(); stored > WORV_GENERIC_WARNING) return stored;
     importDownloadedCache(context->dbManager);
     if (context->cfgManager.getIntOption(ORVOPT_BACKGROUND_DOWNLOADS))

@@ -62,9 +62,9 @@ int counterSignXml(ORVctx *context, MsgInfo *msgInfo, GenericFile &input, Generi
 // then lets the key manager forget them and close its session.
 class PinsKeptForCall {
 public:
-    explicit PinsKeptForCall(KeyManager &keys) : keys_(keys) { keys_.pinWiping = 0; }
+    explicit PinsKeptForCall(KeyManager &keys) : keys_(keys) { keys_.wipePinsOnForget = 0; }
     ~PinsKeptForCall() {
-        keys_.pinWiping = 1;
+        keys_.wipePinsOnForget = 1;
         keys_.forgetPinsAndCloseSession();
     }
     PinsKeptForCall(const PinsKeptForCall &) = delete;

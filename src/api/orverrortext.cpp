@@ -62,7 +62,7 @@ const char *errorText(ORVctx *context, int code) {
         return copyCut(out, withHexNumber(row->message, static_cast<std::uint32_t>(context->trvErrorCode)));
     case EORV_CRD_COM:
         if (valid && context->cfgManager.getDevType() == KDEV_PKCS11) {
-            const std::string detail = p11ReturnValueText(context->keyManager.pkcs11Device().lastCkr, 0);
+            const std::string detail = p11ReturnValueText(static_cast<std::uint32_t>(context->keyManager.pkcs11Device().lastRv), 0);
             return copyCut(out, "Błąd komunikacji z kartą, biblioteka PKCS#11 zwróciła błąd: " + detail + " !!!");
         }
         return row->message;
@@ -106,7 +106,7 @@ const char *orvReasonTextAPI(int reason) {
 
 int orvGetLastServerErrorAPI(ORVctx *context) {
     if (orvCheckCtx(context)) return -1;
-    return context->keyManager.pkcs11Device().getCloudLastError();
+    return context->keyManager.pkcs11Device().getVendorLastError();
 }
 
 const char *orvReportTextAPI(ORVctx *context) {

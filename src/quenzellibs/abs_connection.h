@@ -3,9 +3,11 @@
 // One socket's receive buffer read in CRLF-terminated lines under a time
 // budget, and the fields of one HTTP response.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "src/quenzellibs/abs_socket.h"
 
@@ -52,6 +54,15 @@ public:
     int receiveOnce();
     // The next line without its terminator; `crlf` tells CR LF from a bare LF.
     int readLine(std::string &line, bool &crlf);
+
+    // One FTP reply (RFC 959), multi-line replies included: kReadOk with its
+    // code and the text of its last line, kReadTimeout, or kReadError for
+    // anything else (also without a socket).
+    int readReply(std::string &text, int &code);
+    // Appends what the peer sends to `data` until it closes: kReadOk,
+    // kReadTimeout, kReadBodyTooLarge once `data` would pass `maxSize`, or
+    // kReadError for anything else (also without a socket).
+    int readUntilClosed(std::vector<std::uint8_t> &data, std::size_t maxSize = SIZE_MAX);
 
     std::uint32_t receiveBudget = 5000;  // ms still allowed for receiving
     std::uint32_t secondTimeout = 5000;  // ms

@@ -188,7 +188,7 @@ int ConfigurationManager::readProfileSettings() {
     };
     switch (profileKind_) {
         case ORVPROFILE_PKCS12: {
-            devType_ = KDEV_PKCS12;
+            devType_ = KDEV_KEY_FILE;
             unsigned size = 0;
             if ((rc = p.getAttr(ORVPROFILE_ATTR_PKCS12_DATA, nullptr, &size)) != CE_OK) return rc;
             pkcs12InMemory_ = size != 0;
@@ -404,7 +404,7 @@ bool ConfigurationManager::setSignaturePolicy(const char *identifier, std::int32
 
 void ConfigurationManager::getLockName(std::string &out, bool flag) const {
     VIDID_ASSERT(!flag);
-    if (devType_ != KDEV_PKCS12) {
+    if (devType_ != KDEV_KEY_FILE) {
         out = kDeviceLockName;
         return;
     }

@@ -26,7 +26,7 @@ struct ORVctx;
 // Device types, by the kind of the profile taken over.
 enum KeyDeviceType : std::int32_t {
     KDEV_NOT_DEF = 0,
-    KDEV_PKCS12 = 1,
+    KDEV_KEY_FILE = 1,
     KDEV_TIRVA = 2,
     KDEV_PKCS11 = 4,
     KDEV_CSP = 5,

@@ -5,14 +5,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "larbg/larbgdss.h"
 #include "larbg/larbghashiso18031.h"
+#include "libx509/certificate.h"
+#include "libx509/dsaprvkey.h"
+#include "libx509/ecprvkey.h"
+#include "libx509/rsaprvkey.h"
+#include "libx509/rsapukey.h"
+#include "src/src/kmkeyfile.h"
+#include "src/src/lcrtstore.h"
 #include "src/src/pkcs11device.h"
+#include "src/src/sgcrtdsc.h"
+#include "src/src/tmpprivkey.h"
 
 struct ORVctx;
-class SignedCertificate;
 
 // Key-manager results.
 inline constexpr int EKM_OK = 0;
@@ -34,13 +43,40 @@ struct TrustedCA {
     int location = 0;
 };
 
+// A token certificate that passed the signing key-usage test, with its key.
+struct SigningCertificateCandidate {
+    std::vector<std::uint8_t> keyId;
+    std::shared_ptr<SignedCertificate> certificate;
+};
+
+// A token key without a certificate: 0 RSA or 2 EC.
+struct KeyWithoutCertificate {
+    std::vector<std::uint8_t> keyId;
+    std::int32_t bits = 0;
+    std::int32_t keyType = 0;
+};
+
 class KeyManager {
 public:
     // Bits of `flags`.
+    static constexpr std::uint32_t FLAG_SIGN_KEY = 0x01;
+    static constexpr std::uint32_t FLAG_DECRYPT_KEY = 0x02;
+    static constexpr std::uint32_t FLAG_SIGN_CERT = 0x04;
+    static constexpr std::uint32_t FLAG_DECRYPT_CERT = 0x08;
     static constexpr std::uint32_t FLAG_SEED_PRESENT = 0x10;
     static constexpr std::uint32_t FLAG_RBG_SEEDED = 0x20;
+    static constexpr std::uint32_t FLAG_CONFIGURATION = 0x80;
 
-    KeyManager() = default;
+    // The three token identities and slot indices.
+    static constexpr int TOKEN_CONFIGURATION = 0;
+    static constexpr int TOKEN_SIGNING = 1;
+    static constexpr int TOKEN_DECRYPTION = 2;
+    // A token label (32 characters) followed by its serial number (16).
+    static constexpr int kTokenIdentityLength = 48;
+
+    // Locks the object's memory; makes no device call.
+    KeyManager();
+    ~KeyManager();
     KeyManager(const KeyManager &) = delete;
     KeyManager &operator=(const KeyManager &) = delete;
 
@@ -59,10 +95,10 @@ public:
     // Logs out of the PKCS#11 token: EKM_DEVICE_NOT_BUILT, no token is
     // opened in this build.
     int logoutPKCS11Token() { return EKM_DEVICE_NOT_BUILT; }
-    // The configuration of the device was found by the key set-up.
-    bool configurationPresent = false;
+    // The context's configuration record is in force.
+    bool configurationPresent() const { return (flags & FLAG_CONFIGURATION) != 0; }
 
-    PKCS11Device &pkcs11Device() { return pkcs11Device_; }
+    PKCS11Device &pkcs11Device() { return device; }
 
     // Seeds both software generators from `length` bytes of `block` and
     // derives the context's next 20-byte seed: 0.
@@ -73,6 +109,12 @@ public:
     // `length` bytes from the generator in use: 0, EKM_DEVICE, EKM_RBG_NOT_INITED.
     int rbgFill(void *buffer, std::uint32_t length);
     bool rbgSeeded() const { return (flags & FLAG_RBG_SEEDED) != 0; }
+    // Seeds the generators from the token, the key file's seed or the
+    // system's random bytes, the time and the performance counter: 0, or
+    // EKM_RBG_NOT_INITED when no source gave bytes.
+    int initRBGFromTheSeed();
+    // Random bytes of the system's provider; false when it gives none.
+    static bool getRandomFromCSP(std::uint8_t *buffer, std::uint32_t length);
 
     // The PIN types (ORV_PIN_*) the device needs for operation `query`
     // beyond those of the profile: 0. No device of this build asks for any.
@@ -81,14 +123,14 @@ public:
     // library of this build does.
     bool checkIfLibAllowsExternPin() const { return false; }
 
-    // Takes over the source's generators as a copy of a set-up context: each
-    // seeded generator of the source gives 40 bytes that seed this one's.
-    // The trusted CAs are copied. 1 on success.
+    // Makes this freshly constructed manager a working copy of `source`, a
+    // set-up one whose generators only deliver bytes (and may be reseeded):
+    // 1, or 0 when the device cannot be copied.
     int cloneFrom(KeyManager &source);
 
-    // While set, forgetPinsAndCloseSession wipes the PINs the device holds;
-    // the countersigning functions clear it for the length of one call.
-    std::uint8_t pinWiping = 1;
+    // Returns the key store to its empty state.
+    void clearKeys();
+
     // Ends the device's use for an operation. The devices of this build hold
     // no PINs and open no token session, so there is nothing to do.
     void forgetPinsAndCloseSession() {}
@@ -105,23 +147,100 @@ public:
     int storeTrustedCAsLocation1() { return EKM_DEVICE_NOT_BUILT; }
     const std::vector<TrustedCA> &trustedCAs() const { return trustedCAs_; }
 
-    // Signing token kinds of remote accounts.
-    bool signTokenIsZVera = false;
-    bool signTokenIsKLoma = false;
-
     std::uint32_t flags = 0;
     // The seed the last seeding derived.
     std::uint8_t seed[20] = {};
 
-    ~KeyManager();
+    // The Tirva device: its CA certificates, the device record (the device
+    // identifier from byte 24), the QVX card record (the card identifier from
+    // byte 16) and the compatibility result.
+    ASNsequenceList<SignedCertificate> tirvaCaCerts;
+    std::uint8_t tirvaInfo[332] = {};
+    std::uint8_t qvxInfo[97] = {};
+    std::int32_t tirvaCompatible = 0;
+
+    // The PKCS#11 device and its bookkeeping.
+    PKCS11Device device;
+    bool moduleInitialised = false;
+    char tokenIdentities[3][kTokenIdentityLength] = {};
+    std::int32_t slotIndices[3] = {-1, -1, -1};
+    std::int32_t encKeyAndCertsCount = 0;
+    std::int32_t sgnKeyAndCertsCount = 0;
+    bool signTokenIsZVera = false;
+    bool signTokenIsKLoma = false;
+    // Names the protected configuration object on the token.
+    std::vector<std::uint8_t> chosenSigningKeyId;
+    // Session identifiers of the remote signature and seal services.
+    std::string zVeraSession;
+    std::string jPeltSession;
+    // The private-key handle of the keep-session mode.
+    unsigned long cachedKeyHandle = 0;
+    std::uint8_t tokenData[64] = {};
+
+    KMKeyFile keyFile;
+    std::int32_t keyFileIndex = -1;
+
+    // Key lengths: bytes for RSA and DSA, bits for EC; the signing key type
+    // 0 RSA, 1 DSA, 2 EC, 3 RSA-PSS, -1 unset.
+    std::int32_t sgnKeyLength = 0;
+    std::int32_t encKeyLength = 0;
+    std::int32_t sgnKeyType = -1;
+
+    // Software keys.
+    RSAPrivateKey rsaSignKey;
+    DSAPrivateKey dsaSignKey;
+    RSAPrivateKey rsaDecryptKey;
+    std::shared_ptr<ECPrivateKey> ecSignKey;
+    // The originator's key of a key agreement on decryption.
+    std::shared_ptr<ECPublicKey> peerEcPublicKey;
+    std::shared_ptr<ECPrivateKey> ecDecryptKey;
+    RSAPublicKey rsaPublicKey;
+
+    // Usable key identifiers (no duplicates) and the ones in use.
+    std::vector<std::vector<std::uint8_t>> signingKeyIds;
+    std::vector<std::vector<std::uint8_t>> decryptionKeyIds;
+    std::vector<std::uint8_t> signingKeyIdCache;
+    std::vector<std::uint8_t> decryptionKeyIdCache;
+
+    // Cached PINs (wiped when released) and where they are entered.
+    std::string sgnPIN;
+    std::string encPIN;
+    bool externalSgnPin = false;
+    bool externalEncPin = false;
+    // While set, forgetPinsAndCloseSession wipes the PINs; the countersigning
+    // functions clear it for the length of one call.
+    std::uint8_t wipePinsOnForget = 1;
+    // The signing key needs its PIN before each signature.
+    std::uint8_t perOperationPin = 0;
+
+    // Certificates by origin, the stored trusted roots, the user certificates
+    // read from the device and the key file's CA certificates.
+    ASNsequenceList<SignedCertificateWithDesc> certificateList;
+    ASNsequenceList<SignedCertificate> storedRoots;
+    ListCertificateStore userCerts;
+    std::vector<std::shared_ptr<SignedCertificate>> keyFileCaCerts;
+    // May be the same certificate.
+    std::shared_ptr<SignedCertificate> sgnCert;
+    std::shared_ptr<SignedCertificate> encCert;
+    std::vector<SigningCertificateCandidate> signingCertificateCandidates;
+    std::vector<KeyWithoutCertificate> keysWithoutCertsOnCard;
+    // The PKCS#12 private keys without a certificate.
+    std::vector<std::unique_ptr<TmpPrivKey>> keyParameters;
+
+    // The CryptoAPI provider (0: none) and its silent mode.
+    bool cspSilent = false;
+    std::uintptr_t cspProv = 0;
 
 private:
     // The device type of the context's profile.
     std::int32_t deviceType() const;
+    // Both generators reseeded with 40 bytes each of the source's.
+    void reseedFrom(KeyManager &source);
+    void copyKeysFrom(KeyManager &source);
+    void copyCertificatesFrom(KeyManager &source);
 
     ORVctx *context_ = nullptr;
     std::vector<TrustedCA> trustedCAs_;
-    PKCS11Device pkcs11Device_;
     LaRbgHashIso18031 rbg_;
     LaRbgDss31 dssRbg_;
     bool dssSeeded_ = false;

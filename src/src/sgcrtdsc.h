@@ -11,6 +11,7 @@
 
 class SignedCertificateWithDesc : public ASNobject {
 public:
+    SignedCertificateWithDesc() : SignedCertificateWithDesc(nullptr, 0) {}
     SignedCertificateWithDesc(std::shared_ptr<SignedCertificate> certificate, std::uint32_t description)
         : ASNobject(0), certificate(std::move(certificate)), description(description) {}
 

@@ -148,13 +148,13 @@ TEST_F(ErrorTextTest, TirvaErrorNumberInUpperCaseHex) {
 TEST_F(ErrorTextTest, CardCommunicationNamesTheReturnValueOfAPkcs11Profile) {
     ORVctx csp;
     ASSERT_EQ(csp.cfgManager.setProfile(createProfile(ORVPROFILE_CSP)), 0);
-    csp.keyManager.pkcs11Device().lastCkr = 0xA0;
+    csp.keyManager.pkcs11Device().lastRv = 0xA0;
     EXPECT_STREQ(orvErrorText(&csp, 44), "Błąd komunikacji z kartą !!!");
 
     ORVctx p11;
     ASSERT_EQ(p11.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS11)), 0);
     ASSERT_EQ(p11.cfgManager.getDevType(), KDEV_PKCS11);
-    p11.keyManager.pkcs11Device().lastCkr = 0xA0;
+    p11.keyManager.pkcs11Device().lastRv = 0xA0;
     EXPECT_STREQ(orvErrorText(&p11, 44),
                  "Błąd komunikacji z kartą, biblioteka PKCS#11 zwróciła błąd: Błędny PIN (CKR_PIN_INCORRECT) !!!");
 }

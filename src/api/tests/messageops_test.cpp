@@ -106,7 +106,7 @@ TEST_F(MessageOperations, CountersigningChecksItsArgumentsAndLeavesNoOutput) {
             EXPECT_EQ(orvalis::test::readFileBytes(input).size(), 4u) << row.name;
         }
     }
-    EXPECT_EQ(authenticated->keyManager.pinWiping, 1);
+    EXPECT_EQ(authenticated->keyManager.wipePinsOnForget, 1);
     const std::string report = orvReportText(authenticated);
     EXPECT_NE(report.find("<RaportPrzetwarzaniaWiadomosci>"), std::string::npos) << report;
     EXPECT_NE(report.find("Testowy"), std::string::npos) << report;

@@ -284,7 +284,7 @@ TEST(CfgMgrProfile, PinsTheOperationsNeed) {
     roots->name = "p12";
     roots->rootsFile = "/roots.p12";
     ASSERT_EQ(manager.setProfile(std::move(roots)), 0);
-    EXPECT_EQ(manager.getDevType(), KDEV_PKCS12);
+    EXPECT_EQ(manager.getDevType(), KDEV_KEY_FILE);
     ASSERT_EQ(manager.getPinInfo(8, &types, &extra), 0);
     EXPECT_EQ(types, ORV_PIN_ROOTS);
     ASSERT_EQ(manager.getPinInfo(2, &types, &extra), 0);

@@ -1,0 +1,154 @@
+// A PKCS#11 module for tests: every call goes to another module (softhsm2
+// unless P11SHIM_TARGET names one), with faults the test sets through the
+// p11shim* exports and a count of some calls.
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "pkcs11.h"
+
+namespace {
+
+CK_FUNCTION_LIST_PTR target = nullptr;
+CK_FUNCTION_LIST shim;
+std::mutex stateMutex;
+std::map<std::string, unsigned long> settings;
+std::map<std::string, std::string> texts;
+std::map<std::string, unsigned long> counts;
+
+unsigned long setting(const char *name) {
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    const auto found = settings.find(name);
+    return found == settings.end() ? 0 : found->second;
+}
+
+std::string text(const char *name) {
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    const auto found = texts.find(name);
+    return found == texts.end() ? std::string() : found->second;
+}
+
+void count(const char *name) {
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    ++counts[name];
+}
+
+void blankPad(CK_UTF8CHAR *field, std::size_t width, const std::string &value) {
+    std::memset(field, ' ', width);
+    std::memcpy(field, value.data(), std::min(width, value.size()));
+}
+
+CK_RV shimInitialize(CK_VOID_PTR args) {
+    count("C_Initialize");
+    if (const unsigned long rv = setting("initialize_rv")) return rv;
+    return target->C_Initialize(args);
+}
+
+CK_RV shimFinalize(CK_VOID_PTR reserved) {
+    count("C_Finalize");
+    return target->C_Finalize(reserved);
+}
+
+CK_RV shimGetSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
+    if (list == nullptr && setting("slot_count_too_small")) return CKR_BUFFER_TOO_SMALL;
+    if (setting("no_slots")) {
+        *n = 0;
+        return CKR_OK;
+    }
+    return target->C_GetSlotList(present, list, n);
+}
+
+CK_RV shimGetTokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
+    if (const unsigned long rv = setting("token_info_rv")) return rv;
+    const CK_RV rv = target->C_GetTokenInfo(slot, info);
+    if (rv != CKR_OK) return rv;
+    if (const std::string model = text("model"); !model.empty()) blankPad(info->model, sizeof info->model, model);
+    if (const std::string label = text("label"); !label.empty()) blankPad(info->label, sizeof info->label, label);
+    return rv;
+}
+
+CK_RV shimLogin(CK_SESSION_HANDLE session, CK_USER_TYPE user, CK_UTF8CHAR_PTR pin, CK_ULONG length) {
+    if (user == CKU_CONTEXT_SPECIFIC)
+        if (const unsigned long rv = setting("context_login_rv")) return rv;
+    return target->C_Login(session, user, pin, length);
+}
+
+CK_RV shimSign(CK_SESSION_HANDLE session, CK_BYTE_PTR data, CK_ULONG length, CK_BYTE_PTR sig, CK_ULONG_PTR sigLength) {
+    count("C_Sign");
+    return target->C_Sign(session, data, length, sig, sigLength);
+}
+
+CK_RV shimGetAttributeValue(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_ATTRIBUTE_PTR tab, CK_ULONG n) {
+    count("C_GetAttributeValue");
+    const unsigned long unavailable = setting("attr_unavailable");
+    const unsigned long empty = setting("attr_empty");
+    if (n == 1 && unavailable != 0 && tab[0].type == unavailable - 1) {
+        tab[0].ulValueLen = CK_UNAVAILABLE_INFORMATION;
+        return tab[0].pValue == nullptr ? CKR_OK : CKR_BUFFER_TOO_SMALL;
+    }
+    if (n == 1 && empty != 0 && tab[0].type == empty - 1) {
+        tab[0].ulValueLen = 0;
+        return CKR_OK;
+    }
+    const CK_RV rv = target->C_GetAttributeValue(session, object, tab, n);
+    const unsigned long shorter = setting("attr_short");
+    if (rv == CKR_OK && n == 1 && shorter != 0 && tab[0].type == shorter - 1 && tab[0].ulValueLen > 0)
+        --tab[0].ulValueLen;
+    return rv;
+}
+
+}  // namespace
+
+extern "C" {
+
+void p11shimSet(const char *name, unsigned long value) {
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    settings[name] = value;
+}
+
+void p11shimText(const char *name, const char *value) {
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    texts[name] = value;
+}
+
+unsigned long p11shimCount(const char *name) {
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    return counts[name];
+}
+
+void p11shimReset() {
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    settings.clear();
+    texts.clear();
+}
+
+CK_ULONG KALVEX_PKCS_CLOUD_GetLastError() { return setting("vendor_error"); }
+
+CK_RV C_GetFunctionList(CK_FUNCTION_LIST_PTR_PTR list) {
+    if (list == nullptr) return CKR_ARGUMENTS_BAD;
+    if (target == nullptr) {
+        const char *path = std::getenv("P11SHIM_TARGET");
+        void *module = dlopen(path != nullptr ? path : "/usr/lib/softhsm/libsofthsm2.so", RTLD_NOW | RTLD_LOCAL);
+        if (module == nullptr) return CKR_GENERAL_ERROR;
+        const auto get = reinterpret_cast<CK_C_GetFunctionList>(dlsym(module, "C_GetFunctionList"));
+        if (get == nullptr || get(&target) != CKR_OK) return CKR_GENERAL_ERROR;
+        shim = *target;
+        shim.C_Initialize = shimInitialize;
+        shim.C_Finalize = shimFinalize;
+        shim.C_GetSlotList = shimGetSlotList;
+        shim.C_GetTokenInfo = shimGetTokenInfo;
+        shim.C_Login = shimLogin;
+        shim.C_Sign = shimSign;
+        shim.C_GetAttributeValue = shimGetAttributeValue;
+    }
+    *list = &shim;
+    return CKR_OK;
+}
+
+}  // extern "C"
