@@ -351,11 +351,11 @@ int TLSServerConnection::negotiateCipherSuite(ClientHelloMsg &hello) {
         }
     }
     if (tlsLogEnabled(kLogDebug)) {
-        std::string line = "[Serwer] nie można uzgodnić wspólnego zestawu szyfrów\nSzyfry klienta: ";
-        for (std::uint16_t code : hello.cipherSuites) line += "\n" + cipherSuiteName(code);
-        line += "\nSzyfry serwera: ";
-        for (std::uint32_t code : cipherSuites) line += "\n" + cipherSuiteName(static_cast<std::uint16_t>(code));
-        tlsLog(kLogDebug, line);
+        tlsLog(kLogDebug, "[Serwer] nie można uzgodnić wspólnego zestawu szyfrów");
+        tlsLog(kLogDebug, "Szyfry klienta: ");
+        for (std::uint16_t code : hello.cipherSuites) tlsLog(kLogDebug, cipherSuiteName(code));
+        tlsLog(kLogDebug, "Szyfry serwera: ");
+        for (std::uint32_t code : cipherSuites) tlsLog(kLogDebug, cipherSuiteName(static_cast<std::uint16_t>(code)));
     }
     return fail(40, "TLSServerConnection::processClientHello. serwer i klient nie uzgodnili wspólnego zestawu szyfrów");
 }

@@ -64,8 +64,10 @@ void serve(TLSServerConnection &server, int fd, ServerOutcome &outcome) {
 
 // `openssl s_client` against `server`, checking the certificate for
 // orvalis.test against `caPem`; null result -2 when s_client did not connect.
+// `renegotiate` first asks s_client for a renegotiation ("R"), the ping a
+// second later.
 ServerOutcome runClient(TLSServerConnection &server, const std::filesystem::path &caPem,
-                        const std::vector<std::string> &flags) {
+                        const std::vector<std::string> &flags, bool renegotiate = false) {
     ServerOutcome outcome;
     outcome.result = -2;
     tls_test::Listener listener;
@@ -74,16 +76,26 @@ ServerOutcome runClient(TLSServerConnection &server, const std::filesystem::path
                                   caPem.string(), "-verify_return_error"};
     argv.insert(argv.end(), flags.begin(), flags.end());
     auto client = std::make_unique<ot::PeerProcess>(argv);
-    client->writeStdin("ping\n");
+    std::thread input([&client, renegotiate] {
+        if (renegotiate) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            client->writeStdin("R\n");
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        client->writeStdin("ping\n");
+    });
     const int fd = listener.accept();
     if (fd >= 0) {
         outcome.result = -1;
         serve(server, fd, outcome);
         for (int i = 0; i < 100 && outcome.result == TLS_OK && client->out().find("pong") == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        input.join();
         client->closeStdin();
         for (int i = 0; i < 40 && client->running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ::close(fd);
+    } else {
+        input.join();
     }
     client->stop();
     outcome.clientOut = client->out() + client->err();
@@ -353,4 +365,20 @@ TEST_F(ServerHandshake, AuthenticatesClients) {
                 << outcome.clientOut;
         }
     }
+}
+
+// renegotiation_info: the first ServerHello signals secure renegotiation, and
+// a renegotiation that s_client asks for carries both verify data and completes.
+TEST_F(ServerHandshake, RenegotiatesSecurely) {
+    TLSSessionCache cache;
+    Server server(*rsaServer, cache, {});
+    ASSERT_EQ(server.connection->init(), TLS_OK);
+    const ServerOutcome outcome = runClient(*server.connection, ca->certPem, {"-tls1_2"}, true);
+    if (outcome.result == -2) GTEST_SKIP() << "openssl s_client did not connect: " << outcome.clientOut;
+    EXPECT_EQ(outcome.result, TLS_OK) << "alert " << outcome.alert << ": " << server.connection->getIntErrorDesc()
+                                      << "\n" << outcome.clientOut;
+    EXPECT_NE(outcome.clientOut.find("Secure Renegotiation IS supported"), std::string::npos) << outcome.clientOut;
+    EXPECT_NE(outcome.clientOut.find("RENEGOTIATING"), std::string::npos) << outcome.clientOut;
+    EXPECT_EQ(outcome.received, "ping\n");
+    EXPECT_NE(outcome.clientOut.find("pong"), std::string::npos) << outcome.clientOut;
 }
