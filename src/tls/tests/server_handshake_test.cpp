@@ -275,36 +275,52 @@ TEST_F(ServerHandshake, RsaKeyTransportChecksTheOfferedVersion) {
 }
 
 // Resumption through the server's cache: a TLS 1.2 session id, and a TLS 1.3
-// ticket that resumes once; the same ticket again gets a full handshake.
-// The client offers a P-256 share: after a HelloRetryRequest no ticket is considered.
+// ticket that resumes once; the same ticket again gets a full handshake, as
+// does a ticket offered after a HelloRetryRequest or one issued with a
+// lifetime of 0. A full TLS 1.3 handshake sends two tickets (option 10), a
+// resumed one a single ticket.
 TEST_F(ServerHandshake, ResumesOpensslSessions) {
     struct Case {
         const char *what;
-        std::vector<std::string> flags;
+        std::vector<std::string> firstFlags;
+        std::vector<std::string> nextFlags;
+        std::uint32_t lifetime;
         std::vector<int> statuses;  // of the connections after the first
     } cases[] = {
-        {"TLS 1.2 session id", {"-tls1_2"}, {2, 2}},
-        {"TLS 1.3 ticket, once", {"-tls1_3", "-groups", "P-256"}, {2, 1}},
+        {"TLS 1.2 session id", {"-tls1_2"}, {"-tls1_2"}, 180, {2, 2}},
+        {"TLS 1.3 ticket, once", {"-tls1_3", "-groups", "P-256"}, {"-tls1_3", "-groups", "P-256"}, 180, {2, 1}},
+        {"TLS 1.3 ticket after a HelloRetryRequest", {"-tls1_3", "-groups", "P-256"},
+         {"-tls1_3", "-groups", "X25519:P-256"}, 180, {1}},
+        {"TLS 1.3 ticket of lifetime 0", {"-tls1_3", "-groups", "P-256"}, {"-tls1_3", "-groups", "P-256"}, 0, {1}},
+    };
+    const auto tickets = [](const std::string &text) {
+        std::size_t count = 0;
+        for (std::size_t at = 0; (at = text.find("New Session Ticket arrived", at)) != std::string::npos; ++at) ++count;
+        return count;
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TLSSessionCache cache;
-        cache.ticketLifetime = 180;
+        cache.ticketLifetime = c.lifetime;
         const std::string session = (dir->path() / "session.pem").string();
+        const bool tls13 = c.firstFlags[0] == "-tls1_3";
         {
             Server first(*rsaServer, cache, {});
             ASSERT_EQ(first.connection->init(), TLS_OK);
-            std::vector<std::string> flags = c.flags;
+            std::vector<std::string> flags = c.firstFlags;
             flags.insert(flags.end(), {"-sess_out", session});
             const ServerOutcome outcome = runClient(*first.connection, ca->certPem, flags);
             if (outcome.result == -2) GTEST_SKIP() << "openssl s_client did not connect: " << outcome.clientOut;
             ASSERT_EQ(outcome.result, TLS_OK) << outcome.clientOut;
             ASSERT_EQ(outcome.status, 1);
+            if (tls13) {
+                EXPECT_EQ(tickets(outcome.clientOut), 2u) << outcome.clientOut;
+            }
         }
         for (int status : c.statuses) {
             Server next(*rsaServer, cache, {});
             ASSERT_EQ(next.connection->init(), TLS_OK);
-            std::vector<std::string> flags = c.flags;
+            std::vector<std::string> flags = c.nextFlags;
             flags.insert(flags.end(), {"-sess_in", session});
             const ServerOutcome outcome = runClient(*next.connection, ca->certPem, flags);
             EXPECT_EQ(outcome.result, TLS_OK) << "alert " << outcome.alert << ": "
@@ -312,6 +328,9 @@ TEST_F(ServerHandshake, ResumesOpensslSessions) {
             EXPECT_EQ(outcome.status, status) << outcome.clientOut;
             EXPECT_NE(outcome.clientOut.find(status == 2 ? "Reused, " : "New, "), std::string::npos)
                 << outcome.clientOut;
+            if (tls13) {
+                EXPECT_EQ(tickets(outcome.clientOut), status == 2 ? 1u : 2u) << outcome.clientOut;
+            }
         }
     }
 }
