@@ -64,10 +64,10 @@ void serve(TLSServerConnection &server, int fd, ServerOutcome &outcome) {
 
 // `openssl s_client` against `server`, checking the certificate for
 // orvalis.test against `caPem`; null result -2 when s_client did not connect.
-// `renegotiate` first asks s_client for a renegotiation ("R"), the ping a
-// second later.
+// `command` (a line such as "R" for a renegotiation or "K" for a KeyUpdate)
+// goes to s_client after the handshake, the ping a second later.
 ServerOutcome runClient(TLSServerConnection &server, const std::filesystem::path &caPem,
-                        const std::vector<std::string> &flags, bool renegotiate = false) {
+                        const std::vector<std::string> &flags, const char *command = nullptr) {
     ServerOutcome outcome;
     outcome.result = -2;
     tls_test::Listener listener;
@@ -76,10 +76,10 @@ ServerOutcome runClient(TLSServerConnection &server, const std::filesystem::path
                                   caPem.string(), "-verify_return_error"};
     argv.insert(argv.end(), flags.begin(), flags.end());
     auto client = std::make_unique<ot::PeerProcess>(argv);
-    std::thread input([&client, renegotiate] {
-        if (renegotiate) {
+    std::thread input([&client, command] {
+        if (command) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            client->writeStdin("R\n");
+            client->writeStdin(std::string(command) + "\n");
             std::this_thread::sleep_for(std::chrono::seconds(1));
         }
         client->writeStdin("ping\n");
@@ -392,12 +392,27 @@ TEST_F(ServerHandshake, RenegotiatesSecurely) {
     TLSSessionCache cache;
     Server server(*rsaServer, cache, {});
     ASSERT_EQ(server.connection->init(), TLS_OK);
-    const ServerOutcome outcome = runClient(*server.connection, ca->certPem, {"-tls1_2"}, true);
+    const ServerOutcome outcome = runClient(*server.connection, ca->certPem, {"-tls1_2"}, "R");
     if (outcome.result == -2) GTEST_SKIP() << "openssl s_client did not connect: " << outcome.clientOut;
     EXPECT_EQ(outcome.result, TLS_OK) << "alert " << outcome.alert << ": " << server.connection->getIntErrorDesc()
                                       << "\n" << outcome.clientOut;
     EXPECT_NE(outcome.clientOut.find("Secure Renegotiation IS supported"), std::string::npos) << outcome.clientOut;
     EXPECT_NE(outcome.clientOut.find("RENEGOTIATING"), std::string::npos) << outcome.clientOut;
+    EXPECT_EQ(outcome.received, "ping\n");
+    EXPECT_NE(outcome.clientOut.find("pong"), std::string::npos) << outcome.clientOut;
+}
+
+// A KeyUpdate from s_client asking for ours: both directions move to new
+// keys and the data after it still passes.
+TEST_F(ServerHandshake, UpdatesKeysForTheClient) {
+    TLSSessionCache cache;
+    Server server(*rsaServer, cache, {});
+    ASSERT_EQ(server.connection->init(), TLS_OK);
+    const ServerOutcome outcome = runClient(*server.connection, ca->certPem, {"-tls1_3"}, "K");
+    if (outcome.result == -2) GTEST_SKIP() << "openssl s_client did not connect: " << outcome.clientOut;
+    EXPECT_EQ(outcome.result, TLS_OK) << "alert " << outcome.alert << ": " << server.connection->getIntErrorDesc()
+                                      << "\n" << outcome.clientOut;
+    EXPECT_NE(outcome.clientOut.find("KEYUPDATE"), std::string::npos) << outcome.clientOut;
     EXPECT_EQ(outcome.received, "ping\n");
     EXPECT_NE(outcome.clientOut.find("pong"), std::string::npos) << outcome.clientOut;
 }
