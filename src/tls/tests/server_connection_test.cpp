@@ -519,3 +519,23 @@ TEST_F(ServerConnection, RefusesAClientFlightOutOfOrder) {
         EXPECT_EQ(exchange.serverAlert, c.alert) << server.getIntErrorDesc();
     }
 }
+
+// A ClientKeyExchange point off the curve is refused (the shared secret is
+// not computed: internal_error) before any key is derived from it.
+TEST_F(ServerConnection, RefusesAClientPointOffTheCurve) {
+    auto serverKeys = keysOf(*rsaServer);
+    TLSSessionCache cache;
+    TLSServerConnection server(serverKeys.get(), {0xC02F}, versions({TLS_OPTION_USE_VERSION_12}), cache);
+    ASSERT_EQ(server.init(), TLS_OK);
+    tls_test::OpensslKeyServices clientKeys("", ca->certPem);
+    TLSClientConnection client(&clientKeys, {0xC02F}, versions({TLS_OPTION_USE_VERSION_12}));
+    ASSERT_EQ(client.init(), TLS_OK);
+    client.setServerName("orvalis.test");
+    const Exchange exchange = handshake(client, server, false, [](int index, ByteVector &flight) {
+        // Record 0 of the second flight: header, message header, point length, 0x04, x, y.
+        if (index == 1) flight[5 + 4 + 1 + 1 + 32 + 31] ^= 1;
+    });
+    EXPECT_EQ(exchange.serverResult, TLS_ALERT_RECORDED);
+    EXPECT_EQ(exchange.serverAlert, 80);
+    EXPECT_EQ(server.getCurrentStep(), HS_WAIT_FLIGHT);
+}
