@@ -134,7 +134,8 @@ int TLSServerConnection::dispatch(HandshakeMsg &message, ByteVector &out) {
         break;
     case HS_WAIT_FLIGHT:
         if (type == 11) {
-            if (clientAuthenticationMode == TLS_CLIENT_AUTH_NONE || peerCertificateReceived || clientKeyExchangeReceived)
+            if (clientAuthenticationMode == TLS_CLIENT_AUTH_NONE || peerCertificateReceived ||
+                clientKeyExchangeReceived)
                 break;
             return processClientCertificate(static_cast<CertificateMsg &>(message));
         }
@@ -357,7 +358,8 @@ int TLSServerConnection::negotiateCipherSuite(ClientHelloMsg &hello) {
         tlsLog(kLogDebug, "Szyfry serwera: ");
         for (std::uint32_t code : cipherSuites) tlsLog(kLogDebug, cipherSuiteName(static_cast<std::uint16_t>(code)));
     }
-    return fail(40, "TLSServerConnection::processClientHello. serwer i klient nie uzgodnili wspólnego zestawu szyfrów");
+    return fail(40,
+                "TLSServerConnection::processClientHello. serwer i klient nie uzgodnili wspólnego zestawu szyfrów");
 }
 
 int TLSServerConnection::continueHello12(ClientHelloMsg &hello, ServerHelloMsg &answer, ByteVector &out) {
