@@ -539,3 +539,42 @@ TEST_F(ServerConnection, RefusesAClientPointOffTheCurve) {
     EXPECT_EQ(exchange.serverAlert, 80);
     EXPECT_EQ(server.getCurrentStep(), HS_WAIT_FLIGHT);
 }
+
+// A pre_shared_key whose first identity the cache does not know resumes with
+// the second one, and the client takes the PSK of identity 1.
+TEST_F(ServerConnection, ResumesWithTheFirstValidTicket) {
+    auto serverKeys = keysOf(*rsaServer);
+    TLSSessionCache cache;
+    cache.ticketLifetime = 180;
+    std::map<int, int> serverOptions = tls_test::allVersions();
+    serverOptions[TLS_OPTION_SESSION_TICKETS] = 1;
+    tls_test::OpensslKeyServices clientKeys("", ca->certPem);
+    ByteVector parameters;
+    {
+        TLSServerConnection server(serverKeys.get(), tls_test::allSuites(), serverOptions, cache);
+        ASSERT_EQ(server.init(), TLS_OK);
+        TLSClientConnection client(&clientKeys, tls_test::allSuites(), tls_test::allVersions());
+        ASSERT_EQ(client.init(), TLS_OK);
+        client.setServerName("orvalis.test");
+        const Exchange exchange = handshake(client, server);
+        ASSERT_EQ(exchange.serverResult, TLS_OK) << server.getIntErrorDesc();
+        ASSERT_EQ(client.getHandshakeStatus(), 1);
+        ASSERT_EQ(client.getResumeParams(parameters), TLS_OK);
+    }
+    TLSServerConnection server(serverKeys.get(), tls_test::allSuites(), serverOptions, cache);
+    ASSERT_EQ(server.init(), TLS_OK);
+    TLSClientConnection client(&clientKeys, tls_test::allSuites(), tls_test::allVersions());
+    ASSERT_EQ(client.setResumeParams(parameters.data(), parameters.size()), TLS_OK);
+    client.setServerName("orvalis.test");
+    TLSTicketRecord unknown = client.getSession().tickets.front();
+    unknown.ticket.assign(96, 0x77);
+    client.getSession().tickets.push_front(unknown);
+    const Exchange exchange = handshake(client, server);
+    EXPECT_EQ(exchange.serverResult, TLS_OK) << server.getIntErrorDesc();
+    EXPECT_EQ(exchange.clientResult, TLS_OK) << client.getIntErrorDesc();
+    EXPECT_EQ(server.getHandshakeStatus(), 2);
+    EXPECT_EQ(client.getHandshakeStatus(), 2);
+    // The unknown ticket is left; the used one is gone, the new one arrived.
+    ASSERT_EQ(client.getSession().tickets.size(), 2u);
+    EXPECT_EQ(client.getSession().tickets.front().ticket, unknown.ticket);
+}
