@@ -41,8 +41,9 @@ int TLSServerConnection::decryptRsaPreMaster(ClientKeyExchangeMsg &message, TLSS
     for (std::size_t i = 0; i < PRE_MASTER_LENGTH; ++i)
         preMaster[i] = static_cast<std::uint8_t>((decrypted[i] & keep) | (substitute[i] & ~keep));
     if (tlsLogEnabled(kLogDebug) && keep == 0)
-        tlsLog(kLogDebug, decryptedMask == 0 ? "[Serwer] wykryto próbę ataku"
-                                             : "[Serwer] niezgodna wersja protokołu z wersją klienta po deszyfrowaniu");
+        tlsLog(kLogDebug, decryptedMask == 0
+                              ? "[Serwer] wykryto próbę ataku"
+                              : "[Serwer] niezgodna wersja protokołu z wersją klienta po deszyfrowaniu");
     return TLS_OK;
 }
 

@@ -134,7 +134,8 @@ int TLSServerConnection::dispatch(HandshakeMsg &message, ByteVector &out) {
         break;
     case HS_WAIT_FLIGHT:
         if (type == 11) {
-            if (clientAuthenticationMode == TLS_CLIENT_AUTH_NONE || peerCertificateReceived || clientKeyExchangeReceived)
+            if (clientAuthenticationMode == TLS_CLIENT_AUTH_NONE || peerCertificateReceived ||
+                clientKeyExchangeReceived)
                 break;
             return processClientCertificate(static_cast<CertificateMsg &>(message));
         }
@@ -351,13 +352,14 @@ int TLSServerConnection::negotiateCipherSuite(ClientHelloMsg &hello) {
         }
     }
     if (tlsLogEnabled(kLogDebug)) {
-        std::string line = "[Serwer] nie można uzgodnić wspólnego zestawu szyfrów\nSzyfry klienta: ";
-        for (std::uint16_t code : hello.cipherSuites) line += "\n" + cipherSuiteName(code);
-        line += "\nSzyfry serwera: ";
-        for (std::uint32_t code : cipherSuites) line += "\n" + cipherSuiteName(static_cast<std::uint16_t>(code));
-        tlsLog(kLogDebug, line);
+        tlsLog(kLogDebug, "[Serwer] nie można uzgodnić wspólnego zestawu szyfrów");
+        tlsLog(kLogDebug, "Szyfry klienta: ");
+        for (std::uint16_t code : hello.cipherSuites) tlsLog(kLogDebug, cipherSuiteName(code));
+        tlsLog(kLogDebug, "Szyfry serwera: ");
+        for (std::uint32_t code : cipherSuites) tlsLog(kLogDebug, cipherSuiteName(static_cast<std::uint16_t>(code)));
     }
-    return fail(40, "TLSServerConnection::processClientHello. serwer i klient nie uzgodnili wspólnego zestawu szyfrów");
+    return fail(40,
+                "TLSServerConnection::processClientHello. serwer i klient nie uzgodnili wspólnego zestawu szyfrów");
 }
 
 int TLSServerConnection::continueHello12(ClientHelloMsg &hello, ServerHelloMsg &answer, ByteVector &out) {

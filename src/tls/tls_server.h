@@ -48,8 +48,6 @@ public:
     // The DER names of the trusted CAs for the CertificateRequest, once.
     int setUserDnList();
 
-    int getClientAuthenticationMode() const { return clientAuthenticationMode; }
-
 private:
     int dispatch(HandshakeMsg &message, ByteVector &out);
     int afterClientHello(ClientHelloMsg &hello, ByteVector &out);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +35,13 @@ struct Exchange {
 
 bool failed(int result) { return result >= TLS_BAD_STATE && result != TLS_NEW_RESUMPTION_PARAMETERS; }
 
+// Edits the client's flight `index` (0 its hello) on its way to the server.
+using FlightEdit = std::function<void(int index, ByteVector &flight)>;
+
 // Passes the records of each side to the other until neither has more; with
 // `octets` the server takes its input one byte at a time.
-Exchange handshake(TLSClientConnection &client, TLSServerConnection &server, bool octets = false) {
+Exchange handshake(TLSClientConnection &client, TLSServerConnection &server, bool octets = false,
+                   const FlightEdit &edit = nullptr) {
     Exchange exchange;
     ByteVector toServer, toClient, data;
     int length = 0;
@@ -44,6 +49,7 @@ Exchange handshake(TLSClientConnection &client, TLSServerConnection &server, boo
     for (int round = 0; round < 16 && !failed(exchange.clientResult) && !toServer.empty(); ++round) {
         ByteVector flight;
         flight.swap(toServer);
+        if (edit) edit(round, flight);
         const std::size_t step = octets ? 1 : flight.size();
         for (std::size_t at = 0; at < flight.size(); at += step) {
             ByteVector out;
@@ -69,6 +75,16 @@ Exchange handshake(TLSClientConnection &client, TLSServerConnection &server, boo
         }
     }
     return exchange;
+}
+
+// Takes record `index` out of `records`.
+void dropRecord(ByteVector &records, std::size_t index) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < index && at + 5 <= records.size(); ++i)
+        at += 5 + (std::size_t{records[at + 3]} << 8 | records[at + 4]);
+    if (at + 5 > records.size()) throw std::runtime_error("no such record");
+    const std::size_t end = at + 5 + (std::size_t{records[at + 3]} << 8 | records[at + 4]);
+    records.erase(records.begin() + static_cast<std::ptrdiff_t>(at), records.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 // A CA, RSA and ECDSA P-256 server certificates for orvalis.test and an RSA client certificate.
@@ -466,4 +482,99 @@ TEST_F(ServerConnection, RetriesTheHelloOnce) {
     int level = 0, description = 0;
     server.getAlert(level, description);
     EXPECT_EQ(description, 40);
+}
+
+// The client's second TLS 1.2 flight out of order under client
+// authentication: a ClientKeyExchange without the Certificate that mode 1
+// requires ends with handshake_failure, a ChangeCipherSpec before the
+// CertificateVerify of a non-empty Certificate with unexpected_message.
+TEST_F(ServerConnection, RefusesAClientFlightOutOfOrder) {
+    struct Case {
+        const char *what;
+        bool clientCertificate;
+        std::size_t dropped;  // record of the flight: Certificate, ClientKeyExchange, [CertificateVerify,] CCS, Finished
+        int alert;
+    } cases[] = {
+        {"no Certificate before the ClientKeyExchange", false, 0, 40},
+        {"ChangeCipherSpec before the CertificateVerify", true, 2, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto serverKeys = keysOf(*rsaServer);
+        TLSSessionCache cache;
+        std::map<int, int> options = versions({TLS_OPTION_USE_VERSION_12});
+        options[TLS_OPTION_CLIENT_AUTHENTICATION] = 1;
+        TLSServerConnection server(serverKeys.get(), tls_test::allSuites(), options, cache);
+        ASSERT_EQ(server.init(), TLS_OK);
+        std::unique_ptr<tls_test::OpensslKeyServices> clientKeys =
+            c.clientCertificate ? keysOf(*rsaClient) : std::make_unique<tls_test::OpensslKeyServices>("", ca->certPem);
+        options[TLS_OPTION_ALLOW_EMPTY_USER_CERT] = 1;
+        TLSClientConnection client(clientKeys.get(), tls_test::allSuites(), options);
+        ASSERT_EQ(client.init(), TLS_OK);
+        client.setServerName("orvalis.test");
+        const Exchange exchange = handshake(client, server, false, [&](int index, ByteVector &flight) {
+            if (index == 1) dropRecord(flight, c.dropped);
+        });
+        EXPECT_EQ(exchange.serverResult, TLS_ALERT_RECORDED);
+        EXPECT_EQ(exchange.serverAlert, c.alert) << server.getIntErrorDesc();
+    }
+}
+
+// A ClientKeyExchange point off the curve is refused (the shared secret is
+// not computed: internal_error) before any key is derived from it.
+TEST_F(ServerConnection, RefusesAClientPointOffTheCurve) {
+    auto serverKeys = keysOf(*rsaServer);
+    TLSSessionCache cache;
+    TLSServerConnection server(serverKeys.get(), {0xC02F}, versions({TLS_OPTION_USE_VERSION_12}), cache);
+    ASSERT_EQ(server.init(), TLS_OK);
+    tls_test::OpensslKeyServices clientKeys("", ca->certPem);
+    TLSClientConnection client(&clientKeys, {0xC02F}, versions({TLS_OPTION_USE_VERSION_12}));
+    ASSERT_EQ(client.init(), TLS_OK);
+    client.setServerName("orvalis.test");
+    const Exchange exchange = handshake(client, server, false, [](int index, ByteVector &flight) {
+        // Record 0 of the second flight: header, message header, point length, 0x04, x, y.
+        if (index == 1) flight[5 + 4 + 1 + 1 + 32 + 31] ^= 1;
+    });
+    EXPECT_EQ(exchange.serverResult, TLS_ALERT_RECORDED);
+    EXPECT_EQ(exchange.serverAlert, 80);
+    EXPECT_EQ(server.getCurrentStep(), HS_WAIT_FLIGHT);
+}
+
+// A pre_shared_key whose first identity the cache does not know resumes with
+// the second one, and the client takes the PSK of identity 1.
+TEST_F(ServerConnection, ResumesWithTheFirstValidTicket) {
+    auto serverKeys = keysOf(*rsaServer);
+    TLSSessionCache cache;
+    cache.ticketLifetime = 180;
+    std::map<int, int> serverOptions = tls_test::allVersions();
+    serverOptions[TLS_OPTION_SESSION_TICKETS] = 1;
+    tls_test::OpensslKeyServices clientKeys("", ca->certPem);
+    ByteVector parameters;
+    {
+        TLSServerConnection server(serverKeys.get(), tls_test::allSuites(), serverOptions, cache);
+        ASSERT_EQ(server.init(), TLS_OK);
+        TLSClientConnection client(&clientKeys, tls_test::allSuites(), tls_test::allVersions());
+        ASSERT_EQ(client.init(), TLS_OK);
+        client.setServerName("orvalis.test");
+        const Exchange exchange = handshake(client, server);
+        ASSERT_EQ(exchange.serverResult, TLS_OK) << server.getIntErrorDesc();
+        ASSERT_EQ(client.getHandshakeStatus(), 1);
+        ASSERT_EQ(client.getResumeParams(parameters), TLS_OK);
+    }
+    TLSServerConnection server(serverKeys.get(), tls_test::allSuites(), serverOptions, cache);
+    ASSERT_EQ(server.init(), TLS_OK);
+    TLSClientConnection client(&clientKeys, tls_test::allSuites(), tls_test::allVersions());
+    ASSERT_EQ(client.setResumeParams(parameters.data(), parameters.size()), TLS_OK);
+    client.setServerName("orvalis.test");
+    TLSTicketRecord unknown = client.getSession().tickets.front();
+    unknown.ticket.assign(96, 0x77);
+    client.getSession().tickets.push_front(unknown);
+    const Exchange exchange = handshake(client, server);
+    EXPECT_EQ(exchange.serverResult, TLS_OK) << server.getIntErrorDesc();
+    EXPECT_EQ(exchange.clientResult, TLS_OK) << client.getIntErrorDesc();
+    EXPECT_EQ(server.getHandshakeStatus(), 2);
+    EXPECT_EQ(client.getHandshakeStatus(), 2);
+    // The unknown ticket is left; the used one is gone, the new one arrived.
+    ASSERT_EQ(client.getSession().tickets.size(), 2u);
+    EXPECT_EQ(client.getSession().tickets.front().ticket, unknown.ticket);
 }

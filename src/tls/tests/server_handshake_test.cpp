@@ -64,8 +64,10 @@ void serve(TLSServerConnection &server, int fd, ServerOutcome &outcome) {
 
 // `openssl s_client` against `server`, checking the certificate for
 // orvalis.test against `caPem`; null result -2 when s_client did not connect.
+// `command` (a line such as "R" for a renegotiation or "K" for a KeyUpdate)
+// goes to s_client after the handshake, the ping a second later.
 ServerOutcome runClient(TLSServerConnection &server, const std::filesystem::path &caPem,
-                        const std::vector<std::string> &flags) {
+                        const std::vector<std::string> &flags, const char *command = nullptr) {
     ServerOutcome outcome;
     outcome.result = -2;
     tls_test::Listener listener;
@@ -74,16 +76,26 @@ ServerOutcome runClient(TLSServerConnection &server, const std::filesystem::path
                                   caPem.string(), "-verify_return_error"};
     argv.insert(argv.end(), flags.begin(), flags.end());
     auto client = std::make_unique<ot::PeerProcess>(argv);
-    client->writeStdin("ping\n");
+    std::thread input([&client, command] {
+        if (command) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            client->writeStdin(std::string(command) + "\n");
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        client->writeStdin("ping\n");
+    });
     const int fd = listener.accept();
     if (fd >= 0) {
         outcome.result = -1;
         serve(server, fd, outcome);
         for (int i = 0; i < 100 && outcome.result == TLS_OK && client->out().find("pong") == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        input.join();
         client->closeStdin();
         for (int i = 0; i < 40 && client->running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ::close(fd);
+    } else {
+        input.join();
     }
     client->stop();
     outcome.clientOut = client->out() + client->err();
@@ -263,36 +275,52 @@ TEST_F(ServerHandshake, RsaKeyTransportChecksTheOfferedVersion) {
 }
 
 // Resumption through the server's cache: a TLS 1.2 session id, and a TLS 1.3
-// ticket that resumes once; the same ticket again gets a full handshake.
-// The client offers a P-256 share: after a HelloRetryRequest no ticket is considered.
+// ticket that resumes once; the same ticket again gets a full handshake, as
+// does a ticket offered after a HelloRetryRequest or one issued with a
+// lifetime of 0. A full TLS 1.3 handshake sends two tickets (option 10), a
+// resumed one a single ticket.
 TEST_F(ServerHandshake, ResumesOpensslSessions) {
     struct Case {
         const char *what;
-        std::vector<std::string> flags;
+        std::vector<std::string> firstFlags;
+        std::vector<std::string> nextFlags;
+        std::uint32_t lifetime;
         std::vector<int> statuses;  // of the connections after the first
     } cases[] = {
-        {"TLS 1.2 session id", {"-tls1_2"}, {2, 2}},
-        {"TLS 1.3 ticket, once", {"-tls1_3", "-groups", "P-256"}, {2, 1}},
+        {"TLS 1.2 session id", {"-tls1_2"}, {"-tls1_2"}, 180, {2, 2}},
+        {"TLS 1.3 ticket, once", {"-tls1_3", "-groups", "P-256"}, {"-tls1_3", "-groups", "P-256"}, 180, {2, 1}},
+        {"TLS 1.3 ticket after a HelloRetryRequest", {"-tls1_3", "-groups", "P-256"},
+         {"-tls1_3", "-groups", "X25519:P-256"}, 180, {1}},
+        {"TLS 1.3 ticket of lifetime 0", {"-tls1_3", "-groups", "P-256"}, {"-tls1_3", "-groups", "P-256"}, 0, {1}},
+    };
+    const auto tickets = [](const std::string &text) {
+        std::size_t count = 0;
+        for (std::size_t at = 0; (at = text.find("New Session Ticket arrived", at)) != std::string::npos; ++at) ++count;
+        return count;
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TLSSessionCache cache;
-        cache.ticketLifetime = 180;
+        cache.ticketLifetime = c.lifetime;
         const std::string session = (dir->path() / "session.pem").string();
+        const bool tls13 = c.firstFlags[0] == "-tls1_3";
         {
             Server first(*rsaServer, cache, {});
             ASSERT_EQ(first.connection->init(), TLS_OK);
-            std::vector<std::string> flags = c.flags;
+            std::vector<std::string> flags = c.firstFlags;
             flags.insert(flags.end(), {"-sess_out", session});
             const ServerOutcome outcome = runClient(*first.connection, ca->certPem, flags);
             if (outcome.result == -2) GTEST_SKIP() << "openssl s_client did not connect: " << outcome.clientOut;
             ASSERT_EQ(outcome.result, TLS_OK) << outcome.clientOut;
             ASSERT_EQ(outcome.status, 1);
+            if (tls13) {
+                EXPECT_EQ(tickets(outcome.clientOut), 2u) << outcome.clientOut;
+            }
         }
         for (int status : c.statuses) {
             Server next(*rsaServer, cache, {});
             ASSERT_EQ(next.connection->init(), TLS_OK);
-            std::vector<std::string> flags = c.flags;
+            std::vector<std::string> flags = c.nextFlags;
             flags.insert(flags.end(), {"-sess_in", session});
             const ServerOutcome outcome = runClient(*next.connection, ca->certPem, flags);
             EXPECT_EQ(outcome.result, TLS_OK) << "alert " << outcome.alert << ": "
@@ -300,6 +328,9 @@ TEST_F(ServerHandshake, ResumesOpensslSessions) {
             EXPECT_EQ(outcome.status, status) << outcome.clientOut;
             EXPECT_NE(outcome.clientOut.find(status == 2 ? "Reused, " : "New, "), std::string::npos)
                 << outcome.clientOut;
+            if (tls13) {
+                EXPECT_EQ(tickets(outcome.clientOut), status == 2 ? 1u : 2u) << outcome.clientOut;
+            }
         }
     }
 }
@@ -353,4 +384,35 @@ TEST_F(ServerHandshake, AuthenticatesClients) {
                 << outcome.clientOut;
         }
     }
+}
+
+// renegotiation_info: the first ServerHello signals secure renegotiation, and
+// a renegotiation that s_client asks for carries both verify data and completes.
+TEST_F(ServerHandshake, RenegotiatesSecurely) {
+    TLSSessionCache cache;
+    Server server(*rsaServer, cache, {});
+    ASSERT_EQ(server.connection->init(), TLS_OK);
+    const ServerOutcome outcome = runClient(*server.connection, ca->certPem, {"-tls1_2"}, "R");
+    if (outcome.result == -2) GTEST_SKIP() << "openssl s_client did not connect: " << outcome.clientOut;
+    EXPECT_EQ(outcome.result, TLS_OK) << "alert " << outcome.alert << ": " << server.connection->getIntErrorDesc()
+                                      << "\n" << outcome.clientOut;
+    EXPECT_NE(outcome.clientOut.find("Secure Renegotiation IS supported"), std::string::npos) << outcome.clientOut;
+    EXPECT_NE(outcome.clientOut.find("RENEGOTIATING"), std::string::npos) << outcome.clientOut;
+    EXPECT_EQ(outcome.received, "ping\n");
+    EXPECT_NE(outcome.clientOut.find("pong"), std::string::npos) << outcome.clientOut;
+}
+
+// A KeyUpdate from s_client asking for ours: both directions move to new
+// keys and the data after it still passes.
+TEST_F(ServerHandshake, UpdatesKeysForTheClient) {
+    TLSSessionCache cache;
+    Server server(*rsaServer, cache, {});
+    ASSERT_EQ(server.connection->init(), TLS_OK);
+    const ServerOutcome outcome = runClient(*server.connection, ca->certPem, {"-tls1_3"}, "K");
+    if (outcome.result == -2) GTEST_SKIP() << "openssl s_client did not connect: " << outcome.clientOut;
+    EXPECT_EQ(outcome.result, TLS_OK) << "alert " << outcome.alert << ": " << server.connection->getIntErrorDesc()
+                                      << "\n" << outcome.clientOut;
+    EXPECT_NE(outcome.clientOut.find("KEYUPDATE"), std::string::npos) << outcome.clientOut;
+    EXPECT_EQ(outcome.received, "ping\n");
+    EXPECT_NE(outcome.clientOut.find("pong"), std::string::npos) << outcome.clientOut;
 }
