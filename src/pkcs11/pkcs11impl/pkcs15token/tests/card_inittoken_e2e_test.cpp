@@ -111,6 +111,30 @@ TEST_F(InitTokenClients, SetCosTokenSignsDecryptsAndDeletes)
     standardRows("rsa:1024");
 }
 
+// The user PIN changed by its owner, locked by wrong ones and set anew by
+// the SO (C_InitPIN after the SO login); a wrong SO PIN sets nothing.
+TEST_F(InitTokenClients, SetCosUserPinChangedLockedAndSetBySo)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        insertPrepared(std::make_unique<orvalis::test::SetCos441Card>(1, SCSIM_PROTOCOL_T0), prepareSetCos));
+    ASSERT_NO_FATAL_FAILURE(initTokenAndUserPin());
+    const CommandResult changed = tool({"--change-pin", "--pin", tokentest::kUserPin, "--new-pin", "5678"});
+    ASSERT_TRUE(changed.ok()) << changed.out << changed.err;
+    EXPECT_NE(logged({"-O"}).err.find("CKR_PIN_INCORRECT"), std::string::npos);
+    for (int i = 0; i < 3; ++i) tool({"-l", "-p", "0000", "-O"});
+    const CommandResult locked = tool({"-l", "-p", "5678", "-O"});
+    ASSERT_NE(locked.err.find("CKR_PIN_LOCKED"), std::string::npos) << locked.out << locked.err;
+
+    const CommandResult wrongSo =
+        tool({"--login", "--login-type", "so", "--so-pin", "00000000", "--init-pin", "--new-pin", "2468"});
+    EXPECT_NE(wrongSo.err.find("CKR_PIN_INCORRECT"), std::string::npos) << wrongSo.out << wrongSo.err;
+    const CommandResult set =
+        tool({"--login", "--login-type", "so", "--so-pin", kSoPin, "--init-pin", "--new-pin", "2468"});
+    ASSERT_TRUE(set.ok()) << set.out << set.err;
+    const CommandResult login = tool({"-l", "-p", "2468", "-O"});
+    EXPECT_TRUE(login.ok()) << login.out << login.err;
+}
+
 TEST_F(InitTokenClients, CosmopolicTokenSignsDecryptsAndDeletes)
 {
     ASSERT_NO_FATAL_FAILURE(insertPrepared(

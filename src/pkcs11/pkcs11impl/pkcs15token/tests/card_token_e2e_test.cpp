@@ -345,3 +345,47 @@ TEST_F(IasTokenClients, EcKeyPairSignsEcdsa)
 }
 
 }  // namespace
+
+namespace {
+
+// A locked PIN unblocked with the PUK through the vendor export (ctypes):
+// pkcs11-tool's PUK login as the context-specific user has no place outside
+// an operation of an always-authenticate key.
+TEST_F(ClassicTokenClients, LockedPinUnblockedWithThePuk)
+{
+    for (int i = 0; i < 3; ++i) tool({"-l", "-p", "0000", "-O"});
+    const CommandResult locked = logged({"-O"});
+    ASSERT_NE(locked.err.find("CKR_PIN_LOCKED"), std::string::npos) << locked.out << locked.err;
+    const CommandResult pukLogin = tool({"--unlock-pin", "--login", "--login-type", "context-specific", "--puk",
+                                         tokentest::kPuk, "--new-pin", "5678"});
+    EXPECT_NE(pukLogin.err.find("CKR_OPERATION_NOT_INITIALIZED"), std::string::npos) << pukLogin.out << pukLogin.err;
+
+    const std::string script =
+        "import ctypes, sys\n"
+        "U = ctypes.c_ulong\n"
+        "lib = ctypes.CDLL(sys.argv[1])\n"
+        "lib.KALVEX_PKCS11_GetPinList.argtypes = [U, ctypes.POINTER(U), ctypes.POINTER(U)]\n"
+        "lib.KALVEX_PKCS11_UnblockPin.argtypes = [U, U, ctypes.c_char_p, U, ctypes.c_char_p, U]\n"
+        "lib.KALVEX_PKCS11_UnblockPin.restype = lib.KALVEX_PKCS11_GetPinList.restype = U\n"
+        "lib.C_OpenSession.argtypes = [U, U, ctypes.c_void_p, ctypes.c_void_p, ctypes.POINTER(U)]\n"
+        "assert lib.C_Initialize(None) == 0\n"
+        "session = U()\n"
+        "assert lib.C_OpenSession(0, 6, None, None, ctypes.byref(session)) == 0\n"
+        "pins, count = (U * 4)(), U(4)\n"
+        "assert lib.KALVEX_PKCS11_GetPinList(session, pins, ctypes.byref(count)) == 0\n"
+        "puk, new = sys.argv[2].encode(), sys.argv[3].encode()\n"
+        "print('wrong 0x%x' % lib.KALVEX_PKCS11_UnblockPin(session, pins[0], b'00000000', 8, new, len(new)))\n"
+        "print('right 0x%x' % lib.KALVEX_PKCS11_UnblockPin(session, pins[0], puk, len(puk), new, len(new)))\n"
+        "lib.C_Finalize(None)\n";
+    writeFile(dir.file("unblock.py"), script);
+    const CommandResult unblocked =
+        run({"/usr/bin/python3", file("unblock.py"), CARD_MODULE, tokentest::kPuk, "5678"});
+    ASSERT_TRUE(unblocked.ok()) << unblocked.out << unblocked.err;
+    EXPECT_NE(unblocked.out.find("wrong 0xa0\n"), std::string::npos) << unblocked.out;  // CKR_PIN_INCORRECT
+    EXPECT_NE(unblocked.out.find("right 0x0\n"), std::string::npos) << unblocked.out;
+    EXPECT_NE(logged({"-O"}).err.find("CKR_PIN_INCORRECT"), std::string::npos);
+    const CommandResult login = tool({"-l", "-p", "5678", "-O"});
+    EXPECT_TRUE(login.ok()) << login.out << login.err;
+}
+
+}  // namespace
