@@ -209,11 +209,19 @@ CK_RV STokenDesk::ReinitToken(SCReaderInfo *record, int tokenNumber, const char 
                                  "objects...",
                           cardName, unique);
             } else {
-                // A standard token is erased and laid out again with its own layout.
+                // A standard token is erased and laid out again with its own
+                // layout; the directory files read from the card go with the
+                // erased directory, else their writes fail for want of a
+                // creation template.
                 keep = false;
                 const SCCardProfile layout(*application->GetSecurityReferences());
+                const std::uint32_t state = application->GetState();
                 r = application->EraseApplicationDir();
-                if (r >= 0) r = application->CreateStructure(unique, layout);
+                if (r >= 0) {
+                    application->Reset(false);
+                    application->SetStateBits(state & (SC_PKCS15_APP_MODIFIABLE | SC_PKCS15_APP_OWN_PROFILE));
+                    r = application->CreateStructure(unique, layout);
+                }
                 if (r >= 0) r = cardView.CommitApplication(application, nullptr, nullptr, so.c_str(), nullptr);
                 if (r == SC_E_ACCESS_DENIED || r == SC_E_FUNCTION_NOT_SUPPORTED_SW) {
                     keep = true;

@@ -12,6 +12,7 @@
 #include "libsmartcard/tests/cardmodel/cosmopolic_card.h"
 #include "libsmartcard/tests/cardmodel/setcos441_card.h"
 #include "libsmartcard/tests/cosmopolic_card_support.h"
+#include "pkcs15test.h"
 #include "token_clients.h"
 
 namespace {
@@ -37,13 +38,15 @@ protected:
         ASSERT_NE(c.card, nullptr);
         ASSERT_NO_FATAL_FAILURE(prepare(*c.card));
     }
-    // C_InitToken with the SO PIN, then C_InitPIN with the user PIN after
-    // the SO login.
-    void initTokenAndUserPin()
+    // C_InitToken with the SO PIN (unless `initToken` is false), then
+    // C_InitPIN with the user PIN after the SO login.
+    void initTokenAndUserPin(bool initToken = true)
     {
-        const CommandResult init = run({"pkcs11-tool", "--module", CARD_MODULE, "--init-token", "--label", label,
-                                        "--so-pin", kSoPin});
-        ASSERT_TRUE(init.ok()) << init.out << init.err;
+        if (initToken) {
+            const CommandResult init = run({"pkcs11-tool", "--module", CARD_MODULE, "--init-token", "--label", label,
+                                            "--so-pin", kSoPin});
+            ASSERT_TRUE(init.ok()) << init.out << init.err;
+        }
         const CommandResult pin = tool({"--login", "--login-type", "so", "--so-pin", kSoPin, "--init-pin",
                                         "--new-pin", tokentest::kUserPin});
         ASSERT_TRUE(pin.ok()) << pin.out << pin.err;
@@ -141,6 +144,50 @@ TEST_F(InitTokenClients, CosmopolicTokenSignsDecryptsAndDeletes)
         std::make_unique<orvalis::test::CosmopolicCard>(cosmotest::kAtrRow0, SCSIM_PROTOCOL_T0), [](SCCard &) {}));
     ASSERT_NO_FATAL_FAILURE(initTokenAndUserPin());
     standardRows("rsa:2048");
+}
+
+}  // namespace
+
+namespace {
+
+// C_InitToken on a standard token in place: the application is erased and
+// laid out again under the new label; the pair is gone, the SO PIN stays and
+// the user PIN must be set anew.
+TEST_F(InitTokenClients, SetCosTokenReinitialised)
+{
+    auto *setcos = new orvalis::test::SetCos441Card(1, SCSIM_PROTOCOL_T0);
+    ASSERT_NO_FATAL_FAILURE(insertPrepared(std::unique_ptr<ScSimCard>(setcos), prepareSetCos));
+    ASSERT_NO_FATAL_FAILURE(initTokenAndUserPin());
+    ASSERT_NO_FATAL_FAILURE(generateRsa("rsa:1024"));
+
+    const CommandResult wrongSo = tool({"--init-token", "--label", "Nowa", "--so-pin", "00000000"});
+    EXPECT_NE(wrongSo.err.find("CKR_PIN_INCORRECT"), std::string::npos) << wrongSo.out << wrongSo.err;
+    const CommandResult again = tool({"--init-token", "--label", "Nowa", "--so-pin", kSoPin});
+    ASSERT_TRUE(again.ok()) << again.out << again.err;
+    label = "Nowa";
+    const CommandResult slots = tool({"-L"});
+    ASSERT_TRUE(slots.ok()) << slots.out << slots.err;
+    EXPECT_NE(slots.out.find("token label        : Nowa"), std::string::npos) << slots.out;
+    EXPECT_EQ(slots.out.find("token label        : Karta"), std::string::npos) << slots.out;
+    // The card holds the one application, its EF(TokenInfo) with the new label.
+    std::vector<std::uint16_t> path;
+    for (const nlohmann::json &record :
+         tokentest::decodeRecords(setcos->content({0x3F00, 0x2F00}), "DIRRecord")) {
+        const std::string hex = record["path"];
+        path.clear();
+        for (std::size_t i = 0; i + 4 <= hex.size(); i += 4)
+            path.push_back(static_cast<std::uint16_t>(std::stoul(hex.substr(i, 4), nullptr, 16)));
+    }
+    ASSERT_FALSE(path.empty());
+    path.push_back(0x5032);
+    EXPECT_EQ(pkcs15test::pyDecode("TokenInfo", setcos->content(path)).value("label", ""), "Nowa");
+
+    EXPECT_FALSE(logged({"-O"}).ok());  // the old user PIN is gone
+    ASSERT_NO_FATAL_FAILURE(initTokenAndUserPin(false));
+    const CommandResult listed = logged({"-O"});
+    ASSERT_TRUE(listed.ok()) << listed.out << listed.err;
+    EXPECT_EQ(listed.out.find("Private Key Object"), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find("Public Key Object"), std::string::npos) << listed.out;
 }
 
 }  // namespace
