@@ -9,6 +9,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -188,6 +189,26 @@ TEST_F(CardClients, BlankAndUnrecognisedCardsThroughTheModule)
     const CommandResult tokens = tool({"-T"});
     EXPECT_EQ(tokens.exitCode, 0) << tokens.err;
     EXPECT_NE(tokens.out.find("Slot 0 (0x0): Virtual PCD 00 00"), std::string::npos) << tokens.out;
+}
+
+// An IAS-ECC card still in personalisation whose files are not readable
+// yet (6982): the token of a card not activated, initialised, login
+// required and write-protected, with the card line's texts.
+TEST_F(CardClients, NotActivatedIasEccCard)
+{
+    cardmodels::IasWithApplication card("Karta IAS", {}, nlohmann::json::object(), true);
+    card.model.setInterceptor([](const orvalis::test::CardApdu &apdu) -> std::optional<orvalis::test::CardReply> {
+        if (apdu.ins == 0xB0) return orvalis::test::cardapdu::status(0x6982);
+        return std::nullopt;
+    });
+    insertAndWait(card.model);
+    const CommandResult listed = tool({"-L"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.out << listed.err;
+    const std::string first = listed.out.substr(0, listed.out.find("Slot 1 "));
+    for (const char *text : {"token label        : KALVEX", "token manufacturer : Quenzel Sp. z o.o.",
+                             "token model        : IAS-ECC",
+                             "token flags        : login required, rng, token initialized, readonly"})
+        EXPECT_NE(first.find(text), std::string::npos) << text << "\n" << listed.out;
 }
 
 // A card powered off under an open session: the session's next call finds
