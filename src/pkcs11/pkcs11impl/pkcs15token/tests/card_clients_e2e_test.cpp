@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -209,6 +210,67 @@ TEST_F(CardClients, NotActivatedIasEccCard)
                              "token model        : IAS-ECC",
                              "token flags        : login required, rng, token initialized, readonly"})
         EXPECT_NE(first.find(text), std::string::npos) << text << "\n" << listed.out;
+}
+
+// A card of two applications coming and going while a client runs, one
+// slot per card at least, by hot-plug mode: off, the slot list stays as
+// C_Initialize made it; the compatible mode keeps one slot per reader; the
+// expanding mode adds the second token's slot and keeps it; the full mode
+// also takes it away with the card.
+TEST_F(CardClients, HotplugModesFollowTheTokensOfACard)
+{
+    const struct {
+        const char *mode;
+        const char *counts;
+    } rows[] = {{"disable", "slots: 2\nslots: 2\nslots: 2\n"},
+                {"compat", "slots: 2\nslots: 2\nslots: 2\n"},
+                {"expanding", "slots: 2\nslots: 3\nslots: 3\n"},
+                {"full", "slots: 2\nslots: 3\nslots: 2\n"}};
+    run.environment.push_back("KALVEX_PKCS11_PKCS15_MAX_TOKEN_COUNT=1");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.mode);
+        cardmodels::IasWithApplication card;
+        // A second application in 3F00 ADF2, named by EF(DIR) as well.
+        const std::string profile = "1.3.6.1.4.1.32473.2.7.4";
+        card.model.addFile(0x3F00, 0x2F00, false,
+                           cardmodels::cat({cardmodels::dirRecord("Aplikacja", "3f00adf1", profile),
+                                            cardmodels::dirRecord("Druga", "3f00adf2", profile)}));
+        card.model.addFile(0x3F00, 0xADF2, true);
+        card.model.addFile(0xADF2, 0x5031, false, cardmodels::odfRecord("authObjects", "3f00adf24401"));
+        card.model.addFile(0xADF2, 0x5032, false,
+                           pkcs15test::tokenInfo({{"label", "Druga"}, {"serialNumber", "0a0b0c0e"}}));
+        card.model.addFile(0xADF2, 0x4401, false, cardmodels::pinObject("PIN", "01", 1, false));
+
+        run.environment.push_back(std::string("KALVEX_PKCS11_HOTPLUG=") + row.mode);
+        const std::filesystem::path folder = run.home.path();
+        for (const char *name : {"ready0", "go0", "ready1", "go1"}) std::filesystem::remove(folder / name);
+        CommandResult client;
+        std::thread clientThread(
+            [&] { client = run({"/usr/bin/python3", SLOTS_CLIENT, CARD_MODULE, folder.string(), "2"}); });
+        const auto step = [&](int i, const std::function<void()> &change) {
+            const std::filesystem::path ready = folder / ("ready" + std::to_string(i));
+            for (int n = 0; n < 600 && !std::filesystem::exists(ready); ++n)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            change();
+            writeFile(folder / ("go" + std::to_string(i)), "");
+        };
+        step(0, [&] {
+            ASSERT_NE(insertCard(card.model), nullptr);
+            std::unique_ptr<SCReader> reader = openReader(0);
+            ASSERT_NE(reader, nullptr);
+            EXPECT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
+        });
+        step(1, [&] {
+            removeCard(0);
+            std::unique_ptr<SCReader> reader = openReader(0);
+            ASSERT_NE(reader, nullptr);
+            EXPECT_EQ(reader->WaitForCardAbsent(cardtest::kPcscdWaitMs), SC_OK);
+        });
+        clientThread.join();
+        run.environment.pop_back();
+        EXPECT_EQ(client.exitCode, 0) << client.out << client.err;
+        EXPECT_EQ(client.out, row.counts) << client.err;
+    }
 }
 
 // A card powered off under an open session: the session's next call finds
