@@ -362,6 +362,48 @@ TEST_F(CardClients, IasEccDiffieHellmanSecureMessagingByMode)
     }
 }
 
+// An IAS-ECC application naming the card's symmetric key 01 (seInfo of
+// the key owner, the key's SDO BF8A01 on the card): the module's commands
+// go under secure messaging with the test build's 3DES_112 set in the
+// automatic mode, in the clear with the mode 0x200, and in the clear again
+// when the card refuses the key's authentication (the key switched off).
+TEST_F(CardClients, IasEccSymmetricSecureMessaging)
+{
+    const nlohmann::json keyInfo = {{"seInfo", {{{"se", 1}, {"owner", "1.3.6.1.4.1.32473.2.9.3.4"}}}}};
+    const struct {
+        const char *setting;
+        bool refuseAuthentication;
+        bool secured;
+    } rows[] = {{"KALVEX_PKCS11_ENABLE_SECURE_MESSAGING=1", false, true},
+                {"KALVEX_PKCS11_ENABLE_SECURE_MESSAGING=0", false, false},
+                {"KALVEX_PKCS11_ENABLE_SECURE_MESSAGING=1", true, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.setting) + (row.refuseAuthentication ? ", authentication refused" : ""));
+        cardmodels::IasWithApplication card("Karta IAS", {}, keyInfo);
+        card.model.setDeviceKey(0x01, orvalis::test::fromHex("00112233445566778899AABBCCDDEEFF"));
+        // PUT DATA of the key's SDO header.
+        const Bytes put = orvalis::test::fromHex("00DB3FFF0B7009BF8A0105A003800110");
+        const Bytes answer = card.model.Transmit(put.data(), put.size());
+        ASSERT_EQ(answer, (Bytes{0x90, 0x00}));
+        if (row.refuseAuthentication) card.model.answerNext(0x82, 0x6300);
+        insertAndWait(card.model);
+        run.environment.push_back(row.setting);
+        const CommandResult objects = tool({"-O"});
+        run.environment.pop_back();
+        EXPECT_EQ(objects.exitCode, 0) << objects.err;
+        EXPECT_NE(objects.out.find("Notatka"), std::string::npos) << objects.out;
+        const auto &received = card.model.received();
+        const bool anySecured =
+            std::any_of(received.begin(), received.end(), [](const auto &command) { return command.secured; });
+        EXPECT_EQ(anySecured, row.secured);
+        removeCard(0);
+        std::unique_ptr<SCReader> reader = openReader(0);
+        if (reader) {
+            EXPECT_EQ(reader->WaitForCardAbsent(cardtest::kPcscdWaitMs), SC_OK);
+        }
+    }
+}
+
 // The allowed-reader list of the user's registry key leaves the other
 // reader out of the slot list.
 TEST_F(CardClients, AllowedReaderPatternFromTheUserRegistry)
