@@ -274,8 +274,10 @@ CK_RV STokenDesk::ReinitToken(SCReaderInfo *record, int tokenNumber, const char 
                 const std::uint32_t state = application->GetState();
                 PinCopies pins;
                 r = copyPinObjects(*application, pins);
-                if (r < 0) return MapScErrorToCkr(r);
-                if (pins.records.empty()) return CKR_TOKEN_NOT_RECOGNIZED;
+                if (r < 0 || pins.records.empty()) {
+                    application->Logout(false);
+                    return r < 0 ? MapScErrorToCkr(r) : CKR_TOKEN_NOT_RECOGNIZED;
+                }
                 r = application->EraseApplicationDir();
                 if (r >= 0) {
                     application->Reset(false);
