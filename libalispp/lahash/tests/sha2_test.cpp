@@ -11,6 +11,7 @@
 #include "labasic/laexception.h"
 #include "lahash/lasha2fam.h"
 #include "lahash/sha256_compress.h"
+#include "lahash/sha512_compress.h"
 #include "testsupport/exception_text.h"
 #include "testsupport/hex.h"
 #include "testsupport/openssl_oracle.h"
@@ -204,6 +205,27 @@ TEST(Sha256Routines, ShaExtensionAgreesWithPortable) {
         laSha256CompressPortable(portable, data.data(), blocks);
         laSha256CompressShaExt(accelerated, data.data(), blocks);
         ASSERT_EQ(0, std::memcmp(portable, accelerated, 32)) << blocks << " blocks: " << toHex(data);
+    }
+}
+
+// The AVX2 routine and the portable routine on the same random states and
+// blocks: single blocks (a pair schedule of one block twice), even and odd
+// counts (pairs, then a block left over), and runs long enough to carry
+// the schedule of the next pair across several.
+TEST(Sha512Routines, Avx2AgreesWithPortable) {
+    if (!laSha512Avx2Supported()) GTEST_SKIP() << "no AVX2 and BMI2 on this processor";
+    orvalis::test::TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (int i = 0; i < 200; ++i) {
+        const std::size_t blocks = i < 12 ? static_cast<std::size_t>(i) : rng.uniform(1, 40);
+        const Bytes data = rng.bytes(128 * blocks);
+        const Bytes seed = rng.bytes(64);
+        std::uint64_t portable[8], accelerated[8];
+        std::memcpy(portable, seed.data(), 64);
+        std::memcpy(accelerated, seed.data(), 64);
+        laSha512CompressPortable(portable, data.data(), blocks);
+        laSha512CompressAvx2(accelerated, data.data(), blocks);
+        ASSERT_EQ(0, std::memcmp(portable, accelerated, 64)) << blocks << " blocks: " << toHex(data);
     }
 }
 
