@@ -23,6 +23,8 @@ inline const char *p256() { return lafixedprime::p256::adxAvailable() ? "p256-ad
 inline const char *aes() { return laAesKernels().name; }
 inline const char *ghash() { return laGhashKernels().name; }
 inline const char *shaExt() { return laShaExtSupported() ? "sha-ext" : "portable"; }
-inline const char *sha512() { return laSha512Avx2Supported() ? "avx2" : "portable"; }
+inline const char *sha512() {
+    return laSha512Avx2Supported() ? "avx2" : laSha512Bmi2Supported() ? "bmi2" : "portable";
+}
 
 }  // namespace benchroutines

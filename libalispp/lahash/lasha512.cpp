@@ -20,13 +20,7 @@ constexpr LaOctet kSha384OidDer[] = {0x06, 0x09, 0x60, 0x86, 0x48, 0x01, 0x65, 0
 }  // namespace
 
 void laSha512CompressPortable(std::uint64_t *state, const LaOctet *blocks, std::size_t count) {
-    for (; count > 0; --count, blocks += 128) {
-        std::uint64_t w[80];
-        for (int t = 0; t < 16; ++t) w[t] = laLoadBE64(blocks + 8 * t);
-        for (int t = 16; t < 80; ++t)
-            w[t] = lasha512::smallSigma1(w[t - 2]) + w[t - 7] + lasha512::smallSigma0(w[t - 15]) + w[t - 16];
-        lasha512::rounds(state, [&w](int t) { return lasha512::K[t] + w[t]; }, [](int) {});
-    }
+    lasha512::compressBlocks(state, blocks, count);
 }
 
 LaSha512::LaSha512() : LaSHA2Family(16) {
@@ -56,7 +50,9 @@ void LaSha512::initState() {
 }
 
 void LaSha512::compress(const LaOctet *blocks, std::size_t count) {
-    static const auto routine = laSha512Avx2Supported() ? laSha512CompressAvx2 : laSha512CompressPortable;
+    static const auto routine = laSha512Avx2Supported()   ? laSha512CompressAvx2
+                                : laSha512Bmi2Supported() ? laSha512CompressBmi2
+                                                          : laSha512CompressPortable;
     routine(stateWords, blocks, count);
 }
 

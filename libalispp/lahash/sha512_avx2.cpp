@@ -5,15 +5,23 @@
 
 #include <immintrin.h>
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
 #include "cpu/cpufeatures.h"
+#include "labasic/latypes.h"
 #include "labasic/lasecure.h"
+#include "lahash/laendian.h"
 
 bool laSha512Avx2Supported() {
     const auto &cpu = orvalis::platform::cpuFeatures();
     return cpu.avx2 && cpu.bmi2;
 }
 
-// Everything below, the shared rounds included, for AVX2 and BMI2.
+// Everything below for AVX2 and BMI2, the shared rounds included (the
+// headers they use are read above, so that none of their inline functions
+// takes the target).
 #pragma GCC push_options
 #pragma GCC target("avx2,bmi2")
 

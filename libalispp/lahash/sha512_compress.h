@@ -5,15 +5,20 @@
 #include <cstdint>
 
 #include "labasic/latypes.h"
+#include "lahash/laendian.h"
 
 // The SHA-512 compression routines over `count` 128-octet blocks: the
-// portable one and one that computes the message schedules of two blocks
-// at a time with AVX2 (call it only when laSha512Avx2Supported()). The
-// library runs the one chosen once per process.
+// portable one, the same compiled for BMI2, and one that computes the
+// message schedules of two blocks at a time with AVX2 (call those only when
+// their laSha512...Supported() says so). The library runs the one chosen
+// once per process.
 void laSha512CompressPortable(std::uint64_t *state, const LaOctet *blocks, std::size_t count);
 void laSha512CompressAvx2(std::uint64_t *state, const LaOctet *blocks, std::size_t count);
-// Whether the processor (capped by the CPU tier) has AVX2 and BMI2.
+// The portable routine compiled for BMI2 (its three-operand rotations).
+void laSha512CompressBmi2(std::uint64_t *state, const LaOctet *blocks, std::size_t count);
+// Whether the processor (capped by the CPU tier) has AVX2 and BMI2, or BMI2.
 bool laSha512Avx2Supported();
+bool laSha512Bmi2Supported();
 
 // The rounds, shared by the routines. They have internal linkage: each
 // routine's file compiles its own copy for the instructions it may use, and
@@ -103,6 +108,22 @@ inline __attribute__((always_inline)) void rounds(std::uint64_t *state, Kw kw, B
     state[5] += f;
     state[6] += g;
     state[7] += h;
+}
+
+// The compression with the schedule in a ring of 16 words, each word made
+// in the round that uses it.
+inline void compressBlocks(std::uint64_t *state, const LaOctet *blocks, std::size_t count) {
+    for (; count > 0; --count, blocks += 128) {
+        std::uint64_t w[16];
+        for (int t = 0; t < 16; ++t) w[t] = laLoadBE64(blocks + 8 * t);
+        rounds(
+            state,
+            [&w](int t) {
+                if (t >= 16) w[t & 15] += smallSigma1(w[(t - 2) & 15]) + w[(t - 7) & 15] + smallSigma0(w[(t - 15) & 15]);
+                return K[t] + w[t & 15];
+            },
+            [](int) {});
+    }
 }
 
 }  // namespace
