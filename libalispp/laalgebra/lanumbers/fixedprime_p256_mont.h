@@ -20,6 +20,79 @@ inline constexpr LaWord MONT_ONE[4] = {1, 0xFFFFFFFF00000000, 0xFFFFFFFFFFFFFFFF
 inline constexpr LaWord MONT_R2[4] = {3, 0xFFFFFFFBFFFFFFFF, 0xFFFFFFFFFFFFFFFE, 0x00000004FFFFFFFD};
 inline constexpr LaWord PLAIN_ONE[4] = {1, 0, 0, 0};
 
+// r = (r0..r3, top), a value below 2p, less p unless that borrows
+// (selected without a branch).
+LA_ADX_INLINE void settleBelow2p(LaWord *r, LaWord r0, LaWord r1, LaWord r2, LaWord r3, LaWord top) {
+    LaWord s0, s1, s2, s3;
+    const LaWord p1 = PRIME<LaFixedPrime::P256>.words[1], p3 = PRIME<LaFixedPrime::P256>.words[3];
+    __asm__(
+        "mov %[r0], %[s0]\n\t"
+        "mov %[r1], %[s1]\n\t"
+        "mov %[r2], %[s2]\n\t"
+        "mov %[r3], %[s3]\n\t"
+        "sub $-1, %[s0]\n\t"
+        "sbb %[p1], %[s1]\n\t"
+        "sbb $0, %[s2]\n\t"
+        "sbb %[p3], %[s3]\n\t"
+        "sbb $0, %[top]\n\t"
+        "cmovnc %[s0], %[r0]\n\t"
+        "cmovnc %[s1], %[r1]\n\t"
+        "cmovnc %[s2], %[r2]\n\t"
+        "cmovnc %[s3], %[r3]\n\t"
+        : [r0] "+r"(r0), [r1] "+r"(r1), [r2] "+r"(r2), [r3] "+r"(r3), [top] "+r"(top), [s0] "=&r"(s0),
+          [s1] "=&r"(s1), [s2] "=&r"(s2), [s3] "=&r"(s3)
+        : [p1] "r"(p1), [p3] "r"(p3)
+        : "cc");
+    r[0] = r0;
+    r[1] = r1;
+    r[2] = r2;
+    r[3] = r3;
+}
+
+// r = a + b mod p for a, b below p; r may be an operand.
+LA_ADX_INLINE void addModP(LaWord *r, const LaWord *a, const LaWord *b) {
+    LaWord r0 = a[0], r1 = a[1], r2 = a[2], r3 = a[3], top;
+    __asm__(
+        "xor %k[top], %k[top]\n\t"
+        "add (%[b]), %[r0]\n\t"
+        "adc 8(%[b]), %[r1]\n\t"
+        "adc 16(%[b]), %[r2]\n\t"
+        "adc 24(%[b]), %[r3]\n\t"
+        "adc $0, %[top]\n\t"
+        : [r0] "+r"(r0), [r1] "+r"(r1), [r2] "+r"(r2), [r3] "+r"(r3), [top] "=&r"(top)
+        : [b] "r"(b), "m"(*reinterpret_cast<const LaWord(*)[4]>(b))
+        : "cc");
+    settleBelow2p(r, r0, r1, r2, r3, top);
+}
+
+// r = a - b mod p for a, b below p (p added back, masked, when a < b); r may
+// be an operand.
+LA_ADX_INLINE void subModP(LaWord *r, const LaWord *a, const LaWord *b) {
+    LaWord r0 = a[0], r1 = a[1], r2 = a[2], r3 = a[3], mask, m1, m3;
+    __asm__(
+        "sub (%[b]), %[r0]\n\t"
+        "sbb 8(%[b]), %[r1]\n\t"
+        "sbb 16(%[b]), %[r2]\n\t"
+        "sbb 24(%[b]), %[r3]\n\t"
+        "sbb %[mask], %[mask]\n\t"
+        "mov %[mask], %[m1]\n\t"
+        "mov %[mask], %[m3]\n\t"
+        "shr $32, %[m1]\n\t"
+        "and %[p3], %[m3]\n\t"
+        "add %[mask], %[r0]\n\t"
+        "adc %[m1], %[r1]\n\t"
+        "adc $0, %[r2]\n\t"
+        "adc %[m3], %[r3]\n\t"
+        : [r0] "+r"(r0), [r1] "+r"(r1), [r2] "+r"(r2), [r3] "+r"(r3), [mask] "=&r"(mask), [m1] "=&r"(m1),
+          [m3] "=&r"(m3)
+        : [b] "r"(b), "m"(*reinterpret_cast<const LaWord(*)[4]>(b)), [p3] "m"(PRIME<LaFixedPrime::P256>.words[3])
+        : "cc");
+    r[0] = r0;
+    r[1] = r1;
+    r[2] = r2;
+    r[3] = r3;
+}
+
 // One word of the reduction, m = the word at M: M cleared by m*p, which
 // adds m*2^32 at A1 and m*(2^64 - 2^32 + 1) at A3 (one MULX); the carry
 // out of A4 (the word above the row) is left in c, and c of the row before
@@ -51,32 +124,7 @@ LA_ADX_INLINE void montReduce(LaWord *r, const LaWord *t) {
           [r3] "+r"(r3), [lo] "=&r"(lo), [hi] "=&r"(hi), [c] "=&r"(top)
         : [p3] "m"(PRIME<LaFixedPrime::P256>.words[3])
         : "rdx", "cc");
-    // r0..r3 and top are below 2p: less p unless that borrows (selected
-    // without a branch).
-    LaWord s0, s1, s2, s3;
-    const LaWord p1 = PRIME<LaFixedPrime::P256>.words[1], p3 = PRIME<LaFixedPrime::P256>.words[3];
-    __asm__(
-        "mov %[r0], %[s0]\n\t"
-        "mov %[r1], %[s1]\n\t"
-        "mov %[r2], %[s2]\n\t"
-        "mov %[r3], %[s3]\n\t"
-        "sub $-1, %[s0]\n\t"
-        "sbb %[p1], %[s1]\n\t"
-        "sbb $0, %[s2]\n\t"
-        "sbb %[p3], %[s3]\n\t"
-        "sbb $0, %[top]\n\t"
-        "cmovnc %[s0], %[r0]\n\t"
-        "cmovnc %[s1], %[r1]\n\t"
-        "cmovnc %[s2], %[r2]\n\t"
-        "cmovnc %[s3], %[r3]\n\t"
-        : [r0] "+r"(r0), [r1] "+r"(r1), [r2] "+r"(r2), [r3] "+r"(r3), [top] "+r"(top), [s0] "=&r"(s0),
-          [s1] "=&r"(s1), [s2] "=&r"(s2), [s3] "=&r"(s3)
-        : [p1] "r"(p1), [p3] "r"(p3)
-        : "cc");
-    r[0] = r0;
-    r[1] = r1;
-    r[2] = r2;
-    r[3] = r3;
+    settleBelow2p(r, r0, r1, r2, r3, top);
 }
 
 #undef LA_P256_REDC_ROW
@@ -94,9 +142,12 @@ struct MontgomeryProducts {
     }
 };
 
-// For the tests: the products above as functions (only where adxAvailable()).
+// For the tests: the products, sum and difference above as functions (only
+// where adxAvailable()).
 void montMulAdx(LaWord *r, const LaWord *a, const LaWord *b);
 void montSqrAdx(LaWord *r, const LaWord *a);
+void addModPAdx(LaWord *r, const LaWord *a, const LaWord *b);
+void subModPAdx(LaWord *r, const LaWord *a, const LaWord *b);
 
 }  // namespace lafixedprime::p256
 
