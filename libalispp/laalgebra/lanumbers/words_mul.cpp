@@ -6,34 +6,16 @@
 
 namespace lawords {
 
-namespace {
-
-// mulAddAddWord with the two additions carried by comparisons: compilers
-// keep these in registers across an unrolled row, where the double-word
-// sums of four words in a row go through memory.
-inline LaWord rowWord(LaWord a, LaWord b, LaWord c, LaWord *carry) {
-    LaWord hi;
-    LaWord lo = mulWord(a, b, &hi);
-    lo += c;
-    hi += lo < c;
-    lo += *carry;
-    hi += lo < *carry;
-    *carry = hi;
-    return lo;
-}
-
-}  // namespace
-
 LaWord mulAddRowPortable(LaWord *out, const LaWord *b, LaWordLen n, LaWord a) {
     LaWord carry = 0;
     std::size_t left = n;
     for (; left >= 4; left -= 4, out += 4, b += 4) {
-        out[0] = rowWord(a, b[0], out[0], &carry);
-        out[1] = rowWord(a, b[1], out[1], &carry);
-        out[2] = rowWord(a, b[2], out[2], &carry);
-        out[3] = rowWord(a, b[3], out[3], &carry);
+        out[0] = mulAddAddWord(a, b[0], out[0], &carry);
+        out[1] = mulAddAddWord(a, b[1], out[1], &carry);
+        out[2] = mulAddAddWord(a, b[2], out[2], &carry);
+        out[3] = mulAddAddWord(a, b[3], out[3], &carry);
     }
-    for (; left > 0; --left, ++out, ++b) out[0] = rowWord(a, b[0], out[0], &carry);
+    for (; left > 0; --left, ++out, ++b) out[0] = mulAddAddWord(a, b[0], out[0], &carry);
     return carry;
 }
 
