@@ -95,6 +95,12 @@ public:
     // The PKCS#11 library of the next device set-up; the profile keeps its own.
     void setPkcs11Library(const std::string &path) { pkcs11Library_ = path; }
     const std::string &pkcs11Library() const { return pkcs11Library_; }
+    // The alternative PKCS#11 libraries, separated by ";".
+    const std::string &pkcs11LibraryList() const { return pkcs11LibraryList_; }
+    // The PKCS#11 library locks itself.
+    bool pkcs11SyncByLib() const { return syncByLib_; }
+    // PKCS11KeepSessionOpen: the token session outlives the API calls.
+    bool keepSessionOpen() const { return keepSessionOpen_; }
     // The database configuration of the profile in force, or null.
     DbConfig *getDbConfig() const;
 
