@@ -335,6 +335,6 @@ int KeyManager::cloneFrom(KeyManager &source) {
     perOperationPin = source.perOperationPin;
     signTokenIsZVera = source.signTokenIsZVera;
     signTokenIsKLoma = source.signTokenIsKLoma;
-    if (context_ != nullptr) context_->certManager.addContextStore(&userCerts);
+    registerUserCertificates();
     return 1;
 }

@@ -106,8 +106,6 @@ public:
     // Sets up the profile's device: 0 for a memory profile, whose device
     // does nothing; EKM_DEVICE_NOT_BUILT for the other devices.
     int initDevice();
-    // Sets up the profile's keys: as initDevice.
-    int initProfile();
     void releaseDevice() {}
     // Logs out of the PKCS#11 token: EKM_DEVICE_NOT_BUILT, no token is
     // opened in this build.
@@ -211,6 +209,23 @@ public:
     // value: 0, EKM_MEM, 6, 7, 50, 52, or checkPkcs12File's code.
     int saveRootsStore();
 
+    // Profile initialisation and what it found.
+    // The keys of the profile, its PINs, the login and the seeding: 0, 37
+    // when a PKCS#11 profile found no key, 40 without a profile, or the
+    // code of the failing step.
+    int initProfile();
+    // The identifier becomes the one in use when it is listed: 0, else 37.
+    int selectKeyId(const std::vector<std::uint8_t> &keyId, bool decryption);
+    bool hasSigningCertificate() const;
+    bool hasDecryptionCertificate() const;
+    // Both set and equal.
+    bool usesOneCertificate() const;
+    bool hasSeparateSigningCertificate() const;
+    bool hasSeparateDecryptionCertificate() const;
+    // No signing key, or the key type has a signature algorithm with `digest`.
+    bool hashFitsSigningKey(std::int32_t digest) const;
+    bool isKeyIdListed(bool decryption, const std::vector<std::uint8_t> &keyId) const;
+
     // The key file's signing and decryption identities are set.
     bool keyFileSigningIdentity = false;
     bool keyFileDecryptionIdentity = false;
@@ -303,9 +318,20 @@ private:
     // The device type of the context's profile.
     std::int32_t deviceType() const;
     // Key store: the profile's IgnoreSftFile setting; the key-pair check of
-    // an EC signing key against its certificate.
+    // an EC signing key against its certificate; one bit of the key file's
+    // key-usage set; the user certificates among the context's stores, once.
     bool ignoreSftFile() const;
     bool ecKeyMatches(SignedCertificate &certificate);
+    void setRole(int bit, bool value);
+    void registerUserCertificates();
+    // Profile initialisation: a certificate becomes the signing or the
+    // decryption certificate, with its copy among the user certificates; the
+    // branches of the remote accounts and of the Tirva device; the closing
+    // of the session that ends it.
+    void adoptUserCertificate(SignedCertificate &certificate, bool signing);
+    int initRemoteAccountCertificate();
+    int initTirvaProfile();
+    bool userCertsRegistered_ = false;
     // Both generators reseeded with 40 bytes each of the source's.
     void reseedFrom(KeyManager &source);
     void copyKeysFrom(KeyManager &source);
