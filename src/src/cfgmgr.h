@@ -95,6 +95,14 @@ public:
     // The PKCS#11 library of the next device set-up; the profile keeps its own.
     void setPkcs11Library(const std::string &path) { pkcs11Library_ = path; }
     const std::string &pkcs11Library() const { return pkcs11Library_; }
+    // Where the profile keeps its trusted roots: a file, a registry value.
+    bool isRootsFile() const { return rootsFileSet_; }
+    bool isRootsReg() const { return rootsRegSet_; }
+    const std::string &rootsFile() const { return rootsFile_; }
+    const std::string &rootsReg() const { return rootsReg_; }
+    // The profile holds its key file itself (attribute 30).
+    bool keyFileInMemory() const { return pkcs12InMemory_; }
+    bool keepSessionOpen() const { return keepSessionOpen_; }
     // The database configuration of the profile in force, or null.
     DbConfig *getDbConfig() const;
 
