@@ -17,8 +17,9 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libpcsclite-dev libpcsclite1 pcscd vsmartcard-vpcd
   libp11-kit-dev python3-asn1crypto p11-kit p11-kit-modules
-  tinyproxy
+  tinyproxy gsoap libgsoap-dev
   libldap-dev libsasl2-dev slapd ldap-utils python3-pyftpdlib libsasl2-modules-gssapi-mit
+  libxml2-dev
   qtbase5-dev libpng-dev xvfb xauth
   opensc gnutls-bin python3-pykcs11 softhsm2 libengine-pkcs11-openssl
   libproxy-tools libproxy1-plugin-webkit

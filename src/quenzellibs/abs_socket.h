@@ -61,7 +61,8 @@ public:
     virtual int recv(void *buffer, int capacity);
 
     // Mode 1 read, other modes write; `ms` -1 no limit, 0 poll. Results kWait*.
-    int wait(int mode, int ms);
+    // A socket that buffers what it has received answers for it.
+    virtual int wait(int mode, int ms);
 
     static void GetSockName(const char *host, int port, sockaddr_in *address);
     // Sleeps on a monotonic clock; -1 throws.

@@ -15,6 +15,8 @@
 #include "libx509/ecprvkey.h"
 #include "libx509/rsaprvkey.h"
 #include "libx509/rsapukey.h"
+#include "libutils/src/ptrlist.h"
+#include "src/src/keymgr_tokens.h"
 #include "src/src/kmkeyfile.h"
 #include "src/src/lcrtstore.h"
 #include "src/src/pkcs11device.h"
@@ -230,6 +232,52 @@ public:
     bool keyFileSigningIdentity = false;
     bool keyFileDecryptionIdentity = false;
 
+    // Token search and PKCS#11 key selection.
+    // Lists the tokens of the module's slots (only those in `readerName`
+    // when given): 0, EKM_CRD_NOTF no slot with a token, 36 slots not readable.
+    int enumerateTokens(TypedPointerList<PKCS11TokenItemManager> &tokens, const std::string &readerName);
+    // The token holding a certificate that passes the filters (`label` 32
+    // bytes or empty, `keyId` empty for any, `keyIdMode` 0 none, 1 given, 2
+    // any): 0, EKM_KEY_NOT_FOUND, 13 wrong Luna PIN, EKM_CRD_COM, or a
+    // session or login code.
+    int findTokenByCertificates(PKCS11TokenItemManager *&chosen, TypedPointerList<PKCS11TokenItemManager> &tokens,
+                                bool signing, const std::vector<std::uint8_t> &label,
+                                const std::vector<std::uint8_t> &keyId, std::uint32_t usageSpec,
+                                const std::vector<std::uint8_t> &profileCert, std::int32_t filterFieldType,
+                                const std::string &filter, int keyIdMode);
+    // The token holding a public key that passes the filters: 0,
+    // EKM_KEY_NOT_FOUND, 41 keys on two tokens, EKM_CRT_NOT_FOUND, 19, 13,
+    // EKM_CRD_COM, or a session, login or key-parameter code.
+    int findTokenByPublicKeys(PKCS11TokenItemManager *&chosen, TypedPointerList<PKCS11TokenItemManager> &tokens,
+                              bool signing, const std::vector<std::uint8_t> &label,
+                              const std::vector<std::uint8_t> &keyId, const std::vector<std::uint8_t> &profileCert,
+                              int keyIdMode);
+    // The token's public keys without a certificate into keysWithoutCertsOnCard
+    // and the key-identifier list: 0, EKM_CRD_COM, or a session or login code.
+    int findKeysWithoutCertsOnToken(PKCS11TokenItemManager &token, bool signing);
+    // 0, EKM_BAD_PARAM neither RSA nor EC, 12 CKA_KEY_TYPE of another size,
+    // EKM_CRD_COM, 79 CKA_EC_PARAMS not decodable.
+    int fillKeyParameterWihoutCert(const TokenObject &key, KeyWithoutCertificate &out);
+    int getRSAKeyWithoutCertLength(const TokenObject &key, std::int32_t &bits);
+    int getECKeyWithoutCertLength(const TokenObject &key, std::int32_t &bits);
+    // Whether the public-key object holds the certificate's key: 0,
+    // EKM_NOT_SUPPORTED neither RSA nor EC, EKM_CRD_COM.
+    int tokenKeyMatchesCertificate(SignedCertificate &certificate, CK_OBJECT_HANDLE key, bool &matches);
+    // The private key of `keyId` or of the certificate's modulus on the open
+    // session: 0, EKM_MEM, EKM_CRD_COM, EKM_KEY_NOT_FOUND, 76 zVera, 101 kLoma.
+    int getPKCS11PrvKeyHandle(CK_OBJECT_HANDLE &handle, SignedCertificate *certificate, const std::uint8_t *keyId,
+                              std::size_t keyIdLength);
+    // Finds and adopts the PKCS#11 profile's keys: 0 or an EKM code.
+    int initCardProfile(bool &keyFound, bool &sgnPinPresent, bool &decPinPresent);
+    // The profile's key filters; the result of the reader-name read.
+    int readFilters4Card2ProfileMatching(bool &sgnKeyWanted, bool &decKeyWanted, std::string &readerName,
+                                         std::vector<std::uint8_t> &sgnTokenLabel,
+                                         std::vector<std::uint8_t> &decTokenLabel,
+                                         std::vector<std::uint8_t> &sgnKeyId, std::vector<std::uint8_t> &decKeyId,
+                                         std::uint32_t &sgnUsage, std::uint32_t &decUsage,
+                                         std::vector<std::uint8_t> &sgnCertDer, std::int32_t &certFilterFieldType,
+                                         std::string &certFilter);
+
     std::uint32_t flags = 0;
     // The seed the last seeding derived.
     std::uint8_t seed[20] = {};
@@ -336,6 +384,10 @@ private:
     void reseedFrom(KeyManager &source);
     void copyKeysFrom(KeyManager &source);
     void copyCertificatesFrom(KeyManager &source);
+    // Token search: a session on the token (read-write, else read-only) and
+    // its certificates or public keys, read once.
+    int openTokenForSearch(PKCS11TokenItemManager &token);
+    int readTokenObjects(PKCS11TokenItemManager &token, bool certificates, const char *caller, bool lunaLogin);
 
     ORVctx *context_ = nullptr;
     LaRbgHashIso18031 rbg_;

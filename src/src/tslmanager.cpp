@@ -46,3 +46,12 @@ void TSLManager::setUseSystemProxySettings(bool use) {
     std::lock_guard<std::mutex> lock(mutex_);
     useSystemProxySettings_ = use;
 }
+
+void TSLManager::getSupplyPoints(const DistinguishedName &, std::vector<std::string> &) const {}
+
+bool TSLManager::hasSupplyPoints(std::int32_t usage, const DistinguishedName &subject) const {
+    if (usage != 2) return false;
+    std::vector<std::string> points;
+    getSupplyPoints(subject, points);
+    return !points.empty();
+}

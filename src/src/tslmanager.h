@@ -2,11 +2,15 @@
 
 // The process-wide trusted-list manager as far as profiles reach it: the
 // proxy of trusted-list downloads and whether they follow the system proxy
-// settings (option 44). Every call takes the manager's own lock.
+// settings (option 44), and the CRL supply points of trusted-list services.
+// Every call takes the manager's own lock.
 
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
+
+class DistinguishedName;
 
 class TSLManager {
 public:
@@ -20,6 +24,13 @@ public:
     // Stores the proxy and stops following the system settings.
     void setProxy(const std::string &address, std::int32_t port, const std::string &login,
                   const std::string &password);
+
+    // Appends the supply-point addresses of the trusted-list services whose
+    // certificate subject is `subject`, in the lists' order. No trusted list
+    // is loaded yet: none.
+    void getSupplyPoints(const DistinguishedName &subject, std::vector<std::string> &out) const;
+    // Whether such a supply point exists; only CRLs (usage 2) have them.
+    bool hasSupplyPoints(std::int32_t usage, const DistinguishedName &subject) const;
 
     bool getUseSystemProxySettings() const;
     void setUseSystemProxySettings(bool use);

@@ -9,6 +9,7 @@
 #include "src/tls/tls_certificatemessages.h"
 #include "src/tls/tls_certificateverify.h"
 #include "src/tls/tls_clientextensions.h"
+#include "src/tls/tls_configuration.h"
 #include "src/tls/tls_hellomessages.h"
 #include "src/tls/tls_keyexchangemessages.h"
 #include "src/tls/tls_keyservices.h"
@@ -48,6 +49,12 @@ void TLSClientConnection::reset() {
     setCurrentStep(HS_SEND_HELLO);
     certificateRequestReceived = false;
     serverKeyExchangeReceived = false;
+}
+
+bool TLSClientConnection::allowEmptyUserCert() const {
+    const int value = configuration ? configuration->getOption(TLS_OPTION_ALLOW_EMPTY_USER_CERT)
+                                    : getOption(TLS_OPTION_ALLOW_EMPTY_USER_CERT);
+    return value != 0;
 }
 
 int TLSClientConnection::randomFailure(int generatorResult) {
@@ -516,7 +523,7 @@ int TLSClientConnection::processServerKeyExchange(ServerKeyExchangeMsg &message)
 int TLSClientConnection::processCertificateRequestMsg13(CertificateRequestMsg13 &message) {
     std::vector<SignatureAndHashAlgorithm> schemes;
     if (!message.getSignatureAlgorithms(schemes)) return fail(109);
-    const bool allowEmpty = getOption(TLS_OPTION_ALLOW_EMPTY_USER_CERT) != 0;
+    const bool allowEmpty = allowEmptyUserCert();
     SignedCertificate *certificate = context ? context->userSigningCertificate() : nullptr;
     if (!certificate) {
         if (!allowEmpty) {
@@ -599,7 +606,7 @@ int TLSClientConnection::processServerHelloDone(ByteVector &out) {
                 userPathBuilt = true;
             } else if (result != TLS_NO_USER_CERTIFICATE) {
                 return result;
-            } else if (getOption(TLS_OPTION_ALLOW_EMPTY_USER_CERT) == 0) {
+            } else if (!allowEmptyUserCert()) {
                 tlsLog(kLogDebug, "[Klient] serwer zażądał certyfikatu do uwierzytelnienia, ale nie można zbudować "
                                   "poprawnej ścieżki.");
                 return fail(40, "TLSConnection::processServerHelloDone. Serwer zażądał certyfikatu do "

@@ -12,6 +12,7 @@ namespace TLSAPI {
 class CertificateRequestMsg13;
 class ServerHelloMsg;
 class ServerKeyExchangeMsg;
+class TLSConfiguration;
 
 // Connection options of the client.
 constexpr int TLS_OPTION_ALLOW_EMPTY_USER_CERT = 8;
@@ -26,8 +27,11 @@ constexpr int TLS_OPTION_REQUIRE_SECURE_RENEGOTIATION = 11;
 // the resumption parameters.
 class TLSClientConnection : public TLSConnection {
 public:
-    TLSClientConnection(TLSKeyServices *context, std::vector<std::uint32_t> suites, std::map<int, int> options)
-        : TLSConnection(context, true, std::move(suites), std::move(options)) {}
+    // `configuration`, when given, is where option 8 is read at the moment
+    // of use; it must outlive the connection.
+    TLSClientConnection(TLSKeyServices *context, std::vector<std::uint32_t> suites, std::map<int, int> options,
+                        const TLSConfiguration *configuration = nullptr)
+        : TLSConnection(context, true, std::move(suites), std::move(options)), configuration(configuration) {}
 
     void reset() override;
     int selectCipherSuites() override;
@@ -55,6 +59,10 @@ private:
     int setBinders(ClientHelloMsg &hello);
     // Alert 80; result 9 for a generator without seed (`generatorResult` 1), else 3.
     int randomFailure(int generatorResult);
+    // Option 8 of the configuration, else of the connection.
+    bool allowEmptyUserCert() const;
+
+    const TLSConfiguration *configuration;
 
     bool encryptedExtensionsReceived = false;
     bool certificateRequestReceived = false;

@@ -78,7 +78,11 @@ public:
     const std::vector<std::uint32_t> &getCipherSuites() const { return cipherSuites; }
     int getOption(int option) const;
     void setServerName(const std::string &name) { serverName = name; }
+    const std::string &getServerName() const { return serverName; }
     const std::string &getIntErrorDesc() const { return intErrorDesc; }
+    void setIntErrorDesc(const std::string &text) { intErrorDesc = text; }
+    // Stores the certificates and CRLs fetched while validating: 0, or 7 with alert 80.
+    int updateOrvalisDB();
     // Set when tickets arrived or were dropped; cleared by the read.
     bool takeNewResumptionParameters();
     TLSSessionRecord &getSession() { return securityParams.session; }
@@ -97,7 +101,6 @@ protected:
     int getPeerCertificates(CertificateMsg &message);
     int setUserCrtPath();
     int updateCipherSuites();
-    int updateOrvalisDB();
     void clear();
 
     // Level 2 alert `description` with result 3; `text` replaces intErrorDesc when given.

@@ -186,23 +186,7 @@ std::unique_ptr<ot::TempDir> ClientHandshake::dir;
 std::unique_ptr<ot::OpensslCert> ClientHandshake::ca, ClientHandshake::otherCa, ClientHandshake::rsaServer,
     ClientHandshake::ecServer, ClientHandshake::rsaClient, ClientHandshake::ecClient;
 
-// The key services of a user with one certificate, its path the certificate alone.
-class UserKeys : public tls_test::OpensslKeyServices {
-public:
-    UserKeys(const ot::OpensslCert &user, const std::filesystem::path &caPem)
-        : OpensslKeyServices(user.keyPem, caPem) {
-        if (certificate.readFrom(user.der, 0) <= 0) throw std::runtime_error("user certificate does not decode");
-    }
-    SignedCertificate *userSigningCertificate() override { return &certificate; }
-    SignedCertificate *userDecryptionCertificate() override { return &certificate; }
-    int buildPathForCertificate(const SignedCertificate &of, std::vector<SignedCertificate> &path) override {
-        path.assign(1, of);
-        return PATH_BUILT;
-    }
-
-private:
-    SignedCertificate certificate;
-};
+using UserKeys = tls_test::UserKeys;
 
 std::map<int, int> allVersions() {
     return {{TLS_OPTION_USE_VERSION_10, 1}, {TLS_OPTION_USE_VERSION_11, 1}, {TLS_OPTION_USE_VERSION_12, 1},

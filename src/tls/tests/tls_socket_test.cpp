@@ -1,53 +1,65 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
-#include "openssl_session.h"
 #include "src/quenzellibs/http_client.h"
 #include "src/quenzellibs/tests/loopback_server.h"
+#include "src/tls/tests/tls_test_engine.h"
+#include "src/tls/tests/tls_test_keys.h"
+#include "src/tls/tests/tls_test_pki.h"
 #include "src/tls/tls_socket.h"
 #include "testsupport/peer_process.h"
-#include "testsupport/run_command.h"
-#include "testsupport/tempdir.h"
 
 using namespace QUENZELLIBS;
 using namespace quenzellibs_test;
+using orvalis::test::OpensslCert;
 using orvalis::test::PeerProcess;
-using orvalis::test::runChecked;
-using orvalis::test::TempDir;
+using tls_test::TestPki;
 
 namespace {
 
-// A certificate for localhost and openssl s_server answering with its status page.
-class TlsServer {
+// openssl s_server for `cert` with `flags` (default: its status page, -www).
+class OpensslServer {
 public:
-    TlsServer() {
-        runChecked({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                    "/CN=localhost", "-addext", "subjectAltName=DNS:localhost", "-keyout", key().string(), "-out",
-                    cert()});
+    explicit OpensslServer(const OpensslCert &cert, std::vector<std::string> flags = {"-www"}) {
         peer_ = PeerProcess::onFreePort(
-            [this](int port) {
-                return std::vector<std::string>{"openssl", "s_server", "-quiet", "-www", "-accept",
-                                                "127.0.0.1:" + std::to_string(port), "-cert", cert(), "-key",
-                                                key().string()};
+            [&](int port) {
+                std::vector<std::string> argv{"openssl", "s_server", "-quiet", "-accept",
+                                              "127.0.0.1:" + std::to_string(port), "-cert", cert.certPem.string(),
+                                              "-key", cert.keyPem.string()};
+                argv.insert(argv.end(), flags.begin(), flags.end());
+                return argv;
             },
             port_);
     }
     int port() const { return port_; }
-    std::string cert() const { return dir_.file("cert.pem").string(); }
     std::string url() const { return "https://localhost:" + std::to_string(port_) + "/"; }
 
 private:
-    std::filesystem::path key() const { return dir_.file("key.pem"); }
-    TempDir dir_;
     int port_ = 0;
     std::unique_ptr<PeerProcess> peer_;
 };
 
+// A client factory on an engine context whose peers are checked against the test CA.
+struct ClientFactory {
+    ClientFactory() : factory(engine.get(), TLS_SIDE_CLIENT, nullptr, 0, false) {
+        factory.setVersions(false, false, true, true);
+        factory.configuration()->setKeyServices(
+            std::make_shared<tls_test::OpensslKeyServices>("", TestPki::get().ca.certPem));
+    }
+    tls_test::EngineContext engine;
+    Tls_Socket_Factory factory;
+};
+
+// One HTTP client over a new socket of `factory`.
 struct TlsClient {
-    explicit TlsClient(const std::string &caFile)
-        : configuration(caFile), factory(configuration), socket(factory.create()) {
+    explicit TlsClient(Tls_Socket_Factory &factory) : socket(factory.create()) {
         http.setSocket(socket.get());
         http.responseTimeout = 10;
         socket->ioTimeout = 10000;  // bounds the handshake's reads
@@ -55,50 +67,268 @@ struct TlsClient {
     int get(const std::string &url) { return http.get(url, &body, &length); }
     std::string bodyText() const { return body ? std::string(body, length) : std::string(); }
 
-    tls_test::OpenSslConfiguration configuration;
-    Tls_Socket_Factory factory;
     std::unique_ptr<Abs_Socket> socket;
     Http_Client http;
     const char *body = nullptr;
     std::uint32_t length = 0;
 };
 
+std::string exceptionText(const std::function<void()> &action, int *level = nullptr, int *description = nullptr) {
+    try {
+        action();
+    } catch (const abs_tls_exception &e) {
+        if (level) *level = e.alertLevel;
+        if (description) *description = e.alertDescription;
+        return e.what();
+    } catch (const std::exception &e) {
+        return std::string("other: ") + e.what();
+    }
+    return "no exception";
+}
+
 }  // namespace
 
+TEST(TlsSocket, FactorySidesAndDefaultSuites) {
+    tls_test::EngineContext engine;
+    Tls_Socket_Factory server(engine.get(), TLS_SIDE_SERVER, nullptr, 0, false);
+    EXPECT_EQ(exceptionText([&] { delete server.create(); }), "Błędny parametr TlsSide");
+    EXPECT_EQ(exceptionText([&] { Tls_Socket socket(server); }), "Błędny parametr TlsSide");
+    EXPECT_EQ(server.configuration()->getOption(0), 0);
+    EXPECT_EQ(server.configuration()->getOption(3), 180);
+    EXPECT_EQ(server.configuration()->serverState->sessionCache.ticketLifetime, 180u);
+
+    Tls_Socket_Factory client(engine.get(), TLS_SIDE_CLIENT, nullptr, 0, true);
+    EXPECT_EQ(exceptionText([&] { delete client.fromHandle(INVALID_SOCKET); }), "Błędny parametr TlsSide");
+    EXPECT_EQ(client.configuration()->getOption(2), 1);
+    const std::vector<std::uint32_t> defaults(std::begin(kTlsSocketDefaultSuites), std::end(kTlsSocketDefaultSuites));
+    ASSERT_EQ(defaults.size(), 23u);
+    EXPECT_EQ(client.configuration()->cipherSuites, defaults);
+
+    const std::uint32_t unknown[] = {0xC02F, 0x1234};
+    EXPECT_EQ(exceptionText([&] { Tls_Socket_Factory bad(engine.get(), TLS_SIDE_CLIENT, unknown, 2, false); }),
+              "tlsSetCipherSuites Błędny argument ");
+    client.setVersions(true, false, true, false);
+    EXPECT_EQ(client.configuration()->getOption(TLS_USE_VERSION_10), 1);
+    EXPECT_EQ(client.configuration()->getOption(TLS_USE_VERSION_11), 0);
+    EXPECT_EQ(client.configuration()->getOption(TLS_USE_VERSION_13), 0);
+    client.setAllowEmptyUserCert(true);
+    EXPECT_EQ(client.configuration()->getOption(TLS_ALLOW_EMPTY_USER_CERT), 1);
+}
+
+TEST(TlsSocket, ErrorTexts) {
+    const struct {
+        int status;
+        const char *text;
+    } statuses[] = {
+        {0, "ctx Ok "},
+        {1, "ctx Potrzebne dane "},
+        {2, "ctx Błędny argument "},
+        {3, "ctx Wysłano komunikat z błędem: "},
+        {5, "ctx Profil Orvalis powinien miec zainstalowane certyfikaty uzytkownika odpowiednie do wybranego "
+            "zestawu szyfrow "},
+        {6, "ctx Nie mozna wznowic sesji (stara sesja nie zostala prawidlowo uzgodniona) "},
+        {7, "ctx Błąd wewnęrzny: "},
+        {8, "ctx Nieznany wyjątek "},
+        {9, "ctx Brak ziarna dla generatora losowego "},
+        {10, "ctx Nieznany status "},
+    };
+    for (const auto &row : statuses) {
+        int level = -1, description = -1;
+        EXPECT_EQ(exceptionText([&] { throwTlsError("ctx", row.status); }, &level, &description), row.text);
+        EXPECT_EQ(level, 0);
+        EXPECT_EQ(description, 0);
+    }
+
+    // With a session: the alert's text, level and description.
+    tls_test::EngineContext engine;
+    Tls_Socket_Factory factory(engine.get(), TLS_SIDE_CLIENT, nullptr, 0, false);
+    factory.setVersions(false, false, true, true);
+    const struct {
+        int description;
+        const char *text;
+    } alerts[] = {
+        {40, "tlsUnprotect. Odebrano komunikat z błędem: Błąd nawiązania sesji TLS\n"},
+        {48, "tlsUnprotect. Odebrano komunikat z błędem: Niezaufany CCK\n"},
+        {0, "tlsUnprotect. Odebrano komunikat z błędem: CLOSE_NOTIFY\n"},
+        {80, "tlsUnprotect. Odebrano komunikat z błędem: Błąd wewnętrzny\nbrak opisu"},
+        {99, "tlsUnprotect. Odebrano komunikat z błędem: Unknown error\n"},
+    };
+    for (const auto &row : alerts) {
+        TLSSession session = nullptr;
+        ASSERT_EQ(tlsCreateSession(factory.configuration(), engine.get(), &session), 0);
+        std::uint8_t *send = nullptr, *application = nullptr;
+        int length = 0, sendLength = 0, applicationLength = 0, status = 0;
+        ASSERT_EQ(tlsUnprotect(session, nullptr, &length, &send, &sendLength, &application, &applicationLength,
+                               &status),
+                  0);
+        tlsFreeBuffer(send, sendLength);
+        const std::uint8_t alert[] = {21, 3, 3, 0, 2, 2, static_cast<std::uint8_t>(row.description)};
+        length = sizeof alert;
+        ASSERT_EQ(tlsUnprotect(session, alert, &length, &send, &sendLength, &application, &applicationLength,
+                               &status),
+                  4);
+        int level = 0, description = 0;
+        EXPECT_EQ(exceptionText([&] { throwTlsError("tlsUnprotect.", 4, session); }, &level, &description),
+                  row.text);
+        EXPECT_EQ(level, 2);
+        EXPECT_EQ(description, row.description);
+        tlsDestroySession(session);
+    }
+
+    const struct {
+        int level, description;
+        const char *text;
+    } described[] = {
+        {1, 0, "Poziom: Ostrzeżenie, Opis: Informacja o zamknięciu połączenia TLS"},
+        {2, 51, "Poziom: Błąd krytyczny, Opis: Błąd deszyfrowania danych TLS"},
+        {2, 21, "Poziom: Błąd krytyczny, Opis: Błąd deszyfrowania danych TLS"},
+        {2, 46, "Poziom: Błąd krytyczny, Opis: Nieznany status certyfikatu. Sprawdź czy zainstalowana jest aktualna "
+                "lista CRL"},
+        {2, 48, "Poziom: Błąd krytyczny, Opis: Niezaufany certyfikat urzędu lub błąd budowy ścieżki certyfikatów"},
+        {2, 100, "Poziom: Błąd krytyczny, Opis: Renegocjacja parametrów protokołu TLS jest niemożliwa"},
+        {7, 109, "Poziom: Nieznany, Opis: Nieznany błąd"},
+    };
+    for (const auto &row : described) EXPECT_EQ(describeAlert(row.level, row.description), row.text);
+}
+
 TEST(TlsSocket, DirectGetVerifiesTheServerName) {
-    TlsServer server;
+    OpensslServer server(TestPki::get().rsaServer);
+    ClientFactory client;
     {
-        TlsClient client(server.cert());
-        ASSERT_EQ(client.get(server.url()), kHttpOk) << client.http.lastError;
-        EXPECT_NE(client.bodyText().find("s_server"), std::string::npos);
+        TlsClient one(client.factory);
+        ASSERT_EQ(one.get(server.url()), kHttpOk) << one.http.lastError;
+        EXPECT_NE(one.bodyText().find("s_server"), std::string::npos);
     }
 
     // The name indicated and checked is the URL's host: 127.0.0.1 is not in the certificate.
-    TlsClient wrongName(server.cert());
+    TlsClient wrongName(client.factory);
     EXPECT_EQ(wrongName.get("https://127.0.0.1:" + std::to_string(server.port()) + "/"), kHttpTlsFailure);
     EXPECT_EQ(wrongName.http.tlsAlertLevel, 2);
-    EXPECT_NE(wrongName.http.lastError.find("TLS handshake"), std::string::npos);
+    EXPECT_EQ(wrongName.http.tlsAlertDescription, 42);
+    EXPECT_EQ(wrongName.http.lastError.rfind("handshake. Wysłano komunikat z błędem: Uszkodzony certyfikat\n", 0),
+              0u)
+        << wrongName.http.lastError;
+}
+
+// A certificate from an unknown CA fails; with the checks skipped (engine
+// option 37 on the sockets' contexts) it passes, the name is still checked.
+TEST(TlsSocket, SkippingCertificateChecks) {
+    OpensslServer server(TestPki::get().untrustedServer);
+    ClientFactory client;
+    {
+        TlsClient refused(client.factory);
+        EXPECT_EQ(refused.get(server.url()), kHttpTlsFailure);
+        EXPECT_EQ(refused.http.tlsAlertDescription, 48) << refused.http.lastError;
+    }
+    client.factory.configuration()->setKeyServices(nullptr);  // the stand-in: nothing verifies
+    client.factory.setSkipCertificateChecks(true);
+    {
+        TlsClient accepted(client.factory);
+        EXPECT_EQ(accepted.get(server.url()), kHttpOk) << accepted.http.lastError;
+    }
+    TlsClient wrongName(client.factory);
+    EXPECT_EQ(wrongName.get("https://127.0.0.1:" + std::to_string(server.port()) + "/"), kHttpTlsFailure);
+    EXPECT_EQ(wrongName.http.tlsAlertDescription, 42);
+}
+
+// The second connection to a host offers what the first stored: TLS 1.2 by
+// session id (stored after the handshake), TLS 1.3 by a ticket (stored on
+// result 10 while reading).
+TEST(TlsSocket, ResumesThroughTheFactoryCache) {
+    for (const char *version : {"-tls1_2", "-tls1_3"}) {
+        SCOPED_TRACE(version);
+        OpensslServer server(TestPki::get().ecServer, {"-www", version});
+        ClientFactory client;
+        for (const char *expected : {"New, ", "Reused, "}) {
+            TlsClient one(client.factory);
+            ASSERT_EQ(one.get(server.url()), kHttpOk) << one.http.lastError;
+            EXPECT_NE(one.bodyText().find(expected), std::string::npos) << one.bodyText();
+        }
+        // A factory that does not resume.
+        tls_test::EngineContext engine;
+        Tls_Socket_Factory noResumption(engine.get(), TLS_SIDE_CLIENT, nullptr, 0, true);
+        noResumption.setVersions(false, false, true, true);
+        noResumption.configuration()->setKeyServices(
+            std::make_shared<tls_test::OpensslKeyServices>("", TestPki::get().ca.certPem));
+        for (int i = 0; i < 2; ++i) {
+            TlsClient one(noResumption);
+            ASSERT_EQ(one.get(server.url()), kHttpOk) << one.http.lastError;
+            EXPECT_NE(one.bodyText().find("New, "), std::string::npos);
+        }
+    }
+}
+
+// Reads hand out what arrived in pieces of the caller's size, and after the
+// peer's close_notify 0 for good.
+TEST(TlsSocket, ReadsInPiecesAndAfterTheClose) {
+    OpensslServer server(TestPki::get().rsaServer, {"-rev"});
+    ClientFactory client;
+    std::unique_ptr<Abs_Socket> socket(client.factory.create());
+    socket->ioTimeout = 10000;
+    socket->connect("localhost", server.port(), nullptr);
+    const std::string line = "abcdefghijklmnopqrstuvwx\n";  // 25 bytes
+    socket->send(line.data(), static_cast<int>(line.size()));
+    char buffer[10];
+    std::string got;
+    int n = socket->recv(buffer, sizeof buffer);
+    ASSERT_EQ(n, 10);
+    got.append(buffer, 10);
+    socket->ioTimeout = 1;  // the network is not asked again
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(socket->recv(buffer, sizeof buffer), 10);
+    got.append(buffer, 10);
+    EXPECT_EQ(socket->recv(buffer, sizeof buffer), 5);
+    got.append(buffer, 5);
+    EXPECT_EQ(got, "xwvutsrqponmlkjihgfedcba\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(50));
+
+    socket->ioTimeout = 10000;
+    const std::string close = "CLOSE\n";
+    socket->send(close.data(), static_cast<int>(close.size()));
+    EXPECT_EQ(socket->recv(buffer, sizeof buffer), 0);
+    EXPECT_EQ(socket->recv(buffer, sizeof buffer), 0);
 }
 
 TEST(TlsSocket, AnAlertIsATlsFailureWithItsLevelAndDescription) {
     // A fatal protocol_version alert in answer to the client's hello.
     ScriptedServer plain({Exchange{{{std::string("\x15\x03\x01\x00\x02\x02\x46", 7), std::chrono::milliseconds(100)}},
                                    std::chrono::milliseconds(500), false}});
-    TlsServer unused;
-    TlsClient client(unused.cert());
-    EXPECT_EQ(client.get("https://localhost:" + std::to_string(plain.port()) + "/"), kHttpTlsFailure);
-    EXPECT_EQ(client.http.tlsAlertLevel, 2);
-    EXPECT_EQ(client.http.tlsAlertDescription, 70);  // protocol_version
+    ClientFactory client;
+    TlsClient one(client.factory);
+    EXPECT_EQ(one.get("https://localhost:" + std::to_string(plain.port()) + "/"), kHttpTlsFailure);
+    EXPECT_EQ(one.http.tlsAlertLevel, 2);
+    EXPECT_EQ(one.http.tlsAlertDescription, 70);  // protocol_version
+    EXPECT_EQ(one.http.lastError, "handshake. Odebrano komunikat z błędem: Błędna wersja protokołu TLS\n");
+
+    // A server that reads the hello and closes.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size), 0);
+    std::thread closer([listener] {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        char hello[4096];
+        if (fd >= 0 && ::recv(fd, hello, sizeof hello, 0) >= 0) ::close(fd);
+    });
+    TlsClient two(client.factory);
+    EXPECT_EQ(two.get("https://localhost:" + std::to_string(ntohs(address.sin_port)) + "/"), kHttpTlsFailure);
+    EXPECT_EQ(two.http.lastError, "doClientHandshake. Serwer zamknął połączenie.");
+    closer.join();
+    ::close(listener);
 }
 
 TEST(TlsSocket, TunnelRequestCarriesOnlyTheProxyCredentials) {
     ScriptedServer proxy({Exchange{{{"HTTP/1.0 407 Proxy Authentication Required\r\n\r\n"}}}});
-    TlsServer server;
-    TlsClient client(server.cert());
-    client.http.setProxy("127.0.0.1", proxy.port(), "pu", "pp");
-    client.http.setCredentials("user", "secret");
-    EXPECT_EQ(client.get("https://ca.example:8443/crl/x.crl"), kHttpStatus);
-    EXPECT_EQ(client.http.connection.status, 407);
+    ClientFactory client;
+    TlsClient one(client.factory);
+    one.http.setProxy("127.0.0.1", proxy.port(), "pu", "pp");
+    one.http.setCredentials("user", "secret");
+    EXPECT_EQ(one.get("https://ca.example:8443/crl/x.crl"), kHttpStatus);
+    EXPECT_EQ(one.http.connection.status, 407);
     ASSERT_EQ(proxy.requests().size(), 1u);
     EXPECT_EQ(proxy.requests()[0],
               "CONNECT ca.example:8443 HTTP/1.0\r\nHost: ca.example\r\nProxy-Authorization: Basic cHU6cHA=\r\n\r\n");
@@ -110,31 +340,32 @@ TEST(TlsSocket, AContinueBeforeTheTunnelAnswerIsSkippedWithoutABody) {
     // fails here, as nothing speaks TLS behind this proxy).
     ScriptedServer proxy({Exchange{{{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.0 200 Connection established\r\n\r\n"}},
                                    std::chrono::milliseconds(300)}});
-    TlsServer server;
-    TlsClient client(server.cert());
-    client.http.responseTimeout = 5;
-    client.http.setProxy("127.0.0.1", proxy.port(), nullptr, nullptr);
+    ClientFactory client;
+    TlsClient one(client.factory);
+    one.http.responseTimeout = 5;
+    one.http.setProxy("127.0.0.1", proxy.port(), nullptr, nullptr);
     const auto begin = std::chrono::steady_clock::now();
-    EXPECT_EQ(client.get("https://localhost/"), kHttpTlsFailure);
+    EXPECT_EQ(one.get("https://localhost/"), kHttpTlsFailure);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(3));
     EXPECT_EQ(proxy.requests()[0].rfind("CONNECT localhost:443 HTTP/1.0\r\n", 0), 0u);
 }
 
 TEST(TlsSocket, ThroughTinyproxyTunnel) {
-    TlsServer server;
+    OpensslServer server(TestPki::get().rsaServer);
     TinyProxy proxy;
+    ClientFactory client;
     {
-        TlsClient client(server.cert());
-        client.http.setProxy("127.0.0.1", proxy.port(), "proxyuser", "proxypass");
-        ASSERT_EQ(client.get(server.url()), kHttpOk) << client.http.lastError;
-        EXPECT_NE(client.bodyText().find("s_server"), std::string::npos);
+        TlsClient one(client.factory);
+        one.http.setProxy("127.0.0.1", proxy.port(), "proxyuser", "proxypass");
+        ASSERT_EQ(one.get(server.url()), kHttpOk) << one.http.lastError;
+        EXPECT_NE(one.bodyText().find("s_server"), std::string::npos);
     }
     {
-        TlsClient client(server.cert());
-        client.http.setProxy("127.0.0.1", proxy.port(), "proxyuser", "wrong");
-        EXPECT_EQ(client.get(server.url()), kHttpStatus);
+        TlsClient one(client.factory);
+        one.http.setProxy("127.0.0.1", proxy.port(), "proxyuser", "wrong");
+        EXPECT_EQ(one.get(server.url()), kHttpStatus);
         // tinyproxy 1.11 refuses a proxy authorization with 401 (the 407 of
         // other proxies is shown by the scripted proxy above).
-        EXPECT_EQ(client.http.connection.status, 401);
+        EXPECT_EQ(one.http.connection.status, 401);
     }
 }

@@ -137,4 +137,9 @@ void OpensslKeyServices::verifyCertificate(const SignedCertificate &certificate,
     X509_free(leaf);
 }
 
+UserKeys::UserKeys(const orvalis::test::OpensslCert &user, const std::filesystem::path &caPem)
+    : OpensslKeyServices(user.keyPem, caPem) {
+    if (certificate.readFrom(user.der, 0) <= 0) throw std::runtime_error("user certificate does not decode");
+}
+
 }  // namespace tls_test

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "src/tls/tls_keyservices.h"
+#include "testsupport/cert_oracle.h"
 
 namespace tls_test {
 
@@ -46,6 +47,21 @@ private:
 
     EVP_PKEY *key = nullptr;
     std::filesystem::path caPem;
+};
+
+// The key services of a user with one certificate, its path the certificate alone.
+class UserKeys : public OpensslKeyServices {
+public:
+    UserKeys(const orvalis::test::OpensslCert &user, const std::filesystem::path &caPem);
+    SignedCertificate *userSigningCertificate() override { return &certificate; }
+    SignedCertificate *userDecryptionCertificate() override { return &certificate; }
+    int buildPathForCertificate(const SignedCertificate &of, std::vector<SignedCertificate> &path) override {
+        path.assign(1, of);
+        return PATH_BUILT;
+    }
+
+private:
+    SignedCertificate certificate;
 };
 
 // The EVP digest of a library hash type (1, 3, 4, 5); null for another.

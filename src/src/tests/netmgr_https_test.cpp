@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/api/orvctx.h"
+#include "src/src/netmgr_tls.h"
+#include "src/src/networkmanager.h"
+#include "src/src/tests/netmgr_http_peers.h"
+#include "src/tls/tests/tls_test_engine.h"
+#include "src/tls/tests/tls_test_keys.h"
+#include "src/tls/tests/tls_test_pki.h"
+#include "src/tls/tls_socket.h"
+#include "testsupport/peer_process.h"
+#include "testsupport/tempdir.h"
+
+using orvalis::test::PeerProcess;
+using orvalis::test::TempDir;
+using tls_test::TestPki;
+
+namespace {
+
+const std::string kCrl = std::string("CRL\0over TLS", 12);
+
+// openssl s_server serving the files of its own folder (-WWW) or its
+// status page (-www).
+class FileServer {
+public:
+    explicit FileServer(const orvalis::test::OpensslCert &cert, const char *mode = "-WWW") {
+        std::ofstream(dir_.file("x.crl"), std::ios::binary) << kCrl;
+        char previous[4096];
+        if (!getcwd(previous, sizeof previous) || chdir(dir_.path().c_str()) != 0) throw std::runtime_error("chdir");
+        peer_ = PeerProcess::onFreePort(
+            [&](int port) {
+                return std::vector<std::string>{"openssl", "s_server", "-quiet", mode, "-accept",
+                                                "127.0.0.1:" + std::to_string(port), "-cert", cert.certPem.string(),
+                                                "-key", cert.keyPem.string()};
+            },
+            port_);
+        if (chdir(previous) != 0) throw std::runtime_error("chdir");
+    }
+    std::string url(const std::string &path) const { return "https://localhost:" + std::to_string(port_) + path; }
+
+private:
+    TempDir dir_;
+    std::unique_ptr<PeerProcess> peer_;
+    int port_ = 0;
+};
+
+// An initialised engine context whose manager checks HTTPS peers against
+// the test CA when `trusting`, else with the product's stand-in that
+// verifies nothing.
+struct Engine {
+    explicit Engine(bool trusting) {
+        ORVctx *ctx = engine.get();
+        ctx->cfgManager.currentProfile()->setUseSystemProxySettings(false);
+        std::unique_ptr<QUENZELLIBS::Abs_Socket> first(ctx->netManager.createSocket(kUrlHttps));
+        if (trusting)
+            ctx->netManager.tlsFactory->configuration()->setKeyServices(
+                std::make_shared<tls_test::OpensslKeyServices>("", TestPki::get().ca.certPem));
+    }
+    NetworkManager &net() { return engine.get()->netManager; }
+    std::string report() {
+        MemFile &buffer = engine.get()->reportBuffer;
+        std::string text;
+        if (buffer.GetSize() > 0) text.assign(reinterpret_cast<const char *>(buffer.GetPointer(0)), buffer.GetSize());
+        buffer.Clear();
+        return text;
+    }
+    tls_test::EngineContext engine;
+};
+
+TEST(HttpsFetch, GetsAFileFromOpensslOnceThePeerVerifies) {
+    FileServer server(TestPki::get().rsaServer);
+    Engine engine(true);
+    std::vector<std::uint8_t> body;
+    ASSERT_EQ(engine.net().httpGet(server.url("/x.crl"), body), 0) << engine.report();
+    EXPECT_EQ(std::string(body.begin(), body.end()), kCrl);
+    // The factory stays, with its suites and versions, for the context's life.
+    const QUENZELLIBS::Tls_Socket_Factory *factory = engine.net().tlsFactory.get();
+    ASSERT_EQ(engine.net().httpGet(server.url("/x.crl"), body), 0);
+    EXPECT_EQ(engine.net().tlsFactory.get(), factory);
+    const std::vector<std::uint32_t> suites = {0x000A, 0x0016, 0x002F, 0x0035, 0xFF33, 0xC014, 0xC013,
+                                               0xC023, 0xC024, 0xC027, 0xC028, 0x003C, 0x003D, 0x0067,
+                                               0x006B, 0xC02B, 0xC02C, 0xC030, 0xC02F, 0x1301, 0x1302};
+    EXPECT_EQ(factory->configuration()->cipherSuites, suites);
+    for (int option : {TLS_USE_VERSION_10, TLS_USE_VERSION_11, TLS_USE_VERSION_12, TLS_USE_VERSION_13,
+                       TLS_ALLOW_EMPTY_USER_CERT})
+        EXPECT_EQ(factory->configuration()->getOption(option), 1) << option;
+}
+
+TEST(HttpsFetch, TheProductVerifierFailsClosed) {
+    FileServer server(TestPki::get().rsaServer);
+    Engine engine(false);
+    engine.report();
+    std::vector<std::uint8_t> body;
+    EXPECT_EQ(engine.net().httpGet(server.url("/x.crl"), body), 25);
+    EXPECT_TRUE(body.empty());
+    const std::string report = engine.report();
+    EXPECT_NE(report.find("<E>Błąd klienta HTTP: 15</E>"), std::string::npos) << report;
+    EXPECT_NE(report.find("<E>Błąd protokołu TLS: " + tlsAlertText(2, 48) + "</E>"), std::string::npos) << report;
+}
+
+TEST(HttpsFetch, GetThroughAnAuthenticatingTinyproxyTunnel) {
+    // Through the tunnel the request line holds the absolute URL, which
+    // only the status page of s_server answers.
+    FileServer server(TestPki::get().ecServer, "-www");
+    netmgrtest::TinyProxy proxy("jan", "Tajne-Haslo1");
+    Engine engine(true);
+    engine.engine.get()->cfgManager.currentProfile()->setProxy("127.0.0.1", proxy.port(), "jan", "Tajne-Haslo1");
+    std::vector<std::uint8_t> body;
+    ASSERT_EQ(engine.net().httpGet(server.url("/"), body), 0) << engine.report();
+    EXPECT_NE(std::string(body.begin(), body.end()).find("s_server"), std::string::npos);
+    const std::string report = engine.report();
+    EXPECT_NE(report.find("login: jan, hasło: ******"), std::string::npos) << report;
+    EXPECT_EQ(report.find("Tajne-Haslo1"), std::string::npos);
+}
+
+}  // namespace

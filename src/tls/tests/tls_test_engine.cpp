@@ -1,0 +1,25 @@
+#include "tls_test_engine.h"
+
+#include <openssl/rand.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "src/api/orvapi.h"
+#include "src/src/orvprofile.h"
+
+namespace tls_test {
+
+EngineContext::EngineContext() {
+    ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", registry.path().c_str(), 1);
+    if (orvInitEx(&context, createProfile(ORVPROFILE_MEMORY).release()) > 10)
+        throw std::runtime_error("orvInitEx failed");
+    unsigned char seed[32];
+    if (RAND_bytes(seed, sizeof seed) != 1 || orvRbgInit(context, seed, sizeof seed) > 10)
+        throw std::runtime_error("orvRbgInit failed");
+}
+
+EngineContext::~EngineContext() { orvDeinit(context); }
+
+}  // namespace tls_test

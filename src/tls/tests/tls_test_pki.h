@@ -1,0 +1,22 @@
+#pragma once
+
+// The certificates of the TLS peer tests, made once per test program: a
+// CA, RSA-2048 and ECDSA P-256 server certificates for localhost (a
+// dNSName only, serverAuth), a client certificate (clientAuth) and a
+// server certificate from a CA nobody trusts.
+
+#include <memory>
+
+#include "testsupport/cert_oracle.h"
+#include "testsupport/tempdir.h"
+
+namespace tls_test {
+
+struct TestPki {
+    static const TestPki &get();
+
+    orvalis::test::TempDir dir;
+    orvalis::test::OpensslCert ca, rsaServer, ecServer, client, untrustedServer;
+};
+
+}  // namespace tls_test
