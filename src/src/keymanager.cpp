@@ -69,7 +69,7 @@ void KeyManager::clearKeys() {
     decryptionKeyIds.clear();
     signingKeyIdCache.clear();
     decryptionKeyIdCache.clear();
-    certificateList.Clear();
+    loadBuiltInCertificates();
     sgnCert.reset();
     encCert.reset();
     rsaSignKey.clear();
@@ -83,6 +83,7 @@ void KeyManager::clearKeys() {
     keyFile.keyUsage.clear();
     keyFile.signingSubject.clear();
     keyFile.decryptionSubject.clear();
+    keyFileSigningIdentity = keyFileDecryptionIdentity = false;
     perOperationPin = 0;
     wipe(sgnPIN);
     wipe(encPIN);
@@ -327,9 +328,6 @@ int KeyManager::cloneFrom(KeyManager &source) {
     perOperationPin = source.perOperationPin;
     signTokenIsZVera = source.signTokenIsZVera;
     signTokenIsKLoma = source.signTokenIsKLoma;
-    if (context_ != nullptr) context_->certManager.addContextStore(&userCerts);
-    trustedCAs_.clear();
-    for (const TrustedCA &trusted : source.trustedCAs_)
-        trustedCAs_.push_back({std::make_unique<SignedCertificate>(*trusted.certificate), trusted.location});
+    registerUserCertificates();
     return 1;
 }
