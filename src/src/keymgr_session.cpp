@@ -8,6 +8,7 @@
 
 #include "labasic/lasecure.h"
 #include "libutils/src/digest.h"
+#include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
 #include "libx509/dsapukey.h"
 #include "src/api/orvctx.h"
