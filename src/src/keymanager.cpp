@@ -194,12 +194,6 @@ int KeyManager::bind(ORVctx *context) {
 
 int KeyManager::initDevice() { return deviceType() == KDEV_MEMORY ? EKM_OK : EKM_DEVICE_NOT_BUILT; }
 
-int KeyManager::initProfile() {
-    if (deviceType() != KDEV_MEMORY) return EKM_DEVICE_NOT_BUILT;
-    flags |= FLAG_CONFIGURATION;
-    return EKM_OK;
-}
-
 int KeyManager::requiredPins(std::int32_t, std::int32_t *types) const {
     *types = 0;
     return EKM_OK;
