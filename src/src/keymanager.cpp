@@ -192,13 +192,6 @@ int KeyManager::bind(ORVctx *context) {
     return context->cfgManager.setDefaults() == 1 ? EKM_OK : EKM_MEM;
 }
 
-int KeyManager::initDevice() { return deviceType() == KDEV_MEMORY ? EKM_OK : EKM_DEVICE_NOT_BUILT; }
-
-int KeyManager::requiredPins(std::int32_t, std::int32_t *types) const {
-    *types = 0;
-    return EKM_OK;
-}
-
 void KeyManager::reseedFrom(KeyManager &source) {
     std::uint8_t drawn[40];
     const auto reseed = [&](LaRbg &from, LaRbg &to) {
