@@ -94,12 +94,6 @@ bool emailMatches(SignedCertificate &certificate, const std::string &filter) {
     return false;
 }
 
-std::vector<std::uint8_t> derOf(SignedCertificate &certificate) {
-    std::vector<std::uint8_t> der;
-    certificate.encode(der);
-    return der;
-}
-
 std::shared_ptr<SignedCertificate> decode(const std::vector<std::uint8_t> &der) {
     auto certificate = std::make_shared<SignedCertificate>();
     if (der.empty() || certificate->readFrom(der, 0) <= 0) return nullptr;

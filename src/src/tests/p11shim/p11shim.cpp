@@ -73,6 +73,14 @@ CK_RV shimGetTokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
     return rv;
 }
 
+CK_RV shimGetSlotInfo(CK_SLOT_ID slot, CK_SLOT_INFO_PTR info) {
+    const CK_RV rv = target->C_GetSlotInfo(slot, info);
+    if (rv != CKR_OK) return rv;
+    if (const std::string description = text("slot_description"); !description.empty())
+        blankPad(info->slotDescription, sizeof info->slotDescription, description);
+    return rv;
+}
+
 CK_RV shimLogin(CK_SESSION_HANDLE session, CK_USER_TYPE user, CK_UTF8CHAR_PTR pin, CK_ULONG length) {
     if (user == CKU_CONTEXT_SPECIFIC)
         if (const unsigned long rv = setting("context_login_rv")) return rv;
@@ -143,6 +151,7 @@ CK_RV C_GetFunctionList(CK_FUNCTION_LIST_PTR_PTR list) {
         shim.C_Finalize = shimFinalize;
         shim.C_GetSlotList = shimGetSlotList;
         shim.C_GetTokenInfo = shimGetTokenInfo;
+        shim.C_GetSlotInfo = shimGetSlotInfo;
         shim.C_Login = shimLogin;
         shim.C_Sign = shimSign;
         shim.C_GetAttributeValue = shimGetAttributeValue;
