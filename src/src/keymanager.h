@@ -105,15 +105,6 @@ public:
     // its initial option values: 0, or EKM_MEM when they cannot be set.
     int bind(ORVctx *context);
 
-    // Sets up the profile's device: 0 for a memory profile, whose device
-    // does nothing; EKM_DEVICE_NOT_BUILT for the other devices.
-    int initDevice();
-    // Sets up the profile's keys: as initDevice.
-    int initProfile();
-    void releaseDevice() {}
-    // Logs out of the PKCS#11 token: EKM_DEVICE_NOT_BUILT, no token is
-    // opened in this build.
-    int logoutPKCS11Token() { return EKM_DEVICE_NOT_BUILT; }
     // The context's configuration record is in force.
     bool configurationPresent() const { return (flags & FLAG_CONFIGURATION) != 0; }
 
@@ -135,12 +126,6 @@ public:
     // Random bytes of the system's provider; false when it gives none.
     static bool getRandomFromCSP(std::uint8_t *buffer, std::uint32_t length);
 
-    // The PIN types (ORV_PIN_*) the device needs for operation `query`
-    // beyond those of the profile: 0. No device of this build asks for any.
-    int requiredPins(std::int32_t query, std::int32_t *types) const;
-    // Whether the PKCS#11 library takes the PIN on the reader itself; no
-    // library of this build does.
-    bool checkIfLibAllowsExternPin() const { return false; }
 
     // Makes this freshly constructed manager a working copy of `source`, a
     // set-up one whose generators only deliver bytes (and may be reseeded):
@@ -150,9 +135,56 @@ public:
     // Returns the key store to its empty state.
     void clearKeys();
 
-    // Ends the device's use for an operation. The devices of this build hold
-    // no PINs and open no token session, so there is nothing to do.
-    void forgetPinsAndCloseSession() {}
+    // Device set-up and release.
+    // Sets up the device of the profile's type: 0; 31 when no PKCS#11
+    // library loads; EKM_DEVICE_NOT_BUILT for the devices of other builds.
+    int initDevice();
+    // Releases the device at de-initialisation: 0, 1 without a context.
+    int releaseDevice();
+    // Wipes the cached PINs (while wipePinsOnForget is set) and closes the
+    // PKCS#11 session: 0.
+    int forgetPinsAndCloseSession();
+    // Whether every token of the PKCS#11 library takes its PIN on a
+    // protected path (never on a Luna device): 0, EKM_CRD_NOTF, EKM_CRD_COM, 36.
+    int checkIfLibAllowsExternPin(std::uint8_t &allowed);
+    // The PIN mask the device needs for operation `kind` (2, 4, 8, 16)
+    // beyond those of the profile: 0, or EKM_BAD_PARAM.
+    int getRequiredPins(std::int32_t kind, std::int32_t *mask);
+
+    // PKCS#11 sessions and login.
+    // Opens (or reuses) the session an operation of `mode` (MSG_*) needs, on
+    // the signing or the decryption token: 0, EKM_KEY_NOT_FOUND, 48, 49, or
+    // the result of openPKCS11TokenSession.
+    int openSession(std::uint32_t mode);
+    // Asks the PIN of `kind` (1 signing, 2 decryption), opens the session on
+    // that key's token and logs in.
+    int openSessionAndLogin(int kind);
+    // A session on the token of `identity` (48 characters), at `slotIndex`
+    // or the first slot whose token matches (-1): 0, EKM_CRD_NOTF, EKM_CRD_COM.
+    int openPKCS11TokenSession(const char *identity, std::int32_t slotIndex, bool readWrite);
+    // 0, 4, 13, 25, 27, 60, 75, 80, 100.
+    int loginPKCS11Token(const std::string &pin, bool external);
+    // 0, 25, 27, 60, 75, 100.
+    int logoutPKCS11Token();
+    // The PIN of the key in use is entered outside the engine.
+    bool usesExternalPin();
+    // Ends profile initialisation: the session stays open only while the PIN
+    // of the key in use is entered outside the engine.
+    void closeSessionAfterProfile();
+    // Signatures with the token's signing key (the device must be logged in):
+    // ECDSA over a digest (the DER value), RSA over the DigestInfo of a digest,
+    // RSA over the data as given, and with the caller's mechanism.
+    int signDigestEcdsaPKCS11(const std::uint8_t *digest, std::int32_t hashAlgo, std::uint8_t *out,
+                              std::uint32_t *outLength);
+    int signDigestRsaPKCS11(const std::uint8_t *digest, std::int32_t hashAlgo, std::uint8_t *out,
+                            std::uint32_t *outLength);
+    int rawSignRsaPKCS11(const std::uint8_t *data, std::uint32_t dataLength, std::uint8_t *out,
+                         std::uint32_t *outLength);
+    int rawSignWithMechanismPKCS11(const std::uint8_t *data, std::uint32_t dataLength, std::uint8_t *out,
+                                   std::uint32_t *outLength, CK_MECHANISM_TYPE mechanism);
+    // Decryption with the token's decryption key: 0, 1, EKM_CRYPTO (the token
+    // refused the data), 25, 31, or the key lookup's code.
+    int decryptPKCS11(const std::uint8_t *in, std::uint32_t inLength, std::uint8_t *out, std::uint32_t *outLength);
 
     // Key store, certificate lists and key files.
     // A shared copy of `certificate` trusted as `kind`; addTrustedCertificate's codes.
@@ -212,6 +244,23 @@ public:
     // The key-file CA certificates into the profile's roots file or registry
     // value: 0, EKM_MEM, 6, 7, 50, 52, or checkPkcs12File's code.
     int saveRootsStore();
+
+    // Profile initialisation and what it found.
+    // The keys of the profile, its PINs, the login and the seeding: 0, 37
+    // when a PKCS#11 profile found no key, 40 without a profile, or the
+    // code of the failing step.
+    int initProfile();
+    // The identifier becomes the one in use when it is listed: 0, else 37.
+    int selectKeyId(const std::vector<std::uint8_t> &keyId, bool decryption);
+    bool hasSigningCertificate() const;
+    bool hasDecryptionCertificate() const;
+    // Both set and equal.
+    bool usesOneCertificate() const;
+    bool hasSeparateSigningCertificate() const;
+    bool hasSeparateDecryptionCertificate() const;
+    // No signing key, or the key type has a signature algorithm with `digest`.
+    bool hashFitsSigningKey(std::int32_t digest) const;
+    bool isKeyIdListed(bool decryption, const std::vector<std::uint8_t> &keyId) const;
 
     // The key file's signing and decryption identities are set.
     bool keyFileSigningIdentity = false;
@@ -350,10 +399,31 @@ public:
 private:
     // The device type of the context's profile.
     std::int32_t deviceType() const;
+    // PKCS#11 sessions and login.
+    // The keep-session setting holds: it is on and the module is not IDPrime's.
+    bool keepsSession() const;
+    bool isIDPrimeModule() const;
+    // The common frame of the four signatures: `sign` gets the key handle and
+    // the context PIN and answers the device's code.
+    template <typename Sign>
+    int signWithTokenKey(const char *method, std::uint8_t *out, std::uint32_t *outLength, bool *contextPinUsed,
+                         Sign sign);
+    int mapSigningAnswer(std::int32_t answer, bool contextPinUsed, bool ecdsa, bool rsaDigest);
     // Key store: the profile's IgnoreSftFile setting; the key-pair check of
-    // an EC signing key against its certificate.
+    // an EC signing key against its certificate; one bit of the key file's
+    // key-usage set; the user certificates among the context's stores, once.
     bool ignoreSftFile() const;
     bool ecKeyMatches(SignedCertificate &certificate);
+    void setRole(int bit, bool value);
+    void registerUserCertificates();
+    // Profile initialisation: a certificate becomes the signing or the
+    // decryption certificate, with its copy among the user certificates; the
+    // branches of the remote accounts and of the Tirva device; the closing
+    // of the session that ends it.
+    void adoptUserCertificate(SignedCertificate &certificate, bool signing);
+    int initRemoteAccountCertificate();
+    int initTirvaProfile();
+    bool userCertsRegistered_ = false;
     // Both generators reseeded with 40 bytes each of the source's.
     void reseedFrom(KeyManager &source);
     void copyKeysFrom(KeyManager &source);

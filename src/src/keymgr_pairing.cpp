@@ -52,17 +52,22 @@ bool listed(const std::vector<std::vector<std::uint8_t>> &ids, const std::uint8_
     return std::find(ids.begin(), ids.end(), std::vector<std::uint8_t>(id, id + kKeyIdLength)) != ids.end();
 }
 
-// Sets or clears one bit of the key file's key-usage set (three bits).
-void setUsage(ASNbitstr &usage, int bit, bool value) {
+}  // namespace
+
+void KeyManager::setRole(int bit, bool value) {
+    ASNbitstr &usage = keyFile.keyUsage;
     if (usage.bitCount() < 8) {
-        const std::uint32_t old = usage.bitCount() ? usage.getBit(0) | usage.getBit(1) << 1 | usage.getBit(2) << 2 : 0;
+        const bool held[3] = {usage.getBit(0) == 1, usage.getBit(1) == 1, usage.getBit(2) == 1};
         if (usage.setBitCount(8) != 1) throw std::bad_alloc();
-        for (int i = 0; i < 3; ++i) usage.setBit(i, (old >> i) & 1);
+        for (int i = 0; i < 3; ++i) usage.setBit(i, held[i]);
     }
     usage.setBit(bit, value);
 }
 
-}  // namespace
+void KeyManager::registerUserCertificates() {
+    if (!context_ || userCertsRegistered_) return;
+    userCertsRegistered_ = context_->certManager.addContextStore(&userCerts);
+}
 
 TmpPrivKey *findTmpPrivKeyById(const std::vector<std::unique_ptr<TmpPrivKey>> &keys, const std::uint8_t *id) {
     for (const auto &key : keys) {
@@ -150,17 +155,17 @@ int KeyManager::pairPkcs12KeysAndCertificates(std::vector<std::unique_ptr<TmpPri
             addUnique(signingKeyIds, id);
             if ((encipherment || !usage.present) && !pss) {
                 if (flags & FLAG_DECRYPT_CERT) return 41;
-                setUsage(roles, KMKeyFile::USAGE_ONE_KEY, true);
-                setUsage(roles, KMKeyFile::USAGE_SIGNING, false);
-                setUsage(roles, KMKeyFile::USAGE_DECRYPTION, false);
+                setRole(KMKeyFile::USAGE_ONE_KEY, true);
+                setRole(KMKeyFile::USAGE_SIGNING, false);
+                setRole(KMKeyFile::USAGE_DECRYPTION, false);
                 encKeyLength = sgnKeyLength;
                 addUnique(decryptionKeyIds, id);
                 encCert = sgnCert;
                 if (algorithm == oids::id_ecPublicKey) ecDecryptKey = ecSignKey;
                 flags |= FLAG_SIGN_KEY | FLAG_DECRYPT_KEY | FLAG_SIGN_CERT | FLAG_DECRYPT_CERT;
             } else {
-                setUsage(roles, KMKeyFile::USAGE_SIGNING, true);
-                setUsage(roles, KMKeyFile::USAGE_ONE_KEY, false);
+                setRole(KMKeyFile::USAGE_SIGNING, true);
+                setRole(KMKeyFile::USAGE_ONE_KEY, false);
                 flags |= FLAG_SIGN_KEY | FLAG_SIGN_CERT;
             }
         } else if (encipherment && !pss) {
@@ -180,8 +185,8 @@ int KeyManager::pairPkcs12KeysAndCertificates(std::vector<std::unique_ptr<TmpPri
             keyFileDecryptionIdentity = true;
             encKeyLength = tbs.getKeySize();
             addUnique(decryptionKeyIds, id);
-            setUsage(roles, KMKeyFile::USAGE_DECRYPTION, true);
-            setUsage(roles, KMKeyFile::USAGE_ONE_KEY, false);
+            setRole(KMKeyFile::USAGE_DECRYPTION, true);
+            setRole(KMKeyFile::USAGE_ONE_KEY, false);
             flags |= FLAG_DECRYPT_KEY | FLAG_DECRYPT_CERT;
         }
     }

@@ -520,3 +520,31 @@ TEST_F(KeyStore, RootsStore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KeyStore, ChosenCertificatesAndKeyIdentifiers) {
+    KeyFileContext c(exported("chosen", signOnly->key, signOnly->cert.certPem));
+    KeyManager &keys = c.keys();
+    // Nothing chosen: every digest fits, no certificate.
+    EXPECT_TRUE(keys.hashFitsSigningKey(0));
+    EXPECT_FALSE(keys.hasSigningCertificate() || keys.hasDecryptionCertificate() || keys.usesOneCertificate());
+    ASSERT_EQ(keys.loadKey(kPin), EKM_OK);
+    EXPECT_TRUE(keys.hasSeparateSigningCertificate());
+    EXPECT_FALSE(keys.hasSeparateDecryptionCertificate());
+    EXPECT_TRUE(keys.hashFitsSigningKey(3));   // SHA-256 with RSA
+    EXPECT_FALSE(keys.hashFitsSigningKey(0));
+    keys.encCert = keys.sgnCert;
+    EXPECT_TRUE(keys.usesOneCertificate());
+    EXPECT_FALSE(keys.hasSeparateSigningCertificate());
+
+    const std::vector<std::uint8_t> listed = keys.signingKeyIds.front();
+    EXPECT_TRUE(keys.isKeyIdListed(false, listed));
+    EXPECT_FALSE(keys.isKeyIdListed(true, listed));
+    EXPECT_EQ(keys.selectKeyId({1, 2, 3}, false), EKM_KEY_NOT_FOUND);
+    EXPECT_EQ(keys.selectKeyId(listed, true), EKM_KEY_NOT_FOUND);
+    ASSERT_EQ(keys.selectKeyId(listed, false), EKM_OK);
+    EXPECT_EQ(keys.getKeyIds(false), listed);
+}
+
+}  // namespace
