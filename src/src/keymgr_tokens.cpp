@@ -598,7 +598,9 @@ int KeyManager::tokenKeyMatchesCertificate(SignedCertificate &certificate, CK_OB
             matches = tokenPoint == ownPoint && parameters == ownParameters;
             return EKM_OK;
         }
-    } catch (const P11DeviceException &) {
+    } catch (const P11DeviceException &e) {
+        // A key of the other algorithm lacks the attributes: it does not match.
+        if (e.code == E_P11D_ATTRIBUTE_NOT_FOUND || device.lastRv == CKR_ATTRIBUTE_TYPE_INVALID) return EKM_OK;
         return EKM_CRD_COM;
     }
     return EKM_NOT_SUPPORTED;

@@ -192,10 +192,13 @@ struct Context {
     ORVctx ctx;
 };
 
+// softhsm2's free slot holds an uninitialised token, on which a session
+// cannot be opened: the searches see only the two fixture tokens.
 class TokenSearchTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!tokens().ready) GTEST_SKIP() << tokens().why;
+        shim.set("initialised_only", 1);
     }
     Shim shim;
 };
@@ -248,13 +251,22 @@ TEST(TokenIdentity, MatchesLabelAndSerialTrimmed) {
 }
 
 TEST_F(TokenSearchTest, EnumeratesTokensWithReaderFilter) {
+    shim.set("initialised_only", 0);
     Context c;
     TypedPointerList<PKCS11TokenItemManager> list;
     ASSERT_EQ(c.keys().enumerateTokens(list, ""), EKM_OK);
-    ASSERT_EQ(list.GetCount(), 2);
+    // softhsm2 also lists its free slot's token, not yet initialised.
+    ASSERT_EQ(list.GetCount(), 3);
+    std::vector<std::string> labels;
+    for (ListPosition pos = list.GetHeadPosition(); pos;) {
+        const PKCS11TokenItemManager *token = list.GetNext(pos);
+        EXPECT_EQ(std::string(token->identity, 32), std::string(token->label, 32));
+        labels.push_back(std::string(token->label, 32));
+    }
+    const std::vector<std::uint8_t> alpha = blankLabel("alpha");
+    EXPECT_NE(std::find(labels.begin(), labels.end(), std::string(alpha.begin(), alpha.end())), labels.end());
+    EXPECT_NE(c.report().find("Ilość wykrytych tokenów PKCS#11, które pasują do profilu: 3"), std::string::npos);
     const PKCS11TokenItemManager *first = list.GetHead();
-    EXPECT_EQ(std::string(first->identity, 32), std::string(first->label, 32));
-    EXPECT_NE(c.report().find("Ilość wykrytych tokenów PKCS#11, które pasują do profilu: 2"), std::string::npos);
 
     // The reader name is blank-padded to 64 characters, a longer one cut to 64.
     const std::string description(first->slotDescription, 64);
@@ -308,10 +320,10 @@ TEST_F(TokenSearchTest, KeySelectionByProfile) {
     const auto beta = value(blankLabel("beta"));
     const std::uint32_t nrSet = (1u << 17) | (1u << 1), nrClear = 1u << 17;
     const SelectionCase cases[] = {
-        {"no keys defined", none(), any(), none(), any(), 0, "", nullptr, 0, 37},
+        {"no keys defined", none(), any(), none(), any(), 0, "", nullptr, 0, 37, "", ""},
         {"label and id", alpha, value(id(1)), none(), any(), 0, "", nullptr, 0, 0, "sign01", "", 0x05, 0b001},
         // The profile keeps "alpha" zero-padded: never the token's blank-padded label.
-        {"zero-padded label", value(bytes("alpha")), value(id(1)), none(), any(), 0, "", nullptr, 0, 37},
+        {"zero-padded label", value(bytes("alpha")), value(id(1)), none(), any(), 0, "", nullptr, 0, 37, "", ""},
         {"e-mail prefix", any(), any(), none(), any(), 0, "alice.smith@exa", nullptr, 0, 0, "sign01", "", 0x05, 1},
         {"e-mail case differs", alpha, value(id(1)), none(), any(), 0, "Alice.smith@exa", nullptr, 0, 0, "", "",
          0x01, 1},
@@ -322,13 +334,13 @@ TEST_F(TokenSearchTest, KeySelectionByProfile) {
         {"expired refused", alpha, value(id(3)), none(), any(), 0, "", nullptr, 0, 0, "", "", 0x01, 1},
         {"expired accepted", alpha, value(id(3)), none(), any(), 0, "", nullptr, 1, 0, "expired03", "", 0x05, 1},
         {"key without certificate", alpha, value(id(4)), none(), any(), 0, "", nullptr, 0, 0, "", "", 0x01, 1},
-        {"one key on two tokens", any(), any(), none(), any(), 0, "", "other01", 0, 41},
+        {"one key on two tokens", any(), any(), none(), any(), 0, "", "other01", 0, 41, "", ""},
         {"token CA named by the profile", alpha, any(), none(), any(), 0, "", "ca", 0, 0, "ca", "", 0x05, 1},
         {"one key for both", alpha, value(id(7)), alpha, value(id(7)), 0, "", nullptr, 0, 0, "both07", "both07",
          0x0F, 0b100},
         {"decryption only", none(), any(), alpha, value(id(2)), 0, "", nullptr, 0, 0, "", "dec02", 0x0A, 0b010},
-        {"keys on two slots", alpha, value(id(1)), beta, value(id(6)), 0, "", nullptr, 0, 37},
-        {"decryption key missing", alpha, value(id(1)), alpha, value(id(0x99)), 0, "", nullptr, 0, 37},
+        {"keys on two slots", alpha, value(id(1)), beta, value(id(6)), 0, "", nullptr, 0, 37, "", ""},
+        {"decryption key missing", alpha, value(id(1)), alpha, value(id(0x99)), 0, "", nullptr, 0, 37, "", ""},
     };
     for (const SelectionCase &t : cases) {
         SCOPED_TRACE(t.name);
@@ -377,6 +389,7 @@ TEST_F(TokenSearchTest, KeysWithoutCertificatesAndCounts) {
         EXPECT_EQ(c.keys().keysWithoutCertsOnCard[0].keyType, 2);
         EXPECT_EQ(c.keys().sgnKeyType, 2);
         EXPECT_EQ(c.keys().signingKeyIds, std::vector<std::vector<std::uint8_t>>{id(4)});
+        EXPECT_EQ(c.keys().sgnCert, nullptr);
         EXPECT_EQ(c.keys().chosenSigningKeyId, id(4));
     }
     // Any key on alpha: the certified key is chosen, the others are listed
@@ -389,7 +402,9 @@ TEST_F(TokenSearchTest, KeysWithoutCertificatesAndCounts) {
     ASSERT_EQ(c.keys().initCardProfile(found, sgnPin, decPin), EKM_OK);
     EXPECT_EQ(tokens().nameOf(c.keys().sgnCert), "sign01");
     EXPECT_EQ(c.keys().sgnKeyAndCertsCount, 1);
-    EXPECT_EQ(c.keys().signingKeyIds.front(), id(1));
+    // The keys without certificates are listed first, then the certified one.
+    EXPECT_EQ(c.keys().signingKeyIds.back(), id(1));
+    EXPECT_EQ(c.keys().chosenSigningKeyId, id(1));
     std::vector<std::vector<std::uint8_t>> without;
     for (const KeyWithoutCertificate &k : c.keys().keysWithoutCertsOnCard) without.push_back(k.keyId);
     std::sort(without.begin(), without.end());
@@ -413,6 +428,8 @@ TEST_F(TokenSearchTest, RemoteTokenAndPrivateKeyLookup) {
     KeyManager &keys = c.keys();
     if (keys.device.isSession != -1) keys.device.closeSession();
     ASSERT_EQ(keys.device.openSession(keys.slotIndices[KeyManager::TOKEN_SIGNING], true), E_P11D_OK);
+    ASSERT_EQ(keys.device.login(reinterpret_cast<const std::uint8_t *>(kPin.data()), kPin.size(), false, false),
+              E_P11D_OK);
     const auto keyIdOf = [&](CK_OBJECT_HANDLE handle) { return keys.device.getObjectAttribute(handle, CKA_ID); };
     CK_OBJECT_HANDLE byId = 0, byModulus = 0, missing = 0;
     ASSERT_EQ(keys.getPKCS11PrvKeyHandle(byId, keys.sgnCert.get(), id(1).data(), 1), EKM_OK);

@@ -4,12 +4,14 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "pkcs11.h"
 
@@ -61,7 +63,27 @@ CK_RV shimGetSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
         *n = 0;
         return CKR_OK;
     }
-    return target->C_GetSlotList(present, list, n);
+    if (!setting("initialised_only")) return target->C_GetSlotList(present, list, n);
+    // Only the slots whose token is initialised.
+    CK_ULONG total = 0;
+    if (const CK_RV rv = target->C_GetSlotList(present, nullptr, &total); rv != CKR_OK) return rv;
+    std::vector<CK_SLOT_ID> all(total);
+    if (const CK_RV rv = target->C_GetSlotList(present, all.data(), &total); rv != CKR_OK) return rv;
+    std::vector<CK_SLOT_ID> kept;
+    for (CK_ULONG i = 0; i < total; ++i) {
+        CK_TOKEN_INFO info{};
+        if (target->C_GetTokenInfo(all[i], &info) == CKR_OK && (info.flags & CKF_TOKEN_INITIALIZED))
+            kept.push_back(all[i]);
+    }
+    if (list != nullptr) {
+        if (*n < kept.size()) {
+            *n = kept.size();
+            return CKR_BUFFER_TOO_SMALL;
+        }
+        std::copy(kept.begin(), kept.end(), list);
+    }
+    *n = kept.size();
+    return CKR_OK;
 }
 
 CK_RV shimGetTokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
