@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -14,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "pkcs11.h"
 
@@ -65,7 +67,27 @@ CK_RV shimGetSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
         *n = 0;
         return CKR_OK;
     }
-    return target->C_GetSlotList(present, list, n);
+    if (!setting("initialised_only")) return target->C_GetSlotList(present, list, n);
+    // Only the slots whose token is initialised.
+    CK_ULONG total = 0;
+    if (const CK_RV rv = target->C_GetSlotList(present, nullptr, &total); rv != CKR_OK) return rv;
+    std::vector<CK_SLOT_ID> all(total);
+    if (const CK_RV rv = target->C_GetSlotList(present, all.data(), &total); rv != CKR_OK) return rv;
+    std::vector<CK_SLOT_ID> kept;
+    for (CK_ULONG i = 0; i < total; ++i) {
+        CK_TOKEN_INFO info{};
+        if (target->C_GetTokenInfo(all[i], &info) == CKR_OK && (info.flags & CKF_TOKEN_INITIALIZED))
+            kept.push_back(all[i]);
+    }
+    if (list != nullptr) {
+        if (*n < kept.size()) {
+            *n = kept.size();
+            return CKR_BUFFER_TOO_SMALL;
+        }
+        std::copy(kept.begin(), kept.end(), list);
+    }
+    *n = kept.size();
+    return CKR_OK;
 }
 
 CK_RV shimGetTokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
@@ -75,6 +97,14 @@ CK_RV shimGetTokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
     if (const std::string model = text("model"); !model.empty()) blankPad(info->model, sizeof info->model, model);
     if (const std::string label = text("label"); !label.empty()) blankPad(info->label, sizeof info->label, label);
     if (setting("protected_path")) info->flags |= CKF_PROTECTED_AUTHENTICATION_PATH;
+    return rv;
+}
+
+CK_RV shimGetSlotInfo(CK_SLOT_ID slot, CK_SLOT_INFO_PTR info) {
+    const CK_RV rv = target->C_GetSlotInfo(slot, info);
+    if (rv != CKR_OK) return rv;
+    if (const std::string description = text("slot_description"); !description.empty())
+        blankPad(info->slotDescription, sizeof info->slotDescription, description);
     return rv;
 }
 
@@ -185,6 +215,7 @@ CK_RV C_GetFunctionList(CK_FUNCTION_LIST_PTR_PTR list) {
         shim.C_Finalize = shimFinalize;
         shim.C_GetSlotList = shimGetSlotList;
         shim.C_GetTokenInfo = shimGetTokenInfo;
+        shim.C_GetSlotInfo = shimGetSlotInfo;
         shim.C_Login = shimLogin;
         shim.C_Sign = shimSign;
         shim.C_Logout = shimLogout;
