@@ -188,12 +188,12 @@ int KeyManager::rbgFill(void *buffer, std::uint32_t length) {
 }
 
 int KeyManager::bind(ORVctx *context) {
+    const std::uint8_t zeros[20] = {};
+    if (keyFile.seed.setValue(zeros, sizeof zeros) != 1) return EKM_MEM;
     context_ = context;
-    return context->cfgManager.setDefaults() == 1 ? EKM_OK : EKM_MEM;
-}
-
-int KeyManager::initProfile() {
-    if (deviceType() != KDEV_MEMORY) return EKM_DEVICE_NOT_BUILT;
+    if (keyFile.keyUsage.setBitCount(3) != 1) return EKM_MEM;
+    loadBuiltInCertificates();
+    if (context->cfgManager.setDefaults() != 1) return EKM_MEM;
     flags |= FLAG_CONFIGURATION;
     return EKM_OK;
 }
