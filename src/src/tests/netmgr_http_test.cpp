@@ -39,6 +39,7 @@ TEST_F(HttpFetch, GetFollowsRedirectsUpToTen) {
         {"/ftp", {302, "ftp://127.0.0.1/x.crl"}},
         {"/bare", {302, "x.crl"}},
         {"/gone", {302, "/missing"}},
+        {"/loop", {302, "/loop"}},  // relative: never equal to a visited URL
     };
     // /hop1 reaches x.crl after ten redirects, /hop0 after eleven.
     for (int i = 0; i < 10; ++i) redirects.push_back({"/hop" + std::to_string(i), {302, "/hop" + std::to_string(i + 1)}});
@@ -59,6 +60,7 @@ TEST_F(HttpFetch, GetFollowsRedirectsUpToTen) {
         {"/hop0", 17, cycle + "/hop10</E>"},
         {"/self", 17, cycle + "/self</E>"},
         {"/a", 17, cycle + "/b</E>"},
+        {"/loop", 17, cycle + "/loop</E>"},
         {"/ftp", 33, "<E>Niepoprawny URL w operacji HTTP(S)</E>"},
         {"/bare", 33, "<E>Niepoprawny URL w operacji HTTP(S)</E>"},
         {"/gone", 26, "<E>Serwer zwrócił błąd 404 (Plik nie znaleziony)</E>"},

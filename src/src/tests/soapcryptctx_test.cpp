@@ -183,9 +183,20 @@ TEST(SoapCryptCtx, ThroughATinyproxyConnectTunnel) {
         EXPECT_EQ(lines.find("Tajne-Haslo1"), std::string::npos);
         EXPECT_EQ(lines.find("amFuOlRham5lLUhhc2xvMQ=="), std::string::npos);  // jan:Tajne-Haslo1 in Base64
     }
+    {
+        // A request larger than the runtime's buffer reaches the transport in
+        // several sends; the tunnel is opened once, before the first.
+        Client client;
+        client.throughProxy(proxy.port(), "jan", "Tajne-Haslo1");
+        const std::string large(150000, 'z');
+        std::string result;
+        ASSERT_EQ(client.echo(endpoint.address(), large, result), SOAP_OK) << client.crypt.lastError;
+        EXPECT_EQ(result, "echo:" + large);
+    }
     // The proxy's credentials reach the proxy only.
     EXPECT_EQ(endpoint.requests(), "POST reused=False sni=localhost version=TLSv1.2 proxy-auth=None\n"
-                                   "POST reused=True sni=localhost version=TLSv1.2 proxy-auth=None\n");
+                                   "POST reused=True sni=localhost version=TLSv1.2 proxy-auth=None\n"
+                                   "POST reused=False sni=localhost version=TLSv1.2 proxy-auth=None\n");
 
     const struct {
         const char *user;
@@ -206,7 +217,7 @@ TEST(SoapCryptCtx, ThroughATinyproxyConnectTunnel) {
         EXPECT_NE(lines.find(c.logged), std::string::npos) << lines;
         EXPECT_NE(lines.find("SoapCryptCtx::connectToProxy. SOAP_ERR END"), std::string::npos);
     }
-    EXPECT_EQ(count(endpoint.requests(), "POST"), 2u);  // the refused calls never reached it
+    EXPECT_EQ(count(endpoint.requests(), "POST"), 3u);  // the refused calls never reached it
 }
 
 TEST(SoapCryptCtx, PlainTransportAndATlsServersAlert) {
@@ -247,10 +258,10 @@ TEST(SoapCryptCtx, ASmallReceiveBufferGetsTheRestFromThePendingBytes) {
     ASSERT_EQ(SoapCryptCtx::cryptSend(client.soap, request.data(), request.size()), SOAP_OK) << client.crypt.lastError;
 
     std::string answer;
-    char piece[7];
-    for (std::size_t n; (n = SoapCryptCtx::cryptRecv(client.soap, piece, sizeof piece)) > 0;) {
-        ASSERT_LE(n, sizeof piece);
-        answer.append(piece, n);
+    char chunk[7];
+    for (std::size_t n; (n = SoapCryptCtx::cryptRecv(client.soap, chunk, sizeof chunk)) > 0;) {
+        ASSERT_LE(n, sizeof chunk);
+        answer.append(chunk, n);
     }
     EXPECT_EQ(answer.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << answer;
     EXPECT_NE(answer.find("<result>echo:kawalki</result></ns:echoResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>"),
