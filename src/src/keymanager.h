@@ -17,15 +17,33 @@
 #include "libx509/rsapukey.h"
 #include "src/src/kmkeyfile.h"
 #include "src/src/lcrtstore.h"
+#include "src/src/msgprocessctx.h"
 #include "src/src/pkcs11device.h"
 #include "src/src/sgcrtdsc.h"
 #include "src/src/tmpprivkey.h"
 
 struct ORVctx;
+class AlgorithmIdentifier;
+class DSAParameters;
+class DSAPublicKey;
+class ECPublicKey;
+class GenericFile;
 
 // Key-manager results.
 inline constexpr int EKM_OK = 0;
+inline constexpr int EKM_BAD_PARAM = 1;
+inline constexpr int EKM_BAD_STATE = 2;
+inline constexpr int EKM_NOT_SUPPORTED = 3;
 inline constexpr int EKM_MEM = 4;
+inline constexpr int EKM_READ = 9;
+inline constexpr int EKM_CIPHER = 10;
+inline constexpr int EKM_WRITE = 11;
+inline constexpr int EKM_CRYPTO = 14;
+inline constexpr int EKM_BAD_SIGNATURE = 17;
+inline constexpr int EKM_BAD_KEY = 18;
+inline constexpr int EKM_KEY_NOT_FOUND = 37;
+inline constexpr int EKM_CRT_NOT_FOUND = 38;
+inline constexpr int EKM_PSS_DIGEST_MISMATCH = 59;
 inline constexpr int EKM_DEVICE = 20;
 inline constexpr int EKM_RBG_NOT_INITED = 46;
 // The device of the profile is not part of this build.
@@ -147,6 +165,43 @@ public:
     int storeTrustedCAsLocation1() { return EKM_DEVICE_NOT_BUILT; }
     const std::vector<TrustedCA> &trustedCAs() const { return trustedCAs_; }
 
+    // Message passes and signatures.
+    // Starts a pass of `processMode` (MSG_* flags) with the digests of
+    // `hashAlgoList` (digest numbers; may be null when the mode needs none).
+    int processMsgInit(MsgProcessCtx *mctx, std::uint32_t processMode, const std::vector<std::int32_t> *hashAlgoList);
+    // Streams `in` through the digests and the cipher to `out` (may be null
+    // when nothing is written).
+    int processMsgStep(MsgProcessCtx *mctx, GenericFile *in, GenericFile *out);
+    // Ends the pass; `out` takes the cipher's last block.
+    int processMsgFinish(MsgProcessCtx *mctx, GenericFile *out);
+    // Signs `digest` made with `hashAlgo`; `*outLen` is the room in `out` on
+    // entry and the signature length on success. `certKeyAlg`: the user
+    // certificate's key algorithm whose RSA-PSS parameters bind, or null.
+    int createMsgSignature(MsgProcessCtx *mctx, const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out,
+                           std::int32_t *outLen, std::int32_t hashAlgo, const AlgorithmIdentifier *certKeyAlg);
+    // An RSA signature of prepared data: a digest to wrap in a DigestInfo
+    // (MSG_SIGN_SIG_ONLY), data signed unchanged (MSG_SIGN_RAW) or RSA-PSS
+    // (kRawFlagPss).
+    static constexpr std::uint32_t kRawFlagPss = 0x10000;
+    int createRawSignature(std::uint32_t flags, const std::uint8_t *data, std::int32_t dataLen, std::uint8_t *out,
+                           std::int32_t *outLen, std::int32_t hashAlgo);
+    // A DER ECDSA-Sig-Value over `digest`.
+    int createECDSARawSignature(std::uint32_t flags, const std::uint8_t *digest, std::int32_t digestLen,
+                                std::uint8_t *out, std::int32_t *outLen, std::int32_t hashAlgo);
+    // Signature checks: 0 valid, EKM_BAD_PARAM a missing argument or a length
+    // not above 0, EKM_MEM a signature DER that does not decode,
+    // EKM_BAD_SIGNATURE invalid, EKM_CRYPTO an arithmetic failure.
+    static int verifyDsaSignature(DSAPublicKey *key, DSAParameters *parameters, const std::uint8_t *signature,
+                                  std::int32_t signatureLen, const std::uint8_t *digest, std::int32_t digestLen,
+                                  std::int32_t hashAlgo);
+    static int verifyEcdsaSignature(ECPublicKey *key, const std::uint8_t *signature, std::int32_t signatureLen,
+                                    const std::uint8_t *digest, std::int32_t digestLen, std::int32_t hashAlgo);
+    static int verifyRsaSignature(RSAPublicKey *key, const std::uint8_t *signature, std::int32_t signatureLen,
+                                  const std::uint8_t *digest, std::int32_t digestLen, std::int32_t hashAlgo);
+    static int verifyRsaPssSignature(RSAPublicKey *key, const std::uint8_t *signature, std::int32_t signatureLen,
+                                     const std::uint8_t *digest, std::int32_t digestLen, std::int32_t hashAlgo,
+                                     std::int32_t mgfHashAlgo, std::int32_t saltLength, std::int32_t trailerField);
+
     std::uint32_t flags = 0;
     // The seed the last seeding derived.
     std::uint8_t seed[20] = {};
@@ -232,6 +287,17 @@ public:
     std::uintptr_t cspProv = 0;
 
 private:
+    // Software-key signatures of createMsgSignature by key type.
+    int softwareMsgSignature(std::int32_t keyType, const std::uint8_t *digest, std::int32_t digestLen,
+                             std::uint8_t *out, std::int32_t *outLen, std::int32_t hashAlgo,
+                             const AlgorithmIdentifier *certKeyAlg);
+    int softwareEcdsaSignature(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out,
+                               std::int32_t *outLen, std::int32_t hashAlgo);
+    int softwareRawRsaSignature(const std::uint8_t *data, std::int32_t dataLen, std::uint8_t *out,
+                                std::int32_t *outLen);
+    // An error entry in the context's report.
+    void reportError(const std::string &text);
+
     // The device type of the context's profile.
     std::int32_t deviceType() const;
     // Both generators reseeded with 40 bytes each of the source's.
