@@ -43,6 +43,7 @@ int initContext(ORVctx **out, std::unique_ptr<OrvProfile> profile) {
     context->initialised = 1;
     const int device = context->keyManager.initDevice();
     if (device == EKM_DEVICE_NOT_BUILT) return EORV_NOT_IMPL;
+    if (device == 31) return EORV_PKCS_NOT_INIT;
     VIDID_ASSERT(device == EKM_OK);
     context->keyUsage = 5;
     switch (context->cfgManager.getDevType()) {

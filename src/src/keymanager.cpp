@@ -69,7 +69,7 @@ void KeyManager::clearKeys() {
     decryptionKeyIds.clear();
     signingKeyIdCache.clear();
     decryptionKeyIdCache.clear();
-    certificateList.Clear();
+    loadBuiltInCertificates();
     sgnCert.reset();
     encCert.reset();
     rsaSignKey.clear();
@@ -83,6 +83,7 @@ void KeyManager::clearKeys() {
     keyFile.keyUsage.clear();
     keyFile.signingSubject.clear();
     keyFile.decryptionSubject.clear();
+    keyFileSigningIdentity = keyFileDecryptionIdentity = false;
     perOperationPin = 0;
     wipe(sgnPIN);
     wipe(encPIN);
@@ -191,16 +192,9 @@ int KeyManager::bind(ORVctx *context) {
     return context->cfgManager.setDefaults() == 1 ? EKM_OK : EKM_MEM;
 }
 
-int KeyManager::initDevice() { return deviceType() == KDEV_MEMORY ? EKM_OK : EKM_DEVICE_NOT_BUILT; }
-
 int KeyManager::initProfile() {
     if (deviceType() != KDEV_MEMORY) return EKM_DEVICE_NOT_BUILT;
     flags |= FLAG_CONFIGURATION;
-    return EKM_OK;
-}
-
-int KeyManager::requiredPins(std::int32_t, std::int32_t *types) const {
-    *types = 0;
     return EKM_OK;
 }
 
@@ -334,9 +328,6 @@ int KeyManager::cloneFrom(KeyManager &source) {
     perOperationPin = source.perOperationPin;
     signTokenIsZVera = source.signTokenIsZVera;
     signTokenIsKLoma = source.signTokenIsKLoma;
-    if (context_ != nullptr) context_->certManager.addContextStore(&userCerts);
-    trustedCAs_.clear();
-    for (const TrustedCA &trusted : source.trustedCAs_)
-        trustedCAs_.push_back({std::make_unique<SignedCertificate>(*trusted.certificate), trusted.location});
+    registerUserCertificates();
     return 1;
 }

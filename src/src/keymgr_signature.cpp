@@ -1,6 +1,7 @@
 // Message and raw signatures with the profile's signing key.
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -25,16 +26,7 @@ constexpr std::int32_t kMaxDigestInfo = 4096;
 // PKCS#1 v1.5 type 1: 00 01, at least eight FF bytes, 00, the data.
 constexpr std::int32_t kPkcs1Overhead = 11;
 
-enum KeyType { KEY_NONE = -1, KEY_RSA = 0, KEY_DSA = 1, KEY_EC = 2, KEY_RSA_PSS = 3 };
-
-int keyTypeOf(const SignedCertificate &certificate) {
-    const ASNobjectId &oid = certificate.tbsCertificate.subjectPublicKeyInfo.algorithm.algorithm;
-    if (oid == oids::rsaEncryption) return KEY_RSA;
-    if (oid == oids::id_dsa) return KEY_DSA;
-    if (oid == oids::id_ecPublicKey) return KEY_EC;
-    if (oid == oids::id_RSASSA_PSS) return KEY_RSA_PSS;
-    return KEY_NONE;
-}
+enum KeyType { KEY_RSA = 0, KEY_DSA = 1, KEY_EC = 2, KEY_RSA_PSS = 3 };
 
 // The signing key's length in bytes as the certificate gives it, lowest bit cleared.
 std::int32_t keyLengthOf(SignedCertificate &certificate) {
@@ -165,12 +157,40 @@ int KeyManager::softwareRawRsaSignature(const std::uint8_t *data, std::int32_t d
     return result == EKM_OK ? copyOut(signature, out, outLen) : result;
 }
 
+int KeyManager::tokenMsgSignature(MsgProcessCtx &mctx, std::int32_t keyType, const std::uint8_t *digest,
+                                  std::uint8_t *out, std::int32_t *outLen, std::int32_t hashAlgo) {
+    // Tokens of this family sign a timestamp request only after a fresh login.
+    if ((mctx.processMode & MSG_TIME_STAMP_REQ) && !perOperationPin) {
+        std::string vendor(tokenIdentities[TOKEN_SIGNING], 6);
+        for (char &c : vendor) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (vendor == "vevezo") device.logout();
+    }
+    const auto sign = [&]() -> int {
+        if (const int login = loginPKCS11Token(sgnPIN, externalSgnPin); login != EKM_OK) return login;
+        auto length = static_cast<std::uint32_t>(*outLen);
+        const int result = keyType == KEY_EC ? signDigestEcdsaPKCS11(digest, hashAlgo, out, &length)
+                                             : signDigestRsaPKCS11(digest, hashAlgo, out, &length);
+        if (result == EKM_OK) *outLen = static_cast<std::int32_t>(length);
+        return result;
+    };
+    int result = sign();
+    if (result == EKM_SESSION_LOST && (signTokenIsZVera || signTokenIsKLoma)) {
+        // A cloud token's session ends on its own: once more on a new one.
+        if (const int opened = openPKCS11TokenSession(tokenIdentities[TOKEN_SIGNING], slotIndices[TOKEN_SIGNING],
+                                                      false);
+            opened != EKM_OK)
+            return opened;
+        result = sign();
+    }
+    return result;
+}
+
 int KeyManager::createMsgSignature(MsgProcessCtx *mctx, const std::uint8_t *digest, std::int32_t digestLen,
                                    std::uint8_t *out, std::int32_t *outLen, std::int32_t hashAlgo,
                                    const AlgorithmIdentifier *certKeyAlg) {
     if (!mctx || !out || !outLen || !digest || digestLen <= 0 || !mctx->tagged()) return EKM_BAD_PARAM;
     if (!sgnCert) return EKM_CRT_NOT_FOUND;
-    std::int32_t keyType = keyTypeOf(*sgnCert);
+    std::int32_t keyType = keyTypeOfAlgorithm(sgnCert->tbsCertificate.subjectPublicKeyInfo.algorithm);
     if (keyType == KEY_RSA || keyType == KEY_RSA_PSS) {
         if (mctx->processMode == kModeRsaPss) keyType = KEY_RSA_PSS;
         if (*outLen < keyLengthOf(*sgnCert)) return EKM_BAD_PARAM;
@@ -183,6 +203,7 @@ int KeyManager::createMsgSignature(MsgProcessCtx *mctx, const std::uint8_t *dige
             } catch (const LaRbgNotInitialisedException &) {
                 return EKM_RBG_NOT_INITED;
             }
+        case KDEV_PKCS11: return tokenMsgSignature(*mctx, keyType, digest, out, outLen, hashAlgo);
         default: vididAssertFailed("deviceType supports message signatures", __FILE__, __LINE__);
     }
 }
@@ -216,6 +237,18 @@ int KeyManager::createRawSignature(std::uint32_t flags, const std::uint8_t *data
             } catch (const LaRbgNotInitialisedException &) {
                 return EKM_RBG_NOT_INITED;
             }
+        case KDEV_PKCS11: {
+            if (const int login = loginPKCS11Token(sgnPIN, externalSgnPin); login != EKM_OK) return login;
+            auto length = static_cast<std::uint32_t>(*outLen);
+            const auto dataLength = static_cast<std::uint32_t>(toSignLen);
+            const int result =
+                (flags & kRawFlagPss)
+                    ? rawSignWithMechanismPKCS11(toSign, dataLength, out, &length,
+                                                 static_cast<CK_MECHANISM_TYPE>(hashAlgo))
+                    : rawSignRsaPKCS11(toSign, dataLength, out, &length);
+            if (result == EKM_OK) *outLen = static_cast<std::int32_t>(length);
+            return result;
+        }
         case KDEV_ZVERA:
         case KDEV_JPELT:
             // The remote services sign digests only.
@@ -234,6 +267,13 @@ int KeyManager::createECDSARawSignature(std::uint32_t, const std::uint8_t *diges
             } catch (const LaRbgNotInitialisedException &) {
                 return EKM_RBG_NOT_INITED;
             }
+        case KDEV_PKCS11: {
+            if (const int login = loginPKCS11Token(sgnPIN, externalSgnPin); login != EKM_OK) return login;
+            auto length = static_cast<std::uint32_t>(*outLen);
+            const int result = signDigestEcdsaPKCS11(digest, hashAlgo, out, &length);
+            if (result == EKM_OK) *outLen = static_cast<std::int32_t>(length);
+            return result;
+        }
         default: vididAssertFailed("deviceType supports ECDSA signatures", __FILE__, __LINE__);
     }
 }

@@ -10,23 +10,8 @@
 #include "lasym/lacbc.h"
 #include "libasn/asnobjid.h"
 #include "libutils/src/memfile.h"
+#include "src/api/orvmsgflags.h"
 #include "src/misc/messagedigests.h"
-
-// Processing-mode flags.
-inline constexpr std::uint32_t MSG_ENCRYPT = 0x0001;
-inline constexpr std::uint32_t MSG_SIGN = 0x0002;
-inline constexpr std::uint32_t MSG_VER_SIGN = 0x0004;
-inline constexpr std::uint32_t MSG_DECRYPT = 0x0008;
-inline constexpr std::uint32_t MSG_ENCAPS = 0x0010;
-inline constexpr std::uint32_t MSG_IS_TIME_STAMP = 0x0020;
-inline constexpr std::uint32_t MSG_ADD_TIME_STAMP = 0x0040;
-inline constexpr std::uint32_t MSG_TIME_STAMP_REQ = 0x0080;
-inline constexpr std::uint32_t MSG_SIGN_SIG_ONLY = 0x0100;
-inline constexpr std::uint32_t MSG_SIGN_RAW = 0x0200;
-inline constexpr std::uint32_t MSG_VER_SIG_ONLY = 0x1000;
-inline constexpr std::uint32_t MSG_ADD_LONG = 0x2000;
-inline constexpr std::uint32_t MSG_ADD_ARCHIVE = 0x4000;
-inline constexpr std::uint32_t MSG_COUNTER_SIGN = 0x8000;
 
 class TirvaSynchronizedBuffer;
 
