@@ -48,3 +48,6 @@ for tier in "${TIERS[@]}"; do
   fi
   [ "$tier" = "$native" ] && below=1
 done
+
+# The TLS server against openssl s_time, beside openssl s_server.
+"$HERE/tls_stime.sh" "$BUILD"

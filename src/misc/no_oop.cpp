@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -53,10 +54,12 @@ int createDirectories(const char *path, bool withAcl) {
     std::error_code error;
     const std::string full = std::filesystem::absolute(path, error).lexically_normal().string();
     if (error || full.size() >= kFullPathMax || full.find('/') == std::string::npos) return 0;
-    const auto make = [withAcl](const std::string &dir) {
-        return withAcl ? createDirectoryWithAcl(dir.c_str()) == 0 : ::mkdir(dir.c_str(), 0777) == 0;
-    };
     struct stat st {};
+    // A directory another thread or process made meanwhile counts as made.
+    const auto make = [withAcl, &st](const std::string &dir) {
+        if (withAcl ? createDirectoryWithAcl(dir.c_str()) == 0 : ::mkdir(dir.c_str(), 0777) == 0) return true;
+        return errno == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    };
     for (std::size_t slash = full.find('/', 1); slash != std::string::npos; slash = full.find('/', slash + 1)) {
         const std::string prefix = full.substr(0, slash);
         if (::stat(prefix.c_str(), &st) != 0 && !make(prefix)) return 0;

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "libutils/src/vidid.h"
+#include "src/api/orvclock.h"
 #include "src/db_sql/db_mem_lock.h"
 
 namespace {
@@ -72,7 +73,8 @@ CacheManager::~CacheManager() {
 }
 
 CacheManager &CacheManager::instance() {
-    static CacheManager manager;
+    // On the engine clock, which tests may set.
+    static CacheManager manager(orvClockNow);
     return manager;
 }
 

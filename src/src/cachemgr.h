@@ -59,7 +59,7 @@ public:
     CacheManager(const CacheManager &) = delete;
     CacheManager &operator=(const CacheManager &) = delete;
 
-    // The process's instance.
+    // The process's instance, on the engine clock (orvClockNow).
     static CacheManager &instance();
 
     // `host` compares exactly; a host longer than kMaxHostLength is stored cut.

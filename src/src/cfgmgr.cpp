@@ -71,6 +71,24 @@ void copyContainer(const ORVCfgFile &from, ORVCfgFile &to) {
 
 }  // namespace
 
+namespace {
+
+// Whether the server is configured for the CA `issuer` (whose text is
+// `issuerText`): the same text, or a CA name text that reads as an equal name.
+bool servesCa(const ServerEntry &entry, const std::string &issuerText, DistinguishedName &issuer) {
+    if (entry.caDn.empty()) return false;
+    if (entry.caDn == issuerText) return true;
+    try {
+        DistinguishedName configured;
+        stringToDistinguishedName(entry.caDn, configured);
+        return configured == issuer;
+    } catch (const OrvApiException &) {
+        return false;
+    }
+}
+
+}  // namespace
+
 std::int32_t ServerSeek::findFirst(SrvSeekCtx &seek, std::int32_t usage, DistinguishedName *issuer,
                                    SrvDsc &out) const {
     seek.servers.clear();
@@ -81,8 +99,9 @@ std::int32_t ServerSeek::findFirst(SrvSeekCtx &seek, std::int32_t usage, Disting
     const OrvProfile *profile = context_->cfgManager.currentProfile();
     if (!profile) return kServerSearchEnd;
     std::map<std::int32_t, ServerEntry> found;
-    profile->collectServers(issuerText, usage, found);
-    for (const auto &[sequence, entry] : found) seek.servers.emplace_back(entry);
+    profile->collectServers(std::string(), usage, found);
+    for (const auto &[sequence, entry] : found)
+        if (issuerText.empty() || servesCa(entry, issuerText, *issuer)) seek.servers.emplace_back(entry);
     if (seek.servers.empty()) return kServerSearchEnd;
     out = seek.servers.front();
     return 0;

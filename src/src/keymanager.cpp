@@ -192,12 +192,6 @@ int KeyManager::bind(ORVctx *context) {
     return context->cfgManager.setDefaults() == 1 ? EKM_OK : EKM_MEM;
 }
 
-int KeyManager::initProfile() {
-    if (deviceType() != KDEV_MEMORY) return EKM_DEVICE_NOT_BUILT;
-    flags |= FLAG_CONFIGURATION;
-    return EKM_OK;
-}
-
 void KeyManager::reseedFrom(KeyManager &source) {
     std::uint8_t drawn[40];
     const auto reseed = [&](LaRbg &from, LaRbg &to) {

@@ -209,7 +209,9 @@ void appendDecoded(const Values &values, ASNsequenceList<T> &results) {
     }
 }
 
-std::string escapeForFilter(const std::string &text) {
+}  // namespace
+
+std::string LdapClient::escapeForFilter(const std::string &text) {
     static const char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(text.size());
@@ -225,8 +227,6 @@ std::string escapeForFilter(const std::string &text) {
     }
     return out;
 }
-
-}  // namespace
 
 std::string LdapClient::attributeValueForFilter(DistinguishedName &name, const std::string &oid) {
     AttributeValue *found = nullptr;

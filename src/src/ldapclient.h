@@ -36,6 +36,9 @@ public:
     // Each variable ("$cn" ...) of `filterTemplate` whose attribute `name`
     // holds is replaced by the attribute's escaped value.
     static std::string expandFilterTemplate(const std::string &filterTemplate, DistinguishedName &name);
+    // `text` as a value of a filter (RFC 4515): ( ) * \ and NUL become a
+    // backslash and two hexadecimal digits.
+    static std::string escapeForFilter(const std::string &text);
     // The first value of type `oid` in `name` as text escaped for a filter
     // (RFC 4515); empty when it cannot be converted.
     static std::string attributeValueForFilter(DistinguishedName &name, const std::string &oid);

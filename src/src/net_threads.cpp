@@ -20,7 +20,6 @@
 namespace {
 
 constexpr const char *kProgressFiles[2] = {"certyfikaty_czas0.txt", "certyfikaty_czas1.txt"};
-constexpr const char *kLastCrl = "ostatni.crl";
 // Progress and cache files are small; anything larger is not one of them.
 constexpr std::size_t kMaxReadSize = 1 << 20;
 
@@ -181,7 +180,7 @@ bool writeCacheFile(const std::string &path, const std::vector<std::uint8_t> &da
 void importDownloadedCrls(DbManager &db) {
     Crldb crldb(db);
     for (const std::string &directory : NetDownloadRegistry::instance().directories(kDownloadCrls)) {
-        const std::string path = joinPath(directory, kLastCrl);
+        const std::string path = joinPath(directory, kLastCrlFile);
         File file;
         if (file.Open(path.c_str(), "rb") != 0) continue;
         crldb.insertCrlFile(file);

@@ -76,13 +76,13 @@ std::string formatProgressTime(std::int64_t seconds);
 // LF, "0x" and the record in 8 lower-case hexadecimal digits.
 bool writeDownloadProgress(const std::string &directory, int index, std::int64_t time, std::uint32_t record);
 
+// The CRL a CRL download thread leaves for the import.
+inline constexpr const char *kLastCrlFile = "ostatni.crl";
+
 // Writes `data` under a temporary name in the folder of `path` and moves it
 // to `path` when complete, replacing an older file, so that an import never
 // reads a part; false, with the temporary file removed, when that fails.
 bool writeCacheFile(const std::string &path, const std::vector<std::uint8_t> &data);
-
-// A download pass could not run: the server queries are not in this build.
-inline constexpr int kDownloadNotBuilt = -1;
 
 // What a download thread owns for its life; the context copy is ended with it.
 struct DownloadThreadParams {

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,21 +19,29 @@
 #include <system_error>
 #include <thread>
 
+#include "libasn/asnseql.h"
 #include "libutils/src/vidid.h"
+#include "libx509/certificate.h"
+#include "libx509/crl.h"
 #include "src/misc/no_oop.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/db/datafile.h"
 #include "src/src/commonerror.h"
+#include "src/src/crldb.h"
 #include "src/src/filesemaphore.h"
 #include "src/src/miscutils.h"
 #include "src/src/net_threads.h"
+#include "src/src/networkmanager.h"
+#include "src/src/orvexception.h"
 #include "src/src/orvprofile.h"
 
 namespace {
 
 constexpr const char *kLastCrlTime = "ostatni_crl_czas.txt";
+constexpr const char *kCertificateData = "certific.dta";
 constexpr const char *kFolderLock = "semaphore.lck";
 // How long the stop waits for the threads to finish.
 constexpr std::chrono::seconds kStopWait{10};
@@ -74,18 +84,106 @@ bool profileText(const OrvProfile &profile, int id, std::size_t size, std::strin
     return true;
 }
 
-// One pass over the local certificates, asking the server for certificates
-// of each subject; the certificate queries come with the network clients.
-int certificateDownloadPass(DownloadThreadParams &, DownloadProgress &) { return kDownloadNotBuilt; }
+// "0x" and the record reference in 8 lower-case hexadecimal digits.
+std::string recordText(std::uint32_t record) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(record));
+    return text;
+}
 
-// One download of the server's CRLs; it comes with the network clients.
-int crlDownloadPass(DownloadThreadParams &) { return kDownloadNotBuilt; }
+// Asks the server for the certificates of the local certificate's subject
+// and leaves those whose serial number no local certificate of that subject
+// and issuer has in "<record>_<n>.crt" files of the cache folder.
+void downloadForCertificate(DownloadThreadParams &params, SignedCertificate &local, std::uint32_t record) {
+    ORVctx &context = *params.context;
+    DistinguishedName &subject = local.tbsCertificate.subject;
+    ASNsequenceList<SignedCertificate> fetched;
+    context.netManager.queryCertificatesFromServer(params.server, 0, subject, fetched);
+    if (fetched.GetCount() == 0) return;
+    ASNsequenceList<SignedCertificate> held;
+    context.certManager.findBySubject(held, subject, &local.tbsCertificate.issuer, false, false);
+    int counter = 0;
+    for (ListPosition pos = fetched.GetHeadPosition(); pos;) {
+        SignedCertificate *certificate = fetched.GetNext(pos);
+        bool known = false;
+        for (ListPosition at = held.GetHeadPosition(); at && !known;)
+            known = held.GetNext(at)->tbsCertificate.serialNumber.equals(certificate->tbsCertificate.serialNumber);
+        if (known) continue;
+        std::vector<std::uint8_t> der;
+        if (certificate->encode(der) <= 0) continue;
+        const std::string name = recordText(record) + "_" + std::to_string(++counter) + ".crt";
+        writeCacheFile(joinPath(params.directory, name), der);
+    }
+}
+
+// One pass over the records of the local certificate database after
+// `progress.record` (0: from the first), asking the server for certificates
+// of each subject and noting the progress after each.
+void certificateDownloadPass(DownloadThreadParams &params, DownloadProgress &progress, std::int64_t passStart) {
+    DataFile records;
+    if (records.open(joinPath(params.dbFolder, kCertificateData).c_str()) != 1) return;
+    std::int32_t current = static_cast<std::int32_t>(progress.record);
+    while (!backgroundDownloadsStopped()) {
+        std::int32_t next = 0;
+        if ((current == 0 ? records.firstRecord(&next) : records.nextRecord(current, &next)) != 1) break;
+        current = next;
+        std::vector<std::uint8_t> der;
+        const int read = records.read(current, nullptr, &der, nullptr, false);
+        if (read == 2) continue;
+        if (read != 1) break;
+        SignedCertificate local;
+        if (der.empty() || local.readFrom(der, 0) <= 0) continue;
+        try {
+            downloadForCertificate(params, local, static_cast<std::uint32_t>(current));
+        } catch (const std::exception &) {
+            // Nothing is reported from a pass; it goes on with the next certificate.
+        }
+        progress.index ^= 1;
+        progress.record = static_cast<std::uint32_t>(current);
+        writeDownloadProgress(params.directory, progress.index, passStart, progress.record);
+    }
+    records.close();
+}
+
+// The scope of `crl` by its issuingDistributionPoint; false when that does not read.
+bool crlScope(SignedCertRevList &crl, std::int32_t &scope) {
+    try {
+        scope = Crldb::checkIssuingDistributionPoint(crl.tbsCertList.crlExtensions.inner);
+        return true;
+    } catch (const OrvApiException &) {
+        return false;
+    }
+}
+
+// One download of the server's CRLs: the last one that the CRL store does
+// not hold with the same scope and thisUpdate is left in "ostatni.crl".
+void crlDownloadPass(DownloadThreadParams &params) {
+    ORVctx &context = *params.context;
+    NetworkManager::CrlList downloaded;
+    context.netManager.fetchCrlFromServer(params.server, downloaded);
+    if (downloaded.empty()) return;
+    std::list<std::unique_ptr<SignedCertRevList>> local;
+    if (Crldb *crldb = context.revManager.crlDatabase()) crldb->loadCrlsOfIssuer(params.server.caName, local);
+    for (const auto &crl : downloaded) {
+        std::int32_t scope = 0;
+        // The store would refuse a CRL whose scope does not read.
+        if (!crlScope(*crl, scope)) continue;
+        const bool held = std::any_of(local.begin(), local.end(), [&](const auto &stored) {
+            std::int32_t storedScope = 0;
+            return crlScope(*stored, storedScope) && storedScope == scope &&
+                   stored->tbsCertList.thisUpdate == crl->tbsCertList.thisUpdate;
+        });
+        if (held) continue;
+        std::vector<std::uint8_t> der;
+        if (crl->encode(der) > 0) writeCacheFile(joinPath(params.directory, kLastCrlFile), der);
+    }
+}
 
 void certificateDownloadThread(std::unique_ptr<DownloadThreadParams> params) {
     DownloadProgress progress = readDownloadProgress(params->directory);
     std::int64_t passStart = progress.time;
     for (;;) {
-        certificateDownloadPass(*params, progress);
+        certificateDownloadPass(*params, progress, passStart);
         progress.record = 0;
         if (!waitForDownloadTime(passStart + params->server.periodSeconds)) return;
         passStart = orvClockNow();
@@ -99,10 +197,8 @@ void crlDownloadThread(std::unique_ptr<DownloadThreadParams> params) {
     if (in && std::getline(in, line)) lastPass = parseProgressTime(line);
     in.close();
     while (waitForDownloadTime(lastPass + params->server.periodSeconds)) {
-        const int result = crlDownloadPass(*params);
+        crlDownloadPass(*params);
         lastPass = orvClockNow();
-        // A pass that did not run leaves the folder as it was.
-        if (result == kDownloadNotBuilt) continue;
         const std::string text = formatProgressTime(lastPass);
         writeCacheFile(joinPath(params->directory, kLastCrlTime), std::vector<std::uint8_t>(text.begin(), text.end()));
     }

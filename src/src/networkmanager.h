@@ -7,16 +7,24 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "libasn/asnseql.h"
 #include "libutils/src/ptrlist.h"
 #include "libutils/src/vidid.h"
 #include "src/src/cfgmgr.h"
 
 struct ORVctx;
+class ASNinteger;
+class ASNobject;
 class DistinguishedName;
+class ReportStream;
+class SignedCertificate;
+class SignedCertRevList;
+class X509time;
 class MessageClientSocket;
 class ASNPelagorRequestFrame;
 class ASNinteger;
@@ -105,8 +113,50 @@ public:
     int sendFrame(MessageClientSocket &socket, ASNPelagorRequestFrame &frame);
 
     // ---- CRL retrieval (netmgr_crl.cpp) ----
+    using CrlList = std::list<std::unique_ptr<SignedCertRevList>>;
 
-    // ---- certificate retrieval (netmgr_crt.cpp) ----
+    // The password of anonymous FTP logins (a setting).
+    std::string anonymousFtpPassword = "orvalis@localhost";
+
+    // The CRLs of the CA `issuerDN` into `crls` (emptied first): from the CRL
+    // cache with `useCache`, else from the CA's CRL servers, else from the
+    // supply points the trusted lists name for it. Lines go to `report` when
+    // given, each after a tab entry unless `noIndent`.
+    int queryForCRL(DistinguishedName &issuerDN, CrlList &crls, ReportStream *report, bool useCache, bool noIndent);
+    // The CRL at an ldap, http, https or ftp address; the cache is looked up
+    // with `cacheFlag` unless `fresh`.
+    int queryForCRL(const std::string &url, DistinguishedName &issuerDN, CrlList &crls, bool cacheFlag,
+                    ReportStream *report, bool fresh);
+    int queryForCRLFromServers(DistinguishedName &issuerDN, CrlList &crls, ReportStream *report, bool useCache,
+                               bool noIndent);
+    // Appends the server's CRLs of its CA that are not issued in the future:
+    // 32 when all were of another issuer, 45 when one was from the future.
+    int fetchCrlFromServer(SrvDsc &server, CrlList &crls);
+    int queryForCRLBinary(const std::string &address, std::int32_t port, DistinguishedName &issuerDN,
+                          const X509time *time, CrlList &crls);
+    // 33, before connecting, for a user, password or path holding CR, LF or NUL.
+    int queryForCRLFtp(const std::string &host, std::int32_t port, const std::string &user,
+                       const std::string &password, const std::string &path, CrlList &crls);
+    int queryForCRLHttp(const std::string &url, CrlList &crls);
+
+    // ---- certificate retrieval (netmgr_certs.cpp) ----
+    // Query kinds: 0 by subject (the key a DistinguishedName), 1 by e-mail
+    // (an ASNoctstr of the address and its zero octet), 2 by issuer and
+    // serial number (an ASNCertificateID). `name` chooses the servers.
+    int queryForCertificates(DistinguishedName &name, int kind, ASNobject &key,
+                             ASNsequenceList<SignedCertificate> &results);
+    int queryForCertificatesBySubject(DistinguishedName &name, DistinguishedName &subjectDN,
+                                      ASNsequenceList<SignedCertificate> &results, bool forEncryption);
+    int queryForCertificateByIssuerSerial(DistinguishedName &issuerDN, ASNinteger &serialNumber,
+                                          ASNsequenceList<SignedCertificate> &results);
+    int queryForCertificatesByEmail(DistinguishedName &name, const char *email,
+                                    ASNsequenceList<SignedCertificate> &results, bool forEncryption,
+                                    bool skipEmailCheck);
+    int queryCertificatesFromServer(SrvDsc &server, int kind, ASNobject &key,
+                                    ASNsequenceList<SignedCertificate> &results);
+    int queryCertificatesBinary(const std::string &address, std::int32_t port, int kind, ASNobject &key,
+                                ASNsequenceList<SignedCertificate> &results);
+    int queryCertificatesLdap(SrvDsc &server, int kind, ASNobject &key, ASNsequenceList<SignedCertificate> &results);
 
     // ---- OCSP and time-stamp exchanges (netmgr_ocsp.cpp) ----
 

@@ -16,10 +16,6 @@ class TLSConfiguration;
 
 // Connection options of the client.
 constexpr int TLS_OPTION_ALLOW_EMPTY_USER_CERT = 8;
-constexpr int TLS_OPTION_USE_VERSION_10 = 4;
-constexpr int TLS_OPTION_USE_VERSION_11 = 5;
-constexpr int TLS_OPTION_USE_VERSION_12 = 6;
-constexpr int TLS_OPTION_USE_VERSION_13 = 9;
 constexpr int TLS_OPTION_REQUIRE_SECURE_RENEGOTIATION = 11;
 
 // The client side: its hello for the enabled versions, the checks of the

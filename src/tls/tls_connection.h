@@ -41,6 +41,12 @@ constexpr int TLS_INTERNAL_ERROR = 7;
 constexpr int TLS_NOT_SEEDED = 9;
 constexpr int TLS_NEW_RESUMPTION_PARAMETERS = 10;
 
+// Options that enable the protocol versions.
+constexpr int TLS_OPTION_USE_VERSION_10 = 4;
+constexpr int TLS_OPTION_USE_VERSION_11 = 5;
+constexpr int TLS_OPTION_USE_VERSION_12 = 6;
+constexpr int TLS_OPTION_USE_VERSION_13 = 9;
+
 // Record limits.
 constexpr std::size_t TLS_MAX_PLAINTEXT = 0x4000;
 constexpr std::size_t TLS_MAX_COMPRESSED = 0x4400;

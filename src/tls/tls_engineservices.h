@@ -50,6 +50,7 @@ public:
                            TLSCertificateVerdict &verdict) override;
     SignedCertificate *userSigningCertificate() override;
     SignedCertificate *userDecryptionCertificate() override { return keys->userDecryptionCertificate(); }
+    std::vector<SignedCertificate *> trustedCaCertificates() override { return keys->trustedCaCertificates(); }
     int storeFetchedCertsAndCrls(std::string &errorText) override;
     std::string reportText() const override { return keys->reportText(); }
 

@@ -14,6 +14,7 @@
 #include "src/src/enginetables.h"
 #include "src/tls/tls_client.h"
 #include "src/tls/tls_engineservices.h"
+#include "src/tls/tls_server.h"
 
 namespace TLSAPI {
 
@@ -90,7 +91,8 @@ std::unique_ptr<TLSConnection> createConnection(TLSConfiguration &configuration,
     if (configuration.isClient)
         return std::make_unique<TLSAPI::TLSClientConnection>(services, configuration.cipherSuites,
                                                              configuration.options, &configuration);
-    throw VididException("tlsCreateSession. Serwer TLS nie jest jeszcze dostępny");
+    return std::make_unique<TLSAPI::TLSServerConnection>(services, configuration.cipherSuites, configuration.options,
+                                                         configuration.serverState->sessionCache);
 }
 
 TLSAPI::TLSClientConnection *clientOf(TLSSession session) {

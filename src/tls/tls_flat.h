@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "src/tls/tls_client.h"
 #include "src/tls/tls_configuration.h"
 
 struct ORVctx;
@@ -22,11 +23,11 @@ struct TLSFlatSession;
 using TLSSession = TLSAPI::TLSFlatSession *;
 
 // Option identifiers with names.
-constexpr int TLS_USE_VERSION_10 = 4;
-constexpr int TLS_USE_VERSION_11 = 5;
-constexpr int TLS_USE_VERSION_12 = 6;
-constexpr int TLS_ALLOW_EMPTY_USER_CERT = 8;
-constexpr int TLS_USE_VERSION_13 = 9;
+constexpr int TLS_USE_VERSION_10 = TLSAPI::TLS_OPTION_USE_VERSION_10;
+constexpr int TLS_USE_VERSION_11 = TLSAPI::TLS_OPTION_USE_VERSION_11;
+constexpr int TLS_USE_VERSION_12 = TLSAPI::TLS_OPTION_USE_VERSION_12;
+constexpr int TLS_ALLOW_EMPTY_USER_CERT = TLSAPI::TLS_OPTION_ALLOW_EMPTY_USER_CERT;
+constexpr int TLS_USE_VERSION_13 = TLSAPI::TLS_OPTION_USE_VERSION_13;
 
 int tlsInitClient(TLSAPI::TLSConfiguration **configuration);
 int tlsInitServer(TLSAPI::TLSConfiguration **configuration);

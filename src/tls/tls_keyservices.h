@@ -89,6 +89,8 @@ public:
     // none is installed. The same object when one certificate serves both.
     virtual SignedCertificate *userSigningCertificate() { return nullptr; }
     virtual SignedCertificate *userDecryptionCertificate() { return nullptr; }
+    // The trusted CA certificates of the engine context, in its order.
+    virtual std::vector<SignedCertificate *> trustedCaCertificates() { return {}; }
     // Stores the certificates and CRLs fetched while verifying: the engine's
     // result (above 10 a failure, with its text in `errorText`).
     virtual int storeFetchedCertsAndCrls(std::string &) { return 0; }

@@ -312,7 +312,7 @@ int Tls_Socket::handOut(void *buffer, int capacity) {
 }
 
 int Tls_Socket::wait(int mode, int ms) {
-    if (mode == 1 && !proxyMode_ && (!pending_.empty() || closed_)) return kWaitReadable;
+    if (mode == 1 && (!pending_.empty() || closed_)) return kWaitReadable;
     return Abs_Socket::wait(mode, ms);
 }
 
@@ -476,7 +476,7 @@ void Tls_Socket_Factory::storeResumeParams(TLSSession session) {
         return;
     }
     if (status != 0) throwTlsError("tlsGetResumeParams.", status, session);
-    resumption_[serverName].assign(reinterpret_cast<const char *>(parameters), static_cast<std::size_t>(length));
+    resumption_[serverName].assign(parameters, parameters + length);
     tlsFreeBuffer(parameters, length);
 }
 
@@ -484,8 +484,7 @@ void Tls_Socket_Factory::loadResumeParams(TLSSession session, const std::string 
     std::lock_guard<Abs_Mutex> lock(resumptionLock_);
     const auto entry = resumption_.find(host);
     if (entry == resumption_.end()) return;
-    const int status = tlsSetResumeParams(session, reinterpret_cast<const std::uint8_t *>(entry->second.data()),
-                                          static_cast<int>(entry->second.size()));
+    const int status = tlsSetResumeParams(session, entry->second.data(), static_cast<int>(entry->second.size()));
     if (status != 0 && status != 6) throwTlsError("tlsSetResumeParams.", status, session);
 }
 

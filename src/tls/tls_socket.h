@@ -18,6 +18,7 @@
 #include "src/quenzellibs/abs_socket.h"
 #include "src/quenzellibs/abs_sync.h"
 #include "src/tls/tls_flat.h"
+#include "src/tls/tls_secret.h"
 
 struct ORVctx;
 
@@ -129,7 +130,8 @@ private:
     Abs_Mutex sessionLock_{true};
     std::uint8_t noResumption_;
     std::uint8_t skipCertificateChecks_ = 0;
-    std::unordered_map<std::string, std::string> resumption_;
+    // The parameters carry the session's secrets: wiped when released.
+    std::unordered_map<std::string, TLSAPI::TLSSecretBytes> resumption_;
 };
 
 }  // namespace QUENZELLIBS

@@ -2,11 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "libutils/src/vidid.h"
 #include "registry/registry.h"
@@ -108,6 +111,22 @@ TEST(Directories, TreesAndAccess) {
     std::ofstream(dir.file("file")) << "x";
     EXPECT_EQ(createDirectories((dir.path() / "file" / "sub").c_str(), false), 0);
     EXPECT_EQ(createDirectories(("/" + std::string(300, 'n')).c_str(), false), 0);  // beyond 256 bytes
+}
+
+TEST(Directories, ThreadsMakingTheSameParentsAllSucceed) {
+    TempDir dir;
+    for (int round = 0; round < 40; ++round) {
+        const std::filesystem::path parent = dir.path() / std::to_string(round) / "cache";
+        std::atomic<int> made{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 6; ++i)
+            threads.emplace_back([&, i] {
+                const std::string leaf = (parent / ("folder" + std::to_string(i))).string();
+                if (createDirectories(leaf.c_str(), i % 2 == 0) == 1) ++made;
+            });
+        for (auto &thread : threads) thread.join();
+        EXPECT_EQ(made, 6) << "round " << round;
+    }
 }
 
 TEST(SmallHelpers, FileSizeTrimFoldKey) {

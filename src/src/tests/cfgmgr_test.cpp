@@ -88,6 +88,28 @@ TEST(ServerSearch, IssuerNameSelectsByCaText) {
     EXPECT_TRUE(search(ctx.cfgManager, &ctx, 2, &other).empty());
 }
 
+TEST(ServerSearch, AConfiguredCaNameOfSeveralAttributesSelectsItsServers) {
+    // The configured text names the attributes in the order of the name,
+    // the text form of a name the other way round.
+    DistinguishedName ca;
+    dnfixture::addRaw(ca, "2.5.4.6", 19, "PL");
+    dnfixture::addRaw(ca, "2.5.4.10", 12, "Test");
+    dnfixture::addRaw(ca, "2.5.4.3", 12, "CA One");
+    std::string reversed;
+    distinguishedNameToString(&ca, reversed);
+    ORVctx ctx;
+    ctx.cfgManager.setContext(&ctx);
+    ctx.cfgManager.setProfile(withServers({{1, server("forward", 2, "C=PL,O=Test,CN=CA One")},
+                                           {2, server("text", 2, reversed)},
+                                           {3, server("other", 2, "C=PL,O=Test,CN=CA Two")},
+                                           {4, server("unreadable", 2, "no name")}}));
+    EXPECT_EQ(search(ctx.cfgManager, &ctx, 2, &ca), (std::vector<std::string>{"forward", "text"}));
+    SrvSeekCtx seek;
+    SrvDsc hit;
+    ASSERT_EQ(ctx.cfgManager.findFirstServer(&ctx, seek, 2, &ca, hit), 0);
+    EXPECT_TRUE(hit.caName == ca) << "the descriptor's CA is the issuer";
+}
+
 TEST(ServerSearch, AssignedManagerCopiesTheProfileAndKeepsItsOwnContext) {
     ConfigurationManager loose;  // no engine context
     loose.setProfile(withServers({{1, server("x", 3)}}));

@@ -548,3 +548,54 @@ TEST_F(KeyStore, ChosenCertificatesAndKeyIdentifiers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KeyStore, KeyFileProfileInitialisation) {
+    const fs::path file = exported("profile", both->key, both->cert.certPem, {ca->certPem});
+    {
+        KeyFileContext c(file);
+        c.ctx.clearPinCache();
+        EXPECT_EQ(c.keys().initProfile(), 48);
+        EXPECT_TRUE(c.keys().sgnPIN.empty());
+    }
+    {
+        KeyFileContext c(file);
+        c.ctx.clearPinCache();
+        c.ctx.storePin(ORV_PIN_SIGN, "zle", 3);
+        EXPECT_EQ(c.keys().initProfile(), 13);
+        EXPECT_TRUE(c.keys().sgnPIN.empty());
+    }
+    const Bytes before = readFileBytes(file);
+    KeyFileContext c(file);
+    ASSERT_EQ(c.keys().initProfile(), EKM_OK);
+    EXPECT_TRUE(c.keys().sgnPIN.empty() && c.keys().encPIN.empty());
+    EXPECT_TRUE(c.keys().rbgSeeded());
+    EXPECT_TRUE(c.keys().usesOneCertificate());
+    // The file now carries the seed of the next authentication.
+    EXPECT_NE(readFileBytes(file), before);
+    KeyFileContext again(file);
+    ASSERT_EQ(again.keys().loadKey(kPin), EKM_OK);
+    EXPECT_EQ(Bytes(again.keys().seed, again.keys().seed + 20), Bytes(c.keys().seed, c.keys().seed + 20));
+}
+
+TEST_F(KeyStore, RemoteAccountCertificate) {
+    for (const bool withCertificate : {false, true}) {
+        ORVctx ctx;
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_ZVERA);
+        if (withCertificate) {
+            ASSERT_EQ(profile->setAttr(ORVPROFILE_ATTR_SKEY_CERT, signOnly->cert.der.data(),
+                                       static_cast<int>(signOnly->cert.der.size())),
+                      0);
+        }
+        ASSERT_EQ(ctx.cfgManager.setProfile(std::move(profile)), 0);
+        ctx.keyManager.setContext(&ctx);
+        EXPECT_EQ(ctx.keyManager.initProfile(), withCertificate ? EKM_OK : EKM_KEY_NOT_FOUND);
+        EXPECT_EQ(ctx.keyManager.flags & 0x0F, withCertificate ? 0x05u : 0u);
+        EXPECT_EQ(ctx.keyManager.userCerts.GetCount(), withCertificate ? 1 : 0);
+        // No generator is seeded on this path.
+        EXPECT_FALSE(ctx.keyManager.rbgSeeded());
+    }
+}
+
+}  // namespace

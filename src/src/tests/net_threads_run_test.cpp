@@ -87,10 +87,11 @@ TEST_F(DownloadThreads, OneThreadPerFolderOfAServerWithAPeriodUntilTheStop) {
         const char *name, *url;
         std::int32_t type, period;
     } servers[] = {
-        {"crl", "http://crl.example.pl/a:b", 2, 3600},
-        {"crl-same-folder", "http://crl.example.pl/a?b", 2, 60},
-        {"crt-no-period", "http://crt0.example.pl/", 1, 0},
-        {"crt", "http://crt.example.pl/", 1, 18000},
+        // Loopback ports nobody listens on: the passes reach no server.
+        {"crl", "http://127.0.0.1:1/a:b", 2, 3600},
+        {"crl-same-folder", "http://127.0.0.1:1/a?b", 2, 60},
+        {"crt-no-period", "dc://127.0.0.1:2", 1, 0},
+        {"crt", "dc://127.0.0.1:1", 1, 18000},
     };
     for (const auto &s : servers) {
         ServerEntry entry;
@@ -131,12 +132,13 @@ TEST_F(DownloadThreads, OneThreadPerFolderOfAServerWithAPeriodUntilTheStop) {
     EXPECT_EQ(runningDownloadThreads(), 2);
     EXPECT_THROW(startBackgroundDownload(memory.get(), ctx, 3), VididException);
 
+    // A CRL pass that reached no server still notes its time.
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(crlFolder / "ostatni_crl_czas.txt"); }));
     stopBackgroundDownloads();
     EXPECT_TRUE(backgroundDownloadsStopped());
     EXPECT_EQ(runningDownloadThreads(), 0);
-    // Without the network clients a pass does not run and leaves the folders as they were.
-    EXPECT_TRUE(std::filesystem::is_empty(crlFolder));
-    EXPECT_TRUE(std::filesystem::is_empty(crtFolder));
+    EXPECT_FALSE(std::filesystem::exists(crlFolder / "ostatni.crl"));
+    EXPECT_TRUE(std::filesystem::is_empty(crtFolder)) << "no local certificate to ask for";
 
     memory->dbConfig->setParam("dbtype", "orvalis");
     memory->dbConfig->setParam("db", db.string());

@@ -209,7 +209,8 @@ struct UserEngine {
         EXPECT_GT(ctx->userCertificate->readFrom(TestPki::get().client.der, 0), 0);
         std::unique_ptr<QUENZELLIBS::Abs_Socket> first(ctx->netManager.createSocket(kUrlHttps));
         ctx->netManager.tlsFactory->configuration()->setKeyServices(
-            std::make_shared<tls_test::UserKeys>(TestPki::get().client, TestPki::get().ca.certPem));
+            std::make_shared<tls_test::UserKeyServices>(TestPki::get().client.keyPem, TestPki::get().client.der,
+                                                        TestPki::get().ca.certPem));
     }
     ORVctx *ctx() { return engine.get(); }
     std::string report() {

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +9,8 @@
 
 #include "src/src/enginetables.h"
 #include "src/tls/tests/tls_test_keys.h"
+#include "src/tls/tests/tls_test_socket.h"
+#include "src/tls/tests/tls_test_suites.h"
 #include "src/tls/tls_client.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
@@ -19,50 +18,14 @@
 #include "testsupport/tempdir.h"
 
 using namespace TLSAPI;
+using tls_test::allSuites;
+using tls_test::allVersions;
+using tls_test::connectTo;
+using tls_test::receive;
+using tls_test::sendAll;
 namespace ot = orvalis::test;
 
 namespace {
-
-int connectTo(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-void sendAll(int fd, const ByteVector &bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) throw std::runtime_error("send failed");
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-// Bytes from the peer; empty on close or after 10 s.
-ByteVector receive(int fd) {
-    pollfd ready{fd, POLLIN, 0};
-    if (::poll(&ready, 1, 10000) != 1) return {};
-    ByteVector bytes(32768);
-    const ssize_t n = ::read(fd, bytes.data(), bytes.size());
-    bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return bytes;
-}
-
-std::vector<std::uint32_t> allSuites() {
-    std::vector<std::uint32_t> codes;
-    std::size_t count = 0;
-    const TlsCipherSuite *rows = tls13CipherSuites(count);
-    for (std::size_t i = 0; i < count; ++i) codes.push_back(rows[i].id);
-    rows = tls12CipherSuites(count);
-    for (std::size_t i = 0; i < count; ++i) codes.push_back(rows[i].id);
-    return codes;
-}
 
 struct Outcome {
     int result = -1;      // the failing unprotect result, 0 when the handshake completed
@@ -186,12 +149,12 @@ std::unique_ptr<ot::TempDir> ClientHandshake::dir;
 std::unique_ptr<ot::OpensslCert> ClientHandshake::ca, ClientHandshake::otherCa, ClientHandshake::rsaServer,
     ClientHandshake::ecServer, ClientHandshake::rsaClient, ClientHandshake::ecClient;
 
-using UserKeys = tls_test::UserKeys;
-
-std::map<int, int> allVersions() {
-    return {{TLS_OPTION_USE_VERSION_10, 1}, {TLS_OPTION_USE_VERSION_11, 1}, {TLS_OPTION_USE_VERSION_12, 1},
-            {TLS_OPTION_USE_VERSION_13, 1}};
-}
+// The key services of a user with one certificate.
+class UserKeys : public tls_test::UserKeyServices {
+public:
+    UserKeys(const ot::OpensslCert &user, const std::filesystem::path &caPem)
+        : UserKeyServices(user.keyPem, user.der, caPem) {}
+};
 
 }  // namespace
 

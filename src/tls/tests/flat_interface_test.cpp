@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,14 +8,18 @@
 
 #include "libutils/src/vidid.h"
 #include "src/api/lasterrortext.h"
-#include "src/src/enginetables.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
+#include "src/tls/tests/tls_test_socket.h"
+#include "src/tls/tests/tls_test_suites.h"
 #include "src/tls/tls_connection.h"
 #include "src/tls/tls_flat.h"
 #include "testsupport/peer_process.h"
 
+using tls_test::connectTo;
+using tls_test::receive;
+using tls_test::sendAll;
 using tls_test::TestPki;
 namespace ot = orvalis::test;
 
@@ -47,12 +48,7 @@ int setOption(TLSAPI::TLSConfiguration *configuration, int option, int value) {
 struct Configuration {
     explicit Configuration(bool client) {
         EXPECT_EQ(client ? tlsInitClient(&handle) : tlsInitServer(&handle), 0);
-        std::vector<std::uint32_t> codes;
-        for (auto table : {tls13CipherSuites, tls12CipherSuites}) {
-            std::size_t count = 0;
-            const TlsCipherSuite *rows = table(count);
-            for (std::size_t i = 0; i < count; ++i) codes.push_back(rows[i].id);
-        }
+        const std::vector<std::uint32_t> codes = tls_test::allSuites();
         EXPECT_EQ(tlsSetCipherSuites(handle, codes.data(), static_cast<int>(codes.size())), 0);
         for (const int option : {TLS_USE_VERSION_10, TLS_USE_VERSION_11, TLS_USE_VERSION_12, TLS_USE_VERSION_13})
             EXPECT_EQ(setOption(handle, option, 1), 0);
@@ -89,37 +85,6 @@ Step unprotect(TLSSession session, const Bytes &in) {
     if (send) step.send = take(send, sendLength);
     if (application) step.application = take(application, applicationLength);
     return step;
-}
-
-int connectTo(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-void sendAll(int fd, const Bytes &bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-// Bytes from the peer; empty on close or after 10 s.
-Bytes receive(int fd) {
-    pollfd ready{fd, POLLIN, 0};
-    if (::poll(&ready, 1, 10000) != 1) return {};
-    Bytes bytes(32768);
-    const ssize_t n = ::read(fd, bytes.data(), bytes.size());
-    bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return bytes;
 }
 
 // What a flat client session did against a peer on `fd`.
@@ -523,4 +488,122 @@ TEST_F(FlatInterface, AnExceptionInsideIsResult7WithItsText) {
     std::string last;
     LastErrorText::instance().get(last);
     EXPECT_EQ(last, "weryfikator: awaria");
+}
+
+namespace {
+
+std::shared_ptr<tls_test::UserKeyServices> serverKeys(const ot::OpensslCert &cert) {
+    return std::make_shared<tls_test::UserKeyServices>(cert.keyPem, cert.der, TestPki::get().ca.certPem);
+}
+
+// Moves the bytes of a client and a server session between them until
+// neither has anything to send; false when a call fails.
+struct Pair {
+    Pair(TLSSession client, TLSSession server) : client(client), server(server) {}
+
+    TLSSession client, server;
+    int clientResult = 0, serverResult = 0;
+    int clientStatus = 0, serverStatus = 0;
+    bool clientNewParameters = false;
+    std::string atClient, atServer;
+
+    bool pump(Bytes toServer) {
+        for (int round = 0; round < 20; ++round) {
+            if (toServer.empty()) return true;
+            const Step atS = unprotect(server, toServer);
+            serverResult = atS.result;
+            serverStatus = atS.status;
+            atServer.append(atS.application.begin(), atS.application.end());
+            if (atS.result > 1 || atS.send.empty()) return atS.result <= 1;
+            const Step atC = unprotect(client, atS.send);
+            clientResult = atC.result;
+            clientStatus = atC.status;
+            if (atC.result == TLSAPI::TLS_NEW_RESUMPTION_PARAMETERS) clientNewParameters = true;
+            atClient.append(atC.application.begin(), atC.application.end());
+            if (atC.result > 1 && atC.result != TLSAPI::TLS_NEW_RESUMPTION_PARAMETERS) return false;
+            toServer = atC.send;
+        }
+        return false;
+    }
+    bool handshake() { return pump(unprotect(client, {}).send); }
+};
+
+Bytes protect(TLSSession session, const std::string &text) {
+    std::uint8_t *records = nullptr;
+    int length = 0;
+    EXPECT_EQ(tlsProtect(session, reinterpret_cast<const std::uint8_t *>(text.data()), static_cast<int>(text.size()),
+                         &records, &length),
+              0);
+    return take(records, length);
+}
+
+}  // namespace
+
+TEST_F(FlatInterface, ServerSessions) {
+    Configuration configuration(false);
+    TLSSession session = nullptr;
+    EXPECT_EQ(tlsCreateSession(configuration.handle, engine.get(), &session), 5) << "the stand-in has no key";
+    EXPECT_EQ(session, nullptr);
+
+    configuration.handle->setKeyServices(serverKeys(TestPki::get().rsaServer));
+    Session server(configuration, engine.get());
+    ASSERT_NE(server.handle, nullptr);
+    const std::uint8_t parameters[] = {1, 2, 3};
+    EXPECT_EQ(tlsSetResumeParams(server.handle, parameters, 3), 6);
+    std::uint8_t *buffer = nullptr;
+    int length = 0;
+    EXPECT_EQ(tlsGetResumeParams(server.handle, &buffer, &length), 6);
+    EXPECT_EQ(buffer, nullptr);
+    const Step nothing = unprotect(server.handle, {});
+    EXPECT_EQ(nothing.result, 1) << "a server waits for the hello";
+    EXPECT_TRUE(nothing.send.empty());
+}
+
+// Our client and our server through the flat functions alone: each TLS 1.3
+// ticket the server sends is one result 10 at the client, and a second
+// session resumes with it; under TLS 1.2 with the server's session id.
+TEST_F(FlatInterface, OurClientWithOurServer) {
+    const struct {
+        const char *name;
+        int tls13;
+        const ot::OpensslCert *cert;
+    } rows[] = {
+        {"TLS 1.3 ECDSA", 1, &TestPki::get().ecServer},
+        {"TLS 1.2 RSA", 0, &TestPki::get().rsaServer},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Configuration serverConfiguration(false), clientConfiguration(true);
+        serverConfiguration.handle->setKeyServices(serverKeys(*row.cert));
+        clientConfiguration.handle->setKeyServices(caVerifier());
+        ASSERT_EQ(setOption(serverConfiguration.handle, 3, 7200), 0);
+        ASSERT_EQ(setOption(serverConfiguration.handle, 10, 1), 0);
+        ASSERT_EQ(setOption(clientConfiguration.handle, TLS_USE_VERSION_13, row.tls13), 0);
+        Bytes parameters;
+        {
+            Session client(clientConfiguration, engine.get()), server(serverConfiguration, engine.get());
+            ASSERT_EQ(tlsSetServerNameIndication(client.handle, "localhost"), 0);
+            Pair pair(client.handle, server.handle);
+            ASSERT_TRUE(pair.handshake()) << pair.clientResult << " " << pair.serverResult;
+            EXPECT_EQ(pair.clientStatus, 1);
+            EXPECT_EQ(pair.serverStatus, 1);
+            ASSERT_TRUE(pair.pump(protect(client.handle, "ping")));
+            EXPECT_EQ(pair.atServer, "ping");
+            const Step answer = unprotect(client.handle, protect(server.handle, "pong"));
+            EXPECT_EQ(std::string(answer.application.begin(), answer.application.end()), "pong");
+            EXPECT_EQ(pair.clientNewParameters || answer.result == TLSAPI::TLS_NEW_RESUMPTION_PARAMETERS,
+                      row.tls13 == 1);
+            std::uint8_t *buffer = nullptr;
+            int length = 0;
+            ASSERT_EQ(tlsGetResumeParams(client.handle, &buffer, &length), 0);
+            parameters = take(buffer, length);
+        }
+        Session client(clientConfiguration, engine.get()), server(serverConfiguration, engine.get());
+        ASSERT_EQ(tlsSetServerNameIndication(client.handle, "localhost"), 0);
+        ASSERT_EQ(tlsSetResumeParams(client.handle, parameters.data(), static_cast<int>(parameters.size())), 0);
+        Pair pair(client.handle, server.handle);
+        ASSERT_TRUE(pair.handshake()) << pair.clientResult << " " << pair.serverResult;
+        EXPECT_EQ(pair.clientStatus, 2);
+        EXPECT_EQ(pair.serverStatus, 2);
+    }
 }

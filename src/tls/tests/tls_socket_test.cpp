@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +11,7 @@
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
+#include "src/tls/tests/tls_test_socket.h"
 #include "src/tls/tls_socket.h"
 #include "testsupport/peer_process.h"
 
@@ -301,24 +300,15 @@ TEST(TlsSocket, AnAlertIsATlsFailureWithItsLevelAndDescription) {
     EXPECT_EQ(one.http.lastError, "handshake. Odebrano komunikat z błędem: Błędna wersja protokołu TLS\n");
 
     // A server that reads the hello and closes.
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size), 0);
-    std::thread closer([listener] {
-        const int fd = ::accept(listener, nullptr, nullptr);
-        char hello[4096];
-        if (fd >= 0 && ::recv(fd, hello, sizeof hello, 0) >= 0) ::close(fd);
+    tls_test::Listener listener;
+    std::thread closer([&listener] {
+        const int fd = listener.accept();
+        if (fd >= 0 && !tls_test::receive(fd).empty()) ::close(fd);
     });
     TlsClient two(client.factory);
-    EXPECT_EQ(two.get("https://localhost:" + std::to_string(ntohs(address.sin_port)) + "/"), kHttpTlsFailure);
+    EXPECT_EQ(two.get("https://localhost:" + std::to_string(listener.port) + "/"), kHttpTlsFailure);
     EXPECT_EQ(two.http.lastError, "doClientHandshake. Serwer zamknął połączenie.");
     closer.join();
-    ::close(listener);
 }
 
 TEST(TlsSocket, TunnelRequestCarriesOnlyTheProxyCredentials) {

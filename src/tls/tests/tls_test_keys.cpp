@@ -137,9 +137,56 @@ void OpensslKeyServices::verifyCertificate(const SignedCertificate &certificate,
     X509_free(leaf);
 }
 
-UserKeys::UserKeys(const orvalis::test::OpensslCert &user, const std::filesystem::path &caPem)
-    : OpensslKeyServices(user.keyPem, caPem) {
-    if (certificate.readFrom(user.der, 0) <= 0) throw std::runtime_error("user certificate does not decode");
+UserKeyServices::UserKeyServices(const std::filesystem::path &keyPem, const std::vector<std::uint8_t> &certificateDer,
+                                 const std::filesystem::path &caPem)
+    : OpensslKeyServices(keyPem, caPem) {
+    if (certificate.readFrom(certificateDer, 0) <= 0) throw std::runtime_error("user certificate does not decode");
+}
+
+int UserKeyServices::buildPathForCertificate(const SignedCertificate &of, std::vector<SignedCertificate> &path) {
+    path.assign(1, of);
+    return PATH_BUILT;
+}
+
+std::vector<SignedCertificate *> UserKeyServices::trustedCaCertificates() {
+    std::vector<SignedCertificate *> list;
+    for (auto &authority : trusted) list.push_back(authority.get());
+    return list;
+}
+
+void UserKeyServices::addTrustedCa(const std::vector<std::uint8_t> &der) {
+    auto authority = std::make_unique<SignedCertificate>();
+    if (authority->readFrom(der, 0) <= 0) throw std::runtime_error("CA certificate does not decode");
+    trusted.push_back(std::move(authority));
+}
+
+std::vector<std::uint8_t> writeSelfSignedKey(const std::filesystem::path &dir, const std::string &algorithm) {
+    EVP_PKEY *key = algorithm == "P-256" ? EVP_EC_gen("P-256") : EVP_RSA_gen(2048);
+    X509 *cert = X509_new();
+    bool ok = key && cert && ASN1_INTEGER_set(X509_get_serialNumber(cert), 1) == 1 &&
+              X509_gmtime_adj(X509_getm_notBefore(cert), -3600) && X509_gmtime_adj(X509_getm_notAfter(cert), 86400) &&
+              X509_set_pubkey(cert, key) == 1;
+    X509_NAME *name = cert ? X509_get_subject_name(cert) : nullptr;
+    ok = ok && name &&
+         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("localhost"),
+                                    -1, -1, 0) == 1 &&
+         X509_set_issuer_name(cert, name) == 1 && X509_sign(cert, key, EVP_sha256()) > 0;
+    if (ok) {
+        FILE *keyFile = std::fopen((dir / "key.pem").c_str(), "w");
+        ok = keyFile && PEM_write_PrivateKey(keyFile, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+        if (keyFile) std::fclose(keyFile);
+        FILE *certFile = std::fopen((dir / "cert.pem").c_str(), "w");
+        ok = ok && certFile && PEM_write_X509(certFile, cert) == 1;
+        if (certFile) std::fclose(certFile);
+    }
+    unsigned char *der = nullptr;
+    const int length = ok ? i2d_X509(cert, &der) : 0;
+    std::vector<std::uint8_t> bytes(der, der + (length > 0 ? length : 0));
+    OPENSSL_free(der);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    if (bytes.empty()) throw std::runtime_error("self-signed " + algorithm + " key failed");
+    return bytes;
 }
 
 }  // namespace tls_test

@@ -7,10 +7,11 @@
 #include <openssl/evp.h>
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "src/tls/tls_keyservices.h"
-#include "testsupport/cert_oracle.h"
 
 namespace tls_test {
 
@@ -49,20 +50,29 @@ private:
     std::filesystem::path caPem;
 };
 
-// The key services of a user with one certificate, its path the certificate alone.
-class UserKeys : public OpensslKeyServices {
+// The key services of a user or server with one certificate for signing
+// and decryption, its path the certificate alone, and the CA certificates
+// the engine context trusts.
+class UserKeyServices : public OpensslKeyServices {
 public:
-    UserKeys(const orvalis::test::OpensslCert &user, const std::filesystem::path &caPem);
+    UserKeyServices(const std::filesystem::path &keyPem, const std::vector<std::uint8_t> &certificateDer,
+                    const std::filesystem::path &caPem);
+
     SignedCertificate *userSigningCertificate() override { return &certificate; }
     SignedCertificate *userDecryptionCertificate() override { return &certificate; }
-    int buildPathForCertificate(const SignedCertificate &of, std::vector<SignedCertificate> &path) override {
-        path.assign(1, of);
-        return PATH_BUILT;
-    }
+    int buildPathForCertificate(const SignedCertificate &of, std::vector<SignedCertificate> &path) override;
+    std::vector<SignedCertificate *> trustedCaCertificates() override;
+    void addTrustedCa(const std::vector<std::uint8_t> &der);
 
 private:
     SignedCertificate certificate;
+    std::vector<std::unique_ptr<SignedCertificate>> trusted;
 };
+
+// A fresh key ("P-256" or "RSA-2048") written to `dir`/key.pem and a
+// self-signed certificate for it with the subject CN=localhost, written to
+// `dir`/cert.pem; returns the certificate's DER. Throws std::runtime_error.
+std::vector<std::uint8_t> writeSelfSignedKey(const std::filesystem::path &dir, const std::string &algorithm);
 
 // The EVP digest of a library hash type (1, 3, 4, 5); null for another.
 const EVP_MD *digestOfHashType(int hashType);

@@ -19,6 +19,12 @@ std::unique_ptr<TestPki> make() {
                                        pki->ca, server);
     pki->ecServer = ot::opensslIssued(d, "ecserver", ot::opensslGenKey(d, "ecserver", p256), "localhost", "32",
                                       pki->ca, server);
+    const std::vector<std::string> p384{"EC", "-pkeyopt", "ec_paramgen_curve:P-384"};
+    const std::vector<std::string> p521{"EC", "-pkeyopt", "ec_paramgen_curve:P-521"};
+    pki->ec384Server = ot::opensslIssued(d, "ec384server", ot::opensslGenKey(d, "ec384server", p384), "localhost",
+                                         "35", pki->ca, server);
+    pki->ec521Server = ot::opensslIssued(d, "ec521server", ot::opensslGenKey(d, "ec521server", p521), "localhost",
+                                         "36", pki->ca, server);
     pki->client = ot::opensslIssued(d, "client", ot::opensslGenKey(d, "client", p256), "Jan Kowalski", "33", pki->ca,
                                     "extendedKeyUsage = clientAuth");
     const ot::OpensslCert other = ot::opensslSelfSigned(d, "other", ot::opensslGenKey(d, "other", p256), {});
