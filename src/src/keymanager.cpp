@@ -180,8 +180,14 @@ int KeyManager::initRBGFromTheSeed() {
 }
 
 int KeyManager::bind(ORVctx *context) {
+    const std::uint8_t zeros[20] = {};
+    if (keyFile.seed.setValue(zeros, sizeof zeros) != 1) return EKM_MEM;
     context_ = context;
-    return context->cfgManager.setDefaults() == 1 ? EKM_OK : EKM_MEM;
+    if (keyFile.keyUsage.setBitCount(3) != 1) return EKM_MEM;
+    loadBuiltInCertificates();
+    if (context->cfgManager.setDefaults() != 1) return EKM_MEM;
+    flags |= FLAG_CONFIGURATION;
+    return EKM_OK;
 }
 
 void KeyManager::reseedFrom(KeyManager &source) {

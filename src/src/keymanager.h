@@ -101,8 +101,9 @@ public:
 
     void setContext(ORVctx *context) { context_ = context; }
     ORVctx *context() const { return context_; }
-    // Binds the manager to `context` and gives the context's configuration
-    // its initial option values: 0, or EKM_MEM when they cannot be set.
+    // Binds the manager to `context`: the key file's empty seed and key
+    // usage, the built-in certificates, the configuration's initial option
+    // values, which are then in force: 0, or EKM_MEM.
     int bind(ORVctx *context);
 
     // The context's configuration record is in force.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "labasic/lasecure.h"
+#include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
 #include "src/api/orvctx.h"
 #include "src/src/keymanager.h"
