@@ -146,7 +146,8 @@ public:
 
     // Device set-up and release.
     // Sets up the device of the profile's type: 0; 31 when no PKCS#11
-    // library loads; EKM_DEVICE_NOT_BUILT for the devices of other builds.
+    // library loads; 29, 30 the Tirva library or one of its functions is
+    // missing; EKM_DEVICE_NOT_BUILT for the devices of other builds.
     int initDevice();
     // Releases the device at de-initialisation: 0, 1 without a context.
     int releaseDevice();
@@ -159,6 +160,18 @@ public:
     // The PIN mask the device needs for operation `kind` (2, 4, 8, 16)
     // beyond those of the profile: 0, or EKM_BAD_PARAM.
     int getRequiredPins(std::int32_t kind, std::int32_t *mask);
+
+    // The Tirva device: the compatibility answer for `version` (stored and
+    // reported); the device and QVX card of the profile into the two records:
+    // 0, 23 no card, 43 two cards where any may serve; the device's CA
+    // certificates (self-signed CAs, each once) appended to `list` and kept:
+    // 0, EKM_MEM, 21; the walk over the answer of TvGetCACert; the card's
+    // certificate of `selector`: 0, EKM_MEM, 21.
+    std::int32_t tvIsCompatible(std::int32_t version);
+    int getTirvaQVXStatus(std::uint8_t *qvxOut, std::uint8_t *deviceOut);
+    int tirvaReadCaCerts(ASNsequenceList<SignedCertificate> &list);
+    int walkTirvaCaCerts(const std::uint8_t *data, std::int32_t length, ASNsequenceList<SignedCertificate> &list);
+    int tirvaReadUserCrt(SignedCertificate &certificate, std::int32_t selector);
 
     // PKCS#11 sessions and login.
     // Opens (or reuses) the session an operation of `mode` (MSG_*) needs, on
@@ -408,6 +421,8 @@ public:
 private:
     // The device type of the context's profile.
     std::int32_t deviceType() const;
+    // Device set-up and release: the Tirva library bound and its compatibility.
+    int initTirvaDevice();
     // PKCS#11 sessions and login.
     // The keep-session setting holds: it is on and the module is not IDPrime's.
     bool keepsSession() const;

@@ -9,6 +9,7 @@
 #include "libutils/src/logger.h"
 #include "labasic/lasecure.h"
 #include "libutils/src/digest.h"
+#include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
 #include "libx509/dsapukey.h"
 #include "src/api/orvctx.h"
