@@ -130,7 +130,9 @@ public:
     int rbgSeed(const void *seed, std::uint32_t length) {
         return seedGenerators(static_cast<const std::uint8_t *>(seed), length);
     }
-    // `length` bytes from the generator in use: 0, EKM_DEVICE, EKM_RBG_NOT_INITED.
+    // `length` bytes from the generator in use (the Tirva device's own for
+    // its profiles): 0, EKM_NOT_SUPPORTED (device type 3), EKM_TRV_COM,
+    // EKM_RBG_NOT_INITED, or the reseeding's code.
     int rbgFill(void *buffer, std::uint32_t length);
     bool rbgSeeded() const { return (flags & FLAG_RBG_SEEDED) != 0; }
     // Seeds the generators from the token, the key file's seed or the
@@ -148,6 +150,12 @@ public:
 
     // Returns the key store to its empty state.
     void clearKeys();
+
+    // The Tirva device's certificate checks.
+    // Checks `certificate` in the open device sequence: `checkType` 1 against
+    // a CA key of the device's non-volatile memory, 2 of its RAM, 3 as the
+    // CA's self-signed certificate: 0, EKM_MEM, EKM_TRV_COM.
+    int verifyCrtOnTirva(std::uint32_t tirvaSeqId, SignedCertificate &certificate, int checkType);
 
     // Device set-up and release.
     // Sets up the device of the profile's type: 0; 31 when no PKCS#11
@@ -512,6 +520,9 @@ private:
     // its certificates or public keys, read once.
     int openTokenForSearch(PKCS11TokenItemManager &token);
     int readTokenObjects(PKCS11TokenItemManager &token, bool certificates, const char *caller, bool lunaLogin);
+    // Tirva: the error entry `text`, the device's error number kept in the
+    // context: EKM_TRV_COM.
+    int tirvaError(const char *text);
 
     ORVctx *context_ = nullptr;
     LaRbgHashIso18031 rbg_;
