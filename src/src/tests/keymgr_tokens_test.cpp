@@ -21,13 +21,13 @@
 #include "src/src/orvprofilekinds.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
+#include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
 using namespace orvalis::test;
 
 namespace {
 
-const char *const kSoftHsm = "/usr/lib/softhsm/libsofthsm2.so";
 const std::string kPin = "1234";
 
 // Self-signed certificates with the extensions the searches test.
@@ -69,18 +69,13 @@ struct Tokens {
     std::string why;
 
     Tokens() {
-        if (::access(kSoftHsm, R_OK) != 0 || !runCommand({"sh", "-c", "command -v softhsm2-util pkcs11-tool"}).ok() ||
-            !runCommand({"/usr/bin/python3", "-c", "import cryptography"}).ok()) {
-            why = "softhsm2, pkcs11-tool or python3-cryptography is not installed";
-            return;
-        }
-        std::filesystem::create_directories(dir.file("tokens"));
-        writeFile(dir.file("softhsm2.conf"), "directories.tokendir = " + dir.file("tokens").string() +
-                                                 "\nobjectstore.backend = file\nlog.level = ERROR\n");
-        ::setenv("SOFTHSM2_CONF", dir.file("softhsm2.conf").c_str(), 1);
+        why = SoftHsm::unavailable();
+        if (why.empty() && !runCommand({"/usr/bin/python3", "-c", "import cryptography"}).ok())
+            why = "python3-cryptography is not installed";
+        if (!why.empty()) return;
+        const SoftHsm hsm(dir.path());
         writeFile(dir.file("mkcert.py"), std::string(kCertMaker));
-        for (const char *label : {"alpha", "beta"})
-            runChecked({"softhsm2-util", "--init-token", "--free", "--label", label, "--so-pin", "5678", "--pin", kPin});
+        for (const char *label : {"alpha", "beta"}) hsm.initToken(label, kPin);
         const auto rsa = [&](const char *name) {
             return opensslGenKey(dir.path(), name, {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"});
         };
@@ -105,27 +100,18 @@ struct Tokens {
         const OpensslCert ca = opensslSelfSigned(dir.path(), "ca", rsa("kca"), {});
         certs["ca"] = ca.der;
         writeFile(dir.file("ca.der"), ca.der);
-        const auto import = [&](const char *token, const std::filesystem::path &key, const char *id) {
-            runChecked({"softhsm2-util", "--import", key.string(), "--token", token, "--label", id, "--id", id,
-                        "--pin", kPin});
-        };
         const auto store = [&](const char *token, const std::string &name, const char *id) {
-            runChecked({"pkcs11-tool", "--module", kSoftHsm, "--token-label", token, "--login", "--pin", kPin,
-                        "--write-object", dir.file(name + ".der").string(), "--type", "cert", "--id", id, "--label",
-                        name});
+            hsm.writeCertificate(token, kPin, dir.file(name + ".der"), id, name);
         };
-        import("alpha", shared, "01");
-        import("alpha", k02, "02");
-        import("alpha", k03, "03");
-        import("alpha", k04, "04");
-        import("alpha", k07, "07");
+        for (const auto &[key, keyId] : {std::pair{shared, "01"}, {k02, "02"}, {k03, "03"}, {k04, "04"}, {k07, "07"}})
+            hsm.importKey("alpha", kPin, key, keyId);
         store("alpha", "sign01", "01");
         store("alpha", "dec02", "02");
         store("alpha", "expired03", "03");
         store("alpha", "both07", "07");
         store("alpha", "ca", "10");
-        import("beta", shared, "05");
-        import("beta", k06, "06");
+        hsm.importKey("beta", kPin, shared, "05");
+        hsm.importKey("beta", kPin, k06, "06");
         store("beta", "noku06", "06");
         ready = true;
     }
