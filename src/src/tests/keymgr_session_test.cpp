@@ -23,6 +23,7 @@
 #include "src/src/tests/p11token.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
+#include "version/fileversion.h"
 
 using namespace orvalis::test;
 
@@ -480,6 +481,53 @@ TEST_F(KeyManagerPkcs11Test, ExternalPinOfTheKeyInUseDecidesTheSession) {
     keys().externalSgnPin = true;
     keys().externalEncPin = false;
     EXPECT_THROW(keys().usesExternalPin(), VididException);
+}
+
+// A copy of the shim whose version note reads a.b.c.d (no note when the
+// signature is broken).
+std::string shimWithVersion(const std::string &name, std::uint32_t ms, std::uint32_t ls, bool note = true) {
+    const std::filesystem::path &path = shimCopy(name);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string marker = std::string("Orvalis\0", 8) + std::string("\xBD\x04\xEF\xFE", 4);
+    const std::size_t at = bytes.find(marker);
+    EXPECT_NE(at, std::string::npos);
+    const std::uint32_t fields[3] = {note ? orvalis::platform::kFixedFileInfoSignature : 0u, ms, ls};
+    file.clear();
+    file.seekp(static_cast<std::streamoff>(at + 8));
+    file.write(reinterpret_cast<const char *>(&fields[0]), 4);
+    file.seekp(static_cast<std::streamoff>(at + 16));
+    file.write(reinterpret_cast<const char *>(&fields[1]), 8);
+    return path.string();
+}
+
+TEST_F(KeyManagerPkcs11Test, RemoteTokensNeedTheCardLineModuleFrom4_3_3_127) {
+    const struct {
+        const char *name;
+        std::uint32_t ms, ls;
+        bool note;
+        const char *description;
+        bool supported;
+    } rows[] = {
+        {"v127.so", 0x00040003, 0x0003007f, true, "KALVEX PKCS#11 module", true},
+        {"v126.so", 0x00040003, 0x0003007e, true, "KALVEX PKCS#11 module", false},
+        {"v410.so", 0x0004000a, 0x00000000, true, "KALVEX PKCS#11 module", false},
+        {"v5.so", 0x00050000, 0x00000000, true, "KALVEX PKCS#11 module", true},
+        {"nonote.so", 0x00050000, 0x00000000, false, "KALVEX PKCS#11 module", false},
+        {"other.so", 0x00050000, 0x00000000, true, "SoftHSM", false},
+    };
+    for (const auto &row : rows) {
+        const std::string path = shimWithVersion(row.name, row.ms, row.ls, row.note);
+        open(path);
+        Shim controls(path.c_str());
+        controls.text("library_description", row.description);
+        EXPECT_EQ(keys().moduleSupportsZVeraTokens(), row.supported) << row.name;
+    }
+    orvalis::platform::FixedFileInfo info;
+    EXPECT_TRUE(orvalis::platform::readFileVersionInfo(P11SHIM_MODULE, info));
+    EXPECT_EQ(info.fileVersionMS, 0x00040003u);
+    EXPECT_EQ(info.fileVersionLS, 0x0003007fu);
+    EXPECT_FALSE(orvalis::platform::readFileVersionInfo(token().dir.file("softhsm2.conf").string(), info));
 }
 
 // Signs with the shim's RSA key a few times; run as a child of the test below.
