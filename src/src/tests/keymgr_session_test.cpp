@@ -397,6 +397,9 @@ TEST_F(KeyManagerPkcs11Test, KeepSessionCachesTheKeyHandleExceptWithIDPrime) {
         if (!idPrime) {
             EXPECT_EQ(keys().device.hSession, session);
             EXPECT_EQ(keys().device.loggedIn, 1u);
+            // A search by identity alone goes on in the kept session too.
+            EXPECT_EQ(keys().openPKCS11TokenSession(keys().tokenIdentities[1], -1, false), EKM_OK);
+            EXPECT_EQ(keys().device.hSession, session);
         }
         if (idPrime) {
             EXPECT_EQ(keys().device.loggedIn, 0u);
