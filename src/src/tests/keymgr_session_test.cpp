@@ -329,6 +329,11 @@ TEST_F(KeyManagerPkcs11Test, SignaturesOfTheTokenKeysVerifyWithOpenssl) {
     EXPECT_EQ(out[0], 0x30);
     EXPECT_TRUE(verifies(token().ec, digest, out, length));
 
+    // A DER value longer than the caller's buffer is not written past it.
+    std::memset(out, 0xcc, sizeof out);
+    length = 8;
+    EXPECT_EQ(keys().signDigestEcdsaPKCS11(digest.data(), 3, out, &length), EKM_BAD_PARAM);
+    EXPECT_EQ(out[8], 0xcc);
     length = sizeof out;
     EXPECT_EQ(keys().signDigestEcdsaPKCS11(digest.data(), 99, out, &length), EKM_BAD_PARAM);
     length = 0;
