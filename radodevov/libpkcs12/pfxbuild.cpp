@@ -1,6 +1,6 @@
 // Building a PKCS#12 file: certificates in one encrypted content, each key
-// shrouded in its own data content, each secret bag encrypted in its own,
-// then the MAC over the authenticated safe.
+// shrouded in its own data content, the bags of other types in one encrypted
+// content, then the MAC over the authenticated safe.
 
 #include <memory>
 #include <stdexcept>
@@ -68,14 +68,9 @@ int Pfx::assemble(PfxEncryption &keyEncryption, PfxEncryption &certEncryption, P
         }
     }
     if (secretBags) {
-        for (ListPosition pos = secretBags->GetHeadPosition(); pos;) {
-            SafeBag *secret = secretBags->GetNext(pos);
-            auto data = required(certEncryption.encryptDataWithNewSalt(*secret));
-            SafeBag wrapper;
-            wrapper.bagId = oids::secretBag;
-            wrapper.bagValue.inner.setFromObject(*data);
-            appendSafeContents(authenticatedSafe, wrapper);
-        }
+        // Bags of other types, as they are, in one encrypted content.
+        auto data = required(certEncryption.encryptDataWithNewSalt(*secretBags));
+        appendContent(authenticatedSafe, oids::id_encryptedData, *data);
     }
     ASNoctstr &content = authSafe.content.inner;
     if (authenticatedSafe.encodeInto(content) < 1) throw NoResult();

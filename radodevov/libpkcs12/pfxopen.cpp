@@ -82,16 +82,20 @@ private:
             if (r != 1) return r;
             return addKey(std::move(key), bag);
         }
+        auto other = std::make_unique<SafeBag>();
         if (bag.bagId == oids::secretBag) {
+            // The earlier form: a secret bag holding the bag encrypted alone.
             EncryptedData data;
-            if (data.decodeFromAny(value) != 1) return -1;
-            auto secret = std::make_unique<SafeBag>();
-            const int r = decryptEncryptedData(data, password, *secret);
-            if (r != 1) return r;
-            bags.AddTail(secret.release());
-            return 1;
+            if (data.decodeFromAny(value) == 1) {
+                const int r = decryptEncryptedData(data, password, *other);
+                if (r != 1) return r;
+                bags.AddTail(other.release());
+                return 1;
+            }
         }
-        return -1;
+        other->assign(bag);
+        bags.AddTail(other.release());
+        return 1;
     }
 
     int addKey(std::unique_ptr<PrivateKeyInfo> key, SafeBag &bag) {

@@ -45,13 +45,18 @@ int pinInfo(ORVctx *context, int operation, int *missingPins, int *extra) {
     if (profileResult == 39) return EORV_API_NOT_INITED;
     VIDID_ASSERT(profileResult == 0);
     std::int32_t deviceNeeds = 0;
-    VIDID_ASSERT(context->keyManager.requiredPins(operation, &deviceNeeds) == 0);
+    const std::int32_t device = context->cfgManager.getDevType();
+    // The remote accounts and the memory profile need no device PIN.
+    if (device >= KDEV_KEY_FILE && device <= KDEV_CSP)
+        VIDID_ASSERT(context->keyManager.getRequiredPins(operation, &deviceNeeds) == 0);
     std::int32_t signOutside = 0;
     std::int32_t decryptOutside = 0;
     OrvProfile *profile = context->cfgManager.currentProfile();
     if (profile && profile->getKind() == ORVPROFILE_PKCS11 && operation != 16) {
         if (readFlag(*profile, ORVPROFILE_ATTR_AUTO_EXTERN_PINS) == 0) {
-            const std::int32_t allowed = context->keyManager.checkIfLibAllowsExternPin() ? 1 : 0;
+            std::uint8_t outside = 0;
+            context->keyManager.checkIfLibAllowsExternPin(outside);
+            const std::int32_t allowed = outside;
             profile->setAttr(ORVPROFILE_ATTR_EXTERN_DPIN, &allowed, sizeof allowed);
             profile->setAttr(ORVPROFILE_ATTR_EXTERN_SPIN, &allowed, sizeof allowed);
         }

@@ -95,6 +95,21 @@ public:
     // The PKCS#11 library of the next device set-up; the profile keeps its own.
     void setPkcs11Library(const std::string &path) { pkcs11Library_ = path; }
     const std::string &pkcs11Library() const { return pkcs11Library_; }
+    // The alternative PKCS#11 libraries, separated by ";".
+    const std::string &pkcs11LibraryList() const { return pkcs11LibraryList_; }
+    // The PKCS#11 library locks itself.
+    bool pkcs11SyncByLib() const { return syncByLib_; }
+    // Where the profile keeps its trusted roots: a file, a registry value.
+    bool isRootsFile() const { return rootsFileSet_; }
+    bool isRootsReg() const { return rootsRegSet_; }
+    const std::string &rootsFile() const { return rootsFile_; }
+    const std::string &rootsReg() const { return rootsReg_; }
+    // The profile holds its key file itself (attribute 30).
+    bool keyFileInMemory() const { return pkcs12InMemory_; }
+    // PKCS11KeepSessionOpen: the token session outlives the API calls.
+    bool keepSessionOpen() const { return keepSessionOpen_; }
+    // The CryptoAPI key specification: 1 AT_KEYEXCHANGE, 2 AT_SIGNATURE.
+    std::int32_t cspKeySpec() const { return cspKeySpec_; }
     // The database configuration of the profile in force, or null.
     DbConfig *getDbConfig() const;
 

@@ -69,7 +69,7 @@ void KeyManager::clearKeys() {
     decryptionKeyIds.clear();
     signingKeyIdCache.clear();
     decryptionKeyIdCache.clear();
-    certificateList.Clear();
+    loadBuiltInCertificates();
     sgnCert.reset();
     encCert.reset();
     rsaSignKey.clear();
@@ -83,6 +83,7 @@ void KeyManager::clearKeys() {
     keyFile.keyUsage.clear();
     keyFile.signingSubject.clear();
     keyFile.decryptionSubject.clear();
+    keyFileSigningIdentity = keyFileDecryptionIdentity = false;
     perOperationPin = 0;
     wipe(sgnPIN);
     wipe(encPIN);
@@ -178,29 +179,14 @@ int KeyManager::initRBGFromTheSeed() {
     return EKM_OK;
 }
 
-int KeyManager::rbgFill(void *buffer, std::uint32_t length) {
-    if (!rbgSeeded()) return EKM_RBG_NOT_INITED;
-    // The Tirva device's own generator is not available in this build.
-    if (deviceType() == KDEV_TIRVA) return EKM_DEVICE;
-    rbg_.fillOctets(static_cast<LaOctet *>(buffer), length);
-    return EKM_OK;
-}
-
 int KeyManager::bind(ORVctx *context) {
+    const std::uint8_t zeros[20] = {};
+    if (keyFile.seed.setValue(zeros, sizeof zeros) != 1) return EKM_MEM;
     context_ = context;
-    return context->cfgManager.setDefaults() == 1 ? EKM_OK : EKM_MEM;
-}
-
-int KeyManager::initDevice() { return deviceType() == KDEV_MEMORY ? EKM_OK : EKM_DEVICE_NOT_BUILT; }
-
-int KeyManager::initProfile() {
-    if (deviceType() != KDEV_MEMORY) return EKM_DEVICE_NOT_BUILT;
+    if (keyFile.keyUsage.setBitCount(3) != 1) return EKM_MEM;
+    loadBuiltInCertificates();
+    if (context->cfgManager.setDefaults() != 1) return EKM_MEM;
     flags |= FLAG_CONFIGURATION;
-    return EKM_OK;
-}
-
-int KeyManager::requiredPins(std::int32_t, std::int32_t *types) const {
-    *types = 0;
     return EKM_OK;
 }
 
@@ -334,9 +320,6 @@ int KeyManager::cloneFrom(KeyManager &source) {
     perOperationPin = source.perOperationPin;
     signTokenIsZVera = source.signTokenIsZVera;
     signTokenIsKLoma = source.signTokenIsKLoma;
-    if (context_ != nullptr) context_->certManager.addContextStore(&userCerts);
-    trustedCAs_.clear();
-    for (const TrustedCA &trusted : source.trustedCAs_)
-        trustedCAs_.push_back({std::make_unique<SignedCertificate>(*trusted.certificate), trusted.location});
+    registerUserCertificates();
     return 1;
 }

@@ -15,33 +15,70 @@
 #include "libx509/ecprvkey.h"
 #include "libx509/rsaprvkey.h"
 #include "libx509/rsapukey.h"
+#include "libutils/src/ptrlist.h"
+#include "src/src/keymgr_tokens.h"
 #include "src/src/kmkeyfile.h"
 #include "src/src/lcrtstore.h"
+#include "src/src/msgprocessctx.h"
 #include "src/src/pkcs11device.h"
 #include "src/src/sgcrtdsc.h"
 #include "src/src/tmpprivkey.h"
 
 struct ORVctx;
+class AlgorithmIdentifier;
+class DSAParameters;
+class DSAPublicKey;
+class ECPublicKey;
+class GenericFile;
 
 // Key-manager results.
 inline constexpr int EKM_OK = 0;
+inline constexpr int EKM_BAD_PARAM = 1;
+inline constexpr int EKM_BAD_STATE = 2;
+inline constexpr int EKM_NOT_SUPPORTED = 3;
 inline constexpr int EKM_MEM = 4;
+inline constexpr int EKM_MEMORY = EKM_MEM;
+inline constexpr int EKM_READ = 9;
+inline constexpr int EKM_CIPHER = 10;
+inline constexpr int EKM_WRITE = 11;
+inline constexpr int EKM_CRYPTO = 14;
+inline constexpr int EKM_BAD_SIGNATURE = 17;
+inline constexpr int EKM_BAD_KEY = 18;
+inline constexpr int EKM_PSS_DIGEST_MISMATCH = 59;
+inline constexpr int EKM_SESSION_LOST = 73;
 inline constexpr int EKM_DEVICE = 20;
+inline constexpr int EKM_TRV_COM = EKM_DEVICE;
+inline constexpr int EKM_CRD_NOTF = 24;
+inline constexpr int EKM_CRD_COM = 25;
+inline constexpr int EKM_KEY_NOT_FOUND = 37;
+inline constexpr int EKM_CRT_NOT_FOUND = 38;
 inline constexpr int EKM_RBG_NOT_INITED = 46;
 // The device of the profile is not part of this build.
 inline constexpr int EKM_DEVICE_NOT_BUILT = -1;
-// Results of adding a trusted CA.
-inline constexpr int EKM_LOCATION_NOT_SUPPORTED = 3;
+// Results of adding a trusted certificate.
+inline constexpr int EKM_LOCATION_NOT_SUPPORTED = EKM_NOT_SUPPORTED;
 inline constexpr int EKM_NOT_CA_AUTO_CERT = 15;
 inline constexpr int EKM_CA_SIGNATURE = 17;
 inline constexpr int EKM_CA_PRESENT = 39;
 
-// A certificate trusted as a certification authority at one location:
-// 1 the device's trust points, 2 the context, 4 an additional trust-anchor store.
-struct TrustedCA {
-    std::unique_ptr<SignedCertificate> certificate;
-    int location = 0;
-};
+// Kinds of the entries of the key manager's certificate list.
+inline constexpr std::uint32_t KM_CERT_STORED_ROOT = 1;
+inline constexpr std::uint32_t KM_CERT_TOKEN_CA = 2;
+inline constexpr std::uint32_t KM_CERT_BUILT_IN = 3;
+inline constexpr std::uint32_t KM_CERT_KEY_FILE_CA = 4;
+
+// Whether a PKCS#12 file opens with `password` (UTF-8); nothing is kept:
+// 0, EKM_MEM, 8 not readable, 12 not a PKCS#12 structure, 52 wrong password.
+int checkPkcs12File(GenericFile &file, const std::string &password);
+// The DER of the first certificate of the user's "MY" store whose public
+// key is `publicKeyInfo` (DER); false, with an error entry in the context's
+// report, when the store cannot be read or holds none.
+bool findUserCertificateInSystemStore(ORVctx &context, const std::vector<std::uint8_t> &publicKeyInfo,
+                                      std::vector<std::uint8_t> &out);
+// The first key of `keys` whose identifier is `id` (20 bytes), or null.
+TmpPrivKey *findTmpPrivKeyById(const std::vector<std::unique_ptr<TmpPrivKey>> &keys, const std::uint8_t *id);
+// `name`, then "-" and each byte in upper-case hexadecimal when there are bytes.
+void formatNameWithHex(const char *name, const std::vector<std::uint8_t> &bytes, std::string &out);
 
 // A token certificate that passed the signing key-usage test, with its key.
 struct SigningCertificateCandidate {
@@ -82,19 +119,11 @@ public:
 
     void setContext(ORVctx *context) { context_ = context; }
     ORVctx *context() const { return context_; }
-    // Binds the manager to `context` and gives the context's configuration
-    // its initial option values: 0, or EKM_MEM when they cannot be set.
+    // Binds the manager to `context`: the key file's empty seed and key
+    // usage, the built-in certificates, the configuration's initial option
+    // values, which are then in force: 0, or EKM_MEM.
     int bind(ORVctx *context);
 
-    // Sets up the profile's device: 0 for a memory profile, whose device
-    // does nothing; EKM_DEVICE_NOT_BUILT for the other devices.
-    int initDevice();
-    // Sets up the profile's keys: as initDevice.
-    int initProfile();
-    void releaseDevice() {}
-    // Logs out of the PKCS#11 token: EKM_DEVICE_NOT_BUILT, no token is
-    // opened in this build.
-    int logoutPKCS11Token() { return EKM_DEVICE_NOT_BUILT; }
     // The context's configuration record is in force.
     bool configurationPresent() const { return (flags & FLAG_CONFIGURATION) != 0; }
 
@@ -106,7 +135,9 @@ public:
     int rbgSeed(const void *seed, std::uint32_t length) {
         return seedGenerators(static_cast<const std::uint8_t *>(seed), length);
     }
-    // `length` bytes from the generator in use: 0, EKM_DEVICE, EKM_RBG_NOT_INITED.
+    // `length` bytes from the generator in use (the Tirva device's own for
+    // its profiles): 0, EKM_NOT_SUPPORTED (device type 3), EKM_TRV_COM,
+    // EKM_RBG_NOT_INITED, or the reseeding's code.
     int rbgFill(void *buffer, std::uint32_t length);
     bool rbgSeeded() const { return (flags & FLAG_RBG_SEEDED) != 0; }
     // Seeds the generators from the token, the key file's seed or the
@@ -116,12 +147,6 @@ public:
     // Random bytes of the system's provider; false when it gives none.
     static bool getRandomFromCSP(std::uint8_t *buffer, std::uint32_t length);
 
-    // The PIN types (ORV_PIN_*) the device needs for operation `query`
-    // beyond those of the profile: 0. No device of this build asks for any.
-    int requiredPins(std::int32_t query, std::int32_t *types) const;
-    // Whether the PKCS#11 library takes the PIN on the reader itself; no
-    // library of this build does.
-    bool checkIfLibAllowsExternPin() const { return false; }
 
     // Makes this freshly constructed manager a working copy of `source`, a
     // set-up one whose generators only deliver bytes (and may be reseeded):
@@ -131,21 +156,245 @@ public:
     // Returns the key store to its empty state.
     void clearKeys();
 
-    // Ends the device's use for an operation. The devices of this build hold
-    // no PINs and open no token session, so there is nothing to do.
-    void forgetPinsAndCloseSession() {}
+    // The Tirva device's certificate checks.
+    // Checks `certificate` in the open device sequence: `checkType` 1 against
+    // a CA key of the device's non-volatile memory, 2 of its RAM, 3 as the
+    // CA's self-signed certificate: 0, EKM_MEM, EKM_TRV_COM.
+    int verifyCrtOnTirva(std::uint32_t tirvaSeqId, SignedCertificate &certificate, int checkType);
 
-    // Trusts the self-signed CA certificate `certificate` at `location`:
-    // 0 added (a copy), EKM_CA_PRESENT already trusted there,
-    // EKM_LOCATION_NOT_SUPPORTED for 3, 4 (no additional trust-anchor store is
-    // configured in this build) and any location but 1 and 2,
-    // EKM_NOT_CA_AUTO_CERT not a self-issued CA certificate (a version 3 one
-    // needs basicConstraints with cA), EKM_CA_SIGNATURE its self-signature fails.
-    int addTrustedCA(const SignedCertificate &certificate, int location);
-    // Writes the trusted CAs of location 1 to the device's trust points:
-    // EKM_DEVICE_NOT_BUILT, no device of this build keeps any.
-    int storeTrustedCAsLocation1() { return EKM_DEVICE_NOT_BUILT; }
-    const std::vector<TrustedCA> &trustedCAs() const { return trustedCAs_; }
+    // Device set-up and release.
+    // Sets up the device of the profile's type: 0; 31 when no PKCS#11
+    // library loads; 29, 30 the Tirva library or one of its functions is
+    // missing; EKM_DEVICE_NOT_BUILT for the devices of other builds.
+    int initDevice();
+    // Releases the device at de-initialisation: 0, 1 without a context.
+    int releaseDevice();
+    // Wipes the cached PINs (while wipePinsOnForget is set) and closes the
+    // PKCS#11 session: 0.
+    int forgetPinsAndCloseSession();
+    // Whether every token of the PKCS#11 library takes its PIN on a
+    // protected path (never on a Luna device): 0, EKM_CRD_NOTF, EKM_CRD_COM, 36.
+    int checkIfLibAllowsExternPin(std::uint8_t &allowed);
+    // The PIN mask the device needs for operation `kind` (2, 4, 8, 16)
+    // beyond those of the profile: 0, or EKM_BAD_PARAM.
+    int getRequiredPins(std::int32_t kind, std::int32_t *mask);
+
+    // The Tirva device: the compatibility answer for `version` (stored and
+    // reported); the device and QVX card of the profile into the two records:
+    // 0, 23 no card, 43 two cards where any may serve; the device's CA
+    // certificates (self-signed CAs, each once) appended to `list` and kept:
+    // 0, EKM_MEM, 21; the walk over the answer of TvGetCACert; the card's
+    // certificate of `selector`: 0, EKM_MEM, 21.
+    std::int32_t tvIsCompatible(std::int32_t version);
+    int getTirvaQVXStatus(std::uint8_t *qvxOut, std::uint8_t *deviceOut);
+    int tirvaReadCaCerts(ASNsequenceList<SignedCertificate> &list);
+    int walkTirvaCaCerts(const std::uint8_t *data, std::int32_t length, ASNsequenceList<SignedCertificate> &list);
+    int tirvaReadUserCrt(SignedCertificate &certificate, std::int32_t selector);
+
+    // PKCS#11 sessions and login.
+    // Opens (or reuses) the session an operation of `mode` (MSG_*) needs, on
+    // the signing or the decryption token: 0, EKM_KEY_NOT_FOUND, 48, 49, or
+    // the result of openPKCS11TokenSession.
+    int openSession(std::uint32_t mode);
+    // Asks the PIN of `kind` (1 signing, 2 decryption), opens the session on
+    // that key's token and logs in.
+    int openSessionAndLogin(int kind);
+    // A session on the token of `identity` (48 characters), at `slotIndex`
+    // or the first slot whose token matches (-1): 0, EKM_CRD_NOTF, EKM_CRD_COM.
+    int openPKCS11TokenSession(const char *identity, std::int32_t slotIndex, bool readWrite);
+    // 0, 4, 13, 25, 27, 60, 75, 80, 100.
+    int loginPKCS11Token(const std::string &pin, bool external);
+    // 0, 25, 27, 60, 75, 100.
+    int logoutPKCS11Token();
+    // The PIN of the key in use is entered outside the engine.
+    bool usesExternalPin();
+    // Ends profile initialisation: the session stays open only while the PIN
+    // of the key in use is entered outside the engine.
+    void closeSessionAfterProfile();
+    // Signatures with the token's signing key (the device must be logged in):
+    // ECDSA over a digest (the DER value), RSA over the DigestInfo of a digest,
+    // RSA over the data as given, and with the caller's mechanism.
+    int signDigestEcdsaPKCS11(const std::uint8_t *digest, std::int32_t hashAlgo, std::uint8_t *out,
+                              std::uint32_t *outLength);
+    int signDigestRsaPKCS11(const std::uint8_t *digest, std::int32_t hashAlgo, std::uint8_t *out,
+                            std::uint32_t *outLength);
+    int rawSignRsaPKCS11(const std::uint8_t *data, std::uint32_t dataLength, std::uint8_t *out,
+                         std::uint32_t *outLength);
+    int rawSignWithMechanismPKCS11(const std::uint8_t *data, std::uint32_t dataLength, std::uint8_t *out,
+                                   std::uint32_t *outLength, CK_MECHANISM_TYPE mechanism);
+    // Decryption with the token's decryption key: 0, 1, EKM_CRYPTO (the token
+    // refused the data), 25, 31, or the key lookup's code.
+    int decryptPKCS11(const std::uint8_t *in, std::uint32_t inLength, std::uint8_t *out, std::uint32_t *outLength);
+    // The card line's module ("KALVEX PKCS#11") whose file version, as text
+    // a.b.c.d, is not below "4.3.3.127" compared character by character.
+    bool moduleSupportsZVeraTokens();
+
+    // Key store, certificate lists and key files.
+    // A shared copy of `certificate` trusted as `kind`; addTrustedCertificate's codes.
+    int addRootCertificate(const SignedCertificate &certificate, std::uint32_t kind);
+    // Trusts the self-issued CA certificate as `kind` (1 stored root, 2 token
+    // CA, 4 key-file CA): 0 added; EKM_NOT_SUPPORTED another kind, or kind 4
+    // without a roots file or registry value; EKM_MEM; EKM_NOT_CA_AUTO_CERT
+    // not a self-issued CA; EKM_CA_SIGNATURE its signature fails;
+    // EKM_CA_PRESENT already in the list as that kind. Lists unchanged on errors.
+    int addTrustedCertificate(std::shared_ptr<SignedCertificate> certificate, std::uint32_t kind);
+    // Empties the certificate list and adds the engine's built-in certificates (none).
+    void loadBuiltInCertificates();
+    // Every stored root appended to the certificate list as kind 1, unchecked.
+    void addStoredRootsToCertificateList();
+    // Chooses the signing and decryption keys and certificates of a PKCS#12
+    // file: 0, 19 a keyUsage that does not decode, 41 a second signing or
+    // decryption certificate, or the seeding's code.
+    int pairPkcs12KeysAndCertificates(std::vector<std::unique_ptr<TmpPrivKey>> &keys,
+                                      ASNsequenceList<SignedCertificate> &certificates);
+    // Copies of the user certificates that are not CA certificates, appended.
+    void getUserCertificates(std::vector<std::shared_ptr<SignedCertificate>> &out);
+    // Kind 0 and 2 the signing certificate's issuer, 1 the decryption
+    // certificate's (the signing one's when they are one); null without.
+    DistinguishedName *getCertificateIssuer(int kind);
+    // The certificate's value, else the key file's when present, else null.
+    ASNinteger *getSigningCertificateSerial();
+    DistinguishedName *getSigningCertificateSubject();
+    ASNinteger *getDecryptionCertificateSerial();
+    DistinguishedName *getDecryptionCertificateSubject();
+    // The cached key identifier of the signing or decryption key.
+    const std::vector<std::uint8_t> &getKeyIds(bool decryption);
+    // Bits; 0 when the key usage lacks `kind`.
+    int getKeyLength(int kind);
+    // 0 RSA, 1 DSA, 2 EC, 3 RSA-PSS, -1 another algorithm.
+    static int keyTypeOfAlgorithm(const AlgorithmIdentifier &algorithm);
+    // The key type of the certificate's public key, -1 without one.
+    static int getCertificateKeyType(SignedCertificate *certificate);
+    // From the signing certificate, else the stored signing key type.
+    int getSigningKeyType();
+
+    // Reads the profile's key file with `pin` (device type 1): 0, EKM_MEM,
+    // 6 not opened, 8 not read, 12 format, 13 wrong password, or the
+    // pairing's code. Types 7 and 8: 0.
+    int loadKey(const std::string &pin);
+    // Writes the key store into the profile's key file (device type 1) under
+    // `pin`: 0, EKM_MEM, 6 not opened, 7 not written. The file is replaced
+    // whole or not at all.
+    int writeKeyFile(const std::string &pin);
+    // Rewrites the key file with a new seed: 0, 48, or rbgFill's or the write's code.
+    int renewKeyFileSeed();
+    // The context's configuration into the key file or signed onto the token
+    // (or the registry): 0, EKM_MEM, 7, 48, or a session, login or signing code.
+    int saveProtectedConfiguration();
+    // Writes `data` as the data object `label` on the signing and decryption
+    // tokens: 0 one write done, 7 none, 25, 49, or a session or login code.
+    int storeConfigurationOnTokens(const std::vector<std::uint8_t> &data, const std::string &label, bool remember);
+    // The key-file CA certificates into the profile's roots file or registry
+    // value: 0, EKM_MEM, 6, 7, 50, 52, or checkPkcs12File's code.
+    int saveRootsStore();
+
+    // Profile initialisation and what it found.
+    // The CryptoAPI branch: the PIN for a silent context, the user key's
+    // certificate (from the key, else the user's "MY" store): 0, 13, 19, 25,
+    // 27, 48, 49, 60.
+    int initCspProfile();
+    // The keys of the profile, its PINs, the login and the seeding: 0, 37
+    // when a PKCS#11 profile found no key, 40 without a profile, or the
+    // code of the failing step.
+    int initProfile();
+    // The identifier becomes the one in use when it is listed: 0, else 37.
+    int selectKeyId(const std::vector<std::uint8_t> &keyId, bool decryption);
+    bool hasSigningCertificate() const;
+    bool hasDecryptionCertificate() const;
+    // Both set and equal.
+    bool usesOneCertificate() const;
+    bool hasSeparateSigningCertificate() const;
+    bool hasSeparateDecryptionCertificate() const;
+    // No signing key, or the key type has a signature algorithm with `digest`.
+    bool hashFitsSigningKey(std::int32_t digest) const;
+    bool isKeyIdListed(bool decryption, const std::vector<std::uint8_t> &keyId) const;
+
+    // The key file's signing and decryption identities are set.
+    bool keyFileSigningIdentity = false;
+    bool keyFileDecryptionIdentity = false;
+
+    // Token search and PKCS#11 key selection.
+    // Lists the tokens of the module's slots (only those in `readerName`
+    // when given): 0, EKM_CRD_NOTF no slot with a token, 36 slots not readable.
+    int enumerateTokens(TypedPointerList<PKCS11TokenItemManager> &tokens, const std::string &readerName);
+    // The token holding a certificate that passes the filters (`label` 32
+    // bytes or empty, `keyId` empty for any, `keyIdMode` 0 none, 1 given, 2
+    // any): 0, EKM_KEY_NOT_FOUND, 13 wrong Luna PIN, EKM_CRD_COM, or a
+    // session or login code.
+    int findTokenByCertificates(PKCS11TokenItemManager *&chosen, TypedPointerList<PKCS11TokenItemManager> &tokens,
+                                bool signing, const std::vector<std::uint8_t> &label,
+                                const std::vector<std::uint8_t> &keyId, std::uint32_t usageSpec,
+                                const std::vector<std::uint8_t> &profileCert, std::int32_t filterFieldType,
+                                const std::string &filter, int keyIdMode);
+    // The token holding a public key that passes the filters: 0,
+    // EKM_KEY_NOT_FOUND, 41 keys on two tokens, EKM_CRT_NOT_FOUND, 19, 13,
+    // EKM_CRD_COM, or a session, login or key-parameter code.
+    int findTokenByPublicKeys(PKCS11TokenItemManager *&chosen, TypedPointerList<PKCS11TokenItemManager> &tokens,
+                              bool signing, const std::vector<std::uint8_t> &label,
+                              const std::vector<std::uint8_t> &keyId, const std::vector<std::uint8_t> &profileCert,
+                              int keyIdMode);
+    // The token's public keys without a certificate into keysWithoutCertsOnCard
+    // and the key-identifier list: 0, EKM_CRD_COM, or a session or login code.
+    int findKeysWithoutCertsOnToken(PKCS11TokenItemManager &token, bool signing);
+    // 0, EKM_BAD_PARAM neither RSA nor EC, 12 CKA_KEY_TYPE of another size,
+    // EKM_CRD_COM, 79 CKA_EC_PARAMS not decodable.
+    int fillKeyParameterWihoutCert(const TokenObject &key, KeyWithoutCertificate &out);
+    int getRSAKeyWithoutCertLength(const TokenObject &key, std::int32_t &bits);
+    int getECKeyWithoutCertLength(const TokenObject &key, std::int32_t &bits);
+    // Whether the public-key object holds the certificate's key: 0,
+    // EKM_NOT_SUPPORTED neither RSA nor EC, EKM_CRD_COM.
+    int tokenKeyMatchesCertificate(SignedCertificate &certificate, CK_OBJECT_HANDLE key, bool &matches);
+    // The private key of `keyId` or of the certificate's modulus on the open
+    // session: 0, EKM_MEM, EKM_CRD_COM, EKM_KEY_NOT_FOUND, 76 zVera, 101 kLoma.
+    int getPKCS11PrvKeyHandle(CK_OBJECT_HANDLE &handle, SignedCertificate *certificate, const std::uint8_t *keyId,
+                              std::size_t keyIdLength);
+    // Finds and adopts the PKCS#11 profile's keys: 0 or an EKM code.
+    int initCardProfile(bool &keyFound, bool &sgnPinPresent, bool &decPinPresent);
+    // The profile's key filters; the result of the reader-name read.
+    int readFilters4Card2ProfileMatching(bool &sgnKeyWanted, bool &decKeyWanted, std::string &readerName,
+                                         std::vector<std::uint8_t> &sgnTokenLabel,
+                                         std::vector<std::uint8_t> &decTokenLabel,
+                                         std::vector<std::uint8_t> &sgnKeyId, std::vector<std::uint8_t> &decKeyId,
+                                         std::uint32_t &sgnUsage, std::uint32_t &decUsage,
+                                         std::vector<std::uint8_t> &sgnCertDer, std::int32_t &certFilterFieldType,
+                                         std::string &certFilter);
+
+    // Message passes and signatures.
+    // Starts a pass of `processMode` (MSG_* flags) with the digests of
+    // `hashAlgoList` (digest numbers; may be null when the mode needs none).
+    int processMsgInit(MsgProcessCtx *mctx, std::uint32_t processMode, const std::vector<std::int32_t> *hashAlgoList);
+    // Streams `in` through the digests and the cipher to `out` (may be null
+    // when nothing is written).
+    int processMsgStep(MsgProcessCtx *mctx, GenericFile *in, GenericFile *out);
+    // Ends the pass; `out` takes the cipher's last block.
+    int processMsgFinish(MsgProcessCtx *mctx, GenericFile *out);
+    // Signs `digest` made with `hashAlgo`; `*outLen` is the room in `out` on
+    // entry and the signature length on success. `certKeyAlg`: the user
+    // certificate's key algorithm whose RSA-PSS parameters bind, or null.
+    int createMsgSignature(MsgProcessCtx *mctx, const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out,
+                           std::int32_t *outLen, std::int32_t hashAlgo, const AlgorithmIdentifier *certKeyAlg);
+    // An RSA signature of prepared data: a digest to wrap in a DigestInfo
+    // (MSG_SIGN_SIG_ONLY), data signed unchanged (MSG_SIGN_RAW) or RSA-PSS
+    // (kRawFlagPss).
+    static constexpr std::uint32_t kRawFlagPss = 0x10000;
+    int createRawSignature(std::uint32_t flags, const std::uint8_t *data, std::int32_t dataLen, std::uint8_t *out,
+                           std::int32_t *outLen, std::int32_t hashAlgo);
+    // A DER ECDSA-Sig-Value over `digest`.
+    int createECDSARawSignature(std::uint32_t flags, const std::uint8_t *digest, std::int32_t digestLen,
+                                std::uint8_t *out, std::int32_t *outLen, std::int32_t hashAlgo);
+    // Signature checks: 0 valid, EKM_BAD_PARAM a missing argument or a length
+    // not above 0, EKM_MEM a signature DER that does not decode,
+    // EKM_BAD_SIGNATURE invalid, EKM_CRYPTO an arithmetic failure.
+    static int verifyDsaSignature(DSAPublicKey *key, DSAParameters *parameters, const std::uint8_t *signature,
+                                  std::int32_t signatureLen, const std::uint8_t *digest, std::int32_t digestLen,
+                                  std::int32_t hashAlgo);
+    static int verifyEcdsaSignature(ECPublicKey *key, const std::uint8_t *signature, std::int32_t signatureLen,
+                                    const std::uint8_t *digest, std::int32_t digestLen, std::int32_t hashAlgo);
+    static int verifyRsaSignature(RSAPublicKey *key, const std::uint8_t *signature, std::int32_t signatureLen,
+                                  const std::uint8_t *digest, std::int32_t digestLen, std::int32_t hashAlgo);
+    static int verifyRsaPssSignature(RSAPublicKey *key, const std::uint8_t *signature, std::int32_t signatureLen,
+                                     const std::uint8_t *digest, std::int32_t digestLen, std::int32_t hashAlgo,
+                                     std::int32_t mgfHashAlgo, std::int32_t saltLength, std::int32_t trailerField);
 
     std::uint32_t flags = 0;
     // The seed the last seeding derived.
@@ -232,15 +481,62 @@ public:
     std::uintptr_t cspProv = 0;
 
 private:
+    // Software-key signatures of createMsgSignature by key type.
+    int softwareMsgSignature(std::int32_t keyType, const std::uint8_t *digest, std::int32_t digestLen,
+                             std::uint8_t *out, std::int32_t *outLen, std::int32_t hashAlgo,
+                             const AlgorithmIdentifier *certKeyAlg);
+    int softwareEcdsaSignature(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out,
+                               std::int32_t *outLen, std::int32_t hashAlgo);
+    int softwareRawRsaSignature(const std::uint8_t *data, std::int32_t dataLen, std::uint8_t *out,
+                                std::int32_t *outLen);
+    // createMsgSignature on the PKCS#11 signing token.
+    int tokenMsgSignature(MsgProcessCtx &mctx, std::int32_t keyType, const std::uint8_t *digest, std::uint8_t *out,
+                          std::int32_t *outLen, std::int32_t hashAlgo);
+    // An error entry in the context's report.
+    void reportError(const std::string &text);
+
     // The device type of the context's profile.
     std::int32_t deviceType() const;
+    // Device set-up and release: the Tirva library bound and its compatibility.
+    int initTirvaDevice();
+    // PKCS#11 sessions and login.
+    // The keep-session setting holds: it is on and the module is not IDPrime's.
+    bool keepsSession() const;
+    bool isIDPrimeModule() const;
+    // The common frame of the four signatures: `sign` gets the key handle and
+    // the context PIN and answers the device's code.
+    template <typename Sign>
+    int signWithTokenKey(const char *method, std::uint8_t *out, std::uint32_t *outLength, bool *contextPinUsed,
+                         Sign sign);
+    int mapSigningAnswer(std::int32_t answer, bool contextPinUsed, bool ecdsa, bool rsaDigest);
+    // Key store: the profile's IgnoreSftFile setting; the key-pair check of
+    // an EC signing key against its certificate; one bit of the key file's
+    // key-usage set; the user certificates among the context's stores, once.
+    bool ignoreSftFile() const;
+    bool ecKeyMatches(SignedCertificate &certificate);
+    void setRole(int bit, bool value);
+    void registerUserCertificates();
+    // Profile initialisation: a certificate becomes the signing or the
+    // decryption certificate, with its copy among the user certificates; the
+    // branches of the remote accounts and of the Tirva device; the closing
+    // of the session that ends it.
+    void adoptUserCertificate(SignedCertificate &certificate, bool signing);
+    int initRemoteAccountCertificate();
+    int initTirvaProfile();
+    bool userCertsRegistered_ = false;
     // Both generators reseeded with 40 bytes each of the source's.
     void reseedFrom(KeyManager &source);
     void copyKeysFrom(KeyManager &source);
     void copyCertificatesFrom(KeyManager &source);
+    // Token search: a session on the token (read-write, else read-only) and
+    // its certificates or public keys, read once.
+    int openTokenForSearch(PKCS11TokenItemManager &token);
+    int readTokenObjects(PKCS11TokenItemManager &token, bool certificates, const char *caller, bool lunaLogin);
+    // Tirva: the error entry `text`, the device's error number kept in the
+    // context: EKM_TRV_COM.
+    int tirvaError(const char *text);
 
     ORVctx *context_ = nullptr;
-    std::vector<TrustedCA> trustedCAs_;
     LaRbgHashIso18031 rbg_;
     LaRbgDss31 dssRbg_;
     bool dssSeeded_ = false;

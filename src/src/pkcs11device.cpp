@@ -57,6 +57,7 @@ void p11dLog(int level, const std::string &text) {
     switch (level) {
         case kLogError: logger->error(text.c_str()); break;
         case kLogInfo: logger->info(text.c_str()); break;
+        case kLogWarning: logger->warning(text.c_str()); break;
         default: logger->debug(text.c_str()); break;
     }
 }

@@ -100,7 +100,7 @@ TEST_F(InstallRoot, ArgumentsAndLocations) {
         {"location 4 without its store", ctx, &root, 4, EORV_NOT_IMPL},
     };
     for (const auto &row : kRows) EXPECT_EQ(orvInstallRoot(row.context, row.cert, row.location, 0), row.result) << row.name;
-    EXPECT_TRUE(ctx->keyManager.trustedCAs().empty());
+    EXPECT_EQ(ctx->keyManager.certificateList.GetCount(), 0);
 }
 
 TEST_F(InstallRoot, TrustDecisions) {
@@ -122,7 +122,7 @@ TEST_F(InstallRoot, TrustDecisions) {
         SignedCertificate cert = decoded(row.der);
         EXPECT_EQ(orvInstallRoot(ctx, &cert, 2, 0), row.result) << row.name;
         if (row.result == ORV_OK) ++trusted;
-        EXPECT_EQ(ctx->keyManager.trustedCAs().size(), trusted) << row.name;
+        EXPECT_EQ(ctx->keyManager.certificateList.GetCount(), static_cast<int>(trusted)) << row.name;
     }
 }
 
@@ -134,19 +134,21 @@ TEST_F(InstallRoot, SameCertificateTwiceAndTheReport) {
         EXPECT_NE(report.find("<LiczbaCA>1</LiczbaCA>"), std::string::npos) << report;
         EXPECT_EQ(occurrences(report, "<Certyfikat>"), 1u) << report;
     }
-    // Location 1 is the device's store, which this build does not keep: the
-    // addition stays in the context's list.
-    EXPECT_EQ(orvInstallRoot(ctx, &root, 1, 0), EORV_NOT_IMPL);
-    ASSERT_EQ(ctx->keyManager.trustedCAs().size(), 2u);
-    EXPECT_EQ(ctx->keyManager.trustedCAs()[1].location, 1);
+    // Location 1 keeps the root in the configuration; a memory profile has no
+    // store to write it to.
+    EXPECT_EQ(orvInstallRoot(ctx, &root, 1, 0), ORV_OK);
+    ASSERT_EQ(ctx->keyManager.certificateList.GetCount(), 2);
+    EXPECT_EQ(ctx->keyManager.certificateList.GetTail()->description, KM_CERT_STORED_ROOT);
+    EXPECT_EQ(ctx->keyManager.storedRoots.GetCount(), 1);
     EXPECT_EQ(occurrences(orvReportText(ctx), "<Certyfikat>"), 2u);
 
     // A clone trusts what its source trusts, in copies of its own.
     ORVctx *clone = nullptr;
     ASSERT_EQ(orvCloneCtx(ctx, &clone), ORV_OK);
-    ASSERT_EQ(clone->keyManager.trustedCAs().size(), 2u);
-    EXPECT_NE(clone->keyManager.trustedCAs()[0].certificate.get(), ctx->keyManager.trustedCAs()[0].certificate.get());
-    EXPECT_TRUE(*clone->keyManager.trustedCAs()[0].certificate == root);
+    ASSERT_EQ(clone->keyManager.certificateList.GetCount(), 2);
+    EXPECT_NE(clone->keyManager.certificateList.GetHead()->certificate.get(),
+              ctx->keyManager.certificateList.GetHead()->certificate.get());
+    EXPECT_TRUE(*clone->keyManager.certificateList.GetHead()->certificate == root);
     EXPECT_EQ(orvDeinit(clone), 0);
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+
+// Operation mode flags of the message operations.
+
+#include <cstdint>
+
+inline constexpr std::uint32_t MSG_ENCRYPT = 0x1;
+inline constexpr std::uint32_t MSG_SIGN = 0x2;
+inline constexpr std::uint32_t MSG_VER_SIGN = 0x4;
+inline constexpr std::uint32_t MSG_DECRYPT = 0x8;
+inline constexpr std::uint32_t MSG_ENCAPS = 0x10;
+inline constexpr std::uint32_t MSG_IS_TIME_STAMP = 0x20;
+inline constexpr std::uint32_t MSG_ADD_TIME_STAMP = 0x40;
+inline constexpr std::uint32_t MSG_TIME_STAMP_REQ = 0x80;
+inline constexpr std::uint32_t MSG_SIGN_SIG_ONLY = 0x100;
+inline constexpr std::uint32_t MSG_SIGN_RAW = 0x200;
+inline constexpr std::uint32_t MSG_VER_SIG_ONLY = 0x1000;
+inline constexpr std::uint32_t MSG_ADD_LONG = 0x2000;
+inline constexpr std::uint32_t MSG_ADD_ARCHIVE = 0x4000;
+inline constexpr std::uint32_t MSG_COUNTER_SIGN = 0x8000;

@@ -1,0 +1,17 @@
+#pragma once
+
+// Replacing a file's contents whole: the new bytes go to a temporary file
+// beside it, are flushed to the disk and renamed over the old file, which
+// keeps its permissions. A failure leaves the old file as it was.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class FileReplaceResult { Done, NotOpened, NotWritten };
+
+// A new file gets `newFileMode`.
+FileReplaceResult replaceFileContents(const std::string &path, const std::vector<std::uint8_t> &data,
+                                      mode_t newFileMode);
