@@ -19,11 +19,17 @@
 #include "src/src/keymgr_tokens.h"
 #include "src/src/kmkeyfile.h"
 #include "src/src/lcrtstore.h"
+#include "src/src/msgprocessctx.h"
 #include "src/src/pkcs11device.h"
 #include "src/src/sgcrtdsc.h"
 #include "src/src/tmpprivkey.h"
 
 struct ORVctx;
+class AlgorithmIdentifier;
+class DSAParameters;
+class DSAPublicKey;
+class ECPublicKey;
+class GenericFile;
 
 // Key-manager results.
 inline constexpr int EKM_OK = 0;
@@ -32,7 +38,14 @@ inline constexpr int EKM_BAD_STATE = 2;
 inline constexpr int EKM_NOT_SUPPORTED = 3;
 inline constexpr int EKM_MEM = 4;
 inline constexpr int EKM_MEMORY = EKM_MEM;
+inline constexpr int EKM_READ = 9;
+inline constexpr int EKM_CIPHER = 10;
+inline constexpr int EKM_WRITE = 11;
 inline constexpr int EKM_CRYPTO = 14;
+inline constexpr int EKM_BAD_SIGNATURE = 17;
+inline constexpr int EKM_BAD_KEY = 18;
+inline constexpr int EKM_PSS_DIGEST_MISMATCH = 59;
+inline constexpr int EKM_SESSION_LOST = 73;
 inline constexpr int EKM_DEVICE = 20;
 inline constexpr int EKM_TRV_COM = EKM_DEVICE;
 inline constexpr int EKM_CRD_NOTF = 24;
@@ -57,6 +70,11 @@ inline constexpr std::uint32_t KM_CERT_KEY_FILE_CA = 4;
 // Whether a PKCS#12 file opens with `password` (UTF-8); nothing is kept:
 // 0, EKM_MEM, 8 not readable, 12 not a PKCS#12 structure, 52 wrong password.
 int checkPkcs12File(GenericFile &file, const std::string &password);
+// The DER of the first certificate of the user's "MY" store whose public
+// key is `publicKeyInfo` (DER); false, with an error entry in the context's
+// report, when the store cannot be read or holds none.
+bool findUserCertificateInSystemStore(ORVctx &context, const std::vector<std::uint8_t> &publicKeyInfo,
+                                      std::vector<std::uint8_t> &out);
 // The first key of `keys` whose identifier is `id` (20 bytes), or null.
 TmpPrivKey *findTmpPrivKeyById(const std::vector<std::unique_ptr<TmpPrivKey>> &keys, const std::uint8_t *id);
 // `name`, then "-" and each byte in upper-case hexadecimal when there are bytes.
@@ -117,7 +135,9 @@ public:
     int rbgSeed(const void *seed, std::uint32_t length) {
         return seedGenerators(static_cast<const std::uint8_t *>(seed), length);
     }
-    // `length` bytes from the generator in use: 0, EKM_DEVICE, EKM_RBG_NOT_INITED.
+    // `length` bytes from the generator in use (the Tirva device's own for
+    // its profiles): 0, EKM_NOT_SUPPORTED (device type 3), EKM_TRV_COM,
+    // EKM_RBG_NOT_INITED, or the reseeding's code.
     int rbgFill(void *buffer, std::uint32_t length);
     bool rbgSeeded() const { return (flags & FLAG_RBG_SEEDED) != 0; }
     // Seeds the generators from the token, the key file's seed or the
@@ -135,6 +155,12 @@ public:
 
     // Returns the key store to its empty state.
     void clearKeys();
+
+    // The Tirva device's certificate checks.
+    // Checks `certificate` in the open device sequence: `checkType` 1 against
+    // a CA key of the device's non-volatile memory, 2 of its RAM, 3 as the
+    // CA's self-signed certificate: 0, EKM_MEM, EKM_TRV_COM.
+    int verifyCrtOnTirva(std::uint32_t tirvaSeqId, SignedCertificate &certificate, int checkType);
 
     // Device set-up and release.
     // Sets up the device of the profile's type: 0; 31 when no PKCS#11
@@ -260,6 +286,10 @@ public:
     int saveRootsStore();
 
     // Profile initialisation and what it found.
+    // The CryptoAPI branch: the PIN for a silent context, the user key's
+    // certificate (from the key, else the user's "MY" store): 0, 13, 19, 25,
+    // 27, 48, 49, 60.
+    int initCspProfile();
     // The keys of the profile, its PINs, the login and the seeding: 0, 37
     // when a PKCS#11 profile found no key, 40 without a profile, or the
     // code of the failing step.
@@ -325,6 +355,43 @@ public:
                                          std::uint32_t &sgnUsage, std::uint32_t &decUsage,
                                          std::vector<std::uint8_t> &sgnCertDer, std::int32_t &certFilterFieldType,
                                          std::string &certFilter);
+
+    // Message passes and signatures.
+    // Starts a pass of `processMode` (MSG_* flags) with the digests of
+    // `hashAlgoList` (digest numbers; may be null when the mode needs none).
+    int processMsgInit(MsgProcessCtx *mctx, std::uint32_t processMode, const std::vector<std::int32_t> *hashAlgoList);
+    // Streams `in` through the digests and the cipher to `out` (may be null
+    // when nothing is written).
+    int processMsgStep(MsgProcessCtx *mctx, GenericFile *in, GenericFile *out);
+    // Ends the pass; `out` takes the cipher's last block.
+    int processMsgFinish(MsgProcessCtx *mctx, GenericFile *out);
+    // Signs `digest` made with `hashAlgo`; `*outLen` is the room in `out` on
+    // entry and the signature length on success. `certKeyAlg`: the user
+    // certificate's key algorithm whose RSA-PSS parameters bind, or null.
+    int createMsgSignature(MsgProcessCtx *mctx, const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out,
+                           std::int32_t *outLen, std::int32_t hashAlgo, const AlgorithmIdentifier *certKeyAlg);
+    // An RSA signature of prepared data: a digest to wrap in a DigestInfo
+    // (MSG_SIGN_SIG_ONLY), data signed unchanged (MSG_SIGN_RAW) or RSA-PSS
+    // (kRawFlagPss).
+    static constexpr std::uint32_t kRawFlagPss = 0x10000;
+    int createRawSignature(std::uint32_t flags, const std::uint8_t *data, std::int32_t dataLen, std::uint8_t *out,
+                           std::int32_t *outLen, std::int32_t hashAlgo);
+    // A DER ECDSA-Sig-Value over `digest`.
+    int createECDSARawSignature(std::uint32_t flags, const std::uint8_t *digest, std::int32_t digestLen,
+                                std::uint8_t *out, std::int32_t *outLen, std::int32_t hashAlgo);
+    // Signature checks: 0 valid, EKM_BAD_PARAM a missing argument or a length
+    // not above 0, EKM_MEM a signature DER that does not decode,
+    // EKM_BAD_SIGNATURE invalid, EKM_CRYPTO an arithmetic failure.
+    static int verifyDsaSignature(DSAPublicKey *key, DSAParameters *parameters, const std::uint8_t *signature,
+                                  std::int32_t signatureLen, const std::uint8_t *digest, std::int32_t digestLen,
+                                  std::int32_t hashAlgo);
+    static int verifyEcdsaSignature(ECPublicKey *key, const std::uint8_t *signature, std::int32_t signatureLen,
+                                    const std::uint8_t *digest, std::int32_t digestLen, std::int32_t hashAlgo);
+    static int verifyRsaSignature(RSAPublicKey *key, const std::uint8_t *signature, std::int32_t signatureLen,
+                                  const std::uint8_t *digest, std::int32_t digestLen, std::int32_t hashAlgo);
+    static int verifyRsaPssSignature(RSAPublicKey *key, const std::uint8_t *signature, std::int32_t signatureLen,
+                                     const std::uint8_t *digest, std::int32_t digestLen, std::int32_t hashAlgo,
+                                     std::int32_t mgfHashAlgo, std::int32_t saltLength, std::int32_t trailerField);
 
     std::uint32_t flags = 0;
     // The seed the last seeding derived.
@@ -411,6 +478,20 @@ public:
     std::uintptr_t cspProv = 0;
 
 private:
+    // Software-key signatures of createMsgSignature by key type.
+    int softwareMsgSignature(std::int32_t keyType, const std::uint8_t *digest, std::int32_t digestLen,
+                             std::uint8_t *out, std::int32_t *outLen, std::int32_t hashAlgo,
+                             const AlgorithmIdentifier *certKeyAlg);
+    int softwareEcdsaSignature(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out,
+                               std::int32_t *outLen, std::int32_t hashAlgo);
+    int softwareRawRsaSignature(const std::uint8_t *data, std::int32_t dataLen, std::uint8_t *out,
+                                std::int32_t *outLen);
+    // createMsgSignature on the PKCS#11 signing token.
+    int tokenMsgSignature(MsgProcessCtx &mctx, std::int32_t keyType, const std::uint8_t *digest, std::uint8_t *out,
+                          std::int32_t *outLen, std::int32_t hashAlgo);
+    // An error entry in the context's report.
+    void reportError(const std::string &text);
+
     // The device type of the context's profile.
     std::int32_t deviceType() const;
     // Device set-up and release: the Tirva library bound and its compatibility.
@@ -448,6 +529,9 @@ private:
     // its certificates or public keys, read once.
     int openTokenForSearch(PKCS11TokenItemManager &token);
     int readTokenObjects(PKCS11TokenItemManager &token, bool certificates, const char *caller, bool lunaLogin);
+    // Tirva: the error entry `text`, the device's error number kept in the
+    // context: EKM_TRV_COM.
+    int tirvaError(const char *text);
 
     ORVctx *context_ = nullptr;
     LaRbgHashIso18031 rbg_;

@@ -18,6 +18,61 @@ int TLSEngineServices::rbgFill(std::uint8_t *buffer, std::size_t length) {
     return drawn == EKM_OK ? ORV_OK : EORV_INTERNAL_ERROR;
 }
 
+namespace {
+
+// A size_t length as the key manager's; false above its range.
+bool keyManagerLength(std::size_t length, std::int32_t &out) {
+    if (length > 0x7FFFFFFF) return false;
+    out = static_cast<std::int32_t>(length);
+    return true;
+}
+
+}  // namespace
+
+long TLSEngineServices::deviceLastError() const { return engine->trvErrorCode; }
+
+std::size_t TLSEngineServices::signingKeyLength() const {
+    const std::shared_ptr<SignedCertificate> &certificate = engine->keyManager.sgnCert;
+    if (!certificate) return 0;
+    SubPubKeyInfo &key = certificate->tbsCertificate.subjectPublicKeyInfo;
+    const auto bytes = static_cast<std::size_t>(key.getKeyBytes());
+    // A DER SEQUENCE of two INTEGERs of up to the key's length each.
+    return key.isEC() ? 2 * bytes + 9 : bytes;
+}
+
+SignedCertificate *TLSEngineServices::userSigningCertificate() { return engine->keyManager.sgnCert.get(); }
+
+int TLSEngineServices::createRawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length,
+                                          std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) {
+    std::int32_t dataLen = 0, outLen = 0;
+    if (!keyManagerLength(length, dataLen) || !keyManagerLength(outLength, outLen)) return EKM_BAD_PARAM;
+    const int result = engine->keyManager.createRawSignature(flags, data, dataLen, out, &outLen, hashAlgorithm);
+    if (result == EKM_OK) outLength = static_cast<std::size_t>(outLen);
+    return result;
+}
+
+int TLSEngineServices::createMsgSignature(int scheme, const std::uint8_t *digest, std::size_t length,
+                                          std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) {
+    std::int32_t digestLen = 0, outLen = 0;
+    if (!keyManagerLength(length, digestLen) || !keyManagerLength(outLength, outLen)) return EKM_BAD_PARAM;
+    // The scheme is the mode of a pass that only signs.
+    MsgProcessCtx pass;
+    pass.processMode = static_cast<std::uint32_t>(scheme);
+    const int result =
+        engine->keyManager.createMsgSignature(&pass, digest, digestLen, out, &outLen, hashAlgorithm, nullptr);
+    if (result == EKM_OK) outLength = static_cast<std::size_t>(outLen);
+    return result;
+}
+
+int TLSEngineServices::createECDSARawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length,
+                                               std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) {
+    std::int32_t dataLen = 0, outLen = 0;
+    if (!keyManagerLength(length, dataLen) || !keyManagerLength(outLength, outLen)) return EKM_BAD_PARAM;
+    const int result = engine->keyManager.createECDSARawSignature(flags, data, dataLen, out, &outLen, hashAlgorithm);
+    if (result == EKM_OK) outLength = static_cast<std::size_t>(outLen);
+    return result;
+}
+
 int TLSEngineServices::getIntOption(int option) const { return engine->cfgManager.getIntOption(option); }
 
 int TLSEngineServices::buildPathForCertificate(const SignedCertificate &certificate,

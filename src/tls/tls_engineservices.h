@@ -1,9 +1,10 @@
 #pragma once
 
 // The key services of one TLS session made on an engine context: random
-// bytes from the context's generator, its options and its store of fetched
-// certificates and CRLs; the private keys, the path builder and the
-// certificate verifier come from the configuration's services. With engine
+// bytes, the signing certificate and the signatures from the context's key
+// manager, its options and its store of fetched certificates and CRLs; the
+// token sessions, decryption, the path builder and the certificate verifier
+// come from the configuration's services. With engine
 // option 37 every certificate counts as verified on a path of its own.
 
 #include <memory>
@@ -27,24 +28,19 @@ public:
     int rbgFill(std::uint8_t *buffer, std::size_t length) override;
     bool isTokenDevice() const override { return keys->isTokenDevice(); }
     bool keepSessionOpen() const override { return keys->keepSessionOpen(); }
-    long deviceLastError() const override { return keys->deviceLastError(); }
+    long deviceLastError() const override;
     int openSession(int purpose) override { return keys->openSession(purpose); }
     void forgetPinsAndCloseSession() override { keys->forgetPinsAndCloseSession(); }
     bool usesExternalPin() const override { return keys->usesExternalPin(); }
-    std::size_t signingKeyLength() const override { return keys->signingKeyLength(); }
+    // Room for a signature of the key manager's signing key.
+    std::size_t signingKeyLength() const override;
     std::size_t decryptionKeyLength() const override { return keys->decryptionKeyLength(); }
     int createRawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length, std::uint8_t *out,
-                           std::size_t &outLength, int hashAlgorithm) override {
-        return keys->createRawSignature(flags, data, length, out, outLength, hashAlgorithm);
-    }
+                           std::size_t &outLength, int hashAlgorithm) override;
     int createMsgSignature(int scheme, const std::uint8_t *digest, std::size_t length, std::uint8_t *out,
-                           std::size_t &outLength, int hashAlgorithm) override {
-        return keys->createMsgSignature(scheme, digest, length, out, outLength, hashAlgorithm);
-    }
+                           std::size_t &outLength, int hashAlgorithm) override;
     int createECDSARawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length, std::uint8_t *out,
-                                std::size_t &outLength, int hashAlgorithm) override {
-        return keys->createECDSARawSignature(flags, data, length, out, outLength, hashAlgorithm);
-    }
+                                std::size_t &outLength, int hashAlgorithm) override;
     int decryptRaw(const std::uint8_t *in, std::size_t length, std::uint8_t *out, std::size_t &outLength) override {
         return keys->decryptRaw(in, length, out, outLength);
     }
@@ -52,7 +48,7 @@ public:
     int buildPathForCertificate(const SignedCertificate &certificate, std::vector<SignedCertificate> &path) override;
     void verifyCertificate(const SignedCertificate &certificate, bool strict, bool optionSwitch,
                            TLSCertificateVerdict &verdict) override;
-    SignedCertificate *userSigningCertificate() override { return keys->userSigningCertificate(); }
+    SignedCertificate *userSigningCertificate() override;
     SignedCertificate *userDecryptionCertificate() override { return keys->userDecryptionCertificate(); }
     std::vector<SignedCertificate *> trustedCaCertificates() override { return keys->trustedCaCertificates(); }
     int storeFetchedCertsAndCrls(std::string &errorText) override;

@@ -1,0 +1,63 @@
+#pragma once
+
+// The state of one pass over a message: the processing mode, the running
+// digests, the content cipher with its session key, and the Tirva device's
+// sequence and signature.
+
+#include <cstdint>
+#include <memory>
+
+#include "lasym/lacbc.h"
+#include "libasn/asnobjid.h"
+#include "libutils/src/memfile.h"
+#include "src/api/orvmsgflags.h"
+#include "src/misc/messagedigests.h"
+
+class TirvaSynchronizedBuffer;
+
+struct MsgProcessCtx {
+    // Called with `progressData` after every block read.
+    using ProgressCallback = void (*)(void *progressData);
+
+    MsgProcessCtx();
+    ~MsgProcessCtx();
+    MsgProcessCtx(const MsgProcessCtx &) = delete;
+    MsgProcessCtx &operator=(const MsgProcessCtx &) = delete;
+
+    void writeTag();
+    // All 17 bytes of the tag are those a constructor writes.
+    bool tagged() const;
+    // A fresh cipher for `bcAlgo` keyed with the session key and the IV for
+    // `direction` (0 encrypts, 1 decrypts). An unknown algorithm is an
+    // assertion failure; the cipher's own exceptions pass through.
+    void keyCipher(int direction);
+
+    char tag[17] = {};
+    std::uint8_t iv[32] = {};
+    std::uint8_t sessionKey[256] = {};
+    std::int32_t sessionKeyLength = 0;
+    std::int32_t sessionKeySet = 0;
+    ASNobjectId bcAlgo;
+    std::uint32_t processMode = 0;
+    // Bytes the step still reads; -1: to the end of the input.
+    std::int32_t remaining = -1;
+    ProgressCallback progress = nullptr;
+    void *progressData = nullptr;
+    std::unique_ptr<LaCbc> cipher;
+    // The streaming feeds `digests`; `digests2` has the same algorithms for the caller.
+    MessageDigestCtxList digests;
+    MessageDigestCtxList digests2;
+
+    // The Tirva device: the sequence of this pass (0: none), the signature
+    // it made, the synchronisation object of the processing thread (shared
+    // with that thread, which may outlive an abandoned pass), the encoded
+    // signed attributes the device signs, and the error a signature's input
+    // callback met (9 read, 11 write; 0 none).
+    std::uint32_t tirvaSeqId = 0;
+    std::uint8_t signature[512] = {};
+    std::int32_t signatureLength = 0;
+    std::shared_ptr<TirvaSynchronizedBuffer> tirvaBuffer;
+    MemFile signedAttributes;
+    std::uint8_t isAttributesToSign = 0;
+    std::int32_t callbackError = 0;
+};
