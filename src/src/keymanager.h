@@ -124,8 +124,6 @@ public:
     // system's random bytes, the time and the performance counter: 0, or
     // EKM_RBG_NOT_INITED when no source gave bytes.
     int initRBGFromTheSeed();
-    // Random bytes of the system's provider; false when it gives none.
-    static bool getRandomFromCSP(std::uint8_t *buffer, std::uint32_t length);
 
 
     // Makes this freshly constructed manager a working copy of `source`, a
@@ -266,6 +264,31 @@ public:
     // The key file's signing and decryption identities are set.
     bool keyFileSigningIdentity = false;
     bool keyFileDecryptionIdentity = false;
+
+    // CryptoAPI device.
+    // Acquires the profile's provider context (silently when the profile
+    // asks and the provider allows): 0, 66, 67 the container is missing or
+    // not defined; the failure's text becomes the last error text.
+    int initCspContext();
+    // Releases the provider context when one is held.
+    void releaseCspContext();
+    // Random bytes of the system's verification-only context: 0 or
+    // EKM_RBG_NOT_INITED (with an error entry in the report).
+    int getRandomFromCSP(std::uint8_t *buffer, std::uint32_t length);
+    // The certificate of the profile's CryptoAPI key becomes the signing or
+    // decryption certificate (or both): 0 (also without a certificate), 13,
+    // 19, 25, 27, 48, 49, 60.
+    int initCspProfile();
+    // The DER of the first certificate of the current user's store "MY" whose
+    // public key is `publicKeyInfo` (SubjectPublicKeyInfo DER); false, with
+    // an error entry in the context's report, when there is none.
+    static bool findUserCertificateInSystemStore(ORVctx *context, const std::vector<std::uint8_t> &publicKeyInfo,
+                                                 std::vector<std::uint8_t> &out);
+    // The provider's signature of `digest` (digest number `hashAlgo`) with the
+    // profile's key, big-endian: 0, 1 unsupported digest or `*outLen` too
+    // small, 14 a provider call failed (an error entry in the report).
+    int createCspMsgSignature(std::int32_t hashAlgo, const std::uint8_t *digest, std::uint32_t digestLen,
+                              std::uint8_t *out, std::uint32_t *outLen);
 
     // Token search and PKCS#11 key selection.
     // Lists the tokens of the module's slots (only those in `readerName`
