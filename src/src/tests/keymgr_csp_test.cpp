@@ -117,6 +117,17 @@ TEST_F(KeyManagerCspTest, ContextIsAcquiredSilentlyWhereTheProviderAllows) {
     }
 }
 
+// Setting the device up again releases the context it held.
+TEST_F(KeyManagerCspTest, RepeatedSetUpReleasesTheHeldContext) {
+    useProfile("signing", false);
+    ASSERT_EQ(keys.initDevice(), 0);
+    const unsigned long released = testCspCalls("CPReleaseContext");
+    ASSERT_EQ(keys.initDevice(), 0);
+    EXPECT_EQ(testCspCalls("CPReleaseContext"), released + 1);
+    EXPECT_EQ(keys.releaseDevice(), 0);
+    EXPECT_EQ(testCspCalls("CPReleaseContext"), released + 2);
+}
+
 TEST_F(KeyManagerCspTest, KeyCertificateBecomesTheSigningCertificate) {
     useProfile("signing", false);
     ASSERT_EQ(keys.initDevice(), 0);
