@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "cryptoapi/cryptoapi.h"
@@ -126,6 +127,25 @@ TEST_F(KeyManagerCspTest, RepeatedSetUpReleasesTheHeldContext) {
     EXPECT_EQ(testCspCalls("CPReleaseContext"), released + 1);
     EXPECT_EQ(keys.releaseDevice(), 0);
     EXPECT_EQ(testCspCalls("CPReleaseContext"), released + 2);
+}
+
+// A clone acquires the provider again: its own context, or 0 when the
+// container is gone.
+TEST_F(KeyManagerCspTest, CloneAcquiresTheProviderAgain) {
+    setup->addContainer("cloned", "", true);
+    useProfile("cloned", false);
+    ASSERT_EQ(keys.initDevice(), 0);
+    for (bool containerPresent : {true, false}) {
+        if (!containerPresent) std::remove((setup->folder() + "/cloned.pem").c_str());
+        ORVctx copy;
+        copy.cfgManager.setContext(&copy);
+        copy.cfgManager = ctx.cfgManager;
+        copy.keyManager.setContext(&copy);
+        EXPECT_EQ(copy.keyManager.cloneFrom(keys), containerPresent ? 1 : 0);
+        EXPECT_EQ(copy.keyManager.cspProv != 0, containerPresent);
+        EXPECT_NE(copy.keyManager.cspProv, keys.cspProv);
+        copy.keyManager.releaseDevice();
+    }
 }
 
 TEST_F(KeyManagerCspTest, KeyCertificateBecomesTheSigningCertificate) {
