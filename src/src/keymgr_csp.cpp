@@ -23,7 +23,7 @@ using namespace orvalis::platform;
 
 namespace {
 
-void reportError(ORVctx *context, const std::string &text) {
+void reportContextError(ORVctx *context, const std::string &text) {
     if (context) context->report.entry(ReportEntryTag::error()) << text;
 }
 
@@ -76,12 +76,12 @@ void KeyManager::releaseCspContext() {
 int KeyManager::getRandomFromCSP(std::uint8_t *buffer, std::uint32_t length) {
     HCRYPTPROV prov = 0;
     if (!CryptAcquireContextA(&prov, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) {
-        reportError(context_, "KeyManager::getRandomFromCSP: CryptAcquireContext nie powiodło się, last error: " +
+        reportError("KeyManager::getRandomFromCSP: CryptAcquireContext nie powiodło się, last error: " +
                                   std::to_string(GetLastError()));
         return EKM_RBG_NOT_INITED;
     }
     if (!CryptGenRandom(prov, length, buffer)) {
-        reportError(context_, "KeyManager::getRandomFromCSP: CryptGenRandom nie powiodło się, last error: " +
+        reportError("KeyManager::getRandomFromCSP: CryptGenRandom nie powiodło się, last error: " +
                                   std::to_string(GetLastError()));
         CryptReleaseContext(prov, 0);
         return EKM_RBG_NOT_INITED;
@@ -94,7 +94,7 @@ bool KeyManager::findUserCertificateInSystemStore(ORVctx *context, const std::ve
                                                   std::vector<std::uint8_t> &out) {
     std::vector<std::vector<std::uint8_t>> files;
     if (!readCertStoreFiles("MY", files)) {
-        reportError(context, cryptoApiFailureText("Błąd otwarcia systemowego magazynu certyfikatów użytkownika. "
+        reportContextError(context, cryptoApiFailureText("Błąd otwarcia systemowego magazynu certyfikatów użytkownika. "
                                                   "CertOpenSystemStore: ",
                                                   ERROR_FILE_NOT_FOUND));
         return false;
@@ -112,7 +112,7 @@ bool KeyManager::findUserCertificateInSystemStore(ORVctx *context, const std::ve
             }
         }
     }
-    reportError(context, cryptoApiFailureText(
+    reportContextError(context, cryptoApiFailureText(
                              "Błąd wyszukania certyfikatu użytkownika. CertFindCertificateInStore: ", CRYPT_E_NOT_FOUND));
     return false;
 }
@@ -130,7 +130,7 @@ int KeyManager::initCspProfile() {
         const DWORD code = GetLastError();
         wipe(pin);
         if (!handed) {
-            reportError(context_, cryptoApiFailureText("Błąd podania hasła/pin-u. CryptSetProvParam: ", code));
+            reportError(cryptoApiFailureText("Błąd podania hasła/pin-u. CryptSetProvParam: ", code));
             return EKM_CRD_COM;
         }
     }
@@ -138,7 +138,7 @@ int KeyManager::initCspProfile() {
     HCRYPTKEY key = 0;
     if (!CryptGetUserKey(cspProv, keySpec, &key)) {
         const DWORD code = GetLastError();
-        reportError(context_, cryptoApiFailureText("Błąd pobrania klucza użytkownika. CryptGetUserKey: ", code));
+        reportError(cryptoApiFailureText("Błąd pobrania klucza użytkownika. CryptGetUserKey: ", code));
         if (code == SCARD_W_WRONG_CHV) return 13;
         if (code == SCARD_W_CHV_BLOCKED) return 27;
         if (code == SCARD_W_CANCELLED_BY_USER) return 60;
@@ -146,11 +146,11 @@ int KeyManager::initCspProfile() {
         const char *readFailure = "Błąd pobrania certyfikatu użytkownika. CryptGetKeyParam: ";
         DWORD length = 0;
         if (!CryptGetKeyParam(key, KP_CERTIFICATE, nullptr, &length, 0)) {
-            reportError(context_, cryptoApiFailureText(readFailure, GetLastError()));
+            reportError(cryptoApiFailureText(readFailure, GetLastError()));
         } else {
             der.resize(length);
             if (!CryptGetKeyParam(key, KP_CERTIFICATE, der.data(), &length, 0)) {
-                reportError(context_, cryptoApiFailureText(readFailure, GetLastError()));
+                reportError(cryptoApiFailureText(readFailure, GetLastError()));
                 CryptDestroyKey(key);
                 return EKM_CRD_COM;
             }
@@ -168,7 +168,7 @@ int KeyManager::initCspProfile() {
             exported = CryptExportPublicKeyInfo(cspProv, keySpec, kEncoding, info.data(), &length);
         }
         if (!exported) {
-            reportError(context_, cryptoApiFailureText(
+            reportError(cryptoApiFailureText(
                                       "Błąd pobrania klucza publicznego użytkownika. CryptExportPublicKeyInfo: ",
                                       GetLastError()));
         } else {
@@ -183,7 +183,7 @@ int KeyManager::initCspProfile() {
     if (certificate.readFrom(der, 0) <= 0 ||
         ((keyUsage = findExtensionByOid(certificate.tbsCertificate.extensions.inner, oids::keyUsage)) &&
          usage.readFrom(keyUsage->extnValue, 0) <= 0)) {
-        reportError(context_, "Błąd odczytu certyfikatu użytkownika z nośnika Microsoft CSP");
+        reportError("Błąd odczytu certyfikatu użytkownika z nośnika Microsoft CSP");
         return 19;
     }
     const bool signing = !keyUsage || usage.getBit(0) == 1 || usage.getBit(1) == 1;
@@ -216,13 +216,13 @@ int KeyManager::createCspMsgSignature(std::int32_t hashAlgo, const std::uint8_t 
     try {
         algId = CspUtils::hashAlgId(hashAlgo, cspProv);
     } catch (const std::exception &failure) {
-        reportError(context_, failure.what());
+        reportError(failure.what());
         return EKM_BAD_PARAM;
     }
     const auto keySpec = static_cast<DWORD>(context_->cfgManager.cspKeySpec());
     HCRYPTHASH hash = 0;
     const auto failed = [&](const char *prefix) {
-        reportError(context_, cryptoApiFailureText(prefix, GetLastError()));
+        reportError(cryptoApiFailureText(prefix, GetLastError()));
         if (hash) CryptDestroyHash(hash);
         return EKM_CRYPTO;
     };
