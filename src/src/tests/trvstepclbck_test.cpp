@@ -325,6 +325,18 @@ TEST(TirvaPass, DeviceFailureReachesTheEngineThread) {
     }
 }
 
+TEST(TirvaPass, OutputThatCannotBeWrittenFailsThePass) {
+    Simulator sim;
+    TirvaContext t;
+    const Bytes data = patterned(5000);
+    TirvaSynchronizedBuffer buffer(&t.ctx, kEncrypt);
+    buffer.pass().contentAlgorithm.set(kDesEde3);
+    ASSERT_EQ(buffer.start(), 0);
+    FailingFile out(false);
+    EXPECT_EQ(buffer.processByTirva(data.data(), static_cast<std::int32_t>(data.size()), out, true, t.ctx.report),
+              EKM_WRITE);
+}
+
 TEST(TirvaPass, AbandonedPassEndsTheLibraryCall) {
     Simulator sim;
     TirvaContext t;
