@@ -12,14 +12,11 @@
 #include "src/api/orvctx.h"
 #include "src/api/reportstream.h"
 #include "src/src/algutils.h"
+#include "src/src/keymanager.h"
 
 namespace {
 
 constexpr std::int32_t kWaitSeconds = 300;
-constexpr int kResultOk = 0;
-constexpr int kResultBadParam = 1;
-constexpr int kResultMemory = 4;
-constexpr int kResultDevice = 20;
 
 struct CipherCodeRow {
     const char *oid;
@@ -98,13 +95,13 @@ TirvaSynchronizedBuffer::~TirvaSynchronizedBuffer() {
 }
 
 int TirvaSynchronizedBuffer::start() {
-    if (started_) return kResultBadParam;
+    if (started_) return EKM_BAD_PARAM;
     TirvaPassState &pass = *state_;
     if (pass.mode & (1u | 8u)) {
         int blockSize = 0;
         if (!bcOidToParameters(pass.contentAlgorithm, &blockSize, nullptr, nullptr, nullptr, nullptr) ||
             blockSize <= 0 || blockSize > static_cast<int>(sizeof pass.iv))
-            return kResultBadParam;
+            return EKM_BAD_PARAM;
         pass.ivLength = blockSize;
         pass.cipherCode = tirvaCipherCode(pass.contentAlgorithm);
     }
@@ -113,10 +110,10 @@ int TirvaSynchronizedBuffer::start() {
     try {
         std::thread(tirvaProcessingThread, state_).detach();
     } catch (const std::exception &) {
-        return kResultMemory;
+        return EKM_MEM;
     }
     started_ = true;
-    return kResultOk;
+    return EKM_OK;
 }
 
 int TirvaSynchronizedBuffer::threadError(const char *text, ReportStream &report) {
@@ -130,50 +127,50 @@ int TirvaSynchronizedBuffer::writeToTirva(const std::uint8_t *p_inbuf, std::int3
     TirvaPassState &pass = *state_;
     if (!waitFor(pass.hDataProcessedEv, kWaitSeconds, true)) {
         report << "TirvaSynchronizedBuffer::writeToTirva: hDataProcessedEv.wait_eq != EVENT_OK";
-        return kResultDevice;
+        return EKM_TRV_COM;
     }
     {
         const Locked lock(pass.mutex);
-        if (pass.err != kResultOk)
+        if (pass.err != EKM_OK)
             return threadError("TirvaSynchronizedBuffer::writeToTirva: err != EKM_OK, set by Tirva callback", report);
         wipeBlock(pass.block);
         if (inBufLen > 0) pass.block.assign(p_inbuf, p_inbuf + inBufLen);
         pass.isLast = isLast;
     }
     pass.hDataReadyEv.post();
-    return kResultOk;
+    return EKM_OK;
 }
 
 int TirvaSynchronizedBuffer::readFromTirva(GenericFile &out, ReportStream &report) {
     TirvaPassState &pass = *state_;
     const Locked lock(pass.mutex);
-    if (pass.err != kResultOk)
+    if (pass.err != EKM_OK)
         return threadError("TirvaSynchronizedBuffer::readFromTirva: err != EKM_OK, set by Tirva callback", report);
     const std::int32_t size = pass.output.GetSize();
     if (size > 0) {
         // The caller's stream sees the whole output or the pass fails.
         if (out.Write(size, pass.output.GetPointer(0)) < 0) {
             pass.output.Clear();
-            return 11;
+            return EKM_WRITE;
         }
     }
     pass.output.Clear();
-    return kResultOk;
+    return EKM_OK;
 }
 
 int TirvaSynchronizedBuffer::processByTirva(const std::uint8_t *p_inbuf, std::int32_t inBufLen, GenericFile &out,
                                             bool isLast, ReportStream &report) {
     VIDID_ASSERT(p_inbuf != nullptr || inBufLen == 0);
     VIDID_ASSERT(inBufLen >= 0);
-    if (const int result = writeToTirva(p_inbuf, inBufLen, isLast, report); result != kResultOk) return result;
+    if (const int result = writeToTirva(p_inbuf, inBufLen, isLast, report); result != EKM_OK) return result;
     if (isLast) {
         TirvaPassState &pass = *state_;
         if (!waitFor(pass.hTirvaFinishEv, kWaitSeconds, false)) {
             report << "TirvaSynchronizedBuffer::processByTirva: hTirvaFinishEv.wait_eq != EVENT_OK";
-            return kResultDevice;
+            return EKM_TRV_COM;
         }
         const Locked lock(pass.mutex);
-        if (pass.err != kResultOk)
+        if (pass.err != EKM_OK)
             return threadError("TirvaSynchronizedBuffer::processByTirva: err != EKM_OK, set by Tirva callback",
                                report);
     }
@@ -202,9 +199,9 @@ int tirvaProcessingThread(std::shared_ptr<TirvaPassState> state) {
             const std::int32_t error = tv.TvGetLastError();
             const Locked lock(pass.mutex);
             pass.deviceError = error;
-            if (error != TV_ERR_CALLBACK_ABORT) pass.err = kResultDevice;
+            if (error != TV_ERR_CALLBACK_ABORT) pass.err = EKM_TRV_COM;
             // Releases an engine thread that waits to hand in a block.
-            if (pass.err != kResultOk) pass.hDataProcessedEv.post();
+            if (pass.err != EKM_OK) pass.hDataProcessedEv.post();
         }
     }
     pass.hTirvaFinishEv.post();
@@ -238,7 +235,7 @@ std::int32_t stepCallback(TvBuffer *descriptor, std::int32_t type, std::int32_t 
         // The library writes into the output area, never beyond it.
         const std::int32_t length = std::min(producedLen, TV_CHUNK_SIZE);
         if (pass.output.Write(length, pass.outArea) < 0) {
-            pass.err = kResultMemory;
+            pass.err = EKM_MEM;
             return TV_CB_ABORT;
         }
     }
@@ -251,7 +248,7 @@ std::int32_t msgSignatureCallback(TvBuffer *descriptor, std::int32_t type, std::
         const std::int32_t position = ctx.in->Tell();
         std::int32_t got = 0;
         if (ctx.in->Read(TV_CHUNK_SIZE, ctx.area, &got) < 0 || got < 0) {
-            ctx.error = TirvaMsgSignatureContext::READ_FAILED;
+            ctx.error = EKM_READ;
             return TV_CB_ABORT;
         }
         descriptor->data = ctx.area;
@@ -266,7 +263,7 @@ std::int32_t msgSignatureCallback(TvBuffer *descriptor, std::int32_t type, std::
         return TV_CB_CONTINUE;
     }
     if (producedLen > 0 && ctx.out->Write(producedLen, descriptor->data) < 0) {
-        ctx.error = TirvaMsgSignatureContext::WRITE_FAILED;
+        ctx.error = EKM_WRITE;
         return TV_CB_ABORT;
     }
     return TV_CB_CONTINUE;
@@ -283,7 +280,7 @@ std::int32_t tirvaStepCallback(TvBuffer *descriptor, void *, std::int32_t type, 
     } catch (...) {
         try {
             const Locked lock(pass.mutex);
-            pass.err = kResultDevice;
+            pass.err = EKM_TRV_COM;
         } catch (...) {
         }
         return TV_CB_ABORT;
@@ -298,8 +295,7 @@ std::int32_t tirvaMsgSignatureCallback(TvBuffer *descriptor, void *, std::int32_
     try {
         return msgSignatureCallback(descriptor, type, bufferWanted, producedLen, ctx);
     } catch (...) {
-        ctx.error = type == TV_STEP_INPUT ? TirvaMsgSignatureContext::READ_FAILED
-                                          : TirvaMsgSignatureContext::WRITE_FAILED;
+        ctx.error = type == TV_STEP_INPUT ? EKM_READ : EKM_WRITE;
         return TV_CB_ABORT;
     }
 }

@@ -130,16 +130,13 @@ struct TirvaMsgSignatureContext {
     TirvaMsgSignatureContext(const TirvaMsgSignatureContext &) = delete;
     TirvaMsgSignatureContext &operator=(const TirvaMsgSignatureContext &) = delete;
 
-    static constexpr std::int32_t READ_FAILED = 9;
-    static constexpr std::int32_t WRITE_FAILED = 11;
-
     // Input half (0-4095) and output half (4096-8191).
     std::uint8_t area[2 * TV_CHUNK_SIZE] = {};
     void (*progress)(void *) = nullptr;
     void *progressData = nullptr;
     GenericFile *in;
     GenericFile *out;
-    // 0, READ_FAILED or WRITE_FAILED: why the callback aborted the call.
+    // 0, EKM_READ or EKM_WRITE: why the callback aborted the call.
     std::int32_t error = 0;
 };
 

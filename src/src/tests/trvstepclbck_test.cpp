@@ -30,7 +30,8 @@ struct Simulator {
         void *handle = dlopen(TRVSIM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
         set = reinterpret_cast<void (*)(const char *, std::int32_t)>(dlsym(handle, "trvsimSet"));
         count = reinterpret_cast<std::int32_t (*)(const char *)>(dlsym(handle, "trvsimCount"));
-        data = reinterpret_cast<std::int32_t (*)(const char *, std::uint8_t *, std::int32_t)>(dlsym(handle, "trvsimData"));
+        data = reinterpret_cast<std::int32_t (*)(const char *, std::uint8_t *, std::int32_t)>(
+            dlsym(handle, "trvsimData"));
         reinterpret_cast<void (*)()>(dlsym(handle, "trvsimReset"))();
         dlclose(handle);
     }
@@ -41,7 +42,8 @@ struct Simulator {
     }
     // Waits up to five seconds for the count of `name` to reach `wanted`.
     bool countReaches(const char *name, std::int32_t wanted) const {
-        for (int i = 0; i < 500 && count(name) < wanted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 500 && count(name) < wanted; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return count(name) >= wanted;
     }
     void (*set)(const char *, std::int32_t) = nullptr;
@@ -103,7 +105,8 @@ TEST(TirvaRandom, SamplesFillTheBufferFrontToBack) {
         sim.set("rbg.extra", c.extra);
         ASSERT_EQ(t.keys().rbgFill(buffer.data(), static_cast<std::uint32_t>(c.length)), EKM_OK) << c.length;
         for (std::int32_t i = 0; i < c.length; ++i)
-            ASSERT_EQ(buffer[static_cast<std::size_t>(i)], static_cast<std::uint8_t>(i * 31 + 7)) << c.length << " at " << i;
+            ASSERT_EQ(buffer[static_cast<std::size_t>(i)], static_cast<std::uint8_t>(i * 31 + 7))
+                << c.length << " at " << i;
         // Samples beyond the request are dropped.
         EXPECT_EQ(Bytes(buffer.end() - 16, buffer.end()), Bytes(16, 0xEE)) << c.length;
         EXPECT_EQ(sim.kept("rbg.device"), Bytes(t.keys().tirvaInfo + 24, t.keys().tirvaInfo + 40));
@@ -225,7 +228,7 @@ TEST(TirvaMessageSignature, ReadAndWriteFailuresAbortWithTheirCodes) {
     SignatureRun run = signThrough(badInput, out, 2);
     EXPECT_EQ(run.called, 0);
     EXPECT_EQ(tirvaFunctions().TvGetLastError(), TV_ERR_CALLBACK_ABORT);
-    EXPECT_EQ(run.error, TirvaMsgSignatureContext::READ_FAILED);
+    EXPECT_EQ(run.error, EKM_READ);
 
     MemFile in;
     in.Write(100, data.data());
@@ -234,7 +237,7 @@ TEST(TirvaMessageSignature, ReadAndWriteFailuresAbortWithTheirCodes) {
     run = signThrough(in, badOutput, 2);
     EXPECT_EQ(run.called, 0);
     EXPECT_EQ(tirvaFunctions().TvGetLastError(), TV_ERR_CALLBACK_ABORT);
-    EXPECT_EQ(run.error, TirvaMsgSignatureContext::WRITE_FAILED);
+    EXPECT_EQ(run.error, EKM_WRITE);
 }
 
 constexpr std::uint32_t kEncrypt = 1;
@@ -320,6 +323,18 @@ TEST(TirvaPass, DeviceFailureReachesTheEngineThread) {
         EXPECT_NE(t.report().find("err != EKM_OK, set by Tirva callback"), std::string::npos);
         sim.set(c.setting, c.setting == std::string("fail.after_blocks") ? -1 : 0);
     }
+}
+
+TEST(TirvaPass, OutputThatCannotBeWrittenFailsThePass) {
+    Simulator sim;
+    TirvaContext t;
+    const Bytes data = patterned(5000);
+    TirvaSynchronizedBuffer buffer(&t.ctx, kEncrypt);
+    buffer.pass().contentAlgorithm.set(kDesEde3);
+    ASSERT_EQ(buffer.start(), 0);
+    FailingFile out(false);
+    EXPECT_EQ(buffer.processByTirva(data.data(), static_cast<std::int32_t>(data.size()), out, true, t.ctx.report),
+              EKM_WRITE);
 }
 
 TEST(TirvaPass, AbandonedPassEndsTheLibraryCall) {

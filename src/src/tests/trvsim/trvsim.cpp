@@ -295,11 +295,16 @@ static std::int32_t streamPass(bool encrypt, std::uint32_t sequence, std::uint8_
     std::vector<std::uint8_t> pending;
     std::vector<std::uint8_t> plain;
     std::size_t position = 0;
-    const auto transform = [&](std::uint8_t byte) { return static_cast<std::uint8_t>(byte ^ keyByte(sequence, position++)); };
+    const auto transform = [&](std::uint8_t byte) {
+        return static_cast<std::uint8_t>(byte ^ keyByte(sequence, position++));
+    };
     const bool read = pullInput(callback, context, all, [&](const std::uint8_t *block, std::int32_t length, bool last) {
         pending.insert(pending.end(), block, block + length);
         if (encrypt) plain.insert(plain.end(), block, block + length);
-        if (last && encrypt) pending.insert(pending.end(), 8 - pending.size() % 8, static_cast<std::uint8_t>(8 - pending.size() % 8));
+        if (last && encrypt) {
+            const std::size_t pad = 8 - pending.size() % 8;
+            pending.insert(pending.end(), pad, static_cast<std::uint8_t>(pad));
+        }
         std::size_t ready = pending.size() / 8 * 8;
         if (!encrypt && !last && ready == pending.size() && ready > 0) ready -= 8;
         std::vector<std::uint8_t> out;
@@ -362,7 +367,8 @@ TRVSIM_EXPORT std::int32_t TvGetRBGSamples(std::int32_t, const std::uint8_t *dev
     std::vector<std::uint8_t> samples(static_cast<std::size_t>(chunk));
     for (std::int32_t delivered = 0; delivered < total;) {
         const std::int32_t n = std::min(chunk, total - delivered);
-        for (std::int32_t i = 0; i < n; ++i) samples[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((delivered + i) * 31 + 7);
+        for (std::int32_t i = 0; i < n; ++i)
+            samples[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((delivered + i) * 31 + 7);
         TvBuffer area{nullptr, 0};
         if (own) {
             area = {samples.data(), n};
