@@ -345,6 +345,10 @@ public:
     static constexpr std::uint32_t kRawFlagPss = 0x10000;
     int createRawSignature(std::uint32_t flags, const std::uint8_t *data, std::int32_t dataLen, std::uint8_t *out,
                            std::int32_t *outLen, std::int32_t hashAlgo);
+    // Tirva device only: begins the pass's device sequence when the mode
+    // encrypts or decrypts and none is open; ends the sequence `*sequence`.
+    int beginTrvSequenceIfNeededForMsgProcess(MsgProcessCtx *mctx, std::uint32_t processMode);
+    int endTrvSequence(std::uint32_t *sequence);
     // A DER ECDSA-Sig-Value over `digest`.
     int createECDSARawSignature(std::uint32_t flags, const std::uint8_t *digest, std::int32_t digestLen,
                                 std::uint8_t *out, std::int32_t *outLen, std::int32_t hashAlgo);
@@ -460,6 +464,17 @@ private:
                           std::int32_t *outLen, std::int32_t hashAlgo);
     // An error entry in the context's report.
     void reportError(const std::string &text);
+    // The Tirva device's parts of the passes and signatures.
+    int tirvaMsgInit(MsgProcessCtx &mctx, std::uint32_t processMode);
+    int tirvaMsgFinish(MsgProcessCtx &mctx, GenericFile *out);
+    int tirvaMsgSignature(MsgProcessCtx &mctx, std::uint8_t *out, std::int32_t *outLen, std::int32_t hashAlgo);
+    int tirvaRawSignature(const std::uint8_t *data, std::int32_t dataLen, std::uint8_t *out, std::int32_t *outLen,
+                          std::int32_t keyLength);
+    // A failed device call: the error entry, the device's error in the
+    // context; EKM_DEVICE.
+    int tirvaFailure(const char *text);
+    const std::uint8_t *tirvaCardId() const;
+    const std::uint8_t *tirvaDeviceId() const;
 
     // The device type of the context's profile.
     std::int32_t deviceType() const;
