@@ -21,6 +21,7 @@
 #include "src/src/lcrtstore.h"
 #include "src/src/msgprocessctx.h"
 #include "src/src/pkcs11device.h"
+#include "src/src/remotesigning.h"
 #include "src/src/sgcrtdsc.h"
 #include "src/src/tmpprivkey.h"
 
@@ -392,6 +393,9 @@ public:
     // Session identifiers of the remote signature and seal services.
     std::string zVeraSession;
     std::string jPeltSession;
+    // Their clients; none until a remote account's client is installed.
+    std::unique_ptr<ZVeraClient> zVeraClient;
+    std::unique_ptr<JPeltServiceConnector> jPeltConnector;
     // The private-key handle of the keep-session mode.
     unsigned long cachedKeyHandle = 0;
     std::uint8_t tokenData[64] = {};
@@ -464,6 +468,11 @@ private:
                           std::int32_t *outLen, std::int32_t hashAlgo);
     // An error entry in the context's report.
     void reportError(const std::string &text);
+    // Message signatures of the remote signature and seal accounts.
+    int remoteSignature(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out, std::int32_t *outLen,
+                        std::int32_t hashAlgo);
+    int remoteSeal(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out, std::int32_t *outLen,
+                   std::int32_t hashAlgo);
     // The Tirva device's parts of the passes and signatures.
     int tirvaMsgInit(MsgProcessCtx &mctx, std::uint32_t processMode);
     int tirvaMsgFinish(MsgProcessCtx &mctx, GenericFile *out);

@@ -205,6 +205,8 @@ int KeyManager::createMsgSignature(MsgProcessCtx *mctx, const std::uint8_t *dige
             }
         case KDEV_TIRVA: return tirvaMsgSignature(*mctx, out, outLen, hashAlgo);
         case KDEV_PKCS11: return tokenMsgSignature(*mctx, keyType, digest, out, outLen, hashAlgo);
+        case KDEV_ZVERA: return remoteSignature(digest, digestLen, out, outLen, hashAlgo);
+        case KDEV_JPELT: return remoteSeal(digest, digestLen, out, outLen, hashAlgo);
         default: vididAssertFailed("deviceType supports message signatures", __FILE__, __LINE__);
     }
 }

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "libutils/src/base64.h"
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
 #include "libx509/dsapukey.h"
 #include "libx509/ecpubkey.h"
 #include "src/api/orvctx.h"
+#include "src/api/orvpin.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/cert_oracle.h"
@@ -601,6 +603,116 @@ TEST(SignatureCheck, PrimitivesOnOpensslSignatures) {
                                              static_cast<std::int32_t>(dsaSig.size()), otherDigest.data(), 32,
                                              kSha256),
               EKM_BAD_SIGNATURE);
+}
+
+}  // namespace
+
+namespace {
+
+// Records what the key manager sends and answers as scripted.
+class RecordingZVera : public ZVeraClient {
+public:
+    int sign(ZVeraSignResult &result, const char *digestInfoBase64, int length,
+             const std::string &sessionHsmId) override {
+        sent.assign(digestInfoBase64, static_cast<std::size_t>(length));
+        session = sessionHsmId;
+        result.signature = answer;
+        return code;
+    }
+    std::string sent, session, answer;
+    int code = 0;
+};
+
+class RecordingJPelt : public JPeltServiceConnector {
+public:
+    int sign(std::string &out, const std::string &session, const std::string &password, const std::uint8_t *der,
+             int length) override {
+        sentSession = session;
+        sentPassword = password;
+        sent.assign(der, der + length);
+        out = answer;
+        return code;
+    }
+    bool translateResult(int value, int &result) const override {
+        if (value == 0) result = 0;
+        else if (value == 5) result = 80;
+        else return false;
+        return true;
+    }
+    std::string sentSession, sentPassword, answer;
+    Bytes sent;
+    int code = 0;
+};
+
+// The DER DigestInfo of a SHA-256 digest.
+Bytes sha256DigestInfo(const Bytes &digest) {
+    Bytes der = {0x30, 0x31, 0x30, 0x0d, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01, 0x05, 0x00, 0x04, 0x20};
+    der.insert(der.end(), digest.begin(), digest.end());
+    return der;
+}
+
+TEST(RemoteSignature, DigestInfoToTheServicesAndTheirAnswers) {
+    const Bytes digest = pattern(32);
+    std::uint8_t out[512];
+    std::int32_t outLen = sizeof out;
+    MsgProcessCtx mctx;
+
+    KeyFileContext zvera(ORVPROFILE_ZVERA);
+    zvera.use(KeyFiles::get().ec);
+    // No client installed yet.
+    EXPECT_EQ(zvera.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), 31);
+    auto *client = new RecordingZVera;
+    zvera.km().zVeraClient.reset(client);
+    zvera.km().zVeraSession = "hsm-17";
+    client->answer = "AQIDBA==";
+    ASSERT_EQ(zvera.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), EKM_OK);
+    EXPECT_EQ(Bytes(out, out + outLen), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(client->session, "hsm-17");
+    const Bytes info = sha256DigestInfo(digest);
+    std::string expected(static_cast<std::size_t>(base64Encode(info.data(), static_cast<std::int32_t>(info.size()), nullptr)), '\0');
+    base64Encode(info.data(), static_cast<std::int32_t>(info.size()), expected.data());
+    EXPECT_EQ(client->sent, expected);
+    // The client's failure unchanged; an empty answer is no signature.
+    client->code = 80;
+    outLen = sizeof out;
+    EXPECT_EQ(zvera.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), 80);
+    client->code = 0;
+    client->answer.clear();
+    EXPECT_EQ(zvera.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), EKM_CRYPTO);
+    EXPECT_EQ(outLen, static_cast<std::int32_t>(sizeof out));
+
+    KeyFileContext jpelt(ORVPROFILE_JPELT);
+    jpelt.use(KeyFiles::get().ec);
+    auto *seal = new RecordingJPelt;
+    jpelt.km().jPeltConnector.reset(seal);
+    jpelt.km().jPeltSession = "seal-session";
+    jpelt.ctx.storePin(ORV_PIN_JPELT, "sealpw", 6);
+    seal->answer = "\x05\x06";
+    ASSERT_EQ(jpelt.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), EKM_OK);
+    EXPECT_EQ(Bytes(out, out + outLen), (Bytes{5, 6}));
+    EXPECT_EQ(seal->sent, info);
+    EXPECT_EQ(seal->sentSession, "seal-session");
+    EXPECT_EQ(seal->sentPassword, "sealpw");
+    const struct {
+        int code;
+        const char *answer;
+        int result;
+    } rows[] = {{5, "x", 80}, {9, "x", 82}, {0, "", 102}};
+    for (const auto &row : rows) {
+        seal->code = row.code;
+        seal->answer = row.answer;
+        outLen = sizeof out;
+        EXPECT_EQ(jpelt.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), row.result)
+            << row.code;
+    }
+    // No password at hand: an empty one is sent.
+    seal->code = 0;
+    seal->answer = "x";
+    jpelt.ctx.clearPinCache();
+    ASSERT_EQ(jpelt.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), EKM_OK);
+    EXPECT_EQ(seal->sentPassword, "");
+    // An unknown digest is refused before anything is sent.
+    EXPECT_EQ(jpelt.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, 99, nullptr), EKM_BAD_PARAM);
 }
 
 }  // namespace
