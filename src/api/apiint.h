@@ -153,6 +153,10 @@ int orvInstallRootAPI(ORVctx *context, SignedCertificate *cert, int location, in
 
 int orvCreateDBAPI(const char *directory);
 
+int orvCheckIfCardMatchesProfileAPI(ORVctx *context);
+int orvSignTokenIsZVeraAPI(ORVctx *context, std::uint8_t *out);
+int orvSignTokenIsKLomaAPI(ORVctx *context, std::uint8_t *out);
+
 class GenericFile;
 // Adds a signature timestamp to every signature of the message on `input`,
 // writing the result to `output`; `second`, when given, is passed to the

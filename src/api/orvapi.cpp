@@ -9,6 +9,7 @@
 #include "src/api/orvhash.h"
 #include "src/api/orvrelease.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/pkcs11tokeniterator.h"
 #include "src/api/reference.h"
 #include "src/api/siginfo.h"
 #include "src/tls/adrlistmem.h"
@@ -102,6 +103,17 @@ ORV_TRACED_FRONT(orvGetJPeltConfiguration, (OrvProfile * profile, char **address
 ORV_TRACED_FRONT(orvDeleteJPeltConfiguration, (OrvProfile * profile), (profile))
 ORV_TRACED_FRONT(orvSetConfigPkcsLib, (ORVctx * context, const char *path), (context, path))
 ORV_TRACED_FRONT(orvReloadDevice, (ORVctx * context), (context))
+ORV_TRACED_FRONT(orvPkcs11GetTokenIterator, (ORVctx * context, Pkcs11TokenIterator **it), (context, it))
+ORV_TRACED_FRONT(orvPkcs11GetTokenInfo,
+                 (Pkcs11TokenIterator * it, char *slotDescription, char *manufacturerID, char *label,
+                  std::uint8_t **keyId, unsigned *keyIdLen, SignedCertificate **certificate,
+                  std::uint8_t **libraryPath, unsigned *libraryPathLen, char *model, char *serialNumber),
+                 (it, slotDescription, manufacturerID, label, keyId, keyIdLen, certificate, libraryPath,
+                  libraryPathLen, model, serialNumber))
+ORV_TRACED_FRONT(orvUnloadPkcs11Libraries, (), ())
+ORV_TRACED_FRONT(orvCheckIfCardMatchesProfile, (ORVctx * context), (context))
+ORV_TRACED_FRONT(orvSignTokenIsZVera, (ORVctx * context, std::uint8_t *out), (context, out))
+ORV_TRACED_FRONT(orvSignTokenIsKLoma, (ORVctx * context, std::uint8_t *out), (context, out))
 
 ORV_TRACED_FRONT(orvAllocateCertFromMem, (const void *bytes, int length, SignedCertificate **cert), (bytes, length, cert))
 ORV_TRACED_FRONT(orvAreCertsEqual, (SignedCertificate * first, SignedCertificate *second, int *equal),

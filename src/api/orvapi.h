@@ -145,3 +145,14 @@ int orvTimeStampMessageFile(ORVctx *context, ORVctx *second, const char *input, 
 int orvTimeStampStatus(TimeStampToken *ts, int *verified, int *status, int *qualified, int *reason);
 int orvTimeStampTime(TimeStampToken *ts, int *year, int *month, int *day, int *hour, int *minute, int *second);
 int orvInstallRoot(ORVctx *context, SignedCertificate *cert, int location, int qual);
+
+// PKCS#11 tokens of the profile's libraries.
+class Pkcs11TokenIterator;
+int orvPkcs11GetTokenIterator(ORVctx *context, Pkcs11TokenIterator **it);
+int orvPkcs11GetTokenInfo(Pkcs11TokenIterator *it, char *slotDescription, char *manufacturerID, char *label,
+                          std::uint8_t **keyId, unsigned *keyIdLen, SignedCertificate **certificate,
+                          std::uint8_t **libraryPath, unsigned *libraryPathLen, char *model, char *serialNumber);
+int orvUnloadPkcs11Libraries();
+int orvCheckIfCardMatchesProfile(ORVctx *context);
+int orvSignTokenIsZVera(ORVctx *context, std::uint8_t *out);
+int orvSignTokenIsKLoma(ORVctx *context, std::uint8_t *out);

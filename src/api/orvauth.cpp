@@ -41,15 +41,31 @@ int initContext(ORVctx **out, std::unique_ptr<OrvProfile> profile) {
     context->revManager.setContext(context.get());
     if (context->netManager.init(context.get()) != 0) return EORV_WSOCK;
     context->initialised = 1;
-    const int device = context->keyManager.initDevice();
-    if (device == EKM_DEVICE_NOT_BUILT) return EORV_NOT_IMPL;
-    if (device == 31) return EORV_PKCS_NOT_INIT;
-    VIDID_ASSERT(device == EKM_OK);
+    switch (context->keyManager.initDevice()) {
+    case EKM_OK: break;
+    case EKM_DEVICE_NOT_BUILT: return EORV_NOT_IMPL;
+    case 28: return EORV_TRV_NOT_FOUND;
+    case 29: return EORV_TRV_LIB;
+    case 30: return EORV_TRV_DLL_FNC_LOAD_ERR;
+    case 31: return EORV_PKCS_NOT_INIT;
+    case 66: return EORV_CSP_ACQUIRE_CONTEXT;
+    case 67: return EORV_CSP_KEYSET;
+    default: vididAssertFailed("known device set-up result", __FILE__, __LINE__);
+    }
     context->keyUsage = 5;
+    int result = ORV_OK;
     switch (context->cfgManager.getDevType()) {
-    case KDEV_MEMORY: *out = context.release(); return ORV_OK;
+    case KDEV_KEY_FILE:
+    case KDEV_MEMORY: break;
+    case KDEV_TIRVA: result = ORV_OK_NEED_TIRVA; break;
+    case KDEV_PKCS11:
+    case KDEV_CSP: result = ORV_OK_NEED_CRYPTO_CARD; break;
+    case KDEV_ZVERA: result = 4; break;
+    case KDEV_JPELT: result = 5; break;
     default: return EORV_INV_REG;
     }
+    *out = context.release();
+    return result;
 }
 
 }  // namespace

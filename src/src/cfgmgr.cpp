@@ -474,7 +474,10 @@ int ConfigurationManager::getPinInfo(std::int32_t query, std::int32_t *types, st
             if (query == 4 && (hasValueOrDefault(decrypt) || sign == CE_DEFAULT_VALUE)) *types |= ORV_PIN_DECRYPT;
             break;
         }
-        case ORVPROFILE_CSP: break;  // the key manager adds the PIN of a container opened silently
+        case ORVPROFILE_CSP:
+            // The provider is handed the PIN only when its container was opened silently.
+            if (context_ && context_->keyManager.cspSilent) *types |= ORV_PIN_SIGN;
+            break;
         default: VIDID_ASSERT_TEXT(false, "known profile kind");
     }
     return 0;

@@ -179,17 +179,15 @@ int KeyManager::initRBGFromTheSeed() {
     return EKM_OK;
 }
 
-int KeyManager::rbgFill(void *buffer, std::uint32_t length) {
-    if (!rbgSeeded()) return EKM_RBG_NOT_INITED;
-    // The Tirva device's own generator is not available in this build.
-    if (deviceType() == KDEV_TIRVA) return EKM_DEVICE;
-    rbg_.fillOctets(static_cast<LaOctet *>(buffer), length);
-    return EKM_OK;
-}
-
 int KeyManager::bind(ORVctx *context) {
+    const std::uint8_t zeros[20] = {};
+    if (keyFile.seed.setValue(zeros, sizeof zeros) != 1) return EKM_MEM;
     context_ = context;
-    return context->cfgManager.setDefaults() == 1 ? EKM_OK : EKM_MEM;
+    if (keyFile.keyUsage.setBitCount(3) != 1) return EKM_MEM;
+    loadBuiltInCertificates();
+    if (context->cfgManager.setDefaults() != 1) return EKM_MEM;
+    flags |= FLAG_CONFIGURATION;
+    return EKM_OK;
 }
 
 void KeyManager::reseedFrom(KeyManager &source) {

@@ -115,8 +115,9 @@ public:
 
     void setContext(ORVctx *context) { context_ = context; }
     ORVctx *context() const { return context_; }
-    // Binds the manager to `context` and gives the context's configuration
-    // its initial option values: 0, or EKM_MEM when they cannot be set.
+    // Binds the manager to `context`: the key file's empty seed and key
+    // usage, the built-in certificates, the configuration's initial option
+    // values, which are then in force: 0, or EKM_MEM.
     int bind(ORVctx *context);
 
     // The context's configuration record is in force.
@@ -130,7 +131,9 @@ public:
     int rbgSeed(const void *seed, std::uint32_t length) {
         return seedGenerators(static_cast<const std::uint8_t *>(seed), length);
     }
-    // `length` bytes from the generator in use: 0, EKM_DEVICE, EKM_RBG_NOT_INITED.
+    // `length` bytes from the generator in use (the Tirva device's own for
+    // its profiles): 0, EKM_NOT_SUPPORTED (device type 3), EKM_TRV_COM,
+    // EKM_RBG_NOT_INITED, or the reseeding's code.
     int rbgFill(void *buffer, std::uint32_t length);
     bool rbgSeeded() const { return (flags & FLAG_RBG_SEEDED) != 0; }
     // Seeds the generators from the token, the key file's seed or the
@@ -149,9 +152,16 @@ public:
     // Returns the key store to its empty state.
     void clearKeys();
 
+    // The Tirva device's certificate checks.
+    // Checks `certificate` in the open device sequence: `checkType` 1 against
+    // a CA key of the device's non-volatile memory, 2 of its RAM, 3 as the
+    // CA's self-signed certificate: 0, EKM_MEM, EKM_TRV_COM.
+    int verifyCrtOnTirva(std::uint32_t tirvaSeqId, SignedCertificate &certificate, int checkType);
+
     // Device set-up and release.
     // Sets up the device of the profile's type: 0; 31 when no PKCS#11
-    // library loads; EKM_DEVICE_NOT_BUILT for the devices of other builds.
+    // library loads; 29, 30 the Tirva library or one of its functions is
+    // missing; EKM_DEVICE_NOT_BUILT for the devices of other builds.
     int initDevice();
     // Releases the device at de-initialisation: 0, 1 without a context.
     int releaseDevice();
@@ -164,6 +174,18 @@ public:
     // The PIN mask the device needs for operation `kind` (2, 4, 8, 16)
     // beyond those of the profile: 0, or EKM_BAD_PARAM.
     int getRequiredPins(std::int32_t kind, std::int32_t *mask);
+
+    // The Tirva device: the compatibility answer for `version` (stored and
+    // reported); the device and QVX card of the profile into the two records:
+    // 0, 23 no card, 43 two cards where any may serve; the device's CA
+    // certificates (self-signed CAs, each once) appended to `list` and kept:
+    // 0, EKM_MEM, 21; the walk over the answer of TvGetCACert; the card's
+    // certificate of `selector`: 0, EKM_MEM, 21.
+    std::int32_t tvIsCompatible(std::int32_t version);
+    int getTirvaQVXStatus(std::uint8_t *qvxOut, std::uint8_t *deviceOut);
+    int tirvaReadCaCerts(ASNsequenceList<SignedCertificate> &list);
+    int walkTirvaCaCerts(const std::uint8_t *data, std::int32_t length, ASNsequenceList<SignedCertificate> &list);
+    int tirvaReadUserCrt(SignedCertificate &certificate, std::int32_t selector);
 
     // PKCS#11 sessions and login.
     // Opens (or reuses) the session an operation of `mode` (MSG_*) needs, on
@@ -487,6 +509,8 @@ private:
 
     // The device type of the context's profile.
     std::int32_t deviceType() const;
+    // Device set-up and release: the Tirva library bound and its compatibility.
+    int initTirvaDevice();
     // PKCS#11 sessions and login.
     // The keep-session setting holds: it is on and the module is not IDPrime's.
     bool keepsSession() const;
@@ -520,6 +544,9 @@ private:
     // its certificates or public keys, read once.
     int openTokenForSearch(PKCS11TokenItemManager &token);
     int readTokenObjects(PKCS11TokenItemManager &token, bool certificates, const char *caller, bool lunaLogin);
+    // Tirva: the error entry `text`, the device's error number kept in the
+    // context: EKM_TRV_COM.
+    int tirvaError(const char *text);
 
     ORVctx *context_ = nullptr;
     LaRbgHashIso18031 rbg_;

@@ -183,7 +183,7 @@ int KeyManager::initCardProfile(bool &keyFound, bool &sgnPinPresent, bool &decPi
             }
             if (pair.keyId == chosenSgnId) sgnCert = pair.certificate;
         }
-        keyFile.keyUsage.setBit(KMKeyFile::USAGE_SIGNING, true);
+        setRole(KMKeyFile::USAGE_SIGNING, true);
         if (sgnCert) {
             flags |= FLAG_SIGN_KEY | FLAG_SIGN_CERT;
             sgnKeyLength = sgnCert->tbsCertificate.getKeySize();
@@ -251,7 +251,7 @@ int KeyManager::initCardProfile(bool &keyFound, bool &sgnPinPresent, bool &decPi
             }
             if (pair.keyId == chosenDecId) encCert = pair.certificate;
         }
-        keyFile.keyUsage.setBit(KMKeyFile::USAGE_DECRYPTION, true);
+        setRole(KMKeyFile::USAGE_DECRYPTION, true);
         if (encCert) {
             flags |= FLAG_DECRYPT_KEY | FLAG_DECRYPT_CERT;
             encKeyLength = encCert->tbsCertificate.getKeySize();
@@ -266,9 +266,9 @@ int KeyManager::initCardProfile(bool &keyFound, bool &sgnPinPresent, bool &decPi
             return EKM_KEY_NOT_FOUND;
         }
         if (haveTokens && chosenDecId == chosenSgnId) {
-            keyFile.keyUsage.setBit(KMKeyFile::USAGE_SIGNING, false);
-            keyFile.keyUsage.setBit(KMKeyFile::USAGE_DECRYPTION, false);
-            keyFile.keyUsage.setBit(KMKeyFile::USAGE_ONE_KEY, true);
+            setRole(KMKeyFile::USAGE_SIGNING, false);
+            setRole(KMKeyFile::USAGE_DECRYPTION, false);
+            setRole(KMKeyFile::USAGE_ONE_KEY, true);
         }
     }
     if (decKeyWanted) {

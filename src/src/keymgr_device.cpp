@@ -74,7 +74,7 @@ int KeyManager::initDevice() {
         // Remote accounts are set up by their own clients, not part of this build.
         case KDEV_ZVERA:
         case KDEV_JPELT: return kModuleNotLoaded;
-        case KDEV_TIRVA:
+        case KDEV_TIRVA: return initTirvaDevice();
         case KDEV_CSP: return EKM_DEVICE_NOT_BUILT;
         default: VIDID_ASSERT(type >= 1 && type <= 8);
     }

@@ -56,9 +56,9 @@ bool listed(const std::vector<std::vector<std::uint8_t>> &ids, const std::uint8_
 
 void KeyManager::setRole(int bit, bool value) {
     ASNbitstr &usage = keyFile.keyUsage;
-    if (usage.bitCount() < 8) {
+    if (usage.bitCount() < 3) {
         const bool held[3] = {usage.getBit(0) == 1, usage.getBit(1) == 1, usage.getBit(2) == 1};
-        if (usage.setBitCount(8) != 1) throw std::bad_alloc();
+        if (usage.setBitCount(3) != 1) throw std::bad_alloc();
         for (int i = 0; i < 3; ++i) usage.setBit(i, held[i]);
     }
     usage.setBit(bit, value);

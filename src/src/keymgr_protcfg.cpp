@@ -65,7 +65,7 @@ int KeyManager::saveProtectedConfiguration() {
         sha1Digest(configuration.data(), configuration.size(), digest, sizeof digest);
 
         SignedData signedData;
-        signedData.version.setValue(0);
+        signedData.version.setUint64(0);
         AlgorithmIdentifier *digestAlgorithm = signedData.digestAlgorithms.AddNew();
         if (!digestAlgorithm || !digestAlgorithm->setDigestAlgorithm(LA_HASH_SHA1)) return EKM_MEM;
         signedData.encapContentInfo.contentType = oids::id_digestedData;
@@ -75,7 +75,7 @@ int KeyManager::saveProtectedConfiguration() {
         signedData.encapContentInfo.contentPresent = true;
         SignerInfo *signer = signedData.signerInfos.AddNew();
         if (!signer) return EKM_MEM;
-        signer->version.setValue(0);
+        signer->version.setUint64(0);
         signer->issuerAndSerialNumber.issuer = sgnCert->tbsCertificate.issuer;
         signer->issuerAndSerialNumber.serialNumber.copyFrom(sgnCert->tbsCertificate.serialNumber);
         signer->digestAlgorithm.setDigestAlgorithm(LA_HASH_SHA1);
@@ -151,6 +151,8 @@ int KeyManager::storeConfigurationOnTokens(const std::vector<std::uint8_t> &data
             VIDID_ASSERT(asked == 0);
             external = pass == 0 ? externalSgnPin : externalEncPin;
         }
+        // The read-only session of the signature would refuse the read-write one.
+        if (device.isSession != -1 && device.readOnly) device.closeSession();
         if (const int opened = openPKCS11TokenSession(identity, slot, true)) return opened;
         if (const int logged = loginPKCS11Token(pin.pin, external)) return logged;
         CK_OBJECT_HANDLE handle = 0;

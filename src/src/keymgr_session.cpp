@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "libutils/src/logger.h"
 #include "labasic/lasecure.h"
 #include "libutils/src/digest.h"
 #include "libutils/src/logger.h"

@@ -94,12 +94,6 @@ bool emailMatches(SignedCertificate &certificate, const std::string &filter) {
     return false;
 }
 
-std::vector<std::uint8_t> derOf(SignedCertificate &certificate) {
-    std::vector<std::uint8_t> der;
-    certificate.encode(der);
-    return der;
-}
-
 std::shared_ptr<SignedCertificate> decode(const std::vector<std::uint8_t> &der) {
     auto certificate = std::make_shared<SignedCertificate>();
     if (der.empty() || certificate->readFrom(der, 0) <= 0) return nullptr;
@@ -604,7 +598,9 @@ int KeyManager::tokenKeyMatchesCertificate(SignedCertificate &certificate, CK_OB
             matches = tokenPoint == ownPoint && parameters == ownParameters;
             return EKM_OK;
         }
-    } catch (const P11DeviceException &) {
+    } catch (const P11DeviceException &e) {
+        // A key of the other algorithm lacks the attributes: it does not match.
+        if (e.code == E_P11D_ATTRIBUTE_NOT_FOUND || device.lastRv == CKR_ATTRIBUTE_TYPE_INVALID) return EKM_OK;
         return EKM_CRD_COM;
     }
     return EKM_NOT_SUPPORTED;

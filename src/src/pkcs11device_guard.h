@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "libutils/src/logger.h"
 #include "src/src/filesemaphore.h"
 #include "src/src/pkcs11device.h"
 

@@ -314,6 +314,22 @@ TEST(CfgMgrProfile, PinsTheOperationsNeed) {
     EXPECT_EQ(extra, 1);
 }
 
+TEST(CfgMgrProfile, CryptoApiProfileNeedsThePinOfASilentContainer) {
+    ORVctx ctx;
+    ctx.cfgManager.setContext(&ctx);
+    ASSERT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_CSP)), 0);
+    EXPECT_EQ(ctx.cfgManager.getDevType(), KDEV_CSP);
+    std::int32_t types = -1, extra = -1;
+    for (bool silent : {false, true}) {
+        ctx.keyManager.cspSilent = silent;
+        for (std::int32_t query : {2, 4}) {
+            ASSERT_EQ(ctx.cfgManager.getPinInfo(query, &types, &extra), 0);
+            EXPECT_EQ(types, silent ? ORV_PIN_SIGN : 0) << silent << "/" << query;
+            EXPECT_EQ(extra, 0);
+        }
+    }
+}
+
 std::string opensslSha1Hex(const std::string &text) {
     std::string hex = orvalis::test::runChecked({"openssl", "sha1", "-r"}, text).substr(0, 40);
     for (char &c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

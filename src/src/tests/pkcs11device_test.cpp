@@ -15,6 +15,7 @@
 #include "libx509/ecpubkey.h"
 #include "src/api/reportstream.h"
 #include "src/src/pkcs11device.h"
+#include "src/src/tests/p11token.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -22,75 +23,6 @@
 using namespace orvalis::test;
 
 namespace {
-
-const char *const kSoftHsm = "/usr/lib/softhsm/libsofthsm2.so";
-const std::string kPin = "1234";
-
-// A softhsm2 token "orv" with an RSA key and certificate (id 01), a P-256
-// key and certificate (id 02) and a P-256 key agreement pair (id 03), made
-// once for the process.
-struct Token {
-    TempDir dir;
-    OpensslCert rsa;
-    OpensslCert ec;
-    bool ready = false;
-    std::string why;
-
-    Token() {
-        if (::access(kSoftHsm, R_OK) != 0 || !runCommand({"sh", "-c", "command -v softhsm2-util pkcs11-tool"}).ok()) {
-            why = "softhsm2 or pkcs11-tool is not installed";
-            return;
-        }
-        std::filesystem::create_directories(dir.file("tokens"));
-        writeFile(dir.file("softhsm2.conf"), "directories.tokendir = " + dir.file("tokens").string() +
-                                                 "\nobjectstore.backend = file\nlog.level = ERROR\n");
-        ::setenv("SOFTHSM2_CONF", dir.file("softhsm2.conf").c_str(), 1);
-        runChecked({"softhsm2-util", "--init-token", "--free", "--label", "orv", "--so-pin", "5678", "--pin", kPin});
-        const auto rsaKey = opensslGenKey(dir.path(), "rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"});
-        const auto ecKey = opensslGenKey(dir.path(), "ec", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
-        rsa = opensslSelfSigned(dir.path(), "rsa", rsaKey, {});
-        ec = opensslSelfSigned(dir.path(), "ec", ecKey, {});
-        for (const auto &[key, cert, label, id] : {std::tuple{rsaKey, rsa, "rsa", "01"}, {ecKey, ec, "ec", "02"}}) {
-            runChecked({"softhsm2-util", "--import", key.string(), "--token", "orv", "--label", label, "--id", id,
-                        "--pin", kPin});
-            writeFile(dir.file(std::string(label) + ".der"), cert.der);
-            runChecked({"pkcs11-tool", "--module", kSoftHsm, "--token-label", "orv", "--login", "--pin", kPin,
-                        "--write-object", dir.file(std::string(label) + ".der").string(), "--type", "cert", "--id",
-                        id, "--label", label});
-        }
-        // A P-256 pair that may derive (id 03), made on the token.
-        runChecked({"pkcs11-tool", "--module", kSoftHsm, "--token-label", "orv", "--login", "--pin", kPin,
-                    "--keypairgen", "--key-type", "EC:prime256v1", "--usage-derive", "--id", "03", "--label", "ecdh"});
-        runChecked({"pkcs11-tool", "--module", kSoftHsm, "--token-label", "orv", "--read-object", "--type", "pubkey",
-                    "--id", "03", "-o", dir.file("ecdh.pub.der").string()});
-        ready = true;
-    }
-};
-
-Token &token() {
-    static Token made;
-    return made;
-}
-
-// The shim's controls, from the copy the device loaded.
-struct Shim {
-    Shim() : handle(dlopen(P11SHIM_MODULE, RTLD_NOW | RTLD_LOCAL)) {
-        set = reinterpret_cast<void (*)(const char *, unsigned long)>(dlsym(handle, "p11shimSet"));
-        text = reinterpret_cast<void (*)(const char *, const char *)>(dlsym(handle, "p11shimText"));
-        count = reinterpret_cast<unsigned long (*)(const char *)>(dlsym(handle, "p11shimCount"));
-        reset = reinterpret_cast<void (*)()>(dlsym(handle, "p11shimReset"));
-        reset();
-    }
-    ~Shim() {
-        reset();
-        dlclose(handle);
-    }
-    void *handle;
-    void (*set)(const char *, unsigned long);
-    void (*text)(const char *, const char *);
-    unsigned long (*count)(const char *);
-    void (*reset)();
-};
 
 Bytes bytesOf(const std::vector<std::uint8_t> &v) { return Bytes(v.begin(), v.end()); }
 

@@ -3,13 +3,19 @@
 // p11shim* exports and a count of some calls.
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "pkcs11.h"
 
@@ -61,7 +67,27 @@ CK_RV shimGetSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
         *n = 0;
         return CKR_OK;
     }
-    return target->C_GetSlotList(present, list, n);
+    if (!setting("initialised_only")) return target->C_GetSlotList(present, list, n);
+    // Only the slots whose token is initialised.
+    CK_ULONG total = 0;
+    if (const CK_RV rv = target->C_GetSlotList(present, nullptr, &total); rv != CKR_OK) return rv;
+    std::vector<CK_SLOT_ID> all(total);
+    if (const CK_RV rv = target->C_GetSlotList(present, all.data(), &total); rv != CKR_OK) return rv;
+    std::vector<CK_SLOT_ID> kept;
+    for (CK_ULONG i = 0; i < total; ++i) {
+        CK_TOKEN_INFO info{};
+        if (target->C_GetTokenInfo(all[i], &info) == CKR_OK && (info.flags & CKF_TOKEN_INITIALIZED))
+            kept.push_back(all[i]);
+    }
+    if (list != nullptr) {
+        if (*n < kept.size()) {
+            *n = kept.size();
+            return CKR_BUFFER_TOO_SMALL;
+        }
+        std::copy(kept.begin(), kept.end(), list);
+    }
+    *n = kept.size();
+    return CKR_OK;
 }
 
 CK_RV shimGetTokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
@@ -70,18 +96,64 @@ CK_RV shimGetTokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
     if (rv != CKR_OK) return rv;
     if (const std::string model = text("model"); !model.empty()) blankPad(info->model, sizeof info->model, model);
     if (const std::string label = text("label"); !label.empty()) blankPad(info->label, sizeof info->label, label);
+    if (setting("protected_path")) info->flags |= CKF_PROTECTED_AUTHENTICATION_PATH;
+    return rv;
+}
+
+CK_RV shimGetSlotInfo(CK_SLOT_ID slot, CK_SLOT_INFO_PTR info) {
+    const CK_RV rv = target->C_GetSlotInfo(slot, info);
+    if (rv != CKR_OK) return rv;
+    if (const std::string description = text("slot_description"); !description.empty())
+        blankPad(info->slotDescription, sizeof info->slotDescription, description);
     return rv;
 }
 
 CK_RV shimLogin(CK_SESSION_HANDLE session, CK_USER_TYPE user, CK_UTF8CHAR_PTR pin, CK_ULONG length) {
+    count("C_Login");
     if (user == CKU_CONTEXT_SPECIFIC)
         if (const unsigned long rv = setting("context_login_rv")) return rv;
+    if (user == CKU_USER)
+        if (const unsigned long rv = setting("login_rv")) return rv;
+    // The PIN pad: the PIN comes from the reader.
+    std::string pad = text("pinpad_pin");
+    if (pin == nullptr && !pad.empty())
+        return target->C_Login(session, user, reinterpret_cast<CK_UTF8CHAR_PTR>(pad.data()), pad.size());
     return target->C_Login(session, user, pin, length);
+}
+
+CK_RV shimLogout(CK_SESSION_HANDLE session) {
+    if (const unsigned long rv = setting("logout_rv")) return rv;
+    return target->C_Logout(session);
+}
+
+// A line to the file P11SHIM_LOG names, written in one call.
+void logLine(const char *what) {
+    const char *path = std::getenv("P11SHIM_LOG");
+    if (path == nullptr) return;
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
+    if (fd < 0) return;
+    const std::string line = std::string(what) + " " + std::to_string(::getpid()) + "\n";
+    if (::write(fd, line.data(), line.size()) < 0) {}
+    ::close(fd);
 }
 
 CK_RV shimSign(CK_SESSION_HANDLE session, CK_BYTE_PTR data, CK_ULONG length, CK_BYTE_PTR sig, CK_ULONG_PTR sigLength) {
     count("C_Sign");
-    return target->C_Sign(session, data, length, sig, sigLength);
+    if (sig != nullptr)
+        if (const unsigned long rv = setting("sign_rv")) return rv;
+    logLine("begin");
+    if (const unsigned long delay = setting("sign_delay_ms"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    const CK_RV rv = target->C_Sign(session, data, length, sig, sigLength);
+    logLine("end");
+    if (rv == CKR_OK && sig != nullptr && setting("sign_short") && *sigLength > 0) --*sigLength;
+    return rv;
+}
+
+CK_RV shimDecrypt(CK_SESSION_HANDLE session, CK_BYTE_PTR in, CK_ULONG inLength, CK_BYTE_PTR out,
+                  CK_ULONG_PTR outLength) {
+    if (const unsigned long rv = setting("decrypt_rv")) return rv;
+    return target->C_Decrypt(session, in, inLength, out, outLength);
 }
 
 CK_RV shimGetAttributeValue(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_ATTRIBUTE_PTR tab, CK_ULONG n) {
@@ -143,8 +215,11 @@ CK_RV C_GetFunctionList(CK_FUNCTION_LIST_PTR_PTR list) {
         shim.C_Finalize = shimFinalize;
         shim.C_GetSlotList = shimGetSlotList;
         shim.C_GetTokenInfo = shimGetTokenInfo;
+        shim.C_GetSlotInfo = shimGetSlotInfo;
         shim.C_Login = shimLogin;
         shim.C_Sign = shimSign;
+        shim.C_Logout = shimLogout;
+        shim.C_Decrypt = shimDecrypt;
         shim.C_GetAttributeValue = shimGetAttributeValue;
     }
     *list = &shim;

@@ -1,0 +1,278 @@
+// The CryptoAPI calls: dispatcher handles over the providers' own.
+
+#include "cryptoapi/cryptoapi.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cryptoapi/cspprovider.h"
+
+namespace orvalis::platform {
+
+namespace {
+
+// An acquired context; without a provider, the verification-only context
+// whose random bytes come from getrandom.
+struct Context {
+    std::shared_ptr<const CspProvider> provider;
+    HCRYPTPROV handle = 0;
+};
+
+// A key or hash: its dispatcher context and the provider's handle.
+struct Child {
+    HCRYPTPROV context = 0;
+    std::uintptr_t handle = 0;
+};
+
+struct Handles {
+    std::mutex mutex;
+    std::uintptr_t last = 0;
+    std::map<HCRYPTPROV, Context> contexts;
+    std::map<HCRYPTKEY, Child> keys;
+    std::map<HCRYPTHASH, Child> hashes;
+};
+
+Handles &handles() {
+    static Handles instance;
+    return instance;
+}
+
+BOOL fail(DWORD code) {
+    SetLastError(code);
+    return FALSE;
+}
+
+std::optional<Context> contextOf(HCRYPTPROV handle) {
+    Handles &all = handles();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    auto found = all.contexts.find(handle);
+    if (found == all.contexts.end()) return std::nullopt;
+    return found->second;
+}
+
+// The child and its context, or nothing (the last error set).
+std::optional<std::pair<Child, Context>> childOf(std::map<std::uintptr_t, Child> Handles::*table,
+                                                 std::uintptr_t handle) {
+    Handles &all = handles();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    auto found = (all.*table).find(handle);
+    if (found == (all.*table).end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return std::nullopt;
+    }
+    auto context = all.contexts.find(found->second.context);
+    if (context == all.contexts.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return std::nullopt;
+    }
+    return std::make_pair(found->second, context->second);
+}
+
+std::uintptr_t addChild(std::map<std::uintptr_t, Child> Handles::*table, HCRYPTPROV context,
+                        std::uintptr_t providerHandle) {
+    Handles &all = handles();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    const std::uintptr_t handle = ++all.last;
+    (all.*table)[handle] = Child{context, providerHandle};
+    return handle;
+}
+
+void removeChild(std::map<std::uintptr_t, Child> Handles::*table, std::uintptr_t handle) {
+    Handles &all = handles();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    (all.*table).erase(handle);
+}
+
+// The provider of a context that has one; the last error set otherwise.
+const CspProvider *providerOf(const std::optional<Context> &context) {
+    if (!context) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return context->provider.get();
+}
+
+}  // namespace
+
+BOOL CryptAcquireContextA(HCRYPTPROV *phProv, const char *szContainer, const char *szProvider, DWORD dwProvType,
+                          DWORD dwFlags) {
+    if (!phProv) return fail(ERROR_INVALID_PARAMETER);
+    *phProv = 0;
+    Context context;
+    if ((!szProvider || !*szProvider) && (dwFlags & CRYPT_VERIFYCONTEXT) == CRYPT_VERIFYCONTEXT) {
+        // The verification-only context of the system.
+    } else {
+        context.provider = findCspProvider(szProvider, dwProvType);
+        if (!context.provider) return FALSE;
+        SetLastError(ERROR_SUCCESS);
+        if (!context.provider->acquireContext(&context.handle, szContainer, dwFlags,
+                                              const_cast<VTableProvStruc *>(&context.provider->table)))
+            return FALSE;
+    }
+    Handles &all = handles();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    *phProv = ++all.last;
+    all.contexts[*phProv] = context;
+    return TRUE;
+}
+
+BOOL CryptReleaseContext(HCRYPTPROV hProv, DWORD dwFlags) {
+    Context context;
+    {
+        Handles &all = handles();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        auto found = all.contexts.find(hProv);
+        if (found == all.contexts.end()) return fail(ERROR_INVALID_HANDLE);
+        context = found->second;
+        all.contexts.erase(found);
+        for (auto *table : {&all.keys, &all.hashes})
+            std::erase_if(*table, [&](const auto &entry) { return entry.second.context == hProv; });
+    }
+    if (context.provider) return context.provider->releaseContext(context.handle, dwFlags);
+    return TRUE;
+}
+
+BOOL CryptGenRandom(HCRYPTPROV hProv, DWORD dwLen, BYTE *pbBuffer) {
+    const auto context = contextOf(hProv);
+    if (!context) return fail(ERROR_INVALID_HANDLE);
+    if (dwLen && !pbBuffer) return fail(ERROR_INVALID_PARAMETER);
+    if (context->provider) return context->provider->genRandom(context->handle, dwLen, pbBuffer);
+    for (DWORD filled = 0; filled < dwLen;) {
+        const ssize_t got = getrandom(pbBuffer + filled, dwLen - filled, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return fail(NTE_FAIL);
+        filled += static_cast<DWORD>(got);
+    }
+    return TRUE;
+}
+
+BOOL CryptGetProvParam(HCRYPTPROV hProv, DWORD dwParam, BYTE *pbData, DWORD *pdwDataLen, DWORD dwFlags) {
+    const auto context = contextOf(hProv);
+    const CspProvider *provider = providerOf(context);
+    if (!provider) return context ? fail(NTE_BAD_TYPE) : FALSE;
+    if (!pdwDataLen) return fail(ERROR_INVALID_PARAMETER);
+    return provider->getProvParam(context->handle, dwParam, pbData, pdwDataLen, dwFlags);
+}
+
+BOOL CryptSetProvParam(HCRYPTPROV hProv, DWORD dwParam, const BYTE *pbData, DWORD dwFlags) {
+    const auto context = contextOf(hProv);
+    const CspProvider *provider = providerOf(context);
+    if (!provider) return context ? fail(NTE_BAD_TYPE) : FALSE;
+    return provider->setProvParam(context->handle, dwParam, pbData, dwFlags);
+}
+
+BOOL CryptGetUserKey(HCRYPTPROV hProv, DWORD dwKeySpec, HCRYPTKEY *phUserKey) {
+    if (!phUserKey) return fail(ERROR_INVALID_PARAMETER);
+    *phUserKey = 0;
+    const auto context = contextOf(hProv);
+    const CspProvider *provider = providerOf(context);
+    if (!provider) return context ? fail(NTE_NO_KEY) : FALSE;
+    HCRYPTKEY key = 0;
+    if (!provider->getUserKey(context->handle, dwKeySpec, &key)) return FALSE;
+    *phUserKey = addChild(&Handles::keys, hProv, key);
+    return TRUE;
+}
+
+BOOL CryptGetKeyParam(HCRYPTKEY hKey, DWORD dwParam, BYTE *pbData, DWORD *pdwDataLen, DWORD dwFlags) {
+    const auto key = childOf(&Handles::keys, hKey);
+    if (!key) return FALSE;
+    if (!pdwDataLen) return fail(ERROR_INVALID_PARAMETER);
+    return key->second.provider->getKeyParam(key->second.handle, key->first.handle, dwParam, pbData, pdwDataLen,
+                                             dwFlags);
+}
+
+BOOL CryptDestroyKey(HCRYPTKEY hKey) {
+    const auto key = childOf(&Handles::keys, hKey);
+    if (!key) return FALSE;
+    removeChild(&Handles::keys, hKey);
+    return key->second.provider->destroyKey(key->second.handle, key->first.handle);
+}
+
+BOOL CryptExportPublicKeyInfo(HCRYPTPROV hProv, DWORD dwKeySpec, DWORD dwCertEncodingType, BYTE *pbInfo,
+                              DWORD *pcbInfo) {
+    if (!pcbInfo || !(dwCertEncodingType & X509_ASN_ENCODING)) return fail(ERROR_INVALID_PARAMETER);
+    const auto context = contextOf(hProv);
+    const CspProvider *provider = providerOf(context);
+    if (!provider) return context ? fail(NTE_NO_KEY) : FALSE;
+    HCRYPTKEY key = 0;
+    if (!provider->getUserKey(context->handle, dwKeySpec, &key)) return FALSE;
+    DWORD blobLength = 0;
+    std::vector<BYTE> blob;
+    bool exported = provider->exportKey(context->handle, key, 0, PUBLICKEYBLOB, 0, nullptr, &blobLength);
+    if (exported) {
+        blob.resize(blobLength);
+        exported = provider->exportKey(context->handle, key, 0, PUBLICKEYBLOB, 0, blob.data(), &blobLength);
+    }
+    const DWORD exportError = GetLastError();
+    provider->destroyKey(context->handle, key);
+    if (!exported) return fail(exportError);
+    std::vector<BYTE> info;
+    if (!rsaPublicKeyBlobToSpki(blob.data(), std::min<std::size_t>(blobLength, blob.size()), info))
+        return fail(NTE_BAD_KEY);
+    const DWORD available = *pcbInfo;
+    *pcbInfo = static_cast<DWORD>(info.size());
+    if (!pbInfo) return TRUE;
+    if (available < info.size()) return fail(ERROR_MORE_DATA);
+    std::copy(info.begin(), info.end(), pbInfo);
+    return TRUE;
+}
+
+BOOL CryptCreateHash(HCRYPTPROV hProv, ALG_ID Algid, HCRYPTKEY hKey, DWORD dwFlags, HCRYPTHASH *phHash) {
+    if (!phHash) return fail(ERROR_INVALID_PARAMETER);
+    *phHash = 0;
+    const auto context = contextOf(hProv);
+    const CspProvider *provider = providerOf(context);
+    if (!provider) return context ? fail(NTE_BAD_ALGID) : FALSE;
+    HCRYPTKEY providerKey = 0;
+    if (hKey) {
+        const auto key = childOf(&Handles::keys, hKey);
+        if (!key || key->first.context != hProv) return fail(NTE_BAD_KEY);
+        providerKey = key->first.handle;
+    }
+    HCRYPTHASH hash = 0;
+    if (!provider->createHash(context->handle, Algid, providerKey, dwFlags, &hash)) return FALSE;
+    *phHash = addChild(&Handles::hashes, hProv, hash);
+    return TRUE;
+}
+
+BOOL CryptGetHashParam(HCRYPTHASH hHash, DWORD dwParam, BYTE *pbData, DWORD *pdwDataLen, DWORD dwFlags) {
+    const auto hash = childOf(&Handles::hashes, hHash);
+    if (!hash) return FALSE;
+    if (!pdwDataLen) return fail(ERROR_INVALID_PARAMETER);
+    return hash->second.provider->getHashParam(hash->second.handle, hash->first.handle, dwParam, pbData, pdwDataLen,
+                                               dwFlags);
+}
+
+BOOL CryptSetHashParam(HCRYPTHASH hHash, DWORD dwParam, const BYTE *pbData, DWORD dwFlags) {
+    const auto hash = childOf(&Handles::hashes, hHash);
+    if (!hash) return FALSE;
+    return hash->second.provider->setHashParam(hash->second.handle, hash->first.handle, dwParam, pbData, dwFlags);
+}
+
+BOOL CryptSignHashA(HCRYPTHASH hHash, DWORD dwKeySpec, const char *szDescription, DWORD dwFlags, BYTE *pbSignature,
+                    DWORD *pdwSigLen) {
+    const auto hash = childOf(&Handles::hashes, hHash);
+    if (!hash) return FALSE;
+    if (!pdwSigLen) return fail(ERROR_INVALID_PARAMETER);
+    std::u16string description;
+    if (szDescription)
+        for (const char *c = szDescription; *c; ++c) description.push_back(static_cast<unsigned char>(*c));
+    return hash->second.provider->signHash(hash->second.handle, hash->first.handle, dwKeySpec,
+                                           szDescription ? description.c_str() : nullptr, dwFlags, pbSignature,
+                                           pdwSigLen);
+}
+
+BOOL CryptDestroyHash(HCRYPTHASH hHash) {
+    const auto hash = childOf(&Handles::hashes, hHash);
+    if (!hash) return FALSE;
+    removeChild(&Handles::hashes, hHash);
+    return hash->second.provider->destroyHash(hash->second.handle, hash->first.handle);
+}
+
+}  // namespace orvalis::platform

@@ -1,0 +1,44 @@
+#pragma once
+
+// CryptoAPI for the suite's callers: the dispatcher plays the operating
+// system's part. A provider is named in the registry (HKEY_LOCAL_MACHINE
+// SOFTWARE\Microsoft\Cryptography\Defaults\Provider\<name>: "Image Path",
+// the library, and "Type", a REG_DWORD); without a name the default of the
+// type is taken (HKEY_CURRENT_USER Software\Microsoft\Cryptography\Provider
+// Type NNN, then HKEY_LOCAL_MACHINE
+// SOFTWARE\Microsoft\Cryptography\Defaults\Provider Types\Type NNN, value
+// "Name"). A library is loaded once per process
+// and stays loaded. A verification-only context without a provider name
+// needs no provider: its random bytes come from getrandom.
+//
+// Every call returns TRUE, or FALSE with the thread's last error set
+// (lasterror/lasterror.h). Handles belong to the dispatcher; a key or hash
+// handle dies with its context.
+
+#include "cryptoapi/cryptoapitypes.h"
+#include "lasterror/lasterror.h"
+
+namespace orvalis::platform {
+
+BOOL CryptAcquireContextA(HCRYPTPROV *phProv, const char *szContainer, const char *szProvider, DWORD dwProvType,
+                          DWORD dwFlags);
+BOOL CryptReleaseContext(HCRYPTPROV hProv, DWORD dwFlags);
+BOOL CryptGenRandom(HCRYPTPROV hProv, DWORD dwLen, BYTE *pbBuffer);
+BOOL CryptGetProvParam(HCRYPTPROV hProv, DWORD dwParam, BYTE *pbData, DWORD *pdwDataLen, DWORD dwFlags);
+BOOL CryptSetProvParam(HCRYPTPROV hProv, DWORD dwParam, const BYTE *pbData, DWORD dwFlags);
+BOOL CryptGetUserKey(HCRYPTPROV hProv, DWORD dwKeySpec, HCRYPTKEY *phUserKey);
+BOOL CryptGetKeyParam(HCRYPTKEY hKey, DWORD dwParam, BYTE *pbData, DWORD *pdwDataLen, DWORD dwFlags);
+BOOL CryptDestroyKey(HCRYPTKEY hKey);
+// The public key of the key pair `dwKeySpec` as the DER of a
+// SubjectPublicKeyInfo (RSA keys): a null `pbInfo` answers the length.
+BOOL CryptExportPublicKeyInfo(HCRYPTPROV hProv, DWORD dwKeySpec, DWORD dwCertEncodingType, BYTE *pbInfo,
+                              DWORD *pcbInfo);
+BOOL CryptCreateHash(HCRYPTPROV hProv, ALG_ID Algid, HCRYPTKEY hKey, DWORD dwFlags, HCRYPTHASH *phHash);
+BOOL CryptGetHashParam(HCRYPTHASH hHash, DWORD dwParam, BYTE *pbData, DWORD *pdwDataLen, DWORD dwFlags);
+BOOL CryptSetHashParam(HCRYPTHASH hHash, DWORD dwParam, const BYTE *pbData, DWORD dwFlags);
+// The signature as the provider gives it (RSA: least significant byte first).
+BOOL CryptSignHashA(HCRYPTHASH hHash, DWORD dwKeySpec, const char *szDescription, DWORD dwFlags, BYTE *pbSignature,
+                    DWORD *pdwSigLen);
+BOOL CryptDestroyHash(HCRYPTHASH hHash);
+
+}  // namespace orvalis::platform

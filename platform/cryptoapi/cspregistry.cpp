@@ -1,0 +1,111 @@
+// Providers named in the registry, loaded with dlopen.
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "cryptoapi/cspprovider.h"
+#include "lasterror/lasterror.h"
+#include "registry/registrystring.h"
+
+namespace orvalis::platform {
+
+namespace {
+
+constexpr const char *kProviderKey = "SOFTWARE\\Microsoft\\Cryptography\\Defaults\\Provider\\";
+constexpr const char *kMachineTypeKey = "SOFTWARE\\Microsoft\\Cryptography\\Defaults\\Provider Types\\Type ";
+constexpr const char *kUserTypeKey = "Software\\Microsoft\\Cryptography\\Provider Type ";
+constexpr std::size_t kMaxRegistryText = 4096;
+
+std::string typeNumber(DWORD type) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%03u", static_cast<unsigned>(type));
+    return text;
+}
+
+bool defaultProviderName(DWORD type, std::string &name) {
+    return readRegistryString(RegistryHive::CurrentUser, kUserTypeKey + typeNumber(type), "Name", kMaxRegistryText,
+                              name) ||
+           readRegistryString(RegistryHive::LocalMachine, kMachineTypeKey + typeNumber(type), "Name",
+                              kMaxRegistryText, name);
+}
+
+template <typename Fn>
+bool bind(void *library, const char *symbol, Fn &out) {
+    out = reinterpret_cast<Fn>(dlsym(library, symbol));
+    return out != nullptr;
+}
+
+std::shared_ptr<const CspProvider> loadProvider(const std::string &name, DWORD type) {
+    RegistryKey key;
+    if (RegistryKey::open(RegistryHive::LocalMachine, kProviderKey + name, key) != 0) {
+        SetLastError(NTE_KEYSET_NOT_DEF);
+        return nullptr;
+    }
+    RegistryValue registered;
+    if (key.queryValue("Type", registered) != 0 || registered.type != kRegDword || registered.data.size() != 4) {
+        SetLastError(NTE_PROV_TYPE_NOT_DEF);
+        return nullptr;
+    }
+    const DWORD registeredType = registered.data[0] | registered.data[1] << 8 | registered.data[2] << 16 |
+                                 static_cast<DWORD>(registered.data[3]) << 24;
+    if (registeredType != type) {
+        SetLastError(NTE_PROV_TYPE_NO_MATCH);
+        return nullptr;
+    }
+    std::string image;
+    void *library = nullptr;
+    if (readRegistryString(RegistryHive::LocalMachine, kProviderKey + name, "Image Path", kMaxRegistryText, image) &&
+        !image.empty())
+        library = dlopen(image.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto provider = std::make_shared<CspProvider>();
+    provider->name = name;
+    provider->type = type;
+    provider->table.Version = kVTableVersion;
+    provider->table.dwProvType = type;
+    provider->table.pszProvName = provider->name.data();
+    provider->table.FuncSetLastError = SetLastError;
+    if (!library || !bind(library, "CPAcquireContext", provider->acquireContext) ||
+        !bind(library, "CPReleaseContext", provider->releaseContext) ||
+        !bind(library, "CPGenRandom", provider->genRandom) ||
+        !bind(library, "CPGetProvParam", provider->getProvParam) ||
+        !bind(library, "CPSetProvParam", provider->setProvParam) ||
+        !bind(library, "CPGetUserKey", provider->getUserKey) ||
+        !bind(library, "CPGetKeyParam", provider->getKeyParam) ||
+        !bind(library, "CPDestroyKey", provider->destroyKey) || !bind(library, "CPExportKey", provider->exportKey) ||
+        !bind(library, "CPCreateHash", provider->createHash) ||
+        !bind(library, "CPGetHashParam", provider->getHashParam) ||
+        !bind(library, "CPSetHashParam", provider->setHashParam) ||
+        !bind(library, "CPSignHash", provider->signHash) || !bind(library, "CPDestroyHash", provider->destroyHash)) {
+        // A library that failed to bind stays loaded, as one that bound does.
+        SetLastError(NTE_PROVIDER_DLL_FAIL);
+        return nullptr;
+    }
+    return provider;
+}
+
+}  // namespace
+
+std::shared_ptr<const CspProvider> findCspProvider(const char *name, DWORD type) {
+    std::string providerName = name ? name : "";
+    if (providerName.empty() && !defaultProviderName(type, providerName)) {
+        SetLastError(NTE_PROV_TYPE_NOT_DEF);
+        return nullptr;
+    }
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<const CspProvider>> loaded;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = loaded.find(providerName);
+    if (found != loaded.end()) {
+        if (found->second->type == type) return found->second;
+        SetLastError(NTE_PROV_TYPE_NO_MATCH);
+        return nullptr;
+    }
+    auto provider = loadProvider(providerName, type);
+    if (provider) loaded.emplace(providerName, provider);
+    return provider;
+}
+
+}  // namespace orvalis::platform

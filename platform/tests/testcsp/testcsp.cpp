@@ -1,0 +1,364 @@
+// A CryptoAPI provider for tests, with software RSA keys through OpenSSL.
+// TESTCSP_DIR holds the containers: <name>.pem the RSA private key (both
+// key specifications), <name>.der a certificate answered as KP_CERTIFICATE,
+// <name>.conf settings as key=value lines:
+//   pin=<text>      a context acquired silently needs this PIN set
+//                   (PP_SIGNATURE_PIN or PP_KEYEXCHANGE_PIN) before its key
+//   state=blocked|cancelled   CryptGetUserKey fails with the card code
+//   ui=1            CRYPT_SILENT is refused (NTE_SILENT_CONTEXT)
+//   hashes=<ids>    the hash ALG_IDs enumerated and accepted (comma list)
+//   enumsize=<n>    the buffer size PP_ENUMALGS asks for each entry
+// testcspCount(name) counts the calls of an entry point.
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/rsa.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cryptoapi/cspinterface.h"
+
+using namespace orvalis::platform;
+
+namespace {
+
+std::mutex mutex;
+std::map<std::string, unsigned long> counts;
+void (*setLastError)(DWORD) = nullptr;
+
+void count(const char *name) {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++counts[name];
+}
+
+BOOL fail(DWORD code) {
+    if (setLastError) setLastError(code);
+    return FALSE;
+}
+
+struct Container {
+    std::string name;
+    std::map<std::string, std::string> settings;
+    std::vector<BYTE> certificate;
+    EVP_PKEY *key = nullptr;
+    std::vector<ALG_ID> hashes;
+    bool silent = false;
+    std::string signaturePin;
+    std::string exchangePin;
+    std::size_t enumIndex = 0;
+    ~Container() { EVP_PKEY_free(key); }
+};
+
+struct Hash {
+    Container *owner = nullptr;
+    ALG_ID alg = 0;
+    std::vector<BYTE> value;
+};
+
+struct Key {
+    Container *owner = nullptr;
+    DWORD spec = 0;
+};
+
+std::set<Container *> containers;
+std::set<Hash *> hashes;
+std::set<Key *> keys;
+
+std::string directory() {
+    const char *dir = std::getenv("TESTCSP_DIR");
+    return dir ? dir : ".";
+}
+
+std::vector<BYTE> readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+const EVP_MD *digestOf(ALG_ID alg) {
+    switch (alg) {
+        case CALG_MD5: return EVP_md5();
+        case CALG_SHA1: return EVP_sha1();
+        case CALG_SHA_256: return EVP_sha256();
+        case CALG_SHA_384: return EVP_sha384();
+        case CALG_SHA_512: return EVP_sha512();
+        default: return nullptr;
+    }
+}
+
+Container *containerOf(HCRYPTPROV handle) {
+    auto *c = reinterpret_cast<Container *>(handle);
+    return containers.count(c) ? c : nullptr;
+}
+
+Hash *hashOf(HCRYPTPROV prov, HCRYPTHASH handle) {
+    auto *h = reinterpret_cast<Hash *>(handle);
+    return hashes.count(h) && h->owner == containerOf(prov) ? h : nullptr;
+}
+
+Key *keyOf(HCRYPTPROV prov, HCRYPTKEY handle) {
+    auto *k = reinterpret_cast<Key *>(handle);
+    return keys.count(k) && k->owner == containerOf(prov) ? k : nullptr;
+}
+
+// The output-buffer rule: a null buffer answers the length.
+BOOL answer(const BYTE *data, DWORD length, BYTE *out, DWORD *outLength) {
+    const DWORD available = *outLength;
+    *outLength = length;
+    if (!out) return TRUE;
+    if (available < length) return fail(ERROR_MORE_DATA);
+    std::memcpy(out, data, length);
+    return TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) unsigned long testcspCount(const char *name) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return counts[name];
+}
+
+__attribute__((visibility("default"))) BOOL CPAcquireContext(HCRYPTPROV *phProv, const char *szContainer,
+                                                             DWORD dwFlags, VTableProvStruc *pVTable) {
+    count("CPAcquireContext");
+    std::lock_guard<std::mutex> lock(mutex);
+    if (pVTable && pVTable->Version >= 4) setLastError = pVTable->FuncSetLastError;
+    if (!szContainer || !*szContainer) return fail(NTE_BAD_KEYSET);
+    auto container = std::make_unique<Container>();
+    container->name = szContainer;
+    const std::vector<BYTE> settings = readFile(directory() + "/" + szContainer + ".conf");
+    std::istringstream conf(std::string(settings.begin(), settings.end()));
+    for (std::string line; std::getline(conf, line);) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) container->settings[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    FILE *pem = std::fopen((directory() + "/" + szContainer + ".pem").c_str(), "r");
+    if (!pem) return fail(NTE_BAD_KEYSET);
+    container->key = PEM_read_PrivateKey(pem, nullptr, nullptr, nullptr);
+    std::fclose(pem);
+    if (!container->key) return fail(NTE_BAD_KEYSET);
+    if ((dwFlags & CRYPT_SILENT) && container->settings["ui"] == "1") return fail(NTE_SILENT_CONTEXT);
+    container->silent = (dwFlags & CRYPT_SILENT) != 0;
+    container->certificate = readFile(directory() + "/" + szContainer + ".der");
+    const auto listed = container->settings.find("hashes");
+    const std::string list = listed != container->settings.end() ? listed->second : "0x8003,0x8004,0x800C,0x800D,0x800E";
+    std::istringstream ids(list);
+    for (std::string id; std::getline(ids, id, ',');)
+        container->hashes.push_back(static_cast<ALG_ID>(std::strtoul(id.c_str(), nullptr, 0)));
+    *phProv = reinterpret_cast<HCRYPTPROV>(container.get());
+    containers.insert(container.release());
+    return TRUE;
+}
+
+__attribute__((visibility("default"))) BOOL CPReleaseContext(HCRYPTPROV hProv, DWORD) {
+    count("CPReleaseContext");
+    std::lock_guard<std::mutex> lock(mutex);
+    Container *c = containerOf(hProv);
+    if (!c) return fail(NTE_BAD_UID);
+    std::erase_if(hashes, [&](Hash *h) { return h->owner == c ? (delete h, true) : false; });
+    std::erase_if(keys, [&](Key *k) { return k->owner == c ? (delete k, true) : false; });
+    containers.erase(c);
+    delete c;
+    return TRUE;
+}
+
+__attribute__((visibility("default"))) BOOL CPGenRandom(HCRYPTPROV hProv, DWORD dwLen, BYTE *pbBuffer) {
+    count("CPGenRandom");
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!containerOf(hProv)) return fail(NTE_BAD_UID);
+    return RAND_bytes(pbBuffer, static_cast<int>(dwLen)) == 1 ? TRUE : fail(NTE_FAIL);
+}
+
+__attribute__((visibility("default"))) BOOL CPGetProvParam(HCRYPTPROV hProv, DWORD dwParam, BYTE *pbData,
+                                                           DWORD *pdwDataLen, DWORD dwFlags) {
+    count("CPGetProvParam");
+    std::lock_guard<std::mutex> lock(mutex);
+    Container *c = containerOf(hProv);
+    if (!c) return fail(NTE_BAD_UID);
+    if (dwParam != PP_ENUMALGS) return fail(NTE_BAD_TYPE);
+    // The hashes with a signature and a key-exchange algorithm between them.
+    std::vector<ALG_ID> all = {CALG_RSA_SIGN};
+    for (ALG_ID alg : c->hashes) all.push_back(alg);
+    all.push_back(CALG_RSA_KEYX);
+    std::size_t index = dwFlags & CRYPT_FIRST ? 0 : c->enumIndex;
+    if (index >= all.size()) return fail(ERROR_NO_MORE_ITEMS);
+    const DWORD needed = c->settings.count("enumsize") ? static_cast<DWORD>(std::stoul(c->settings["enumsize"]))
+                                                       : static_cast<DWORD>(sizeof(PROV_ENUMALGS));
+    std::vector<BYTE> entry(std::max<std::size_t>(needed, sizeof(PROV_ENUMALGS)));
+    PROV_ENUMALGS algs{};
+    algs.aiAlgid = all[index];
+    algs.dwBitLen = 0;
+    std::snprintf(algs.szName, sizeof algs.szName, "ALG_%04X", static_cast<unsigned>(all[index]));
+    algs.dwNameLen = static_cast<DWORD>(std::strlen(algs.szName) + 1);
+    std::memcpy(entry.data(), &algs, sizeof algs);
+    if (pbData && *pdwDataLen < needed) {
+        *pdwDataLen = needed;
+        return fail(ERROR_MORE_DATA);
+    }
+    const BOOL result = answer(entry.data(), needed, pbData, pdwDataLen);
+    if (result && pbData) c->enumIndex = index + 1;
+    return result;
+}
+
+__attribute__((visibility("default"))) BOOL CPSetProvParam(HCRYPTPROV hProv, DWORD dwParam, const BYTE *pbData,
+                                                           DWORD) {
+    count("CPSetProvParam");
+    std::lock_guard<std::mutex> lock(mutex);
+    Container *c = containerOf(hProv);
+    if (!c) return fail(NTE_BAD_UID);
+    if (!pbData) return fail(ERROR_INVALID_PARAMETER);
+    if (dwParam == PP_SIGNATURE_PIN) c->signaturePin = reinterpret_cast<const char *>(pbData);
+    else if (dwParam == PP_KEYEXCHANGE_PIN) c->exchangePin = reinterpret_cast<const char *>(pbData);
+    else return fail(NTE_BAD_TYPE);
+    return TRUE;
+}
+
+__attribute__((visibility("default"))) BOOL CPGetUserKey(HCRYPTPROV hProv, DWORD dwKeySpec, HCRYPTKEY *phUserKey) {
+    count("CPGetUserKey");
+    std::lock_guard<std::mutex> lock(mutex);
+    Container *c = containerOf(hProv);
+    if (!c) return fail(NTE_BAD_UID);
+    if (dwKeySpec != AT_SIGNATURE && dwKeySpec != AT_KEYEXCHANGE) return fail(NTE_NO_KEY);
+    const std::string state = c->settings["state"];
+    if (state == "blocked") return fail(SCARD_W_CHV_BLOCKED);
+    if (state == "cancelled") return fail(SCARD_W_CANCELLED_BY_USER);
+    if (c->silent && c->settings.count("pin") &&
+        (dwKeySpec == AT_SIGNATURE ? c->signaturePin : c->exchangePin) != c->settings["pin"])
+        return fail(SCARD_W_WRONG_CHV);
+    auto *key = new Key{c, dwKeySpec};
+    keys.insert(key);
+    *phUserKey = reinterpret_cast<HCRYPTKEY>(key);
+    return TRUE;
+}
+
+__attribute__((visibility("default"))) BOOL CPGetKeyParam(HCRYPTPROV hProv, HCRYPTKEY hKey, DWORD dwParam,
+                                                          BYTE *pbData, DWORD *pdwDataLen, DWORD) {
+    count("CPGetKeyParam");
+    std::lock_guard<std::mutex> lock(mutex);
+    Key *k = keyOf(hProv, hKey);
+    if (!k) return fail(NTE_BAD_KEY);
+    if (dwParam != KP_CERTIFICATE) return fail(NTE_BAD_TYPE);
+    if (k->owner->certificate.empty()) return fail(NTE_NOT_FOUND);
+    return answer(k->owner->certificate.data(), static_cast<DWORD>(k->owner->certificate.size()), pbData,
+                  pdwDataLen);
+}
+
+__attribute__((visibility("default"))) BOOL CPDestroyKey(HCRYPTPROV hProv, HCRYPTKEY hKey) {
+    count("CPDestroyKey");
+    std::lock_guard<std::mutex> lock(mutex);
+    Key *k = keyOf(hProv, hKey);
+    if (!k) return fail(NTE_BAD_KEY);
+    keys.erase(k);
+    delete k;
+    return TRUE;
+}
+
+__attribute__((visibility("default"))) BOOL CPExportKey(HCRYPTPROV hProv, HCRYPTKEY hKey, HCRYPTKEY, DWORD dwBlobType,
+                                                        DWORD, BYTE *pbData, DWORD *pdwDataLen) {
+    count("CPExportKey");
+    std::lock_guard<std::mutex> lock(mutex);
+    Key *k = keyOf(hProv, hKey);
+    if (!k) return fail(NTE_BAD_KEY);
+    if (dwBlobType != PUBLICKEYBLOB) return fail(NTE_BAD_TYPE);
+    BIGNUM *n = nullptr;
+    BIGNUM *e = nullptr;
+    EVP_PKEY_get_bn_param(k->owner->key, "n", &n);
+    EVP_PKEY_get_bn_param(k->owner->key, "e", &e);
+    const int bytes = BN_num_bytes(n);
+    std::vector<BYTE> blob(sizeof(BLOBHEADER) + sizeof(RSAPUBKEY) + static_cast<std::size_t>(bytes));
+    BLOBHEADER header{PUBLICKEYBLOB, CUR_BLOB_VERSION, 0, k->spec == AT_SIGNATURE ? CALG_RSA_SIGN : CALG_RSA_KEYX};
+    RSAPUBKEY rsa{RSA1_MAGIC, static_cast<DWORD>(bytes * 8), static_cast<DWORD>(BN_get_word(e))};
+    std::memcpy(blob.data(), &header, sizeof header);
+    std::memcpy(blob.data() + sizeof header, &rsa, sizeof rsa);
+    BN_bn2lebinpad(n, blob.data() + sizeof header + sizeof rsa, bytes);
+    BN_free(n);
+    BN_free(e);
+    return answer(blob.data(), static_cast<DWORD>(blob.size()), pbData, pdwDataLen);
+}
+
+__attribute__((visibility("default"))) BOOL CPCreateHash(HCRYPTPROV hProv, ALG_ID Algid, HCRYPTKEY, DWORD,
+                                                         HCRYPTHASH *phHash) {
+    count("CPCreateHash");
+    std::lock_guard<std::mutex> lock(mutex);
+    Container *c = containerOf(hProv);
+    if (!c) return fail(NTE_BAD_UID);
+    if (!digestOf(Algid) || std::find(c->hashes.begin(), c->hashes.end(), Algid) == c->hashes.end())
+        return fail(NTE_BAD_ALGID);
+    auto *hash = new Hash{c, Algid, {}};
+    hashes.insert(hash);
+    *phHash = reinterpret_cast<HCRYPTHASH>(hash);
+    return TRUE;
+}
+
+__attribute__((visibility("default"))) BOOL CPGetHashParam(HCRYPTPROV hProv, HCRYPTHASH hHash, DWORD dwParam,
+                                                           BYTE *pbData, DWORD *pdwDataLen, DWORD) {
+    count("CPGetHashParam");
+    std::lock_guard<std::mutex> lock(mutex);
+    Hash *h = hashOf(hProv, hHash);
+    if (!h) return fail(NTE_BAD_HASH);
+    if (dwParam != HP_HASHSIZE) return fail(NTE_BAD_TYPE);
+    const DWORD size = static_cast<DWORD>(EVP_MD_get_size(digestOf(h->alg)));
+    return answer(reinterpret_cast<const BYTE *>(&size), sizeof size, pbData, pdwDataLen);
+}
+
+__attribute__((visibility("default"))) BOOL CPSetHashParam(HCRYPTPROV hProv, HCRYPTHASH hHash, DWORD dwParam,
+                                                           const BYTE *pbData, DWORD) {
+    count("CPSetHashParam");
+    std::lock_guard<std::mutex> lock(mutex);
+    Hash *h = hashOf(hProv, hHash);
+    if (!h) return fail(NTE_BAD_HASH);
+    if (dwParam != HP_HASHVAL || !pbData) return fail(NTE_BAD_TYPE);
+    h->value.assign(pbData, pbData + EVP_MD_get_size(digestOf(h->alg)));
+    return TRUE;
+}
+
+__attribute__((visibility("default"))) BOOL CPSignHash(HCRYPTPROV hProv, HCRYPTHASH hHash, DWORD dwKeySpec,
+                                                       const char16_t *, DWORD, BYTE *pbSignature, DWORD *pdwSigLen) {
+    count("CPSignHash");
+    std::lock_guard<std::mutex> lock(mutex);
+    Hash *h = hashOf(hProv, hHash);
+    if (!h) return fail(NTE_BAD_HASH);
+    if (dwKeySpec != AT_SIGNATURE && dwKeySpec != AT_KEYEXCHANGE) return fail(NTE_NO_KEY);
+    if (h->value.empty()) return fail(NTE_BAD_HASH);
+    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(h->owner->key, nullptr);
+    std::size_t length = 0;
+    std::vector<BYTE> signature;
+    bool signedOk = ctx && EVP_PKEY_sign_init(ctx) == 1 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
+                    EVP_PKEY_CTX_set_signature_md(ctx, digestOf(h->alg)) == 1 &&
+                    EVP_PKEY_sign(ctx, nullptr, &length, h->value.data(), h->value.size()) == 1;
+    if (signedOk) {
+        signature.resize(length);
+        signedOk = !pbSignature ||
+                   EVP_PKEY_sign(ctx, signature.data(), &length, h->value.data(), h->value.size()) == 1;
+    }
+    EVP_PKEY_CTX_free(ctx);
+    if (!signedOk) return fail(NTE_FAIL);
+    std::vector<BYTE> reversed(signature.rbegin(), signature.rend());
+    return answer(reversed.data(), static_cast<DWORD>(length), pbSignature, pdwSigLen);
+}
+
+__attribute__((visibility("default"))) BOOL CPDestroyHash(HCRYPTPROV hProv, HCRYPTHASH hHash) {
+    count("CPDestroyHash");
+    std::lock_guard<std::mutex> lock(mutex);
+    Hash *h = hashOf(hProv, hHash);
+    if (!h) return fail(NTE_BAD_HASH);
+    hashes.erase(h);
+    delete h;
+    return TRUE;
+}
+
+}  // extern "C"

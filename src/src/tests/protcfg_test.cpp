@@ -1,0 +1,148 @@
+// The protected configuration of a PKCS#11 profile over softhsm2: installing
+// a trusted root signs the configuration with the token's key and keeps it as
+// a data object that pkcs11-tool reads and OpenSSL verifies.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "libasn/asnoids.h"
+#include "libcms/sgndata.h"
+#include "libutils/src/digest.h"
+#include "src/api/lasterrortext.h"
+#include "src/api/orvapi.h"
+#include "src/api/orvctx.h"
+#include "src/api/orvpin.h"
+#include "src/api/orvresultcodes.h"
+#include "src/src/orvprofile.h"
+#include "src/src/pcfgfile.h"
+#include "testsupport/cert_oracle.h"
+#include "testsupport/issued_cert_oracle.h"
+#include "testsupport/run_command.h"
+#include "testsupport/tempdir.h"
+
+using namespace orvalis::test;
+
+namespace {
+
+const char *const kSoftHsm = "/usr/lib/softhsm/libsofthsm2.so";
+const std::string kPin = "1234";
+
+// A softhsm2 token "orv" with an RSA signing key and its certificate (id 01).
+struct Token {
+    TempDir dir;
+    OpensslCert ca;
+    OpensslCert user;
+    std::filesystem::path userKey;
+    bool ready = false;
+    std::string why;
+    Token() {
+        if (::access(kSoftHsm, R_OK) != 0 || !runCommand({"sh", "-c", "command -v softhsm2-util pkcs11-tool"}).ok()) {
+            why = "softhsm2 or pkcs11-tool is not installed";
+            return;
+        }
+        std::filesystem::create_directories(dir.file("tokens"));
+        writeFile(dir.file("softhsm2.conf"), "directories.tokendir = " + dir.file("tokens").string() +
+                                                 "\nobjectstore.backend = file\nlog.level = ERROR\n");
+        ::setenv("SOFTHSM2_CONF", dir.file("softhsm2.conf").c_str(), 1);
+        runChecked({"softhsm2-util", "--init-token", "--free", "--label", "orv", "--so-pin", "5678", "--pin", kPin});
+        ca = opensslSelfSigned(dir.path(), "ca", opensslGenKey(dir.path(), "cak", {"EC", "-pkeyopt",
+                                                                                   "ec_paramgen_curve:P-256"}),
+                               {});
+        const auto key = opensslGenKey(dir.path(), "k-user", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"});
+        userKey = key;
+        user = opensslIssued(dir.path(), "user", key, "Jan Kowalski", "77", ca, "keyUsage = nonRepudiation");
+        runChecked({"softhsm2-util", "--import", key.string(), "--token", "orv", "--label", "user", "--id", "01",
+                    "--pin", kPin});
+        writeFile(dir.file("user.der"), user.der);
+        runChecked({"pkcs11-tool", "--module", kSoftHsm, "--token-label", "orv", "--login", "--pin", kPin,
+                    "--write-object", dir.file("user.der").string(), "--type", "cert", "--id", "01", "--label",
+                    "user"});
+        ready = true;
+    }
+};
+
+Token &token() {
+    static Token made;
+    return made;
+}
+
+std::string lastError() {
+    std::string text;
+    LastErrorText::instance().get(text);
+    return text;
+}
+
+class ProtectedConfiguration : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!token().ready) GTEST_SKIP() << token().why;
+        ::setenv("ORVALIS_REGISTRY_ROOT", root.path().c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", root.path().c_str(), 1);
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS11);
+        profile->dbConfig->setParam("dbtype", "w pamieci");
+        profile->dbConfig->setParam("dbname", "protcfg");
+        ASSERT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS11_LIB, std::string(kSoftHsm)), 0);
+        ASSERT_EQ(profile->setAttr(ORVPROFILE_ATTR_SKEY_TOK, std::string("orv")), 0);
+        ASSERT_EQ(orvInitEx(&ctx, profile.release()), ORV_OK_NEED_CRYPTO_CARD);
+        ASSERT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, kPin.c_str()), ORV_OK);
+    }
+    void TearDown() override {
+        if (ctx) {
+            EXPECT_EQ(orvDeinit(ctx), ORV_OK);
+        }
+    }
+    TempDir root;
+    ORVctx *ctx = nullptr;
+};
+
+TEST_F(ProtectedConfiguration, SignedOntoTheToken) {
+    ASSERT_EQ(orvAuthenticateEx(ctx, 0), ORV_OK);
+    ASSERT_TRUE(ctx->keyManager.sgnCert);
+    SignedCertificate root;
+    ASSERT_GT(root.readFrom(token().ca.der, 0), 0);
+    ASSERT_EQ(orvInstallRoot(ctx, &root, 1, 0), ORV_OK) << lastError();
+
+    // pkcs11-tool reads the object under the label with the key identifier.
+    const auto out = token().dir.file("cfg.der");
+    runChecked({"pkcs11-tool", "--module", kSoftHsm, "--token-label", "orv", "--read-object", "--type", "data",
+                "--label", "OVSftCfg-01", "-o", out.string()});
+    const Bytes der = readFileBytes(out);
+    SignedData signedData;
+    ASSERT_EQ(signedData.readFrom(der, 0), static_cast<int>(der.size()));
+    EXPECT_TRUE(signedData.encapContentInfo.contentType == oids::id_digestedData);
+    EXPECT_FALSE(signedData.certificatesPresent);
+    ASSERT_EQ(signedData.signerInfos.GetCount(), 1);
+    SignerInfo &signer = *signedData.signerInfos.GetHead();
+    EXPECT_TRUE(signer.signatureAlgorithm.algorithm == oids::sha1WithRSAEncryption);
+    EXPECT_FALSE(signer.signedAttrsPresent);
+    ASNoctstr &content = signedData.encapContentInfo.content.inner;
+
+    // The content is the configuration with the new root.
+    ORVCfgFile configuration;
+    ASSERT_GT(configuration.readFrom(content.valueData(), content.length, 0), 0);
+    CertificateSequence roots;
+    ASSERT_EQ(configuration.getRootCertificates(roots), 1);
+    ASSERT_EQ(roots.GetCount(), 1);
+    EXPECT_TRUE(*roots.GetHead() == root);
+
+    // OpenSSL verifies the signature over the SHA-1 of the content.
+    Bytes digest(20);
+    sha1Digest(content.valueData(), static_cast<std::size_t>(content.length), digest.data(), digest.size());
+    writeFile(token().dir.file("cfg.sha1"), digest);
+    writeFile(token().dir.file("cfg.sig"), Bytes(signer.signature.valueData(),
+                                                 signer.signature.valueData() + signer.signature.length));
+    writeFile(token().dir.file("user.pub"), opensslPublicKeyInfo(token().userKey));
+    runChecked({"openssl", "pkeyutl", "-verify", "-pubin", "-keyform", "DER", "-inkey",
+                token().dir.file("user.pub").string(), "-in", token().dir.file("cfg.sha1").string(), "-sigfile",
+                token().dir.file("cfg.sig").string(), "-pkeyopt", "digest:sha1"});
+    // The token that took it is remembered.
+    EXPECT_NE(ctx->keyManager.tokenIdentities[KeyManager::TOKEN_CONFIGURATION][0], '\0');
+}
+
+}  // namespace
