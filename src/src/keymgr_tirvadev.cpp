@@ -68,6 +68,12 @@ bool sameIssuerAndSerial(SignedCertificate &a, SignedCertificate &b) {
            a.tbsCertificate.serialNumber.equals(b.tbsCertificate.serialNumber);
 }
 
+// An error entry `text`, the device's error number kept in the context.
+void reportTirvaFailure(ORVctx &context, const char *text) {
+    context.trvErrorCode = tirvaFunctions().TvGetLastError();
+    context.report.entry(ReportEntryTag::error()) << text;
+}
+
 // The certificate's decode result as a key-manager result.
 int decodeResult(int read) { return read == -2 ? EKM_MEM : kTirvaCertificate; }
 
@@ -152,7 +158,7 @@ int KeyManager::tirvaReadCaCerts(ASNsequenceList<SignedCertificate> &list) {
     std::int32_t length = 0;
     if (tirvaFunctions().TvGetCACert(0, tirvaInfo + TV_DEVICE_ID_OFFSET, buffer.data(), TV_CERT_BUFFER_SIZE,
                                      &length) == 0) {
-        tirvaError("KeyManager::tirvaReadCaCerts: TvGetCACert nie powiodlo sie");
+        reportTirvaFailure(*context_, "KeyManager::tirvaReadCaCerts: TvGetCACert nie powiodlo sie");
         return kTirvaCertificate;
     }
     if (length < 0 || length > TV_CERT_BUFFER_SIZE) return kTirvaCertificate;
@@ -188,7 +194,7 @@ int KeyManager::tirvaReadUserCrt(SignedCertificate &certificate, std::int32_t se
     std::int32_t length = 0;
     if (tirvaFunctions().TvGetCert(0, qvxInfo + TV_CARD_ID_OFFSET, selector, buffer.data(), TV_CERT_BUFFER_SIZE,
                                    &length) == 0) {
-        tirvaError("KeyManager::tirvaReadUserCrt: TvGetCert nie powiodlo sie");
+        reportTirvaFailure(*context_, "KeyManager::tirvaReadUserCrt: TvGetCert nie powiodlo sie");
         return kTirvaCertificate;
     }
     if (length <= 0 || length > TV_CERT_BUFFER_SIZE) return kTirvaCertificate;

@@ -33,7 +33,8 @@ std::unique_ptr<OrvProfile> pkcs11Profile(const std::string &library, const std:
     auto profile = createProfile(ORVPROFILE_PKCS11);
     profile->setAttr(ORVPROFILE_ATTR_PKCS11_LIB, library);
     profile->setAttr(ORVPROFILE_ATTR_PKCS11_LIB_LIST, list);
-    profile->setAttr(ORVPROFILE_ATTR_KEEP_SESSION_OPEN, keepSession ? 1L : 0L);
+    const std::int32_t keep = keepSession ? 1 : 0;
+    profile->setAttr(ORVPROFILE_ATTR_KEEP_SESSION_OPEN, &keep, sizeof keep);
     return profile;
 }
 
@@ -198,9 +199,14 @@ TEST_F(KeyManagerPkcs11Test, TokenSessionsByIdentityAndSlot) {
     EXPECT_EQ(keys().openPKCS11TokenSession(keys().tokenIdentities[1], 0, false), EKM_OK);
     EXPECT_EQ(keys().device.isSession, 0);
     EXPECT_TRUE(keys().device.readOnly);
+    // A read-only session stays when read-write is wanted: the device opens no second one.
+    EXPECT_EQ(keys().openPKCS11TokenSession(keys().tokenIdentities[1], -1, true), EKM_CRD_COM);
+    EXPECT_TRUE(keys().device.readOnly);
+    keys().forgetPinsAndCloseSession();
     // Without the keep-session setting an open session is closed and opened anew.
-    EXPECT_EQ(keys().openPKCS11TokenSession(keys().tokenIdentities[1], -1, true), EKM_OK);
-    EXPECT_FALSE(keys().device.readOnly);
+    ASSERT_EQ(keys().openPKCS11TokenSession(keys().tokenIdentities[1], -1, true), EKM_OK);
+    EXPECT_EQ(keys().openPKCS11TokenSession(keys().tokenIdentities[1], -1, false), EKM_OK);
+    EXPECT_TRUE(keys().device.readOnly);
     keys().forgetPinsAndCloseSession();
 
     const struct {
@@ -375,6 +381,7 @@ TEST_F(KeyManagerPkcs11Test, TokenRefusalsOfASignature) {
 TEST_F(KeyManagerPkcs11Test, KeepSessionCachesTheKeyHandleExceptWithIDPrime) {
     for (const bool idPrime : {false, true}) {
         open(idPrime ? shimCopy("libIDPrimePKCS11.so").string() : std::string(P11SHIM_MODULE), true);
+        ASSERT_TRUE(ctx->cfgManager.keepSessionOpen());
         Shim controls(idPrime ? shimCopy("libIDPrimePKCS11.so").c_str() : P11SHIM_MODULE);
         ctx->storePin(ORV_PIN_SIGN, kPin.data(), kPin.size());
         ASSERT_EQ(keys().openSessionAndLogin(1), EKM_OK);

@@ -152,8 +152,10 @@ CK_RV shimSign(CK_SESSION_HANDLE session, CK_BYTE_PTR data, CK_ULONG length, CK_
 
 CK_RV shimDecrypt(CK_SESSION_HANDLE session, CK_BYTE_PTR in, CK_ULONG inLength, CK_BYTE_PTR out,
                   CK_ULONG_PTR outLength) {
-    if (const unsigned long rv = setting("decrypt_rv")) return rv;
-    return target->C_Decrypt(session, in, inLength, out, outLength);
+    const CK_RV rv = target->C_Decrypt(session, in, inLength, out, outLength);
+    // The operation ends as the module ended it; only the answer is replaced.
+    if (const unsigned long fault = setting("decrypt_rv"); fault != 0 && out != nullptr) return fault;
+    return rv;
 }
 
 CK_RV shimGetAttributeValue(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_ATTRIBUTE_PTR tab, CK_ULONG n) {
