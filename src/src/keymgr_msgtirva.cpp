@@ -106,6 +106,7 @@ int KeyManager::tirvaMsgSignature(MsgProcessCtx &mctx, std::uint8_t *out, std::i
         // The callback ended the call: its read or write error, when it had
         // one, means the device signed incomplete input.
         if (input.error != 0) return input.error;
+        if (mctx.signatureLength <= 0) return failed;
     }
     if (mctx.signatureLength < 0 || mctx.signatureLength > static_cast<std::int32_t>(sizeof mctx.signature) ||
         mctx.signatureLength > *outLen)
