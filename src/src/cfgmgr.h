@@ -108,6 +108,8 @@ public:
     bool keyFileInMemory() const { return pkcs12InMemory_; }
     // PKCS11KeepSessionOpen: the token session outlives the API calls.
     bool keepSessionOpen() const { return keepSessionOpen_; }
+    // The CryptoAPI key specification: 1 AT_KEYEXCHANGE, 2 AT_SIGNATURE.
+    std::int32_t cspKeySpec() const { return cspKeySpec_; }
     // The database configuration of the profile in force, or null.
     DbConfig *getDbConfig() const;
 

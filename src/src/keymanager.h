@@ -71,6 +71,11 @@ inline constexpr std::uint32_t KM_CERT_KEY_FILE_CA = 4;
 // Whether a PKCS#12 file opens with `password` (UTF-8); nothing is kept:
 // 0, EKM_MEM, 8 not readable, 12 not a PKCS#12 structure, 52 wrong password.
 int checkPkcs12File(GenericFile &file, const std::string &password);
+// The DER of the first certificate of the user's "MY" store whose public
+// key is `publicKeyInfo` (DER); false, with an error entry in the context's
+// report, when the store cannot be read or holds none.
+bool findUserCertificateInSystemStore(ORVctx &context, const std::vector<std::uint8_t> &publicKeyInfo,
+                                      std::vector<std::uint8_t> &out);
 // The first key of `keys` whose identifier is `id` (20 bytes), or null.
 TmpPrivKey *findTmpPrivKeyById(const std::vector<std::unique_ptr<TmpPrivKey>> &keys, const std::uint8_t *id);
 // `name`, then "-" and each byte in upper-case hexadecimal when there are bytes.
@@ -282,6 +287,10 @@ public:
     int saveRootsStore();
 
     // Profile initialisation and what it found.
+    // The CryptoAPI branch: the PIN for a silent context, the user key's
+    // certificate (from the key, else the user's "MY" store): 0, 13, 19, 25,
+    // 27, 48, 49, 60.
+    int initCspProfile();
     // The keys of the profile, its PINs, the login and the seeding: 0, 37
     // when a PKCS#11 profile found no key, 40 without a profile, or the
     // code of the failing step.

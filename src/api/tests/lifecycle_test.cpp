@@ -68,7 +68,7 @@ TEST_F(LifeCycleTest, MemoryProfileThroughInitAuthenticateCloneAndDeinit) {
     std::vector<std::uint8_t> bytes(16);
     EXPECT_EQ(orvRbgFill(clone, bytes.data(), 16), 0);
 
-    EXPECT_EQ(orvLogoutDevice(ctx), EORV_NOT_IMPL);  // no token in a memory profile
+    EXPECT_EQ(orvLogoutDevice(ctx), 25);  // the key manager's answer: no token session
     EXPECT_EQ(orvLogoutDevice(nullptr), EORV_API_INV_PAR);
     EXPECT_EQ(orvDeinit(ctx), ORV_OK);
     EXPECT_EQ(orvAuthenticateEx(clone, 0), ORV_OK);  // the clone lives on its own
@@ -81,10 +81,12 @@ TEST_F(LifeCycleTest, InitFreesTheProfileOnEveryFailure) {
     ORVctx *ctx = nullptr;
     EXPECT_EQ(orvInitEx(&ctx, nullptr), EORV_API_INV_PAR);
     EXPECT_EQ(ctx, nullptr);
-    for (int kind : {ORVPROFILE_PKCS12, ORVPROFILE_PKCS11, ORVPROFILE_CSP}) {
-        EXPECT_EQ(orvInitEx(&ctx, createProfile(kind).release()), EORV_NOT_IMPL) << kind;  // device not in this build
-        EXPECT_EQ(ctx, nullptr);
-    }
+    // A PKCS#11 profile without a library that loads.
+    EXPECT_EQ(orvInitEx(&ctx, createProfile(ORVPROFILE_PKCS11).release()), EORV_PKCS_NOT_INIT);
+    EXPECT_EQ(ctx, nullptr);
+    // A key-file profile is set up without reading its file.
+    ASSERT_EQ(orvInitEx(&ctx, createProfile(ORVPROFILE_PKCS12).release()), ORV_OK);
+    EXPECT_EQ(orvDeinit(ctx), ORV_OK);
 }
 
 TEST_F(LifeCycleTest, NetworkTimeoutFromTheUserThenTheMachineKey) {

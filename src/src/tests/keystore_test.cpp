@@ -16,9 +16,12 @@
 #include "libpkcs12/pfx.h"
 #include "libutils/src/file.h"
 #include "libutils/src/memfile.h"
+#include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
+#include "src/api/orvresultcodes.h"
 #include "src/api/orvpin.h"
 #include "src/src/keymanager.h"
+#include "src/src/dbconfig.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
@@ -596,6 +599,37 @@ TEST_F(KeyStore, RemoteAccountCertificate) {
         // No generator is seeded on this path.
         EXPECT_FALSE(ctx.keyManager.rbgSeeded());
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KeyStore, AuthenticationOfAKeyFileProfile) {
+    TempDir registry;
+    ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", registry.path().c_str(), 1);
+    const fs::path file = exported("api", both->key, both->cert.certPem, {ca->certPem});
+    std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS12);
+    profile->dbConfig->setParam("dbtype", "w pamieci");
+    profile->dbConfig->setParam("dbname", "keystore");
+    ASSERT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS12_FILE, file.string()), 0);
+    ORVctx *ctx = nullptr;
+    ASSERT_EQ(orvInitEx(&ctx, profile.release()), ORV_OK);
+    EXPECT_EQ(orvAuthenticateEx(ctx, 0), EORV_SGN_PIN_NOT_PRES);
+    ASSERT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, "zle"), ORV_OK);
+    EXPECT_EQ(orvAuthenticateEx(ctx, 0), EORV_PASSWORD);
+    EXPECT_EQ(ctx->pinPresent[orvPinSlot(ORV_PIN_SIGN)], 0);
+    const Bytes before = readFileBytes(file);
+    ASSERT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, kPin), ORV_OK);
+    ASSERT_EQ(orvAuthenticateEx(ctx, 0), ORV_OK);
+    EXPECT_EQ(ctx->authenticated, 1);
+    EXPECT_EQ(ctx->keyUsage, 5u | 2u | 8u);
+    ASSERT_TRUE(ctx->userCertificate);
+    EXPECT_TRUE(*ctx->userCertificate == *decoded(both->cert.der));
+    EXPECT_NE(readFileBytes(file), before);
+    EXPECT_NE(opensslInfo(file).find("BEGIN PRIVATE KEY"), std::string::npos);
+    EXPECT_EQ(orvDeinit(ctx), ORV_OK);
 }
 
 }  // namespace
