@@ -504,6 +504,13 @@ private:
                         std::int32_t hashAlgo);
     int remoteSeal(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out, std::int32_t *outLen,
                    std::int32_t hashAlgo);
+    // Signatures with the CryptoAPI provider's key; cspFailure reports a
+    // failed call with the system's text, destroys `hash` and gives EKM_CRYPTO.
+    int cspMsgSignature(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out, std::int32_t *outLen,
+                        std::int32_t hashAlgo);
+    int cspRawSignature(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out, std::int32_t *outLen,
+                        std::int32_t hashAlgo);
+    int cspFailure(const char *call, std::uintptr_t hash);
     // The Tirva device's parts of the passes and signatures.
     int tirvaMsgInit(MsgProcessCtx &mctx, std::uint32_t processMode);
     int tirvaMsgFinish(MsgProcessCtx &mctx, GenericFile *out);
