@@ -29,6 +29,18 @@ bool keyManagerLength(std::size_t length, std::int32_t &out) {
 
 }  // namespace
 
+bool TLSEngineServices::isTokenDevice() const { return engine->cfgManager.getDevType() == KDEV_PKCS11; }
+
+bool TLSEngineServices::keepSessionOpen() const { return engine->cfgManager.keepSessionOpen(); }
+
+int TLSEngineServices::openSession(int purpose) {
+    return engine->keyManager.openSession(static_cast<std::uint32_t>(purpose));
+}
+
+void TLSEngineServices::forgetPinsAndCloseSession() { engine->keyManager.forgetPinsAndCloseSession(); }
+
+bool TLSEngineServices::usesExternalPin() const { return engine->keyManager.usesExternalPin(); }
+
 long TLSEngineServices::deviceLastError() const { return engine->trvErrorCode; }
 
 std::size_t TLSEngineServices::signingKeyLength() const {

@@ -1,10 +1,10 @@
 #pragma once
 
 // The key services of one TLS session made on an engine context: random
-// bytes, the signing certificate and the signatures from the context's key
-// manager, its options and its store of fetched certificates and CRLs; the
-// token sessions, decryption, the path builder and the certificate verifier
-// come from the configuration's services. With engine
+// bytes, the signing certificate, the token sessions and the signatures from
+// the context's key manager, its options and its store of fetched
+// certificates and CRLs; decryption, the path builder and the certificate
+// verifier come from the configuration's services. With engine
 // option 37 every certificate counts as verified on a path of its own.
 
 #include <memory>
@@ -26,12 +26,12 @@ public:
     ORVctx *engineContext() const { return engine; }
 
     int rbgFill(std::uint8_t *buffer, std::size_t length) override;
-    bool isTokenDevice() const override { return keys->isTokenDevice(); }
-    bool keepSessionOpen() const override { return keys->keepSessionOpen(); }
+    bool isTokenDevice() const override;
+    bool keepSessionOpen() const override;
     long deviceLastError() const override;
-    int openSession(int purpose) override { return keys->openSession(purpose); }
-    void forgetPinsAndCloseSession() override { keys->forgetPinsAndCloseSession(); }
-    bool usesExternalPin() const override { return keys->usesExternalPin(); }
+    int openSession(int purpose) override;
+    void forgetPinsAndCloseSession() override;
+    bool usesExternalPin() const override;
     // Room for a signature of the key manager's signing key.
     std::size_t signingKeyLength() const override;
     std::size_t decryptionKeyLength() const override { return keys->decryptionKeyLength(); }
