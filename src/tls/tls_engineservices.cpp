@@ -6,8 +6,8 @@
 
 namespace TLSAPI {
 
-TLSEngineServices::TLSEngineServices(ORVctx *engine, std::shared_ptr<TLSKeyServices> keys)
-    : engine(engine), keys(std::move(keys)) {}
+TLSEngineServices::TLSEngineServices(ORVctx *engine, std::shared_ptr<TLSKeyServices> keys, bool client)
+    : engine(engine), keys(std::move(keys)), client(client) {}
 
 int TLSEngineServices::rbgFill(std::uint8_t *buffer, std::size_t length) {
     if (!buffer || length == 0 || length > 0x7FFFFFFF) return EORV_API_INV_PAR;
@@ -29,21 +29,31 @@ bool keyManagerLength(std::size_t length, std::int32_t &out) {
 
 }  // namespace
 
-bool TLSEngineServices::isTokenDevice() const { return engine->cfgManager.getDevType() == KDEV_PKCS11; }
-
-bool TLSEngineServices::keepSessionOpen() const { return engine->cfgManager.keepSessionOpen(); }
-
-int TLSEngineServices::openSession(int purpose) {
-    return engine->keyManager.openSession(static_cast<std::uint32_t>(purpose));
+bool TLSEngineServices::isTokenDevice() const {
+    return client ? engine->cfgManager.getDevType() == KDEV_PKCS11 : keys->isTokenDevice();
 }
 
-void TLSEngineServices::forgetPinsAndCloseSession() { engine->keyManager.forgetPinsAndCloseSession(); }
+bool TLSEngineServices::keepSessionOpen() const {
+    return client ? engine->cfgManager.keepSessionOpen() : keys->keepSessionOpen();
+}
 
-bool TLSEngineServices::usesExternalPin() const { return engine->keyManager.usesExternalPin(); }
+int TLSEngineServices::openSession(int purpose) {
+    return client ? engine->keyManager.openSession(static_cast<std::uint32_t>(purpose)) : keys->openSession(purpose);
+}
 
-long TLSEngineServices::deviceLastError() const { return engine->trvErrorCode; }
+void TLSEngineServices::forgetPinsAndCloseSession() {
+    if (!client) return keys->forgetPinsAndCloseSession();
+    engine->keyManager.forgetPinsAndCloseSession();
+}
+
+bool TLSEngineServices::usesExternalPin() const {
+    return client ? engine->keyManager.usesExternalPin() : keys->usesExternalPin();
+}
+
+long TLSEngineServices::deviceLastError() const { return client ? engine->trvErrorCode : keys->deviceLastError(); }
 
 std::size_t TLSEngineServices::signingKeyLength() const {
+    if (!client) return keys->signingKeyLength();
     const std::shared_ptr<SignedCertificate> &certificate = engine->keyManager.sgnCert;
     if (!certificate) return 0;
     SubPubKeyInfo &key = certificate->tbsCertificate.subjectPublicKeyInfo;
@@ -52,10 +62,13 @@ std::size_t TLSEngineServices::signingKeyLength() const {
     return key.isEC() ? 2 * bytes + 9 : bytes;
 }
 
-SignedCertificate *TLSEngineServices::userSigningCertificate() { return engine->keyManager.sgnCert.get(); }
+SignedCertificate *TLSEngineServices::userSigningCertificate() {
+    return client ? engine->keyManager.sgnCert.get() : keys->userSigningCertificate();
+}
 
 int TLSEngineServices::createRawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length,
                                           std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) {
+    if (!client) return keys->createRawSignature(flags, data, length, out, outLength, hashAlgorithm);
     std::int32_t dataLen = 0, outLen = 0;
     if (!keyManagerLength(length, dataLen) || !keyManagerLength(outLength, outLen)) return EKM_BAD_PARAM;
     const int result = engine->keyManager.createRawSignature(flags, data, dataLen, out, &outLen, hashAlgorithm);
@@ -65,6 +78,7 @@ int TLSEngineServices::createRawSignature(unsigned int flags, const std::uint8_t
 
 int TLSEngineServices::createMsgSignature(int scheme, const std::uint8_t *digest, std::size_t length,
                                           std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) {
+    if (!client) return keys->createMsgSignature(scheme, digest, length, out, outLength, hashAlgorithm);
     std::int32_t digestLen = 0, outLen = 0;
     if (!keyManagerLength(length, digestLen) || !keyManagerLength(outLength, outLen)) return EKM_BAD_PARAM;
     // The scheme is the mode of a pass that only signs.
@@ -78,6 +92,7 @@ int TLSEngineServices::createMsgSignature(int scheme, const std::uint8_t *digest
 
 int TLSEngineServices::createECDSARawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length,
                                                std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) {
+    if (!client) return keys->createECDSARawSignature(flags, data, length, out, outLength, hashAlgorithm);
     std::int32_t dataLen = 0, outLen = 0;
     if (!keyManagerLength(length, dataLen) || !keyManagerLength(outLength, outLen)) return EKM_BAD_PARAM;
     const int result = engine->keyManager.createECDSARawSignature(flags, data, dataLen, out, &outLen, hashAlgorithm);

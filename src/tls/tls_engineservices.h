@@ -1,10 +1,11 @@
 #pragma once
 
 // The key services of one TLS session made on an engine context: random
-// bytes, the signing certificate, the token sessions and the signatures from
-// the context's key manager, its options and its store of fetched
-// certificates and CRLs; decryption, the path builder and the certificate
-// verifier come from the configuration's services. With engine
+// bytes from the context's key manager and, for a client, the signing
+// certificate, the token sessions and the signatures too; its options and
+// its store of fetched certificates and CRLs. A server's keys, decryption,
+// the path builder and the certificate verifier come from the
+// configuration's services. With engine
 // option 37 every certificate counts as verified on a path of its own.
 
 #include <memory>
@@ -20,8 +21,9 @@ public:
     // The engine option that skips certificate validity and path checks.
     static constexpr int OPTION_SKIP_CERTIFICATE_CHECKS = 37;
 
-    // `engine` is not owned and must outlive the session.
-    TLSEngineServices(ORVctx *engine, std::shared_ptr<TLSKeyServices> keys);
+    // `engine` is not owned and must outlive the session; `client`: the
+    // key manager holds the session's own key.
+    TLSEngineServices(ORVctx *engine, std::shared_ptr<TLSKeyServices> keys, bool client);
 
     ORVctx *engineContext() const { return engine; }
 
@@ -59,6 +61,7 @@ private:
 
     ORVctx *engine;
     std::shared_ptr<TLSKeyServices> keys;
+    bool client;
 };
 
 }  // namespace TLSAPI
