@@ -29,31 +29,38 @@ bool keyManagerLength(std::size_t length, std::int32_t &out) {
 
 }  // namespace
 
+bool TLSEngineServices::managerKeys() const {
+    const std::int32_t type = engine->cfgManager.getDevType();
+    return client && type != KDEV_NOT_DEF && type != KDEV_MEMORY;
+}
+
 bool TLSEngineServices::isTokenDevice() const {
-    return client ? engine->cfgManager.getDevType() == KDEV_PKCS11 : keys->isTokenDevice();
+    return managerKeys() ? engine->cfgManager.getDevType() == KDEV_PKCS11 : keys->isTokenDevice();
 }
 
 bool TLSEngineServices::keepSessionOpen() const {
-    return client ? engine->cfgManager.keepSessionOpen() : keys->keepSessionOpen();
+    return managerKeys() ? engine->cfgManager.keepSessionOpen() : keys->keepSessionOpen();
 }
 
 int TLSEngineServices::openSession(int purpose) {
-    return client ? engine->keyManager.openSession(static_cast<std::uint32_t>(purpose)) : keys->openSession(purpose);
+    return managerKeys() ? engine->keyManager.openSession(static_cast<std::uint32_t>(purpose)) : keys->openSession(purpose);
 }
 
 void TLSEngineServices::forgetPinsAndCloseSession() {
-    if (!client) return keys->forgetPinsAndCloseSession();
+    if (!managerKeys()) return keys->forgetPinsAndCloseSession();
     engine->keyManager.forgetPinsAndCloseSession();
 }
 
 bool TLSEngineServices::usesExternalPin() const {
-    return client ? engine->keyManager.usesExternalPin() : keys->usesExternalPin();
+    return managerKeys() ? engine->keyManager.usesExternalPin() : keys->usesExternalPin();
 }
 
-long TLSEngineServices::deviceLastError() const { return client ? engine->trvErrorCode : keys->deviceLastError(); }
+long TLSEngineServices::deviceLastError() const {
+    return managerKeys() ? engine->trvErrorCode : keys->deviceLastError();
+}
 
 std::size_t TLSEngineServices::signingKeyLength() const {
-    if (!client) return keys->signingKeyLength();
+    if (!managerKeys()) return keys->signingKeyLength();
     const std::shared_ptr<SignedCertificate> &certificate = engine->keyManager.sgnCert;
     if (!certificate) return 0;
     SubPubKeyInfo &key = certificate->tbsCertificate.subjectPublicKeyInfo;
@@ -63,12 +70,12 @@ std::size_t TLSEngineServices::signingKeyLength() const {
 }
 
 SignedCertificate *TLSEngineServices::userSigningCertificate() {
-    return client ? engine->keyManager.sgnCert.get() : keys->userSigningCertificate();
+    return managerKeys() ? engine->keyManager.sgnCert.get() : keys->userSigningCertificate();
 }
 
 int TLSEngineServices::createRawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length,
                                           std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) {
-    if (!client) return keys->createRawSignature(flags, data, length, out, outLength, hashAlgorithm);
+    if (!managerKeys()) return keys->createRawSignature(flags, data, length, out, outLength, hashAlgorithm);
     std::int32_t dataLen = 0, outLen = 0;
     if (!keyManagerLength(length, dataLen) || !keyManagerLength(outLength, outLen)) return EKM_BAD_PARAM;
     const int result = engine->keyManager.createRawSignature(flags, data, dataLen, out, &outLen, hashAlgorithm);
@@ -78,7 +85,7 @@ int TLSEngineServices::createRawSignature(unsigned int flags, const std::uint8_t
 
 int TLSEngineServices::createMsgSignature(int scheme, const std::uint8_t *digest, std::size_t length,
                                           std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) {
-    if (!client) return keys->createMsgSignature(scheme, digest, length, out, outLength, hashAlgorithm);
+    if (!managerKeys()) return keys->createMsgSignature(scheme, digest, length, out, outLength, hashAlgorithm);
     std::int32_t digestLen = 0, outLen = 0;
     if (!keyManagerLength(length, digestLen) || !keyManagerLength(outLength, outLen)) return EKM_BAD_PARAM;
     // The scheme is the mode of a pass that only signs.
@@ -92,7 +99,7 @@ int TLSEngineServices::createMsgSignature(int scheme, const std::uint8_t *digest
 
 int TLSEngineServices::createECDSARawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length,
                                                std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) {
-    if (!client) return keys->createECDSARawSignature(flags, data, length, out, outLength, hashAlgorithm);
+    if (!managerKeys()) return keys->createECDSARawSignature(flags, data, length, out, outLength, hashAlgorithm);
     std::int32_t dataLen = 0, outLen = 0;
     if (!keyManagerLength(length, dataLen) || !keyManagerLength(outLength, outLen)) return EKM_BAD_PARAM;
     const int result = engine->keyManager.createECDSARawSignature(flags, data, dataLen, out, &outLen, hashAlgorithm);

@@ -1,11 +1,12 @@
 #pragma once
 
 // The key services of one TLS session made on an engine context: random
-// bytes from the context's key manager and, for a client, the signing
-// certificate, the token sessions and the signatures too; its options and
-// its store of fetched certificates and CRLs. A server's keys, decryption,
-// the path builder and the certificate verifier come from the
-// configuration's services. With engine
+// bytes from the context's key manager and, for a client whose profile has
+// a key device, the signing certificate, the token sessions and the
+// signatures too; its options and its store of fetched certificates and
+// CRLs. The keys of a server or of a profile without a key device (memory,
+// none), decryption, the path builder and the certificate verifier come
+// from the configuration's services. With engine
 // option 37 every certificate counts as verified on a path of its own.
 
 #include <memory>
@@ -57,6 +58,8 @@ public:
     std::string reportText() const override { return keys->reportText(); }
 
 private:
+    // The key manager holds the session's own key.
+    bool managerKeys() const;
     bool skipCertificateChecks() const { return getIntOption(OPTION_SKIP_CERTIFICATE_CHECKS) != 0; }
 
     ORVctx *engine;
