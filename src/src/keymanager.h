@@ -21,6 +21,7 @@
 #include "src/src/lcrtstore.h"
 #include "src/src/msgprocessctx.h"
 #include "src/src/pkcs11device.h"
+#include "src/src/remotesigning.h"
 #include "src/src/sgcrtdsc.h"
 #include "src/src/tmpprivkey.h"
 
@@ -322,10 +323,11 @@ public:
     static bool findUserCertificateInSystemStore(ORVctx *context, const std::vector<std::uint8_t> &publicKeyInfo,
                                                  std::vector<std::uint8_t> &out);
     // The provider's signature of `digest` (digest number `hashAlgo`) with the
-    // profile's key, big-endian: 0, 1 unsupported digest or `*outLen` too
-    // small, 14 a provider call failed (an error entry in the report).
-    int createCspMsgSignature(std::int32_t hashAlgo, const std::uint8_t *digest, std::uint32_t digestLen,
-                              std::uint8_t *out, std::uint32_t *outLen);
+    // profile's key, big-endian: 0, 1 unsupported digest, a digest of another
+    // length or `*outLen` too small, 14 a provider call failed (an error entry
+    // in the report).
+    int cspMsgSignature(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out, std::int32_t *outLen,
+                        std::int32_t hashAlgo);
 
     // Token search and PKCS#11 key selection.
     // Lists the tokens of the module's slots (only those in `readerName`
@@ -393,6 +395,10 @@ public:
     static constexpr std::uint32_t kRawFlagPss = 0x10000;
     int createRawSignature(std::uint32_t flags, const std::uint8_t *data, std::int32_t dataLen, std::uint8_t *out,
                            std::int32_t *outLen, std::int32_t hashAlgo);
+    // Tirva device only: begins the pass's device sequence when the mode
+    // encrypts or decrypts and none is open; ends the sequence `*sequence`.
+    int beginTrvSequenceIfNeededForMsgProcess(MsgProcessCtx *mctx, std::uint32_t processMode);
+    int endTrvSequence(std::uint32_t *sequence);
     // A DER ECDSA-Sig-Value over `digest`.
     int createECDSARawSignature(std::uint32_t flags, const std::uint8_t *digest, std::int32_t digestLen,
                                 std::uint8_t *out, std::int32_t *outLen, std::int32_t hashAlgo);
@@ -436,6 +442,9 @@ public:
     // Session identifiers of the remote signature and seal services.
     std::string zVeraSession;
     std::string jPeltSession;
+    // Their clients; none until a remote account's client is installed.
+    std::unique_ptr<ZVeraClient> zVeraClient;
+    std::unique_ptr<JPeltServiceConnector> jPeltConnector;
     // The private-key handle of the keep-session mode.
     unsigned long cachedKeyHandle = 0;
     std::uint8_t tokenData[64] = {};
@@ -508,6 +517,27 @@ private:
                           std::int32_t *outLen, std::int32_t hashAlgo);
     // An error entry in the context's report.
     void reportError(const std::string &text);
+    // Message signatures of the remote signature and seal accounts.
+    int remoteSignature(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out, std::int32_t *outLen,
+                        std::int32_t hashAlgo);
+    int remoteSeal(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out, std::int32_t *outLen,
+                   std::int32_t hashAlgo);
+    // Raw signatures with the CryptoAPI provider's key; cspFailure reports a
+    // failed call with the system's text, destroys `hash` and gives EKM_CRYPTO.
+    int cspRawSignature(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out, std::int32_t *outLen,
+                        std::int32_t hashAlgo);
+    int cspFailure(const char *call, std::uintptr_t hash);
+    // The Tirva device's parts of the passes and signatures.
+    int tirvaMsgInit(MsgProcessCtx &mctx, std::uint32_t processMode);
+    int tirvaMsgFinish(MsgProcessCtx &mctx, GenericFile *out);
+    int tirvaMsgSignature(MsgProcessCtx &mctx, std::uint8_t *out, std::int32_t *outLen, std::int32_t hashAlgo);
+    int tirvaRawSignature(const std::uint8_t *data, std::int32_t dataLen, std::uint8_t *out, std::int32_t *outLen,
+                          std::int32_t keyLength);
+    // A failed device call: the error entry, the device's error in the
+    // context; EKM_DEVICE.
+    int tirvaFailure(const char *text);
+    const std::uint8_t *tirvaCardId() const;
+    const std::uint8_t *tirvaDeviceId() const;
 
     // The device type of the context's profile.
     std::int32_t deviceType() const;

@@ -9,6 +9,7 @@
 #include "libutils/src/vidid.h"
 #include "src/api/orvctx.h"
 #include "src/src/keymanager.h"
+#include "src/src/trvstepclbck.h"
 
 namespace {
 
@@ -81,6 +82,11 @@ int KeyManager::processMsgInit(MsgProcessCtx *mctx, std::uint32_t processMode,
         if (!sgnCert && has(processMode, MSG_SIGN | MSG_SIGN_SIG_ONLY)) return EKM_BAD_STATE;
         if (!encCert && has(processMode, MSG_DECRYPT)) return EKM_BAD_STATE;
     }
+    if (type == KDEV_TIRVA) {
+        const int started = tirvaMsgInit(*mctx, processMode);
+        if (started == EKM_OK) mctx->processMode = processMode;
+        return started;
+    }
     VIDID_ASSERT(type == KDEV_KEY_FILE || (type >= KDEV_PKCS11 && type <= KDEV_JPELT));
     if (has(processMode, MSG_SIGN | MSG_VER_SIGN | MSG_SIGN_SIG_ONLY | MSG_VER_SIG_ONLY | MSG_ADD_LONG |
                              MSG_ADD_ARCHIVE)) {
@@ -111,11 +117,13 @@ int KeyManager::processMsgInit(MsgProcessCtx *mctx, std::uint32_t processMode,
 int KeyManager::processMsgStep(MsgProcessCtx *mctx, GenericFile *in, GenericFile *out) {
     if (!mctx || !in || !mctx->tagged()) return EKM_BAD_PARAM;
     const std::int32_t type = deviceType();
-    if (type != KDEV_KEY_FILE && (type < KDEV_PKCS11 || type > KDEV_JPELT)) return EKM_OK;
+    // Device type 3 and unknown types have nothing to stream.
+    if (type < KDEV_KEY_FILE || type == 3 || type > KDEV_JPELT) return EKM_OK;
     const std::uint32_t mode = mctx->processMode;
+    const bool onTirva = type == KDEV_TIRVA;
     if (ciphers(mode)) {
         if (!out) return EKM_BAD_PARAM;
-        if (!mctx->cipher) return EKM_BAD_STATE;
+        if (onTirva ? !mctx->tirvaBuffer : !mctx->cipher) return EKM_BAD_STATE;
     }
     WipedBuffer block(kBlock);
     WipedBuffer processed(ciphers(mode) ? 2 * kBlock : 0);
@@ -131,7 +139,11 @@ int KeyManager::processMsgStep(MsgProcessCtx *mctx, GenericFile *in, GenericFile
                 mctx->digests.update(block.bytes.data(), static_cast<unsigned int>(got));
                 if (!ciphers(mode) && out && writeFailed(out, block.bytes.data(), got)) return EKM_WRITE;
             }
-            if (ciphers(mode)) {
+            if (ciphers(mode) && onTirva) {
+                const int handed = mctx->tirvaBuffer->processByTirva(block.bytes.data(), got, *out, false,
+                                                                     context_->report);
+                if (handed != EKM_OK) return handed;
+            } else if (ciphers(mode)) {
                 std::int32_t produced = 0;
                 try {
                     produced = static_cast<std::int32_t>(mctx->cipher->step(
@@ -153,6 +165,7 @@ int KeyManager::processMsgFinish(MsgProcessCtx *mctx, GenericFile *out) {
     if (ciphers(mode) && !out) return EKM_BAD_PARAM;
     const std::int32_t type = deviceType();
     if (type == KDEV_JPELT) return EKM_OK;
+    if (type == KDEV_TIRVA) return tirvaMsgFinish(*mctx, out);
     VIDID_ASSERT(type == KDEV_KEY_FILE || (type >= KDEV_PKCS11 && type <= KDEV_ZVERA));
     if (!ciphers(mode)) return EKM_OK;
     if (!mctx->cipher) return EKM_BAD_STATE;

@@ -203,7 +203,11 @@ int KeyManager::createMsgSignature(MsgProcessCtx *mctx, const std::uint8_t *dige
             } catch (const LaRbgNotInitialisedException &) {
                 return EKM_RBG_NOT_INITED;
             }
+        case KDEV_TIRVA: return tirvaMsgSignature(*mctx, out, outLen, hashAlgo);
         case KDEV_PKCS11: return tokenMsgSignature(*mctx, keyType, digest, out, outLen, hashAlgo);
+        case KDEV_CSP: return cspMsgSignature(digest, digestLen, out, outLen, hashAlgo);
+        case KDEV_ZVERA: return remoteSignature(digest, digestLen, out, outLen, hashAlgo);
+        case KDEV_JPELT: return remoteSeal(digest, digestLen, out, outLen, hashAlgo);
         default: vididAssertFailed("deviceType supports message signatures", __FILE__, __LINE__);
     }
 }
@@ -237,6 +241,10 @@ int KeyManager::createRawSignature(std::uint32_t flags, const std::uint8_t *data
             } catch (const LaRbgNotInitialisedException &) {
                 return EKM_RBG_NOT_INITED;
             }
+        case KDEV_TIRVA:
+            if (!sgnCert) return EKM_CRT_NOT_FOUND;
+            if (flags & kRawFlagPss) return EKM_BAD_PARAM;
+            return tirvaRawSignature(toSign, toSignLen, out, outLen, keyLengthOf(*sgnCert));
         case KDEV_PKCS11: {
             if (const int login = loginPKCS11Token(sgnPIN, externalSgnPin); login != EKM_OK) return login;
             auto length = static_cast<std::uint32_t>(*outLen);
@@ -249,6 +257,9 @@ int KeyManager::createRawSignature(std::uint32_t flags, const std::uint8_t *data
             if (result == EKM_OK) *outLen = static_cast<std::int32_t>(length);
             return result;
         }
+        case KDEV_CSP:
+            if (!(flags & MSG_SIGN_SIG_ONLY)) return EKM_BAD_PARAM;
+            return cspRawSignature(data, dataLen, out, outLen, hashAlgo);
         case KDEV_ZVERA:
         case KDEV_JPELT:
             // The remote services sign digests only.

@@ -9,6 +9,8 @@
 #include "libasn/asnoids.h"
 #include "libutils/src/vidid.h"
 #include "src/src/algutils.h"
+#include "src/src/trvlib.h"
+#include "src/src/trvstepclbck.h"
 
 namespace {
 
@@ -20,6 +22,8 @@ constexpr char kMsgCtxTag[17] = "OrvalisMsgPass01";
 MsgProcessCtx::MsgProcessCtx() : bcAlgo(oids::des_ede3_cbc) { writeTag(); }
 
 MsgProcessCtx::~MsgProcessCtx() {
+    if (tirvaSeqId != 0) tirvaFunctions().TvEndSeq(0, tirvaSeqId);
+    tirvaBuffer.reset();
     laSecureZero(sessionKey, sizeof sessionKey);
     laSecureZero(iv, sizeof iv);
     laSecureZero(signature, sizeof signature);

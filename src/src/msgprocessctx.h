@@ -49,15 +49,13 @@ struct MsgProcessCtx {
     MessageDigestCtxList digests2;
 
     // The Tirva device: the sequence of this pass (0: none), the signature
-    // it made, the synchronisation object of the processing thread (shared
-    // with that thread, which may outlive an abandoned pass), the encoded
-    // signed attributes the device signs, and the error a signature's input
-    // callback met (9 read, 11 write; 0 none).
+    // it made, the synchronisation object of the processing thread (its
+    // state outlives an abandoned pass while the thread holds it), the
+    // encoded signed attributes the device signs.
     std::uint32_t tirvaSeqId = 0;
     std::uint8_t signature[512] = {};
     std::int32_t signatureLength = 0;
-    std::shared_ptr<TirvaSynchronizedBuffer> tirvaBuffer;
+    std::unique_ptr<TirvaSynchronizedBuffer> tirvaBuffer;
     MemFile signedAttributes;
     std::uint8_t isAttributesToSign = 0;
-    std::int32_t callbackError = 0;
 };

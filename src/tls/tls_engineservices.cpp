@@ -6,8 +6,8 @@
 
 namespace TLSAPI {
 
-TLSEngineServices::TLSEngineServices(ORVctx *engine, std::shared_ptr<TLSKeyServices> keys)
-    : engine(engine), keys(std::move(keys)) {}
+TLSEngineServices::TLSEngineServices(ORVctx *engine, std::shared_ptr<TLSKeyServices> keys, bool client)
+    : engine(engine), keys(std::move(keys)), client(client) {}
 
 int TLSEngineServices::rbgFill(std::uint8_t *buffer, std::size_t length) {
     if (!buffer || length == 0 || length > 0x7FFFFFFF) return EORV_API_INV_PAR;
@@ -29,9 +29,38 @@ bool keyManagerLength(std::size_t length, std::int32_t &out) {
 
 }  // namespace
 
-long TLSEngineServices::deviceLastError() const { return engine->trvErrorCode; }
+bool TLSEngineServices::managerKeys() const {
+    const std::int32_t type = engine->cfgManager.getDevType();
+    return client && type != KDEV_NOT_DEF && type != KDEV_MEMORY;
+}
+
+bool TLSEngineServices::isTokenDevice() const {
+    return managerKeys() ? engine->cfgManager.getDevType() == KDEV_PKCS11 : keys->isTokenDevice();
+}
+
+bool TLSEngineServices::keepSessionOpen() const {
+    return managerKeys() ? engine->cfgManager.keepSessionOpen() : keys->keepSessionOpen();
+}
+
+int TLSEngineServices::openSession(int purpose) {
+    return managerKeys() ? engine->keyManager.openSession(static_cast<std::uint32_t>(purpose)) : keys->openSession(purpose);
+}
+
+void TLSEngineServices::forgetPinsAndCloseSession() {
+    if (!managerKeys()) return keys->forgetPinsAndCloseSession();
+    engine->keyManager.forgetPinsAndCloseSession();
+}
+
+bool TLSEngineServices::usesExternalPin() const {
+    return managerKeys() ? engine->keyManager.usesExternalPin() : keys->usesExternalPin();
+}
+
+long TLSEngineServices::deviceLastError() const {
+    return managerKeys() ? engine->trvErrorCode : keys->deviceLastError();
+}
 
 std::size_t TLSEngineServices::signingKeyLength() const {
+    if (!managerKeys()) return keys->signingKeyLength();
     const std::shared_ptr<SignedCertificate> &certificate = engine->keyManager.sgnCert;
     if (!certificate) return 0;
     SubPubKeyInfo &key = certificate->tbsCertificate.subjectPublicKeyInfo;
@@ -40,10 +69,13 @@ std::size_t TLSEngineServices::signingKeyLength() const {
     return key.isEC() ? 2 * bytes + 9 : bytes;
 }
 
-SignedCertificate *TLSEngineServices::userSigningCertificate() { return engine->keyManager.sgnCert.get(); }
+SignedCertificate *TLSEngineServices::userSigningCertificate() {
+    return managerKeys() ? engine->keyManager.sgnCert.get() : keys->userSigningCertificate();
+}
 
 int TLSEngineServices::createRawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length,
                                           std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) {
+    if (!managerKeys()) return keys->createRawSignature(flags, data, length, out, outLength, hashAlgorithm);
     std::int32_t dataLen = 0, outLen = 0;
     if (!keyManagerLength(length, dataLen) || !keyManagerLength(outLength, outLen)) return EKM_BAD_PARAM;
     const int result = engine->keyManager.createRawSignature(flags, data, dataLen, out, &outLen, hashAlgorithm);
@@ -53,6 +85,7 @@ int TLSEngineServices::createRawSignature(unsigned int flags, const std::uint8_t
 
 int TLSEngineServices::createMsgSignature(int scheme, const std::uint8_t *digest, std::size_t length,
                                           std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) {
+    if (!managerKeys()) return keys->createMsgSignature(scheme, digest, length, out, outLength, hashAlgorithm);
     std::int32_t digestLen = 0, outLen = 0;
     if (!keyManagerLength(length, digestLen) || !keyManagerLength(outLength, outLen)) return EKM_BAD_PARAM;
     // The scheme is the mode of a pass that only signs.
@@ -66,6 +99,7 @@ int TLSEngineServices::createMsgSignature(int scheme, const std::uint8_t *digest
 
 int TLSEngineServices::createECDSARawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length,
                                                std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) {
+    if (!managerKeys()) return keys->createECDSARawSignature(flags, data, length, out, outLength, hashAlgorithm);
     std::int32_t dataLen = 0, outLen = 0;
     if (!keyManagerLength(length, dataLen) || !keyManagerLength(outLength, outLen)) return EKM_BAD_PARAM;
     const int result = engine->keyManager.createECDSARawSignature(flags, data, dataLen, out, &outLen, hashAlgorithm);

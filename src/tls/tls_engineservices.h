@@ -1,10 +1,12 @@
 #pragma once
 
 // The key services of one TLS session made on an engine context: random
-// bytes, the signing certificate and the signatures from the context's key
-// manager, its options and its store of fetched certificates and CRLs; the
-// token sessions, decryption, the path builder and the certificate verifier
-// come from the configuration's services. With engine
+// bytes from the context's key manager and, for a client whose profile has
+// a key device, the signing certificate, the token sessions and the
+// signatures too; its options and its store of fetched certificates and
+// CRLs. The keys of a server or of a profile without a key device (memory,
+// none), decryption, the path builder and the certificate verifier come
+// from the configuration's services. With engine
 // option 37 every certificate counts as verified on a path of its own.
 
 #include <memory>
@@ -20,18 +22,19 @@ public:
     // The engine option that skips certificate validity and path checks.
     static constexpr int OPTION_SKIP_CERTIFICATE_CHECKS = 37;
 
-    // `engine` is not owned and must outlive the session.
-    TLSEngineServices(ORVctx *engine, std::shared_ptr<TLSKeyServices> keys);
+    // `engine` is not owned and must outlive the session; `client`: the
+    // key manager holds the session's own key.
+    TLSEngineServices(ORVctx *engine, std::shared_ptr<TLSKeyServices> keys, bool client);
 
     ORVctx *engineContext() const { return engine; }
 
     int rbgFill(std::uint8_t *buffer, std::size_t length) override;
-    bool isTokenDevice() const override { return keys->isTokenDevice(); }
-    bool keepSessionOpen() const override { return keys->keepSessionOpen(); }
+    bool isTokenDevice() const override;
+    bool keepSessionOpen() const override;
     long deviceLastError() const override;
-    int openSession(int purpose) override { return keys->openSession(purpose); }
-    void forgetPinsAndCloseSession() override { keys->forgetPinsAndCloseSession(); }
-    bool usesExternalPin() const override { return keys->usesExternalPin(); }
+    int openSession(int purpose) override;
+    void forgetPinsAndCloseSession() override;
+    bool usesExternalPin() const override;
     // Room for a signature of the key manager's signing key.
     std::size_t signingKeyLength() const override;
     std::size_t decryptionKeyLength() const override { return keys->decryptionKeyLength(); }
@@ -55,10 +58,13 @@ public:
     std::string reportText() const override { return keys->reportText(); }
 
 private:
+    // The key manager holds the session's own key.
+    bool managerKeys() const;
     bool skipCertificateChecks() const { return getIntOption(OPTION_SKIP_CERTIFICATE_CHECKS) != 0; }
 
     ORVctx *engine;
     std::shared_ptr<TLSKeyServices> keys;
+    bool client;
 };
 
 }  // namespace TLSAPI

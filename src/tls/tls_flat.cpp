@@ -22,7 +22,7 @@ namespace TLSAPI {
 // it works with, and the configuration it was made on.
 struct TLSFlatSession {
     TLSFlatSession(TLSConfiguration &configuration, ORVctx *context)
-        : configuration(configuration), services(context, configuration.keyServices()) {}
+        : configuration(configuration), services(context, configuration.keyServices(), configuration.isClient) {}
 
     TLSConfiguration &configuration;
     TLSEngineServices services;

@@ -238,13 +238,13 @@ TEST_F(KeyManagerCspTest, SignatureIsReversedAndVerifies) {
     ASSERT_EQ(keys.initDevice(), 0);
     std::vector<std::uint8_t> digest(32, 0x3C);
     std::vector<std::uint8_t> signature(300);
-    std::uint32_t length = 255;
-    EXPECT_EQ(keys.createCspMsgSignature(3, digest.data(), 32, signature.data(), &length), 1);
-    EXPECT_EQ(keys.createCspMsgSignature(2, digest.data(), 32, signature.data(), &length), 1);
+    std::int32_t length = 255;
+    EXPECT_EQ(keys.cspMsgSignature(digest.data(), 32, signature.data(), &length, 3), 1);
+    EXPECT_EQ(keys.cspMsgSignature(digest.data(), 32, signature.data(), &length, 2), 1);
     EXPECT_NE(report().find("Microsoft CSP nie wspiera wybranego algorytmu skrótu: "), std::string::npos);
     length = 300;
-    ASSERT_EQ(keys.createCspMsgSignature(3, digest.data(), 32, signature.data(), &length), 0);
-    ASSERT_EQ(length, 256u);
+    ASSERT_EQ(keys.cspMsgSignature(digest.data(), 32, signature.data(), &length, 3), 0);
+    ASSERT_EQ(length, 256);
     const std::vector<unsigned char> der = readBytes(setup->certificateFile());
     const unsigned char *p = der.data();
     std::unique_ptr<X509, decltype(&X509_free)> cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())), X509_free);
@@ -254,7 +254,7 @@ TEST_F(KeyManagerCspTest, SignatureIsReversedAndVerifies) {
     ASSERT_EQ(EVP_PKEY_CTX_set_signature_md(verify.get(), EVP_sha256()), 1);
     EXPECT_EQ(EVP_PKEY_verify(verify.get(), signature.data(), length, digest.data(), digest.size()), 1);
     // A digest of another length than the provider's hash is refused before the provider reads it.
-    EXPECT_EQ(keys.createCspMsgSignature(3, digest.data(), 20, signature.data(), &length), 14);
+    EXPECT_EQ(keys.cspMsgSignature(digest.data(), 20, signature.data(), &length, 3), 1);
 }
 
 }  // namespace

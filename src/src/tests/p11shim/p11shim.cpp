@@ -134,6 +134,7 @@ CK_RV shimLogin(CK_SESSION_HANDLE session, CK_USER_TYPE user, CK_UTF8CHAR_PTR pi
 }
 
 CK_RV shimLogout(CK_SESSION_HANDLE session) {
+    count("C_Logout");
     if (const unsigned long rv = setting("logout_rv")) return rv;
     return target->C_Logout(session);
 }

@@ -1,0 +1,76 @@
+// Signatures of the remote signature and seal accounts: the DigestInfo of
+// the digest sent to the service.
+
+#include <cstring>
+#include <vector>
+
+#include "labasic/lasecure.h"
+#include "libutils/src/base64.h"
+#include "libutils/src/digest.h"
+#include "src/api/orvctx.h"
+#include "src/api/orvpin.h"
+#include "src/src/keymanager.h"
+#include "src/src/remotesigning.h"
+
+namespace {
+
+// The service has no client in this build.
+constexpr int kNotSetUp = 31;
+constexpr int kUnknownSealResult = 82;
+constexpr int kEmptySealSignature = 102;
+
+// The DER DigestInfo of `digest`; empty for an unknown digest.
+std::vector<std::uint8_t> digestInfoOf(std::int32_t hashAlgo, const std::uint8_t *digest, std::int32_t digestLen) {
+    const int length = encodeDigestInfo(hashAlgo, digest, digestLen, nullptr, 0);
+    if (length <= 0) return {};
+    std::vector<std::uint8_t> der(static_cast<std::size_t>(length));
+    if (encodeDigestInfo(hashAlgo, digest, digestLen, der.data(), length) != length) return {};
+    return der;
+}
+
+int copyOut(const std::uint8_t *data, std::size_t length, std::uint8_t *out, std::int32_t *outLen) {
+    if (length > static_cast<std::size_t>(*outLen)) return EKM_BAD_PARAM;
+    std::memcpy(out, data, length);
+    *outLen = static_cast<std::int32_t>(length);
+    return EKM_OK;
+}
+
+}  // namespace
+
+int KeyManager::remoteSignature(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out,
+                                std::int32_t *outLen, std::int32_t hashAlgo) {
+    const std::vector<std::uint8_t> der = digestInfoOf(hashAlgo, digest, digestLen);
+    if (der.empty()) return EKM_MEM;
+    if (!zVeraClient) return kNotSetUp;
+    const auto derLength = static_cast<std::int32_t>(der.size());
+    std::string text(static_cast<std::size_t>(base64Encode(der.data(), derLength, nullptr)), '\0');
+    base64Encode(der.data(), derLength, text.data());
+    ZVeraSignResult answer;
+    if (const int result = zVeraClient->sign(answer, text.c_str(), static_cast<int>(text.size()), zVeraSession))
+        return result;
+    const auto encodedLength = static_cast<std::int32_t>(answer.signature.size());
+    std::vector<std::uint8_t> signature(static_cast<std::size_t>(encodedLength) / 4 * 3 + 3);
+    const std::int32_t length = encodedLength ? base64Decode(answer.signature.data(), encodedLength, signature.data()) : 0;
+    // An empty or unreadable answer is no signature.
+    if (length <= 0) return EKM_CRYPTO;
+    return copyOut(signature.data(), static_cast<std::size_t>(length), out, outLen);
+}
+
+int KeyManager::remoteSeal(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out,
+                           std::int32_t *outLen, std::int32_t hashAlgo) {
+    if (encodeDigestInfo(hashAlgo, digest, digestLen, nullptr, 0) <= 0) return EKM_BAD_PARAM;
+    const std::vector<std::uint8_t> der = digestInfoOf(hashAlgo, digest, digestLen);
+    if (der.empty()) return EKM_MEM;
+    if (!jPeltConnector) return kNotSetUp;
+    std::string password;
+    if (context_ && context_->getPIN(ORV_PIN_JPELT, password, nullptr, false) != 0) password.clear();
+    std::string signature;
+    const int code =
+        jPeltConnector->sign(signature, jPeltSession, password, der.data(), static_cast<int>(der.size()));
+    laSecureZero(password.data(), password.size());
+    int result = EKM_OK;
+    if (!jPeltConnector->translateResult(code, result)) return kUnknownSealResult;
+    if (result != EKM_OK) return result;
+    if (signature.empty()) return kEmptySealSignature;
+    return copyOut(reinterpret_cast<const std::uint8_t *>(signature.data()), signature.size(), out, outLen);
+}
