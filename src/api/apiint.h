@@ -153,6 +153,13 @@ int orvInstallRootAPI(ORVctx *context, SignedCertificate *cert, int location, in
 
 int orvCreateDBAPI(const char *directory);
 
+int orvInitTSLManagerAPI(const unsigned char *seed, int seedLength, const char *directory);
+int orvNetGetTSLAPI(const char *countryCode);
+int orvInstallTSLAPI(const char *path);
+int orvEnumerateTSLAPI(const char **countryCode, const char **location, int *state, int *age);
+int orvGetTSLFilenameAPI(const char *countryCode, char *buffer);
+int orvStopDownloadingTSLAPI();
+
 class GenericFile;
 // Adds a signature timestamp to every signature of the message on `input`,
 // writing the result to `output`; `second`, when given, is passed to the

@@ -132,6 +132,14 @@ ORV_TRACED_FRONT(orvSetSigPolicy,
 ORV_TRACED_FRONT(orvDeleteBuffer, (void *buffer, int length), (buffer, length))
 ORV_TRACED_FRONT(orvDeleteObject, (ASNobject * object), (object))
 ORV_TRACED_FRONT(orvCreateDB, (const char *directory), (directory))
+ORV_TRACED_FRONT(orvInitTSLManager, (const unsigned char *seed, int seedLength, const char *directory),
+                 (seed, seedLength, directory))
+ORV_TRACED_FRONT(orvNetGetTSL, (const char *countryCode), (countryCode))
+ORV_TRACED_FRONT(orvInstallTSL, (const char *path), (path))
+ORV_TRACED_FRONT(orvEnumerateTSL, (const char **countryCode, const char **location, int *state, int *age),
+                 (countryCode, location, state, age))
+ORV_TRACED_FRONT(orvGetTSLFilename, (const char *countryCode, char *buffer), (countryCode, buffer))
+ORV_TRACED_FRONT(orvStopDownloadingTSL, (), ())
 
 ORV_TRACED_FRONT(orvGetMessageProtType, (ORVctx * context, const char *path, int *type, ReferenceList **refs),
                  (context, path, type, refs))
