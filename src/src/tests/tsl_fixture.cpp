@@ -207,4 +207,12 @@ void setEuLocation(const std::string &url) {
     writeEngineValue("TslEuLocation", value);
 }
 
+void setInstallDir(const std::string &folder) {
+    orvalis::platform::RegistryValue value;
+    value.type = orvalis::platform::kRegString;
+    value.data.assign(folder.begin(), folder.end());
+    value.data.push_back(0);
+    writeEngineValue("InstDir", value);
+}
+
 }  // namespace tsltest

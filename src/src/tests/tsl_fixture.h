@@ -80,5 +80,6 @@ public:
 // Sets the EU-list signers setting of the engine key to these certificates.
 void setEuSigners(const std::vector<const Signer *> &signers);
 void setEuLocation(const std::string &url);
+void setInstallDir(const std::string &folder);
 
 }  // namespace tsltest
