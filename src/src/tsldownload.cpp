@@ -145,12 +145,19 @@ std::int32_t TSLManager::downloadTSLWget(const std::string &code) {
                     scheme = "https://";
                     replaceAll(proxy, "https://", "");
                 }
-                proxy = scheme + proxyLogin_ + ":" + encodeProxyPassword(proxyPassword_) + "@" + proxy;
+                std::string encoded = encodeProxyPassword(proxyPassword_);
+                proxy = scheme + proxyLogin_ + ":" + encoded + "@" + proxy;
+                laSecureZero(encoded.data(), encoded.size());
             }
         }
         ensureDirectory(tslFolder());
         std::remove(workFile.c_str());
-        runWget(location, workFile, logFile, proxy, wgetWaitSeconds_);
+        try {
+            runWget(location, workFile, logFile, proxy, wgetWaitSeconds_);
+        } catch (...) {
+            laSecureZero(proxy.data(), proxy.size());
+            throw;
+        }
         laSecureZero(proxy.data(), proxy.size());
         std::int64_t ignored = 0;
         struct stat status {};

@@ -8,6 +8,7 @@
 
 #include "labasic/lasecure.h"
 #include "libutils/src/digest.h"
+#include "libutils/src/logger.h"
 #include "registry/registry.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvclock.h"
@@ -77,6 +78,8 @@ TSLManager &TSLManager::instance() {
 }
 
 TSLManager::TSLManager() {
+    // Both outlive the manager, whose context logs and downloads until it goes.
+    getLogger();
     NetDownloadRegistry::instance();
     init();
 }
