@@ -33,13 +33,6 @@ void orvAddTextToReport(ORVctx *context, const char *text, int length) {
     orvAddTextToReportAPI(context, text, length);
 }
 
-// The common front of a function with an integer result and no parameter text.
-#define ORV_TRACED_FRONT(name, params, args)     \
-    int name params {                            \
-        traceEntry(#name);                       \
-        return traceResult(#name, name##API args); \
-    }
-
 ORV_TRACED_FRONT(orvGetLastServerError, (ORVctx * context), (context))
 ORV_TRACED_FRONT(orvGetOption, (ORVctx * context, int type, int *value), (context, type, value))
 ORV_TRACED_FRONT(orvSetOption, (ORVctx * context, int type, int value), (context, type, value))
@@ -132,14 +125,6 @@ ORV_TRACED_FRONT(orvSetSigPolicy,
 ORV_TRACED_FRONT(orvDeleteBuffer, (void *buffer, int length), (buffer, length))
 ORV_TRACED_FRONT(orvDeleteObject, (ASNobject * object), (object))
 ORV_TRACED_FRONT(orvCreateDB, (const char *directory), (directory))
-ORV_TRACED_FRONT(orvInitTSLManager, (const unsigned char *seed, int seedLength, const char *directory),
-                 (seed, seedLength, directory))
-ORV_TRACED_FRONT(orvNetGetTSL, (const char *countryCode), (countryCode))
-ORV_TRACED_FRONT(orvInstallTSL, (const char *path), (path))
-ORV_TRACED_FRONT(orvEnumerateTSL, (const char **countryCode, const char **location, int *state, int *age),
-                 (countryCode, location, state, age))
-ORV_TRACED_FRONT(orvGetTSLFilename, (const char *countryCode, char *buffer), (countryCode, buffer))
-ORV_TRACED_FRONT(orvStopDownloadingTSL, (), ())
 
 ORV_TRACED_FRONT(orvGetMessageProtType, (ORVctx * context, const char *path, int *type, ReferenceList **refs),
                  (context, path, type, refs))

@@ -1,7 +1,11 @@
-// The trusted-list functions of the engine API.
+// The trusted-list functions of the engine API and their traced fronts,
+// apart from the other fronts so that only programs that call them link the
+// downloads.
 
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/api/apitrace.h"
+#include "src/api/orvapi.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvexception.h"
 #include "src/src/tslmanager.h"
@@ -64,3 +68,12 @@ int orvStopDownloadingTSLAPI() {
     pulseTslStopEvent();
     return 0;
 }
+
+ORV_TRACED_FRONT(orvInitTSLManager, (const unsigned char *seed, int seedLength, const char *directory),
+                 (seed, seedLength, directory))
+ORV_TRACED_FRONT(orvNetGetTSL, (const char *countryCode), (countryCode))
+ORV_TRACED_FRONT(orvInstallTSL, (const char *path), (path))
+ORV_TRACED_FRONT(orvEnumerateTSL, (const char **countryCode, const char **location, int *state, int *age),
+                 (countryCode, location, state, age))
+ORV_TRACED_FRONT(orvGetTSLFilename, (const char *countryCode, char *buffer), (countryCode, buffer))
+ORV_TRACED_FRONT(orvStopDownloadingTSL, (), ())
