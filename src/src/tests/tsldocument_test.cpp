@@ -318,6 +318,22 @@ TEST_F(TslSignatureTest, SignatureFaults) {
     }
 }
 
+TEST_F(TslSignatureTest, ReferenceToTheRootId) {
+    const std::string signedXml = text(sign(nationalList(), pki.signer("pl-signer"), pki.dir()));
+    std::string byId = signedXml;
+    byId.replace(byId.find("URI=\"\""), 6, "URI=\"#tsl\"");
+    EXPECT_NO_THROW(checkListSignatureShape(bytes(byId)));
+    // A second element with the root's Id could be the one the reference resolves to.
+    std::string twice = byId;
+    twice.replace(twice.find("<tsl:TSLType>"), 13, "<tsl:TSLType Id=\"tsl\">");
+    try {
+        checkListSignatureShape(bytes(twice));
+        ADD_FAILURE();
+    } catch (const OrvApiException &e) {
+        EXPECT_EQ(e.code, EORV_INV_TSL_FORMAT);
+    }
+}
+
 TEST(TslUnverified, WithoutTheXmlEngineNoListIsVerified) {
     Pki pki;
     TslDocument doc;

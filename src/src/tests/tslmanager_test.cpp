@@ -21,6 +21,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/src/tests/netmgr_http_peers.h"
 #include "src/src/tests/tsl_fixture.h"
+#include "src/src/orvexception.h"
 #include "src/src/tslsignature.h"
 
 using namespace tsltest;
@@ -195,6 +196,13 @@ TEST_F(TslManagerTest, EnumerationAndLocalCopies) {
     fs::create_directories(local(""));
     orvalis::test::writeFile(local("EU.xml"), euList());
     EXPECT_EQ(TSLManager::instance().loadStartupLists(), 0x40000);
+    try {
+        TSLManager::instance().loadLocalListLocked("PL");
+        ADD_FAILURE();
+    } catch (const OrvApiException &e) {
+        EXPECT_EQ(e.code, EORV_OP_INFILE);
+        EXPECT_STREQ(e.what(), "Brak pliku z listą TSL dla: PL");
+    }
     orvalis::test::writeFile(local("PL.xml"), nationalList("PL", "pl"));
     orvalis::test::writeFile(local("DE.xml"), std::string("not yet loaded"));
     struct stat status {};
