@@ -156,6 +156,12 @@ int orvCreateDBAPI(const char *directory);
 int orvCheckIfCardMatchesProfileAPI(ORVctx *context);
 int orvSignTokenIsZVeraAPI(ORVctx *context, std::uint8_t *out);
 int orvSignTokenIsKLomaAPI(ORVctx *context, std::uint8_t *out);
+int orvInitTSLManagerAPI(const unsigned char *seed, int seedLength, const char *directory);
+int orvNetGetTSLAPI(const char *countryCode);
+int orvInstallTSLAPI(const char *path);
+int orvEnumerateTSLAPI(const char **countryCode, const char **location, int *state, int *age);
+int orvGetTSLFilenameAPI(const char *countryCode, char *buffer);
+int orvStopDownloadingTSLAPI();
 
 class GenericFile;
 // Adds a signature timestamp to every signature of the message on `input`,

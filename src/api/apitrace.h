@@ -27,3 +27,10 @@ T *tracePointer(const char *function, T *result) {
 std::string traceLabelledPath(const char *label, const char *path);
 // The names of the MSG_* bits set in `mode`, each followed by one blank.
 std::string traceModeFlags(std::uint32_t mode);
+
+// The common front of a function with an integer result and no parameter text.
+#define ORV_TRACED_FRONT(name, params, args)     \
+    int name params {                            \
+        traceEntry(#name);                       \
+        return traceResult(#name, name##API args); \
+    }

@@ -34,13 +34,6 @@ void orvAddTextToReport(ORVctx *context, const char *text, int length) {
     orvAddTextToReportAPI(context, text, length);
 }
 
-// The common front of a function with an integer result and no parameter text.
-#define ORV_TRACED_FRONT(name, params, args)     \
-    int name params {                            \
-        traceEntry(#name);                       \
-        return traceResult(#name, name##API args); \
-    }
-
 ORV_TRACED_FRONT(orvGetLastServerError, (ORVctx * context), (context))
 ORV_TRACED_FRONT(orvGetOption, (ORVctx * context, int type, int *value), (context, type, value))
 ORV_TRACED_FRONT(orvSetOption, (ORVctx * context, int type, int value), (context, type, value))

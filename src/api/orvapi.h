@@ -87,6 +87,15 @@ int orvDeleteBuffer(void *buffer, int length);
 int orvDeleteObject(ASNobject *object);
 int orvCreateDB(const char *directory);
 
+// Trusted lists, process-wide (no context).
+int orvInitTSLManager(const unsigned char *seed, int seedLength, const char *directory);
+int orvNetGetTSL(const char *countryCode);
+int orvInstallTSL(const char *path);
+int orvEnumerateTSL(const char **countryCode, const char **location, int *state, int *age);
+// `buffer` takes 512 bytes.
+int orvGetTSLFilename(const char *countryCode, char *buffer);
+int orvStopDownloadingTSL();
+
 class CertInfo;
 class CertificatePath;
 class MsgInfo;

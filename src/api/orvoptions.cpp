@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kOptionTslSystemProxy = 44;
+constexpr int kOptionTslWget = 44;
 
 struct CipherRow {
     int apiValue;
@@ -152,9 +152,9 @@ int orvGetOptionInt(ORVctx *context, int type, int *value) {
 
 int orvGetOptionAPI(ORVctx *context, int type, int *value) {
     return orvApiGuard(0, [&] {
-        if (type == kOptionTslSystemProxy) {
+        if (type == kOptionTslWget) {
             if (!value) return EORV_API_INV_PAR;
-            *value = TSLManager::instance().getUseSystemProxySettings() ? 1 : 0;
+            *value = TSLManager::instance().getUseWget() ? 1 : 0;
             return ORV_OK;
         }
         if (const int check = orvCheckCtx(context)) return check;
@@ -167,8 +167,8 @@ int orvGetOptionAPI(ORVctx *context, int type, int *value) {
 
 int orvSetOptionAPI(ORVctx *context, int type, int value) {
     return orvApiGuard(0, [&] {
-        if (type == kOptionTslSystemProxy) {
-            TSLManager::instance().setUseSystemProxySettings(value != 0);
+        if (type == kOptionTslWget) {
+            TSLManager::instance().setUseWget(value != 0);
             return ORV_OK;
         }
         if (const int check = orvCheckCtx(context)) return check;

@@ -1,48 +1,119 @@
 #pragma once
 
-// The process-wide trusted-list manager as far as profiles reach it: the
-// proxy of trusted-list downloads and whether they follow the system proxy
-// settings (option 44), and the CRL supply points of trusted-list services.
-// Every call takes the manager's own lock.
+// The process-wide holder of trusted lists: the EU list of lists and the
+// national lists it points to, each parsed with its signature verified and
+// keyed by territory; their local copies in the "tsl" folder of a base
+// folder; their downloads under the manager's own engine context; the proxy
+// of those downloads. A readers-writer lock guards the folder, the lists and
+// the context; a whole download runs under the exclusive lock.
 
 #include <cstdint>
-#include <mutex>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "src/src/tsldocument.h"
+#include "src/src/tslrwlock.h"
+
 class DistinguishedName;
+struct ORVctx;
 
 class TSLManager {
 public:
-    // Made on first use; safe when several threads arrive together.
+    // Made on first use; safe when several threads arrive together. When its
+    // construction throws, the next call tries again.
     static TSLManager &instance();
 
     TSLManager(const TSLManager &) = delete;
     TSLManager &operator=(const TSLManager &) = delete;
 
+    ReadWriteLock &lock() { return lock_; }
+
+    // Under the exclusive lock.
+    void setDirectory(const char *text);
+    // Caller holds a lock.
+    const std::string &directory() const { return directory_; }
+    ORVctx *context() const { return context_; }
+
     void getProxy(std::string &address, std::int32_t &port, std::string &login, std::string &password) const;
-    // Stores the proxy and stops following the system settings.
+    // Stores the proxy and gives it to the context's profile.
     void setProxy(const std::string &address, std::int32_t port, const std::string &login,
                   const std::string &password);
+    bool getUseSystemProxySettings() const { return useSystemProxy_; }
+    void setUseSystemProxySettings(bool use);
+    // Option 44: downloads by the external downloader.
+    bool getUseWget() const { return useWget_; }
+    void setUseWget(bool use) { useWget_ = use; }
+    std::int32_t wgetWaitSeconds() const { return wgetWaitSeconds_; }
+    void setWgetWaitSeconds(std::int32_t seconds) { wgetWaitSeconds_ = seconds; }
 
-    // Appends the supply-point addresses of the trusted-list services whose
-    // certificate subject is `subject`, in the lists' order. No trusted list
-    // is loaded yet: none.
+    // The CRL supply points of trusted-list services for `subject`; none yet.
     void getSupplyPoints(const DistinguishedName &subject, std::vector<std::string> &out) const;
-    // Whether such a supply point exists; only CRLs (usage 2) have them.
     bool hasSupplyPoints(std::int32_t usage, const DistinguishedName &subject) const;
 
-    bool getUseSystemProxySettings() const;
-    void setUseSystemProxySettings(bool use);
+    // The held list of a territory or null; caller holds a lock.
+    const TslDocument *findList(const std::string &territory) const;
+
+    // The folder of the local copies and the copy of a territory's list
+    // (caller holds a lock).
+    std::string tslFolder() const;
+    std::string tslFilePath(const std::string &code) const;
+
+    // orvEnumerateTSL and orvGetTSLFilename (each takes the shared lock).
+    void enumerate(const char **countryCode, const char **location, int *state, int *age);
+    void getFilename(const char *countryCode, char *buffer);
+
+    // Downloads (the caller holds the exclusive lock unless said).
+    // Refreshes the EU list, then the "PL" list, when due; takes the locks.
+    void downloadEUAndPLTsl();
+    std::int32_t downloadTSLInt(const std::string &code);
+    std::int32_t downloadTSLOrv(const std::string &code);
+    std::int32_t downloadTSLWget(const std::string &code);
+    std::string getUrl4TSLInt(const std::string &code) const;
+
+    // Installation and local copies (caller holds the exclusive lock).
+    void installFromMemory(const std::vector<std::uint8_t> &bytes);
+    void installFromFile(const std::string &path);
+    std::string loadFile(const std::string &path);
+    void loadLocalList(const std::string &code);
+    void loadLocalListLocked(const std::string &code);
+    // Takes the locks: 0, 0x20000 EU failed, 0x40000 PL failed, 0x60000 no folder.
+    std::int32_t loadStartupLists();
+    void checkNationalListSigner(const TslDocument &document) const;
+    // An EU list is accepted from the configured signers or from the signer
+    // its held predecessor names for "EU".
+    void checkEuListSigner(const TslDocument &document) const;
+    void eraseList(const std::string &territory);
 
 private:
-    TSLManager() = default;
+    TSLManager();
     ~TSLManager();
+    void init();
+    // Holds `document` under its territory, replacing the list held there.
+    void hold(std::unique_ptr<TslDocument> document);
+    // Applies the signer rule for the document's territory.
+    void checkSigner(const TslDocument &document) const;
 
-    mutable std::mutex mutex_;
+    std::string directory_;
+    bool useWget_ = false;
+    std::int32_t wgetWaitSeconds_ = 30;
+    std::map<std::string, std::unique_ptr<TslDocument>> lists_;
+    ORVctx *context_ = nullptr;
+    ReadWriteLock lock_;
     std::string proxyAddress_;
-    std::int32_t proxyPort_ = 0;
     std::string proxyLogin_;
     std::string proxyPassword_;
-    bool useSystemProxySettings_ = true;
+    std::int32_t proxyPort_ = 0;
+    bool useSystemProxy_ = false;
 };
+
+// Helpers of downloads and local copies.
+bool copyAndOverwriteFile(const std::string &source, const std::string &destination);
+bool ensureDirectory(const std::string &folder);
+std::int64_t parseListTime(const std::string &text);
+std::string encodeListUrl(const std::string &text);
+std::string encodeProxyPassword(const std::string &text);
+// The EU list's location: the setting TslEuLocation of the engine key, else
+// the Commission's published address.
+std::string euListLocation();

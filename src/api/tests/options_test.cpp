@@ -69,7 +69,7 @@ TEST(HashTable, HashMemTakesEveryApiHashValue) {
 }
 
 TEST(TslOption, WorksWithoutAContext) {
-    const bool before = TSLManager::instance().getUseSystemProxySettings();
+    const bool before = TSLManager::instance().getUseWget();
     alignas(ORVctx) char foreign[sizeof(ORVctx)] = {};
     EXPECT_EQ(orvSetOption(nullptr, 44, 0), 0);
     int value = -1;
@@ -78,7 +78,7 @@ TEST(TslOption, WorksWithoutAContext) {
     EXPECT_EQ(orvSetOption(reinterpret_cast<ORVctx *>(foreign), 44, 7), 0);
     EXPECT_EQ(orvGetOption(nullptr, 44, &value), 0);
     EXPECT_EQ(value, 1);
-    TSLManager::instance().setUseSystemProxySettings(before);
+    TSLManager::instance().setUseWget(before);
 }
 
 TEST_F(OptionsTest, HashOptions) {

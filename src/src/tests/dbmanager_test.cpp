@@ -15,27 +15,46 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each test runs in its own folder whose logger.conf sends the process log,
-// DEBUG included, to a file there.
+// The process log, DEBUG included, goes to a file of one folder. The logger
+// reads its configuration once, when it is first taken, and the engine's
+// files that log take it before main: this file takes it first, during its
+// own static initialisation (the test's object comes first at link time).
+orvalis::test::TempDir logDir;
+
+bool configureLog() {
+    std::ofstream(logDir.file("logger.conf")) << "file = " << logDir.file("debug.log").string() << "\nseverity = 4\n";
+    const fs::path saved = fs::current_path();
+    fs::current_path(logDir.path());
+    getLogger();
+    fs::current_path(saved);
+    return true;
+}
+const bool kLogConfigured = configureLog();
+
+// Each test runs in its own folder and reads only what the log gained
+// since it started.
 class DbManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved = fs::current_path();
         fs::current_path(dir.path());
-        std::ofstream("logger.conf") << "file = debug.log\nseverity = 4\n";
+        ASSERT_TRUE(kLogConfigured);
         ASSERT_TRUE(getLogger()->enabled);
+        start = readLog().size();
     }
     void TearDown() override { fs::current_path(saved); }
 
-    std::string log() const {
-        std::ifstream in(dir.file("debug.log"));
+    static std::string readLog() {
+        std::ifstream in(logDir.file("debug.log"));
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
+    std::string log() const { return readLog().substr(start); }
 
     orvalis::test::TempDir dir;
     fs::path saved;
+    std::size_t start = 0;
 };
 
 TEST_F(DbManagerTest, WithoutDatabaseTypeEveryOperationFailsAndRetries) {

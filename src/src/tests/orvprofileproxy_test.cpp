@@ -30,16 +30,18 @@ using orvalis::test::TempDir;
 const char *const kProxyVariables[] = {"http_proxy", "https_proxy", "no_proxy", "HTTP_PROXY", "HTTPS_PROXY",
                                        "NO_PROXY"};
 
-// The process logger writes every level to a file of this folder.
-class LogToFile : public testing::Environment {
+// The process logger writes every level to a file of this folder. The
+// logger reads its configuration once, when it is first taken: the engine's
+// files that log take it before main, so this file takes it first, during
+// its own static initialisation (the test's object comes first at link time).
+class LogToFile {
 public:
-    void SetUp() override {
+    static bool configure() {
         std::ofstream(dir.file("logger.conf")) << "file = " << log().string() << "\nseverity = 5\n";
         char previous[4096];
-        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        if (!getcwd(previous, sizeof previous) || chdir(dir.path().c_str()) != 0) return false;
         getLogger();
-        ASSERT_EQ(chdir(previous), 0);
+        return chdir(previous) == 0;
     }
     static std::filesystem::path log() { return dir.file("process.log"); }
     static std::string text() {
@@ -51,11 +53,12 @@ public:
     static TempDir dir;
 };
 TempDir LogToFile::dir;
-testing::Environment *const kLog = testing::AddGlobalTestEnvironment(new LogToFile);
+const bool kLogConfigured = LogToFile::configure();
 
 class ProfileProxy : public testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(kLogConfigured);
         ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
         for (const char *name : kProxyVariables) ::unsetenv(name);

@@ -1,0 +1,31 @@
+// Trusted lists from outside: the whole document model (every element the
+// reader looks at, the base64 certificates, the criteria lists) and the
+// shape check of the list's signature. Either may refuse the input with a
+// format error; nothing else may escape, and a parsed list keeps its
+// groups inside its own services.
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "src/src/orvexception.h"
+#include "src/src/tsldocument.h"
+#include "src/src/tslsignature.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const std::vector<std::uint8_t> bytes(data, data + size);
+    try {
+        TslDocument document;
+        document.parse(bytes);
+        for (const auto *group : {&document.caQcServices, &document.caPkcServices, &document.qtstServices,
+                                  &document.tsaServices, &document.ocspQcServices, &document.ocspServices})
+            for (const TslService *service : *group)
+                if (!service->provider || service->identities.empty() || service->statusClass != 1) std::abort();
+    } catch (const OrvApiException &) {
+    }
+    try {
+        checkListSignatureShape(bytes);
+    } catch (const OrvApiException &) {
+    }
+    return 0;
+}

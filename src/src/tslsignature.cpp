@@ -1,0 +1,151 @@
+#include "src/src/tslsignature.h"
+
+#include <libxml/parser.h>
+
+#include <cstring>
+#include <string>
+
+#include "src/api/orvctx.h"
+#include "src/api/orvresultcodes.h"
+#include "src/src/orvexception.h"
+#include "src/src/tslxml.h"
+
+namespace {
+
+constexpr const char *kDsigNamespace = "http://www.w3.org/2000/09/xmldsig#";
+constexpr int kNoPathBuildingOption = 37;
+
+// The XML signature engine is not in this build: no list is held as verified.
+class UnavailableVerifier : public TslSignatureVerifier {
+public:
+    std::unique_ptr<SignedCertificate> verify(ORVctx *, const std::vector<std::uint8_t> &) override {
+        throw OrvApiException(EORV_MSGSIGN, "ovXmlVerify()");
+    }
+};
+
+UnavailableVerifier unavailableVerifier;
+TslSignatureVerifier *currentVerifier = &unavailableVerifier;
+
+[[noreturn]] void notCovering() { throw OrvApiException(EORV_INV_TSL_FORMAT, "Podpis nie obejmuje całej listy TSL"); }
+
+bool isDsig(const xmlNode *node, const char *name) {
+    return tslIsNamed(node, name) && node->ns && node->ns->href &&
+           std::strcmp(reinterpret_cast<const char *>(node->ns->href), kDsigNamespace) == 0;
+}
+
+struct Scan {
+    std::vector<xmlNode *> signatures;
+    std::size_t idsMatchingRoot = 0;
+};
+
+// Walks the tree without recursion (libxml2 bounds its depth).
+void scanTree(xmlNode *root, const std::string &rootId, Scan &scan) {
+    xmlNode *node = root;
+    while (node) {
+        if (node->type == XML_ELEMENT_NODE) {
+            if (isDsig(node, "Signature")) scan.signatures.push_back(node);
+            std::string id;
+            if (!rootId.empty() && tslAttribute(node, "Id", id) && id == rootId) ++scan.idsMatchingRoot;
+            if (node->children) {
+                node = node->children;
+                continue;
+            }
+        }
+        while (node && node != root && !node->next) node = node->parent;
+        if (!node || node == root) break;
+        node = node->next;
+    }
+}
+
+bool allowedTransform(const std::string &algorithm) {
+    static const char *const kAllowed[] = {
+        "http://www.w3.org/2000/09/xmldsig#enveloped-signature",
+        "http://www.w3.org/TR/2001/REC-xml-c14n-20010315",
+        "http://www.w3.org/TR/2001/REC-xml-c14n-20010315#WithComments",
+        "http://www.w3.org/2006/12/xml-c14n11",
+        "http://www.w3.org/2006/12/xml-c14n11#WithComments",
+        "http://www.w3.org/2001/10/xml-exc-c14n#",
+        "http://www.w3.org/2001/10/xml-exc-c14n#WithComments"};
+    for (const char *allowed : kAllowed)
+        if (algorithm == allowed) return true;
+    return false;
+}
+
+void checkReference(xmlNode *signature, const std::string &rootId, std::size_t idsMatchingRoot) {
+    xmlNode *signedInfo = tslFirstElement(signature);
+    if (!isDsig(signedInfo, "SignedInfo")) notCovering();
+    xmlNode *reference = nullptr;
+    for (xmlNode *child = tslFirstElement(signedInfo); child; child = tslNextElement(child)) {
+        if (!isDsig(child, "Reference")) continue;
+        if (reference) notCovering();
+        reference = child;
+    }
+    if (!reference) notCovering();
+    std::string uri;
+    const bool hasUri = tslAttribute(reference, "URI", uri);
+    if (!hasUri) notCovering();
+    if (!uri.empty() && (rootId.empty() || uri != "#" + rootId || idsMatchingRoot != 1)) notCovering();
+    bool enveloped = false;
+    xmlNode *transforms = tslFirstChildNamed(reference, "Transforms");
+    for (xmlNode *transform = tslFirstElement(transforms); transform; transform = tslNextElement(transform)) {
+        std::string algorithm;
+        if (!isDsig(transform, "Transform") || !tslAttribute(transform, "Algorithm", algorithm) ||
+            !allowedTransform(algorithm))
+            notCovering();
+        if (algorithm == "http://www.w3.org/2000/09/xmldsig#enveloped-signature") enveloped = true;
+    }
+    if (!enveloped) notCovering();
+}
+
+struct XmlDocFree {
+    void operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
+};
+
+// Sets an option of the context for the life of the object.
+class OptionOverride {
+public:
+    OptionOverride(ORVctx *context, std::int32_t option, std::int32_t value) : context_(context), option_(option) {
+        if (!context_) return;
+        saved_ = context_->cfgManager.getIntOption(option_);
+        context_->cfgManager.setOption(option_, value, true);
+    }
+    ~OptionOverride() {
+        if (context_) context_->cfgManager.setOption(option_, saved_, true);
+    }
+    OptionOverride(const OptionOverride &) = delete;
+    OptionOverride &operator=(const OptionOverride &) = delete;
+
+private:
+    ORVctx *context_;
+    std::int32_t option_;
+    std::int32_t saved_ = 0;
+};
+
+}  // namespace
+
+void setTslSignatureVerifier(TslSignatureVerifier *verifier) {
+    currentVerifier = verifier ? verifier : &unavailableVerifier;
+}
+
+void checkListSignatureShape(const std::vector<std::uint8_t> &bytes) {
+    std::unique_ptr<xmlDoc, XmlDocFree> doc(tslReadXml(bytes));
+    if (!doc) throw OrvApiException(EORV_INV_TSL_FORMAT, "Plik wejściowy nie jest dokumentem XML");
+    xmlNode *root = xmlDocGetRootElement(doc.get());
+    if (!root) throw OrvApiException(EORV_INV_TSL_FORMAT, "Plik wejściowy nie jest dokumentem XML");
+    std::string rootId;
+    tslAttribute(root, "Id", rootId);
+    Scan scan;
+    scanTree(root, rootId, scan);
+    if (scan.signatures.empty()) throw OrvApiException(EORV_INV_ORV_MSG, "ovXmlVerify()");
+    if (scan.signatures.size() > 1) throw OrvApiException(EORV_INV_TSL_FORMAT, "Znaleniono więcej niż 1 podpis");
+    if (scan.signatures.front()->parent != root) notCovering();
+    checkReference(scan.signatures.front(), rootId, scan.idsMatchingRoot);
+}
+
+std::unique_ptr<SignedCertificate> verifyListSignature(ORVctx *context, const std::vector<std::uint8_t> &bytes) {
+    OptionOverride noPaths(context, kNoPathBuildingOption, 1);
+    checkListSignatureShape(bytes);
+    std::unique_ptr<SignedCertificate> signer = currentVerifier->verify(context, bytes);
+    if (!signer) throw OrvApiException(EORV_MSGSIGN, "orvGetSenderCertificate()");
+    return signer;
+}
