@@ -248,3 +248,66 @@ TEST(Pkcs15CardModels, EcImportRefusedWhereKeysAreNative)
     EXPECT_EQ(prkdf(), prkdfBefore);
     EXPECT_EQ(odf(), odfBefore);
 }
+
+// A key pair generated on a CosmopolIC card with the user's consent. The
+// card's key template takes only its one-time PIN 2 as the consent PIN: a
+// consent PIN of reference 2 gives a key record with userConsent and that
+// PIN's authId; the user PIN (1) in that role is refused before the key is
+// made (SC_E_BAD_PARAMS of the key template) and leaves no key record.
+TEST(Pkcs15CardModels, CosmopolicKeyPairWithUserConsent)
+{
+    const struct {
+        const char *name;
+        std::uint8_t consentAuthId;
+        ScStatus generated;
+    } rows[] = {{"one-time PIN 2", 0x05, SC_OK}, {"user PIN 1", 0x01, SC_E_BAD_PARAMS}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CosmopolicModel model;
+        SCCard &card = model.card();
+        SCPkcs15Card p15(&card);
+        SCPkcs15App *app = nullptr;
+        const SCCardProfile profile = securityRefs(cosmotest::kSoPin, cosmotest::kUserPin, 0xFF);
+        ASSERT_EQ(p15.AddApplication(&app, profile, "Nowa"), SC_OK);
+        model.authenticate();
+        SCPkcs15PinPolicy user;
+        SCPkcs15PinPolicy so;
+        ASSERT_EQ(p15.CommitApplication(app, "1234", &user, "87654321", &so), SC_OK);
+        ASNobject *pin = nullptr;
+        ASSERT_EQ(app->GetAuthObjectInfo(SC_PKCS15_USER_PIN, &pin), SC_OK);
+        ASSERT_EQ(app->VerifyPin(pin, "1234", true, nullptr), SC_OK);
+        app->SetStateBits(SC_PKCS15_APP_MODIFIABLE);
+        // A PIN object of authId 05 for the card's one-time PIN 2.
+        ASNobject *oneTime = nullptr;
+        ASSERT_EQ(app->CreatePinObject("PIN zgody", cosmotest::kOneTimePin, 0x05, 0, 4, 0, &oneTime, nullptr, 0xFFFF,
+                                       nullptr),
+                  SC_OK);
+
+        SCPkcs15ObjectAttributeList privateTemplate, publicTemplate;
+        privateTemplate.AddInt(SC_PKCS15_ATTR_RSA_MODULUS_LENGTH, 1024);
+        privateTemplate.AddInt(SC_PKCS15_ATTR_USER_CONSENT, 1);
+        ASSERT_TRUE(privateTemplate.NewAttribute(SC_PKCS15_ATTR_AUTH_ID)->SetValue(&row.consentAuthId, 1));
+        ASNobject *privateKey = nullptr, *publicKey = nullptr;
+        ASSERT_EQ(app->GenerateRsaKeyPair(&privateTemplate, &publicTemplate, &privateKey, &publicKey, 0),
+                  row.generated);
+        const std::vector<json> keys = decodedRecords(cardFile(card, pathIds("3f00501550005300")).value_or(Bytes{}),
+                                                      "PrivateKeyType");
+        if (row.generated != SC_OK) {
+            EXPECT_TRUE(keys.empty());
+            EXPECT_EQ(privateKey, nullptr);
+            continue;
+        }
+        ASSERT_EQ(keys.size(), 1u);
+        const json &common = keys[0]["privateRSAKey"]["commonObjectAttributes"];
+        EXPECT_EQ(common["userConsent"], 1) << common.dump();
+        EXPECT_EQ(common["authId"], "05") << common.dump();
+        // The card's use condition stays the user PIN (verified above).
+        const Bytes digestInfo =
+            pkcs15test::fromHex("3021300906052b0e03021a05000414a0a1a2a3a4a5a6a7a8a9aaabacadaeafb0b1b2b3");
+        std::uint8_t signature[128];
+        std::uint32_t length = sizeof signature;
+        EXPECT_EQ(app->SignRsa(privateKey, 2, 0, digestInfo.data(), pkcs15test::size32(digestInfo), signature, &length),
+                  SC_OK);
+        EXPECT_EQ(length, 128u);
+    }
+}

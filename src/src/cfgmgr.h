@@ -106,10 +106,15 @@ public:
     const std::string &rootsReg() const { return rootsReg_; }
     // The profile holds its key file itself (attribute 30).
     bool keyFileInMemory() const { return pkcs12InMemory_; }
+    // The CryptoAPI provider, container, provider type, key specification
+    // (1 AT_KEYEXCHANGE, 2 AT_SIGNATURE) and the silent-mode request.
+    const std::string &cspProvider() const { return cspProvider_; }
+    const std::string &cspContainer() const { return cspContainer_; }
+    std::int32_t cspProvType() const { return cspProvType_; }
+    std::int32_t cspKeySpec() const { return cspKeySpec_; }
+    bool cspSilentRequested() const { return cspOption_ != 0; }
     // PKCS11KeepSessionOpen: the token session outlives the API calls.
     bool keepSessionOpen() const { return keepSessionOpen_; }
-    // The CryptoAPI key specification: 1 AT_KEYEXCHANGE, 2 AT_SIGNATURE.
-    std::int32_t cspKeySpec() const { return cspKeySpec_; }
     // The database configuration of the profile in force, or null.
     DbConfig *getDbConfig() const;
 

@@ -1,7 +1,6 @@
 // The key manager: device set-up of the profile and the software random
 // generators.
 
-#include <sys/random.h>
 
 #include <cerrno>
 #include <chrono>
@@ -130,17 +129,6 @@ int KeyManager::seedGenerators(const std::uint8_t *block, std::uint32_t length) 
     return EKM_OK;
 }
 
-bool KeyManager::getRandomFromCSP(std::uint8_t *buffer, std::uint32_t length) {
-    std::uint32_t filled = 0;
-    while (filled < length) {
-        const ssize_t got = getrandom(buffer + filled, length - filled, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        filled += static_cast<std::uint32_t>(got);
-    }
-    return true;
-}
-
 int KeyManager::initRBGFromTheSeed() {
     Logger *logger = getLogger();
     if (logger->isLevelEnabled(kLogDebug)) logger->debug("KeyManager::initRBGFromTheSeed. START");
@@ -166,7 +154,7 @@ int KeyManager::initRBGFromTheSeed() {
             break;
         default: break;
     }
-    if (!block[32] && !block[41] && !block[74] && getRandomFromCSP(block + 42, 32)) block[74] = 1;
+    if (!block[32] && !block[41] && !block[74] && getRandomFromCSP(block + 42, 32) == EKM_OK) block[74] = 1;
     if (!block[32] && !block[41] && !block[74]) {
         if (logger->isLevelEnabled(kLogError)) logger->error("KeyManager::initRBGFromTheSeed. END return EKM_RBG_NOT_INITED");
         laSecureZero(block, sizeof block);
@@ -307,6 +295,7 @@ int KeyManager::cloneFrom(KeyManager &source) {
     std::memcpy(seed, source.seed, sizeof seed);
     moduleInitialised = source.moduleInitialised;
     if (device.cloneFrom(source.device) != E_P11D_OK) return 0;
+    if (source.cspProv && (!context_ || initCspContext() != EKM_OK)) return 0;
     device.report = context_ != nullptr ? &context_->report : nullptr;
     std::memcpy(tokenIdentities, source.tokenIdentities, sizeof tokenIdentities);
     std::memcpy(tokenData, source.tokenData, sizeof tokenData);

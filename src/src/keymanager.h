@@ -70,11 +70,6 @@ inline constexpr std::uint32_t KM_CERT_KEY_FILE_CA = 4;
 // Whether a PKCS#12 file opens with `password` (UTF-8); nothing is kept:
 // 0, EKM_MEM, 8 not readable, 12 not a PKCS#12 structure, 52 wrong password.
 int checkPkcs12File(GenericFile &file, const std::string &password);
-// The DER of the first certificate of the user's "MY" store whose public
-// key is `publicKeyInfo` (DER); false, with an error entry in the context's
-// report, when the store cannot be read or holds none.
-bool findUserCertificateInSystemStore(ORVctx &context, const std::vector<std::uint8_t> &publicKeyInfo,
-                                      std::vector<std::uint8_t> &out);
 // The first key of `keys` whose identifier is `id` (20 bytes), or null.
 TmpPrivKey *findTmpPrivKeyById(const std::vector<std::unique_ptr<TmpPrivKey>> &keys, const std::uint8_t *id);
 // `name`, then "-" and each byte in upper-case hexadecimal when there are bytes.
@@ -144,8 +139,6 @@ public:
     // system's random bytes, the time and the performance counter: 0, or
     // EKM_RBG_NOT_INITED when no source gave bytes.
     int initRBGFromTheSeed();
-    // Random bytes of the system's provider; false when it gives none.
-    static bool getRandomFromCSP(std::uint8_t *buffer, std::uint32_t length);
 
 
     // Makes this freshly constructed manager a working copy of `source`, a
@@ -225,6 +218,9 @@ public:
     // Decryption with the token's decryption key: 0, 1, EKM_CRYPTO (the token
     // refused the data), 25, 31, or the key lookup's code.
     int decryptPKCS11(const std::uint8_t *in, std::uint32_t inLength, std::uint8_t *out, std::uint32_t *outLength);
+    // The card line's module ("KALVEX PKCS#11") whose file version, as text
+    // a.b.c.d, is not below "4.3.3.127" compared character by character.
+    bool moduleSupportsZVeraTokens();
 
     // Key store, certificate lists and key files.
     // A shared copy of `certificate` trusted as `kind`; addTrustedCertificate's codes.
@@ -286,10 +282,6 @@ public:
     int saveRootsStore();
 
     // Profile initialisation and what it found.
-    // The CryptoAPI branch: the PIN for a silent context, the user key's
-    // certificate (from the key, else the user's "MY" store): 0, 13, 19, 25,
-    // 27, 48, 49, 60.
-    int initCspProfile();
     // The keys of the profile, its PINs, the login and the seeding: 0, 37
     // when a PKCS#11 profile found no key, 40 without a profile, or the
     // code of the failing step.
@@ -312,6 +304,31 @@ public:
     // The key file's signing and decryption identities are set.
     bool keyFileSigningIdentity = false;
     bool keyFileDecryptionIdentity = false;
+
+    // CryptoAPI device.
+    // Acquires the profile's provider context (silently when the profile
+    // asks and the provider allows): 0, 66, 67 the container is missing or
+    // not defined; the failure's text becomes the last error text.
+    int initCspContext();
+    // Releases the provider context when one is held.
+    void releaseCspContext();
+    // Random bytes of the system's verification-only context: 0 or
+    // EKM_RBG_NOT_INITED (with an error entry in the report).
+    int getRandomFromCSP(std::uint8_t *buffer, std::uint32_t length);
+    // The certificate of the profile's CryptoAPI key becomes the signing or
+    // decryption certificate (or both): 0 (also without a certificate), 13,
+    // 19, 25, 27, 48, 49, 60.
+    int initCspProfile();
+    // The DER of the first certificate of the current user's store "MY" whose
+    // public key is `publicKeyInfo` (SubjectPublicKeyInfo DER); false, with
+    // an error entry in the context's report, when there is none.
+    static bool findUserCertificateInSystemStore(ORVctx *context, const std::vector<std::uint8_t> &publicKeyInfo,
+                                                 std::vector<std::uint8_t> &out);
+    // The provider's signature of `digest` (digest number `hashAlgo`) with the
+    // profile's key, big-endian: 0, 1 unsupported digest or `*outLen` too
+    // small, 14 a provider call failed (an error entry in the report).
+    int createCspMsgSignature(std::int32_t hashAlgo, const std::uint8_t *digest, std::uint32_t digestLen,
+                              std::uint8_t *out, std::uint32_t *outLen);
 
     // Token search and PKCS#11 key selection.
     // Lists the tokens of the module's slots (only those in `readerName`

@@ -50,10 +50,6 @@ void addUserCertificate(ListCertificateStore &store, const SignedCertificate &ce
     store.AddTail(new SignedCertificate(certificate));
 }
 
-bool listed(const std::vector<std::vector<std::uint8_t>> &ids, const std::vector<std::uint8_t> &id) {
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
 }  // namespace
 
 int KeyManager::readFilters4Card2ProfileMatching(bool &sgnKeyWanted, bool &decKeyWanted, std::string &readerName,
@@ -176,7 +172,7 @@ int KeyManager::initCardProfile(bool &keyFound, bool &sgnPinPresent, bool &decPi
                 chosenSgnId = signingKeyIds.front();
         }
         for (const TokenKeyPair &pair : sgnToken->signingPairs) {
-            if (!listed(signingKeyIds, pair.keyId)) {
+            if (!isKeyIdListed(false, pair.keyId)) {
                 signingKeyIds.push_back(pair.keyId);
                 if (pair.certificate) addUserCertificate(userCerts, *pair.certificate);
                 if (!sgnCert) sgnCert = pair.certificate;
@@ -245,7 +241,7 @@ int KeyManager::initCardProfile(bool &keyFound, bool &sgnPinPresent, bool &decPi
                 chosenDecId = decryptionKeyIds.front();
         }
         for (const TokenKeyPair &pair : decToken->decryptionPairs) {
-            if (!listed(decryptionKeyIds, pair.keyId)) {
+            if (!isKeyIdListed(true, pair.keyId)) {
                 decryptionKeyIds.push_back(pair.keyId);
                 if (pair.certificate) addUserCertificate(userCerts, *pair.certificate);
             }

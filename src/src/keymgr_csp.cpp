@@ -1,158 +1,193 @@
-// The CryptoAPI branch of profile initialisation and the search of the user's
-// certificate store for the certificate of a public key.
+// The CryptoAPI device: the provider context of the profile, its key's
+// certificate, random bytes of the system and signatures with the key.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "cryptoapi/cryptoapi.h"
 #include "certstore/certstore.h"
+#include "cryptoapi/cryptoapi.h"
 #include "labasic/lasecure.h"
 #include "libasn/asnoids.h"
-#include "libutils/src/base64.h"
+#include "libutils/src/sysstore.h"
+#include "libutils/src/vidid.h"
+#include "libx509/certificate.h"
+#include "src/api/lasterrortext.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/reportentrytag.h"
+#include "src/src/csputils.h"
 #include "src/src/keymanager.h"
-
-namespace {
 
 using namespace orvalis::platform;
 
-// keyUsage bits.
-constexpr int kDigitalSignature = 0;
-constexpr int kNonRepudiation = 1;
-constexpr int kKeyEncipherment = 2;
-constexpr int kDataEncipherment = 3;
+namespace {
 
-// "<text><system text>Kod błędu: <code>" as an error entry of the report.
-void reportCspError(ORVctx &context, const std::string &text, std::uint32_t code) {
-    context.report.entry(ReportEntryTag::error())
-        << (text + systemErrorText(code) + "Kod błędu: " + std::to_string(code));
+void reportContextError(ORVctx *context, const std::string &text) {
+    if (context) context->report.entry(ReportEntryTag::error()) << text;
 }
 
-// The certificates of a store file: one DER certificate or PEM blocks.
-void certificatesOf(const std::vector<std::uint8_t> &file, std::vector<std::vector<std::uint8_t>> &out) {
-    SignedCertificate single;
-    if (!file.empty() && file[0] == 0x30 && single.readFrom(file, 0) == static_cast<int>(file.size())) {
-        out.push_back(file);
-        return;
-    }
-    static const std::string kBegin = "-----BEGIN CERTIFICATE-----";
-    static const std::string kEnd = "-----END CERTIFICATE-----";
-    const std::string text(file.begin(), file.end());
-    for (std::size_t at = text.find(kBegin); at != std::string::npos; at = text.find(kBegin, at + 1)) {
-        const std::size_t end = text.find(kEnd, at);
-        if (end == std::string::npos) return;
-        std::string body;
-        for (std::size_t i = at + kBegin.size(); i < end; ++i)
-            if (text[i] != '\r' && text[i] != '\n' && text[i] != ' ' && text[i] != '\t') body += text[i];
-        std::vector<std::uint8_t> der(body.size() / 4 * 3 + 3);
-        const std::int32_t length = base64Decode(body.data(), static_cast<std::int32_t>(body.size()), der.data());
-        if (length > 0) {
-            der.resize(static_cast<std::size_t>(length));
-            out.push_back(std::move(der));
-        }
-    }
+void wipe(std::string &secret) {
+    laSecureZero(secret.data(), secret.size());
+    secret.clear();
 }
 
 }  // namespace
 
-bool findUserCertificateInSystemStore(ORVctx &context, const std::vector<std::uint8_t> &publicKeyInfo,
-                                      std::vector<std::uint8_t> &out) {
+int KeyManager::initCspContext() {
+    releaseCspContext();
+    const ConfigurationManager &configuration = context_->cfgManager;
+    const bool silent = configuration.cspSilentRequested();
+    const char *container = configuration.cspContainer().empty() ? nullptr : configuration.cspContainer().c_str();
+    const char *provider = configuration.cspProvider().empty() ? nullptr : configuration.cspProvider().c_str();
+    const auto type = static_cast<DWORD>(configuration.cspProvType());
+    HCRYPTPROV prov = 0;
+    if (CryptAcquireContextA(&prov, container, provider, type, silent ? CRYPT_SILENT : 0)) {
+        cspProv = prov;
+        cspSilent = silent;
+        return EKM_OK;
+    }
+    DWORD code = GetLastError();
+    std::string text;
+    if (code == NTE_SILENT_CONTEXT) {
+        if (CryptAcquireContextA(&prov, container, provider, type, 0)) {
+            cspProv = prov;
+            cspSilent = false;
+            return EKM_OK;
+        }
+        code = GetLastError();
+        text = cryptoApiFailureText("Błąd ustawienia kontekstu CSP w trybie domyślnym. CryptAcquireContext: ", code);
+    } else {
+        text = cryptoApiFailureText(std::string("Błąd ustawienia kontekstu CSP w trybie ") +
+                                        (silent ? "'cichym'" : "domyślnym") + ". CryptAcquireContext: ",
+                                    code);
+    }
+    LastErrorText::instance().set(text.c_str());
+    return code == NTE_BAD_KEYSET || code == NTE_KEYSET_NOT_DEF ? 67 : 66;
+}
+
+void KeyManager::releaseCspContext() {
+    if (!cspProv) return;
+    CryptReleaseContext(cspProv, 0);
+    cspProv = 0;
+    cspSilent = false;
+}
+
+int KeyManager::getRandomFromCSP(std::uint8_t *buffer, std::uint32_t length) {
+    HCRYPTPROV prov = 0;
+    if (!CryptAcquireContextA(&prov, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) {
+        reportError("KeyManager::getRandomFromCSP: CryptAcquireContext nie powiodło się, last error: " +
+                                  std::to_string(GetLastError()));
+        return EKM_RBG_NOT_INITED;
+    }
+    if (!CryptGenRandom(prov, length, buffer)) {
+        reportError("KeyManager::getRandomFromCSP: CryptGenRandom nie powiodło się, last error: " +
+                                  std::to_string(GetLastError()));
+        CryptReleaseContext(prov, 0);
+        return EKM_RBG_NOT_INITED;
+    }
+    CryptReleaseContext(prov, 0);
+    return EKM_OK;
+}
+
+bool KeyManager::findUserCertificateInSystemStore(ORVctx *context, const std::vector<std::uint8_t> &publicKeyInfo,
+                                                  std::vector<std::uint8_t> &out) {
     std::vector<std::vector<std::uint8_t>> files;
     if (!readCertStoreFiles("MY", files)) {
-        reportCspError(context, "Błąd otwarcia systemowego magazynu certyfikatów użytkownika. CertOpenSystemStore: ",
-                    ERROR_FILE_NOT_FOUND);
+        reportContextError(context, cryptoApiFailureText("Błąd otwarcia systemowego magazynu certyfikatów użytkownika. "
+                                                  "CertOpenSystemStore: ",
+                                                  ERROR_FILE_NOT_FOUND));
         return false;
     }
-    for (const auto &file : files) {
-        std::vector<std::vector<std::uint8_t>> certificates;
-        certificatesOf(file, certificates);
-        for (const auto &der : certificates) {
-            SignedCertificate certificate;
-            std::vector<std::uint8_t> key;
-            if (certificate.readFrom(der, 0) <= 0 ||
-                certificate.tbsCertificate.subjectPublicKeyInfo.encode(key) <= 0 || key != publicKeyInfo)
-                continue;
-            out = der;
-            return true;
+    SubPubKeyInfo wanted;
+    if (wanted.readFrom(publicKeyInfo, 0) > 0) {
+        for (const auto &file : files) {
+            for (auto &der : certificatesOfStoreFile(file)) {
+                SignedCertificate certificate;
+                if (certificate.readFrom(der, 0) <= 0) continue;
+                if (!certificate.tbsCertificate.subjectPublicKeyInfo.subjectPublicKey.equals(wanted.subjectPublicKey))
+                    continue;
+                out = std::move(der);
+                return true;
+            }
         }
     }
-    reportCspError(context, "Błąd wyszukania certyfikatu użytkownika. CertFindCertificateInStore: ",
-                CRYPT_E_NOT_FOUND);
+    reportContextError(context, cryptoApiFailureText(
+                             "Błąd wyszukania certyfikatu użytkownika. CertFindCertificateInStore: ", CRYPT_E_NOT_FOUND));
     return false;
 }
 
 int KeyManager::initCspProfile() {
-    const DWORD keySpec = static_cast<DWORD>(context_->cfgManager.cspKeySpec());
+    const auto keySpec = static_cast<DWORD>(context_->cfgManager.cspKeySpec());
     if (cspSilent) {
-        std::string pin;
         const bool signing = keySpec == AT_SIGNATURE;
-        if (context_->getPIN(signing ? ORV_PIN_SIGN : ORV_PIN_DECRYPT, pin, nullptr, true) == kPinNotCached)
-            return signing ? 48 : 49;
-        std::vector<BYTE> text(pin.begin(), pin.end());
-        text.push_back(0);
-        const BOOL set = CryptSetProvParam(cspProv, signing ? PP_SIGNATURE_PIN : PP_KEYEXCHANGE_PIN, text.data(), 0);
-        laSecureZero(text.data(), text.size());
-        laSecureZero(pin.data(), pin.size());
-        if (!set) {
-            reportCspError(*context_, "Błąd podania hasła/pin-u. CryptSetProvParam: ", GetLastError());
+        std::string pin;
+        const int asked = context_->getPIN(signing ? ORV_PIN_SIGN : ORV_PIN_DECRYPT, pin, nullptr, true);
+        if (asked == kPinNotCached) return signing ? 48 : 49;
+        VIDID_ASSERT(asked == 0);
+        const bool handed = CryptSetProvParam(cspProv, signing ? PP_SIGNATURE_PIN : PP_KEYEXCHANGE_PIN,
+                                              reinterpret_cast<const BYTE *>(pin.c_str()), 0);
+        const DWORD code = GetLastError();
+        wipe(pin);
+        if (!handed) {
+            reportError(cryptoApiFailureText("Błąd podania hasła/pin-u. CryptSetProvParam: ", code));
             return EKM_CRD_COM;
         }
     }
     std::vector<std::uint8_t> der;
     HCRYPTKEY key = 0;
     if (!CryptGetUserKey(cspProv, keySpec, &key)) {
-        const std::uint32_t error = GetLastError();
-        reportCspError(*context_, "Błąd pobrania klucza użytkownika. CryptGetUserKey: ", error);
-        if (error == SCARD_W_WRONG_CHV) return 13;
-        if (error == SCARD_W_CHV_BLOCKED) return 27;
-        if (error == SCARD_W_CANCELLED_BY_USER) return 60;
+        const DWORD code = GetLastError();
+        reportError(cryptoApiFailureText("Błąd pobrania klucza użytkownika. CryptGetUserKey: ", code));
+        if (code == SCARD_W_WRONG_CHV) return 13;
+        if (code == SCARD_W_CHV_BLOCKED) return 27;
+        if (code == SCARD_W_CANCELLED_BY_USER) return 60;
     } else {
+        const char *readFailure = "Błąd pobrania certyfikatu użytkownika. CryptGetKeyParam: ";
         DWORD length = 0;
         if (!CryptGetKeyParam(key, KP_CERTIFICATE, nullptr, &length, 0)) {
-            reportCspError(*context_, "Błąd pobrania certyfikatu użytkownika. CryptGetKeyParam: ", GetLastError());
+            reportError(cryptoApiFailureText(readFailure, GetLastError()));
         } else {
             der.resize(length);
             if (!CryptGetKeyParam(key, KP_CERTIFICATE, der.data(), &length, 0)) {
-                reportCspError(*context_, "Błąd pobrania certyfikatu użytkownika. CryptGetKeyParam: ", GetLastError());
+                reportError(cryptoApiFailureText(readFailure, GetLastError()));
                 CryptDestroyKey(key);
                 return EKM_CRD_COM;
             }
-            der.resize(length);
+            der.resize(std::min<std::size_t>(length, der.size()));
         }
         CryptDestroyKey(key);
     }
     if (der.empty()) {
+        constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
         DWORD length = 0;
         std::vector<std::uint8_t> info;
-        const DWORD encoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
-        bool exported = CryptExportPublicKeyInfo(cspProv, keySpec, encoding, nullptr, &length);
+        bool exported = CryptExportPublicKeyInfo(cspProv, keySpec, kEncoding, nullptr, &length);
         if (exported) {
             info.resize(length);
-            exported = CryptExportPublicKeyInfo(cspProv, keySpec, encoding, info.data(), &length);
-            info.resize(length);
+            exported = CryptExportPublicKeyInfo(cspProv, keySpec, kEncoding, info.data(), &length);
         }
         if (!exported) {
-            reportCspError(*context_, "Błąd pobrania klucza publicznego użytkownika. CryptExportPublicKeyInfo: ",
-                        GetLastError());
-            return EKM_OK;
+            reportError(cryptoApiFailureText(
+                                      "Błąd pobrania klucza publicznego użytkownika. CryptExportPublicKeyInfo: ",
+                                      GetLastError()));
+        } else {
+            info.resize(std::min<std::size_t>(length, info.size()));
+            findUserCertificateInSystemStore(context_, info, der);
         }
-        if (!findUserCertificateInSystemStore(*context_, info, der)) return EKM_OK;
+        if (der.empty()) return EKM_OK;
     }
     SignedCertificate certificate;
-    if (certificate.readFrom(der, 0) <= 0) {
-        context_->report.entry(ReportEntryTag::error()) << "Błąd odczytu certyfikatu użytkownika z nośnika Microsoft CSP";
+    ASNbitstr usage;
+    Extension *keyUsage = nullptr;
+    if (certificate.readFrom(der, 0) <= 0 ||
+        ((keyUsage = findExtensionByOid(certificate.tbsCertificate.extensions.inner, oids::keyUsage)) &&
+         usage.readFrom(keyUsage->extnValue, 0) <= 0)) {
+        reportError("Błąd odczytu certyfikatu użytkownika z nośnika Microsoft CSP");
         return 19;
     }
-    bool signing = true;
-    bool decryption = true;
-    if (Extension *extension = findExtensionByOid(certificate.tbsCertificate.extensions.inner, oids::keyUsage)) {
-        ASNbitstr usage;
-        if (usage.readFrom(extension->extnValue, 0) <= 0) return 19;
-        signing = usage.getBit(kDigitalSignature) == 1 || usage.getBit(kNonRepudiation) == 1;
-        decryption = usage.getBit(kKeyEncipherment) == 1 || usage.getBit(kDataEncipherment) == 1;
-    }
+    const bool signing = !keyUsage || usage.getBit(0) == 1 || usage.getBit(1) == 1;
+    const bool decryption = !keyUsage || usage.getBit(2) == 1 || usage.getBit(3) == 1;
     setRole(KMKeyFile::USAGE_SIGNING, false);
     setRole(KMKeyFile::USAGE_DECRYPTION, false);
     setRole(KMKeyFile::USAGE_ONE_KEY, false);
@@ -162,12 +197,7 @@ int KeyManager::initCspProfile() {
         setRole(KMKeyFile::USAGE_SIGNING, true);
     }
     if (decryption) {
-        if (signing) {
-            encCert = sgnCert;
-            flags |= FLAG_DECRYPT_KEY | FLAG_DECRYPT_CERT;
-        } else {
-            adoptUserCertificate(certificate, false);
-        }
+        adoptUserCertificate(certificate, false);
         encKeyLength = certificate.tbsCertificate.getKeySize();
         setRole(KMKeyFile::USAGE_DECRYPTION, true);
     }
@@ -177,5 +207,45 @@ int KeyManager::initCspProfile() {
         setRole(KMKeyFile::USAGE_DECRYPTION, false);
     }
     sgnKeyType = 0;
+    return EKM_OK;
+}
+
+int KeyManager::createCspMsgSignature(std::int32_t hashAlgo, const std::uint8_t *digest, std::uint32_t digestLen,
+                                      std::uint8_t *out, std::uint32_t *outLen) {
+    ALG_ID algId = 0;
+    try {
+        algId = CspUtils::hashAlgId(hashAlgo, cspProv);
+    } catch (const std::exception &failure) {
+        reportError(failure.what());
+        return EKM_BAD_PARAM;
+    }
+    const auto keySpec = static_cast<DWORD>(context_->cfgManager.cspKeySpec());
+    HCRYPTHASH hash = 0;
+    const auto failed = [&](const char *prefix) {
+        reportError(cryptoApiFailureText(prefix, GetLastError()));
+        if (hash) CryptDestroyHash(hash);
+        return EKM_CRYPTO;
+    };
+    if (!CryptCreateHash(cspProv, algId, 0, 0, &hash)) return failed("Błąd wykonania podpisu. CryptCreateHash: ");
+    // The provider takes as many bytes as its hash has.
+    DWORD hashSize = 0;
+    DWORD sizeLength = sizeof hashSize;
+    if (!CryptGetHashParam(hash, HP_HASHSIZE, reinterpret_cast<BYTE *>(&hashSize), &sizeLength, 0) ||
+        hashSize != digestLen || !CryptSetHashParam(hash, HP_HASHVAL, digest, 0))
+        return failed("Błąd wykonania podpisu. CryptSetHashParam: ");
+    DWORD length = 0;
+    if (!CryptSignHashA(hash, keySpec, nullptr, 0, nullptr, &length))
+        return failed("Błąd wykonania podpisu. CryptSignHash: ");
+    if (length > *outLen) {
+        CryptDestroyHash(hash);
+        return EKM_BAD_PARAM;
+    }
+    std::vector<std::uint8_t> signature(length);
+    if (!CryptSignHashA(hash, keySpec, nullptr, 0, signature.data(), &length))
+        return failed("Błąd wykonania podpisu. CryptSignHash: ");
+    signature.resize(std::min<std::size_t>(length, signature.size()));
+    std::reverse_copy(signature.begin(), signature.end(), out);
+    *outLen = static_cast<std::uint32_t>(signature.size());
+    CryptDestroyHash(hash);
     return EKM_OK;
 }

@@ -75,7 +75,7 @@ int KeyManager::initDevice() {
         case KDEV_ZVERA:
         case KDEV_JPELT: return kModuleNotLoaded;
         case KDEV_TIRVA: return initTirvaDevice();
-        case KDEV_CSP: return EKM_DEVICE_NOT_BUILT;
+        case KDEV_CSP: return initCspContext();
         default: VIDID_ASSERT(type >= 1 && type <= 8);
     }
     return EKM_OK;
@@ -84,6 +84,7 @@ int KeyManager::initDevice() {
 int KeyManager::releaseDevice() {
     if (context_ == nullptr) return 1;
     if (deviceType() == KDEV_PKCS11) device.initLib(nullptr);
+    if (deviceType() == KDEV_CSP) releaseCspContext();
     return EKM_OK;
 }
 

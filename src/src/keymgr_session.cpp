@@ -18,6 +18,7 @@
 #include "src/src/keymanager.h"
 #include "src/src/keymgr_tokens.h"
 #include "src/src/pkcs11device_guard.h"
+#include "version/fileversion.h"
 
 namespace {
 
@@ -374,4 +375,23 @@ int KeyManager::decryptPKCS11(const std::uint8_t *in, std::uint32_t inLength, st
         (device.lastRv == CKR_ENCRYPTED_DATA_INVALID || device.lastRv == CKR_ENCRYPTED_DATA_LEN_RANGE))
         return EKM_CRYPTO;
     return EKM_CRD_COM;
+}
+
+bool KeyManager::moduleSupportsZVeraTokens() {
+    if (deviceType() != KDEV_PKCS11) return false;
+    int cryptokiMajor = 0, cryptokiMinor = 0, libraryMajor = 0, libraryMinor = 0;
+    std::string manufacturer, description;
+    device.getLibraryInfo(cryptokiMajor, cryptokiMinor, manufacturer, description, libraryMajor, libraryMinor);
+    if (description.rfind("KALVEX PKCS#11", 0) != 0) return false;
+    const OrvProfile *profile = context_->cfgManager.currentProfile();
+    std::string path;
+    if (profile == nullptr || profile->getAttrString(ORVPROFILE_ATTR_PKCS11_LIB, path) != 0) return false;
+    orvalis::platform::FixedFileInfo info;
+    if (!orvalis::platform::readFileVersionInfo(path, info)) return false;
+    const std::string version = std::to_string(info.fileVersionMS >> 16) + "." +
+                                std::to_string(info.fileVersionMS & 0xffff) + "." +
+                                std::to_string(info.fileVersionLS >> 16) + "." +
+                                std::to_string(info.fileVersionLS & 0xffff);
+    // Compared as text, so that 4.10.0.0 sorts below 4.3.3.127.
+    return version.compare("4.3.3.127") >= 0;
 }

@@ -24,7 +24,7 @@ int KeyManager::rbgFill(void *buffer, std::uint32_t length) {
     VIDID_ASSERT(type >= 1 && type <= 8);
     if (type == 3) return EKM_NOT_SUPPORTED;
     if (type == KDEV_TIRVA) {
-        VIDID_ASSERT(length <= 0x7fffffffu);
+        if (length > 0x7fffffffu) return EKM_BAD_PARAM;
         TirvaRbgFill fill{static_cast<std::uint8_t *>(buffer), static_cast<std::int32_t>(length), 0};
         if (tirvaFunctions().TvGetRBGSamples(0, tirvaInfo + TV_DEVICE_ID_OFFSET, fill.size, tirvaRbgFillCallback,
                                              &fill) == 0)

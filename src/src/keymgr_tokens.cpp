@@ -32,6 +32,7 @@ constexpr std::int32_t kOptionAcceptExpired = 37;
 constexpr std::int32_t kFilterEmail = 101;
 constexpr CK_ULONG kMaxCertificateValue = 32768;
 constexpr CK_ULONG kMaxKeyId = 512;
+constexpr std::size_t kMaxKeyPart = 4096;
 // Key-usage bits tested for signing and for decryption.
 constexpr int kSigningUsageBits[] = {0, 1, 5, 6};
 constexpr int kDecryptionUsageBits[] = {2, 3, 4};
@@ -46,14 +47,6 @@ std::string hex(const std::uint8_t *bytes, std::size_t count) {
 std::string hex(const std::vector<std::uint8_t> &bytes) { return hex(bytes.data(), bytes.size()); }
 
 std::string fixed(const char *text, std::size_t length) { return std::string(text, length); }
-
-bool listed(const std::vector<std::vector<std::uint8_t>> &ids, const std::vector<std::uint8_t> &id) {
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
-void addUnlisted(std::vector<std::vector<std::uint8_t>> &ids, const std::vector<std::uint8_t> &id) {
-    if (!listed(ids, id)) ids.push_back(id);
-}
 
 bool keyWithoutCertListed(const std::vector<KeyWithoutCertificate> &keys, const std::vector<std::uint8_t> &id) {
     return std::any_of(keys.begin(), keys.end(), [&](const KeyWithoutCertificate &k) { return k.keyId == id; });
@@ -300,7 +293,8 @@ int KeyManager::findTokenByCertificates(PKCS11TokenItemManager *&chosen,
             if (isSelfSignedCa(*certificate)) {
                 addTrustedCertificate(std::make_shared<SignedCertificate>(*certificate), 2);
                 if (profileCert.empty()) {
-                    p11dLog(kLogWarning, std::string(kPrefix) + "Certificate set in ORVPROFILE_ATTR_SKEY_CERT is empty");
+                    p11dLog(kLogWarning,
+                            std::string(kPrefix) + "Certificate set in ORVPROFILE_ATTR_SKEY_CERT is empty");
                     continue;
                 }
                 if (profileCert != object.value) {
@@ -446,7 +440,8 @@ int KeyManager::findTokenByPublicKeys(PKCS11TokenItemManager *&chosen,
                     if (result != EKM_OK) return result;
                     keysWithoutCertsOnCard.push_back(std::move(entry));
                 }
-                addUnlisted(signing ? signingKeyIds : decryptionKeyIds, object.id);
+                if (!isKeyIdListed(!signing, object.id))
+                    (signing ? signingKeyIds : decryptionKeyIds).push_back(object.id);
                 if (signing) {
                     chosen->holdsSigningKey = 1;
                     chosen->signingKeyHasCertificate = 0;
@@ -496,7 +491,7 @@ int KeyManager::findKeysWithoutCertsOnToken(PKCS11TokenItemManager &token, bool 
             p11dLog(kLogDebug, "KeyManager::findKeysWithoutCertsOnToken. Add key: " + hex(object.id) +
                                    "to keysWithoutCertsOnCard");
         }
-        addUnlisted(signing ? signingKeyIds : decryptionKeyIds, object.id);
+        if (!isKeyIdListed(!signing, object.id)) (signing ? signingKeyIds : decryptionKeyIds).push_back(object.id);
     }
     device.closeSession();
     p11dLog(kLogInfo, "KeyManager::findKeysWithoutCertsOnToken. END 0");
@@ -574,11 +569,12 @@ int KeyManager::tokenKeyMatchesCertificate(SignedCertificate &certificate, CK_OB
     try {
         if (oid == "1.2.840.113549.1.1.1" || oid == "2.5.8.1.1") {
             std::vector<std::uint8_t> modulus = device.getObjectAttribute(key, CKA_MODULUS);
-            device.getObjectAttribute(key, CKA_PUBLIC_EXPONENT);
-            if (modulus.size() > 4096) return EKM_CRD_COM;
+            const std::vector<std::uint8_t> exponent = device.getObjectAttribute(key, CKA_PUBLIC_EXPONENT);
+            if (modulus.size() > kMaxKeyPart || exponent.size() > kMaxKeyPart) return EKM_CRD_COM;
+            ASNinteger &ownModulus = info.rsaKey.modulus;
             std::vector<std::uint8_t> own;
-            if (info.rsaKey.modulus.length > 0)
-                own.assign(info.rsaKey.modulus.valueData(), info.rsaKey.modulus.valueData() + info.rsaKey.modulus.length);
+            if (ownModulus.length > 0)
+                own.assign(ownModulus.valueData(), ownModulus.valueData() + ownModulus.length);
             matches = withoutLeadingZeros(modulus) == withoutLeadingZeros(own);
             return EKM_OK;
         }

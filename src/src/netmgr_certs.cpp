@@ -139,10 +139,7 @@ int NetworkManager::queryForCertificates(DistinguishedName &name, int kind, ASNo
 }
 
 int NetworkManager::queryCertificatesFromServer(SrvDsc &server, int kind, ASNobject &key, CertificateList &results) {
-    if (ctx_->cfgManager.getIntOption(ORVOPT_NO_NET) != 0) {
-        ctx_->report.entry(ReportEntryTag::warning()) << "Praca sieciowa jest wyłączona";
-        return 0;
-    }
+    if (networkSwitchedOff(false)) return 0;
     NETMGR_ASSERT(server.type == 1);
     if (server.protocol == 1) {
         std::string address;
@@ -188,16 +185,11 @@ int NetworkManager::queryCertificatesBinary(const std::string &address, std::int
             if (decoded == -1) return 25;
             if (decoded != 1) return 1;
         }
-        ASNnull none;
-        ASNPelagorRequestFrame closing;
-        closing.build(kFrameEndAfterCertificates, none);
-        result = sendFrame(socket, closing);
+        result = closeBinaryExchange(socket, kFrameEndAfterCertificates);
         if (result != 0) return result;
     } catch (const std::bad_alloc &) {
         return 1;
     }
-    const int closed = mapMessageSocketStatus(socket.disconnect());
-    if (closed != 0) return closed;
     moveCertificates(found, results);
     return 0;
 }

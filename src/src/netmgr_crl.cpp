@@ -318,14 +318,7 @@ int NetworkManager::queryForCRL(const std::string &url, DistinguishedName &issue
 }
 
 int NetworkManager::fetchCrlFromServer(SrvDsc &server, CrlList &crls) {
-    if (ctx_->cfgManager.getIntOption(ORVOPT_NO_NET) != 0) {
-        ctx_->report.entry(ReportEntryTag::warning()) << "Praca sieciowa jest wyłączona";
-        return 16;
-    }
-    if (ctx_->cfgManager.getIntOption(ORVOPT_NO_NET_REVOCATION) != 0) {
-        ctx_->report.entry(ReportEntryTag::warning()) << "Pobieranie list CRL/odpowiedzi OSCP z sieci jest wyłączone";
-        return 16;
-    }
+    if (networkSwitchedOff(true)) return 16;
     CrlList fetched;
     int result = 0;
     switch (server.protocol) {
@@ -408,16 +401,11 @@ int NetworkManager::queryForCRLBinary(const std::string &address, std::int32_t p
             if (result != 0) return result;
             if (length > 0) octets.insert(octets.end(), body.get(), body.get() + length);
         }
-        ASNnull none;
-        ASNPelagorRequestFrame closing;
-        closing.build(kFrameEndAfterCrl, none);
-        result = sendFrame(socket, closing);
+        result = closeBinaryExchange(socket, kFrameEndAfterCrl);
         if (result != 0) return result;
     } catch (const std::bad_alloc &) {
         return 1;
     }
-    const int closed = mapMessageSocketStatus(socket.disconnect());
-    if (closed != 0) return closed;
     if (parts == 0) return 16;
     return appendCrl(octets.data(), octets.size(), crls, 25);
 }

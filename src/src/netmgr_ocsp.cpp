@@ -192,14 +192,7 @@ int NetworkManager::queryForOcspFromServers(DistinguishedName *issuer, bool forc
 }
 
 int NetworkManager::queryForOcspServer(SrvDsc &server, OCSPRequest &request, OCSPResponse &response) {
-    if (ctx_->cfgManager.getIntOption(ORVOPT_NO_NET) != 0) {
-        ctx_->report.entry(ReportEntryTag::warning()) << "Praca sieciowa jest wyłączona";
-        return 16;
-    }
-    if (ctx_->cfgManager.getIntOption(ORVOPT_NO_NET_REVOCATION) != 0) {
-        ctx_->report.entry(ReportEntryTag::warning()) << "Pobieranie list CRL/odpowiedzi OSCP z sieci jest wyłączone";
-        return 16;
-    }
+    if (networkSwitchedOff(true)) return 16;
     NETMGR_ASSERT(server.protocol == kProtocolHttp || server.protocol == kProtocolHttps);
     const HttpProxy proxy = proxyFor(ctx_, server.host);
     return postOcspRequest(server.host, proxy.host, proxy.port, proxy.user, proxy.password, server.user,
@@ -217,10 +210,7 @@ int NetworkManager::postOcspRequest(const std::string &url, const std::string &p
 int NetworkManager::queryForTimeStamp(const std::uint8_t *requestBytes, std::uint32_t requestLength,
                                       TimeStampResponse &response, SrvDsc &server, const std::string &user,
                                       const std::string &password) {
-    if (ctx_->cfgManager.getIntOption(ORVOPT_NO_NET) != 0) {
-        ctx_->report.entry(ReportEntryTag::warning()) << "Praca sieciowa jest wyłączona";
-        return kServerNotFound;
-    }
+    if (networkSwitchedOff(false)) return kServerNotFound;
     if (server.protocol != kProtocolTimeStampHttp && server.protocol != kProtocolHttps) return kServerNotFound;
     const HttpProxy proxy = proxyFor(ctx_, server.host);
     return postTimeStampRequest(server.host, proxy.host, proxy.port, proxy.user, proxy.password, user, password,

@@ -81,15 +81,20 @@ int NetworkManager::init(ORVctx *context) {
     return 0;
 }
 
-bool NetworkManager::checkNetworkEnabled(std::int32_t usage, DistinguishedName *issuer) {
+bool NetworkManager::networkSwitchedOff(bool revocation) {
     if (ctx_->cfgManager.getIntOption(ORVOPT_NO_NET) != 0) {
         ctx_->report.entry(ReportEntryTag::warning()) << "Praca sieciowa jest wyłączona";
-        return false;
+        return true;
     }
-    if ((usage == SRV_CRL || usage == SRV_OCSP) && ctx_->cfgManager.getIntOption(ORVOPT_NO_NET_REVOCATION) != 0) {
+    if (revocation && ctx_->cfgManager.getIntOption(ORVOPT_NO_NET_REVOCATION) != 0) {
         ctx_->report.entry(ReportEntryTag::warning()) << "Pobieranie list CRL/odpowiedzi OSCP z sieci jest wyłączone";
-        return false;
+        return true;
     }
+    return false;
+}
+
+bool NetworkManager::checkNetworkEnabled(std::int32_t usage, DistinguishedName *issuer) {
+    if (networkSwitchedOff(usage == SRV_CRL || usage == SRV_OCSP)) return false;
     NetMgrSrvSeekCtx seek;
     SrvDsc server;
     if (ctx_->cfgManager.findFirstServer(ctx_, seek, usage, issuer, server) == 0) return true;
@@ -139,6 +144,15 @@ int NetworkManager::sendFrame(MessageClientSocket &socket, ASNPelagorRequestFram
     if (queued == kMsgNoMemory) return 1;
     NETMGR_ASSERT(queued == kMsgOk);
     return mapMessageSocketStatus(socket.sendQueued(timeoutMs, nullptr));
+}
+
+int NetworkManager::closeBinaryExchange(MessageClientSocket &socket, int endFrame) {
+    ASNnull none;
+    ASNPelagorRequestFrame closing;
+    closing.build(endFrame, none);
+    const int sent = sendFrame(socket, closing);
+    if (sent != 0) return sent;
+    return mapMessageSocketStatus(socket.disconnect());
 }
 
 int mapMessageSocketStatus(int status) {

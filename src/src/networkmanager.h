@@ -91,6 +91,9 @@ public:
     // True when network work of `usage` may start and a server for it (or,
     // for CRLs, a trusted-list supply point of the issuer) is known.
     bool checkNetworkEnabled(std::int32_t usage, DistinguishedName *issuer);
+    // True, with its warning in the report, when network work (or, with
+    // `revocation`, CRL and OCSP downloads) is switched off.
+    bool networkSwitchedOff(bool revocation);
 
     // A new socket the caller owns: kUrlHttp a plain TCP socket, kUrlHttps a
     // TLS socket of this manager's factory (made on first use). Another code
@@ -111,6 +114,9 @@ public:
 
     // Encodes `frame` and sends it on `socket`: 0 or a CommonError.
     int sendFrame(MessageClientSocket &socket, ASNPelagorRequestFrame &frame);
+    // Sends the frame of kind `endFrame` that ends a binary exchange and
+    // closes the connection: 0 or the first CommonError.
+    int closeBinaryExchange(MessageClientSocket &socket, int endFrame);
 
     // ---- CRL retrieval (netmgr_crl.cpp) ----
     using CrlList = std::list<std::unique_ptr<SignedCertRevList>>;

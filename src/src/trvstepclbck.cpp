@@ -108,6 +108,8 @@ int TirvaSynchronizedBuffer::start() {
         pass.ivLength = blockSize;
         pass.cipherCode = tirvaCipherCode(pass.contentAlgorithm);
     }
+    // The library must be bound before a thread calls into it.
+    (void)tirvaFunctions();
     try {
         std::thread(tirvaProcessingThread, state_).detach();
     } catch (const std::exception &) {
@@ -209,9 +211,10 @@ int tirvaProcessingThread(std::shared_ptr<TirvaPassState> state) {
     return 0;
 }
 
-std::int32_t tirvaStepCallback(TvBuffer *descriptor, void *, std::int32_t type, std::int32_t bufferWanted,
-                               std::int32_t producedLen, void *context) {
-    auto &pass = *static_cast<TirvaPassState *>(context);
+namespace {
+
+std::int32_t stepCallback(TvBuffer *descriptor, std::int32_t type, std::int32_t bufferWanted, std::int32_t producedLen,
+                          TirvaPassState &pass) {
     if (type == TV_STEP_INPUT) {
         {
             const Locked lock(pass.mutex);
@@ -242,11 +245,8 @@ std::int32_t tirvaStepCallback(TvBuffer *descriptor, void *, std::int32_t type, 
     return TV_CB_CONTINUE;
 }
 
-TirvaMsgSignatureContext::~TirvaMsgSignatureContext() { laSecureZero(area, sizeof area); }
-
-std::int32_t tirvaMsgSignatureCallback(TvBuffer *descriptor, void *, std::int32_t type, std::int32_t bufferWanted,
-                                       std::int32_t producedLen, void *context) {
-    auto &ctx = *static_cast<TirvaMsgSignatureContext *>(context);
+std::int32_t msgSignatureCallback(TvBuffer *descriptor, std::int32_t type, std::int32_t bufferWanted,
+                                  std::int32_t producedLen, TirvaMsgSignatureContext &ctx) {
     if (type == TV_STEP_INPUT) {
         const std::int32_t position = ctx.in->Tell();
         std::int32_t got = 0;
@@ -270,6 +270,38 @@ std::int32_t tirvaMsgSignatureCallback(TvBuffer *descriptor, void *, std::int32_
         return TV_CB_ABORT;
     }
     return TV_CB_CONTINUE;
+}
+
+}  // namespace
+
+// The callbacks run inside the library's C frames: no exception leaves them.
+std::int32_t tirvaStepCallback(TvBuffer *descriptor, void *, std::int32_t type, std::int32_t bufferWanted,
+                               std::int32_t producedLen, void *context) {
+    auto &pass = *static_cast<TirvaPassState *>(context);
+    try {
+        return stepCallback(descriptor, type, bufferWanted, producedLen, pass);
+    } catch (...) {
+        try {
+            const Locked lock(pass.mutex);
+            pass.err = kResultDevice;
+        } catch (...) {
+        }
+        return TV_CB_ABORT;
+    }
+}
+
+TirvaMsgSignatureContext::~TirvaMsgSignatureContext() { laSecureZero(area, sizeof area); }
+
+std::int32_t tirvaMsgSignatureCallback(TvBuffer *descriptor, void *, std::int32_t type, std::int32_t bufferWanted,
+                                       std::int32_t producedLen, void *context) {
+    auto &ctx = *static_cast<TirvaMsgSignatureContext *>(context);
+    try {
+        return msgSignatureCallback(descriptor, type, bufferWanted, producedLen, ctx);
+    } catch (...) {
+        ctx.error = type == TV_STEP_INPUT ? TirvaMsgSignatureContext::READ_FAILED
+                                          : TirvaMsgSignatureContext::WRITE_FAILED;
+        return TV_CB_ABORT;
+    }
 }
 
 std::int32_t tirvaRbgFillCallback(TvBuffer *descriptor, void *, std::int32_t type, std::int32_t bufferWanted,

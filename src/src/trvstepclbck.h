@@ -92,8 +92,9 @@ public:
     int start();
 
     // Hands one input block to the library and writes what it produced so
-    // far to `out`: 0, 20, or the error the processing thread set. The last
-    // block (which may be empty) waits for the library call to return.
+    // far to `out`: 0, 20, 11 when `out` cannot be written, or the error the
+    // processing thread set. The last block (which may be empty) waits for
+    // the library call to return.
     int processByTirva(const std::uint8_t *p_inbuf, std::int32_t inBufLen, GenericFile &out, bool isLast,
                        ReportStream &report);
 

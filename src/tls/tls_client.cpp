@@ -292,20 +292,11 @@ int TLSClientConnection::setBinders(ClientHelloMsg &hello) {
     hello.write(bytes);
     const std::size_t cut = 2 + (L + 1) * tickets.size();
     if (bytes.size() < cut) return fail(80);
-    TranscriptCheckpoint checkpoint;
-    checkpoint.save(securityParams);
-    securityParams.updateHandshakeHash(bytes.data(), bytes.size() - cut);
     std::uint8_t transcript[48];
-    if (hashIdentifier == 3) {
-        securityParams.transcriptSha256(transcript);
-    } else if (hashIdentifier == 4) {
-        securityParams.transcriptSha384(transcript);
-    } else {
-        checkpoint.restore();
+    if (!binderTranscript(securityParams, hashIdentifier, bytes, cut, transcript)) {
         fail(80);
         return TLS_INTERNAL_ERROR;
     }
-    checkpoint.restore();
     std::vector<ByteVector> binders;
     for (const TLSTicketRecord &ticket : tickets) {
         binders.emplace_back();

@@ -187,4 +187,18 @@ bool TranscriptCheckpoint::restore() {
     return true;
 }
 
+bool binderTranscript(TLSSecurityParameters &parameters, int hashIdentifier, const ByteVector &encoded,
+                      std::size_t cut, std::uint8_t out[48]) {
+    if (hashIdentifier != 3 && hashIdentifier != 4) return false;
+    TranscriptCheckpoint checkpoint;
+    checkpoint.save(parameters);
+    parameters.updateHandshakeHash(encoded.data(), encoded.size() - cut);
+    if (hashIdentifier == 3)
+        parameters.transcriptSha256(out);
+    else
+        parameters.transcriptSha384(out);
+    checkpoint.restore();
+    return true;
+}
+
 }  // namespace TLSAPI

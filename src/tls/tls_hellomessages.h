@@ -108,4 +108,11 @@ private:
     std::vector<std::unique_ptr<LaHash>> saved;
 };
 
+// The transcript hash (SHA-256 for hash identifier 3, SHA-384 for 4) over the
+// handshake so far and `encoded` without its last `cut` bytes (a ClientHello
+// without its PSK binders), leaving the running transcript as it was; false
+// for another hash identifier.
+bool binderTranscript(TLSSecurityParameters &parameters, int hashIdentifier, const ByteVector &encoded,
+                      std::size_t cut, std::uint8_t out[48]);
+
 }  // namespace TLSAPI

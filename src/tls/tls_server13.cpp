@@ -238,20 +238,11 @@ int TLSServerConnection::checkPreSharedKey(ClientHelloMsg &hello, ServerHelloMsg
     std::size_t cut = 2;
     for (const ByteVector &binder : binders) cut += 1 + binder.size();
     if (cut > encoded.size()) return fail(80);
-    TranscriptCheckpoint checkpoint;
-    checkpoint.save(securityParams);
-    securityParams.updateHandshakeHash(encoded.data(), encoded.size() - cut);
     std::uint8_t transcript[48];
-    if (hashIdentifier == 3) {
-        securityParams.transcriptSha256(transcript);
-    } else if (hashIdentifier == 4) {
-        securityParams.transcriptSha384(transcript);
-    } else {
-        checkpoint.restore();
+    if (!binderTranscript(securityParams, hashIdentifier, encoded, cut, transcript)) {
         fail(80);
         return TLS_INTERNAL_ERROR;
     }
-    checkpoint.restore();
 
     TLSTicketCheck check;
     std::size_t index = 0;

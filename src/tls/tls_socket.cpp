@@ -373,6 +373,9 @@ int Tls_Socket::recv(void *buffer, int capacity) {
             else
                 log(kLogInfo, "Tls_Socket::read. Otrzymano Alert AD_USER_CANCELED, ale odpowiedź została zdeszyfrowana");
             closed_ = 1;
+            // Tickets that came with the close are reported by the alert's
+            // status alone; a session that has none left keeps what it stored.
+            factory_.storeResumeParams(session_, false);
             pending_ = std::move(step.application);
             return handOut(buffer, capacity);
         }
@@ -461,7 +464,7 @@ void Tls_Socket_Factory::createSession(Tls_Socket &socket) {
     }
 }
 
-void Tls_Socket_Factory::storeResumeParams(TLSSession session) {
+void Tls_Socket_Factory::storeResumeParams(TLSSession session, bool forgetWhenNone) {
     std::lock_guard<Abs_Mutex> lock(resumptionLock_);
     char *name = nullptr;
     const int named = tlsGetServerNameIndication(session, &name);
@@ -472,7 +475,7 @@ void Tls_Socket_Factory::storeResumeParams(TLSSession session) {
     int length = 0;
     const int status = tlsGetResumeParams(session, &parameters, &length);
     if (status == 6) {
-        resumption_.erase(serverName);
+        if (forgetWhenNone) resumption_.erase(serverName);
         return;
     }
     if (status != 0) throwTlsError("tlsGetResumeParams.", status, session);

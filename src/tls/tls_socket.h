@@ -119,7 +119,9 @@ private:
     friend class Tls_Socket;
 
     void createSession(Tls_Socket &socket);
-    void storeResumeParams(TLSSession session);
+    // The session's resumption parameters under its server name; when it has
+    // none, the name's entry is dropped with `forgetWhenNone`, else kept.
+    void storeResumeParams(TLSSession session, bool forgetWhenNone = true);
     void loadResumeParams(TLSSession session, const std::string &host);
     void setOption(int option, int value, int length, const char *context);
 

@@ -21,10 +21,20 @@
 
 namespace {
 
-using AdxField = LaFixedField<LaFixedPrime::P256, lafixedprime::p256::AdxProducts>;
+// The field with P-256's own addition and subtraction (the same in either form).
+template <class Products> struct P256Field : LaFixedField<LaFixedPrime::P256, Products> {
+    static LA_KERNEL_INLINE void add(LaWord *r, const LaWord *a, const LaWord *b) {
+        lafixedprime::p256::addModP(r, a, b);
+    }
+    static LA_KERNEL_INLINE void sub(LaWord *r, const LaWord *a, const LaWord *b) {
+        lafixedprime::p256::subModP(r, a, b);
+    }
+};
+
+using AdxField = P256Field<lafixedprime::p256::AdxProducts>;
 
 // In Montgomery form 1 is R mod p; the additive operations are those of any form.
-struct MontgomeryField : LaFixedField<LaFixedPrime::P256, lafixedprime::p256::MontgomeryProducts> {
+struct MontgomeryField : P256Field<lafixedprime::p256::MontgomeryProducts> {
     static LA_KERNEL_INLINE bool isOne(const LaWord *a) {
         LaWord diff = 0;
         for (LaWordLen k = 0; k < n; ++k) diff |= a[k] ^ lafixedprime::p256::MONT_ONE[k];
@@ -34,7 +44,7 @@ struct MontgomeryField : LaFixedField<LaFixedPrime::P256, lafixedprime::p256::Mo
         if (v == 1)
             copy(r, lafixedprime::p256::MONT_ONE);
         else
-            LaFixedField::setSmall(r, v);
+            P256Field::setSmall(r, v);
     }
 };
 

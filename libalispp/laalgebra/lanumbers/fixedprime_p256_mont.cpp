@@ -10,6 +10,10 @@ __attribute__((target("bmi2,adx"))) void montMulAdx(LaWord *r, const LaWord *a, 
 
 __attribute__((target("bmi2,adx"))) void montSqrAdx(LaWord *r, const LaWord *a) { MontgomeryProducts::sqr(r, a); }
 
+__attribute__((target("bmi2,adx"))) void addModPAdx(LaWord *r, const LaWord *a, const LaWord *b) { addModP(r, a, b); }
+
+__attribute__((target("bmi2,adx"))) void subModPAdx(LaWord *r, const LaWord *a, const LaWord *b) { subModP(r, a, b); }
+
 }  // namespace lafixedprime::p256
 
 #endif

@@ -20,35 +20,10 @@ inline constexpr LaWord MONT_ONE[4] = {1, 0xFFFFFFFF00000000, 0xFFFFFFFFFFFFFFFF
 inline constexpr LaWord MONT_R2[4] = {3, 0xFFFFFFFBFFFFFFFF, 0xFFFFFFFFFFFFFFFE, 0x00000004FFFFFFFD};
 inline constexpr LaWord PLAIN_ONE[4] = {1, 0, 0, 0};
 
-LA_ADX_INLINE unsigned char addCarry(unsigned char c, LaWord a, LaWord b, LaWord *out) {
-    unsigned long long r;
-    c = _addcarry_u64(c, a, b, &r);
-    *out = r;
-    return c;
-}
-
-// One word of the reduction: w[0] (m) cleared by m*p, which adds to w[1..4];
-// the carry runs through w[5..last].
-template <int Last> LA_ADX_INLINE void montWord(LaWord *w) {
-    const LaWord m = w[0];
-    unsigned long long hi;
-    const LaWord lo = _mulx_u64(m, PRIME<LaFixedPrime::P256>.words[3], &hi);
-    unsigned char c = addCarry(0, w[1], m << 32, &w[1]);
-    c = addCarry(c, w[2], m >> 32, &w[2]);
-    c = addCarry(c, w[3], lo, &w[3]);
-    c = addCarry(c, w[4], hi, &w[4]);
-    for (int k = 5; k <= Last; ++k) c = addCarry(c, w[k], 0, &w[k]);
-}
-
-// r = T/R mod p for T (8 words) below p*R; fully reduced.
-LA_ADX_INLINE void montReduce(LaWord *r, const LaWord *t) {
-    LaWord w[9] = {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], 0};
-    montWord<8>(w);
-    montWord<7>(w + 1);
-    montWord<6>(w + 2);
-    montWord<5>(w + 3);
-    // w[4..8] is below 2p: less p unless that borrows (selected without a branch).
-    LaWord r0 = w[4], r1 = w[5], r2 = w[6], r3 = w[7], top = w[8], s0, s1, s2, s3;
+// r = (r0..r3, top), a value below 2p, less p unless that borrows
+// (selected without a branch).
+LA_ADX_INLINE void settleBelow2p(LaWord *r, LaWord r0, LaWord r1, LaWord r2, LaWord r3, LaWord top) {
+    LaWord s0, s1, s2, s3;
     const LaWord p1 = PRIME<LaFixedPrime::P256>.words[1], p3 = PRIME<LaFixedPrime::P256>.words[3];
     __asm__(
         "mov %[r0], %[s0]\n\t"
@@ -74,6 +49,86 @@ LA_ADX_INLINE void montReduce(LaWord *r, const LaWord *t) {
     r[3] = r3;
 }
 
+// r = a + b mod p for a, b below p; r may be an operand.
+LA_ADX_INLINE void addModP(LaWord *r, const LaWord *a, const LaWord *b) {
+    LaWord r0 = a[0], r1 = a[1], r2 = a[2], r3 = a[3], top;
+    __asm__(
+        "xor %k[top], %k[top]\n\t"
+        "add (%[b]), %[r0]\n\t"
+        "adc 8(%[b]), %[r1]\n\t"
+        "adc 16(%[b]), %[r2]\n\t"
+        "adc 24(%[b]), %[r3]\n\t"
+        "adc $0, %[top]\n\t"
+        : [r0] "+r"(r0), [r1] "+r"(r1), [r2] "+r"(r2), [r3] "+r"(r3), [top] "=&r"(top)
+        : [b] "r"(b), "m"(*reinterpret_cast<const LaWord(*)[4]>(b))
+        : "cc");
+    settleBelow2p(r, r0, r1, r2, r3, top);
+}
+
+// r = a - b mod p for a, b below p (p added back, masked, when a < b); r may
+// be an operand.
+LA_ADX_INLINE void subModP(LaWord *r, const LaWord *a, const LaWord *b) {
+    LaWord r0 = a[0], r1 = a[1], r2 = a[2], r3 = a[3], mask, m1, m3;
+    __asm__(
+        "sub (%[b]), %[r0]\n\t"
+        "sbb 8(%[b]), %[r1]\n\t"
+        "sbb 16(%[b]), %[r2]\n\t"
+        "sbb 24(%[b]), %[r3]\n\t"
+        "sbb %[mask], %[mask]\n\t"
+        "mov %[mask], %[m1]\n\t"
+        "mov %[mask], %[m3]\n\t"
+        "shr $32, %[m1]\n\t"
+        "and %[p3], %[m3]\n\t"
+        "add %[mask], %[r0]\n\t"
+        "adc %[m1], %[r1]\n\t"
+        "adc $0, %[r2]\n\t"
+        "adc %[m3], %[r3]\n\t"
+        : [r0] "+r"(r0), [r1] "+r"(r1), [r2] "+r"(r2), [r3] "+r"(r3), [mask] "=&r"(mask), [m1] "=&r"(m1),
+          [m3] "=&r"(m3)
+        : [b] "r"(b), "m"(*reinterpret_cast<const LaWord(*)[4]>(b)), [p3] "m"(PRIME<LaFixedPrime::P256>.words[3])
+        : "cc");
+    r[0] = r0;
+    r[1] = r1;
+    r[2] = r2;
+    r[3] = r3;
+}
+
+// One word of the reduction, m = the word at M: M cleared by m*p, which
+// adds m*2^32 at A1 and m*(2^64 - 2^32 + 1) at A3 (one MULX); the carry
+// out of A4 (the word above the row) is left in c, and c of the row before
+// (at A4's place) joins the high half of the product first, which cannot
+// overflow.
+#define LA_P256_REDC_ROW(M, A1, A2, A3, A4)     \
+    "mov %[" M "], %%rdx\n\t"                  \
+    "mulx %[p3], %[lo], %[hi]\n\t"             \
+    "add %[c], %[hi]\n\t"                      \
+    "shl $32, %%rdx\n\t"                       \
+    "shr $32, %[" M "]\n\t"                    \
+    "xor %k[c], %k[c]\n\t"                     \
+    "add %%rdx, %[" A1 "]\n\t"                 \
+    "adc %[" M "], %[" A2 "]\n\t"              \
+    "adc %[lo], %[" A3 "]\n\t"                 \
+    "adc %[hi], %[" A4 "]\n\t"                 \
+    "adc $0, %[c]\n\t"
+
+// r = T/R mod p for T (8 words) below p*R; fully reduced.
+LA_ADX_INLINE void montReduce(LaWord *r, const LaWord *t) {
+    LaWord t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3], r0 = t[4], r1 = t[5], r2 = t[6], r3 = t[7], lo, hi, top;
+    __asm__(
+        "xor %k[c], %k[c]\n\t"
+        LA_P256_REDC_ROW("t0", "t1", "t2", "t3", "r0")
+        LA_P256_REDC_ROW("t1", "t2", "t3", "r0", "r1")
+        LA_P256_REDC_ROW("t2", "t3", "r0", "r1", "r2")
+        LA_P256_REDC_ROW("t3", "r0", "r1", "r2", "r3")
+        : [t0] "+r"(t0), [t1] "+r"(t1), [t2] "+r"(t2), [t3] "+r"(t3), [r0] "+r"(r0), [r1] "+r"(r1), [r2] "+r"(r2),
+          [r3] "+r"(r3), [lo] "=&r"(lo), [hi] "=&r"(hi), [c] "=&r"(top)
+        : [p3] "m"(PRIME<LaFixedPrime::P256>.words[3])
+        : "rdx", "cc");
+    settleBelow2p(r, r0, r1, r2, r3, top);
+}
+
+#undef LA_P256_REDC_ROW
+
 struct MontgomeryProducts {
     static LA_ADX_INLINE void mul(LaWord *r, const LaWord *a, const LaWord *b) {
         LaWord t[8];
@@ -87,9 +142,12 @@ struct MontgomeryProducts {
     }
 };
 
-// For the tests: the products above as functions (only where adxAvailable()).
+// For the tests: the products, sum and difference above as functions (only
+// where adxAvailable()).
 void montMulAdx(LaWord *r, const LaWord *a, const LaWord *b);
 void montSqrAdx(LaWord *r, const LaWord *a);
+void addModPAdx(LaWord *r, const LaWord *a, const LaWord *b);
+void subModPAdx(LaWord *r, const LaWord *a, const LaWord *b);
 
 }  // namespace lafixedprime::p256
 

@@ -9,13 +9,17 @@
 // statements. A row of a length known at compile time is unrolled whole;
 // one of any length runs its odd 1, 2 and 4 words first, then 8 per turn.
 
+#include <utility>
+
 #include "labasic/latypes.h"
+#include "laalgebra/lanumbers/lawords.h"
 
 #if defined(__x86_64__)
 
 namespace laadx {
 
 #define LA_ADX_INLINE inline __attribute__((always_inline))
+#define LA_ADX_INLINE_LAMBDA __attribute__((always_inline))
 
 // One word of a row at byte offset OFF: out[OFF] += lo(rdx*b[OFF]) + C with
 // the high half of the product into H (C held the high half of the word
@@ -221,6 +225,30 @@ LA_ADX_INLINE void doubleAddSquares(LaWord *out, const LaWord *a, LaWordLen n) {
         : "rdx", "cc", "memory");
 }
 
+// The same for n = N fixed at compile time, unrolled by the assembler.
+template <LaWordLen N> LA_ADX_INLINE void doubleAddSquaresFixed(LaWord *out, const LaWord *a) {
+    LaWord lo, hi, x0, x1;
+    __asm__ volatile(
+        "xor %k[lo], %k[lo]\n\t"
+        ".set .Lla_dbl_i, 0\n\t"
+        ".rept %c[n]\n\t"
+        "mov .Lla_dbl_i(%[a]), %%rdx\n\t"
+        "mulx %%rdx, %[lo], %[hi]\n\t"
+        "mov 2*.Lla_dbl_i(%[out]), %[x0]\n\t"
+        "mov 2*.Lla_dbl_i+8(%[out]), %[x1]\n\t"
+        "adcx %[x0], %[x0]\n\t"
+        "adcx %[x1], %[x1]\n\t"
+        "adox %[lo], %[x0]\n\t"
+        "adox %[hi], %[x1]\n\t"
+        "mov %[x0], 2*.Lla_dbl_i(%[out])\n\t"
+        "mov %[x1], 2*.Lla_dbl_i+8(%[out])\n\t"
+        ".set .Lla_dbl_i, .Lla_dbl_i+8\n\t"
+        ".endr\n\t"
+        : [lo] "=&r"(lo), [hi] "=&r"(hi), [x0] "=&r"(x0), [x1] "=&r"(x1)
+        : [out] "r"(out), [a] "r"(a), [n] "i"(N)
+        : "rdx", "cc", "memory");
+}
+
 // Blocks of eight REDC rows for a modulus whose row length NM is a multiple
 // of 8: the running words of eight positions stay in registers (w0..w7)
 // while the rows' products stream through them, eight words of m at a time
@@ -281,57 +309,100 @@ LA_ADX_INLINE LaWord tileHead(LaWord *t, const LaWord *m, const LaWord &mPrime, 
     return lo;
 }
 
-// Chunk c of a block (Off = 64c bytes; not the last): the eight rows with
-// m[8c..8c+7], the finished words into t[8c..8c+7], then t[8c+8..8c+15]
+// Where row r of a chunk finds its multiplier u_r: in t[r] (the REDC
+// rows, which keep there the u_r the block's first chunk chose), or in the
+// eight words just below m's first word (product rows: u = m - 8, as when
+// the rows of a[i..i+7] run over a[i+8..]).
+enum class TileU { InT, BelowM };
+#define LA_TILE_U_IN_T "mov .Lla_tile_r(%[t]), %%rdx\n\t"
+#define LA_TILE_U_BELOW_M "mov .Lla_tile_r-64(%[m]), %%rdx\n\t"
+
+// The eight rows of chunk c (Off = 64c bytes) with m[8c..8c+7], the
+// finished words into t[8c..8c+7].
+#define LA_TILE_CHUNK_ROWS(USRC)                       \
+    ".set .Lla_tile_r, 0\n\t"                         \
+    ".rept 8\n\t"                                     \
+    "xor %k[lo], %k[lo]\n\t"                          \
+    USRC                                               \
+    "mov %[w0], %[x]\n\t"                             \
+    LA_TILE_ROW("%c[off]")                             \
+    "mov %[x], %c[off]+.Lla_tile_r(%[t])\n\t"         \
+    ".set .Lla_tile_r, .Lla_tile_r+8\n\t"             \
+    ".endr\n\t"
+#define LA_TILE_CHUNK_TAIL                             \
+    LA_TILE_ADD_MEMORY("%c[off]+64", "add")            \
+    "adcq $0, %c[off]+128(%[t])\n\t"                  \
+    "sbb %[lo], %[lo]\n\t"
+#define LA_TILE_LAST_TAIL                                                          \
+    "btq $0, %[top]\n\t"                                                          \
+    LA_TILE_ADD_MEMORY("%c[off]+64", "adc")                                        \
+    "mov %[w0], %c[off]+64(%[t])\n\t" "mov %[w1], %c[off]+72(%[t])\n\t"          \
+    "mov %[w2], %c[off]+80(%[t])\n\t" "mov %[w3], %c[off]+88(%[t])\n\t"          \
+    "mov %[w4], %c[off]+96(%[t])\n\t" "mov %[w5], %c[off]+104(%[t])\n\t"         \
+    "mov %[w6], %c[off]+112(%[t])\n\t" "mov %[w7], %c[off]+120(%[t])\n\t"        \
+    "sbb %[lo], %[lo]\n\t"
+
+// Chunk c of a block (not the last): its eight rows, then t[8c+8..8c+15]
 // added and the carry into t[8c+16]. Returns the carry out of t[8c+16].
-template <unsigned Off> LA_ADX_INLINE LaWord tileChunk(LaWord *t, const LaWord *m, TileWindow &w) {
+template <unsigned Off, TileU U = TileU::InT>
+LA_ADX_INLINE LaWord tileChunk(LaWord *t, const LaWord *m, TileWindow &w) {
     LaWord lo, x, u;
-    __asm__ volatile(
-        "xor %k[lo], %k[lo]\n\t"
-        ".set .Lla_tile_r, 0\n\t"
-        ".rept 8\n\t"
-        "mov .Lla_tile_r(%[t]), %%rdx\n\t"
-        "mov %[w0], %[x]\n\t"
-        LA_TILE_ROW("%c[off]")
-        "mov %[x], %c[off]+.Lla_tile_r(%[t])\n\t"
-        ".set .Lla_tile_r, .Lla_tile_r+8\n\t"
-        ".endr\n\t"
-        LA_TILE_ADD_MEMORY("%c[off]+64", "add")
-        "adcq $0, %c[off]+128(%[t])\n\t"
-        "sbb %[lo], %[lo]\n\t"
-        : LA_TILE_OUTPUTS
-        : [t] "r"(t), [m] "r"(m), [off] "i"(Off)
-        : "cc", "memory");
+    if constexpr (U == TileU::InT)
+        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_IN_T) LA_TILE_CHUNK_TAIL
+                         : LA_TILE_OUTPUTS
+                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off)
+                         : "cc", "memory");
+    else
+        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_BELOW_M) LA_TILE_CHUNK_TAIL
+                         : LA_TILE_OUTPUTS
+                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off)
+                         : "cc", "memory");
     return lo;
 }
 
-// The last chunk of a block (Off = 64c, 8c + 8 = NM): its rows as above,
-// then the window plus t[NM..NM+7] plus *top (the carry into t[NM] left by
-// the block before) stored into t[NM..NM+7], *top = the carry out.
-template <unsigned Off> LA_ADX_INLINE void tileLast(LaWord *t, const LaWord *m, TileWindow &w, LaWord *top) {
+// The last chunk of a block (Off = 64c, 8c + 8 = NM, the row length): its
+// rows as above, then the window plus t[NM..NM+7] plus *top (the carry
+// into t[NM] left by the block before) stored into t[NM..NM+7], *top = the
+// carry out.
+template <unsigned Off, TileU U = TileU::InT>
+LA_ADX_INLINE void tileLast(LaWord *t, const LaWord *m, TileWindow &w, LaWord *top) {
     LaWord lo, x, u;
     const LaWord carryIn = *top;
-    __asm__ volatile(
-        "xor %k[lo], %k[lo]\n\t"
-        ".set .Lla_tile_r, 0\n\t"
-        ".rept 8\n\t"
-        "mov .Lla_tile_r(%[t]), %%rdx\n\t"
-        "mov %[w0], %[x]\n\t"
-        LA_TILE_ROW("%c[off]")
-        "mov %[x], %c[off]+.Lla_tile_r(%[t])\n\t"
-        ".set .Lla_tile_r, .Lla_tile_r+8\n\t"
-        ".endr\n\t"
-        "btq $0, %[top]\n\t"
-        LA_TILE_ADD_MEMORY("%c[off]+64", "adc")
-        "mov %[w0], %c[off]+64(%[t])\n\t" "mov %[w1], %c[off]+72(%[t])\n\t"
-        "mov %[w2], %c[off]+80(%[t])\n\t" "mov %[w3], %c[off]+88(%[t])\n\t"
-        "mov %[w4], %c[off]+96(%[t])\n\t" "mov %[w5], %c[off]+104(%[t])\n\t"
-        "mov %[w6], %c[off]+112(%[t])\n\t" "mov %[w7], %c[off]+120(%[t])\n\t"
-        "sbb %[lo], %[lo]\n\t"
-        : LA_TILE_OUTPUTS
-        : [t] "r"(t), [m] "r"(m), [off] "i"(Off), [top] "m"(carryIn)
-        : "cc", "memory");
+    if constexpr (U == TileU::InT)
+        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_IN_T) LA_TILE_LAST_TAIL
+                         : LA_TILE_OUTPUTS
+                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off), [top] "m"(carryIn)
+                         : "cc", "memory");
+    else
+        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_BELOW_M) LA_TILE_LAST_TAIL
+                         : LA_TILE_OUTPUTS
+                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off), [top] "m"(carryIn)
+                         : "cc", "memory");
     *top = lo & 1;
+}
+
+// Product rows in blocks of eight (the chunks with TileU::BelowM):
+// t[0..L+7] += the sum over r < 8 of m[r-8]*m[0..L-1]*2^(64r), L = 8K
+// words (K >= 1); a carry out of t[L+7] runs on through t[L+8..end-1]
+// (dropped past end, where the caller's value has no words).
+template <unsigned... C>
+LA_ADX_INLINE void productTileChunks(LaWord *t, const LaWord *m, LaWord *end, TileWindow &w,
+                                     std::integer_sequence<unsigned, C...>) {
+    [[maybe_unused]] const auto chunk = [&](auto c) LA_ADX_INLINE_LAMBDA {
+        constexpr unsigned Chunk = decltype(c)::value;
+        LaWord *next = t + 8 * Chunk + 17;
+        if (tileChunk<64 * Chunk, TileU::BelowM>(t, m, w) != 0) incWords(next, static_cast<LaWordLen>(end - next));
+    };
+    (chunk(std::integral_constant<unsigned, C>{}), ...);
+}
+
+template <LaWordLen L> LA_ADX_INLINE void productTile(LaWord *t, const LaWord *m, LaWord *end) {
+    static_assert(L >= 8 && L % 8 == 0);
+    TileWindow w{{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]}};
+    productTileChunks(t, m, end, w, std::make_integer_sequence<unsigned, L / 8 - 1>{});
+    LaWord top = 0;
+    tileLast<64 * (L / 8 - 1), TileU::BelowM>(t, m, w, &top);
+    if (top != 0 && t + L + 8 < end) incWords(t + L + 8, static_cast<LaWordLen>(end - t - L - 8));
 }
 
 }  // namespace laadx

@@ -39,18 +39,28 @@ inline LaWord mulWord(LaWord a, LaWord b, LaWord *hi) {
     return static_cast<LaWord>(p);
 }
 
-// Low word of a*b + *carry; *carry = high word.
+// Low word of a*b + *carry; *carry = high word. The additions after the
+// product are carried by comparisons: compilers keep those in registers
+// across unrolled rows, where double-word sums go through memory.
 inline LaWord mulAddWord(LaWord a, LaWord b, LaWord *carry) {
-    const LaDoubleWord p = static_cast<LaDoubleWord>(a) * b + *carry;
-    *carry = static_cast<LaWord>(p >> LA_WORD_BITS);
-    return static_cast<LaWord>(p);
+    LaWord hi;
+    LaWord lo = mulWord(a, b, &hi);
+    lo += *carry;
+    hi += lo < *carry;
+    *carry = hi;
+    return lo;
 }
 
 // Low word of a*b + c + *carry; *carry = high word (never overflows).
 inline LaWord mulAddAddWord(LaWord a, LaWord b, LaWord c, LaWord *carry) {
-    const LaDoubleWord p = static_cast<LaDoubleWord>(a) * b + c + *carry;
-    *carry = static_cast<LaWord>(p >> LA_WORD_BITS);
-    return static_cast<LaWord>(p);
+    LaWord hi;
+    LaWord lo = mulWord(a, b, &hi);
+    lo += c;
+    hi += lo < c;
+    lo += *carry;
+    hi += lo < *carry;
+    *carry = hi;
+    return lo;
 }
 
 // floor((hi*2^W + lo) / d), *rem = remainder; requires hi < d.

@@ -41,9 +41,25 @@ LaWord ciosRowsSelected(LaWord *t, const LaWord *a, const LaWord *b, const LaWor
     return laCiosRows(lawords::mulAddRowPortable, t, a, b, n, nPrime, len);
 }
 
+// Where the product and the REDC rows both run in blocks of eight rows,
+// they beat the interleaved rows; len is the row length of the reduction.
+bool productThenReduce(LaWordLen len) {
+#if defined(__x86_64__)
+    return lakernels::adxRows() && lawords::adxTiledLength(len);
+#else
+    (void)len;
+    return false;
+#endif
+}
+
 }  // namespace
 
 void laMontMulCios(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len) {
+    if (productThenReduce(len)) {
+        mulWords(t, a, len, b, len);
+        montReduceWords(t, n, nPrime, static_cast<int>(len));
+        return;
+    }
     const LaWord c = ciosRowsSelected(t, a, b, n, nPrime, len);
     if (c != 0 || compareWordsEq(t, n, len) >= 0) {
         LaWord borrow = 0;
@@ -52,6 +68,11 @@ void laMontMulCios(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n,
 }
 
 void laMontMulCiosLazy(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len) {
+    if (productThenReduce(len - 1)) {
+        mulWords(t, a, len, b, len);
+        montReduceWordsLazy(t, n, nPrime, static_cast<int>(len));
+        return;
+    }
     ciosRowsSelected(t, a, b, n, nPrime, len);
 }
 

@@ -25,7 +25,7 @@ bool isZeroWords(const LaWord *a, LaWordLen n) {
 bool isOneWords(const LaWord *a, LaWordLen n) { return n != 0 && a[0] == 1 && isZeroWords(a + 1, n - 1); }
 
 void copyWords(LaWord *dst, const LaWord *src, LaWordLen n) {
-    for (LaWordLen i = n; i-- > 0;) dst[i] = src[i];
+    if (n != 0) std::memmove(dst, src, std::size_t{n} * sizeof(LaWord));
 }
 
 void setWords(LaWord *a, LaWordLen n, LaWord w) {

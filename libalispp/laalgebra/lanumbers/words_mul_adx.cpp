@@ -1,5 +1,8 @@
-// Product rows with MULX, ADCX and ADOX (kernels_adx.h).
+// Product rows with MULX, ADCX and ADOX (kernels_adx.h). For the lengths of
+// the usual RSA moduli and primes the rows run in blocks of eight held in
+// registers.
 
+#include "labasic/lasecure.h"
 #include "laalgebra/lanumbers/kernels_adx.h"
 #include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/wordsmul.h"
@@ -8,9 +11,51 @@
 
 namespace lawords {
 
+namespace {
+
+// out[0..2N-1] = a*b (N words each), then with top words of 0 or 1 above
+// them (Top) their rows added at word N. Each block of eight words of a
+// runs over b as eight rows, its words placed just below a copy of b.
+template <LaWordLen N, bool Top> LA_ADX_INLINE void mulTiled(LaWord *out, const LaWord *a, const LaWord *b) {
+    LaWord rows[8 + N];
+    copyWords(rows + 8, b, N);
+    zeroWords(out, 2 * N);
+    for (LaWordLen block = 0; block < N / 8; ++block) {
+        copyWords(rows, a + 8 * block, 8);
+        laadx::productTile<N>(out + 8 * block, rows + 8, out + 2 * N);
+    }
+    laSecureZero(rows, sizeof rows);
+    if constexpr (Top) {
+        out[2 * N] = laadx::mulAddRowFixed<N>(out + N, b, a[N]);
+        out[2 * N + 1] = laadx::mulAddRowFixed<N + 1>(out + N, a, b[N]);
+    }
+}
+
+// mulTiled<N, Top> when n is N (Top false) or N + 1 with top words of 0 or
+// 1 (Top true) for N = 16, 24, 32, 48 or 64; false otherwise.
+bool mulAtTiledLength(LaWord *out, const LaWord *a, const LaWord *b, LaWordLen n) {
+    const bool top = n >= 2 && a[n - 1] <= 1 && b[n - 1] <= 1;
+    switch (top ? n - 1 : n) {
+#define LA_MUL_TILED(N) \
+    case N: top ? mulTiled<N, true>(out, a, b) : mulTiled<N, false>(out, a, b); return true;
+        LA_MUL_TILED(16)
+        LA_MUL_TILED(24)
+        LA_MUL_TILED(32)
+        LA_MUL_TILED(48)
+        LA_MUL_TILED(64)
+#undef LA_MUL_TILED
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool adxTiledLength(LaWordLen n) { return n == 16 || n == 24 || n == 32 || n == 48 || n == 64; }
+
 LaWord mulAddRowAdx(LaWord *out, const LaWord *b, LaWordLen n, LaWord a) { return laadx::mulAddRow(out, b, n, a); }
 
 void mulWordsAdx(LaWord *out, const LaWord *a, LaWordLen na, const LaWord *b, LaWordLen nb) {
+    if (na == nb && na != 0 && mulAtTiledLength(out, a, b, na)) return;
     zeroWords(out, na + nb);
     if (nb == 0) return;
     for (LaWordLen i = 0; i < na; ++i) out[i + nb] = laadx::mulAddRow(out + i, b, nb, a[i]);

@@ -1,11 +1,12 @@
 // Squaring with MULX, ADCX and ADOX: the cross products a[i]*a[j], i < j,
 // row by row, then one pass that doubles them and adds the squares on the
-// diagonal. For the lengths of the usual RSA moduli and primes every row is
-// unrolled whole.
+// diagonal. For the lengths of the usual RSA moduli and primes the cross
+// products run in blocks of eight rows held in registers.
 
 #include <utility>
 
 #include "laalgebra/lanumbers/kernels_adx.h"
+#include "laalgebra/lanumbers/kernels_core.h"
 #include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/wordsmul.h"
 
@@ -22,24 +23,76 @@ LA_ADX_INLINE void crossRowsFixed(LaWord *out, const LaWord *a, std::integer_seq
     ((out[I + N] = laadx::mulAddRowFixed<N - 1 - I>(out + 2 * I + 1, a + I + 1, a[I])), ...);
 }
 
+// The products within the block of eight words at a (the triangle of a
+// block), into out[0..15].
+LA_ADX_INLINE void blockTriangle(LaWord *out, const LaWord *a) {
+    zeroWords(out, 8);
+    crossRowsFixed<8>(out, a, std::make_integer_sequence<LaWordLen, 7>{});
+    out[15] = 0;
+}
+
+// The cross products for n = N, a multiple of 8 from 16 on, in blocks of
+// eight rows: the triangles of the blocks (at words 16B..16B+15, disjoint),
+// then the products of block B's rows with the words above the block,
+// eight rows at a time through registers.
+template <LaWordLen N, LaWordLen... B>
+LA_ADX_INLINE void crossTiled(LaWord *out, const LaWord *a, std::integer_sequence<LaWordLen, B...>) {
+    (blockTriangle(out + 16 * B, a + 8 * B), ...);
+    [[maybe_unused]] const auto rectangle = [&](auto b) LA_ADX_INLINE_LAMBDA {
+        constexpr LaWordLen Block = decltype(b)::value;
+        if constexpr (Block + 1 < N / 8) laadx::productTile<N - 8 * Block - 8>(out + 16 * Block + 8, a + 8 * Block + 8, out + 2 * N);
+    };
+    (rectangle(std::integral_constant<LaWordLen, B>{}), ...);
+}
+
+// The square at the tiled lengths: the cross products of the low N words,
+// with a top word t of 0 or 1 above them (Top) t*a[0..N-1] at word N, then
+// doubled with the squares added.
+template <LaWordLen N, bool Top> LA_ADX_INLINE void sqrTiled(LaWord *out, const LaWord *a) {
+    crossTiled<N>(out, a, std::make_integer_sequence<LaWordLen, N / 8>{});
+    if constexpr (Top) {
+        out[2 * N] = 0;
+        out[2 * N + 1] = 0;
+        if (a[N] != 0) {
+            unsigned char carry = 0;
+#pragma GCC unroll 64
+            for (LaWordLen i = 0; i < N; ++i) out[N + i] = lakernels::addBit(out[N + i], a[i], &carry);
+            out[2 * N] = carry;
+        }
+        laadx::doubleAddSquaresFixed<N + 1>(out, a);
+    } else {
+        laadx::doubleAddSquaresFixed<N>(out, a);
+    }
+}
+
+// sqrTiled<N, Top> when n is N (Top false) or N + 1 with a top word of 0
+// or 1 (Top true) for N = 16, 24, 32, 48 or 64; false otherwise.
+bool sqrAtTiledLength(LaWord *out, const LaWord *a, LaWordLen n) {
+    const bool top = n >= 2 && a[n - 1] <= 1;
+    switch (top ? n - 1 : n) {
+#define LA_SQR_TILED(N) \
+    case N: top ? sqrTiled<N, true>(out, a) : sqrTiled<N, false>(out, a); return true;
+        LA_SQR_TILED(16)
+        LA_SQR_TILED(24)
+        LA_SQR_TILED(32)
+        LA_SQR_TILED(48)
+        LA_SQR_TILED(64)
+#undef LA_SQR_TILED
+        default: return false;
+    }
+}
+
 // out[0..2n-1] = the sum of a[i]*a[j]*2^(64(i+j)) over i < j; n >= 1.
 void crossProducts(LaWord *out, const LaWord *a, LaWordLen n) {
     zeroWords(out, n);
-    switch (n) {
-        case 16: crossRowsFixed<16>(out, a, std::make_integer_sequence<LaWordLen, 15>{}); break;
-        case 24: crossRowsFixed<24>(out, a, std::make_integer_sequence<LaWordLen, 23>{}); break;
-        case 32: crossRowsFixed<32>(out, a, std::make_integer_sequence<LaWordLen, 31>{}); break;
-        default:
-            for (LaWordLen i = 0; i + 1 < n; ++i)
-                out[i + n] = laadx::mulAddRow(out + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
-    }
+    for (LaWordLen i = 0; i + 1 < n; ++i) out[i + n] = laadx::mulAddRow(out + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
     out[2 * n - 1] = 0;
 }
 
 }  // namespace
 
 void sqrWordsAdx(LaWord *out, const LaWord *a, LaWordLen n) {
-    if (n == 0) return;
+    if (n == 0 || sqrAtTiledLength(out, a, n)) return;
     // A top word of 0 or 1 (a value below twice a modulus extended by a zero
     // word): its cross products are the lower words themselves, one add.
     const LaWord top = a[n - 1];

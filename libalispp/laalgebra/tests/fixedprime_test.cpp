@@ -462,6 +462,27 @@ TEST_F(P256Routines, MontgomeryProductsAgreeWithOracle) {
 }
 #endif
 
+// (a + b) mod p and (a - b) mod p on operands at the edges (0, p - 1, the
+// carries between words) and random ones, the target possibly an operand.
+TEST_F(P256Routines, SumAndDifferenceAgreeWithOracle) {
+    if (!lafixedprime::p256::adxAvailable()) GTEST_SKIP() << "processor without BMI2 and ADX";
+    namespace m = lafixedprime::p256;
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const std::vector<Bn> xs = operands(rng, 30);
+    for (const Bn &x : xs) {
+        for (const Bn &y : xs) {
+            const Words a = wordsOfWidth(x, 4), b = wordsOfWidth(y, 4);
+            Words r(4);
+            m::addModPAdx(r.data(), a.data(), b.data());
+            EXPECT_EQ(r, wordsOfWidth((x + y) % p, 4)) << x.hex() << " + " << y.hex();
+            Words d = a;
+            m::subModPAdx(d.data(), d.data(), b.data());
+            EXPECT_EQ(d, wordsOfWidth((x + p - y) % p, 4)) << x.hex() << " - " << y.hex();
+        }
+    }
+}
+
 TEST_F(P256Routines, ReductionOfAnyEightWords) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());

@@ -11,6 +11,7 @@
 #include "labasic/laexception.h"
 #include "lahash/lasha2fam.h"
 #include "lahash/sha256_compress.h"
+#include "lahash/sha512_compress.h"
 #include "testsupport/exception_text.h"
 #include "testsupport/hex.h"
 #include "testsupport/openssl_oracle.h"
@@ -204,6 +205,36 @@ TEST(Sha256Routines, ShaExtensionAgreesWithPortable) {
         laSha256CompressPortable(portable, data.data(), blocks);
         laSha256CompressShaExt(accelerated, data.data(), blocks);
         ASSERT_EQ(0, std::memcmp(portable, accelerated, 32)) << blocks << " blocks: " << toHex(data);
+    }
+}
+
+// The AVX2 and BMI2 routines and the portable routine on the same random
+// states and blocks: no block, single blocks (the AVX2 pair schedule of one
+// block twice), even and odd counts (pairs, then a block left over), and
+// runs long enough to carry the schedule of the next pair across several.
+TEST(Sha512Routines, AcceleratedAgreeWithPortable) {
+    const struct {
+        const char *name;
+        bool supported;
+        void (*compress)(std::uint64_t *, const LaOctet *, std::size_t);
+    } routines[] = {{"avx2", laSha512Avx2Supported(), laSha512CompressAvx2},
+                    {"bmi2", laSha512Bmi2Supported(), laSha512CompressBmi2}};
+    orvalis::test::TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (const auto &routine : routines) {
+        if (!routine.supported) continue;
+        SCOPED_TRACE(routine.name);
+        for (int i = 0; i < 200; ++i) {
+            const std::size_t blocks = i < 12 ? static_cast<std::size_t>(i) : rng.uniform(1, 40);
+            const Bytes data = rng.bytes(128 * blocks);
+            const Bytes seed = rng.bytes(64);
+            std::uint64_t portable[8], accelerated[8];
+            std::memcpy(portable, seed.data(), 64);
+            std::memcpy(accelerated, seed.data(), 64);
+            laSha512CompressPortable(portable, data.data(), blocks);
+            routine.compress(accelerated, data.data(), blocks);
+            ASSERT_EQ(0, std::memcmp(portable, accelerated, 64)) << blocks << " blocks: " << toHex(data);
+        }
     }
 }
 

@@ -210,6 +210,7 @@ TEST(PinInfo, MissingPinsOfAProfileAndChecks) {
     int missing = -1, extra = -1;
     EXPECT_EQ(orvGetPINInfo(&ctx, 2, &missing, &extra), EORV_API_NOT_INITED);  // no profile
     ASSERT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
+    ctx.keyManager.setContext(&ctx);
     ctx.cfgManager.setOption(ORVOPT_REMEMBER_PIN_TIME, 10, true);
     for (int bad : {0, 1, 3, 32}) EXPECT_EQ(orvGetPINInfo(&ctx, bad, &missing, &extra), EORV_API_INV_PAR);
     EXPECT_EQ(orvGetPINInfo(&ctx, 2, nullptr, &extra), EORV_API_INV_PAR);
@@ -227,6 +228,7 @@ TEST(PinInfo, MissingPinsOfAProfileAndChecks) {
 TEST(PinInfo, APkcs11ProfileRecordsThatTheLibraryTakesNoPinOnTheReader) {
     ORVctx ctx;
     ASSERT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS11)), 0);
+    ctx.keyManager.setContext(&ctx);
     OrvProfile *profile = ctx.cfgManager.currentProfile();
     const std::int32_t on = 1;
     ASSERT_EQ(profile->setAttr(ORVPROFILE_ATTR_EXTERN_SPIN, &on, sizeof on), 0);

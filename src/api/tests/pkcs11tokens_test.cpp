@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +49,7 @@ struct Tokens {
                 const OpensslCert cert = opensslSelfSigned(dir.path(), name, key, {});
                 writeFile(dir.file(name + ".der"), cert.der);
                 hsm.writeCertificate(token, kPin, dir.file(name + ".der"), id, name);
+                if (!id.empty()) hsm.importKey(token, kPin, key, id);
                 certs[token + "/" + id] = cert.der;
             }
         }
@@ -58,9 +61,11 @@ Tokens &tokens() {
     return made;
 }
 
+// The controls of one copy of the shim module.
 struct Shim {
-    Shim() : handle(dlopen(P11SHIM_MODULE, RTLD_NOW | RTLD_LOCAL)) {
+    explicit Shim(const char *path = P11SHIM_MODULE) : handle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
         set = reinterpret_cast<void (*)(const char *, unsigned long)>(dlsym(handle, "p11shimSet"));
+        text = reinterpret_cast<void (*)(const char *, const char *)>(dlsym(handle, "p11shimText"));
         reset = reinterpret_cast<void (*)()>(dlsym(handle, "p11shimReset"));
         reset();
     }
@@ -70,6 +75,7 @@ struct Shim {
     }
     void *handle;
     void (*set)(const char *, unsigned long);
+    void (*text)(const char *, const char *);
     void (*reset)();
 };
 
@@ -201,6 +207,61 @@ TEST(TokenIteratorApi, ArgumentFailures) {
     EXPECT_EQ(orvPkcs11GetTokenInfoAPI(nullptr, nullptr, nullptr, label, nullptr, nullptr, nullptr, nullptr, nullptr,
                                        nullptr, nullptr),
               EORV_UNKNOWN_EXCEPTION);
+}
+
+// A profile that wants the signing key 02 on token "t2", with its PIN cached.
+struct MatchContext : Context {
+    MatchContext(const std::string &libraries, const std::string &pin) : Context(libraries) {
+        auto *profile = dynamic_cast<Pkcs11Profile *>(ctx.cfgManager.currentProfile());
+        std::string label = "t2";
+        label.resize(32, ' ');
+        profile->skeyTokDefault = false;
+        profile->skeyTok.assign(label.begin(), label.end());
+        profile->skeyIdDefault = false;
+        profile->skeyId = {0x02};
+        ctx.cfgManager.setContext(&ctx);
+        ctx.keyManager.bind(&ctx);
+        ctx.storePin(1, pin.data(), pin.size());
+    }
+};
+
+class CardMatchTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!tokens().why.empty()) GTEST_SKIP() << tokens().why;
+        // A second copy of the shim: the same tokens through another module file.
+        copy = tokens().dir.file("libp11copy.so").string();
+        // Made once: the process keeps a loaded module mapped.
+        if (!std::filesystem::exists(copy)) std::filesystem::copy_file(P11SHIM_MODULE, copy);
+        other = std::make_unique<Shim>(copy.c_str());
+    }
+    std::string copy;
+    Shim shim;
+    std::unique_ptr<Shim> other;
+};
+
+TEST_F(CardMatchTest, FirstMatchingLibraryWins) {
+    // The copy shows the tokens under another label: no key there (37), the
+    // shim itself matches and stays the current library.
+    other->text("label", "elsewhere");
+    MatchContext c(copy + ";" + P11SHIM_MODULE, kPin);
+    EXPECT_EQ(orvCheckIfCardMatchesProfileAPI(&c.ctx), 0);
+    EXPECT_EQ(c.ctx.cfgManager.pkcs11Library(), P11SHIM_MODULE);
+    std::uint8_t flag = 7;
+    EXPECT_EQ(orvSignTokenIsZVeraAPI(&c.ctx, &flag), 0);
+    EXPECT_EQ(flag, 0);
+}
+
+TEST_F(CardMatchTest, LastFailureIsTheResult) {
+    // A wrong PIN through the copy (the PIN cache is cleared), then no token
+    // through the shim: card not found.
+    shim.set("no_slots", 1);
+    MatchContext c(copy + ";" + P11SHIM_MODULE, "9999");
+    EXPECT_EQ(orvCheckIfCardMatchesProfileAPI(&c.ctx), EORV_CRD_NOT_FOUND);
+    EXPECT_EQ(c.ctx.pinPresent[0], 0);
+    // No library loads: 130, nothing else tried.
+    MatchContext none("/nonexistent/libnone.so", kPin);
+    EXPECT_EQ(orvCheckIfCardMatchesProfileAPI(&none.ctx), EORV_PKCS_NOT_INIT);
 }
 
 TEST(CardMatchApi, ArgumentsAndFlags) {

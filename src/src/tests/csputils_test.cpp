@@ -5,10 +5,7 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "libutils/src/logger.h"
 #include "testcsp_setup.h"
@@ -17,8 +14,8 @@ using namespace orvalis::platform;
 
 namespace {
 
-// The test provider's containers; the process log (DEBUG) goes to a file
-// in the provider's folder.
+// The test provider's containers; the process log (DEBUG) goes to the
+// console, where the tests read it.
 class CspUtilsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -26,13 +23,12 @@ protected:
         setup->addContainer("all", "", true);
         setup->addContainer("no-sha512", "hashes=0x8003,0x8004,0x800C\n", false);
         setup->addContainer("wide-entries", "enumsize=64\n", false);
-        saved = std::filesystem::current_path();
-        std::filesystem::current_path(setup->folder());
-        std::ofstream("logger.conf") << "file = debug.log\nseverity = 4\n";
-        ASSERT_TRUE(getLogger()->enabled);
+        Logger *logger = getLogger();
+        logger->enabled = logger->console = true;
+        logger->severity = kLogDebug;
     }
     static void TearDownTestSuite() {
-        std::filesystem::current_path(saved);
+        getLogger()->enabled = getLogger()->console = false;
         delete setup;
     }
 
@@ -40,12 +36,6 @@ protected:
         HCRYPTPROV prov = 0;
         EXPECT_TRUE(CryptAcquireContextA(&prov, container, kTestCspName, PROV_RSA_FULL, 0));
         return prov;
-    }
-    static std::string log() {
-        std::ifstream in(setup->folder() + "/debug.log");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
     // The signature, reversed to big-endian, verified with the certificate's key.
     static bool verifies(const std::vector<BYTE> &reversed, const EVP_MD *md, const std::vector<BYTE> &digest) {
@@ -62,10 +52,8 @@ protected:
     }
 
     static TestCspSetup *setup;
-    static std::filesystem::path saved;
 };
 TestCspSetup *CspUtilsTest::setup = nullptr;
-std::filesystem::path CspUtilsTest::saved;
 
 TEST_F(CspUtilsTest, EveryTableDigestIsSignedAsTheProviderGivesIt) {
     const HCRYPTPROV prov = acquire("all");
@@ -117,11 +105,13 @@ TEST_F(CspUtilsTest, FailuresGiveTheirResultAndLogTextAndReleaseTheHash) {
         std::vector<BYTE> digest(64, 0x5A);
         std::vector<BYTE> signature(256, 0xEE);
         std::uint32_t length = c.bufferLength;
+        testing::internal::CaptureStderr();
         EXPECT_EQ(CspUtils::rsaRawSign(c.prov, AT_SIGNATURE, c.digest, digest.data(), c.digestLength,
                                        signature.data(), &length),
                   c.result)
             << c.logged;
-        EXPECT_NE(log().find(c.logged), std::string::npos) << c.logged;
+        const std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
         EXPECT_EQ(testCspCalls("CPGetProvParam") != enumerations, c.providerAsked) << c.logged;
         EXPECT_EQ(testCspCalls("CPCreateHash") - created, testCspCalls("CPDestroyHash") - destroyed) << c.logged;
     }

@@ -23,6 +23,7 @@
 #include "src/src/tests/p11token.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
+#include "version/fileversion.h"
 
 using namespace orvalis::test;
 
@@ -33,7 +34,8 @@ std::unique_ptr<OrvProfile> pkcs11Profile(const std::string &library, const std:
     auto profile = createProfile(ORVPROFILE_PKCS11);
     profile->setAttr(ORVPROFILE_ATTR_PKCS11_LIB, library);
     profile->setAttr(ORVPROFILE_ATTR_PKCS11_LIB_LIST, list);
-    profile->setAttr(ORVPROFILE_ATTR_KEEP_SESSION_OPEN, keepSession ? 1L : 0L);
+    const std::int32_t keep = keepSession ? 1 : 0;
+    profile->setAttr(ORVPROFILE_ATTR_KEEP_SESSION_OPEN, &keep, sizeof keep);
     return profile;
 }
 
@@ -198,9 +200,14 @@ TEST_F(KeyManagerPkcs11Test, TokenSessionsByIdentityAndSlot) {
     EXPECT_EQ(keys().openPKCS11TokenSession(keys().tokenIdentities[1], 0, false), EKM_OK);
     EXPECT_EQ(keys().device.isSession, 0);
     EXPECT_TRUE(keys().device.readOnly);
+    // A read-only session stays when read-write is wanted: the device opens no second one.
+    EXPECT_EQ(keys().openPKCS11TokenSession(keys().tokenIdentities[1], -1, true), EKM_CRD_COM);
+    EXPECT_TRUE(keys().device.readOnly);
+    keys().forgetPinsAndCloseSession();
     // Without the keep-session setting an open session is closed and opened anew.
-    EXPECT_EQ(keys().openPKCS11TokenSession(keys().tokenIdentities[1], -1, true), EKM_OK);
-    EXPECT_FALSE(keys().device.readOnly);
+    ASSERT_EQ(keys().openPKCS11TokenSession(keys().tokenIdentities[1], -1, true), EKM_OK);
+    EXPECT_EQ(keys().openPKCS11TokenSession(keys().tokenIdentities[1], -1, false), EKM_OK);
+    EXPECT_TRUE(keys().device.readOnly);
     keys().forgetPinsAndCloseSession();
 
     const struct {
@@ -322,6 +329,11 @@ TEST_F(KeyManagerPkcs11Test, SignaturesOfTheTokenKeysVerifyWithOpenssl) {
     EXPECT_EQ(out[0], 0x30);
     EXPECT_TRUE(verifies(token().ec, digest, out, length));
 
+    // A DER value longer than the caller's buffer is not written past it.
+    std::memset(out, 0xcc, sizeof out);
+    length = 8;
+    EXPECT_EQ(keys().signDigestEcdsaPKCS11(digest.data(), 3, out, &length), EKM_BAD_PARAM);
+    EXPECT_EQ(out[8], 0xcc);
     length = sizeof out;
     EXPECT_EQ(keys().signDigestEcdsaPKCS11(digest.data(), 99, out, &length), EKM_BAD_PARAM);
     length = 0;
@@ -375,6 +387,7 @@ TEST_F(KeyManagerPkcs11Test, TokenRefusalsOfASignature) {
 TEST_F(KeyManagerPkcs11Test, KeepSessionCachesTheKeyHandleExceptWithIDPrime) {
     for (const bool idPrime : {false, true}) {
         open(idPrime ? shimCopy("libIDPrimePKCS11.so").string() : std::string(P11SHIM_MODULE), true);
+        ASSERT_TRUE(ctx->cfgManager.keepSessionOpen());
         Shim controls(idPrime ? shimCopy("libIDPrimePKCS11.so").c_str() : P11SHIM_MODULE);
         ctx->storePin(ORV_PIN_SIGN, kPin.data(), kPin.size());
         ASSERT_EQ(keys().openSessionAndLogin(1), EKM_OK);
@@ -389,6 +402,9 @@ TEST_F(KeyManagerPkcs11Test, KeepSessionCachesTheKeyHandleExceptWithIDPrime) {
         if (!idPrime) {
             EXPECT_EQ(keys().device.hSession, session);
             EXPECT_EQ(keys().device.loggedIn, 1u);
+            // A search by identity alone goes on in the kept session too.
+            EXPECT_EQ(keys().openPKCS11TokenSession(keys().tokenIdentities[1], -1, false), EKM_OK);
+            EXPECT_EQ(keys().device.hSession, session);
         }
         if (idPrime) {
             EXPECT_EQ(keys().device.loggedIn, 0u);
@@ -473,6 +489,53 @@ TEST_F(KeyManagerPkcs11Test, ExternalPinOfTheKeyInUseDecidesTheSession) {
     keys().externalSgnPin = true;
     keys().externalEncPin = false;
     EXPECT_THROW(keys().usesExternalPin(), VididException);
+}
+
+// A copy of the shim whose version note reads a.b.c.d (no note when the
+// signature is broken).
+std::string shimWithVersion(const std::string &name, std::uint32_t ms, std::uint32_t ls, bool note = true) {
+    const std::filesystem::path &path = shimCopy(name);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string marker = std::string("Orvalis\0", 8) + std::string("\xBD\x04\xEF\xFE", 4);
+    const std::size_t at = bytes.find(marker);
+    EXPECT_NE(at, std::string::npos);
+    const std::uint32_t fields[3] = {note ? orvalis::platform::kFixedFileInfoSignature : 0u, ms, ls};
+    file.clear();
+    file.seekp(static_cast<std::streamoff>(at + 8));
+    file.write(reinterpret_cast<const char *>(&fields[0]), 4);
+    file.seekp(static_cast<std::streamoff>(at + 16));
+    file.write(reinterpret_cast<const char *>(&fields[1]), 8);
+    return path.string();
+}
+
+TEST_F(KeyManagerPkcs11Test, RemoteTokensNeedTheCardLineModuleFrom4_3_3_127) {
+    const struct {
+        const char *name;
+        std::uint32_t ms, ls;
+        bool note;
+        const char *description;
+        bool supported;
+    } rows[] = {
+        {"v127.so", 0x00040003, 0x0003007f, true, "KALVEX PKCS#11 module", true},
+        {"v126.so", 0x00040003, 0x0003007e, true, "KALVEX PKCS#11 module", false},
+        {"v410.so", 0x0004000a, 0x00000000, true, "KALVEX PKCS#11 module", false},
+        {"v5.so", 0x00050000, 0x00000000, true, "KALVEX PKCS#11 module", true},
+        {"nonote.so", 0x00050000, 0x00000000, false, "KALVEX PKCS#11 module", false},
+        {"other.so", 0x00050000, 0x00000000, true, "SoftHSM", false},
+    };
+    for (const auto &row : rows) {
+        const std::string path = shimWithVersion(row.name, row.ms, row.ls, row.note);
+        open(path);
+        Shim controls(path.c_str());
+        controls.text("library_description", row.description);
+        EXPECT_EQ(keys().moduleSupportsZVeraTokens(), row.supported) << row.name;
+    }
+    orvalis::platform::FixedFileInfo info;
+    EXPECT_TRUE(orvalis::platform::readFileVersionInfo(P11SHIM_MODULE, info));
+    EXPECT_EQ(info.fileVersionMS, 0x00040003u);
+    EXPECT_EQ(info.fileVersionLS, 0x0003007fu);
+    EXPECT_FALSE(orvalis::platform::readFileVersionInfo(token().dir.file("softhsm2.conf").string(), info));
 }
 
 // Signs with the shim's RSA key a few times; run as a child of the test below.

@@ -320,6 +320,7 @@ TEST_F(TokenSearchTest, KeySelectionByProfile) {
         {"expired refused", alpha, value(id(3)), none(), any(), 0, "", nullptr, 0, 0, "", "", 0x01, 1},
         {"expired accepted", alpha, value(id(3)), none(), any(), 0, "", nullptr, 1, 0, "expired03", "", 0x05, 1},
         {"key without certificate", alpha, value(id(4)), none(), any(), 0, "", nullptr, 0, 0, "", "", 0x01, 1},
+        // alpha's EC keys lack a modulus: they do not match, the search goes on.
         {"one key on two tokens", any(), any(), none(), any(), 0, "", "other01", 0, 41, "", ""},
         {"token CA named by the profile", alpha, any(), none(), any(), 0, "", "ca", 0, 0, "ca", "", 0x05, 1},
         {"one key for both", alpha, value(id(7)), alpha, value(id(7)), 0, "", nullptr, 0, 0, "both07", "both07",
@@ -399,6 +400,30 @@ TEST_F(TokenSearchTest, KeysWithoutCertificatesAndCounts) {
     EXPECT_EQ(c.keys().userCerts.GetCount(), 1);
     // Every certificate that passed the signing usage test is a candidate.
     EXPECT_GE(c.keys().signingCertificateCandidates.size(), 3u);
+}
+
+TEST_F(TokenSearchTest, LunaLogsInBeforeListing) {
+    shim.text("model", "Luna K7");
+    const struct {
+        unsigned long loginRv;
+        bool pinCached;
+        int result;
+    } cases[] = {
+        {0x80000067, true, 13},        // the vendor's wrong-PIN code
+        {CKR_GENERAL_ERROR, true, 25},  // the login's own code
+        {CKR_GENERAL_ERROR, false, 0},  // no PIN cached: no login
+        {0, true, 0},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.loginRv);
+        shim.set("login_rv", t.loginRv);
+        Context c;
+        apply(value(blankLabel("alpha")), c.profile().skeyTokDefault, c.profile().skeyTok);
+        apply(value(id(1)), c.profile().skeyIdDefault, c.profile().skeyId);
+        if (t.pinCached) c.ctx.storePin(ORV_PIN_SIGN, kPin.data(), kPin.size());
+        bool found = false, sgnPin = false, decPin = false;
+        EXPECT_EQ(c.keys().initCardProfile(found, sgnPin, decPin), t.result);
+    }
 }
 
 TEST_F(TokenSearchTest, RemoteTokenAndPrivateKeyLookup) {

@@ -63,17 +63,19 @@ TEST(TirvaBinding, LoaderResultsAndOnceBound) {
         EXPECT_THROW(tirvaFunctions(), VididException);
     }
 
-    // An empty path is the default name, found on the program's search path.
-    EXPECT_EQ(loadTirvaLibrary(""), 0);
-    Dl_info where{};
-    ASSERT_NE(dladdr(reinterpret_cast<void *>(tirvaFunctions().TvGetLastError), &where), 0);
-    EXPECT_NE(std::string(where.dli_fname).find("trvdefault/trv.so"), std::string::npos) << where.dli_fname;
-    EXPECT_EQ(boundCount(tirvaFunctions()), 73);
+    // A null or empty path is the default name.
+    for (const char *path : {static_cast<const char *>(nullptr), ""}) {
+        EXPECT_EQ(loadTirvaLibrary(path), TIRVA_LIB_NOT_FOUND);
+        EXPECT_EQ(lastErrorText(), "Nie znaleziono biblioteki urządzenia Tirva: trv.so");
+    }
 
+    EXPECT_EQ(loadTirvaLibrary(TRVSIM_LIBRARY), 0);
+    const TvGetLastErrorFn bound = tirvaFunctions().TvGetLastError;
+    EXPECT_EQ(boundCount(tirvaFunctions()), 73);
     // Once bound, no path is looked at again.
     EXPECT_EQ(loadTirvaLibrary("/nonexistent/trv.so"), 0);
-    EXPECT_EQ(loadTirvaLibrary(nullptr), 0);
-    EXPECT_EQ(reinterpret_cast<void *>(tirvaFunctions().TvGetLastError), where.dli_saddr);
+    EXPECT_EQ(loadTirvaLibrary(TRVSIM_SHORT_LIBRARY), 0);
+    EXPECT_EQ(tirvaFunctions().TvGetLastError, bound);
 }
 
 }  // namespace

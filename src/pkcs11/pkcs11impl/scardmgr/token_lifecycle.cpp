@@ -1,10 +1,13 @@
 #include "src/pkcs11/pkcs11impl/scardmgr/token_lifecycle.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/tokendesk.h"
 #include "libpkcs15/scpkcs15app.h"
+#include "libpkcs15/scpkcs15authobjectlist.h"
 #include "libpkcs15/scpkcs15card.h"
 #include "libpkcs15/scpkcs15cardprofile.h"
 #include "libpkcs15/scpkcs15pinpolicy.h"
@@ -113,6 +116,59 @@ ScStatus resetUserPin(SCPkcs15App &application, const char *soPin)
     return application.SetPin(user, soPin, "", policy, nullptr);
 }
 
+// DER copies of the application's PIN objects, the user PIN's marked.
+struct PinCopies {
+    std::vector<std::vector<std::uint8_t>> records;
+    std::size_t user = SIZE_MAX;
+};
+
+ScStatus copyPinObjects(SCPkcs15App &application, PinCopies &out)
+{
+    ASNobject *user = nullptr;
+    if (application.GetAuthObjectInfo(SC_PKCS15_USER_PIN, &user) < 0) user = nullptr;
+    TypedPointerList<SCPkcs15PathObjectInfo> &aodfs = application.DirectoryFiles(0xA8);
+    for (ListPosition file = aodfs.GetHeadPosition(); file;) {
+        SCPkcs15PathObjectInfo *aodf = aodfs.GetNext(file);
+        TypedPointerList<ASNobject> *records = aodf->GetRecordList();
+        for (ListPosition at = records ? records->GetHeadPosition() : nullptr; at;) {
+            ASNobject *pin = records->GetNext(at);
+            MemFile image;
+            const ScStatus n = aodf->EncodeRecord(pin, image);
+            if (n <= 0) return n < 0 ? n : SC_E_NO_MEMORY;
+            if (pin == user) out.user = out.records.size();
+            out.records.emplace_back(image.GetPointer(0), image.GetPointer(0) + n);
+        }
+    }
+    return SC_OK;
+}
+
+// The new structure's PIN objects replaced by the copies; a local user PIN
+// went with the erased directory and is no longer initialised.
+ScStatus restorePinObjects(SCPkcs15App &application, const PinCopies &copies)
+{
+    TypedPointerList<SCPkcs15PathObjectInfo> &aodfs = application.DirectoryFiles(0xA8);
+    SCPkcs15PathObjectInfo *aodf = aodfs.IsEmpty() ? nullptr : aodfs.GetHead();
+    TypedPointerList<ASNobject> *records = aodf ? aodf->GetRecordList() : nullptr;
+    if (!records) return SC_E_BAD_USAGE;
+    while (!records->IsEmpty()) aodf->RemoveRecord(records->GetHead());
+    for (std::size_t i = 0; i < copies.records.size(); ++i) {
+        std::vector<std::uint8_t> der = copies.records[i];
+        ASNobject *pin = nullptr;
+        ScStatus r = aodf->NewRecord(&pin, SC_PKCS15_CLASS_PIN);
+        if (r < 0) return r;
+        MemFile in(der.data(), static_cast<std::int32_t>(der.size()), false);
+        r = aodf->DecodeRecord(pin, in, static_cast<std::int32_t>(der.size()));
+        if (r < 0) return r;
+        auto *record = dynamic_cast<SCPkcs15PinObject *>(pin);
+        if (i == copies.user && record) {
+            const std::uint32_t flags = record->typeAttributes.pinFlags.toUint();
+            if (flags & PKCS15_PIN_LOCAL) record->typeAttributes.pinFlags.setFromUint(flags & ~PKCS15_PIN_INITIALIZED);
+        }
+    }
+    aodf->SetStateBits(SC_PKCS15_STATE_MODIFIED);
+    return SC_OK;
+}
+
 }  // namespace
 
 CK_RV CreateDefaultToken(SCReaderInfo &record, const char *label, const char *soPin, int soPinLength)
@@ -209,11 +265,26 @@ CK_RV STokenDesk::ReinitToken(SCReaderInfo *record, int tokenNumber, const char 
                                  "objects...",
                           cardName, unique);
             } else {
-                // A standard token is erased and laid out again with its own layout.
+                // A standard token is erased and laid out again with its own
+                // layout and copies of its PIN objects; the directory files
+                // read from the card go with the erased directory, else their
+                // writes fail for want of a creation template.
                 keep = false;
                 const SCCardProfile layout(*application->GetSecurityReferences());
+                const std::uint32_t state = application->GetState();
+                PinCopies pins;
+                r = copyPinObjects(*application, pins);
+                if (r < 0 || pins.records.empty()) {
+                    application->Logout(false);
+                    return r < 0 ? MapScErrorToCkr(r) : CKR_TOKEN_NOT_RECOGNIZED;
+                }
                 r = application->EraseApplicationDir();
-                if (r >= 0) r = application->CreateStructure(unique, layout);
+                if (r >= 0) {
+                    application->Reset(false);
+                    application->SetStateBits(state & (SC_PKCS15_APP_MODIFIABLE | SC_PKCS15_APP_OWN_PROFILE));
+                    r = application->CreateStructure(unique, layout);
+                }
+                if (r >= 0) r = restorePinObjects(*application, pins);
                 if (r >= 0) r = cardView.CommitApplication(application, nullptr, nullptr, so.c_str(), nullptr);
                 if (r == SC_E_ACCESS_DENIED || r == SC_E_FUNCTION_NOT_SUPPORTED_SW) {
                     keep = true;

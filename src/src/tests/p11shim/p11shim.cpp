@@ -18,6 +18,10 @@
 #include <vector>
 
 #include "pkcs11.h"
+#include "version/fileversion.h"
+
+// The version the tests read from the module file (and patch in its copies).
+ORVALIS_VERSION_NOTE(4, 3, 3, 127);
 
 namespace {
 
@@ -59,6 +63,14 @@ CK_RV shimInitialize(CK_VOID_PTR args) {
 CK_RV shimFinalize(CK_VOID_PTR reserved) {
     count("C_Finalize");
     return target->C_Finalize(reserved);
+}
+
+CK_RV shimGetInfo(CK_INFO_PTR info) {
+    const CK_RV rv = target->C_GetInfo(info);
+    if (rv != CKR_OK) return rv;
+    if (const std::string description = text("library_description"); !description.empty())
+        blankPad(info->libraryDescription, sizeof info->libraryDescription, description);
+    return rv;
 }
 
 CK_RV shimGetSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
@@ -152,8 +164,10 @@ CK_RV shimSign(CK_SESSION_HANDLE session, CK_BYTE_PTR data, CK_ULONG length, CK_
 
 CK_RV shimDecrypt(CK_SESSION_HANDLE session, CK_BYTE_PTR in, CK_ULONG inLength, CK_BYTE_PTR out,
                   CK_ULONG_PTR outLength) {
-    if (const unsigned long rv = setting("decrypt_rv")) return rv;
-    return target->C_Decrypt(session, in, inLength, out, outLength);
+    const CK_RV rv = target->C_Decrypt(session, in, inLength, out, outLength);
+    // The operation ends as the module ended it; only the answer is replaced.
+    if (const unsigned long fault = setting("decrypt_rv"); fault != 0 && out != nullptr) return fault;
+    return rv;
 }
 
 CK_RV shimGetAttributeValue(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_ATTRIBUTE_PTR tab, CK_ULONG n) {
@@ -213,6 +227,7 @@ CK_RV C_GetFunctionList(CK_FUNCTION_LIST_PTR_PTR list) {
         shim = *target;
         shim.C_Initialize = shimInitialize;
         shim.C_Finalize = shimFinalize;
+        shim.C_GetInfo = shimGetInfo;
         shim.C_GetSlotList = shimGetSlotList;
         shim.C_GetTokenInfo = shimGetTokenInfo;
         shim.C_GetSlotInfo = shimGetSlotInfo;

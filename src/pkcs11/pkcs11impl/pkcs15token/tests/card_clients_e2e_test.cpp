@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -190,6 +192,87 @@ TEST_F(CardClients, BlankAndUnrecognisedCardsThroughTheModule)
     EXPECT_NE(tokens.out.find("Slot 0 (0x0): Virtual PCD 00 00"), std::string::npos) << tokens.out;
 }
 
+// An IAS-ECC card still in personalisation whose files are not readable
+// yet (6982): the token of a card not activated, initialised, login
+// required and write-protected, with the card line's texts.
+TEST_F(CardClients, NotActivatedIasEccCard)
+{
+    cardmodels::IasWithApplication card("Karta IAS", {}, nlohmann::json::object(), true);
+    card.model.setInterceptor([](const orvalis::test::CardApdu &apdu) -> std::optional<orvalis::test::CardReply> {
+        if (apdu.ins == 0xB0) return orvalis::test::cardapdu::status(0x6982);
+        return std::nullopt;
+    });
+    insertAndWait(card.model);
+    const CommandResult listed = tool({"-L"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.out << listed.err;
+    const std::string first = listed.out.substr(0, listed.out.find("Slot 1 "));
+    for (const char *text : {"token label        : KALVEX", "token manufacturer : Quenzel Sp. z o.o.",
+                             "token model        : IAS-ECC",
+                             "token flags        : login required, rng, token initialized, readonly"})
+        EXPECT_NE(first.find(text), std::string::npos) << text << "\n" << listed.out;
+}
+
+// A card of two applications coming and going while a client runs, one
+// slot per card at least, by hot-plug mode: off, the slot list stays as
+// C_Initialize made it; the compatible mode keeps one slot per reader; the
+// expanding mode adds the second token's slot and keeps it; the full mode
+// also takes it away with the card.
+TEST_F(CardClients, HotplugModesFollowTheTokensOfACard)
+{
+    const struct {
+        const char *mode;
+        const char *counts;
+    } rows[] = {{"disable", "slots: 2\nslots: 2\nslots: 2\n"},
+                {"compat", "slots: 2\nslots: 2\nslots: 2\n"},
+                {"expanding", "slots: 2\nslots: 3\nslots: 3\n"},
+                {"full", "slots: 2\nslots: 3\nslots: 2\n"}};
+    run.environment.push_back("KALVEX_PKCS11_PKCS15_MAX_TOKEN_COUNT=1");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.mode);
+        cardmodels::IasWithApplication card;
+        // A second application in 3F00 ADF2, named by EF(DIR) as well.
+        const std::string profile = "1.3.6.1.4.1.32473.2.7.4";
+        card.model.addFile(0x3F00, 0x2F00, false,
+                           cardmodels::cat({cardmodels::dirRecord("Aplikacja", "3f00adf1", profile),
+                                            cardmodels::dirRecord("Druga", "3f00adf2", profile)}));
+        card.model.addFile(0x3F00, 0xADF2, true);
+        card.model.addFile(0xADF2, 0x5031, false, cardmodels::odfRecord("authObjects", "3f00adf24401"));
+        card.model.addFile(0xADF2, 0x5032, false,
+                           pkcs15test::tokenInfo({{"label", "Druga"}, {"serialNumber", "0a0b0c0e"}}));
+        card.model.addFile(0xADF2, 0x4401, false, cardmodels::pinObject("PIN", "01", 1, false));
+
+        run.environment.push_back(std::string("KALVEX_PKCS11_HOTPLUG=") + row.mode);
+        const std::filesystem::path folder = run.home.path();
+        for (const char *name : {"ready0", "go0", "ready1", "go1"}) std::filesystem::remove(folder / name);
+        CommandResult client;
+        std::thread clientThread(
+            [&] { client = run({"/usr/bin/python3", SLOTS_CLIENT, CARD_MODULE, folder.string(), "2"}); });
+        const auto step = [&](int i, const std::function<void()> &change) {
+            const std::filesystem::path ready = folder / ("ready" + std::to_string(i));
+            for (int n = 0; n < 600 && !std::filesystem::exists(ready); ++n)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            change();
+            writeFile(folder / ("go" + std::to_string(i)), "");
+        };
+        step(0, [&] {
+            ASSERT_NE(insertCard(card.model), nullptr);
+            std::unique_ptr<SCReader> reader = openReader(0);
+            ASSERT_NE(reader, nullptr);
+            EXPECT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
+        });
+        step(1, [&] {
+            removeCard(0);
+            std::unique_ptr<SCReader> reader = openReader(0);
+            ASSERT_NE(reader, nullptr);
+            EXPECT_EQ(reader->WaitForCardAbsent(cardtest::kPcscdWaitMs), SC_OK);
+        });
+        clientThread.join();
+        run.environment.pop_back();
+        EXPECT_EQ(client.exitCode, 0) << client.out << client.err;
+        EXPECT_EQ(client.out, row.counts) << client.err;
+    }
+}
+
 // A card powered off under an open session: the session's next call finds
 // the token gone (the token's state check maps absence to
 // CKR_TOKEN_NOT_PRESENT) and the session is closed afterwards.
@@ -261,6 +344,48 @@ TEST_F(CardClients, IasEccDiffieHellmanSecureMessagingByMode)
         SCOPED_TRACE(row.setting);
         cardmodels::IasWithApplication card("Karta IAS", {}, dh);
         card.model.setDhGroup("dh_1024_160");
+        insertAndWait(card.model);
+        run.environment.push_back(row.setting);
+        const CommandResult objects = tool({"-O"});
+        run.environment.pop_back();
+        EXPECT_EQ(objects.exitCode, 0) << objects.err;
+        EXPECT_NE(objects.out.find("Notatka"), std::string::npos) << objects.out;
+        const auto &received = card.model.received();
+        const bool anySecured =
+            std::any_of(received.begin(), received.end(), [](const auto &command) { return command.secured; });
+        EXPECT_EQ(anySecured, row.secured);
+        removeCard(0);
+        std::unique_ptr<SCReader> reader = openReader(0);
+        if (reader) {
+            EXPECT_EQ(reader->WaitForCardAbsent(cardtest::kPcscdWaitMs), SC_OK);
+        }
+    }
+}
+
+// An IAS-ECC application naming the card's symmetric key 01 (seInfo of
+// the key owner, the key's SDO BF8A01 on the card): the module's commands
+// go under secure messaging with the test build's 3DES_112 set in the
+// automatic mode, in the clear with the mode 0x200, and in the clear again
+// when the card refuses the key's authentication (the key switched off).
+TEST_F(CardClients, IasEccSymmetricSecureMessaging)
+{
+    const nlohmann::json keyInfo = {{"seInfo", {{{"se", 1}, {"owner", "1.3.6.1.4.1.32473.2.9.3.4"}}}}};
+    const struct {
+        const char *setting;
+        bool refuseAuthentication;
+        bool secured;
+    } rows[] = {{"KALVEX_PKCS11_ENABLE_SECURE_MESSAGING=1", false, true},
+                {"KALVEX_PKCS11_ENABLE_SECURE_MESSAGING=0", false, false},
+                {"KALVEX_PKCS11_ENABLE_SECURE_MESSAGING=1", true, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.setting) + (row.refuseAuthentication ? ", authentication refused" : ""));
+        cardmodels::IasWithApplication card("Karta IAS", {}, keyInfo);
+        card.model.setDeviceKey(0x01, orvalis::test::fromHex("00112233445566778899AABBCCDDEEFF"));
+        // PUT DATA of the key's SDO header.
+        const Bytes put = orvalis::test::fromHex("00DB3FFF0B7009BF8A0105A003800110");
+        const Bytes answer = card.model.Transmit(put.data(), put.size());
+        ASSERT_EQ(answer, (Bytes{0x90, 0x00}));
+        if (row.refuseAuthentication) card.model.answerNext(0x82, 0x6300);
         insertAndWait(card.model);
         run.environment.push_back(row.setting);
         const CommandResult objects = tool({"-O"});

@@ -87,10 +87,12 @@ inline nlohmann::json dhTokenInfo(const Bytes &p, const Bytes &q, const Bytes &g
 }
 
 // An IAS-ECC card with the application DF 3F00 ADF1: a user PIN 01 with
-// its unblocking PIN 02, one data object and, when given, a certificate.
+// its unblocking PIN 02, one data object and, when given, a certificate;
+// still in personalisation (not activated) when asked.
 struct IasWithApplication {
     explicit IasWithApplication(const std::string &label = "Karta IAS", const Bytes &certificate = {},
-                                nlohmann::json tokenInfoExtra = nlohmann::json::object())
+                                nlohmann::json tokenInfoExtra = nlohmann::json::object(), bool personalising = false)
+        : installed(personalising)
     {
         tokenInfoExtra["label"] = label;
         tokenInfoExtra["serialNumber"] = "0a0b0c0d";

@@ -7,34 +7,19 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
-#include "libsmartcard/tests/pcscd_fixture.h"
-#include "client_run.h"
 #include "card_models.h"
 #include "testsupport/rsa_oracle.h"
-#include "token_card.h"
+#include "token_clients.h"
 
 namespace {
 
 using orvalis::test::CommandResult;
 using orvalis::test::runCommand;
-using orvalis::test::TempDir;
-
-const std::string kSha256Prefix("\x30\x31\x30\x0d\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01\x05\x00\x04\x20",
-                                19);
-constexpr const char *kEngine = "/usr/lib/x86_64-linux-gnu/engines-3/pkcs11.so";
-
-std::string sha256(const std::string &data)
-{
-    unsigned char out[32];
-    unsigned int length = 0;
-    EVP_Digest(data.data(), data.size(), out, &length, EVP_sha256(), nullptr);
-    return std::string(reinterpret_cast<char *>(out), 32);
-}
+using tokenclients::sha256;
+using tokenclients::TokenClients;
 
 // The EMSA-PSS encoding of a SHA-256 hash for a modulus of `emLength` bytes,
 // a 32-byte salt and MGF1 with SHA-256.
@@ -57,94 +42,6 @@ std::string pssBlock(const std::string &hash, std::size_t emLength)
     db[0] = static_cast<char>(db[0] & 0x7F);
     return db + h + '\xbc';
 }
-
-// The module's token of a card model in vpcd's first reader, driven by the
-// clients; the module's log is shown when a test fails.
-class TokenClients : public cardtest::PcscdTest {
-protected:
-    void SetUp() override
-    {
-        cardtest::PcscdTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        if (!onPath("pkcs11-tool")) GTEST_SKIP() << "pkcs11-tool is not installed";
-        run.environment = {"KALVEX_PKCS11_ENABLE_LOGGING=1", "KALVEX_PKCS11_PKCS15_FLAGS=0x1600",
-                           "KALVEX_PKCS11_LOG_FILE_NAME=" + (run.home.path() / "module.log").string()};
-    }
-    void TearDown() override
-    {
-        if (HasFailure()) std::cerr << "module log:\n" << readFile(run.home.path() / "module.log") << "\n";
-        cardtest::PcscdTest::TearDown();
-    }
-    CommandResult tool(std::vector<std::string> args) const
-    {
-        args.insert(args.begin(), {"pkcs11-tool", "--module", CARD_MODULE, "--token-label", label});
-        return run(args);
-    }
-    CommandResult logged(std::vector<std::string> args) const
-    {
-        args.insert(args.begin(), {"-l", "-p", tokentest::kUserPin});
-        return tool(args);
-    }
-    CommandResult openssl(std::vector<std::string> args) const
-    {
-        std::vector<std::string> argv{"env", "OPENSSL_CONF=" + engineConfig().string(), "PKCS11_MODULE_PATH=" CARD_MODULE,
-                                      "openssl"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return run(argv);
-    }
-    // An OpenSSL configuration that loads the engine over the module.
-    std::filesystem::path engineConfig() const
-    {
-        const std::filesystem::path file = dir.file("openssl.cnf");
-        if (!std::filesystem::exists(file))
-            writeFile(file, std::string("openssl_conf = conf\n[conf]\nengines = engines\n[engines]\n"
-                                        "pkcs11 = pkcs11\n[pkcs11]\nengine_id = pkcs11\ndynamic_path = ") +
-                                kEngine + "\nMODULE_PATH = " CARD_MODULE "\ninit = 0\n");
-        return file;
-    }
-    std::string file(const char *name) const { return dir.file(name).string(); }
-
-    // An RSA key pair of `bits` made on the card under ID 01, its public key
-    // written as pub.der.
-    void generateRsa(const char *bits = "rsa:2048")
-    {
-        const CommandResult gen = logged({"--keypairgen", "--key-type", bits, "--id", "01", "--label", "Podpis"});
-        ASSERT_TRUE(gen.ok()) << gen.out << gen.err;
-        const CommandResult pub = tool({"--read-object", "--type", "pubkey", "--id", "01", "-o", file("pub.der")});
-        ASSERT_TRUE(pub.ok()) << pub.out << pub.err;
-    }
-    CommandResult verify(const std::string &input, const std::string &signature,
-                         std::vector<std::string> options = {"-pkeyopt", "digest:sha256"}) const
-    {
-        std::vector<std::string> args{"openssl", "pkeyutl", "-verify", "-pubin", "-keyform", "DER", "-inkey",
-                                      file("pub.der"), "-in", input, "-sigfile", signature};
-        args.insert(args.end(), options.begin(), options.end());
-        return runCommand(args);
-    }
-    void decryptsWhatOpensslEncrypts()
-    {
-        writeFile(dir.file("secret"), "klucz sesji 0123456789");
-        ASSERT_TRUE(runCommand({"openssl", "pkeyutl", "-encrypt", "-pubin", "-keyform", "DER", "-inkey",
-                                file("pub.der"), "-in", file("secret"), "-out", file("cipher")})
-                        .ok());
-        const CommandResult plain =
-            logged({"--decrypt", "-m", "RSA-PKCS", "--id", "01", "-i", file("cipher"), "-o", file("plain")});
-        ASSERT_TRUE(plain.ok()) << plain.out << plain.err;
-        EXPECT_EQ(readFile(dir.file("plain")), "klucz sesji 0123456789");
-    }
-    std::string digestOf(const std::string &text)
-    {
-        writeFile(dir.file("msg"), text);
-        EXPECT_TRUE(runCommand({"openssl", "dgst", "-sha256", "-binary", "-out", file("hash"), file("msg")}).ok());
-        const std::string hash = readFile(dir.file("hash"));
-        writeFile(dir.file("digestinfo"), kSha256Prefix + hash);
-        return hash;
-    }
-
-    std::string label = "Karta";
-    ClientRun run;
-    TempDir dir;
-};
 
 // The ClassIC model with its PKCS#15 application, named by EF(DIR) with the
 // card line's ClassIC profile.
@@ -445,6 +342,50 @@ TEST_F(IasTokenClients, EcKeyPairSignsEcdsa)
     ASSERT_TRUE(sign.ok()) << sign.out << sign.err;
     const CommandResult checked = verify(file("hash"), file("sig"), {});
     EXPECT_TRUE(checked.ok()) << checked.out << checked.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A locked PIN unblocked with the PUK through the vendor export (ctypes):
+// pkcs11-tool's PUK login as the context-specific user has no place outside
+// an operation of an always-authenticate key.
+TEST_F(ClassicTokenClients, LockedPinUnblockedWithThePuk)
+{
+    for (int i = 0; i < 3; ++i) tool({"-l", "-p", "0000", "-O"});
+    const CommandResult locked = logged({"-O"});
+    ASSERT_NE(locked.err.find("CKR_PIN_LOCKED"), std::string::npos) << locked.out << locked.err;
+    const CommandResult pukLogin = tool({"--unlock-pin", "--login", "--login-type", "context-specific", "--puk",
+                                         tokentest::kPuk, "--new-pin", "5678"});
+    EXPECT_NE(pukLogin.err.find("CKR_OPERATION_NOT_INITIALIZED"), std::string::npos) << pukLogin.out << pukLogin.err;
+
+    const std::string script =
+        "import ctypes, sys\n"
+        "U = ctypes.c_ulong\n"
+        "lib = ctypes.CDLL(sys.argv[1])\n"
+        "lib.KALVEX_PKCS11_GetPinList.argtypes = [U, ctypes.POINTER(U), ctypes.POINTER(U)]\n"
+        "lib.KALVEX_PKCS11_UnblockPin.argtypes = [U, U, ctypes.c_char_p, U, ctypes.c_char_p, U]\n"
+        "lib.KALVEX_PKCS11_UnblockPin.restype = lib.KALVEX_PKCS11_GetPinList.restype = U\n"
+        "lib.C_OpenSession.argtypes = [U, U, ctypes.c_void_p, ctypes.c_void_p, ctypes.POINTER(U)]\n"
+        "assert lib.C_Initialize(None) == 0\n"
+        "session = U()\n"
+        "assert lib.C_OpenSession(0, 6, None, None, ctypes.byref(session)) == 0\n"
+        "pins, count = (U * 4)(), U(4)\n"
+        "assert lib.KALVEX_PKCS11_GetPinList(session, pins, ctypes.byref(count)) == 0\n"
+        "puk, new = sys.argv[2].encode(), sys.argv[3].encode()\n"
+        "print('wrong 0x%x' % lib.KALVEX_PKCS11_UnblockPin(session, pins[0], b'00000000', 8, new, len(new)))\n"
+        "print('right 0x%x' % lib.KALVEX_PKCS11_UnblockPin(session, pins[0], puk, len(puk), new, len(new)))\n"
+        "lib.C_Finalize(None)\n";
+    writeFile(dir.file("unblock.py"), script);
+    const CommandResult unblocked =
+        run({"/usr/bin/python3", file("unblock.py"), CARD_MODULE, tokentest::kPuk, "5678"});
+    ASSERT_TRUE(unblocked.ok()) << unblocked.out << unblocked.err;
+    EXPECT_NE(unblocked.out.find("wrong 0xa0\n"), std::string::npos) << unblocked.out;  // CKR_PIN_INCORRECT
+    EXPECT_NE(unblocked.out.find("right 0x0\n"), std::string::npos) << unblocked.out;
+    EXPECT_NE(logged({"-O"}).err.find("CKR_PIN_INCORRECT"), std::string::npos);
+    const CommandResult login = tool({"-l", "-p", "5678", "-O"});
+    EXPECT_TRUE(login.ok()) << login.out << login.err;
 }
 
 }  // namespace

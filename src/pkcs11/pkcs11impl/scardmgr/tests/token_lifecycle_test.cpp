@@ -129,3 +129,22 @@ TEST_F(BlankCard, RemovalNeedsTheCardsSoPin)
     EXPECT_EQ(DeleteCardTokens(record, "87654321", -1), CKR_OK);
     EXPECT_TRUE(labelsOnCard().empty());
 }
+
+// A default token re-initialised in place: its application is erased and
+// laid out again under the new label.
+TEST_F(BlankCard, DefaultTokenReinitialisedInPlace)
+{
+    orvalis::test::SetCos441Card model(1, SCSIM_PROTOCOL_T0);
+    insert(model);
+    SCCardProfile profile(0x81, 0x02, SC_PD_UNUSED);
+    profile.SetRef(SC_PD_SYS_KEY, 0x01);
+    const Bytes systemKey(16, 0x3A);
+    ASSERT_EQ(card->InitializeCard(0x80000011, &profile, SC_LIFE_CYCLE_ACTIVATED, nullptr, 0, systemKey.data(), 16,
+                                   cardtest::text("87654321"), nullptr, nullptr, nullptr),
+              SC_OK);
+    ASSERT_EQ(CreateDefaultToken(*record, "Card", "87654321", -1), CKR_OK);
+    ASSERT_EQ(view->GetApplicationCount(), 1);
+    record->AddApplication(view->GetHead());
+    EXPECT_EQ(STokenDesk::Instance().ReinitToken(record, 0, "Nowa", "87654321", -1), CKR_OK);
+    EXPECT_EQ(labelsOnCard(), (std::vector<std::string>{"Nowa"}));
+}

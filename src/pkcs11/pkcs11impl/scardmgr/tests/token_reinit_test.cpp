@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "pkcs15_model_structure.h"
 #include "setcos_token_fixture.h"
 
 namespace {
@@ -71,4 +72,34 @@ TEST_F(ReinitSetCos, QualifiedTokenKeepsItsProfile)
     EXPECT_TRUE(model->hasFile({0x3F00, 0x5015}));
     EXPECT_TRUE(model->hasFile({0x3F00, 0xDF01, 0xEFD5}));
     EXPECT_FALSE(updated(*model, 0x50, 0x32));
+}
+
+// A standard token is erased and laid out again under the new label with
+// copies of its own PIN objects; its keys are gone, the SO PIN still
+// verifies.
+TEST_F(ReinitSetCos, StandardTokenLaidOutAgainWithItsPinObjects)
+{
+    insert(0x0011, {}, false);
+    ASSERT_EQ(STokenDesk::Instance().ReinitToken(record, 0, "Nowy", kSoPin, -1), CKR_OK);
+    const auto records = [this](const std::string &choice, const std::string &type) {
+        std::vector<nlohmann::json> out;
+        for (const Bytes &r : pkcs15test::derRecords(model->content({0x3F00, 0x5015, 0x5031}))) {
+            const nlohmann::json odf = pkcs15test::pyDecode("ODFRecord", r);
+            if (!odf.contains(choice)) continue;
+            const std::string hex = odf[choice]["path"];
+            Path path;
+            for (std::size_t i = 0; i + 4 <= hex.size(); i += 4)
+                path.push_back(static_cast<std::uint16_t>(std::stoul(hex.substr(i, 4), nullptr, 16)));
+            for (const Bytes &e : pkcs15test::derRecords(model->content(path))) out.push_back(pkcs15test::pyDecode(type, e));
+        }
+        return out;
+    };
+    std::vector<std::string> labels;
+    for (const nlohmann::json &pin : records("authObjects", "AuthenticationObject"))
+        labels.push_back(pin["commonObjectAttributes"]["label"]);
+    EXPECT_EQ(labels, (std::vector<std::string>{"PIN", "PIN SO"}));
+    EXPECT_TRUE(records("privateKeys", "PrivateKeyType").empty());
+    const auto tokenInfo = pkcs15test::pyDecode("TokenInfo", model->content({0x3F00, 0x5015, 0x5032}));
+    EXPECT_EQ(tokenInfo.value("label", ""), "Nowy");
+    EXPECT_EQ(card->VerifyPin(0x02, cardtest::text(kSoPin), 8), SC_OK);
 }

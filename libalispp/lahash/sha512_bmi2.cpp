@@ -1,0 +1,26 @@
+// SHA-512 compression of the portable form compiled for BMI2, whose
+// rotations need no copy of the rotated word.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "cpu/cpufeatures.h"
+#include "labasic/latypes.h"
+#include "lahash/laendian.h"
+
+bool laSha512Bmi2Supported() { return orvalis::platform::cpuFeatures().bmi2; }
+
+// Everything below for BMI2, the shared rounds included (the headers they
+// use are read above, so that none of their inline functions takes the
+// target).
+#pragma GCC push_options
+#pragma GCC target("bmi2")
+
+#include "lahash/sha512_compress.h"
+
+void laSha512CompressBmi2(std::uint64_t *state, const LaOctet *blocks, std::size_t count) {
+    lasha512::compressBlocks(state, blocks, count);
+}
+
+#pragma GCC pop_options

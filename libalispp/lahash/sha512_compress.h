@@ -1,0 +1,131 @@
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "labasic/latypes.h"
+#include "lahash/laendian.h"
+
+// The SHA-512 compression routines over `count` 128-octet blocks: the
+// portable one, the same compiled for BMI2, and one that computes the
+// message schedules of two blocks at a time with AVX2 (call those only when
+// their laSha512...Supported() says so). The library runs the one chosen
+// once per process.
+void laSha512CompressPortable(std::uint64_t *state, const LaOctet *blocks, std::size_t count);
+void laSha512CompressAvx2(std::uint64_t *state, const LaOctet *blocks, std::size_t count);
+// The portable routine compiled for BMI2 (its three-operand rotations).
+void laSha512CompressBmi2(std::uint64_t *state, const LaOctet *blocks, std::size_t count);
+// Whether the processor (capped by the CPU tier) has AVX2 and BMI2, or BMI2.
+bool laSha512Avx2Supported();
+bool laSha512Bmi2Supported();
+
+// The rounds, shared by the routines. They have internal linkage: each
+// routine's file compiles its own copy for the instructions it may use, and
+// no copy with wider instructions can stand in for another at link time.
+namespace lasha512 {
+
+inline constexpr std::uint64_t K[80] = {
+    0x428a2f98d728ae22, 0x7137449123ef65cd, 0xb5c0fbcfec4d3b2f, 0xe9b5dba58189dbbc,
+    0x3956c25bf348b538, 0x59f111f1b605d019, 0x923f82a4af194f9b, 0xab1c5ed5da6d8118,
+    0xd807aa98a3030242, 0x12835b0145706fbe, 0x243185be4ee4b28c, 0x550c7dc3d5ffb4e2,
+    0x72be5d74f27b896f, 0x80deb1fe3b1696b1, 0x9bdc06a725c71235, 0xc19bf174cf692694,
+    0xe49b69c19ef14ad2, 0xefbe4786384f25e3, 0x0fc19dc68b8cd5b5, 0x240ca1cc77ac9c65,
+    0x2de92c6f592b0275, 0x4a7484aa6ea6e483, 0x5cb0a9dcbd41fbd4, 0x76f988da831153b5,
+    0x983e5152ee66dfab, 0xa831c66d2db43210, 0xb00327c898fb213f, 0xbf597fc7beef0ee4,
+    0xc6e00bf33da88fc2, 0xd5a79147930aa725, 0x06ca6351e003826f, 0x142929670a0e6e70,
+    0x27b70a8546d22ffc, 0x2e1b21385c26c926, 0x4d2c6dfc5ac42aed, 0x53380d139d95b3df,
+    0x650a73548baf63de, 0x766a0abb3c77b2a8, 0x81c2c92e47edaee6, 0x92722c851482353b,
+    0xa2bfe8a14cf10364, 0xa81a664bbc423001, 0xc24b8b70d0f89791, 0xc76c51a30654be30,
+    0xd192e819d6ef5218, 0xd69906245565a910, 0xf40e35855771202a, 0x106aa07032bbd1b8,
+    0x19a4c116b8d2d0c8, 0x1e376c085141ab53, 0x2748774cdf8eeb99, 0x34b0bcb5e19b48a8,
+    0x391c0cb3c5c95a63, 0x4ed8aa4ae3418acb, 0x5b9cca4f7763e373, 0x682e6ff3d6b2b8a3,
+    0x748f82ee5defb2fc, 0x78a5636f43172f60, 0x84c87814a1f0ab72, 0x8cc702081a6439ec,
+    0x90befffa23631e28, 0xa4506cebde82bde9, 0xbef9a3f7b2c67915, 0xc67178f2e372532b,
+    0xca273eceea26619c, 0xd186b8c721c0c207, 0xeada7dd6cde0eb1e, 0xf57d4f7fee6ed178,
+    0x06f067aa72176fba, 0x0a637dc5a2c898a6, 0x113f9804bef90dae, 0x1b710b35131c471b,
+    0x28db77f523047d84, 0x32caab7b40c72493, 0x3c9ebe0a15c9bebc, 0x431d67c49c100d4c,
+    0x4cc5d4becb3e42b6, 0x597f299cfc657e2a, 0x5fcb6fab3ad6faec, 0x6c44198c4a475817,
+};
+
+namespace {
+
+inline std::uint64_t bigSigma0(std::uint64_t x) { return std::rotr(x, 28) ^ std::rotr(x, 34) ^ std::rotr(x, 39); }
+inline std::uint64_t bigSigma1(std::uint64_t x) { return std::rotr(x, 14) ^ std::rotr(x, 18) ^ std::rotr(x, 41); }
+inline std::uint64_t smallSigma0(std::uint64_t x) { return std::rotr(x, 1) ^ std::rotr(x, 8) ^ (x >> 7); }
+inline std::uint64_t smallSigma1(std::uint64_t x) { return std::rotr(x, 19) ^ std::rotr(x, 61) ^ (x >> 6); }
+
+// The value of x as computed, kept from being merged into the expressions
+// that use it (so that the sums below keep their order).
+inline __attribute__((always_inline)) std::uint64_t kept(std::uint64_t x) {
+    __asm__("" : "+r"(x));
+    return x;
+}
+
+// One round with the working variables passed in their rotated roles, so
+// that eight consecutive rounds need no moves: d and h are updated in place.
+// c enters only through bc, which holds b ^ c and leaves with a ^ b (the
+// next round's b ^ c), so that Maj(a, b, c) = b ^ ((a ^ b) & (b ^ c)) costs
+// three operations. The sums add sigma1(e) last, as it is the longest path
+// from e.
+inline __attribute__((always_inline)) void round(std::uint64_t a, std::uint64_t b, std::uint64_t &d, std::uint64_t e,
+                                                 std::uint64_t f, std::uint64_t g, std::uint64_t &h, std::uint64_t kw,
+                                                 std::uint64_t &bc) {
+    const std::uint64_t t = kept((h + kw) + (g ^ (e & (f ^ g))));
+    const std::uint64_t s1 = bigSigma1(e);
+    const std::uint64_t ab = a ^ b;
+    const std::uint64_t t2 = kept(bigSigma0(a) + t);
+    h = kept(t2 + (b ^ (ab & bc))) + s1;
+    bc = ab;
+    d = kept(d + t) + s1;
+}
+
+// The 80 rounds of one block into the chaining words; kw(t) is K[t] + W[t].
+// between(g) runs before each group g = 0..9 of eight rounds (other work to
+// interleave with them).
+template <typename Kw, typename Between>
+inline __attribute__((always_inline)) void rounds(std::uint64_t *state, Kw kw, Between between) {
+    std::uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
+    std::uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
+    std::uint64_t bc = b ^ c;
+#pragma GCC unroll 10
+    for (int t = 0; t < 80; t += 8) {
+        between(t / 8);
+        round(a, b, d, e, f, g, h, kw(t), bc);
+        round(h, a, c, d, e, f, g, kw(t + 1), bc);
+        round(g, h, b, c, d, e, f, kw(t + 2), bc);
+        round(f, g, a, b, c, d, e, kw(t + 3), bc);
+        round(e, f, h, a, b, c, d, kw(t + 4), bc);
+        round(d, e, g, h, a, b, c, kw(t + 5), bc);
+        round(c, d, f, g, h, a, b, kw(t + 6), bc);
+        round(b, c, e, f, g, h, a, kw(t + 7), bc);
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    state[5] += f;
+    state[6] += g;
+    state[7] += h;
+}
+
+// The compression with the schedule in a ring of 16 words, each word made
+// in the round that uses it.
+inline void compressBlocks(std::uint64_t *state, const LaOctet *blocks, std::size_t count) {
+    for (; count > 0; --count, blocks += 128) {
+        std::uint64_t w[16];
+        for (int t = 0; t < 16; ++t) w[t] = laLoadBE64(blocks + 8 * t);
+        rounds(
+            state,
+            [&w](int t) {
+                if (t >= 16) w[t & 15] += smallSigma1(w[(t - 2) & 15]) + w[(t - 7) & 15] + smallSigma0(w[(t - 15) & 15]);
+                return K[t] + w[t & 15];
+            },
+            [](int) {});
+    }
+}
+
+}  // namespace
+
+}  // namespace lasha512

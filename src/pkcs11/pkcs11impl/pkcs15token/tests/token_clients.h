@@ -1,0 +1,126 @@
+#pragma once
+
+// The module's token of a card model in vpcd's first reader, driven by
+// pkcs11-tool, openssl and OpenSSL's libp11 engine; what a row checks is
+// verified by openssl with the card's public key.
+
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "libsmartcard/tests/pcscd_fixture.h"
+#include "client_run.h"
+#include "token_card.h"
+
+namespace tokenclients {
+
+using orvalis::test::CommandResult;
+using orvalis::test::runCommand;
+using orvalis::test::TempDir;
+
+inline const std::string kSha256Prefix("\x30\x31\x30\x0d\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01\x05\x00\x04\x20",
+                                19);
+inline constexpr const char *kEngine = "/usr/lib/x86_64-linux-gnu/engines-3/pkcs11.so";
+
+inline std::string sha256(const std::string &data)
+{
+    unsigned char out[32];
+    unsigned int length = 0;
+    EVP_Digest(data.data(), data.size(), out, &length, EVP_sha256(), nullptr);
+    return std::string(reinterpret_cast<char *>(out), 32);
+}
+
+// The module's token of a card model in vpcd's first reader, driven by the
+// clients; the module's log is shown when a test fails.
+class TokenClients : public cardtest::PcscdTest {
+protected:
+    void SetUp() override
+    {
+        cardtest::PcscdTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!onPath("pkcs11-tool")) GTEST_SKIP() << "pkcs11-tool is not installed";
+        run.environment = {"KALVEX_PKCS11_ENABLE_LOGGING=1", "KALVEX_PKCS11_PKCS15_FLAGS=0x1600",
+                           "KALVEX_PKCS11_LOG_FILE_NAME=" + (run.home.path() / "module.log").string()};
+    }
+    void TearDown() override
+    {
+        if (HasFailure()) std::cerr << "module log:\n" << readFile(run.home.path() / "module.log") << "\n";
+        cardtest::PcscdTest::TearDown();
+    }
+    CommandResult tool(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {"pkcs11-tool", "--module", CARD_MODULE, "--token-label", label});
+        return run(args);
+    }
+    CommandResult logged(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {"-l", "-p", tokentest::kUserPin});
+        return tool(args);
+    }
+    CommandResult openssl(std::vector<std::string> args) const
+    {
+        std::vector<std::string> argv{"env", "OPENSSL_CONF=" + engineConfig().string(), "PKCS11_MODULE_PATH=" CARD_MODULE,
+                                      "openssl"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run(argv);
+    }
+    // An OpenSSL configuration that loads the engine over the module.
+    std::filesystem::path engineConfig() const
+    {
+        const std::filesystem::path file = dir.file("openssl.cnf");
+        if (!std::filesystem::exists(file))
+            writeFile(file, std::string("openssl_conf = conf\n[conf]\nengines = engines\n[engines]\n"
+                                        "pkcs11 = pkcs11\n[pkcs11]\nengine_id = pkcs11\ndynamic_path = ") +
+                                kEngine + "\nMODULE_PATH = " CARD_MODULE "\ninit = 0\n");
+        return file;
+    }
+    std::string file(const char *name) const { return dir.file(name).string(); }
+
+    // An RSA key pair of `bits` made on the card under ID 01, its public key
+    // written as pub.der.
+    void generateRsa(const char *bits = "rsa:2048")
+    {
+        const CommandResult gen = logged({"--keypairgen", "--key-type", bits, "--id", "01", "--label", "Podpis"});
+        ASSERT_TRUE(gen.ok()) << gen.out << gen.err;
+        const CommandResult pub = tool({"--read-object", "--type", "pubkey", "--id", "01", "-o", file("pub.der")});
+        ASSERT_TRUE(pub.ok()) << pub.out << pub.err;
+    }
+    CommandResult verify(const std::string &input, const std::string &signature,
+                         std::vector<std::string> options = {"-pkeyopt", "digest:sha256"}) const
+    {
+        std::vector<std::string> args{"openssl", "pkeyutl", "-verify", "-pubin", "-keyform", "DER", "-inkey",
+                                      file("pub.der"), "-in", input, "-sigfile", signature};
+        args.insert(args.end(), options.begin(), options.end());
+        return runCommand(args);
+    }
+    void decryptsWhatOpensslEncrypts()
+    {
+        writeFile(dir.file("secret"), "klucz sesji 0123456789");
+        ASSERT_TRUE(runCommand({"openssl", "pkeyutl", "-encrypt", "-pubin", "-keyform", "DER", "-inkey",
+                                file("pub.der"), "-in", file("secret"), "-out", file("cipher")})
+                        .ok());
+        const CommandResult plain =
+            logged({"--decrypt", "-m", "RSA-PKCS", "--id", "01", "-i", file("cipher"), "-o", file("plain")});
+        ASSERT_TRUE(plain.ok()) << plain.out << plain.err;
+        EXPECT_EQ(readFile(dir.file("plain")), "klucz sesji 0123456789");
+    }
+    std::string digestOf(const std::string &text)
+    {
+        writeFile(dir.file("msg"), text);
+        EXPECT_TRUE(runCommand({"openssl", "dgst", "-sha256", "-binary", "-out", file("hash"), file("msg")}).ok());
+        const std::string hash = readFile(dir.file("hash"));
+        writeFile(dir.file("digestinfo"), kSha256Prefix + hash);
+        return hash;
+    }
+
+    std::string label = "Karta";
+    ClientRun run;
+    TempDir dir;
+};
+
+}  // namespace tokenclients
