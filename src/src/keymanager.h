@@ -287,6 +287,9 @@ public:
     // when a PKCS#11 profile found no key, 40 without a profile, or the
     // code of the failing step.
     int initProfile();
+    // Waits, a second at a time, until the Tirva library lists the same
+    // number of devices twice (2 seconds at least) or none for 5 seconds.
+    static void waitForTirvaDevices();
     // The identifier becomes the one in use when it is listed: 0, else 37.
     int selectKeyId(const std::vector<std::uint8_t> &keyId, bool decryption);
     bool hasSigningCertificate() const;

@@ -1,7 +1,10 @@
 // Profile initialisation: the keys and certificates of the profile's device,
 // the PINs at hand, the login and the seeding of the generators.
 
+#include <chrono>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "labasic/lasecure.h"
 #include "libutils/src/logger.h"
@@ -10,6 +13,7 @@
 #include "src/api/orvpin.h"
 #include "src/src/commonerror.h"
 #include "src/src/keymanager.h"
+#include "src/src/trvlib.h"
 
 namespace {
 
@@ -160,4 +164,26 @@ int KeyManager::initProfile() {
     }
     logAt(kLogInfo, "KeyManager::initProfile. END 0");
     return EKM_OK;
+}
+
+void KeyManager::waitForTirvaDevices() {
+    const TirvaFunctions &tv = tirvaFunctions();
+    std::int32_t waited = 1000;
+    std::int32_t previous = 0;
+    std::uint8_t record[332];
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        std::int32_t calls = 0;
+        std::int32_t error = TV_ERR_OK;
+        for (std::int32_t device = 0; error == TV_ERR_OK; ++device) {
+            std::memset(record, 0, sizeof record);
+            tv.TvGetTirvaInfo(0, device, record);
+            error = tv.TvGetLastError();
+            ++calls;
+        }
+        const std::int32_t count = error == TV_ERR_NO_MORE ? calls : 0;
+        if ((waited >= 5000 && count == 0) || (count != 0 && count == previous && waited >= 2000)) return;
+        previous = count;
+        waited += 1000;
+    }
 }

@@ -1,10 +1,8 @@
 // The Tirva device's set-up: its library and compatibility, the choice of
 // the device and its QVX card, and the certificates read from them.
 
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "libutils/src/vidid.h"
@@ -33,36 +31,6 @@ bool waitedFor0x20400 = false;
 
 bool deviceAnswerOk(std::int32_t error) { return error == TV_ERR_OK || error == TV_ERR_NO_MORE; }
 
-// The number of devices the library lists.
-int countTirvaDevices() {
-    const TirvaFunctions &tv = tirvaFunctions();
-    int count = 0;
-    std::uint8_t record[TV_DEVICE_INFO_SIZE];
-    for (;; ++count) {
-        std::memset(record, 0, sizeof record);
-        tv.TvGetTirvaInfo(0, count, record);
-        if (tv.TvGetLastError() != TV_ERR_OK) return count;
-    }
-}
-
-// Polls the device count once a second until it is stable for two passes
-// (after 2 seconds at the earliest), or 5 seconds pass with no device.
-void waitForTirvaDevices() {
-    using namespace std::chrono;
-    const auto start = steady_clock::now();
-    int last = countTirvaDevices();
-    int stablePasses = 0;
-    for (;;) {
-        std::this_thread::sleep_for(seconds(1));
-        const int now = countTirvaDevices();
-        stablePasses = now == last ? stablePasses + 1 : 0;
-        last = now;
-        const auto elapsed = steady_clock::now() - start;
-        if (now > 0 && stablePasses >= 2 && elapsed >= seconds(2)) return;
-        if (now == 0 && elapsed >= seconds(5)) return;
-    }
-}
-
 bool sameIssuerAndSerial(SignedCertificate &a, SignedCertificate &b) {
     return a.tbsCertificate.issuer == b.tbsCertificate.issuer &&
            a.tbsCertificate.serialNumber.equals(b.tbsCertificate.serialNumber);
@@ -88,7 +56,7 @@ int KeyManager::initTirvaDevice() {
     tvIsCompatible(oldDevice ? 0x511 : 0x20400);
     bool &waited = oldDevice ? waitedFor0x511 : waitedFor0x20400;
     if (!waited) {
-        waitForTirvaDevices();
+        KeyManager::waitForTirvaDevices();
         waited = true;
     }
     return EKM_OK;
