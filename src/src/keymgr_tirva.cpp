@@ -21,7 +21,8 @@ int KeyManager::tirvaError(const char *text) {
 int KeyManager::rbgFill(void *buffer, std::uint32_t length) {
     if (!rbgSeeded()) return EKM_RBG_NOT_INITED;
     const std::int32_t type = deviceType();
-    VIDID_ASSERT(type >= 1 && type <= 8);
+    // Without a profile (seeded through the API) the software generator serves.
+    VIDID_ASSERT(type >= KDEV_NOT_DEF && type <= 8);
     if (type == 3) return EKM_NOT_SUPPORTED;
     if (type == KDEV_TIRVA) {
         if (length > 0x7fffffffu) return EKM_BAD_PARAM;
