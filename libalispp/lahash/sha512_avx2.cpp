@@ -22,8 +22,12 @@ bool laSha512Avx2Supported() {
 // Everything below for AVX2 and BMI2, the shared rounds included (the
 // headers they use are read above, so that none of their inline functions
 // takes the target).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,bmi2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,bmi2")
+#endif
 
 #include "lahash/sha512_compress.h"
 
@@ -104,4 +108,8 @@ void laSha512CompressAvx2(std::uint64_t *state, const LaOctet *blocks, std::size
     laSecureZero(w, sizeof w);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

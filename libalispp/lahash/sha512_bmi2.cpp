@@ -14,8 +14,12 @@ bool laSha512Bmi2Supported() { return orvalis::platform::cpuFeatures().bmi2; }
 // Everything below for BMI2, the shared rounds included (the headers they
 // use are read above, so that none of their inline functions takes the
 // target).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("bmi2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("bmi2")
+#endif
 
 #include "lahash/sha512_compress.h"
 
@@ -23,4 +27,8 @@ void laSha512CompressBmi2(std::uint64_t *state, const LaOctet *blocks, std::size
     lasha512::compressBlocks(state, blocks, count);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
