@@ -106,7 +106,7 @@ public:
     const std::string &rootsReg() const { return rootsReg_; }
     // The profile holds its key file itself (attribute 30).
     bool keyFileInMemory() const { return pkcs12InMemory_; }
-    // The CryptoAPI provider, container, provider type, key specification
+    // The CryptoAPI provider, container, provider type, key kind
     // (1 AT_KEYEXCHANGE, 2 AT_SIGNATURE) and the silent-mode request.
     const std::string &cspProvider() const { return cspProvider_; }
     const std::string &cspContainer() const { return cspContainer_; }

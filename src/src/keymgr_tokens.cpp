@@ -66,13 +66,13 @@ bool hasAnyUsage(SignedCertificate &certificate, const int (&bits)[N]) {
     return std::any_of(std::begin(bits), std::end(bits), [&](int bit) { return usage.getBit(bit) == 1; });
 }
 
-// Bit i + 16 of `spec` selects keyUsage bit i, bit i gives its required value.
-bool usageSpecMatches(SignedCertificate &certificate, std::uint32_t spec) {
+// Bit i + 16 of `required` selects keyUsage bit i, bit i gives its required value.
+bool usageSpecMatches(SignedCertificate &certificate, std::uint32_t required) {
     ASNbitstr usage;
     const bool decoded = readKeyUsage(certificate, usage);
     for (int bit = 0; bit <= 8; ++bit) {
-        if (!(spec & (1u << (bit + 16)))) continue;
-        const bool wanted = (spec & (1u << bit)) != 0;
+        if (!(required & (1u << (bit + 16)))) continue;
+        const bool wanted = (required & (1u << bit)) != 0;
         const bool present = !decoded || usage.getBit(bit) == 1;
         if (wanted != present) return false;
     }

@@ -1,6 +1,6 @@
 // A CryptoAPI provider for tests, with software RSA keys through OpenSSL.
 // TESTCSP_DIR holds the containers: <name>.pem the RSA private key (both
-// key specifications), <name>.der a certificate answered as KP_CERTIFICATE,
+// key kinds), <name>.der a certificate answered as KP_CERTIFICATE,
 // <name>.conf settings as key=value lines:
 //   pin=<text>      a context acquired silently needs this PIN set
 //                   (PP_SIGNATURE_PIN or PP_KEYEXCHANGE_PIN) before its key
@@ -70,7 +70,7 @@ struct Hash {
 
 struct Key {
     Container *owner = nullptr;
-    DWORD spec = 0;
+    DWORD keySpec = 0;
 };
 
 std::set<Container *> containers;
@@ -280,7 +280,7 @@ __attribute__((visibility("default"))) BOOL CPExportKey(HCRYPTPROV hProv, HCRYPT
     EVP_PKEY_get_bn_param(k->owner->key, "e", &e);
     const int bytes = BN_num_bytes(n);
     std::vector<BYTE> blob(sizeof(BLOBHEADER) + sizeof(RSAPUBKEY) + static_cast<std::size_t>(bytes));
-    BLOBHEADER header{PUBLICKEYBLOB, CUR_BLOB_VERSION, 0, k->spec == AT_SIGNATURE ? CALG_RSA_SIGN : CALG_RSA_KEYX};
+    BLOBHEADER header{PUBLICKEYBLOB, CUR_BLOB_VERSION, 0, k->keySpec == AT_SIGNATURE ? CALG_RSA_SIGN : CALG_RSA_KEYX};
     RSAPUBKEY rsa{RSA1_MAGIC, static_cast<DWORD>(bytes * 8), static_cast<DWORD>(BN_get_word(e))};
     std::memcpy(blob.data(), &header, sizeof header);
     std::memcpy(blob.data() + sizeof header, &rsa, sizeof rsa);

@@ -43,8 +43,8 @@ protected:
     KeyManager &keys(const char *container, bool silent) {
         context = std::make_unique<ORVctx>();
         std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_CSP);
-        const std::int32_t spec = AT_SIGNATURE;
-        EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_CSP_KEY_SPEC, &spec, 4), 0);
+        const std::int32_t keySpec = AT_SIGNATURE;
+        EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_CSP_KEY_SPEC, &keySpec, 4), 0);
         EXPECT_EQ(context->cfgManager.setProfile(std::move(profile)), 0);
         context->keyManager.setContext(context.get());
         HCRYPTPROV prov = 0;

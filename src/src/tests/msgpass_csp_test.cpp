@@ -33,8 +33,8 @@ protected:
 
     void open(const char *container) {
         auto profile = createProfile(ORVPROFILE_CSP);
-        const std::int32_t spec = AT_SIGNATURE;
-        ASSERT_EQ(profile->setAttr(ORVPROFILE_ATTR_CSP_KEY_SPEC, &spec, 4), 0);
+        const std::int32_t keySpec = AT_SIGNATURE;
+        ASSERT_EQ(profile->setAttr(ORVPROFILE_ATTR_CSP_KEY_SPEC, &keySpec, 4), 0);
         ASSERT_EQ(ctx.cfgManager.setProfile(std::move(profile)), 0);
         ctx.keyManager.setContext(&ctx);
         HCRYPTPROV prov = 0;
