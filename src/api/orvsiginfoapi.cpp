@@ -242,7 +242,7 @@ int orvGetDocHashAlgoNamesAPI(SigInfo *sigInfo, char **text) {
 int orvGetTimeStampCertificateAPI(TimeStampToken *ts, SignedCertificate **cert) {
     if (!ts || !cert) return EORV_API_INV_PAR;
     const SignedCertificate *held = nullptr;
-    ts->getSignerCertificate(held);
+    ts->getCertificate(held);
     if (!held) return EORV_NO_SENDR_CRT;
     // The caller reads the token's certificate through the handle.
     *cert = const_cast<SignedCertificate *>(held);
@@ -252,7 +252,7 @@ int orvGetTimeStampCertificateAPI(TimeStampToken *ts, SignedCertificate **cert) 
 int orvGetTimeStampSubjectDNAPI(TimeStampToken *ts, DistinguishedName **dn) {
     if (!ts || !dn) return EORV_API_INV_PAR;
     const DistinguishedName *held = nullptr;
-    ts->getSignerSubjectName(held);
+    ts->getSubjectName(held);
     if (!held) return EORV_DN_NOT_PRESENT;
     *dn = const_cast<DistinguishedName *>(held);
     return ORV_OK;

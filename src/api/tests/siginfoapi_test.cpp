@@ -234,8 +234,8 @@ TEST_F(SignatureInfoApi, TimeAndTimestamps) {
     EXPECT_EQ(orvGetTimeStampCertificate(ts, &tsaCert), EORV_NO_SENDR_CRT);
     EXPECT_EQ(orvGetTimeStampSubjectDN(ts, &tsaName), EORV_DN_NOT_PRESENT);
     SignedCertificate tsa = decoded();
-    ts->setSignerCertificate(tsa);
-    ts->setSignerSubjectName(tsa.tbsCertificate.subject);
+    ts->setCertificate(tsa);
+    ts->setSubjectName(tsa.tbsCertificate.subject);
     ASSERT_EQ(orvGetTimeStampCertificate(ts, &tsaCert), 0);
     EXPECT_TRUE(*tsaCert == tsa);
     ASSERT_EQ(orvGetTimeStampSubjectDN(ts, &tsaName), 0);
