@@ -181,6 +181,16 @@ TEST(TimeStampTokens, AccessorsAndEquality) {
     a.setCertificate(signer);  // replaces the first copy
     DistinguishedName subject(0x30, "CN=TSA,C=PL");
     a.setSubjectName(subject);
+    const DistinguishedName *issuer = &placeholderName;
+    a.getIssuerName(issuer);
+    EXPECT_EQ(issuer, nullptr);
+    DistinguishedName issuerName(0x30, "CN=CA,C=PL");
+    a.setIssuerName(issuerName);
+    a.setIssuerName(issuerName);  // replaces the first copy
+    a.getIssuerName(issuer);
+    ASSERT_NE(issuer, nullptr);
+    EXPECT_NE(issuer, &issuerName);
+    EXPECT_TRUE(*const_cast<DistinguishedName *>(issuer) == issuerName);
     a.getCertificate(cert);
     a.getSubjectName(name);
     ASSERT_NE(cert, nullptr);
