@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "labasic/lasecure.h"
 #include "libasn/asnoids.h"
 #include "libcms/tspreq.h"
 #include "libutils/src/memfile.h"
@@ -107,6 +108,16 @@ bool signRequest(ORVctx *ctx, ORVctx *serving, MemFile &encoded, MemFile &out) {
     return false;
 }
 
+// The login and password of one attempt, wiped when it ends.
+struct Credentials {
+    ~Credentials() {
+        laSecureZero(login.data(), login.size());
+        laSecureZero(password.data(), password.size());
+    }
+    std::string login;
+    std::string password;
+};
+
 // What a network result means for the search.
 enum class Outcome { answered, nextServer, memory, stop };
 
@@ -181,7 +192,9 @@ int requestToken(ORVctx *ctx, ORVctx *serving, const std::uint8_t *digest, int d
     for (std::int32_t found = config.findFirstServer(serving, seek, kTimeStampServers, nullptr, server);;
          found = config.findNextServer(seek, server)) {
         if (found != 0) return allServersFailed(ctx);
-        std::string login, password;
+        Credentials credentials;
+        std::string &login = credentials.login;
+        std::string &password = credentials.password;
         MemFile signedRequest;
         MemFile *body = &encoded;
         if (!serverCredentials(serving, server, login, password) &&

@@ -33,7 +33,7 @@ inline constexpr std::int32_t ORVOPT_ACCEPT_UNVERIFIED_TS = 4;
 int requestTimeStampToken(ORVctx *ctx, ORVctx *servingCtx, const std::uint8_t *digest, int digestLength,
                           int digestAlgorithm, TimeStampResponses *responses);
 
-// The PKIStatus value; -1 for a negative one or one beyond 32 bits.
+// The PKIStatus value; -1 for an empty or negative one, or one beyond 32 bits.
 long long pkiStatusValue(ASNinteger &status);
 
 // The report texts of a response whose status is neither granted nor

@@ -48,7 +48,7 @@ void reportFailureBit(ORVctx *ctx, int bit) {
 
 long long pkiStatusValue(ASNinteger &status) {
     const std::uint8_t *octets = status.valueData();
-    if (status.length > 0 && octets && (octets[0] & 0x80)) return -1;
+    if (status.length <= 0 || !octets || (octets[0] & 0x80)) return -1;
     if (status.significantLength() > 4) return -1;
     return static_cast<long long>(status.toUint64());
 }
