@@ -5,6 +5,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     SigInfo verdict;
     verifyTimeStampToken(context, response.timeStampToken, info, &verdict, nullptr, {candidate}, algorithm, nullptr,
                          nullptr);
-    const bool covered = imprint.length == length && candidate == std::vector<std::uint8_t>(
-                                                                      imprint.valueData(), imprint.valueData() + length);
+    const bool covered =
+        imprint.length == length && std::equal(candidate.begin(), candidate.end(), imprint.valueData());
     FUZZ_CHECK(verdict.status == (covered ? 1 : 2));
     FUZZ_CHECK(onlyOwnElements(reportOf(*context)));
     return 0;

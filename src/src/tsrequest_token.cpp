@@ -68,5 +68,6 @@ void verifyTimeStampToken(ORVctx *ctx, ContentInfo<SignedData> &token, TimeStamp
     // Without a signature check the token cannot be verified.
     result->status = 1;
     result->reason = 0;
-    if (TimeStampSignatureCheck *check = signatureCheck.load()) check->check(ctx, token, outerProperties, tokenTime, verificationTime, *result);
+    if (TimeStampSignatureCheck *check = signatureCheck.load())
+        check->check(ctx, token, outerProperties, tokenTime, verificationTime, *result);
 }

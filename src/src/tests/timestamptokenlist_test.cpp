@@ -366,10 +366,12 @@ TEST_F(TimeStampRequests, RefusalTexts) {
                      refused + "<PowodOdrzucenia>awaria<E>Błąd wewnętrzny serwera znacznika czasu</E>"
                                "</PowodOdrzucenia>"});
     cases.push_back({"bit without a text", refusal(2, {3}), {}, refused + "<PowodOdrzucenia></PowodOdrzucenia>"});
-    cases.push_back({"bad algorithm", refusal(2, {0}), {}, refused + "<PowodOdrzucenia><E>Błędny algorytm</E></PowodOdrzucenia>"});
-    cases.push_back({"bad request, policy, extension, details", refusal(2, {2}), {},
+    cases.push_back({"bad algorithm", refusal(2, {0}), {},
+                     refused + "<PowodOdrzucenia><E>Błędny algorytm</E></PowodOdrzucenia>"});
+    cases.push_back({"bad request", refusal(2, {2}), {},
                      refused + "<PowodOdrzucenia><E>Błędne żądanie</E></PowodOdrzucenia>"});
-    cases.push_back({"policy", refusal(2, {15}), {}, refused + "<PowodOdrzucenia>Nieakceptowana polityka</PowodOdrzucenia>"});
+    cases.push_back({"policy", refusal(2, {15}), {},
+                     refused + "<PowodOdrzucenia>Nieakceptowana polityka</PowodOdrzucenia>"});
     cases.push_back({"extension", refusal(2, {16}), {},
                      refused + "<PowodOdrzucenia>Nieakceptowane rozszerzenie</PowodOdrzucenia>"});
     cases.push_back({"details", refusal(2, {17}), {},
@@ -380,7 +382,8 @@ TEST_F(TimeStampRequests, RefusalTexts) {
                      refused + "<PowodOdrzucenia>&lt;I&gt;OK&lt;/I&gt; &amp; &quot;x&quot;</PowodOdrzucenia>"});
     cases.push_back({"status 7", refusal(7, {0}), {"tekst"},
                      "<E>Nieznany powód odrzucenia żądania przez serwer znacznika czasu</E>"});
-    cases.push_back({"status 5", refusal(5), {}, "<E>Nieznany powód odrzucenia żądania przez serwer znacznika czasu</E>"});
+    cases.push_back(
+        {"status 5", refusal(5), {}, "<E>Nieznany powód odrzucenia żądania przez serwer znacznika czasu</E>"});
     cases.push_back({"negative status", refusal(0), {},
                      "<E>Nieznany powód odrzucenia żądania przez serwer znacznika czasu</E>"});
     const std::uint8_t minusOne = 0xFF;
