@@ -15,6 +15,10 @@ void CertificateItem::copyFrom(const CertificateItem &other) {
     revocationTime = other.revocationTime;
     crlLastUpdate = other.crlLastUpdate;
     validUntil = other.validUntil;
+    status = other.status;
+    revocationCheck = other.revocationCheck;
+    revocationSource = other.revocationSource;
+    refreshWanted = other.refreshWanted;
 }
 
 void CertificatePath::copyFrom(const CertificatePath &other) {
@@ -31,6 +35,8 @@ void CertificatePath::copyFrom(const CertificatePath &other) {
     serviceStatus = other.serviceStatus;
     qualifiedService = other.qualifiedService;
     policyCheck = other.policyCheck;
+    tslVerified = other.tslVerified;
+    x509Failure = other.x509Failure;
 }
 
 SigInfo::~SigInfo() { properties.reset(); }

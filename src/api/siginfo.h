@@ -75,6 +75,12 @@ public:
     X509time crlLastUpdate{0};
     // Until when the results of checking this certificate hold.
     X509time validUntil{0};
+
+    // Revocation status (stand-in names until the CRL checking lands).
+    int status = 0;
+    int revocationCheck = 0;
+    int revocationSource = 0;
+    std::uint8_t refreshWanted = 0;
 };
 
 // The signer's certificate first; the list owns its items.
@@ -92,6 +98,13 @@ public:
     bool qualifiedService = false;
     // 1 the policy check passed, 2 it failed, 0 it did not run.
     int policyCheck = 0;
+
+    // Trusted-list acceptance (stand-in until the extension check lands).
+    bool tslVerified = false;
+
+    // Path verification: what the X.509 check refused, 0 nothing, 1 the
+    // policies, 2 another constraint.
+    int x509Failure = 0;
 };
 
 // The result of a certificate verification: the SigInfo status values and
