@@ -15,6 +15,10 @@ void CertificateItem::copyFrom(const CertificateItem &other) {
     revocationTime = other.revocationTime;
     crlLastUpdate = other.crlLastUpdate;
     validUntil = other.validUntil;
+    status = other.status;
+    revocationCheck = other.revocationCheck;
+    revocationSource = other.revocationSource;
+    refreshWanted = other.refreshWanted;
 }
 
 void CertificatePath::copyFrom(const CertificatePath &other) {
@@ -30,6 +34,7 @@ void CertificatePath::copyFrom(const CertificatePath &other) {
     tslVerified = other.tslVerified;
     qualifiedService = other.qualifiedService;
     tslQualifiers = other.tslQualifiers;
+    x509Failure = other.x509Failure;
 }
 
 SigInfo::~SigInfo() { properties.reset(); }

@@ -76,6 +76,12 @@ public:
     X509time crlLastUpdate{0};
     // Until when the results of checking this certificate hold.
     X509time validUntil{0};
+
+    // Revocation status (stand-in names until the CRL checking lands).
+    int status = 0;
+    int revocationCheck = 0;
+    int revocationSource = 0;
+    std::uint8_t refreshWanted = 0;
 };
 
 // The signer's certificate first; the list owns its items.
@@ -104,6 +110,10 @@ public:
     bool qualifiedService = false;
     // Word 0: the qualifier bits of the service for the first certificate.
     std::vector<std::int32_t> tslQualifiers = std::vector<std::int32_t>(kQualifierWords, 0);
+
+    // Path verification: what the X.509 check refused, 0 nothing, 1 the
+    // policies, 2 another constraint.
+    int x509Failure = 0;
 };
 
 // The result of a certificate verification: the SigInfo status values and

@@ -6,11 +6,36 @@
 // kNotBuilt, never success.
 
 #include <memory>
+#include <vector>
 
 #include "src/src/crldb.h"
 
+class ASNgenTime;
+class BasicOCSPResponse;
+class CertificateItem;
+class SignedCertificate;
 class SignedCertRevList;
+class SingleResponse;
+class VerificationValues;
 struct ORVctx;
+
+// Revocation checks used by path verification (stand-ins until the OCSP and
+// CRL checking lands): the recursion guards, the signature's references and
+// the values a status decision used.
+class CrlsInProgress {
+public:
+    std::vector<const SignedCertRevList *> items;
+};
+class OcspInProgress {
+public:
+    std::vector<const BasicOCSPResponse *> items;
+};
+class RevocationRefs;
+struct RevocationValuesUsed {
+    std::shared_ptr<SignedCertRevList> crl;
+    std::shared_ptr<BasicOCSPResponse> ocsp;
+    SingleResponse *singleResponse = nullptr;
+};
 
 class RevocationManager {
 public:
@@ -45,6 +70,30 @@ public:
 
     // Whether two CRLs are the same item: equal encodings.
     static bool sameItem(SignedCertRevList &a, SignedCertRevList &b);
+
+    // Revocation checks used by path verification (stand-ins until the OCSP
+    // and CRL checking lands).
+    BasicOCSPResponse *getValidAndVerifiedOcspResponse(SignedCertificate &cert, SignedCertificate *certIssuerCert,
+                                                       const ASNgenTime *verificationTime, bool checkThisUpdate,
+                                                       const CrlsInProgress *crlsInProgress,
+                                                       const OcspInProgress *ocspInProgress, bool useOnlyTmpStore,
+                                                       RevocationRefs *revRefs, VerificationValues *collector);
+    void clearOcspCache();
+    int checkCertificateStatus(CertificateItem &item, const ASNgenTime *timemark, const ASNgenTime *now,
+                               bool checkThisUpdate, BasicOCSPResponse *ocspResponse,
+                               SignedCertificate *certIssuerCert, SignedCertRevList **crlToVerifyOut,
+                               bool useOnlyTmpStore, RevocationValuesUsed *usedOut, SignedCertRevList *foundCrl,
+                               RevocationRefs *revRefs);
+    int verifyCrl(SignedCertRevList &crl, const ASNgenTime *timemark, const ASNgenTime *now, bool *expiredOut,
+                  const CrlsInProgress *crlsInProgress, const OcspInProgress *ocspInProgress, bool useOnlyTmpStore,
+                  VerificationValues *collector);
+    // Takes `crl` over; false when it was not kept.
+    bool addUnverifiedCrl(SignedCertRevList *crl);
+    SignedCertRevList *findVerifiedCrl(SignedCertRevList &crl);
+    SignedCertRevList *findUnverifiedCrl(SignedCertRevList &crl);
+    void markCrlVerified(SignedCertRevList &crl);
+    void unverifyAllCrls();
+    static bool isSameCrl(const SignedCertRevList *a, const SignedCertRevList *b);
 
 private:
     ORVctx *ctx = nullptr;
