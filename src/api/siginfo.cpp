@@ -30,12 +30,10 @@ void CertificatePath::copyFrom(const CertificatePath &other) {
         if (!AddTail(item.get())) throw std::bad_alloc();
         item.release();
     }
-    tslAnchored = other.tslAnchored;
-    serviceInfo = other.serviceInfo;
-    serviceStatus = other.serviceStatus;
-    qualifiedService = other.qualifiedService;
     policyCheck = other.policyCheck;
     tslVerified = other.tslVerified;
+    qualifiedService = other.qualifiedService;
+    tslQualifiers = other.tslQualifiers;
     x509Failure = other.x509Failure;
 }
 
