@@ -1,19 +1,16 @@
 // Stand-ins of the revocation checks that path verification calls, until
-// the OCSP and CRL checking lands: no response, no status, nothing kept.
+// the OCSP retrieval and the CRL checking land: no response, no status.
 
 #include "src/src/revmgr.h"
 
 #include "libcms/ocspresp.h"
 #include "libx509/crl.h"
 
-BasicOCSPResponse *RevocationManager::getValidAndVerifiedOcspResponse(SignedCertificate &, SignedCertificate *,
-                                                                      const ASNgenTime *, bool,
-                                                                      const CrlsInProgress *, const OcspInProgress *,
-                                                                      bool, RevocationRefs *, VerificationValues *) {
+std::unique_ptr<BasicOCSPResponse> RevocationManager::getValidAndVerifiedOcspResponse(
+    SignedCertificate &, SignedCertificate *, const ASNgenTime *, bool, const CrlsInProgress &, const OcspInProgress &,
+    bool, RevocationRefs *, VerificationValues *) {
     return nullptr;
 }
-
-void RevocationManager::clearOcspCache() {}
 
 int RevocationManager::checkCertificateStatus(CertificateItem &, const ASNgenTime *, const ASNgenTime *, bool,
                                               BasicOCSPResponse *, SignedCertificate *, SignedCertRevList **, bool,
@@ -22,13 +19,8 @@ int RevocationManager::checkCertificateStatus(CertificateItem &, const ASNgenTim
 }
 
 int RevocationManager::verifyCrl(SignedCertRevList &, const ASNgenTime *, const ASNgenTime *, bool *,
-                                 const CrlsInProgress *, const OcspInProgress *, bool, VerificationValues *) {
+                                 const CrlsInProgress &, const OcspInProgress &, bool, VerificationValues *) {
     return kNotBuilt;
-}
-
-bool RevocationManager::addUnverifiedCrl(SignedCertRevList *crl) {
-    delete crl;
-    return false;
 }
 
 SignedCertRevList *RevocationManager::findVerifiedCrl(SignedCertRevList &) { return nullptr; }
