@@ -20,6 +20,8 @@
 
 #include <array>
 #include <cstdint>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,8 +30,10 @@
 #include "libx509/certificate.h"
 #include "libx509/extensions.h"
 #include "src/src/localcrtdb.h"
+#include "src/src/revmgr.h"
 #include "src/src/sgcrtdsc.h"
 
+class ASNgenTime;
 class ASNinteger;
 class ASNobjectId;
 class ASNoctstr;
@@ -37,6 +41,9 @@ class CertificateItem;
 class CertificatePath;
 class CertificateStore;
 class DistinguishedName;
+class ReportStream;
+class SignedCertRevList;
+class VerificationValues;
 struct CertRef;
 struct ORVctx;
 
@@ -155,6 +162,68 @@ public:
     bool netGetCerts(AuthorityInfoAccess &aia, CertificateList &certificates);
 
     LocalCertificateDb databaseStore;
+
+    // Path verification.
+    using CrlList = std::list<std::unique_ptr<SignedCertRevList>>;
+    using UrlList = std::vector<std::string>;
+
+    // Verifies a built path (end entity first, anchor last) for `timemark`
+    // (none: `now`): the revocation status of every element but the anchor,
+    // then the X.509 constraint and policy check. 0 verified, 1 memory,
+    // 11 not verified, or a code of the revocation checks.
+    int verifyPath(CertificatePath &path, const ASNgenTime *timemark, const ASNgenTime *now, bool checkThisUpdate,
+                   int pathType, const CrlsInProgress *crlsInProgress, const OcspInProgress *ocspInProgress,
+                   bool useOnlyTmpStore, RevocationRefs *revRefs, ReportStream *report,
+                   VerificationValues *collector);
+    // The status of one element, `issuerItem` its issuer's (or null): 0 with
+    // the status in `item`, or a code of the revocation checks.
+    int checkRevocation(CertificateItem &item, CertificateItem *issuerItem, const ASNgenTime *timemark,
+                        const ASNgenTime *now, bool checkThisUpdate, int pathType,
+                        const CrlsInProgress *crlsInProgress, const OcspInProgress *ocspInProgress,
+                        bool useOnlyTmpStore, RevocationRefs *revRefs, ReportStream *report,
+                        VerificationValues *collector);
+    // Reads the element's distribution points and fetches the fresh CRL a
+    // critical extension demands: 0, or 11 with the element failed. `dpState`
+    // 0 none, 1 usable non-critical points (in `distributionUrls`), 2 critical.
+    int checkFreshCrl(CertificateItem &item, const ASNgenTime *timemark, const ASNgenTime *now,
+                      const CrlsInProgress *crlsInProgress, const OcspInProgress *ocspInProgress,
+                      UrlList &distributionUrls, int *dpState, VerificationValues *collector,
+                      SignedCertRevList **freshCrl);
+    // The CRL the critical extensions demand, or null.
+    std::unique_ptr<SignedCertRevList> fetchFreshCrl(SignedCertificate &certificate, int freshState, int dpState,
+                                                     const UrlList &freshUrls, const UrlList &distributionUrls);
+    // The CRLs of the first http(s), then ldap, URL that gives some; other
+    // URLs are passed over. False when none did.
+    bool downloadCrls(const UrlList &urls, CrlList &crls, DistinguishedName &issuerName, bool freshFlag);
+    // The constraint and policy check: 0, 1 memory, 11 with `x509Failure` set.
+    int verifyPathX509(CertificatePath &path);
+    // Checks the path's certificates with the Tirva device: 0, 1 refused,
+    // 9 device error, 44 a key longer than the device takes.
+    int verifyPathOnTirva(std::uint32_t sequenceId, CertificatePath &path);
+    // Appends copies of the path's certificates but the last that `list`
+    // does not hold yet; the number appended.
+    int addPathCertificates(ASNsequenceList<SignedCertificate> &list, CertificatePath &path);
+
+    // FreshestCRL and CRLDistributionPoints of `certificate`: states 0 absent
+    // (or unusable and not critical), 1 usable, 2 critical; false for a
+    // critical extension that does not decode or pass.
+    static bool readCrlDistributionPoints(SignedCertificate &certificate, int &freshState, int &dpState,
+                                          UrlList &freshUrls, UrlList &distributionUrls);
+    // Every point for all reasons, named by URIs of a full name, and with a
+    // CRL issuer (if any) that is `issuerName`; the URIs go to `urls`.
+    static bool checkDistributionPoints(CRLDistributionPoints &points, DistinguishedName &issuerName,
+                                        UrlList *urls);
+    // The latest of the CRLs covering `certificate` (taken out of `crls`), or null.
+    static std::unique_ptr<SignedCertRevList> selectCrl(SignedCertificate &certificate, CrlList &crls);
+
+    // Whether a CRL equal to `crl` is under verification higher up.
+    static bool crlInProgress(const CrlsInProgress *crls, const SignedCertRevList &crl);
+    // The recursion guards of the revocation manager, empty for none.
+    static const CrlsInProgress &crlsOrNone(const CrlsInProgress *crls);
+    static const OcspInProgress &ocspOrNone(const OcspInProgress *responses);
+
+    // Nesting depth of path verifications: 1 in the outermost.
+    int verifyDepth = 0;
 
 private:
     // The walk shared by the searches: `ask` on each store, `askDatabase` on the database.

@@ -147,10 +147,8 @@ public:
 
     // ---- CRL checking and revocation status (revmgr_crl*.cpp) ----
 
-    // Item fields written: wwc (1 valid, 2 revoked, 3 expired, 4 not yet
-    // valid, 5 suspended), checkState, source (1 CRL, 2 OCSP), flag (fresher
-    // data wanted), revocationTime, revocationReason, crlLastUpdate (the
-    // thisUpdate of the data used). 0, or the CRL database's error code.
+    // Writes the item's status and revocation fields; 0, or the CRL
+    // database's error code.
     int checkCertificateStatus(CertificateItem &item, const ASNgenTime *timemark, const ASNgenTime *now,
                                bool checkThisUpdate, BasicOCSPResponse *ocspResponse,
                                SignedCertificate *certIssuerCert, SignedCertRevList **crlToVerifyOut,
@@ -176,7 +174,7 @@ public:
     void markCrlVerified(SignedCertRevList &crl);
     void unverifyAllCrls();
     // Same issuer, thisUpdate, nextUpdate and signature (or the same object).
-    static bool isSameCrl(SignedCertRevList *a, SignedCertRevList *b);
+    static bool isSameCrl(const SignedCertRevList *a, const SignedCertRevList *b);
     static bool crlMatchesRevRefs(SignedCertRevList *crl, RevocationRefs *revRefs);
     // Stores a CRL in the CRL database: the database's code.
     int insert(SignedCertRevList &crl);

@@ -42,13 +42,16 @@ void RevocationManager::logCrlCounts(const char *prefix, int code) {
         logger->debug(line.c_str());
 }
 
-bool RevocationManager::isSameCrl(SignedCertRevList *a, SignedCertRevList *b) {
+bool RevocationManager::isSameCrl(const SignedCertRevList *a, const SignedCertRevList *b) {
     if (!a || !b) return false;
     if (a == b) return true;
-    TBSCertRevList &first = a->tbsCertList;
-    TBSCertRevList &second = b->tbsCertList;
-    return first.issuer == second.issuer && first.thisUpdate.compare(second.thisUpdate) == 0 &&
-           sameNextUpdate(first, second) && a->signatureValue.equals(b->signatureValue);
+    // The comparisons of the ASN.1 types do not change them.
+    auto &first = const_cast<SignedCertRevList &>(*a);
+    auto &second = const_cast<SignedCertRevList &>(*b);
+    return first.tbsCertList.issuer == second.tbsCertList.issuer &&
+           first.tbsCertList.thisUpdate.compare(second.tbsCertList.thisUpdate) == 0 &&
+           sameNextUpdate(first.tbsCertList, second.tbsCertList) &&
+           first.signatureValue.equals(second.signatureValue);
 }
 
 SignedCertRevList *RevocationManager::findVerifiedCrl(SignedCertRevList &crl) { return findSame(verifiedCrls, crl); }

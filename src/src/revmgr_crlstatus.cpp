@@ -44,7 +44,7 @@ X509time toX509(const ASNgenTime &time) {
 }
 
 bool withinValidity(SignedCertificate &cert, const X509time &time) {
-    return cert.checkValidity(time) == 0;
+    return cert.tbsCertificate.checkValidity(time) == 0;
 }
 
 // CRLs of `list` that cover the certificate and match the references; the
@@ -156,19 +156,19 @@ int RevocationManager::checkCertificateStatus(CertificateItem &item, const ASNge
     else
         report.entry(ReportEntryTag("Timemark (UTC)")) << "brak";
     if (usedOut) usedOut->reset();
-    item.checkState = 0;
-    item.source = 0;
+    item.revocationCheck = 0;
+    item.revocationSource = 0;
 
-    const int validity = cert.checkValidity(checkTime);
+    const int validity = cert.tbsCertificate.checkValidity(checkTime);
     if (validity < 0) {
-        item.wwc = kNotYetValid;
+        item.status = kNotYetValid;
         return 0;
     }
     if (validity > 0) {
-        item.wwc = kExpired;
+        item.status = kExpired;
         return 0;
     }
-    item.wwc = kValid;
+    item.status = kValid;
 
     SignedCertRevList *crl = foundCrl;
     bool needsVerification = false;
@@ -192,8 +192,8 @@ int RevocationManager::checkCertificateStatus(CertificateItem &item, const ASNge
         }
     }
     if (!crl && !single) {
-        item.checkState = kNoData;
-        item.flag = 1;
+        item.revocationCheck = kNoData;
+        item.refreshWanted = 1;
         return 0;
     }
     if (crl && single) {
@@ -217,8 +217,8 @@ int RevocationManager::checkCertificateStatus(CertificateItem &item, const ASNge
         hasNextUpdate = single->nextUpdatePresent;
         if (hasNextUpdate) nextUpdate = toX509(single->nextUpdate.inner);
     }
-    item.crlLastUpdate = thisUpdate;
-    item.checkState = kDataUsed;
+    item.revocationDataTime = thisUpdate;
+    item.revocationCheck = kDataUsed;
 
     const bool isCa = cert.isCA();
     const bool newDataNeeded = !isCa || ctx->cfgManager.getIntOption(ORVOPT_NEW_ARL_NEEDED) != 0;
@@ -226,21 +226,21 @@ int RevocationManager::checkCertificateStatus(CertificateItem &item, const ASNge
         if (thisUpdate.compare(checkTime) <= 0) {
             const bool expiredBefore = hasNextUpdate && nextUpdate.compare(checkTime) < 0;
             if (newDataNeeded) {
-                item.checkState = expiredBefore ? kDataExpiredBeforeTimemark : kDataNotNewer;
-                item.flag = 1;
+                item.revocationCheck = expiredBefore ? kDataExpiredBeforeTimemark : kDataNotNewer;
+                item.refreshWanted = 1;
             } else if (!hasNextUpdate || expiredBefore) {
-                item.checkState = kDataExpired;
-                item.flag = expiredBefore ? 1 : 0;
+                item.revocationCheck = kDataExpired;
+                item.refreshWanted = expiredBefore ? 1 : 0;
             }
         }
     } else {
         if (hasNextUpdate && nextUpdate.compare(current) < 0) {
-            item.checkState = kDataExpired;
-            item.flag = 1;
+            item.revocationCheck = kDataExpired;
+            item.refreshWanted = 1;
         }
         if (checkThisUpdate && ((isCa && newDataNeeded) || (!isCa && thisUpdate.compare(current) < 0))) {
-            item.checkState = kDataNotNewer;
-            item.flag = 0;
+            item.revocationCheck = kDataNotNewer;
+            item.refreshWanted = 0;
         }
     }
 
@@ -255,7 +255,7 @@ int RevocationManager::checkCertificateStatus(CertificateItem &item, const ASNge
             auto &copies = usedOut->ocsp->tbsResponseData.responses;
             usedOut->singleResponse = copies.GetAt(copies.FindIndex(singleIndex));
         }
-        item.source = kSourceOcsp;
+        item.revocationSource = kSourceOcsp;
         if (single->certStatus.chosenIndex() == 0) return 0;
         RevokedInfo &revoked = single->certStatus.revoked;
         revocationTime = toX509(revoked.revocationTime);
@@ -267,7 +267,7 @@ int RevocationManager::checkCertificateStatus(CertificateItem &item, const ASNge
     } else {
         CacheManager::instance().addCrl(*crl, false);
         if (usedOut) usedOut->crl = std::make_shared<SignedCertRevList>(*crl);
-        item.source = kSourceCrl;
+        item.revocationSource = kSourceCrl;
         if (needsVerification && crlToVerifyOut) *crlToVerifyOut = crl;
         CRLentry *entry = nullptr;
         auto &entries = crl->tbsCertList.revokedCertificates;
@@ -293,14 +293,14 @@ int RevocationManager::checkCertificateStatus(CertificateItem &item, const ASNge
     if (reasonKnown) item.revocationReason = reason;
     if (reasonKnown && reason == kCertificateHold) {
         if (!holdMeansRevocation(examined) && extensionsPass) {
-            item.wwc = kSuspended;
+            item.status = kSuspended;
             return 0;
         }
         if (!holdMeansRevocation(examined))
             report.entry(ReportEntryTag::warning()) << "Zawieszenie certyfikatu zawiera nieobsługiwane rozszerzenie "
                                                       "krytyczne, więc traktowane jest jako unieważnienie.";
     }
-    item.wwc = kRevoked;
-    item.flag = 0;
+    item.status = kRevoked;
+    item.refreshWanted = 0;
     return 0;
 }

@@ -137,13 +137,13 @@ TEST_F(CertificateStatus, RowsBesideOpensslVerify) {
         if (row.mutate) row.mutate(crl);
         Result r = statusWith(crl, row.timemark, row.checkThisUpdate);
         EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(r.item.wwc, row.status);
-        EXPECT_EQ(r.item.checkState, row.revocationCheck);
-        EXPECT_EQ(r.item.flag, row.refreshWanted);
+        EXPECT_EQ(r.item.status, row.status);
+        EXPECT_EQ(r.item.revocationCheck, row.revocationCheck);
+        EXPECT_EQ(r.item.refreshWanted, row.refreshWanted);
         EXPECT_EQ(r.item.revocationReason, row.reason);
         if (row.status == 3) continue;
-        EXPECT_EQ(r.item.source, 1);
-        EXPECT_EQ(r.item.crlLastUpdate.compare(crl.tbsCertList.thisUpdate), 0);
+        EXPECT_EQ(r.item.revocationSource, 1);
+        EXPECT_EQ(r.item.revocationDataTime.compare(crl.tbsCertList.thisUpdate), 0);
         ASSERT_TRUE(r.used.crl);
         EXPECT_TRUE(RevocationManager::isSameCrl(r.used.crl.get(), &crl));
         EXPECT_EQ(r.toVerify, nullptr);  // the caller's own CRL
@@ -179,8 +179,8 @@ TEST_F(CertificateStatus, HoldLiftedByTheNewerPendingCrl) {
     ASSERT_EQ(manager().checkCertificateStatus(item, nullptr, nullptr, false, nullptr, nullptr, &toVerify, true,
                                                nullptr, nullptr, nullptr),
               0);
-    EXPECT_EQ(item.wwc, 1);
-    EXPECT_EQ(item.checkState, 1);
+    EXPECT_EQ(item.status, 1);
+    EXPECT_EQ(item.revocationCheck, 1);
     ASSERT_NE(toVerify, nullptr);
     SignedCertRevList newest;
     ASSERT_TRUE(crlpki::decodeCrl(lifted, newest));
@@ -200,7 +200,7 @@ TEST_F(CertificateStatus, HoldLiftedByTheNewerPendingCrl) {
     ASSERT_EQ(manager().checkCertificateStatus(item, nullptr, nullptr, false, nullptr, nullptr, &toVerify, true,
                                                nullptr, nullptr, nullptr),
               0);
-    EXPECT_EQ(item.checkState, 1);
+    EXPECT_EQ(item.revocationCheck, 1);
     EXPECT_EQ(toVerify, nullptr);
     manager().unverifyAllCrls();
     EXPECT_EQ(manager().verifiedCrls.GetCount(), 0);
@@ -213,10 +213,10 @@ TEST_F(CertificateStatus, WithoutRevocationDataTheCertificateStaysValid) {
     ASSERT_EQ(manager().checkCertificateStatus(item, nullptr, nullptr, false, nullptr, nullptr, nullptr, true, nullptr,
                                                nullptr, nullptr),
               0);
-    EXPECT_EQ(item.wwc, 1);
-    EXPECT_EQ(item.checkState, 2);
-    EXPECT_EQ(item.flag, 1);
-    EXPECT_EQ(item.source, 0);
+    EXPECT_EQ(item.status, 1);
+    EXPECT_EQ(item.revocationCheck, 2);
+    EXPECT_EQ(item.refreshWanted, 1);
+    EXPECT_EQ(item.revocationSource, 0);
 }
 
 // ---------------------------------------------------------------- extensions
