@@ -49,8 +49,8 @@ const char *crlDownloadFailure(bool forCa) {
 }  // namespace
 
 int CertificateManager::verifyPath(CertificatePath &path, const ASNgenTime *timemark, const ASNgenTime *now,
-                                   bool checkThisUpdate, int pathType, const CrlsInProgress *crlsInProgress,
-                                   const OcspInProgress *ocspInProgress, bool useOnlyTmpStore,
+                                   bool checkThisUpdate, int pathType, const CrlsInProgress &crlsInProgress,
+                                   const OcspInProgress &ocspInProgress, bool useOnlyTmpStore,
                                    RevocationRefs *revRefs, ReportStream *report, VerificationValues *collector) {
     DepthGuard depth(verifyDepth);
     if (verifyDepth == 1) {
@@ -92,8 +92,8 @@ int CertificateManager::verifyPath(CertificatePath &path, const ASNgenTime *time
 
 int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *issuerItem,
                                         const ASNgenTime *timemark, const ASNgenTime *now, bool checkThisUpdate,
-                                        int pathType, const CrlsInProgress *crlsInProgress,
-                                        const OcspInProgress *ocspInProgress, bool useOnlyTmpStore,
+                                        int pathType, const CrlsInProgress &crlsInProgress,
+                                        const OcspInProgress &ocspInProgress, bool useOnlyTmpStore,
                                         RevocationRefs *revRefs, ReportStream *report,
                                         VerificationValues *collector) {
     RevocationManager &revocation = ctx->revManager;
@@ -106,9 +106,9 @@ int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *
     std::unique_ptr<BasicOCSPResponse> ocsp;
     if (pathType != PATH_OCSP || forCa) {
         VerificationValues temporary;
-        ocsp.reset(revocation.getValidAndVerifiedOcspResponse(
-            certificate, issuerCertificate, timemark ? timemark : now, checkThisUpdate, crlsInProgress,
-            ocspInProgress, useOnlyTmpStore, revRefs, collector ? &temporary : nullptr));
+        ocsp = revocation.getValidAndVerifiedOcspResponse(certificate, issuerCertificate, timemark ? timemark : now,
+                                                          checkThisUpdate, crlsInProgress, ocspInProgress,
+                                                          useOnlyTmpStore, revRefs, collector ? &temporary : nullptr);
         if (ocsp && collector) collector->nested.merge(temporary);
     }
 
@@ -137,7 +137,7 @@ int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *
                 std::unique_ptr<SignedCertRevList> selected = selectCrl(certificate, crls);
                 if (selected && !revocation.findVerifiedCrl(*selected) && !revocation.findUnverifiedCrl(*selected)) {
                     SignedCertRevList *kept = selected.get();
-                    if (revocation.addUnverifiedCrl(selected.release())) {
+                    if (revocation.addUnverifiedCrl(std::move(selected))) {
                         crlToVerify = kept;
                         fetched = true;
                     }
@@ -160,7 +160,7 @@ int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *
                     if (revocation.findUnverifiedCrl(*crl) || revocation.findVerifiedCrl(*crl)) continue;
                     auto copy = std::make_unique<SignedCertRevList>(*crl);
                     SignedCertRevList *kept = copy.get();
-                    if (revocation.addUnverifiedCrl(copy.release())) {
+                    if (revocation.addUnverifiedCrl(std::move(copy))) {
                         crlToVerify = kept;
                         fetched = true;
                     }
@@ -179,8 +179,8 @@ int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *
     if (crlToVerify && !crlInProgress(crlsInProgress, *crlToVerify)) {
         ctx->report << "Weryfikacja listy CRL";
         VerificationValues temporary;
-        if (revocation.verifyCrl(*crlToVerify, timemark, now, nullptr, crlsInProgress, ocspInProgress,
-                                 useOnlyTmpStore, collector ? &temporary : nullptr) != 0) {
+        if (revocation.verifyCrl(*crlToVerify, timemark, now, nullptr, crlsInProgress,
+                                 ocspInProgress, useOnlyTmpStore, collector ? &temporary : nullptr) != 0) {
             ctx->report.entry(ReportEntryTag::error()) << "Błąd weryfikacji listy CRL";
             item.revocationCheck = kRevocationNoData;
             item.revocationSource = kSourceNone;
@@ -201,9 +201,8 @@ int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *
     return 0;
 }
 
-bool CertificateManager::crlInProgress(const CrlsInProgress *crls, const SignedCertRevList &crl) {
-    if (!crls) return false;
-    for (const SignedCertRevList *held : crls->items)
+bool CertificateManager::crlInProgress(const CrlsInProgress &crls, SignedCertRevList &crl) {
+    for (SignedCertRevList *held : crls)
         if (RevocationManager::isSameCrl(held, &crl)) return true;
     return false;
 }
