@@ -22,9 +22,11 @@
 #include "src/api/reportelement.h"
 #include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
+#include "src/src/revmgr.h"
 #include "src/src/tests/tsl_fixture.h"
 #include "src/src/tslmanager.h"
 #include "src/src/tslsignature.h"
+#include "testsupport/crl_oracle.h"
 #include "testsupport/peer_process.h"
 #include "testsupport/run_command.h"
 
@@ -548,6 +550,80 @@ TEST_F(TslTrustTest, CriteriaUnderEachAssertion) {
     SignedCertificate certificate(policy);
     service.collectQualifiers(qualifiers, certificate);
     EXPECT_EQ(qualifiers, 0x41);
+}
+
+TEST_F(TslTrustTest, CrlsVerifiedByCaQcServices) {
+    installLists();
+    CertMaker &m = pki().m;
+    m.make("caDe", "/C=DE/CN=DE CA", "", kCaExt);
+    const std::string byTrustPoint = elementName("CRL został bezpośrednio zweryfikowany przez punkt zaufania");
+    auto crlOf = [&](const std::string &issuer) {
+        orvalis::test::OpensslCert ca;
+        ca.keyPem = m[issuer].keyPem;
+        ca.certPem = m[issuer].certPem;
+        ca.der = m[issuer].der;
+        const fs::path folder = work.file("crl-" + issuer);
+        fs::create_directories(folder);
+        orvalis::test::OpensslCrlIssuer crlIssuer(folder, ca);
+        auto crl = std::make_unique<SignedCertRevList>();
+        std::vector<std::uint8_t> der = crlIssuer.issue();
+        EXPECT_GT(crl->readFrom(der, 0), 0);
+        return crl;
+    };
+    auto keyIdOf = [](SignedCertRevList &crl, AuthorityKeyIdentifier &keyId) {
+        Extension *extension = crl.tbsCertList.crlExtensions.inner.findByOidText("2.5.29.35");
+        return extension && keyId.readFrom(extension->extnValue, 0) > 0;
+    };
+    struct Row {
+        const char *issuer;
+        bool withKeyId;
+        int result;
+    };
+    const std::vector<Row> rows = {
+        {"caQc", true, 1},
+        {"caQc", false, 1},
+        {"caQcAlt", true, 1},    // the key identifier passes over caQc
+        {"caQcAlt", false, -1},  // caQc, of the same name, is asked first and fails
+        {"caPkc", true, 0},      // only the CA/QC services sign CRLs here
+        {"caOld", true, 0},      // withdrawn
+        {"caTsa", true, 0},
+        {"caLower", true, 0},
+        {"caDe", true, 0},  // no DE list held or stored
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.issuer) + (row.withKeyId ? " with key id" : ""));
+        auto crl = crlOf(row.issuer);
+        AuthorityKeyIdentifier keyId;
+        ASSERT_TRUE(keyIdOf(*crl, keyId));
+        MemFile sink;
+        ReportStream report(&sink);
+        EXPECT_EQ(TSLManager::instance().verifyCrlByTsl(*crl, row.withKeyId ? &keyId : nullptr, &report),
+                  row.result);
+        EXPECT_EQ(contents(sink).find(byTrustPoint) != std::string::npos, row.result == 1) << contents(sink);
+    }
+
+    // The list not in memory: its local copy is loaded, never downloaded.
+    {
+        ExclusiveLockGuard guard(TSLManager::instance().lock());
+        TSLManager::instance().eraseList("PL");
+    }
+    auto crl = crlOf("caQc");
+    EXPECT_EQ(TSLManager::instance().verifyCrlByTsl(*crl, nullptr, nullptr), 1);
+    EXPECT_EQ(heldMarker("PL"), "P");
+
+    // The CRL checks of a context accept it through the list; those of the
+    // manager's own context never ask the lists.
+    OrvProfile *profile = orvCreateProfile(7);
+    ASSERT_NE(profile, nullptr);
+    ASSERT_EQ(orvSetProfileAttr(profile, 17, "w pamieci", 9), 0);
+    ORVctx *context = nullptr;
+    ASSERT_EQ(orvInitEx(&context, profile), 0);
+    EXPECT_EQ(context->revManager.verifyCrl(*crl, nullptr, nullptr, nullptr, {}, {}, false, nullptr), 0);
+    orvDeinit(context);
+    auto other = crlOf("caQc");
+    EXPECT_NE(TSLManager::instance().context()->revManager.verifyCrl(*other, nullptr, nullptr, nullptr, {}, {}, false,
+                                                                     nullptr),
+              0);
 }
 
 TEST_F(TslTrustTest, CrlSupplyPointsOfCaServices) {
