@@ -727,6 +727,30 @@ TEST_F(TslTrustDownloadTest, ListsRefreshedByAge) {
     EXPECT_EQ(heldMarker("PL"), "second");
 }
 
+// A download that replaces the held list and then fails to write its copy
+// answers an error: the decision uses the list held now, not the one it
+// replaced (which is gone).
+TEST_F(TslTrustDownloadTest, DownloadFailingAfterItReplacedTheList) {
+    install("eu.xml", euList(base));
+    install("pl.xml", plList("first"));
+    serve("eu.xml", euList(base));
+    serve("pl.xml", plList("second"));
+    const fs::path copy = dir.path() / "tsl" / "PL.xml";
+    fs::remove(copy);
+    fs::create_directories(copy);
+    fixedNow += 2 * 86400;
+    {
+        ExclusiveLockGuard guard(TSLManager::instance().lock());
+        EXPECT_EQ(TSLManager::instance().downloadTSLInt("PL"), EORV_WR_OUTFILE);
+    }
+    EXPECT_EQ(heldMarker("PL"), "second");
+    serve("pl.xml", plList("third"));
+    fixedNow += 2 * 86400;
+    const Decision d = decide("eeQc", type("CA/QC"), 1);
+    EXPECT_TRUE(d.accepted);
+    EXPECT_EQ(heldMarker("PL"), "third");
+}
+
 TEST_F(TslTrustDownloadTest, ListNotHeldIsLoadedOrFetched) {
     install("eu.xml", euList(base));
     // No DE list anywhere: the report says so, no decision.
