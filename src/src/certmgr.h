@@ -143,9 +143,6 @@ public:
     static void loadSystemCertificates(ASNsequenceList<SignedCertificateWithDesc> &list);
     // The process-wide system trust list, loaded on the first call.
     static ASNsequenceList<SignedCertificateWithDesc> &systemTrustList();
-    // Cleared for the trusted-list manager's own context, whose path
-    // building must not ask the lists (their lock is not re-entrant).
-    bool consultTrustedLists = true;
 
     // Extension check and qualified status.
     // True when every extension of `certificate` is acceptable on a path of
@@ -172,21 +169,21 @@ public:
     // then the X.509 constraint and policy check. 0 verified, 1 memory,
     // 11 not verified, or a code of the revocation checks.
     int verifyPath(CertificatePath &path, const ASNgenTime *timemark, const ASNgenTime *now, bool checkThisUpdate,
-                   int pathType, const CrlsInProgress *crlsInProgress, const OcspInProgress *ocspInProgress,
+                   int pathType, const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
                    bool useOnlyTmpStore, RevocationRefs *revRefs, ReportStream *report,
                    VerificationValues *collector);
     // The status of one element, `issuerItem` its issuer's (or null): 0 with
     // the status in `item`, or a code of the revocation checks.
     int checkRevocation(CertificateItem &item, CertificateItem *issuerItem, const ASNgenTime *timemark,
                         const ASNgenTime *now, bool checkThisUpdate, int pathType,
-                        const CrlsInProgress *crlsInProgress, const OcspInProgress *ocspInProgress,
+                        const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
                         bool useOnlyTmpStore, RevocationRefs *revRefs, ReportStream *report,
                         VerificationValues *collector);
     // Reads the element's distribution points and fetches the fresh CRL a
     // critical extension demands: 0, or 11 with the element failed. `dpState`
     // 0 none, 1 usable non-critical points (in `distributionUrls`), 2 critical.
     int checkFreshCrl(CertificateItem &item, const ASNgenTime *timemark, const ASNgenTime *now,
-                      const CrlsInProgress *crlsInProgress, const OcspInProgress *ocspInProgress,
+                      const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
                       UrlList &distributionUrls, int *dpState, VerificationValues *collector,
                       SignedCertRevList **freshCrl);
     // The CRL the critical extensions demand, or null.
@@ -217,10 +214,7 @@ public:
     static std::unique_ptr<SignedCertRevList> selectCrl(SignedCertificate &certificate, CrlList &crls);
 
     // Whether a CRL equal to `crl` is under verification higher up.
-    static bool crlInProgress(const CrlsInProgress *crls, const SignedCertRevList &crl);
-    // The recursion guards of the revocation manager, empty for none.
-    static const CrlsInProgress &crlsOrNone(const CrlsInProgress *crls);
-    static const OcspInProgress &ocspOrNone(const OcspInProgress *responses);
+    static bool crlInProgress(const CrlsInProgress &crls, const SignedCertRevList &crl);
 
     // Nesting depth of path verifications: 1 in the outermost.
     int verifyDepth = 0;

@@ -213,7 +213,7 @@ int CertificateManager::certificateForm(CertificatePath &path, CertificateItem *
         }
     }
 
-    if (consultTrustedLists) {
+    if (!ctx->skipTrustedLists) {
         const std::int32_t maxAgeDays = ctx->cfgManager.getIntOption(ORVOPT_TSL_MAX_AGE_DAYS);
         TSLManager &lists = TSLManager::instance();
         const auto accepted = [&](const char *serviceType) {

@@ -49,8 +49,8 @@ const char *crlDownloadFailure(bool forCa) {
 }  // namespace
 
 int CertificateManager::verifyPath(CertificatePath &path, const ASNgenTime *timemark, const ASNgenTime *now,
-                                   bool checkThisUpdate, int pathType, const CrlsInProgress *crlsInProgress,
-                                   const OcspInProgress *ocspInProgress, bool useOnlyTmpStore,
+                                   bool checkThisUpdate, int pathType, const CrlsInProgress &crlsInProgress,
+                                   const OcspInProgress &ocspInProgress, bool useOnlyTmpStore,
                                    RevocationRefs *revRefs, ReportStream *report, VerificationValues *collector) {
     DepthGuard depth(verifyDepth);
     if (verifyDepth == 1) {
@@ -92,8 +92,8 @@ int CertificateManager::verifyPath(CertificatePath &path, const ASNgenTime *time
 
 int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *issuerItem,
                                         const ASNgenTime *timemark, const ASNgenTime *now, bool checkThisUpdate,
-                                        int pathType, const CrlsInProgress *crlsInProgress,
-                                        const OcspInProgress *ocspInProgress, bool useOnlyTmpStore,
+                                        int pathType, const CrlsInProgress &crlsInProgress,
+                                        const OcspInProgress &ocspInProgress, bool useOnlyTmpStore,
                                         RevocationRefs *revRefs, ReportStream *report,
                                         VerificationValues *collector) {
     RevocationManager &revocation = ctx->revManager;
@@ -106,9 +106,9 @@ int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *
     std::unique_ptr<BasicOCSPResponse> ocsp;
     if (pathType != PATH_OCSP || forCa) {
         VerificationValues temporary;
-        ocsp = revocation.getValidAndVerifiedOcspResponse(
-            certificate, issuerCertificate, timemark ? timemark : now, checkThisUpdate, crlsOrNone(crlsInProgress),
-            ocspOrNone(ocspInProgress), useOnlyTmpStore, revRefs, collector ? &temporary : nullptr);
+        ocsp = revocation.getValidAndVerifiedOcspResponse(certificate, issuerCertificate, timemark ? timemark : now,
+                                                          checkThisUpdate, crlsInProgress, ocspInProgress,
+                                                          useOnlyTmpStore, revRefs, collector ? &temporary : nullptr);
         if (ocsp && collector) collector->nested.merge(temporary);
     }
 
@@ -179,8 +179,8 @@ int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *
     if (crlToVerify && !crlInProgress(crlsInProgress, *crlToVerify)) {
         ctx->report << "Weryfikacja listy CRL";
         VerificationValues temporary;
-        if (revocation.verifyCrl(*crlToVerify, timemark, now, nullptr, crlsOrNone(crlsInProgress),
-                                 ocspOrNone(ocspInProgress), useOnlyTmpStore, collector ? &temporary : nullptr) != 0) {
+        if (revocation.verifyCrl(*crlToVerify, timemark, now, nullptr, crlsInProgress, ocspInProgress,
+                                 useOnlyTmpStore, collector ? &temporary : nullptr) != 0) {
             ctx->report.entry(ReportEntryTag::error()) << "Błąd weryfikacji listy CRL";
             item.revocationCheck = kRevocationNoData;
             item.revocationSource = kSourceNone;
@@ -201,19 +201,8 @@ int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *
     return 0;
 }
 
-const CrlsInProgress &CertificateManager::crlsOrNone(const CrlsInProgress *crls) {
-    static const CrlsInProgress none;
-    return crls ? *crls : none;
-}
-
-const OcspInProgress &CertificateManager::ocspOrNone(const OcspInProgress *responses) {
-    static const OcspInProgress none;
-    return responses ? *responses : none;
-}
-
-bool CertificateManager::crlInProgress(const CrlsInProgress *crls, const SignedCertRevList &crl) {
-    if (!crls) return false;
-    for (SignedCertRevList *held : *crls)
+bool CertificateManager::crlInProgress(const CrlsInProgress &crls, const SignedCertRevList &crl) {
+    for (const SignedCertRevList *held : crls)
         if (RevocationManager::isSameCrl(held, &crl)) return true;
     return false;
 }

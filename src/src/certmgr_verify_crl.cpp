@@ -176,7 +176,7 @@ std::unique_ptr<SignedCertRevList> CertificateManager::fetchFreshCrl(SignedCerti
 }
 
 int CertificateManager::checkFreshCrl(CertificateItem &item, const ASNgenTime *timemark, const ASNgenTime *now,
-                                      const CrlsInProgress *crlsInProgress, const OcspInProgress *ocspInProgress,
+                                      const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
                                       UrlList &distributionUrls, int *dpState, VerificationValues *collector,
                                       SignedCertRevList **freshCrl) {
     RevocationManager &revocation = ctx->revManager;
@@ -214,16 +214,19 @@ int CertificateManager::checkFreshCrl(CertificateItem &item, const ASNgenTime *t
         if (crlInProgress(crlsInProgress, *fresh)) return 0;
         ctx->report << "Weryfikacja listy CRL";
         VerificationValues temporary;
-        if (revocation.verifyCrl(*fresh, timemark, now, nullptr, crlsOrNone(crlsInProgress),
-                                 ocspOrNone(ocspInProgress), false, collector ? &temporary : nullptr) != 0) {
+        if (revocation.verifyCrl(*fresh, timemark, now, nullptr, crlsInProgress, ocspInProgress, false,
+                                 collector ? &temporary : nullptr) != 0) {
             ctx->report.entry(ReportEntryTag::error()) << "Błąd weryfikacji listy CRL";
             ctx->report.entry(ReportEntryTag::error()) << notObtained(forCa);
             return fail();
         }
         if (collector) collector->nested.merge(temporary);
         ctx->addPendingRevocation(*fresh);
-        SignedCertRevList *kept = fresh.get();
-        if (!revocation.addUnverifiedCrl(std::move(fresh))) return fail();
+        SignedCertRevList *kept = revocation.findUnverifiedCrl(*fresh);
+        if (!kept) {
+            kept = fresh.get();
+            revocation.addUnverifiedCrl(std::move(fresh));
+        }
         revocation.markCrlVerified(*kept);
         ctx->report << "Lista CRL zweryfikowana";
         *freshCrl = kept;
