@@ -30,6 +30,9 @@ struct ORVctx;
 using CrlsInProgress = std::vector<SignedCertRevList *>;
 using OcspInProgress = std::vector<BasicOCSPResponse *>;
 
+// Option: OCSP responses are fetched from the network (0: never).
+inline constexpr std::int32_t ORVOPT_USE_OCSP = 38;
+
 // The complete revocation references of a signature: only revocation data
 // matching them is used (an empty list restricts nothing).
 struct RevocationRefs {
@@ -152,11 +155,12 @@ public:
 
 private:
     // One source's attempts (at most 3, waiting 1, 2, 4 s after a too-early
-    // answer): `query` fills the response and answers the transport's code.
+    // answer): `query` fills the response and answers the transport's code;
+    // a failed attempt logs `failurePrefix` and its number.
     enum class Attempts { verified, nextSource, malformed };
-    Attempts querySource(const std::function<int(OCSPResponse &)> &query,
-                         const std::function<void(int attempt)> &logFailure, SignedCertificate &cert,
-                         SignedCertificate *certIssuerCert, const ASNgenTime &verificationTime, bool checkThisUpdate,
+    Attempts querySource(const std::function<int(OCSPResponse &)> &query, const std::string &failurePrefix,
+                         const std::string &successLine, SignedCertificate &cert, SignedCertificate *certIssuerCert,
+                         const ASNgenTime &verificationTime, bool checkThisUpdate,
                          const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
                          VerificationValues *collector, std::unique_ptr<BasicOCSPResponse> &result);
     // The responder found by the carried certificates, the trust anchors and
