@@ -92,6 +92,9 @@ public:
 
     // Trusted-list acceptance and qualified status.
     static constexpr int kQualifierWords = 7;
+    // Moves the items of `above` to the end of this path and takes its
+    // trusted-list fields (path building).
+    void appendPath(CertificatePath &above);
     // Records the trusted-list service that accepted the path.
     void setTslService(const TslService &service);
     // Bits: 0x1 qualified certificate, 0x2 key in a qualified creation

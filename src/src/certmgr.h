@@ -136,6 +136,9 @@ public:
     static void loadSystemCertificates(ASNsequenceList<SignedCertificateWithDesc> &list);
     // The process-wide system trust list, loaded on the first call.
     static ASNsequenceList<SignedCertificateWithDesc> &systemTrustList();
+    // Cleared for the trusted-list manager's own context, whose path
+    // building must not ask the lists (their lock is not re-entrant).
+    bool consultTrustedLists = true;
 
     // Extension check and qualified status.
     // True when every extension of `certificate` is acceptable on a path of
