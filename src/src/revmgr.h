@@ -208,16 +208,25 @@ private:
                          const ASNgenTime &verificationTime, bool checkThisUpdate,
                          const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
                          VerificationValues *collector, std::unique_ptr<BasicOCSPResponse> &result);
-    // The responder found by the carried certificates, the trust anchors and
-    // the checked certificate's issuer: 0 with `responder` and `pathType`
-    // set (`responder` null for a trust anchor), else the result code.
+    // The responder of a response: a trust anchor, or a certificate with the
+    // type of the path to build for it; `needsTrustedList` when only a
+    // trusted list naming it as an OCSP service lets it answer.
+    struct ResponderChoice {
+        std::unique_ptr<SignedCertificate> certificate;
+        int pathType = 1;
+        bool anchor = false;
+        bool needsTrustedList = false;
+    };
+    // The carried signer, the trust anchors, the certificate's issuer, then
+    // the certificates named by the responder ID: 0 with `choice` set, or
+    // the result code.
     int findResponder(SignedCertificate &cert, SignedCertificate *certIssuerCert, BasicOCSPResponse &response,
-                      SignedCertificate *carriedSigner, std::unique_ptr<SignedCertificate> &responder,
-                      int &pathType, bool &anchor);
-    // The responder's path: built, then verified (or, for an id-pkix-ocsp-nocheck
-    // responder, only its validity), its certificates added to the response.
-    int verifyResponderPath(SignedCertificate &responder, int pathType, SignedCertificate &cert,
-                            BasicOCSPResponse &response, const ASNgenTime *verificationTime,
+                      SignedCertificate *carriedSigner, ResponderChoice &choice);
+    // Whether the key that signed `cert` (its issuer's) signed `responder`.
+    bool issuedByIssuerOf(SignedCertificate &responder, SignedCertificate &cert, SignedCertificate *certIssuerCert);
+    // The responder's path: built, then verified (for an id-pkix-ocsp-nocheck
+    // responder only its validity); its certificates added to the response.
+    int verifyResponderPath(ResponderChoice &choice, BasicOCSPResponse &response, const ASNgenTime *verificationTime,
                             const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
                             bool useOnlyTmpStore, VerificationValues *collector);
 
