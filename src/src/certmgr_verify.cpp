@@ -181,8 +181,8 @@ int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *
     if (crlToVerify && !crlInProgress(crlsInProgress, *crlToVerify)) {
         ctx->report << "Weryfikacja listy CRL";
         VerificationValues temporary;
-        if (revocation.verifyCrl(*crlToVerify, timemark, now, nullptr, crlsInProgress,
-                                 ocspInProgress, useOnlyTmpStore, collector ? &temporary : nullptr) != 0) {
+        if (revocation.verifyCrl(*crlToVerify, timemark, now, nullptr, crlsInProgress, ocspInProgress,
+                                 useOnlyTmpStore, collector ? &temporary : nullptr) != 0) {
             ctx->report.entry(ReportEntryTag::error()) << "Błąd weryfikacji listy CRL";
             item.revocationCheck = kRevocationNoData;
             item.revocationSource = kSourceNone;
@@ -211,8 +211,8 @@ int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *
     return 0;
 }
 
-bool CertificateManager::crlInProgress(const CrlsInProgress &crls, SignedCertRevList &crl) {
-    for (SignedCertRevList *held : crls)
+bool CertificateManager::crlInProgress(const CrlsInProgress &crls, const SignedCertRevList &crl) {
+    for (const SignedCertRevList *held : crls)
         if (RevocationManager::isSameCrl(held, &crl)) return true;
     return false;
 }
