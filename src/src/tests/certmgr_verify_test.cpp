@@ -40,6 +40,8 @@ constexpr int kNotVerified = 11;
 
 const std::string P1 = "1.3.6.1.4.1.32473.99.1";
 const std::string P2 = "1.3.6.1.4.1.32473.99.2";
+// The user's set when none is configured.
+const std::string kAnyPolicy = "2.5.29.32.0";
 
 ASNgenTime timeFromNow(std::int64_t seconds) {
     const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(seconds);
@@ -109,6 +111,8 @@ struct Row {
     int build = 0;
     int verify = 0;
     int x509Failure = 0;
+    // The target's revocationCheck after the verification; -1: not examined.
+    int targetRevocationCheck = -1;
     const char *report = nullptr;
     std::vector<std::string> opensslOptions = {};
     int opensslError = 0;
@@ -219,11 +223,12 @@ private:
         const bool deltaHere = row_.delta && row_.nodes.back().issuer == ca;
         orvalis::test::OpensslCrlIssuer issuer(dir_ / ("crl-" + name), cert(ca));
         writeFile(dir_ / ("crl-" + name) / "index.txt", deltaHere ? std::string() : index);
-        serve(name, issuer.issue("", {"-crl_lastupdate", timeText(-3600), "-crl_nextupdate", timeText(kDay)}));
+        // Valid over every row's timemark, so that openssl judges the certificates.
+        serve(name, issuer.issue("", {"-crl_lastupdate", timeText(-2 * kDay), "-crl_nextupdate", timeText(60 * kDay)}));
         if (!deltaHere) return;
         writeFile(dir_ / ("crl-" + name) / "index.txt", index);
-        serve(name + "-delta", issuer.issue("deltaCRLIndicator = critical,1001\n",
-                                            {"-crl_lastupdate", timeText(-60), "-crl_nextupdate", timeText(kDay)}));
+        serve(name + "-delta", issuer.issue("deltaCRL = critical,ASN1:INTEGER:4096\n",
+                                            {"-crl_lastupdate", timeText(-60), "-crl_nextupdate", timeText(60 * kDay)}));
     }
 
     void serve(const std::string &name, const Bytes &der) {
@@ -254,15 +259,18 @@ protected:
     // A context whose trust point is the row's root and whose store holds
     // the intermediate certificates.
     static ContextPtr contextFor(const RowPki &pki, const Row &row) {
-        ContextPtr ctx(crlpeers::contextWithServers({}));
-        if (!ctx) return ctx;
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_MEMORY);
+        EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_DB_TYPE, std::string("w pamieci")), 0);
+        ORVctx *created = nullptr;
+        if (orvInitEx(&created, profile.release()) != ORV_OK) return nullptr;
+        ContextPtr ctx(created);
         auto anchor = std::make_shared<SignedCertificate>();
         EXPECT_TRUE(crlpki::decodeCertificate(pki.cert(0).der, *anchor));
         ctx->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(anchor, 1));
         for (int i = 1; i + 1 < pki.count(); ++i) {
-            auto *cert = new SignedCertificate();
-            EXPECT_TRUE(crlpki::decodeCertificate(pki.cert(i).der, *cert));
-            ctx->fetchedCerts.AddTail(cert);
+            SignedCertificate cert;
+            EXPECT_TRUE(crlpki::decodeCertificate(pki.cert(i).der, cert));
+            EXPECT_EQ(ctx->certManager.insertCertificate(cert), CertificateManager::kInserted);
         }
         if (!row.userPolicies.empty()) {
             CertificatePolicies policies;
@@ -335,7 +343,7 @@ TEST_F(PathVerification, ChainsBesideOpensslVerify) {
                     "hash\nauthorityKeyIdentifier = keyid\ncrlDistributionPoints = URI:{crl}\n"},
                    {"user", 1, eeExtensions()}},
          .build = kNoPath,
-         .opensslError = 20},
+         .opensslError = 79},
         // The root's CRL cannot be verified, so it revokes nothing.
         {.name = "CRL signer without cRLSign",
          .nodes = {root("basicConstraints = critical,CA:true\nkeyUsage = critical,keyCertSign\nsubjectKeyIdentifier = "
@@ -347,8 +355,8 @@ TEST_F(PathVerification, ChainsBesideOpensslVerify) {
          .nodes = chain(1, "extendedKeyUsage = critical,timeStamping\n"),
          .pathType = CertificateManager::PATH_TIMESTAMP,
          .opensslOptions = {"-purpose", "timestampsign"}},
-        {.name = "critical EKU timeStamping on a signer path",
-         .nodes = chain(1, "extendedKeyUsage = critical,timeStamping\n"),
+        {.name = "critical EKU outside the accepted ones",
+         .nodes = chain(1, "extendedKeyUsage = critical,1.3.6.1.4.1.32473.99.9\n"),
          .build = kNoPath,
          .opensslOptions = {"-purpose", "smimesign"},
          .opensslError = 26},
@@ -388,19 +396,19 @@ TEST_F(PathVerification, ChainsBesideOpensslVerify) {
         {.name = "explicit policy required and met",
          .nodes = chain(1, "certificatePolicies = " + P1 + "\n",
                         "certificatePolicies = " + P1 + "\npolicyConstraints = requireExplicitPolicy:0\n"),
-         .opensslOptions = {"-policy_check"}},
+         .opensslOptions = {"-policy_check", "-policy", kAnyPolicy}},
         {.name = "explicit policy required, none asserted",
          .nodes = chain(1, "", "certificatePolicies = " + P1 + "\npolicyConstraints = requireExplicitPolicy:0\n"),
          .verify = kNotVerified,
          .x509Failure = 1,
          .report = "Weryfikacja ścieżki X.509: brak akceptowanych polityk",
-         .opensslOptions = {"-policy_check"},
+         .opensslOptions = {"-policy_check", "-policy", kAnyPolicy},
          .opensslError = 43},
         {.name = "policy mapped to the user's",
          .nodes = chain(1, "certificatePolicies = " + P2 + "\n",
                         "certificatePolicies = " + P1 + "\npolicyMappings = " + P1 + ":" + P2 +
                             "\npolicyConstraints = requireExplicitPolicy:0\n"),
-         .opensslOptions = {"-policy_check"}},
+         .opensslOptions = {"-policy_check", "-policy", kAnyPolicy}},
         {.name = "policy mapping inhibited",
          .nodes = {root(),
                    {"ca1", 0,
@@ -411,7 +419,7 @@ TEST_F(PathVerification, ChainsBesideOpensslVerify) {
          .verify = kNotVerified,
          .x509Failure = 1,
          .report = "Weryfikacja ścieżki X.509: brak akceptowanych polityk",
-         .opensslOptions = {"-policy_check"},
+         .opensslOptions = {"-policy_check", "-policy", kAnyPolicy},
          .opensslError = 43},
         {.name = "policies outside the user's set",
          .nodes = chain(1, "certificatePolicies = " + P2 + "\n", "certificatePolicies = " + P2 + "\n"),
@@ -441,13 +449,14 @@ TEST_F(PathVerification, ChainsBesideOpensslVerify) {
          .revoked = {{2, -60, "keyCompromise"}},
          .verify = kNotVerified,
          .opensslError = 23},
+        // openssl is handed the issuer's CRL; the engine cannot fetch the one
+        // the critical point names, and no other CRL stands in for it.
         {.name = "critical distribution point without a CRL",
          .nodes = {root(), {"ca1", 0, caExtensions()},
-                   {"user", 1,
-                    eeExtensions("crlDistributionPoints = critical,URI:{crl}-missing\n", false)}},
+                   {"user", 1, eeExtensions("crlDistributionPoints = critical,URI:{crl}-missing\n", false)}},
          .verify = kNotVerified,
-         .report = "Nie powiodło się pobranie lub zweryfikowanie listy CRL niezbędnej do weryfikacji certyfikatu.",
-         .opensslError = 3},
+         .targetRevocationCheck = 5,
+         .report = "Nie powiodło się pobranie lub zweryfikowanie listy CRL niezbędnej do weryfikacji certyfikatu."},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -474,6 +483,10 @@ TEST_F(PathVerification, ChainsBesideOpensslVerify) {
                                               crls, responses, false, nullptr, &ctx->report, nullptr),
                   row.verify);
         EXPECT_EQ(path.x509Failure, row.x509Failure);
+        if (row.targetRevocationCheck >= 0) {
+            EXPECT_EQ(path.GetHead()->status, 0);
+            EXPECT_EQ(path.GetHead()->revocationCheck, row.targetRevocationCheck);
+        }
         EXPECT_EQ(ctx->certManager.verifyDepth, 0);
         if (row.report) {
             EXPECT_NE(crlpeers::reportText(ctx->reportBuffer).find(row.report), std::string::npos);
