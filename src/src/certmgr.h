@@ -214,7 +214,7 @@ public:
     static std::unique_ptr<SignedCertRevList> selectCrl(SignedCertificate &certificate, CrlList &crls);
 
     // Whether a CRL equal to `crl` is under verification higher up.
-    static bool crlInProgress(const CrlsInProgress &crls, SignedCertRevList &crl);
+    static bool crlInProgress(const CrlsInProgress &crls, const SignedCertRevList &crl);
 
     // Nesting depth of path verifications: 1 in the outermost.
     int verifyDepth = 0;

@@ -214,8 +214,8 @@ int CertificateManager::checkFreshCrl(CertificateItem &item, const ASNgenTime *t
         if (crlInProgress(crlsInProgress, *fresh)) return 0;
         ctx->report << "Weryfikacja listy CRL";
         VerificationValues temporary;
-        if (revocation.verifyCrl(*fresh, timemark, now, nullptr, crlsInProgress,
-                                 ocspInProgress, false, collector ? &temporary : nullptr) != 0) {
+        if (revocation.verifyCrl(*fresh, timemark, now, nullptr, crlsInProgress, ocspInProgress, false,
+                                 collector ? &temporary : nullptr) != 0) {
             ctx->report.entry(ReportEntryTag::error()) << "Błąd weryfikacji listy CRL";
             ctx->report.entry(ReportEntryTag::error()) << notObtained(forCa);
             return fail();

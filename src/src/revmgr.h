@@ -33,6 +33,9 @@ struct ORVctx;
 using CrlsInProgress = std::vector<SignedCertRevList *>;
 using OcspInProgress = std::vector<BasicOCSPResponse *>;
 
+// Option: OCSP responses are fetched from the network (0: never).
+inline constexpr std::int32_t ORVOPT_USE_OCSP = 38;
+
 // The complete revocation references of a signature: only revocation data
 // matching them is used (an empty list restricts nothing).
 struct RevocationRefs {
@@ -195,23 +198,33 @@ public:
 
 private:
     // One source's attempts (at most 3, waiting 1, 2, 4 s after a too-early
-    // answer): `query` fills the response and answers the transport's code.
+    // answer): `query` fills the response and answers the transport's code;
+    // a failed attempt logs `failurePrefix` and its number.
     enum class Attempts { verified, nextSource, malformed };
-    Attempts querySource(const std::function<int(OCSPResponse &)> &query,
-                         const std::function<void(int attempt)> &logFailure, SignedCertificate &cert,
-                         SignedCertificate *certIssuerCert, const ASNgenTime &verificationTime, bool checkThisUpdate,
+    Attempts querySource(const std::function<int(OCSPResponse &)> &query, const std::string &failurePrefix,
+                         const std::string &successLine, SignedCertificate &cert, SignedCertificate *certIssuerCert,
+                         const ASNgenTime &verificationTime, bool checkThisUpdate,
                          const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
                          VerificationValues *collector, std::unique_ptr<BasicOCSPResponse> &result);
-    // The responder found by the carried certificates, the trust anchors and
-    // the checked certificate's issuer: 0 with `responder` and `pathType`
-    // set (`responder` null for a trust anchor), else the result code.
+    // The responder of a response: a trust anchor, or a certificate with the
+    // type of the path to build for it; `needsTrustedList` when only a
+    // trusted list naming it as an OCSP service lets it answer.
+    struct ResponderChoice {
+        std::unique_ptr<SignedCertificate> certificate;
+        int pathType = 1;
+        bool anchor = false;
+        bool needsTrustedList = false;
+    };
+    // The carried signer, the trust anchors, the certificate's issuer, then
+    // the certificates named by the responder ID: 0 with `choice` set, or
+    // the result code.
     int findResponder(SignedCertificate &cert, SignedCertificate *certIssuerCert, BasicOCSPResponse &response,
-                      SignedCertificate *carriedSigner, std::unique_ptr<SignedCertificate> &responder,
-                      int &pathType, bool &anchor);
-    // The responder's path: built, then verified (or, for an id-pkix-ocsp-nocheck
-    // responder, only its validity), its certificates added to the response.
-    int verifyResponderPath(SignedCertificate &responder, int pathType, SignedCertificate &cert,
-                            BasicOCSPResponse &response, const ASNgenTime *verificationTime,
+                      SignedCertificate *carriedSigner, ResponderChoice &choice);
+    // Whether the key that signed `cert` (its issuer's) signed `responder`.
+    bool issuedByIssuerOf(SignedCertificate &responder, SignedCertificate &cert, SignedCertificate *certIssuerCert);
+    // The responder's path: built, then verified (for an id-pkix-ocsp-nocheck
+    // responder only its validity); its certificates added to the response.
+    int verifyResponderPath(ResponderChoice &choice, BasicOCSPResponse &response, const ASNgenTime *verificationTime,
                             const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
                             bool useOnlyTmpStore, VerificationValues *collector);
 
