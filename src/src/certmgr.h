@@ -20,9 +20,9 @@
 
 #include <array>
 #include <cstdint>
-#include <mutex>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,25 +30,22 @@
 #include "libx509/certificate.h"
 #include "libx509/extensions.h"
 #include "src/src/localcrtdb.h"
+#include "src/src/revmgr.h"
 #include "src/src/sgcrtdsc.h"
 
+class ASNgenTime;
 class ASNinteger;
 class ASNobjectId;
-class ASNgenTime;
 class ASNoctstr;
 class CertificateItem;
 class CertificatePath;
 class CertificateStore;
 class DistinguishedName;
-struct CertRef;
 class ReportStream;
 class SignedCertRevList;
 class VerificationValues;
+struct CertRef;
 struct ORVctx;
-// Path verification: the revocation manager's recursion guards and references.
-class CrlsInProgress;
-class OcspInProgress;
-class RevocationRefs;
 
 // Engine options of path building.
 inline constexpr std::int32_t ORVOPT_NO_PATH_BUILDING = 37;
@@ -172,21 +169,21 @@ public:
     // then the X.509 constraint and policy check. 0 verified, 1 memory,
     // 11 not verified, or a code of the revocation checks.
     int verifyPath(CertificatePath &path, const ASNgenTime *timemark, const ASNgenTime *now, bool checkThisUpdate,
-                   int pathType, const CrlsInProgress *crlsInProgress, const OcspInProgress *ocspInProgress,
+                   int pathType, const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
                    bool useOnlyTmpStore, RevocationRefs *revRefs, ReportStream *report,
                    VerificationValues *collector);
     // The status of one element, `issuerItem` its issuer's (or null): 0 with
     // the status in `item`, or a code of the revocation checks.
     int checkRevocation(CertificateItem &item, CertificateItem *issuerItem, const ASNgenTime *timemark,
                         const ASNgenTime *now, bool checkThisUpdate, int pathType,
-                        const CrlsInProgress *crlsInProgress, const OcspInProgress *ocspInProgress,
+                        const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
                         bool useOnlyTmpStore, RevocationRefs *revRefs, ReportStream *report,
                         VerificationValues *collector);
     // Reads the element's distribution points and fetches the fresh CRL a
     // critical extension demands: 0, or 11 with the element failed. `dpState`
     // 0 none, 1 usable non-critical points (in `distributionUrls`), 2 critical.
     int checkFreshCrl(CertificateItem &item, const ASNgenTime *timemark, const ASNgenTime *now,
-                      const CrlsInProgress *crlsInProgress, const OcspInProgress *ocspInProgress,
+                      const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
                       UrlList &distributionUrls, int *dpState, VerificationValues *collector,
                       SignedCertRevList **freshCrl);
     // The CRL the critical extensions demand, or null.
@@ -217,7 +214,7 @@ public:
     static std::unique_ptr<SignedCertRevList> selectCrl(SignedCertificate &certificate, CrlList &crls);
 
     // Whether a CRL equal to `crl` is under verification higher up.
-    static bool crlInProgress(const CrlsInProgress *crls, const SignedCertRevList &crl);
+    static bool crlInProgress(const CrlsInProgress &crls, const SignedCertRevList &crl);
 
     // Nesting depth of path verifications: 1 in the outermost.
     int verifyDepth = 0;

@@ -18,12 +18,14 @@
 namespace {
 
 // Item states of the status decision.
+constexpr int kStatusUndetermined = 0;
 constexpr int kStatusValid = 1;
 constexpr int kStatusRevoked = 2;
 constexpr int kStatusSuspended = 5;
 constexpr int kRevocationNotChecked = 0;
 constexpr int kRevocationDataUsed = 1;
 constexpr int kRevocationNoData = 2;
+constexpr int kRevocationRequiredCrlFailed = 5;
 constexpr int kSourceNone = 0;
 
 constexpr int kNotVerified = 11;
@@ -49,8 +51,8 @@ const char *crlDownloadFailure(bool forCa) {
 }  // namespace
 
 int CertificateManager::verifyPath(CertificatePath &path, const ASNgenTime *timemark, const ASNgenTime *now,
-                                   bool checkThisUpdate, int pathType, const CrlsInProgress *crlsInProgress,
-                                   const OcspInProgress *ocspInProgress, bool useOnlyTmpStore,
+                                   bool checkThisUpdate, int pathType, const CrlsInProgress &crlsInProgress,
+                                   const OcspInProgress &ocspInProgress, bool useOnlyTmpStore,
                                    RevocationRefs *revRefs, ReportStream *report, VerificationValues *collector) {
     DepthGuard depth(verifyDepth);
     if (verifyDepth == 1) {
@@ -92,8 +94,8 @@ int CertificateManager::verifyPath(CertificatePath &path, const ASNgenTime *time
 
 int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *issuerItem,
                                         const ASNgenTime *timemark, const ASNgenTime *now, bool checkThisUpdate,
-                                        int pathType, const CrlsInProgress *crlsInProgress,
-                                        const OcspInProgress *ocspInProgress, bool useOnlyTmpStore,
+                                        int pathType, const CrlsInProgress &crlsInProgress,
+                                        const OcspInProgress &ocspInProgress, bool useOnlyTmpStore,
                                         RevocationRefs *revRefs, ReportStream *report,
                                         VerificationValues *collector) {
     RevocationManager &revocation = ctx->revManager;
@@ -106,18 +108,18 @@ int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *
     std::unique_ptr<BasicOCSPResponse> ocsp;
     if (pathType != PATH_OCSP || forCa) {
         VerificationValues temporary;
-        ocsp.reset(revocation.getValidAndVerifiedOcspResponse(
-            certificate, issuerCertificate, timemark ? timemark : now, checkThisUpdate, crlsInProgress,
-            ocspInProgress, useOnlyTmpStore, revRefs, collector ? &temporary : nullptr));
+        ocsp = revocation.getValidAndVerifiedOcspResponse(certificate, issuerCertificate, timemark ? timemark : now,
+                                                          checkThisUpdate, crlsInProgress, ocspInProgress,
+                                                          useOnlyTmpStore, revRefs, collector ? &temporary : nullptr);
         if (ocsp && collector) collector->nested.merge(temporary);
     }
 
     UrlList distributionUrls;
     int dpState = 0;
     SignedCertRevList *freshCrl = nullptr;
-    if (!useOnlyTmpStore)
-        checkFreshCrl(item, timemark, now, crlsInProgress, ocspInProgress, distributionUrls, &dpState, collector,
-                      &freshCrl);
+    const bool freshCrlFailed =
+        !useOnlyTmpStore && checkFreshCrl(item, timemark, now, crlsInProgress, ocspInProgress, distributionUrls,
+                                          &dpState, collector, &freshCrl) != 0;
 
     SignedCertRevList *crlToVerify = nullptr;
     RevocationValuesUsed used;
@@ -137,7 +139,7 @@ int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *
                 std::unique_ptr<SignedCertRevList> selected = selectCrl(certificate, crls);
                 if (selected && !revocation.findVerifiedCrl(*selected) && !revocation.findUnverifiedCrl(*selected)) {
                     SignedCertRevList *kept = selected.get();
-                    if (revocation.addUnverifiedCrl(selected.release())) {
+                    if (revocation.addUnverifiedCrl(std::move(selected))) {
                         crlToVerify = kept;
                         fetched = true;
                     }
@@ -160,7 +162,7 @@ int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *
                     if (revocation.findUnverifiedCrl(*crl) || revocation.findVerifiedCrl(*crl)) continue;
                     auto copy = std::make_unique<SignedCertRevList>(*crl);
                     SignedCertRevList *kept = copy.get();
-                    if (revocation.addUnverifiedCrl(copy.release())) {
+                    if (revocation.addUnverifiedCrl(std::move(copy))) {
                         crlToVerify = kept;
                         fetched = true;
                     }
@@ -194,6 +196,14 @@ int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *
         }
     }
 
+    // The CRL a critical extension demands was not had: revocation data found
+    // elsewhere cannot make the element valid.
+    if (freshCrlFailed && item.status == kStatusValid) {
+        item.status = kStatusUndetermined;
+        item.revocationCheck = kRevocationRequiredCrlFailed;
+        return 0;
+    }
+
     if (collector && item.revocationCheck != kRevocationNotChecked && item.revocationCheck != kRevocationNoData) {
         if (used.crl) collector->addCrl(used.crl);
         if (used.ocsp) collector->addOcspResponse(used.ocsp);
@@ -201,9 +211,8 @@ int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *
     return 0;
 }
 
-bool CertificateManager::crlInProgress(const CrlsInProgress *crls, const SignedCertRevList &crl) {
-    if (!crls) return false;
-    for (const SignedCertRevList *held : crls->items)
+bool CertificateManager::crlInProgress(const CrlsInProgress &crls, const SignedCertRevList &crl) {
+    for (const SignedCertRevList *held : crls)
         if (RevocationManager::isSameCrl(held, &crl)) return true;
     return false;
 }

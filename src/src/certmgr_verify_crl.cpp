@@ -176,7 +176,7 @@ std::unique_ptr<SignedCertRevList> CertificateManager::fetchFreshCrl(SignedCerti
 }
 
 int CertificateManager::checkFreshCrl(CertificateItem &item, const ASNgenTime *timemark, const ASNgenTime *now,
-                                      const CrlsInProgress *crlsInProgress, const OcspInProgress *ocspInProgress,
+                                      const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
                                       UrlList &distributionUrls, int *dpState, VerificationValues *collector,
                                       SignedCertRevList **freshCrl) {
     RevocationManager &revocation = ctx->revManager;
@@ -222,8 +222,11 @@ int CertificateManager::checkFreshCrl(CertificateItem &item, const ASNgenTime *t
         }
         if (collector) collector->nested.merge(temporary);
         ctx->addPendingRevocation(*fresh);
-        SignedCertRevList *kept = fresh.get();
-        if (!revocation.addUnverifiedCrl(fresh.release())) return fail();
+        SignedCertRevList *kept = revocation.findUnverifiedCrl(*fresh);
+        if (!kept) {
+            kept = fresh.get();
+            revocation.addUnverifiedCrl(std::move(fresh));
+        }
         revocation.markCrlVerified(*kept);
         ctx->report << "Lista CRL zweryfikowana";
         *freshCrl = kept;
@@ -237,7 +240,7 @@ int CertificateManager::checkFreshCrl(CertificateItem &item, const ASNgenTime *t
             ctx->report << std::string("Pobrano świeżą liste ") + listKind(forCa);
             std::unique_ptr<SignedCertRevList> selected = selectCrl(certificate, crls);
             if (selected && !revocation.findVerifiedCrl(*selected) && !revocation.findUnverifiedCrl(*selected))
-                revocation.addUnverifiedCrl(selected.release());
+                revocation.addUnverifiedCrl(std::move(selected));
         } else {
             ctx->report << std::string("Pobranie listy ") + listKind(forCa) + " nie powiodło się";
         }
