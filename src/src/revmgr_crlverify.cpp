@@ -151,7 +151,7 @@ int RevocationManager::verifyCrlByIssuerPath(SignedCertRevList &crl, AuthorityKe
     // The issuer named by the key identifier may not sign CRLs: no signer.
     if (!allowsCrlSigning(signer)) return kNoIssuerPath;
     if (const int verified = certs.verifyPath(path, timemark, now, false, CertificateManager::PATH_CRL,
-                                              &crlsInProgress, &ocspInProgress, useOnlyTmpStore, nullptr,
+                                              crlsInProgress, ocspInProgress, useOnlyTmpStore, nullptr,
                                               &ctx->report, collector))
         return verified;
     const int code = pathSignerResult(crl.verifySignature(signer.tbsCertificate.subjectPublicKeyInfo));
@@ -179,7 +179,7 @@ int RevocationManager::verifyCrlByCandidates(SignedCertRevList &crl, ASNsequence
                                                             useOnlyTmpStore, nullptr, systemRoots))
             return built;
         if (const int verified = certs.verifyPath(path, timemark, now, false, CertificateManager::PATH_CRL,
-                                                  &crlsInProgress, &ocspInProgress, useOnlyTmpStore, nullptr,
+                                                  crlsInProgress, ocspInProgress, useOnlyTmpStore, nullptr,
                                                   &ctx->report, collector))
             return verified;
         markCrlVerified(crl);

@@ -260,11 +260,11 @@ int RevocationManager::verifyResponderPath(ResponderChoice &choice, BasicOCSPRes
         int index = 0;
         for (ListPosition pos = path.GetHeadPosition(); pos; ++index) {
             CertificateItem &item = *path.GetNext(pos);
-            item.checkState = 1;
-            item.wwc = 1;
+            item.revocationCheck = 1;
+            item.status = 1;
             if (index == 0 && index + 1 < count) {
                 const int validity = item.certificate.tbsCertificate.checkValidity(at);
-                item.wwc = validity < 0 ? 4 : validity > 0 ? 3 : 1;
+                item.status = validity < 0 ? 4 : validity > 0 ? 3 : 1;
             }
             if (collector) collector->addCertificate(std::make_shared<SignedCertificate>(item.certificate));
         }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,12 +72,10 @@ protected:
 
     // The status of the user certificate decided by `crl`, handed in as
     // the caller's CRL.
-    Result statusWith(SignedCertRevList &crl, const ASNgenTime *timemark = nullptr, bool checkThisUpdate = false) {
-        Result r;
+    void statusWith(Result &r, SignedCertRevList &crl, const ASNgenTime *timemark, bool checkThisUpdate) {
         EXPECT_TRUE(crlpki::decodeCertificate(pki.user.der, r.item.certificate));
         r.code = manager().checkCertificateStatus(r.item, timemark, nullptr, checkThisUpdate, nullptr, nullptr,
                                                   &r.toVerify, true, &r.used, &crl, nullptr);
-        return r;
     }
 
     crlpki::Pki pki;
@@ -95,14 +95,23 @@ TEST_F(CertificateStatus, RowsBesideOpensslVerify) {
         int opensslError;
         std::vector<std::string> opensslOptions;
     };
-    // Extensions of a CRL entry: a critical certificateIssuer after the reason.
-    auto criticalEntryExtension = [](SignedCertRevList &crl) {
+    // Extensions appended to the first CRL entry: a holdInstructionCode
+    // (openssl writes none), a critical certificateIssuer.
+    auto appendExtension = [](SignedCertRevList &crl, const char *oid, bool critical, std::vector<std::uint8_t> value) {
         auto *extension = new Extension;
-        extension->extnID.set("2.5.29.29");
-        extension->critical.set(true);
-        const std::uint8_t empty[] = {0x30, 0x00};
-        extension->extnValue.setValue(empty, 2);
+        extension->extnID.set(oid);
+        extension->critical.set(critical);
+        extension->extnValue.setValue(value.data(), static_cast<int>(value.size()));
         crl.tbsCertList.revokedCertificates.GetHead()->crlEntryExtensions.AddTail(extension);
+    };
+    auto holdInstruction = [&](std::uint8_t last) {
+        return [=](SignedCertRevList &crl) {
+            appendExtension(crl, "2.5.29.23", false, {0x06, 0x07, 0x2A, 0x86, 0x48, 0xCE, 0x38, 0x02, last});
+        };
+    };
+    auto criticalEntryExtension = [&](SignedCertRevList &crl) {
+        appendExtension(crl, "2.5.29.23", false, {0x06, 0x07, 0x2A, 0x86, 0x48, 0xCE, 0x38, 0x02, 0x01});
+        appendExtension(crl, "2.5.29.29", true, {0x30, 0x00});
     };
     const Row rows[] = {
         {"not listed", revokedLine("08", -kDay, "keyCompromise"), -60, kDay, nullptr, false, nullptr, 1, 1, 0, 0, 0, {}},
@@ -110,10 +119,12 @@ TEST_F(CertificateStatus, RowsBesideOpensslVerify) {
          crlpki::kCertRevoked, {}},
         {"no reason", revokedLine("07", -kDay, ""), -60, kDay, nullptr, false, nullptr, 2, 1, 0, 0,
          crlpki::kCertRevoked, {}},
+        {"hold", revokedLine("07", -kDay, "certificateHold,holdInstructionNone"), -60, kDay, nullptr, false, nullptr,
+         5, 1, 0, 6, crlpki::kCertRevoked, {}},
         {"hold, instruction none", revokedLine("07", -kDay, "certificateHold,holdInstructionNone"), -60, kDay, nullptr,
-         false, nullptr, 5, 1, 0, 6, crlpki::kCertRevoked, {}},
+         false, holdInstruction(0x01), 5, 1, 0, 6, crlpki::kCertRevoked, {}},
         {"hold, instruction reject", revokedLine("07", -kDay, "certificateHold,holdInstructionReject"), -60, kDay,
-         nullptr, false, nullptr, 2, 1, 0, 6, crlpki::kCertRevoked, {}},
+         nullptr, false, holdInstruction(0x03), 2, 1, 0, 6, crlpki::kCertRevoked, {}},
         {"hold, unknown critical entry extension", revokedLine("07", -kDay, "certificateHold,holdInstructionNone"), -60,
          kDay, nullptr,
          false, criticalEntryExtension, 2, 1, 0, 6, crlpki::kCertRevoked, {}},
@@ -124,7 +135,7 @@ TEST_F(CertificateStatus, RowsBesideOpensslVerify) {
         {"fresh data wanted", "", -60, kDay, nullptr, true, nullptr, 1, 4, 0, 0, 0, {}},
         {"older than the timemark", "", -60, 5 * kDay, &later, false, nullptr, 1, 4, 1, 0, 0, {}},
         {"expired before the timemark", "", -60, kDay / 2, &later, false, nullptr, 1, 6, 1, 0, 0, {}},
-        {"certificate expired at the timemark", "", -60, kDay, &afterExpiry, false, nullptr, 3, 0, 0, 0,
+        {"certificate expired at the timemark", "", -60, 50 * kDay, &afterExpiry, false, nullptr, 3, 0, 0, 0,
          10 /* certificate has expired */, {"-attime", std::to_string(std::time(nullptr) + 40 * kDay)}},
     };
     for (const Row &row : rows) {
@@ -135,7 +146,8 @@ TEST_F(CertificateStatus, RowsBesideOpensslVerify) {
         SignedCertRevList crl;
         ASSERT_TRUE(crlpki::decodeCrl(der, crl));
         if (row.mutate) row.mutate(crl);
-        Result r = statusWith(crl, row.timemark, row.checkThisUpdate);
+        Result r;
+        statusWith(r, crl, row.timemark, row.checkThisUpdate);
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.item.status, row.status);
         EXPECT_EQ(r.item.revocationCheck, row.revocationCheck);
@@ -161,10 +173,12 @@ TEST_F(CertificateStatus, RowsBesideOpensslVerify) {
 // The pending CRLs: the newest that covers the certificate decides and is
 // handed back for verification; a hold lifted by a later CRL is over.
 TEST_F(CertificateStatus, HoldLiftedByTheNewerPendingCrl) {
+    // Both CRLs issued within the certificate's validity, which began when it was made.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     pki.setIndex(revokedLine("07", -kDay, "certificateHold,holdInstructionNone"));
-    const Bytes held = pki.crl(-120, kDay);
+    const Bytes held = pki.crl(-2, kDay);
     pki.setIndex("");
-    const Bytes lifted = pki.crl(-60, kDay);
+    const Bytes lifted = pki.crl(-1, kDay);
     EXPECT_EQ(pki.oracle(held), crlpki::kCertRevoked);
     EXPECT_EQ(pki.oracle(lifted), 0);
 
@@ -186,12 +200,12 @@ TEST_F(CertificateStatus, HoldLiftedByTheNewerPendingCrl) {
     ASSERT_TRUE(crlpki::decodeCrl(lifted, newest));
     EXPECT_TRUE(RevocationManager::isSameCrl(toVerify, &newest));
 
-    // Verified, the newer one replaces nothing older of another scope and
-    // the older one of the same scope goes.
-    manager().markCrlVerified(newest);
+    // Verified after the older one, the newer CRL of the issuer and scope
+    // takes its place.
     SignedCertRevList oldest;
     ASSERT_TRUE(crlpki::decodeCrl(held, oldest));
     manager().markCrlVerified(oldest);
+    manager().markCrlVerified(newest);
     EXPECT_EQ(manager().verifiedCrls.GetCount(), 1);
     EXPECT_TRUE(RevocationManager::isSameCrl(manager().verifiedCrls.GetHead(), &newest));
     EXPECT_EQ(manager().unverifiedCrls.GetCount(), 0);
@@ -204,7 +218,8 @@ TEST_F(CertificateStatus, HoldLiftedByTheNewerPendingCrl) {
     EXPECT_EQ(toVerify, nullptr);
     manager().unverifyAllCrls();
     EXPECT_EQ(manager().verifiedCrls.GetCount(), 0);
-    EXPECT_EQ(manager().unverifiedCrls.GetCount(), 2);
+    ASSERT_EQ(manager().unverifiedCrls.GetCount(), 1);
+    EXPECT_TRUE(RevocationManager::isSameCrl(manager().unverifiedCrls.GetHead(), &newest));
 }
 
 TEST_F(CertificateStatus, WithoutRevocationDataTheCertificateStaysValid) {
@@ -233,8 +248,10 @@ TEST(CrlExtensions, RefusedCriticalExtensionsBesideOpensslVerify) {
         {"plain", "", true, nullptr, 0},
         {"only user certificates", "issuingDistributionPoint = critical, @idp\n[idp]\nonlyuser = TRUE", true, nullptr,
          0},
-        {"delta CRL", "deltaCRLIndicator = critical, 4", false, "Nieobsługiwane krytyczne rozszerzenie listy CRL: 2.5.29.27",
-         crlpki::kUnableToGetCrl},
+        // openssl takes a lone delta CRL for a complete one (also with
+        // -use_deltas); the engine refuses lists of changes.
+        {"delta CRL", "deltaCRL = critical, DER:02:01:04", false,
+         "Nieobsługiwane krytyczne rozszerzenie listy CRL: 2.5.29.27", 0},
         {"only some reasons", "issuingDistributionPoint = critical, @idp\n[idp]\nonlysomereasons = keyCompromise",
          false, "zwiera nieobsługiwane pole onlySomeReasons", crlpki::kUnableToGetCrl},
         {"indirect", "issuingDistributionPoint = critical, @idp\n[idp]\nindirectCRL = TRUE", false,
@@ -251,7 +268,9 @@ TEST(CrlExtensions, RefusedCriticalExtensionsBesideOpensslVerify) {
         ContextPtr ctx(crlpeers::contextWithServers({}));
         ASSERT_TRUE(ctx);
         EXPECT_EQ(ctx->revManager.checkCrlExtensions(crl), row.accepted);
-        if (row.text) EXPECT_NE(reportText(ctx->reportBuffer).find(row.text), std::string::npos);
+        if (row.text) {
+            EXPECT_NE(reportText(ctx->reportBuffer).find(row.text), std::string::npos);
+        }
     }
 }
 
@@ -275,12 +294,12 @@ TEST_F(CrlVerification, ByTheTrustPointBesideOpensslVerify) {
     Bytes badSignature = good;
     badSignature[badSignature.size() - 3] ^= 0x01;
     const Bytes expired = pki.crl(-10 * kDay, -kDay);
-    const Bytes delta = pki.crl(-60, kDay, "deltaCRLIndicator = critical, 4");
+    const Bytes delta = pki.crl(-60, kDay, "deltaCRL = critical, DER:02:01:04");
     const Bytes unsigned_ = noCrlSign.crl();
 
     EXPECT_EQ(pki.oracle(good), 0);
     EXPECT_EQ(verify(good), 0);
-    EXPECT_NE(report().find("CRL został bezpośrednio zweryfikowany przez punkt zaufania"), std::string::npos);
+    EXPECT_NE(report().find("<CRLZostalBezposrednioZweryfikowanyPrzezPunktZaufania><Certyfikat>"), std::string::npos);
 
     EXPECT_EQ(pki.oracle(badSignature), crlpki::kCrlSignatureFailure);
     EXPECT_EQ(verify(badSignature), 7);
@@ -291,7 +310,7 @@ TEST_F(CrlVerification, ByTheTrustPointBesideOpensslVerify) {
     EXPECT_TRUE(isExpired);
     EXPECT_NE(report().find("CRL przeterminowany"), std::string::npos);
 
-    EXPECT_EQ(pki.oracle(delta), crlpki::kUnableToGetCrl);
+    EXPECT_EQ(pki.oracle(delta), 0);  // openssl takes it for a complete list
     EXPECT_EQ(verify(delta), 4);
 
     // The anchor may not sign CRLs: it is no signer, and no other is found.
