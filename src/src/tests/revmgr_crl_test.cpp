@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <memory>
@@ -14,7 +15,10 @@
 #include "libasn/asngent.h"
 #include "src/api/orvctx.h"
 #include "src/api/siginfo.h"
+#include "src/api/orvapi.h"
+#include "src/src/orvprofile.h"
 #include "src/src/revmgr.h"
+#include "src/src/revmgr_ocsputil.h"
 #include "src/src/sgcrtdsc.h"
 #include "src/src/tests/crl_peers.h"
 #include "src/src/tests/crl_pki.h"
@@ -42,8 +46,14 @@ ASNgenTime timeFromNow(std::int64_t seconds) {
 class CrlContext : public testing::Test {
 protected:
     void SetUp() override {
-        ctx.reset(crlpeers::contextWithServers({}));
-        ASSERT_TRUE(ctx);
+        ::setenv("ORVALIS_REGISTRY_ROOT", home.path().c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", home.path().c_str(), 1);
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_MEMORY);
+        profile->dbConfig->setParam("dbtype", "w pamieci");
+        profile->dbConfig->setParam("dbname", "revmgr-crl");
+        ORVctx *made = nullptr;
+        ASSERT_EQ(orvInitEx(&made, profile.release()), ORV_OK);
+        ctx.reset(made);
     }
 
     RevocationManager &manager() { return ctx->revManager; }
@@ -56,6 +66,7 @@ protected:
 
     std::string report() { return reportText(ctx->reportBuffer); }
 
+    orvalis::test::TempDir home;
     ContextPtr ctx;
 };
 
@@ -232,6 +243,133 @@ TEST_F(CertificateStatus, WithoutRevocationDataTheCertificateStaysValid) {
     EXPECT_EQ(item.revocationCheck, 2);
     EXPECT_EQ(item.refreshWanted, 1);
     EXPECT_EQ(item.revocationSource, 0);
+}
+
+// An OCSP response of `openssl ocsp -index` signed by the CA for the
+// user certificate, and the openssl client's reading of it.
+struct OcspAnswer {
+    OcspAnswer(crlpki::Pki &pki, const std::string &index, const orvalis::test::OpensslCert &asked) {
+        const auto dir = pki.dir.path();
+        orvalis::test::writeFile(dir / "ocsp-index.txt", index);
+        orvalis::test::runChecked({"openssl", "ocsp", "-issuer", pki.ca.certPem.string(), "-cert",
+                                   asked.certPem.string(), "-no_nonce", "-reqout", (dir / "req.der").string()});
+        orvalis::test::runChecked({"openssl", "ocsp", "-index", (dir / "ocsp-index.txt").string(), "-rsigner",
+                                   pki.ca.certPem.string(), "-rkey", pki.caKey.string(), "-CA",
+                                   pki.ca.certPem.string(), "-reqin", (dir / "req.der").string(), "-respout",
+                                   (dir / "resp.der").string(), "-ndays", "1"});
+        der = orvalis::test::readFileBytes(dir / "resp.der");
+        verdict = orvalis::test::runCommand({"openssl", "ocsp", "-respin", (dir / "resp.der").string(), "-issuer",
+                                             pki.ca.certPem.string(), "-cert", asked.certPem.string(), "-CAfile",
+                                             pki.ca.certPem.string(), "-no_nonce"})
+                      .out;
+    }
+
+    Bytes der;
+    std::string verdict;
+};
+
+TEST_F(CertificateStatus, OcspResponseAgainstCrl) {
+    const std::string revokedIndex = revokedLine("07", -kDay, "keyCompromise");
+    const std::string goodIndex = "V\t" + crlpki::timeText(30 * kDay, true) + "\t\t07\tunknown\t/CN=User\n";
+    const auto otherKey =
+        orvalis::test::opensslGenKey(pki.dir.path(), "other", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
+    const auto other = orvalis::test::opensslIssued(pki.dir.path(), "other", otherKey, "Other", "9", pki.ca, "");
+    SignedCertificate caCert;
+    ASSERT_TRUE(crlpki::decodeCertificate(pki.ca.der, caCert));
+
+    pki.setIndex(revokedIndex);
+    const Bytes olderRevoking = pki.crl(-60, kDay);
+    const Bytes newerRevoking = pki.crl(120, kDay);
+    pki.setIndex("");
+    const Bytes newerClean = pki.crl(120, kDay);
+    const struct {
+        const char *name;
+        std::string index;
+        const orvalis::test::OpensslCert *asked;
+        const char *verdict;
+        const Bytes *crl;
+        int status, revocationCheck, source, reason;
+        const char *warning;
+    } rows[] = {
+        {"good answer newer than the revoking CRL", goodIndex, &pki.user, ": good", &olderRevoking, 1, 1, 2, 0,
+         nullptr},
+        {"revoking CRL newer than the good answer", goodIndex, &pki.user, ": good", &newerRevoking, 2, 1, 1, 1,
+         nullptr},
+        {"revoked answer", revokedIndex, &pki.user, ": revoked", nullptr, 2, 1, 2, 1, nullptr},
+        {"revoked answer, clean CRL newer", revokedIndex, &pki.user, ": revoked", &newerClean, 1, 1, 1, 0, nullptr},
+        {"answer for another certificate", goodIndex, &other, ": unknown", nullptr, 1, 2, 0, 0,
+         "Odpowiedź OCSP nie odpowiada certyfikatowi!"},
+        {"unknown status", "", &pki.user, ": unknown", nullptr, 1, 2, 0, 0,
+         "Odpowiedź OCSP zawiera nieznany status certyfikatu."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const OcspAnswer answer(pki, row.index, *row.asked);
+        EXPECT_NE(answer.verdict.find(row.verdict), std::string::npos) << answer.verdict;
+        OCSPResponse envelope;
+        ASSERT_GT(envelope.readFrom(answer.der, 0), 0);
+        BasicOCSPResponse response;
+        ASSERT_TRUE(manager().checkOcspResponse(envelope, response));
+        SignedCertRevList crl;
+        if (row.crl) {
+            ASSERT_TRUE(crlpki::decodeCrl(*row.crl, crl));
+        }
+        CertificateItem item;
+        ASSERT_TRUE(crlpki::decodeCertificate(pki.user.der, item.certificate));
+        RevocationValuesUsed used;
+        ASSERT_EQ(manager().checkCertificateStatus(item, nullptr, nullptr, false, &response, &caCert, nullptr, true,
+                                                   &used, row.crl ? &crl : nullptr, nullptr),
+                  0);
+        EXPECT_EQ(item.status, row.status);
+        EXPECT_EQ(item.revocationCheck, row.revocationCheck);
+        EXPECT_EQ(item.revocationSource, row.source);
+        EXPECT_EQ(item.revocationReason, row.reason);
+        EXPECT_EQ(used.ocsp != nullptr, row.source == 2);
+        EXPECT_EQ(used.crl != nullptr, row.source == 1);
+        if (row.source == 2) {
+            ASSERT_NE(used.singleResponse, nullptr);
+            EXPECT_EQ(item.revocationDataTime.compare(revmgrocsp::toX509Time(used.singleResponse->thisUpdate)), 0);
+        }
+        if (row.warning) {
+            EXPECT_NE(report().find(row.warning), std::string::npos);
+        }
+    }
+}
+
+// CRLs of the database: a current one joins the pending CRLs and is handed
+// back for verification; a newer one from the future is never used.
+TEST_F(CertificateStatus, CrlsOfTheDatabase) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    pki.setIndex(revokedLine("07", -kDay, "keyCompromise"));
+    SignedCertRevList current;
+    ASSERT_TRUE(crlpki::decodeCrl(pki.crl(-1, kDay), current));
+    ASSERT_EQ(manager().insert(current), 0);
+    CertificateItem item;
+    ASSERT_TRUE(crlpki::decodeCertificate(pki.user.der, item.certificate));
+    SignedCertRevList *toVerify = nullptr;
+    ASSERT_EQ(manager().checkCertificateStatus(item, nullptr, nullptr, false, nullptr, nullptr, &toVerify, false,
+                                               nullptr, nullptr, nullptr),
+              0);
+    EXPECT_EQ(item.status, 2);
+    EXPECT_EQ(item.revocationReason, 1);
+    ASSERT_NE(toVerify, nullptr);
+    EXPECT_TRUE(RevocationManager::isSameCrl(toVerify, &current));
+    EXPECT_EQ(manager().findUnverifiedCrl(current), toVerify);
+
+    pki.setIndex("");
+    SignedCertRevList future;
+    ASSERT_TRUE(crlpki::decodeCrl(pki.crl(3600, kDay), future));
+    ASSERT_EQ(manager().insert(future), 0);
+    toVerify = nullptr;
+    ASSERT_EQ(manager().checkCertificateStatus(item, nullptr, nullptr, false, nullptr, nullptr, &toVerify, false,
+                                               nullptr, nullptr, nullptr),
+              0);
+    EXPECT_EQ(item.status, 2);  // still the current CRL's answer
+    EXPECT_TRUE(RevocationManager::isSameCrl(toVerify, &current));
+    EXPECT_EQ(manager().findUnverifiedCrl(future), nullptr);
+    EXPECT_NE(report().find("Lista CRL odczytana z bazy danych nie może być użyta ponieważ czas jej utworzenia jest "
+                            "późniejszy niż czas aktualny"),
+              std::string::npos);
 }
 
 // ---------------------------------------------------------------- extensions
