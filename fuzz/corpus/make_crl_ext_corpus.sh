@@ -19,3 +19,6 @@ at=$(openssl asn1parse -inform DER -in "$CRLS/rsa-full.crl" |
   awk -F'[:= ]+' '/cont \[ 0 \]/ { armed = 1; next } armed && /SEQUENCE/ { print $2, $6, $8; exit }')
 set -- $at
 tail -c +$(($1 + 1)) "$CRLS/rsa-full.crl" | head -c $(($2 + $3)) | seed extensions 01
+# From a fuzz run: a critical extension whose identifier has no dotted form
+# (its report text shows the octets).
+printf '%s' '306a301f0603551d2304183080161f147a9f2d090975ec279396f070463538a76889da303b0603801d1c0101ff0431302fa026a024ac010000000000002f2e726c2e6f7276616c69732e746573742f6973737565722e63726c8101ff83020560300a0603551d14040302011001' | xxd -r -p > "$OUT/oid-cut-in-subidentifier"

@@ -412,6 +412,23 @@ TEST(CrlExtensions, RefusedCriticalExtensionsBesideOpensslVerify) {
     }
 }
 
+// A critical extension whose identifier has no dotted form (a fuzz
+// finding: a padded first subidentifier) is refused and named by its octets.
+TEST(CrlExtensions, UnreadableIdentifierIsNamedByItsOctets) {
+    crlpki::Pki pki;
+    SignedCertRevList crl;
+    ASSERT_TRUE(crlpki::decodeCrl(pki.crl(), crl));
+    const std::vector<std::uint8_t> der = {0x30, 0x0A, 0x06, 0x03, 0x80, 0x1D, 0x1C, 0x01, 0x01, 0xFF, 0x04, 0x00};
+    auto extension = std::make_unique<Extension>();
+    ASSERT_GT(extension->readFrom(der, 0), 0);
+    crl.tbsCertList.crlExtensions.inner.AddTail(extension.release());
+    ContextPtr ctx(crlpeers::contextWithServers({}));
+    ASSERT_TRUE(ctx);
+    EXPECT_FALSE(ctx->revManager.checkCrlExtensions(crl));
+    EXPECT_NE(reportText(ctx->reportBuffer).find("Nieobsługiwane krytyczne rozszerzenie listy CRL: HEX: 801D1C"),
+              std::string::npos);
+}
+
 // ---------------------------------------------------------------- verification
 
 class CrlVerification : public CrlContext {
