@@ -494,4 +494,90 @@ TEST_F(PathVerification, ChainsBesideOpensslVerify) {
     }
 }
 
+// Verifies the row's chain as built; the path is left in `path`.
+int verifyRow(const RowPki &pki, const Row &row, ContextPtr &ctx, CertificatePath &path,
+              VerificationValues *collector) {
+    SignedCertificate target;
+    EXPECT_TRUE(crlpki::decodeCertificate(pki.target().der, target));
+    EXPECT_EQ(ctx->certManager.buildPathForCertificate(path, target, row.pathType, false, nullptr, false), 0);
+    const CrlsInProgress crls;
+    const OcspInProgress responses;
+    return ctx->certManager.verifyPath(path, nullptr, nullptr, false, row.pathType, crls, responses, false, nullptr,
+                                       &ctx->report, collector);
+}
+
+// The collector keeps the certificates of the path (the signer's and the
+// timestamp authority's own left out) and the CRL that decided each
+// element; what the CRL issuers' paths used is all on the top level already.
+TEST_F(PathVerification, CollectorKeepsWhatDecided) {
+    for (const int pathType : {CertificateManager::PATH_SIGNER, CertificateManager::PATH_CRL}) {
+        SCOPED_TRACE(pathType);
+        const Row row{.name = pathType == CertificateManager::PATH_SIGNER ? "collector signer" : "collector crl",
+                      .nodes = chain(1),
+                      .pathType = pathType};
+        RowPki pki(served->path(), port, row);
+        ContextPtr ctx = contextFor(pki, row);
+        ASSERT_TRUE(ctx);
+        CertificatePath path;
+        VerificationValues collector;
+        ASSERT_EQ(verifyRow(pki, row, ctx, path, &collector), 0);
+        const std::size_t own = pathType == CertificateManager::PATH_SIGNER ? 0 : 1;
+        ASSERT_EQ(collector.certificates.items.size(), 2 + own);
+        SignedCertificate ca1, root;
+        ASSERT_TRUE(crlpki::decodeCertificate(pki.cert(1).der, ca1));
+        ASSERT_TRUE(crlpki::decodeCertificate(pki.cert(0).der, root));
+        EXPECT_TRUE(*collector.certificates.items[own] == ca1);
+        EXPECT_TRUE(*collector.certificates.items[own + 1] == root);
+        ASSERT_EQ(collector.revocationValues.size(), 2u);
+        for (const auto &value : collector.revocationValues) ASSERT_TRUE(value->m_crl);
+        EXPECT_TRUE(collector.revocationValues[0]->m_crl->tbsCertList.issuer == ca1.tbsCertificate.subject);
+        EXPECT_TRUE(collector.revocationValues[1]->m_crl->tbsCertList.issuer == root.tbsCertificate.subject);
+        EXPECT_TRUE(collector.nested.certificates.items.empty());
+        EXPECT_TRUE(collector.nested.revocationValues.empty());
+    }
+}
+
+// A suspended end entity fails the path only after the other elements were
+// checked; a revoked one at once.
+TEST_F(PathVerification, SuspendedChecksTheRestRevokedStops) {
+    const struct {
+        const char *name;
+        const char *reason;
+        int userStatus, issuerStatus;
+    } cases[] = {{"suspended", "certificateHold,holdInstructionNone", 5, 1}, {"revoked", "keyCompromise", 2, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Row row{.name = c.name, .nodes = chain(1), .revoked = {{2, -60, c.reason}}};
+        RowPki pki(served->path(), port, row);
+        ContextPtr ctx = contextFor(pki, row);
+        ASSERT_TRUE(ctx);
+        CertificatePath path;
+        EXPECT_EQ(verifyRow(pki, row, ctx, path, nullptr), kNotVerified);
+        ListPosition pos = path.GetHeadPosition();
+        EXPECT_EQ(path.GetNext(pos)->status, c.userStatus);
+        EXPECT_EQ(path.GetNext(pos)->status, c.issuerStatus);
+    }
+}
+
+// A path of one certificate that a trusted list accepted needs no revocation data.
+TEST_F(PathVerification, TrustedListPathOfOne) {
+    const Row row{.name = "trusted list", .nodes = chain(0)};
+    RowPki pki(served->path(), port, row);
+    ContextPtr ctx = contextFor(pki, row);
+    ASSERT_TRUE(ctx);
+    CertificatePath path;
+    auto *item = new CertificateItem();
+    ASSERT_TRUE(crlpki::decodeCertificate(pki.target().der, item->certificate));
+    path.AddTail(item);
+    path.tslVerified = true;
+    const CrlsInProgress crls;
+    const OcspInProgress responses;
+    EXPECT_EQ(ctx->certManager.verifyPath(path, nullptr, nullptr, false, CertificateManager::PATH_SIGNER, crls,
+                                          responses, false, nullptr, &ctx->report, nullptr),
+              0);
+    EXPECT_EQ(item->status, 1);
+    EXPECT_EQ(item->revocationCheck, 1);
+    EXPECT_EQ(crlpeers::reportText(ctx->reportBuffer).find("CRL"), std::string::npos);
+}
+
 }  // namespace
