@@ -64,6 +64,7 @@ protected:
         pki->make("NoSignCa", "Root", "basicConstraints = critical,CA:TRUE\nkeyUsage = critical,digitalSignature\n");
         pki->make("EeNoSign", "NoSignCa", kEeExtensions);
         pki->make("EeCritical", "Root", std::string(kEeExtensions) + "1.2.3.4.5 = critical,ASN1:NULL\n");
+        pki->make("RootTwin", "", kCaExtensions, "/CN=Root");
         pki->make("Stranger", "", kCaExtensions);
         pki->make("EeStranger", "Stranger", kEeExtensions);
         // Issuers only a certificate server or a caIssuers URL knows.
@@ -353,6 +354,31 @@ TEST_F(PathBuilding, OptionThirtySevenAcceptsThePathAsItStands) {
     CertificatePath path;
     EXPECT_EQ(build("EeStranger", path), 0);
     EXPECT_EQ(namesOf(path), std::vector<std::string>{"EeStranger"});
+}
+
+TEST_F(PathBuilding, CheckIssuedBy) {
+    const struct {
+        const char *issuer, *certificate;
+        bool withKeyId;
+        int result;
+    } cases[] = {
+        {"Root", "Ee2", true, 1},
+        {"Inter1", "Ee3", false, 1},
+        {"Root", "Ee3", false, -3},       // another issuer name
+        {"RootTwin", "Ee2", true, -3},    // the name, not the key identifier
+        {"NoSignCa", "EeNoSign", false, -3},  // its key usage forbids signing certificates
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.issuer) + " " + c.certificate);
+        SignedCertificate issuer = pki->decoded(c.issuer), certificate = pki->decoded(c.certificate);
+        AuthorityKeyIdentifier aki;
+        Extension *extension =
+            findExtensionByOid(certificate.tbsCertificate.extensions.inner, oids::authorityKeyIdentifier);
+        ASSERT_GT(aki.readFrom(extension->extnValue, 0), 0);
+        EXPECT_EQ(CertificateManager::checkIssuedBy(issuer, certificate, c.withKeyId ? &aki : nullptr), c.result);
+    }
+    SignedCertificate twin = pki->decoded("RootTwin"), ee = pki->decoded("Ee2");
+    EXPECT_LT(CertificateManager::checkIssuedBy(twin, ee, nullptr), 0) << "the twin's key does not verify";
 }
 
 TEST_F(PathBuilding, AuthorityKeyIdentifierForms) {
