@@ -553,6 +553,17 @@ TEST_F(Ocsp, AiaResponderAfterAnUnreachableOneRetriedThreeTimes) {
     EXPECT_TRUE(waits.empty()) << "transport failures are retried at once";
 }
 
+TEST_F(Ocsp, DelegatedResponderWithoutTheIssuersCertificate) {
+    // The CA that signed both the certificate and its responder is found
+    // among the trust points; another CA's responder is still refused.
+    for (const auto &[responder, accepted] :
+         {std::pair<Responder *, bool>{pki->byDelegate.get(), true}, {pki->byOther.get(), false}}) {
+        open({});
+        SignedCertificate cert = decoded(pki->userWithAia("aia-delegated", {responder->url()}));
+        EXPECT_EQ(fromNetwork(cert, nullptr) != nullptr, accepted) << report();
+    }
+}
+
 TEST_F(Ocsp, ErrorStatusEndsTheSearch) {
     for (const char *path : {"/1", "/3", "/6", "/bytes"}) {
         SCOPED_TRACE(path);
