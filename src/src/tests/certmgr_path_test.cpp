@@ -21,6 +21,7 @@
 #include "src/src/certmgr.h"
 #include "src/src/certrefs.h"
 #include "src/src/crtstore.h"
+#include "src/src/tests/certmgr_fixture.h"
 #include "src/src/tests/crl_peers.h"
 #include "src/src/tests/ldap_directory.h"
 #include "testsupport/cert_oracle.h"
@@ -29,102 +30,10 @@
 
 namespace {
 
-using orvalis::test::OpensslCert;
-using orvalis::test::runChecked;
-using orvalis::test::runCommand;
+using certmgrtest::kCaExtensions;
+using certmgrtest::kEeExtensions;
+using certmgrtest::Pki;
 using orvalis::test::writeFile;
-
-constexpr char kCaExtensions[] =
-    "basicConstraints = critical,CA:TRUE\nkeyUsage = critical,keyCertSign,cRLSign\n"
-    "subjectKeyIdentifier = hash\nauthorityKeyIdentifier = keyid\n";
-constexpr char kEeExtensions[] =
-    "keyUsage = critical,digitalSignature,nonRepudiation\nsubjectKeyIdentifier = hash\n"
-    "authorityKeyIdentifier = keyid\n";
-
-// The certificates of the tests, each with a key of its own, by name (the
-// subject is CN=<name>).
-class Pki {
-public:
-    // A certificate made again under a name keeps that name's key.
-    const OpensslCert &make(const std::string &name, const std::string &issuer, const std::string &extensions) {
-        const auto known = certs_.find(name);
-        const auto key = known != certs_.end() ? known->second.keyPem
-                                               : orvalis::test::opensslGenKey(dir.path(), name,
-                                                                              {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
-        const auto csr = dir.file(name + ".csr"), ext = dir.file(name + ".ext"), pem = dir.file(name + ".pem");
-        writeFile(ext, "[v3]\n" + extensions);
-        runChecked({"openssl", "req", "-new", "-key", key.string(), "-subj", "/CN=" + name, "-out", csr.string()});
-        std::vector<std::string> argv{"openssl", "x509", "-req", "-in", csr.string(), "-days", "30",
-                                      "-set_serial", std::to_string(++serial_), "-extfile", ext.string(),
-                                      "-extensions", "v3", "-out", pem.string()};
-        if (issuer.empty()) {
-            argv.insert(argv.end(), {"-signkey", key.string()});
-        } else {
-            argv.insert(argv.end(), {"-CA", certs_.at(issuer).certPem.string(), "-CAkey",
-                                     certs_.at(issuer).keyPem.string()});
-        }
-        runChecked(argv);
-        runChecked({"openssl", "x509", "-in", pem.string(), "-outform", "DER", "-out", dir.file(name + ".der").string()});
-        OpensslCert &cert = certs_[name];
-        cert.keyPem = key;
-        cert.certPem = pem;
-        cert.der = orvalis::test::readFileBytes(dir.file(name + ".der"));
-        names_[std::string(cert.der.begin(), cert.der.end())] = name;
-        return cert;
-    }
-    // The name under which `certificate` was made.
-    std::string nameOf(SignedCertificate &certificate) const {
-        std::vector<std::uint8_t> der;
-        certificate.encode(der);
-        const auto found = names_.find(std::string(der.begin(), der.end()));
-        return found == names_.end() ? "?" : found->second;
-    }
-    std::string pemText(const std::string &name) const {
-        const auto bytes = orvalis::test::readFileBytes(at(name).certPem);
-        return std::string(bytes.begin(), bytes.end());
-    }
-    const OpensslCert &at(const std::string &name) const { return certs_.at(name); }
-    SignedCertificate decoded(const std::string &name) const {
-        SignedCertificate certificate;
-        EXPECT_GT(certificate.readFrom(at(name).der, 0), 0) << name;
-        return certificate;
-    }
-    // The subjects of openssl's chain for `leaf` with `trusted` and `untrusted` certificates.
-    std::vector<std::string> opensslChain(const std::string &leaf, const std::vector<std::string> &trusted,
-                                          const std::vector<std::string> &untrusted,
-                                          const std::vector<std::string> &options = {}) {
-        const auto bundle = [&](const std::string &file, const std::vector<std::string> &names) {
-            std::string text;
-            for (const auto &name : names) text += pemText(name);
-            writeFile(dir.file(file), text);
-            return dir.file(file).string();
-        };
-        std::vector<std::string> argv{"openssl", "verify", "-show_chain", "-CAfile", bundle("trusted.pem", trusted)};
-        if (!untrusted.empty()) argv.insert(argv.end(), {"-untrusted", bundle("untrusted.pem", untrusted)});
-        argv.insert(argv.end(), options.begin(), options.end());
-        argv.push_back(at(leaf).certPem.string());
-        const auto result = runCommand(argv);
-        std::vector<std::string> chain;
-        if (!result.ok()) return chain;
-        std::istringstream lines(result.out);
-        for (std::string line; std::getline(lines, line);) {
-            const auto at = line.find(": CN = ");
-            if (line.rfind("depth=", 0) != 0 || at == std::string::npos) continue;
-            std::string name = line.substr(at + 7);
-            if (const auto mark = name.find(" ("); mark != std::string::npos) name.erase(mark);
-            chain.push_back(name);
-        }
-        return chain;
-    }
-
-    orvalis::test::TempDir dir;
-
-private:
-    std::map<std::string, OpensslCert> certs_;
-    std::map<std::string, std::string> names_;
-    int serial_ = 100;
-};
-
 
 std::string aia(int port, const std::vector<std::string> &files) {
     std::string text = "authorityInfoAccess = OCSP;URI:http://127.0.0.1:1/ocsp";
@@ -163,6 +72,17 @@ protected:
         pki->make("InterAia", "Root", kCaExtensions);
         publish("InterAia");
         pki->make("EeAia", "InterAia", std::string(kEeExtensions) + aia(httpPort, {"missing.der", "InterAia.der"}));
+        // URLs of every kind before the issuer's: only http and https are fetched.
+        publish("Inter1");
+        pki->make("EeOdd", "InterAia",
+                  std::string(kEeExtensions) +
+                      "authorityInfoAccess = caIssuers;URI:ldap://127.0.0.1:1/cn=x,caIssuers;URI:ftp://127.0.0.1:1/x,"
+                      "caIssuers;URI:nonsense,caIssuers;URI:gopher://127.0.0.1:1/x,caIssuers;email:ca@example.pl," +
+                      aia(httpPort, {"InterAia.der", "Root.der", "Inter1.der"}).substr(21));
+        pki->make("EeOcspOnly", "InterAia",
+                  std::string(kEeExtensions) + "authorityInfoAccess = OCSP;URI:" + crlpeers::localUrl(httpPort, "/x") +
+                      "\n");
+        publish("Root");
         pki->make("RootAia", "", kCaExtensions);
         publish("RootAia");
         pki->make("EeRootAia", "RootAia", std::string(kEeExtensions) + aia(httpPort, {"RootAia.der"}));
@@ -274,6 +194,7 @@ TEST_F(PathBuilding, ChainsAgreeWithOpenssl) {
         // A root from a caIssuers URL is never taken.
         {"EeRootAia", false, 14, {}, {}, {}},
         {"EeLoop", false, 10, {}, {}, {}},
+        {"EeOdd", false, 0, {"EeOdd", "InterAia", "Root"}, {"Root"}, {"InterAia"}},
         {"EeAia64", false, 0, {"EeAia64", "InterAia", "Root"}, {"Root"}, {"InterAia"}},
         {"EeDeep", false, 10, {}, {"Root"}, {}, {"-verify_depth", std::to_string(kLevels - 2)}},
     };
@@ -306,6 +227,33 @@ TEST_F(PathBuilding, AiaDownloadsAreBoundedPerCall) {
     CertificatePath again;
     EXPECT_EQ(build("EeAia64", again), 0);
     EXPECT_EQ(namesOf(again), (std::vector<std::string>{"EeAia64", "InterAia", "Root"}));
+}
+
+TEST_F(PathBuilding, NetGetCertsFetchesHttpUrlsInOrderAndNoRoots) {
+    const auto fetched = [&](const std::string &name, std::vector<std::string> &names) {
+        SignedCertificate certificate = pki->decoded(name);
+        Extension *extension =
+            findExtensionByOid(certificate.tbsCertificate.extensions.inner, oids::id_pe_authorityInfoAccess);
+        AuthorityInfoAccess aia;
+        EXPECT_GT(aia.readFrom(extension->extnValue, 0), 0);
+        CertificateManager::CertificateList certificates;
+        const bool got = ctx->certManager.netGetCerts(aia, certificates);
+        names.clear();
+        for (ListPosition pos = certificates.GetHeadPosition(); pos;)
+            names.push_back(pki->nameOf(*certificates.GetNext(pos)));
+        return got;
+    };
+    std::vector<std::string> names;
+    const std::string before = http->err();
+    EXPECT_TRUE(fetched("EeOdd", names));
+    EXPECT_EQ(names, (std::vector<std::string>{"InterAia", "Inter1"})) << "Root is self-issued";
+    EXPECT_FALSE(fetched("EeOcspOnly", names));
+    const std::string log = http->err().substr(before.size());
+    EXPECT_EQ(log.find("GET /x"), std::string::npos) << "the OCSP address is not fetched";
+
+    ASSERT_EQ(orvSetOption(ctx.get(), ORVOPT_NO_NET, 1), ORV_OK);
+    EXPECT_FALSE(fetched("EeOdd", names));
+    EXPECT_EQ(http->err().size(), before.size() + log.size()) << "nothing is fetched with the network off";
 }
 
 TEST_F(PathBuilding, LocalOnlyAndTheReferenceList) {
