@@ -98,11 +98,18 @@ int RevocationManager::checkResponderCandidate(SignedCertificate &candidate, Bas
 bool RevocationManager::issuedByIssuerOf(SignedCertificate &responder, SignedCertificate &cert,
                                          SignedCertificate *certIssuerCert) {
     if (certIssuerCert) return signedBy(responder, *certIssuerCert);
+    // Without it: a certificate of the stores or a trust point that signed both.
+    const auto signedBoth = [&](SignedCertificate &issuer) {
+        return signedBy(cert, issuer) && signedBy(responder, issuer);
+    };
     ASNsequenceList<SignedCertificate> issuers;
-    if (ctx->certManager.findBySubject(issuers, cert.tbsCertificate.issuer, nullptr, false, false) != 0) return false;
-    for (ListPosition pos = issuers.GetHeadPosition(); pos;) {
-        SignedCertificate &issuer = *issuers.GetNext(pos);
-        if (signedBy(cert, issuer) && signedBy(responder, issuer)) return true;
+    if (ctx->certManager.findBySubject(issuers, cert.tbsCertificate.issuer, nullptr, false, false) == 0)
+        for (ListPosition pos = issuers.GetHeadPosition(); pos;)
+            if (signedBoth(*issuers.GetNext(pos))) return true;
+    ASNsequenceList<SignedCertificateWithDesc> &anchors = ctx->keyManager.certificateList;
+    for (ListPosition pos = anchors.GetHeadPosition(); pos;) {
+        SignedCertificateWithDesc &anchor = *anchors.GetNext(pos);
+        if (anchor.certificate && signedBoth(*anchor.certificate)) return true;
     }
     return false;
 }
