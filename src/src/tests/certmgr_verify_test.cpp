@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -18,10 +20,12 @@
 #include "src/api/orvctx.h"
 #include "src/api/siginfo.h"
 #include "src/src/certmgr.h"
+#include "src/src/revmgr.h"
 #include "src/src/sgcrtdsc.h"
 #include "src/src/tests/crl_peers.h"
 #include "src/src/tests/crl_pki.h"
 #include "src/src/verificationvalues.h"
+#include "testsupport/peer_process.h"
 
 namespace {
 
@@ -108,6 +112,8 @@ struct Row {
     // A delta CRL of the user's issuer that lists these revocations
     // instead of its base CRL.
     bool delta = false;
+    // Every CA answers OCSP requests at "{ocsp}" (startResponders).
+    bool ocsp = false;
     int build = 0;
     int verify = 0;
     int x509Failure = 0;
@@ -125,6 +131,8 @@ public:
     RowPki(const fs::path &served, int port, const Row &row) : row_(row), dir_(served / rowFolder(row.name)) {
         fs::create_directories(dir_);
         urlBase_ = crlpeers::localUrl(port, "/" + rowFolder(row.name) + "/");
+        if (row.ocsp)
+            for (std::size_t i = 0; i < row.nodes.size(); ++i) ocspPorts_.push_back(orvalis::test::freeLoopbackPort());
         for (std::size_t i = 0; i < row.nodes.size(); ++i) make(static_cast<int>(i));
         for (std::size_t i = 0; i + 1 < row.nodes.size(); ++i) issueCrl(static_cast<int>(i));
     }
@@ -161,6 +169,36 @@ public:
         return -1;
     }
 
+    // `openssl ocsp` for every CA that issued, signing as the CA, from an
+    // index where its certificates are good unless the row revokes them.
+    std::vector<std::unique_ptr<orvalis::test::PeerProcess>> startResponders() const {
+        std::vector<std::unique_ptr<orvalis::test::PeerProcess>> responders;
+        for (int ca = 0; ca < count(); ++ca) {
+            std::string index;
+            for (int i = 1; i < count(); ++i) {
+                if (row_.nodes[static_cast<std::size_t>(i)].issuer != ca) continue;
+                char serial[16];
+                std::snprintf(serial, sizeof serial, "%02X", 100 + i);
+                index += "V\t" + timeText(30 * kDay, true) + "\t\t" + serial + "\tunknown\t/CN=" +
+                         row_.nodes[static_cast<std::size_t>(i)].name + "\n";
+            }
+            if (index.empty()) continue;
+            const fs::path file = dir_ / ("ocsp-" + std::to_string(ca) + ".txt");
+            writeFile(file, index);
+            const OpensslCert &signer = cert(ca);
+            const int port = ocspPorts_[static_cast<std::size_t>(ca)];
+            auto responder = std::make_unique<orvalis::test::PeerProcess>(std::vector<std::string>{
+                "openssl", "ocsp", "-index", file.string(), "-port", std::to_string(port), "-CA",
+                signer.certPem.string(), "-rsigner", signer.certPem.string(), "-rkey", signer.keyPem.string(),
+                "-ignore_err"});
+            for (int i = 0; i < 200 && responder->err().find("waiting for OCSP client connections") == std::string::npos;
+                 ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            responders.push_back(std::move(responder));
+        }
+        return responders;
+    }
+
 private:
     static std::string rowFolder(const std::string &name) {
         std::string folder;
@@ -170,8 +208,13 @@ private:
 
     std::string expand(std::string text, int issuer) const {
         const std::string crl = issuer >= 0 ? urlBase_ + row_.nodes[static_cast<std::size_t>(issuer)].name : "";
+        const std::string ocsp =
+            issuer >= 0 && row_.ocsp
+                ? crlpeers::localUrl(ocspPorts_[static_cast<std::size_t>(issuer)], "/")
+                : "";
         for (const auto &[key, value] : {std::pair<std::string, std::string>{"{crl}", crl + ".crl"},
-                                         std::pair<std::string, std::string>{"{delta}", crl + "-delta.crl"}}) {
+                                         std::pair<std::string, std::string>{"{delta}", crl + "-delta.crl"},
+                                         std::pair<std::string, std::string>{"{ocsp}", ocsp}}) {
             for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
         }
         return text;
@@ -243,6 +286,7 @@ private:
     std::string urlBase_;
     std::vector<OpensslCert> certs_;
     std::vector<fs::path> crlPems_;
+    std::vector<int> ocspPorts_;
 };
 
 class PathVerification : public testing::Test {
@@ -559,7 +603,8 @@ TEST_F(PathVerification, SuspendedChecksTheRestRevokedStops) {
     }
 }
 
-// A path of one certificate that a trusted list accepted needs no revocation data.
+// A path of one certificate that a trusted list accepted needs no
+// revocation data; an empty path is not verified.
 TEST_F(PathVerification, TrustedListPathOfOne) {
     const Row row{.name = "trusted list", .nodes = chain(0)};
     RowPki pki(served->path(), port, row);
@@ -578,6 +623,38 @@ TEST_F(PathVerification, TrustedListPathOfOne) {
     EXPECT_EQ(item->status, 1);
     EXPECT_EQ(item->revocationCheck, 1);
     EXPECT_EQ(crlpeers::reportText(ctx->reportBuffer).find("CRL"), std::string::npos);
+
+    CertificatePath empty;
+    EXPECT_EQ(ctx->certManager.verifyPath(empty, nullptr, nullptr, false, CertificateManager::PATH_SIGNER, crls,
+                                          responses, false, nullptr, &ctx->report, nullptr),
+              kNotVerified);
+}
+
+// An OCSP responder's own certificate is not checked by OCSP, its CA's is;
+// on a signer's path both are.
+TEST_F(PathVerification, ResponderCertificateIsNotCheckedByOcsp) {
+    const std::string aia = "authorityInfoAccess = OCSP;URI:{ocsp}\n";
+    for (const int pathType : {CertificateManager::PATH_SIGNER, CertificateManager::PATH_OCSP}) {
+        SCOPED_TRACE(pathType);
+        const Row row{.name = pathType == CertificateManager::PATH_OCSP ? "ocsp responder" : "ocsp signer",
+                      .nodes = chain(1, aia + "extendedKeyUsage = OCSPSigning\n", aia),
+                      .pathType = pathType,
+                      .ocsp = true};
+        RowPki pki(served->path(), port, row);
+        const auto responders = pki.startResponders();
+        ContextPtr ctx = contextFor(pki, row);
+        ASSERT_TRUE(ctx);
+        ctx->cfgManager.setOption(ORVOPT_USE_OCSP, 1, true);
+        CertificatePath path;
+        ASSERT_EQ(verifyRow(pki, row, ctx, path, nullptr), 0) << crlpeers::reportText(ctx->reportBuffer);
+        ListPosition pos = path.GetHeadPosition();
+        const CertificateItem *user = path.GetNext(pos);
+        const CertificateItem *ca1 = path.GetNext(pos);
+        EXPECT_EQ(user->revocationSource, pathType == CertificateManager::PATH_OCSP ? 1 : 2);
+        EXPECT_EQ(ca1->revocationSource, 2);
+        EXPECT_EQ(user->status, 1);
+        EXPECT_EQ(ca1->status, 1);
+    }
 }
 
 }  // namespace
