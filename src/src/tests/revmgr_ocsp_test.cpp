@@ -369,6 +369,18 @@ TEST_F(Ocsp, NocheckResponderPathElementsAreMarkedValid) {
     Bytes key;
     ASSERT_GT(cert.encode(key), 0);
     EXPECT_EQ(manager().ocspCache.count(key), 1u);
+
+    // Past the responder's validity (30 days) its answers are not taken.
+    manager().clearOcspCache();
+    clockShift = 40 * 86400;
+    ASNgenTime later;
+    const std::time_t at = static_cast<std::time_t>(shiftedClock());
+    std::tm broken{};
+    gmtime_r(&at, &broken);
+    later.setTime(broken.tm_year + 1900, broken.tm_mon + 1, broken.tm_mday, broken.tm_hour, broken.tm_min,
+                  broken.tm_sec);
+    EXPECT_EQ(manager().verifyOcspResponder(cert, &issuer, basic, &later, {}, {}, true, nullptr), 11);
+    EXPECT_TRUE(manager().ocspCache.empty());
 }
 
 // ------------------------------------------------------------ time windows
