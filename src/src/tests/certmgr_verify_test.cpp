@@ -657,4 +657,24 @@ TEST_F(PathVerification, ResponderCertificateIsNotCheckedByOcsp) {
     }
 }
 
+// The certificates of a path but its anchor join a list once.
+TEST_F(PathVerification, AddPathCertificatesLeavesTheAnchorOut) {
+    const Row row{.name = "path certificates", .nodes = chain(1)};
+    RowPki pki(served->path(), port, row);
+    ContextPtr ctx = contextFor(pki, row);
+    ASSERT_TRUE(ctx);
+    CertificatePath path;
+    handBuiltPath(pki, path);
+    ASNsequenceList<SignedCertificate> list;
+    auto *held = new SignedCertificate();
+    ASSERT_TRUE(crlpki::decodeCertificate(pki.cert(1).der, *held));
+    list.AddTail(held);
+    EXPECT_EQ(ctx->certManager.addPathCertificates(list, path), 1);
+    ASSERT_EQ(list.GetCount(), 2);
+    SignedCertificate user;
+    ASSERT_TRUE(crlpki::decodeCertificate(pki.cert(2).der, user));
+    EXPECT_TRUE(*list.GetTail() == user);
+    EXPECT_EQ(ctx->certManager.addPathCertificates(list, path), 0);
+}
+
 }  // namespace
