@@ -677,4 +677,46 @@ TEST_F(PathVerification, AddPathCertificatesLeavesTheAnchorOut) {
     EXPECT_EQ(ctx->certManager.addPathCertificates(list, path), 0);
 }
 
+// Of the CRLs that cover a certificate the one with the latest thisUpdate
+// is taken, on a tie the later one; a CRL whose scope cannot be read covers
+// nothing.
+TEST(SelectCrl, LatestCoveringLaterOnTies) {
+    crlpki::Pki pki;
+    SignedCertificate user;
+    ASSERT_TRUE(crlpki::decodeCertificate(pki.user.der, user));
+    const std::string older = timeText(-2 * kDay), newer = timeText(-kDay), next = timeText(kDay);
+    const std::string caOnly = "issuingDistributionPoint = critical,@idp\n[idp]\nonlyCA = TRUE\n";
+    const std::string bothScopes = "issuingDistributionPoint = critical,@idp\n[idp]\nonlyCA = TRUE\nonlyuser = TRUE\n";
+    struct Crl {
+        std::string lastUpdate, extensions;
+    };
+    const struct {
+        const char *name;
+        std::vector<Crl> crls;
+        int chosen;  // index into `crls`, -1 none
+    } rows[] = {
+        {"the later of two", {{older, ""}, {newer, ""}}, 1},
+        {"the later first", {{newer, ""}, {older, ""}}, 0},
+        {"a tie: the later in order", {{older, ""}, {older, ""}, {older, ""}}, 2},
+        {"CA certificates only", {{newer, caOnly}}, -1},
+        {"a scope that cannot be read", {{newer, bothScopes}, {older, ""}}, 1},
+        {"none", {}, -1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CertificateManager::CrlList list;
+        std::vector<const SignedCertRevList *> issued;
+        for (const Crl &c : row.crls) {
+            auto crl = std::make_unique<SignedCertRevList>();
+            ASSERT_TRUE(crlpki::decodeCrl(
+                pki.crls.issue(c.extensions, {"-crl_lastupdate", c.lastUpdate, "-crl_nextupdate", next}), *crl));
+            issued.push_back(crl.get());
+            list.push_back(std::move(crl));
+        }
+        const std::unique_ptr<SignedCertRevList> chosen = CertificateManager::selectCrl(user, list);
+        EXPECT_EQ(chosen.get(), row.chosen < 0 ? nullptr : issued[static_cast<std::size_t>(row.chosen)]);
+        EXPECT_TRUE(list.empty());
+    }
+}
+
 }  // namespace
