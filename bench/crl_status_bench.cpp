@@ -62,7 +62,7 @@ X509 *makeCertificate(EVP_PKEY *key, EVP_PKEY *signer, X509 *issuer, const char 
     return cert;
 }
 
-template <class T, int (*Encode)(T *, unsigned char **)>
+template <class T, int (*Encode)(const T *, unsigned char **)>
 std::vector<std::uint8_t> der(T *object) {
     unsigned char *out = nullptr;
     const int length = Encode(object, &out);
