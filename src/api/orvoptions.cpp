@@ -16,6 +16,8 @@
 namespace {
 
 constexpr int kOptionTslWget = 44;
+// The connection time-out; the seal connector takes it too.
+constexpr int kOptionConnectTimeout = 17;
 
 struct CipherRow {
     int apiValue;
@@ -173,6 +175,8 @@ int orvSetOptionAPI(ORVctx *context, int type, int value) {
         }
         if (const int check = orvCheckCtx(context)) return check;
         context->resetCallState();
+        if (type == kOptionConnectTimeout && context->cfgManager.getDevType() == KDEV_JPELT)
+            context->keyManager.setJPeltConnectTimeout(value);
         int result = ORV_OK;
         switch (type) {
         case 2:

@@ -76,6 +76,19 @@ TmpPrivKey *findTmpPrivKeyById(const std::vector<std::unique_ptr<TmpPrivKey>> &k
 // `name`, then "-" and each byte in upper-case hexadecimal when there are bytes.
 void formatNameWithHex(const char *name, const std::vector<std::uint8_t> &bytes, std::string &out);
 
+// A remote account's own engine context (an in-memory profile), released
+// with the record, and the service address and proxy its client is given.
+struct RemoteAccount {
+    RemoteAccount() = default;
+    RemoteAccount(const RemoteAccount &) = delete;
+    RemoteAccount &operator=(const RemoteAccount &) = delete;
+    ~RemoteAccount();
+
+    ORVctx *remoteCtx = nullptr;
+    std::string address;
+    RemoteProxy proxy;
+};
+
 // A token certificate that passed the signing key-usage test, with its key.
 struct SigningCertificateCandidate {
     std::vector<std::uint8_t> keyId;
@@ -184,6 +197,18 @@ public:
     int tirvaReadCaCerts(ASNsequenceList<SignedCertificate> &list);
     int walkTirvaCaCerts(const std::uint8_t *data, std::int32_t length, ASNsequenceList<SignedCertificate> &list);
     int tirvaReadUserCrt(SignedCertificate &certificate, std::int32_t selector);
+
+    // Remote signature and seal accounts.
+    // Sets up the account of the profile (true: remote signature, false:
+    // remote seal): its own engine context over an in-memory profile with
+    // the profile's proxy, and the client's address and proxy: 0, or 31.
+    int initZVeraOrJPelt(bool zVera);
+    // The profile's current proxy to the seal connector.
+    void applySealProxySettings();
+    // The seal connector's connection time-out.
+    void setJPeltConnectTimeout(std::int32_t value);
+    bool getSignTokenIsZVera() const { return signTokenIsZVera; }
+    bool getSignTokenIsKLoma() const { return signTokenIsKLoma; }
 
     // PKCS#11 sessions and login.
     // Opens (or reuses) the session an operation of `mode` (MSG_*) needs, on
@@ -445,9 +470,11 @@ public:
     // Session identifiers of the remote signature and seal services.
     std::string zVeraSession;
     std::string jPeltSession;
-    // Their clients; none until a remote account's client is installed.
+    // Their clients, made by the constructor.
     std::unique_ptr<ZVeraClient> zVeraClient;
     std::unique_ptr<JPeltServiceConnector> jPeltConnector;
+    // The record of the remote account set up (device types 7, 8), else null.
+    std::unique_ptr<RemoteAccount> remoteAccount;
     // The private-key handle of the keep-session mode.
     unsigned long cachedKeyHandle = 0;
     std::uint8_t tokenData[64] = {};
@@ -569,6 +596,11 @@ private:
     // of the session that ends it.
     void adoptUserCertificate(SignedCertificate &certificate, bool signing);
     int initRemoteAccountCertificate();
+    // Remote accounts: the client of the account set up is given its
+    // address and proxy; a copy of the source's account for a clone: false
+    // when the account context cannot be copied.
+    void configureRemoteClient();
+    bool cloneRemoteAccount(const KeyManager &source);
     int initTirvaProfile();
     bool userCertsRegistered_ = false;
     // Both generators reseeded with 40 bytes each of the source's.
