@@ -14,7 +14,7 @@
 
 namespace {
 
-// The service has no client in this build.
+// The manager holds no client for the service.
 constexpr int kNotSetUp = 31;
 constexpr int kUnknownSealResult = 82;
 constexpr int kEmptySealSignature = 102;
