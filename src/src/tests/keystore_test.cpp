@@ -23,6 +23,7 @@
 #include "src/src/keymanager.h"
 #include "src/src/dbconfig.h"
 #include "src/src/orvprofile.h"
+#include "registry/registry.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"
@@ -39,7 +40,7 @@ constexpr const char *kPin = "Hasło-1234";
 // An engine context over a key-file profile with the given attributes.
 struct KeyFileContext {
     explicit KeyFileContext(const fs::path &file, bool inMemory = false, long ignoreSft = 0,
-                            const std::string &rootsFile = "") {
+                            const std::string &rootsFile = "", const std::string &rootsReg = "") {
         std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS12);
         if (inMemory) {
             const Bytes bytes = readFileBytes(file);
@@ -53,6 +54,9 @@ struct KeyFileContext {
         }
         if (!rootsFile.empty()) {
             EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_ROOTS_FILE, rootsFile), 0);
+        }
+        if (!rootsReg.empty()) {
+            EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_ROOTS_REG, rootsReg), 0);
         }
         EXPECT_EQ(ctx.cfgManager.setProfile(std::move(profile)), 0);
         ctx.keyManager.setContext(&ctx);
@@ -114,6 +118,10 @@ protected:
         runChecked(argv);
         return out;
     }
+
+    // The roots store `der` opens with `pin` (also for OpenSSL) and holds the
+    // configuration bag with the CA.
+    static void expectRootsStore(const Bytes &der, const std::string &pin);
 
     static std::string opensslInfo(const fs::path &file, const std::string &password = kPin) {
         return runChecked({"openssl", "pkcs12", "-info", "-nodes", "-legacy", "-in", file.string(), "-passin",
@@ -483,6 +491,72 @@ TEST_F(KeyStore, SeedBagLengths) {
     }
 }
 
+void KeyStore::expectRootsStore(const Bytes &der, const std::string &pin) {
+    MemFile in(const_cast<std::uint8_t *>(der.data()), static_cast<std::int32_t>(der.size()), false);
+    EXPECT_EQ(checkPkcs12File(in, pin), EKM_OK);
+    const fs::path file = dir->file("roots-check.p12");
+    writeFile(file, der);
+    opensslInfo(file, pin);
+    Pfx pfx;
+    ASSERT_GT(pfx.readFrom(der, 0), 0);
+    ASNsequenceList<PrivateKeyInfo> noKeys;
+    ASNsequenceList<SignedCertificate> noCerts;
+    ASNsequenceList<SafeBag> bags;
+    ASSERT_EQ(pfx.open(noKeys, noCerts, bags, utf16FromUtf8(pin)), 1);
+    ASSERT_EQ(bags.GetCount(), 1);
+    ORVCfgFile stored;
+    ASSERT_EQ(stored.decodeFromAny(bags.GetHead()->bagValue.inner), 1);
+    CertificateSequence storedRoots;
+    ASSERT_EQ(stored.getRootCertificates(storedRoots), 1);
+    ASSERT_EQ(storedRoots.GetCount(), 1);
+    EXPECT_TRUE(*storedRoots.GetHead() == *decoded(ca->der));
+}
+
+TEST_F(KeyStore, RootsStoreInTheRegistry) {
+    TempDir registry;
+    ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
+    const std::string rootsPin = "korzenie";
+    const fs::path initial = dir->file("roots-initial.p12");
+    runChecked({"openssl", "pkcs12", "-export", "-nokeys", "-in", ca->certPem.string(), "-passout",
+                "pass:" + rootsPin, "-out", initial.string()});
+    const Bytes initialDer = readFileBytes(initial);
+    using namespace orvalis::platform;
+    RegistryKey key;
+    ASSERT_EQ(RegistryKey::create(RegistryHive::CurrentUser, "SOFTWARE\\Roots", key), 0);
+    ASSERT_EQ(key.setValue("Store", RegistryValue{kRegBinary, initialDer}), 0);
+    ASSERT_EQ(key.setValue("Empty", RegistryValue{kRegBinary, {}}), 0);
+    const struct {
+        const char *location;
+        const char *pin;
+        int result;
+    } rows[] = {
+        {"HKEY_CURRENT_USER\\SOFTWARE\\Roots\\Store", "inne", 52},
+        {"HKEY_CURRENT_USER\\SOFTWARE\\Roots\\Missing", "korzenie", 6},
+        {"HKEY_CURRENT_USER\\SOFTWARE\\Roots\\Empty", "korzenie", 6},
+        {"HKEY_CURRENT_USER\\SOFTWARE\\Absent\\Store", "korzenie", 6},
+        {"HKEY_NOWHERE\\SOFTWARE\\Roots\\Store", "korzenie", 6},
+        {"HKEY_CURRENT_USER\\Store", "korzenie", 6},
+        {"\\HKEY_CURRENT_USER\\SOFTWARE\\Roots\\Store", "korzenie", EKM_OK},
+    };
+    for (const auto &row : rows) {
+        KeyFileContext c(fs::path(), false, 0, "", row.location);
+        KeyManager &keys = c.keys();
+        ASSERT_EQ(keys.initRBGFromTheSeed(), EKM_OK);
+        ASSERT_EQ(keys.addRootCertificate(*decoded(ca->der), KM_CERT_KEY_FILE_CA), EKM_OK);
+        c.ctx.storePin(ORV_PIN_ROOTS, row.pin, std::strlen(row.pin));
+        EXPECT_EQ(keys.saveRootsStore(), row.result) << row.location << " " << row.pin;
+        RegistryValue value;
+        ASSERT_EQ(key.queryValue("Store", value), 0);
+        // Replaced only by the successful save.
+        EXPECT_EQ(value.data == initialDer, row.result != EKM_OK) << row.location;
+        if (row.result == EKM_OK) {
+            EXPECT_EQ(value.type, kRegBinary);
+            expectRootsStore(value.data, rootsPin);
+        }
+    }
+    ::unsetenv("ORVALIS_REGISTRY_ROOT");
+}
+
 TEST_F(KeyStore, RootsStore) {
     const fs::path roots = dir->file("roots.p12");
     const std::string rootsPin = "korzenie";
@@ -497,26 +571,7 @@ TEST_F(KeyStore, RootsStore) {
     EXPECT_EQ(keys.saveRootsStore(), 52);
     c.ctx.storePin(ORV_PIN_ROOTS, rootsPin.c_str(), rootsPin.size());
     ASSERT_EQ(keys.saveRootsStore(), EKM_OK);
-    // The new store opens with the PIN and holds the configuration bag.
-    File in;
-    ASSERT_EQ(in.Open(roots.c_str(), "rb"), 0);
-    EXPECT_EQ(checkPkcs12File(in, rootsPin), EKM_OK);
-    in.Close();
-    opensslInfo(roots, rootsPin);
-    Pfx pfx;
-    const Bytes der = readFileBytes(roots);
-    ASSERT_GT(pfx.readFrom(der, 0), 0);
-    ASNsequenceList<PrivateKeyInfo> noKeys;
-    ASNsequenceList<SignedCertificate> noCerts;
-    ASNsequenceList<SafeBag> bags;
-    ASSERT_EQ(pfx.open(noKeys, noCerts, bags, utf16FromUtf8(rootsPin)), 1);
-    ASSERT_EQ(bags.GetCount(), 1);
-    ORVCfgFile stored;
-    ASSERT_EQ(stored.decodeFromAny(bags.GetHead()->bagValue.inner), 1);
-    CertificateSequence storedRoots;
-    ASSERT_EQ(stored.getRootCertificates(storedRoots), 1);
-    ASSERT_EQ(storedRoots.GetCount(), 1);
-    EXPECT_TRUE(*storedRoots.GetHead() == *decoded(ca->der));
+    expectRootsStore(readFileBytes(roots), rootsPin);
     // The check's answers on other input.
     MemFile garbage(const_cast<char *>("garbage"), 7, false);
     EXPECT_EQ(checkPkcs12File(garbage, rootsPin), 12);
