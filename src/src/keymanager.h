@@ -286,6 +286,9 @@ public:
     static int getCertificateKeyType(SignedCertificate *certificate);
     // From the signing certificate, else the stored signing key type.
     int getSigningKeyType();
+    // The bit length of the first token key without certificate of
+    // `keyType` (0 RSA, 2 EC); 0 without one.
+    std::int32_t signingKeyWithoutCertBits(std::int32_t keyType) const;
 
     // Reads the profile's key file with `pin` (device type 1): 0, EKM_MEM,
     // 6 not opened, 8 not read, 12 format, 13 wrong password, or the
