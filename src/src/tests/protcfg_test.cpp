@@ -91,15 +91,18 @@ protected:
         ::setenv("ORVALIS_REGISTRY_ROOT", root.path().c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", root.path().c_str(), 1);
     }
-    // A context of the token's profile over `library`, its signing PIN stored.
-    void open(const char *library) {
+    // A context of the token's profile over `library`, its signing PIN stored
+    // when asked.
+    void open(const char *library, bool storePin = true) {
         std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS11);
         profile->dbConfig->setParam("dbtype", "w pamieci");
         profile->dbConfig->setParam("dbname", "protcfg");
         ASSERT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS11_LIB, std::string(library)), 0);
         ASSERT_EQ(profile->setAttr(ORVPROFILE_ATTR_SKEY_TOK, std::string("orv")), 0);
         ASSERT_EQ(orvInitEx(&ctx, profile.release()), ORV_OK_NEED_CRYPTO_CARD);
-        ASSERT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, kPin.c_str()), ORV_OK);
+        if (storePin) {
+            ASSERT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, kPin.c_str()), ORV_OK);
+        }
     }
     void TearDown() override {
         if (ctx) {
@@ -161,6 +164,35 @@ TEST_F(ProtectedConfiguration, SignedOntoTheToken) {
                 token().dir.file("cfg.sig").string(), "-pkeyopt", "digest:sha1"});
     // The token that took it is remembered.
     EXPECT_NE(ctx->keyManager.tokenIdentities[KeyManager::TOKEN_CONFIGURATION][0], '\0');
+}
+
+// Integer option 46: authentication ends with the login to the signing token.
+TEST_F(ProtectedConfiguration, LoginAtAuthentication) {
+    const struct {
+        const char *name;
+        int option;
+        bool pin;
+        unsigned long loginFault;
+        int result;
+        bool loggedIn;
+    } rows[] = {
+        {"not asked", 0, false, 0, ORV_OK, false},
+        // Profile initialisation logs in with the PIN and closes the session again.
+        {"not asked, with the PIN", 0, true, 0, ORV_OK, false},
+        {"asked without the PIN", 1, false, 0, EORV_SGN_PIN_NOT_PRES, false},
+        {"asked with the PIN", 1, true, 0, ORV_OK, true},
+        {"token blocked at the login", 1, true, CKR_PIN_LOCKED, EORV_CRD_BLOCKED, false},
+    };
+    for (const auto &row : rows) {
+        Shim shim;
+        open(P11SHIM_MODULE, row.pin);
+        ASSERT_EQ(orvSetOption(ctx, 46, row.option), ORV_OK) << row.name;
+        shim.set("login_rv", row.loginFault);
+        EXPECT_EQ(orvAuthenticateEx(ctx, 0), row.result) << row.name;
+        EXPECT_EQ(ctx->keyManager.device.loggedIn != 0, row.loggedIn) << row.name;
+        EXPECT_EQ(orvDeinit(ctx), ORV_OK);
+        ctx = nullptr;
+    }
 }
 
 // A token that refuses the data object: the configuration goes to the
