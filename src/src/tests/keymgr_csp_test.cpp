@@ -129,7 +129,7 @@ TEST_F(KeyManagerCspTest, ContextIsAcquiredSilentlyWhereTheProviderAllows) {
 // A CryptoAPI profile through the API: set-up answers 2 (or 185, 184),
 // authentication finds the key's certificate or maps the provider's answers.
 TEST_F(KeyManagerCspTest, InitAndAuthenticationThroughTheApi) {
-    orvalis::test::TempDir registry;
+    orvalis::test::TempDir runtime;
     const struct {
         const char *container;
         std::int32_t type;
@@ -144,8 +144,8 @@ TEST_F(KeyManagerCspTest, InitAndAuthenticationThroughTheApi) {
         {"signing", PROV_RSA_AES, nullptr, EORV_CSP_ACQUIRE_CONTEXT, 0},
     };
     for (const auto &row : rows) {
-        ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", registry.path().c_str(), 1);
+        // The provider's registration stays the registry in force.
+        ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         // A PIN reaches the provider only in silent mode.
         auto profile = cspProfile(row.container, row.pin != nullptr, AT_SIGNATURE, kTestCspName, row.type);
         profile->dbConfig->setParam("dbtype", "w pamieci");
@@ -163,7 +163,6 @@ TEST_F(KeyManagerCspTest, InitAndAuthenticationThroughTheApi) {
         EXPECT_EQ(context->keyManager.sgnCert != nullptr, row.authentication == ORV_OK) << row.container;
         EXPECT_EQ(orvDeinit(context), ORV_OK);
     }
-    ::unsetenv("ORVALIS_REGISTRY_ROOT");
 }
 
 // Setting the device up again releases the context it held.
