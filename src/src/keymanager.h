@@ -244,8 +244,8 @@ public:
     // Decryption with the token's decryption key: 0, 1, EKM_CRYPTO (the token
     // refused the data), 25, 31, or the key lookup's code.
     int decryptPKCS11(const std::uint8_t *in, std::uint32_t inLength, std::uint8_t *out, std::uint32_t *outLength);
-    // The card line's module ("KALVEX PKCS#11") whose file version, as text
-    // a.b.c.d, is not below "4.3.3.127" compared character by character.
+    // The library in force is the card line's module ("KALVEX PKCS#11") whose
+    // file version, as text a.b.c.d, is not below "4.3.3.127" (by character).
     bool moduleSupportsZVeraTokens();
 
     // Key store, certificate lists and key files.
