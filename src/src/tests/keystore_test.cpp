@@ -120,8 +120,8 @@ protected:
     }
 
     // The roots store `der` opens with `pin` (also for OpenSSL) and holds the
-    // configuration bag with the CA.
-    static void expectRootsStore(const Bytes &der, const std::string &pin);
+    // configuration bag with `root` (the CA when null).
+    static void expectRootsStore(const Bytes &der, const std::string &pin, const SignedCertificate *root = nullptr);
 
     static std::string opensslInfo(const fs::path &file, const std::string &password = kPin) {
         return runChecked({"openssl", "pkcs12", "-info", "-nodes", "-legacy", "-in", file.string(), "-passin",
@@ -491,7 +491,7 @@ TEST_F(KeyStore, SeedBagLengths) {
     }
 }
 
-void KeyStore::expectRootsStore(const Bytes &der, const std::string &pin) {
+void KeyStore::expectRootsStore(const Bytes &der, const std::string &pin, const SignedCertificate *root) {
     MemFile in(const_cast<std::uint8_t *>(der.data()), static_cast<std::int32_t>(der.size()), false);
     EXPECT_EQ(checkPkcs12File(in, pin), EKM_OK);
     const fs::path file = dir->file("roots-check.p12");
@@ -509,7 +509,7 @@ void KeyStore::expectRootsStore(const Bytes &der, const std::string &pin) {
     CertificateSequence storedRoots;
     ASSERT_EQ(stored.getRootCertificates(storedRoots), 1);
     ASSERT_EQ(storedRoots.GetCount(), 1);
-    EXPECT_TRUE(*storedRoots.GetHead() == *decoded(ca->der));
+    EXPECT_TRUE(*storedRoots.GetHead() == (root ? *root : *decoded(ca->der)));
 }
 
 TEST_F(KeyStore, RootsStoreInTheRegistry) {
@@ -659,6 +659,57 @@ TEST_F(KeyStore, RemoteAccountCertificate) {
 }  // namespace
 
 namespace {
+
+// orvInstallRoot at location 4 writes the profile's roots store with the
+// roots PIN.
+TEST_F(KeyStore, InstallRootIntoTheRootsStoreThroughTheApi) {
+    TempDir registry;
+    ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", registry.path().c_str(), 1);
+    const std::string rootsPin = "korzenie";
+    const OpensslCert other = opensslSelfSigned(
+        registry.path(), "other", opensslGenKey(registry.path(), "other", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}),
+        {});
+    const auto newRoot = decoded(other.der);
+    const struct {
+        const char *name;
+        const char *pin;
+        int result;
+    } rows[] = {
+        {"no roots PIN", nullptr, EORV_ROOTS_PIN_NOT_PRES},
+        {"wrong roots PIN", "inne", EORV_ROOTS_PASSWORD},
+        {"roots PIN", "korzenie", ORV_OK},
+    };
+    for (const auto &row : rows) {
+        const fs::path roots = registry.file("roots.p12");
+        runChecked({"openssl", "pkcs12", "-export", "-nokeys", "-in", ca->certPem.string(), "-passout",
+                    "pass:" + rootsPin, "-out", roots.string()});
+        const Bytes before = readFileBytes(roots);
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS12);
+        profile->dbConfig->setParam("dbtype", "w pamieci");
+        profile->dbConfig->setParam("dbname", "roots");
+        ASSERT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS12_FILE,
+                                   exported("roots-api", both->key, both->cert.certPem).string()),
+                  0);
+        ASSERT_EQ(profile->setAttr(ORVPROFILE_ATTR_ROOTS_FILE, roots.string()), 0);
+        ORVctx *ctx = nullptr;
+        ASSERT_EQ(orvInitEx(&ctx, profile.release()), ORV_OK);
+        ASSERT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, kPin), ORV_OK);
+        ASSERT_EQ(orvAuthenticateEx(ctx, 0), ORV_OK);
+        if (row.pin) {
+            ASSERT_EQ(orvStorePINUtf8(ctx, ORV_PIN_ROOTS, row.pin), ORV_OK);
+        }
+        EXPECT_EQ(orvInstallRoot(ctx, newRoot.get(), 4, 0), row.result) << row.name;
+        // A wrong PIN leaves the cache empty.
+        if (row.result == EORV_ROOTS_PASSWORD) {
+            EXPECT_EQ(ctx->pinPresent[orvPinSlot(ORV_PIN_ROOTS)], 0);
+        }
+        const Bytes after = readFileBytes(roots);
+        EXPECT_EQ(after == before, row.result != ORV_OK) << row.name;
+        if (row.result == ORV_OK) expectRootsStore(after, rootsPin, newRoot.get());
+        EXPECT_EQ(orvDeinit(ctx), ORV_OK);
+    }
+}
 
 TEST_F(KeyStore, AuthenticationOfAKeyFileProfile) {
     TempDir registry;
