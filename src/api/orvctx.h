@@ -76,8 +76,7 @@ struct ORVctx {
     void addPendingRevocation(SignedCertRevList &crl);
     // Stores the collected certificates, then the pending CRLs, and forgets
     // them: 0; EORV_DB or EORV_MEM with what was not yet stored kept
-    // (certificates from the first that failed, CRLs all); EORV_NOT_IMPL,
-    // the CRLs kept, while this build cannot store CRLs.
+    // (certificates from the first that failed, CRLs all).
     int storeFetchedCertsAndCrls();
 
     // The string option of `type`; clears the warnings.
@@ -106,6 +105,10 @@ struct ORVctx {
     std::uint8_t skipMsgInfo = 0;
     const char *currentFileName = nullptr;
     std::uint8_t innerPass = 0;
+    // Set for the trusted-list manager's own context: its path building,
+    // CRL checks and CRL lookups leave the lists alone (their lock is held
+    // around its work and is not re-entrant).
+    bool skipTrustedLists = false;
     // Searched by `certManager` after the local database.
     ListCertificateStore fetchedCerts;
     // Copies of the CRLs fetched during operations, to be stored.

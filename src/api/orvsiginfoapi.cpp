@@ -242,7 +242,7 @@ int orvGetDocHashAlgoNamesAPI(SigInfo *sigInfo, char **text) {
 int orvGetTimeStampCertificateAPI(TimeStampToken *ts, SignedCertificate **cert) {
     if (!ts || !cert) return EORV_API_INV_PAR;
     const SignedCertificate *held = nullptr;
-    ts->getSignerCertificate(held);
+    ts->getCertificate(held);
     if (!held) return EORV_NO_SENDR_CRT;
     // The caller reads the token's certificate through the handle.
     *cert = const_cast<SignedCertificate *>(held);
@@ -252,7 +252,7 @@ int orvGetTimeStampCertificateAPI(TimeStampToken *ts, SignedCertificate **cert) 
 int orvGetTimeStampSubjectDNAPI(TimeStampToken *ts, DistinguishedName **dn) {
     if (!ts || !dn) return EORV_API_INV_PAR;
     const DistinguishedName *held = nullptr;
-    ts->getSignerSubjectName(held);
+    ts->getSubjectName(held);
     if (!held) return EORV_DN_NOT_PRESENT;
     *dn = const_cast<DistinguishedName *>(held);
     return ORV_OK;
@@ -297,13 +297,13 @@ int orvGetPathItemAPI(CertificatePath *path, int index, SignedCertificate **cert
         if (!cert || !status || !revocation || !source) return EORV_API_INV_PAR;
         CertificateItem *item = pathItem(path, index);
         if (!item) return EORV_API_INV_PAR;
-        const int certStatus = certificateStatus(item->wwc);
+        const int certStatus = certificateStatus(item->status);
         if (certStatus < 0) return EORV_API_INV_PAR;
         *status = certStatus;
-        const int revState = revocationState(item->checkState);
+        const int revState = revocationState(item->revocationCheck);
         if (revState < 0) return EORV_API_INV_PAR;
         *revocation = revState;
-        *source = item->source;
+        *source = item->revocationSource;
         *cert = new SignedCertificate(item->certificate);
         return ORV_OK;
     });
@@ -315,7 +315,7 @@ int orvGetPathCrlLastUpdateAPI(CertificatePath *path, int index, int *year, int 
         if (!year || !month || !day || !hour || !minute || !second) return EORV_API_INV_PAR;
         CertificateItem *item = pathItem(path, index);
         if (!item) return EORV_API_INV_PAR;
-        timeFields(item->crlLastUpdate, year, month, day, hour, minute, second);
+        timeFields(item->revocationDataTime, year, month, day, hour, minute, second);
         return ORV_OK;
     });
 }

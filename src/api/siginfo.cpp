@@ -7,14 +7,14 @@
 
 void CertificateItem::copyFrom(const CertificateItem &other) {
     certificate = other.certificate;
-    wwc = other.wwc;
-    checkState = other.checkState;
-    source = other.source;
-    flag = other.flag;
     revocationReason = other.revocationReason;
     revocationTime = other.revocationTime;
-    crlLastUpdate = other.crlLastUpdate;
+    revocationDataTime = other.revocationDataTime;
     validUntil = other.validUntil;
+    status = other.status;
+    revocationCheck = other.revocationCheck;
+    revocationSource = other.revocationSource;
+    refreshWanted = other.refreshWanted;
 }
 
 void CertificatePath::copyFrom(const CertificatePath &other) {
@@ -26,11 +26,11 @@ void CertificatePath::copyFrom(const CertificatePath &other) {
         if (!AddTail(item.get())) throw std::bad_alloc();
         item.release();
     }
-    tslAnchored = other.tslAnchored;
-    serviceInfo = other.serviceInfo;
-    serviceStatus = other.serviceStatus;
-    qualifiedService = other.qualifiedService;
     policyCheck = other.policyCheck;
+    tslVerified = other.tslVerified;
+    qualifiedService = other.qualifiedService;
+    tslQualifiers = other.tslQualifiers;
+    x509Failure = other.x509Failure;
 }
 
 SigInfo::~SigInfo() { properties.reset(); }

@@ -3,10 +3,11 @@
 // The key services of one TLS session made on an engine context: random
 // bytes from the context's key manager and, for a client whose profile has
 // a key device, the signing certificate, the token sessions and the
-// signatures too; its options and its store of fetched certificates and
+// signatures too, with the path of its certificate from the context's
+// certificate manager; its options and its store of fetched certificates and
 // CRLs. The keys of a server or of a profile without a key device (memory,
-// none), decryption, the path builder and the certificate verifier come
-// from the configuration's services. With engine
+// none) with their paths, decryption and the certificate verifier come from
+// the configuration's services. With engine
 // option 37 every certificate counts as verified on a path of its own.
 
 #include <memory>

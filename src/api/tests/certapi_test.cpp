@@ -461,17 +461,16 @@ TEST_F(ContextFunctionsTest, UserCertificates) {
     EXPECT_EQ(orvDeleteObject(list), ORV_OK);
 }
 
-// File installation waits for the certificate and revocation managers:
-// never success.
+// Certificate installation waits for the certificate manager: never
+// success. A file that is no CRL is refused.
 TEST_F(ContextFunctionsTest, ManagersOutsideThisBuildAnswerNotImplemented) {
     const auto file = root.file("x.der");
     orvalis::test::writeFile(file, std::string("x"));
-    EXPECT_EQ(orvInstallFileCrl(ctx, file.c_str(), 1), EORV_NOT_IMPL);
+    EXPECT_EQ(orvInstallFileCrl(ctx, file.c_str(), 1), EORV_INV_CRL_FMT);
     EXPECT_EQ(orvInstallFileCrl(ctx, root.file("missing").c_str(), 1), EORV_OP_INFILE);
     EXPECT_EQ(orvInstallFileCrl(ctx, nullptr, 1), EORV_API_INV_PAR);
     int count = -1;
     EXPECT_EQ(orvInstallFileCrt(ctx, file.c_str(), 0, &count), EORV_API_INV_PAR);
-    EXPECT_EQ(orvInstallFileCrt(ctx, file.c_str(), 1, &count), EORV_NOT_IMPL);
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(ContextStores, AFailedStoreKeepsTheCertificatesAndTheContext) {
     EXPECT_EQ(orvDeinit(reader), ORV_OK);
 }
 
-TEST_F(ContextStores, FetchedCrlsWaitWhileTheyCannotBeStored) {
+TEST_F(ContextStores, FetchedCrlsAreStoredWithTheCertificates) {
     ORVctx *ctx = context("w pamieci", "dbname", "pending-crls");
     ASSERT_NE(ctx, nullptr);
     ASSERT_EQ(orvSetOption(ctx, ORVOPT_COLLECT_CERTS, 1), ORV_OK);
@@ -160,19 +160,17 @@ TEST_F(ContextStores, FetchedCrlsWaitWhileTheyCannotBeStored) {
     ctx->addPendingRevocation(crl);
     EXPECT_EQ(ctx->pendingRevocations.size(), 1u);
 
-    // The certificates are stored; the CRL stays for a later try, and
-    // neither a clone nor the end of the context is reported as success.
     ORVctx *clone = nullptr;
-    EXPECT_EQ(orvCloneCtx(ctx, &clone), EORV_NOT_IMPL);
-    EXPECT_EQ(clone, nullptr);
+    ASSERT_EQ(orvCloneCtx(ctx, &clone), ORV_OK);
+    EXPECT_EQ(orvDeinit(clone), ORV_OK);
     EXPECT_EQ(ctx->fetchedCerts.GetCount(), 0);
-    EXPECT_EQ(orvDeinit(ctx), EORV_NOT_IMPL);
-    ASSERT_EQ(orvCheckCtx(ctx), 0);
-    EXPECT_EQ(ctx->pendingRevocations.size(), 1u);
+    EXPECT_TRUE(ctx->pendingRevocations.empty());
     ASNsequenceList<SignedCertificate> found;
     EXPECT_EQ(ctx->certManager.databaseStore.findBySubject(found, nullptr, cert.tbsCertificate.subject, false), 1);
-
-    ctx->pendingRevocations.clear();
+    std::unique_ptr<SignedCertRevList> stored;
+    ASSERT_EQ(ctx->revManager.crlDatabase()->findCrl(stored, crl.tbsCertList.issuer, false, nullptr, nullptr), 0);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(RevocationManager::sameItem(*stored, crl));
     EXPECT_EQ(orvDeinit(ctx), ORV_OK);
 }
 
@@ -184,6 +182,43 @@ TEST_F(ContextStores, AddressListFrontsGiveTheResultsOfTheirImplementations) {
     EXPECT_EQ(buffer[0], 0);
     EXPECT_EQ(buffer[1], 0);
     EXPECT_EQ(orvAddCertToAdrListMem(buffer, 4, nullptr, 1), EORV_API_INV_PAR);
+}
+
+TEST_F(ContextStores, InstallFileCrtStoresEachNewCertificateOfTheFile) {
+    ORVctx *ctx = context("w pamieci", "dbname", "installed");
+    ASSERT_NE(ctx, nullptr);
+    SignedCertificate adam = certificate("Adam", "31"), ewa = certificate("Ewa", "32");
+    std::vector<std::uint8_t> file, der;
+    for (SignedCertificate *cert : {&adam, &ewa, &adam}) {
+        ASSERT_GT(cert->encode(der), 0);
+        file.insert(file.end(), der.begin(), der.end());
+    }
+    const std::string text = "the rest is not a certificate";
+    file.insert(file.end(), text.begin(), text.end());
+    const auto path = root.file("certs.der");
+    orvalis::test::writeFile(path, file);
+
+    int count = -1;
+    EXPECT_EQ(orvInstallFileCrt(ctx, path.c_str(), 1, &count), ORV_OK);
+    EXPECT_EQ(count, 2) << "the repeated certificate is skipped";
+    EXPECT_EQ(orvInstallFileCrt(ctx, path.c_str(), 1, &count), ORV_OK);
+    EXPECT_EQ(count, 0) << "all were in the database already";
+    EXPECT_EQ(orvInstallFileCrt(ctx, path.c_str(), 1, nullptr), ORV_OK);
+    EXPECT_EQ(orvInstallFileCrt(ctx, path.c_str(), 0, &count), EORV_API_INV_PAR);
+    EXPECT_EQ(orvInstallFileCrt(ctx, root.file("missing").c_str(), 1, &count), EORV_OP_INFILE);
+    ASNsequenceList<SignedCertificate> found;
+    EXPECT_EQ(ctx->certManager.findBySubject(found, ewa.tbsCertificate.subject, nullptr, false, false), 0);
+    EXPECT_EQ(found.GetCount(), 1);
+    EXPECT_EQ(orvDeinit(ctx), ORV_OK);
+
+    const auto dir = root.file("gone");
+    createFileDb(dir);
+    ORVctx *broken = context("orvalis", "db", dir.string());
+    ASSERT_NE(broken, nullptr);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(orvInstallFileCrt(broken, path.c_str(), 1, &count), EORV_DB);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(orvDeinit(broken), ORV_OK);
 }
 
 }  // namespace
