@@ -475,6 +475,42 @@ TEST_F(CrlVerification, ByTheTrustPointBesideOpensslVerify) {
               std::string::npos);
 }
 
+// Through path verification: a pending CRL that revokes the certificate
+// decides only once it verifies; one with a bad signature revokes nothing.
+TEST_F(CrlVerification, AnUnverifiableCrlRevokesNothing) {
+    crlpki::Pki pki;
+    trust(pki.ca);
+    pki.setIndex(revokedLine("07", -kDay, "keyCompromise"));
+    const Bytes good = pki.crl();
+    Bytes badSignature = good;
+    badSignature[badSignature.size() - 3] ^= 0x01;
+    EXPECT_EQ(pki.oracle(badSignature), crlpki::kCrlSignatureFailure);
+    EXPECT_EQ(pki.oracle(good), crlpki::kCertRevoked);
+    const struct {
+        const Bytes *crl;
+        int result, status, revocationCheck;
+    } rows[] = {{&badSignature, 0, 1, 2}, {&good, 11, 2, 1}};
+    for (const auto &row : rows) {
+        auto pending = std::make_unique<SignedCertRevList>();
+        ASSERT_TRUE(crlpki::decodeCrl(*row.crl, *pending));
+        ASSERT_TRUE(manager().addUnverifiedCrl(std::move(pending)));
+        CertificatePath path;
+        for (const Bytes *der : {&pki.user.der, &pki.ca.der}) {
+            auto item = std::make_unique<CertificateItem>();
+            ASSERT_TRUE(crlpki::decodeCertificate(*der, item->certificate));
+            path.AddTail(item.release());
+        }
+        EXPECT_EQ(ctx->certManager.verifyPath(path, nullptr, nullptr, false, CertificateManager::PATH_SIGNER, {}, {},
+                                              true, nullptr, nullptr, nullptr),
+                  row.result);
+        CertificateItem *user = path.GetHead();
+        EXPECT_EQ(user->status, row.status);
+        EXPECT_EQ(user->revocationCheck, row.revocationCheck);
+        manager().unverifiedCrls.Clear();
+        manager().verifiedCrls.Clear();
+    }
+}
+
 TEST_F(CrlVerification, APendingCrlMovesToTheVerifiedOnes) {
     crlpki::Pki pki;
     trust(pki.ca);
