@@ -13,6 +13,7 @@
 #include "labasic/latypes.h"
 #include "labasic/lasecure.h"
 #include "lahash/laendian.h"
+#include "lahash/sha512_routines.h"
 
 bool laSha512Avx2Supported() {
     const auto &cpu = orvalis::platform::cpuFeatures();
