@@ -50,9 +50,10 @@ constexpr Sha512K4 makeK4() {
 
 constexpr Sha512K4 kK4 = makeK4();
 
-// Fewer blocks than this go through the scalar schedule: the first four
-// blocks' vector schedule runs beside no rounds, and below about ten blocks
-// that costs more than it saves.
+// Fewer blocks than this go to the BMI2 routine: the first four blocks'
+// vector schedule runs beside no rounds, and below about ten blocks that
+// costs more than it saves. (This file's own copy of the scalar routine,
+// compiled for AVX2, ran a fifth slower.)
 constexpr std::size_t kMinVectorBlocks = 12;
 
 template <int N> LA_SHA512_INLINE __m256i rotr(__m256i x) {
@@ -116,7 +117,7 @@ struct QuadSchedule {
 
 void laSha512CompressAvx2(std::uint64_t *state, const LaOctet *blocks, std::size_t count) {
     if (count < kMinVectorBlocks) {
-        lasha512::compressBlocks(state, blocks, count);
+        laSha512CompressBmi2(state, blocks, count);
         return;
     }
     // wk[buffer]: the four blocks being hashed and the next four.
