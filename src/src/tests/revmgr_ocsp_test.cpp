@@ -565,6 +565,44 @@ TEST_F(Ocsp, AiaResponderAfterAnUnreachableOneRetriedThreeTimes) {
     EXPECT_TRUE(waits.empty()) << "transport failures are retried at once";
 }
 
+TEST_F(Ocsp, PathVerificationDecidedByTheAiaResponder) {
+    // A user's own path: its status comes from the delegated responder its
+    // AIA names, whose path is verified nested.
+    const struct {
+        const char *what;
+        const char *serial;
+        int result;
+        int status;
+    } rows[] = {
+        {"good", "7", 0, 1},
+        {"revoked", "8", 11, 2},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        open({});
+        const std::string name = std::string("path-") + row.what;
+        const fs::path key =
+            orvalis::test::opensslGenKey(pki->dir.path(), name, {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
+        SignedCertificate cert = decoded(orvalis::test::opensslIssued(
+            pki->dir.path(), name, key, "User", row.serial, pki->ca,
+            "authorityKeyIdentifier = keyid\nauthorityInfoAccess = OCSP;URI:" + pki->byDelegate->url() + "\n"));
+        CertificatePath path;
+        ASSERT_EQ(ctx->certManager.buildPathForCertificate(path, cert, CertificateManager::PATH_SIGNER, false, nullptr,
+                                                           false),
+                  0)
+            << report();
+        ASSERT_EQ(path.GetCount(), 2);
+        EXPECT_EQ(ctx->certManager.verifyPath(path, nullptr, nullptr, false, CertificateManager::PATH_SIGNER, {}, {},
+                                              false, nullptr, &ctx->report, nullptr),
+                  row.result)
+            << report();
+        CertificateItem &user = *path.GetHead();
+        EXPECT_EQ(user.status, row.status);
+        EXPECT_EQ(user.revocationSource, 2);
+        EXPECT_NE(report().find(" została pozytywnie zweryfikowana"), std::string::npos);
+    }
+}
+
 TEST_F(Ocsp, DelegatedResponderWithoutTheIssuersCertificate) {
     // The CA that signed both the certificate and its responder is found
     // among the trust points; another CA's responder is still refused.
