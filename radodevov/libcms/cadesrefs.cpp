@@ -88,7 +88,14 @@ void OcspIdentifier::clear() {
 
 int OcspIdentifier::read_contents(GenericFile &in, int n) {
     clear();
-    return matchOrMemory(seqmembers::readInOrder(in, n, flags, encodedMembers()));
+    // The responder by its own tags only ([1] or [2]).
+    crlread::Members members(in, n, flags);
+    ASNany responder;
+    responder.flags |= ASN_FLAG_CONTEXT;
+    int r = members.readElement(responder);
+    if (r == 1) r = extmembers::takeElement(ocspResponderID, responder);
+    if (r == 1) r = members.read(producedAt);
+    return r == 1 ? members.finish() : matchOrMemory(r);
 }
 
 SEQMEMBERS_SLOTS(OcspIdentifier)
