@@ -383,6 +383,15 @@ TEST(CadesTypes, BuiltValuesReadByIndependentDecoder) {
     EXPECT_FALSE(again.ocspids.inner.ocspResponses.GetHead()->ocspRepHashPresent);
 }
 
+// A read-only wrapper is refused by the object model's assertion.
+TEST(CadesTypes, ReadOnlyRevocationWrapperRaisesTheAssertion) {
+    CrlOcspRef ref;
+    ref.ocspids.flags |= ASN_FLAG_CONST;
+    const Bytes der = sample("ref-ocsp-only").der;
+    const std::string text = assertionText([&] { readBytes(ref, der); });
+    EXPECT_EQ(text.rfind(assertionPrefix("!( flags & ASN_FLAG_CONST )", "radodevov/libasn/asnexpl.cpp"), 0), 0u) << text;
+}
+
 // A list element that does not read is dropped and the list fails with it.
 TEST(CadesTypes, RevocationRefListsFailWithTheirElement) {
     const Bytes good = sample("ref-ocsp-only").der;
