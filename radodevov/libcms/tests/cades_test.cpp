@@ -141,16 +141,24 @@ TEST(CadesTypes, ReadsRecordSelectorsAndPresence) {
              EXPECT_TRUE(id.issuerSerialPresent);
              EXPECT_EQ(id.issuerSerial.issuer.GetCount(), 1);
          }},
-        {"spid-plain", [](ASNobject &o) { EXPECT_FALSE(dynamic_cast<SignaturePolicyId &>(o).sigPolicyQualifiersPresent); }},
+        {"spid-plain",
+         [](ASNobject &o) {
+             EXPECT_FALSE(dynamic_cast<SignaturePolicyId &>(o).sigPolicyQualifiersPresent);
+         }},
         {"spid-qualifiers",
          [](ASNobject &o) {
              auto &id = dynamic_cast<SignaturePolicyId &>(o);
              EXPECT_TRUE(id.sigPolicyQualifiersPresent);
              EXPECT_EQ(id.sigPolicyQualifiers.GetCount(), 2);
          }},
-        {"cti-plain", [](ASNobject &o) { EXPECT_TRUE(dynamic_cast<CommitmentTypeIndication &>(o).commitmentTypeQualifier.IsEmpty()); }},
+        {"cti-plain",
+         [](ASNobject &o) {
+             EXPECT_TRUE(dynamic_cast<CommitmentTypeIndication &>(o).commitmentTypeQualifier.IsEmpty());
+         }},
         {"cti-qualifiers",
-         [](ASNobject &o) { EXPECT_EQ(dynamic_cast<CommitmentTypeIndication &>(o).commitmentTypeQualifier.GetCount(), 2); }},
+         [](ASNobject &o) {
+             EXPECT_EQ(dynamic_cast<CommitmentTypeIndication &>(o).commitmentTypeQualifier.GetCount(), 2);
+         }},
         {"crlid-plain", [](ASNobject &o) { EXPECT_FALSE(dynamic_cast<CrlIdentifier &>(o).crlNumberPresent); }},
         {"crlid-number", [](ASNobject &o) { EXPECT_TRUE(dynamic_cast<CrlIdentifier &>(o).crlNumberPresent); }},
         {"crlv-sha1",
@@ -166,8 +174,14 @@ TEST(CadesTypes, ReadsRecordSelectorsAndPresence) {
              EXPECT_TRUE(id.crlIdentifierPresent);
              EXPECT_TRUE(id.crlIdentifier.crlNumberPresent);
          }},
-        {"ocspid-name", [](ASNobject &o) { EXPECT_EQ(dynamic_cast<OcspIdentifier &>(o).ocspResponderID.chosenIndex(), 0); }},
-        {"ocspid-key", [](ASNobject &o) { EXPECT_EQ(dynamic_cast<OcspIdentifier &>(o).ocspResponderID.chosenIndex(), 1); }},
+        {"ocspid-name",
+         [](ASNobject &o) {
+             EXPECT_EQ(dynamic_cast<OcspIdentifier &>(o).ocspResponderID.chosenIndex(), 0);
+         }},
+        {"ocspid-key",
+         [](ASNobject &o) {
+             EXPECT_EQ(dynamic_cast<OcspIdentifier &>(o).ocspResponderID.chosenIndex(), 1);
+         }},
         {"ocspr-nohash", [](ASNobject &o) { EXPECT_FALSE(dynamic_cast<OcspResponsesID &>(o).ocspRepHashPresent); }},
         {"ocspr-sha1",
          [](ASNobject &o) {
@@ -389,7 +403,8 @@ TEST(CadesTypes, ReadOnlyRevocationWrapperRaisesTheAssertion) {
     ref.ocspids.flags |= ASN_FLAG_CONST;
     const Bytes der = sample("ref-ocsp-only").der;
     const std::string text = assertionText([&] { readBytes(ref, der); });
-    EXPECT_EQ(text.rfind(assertionPrefix("!( flags & ASN_FLAG_CONST )", "radodevov/libasn/asnexpl.cpp"), 0), 0u) << text;
+    const std::string prefix = assertionPrefix("!( flags & ASN_FLAG_CONST )", "radodevov/libasn/asnexpl.cpp");
+    EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
 }
 
 // A list element that does not read is dropped and the list fails with it.
