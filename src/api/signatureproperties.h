@@ -24,7 +24,7 @@
 #include "src/src/verificationvalues.h"
 
 class IssuerAndSerialNumber;
-class ORVctx;
+struct ORVctx;
 class SigInfo;
 class SignatureCrlOrOcspRefs;
 class SignatureCrtRefs;
