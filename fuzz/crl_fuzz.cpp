@@ -50,12 +50,8 @@ void inspect(ASNobject &object) {
     FUZZ_CHECK(!alt.empty() && alt[0] == 0x30);
 }
 
-template <class T>
-std::unique_ptr<ASNobject> make() {
-    return std::make_unique<T>();
-}
-
-using Maker = std::unique_ptr<ASNobject> (*)();
+using fuzz::make;
+using fuzz::Maker;
 
 const Maker kKinds[] = {
     make<SignedCertRevList>,

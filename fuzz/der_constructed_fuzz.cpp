@@ -4,8 +4,6 @@
 // The properties checked are those of the primitive target; a SET OF is
 // also rebuilt element by element, which makes it write in DER order.
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <memory>
 
 #include "fuzz_support.h"
@@ -54,39 +52,27 @@ void inspect(ASNobject &object) {
     if (auto *set = dynamic_cast<ASNsetList<ASNany> *>(&object)) checkDerOrder(*set);
 }
 
-template <class T, std::uint8_t Tag = 0>
-std::unique_ptr<ASNobject> make() {
-    return std::make_unique<T>(Tag);
-}
-
-template <class T>
-std::unique_ptr<ASNobject> makeDefault() {
-    return std::make_unique<T>();
-}
-
-using Maker = std::unique_ptr<ASNobject> (*)();
+using fuzz::Maker;
+using fuzz::makeTagged;
 
 const Maker kKinds[] = {
-    make<ASNany, TAG_ANY>,
-    make<ASNany, 0xA0>,
-    make<ASNsequenceList<ASNany>>,
-    make<ASNsetList<ASNinteger>>,
-    make<ASNsetList<ASNany>>,
-    make<ASNexpl<ASNinteger>, 0xA0>,
-    make<ASNexpl<ASNsequenceList<ASNobjectId>>, 0xA3>,
-    make<fuzz::SampleChoice>,
-    make<fuzz::SampleChoice, 0xA2>,
-    makeDefault<fuzz::Sample>,
-    make<ASNsequenceList<fuzz::Sample>>,
-    makeDefault<fuzz::Node>,
+    makeTagged<ASNany, TAG_ANY>,
+    makeTagged<ASNany, 0xA0>,
+    makeTagged<ASNsequenceList<ASNany>>,
+    makeTagged<ASNsetList<ASNinteger>>,
+    makeTagged<ASNsetList<ASNany>>,
+    makeTagged<ASNexpl<ASNinteger>, 0xA0>,
+    makeTagged<ASNexpl<ASNsequenceList<ASNobjectId>>, 0xA3>,
+    makeTagged<fuzz::SampleChoice>,
+    makeTagged<fuzz::SampleChoice, 0xA2>,
+    fuzz::make<fuzz::Sample>,
+    makeTagged<ASNsequenceList<fuzz::Sample>>,
+    fuzz::make<fuzz::Node>,
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    FuzzedDataProvider input(data, size);
-    const Maker maker = kKinds[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kKinds) - 1)];
-    const fuzz::ReadMode mode = fuzz::readModeOf(input.ConsumeIntegral<std::uint8_t>());
-    fuzz::checkWholeRead(maker, input.ConsumeRemainingBytes<std::uint8_t>(), mode, inspect);
+    fuzz::checkOneKind(kKinds, data, size, inspect);
     return 0;
 }

@@ -43,20 +43,7 @@ Streamed streamInPieces(const Bytes &input, const std::vector<std::size_t> &size
     info.createStreamContext();
     MemFile sink;
     Streamed out;
-    std::size_t pos = 0;
-    for (std::size_t call = 0; pos < input.size(); ++call) {
-        std::size_t n = sizes.empty() ? input.size() : sizes[call % sizes.size()];
-        if (n == 0) n = 1;
-        if (n > input.size() - pos) n = input.size() - pos;
-        MemFile piece = fuzz::viewOf(input.data() + pos, n);
-        out.result = info.streamRead(piece, 0, &sink);
-        const auto taken = static_cast<std::size_t>(piece.Tell());
-        FUZZ_CHECK(taken <= n);
-        pos += taken;
-        if (out.result != EASN_INCOMPLETE) break;
-        FUZZ_CHECK(taken == n);
-    }
-    if (out.result > 0) FUZZ_CHECK(static_cast<std::size_t>(out.result) == pos);
+    out.result = fuzz::streamReadInPieces(info, input, sizes, sink);
     out.delivered = fuzz::contentsOf(sink);
     out.present = info.encryptedContentPresent;
     return out;
@@ -68,9 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size < 2) return 0;
     FuzzedDataProvider provider(data, size);
     const fuzz::ReadMode mode = fuzz::readModeOf(provider.ConsumeIntegral<std::uint8_t>());
-    std::vector<std::size_t> sizes;
-    for (int i = provider.ConsumeIntegralInRange<int>(0, 4); i > 0; --i)
-        sizes.push_back(provider.ConsumeIntegralInRange<std::size_t>(0, 64));
+    const std::vector<std::size_t> sizes = fuzz::pieceSizesOf(provider);
     const Bytes input = provider.ConsumeRemainingBytes<std::uint8_t>();
 
     fuzz::checkWholeRead([] { return std::make_unique<EncryptedData>(); }, input, mode, [](ASNobject &object) {

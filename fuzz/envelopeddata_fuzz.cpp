@@ -18,12 +18,8 @@ namespace {
 
 using fuzz::Bytes;
 
-template <class T>
-std::unique_ptr<ASNobject> make() {
-    return std::make_unique<T>();
-}
-
-using Maker = std::unique_ptr<ASNobject> (*)();
+using fuzz::make;
+using fuzz::Maker;
 
 const Maker kKinds[] = {make<ContentInfo<EnvelopedData>>, make<EnvelopedData>, make<RecipientInfo>};
 
@@ -38,23 +34,8 @@ Streamed streamInPieces(const Bytes &input, const std::vector<std::size_t> &size
     info.createStreamContext();
     MemFile sink;
     Streamed out;
-    std::size_t pos = 0;
-    for (std::size_t call = 0; pos < input.size(); ++call) {
-        std::size_t n = sizes.empty() ? input.size() : sizes[call % sizes.size()];
-        if (n == 0) n = 1;
-        if (n > input.size() - pos) n = input.size() - pos;
-        MemFile piece = fuzz::viewOf(input.data() + pos, n);
-        out.result = info.streamRead(piece, 0, &sink);
-        const auto taken = static_cast<std::size_t>(piece.Tell());
-        FUZZ_CHECK(taken <= n);
-        pos += taken;
-        if (out.result != EASN_INCOMPLETE) break;
-        FUZZ_CHECK(taken == n);
-    }
-    if (out.result > 0) {
-        FUZZ_CHECK(static_cast<std::size_t>(out.result) == pos);
-        out.recipients = fuzz::encodeChecked(info.content.inner.recipientInfos);
-    }
+    out.result = fuzz::streamReadInPieces(info, input, sizes, sink);
+    if (out.result > 0) out.recipients = fuzz::encodeChecked(info.content.inner.recipientInfos);
     out.delivered = fuzz::contentsOf(sink);
     return out;
 }
@@ -66,9 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FuzzedDataProvider provider(data, size);
     const fuzz::ReadMode mode = fuzz::readModeOf(provider.ConsumeIntegral<std::uint8_t>());
     const Maker maker = kKinds[provider.ConsumeIntegralInRange<std::size_t>(0, std::size(kKinds) - 1)];
-    std::vector<std::size_t> sizes;
-    for (int i = provider.ConsumeIntegralInRange<int>(0, 4); i > 0; --i)
-        sizes.push_back(provider.ConsumeIntegralInRange<std::size_t>(0, 64));
+    const std::vector<std::size_t> sizes = fuzz::pieceSizesOf(provider);
     const Bytes input = provider.ConsumeRemainingBytes<std::uint8_t>();
 
     fuzz::checkWholeRead(maker, input, mode);

@@ -2,7 +2,10 @@
 
 // Shared by the fuzz targets: checks that stop the run when a property of
 // the code under test does not hold, a hash that records what it is fed,
-// an input stream that cannot tell its size, and encoding helpers.
+// an input stream that cannot tell its size, encoding helpers, the tables
+// of kinds a target reads, and reads in pieces.
+
+#include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -217,6 +220,64 @@ inline void checkWholeRead(const Factory &make, const Bytes &input, const ReadMo
     auto copy = make();
     FUZZ_CHECK(copy->assign(*object, 0) == 1);
     FUZZ_CHECK(encodeChecked(*copy) == der);
+}
+
+// A default-built object of T, as a factory of the kinds tables.
+template <class T>
+std::unique_ptr<ASNobject> make() {
+    return std::make_unique<T>();
+}
+
+// An object of T built with the tag argument `Tag`.
+template <class T, std::uint8_t Tag = 0>
+std::unique_ptr<ASNobject> makeTagged() {
+    return std::make_unique<T>(Tag);
+}
+
+using Maker = std::unique_ptr<ASNobject> (*)();
+
+// Reads the input as one element of a kind of `kinds`: the input picks the
+// kind, then the read mode (see readModeOf); checkWholeRead reads the rest.
+template <std::size_t N>
+void checkOneKind(const Maker (&kinds)[N], const std::uint8_t *data, std::size_t size,
+                  const std::function<void(ASNobject &)> &inspect = {}) {
+    FuzzedDataProvider input(data, size);
+    const Maker maker = kinds[input.ConsumeIntegralInRange<std::size_t>(0, N - 1)];
+    const ReadMode mode = readModeOf(input.ConsumeIntegral<std::uint8_t>());
+    const Bytes body = input.ConsumeRemainingBytes<std::uint8_t>();
+    checkWholeRead(maker, body, mode, inspect);
+}
+
+// Up to four piece sizes of 0 to 64 octets, as the input gives them.
+inline std::vector<std::size_t> pieceSizesOf(FuzzedDataProvider &provider) {
+    std::vector<std::size_t> sizes;
+    for (int i = provider.ConsumeIntegralInRange<int>(0, 4); i > 0; --i)
+        sizes.push_back(provider.ConsumeIntegralInRange<std::size_t>(0, 64));
+    return sizes;
+}
+
+// Reads `input` into `object` by streamRead, its content to `sink`, in pieces
+// of `sizes` in turn (none: the whole input at once; a size 0 counts as 1).
+// Each call takes at most its piece, and all of it while the read is
+// incomplete; a complete read counts every octet taken. Gives the last result.
+template <class Object>
+int streamReadInPieces(Object &object, const Bytes &input, const std::vector<std::size_t> &sizes, MemFile &sink) {
+    int result = EASN_INCOMPLETE;
+    std::size_t pos = 0;
+    for (std::size_t call = 0; pos < input.size(); ++call) {
+        std::size_t n = sizes.empty() ? input.size() : sizes[call % sizes.size()];
+        if (n == 0) n = 1;
+        if (n > input.size() - pos) n = input.size() - pos;
+        MemFile piece = viewOf(input.data() + pos, n);
+        result = object.streamRead(piece, 0, &sink);
+        const auto taken = static_cast<std::size_t>(piece.Tell());
+        FUZZ_CHECK(taken <= n);
+        pos += taken;
+        if (result != EASN_INCOMPLETE) break;
+        FUZZ_CHECK(taken == n);
+    }
+    if (result > 0) FUZZ_CHECK(static_cast<std::size_t>(result) == pos);
+    return result;
 }
 
 }  // namespace fuzz

@@ -16,17 +16,8 @@ namespace {
 
 using fuzz::Bytes;
 
-using Maker = std::unique_ptr<ASNobject> (*)();
-
-template <class T, std::uint8_t Tag = 0>
-std::unique_ptr<ASNobject> make() {
-    return std::make_unique<T>(Tag);
-}
-
-template <class T>
-std::unique_ptr<ASNobject> makeDefault() {
-    return std::make_unique<T>();
-}
+using fuzz::Maker;
+using fuzz::makeTagged;
 
 struct Kind {
     Maker make;
@@ -34,20 +25,20 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {make<ASNoctstr>, false},
-    {make<ASNoctstr>, true},
-    {make<ASNoctstr, 0x80>, true},
-    {make<ASNinteger>, false},
-    {make<ASNsetList<ASNoctstr>>, false},
-    {make<ASNsetList<ASNinteger>>, false},
-    {make<ASNexpl<ASNoctstr>, 0xA0>, false},
-    {make<ASNexpl<ASNsetList<ASNoctstr>>, 0xA1>, false},
-    {make<ASNany, TAG_ANY>, false},
-    {make<ASNsequenceList<ASNany>>, false},
-    {make<fuzz::SampleChoice>, false},
-    {makeDefault<fuzz::Sample>, false},
-    {makeDefault<fuzz::Node>, false},
-    {make<X509time>, false},
+    {makeTagged<ASNoctstr>, false},
+    {makeTagged<ASNoctstr>, true},
+    {makeTagged<ASNoctstr, 0x80>, true},
+    {makeTagged<ASNinteger>, false},
+    {makeTagged<ASNsetList<ASNoctstr>>, false},
+    {makeTagged<ASNsetList<ASNinteger>>, false},
+    {makeTagged<ASNexpl<ASNoctstr>, 0xA0>, false},
+    {makeTagged<ASNexpl<ASNsetList<ASNoctstr>>, 0xA1>, false},
+    {makeTagged<ASNany, TAG_ANY>, false},
+    {makeTagged<ASNsequenceList<ASNany>>, false},
+    {makeTagged<fuzz::SampleChoice>, false},
+    {fuzz::make<fuzz::Sample>, false},
+    {fuzz::make<fuzz::Node>, false},
+    {makeTagged<X509time>, false},
 };
 
 // The sizes of the pieces an input is cut into, one call each.

@@ -4,8 +4,6 @@
 // reads again to the same octets); the copies by assign write the same octets;
 // the signed part of a basic response can be digested.
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <memory>
 
 #include "fuzz_support.h"
@@ -17,12 +15,8 @@ namespace {
 
 using fuzz::Bytes;
 
-template <class T>
-std::unique_ptr<ASNobject> make() {
-    return std::make_unique<T>();
-}
-
-using Maker = std::unique_ptr<ASNobject> (*)();
+using fuzz::make;
+using fuzz::Maker;
 
 const Maker kKinds[] = {
     make<OCSPRequest>,       make<TBSRequest>,   make<OCSPResponse>,
@@ -71,10 +65,6 @@ void inspect(ASNobject &object) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    FuzzedDataProvider input(data, size);
-    const Maker maker = kKinds[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kKinds) - 1)];
-    const fuzz::ReadMode mode = fuzz::readModeOf(input.ConsumeIntegral<std::uint8_t>());
-    const Bytes body = input.ConsumeRemainingBytes<std::uint8_t>();
-    fuzz::checkWholeRead(maker, body, mode, inspect);
+    fuzz::checkOneKind(kKinds, data, size, inspect);
     return 0;
 }

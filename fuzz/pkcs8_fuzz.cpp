@@ -16,12 +16,8 @@ namespace {
 
 using fuzz::Bytes;
 
-template <class T>
-std::unique_ptr<ASNobject> make() {
-    return std::make_unique<T>();
-}
-
-using Maker = std::unique_ptr<ASNobject> (*)();
+using fuzz::make;
+using fuzz::Maker;
 
 const Maker kKinds[] = {
     make<PrivateKeyInfo>, make<EncryptedPrivateKeyInfo>, make<RSAPrivateKey>,        make<DSAPrivateKey>,

@@ -4,8 +4,6 @@
 // the same octets); the certificates, CRLs and signer infos it holds encode
 // on their own, and the received sets are written back as they came.
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <memory>
 
 #include "fuzz_support.h"
@@ -17,12 +15,8 @@ namespace {
 
 using fuzz::Bytes;
 
-template <class T>
-std::unique_ptr<ASNobject> make() {
-    return std::make_unique<T>();
-}
-
-using Maker = std::unique_ptr<ASNobject> (*)();
+using fuzz::make;
+using fuzz::Maker;
 
 const Maker kKinds[] = {
     make<ContentInfo<SignedData>>, make<SignedData>,           make<ContentInfo<ASNoctstr>>,
@@ -54,10 +48,6 @@ void inspect(ASNobject &object) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    FuzzedDataProvider input(data, size);
-    const Maker maker = kKinds[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kKinds) - 1)];
-    const fuzz::ReadMode mode = fuzz::readModeOf(input.ConsumeIntegral<std::uint8_t>());
-    const Bytes body = input.ConsumeRemainingBytes<std::uint8_t>();
-    fuzz::checkWholeRead(maker, body, mode, inspect);
+    fuzz::checkOneKind(kKinds, data, size, inspect);
     return 0;
 }

@@ -5,26 +5,16 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "src/src/enginetables.h"
 #include "src/tls/tls_client.h"
 #include "src/tls/tls_keyservices.h"
+#include "tls_fuzz_support.h"
 
 using namespace TLSAPI;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static TLSSoftwareKeyServices keys;
     if (size < 1) return 0;
-    // The first byte: pieces of 1 to 255 bytes, 0 for the whole input at once.
-    const std::size_t piece = data[0] ? data[0] : size;
-    ++data;
-    --size;
-    std::vector<std::uint32_t> suites;
-    std::size_t count = 0;
-    for (auto table : {tls13CipherSuites, tls12CipherSuites}) {
-        const TlsCipherSuite *rows = table(count);
-        for (std::size_t i = 0; i < count; ++i) suites.push_back(rows[i].id);
-    }
-    TLSClientConnection client(&keys, suites,
+    TLSClientConnection client(&keys, fuzz::allCipherSuites(),
                                {{TLS_OPTION_USE_VERSION_10, 1}, {TLS_OPTION_USE_VERSION_11, 1},
                                 {TLS_OPTION_USE_VERSION_12, 1}, {TLS_OPTION_USE_VERSION_13, 1}});
     client.init();
@@ -32,14 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ByteVector out, received;
     int length = 0;
     if (client.unprotect(nullptr, length, out, received) != TLS_OK) std::abort();
-    for (std::size_t at = 0; at < size; at += piece) {
-        const std::size_t n = size - at < piece ? size - at : piece;
-        out.clear();
-        length = static_cast<int>(n);
-        const int result = client.unprotect(data + at, length, out, received);
-        if (result == TLS_ALERT_RECORDED && out.empty()) std::abort();
-        if (!received.empty() || client.getHandshakeStatus() != 0) std::abort();
-        if (result >= TLS_BAD_STATE) return 0;
-    }
+    fuzz::feedReceived(client, data, size);
     return 0;
 }

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "src/src/enginetables.h"
 #include "src/tls/tls_keyservices.h"
 #include "src/tls/tls_server.h"
 #include "src/tls/tls_sessioncache.h"
+#include "tls_fuzz_support.h"
 
 using namespace TLSAPI;
 
@@ -78,31 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static ServerKeys keys;
     static TLSSessionCache cache(64);
     if (size < 1) return 0;
-    // The first byte: pieces of 1 to 255 bytes, 0 for the whole input at once.
-    const std::size_t piece = data[0] ? data[0] : size;
-    ++data;
-    --size;
-    std::vector<std::uint32_t> suites;
-    std::size_t count = 0;
-    for (auto table : {tls13CipherSuites, tls12CipherSuites}) {
-        const TlsCipherSuite *rows = table(count);
-        for (std::size_t i = 0; i < count; ++i) suites.push_back(rows[i].id);
-    }
-    TLSServerConnection server(&keys, suites,
+    TLSServerConnection server(&keys, fuzz::allCipherSuites(),
                                {{TLS_OPTION_USE_VERSION_10, 1}, {TLS_OPTION_USE_VERSION_11, 1},
                                 {TLS_OPTION_USE_VERSION_12, 1}, {TLS_OPTION_USE_VERSION_13, 1},
                                 {TLS_OPTION_CLIENT_AUTHENTICATION, 2}, {TLS_OPTION_SESSION_TICKETS, 2}},
                                cache);
     if (server.init() != TLS_OK) std::abort();
-    ByteVector out, received;
-    for (std::size_t at = 0; at < size; at += piece) {
-        const std::size_t n = size - at < piece ? size - at : piece;
-        out.clear();
-        int length = static_cast<int>(n);
-        const int result = server.unprotect(data + at, length, out, received);
-        if (result == TLS_ALERT_RECORDED && out.empty()) std::abort();
-        if (!received.empty() || server.getHandshakeStatus() != 0) std::abort();
-        if (result >= TLS_BAD_STATE) return 0;
-    }
+    fuzz::feedReceived(server, data, size);
     return 0;
 }

@@ -29,9 +29,9 @@ void SoftHsm::initToken(const std::string &label, const std::string &pin) const 
 }
 
 void SoftHsm::importKey(const std::string &token, const std::string &pin, const std::filesystem::path &keyPem,
-                        const std::string &id) const {
-    runChecked({"softhsm2-util", "--import", keyPem.string(), "--token", token, "--label", id, "--id", id, "--pin",
-                pin});
+                        const std::string &id, const std::string &label) const {
+    runChecked({"softhsm2-util", "--import", keyPem.string(), "--token", token, "--label", label.empty() ? id : label,
+                "--id", id, "--pin", pin});
 }
 
 void SoftHsm::writeCertificate(const std::string &token, const std::string &pin, const std::filesystem::path &der,

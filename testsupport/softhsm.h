@@ -21,9 +21,10 @@ public:
 
     // A token on the free slot with the user PIN `pin`.
     void initToken(const std::string &label, const std::string &pin) const;
-    // The PEM key pair as private and public key objects with CKA_ID `id` (hexadecimal).
+    // The PEM key pair as private and public key objects with CKA_ID `id`
+    // (hexadecimal), labelled `label` (an empty one: the id).
     void importKey(const std::string &token, const std::string &pin, const std::filesystem::path &keyPem,
-                   const std::string &id) const;
+                   const std::string &id, const std::string &label = "") const;
     // A DER certificate object; an empty `id` leaves CKA_ID empty.
     void writeCertificate(const std::string &token, const std::string &pin, const std::filesystem::path &der,
                           const std::string &id, const std::string &label) const;

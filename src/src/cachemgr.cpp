@@ -83,15 +83,9 @@ std::int64_t CacheManager::now() const {
 }
 
 bool CacheManager::connectionListed(const std::string &host, std::int32_t port, std::int64_t at) {
-    for (auto it = connections_.begin(); it != connections_.end();) {
-        if (expired((*it)->time, at)) {
-            it = connections_.erase(it);
-            continue;
-        }
-        if ((*it)->port == port && (*it)->host == host) return true;
-        ++it;
-    }
-    return false;
+    return firstLive(connections_, at, [&](const Connection &record) {
+               return record.port == port && record.host == host;
+           }) != nullptr;
 }
 
 bool CacheManager::isServerUnavailable(const char *host, std::int32_t port) {
@@ -114,17 +108,11 @@ void CacheManager::markServerUnavailable(const char *host, std::int32_t port) {
 void CacheManager::addCrl(SignedCertRevList &crl, bool flag) {
     MemStoreLock hold(crlItemsLock_);
     const std::int64_t at = now();
-    for (auto it = crlItems_.begin(); it != crlItems_.end();) {
-        CrlCacheItem &item = **it;
-        if (expired(item.time, at)) {
-            it = crlItems_.erase(it);
-            continue;
-        }
-        if (item.flag == flag && item.crl.tbsCertList.issuer == crl.tbsCertList.issuer &&
-            item.crl.signatureValue.equals(crl.signatureValue))
-            return;
-        ++it;
-    }
+    if (firstLive(crlItems_, at, [&](CrlCacheItem &item) {
+            return item.flag == flag && item.crl.tbsCertList.issuer == crl.tbsCertList.issuer &&
+                   item.crl.signatureValue.equals(crl.signatureValue);
+        }))
+        return;
     auto item = std::make_unique<CrlCacheItem>();
     item->crl = crl;
     item->time = at;
@@ -136,19 +124,12 @@ bool CacheManager::findCrl(DistinguishedName &issuer, std::list<std::unique_ptr<
                            bool flaggedOnly) {
     MemStoreLock hold(crlItemsLock_);
     const std::int64_t at = now();
-    for (auto it = crlItems_.begin(); it != crlItems_.end();) {
-        CrlCacheItem &item = **it;
-        if (expired(item.time, at)) {
-            it = crlItems_.erase(it);
-            continue;
-        }
-        if ((!flaggedOnly || item.flag) && item.crl.tbsCertList.issuer == issuer) {
-            results.push_back(std::make_unique<SignedCertRevList>(item.crl));
-            return true;
-        }
-        ++it;
-    }
-    return false;
+    CrlCacheItem *item = firstLive(crlItems_, at, [&](CrlCacheItem &candidate) {
+        return (!flaggedOnly || candidate.flag) && candidate.crl.tbsCertList.issuer == issuer;
+    });
+    if (item == nullptr) return false;
+    results.push_back(std::make_unique<SignedCertRevList>(item->crl));
+    return true;
 }
 
 void CacheManager::dropFlaggedCrls() {
@@ -166,15 +147,10 @@ void CacheManager::addQuery(int kind, DistinguishedName &name, ASNobject &key,
     if (queryCapacity_ < 1) return;
     MemStoreLock hold(crtQueriesLock_);
     const std::int64_t at = now();
-    for (auto it = crtQueries_.begin(); it != crtQueries_.end();) {
-        CrtQuery &query = **it;
-        if (expired(query.time, at)) {
-            it = crtQueries_.erase(it);
-            continue;
-        }
-        if (query.kind == kind && query.name == name && keysEqual(kind, *query.key, key, 254)) return;
-        ++it;
-    }
+    if (firstLive(crtQueries_, at, [&](CrtQuery &query) {
+            return query.kind == kind && query.name == name && keysEqual(kind, *query.key, key, 254);
+        }))
+        return;
     if (crtQueries_.size() >= static_cast<std::size_t>(queryCapacity_)) crtQueries_.pop_front();
     auto query = std::make_unique<CrtQuery>();
     query->kind = kind;
@@ -191,18 +167,11 @@ bool CacheManager::findQuery(int kind, DistinguishedName &name, ASNobject &key,
     if (queryCapacity_ < 1) return false;
     MemStoreLock hold(crtQueriesLock_);
     const std::int64_t at = now();
-    for (auto it = crtQueries_.begin(); it != crtQueries_.end();) {
-        CrtQuery &query = **it;
-        if (expired(query.time, at)) {
-            it = crtQueries_.erase(it);
-            continue;
-        }
-        if (query.kind == kind && query.name == name && keysEqual(kind, *query.key, key, 336)) {
-            copyCertificates(query.certificates, results);
-            status = query.status;
-            return true;
-        }
-        ++it;
-    }
-    return false;
+    CrtQuery *query = firstLive(crtQueries_, at, [&](CrtQuery &candidate) {
+        return candidate.kind == kind && candidate.name == name && keysEqual(kind, *candidate.key, key, 336);
+    });
+    if (query == nullptr) return false;
+    copyCertificates(query->certificates, results);
+    status = query->status;
+    return true;
 }

@@ -88,6 +88,20 @@ private:
     // The caller holds the connections' lock.
     bool connectionListed(const std::string &host, std::int32_t port, std::int64_t at);
     bool expired(std::int64_t stored, std::int64_t at) const { return at > stored + kLifetime; }
+    // The first unexpired record of `records` that `match` accepts, or null;
+    // deletes the expired records it passes. The caller holds their lock.
+    template <typename Record, typename Match>
+    Record *firstLive(std::list<std::unique_ptr<Record>> &records, std::int64_t at, Match match) {
+        for (auto it = records.begin(); it != records.end();) {
+            if (expired((*it)->time, at)) {
+                it = records.erase(it);
+                continue;
+            }
+            if (match(**it)) return it->get();
+            ++it;
+        }
+        return nullptr;
+    }
 
     Clock clock_;
     int queryCapacity_;

@@ -8,19 +8,23 @@
 
 #include "src/src/orvprofile.h"
 
+// The members every kind kept in the configuration tree defines.
+#define ORV_STORED_PROFILE_MEMBERS                                                     \
+    using OrvProfile::setAttr;                                                         \
+    int setAttr(int id, const void *data, int len) override;                          \
+    int getAttr(int id, void *out, unsigned *len) const override;                     \
+    bool readKeys(UniversalConfMgr &tree, const std::string &path) override;          \
+    void writeKeys(UniversalConfMgr &tree, const std::string &path) const override;   \
+    bool readKeysFlat(UniversalConfMgr &tree, const char *prefix) override;           \
+    void copyFrom(const OrvProfile &other) override;
+
 // A PKCS#12 key file.
 class Pkcs12Profile : public OrvProfile {
 public:
     Pkcs12Profile() : OrvProfile(ORVPROFILE_PKCS12) {}
     ~Pkcs12Profile() override;
 
-    using OrvProfile::setAttr;
-    int setAttr(int id, const void *data, int len) override;
-    int getAttr(int id, void *out, unsigned *len) const override;
-    bool readKeys(UniversalConfMgr &tree, const std::string &path) override;
-    void writeKeys(UniversalConfMgr &tree, const std::string &path) const override;
-    bool readKeysFlat(UniversalConfMgr &tree, const char *prefix) override;
-    void copyFrom(const OrvProfile &other) override;
+    ORV_STORED_PROFILE_MEMBERS
 
     std::string pkcs12File;
     std::string pkcs12Data;  // the key file's bytes when handed over in memory
@@ -33,13 +37,7 @@ public:
 
     Tirva23Profile() : OrvProfile(ORVPROFILE_TIRVA23) {}
 
-    using OrvProfile::setAttr;
-    int setAttr(int id, const void *data, int len) override;
-    int getAttr(int id, void *out, unsigned *len) const override;
-    bool readKeys(UniversalConfMgr &tree, const std::string &path) override;
-    void writeKeys(UniversalConfMgr &tree, const std::string &path) const override;
-    bool readKeysFlat(UniversalConfMgr &tree, const char *prefix) override;
-    void copyFrom(const OrvProfile &other) override;
+    ORV_STORED_PROFILE_MEMBERS
 
     std::int32_t t23Type = 1;
     bool cardIdDefault = true;
@@ -54,13 +52,7 @@ public:
 
     Pkcs11Profile() : OrvProfile(ORVPROFILE_PKCS11) {}
 
-    using OrvProfile::setAttr;
-    int setAttr(int id, const void *data, int len) override;
-    int getAttr(int id, void *out, unsigned *len) const override;
-    bool readKeys(UniversalConfMgr &tree, const std::string &path) override;
-    void writeKeys(UniversalConfMgr &tree, const std::string &path) const override;
-    bool readKeysFlat(UniversalConfMgr &tree, const char *prefix) override;
-    void copyFrom(const OrvProfile &other) override;
+    ORV_STORED_PROFILE_MEMBERS
 
     std::string pkcs11Library;
     std::string pkcs11LibraryList;
@@ -90,13 +82,7 @@ class CspProfile : public OrvProfile {
 public:
     CspProfile() : OrvProfile(ORVPROFILE_CSP) {}
 
-    using OrvProfile::setAttr;
-    int setAttr(int id, const void *data, int len) override;
-    int getAttr(int id, void *out, unsigned *len) const override;
-    bool readKeys(UniversalConfMgr &tree, const std::string &path) override;
-    void writeKeys(UniversalConfMgr &tree, const std::string &path) const override;
-    bool readKeysFlat(UniversalConfMgr &tree, const char *prefix) override;
-    void copyFrom(const OrvProfile &other) override;
+    ORV_STORED_PROFILE_MEMBERS
 
     std::string cspProvider;
     std::string cspContainer;
@@ -152,3 +138,5 @@ public:
     JPeltProfile() : RemoteAccountProfile(ORVPROFILE_JPELT, ORVPROFILE_ATTR_JPELT_ID, ORVPROFILE_ATTR_JPELT_URL) {}
     bool readKeys(UniversalConfMgr &, const std::string &) override { return false; }
 };
+
+#undef ORV_STORED_PROFILE_MEMBERS

@@ -185,9 +185,15 @@ protected:
     bool slotIndexValid(const char *method, std::int32_t slotIdx);
 
 private:
+    // findObjects on the open session under the device lock; logs the handles
+    // under `method`.
+    std::int32_t findAll(const char *method, std::list<CK_OBJECT_HANDLE> &handles, CK_ATTRIBUTE *tab,
+                         CK_ULONG count);
     std::int32_t findOne(const char *method, CK_ATTRIBUTE *tab, CK_ULONG count, CK_OBJECT_HANDLE &handle);
-    std::int32_t sign(const char *method, const CK_MECHANISM &mechanism, CK_OBJECT_HANDLE key,
-                      const std::uint8_t *data, CK_ULONG dataLength, std::uint8_t *signature,
+    // Signs on the open session with the mechanism `type` (no parameters);
+    // logs the session and key handles under `logName`, then `logTail`.
+    std::int32_t sign(const char *method, const char *logName, CK_MECHANISM_TYPE type, const std::string &logTail,
+                      CK_OBJECT_HANDLE key, const std::uint8_t *data, CK_ULONG dataLength, std::uint8_t *signature,
                       CK_ULONG &signatureLength, const std::uint8_t *contextPin, CK_ULONG contextPinLength);
     std::int32_t deriveSecret(const char *method, CK_OBJECT_HANDLE baseKey, const std::uint8_t *publicData,
                               CK_ULONG publicDataLength, CK_ATTRIBUTE *tab, CK_ULONG count, std::uint8_t *out,

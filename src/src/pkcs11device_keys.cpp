@@ -9,12 +9,15 @@
 #include "src/src/pkcs11device_guard.h"
 #include "src/src/pkcs11device_template.h"
 
-std::int32_t PKCS11Device::sign(const char *method, const CK_MECHANISM &mechanism, CK_OBJECT_HANDLE key,
-                                const std::uint8_t *data, CK_ULONG dataLength, std::uint8_t *signature,
-                                CK_ULONG &signatureLength, const std::uint8_t *contextPin,
-                                CK_ULONG contextPinLength) {
+std::int32_t PKCS11Device::sign(const char *method, const char *logName, CK_MECHANISM_TYPE type,
+                                const std::string &logTail, CK_OBJECT_HANDLE key, const std::uint8_t *data,
+                                CK_ULONG dataLength, std::uint8_t *signature, CK_ULONG &signatureLength,
+                                const std::uint8_t *contextPin, CK_ULONG contextPinLength) {
+    if (!sessionOpen(method)) return E_P11D_NO_SESSION;
+    p11dLog(kLogDebug, std::string("PKCS11Device::") + logName + ". Session handle: " + p11dHandleText(hSession) +
+                           ", key handle: " + p11dHandleText(key) + logTail);
     P11Guard guard(*this);
-    CK_MECHANISM m = mechanism;
+    CK_MECHANISM m{type, nullptr, 0};
     lastRv = fn().C_SignInit(hSession, &m, key);
     if (lastRv != CKR_OK) {
         reportError(method, "C_SignInit", E_P11D_PKCS, lastRv);
@@ -46,35 +49,23 @@ std::int32_t PKCS11Device::sign(const char *method, const CK_MECHANISM &mechanis
 std::int32_t PKCS11Device::signRSA(CK_OBJECT_HANDLE key, const std::uint8_t *data, CK_ULONG dataLength,
                                    std::uint8_t *signature, CK_ULONG &signatureLength, const std::uint8_t *contextPin,
                                    CK_ULONG contextPinLength) {
-    if (!sessionOpen("signRSA")) return E_P11D_NO_SESSION;
-    p11dLog(kLogDebug, "PKCS11Device::signRSA. Session handle: " + p11dHandleText(hSession) +
-                           ", key handle: " + p11dHandleText(key));
-    const CK_MECHANISM mechanism{CKM_RSA_PKCS, nullptr, 0};
-    return sign("signRSA", mechanism, key, data, dataLength, signature, signatureLength, contextPin,
-                contextPinLength);
+    return sign("signRSA", "signRSA", CKM_RSA_PKCS, "", key, data, dataLength, signature, signatureLength,
+                contextPin, contextPinLength);
 }
 
 std::int32_t PKCS11Device::signECDSA(CK_OBJECT_HANDLE key, const std::uint8_t *data, CK_ULONG dataLength,
                                      std::uint8_t *signature, CK_ULONG &signatureLength,
                                      const std::uint8_t *contextPin, CK_ULONG contextPinLength) {
-    if (!sessionOpen("signECDSA")) return E_P11D_NO_SESSION;
-    p11dLog(kLogDebug, "PKCS11Device::signECDSA. Session handle: " + p11dHandleText(hSession) +
-                           ", key handle: " + p11dHandleText(key));
-    const CK_MECHANISM mechanism{CKM_ECDSA, nullptr, 0};
-    return sign("signECDSA", mechanism, key, data, dataLength, signature, signatureLength, contextPin,
-                contextPinLength);
+    return sign("signECDSA", "signECDSA", CKM_ECDSA, "", key, data, dataLength, signature, signatureLength,
+                contextPin, contextPinLength);
 }
 
 std::int32_t PKCS11Device::signRSAWithMechanism(CK_OBJECT_HANDLE key, const std::uint8_t *data, CK_ULONG dataLength,
                                                 std::uint8_t *signature, CK_ULONG &signatureLength,
                                                 CK_MECHANISM_TYPE type, const std::uint8_t *contextPin,
                                                 CK_ULONG contextPinLength) {
-    if (!sessionOpen("signRSAWithMechanism")) return E_P11D_NO_SESSION;
-    p11dLog(kLogDebug, "PKCS11Device::signRSAwithMechanis. Session handle: " + p11dHandleText(hSession) +
-                           ", key handle: " + p11dHandleText(key) + ", mechanism type: " + std::to_string(type));
-    const CK_MECHANISM mechanism{type, nullptr, 0};
-    return sign("signRSAWithMechanism", mechanism, key, data, dataLength, signature, signatureLength, contextPin,
-                contextPinLength);
+    return sign("signRSAWithMechanism", "signRSAwithMechanis", type, ", mechanism type: " + std::to_string(type),
+                key, data, dataLength, signature, signatureLength, contextPin, contextPinLength);
 }
 
 std::int32_t PKCS11Device::decryptRSA(CK_OBJECT_HANDLE key, const std::uint8_t *in, CK_ULONG inLength,

@@ -70,12 +70,24 @@ std::int32_t PKCS11Device::findObjects(std::list<CK_OBJECT_HANDLE> &handles, CK_
     return lastRv == CKR_OK ? E_P11D_OK : E_P11D_PKCS;
 }
 
+std::int32_t PKCS11Device::findAll(const char *method, std::list<CK_OBJECT_HANDLE> &handles, CK_ATTRIBUTE *tab,
+                                   CK_ULONG count) {
+    if (!sessionOpen(method)) return E_P11D_NO_SESSION;
+    std::int32_t result;
+    {
+        P11Guard guard(*this);
+        result = findObjects(handles, tab, count);
+    }
+    p11dLog(kLogDebug, std::string("PKCS11Device::") + method + ". Session handle: " + p11dHandleText(hSession) +
+                           ", returned handles " + handleListText(handles));
+    return result;
+}
+
 std::int32_t PKCS11Device::getAllKeyCertHandles(std::list<CK_OBJECT_HANDLE> &handles, const char *label,
                                                 const std::uint8_t *id, CK_ULONG idLength,
                                                 const std::uint8_t *subject, CK_ULONG subjectLength,
                                                 const std::uint8_t *issuer, CK_ULONG issuerLength,
                                                 const std::uint8_t *serial, CK_ULONG serialLength) {
-    if (!sessionOpen("getAllKeyCertHandles")) return E_P11D_NO_SESSION;
     P11Template t;
     t.add(CKA_CLASS, &P11Template::kCertificate, sizeof(CK_OBJECT_CLASS));
     t.add(CKA_TOKEN, &P11Template::kTrue, 1);
@@ -85,14 +97,7 @@ std::int32_t PKCS11Device::getAllKeyCertHandles(std::list<CK_OBJECT_HANDLE> &han
     t.addIf(CKA_ID, id, idLength);
     t.addIf(CKA_ISSUER, issuer, issuerLength);
     t.addIf(CKA_SERIAL_NUMBER, serial, serialLength);
-    std::int32_t result;
-    {
-        P11Guard guard(*this);
-        result = findObjects(handles, t.data(), t.size());
-    }
-    p11dLog(kLogDebug, "PKCS11Device::getAllKeyCertHandles. Session handle: " + p11dHandleText(hSession) +
-                           ", returned handles " + handleListText(handles));
-    return result;
+    return findAll("getAllKeyCertHandles", handles, t.data(), t.size());
 }
 
 std::int32_t PKCS11Device::getAllPrivateKeyHandles(std::list<CK_OBJECT_HANDLE> &handles, const char *label,
@@ -100,7 +105,6 @@ std::int32_t PKCS11Device::getAllPrivateKeyHandles(std::list<CK_OBJECT_HANDLE> &
                                                    const std::uint8_t *subject, CK_ULONG subjectLength,
                                                    const std::uint8_t *modulus, CK_ULONG modulusLength) {
     p11dLog(kLogInfo, " PKCS11Device::getAllPrivateKeyHandles. BEGIN");
-    if (!sessionOpen("getAllPrivateKeyHandles")) return E_P11D_NO_SESSION;
     P11Template t;
     t.add(CKA_CLASS, &P11Template::kPrivateKey, sizeof(CK_OBJECT_CLASS));
     t.add(CKA_TOKEN, &P11Template::kTrue, 1);
@@ -109,34 +113,19 @@ std::int32_t PKCS11Device::getAllPrivateKeyHandles(std::list<CK_OBJECT_HANDLE> &
     t.addIf(CKA_ID, id, idLength);
     t.addIf(CKA_SUBJECT, subject, subjectLength);
     t.addIf(CKA_MODULUS, modulus, modulusLength);
-    std::int32_t result;
-    {
-        P11Guard guard(*this);
-        result = findObjects(handles, t.data(), t.size());
-    }
-    p11dLog(kLogDebug, "PKCS11Device::getAllPrivateKeyHandles. Session handle: " + p11dHandleText(hSession) +
-                           ", returned handles " + handleListText(handles));
-    return result;
+    return findAll("getAllPrivateKeyHandles", handles, t.data(), t.size());
 }
 
 std::int32_t PKCS11Device::getAllPublicKeyHandles(std::list<CK_OBJECT_HANDLE> &handles, const char *label,
                                                   const std::uint8_t *id, CK_ULONG idLength,
                                                   const std::uint8_t *subject, CK_ULONG subjectLength) {
-    if (!sessionOpen("getAllPublicKeyHandles")) return E_P11D_NO_SESSION;
     P11Template t;
     t.add(CKA_CLASS, &P11Template::kPublicKey, sizeof(CK_OBJECT_CLASS));
     t.add(CKA_TOKEN, &P11Template::kTrue, 1);
     t.addLabel(label);
     t.addIf(CKA_ID, id, idLength);
     t.addIf(CKA_SUBJECT, subject, subjectLength);
-    std::int32_t result;
-    {
-        P11Guard guard(*this);
-        result = findObjects(handles, t.data(), t.size());
-    }
-    p11dLog(kLogDebug, "PKCS11Device::getAllPublicKeyHandles. Session handle: " + p11dHandleText(hSession) +
-                           ", returned handles " + handleListText(handles));
-    return result;
+    return findAll("getAllPublicKeyHandles", handles, t.data(), t.size());
 }
 
 std::int32_t PKCS11Device::findOne(const char *method, CK_ATTRIBUTE *tab, CK_ULONG count, CK_OBJECT_HANDLE &handle) {

@@ -117,7 +117,7 @@ TEST_F(Pkcs11DeviceTest, OneLoadAndOneInitializePerPathShared) {
 
     // softhsm2 itself, already initialised through the shim, counts as loaded.
     PKCS11Device direct;
-    EXPECT_EQ(direct.initLib(kSoftHsm), E_P11D_OK);
+    EXPECT_EQ(direct.initLib(kSoftHsmModule), E_P11D_OK);
     EXPECT_NE(direct.libInfo.get(), device.libInfo.get());
     EXPECT_EQ(direct.getVendorLastError(), 0u);
     shim.set("vendor_error", 0x1234);

@@ -27,6 +27,7 @@
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"
+#include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
 using namespace orvalis::test;
@@ -36,7 +37,6 @@ using orvalis::platform::RegistryValue;
 
 namespace {
 
-const char *const kSoftHsm = "/usr/lib/softhsm/libsofthsm2.so";
 const std::string kPin = "1234";
 
 // A softhsm2 token "orv" with an RSA signing key and its certificate (id 01).
@@ -48,27 +48,19 @@ struct Token {
     bool ready = false;
     std::string why;
     Token() {
-        if (::access(kSoftHsm, R_OK) != 0 || !runCommand({"sh", "-c", "command -v softhsm2-util pkcs11-tool"}).ok()) {
-            why = "softhsm2 or pkcs11-tool is not installed";
-            return;
-        }
-        std::filesystem::create_directories(dir.file("tokens"));
-        writeFile(dir.file("softhsm2.conf"), "directories.tokendir = " + dir.file("tokens").string() +
-                                                 "\nobjectstore.backend = file\nlog.level = ERROR\n");
-        ::setenv("SOFTHSM2_CONF", dir.file("softhsm2.conf").c_str(), 1);
-        runChecked({"softhsm2-util", "--init-token", "--free", "--label", "orv", "--so-pin", "5678", "--pin", kPin});
+        why = SoftHsm::unavailable();
+        if (!why.empty()) return;
+        const SoftHsm hsm(dir.path());
+        hsm.initToken("orv", kPin);
         ca = opensslSelfSigned(dir.path(), "ca", opensslGenKey(dir.path(), "cak", {"EC", "-pkeyopt",
                                                                                    "ec_paramgen_curve:P-256"}),
                                {});
         const auto key = opensslGenKey(dir.path(), "k-user", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"});
         userKey = key;
         user = opensslIssued(dir.path(), "user", key, "Jan Kowalski", "77", ca, "keyUsage = nonRepudiation");
-        runChecked({"softhsm2-util", "--import", key.string(), "--token", "orv", "--label", "user", "--id", "01",
-                    "--pin", kPin});
+        hsm.importKey("orv", kPin, key, "01", "user");
         writeFile(dir.file("user.der"), user.der);
-        runChecked({"pkcs11-tool", "--module", kSoftHsm, "--token-label", "orv", "--login", "--pin", kPin,
-                    "--write-object", dir.file("user.der").string(), "--type", "cert", "--id", "01", "--label",
-                    "user"});
+        hsm.writeCertificate("orv", kPin, dir.file("user.der"), "01", "user");
         ready = true;
     }
 };
@@ -127,7 +119,7 @@ void expectConfigurationHolds(const Bytes &der, SignedCertificate &root) {
 }
 
 TEST_F(ProtectedConfiguration, SignedOntoTheToken) {
-    open(kSoftHsm);
+    open(kSoftHsmModule);
     ASSERT_EQ(orvAuthenticateEx(ctx, 0), ORV_OK);
     ASSERT_TRUE(ctx->keyManager.sgnCert);
     SignedCertificate root;
@@ -136,7 +128,7 @@ TEST_F(ProtectedConfiguration, SignedOntoTheToken) {
 
     // pkcs11-tool reads the object under the label with the key identifier.
     const auto out = token().dir.file("cfg.der");
-    runChecked({"pkcs11-tool", "--module", kSoftHsm, "--token-label", "orv", "--read-object", "--type", "data",
+    runChecked({"pkcs11-tool", "--module", kSoftHsmModule, "--token-label", "orv", "--read-object", "--type", "data",
                 "--label", "OVSftCfg-01", "-o", out.string()});
     const Bytes der = readFileBytes(out);
     SignedData signedData;
@@ -207,8 +199,8 @@ TEST_F(ProtectedConfiguration, RegistryWhenTheTokenRefusesTheObject) {
     ASSERT_EQ(orvInstallRoot(ctx, &root, 1, 0), ORV_OK) << lastError();
     EXPECT_GT(shim.count("C_CreateObject"), 0u);
     EXPECT_EQ(ctx->keyManager.tokenIdentities[KeyManager::TOKEN_CONFIGURATION][0], '\0');
-    EXPECT_FALSE(runCommand({"pkcs11-tool", "--module", kSoftHsm, "--token-label", "orv", "--read-object", "--type",
-                             "data", "--label", "OVSftCfg-01", "-o", token().dir.file("none.der").string()})
+    EXPECT_FALSE(runCommand({"pkcs11-tool", "--module", kSoftHsmModule, "--token-label", "orv", "--read-object",
+                             "--type", "data", "--label", "OVSftCfg-01", "-o", token().dir.file("none.der").string()})
                      .ok());
 
     // The value's name as OpenSSL gives the certificate's SHA-1.
