@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "libasn/asnoids.h"
@@ -389,6 +390,19 @@ TEST_F(PathBuilding, ACandidateNamedByTheKeyIdentifierThatDoesNotVerifyEndsTheSe
     EXPECT_EQ(build("EeNoKeyId", unnamed), 0) << "without a key identifier the impostor is passed over";
     EXPECT_EQ(namesOf(unnamed), (std::vector<std::string>{"EeNoKeyId", "Inter1", "Root"}));
     ctx->certManager.removeStore(&carried);
+}
+
+TEST_F(PathBuilding, TheSystemTrustListIsLoadedOnceForAllThreads) {
+    std::vector<const void *> seen(4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i] { seen[i] = &CertificateManager::systemTrustList(); });
+    for (std::thread &thread : threads) thread.join();
+    for (const void *list : seen) EXPECT_EQ(list, seen[0]);
+    ASNsequenceList<SignedCertificateWithDesc> &list = CertificateManager::systemTrustList();
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetHead()->description, 4u);
+    EXPECT_EQ(pki->nameOf(*list.GetHead()->certificate), "SysRoot");
 }
 
 TEST_F(PathBuilding, CheckIssuedBy) {
