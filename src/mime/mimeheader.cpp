@@ -351,6 +351,7 @@ int MIMEHeader::parseLine(Query *query) {
                 const int end = value.singleQuoted ? value.rawEnd - 1 : value.rawEnd;
                 location.start = query->streamOffset(start, false);
                 location.end = query->streamOffset(end, true);
+                location.quoted = value.singleQuoted;
                 location.value = value.text;
             }
             if (equalsNoCase(parameter, "smime-type")) {
@@ -432,11 +433,16 @@ bool setHeaderParameter(GenericFile *stream, const char *name, const std::string
     MIMEHeader header;
     MIMEHeader::ParameterLocation location;
     if (locateHeaderParameter(header, stream, name, location) != MIME_OK || !location.found) return false;
+    // Outside quotes the value must read back as tokens joined by ",".
+    const bool plain = !value.empty() && std::none_of(value.begin(), value.end(), [](char c) {
+        return c != ',' && (isSpecial(c) || c == '\r' || c == '\n');
+    });
+    const std::string text = location.quoted || plain ? value : '"' + value + '"';
     MemFile tail;
     std::int32_t copied = 0;
     if (stream->Seek(location.end) != 0 || stream->CopyTo(tail, -1, &copied) != 0) return false;
     if (stream->Seek(location.start) != 0 ||
-        stream->Write(static_cast<std::int32_t>(value.size()), value.data()) != 0)
+        stream->Write(static_cast<std::int32_t>(text.size()), text.data()) != 0)
         return false;
     return tail.Seek(0) == 0 && tail.CopyTo(*stream, -1, &copied) == 0;
 }

@@ -75,7 +75,8 @@ public:
         bool found = false;
         int start = -1;  // stream offsets of the value (inside quotes), end exclusive
         int end = -1;
-        std::string value;  // a list joined with ","
+        bool quoted = false;  // the value stands inside quotes that stay
+        std::string value;    // a list joined with ","
     };
 
 private:
@@ -112,8 +113,8 @@ int findHeaderParameter(MIMEHeader &header, GenericFile *stream, const char *nam
 // The value of the named Content-Type parameter (a list joined with ",").
 bool getHeaderParameter(GenericFile *stream, const char *name, std::string &value);
 // Replaces the whole value of the named Content-Type parameter in the
-// stream; the bytes after it follow the new value. A shorter value leaves
-// the stream's old length.
+// stream (quoted when it is no list of tokens); the bytes after it follow
+// the new value. A shorter value leaves the stream's old length.
 bool setHeaderParameter(GenericFile *stream, const char *name, const std::string &value);
 // Rewinds `source` and copies all of it to `destination`.
 bool copyStream(GenericFile *destination, GenericFile *source);

@@ -257,27 +257,32 @@ TEST(MIMEHeader, FindsAndReplacesAParameter) {
         std::string text;
         std::string oldValue;
         std::string replaced;  // the text after setting micalg to "sha256,sha1"
+        std::string at;        // what stands at the offset found
     } cases[] = {
         {"the writer's layout",
          "MIME-Version: 1.0\r\nContent-Type: multipart/signed; micalg=sha1;\r\n\tprotocol=\"p\"\r\n\r\nbody",
          "sha1",
-         "MIME-Version: 1.0\r\nContent-Type: multipart/signed; micalg=sha256,sha1;\r\n\tprotocol=\"p\"\r\n\r\nbody"},
+         "MIME-Version: 1.0\r\nContent-Type: multipart/signed; micalg=sha256,sha1;\r\n\tprotocol=\"p\"\r\n\r\nbody", "sha1;"},
         {"quoted, the quotes stay",
          "Content-Type: multipart/signed; micalg=\"sha-1\"; boundary=x\r\n\r\n",
          "sha-1",
-         "Content-Type: multipart/signed; micalg=\"sha256,sha1\"; boundary=x\r\n\r\n"},
+         "Content-Type: multipart/signed; micalg=\"sha256,sha1\"; boundary=x\r\n\r\n", "sha-1\""},
         {"a list is replaced whole",
          "Content-Type: multipart/signed; micalg=sha1, md5 ;boundary=x\r\n\r\n",
          "sha1,md5",
-         "Content-Type: multipart/signed; micalg=sha256,sha1 ;boundary=x\r\n\r\n"},
+         "Content-Type: multipart/signed; micalg=sha256,sha1 ;boundary=x\r\n\r\n", "sha1,"},
         {"on a folded line",
          "Content-Type: multipart/signed;\r\n protocol=\"a/b\";\r\n\t micalg=md5;\r\n boundary=x\r\n\r\n",
          "md5",
-         "Content-Type: multipart/signed;\r\n protocol=\"a/b\";\r\n\t micalg=sha256,sha1;\r\n boundary=x\r\n\r\n"},
+         "Content-Type: multipart/signed;\r\n protocol=\"a/b\";\r\n\t micalg=sha256,sha1;\r\n boundary=x\r\n\r\n", "md5;"},
+        {"a list with a quoted token is replaced whole",
+         "Content-Type: multipart/signed; micalg=\"x y\",md5\r\n\r\n",
+         "x y,md5",
+         "Content-Type: multipart/signed; micalg=sha256,sha1\r\n\r\n", "\"x y"},
         {"after other fields, any case",
          "Subject: x\r\nX-Other: micalg=no\r\ncontent-type: multipart/signed; MICALG=sha512\r\n\r\n",
          "sha512",
-         "Subject: x\r\nX-Other: micalg=no\r\ncontent-type: multipart/signed; MICALG=sha256,sha1\r\n\r\n"},
+         "Subject: x\r\nX-Other: micalg=no\r\ncontent-type: multipart/signed; MICALG=sha256,sha1\r\n\r\n", "sha512\r"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -286,7 +291,9 @@ TEST(MIMEHeader, FindsAndReplacesAParameter) {
         int offset = -2;
         EXPECT_EQ(findHeaderParameter(header, stream.get(), "micalg", offset), MIME_OK);
         ASSERT_GE(offset, 0);
-        EXPECT_EQ(c.text.substr(static_cast<std::size_t>(offset), 3), c.oldValue.substr(0, 3));
+        // The offset is where the replaced text begins: inside the quotes of
+        // a quoted value, at the first token of a list.
+        EXPECT_EQ(c.text.substr(static_cast<std::size_t>(offset), c.at.size()), c.at);
         std::string value;
         EXPECT_TRUE(getHeaderParameter(stream.get(), "micalg", value));
         EXPECT_EQ(value, c.oldValue);
@@ -324,6 +331,13 @@ TEST(MIMEHeader, ParameterAbsentOrHeaderBroken) {
     EXPECT_TRUE(setHeaderParameter(longer.get(), "micalg", "md5"));
     // The last three bytes of the old text stay behind.
     EXPECT_EQ(streamText(*longer), "Content-Type: multipart/signed; micalg=md5\r\n\r\n\n\r\n");
+
+    // A value that is no token list is written quoted and reads back.
+    std::unique_ptr<MemFile> spaced(streamOf("Content-Type: multipart/signed; micalg=sha1, md5\r\n\r\n"));
+    EXPECT_TRUE(setHeaderParameter(spaced.get(), "micalg", "sha256, sha1,md5"));
+    EXPECT_EQ(streamText(*spaced), "Content-Type: multipart/signed; micalg=\"sha256, sha1,md5\"\r\n\r\n");
+    EXPECT_TRUE(getHeaderParameter(spaced.get(), "micalg", value));
+    EXPECT_EQ(value, "sha256, sha1,md5");
 }
 
 TEST(MIMEHeader, CopyStream) {
