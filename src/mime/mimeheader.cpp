@@ -433,10 +433,17 @@ bool setHeaderParameter(GenericFile *stream, const char *name, const std::string
     MIMEHeader header;
     MIMEHeader::ParameterLocation location;
     if (locateHeaderParameter(header, stream, name, location) != MIME_OK || !location.found) return false;
-    // Outside quotes the value must read back as tokens joined by ",".
-    const bool plain = !value.empty() && std::none_of(value.begin(), value.end(), [](char c) {
-        return c != ',' && (isSpecial(c) || c == '\r' || c == '\n');
-    });
+    // No value can hold a quote or a line end; outside quotes it must read
+    // back as tokens joined by ",".
+    if (value.find_first_of("\"\r\n") != std::string::npos) return false;
+    bool plain = true;
+    for (std::size_t from = 0; plain;) {
+        const std::size_t comma = std::min(value.find(',', from), value.size());
+        plain = comma > from && std::none_of(value.begin() + static_cast<std::ptrdiff_t>(from),
+                                             value.begin() + static_cast<std::ptrdiff_t>(comma), isSpecial);
+        if (comma == value.size()) break;
+        from = comma + 1;
+    }
     const std::string text = location.quoted || plain ? value : '"' + value + '"';
     MemFile tail;
     std::int32_t copied = 0;

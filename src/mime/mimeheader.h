@@ -113,8 +113,9 @@ int findHeaderParameter(MIMEHeader &header, GenericFile *stream, const char *nam
 // The value of the named Content-Type parameter (a list joined with ",").
 bool getHeaderParameter(GenericFile *stream, const char *name, std::string &value);
 // Replaces the whole value of the named Content-Type parameter in the
-// stream (quoted when it is no list of tokens); the bytes after it follow
-// the new value. A shorter value leaves the stream's old length.
+// stream (quoted when it is no list of tokens; false for a value with a
+// quote or a line end); the bytes after it follow the new value. A shorter
+// value leaves the stream's old length.
 bool setHeaderParameter(GenericFile *stream, const char *name, const std::string &value);
 // Rewinds `source` and copies all of it to `destination`.
 bool copyStream(GenericFile *destination, GenericFile *source);

@@ -338,6 +338,10 @@ TEST(MIMEHeader, ParameterAbsentOrHeaderBroken) {
     EXPECT_EQ(streamText(*spaced), "Content-Type: multipart/signed; micalg=\"sha256, sha1,md5\"\r\n\r\n");
     EXPECT_TRUE(getHeaderParameter(spaced.get(), "micalg", value));
     EXPECT_EQ(value, "sha256, sha1,md5");
+    std::unique_ptr<MemFile> bare(streamOf("Content-Type: multipart/signed; micalg=sha1\r\n\r\n"));
+    EXPECT_TRUE(setHeaderParameter(bare.get(), "micalg", "a,,b"));  // an empty item needs quotes too
+    EXPECT_EQ(streamText(*bare), "Content-Type: multipart/signed; micalg=\"a,,b\"\r\n\r\n");
+    EXPECT_FALSE(setHeaderParameter(spaced.get(), "micalg", "a\"b"));
 }
 
 TEST(MIMEHeader, CopyStream) {
