@@ -79,6 +79,8 @@ int SMIMEHeaderWriter::writeMultipartSignedHeader(GenericFile *out, const std::v
         text += name;
         named.push_back(hash);
     }
+    // An empty micalg would make a header no reader accepts.
+    VIDID_ASSERT(!named.empty());
     const std::string value(boundary, static_cast<std::size_t>(boundaryLength));
     text += ";\r\n\tprotocol=\"application/x-pkcs7-signature\";\r\n\tboundary=\"" + value + "\"\r\n\r\n--" + value +
             "\r\n";

@@ -28,8 +28,8 @@ public:
     int writeSignedHeader(GenericFile *out, bool base64);
     // Makes a new boundary ("--" and 38 random capital letters), then writes
     // the outer header with micalg naming the distinct hashes in list order
-    // and the first delimiter. Also the random source's code. A hash number
-    // without a micalg name is an assertion failure.
+    // and the first delimiter. Also the random source's code. An empty list
+    // or a hash number without a micalg name is an assertion failure.
     int writeMultipartSignedHeader(GenericFile *out, const std::vector<int> &hashes);
     // Inner headers into `buffer` of `length` bytes (on return the text's
     // length): 0, or EORV_BUFF_TO_SHORT with nothing marked written. Once an

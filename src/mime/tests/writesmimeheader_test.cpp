@@ -98,6 +98,7 @@ TEST(SMIMEHeaderWriter, EveryMicalgName) {
     } catch (const VididException &e) {
         EXPECT_EQ(std::string(e.what()).rfind("Assertion false failed in", 0), 0u) << e.what();
     }
+    EXPECT_THROW(writer.writeMultipartSignedHeader(&out, {}), VididException);
 }
 
 TEST(SMIMEHeaderWriter, BoundariesComeFromTheRandomSource) {
