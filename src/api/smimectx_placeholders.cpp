@@ -56,15 +56,30 @@ bool readWindow(GenericFile *out, std::int64_t pos, std::int64_t end, std::int64
     return true;
 }
 
-// Runs a MIME filter over `length` bytes at `data`; false on its error.
-template <typename Filter, typename Call>
-bool runFilter(const void *data, std::size_t length, std::string &result, Call call) {
-    MemFile in(const_cast<void *>(data), static_cast<std::int32_t>(length), true);
-    MemFile outFile;
-    Filter filter;
-    if (call(filter, &in, &outFile) != MIME_OK) return false;
-    const std::int32_t size = outFile.GetSize();
-    result.assign(size > 0 ? reinterpret_cast<const char *>(outFile.GetPointer(0)) : "", size > 0 ? size : 0);
+std::string contentsOf(MemFile &file) {
+    const std::int32_t size = file.GetSize();
+    return size > 0 ? std::string(reinterpret_cast<const char *>(file.GetPointer(0)), size) : std::string();
+}
+
+// Base64 text without white space to bytes; false when it is no Base64.
+bool decodeText(std::string &text, std::string &bytes) {
+    MemFile in(text.data(), static_cast<std::int32_t>(text.size()), false);
+    MemFile result;
+    DecodeBase64 decoder;
+    if (decoder.decode(&in, true, &result) != MIME_OK) return false;
+    bytes = contentsOf(result);
+    return true;
+}
+
+// Bytes to Base64 text without white space.
+bool encodeText(std::string &bytes, std::string &text) {
+    MemFile in(bytes.data(), static_cast<std::int32_t>(bytes.size()), false);
+    MemFile result;
+    EncodeBase64 encoder;
+    if (encoder.encode(&in, true, &result) != MIME_OK) return false;
+    text.clear();
+    for (const char c : contentsOf(result))
+        if (!isWhite(static_cast<std::uint8_t>(c))) text.push_back(c);
     return true;
 }
 
@@ -95,35 +110,24 @@ bool replacePlaceholdersInOutput(GenericFile *out, std::vector<PlaceholderReplac
     if (out == nullptr) vididAssertFailed("out != NULL", kSource, __LINE__);
     std::int64_t longest = 0;
     for (const PlaceholderReplacement &entry : entries) longest = std::max<std::int64_t>(longest, entry.length);
-    if (longest == 0) return allDone(entries);
+    if (longest == 0 || start < 0) return allDone(entries);
     const std::int64_t size = (longest + 1027) / 4 * 8;
 
     Window window;
-    std::int64_t pos = std::max<std::int32_t>(start, 0);
+    std::int64_t pos = start;
     while (pos < end && !allDone(entries)) {
         if (!readWindow(out, pos, end, size, base64, window)) return false;
         std::string data;
         if (base64) {
-            if (!runFilter<DecodeBase64>(window.clean.data(), window.clean.size(), data,
-                                         [](DecodeBase64 &f, GenericFile *i, GenericFile *o) {
-                                             return f.decode(i, true, o);
-                                         }))
-                return false;
+            if (!decodeText(window.clean, data)) return false;
         } else {
             data.assign(window.buf.begin(), window.buf.end());
         }
         if (replaceIn(data, entries)) {
             std::vector<std::uint8_t> &buf = window.buf;
             if (base64) {
-                std::string again;
-                if (!runFilter<EncodeBase64>(data.data(), data.size(), again,
-                                             [](EncodeBase64 &f, GenericFile *i, GenericFile *o) {
-                                                 return f.encode(i, true, o);
-                                             }))
-                    return false;
                 std::string againBase64WithoutWhiteChars;
-                for (const char c : again)
-                    if (!isWhite(static_cast<std::uint8_t>(c))) againBase64WithoutWhiteChars.push_back(c);
+                if (!encodeText(data, againBase64WithoutWhiteChars)) return false;
                 const long withoutWhiteCharsLen = static_cast<long>(window.clean.size());
                 if (withoutWhiteCharsLen != static_cast<long>(againBase64WithoutWhiteChars.length()))
                     vididAssertFailed(

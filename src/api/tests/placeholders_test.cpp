@@ -260,6 +260,9 @@ TEST(ReplacePlaceholders, EmptyListsAndNullOutput) {
     EXPECT_FALSE(mixed.result);
     EXPECT_EQ(mixed.done, (std::vector<bool>{true, false}));
     EXPECT_EQ(-1, differenceOf(out, "aXYd"));
+    // A negative start is no range.
+    EXPECT_FALSE(run(out, {{"XY", "bc"}}, -1, 4, false).result);
+    EXPECT_EQ(-1, differenceOf(out, "aXYd"));
 
     std::vector<PlaceholderReplacement> entries;
     try {
