@@ -49,16 +49,23 @@ LaZn &LaZn::operator^=(const LaN &e) {
 
 void LaZn::expWindow(const LaN &e) {
     const unsigned int k = e.getBitLen();
+    if (k == 0) {
+        *this = 1;
+        return;
+    }
     const unsigned int w = laExpWindowWidth(k);
     const unsigned int entries = 1u << w;
     std::unique_ptr<LaZn[]> table(LA_NEW_ARRAY(LaZn, entries));
     table[1] = *this;
+    // Even entries as squares of the one at half their index.
     for (unsigned int j = 2; j < entries; ++j) {
-        table[j] = table[j - 1];
-        table[j].multiply(v.data());
+        table[j] = table[j % 2 == 0 ? j / 2 : j - 1];
+        table[j].multiply(j % 2 == 0 ? table[j / 2].v.data() : v.data());
     }
-    *this = 1;
-    for (unsigned int window = (k + w - 1) / w; window-- > 0;) {
+    // The top window holds the top bit: it starts the power, no squares of 1.
+    unsigned int window = (k - 1) / w;
+    *this = table[laWindowBits(e, w * window, w)];
+    while (window-- > 0) {
         const unsigned int digit = laWindowBits(e, w * window, w);
         for (unsigned int s = 0; s < w; ++s) multiply(v.data());
         if (digit != 0) multiply(table[digit].v.data());

@@ -78,6 +78,27 @@ TEST(LaZnExp, AgreesWithOracleInEveryRepresentation) {
     }
 }
 
+// The fixed window starts from the table entry of the top window: exponent
+// lengths just below, at and above a multiple of the width (2 at 33 bits, 3
+// at 160, 4 at 512, 5 at 1024), each as a random value, a lone top bit and
+// all ones (every table entry, even and odd, reached).
+TEST(LaZnExp, TopWindowOfEveryFill) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const Bn n = orvalis::test::randomOdd(rng, 1024);
+    for (int option : {8, 16}) {
+        const LaModulus m(toLaN(n), option);
+        const Bn x = Bn::randomBelow(rng, n);
+        for (int bits : {33, 34, 35, 159, 160, 161, 511, 512, 513, 1024, 1025, 1026}) {
+            const Bn top = Bn::powerOfTwo(bits - 1);
+            for (const Bn &e : {top + Bn::randomBelow(rng, top), top, top + top - Bn(1)}) {
+                EXPECT_EQ(value(residue(x, m) ^ toLaN(e)), modExp(x, e, n))
+                    << bits << " bits, option " << option << ", e = " << e.hex();
+            }
+        }
+    }
+}
+
 TEST(LaZnExp, LargeModuli) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
