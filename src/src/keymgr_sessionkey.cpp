@@ -126,6 +126,14 @@ void deriveKeyEncryptionKey(const std::vector<std::uint8_t> &secret, const SesKe
     kdf.setDerivedKeyOctets(length);
     std::vector<std::uint8_t> info;
     if (data.kdfKind != LA_KEM_KDF_HKDF) info = sharedInfoDer(data);
+    if (data.kdfKind == LA_KEM_KDF_KDF2) {
+        // The library's KDF2 object takes no other information: the ANSI
+        // X9.63 derivation of the agreement does.
+        kdf.setHashAlgo(static_cast<LaHashAlgo>(data.hashAlgo));
+        kdf.deriveKeyX963(out.data(), length, info.data(), static_cast<unsigned int>(info.size()), secret.data(),
+                          static_cast<unsigned int>(secret.size()));
+        return;
+    }
     kdf.deriveKey(info.empty() ? nullptr : info.data(), static_cast<unsigned int>(info.size()), secret.data(),
                   static_cast<unsigned int>(secret.size()));
     kdf.getDerivedKey(out.data(), length);
