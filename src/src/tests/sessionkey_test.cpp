@@ -13,15 +13,14 @@
 #include <vector>
 
 #include "libasn/asnoids.h"
-#include "libcms/continfo.h"
 #include "libcms/encntinf.h"
-#include "libcms/envdata.h"
 #include "libutils/src/vidid.h"
 #include "libx509/ecpubkey.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
+#include "src/src/tests/cms_envelope.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/kdf_oracle.h"
 #include "testsupport/openssl_oracle.h"
@@ -32,12 +31,8 @@ using namespace orvalis::test;
 
 namespace {
 
-constexpr std::int32_t kSha1 = 1;
-constexpr std::int32_t kSha256 = 3;
 // The SubjectPublicKeyInfo of a P-256 key before its BIT STRING.
 constexpr const char *kP256InfoPrefix = "3059301306072a8648ce3d020106082a8648ce3d030107";
-
-Bytes octets(ASNoctstr &value) { return Bytes(value.valueData(), value.valueData() + value.length); }
 
 Bytes sessionKeyOf(const MsgProcessCtx &mctx) {
     return Bytes(mctx.sessionKey, mctx.sessionKey + mctx.sessionKeyLength);
@@ -119,50 +114,6 @@ TempDir *SessionKeyTest::dir = nullptr;
 KeyPair *SessionKeyTest::rsa = nullptr;
 KeyPair *SessionKeyTest::ec = nullptr;
 KeyPair *SessionKeyTest::peer = nullptr;
-
-// What a recipient of an OpenSSL envelope gives the key manager.
-struct OpenedEnvelope {
-    ContentInfo<EnvelopedData> info;
-    SesKeyData data;
-    std::shared_ptr<ECPublicKey> originator;
-    Bytes iv;
-    Bytes content;
-    std::string cipher;  // the EVP name of the content cipher
-};
-
-void readEnvelope(const Bytes &der, OpenedEnvelope &out) {
-    ASSERT_EQ(out.info.readFrom(der, 0), static_cast<int>(der.size()));
-    EnvelopedData &env = out.info.content.inner;
-    ASSERT_EQ(env.recipientInfos.GetCount(), 1);
-    RecipientInfo *recipient = env.recipientInfos.GetHead();
-    EncryptedContentInfo &content = env.encryptedContentInfo;
-    out.content = octets(content.encryptedContent);
-    ASNoctstr iv;
-    ASSERT_GT(iv.readFromAny(content.contentEncryptionAlgorithm.parameters), 0);
-    out.iv = octets(iv);
-    const ASNobjectId &algorithm = content.contentEncryptionAlgorithm.algorithm;
-    out.cipher = algorithm == oids::id_aes128_CBC   ? "AES-128-CBC"
-                 : algorithm == oids::id_aes256_CBC ? "AES-256-CBC"
-                                                    : "DES-EDE3-CBC";
-    if (recipient->chosenIndex() == 0) {
-        out.data.encryptedKey = octets(recipient->ktri.encryptedKey);
-        out.data.bcAlgo = algorithm;
-        return;
-    }
-    ASSERT_EQ(recipient->chosenIndex(), 1);
-    KeyAgreeRecipientInfo &kari = recipient->kari;
-    out.data.encryptedKey = octets(kari.recipientEncryptedKeys.GetHead()->encryptedKey);
-    const ASNobjectId &scheme = kari.keyEncryptionAlgorithm.algorithm;
-    out.data.hashAlgo = scheme == oids::dhSinglePass_stdDH_sha256kdf_scheme ? kSha256 : kSha1;
-    out.data.kdfKind = 2;
-    auto shared = std::make_shared<SharedInfo>();
-    ASSERT_GT(shared->keyInfo.readFromAny(kari.keyEncryptionAlgorithm.parameters), 0);
-    ASSERT_TRUE(shared->setKeyWrapAlgorithm(shared->keyInfo));
-    out.data.bcAlgo = shared->keyInfo.algorithm;
-    out.data.sharedInfo = shared;
-    out.originator = std::make_shared<ECPublicKey>();
-    out.originator->copyFrom(kari.originator.inner.originatorKey.publicKey);
-}
 
 TEST_F(SessionKeyTest, OpensslRecipientsOpenWithKeyFileKeys) {
     writeFile(dir->file("msg.txt"), std::string("Orvalis: zawartość koperty.\n"));
