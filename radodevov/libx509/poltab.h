@@ -49,7 +49,7 @@ private:
     std::vector<bool> marks;
 };
 
-using CertificatePath = TypedPointerList<SignedCertificate>;
+using X509CertificateSequence = TypedPointerList<SignedCertificate>;
 
 // Runs policy processing once over a path ordered from the certificate
 // nearest the trust anchor (position 0) to the target (last position).
@@ -81,7 +81,7 @@ public:
     // 0 when the path passes, else a Result or a check's non-zero result.
     // std::bad_alloc when the acceptable policies cannot be copied;
     // std::overflow_error for a constraint integer above 64 bits.
-    int verify(CertificatePath &path, bool initialExplicitPolicy, bool initialPolicyMappingInhibit,
+    int verify(X509CertificateSequence &path, bool initialExplicitPolicy, bool initialPolicyMappingInhibit,
                CertificatePolicies &acceptable);
 
     // State of the last verify.
@@ -118,7 +118,7 @@ private:
     PolicyTable resultTable;
     CertificatePolicies acceptablePolicies;
     PolicyMappings mappings;
-    CertificatePath *path = nullptr;
+    X509CertificateSequence *path = nullptr;
     int pathLength = 0;
     SignedCertificate *current = nullptr;
     bool currentSelfIssued = false;

@@ -35,7 +35,7 @@ int X509PathVerifier::certificateCheck(SignedCertificate &, int) { return 0; }
 
 int X509PathVerifier::intermediateCheck(SignedCertificate &, int) { return 0; }
 
-int X509PathVerifier::verify(CertificatePath &certificates, bool initialExplicit, bool initialMappingInhibit,
+int X509PathVerifier::verify(X509CertificateSequence &certificates, bool initialExplicit, bool initialMappingInhibit,
                              CertificatePolicies &acceptable) {
     path = &certificates;
     pathLength = certificates.GetCount();

@@ -186,8 +186,25 @@ int orvInstallFileCrlAPI(ORVctx *context, const char *path, int store) {
 int orvInstallFileCrtAPI(ORVctx *context, const char *path, int store, int *count) {
     return orvApiGuard(ORV_CATCH_API, [&] {
         if (const int check = installChecks(context, path)) return check;
-        (void)count;
         if (!store) return EORV_API_INV_PAR;
-        return EORV_NOT_IMPL;
+        File file;
+        if (file.Open(path, "rb") != 0) return EORV_OP_INFILE;
+        int inserted = 0;
+        const auto result = [&](int code) {
+            if (count) *count = inserted;
+            return code;
+        };
+        for (;;) {
+            SignedCertificate certificate;
+            const int decoded = certificate.read(file);
+            if (decoded == EASN_MEM) return result(EORV_MEM);
+            if (decoded <= 0) break;
+            switch (context->certManager.insertCertificate(certificate)) {
+            case CertificateManager::kInserted: ++inserted; break;
+            case CertificateManager::kAlreadyPresent: break;
+            default: return result(EORV_DB);
+            }
+        }
+        return result(context->warnings ? WORV_GENERIC_WARNING : ORV_OK);
     });
 }

@@ -1,16 +1,27 @@
 #include "src/api/orvclock.h"
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace {
 
 std::int64_t systemClock() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
+void sleepingWait(std::int32_t milliseconds) {
+    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
 std::atomic<OrvClock> currentClock{systemClock};
+std::atomic<OrvWait> currentWait{sleepingWait};
 
 }  // namespace
 
 std::int64_t orvClockNow() { return currentClock.load()(); }
 
 void orvSetClock(OrvClock clock) { currentClock.store(clock ? clock : systemClock); }
+
+void orvClockWait(std::int32_t milliseconds) { currentWait.load()(milliseconds); }
+
+void orvSetClockWait(OrvWait wait) { currentWait.store(wait ? wait : sleepingWait); }

@@ -106,6 +106,10 @@ struct ORVctx {
     std::uint8_t skipMsgInfo = 0;
     const char *currentFileName = nullptr;
     std::uint8_t innerPass = 0;
+    // Set for the trusted-list manager's own context: its path building,
+    // CRL checks and CRL lookups leave the lists alone (their lock is held
+    // around its work and is not re-entrant).
+    bool skipTrustedLists = false;
     // Searched by `certManager` after the local database.
     ListCertificateStore fetchedCerts;
     // Copies of the CRLs fetched during operations, to be stored.

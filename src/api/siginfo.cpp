@@ -15,6 +15,10 @@ void CertificateItem::copyFrom(const CertificateItem &other) {
     revocationTime = other.revocationTime;
     crlLastUpdate = other.crlLastUpdate;
     validUntil = other.validUntil;
+    status = other.status;
+    revocationCheck = other.revocationCheck;
+    revocationSource = other.revocationSource;
+    refreshWanted = other.refreshWanted;
 }
 
 void CertificatePath::copyFrom(const CertificatePath &other) {
@@ -26,11 +30,11 @@ void CertificatePath::copyFrom(const CertificatePath &other) {
         if (!AddTail(item.get())) throw std::bad_alloc();
         item.release();
     }
-    tslAnchored = other.tslAnchored;
-    serviceInfo = other.serviceInfo;
-    serviceStatus = other.serviceStatus;
-    qualifiedService = other.qualifiedService;
     policyCheck = other.policyCheck;
+    tslVerified = other.tslVerified;
+    qualifiedService = other.qualifiedService;
+    tslQualifiers = other.tslQualifiers;
+    x509Failure = other.x509Failure;
 }
 
 SigInfo::~SigInfo() { properties.reset(); }

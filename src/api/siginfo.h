@@ -17,6 +17,7 @@
 #include "src/src/timestamptoken.h"
 
 class MsgInfo;
+struct TslService;
 
 // Result of an accessor that finds no signer certificate.
 inline constexpr int kSigInfoNoSigner = 14;
@@ -75,6 +76,12 @@ public:
     X509time crlLastUpdate{0};
     // Until when the results of checking this certificate hold.
     X509time validUntil{0};
+
+    // Revocation status (stand-in names until the CRL checking lands).
+    int status = 0;
+    int revocationCheck = 0;
+    int revocationSource = 0;
+    std::uint8_t refreshWanted = 0;
 };
 
 // The signer's certificate first; the list owns its items.
@@ -86,12 +93,27 @@ public:
     // std::bad_alloc when memory fails.
     void copyFrom(const CertificatePath &other);
 
-    int tslAnchored = 0;
-    std::vector<std::uint32_t> serviceInfo;
-    int serviceStatus = 0;
-    bool qualifiedService = false;
     // 1 the policy check passed, 2 it failed, 0 it did not run.
     int policyCheck = 0;
+
+    // Trusted-list acceptance and qualified status.
+    static constexpr int kQualifierWords = 7;
+    // Moves the items of `above` to the end of this path and takes its
+    // trusted-list fields (path building).
+    void appendPath(CertificatePath &above);
+    // Records the trusted-list service that accepted the path.
+    void setTslService(const TslService &service);
+    // Bits: 0x1 qualified certificate, 0x2 key in a qualified creation
+    // device, 0x4 legal person, 0x8 for electronic signatures.
+    int qualifiedStatus();
+    bool tslVerified = false;
+    bool qualifiedService = false;
+    // Word 0: the qualifier bits of the service for the first certificate.
+    std::vector<std::int32_t> tslQualifiers = std::vector<std::int32_t>(kQualifierWords, 0);
+
+    // Path verification: what the X.509 check refused, 0 nothing, 1 the
+    // policies, 2 another constraint.
+    int x509Failure = 0;
 };
 
 // The result of a certificate verification: the SigInfo status values and

@@ -156,6 +156,11 @@ void CacheManager::dropFlaggedCrls() {
     crlItems_.remove_if([](const std::unique_ptr<CrlCacheItem> &item) { return item->flag; });
 }
 
+void CacheManager::clearCrls() {
+    MemStoreLock hold(crlItemsLock_);
+    crlItems_.clear();
+}
+
 void CacheManager::addQuery(int kind, DistinguishedName &name, ASNobject &key,
                             ASNsequenceList<SignedCertificate> &results, std::int32_t status) {
     if (queryCapacity_ < 1) return;

@@ -72,6 +72,8 @@ public:
     bool findCrl(DistinguishedName &issuer, std::list<std::unique_ptr<SignedCertRevList>> &results,
                  bool flaggedOnly);
     void dropFlaggedCrls();
+    // Forgets every kept CRL (an outermost path verification starts afresh).
+    void clearCrls();
 
     // `key` has the type of `kind`. The oldest entry gives way when the list is full.
     void addQuery(int kind, DistinguishedName &name, ASNobject &key, ASNsequenceList<SignedCertificate> &results,

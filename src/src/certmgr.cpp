@@ -125,7 +125,3 @@ int CertificateManager::insertCertificate(SignedCertificate &certificate) {
     default: vididAssertFailed("known database insert result", __FILE__, __LINE__);
     }
 }
-
-int CertificateManager::buildPathForCertificate(CertificatePath &, SignedCertificate &, int, bool, void *, bool) {
-    return kNotBuilt;
-}

@@ -194,7 +194,7 @@ int NetworkManager::queryForCRL(DistinguishedName &issuerDN, CrlList &crls, Repo
         return 0;
     }
     std::vector<std::string> supplyPoints;
-    TSLManager::instance().getSupplyPoints(issuerDN, supplyPoints);
+    if (!ctx_->skipTrustedLists) TSLManager::instance().getCrlSupplyPoints(issuerDN, supplyPoints);
     for (const std::string &address : supplyPoints) {
         if (queryForCRL(address, issuerDN, crls, false, report, noIndent) == 0) {
             debugLog("NetworkManager::queryForCRL. TSL. Downloaded: " + std::to_string(crls.size()));

@@ -98,8 +98,8 @@ bool NetworkManager::checkNetworkEnabled(std::int32_t usage, DistinguishedName *
     NetMgrSrvSeekCtx seek;
     SrvDsc server;
     if (ctx_->cfgManager.findFirstServer(ctx_, seek, usage, issuer, server) == 0) return true;
-    if (!issuer) return false;
-    return TSLManager::instance().hasSupplyPoints(usage, *issuer);
+    if (!issuer || ctx_->skipTrustedLists) return false;
+    return TSLManager::instance().hasCrlSupplyPoints(usage, *issuer);
 }
 
 int parseUrlProtocol(const std::string &url) {

@@ -30,6 +30,10 @@ struct TslCriteriaList {
     std::set<std::string> extKeyUsages;
     std::set<std::string> subjectAttributes;
     std::vector<std::unique_ptr<TslCriteriaList>> nested;
+
+    // Whether `certificate` meets the criteria under the assertion; criteria
+    // whose extension is absent or undecodable are not evaluated.
+    bool matches(SignedCertificate &certificate) const;
 };
 
 struct TslQualification {
@@ -50,6 +54,10 @@ struct TslService {
     std::map<std::string, std::unique_ptr<SignedCertificate>> identities;
     std::string subjectName;
     TslProvider *provider = nullptr;
+
+    // Sets in `qualifiers` the bits of every qualification whose criteria
+    // `certificate` meets.
+    void collectQualifiers(std::int32_t &qualifiers, SignedCertificate &certificate) const;
 };
 
 struct TslProvider {

@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "labasic/lasecure.h"
-#include "libutils/src/digest.h"
 #include "libutils/src/logger.h"
 #include "registry/registry.h"
 #include "src/api/orvapi.h"
@@ -32,19 +31,11 @@ void assignSecret(std::string &target, const std::string &value) {
     target = value;
 }
 
-std::string digestOf(const SignedCertificate &certificate) {
-    std::vector<std::uint8_t> der;
-    if (const_cast<SignedCertificate &>(certificate).encode(der) <= 0) return std::string();
-    std::uint8_t digest[20];
-    sha1Digest(der.data(), der.size(), digest, sizeof digest);
-    return std::string(reinterpret_cast<const char *>(digest), sizeof digest);
-}
-
 bool namedAmong(const SignedCertificate &signer, const std::vector<std::unique_ptr<SignedCertificate>> &list) {
-    const std::string wanted = digestOf(signer);
+    const std::string wanted = tslCertificateDigest(signer);
     if (wanted.empty()) return false;
     for (const auto &certificate : list)
-        if (digestOf(*certificate) == wanted) return true;
+        if (tslCertificateDigest(*certificate) == wanted) return true;
     return false;
 }
 
@@ -107,6 +98,7 @@ void TSLManager::init() {
     std::uint8_t seed[32];
     if (getrandom(seed, sizeof seed, 0) == static_cast<ssize_t>(sizeof seed)) orvRbgInit(created, seed, 32);
     laSecureZero(seed, sizeof seed);
+    created->skipTrustedLists = true;
     context_ = created;
 }
 
@@ -140,15 +132,6 @@ void TSLManager::setUseSystemProxySettings(bool use) {
     useSystemProxy_ = use;
     OrvProfile *profile = context_ ? context_->cfgManager.currentProfile() : nullptr;
     if (profile) orvSetUseSystemProxySettings(profile, use ? 1 : 0);
-}
-
-void TSLManager::getSupplyPoints(const DistinguishedName &, std::vector<std::string> &) const {}
-
-bool TSLManager::hasSupplyPoints(std::int32_t usage, const DistinguishedName &subject) const {
-    if (usage != 2) return false;
-    std::vector<std::string> points;
-    getSupplyPoints(subject, points);
-    return !points.empty();
 }
 
 const TslDocument *TSLManager::findList(const std::string &territory) const {

@@ -16,7 +16,11 @@
 #include "src/src/tsldocument.h"
 #include "src/src/tslrwlock.h"
 
+class AuthorityKeyIdentifier;
+class CertificatePath;
 class DistinguishedName;
+class ReportStream;
+class SignedCertRevList;
 struct ORVctx;
 
 class TSLManager {
@@ -48,9 +52,32 @@ public:
     std::int32_t wgetWaitSeconds() const { return wgetWaitSeconds_; }
     void setWgetWaitSeconds(std::int32_t seconds) { wgetWaitSeconds_ = seconds; }
 
-    // The CRL supply points of trusted-list services for `subject`; none yet.
-    void getSupplyPoints(const DistinguishedName &subject, std::vector<std::string> &out) const;
-    bool hasSupplyPoints(std::int32_t usage, const DistinguishedName &subject) const;
+    // Trust decisions. A context whose `skipTrustedLists` is set (the
+    // manager's own) must not call these: the lock is not re-entrant.
+    // Whether the list of the issuer's country accepts `certificate` for
+    // `serviceType`: issued by a service's certificate (which is appended to
+    // `path`) or listed itself; the service is recorded in `path`. Takes the
+    // locks; may load or download lists older than `maxAgeDays`.
+    bool isVerifiedByTsl(SignedCertificate &certificate, AuthorityKeyIdentifier *authorityKeyId,
+                         const std::string &serviceType, std::int32_t maxAgeDays, CertificatePath &path,
+                         ReportStream *report);
+    // The search in one list (caller holds a lock).
+    bool verifyByList(const TslDocument &document, SignedCertificate &certificate,
+                      AuthorityKeyIdentifier *authorityKeyId, const std::string &serviceType, CertificatePath &path,
+                      ReportStream *report);
+    // 1 the CRL is signed by a CA/QC service of its issuer's country list,
+    // -1 such a service's signature check failed, 0 no decision. Takes the locks.
+    int verifyCrlByTsl(SignedCertRevList &crl, AuthorityKeyIdentifier *authorityKeyId, ReportStream *report);
+    // The CA/QC services of one list (caller holds a lock).
+    int verifyCrlByServices(const TslDocument &document, SignedCertRevList &crl,
+                            AuthorityKeyIdentifier *authorityKeyId, ReportStream *report);
+    // The ServiceSupplyPoint texts of the CA services whose certificate has
+    // `issuerName` as subject, over all held lists. Take the shared lock.
+    void getCrlSupplyPoints(DistinguishedName &issuerName, std::vector<std::string> &out);
+    // Server type 2 (CRL): whether getCrlSupplyPoints finds one; else false.
+    bool hasCrlSupplyPoints(std::int32_t serverType, DistinguishedName &issuerName);
+    // Whether a list obtained at `obtainedAt` is at most `maxAgeDays` old.
+    static bool isFresh(const TslDocument &document, std::int32_t maxAgeDays);
 
     // The held list of a territory or null; caller holds a lock.
     const TslDocument *findList(const std::string &territory) const;
@@ -107,6 +134,10 @@ private:
     std::int32_t proxyPort_ = 0;
     bool useSystemProxy_ = false;
 };
+
+// The SHA-1 of the certificate's DER encoding (20 bytes), empty when it
+// cannot be encoded.
+std::string tslCertificateDigest(const SignedCertificate &certificate);
 
 // Helpers of downloads and local copies.
 bool copyAndOverwriteFile(const std::string &source, const std::string &destination);

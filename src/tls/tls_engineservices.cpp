@@ -3,6 +3,7 @@
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/siginfo.h"
 
 namespace TLSAPI {
 
@@ -135,8 +136,22 @@ int TLSEngineServices::getIntOption(int option) const { return engine->cfgManage
 
 int TLSEngineServices::buildPathForCertificate(const SignedCertificate &certificate,
                                                std::vector<SignedCertificate> &path) {
-    if (!skipCertificateChecks()) return keys->buildPathForCertificate(certificate, path);
-    path.assign(1, certificate);
+    if (skipCertificateChecks()) {
+        path.assign(1, certificate);
+        return PATH_BUILT;
+    }
+    const bool managerCertificate =
+        managerKeys() || (managerDecrypts() && certificate == *engine->keyManager.encCert);
+    if (!managerCertificate) return keys->buildPathForCertificate(certificate, path);
+    // The key manager's certificate: its path from the context's stores, trust
+    // points, system roots and the network.
+    path.clear();
+    SignedCertificate own(certificate);
+    CertificatePath built;
+    const int result = engine->certManager.buildPathForCertificate(built, own, CertificateManager::PATH_SIGNER,
+                                                                   false, nullptr, true);
+    if (result != PATH_BUILT) return result;
+    for (ListPosition pos = built.GetHeadPosition(); pos;) path.push_back(built.GetNext(pos)->certificate);
     return PATH_BUILT;
 }
 

@@ -3,11 +3,12 @@
 // The key services of one TLS session made on an engine context: random
 // bytes from the context's key manager and, for a client whose profile has
 // a key device, the signing certificate, the token sessions and the
-// signatures too; the RSA decryption of a client or server whose profile's
-// key file or token holds a decryption certificate (with its token
+// signatures too, with the path of its certificate from the context's
+// certificate manager; the RSA decryption of a client or server whose
+// profile's key file or token holds a decryption certificate (with its token
 // sessions); its options and its store of fetched certificates and CRLs.
 // The other keys of a server or of a profile without a key device (memory,
-// none), the path builder and the certificate verifier come from the
+// none) with their paths and the certificate verifier come from the
 // configuration's services. With engine
 // option 37 every certificate counts as verified on a path of its own.
 

@@ -57,7 +57,7 @@ Bytes derOfPem(const fs::path &file) {
 
 // The chain without its root, nearest the root first, each certificate read
 // from its DER with the default flags.
-void loadPath(const std::string &chain, CertificatePath &path) {
+void loadPath(const std::string &chain, X509CertificateSequence &path) {
     const int n = chainLength(chain);
     ASSERT_GT(n, 0) << chain;
     for (int i = 1; i <= n; ++i) {
@@ -104,7 +104,7 @@ struct Outcome {
 Outcome runOurs(const std::string &chain, bool explicitPolicy, bool inhibitMapping,
                 const std::vector<std::string> &acceptable) {
     Outcome out;
-    CertificatePath path;
+    X509CertificateSequence path;
     loadPath(chain, path);
     X509PathVerifier verifier;
     Policies user(acceptable);
@@ -252,7 +252,7 @@ TEST(PolicyProcessing, VerdictsAndPolicySetsAgreeWithOpenssl) {
 }
 
 TEST(PolicyProcessing, MappingsAreAccumulatedAndRowsFollowThem) {
-    CertificatePath path;
+    X509CertificateSequence path;
     loadPath("maptwo", path);
     X509PathVerifier verifier;
     Policies acceptable{P1};
@@ -274,7 +274,7 @@ TEST(PolicyProcessing, MappingsAreAccumulatedAndRowsFollowThem) {
 }
 
 TEST(PolicyProcessing, MappedAnyPolicyRowsNameTheirOwnIssuerPolicy) {
-    CertificatePath path;
+    X509CertificateSequence path;
     loadPath("mapany", path);
     X509PathVerifier verifier;
     Policies acceptable{P1, P2};
@@ -287,7 +287,7 @@ TEST(PolicyProcessing, MappedAnyPolicyRowsNameTheirOwnIssuerPolicy) {
 
 TEST(PolicyProcessing, RowsBesideAnAnyPolicyRowAreMappedToo) {
     // CA1 asserts anyPolicy and P1 and maps P1 to P3: both its rows go on as P3.
-    CertificatePath path;
+    X509CertificateSequence path;
     loadPath("anybesidemap", path);
     X509PathVerifier verifier;
     Policies acceptable{P1};
@@ -301,7 +301,7 @@ TEST(PolicyProcessing, RowsBesideAnAnyPolicyRowAreMappedToo) {
 }
 
 TEST(PolicyProcessing, QualifiersAreMergedOncePerQualifierId) {
-    CertificatePath path;
+    X509CertificateSequence path;
     loadPath("qualifiers", path);
     X509PathVerifier verifier;
     Policies acceptable{P1};
@@ -328,9 +328,9 @@ TEST(PolicyProcessing, QualifiersAreMergedOncePerQualifierId) {
 }
 
 TEST(PolicyProcessing, EachVerifyStartsFromAFreshState) {
-    CertificatePath simple;
+    X509CertificateSequence simple;
     loadPath("simple", simple);
-    CertificatePath gap;
+    X509CertificateSequence gap;
     loadPath("gap", gap);
     X509PathVerifier verifier;
     Policies acceptable{P1};
@@ -345,7 +345,7 @@ TEST(PolicyProcessing, EachVerifyStartsFromAFreshState) {
 }
 
 TEST(PolicyProcessing, ConstraintAbove64BitsThrowsOverflow) {
-    CertificatePath path;
+    X509CertificateSequence path;
     loadPath("hugeskip", path);
     X509PathVerifier verifier;
     Policies acceptable{P1};
@@ -372,7 +372,7 @@ private:
 };
 
 TEST(PolicyProcessing, ChecksRunInOrderAndEndTheWalk) {
-    CertificatePath path;
+    X509CertificateSequence path;
     loadPath("simple", path);
     Policies acceptable{P1};
 

@@ -138,9 +138,9 @@ TEST(MsgInfo, ReleasingAMessageReleasesItsContextsAndSignatures) {
 
 TEST(CertificatePath, FreshMembers) {
     CertificatePath path;
-    EXPECT_EQ(path.tslAnchored, 0);
-    EXPECT_TRUE(path.serviceInfo.empty());
+    EXPECT_FALSE(path.tslVerified);
     EXPECT_FALSE(path.qualifiedService);
+    EXPECT_EQ(path.tslQualifiers, std::vector<std::int32_t>(7, 0));
     EXPECT_EQ(path.policyCheck, 0);
     CertificateItem item;
     EXPECT_EQ(item.wwc, 0);
