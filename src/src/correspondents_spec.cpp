@@ -13,7 +13,7 @@
 namespace {
 
 // The attribute letters a type 2 descriptor may carry.
-constexpr char kAttributeLetters[] = "clsoutaewikrdfmzypxqbghj";
+constexpr char kAttributeLetters[] = "clsountaewikrdfmzypxqbghj";
 constexpr std::uint8_t kMaxAttributeValue = 127;
 // The leading 0, the type byte and a 32-bit length.
 constexpr std::size_t kLengthHeader = 6;
