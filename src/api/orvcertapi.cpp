@@ -9,9 +9,11 @@
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "radodevov/libx509/certificate.h"
+#include "radodevov/libx509/crl.h"
 #include "radodevov/libx509/dn.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/src/pcfgfile.h"
 
@@ -173,13 +175,39 @@ int installChecks(ORVctx *context, const char *path) {
     return ORV_OK;
 }
 
+// A CRL from `file`, verified, into the CRL database.
+int installCrl(ORVctx &context, File &file) {
+    SignedCertRevList crl;
+    const int read = crl.read(file, file.GetSize(), 0);
+    if (read == -2) return EORV_MEM;
+    if (read <= 0) return EORV_INV_CRL_FMT;
+    if (crl.tbsCertList.thisUpdate.compareWithTimeT(orvClockNow()) > 0) return EORV_CRL_NOT_VALID_YET;
+    RevocationManager &manager = context.revManager;
+    switch (manager.verifyCrl(crl, nullptr, nullptr, nullptr, {}, {}, false, nullptr)) {
+    case 0: break;
+    case RevocationManager::kBadSignature: return EORV_CRL_INV_SIGN;
+    case RevocationManager::kNoIssuerPath: return EORV_CRL_PATH_BUILD_ERROR;
+    default: return EORV_CRL_VERIF_ERR;
+    }
+    switch (manager.insert(crl)) {
+    case RevocationManager::kStored:
+    case RevocationManager::kNotStored: return ORV_OK;
+    case RevocationManager::kNoMemory: return EORV_MEM;
+    case RevocationManager::kDatabaseError: return EORV_DB;
+    case RevocationManager::kOutdated: return EORV_OLD_CRL;
+    default: vididAssertFailed("known CRL insert result", __FILE__, __LINE__);
+    }
+}
+
 }  // namespace
 
 int orvInstallFileCrlAPI(ORVctx *context, const char *path, int store) {
     (void)store;
     return orvApiGuard(ORV_CATCH_API, [&] {
         if (const int check = installChecks(context, path)) return check;
-        return EORV_NOT_IMPL;
+        File file;
+        if (file.Open(path, "rb") != 0) return EORV_OP_INFILE;
+        return installCrl(*context, file);
     });
 }
 

@@ -209,7 +209,6 @@ int ORVctx::storeFetchedCertsAndCrls() {
         case RevocationManager::kOutdated: continue;
         case RevocationManager::kNoMemory: return EORV_MEM;
         case RevocationManager::kDatabaseError: return EORV_DB;
-        case RevocationManager::kNotBuilt: return EORV_NOT_IMPL;
         default: vididAssertFailed("known CRL insert result", __FILE__, __LINE__);
         }
     }

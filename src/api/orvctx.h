@@ -76,8 +76,7 @@ struct ORVctx {
     void addPendingRevocation(SignedCertRevList &crl);
     // Stores the collected certificates, then the pending CRLs, and forgets
     // them: 0; EORV_DB or EORV_MEM with what was not yet stored kept
-    // (certificates from the first that failed, CRLs all); EORV_NOT_IMPL,
-    // the CRLs kept, while this build cannot store CRLs.
+    // (certificates from the first that failed, CRLs all).
     int storeFetchedCertsAndCrls();
 
     // The string option of `type`; clears the warnings.

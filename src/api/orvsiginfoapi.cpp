@@ -297,13 +297,13 @@ int orvGetPathItemAPI(CertificatePath *path, int index, SignedCertificate **cert
         if (!cert || !status || !revocation || !source) return EORV_API_INV_PAR;
         CertificateItem *item = pathItem(path, index);
         if (!item) return EORV_API_INV_PAR;
-        const int certStatus = certificateStatus(item->wwc);
+        const int certStatus = certificateStatus(item->status);
         if (certStatus < 0) return EORV_API_INV_PAR;
         *status = certStatus;
-        const int revState = revocationState(item->checkState);
+        const int revState = revocationState(item->revocationCheck);
         if (revState < 0) return EORV_API_INV_PAR;
         *revocation = revState;
-        *source = item->source;
+        *source = item->revocationSource;
         *cert = new SignedCertificate(item->certificate);
         return ORV_OK;
     });
@@ -315,7 +315,7 @@ int orvGetPathCrlLastUpdateAPI(CertificatePath *path, int index, int *year, int 
         if (!year || !month || !day || !hour || !minute || !second) return EORV_API_INV_PAR;
         CertificateItem *item = pathItem(path, index);
         if (!item) return EORV_API_INV_PAR;
-        timeFields(item->crlLastUpdate, year, month, day, hour, minute, second);
+        timeFields(item->revocationDataTime, year, month, day, hour, minute, second);
         return ORV_OK;
     });
 }

@@ -7,13 +7,9 @@
 
 void CertificateItem::copyFrom(const CertificateItem &other) {
     certificate = other.certificate;
-    wwc = other.wwc;
-    checkState = other.checkState;
-    source = other.source;
-    flag = other.flag;
     revocationReason = other.revocationReason;
     revocationTime = other.revocationTime;
-    crlLastUpdate = other.crlLastUpdate;
+    revocationDataTime = other.revocationDataTime;
     validUntil = other.validUntil;
     status = other.status;
     revocationCheck = other.revocationCheck;

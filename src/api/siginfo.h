@@ -65,23 +65,25 @@ public:
     int lenOfBody() override { return certificate.encodedLength(); }
 
     SignedCertificate certificate;
-    int wwc = 0;
-    // 1 established, 2 no revocation data, 3 expired data, 4 data older than
-    // the signing time, 5 the needed CRL or ARL failed, 6 set by the checker.
-    int checkState = 0;
-    int source = 0;
-    std::uint8_t flag = 0;
-    std::int32_t revocationReason = 0;
-    X509time revocationTime{0};
-    X509time crlLastUpdate{0};
     // Until when the results of checking this certificate hold.
     X509time validUntil{0};
 
-    // Revocation status (stand-in names until the CRL checking lands).
+    // Revocation status.
+    // 1 valid, 2 revoked, 3 expired at the check time, 4 not yet valid then,
+    // 5 suspended (certificateHold); 0 a needed CRL could not be had.
     int status = 0;
+    // 0 not checked, 1 revocation data used, 2 none found, 3 its nextUpdate
+    // has passed, 4 it is not newer than the check time, 5 a needed CRL
+    // failed, 6 not newer than the timemark and expired before it.
     int revocationCheck = 0;
+    // 0 none, 1 CRL, 2 OCSP.
     int revocationSource = 0;
+    // Fresher revocation data should be fetched.
     std::uint8_t refreshWanted = 0;
+    std::int32_t revocationReason = 0;
+    X509time revocationTime{0};
+    // thisUpdate of the CRL or single response used.
+    X509time revocationDataTime{0};
 };
 
 // The signer's certificate first; the list owns its items.

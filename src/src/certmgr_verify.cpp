@@ -18,12 +18,14 @@
 namespace {
 
 // Item states of the status decision.
+constexpr int kStatusUndetermined = 0;
 constexpr int kStatusValid = 1;
 constexpr int kStatusRevoked = 2;
 constexpr int kStatusSuspended = 5;
 constexpr int kRevocationNotChecked = 0;
 constexpr int kRevocationDataUsed = 1;
 constexpr int kRevocationNoData = 2;
+constexpr int kRevocationRequiredCrlFailed = 5;
 constexpr int kSourceNone = 0;
 
 constexpr int kNotVerified = 11;
@@ -115,9 +117,9 @@ int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *
     UrlList distributionUrls;
     int dpState = 0;
     SignedCertRevList *freshCrl = nullptr;
-    if (!useOnlyTmpStore)
-        checkFreshCrl(item, timemark, now, crlsInProgress, ocspInProgress, distributionUrls, &dpState, collector,
-                      &freshCrl);
+    const bool freshCrlFailed =
+        !useOnlyTmpStore && checkFreshCrl(item, timemark, now, crlsInProgress, ocspInProgress, distributionUrls,
+                                          &dpState, collector, &freshCrl) != 0;
 
     SignedCertRevList *crlToVerify = nullptr;
     RevocationValuesUsed used;
@@ -192,6 +194,14 @@ int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *
             ctx->report << "Lista CRL zweryfikowana";
             if (fetched) ctx->addPendingRevocation(*crlToVerify);
         }
+    }
+
+    // The CRL a critical extension demands was not had: revocation data found
+    // elsewhere cannot make the element valid.
+    if (freshCrlFailed && item.status == kStatusValid) {
+        item.status = kStatusUndetermined;
+        item.revocationCheck = kRevocationRequiredCrlFailed;
+        return 0;
     }
 
     if (collector && item.revocationCheck != kRevocationNotChecked && item.revocationCheck != kRevocationNoData) {

@@ -59,10 +59,6 @@ bool RevocationManager::addUnverifiedCrl(std::unique_ptr<SignedCertRevList> crl)
     return true;
 }
 
-int RevocationManager::insert(SignedCertRevList &) { return kNotBuilt; }
-
-int RevocationManager::verifyCrl(SignedCertRevList &) { return kNotBuilt; }
-
 bool RevocationManager::sameItem(SignedCertRevList &a, SignedCertRevList &b) {
     std::vector<std::uint8_t> first, second;
     return a.encode(first) > 0 && b.encode(second) > 0 && first == second;

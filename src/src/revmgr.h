@@ -20,8 +20,10 @@
 #include "src/src/certrefs.h"
 #include "src/src/crldb.h"
 
+class AuthorityKeyIdentifier;
 class CertificateItem;
 class CertificatePath;
+class ReportStream;
 class VerificationValues;
 struct ORVctx;
 
@@ -31,6 +33,9 @@ struct ORVctx;
 using CrlsInProgress = std::vector<SignedCertRevList *>;
 using OcspInProgress = std::vector<BasicOCSPResponse *>;
 
+// Option: OCSP responses are fetched from the network (0: never).
+inline constexpr std::int32_t ORVOPT_USE_OCSP = 38;
+
 // The complete revocation references of a signature: only revocation data
 // matching them is used (an empty list restricts nothing).
 struct RevocationRefs {
@@ -38,11 +43,18 @@ struct RevocationRefs {
     std::vector<OcspRef> ocsp;
 };
 
-// The values a status decision used (stand-in until the CRL checking lands).
+// Option: a CA certificate needs revocation data issued after the time it
+// is checked for.
+inline constexpr std::int32_t ORVOPT_NEW_ARL_NEEDED = 27;
+
+// The revocation data a status decision used: a CRL, or an OCSP response
+// with its single response for the certificate (pointing into `ocsp`).
 struct RevocationValuesUsed {
     std::shared_ptr<SignedCertRevList> crl;
     std::shared_ptr<BasicOCSPResponse> ocsp;
     SingleResponse *singleResponse = nullptr;
+
+    void reset();
 };
 
 class RevocationManager {
@@ -56,7 +68,6 @@ public:
     // Answers of verifyCrl besides 0.
     static constexpr int kBadSignature = 7;
     static constexpr int kNoIssuerPath = 10;
-    static constexpr int kNotBuilt = -1;
 
     RevocationManager() = default;
     virtual ~RevocationManager();
@@ -137,31 +148,42 @@ public:
     // A copy of `response` under the DER of `cert`, replacing an older one.
     void cacheOcspResponse(SignedCertificate &cert, BasicOCSPResponse &response);
 
-    // ---- CRLs ----
+    // ---- CRL checking and revocation status (revmgr_crl*.cpp) ----
 
-    // Stores a verified CRL in the CRL database.
-    int insert(SignedCertRevList &crl);
-    // Checks the CRL's signature on a certification path of its issuer.
-    int verifyCrl(SignedCertRevList &crl);
-
-    // Whether two CRLs are the same item: equal encodings.
-    static bool sameItem(SignedCertRevList &a, SignedCertRevList &b);
-
-    // CRL checks used by path verification (stand-ins until the CRL
-    // checking lands).
+    // Writes the item's status and revocation fields; 0, or the CRL
+    // database's error code.
     int checkCertificateStatus(CertificateItem &item, const ASNgenTime *timemark, const ASNgenTime *now,
                                bool checkThisUpdate, BasicOCSPResponse *ocspResponse,
                                SignedCertificate *certIssuerCert, SignedCertRevList **crlToVerifyOut,
                                bool useOnlyTmpStore, RevocationValuesUsed *usedOut, SignedCertRevList *foundCrl,
                                RevocationRefs *revRefs);
+    // 0 verified (and moved to the verified CRLs when pending); 4 bad format
+    // or extensions, 7 bad signature of a trust point or trusted list, 1 bad
+    // signature of an issuer on a path, 10 no issuer path; codes of the
+    // certificate search and path verification pass through.
     int verifyCrl(SignedCertRevList &crl, const ASNgenTime *timemark, const ASNgenTime *now, bool *expiredOut,
                   const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress, bool useOnlyTmpStore,
                   VerificationValues *collector);
+    // 1 `cert` signs the CRL, 0 it is not the CRL's issuer (name, key id or
+    // key usage), -1 the signature does not verify.
+    int verifyCrlWithTrustPoint(SignedCertRevList &crl, AuthorityKeyIdentifier *keyId, SignedCertificate &cert,
+                                ReportStream *report);
+    bool checkCrlExtensions(SignedCertRevList &crl);
+    bool checkCrlEntryExtensions(Extensions &extensions);
     SignedCertRevList *findVerifiedCrl(SignedCertRevList &crl);
     SignedCertRevList *findUnverifiedCrl(SignedCertRevList &crl);
+    // Moves the pending CRL equal to `crl` to the verified CRLs, dropping
+    // older verified CRLs of its issuer and scope.
     void markCrlVerified(SignedCertRevList &crl);
     void unverifyAllCrls();
+    // Same issuer, thisUpdate, nextUpdate and signature (or the same object).
     static bool isSameCrl(const SignedCertRevList *a, const SignedCertRevList *b);
+    static bool crlMatchesRevRefs(SignedCertRevList *crl, RevocationRefs *revRefs);
+    // Stores a CRL in the CRL database: the database's code.
+    int insert(SignedCertRevList &crl);
+
+    // Whether two CRLs are the same item: equal encodings.
+    static bool sameItem(SignedCertRevList &a, SignedCertRevList &b);
 
     // ---- Data ----
 
@@ -176,25 +198,53 @@ public:
 
 private:
     // One source's attempts (at most 3, waiting 1, 2, 4 s after a too-early
-    // answer): `query` fills the response and answers the transport's code.
+    // answer): `query` fills the response and answers the transport's code;
+    // a failed attempt logs `failurePrefix` and its number.
     enum class Attempts { verified, nextSource, malformed };
-    Attempts querySource(const std::function<int(OCSPResponse &)> &query,
-                         const std::function<void(int attempt)> &logFailure, SignedCertificate &cert,
-                         SignedCertificate *certIssuerCert, const ASNgenTime &verificationTime, bool checkThisUpdate,
+    Attempts querySource(const std::function<int(OCSPResponse &)> &query, const std::string &failurePrefix,
+                         const std::string &successLine, SignedCertificate &cert, SignedCertificate *certIssuerCert,
+                         const ASNgenTime &verificationTime, bool checkThisUpdate,
                          const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
                          VerificationValues *collector, std::unique_ptr<BasicOCSPResponse> &result);
-    // The responder found by the carried certificates, the trust anchors and
-    // the checked certificate's issuer: 0 with `responder` and `pathType`
-    // set (`responder` null for a trust anchor), else the result code.
+    // The responder of a response: a trust anchor, or a certificate with the
+    // type of the path to build for it; `needsTrustedList` when only a
+    // trusted list naming it as an OCSP service lets it answer.
+    struct ResponderChoice {
+        std::unique_ptr<SignedCertificate> certificate;
+        int pathType = 1;
+        bool anchor = false;
+        bool needsTrustedList = false;
+    };
+    // The carried signer, the trust anchors, the certificate's issuer, then
+    // the certificates named by the responder ID: 0 with `choice` set, or
+    // the result code.
     int findResponder(SignedCertificate &cert, SignedCertificate *certIssuerCert, BasicOCSPResponse &response,
-                      SignedCertificate *carriedSigner, std::unique_ptr<SignedCertificate> &responder,
-                      int &pathType, bool &anchor);
-    // The responder's path: built, then verified (or, for an id-pkix-ocsp-nocheck
-    // responder, only its validity), its certificates added to the response.
-    int verifyResponderPath(SignedCertificate &responder, int pathType, SignedCertificate &cert,
-                            BasicOCSPResponse &response, const ASNgenTime *verificationTime,
+                      SignedCertificate *carriedSigner, ResponderChoice &choice);
+    // Whether the key that signed `cert` (its issuer's) signed `responder`.
+    bool issuedByIssuerOf(SignedCertificate &responder, SignedCertificate &cert, SignedCertificate *certIssuerCert);
+    // The responder's path: built, then verified (for an id-pkix-ocsp-nocheck
+    // responder only its validity); its certificates added to the response.
+    int verifyResponderPath(ResponderChoice &choice, BasicOCSPResponse &response, const ASNgenTime *verificationTime,
                             const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
                             bool useOnlyTmpStore, VerificationValues *collector);
+
+    // CRL checking and revocation status.
+    void reportCrlError(const std::string &text);
+    void logCrlCounts(const char *prefix, int code);
+    // The pending or verified CRL the status decision uses, or null;
+    // `needsVerification` tells which.
+    int chooseCrl(SignedCertificate &cert, RevocationRefs *revRefs, bool useOnlyTmpStore,
+                  const class X509time &now, SignedCertRevList *&choice, bool &needsVerification);
+    int verifyCrlSteps(SignedCertRevList &crl, const ASNgenTime *timemark, const ASNgenTime *now, bool *expiredOut,
+                       const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress, bool useOnlyTmpStore,
+                       VerificationValues *collector);
+    int verifyCrlByIssuerPath(SignedCertRevList &crl, AuthorityKeyIdentifier &keyId, const ASNgenTime *timemark,
+                              const ASNgenTime *now, const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
+                              bool useOnlyTmpStore, VerificationValues *collector);
+    int verifyCrlByCandidates(SignedCertRevList &crl, ASNsequenceList<SignedCertificate> &candidates, bool fetched,
+                              const ASNgenTime *timemark, const ASNgenTime *now, const CrlsInProgress &crlsInProgress,
+                              const OcspInProgress &ocspInProgress, bool useOnlyTmpStore, VerificationValues *collector,
+                              bool &decided);
 
     ORVctx *ctx = nullptr;
     std::unique_ptr<Crldb> crldb;

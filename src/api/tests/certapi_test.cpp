@@ -395,8 +395,8 @@ TEST_F(ContextFunctionsTest, SignaturePolicyStoredWithInternalDigest) {
     EXPECT_EQ(orvSetSigPolicy(nullptr, "1.2.3.5", 3, "AAEC", nullptr), EORV_API_INV_PAR);
 }
 
-// The user's certificates and file installation wait for the key, certificate
-// and revocation managers: never success.
+// The user's certificates and certificate installation wait for the key and
+// certificate managers: never success. A file that is no CRL is refused.
 TEST_F(ContextFunctionsTest, ManagersOutsideThisBuildAnswerNotImplemented) {
     std::uint8_t *der = nullptr;
     int length = 0;
@@ -413,7 +413,7 @@ TEST_F(ContextFunctionsTest, ManagersOutsideThisBuildAnswerNotImplemented) {
 
     const auto file = root.file("x.der");
     orvalis::test::writeFile(file, std::string("x"));
-    EXPECT_EQ(orvInstallFileCrl(ctx, file.c_str(), 1), EORV_NOT_IMPL);
+    EXPECT_EQ(orvInstallFileCrl(ctx, file.c_str(), 1), EORV_INV_CRL_FMT);
     EXPECT_EQ(orvInstallFileCrl(ctx, root.file("missing").c_str(), 1), EORV_OP_INFILE);
     EXPECT_EQ(orvInstallFileCrl(ctx, nullptr, 1), EORV_API_INV_PAR);
     int count = -1;

@@ -147,7 +147,7 @@ TEST_F(ContextStores, AFailedStoreKeepsTheCertificatesAndTheContext) {
     EXPECT_EQ(orvDeinit(reader), ORV_OK);
 }
 
-TEST_F(ContextStores, FetchedCrlsWaitWhileTheyCannotBeStored) {
+TEST_F(ContextStores, FetchedCrlsAreStoredWithTheCertificates) {
     ORVctx *ctx = context("w pamieci", "dbname", "pending-crls");
     ASSERT_NE(ctx, nullptr);
     ASSERT_EQ(orvSetOption(ctx, ORVOPT_COLLECT_CERTS, 1), ORV_OK);
@@ -160,19 +160,17 @@ TEST_F(ContextStores, FetchedCrlsWaitWhileTheyCannotBeStored) {
     ctx->addPendingRevocation(crl);
     EXPECT_EQ(ctx->pendingRevocations.size(), 1u);
 
-    // The certificates are stored; the CRL stays for a later try, and
-    // neither a clone nor the end of the context is reported as success.
     ORVctx *clone = nullptr;
-    EXPECT_EQ(orvCloneCtx(ctx, &clone), EORV_NOT_IMPL);
-    EXPECT_EQ(clone, nullptr);
+    ASSERT_EQ(orvCloneCtx(ctx, &clone), ORV_OK);
+    EXPECT_EQ(orvDeinit(clone), ORV_OK);
     EXPECT_EQ(ctx->fetchedCerts.GetCount(), 0);
-    EXPECT_EQ(orvDeinit(ctx), EORV_NOT_IMPL);
-    ASSERT_EQ(orvCheckCtx(ctx), 0);
-    EXPECT_EQ(ctx->pendingRevocations.size(), 1u);
+    EXPECT_TRUE(ctx->pendingRevocations.empty());
     ASNsequenceList<SignedCertificate> found;
     EXPECT_EQ(ctx->certManager.databaseStore.findBySubject(found, nullptr, cert.tbsCertificate.subject, false), 1);
-
-    ctx->pendingRevocations.clear();
+    std::unique_ptr<SignedCertRevList> stored;
+    ASSERT_EQ(ctx->revManager.crlDatabase()->findCrl(stored, crl.tbsCertList.issuer, false, nullptr, nullptr), 0);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(RevocationManager::sameItem(*stored, crl));
     EXPECT_EQ(orvDeinit(ctx), ORV_OK);
 }
 

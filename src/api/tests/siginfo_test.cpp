@@ -143,9 +143,9 @@ TEST(CertificatePath, FreshMembers) {
     EXPECT_EQ(path.tslQualifiers, std::vector<std::int32_t>(7, 0));
     EXPECT_EQ(path.policyCheck, 0);
     CertificateItem item;
-    EXPECT_EQ(item.wwc, 0);
-    EXPECT_EQ(item.checkState, 0);
-    EXPECT_EQ(item.crlLastUpdate.isGeneralized(), 0);  // an empty UTCTime
+    EXPECT_EQ(item.status, 0);
+    EXPECT_EQ(item.revocationCheck, 0);
+    EXPECT_EQ(item.revocationDataTime.isGeneralized(), 0);  // an empty UTCTime
 }
 
 }  // namespace

@@ -352,8 +352,8 @@ TEST_F(SignatureInfoApi, PathItemsMapTheirChecks) {
     EXPECT_EQ(orvGetPathItem(&path, 0, &cert, &status, &revocation, &source), 20);
 
     CertificateItem *item = path.GetHead();
-    item->source = 2;
-    item->crlLastUpdate.setFields(2025, 11, 30, 23, 59, 58, 0, true);
+    item->revocationSource = 2;
+    item->revocationDataTime.setFields(2025, 11, 30, 23, 59, 58, 0, true);
     path.AddNew();
     path.AddNew();
     ASSERT_EQ(orvGetPathLen(&path, &length), 0);
@@ -370,8 +370,8 @@ TEST_F(SignatureInfoApi, PathItemsMapTheirChecks) {
         {5, 6, 0, 2, 3}, {6, 0, 20, -1, -1}, {1, 5, 20, 1, -1}, {1, 7, 20, 1, -1},
     };
     for (const auto &row : kRows) {
-        item->wwc = row.wwc;
-        item->checkState = row.checkState;
+        item->status = row.wwc;
+        item->revocationCheck = row.checkState;
         cert = nullptr;
         status = revocation = source = -1;
         EXPECT_EQ(orvGetPathItem(&path, 0, &cert, &status, &revocation, &source), row.result)

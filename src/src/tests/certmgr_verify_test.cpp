@@ -1,0 +1,484 @@
+// Path verification of chains made by openssl: the path is built by the
+// certificate manager, the CRLs come from `python3 -m http.server` through
+// the certificates' distribution points, and every row is also run through
+// `openssl verify -crl_check_all` with the same certificates and CRLs.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libasn/asngent.h"
+#include "libx509/attribut.h"
+#include "libx509/certpolicies.h"
+#include "src/api/orvctx.h"
+#include "src/api/siginfo.h"
+#include "src/src/certmgr.h"
+#include "src/src/sgcrtdsc.h"
+#include "src/src/tests/crl_peers.h"
+#include "src/src/tests/crl_pki.h"
+#include "src/src/verificationvalues.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using crlpeers::ContextPtr;
+using crlpki::Bytes;
+using crlpki::timeText;
+using orvalis::test::OpensslCert;
+using orvalis::test::readFileBytes;
+using orvalis::test::runChecked;
+using orvalis::test::writeFile;
+
+constexpr std::int64_t kDay = 86400;
+constexpr int kNoPath = 10;
+constexpr int kNotVerified = 11;
+
+const std::string P1 = "1.3.6.1.4.1.32473.99.1";
+const std::string P2 = "1.3.6.1.4.1.32473.99.2";
+
+ASNgenTime timeFromNow(std::int64_t seconds) {
+    const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(seconds);
+    std::tm broken{};
+    gmtime_r(&t, &broken);
+    ASNgenTime time;
+    time.setTime(broken.tm_year + 1900, broken.tm_mon + 1, broken.tm_mday, broken.tm_hour, broken.tm_min,
+                 broken.tm_sec);
+    return time;
+}
+
+// One certificate of a chain: its issuer (the index of an earlier node, -1
+// for the self-signed root) and its extension lines. In the lines "{crl}"
+// stands for the URL of the issuer's CRL and "{delta}" for its delta CRL.
+struct Node {
+    std::string name;
+    int issuer;
+    std::string extensions;
+};
+
+const std::string kRootExtensions =
+    "basicConstraints = critical,CA:true\nkeyUsage = critical,keyCertSign,cRLSign\nsubjectKeyIdentifier = hash\n";
+
+std::string caExtensions(const std::string &extra = "") {
+    return "basicConstraints = critical,CA:true\nkeyUsage = critical,keyCertSign,cRLSign\n"
+           "subjectKeyIdentifier = hash\nauthorityKeyIdentifier = keyid\ncrlDistributionPoints = URI:{crl}\n" +
+           extra;
+}
+
+std::string eeExtensions(const std::string &extra = "", bool withDistributionPoint = true) {
+    return "basicConstraints = CA:false\nkeyUsage = critical,digitalSignature,nonRepudiation\n"
+           "authorityKeyIdentifier = keyid\n" +
+           std::string(withDistributionPoint ? "crlDistributionPoints = URI:{crl}\n" : "") + extra;
+}
+
+Node root(const std::string &extensions = kRootExtensions) { return {"root", -1, extensions}; }
+
+// root → ca1 → ... → caN → user, the CAs with `caExtra`, the user with `userExtra`.
+std::vector<Node> chain(int intermediates, const std::string &userExtra = "", const std::string &caExtra = "") {
+    std::vector<Node> nodes{root()};
+    for (int i = 1; i <= intermediates; ++i) nodes.push_back({"ca" + std::to_string(i), i - 1, caExtensions(caExtra)});
+    nodes.push_back({"user", intermediates, eeExtensions(userExtra)});
+    return nodes;
+}
+
+// An entry of a CA's CRL: node `node` revoked `at` seconds from now with
+// the index's reason text.
+struct Revocation {
+    int node;
+    std::int64_t at;
+    std::string reason;
+};
+
+struct Row {
+    const char *name = "";
+    std::vector<Node> nodes = {};
+    std::vector<Revocation> revoked = {};
+    // Seconds from now of the verification time; 0: no timemark.
+    std::int64_t timemark = 0;
+    int pathType = CertificateManager::PATH_SIGNER;
+    std::vector<std::string> userPolicies = {};
+    // The path handed to the verification as the chain stands, not built.
+    bool handBuilt = false;
+    // A delta CRL of the user's issuer that lists these revocations
+    // instead of its base CRL.
+    bool delta = false;
+    int build = 0;
+    int verify = 0;
+    int x509Failure = 0;
+    const char *report = nullptr;
+    std::vector<std::string> opensslOptions = {};
+    int opensslError = 0;
+};
+
+// The chain of a row in its own folder below the served one, with one CRL
+// for every CA.
+class RowPki {
+public:
+    RowPki(const fs::path &served, int port, const Row &row) : row_(row), dir_(served / rowFolder(row.name)) {
+        fs::create_directories(dir_);
+        urlBase_ = crlpeers::localUrl(port, "/" + rowFolder(row.name) + "/");
+        for (std::size_t i = 0; i < row.nodes.size(); ++i) make(static_cast<int>(i));
+        for (std::size_t i = 0; i + 1 < row.nodes.size(); ++i) issueCrl(static_cast<int>(i));
+    }
+
+    const OpensslCert &cert(int i) const { return certs_[static_cast<std::size_t>(i)]; }
+    int count() const { return static_cast<int>(certs_.size()); }
+    const OpensslCert &target() const { return certs_.back(); }
+
+    // The X509_V_ERR number of `openssl verify`, 0 when it verifies.
+    int opensslVerdict() const {
+        std::string untrusted, crls;
+        for (int i = 1; i + 1 < count(); ++i) untrusted += cert(i).pem;
+        for (const fs::path &crl : crlPems_) {
+            const Bytes text = readFileBytes(crl);
+            crls.append(text.begin(), text.end());
+        }
+        writeFile(dir_ / "untrusted.pem", untrusted);
+        writeFile(dir_ / "crls.pem", crls);
+        std::vector<std::string> argv{"openssl", "verify", "-crl_check_all", "-CAfile", cert(0).certPem.string(),
+                                      "-CRLfile", (dir_ / "crls.pem").string()};
+        if (count() > 2) argv.insert(argv.end(), {"-untrusted", (dir_ / "untrusted.pem").string()});
+        if (row_.delta) argv.push_back("-use_deltas");
+        if (row_.timemark) argv.insert(argv.end(), {"-attime", std::to_string(std::time(nullptr) + row_.timemark)});
+        argv.insert(argv.end(), row_.opensslOptions.begin(), row_.opensslOptions.end());
+        argv.push_back(target().certPem.string());
+        const orvalis::test::CommandResult r = orvalis::test::runCommand(argv);
+        if (r.ok()) return 0;
+        const std::string text = r.out + r.err;
+        for (std::size_t at = text.find("error "); at != std::string::npos; at = text.find("error ", at + 1)) {
+            std::size_t end = at + 6;
+            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+            if (end > at + 6 && text.compare(end, 4, " at ") == 0) return std::stoi(text.substr(at + 6, end - at - 6));
+        }
+        return -1;
+    }
+
+private:
+    static std::string rowFolder(const std::string &name) {
+        std::string folder;
+        for (char c : name) folder += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return folder;
+    }
+
+    std::string expand(std::string text, int issuer) const {
+        const std::string crl = issuer >= 0 ? urlBase_ + row_.nodes[static_cast<std::size_t>(issuer)].name : "";
+        for (const auto &[key, value] : {std::pair<std::string, std::string>{"{crl}", crl + ".crl"},
+                                         std::pair<std::string, std::string>{"{delta}", crl + "-delta.crl"}}) {
+            for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+        }
+        return text;
+    }
+
+    void make(int i) {
+        const Node &node = row_.nodes[static_cast<std::size_t>(i)];
+        const fs::path key = orvalis::test::opensslGenKey(dir_, node.name, {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
+        const fs::path csr = dir_ / (node.name + ".csr"), ext = dir_ / (node.name + ".ext"),
+                       pem = dir_ / (node.name + ".pem"), der = dir_ / (node.name + ".der");
+        writeFile(ext, "[v3]\n" + expand(node.extensions, node.issuer) + "\n");
+        runChecked({"openssl", "req", "-new", "-key", key.string(), "-subj", "/O=Orvalis test/CN=" + node.name, "-out",
+                    csr.string()});
+        std::vector<std::string> argv{"openssl", "x509", "-req", "-in", csr.string(), "-set_serial",
+                                      std::to_string(100 + i), "-days", "30", "-extfile", ext.string(),
+                                      "-extensions", "v3", "-out", pem.string()};
+        if (node.issuer < 0) {
+            argv.insert(argv.end(), {"-signkey", key.string()});
+        } else {
+            const OpensslCert &issuer = cert(node.issuer);
+            argv.insert(argv.end(), {"-CA", issuer.certPem.string(), "-CAkey", issuer.keyPem.string()});
+        }
+        runChecked(argv);
+        runChecked({"openssl", "x509", "-in", pem.string(), "-outform", "DER", "-out", der.string()});
+        OpensslCert cert;
+        cert.keyPem = key;
+        cert.certPem = pem;
+        const Bytes text = readFileBytes(pem);
+        cert.pem.assign(text.begin(), text.end());
+        cert.der = readFileBytes(der);
+        certs_.push_back(cert);
+    }
+
+    // The CRL of CA `ca` (none for a certificate that issued nothing),
+    // served as "<name>.crl"; with a delta row the user's issuer serves its
+    // revocations in "<name>-delta.crl" over an empty base.
+    void issueCrl(int ca) {
+        bool issues = false;
+        for (const Node &node : row_.nodes) issues = issues || node.issuer == ca;
+        if (!issues) return;
+        const std::string &name = row_.nodes[static_cast<std::size_t>(ca)].name;
+        std::string index;
+        for (const Revocation &r : row_.revoked) {
+            if (row_.nodes[static_cast<std::size_t>(r.node)].issuer != ca) continue;
+            char serial[16];
+            std::snprintf(serial, sizeof serial, "%02X", 100 + r.node);
+            index += crlpki::revokedLine(serial, r.at, r.reason);
+        }
+        const bool deltaHere = row_.delta && row_.nodes.back().issuer == ca;
+        orvalis::test::OpensslCrlIssuer issuer(dir_ / ("crl-" + name), cert(ca));
+        writeFile(dir_ / ("crl-" + name) / "index.txt", deltaHere ? std::string() : index);
+        serve(name, issuer.issue("", {"-crl_lastupdate", timeText(-3600), "-crl_nextupdate", timeText(kDay)}));
+        if (!deltaHere) return;
+        writeFile(dir_ / ("crl-" + name) / "index.txt", index);
+        serve(name + "-delta", issuer.issue("deltaCRLIndicator = critical,1001\n",
+                                            {"-crl_lastupdate", timeText(-60), "-crl_nextupdate", timeText(kDay)}));
+    }
+
+    void serve(const std::string &name, const Bytes &der) {
+        writeFile(dir_ / (name + ".crl"), der);
+        const fs::path pem = dir_ / (name + ".crl.pem");
+        writeFile(pem, orvalis::test::derToPem(der, "X509 CRL"));
+        crlPems_.push_back(pem);
+    }
+
+    const Row &row_;
+    fs::path dir_;
+    std::string urlBase_;
+    std::vector<OpensslCert> certs_;
+    std::vector<fs::path> crlPems_;
+};
+
+class PathVerification : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        served = new orvalis::test::TempDir();
+        server = crlpeers::httpServer(served->path(), port).release();
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        delete served;
+    }
+
+    // A context whose trust point is the row's root and whose store holds
+    // the intermediate certificates.
+    static ContextPtr contextFor(const RowPki &pki, const Row &row) {
+        ContextPtr ctx(crlpeers::contextWithServers({}));
+        if (!ctx) return ctx;
+        auto anchor = std::make_shared<SignedCertificate>();
+        EXPECT_TRUE(crlpki::decodeCertificate(pki.cert(0).der, *anchor));
+        ctx->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(anchor, 1));
+        for (int i = 1; i + 1 < pki.count(); ++i) {
+            auto *cert = new SignedCertificate();
+            EXPECT_TRUE(crlpki::decodeCertificate(pki.cert(i).der, *cert));
+            ctx->fetchedCerts.AddTail(cert);
+        }
+        if (!row.userPolicies.empty()) {
+            CertificatePolicies policies;
+            for (const std::string &policy : row.userPolicies) EXPECT_EQ(policies.addPolicy(policy.c_str()), 1);
+            EXPECT_TRUE(setAttributeValue(ctx->cfgManager.cfgFile(), ASNobjectId("1.3.6.1.4.1.32473.2.5.1"),
+                                          policies, true));
+        }
+        return ctx;
+    }
+
+    // The path as the chain stands, target first.
+    static void handBuiltPath(const RowPki &pki, CertificatePath &path) {
+        for (int i = pki.count() - 1; i >= 0; --i) {
+            auto *item = new CertificateItem();
+            EXPECT_TRUE(crlpki::decodeCertificate(pki.cert(i).der, item->certificate));
+            path.AddTail(item);
+        }
+    }
+
+    static orvalis::test::TempDir *served;
+    static orvalis::test::PeerProcess *server;
+    static int port;
+};
+
+orvalis::test::TempDir *PathVerification::served = nullptr;
+orvalis::test::PeerProcess *PathVerification::server = nullptr;
+int PathVerification::port = 0;
+
+TEST_F(PathVerification, ChainsBesideOpensslVerify) {
+    const std::string criticalNameConstraints = "nameConstraints = critical,permitted;DNS:orvalis.test\n";
+    const std::vector<Row> rows = {
+        {.name = "valid, two levels", .nodes = chain(0)},
+        {.name = "valid, three levels", .nodes = chain(1)},
+        {.name = "valid, four levels", .nodes = chain(2)},
+        {.name = "expired at the timemark",
+         .nodes = chain(1),
+         .timemark = 40 * kDay,
+         .verify = kNotVerified,
+         .opensslError = 10},
+        {.name = "not yet valid at the timemark",
+         .nodes = chain(1),
+         .timemark = -kDay,
+         .verify = kNotVerified,
+         .opensslError = 9},
+        {.name = "revoked",
+         .nodes = chain(1),
+         .revoked = {{2, -60, "keyCompromise"}},
+         .verify = kNotVerified,
+         .opensslError = 23},
+        {.name = "intermediate revoked by the root's ARL",
+         .nodes = chain(2),
+         .revoked = {{2, -60, "cACompromise"}},
+         .verify = kNotVerified,
+         .opensslError = 23},
+        // openssl knows no signing time: for it the certificate is revoked.
+        {.name = "revoked after the timemark",
+         .nodes = chain(1),
+         .revoked = {{2, kDay / 2, "keyCompromise"}},
+         .timemark = 3600,
+         .opensslError = 23},
+        {.name = "on hold",
+         .nodes = chain(1),
+         .revoked = {{2, -60, "certificateHold,holdInstructionNone"}},
+         .verify = kNotVerified,
+         .opensslError = 23},
+        {.name = "intermediate without keyCertSign",
+         .nodes = {root(),
+                   {"ca1", 0,
+                    "basicConstraints = critical,CA:true\nkeyUsage = critical,cRLSign\nsubjectKeyIdentifier = "
+                    "hash\nauthorityKeyIdentifier = keyid\ncrlDistributionPoints = URI:{crl}\n"},
+                   {"user", 1, eeExtensions()}},
+         .build = kNoPath,
+         .opensslError = 20},
+        // The root's CRL cannot be verified, so it revokes nothing.
+        {.name = "CRL signer without cRLSign",
+         .nodes = {root("basicConstraints = critical,CA:true\nkeyUsage = critical,keyCertSign\nsubjectKeyIdentifier = "
+                        "hash\n"),
+                   {"user", 0, eeExtensions()}},
+         .revoked = {{1, -60, "keyCompromise"}},
+         .opensslError = 35},
+        {.name = "critical EKU timeStamping on a timestamp path",
+         .nodes = chain(1, "extendedKeyUsage = critical,timeStamping\n"),
+         .pathType = CertificateManager::PATH_TIMESTAMP,
+         .opensslOptions = {"-purpose", "timestampsign"}},
+        {.name = "critical EKU timeStamping on a signer path",
+         .nodes = chain(1, "extendedKeyUsage = critical,timeStamping\n"),
+         .build = kNoPath,
+         .opensslOptions = {"-purpose", "smimesign"},
+         .opensslError = 26},
+        {.name = "intermediate with cA false",
+         .nodes = {root(),
+                   {"ca1", 0,
+                    "basicConstraints = critical,CA:false\nsubjectKeyIdentifier = hash\nauthorityKeyIdentifier = "
+                    "keyid\ncrlDistributionPoints = URI:{crl}\n"},
+                   {"user", 1, eeExtensions()}},
+         .handBuilt = true,
+         .verify = kNotVerified,
+         .x509Failure = 2,
+         .report = "Weryfikacja ścieżki X.509: certyfikat nie jest certyfikatem CCK",
+         .opensslError = 79},
+        {.name = "path length exceeded",
+         .nodes = {root(), {"ca1", 0, caExtensions("basicConstraints = critical,CA:true,pathlen:0\n")},
+                   {"ca2", 1, caExtensions()}, {"user", 2, eeExtensions()}},
+         .verify = kNotVerified,
+         .x509Failure = 2,
+         .report = "Weryfikacja ścieżki X.509: zbyt długa ścieżka certyfikacji",
+         .opensslError = 25},
+        {.name = "unknown critical extension",
+         .nodes = chain(1, "1.3.6.1.4.1.32473.99.7 = critical,ASN1:NULL\n"),
+         .build = kNoPath,
+         .opensslError = 34},
+        // Name constraints are not among the extensions the engine takes
+        // critical: inside or outside them, no path.
+        {.name = "critical name constraints, name inside",
+         .nodes = {root(), {"ca1", 0, caExtensions(criticalNameConstraints)},
+                   {"user", 1, eeExtensions("subjectAltName = DNS:www.orvalis.test\n")}},
+         .build = kNoPath},
+        {.name = "critical name constraints, name outside",
+         .nodes = {root(), {"ca1", 0, caExtensions(criticalNameConstraints)},
+                   {"user", 1, eeExtensions("subjectAltName = DNS:www.elsewhere.test\n")}},
+         .build = kNoPath,
+         .opensslError = 47},
+        {.name = "explicit policy required and met",
+         .nodes = chain(1, "certificatePolicies = " + P1 + "\n",
+                        "certificatePolicies = " + P1 + "\npolicyConstraints = requireExplicitPolicy:0\n"),
+         .opensslOptions = {"-policy_check"}},
+        {.name = "explicit policy required, none asserted",
+         .nodes = chain(1, "", "certificatePolicies = " + P1 + "\npolicyConstraints = requireExplicitPolicy:0\n"),
+         .verify = kNotVerified,
+         .x509Failure = 1,
+         .report = "Weryfikacja ścieżki X.509: brak akceptowanych polityk",
+         .opensslOptions = {"-policy_check"},
+         .opensslError = 43},
+        {.name = "policy mapped to the user's",
+         .nodes = chain(1, "certificatePolicies = " + P2 + "\n",
+                        "certificatePolicies = " + P1 + "\npolicyMappings = " + P1 + ":" + P2 +
+                            "\npolicyConstraints = requireExplicitPolicy:0\n"),
+         .opensslOptions = {"-policy_check"}},
+        {.name = "policy mapping inhibited",
+         .nodes = {root(),
+                   {"ca1", 0,
+                    caExtensions("certificatePolicies = " + P1 +
+                                 "\npolicyConstraints = requireExplicitPolicy:0,inhibitPolicyMapping:0\n")},
+                   {"ca2", 1, caExtensions("certificatePolicies = " + P1 + "\npolicyMappings = " + P1 + ":" + P2 + "\n")},
+                   {"user", 2, eeExtensions("certificatePolicies = " + P2 + "\n")}},
+         .verify = kNotVerified,
+         .x509Failure = 1,
+         .report = "Weryfikacja ścieżki X.509: brak akceptowanych polityk",
+         .opensslOptions = {"-policy_check"},
+         .opensslError = 43},
+        {.name = "policies outside the user's set",
+         .nodes = chain(1, "certificatePolicies = " + P2 + "\n", "certificatePolicies = " + P2 + "\n"),
+         .userPolicies = {P1},
+         .verify = kNotVerified,
+         .x509Failure = 1,
+         .report = "Weryfikacja ścieżki X.509: polityki nie zgodne ze zbiorem polityk użytkownika",
+         .opensslOptions = {"-policy", P1, "-explicit_policy"},
+         .opensslError = 43},
+        {.name = "policies within the user's set",
+         .nodes = chain(1, "certificatePolicies = " + P1 + "\n", "certificatePolicies = " + P1 + "\n"),
+         .userPolicies = {P1},
+         .opensslOptions = {"-policy", P1, "-explicit_policy"}},
+        // The delta CRL's critical deltaCRLIndicator is not among the CRL
+        // extensions the engine takes: the delta cannot be verified and
+        // revokes nothing, where openssl revokes.
+        {.name = "revoked by a delta CRL",
+         .nodes = chain(1, "freshestCRL = URI:{delta}\n"),
+         .revoked = {{2, -60, "keyCompromise"}},
+         .delta = true,
+         .opensslError = 23},
+        // A distribution point that no network client takes is passed over.
+        {.name = "unclassifiable CRL URL before the served one",
+         .nodes = {root(), {"ca1", 0, caExtensions()},
+                   {"user", 1, eeExtensions("crlDistributionPoints = URI:nothing-here, URI:gopher://x/, URI:{crl}\n",
+                                            false)}},
+         .revoked = {{2, -60, "keyCompromise"}},
+         .verify = kNotVerified,
+         .opensslError = 23},
+        {.name = "critical distribution point without a CRL",
+         .nodes = {root(), {"ca1", 0, caExtensions()},
+                   {"user", 1,
+                    eeExtensions("crlDistributionPoints = critical,URI:{crl}-missing\n", false)}},
+         .verify = kNotVerified,
+         .report = "Nie powiodło się pobranie lub zweryfikowanie listy CRL niezbędnej do weryfikacji certyfikatu.",
+         .opensslError = 3},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        RowPki pki(served->path(), port, row);
+        EXPECT_EQ(pki.opensslVerdict(), row.opensslError);
+
+        ContextPtr ctx = contextFor(pki, row);
+        ASSERT_TRUE(ctx);
+        CertificatePath path;
+        if (row.handBuilt) {
+            handBuiltPath(pki, path);
+        } else {
+            SignedCertificate target;
+            ASSERT_TRUE(crlpki::decodeCertificate(pki.target().der, target));
+            ASSERT_EQ(ctx->certManager.buildPathForCertificate(path, target, row.pathType, false, nullptr, false),
+                      row.build);
+            if (row.build != 0) continue;
+            EXPECT_EQ(path.GetCount(), pki.count());
+        }
+        const ASNgenTime timemark = timeFromNow(row.timemark);
+        const CrlsInProgress crls;
+        const OcspInProgress responses;
+        EXPECT_EQ(ctx->certManager.verifyPath(path, row.timemark ? &timemark : nullptr, nullptr, false, row.pathType,
+                                              crls, responses, false, nullptr, &ctx->report, nullptr),
+                  row.verify);
+        EXPECT_EQ(path.x509Failure, row.x509Failure);
+        EXPECT_EQ(ctx->certManager.verifyDepth, 0);
+        if (row.report) {
+            EXPECT_NE(crlpeers::reportText(ctx->reportBuffer).find(row.report), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
