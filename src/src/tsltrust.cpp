@@ -234,9 +234,16 @@ int TSLManager::verifyCrlByTsl(SignedCertRevList &crl, AuthorityKeyIdentifier *a
     return verifyCrlByServices(*list, crl, authorityKeyId, report);
 }
 
-int TSLManager::verifyCrlByServices(const TslDocument &, SignedCertRevList &, AuthorityKeyIdentifier *,
-                                    ReportStream *) {
-    // The signature check of a CRL by a trust point is not in this build yet.
+int TSLManager::verifyCrlByServices(const TslDocument &document, SignedCertRevList &crl,
+                                    AuthorityKeyIdentifier *authorityKeyId, ReportStream *report) {
+    for (const TslService *service : document.caQcServices) {
+        for (const auto &identity : service->identities) {
+            SignedCertificate signer(*identity.second);
+            // The check reads only its arguments: one context serves every caller.
+            const int result = context_->revManager.verifyCrlWithTrustPoint(crl, authorityKeyId, signer, report);
+            if (result != 0) return result;
+        }
+    }
     return 0;
 }
 

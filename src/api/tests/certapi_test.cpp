@@ -418,7 +418,6 @@ TEST_F(ContextFunctionsTest, ManagersOutsideThisBuildAnswerNotImplemented) {
     EXPECT_EQ(orvInstallFileCrl(ctx, nullptr, 1), EORV_API_INV_PAR);
     int count = -1;
     EXPECT_EQ(orvInstallFileCrt(ctx, file.c_str(), 0, &count), EORV_API_INV_PAR);
-    EXPECT_EQ(orvInstallFileCrt(ctx, file.c_str(), 1, &count), EORV_NOT_IMPL);
 }
 
 }  // namespace

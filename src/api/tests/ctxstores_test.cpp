@@ -184,4 +184,41 @@ TEST_F(ContextStores, AddressListFrontsGiveTheResultsOfTheirImplementations) {
     EXPECT_EQ(orvAddCertToAdrListMem(buffer, 4, nullptr, 1), EORV_API_INV_PAR);
 }
 
+TEST_F(ContextStores, InstallFileCrtStoresEachNewCertificateOfTheFile) {
+    ORVctx *ctx = context("w pamieci", "dbname", "installed");
+    ASSERT_NE(ctx, nullptr);
+    SignedCertificate adam = certificate("Adam", "31"), ewa = certificate("Ewa", "32");
+    std::vector<std::uint8_t> file, der;
+    for (SignedCertificate *cert : {&adam, &ewa, &adam}) {
+        ASSERT_GT(cert->encode(der), 0);
+        file.insert(file.end(), der.begin(), der.end());
+    }
+    const std::string text = "the rest is not a certificate";
+    file.insert(file.end(), text.begin(), text.end());
+    const auto path = root.file("certs.der");
+    orvalis::test::writeFile(path, file);
+
+    int count = -1;
+    EXPECT_EQ(orvInstallFileCrt(ctx, path.c_str(), 1, &count), ORV_OK);
+    EXPECT_EQ(count, 2) << "the repeated certificate is skipped";
+    EXPECT_EQ(orvInstallFileCrt(ctx, path.c_str(), 1, &count), ORV_OK);
+    EXPECT_EQ(count, 0) << "all were in the database already";
+    EXPECT_EQ(orvInstallFileCrt(ctx, path.c_str(), 1, nullptr), ORV_OK);
+    EXPECT_EQ(orvInstallFileCrt(ctx, path.c_str(), 0, &count), EORV_API_INV_PAR);
+    EXPECT_EQ(orvInstallFileCrt(ctx, root.file("missing").c_str(), 1, &count), EORV_OP_INFILE);
+    ASNsequenceList<SignedCertificate> found;
+    EXPECT_EQ(ctx->certManager.findBySubject(found, ewa.tbsCertificate.subject, nullptr, false, false), 0);
+    EXPECT_EQ(found.GetCount(), 1);
+    EXPECT_EQ(orvDeinit(ctx), ORV_OK);
+
+    const auto dir = root.file("gone");
+    createFileDb(dir);
+    ORVctx *broken = context("orvalis", "db", dir.string());
+    ASSERT_NE(broken, nullptr);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(orvInstallFileCrt(broken, path.c_str(), 1, &count), EORV_DB);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(orvDeinit(broken), ORV_OK);
+}
+
 }  // namespace
