@@ -127,7 +127,9 @@ int buildRecipientPath(CertificatePath &path, SignedCertificate &certificate, OR
         case 0: break;
         case 1: return kMemory;
         case 2: return kDatabase;
-        case 10: return kCrtNotFound;
+        // No issuer found at all is as much "not anchored" as no trusted path.
+        case 10:
+        case 14: return kCrtNotFound;
         default: VIDID_ASSERT_TEXT(false, "buildPathForCertificate");
     }
     const ASNgenTime now = currentTime();
