@@ -310,8 +310,9 @@ int KeyManager::encryptSesKeyEcSoftware(const std::uint8_t *key, std::int32_t ke
             const bool stored = dValue.setValue(d.data(), static_cast<int>(d.size())) > 0;
             wipeBytes(d);
             ECPublicKey originatorPublic;
-            if (!stored || !ephemeral.setPrivateKey(dValue) || !originatorPublic.setFromKey(pairPublic))
-                return EKM_MEM;
+            const bool set = stored && ephemeral.setPrivateKey(dValue);
+            if (stored) laSecureZero(dValue.valueData(), static_cast<std::size_t>(dValue.length));
+            if (!set || !originatorPublic.setFromKey(pairPublic)) return EKM_MEM;
             ephemeral.parameters.assign(own);
             ephemeral.parametersPresent = true;
             if (originatorPublic.encode(sesKeyData.originatorKey) <= 0) return EKM_MEM;
