@@ -273,11 +273,11 @@ int findRecipientCertificates(CertificatePathList &recipients, const std::uint8_
         searchRecipientCertificatesOnNetwork(ctx, address.c_str(), recipient.subject, fetched);
         if (ctx->cfgManager.getIntOption(ORVOPT_NET_CERT_PERIOD) > 0 && ctx->cfgManager.getIntOption(ORVOPT_NO_NET) == 0)
             ctx->dbManager.setNetCertTime(address);
-        for (ListPosition pos = fetched.GetHeadPosition(); pos;) {
-            const ListPosition at = pos;
-            if (listed(local, *fetched.GetNext(pos))) fetched.DeleteAt(at);
-        }
         if (fetched.GetCount() > 0) {
+            for (ListPosition pos = fetched.GetHeadPosition(); pos;) {
+                const ListPosition at = pos;
+                if (listed(local, *fetched.GetNext(pos))) fetched.DeleteAt(at);
+            }
             for (ListPosition pos = fetched.GetHeadPosition(); pos;) {
                 SignedCertificate *certificate = fetched.GetNext(pos);
                 if (recipient.type != kDescriptorIssuerAndSubject ||
