@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "labasic/lasecure.h"
 #include "larbg/larbgdss.h"
 #include "larbg/larbghashiso18031.h"
 #include "libx509/certificate.h"
@@ -79,6 +80,14 @@ void formatNameWithHex(const char *name, const std::vector<std::uint8_t> &bytes,
 
 // Session keys: what the message engines give and take for one recipient.
 struct SesKeyData {
+    SesKeyData() = default;
+    SesKeyData(const SesKeyData &) = default;
+    SesKeyData &operator=(const SesKeyData &) = default;
+    // The key may be a derived secret (a key agreement without a wrap).
+    ~SesKeyData() {
+        if (!encryptedKey.empty()) laSecureZero(encryptedKey.data(), encryptedKey.size());
+    }
+
     // Encryption's output, decryption's input.
     std::vector<std::uint8_t> encryptedKey;
     // The content-encryption algorithm; for a key agreement the key wrap.
