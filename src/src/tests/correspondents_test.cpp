@@ -48,10 +48,10 @@ Bytes attribute(char kind, const std::string &value) {
     return cat({{static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(value.size())}, text(value)});
 }
 
-// Alicja's subject as a type 2 descriptor, then the end.
-Bytes aliceByAttributes() {
+// Alicja's subject as a type 2 descriptor, then (with `end`) the end.
+Bytes aliceByAttributes(bool end = true) {
     return cat({{0, 2}, attribute('n', "Alicja Adresat"), attribute('o', "Orvalis Test"),
-                attribute('e', "alice@orvalis.test"), {0, 0}});
+                attribute('e', "alice@orvalis.test"), end ? Bytes{0, 0} : Bytes{}});
 }
 
 // The certificates of the tests: a root, a CA valid for one day under it,
@@ -275,9 +275,8 @@ TEST_F(Recipients, AddressesFromTheLocalStore) {
 
 TEST_F(Recipients, DescriptorsInSequence) {
     const Bytes name = nameDer(pki->alice1);
-    Bytes spec = aliceByAttributes();
-    spec.resize(spec.size() - 2);
-    spec = cat({spec, {0, 3}, le32(static_cast<std::uint32_t>(name.size())), name, {0, 0}});
+    const Bytes spec =
+        cat({aliceByAttributes(false), {0, 3}, le32(static_cast<std::uint32_t>(name.size())), name, {0, 0}});
     EXPECT_LE(find(spec), 10) << report();
     EXPECT_EQ(recipients.GetCount(), 4);
     for (const std::string &subject : firstSubjects()) EXPECT_NE(subject.find("Alicja Adresat"), std::string::npos);
