@@ -1,6 +1,7 @@
 // Trusted lists from outside: the whole document model (every element the
-// reader looks at, the base64 certificates, the criteria lists) and the
-// shape check of the list's signature. Either may refuse the input with a
+// reader looks at, the base64 certificates, the criteria lists, matched
+// against the list's own certificates) and the shape check of the list's
+// signature. Either may refuse the input with a
 // format error; nothing else may escape, and a parsed list keeps its
 // groups inside its own services.
 
@@ -19,8 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         document.parse(bytes);
         for (const auto *group : {&document.caQcServices, &document.caPkcServices, &document.qtstServices,
                                   &document.tsaServices, &document.ocspQcServices, &document.ocspServices})
-            for (const TslService *service : *group)
+            for (const TslService *service : *group) {
                 if (!service->provider || service->identities.empty() || service->statusClass != 1) std::abort();
+                for (const auto &identity : service->identities) {
+                    std::int32_t qualifiers = 0;
+                    service->collectQualifiers(qualifiers, *identity.second);
+                    if (qualifiers & ~0x7F) std::abort();
+                }
+            }
     } catch (const OrvApiException &) {
     }
     try {

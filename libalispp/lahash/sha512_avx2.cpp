@@ -1,7 +1,7 @@
-// SHA-512 compression with the message schedules of two blocks computed
-// side by side in AVX2 registers (one block per 128-bit lane, two words of
-// the schedule per lane and step) while the scalar units run the rounds of
-// the two blocks before them (with BMI2's rotations).
+// SHA-512 compression with the message schedules of four blocks computed
+// side by side in AVX2 registers (one block per 64-bit lane, one word of
+// each block per step) while the scalar units run the rounds of the four
+// blocks before them (with BMI2's rotations).
 
 #include <immintrin.h>
 
@@ -13,6 +13,7 @@
 #include "labasic/latypes.h"
 #include "labasic/lasecure.h"
 #include "lahash/laendian.h"
+#include "lahash/sha512_routines.h"
 
 bool laSha512Avx2Supported() {
     const auto &cpu = orvalis::platform::cpuFeatures();
@@ -35,6 +36,26 @@ bool laSha512Avx2Supported() {
 
 namespace {
 
+// K[t] in each of four lanes, so that the schedule adds it from memory.
+struct Sha512K4 {
+    alignas(32) std::uint64_t k[80][4];
+};
+
+constexpr Sha512K4 makeK4() {
+    Sha512K4 table{};
+    for (int t = 0; t < 80; ++t)
+        for (int lane = 0; lane < 4; ++lane) table.k[t][lane] = lasha512::K[t];
+    return table;
+}
+
+constexpr Sha512K4 kK4 = makeK4();
+
+// Fewer blocks than this go to the BMI2 routine: the first four blocks'
+// vector schedule runs beside no rounds, and below about ten blocks that
+// costs more than it saves. (This file's own copy of the scalar routine,
+// compiled for AVX2, ran a fifth slower.)
+constexpr std::size_t kMinVectorBlocks = 12;
+
 template <int N> LA_SHA512_INLINE __m256i rotr(__m256i x) {
     return _mm256_or_si256(_mm256_srli_epi64(x, N), _mm256_slli_epi64(x, 64 - N));
 }
@@ -47,58 +68,73 @@ LA_SHA512_INLINE __m256i sigma1(__m256i x) {
     return _mm256_xor_si256(_mm256_xor_si256(rotr<19>(x), rotr<61>(x)), _mm256_srli_epi64(x, 6));
 }
 
-// The schedule of the blocks at lo and hi (hi may be lo), in 40 steps:
-// step k makes w[k], the words 2k and 2k+1 of each block (W[2k-7], W[2k-6]
-// and W[2k-15], W[2k-14] straddle two pairs), and stores K + W of them at
-// wk[4k..4k+3]: words 2k, 2k+1 of lo's block, then of hi's.
-struct PairSchedule {
-    const LaOctet *lo, *hi;
+// The schedule of four blocks (a pointer may repeat the one before it), in
+// 80 steps: step t < 16 with t % 4 == 0 reads the words t..t+3 of each
+// block into w, steps t >= 16 make w[t] from the words before it; every
+// word also leaves as K + W at wk[4t + lane]. (A ring of 16 would cost
+// index arithmetic: the rounds run the steps at run-time indices.)
+struct QuadSchedule {
+    const LaOctet *block[4];
     __m256i *w;
     std::uint64_t *wk;
 
-    LA_SHA512_INLINE void step(int k) const {
-        if (k < 8) {
+    LA_SHA512_INLINE void store(int t) const {
+        _mm256_store_si256(reinterpret_cast<__m256i *>(wk + 4 * t),
+                           _mm256_add_epi64(w[t & 15], _mm256_load_si256(reinterpret_cast<const __m256i *>(kK4.k[t]))));
+    }
+
+    LA_SHA512_INLINE void step(int t) const {
+        if (t < 16) {
+            if (t % 4 != 0) return;
             const __m256i bigEndian = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5,
                                                        4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-            w[k] = _mm256_shuffle_epi8(_mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(hi + 16 * k),
-                                                           reinterpret_cast<const __m128i *>(lo + 16 * k)),
-                                       bigEndian);
-        } else {
-            const __m256i w7 = _mm256_alignr_epi8(w[k - 3], w[k - 4], 8);
-            const __m256i w15 = _mm256_alignr_epi8(w[k - 7], w[k - 8], 8);
-            w[k] = _mm256_add_epi64(_mm256_add_epi64(sigma1(w[k - 1]), w7), _mm256_add_epi64(sigma0(w15), w[k - 8]));
+            __m256i row[4];
+            for (int lane = 0; lane < 4; ++lane)
+                row[lane] = _mm256_shuffle_epi8(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block[lane] + 8 * t)), bigEndian);
+            const __m256i lo01 = _mm256_unpacklo_epi64(row[0], row[1]), hi01 = _mm256_unpackhi_epi64(row[0], row[1]);
+            const __m256i lo23 = _mm256_unpacklo_epi64(row[2], row[3]), hi23 = _mm256_unpackhi_epi64(row[2], row[3]);
+            w[t] = _mm256_permute2x128_si256(lo01, lo23, 0x20);
+            w[t + 1] = _mm256_permute2x128_si256(hi01, hi23, 0x20);
+            w[t + 2] = _mm256_permute2x128_si256(lo01, lo23, 0x31);
+            w[t + 3] = _mm256_permute2x128_si256(hi01, hi23, 0x31);
+            for (int i = 0; i < 4; ++i) store(t + i);
+            return;
         }
-        const __m256i k2 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(lasha512::K + 2 * k)));
-        _mm256_store_si256(reinterpret_cast<__m256i *>(wk + 4 * k), _mm256_add_epi64(w[k], k2));
+        w[t & 15] = _mm256_add_epi64(_mm256_add_epi64(sigma1(w[(t - 2) & 15]), w[(t - 7) & 15]),
+                                     _mm256_add_epi64(sigma0(w[(t - 15) & 15]), w[t & 15]));
+        store(t);
+    }
+
+    static QuadSchedule at(const LaOctet *blocks, std::size_t count, __m256i *w, std::uint64_t *wk) {
+        QuadSchedule s{{blocks, blocks, blocks, blocks}, w, wk};
+        for (std::size_t lane = 1; lane < 4; ++lane) s.block[lane] = blocks + 128 * (lane < count ? lane : count - 1);
+        return s;
     }
 };
 
 }  // namespace
 
 void laSha512CompressAvx2(std::uint64_t *state, const LaOctet *blocks, std::size_t count) {
-    if (count == 0) return;
-    // wk[buffer]: the pair being hashed and the next one.
-    alignas(32) std::uint64_t wk[2][160];
-    __m256i w[40];
+    if (count < kMinVectorBlocks) {
+        laSha512CompressBmi2(state, blocks, count);
+        return;
+    }
+    // wk[buffer]: the four blocks being hashed and the next four.
+    alignas(32) std::uint64_t wk[2][320];
+    __m256i w[16];
     int current = 0;
-    const PairSchedule first{blocks, count >= 2 ? blocks + 128 : blocks, w, wk[0]};
-    for (int k = 0; k < 40; ++k) first.step(k);
+    const QuadSchedule first = QuadSchedule::at(blocks, count, w, wk[0]);
+    for (int t = 0; t < 80; ++t) first.step(t);
     while (count > 0) {
-        const bool pair = count >= 2;
-        const std::size_t left = count - (pair ? 2 : 1);
-        const LaOctet *next = blocks + (pair ? 256 : 128);
-        const PairSchedule ahead{next, left >= 2 ? next + 128 : next, w, wk[current ^ 1]};
+        const std::size_t here = count < 4 ? count : 4;
+        const std::size_t left = count - here;
+        const LaOctet *next = blocks + 128 * here;
+        const QuadSchedule ahead = QuadSchedule::at(next, left, w, wk[current ^ 1]);
         const std::uint64_t *kw = wk[current];
-        lasha512::rounds(state, [kw](int t) { return kw[(t & ~1) * 2 + (t & 1)]; }, [&](int g) {
-            if (left == 0) return;
-            ahead.step(2 * g);
-            ahead.step(2 * g + 1);
-        });
-        if (pair)
-            lasha512::rounds(state, [kw](int t) { return kw[(t & ~1) * 2 + 2 + (t & 1)]; }, [&](int g) {
-                if (left == 0) return;
-                ahead.step(20 + 2 * g);
-                ahead.step(21 + 2 * g);
+        for (std::size_t lane = 0; lane < here; ++lane)
+            lasha512::rounds(state, [kw, lane](int t) { return kw[4 * t + lane]; }, [&](int q) {
+                if (left > 0) ahead.step(20 * static_cast<int>(lane) + q);
             });
         current ^= 1;
         blocks = next;

@@ -8,6 +8,7 @@
 #include "cpu/cpufeatures.h"
 #include "labasic/latypes.h"
 #include "lahash/laendian.h"
+#include "lahash/sha512_routines.h"
 
 bool laSha512Bmi2Supported() { return orvalis::platform::cpuFeatures().bmi2; }
 

@@ -6,19 +6,7 @@
 
 #include "labasic/latypes.h"
 #include "lahash/laendian.h"
-
-// The SHA-512 compression routines over `count` 128-octet blocks: the
-// portable one, the same compiled for BMI2, and one that computes the
-// message schedules of two blocks at a time with AVX2 (call those only when
-// their laSha512...Supported() says so). The library runs the one chosen
-// once per process.
-void laSha512CompressPortable(std::uint64_t *state, const LaOctet *blocks, std::size_t count);
-void laSha512CompressAvx2(std::uint64_t *state, const LaOctet *blocks, std::size_t count);
-// The portable routine compiled for BMI2 (its three-operand rotations).
-void laSha512CompressBmi2(std::uint64_t *state, const LaOctet *blocks, std::size_t count);
-// Whether the processor (capped by the CPU tier) has AVX2 and BMI2, or BMI2.
-bool laSha512Avx2Supported();
-bool laSha512Bmi2Supported();
+#include "lahash/sha512_routines.h"
 
 // The rounds, shared by the routines. They have internal linkage: each
 // routine's file compiles its own copy for the instructions it may use, and
@@ -81,8 +69,8 @@ inline __attribute__((always_inline)) void round(std::uint64_t a, std::uint64_t 
 }
 
 // The 80 rounds of one block into the chaining words; kw(t) is K[t] + W[t].
-// between(g) runs before each group g = 0..9 of eight rounds (other work to
-// interleave with them).
+// between(q) runs before each quarter q = 0..19 of four rounds (other work
+// to interleave with them).
 template <typename Kw, typename Between>
 inline __attribute__((always_inline)) void rounds(std::uint64_t *state, Kw kw, Between between) {
     std::uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
@@ -90,11 +78,12 @@ inline __attribute__((always_inline)) void rounds(std::uint64_t *state, Kw kw, B
     std::uint64_t bc = b ^ c;
 #pragma GCC unroll 10
     for (int t = 0; t < 80; t += 8) {
-        between(t / 8);
+        between(t / 4);
         round(a, b, d, e, f, g, h, kw(t), bc);
         round(h, a, c, d, e, f, g, kw(t + 1), bc);
         round(g, h, b, c, d, e, f, kw(t + 2), bc);
         round(f, g, a, b, c, d, e, kw(t + 3), bc);
+        between(t / 4 + 1);
         round(e, f, h, a, b, c, d, kw(t + 4), bc);
         round(d, e, g, h, a, b, c, kw(t + 5), bc);
         round(c, d, f, g, h, a, b, kw(t + 6), bc);

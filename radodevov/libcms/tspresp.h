@@ -12,6 +12,7 @@
 #include "libcms/continfo.h"
 #include "libcms/seqmembers.h"
 #include "libcms/sgndata.h"
+#include "libutils/src/ptrlist.h"
 
 // PKIStatusInfo ::= SEQUENCE { status PKIStatus,
 //     statusString PKIFreeText OPTIONAL, failInfo PKIFailureInfo OPTIONAL }
@@ -59,3 +60,6 @@ private:
         return {&status, timeStampTokenPresent ? &timeStampToken : nullptr};
     }
 };
+
+// An owning list of responses.
+using TimeStampResponses = TypedPointerList<TimeStampResponse>;

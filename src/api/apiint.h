@@ -4,6 +4,7 @@
 // internal helpers of the API.
 
 #include <cstdint>
+#include <vector>
 
 struct ORVctx;
 
@@ -173,3 +174,8 @@ int timeStampMessage(ORVctx *context, ORVctx *second, GenericFile &input, Generi
 // the signature results in `*list`.
 int unprotectOrvMessage(ORVctx *context, GenericFile *input, GenericFile *output, GenericFile *detached,
                         MsgInfo **list);
+// Protects `input` as a CMS message into `output` in the MSG_* `mode`, for
+// the certificates of `recipients` (null: none) when encrypting; codes above
+// 10 are failures.
+int orvProtectMessageGF(ORVctx *context, std::vector<SignedCertificate *> *recipients, GenericFile &input,
+                        GenericFile &output, std::uint32_t mode);

@@ -92,10 +92,10 @@ int checkCardMatches(ORVctx *context) {
 }
 
 // The flag `which` of the key manager into `out`.
-int copyTokenFlag(ORVctx *context, std::uint8_t *out, bool KeyManager::*which) {
+int copyTokenFlag(ORVctx *context, std::uint8_t *out, bool (KeyManager::*which)() const) {
     if (!context) throw OrvApiException(EORV_API_INV_PAR, "orvCtx == NULL");
     if (!out) throw OrvApiException(EORV_API_INV_PAR, "out == NULL");
-    *out = context->keyManager.*which ? 1 : 0;
+    *out = (context->keyManager.*which)() ? 1 : 0;
     return ORV_OK;
 }
 
@@ -116,9 +116,9 @@ int orvCheckIfCardMatchesProfileAPI(ORVctx *context) {
 }
 
 int orvSignTokenIsZVeraAPI(ORVctx *context, std::uint8_t *out) {
-    return orvApiGuard(0, [&] { return copyTokenFlag(context, out, &KeyManager::signTokenIsZVera); });
+    return orvApiGuard(0, [&] { return copyTokenFlag(context, out, &KeyManager::getSignTokenIsZVera); });
 }
 
 int orvSignTokenIsKLomaAPI(ORVctx *context, std::uint8_t *out) {
-    return orvApiGuard(0, [&] { return copyTokenFlag(context, out, &KeyManager::signTokenIsKLoma); });
+    return orvApiGuard(0, [&] { return copyTokenFlag(context, out, &KeyManager::getSignTokenIsKLoma); });
 }

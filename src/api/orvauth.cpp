@@ -16,6 +16,39 @@
 
 namespace {
 
+// With the profile's ORVPROFILE_ATTR_PKCS11_TRY_ALL set, the first library of
+// its list that supports remote-signature tokens becomes its library: 2, or
+// 195 when none does (the context stays usable).
+int findRemoteTokenLibrary(ORVctx *context) {
+    OrvProfile *profile = context->cfgManager.currentProfile();
+    std::int32_t tryAll = 0;
+    unsigned length = sizeof tryAll;
+    if (orvGetProfileAttr(profile, ORVPROFILE_ATTR_PKCS11_TRY_ALL, &tryAll, &length) != ORV_OK || tryAll == 0)
+        return ORV_OK_NEED_CRYPTO_CARD;
+    unsigned listLength = 0;
+    std::string list;
+    if (orvGetProfileAttr(profile, ORVPROFILE_ATTR_PKCS11_LIB_LIST, nullptr, &listLength) == ORV_OK) {
+        list.resize(listLength);
+        if (orvGetProfileAttr(profile, ORVPROFILE_ATTR_PKCS11_LIB_LIST, list.data(), &listLength) != ORV_OK)
+            listLength = 0;
+        list.resize(listLength);
+    }
+    for (std::size_t begin = 0; begin < list.size();) {
+        std::size_t end = list.find(';', begin);
+        if (end == std::string::npos) end = list.size();
+        const std::string name = list.substr(begin, end - begin);
+        begin = end + 1;
+        if (name.empty() || orvSetConfigPkcsLib(context, name.c_str()) != ORV_OK || orvReloadDevice(context) != ORV_OK ||
+            !context->keyManager.moduleSupportsZVeraTokens())
+            continue;
+        // The library in force: the one whose module answered.
+        const std::string &loaded = context->cfgManager.pkcs11Library();
+        orvSetProfileAttr(profile, ORVPROFILE_ATTR_PKCS11_LIB, loaded.c_str(), static_cast<int>(loaded.size()));
+        return ORV_OK_NEED_CRYPTO_CARD;
+    }
+    return EORV_ZVERA_IS_UNSUPPORTED;
+}
+
 int initContext(ORVctx **out, std::unique_ptr<OrvProfile> profile) {
     Logger *logger = getLogger();
     if (logger->enabled) {
@@ -64,6 +97,8 @@ int initContext(ORVctx **out, std::unique_ptr<OrvProfile> profile) {
     case KDEV_JPELT: result = 5; break;
     default: return EORV_INV_REG;
     }
+    if (result == ORV_OK_NEED_CRYPTO_CARD && context->cfgManager.getDevType() == KDEV_PKCS11)
+        result = findRemoteTokenLibrary(context.get());
     *out = context.release();
     return result;
 }

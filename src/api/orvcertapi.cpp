@@ -2,10 +2,13 @@
 // key identifier, the self-signed CA test, and the functions that wait for
 // the key, certificate and revocation managers.
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "lahash/lahash.h"
 #include "libutils/src/file.h"
+#include "libutils/src/logger.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "radodevov/libx509/certificate.h"
@@ -121,14 +124,46 @@ int orvIsCAAutoCertAPI(SignedCertificate *cert, int *result) {
 // through the certificate and revocation managers: none of them is in this
 // build, so these answer EORV_NOT_IMPL after their argument checks.
 
+namespace {
+
+void debugLine(const char *text) {
+    Logger *logger = getLogger();
+    if (logger->isLevelEnabled(kLogDebug)) logger->debug(text);
+}
+
+// The DER of `certificate` in a new buffer for orvDeleteBuffer.
+int copyCertificateOut(SignedCertificate &certificate, std::uint8_t **der, int *length) {
+    std::vector<std::uint8_t> encoded;
+    if (certificate.encode(encoded) <= 0) return EORV_MEM;
+    auto copy = std::make_unique<std::uint8_t[]>(encoded.size());
+    std::memcpy(copy.get(), encoded.data(), encoded.size());
+    *length = static_cast<int>(encoded.size());
+    *der = copy.release();
+    return ORV_OK;
+}
+
+}  // namespace
+
 int orvGetUserCrtAPI(ORVctx *context, int which, std::uint8_t **der, int *length) {
-    (void)which;
     return orvApiGuard(ORV_CATCH_API, [&] {
         if (!der || !length) return EORV_API_INV_PAR;
         if (const int check = orvCheckCtx(context)) return check;
         if (!context->initialised) return EORV_API_INV_CTX;
         context->warnings = 0;
-        return EORV_NOT_IMPL;
+        KeyManager &keys = context->keyManager;
+        if (keys.usesOneCertificate()) {
+            which = 1;
+        } else if (!keys.hasSeparateSigningCertificate() && !keys.hasSeparateDecryptionCertificate()) {
+            debugLine("orvGetUserCrtAPI user cert is not signEncrypt, signOnly or encryptOnly");
+            return EORV_USERCRT;
+        }
+        SignedCertificate *chosen = which == 1 ? keys.sgnCert.get() : keys.encCert.get();
+        if (!chosen) {
+            debugLine(which == 1 ? "orvGetUserCrtAPI MainUsrSgnCrt is not found despite sign profile"
+                                 : "orvGetUserCrtAPI MainUsrEncCrt is not found despite encrypt profile");
+            return EORV_USERCRT;
+        }
+        return copyCertificateOut(*chosen, der, length);
     });
 }
 
@@ -139,7 +174,12 @@ int orvGetUserAllCrtsAPI(ORVctx *context, CertificateSequence **list) {
         if (const int check = orvCheckCtx(context)) return check;
         if (!context->authenticated) return EORV_API_NOT_INITED;
         context->warnings = 0;
-        return EORV_NOT_IMPL;
+        std::vector<std::shared_ptr<SignedCertificate>> found;
+        context->keyManager.getUserCertificates(found);
+        auto copy = std::make_unique<CertificateSequence>();
+        for (const auto &certificate : found) copy->AddTail(new SignedCertificate(*certificate));
+        *list = copy.release();
+        return ORV_OK;
     });
 }
 

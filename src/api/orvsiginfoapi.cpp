@@ -24,6 +24,10 @@ bool inRange(int index, int count) { return index >= 0 && index < count; }
 // Forms above SIGF_SIMPLE carry signed attributes and countersignatures.
 bool hasSignedAttributes(const SigInfo &sig) { return sig.form > SIGF_SIMPLE; }
 
+SignedAttributes *signedAttributesOf(const SigInfo &sig) {
+    return hasSignedAttributes(sig) && sig.properties ? sig.properties->getSignedAttributes() : nullptr;
+}
+
 // The path length seen through the API: the last item is left out.
 int apiPathLength(const CertificatePath &path) { return path.GetCount() > 1 ? path.GetCount() - 1 : 0; }
 
@@ -193,8 +197,8 @@ int orvGetSignatureArchiveTimeStampAPI(SigInfo *sigInfo, int index, TimeStampTok
 int orvGetSignatureSignedAttributesCountAPI(SigInfo *sigInfo, int *count) {
     return orvApiGuard(0, [&] {
         if (!sigInfo || !count) return EORV_API_INV_PAR;
-        *count = hasSignedAttributes(*sigInfo) && sigInfo->properties ? sigInfo->properties->signedAttributeCount()
-                                                                       : 0;
+        SignedAttributes *attributes = signedAttributesOf(*sigInfo);
+        *count = attributes ? attributes->getCount() : 0;
         return ORV_OK;
     });
 }
@@ -203,9 +207,10 @@ int orvGetSignatureSignedAttributeAPI(SigInfo *sigInfo, int index, int *type, in
                                       int *length) {
     return orvApiGuard(0, [&] {
         if (!sigInfo || !type || !value || !length || index < 0 || language < 0 || language > 3 ||
-            !hasSignedAttributes(*sigInfo) || !sigInfo->properties)
+            !hasSignedAttributes(*sigInfo))
             return EORV_API_INV_PAR;
-        return sigInfo->properties->signedAttribute(index, language, *type, *value, *length);
+        SignedAttributes *attributes = signedAttributesOf(*sigInfo);
+        return attributes ? attributes->getAttribute(index, *type, *value, *length, language) : EORV_API_INV_PAR;
     });
 }
 
@@ -234,7 +239,7 @@ int orvGetSigHashAlgoNameAPI(SigInfo *sigInfo, char **text) {
 int orvGetDocHashAlgoNamesAPI(SigInfo *sigInfo, char **text) {
     return orvApiGuard(0, [&] {
         if (!sigInfo || !text) return EORV_API_INV_PAR;
-        copyTextOut(text, sigInfo->properties ? sigInfo->properties->documentDigestNames() : "nieznana");
+        copyTextOut(text, sigInfo->properties ? sigInfo->properties->getDocumentDigestNames() : "nieznana");
         return ORV_OK;
     });
 }
@@ -242,7 +247,7 @@ int orvGetDocHashAlgoNamesAPI(SigInfo *sigInfo, char **text) {
 int orvGetTimeStampCertificateAPI(TimeStampToken *ts, SignedCertificate **cert) {
     if (!ts || !cert) return EORV_API_INV_PAR;
     const SignedCertificate *held = nullptr;
-    ts->getSignerCertificate(held);
+    ts->getCertificate(held);
     if (!held) return EORV_NO_SENDR_CRT;
     // The caller reads the token's certificate through the handle.
     *cert = const_cast<SignedCertificate *>(held);
@@ -252,7 +257,7 @@ int orvGetTimeStampCertificateAPI(TimeStampToken *ts, SignedCertificate **cert) 
 int orvGetTimeStampSubjectDNAPI(TimeStampToken *ts, DistinguishedName **dn) {
     if (!ts || !dn) return EORV_API_INV_PAR;
     const DistinguishedName *held = nullptr;
-    ts->getSignerSubjectName(held);
+    ts->getSubjectName(held);
     if (!held) return EORV_DN_NOT_PRESENT;
     *dn = const_cast<DistinguishedName *>(held);
     return ORV_OK;
@@ -262,7 +267,7 @@ int orvGetCounterSignatureCountAPI(SigInfo *sigInfo, int *count) {
     return orvApiGuard(0, [&] {
         if (!sigInfo || !count) return EORV_API_INV_PAR;
         *count = hasSignedAttributes(*sigInfo) && sigInfo->properties
-                     ? sigInfo->properties->counterSignatureCount()
+                     ? sigInfo->properties->getCounterSigCount()
                      : 0;
         return ORV_OK;
     });
@@ -272,7 +277,7 @@ int orvGetCounterSignatureAPI(SigInfo *sigInfo, int index, SigInfo **counterSign
     return orvApiGuard(0, [&] {
         if (!sigInfo || !counterSignature || !hasSignedAttributes(*sigInfo) || !sigInfo->properties)
             return EORV_API_INV_PAR;
-        SigInfo *found = index >= 0 ? sigInfo->properties->counterSignature(index) : nullptr;
+        SigInfo *found = index >= 0 ? sigInfo->properties->getCounterSigInfo(static_cast<unsigned>(index)) : nullptr;
         if (!found) return EORV_API_INV_PAR;
         *counterSignature = found;
         return ORV_OK;

@@ -83,18 +83,18 @@ bool SigInfo::hasVerifiedTimeStamp() const {
 }
 
 std::string SigInfo::getHashAlgorithmName() const {
-    const std::int32_t digest = properties ? properties->digestAlgorithm() : 0;
+    const std::int32_t digest = properties ? properties->digestAlgorithm : 0;
     const char *name = digest ? algorithmNameById(digest) : nullptr;
     return name && *name ? name : "nieznana";
 }
 
 int SigInfo::getArchiveTimeStampCount() const {
-    return properties ? static_cast<int>(properties->archiveTimeStamps().size()) : 0;
+    return properties ? static_cast<int>(properties->getArchiveTimeStamps().size()) : 0;
 }
 
 std::shared_ptr<TimeStampToken> SigInfo::getArchiveTimeStamp(int index) const {
     if (!properties || index < 0) return {};
-    auto &list = properties->archiveTimeStamps();
+    auto &list = properties->getArchiveTimeStamps();
     if (list.empty() || static_cast<std::size_t>(index) >= list.size()) return {};
     return *std::next(list.begin(), index);
 }

@@ -13,7 +13,7 @@
 #include "libx509/certificate.h"
 #include "libx509/x509time.h"
 #include "src/api/orvobject.h"
-#include "src/src/signatureproperties.h"
+#include "src/api/signatureproperties.h"
 #include "src/src/timestamptoken.h"
 
 class MsgInfo;

@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -135,8 +134,9 @@ public:
     int verifyByTrustPoints(CertificatePath &path, ASNsequenceList<SignedCertificateWithDesc> &trustList,
                             SignedCertificate &certificate, AuthorityKeyIdentifier *authorityKeyIdentifier);
     static bool matchesAuthorityKeyId(SignedCertificate *candidate, AuthorityKeyIdentifier *authorityKeyIdentifier);
-    // 1 signed by `issuer`, -3 names or key identifier do not match, else
-    // the signature check's code.
+    // 1 signed by `issuer`, -3 names or key identifier do not match or the
+    // issuer's key usage forbids signing certificates, else the signature
+    // check's code.
     static int checkIssuedBy(SignedCertificate &issuer, SignedCertificate &certificate,
                              AuthorityKeyIdentifier *authorityKeyIdentifier);
     // Replaces `list` by the certificates of the system stores (kind 4).

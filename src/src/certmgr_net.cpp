@@ -1,4 +1,4 @@
-#include <exception>
+#include <stdexcept>
 #include <memory>
 #include <new>
 #include <string>

@@ -137,6 +137,7 @@ int CertificateManager::checkIssuedBy(SignedCertificate &issuer, SignedCertifica
                                       AuthorityKeyIdentifier *aki) {
     if (!(issuer.tbsCertificate.subject == certificate.tbsCertificate.issuer)) return -3;
     if (aki && !matchesAuthorityKeyId(&issuer, aki)) return -3;
+    if (!mayIssueCertificates(issuer)) return -3;
     return verifiedBy(certificate, issuer);
 }
 
@@ -341,7 +342,8 @@ int CertificateManager::buildPath(CertificatePath &path, CertificateList &candid
         }
         if (found == kNoPath)
             addCopy(rejected, candidate);
-        result = found;
+        else
+            result = found;
     }
     return result;
 }

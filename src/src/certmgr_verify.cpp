@@ -54,6 +54,7 @@ int CertificateManager::verifyPath(CertificatePath &path, const ASNgenTime *time
                                    bool checkThisUpdate, int pathType, const CrlsInProgress &crlsInProgress,
                                    const OcspInProgress &ocspInProgress, bool useOnlyTmpStore,
                                    RevocationRefs *revRefs, ReportStream *report, VerificationValues *collector) {
+    if (path.IsEmpty()) return kNotVerified;  // nothing was built, nothing is verified
     DepthGuard depth(verifyDepth);
     if (verifyDepth == 1) {
         if (path.GetCount() == 1 && path.tslVerified) {

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kNoMemory = 1;
 constexpr int kDeviceError = 9;
 constexpr int kNotVerified = 11;
 constexpr int kKeyTooLongForTirva = 44;

@@ -32,7 +32,8 @@ void put64(std::uint8_t *at, std::int64_t value) { std::memcpy(at, &value, sizeo
 
 }  // namespace
 
-KeyManager::KeyManager() {
+KeyManager::KeyManager()
+    : zVeraClient(std::make_unique<ZVeraClient>()), jPeltConnector(std::make_unique<JPeltServiceConnector>()) {
     // Keys, PINs and seeds stay out of swap and core dumps.
     if (!orvalis::platform::lockObjectMemory(this, sizeof *this)) {
         Logger *logger = getLogger();
@@ -90,6 +91,7 @@ void KeyManager::clearKeys() {
     std::memset(tokenIdentities, 0, sizeof tokenIdentities);
     for (std::int32_t &slot : slotIndices) slot = -1;
     laSecureZero(tokenData, sizeof tokenData);
+    remoteAccount.reset();
 }
 
 std::int32_t KeyManager::deviceType() const { return context_ ? context_->cfgManager.getDevType() : KDEV_NOT_DEF; }
@@ -310,6 +312,7 @@ int KeyManager::cloneFrom(KeyManager &source) {
     perOperationPin = source.perOperationPin;
     signTokenIsZVera = source.signTokenIsZVera;
     signTokenIsKLoma = source.signTokenIsKLoma;
+    if (!cloneRemoteAccount(source)) return 0;
     registerUserCertificates();
     return 1;
 }

@@ -118,6 +118,19 @@ struct ArchivedDecryptionKey {
     RSAPrivateKey key;
 };
 
+// A remote account's own engine context (an in-memory profile), released
+// with the record, and the service address and proxy its client is given.
+struct RemoteAccount {
+    RemoteAccount() = default;
+    RemoteAccount(const RemoteAccount &) = delete;
+    RemoteAccount &operator=(const RemoteAccount &) = delete;
+    ~RemoteAccount();
+
+    ORVctx *remoteCtx = nullptr;
+    std::string address;
+    RemoteProxy proxy;
+};
+
 // A token certificate that passed the signing key-usage test, with its key.
 struct SigningCertificateCandidate {
     std::vector<std::uint8_t> keyId;
@@ -227,6 +240,18 @@ public:
     int walkTirvaCaCerts(const std::uint8_t *data, std::int32_t length, ASNsequenceList<SignedCertificate> &list);
     int tirvaReadUserCrt(SignedCertificate &certificate, std::int32_t selector);
 
+    // Remote signature and seal accounts.
+    // Sets up the account of the profile (true: remote signature, false:
+    // remote seal): its own engine context over an in-memory profile with
+    // the profile's proxy, and the client's address and proxy: 0, or 31.
+    int initZVeraOrJPelt(bool zVera);
+    // The profile's current proxy to the seal connector.
+    void applySealProxySettings();
+    // The seal connector's connection time-out.
+    void setJPeltConnectTimeout(std::int32_t value);
+    bool getSignTokenIsZVera() const { return signTokenIsZVera; }
+    bool getSignTokenIsKLoma() const { return signTokenIsKLoma; }
+
     // PKCS#11 sessions and login.
     // Opens (or reuses) the session an operation of `mode` (MSG_*) needs, on
     // the signing or the decryption token: 0, EKM_KEY_NOT_FOUND, 48, 49, or
@@ -261,8 +286,8 @@ public:
     // Decryption with the token's decryption key: 0, 1, EKM_CRYPTO (the token
     // refused the data), 25, 31, or the key lookup's code.
     int decryptPKCS11(const std::uint8_t *in, std::uint32_t inLength, std::uint8_t *out, std::uint32_t *outLength);
-    // The card line's module ("KALVEX PKCS#11") whose file version, as text
-    // a.b.c.d, is not below "4.3.3.127" compared character by character.
+    // The library in force is the card line's module ("KALVEX PKCS#11") whose
+    // file version, as text a.b.c.d, is not below "4.3.3.127" (by character).
     bool moduleSupportsZVeraTokens();
 
     // Key store, certificate lists and key files.
@@ -303,6 +328,9 @@ public:
     static int getCertificateKeyType(SignedCertificate *certificate);
     // From the signing certificate, else the stored signing key type.
     int getSigningKeyType();
+    // The bit length of the first token key without certificate of
+    // `keyType` (0 RSA, 2 EC); 0 without one.
+    std::int32_t signingKeyWithoutCertBits(std::int32_t keyType) const;
 
     // Reads the profile's key file with `pin` (device type 1): 0, EKM_MEM,
     // 6 not opened, 8 not read, 12 format, 13 wrong password, or the
@@ -510,9 +538,11 @@ public:
     // Session identifiers of the remote signature and seal services.
     std::string zVeraSession;
     std::string jPeltSession;
-    // Their clients; none until a remote account's client is installed.
+    // Their clients, made by the constructor.
     std::unique_ptr<ZVeraClient> zVeraClient;
     std::unique_ptr<JPeltServiceConnector> jPeltConnector;
+    // The record of the remote account set up (device types 7, 8), else null.
+    std::unique_ptr<RemoteAccount> remoteAccount;
     // The private-key handle of the keep-session mode.
     unsigned long cachedKeyHandle = 0;
     std::uint8_t tokenData[64] = {};
@@ -648,6 +678,11 @@ private:
     // of the session that ends it.
     void adoptUserCertificate(SignedCertificate &certificate, bool signing);
     int initRemoteAccountCertificate();
+    // Remote accounts: the client of the account set up is given its
+    // address and proxy; a copy of the source's account for a clone: false
+    // when the account context cannot be copied.
+    void configureRemoteClient();
+    bool cloneRemoteAccount(const KeyManager &source);
     int initTirvaProfile();
     bool userCertsRegistered_ = false;
     // Both generators reseeded with 40 bytes each of the source's.

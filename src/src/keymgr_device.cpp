@@ -71,9 +71,8 @@ int KeyManager::initDevice() {
         case KDEV_PKCS11:
             device.report = &context_->report;
             return loadPkcs11Module(*this, context_->cfgManager);
-        // Remote accounts are set up by their own clients, not part of this build.
-        case KDEV_ZVERA:
-        case KDEV_JPELT: return kModuleNotLoaded;
+        case KDEV_ZVERA: return initZVeraOrJPelt(true);
+        case KDEV_JPELT: return initZVeraOrJPelt(false);
         case KDEV_TIRVA: return initTirvaDevice();
         case KDEV_CSP: return initCspContext();
         default: VIDID_ASSERT(type >= 1 && type <= 8);
@@ -85,6 +84,7 @@ int KeyManager::releaseDevice() {
     if (context_ == nullptr) return 1;
     if (deviceType() == KDEV_PKCS11) device.initLib(nullptr);
     if (deviceType() == KDEV_CSP) releaseCspContext();
+    remoteAccount.reset();
     return EKM_OK;
 }
 

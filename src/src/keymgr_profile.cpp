@@ -83,6 +83,9 @@ int KeyManager::initTirvaProfile() {
         SignedCertificate signing;
         if (const int read = tirvaReadUserCrt(signing, 2)) return read;
         adoptUserCertificate(signing, true);
+        // The signing key's type and length, without which no digest fits it.
+        sgnKeyLength = signing.tbsCertificate.getKeySize();
+        sgnKeyType = getCertificateKeyType(&signing);
         SignedCertificate decryption;
         if (const int read = tirvaReadUserCrt(decryption, 1)) return read;
         adoptUserCertificate(decryption, false);

@@ -21,6 +21,12 @@ bool KeyManager::hashFitsSigningKey(std::int32_t digest) const {
     return sgnKeyType != -1 && digest != 0 && isSignatureCombination(sgnKeyType, digest);
 }
 
+std::int32_t KeyManager::signingKeyWithoutCertBits(std::int32_t keyType) const {
+    for (const KeyWithoutCertificate &key : keysWithoutCertsOnCard)
+        if (key.keyType == keyType) return key.bits;
+    return 0;
+}
+
 bool KeyManager::isKeyIdListed(bool decryption, const std::vector<std::uint8_t> &keyId) const {
     const auto &ids = decryption ? decryptionKeyIds : signingKeyIds;
     return std::find(ids.begin(), ids.end(), keyId) != ids.end();

@@ -14,7 +14,7 @@
 
 namespace {
 
-// The service has no client in this build.
+// The manager holds no client for the service.
 constexpr int kNotSetUp = 31;
 constexpr int kUnknownSealResult = 82;
 constexpr int kEmptySealSignature = 102;
@@ -62,6 +62,7 @@ int KeyManager::remoteSeal(const std::uint8_t *digest, std::int32_t digestLen, s
     const std::vector<std::uint8_t> der = digestInfoOf(hashAlgo, digest, digestLen);
     if (der.empty()) return EKM_MEM;
     if (!jPeltConnector) return kNotSetUp;
+    applySealProxySettings();
     std::string password;
     if (context_ && context_->getPIN(ORV_PIN_JPELT, password, nullptr, false) != 0) password.clear();
     std::string signature;

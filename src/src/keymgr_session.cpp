@@ -383,11 +383,9 @@ bool KeyManager::moduleSupportsZVeraTokens() {
     std::string manufacturer, description;
     device.getLibraryInfo(cryptokiMajor, cryptokiMinor, manufacturer, description, libraryMajor, libraryMinor);
     if (description.rfind("KALVEX PKCS#11", 0) != 0) return false;
-    const OrvProfile *profile = context_->cfgManager.currentProfile();
-    std::string path;
-    if (profile == nullptr || profile->getAttrString(ORVPROFILE_ATTR_PKCS11_LIB, path) != 0) return false;
+    // The file of the library in force, whose module answered above.
     orvalis::platform::FixedFileInfo info;
-    if (!orvalis::platform::readFileVersionInfo(path, info)) return false;
+    if (!orvalis::platform::readFileVersionInfo(context_->cfgManager.pkcs11Library(), info)) return false;
     const std::string version = std::to_string(info.fileVersionMS >> 16) + "." +
                                 std::to_string(info.fileVersionMS & 0xffff) + "." +
                                 std::to_string(info.fileVersionLS >> 16) + "." +

@@ -128,6 +128,22 @@ std::string toBackslashes(const std::string &text) {
     return out;
 }
 
+std::string xmlEscaped(const std::string &text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 std::int32_t osCodeOf(const OsVersionBlock &v, int processorArchitecture, bool serverR2) {
     const bool workstation = v.productType == kWorkstation;
     if (v.platform == kPlatform9x) {

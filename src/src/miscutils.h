@@ -35,6 +35,9 @@ void listFiles(const std::string &directory, std::list<std::string> &names, cons
 // Every "/" becomes "\".
 std::string toBackslashes(const std::string &text);
 
+// The text with &, <, >, " and ' written as XML entities.
+std::string xmlEscaped(const std::string &text);
+
 struct OsVersionBlock {
     std::uint32_t size = 0;
     std::uint32_t major = 0;

@@ -18,6 +18,7 @@
 #include "libutils/src/base64.h"
 #include "src/api/orvctx.h"
 #include "src/src/commonerror.h"
+#include "src/src/miscutils.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvprofile.h"
 
@@ -26,22 +27,6 @@ namespace {
 constexpr std::int32_t kUsageArchive = 5;
 constexpr const char *kEnvelopeStart = "<soap:Envelope";
 constexpr const char *kEnvelopeEnd = "</soap:Envelope>";
-
-std::string xmlEscaped(const std::string &text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 // Bytes that wipe themselves: the decoded key and the answer holding it.
 struct WipedBytes {

@@ -39,8 +39,8 @@ inline constexpr std::int32_t ORVOPT_USE_OCSP = 38;
 // The complete revocation references of a signature: only revocation data
 // matching them is used (an empty list restricts nothing).
 struct RevocationRefs {
-    std::vector<CrlRef> crls;
-    std::vector<OcspRef> ocsp;
+    std::list<CrlRef> crls;
+    std::list<OcspRef> ocsp;
 };
 
 // Option: a CA certificate needs revocation data issued after the time it

@@ -1,5 +1,7 @@
 // The critical extensions a CRL and its entries may carry.
 
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "libx509/crl.h"
@@ -25,9 +27,21 @@ bool oidIn(const ASNobjectId &oid, const char *const (&list)[N]) {
     return false;
 }
 
+// The dotted form; for content octets that end inside a subidentifier,
+// their hexadecimal form.
 std::string dottedOid(const ASNobjectId &oid) {
     std::string text;
-    oid.toText(text);
+    try {
+        oid.toText(text);
+    } catch (const std::runtime_error &) {
+        static const char digits[] = "0123456789ABCDEF";
+        text = "HEX: ";
+        const std::uint8_t *octets = oid.getContents();
+        for (int i = 0; i < oid.getLength(); ++i) {
+            text += digits[octets[i] >> 4];
+            text += digits[octets[i] & 0x0F];
+        }
+    }
     return text;
 }
 

@@ -15,6 +15,7 @@
 #include "src/src/cachemgr.h"
 #include "src/src/certrefs.h"
 #include "src/src/revmgr.h"
+#include "src/src/revmgr_ocsputil.h"
 
 namespace {
 
@@ -36,12 +37,6 @@ constexpr int kDataNotNewer = 4;
 constexpr int kDataExpiredBeforeTimemark = 6;
 constexpr int kSourceCrl = 1;
 constexpr int kSourceOcsp = 2;
-
-X509time toX509(const ASNgenTime &time) {
-    X509time out;
-    out.setFromGeneralizedTime(time);
-    return out;
-}
 
 bool withinValidity(SignedCertificate &cert, const X509time &time) {
     return cert.tbsCertificate.checkValidity(time) == 0;
@@ -143,10 +138,10 @@ int RevocationManager::checkCertificateStatus(CertificateItem &item, const ASNge
     SignedCertificate &cert = item.certificate;
     X509time current;
     if (now)
-        current = toX509(*now);
+        current = revmgrocsp::toX509Time(*now);
     else
         current.setSeconds(orvClockNow(), true);
-    const X509time checkTime = timemark ? toX509(*timemark) : current;
+    const X509time checkTime = timemark ? revmgrocsp::toX509Time(*timemark) : current;
 
     ReportStream &report = ctx->report;
     report.openElement(ReportEntryTag("Sprawdzanie statusu certyfikatu")) << cert;
@@ -197,7 +192,7 @@ int RevocationManager::checkCertificateStatus(CertificateItem &item, const ASNge
         return 0;
     }
     if (crl && single) {
-        if (crl->tbsCertList.thisUpdate.compare(toX509(single->thisUpdate)) > 0)
+        if (crl->tbsCertList.thisUpdate.compare(revmgrocsp::toX509Time(single->thisUpdate)) > 0)
             single = nullptr;
         else
             crl = nullptr;
@@ -213,9 +208,9 @@ int RevocationManager::checkCertificateStatus(CertificateItem &item, const ASNge
         if (hasNextUpdate) nextUpdate = crl->tbsCertList.nextUpdate;
         report.openElement(ReportEntryTag("Użyta lista CRL")) << *crl;
     } else {
-        thisUpdate = toX509(single->thisUpdate);
+        thisUpdate = revmgrocsp::toX509Time(single->thisUpdate);
         hasNextUpdate = single->nextUpdatePresent;
-        if (hasNextUpdate) nextUpdate = toX509(single->nextUpdate.inner);
+        if (hasNextUpdate) nextUpdate = revmgrocsp::toX509Time(single->nextUpdate.inner);
     }
     item.revocationDataTime = thisUpdate;
     item.revocationCheck = kDataUsed;
@@ -258,7 +253,7 @@ int RevocationManager::checkCertificateStatus(CertificateItem &item, const ASNge
         item.revocationSource = kSourceOcsp;
         if (single->certStatus.chosenIndex() == 0) return 0;
         RevokedInfo &revoked = single->certStatus.revoked;
-        revocationTime = toX509(revoked.revocationTime);
+        revocationTime = revmgrocsp::toX509Time(revoked.revocationTime);
         if (revoked.revocationReasonPresent && revoked.revocationReason.inner.significantLength() <= 4) {
             reason = static_cast<std::int32_t>(revoked.revocationReason.inner.toUint64());
             reasonKnown = true;

@@ -26,7 +26,8 @@ constexpr int kKeyHashLength = 20;
 constexpr int kInvalidSignature = -3;
 constexpr int kBadResponderId = 48;
 constexpr int kNoResponder = 10;
-constexpr std::int32_t ORVOPT_SYSTEM_ROOTS = 54;
+constexpr int kPathNotVerified = 11;
+constexpr std::int32_t kSystemRootsOption = 54;
 constexpr const char *kNoResponderText =
     "Nie znaleziono certyfikatu wystawcy odpowiedzi OCSP, bądź znaleziony certyfikat nie należy do serwera OCSP "
     "autoryzowanego dla tego wystawcy certyfikatów.";
@@ -98,11 +99,18 @@ int RevocationManager::checkResponderCandidate(SignedCertificate &candidate, Bas
 bool RevocationManager::issuedByIssuerOf(SignedCertificate &responder, SignedCertificate &cert,
                                          SignedCertificate *certIssuerCert) {
     if (certIssuerCert) return signedBy(responder, *certIssuerCert);
+    // Without it: a certificate of the stores or a trust point that signed both.
+    const auto signedBoth = [&](SignedCertificate &issuer) {
+        return signedBy(cert, issuer) && signedBy(responder, issuer);
+    };
     ASNsequenceList<SignedCertificate> issuers;
-    if (ctx->certManager.findBySubject(issuers, cert.tbsCertificate.issuer, nullptr, false, false) != 0) return false;
-    for (ListPosition pos = issuers.GetHeadPosition(); pos;) {
-        SignedCertificate &issuer = *issuers.GetNext(pos);
-        if (signedBy(cert, issuer) && signedBy(responder, issuer)) return true;
+    if (ctx->certManager.findBySubject(issuers, cert.tbsCertificate.issuer, nullptr, false, false) == 0)
+        for (ListPosition pos = issuers.GetHeadPosition(); pos;)
+            if (signedBoth(*issuers.GetNext(pos))) return true;
+    ASNsequenceList<SignedCertificateWithDesc> &anchors = ctx->keyManager.certificateList;
+    for (ListPosition pos = anchors.GetHeadPosition(); pos;) {
+        SignedCertificateWithDesc &anchor = *anchors.GetNext(pos);
+        if (anchor.certificate && signedBoth(*anchor.certificate)) return true;
     }
     return false;
 }
@@ -245,7 +253,7 @@ int RevocationManager::verifyResponderPath(ResponderChoice &choice, BasicOCSPRes
     SignedCertificate &responder = *choice.certificate;
     CertificatePath path;
     int code = ctx->certManager.buildPathForCertificate(path, responder, choice.pathType, useOnlyTmpStore, nullptr,
-                                                        ctx->cfgManager.getIntOption(ORVOPT_SYSTEM_ROOTS) != 0);
+                                                        ctx->cfgManager.getIntOption(kSystemRootsOption) != 0);
     if (code != 0) return code;
     if (choice.needsTrustedList && !path.tslVerified) {
         ctx->report.entry(ReportEntryTag::error()) << kNoResponderText;
@@ -268,6 +276,8 @@ int RevocationManager::verifyResponderPath(ResponderChoice &choice, BasicOCSPRes
             }
             if (collector) collector->addCertificate(std::make_shared<SignedCertificate>(item.certificate));
         }
+        // Exempt from revocation checks, not from its validity period.
+        if (path.GetHead()->status != 1) return kPathNotVerified;
     } else {
         OcspInProgress extended = ocspInProgress;
         extended.push_back(&response);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "labasic/lasecure.h"
@@ -45,6 +46,15 @@ std::string readTsaSecret() {
 }
 
 }  // namespace
+
+CaTsaSettings readCaTsaSettings() {
+    CaTsaSettings settings;
+    for (auto [name, out] : {std::pair{kTsaDomainValue, &settings.domain},
+                             std::pair{kTsaExcludedHostValue, &settings.excludedHost},
+                             std::pair{kTsaExcludedIssuerValue, &settings.excludedIssuerName}})
+        if (!readRegistryString(RegistryHive::LocalMachine, kEngineRegistryKey, name, kDomainMax, *out)) out->clear();
+    return settings;
+}
 
 std::string sha256Hex(const std::string &text) {
     // orvHashMem takes no empty input.

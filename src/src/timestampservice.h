@@ -4,8 +4,13 @@
 // timestamp service, and the comparison of timestamp tokens.
 //
 // The service's settings are values of the engine's registry key
-// (HKEY_LOCAL_MACHINE): "TsaDomain", the service's domain (REG_SZ), and
-// "TsaSecret", the 25-byte credential-derivation secret (REG_BINARY).
+// (HKEY_LOCAL_MACHINE): "TsaDomain", the host-name fragment of the service's
+// servers (REG_SZ; none or empty: no server is the service's),
+// "TsaExcludedHost", the fragment of one of them that gets no derived
+// credentials (REG_SZ, optional), "TsaExcludedIssuerName", a text that
+// denies them to users whose certificate issuer's common name contains it
+// (REG_SZ, optional), and "TsaSecret", the 25-byte credential-derivation
+// secret (REG_BINARY).
 
 #include <cstdint>
 #include <string>
@@ -16,7 +21,17 @@ struct ORVctx;
 
 inline constexpr const char *kTsaDomainValue = "TsaDomain";
 inline constexpr const char *kTsaSecretValue = "TsaSecret";
+inline constexpr const char *kTsaExcludedHostValue = "TsaExcludedHost";
+inline constexpr const char *kTsaExcludedIssuerValue = "TsaExcludedIssuerName";
 inline constexpr std::size_t kTsaSecretLength = 25;
+
+// The text settings of the service; empty for those not configured.
+struct CaTsaSettings {
+    std::string domain;
+    std::string excludedHost;
+    std::string excludedIssuerName;
+};
+CaTsaSettings readCaTsaSettings();
 
 // SHA-256 of `text` as 64 lower-case hexadecimal digits; std::runtime_error
 // "orvHashMem error: <code> - <text>" when hashing fails.

@@ -1,14 +1,22 @@
 #include "src/src/timestamptoken.h"
 
-void TimeStampToken::setSignerCertificate(const SignedCertificate &certificate) {
-    signerCertificate_ = std::make_unique<SignedCertificate>(certificate);
-}
+namespace {
 
-void TimeStampToken::setSignerSubjectName(DistinguishedName &name) {
+std::unique_ptr<DistinguishedName> copyOf(DistinguishedName &name) {
     auto copy = std::make_unique<DistinguishedName>();
     *copy = name;
-    signerSubjectName_ = std::move(copy);
+    return copy;
 }
+
+}  // namespace
+
+void TimeStampToken::setIssuerName(DistinguishedName &name) { issuerName_ = copyOf(name); }
+
+void TimeStampToken::setCertificate(const SignedCertificate &certificate) {
+    certificate_ = std::make_unique<SignedCertificate>(certificate);
+}
+
+void TimeStampToken::setSubjectName(DistinguishedName &name) { subjectName_ = copyOf(name); }
 
 void TimeStampToken::getGenerationTime(int &year, int &month, int &day, int &hour, int &minute,
                                        int &second) const {

@@ -1,7 +1,7 @@
 #pragma once
 
 // A timestamp token: its information and, once the timestamp has been
-// verified, the signer's certificate and subject name.
+// verified, the authority's certificate and names.
 
 #include <cstdint>
 #include <memory>
@@ -26,13 +26,17 @@ public:
     TimeStampToken(const TimeStampToken &) = delete;
     TimeStampToken &operator=(const TimeStampToken &) = delete;
 
-    // Owned copies; each replaces (and frees) the one held before.
-    void setSignerCertificate(const SignedCertificate &certificate);
-    void setSignerSubjectName(DistinguishedName &name);
+    // The authority's certificate and its issuer and subject names as the
+    // verification found them: owned copies, each replacing (and freeing)
+    // the one held before.
+    void setIssuerName(DistinguishedName &name);
+    void setCertificate(const SignedCertificate &certificate);
+    void setSubjectName(DistinguishedName &name);
 
     // Null until the verification stored them.
-    void getSignerCertificate(const SignedCertificate *&out) const { out = signerCertificate_.get(); }
-    void getSignerSubjectName(const DistinguishedName *&out) const { out = signerSubjectName_.get(); }
+    void getIssuerName(const DistinguishedName *&out) const { out = issuerName_.get(); }
+    void getCertificate(const SignedCertificate *&out) const { out = certificate_.get(); }
+    void getSubjectName(const DistinguishedName *&out) const { out = subjectName_.get(); }
     // The fields of the generation time as the token carries them.
     void getGenerationTime(int &year, int &month, int &day, int &hour, int &minute, int &second) const;
 
@@ -47,6 +51,7 @@ public:
     int reason = 0;
 
 private:
-    std::unique_ptr<SignedCertificate> signerCertificate_;
-    std::unique_ptr<DistinguishedName> signerSubjectName_;
+    std::unique_ptr<DistinguishedName> issuerName_;
+    std::unique_ptr<SignedCertificate> certificate_;
+    std::unique_ptr<DistinguishedName> subjectName_;
 };

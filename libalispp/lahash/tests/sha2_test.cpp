@@ -225,7 +225,7 @@ TEST(Sha512Routines, AcceleratedAgreeWithPortable) {
         if (!routine.supported) continue;
         SCOPED_TRACE(routine.name);
         for (int i = 0; i < 200; ++i) {
-            const std::size_t blocks = i < 12 ? static_cast<std::size_t>(i) : rng.uniform(1, 40);
+            const std::size_t blocks = i < 20 ? static_cast<std::size_t>(i) : rng.uniform(1, 40);
             const Bytes data = rng.bytes(128 * blocks);
             const Bytes seed = rng.bytes(64);
             std::uint64_t portable[8], accelerated[8];

@@ -16,9 +16,11 @@
 #include "src/api/orvhash.h"
 #include "src/api/orvrelease.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
+#include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -395,22 +397,73 @@ TEST_F(ContextFunctionsTest, SignaturePolicyStoredWithInternalDigest) {
     EXPECT_EQ(orvSetSigPolicy(nullptr, "1.2.3.5", 3, "AAEC", nullptr), EORV_API_INV_PAR);
 }
 
-// The user's certificates and certificate installation wait for the key and
-// certificate managers: never success. A file that is no CRL is refused.
-TEST_F(ContextFunctionsTest, ManagersOutsideThisBuildAnswerNotImplemented) {
+// The user's signing and encryption certificates as the key manager holds them.
+TEST_F(ContextFunctionsTest, UserCertificates) {
+    const auto caKey = orvalis::test::opensslGenKey(root.path(), "cak", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
+    const auto ca = orvalis::test::opensslSelfSigned(root.path(), "ca", caKey, {});
+    const auto key = orvalis::test::opensslGenKey(root.path(), "k", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
+    const auto signing = orvalis::test::opensslIssued(root.path(), "s", key, "Jan Podpis", "11", ca, "");
+    const auto encryption = orvalis::test::opensslIssued(root.path(), "e", key, "Jan Szyfr", "12", ca, "");
+    const std::shared_ptr<SignedCertificate> a = certFrom(signing.der), b = certFrom(encryption.der);
     std::uint8_t *der = nullptr;
     int length = 0;
-    EXPECT_EQ(orvGetUserCrt(ctx, 1, &der, &length), EORV_NOT_IMPL);
     EXPECT_EQ(orvGetUserCrt(ctx, 1, nullptr, &length), EORV_API_INV_PAR);
     DistinguishedName *name = nullptr;
-    EXPECT_EQ(orvGetUserDN2(ctx, 0, &name), EORV_NOT_IMPL);
-    EXPECT_EQ(name, nullptr);
     CertificateSequence *list = reinterpret_cast<CertificateSequence *>(&length);
     EXPECT_EQ(orvGetUserAllCrts(ctx, &list), EORV_API_NOT_INITED);  // not authenticated
     EXPECT_EQ(list, nullptr);
-    ASSERT_EQ(orvAuthenticateEx(ctx, 0), ORV_OK);
-    EXPECT_EQ(orvGetUserAllCrts(ctx, &list), EORV_NOT_IMPL);
+    const struct {
+        const char *name;
+        std::shared_ptr<SignedCertificate> sgn, enc;
+        int which;
+        int result;
+        const orvalis::test::OpensslCert *expected;
+    } rows[] = {
+        {"none", nullptr, nullptr, 1, EORV_USERCRT, nullptr},
+        {"one for both, encryption asked", a, a, 0, ORV_OK, &signing},
+        {"signing only", a, nullptr, 1, ORV_OK, &signing},
+        {"signing only, encryption asked", a, nullptr, 0, EORV_USERCRT, nullptr},
+        {"encryption only", nullptr, b, 0, ORV_OK, &encryption},
+        {"encryption only, signing asked", nullptr, b, 1, EORV_USERCRT, nullptr},
+        {"separate, encryption", a, b, 0, ORV_OK, &encryption},
+        {"separate, signing", a, b, 1, ORV_OK, &signing},
+    };
+    for (const auto &row : rows) {
+        ctx->keyManager.sgnCert = row.sgn;
+        ctx->keyManager.encCert = row.enc;
+        der = nullptr;
+        EXPECT_EQ(orvGetUserCrt(ctx, row.which, &der, &length), row.result) << row.name;
+        name = nullptr;
+        EXPECT_EQ(orvGetUserDN2(ctx, row.which, &name), row.result) << row.name;
+        if (row.result != ORV_OK) {
+            EXPECT_EQ(der, nullptr);
+            EXPECT_EQ(name, nullptr);
+            continue;
+        }
+        EXPECT_EQ(Bytes(der, der + length), row.expected->der) << row.name;
+        EXPECT_EQ(orvDeleteBuffer(der, length), ORV_OK);
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(*name == certFrom(row.expected->der)->tbsCertificate.subject) << row.name;
+        EXPECT_EQ(orvDeleteObject(name), ORV_OK);
+    }
 
+    // Every user certificate found, in the key manager's order, CAs left out.
+    ASSERT_EQ(orvAuthenticateEx(ctx, 0), ORV_OK);
+    EXPECT_EQ(orvGetUserAllCrts(ctx, &list), ORV_OK);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(orvDeleteObject(list), ORV_OK);
+    for (const auto *cert : {&encryption, &ca, &signing}) ctx->keyManager.userCerts.AddTail(certFrom(cert->der).release());
+    ASSERT_EQ(orvGetUserAllCrts(ctx, &list), ORV_OK);
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_TRUE(*list->GetHead() == *b);
+    EXPECT_TRUE(*list->GetTail() == *a);
+    EXPECT_EQ(orvDeleteObject(list), ORV_OK);
+}
+
+// Certificate installation waits for the certificate manager: never
+// success. A file that is no CRL is refused.
+TEST_F(ContextFunctionsTest, ManagersOutsideThisBuildAnswerNotImplemented) {
     const auto file = root.file("x.der");
     orvalis::test::writeFile(file, std::string("x"));
     EXPECT_EQ(orvInstallFileCrl(ctx, file.c_str(), 1), EORV_INV_CRL_FMT);

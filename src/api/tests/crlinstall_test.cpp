@@ -39,7 +39,9 @@ protected:
     void TearDown() override {
         orvSetClock(nullptr);
         clockShift = 0;
-        if (ctx) EXPECT_EQ(orvDeinit(ctx), ORV_OK);
+        if (ctx) {
+            EXPECT_EQ(orvDeinit(ctx), ORV_OK);
+        }
     }
 
     void trustCa() {
@@ -64,7 +66,7 @@ TEST_F(CrlInstall, ResultsOfTheChecks) {
     const Bytes newer = pki.crl(-60);
     Bytes badSignature = newer;
     badSignature[badSignature.size() - 3] ^= 0x01;
-    const Bytes delta = pki.crl(-60, 86400, "deltaCRLIndicator = critical, 4");
+    const Bytes delta = pki.crl(-60, 86400, "deltaCRL = critical, DER:02:01:04");
 
     EXPECT_EQ(install(Bytes{0x30, 0x03, 0x02, 0x01, 0x01}), EORV_INV_CRL_FMT);
     // No trust point and no issuer certificate anywhere.

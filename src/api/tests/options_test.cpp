@@ -12,6 +12,9 @@
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tslmanager.h"
+#include "libx509/certificate.h"
+#include "testsupport/cert_oracle.h"
+#include "testsupport/tempdir.h"
 
 namespace {
 
@@ -134,6 +137,75 @@ TEST_F(OptionsTest, SignatureScheme) {
             EXPECT_EQ(get(25), row.value) << std::hex << row.value;
         }
     }
+}
+
+// Option 25 and the hash options against the signing key: its type, the RSA
+// key's length and an RSA-PSS certificate's own parameters.
+TEST_F(OptionsTest, SignatureSchemeAgainstTheSigningKey) {
+    orvalis::test::TempDir dir;
+    const auto certificate = [&](const std::string &name, const std::vector<std::string> &key) {
+        const auto made = orvalis::test::opensslSelfSigned(dir.path(), name,
+                                                           orvalis::test::opensslGenKey(dir.path(), name, key), {});
+        auto decoded = std::make_shared<SignedCertificate>();
+        EXPECT_GT(decoded->readFrom(made.der, 0), 0) << name;
+        return decoded;
+    };
+    const auto rsa1024 = certificate("rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:1024"});
+    const auto ec = certificate("ec", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
+    const auto pss = certificate("pss", {"RSA-PSS", "-pkeyopt", "rsa_keygen_bits:2048", "-pkeyopt",
+                                         "rsa_pss_keygen_md:sha256", "-pkeyopt", "rsa_pss_keygen_saltlen:32"});
+    const int sha256 = 4, sha512 = 6;
+    const struct {
+        const char *name;
+        std::shared_ptr<SignedCertificate> certificate;
+        int keyWithoutCertBits;
+        int value, result;
+        const char *message;
+    } rows[] = {
+        {"PSS SHA-512 for 1024 bits", rsa1024, 0, 0x400 + sha512, EORV_SIG_WITH_DIG_NOT_SUPPORTED,
+         "Podane parametry podpisu RSA PSS SHA-512 są zbyt długie dla aktualnego klucza do podpisywania"},
+        {"PSS SHA-256 for 1024 bits", rsa1024, 0, 0x400 + sha256, 0, nullptr},
+        {"PKCS#1 SHA-512 for 1024 bits", rsa1024, 0, 0x100 + sha512, 0, nullptr},
+        {"ECDSA for an RSA key", rsa1024, 0, 0x300 + sha256, EORV_SIG_WITH_DIG_NOT_SUPPORTED,
+         "Podany schemat podpisu ECDSA nie może być użyty z aktualnym kluczem do podpisywania (który jest typu RSA)"},
+        {"RSA for an EC key", ec, 0, 0x100 + sha256, EORV_SIG_WITH_DIG_NOT_SUPPORTED, "(który jest typu ECDSA)"},
+        {"ECDSA for an EC key", ec, 0, 0x300 + sha512, 0, nullptr},
+        {"scheme fixed by the certificate", pss, 0, 0x400 + sha512, 166,
+         "jest niezgodny z algorytmem podpisu"},
+        {"PKCS#1 for a PSS key", pss, 0, 0x100 + sha256, EORV_SIG_WITH_DIG_NOT_SUPPORTED, "(który jest typu RSA-PSS)"},
+        {"key without certificate, 1024 bits", nullptr, 1024, 0x400 + sha512, EORV_SIG_WITH_DIG_NOT_SUPPORTED,
+         "Podane parametry podpisu RSA PSS SHA-512"},
+        {"key without certificate, 2048 bits", nullptr, 2048, 0x400 + sha512, 0, nullptr},
+    };
+    KeyManager &keys = ctx.keyManager;
+    for (const auto &row : rows) {
+        keys.sgnCert = row.certificate;
+        keys.keysWithoutCertsOnCard.clear();
+        keys.sgnKeyType = row.certificate ? -1 : 0;
+        if (row.keyWithoutCertBits) keys.keysWithoutCertsOnCard.push_back({{1}, row.keyWithoutCertBits, 0});
+        const int before = get(25);
+        EXPECT_EQ(orvSetOption(&ctx, 25, row.value), row.result) << row.name;
+        const std::string report = orvReportText(&ctx);
+        if (row.message) {
+            EXPECT_NE(report.find(row.message), std::string::npos) << row.name << ": " << report;
+        }
+        EXPECT_EQ(get(25), row.result == 0 ? row.value : before) << row.name;
+    }
+    // The certificate's parameters are the answer.
+    keys.sgnCert = pss;
+    EXPECT_EQ(get(25), 0x400 + sha256);
+
+    // A hash the signing key's scheme cannot take.
+    keys.sgnCert.reset();
+    keys.flags |= KeyManager::FLAG_SIGN_KEY;
+    keys.sgnKeyType = 1;
+    EXPECT_EQ(orvSetOption(&ctx, 15, sha256), EORV_SIG_WITH_DIG_NOT_SUPPORTED);
+    EXPECT_NE(std::string(orvReportText(&ctx))
+                  .find("Funkcja skrótu SHA-256 nie jest wspierana z aktualnym schematem klucza do podpisywania"),
+              std::string::npos);
+    EXPECT_EQ(orvSetOption(&ctx, 53, 1), 0);
+    EXPECT_EQ(orvSetOption(&ctx, 15, 1), 0);
+    EXPECT_EQ(get(15), 1);
 }
 
 TEST(RandomGenerator, SeedingDrawingAndClones) {

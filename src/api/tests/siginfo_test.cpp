@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "src/api/siginfo.h"
+#include "src/api/tests/stubsignatureproperties.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ std::shared_ptr<TimeStampToken> token(bool verified, int year, int second) {
 }
 
 // Counts its own destructions.
-struct CountedProperties : SignatureProperties {
+struct CountedProperties : StubSignatureProperties {
     explicit CountedProperties(int &released) : released_(released) {}
     ~CountedProperties() override { ++released_; }
     int &released_;
@@ -74,18 +75,19 @@ TEST(SigInfo, HashNameAndArchiveTimestamps) {
     EXPECT_EQ(info.getHashAlgorithmName(), "nieznana");  // no properties
     EXPECT_EQ(info.getArchiveTimeStampCount(), 0);
     EXPECT_EQ(info.getArchiveTimeStamp(0), nullptr);
-    info.properties = std::make_unique<SignatureProperties>();
+    auto *properties = new StubSignatureProperties;
+    info.properties.reset(properties);
     const struct {
         int digest;
         const char *name;
     } kNames[] = {{0, "nieznana"}, {3, "SHA-256"}, {1, "SHA-1"}, {13, "SHA-3-512"}, {9, "nieznana"}, {99, "nieznana"}};
     for (const auto &row : kNames) {
-        info.properties->digest = row.digest;
+        properties->digestAlgorithm = row.digest;
         EXPECT_EQ(info.getHashAlgorithmName(), row.name) << row.digest;
     }
     auto first = token(true, 2020, 0);
     auto second = token(false, 2021, 0);
-    info.properties->archive = {first, second};
+    properties->archiveTimeStamps = {first, second};
     EXPECT_EQ(info.getArchiveTimeStampCount(), 2);
     EXPECT_EQ(info.getArchiveTimeStamp(0), first);
     EXPECT_EQ(info.getArchiveTimeStamp(1), second);

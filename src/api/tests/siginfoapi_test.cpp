@@ -13,6 +13,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/reference.h"
 #include "src/api/siginfo.h"
+#include "src/api/tests/stubsignatureproperties.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"
 
@@ -20,25 +21,14 @@ namespace {
 
 // What the CMS engine would give a signature: one countersignature, two
 // signed attributes and two document digests.
-class CmsLikeProperties : public SignatureProperties {
+class CmsLikeProperties : public StubSignatureProperties {
 public:
-    CmsLikeProperties() { counter = std::make_unique<SigInfo>(); }
-
-    int counterSignatureCount() const override { return 1; }
-    SigInfo *counterSignature(int index) override { return index == 0 ? counter.get() : nullptr; }
-    int signedAttributeCount() const override { return 2; }
-    int signedAttribute(int index, int language, int &type, char *&value, int &length) override {
-        if (index >= 2) return EORV_API_INV_PAR;
-        const std::string text = "attr" + std::to_string(index) + "/" + std::to_string(language);
-        type = index + 1;
-        value = reinterpret_cast<char *>(new unsigned char[text.size() + 1]);
-        std::memcpy(value, text.c_str(), text.size() + 1);
-        length = static_cast<int>(text.size()) + 1;
-        return ORV_OK;
+    CmsLikeProperties() {
+        counterSignatures.push_back(std::make_unique<SigInfo>());
+        attributes.attributes = {{1, "attr0"}, {2, "attr1"}};
+        addDigestAlgorithm(3);
+        addDigestAlgorithm(1);
     }
-    std::string documentDigestNames() const override { return "SHA-256,SHA-1"; }
-
-    std::unique_ptr<SigInfo> counter;
 };
 
 void releaseText(char *text) {
@@ -234,8 +224,8 @@ TEST_F(SignatureInfoApi, TimeAndTimestamps) {
     EXPECT_EQ(orvGetTimeStampCertificate(ts, &tsaCert), EORV_NO_SENDR_CRT);
     EXPECT_EQ(orvGetTimeStampSubjectDN(ts, &tsaName), EORV_DN_NOT_PRESENT);
     SignedCertificate tsa = decoded();
-    ts->setSignerCertificate(tsa);
-    ts->setSignerSubjectName(tsa.tbsCertificate.subject);
+    ts->setCertificate(tsa);
+    ts->setSubjectName(tsa.tbsCertificate.subject);
     ASSERT_EQ(orvGetTimeStampCertificate(ts, &tsaCert), 0);
     EXPECT_TRUE(*tsaCert == tsa);
     ASSERT_EQ(orvGetTimeStampSubjectDN(ts, &tsaName), 0);
@@ -245,12 +235,13 @@ TEST_F(SignatureInfoApi, TimeAndTimestamps) {
     EXPECT_EQ(orvGetSignatureArchiveTimeStampCount(&sig, &count), 0);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(orvGetSignatureArchiveTimeStamp(&sig, 0, &ts), 20);
-    sig.properties = std::make_unique<SignatureProperties>();
-    sig.properties->archive = {token(2030, true), token(2031, true)};
+    auto properties = std::make_unique<StubSignatureProperties>();
+    properties->archiveTimeStamps = {token(2030, true), token(2031, true)};
+    sig.properties = std::move(properties);
     ASSERT_EQ(orvGetSignatureArchiveTimeStampCount(&sig, &count), 0);
     EXPECT_EQ(count, 2);
     ASSERT_EQ(orvGetSignatureArchiveTimeStamp(&sig, 1, &ts), 0);
-    EXPECT_EQ(ts, sig.properties->archive.back().get());
+    EXPECT_EQ(ts, sig.properties->getArchiveTimeStamps().back().get());
     EXPECT_EQ(orvGetSignatureArchiveTimeStamp(&sig, 2, &ts), 20);
 }
 
@@ -281,7 +272,7 @@ TEST_F(SignatureInfoApi, SignedAttributesAndCountersignaturesNeedSignedAttribute
     ASSERT_EQ(orvGetCounterSignatureCount(&bes, &count), 0);
     EXPECT_EQ(count, 1);
     ASSERT_EQ(orvGetCounterSignature(&bes, 0, &counter), 0);
-    EXPECT_EQ(counter, properties->counter.get());
+    EXPECT_EQ(counter, properties->counterSignatures[0].get());
     EXPECT_EQ(orvGetCounterSignature(&bes, 1, &counter), 20);
     EXPECT_EQ(orvGetCounterSignature(&bes, -1, &counter), 20);
 
@@ -333,8 +324,8 @@ TEST_F(SignatureInfoApi, SignerAndDigestName) {
     ASSERT_EQ(orvGetSigHashAlgoName(&sig, &name), 0);
     EXPECT_STREQ(name, "nieznana");
     releaseText(name);
-    sig.properties = std::make_unique<SignatureProperties>();
-    sig.properties->digest = 3;
+    sig.properties = std::make_unique<StubSignatureProperties>();
+    sig.properties->digestAlgorithm = 3;
     ASSERT_EQ(orvGetSigHashAlgoName(&sig, &name), 0);
     EXPECT_STREQ(name, "SHA-256");
     releaseText(name);

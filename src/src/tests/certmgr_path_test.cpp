@@ -21,6 +21,7 @@
 #include "src/src/certmgr.h"
 #include "src/src/certrefs.h"
 #include "src/src/crtstore.h"
+#include "src/src/lcrtstore.h"
 #include "src/src/tests/certmgr_fixture.h"
 #include "src/src/tests/crl_peers.h"
 #include "src/src/tests/ldap_directory.h"
@@ -39,6 +40,20 @@ std::string aia(int port, const std::vector<std::string> &files) {
     std::string text = "authorityInfoAccess = OCSP;URI:http://127.0.0.1:1/ocsp";
     for (const auto &file : files) text += ",caIssuers;URI:" + crlpeers::localUrl(port, "/" + file);
     return text + "\n";
+}
+
+std::string keyIdentifierHex(SignedCertificate certificate) {
+    Extension *extension = findExtensionByOid(certificate.tbsCertificate.extensions.inner, oids::subjectKeyIdentifier);
+    ASNoctstr id;
+    if (!extension || id.readFrom(extension->extnValue, 0) <= 0) return "";
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (int i = 0; i < id.length; ++i) {
+        if (i) hex += ':';
+        hex += digits[id.valueData()[i] >> 4];
+        hex += digits[id.valueData()[i] & 0x0F];
+    }
+    return hex;
 }
 
 class PathBuilding : public testing::Test {
@@ -64,6 +79,15 @@ protected:
         pki->make("NoSignCa", "Root", "basicConstraints = critical,CA:TRUE\nkeyUsage = critical,digitalSignature\n");
         pki->make("EeNoSign", "NoSignCa", kEeExtensions);
         pki->make("EeCritical", "Root", std::string(kEeExtensions) + "1.2.3.4.5 = critical,ASN1:NULL\n");
+        pki->make("RootTwin", "", kCaExtensions, "/CN=Root");
+        // Another key under Inter1's name and key identifier, and a child of
+        // Inter1 that names no key identifier.
+        pki->make("InterFake", "Root",
+                  "basicConstraints = critical,CA:TRUE\nkeyUsage = critical,keyCertSign\nsubjectKeyIdentifier = " +
+                      keyIdentifierHex(pki->decoded("Inter1")) + "\n",
+                  "/CN=Inter1");
+        pki->make("EeNoKeyId", "Inter1",
+                  "keyUsage = critical,digitalSignature\nsubjectKeyIdentifier = none\nauthorityKeyIdentifier = none\n");
         pki->make("Stranger", "", kCaExtensions);
         pki->make("EeStranger", "Stranger", kEeExtensions);
         // Issuers only a certificate server or a caIssuers URL knows.
@@ -353,6 +377,43 @@ TEST_F(PathBuilding, OptionThirtySevenAcceptsThePathAsItStands) {
     CertificatePath path;
     EXPECT_EQ(build("EeStranger", path), 0);
     EXPECT_EQ(namesOf(path), std::vector<std::string>{"EeStranger"});
+}
+
+TEST_F(PathBuilding, ACandidateNamedByTheKeyIdentifierThatDoesNotVerifyEndsTheSearch) {
+    ListCertificateStore carried;
+    carried.AddTail(new SignedCertificate(pki->decoded("InterFake")));
+    carried.AddTail(new SignedCertificate(pki->decoded("Inter1")));
+    ASSERT_TRUE(ctx->certManager.addOperationStore(&carried));
+    CertificatePath named, unnamed;
+    EXPECT_EQ(build("Ee3", named), 10) << "Inter1 comes after the impostor";
+    EXPECT_EQ(build("EeNoKeyId", unnamed), 0) << "without a key identifier the impostor is passed over";
+    EXPECT_EQ(namesOf(unnamed), (std::vector<std::string>{"EeNoKeyId", "Inter1", "Root"}));
+    ctx->certManager.removeStore(&carried);
+}
+
+TEST_F(PathBuilding, CheckIssuedBy) {
+    const struct {
+        const char *issuer, *certificate;
+        bool withKeyId;
+        int result;
+    } cases[] = {
+        {"Root", "Ee2", true, 1},
+        {"Inter1", "Ee3", false, 1},
+        {"Root", "Ee3", false, -3},       // another issuer name
+        {"RootTwin", "Ee2", true, -3},    // the name, not the key identifier
+        {"NoSignCa", "EeNoSign", false, -3},  // its key usage forbids signing certificates
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.issuer) + " " + c.certificate);
+        SignedCertificate issuer = pki->decoded(c.issuer), certificate = pki->decoded(c.certificate);
+        AuthorityKeyIdentifier aki;
+        Extension *extension =
+            findExtensionByOid(certificate.tbsCertificate.extensions.inner, oids::authorityKeyIdentifier);
+        ASSERT_GT(aki.readFrom(extension->extnValue, 0), 0);
+        EXPECT_EQ(CertificateManager::checkIssuedBy(issuer, certificate, c.withKeyId ? &aki : nullptr), c.result);
+    }
+    SignedCertificate twin = pki->decoded("RootTwin"), ee = pki->decoded("Ee2");
+    EXPECT_LT(CertificateManager::checkIssuedBy(twin, ee, nullptr), 0) << "the twin's key does not verify";
 }
 
 TEST_F(PathBuilding, AuthorityKeyIdentifierForms) {

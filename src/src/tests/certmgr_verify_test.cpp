@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -18,10 +20,12 @@
 #include "src/api/orvctx.h"
 #include "src/api/siginfo.h"
 #include "src/src/certmgr.h"
+#include "src/src/revmgr.h"
 #include "src/src/sgcrtdsc.h"
 #include "src/src/tests/crl_peers.h"
 #include "src/src/tests/crl_pki.h"
 #include "src/src/verificationvalues.h"
+#include "testsupport/peer_process.h"
 
 namespace {
 
@@ -40,6 +44,8 @@ constexpr int kNotVerified = 11;
 
 const std::string P1 = "1.3.6.1.4.1.32473.99.1";
 const std::string P2 = "1.3.6.1.4.1.32473.99.2";
+// The user's set when none is configured.
+const std::string kAnyPolicy = "2.5.29.32.0";
 
 ASNgenTime timeFromNow(std::int64_t seconds) {
     const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(seconds);
@@ -106,9 +112,13 @@ struct Row {
     // A delta CRL of the user's issuer that lists these revocations
     // instead of its base CRL.
     bool delta = false;
+    // Every CA answers OCSP requests at "{ocsp}" (startResponders).
+    bool ocsp = false;
     int build = 0;
     int verify = 0;
     int x509Failure = 0;
+    // The target's revocationCheck after the verification; -1: not examined.
+    int targetRevocationCheck = -1;
     const char *report = nullptr;
     std::vector<std::string> opensslOptions = {};
     int opensslError = 0;
@@ -121,6 +131,8 @@ public:
     RowPki(const fs::path &served, int port, const Row &row) : row_(row), dir_(served / rowFolder(row.name)) {
         fs::create_directories(dir_);
         urlBase_ = crlpeers::localUrl(port, "/" + rowFolder(row.name) + "/");
+        if (row.ocsp)
+            for (std::size_t i = 0; i < row.nodes.size(); ++i) ocspPorts_.push_back(orvalis::test::freeLoopbackPort());
         for (std::size_t i = 0; i < row.nodes.size(); ++i) make(static_cast<int>(i));
         for (std::size_t i = 0; i + 1 < row.nodes.size(); ++i) issueCrl(static_cast<int>(i));
     }
@@ -157,6 +169,36 @@ public:
         return -1;
     }
 
+    // `openssl ocsp` for every CA that issued, signing as the CA, from an
+    // index where its certificates are good unless the row revokes them.
+    std::vector<std::unique_ptr<orvalis::test::PeerProcess>> startResponders() const {
+        std::vector<std::unique_ptr<orvalis::test::PeerProcess>> responders;
+        for (int ca = 0; ca < count(); ++ca) {
+            std::string index;
+            for (int i = 1; i < count(); ++i) {
+                if (row_.nodes[static_cast<std::size_t>(i)].issuer != ca) continue;
+                char serial[16];
+                std::snprintf(serial, sizeof serial, "%02X", 100 + i);
+                index += "V\t" + timeText(30 * kDay, true) + "\t\t" + serial + "\tunknown\t/CN=" +
+                         row_.nodes[static_cast<std::size_t>(i)].name + "\n";
+            }
+            if (index.empty()) continue;
+            const fs::path file = dir_ / ("ocsp-" + std::to_string(ca) + ".txt");
+            writeFile(file, index);
+            const OpensslCert &signer = cert(ca);
+            const int port = ocspPorts_[static_cast<std::size_t>(ca)];
+            auto responder = std::make_unique<orvalis::test::PeerProcess>(std::vector<std::string>{
+                "openssl", "ocsp", "-index", file.string(), "-port", std::to_string(port), "-CA",
+                signer.certPem.string(), "-rsigner", signer.certPem.string(), "-rkey", signer.keyPem.string(),
+                "-ignore_err"});
+            for (int i = 0; i < 200 && responder->err().find("waiting for OCSP client connections") == std::string::npos;
+                 ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            responders.push_back(std::move(responder));
+        }
+        return responders;
+    }
+
 private:
     static std::string rowFolder(const std::string &name) {
         std::string folder;
@@ -166,8 +208,13 @@ private:
 
     std::string expand(std::string text, int issuer) const {
         const std::string crl = issuer >= 0 ? urlBase_ + row_.nodes[static_cast<std::size_t>(issuer)].name : "";
+        const std::string ocsp =
+            issuer >= 0 && row_.ocsp
+                ? crlpeers::localUrl(ocspPorts_[static_cast<std::size_t>(issuer)], "/")
+                : "";
         for (const auto &[key, value] : {std::pair<std::string, std::string>{"{crl}", crl + ".crl"},
-                                         std::pair<std::string, std::string>{"{delta}", crl + "-delta.crl"}}) {
+                                         std::pair<std::string, std::string>{"{delta}", crl + "-delta.crl"},
+                                         std::pair<std::string, std::string>{"{ocsp}", ocsp}}) {
             for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
         }
         return text;
@@ -219,11 +266,12 @@ private:
         const bool deltaHere = row_.delta && row_.nodes.back().issuer == ca;
         orvalis::test::OpensslCrlIssuer issuer(dir_ / ("crl-" + name), cert(ca));
         writeFile(dir_ / ("crl-" + name) / "index.txt", deltaHere ? std::string() : index);
-        serve(name, issuer.issue("", {"-crl_lastupdate", timeText(-3600), "-crl_nextupdate", timeText(kDay)}));
+        // Valid over every row's timemark, so that openssl judges the certificates.
+        serve(name, issuer.issue("", {"-crl_lastupdate", timeText(-2 * kDay), "-crl_nextupdate", timeText(60 * kDay)}));
         if (!deltaHere) return;
         writeFile(dir_ / ("crl-" + name) / "index.txt", index);
-        serve(name + "-delta", issuer.issue("deltaCRLIndicator = critical,1001\n",
-                                            {"-crl_lastupdate", timeText(-60), "-crl_nextupdate", timeText(kDay)}));
+        serve(name + "-delta", issuer.issue("deltaCRL = critical,ASN1:INTEGER:4096\n",
+                                            {"-crl_lastupdate", timeText(-60), "-crl_nextupdate", timeText(60 * kDay)}));
     }
 
     void serve(const std::string &name, const Bytes &der) {
@@ -238,6 +286,7 @@ private:
     std::string urlBase_;
     std::vector<OpensslCert> certs_;
     std::vector<fs::path> crlPems_;
+    std::vector<int> ocspPorts_;
 };
 
 class PathVerification : public testing::Test {
@@ -254,15 +303,18 @@ protected:
     // A context whose trust point is the row's root and whose store holds
     // the intermediate certificates.
     static ContextPtr contextFor(const RowPki &pki, const Row &row) {
-        ContextPtr ctx(crlpeers::contextWithServers({}));
-        if (!ctx) return ctx;
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_MEMORY);
+        EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_DB_TYPE, std::string("w pamieci")), 0);
+        ORVctx *created = nullptr;
+        if (orvInitEx(&created, profile.release()) != ORV_OK) return nullptr;
+        ContextPtr ctx(created);
         auto anchor = std::make_shared<SignedCertificate>();
         EXPECT_TRUE(crlpki::decodeCertificate(pki.cert(0).der, *anchor));
         ctx->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(anchor, 1));
         for (int i = 1; i + 1 < pki.count(); ++i) {
-            auto *cert = new SignedCertificate();
-            EXPECT_TRUE(crlpki::decodeCertificate(pki.cert(i).der, *cert));
-            ctx->fetchedCerts.AddTail(cert);
+            SignedCertificate cert;
+            EXPECT_TRUE(crlpki::decodeCertificate(pki.cert(i).der, cert));
+            EXPECT_EQ(ctx->certManager.insertCertificate(cert), CertificateManager::kInserted);
         }
         if (!row.userPolicies.empty()) {
             CertificatePolicies policies;
@@ -335,7 +387,7 @@ TEST_F(PathVerification, ChainsBesideOpensslVerify) {
                     "hash\nauthorityKeyIdentifier = keyid\ncrlDistributionPoints = URI:{crl}\n"},
                    {"user", 1, eeExtensions()}},
          .build = kNoPath,
-         .opensslError = 20},
+         .opensslError = 79},
         // The root's CRL cannot be verified, so it revokes nothing.
         {.name = "CRL signer without cRLSign",
          .nodes = {root("basicConstraints = critical,CA:true\nkeyUsage = critical,keyCertSign\nsubjectKeyIdentifier = "
@@ -347,8 +399,8 @@ TEST_F(PathVerification, ChainsBesideOpensslVerify) {
          .nodes = chain(1, "extendedKeyUsage = critical,timeStamping\n"),
          .pathType = CertificateManager::PATH_TIMESTAMP,
          .opensslOptions = {"-purpose", "timestampsign"}},
-        {.name = "critical EKU timeStamping on a signer path",
-         .nodes = chain(1, "extendedKeyUsage = critical,timeStamping\n"),
+        {.name = "critical EKU outside the accepted ones",
+         .nodes = chain(1, "extendedKeyUsage = critical,1.3.6.1.4.1.32473.99.9\n"),
          .build = kNoPath,
          .opensslOptions = {"-purpose", "smimesign"},
          .opensslError = 26},
@@ -388,19 +440,19 @@ TEST_F(PathVerification, ChainsBesideOpensslVerify) {
         {.name = "explicit policy required and met",
          .nodes = chain(1, "certificatePolicies = " + P1 + "\n",
                         "certificatePolicies = " + P1 + "\npolicyConstraints = requireExplicitPolicy:0\n"),
-         .opensslOptions = {"-policy_check"}},
+         .opensslOptions = {"-policy_check", "-policy", kAnyPolicy}},
         {.name = "explicit policy required, none asserted",
          .nodes = chain(1, "", "certificatePolicies = " + P1 + "\npolicyConstraints = requireExplicitPolicy:0\n"),
          .verify = kNotVerified,
          .x509Failure = 1,
          .report = "Weryfikacja ścieżki X.509: brak akceptowanych polityk",
-         .opensslOptions = {"-policy_check"},
+         .opensslOptions = {"-policy_check", "-policy", kAnyPolicy},
          .opensslError = 43},
         {.name = "policy mapped to the user's",
          .nodes = chain(1, "certificatePolicies = " + P2 + "\n",
                         "certificatePolicies = " + P1 + "\npolicyMappings = " + P1 + ":" + P2 +
                             "\npolicyConstraints = requireExplicitPolicy:0\n"),
-         .opensslOptions = {"-policy_check"}},
+         .opensslOptions = {"-policy_check", "-policy", kAnyPolicy}},
         {.name = "policy mapping inhibited",
          .nodes = {root(),
                    {"ca1", 0,
@@ -411,7 +463,7 @@ TEST_F(PathVerification, ChainsBesideOpensslVerify) {
          .verify = kNotVerified,
          .x509Failure = 1,
          .report = "Weryfikacja ścieżki X.509: brak akceptowanych polityk",
-         .opensslOptions = {"-policy_check"},
+         .opensslOptions = {"-policy_check", "-policy", kAnyPolicy},
          .opensslError = 43},
         {.name = "policies outside the user's set",
          .nodes = chain(1, "certificatePolicies = " + P2 + "\n", "certificatePolicies = " + P2 + "\n"),
@@ -441,13 +493,14 @@ TEST_F(PathVerification, ChainsBesideOpensslVerify) {
          .revoked = {{2, -60, "keyCompromise"}},
          .verify = kNotVerified,
          .opensslError = 23},
+        // openssl is handed the issuer's CRL; the engine cannot fetch the one
+        // the critical point names, and no other CRL stands in for it.
         {.name = "critical distribution point without a CRL",
          .nodes = {root(), {"ca1", 0, caExtensions()},
-                   {"user", 1,
-                    eeExtensions("crlDistributionPoints = critical,URI:{crl}-missing\n", false)}},
+                   {"user", 1, eeExtensions("crlDistributionPoints = critical,URI:{crl}-missing\n", false)}},
          .verify = kNotVerified,
-         .report = "Nie powiodło się pobranie lub zweryfikowanie listy CRL niezbędnej do weryfikacji certyfikatu.",
-         .opensslError = 3},
+         .targetRevocationCheck = 5,
+         .report = "Nie powiodło się pobranie lub zweryfikowanie listy CRL niezbędnej do weryfikacji certyfikatu."},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -474,10 +527,195 @@ TEST_F(PathVerification, ChainsBesideOpensslVerify) {
                                               crls, responses, false, nullptr, &ctx->report, nullptr),
                   row.verify);
         EXPECT_EQ(path.x509Failure, row.x509Failure);
+        if (row.targetRevocationCheck >= 0) {
+            EXPECT_EQ(path.GetHead()->status, 0);
+            EXPECT_EQ(path.GetHead()->revocationCheck, row.targetRevocationCheck);
+        }
         EXPECT_EQ(ctx->certManager.verifyDepth, 0);
         if (row.report) {
             EXPECT_NE(crlpeers::reportText(ctx->reportBuffer).find(row.report), std::string::npos);
         }
+    }
+}
+
+// Verifies the row's chain as built; the path is left in `path`.
+int verifyRow(const RowPki &pki, const Row &row, ContextPtr &ctx, CertificatePath &path,
+              VerificationValues *collector) {
+    SignedCertificate target;
+    EXPECT_TRUE(crlpki::decodeCertificate(pki.target().der, target));
+    EXPECT_EQ(ctx->certManager.buildPathForCertificate(path, target, row.pathType, false, nullptr, false), 0);
+    const CrlsInProgress crls;
+    const OcspInProgress responses;
+    return ctx->certManager.verifyPath(path, nullptr, nullptr, false, row.pathType, crls, responses, false, nullptr,
+                                       &ctx->report, collector);
+}
+
+// The collector keeps the certificates of the path (the signer's and the
+// timestamp authority's own left out) and the CRL that decided each
+// element; what the CRL issuers' paths used is all on the top level already.
+TEST_F(PathVerification, CollectorKeepsWhatDecided) {
+    for (const int pathType : {CertificateManager::PATH_SIGNER, CertificateManager::PATH_CRL}) {
+        SCOPED_TRACE(pathType);
+        const Row row{.name = pathType == CertificateManager::PATH_SIGNER ? "collector signer" : "collector crl",
+                      .nodes = chain(1),
+                      .pathType = pathType};
+        RowPki pki(served->path(), port, row);
+        ContextPtr ctx = contextFor(pki, row);
+        ASSERT_TRUE(ctx);
+        CertificatePath path;
+        VerificationValues collector;
+        ASSERT_EQ(verifyRow(pki, row, ctx, path, &collector), 0);
+        const std::size_t own = pathType == CertificateManager::PATH_SIGNER ? 0 : 1;
+        ASSERT_EQ(collector.certificates.items.size(), 2 + own);
+        SignedCertificate ca1, root;
+        ASSERT_TRUE(crlpki::decodeCertificate(pki.cert(1).der, ca1));
+        ASSERT_TRUE(crlpki::decodeCertificate(pki.cert(0).der, root));
+        EXPECT_TRUE(*collector.certificates.items[own] == ca1);
+        EXPECT_TRUE(*collector.certificates.items[own + 1] == root);
+        ASSERT_EQ(collector.revocationValues.size(), 2u);
+        for (const auto &value : collector.revocationValues) ASSERT_TRUE(value->m_crl);
+        EXPECT_TRUE(collector.revocationValues[0]->m_crl->tbsCertList.issuer == ca1.tbsCertificate.subject);
+        EXPECT_TRUE(collector.revocationValues[1]->m_crl->tbsCertList.issuer == root.tbsCertificate.subject);
+        EXPECT_TRUE(collector.nested.certificates.items.empty());
+        EXPECT_TRUE(collector.nested.revocationValues.empty());
+    }
+}
+
+// A suspended end entity fails the path only after the other elements were
+// checked; a revoked one at once.
+TEST_F(PathVerification, SuspendedChecksTheRestRevokedStops) {
+    const struct {
+        const char *name;
+        const char *reason;
+        int userStatus, issuerStatus;
+    } cases[] = {{"suspended", "certificateHold,holdInstructionNone", 5, 1}, {"revoked", "keyCompromise", 2, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Row row{.name = c.name, .nodes = chain(1), .revoked = {{2, -60, c.reason}}};
+        RowPki pki(served->path(), port, row);
+        ContextPtr ctx = contextFor(pki, row);
+        ASSERT_TRUE(ctx);
+        CertificatePath path;
+        EXPECT_EQ(verifyRow(pki, row, ctx, path, nullptr), kNotVerified);
+        ListPosition pos = path.GetHeadPosition();
+        EXPECT_EQ(path.GetNext(pos)->status, c.userStatus);
+        EXPECT_EQ(path.GetNext(pos)->status, c.issuerStatus);
+    }
+}
+
+// A path of one certificate that a trusted list accepted needs no
+// revocation data; an empty path is not verified.
+TEST_F(PathVerification, TrustedListPathOfOne) {
+    const Row row{.name = "trusted list", .nodes = chain(0)};
+    RowPki pki(served->path(), port, row);
+    ContextPtr ctx = contextFor(pki, row);
+    ASSERT_TRUE(ctx);
+    CertificatePath path;
+    auto *item = new CertificateItem();
+    ASSERT_TRUE(crlpki::decodeCertificate(pki.target().der, item->certificate));
+    path.AddTail(item);
+    path.tslVerified = true;
+    const CrlsInProgress crls;
+    const OcspInProgress responses;
+    EXPECT_EQ(ctx->certManager.verifyPath(path, nullptr, nullptr, false, CertificateManager::PATH_SIGNER, crls,
+                                          responses, false, nullptr, &ctx->report, nullptr),
+              0);
+    EXPECT_EQ(item->status, 1);
+    EXPECT_EQ(item->revocationCheck, 1);
+    EXPECT_EQ(crlpeers::reportText(ctx->reportBuffer).find("CRL"), std::string::npos);
+
+    CertificatePath empty;
+    EXPECT_EQ(ctx->certManager.verifyPath(empty, nullptr, nullptr, false, CertificateManager::PATH_SIGNER, crls,
+                                          responses, false, nullptr, &ctx->report, nullptr),
+              kNotVerified);
+}
+
+// An OCSP responder's own certificate is not checked by OCSP, its CA's is;
+// on a signer's path both are.
+TEST_F(PathVerification, ResponderCertificateIsNotCheckedByOcsp) {
+    const std::string aia = "authorityInfoAccess = OCSP;URI:{ocsp}\n";
+    for (const int pathType : {CertificateManager::PATH_SIGNER, CertificateManager::PATH_OCSP}) {
+        SCOPED_TRACE(pathType);
+        const Row row{.name = pathType == CertificateManager::PATH_OCSP ? "ocsp responder" : "ocsp signer",
+                      .nodes = chain(1, aia + "extendedKeyUsage = OCSPSigning\n", aia),
+                      .pathType = pathType,
+                      .ocsp = true};
+        RowPki pki(served->path(), port, row);
+        const auto responders = pki.startResponders();
+        ContextPtr ctx = contextFor(pki, row);
+        ASSERT_TRUE(ctx);
+        ctx->cfgManager.setOption(ORVOPT_USE_OCSP, 1, true);
+        CertificatePath path;
+        ASSERT_EQ(verifyRow(pki, row, ctx, path, nullptr), 0) << crlpeers::reportText(ctx->reportBuffer);
+        ListPosition pos = path.GetHeadPosition();
+        const CertificateItem *user = path.GetNext(pos);
+        const CertificateItem *ca1 = path.GetNext(pos);
+        EXPECT_EQ(user->revocationSource, pathType == CertificateManager::PATH_OCSP ? 1 : 2);
+        EXPECT_EQ(ca1->revocationSource, 2);
+        EXPECT_EQ(user->status, 1);
+        EXPECT_EQ(ca1->status, 1);
+    }
+}
+
+// The certificates of a path but its anchor join a list once.
+TEST_F(PathVerification, AddPathCertificatesLeavesTheAnchorOut) {
+    const Row row{.name = "path certificates", .nodes = chain(1)};
+    RowPki pki(served->path(), port, row);
+    ContextPtr ctx = contextFor(pki, row);
+    ASSERT_TRUE(ctx);
+    CertificatePath path;
+    handBuiltPath(pki, path);
+    ASNsequenceList<SignedCertificate> list;
+    auto *held = new SignedCertificate();
+    ASSERT_TRUE(crlpki::decodeCertificate(pki.cert(1).der, *held));
+    list.AddTail(held);
+    EXPECT_EQ(ctx->certManager.addPathCertificates(list, path), 1);
+    ASSERT_EQ(list.GetCount(), 2);
+    SignedCertificate user;
+    ASSERT_TRUE(crlpki::decodeCertificate(pki.cert(2).der, user));
+    EXPECT_TRUE(*list.GetTail() == user);
+    EXPECT_EQ(ctx->certManager.addPathCertificates(list, path), 0);
+}
+
+// Of the CRLs that cover a certificate the one with the latest thisUpdate
+// is taken, on a tie the later one; a CRL whose scope cannot be read covers
+// nothing.
+TEST(SelectCrl, LatestCoveringLaterOnTies) {
+    crlpki::Pki pki;
+    SignedCertificate user;
+    ASSERT_TRUE(crlpki::decodeCertificate(pki.user.der, user));
+    const std::string older = timeText(-2 * kDay), newer = timeText(-kDay), next = timeText(kDay);
+    const std::string caOnly = "issuingDistributionPoint = critical,@idp\n[idp]\nonlyCA = TRUE\n";
+    const std::string bothScopes = "issuingDistributionPoint = critical,@idp\n[idp]\nonlyCA = TRUE\nonlyuser = TRUE\n";
+    struct Crl {
+        std::string lastUpdate, extensions;
+    };
+    const struct {
+        const char *name;
+        std::vector<Crl> crls;
+        int chosen;  // index into `crls`, -1 none
+    } rows[] = {
+        {"the later of two", {{older, ""}, {newer, ""}}, 1},
+        {"the later first", {{newer, ""}, {older, ""}}, 0},
+        {"a tie: the later in order", {{older, ""}, {older, ""}, {older, ""}}, 2},
+        {"CA certificates only", {{newer, caOnly}}, -1},
+        {"a scope that cannot be read", {{newer, bothScopes}, {older, ""}}, 1},
+        {"none", {}, -1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CertificateManager::CrlList list;
+        std::vector<const SignedCertRevList *> issued;
+        for (const Crl &c : row.crls) {
+            auto crl = std::make_unique<SignedCertRevList>();
+            ASSERT_TRUE(crlpki::decodeCrl(
+                pki.crls.issue(c.extensions, {"-crl_lastupdate", c.lastUpdate, "-crl_nextupdate", next}), *crl));
+            issued.push_back(crl.get());
+            list.push_back(std::move(crl));
+        }
+        const std::unique_ptr<SignedCertRevList> chosen = CertificateManager::selectCrl(user, list);
+        EXPECT_EQ(chosen.get(), row.chosen < 0 ? nullptr : issued[static_cast<std::size_t>(row.chosen)]);
+        EXPECT_TRUE(list.empty());
     }
 }
 

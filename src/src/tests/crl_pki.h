@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
-#include <regex>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -60,10 +60,11 @@ inline int opensslCrlVerdict(const fs::path &dir, const OpensslCert &ca, const O
     argv.push_back(cert.certPem.string());
     const orvalis::test::CommandResult r = orvalis::test::runCommand(argv);
     if (r.ok()) return 0;
-    std::smatch match;
+    // "error 23 at 0 depth lookup: certificate revoked"
     const std::string text = r.out + r.err;
-    if (std::regex_search(text, match, std::regex("error ([0-9]+) at"))) return std::stoi(match[1]);
-    return -1;
+    const std::size_t at = text.find("error ");
+    if (at == std::string::npos) return -1;
+    return std::atoi(text.c_str() + at + 6);
 }
 
 // X509_V_ERR numbers the rows expect.

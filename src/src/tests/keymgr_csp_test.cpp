@@ -13,10 +13,14 @@
 
 #include "cryptoapi/cryptoapi.h"
 #include "src/api/lasterrortext.h"
+#include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
+#include "src/api/orvresultcodes.h"
 #include "src/api/orvpin.h"
 #include "src/src/keymanager.h"
+#include "src/src/dbconfig.h"
 #include "src/src/orvprofilekinds.h"
+#include "testsupport/tempdir.h"
 #include "testcsp_setup.h"
 
 using namespace orvalis::platform;
@@ -49,8 +53,8 @@ protected:
     void TearDown() override { ctx.keyManager.releaseDevice(); }
 
     // A CryptoAPI profile of the test provider's `container`.
-    void useProfile(const char *container, bool silent, std::int32_t keySpec = AT_SIGNATURE,
-                    const char *provider = kTestCspName, std::int32_t type = PROV_RSA_FULL) {
+    static std::unique_ptr<OrvProfile> cspProfile(const char *container, bool silent, std::int32_t keySpec,
+                                                  const char *provider, std::int32_t type) {
         auto profile = createProfile(ORVPROFILE_CSP);
         auto *csp = static_cast<CspProfile *>(profile.get());
         csp->name = "csp";
@@ -59,7 +63,11 @@ protected:
         csp->cspProvType = type;
         csp->cspKeySpec = keySpec;
         csp->cspOption = silent ? 1 : 0;
-        ASSERT_EQ(ctx.cfgManager.setProfile(std::move(profile)), 0);
+        return profile;
+    }
+    void useProfile(const char *container, bool silent, std::int32_t keySpec = AT_SIGNATURE,
+                    const char *provider = kTestCspName, std::int32_t type = PROV_RSA_FULL) {
+        ASSERT_EQ(ctx.cfgManager.setProfile(cspProfile(container, silent, keySpec, provider, type)), 0);
     }
     std::string report() {
         MemFile &buffer = ctx.reportBuffer;
@@ -115,6 +123,45 @@ TEST_F(KeyManagerCspTest, ContextIsAcquiredSilentlyWhereTheProviderAllows) {
         EXPECT_EQ(types, c.silentAfter ? ORV_PIN_SIGN : 0) << c.container;
         EXPECT_EQ(keys.releaseDevice(), 0);
         EXPECT_EQ(keys.cspProv, 0u);
+    }
+}
+
+// A CryptoAPI profile through the API: set-up answers 2 (or 185, 184),
+// authentication finds the key's certificate or maps the provider's answers.
+TEST_F(KeyManagerCspTest, InitAndAuthenticationThroughTheApi) {
+    orvalis::test::TempDir runtime;
+    const struct {
+        const char *container;
+        std::int32_t type;
+        const char *pin;
+        int init, authentication;
+    } rows[] = {
+        {"signing", PROV_RSA_FULL, nullptr, ORV_OK_NEED_CRYPTO_CARD, ORV_OK},
+        {"blocked", PROV_RSA_FULL, nullptr, ORV_OK_NEED_CRYPTO_CARD, EORV_CRD_BLOCKED},
+        {"pin", PROV_RSA_FULL, "4321", ORV_OK_NEED_CRYPTO_CARD, EORV_PASSWORD},
+        {"pin", PROV_RSA_FULL, "1234", ORV_OK_NEED_CRYPTO_CARD, ORV_OK},
+        {"absent", PROV_RSA_FULL, nullptr, EORV_CSP_KEYSET, 0},
+        {"signing", PROV_RSA_AES, nullptr, EORV_CSP_ACQUIRE_CONTEXT, 0},
+    };
+    for (const auto &row : rows) {
+        // The provider's registration stays the registry in force.
+        ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        // A PIN reaches the provider only in silent mode.
+        auto profile = cspProfile(row.container, row.pin != nullptr, AT_SIGNATURE, kTestCspName, row.type);
+        profile->dbConfig->setParam("dbtype", "w pamieci");
+        profile->dbConfig->setParam("dbname", "csp");
+        ORVctx *context = nullptr;
+        ASSERT_EQ(orvInitEx(&context, profile.release()), row.init) << row.container;
+        if (row.init != ORV_OK_NEED_CRYPTO_CARD) {
+            EXPECT_EQ(context, nullptr);
+            continue;
+        }
+        if (row.pin) {
+            ASSERT_EQ(orvStorePINUtf8(context, ORV_PIN_SIGN, row.pin), ORV_OK);
+        }
+        EXPECT_EQ(orvAuthenticateEx(context, 0), row.authentication) << row.container;
+        EXPECT_EQ(context->keyManager.sgnCert != nullptr, row.authentication == ORV_OK) << row.container;
+        EXPECT_EQ(orvDeinit(context), ORV_OK);
     }
 }
 

@@ -15,7 +15,9 @@
 
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
+#include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
+#include "src/api/orvresultcodes.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvpin.h"
 #include "src/src/keymanager.h"
@@ -536,6 +538,44 @@ TEST_F(KeyManagerPkcs11Test, RemoteTokensNeedTheCardLineModuleFrom4_3_3_127) {
     EXPECT_EQ(info.fileVersionMS, 0x00040003u);
     EXPECT_EQ(info.fileVersionLS, 0x0003007fu);
     EXPECT_FALSE(orvalis::platform::readFileVersionInfo(token().dir.file("softhsm2.conf").string(), info));
+}
+
+// orvInitEx with ORVPROFILE_ATTR_PKCS11_TRY_ALL: the first library of the
+// list that supports remote-signature tokens becomes the profile's library.
+TEST_F(KeyManagerPkcs11Test, InitTriesTheAlternativesForRemoteTokens) {
+    const std::string old = shimWithVersion("try126.so", 0x00040003, 0x0003007e);
+    const std::string good = shimWithVersion("try127.so", 0x00040003, 0x0003007f);
+    const std::string foreign = shimWithVersion("tryother.so", 0x00050000, 0x00000000);
+    Shim oldControls(old.c_str()), goodControls(good.c_str());
+    oldControls.text("library_description", "KALVEX PKCS#11 module");
+    goodControls.text("library_description", "KALVEX PKCS#11 module");
+    const struct {
+        const char *name;
+        std::int32_t tryAll;
+        std::string list;
+        int result;
+        std::string library;
+    } rows[] = {
+        {"not asked", 0, old + ";" + good, ORV_OK_NEED_CRYPTO_CARD, foreign},
+        // A name that does not load falls back to the list's first that
+        // does (too old); then the old one again, then the good one.
+        {"first qualifying", 1, "/nonexistent/libnone.so;" + old + ";;" + good + ";" + foreign,
+         ORV_OK_NEED_CRYPTO_CARD, good},
+        {"none qualifies", 1, old + ";" + foreign, EORV_ZVERA_IS_UNSUPPORTED, foreign},
+        {"empty list", 1, "", EORV_ZVERA_IS_UNSUPPORTED, foreign},
+    };
+    for (const auto &row : rows) {
+        auto profile = pkcs11Profile(foreign, row.list, false);
+        profile->setAttr(ORVPROFILE_ATTR_PKCS11_TRY_ALL, &row.tryAll, sizeof row.tryAll);
+        ORVctx *context = nullptr;
+        EXPECT_EQ(orvInitEx(&context, profile.release()), row.result) << row.name;
+        // A usable context in every case.
+        ASSERT_NE(context, nullptr) << row.name;
+        std::string library;
+        ASSERT_EQ(context->cfgManager.currentProfile()->getAttrString(ORVPROFILE_ATTR_PKCS11_LIB, library), 0);
+        EXPECT_EQ(library, row.library) << row.name;
+        EXPECT_EQ(orvDeinit(context), ORV_OK);
+    }
 }
 
 // Signs with the shim's RSA key a few times; run as a child of the test below.

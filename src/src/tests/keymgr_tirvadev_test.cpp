@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdlib>
 #include <string>
 
 #include "libx509/certificate.h"
+#include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
+#include "src/api/orvresultcodes.h"
 #include "src/src/keymanager.h"
+#include "src/src/dbconfig.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
@@ -116,6 +120,50 @@ TEST(TirvaDeviceSetUp, MissingLibraryOrFunctionThenBoundWithItsCompatibility) {
         EXPECT_EQ(context.keyManager.tirvaCompatible, 7);
         EXPECT_NE(reportOf(context).find("KeyManager::tvIsCompatible: TvIsCompatible: 7"), std::string::npos);
     }
+}
+
+// A Tirva profile through the API: set-up answers 3, authentication finds the
+// card and its certificates, or maps the card answers.
+TEST_F(TirvaDeviceTest, InitAndAuthenticationThroughTheApi) {
+    TempDir registry;
+    ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", registry.path().c_str(), 1);
+    Certificates &c = certificates();
+    const struct {
+        const char *name;
+        std::int32_t devices, cardType;
+        int result;
+    } rows[] = {
+        {"one card", 1, 2, ORV_OK},
+        {"two cards, any may serve", 2, 3, EORV_TOO_MANY_QVXS},
+        {"no card", 1, 1, EORV_QVX_NOT_FOUND},
+    };
+    for (const auto &row : rows) {
+        sim.reset();
+        sim.set("devices", row.devices);
+        sim.set("card_type", row.cardType);
+        sim.setData("cert.2", c.user.der.data(), static_cast<std::int32_t>(c.user.der.size()));
+        sim.setData("cert.1", c.user.der.data(), static_cast<std::int32_t>(c.user.der.size()));
+        const Bytes authorities = caAnswer({&c.root.der});
+        sim.setData("cacert", authorities.data(), static_cast<std::int32_t>(authorities.size()));
+        auto profile = createProfile(ORVPROFILE_TIRVA23);
+        profile->setAttr(ORVPROFILE_ATTR_TRV_LIB_PATH, std::string(TRVSIM_LIBRARY));
+        profile->dbConfig->setParam("dbtype", "w pamieci");
+        profile->dbConfig->setParam("dbname", "tirva");
+        ORVctx *context = nullptr;
+        ASSERT_EQ(orvInitEx(&context, profile.release()), ORV_OK_NEED_TIRVA) << row.name;
+        EXPECT_EQ(orvAuthenticateEx(context, 0), row.result) << row.name;
+        if (row.result == ORV_OK) {
+            std::uint8_t *der = nullptr;
+            int length = 0;
+            ASSERT_EQ(orvGetUserCrt(context, 0, &der, &length), ORV_OK);
+            EXPECT_EQ(Bytes(der, der + length), c.user.der);
+            orvDeleteBuffer(der, length);
+            EXPECT_EQ(context->keyManager.tirvaCaCerts.GetCount(), 1);
+        }
+        EXPECT_EQ(orvDeinit(context), ORV_OK);
+    }
+    ::unsetenv("ORVALIS_REGISTRY_ROOT");
 }
 
 TEST_F(TirvaDeviceTest, DeviceAndCardOfTheProfile) {

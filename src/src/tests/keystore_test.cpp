@@ -23,6 +23,7 @@
 #include "src/src/keymanager.h"
 #include "src/src/dbconfig.h"
 #include "src/src/orvprofile.h"
+#include "registry/registry.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"
@@ -39,7 +40,7 @@ constexpr const char *kPin = "Hasło-1234";
 // An engine context over a key-file profile with the given attributes.
 struct KeyFileContext {
     explicit KeyFileContext(const fs::path &file, bool inMemory = false, long ignoreSft = 0,
-                            const std::string &rootsFile = "") {
+                            const std::string &rootsFile = "", const std::string &rootsReg = "") {
         std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS12);
         if (inMemory) {
             const Bytes bytes = readFileBytes(file);
@@ -53,6 +54,9 @@ struct KeyFileContext {
         }
         if (!rootsFile.empty()) {
             EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_ROOTS_FILE, rootsFile), 0);
+        }
+        if (!rootsReg.empty()) {
+            EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_ROOTS_REG, rootsReg), 0);
         }
         EXPECT_EQ(ctx.cfgManager.setProfile(std::move(profile)), 0);
         ctx.keyManager.setContext(&ctx);
@@ -114,6 +118,10 @@ protected:
         runChecked(argv);
         return out;
     }
+
+    // The roots store `der` opens with `pin` (also for OpenSSL) and holds the
+    // configuration bag with `root` (the CA when null).
+    static void expectRootsStore(const Bytes &der, const std::string &pin, const SignedCertificate *root = nullptr);
 
     static std::string opensslInfo(const fs::path &file, const std::string &password = kPin) {
         return runChecked({"openssl", "pkcs12", "-info", "-nodes", "-legacy", "-in", file.string(), "-passin",
@@ -483,6 +491,72 @@ TEST_F(KeyStore, SeedBagLengths) {
     }
 }
 
+void KeyStore::expectRootsStore(const Bytes &der, const std::string &pin, const SignedCertificate *root) {
+    MemFile in(const_cast<std::uint8_t *>(der.data()), static_cast<std::int32_t>(der.size()), false);
+    EXPECT_EQ(checkPkcs12File(in, pin), EKM_OK);
+    const fs::path file = dir->file("roots-check.p12");
+    writeFile(file, der);
+    opensslInfo(file, pin);
+    Pfx pfx;
+    ASSERT_GT(pfx.readFrom(der, 0), 0);
+    ASNsequenceList<PrivateKeyInfo> noKeys;
+    ASNsequenceList<SignedCertificate> noCerts;
+    ASNsequenceList<SafeBag> bags;
+    ASSERT_EQ(pfx.open(noKeys, noCerts, bags, utf16FromUtf8(pin)), 1);
+    ASSERT_EQ(bags.GetCount(), 1);
+    ORVCfgFile stored;
+    ASSERT_EQ(stored.decodeFromAny(bags.GetHead()->bagValue.inner), 1);
+    CertificateSequence storedRoots;
+    ASSERT_EQ(stored.getRootCertificates(storedRoots), 1);
+    ASSERT_EQ(storedRoots.GetCount(), 1);
+    EXPECT_TRUE(*storedRoots.GetHead() == (root ? *root : *decoded(ca->der)));
+}
+
+TEST_F(KeyStore, RootsStoreInTheRegistry) {
+    TempDir registry;
+    ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
+    const std::string rootsPin = "korzenie";
+    const fs::path initial = dir->file("roots-initial.p12");
+    runChecked({"openssl", "pkcs12", "-export", "-nokeys", "-in", ca->certPem.string(), "-passout",
+                "pass:" + rootsPin, "-out", initial.string()});
+    const Bytes initialDer = readFileBytes(initial);
+    using namespace orvalis::platform;
+    RegistryKey key;
+    ASSERT_EQ(RegistryKey::create(RegistryHive::CurrentUser, "SOFTWARE\\Roots", key), 0);
+    ASSERT_EQ(key.setValue("Store", RegistryValue{kRegBinary, initialDer}), 0);
+    ASSERT_EQ(key.setValue("Empty", RegistryValue{kRegBinary, {}}), 0);
+    const struct {
+        const char *location;
+        const char *pin;
+        int result;
+    } rows[] = {
+        {"HKEY_CURRENT_USER\\SOFTWARE\\Roots\\Store", "inne", 52},
+        {"HKEY_CURRENT_USER\\SOFTWARE\\Roots\\Missing", "korzenie", 6},
+        {"HKEY_CURRENT_USER\\SOFTWARE\\Roots\\Empty", "korzenie", 6},
+        {"HKEY_CURRENT_USER\\SOFTWARE\\Absent\\Store", "korzenie", 6},
+        {"HKEY_NOWHERE\\SOFTWARE\\Roots\\Store", "korzenie", 6},
+        {"HKEY_CURRENT_USER\\Store", "korzenie", 6},
+        {"\\HKEY_CURRENT_USER\\SOFTWARE\\Roots\\Store", "korzenie", EKM_OK},
+    };
+    for (const auto &row : rows) {
+        KeyFileContext c(fs::path(), false, 0, "", row.location);
+        KeyManager &keys = c.keys();
+        ASSERT_EQ(keys.initRBGFromTheSeed(), EKM_OK);
+        ASSERT_EQ(keys.addRootCertificate(*decoded(ca->der), KM_CERT_KEY_FILE_CA), EKM_OK);
+        c.ctx.storePin(ORV_PIN_ROOTS, row.pin, std::strlen(row.pin));
+        EXPECT_EQ(keys.saveRootsStore(), row.result) << row.location << " " << row.pin;
+        RegistryValue value;
+        ASSERT_EQ(key.queryValue("Store", value), 0);
+        // Replaced only by the successful save.
+        EXPECT_EQ(value.data == initialDer, row.result != EKM_OK) << row.location;
+        if (row.result == EKM_OK) {
+            EXPECT_EQ(value.type, kRegBinary);
+            expectRootsStore(value.data, rootsPin);
+        }
+    }
+    ::unsetenv("ORVALIS_REGISTRY_ROOT");
+}
+
 TEST_F(KeyStore, RootsStore) {
     const fs::path roots = dir->file("roots.p12");
     const std::string rootsPin = "korzenie";
@@ -497,26 +571,7 @@ TEST_F(KeyStore, RootsStore) {
     EXPECT_EQ(keys.saveRootsStore(), 52);
     c.ctx.storePin(ORV_PIN_ROOTS, rootsPin.c_str(), rootsPin.size());
     ASSERT_EQ(keys.saveRootsStore(), EKM_OK);
-    // The new store opens with the PIN and holds the configuration bag.
-    File in;
-    ASSERT_EQ(in.Open(roots.c_str(), "rb"), 0);
-    EXPECT_EQ(checkPkcs12File(in, rootsPin), EKM_OK);
-    in.Close();
-    opensslInfo(roots, rootsPin);
-    Pfx pfx;
-    const Bytes der = readFileBytes(roots);
-    ASSERT_GT(pfx.readFrom(der, 0), 0);
-    ASNsequenceList<PrivateKeyInfo> noKeys;
-    ASNsequenceList<SignedCertificate> noCerts;
-    ASNsequenceList<SafeBag> bags;
-    ASSERT_EQ(pfx.open(noKeys, noCerts, bags, utf16FromUtf8(rootsPin)), 1);
-    ASSERT_EQ(bags.GetCount(), 1);
-    ORVCfgFile stored;
-    ASSERT_EQ(stored.decodeFromAny(bags.GetHead()->bagValue.inner), 1);
-    CertificateSequence storedRoots;
-    ASSERT_EQ(stored.getRootCertificates(storedRoots), 1);
-    ASSERT_EQ(storedRoots.GetCount(), 1);
-    EXPECT_TRUE(*storedRoots.GetHead() == *decoded(ca->der));
+    expectRootsStore(readFileBytes(roots), rootsPin);
     // The check's answers on other input.
     MemFile garbage(const_cast<char *>("garbage"), 7, false);
     EXPECT_EQ(checkPkcs12File(garbage, rootsPin), 12);
@@ -604,6 +659,57 @@ TEST_F(KeyStore, RemoteAccountCertificate) {
 }  // namespace
 
 namespace {
+
+// orvInstallRoot at location 4 writes the profile's roots store with the
+// roots PIN.
+TEST_F(KeyStore, InstallRootIntoTheRootsStoreThroughTheApi) {
+    TempDir registry;
+    ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", registry.path().c_str(), 1);
+    const std::string rootsPin = "korzenie";
+    const OpensslCert other = opensslSelfSigned(
+        registry.path(), "other", opensslGenKey(registry.path(), "other", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}),
+        {});
+    const auto newRoot = decoded(other.der);
+    const struct {
+        const char *name;
+        const char *pin;
+        int result;
+    } rows[] = {
+        {"no roots PIN", nullptr, EORV_ROOTS_PIN_NOT_PRES},
+        {"wrong roots PIN", "inne", EORV_ROOTS_PASSWORD},
+        {"roots PIN", "korzenie", ORV_OK},
+    };
+    for (const auto &row : rows) {
+        const fs::path roots = registry.file("roots.p12");
+        runChecked({"openssl", "pkcs12", "-export", "-nokeys", "-in", ca->certPem.string(), "-passout",
+                    "pass:" + rootsPin, "-out", roots.string()});
+        const Bytes before = readFileBytes(roots);
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS12);
+        profile->dbConfig->setParam("dbtype", "w pamieci");
+        profile->dbConfig->setParam("dbname", "roots");
+        ASSERT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS12_FILE,
+                                   exported("roots-api", both->key, both->cert.certPem).string()),
+                  0);
+        ASSERT_EQ(profile->setAttr(ORVPROFILE_ATTR_ROOTS_FILE, roots.string()), 0);
+        ORVctx *ctx = nullptr;
+        ASSERT_EQ(orvInitEx(&ctx, profile.release()), ORV_OK);
+        ASSERT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, kPin), ORV_OK);
+        ASSERT_EQ(orvAuthenticateEx(ctx, 0), ORV_OK);
+        if (row.pin) {
+            ASSERT_EQ(orvStorePINUtf8(ctx, ORV_PIN_ROOTS, row.pin), ORV_OK);
+        }
+        EXPECT_EQ(orvInstallRoot(ctx, newRoot.get(), 4, 0), row.result) << row.name;
+        // A wrong PIN leaves the cache empty.
+        if (row.result == EORV_ROOTS_PASSWORD) {
+            EXPECT_EQ(ctx->pinPresent[orvPinSlot(ORV_PIN_ROOTS)], 0);
+        }
+        const Bytes after = readFileBytes(roots);
+        EXPECT_EQ(after == before, row.result != ORV_OK) << row.name;
+        if (row.result == ORV_OK) expectRootsStore(after, rootsPin, newRoot.get());
+        EXPECT_EQ(orvDeinit(ctx), ORV_OK);
+    }
+}
 
 TEST_F(KeyStore, AuthenticationOfAKeyFileProfile) {
     TempDir registry;

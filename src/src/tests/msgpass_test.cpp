@@ -659,8 +659,8 @@ TEST(RemoteSignature, DigestInfoToTheServicesAndTheirAnswers) {
 
     KeyFileContext zvera(ORVPROFILE_ZVERA);
     zvera.use(KeyFiles::get().ec);
-    // No client installed yet.
-    EXPECT_EQ(zvera.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), 31);
+    // The product's client has no transport yet: connection failed.
+    EXPECT_EQ(zvera.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), 80);
     auto *client = new RecordingZVera;
     zvera.km().zVeraClient.reset(client);
     zvera.km().zVeraSession = "hsm-17";
@@ -683,6 +683,8 @@ TEST(RemoteSignature, DigestInfoToTheServicesAndTheirAnswers) {
 
     KeyFileContext jpelt(ORVPROFILE_JPELT);
     jpelt.use(KeyFiles::get().ec);
+    // Nor the product's seal connector: a result its table does not know.
+    EXPECT_EQ(jpelt.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), 82);
     auto *seal = new RecordingJPelt;
     jpelt.km().jPeltConnector.reset(seal);
     jpelt.km().jPeltSession = "seal-session";

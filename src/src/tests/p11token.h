@@ -1,9 +1,8 @@
 #pragma once
 
 // The softhsm2 token of the PKCS#11 tests and the controls of the
-// fault-injecting shim module over it (P11SHIM_MODULE names its file).
+// fault-injecting shim module over it.
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "src/src/tests/p11shim/p11shim_controls.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -65,25 +65,5 @@ inline Token &token() {
     static Token made;
     return made;
 }
-
-// The shim's controls, from the copy the device loaded.
-struct Shim {
-    explicit Shim(const char *path = P11SHIM_MODULE) : handle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
-        set = reinterpret_cast<void (*)(const char *, unsigned long)>(dlsym(handle, "p11shimSet"));
-        text = reinterpret_cast<void (*)(const char *, const char *)>(dlsym(handle, "p11shimText"));
-        count = reinterpret_cast<unsigned long (*)(const char *)>(dlsym(handle, "p11shimCount"));
-        reset = reinterpret_cast<void (*)()>(dlsym(handle, "p11shimReset"));
-        reset();
-    }
-    ~Shim() {
-        reset();
-        dlclose(handle);
-    }
-    void *handle;
-    void (*set)(const char *, unsigned long);
-    void (*text)(const char *, const char *);
-    unsigned long (*count)(const char *);
-    void (*reset)();
-};
 
 }  // namespace orvalis::test

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +15,10 @@
 #include "libasn/asngent.h"
 #include "src/api/orvctx.h"
 #include "src/api/siginfo.h"
+#include "src/api/orvapi.h"
+#include "src/src/orvprofile.h"
 #include "src/src/revmgr.h"
+#include "src/src/revmgr_ocsputil.h"
 #include "src/src/sgcrtdsc.h"
 #include "src/src/tests/crl_peers.h"
 #include "src/src/tests/crl_pki.h"
@@ -40,8 +46,14 @@ ASNgenTime timeFromNow(std::int64_t seconds) {
 class CrlContext : public testing::Test {
 protected:
     void SetUp() override {
-        ctx.reset(crlpeers::contextWithServers({}));
-        ASSERT_TRUE(ctx);
+        ::setenv("ORVALIS_REGISTRY_ROOT", home.path().c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", home.path().c_str(), 1);
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_MEMORY);
+        profile->dbConfig->setParam("dbtype", "w pamieci");
+        profile->dbConfig->setParam("dbname", "revmgr-crl");
+        ORVctx *made = nullptr;
+        ASSERT_EQ(orvInitEx(&made, profile.release()), ORV_OK);
+        ctx.reset(made);
     }
 
     RevocationManager &manager() { return ctx->revManager; }
@@ -54,6 +66,7 @@ protected:
 
     std::string report() { return reportText(ctx->reportBuffer); }
 
+    orvalis::test::TempDir home;
     ContextPtr ctx;
 };
 
@@ -70,12 +83,10 @@ protected:
 
     // The status of the user certificate decided by `crl`, handed in as
     // the caller's CRL.
-    Result statusWith(SignedCertRevList &crl, const ASNgenTime *timemark = nullptr, bool checkThisUpdate = false) {
-        Result r;
+    void statusWith(Result &r, SignedCertRevList &crl, const ASNgenTime *timemark, bool checkThisUpdate) {
         EXPECT_TRUE(crlpki::decodeCertificate(pki.user.der, r.item.certificate));
         r.code = manager().checkCertificateStatus(r.item, timemark, nullptr, checkThisUpdate, nullptr, nullptr,
                                                   &r.toVerify, true, &r.used, &crl, nullptr);
-        return r;
     }
 
     crlpki::Pki pki;
@@ -95,14 +106,23 @@ TEST_F(CertificateStatus, RowsBesideOpensslVerify) {
         int opensslError;
         std::vector<std::string> opensslOptions;
     };
-    // Extensions of a CRL entry: a critical certificateIssuer after the reason.
-    auto criticalEntryExtension = [](SignedCertRevList &crl) {
+    // Extensions appended to the first CRL entry: a holdInstructionCode
+    // (openssl writes none), a critical certificateIssuer.
+    auto appendExtension = [](SignedCertRevList &crl, const char *oid, bool critical, std::vector<std::uint8_t> value) {
         auto *extension = new Extension;
-        extension->extnID.set("2.5.29.29");
-        extension->critical.set(true);
-        const std::uint8_t empty[] = {0x30, 0x00};
-        extension->extnValue.setValue(empty, 2);
+        extension->extnID.set(oid);
+        extension->critical.set(critical);
+        extension->extnValue.setValue(value.data(), static_cast<int>(value.size()));
         crl.tbsCertList.revokedCertificates.GetHead()->crlEntryExtensions.AddTail(extension);
+    };
+    auto holdInstruction = [&](std::uint8_t last) {
+        return [=](SignedCertRevList &crl) {
+            appendExtension(crl, "2.5.29.23", false, {0x06, 0x07, 0x2A, 0x86, 0x48, 0xCE, 0x38, 0x02, last});
+        };
+    };
+    auto criticalEntryExtension = [&](SignedCertRevList &crl) {
+        appendExtension(crl, "2.5.29.23", false, {0x06, 0x07, 0x2A, 0x86, 0x48, 0xCE, 0x38, 0x02, 0x01});
+        appendExtension(crl, "2.5.29.29", true, {0x30, 0x00});
     };
     const Row rows[] = {
         {"not listed", revokedLine("08", -kDay, "keyCompromise"), -60, kDay, nullptr, false, nullptr, 1, 1, 0, 0, 0, {}},
@@ -110,10 +130,12 @@ TEST_F(CertificateStatus, RowsBesideOpensslVerify) {
          crlpki::kCertRevoked, {}},
         {"no reason", revokedLine("07", -kDay, ""), -60, kDay, nullptr, false, nullptr, 2, 1, 0, 0,
          crlpki::kCertRevoked, {}},
+        {"hold", revokedLine("07", -kDay, "certificateHold,holdInstructionNone"), -60, kDay, nullptr, false, nullptr,
+         5, 1, 0, 6, crlpki::kCertRevoked, {}},
         {"hold, instruction none", revokedLine("07", -kDay, "certificateHold,holdInstructionNone"), -60, kDay, nullptr,
-         false, nullptr, 5, 1, 0, 6, crlpki::kCertRevoked, {}},
+         false, holdInstruction(0x01), 5, 1, 0, 6, crlpki::kCertRevoked, {}},
         {"hold, instruction reject", revokedLine("07", -kDay, "certificateHold,holdInstructionReject"), -60, kDay,
-         nullptr, false, nullptr, 2, 1, 0, 6, crlpki::kCertRevoked, {}},
+         nullptr, false, holdInstruction(0x03), 2, 1, 0, 6, crlpki::kCertRevoked, {}},
         {"hold, unknown critical entry extension", revokedLine("07", -kDay, "certificateHold,holdInstructionNone"), -60,
          kDay, nullptr,
          false, criticalEntryExtension, 2, 1, 0, 6, crlpki::kCertRevoked, {}},
@@ -124,7 +146,7 @@ TEST_F(CertificateStatus, RowsBesideOpensslVerify) {
         {"fresh data wanted", "", -60, kDay, nullptr, true, nullptr, 1, 4, 0, 0, 0, {}},
         {"older than the timemark", "", -60, 5 * kDay, &later, false, nullptr, 1, 4, 1, 0, 0, {}},
         {"expired before the timemark", "", -60, kDay / 2, &later, false, nullptr, 1, 6, 1, 0, 0, {}},
-        {"certificate expired at the timemark", "", -60, kDay, &afterExpiry, false, nullptr, 3, 0, 0, 0,
+        {"certificate expired at the timemark", "", -60, 50 * kDay, &afterExpiry, false, nullptr, 3, 0, 0, 0,
          10 /* certificate has expired */, {"-attime", std::to_string(std::time(nullptr) + 40 * kDay)}},
     };
     for (const Row &row : rows) {
@@ -135,7 +157,8 @@ TEST_F(CertificateStatus, RowsBesideOpensslVerify) {
         SignedCertRevList crl;
         ASSERT_TRUE(crlpki::decodeCrl(der, crl));
         if (row.mutate) row.mutate(crl);
-        Result r = statusWith(crl, row.timemark, row.checkThisUpdate);
+        Result r;
+        statusWith(r, crl, row.timemark, row.checkThisUpdate);
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.item.status, row.status);
         EXPECT_EQ(r.item.revocationCheck, row.revocationCheck);
@@ -161,10 +184,12 @@ TEST_F(CertificateStatus, RowsBesideOpensslVerify) {
 // The pending CRLs: the newest that covers the certificate decides and is
 // handed back for verification; a hold lifted by a later CRL is over.
 TEST_F(CertificateStatus, HoldLiftedByTheNewerPendingCrl) {
+    // Both CRLs issued within the certificate's validity, which began when it was made.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     pki.setIndex(revokedLine("07", -kDay, "certificateHold,holdInstructionNone"));
-    const Bytes held = pki.crl(-120, kDay);
+    const Bytes held = pki.crl(-2, kDay);
     pki.setIndex("");
-    const Bytes lifted = pki.crl(-60, kDay);
+    const Bytes lifted = pki.crl(-1, kDay);
     EXPECT_EQ(pki.oracle(held), crlpki::kCertRevoked);
     EXPECT_EQ(pki.oracle(lifted), 0);
 
@@ -186,12 +211,12 @@ TEST_F(CertificateStatus, HoldLiftedByTheNewerPendingCrl) {
     ASSERT_TRUE(crlpki::decodeCrl(lifted, newest));
     EXPECT_TRUE(RevocationManager::isSameCrl(toVerify, &newest));
 
-    // Verified, the newer one replaces nothing older of another scope and
-    // the older one of the same scope goes.
-    manager().markCrlVerified(newest);
+    // Verified after the older one, the newer CRL of the issuer and scope
+    // takes its place.
     SignedCertRevList oldest;
     ASSERT_TRUE(crlpki::decodeCrl(held, oldest));
     manager().markCrlVerified(oldest);
+    manager().markCrlVerified(newest);
     EXPECT_EQ(manager().verifiedCrls.GetCount(), 1);
     EXPECT_TRUE(RevocationManager::isSameCrl(manager().verifiedCrls.GetHead(), &newest));
     EXPECT_EQ(manager().unverifiedCrls.GetCount(), 0);
@@ -204,7 +229,8 @@ TEST_F(CertificateStatus, HoldLiftedByTheNewerPendingCrl) {
     EXPECT_EQ(toVerify, nullptr);
     manager().unverifyAllCrls();
     EXPECT_EQ(manager().verifiedCrls.GetCount(), 0);
-    EXPECT_EQ(manager().unverifiedCrls.GetCount(), 2);
+    ASSERT_EQ(manager().unverifiedCrls.GetCount(), 1);
+    EXPECT_TRUE(RevocationManager::isSameCrl(manager().unverifiedCrls.GetHead(), &newest));
 }
 
 TEST_F(CertificateStatus, WithoutRevocationDataTheCertificateStaysValid) {
@@ -217,6 +243,133 @@ TEST_F(CertificateStatus, WithoutRevocationDataTheCertificateStaysValid) {
     EXPECT_EQ(item.revocationCheck, 2);
     EXPECT_EQ(item.refreshWanted, 1);
     EXPECT_EQ(item.revocationSource, 0);
+}
+
+// An OCSP response of `openssl ocsp -index` signed by the CA for the
+// user certificate, and the openssl client's reading of it.
+struct OcspAnswer {
+    OcspAnswer(crlpki::Pki &pki, const std::string &index, const orvalis::test::OpensslCert &asked) {
+        const auto dir = pki.dir.path();
+        orvalis::test::writeFile(dir / "ocsp-index.txt", index);
+        orvalis::test::runChecked({"openssl", "ocsp", "-issuer", pki.ca.certPem.string(), "-cert",
+                                   asked.certPem.string(), "-no_nonce", "-reqout", (dir / "req.der").string()});
+        orvalis::test::runChecked({"openssl", "ocsp", "-index", (dir / "ocsp-index.txt").string(), "-rsigner",
+                                   pki.ca.certPem.string(), "-rkey", pki.caKey.string(), "-CA",
+                                   pki.ca.certPem.string(), "-reqin", (dir / "req.der").string(), "-respout",
+                                   (dir / "resp.der").string(), "-ndays", "1"});
+        der = orvalis::test::readFileBytes(dir / "resp.der");
+        verdict = orvalis::test::runCommand({"openssl", "ocsp", "-respin", (dir / "resp.der").string(), "-issuer",
+                                             pki.ca.certPem.string(), "-cert", asked.certPem.string(), "-CAfile",
+                                             pki.ca.certPem.string(), "-no_nonce"})
+                      .out;
+    }
+
+    Bytes der;
+    std::string verdict;
+};
+
+TEST_F(CertificateStatus, OcspResponseAgainstCrl) {
+    const std::string revokedIndex = revokedLine("07", -kDay, "keyCompromise");
+    const std::string goodIndex = "V\t" + crlpki::timeText(30 * kDay, true) + "\t\t07\tunknown\t/CN=User\n";
+    const auto otherKey =
+        orvalis::test::opensslGenKey(pki.dir.path(), "other", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
+    const auto other = orvalis::test::opensslIssued(pki.dir.path(), "other", otherKey, "Other", "9", pki.ca, "");
+    SignedCertificate caCert;
+    ASSERT_TRUE(crlpki::decodeCertificate(pki.ca.der, caCert));
+
+    pki.setIndex(revokedIndex);
+    const Bytes olderRevoking = pki.crl(-60, kDay);
+    const Bytes newerRevoking = pki.crl(120, kDay);
+    pki.setIndex("");
+    const Bytes newerClean = pki.crl(120, kDay);
+    const struct {
+        const char *name;
+        std::string index;
+        const orvalis::test::OpensslCert *asked;
+        const char *verdict;
+        const Bytes *crl;
+        int status, revocationCheck, source, reason;
+        const char *warning;
+    } rows[] = {
+        {"good answer newer than the revoking CRL", goodIndex, &pki.user, ": good", &olderRevoking, 1, 1, 2, 0,
+         nullptr},
+        {"revoking CRL newer than the good answer", goodIndex, &pki.user, ": good", &newerRevoking, 2, 1, 1, 1,
+         nullptr},
+        {"revoked answer", revokedIndex, &pki.user, ": revoked", nullptr, 2, 1, 2, 1, nullptr},
+        {"revoked answer, clean CRL newer", revokedIndex, &pki.user, ": revoked", &newerClean, 1, 1, 1, 0, nullptr},
+        {"answer for another certificate", goodIndex, &other, ": unknown", nullptr, 1, 2, 0, 0,
+         "Odpowiedź OCSP nie odpowiada certyfikatowi!"},
+        {"unknown status", "", &pki.user, ": unknown", nullptr, 1, 2, 0, 0,
+         "Odpowiedź OCSP zawiera nieznany status certyfikatu."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const OcspAnswer answer(pki, row.index, *row.asked);
+        EXPECT_NE(answer.verdict.find(row.verdict), std::string::npos) << answer.verdict;
+        OCSPResponse envelope;
+        ASSERT_GT(envelope.readFrom(answer.der, 0), 0);
+        BasicOCSPResponse response;
+        ASSERT_TRUE(manager().checkOcspResponse(envelope, response));
+        SignedCertRevList crl;
+        if (row.crl) {
+            ASSERT_TRUE(crlpki::decodeCrl(*row.crl, crl));
+        }
+        CertificateItem item;
+        ASSERT_TRUE(crlpki::decodeCertificate(pki.user.der, item.certificate));
+        RevocationValuesUsed used;
+        ASSERT_EQ(manager().checkCertificateStatus(item, nullptr, nullptr, false, &response, &caCert, nullptr, true,
+                                                   &used, row.crl ? &crl : nullptr, nullptr),
+                  0);
+        EXPECT_EQ(item.status, row.status);
+        EXPECT_EQ(item.revocationCheck, row.revocationCheck);
+        EXPECT_EQ(item.revocationSource, row.source);
+        EXPECT_EQ(item.revocationReason, row.reason);
+        EXPECT_EQ(used.ocsp != nullptr, row.source == 2);
+        EXPECT_EQ(used.crl != nullptr, row.source == 1);
+        if (row.source == 2) {
+            ASSERT_NE(used.singleResponse, nullptr);
+            EXPECT_EQ(item.revocationDataTime.compare(revmgrocsp::toX509Time(used.singleResponse->thisUpdate)), 0);
+        }
+        if (row.warning) {
+            EXPECT_NE(report().find(row.warning), std::string::npos);
+        }
+    }
+}
+
+// CRLs of the database: a current one joins the pending CRLs and is handed
+// back for verification; a newer one from the future is never used.
+TEST_F(CertificateStatus, CrlsOfTheDatabase) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    pki.setIndex(revokedLine("07", -kDay, "keyCompromise"));
+    SignedCertRevList current;
+    ASSERT_TRUE(crlpki::decodeCrl(pki.crl(-1, kDay), current));
+    ASSERT_EQ(manager().insert(current), 0);
+    CertificateItem item;
+    ASSERT_TRUE(crlpki::decodeCertificate(pki.user.der, item.certificate));
+    SignedCertRevList *toVerify = nullptr;
+    ASSERT_EQ(manager().checkCertificateStatus(item, nullptr, nullptr, false, nullptr, nullptr, &toVerify, false,
+                                               nullptr, nullptr, nullptr),
+              0);
+    EXPECT_EQ(item.status, 2);
+    EXPECT_EQ(item.revocationReason, 1);
+    ASSERT_NE(toVerify, nullptr);
+    EXPECT_TRUE(RevocationManager::isSameCrl(toVerify, &current));
+    EXPECT_EQ(manager().findUnverifiedCrl(current), toVerify);
+
+    pki.setIndex("");
+    SignedCertRevList future;
+    ASSERT_TRUE(crlpki::decodeCrl(pki.crl(3600, kDay), future));
+    ASSERT_EQ(manager().insert(future), 0);
+    toVerify = nullptr;
+    ASSERT_EQ(manager().checkCertificateStatus(item, nullptr, nullptr, false, nullptr, nullptr, &toVerify, false,
+                                               nullptr, nullptr, nullptr),
+              0);
+    EXPECT_EQ(item.status, 2);  // still the current CRL's answer
+    EXPECT_TRUE(RevocationManager::isSameCrl(toVerify, &current));
+    EXPECT_EQ(manager().findUnverifiedCrl(future), nullptr);
+    EXPECT_NE(report().find("Lista CRL odczytana z bazy danych nie może być użyta ponieważ czas jej utworzenia jest "
+                            "późniejszy niż czas aktualny"),
+              std::string::npos);
 }
 
 // ---------------------------------------------------------------- extensions
@@ -233,8 +386,10 @@ TEST(CrlExtensions, RefusedCriticalExtensionsBesideOpensslVerify) {
         {"plain", "", true, nullptr, 0},
         {"only user certificates", "issuingDistributionPoint = critical, @idp\n[idp]\nonlyuser = TRUE", true, nullptr,
          0},
-        {"delta CRL", "deltaCRLIndicator = critical, 4", false, "Nieobsługiwane krytyczne rozszerzenie listy CRL: 2.5.29.27",
-         crlpki::kUnableToGetCrl},
+        // openssl takes a lone delta CRL for a complete one (also with
+        // -use_deltas); the engine refuses lists of changes.
+        {"delta CRL", "deltaCRL = critical, DER:02:01:04", false,
+         "Nieobsługiwane krytyczne rozszerzenie listy CRL: 2.5.29.27", 0},
         {"only some reasons", "issuingDistributionPoint = critical, @idp\n[idp]\nonlysomereasons = keyCompromise",
          false, "zwiera nieobsługiwane pole onlySomeReasons", crlpki::kUnableToGetCrl},
         {"indirect", "issuingDistributionPoint = critical, @idp\n[idp]\nindirectCRL = TRUE", false,
@@ -251,8 +406,27 @@ TEST(CrlExtensions, RefusedCriticalExtensionsBesideOpensslVerify) {
         ContextPtr ctx(crlpeers::contextWithServers({}));
         ASSERT_TRUE(ctx);
         EXPECT_EQ(ctx->revManager.checkCrlExtensions(crl), row.accepted);
-        if (row.text) EXPECT_NE(reportText(ctx->reportBuffer).find(row.text), std::string::npos);
+        if (row.text) {
+            EXPECT_NE(reportText(ctx->reportBuffer).find(row.text), std::string::npos);
+        }
     }
+}
+
+// A critical extension whose identifier has no dotted form (a fuzz
+// finding: a padded first subidentifier) is refused and named by its octets.
+TEST(CrlExtensions, UnreadableIdentifierIsNamedByItsOctets) {
+    crlpki::Pki pki;
+    SignedCertRevList crl;
+    ASSERT_TRUE(crlpki::decodeCrl(pki.crl(), crl));
+    const std::vector<std::uint8_t> der = {0x30, 0x0A, 0x06, 0x03, 0x80, 0x1D, 0x1C, 0x01, 0x01, 0xFF, 0x04, 0x00};
+    auto extension = std::make_unique<Extension>();
+    ASSERT_GT(extension->readFrom(der, 0), 0);
+    crl.tbsCertList.crlExtensions.inner.AddTail(extension.release());
+    ContextPtr ctx(crlpeers::contextWithServers({}));
+    ASSERT_TRUE(ctx);
+    EXPECT_FALSE(ctx->revManager.checkCrlExtensions(crl));
+    EXPECT_NE(reportText(ctx->reportBuffer).find("Nieobsługiwane krytyczne rozszerzenie listy CRL: HEX: 801D1C"),
+              std::string::npos);
 }
 
 // ---------------------------------------------------------------- verification
@@ -275,12 +449,12 @@ TEST_F(CrlVerification, ByTheTrustPointBesideOpensslVerify) {
     Bytes badSignature = good;
     badSignature[badSignature.size() - 3] ^= 0x01;
     const Bytes expired = pki.crl(-10 * kDay, -kDay);
-    const Bytes delta = pki.crl(-60, kDay, "deltaCRLIndicator = critical, 4");
+    const Bytes delta = pki.crl(-60, kDay, "deltaCRL = critical, DER:02:01:04");
     const Bytes unsigned_ = noCrlSign.crl();
 
     EXPECT_EQ(pki.oracle(good), 0);
     EXPECT_EQ(verify(good), 0);
-    EXPECT_NE(report().find("CRL został bezpośrednio zweryfikowany przez punkt zaufania"), std::string::npos);
+    EXPECT_NE(report().find("<CRLZostalBezposrednioZweryfikowanyPrzezPunktZaufania><Certyfikat>"), std::string::npos);
 
     EXPECT_EQ(pki.oracle(badSignature), crlpki::kCrlSignatureFailure);
     EXPECT_EQ(verify(badSignature), 7);
@@ -291,7 +465,7 @@ TEST_F(CrlVerification, ByTheTrustPointBesideOpensslVerify) {
     EXPECT_TRUE(isExpired);
     EXPECT_NE(report().find("CRL przeterminowany"), std::string::npos);
 
-    EXPECT_EQ(pki.oracle(delta), crlpki::kUnableToGetCrl);
+    EXPECT_EQ(pki.oracle(delta), 0);  // openssl takes it for a complete list
     EXPECT_EQ(verify(delta), 4);
 
     // The anchor may not sign CRLs: it is no signer, and no other is found.
@@ -299,6 +473,42 @@ TEST_F(CrlVerification, ByTheTrustPointBesideOpensslVerify) {
     EXPECT_EQ(verify(unsigned_), 10);
     EXPECT_NE(report().find("CRL nie został zweryfikowany bezpośrednio przez żaden punkt zaufania"),
               std::string::npos);
+}
+
+// Through path verification: a pending CRL that revokes the certificate
+// decides only once it verifies; one with a bad signature revokes nothing.
+TEST_F(CrlVerification, AnUnverifiableCrlRevokesNothing) {
+    crlpki::Pki pki;
+    trust(pki.ca);
+    pki.setIndex(revokedLine("07", -kDay, "keyCompromise"));
+    const Bytes good = pki.crl();
+    Bytes badSignature = good;
+    badSignature[badSignature.size() - 3] ^= 0x01;
+    EXPECT_EQ(pki.oracle(badSignature), crlpki::kCrlSignatureFailure);
+    EXPECT_EQ(pki.oracle(good), crlpki::kCertRevoked);
+    const struct {
+        const Bytes *crl;
+        int result, status, revocationCheck;
+    } rows[] = {{&badSignature, 0, 1, 2}, {&good, 11, 2, 1}};
+    for (const auto &row : rows) {
+        auto pending = std::make_unique<SignedCertRevList>();
+        ASSERT_TRUE(crlpki::decodeCrl(*row.crl, *pending));
+        ASSERT_TRUE(manager().addUnverifiedCrl(std::move(pending)));
+        CertificatePath path;
+        for (const Bytes *der : {&pki.user.der, &pki.ca.der}) {
+            auto item = std::make_unique<CertificateItem>();
+            ASSERT_TRUE(crlpki::decodeCertificate(*der, item->certificate));
+            path.AddTail(item.release());
+        }
+        EXPECT_EQ(ctx->certManager.verifyPath(path, nullptr, nullptr, false, CertificateManager::PATH_SIGNER, {}, {},
+                                              true, nullptr, nullptr, nullptr),
+                  row.result);
+        CertificateItem *user = path.GetHead();
+        EXPECT_EQ(user->status, row.status);
+        EXPECT_EQ(user->revocationCheck, row.revocationCheck);
+        manager().unverifiedCrls.Clear();
+        manager().verifiedCrls.Clear();
+    }
 }
 
 TEST_F(CrlVerification, APendingCrlMovesToTheVerifiedOnes) {

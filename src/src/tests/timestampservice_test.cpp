@@ -164,8 +164,8 @@ TEST(TimeStampTokens, AccessorsAndEquality) {
     DistinguishedName placeholderName;
     const SignedCertificate *cert = &placeholder;
     const DistinguishedName *name = &placeholderName;
-    a.getSignerCertificate(cert);
-    a.getSignerSubjectName(name);
+    a.getCertificate(cert);
+    a.getSubjectName(name);
     EXPECT_EQ(cert, nullptr);
     EXPECT_EQ(name, nullptr);
 
@@ -176,13 +176,23 @@ TEST(TimeStampTokens, AccessorsAndEquality) {
 
     SignedCertificate signer;
     signer.tbsCertificate.serialNumber.setUint64(5);
-    a.setSignerCertificate(signer);
+    a.setCertificate(signer);
     signer.tbsCertificate.serialNumber.setUint64(6);
-    a.setSignerCertificate(signer);  // replaces the first copy
+    a.setCertificate(signer);  // replaces the first copy
     DistinguishedName subject(0x30, "CN=TSA,C=PL");
-    a.setSignerSubjectName(subject);
-    a.getSignerCertificate(cert);
-    a.getSignerSubjectName(name);
+    a.setSubjectName(subject);
+    const DistinguishedName *issuer = &placeholderName;
+    a.getIssuerName(issuer);
+    EXPECT_EQ(issuer, nullptr);
+    DistinguishedName issuerName(0x30, "CN=CA,C=PL");
+    a.setIssuerName(issuerName);
+    a.setIssuerName(issuerName);  // replaces the first copy
+    a.getIssuerName(issuer);
+    ASSERT_NE(issuer, nullptr);
+    EXPECT_NE(issuer, &issuerName);
+    EXPECT_TRUE(*const_cast<DistinguishedName *>(issuer) == issuerName);
+    a.getCertificate(cert);
+    a.getSubjectName(name);
     ASSERT_NE(cert, nullptr);
     ASSERT_NE(name, nullptr);
     EXPECT_NE(cert, &signer);

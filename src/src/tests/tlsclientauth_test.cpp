@@ -1,6 +1,7 @@
 // TLS client authentication with the key manager's signing key: a key-file
 // profile's RSA and EC keys sign for the engine's TLS client, and
-// `openssl s_server -Verify` accepts the certificate.
+// `openssl s_server -Verify` accepts the certificate, on a path of the
+// certificate manager when certificate checks are on.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvprofile.h"
+#include "src/src/sgcrtdsc.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
@@ -114,6 +116,31 @@ TEST(TlsClientAuthentication, KeyFileKeysSignForTheClient) {
                 << key.rsa << version << engine.report() << server.log();
             const std::string page(body.begin(), body.end());
             EXPECT_NE(page.find("Client certificate"), std::string::npos) << key.rsa << version << page;
+        }
+    }
+}
+
+// Without option 37 the path of the key manager's certificate comes from
+// the context's certificate manager: a trust point of the key manager's
+// list anchors it, and without one the client has no path to offer.
+TEST(TlsClientAuthentication, TheCertificatePathComesFromTheCertificateManager) {
+    const UserKey key{"ec", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}, "ec"};
+    for (const bool trusted : {true, false}) {
+        SCOPED_TRACE(trusted);
+        VerifyingServer server(key.cert, key.rsa, "-tls1_3");
+        KeyFileEngine engine(key);
+        ORVctx *ctx = engine.engine.get();
+        ctx->cfgManager.setOption(37, 0, true);
+        if (trusted)
+            ctx->keyManager.certificateList.AddTail(
+                new SignedCertificateWithDesc(std::make_shared<SignedCertificate>(*ctx->keyManager.sgnCert), 1));
+        std::vector<std::uint8_t> body;
+        const int result = ctx->netManager.httpGet(server.url(), body);
+        if (trusted) {
+            ASSERT_EQ(result, 0) << engine.report() << server.log();
+            EXPECT_NE(std::string(body.begin(), body.end()).find("Client certificate"), std::string::npos);
+        } else {
+            EXPECT_NE(result, 0) << "s_server demands a certificate";
         }
     }
 }

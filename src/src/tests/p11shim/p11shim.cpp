@@ -190,6 +190,12 @@ CK_RV shimGetAttributeValue(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, 
     return rv;
 }
 
+CK_RV shimCreateObject(CK_SESSION_HANDLE session, CK_ATTRIBUTE_PTR tab, CK_ULONG n, CK_OBJECT_HANDLE_PTR object) {
+    count("C_CreateObject");
+    if (const unsigned long rv = setting("create_object_rv")) return rv;
+    return target->C_CreateObject(session, tab, n, object);
+}
+
 }  // namespace
 
 extern "C" {
@@ -237,6 +243,7 @@ CK_RV C_GetFunctionList(CK_FUNCTION_LIST_PTR_PTR list) {
         shim.C_Logout = shimLogout;
         shim.C_Decrypt = shimDecrypt;
         shim.C_GetAttributeValue = shimGetAttributeValue;
+        shim.C_CreateObject = shimCreateObject;
     }
     *list = &shim;
     return CKR_OK;

@@ -14,6 +14,7 @@
 #include "pkcs11.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
+#include "version/fileversion.h"
 
 namespace fs = std::filesystem;
 using orvalis::test::CommandResult;
@@ -84,6 +85,15 @@ TEST(ModuleLoad, TraceOfRepeatedInitialisationAndRefusedLocking) {
           "PKCS#11: C_Initialize() [error]    <CKR_CANT_LOCK> Locking disabled in configuration",
           "PKCS#11: DllMain() [complete] <CKR_OK> Unconfiguring"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n---\n" << text;
+}
+
+// The version note the key manager reads before it lets the module serve
+// remote-signature tokens.
+TEST(ModuleLoad, CarriesItsFileVersion) {
+    orvalis::platform::FixedFileInfo info;
+    ASSERT_TRUE(orvalis::platform::readFileVersionInfo(MODULE_FILE, info));
+    EXPECT_EQ(info.fileVersionMS, (4u << 16) | 99u);
+    EXPECT_EQ(info.fileVersionLS, (5u << 16) | 32u);
 }
 
 TEST(ModuleLoad, ExportsOnlyTheModuleInterface) {

@@ -1,0 +1,190 @@
+// The revocation status of a certificate against a CRL of 100,000 entries
+// (the certificate not among them, so every entry is looked at): our status
+// decision, with and without the CRL's verification by the trust point,
+// against X509_verify_cert with X509_V_FLAG_CRL_CHECK on the same CA,
+// certificate and CRL (which also checks the certificate's signature and the
+// CRL's).
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include "src/api/orvapi.h"
+#include "src/api/orvctx.h"
+#include "src/api/orvresultcodes.h"
+#include "src/api/siginfo.h"
+#include "src/src/orvprofile.h"
+#include "src/src/revmgr.h"
+#include "src/src/sgcrtdsc.h"
+
+namespace {
+
+constexpr int kEntries = 100000;
+constexpr long kDay = 86400;
+
+void check(bool ok, const char *what) {
+    if (!ok) throw std::runtime_error(what);
+}
+
+X509_NAME *commonName(const char *cn) {
+    X509_NAME *name = X509_NAME_new();
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>(cn), -1, -1, 0);
+    return name;
+}
+
+// A certificate of `key` signed by `signer`, valid from a day ago for 30 days.
+X509 *makeCertificate(EVP_PKEY *key, EVP_PKEY *signer, X509 *issuer, const char *cn, long serial, bool ca) {
+    X509 *cert = X509_new();
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
+    X509_NAME *subject = commonName(cn);
+    X509_set_subject_name(cert, subject);
+    X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : subject);
+    X509_NAME_free(subject);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -kDay);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 30 * kDay);
+    X509_set_pubkey(cert, key);
+    X509V3_CTX v3;
+    X509V3_set_ctx(&v3, issuer ? issuer : cert, cert, nullptr, nullptr, 0);
+    X509_EXTENSION *constraints =
+        X509V3_EXT_conf_nid(nullptr, &v3, NID_basic_constraints, ca ? "critical,CA:TRUE" : "CA:FALSE");
+    X509_add_ext(cert, constraints, -1);
+    X509_EXTENSION_free(constraints);
+    check(X509_sign(cert, signer, EVP_sha256()) > 0, "X509_sign");
+    return cert;
+}
+
+template <class T, int (*Encode)(const T *, unsigned char **)>
+std::vector<std::uint8_t> der(T *object) {
+    unsigned char *out = nullptr;
+    const int length = Encode(object, &out);
+    check(length > 0, "i2d");
+    std::vector<std::uint8_t> bytes(out, out + length);
+    OPENSSL_free(out);
+    return bytes;
+}
+
+struct Setup {
+    Setup() {
+        EVP_PKEY *caKey = EVP_EC_gen("P-256");
+        EVP_PKEY *userKey = EVP_EC_gen("P-256");
+        ca = makeCertificate(caKey, caKey, nullptr, "Bench CA", 1, true);
+        user = makeCertificate(userKey, caKey, ca, "Bench User", 7, false);
+        crl = X509_CRL_new();
+        X509_CRL_set_version(crl, 1);
+        X509_CRL_set_issuer_name(crl, X509_get_subject_name(ca));
+        ASN1_TIME *lastUpdate = X509_gmtime_adj(nullptr, -60);
+        ASN1_TIME *nextUpdate = X509_gmtime_adj(nullptr, kDay);
+        X509_CRL_set1_lastUpdate(crl, lastUpdate);
+        X509_CRL_set1_nextUpdate(crl, nextUpdate);
+        ASN1_TIME *revoked = X509_gmtime_adj(nullptr, -kDay);
+        for (int i = 0; i < kEntries; ++i) {
+            X509_REVOKED *entry = X509_REVOKED_new();
+            ASN1_INTEGER *serial = ASN1_INTEGER_new();
+            ASN1_INTEGER_set(serial, 0x100000L + i);
+            X509_REVOKED_set_serialNumber(entry, serial);
+            X509_REVOKED_set_revocationDate(entry, revoked);
+            X509_CRL_add0_revoked(crl, entry);
+            ASN1_INTEGER_free(serial);
+        }
+        ASN1_TIME_free(lastUpdate);
+        ASN1_TIME_free(nextUpdate);
+        ASN1_TIME_free(revoked);
+        X509_CRL_sort(crl);
+        check(X509_CRL_sign(crl, caKey, EVP_sha256()) > 0, "X509_CRL_sign");
+        EVP_PKEY_free(caKey);
+        EVP_PKEY_free(userKey);
+
+        caDer = der<X509, i2d_X509>(ca);
+        userDer = der<X509, i2d_X509>(user);
+        crlDer = der<X509_CRL, i2d_X509_CRL>(crl);
+    }
+
+    X509 *ca = nullptr;
+    X509 *user = nullptr;
+    X509_CRL *crl = nullptr;
+    std::vector<std::uint8_t> caDer, userDer, crlDer;
+};
+
+Setup &setup() {
+    static Setup *made = new Setup;
+    return *made;
+}
+
+// An engine context on a memory profile with the CA as its trust point, and
+// the certificate and CRL decoded.
+struct Ours {
+    Ours() {
+        Setup &s = setup();
+        // The engine's registry and run-time files in a folder of their own.
+        static char home[] = "/tmp/orvalis-bench-XXXXXX";
+        static const bool made = mkdtemp(home) != nullptr;
+        check(made, "mkdtemp");
+        setenv("ORVALIS_REGISTRY_ROOT", home, 0);
+        setenv("XDG_RUNTIME_DIR", home, 0);
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_MEMORY);
+        check(orvInitEx(&ctx, profile.release()) == ORV_OK, "orvInitEx");
+        ctx->skipTrustedLists = true;
+        auto anchor = std::make_shared<SignedCertificate>();
+        check(anchor->readFrom(s.caDer, 0) > 0, "CA");
+        ctx->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(anchor, 1));
+        check(item.certificate.readFrom(s.userDer, 0) > 0, "certificate");
+        check(crl.readFrom(s.crlDer, 0) > 0, "CRL");
+    }
+    ~Ours() { orvDeinit(ctx); }
+
+    int status() {
+        ctx->resetCallState();
+        return ctx->revManager.checkCertificateStatus(item, nullptr, nullptr, false, nullptr, nullptr, nullptr, true,
+                                                      nullptr, &crl, nullptr);
+    }
+
+    ORVctx *ctx = nullptr;
+    CertificateItem item;
+    SignedCertRevList crl;
+};
+
+void oursStatus(benchmark::State &state) {
+    Ours ours;
+    for (auto _ : state) {
+        if (ours.status() != 0 || ours.item.status != 1) state.SkipWithError("status");
+    }
+}
+
+void oursVerifyAndStatus(benchmark::State &state) {
+    Ours ours;
+    for (auto _ : state) {
+        if (ours.ctx->revManager.verifyCrl(ours.crl, nullptr, nullptr, nullptr, {}, {}, true, nullptr) != 0)
+            state.SkipWithError("verifyCrl");
+        if (ours.status() != 0 || ours.item.status != 1) state.SkipWithError("status");
+    }
+}
+
+void opensslVerifyCert(benchmark::State &state) {
+    Setup &s = setup();
+    X509_STORE *store = X509_STORE_new();
+    X509_STORE_add_cert(store, s.ca);
+    X509_STORE_add_crl(store, s.crl);
+    X509_STORE_set_flags(store, X509_V_FLAG_CRL_CHECK);
+    for (auto _ : state) {
+        X509_STORE_CTX *verify = X509_STORE_CTX_new();
+        X509_STORE_CTX_init(verify, store, s.user, nullptr);
+        if (X509_verify_cert(verify) != 1) state.SkipWithError("X509_verify_cert");
+        X509_STORE_CTX_free(verify);
+    }
+    X509_STORE_free(store);
+}
+
+}  // namespace
+
+BENCHMARK(oursStatus)->Name("Ours/CRL-100000-entries/status")->Unit(benchmark::kMicrosecond);
+BENCHMARK(oursVerifyAndStatus)->Name("Ours/CRL-100000-entries/verify+status")->Unit(benchmark::kMicrosecond);
+BENCHMARK(opensslVerifyCert)->Name("OpenSSL/CRL-100000-entries/X509_verify_cert-crl_check")->Unit(benchmark::kMicrosecond);
