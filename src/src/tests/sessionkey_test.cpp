@@ -175,25 +175,28 @@ TEST_F(SessionKeyTest, EcRecipientKeyOpensWithOpensslDerivation) {
         const char *name;
         std::int32_t kdfKind;
         bool sameCurve;
-    } rows[] = {{"KDF2, fresh originator key", 2, true},
-                {"HKDF, fresh originator key", 3, true},
-                {"KDF2, the own key", 2, false}};
+        const ASNobjectId *content;
+        std::size_t kekLength;  // the wrap's own key size
+    } rows[] = {{"KDF2, fresh originator key", 2, true, &oids::id_aes128_CBC, 16},
+                {"HKDF, fresh originator key", 3, true, &oids::id_aes128_CBC, 16},
+                {"KDF2, the own key", 2, false, &oids::id_aes128_CBC, 16},
+                {"KDF2, triple DES under the AES-256 wrap", 2, true, &oids::des_ede3_cbc, 32}};
     Bytes firstOriginator;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         MsgProcessCtx mctx;
-        encryptingPass(mctx, oids::id_aes128_CBC);
+        encryptingPass(mctx, *row.content);
         mctx.typeOfKey = 1;
         mctx.ecRecipientKey.copyFrom(peer->certificate->tbsCertificate.subjectPublicKeyInfo.subjectPublicKey);
         SesKeyData data;
-        makeSharedInfoForContentAlgorithm(data.sharedInfo, oids::id_aes128_CBC, kSha256);
+        makeSharedInfoForContentAlgorithm(data.sharedInfo, *row.content, kSha256);
         data.bcAlgo = data.sharedInfo->keyInfo.algorithm;
-        EXPECT_EQ(data.bcAlgo, oids::id_aes128_wrap);
+        EXPECT_EQ(data.bcAlgo, row.kekLength == 16 ? oids::id_aes128_wrap : oids::id_aes256_wrap);
         data.hashAlgo = kSha256;
         data.kdfKind = row.kdfKind;
         data.keyCurve = row.sameCurve ? oids::prime256v1 : oids::secp384r1;
         ASSERT_EQ(km().encryptSesKey(&mctx, nullptr, 0, false, data), EKM_OK);
-        ASSERT_EQ(data.encryptedKey.size(), 24u);
+        ASSERT_EQ(data.encryptedKey.size(), static_cast<std::size_t>(mctx.sessionKeyLength) + 8);
 
         // The originator's public key as OpenSSL takes it.
         Bytes originator;
@@ -213,7 +216,8 @@ TEST_F(SessionKeyTest, EcRecipientKeyOpensWithOpensslDerivation) {
         const Bytes z = readFileBytes(dir->file("z"));
         Bytes sharedInfo;
         ASSERT_GT(data.sharedInfo->encode(sharedInfo), 0);
-        const Bytes kek = row.kdfKind == 2 ? x963Kdf("SHA256", z, sharedInfo, 16) : hkdf("SHA256", z, {}, {}, 16);
+        const Bytes kek = row.kdfKind == 2 ? x963Kdf("SHA256", z, sharedInfo, row.kekLength)
+                                           : hkdf("SHA256", z, {}, {}, row.kekLength);
         const auto unwrapped = aesKeyUnwrap(kek, data.encryptedKey);
         ASSERT_TRUE(unwrapped.has_value());
         EXPECT_EQ(*unwrapped, sessionKeyOf(mctx));
