@@ -60,6 +60,7 @@ void wipe(std::string &text) {
 void KeyManager::clearKeys() {
     flags = 0;
     keyParameters.clear();
+    tmpPrivKeys.clear();
     keysWithoutCertsOnCard.clear();
     storedRoots.Clear();
     userCerts.Clear();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "labasic/lasecure.h"
 #include "larbg/larbgdss.h"
 #include "larbg/larbghashiso18031.h"
 #include "libx509/certificate.h"
@@ -31,6 +32,7 @@ class DSAParameters;
 class DSAPublicKey;
 class ECPublicKey;
 class GenericFile;
+class SharedInfo;
 
 // Key-manager results.
 inline constexpr int EKM_OK = 0;
@@ -75,6 +77,46 @@ int checkPkcs12File(GenericFile &file, const std::string &password);
 TmpPrivKey *findTmpPrivKeyById(const std::vector<std::unique_ptr<TmpPrivKey>> &keys, const std::uint8_t *id);
 // `name`, then "-" and each byte in upper-case hexadecimal when there are bytes.
 void formatNameWithHex(const char *name, const std::vector<std::uint8_t> &bytes, std::string &out);
+
+// Session keys: what the message engines give and take for one recipient.
+struct SesKeyData {
+    SesKeyData() = default;
+    SesKeyData(const SesKeyData &) = default;
+    SesKeyData &operator=(const SesKeyData &) = default;
+    // The key may be a derived secret (a key agreement without a wrap).
+    ~SesKeyData() {
+        if (!encryptedKey.empty()) laSecureZero(encryptedKey.data(), encryptedKey.size());
+    }
+
+    // Encryption's output, decryption's input.
+    std::vector<std::uint8_t> encryptedKey;
+    // The content-encryption algorithm; for a key agreement the key wrap.
+    ASNobjectId bcAlgo;
+    // Digest number of the key derivation; 0: none.
+    std::int32_t hashAlgo = 0;
+    // ECC-CMS-SharedInfo; null when absent.
+    std::shared_ptr<SharedInfo> sharedInfo;
+    // 0 no derivation, 1 MGF1, 2 KDF2 (ANSI X9.63), 3 HKDF without salt.
+    std::int32_t kdfKind = 0;
+    // The curve of the recipient's key.
+    ASNobjectId keyCurve;
+    // The DER BIT STRING of a fresh originator key, written by EC encryption.
+    std::vector<std::uint8_t> originatorKey;
+};
+
+// The ECC-CMS-SharedInfo of a key agreement for content encrypted with
+// `contentAlgorithm` and a derivation with digest `hashAlgo`: the AES key
+// wrap of its size (256 bits for other content) as keyInfo. Throws
+// std::invalid_argument when the record cannot be made.
+std::shared_ptr<SharedInfo> &makeSharedInfoForContentAlgorithm(std::shared_ptr<SharedInfo> &out,
+                                                               const ASNobjectId &contentAlgorithm,
+                                                               std::int32_t hashAlgo);
+
+// A recipient's certificate with its RSA key from the key archive.
+struct ArchivedDecryptionKey {
+    SignedCertificate certificate;
+    RSAPrivateKey key;
+};
 
 // A remote account's own engine context (an in-memory profile), released
 // with the record, and the service address and proxy its client is given.
@@ -406,6 +448,29 @@ public:
                                          std::vector<std::uint8_t> &sgnCertDer, std::int32_t &certFilterFieldType,
                                          std::string &certFilter);
 
+    // Session keys.
+    // Generates the session key of an encrypting pass and keys its cipher
+    // (the Tirva device makes its own): 0, 1, 2, or rbgFill's code.
+    int generateSesKey(MsgProcessCtx *mctx, const ASNobjectId &bcAlgo);
+    // Encrypts the pass's session key for one recipient (mctx->typeOfKey 0
+    // RSA, 1 EC agreement); `iv` takes the first `ivLen` bytes of the pass's
+    // IV when given; `tirvaLayout` reorders the Tirva variants' DES keys.
+    int encryptSesKey(MsgProcessCtx *mctx, std::uint8_t *iv, std::int32_t ivLen, bool tirvaLayout,
+                      SesKeyData &sesKeyData);
+    // The certificate whose key decrypts for the recipient (issuer, serial),
+    // with `fetch` also from the key archive; null when none.
+    SignedCertificate *findDecryptionCertificate(ASNinteger &serialNumber, DistinguishedName &issuer, bool fetch);
+    bool isDecryptionKeyAvailable(ASNinteger &serialNumber, DistinguishedName &issuer, bool fetch);
+    // Decrypts the recipient's session key into the pass.
+    int decryptSesKey(DistinguishedName &issuer, ASNinteger &serialNumber, MsgProcessCtx *mctx,
+                      SesKeyData &sesKeyData);
+    // RSA PKCS#1 v1.5 decryption with the decryption key; `*outLen` is the
+    // room on entry, the plain length on success: 0, 1, 4, 14, 38, or a
+    // login or token code.
+    int decryptRaw(const std::uint8_t *data, std::int32_t dataLen, std::uint8_t *out, std::int32_t *outLen);
+    // Keys fetched from the key archive for recipients.
+    std::vector<std::unique_ptr<ArchivedDecryptionKey>> tmpPrivKeys;
+
     // Message passes and signatures.
     // Starts a pass of `processMode` (MSG_* flags) with the digests of
     // `hashAlgoList` (digest numbers; may be null when the mode needs none).
@@ -537,6 +602,20 @@ public:
     std::uintptr_t cspProv = 0;
 
 private:
+    // Session keys: the software RSA key that decrypts for the profile
+    // (null: neither certificate shape); the key agreements of both ways;
+    // the profile's keys and the archived key on decryption; the PKCS#11
+    // decryption PIN, session and login.
+    RSAPrivateKey *softwareDecryptionKey();
+    int encryptSesKeyEc(MsgProcessCtx &mctx, const std::uint8_t *key, std::int32_t keyLength,
+                        SesKeyData &sesKeyData);
+    int encryptSesKeyEcSoftware(const std::uint8_t *key, std::int32_t keyLength, SesKeyData &sesKeyData,
+                                MsgProcessCtx &mctx);
+    int decryptSesKeyEc(MsgProcessCtx &mctx, SesKeyData &sesKeyData);
+    int decryptSesKeyWithProfile(MsgProcessCtx &mctx, SesKeyData &sesKeyData);
+    int decryptSesKeyWithRsa(RSAPrivateKey &key, MsgProcessCtx &mctx, SesKeyData &sesKeyData);
+    int prepareDecryptionToken(int pinKind);
+
     // Software-key signatures of createMsgSignature by key type.
     int softwareMsgSignature(std::int32_t keyType, const std::uint8_t *digest, std::int32_t digestLen,
                              std::uint8_t *out, std::int32_t *outLen, std::int32_t hashAlgo,

@@ -10,6 +10,8 @@
 #include "lasym/lacbc.h"
 #include "libasn/asnobjid.h"
 #include "libutils/src/memfile.h"
+#include "libx509/ecpubkey.h"
+#include "libx509/rsapukey.h"
 #include "src/api/orvmsgflags.h"
 #include "src/misc/messagedigests.h"
 
@@ -47,6 +49,13 @@ struct MsgProcessCtx {
     // The streaming feeds `digests`; `digests2` has the same algorithms for the caller.
     MessageDigestCtxList digests;
     MessageDigestCtxList digests2;
+
+    // Session-key encryption: the recipient's key, set by the caller before
+    // any session-key operation: `typeOfKey` 0 RSA key transport with
+    // `rsaRecipientKey`, 1 EC key agreement with `ecRecipientKey`.
+    std::uint8_t typeOfKey = 0xFF;
+    RSAPublicKey rsaRecipientKey;
+    ECPublicKey ecRecipientKey;
 
     // The Tirva device: the sequence of this pass (0: none), the signature
     // it made, the synchronisation object of the processing thread (its

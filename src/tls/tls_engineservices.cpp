@@ -35,25 +35,30 @@ bool TLSEngineServices::managerKeys() const {
     return client && type != KDEV_NOT_DEF && type != KDEV_MEMORY;
 }
 
+bool TLSEngineServices::managerDecrypts() const {
+    const std::int32_t type = engine->cfgManager.getDevType();
+    return (type == KDEV_KEY_FILE || type == KDEV_PKCS11) && engine->keyManager.encCert;
+}
+
 bool TLSEngineServices::isTokenDevice() const {
-    return managerKeys() ? engine->cfgManager.getDevType() == KDEV_PKCS11 : keys->isTokenDevice();
+    return managerSessions() ? engine->cfgManager.getDevType() == KDEV_PKCS11 : keys->isTokenDevice();
 }
 
 bool TLSEngineServices::keepSessionOpen() const {
-    return managerKeys() ? engine->cfgManager.keepSessionOpen() : keys->keepSessionOpen();
+    return managerSessions() ? engine->cfgManager.keepSessionOpen() : keys->keepSessionOpen();
 }
 
 int TLSEngineServices::openSession(int purpose) {
-    return managerKeys() ? engine->keyManager.openSession(static_cast<std::uint32_t>(purpose)) : keys->openSession(purpose);
+    return managerSessions() ? engine->keyManager.openSession(static_cast<std::uint32_t>(purpose)) : keys->openSession(purpose);
 }
 
 void TLSEngineServices::forgetPinsAndCloseSession() {
-    if (!managerKeys()) return keys->forgetPinsAndCloseSession();
+    if (!managerSessions()) return keys->forgetPinsAndCloseSession();
     engine->keyManager.forgetPinsAndCloseSession();
 }
 
 bool TLSEngineServices::usesExternalPin() const {
-    return managerKeys() ? engine->keyManager.usesExternalPin() : keys->usesExternalPin();
+    return managerSessions() ? engine->keyManager.usesExternalPin() : keys->usesExternalPin();
 }
 
 long TLSEngineServices::deviceLastError() const {
@@ -108,6 +113,25 @@ int TLSEngineServices::createECDSARawSignature(unsigned int flags, const std::ui
     return result;
 }
 
+std::size_t TLSEngineServices::decryptionKeyLength() const {
+    if (!managerDecrypts()) return keys->decryptionKeyLength();
+    return static_cast<std::size_t>(engine->keyManager.encCert->tbsCertificate.subjectPublicKeyInfo.getKeyBytes());
+}
+
+SignedCertificate *TLSEngineServices::userDecryptionCertificate() {
+    return managerDecrypts() ? engine->keyManager.encCert.get() : keys->userDecryptionCertificate();
+}
+
+int TLSEngineServices::decryptRaw(const std::uint8_t *in, std::size_t length, std::uint8_t *out,
+                                  std::size_t &outLength) {
+    if (!managerDecrypts()) return keys->decryptRaw(in, length, out, outLength);
+    std::int32_t dataLen = 0, outLen = 0;
+    if (!keyManagerLength(length, dataLen) || !keyManagerLength(outLength, outLen)) return EKM_BAD_PARAM;
+    const int result = engine->keyManager.decryptRaw(in, dataLen, out, &outLen);
+    if (result == EKM_OK) outLength = static_cast<std::size_t>(outLen);
+    return result;
+}
+
 int TLSEngineServices::getIntOption(int option) const { return engine->cfgManager.getIntOption(option); }
 
 int TLSEngineServices::buildPathForCertificate(const SignedCertificate &certificate,
@@ -116,7 +140,9 @@ int TLSEngineServices::buildPathForCertificate(const SignedCertificate &certific
         path.assign(1, certificate);
         return PATH_BUILT;
     }
-    if (!managerKeys()) return keys->buildPathForCertificate(certificate, path);
+    const bool managerCertificate =
+        managerKeys() || (managerDecrypts() && certificate == *engine->keyManager.encCert);
+    if (!managerCertificate) return keys->buildPathForCertificate(certificate, path);
     // The key manager's certificate: its path from the context's stores, trust
     // points, system roots and the network.
     path.clear();

@@ -4,10 +4,12 @@
 // bytes from the context's key manager and, for a client whose profile has
 // a key device, the signing certificate, the token sessions and the
 // signatures too, with the path of its certificate from the context's
-// certificate manager; its options and its store of fetched certificates and
-// CRLs. The keys of a server or of a profile without a key device (memory,
-// none) with their paths, decryption and the certificate verifier come from
-// the configuration's services. With engine
+// certificate manager; the RSA decryption of a client or server whose
+// profile's key file or token holds a decryption certificate (with its token
+// sessions); its options and its store of fetched certificates and CRLs.
+// The other keys of a server or of a profile without a key device (memory,
+// none) with their paths and the certificate verifier come from the
+// configuration's services. With engine
 // option 37 every certificate counts as verified on a path of its own.
 
 #include <memory>
@@ -38,22 +40,20 @@ public:
     bool usesExternalPin() const override;
     // Room for a signature of the key manager's signing key.
     std::size_t signingKeyLength() const override;
-    std::size_t decryptionKeyLength() const override { return keys->decryptionKeyLength(); }
+    std::size_t decryptionKeyLength() const override;
     int createRawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length, std::uint8_t *out,
                            std::size_t &outLength, int hashAlgorithm) override;
     int createMsgSignature(int scheme, const std::uint8_t *digest, std::size_t length, std::uint8_t *out,
                            std::size_t &outLength, int hashAlgorithm) override;
     int createECDSARawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length, std::uint8_t *out,
                                 std::size_t &outLength, int hashAlgorithm) override;
-    int decryptRaw(const std::uint8_t *in, std::size_t length, std::uint8_t *out, std::size_t &outLength) override {
-        return keys->decryptRaw(in, length, out, outLength);
-    }
+    int decryptRaw(const std::uint8_t *in, std::size_t length, std::uint8_t *out, std::size_t &outLength) override;
     int getIntOption(int option) const override;
     int buildPathForCertificate(const SignedCertificate &certificate, std::vector<SignedCertificate> &path) override;
     void verifyCertificate(const SignedCertificate &certificate, bool strict, bool optionSwitch,
                            TLSCertificateVerdict &verdict) override;
     SignedCertificate *userSigningCertificate() override;
-    SignedCertificate *userDecryptionCertificate() override { return keys->userDecryptionCertificate(); }
+    SignedCertificate *userDecryptionCertificate() override;
     std::vector<SignedCertificate *> trustedCaCertificates() override { return keys->trustedCaCertificates(); }
     int storeFetchedCertsAndCrls(std::string &errorText) override;
     std::string reportText() const override { return keys->reportText(); }
@@ -61,6 +61,10 @@ public:
 private:
     // The key manager holds the session's own key.
     bool managerKeys() const;
+    // The key manager decrypts: a key file or token with a decryption certificate.
+    bool managerDecrypts() const;
+    // The key manager opens the token sessions.
+    bool managerSessions() const { return managerKeys() || managerDecrypts(); }
     bool skipCertificateChecks() const { return getIntOption(OPTION_SKIP_CERTIFICATE_CHECKS) != 0; }
 
     ORVctx *engine;

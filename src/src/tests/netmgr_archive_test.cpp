@@ -7,9 +7,11 @@
 
 #include "libasn/asnany.h"
 #include "libasn/asnint.h"
+#include "libasn/asnoids.h"
 #include "libutils/src/base64.h"
 #include "libx509/certificate.h"
 #include "src/api/orvctx.h"
+#include "src/src/keymanager.h"
 #include "src/src/netmgr_archive.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvprofile.h"
@@ -299,3 +301,43 @@ TEST(KeyArchive, RefusedBeforeAnyConnection) {
 }
 
 }  // namespace
+
+// A recipient whose key is only in the archive: found with the fetch flag,
+// kept by the key manager, and its session key opened with that key.
+TEST(KeyArchive, ArchivedKeyOpensARecipientsSessionKey) {
+    TempDir dir;
+    const orvalis::test::OpensslCert &holder = TestPki::get().rsaServer;
+    orvalis::test::runChecked({"openssl", "rsa", "-in", holder.keyPem.string(), "-traditional", "-outform", "DER",
+                               "-out", dir.file("key.der").string()});
+    ArchiveService service;
+    service.setAnswer(answer(element("status", "0"),
+                             element("privKeyB64", base64(orvalis::test::readFileBytes(dir.file("key.der")))),
+                             element("certB64", base64(holder.der))));
+    // The archive of the holder's CA.
+    ServerEntry archive = archiveServer("archiwum", service.url());
+    archive.caDn = "CN=Orvalis Test";
+    UserEngine engine({archive});
+    SignedCertificate recipient;
+    ASSERT_GT(recipient.readFrom(holder.der, 0), 0);
+    TBSCertificate &tbs = recipient.tbsCertificate;
+    KeyManager &keys = engine.ctx()->keyManager;
+    EXPECT_FALSE(keys.isDecryptionKeyAvailable(tbs.serialNumber, tbs.issuer, false));
+    ASSERT_TRUE(keys.isDecryptionKeyAvailable(tbs.serialNumber, tbs.issuer, true)) << engine.report();
+    ASSERT_EQ(keys.tmpPrivKeys.size(), 1u);
+    // Asked again, the kept key answers without the service.
+    EXPECT_TRUE(keys.isDecryptionKeyAvailable(tbs.serialNumber, tbs.issuer, true));
+    EXPECT_EQ(keys.tmpPrivKeys.size(), 1u);
+
+    const Bytes sessionKey(16, 0x5a);
+    orvalis::test::writeFile(dir.file("key.bin"), sessionKey);
+    orvalis::test::runChecked({"openssl", "pkeyutl", "-encrypt", "-certin", "-inkey", holder.certPem.string(), "-in",
+                               dir.file("key.bin").string(), "-out", dir.file("key.enc").string()});
+    SesKeyData data;
+    data.encryptedKey = orvalis::test::readFileBytes(dir.file("key.enc"));
+    data.bcAlgo = oids::id_aes128_CBC;
+    MsgProcessCtx mctx;
+    mctx.typeOfKey = 0;
+    ASSERT_EQ(keys.decryptSesKey(tbs.issuer, tbs.serialNumber, &mctx, data), EKM_OK);
+    EXPECT_EQ(Bytes(mctx.sessionKey, mctx.sessionKey + mctx.sessionKeyLength), sessionKey);
+    EXPECT_EQ(mctx.bcAlgo, oids::id_aes128_CBC);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// The reading of recipient specifications: the items of the text form and
+// the binary descriptors, every read within the bytes given.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "libx509/certificate.h"
+#include "libx509/dn.h"
+
+// Descriptor types.
+inline constexpr int kDescriptorAttributes = 2;
+inline constexpr int kDescriptorName = 3;
+inline constexpr int kDescriptorCertificate = 4;
+inline constexpr int kDescriptorIssuerAndSubject = 5;
+inline constexpr int kDescriptorSubjectText = 6;
+
+// Results of reading.
+inline constexpr int kSpecRead = 0;
+inline constexpr int kSpecUnreadable = 20;
+inline constexpr int kSpecMemory = 100;
+
+// The longest item of the text form.
+inline constexpr std::size_t kMaxAddressLength = 255;
+
+// One recipient of a descriptor.
+struct RecipientDescriptor {
+    int type = 0;
+    DistinguishedName subject;
+    DistinguishedName issuer;  // type 5
+    SignedCertificate certificate;  // type 4
+    // The bytes the descriptor takes, up to the next one.
+    std::size_t size = 0;
+};
+
+// The descriptor at `data` (its leading 0 and type byte first) within
+// `length` bytes: kSpecRead, kSpecUnreadable, kSpecMemory.
+int readRecipientDescriptor(const std::uint8_t *data, std::size_t length, RecipientDescriptor &out);
+
+// The non-empty items of the text form, spaces at both ends removed; the
+// text ends at `length` or its first 0 byte.
+std::vector<std::string> splitRecipientAddresses(const std::uint8_t *data, std::size_t length);
