@@ -27,11 +27,9 @@ int TLSServerConnection::decryptRsaPreMaster(ClientKeyExchangeMsg &message, TLSS
     TLSSecretBytes substitute(PRE_MASTER_LENGTH);
     if (!context || context->rbgFill(substitute.data(), substitute.size()) > 10) return fail(80);
     TLSSecretBytes decrypted(PRE_MASTER_LENGTH);
+    // Every failure of the decryption goes on with the substitute, a device's
+    // refusal too: an alert of its own would tell a bad padding apart.
     const int status = message.decryptPreMasterSecret(*pendingRead, decrypted, PRE_MASTER_LENGTH);
-    if (status != IO_OK && status != IO_VERIFY_FAILED) {
-        tlsLog(kLogDebug, "[Serwer] błąd wewnętrzny przy deszyfrowaniu premaster secret RSA");
-        return fail(80);
-    }
     decrypted.resize(PRE_MASTER_LENGTH);
     const std::uint32_t version = static_cast<std::uint32_t>(decrypted[0]) << 8 | decrypted[1];
     const std::uint8_t decryptedMask = zeroMask(static_cast<std::uint32_t>(status));

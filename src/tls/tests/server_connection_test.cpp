@@ -267,13 +267,15 @@ TEST_F(ServerConnection, CompletesWithOurClient) {
 // Key services whose RSA decryption fails or yields a wrong pre-master secret.
 class TamperingKeys : public tls_test::UserKeyServices {
 public:
-    enum Fault { NONE, PADDING, VERSION, SHORT };
+    enum Fault { NONE, PADDING, DEVICE, VERSION, SHORT };
     TamperingKeys(const ot::OpensslCert &cert, const std::filesystem::path &caPem, Fault fault)
         : UserKeyServices(cert.keyPem, cert.der, caPem), fault(fault) {}
 
     int decryptRaw(const std::uint8_t *in, std::size_t length, std::uint8_t *out, std::size_t &outLength) override {
         const int result = UserKeyServices::decryptRaw(in, length, out, outLength);
         if (fault == PADDING) return KEY_DECRYPTION_FAILED;
+        // A token answers a bad padding with its own error.
+        if (fault == DEVICE) return KEY_DEVICE_COMMUNICATION;
         if (fault == VERSION && result == KEY_OK) out[1] ^= 1;
         if (fault == SHORT && result == KEY_OK) outLength = 47;
         return result;
@@ -282,13 +284,13 @@ public:
     Fault fault;
 };
 
-// RSA key transport: a pre-master secret that fails to decrypt, is short or
-// carries another version than the client offered goes on with random
-// bytes under every version, TLS 1.0 included: no alert of its own, the
-// handshake fails only at the client's Finished, whose record no longer
-// decrypts (bad_record_mac, or under TLS 1.0 decryption_failed when the
-// padding comes out wrong). A client offering TLS 1.2 to a server that
-// allows only TLS 1.1 completes.
+// RSA key transport: a pre-master secret that fails to decrypt (a device's
+// refusal too), is short or carries another version than the client offered
+// goes on with random bytes under every version, TLS 1.0 included: no alert
+// of its own, the handshake fails only at the client's Finished, whose
+// record no longer decrypts (bad_record_mac, or under TLS 1.0
+// decryption_failed when the padding comes out wrong). A client offering
+// TLS 1.2 to a server that allows only TLS 1.1 completes.
 TEST_F(ServerConnection, RsaKeyTransportFailsOnlyAtTheFinished) {
     struct Case {
         const char *what;
@@ -305,6 +307,8 @@ TEST_F(ServerConnection, RsaKeyTransportFailsOnlyAtTheFinished) {
         {"TLS 1.2, wrong version", TamperingKeys::VERSION, versions({TLS_OPTION_USE_VERSION_12}),
          versions({TLS_OPTION_USE_VERSION_12}), 0x003D, 20},
         {"TLS 1.2, bad padding", TamperingKeys::PADDING, versions({TLS_OPTION_USE_VERSION_12}),
+         versions({TLS_OPTION_USE_VERSION_12}), 0x003D, 20},
+        {"TLS 1.2, token refuses the block", TamperingKeys::DEVICE, versions({TLS_OPTION_USE_VERSION_12}),
          versions({TLS_OPTION_USE_VERSION_12}), 0x003D, 20},
         {"TLS 1.2, 47 bytes", TamperingKeys::SHORT, versions({TLS_OPTION_USE_VERSION_12}),
          versions({TLS_OPTION_USE_VERSION_12}), 0x003D, 20},
