@@ -19,6 +19,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/pkcs11tokeniterator.h"
 #include "src/src/orvprofilekinds.h"
+#include "src/src/tests/p11shim/p11shim_controls.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
@@ -61,23 +62,7 @@ Tokens &tokens() {
     return made;
 }
 
-// The controls of one copy of the shim module.
-struct Shim {
-    explicit Shim(const char *path = P11SHIM_MODULE) : handle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
-        set = reinterpret_cast<void (*)(const char *, unsigned long)>(dlsym(handle, "p11shimSet"));
-        text = reinterpret_cast<void (*)(const char *, const char *)>(dlsym(handle, "p11shimText"));
-        reset = reinterpret_cast<void (*)()>(dlsym(handle, "p11shimReset"));
-        reset();
-    }
-    ~Shim() {
-        reset();
-        dlclose(handle);
-    }
-    void *handle;
-    void (*set)(const char *, unsigned long);
-    void (*text)(const char *, const char *);
-    void (*reset)();
-};
+using orvalis::test::Shim;
 
 std::string lastError() {
     std::string text;

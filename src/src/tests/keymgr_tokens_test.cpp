@@ -19,6 +19,7 @@
 #include "src/src/keymanager.h"
 #include "src/src/keymgr_tokens.h"
 #include "src/src/orvprofilekinds.h"
+#include "src/src/tests/p11shim/p11shim_controls.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/softhsm.h"
@@ -132,22 +133,7 @@ Tokens &tokens() {
     return made;
 }
 
-struct Shim {
-    Shim() : handle(dlopen(P11SHIM_MODULE, RTLD_NOW | RTLD_LOCAL)) {
-        set = reinterpret_cast<void (*)(const char *, unsigned long)>(dlsym(handle, "p11shimSet"));
-        text = reinterpret_cast<void (*)(const char *, const char *)>(dlsym(handle, "p11shimText"));
-        reset = reinterpret_cast<void (*)()>(dlsym(handle, "p11shimReset"));
-        reset();
-    }
-    ~Shim() {
-        reset();
-        dlclose(handle);
-    }
-    void *handle;
-    void (*set)(const char *, unsigned long);
-    void (*text)(const char *, const char *);
-    void (*reset)();
-};
+using orvalis::test::Shim;
 
 std::vector<std::uint8_t> bytes(const std::string &text) { return {text.begin(), text.end()}; }
 std::vector<std::uint8_t> blankLabel(const std::string &label) {
