@@ -45,7 +45,7 @@ inline constexpr DWORD HP_HASHVAL = 2;
 inline constexpr DWORD HP_HASHSIZE = 4;
 inline constexpr DWORD KP_CERTIFICATE = 26;
 
-// Key specifications.
+// The two key pairs of a container.
 inline constexpr DWORD AT_KEYEXCHANGE = 1;
 inline constexpr DWORD AT_SIGNATURE = 2;
 

@@ -14,7 +14,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reportentrytag.h"
-#include "src/src/correspondents_spec.h"
+#include "src/src/recipientlist.h"
 #include "src/src/dnutils.h"
 #include "src/src/networkmanager.h"
 #include "src/src/reportdocument.h"
@@ -229,7 +229,7 @@ int findRecipientCertificates(CertificatePathList &recipients, const std::uint8_
     int searched = kStoreNothing;
     if (!descriptor) {
         address.assign(reinterpret_cast<const char *>(item), length);
-        if (address.size() > kMaxAddressLength) return kSpecUnreadable;
+        if (address.size() > kMaxAddressLength) return kRecipientListUnreadable;
         ctx->report.entry(ReportEntryTag::info())
             << "Szukam certyfikatu klucza szyfrującego dla adresu sieciowego: " + address;
         searched = ctx->certManager.findByEmail(local, address.c_str(), true, false);
@@ -237,7 +237,7 @@ int findRecipientCertificates(CertificatePathList &recipients, const std::uint8_
             << "Liczba certyfikatów znaleziona w lokalnej bazie danych: " + std::to_string(local.GetCount());
     } else {
         const int read = readRecipientDescriptor(item, length, recipient);
-        if (read != kSpecRead) return read;
+        if (read != kRecipientListRead) return read;
         *bytesRead = static_cast<std::int32_t>(recipient.size);
         if (recipient.type == kDescriptorCertificate) {
             CertificateList only;
@@ -295,8 +295,9 @@ int findRecipientCertificates(CertificatePathList &recipients, const std::uint8_
     return kNoValidCertificate;
 }
 
-int findRecipients(CertificatePathList &recipients, const std::uint8_t *spec, std::size_t specLength, ORVctx *ctx) {
-    if (!spec || specLength == 0) return kNoValidCertificate;
+int findRecipients(CertificatePathList &recipients, const std::uint8_t *recipientList, std::size_t listLength,
+                   ORVctx *ctx) {
+    if (!recipientList || listLength == 0) return kNoValidCertificate;
     const bool ignoreErrors = ctx->cfgManager.getIntOption(ORVOPT_IGNORE_RECIPIENT_ERRORS) != 0;
     bool warned = false;
     // A recipient's failure ends the search unless option 30 lets it go on.
@@ -307,16 +308,16 @@ int findRecipients(CertificatePathList &recipients, const std::uint8_t *spec, st
         warned = true;
         return false;
     };
-    if (spec[0] != 0) {
-        for (const std::string &address : splitRecipientAddresses(spec, specLength)) {
+    if (recipientList[0] != 0) {
+        for (const std::string &address : splitRecipientAddresses(recipientList, listLength)) {
             const int result = findRecipientCertificates(
                 recipients, reinterpret_cast<const std::uint8_t *>(address.data()), address.size(), ctx, nullptr);
             if (failed(result)) return result;
         }
     } else {
-        for (std::size_t at = 0; at + 1 < specLength && spec[at + 1] != 0;) {
+        for (std::size_t at = 0; at + 1 < listLength && recipientList[at + 1] != 0;) {
             std::int32_t bytesRead = 0;
-            const int result = findRecipientCertificates(recipients, spec + at, specLength - at, ctx, &bytesRead);
+            const int result = findRecipientCertificates(recipients, recipientList + at, listLength - at, ctx, &bytesRead);
             if (failed(result)) return result;
             // An unreadable descriptor has no size: nothing after it can be read.
             if (bytesRead <= 0) break;

@@ -1,11 +1,11 @@
 #pragma once
 
 // The encryption certificates of a message's correspondents: for every
-// recipient of a recipient specification, the certificates whose path
+// recipient of a recipient list, the certificates whose path
 // verifies, from the local stores and, when nothing valid is there or the
 // last search is too old, from the certificate servers.
 //
-// A specification is either text, e-mail addresses separated by "," (the
+// A recipient list is either text, e-mail addresses separated by "," (the
 // first byte not 0), or a sequence of binary descriptors (the first byte
 // 0), each a 0 byte, a type byte (2 attributes, 3 a DER name, 4 a DER
 // certificate, 5 issuer and subject as text, 6 a subject as text) and its
@@ -30,12 +30,13 @@ inline constexpr std::int32_t ORVOPT_IGNORE_RECIPIENT_ERRORS = 30;
 inline constexpr std::int32_t ORVOPT_NET_CERT_PERIOD = 32;
 inline constexpr std::int32_t ORVOPT_PATH_SYSTEM_CERTIFICATES = 54;
 
-// The paths of every recipient of `spec` (`specLength` bytes) appended to
-// `recipients`: 0 all found; 10 some failed while option 30 let the search
-// go on; 91 for a null spec or no path at all; else the first failing
+// The paths of every recipient of `recipientList` (`listLength` bytes)
+// appended to `recipients`: 0 all found; 10 some failed while option 30 let
+// the search go on; 91 for a null list or no path at all; else the first failing
 // recipient's code. Revocation data missing or outdated on a path sets the
 // context's warning flags.
-int findRecipients(CertificatePathList &recipients, const std::uint8_t *spec, std::size_t specLength, ORVctx *ctx);
+int findRecipients(CertificatePathList &recipients, const std::uint8_t *recipientList, std::size_t listLength,
+                   ORVctx *ctx);
 
 // The valid paths of one recipient: the address of `length` characters
 // (`bytesRead` null), or the descriptor at `item` within `length` bytes

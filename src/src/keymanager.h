@@ -412,7 +412,7 @@ public:
     // session or login code.
     int findTokenByCertificates(PKCS11TokenItemManager *&chosen, TypedPointerList<PKCS11TokenItemManager> &tokens,
                                 bool signing, const std::vector<std::uint8_t> &label,
-                                const std::vector<std::uint8_t> &keyId, std::uint32_t usageSpec,
+                                const std::vector<std::uint8_t> &keyId, std::uint32_t requiredUsage,
                                 const std::vector<std::uint8_t> &profileCert, std::int32_t filterFieldType,
                                 const std::string &filter, int keyIdMode);
     // The token holding a public key that passes the filters: 0,

@@ -67,7 +67,7 @@ bool hasAnyUsage(SignedCertificate &certificate, const int (&bits)[N]) {
 }
 
 // Bit i + 16 of `required` selects keyUsage bit i, bit i gives its required value.
-bool usageSpecMatches(SignedCertificate &certificate, std::uint32_t required) {
+bool usageRequirementMet(SignedCertificate &certificate, std::uint32_t required) {
     ASNbitstr usage;
     const bool decoded = readKeyUsage(certificate, usage);
     for (int bit = 0; bit <= 8; ++bit) {
@@ -253,13 +253,13 @@ int KeyManager::readTokenObjects(PKCS11TokenItemManager &token, bool certificate
 int KeyManager::findTokenByCertificates(PKCS11TokenItemManager *&chosen,
                                         TypedPointerList<PKCS11TokenItemManager> &tokens, bool signing,
                                         const std::vector<std::uint8_t> &label,
-                                        const std::vector<std::uint8_t> &keyId, std::uint32_t usageSpec,
+                                        const std::vector<std::uint8_t> &keyId, std::uint32_t requiredUsage,
                                         const std::vector<std::uint8_t> &profileCert,
                                         std::int32_t filterFieldType, const std::string &filter, int keyIdMode) {
     static const char kPrefix[] = "KeyManager::findTokenByCertificates. ";
     chosen = nullptr;
     p11dLog(kLogDebug, std::string(kPrefix) + (signing ? "Sign key" : "Enc key") +
-                           ", key usage spec: " + std::to_string(usageSpec) + ", " + ", required token label: " +
+                           ", key usage requirement: " + std::to_string(requiredUsage) + ", " + ", required token label: " +
                            (label.empty() ? std::string("not set, ")
                                           : "'" + std::string(label.begin(), label.end()) + "', ") +
                            "key id: " + (keyId.empty() ? std::string("not set, ") : "'" + hex(keyId) + "', "));
@@ -329,8 +329,8 @@ int KeyManager::findTokenByCertificates(PKCS11TokenItemManager *&chosen,
                 p11dLog(kLogWarning, skipping + ". Certificate email does not match given email!");
                 continue;
             }
-            if (!usageSpecMatches(*certificate, usageSpec)) {
-                p11dLog(kLogWarning, skipping + ". Certificate key usage spec does not match given usage!");
+            if (!usageRequirementMet(*certificate, requiredUsage)) {
+                p11dLog(kLogWarning, skipping + ". Certificate key usage does not match the required usage!");
                 continue;
             }
             const bool valid = certificate->tbsCertificate.checkValidity(now) == 0;

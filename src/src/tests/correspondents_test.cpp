@@ -1,4 +1,4 @@
-// Correspondents' encryption certificates: the recipient specification's
+// Correspondents' encryption certificates: the recipient list's
 // forms as one table, recipients found in a local store with their paths
 // to a trusted root made by OpenSSL, and recipients fetched from slapd as
 // the certificate server.
@@ -14,7 +14,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/correspondents.h"
-#include "src/src/correspondents_spec.h"
+#include "src/src/recipientlist.h"
 #include "src/src/dbconfig.h"
 #include "src/src/dbmanager.h"
 #include "src/src/dnutils.h"
@@ -115,7 +115,7 @@ Bytes nameDer(const OpensslCert &cert) {
     return der;
 }
 
-TEST(RecipientSpecification, Forms) {
+TEST(RecipientList, Forms) {
     Pki pki;
     const Bytes certificate = pki.alice1.der;
     const Bytes name = nameDer(pki.alice1);
@@ -130,45 +130,45 @@ TEST(RecipientSpecification, Forms) {
         int attributes;  // of the subject
     } rows[] = {
         {"attributes n and o, then the next descriptor",
-         cat({{0, 2}, attribute('n', "Alicja Adresat"), attribute('o', "Orvalis Test"), {0, 6}}), kSpecRead, 2,
+         cat({{0, 2}, attribute('n', "Alicja Adresat"), attribute('o', "Orvalis Test"), {0, 6}}), kRecipientListRead, 2,
          2 + 16 + 14, 2},
-        {"attributes n, o and e", alice, kSpecRead, 2, alice.size() - 2, 3},
+        {"attributes n, o and e", alice, kRecipientListRead, 2, alice.size() - 2, 3},
         {"a value up to its zero byte", cat({{0, 2}, attribute('n', std::string("Jan\0Nowak", 9)), {0, 0}}),
-         kSpecRead, 2, 2 + 11, 1},
-        {"attribute kind v", cat({{0, 2}, attribute('v', "x"), {0, 0}}), kSpecUnreadable, 2, 0, 0},
-        {"an empty value", cat({{0, 2}, attribute('n', ""), {0, 0}}), kSpecUnreadable, 2, 0, 0},
-        {"a value length above 127", cat({{0, 2, 'n', 200}, Bytes(200, 'a'), {0, 0}}), kSpecUnreadable, 2, 0, 0},
-        {"no attribute", {0, 2, 0, 0}, kSpecUnreadable, 2, 0, 0},
-        {"attributes running past the end", cat({{0, 2}, attribute('n', "Alicja")}), kSpecUnreadable, 2, 0, 0},
-        {"a value running past the end", {0, 2, 'n', 20, 'A', 'l'}, kSpecUnreadable, 2, 0, 0},
-        {"a DER name", cat({{0, 3}, le32(static_cast<std::uint32_t>(name.size())), name, {0, 0}}), kSpecRead, 3,
+         kRecipientListRead, 2, 2 + 11, 1},
+        {"attribute kind v", cat({{0, 2}, attribute('v', "x"), {0, 0}}), kRecipientListUnreadable, 2, 0, 0},
+        {"an empty value", cat({{0, 2}, attribute('n', ""), {0, 0}}), kRecipientListUnreadable, 2, 0, 0},
+        {"a value length above 127", cat({{0, 2, 'n', 200}, Bytes(200, 'a'), {0, 0}}), kRecipientListUnreadable, 2, 0, 0},
+        {"no attribute", {0, 2, 0, 0}, kRecipientListUnreadable, 2, 0, 0},
+        {"attributes running past the end", cat({{0, 2}, attribute('n', "Alicja")}), kRecipientListUnreadable, 2, 0, 0},
+        {"a value running past the end", {0, 2, 'n', 20, 'A', 'l'}, kRecipientListUnreadable, 2, 0, 0},
+        {"a DER name", cat({{0, 3}, le32(static_cast<std::uint32_t>(name.size())), name, {0, 0}}), kRecipientListRead, 3,
          6 + name.size(), 3},
         {"a DER name longer than the data", cat({{0, 3}, le32(static_cast<std::uint32_t>(name.size()) + 1), name}),
-         kSpecUnreadable, 3, 0, 0},
-        {"a length of 2^32 - 1", cat({{0, 3}, le32(0xFFFFFFFFu), name}), kSpecUnreadable, 3, 0, 0},
-        {"a name that does not decode", cat({{0, 3}, le32(3), {0x30, 0x05, 0x31}}), kSpecUnreadable, 3, 0, 0},
+         kRecipientListUnreadable, 3, 0, 0},
+        {"a length of 2^32 - 1", cat({{0, 3}, le32(0xFFFFFFFFu), name}), kRecipientListUnreadable, 3, 0, 0},
+        {"a name that does not decode", cat({{0, 3}, le32(3), {0x30, 0x05, 0x31}}), kRecipientListUnreadable, 3, 0, 0},
         {"a certificate", cat({{0, 4}, le32(static_cast<std::uint32_t>(certificate.size())), certificate}),
-         kSpecRead, 4, 6 + certificate.size(), 3},
+         kRecipientListRead, 4, 6 + certificate.size(), 3},
         {"a certificate with a byte after it",
-         cat({{0, 4}, le32(static_cast<std::uint32_t>(certificate.size()) + 1), certificate, {0}}), kSpecUnreadable,
+         cat({{0, 4}, le32(static_cast<std::uint32_t>(certificate.size()) + 1), certificate, {0}}), kRecipientListUnreadable,
          4, 0, 0},
         {"issuer and subject as text",
          cat({{0, 5}, le32(static_cast<std::uint32_t>(issuerText.size())),
               le32(static_cast<std::uint32_t>(subjectText.size())), text(issuerText), text(subjectText)}),
-         kSpecRead, 5, 10 + issuerText.size() + subjectText.size(), 2},
+         kRecipientListRead, 5, 10 + issuerText.size() + subjectText.size(), 2},
         {"text lengths beyond the data", cat({{0, 5}, le32(0x7FFFFFFF), le32(0x7FFFFFFF), text("CN=a")}),
-         kSpecUnreadable, 5, 0, 0},
-        {"a subject as text", cat({{0, 6}, le32(17), text("CN=Alicja Adresat")}), kSpecRead, 6, 6 + 17, 1},
-        {"type 7", {0, 7, 0, 0, 0, 0}, kSpecUnreadable, 7, 0, 0},
-        {"type 1", {0, 1, 0, 0, 0, 0}, kSpecUnreadable, 1, 0, 0},
-        {"a truncated header", {0, 3, 1}, kSpecUnreadable, 3, 0, 0},
+         kRecipientListUnreadable, 5, 0, 0},
+        {"a subject as text", cat({{0, 6}, le32(17), text("CN=Alicja Adresat")}), kRecipientListRead, 6, 6 + 17, 1},
+        {"type 7", {0, 7, 0, 0, 0, 0}, kRecipientListUnreadable, 7, 0, 0},
+        {"type 1", {0, 1, 0, 0, 0, 0}, kRecipientListUnreadable, 1, 0, 0},
+        {"a truncated header", {0, 3, 1}, kRecipientListUnreadable, 3, 0, 0},
     };
     for (const auto &row : rows) {
         RecipientDescriptor descriptor;
         EXPECT_EQ(readRecipientDescriptor(row.bytes.data(), row.bytes.size(), descriptor), row.result)
             << row.what << " " << toHex(row.bytes);
         EXPECT_EQ(descriptor.type, row.type) << row.what;
-        if (row.result != kSpecRead) continue;
+        if (row.result != kRecipientListRead) continue;
         EXPECT_EQ(descriptor.size, row.size) << row.what;
         const int attributes = row.type == 4 ? descriptor.certificate.tbsCertificate.subject.getAttributeCount()
                                              : descriptor.subject.getAttributeCount();
@@ -176,7 +176,7 @@ TEST(RecipientSpecification, Forms) {
     }
 
     const struct {
-        std::string spec;
+        std::string recipientList;
         std::vector<std::string> items;
     } texts[] = {
         {"  a@orvalis.test ,,b@orvalis.test", {"a@orvalis.test", "b@orvalis.test"}},
@@ -184,10 +184,10 @@ TEST(RecipientSpecification, Forms) {
         {" , ,", {}},
         {"\tc@x.pl", {"\tc@x.pl"}},
     };
-    for (const auto &row : texts)
-        EXPECT_EQ(splitRecipientAddresses(reinterpret_cast<const std::uint8_t *>(row.spec.data()), row.spec.size()),
-                  row.items)
-            << row.spec;
+    for (const auto &row : texts) {
+        const auto *bytes = reinterpret_cast<const std::uint8_t *>(row.recipientList.data());
+        EXPECT_EQ(splitRecipientAddresses(bytes, row.recipientList.size()), row.items) << row.recipientList;
+    }
 }
 
 // A context trusting the root, with the recipients' certificates in a store of its own.
@@ -218,10 +218,10 @@ protected:
             local.AddTail(certificateOf(*cert).release());
         ASSERT_TRUE(ctx->certManager.addContextStore(&local));
     }
-    int find(const Bytes &spec) {
+    int find(const Bytes &recipientList) {
         recipients.clear();
         ctx->resetCallState();
-        return findRecipients(recipients, spec.data(), spec.size(), ctx.get());
+        return findRecipients(recipients, recipientList.data(), recipientList.size(), ctx.get());
     }
     std::string report() {
         MemFile &buffer = ctx->reportBuffer;
@@ -247,16 +247,16 @@ protected:
 Pki *Recipients::pki = nullptr;
 
 TEST_F(Recipients, AddressesFromTheLocalStore) {
-    const Bytes spec = text(" alice@orvalis.test ,,nobody@orvalis.test");
+    const Bytes recipientList = text(" alice@orvalis.test ,,nobody@orvalis.test");
     // The unknown address ends the search; the paths found stay.
-    EXPECT_EQ(find(spec), 91);
+    EXPECT_EQ(find(recipientList), 91);
     EXPECT_EQ(recipients.GetCount(), 2);
     EXPECT_NE(report().find("Nie znaleziono ważnego certyfikatu klucza szyfrującego dla adresu sieciowego "
                             "nobody@orvalis.test"),
               std::string::npos);
     // Option 30 lets it go on with a warning.
     ctx->cfgManager.setOption(ORVOPT_IGNORE_RECIPIENT_ERRORS, 1, true);
-    EXPECT_EQ(find(spec), 10);
+    EXPECT_EQ(find(recipientList), 10);
     EXPECT_EQ(recipients.GetCount(), 2);
     EXPECT_NE(ctx->warnings & WARN_ENCR_RECIP_FAIL, 0u);
     // Two valid certificates of one address give two paths, each up to the root.
@@ -275,9 +275,9 @@ TEST_F(Recipients, AddressesFromTheLocalStore) {
 
 TEST_F(Recipients, DescriptorsInSequence) {
     const Bytes name = nameDer(pki->alice1);
-    const Bytes spec =
+    const Bytes recipientList =
         cat({aliceByAttributes(false), {0, 3}, le32(static_cast<std::uint32_t>(name.size())), name, {0, 0}});
-    EXPECT_LE(find(spec), 10) << report();
+    EXPECT_LE(find(recipientList), 10) << report();
     EXPECT_EQ(recipients.GetCount(), 4);
     for (const std::string &subject : firstSubjects()) EXPECT_NE(subject.find("Alicja Adresat"), std::string::npos);
     // An unreadable descriptor is 20; option 30 turns it into the warning.
@@ -292,8 +292,8 @@ TEST_F(Recipients, CertificateDescriptorUnderAnExpiredCa) {
     static std::int64_t later = 0;
     later = orvClockNow() + 2 * 86400;
     orvSetClock([] { return later; });
-    const Bytes spec = cat({{0, 4}, le32(static_cast<std::uint32_t>(pki->bob.der.size())), pki->bob.der, {0, 0}});
-    EXPECT_EQ(find(spec), 91);
+    const Bytes recipientList = cat({{0, 4}, le32(static_cast<std::uint32_t>(pki->bob.der.size())), pki->bob.der, {0, 0}});
+    EXPECT_EQ(find(recipientList), 91);
     EXPECT_NE(report().find("Certyfikat korespondenta jest nieważny: 64"), std::string::npos) << report();
     EXPECT_NE(report().find("Nie znaleziono ważnego certyfikatu klucza szyfrującego dla danego użytkownika"),
               std::string::npos);

@@ -14,6 +14,7 @@
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tests/p11token.h"
+#include "src/src/tests/shim_context.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -25,15 +26,7 @@ class TokenSignatureTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!token().ready) GTEST_SKIP() << token().why;
-        auto profile = createProfile(ORVPROFILE_PKCS11);
-        profile->setAttr(ORVPROFILE_ATTR_PKCS11_LIB, std::string(P11SHIM_MODULE));
-        profile->setAttr(ORVPROFILE_ATTR_PKCS11_LIB_LIST, std::string());
-        ctx = std::make_unique<ORVctx>();
-        ctx->cfgManager.setContext(ctx.get());
-        ASSERT_EQ(ctx->cfgManager.setProfile(std::move(profile)), 0);
-        ASSERT_EQ(keys().bind(ctx.get()), EKM_OK);
-        ASSERT_EQ(keys().initDevice(), EKM_OK);
-        ASSERT_EQ(keys().device.initSlots(true), E_P11D_OK);
+        ASSERT_NO_FATAL_FAILURE(openShimContext(ctx));
         std::memcpy(keys().tokenIdentities[KeyManager::TOKEN_SIGNING], "orv", 3);
         keys().sgnPIN = kPin;
         ASSERT_EQ(keys().openPKCS11TokenSession(keys().tokenIdentities[KeyManager::TOKEN_SIGNING], -1, false), EKM_OK);

@@ -18,6 +18,7 @@
 #include "src/src/orvprofile.h"
 #include "src/src/tests/cms_envelope.h"
 #include "src/src/tests/p11token.h"
+#include "src/src/tests/shim_context.h"
 #include "testsupport/openssl_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -32,15 +33,7 @@ class TokenSessionKeyTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!token().ready) GTEST_SKIP() << token().why;
-        auto profile = createProfile(ORVPROFILE_PKCS11);
-        profile->setAttr(ORVPROFILE_ATTR_PKCS11_LIB, std::string(P11SHIM_MODULE));
-        profile->setAttr(ORVPROFILE_ATTR_PKCS11_LIB_LIST, std::string());
-        ctx = std::make_unique<ORVctx>();
-        ctx->cfgManager.setContext(ctx.get());
-        ASSERT_EQ(ctx->cfgManager.setProfile(std::move(profile)), 0);
-        ASSERT_EQ(keys().bind(ctx.get()), EKM_OK);
-        ASSERT_EQ(keys().initDevice(), EKM_OK);
-        ASSERT_EQ(keys().device.initSlots(true), E_P11D_OK);
+        ASSERT_NO_FATAL_FAILURE(openShimContext(ctx));
         std::memcpy(keys().tokenIdentities[KeyManager::TOKEN_DECRYPTION], "orv", 3);
         ASSERT_EQ(keys().seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
         ctx->storePin(ORV_PIN_SIGN, kPin.data(), kPin.size());

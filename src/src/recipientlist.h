@@ -1,6 +1,6 @@
 #pragma once
 
-// The reading of recipient specifications: the items of the text form and
+// The reading of recipient lists: the items of the text form and
 // the binary descriptors, every read within the bytes given.
 
 #include <cstddef>
@@ -19,9 +19,9 @@ inline constexpr int kDescriptorIssuerAndSubject = 5;
 inline constexpr int kDescriptorSubjectText = 6;
 
 // Results of reading.
-inline constexpr int kSpecRead = 0;
-inline constexpr int kSpecUnreadable = 20;
-inline constexpr int kSpecMemory = 100;
+inline constexpr int kRecipientListRead = 0;
+inline constexpr int kRecipientListUnreadable = 20;
+inline constexpr int kRecipientListMemory = 100;
 
 // The longest item of the text form.
 inline constexpr std::size_t kMaxAddressLength = 255;
@@ -37,7 +37,7 @@ struct RecipientDescriptor {
 };
 
 // The descriptor at `data` (its leading 0 and type byte first) within
-// `length` bytes: kSpecRead, kSpecUnreadable, kSpecMemory.
+// `length` bytes: kRecipientListRead, kRecipientListUnreadable, kRecipientListMemory.
 int readRecipientDescriptor(const std::uint8_t *data, std::size_t length, RecipientDescriptor &out);
 
 // The non-empty items of the text form, spaces at both ends removed; the

@@ -1,6 +1,6 @@
-// Recipient specifications: the text form's items and the descriptors.
+// Recipient lists: the text form's items and the descriptors.
 
-#include "src/src/correspondents_spec.h"
+#include "src/src/recipientlist.h"
 
 #include <cstring>
 #include <new>
@@ -27,24 +27,24 @@ std::uint32_t littleEndian32(const std::uint8_t *p) {
 int readAttributes(const std::uint8_t *data, std::size_t length, RecipientDescriptor &out) {
     std::size_t at = 2;
     for (bool first = true;; first = false) {
-        if (at >= length) return kSpecUnreadable;
+        if (at >= length) return kRecipientListUnreadable;
         const std::uint8_t kind = data[at];
         if (kind == 0 && !first) break;
-        if (kind == 0 || !std::strchr(kAttributeLetters, kind) || at + 2 > length) return kSpecUnreadable;
+        if (kind == 0 || !std::strchr(kAttributeLetters, kind) || at + 2 > length) return kRecipientListUnreadable;
         const std::uint8_t valueLength = data[at + 1];
         if (valueLength == 0 || valueLength > kMaxAttributeValue || at + 2 + valueLength > length)
-            return kSpecUnreadable;
+            return kRecipientListUnreadable;
         const std::uint8_t *value = data + at + 2;
         const void *zero = std::memchr(value, 0, valueLength);
         const int used = zero ? static_cast<int>(static_cast<const std::uint8_t *>(zero) - value) : valueLength;
-        if (used == 0) return kSpecUnreadable;
+        if (used == 0) return kRecipientListUnreadable;
         const int added = addAttributeToDN(out.subject, kind, value, used, true, false);
-        if (added == 1) return kSpecMemory;
-        if (added != 0) return kSpecUnreadable;
+        if (added == 1) return kRecipientListMemory;
+        if (added != 0) return kRecipientListUnreadable;
         at += 2u + valueLength;
     }
     out.size = at;
-    return kSpecRead;
+    return kRecipientListRead;
 }
 
 // A name given as text.
@@ -52,42 +52,42 @@ int readTextName(const std::uint8_t *text, std::size_t length, DistinguishedName
     try {
         stringToDistinguishedName(std::string(reinterpret_cast<const char *>(text), length), out);
     } catch (const OrvApiException &e) {
-        return e.code == EORV_MEM ? kSpecMemory : kSpecUnreadable;
+        return e.code == EORV_MEM ? kRecipientListMemory : kRecipientListUnreadable;
     } catch (const std::bad_alloc &) {
-        return kSpecMemory;
+        return kRecipientListMemory;
     }
-    return out.GetCount() > 0 ? kSpecRead : kSpecUnreadable;
+    return out.GetCount() > 0 ? kRecipientListRead : kRecipientListUnreadable;
 }
 
 }  // namespace
 
 int readRecipientDescriptor(const std::uint8_t *data, std::size_t length, RecipientDescriptor &out) {
-    if (!data || length < 2 || data[0] != 0) return kSpecUnreadable;
+    if (!data || length < 2 || data[0] != 0) return kRecipientListUnreadable;
     out.type = data[1];
     if (out.type == kDescriptorAttributes) return readAttributes(data, length, out);
     if (out.type < kDescriptorName || out.type > kDescriptorSubjectText || length < kLengthHeader)
-        return kSpecUnreadable;
+        return kRecipientListUnreadable;
     const std::uint32_t first = littleEndian32(data + 2);
     if (out.type == kDescriptorIssuerAndSubject) {
-        if (length < kLengthHeader + 4) return kSpecUnreadable;
+        if (length < kLengthHeader + 4) return kRecipientListUnreadable;
         const std::uint32_t second = littleEndian32(data + 6);
         const std::size_t room = length - kLengthHeader - 4;
-        if (first > room || second > room - first) return kSpecUnreadable;
+        if (first > room || second > room - first) return kRecipientListUnreadable;
         const std::uint8_t *issuer = data + kLengthHeader + 4;
-        if (const int r = readTextName(issuer, first, out.issuer); r != kSpecRead) return r;
-        if (const int r = readTextName(issuer + first, second, out.subject); r != kSpecRead) return r;
+        if (const int r = readTextName(issuer, first, out.issuer); r != kRecipientListRead) return r;
+        if (const int r = readTextName(issuer + first, second, out.subject); r != kRecipientListRead) return r;
         out.size = kLengthHeader + 4 + first + second;
-        return kSpecRead;
+        return kRecipientListRead;
     }
-    if (first > length - kLengthHeader || first == 0) return kSpecUnreadable;
+    if (first > length - kLengthHeader || first == 0) return kRecipientListUnreadable;
     const std::uint8_t *body = data + kLengthHeader;
     const int bodyLength = static_cast<int>(first);
     out.size = kLengthHeader + first;
     switch (out.type) {
         case kDescriptorName:
-            return out.subject.readFrom(body, bodyLength, 0) == bodyLength ? kSpecRead : kSpecUnreadable;
+            return out.subject.readFrom(body, bodyLength, 0) == bodyLength ? kRecipientListRead : kRecipientListUnreadable;
         case kDescriptorCertificate:
-            return out.certificate.readFrom(body, bodyLength, 0) == bodyLength ? kSpecRead : kSpecUnreadable;
+            return out.certificate.readFrom(body, bodyLength, 0) == bodyLength ? kRecipientListRead : kRecipientListUnreadable;
         default: return readTextName(body, first, out.subject);
     }
 }
