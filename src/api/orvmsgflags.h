@@ -18,3 +18,6 @@ inline constexpr std::uint32_t MSG_VER_SIG_ONLY = 0x1000;
 inline constexpr std::uint32_t MSG_ADD_LONG = 0x2000;
 inline constexpr std::uint32_t MSG_ADD_ARCHIVE = 0x4000;
 inline constexpr std::uint32_t MSG_COUNTER_SIGN = 0x8000;
+// Caller bit beside the modes: the processing stages leave the key
+// manager's run unstarted; the message API gives it a meaning of its own.
+inline constexpr std::uint32_t MSG_NO_PROCESS_INIT = 0x10000;

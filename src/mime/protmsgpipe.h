@@ -1,0 +1,48 @@
+#pragma once
+
+// One processing stage of a CMS message: the key manager's run (digests,
+// cipher, device sequence), the streaming DER object being written or read
+// and a base64 output stage. Three families (create, update, read) of three
+// phases (init, step, finish).
+
+#include <cstdint>
+
+#include "src/mime/base64codec.h"
+#include "src/src/msgprocessctx.h"
+
+class ASNobject;
+class GenericFile;
+class SMIMEctx;
+
+class ProtMsgPipe {
+public:
+    ProtMsgPipe() = default;
+    ProtMsgPipe(const ProtMsgPipe &) = delete;
+    ProtMsgPipe &operator=(const ProtMsgPipe &) = delete;
+
+    int initCreate(SMIMEctx *owner, int mode, ASNobject *content, GenericFile *out);
+    int stepCreate(GenericFile *in, GenericFile *out);
+    int finishCreate(GenericFile *out);
+
+    int initUpdate(SMIMEctx *owner, int mode, ASNobject *existingReader, ASNobject *newWriter);
+    int stepUpdate(GenericFile *in, GenericFile *out, bool restart);
+    int finishUpdate(GenericFile *out);
+
+    int initRead(SMIMEctx *owner, int mode, ASNobject *reader);
+    int stepRead(GenericFile *in, GenericFile *out, bool last);
+    int finishRead(GenericFile *out);
+
+    SMIMEctx *owner = nullptr;
+    MsgProcessCtx msgCtx;
+    ASNobject *content = nullptr;
+    ASNobject *writer = nullptr;
+    int mode = 0;
+    std::int64_t startPos = 0;
+    std::int64_t endPos = 0;
+    EncodeBase64 base64;
+    bool cmsMode = false;
+    bool decryptReady = false;
+    bool digestsReady = false;
+    bool updatePrepared = false;
+    bool ended = false;
+};
