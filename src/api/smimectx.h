@@ -56,12 +56,18 @@ public:
     MsgProcessCtx *primaryMsgCtx();
 
     // ---- signer information and signature value ----
+    int addSignerInfo(SignedData &signedData);
+    int createBareSignature(int hashId);
+    int addTimestampsToAll(SignedData &signedData);
 
     // ---- session keys and recipients ----
+    int decryptSessionKey(EncryptedContentInfo &encryptedContentInfo);
 
     // ---- updating and decoding an existing message ----
 
     // ---- countersignatures and forms on a stored message ----
+    int addCountersignature(SignedData &signedData);
+    int addForms(int mode);
 
     char tag[17] = {};
     ORVctx *orvCtx = nullptr;
