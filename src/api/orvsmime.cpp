@@ -18,6 +18,7 @@
 #include "src/api/smimectx.h"
 #include "src/mime/smimemessagereader.h"
 #include "src/src/algutils.h"
+#include "src/src/recipientlist.h"
 #include "src/src/timestamptokenlist.h"
 
 namespace {
@@ -196,7 +197,8 @@ int orvProtectMessageGF(ORVctx *context, const char *recipients, GenericFile &in
     if (const int opened = openKeyDeviceSession(context, mode, EORV_SGN_PIN_NOT_PRES)) return opened;
     reportAlgorithms(context);
     if (mode & MSG_ENCRYPT) {
-        if (const int r = message.encryptSessionKey(recipients, message.envelopedMsg.content);
+        const std::size_t length = recipientListLength(reinterpret_cast<const std::uint8_t *>(recipients));
+        if (const int r = message.encryptSessionKey(recipients, length, message.envelopedMsg.content.inner);
             r > WORV_GENERIC_WARNING)
             return r;
     }
