@@ -23,7 +23,6 @@ namespace {
 constexpr int kPassSize = 4096;
 
 // Engine options read here.
-constexpr std::int32_t kOptNoInnerHeaderEncrypt = 20;
 constexpr std::int32_t kOptNoInnerHeaderSign = 24;
 constexpr std::int32_t kOptContentTypeOid = 36;
 
@@ -244,7 +243,7 @@ int SMIMEctx::processInit(int newMode, GenericFile *out) {
 bool SMIMEctx::innerHeaderSkipped() {
     if (writer.innerHeaderWritten || rawCms || orvCtx->innerPass) return true;
     ConfigurationManager &cfg = orvCtx->cfgManager;
-    if (has(mode, MSG_ENCRYPT) && !has(mode, MSG_SIGN) && cfg.getIntOption(kOptNoInnerHeaderEncrypt)) return true;
+    if (has(mode, MSG_ENCRYPT) && !has(mode, MSG_SIGN) && cfg.getIntOption(ORVOPT_ENCRYPT_SIGNED_SMIME)) return true;
     return has(mode, MSG_SIGN) && cfg.getIntOption(kOptNoInnerHeaderSign);
 }
 
