@@ -23,6 +23,11 @@
 #include "src/mime/writesmimeheader.h"
 
 struct ORVctx;
+class ASNinteger;
+class AlgorithmIdentifier;
+class DistinguishedName;
+class SignedCertificate;
+class SignerInfo;
 struct MsgProcessCtx;
 class CertificatePath;
 class KeyManager;
@@ -69,9 +74,27 @@ private:
 public:
 
     // ---- signer information and signature value ----
+    // Builds, signs (and timestamps when asked) one SignerInfo of the
+    // context's signing key and appends it to `signedData`.
     int addSignerInfo(SignedData &signedData);
+    // Version, identifiers, algorithms and the CAdES signed attributes.
+    int fillSignerInfo(SignerInfo &signerInfo, int hashId, int scheme, DistinguishedName &issuer, ASNinteger &serial,
+                       const std::uint8_t *certDigest, int certDigestLength, SignedCertificate *signerCert);
+    // The messageDigest attribute and the signature over the signed
+    // attributes; `certKeyAlgorithm` is the certificate's RSASSA-PSS key
+    // algorithm whose parameters bind, or null.
+    int createSignature(SignedData &signedData, SignerInfo &signerInfo, int hashId,
+                        const AlgorithmIdentifier *certKeyAlgorithm);
+    // The bare signature of the content digest into `signatureValue`.
     int createBareSignature(int hashId);
+    // One id-aa-signatureTimeStampToken per token over the signature value.
+    int addSignatureTimestamp(SignerInfo &signerInfo);
     int addTimestampsToAll(SignedData &signedData);
+    int timestampCountersignatures(SignerInfo &signerInfo);
+    // The content digest of `hashId`: the kept one when it is of that hash,
+    // else finished from the active message state (and kept when none is).
+    // 113 with its report entry when the state has no digest of that hash.
+    int contentDigest(int hashId, std::vector<std::uint8_t> &out);
 
     // ---- session keys and recipients ----
     int decryptSessionKey(EncryptedContentInfo &encryptedContentInfo);
