@@ -57,6 +57,7 @@ public:
     // The context of the algorithm, appended when there is none.
     MessageDigestCtx *add(int algorithm);
     MessageDigestCtx *find(int algorithm) const;
+    bool empty() const { return m_ptrList.empty(); }
     // Every context in list order; an empty list is an assertion failure.
     void update(const void *data, unsigned int length);
     bool setResult(int algorithm, const void *bytes, unsigned int length);
