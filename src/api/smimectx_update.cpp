@@ -13,7 +13,6 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/smimectx.h"
-#include "src/mime/smimemessagereader.h"
 
 namespace {
 
@@ -50,16 +49,10 @@ int writeAll(GenericFile &output, MemFile &file) {
     return size > 0 ? writeAll(output, file.GetPointer(0), size) : ORV_OK;
 }
 
-// The reader takes each block as a stream of its own, positioned at 0.
-int feedReader(SMimeMessageReader &reader, GenericFile &input, std::int32_t blockSize) {
-    std::vector<std::uint8_t> block;
-    for (;;) {
-        if (const int read = readBlock(input, block, blockSize)) return read;
-        if (block.empty()) return ORV_OK;
-        MemFile chunk(block.data(), static_cast<std::int32_t>(block.size()), false);
-        if (const int r = reader.process(&chunk); r > WORV_GENERIC_WARNING) return r;
-    }
-}
+// The S/MIME reader is not part of this build yet.
+int readerStart(SMIMEctx &) { return EORV_NOT_IMPL; }
+int feedReader(SMIMEctx &, GenericFile &, std::int32_t) { return EORV_NOT_IMPL; }
+int readerFinish(SMIMEctx &) { return EORV_NOT_IMPL; }
 
 // The "eContentInfo" digests of a stage: the second digest list of its
 // message state, which the streaming does not feed.
@@ -95,15 +88,14 @@ int SMIMEctx::updateInit(int updateMode, GenericFile *output) {
     }
     addingFlag = true;
     attachmentOut = output;
-    reader->start();
-    return ORV_OK;
+    return readerStart(*this);
 }
 
 int SMIMEctx::updateStep(GenericFile *input, GenericFile *output) {
     if (!cmsMode || (mode & kUpdateMask) == 0 || !input) return EORV_API_INV_PAR;
     if (!rawCms) {
         if (!attachmentOut) return EORV_API_INV_PAR;
-        return feedReader(*reader, *input, kUpdateBlock);
+        return feedReader(*this, *input, kUpdateBlock);
     }
     if (!output) return EORV_API_INV_PAR;
     const bool tracing = (mode & (MSG_ADD_LONG | MSG_ADD_ARCHIVE)) != 0;
@@ -163,7 +155,7 @@ int SMIMEctx::updateFinish(GenericFile *output) {
         if (!output) return EORV_API_INV_PAR;
         r = stage1.finishUpdate(output);
     } else {
-        r = reader->finish();
+        r = readerFinish(*this);
     }
     addingFlag = false;
     return r > WORV_GENERIC_WARNING ? r : ORV_OK;
@@ -191,7 +183,7 @@ int SMIMEctx::decodeInit(int decodeMode) {
         r = stage1.initRead(this, mode, nullptr);
     }
     if (r > WORV_GENERIC_WARNING) return r;
-    if (!rawCms) reader->start();
+    if (!rawCms) return readerStart(*this);
     return ORV_OK;
 }
 
@@ -199,7 +191,7 @@ int SMIMEctx::decodeStep(GenericFile *input, GenericFile *output) {
     if (!input || !output) return EORV_API_INV_PAR;
     if (!rawCms) {
         attachmentOut = output;
-        return feedReader(*reader, *input, kDecodeBlock);
+        return feedReader(*this, *input, kDecodeBlock);
     }
     const bool chained = cmsMode && (mode & kVerifyAndDecrypt) == kVerifyAndDecrypt;
     // The signed data itself is the input only when nothing is decrypted.
@@ -243,7 +235,7 @@ int SMIMEctx::decodeFinish(GenericFile *output) {
     int r = ORV_OK;
     if (!rawCms) {
         attachmentOut = output;
-        r = reader->finish();
+        r = readerFinish(*this);
     } else if (cmsMode && (mode & kVerifyAndDecrypt) == kVerifyAndDecrypt) {
         MemFile decrypted;
         r = stage1.finishRead(&decrypted);
