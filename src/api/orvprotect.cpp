@@ -7,7 +7,7 @@
 // The CMS message writer is not part of this build: a checked context gets
 // EORV_NOT_IMPL, so that no caller takes an unprotected output for a
 // protected one.
-int orvProtectMessageGF(ORVctx *context, std::vector<SignedCertificate *> * /*recipients*/, GenericFile & /*input*/,
+int orvProtectMessageGF(ORVctx *context, const char * /*recipients*/, GenericFile & /*input*/,
                         GenericFile & /*output*/, std::uint32_t /*mode*/) {
     if (const int check = orvCheckCtx(context)) return check;
     return EORV_NOT_IMPL;
