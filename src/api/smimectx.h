@@ -60,6 +60,19 @@ public:
     MsgProcessCtx *activeMsgCtx();
     MsgProcessCtx *primaryMsgCtx();
 
+    // The hash in force for the context's signatures and, when the user
+    // certificate has an RSASSA-PSS key with parameters, the hash those name.
+    std::vector<int> signingHashes();
+
+private:
+    // `length` random bytes from the key manager's generator for the header
+    // writer: 0 or the engine code of the failure.
+    int drawRandom(std::uint8_t *buffer, int length);
+    // The inner MIME header is not (or no longer) to be written.
+    bool innerHeaderSkipped();
+
+public:
+
     // ---- signer information and signature value ----
     // Builds, signs (and timestamps when asked) one SignerInfo of the
     // context's signing key and appends it to `signedData`.
@@ -84,10 +97,13 @@ public:
     int contentDigest(int hashId, std::vector<std::uint8_t> &out);
 
     // ---- session keys and recipients ----
+    int decryptSessionKey(EncryptedContentInfo &encryptedContentInfo);
 
     // ---- updating and decoding an existing message ----
 
     // ---- countersignatures and forms on a stored message ----
+    int addCountersignature(SignedData &signedData);
+    int addForms(int mode);
 
     char tag[17] = {};
     ORVctx *orvCtx = nullptr;
@@ -106,7 +122,12 @@ public:
     bool innerMimeHeader = true;
     bool base64Output = false;
     int readerCounter = 1;
-    std::unique_ptr<SMimeMessageReader> reader;
+    // Construction arguments of the S/MIME reader.
+    bool decryptOnly = false;
+    ReportStream *report = nullptr;
+    // Shared ownership only so that the context's destructor does not need
+    // the reader's definition; the context is its one owner.
+    std::shared_ptr<SMimeMessageReader> reader;
     GenericFile *attachmentOut = nullptr;
     std::list<std::string> texts;
     char messageName[256] = "Orvalis message";
