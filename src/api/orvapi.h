@@ -151,6 +151,16 @@ int orvCounterSignAllDetachedSignaturesFile(ORVctx *context, MsgInfo *msgInfo, c
 int orvVerifyCounterSignature(ORVctx *context, SigInfo *sigInfo);
 
 int orvTimeStampMessageFile(ORVctx *context, ORVctx *second, const char *input, const char *output);
+
+// Protection: signing and/or encrypting a file or a buffer, signing a PDF,
+// a detached signature of a file.
+int orvProtectMessageFile(ORVctx *context, const char *recipients, const char *input, const char *output, int mode);
+int orvProtectMessageMem(ORVctx *context, const char *recipients, const std::uint8_t *input, int inputLength,
+                         std::uint8_t **output, int *outputLength, int mode);
+class PdfSigAppCtx;
+int orvProtectPdfFile(ORVctx *context, const char *recipients, const char *input, const char *output, int mode,
+                      PdfSigAppCtx *appearance);
+int orvDetachedSignMessageFile(ORVctx *context, const char *input, const char *output, int addTimeStamp);
 int orvTimeStampStatus(TimeStampToken *ts, int *verified, int *status, int *qualified, int *reason);
 int orvTimeStampTime(TimeStampToken *ts, int *year, int *month, int *day, int *hour, int *minute, int *second);
 int orvInstallRoot(ORVctx *context, SignedCertificate *cert, int location, int qual);

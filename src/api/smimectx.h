@@ -17,6 +17,7 @@
 #include "libcms/envdata.h"
 #include "libcms/sgndata.h"
 #include "libutils/src/memfile.h"
+#include "src/api/econtenttrace.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvobject.h"
 #include "src/mime/base64codec.h"
@@ -24,6 +25,11 @@
 #include "src/mime/writesmimeheader.h"
 
 struct ORVctx;
+class ASNinteger;
+class AlgorithmIdentifier;
+class DistinguishedName;
+class SignedCertificate;
+class SignerInfo;
 struct MsgProcessCtx;
 class CertificatePath;
 class KeyManager;
@@ -56,7 +62,41 @@ public:
     MsgProcessCtx *activeMsgCtx();
     MsgProcessCtx *primaryMsgCtx();
 
+    // The hash in force for the context's signatures and, when the user
+    // certificate has an RSASSA-PSS key with parameters, the hash those name.
+    std::vector<int> signingHashes();
+
+private:
+    // `length` random bytes from the key manager's generator for the header
+    // writer: 0 or the engine code of the failure.
+    int drawRandom(std::uint8_t *buffer, int length);
+    // The inner MIME header is not (or no longer) to be written.
+    bool innerHeaderSkipped();
+
+public:
+
     // ---- signer information and signature value ----
+    // Builds, signs (and timestamps when asked) one SignerInfo of the
+    // context's signing key and appends it to `signedData`.
+    int addSignerInfo(SignedData &signedData);
+    // Version, identifiers, algorithms and the CAdES signed attributes.
+    int fillSignerInfo(SignerInfo &signerInfo, int hashId, int scheme, DistinguishedName &issuer, ASNinteger &serial,
+                       const std::uint8_t *certDigest, int certDigestLength, SignedCertificate *signerCert);
+    // The messageDigest attribute and the signature over the signed
+    // attributes; `certKeyAlgorithm` is the certificate's RSASSA-PSS key
+    // algorithm whose parameters bind, or null.
+    int createSignature(SignedData &signedData, SignerInfo &signerInfo, int hashId,
+                        const AlgorithmIdentifier *certKeyAlgorithm);
+    // The bare signature of the content digest into `signatureValue`.
+    int createBareSignature(int hashId);
+    // One id-aa-signatureTimeStampToken per token over the signature value.
+    int addSignatureTimestamp(SignerInfo &signerInfo);
+    int addTimestampsToAll(SignedData &signedData);
+    int timestampCountersignatures(SignerInfo &signerInfo);
+    // The content digest of `hashId`: the kept one when it is of that hash,
+    // else finished from the active message state (and kept when none is).
+    // 113 with its report entry when the state has no digest of that hash.
+    int contentDigest(int hashId, std::vector<std::uint8_t> &out);
 
     // ---- session keys and recipients ----
     // Prepares the content-encryption key of the encrypting state and writes
@@ -86,8 +126,26 @@ public:
     MsgProcessCtx *encryptionMsgCtx();
 
     // ---- updating and decoding an existing message ----
+    // Adding to the signed message read from the input (a signer, signature
+    // timestamps, the long or archive form, a countersignature): plain CMS
+    // through the primary stage, S/MIME through the reader.
+    int updateInit(int mode, GenericFile *output);
+    int updateStep(GenericFile *input, GenericFile *output);
+    int updateFinish(GenericFile *output);
+    // Reading a protected message: decryption and/or verification.
+    int decodeInit(int mode);
+    int decodeStep(GenericFile *input, GenericFile *output);
+    int decodeFinish(GenericFile *output);
+
+    // The encapsulated content info of the written blocks (long and archive forms).
+    EContentTrace eContentTrace;
+    // The next plain-CMS update block starts a run of the existing message.
+    bool updateRestart = false;
 
     // ---- countersignatures and forms on a stored message ----
+    // Work of the update finish on `existingMsg`.
+    int addCountersignature(SignedData *signedData);
+    int addForms(int mode);
 
     char tag[17] = {};
     ORVctx *orvCtx = nullptr;
@@ -101,12 +159,18 @@ public:
     bool rawCms = false;
     bool multipartSigned = false;
     bool readerSwitch = false;
-    bool readerFlag1 = false;
+    // Set by the update operations while a signature is added to an S/MIME message.
+    bool addingFlag = false;
     bool readerFlag2 = false;
     bool innerMimeHeader = true;
     bool base64Output = false;
     int readerCounter = 1;
-    std::unique_ptr<SMimeMessageReader> reader;
+    // Construction arguments of the S/MIME reader.
+    bool decryptOnly = false;
+    ReportStream *report = nullptr;
+    // Shared ownership only so that the context's destructor does not need
+    // the reader's definition; the context is its one owner.
+    std::shared_ptr<SMimeMessageReader> reader;
     GenericFile *attachmentOut = nullptr;
     std::list<std::string> texts;
     char messageName[256] = "Orvalis message";
