@@ -40,6 +40,7 @@ ORVctx::ORVctx() {
 }
 
 ORVctx::~ORVctx() {
+    extSigCtx.reset();
     userCertificate.reset();
     for (std::string &pin : pins) laSecureZero(pin.data(), pin.capacity());
     verifyTime.reset();
@@ -219,6 +220,12 @@ int ORVctx::storeFetchedCertsAndCrls() {
 const char *ORVctx::getStringOption(std::int32_t type) {
     warnings = 0;
     return cfgManager.getStringOption(type);
+}
+
+int ORVctx::copyUserCertificate() {
+    if (!keyManager.sgnCert) return EORV_USERCRT;
+    userCertificate = std::make_unique<SignedCertificate>(*keyManager.sgnCert);
+    return 0;
 }
 
 int orvCheckCtx(const ORVctx *context) {

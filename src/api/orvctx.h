@@ -12,6 +12,7 @@
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
+#include "src/api/extsigctx.h"
 #include "src/api/reportstream.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
@@ -82,6 +83,10 @@ struct ORVctx {
     // The string option of `type`; clears the warnings.
     const char *getStringOption(std::int32_t type);
 
+    // `userCertificate` becomes a copy of the key manager's signing
+    // certificate: 0, EORV_USERCRT when it has none.
+    int copyUserCertificate();
+
     char tag[17] = {};
     ConfigurationManager cfgManager;
     KeyManager keyManager;
@@ -94,6 +99,8 @@ struct ORVctx {
     std::int32_t trvErrorCode = 0;
     char errorText[512] = {};
     std::unique_ptr<SignedCertificate> userCertificate;
+    // Present while an outside signer makes the signature in two passes.
+    std::unique_ptr<ExtSigCtx> extSigCtx;
     std::int32_t initialised = 0;
     std::int32_t authenticated = 0;
     std::uint32_t keyUsage = 0;

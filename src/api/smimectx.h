@@ -4,6 +4,7 @@
 // from start to end through two processing stages. The cryptography is the
 // key manager's; the context decides what goes into the CMS structures.
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -24,6 +25,11 @@
 #include "src/mime/writesmimeheader.h"
 
 struct ORVctx;
+class ASNinteger;
+class AlgorithmIdentifier;
+class DistinguishedName;
+class SignedCertificate;
+class SignerInfo;
 struct MsgProcessCtx;
 class CertificatePath;
 class KeyManager;
@@ -70,8 +76,54 @@ private:
 public:
 
     // ---- signer information and signature value ----
+    // Builds, signs (and timestamps when asked) one SignerInfo of the
+    // context's signing key and appends it to `signedData`.
+    int addSignerInfo(SignedData &signedData);
+    // Version, identifiers, algorithms and the CAdES signed attributes.
+    int fillSignerInfo(SignerInfo &signerInfo, int hashId, int scheme, DistinguishedName &issuer, ASNinteger &serial,
+                       const std::uint8_t *certDigest, int certDigestLength, SignedCertificate *signerCert);
+    // The messageDigest attribute and the signature over the signed
+    // attributes; `certKeyAlgorithm` is the certificate's RSASSA-PSS key
+    // algorithm whose parameters bind, or null.
+    int createSignature(SignedData &signedData, SignerInfo &signerInfo, int hashId,
+                        const AlgorithmIdentifier *certKeyAlgorithm);
+    // The bare signature of the content digest into `signatureValue`.
+    int createBareSignature(int hashId);
+    // One id-aa-signatureTimeStampToken per token over the signature value.
+    int addSignatureTimestamp(SignerInfo &signerInfo);
+    int addTimestampsToAll(SignedData &signedData);
+    int timestampCountersignatures(SignerInfo &signerInfo);
+    // The content digest of `hashId`: the kept one when it is of that hash,
+    // else finished from the active message state (and kept when none is).
+    // 113 with its report entry when the state has no digest of that hash.
+    int contentDigest(int hashId, std::vector<std::uint8_t> &out);
 
     // ---- session keys and recipients ----
+    // Prepares the content-encryption key of the encrypting state and writes
+    // one RecipientInfo per recipient of `recipients` (`recipientsLength`
+    // bytes: names separated by commas, or the descriptor form starting with
+    // a 0 byte) into `envelopedData`: 0 or an engine code.
+    int encryptSessionKey(const char *recipients, std::size_t recipientsLength, EnvelopedData &envelopedData);
+    // The Tirva device's encrypted keys for the kept recipients into
+    // `deviceKeys`, its sequence ended: 0 or an engine code.
+    int finishDeviceEncryption();
+    // The device step at the end of an encryption: finishDeviceEncryption,
+    // then the placeholder IV and keys in `out` replaced by the real ones.
+    int finishDevicePlaceholders(GenericFile *out);
+    // Finds the recipient of the user's decryption certificate among the
+    // recipients of `encryptedContentInfo` and has the key manager recover
+    // the content-encryption key into the primary state: 0 or an engine code.
+    int decryptSessionKey(EncryptedContentInfo &encryptedContentInfo);
+    // The first entry of `kari` that names the user's decryption
+    // certificate, or null.
+    static RecipientEncryptedKey *findRecipientEncryptedKey(KeyManager &keyManager, KeyAgreeRecipientInfo &kari,
+                                                            bool lenient);
+    // The offset of the first occurrence of the `length` bytes of `pattern`
+    // in `stream`, or -1; the stream position is kept.
+    static std::int64_t findInStream(GenericFile &stream, const std::uint8_t *pattern, std::int64_t length);
+    // The state that encrypts: the second stage's when signing and
+    // encrypting in cmsMode, else the primary stage's.
+    MsgProcessCtx *encryptionMsgCtx();
 
     // ---- updating and decoding an existing message ----
     // Adding to the signed message read from the input (a signer, signature
@@ -137,6 +189,8 @@ public:
     ProtMsgPipe stage2;
     std::vector<std::uint8_t> scratch;
     ASNsequenceList<ASNoctstr> deviceKeys;
-    std::unique_ptr<std::vector<std::unique_ptr<CertificatePath>>> deviceRecipients;
+    std::unique_ptr<ASNsequenceList<CertificatePath>> deviceRecipients;
     EncodeBase64 base64Encoder;
+    // The recipient decryptSessionKey found uses key agreement.
+    bool keyAgreement = false;
 };
