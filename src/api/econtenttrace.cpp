@@ -41,7 +41,14 @@ constexpr int kMaxEndOfContents = 2 * 100;
 
 }  // namespace
 
-void EContentTrace::reset() { *this = EContentTrace(); }
+void EContentTrace::reset() {
+    held.Clear();
+    state_ = State::Searching;
+    remaining_ = 0;
+    eocNeeded_ = 0;
+    eocSeen_ = 0;
+    headerLength_ = 0;
+}
 
 bool EContentTrace::begin(const std::uint8_t *data, int length, const Sink &sink) {
     if (state_ != State::Searching || length <= 0) return located();

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-class GenericFile;
+#include "libutils/src/memfile.h"
 
 // One BER length from `input`, at most `budget` octets (0 or less: none).
 // Result: the octets read (the length is stored in `budget`, -1 for the
@@ -31,10 +31,16 @@ public:
     // zero bytes; a content cut inside a piece fails.
     void endOfInput(const Sink &sink);
 
+    // Gives up: the content info is not there or not whole.
+    void fail() { state_ = State::Failed; }
+
     bool located() const { return state_ != State::Searching; }
     // Traced to the end of the content.
     bool ended() const { return state_ == State::Ended; }
     bool failed() const { return state_ == State::Failed; }
+
+    // Written bytes a caller holds back until the content info is located.
+    MemFile held;
 
 private:
     enum class State { Searching, Piece, Header, Ended, Failed };

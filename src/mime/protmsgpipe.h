@@ -44,6 +44,7 @@ public:
     bool decryptReady = false;
     bool digestsReady = false;
     bool updatePrepared = false;
+    // The reader of the existing or encoded message reached its end.
     bool ended = false;
 
 private:
