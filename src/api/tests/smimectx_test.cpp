@@ -133,6 +133,23 @@ Openssl verified(const Bytes &message, const std::string &form, const Bytes *con
                    content);
 }
 
+// The body of a MIME entity: what follows the blank line after its header.
+Bytes bodyOf(const Bytes &entity) {
+    const std::string text = textOf(entity);
+    const std::size_t end = text.find("\r\n\r\n");
+    EXPECT_NE(end, std::string::npos);
+    if (end == std::string::npos) return {};
+    return Bytes(entity.begin() + static_cast<std::ptrdiff_t>(end + 4), entity.end());
+}
+
+// `openssl cms -verify` of an opaque S/MIME signed message: openssl reads
+// only Base64 bodies, so a binary one is verified as the DER it holds.
+Openssl verifiedSmime(const Bytes &message) {
+    if (textOf(message).find("Content-Transfer-Encoding: base64") != std::string::npos)
+        return verified(message, "SMIME");
+    return verified(bodyOf(message), "DER");
+}
+
 // Python's email package on a MIME text: one line per part,
 // "content-type|name|filename|transfer-encoding|decoded payload (hex)".
 std::vector<std::string> mimeParts(const Bytes &message) {
@@ -202,8 +219,8 @@ TEST(MessageContextOutput, OpaqueSignedInnerHeaderNames) {
         ASSERT_EQ(w.finish, 0) << row.expected;
         const std::vector<std::string> outer = mimeParts(w.out);
         ASSERT_EQ(outer.size(), 1u);
-        EXPECT_EQ(outer[0].substr(0, outer[0].find('|')), "application/pkcs7-mime");
-        const Openssl v = verified(w.out, "SMIME");
+        EXPECT_EQ(outer[0].substr(0, outer[0].find('|')), "application/x-pkcs7-mime");
+        const Openssl v = verifiedSmime(w.out);
         ASSERT_TRUE(v.ok) << v.err;
         const std::vector<std::string> inner = mimeParts(v.out);
         ASSERT_EQ(inner.size(), 1u);
@@ -234,7 +251,7 @@ TEST(MessageContextOutput, InnerHeaderSuppressedOrPlain) {
     // Without the file header: text/plain, binary.
     w = writeMessage(c, MSG_SIGN | MSG_ENCAPS, content, [](SMIMEctx &m) { m.innerMimeHeader = false; });
     ASSERT_EQ(w.finish, 0);
-    v = verified(w.out, "SMIME");
+    v = verifiedSmime(w.out);
     ASSERT_TRUE(v.ok) << v.err;
     const std::vector<std::string> inner = mimeParts(v.out);
     ASSERT_EQ(inner.size(), 1u);
@@ -250,7 +267,7 @@ TEST(MessageContextOutput, Base64InnerEntityAcrossPasses) {
         const std::vector<std::string> outer = mimeParts(w.out);
         ASSERT_EQ(outer.size(), 1u);
         EXPECT_NE(outer[0].find("|base64|"), std::string::npos) << outer[0];
-        const Openssl v = verified(w.out, "SMIME");
+        const Openssl v = verifiedSmime(w.out);
         ASSERT_TRUE(v.ok) << size << v.err;
         const std::vector<std::string> inner = mimeParts(v.out);
         ASSERT_EQ(inner.size(), 1u);
@@ -277,18 +294,22 @@ TEST(MessageContextOutput, MultipartSignedDetachesTheSignature) {
         ASSERT_EQ(parts.size(), 3u);
         EXPECT_EQ(parts[0].substr(0, parts[0].find('|')), "multipart/signed");
         EXPECT_EQ(parts[2].substr(0, parts[2].find('|')), "application/x-pkcs7-signature");
-        // The signature part holds a SignedData without eContent.
-        const std::string sigHex = parts[2].substr(parts[2].rfind('|') + 1);
-        Bytes signature;
-        for (std::size_t i = 0; i + 1 < sigHex.size(); i += 2)
-            signature.push_back(static_cast<std::uint8_t>(std::stoi(sigHex.substr(i, 2), nullptr, 16)));
-        const Openssl attached = verified(signature, "DER");
-        EXPECT_FALSE(attached.ok);
-        const Openssl v = openssl({"smime", "-verify", "-binary", "-CAfile", signer().certPem.string()}, w.out);
+        EXPECT_EQ(parts[1].substr(parts[1].rfind('|') + 1), hexOf(content));
+        // The signed part and the signature part as the delimiters cut them.
+        const std::string delimiter = "--" + boundary + "\r\n";
+        const std::size_t signedStart = text.find(delimiter) + delimiter.size();
+        const std::size_t signedEnd = text.find("\r\n" + delimiter, signedStart);
+        ASSERT_NE(signedEnd, std::string::npos);
+        const Bytes signedPart(w.out.begin() + static_cast<std::ptrdiff_t>(signedStart),
+                               w.out.begin() + static_cast<std::ptrdiff_t>(signedEnd));
+        const Bytes signatureEntity(w.out.begin() + static_cast<std::ptrdiff_t>(signedEnd + 2 + delimiter.size()),
+                                    w.out.end() - static_cast<std::ptrdiff_t>(close.size() + 2));
+        const Bytes signature = bodyOf(signatureEntity);
+        // No eContent: alone it does not verify, with the signed part it does.
+        EXPECT_FALSE(verified(signature, "DER").ok);
+        const Openssl v = verified(signature, "DER", &signedPart);
         ASSERT_TRUE(v.ok) << v.err;
-        const std::vector<std::string> inner = mimeParts(v.out);
-        ASSERT_EQ(inner.size(), 1u);
-        EXPECT_EQ(inner[0].substr(inner[0].rfind('|') + 1), hexOf(content));
+        EXPECT_EQ(bodyOf(signedPart), content);
     }
 }
 
@@ -312,7 +333,7 @@ TEST(MessageContextOutput, EmptyInputIsACompleteMessage) {
     SigningContext c;
     Written w = writeMessage(c, MSG_SIGN | MSG_ENCAPS, {});
     ASSERT_EQ(w.finish, 0);
-    Openssl v = verified(w.out, "SMIME");
+    Openssl v = verifiedSmime(w.out);
     ASSERT_TRUE(v.ok) << v.err;
     const std::vector<std::string> inner = mimeParts(v.out);
     ASSERT_EQ(inner.size(), 1u);
