@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "libasn/asnoids.h"
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
 #include "src/api/orvapi.h"
@@ -365,6 +366,35 @@ TEST(MessageContextOutput, ReadFailuresAreReported) {
         Unreadable in(code);
         EXPECT_EQ(m.processStep(&in, &out), expected);
     }
+}
+
+// Without cmsMode an encapsulating encryption keeps the ciphertext for the
+// caller and writes all of it to the output, not only its last block.
+TEST(MessageContextOutput, EncapsulatedCiphertextReachesTheOutput) {
+    SigningContext c;
+    const Bytes content = pattern(9000);
+    SMIMEctx m(false, &c.ctx.report);
+    m.orvCtx = &c.ctx;
+    m.rawCms = true;
+    MsgProcessCtx &state = *m.primaryMsgCtx();
+    state.processMode = MSG_ENCRYPT;
+    ASSERT_EQ(c.ctx.keyManager.generateSesKey(&state, oids::id_aes128_CBC), EKM_OK);
+    MemFile out;
+    ASSERT_EQ(m.processInit(MSG_ENCRYPT | MSG_ENCAPS, nullptr), 0);
+    for (std::size_t at = 0; at < content.size(); at += 3000) {
+        InputFile in(Bytes(content.begin() + static_cast<std::ptrdiff_t>(at),
+                           content.begin() + static_cast<std::ptrdiff_t>(at + 3000)));
+        ASSERT_EQ(m.processStep(&in, &out), 0);
+    }
+    ASSERT_EQ(m.processFinish(&out), 0);
+    TempDir dir;
+    writeFile(dir.file("plain"), content);
+    runChecked({"openssl", "enc", "-aes-128-cbc", "-K", hexOf(Bytes(state.sessionKey, state.sessionKey + 16)), "-iv",
+                hexOf(Bytes(state.iv, state.iv + 16)), "-in", dir.file("plain").string(), "-out",
+                dir.file("cipher").string()});
+    const Bytes expected = readFileBytes(dir.file("cipher"));
+    EXPECT_EQ(contents(out), expected);
+    EXPECT_EQ(contents(m.contentCopy), expected);
 }
 
 // ---- the encapsulated content of a stored message ----
