@@ -390,6 +390,8 @@ int SMIMEctx::processFinish(GenericFile *out) {
             if (const int r = writer.writeCloseDelimiter(out)) return r;
         }
     }
+    // The Tirva device gives its IV and keys only now.
+    if (encrypting && orvCtx->cfgManager.getDevType() == KDEV_TIRVA) return finishDevicePlaceholders(out);
     return ORV_OK;
 }
 
