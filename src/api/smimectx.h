@@ -17,6 +17,7 @@
 #include "libcms/envdata.h"
 #include "libcms/sgndata.h"
 #include "libutils/src/memfile.h"
+#include "src/api/econtenttrace.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvobject.h"
 #include "src/mime/base64codec.h"
@@ -125,8 +126,26 @@ public:
     MsgProcessCtx *encryptionMsgCtx();
 
     // ---- updating and decoding an existing message ----
+    // Adding to the signed message read from the input (a signer, signature
+    // timestamps, the long or archive form, a countersignature): plain CMS
+    // through the primary stage, S/MIME through the reader.
+    int updateInit(int mode, GenericFile *output);
+    int updateStep(GenericFile *input, GenericFile *output);
+    int updateFinish(GenericFile *output);
+    // Reading a protected message: decryption and/or verification.
+    int decodeInit(int mode);
+    int decodeStep(GenericFile *input, GenericFile *output);
+    int decodeFinish(GenericFile *output);
+
+    // The encapsulated content info of the written blocks (long and archive forms).
+    EContentTrace eContentTrace;
+    // The next plain-CMS update block starts a run of the existing message.
+    bool updateRestart = false;
 
     // ---- countersignatures and forms on a stored message ----
+    // Work of the update finish on `existingMsg`.
+    int addCountersignature(SignedData *signedData);
+    int addForms(int mode);
 
     char tag[17] = {};
     ORVctx *orvCtx = nullptr;
@@ -140,7 +159,8 @@ public:
     bool rawCms = false;
     bool multipartSigned = false;
     bool readerSwitch = false;
-    bool readerFlag1 = false;
+    // Set by the update operations while a signature is added to an S/MIME message.
+    bool addingFlag = false;
     bool readerFlag2 = false;
     bool innerMimeHeader = true;
     bool base64Output = false;

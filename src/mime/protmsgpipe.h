@@ -44,5 +44,16 @@ public:
     bool decryptReady = false;
     bool digestsReady = false;
     bool updatePrepared = false;
+    // The reader of the existing or encoded message reached its end.
     bool ended = false;
+
+private:
+    // Starts the digests of a verifying read: those the SignedData names.
+    int startVerification();
+    // Starts the digests of an update that adds forms: the profile's hash
+    // and those the existing SignedData names.
+    int startFormDigests();
+    // The new SignedData takes the existing one's version and digest
+    // algorithms, once per run.
+    void prepareUpdate();
 };

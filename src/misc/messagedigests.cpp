@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "labasic/laexception.h"
-#include "lahash/ladhf.h"
+#include "lahash/lahash.h"
 #include "libasn/asnbase.h"
 #include "libutils/src/vidid.h"
 
@@ -19,14 +19,12 @@ void guarded(F &&f) {
     }
 }
 
-LaDhf *createDigest(int algorithm) {
-    VIDID_ASSERT(algorithm >= 1 && algorithm <= 8);
+LaHash *createDigest(int algorithm) {
+    VIDID_ASSERT((algorithm >= 1 && algorithm <= 8) || (algorithm >= 10 && algorithm <= 13));
     LaHash *hash = nullptr;
     guarded([&] { hash = laHashCreateObject(static_cast<LaHashAlgo>(algorithm)); });
-    auto *dhf = dynamic_cast<LaDhf *>(hash);
-    if (!dhf) delete hash;
-    VIDID_ASSERT(dhf != nullptr);
-    return dhf;
+    VIDID_ASSERT(hash != nullptr);
+    return hash;
 }
 
 }  // namespace
@@ -35,7 +33,7 @@ MessageDigestCtx::MessageDigestCtx(int algorithm) : algorithm_(algorithm), diges
     reset();
 }
 
-MessageDigestCtx::MessageDigestCtx(int algorithm, LaDhf *digest, std::uint32_t byteCount)
+MessageDigestCtx::MessageDigestCtx(int algorithm, LaHash *digest, std::uint32_t byteCount)
     : algorithm_(algorithm), digest_(digest), byteCount_(byteCount) {}
 
 MessageDigestCtx::~MessageDigestCtx() = default;
@@ -85,10 +83,8 @@ bool MessageDigestCtx::setResult(const void *bytes, unsigned int length) {
 std::unique_ptr<MessageDigestCtx> MessageDigestCtx::clone() const {
     LaHash *copy = nullptr;
     guarded([&] { copy = digest_->clone(); });
-    auto *dhf = dynamic_cast<LaDhf *>(copy);
-    if (!dhf) delete copy;
-    VIDID_ASSERT(dhf != nullptr);
-    return std::unique_ptr<MessageDigestCtx>(new MessageDigestCtx(algorithm_, dhf, byteCount_));
+    VIDID_ASSERT(copy != nullptr);
+    return std::unique_ptr<MessageDigestCtx>(new MessageDigestCtx(algorithm_, copy, byteCount_));
 }
 
 MessageDigestCtxList::~MessageDigestCtxList() = default;
@@ -103,6 +99,13 @@ MessageDigestCtx *MessageDigestCtxList::find(int algorithm) const {
     for (const auto &ctx : m_ptrList)
         if (ctx->algorithm() == algorithm) return ctx.get();
     return nullptr;
+}
+
+std::vector<std::int32_t> MessageDigestCtxList::algorithms() const {
+    std::vector<std::int32_t> out;
+    out.reserve(m_ptrList.size());
+    for (const auto &ctx : m_ptrList) out.push_back(ctx->algorithm());
+    return out;
 }
 
 void MessageDigestCtxList::update(const void *data, unsigned int length) {

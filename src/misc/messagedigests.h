@@ -9,11 +9,12 @@
 #include <vector>
 
 class ASNobject;
-class LaDhf;
+class LaHash;
 
 class MessageDigestCtx {
 public:
-    // Library digest numbers 1 to 8; any other is an assertion failure.
+    // Library digest numbers 1 to 8 and 10 to 13 (SHA-3); any other is an
+    // assertion failure.
     explicit MessageDigestCtx(int algorithm);
     ~MessageDigestCtx();
     MessageDigestCtx(const MessageDigestCtx &) = delete;
@@ -37,10 +38,10 @@ public:
     std::uint32_t byteCount() const { return byteCount_; }
 
 private:
-    MessageDigestCtx(int algorithm, LaDhf *digest, std::uint32_t byteCount);
+    MessageDigestCtx(int algorithm, LaHash *digest, std::uint32_t byteCount);
 
     int algorithm_;
-    std::unique_ptr<LaDhf> digest_;
+    std::unique_ptr<LaHash> digest_;
     bool finished_ = false;
     std::uint8_t result_[64] = {};
     unsigned int resultLength_ = 0;
@@ -57,6 +58,9 @@ public:
     // The context of the algorithm, appended when there is none.
     MessageDigestCtx *add(int algorithm);
     MessageDigestCtx *find(int algorithm) const;
+    bool empty() const { return m_ptrList.empty(); }
+    // The algorithms in list order.
+    std::vector<std::int32_t> algorithms() const;
     // Every context in list order; an empty list is an assertion failure.
     void update(const void *data, unsigned int length);
     bool setResult(int algorithm, const void *bytes, unsigned int length);

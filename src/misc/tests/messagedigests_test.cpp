@@ -20,7 +20,8 @@ const struct {
     int algorithm;
     const char *opensslName;  // null: not in openssl
 } kDigests[] = {{1, "sha1"},   {2, "sha224"},    {3, "sha256"}, {4, "sha384"},
-                {5, "sha512"}, {6, nullptr},     {7, "rmd160"}, {8, "md5"}};
+                {5, "sha512"}, {6, nullptr},     {7, "rmd160"}, {8, "md5"},
+                {10, "sha3-224"}, {11, "sha3-256"}, {12, "sha3-384"}, {13, "sha3-512"}};
 
 std::string hexOf(const std::string &bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -117,6 +118,18 @@ TEST(MessageDigests, ObjectEncodingsAndClones) {
     EXPECT_EQ(resultOf(prefix.get()), resultOf(&first));
     EXPECT_EQ(resultOf(&source), resultOf(&all));
     EXPECT_EQ(all.byteCount(), 200u);
+
+    // A SHA-3 state clones as well.
+    MessageDigestCtx sha3(12), sha3All(12);
+    sha3.update(data.data(), 50);
+    std::unique_ptr<MessageDigestCtx> sha3Copy = sha3.clone();
+    sha3Copy->update(data.data() + 50, 150);
+    sha3All.update(data.data(), 200);
+    EXPECT_EQ(resultOf(sha3Copy.get()), resultOf(&sha3All));
+
+    MessageDigestCtxList order;
+    for (int algorithm : {11, 8, 1, 11}) order.add(algorithm);
+    EXPECT_EQ(order.algorithms(), (std::vector<std::int32_t>{11, 8, 1}));
 }
 
 TEST(MessageDigests, FinishResultAndKnownValues) {
@@ -164,5 +177,5 @@ TEST(MessageDigests, AssertionFailures) {
         EXPECT_NE(std::string(e.what()).find("m_ptrList.size() != 0"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("src/misc/messagedigests"), std::string::npos) << e.what();
     }
-    for (int unsupported : {0, 9, 10, 11, 13, -1}) EXPECT_THROW(MessageDigestCtx ctx(unsupported), VididException);
+    for (int unsupported : {0, 9, 14, 15, -1}) EXPECT_THROW(MessageDigestCtx ctx(unsupported), VididException);
 }

@@ -1,0 +1,122 @@
+#include "src/mime/protmsgpipe_support.h"
+
+#include "libasn/asnbase.h"
+#include "libcms/continfo.h"
+#include "libcms/envdata.h"
+#include "libcms/sgndata.h"
+#include "libutils/src/memfile.h"
+#include "libutils/src/vidid.h"
+#include "libx509/rsapssparams.h"
+#include "src/api/orvctx.h"
+#include "src/api/orvresultcodes.h"
+#include "src/api/smimectx.h"
+#include "src/mime/base64codec.h"
+#include "src/mime/mimecodes.h"
+#include "src/src/algutils.h"
+
+namespace protmsgpipe {
+
+namespace {
+
+// id-RSASSA-PSS and sha1WithRSAEncryption.
+constexpr char kRsaPssOid[] = "1.2.840.113549.1.1.10";
+constexpr char kSha1WithRsaOid[] = "1.2.840.113549.1.1.5";
+constexpr std::int32_t kSha1 = 1;
+
+bool engineDigest(int digest) { return (digest >= 1 && digest <= 8) || (digest >= 10 && digest <= 13); }
+
+}  // namespace
+
+void assertionFailed(const char *expression, int line) { vididAssertFailed(expression, kSource, line); }
+
+int keyManagerResult(int result, int line) {
+    switch (result) {
+        case EKM_OK: return 0;
+        case EKM_BAD_STATE: return EORV_INV_WRK_MODE;
+        case EKM_READ: return EORV_RD_INFILE;
+        case EKM_CIPHER: return EORV_DESPAD;
+        case EKM_WRITE: return EORV_WR_OUTFILE;
+        case EKM_BAD_KEY: return EORV_DEKKEY;
+        case EKM_DEVICE: return EORV_TRV;
+        default: assertionFailed("0", line);
+    }
+}
+
+int keyManagerInitResult(int result, int line) {
+    if (result == EKM_OK) return 0;
+    if (result == EKM_DEVICE) return EORV_TRV;
+    assertionFailed("0", line);
+}
+
+int derWriteResult(int result, bool last, int line) {
+    if (result > 0 || (result == EASN_INCOMPLETE && !last)) return 0;
+    if (result == EASN_FILE || result == EASN_MEM) return EORV_MEM;
+    assertionFailed("0", line);
+}
+
+int base64Result(int result) {
+    if (result == MIME_OK || result == MIME_MORE_INPUT) return 0;
+    if (result == MIME_WRITE_ERROR) return EORV_WR_OUTFILE;
+    return EORV_MEM;
+}
+
+int writePiece(ASNobject &object, GenericFile &source, bool last, EncodeBase64 *base64, GenericFile &out,
+               int line) {
+    if (!base64) return derWriteResult(object.streamWrite(source, last, out), last, line);
+    MemFile der;
+    const int r = derWriteResult(object.streamWrite(source, last, der), last, line);
+    if (r != 0) return r;
+    der.Seek(0);
+    return base64Result(base64->encode(&der, last, &out));
+}
+
+KeyManager &keyManagerOf(SMIMEctx &owner) {
+    if (!owner.orvCtx) assertionFailed("owner->orvCtx != NULL", __LINE__);
+    return owner.orvCtx->keyManager;
+}
+
+SignedData *signedDataOf(ASNobject *object) {
+    if (auto *info = dynamic_cast<ContentInfo<SignedData> *>(object)) return &info->content.inner;
+    return dynamic_cast<SignedData *>(object);
+}
+
+EncryptedContentInfo *encryptedContentOf(ASNobject *object) {
+    if (auto *info = dynamic_cast<ContentInfo<EnvelopedData> *>(object))
+        return &info->content.inner.encryptedContentInfo;
+    if (auto *enveloped = dynamic_cast<EnvelopedData *>(object)) return &enveloped->encryptedContentInfo;
+    return nullptr;
+}
+
+std::int32_t signingHash(ORVctx &context) {
+    std::int32_t hash = context.cfgManager.getHashAlgo(false, true, false);
+    const SignedCertificate *certificate = context.userCertificate.get();
+    if (!certificate) return hash;
+    const AlgorithmIdentifier &key = certificate->tbsCertificate.subjectPublicKeyInfo.algorithm;
+    if (!(key.algorithm == kRsaPssOid) || !key.parametersPresent) return hash;
+    RsaPssParams params;
+    if (params.readFromParameters(key.parameters) != 1) return hash;
+    const int named = params.getHashId();
+    return engineDigest(named) ? named : hash;
+}
+
+bool appendDigestHashes(SignedData &signedData, std::vector<std::int32_t> &list) {
+    bool known = false;
+    for (ListPosition pos = signedData.digestAlgorithms.GetHeadPosition(); pos;) {
+        const AlgorithmIdentifier &id = *signedData.digestAlgorithms.GetNext(pos);
+        int digest = 0;
+        if (id.algorithm == kSha1WithRsaOid)
+            digest = kSha1;
+        else if (!oidToDigestAndLen(id.algorithm, nullptr, &digest, nullptr) || !engineDigest(digest))
+            continue;
+        list.push_back(digest);
+        known = true;
+    }
+    return known;
+}
+
+const std::vector<std::int32_t> &defaultVerificationDigests() {
+    static const std::vector<std::int32_t> list = {8, 1, 2, 3, 4, 5, 7};
+    return list;
+}
+
+}  // namespace protmsgpipe
