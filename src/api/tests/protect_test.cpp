@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
 #include "src/src/orvprofile.h"
+#include "src/src/timestamptokenlist.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -108,7 +111,8 @@ Detected detect(const Bytes &bytes) {
 TEST(MessageFormat, DetectionTable) {
     OpensslMessages &m = messages();
     const Bytes signedDer = m.signedDer();
-    Bytes dataDer = m.cms({"-data_create", "-outform", "DER"});
+    const Bytes dataDer = m.cms({"-data_create", "-outform", "DER"});
+    const Bytes smime = m.cms({"-sign", "-crlfeol", "-signer", m.cert.string(), "-inkey", m.key.string()});
     Bytes longForm = {0x30, 0xFF};
     longForm.resize(102, 0x06);
     Bytes zip = bytesOf("PK\x03\x04 not really a zip archive");
@@ -121,14 +125,12 @@ TEST(MessageFormat, DetectionTable) {
     } rows[] = {
         {"DER signed data", signedDer, ORV_OK, SIG_PKCS7_SIGNED_DATA, false},
         {"BER signed data of indefinite length", m.signedDer(true), ORV_OK, SIG_PKCS7_SIGNED_DATA, false},
-        {"DER enveloped data", m.cms({"-encrypt", "-aes256", "-binary", "-outform", "DER", m.cert.string()}), ORV_OK,
+        {"DER enveloped data", m.cms({"-encrypt", "-aes256", "-binary", "-outform", "DER", "-recip", m.cert.string()}), ORV_OK,
          SIG_PKCS7_ENVELOPED_DATA, false},
         {"Base64 signed data", bytesOf(base64Lines(signedDer)), ORV_OK, SIG_PKCS7_SIGNED_DATA, true},
-        {"S/MIME signed", m.cms({"-sign", "-signer", m.cert.string(), "-inkey", m.key.string()}), ORV_OK, SIG_SMIME,
-         false},
-        {"S/MIME signed, Base64 of it", bytesOf(base64Lines(m.cms({"-sign", "-signer", m.cert.string(), "-inkey",
-                                                                     m.key.string()}))),
-         ORV_OK, SIG_SMIME, true},
+        // The MIME header block takes CR LF line ends only.
+        {"S/MIME signed", smime, ORV_OK, SIG_SMIME, false},
+        {"S/MIME signed, Base64 of it", bytesOf(base64Lines(smime)), ORV_OK, SIG_SMIME, true},
         {"ZIP signature without an archive behind", zip, ORV_OK, SIG_ZIP, false},
         // The identifier decodes and names another type: no other probe runs.
         {"DER ContentInfo of id-data", dataDer, EORV_INV_ORV_MSG, -1, false},
@@ -166,6 +168,229 @@ TEST(MessageFormat, StreamPositionAndReadErrors) {
 
     UnreadableFile unreadable;
     EXPECT_EQ(detectMessageFormat(unreadable, kind, base64), EORV_RD_INFILE);
+}
+
+constexpr const char *kPin = "Hasło-1234";
+
+// A key of `algorithm` with a certificate issued for signing and key
+// encipherment by a test CA, exported into a PKCS#12 key file.
+struct KeyFile {
+    fs::path key;
+    orvalis::test::OpensslCert cert;
+    fs::path p12;
+};
+
+class Keys {
+public:
+    Keys() {
+        const fs::path d = dir.path();
+        ca = orvalis::test::opensslSelfSigned(
+            d, "ca", orvalis::test::opensslGenKey(d, "cak", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}), {});
+    }
+    // The key file `name`, made once.
+    const KeyFile &get(const std::string &name, const std::vector<std::string> &algorithm,
+                       const std::string &usage = "keyUsage = digitalSignature, nonRepudiation, keyEncipherment") {
+        auto found = files_.find(name);
+        if (found != files_.end()) return found->second;
+        const fs::path d = dir.path();
+        KeyFile file;
+        file.key = orvalis::test::opensslGenKey(d, name, algorithm);
+        file.cert = orvalis::test::opensslIssued(d, name, file.key, "Jan " + name, std::to_string(100 + files_.size()),
+                                                 ca, usage);
+        file.p12 = dir.file(name + ".p12");
+        runChecked({"openssl", "pkcs12", "-export", "-inkey", file.key.string(), "-in", file.cert.certPem.string(),
+                    "-certfile", ca.certPem.string(), "-passout", std::string("pass:") + kPin, "-out",
+                    file.p12.string()});
+        return files_.emplace(name, std::move(file)).first->second;
+    }
+    const KeyFile &rsa() { return get("rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}); }
+
+    TempDir dir;
+    orvalis::test::OpensslCert ca;
+
+private:
+    std::map<std::string, KeyFile> files_;
+};
+
+Keys &keys() {
+    static Keys *shared = new Keys;
+    return *shared;
+}
+
+// An authenticated engine context over a key file (or a memory profile
+// without keys), deinitialised with the object.
+class Context {
+public:
+    explicit Context(const KeyFile *file, const std::string &dbName = "protect") {
+        std::unique_ptr<OrvProfile> profile = createProfile(file ? ORVPROFILE_PKCS12 : ORVPROFILE_MEMORY);
+        profile->name = "Testowy";
+        profile->dbConfig->setParam("dbtype", "w pamieci");
+        profile->dbConfig->setParam("dbname", dbName);
+        if (file) EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS12_FILE, file->p12.string()), 0);
+        EXPECT_EQ(orvInitEx(&ctx, profile.release()), ORV_OK);
+        if (file) EXPECT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, kPin), ORV_OK);
+        EXPECT_EQ(orvAuthenticateEx(ctx, 0), ORV_OK);
+        EXPECT_EQ(orvSetOption(ctx, ORVOPT_SIGN_TS_REQUEST, 0), ORV_OK);
+    }
+    ~Context() {
+        if (ctx) EXPECT_EQ(orvDeinit(ctx), ORV_OK);
+    }
+    Context(const Context &) = delete;
+    Context &operator=(const Context &) = delete;
+
+    std::string report() const {
+        const char *text = orvReportText(ctx);
+        return text ? text : "";
+    }
+    void option(int type, int value) { EXPECT_EQ(orvSetOption(ctx, type, value), ORV_OK) << type; }
+
+    ORVctx *ctx = nullptr;
+};
+
+// Process environment of the engine: the registry and lock folders.
+class Protection : public testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("ORVALIS_REGISTRY_ROOT", root.path().c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", root.path().c_str(), 1);
+        writeFile(input, std::string("Treść do podpisu.\r\n"));
+    }
+
+    TempDir root;
+    const fs::path input = root.file("in.txt");
+    const fs::path output = root.file("out.p7m");
+    const fs::path badOutput = root.file("missing") / "out.p7m";
+};
+
+TEST_F(Protection, ArgumentChecksComeFirst) {
+    Context context(nullptr);
+    alignas(ORVctx) static char foreign[sizeof(ORVctx)] = {};
+    auto *foreignCtx = reinterpret_cast<ORVctx *>(foreign);
+    const char *in = input.c_str();
+    const char *out = output.c_str();
+    const struct {
+        const char *name;
+        ORVctx *ctx;
+        const char *recipients;
+        const char *in;
+        const char *out;
+        int mode;
+        int result;
+    } rows[] = {
+        {"no context", nullptr, "a@b.pl", in, out, MSG_SIGN, EORV_API_INV_PAR},
+        {"foreign context", foreignCtx, "a@b.pl", in, out, MSG_SIGN, EORV_API_INV_CTX},
+        {"encryption without recipients", context.ctx, nullptr, in, out, MSG_ENCRYPT, EORV_API_INV_PAR},
+        {"neither signing nor encryption", context.ctx, "a@b.pl", in, out, MSG_ENCAPS, EORV_API_INV_PAR},
+        {"timestamp request without signing", context.ctx, "a@b.pl", in, out, MSG_ENCRYPT | MSG_TIME_STAMP_REQ,
+         EORV_API_INV_PAR},
+        {"signature timestamp without signing", context.ctx, "a@b.pl", in, out, MSG_ENCRYPT | MSG_ADD_TIME_STAMP,
+         EORV_API_INV_PAR},
+        {"no input", context.ctx, nullptr, nullptr, out, MSG_SIGN, EORV_API_INV_PAR},
+        {"no output", context.ctx, nullptr, in, nullptr, MSG_SIGN, EORV_API_INV_PAR},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(orvProtectMessageFile(row.ctx, row.recipients, row.in, row.out, row.mode), row.result) << row.name;
+        EXPECT_FALSE(fs::exists(output)) << row.name;
+        if (row.in && row.out) {
+            std::uint8_t *bytes = reinterpret_cast<std::uint8_t *>(1);
+            int length = 7;
+            EXPECT_EQ(orvProtectMessageMem(row.ctx, row.recipients, reinterpret_cast<const std::uint8_t *>("x"), 1,
+                                           &bytes, &length, row.mode),
+                      row.result)
+                << row.name;
+            EXPECT_EQ(length, 7) << row.name;
+        }
+    }
+    // Argument errors leave the report of the previous call.
+    EXPECT_EQ(context.report().find("RaportZabezpieczania"), std::string::npos);
+
+    std::uint8_t *bytes = nullptr;
+    int length = 0;
+    const auto *data = reinterpret_cast<const std::uint8_t *>("x");
+    EXPECT_EQ(orvProtectMessageMem(context.ctx, nullptr, nullptr, 1, &bytes, &length, MSG_SIGN), EORV_API_INV_PAR);
+    EXPECT_EQ(orvProtectMessageMem(context.ctx, nullptr, data, -1, &bytes, &length, MSG_SIGN), EORV_API_INV_PAR);
+    EXPECT_EQ(orvProtectMessageMem(context.ctx, nullptr, data, 1, nullptr, &length, MSG_SIGN), EORV_API_INV_PAR);
+    EXPECT_EQ(orvProtectMessageMem(context.ctx, nullptr, data, 1, &bytes, nullptr, MSG_SIGN), EORV_API_INV_PAR);
+
+    // A PDF is only signed.
+    for (const std::uint32_t mode : {MSG_ENCRYPT | MSG_SIGN, MSG_ENCRYPT, 0u, MSG_ADD_TIME_STAMP})
+        EXPECT_EQ(orvProtectPdfFile(context.ctx, "a@b.pl", in, out, static_cast<int>(mode), nullptr), EORV_API_INV_PAR)
+            << mode;
+    EXPECT_EQ(orvProtectPdfFile(context.ctx, nullptr, nullptr, out, MSG_SIGN, nullptr), EORV_API_INV_PAR);
+    EXPECT_EQ(orvProtectPdfFile(context.ctx, nullptr, in, nullptr, MSG_SIGN, nullptr), EORV_API_INV_PAR);
+    EXPECT_EQ(orvDetachedSignMessageFile(context.ctx, nullptr, out, 0), EORV_API_INV_PAR);
+    EXPECT_EQ(orvDetachedSignMessageFile(context.ctx, in, nullptr, 0), EORV_API_INV_PAR);
+    EXPECT_EQ(orvDetachedSignMessageFile(foreignCtx, in, out, 0), EORV_API_INV_CTX);
+    EXPECT_FALSE(fs::exists(output));
+}
+
+TEST_F(Protection, FailuresRemoveTheOutputAndEndTheReportWithTheResult) {
+    Context noSigningKey(nullptr);
+    Context noKeys(nullptr, "protect-nokeys");
+    noKeys.ctx->keyUsage = 0;
+    const fs::path missing = root.file("none.txt");
+    const struct {
+        const char *name;
+        Context &context;
+        const fs::path &in;
+        const fs::path &out;
+        int result;
+        const char *entry;
+    } rows[] = {
+        {"no permission bits", noKeys, input, output, EORV_KEYS_NOT_PRES, "<Wynik>25</Wynik><Blad>"},
+        {"no signing key", noSigningKey, input, output, EORV_SKEYS_NOT_PRES, "<Wynik>30</Wynik><Blad>"},
+        {"input not opened", noSigningKey, missing, output, EORV_OP_INFILE,
+         "Nie można otworzyć pliku do odczytu: "},
+        {"output not opened", noSigningKey, input, badOutput, EORV_OP_OUTFILE,
+         "Nie można otworzyć pliku do zapisu; "},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(orvProtectMessageFile(row.context.ctx, nullptr, row.in.c_str(), row.out.c_str(), MSG_SIGN),
+                  row.result)
+            << row.name;
+        EXPECT_FALSE(fs::exists(row.out)) << row.name;
+        const std::string report = row.context.report();
+        EXPECT_EQ(report.rfind("<RaportZabezpieczaniaWiadomosci><UzytyProfil>Testowy</UzytyProfil>", 0) !=
+                      std::string::npos ||
+                      report.find("<RaportZabezpieczaniaWiadomosci><UzytyProfil>Testowy</UzytyProfil>") !=
+                          std::string::npos,
+                  true)
+            << row.name << ": " << report;
+        EXPECT_NE(report.find(row.entry), std::string::npos) << row.name << ": " << report;
+        EXPECT_NE(report.find("</RaportZabezpieczaniaWiadomosci>"), std::string::npos) << row.name;
+    }
+    // The memory form hands out nothing.
+    std::uint8_t *bytes = nullptr;
+    int length = 5;
+    EXPECT_EQ(orvProtectMessageMem(noSigningKey.ctx, nullptr, reinterpret_cast<const std::uint8_t *>("x"), 1, &bytes,
+                                   &length, MSG_SIGN),
+              EORV_SKEYS_NOT_PRES);
+    EXPECT_EQ(bytes, nullptr);
+    EXPECT_EQ(length, 5);
+}
+
+// The content of an `openssl cms -verify` of `message` (DER or S/MIME);
+// empty when openssl refuses it.
+std::string opensslVerified(const fs::path &message, bool der, const fs::path &detachedContent = {}) {
+    std::vector<std::string> argv = {"openssl", "cms", "-verify", "-binary", "-noverify", "-in", message.string()};
+    if (der) argv.insert(argv.end(), {"-inform", "DER"});
+    if (!detachedContent.empty()) argv.insert(argv.end(), {"-content", detachedContent.string()});
+    const auto result = orvalis::test::runCommand(argv);
+    EXPECT_TRUE(result.ok()) << result.err;
+    return result.out;
+}
+
+TEST_F(Protection, SignsAFileThatOpensslVerifies) {
+    Context context(&keys().rsa());
+    context.option(ORVOPT_RAW_CMS, 1);
+    ASSERT_EQ(orvProtectMessageFile(context.ctx, nullptr, input.c_str(), output.c_str(), MSG_SIGN | MSG_ENCAPS),
+              ORV_OK)
+        << context.report();
+    EXPECT_EQ(opensslVerified(output, true), std::string("Treść do podpisu.\r\n"));
+    const std::string report = context.report();
+    EXPECT_NE(report.find("<AlgorytmSkrotu>SHA-256</AlgorytmSkrotu>"), std::string::npos) << report;
+    EXPECT_NE(report.find("<Wynik>0</Wynik>"), std::string::npos) << report;
+    EXPECT_EQ(report.find("<Blad>"), std::string::npos) << report;
 }
 
 }  // namespace
