@@ -15,6 +15,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/mime/mimecodes.h"
+#include "src/mime/smimemessagereader.h"
 #include "src/src/algutils.h"
 
 namespace {
@@ -22,7 +23,6 @@ namespace {
 constexpr int kPassSize = 4096;
 
 // Engine options read here.
-constexpr std::int32_t kOptNoInnerHeaderEncrypt = 20;
 constexpr std::int32_t kOptNoInnerHeaderSign = 24;
 constexpr std::int32_t kOptContentTypeOid = 36;
 
@@ -60,6 +60,7 @@ SMIMEctx::SMIMEctx(bool decryptOnlySwitch, ReportStream *reportStream)
       report(reportStream),
       writer([this](std::uint8_t *buffer, int length) { return drawRandom(buffer, length); }) {
     std::memcpy(tag, kSmimeCtxTag, sizeof tag);
+    reader = std::make_unique<SMimeMessageReader>(this, decryptOnly, report);
 }
 
 SMIMEctx::~SMIMEctx() {
@@ -242,7 +243,7 @@ int SMIMEctx::processInit(int newMode, GenericFile *out) {
 bool SMIMEctx::innerHeaderSkipped() {
     if (writer.innerHeaderWritten || rawCms || orvCtx->innerPass) return true;
     ConfigurationManager &cfg = orvCtx->cfgManager;
-    if (has(mode, MSG_ENCRYPT) && !has(mode, MSG_SIGN) && cfg.getIntOption(kOptNoInnerHeaderEncrypt)) return true;
+    if (has(mode, MSG_ENCRYPT) && !has(mode, MSG_SIGN) && cfg.getIntOption(ORVOPT_ENCRYPT_SIGNED_SMIME)) return true;
     return has(mode, MSG_SIGN) && cfg.getIntOption(kOptNoInnerHeaderSign);
 }
 
