@@ -1,0 +1,16 @@
+#pragma once
+
+// Countersignature attributes (RFC 5652 11.4) of a signer's unsigned
+// attributes: matching a countersignature by its signed part and putting an
+// updated one in place of the old.
+
+#include "libasn/asnsetl.h"
+#include "libcms/sgnrinfo.h"
+#include "libx509/attribut.h"
+
+// The SHA-1 digests of both DER encodings without their unsigned attributes agree.
+bool sameSignerInfoIgnoringUnsigned(SignerInfo &a, SignerInfo &b);
+
+// Every countersignature attribute of `attributes` whose SignerInfo matches
+// `updated` (above) is removed and one whose value is `updated` appended.
+void replaceCounterSig(SignerInfo &updated, ASNsetList<Attribute> &attributes);

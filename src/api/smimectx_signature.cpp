@@ -1,0 +1,223 @@
+// The signature value of a SignerInfo (over its signed attributes) and the
+// bare signature of the content digest, made by the key manager.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "labasic/lasecure.h"
+#include "libasn/asnoids.h"
+#include "libutils/src/logger.h"
+#include "libutils/src/vidid.h"
+#include "src/api/cadessignedattrs.h"
+#include "src/api/orvctx.h"
+#include "src/api/orvresultcodes.h"
+#include "src/api/smimectx.h"
+#include "src/api/smimectx_signing.h"
+#include "src/src/algutils.h"
+#include "src/src/keymanager.h"
+#include "src/src/msgprocessctx.h"
+
+namespace {
+
+constexpr int kSignatureBuffer = 32768;
+constexpr int kBareSignatureBuffer = 8192;
+constexpr int kSchemeEcdsa = 2;
+// Codes of the key manager's remote signing without a row of the error table.
+constexpr int kRemoteSigningCode100 = 244;
+constexpr int kRemoteSigningCode101 = 245;
+
+// A signature buffer, wiped when it goes.
+struct SignatureBuffer {
+    explicit SignatureBuffer(int size) : bytes(static_cast<std::size_t>(size)) {}
+    ~SignatureBuffer() { laSecureZero(bytes.data(), bytes.size()); }
+    std::vector<std::uint8_t> bytes;
+};
+
+// Engine codes of the key manager's signature results; 0 for a code
+// without a mapping. Both tables map these alike.
+int mapCommonSigningResult(int code) {
+    switch (code) {
+        case 1: return EORV_API_INV_PAR;
+        case 2: return EORV_INV_WRK_MODE;
+        case 4: return EORV_MEM;
+        case 13: return EORV_PASSWORD;
+        case 14: return EORV_RSA;
+        case 20: return EORV_TRV;
+        case 25: return EORV_CRD_COM;
+        case 27: return EORV_CRD_BLOCKED;
+        case 31:
+        case 36: return EORV_PKCS_NOT_INIT;
+        case 37: return EORV_KEY_NOT_FOUND;
+        case 51: return EORV_SGN_KEY_PIN_NOT_PRES;
+        case 53: return EORV_SGN_KEY_PASSWORD;
+        case 60: return EORV_ACTION_CANCELLED;
+        default: return 0;
+    }
+}
+
+// createMsgSignature's further codes (tokens and remote signing services).
+int mapMsgSignatureResult(int code) {
+    if (const int common = mapCommonSigningResult(code)) return common;
+    switch (code) {
+        case 72: return EORV_KEY_TYPE;
+        case 73: return EORV_SGN_TOKEN_NOT_FOUND;
+        case 75: return EORV_ZVERA_SIGN_CANCELLED;
+        case 76:
+        case 93: return EORV_ZVERA_INTERNAL_ERROR;
+        case 81: return EORV_IMPROPER_SIGN_SESSION_STATUS;
+        case 82:
+        case 84: return EORV_SIGN_SERVICE_ERROR;
+        case 83: return EORV_KEY_BLOCKED;
+        case 85: return EORV_KEY_NOT_FOUND;
+        case 86: return EORV_SESSION_NOT_FOUND;
+        case 87: return EORV_JPELT_KEY_ID_NOT_FOUND;
+        case 88: return EORV_JPELT_INVALID_AUTH_TOKEN;
+        case 89: return EORV_JPELT_WRONG_KEY_USAGE_TIME;
+        case 90: return EORV_JPELT_INCORRECT_KEY_CRT_STATUS;
+        case 91: return EORV_JPELT_OUT_OF_BINDWITH;
+        case 92: return EORV_ZVERA_SESSION_NOT_FOUND;
+        case 94: return EORV_ZVERA_SSL_CERT_ERROR;
+        case 95: return EORV_ZVERA_SSL_ERROR;
+        case 96: return EORV_MALFORMAT_URL;
+        case 97: return EORV_COULDNT_RESOLVE_HOST;
+        case 98: return EORV_TCP_TIMEOUT;
+        case 99: return EORV_CURL_ERROR;
+        case 100: return kRemoteSigningCode100;
+        case 101: return kRemoteSigningCode101;
+        case 102: return EORV_JPELT_SIGN_ERROR;
+        default: return 0;
+    }
+}
+
+// The engine code of a failed signature; an unlisted code is an assertion.
+int signingFailure(ORVctx *ctx, int code, int mapped) {
+    if (!mapped) vididAssertFailed(("key manager signature result " + std::to_string(code)).c_str(),
+                                   "src/api/smimectx_signature", __LINE__);
+    if (mapped == EORV_PASSWORD) ctx->clearPinCache();
+    return mapped;
+}
+
+std::string toHex(const std::vector<std::uint8_t> &bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (std::uint8_t b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+// The signed attributes with the SET tag for one encoding.
+class SetTagged {
+public:
+    explicit SetTagged(ASNsetList<Attribute> &attributes) : attributes_(attributes), saved_(attributes.tag) {
+        attributes_.tag = TAG_SET;
+    }
+    ~SetTagged() { attributes_.tag = saved_; }
+    SetTagged(const SetTagged &) = delete;
+    SetTagged &operator=(const SetTagged &) = delete;
+
+private:
+    ASNsetList<Attribute> &attributes_;
+    std::uint8_t saved_;
+};
+
+}  // namespace
+
+int SMIMEctx::contentDigest(int hashId, std::vector<std::uint8_t> &out) {
+    // The kept digest serves a later signature only for its own hash.
+    if (messageDigestAlgo != 0 && messageDigestAlgo == hashId) {
+        out = messageDigest;
+        return 0;
+    }
+    MsgProcessCtx *state = activeMsgCtx();
+    MessageDigestCtx *digest = state ? state->digests.find(hashId) : nullptr;
+    if (!digest) return reportSigningFailure(orvCtx, "Brak obliczonego skrótu z wiadomości", EORV_INV_WRK_MODE);
+    digest->finish();
+    std::string value;
+    VIDID_ASSERT(digest->result(value));
+    out.assign(value.begin(), value.end());
+    if (messageDigestAlgo == 0) {
+        messageDigest = out;
+        messageDigestAlgo = hashId;
+    }
+    return 0;
+}
+
+int SMIMEctx::createSignature(SignedData &, SignerInfo &signerInfo, int hashId,
+                              const AlgorithmIdentifier *certKeyAlgorithm) {
+    ORVctx *ctx = orvCtx;
+    std::vector<std::uint8_t> digest;
+    if (const int rc = contentDigest(hashId, digest)) return rc;
+    if (Logger *logger = getLogger(); logger && logger->isLevelEnabled(kLogDebug))
+        logger->debug(("SMIMEctx::createSignature digest: " + toHex(digest)).c_str());
+
+    ASNoctstr value;
+    if (value.setValue(digest.data(), static_cast<int>(digest.size())) != 1) return EORV_MEM;
+    appendAttribute(signerInfo.signedAttrs, oids::messageDigest, value);
+    signerInfo.signedAttrs.asRead = false;
+    signerInfo.signedAttrsPresent = true;
+
+    std::vector<std::uint8_t> toSign;
+    if (ctx->cfgManager.getDevType() == KDEV_TIRVA) {
+        // The device hashes the signed attributes itself and signs with the content digest.
+        MsgProcessCtx *state = activeMsgCtx();
+        VIDID_ASSERT(state != nullptr);
+        std::vector<std::uint8_t> encoding;
+        {
+            SetTagged setTagged(signerInfo.signedAttrs);
+            VIDID_ASSERT(signerInfo.signedAttrs.encode(encoding) > 0);
+        }
+        state->signedAttributes.Clear();
+        VIDID_ASSERT(state->signedAttributes.Write(static_cast<std::int32_t>(encoding.size()), encoding.data()) == 0);
+        state->signedAttributes.Seek(0);
+        state->isAttributesToSign = 1;
+        toSign = digest;
+    } else {
+        SetTagged setTagged(signerInfo.signedAttrs);
+        signerInfo.signedAttrs.digest(hashId, toSign);
+    }
+
+    if (ExtSigCtx *ext = ctx->extSigCtx.get()) {
+        // First pass of an outside signature: the signer gets the digest.
+        auto copy = std::make_unique<SignerInfo>();
+        copy->assign(signerInfo);
+        ext->signerInfo = std::move(copy);
+        ext->digest.assign(toSign.begin(), toSign.end());
+        return 0;
+    }
+
+    SignatureBuffer buffer(kSignatureBuffer);
+    std::int32_t length = kSignatureBuffer;
+    const int rc = ctx->keyManager.createMsgSignature(&stage1.msgCtx, toSign.data(), static_cast<std::int32_t>(toSign.size()),
+                                                      buffer.bytes.data(), &length, hashId, certKeyAlgorithm);
+    if (rc != 0) return signingFailure(ctx, rc, mapMsgSignatureResult(rc));
+    if (signerInfo.signature.setValue(buffer.bytes.data(), length) != 1) return EORV_MEM;
+    return 0;
+}
+
+int SMIMEctx::createBareSignature(int hashId) {
+    ORVctx *ctx = orvCtx;
+    signatureValue.clear();
+    MsgProcessCtx *state = activeMsgCtx();
+    MessageDigestCtx *digest = state ? state->digests.find(hashId) : nullptr;
+    if (!digest) return reportSigningFailure(ctx, "Brak obliczonego skrótu z wiadomości", EORV_INV_WRK_MODE);
+    digest->finish();
+    std::string value;
+    VIDID_ASSERT(digest->result(value));
+
+    KeyManager &km = ctx->keyManager;
+    SignatureBuffer buffer(kBareSignatureBuffer);
+    std::int32_t length = kBareSignatureBuffer;
+    const auto *data = reinterpret_cast<const std::uint8_t *>(value.data());
+    const auto dataLength = static_cast<std::int32_t>(value.size());
+    const int rc = km.getSigningKeyType() == kSchemeEcdsa
+                       ? km.createECDSARawSignature(static_cast<std::uint32_t>(mode), data, dataLength,
+                                                    buffer.bytes.data(), &length, hashId)
+                       : km.createRawSignature(static_cast<std::uint32_t>(mode), data, dataLength, buffer.bytes.data(),
+                                               &length, hashId);
+    if (rc != 0) return signingFailure(ctx, rc, mapCommonSigningResult(rc));
+    signatureValue.assign(reinterpret_cast<const char *>(buffer.bytes.data()), static_cast<std::size_t>(length));
+    return 0;
+}
