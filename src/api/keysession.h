@@ -32,3 +32,6 @@ KeyManager *sessionKeyManager(ORVctx *context);
 // where it protects or signs). A wrong PIN empties the context's PIN cache.
 // An answer outside the table is an assertion failure.
 int openKeyDeviceSession(ORVctx *context, std::uint32_t mode, int decryptionPinMissing);
+
+// The key manager holds the signing key with its certificate.
+bool hasSigningKey(const KeyManager &keys);
