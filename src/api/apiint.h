@@ -187,3 +187,11 @@ class PdfSigAppCtx;
 int orvProtectPdfFileAPI(ORVctx *context, const char *recipients, const char *input, const char *output, int mode,
                          PdfSigAppCtx *appearance);
 int orvDetachedSignMessageFileAPI(ORVctx *context, const char *input, const char *output, int addTimeStamp);
+
+class SMIMEctx;
+int orvCreateMsgCtxAPI(SMIMEctx **msgCtx, ORVctx *context);
+int orvProcessMsgInitAPI(SMIMEctx *msgCtx, int mode);
+int orvProcessMsgStepAPI(SMIMEctx *msgCtx, GenericFile *in, GenericFile *out);
+int orvProcessMsgFinishAPI(SMIMEctx *msgCtx, GenericFile *out);
+int orvCreateMsgSignatureAPI(SMIMEctx *msgCtx, GenericFile *out);
+int orvSetDigestAlgoFromMsgSignatureAPI(SMIMEctx *msgCtx, GenericFile *signature);

@@ -283,3 +283,10 @@ int orvGetProfileAttr(OrvProfile *profile, int type, void *buffer, unsigned *len
         traceResult("orvGetProfileAttr", result);
     return result;
 }
+
+ORV_TRACED_FRONT(orvCreateMsgCtx, (SMIMEctx * *msgCtx, ORVctx *context), (msgCtx, context))
+ORV_TRACED_FRONT(orvProcessMsgInit, (SMIMEctx * msgCtx, int mode), (msgCtx, mode))
+ORV_TRACED_FRONT(orvProcessMsgStep, (SMIMEctx * msgCtx, GenericFile *in, GenericFile *out), (msgCtx, in, out))
+ORV_TRACED_FRONT(orvProcessMsgFinish, (SMIMEctx * msgCtx, GenericFile *out), (msgCtx, out))
+ORV_TRACED_FRONT(orvCreateMsgSignature, (SMIMEctx * msgCtx, GenericFile *out), (msgCtx, out))
+ORV_TRACED_FRONT(orvSetDigestAlgoFromMsgSignature, (SMIMEctx * msgCtx, GenericFile *signature), (msgCtx, signature))

@@ -175,3 +175,14 @@ int orvUnloadPkcs11Libraries();
 int orvCheckIfCardMatchesProfile(ORVctx *context);
 int orvSignTokenIsZVera(ORVctx *context, std::uint8_t *out);
 int orvSignTokenIsKLoma(ORVctx *context, std::uint8_t *out);
+
+// The message API: a message context the caller streams data through,
+// released with orvDeleteObject.
+class GenericFile;
+class SMIMEctx;
+int orvCreateMsgCtx(SMIMEctx **msgCtx, ORVctx *context);
+int orvProcessMsgInit(SMIMEctx *msgCtx, int mode);
+int orvProcessMsgStep(SMIMEctx *msgCtx, GenericFile *in, GenericFile *out);
+int orvProcessMsgFinish(SMIMEctx *msgCtx, GenericFile *out);
+int orvCreateMsgSignature(SMIMEctx *msgCtx, GenericFile *out);
+int orvSetDigestAlgoFromMsgSignature(SMIMEctx *msgCtx, GenericFile *signature);

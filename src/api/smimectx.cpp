@@ -15,6 +15,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/mime/mimecodes.h"
+#include "src/mime/smimemessagereader.h"
 #include "src/src/algutils.h"
 
 namespace {
@@ -60,6 +61,7 @@ SMIMEctx::SMIMEctx(bool decryptOnlySwitch, ReportStream *reportStream)
       report(reportStream),
       writer([this](std::uint8_t *buffer, int length) { return drawRandom(buffer, length); }) {
     std::memcpy(tag, kSmimeCtxTag, sizeof tag);
+    reader = std::make_unique<SMimeMessageReader>(this, decryptOnly, report);
 }
 
 SMIMEctx::~SMIMEctx() {

@@ -168,9 +168,7 @@ public:
     // Construction arguments of the S/MIME reader.
     bool decryptOnly = false;
     ReportStream *report = nullptr;
-    // Shared ownership only so that the context's destructor does not need
-    // the reader's definition; the context is its one owner.
-    std::shared_ptr<SMimeMessageReader> reader;
+    std::unique_ptr<SMimeMessageReader> reader;
     GenericFile *attachmentOut = nullptr;
     std::list<std::string> texts;
     char messageName[256] = "Orvalis message";
