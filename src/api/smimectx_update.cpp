@@ -5,7 +5,6 @@
 // through the reader.
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "libasn/asnoids.h"
@@ -51,9 +50,8 @@ int writeAll(GenericFile &output, MemFile &file) {
     return size > 0 ? writeAll(output, file.GetPointer(0), size) : ORV_OK;
 }
 
-// The context's reader, made on first use, started for a message.
 int readerStart(SMIMEctx &ctx) {
-    if (!ctx.reader) ctx.reader = std::make_shared<SMimeMessageReader>(&ctx, ctx.decryptOnly, ctx.report);
+    VIDID_ASSERT(ctx.reader);
     ctx.reader->start();
     return ORV_OK;
 }
