@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -146,14 +147,14 @@ struct Engine {
     ORVctx ctx;
 };
 
-struct Run {
+struct Updated {
     int init = -1, step = -1, finish = -1;
     Bytes output;
 };
 
-Run update(Engine &engine, int mode, const Bytes &message) {
+Updated update(Engine &engine, int mode, const Bytes &message) {
     auto m = engine.message();
-    Run run;
+    Updated run;
     MemFile in, out;
     load(in, message);
     run.init = m->updateInit(mode, &out);
@@ -197,8 +198,10 @@ TEST(ReadDerLength, Table) {
         MemFile in;
         load(in, row.octets);
         int budget = row.budget;
-        EXPECT_EQ(readDerLength(in, budget), row.result) << hexOf(row.octets);
-        if (row.result > 0) EXPECT_EQ(budget, row.length) << hexOf(row.octets);
+        EXPECT_EQ(readDerLength(in, budget), row.result) << toHex(row.octets);
+        if (row.result > 0) {
+            EXPECT_EQ(budget, row.length) << toHex(row.octets);
+        }
     }
     FailingRead failing;
     int budget = 4;
@@ -324,8 +327,10 @@ TEST(MessageDecode, OpensslSignedDataInDerBerAndBase64) {
     const Bytes contentDigest = sha256(peers.dir.path(), content);
     for (const char *name : {"der", "ber", "base64"}) {
         const bool base64 = std::string(name) == "base64";
-        const Bytes message =
-            peers.sign(std::string("decode-") + name, content, {"-nodetach", base64 || name[0] == 'b' ? "-stream" : "-nodetach"});
+        const std::vector<std::string> options = std::string(name) == "der"
+                                                     ? std::vector<std::string>{"-nodetach"}
+                                                     : std::vector<std::string>{"-nodetach", "-stream"};
+        const Bytes message = peers.sign(std::string("decode-") + name, content, options);
         const Bytes contentInfo = encapContentInfo(peers.file(std::string("decode-") + name + ".p7"));
         MemFile in;
         Decoded d;
@@ -383,7 +388,7 @@ TEST(MessageUpdate, SignerAddedToOpensslSignatures) {
             const Bytes message = peers.sign(std::string("add-") + name, content,
                                              name[0] == 'b' ? std::vector<std::string>{"-nodetach", "-stream"}
                                                             : std::vector<std::string>{"-nodetach"});
-            const Run run = update(engine, MSG_SIGN, message);
+            const Updated run = update(engine, MSG_SIGN, message);
             ASSERT_EQ(run.init, 0) << name << size;
             ASSERT_EQ(run.step, 0) << name << size;
             ASSERT_EQ(run.finish, 0) << name << size;
@@ -418,7 +423,7 @@ TEST(MessageUpdate, FormsAndCountersignaturesNotImplemented) {
     Engine engine;
     const Bytes message = peers.sign("forms", pattern(9000), {"-nodetach", "-stream"});
     for (int mode : {MSG_ADD_LONG, MSG_ADD_ARCHIVE, MSG_COUNTER_SIGN}) {
-        const Run run = update(engine, mode, message);
+        const Updated run = update(engine, mode, message);
         EXPECT_EQ(run.init, 0) << mode;
         EXPECT_EQ(run.step, 0) << mode;
         EXPECT_EQ(run.finish, EORV_NOT_IMPL) << mode;
@@ -441,7 +446,7 @@ TEST(MessageUpdate, ArchiveNeedsTheWholeContentInfo) {
         EXPECT_EQ(m->updateFinish(&out), EORV_INV_ORV_MSG);
         EXPECT_EQ(out.GetSize(), 0);
 
-        const Run longForm = update(engine, MSG_ADD_LONG, message);
+        const Updated longForm = update(engine, MSG_ADD_LONG, message);
         EXPECT_EQ(longForm.step, 0);
         EXPECT_FALSE(longForm.output.empty());
     }
