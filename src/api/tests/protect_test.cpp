@@ -226,14 +226,20 @@ public:
         profile->name = "Testowy";
         profile->dbConfig->setParam("dbtype", "w pamieci");
         profile->dbConfig->setParam("dbname", dbName);
-        if (file) EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS12_FILE, file->p12.string()), 0);
+        if (file) {
+            EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS12_FILE, file->p12.string()), 0);
+        }
         EXPECT_EQ(orvInitEx(&ctx, profile.release()), ORV_OK);
-        if (file) EXPECT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, kPin), ORV_OK);
+        if (file) {
+            EXPECT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, kPin), ORV_OK);
+        }
         EXPECT_EQ(orvAuthenticateEx(ctx, 0), ORV_OK);
         EXPECT_EQ(orvSetOption(ctx, ORVOPT_SIGN_TS_REQUEST, 0), ORV_OK);
     }
     ~Context() {
-        if (ctx) EXPECT_EQ(orvDeinit(ctx), ORV_OK);
+        if (ctx) {
+            EXPECT_EQ(orvDeinit(ctx), ORV_OK);
+        }
     }
     Context(const Context &) = delete;
     Context &operator=(const Context &) = delete;
