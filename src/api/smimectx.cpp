@@ -398,6 +398,9 @@ int SMIMEctx::processFinish(GenericFile *out) {
 
 void SMIMEctx::mergeSignedDataHeader(SignedData &target, SignedData &source) {
     target.version.copyFrom(source.version);
+    // The header is written before the finish copies the rest: the existing
+    // signers' content type must be the one written.
+    target.encapContentInfo.contentType = source.encapContentInfo.contentType;
     for (ListPosition pos = source.digestAlgorithms.GetHeadPosition(); pos;)
         addDigestOid(target.digestAlgorithms, source.digestAlgorithms.GetNext(pos)->algorithm);
 }
@@ -407,7 +410,8 @@ void SMIMEctx::copySignedData(SignedData &target, SignedData &source) {
     ContentInfo<ASNoctstr> &from = source.encapContentInfo;
     to.contentType = from.contentType;
     to.contentPresent = from.contentPresent;
-    if (from.contentPresent) to.content.inner.copyFrom(from.content.inner);
+    // Content that streamed through to the new message is not held by the source.
+    if (from.contentPresent && !from.content.inner.streamDelivery()) to.content.inner.copyFrom(from.content.inner);
     target.certificates.copyFrom(source.certificates);
     target.certificatesPresent = source.certificatesPresent;
     target.crls.copyFrom(source.crls);

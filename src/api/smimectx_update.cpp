@@ -13,6 +13,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/smimectx.h"
+#include "src/mime/smimemessagereader.h"
 
 namespace {
 
@@ -49,10 +50,28 @@ int writeAll(GenericFile &output, MemFile &file) {
     return size > 0 ? writeAll(output, file.GetPointer(0), size) : ORV_OK;
 }
 
-// The S/MIME reader is not part of this build yet.
-int readerStart(SMIMEctx &) { return EORV_NOT_IMPL; }
-int feedReader(SMIMEctx &, GenericFile &, std::int32_t) { return EORV_NOT_IMPL; }
-int readerFinish(SMIMEctx &) { return EORV_NOT_IMPL; }
+int readerStart(SMIMEctx &ctx) {
+    VIDID_ASSERT(ctx.reader);
+    ctx.reader->start();
+    return ORV_OK;
+}
+
+// The reader takes each block as a stream of its own, positioned at 0.
+int feedReader(SMIMEctx &ctx, GenericFile &input, std::int32_t blockSize) {
+    VIDID_ASSERT(ctx.reader);
+    std::vector<std::uint8_t> block;
+    for (;;) {
+        if (const int read = readBlock(input, block, blockSize)) return read;
+        if (block.empty()) return ORV_OK;
+        MemFile chunk(block.data(), static_cast<std::int32_t>(block.size()), false);
+        if (const int r = ctx.reader->process(&chunk); r > WORV_GENERIC_WARNING) return r;
+    }
+}
+
+int readerFinish(SMIMEctx &ctx) {
+    VIDID_ASSERT(ctx.reader);
+    return ctx.reader->finish();
+}
 
 // The "eContentInfo" digests of a stage: the second digest list of its
 // message state, which the streaming does not feed.

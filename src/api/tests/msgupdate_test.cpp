@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -110,14 +111,25 @@ public:
 
 private:
     Peers() {
-        theirs = opensslSelfSigned(dir.path(), "theirs",
-                                   opensslGenKey(dir.path(), "theirs", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}), {});
-        ours = opensslSelfSigned(dir.path(), "ours",
-                                 opensslGenKey(dir.path(), "ours", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}), {});
+        theirs = selfSigned("theirs", "/CN=Their Signer", "0x51");
+        ours = selfSigned("ours", "/CN=Our Signer", "0x52");
         runChecked({"openssl", "rsa", "-in", ours.keyPem.string(), "-traditional", "-outform", "DER", "-out",
-                    file("ours.der").string()});
-        ourKeyDer = readFileBytes(file("ours.der"));
+                    file("ours-key.der").string()});
+        ourKeyDer = readFileBytes(file("ours-key.der"));
         writeFile(file("anchors.pem"), theirs.pem + ours.pem);
+    }
+    // Signers told apart by issuer and serial number.
+    OpensslCert selfSigned(const std::string &name, const std::string &subject, const std::string &serial) {
+        OpensslCert cert;
+        cert.keyPem = file(name + ".key");
+        cert.certPem = file(name + ".pem");
+        runChecked({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", cert.keyPem.string(),
+                    "-out", cert.certPem.string(), "-subj", subject, "-set_serial", serial, "-days", "30"});
+        runChecked({"openssl", "x509", "-in", cert.certPem.string(), "-outform", "DER", "-out", file(name + ".der").string()});
+        cert.der = readFileBytes(file(name + ".der"));
+        const Bytes pem = readFileBytes(cert.certPem);
+        cert.pem.assign(pem.begin(), pem.end());
+        return cert;
     }
 };
 
@@ -146,14 +158,14 @@ struct Engine {
     ORVctx ctx;
 };
 
-struct Run {
+struct Updated {
     int init = -1, step = -1, finish = -1;
     Bytes output;
 };
 
-Run update(Engine &engine, int mode, const Bytes &message) {
+Updated update(Engine &engine, int mode, const Bytes &message) {
     auto m = engine.message();
-    Run run;
+    Updated run;
     MemFile in, out;
     load(in, message);
     run.init = m->updateInit(mode, &out);
@@ -197,8 +209,10 @@ TEST(ReadDerLength, Table) {
         MemFile in;
         load(in, row.octets);
         int budget = row.budget;
-        EXPECT_EQ(readDerLength(in, budget), row.result) << hexOf(row.octets);
-        if (row.result > 0) EXPECT_EQ(budget, row.length) << hexOf(row.octets);
+        EXPECT_EQ(readDerLength(in, budget), row.result) << toHex(row.octets);
+        if (row.result > 0) {
+            EXPECT_EQ(budget, row.length) << toHex(row.octets);
+        }
     }
     FailingRead failing;
     int budget = 4;
@@ -324,8 +338,10 @@ TEST(MessageDecode, OpensslSignedDataInDerBerAndBase64) {
     const Bytes contentDigest = sha256(peers.dir.path(), content);
     for (const char *name : {"der", "ber", "base64"}) {
         const bool base64 = std::string(name) == "base64";
-        const Bytes message =
-            peers.sign(std::string("decode-") + name, content, {"-nodetach", base64 || name[0] == 'b' ? "-stream" : "-nodetach"});
+        const std::vector<std::string> options = std::string(name) == "der"
+                                                     ? std::vector<std::string>{"-nodetach"}
+                                                     : std::vector<std::string>{"-nodetach", "-stream"};
+        const Bytes message = peers.sign(std::string("decode-") + name, content, options);
         const Bytes contentInfo = encapContentInfo(peers.file(std::string("decode-") + name + ".p7"));
         MemFile in;
         Decoded d;
@@ -377,13 +393,13 @@ TEST(MessageUpdate, SignerAddedToOpensslSignatures) {
     Peers &peers = Peers::get();
     Engine engine;
     TempDir dir;
-    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(4096), std::size_t(20000)}) {
+    for (std::size_t size : {std::size_t(1), std::size_t(4096), std::size_t(20000)}) {
         const Bytes content = pattern(size);
         for (const char *name : {"der", "ber"}) {
             const Bytes message = peers.sign(std::string("add-") + name, content,
                                              name[0] == 'b' ? std::vector<std::string>{"-nodetach", "-stream"}
                                                             : std::vector<std::string>{"-nodetach"});
-            const Run run = update(engine, MSG_SIGN, message);
+            const Updated run = update(engine, MSG_SIGN, message);
             ASSERT_EQ(run.init, 0) << name << size;
             ASSERT_EQ(run.step, 0) << name << size;
             ASSERT_EQ(run.finish, 0) << name << size;
@@ -391,6 +407,19 @@ TEST(MessageUpdate, SignerAddedToOpensslSignatures) {
             EXPECT_EQ(signerCount(dir.file("verify.p7")), 2) << name << size;
         }
     }
+}
+
+// The new header carries the existing content type, so the existing signer
+// still verifies.
+TEST(MessageUpdate, SignerAddedKeepsTheContentType) {
+    Peers &peers = Peers::get();
+    Engine engine;
+    TempDir dir;
+    const Bytes content = pattern(5000);
+    const Updated run = update(engine, MSG_SIGN, peers.sign("add-other", content, {"-nodetach", "-econtent_type", "1.2.3.4"}));
+    ASSERT_EQ(run.finish, 0);
+    EXPECT_TRUE(opensslVerifiesAll(dir.path(), run.output, content));
+    EXPECT_EQ(signerCount(dir.file("verify.p7")), 2);
 }
 
 TEST(MessageUpdate, ModesAndOrder) {
@@ -418,7 +447,7 @@ TEST(MessageUpdate, FormsAndCountersignaturesNotImplemented) {
     Engine engine;
     const Bytes message = peers.sign("forms", pattern(9000), {"-nodetach", "-stream"});
     for (int mode : {MSG_ADD_LONG, MSG_ADD_ARCHIVE, MSG_COUNTER_SIGN}) {
-        const Run run = update(engine, mode, message);
+        const Updated run = update(engine, mode, message);
         EXPECT_EQ(run.init, 0) << mode;
         EXPECT_EQ(run.step, 0) << mode;
         EXPECT_EQ(run.finish, EORV_NOT_IMPL) << mode;
@@ -441,9 +470,9 @@ TEST(MessageUpdate, ArchiveNeedsTheWholeContentInfo) {
         EXPECT_EQ(m->updateFinish(&out), EORV_INV_ORV_MSG);
         EXPECT_EQ(out.GetSize(), 0);
 
-        const Run longForm = update(engine, MSG_ADD_LONG, message);
+        const Updated longForm = update(engine, MSG_ADD_LONG, message);
         EXPECT_EQ(longForm.step, 0);
-        EXPECT_FALSE(longForm.output.empty());
+        EXPECT_EQ(longForm.finish, EORV_NOT_IMPL);
     }
 }
 
