@@ -13,7 +13,11 @@
 #include <vector>
 
 #include "libasn/asnoids.h"
+#include "libasn/asnany.h"
+#include "libcms/continfo.h"
+#include "libcms/sgndata.h"
 #include "libutils/src/memfile.h"
+#include "libx509/attribut.h"
 #include "libx509/certificate.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
@@ -22,6 +26,7 @@
 #include "src/api/smimectx.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -63,7 +68,7 @@ public:
 struct Signer {
     Signer() {
         keyPem = orvalis::test::opensslGenKey(dir.path(), "signer", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"});
-        const orvalis::test::OpensslCert cert = orvalis::test::opensslSelfSigned(dir.path(), "signer-cert", keyPem, {});
+        cert = orvalis::test::opensslSelfSigned(dir.path(), "signer-cert", keyPem, {});
         certPem = cert.certPem;
         certificate = std::make_shared<SignedCertificate>();
         EXPECT_GT(certificate->readFrom(cert.der.data(), static_cast<int>(cert.der.size()), 0), 0);
@@ -73,6 +78,7 @@ struct Signer {
     }
     TempDir dir;
     fs::path keyPem;
+    orvalis::test::OpensslCert cert;
     fs::path certPem;
     std::shared_ptr<SignedCertificate> certificate;
     Bytes privateDer;
@@ -594,6 +600,82 @@ TEST(MessageApi, ManyStepsEqualOneStep) {
     }
 }
 
+// A finished digest of `list`, empty when the list lacks it.
+Bytes digestOf(MessageDigestCtxList &list, int algorithm) {
+    MessageDigestCtx *digest = list.find(algorithm);
+    if (!digest) return {};
+    digest->finish();
+    std::string value;
+    EXPECT_TRUE(digest->result(value));
+    return Bytes(value.begin(), value.end());
+}
+
+// Verification streams the data into both digest lists of the state.
+TEST(MessageApi, VerificationDigestsTheStreamedData) {
+    SigningContext c;
+    const Bytes data = pattern(10000);
+    TempDir dir;
+    writeFile(dir.file("data"), data);
+    MsgCtxHandle h;
+    ASSERT_EQ(orvCreateMsgCtx(&h.m, &c.ctx), ORV_OK);
+    ASSERT_EQ(orvProcessMsgInit(h.m, MSG_VER_SIGN), ORV_OK);
+    MemFile discard;
+    for (std::size_t at = 0; at < data.size(); at += 4097) {
+        InputFile in(Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
+                           data.begin() + static_cast<std::ptrdiff_t>(std::min(data.size(), at + 4097))));
+        ASSERT_EQ(orvProcessMsgStep(h.m, &in, &discard), ORV_OK);
+    }
+    ASSERT_EQ(orvProcessMsgFinish(h.m, &discard), ORV_OK);
+    for (const auto &[number, name] : {std::pair{1, "sha1"}, std::pair{3, "sha256"}}) {
+        runChecked({"openssl", "dgst", std::string("-") + name, "-binary", "-out", dir.file("dgst").string(),
+                    dir.file("data").string()});
+        const Bytes expected = readFileBytes(dir.file("dgst"));
+        EXPECT_EQ(digestOf(h.m->primaryMsgCtx()->digests, number), expected) << name;
+        EXPECT_EQ(digestOf(h.m->primaryMsgCtx()->digests2, number), expected) << name;
+    }
+}
+
+// A timestamp token over `data` with a SHA-512 imprint from `openssl ts`,
+// by an authority the signer certifies.
+Bytes archiveToken(const Bytes &data) {
+    Signer &s = signer();
+    TempDir dir;
+    const fs::path key = orvalis::test::opensslGenKey(dir.path(), "tsa", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
+    const orvalis::test::OpensslCert tsa = orvalis::test::opensslIssued(
+        dir.path(), "tsa", key, "Orvalis TSA", "7", s.cert, "extendedKeyUsage = critical,timeStamping");
+    writeFile(dir.file("data"), data);
+    writeFile(dir.file("serial"), std::string("01\n"));
+    writeFile(dir.file("ts.cnf"), "[tsa]\ndefault_tsa = t\n[t]\nserial = " + dir.file("serial").string() +
+                                      "\nsigner_cert = " + tsa.certPem.string() + "\nsigner_key = " + key.string() +
+                                      "\nsigner_digest = sha256\ndefault_policy = 1.2.3.4.1\ndigests = sha512\n"
+                                      "ess_cert_id_alg = sha256\n");
+    runChecked({"openssl", "ts", "-query", "-data", dir.file("data").string(), "-sha512", "-cert", "-out",
+                dir.file("query").string()});
+    runChecked({"openssl", "ts", "-reply", "-config", dir.file("ts.cnf").string(), "-queryfile",
+                dir.file("query").string(), "-token_out", "-out", dir.file("token").string()});
+    return readFileBytes(dir.file("token"));
+}
+
+// `signature` with an unsigned attribute of `type` holding `values` copies
+// of `value` added to its first signer.
+Bytes withUnsignedAttribute(const Bytes &signature, const ASNobjectId &type, const Bytes &value, int values) {
+    ContentInfo<SignedData> info;
+    EXPECT_EQ(info.readFrom(signature, 0), static_cast<int>(signature.size()));
+    SignerInfo *signerInfo = info.content.inner.signerInfos.GetHead();
+    auto attribute = std::make_unique<Attribute>();
+    attribute->attrType = type;
+    for (int i = 0; i < values; ++i) {
+        ASNany any;
+        EXPECT_GT(any.readFrom(value, 0), 0);
+        EXPECT_TRUE(attribute->addValue(any));
+    }
+    EXPECT_EQ(signerInfo->unsignedAttrs.addItem(attribute.release()), 1);
+    signerInfo->unsignedAttrsPresent = true;
+    Bytes out;
+    EXPECT_GT(info.encode(out), 0);
+    return out;
+}
+
 TEST(MessageApi, DigestAlgorithmsOfAnExistingSignature) {
     SigningContext c;
     Signer &s = signer();
@@ -613,6 +695,23 @@ TEST(MessageApi, DigestAlgorithmsOfAnExistingSignature) {
         EXPECT_EQ(orvSetDigestAlgoFromMsgSignature(h.m, &in), ORV_OK);
         EXPECT_EQ(h.m->primaryMsgCtx()->digests.algorithms(), (std::vector<std::int32_t>{1, 3, 5}));
     }
+    // An archive timestamp whose imprint is SHA-512 on a SHA-256 signature;
+    // an attribute of two values is not read.
+    const Bytes sha256 = openssl({"cms", "-sign", "-binary", "-outform", "DER", "-md", "sha256", "-signer",
+                                  s.certPem.string(), "-inkey", s.keyPem.string()},
+                                 data)
+                             .out;
+    const Bytes token = archiveToken(data);
+    for (const auto &[values, expected] :
+         {std::pair{1, std::vector<std::int32_t>{1, 3, 5}}, std::pair{2, std::vector<std::int32_t>{1, 3}}}) {
+        const Bytes archived = withUnsignedAttribute(sha256, oids::id_aa_ets_archiveTimestampV2, token, values);
+        MsgCtxHandle h;
+        ASSERT_EQ(orvCreateMsgCtx(&h.m, &c.ctx), ORV_OK);
+        InputFile in(archived);
+        EXPECT_EQ(orvSetDigestAlgoFromMsgSignature(h.m, &in), ORV_OK);
+        EXPECT_EQ(h.m->primaryMsgCtx()->digests.algorithms(), expected) << values;
+    }
+
     MsgCtxHandle h;
     ASSERT_EQ(orvCreateMsgCtx(&h.m, &c.ctx), ORV_OK);
     InputFile junk(Bytes{'n', 'o', ' ', 'c', 'm', 's'});
