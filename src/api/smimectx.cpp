@@ -407,7 +407,9 @@ void SMIMEctx::copySignedData(SignedData &target, SignedData &source) {
     ContentInfo<ASNoctstr> &from = source.encapContentInfo;
     to.contentType = from.contentType;
     to.contentPresent = from.contentPresent;
-    if (from.contentPresent) to.content.inner.copyFrom(from.content.inner);
+    // Content that streamed through (the update's writer wrote it) is not
+    // held: it stays as written.
+    if (from.contentPresent && !from.content.inner.streamDelivery()) to.content.inner.copyFrom(from.content.inner);
     target.certificates.copyFrom(source.certificates);
     target.certificatesPresent = source.certificatesPresent;
     target.crls.copyFrom(source.crls);
