@@ -2,6 +2,7 @@
 // against the key and the certificate, the CAdES-BES signed attributes, the
 // signer's certificate, the signature value and the signature timestamp.
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -10,6 +11,7 @@
 #include "libasn/asnoids.h"
 #include "libutils/src/base64.h"
 #include "libutils/src/vidid.h"
+#include "libx509/rsapssparams.h"
 #include "libx509/sigalg.h"
 #include "libx509/x509time.h"
 #include "src/api/apiint.h"
@@ -22,6 +24,7 @@
 #include "src/api/smimectx_signing.h"
 #include "src/src/algutils.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvexception.h"
 
 namespace {
 
