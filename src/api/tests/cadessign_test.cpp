@@ -19,6 +19,7 @@
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "src/api/cadessignedattrs.h"
+#include "src/api/extsigctx.h"
 #include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvmsgflags.h"
@@ -28,6 +29,8 @@
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvprofile.h"
+#include "src/src/tests/p11token.h"
+#include "src/src/tests/shim_context.h"
 #include "src/src/tests/tsa_peers.h"
 #include "src/src/timestamptokenlist.h"
 #include "testsupport/cert_oracle.h"
@@ -41,7 +44,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char *kPin = "Hasło-1234";
+constexpr const char *kKeyFilePin = "Hasło-1234";
 constexpr int kSha1 = 1, kSha256 = 3, kSha384 = 4, kSha512 = 5, kSha3_256 = 11;
 
 std::string hexOf(const Bytes &bytes) {
@@ -254,7 +257,7 @@ private:
                                    "keyUsage = digitalSignature, nonRepudiation");
             s.p12 = d / (s.name + ".p12");
             std::vector<std::string> argv{"openssl", "pkcs12", "-export", "-inkey", s.key.string(), "-in",
-                                          s.cert.certPem.string(), "-passout", std::string("pass:") + kPin,
+                                          s.cert.certPem.string(), "-passout", std::string("pass:") + kKeyFilePin,
                                           "-out", s.p12.string()};
             if (s.name == "dsa") argv.push_back("-legacy");
             runChecked(argv);
@@ -275,8 +278,8 @@ struct SigningContext {
         EXPECT_EQ(ctx.cfgManager.setProfile(std::move(profile)), 0);
         ctx.keyManager.setContext(&ctx);
         ctx.netManager.init(&ctx);
-        ctx.storePin(ORV_PIN_SIGN, kPin, std::strlen(kPin));
-        EXPECT_EQ(ctx.keyManager.loadKey(kPin), EKM_OK);
+        ctx.storePin(ORV_PIN_SIGN, kKeyFilePin, std::strlen(kKeyFilePin));
+        EXPECT_EQ(ctx.keyManager.loadKey(kKeyFilePin), EKM_OK);
         EXPECT_EQ(ctx.keyManager.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
         ctx.cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
         // As the login leaves it.
@@ -323,10 +326,11 @@ const Bytes kContent = [] {
 
 // `openssl cms -verify` of an attached message against the CA (with -cades):
 // the content recovered, or empty with the failure.
-std::string opensslCmsVerify(const TempDir &dir, const Bytes &message, bool cades, Bytes &content) {
+std::string opensslCmsVerify(const TempDir &dir, const Bytes &message, bool cades, Bytes &content,
+                             const fs::path &caPem = Pki::get().ca.certPem) {
     writeFile(dir.file("verify.der"), message);
     std::vector<std::string> argv{"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in",
-                                  dir.file("verify.der").string(), "-CAfile", Pki::get().ca.certPem.string(),
+                                  dir.file("verify.der").string(), "-CAfile", caPem.string(),
                                   "-out", dir.file("verify.out").string()};
     if (cades) argv.push_back("-cades");
     const CommandResult r = runCommand(argv);
@@ -544,6 +548,79 @@ TEST(CadesSignature, TstInfoContentType) {
     EXPECT_EQ(d["version"], "v3");
     EXPECT_EQ(d["eContentType"], "1.2.840.113549.1.9.16.1.4");
     EXPECT_EQ(d["signer0.contentType"], "1.2.840.113549.1.9.16.1.4");
+}
+
+// An outside signer: the first pass hands out the digest of the signed
+// attributes, the second puts the outside value into the prepared SignerInfo;
+// the context's own (RSA) key signs nothing.
+TEST(CadesSignature, OutsideSignerInTwoPasses) {
+    TempDir dir;
+    const Signer &outside = Pki::get().signer("p256");
+    SigningContext c(Pki::get().signer("rsa"));
+    c.ctx.extSigCtx = std::make_unique<ExtSigCtx>();
+    ExtSigCtx &ext = *c.ctx.extSigCtx;
+    ext.certificate = std::make_unique<SignedCertificate>();
+    ASSERT_GT(ext.certificate->readFrom(outside.cert.der, 0), 0);
+    {
+        Signing first(c.ctx, MSG_SIGN);
+        ASSERT_EQ(first.run(kContent), 0) << c.report();
+    }
+    ASSERT_NE(ext.signerInfo, nullptr);
+    ASSERT_EQ(ext.digest.size(), 32u);
+    writeFile(dir.file("tbs"), Bytes(ext.digest.begin(), ext.digest.end()));
+    runChecked({"openssl", "pkeyutl", "-sign", "-inkey", outside.key.string(), "-in", dir.file("tbs").string(),
+                "-out", dir.file("sig").string(), "-pkeyopt", "digest:sha256"});
+    const Bytes value = readFileBytes(dir.file("sig"));
+    ext.signatureValue.assign(value.begin(), value.end());
+
+    Signing second(c.ctx, MSG_SIGN);
+    ASSERT_EQ(second.run(kContent), 0) << c.report();
+    Bytes recovered;
+    EXPECT_EQ(opensslCmsVerify(dir, contents(second.out), true, recovered), "");
+    const Description d(dir, contents(second.out));
+    EXPECT_EQ(d["signer0.signatureAlgorithm"], "1.2.840.10045.4.3.2 absent");
+    EXPECT_EQ(d["signer0.signature"], hexOf(value));
+}
+
+// The same signatures with the keys on a softhsm2 token.
+TEST(CadesSignature, KeysOnASofthsmToken) {
+    if (!token().ready) GTEST_SKIP() << token().why;
+    Shim shim;
+    std::unique_ptr<ORVctx> ctx;
+    ASSERT_NO_FATAL_FAILURE(openShimContext(ctx));
+    KeyManager &keys = ctx->keyManager;
+    std::memcpy(keys.tokenIdentities[KeyManager::TOKEN_SIGNING], "orv", 3);
+    keys.sgnPIN = orvalis::test::kPin;
+    ASSERT_EQ(keys.openPKCS11TokenSession(keys.tokenIdentities[KeyManager::TOKEN_SIGNING], -1, false), EKM_OK);
+    TempDir dir;
+    const struct {
+        std::uint8_t id;
+        const OpensslCert *cert;
+        int hash;
+    } rows[] = {{0x01, &token().rsa, kSha256}, {0x01, &token().rsa, kSha512}, {0x02, &token().ec, kSha256}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.id) * 100 + row.hash);
+        keys.sgnCert = std::make_shared<SignedCertificate>();
+        ASSERT_GT(keys.sgnCert->readFrom(row.cert->der, 0), 0);
+        keys.signingKeyIds = {{row.id}};
+        keys.signingKeyIdCache.clear();
+        keys.flags = KeyManager::FLAG_SIGN_KEY | KeyManager::FLAG_SIGN_CERT;
+        ASSERT_EQ(ctx->copyUserCertificate(), 0);
+        ctx->cfgManager.setHashAlgo(row.hash, true, false);
+        Signing s(*ctx, MSG_SIGN);
+        ASSERT_EQ(s.run(kContent), 0);
+        Bytes recovered;
+        EXPECT_EQ(opensslCmsVerify(dir, contents(s.out), true, recovered, row.cert->certPem), "");
+        EXPECT_EQ(recovered, kContent);
+    }
+    // The token refuses the PIN: 46, the context's PIN cache emptied, no signer.
+    keys.device.logout();
+    keys.sgnPIN = "0000";
+    ctx->storePin(ORV_PIN_SIGN, "0000", 4);
+    Signing s(*ctx, MSG_SIGN);
+    EXPECT_EQ(s.run(kContent), EORV_PASSWORD);
+    EXPECT_EQ(ctx->pinPresent[orvPinSlot(ORV_PIN_SIGN)], 0);
+    EXPECT_EQ(s.message.signedMsg.content.inner.signerInfos.GetCount(), 0);
 }
 
 // ---- refusals ----
