@@ -174,8 +174,24 @@ int timeStampMessage(ORVctx *context, ORVctx *second, GenericFile &input, Generi
 // the signature results in `*list`.
 int unprotectOrvMessage(ORVctx *context, GenericFile *input, GenericFile *output, GenericFile *detached,
                         MsgInfo **list);
-// Protects `input` as a CMS message into `output` in the MSG_* `mode`, for
-// the certificates of `recipients` (null: none) when encrypting; codes above
-// 10 are failures.
-int orvProtectMessageGF(ORVctx *context, std::vector<SignedCertificate *> *recipients, GenericFile &input,
-                        GenericFile &output, std::uint32_t mode);
+// Protects `input` as a CMS message into `output` in the MSG_* `mode`,
+// encrypting for `recipients` (comma-separated names or an address list;
+// null when only signing); codes above 10 are failures.
+int orvProtectMessageGF(ORVctx *context, const char *recipients, GenericFile &input, GenericFile &output,
+                        std::uint32_t mode);
+int orvProtectMessageFileAPI(ORVctx *context, const char *recipients, const char *input, const char *output,
+                             int mode);
+int orvProtectMessageMemAPI(ORVctx *context, const char *recipients, const std::uint8_t *input, int inputLength,
+                            std::uint8_t **output, int *outputLength, int mode);
+class PdfSigAppCtx;
+int orvProtectPdfFileAPI(ORVctx *context, const char *recipients, const char *input, const char *output, int mode,
+                         PdfSigAppCtx *appearance);
+int orvDetachedSignMessageFileAPI(ORVctx *context, const char *input, const char *output, int addTimeStamp);
+
+class SMIMEctx;
+int orvCreateMsgCtxAPI(SMIMEctx **msgCtx, ORVctx *context);
+int orvProcessMsgInitAPI(SMIMEctx *msgCtx, int mode);
+int orvProcessMsgStepAPI(SMIMEctx *msgCtx, GenericFile *in, GenericFile *out);
+int orvProcessMsgFinishAPI(SMIMEctx *msgCtx, GenericFile *out);
+int orvCreateMsgSignatureAPI(SMIMEctx *msgCtx, GenericFile *out);
+int orvSetDigestAlgoFromMsgSignatureAPI(SMIMEctx *msgCtx, GenericFile *signature);

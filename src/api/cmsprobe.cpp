@@ -190,3 +190,21 @@ bool looksLikeBase64(const std::uint8_t *data, std::size_t size) {
     }
     return true;
 }
+
+CmsContentType decodeContentType(const std::uint8_t *data, std::size_t size) {
+    if (!data) return CmsContentType::none;
+    DerWalk walk(data, size);
+    const std::uint8_t *body = nullptr;
+    std::size_t length = 0;
+    if (!walk.contentsOf(kOid, body, length) || length == 0) return CmsContentType::none;
+    // Every subidentifier is minimal and the last one ends.
+    bool subidentifierStart = true;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (subidentifierStart && body[i] == 0x80) return CmsContentType::none;
+        subidentifierStart = (body[i] & 0x80) == 0;
+    }
+    if (!subidentifierStart) return CmsContentType::none;
+    if (sameOid(body, length, kEnvelopedData)) return CmsContentType::envelopedData;
+    if (sameOid(body, length, kSignedData)) return CmsContentType::signedData;
+    return CmsContentType::other;
+}

@@ -23,3 +23,8 @@ bool probeCms(const std::uint8_t *data, std::size_t size, CmsProbe &out);
 // The first 512 bytes of `data` (all of it when shorter, none when empty)
 // are Base64 characters, CR, LF or blanks.
 bool looksLikeBase64(const std::uint8_t *data, std::size_t size);
+
+// What the DER OBJECT IDENTIFIER at the start of `data` (at most `size`
+// bytes) names: `none` when no well-formed identifier lies there.
+enum class CmsContentType { none, other, envelopedData, signedData };
+CmsContentType decodeContentType(const std::uint8_t *data, std::size_t size);

@@ -1,10 +1,12 @@
 #include "src/api/fileoperation.h"
 
+#include <cstring>
 #include <string>
 
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reportentrytag.h"
+#include "src/src/net_threads.h"
 #include "src/src/orvprofile.h"
 
 void writeUsedProfile(ORVctx *context) {
@@ -12,13 +14,47 @@ void writeUsedProfile(ORVctx *context) {
     context->report.entry(ReportEntryTag("UżytyProfil")) << (profile ? profile->name : std::string());
 }
 
-FileOperation::FileOperation(ORVctx *context, const char *caption) : root_(&context->report, caption) {
-    writeUsedProfile(context);
+void beginFileOperation(ORVctx *context) {
+    importDownloadedCache(context->dbManager);
+    context->resetCallState();
+}
+
+int successResult(const ORVctx *context, int result, bool keepLow) {
+    if (keepLow && result != ORV_OK) return result;
+    return context->warnings ? WORV_GENERIC_WARNING : ORV_OK;
+}
+
+InputBaseName::InputBaseName(ORVctx *context, const char *path) : context_(context) {
+    const char *slash = std::strrchr(path, '/');
+    context_->currentFileName = slash ? slash + 1 : nullptr;
+}
+
+InputBaseName::~InputBaseName() { context_->currentFileName = nullptr; }
+
+FileOperation::FileOperation(ORVctx *context, const char *caption, bool usedProfile)
+    : context_(context), root_(&context->report, caption) {
+    if (usedProfile) writeUsedProfile(context);
 }
 
 int FileOperation::open(const char *input, const char *output, std::int32_t removal) {
-    if (input_.Open(input, "rb") != 0) return EORV_OP_INFILE;
+    if (input_.Open(input, "rb") != 0) {
+        context_->report.entry(ReportEntryTag::error()) << std::string("Nie można otworzyć pliku do odczytu: ") + input;
+        return EORV_OP_INFILE;
+    }
     output_.removalMode = removal;
-    if (!output_.open(output, "wb+")) return EORV_OP_OUTFILE;
+    if (!output_.open(output, "wb+")) {
+        context_->report.entry(ReportEntryTag::error()) << std::string("Nie można otworzyć pliku do zapisu; ") + output;
+        return EORV_OP_OUTFILE;
+    }
+    return ORV_OK;
+}
+
+int FileOperation::finish(int result) {
+    input_.Close();
+    const bool closed = output_.close();
+    if (result > WORV_GENERIC_WARNING) return ORV_OK;
+    if (!closed) return EORV_WR_OUTFILE;
+    if (const int stored = context_->storeFetchedCertsAndCrls(); stored > WORV_GENERIC_WARNING) return stored;
+    commit();
     return ORV_OK;
 }

@@ -226,6 +226,37 @@ ORV_TRACED_FILE_FRONT(orvCounterSignAllDetachedSignaturesFile,
 ORV_TRACED_FILE_FRONT(orvTimeStampMessageFile, (ORVctx * context, ORVctx *second, const char *input, const char *output),
                       input, output, (context, second, input, output))
 
+// The protection fronts describe their paths and the mode's flags.
+#define ORV_TRACED_PROTECT_FRONT(name, params, input, output, mode, args)                                 \
+    int name params {                                                                                     \
+        if (traceEnabled())                                                                               \
+            traceEntry(#name, (traceLabelledPath("inFile: ", input) + traceLabelledPath(", outFile: ", output) + \
+                               ", type: " + traceModeFlags(static_cast<std::uint32_t>(mode)))                 \
+                                  .c_str());                                                              \
+        return traceResult(#name, name##API args);                                                        \
+    }
+
+ORV_TRACED_PROTECT_FRONT(orvProtectMessageFile,
+                         (ORVctx * context, const char *recipients, const char *input, const char *output, int mode),
+                         input, output, mode, (context, recipients, input, output, mode))
+ORV_TRACED_PROTECT_FRONT(orvProtectPdfFile,
+                         (ORVctx * context, const char *recipients, const char *input, const char *output, int mode,
+                          PdfSigAppCtx *appearance),
+                         input, output, mode, (context, recipients, input, output, mode, appearance))
+ORV_TRACED_FRONT(orvProtectMessageMem,
+                 (ORVctx * context, const char *recipients, const std::uint8_t *input, int inputLength,
+                  std::uint8_t **output, int *outputLength, int mode),
+                 (context, recipients, input, inputLength, output, outputLength, mode))
+
+
+int orvDetachedSignMessageFile(ORVctx *context, const char *input, const char *output, int addTimeStamp) {
+    if (traceEnabled())
+        traceEntry("orvDetachedSignMessageFile",
+                   (traceLabelledPath("inFile: ", input) + traceLabelledPath(", detachedSignatureFile: ", output))
+                       .c_str());
+    return traceResult("orvDetachedSignMessageFile", orvDetachedSignMessageFileAPI(context, input, output, addTimeStamp));
+}
+
 // The fronts that describe their input path.
 int orvAllocateCertFromFile(const char *path, SignedCertificate **cert) {
     if (traceEnabled()) traceEntry("orvAllocateCertFromFile", traceLabelledPath("crtFile: ", path).c_str());
@@ -253,3 +284,10 @@ int orvGetProfileAttr(OrvProfile *profile, int type, void *buffer, unsigned *len
         traceResult("orvGetProfileAttr", result);
     return result;
 }
+
+ORV_TRACED_FRONT(orvCreateMsgCtx, (SMIMEctx * *msgCtx, ORVctx *context), (msgCtx, context))
+ORV_TRACED_FRONT(orvProcessMsgInit, (SMIMEctx * msgCtx, int mode), (msgCtx, mode))
+ORV_TRACED_FRONT(orvProcessMsgStep, (SMIMEctx * msgCtx, GenericFile *in, GenericFile *out), (msgCtx, in, out))
+ORV_TRACED_FRONT(orvProcessMsgFinish, (SMIMEctx * msgCtx, GenericFile *out), (msgCtx, out))
+ORV_TRACED_FRONT(orvCreateMsgSignature, (SMIMEctx * msgCtx, GenericFile *out), (msgCtx, out))
+ORV_TRACED_FRONT(orvSetDigestAlgoFromMsgSignature, (SMIMEctx * msgCtx, GenericFile *signature), (msgCtx, signature))

@@ -151,6 +151,16 @@ int orvCounterSignAllDetachedSignaturesFile(ORVctx *context, MsgInfo *msgInfo, c
 int orvVerifyCounterSignature(ORVctx *context, SigInfo *sigInfo);
 
 int orvTimeStampMessageFile(ORVctx *context, ORVctx *second, const char *input, const char *output);
+
+// Protection: signing and/or encrypting a file or a buffer, signing a PDF,
+// a detached signature of a file.
+int orvProtectMessageFile(ORVctx *context, const char *recipients, const char *input, const char *output, int mode);
+int orvProtectMessageMem(ORVctx *context, const char *recipients, const std::uint8_t *input, int inputLength,
+                         std::uint8_t **output, int *outputLength, int mode);
+class PdfSigAppCtx;
+int orvProtectPdfFile(ORVctx *context, const char *recipients, const char *input, const char *output, int mode,
+                      PdfSigAppCtx *appearance);
+int orvDetachedSignMessageFile(ORVctx *context, const char *input, const char *output, int addTimeStamp);
 int orvTimeStampStatus(TimeStampToken *ts, int *verified, int *status, int *qualified, int *reason);
 int orvTimeStampTime(TimeStampToken *ts, int *year, int *month, int *day, int *hour, int *minute, int *second);
 int orvInstallRoot(ORVctx *context, SignedCertificate *cert, int location, int qual);
@@ -165,3 +175,14 @@ int orvUnloadPkcs11Libraries();
 int orvCheckIfCardMatchesProfile(ORVctx *context);
 int orvSignTokenIsZVera(ORVctx *context, std::uint8_t *out);
 int orvSignTokenIsKLoma(ORVctx *context, std::uint8_t *out);
+
+// The message API: a message context the caller streams data through,
+// released with orvDeleteObject.
+class GenericFile;
+class SMIMEctx;
+int orvCreateMsgCtx(SMIMEctx **msgCtx, ORVctx *context);
+int orvProcessMsgInit(SMIMEctx *msgCtx, int mode);
+int orvProcessMsgStep(SMIMEctx *msgCtx, GenericFile *in, GenericFile *out);
+int orvProcessMsgFinish(SMIMEctx *msgCtx, GenericFile *out);
+int orvCreateMsgSignature(SMIMEctx *msgCtx, GenericFile *out);
+int orvSetDigestAlgoFromMsgSignature(SMIMEctx *msgCtx, GenericFile *signature);

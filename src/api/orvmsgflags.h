@@ -21,3 +21,14 @@ inline constexpr std::uint32_t MSG_COUNTER_SIGN = 0x8000;
 // Caller bit beside the modes: the processing stages leave the key
 // manager's run unstarted; the message API gives it a meaning of its own.
 inline constexpr std::uint32_t MSG_NO_PROCESS_INIT = 0x10000;
+
+// Engine options of the message output: plain DER CMS without S/MIME
+// framing, Base64 transfer encoding, the inner MIME entity named after the
+// input, clear-signed multipart/signed, the whole ContentInfo from the
+// message API, an encryption's input already a signed S/MIME message.
+inline constexpr std::int32_t ORVOPT_RAW_CMS = 7;
+inline constexpr std::int32_t ORVOPT_BASE64_OUTPUT = 8;
+inline constexpr std::int32_t ORVOPT_INNER_MIME_HEADER = 9;
+inline constexpr std::int32_t ORVOPT_MULTIPART_SIGNED = 10;
+inline constexpr std::int32_t ORVOPT_CONTENT_INFO_OUTPUT = 14;
+inline constexpr std::int32_t ORVOPT_ENCRYPT_SIGNED_SMIME = 20;

@@ -50,6 +50,7 @@ enum : int {
     SIG_XML = 4,
     SIG_ORV = 5,
     SIG_PDF = 6,
+    SIG_ZIP = 7,
 };
 
 // One certificate of a path and the result of checking it.

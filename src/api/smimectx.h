@@ -4,6 +4,7 @@
 // from start to end through two processing stages. The cryptography is the
 // key manager's; the context decides what goes into the CMS structures.
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "libcms/envdata.h"
 #include "libcms/sgndata.h"
 #include "libutils/src/memfile.h"
+#include "src/api/econtenttrace.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvobject.h"
 #include "src/mime/base64codec.h"
@@ -97,12 +99,52 @@ public:
     int contentDigest(int hashId, std::vector<std::uint8_t> &out);
 
     // ---- session keys and recipients ----
+    // Prepares the content-encryption key of the encrypting state and writes
+    // one RecipientInfo per recipient of `recipients` (`recipientsLength`
+    // bytes: names separated by commas, or the descriptor form starting with
+    // a 0 byte) into `envelopedData`: 0 or an engine code.
+    int encryptSessionKey(const char *recipients, std::size_t recipientsLength, EnvelopedData &envelopedData);
+    // The Tirva device's encrypted keys for the kept recipients into
+    // `deviceKeys`, its sequence ended: 0 or an engine code.
+    int finishDeviceEncryption();
+    // The device step at the end of an encryption: finishDeviceEncryption,
+    // then the placeholder IV and keys in `out` replaced by the real ones.
+    int finishDevicePlaceholders(GenericFile *out);
+    // Finds the recipient of the user's decryption certificate among the
+    // recipients of `encryptedContentInfo` and has the key manager recover
+    // the content-encryption key into the primary state: 0 or an engine code.
     int decryptSessionKey(EncryptedContentInfo &encryptedContentInfo);
+    // The first entry of `kari` that names the user's decryption
+    // certificate, or null.
+    static RecipientEncryptedKey *findRecipientEncryptedKey(KeyManager &keyManager, KeyAgreeRecipientInfo &kari,
+                                                            bool lenient);
+    // The offset of the first occurrence of the `length` bytes of `pattern`
+    // in `stream`, or -1; the stream position is kept.
+    static std::int64_t findInStream(GenericFile &stream, const std::uint8_t *pattern, std::int64_t length);
+    // The state that encrypts: the second stage's when signing and
+    // encrypting in cmsMode, else the primary stage's.
+    MsgProcessCtx *encryptionMsgCtx();
 
     // ---- updating and decoding an existing message ----
+    // Adding to the signed message read from the input (a signer, signature
+    // timestamps, the long or archive form, a countersignature): plain CMS
+    // through the primary stage, S/MIME through the reader.
+    int updateInit(int mode, GenericFile *output);
+    int updateStep(GenericFile *input, GenericFile *output);
+    int updateFinish(GenericFile *output);
+    // Reading a protected message: decryption and/or verification.
+    int decodeInit(int mode);
+    int decodeStep(GenericFile *input, GenericFile *output);
+    int decodeFinish(GenericFile *output);
+
+    // The encapsulated content info of the written blocks (long and archive forms).
+    EContentTrace eContentTrace;
+    // The next plain-CMS update block starts a run of the existing message.
+    bool updateRestart = false;
 
     // ---- countersignatures and forms on a stored message ----
-    int addCountersignature(SignedData &signedData);
+    // Work of the update finish on `existingMsg`.
+    int addCountersignature(SignedData *signedData);
     int addForms(int mode);
 
     char tag[17] = {};
@@ -117,7 +159,8 @@ public:
     bool rawCms = false;
     bool multipartSigned = false;
     bool readerSwitch = false;
-    bool readerFlag1 = false;
+    // Set by the update operations while a signature is added to an S/MIME message.
+    bool addingFlag = false;
     bool readerFlag2 = false;
     bool innerMimeHeader = true;
     bool base64Output = false;
@@ -125,9 +168,7 @@ public:
     // Construction arguments of the S/MIME reader.
     bool decryptOnly = false;
     ReportStream *report = nullptr;
-    // Shared ownership only so that the context's destructor does not need
-    // the reader's definition; the context is its one owner.
-    std::shared_ptr<SMimeMessageReader> reader;
+    std::unique_ptr<SMimeMessageReader> reader;
     GenericFile *attachmentOut = nullptr;
     std::list<std::string> texts;
     char messageName[256] = "Orvalis message";
@@ -146,6 +187,8 @@ public:
     ProtMsgPipe stage2;
     std::vector<std::uint8_t> scratch;
     ASNsequenceList<ASNoctstr> deviceKeys;
-    std::unique_ptr<std::vector<std::unique_ptr<CertificatePath>>> deviceRecipients;
+    std::unique_ptr<ASNsequenceList<CertificatePath>> deviceRecipients;
     EncodeBase64 base64Encoder;
+    // The recipient decryptSessionKey found uses key agreement.
+    bool keyAgreement = false;
 };

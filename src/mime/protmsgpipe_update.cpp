@@ -101,7 +101,7 @@ int ProtMsgPipe::finishUpdate(GenericFile *out) {
     else if (mode & kFormModes)
         r = owner->addForms(mode);
     else if (mode & MSG_COUNTER_SIGN)
-        r = owner->addCountersignature(*target);
+        r = owner->addCountersignature(target);
     else if (mode & MSG_ADD_TIME_STAMP)
         r = owner->addTimestampsToAll(*target);
     if (r > 10) return r;

@@ -58,6 +58,7 @@ public:
     // The context of the algorithm, appended when there is none.
     MessageDigestCtx *add(int algorithm);
     MessageDigestCtx *find(int algorithm) const;
+    bool empty() const { return m_ptrList.empty(); }
     // The algorithms in list order.
     std::vector<std::int32_t> algorithms() const;
     // Every context in list order; an empty list is an assertion failure.

@@ -108,3 +108,25 @@ std::vector<std::string> splitRecipientAddresses(const std::uint8_t *data, std::
     }
     return items;
 }
+
+std::size_t recipientListLength(const std::uint8_t *list) {
+    if (!list) return 0;
+    if (list[0] != 0) return std::strlen(reinterpret_cast<const char *>(list));
+    std::size_t at = 0;
+    for (;;) {
+        const std::uint8_t type = list[at + 1];
+        if (type == kDescriptorAttributes) {
+            // The 0 that ends the attributes opens the next descriptor.
+            std::size_t item = at + 2;
+            if (list[item] == 0) return item;
+            while (list[item] != 0) item += 2u + list[item + 1];
+            at = item;
+        } else if (type >= kDescriptorName && type <= kDescriptorSubjectText) {
+            std::size_t size = kLengthHeader + littleEndian32(list + at + 2);
+            if (type == kDescriptorIssuerAndSubject) size += 4 + littleEndian32(list + at + 6);
+            at += size;
+        } else {
+            return at + 2;
+        }
+    }
+}

@@ -43,3 +43,9 @@ int readRecipientDescriptor(const std::uint8_t *data, std::size_t length, Recipi
 // The non-empty items of the text form, spaces at both ends removed; the
 // text ends at `length` or its first 0 byte.
 std::vector<std::string> splitRecipientAddresses(const std::uint8_t *data, std::size_t length);
+
+// The bytes of the recipient list at `list`: the text form up to its 0
+// byte; the descriptor form up to and with its closing 0 and type byte 0, each
+// descriptor stepped over by its own lengths (an unknown type ends the list
+// there, for the reader to refuse). The caller vouches that the list is whole.
+std::size_t recipientListLength(const std::uint8_t *list);

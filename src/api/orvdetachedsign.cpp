@@ -1,0 +1,84 @@
+// A detached CMS signature of a file.
+
+#include "libutils/src/memfile.h"
+#include "src/api/apiguard.h"
+#include "src/api/apiint.h"
+#include "src/api/fileoperation.h"
+#include "src/api/keysession.h"
+#include "src/api/orvapi.h"
+#include "src/api/orvctx.h"
+#include "src/api/orvmsgflags.h"
+#include "src/api/orvresultcodes.h"
+#include "src/api/smimectx.h"
+
+namespace {
+
+// Sets an integer option of the context for the life of the object and
+// restores its previous value.
+class OptionOverride {
+public:
+    OptionOverride(ConfigurationManager &cfg, std::int32_t option, std::int32_t value)
+        : cfg_(cfg), option_(option), previous_(cfg.getIntOption(option)) {
+        cfg_.setOption(option_, value, true);
+    }
+    ~OptionOverride() { cfg_.setOption(option_, previous_, true); }
+    OptionOverride(const OptionOverride &) = delete;
+    OptionOverride &operator=(const OptionOverride &) = delete;
+
+private:
+    ConfigurationManager &cfg_;
+    std::int32_t option_;
+    std::int32_t previous_;
+};
+
+// The message context of the call, released on every way out.
+class MessageContext {
+public:
+    MessageContext() = default;
+    ~MessageContext() {
+        if (message) orvDeleteObject(message);
+    }
+    MessageContext(const MessageContext &) = delete;
+    MessageContext &operator=(const MessageContext &) = delete;
+
+    SMIMEctx *message = nullptr;
+};
+
+int detachedSignCore(ORVctx *context, GenericFile &input, GenericFile &output, bool addTimeStamp) {
+    if (const int check = orvCheckCtx(context)) return check;
+    if (!context->initialised) return EORV_API_NOT_INITED;
+    if (context->keyUsage == 0) return EORV_KEYS_NOT_PRES;
+    if (!context->keyManager.configurationPresent()) return EORV_CONF_NOT_PRES;
+    if (!hasSigningKey(context->keyManager)) return EORV_SKEYS_NOT_PRES;
+    if (input.Seek(0) != 0) return EORV_RD_INFILE;
+    if (output.Seek(0) != 0) return EORV_WR_OUTFILE;
+    OptionOverride wholeContentInfo(context->cfgManager, ORVOPT_CONTENT_INFO_OUTPUT, 1);
+    MessageContext handle;
+    if (const int r = orvCreateMsgCtx(&handle.message, context); r > WORV_GENERIC_WARNING) return r;
+    const int mode = static_cast<int>(MSG_SIGN | (addTimeStamp ? MSG_ADD_TIME_STAMP : 0));
+    if (const int r = orvProcessMsgInit(handle.message, mode); r > WORV_GENERIC_WARNING) return r;
+    ZeroFile discard;
+    if (const int r = orvProcessMsgStep(handle.message, &input, &discard); r > WORV_GENERIC_WARNING) return r;
+    if (const int r = orvProcessMsgFinish(handle.message, &discard); r > WORV_GENERIC_WARNING) return r;
+    if (output.Seek(0) != 0) return EORV_WR_OUTFILE;
+    if (const int r = orvCreateMsgSignature(handle.message, &output); r > WORV_GENERIC_WARNING) return r;
+    return ORV_OK;
+}
+
+int detachedSignFile(ORVctx *context, const char *input, const char *output, int addTimeStamp) {
+    if (const int check = orvCheckCtx(context)) return check;
+    if (!input || !output) return EORV_API_INV_PAR;
+    beginFileOperation(context);
+    FileOperation files(context, "RaportPrzetwarzaniaWiadomości", false);
+    if (const int opened = files.open(input, output, SafeFile::kDelete)) return opened;
+    const int result = detachedSignCore(context, files.input(), files.output(), addTimeStamp != 0);
+    if (const int stored = files.finish(result)) return stored;
+    if (result > WORV_GENERIC_WARNING) return result;
+    return successResult(context, result, false);
+}
+
+}  // namespace
+
+int orvDetachedSignMessageFileAPI(ORVctx *context, const char *input, const char *output, int addTimeStamp) {
+    return orvApiGuard(0, [&] { return detachedSignFile(context, input, output, addTimeStamp); });
+}

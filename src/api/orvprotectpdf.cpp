@@ -1,0 +1,56 @@
+// Signing a PDF document file.
+
+#include "src/api/apiguard.h"
+#include "src/api/apiint.h"
+#include "src/api/fileoperation.h"
+#include "src/api/keysession.h"
+#include "src/api/orvctx.h"
+#include "src/api/orvmsgflags.h"
+#include "src/api/orvresultcodes.h"
+#include "src/pdf/pdfsigner.h"
+#include "src/src/timestamptokenlist.h"
+
+namespace {
+
+int protectPdfCore(ORVctx *context, GenericFile &input, GenericFile &output, int mode, PdfSigAppCtx *appearance) {
+    if (const int check = orvCheckCtx(context)) return check;
+    if (!context->initialised) return EORV_API_NOT_INITED;
+    if (context->keyUsage == 0) return EORV_KEYS_NOT_PRES;
+    if (mode & MSG_SIGN_SIG_ONLY) return EORV_API_INV_PAR;
+    const KeyManager &keys = context->keyManager;
+    if (!keys.configurationPresent()) return EORV_CONF_NOT_PRES;
+    const bool signingKey = hasSigningKey(keys);
+    if ((mode & MSG_SIGN) && !signingKey) return EORV_SKEYS_NOT_PRES;
+    if ((mode & MSG_ADD_TIME_STAMP) && context->cfgManager.getIntOption(ORVOPT_SIGN_TS_REQUEST) && !signingKey)
+        return EORV_SKEYS_NOT_PRES;
+    PdfSigner signer(context, appearance);
+    if (input.Seek(0) != 0 || output.Seek(0) != 0) return EORV_RD_INFILE;
+    bool isPdf = false;
+    if (const int probed = probePdf(input, isPdf)) return probed;
+    if (!isPdf) return EORV_INV_ORV_MSG;
+    if (input.Seek(0) != 0) return EORV_RD_INFILE;
+    return signer.signFile(input, output, (mode & MSG_ADD_TIME_STAMP) != 0);
+}
+
+// The recipients are accepted and not used: a PDF is only signed.
+int protectPdfFile(ORVctx *context, const char * /*recipients*/, const char *input, const char *output, int mode,
+                   PdfSigAppCtx *appearance) {
+    if (const int check = orvCheckCtx(context)) return check;
+    if ((mode & MSG_ENCRYPT) || !(mode & MSG_SIGN) || !input || !output)
+        return EORV_API_INV_PAR;
+    beginFileOperation(context);
+    FileOperation files(context, "RaportZabezpieczaniaWiadomości");
+    if (const int opened = files.open(input, output, SafeFile::kDelete)) return opened;
+    InputBaseName baseName(context, input);
+    const int result = protectPdfCore(context, files.input(), files.output(), mode, appearance);
+    if (const int stored = files.finish(result)) return stored;
+    if (result != ORV_OK) return result;
+    return successResult(context, result, true);
+}
+
+}  // namespace
+
+int orvProtectPdfFileAPI(ORVctx *context, const char *recipients, const char *input, const char *output, int mode,
+                         PdfSigAppCtx *appearance) {
+    return orvApiGuard(0, [&] { return protectPdfFile(context, recipients, input, output, mode, appearance); });
+}

@@ -1,0 +1,479 @@
+// Updating and decoding stored messages: openssl-made signatures read back
+// and extended, the encapsulated content info traced as python3-asn1crypto
+// cuts it out, the modes that need the verifier refused.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libutils/src/b64file.h"
+#include "libutils/src/memfile.h"
+#include "libx509/certificate.h"
+#include "src/api/econtenttrace.h"
+#include "src/api/orvctx.h"
+#include "src/api/orvresultcodes.h"
+#include "src/api/smimectx.h"
+#include "src/src/keymanager.h"
+#include "src/src/orvprofile.h"
+#include "testsupport/cert_oracle.h"
+#include "testsupport/run_command.h"
+#include "testsupport/tempdir.h"
+
+using namespace orvalis::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSha256 = 3;
+
+Bytes pattern(std::size_t length) {
+    Bytes data(length);
+    for (std::size_t i = 0; i < length; ++i) data[i] = static_cast<std::uint8_t>(i * 13 + i / 251);
+    return data;
+}
+
+Bytes contents(MemFile &file) {
+    const std::int32_t size = file.GetSize();
+    return size > 0 ? Bytes(file.GetPointer(0), file.GetPointer(0) + size) : Bytes();
+}
+
+MemFile &load(MemFile &file, const Bytes &data) {
+    if (!data.empty()) file.Write(static_cast<std::int32_t>(data.size()), data.data());
+    file.Seek(0);
+    return file;
+}
+
+Bytes sha256(const fs::path &dir, const Bytes &data) {
+    writeFile(dir / "dgst.in", data);
+    runChecked({"openssl", "dgst", "-sha256", "-binary", "-out", (dir / "dgst.out").string(), (dir / "dgst.in").string()});
+    return readFileBytes(dir / "dgst.out");
+}
+
+Bytes finished(MessageDigestCtxList &list, int algorithm) {
+    MessageDigestCtx *digest = list.find(algorithm);
+    if (!digest) return {};
+    digest->finish();
+    std::string value;
+    EXPECT_TRUE(digest->result(value));
+    return Bytes(value.begin(), value.end());
+}
+
+// The encoding of the encapsulated content info as it stands in the message
+// (indefinite lengths kept), cut out by python3-asn1crypto.
+Bytes encapContentInfo(const fs::path &message) {
+    const std::string hex = runChecked(
+        {"/usr/bin/python3", "-c",
+         "import sys\nfrom asn1crypto import cms\nci = cms.ContentInfo.load(open(sys.argv[1], 'rb').read())\n"
+         "e = ci['content']['encap_content_info']\nsys.stdout.write((e._header + e.contents + e._trailer).hex())",
+         message.string()});
+    return fromHex(hex);
+}
+
+// The number of SignerInfos python3-asn1crypto finds.
+int signerCount(const fs::path &message) {
+    return std::stoi(runChecked({"/usr/bin/python3", "-c",
+                                 "import sys\nfrom asn1crypto import cms\n"
+                                 "ci = cms.ContentInfo.load(open(sys.argv[1], 'rb').read())\n"
+                                 "print(len(ci['content']['signer_infos']))",
+                                 message.string()}));
+}
+
+// The signer made by openssl and the one the engine adds, with the signed
+// messages openssl makes over one content.
+class Peers {
+public:
+    static Peers &get() {
+        static Peers peers;
+        return peers;
+    }
+    fs::path file(const std::string &name) const { return dir.file(name); }
+
+    // `openssl cms -sign` of `content` with the extra options, DER output.
+    Bytes sign(const std::string &name, const Bytes &content, const std::vector<std::string> &options) const {
+        writeFile(file(name + ".in"), content);
+        std::vector<std::string> argv{"openssl", "cms", "-sign", "-binary", "-md", "sha256",
+                                      "-in", file(name + ".in").string(), "-signer", theirs.certPem.string(),
+                                      "-inkey", theirs.keyPem.string(), "-outform", "DER",
+                                      "-out", file(name + ".p7").string()};
+        argv.insert(argv.end(), options.begin(), options.end());
+        runChecked(argv);
+        return readFileBytes(file(name + ".p7"));
+    }
+
+    TempDir dir;
+    OpensslCert theirs, ours;
+    Bytes ourKeyDer;
+
+private:
+    Peers() {
+        theirs = selfSigned("theirs", "/CN=Their Signer", "0x51");
+        ours = selfSigned("ours", "/CN=Our Signer", "0x52");
+        runChecked({"openssl", "rsa", "-in", ours.keyPem.string(), "-traditional", "-outform", "DER", "-out",
+                    file("ours-key.der").string()});
+        ourKeyDer = readFileBytes(file("ours-key.der"));
+        writeFile(file("anchors.pem"), theirs.pem + ours.pem);
+    }
+    // Signers told apart by issuer and serial number.
+    OpensslCert selfSigned(const std::string &name, const std::string &subject, const std::string &serial) {
+        OpensslCert cert;
+        cert.keyPem = file(name + ".key");
+        cert.certPem = file(name + ".pem");
+        runChecked({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", cert.keyPem.string(),
+                    "-out", cert.certPem.string(), "-subj", subject, "-set_serial", serial, "-days", "30"});
+        runChecked({"openssl", "x509", "-in", cert.certPem.string(), "-outform", "DER", "-out", file(name + ".der").string()});
+        cert.der = readFileBytes(file(name + ".der"));
+        const Bytes pem = readFileBytes(cert.certPem);
+        cert.pem.assign(pem.begin(), pem.end());
+        return cert;
+    }
+};
+
+// An engine context whose key file holds our key and certificate.
+struct Engine {
+    Engine() {
+        EXPECT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
+        ctx.keyManager.setContext(&ctx);
+        KeyManager &km = ctx.keyManager;
+        EXPECT_EQ(km.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
+        const Peers &peers = Peers::get();
+        auto certificate = std::make_shared<SignedCertificate>();
+        EXPECT_GT(certificate->readFrom(peers.ours.der.data(), static_cast<int>(peers.ours.der.size()), 0), 0);
+        km.sgnCert = certificate;
+        km.encCert = certificate;
+        EXPECT_GT(km.rsaSignKey.readFrom(peers.ourKeyDer.data(), static_cast<int>(peers.ourKeyDer.size()), 0), 0);
+    }
+    // A context on a stored message: plain CMS unless `smime`.
+    std::unique_ptr<SMIMEctx> message(bool smime = false) {
+        auto m = std::make_unique<SMIMEctx>(false, &ctx.report);
+        m->orvCtx = &ctx;
+        m->cmsMode = true;
+        m->rawCms = !smime;
+        return m;
+    }
+    ORVctx ctx;
+};
+
+struct Updated {
+    int init = -1, step = -1, finish = -1;
+    Bytes output;
+};
+
+Updated update(Engine &engine, int mode, const Bytes &message) {
+    auto m = engine.message();
+    Updated run;
+    MemFile in, out;
+    load(in, message);
+    run.init = m->updateInit(mode, &out);
+    if (run.init == 0) run.step = m->updateStep(&in, &out);
+    if (run.step == 0) run.finish = m->updateFinish(&out);
+    run.output = contents(out);
+    return run;
+}
+
+// ---- readDerLength ----
+
+class FailingRead : public MemFile {
+public:
+    std::int16_t Read(std::int32_t, void *, std::int32_t *) override { return -1; }
+};
+
+TEST(ReadDerLength, Table) {
+    const struct {
+        Bytes octets;
+        int budget;
+        int result;
+        int length;  // the budget afterwards
+    } rows[] = {
+        {{0x82, 0x01, 0x00}, 16, 3, 256},
+        {{0x80}, 16, 1, -1},
+        {{0x85, 1, 2, 3, 4, 5}, 16, 0, 16},
+        {{0x00}, 16, 1, 0},
+        {{0x7F}, 1, 1, 127},
+        {{0x81, 0x80}, 2, 2, 128},
+        {{0x84, 0x01, 0x02, 0x03, 0x04}, 5, 5, 0x01020304},
+        // Budget: none, or too small for the announced octets.
+        {{0x05}, 0, 0, 0},
+        {{0x82, 0x01, 0x00}, 2, 0, 2},
+        // Nothing there, or fewer octets than announced.
+        {{}, 16, 0, 16},
+        {{0x82, 0x01}, 16, 0, 16},
+        // A length no stream of the engine can hold.
+        {{0x84, 0x80, 0x00, 0x00, 0x00}, 16, 0, 16},
+    };
+    for (const auto &row : rows) {
+        MemFile in;
+        load(in, row.octets);
+        int budget = row.budget;
+        EXPECT_EQ(readDerLength(in, budget), row.result) << toHex(row.octets);
+        if (row.result > 0) {
+            EXPECT_EQ(budget, row.length) << toHex(row.octets);
+        }
+    }
+    FailingRead failing;
+    int budget = 4;
+    EXPECT_EQ(readDerLength(failing, budget), -1);
+}
+
+// ---- the encapsulated content info ----
+
+// The bytes a trace hands its sink when `message` arrives in blocks of `block`.
+struct Traced {
+    Bytes bytes;
+    bool located = false, ended = false, failed = false;
+};
+
+Traced trace(const Bytes &message, std::size_t block) {
+    Traced t;
+    EContentTrace trace;
+    const EContentTrace::Sink sink = [&t](const std::uint8_t *data, int length) {
+        t.bytes.insert(t.bytes.end(), data, data + length);
+    };
+    Bytes seen;
+    for (std::size_t at = 0; at < message.size(); at += block) {
+        const std::size_t n = std::min(block, message.size() - at);
+        if (trace.located()) {
+            trace.feed(message.data() + at, static_cast<int>(n), sink);
+        } else {
+            seen.insert(seen.end(), message.begin() + at, message.begin() + at + n);
+            trace.begin(seen.data(), static_cast<int>(seen.size()), sink);
+        }
+    }
+    trace.endOfInput(sink);
+    t.located = trace.located();
+    t.ended = trace.ended();
+    t.failed = trace.failed();
+    return t;
+}
+
+TEST(EContentTrace, FollowsTheContentInfoOfOpensslMessagesInAnyBlocks) {
+    Peers &peers = Peers::get();
+    const Bytes content = pattern(20000);
+    const struct {
+        const char *name;
+        std::vector<std::string> options;
+    } kinds[] = {{"der", {"-nodetach"}}, {"ber", {"-nodetach", "-stream"}}};
+    for (const auto &kind : kinds) {
+        const Bytes message = peers.sign(kind.name, content, kind.options);
+        const Bytes expected = encapContentInfo(peers.file(std::string(kind.name) + ".p7"));
+        ASSERT_GT(expected.size(), content.size());
+        for (std::size_t block : {std::size_t(1), std::size_t(7), std::size_t(4096), message.size()}) {
+            const Traced t = trace(message, block);
+            EXPECT_TRUE(t.ended) << kind.name << " " << block;
+            EXPECT_EQ(t.bytes, expected) << kind.name << " " << block;
+        }
+    }
+}
+
+TEST(EContentTrace, ContentInfoMissingOrCut) {
+    Peers &peers = Peers::get();
+    const Bytes content = pattern(3000);
+    // A detached signature, and content of another type, have no id-data content to trace.
+    for (const Traced &t : {trace(peers.sign("detached", content, {}), 4096),
+                            trace(peers.sign("other", content, {"-nodetach", "-econtent_type", "1.2.3.4"}), 4096)}) {
+        EXPECT_FALSE(t.located);
+        EXPECT_TRUE(t.bytes.empty());
+    }
+    // Cut inside the content: the content never ends.
+    const Bytes message = peers.sign("cut", content, {"-nodetach", "-stream"});
+    const Traced cut = trace(Bytes(message.begin(), message.begin() + 1000), 4096);
+    EXPECT_TRUE(cut.located);
+    EXPECT_TRUE(cut.failed);
+    EXPECT_FALSE(cut.ended);
+    // A piece header whose length needs more than four octets.
+    Bytes broken = message;
+    const Bytes expected = encapContentInfo(peers.file("cut.p7"));
+    ASSERT_EQ(expected[0], 0x30);
+    // 30 80 06 09 <9> A0 80 24 80 04 L...: the first piece header follows 17 octets.
+    const std::size_t start = static_cast<std::size_t>(
+        std::search(message.begin(), message.end(), expected.begin(), expected.begin() + 17) - message.begin());
+    ASSERT_LT(start, message.size());
+    const std::size_t firstPiece = start + 17;
+    ASSERT_EQ(message[firstPiece], 0x04);
+    // Skip the first piece, break the header of the second.
+    int budget = 8;
+    MemFile lengthOctets(const_cast<std::uint8_t *>(message.data()) + firstPiece + 1, 8, false);
+    const int octets = readDerLength(lengthOctets, budget);
+    ASSERT_GT(octets, 0);
+    const std::size_t second = firstPiece + 1 + static_cast<std::size_t>(octets) + static_cast<std::size_t>(budget);
+    ASSERT_LT(second + 1, broken.size());
+    if (broken[second] == 0x04) {
+        broken[second + 1] = 0x85;
+        const Traced t = trace(broken, 4096);
+        EXPECT_TRUE(t.failed);
+    }
+}
+
+// ---- decoding ----
+
+struct Decoded {
+    int init = -1, step = -1, finish = -1;
+    Bytes output, contentDigest, contentInfoDigest;
+    std::size_t signers = 0;
+};
+
+Decoded decode(Engine &engine, GenericFile &in) {
+    auto m = engine.message();
+    Decoded d;
+    MemFile out;
+    d.init = m->decodeInit(MSG_VER_SIGN);
+    if (d.init == 0) d.step = m->decodeStep(&in, &out);
+    if (d.step == 0) d.finish = m->decodeFinish(&out);
+    d.output = contents(out);
+    d.contentDigest = finished(m->stage1.msgCtx.digests, kSha256);
+    d.contentInfoDigest = finished(m->stage1.msgCtx.digests2, kSha256);
+    d.signers = static_cast<std::size_t>(m->existingMsg.content.inner.signerInfos.GetCount());
+    return d;
+}
+
+TEST(MessageDecode, OpensslSignedDataInDerBerAndBase64) {
+    Peers &peers = Peers::get();
+    Engine engine;
+    // Beyond one 65536-byte decoding block.
+    const Bytes content = pattern(150000);
+    const Bytes contentDigest = sha256(peers.dir.path(), content);
+    for (const char *name : {"der", "ber", "base64"}) {
+        const bool base64 = std::string(name) == "base64";
+        const std::vector<std::string> options = std::string(name) == "der"
+                                                     ? std::vector<std::string>{"-nodetach"}
+                                                     : std::vector<std::string>{"-nodetach", "-stream"};
+        const Bytes message = peers.sign(std::string("decode-") + name, content, options);
+        const Bytes contentInfo = encapContentInfo(peers.file(std::string("decode-") + name + ".p7"));
+        MemFile in;
+        Decoded d;
+        if (base64) {
+            const std::string text = runChecked({"openssl", "base64", "-in", peers.file("decode-base64.p7").string()});
+            load(in, Bytes(text.begin(), text.end()));
+            Base64File decoding(&in, 64);
+            d = decode(engine, decoding);
+        } else {
+            load(in, message);
+            d = decode(engine, in);
+        }
+        EXPECT_EQ(d.init, 0) << name;
+        EXPECT_EQ(d.step, 0) << name;
+        EXPECT_EQ(d.finish, 0) << name;
+        EXPECT_EQ(d.output, content) << name;
+        EXPECT_EQ(d.contentDigest, contentDigest) << name;
+        EXPECT_EQ(d.contentInfoDigest, sha256(peers.dir.path(), contentInfo)) << name;
+        EXPECT_EQ(d.signers, 1u) << name;
+    }
+}
+
+TEST(MessageDecode, CutMessageFailsAtTheLastBlock) {
+    Peers &peers = Peers::get();
+    Engine engine;
+    const Bytes message = peers.sign("decode-cut", pattern(5000), {"-nodetach"});
+    MemFile in;
+    load(in, Bytes(message.begin(), message.end() - 40));
+    const Decoded d = decode(engine, in);
+    EXPECT_EQ(d.init, 0);
+    EXPECT_EQ(d.step, EORV_INV_ORV_MSG);
+}
+
+// ---- updating ----
+
+bool opensslVerifiesAll(const fs::path &dir, const Bytes &message, const Bytes &content) {
+    writeFile(dir / "verify.p7", message);
+    const CommandResult r = runCommand({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in",
+                                        (dir / "verify.p7").string(), "-CAfile",
+                                        Peers::get().file("anchors.pem").string(), "-out", (dir / "verify.out").string()});
+    if (!r.ok()) {
+        ADD_FAILURE() << r.err;
+        return false;
+    }
+    return readFileBytes(dir / "verify.out") == content;
+}
+
+TEST(MessageUpdate, SignerAddedToOpensslSignatures) {
+    Peers &peers = Peers::get();
+    Engine engine;
+    TempDir dir;
+    for (std::size_t size : {std::size_t(1), std::size_t(4096), std::size_t(20000)}) {
+        const Bytes content = pattern(size);
+        for (const char *name : {"der", "ber"}) {
+            const Bytes message = peers.sign(std::string("add-") + name, content,
+                                             name[0] == 'b' ? std::vector<std::string>{"-nodetach", "-stream"}
+                                                            : std::vector<std::string>{"-nodetach"});
+            const Updated run = update(engine, MSG_SIGN, message);
+            ASSERT_EQ(run.init, 0) << name << size;
+            ASSERT_EQ(run.step, 0) << name << size;
+            ASSERT_EQ(run.finish, 0) << name << size;
+            EXPECT_TRUE(opensslVerifiesAll(dir.path(), run.output, content)) << name << size;
+            EXPECT_EQ(signerCount(dir.file("verify.p7")), 2) << name << size;
+        }
+    }
+}
+
+// The new header carries the existing content type, so the existing signer
+// still verifies.
+TEST(MessageUpdate, SignerAddedKeepsTheContentType) {
+    Peers &peers = Peers::get();
+    Engine engine;
+    TempDir dir;
+    const Bytes content = pattern(5000);
+    const Updated run = update(engine, MSG_SIGN, peers.sign("add-other", content, {"-nodetach", "-econtent_type", "1.2.3.4"}));
+    ASSERT_EQ(run.finish, 0);
+    EXPECT_TRUE(opensslVerifiesAll(dir.path(), run.output, content));
+    EXPECT_EQ(signerCount(dir.file("verify.p7")), 2);
+}
+
+TEST(MessageUpdate, ModesAndOrder) {
+    Peers &peers = Peers::get();
+    Engine engine;
+    const Bytes message = peers.sign("modes", pattern(100), {"-nodetach"});
+    MemFile out;
+    // Verification is no adding mode; the message API cannot update.
+    EXPECT_EQ(engine.message()->updateInit(MSG_VER_SIGN, &out), EORV_API_INV_PAR);
+    auto api = engine.message();
+    api->cmsMode = false;
+    EXPECT_EQ(api->updateInit(MSG_SIGN, &out), EORV_API_INV_PAR);
+    MemFile in;
+    load(in, message);
+    auto early = engine.message();
+    EXPECT_EQ(early->updateStep(&in, &out), EORV_API_INV_PAR);
+    EXPECT_EQ(early->updateFinish(&out), EORV_API_INV_PAR);
+    EXPECT_EQ(out.GetSize(), 0);
+}
+
+// The long and archive forms and countersignatures need the signature
+// verifier: the update copies the message and its finish refuses.
+TEST(MessageUpdate, FormsAndCountersignaturesNotImplemented) {
+    Peers &peers = Peers::get();
+    Engine engine;
+    const Bytes message = peers.sign("forms", pattern(9000), {"-nodetach", "-stream"});
+    for (int mode : {MSG_ADD_LONG, MSG_ADD_ARCHIVE, MSG_COUNTER_SIGN}) {
+        const Updated run = update(engine, mode, message);
+        EXPECT_EQ(run.init, 0) << mode;
+        EXPECT_EQ(run.step, 0) << mode;
+        EXPECT_EQ(run.finish, EORV_NOT_IMPL) << mode;
+    }
+}
+
+// Without an encapsulated id-data content the archive timestamp would cover
+// a wrong input: 89 and no byte written. The long form goes on.
+TEST(MessageUpdate, ArchiveNeedsTheWholeContentInfo) {
+    Peers &peers = Peers::get();
+    Engine engine;
+    const Bytes content = pattern(3000);
+    for (const Bytes &message : {peers.sign("archive-detached", content, {}),
+                                 peers.sign("archive-other", content, {"-nodetach", "-econtent_type", "1.2.3.4"})}) {
+        auto m = engine.message();
+        MemFile in, out;
+        load(in, message);
+        ASSERT_EQ(m->updateInit(MSG_ADD_ARCHIVE, &out), 0);
+        EXPECT_EQ(m->updateStep(&in, &out), EORV_INV_ORV_MSG);
+        EXPECT_EQ(m->updateFinish(&out), EORV_INV_ORV_MSG);
+        EXPECT_EQ(out.GetSize(), 0);
+
+        const Updated longForm = update(engine, MSG_ADD_LONG, message);
+        EXPECT_EQ(longForm.step, 0);
+        EXPECT_EQ(longForm.finish, EORV_NOT_IMPL);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+#include "src/pdf/pdfsigner.h"
+
+#include "src/api/orvresultcodes.h"
+
+int probePdf(GenericFile & /*in*/, bool &isPdf) {
+    isPdf = false;
+    return ORV_OK;
+}
+
+int PdfSigner::signFile(GenericFile & /*in*/, GenericFile & /*out*/, bool /*addTimeStamp*/) { return EORV_NOT_IMPL; }
