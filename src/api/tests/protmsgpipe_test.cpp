@@ -105,10 +105,14 @@ public:
         return readFileBytes(file("sign.p7"));
     }
     // `openssl cms -encrypt` of `content` for `recipient`, DER output.
+    // EC recipients with a SHA-256 key derivation.
     Bytes encrypt(const Bytes &content, const KeyPair &recipient, const std::string &cipher) const {
         writeFile(file("enc.in"), content);
-        runChecked({"openssl", "cms", "-encrypt", "-binary", "-" + cipher, "-in", file("enc.in").string(),
-                    "-outform", "DER", "-out", file("enc.p7").string(), recipient.cert.certPem.string()});
+        std::vector<std::string> argv{"openssl",  "cms", "-encrypt", "-binary", "-" + cipher, "-in",
+                                      file("enc.in").string(), "-outform", "DER", "-out", file("enc.p7").string(),
+                                      "-recip", recipient.cert.certPem.string()};
+        if (&recipient == &ec) argv.insert(argv.end(), {"-keyopt", "ecdh_kdf_md:sha256"});
+        runChecked(argv);
         return readFileBytes(file("enc.p7"));
     }
 
@@ -141,6 +145,9 @@ struct Engine {
         KeyManager &km = ctx.keyManager;
         EXPECT_EQ(km.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
         const Peers &peers = Peers::get();
+        // Authenticated for signing and decryption, the decryption key held.
+        ctx.keyUsage = 1 | 2 | 4 | 8;
+        km.flags |= KeyManager::FLAG_DECRYPT_KEY;
         km.sgnCert = certificate(peers.rsa);
         EXPECT_GT(km.rsaSignKey.readFrom(peers.rsa.keyDer.data(), static_cast<int>(peers.rsa.keyDer.size()), 0), 0);
         if (ecDecryption) {
@@ -343,8 +350,9 @@ TEST(PipeRead, DigestListsFollowTheSignedData) {
         {"sha1WithRSAEncryption counts as SHA-1", {"1.2.840.113549.1.1.5"}, {1}},
         {"only unknown algorithms: the default list", {"1.2.3.4", "1.3.14.3.2.99"}, {8, 1, 2, 3, 4, 5, 7}},
         {"none listed: the default list", {}, {8, 1, 2, 3, 4, 5, 7}},
+        // In the order of the DER set.
         {"SHA3-256 and SHA-512, unknown skipped", {"2.16.840.1.101.3.4.2.8", "1.2.3.4", "2.16.840.1.101.3.4.2.3"},
-         {11, 5, 1}},
+         {5, 11, 1}},
     };
     const struct {
         int number;
@@ -536,8 +544,9 @@ TEST(PipeCreate, WithoutCmsModeOnlyTheDigestsRun) {
     auto msg = engine.message();
     msg->cmsMode = false;
     msg->stage1.cmsMode = false;
+    // No pass is started (a verifying one without digests would be refused).
     ASSERT_EQ(msg->stage1.initCreate(msg.get(), MSG_VER_SIGN | MSG_NO_PROCESS_INIT, nullptr, nullptr), 0);
-    EXPECT_FALSE(msg->stage1.msgCtx.tagged());
+    EXPECT_EQ(msg->stage1.msgCtx.processMode, 0u);
     msg->stage1.msgCtx.digests.add(kSha256);
     ASSERT_EQ(msg->stage1.initCreate(msg.get(), MSG_VER_SIGN, nullptr, nullptr), 0);
     MemFile in(const_cast<std::uint8_t *>(content.data()), static_cast<std::int32_t>(content.size()), false);
