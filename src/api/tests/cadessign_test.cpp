@@ -453,12 +453,16 @@ TEST(CadesSignature, VersionOneSigningCertificateForSha1AndSha3) {
     }
 }
 
-std::int64_t fixedClock() { return 1798761600 + 3661; }  // 2027-01-01 01:01:01 UTC
+// The engine's clock at 2027-01-01 01:01:01 UTC while it lives.
+struct FixedClock {
+    FixedClock() { orvSetClock([] { return std::int64_t{1798761600 + 3661}; }); }
+    ~FixedClock() { orvSetClock(nullptr); }
+};
 
 TEST(CadesSignature, SigningTimePolicyCommitmentsUnderTheirOptions) {
     TempDir dir;
     const Signer &signer = Pki::get().signer("p256");
-    orvSetClock(fixedClock);
+    FixedClock clock;
     const Bytes policyHash = opensslDigest(dir, kSha256, Bytes{'p', 'o', 'l'});
     std::string policyHashText(64, '\0');
     policyHashText.resize(static_cast<std::size_t>(
@@ -483,7 +487,6 @@ TEST(CadesSignature, SigningTimePolicyCommitmentsUnderTheirOptions) {
         Bytes recovered;
         EXPECT_EQ(opensslCmsVerify(dir, contents(s.out), true, recovered), "");
     }
-    orvSetClock(nullptr);
 }
 
 TEST(CadesSignature, CommitmentTypeSevenIsAnInternalError) {
