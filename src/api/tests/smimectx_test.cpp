@@ -20,6 +20,7 @@
 #include "libx509/attribut.h"
 #include "libx509/certificate.h"
 #include "src/api/orvapi.h"
+#include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
@@ -654,7 +655,14 @@ Bytes apiSignature(SigningContext &c, int mode, const Bytes &data, std::size_t p
     return contents(out);
 }
 
+// The signing time of every signature is the same second.
+struct FixedClock {
+    FixedClock() { orvSetClock([] { return std::int64_t{1798761600}; }); }
+    ~FixedClock() { orvSetClock(nullptr); }
+};
+
 TEST(MessageApi, ManyStepsEqualOneStep) {
+    FixedClock clock;
     SigningContext c;
     for (std::size_t size : {1u, 4096u, 4097u}) {
         const Bytes data = pattern(size);
