@@ -308,7 +308,17 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
                 data.kdfKind = kKdfX963;
                 if (keyInfo.ecParameters.getParametersType() == 2) data.keyCurve = keyInfo.ecParameters.namedCurve;
             }
-            switch (keyManager.encryptSesKey(mctx, nullptr, 0, purpose, data)) {
+            int encrypted = EKM_OK;
+            try {
+                encrypted = keyManager.encryptSesKey(mctx, nullptr, 0, purpose, data);
+            } catch (const VididException &) {
+                throw;
+            } catch (const std::runtime_error &e) {
+                // A key agreement the user's own keys cannot make.
+                ctx->report.entry(ReportEntryTag::error()) << std::string("SMIMEctx::encryptSessionKey: ") + e.what();
+                return EORV_PUBKEY;
+            }
+            switch (encrypted) {
                 case EKM_OK: break;
                 case EKM_CRYPTO:
                 case 68: return EORV_PUBKEY;

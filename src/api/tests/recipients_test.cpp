@@ -322,6 +322,20 @@ TEST_F(RecipientsTest, OpensslDecryptsWhatWeEncrypt) {
     }
 }
 
+TEST_F(RecipientsTest, SignedThenEncryptedInTheSecondState) {
+    // Signing and encrypting: the key of the encrypting (second) state is
+    // the one the recipients get.
+    useIdentity(pki->rsa);
+    Bytes der;
+    ASSERT_EQ(encrypt({&pki->rsa}, oids::id_aes256_CBC, der, MSG_SIGN | MSG_ENCRYPT | MSG_ENCAPS), 0) << report();
+    const std::string inner = opensslDecrypt(der, pki->rsa);
+    const auto signedDer = pki->dir.file("inner.der");
+    writeFile(signedDer, inner);
+    EXPECT_EQ(runChecked({"openssl", "cms", "-verify", "-binary", "-noverify", "-inform", "DER", "-in",
+                          signedDer.string()}),
+              kContent);
+}
+
 TEST_F(RecipientsTest, OpensslEnvelopesDecrypted) {
     const struct {
         const char *name;
@@ -358,7 +372,7 @@ TEST_F(RecipientsTest, OpensslEnvelopesDecrypted) {
               std::string::npos);
 }
 
-TEST_F(RecipientsTest, DsaRecipientWarnedAndAloneRefused) {
+TEST_F(RecipientsTest, RecipientsSkippedAndRefused) {
     useIdentity(pki->rsa);
     const std::string warning =
         "SMIMEctx::encryptSessionKey: wykryto próbę szyfrowania za pomocą klucza innego niż RSA. Certyfikat pominięty";
@@ -368,6 +382,10 @@ TEST_F(RecipientsTest, DsaRecipientWarnedAndAloneRefused) {
     ReadEnvelope read(der);
     EXPECT_EQ(read.env().recipientInfos.GetCount(), 1);
     EXPECT_EQ(opensslDecrypt(der, pki->rsa), kContent);
+
+    // The key manager agrees keys only with an EC key of the user's own.
+    EXPECT_EQ(encrypt({&pki->ec256}, oids::id_aes256_CBC, der), EORV_PUBKEY);
+    EXPECT_NE(report().find("SMIMEctx::encryptSessionKey: EKM_KEY_NOT_FOUND"), std::string::npos) << report();
 
     EXPECT_EQ(encrypt({&pki->dsa}, oids::id_aes256_CBC, der), EORV_CANT_FIND_DN);
     EXPECT_NE(report().find(warning), std::string::npos);
