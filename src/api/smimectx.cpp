@@ -193,7 +193,8 @@ int SMIMEctx::processInit(int newMode, GenericFile *out) {
     const std::vector<int> micalg = signingHashes();
     if (signing) {
         prepareEncapContent(signedMsg.content.inner);
-        addDigestAlgorithm(signedMsg.content.inner, micalg.front());
+        // The signer digests with the certificate's RSASSA-PSS hash when it has one.
+        for (const int hash : micalg) addDigestAlgorithm(signedMsg.content.inner, hash);
     }
     if (encrypting && cmsMode) {
         EnvelopedData &enveloped = envelopedMsg.content.inner;
