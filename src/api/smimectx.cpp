@@ -23,7 +23,6 @@ namespace {
 constexpr int kPassSize = 4096;
 
 // Engine options read here.
-constexpr std::int32_t kOptNoInnerHeaderEncrypt = 20;
 constexpr std::int32_t kOptNoInnerHeaderSign = 24;
 constexpr std::int32_t kOptContentTypeOid = 36;
 
@@ -244,7 +243,7 @@ int SMIMEctx::processInit(int newMode, GenericFile *out) {
 bool SMIMEctx::innerHeaderSkipped() {
     if (writer.innerHeaderWritten || rawCms || orvCtx->innerPass) return true;
     ConfigurationManager &cfg = orvCtx->cfgManager;
-    if (has(mode, MSG_ENCRYPT) && !has(mode, MSG_SIGN) && cfg.getIntOption(kOptNoInnerHeaderEncrypt)) return true;
+    if (has(mode, MSG_ENCRYPT) && !has(mode, MSG_SIGN) && cfg.getIntOption(ORVOPT_ENCRYPT_SIGNED_SMIME)) return true;
     return has(mode, MSG_SIGN) && cfg.getIntOption(kOptNoInnerHeaderSign);
 }
 
@@ -392,11 +391,16 @@ int SMIMEctx::processFinish(GenericFile *out) {
             if (const int r = writer.writeCloseDelimiter(out)) return r;
         }
     }
+    // The Tirva device gives the IV and the encrypted keys only now.
+    if (encrypting && orvCtx->cfgManager.getDevType() == KDEV_TIRVA) return finishDevicePlaceholders(out);
     return ORV_OK;
 }
 
 void SMIMEctx::mergeSignedDataHeader(SignedData &target, SignedData &source) {
     target.version.copyFrom(source.version);
+    // The header is written before the finish copies the rest: the existing
+    // signers' content type must be the one written.
+    target.encapContentInfo.contentType = source.encapContentInfo.contentType;
     for (ListPosition pos = source.digestAlgorithms.GetHeadPosition(); pos;)
         addDigestOid(target.digestAlgorithms, source.digestAlgorithms.GetNext(pos)->algorithm);
 }
@@ -406,7 +410,8 @@ void SMIMEctx::copySignedData(SignedData &target, SignedData &source) {
     ContentInfo<ASNoctstr> &from = source.encapContentInfo;
     to.contentType = from.contentType;
     to.contentPresent = from.contentPresent;
-    if (from.contentPresent) to.content.inner.copyFrom(from.content.inner);
+    // Content that streamed through to the new message is not held by the source.
+    if (from.contentPresent && !from.content.inner.streamDelivery()) to.content.inner.copyFrom(from.content.inner);
     target.certificates.copyFrom(source.certificates);
     target.certificatesPresent = source.certificatesPresent;
     target.crls.copyFrom(source.crls);

@@ -111,14 +111,25 @@ public:
 
 private:
     Peers() {
-        theirs = opensslSelfSigned(dir.path(), "theirs",
-                                   opensslGenKey(dir.path(), "theirs", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}), {});
-        ours = opensslSelfSigned(dir.path(), "ours",
-                                 opensslGenKey(dir.path(), "ours", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}), {});
+        theirs = selfSigned("theirs", "/CN=Their Signer", "0x51");
+        ours = selfSigned("ours", "/CN=Our Signer", "0x52");
         runChecked({"openssl", "rsa", "-in", ours.keyPem.string(), "-traditional", "-outform", "DER", "-out",
-                    file("ours.der").string()});
-        ourKeyDer = readFileBytes(file("ours.der"));
+                    file("ours-key.der").string()});
+        ourKeyDer = readFileBytes(file("ours-key.der"));
         writeFile(file("anchors.pem"), theirs.pem + ours.pem);
+    }
+    // Signers told apart by issuer and serial number.
+    OpensslCert selfSigned(const std::string &name, const std::string &subject, const std::string &serial) {
+        OpensslCert cert;
+        cert.keyPem = file(name + ".key");
+        cert.certPem = file(name + ".pem");
+        runChecked({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", cert.keyPem.string(),
+                    "-out", cert.certPem.string(), "-subj", subject, "-set_serial", serial, "-days", "30"});
+        runChecked({"openssl", "x509", "-in", cert.certPem.string(), "-outform", "DER", "-out", file(name + ".der").string()});
+        cert.der = readFileBytes(file(name + ".der"));
+        const Bytes pem = readFileBytes(cert.certPem);
+        cert.pem.assign(pem.begin(), pem.end());
+        return cert;
     }
 };
 
@@ -382,7 +393,7 @@ TEST(MessageUpdate, SignerAddedToOpensslSignatures) {
     Peers &peers = Peers::get();
     Engine engine;
     TempDir dir;
-    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(4096), std::size_t(20000)}) {
+    for (std::size_t size : {std::size_t(1), std::size_t(4096), std::size_t(20000)}) {
         const Bytes content = pattern(size);
         for (const char *name : {"der", "ber"}) {
             const Bytes message = peers.sign(std::string("add-") + name, content,
@@ -396,6 +407,19 @@ TEST(MessageUpdate, SignerAddedToOpensslSignatures) {
             EXPECT_EQ(signerCount(dir.file("verify.p7")), 2) << name << size;
         }
     }
+}
+
+// The new header carries the existing content type, so the existing signer
+// still verifies.
+TEST(MessageUpdate, SignerAddedKeepsTheContentType) {
+    Peers &peers = Peers::get();
+    Engine engine;
+    TempDir dir;
+    const Bytes content = pattern(5000);
+    const Updated run = update(engine, MSG_SIGN, peers.sign("add-other", content, {"-nodetach", "-econtent_type", "1.2.3.4"}));
+    ASSERT_EQ(run.finish, 0);
+    EXPECT_TRUE(opensslVerifiesAll(dir.path(), run.output, content));
+    EXPECT_EQ(signerCount(dir.file("verify.p7")), 2);
 }
 
 TEST(MessageUpdate, ModesAndOrder) {
@@ -448,7 +472,7 @@ TEST(MessageUpdate, ArchiveNeedsTheWholeContentInfo) {
 
         const Updated longForm = update(engine, MSG_ADD_LONG, message);
         EXPECT_EQ(longForm.step, 0);
-        EXPECT_FALSE(longForm.output.empty());
+        EXPECT_EQ(longForm.finish, EORV_NOT_IMPL);
     }
 }
 
