@@ -193,7 +193,9 @@ int SMIMEctx::processInit(int newMode, GenericFile *out) {
     const std::vector<int> micalg = signingHashes();
     if (signing) {
         prepareEncapContent(signedMsg.content.inner);
-        addDigestAlgorithm(signedMsg.content.inner, micalg.front());
+        // Streamed output writes the set before the signer is made: the hash
+        // an RSASSA-PSS certificate binds must be in it already.
+        for (int hash : micalg) addDigestAlgorithm(signedMsg.content.inner, hash);
     }
     if (encrypting && cmsMode) {
         EnvelopedData &enveloped = envelopedMsg.content.inner;
