@@ -206,6 +206,13 @@ std::string foldHeader(const std::string &message) {
     return header + message.substr(end);
 }
 
+// The message without the Content-Disposition line of its outer header.
+std::string withoutDisposition(const std::string &message) {
+    const std::size_t at = message.find("Content-Disposition:");
+    if (at == std::string::npos || at > message.find("\r\n\r\n")) return message;
+    return message.substr(0, at) + message.substr(message.find("\r\n", at) + 2);
+}
+
 TEST(SmimeReader, OpensslSignedMessagesDigestedInEveryChunking) {
     Peers &peers = Peers::get();
     const Entity content = entity(150000);
@@ -267,6 +274,14 @@ TEST(SmimeReader, EncryptedMessagesDecryptedAndInnerSignaturesDigested) {
             EXPECT_EQ(d.digest, sha256(content.whole())) << bounds.size();
             EXPECT_EQ(d.mode, MSG_DECRYPT | MSG_VER_SIGN);
         }
+    }
+    // Without a Content-Disposition the pkcs7-mime body is decrypted and verified all the same.
+    for (const std::string *message : {&plain, &aroundOpaque}) {
+        const std::string undisposed = withoutDisposition(*message);
+        ASSERT_NE(undisposed, *message);
+        const Decoded d = decode(engine, undisposed, {0, undisposed.size()});
+        ASSERT_EQ(d.result, 0);
+        EXPECT_TRUE(d.output == content.body);
     }
     // Decrypt only: the inner signed message is written out as it stands.
     const Decoded only = decode(engine, aroundClear, {0, aroundClear.size()}, true);
