@@ -74,14 +74,18 @@ Bytes encapContentInfo(const fs::path &message) {
     return fromHex(hex);
 }
 
-// The number of SignerInfos python3-asn1crypto finds.
-int signerCount(const fs::path &message) {
-    return std::stoi(runChecked({"/usr/bin/python3", "-c",
-                                 "import sys\nfrom asn1crypto import cms\n"
-                                 "ci = cms.ContentInfo.load(open(sys.argv[1], 'rb').read())\n"
-                                 "print(len(ci['content']['signer_infos']))",
-                                 message.string()}));
+// What python3-asn1crypto reads of the SignedData: `expression` over `sd`.
+std::string signedDataQuery(const fs::path &message, const std::string &expression) {
+    std::string out = runChecked({"/usr/bin/python3", "-c",
+                                  "import sys\nfrom asn1crypto import cms\n"
+                                  "sd = cms.ContentInfo.load(open(sys.argv[1], 'rb').read())['content']\n"
+                                  "print(" + expression + ")",
+                                  message.string()});
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
 }
+
+int signerCount(const fs::path &message) { return std::stoi(signedDataQuery(message, "len(sd['signer_infos'])")); }
 
 // The signer made by openssl and the one the engine adds, with the signed
 // messages openssl makes over one content.
@@ -420,6 +424,7 @@ TEST(MessageUpdate, SignerAddedKeepsTheContentType) {
     ASSERT_EQ(run.finish, 0);
     EXPECT_TRUE(opensslVerifiesAll(dir.path(), run.output, content));
     EXPECT_EQ(signerCount(dir.file("verify.p7")), 2);
+    EXPECT_EQ(signedDataQuery(dir.file("verify.p7"), "sd['encap_content_info']['content_type'].dotted"), "1.2.3.4");
 }
 
 TEST(MessageUpdate, ModesAndOrder) {
