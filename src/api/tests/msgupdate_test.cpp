@@ -147,6 +147,7 @@ struct Engine {
         const Peers &peers = Peers::get();
         auto certificate = std::make_shared<SignedCertificate>();
         EXPECT_GT(certificate->readFrom(peers.ours.der.data(), static_cast<int>(peers.ours.der.size()), 0), 0);
+        km.flags |= KeyManager::FLAG_CONFIGURATION;
         km.sgnCert = certificate;
         km.encCert = certificate;
         EXPECT_GT(km.rsaSignKey.readFrom(peers.ourKeyDer.data(), static_cast<int>(peers.ourKeyDer.size()), 0), 0);
@@ -478,6 +479,69 @@ TEST(MessageUpdate, ArchiveNeedsTheWholeContentInfo) {
         const Updated longForm = update(engine, MSG_ADD_LONG, message);
         EXPECT_EQ(longForm.step, 0);
         EXPECT_EQ(longForm.finish, EORV_NOT_IMPL);
+    }
+}
+
+// ---- S/MIME ----
+
+// `openssl smime -sign` of `content` (clear-signed unless `opaque`).
+std::string smimeSign(const std::string &name, const std::string &content, bool opaque, const std::string &md) {
+    Peers &peers = Peers::get();
+    writeFile(peers.file(name + ".txt"), content);
+    std::vector<std::string> argv{"openssl", "smime", "-sign", "-md", md, "-in", peers.file(name + ".txt").string(),
+                                  "-signer", peers.theirs.certPem.string(), "-inkey", peers.theirs.keyPem.string(),
+                                  "-out", peers.file(name + ".eml").string(), "-crlfeol"};
+    if (opaque) argv.push_back("-nodetach");
+    runChecked(argv);
+    const Bytes bytes = readFileBytes(peers.file(name + ".eml"));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The header line of `name` (unfolded), empty when absent.
+std::string headerLine(const std::string &message, const std::string &name) {
+    const std::size_t end = message.find("\n\n") == std::string::npos ? message.find("\r\n\r\n") : message.find("\n\n");
+    std::string head = message.substr(0, end);
+    std::string unfolded;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        if (head[i] == '\r') continue;
+        if (head[i] == '\n' && i + 1 < head.size() && (head[i + 1] == ' ' || head[i + 1] == '\t')) continue;
+        unfolded += head[i];
+    }
+    const std::size_t at = unfolded.find(name + ":");
+    if (at == std::string::npos) return {};
+    return unfolded.substr(at, unfolded.find('\n', at) - at);
+}
+
+TEST(MessageUpdate, SignerAddedToOpensslSmime) {
+    Peers &peers = Peers::get();
+    Engine engine;
+    TempDir dir;
+    const std::string content = "Content-Type: text/plain\r\n\r\nTre\xc5\x9b\xc4\x87 podpisana\r\n" + std::string(6000, 'x') + "\r\n";
+    for (bool opaque : {false, true}) {
+        const std::string message = smimeSign(opaque ? "opaque" : "clear", content, opaque, "sha1");
+        auto m = engine.message(true);
+        MemFile in, out;
+        load(in, Bytes(message.begin(), message.end()));
+        ASSERT_EQ(m->updateInit(MSG_SIGN, &out), 0) << opaque;
+        ASSERT_EQ(m->updateStep(&in, &out), 0) << opaque;
+        ASSERT_EQ(m->updateFinish(&out), 0) << opaque;
+        const Bytes written = contents(out);
+        writeFile(dir.file("signed.eml"), written);
+        const CommandResult r =
+            runCommand({"openssl", "smime", "-verify", "-in", dir.file("signed.eml").string(), "-CAfile",
+                        peers.file("anchors.pem").string(), "-out", dir.file("content.txt").string()});
+        EXPECT_TRUE(r.ok()) << opaque << r.err;
+        const Bytes recovered = readFileBytes(dir.file("content.txt"));
+        EXPECT_EQ(std::string(recovered.begin(), recovered.end()), content) << opaque;
+        // Both signers stand in the signature.
+        runChecked({"openssl", "cms", "-cmsout", "-inform", "SMIME", "-in", dir.file("signed.eml").string(), "-outform",
+                    "DER", "-out", dir.file("signature.p7").string()});
+        EXPECT_EQ(signerCount(dir.file("signature.p7")), 2) << opaque;
+        if (!opaque) {
+            const std::string text(written.begin(), written.end());
+            EXPECT_NE(headerLine(text, "Content-Type").find("micalg=\"sha256,sha1\""), std::string::npos)
+                << headerLine(text, "Content-Type");
+        }
     }
 }
 
