@@ -248,6 +248,7 @@ ORV_TRACED_FRONT(orvProtectMessageMem,
                   std::uint8_t **output, int *outputLength, int mode),
                  (context, recipients, input, inputLength, output, outputLength, mode))
 
+
 int orvDetachedSignMessageFile(ORVctx *context, const char *input, const char *output, int addTimeStamp) {
     if (traceEnabled())
         traceEntry("orvDetachedSignMessageFile",

@@ -22,7 +22,6 @@
 namespace {
 
 // Engine options read here.
-constexpr std::int32_t kOptContentInfoOutput = 14;
 constexpr std::int32_t kOptDecryptOnly = 19;
 
 // Permission bits of the engine context.
@@ -120,7 +119,7 @@ int orvProcessMsgInitAPI(SMIMEctx *msgCtx, int mode) {
         ORVctx *context = msgCtx->orvCtx;
         if (const int check = orvCheckCtx(context)) return check;
         msgCtx->mode = mode;
-        msgCtx->contentInfoOutput = context->cfgManager.getIntOption(kOptContentInfoOutput) != 0;
+        msgCtx->contentInfoOutput = context->cfgManager.getIntOption(ORVOPT_CONTENT_INFO_OUTPUT) != 0;
         const std::uint32_t allowed = context->keyUsage;
         if (has(bits, MSG_SIGN) && !has(allowed, kMaySign) && !externalSignature(context)) return EORV_KEYS_NOT_PRES;
         if (has(bits, MSG_VER_SIGN) && !has(allowed, kMayVerify)) return EORV_KEYS_NOT_PRES;

@@ -23,7 +23,6 @@ namespace {
 constexpr int kPassSize = 4096;
 
 // Engine options read here.
-constexpr std::int32_t kOptNoInnerHeaderEncrypt = 20;
 constexpr std::int32_t kOptNoInnerHeaderSign = 24;
 constexpr std::int32_t kOptContentTypeOid = 36;
 
@@ -194,7 +193,9 @@ int SMIMEctx::processInit(int newMode, GenericFile *out) {
     const std::vector<int> micalg = signingHashes();
     if (signing) {
         prepareEncapContent(signedMsg.content.inner);
-        addDigestAlgorithm(signedMsg.content.inner, micalg.front());
+        // Streamed output writes the set before the signer is made: the hash
+        // an RSASSA-PSS certificate binds must be in it already.
+        for (int hash : micalg) addDigestAlgorithm(signedMsg.content.inner, hash);
     }
     if (encrypting && cmsMode) {
         EnvelopedData &enveloped = envelopedMsg.content.inner;
@@ -244,7 +245,7 @@ int SMIMEctx::processInit(int newMode, GenericFile *out) {
 bool SMIMEctx::innerHeaderSkipped() {
     if (writer.innerHeaderWritten || rawCms || orvCtx->innerPass) return true;
     ConfigurationManager &cfg = orvCtx->cfgManager;
-    if (has(mode, MSG_ENCRYPT) && !has(mode, MSG_SIGN) && cfg.getIntOption(kOptNoInnerHeaderEncrypt)) return true;
+    if (has(mode, MSG_ENCRYPT) && !has(mode, MSG_SIGN) && cfg.getIntOption(ORVOPT_ENCRYPT_SIGNED_SMIME)) return true;
     return has(mode, MSG_SIGN) && cfg.getIntOption(kOptNoInnerHeaderSign);
 }
 
@@ -392,6 +393,8 @@ int SMIMEctx::processFinish(GenericFile *out) {
             if (const int r = writer.writeCloseDelimiter(out)) return r;
         }
     }
+    // The Tirva device gives the IV and the encrypted keys only now.
+    if (encrypting && orvCtx->cfgManager.getDevType() == KDEV_TIRVA) return finishDevicePlaceholders(out);
     return ORV_OK;
 }
 

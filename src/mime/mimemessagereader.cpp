@@ -9,6 +9,7 @@
 #include "src/api/smimectx.h"
 #include "src/mime/base64codec.h"
 #include "src/mime/mimecodes.h"
+#include "src/mime/protmsgpipe_support.h"
 #include "src/mime/quotedprintable.h"
 #include "src/src/crtstore.h"
 #include "src/src/keymanager.h"
@@ -54,6 +55,11 @@ MimeMessageReader::~MimeMessageReader() = default;
 
 GenericFile *MimeMessageReader::output() const { return ctx ? ctx->attachmentOut : nullptr; }
 
+MsgProcessCtx &MimeMessageReader::digestState() const {
+    VIDID_ASSERT(ctx != nullptr && ctx->orvCtx != nullptr);
+    return ctx->addingFlag ? ctx->stage1.msgCtx : ctx->stage2.msgCtx;
+}
+
 int MimeMessageReader::copyToOutput(GenericFile *out, GenericFile &source) {
     if (!out) return EORV_API_INV_PAR;
     if (source.Seek(0) != 0) return EORV_MEM;
@@ -88,19 +94,6 @@ void MimeMessageReader::start() { reset(); }
 
 bool MimeMessageReader::attachmentDisposition(const MIMEHeader &h) const {
     return h.disposition == MIMEHeader::DISP_ATTACHMENT || h.disposition == MIMEHeader::DISP_INLINE;
-}
-
-int MimeMessageReader::keyManagerResult(int result) const {
-    switch (result) {
-    case EKM_OK: return ORV_OK;
-    case EKM_BAD_STATE: return EORV_INV_WRK_MODE;
-    case EKM_READ: return EORV_RD_INFILE;
-    case EKM_CIPHER: return EORV_DESPAD;
-    case EKM_WRITE: return EORV_WR_OUTFILE;
-    case EKM_BAD_KEY: return EORV_DEKKEY;
-    case EKM_DEVICE: return EORV_TRV;
-    default: vididAssertFailed("0", __FILE__, __LINE__);
-    }
 }
 
 int MimeMessageReader::process(GenericFile *in) {
@@ -304,6 +297,7 @@ int MimeMessageReader::scanSigned(const std::uint8_t *data, int length) {
         pending.assign({'\r', '\n'});
         crlfHeld = false;
     }
+    VIDID_ASSERT(ctx != nullptr && ctx->orvCtx != nullptr);
     KeyManager &keyManager = ctx->orvCtx->keyManager;
     for (int i = 0; i < length; ++i) {
         const std::uint8_t c = data[i];
@@ -313,8 +307,8 @@ int MimeMessageReader::scanSigned(const std::uint8_t *data, int length) {
             matched = 0;
             if (!ctx->addingFlag) {
                 if (header.micalg.empty()) return EORV_INV_ORV_MSG;
-                const int rc = keyManagerResult(keyManager.processMsgInit(&ctx->stage1.msgCtx, MSG_VER_SIGN,
-                                                                          &header.micalg));
+                const int rc = protmsgpipe::keyManagerResult(
+                    keyManager.processMsgInit(&digestState(), MSG_VER_SIGN, &header.micalg), __LINE__);
                 if (rc > 10) return rc;
             }
             signedState = SIGNED_AFTER_FIRST;
@@ -342,7 +336,8 @@ int MimeMessageReader::scanSigned(const std::uint8_t *data, int length) {
             if (rc > 10) return rc;
             if (signedState == SIGNED_CONTENT) {
                 if (!ctx->addingFlag) {
-                    const int finished = keyManagerResult(keyManager.processMsgFinish(&ctx->stage1.msgCtx, nullptr));
+                    const int finished = protmsgpipe::keyManagerResult(
+                        keyManager.processMsgFinish(&digestState(), nullptr), __LINE__);
                     if (finished > 10) return finished;
                 }
                 signedState = SIGNED_AFTER_CONTENT;
@@ -391,7 +386,9 @@ int MimeMessageReader::flushContent(bool final) {
 }
 
 int MimeMessageReader::signedContent(MemFile &bytes, bool final) {
-    const int digested = keyManagerResult(ctx->orvCtx->keyManager.processMsgStep(&ctx->stage1.msgCtx, &bytes, nullptr));
+    MsgProcessCtx &state = digestState();
+    const int digested = protmsgpipe::keyManagerResult(
+        ctx->orvCtx->keyManager.processMsgStep(&state, &bytes, nullptr), __LINE__);
     if (digested > 10) return digested;
     if (ctx->addingFlag) return copyToOutput(output(), bytes);
     bytes.Seek(0);

@@ -4,8 +4,8 @@
 // body, a multipart/signed body or another multipart body. Boundaries are
 // found even when chunks split them; transfer encodings are removed and
 // every piece goes to the virtual operations of a subclass. The signed
-// content of a multipart/signed is digested on the primary stage's message
-// state; other multipart bodies pass to the output unchanged.
+// content of a multipart/signed is digested on a stage's message state;
+// other multipart bodies pass to the output unchanged.
 
 #include <array>
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "src/mime/mimeheader.h"
 
 class SMIMEctx;
+struct MsgProcessCtx;
 
 class MimeMessageReader {
 public:
@@ -67,6 +68,10 @@ protected:
 
     // The context's output stream for what the reader passes on.
     GenericFile *output() const;
+    // The message state that digests the signed content of a multipart/signed:
+    // the primary stage's while adding (its update run signs), else the
+    // second stage's, which verifies (the primary one may be decrypting).
+    MsgProcessCtx &digestState() const;
 
     SMIMEctx *ctx;
     MemFile headerCopy;
@@ -105,7 +110,6 @@ private:
     int signedContentBody(MemFile &rest, bool final);
     int signaturePart(MemFile &bytes, bool final);
     bool advance(std::uint8_t c, bool emit);
-    int keyManagerResult(int result) const;
     void prepareMatcher();
 
     // Longest proper border of each delimiter prefix (incremental match).

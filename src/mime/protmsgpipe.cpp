@@ -17,8 +17,10 @@ int ProtMsgPipe::initCreate(SMIMEctx *stageOwner, int processMode, ASNobject *cm
     mode = processMode;
     startPos = out ? out->Tell() : 0;
     std::vector<std::int32_t> digests;
+    // A signature's hash: the profile's, or the one the certificate's
+    // RSASSA-PSS parameters name.
     if (cmsMode || (mode & (MSG_SIGN | MSG_SIGN_SIG_ONLY | MSG_SIGN_RAW)))
-        digests.push_back(signingHash(*owner->orvCtx));
+        digests.push_back(owner->signingHashes().back());
     else if (mode & (MSG_VER_SIGN | MSG_VER_SIG_ONLY | MSG_ADD_LONG | MSG_ADD_ARCHIVE))
         digests = msgCtx.digests.algorithms();
     if (mode & MSG_NO_PROCESS_INIT) return 0;

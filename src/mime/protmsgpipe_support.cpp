@@ -6,7 +6,6 @@
 #include "libcms/sgndata.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "libx509/rsapssparams.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/smimectx.h"
@@ -18,8 +17,7 @@ namespace protmsgpipe {
 
 namespace {
 
-// id-RSASSA-PSS and sha1WithRSAEncryption.
-constexpr char kRsaPssOid[] = "1.2.840.113549.1.1.10";
+// sha1WithRSAEncryption.
 constexpr char kSha1WithRsaOid[] = "1.2.840.113549.1.1.5";
 constexpr std::int32_t kSha1 = 1;
 
@@ -85,18 +83,6 @@ EncryptedContentInfo *encryptedContentOf(ASNobject *object) {
         return &info->content.inner.encryptedContentInfo;
     if (auto *enveloped = dynamic_cast<EnvelopedData *>(object)) return &enveloped->encryptedContentInfo;
     return nullptr;
-}
-
-std::int32_t signingHash(ORVctx &context) {
-    std::int32_t hash = context.cfgManager.getHashAlgo(false, true, false);
-    const SignedCertificate *certificate = context.userCertificate.get();
-    if (!certificate) return hash;
-    const AlgorithmIdentifier &key = certificate->tbsCertificate.subjectPublicKeyInfo.algorithm;
-    if (!(key.algorithm == kRsaPssOid) || !key.parametersPresent) return hash;
-    RsaPssParams params;
-    if (params.readFromParameters(key.parameters) != 1) return hash;
-    const int named = params.getHashId();
-    return engineDigest(named) ? named : hash;
 }
 
 bool appendDigestHashes(SignedData &signedData, std::vector<std::int32_t> &list) {

@@ -15,7 +15,6 @@ class GenericFile;
 class KeyManager;
 class SignedData;
 class SMIMEctx;
-struct ORVctx;
 
 namespace protmsgpipe {
 
@@ -49,9 +48,6 @@ KeyManager &keyManagerOf(SMIMEctx &owner);
 SignedData *signedDataOf(ASNobject *object);
 EncryptedContentInfo *encryptedContentOf(ASNobject *object);
 
-// The hash a signature in the engine context uses: the profile's, replaced
-// by the one named in the user certificate's RSASSA-PSS parameters.
-std::int32_t signingHash(ORVctx &context);
 // The hashes of the SignedData's digest algorithms that the engine knows
 // (sha1WithRSAEncryption counts as SHA-1), in order, appended to `list`;
 // false when none was known.

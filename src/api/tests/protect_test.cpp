@@ -1,0 +1,402 @@
+// Message-format detection, the file-operation frame and the protection of
+// files and memory, checked against messages made and read by openssl.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libutils/src/memfile.h"
+#include "src/api/apiint.h"
+#include "src/api/keysession.h"
+#include "src/api/messageformat.h"
+#include "src/api/orvapi.h"
+#include "src/api/orvctx.h"
+#include "src/api/orvmsgflags.h"
+#include "src/api/orvpin.h"
+#include "src/api/orvresultcodes.h"
+#include "src/api/siginfo.h"
+#include "src/src/orvprofile.h"
+#include "src/src/timestamptokenlist.h"
+#include "testsupport/cert_oracle.h"
+#include "testsupport/issued_cert_oracle.h"
+#include "testsupport/run_command.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using orvalis::test::Bytes;
+using orvalis::test::readFileBytes;
+using orvalis::test::runChecked;
+using orvalis::test::TempDir;
+using orvalis::test::writeFile;
+
+Bytes bytesOf(const std::string &text) { return Bytes(text.begin(), text.end()); }
+
+// A signing certificate and messages that openssl made with it.
+class OpensslMessages {
+public:
+    OpensslMessages() {
+        const fs::path d = dir.path();
+        key = orvalis::test::opensslGenKey(d, "signer", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
+        cert = orvalis::test::opensslSelfSigned(d, "signer", key, {}).certPem;
+        writeFile(content, std::string(300, 'x'));
+    }
+
+    // `openssl cms` with `arguments` over the content; its output.
+    Bytes cms(const std::vector<std::string> &arguments) {
+        std::vector<std::string> argv = {"openssl", "cms"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const fs::path out = dir.file("out" + std::to_string(++count_));
+        argv.insert(argv.end(), {"-in", content.string(), "-out", out.string()});
+        runChecked(argv);
+        return readFileBytes(out);
+    }
+    Bytes signedDer(bool stream = false) {
+        std::vector<std::string> a = {"-sign", "-binary", "-nodetach", "-signer", cert.string(), "-inkey",
+                                      key.string(), "-outform", "DER"};
+        if (stream) a.push_back("-stream");
+        return cms(a);
+    }
+
+    TempDir dir;
+    fs::path key;
+    fs::path cert;
+    fs::path content = dir.file("content.txt");
+
+private:
+    int count_ = 0;
+};
+
+OpensslMessages &messages() {
+    static OpensslMessages *shared = new OpensslMessages;
+    return *shared;
+}
+
+std::string base64Lines(const Bytes &der) {
+    return runChecked({"openssl", "base64", "-e"}, std::string_view(reinterpret_cast<const char *>(der.data()), der.size()));
+}
+
+// A stream whose reads fail.
+class UnreadableFile : public MemFile {
+public:
+    std::int16_t Read(std::int32_t, void *, std::int32_t *got) override {
+        if (got) *got = 0;
+        return -1;
+    }
+};
+
+struct Detected {
+    int result = -1;
+    int kind = -1;
+    bool base64 = false;
+};
+
+Detected detect(const Bytes &bytes) {
+    MemFile in;
+    if (!bytes.empty()) in.Write(static_cast<std::int32_t>(bytes.size()), bytes.data());
+    in.Seek(0);
+    Detected d;
+    d.result = detectMessageFormat(in, d.kind, d.base64);
+    EXPECT_EQ(in.Tell(), 0);
+    return d;
+}
+
+TEST(MessageFormat, DetectionTable) {
+    OpensslMessages &m = messages();
+    const Bytes signedDer = m.signedDer();
+    const Bytes dataDer = m.cms({"-data_create", "-outform", "DER"});
+    const Bytes smime = m.cms({"-sign", "-crlfeol", "-signer", m.cert.string(), "-inkey", m.key.string()});
+    Bytes longForm = {0x30, 0xFF};
+    longForm.resize(102, 0x06);
+    Bytes zip = bytesOf("PK\x03\x04 not really a zip archive");
+    const struct {
+        const char *name;
+        Bytes bytes;
+        int result;
+        int kind;
+        bool base64;
+    } rows[] = {
+        {"DER signed data", signedDer, ORV_OK, SIG_PKCS7_SIGNED_DATA, false},
+        {"BER signed data of indefinite length", m.signedDer(true), ORV_OK, SIG_PKCS7_SIGNED_DATA, false},
+        {"DER enveloped data", m.cms({"-encrypt", "-aes256", "-binary", "-outform", "DER", "-recip", m.cert.string()}), ORV_OK,
+         SIG_PKCS7_ENVELOPED_DATA, false},
+        {"Base64 signed data", bytesOf(base64Lines(signedDer)), ORV_OK, SIG_PKCS7_SIGNED_DATA, true},
+        // The MIME header block takes CR LF line ends only.
+        {"S/MIME signed", smime, ORV_OK, SIG_SMIME, false},
+        {"S/MIME signed, Base64 of it", bytesOf(base64Lines(smime)), ORV_OK, SIG_SMIME, true},
+        {"ZIP signature without an archive behind", zip, ORV_OK, SIG_ZIP, false},
+        // The identifier decodes and names another type: no other probe runs.
+        {"DER ContentInfo of id-data", dataDer, EORV_INV_ORV_MSG, -1, false},
+        // Fewer than 102 bytes are no DER header.
+        {"DER signed data cut to 60 bytes", Bytes(signedDer.begin(), signedDer.begin() + 60), EORV_INV_ORV_MSG, -1,
+         false},
+        {"length octets past the window", longForm, EORV_INV_ORV_MSG, -1, false},
+        {"plain text", bytesOf(std::string(200, 'a') + "!"), EORV_INV_ORV_MSG, -1, false},
+        {"empty", {}, EORV_INV_ORV_MSG, -1, false},
+    };
+    for (const auto &row : rows) {
+        const Detected d = detect(row.bytes);
+        EXPECT_EQ(d.result, row.result) << row.name;
+        if (row.result != ORV_OK) continue;
+        EXPECT_EQ(d.kind, row.kind) << row.name;
+        EXPECT_EQ(d.base64, row.base64) << row.name;
+    }
+}
+
+TEST(MessageFormat, StreamPositionAndReadErrors) {
+    // A message behind other bytes is found from where the stream stands,
+    // which is where it is left.
+    const Bytes der = messages().signedDer();
+    MemFile in;
+    const std::string prefix(37, '#');
+    in.Write(static_cast<std::int32_t>(prefix.size()), prefix.data());
+    in.Write(static_cast<std::int32_t>(der.size()), der.data());
+    in.Seek(37);
+    int kind = -1;
+    bool base64 = true;
+    EXPECT_EQ(detectMessageFormat(in, kind, base64), ORV_OK);
+    EXPECT_EQ(kind, SIG_PKCS7_SIGNED_DATA);
+    EXPECT_FALSE(base64);
+    EXPECT_EQ(in.Tell(), 37);
+
+    UnreadableFile unreadable;
+    EXPECT_EQ(detectMessageFormat(unreadable, kind, base64), EORV_RD_INFILE);
+}
+
+constexpr const char *kPin = "Hasło-1234";
+
+// A key of `algorithm` with a certificate issued for signing and key
+// encipherment by a test CA, exported into a PKCS#12 key file.
+struct KeyFile {
+    fs::path key;
+    orvalis::test::OpensslCert cert;
+    fs::path p12;
+};
+
+class Keys {
+public:
+    Keys() {
+        const fs::path d = dir.path();
+        ca = orvalis::test::opensslSelfSigned(
+            d, "ca", orvalis::test::opensslGenKey(d, "cak", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}), {});
+    }
+    // The key file `name`, made once.
+    const KeyFile &get(const std::string &name, const std::vector<std::string> &algorithm,
+                       const std::string &usage = "keyUsage = digitalSignature, nonRepudiation, keyEncipherment") {
+        auto found = files_.find(name);
+        if (found != files_.end()) return found->second;
+        const fs::path d = dir.path();
+        KeyFile file;
+        file.key = orvalis::test::opensslGenKey(d, name, algorithm);
+        file.cert = orvalis::test::opensslIssued(d, name, file.key, "Jan " + name, std::to_string(100 + files_.size()),
+                                                 ca, usage);
+        file.p12 = dir.file(name + ".p12");
+        runChecked({"openssl", "pkcs12", "-export", "-inkey", file.key.string(), "-in", file.cert.certPem.string(),
+                    "-certfile", ca.certPem.string(), "-passout", std::string("pass:") + kPin, "-out",
+                    file.p12.string()});
+        return files_.emplace(name, std::move(file)).first->second;
+    }
+    const KeyFile &rsa() { return get("rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}); }
+
+    TempDir dir;
+    orvalis::test::OpensslCert ca;
+
+private:
+    std::map<std::string, KeyFile> files_;
+};
+
+Keys &keys() {
+    static Keys *shared = new Keys;
+    return *shared;
+}
+
+// An authenticated engine context over a key file (or a memory profile
+// without keys), deinitialised with the object.
+class Context {
+public:
+    explicit Context(const KeyFile *file, const std::string &dbName = "protect") {
+        std::unique_ptr<OrvProfile> profile = createProfile(file ? ORVPROFILE_PKCS12 : ORVPROFILE_MEMORY);
+        profile->name = "Testowy";
+        profile->dbConfig->setParam("dbtype", "w pamieci");
+        profile->dbConfig->setParam("dbname", dbName);
+        if (file) {
+            EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS12_FILE, file->p12.string()), 0);
+        }
+        EXPECT_EQ(orvInitEx(&ctx, profile.release()), ORV_OK);
+        if (file) {
+            EXPECT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, kPin), ORV_OK);
+        }
+        EXPECT_EQ(orvAuthenticateEx(ctx, 0), ORV_OK);
+        EXPECT_EQ(orvSetOption(ctx, ORVOPT_SIGN_TS_REQUEST, 0), ORV_OK);
+    }
+    ~Context() {
+        if (ctx) {
+            EXPECT_EQ(orvDeinit(ctx), ORV_OK);
+        }
+    }
+    Context(const Context &) = delete;
+    Context &operator=(const Context &) = delete;
+
+    std::string report() const {
+        const char *text = orvReportText(ctx);
+        return text ? text : "";
+    }
+    void option(int type, int value) { EXPECT_EQ(orvSetOption(ctx, type, value), ORV_OK) << type; }
+
+    ORVctx *ctx = nullptr;
+};
+
+// Process environment of the engine: the registry and lock folders.
+class Protection : public testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("ORVALIS_REGISTRY_ROOT", root.path().c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", root.path().c_str(), 1);
+        writeFile(input, std::string("Treść do podpisu.\r\n"));
+    }
+
+    TempDir root;
+    const fs::path input = root.file("in.txt");
+    const fs::path output = root.file("out.p7m");
+    const fs::path badOutput = root.file("missing") / "out.p7m";
+};
+
+TEST_F(Protection, ArgumentChecksComeFirst) {
+    Context context(nullptr);
+    alignas(ORVctx) static char foreign[sizeof(ORVctx)] = {};
+    auto *foreignCtx = reinterpret_cast<ORVctx *>(foreign);
+    const char *in = input.c_str();
+    const char *out = output.c_str();
+    const struct {
+        const char *name;
+        ORVctx *ctx;
+        const char *recipients;
+        const char *in;
+        const char *out;
+        int mode;
+        int result;
+    } rows[] = {
+        {"no context", nullptr, "a@b.pl", in, out, MSG_SIGN, EORV_API_INV_PAR},
+        {"foreign context", foreignCtx, "a@b.pl", in, out, MSG_SIGN, EORV_API_INV_CTX},
+        {"encryption without recipients", context.ctx, nullptr, in, out, MSG_ENCRYPT, EORV_API_INV_PAR},
+        {"neither signing nor encryption", context.ctx, "a@b.pl", in, out, MSG_ENCAPS, EORV_API_INV_PAR},
+        {"timestamp request without signing", context.ctx, "a@b.pl", in, out, MSG_ENCRYPT | MSG_TIME_STAMP_REQ,
+         EORV_API_INV_PAR},
+        {"signature timestamp without signing", context.ctx, "a@b.pl", in, out, MSG_ENCRYPT | MSG_ADD_TIME_STAMP,
+         EORV_API_INV_PAR},
+        {"no input", context.ctx, nullptr, nullptr, out, MSG_SIGN, EORV_API_INV_PAR},
+        {"no output", context.ctx, nullptr, in, nullptr, MSG_SIGN, EORV_API_INV_PAR},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(orvProtectMessageFile(row.ctx, row.recipients, row.in, row.out, row.mode), row.result) << row.name;
+        EXPECT_FALSE(fs::exists(output)) << row.name;
+        if (row.in && row.out) {
+            std::uint8_t *bytes = reinterpret_cast<std::uint8_t *>(1);
+            int length = 7;
+            EXPECT_EQ(orvProtectMessageMem(row.ctx, row.recipients, reinterpret_cast<const std::uint8_t *>("x"), 1,
+                                           &bytes, &length, row.mode),
+                      row.result)
+                << row.name;
+            EXPECT_EQ(length, 7) << row.name;
+        }
+    }
+    // Argument errors leave the report of the previous call.
+    EXPECT_EQ(context.report().find("RaportZabezpieczania"), std::string::npos);
+
+    std::uint8_t *bytes = nullptr;
+    int length = 0;
+    const auto *data = reinterpret_cast<const std::uint8_t *>("x");
+    EXPECT_EQ(orvProtectMessageMem(context.ctx, nullptr, nullptr, 1, &bytes, &length, MSG_SIGN), EORV_API_INV_PAR);
+    EXPECT_EQ(orvProtectMessageMem(context.ctx, nullptr, data, -1, &bytes, &length, MSG_SIGN), EORV_API_INV_PAR);
+    EXPECT_EQ(orvProtectMessageMem(context.ctx, nullptr, data, 1, nullptr, &length, MSG_SIGN), EORV_API_INV_PAR);
+    EXPECT_EQ(orvProtectMessageMem(context.ctx, nullptr, data, 1, &bytes, nullptr, MSG_SIGN), EORV_API_INV_PAR);
+
+    // A PDF is only signed.
+    for (const std::uint32_t mode : {MSG_ENCRYPT | MSG_SIGN, MSG_ENCRYPT, 0u, MSG_ADD_TIME_STAMP})
+        EXPECT_EQ(orvProtectPdfFile(context.ctx, "a@b.pl", in, out, static_cast<int>(mode), nullptr), EORV_API_INV_PAR)
+            << mode;
+    EXPECT_EQ(orvProtectPdfFile(context.ctx, nullptr, nullptr, out, MSG_SIGN, nullptr), EORV_API_INV_PAR);
+    EXPECT_EQ(orvProtectPdfFile(context.ctx, nullptr, in, nullptr, MSG_SIGN, nullptr), EORV_API_INV_PAR);
+    EXPECT_EQ(orvDetachedSignMessageFile(context.ctx, nullptr, out, 0), EORV_API_INV_PAR);
+    EXPECT_EQ(orvDetachedSignMessageFile(context.ctx, in, nullptr, 0), EORV_API_INV_PAR);
+    EXPECT_EQ(orvDetachedSignMessageFile(foreignCtx, in, out, 0), EORV_API_INV_CTX);
+    EXPECT_FALSE(fs::exists(output));
+}
+
+TEST_F(Protection, FailuresRemoveTheOutputAndEndTheReportWithTheResult) {
+    Context noSigningKey(nullptr);
+    Context noKeys(nullptr, "protect-nokeys");
+    noKeys.ctx->keyUsage = 0;
+    const fs::path missing = root.file("none.txt");
+    const struct {
+        const char *name;
+        Context &context;
+        const fs::path &in;
+        const fs::path &out;
+        int result;
+        const char *entry;
+    } rows[] = {
+        {"no permission bits", noKeys, input, output, EORV_KEYS_NOT_PRES, "<Wynik>25</Wynik><Blad>"},
+        {"no signing key", noSigningKey, input, output, EORV_SKEYS_NOT_PRES, "<Wynik>30</Wynik><Blad>"},
+        {"input not opened", noSigningKey, missing, output, EORV_OP_INFILE,
+         "Nie można otworzyć pliku do odczytu: "},
+        {"output not opened", noSigningKey, input, badOutput, EORV_OP_OUTFILE,
+         "Nie można otworzyć pliku do zapisu; "},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(orvProtectMessageFile(row.context.ctx, nullptr, row.in.c_str(), row.out.c_str(), MSG_SIGN),
+                  row.result)
+            << row.name;
+        EXPECT_FALSE(fs::exists(row.out)) << row.name;
+        const std::string report = row.context.report();
+        EXPECT_EQ(report.rfind("<RaportZabezpieczaniaWiadomosci><UzytyProfil>Testowy</UzytyProfil>", 0) !=
+                      std::string::npos ||
+                      report.find("<RaportZabezpieczaniaWiadomosci><UzytyProfil>Testowy</UzytyProfil>") !=
+                          std::string::npos,
+                  true)
+            << row.name << ": " << report;
+        EXPECT_NE(report.find(row.entry), std::string::npos) << row.name << ": " << report;
+        EXPECT_NE(report.find("</RaportZabezpieczaniaWiadomosci>"), std::string::npos) << row.name;
+    }
+    // The memory form hands out nothing.
+    std::uint8_t *bytes = nullptr;
+    int length = 5;
+    EXPECT_EQ(orvProtectMessageMem(noSigningKey.ctx, nullptr, reinterpret_cast<const std::uint8_t *>("x"), 1, &bytes,
+                                   &length, MSG_SIGN),
+              EORV_SKEYS_NOT_PRES);
+    EXPECT_EQ(bytes, nullptr);
+    EXPECT_EQ(length, 5);
+}
+
+// The content of an `openssl cms -verify` of `message` (DER or S/MIME);
+// empty when openssl refuses it.
+std::string opensslVerified(const fs::path &message, bool der, const fs::path &detachedContent = {}) {
+    std::vector<std::string> argv = {"openssl", "cms", "-verify", "-binary", "-noverify", "-in", message.string()};
+    if (der) argv.insert(argv.end(), {"-inform", "DER"});
+    if (!detachedContent.empty()) argv.insert(argv.end(), {"-content", detachedContent.string()});
+    const auto result = orvalis::test::runCommand(argv);
+    EXPECT_TRUE(result.ok()) << result.err;
+    return result.out;
+}
+
+TEST_F(Protection, SignsAFileThatOpensslVerifies) {
+    Context context(&keys().rsa());
+    context.option(ORVOPT_RAW_CMS, 1);
+    ASSERT_EQ(orvProtectMessageFile(context.ctx, nullptr, input.c_str(), output.c_str(), MSG_SIGN | MSG_ENCAPS),
+              ORV_OK)
+        << context.report();
+    EXPECT_EQ(opensslVerified(output, true), std::string("Treść do podpisu.\r\n"));
+    const std::string report = context.report();
+    EXPECT_NE(report.find("<AlgorytmSkrotu>SHA-256</AlgorytmSkrotu>"), std::string::npos) << report;
+    EXPECT_NE(report.find("<Wynik>0</Wynik>"), std::string::npos) << report;
+    EXPECT_EQ(report.find("<Blad>"), std::string::npos) << report;
+}
+
+}  // namespace
