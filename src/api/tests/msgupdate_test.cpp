@@ -19,7 +19,10 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/smimectx.h"
 #include "src/src/keymanager.h"
+#include "src/src/networkmanager.h"
 #include "src/src/orvprofile.h"
+#include "src/src/tests/tsa_peers.h"
+#include "src/src/timestamptokenlist.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -139,9 +142,16 @@ private:
 
 // An engine context whose key file holds our key and certificate.
 struct Engine {
-    Engine() {
-        EXPECT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
+    explicit Engine(const std::vector<ServerEntry> &servers = {}) {
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS12);
+        profile->setUseSystemProxySettings(false);
+        std::int32_t sequence = 1;
+        for (const ServerEntry &entry : servers) profile->servers[sequence++] = entry;
+        ctx.cfgManager.setContext(&ctx);
+        EXPECT_EQ(ctx.cfgManager.setProfile(std::move(profile)), 0);
         ctx.keyManager.setContext(&ctx);
+        ctx.netManager.init(&ctx);
+        ctx.cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
         KeyManager &km = ctx.keyManager;
         EXPECT_EQ(km.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
         const Peers &peers = Peers::get();
@@ -543,6 +553,122 @@ TEST(MessageUpdate, SignerAddedToOpensslSmime) {
                 << headerLine(text, "Content-Type");
         }
     }
+}
+
+// ---- signature timestamps ----
+
+class UpdateTimestamps : public testing::Test {
+protected:
+    static void SetUpTestSuite() { tsa = new TsaPeers; }
+    static void TearDownTestSuite() {
+        delete tsa;
+        tsa = nullptr;
+    }
+    static std::vector<ServerEntry> servers() {
+        ServerEntry entry;
+        entry.name = "tsa";
+        entry.type = 3;
+        entry.url = tsa->url("/ts");
+        return {entry};
+    }
+    // Per signer of `message` (DER): its signature value and its timestamp tokens.
+    struct Signer {
+        Bytes signature;
+        std::vector<Bytes> tokens;
+    };
+    static std::vector<Signer> signers(const fs::path &message) {
+        const std::string text = signedDataQuery(
+            message,
+            "'\\n'.join(si['signature'].native.hex() + ' ' + ','.join(a['values'][0].dump().hex() for a in "
+            "(si['unsigned_attrs'] if si['unsigned_attrs'].native is not None else []) "
+            "if a['type'].dotted == '1.2.840.113549.1.9.16.2.14') for si in sd['signer_infos'])");
+        std::vector<Signer> out;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(at, end - at);
+            at = end + 1;
+            Signer signer;
+            const std::size_t blank = line.find(' ');
+            signer.signature = fromHex(line.substr(0, blank));
+            for (std::size_t t = blank + 1; t < line.size();) {
+                std::size_t comma = line.find(',', t);
+                if (comma == std::string::npos) comma = line.size();
+                signer.tokens.push_back(fromHex(line.substr(t, comma - t)));
+                t = comma + 1;
+            }
+            out.push_back(std::move(signer));
+        }
+        return out;
+    }
+    // `openssl ts -verify` of the token over the SHA-256 of the signature value.
+    static bool tokenVerifies(const TempDir &dir, const Signer &signer) {
+        if (signer.tokens.size() != 1) return false;
+        writeFile(dir.file("token.der"), signer.tokens[0]);
+        const CommandResult r = runCommand({"openssl", "ts", "-verify", "-token_in", "-in", dir.file("token.der").string(),
+                                            "-digest", toHex(sha256(dir.path(), signer.signature)), "-CAfile",
+                                            tsa->file("ca.pem"), "-untrusted", tsa->file("tsa.pem")});
+        EXPECT_TRUE(r.ok()) << r.out << r.err;
+        return r.ok() && r.out.find("Verification: OK") != std::string::npos;
+    }
+    static TsaPeers *tsa;
+};
+
+TsaPeers *UpdateTimestamps::tsa = nullptr;
+
+// Alone, MSG_ADD_TIME_STAMP gives every signer of an openssl-made signature
+// one token over its value; with MSG_SIGN only the added signer gets one.
+TEST_F(UpdateTimestamps, OpensslDerSignature) {
+    Peers &peers = Peers::get();
+    OpensslTokenCheck check(tsa->file("ca.pem"));
+    setTimeStampSignatureCheck(&check);
+    TempDir dir;
+    const Bytes content = pattern(7000);
+    for (int mode : {MSG_ADD_TIME_STAMP, MSG_SIGN | MSG_ADD_TIME_STAMP}) {
+        Engine engine(servers());
+        const Updated run = update(engine, mode, peers.sign("ts", content, {"-nodetach", "-stream"}));
+        ASSERT_EQ(run.finish, 0) << mode;
+        EXPECT_TRUE(opensslVerifiesAll(dir.path(), run.output, content)) << mode;
+        const std::vector<Signer> all = signers(dir.file("verify.p7"));
+        ASSERT_EQ(all.size(), mode & MSG_SIGN ? 2u : 1u) << mode;
+        if (mode & MSG_SIGN) EXPECT_TRUE(all[0].tokens.empty());
+        EXPECT_TRUE(tokenVerifies(dir, all.back())) << mode;
+    }
+    setTimeStampSignatureCheck(nullptr);
+}
+
+TEST_F(UpdateTimestamps, OpensslSmimeSignature) {
+    Peers &peers = Peers::get();
+    OpensslTokenCheck check(tsa->file("ca.pem"));
+    setTimeStampSignatureCheck(&check);
+    TempDir dir;
+    const std::string content = "Content-Type: text/plain\r\n\r\nZnakowany czasem\r\n";
+    const std::string message = smimeSign("ts-clear", content, false, "sha256");
+    Engine engine(servers());
+    auto m = engine.message(true);
+    MemFile in, out;
+    load(in, Bytes(message.begin(), message.end()));
+    ASSERT_EQ(m->updateInit(MSG_ADD_TIME_STAMP, &out), 0);
+    ASSERT_EQ(m->updateStep(&in, &out), 0);
+    ASSERT_EQ(m->updateFinish(&out), 0);
+    setTimeStampSignatureCheck(nullptr);
+    writeFile(dir.file("signed.eml"), contents(out));
+    const CommandResult r = runCommand({"openssl", "smime", "-verify", "-in", dir.file("signed.eml").string(), "-CAfile",
+                                        peers.file("anchors.pem").string(), "-out", dir.file("content.txt").string()});
+    EXPECT_TRUE(r.ok()) << r.err;
+    runChecked({"openssl", "cms", "-cmsout", "-inform", "SMIME", "-in", dir.file("signed.eml").string(), "-outform",
+                "DER", "-out", dir.file("signature.p7").string()});
+    const std::vector<Signer> all = signers(dir.file("signature.p7"));
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_TRUE(tokenVerifies(dir, all[0]));
+}
+
+TEST_F(UpdateTimestamps, NoServerGives125AndNothingMore) {
+    Peers &peers = Peers::get();
+    Engine engine;
+    const Updated run = update(engine, MSG_ADD_TIME_STAMP, peers.sign("ts-none", pattern(100), {"-nodetach"}));
+    EXPECT_EQ(run.finish, EORV_TS_NO_SERVER_DEF);
 }
 
 }  // namespace
