@@ -14,6 +14,7 @@
 #include "libutils/src/b64file.h"
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
+#include "src/api/apiint.h"
 #include "src/api/econtenttrace.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
@@ -669,6 +670,105 @@ TEST_F(UpdateTimestamps, NoServerGives125AndNothingMore) {
     Engine engine;
     const Updated run = update(engine, MSG_ADD_TIME_STAMP, peers.sign("ts-none", pattern(100), {"-nodetach"}));
     EXPECT_EQ(run.finish, EORV_TS_NO_SERVER_DEF);
+}
+
+// ---- the engine's timestamping of a signed file ----
+
+struct Stamped {
+    int result = -1;
+    Bytes output;
+};
+
+Stamped timeStamp(Engine &engine, const Bytes &message, ORVctx *second = nullptr) {
+    engine.ctx.authenticated = 1;
+    MemFile in, out;
+    load(in, message);
+    Stamped s;
+    s.result = timeStampMessage(&engine.ctx, second, in, out);
+    s.output = contents(out);
+    return s;
+}
+
+// DER, BER, Base64 and S/MIME signatures get a token on their signer; the
+// Base64 form stays Base64.
+TEST_F(UpdateTimestamps, EngineTimestampsSignedFiles) {
+    Peers &peers = Peers::get();
+    OpensslTokenCheck check(tsa->file("ca.pem"));
+    setTimeStampSignatureCheck(&check);
+    TempDir dir;
+    const Bytes content = pattern(5000);
+    const Bytes der = peers.sign("engine-der", content, {"-nodetach"});
+    const std::string base64 = runChecked({"openssl", "base64", "-in", peers.file("engine-der.p7").string()});
+    const std::string smime = smimeSign("engine-smime", "Content-Type: text/plain\r\n\r\nabc\r\n", false, "sha256");
+    const struct {
+        const char *name;
+        Bytes message;
+    } rows[] = {
+        {"der", der},
+        {"ber", peers.sign("engine-ber", content, {"-nodetach", "-stream"})},
+        {"base64", Bytes(base64.begin(), base64.end())},
+        {"smime", Bytes(smime.begin(), smime.end())},
+    };
+    for (const auto &row : rows) {
+        Engine engine(servers());
+        const Stamped s = timeStamp(engine, row.message);
+        ASSERT_EQ(s.result, 0) << row.name;
+        Bytes signedData = s.output;
+        const std::string name = row.name;
+        if (name == "base64") {
+            writeFile(dir.file("stamped.b64"), s.output);
+            runChecked({"openssl", "base64", "-d", "-in", dir.file("stamped.b64").string(), "-out",
+                        dir.file("stamped.p7").string()});
+            signedData = readFileBytes(dir.file("stamped.p7"));
+        } else if (name == "smime") {
+            writeFile(dir.file("stamped.eml"), s.output);
+            runChecked({"openssl", "cms", "-cmsout", "-inform", "SMIME", "-in", dir.file("stamped.eml").string(),
+                        "-outform", "DER", "-out", dir.file("stamped.p7").string()});
+            signedData = readFileBytes(dir.file("stamped.p7"));
+        }
+        if (name != "smime") EXPECT_TRUE(opensslVerifiesAll(dir.path(), signedData, content)) << name;
+        writeFile(dir.file("stamped.p7"), signedData);
+        const std::vector<Signer> all = signers(dir.file("stamped.p7"));
+        ASSERT_EQ(all.size(), 1u) << name;
+        EXPECT_TRUE(tokenVerifies(dir, all[0])) << name;
+    }
+    setTimeStampSignatureCheck(nullptr);
+}
+
+TEST_F(UpdateTimestamps, EngineRefusals) {
+    Peers &peers = Peers::get();
+    writeFile(peers.file("plain.txt"), std::string("zaszyfrowane"));
+    runChecked({"openssl", "cms", "-encrypt", "-binary", "-aes256", "-in", peers.file("plain.txt").string(), "-outform",
+                "DER", "-out", peers.file("enveloped.p7").string(), peers.theirs.certPem.string()});
+    runChecked({"/usr/bin/python3", "-c",
+                "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                "z.writestr('mimetype', 'application/vnd.etsi.asic-s+zip')\nz.writestr('a.txt', 'x')\nz.close()",
+                peers.file("container.zip").string()});
+    {
+        Engine engine(servers());
+        EXPECT_EQ(timeStamp(engine, readFileBytes(peers.file("enveloped.p7"))).result, EORV_INV_ORV_MSG);
+    }
+    {
+        Engine engine(servers());
+        EXPECT_EQ(timeStamp(engine, readFileBytes(peers.file("container.zip"))).result, EORV_NOT_IMPL_FORMAT);
+    }
+    const Bytes signedData = peers.sign("engine-refused", pattern(10), {"-nodetach"});
+    {
+        // Signed requests need the context's signing key, unless a second context serves the timestamps.
+        Engine engine(servers());
+        engine.ctx.cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 1, true);
+        EXPECT_EQ(timeStamp(engine, signedData).result, EORV_SKEYS_NOT_PRES);
+        Engine serving(servers());
+        OpensslTokenCheck check(tsa->file("ca.pem"));
+        setTimeStampSignatureCheck(&check);
+        EXPECT_EQ(timeStamp(engine, signedData, &serving.ctx).result, 0);
+        setTimeStampSignatureCheck(nullptr);
+    }
+    {
+        Engine engine(servers());
+        engine.ctx.keyManager.flags &= ~KeyManager::FLAG_CONFIGURATION;
+        EXPECT_EQ(timeStamp(engine, signedData).result, EORV_CONF_NOT_PRES);
+    }
 }
 
 }  // namespace
