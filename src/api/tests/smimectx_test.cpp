@@ -357,7 +357,7 @@ TEST(MessageContextOutput, EmptyInputIsACompleteMessage) {
     EXPECT_TRUE(v.out.empty());
 }
 
-TEST(MessageContextOutput, ReadFailuresAreReported) {
+TEST(MessageContextOutput, ReadFailuresAndAnOversizedHeader) {
     SigningContext c;
     struct Unreadable : MemFile {
         explicit Unreadable(std::int16_t code) : code_(code) {}
@@ -377,6 +377,12 @@ TEST(MessageContextOutput, ReadFailuresAreReported) {
         Unreadable in(code);
         EXPECT_EQ(m.processStep(&in, &out), expected);
     }
+    // An inner header that does not fit the pass.
+    const std::string longName(5000, 'n');
+    c.ctx.currentFileName = longName.c_str();
+    const Written w = writeMessage(c, MSG_SIGN | MSG_ENCAPS, pattern(10));
+    EXPECT_EQ(w.step, EORV_BUFF_TO_SHORT);
+    c.ctx.currentFileName = nullptr;
 }
 
 // The signer's certificate as the one recipient (descriptor form: type 4,
