@@ -695,6 +695,23 @@ TEST(MessageApi, ManyStepsEqualOneStep) {
     }
 }
 
+// The bare signature value of the content digest, as written by
+// orvCreateMsgSignature, verifies with the signer's certificate.
+TEST(MessageApi, BareSignatureIsWrittenAlone) {
+    SigningContext c;
+    const Bytes data = pattern(5000);
+    const Bytes signature = apiSignature(c, MSG_SIGN_SIG_ONLY, data, 4096);
+    ASSERT_EQ(signature.size(), 256u);
+    TempDir dir;
+    writeFile(dir.file("data"), data);
+    writeFile(dir.file("sig"), signature);
+    runChecked({"openssl", "dgst", "-sha256", "-binary", "-out", dir.file("digest").string(), dir.file("data").string()});
+    const orvalis::test::CommandResult r =
+        runCommand({"openssl", "pkeyutl", "-verify", "-certin", "-inkey", signer().certPem.string(), "-in",
+                    dir.file("digest").string(), "-sigfile", dir.file("sig").string(), "-pkeyopt", "digest:sha256"});
+    EXPECT_TRUE(r.ok()) << r.out << r.err;
+}
+
 // A finished digest of `list`, empty when the list lacks it.
 Bytes digestOf(MessageDigestCtxList &list, int algorithm) {
     MessageDigestCtx *digest = list.find(algorithm);
