@@ -193,8 +193,9 @@ int SMIMEctx::processInit(int newMode, GenericFile *out) {
     const std::vector<int> micalg = signingHashes();
     if (signing) {
         prepareEncapContent(signedMsg.content.inner);
-        // The signer digests with the certificate's RSASSA-PSS hash when it has one.
-        for (const int hash : micalg) addDigestAlgorithm(signedMsg.content.inner, hash);
+        // Streamed output writes the set before the signer is made: the hash
+        // an RSASSA-PSS certificate binds must be in it already.
+        for (int hash : micalg) addDigestAlgorithm(signedMsg.content.inner, hash);
     }
     if (encrypting && cmsMode) {
         EnvelopedData &enveloped = envelopedMsg.content.inner;
@@ -395,11 +396,16 @@ int SMIMEctx::processFinish(GenericFile *out) {
             if (const int r = writer.writeCloseDelimiter(out)) return r;
         }
     }
+    // The Tirva device gives the IV and the encrypted keys only now.
+    if (encrypting && orvCtx->cfgManager.getDevType() == KDEV_TIRVA) return finishDevicePlaceholders(out);
     return ORV_OK;
 }
 
 void SMIMEctx::mergeSignedDataHeader(SignedData &target, SignedData &source) {
     target.version.copyFrom(source.version);
+    // The header is written before the finish copies the rest: the existing
+    // signers' content type must be the one written.
+    target.encapContentInfo.contentType = source.encapContentInfo.contentType;
     for (ListPosition pos = source.digestAlgorithms.GetHeadPosition(); pos;)
         addDigestOid(target.digestAlgorithms, source.digestAlgorithms.GetNext(pos)->algorithm);
 }
@@ -409,7 +415,8 @@ void SMIMEctx::copySignedData(SignedData &target, SignedData &source) {
     ContentInfo<ASNoctstr> &from = source.encapContentInfo;
     to.contentType = from.contentType;
     to.contentPresent = from.contentPresent;
-    if (from.contentPresent) to.content.inner.copyFrom(from.content.inner);
+    // Content that streamed through to the new message is not held by the source.
+    if (from.contentPresent && !from.content.inner.streamDelivery()) to.content.inner.copyFrom(from.content.inner);
     target.certificates.copyFrom(source.certificates);
     target.certificatesPresent = source.certificatesPresent;
     target.crls.copyFrom(source.crls);
