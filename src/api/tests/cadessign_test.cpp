@@ -33,6 +33,7 @@
 #include "src/src/tests/shim_context.h"
 #include "src/src/tests/tsa_peers.h"
 #include "src/src/timestamptokenlist.h"
+#include "src/src/trvlib.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
 #include "testsupport/issued_cert_oracle.h"
@@ -453,12 +454,16 @@ TEST(CadesSignature, VersionOneSigningCertificateForSha1AndSha3) {
     }
 }
 
-std::int64_t fixedClock() { return 1798761600 + 3661; }  // 2027-01-01 01:01:01 UTC
+// The engine's clock at 2027-01-01 01:01:01 UTC while it lives.
+struct FixedClock {
+    FixedClock() { orvSetClock([] { return std::int64_t{1798761600 + 3661}; }); }
+    ~FixedClock() { orvSetClock(nullptr); }
+};
 
 TEST(CadesSignature, SigningTimePolicyCommitmentsUnderTheirOptions) {
     TempDir dir;
     const Signer &signer = Pki::get().signer("p256");
-    orvSetClock(fixedClock);
+    FixedClock clock;
     const Bytes policyHash = opensslDigest(dir, kSha256, Bytes{'p', 'o', 'l'});
     std::string policyHashText(64, '\0');
     policyHashText.resize(static_cast<std::size_t>(
@@ -483,7 +488,6 @@ TEST(CadesSignature, SigningTimePolicyCommitmentsUnderTheirOptions) {
         Bytes recovered;
         EXPECT_EQ(opensslCmsVerify(dir, contents(s.out), true, recovered), "");
     }
-    orvSetClock(nullptr);
 }
 
 TEST(CadesSignature, CommitmentTypeSevenIsAnInternalError) {
@@ -621,6 +625,36 @@ TEST(CadesSignature, KeysOnASofthsmToken) {
     EXPECT_EQ(s.run(kContent), EORV_PASSWORD);
     EXPECT_EQ(ctx->pinPresent[orvPinSlot(ORV_PIN_SIGN)], 0);
     EXPECT_EQ(s.message.signedMsg.content.inner.signerInfos.GetCount(), 0);
+}
+
+// On the Tirva device the signed attributes go to the device, which hashes
+// and signs them itself (the simulator's signature is the SHA-1 of what it read).
+TEST(CadesSignature, TirvaDeviceHashesTheSignedAttributes) {
+    ASSERT_EQ(loadTirvaLibrary(TRVSIM_LIBRARY), 0);
+    ORVctx ctx;
+    ctx.cfgManager.setContext(&ctx);
+    ASSERT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_TIRVA23)), 0);
+    ctx.keyManager.setContext(&ctx);
+    const Signer &signer = Pki::get().signer("rsa");
+    ctx.keyManager.sgnCert = std::make_shared<SignedCertificate>();
+    ASSERT_GT(ctx.keyManager.sgnCert->readFrom(signer.cert.der, 0), 0);
+    ctx.keyManager.encCert = ctx.keyManager.sgnCert;
+    ASSERT_EQ(ctx.copyUserCertificate(), 0);
+    ctx.cfgManager.setHashAlgo(kSha1, true, false);
+    Signing s(ctx, MSG_SIGN);
+    ASSERT_EQ(s.run(kContent), 0);
+
+    SignerInfo *info = s.message.signedMsg.content.inner.signerInfos.GetHead();
+    ASSERT_NE(info, nullptr);
+    info->signedAttrs.tag = TAG_SET;
+    Bytes attributes;
+    ASSERT_GT(info->signedAttrs.encode(attributes), 0);
+    info->signedAttrs.tag = 0xA0;
+    TempDir dir;
+    EXPECT_EQ(Bytes(info->signature.valueData(), info->signature.valueData() + info->signature.length),
+              opensslDigest(dir, kSha1, attributes));
+    const Description d(dir, contents(s.out));
+    EXPECT_EQ(d["signer0.messageDigest"], hexOf(opensslDigest(dir, kSha1, kContent)));
 }
 
 // ---- refusals ----

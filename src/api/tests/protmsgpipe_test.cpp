@@ -25,6 +25,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/smimectx.h"
 #include "src/mime/protmsgpipe.h"
+#include "src/mime/protmsgpipe_support.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/cert_oracle.h"
@@ -570,5 +571,130 @@ TEST(PipeCreate, UnexpectedKeyManagerResultIsAnAssertion) {
         ADD_FAILURE();
     } catch (const VididException &e) {
         EXPECT_EQ(std::string(e.what()).rfind("Assertion 0 failed in src/mime/protmsgpipe:", 0), 0u) << e.what();
+    }
+}
+
+// ---------------------------------------------------------------- update family
+
+namespace {
+
+// The new SignedData of an update set up as the context's update does.
+void prepareNewSignedData(SMIMEctx &msg, int mode) {
+    msg.mode = mode;
+    msg.signedMsg.contentType.set("1.2.840.113549.1.7.2");
+    msg.signedMsg.contentPresent = true;
+    msg.signedMsg.flags |= ASN_FLAG_INDEFINITE;
+    msg.signedMsg.content.flags |= ASN_FLAG_INDEFINITE;
+    SignedData &signedData = msg.signedMsg.content.inner;
+    signedData.flags |= ASN_FLAG_INDEFINITE;
+    signedData.encapContentInfo.flags |= ASN_FLAG_INDEFINITE;
+    msg.prepareEncapContent(signedData);
+    msg.addDigestAlgorithm(signedData, kSha256);
+}
+
+struct UpdateRun {
+    int step = 0;
+    int finish = -1;
+    Bytes output;
+};
+
+UpdateRun updateInChunks(SMIMEctx &msg, int mode, const Bytes &existing, std::size_t chunk) {
+    UpdateRun run;
+    prepareNewSignedData(msg, mode);
+    MemFile out;
+    EXPECT_EQ(msg.stage1.initUpdate(&msg, mode, &msg.existingMsg, &msg.signedMsg), 0);
+    for (std::size_t at = 0; at < existing.size(); at += chunk) {
+        const std::size_t n = std::min(chunk, existing.size() - at);
+        MemFile in(const_cast<std::uint8_t *>(existing.data()) + at, static_cast<std::int32_t>(n), false);
+        run.step = msg.stage1.stepUpdate(&in, &out, at == 0);
+        if (run.step != 0) return run;
+    }
+    run.finish = msg.stage1.finishUpdate(&out);
+    run.output = contents(out);
+    return run;
+}
+
+int signerCount(const fs::path &dir, const Bytes &message) {
+    writeFile(dir / "signers.p7", message);
+    return std::stoi(runChecked({"/usr/bin/python3", "-c",
+                                 "import sys\nfrom asn1crypto import cms\n"
+                                 "ci = cms.ContentInfo.load(open(sys.argv[1], 'rb').read())\n"
+                                 "print(len(ci['content']['signer_infos']))",
+                                 (dir / "signers.p7").string()}));
+}
+
+}  // namespace
+
+TEST(PipeUpdate, SignerAddedToOpensslSignatureInEveryChunking) {
+    const Peers &peers = Peers::get();
+    const Bytes content = pattern(70000);
+    const struct {
+        const char *name;
+        Bytes message;
+    } messages[] = {{"definite DER", peers.sign(content)},
+                    {"indefinite BER", peers.sign(content, {"-stream"})},
+                    {"empty content", peers.sign({})}};
+    for (const auto &m : messages) {
+        for (std::size_t chunk : {std::size_t(1), std::size_t(4096), std::size_t(65537)}) {
+            SCOPED_TRACE(std::string(m.name) + ", chunks of " + std::to_string(chunk));
+            Engine engine;
+            auto msg = engine.message();
+            const UpdateRun run = updateInChunks(*msg, MSG_SIGN, m.message, chunk);
+            ASSERT_EQ(run.step, 0);
+            ASSERT_EQ(run.finish, 0) << reportText(engine.ctx);
+            EXPECT_EQ(signerCount(peers.dir.path(), run.output), 2);
+            Bytes verified;
+            ASSERT_TRUE(opensslVerifies(peers.dir.path(), run.output, verified));
+            EXPECT_TRUE(verified == (m.message.size() < 10000 ? Bytes() : content));
+        }
+    }
+}
+
+// A truncated existing message is no message: the finish writes nothing.
+TEST(PipeUpdate, TruncatedExistingMessageFailsAtTheFinish) {
+    const Peers &peers = Peers::get();
+    const Bytes message = peers.sign(pattern(5000));
+    const Bytes truncated(message.begin(), message.end() - 30);
+    Engine engine;
+    auto msg = engine.message();
+    const UpdateRun run = updateInChunks(*msg, MSG_SIGN, truncated, 4096);
+    EXPECT_EQ(run.step, 0);
+    EXPECT_EQ(run.finish, EORV_INV_ORV_MSG);
+    EXPECT_EQ(msg->stage1.msgCtx.processMode, static_cast<std::uint32_t>(MSG_SIGN));
+
+    Engine other;
+    auto garbage = other.message();
+    EXPECT_EQ(updateInChunks(*garbage, MSG_SIGN, Bytes(100, 'x'), 10).step, EORV_INV_ORV_MSG);
+}
+
+// Adding a form digests the content with the profile's hash and those the
+// existing SignedData names.
+TEST(PipeUpdate, FormDigestsFollowTheExistingSignedData) {
+    const Peers &peers = Peers::get();
+    const Bytes content = pattern(9000);
+    const Bytes message = peers.sign(content);
+    const struct {
+        const char *name;
+        std::vector<const char *> oids;
+        std::vector<std::int32_t> digests;
+    } cases[] = {{"SHA-256 as the profile's", {"2.16.840.1.101.3.4.2.1"}, {3}},
+                 {"sha1WithRSAEncryption", {"1.2.840.113549.1.1.5"}, {3, 1}},
+                 {"unknown skipped", {"1.2.3.4", "2.16.840.1.101.3.4.2.3"}, {3, 5}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        auto msg = engine.message();
+        const UpdateRun run = updateInChunks(*msg, MSG_ADD_LONG, withDigestAlgorithms(message, c.oids), 1000);
+        ASSERT_EQ(run.step, 0);
+        EXPECT_TRUE(msg->stage1.digestsReady);
+        MessageDigestCtxList &digests = msg->stage1.msgCtx.digests;
+        EXPECT_EQ(digests.algorithms(), c.digests);
+        EXPECT_EQ(toHex(finished(digests, kSha256)), toHex(opensslDigest(peers.dir.path(), "sha256", content)));
+        // The existing message's digest algorithms are merged into the new one.
+        std::vector<std::int32_t> merged, expected = c.digests;
+        EXPECT_TRUE(protmsgpipe::appendDigestHashes(msg->signedMsg.content.inner, merged));
+        std::sort(merged.begin(), merged.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(merged, expected);
     }
 }

@@ -4,6 +4,7 @@
 // through the reading stage, the recipients skipped or refused, the content
 // parameters and originator keys refused, and the search in a written stream.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/sgcrtdsc.h"
+#include "src/src/trvlib.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
 #include "testsupport/run_command.h"
@@ -322,6 +324,20 @@ TEST_F(RecipientsTest, OpensslDecryptsWhatWeEncrypt) {
     }
 }
 
+TEST_F(RecipientsTest, SignedThenEncryptedInTheSecondState) {
+    // Signing and encrypting: the key of the encrypting (second) state is
+    // the one the recipients get.
+    useIdentity(pki->rsa);
+    Bytes der;
+    ASSERT_EQ(encrypt({&pki->rsa}, oids::id_aes256_CBC, der, MSG_SIGN | MSG_ENCRYPT | MSG_ENCAPS), 0) << report();
+    const std::string inner = opensslDecrypt(der, pki->rsa);
+    const auto signedDer = pki->dir.file("inner.der");
+    writeFile(signedDer, inner);
+    EXPECT_EQ(runChecked({"openssl", "cms", "-verify", "-binary", "-noverify", "-inform", "DER", "-in",
+                          signedDer.string()}),
+              kContent);
+}
+
 TEST_F(RecipientsTest, OpensslEnvelopesDecrypted) {
     const struct {
         const char *name;
@@ -358,7 +374,7 @@ TEST_F(RecipientsTest, OpensslEnvelopesDecrypted) {
               std::string::npos);
 }
 
-TEST_F(RecipientsTest, DsaRecipientWarnedAndAloneRefused) {
+TEST_F(RecipientsTest, RecipientsSkippedAndRefused) {
     useIdentity(pki->rsa);
     const std::string warning =
         "SMIMEctx::encryptSessionKey: wykryto próbę szyfrowania za pomocą klucza innego niż RSA. Certyfikat pominięty";
@@ -368,6 +384,10 @@ TEST_F(RecipientsTest, DsaRecipientWarnedAndAloneRefused) {
     ReadEnvelope read(der);
     EXPECT_EQ(read.env().recipientInfos.GetCount(), 1);
     EXPECT_EQ(opensslDecrypt(der, pki->rsa), kContent);
+
+    // The key manager agrees keys only with an EC key of the user's own.
+    EXPECT_EQ(encrypt({&pki->ec256}, oids::id_aes256_CBC, der), EORV_PUBKEY);
+    EXPECT_NE(report().find("SMIMEctx::encryptSessionKey: EKM_KEY_NOT_FOUND"), std::string::npos) << report();
 
     EXPECT_EQ(encrypt({&pki->dsa}, oids::id_aes256_CBC, der), EORV_CANT_FIND_DN);
     EXPECT_NE(report().find(warning), std::string::npos);
@@ -484,6 +504,55 @@ TEST_F(ParametersTest, OriginatorKeyOffTheCurveOrAtInfinity) {
     auto read = edit([](ASNbitstr &) {});
     EXPECT_EQ(decryptKey(*read), 0) << report();
     EXPECT_NE(km().peerEcPublicKey, nullptr);
+}
+
+// The simulated Tirva device: its settings and a reset.
+struct TirvaSimulator {
+    TirvaSimulator() {
+        EXPECT_EQ(loadTirvaLibrary(TRVSIM_LIBRARY), 0);
+        void *handle = dlopen(TRVSIM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+        set = reinterpret_cast<void (*)(const char *, std::int32_t)>(dlsym(handle, "trvsimSet"));
+        count = reinterpret_cast<std::int32_t (*)(const char *)>(dlsym(handle, "trvsimCount"));
+        reinterpret_cast<void (*)()>(dlsym(handle, "trvsimReset"))();
+        dlclose(handle);
+    }
+    void (*set)(const char *, std::int32_t) = nullptr;
+    std::int32_t (*count)(const char *) = nullptr;
+};
+
+TEST_F(ParametersTest, TirvaDeviceKeysReplaceThePlaceholders) {
+    TirvaSimulator sim;
+    sim.set("seskey.length", 256);
+    ASSERT_EQ(ctx->cfgManager.setProfile(createProfile(ORVPROFILE_TIRVA23)), 0);
+    useIdentity(pki->rsa);
+    Bytes der;
+    ASSERT_EQ(encrypt({&pki->rsa}, oids::des_ede3_cbc, der), 0) << report();
+    ReadEnvelope read(der);
+    EncryptedContentInfo &content = read.env().encryptedContentInfo;
+    EXPECT_EQ(content.contentEncryptionAlgorithm.algorithm, oids::orvalisDesEde);
+    ASSERT_EQ(read.env().recipientInfos.GetCount(), 1);
+    // The simulator's key: the sequence number, then its pattern.
+    ASNoctstr &key = read.env().recipientInfos.GetHead()->ktri.encryptedKey;
+    ASSERT_EQ(key.length, 256);
+    for (int i = 4; i < 256; ++i) ASSERT_EQ(key.valueData()[i], 0xC0 + i % 61) << i;
+    EXPECT_EQ(sim.count("TvEncryptSesKey"), 1);
+    EXPECT_GE(sim.count("TvEndSeq"), 1);
+
+    // A device key of another length leaves its placeholder: the call fails.
+    sim.set("seskey.length", 128);
+    EXPECT_THROW(encrypt({&pki->rsa}, oids::des_ede3_cbc, der), VididException);
+
+    // A received key longer than the device takes.
+    const Bytes theirs = opensslEncrypt(pki->rsa, {"-des3"});
+    for (const int length : {513, 512}) {
+        ReadEnvelope received(theirs);
+        ASNoctstr &encrypted = received.env().recipientInfos.GetHead()->ktri.encryptedKey;
+        encrypted.setValue(Bytes(static_cast<std::size_t>(length), 0x5A).data(), length);
+        EXPECT_EQ(decryptKey(received), length == 513 ? EORV_INV_ORV_MSG : 0) << length;
+        EXPECT_EQ(report().find("Zbyt długi klucz sesyjny(513). Urządzenie nie wspiera kluczy sesyjnych o takiej "
+                                "długości") != std::string::npos,
+                  length == 513);
+    }
 }
 
 TEST(FindInStream, Table) {

@@ -20,11 +20,13 @@
 #include "libx509/attribut.h"
 #include "libx509/certificate.h"
 #include "src/api/orvapi.h"
+#include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/smimectx.h"
 #include "src/src/orvprofile.h"
+#include "src/src/sgcrtdsc.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"
@@ -93,8 +95,11 @@ Signer &signer() {
 // permission granted.
 struct SigningContext {
     SigningContext() {
+        EXPECT_EQ(ctx.cfgManager.setContext(&ctx), 0);
         EXPECT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
         ctx.keyManager.setContext(&ctx);
+        ctx.certManager.attachContext(&ctx);
+        ctx.revManager.setContext(&ctx);
         EXPECT_EQ(ctx.keyManager.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
         Signer &s = signer();
         ctx.keyManager.sgnCert = s.certificate;
@@ -320,6 +325,30 @@ TEST(MessageContextOutput, MultipartSignedDetachesTheSignature) {
     }
 }
 
+// The boundary letters come from the key manager's generator: two messages
+// of one second differ, and an unseeded generator stops the header.
+TEST(MessageContextOutput, BoundariesFromTheGenerator) {
+    SigningContext c;
+    std::vector<std::string> boundaries;
+    for (int i = 0; i < 2; ++i) {
+        SMIMEctx m(false, &c.ctx.report);
+        m.orvCtx = &c.ctx;
+        m.cmsMode = true;
+        m.multipartSigned = true;
+        MemFile out;
+        ASSERT_EQ(m.processInit(MSG_SIGN, &out), 0);
+        boundaries.emplace_back(m.writer.boundary, static_cast<std::size_t>(m.writer.boundaryLength));
+    }
+    EXPECT_NE(boundaries[0], boundaries[1]);
+    c.ctx.keyManager.flags &= ~KeyManager::FLAG_RBG_SEEDED;
+    SMIMEctx m(false, &c.ctx.report);
+    m.orvCtx = &c.ctx;
+    m.cmsMode = true;
+    m.multipartSigned = true;
+    MemFile out;
+    EXPECT_EQ(m.processInit(MSG_SIGN, &out), EORV_SEED_NOT_PRES);
+}
+
 TEST(MessageContextOutput, TimestampRequestIsPlainCms) {
     SigningContext c;
     const Bytes content = pattern(100);
@@ -352,7 +381,7 @@ TEST(MessageContextOutput, EmptyInputIsACompleteMessage) {
     EXPECT_TRUE(v.out.empty());
 }
 
-TEST(MessageContextOutput, ReadFailuresAreReported) {
+TEST(MessageContextOutput, ReadFailuresAndAnOversizedHeader) {
     SigningContext c;
     struct Unreadable : MemFile {
         explicit Unreadable(std::int16_t code) : code_(code) {}
@@ -371,6 +400,89 @@ TEST(MessageContextOutput, ReadFailuresAreReported) {
         ASSERT_EQ(m.processInit(MSG_SIGN | MSG_ENCAPS, &out), 0);
         Unreadable in(code);
         EXPECT_EQ(m.processStep(&in, &out), expected);
+    }
+    // An inner header that does not fit the pass.
+    const std::string longName(5000, 'n');
+    c.ctx.currentFileName = longName.c_str();
+    const Written w = writeMessage(c, MSG_SIGN | MSG_ENCAPS, pattern(10));
+    EXPECT_EQ(w.step, EORV_BUFF_TO_SHORT);
+    c.ctx.currentFileName = nullptr;
+}
+
+// The signer's certificate as the one recipient (descriptor form: type 4,
+// length, DER; two zero bytes end the list).
+Bytes signerAsRecipient() {
+    const Bytes &der = signer().cert.der;
+    const auto length = static_cast<std::uint32_t>(der.size());
+    Bytes list{0, 4, static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+               static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)};
+    list.insert(list.end(), der.begin(), der.end());
+    list.insert(list.end(), {0, 0});
+    return list;
+}
+
+// Signed, then enveloped: the signed S/MIME message goes through the second
+// stage; openssl decrypts it and verifies what it holds.
+TEST(MessageContextOutput, SignThenEncrypt) {
+    SigningContext c;
+    c.ctx.keyManager.certificateList.AddTail(new SignedCertificateWithDesc(signer().certificate, 1));
+    c.ctx.keyManager.flags |= KeyManager::FLAG_RBG_SEEDED;
+    const Bytes recipients = signerAsRecipient();
+    for (bool multipart : {false, true}) {
+        const Bytes content = pattern(6000);
+        const Written w = writeMessage(c, MSG_SIGN | MSG_ENCRYPT | MSG_ENCAPS, content, [&](SMIMEctx &m) {
+            m.multipartSigned = multipart;
+            m.base64Output = true;
+            m.mode = MSG_SIGN | MSG_ENCRYPT | MSG_ENCAPS;
+            ASSERT_EQ(m.encryptSessionKey(reinterpret_cast<const char *>(recipients.data()), recipients.size(),
+                                          m.envelopedMsg.content.inner),
+                      0)
+                << c.ctx.reportBuffer.GetSize();
+        });
+        ASSERT_EQ(w.finish, 0) << multipart << " init " << w.init << " step " << w.step;
+        const std::vector<std::string> outer = mimeParts(w.out);
+        ASSERT_EQ(outer.size(), 1u);
+        EXPECT_EQ(outer[0].substr(0, outer[0].find('|')), "application/x-pkcs7-mime");
+        const Openssl d = openssl({"cms", "-decrypt", "-binary", "-recip", signer().certPem.string(), "-inkey",
+                                   signer().keyPem.string()},
+                                  w.out);
+        ASSERT_TRUE(d.ok) << d.err;
+        const Openssl v = multipart ? openssl({"smime", "-verify", "-binary", "-CAfile", signer().certPem.string()}, d.out)
+                                    : verified(d.out, "SMIME");
+        ASSERT_TRUE(v.ok) << multipart << v.err;
+        const std::vector<std::string> inner = mimeParts(v.out);
+        ASSERT_EQ(inner.size(), 1u);
+        EXPECT_EQ(inner[0], "application/octet-stream|Orvalis message|Orvalis message|base64|" + hexOf(content));
+    }
+}
+
+// Encryption alone: the inner header unless option 20 leaves it out.
+TEST(MessageContextOutput, EncryptOnlyInnerHeaderAndOption20) {
+    SigningContext c;
+    c.ctx.keyManager.certificateList.AddTail(new SignedCertificateWithDesc(signer().certificate, 1));
+    c.ctx.keyManager.flags |= KeyManager::FLAG_RBG_SEEDED;
+    const Bytes recipients = signerAsRecipient();
+    const Bytes content = pattern(4097);
+    for (int option20 : {0, 1}) {
+        c.option(ORVOPT_ENCRYPT_SIGNED_SMIME, option20);
+        const Written w = writeMessage(c, MSG_ENCRYPT | MSG_ENCAPS, content, [&](SMIMEctx &m) {
+            m.mode = MSG_ENCRYPT | MSG_ENCAPS;
+            ASSERT_EQ(m.encryptSessionKey(reinterpret_cast<const char *>(recipients.data()), recipients.size(),
+                                          m.envelopedMsg.content.inner),
+                      0);
+        });
+        ASSERT_EQ(w.finish, 0) << option20 << " init " << w.init << " step " << w.step;
+        const Openssl d = openssl({"cms", "-decrypt", "-binary", "-inform", "DER", "-recip", signer().certPem.string(),
+                                   "-inkey", signer().keyPem.string()},
+                                  bodyOf(w.out));
+        ASSERT_TRUE(d.ok) << d.err;
+        if (option20) {
+            EXPECT_EQ(d.out, content);
+        } else {
+            const std::vector<std::string> inner = mimeParts(d.out);
+            ASSERT_EQ(inner.size(), 1u);
+            EXPECT_EQ(inner[0], "application/octet-stream|Orvalis message|Orvalis message|binary|" + hexOf(content));
+        }
     }
 }
 
@@ -573,7 +685,14 @@ Bytes apiSignature(SigningContext &c, int mode, const Bytes &data, std::size_t p
     return contents(out);
 }
 
+// The signing time of every signature is the same second.
+struct FixedClock {
+    FixedClock() { orvSetClock([] { return std::int64_t{1798761600}; }); }
+    ~FixedClock() { orvSetClock(nullptr); }
+};
+
 TEST(MessageApi, ManyStepsEqualOneStep) {
+    FixedClock clock;
     SigningContext c;
     for (std::size_t size : {1u, 4096u, 4097u}) {
         const Bytes data = pattern(size);
@@ -598,6 +717,23 @@ TEST(MessageApi, ManyStepsEqualOneStep) {
         ASSERT_TRUE(a.ok) << a.err;
         EXPECT_EQ(a.out, data);
     }
+}
+
+// The bare signature value of the content digest, as written by
+// orvCreateMsgSignature, verifies with the signer's certificate.
+TEST(MessageApi, BareSignatureIsWrittenAlone) {
+    SigningContext c;
+    const Bytes data = pattern(5000);
+    const Bytes signature = apiSignature(c, MSG_SIGN_SIG_ONLY, data, 4096);
+    ASSERT_EQ(signature.size(), 256u);
+    TempDir dir;
+    writeFile(dir.file("data"), data);
+    writeFile(dir.file("sig"), signature);
+    runChecked({"openssl", "dgst", "-sha256", "-binary", "-out", dir.file("digest").string(), dir.file("data").string()});
+    const orvalis::test::CommandResult r =
+        runCommand({"openssl", "pkeyutl", "-verify", "-certin", "-inkey", signer().certPem.string(), "-in",
+                    dir.file("digest").string(), "-sigfile", dir.file("sig").string(), "-pkeyopt", "digest:sha256"});
+    EXPECT_TRUE(r.ok()) << r.out << r.err;
 }
 
 // A finished digest of `list`, empty when the list lacks it.
