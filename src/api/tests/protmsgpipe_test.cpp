@@ -698,3 +698,65 @@ TEST(PipeUpdate, FormDigestsFollowTheExistingSignedData) {
         EXPECT_EQ(merged, expected);
     }
 }
+
+// ---------------------------------------------------------------- chaining and mappings
+
+// Decrypt and verify chained: the primary stage's plaintext, an openssl
+// SignedData, fed to the second stage in the pieces it comes out in.
+TEST(PipeChain, DecryptedSignedDataIsVerifiedByTheSecondStage) {
+    const Peers &peers = Peers::get();
+    const Bytes content = pattern(50000);
+    const Bytes message = peers.encrypt(peers.sign(content), peers.rsa, "aes256");
+    for (std::size_t chunk : {std::size_t(1000), std::size_t(65537)}) {
+        SCOPED_TRACE(chunk);
+        Engine engine;
+        auto msg = engine.message();
+        ASSERT_EQ(msg->stage1.initRead(msg.get(), MSG_DECRYPT, &msg->envelopedMsg), 0);
+        ASSERT_EQ(msg->stage2.initRead(msg.get(), MSG_VER_SIGN, &msg->existingMsg), 0);
+        MemFile out;
+        for (std::size_t at = 0; at < message.size(); at += chunk) {
+            const std::size_t n = std::min(chunk, message.size() - at);
+            MemFile in(const_cast<std::uint8_t *>(message.data()) + at, static_cast<std::int32_t>(n), false);
+            MemFile decrypted;
+            ASSERT_EQ(msg->stage1.stepRead(&in, &decrypted, at + n == message.size()), 0);
+            decrypted.Seek(0);
+            ASSERT_EQ(msg->stage2.stepRead(&decrypted, &out, false), 0);
+        }
+        MemFile tail;
+        ASSERT_EQ(msg->stage1.finishRead(&tail), 0);
+        tail.Seek(0);
+        ASSERT_EQ(msg->stage2.stepRead(&tail, &out, true), 0);
+        ASSERT_EQ(msg->stage2.finishRead(&out), 0);
+        EXPECT_TRUE(msg->stage2.ended);
+        EXPECT_TRUE(contents(out) == content);
+        EXPECT_EQ(toHex(finished(msg->stage2.msgCtx.digests, kSha256)),
+                  toHex(opensslDigest(peers.dir.path(), "sha256", content)));
+    }
+}
+
+TEST(PipeMappings, KeyManagerDerAndBase64Results) {
+    const struct {
+        int keyManager, engine;
+    } table[] = {{0, 0}, {2, EORV_INV_WRK_MODE}, {9, EORV_RD_INFILE}, {10, EORV_DESPAD},
+                 {11, EORV_WR_OUTFILE}, {18, EORV_DEKKEY}, {20, EORV_TRV}};
+    for (const auto &row : table) EXPECT_EQ(protmsgpipe::keyManagerResult(row.keyManager, 1), row.engine);
+    for (int unexpected : {1, 4, 14, 46, -1}) {
+        try {
+            protmsgpipe::keyManagerResult(unexpected, 321);
+            ADD_FAILURE() << unexpected;
+        } catch (const VididException &e) {
+            EXPECT_STREQ(e.what(), "Assertion 0 failed in src/mime/protmsgpipe:321");
+        }
+    }
+    // A piece before the last may be incomplete; the last one not.
+    EXPECT_EQ(protmsgpipe::derWriteResult(17, true, 1), 0);
+    EXPECT_EQ(protmsgpipe::derWriteResult(EASN_INCOMPLETE, false, 1), 0);
+    EXPECT_EQ(protmsgpipe::derWriteResult(EASN_FILE, false, 1), EORV_MEM);
+    EXPECT_EQ(protmsgpipe::derWriteResult(EASN_MEM, true, 1), EORV_MEM);
+    EXPECT_THROW(protmsgpipe::derWriteResult(EASN_INCOMPLETE, true, 1), VididException);
+    EXPECT_THROW(protmsgpipe::derWriteResult(0, false, 1), VididException);
+    const struct {
+        int base64, engine;
+    } codec[] = {{0, 0}, {4, 0}, {103, EORV_WR_OUTFILE}, {102, EORV_MEM}, {107, EORV_MEM}};
+    for (const auto &row : codec) EXPECT_EQ(protmsgpipe::base64Result(row.base64), row.engine) << row.base64;
+}
