@@ -728,4 +728,101 @@ TEST_F(Protection, RefusedRecipientsLeaveNoOutput) {
     EXPECT_NE(report.find("<Wynik>91</Wynik>"), std::string::npos) << report;
 }
 
+// Recipients whose paths carry no revocation data are warned about: the
+// call succeeds with 10 while the report's result is 0.
+TEST_F(Protection, WarningsGiveTenWhileTheResultEntryIsZero) {
+    Context context(&keys().rsa());
+    context.option(ORVOPT_RAW_CMS, 1);
+    const std::vector<std::uint8_t> list = addressList({&rsaRecipient()});
+    const char *recipients = reinterpret_cast<const char *>(list.data());
+    EXPECT_EQ(orvProtectMessageFile(context.ctx, recipients, input.c_str(), output.c_str(), MSG_ENCRYPT),
+              WORV_GENERIC_WARNING);
+    const std::string report = context.report();
+    EXPECT_NE(report.find("<Wynik>0</Wynik>"), std::string::npos) << report;
+    EXPECT_EQ(report.find("<Blad>"), std::string::npos) << report;
+    EXPECT_TRUE(fs::exists(output));
+
+    std::uint8_t *bytes = nullptr;
+    int length = 0;
+    const std::string text = "w pamięci";
+    EXPECT_EQ(orvProtectMessageMem(context.ctx, recipients, reinterpret_cast<const std::uint8_t *>(text.data()),
+                                   static_cast<int>(text.size()), &bytes, &length, MSG_ENCRYPT),
+              WORV_GENERIC_WARNING);
+    ASSERT_NE(bytes, nullptr);
+    writeFile(output, Bytes(bytes, bytes + length));
+    EXPECT_EQ(orvDeleteBuffer(bytes, length), ORV_OK);
+    EXPECT_EQ(opensslDecrypted(output, true, rsaRecipient()), text);
+}
+
+TEST_F(Protection, MemoryProtectionOfAnEmptyInput) {
+    Context context(&keys().rsa());
+    context.option(ORVOPT_RAW_CMS, 1);
+    std::uint8_t *bytes = nullptr;
+    int length = -5;
+    const std::uint8_t nothing = 0;
+    ASSERT_EQ(orvProtectMessageMem(context.ctx, nullptr, &nothing, 0, &bytes, &length, MSG_SIGN | MSG_ENCAPS), ORV_OK)
+        << context.report();
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_GT(length, 0);
+    writeFile(output, Bytes(bytes, bytes + length));
+    EXPECT_EQ(orvDeleteBuffer(bytes, length), ORV_OK);
+    EXPECT_EQ(opensslVerified(output, true), "");
+    EXPECT_NE(context.report().find("<RaportZabezpieczaniaWiadomosci><UzytyProfil>Testowy</UzytyProfil>"),
+              std::string::npos);
+}
+
+// Option 14 is the detached signature's for the length of the call only.
+TEST_F(Protection, DetachedSignatureRestoresOption14AfterAFailure) {
+    Context context(&keys().rsa());
+    for (const int before : {0, 1}) {
+        context.option(ORVOPT_CONTENT_INFO_OUTPUT, before);
+        // No timestamp server is configured: the signature timestamp fails
+        // after the option was switched.
+        EXPECT_EQ(orvDetachedSignMessageFile(context.ctx, input.c_str(), output.c_str(), 1), EORV_TS_NO_SERVER_DEF);
+        const std::string report = context.report();
+        int after = -1;
+        EXPECT_EQ(orvGetOption(context.ctx, ORVOPT_CONTENT_INFO_OUTPUT, &after), ORV_OK);
+        EXPECT_EQ(after, before);
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_NE(report.find("<RaportPrzetwarzaniaWiadomosci>"), std::string::npos) << report;
+        EXPECT_EQ(report.find("UzytyProfil"), std::string::npos) << report;
+    }
+}
+
+TEST_F(Protection, PdfWithoutTheMarkerIsRefusedAndLeavesNoOutput) {
+    Context context(&keys().rsa());
+    EXPECT_EQ(orvProtectPdfFile(context.ctx, nullptr, input.c_str(), output.c_str(), MSG_SIGN, nullptr),
+              EORV_INV_ORV_MSG);
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_NE(context.report().find("<RaportZabezpieczaniaWiadomosci><UzytyProfil>"), std::string::npos);
+}
+
+// Option 20: the input of an encryption is a signed S/MIME message.
+TEST_F(Protection, EncryptingASignedSmimeMessage) {
+    Context context(&keys().rsa());
+    context.option(ORVOPT_RAW_CMS, 0);
+    context.option(ORVOPT_BASE64_OUTPUT, 1);
+    context.option(ORVOPT_INNER_MIME_HEADER, 1);
+    context.option(ORVOPT_MULTIPART_SIGNED, 1);
+    const fs::path signedMessage = root.file("signed.eml");
+    ASSERT_EQ(orvProtectMessageFile(context.ctx, nullptr, input.c_str(), signedMessage.c_str(), MSG_SIGN), ORV_OK)
+        << context.report();
+    const std::vector<std::uint8_t> list = addressList({&rsaRecipient()});
+    const char *recipients = reinterpret_cast<const char *>(list.data());
+    context.option(ORVOPT_ENCRYPT_SIGNED_SMIME, 1);
+    EXPECT_EQ(orvProtectMessageFile(context.ctx, recipients, input.c_str(), output.c_str(), MSG_ENCRYPT),
+              EORV_INV_ORV_MSG);
+    EXPECT_FALSE(fs::exists(output));
+    ASSERT_EQ(orvProtectMessageFile(context.ctx, recipients, signedMessage.c_str(), output.c_str(), MSG_ENCRYPT),
+              WORV_GENERIC_WARNING)
+        << context.report();
+    // The signed message is encrypted as it is, without an inner header.
+    const std::string decrypted = opensslDecrypted(output, false, rsaRecipient());
+    const Bytes original = readFileBytes(signedMessage);
+    EXPECT_EQ(decrypted, std::string(original.begin(), original.end()));
+    context.option(ORVOPT_RAW_CMS, 1);
+    EXPECT_EQ(orvProtectMessageFile(context.ctx, recipients, signedMessage.c_str(), output.c_str(), MSG_ENCRYPT),
+              EORV_API_INV_PAR);
+}
+
 }  // namespace
