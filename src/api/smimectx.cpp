@@ -193,7 +193,9 @@ int SMIMEctx::processInit(int newMode, GenericFile *out) {
     const std::vector<int> micalg = signingHashes();
     if (signing) {
         prepareEncapContent(signedMsg.content.inner);
-        addDigestAlgorithm(signedMsg.content.inner, micalg.front());
+        // The header is written before the signer info: it names the hash
+        // of the RSASSA-PSS parameters too.
+        for (int hash : micalg) addDigestAlgorithm(signedMsg.content.inner, hash);
     }
     if (encrypting && cmsMode) {
         EnvelopedData &enveloped = envelopedMsg.content.inner;
