@@ -44,6 +44,7 @@ constexpr int kMaxEndOfContents = 2 * 100;
 void EContentTrace::reset() {
     held.Clear();
     state_ = State::Searching;
+    located_ = false;
     remaining_ = 0;
     eocNeeded_ = 0;
     eocSeen_ = 0;
@@ -56,6 +57,7 @@ bool EContentTrace::begin(const std::uint8_t *data, int length, const Sink &sink
     std::int64_t seqStart = 0, contentStart = 0, contentLength = 0;
     int eocCount = 0;
     if (!SMIMEctx::locateEncapsulatedContent(file, seqStart, eocCount, contentStart, contentLength)) return false;
+    located_ = true;
     if (seqStart < 0 || contentStart < seqStart || contentStart > length || contentLength < 0) {
         state_ = State::Failed;
         return true;

@@ -34,7 +34,7 @@ public:
     // Gives up: the content info is not there or not whole.
     void fail() { state_ = State::Failed; }
 
-    bool located() const { return state_ != State::Searching; }
+    bool located() const { return located_; }
     // Traced to the end of the content.
     bool ended() const { return state_ == State::Ended; }
     bool failed() const { return state_ == State::Failed; }
@@ -49,6 +49,7 @@ private:
     bool headerOctet(std::uint8_t octet);
 
     State state_ = State::Searching;
+    bool located_ = false;
     std::int64_t remaining_ = 0;
     int eocNeeded_ = 0;
     int eocSeen_ = 0;

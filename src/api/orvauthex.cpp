@@ -140,10 +140,8 @@ int authenticate(ORVctx *context, int reserved) {
     int deferred = ORV_OK;
     if (const int result = keySetUpResult(context, keys.initProfile(), deferred)) return result;
     if (!lock.v()) return EORV_LOCK;
-    if (deferred == ORV_OK) {
-        context->userCertificate.reset();
-        if (keys.sgnCert) context->userCertificate = std::make_unique<SignedCertificate>(*keys.sgnCert);
-    }
+    // No signing certificate (72) is no failure here.
+    if (deferred == ORV_OK && context->copyUserCertificate() != ORV_OK) context->userCertificate.reset();
     if (device == KDEV_PKCS11) {
         selectProfileKeyId(context, ORVPROFILE_ATTR_SKEY_ID, false);
         selectProfileKeyId(context, ORVPROFILE_ATTR_DKEY_ID, true);

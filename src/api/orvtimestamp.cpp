@@ -1,19 +1,74 @@
 // Adding signature timestamps to a signed file, and reading a timestamp.
 
+#include "libutils/src/b64file.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/fileoperation.h"
+#include "src/api/keysession.h"
+#include "src/api/messageformat.h"
 #include "src/api/orvctx.h"
+#include "src/api/orvresultcodes.h"
+#include "src/api/siginfo.h"
+#include "src/api/smimectx.h"
 #include "src/src/net_threads.h"
 #include "src/src/timestamptoken.h"
+#include "src/src/timestamptokenlist.h"
 
-// The message-type probe and the CMS, XML and PDF engines that add the
-// timestamps are not part of this build: a checked, authenticated context
-// gets EORV_NOT_IMPL.
-int timeStampMessage(ORVctx *context, ORVctx * /*second*/, GenericFile & /*input*/, GenericFile & /*output*/) {
+namespace {
+
+// Signature timestamps on every signer of a CMS or S/MIME signed message
+// (`format` SIG_SMIME or SIG_PKCS7_SIGNED_DATA).
+int timeStampCms(ORVctx *context, ORVctx *second, int format, GenericFile &input, GenericFile &output) {
+    SMIMEctx message(false, &context->report);
+    message.orvCtx = context;
+    message.tsaCtx = second;
+    message.cmsMode = true;
+    message.rawCms = format == SIG_PKCS7_SIGNED_DATA;
+    if (format == SIG_PKCS7_SIGNED_DATA) {
+        KeyManager &keys = context->keyManager;
+        if (!keys.configurationPresent()) return EORV_CONF_NOT_PRES;
+        // Without a second context the requests are signed with the context's key.
+        if (!second && context->cfgManager.getIntOption(ORVOPT_SIGN_TS_REQUEST) != 0) {
+            if (!hasSigningKey(keys)) return EORV_SKEYS_NOT_PRES;
+            if (const int opened = openKeyDeviceSession(context, MSG_ADD_TIME_STAMP, EORV_SGN_PIN_NOT_PRES))
+                return opened;
+        }
+    }
+    if (const int r = message.updateInit(MSG_ADD_TIME_STAMP, &output); r > WORV_GENERIC_WARNING) return r;
+    if (const int r = message.updateStep(&input, &output); r > WORV_GENERIC_WARNING) return r;
+    if (const int r = message.updateFinish(&output); r > WORV_GENERIC_WARNING) return r;
+    return ORV_OK;
+}
+
+int timeStampFormat(ORVctx *context, ORVctx *second, int format, GenericFile &input, GenericFile &output) {
+    switch (format) {
+    case SIG_PKCS7_ENVELOPED_DATA: return EORV_INV_ORV_MSG;
+    case SIG_SMIME:
+    case SIG_PKCS7_SIGNED_DATA: return timeStampCms(context, second, format, input, output);
+    // The XML and PDF engines that add these timestamps are not part of this build.
+    case SIG_XML:
+    case SIG_PDF: return EORV_NOT_IMPL;
+    default: return EORV_NOT_IMPL_FORMAT;
+    }
+}
+
+}  // namespace
+
+int timeStampMessage(ORVctx *context, ORVctx *second, GenericFile &input, GenericFile &output) {
     if (const int check = orvCheckCtx(context)) return check;
     if (!context->authenticated) return EORV_API_NOT_INITED;
-    return EORV_NOT_IMPL;
+    KeyManagerSequenceGuard session(sessionKeyManager(context));
+    if (input.Seek(0) != 0) return EORV_RD_INFILE;
+    if (output.Seek(0) != 0) return EORV_WR_OUTFILE;
+    int format = 0;
+    bool base64 = false;
+    if (const int detected = detectMessageFormat(input, format, base64)) return detected;
+    if (!base64) return timeStampFormat(context, second, format, input, output);
+    Base64File decoding(&input, 64);
+    Base64File encoding(&output, 64);
+    const int r = timeStampFormat(context, second, format, decoding, encoding);
+    if (r > WORV_GENERIC_WARNING) return r;
+    return encoding.Flush() == 0 ? r : EORV_WR_OUTFILE;
 }
 
 namespace {

@@ -77,7 +77,7 @@ int SMIMEctx::drawRandom(std::uint8_t *buffer, int length) {
     case EKM_RBG_NOT_INITED: return EORV_SEED_NOT_PRES;
     case EKM_NOT_SUPPORTED: return EORV_NOT_IMPL;
     case EKM_MEM: return EORV_MEM;
-    default: VIDID_ASSERT(drawn == EKM_OK); return EORV_INTERNAL_ERROR;
+    default: vididAssertFailed("known rbgFill result", __FILE__, __LINE__);
     }
 }
 
@@ -193,8 +193,8 @@ int SMIMEctx::processInit(int newMode, GenericFile *out) {
     const std::vector<int> micalg = signingHashes();
     if (signing) {
         prepareEncapContent(signedMsg.content.inner);
-        // The header is written before the signer info: it names the hash
-        // of the RSASSA-PSS parameters too.
+        // Streamed output writes the set before the signer is made: the hash
+        // an RSASSA-PSS certificate binds must be in it already.
         for (int hash : micalg) addDigestAlgorithm(signedMsg.content.inner, hash);
     }
     if (encrypting && cmsMode) {
@@ -400,6 +400,9 @@ int SMIMEctx::processFinish(GenericFile *out) {
 
 void SMIMEctx::mergeSignedDataHeader(SignedData &target, SignedData &source) {
     target.version.copyFrom(source.version);
+    // The header is written before the finish copies the rest: the existing
+    // signers' content type must be the one written.
+    target.encapContentInfo.contentType = source.encapContentInfo.contentType;
     for (ListPosition pos = source.digestAlgorithms.GetHeadPosition(); pos;)
         addDigestOid(target.digestAlgorithms, source.digestAlgorithms.GetNext(pos)->algorithm);
 }
@@ -409,8 +412,7 @@ void SMIMEctx::copySignedData(SignedData &target, SignedData &source) {
     ContentInfo<ASNoctstr> &from = source.encapContentInfo;
     to.contentType = from.contentType;
     to.contentPresent = from.contentPresent;
-    // Content that streamed through (the update's writer wrote it) is not
-    // held: it stays as written.
+    // Content that streamed through to the new message is not held by the source.
     if (from.contentPresent && !from.content.inner.streamDelivery()) to.content.inner.copyFrom(from.content.inner);
     target.certificates.copyFrom(source.certificates);
     target.certificatesPresent = source.certificatesPresent;

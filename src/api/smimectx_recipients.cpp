@@ -262,11 +262,12 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
     content.encryptedContentPresent = false;
 
     const std::int32_t kdfHash = ctx->cfgManager.getHashAlgo(false, true, false);
-    int number = 0;
+    // The device encrypts for the recipients written, in their order.
+    auto written = std::make_unique<CertificatePathList>();
     for (ListPosition pos = paths->GetHeadPosition(); pos;) {
         CertificatePath *path = paths->GetNext(pos);
-        ++number;
         if (path->GetCount() == 0) continue;
+        const int number = envelopedData.recipientInfos.GetCount() + 1;
         SignedCertificate &certificate = path->GetHead()->certificate;
         SubPubKeyInfo &keyInfo = certificate.tbsCertificate.subjectPublicKeyInfo;
         const ASNobjectId &keyAlgorithm = keyInfo.algorithm.algorithm;
@@ -308,7 +309,17 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
                 data.kdfKind = kKdfX963;
                 if (keyInfo.ecParameters.getParametersType() == 2) data.keyCurve = keyInfo.ecParameters.namedCurve;
             }
-            switch (keyManager.encryptSesKey(mctx, nullptr, 0, purpose, data)) {
+            int encrypted = EKM_OK;
+            try {
+                encrypted = keyManager.encryptSesKey(mctx, nullptr, 0, purpose, data);
+            } catch (const VididException &) {
+                throw;
+            } catch (const std::runtime_error &e) {
+                // A key agreement the user's own keys cannot make.
+                ctx->report.entry(ReportEntryTag::error()) << std::string("SMIMEctx::encryptSessionKey: ") + e.what();
+                return EORV_PUBKEY;
+            }
+            switch (encrypted) {
                 case EKM_OK: break;
                 case EKM_CRYPTO:
                 case 68: return EORV_PUBKEY;
@@ -357,10 +368,15 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
         }
         if (envelopedData.recipientInfos.addItem(recipient.get()) != 1) return EORV_MEM;
         recipient.release();
+        if (tirva) {
+            auto kept = std::make_unique<CertificatePath>();
+            kept->copyFrom(*path);
+            written->AddTail(kept.release());
+        }
     }
 
     if (envelopedData.recipientInfos.GetCount() == 0) return EORV_CANT_FIND_DN;
-    if (tirva) deviceRecipients = std::move(paths);
+    if (tirva) deviceRecipients = std::move(written);
 
     if (!cmsMode && (mode & MSG_ENCRYPT) && (mode & MSG_ENCAPS)) {
         const std::int32_t length = contentCopy.GetSize();
@@ -419,10 +435,18 @@ int SMIMEctx::finishDevicePlaceholders(GenericFile *out) {
     ivPair.length = blockSize;
     entries.push_back(ivPair);
     int number = 0;
+    ListPosition recipient = deviceRecipients->GetHeadPosition();
     for (ListPosition pos = deviceKeys.GetHeadPosition(); pos;) {
         ASNoctstr *key = deviceKeys.GetNext(pos);
+        VIDID_ASSERT(recipient != nullptr);
+        // The placeholder was written as long as the recipient's modulus.
+        const std::int32_t written = deviceRecipients->GetNext(recipient)
+                                         ->GetHead()
+                                         ->certificate.tbsCertificate.subjectPublicKeyInfo.rsaKey.modulus
+                                         .significantLength();
+        VIDID_ASSERT_TEXT(key->length == written, "the device's key is as long as its placeholder");
         PlaceholderReplacement pair;
-        pair.placeholder = bytes.keep(deviceKeyPlaceholder(++number, static_cast<std::size_t>(key->length)));
+        pair.placeholder = bytes.keep(deviceKeyPlaceholder(++number, static_cast<std::size_t>(written)));
         pair.replacement = bytes.keep(std::vector<std::uint8_t>(key->valueData(), key->valueData() + key->length));
         pair.length = key->length;
         entries.push_back(pair);

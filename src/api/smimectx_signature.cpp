@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kSignatureBuffer = 32768;
 constexpr int kBareSignatureBuffer = 8192;
+constexpr int kSchemeRsa = 0;
 constexpr int kSchemeEcdsa = 2;
 // Codes of the key manager's remote signing without a row of the error table.
 constexpr int kRemoteSigningCode100 = 244;
@@ -190,8 +191,16 @@ int SMIMEctx::createSignature(SignedData &, SignerInfo &signerInfo, int hashId,
 
     SignatureBuffer buffer(kSignatureBuffer);
     std::int32_t length = kSignatureBuffer;
-    const int rc = ctx->keyManager.createMsgSignature(&stage1.msgCtx, toSign.data(), static_cast<std::int32_t>(toSign.size()),
+    // A plain RSA key signs RSASSA-PSS where the scheme in force is RSASSA-PSS:
+    // the key manager takes that from the mode of the message state.
+    MsgProcessCtx &state = stage1.msgCtx;
+    const std::uint32_t processMode = state.processMode;
+    if (signerInfo.signatureAlgorithm.algorithm == oids::id_RSASSA_PSS &&
+        ctx->keyManager.getSigningKeyType() == kSchemeRsa)
+        state.processMode = KeyManager::kModeRsaPss;
+    const int rc = ctx->keyManager.createMsgSignature(&state, toSign.data(), static_cast<std::int32_t>(toSign.size()),
                                                       buffer.bytes.data(), &length, hashId, certKeyAlgorithm);
+    state.processMode = processMode;
     if (rc != 0) return signingFailure(ctx, rc, mapMsgSignatureResult(rc));
     if (signerInfo.signature.setValue(buffer.bytes.data(), length) != 1) return EORV_MEM;
     return 0;

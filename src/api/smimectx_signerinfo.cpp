@@ -2,6 +2,7 @@
 // against the key and the certificate, the CAdES-BES signed attributes, the
 // signer's certificate, the signature value and the signature timestamp.
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>

@@ -24,12 +24,6 @@ bool plainEncoding(int encoding) { return encoding >= MIMEHeader::TE_ABSENT && e
 
 SignedData &newSignedData(SMIMEctx &ctx) { return ctx.signedMsg.content.inner; }
 
-// The existing SignedData's encapsulated content is handed on while it
-// streams (attached), or none is expected (detached).
-void expectEncapsulatedContent(SMIMEctx &ctx, bool attached) {
-    ctx.existingMsg.content.inner.encapContentInfo.content.inner.setStreamDelivery(attached, -1);
-}
-
 }  // namespace
 
 SMimeMessageReader::SMimeMessageReader(SMIMEctx *context, bool decryptOnlyOption, ReportStream *reportStream)
@@ -127,7 +121,7 @@ void SMimeMessageReader::prepareNewSignedData() {
 }
 
 int SMimeMessageReader::onMultipartSigned() {
-    expectEncapsulatedContent(*ctx, false);
+    // The signature part is the detached SignedData: no content streams through it.
     if (!adding()) return ORV_OK;
     ctx->prepareEncapContent(newSignedData(*ctx));
     const int hash = ctx->orvCtx->cfgManager.getHashAlgo(false, true, false);
@@ -150,7 +144,6 @@ int SMimeMessageReader::onAttachmentStart(MIMEHeader &) {
         return copyToOutput(output(), headerCopy);
     }
     if (adding()) {
-        expectEncapsulatedContent(*ctx, true);
         prepareNewSignedData();
         restartUpdate = true;
         const int rc = copyToOutput(output(), headerCopy);
@@ -162,7 +155,6 @@ int SMimeMessageReader::onAttachmentStart(MIMEHeader &) {
     if (flags & MSG_DECRYPT) {
         rc = ctx->stage1.initRead(ctx, MSG_DECRYPT, &ctx->envelopedMsg);
     } else {
-        expectEncapsulatedContent(*ctx, true);
         rc = ctx->stage2.initRead(ctx, MSG_VER_SIGN, &ctx->existingMsg);
     }
     if (rc > 10) return rc;

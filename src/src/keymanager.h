@@ -489,6 +489,9 @@ public:
     // (MSG_SIGN_SIG_ONLY), data signed unchanged (MSG_SIGN_RAW) or RSA-PSS
     // (kRawFlagPss).
     static constexpr std::uint32_t kRawFlagPss = 0x10000;
+    // The whole processing mode of a message state whose RSA key signs
+    // RSASSA-PSS in createMsgSignature.
+    static constexpr std::uint32_t kModeRsaPss = 0x0400;
     int createRawSignature(std::uint32_t flags, const std::uint8_t *data, std::int32_t dataLen, std::uint8_t *out,
                            std::int32_t *outLen, std::int32_t hashAlgo);
     // Tirva device only: begins the pass's device sequence when the mode

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr std::uint32_t kModeRsaPss = 0x0400;
 constexpr int kMgf1 = 1;
 constexpr std::int32_t kMaxDigestInfo = 4096;
 // PKCS#1 v1.5 type 1: 00 01, at least eight FF bytes, 00, the data.

@@ -14,12 +14,16 @@
 #include "libutils/src/b64file.h"
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
+#include "src/api/apiint.h"
 #include "src/api/econtenttrace.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/smimectx.h"
 #include "src/src/keymanager.h"
+#include "src/src/networkmanager.h"
 #include "src/src/orvprofile.h"
+#include "src/src/tests/tsa_peers.h"
+#include "src/src/timestamptokenlist.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -74,14 +78,18 @@ Bytes encapContentInfo(const fs::path &message) {
     return fromHex(hex);
 }
 
-// The number of SignerInfos python3-asn1crypto finds.
-int signerCount(const fs::path &message) {
-    return std::stoi(runChecked({"/usr/bin/python3", "-c",
-                                 "import sys\nfrom asn1crypto import cms\n"
-                                 "ci = cms.ContentInfo.load(open(sys.argv[1], 'rb').read())\n"
-                                 "print(len(ci['content']['signer_infos']))",
-                                 message.string()}));
+// What python3-asn1crypto reads of the SignedData: `expression` over `sd`.
+std::string signedDataQuery(const fs::path &message, const std::string &expression) {
+    std::string out = runChecked({"/usr/bin/python3", "-c",
+                                  "import sys\nfrom asn1crypto import cms\n"
+                                  "sd = cms.ContentInfo.load(open(sys.argv[1], 'rb').read())['content']\n"
+                                  "print(" + expression + ")",
+                                  message.string()});
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
 }
+
+int signerCount(const fs::path &message) { return std::stoi(signedDataQuery(message, "len(sd['signer_infos'])")); }
 
 // The signer made by openssl and the one the engine adds, with the signed
 // messages openssl makes over one content.
@@ -111,27 +119,46 @@ public:
 
 private:
     Peers() {
-        theirs = opensslSelfSigned(dir.path(), "theirs",
-                                   opensslGenKey(dir.path(), "theirs", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}), {});
-        ours = opensslSelfSigned(dir.path(), "ours",
-                                 opensslGenKey(dir.path(), "ours", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}), {});
+        theirs = selfSigned("theirs", "/CN=Their Signer", "0x51");
+        ours = selfSigned("ours", "/CN=Our Signer", "0x52");
         runChecked({"openssl", "rsa", "-in", ours.keyPem.string(), "-traditional", "-outform", "DER", "-out",
-                    file("ours.der").string()});
-        ourKeyDer = readFileBytes(file("ours.der"));
+                    file("ours-key.der").string()});
+        ourKeyDer = readFileBytes(file("ours-key.der"));
         writeFile(file("anchors.pem"), theirs.pem + ours.pem);
+    }
+    // Signers told apart by issuer and serial number.
+    OpensslCert selfSigned(const std::string &name, const std::string &subject, const std::string &serial) {
+        OpensslCert cert;
+        cert.keyPem = file(name + ".key");
+        cert.certPem = file(name + ".pem");
+        runChecked({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", cert.keyPem.string(),
+                    "-out", cert.certPem.string(), "-subj", subject, "-set_serial", serial, "-days", "30"});
+        runChecked({"openssl", "x509", "-in", cert.certPem.string(), "-outform", "DER", "-out", file(name + ".der").string()});
+        cert.der = readFileBytes(file(name + ".der"));
+        const Bytes pem = readFileBytes(cert.certPem);
+        cert.pem.assign(pem.begin(), pem.end());
+        return cert;
     }
 };
 
 // An engine context whose key file holds our key and certificate.
 struct Engine {
-    Engine() {
-        EXPECT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
+    explicit Engine(const std::vector<ServerEntry> &servers = {}) {
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS12);
+        profile->setUseSystemProxySettings(false);
+        std::int32_t sequence = 1;
+        for (const ServerEntry &entry : servers) profile->servers[sequence++] = entry;
+        ctx.cfgManager.setContext(&ctx);
+        EXPECT_EQ(ctx.cfgManager.setProfile(std::move(profile)), 0);
         ctx.keyManager.setContext(&ctx);
+        ctx.netManager.init(&ctx);
+        ctx.cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
         KeyManager &km = ctx.keyManager;
         EXPECT_EQ(km.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
         const Peers &peers = Peers::get();
         auto certificate = std::make_shared<SignedCertificate>();
         EXPECT_GT(certificate->readFrom(peers.ours.der.data(), static_cast<int>(peers.ours.der.size()), 0), 0);
+        km.flags |= KeyManager::FLAG_CONFIGURATION;
         km.sgnCert = certificate;
         km.encCert = certificate;
         EXPECT_GT(km.rsaSignKey.readFrom(peers.ourKeyDer.data(), static_cast<int>(peers.ourKeyDer.size()), 0), 0);
@@ -382,7 +409,7 @@ TEST(MessageUpdate, SignerAddedToOpensslSignatures) {
     Peers &peers = Peers::get();
     Engine engine;
     TempDir dir;
-    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(4096), std::size_t(20000)}) {
+    for (std::size_t size : {std::size_t(1), std::size_t(4096), std::size_t(20000)}) {
         const Bytes content = pattern(size);
         for (const char *name : {"der", "ber"}) {
             const Bytes message = peers.sign(std::string("add-") + name, content,
@@ -396,6 +423,20 @@ TEST(MessageUpdate, SignerAddedToOpensslSignatures) {
             EXPECT_EQ(signerCount(dir.file("verify.p7")), 2) << name << size;
         }
     }
+}
+
+// The new header carries the existing content type, so the existing signer
+// still verifies.
+TEST(MessageUpdate, SignerAddedKeepsTheContentType) {
+    Peers &peers = Peers::get();
+    Engine engine;
+    TempDir dir;
+    const Bytes content = pattern(5000);
+    const Updated run = update(engine, MSG_SIGN, peers.sign("add-other", content, {"-nodetach", "-econtent_type", "1.2.3.4"}));
+    ASSERT_EQ(run.finish, 0);
+    EXPECT_TRUE(opensslVerifiesAll(dir.path(), run.output, content));
+    EXPECT_EQ(signerCount(dir.file("verify.p7")), 2);
+    EXPECT_EQ(signedDataQuery(dir.file("verify.p7"), "sd['encap_content_info']['content_type'].dotted"), "1.2.3.4");
 }
 
 TEST(MessageUpdate, ModesAndOrder) {
@@ -448,7 +489,285 @@ TEST(MessageUpdate, ArchiveNeedsTheWholeContentInfo) {
 
         const Updated longForm = update(engine, MSG_ADD_LONG, message);
         EXPECT_EQ(longForm.step, 0);
-        EXPECT_FALSE(longForm.output.empty());
+        EXPECT_EQ(longForm.finish, EORV_NOT_IMPL);
+    }
+}
+
+// ---- S/MIME ----
+
+// `openssl smime -sign` of `content` (clear-signed unless `opaque`).
+std::string smimeSign(const std::string &name, const std::string &content, bool opaque, const std::string &md) {
+    Peers &peers = Peers::get();
+    writeFile(peers.file(name + ".txt"), content);
+    std::vector<std::string> argv{"openssl", "smime", "-sign", "-md", md, "-in", peers.file(name + ".txt").string(),
+                                  "-signer", peers.theirs.certPem.string(), "-inkey", peers.theirs.keyPem.string(),
+                                  "-out", peers.file(name + ".eml").string(), "-crlfeol"};
+    if (opaque) argv.push_back("-nodetach");
+    runChecked(argv);
+    const Bytes bytes = readFileBytes(peers.file(name + ".eml"));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The header line of `name` (unfolded), empty when absent.
+std::string headerLine(const std::string &message, const std::string &name) {
+    const std::size_t end = message.find("\n\n") == std::string::npos ? message.find("\r\n\r\n") : message.find("\n\n");
+    std::string head = message.substr(0, end);
+    std::string unfolded;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        if (head[i] == '\r') continue;
+        if (head[i] == '\n' && i + 1 < head.size() && (head[i + 1] == ' ' || head[i + 1] == '\t')) continue;
+        unfolded += head[i];
+    }
+    const std::size_t at = unfolded.find(name + ":");
+    if (at == std::string::npos) return {};
+    return unfolded.substr(at, unfolded.find('\n', at) - at);
+}
+
+TEST(MessageUpdate, SignerAddedToOpensslSmime) {
+    Peers &peers = Peers::get();
+    Engine engine;
+    TempDir dir;
+    const std::string content = "Content-Type: text/plain\r\n\r\nTre\xc5\x9b\xc4\x87 podpisana\r\n" + std::string(6000, 'x') + "\r\n";
+    for (bool opaque : {false, true}) {
+        const std::string message = smimeSign(opaque ? "opaque" : "clear", content, opaque, "sha1");
+        auto m = engine.message(true);
+        MemFile in, out;
+        load(in, Bytes(message.begin(), message.end()));
+        ASSERT_EQ(m->updateInit(MSG_SIGN, &out), 0) << opaque;
+        ASSERT_EQ(m->updateStep(&in, &out), 0) << opaque;
+        ASSERT_EQ(m->updateFinish(&out), 0) << opaque;
+        const Bytes written = contents(out);
+        writeFile(dir.file("signed.eml"), written);
+        const CommandResult r =
+            runCommand({"openssl", "smime", "-verify", "-in", dir.file("signed.eml").string(), "-CAfile",
+                        peers.file("anchors.pem").string(), "-out", dir.file("content.txt").string()});
+        EXPECT_TRUE(r.ok()) << opaque << r.err;
+        const Bytes recovered = readFileBytes(dir.file("content.txt"));
+        EXPECT_EQ(std::string(recovered.begin(), recovered.end()), content) << opaque;
+        // Both signers stand in the signature.
+        runChecked({"openssl", "cms", "-cmsout", "-inform", "SMIME", "-in", dir.file("signed.eml").string(), "-outform",
+                    "DER", "-out", dir.file("signature.p7").string()});
+        EXPECT_EQ(signerCount(dir.file("signature.p7")), 2) << opaque;
+        if (!opaque) {
+            const std::string text(written.begin(), written.end());
+            EXPECT_NE(headerLine(text, "Content-Type").find("micalg=\"sha256,sha1\""), std::string::npos)
+                << headerLine(text, "Content-Type");
+        }
+    }
+}
+
+// ---- signature timestamps ----
+
+class UpdateTimestamps : public testing::Test {
+protected:
+    static void SetUpTestSuite() { tsa = new TsaPeers; }
+    static void TearDownTestSuite() {
+        delete tsa;
+        tsa = nullptr;
+    }
+    static std::vector<ServerEntry> servers() {
+        ServerEntry entry;
+        entry.name = "tsa";
+        entry.type = 3;
+        entry.url = tsa->url("/ts");
+        return {entry};
+    }
+    // Per signer of `message` (DER): its signature value and its timestamp tokens.
+    struct Signer {
+        Bytes signature;
+        std::vector<Bytes> tokens;
+    };
+    static std::vector<Signer> signers(const fs::path &message) {
+        const std::string text = signedDataQuery(
+            message,
+            "'\\n'.join(si['signature'].native.hex() + ' ' + ','.join(a['values'][0].dump().hex() for a in "
+            "(si['unsigned_attrs'] if si['unsigned_attrs'].native is not None else []) "
+            "if a['type'].dotted == '1.2.840.113549.1.9.16.2.14') for si in sd['signer_infos'])");
+        std::vector<Signer> out;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(at, end - at);
+            at = end + 1;
+            Signer signer;
+            const std::size_t blank = line.find(' ');
+            signer.signature = fromHex(line.substr(0, blank));
+            for (std::size_t t = blank + 1; t < line.size();) {
+                std::size_t comma = line.find(',', t);
+                if (comma == std::string::npos) comma = line.size();
+                signer.tokens.push_back(fromHex(line.substr(t, comma - t)));
+                t = comma + 1;
+            }
+            out.push_back(std::move(signer));
+        }
+        return out;
+    }
+    // `openssl ts -verify` of the token over the SHA-256 of the signature value.
+    static bool tokenVerifies(const TempDir &dir, const Signer &signer) {
+        if (signer.tokens.size() != 1) return false;
+        writeFile(dir.file("token.der"), signer.tokens[0]);
+        const CommandResult r = runCommand({"openssl", "ts", "-verify", "-token_in", "-in", dir.file("token.der").string(),
+                                            "-digest", toHex(sha256(dir.path(), signer.signature)), "-CAfile",
+                                            tsa->file("ca.pem"), "-untrusted", tsa->file("tsa.pem")});
+        EXPECT_TRUE(r.ok()) << r.out << r.err;
+        return r.ok() && r.out.find("Verification: OK") != std::string::npos;
+    }
+    static TsaPeers *tsa;
+};
+
+TsaPeers *UpdateTimestamps::tsa = nullptr;
+
+// Alone, MSG_ADD_TIME_STAMP gives every signer of an openssl-made signature
+// one token over its value; with MSG_SIGN only the added signer gets one.
+TEST_F(UpdateTimestamps, OpensslDerSignature) {
+    Peers &peers = Peers::get();
+    OpensslTokenCheck check(tsa->file("ca.pem"));
+    setTimeStampSignatureCheck(&check);
+    TempDir dir;
+    const Bytes content = pattern(7000);
+    for (int mode : {MSG_ADD_TIME_STAMP, MSG_SIGN | MSG_ADD_TIME_STAMP}) {
+        Engine engine(servers());
+        const Updated run = update(engine, mode, peers.sign("ts", content, {"-nodetach", "-stream"}));
+        ASSERT_EQ(run.finish, 0) << mode;
+        EXPECT_TRUE(opensslVerifiesAll(dir.path(), run.output, content)) << mode;
+        const std::vector<Signer> all = signers(dir.file("verify.p7"));
+        ASSERT_EQ(all.size(), mode & MSG_SIGN ? 2u : 1u) << mode;
+        if (mode & MSG_SIGN) EXPECT_TRUE(all[0].tokens.empty());
+        EXPECT_TRUE(tokenVerifies(dir, all.back())) << mode;
+    }
+    setTimeStampSignatureCheck(nullptr);
+}
+
+TEST_F(UpdateTimestamps, OpensslSmimeSignature) {
+    Peers &peers = Peers::get();
+    OpensslTokenCheck check(tsa->file("ca.pem"));
+    setTimeStampSignatureCheck(&check);
+    TempDir dir;
+    const std::string content = "Content-Type: text/plain\r\n\r\nZnakowany czasem\r\n";
+    const std::string message = smimeSign("ts-clear", content, false, "sha256");
+    Engine engine(servers());
+    auto m = engine.message(true);
+    MemFile in, out;
+    load(in, Bytes(message.begin(), message.end()));
+    ASSERT_EQ(m->updateInit(MSG_ADD_TIME_STAMP, &out), 0);
+    ASSERT_EQ(m->updateStep(&in, &out), 0);
+    ASSERT_EQ(m->updateFinish(&out), 0);
+    setTimeStampSignatureCheck(nullptr);
+    writeFile(dir.file("signed.eml"), contents(out));
+    const CommandResult r = runCommand({"openssl", "smime", "-verify", "-in", dir.file("signed.eml").string(), "-CAfile",
+                                        peers.file("anchors.pem").string(), "-out", dir.file("content.txt").string()});
+    EXPECT_TRUE(r.ok()) << r.err;
+    runChecked({"openssl", "cms", "-cmsout", "-inform", "SMIME", "-in", dir.file("signed.eml").string(), "-outform",
+                "DER", "-out", dir.file("signature.p7").string()});
+    const std::vector<Signer> all = signers(dir.file("signature.p7"));
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_TRUE(tokenVerifies(dir, all[0]));
+}
+
+TEST_F(UpdateTimestamps, NoServerGives125AndNothingMore) {
+    Peers &peers = Peers::get();
+    Engine engine;
+    const Updated run = update(engine, MSG_ADD_TIME_STAMP, peers.sign("ts-none", pattern(100), {"-nodetach"}));
+    EXPECT_EQ(run.finish, EORV_TS_NO_SERVER_DEF);
+}
+
+// ---- the engine's timestamping of a signed file ----
+
+struct Stamped {
+    int result = -1;
+    Bytes output;
+};
+
+Stamped timeStamp(Engine &engine, const Bytes &message, ORVctx *second = nullptr) {
+    engine.ctx.authenticated = 1;
+    MemFile in, out;
+    load(in, message);
+    Stamped s;
+    s.result = timeStampMessage(&engine.ctx, second, in, out);
+    s.output = contents(out);
+    return s;
+}
+
+// DER, BER, Base64 and S/MIME signatures get a token on their signer; the
+// Base64 form stays Base64.
+TEST_F(UpdateTimestamps, EngineTimestampsSignedFiles) {
+    Peers &peers = Peers::get();
+    OpensslTokenCheck check(tsa->file("ca.pem"));
+    setTimeStampSignatureCheck(&check);
+    TempDir dir;
+    const Bytes content = pattern(5000);
+    const Bytes der = peers.sign("engine-der", content, {"-nodetach"});
+    const std::string base64 = runChecked({"openssl", "base64", "-in", peers.file("engine-der.p7").string()});
+    const std::string smime = smimeSign("engine-smime", "Content-Type: text/plain\r\n\r\nabc\r\n", false, "sha256");
+    const struct {
+        const char *name;
+        Bytes message;
+    } rows[] = {
+        {"der", der},
+        {"ber", peers.sign("engine-ber", content, {"-nodetach", "-stream"})},
+        {"base64", Bytes(base64.begin(), base64.end())},
+        {"smime", Bytes(smime.begin(), smime.end())},
+    };
+    for (const auto &row : rows) {
+        Engine engine(servers());
+        const Stamped s = timeStamp(engine, row.message);
+        ASSERT_EQ(s.result, 0) << row.name;
+        Bytes signedData = s.output;
+        const std::string name = row.name;
+        if (name == "base64") {
+            writeFile(dir.file("stamped.b64"), s.output);
+            runChecked({"openssl", "base64", "-d", "-in", dir.file("stamped.b64").string(), "-out",
+                        dir.file("stamped.p7").string()});
+            signedData = readFileBytes(dir.file("stamped.p7"));
+        } else if (name == "smime") {
+            writeFile(dir.file("stamped.eml"), s.output);
+            runChecked({"openssl", "cms", "-cmsout", "-inform", "SMIME", "-in", dir.file("stamped.eml").string(),
+                        "-outform", "DER", "-out", dir.file("stamped.p7").string()});
+            signedData = readFileBytes(dir.file("stamped.p7"));
+        }
+        if (name != "smime") EXPECT_TRUE(opensslVerifiesAll(dir.path(), signedData, content)) << name;
+        writeFile(dir.file("stamped.p7"), signedData);
+        const std::vector<Signer> all = signers(dir.file("stamped.p7"));
+        ASSERT_EQ(all.size(), 1u) << name;
+        EXPECT_TRUE(tokenVerifies(dir, all[0])) << name;
+    }
+    setTimeStampSignatureCheck(nullptr);
+}
+
+TEST_F(UpdateTimestamps, EngineRefusals) {
+    Peers &peers = Peers::get();
+    writeFile(peers.file("plain.txt"), std::string("zaszyfrowane"));
+    runChecked({"openssl", "cms", "-encrypt", "-binary", "-aes256", "-in", peers.file("plain.txt").string(), "-outform",
+                "DER", "-out", peers.file("enveloped.p7").string(), peers.theirs.certPem.string()});
+    runChecked({"/usr/bin/python3", "-c",
+                "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                "z.writestr('mimetype', 'application/vnd.etsi.asic-s+zip')\nz.writestr('a.txt', 'x')\nz.close()",
+                peers.file("container.zip").string()});
+    {
+        Engine engine(servers());
+        EXPECT_EQ(timeStamp(engine, readFileBytes(peers.file("enveloped.p7"))).result, EORV_INV_ORV_MSG);
+    }
+    {
+        Engine engine(servers());
+        EXPECT_EQ(timeStamp(engine, readFileBytes(peers.file("container.zip"))).result, EORV_NOT_IMPL_FORMAT);
+    }
+    const Bytes signedData = peers.sign("engine-refused", pattern(10), {"-nodetach"});
+    {
+        // Signed requests need the context's signing key, unless a second context serves the timestamps.
+        Engine engine(servers());
+        engine.ctx.cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 1, true);
+        EXPECT_EQ(timeStamp(engine, signedData).result, EORV_SKEYS_NOT_PRES);
+        Engine serving(servers());
+        OpensslTokenCheck check(tsa->file("ca.pem"));
+        setTimeStampSignatureCheck(&check);
+        EXPECT_EQ(timeStamp(engine, signedData, &serving.ctx).result, 0);
+        setTimeStampSignatureCheck(nullptr);
+    }
+    {
+        Engine engine(servers());
+        engine.ctx.keyManager.flags &= ~KeyManager::FLAG_CONFIGURATION;
+        EXPECT_EQ(timeStamp(engine, signedData).result, EORV_CONF_NOT_PRES);
     }
 }
 

@@ -192,9 +192,16 @@ public:
                        const std::string &usage = "keyUsage = digitalSignature, nonRepudiation, keyEncipherment") {
         auto found = files_.find(name);
         if (found != files_.end()) return found->second;
+        return issue(name, orvalis::test::opensslGenKey(dir.path(), name, algorithm), usage);
+    }
+    // The key file `name` of the PEM key `key`.
+    const KeyFile &issue(const std::string &name, const fs::path &key,
+                         const std::string &usage = "keyUsage = digitalSignature, nonRepudiation, keyEncipherment") {
+        auto found = files_.find(name);
+        if (found != files_.end()) return found->second;
         const fs::path d = dir.path();
         KeyFile file;
-        file.key = orvalis::test::opensslGenKey(d, name, algorithm);
+        file.key = key;
         file.cert = orvalis::test::opensslIssued(d, name, file.key, "Jan " + name, std::to_string(100 + files_.size()),
                                                  ca, usage);
         file.p12 = dir.file(name + ".p12");
@@ -221,19 +228,30 @@ Keys &keys() {
 // without keys), deinitialised with the object.
 class Context {
 public:
-    explicit Context(const KeyFile *file, const std::string &dbName = "protect") {
+    // `hashOption` (option 15) is set before the keys are read, for keys that
+    // do not take the default SHA-256.
+    explicit Context(const KeyFile *file, const std::string &dbName = "protect", int hashOption = 0) {
         std::unique_ptr<OrvProfile> profile = createProfile(file ? ORVPROFILE_PKCS12 : ORVPROFILE_MEMORY);
         profile->name = "Testowy";
         profile->dbConfig->setParam("dbtype", "w pamieci");
         profile->dbConfig->setParam("dbname", dbName);
-        if (file) EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS12_FILE, file->p12.string()), 0);
+        if (file) {
+            EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS12_FILE, file->p12.string()), 0);
+        }
         EXPECT_EQ(orvInitEx(&ctx, profile.release()), ORV_OK);
-        if (file) EXPECT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, kPin), ORV_OK);
+        if (file) {
+            EXPECT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, kPin), ORV_OK);
+        }
+        if (hashOption) {
+            EXPECT_EQ(orvSetOption(ctx, 15, hashOption), ORV_OK);
+        }
         EXPECT_EQ(orvAuthenticateEx(ctx, 0), ORV_OK);
         EXPECT_EQ(orvSetOption(ctx, ORVOPT_SIGN_TS_REQUEST, 0), ORV_OK);
     }
     ~Context() {
-        if (ctx) EXPECT_EQ(orvDeinit(ctx), ORV_OK);
+        if (ctx) {
+            EXPECT_EQ(orvDeinit(ctx), ORV_OK);
+        }
     }
     Context(const Context &) = delete;
     Context &operator=(const Context &) = delete;
@@ -391,6 +409,188 @@ TEST_F(Protection, SignsAFileThatOpensslVerifies) {
     EXPECT_NE(report.find("<AlgorytmSkrotu>SHA-256</AlgorytmSkrotu>"), std::string::npos) << report;
     EXPECT_NE(report.find("<Wynik>0</Wynik>"), std::string::npos) << report;
     EXPECT_EQ(report.find("<Blad>"), std::string::npos) << report;
+}
+
+// How a signing row writes its message and how openssl reads it back.
+// openssl reads S/MIME in Base64 only: the binary form's body is read as DER.
+enum class Form {
+    der,            // option 7: plain DER, content encapsulated
+    smimeBinary,    // S/MIME signed-data, binary, inner MIME entity named after the input
+    smimeBase64,    // option 8: Base64 transfer encoding outside and inside
+    textEntity,     // options 8, 9 off: the inner entity is text/plain
+    noInnerHeader,  // options 8, 24, 9 off: the content signed as it is
+    clearSigned,    // options 8, 10: multipart/signed
+    detachedFile,   // orvDetachedSignMessageFile: a DER ContentInfo without the content
+};
+
+struct SignRow {
+    const char *name;
+    std::function<const KeyFile &()> key;
+    int hashOption;    // option 15 (API hash value), 0: the profile's SHA-256
+    int schemeOption;  // option 25, 0: the key's own scheme
+    Form form;
+    const char *digestOid;
+    const char *signatureOid;  // checked when given
+};
+
+void setOutputOptions(Context &context, Form form) {
+    const bool base64 = form != Form::der && form != Form::smimeBinary && form != Form::detachedFile;
+    context.option(ORVOPT_RAW_CMS, form == Form::der ? 1 : 0);
+    context.option(ORVOPT_BASE64_OUTPUT, base64 ? 1 : 0);
+    context.option(ORVOPT_INNER_MIME_HEADER, form == Form::textEntity || form == Form::noInnerHeader ? 0 : 1);
+    context.option(ORVOPT_MULTIPART_SIGNED, form == Form::clearSigned ? 1 : 0);
+    context.option(24, form == Form::noInnerHeader ? 1 : 0);
+}
+
+// The body of a binary S/MIME message, behind its header block.
+fs::path smimeBody(const fs::path &message) {
+    const Bytes bytes = readFileBytes(message);
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t end = text.find("\r\n\r\n");
+    EXPECT_NE(end, std::string::npos);
+    const fs::path body = message.string() + ".der";
+    writeFile(body, Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(end + 4), bytes.end()));
+    return body;
+}
+
+// `openssl cms -cmsout -print` of a signed message.
+std::string opensslPrint(const fs::path &message, bool der) {
+    std::vector<std::string> argv = {"openssl", "cms", "-cmsout", "-print", "-in", message.string()};
+    if (der) argv.insert(argv.end(), {"-inform", "DER"});
+    return runChecked(argv);
+}
+
+// `openssl smime -verify` of an S/MIME message: the signed entity.
+std::string opensslSmimeVerified(const fs::path &message, bool text = false) {
+    std::vector<std::string> argv = {"openssl", "smime", "-verify", "-noverify", "-in", message.string()};
+    if (text) argv.push_back("-text");
+    const auto result = orvalis::test::runCommand(argv);
+    EXPECT_TRUE(result.ok()) << result.err;
+    return result.out;
+}
+
+bool endsWith(const std::string &text, const std::string &tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Signs the fixture's input as `row` says and checks the message with openssl.
+void signAndVerify(Context &context, const SignRow &row, const fs::path &input, const fs::path &output,
+                   const std::string &content) {
+    setOutputOptions(context, row.form);
+    if (row.hashOption) context.option(15, row.hashOption);
+    if (row.schemeOption) context.option(25, row.schemeOption);
+    int previous14 = -1;
+    ASSERT_EQ(orvGetOption(context.ctx, ORVOPT_CONTENT_INFO_OUTPUT, &previous14), ORV_OK);
+    const int result = row.form == Form::detachedFile
+                           ? orvDetachedSignMessageFile(context.ctx, input.c_str(), output.c_str(), 0)
+                           : orvProtectMessageFile(context.ctx, nullptr, input.c_str(), output.c_str(),
+                                                   MSG_SIGN | MSG_ENCAPS);
+    ASSERT_EQ(result, ORV_OK) << row.name << ": " << context.report();
+    int now14 = -1;
+    EXPECT_EQ(orvGetOption(context.ctx, ORVOPT_CONTENT_INFO_OUTPUT, &now14), ORV_OK);
+    EXPECT_EQ(now14, previous14) << row.name;
+    const auto expectEntity = [&](const std::string &entity, const char *encoding) {
+        EXPECT_NE(entity.find("Content-Type: application/octet-stream"), std::string::npos) << entity;
+        EXPECT_NE(entity.find("filename=\"in.txt\""), std::string::npos) << entity;
+        EXPECT_NE(entity.find(std::string("Content-Transfer-Encoding: ") + encoding), std::string::npos) << entity;
+    };
+    fs::path printable = output;
+    bool der = true;
+    switch (row.form) {
+    case Form::der: EXPECT_EQ(opensslVerified(output, true), content); break;
+    case Form::detachedFile: EXPECT_EQ(opensslVerified(output, true, input), content); break;
+    case Form::smimeBinary: {
+        printable = smimeBody(output);
+        const std::string entity = opensslVerified(printable, true);
+        expectEntity(entity, "binary");
+        EXPECT_TRUE(endsWith(entity, content)) << entity;
+        break;
+    }
+    case Form::smimeBase64:
+    case Form::clearSigned: {
+        der = false;
+        const std::string entity = opensslSmimeVerified(output);
+        expectEntity(entity, "base64");
+        const std::string encoded = base64Lines(Bytes(content.begin(), content.end()));
+        EXPECT_NE(entity.find(encoded.substr(0, 16)), std::string::npos) << entity;
+        break;
+    }
+    case Form::textEntity:
+        der = false;
+        EXPECT_EQ(opensslSmimeVerified(output, true), content);
+        break;
+    case Form::noInnerHeader:
+        der = false;
+        EXPECT_EQ(opensslSmimeVerified(output), content);
+        break;
+    }
+    if (row.form == Form::clearSigned) return;  // openssl prints no detached S/MIME signature
+    const std::string printed = opensslPrint(printable, der);
+    EXPECT_NE(printed.find(row.digestOid), std::string::npos) << printed;
+    if (row.signatureOid) {
+        EXPECT_NE(printed.find(row.signatureOid), std::string::npos) << printed;
+    }
+}
+
+constexpr const char *kSha1Oid = "(1.3.14.3.2.26)";
+constexpr const char *kSha256Oid = "(2.16.840.1.101.3.4.2.1)";
+constexpr const char *kSha384Oid = "(2.16.840.1.101.3.4.2.2)";
+constexpr const char *kSha512Oid = "(2.16.840.1.101.3.4.2.3)";
+constexpr const char *kSha3_256Oid = "(2.16.840.1.101.3.4.2.8)";
+constexpr const char *kPssOid = "(1.2.840.113549.1.1.10)";
+
+const KeyFile &pssKey() { return keys().get("pss", {"RSA-PSS", "-pkeyopt", "rsa_keygen_bits:2048"}); }
+const KeyFile &pssKeyWithParameters() {
+    return keys().get("pss384", {"RSA-PSS", "-pkeyopt", "rsa_keygen_bits:2048", "-pkeyopt",
+                                 "rsa_pss_keygen_md:sha384", "-pkeyopt", "rsa_pss_keygen_mgf1_md:sha384", "-pkeyopt",
+                                 "rsa_pss_keygen_saltlen:48"});
+}
+const KeyFile &ecKey(const std::string &curve) {
+    return keys().get("ec" + curve, {"EC", "-pkeyopt", "ec_paramgen_curve:" + curve});
+}
+const KeyFile &dsaKey() {
+    Keys &k = keys();
+    const fs::path params = k.dir.file("dsa.param");
+    const fs::path key = k.dir.file("dsa-key.pem");
+    if (!fs::exists(key)) {
+        runChecked({"openssl", "genpkey", "-genparam", "-algorithm", "DSA", "-pkeyopt", "dsa_paramgen_bits:2048",
+                    "-out", params.string()});
+        runChecked({"openssl", "genpkey", "-paramfile", params.string(), "-out", key.string()});
+    }
+    return k.issue("dsa", key);
+}
+
+TEST_F(Protection, SigningTableCheckedByOpenssl) {
+    const auto rsa = []() -> const KeyFile & { return keys().rsa(); };
+    const auto ec256 = []() -> const KeyFile & { return ecKey("P-256"); };
+    const auto ec384 = []() -> const KeyFile & { return ecKey("P-384"); };
+    const auto ec521 = []() -> const KeyFile & { return ecKey("P-521"); };
+    const SignRow rows[] = {
+        {"RSA, SHA-256, DER", rsa, 0, 0, Form::der, kSha256Oid, nullptr},
+        {"RSA, SHA-1, DER", rsa, 1, 0, Form::der, kSha1Oid, nullptr},
+        {"RSA, SHA3-256, DER", rsa, 10, 0, Form::der, kSha3_256Oid, nullptr},
+        {"RSA, SHA-512, S/MIME", rsa, 6, 0, Form::smimeBinary, kSha512Oid, nullptr},
+        {"RSA, text entity", rsa, 0, 0, Form::textEntity, kSha256Oid, nullptr},
+        {"RSA, no inner header", rsa, 0, 0, Form::noInnerHeader, kSha256Oid, nullptr},
+        {"RSA, Base64", rsa, 0, 0, Form::smimeBase64, kSha256Oid, nullptr},
+        {"RSA, clear-signed", rsa, 0, 0, Form::clearSigned, kSha256Oid, nullptr},
+        {"RSA key, PSS scheme", rsa, 0, 0x404, Form::der, kSha256Oid, kPssOid},
+        {"PSS certificate without parameters", pssKey, 0, 0, Form::der, kSha256Oid, kPssOid},
+        {"PSS certificate with SHA-384 parameters", pssKeyWithParameters, 0, 0, Form::der, kSha384Oid, kPssOid},
+        {"ECDSA P-256", ec256, 0, 0, Form::der, kSha256Oid, "(1.2.840.10045.4.3.2)"},
+        {"ECDSA P-384, clear-signed", ec384, 5, 0, Form::clearSigned, kSha384Oid, nullptr},
+        {"ECDSA P-521, SHA-512", ec521, 6, 0, Form::der, kSha512Oid, "(1.2.840.10045.4.3.4)"},
+        {"DSA, SHA-1", dsaKey, 1, 0, Form::der, kSha1Oid, "(1.2.840.10040.4.3)"},
+        {"RSA, detached signature file", rsa, 0, 0, Form::detachedFile, kSha256Oid, nullptr},
+        {"ECDSA P-384, detached signature file", ec384, 5, 0, Form::detachedFile, kSha384Oid, nullptr},
+    };
+    const std::string content = "Treść do podpisu.\r\n";
+    for (const SignRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        Context context(&row.key(), "protect", row.hashOption);
+        signAndVerify(context, row, input, output, content);
+        fs::remove(output);
+    }
 }
 
 }  // namespace

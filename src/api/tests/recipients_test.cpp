@@ -4,6 +4,7 @@
 // through the reading stage, the recipients skipped or refused, the content
 // parameters and originator keys refused, and the search in a written stream.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/sgcrtdsc.h"
+#include "src/src/trvlib.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
 #include "testsupport/run_command.h"
@@ -72,14 +74,19 @@ struct Pki {
         rsa = issue("rsa", "RSA", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}, "keyEncipherment", 21);
         ec256 = issue("ec256", "EC", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}, "keyAgreement", 22);
         ec384 = issue("ec384", "EC", {"EC", "-pkeyopt", "ec_paramgen_curve:P-384"}, "keyAgreement", 23);
-        dsa = issue("dsa", "DSA", {"DSA", "-pkeyopt", "dsa_paramgen_bits:2048"}, "digitalSignature", 24);
+        dsa = issue("dsa", "DSA", {}, "digitalSignature", 24);
     }
     Identity issue(const std::string &name, const std::string &kind, const std::vector<std::string> &algorithm,
                    const std::string &usage, int serial) {
         Identity id;
         id.name = name;
         id.kind = kind;
-        id.cert.keyPem = opensslGenKey(dir.path(), name, algorithm);
+        if (kind == "DSA") {
+            id.cert.keyPem = dir.file(name + ".key.pem");
+            runChecked({"openssl", "dsaparam", "-noout", "-genkey", "-out", id.cert.keyPem.string(), "1024"});
+        } else {
+            id.cert.keyPem = opensslGenKey(dir.path(), name, algorithm);
+        }
         id.cert.certPem = dir.file(name + ".pem");
         writeFile(dir.file(name + ".ext"), "keyUsage=critical," + usage + "\n");
         runChecked({"openssl", "req", "-new", "-key", id.cert.keyPem.string(), "-subj",
@@ -121,8 +128,6 @@ Bytes memBytes(MemFile &file) {
     return size > 0 ? Bytes(file.GetPointer(0), file.GetPointer(0) + size) : Bytes();
 }
 
-Bytes octets(ASNoctstr &value) { return Bytes(value.valueData(), value.valueData() + value.length); }
-
 class RecipientsTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { pki = new Pki; }
@@ -140,11 +145,6 @@ protected:
         db = std::make_unique<DbManager>(config);
         ASSERT_EQ(db->createDb(), 1);
         ctx->certManager.databaseStore.attach(*db);
-        auto root = std::make_shared<SignedCertificate>();
-        ASSERT_GT(root->readFrom(pki->root.der, 0), 0);
-        km().certificateList.AddTail(new SignedCertificateWithDesc(root, 1));
-        ASSERT_EQ(km().seedGenerators(reinterpret_cast<const std::uint8_t *>("recipients seed"), 15), EKM_OK);
-        km().flags |= KeyManager::FLAG_RBG_SEEDED;
     }
     void TearDown() override {
         if (ctx) orvDeinit(ctx);
@@ -162,6 +162,11 @@ protected:
     void useIdentity(const Identity &id) {
         km().clearKeys();
         km().peerEcPublicKey.reset();
+        ASSERT_EQ(km().seedGenerators(reinterpret_cast<const std::uint8_t *>("recipients seed"), 15), EKM_OK);
+        km().flags |= KeyManager::FLAG_RBG_SEEDED;
+        auto root = std::make_shared<SignedCertificate>();
+        ASSERT_GT(root->readFrom(pki->root.der, 0), 0);
+        km().certificateList.AddTail(new SignedCertificateWithDesc(root, 1));
         km().sgnCert = id.certificate;
         km().encCert = id.certificate;
         km().flags |= KeyManager::FLAG_DECRYPT_KEY | KeyManager::FLAG_DECRYPT_CERT | KeyManager::FLAG_SIGN_KEY |
@@ -319,25 +324,42 @@ TEST_F(RecipientsTest, OpensslDecryptsWhatWeEncrypt) {
     }
 }
 
+TEST_F(RecipientsTest, SignedThenEncryptedInTheSecondState) {
+    // Signing and encrypting: the key of the encrypting (second) state is
+    // the one the recipients get.
+    useIdentity(pki->rsa);
+    Bytes der;
+    ASSERT_EQ(encrypt({&pki->rsa}, oids::id_aes256_CBC, der, MSG_SIGN | MSG_ENCRYPT | MSG_ENCAPS), 0) << report();
+    const std::string inner = opensslDecrypt(der, pki->rsa);
+    const auto signedDer = pki->dir.file("inner.der");
+    writeFile(signedDer, inner);
+    EXPECT_EQ(runChecked({"openssl", "cms", "-verify", "-binary", "-noverify", "-inform", "DER", "-in",
+                          signedDer.string()}),
+              kContent);
+}
+
 TEST_F(RecipientsTest, OpensslEnvelopesDecrypted) {
     const struct {
         const char *name;
         const Identity *recipient;
         std::vector<std::string> options;
+        int result;
     } rows[] = {
-        {"RSA, AES-256", &pki->rsa, {"-aes256"}},
-        {"RSA, triple DES", &pki->rsa, {"-des3"}},
-        {"ECDH P-256, AES-128, SHA-256 KDF", &pki->ec256, {"-aes128", "-keyopt", "ecdh_kdf_md:sha256"}},
-        {"ECDH P-256, triple DES, SHA-384 KDF", &pki->ec256, {"-des3", "-keyopt", "ecdh_kdf_md:sha384"}},
-        {"ECDH P-384, AES-256, SHA-512 KDF", &pki->ec384, {"-aes256", "-keyopt", "ecdh_kdf_md:sha512"}},
+        {"RSA, AES-256", &pki->rsa, {"-aes256"}, 0},
+        {"RSA, triple DES", &pki->rsa, {"-des3"}, 0},
+        {"ECDH P-256, AES-128, SHA-256 KDF", &pki->ec256, {"-aes128", "-keyopt", "ecdh_kdf_md:sha256"}, 0},
+        {"ECDH P-256, AES-192, SHA-384 KDF", &pki->ec256, {"-aes192", "-keyopt", "ecdh_kdf_md:sha384"}, 0},
+        {"ECDH P-384, AES-256, SHA-512 KDF", &pki->ec384, {"-aes256", "-keyopt", "ecdh_kdf_md:sha512"}, 0},
+        // Triple DES content under the triple-DES key wrap: no AES key wrap.
+        {"ECDH P-256, triple DES", &pki->ec256, {"-des3", "-keyopt", "ecdh_kdf_md:sha256"}, EORV_API_INV_PAR},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        // The recipient rather than the first of two.
         const Bytes der = opensslEncrypt(*row.recipient, row.options);
         useIdentity(*row.recipient);
         std::string content;
-        ASSERT_EQ(decrypt(der, content), 0) << report();
+        ASSERT_EQ(decrypt(der, content), row.result) << report();
+        if (row.result != 0) continue;
         EXPECT_EQ(content, kContent);
         const std::string text = report();
         EXPECT_NE(text.find("Certyfikat adresata odpowiada aktualnemu certyfikatowi użytkownika"), std::string::npos);
@@ -352,7 +374,7 @@ TEST_F(RecipientsTest, OpensslEnvelopesDecrypted) {
               std::string::npos);
 }
 
-TEST_F(RecipientsTest, DsaRecipientWarnedAndAloneRefused) {
+TEST_F(RecipientsTest, RecipientsSkippedAndRefused) {
     useIdentity(pki->rsa);
     const std::string warning =
         "SMIMEctx::encryptSessionKey: wykryto próbę szyfrowania za pomocą klucza innego niż RSA. Certyfikat pominięty";
@@ -362,6 +384,10 @@ TEST_F(RecipientsTest, DsaRecipientWarnedAndAloneRefused) {
     ReadEnvelope read(der);
     EXPECT_EQ(read.env().recipientInfos.GetCount(), 1);
     EXPECT_EQ(opensslDecrypt(der, pki->rsa), kContent);
+
+    // The key manager agrees keys only with an EC key of the user's own.
+    EXPECT_EQ(encrypt({&pki->ec256}, oids::id_aes256_CBC, der), EORV_PUBKEY);
+    EXPECT_NE(report().find("SMIMEctx::encryptSessionKey: EKM_KEY_NOT_FOUND"), std::string::npos) << report();
 
     EXPECT_EQ(encrypt({&pki->dsa}, oids::id_aes256_CBC, der), EORV_CANT_FIND_DN);
     EXPECT_NE(report().find(warning), std::string::npos);
@@ -478,6 +504,55 @@ TEST_F(ParametersTest, OriginatorKeyOffTheCurveOrAtInfinity) {
     auto read = edit([](ASNbitstr &) {});
     EXPECT_EQ(decryptKey(*read), 0) << report();
     EXPECT_NE(km().peerEcPublicKey, nullptr);
+}
+
+// The simulated Tirva device: its settings and a reset.
+struct TirvaSimulator {
+    TirvaSimulator() {
+        EXPECT_EQ(loadTirvaLibrary(TRVSIM_LIBRARY), 0);
+        void *handle = dlopen(TRVSIM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+        set = reinterpret_cast<void (*)(const char *, std::int32_t)>(dlsym(handle, "trvsimSet"));
+        count = reinterpret_cast<std::int32_t (*)(const char *)>(dlsym(handle, "trvsimCount"));
+        reinterpret_cast<void (*)()>(dlsym(handle, "trvsimReset"))();
+        dlclose(handle);
+    }
+    void (*set)(const char *, std::int32_t) = nullptr;
+    std::int32_t (*count)(const char *) = nullptr;
+};
+
+TEST_F(ParametersTest, TirvaDeviceKeysReplaceThePlaceholders) {
+    TirvaSimulator sim;
+    sim.set("seskey.length", 256);
+    ASSERT_EQ(ctx->cfgManager.setProfile(createProfile(ORVPROFILE_TIRVA23)), 0);
+    useIdentity(pki->rsa);
+    Bytes der;
+    ASSERT_EQ(encrypt({&pki->rsa}, oids::des_ede3_cbc, der), 0) << report();
+    ReadEnvelope read(der);
+    EncryptedContentInfo &content = read.env().encryptedContentInfo;
+    EXPECT_EQ(content.contentEncryptionAlgorithm.algorithm, oids::orvalisDesEde);
+    ASSERT_EQ(read.env().recipientInfos.GetCount(), 1);
+    // The simulator's key: the sequence number, then its pattern.
+    ASNoctstr &key = read.env().recipientInfos.GetHead()->ktri.encryptedKey;
+    ASSERT_EQ(key.length, 256);
+    for (int i = 4; i < 256; ++i) ASSERT_EQ(key.valueData()[i], 0xC0 + i % 61) << i;
+    EXPECT_EQ(sim.count("TvEncryptSesKey"), 1);
+    EXPECT_GE(sim.count("TvEndSeq"), 1);
+
+    // A device key of another length leaves its placeholder: the call fails.
+    sim.set("seskey.length", 128);
+    EXPECT_THROW(encrypt({&pki->rsa}, oids::des_ede3_cbc, der), VididException);
+
+    // A received key longer than the device takes.
+    const Bytes theirs = opensslEncrypt(pki->rsa, {"-des3"});
+    for (const int length : {513, 512}) {
+        ReadEnvelope received(theirs);
+        ASNoctstr &encrypted = received.env().recipientInfos.GetHead()->ktri.encryptedKey;
+        encrypted.setValue(Bytes(static_cast<std::size_t>(length), 0x5A).data(), length);
+        EXPECT_EQ(decryptKey(received), length == 513 ? EORV_INV_ORV_MSG : 0) << length;
+        EXPECT_EQ(report().find("Zbyt długi klucz sesyjny(513). Urządzenie nie wspiera kluczy sesyjnych o takiej "
+                                "długości") != std::string::npos,
+                  length == 513);
+    }
 }
 
 TEST(FindInStream, Table) {

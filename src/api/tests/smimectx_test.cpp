@@ -12,15 +12,23 @@
 #include <string>
 #include <vector>
 
+#include "libasn/asnoids.h"
+#include "libasn/asnany.h"
+#include "libcms/continfo.h"
+#include "libcms/sgndata.h"
 #include "libutils/src/memfile.h"
+#include "libx509/attribut.h"
 #include "libx509/certificate.h"
 #include "src/api/orvapi.h"
+#include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/smimectx.h"
 #include "src/src/orvprofile.h"
+#include "src/src/sgcrtdsc.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -62,7 +70,7 @@ public:
 struct Signer {
     Signer() {
         keyPem = orvalis::test::opensslGenKey(dir.path(), "signer", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"});
-        const orvalis::test::OpensslCert cert = orvalis::test::opensslSelfSigned(dir.path(), "signer-cert", keyPem, {});
+        cert = orvalis::test::opensslSelfSigned(dir.path(), "signer-cert", keyPem, {});
         certPem = cert.certPem;
         certificate = std::make_shared<SignedCertificate>();
         EXPECT_GT(certificate->readFrom(cert.der.data(), static_cast<int>(cert.der.size()), 0), 0);
@@ -72,6 +80,7 @@ struct Signer {
     }
     TempDir dir;
     fs::path keyPem;
+    orvalis::test::OpensslCert cert;
     fs::path certPem;
     std::shared_ptr<SignedCertificate> certificate;
     Bytes privateDer;
@@ -86,8 +95,11 @@ Signer &signer() {
 // permission granted.
 struct SigningContext {
     SigningContext() {
+        EXPECT_EQ(ctx.cfgManager.setContext(&ctx), 0);
         EXPECT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
         ctx.keyManager.setContext(&ctx);
+        ctx.certManager.attachContext(&ctx);
+        ctx.revManager.setContext(&ctx);
         EXPECT_EQ(ctx.keyManager.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
         Signer &s = signer();
         ctx.keyManager.sgnCert = s.certificate;
@@ -313,6 +325,30 @@ TEST(MessageContextOutput, MultipartSignedDetachesTheSignature) {
     }
 }
 
+// The boundary letters come from the key manager's generator: two messages
+// of one second differ, and an unseeded generator stops the header.
+TEST(MessageContextOutput, BoundariesFromTheGenerator) {
+    SigningContext c;
+    std::vector<std::string> boundaries;
+    for (int i = 0; i < 2; ++i) {
+        SMIMEctx m(false, &c.ctx.report);
+        m.orvCtx = &c.ctx;
+        m.cmsMode = true;
+        m.multipartSigned = true;
+        MemFile out;
+        ASSERT_EQ(m.processInit(MSG_SIGN, &out), 0);
+        boundaries.emplace_back(m.writer.boundary, static_cast<std::size_t>(m.writer.boundaryLength));
+    }
+    EXPECT_NE(boundaries[0], boundaries[1]);
+    c.ctx.keyManager.flags &= ~KeyManager::FLAG_RBG_SEEDED;
+    SMIMEctx m(false, &c.ctx.report);
+    m.orvCtx = &c.ctx;
+    m.cmsMode = true;
+    m.multipartSigned = true;
+    MemFile out;
+    EXPECT_EQ(m.processInit(MSG_SIGN, &out), EORV_SEED_NOT_PRES);
+}
+
 TEST(MessageContextOutput, TimestampRequestIsPlainCms) {
     SigningContext c;
     const Bytes content = pattern(100);
@@ -345,7 +381,7 @@ TEST(MessageContextOutput, EmptyInputIsACompleteMessage) {
     EXPECT_TRUE(v.out.empty());
 }
 
-TEST(MessageContextOutput, ReadFailuresAreReported) {
+TEST(MessageContextOutput, ReadFailuresAndAnOversizedHeader) {
     SigningContext c;
     struct Unreadable : MemFile {
         explicit Unreadable(std::int16_t code) : code_(code) {}
@@ -365,6 +401,118 @@ TEST(MessageContextOutput, ReadFailuresAreReported) {
         Unreadable in(code);
         EXPECT_EQ(m.processStep(&in, &out), expected);
     }
+    // An inner header that does not fit the pass.
+    const std::string longName(5000, 'n');
+    c.ctx.currentFileName = longName.c_str();
+    const Written w = writeMessage(c, MSG_SIGN | MSG_ENCAPS, pattern(10));
+    EXPECT_EQ(w.step, EORV_BUFF_TO_SHORT);
+    c.ctx.currentFileName = nullptr;
+}
+
+// The signer's certificate as the one recipient (descriptor form: type 4,
+// length, DER; two zero bytes end the list).
+Bytes signerAsRecipient() {
+    const Bytes &der = signer().cert.der;
+    const auto length = static_cast<std::uint32_t>(der.size());
+    Bytes list{0, 4, static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+               static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)};
+    list.insert(list.end(), der.begin(), der.end());
+    list.insert(list.end(), {0, 0});
+    return list;
+}
+
+// Signed, then enveloped: the signed S/MIME message goes through the second
+// stage; openssl decrypts it and verifies what it holds.
+TEST(MessageContextOutput, SignThenEncrypt) {
+    SigningContext c;
+    c.ctx.keyManager.certificateList.AddTail(new SignedCertificateWithDesc(signer().certificate, 1));
+    c.ctx.keyManager.flags |= KeyManager::FLAG_RBG_SEEDED;
+    const Bytes recipients = signerAsRecipient();
+    for (bool multipart : {false, true}) {
+        const Bytes content = pattern(6000);
+        const Written w = writeMessage(c, MSG_SIGN | MSG_ENCRYPT | MSG_ENCAPS, content, [&](SMIMEctx &m) {
+            m.multipartSigned = multipart;
+            m.base64Output = true;
+            m.mode = MSG_SIGN | MSG_ENCRYPT | MSG_ENCAPS;
+            ASSERT_EQ(m.encryptSessionKey(reinterpret_cast<const char *>(recipients.data()), recipients.size(),
+                                          m.envelopedMsg.content.inner),
+                      0)
+                << c.ctx.reportBuffer.GetSize();
+        });
+        ASSERT_EQ(w.finish, 0) << multipart << " init " << w.init << " step " << w.step;
+        const std::vector<std::string> outer = mimeParts(w.out);
+        ASSERT_EQ(outer.size(), 1u);
+        EXPECT_EQ(outer[0].substr(0, outer[0].find('|')), "application/x-pkcs7-mime");
+        const Openssl d = openssl({"cms", "-decrypt", "-binary", "-recip", signer().certPem.string(), "-inkey",
+                                   signer().keyPem.string()},
+                                  w.out);
+        ASSERT_TRUE(d.ok) << d.err;
+        const Openssl v = multipart ? openssl({"smime", "-verify", "-binary", "-CAfile", signer().certPem.string()}, d.out)
+                                    : verified(d.out, "SMIME");
+        ASSERT_TRUE(v.ok) << multipart << v.err;
+        const std::vector<std::string> inner = mimeParts(v.out);
+        ASSERT_EQ(inner.size(), 1u);
+        EXPECT_EQ(inner[0], "application/octet-stream|Orvalis message|Orvalis message|base64|" + hexOf(content));
+    }
+}
+
+// Encryption alone: the inner header unless option 20 leaves it out.
+TEST(MessageContextOutput, EncryptOnlyInnerHeaderAndOption20) {
+    SigningContext c;
+    c.ctx.keyManager.certificateList.AddTail(new SignedCertificateWithDesc(signer().certificate, 1));
+    c.ctx.keyManager.flags |= KeyManager::FLAG_RBG_SEEDED;
+    const Bytes recipients = signerAsRecipient();
+    const Bytes content = pattern(4097);
+    for (int option20 : {0, 1}) {
+        c.option(ORVOPT_ENCRYPT_SIGNED_SMIME, option20);
+        const Written w = writeMessage(c, MSG_ENCRYPT | MSG_ENCAPS, content, [&](SMIMEctx &m) {
+            m.mode = MSG_ENCRYPT | MSG_ENCAPS;
+            ASSERT_EQ(m.encryptSessionKey(reinterpret_cast<const char *>(recipients.data()), recipients.size(),
+                                          m.envelopedMsg.content.inner),
+                      0);
+        });
+        ASSERT_EQ(w.finish, 0) << option20 << " init " << w.init << " step " << w.step;
+        const Openssl d = openssl({"cms", "-decrypt", "-binary", "-inform", "DER", "-recip", signer().certPem.string(),
+                                   "-inkey", signer().keyPem.string()},
+                                  bodyOf(w.out));
+        ASSERT_TRUE(d.ok) << d.err;
+        if (option20) {
+            EXPECT_EQ(d.out, content);
+        } else {
+            const std::vector<std::string> inner = mimeParts(d.out);
+            ASSERT_EQ(inner.size(), 1u);
+            EXPECT_EQ(inner[0], "application/octet-stream|Orvalis message|Orvalis message|binary|" + hexOf(content));
+        }
+    }
+}
+
+// Without cmsMode an encapsulating encryption keeps the ciphertext for the
+// caller and writes all of it to the output, not only its last block.
+TEST(MessageContextOutput, EncapsulatedCiphertextReachesTheOutput) {
+    SigningContext c;
+    const Bytes content = pattern(9000);
+    SMIMEctx m(false, &c.ctx.report);
+    m.orvCtx = &c.ctx;
+    m.rawCms = true;
+    MsgProcessCtx &state = *m.primaryMsgCtx();
+    state.processMode = MSG_ENCRYPT;
+    ASSERT_EQ(c.ctx.keyManager.generateSesKey(&state, oids::id_aes128_CBC), EKM_OK);
+    MemFile out;
+    ASSERT_EQ(m.processInit(MSG_ENCRYPT | MSG_ENCAPS, nullptr), 0);
+    for (std::size_t at = 0; at < content.size(); at += 3000) {
+        InputFile in(Bytes(content.begin() + static_cast<std::ptrdiff_t>(at),
+                           content.begin() + static_cast<std::ptrdiff_t>(at + 3000)));
+        ASSERT_EQ(m.processStep(&in, &out), 0);
+    }
+    ASSERT_EQ(m.processFinish(&out), 0);
+    TempDir dir;
+    writeFile(dir.file("plain"), content);
+    runChecked({"openssl", "enc", "-aes-128-cbc", "-K", hexOf(Bytes(state.sessionKey, state.sessionKey + 16)), "-iv",
+                hexOf(Bytes(state.iv, state.iv + 16)), "-in", dir.file("plain").string(), "-out",
+                dir.file("cipher").string()});
+    const Bytes expected = readFileBytes(dir.file("cipher"));
+    EXPECT_EQ(contents(out), expected);
+    EXPECT_EQ(contents(m.contentCopy), expected);
 }
 
 // ---- the encapsulated content of a stored message ----
@@ -537,7 +685,14 @@ Bytes apiSignature(SigningContext &c, int mode, const Bytes &data, std::size_t p
     return contents(out);
 }
 
+// The signing time of every signature is the same second.
+struct FixedClock {
+    FixedClock() { orvSetClock([] { return std::int64_t{1798761600}; }); }
+    ~FixedClock() { orvSetClock(nullptr); }
+};
+
 TEST(MessageApi, ManyStepsEqualOneStep) {
+    FixedClock clock;
     SigningContext c;
     for (std::size_t size : {1u, 4096u, 4097u}) {
         const Bytes data = pattern(size);
@@ -564,6 +719,99 @@ TEST(MessageApi, ManyStepsEqualOneStep) {
     }
 }
 
+// The bare signature value of the content digest, as written by
+// orvCreateMsgSignature, verifies with the signer's certificate.
+TEST(MessageApi, BareSignatureIsWrittenAlone) {
+    SigningContext c;
+    const Bytes data = pattern(5000);
+    const Bytes signature = apiSignature(c, MSG_SIGN_SIG_ONLY, data, 4096);
+    ASSERT_EQ(signature.size(), 256u);
+    TempDir dir;
+    writeFile(dir.file("data"), data);
+    writeFile(dir.file("sig"), signature);
+    runChecked({"openssl", "dgst", "-sha256", "-binary", "-out", dir.file("digest").string(), dir.file("data").string()});
+    const orvalis::test::CommandResult r =
+        runCommand({"openssl", "pkeyutl", "-verify", "-certin", "-inkey", signer().certPem.string(), "-in",
+                    dir.file("digest").string(), "-sigfile", dir.file("sig").string(), "-pkeyopt", "digest:sha256"});
+    EXPECT_TRUE(r.ok()) << r.out << r.err;
+}
+
+// A finished digest of `list`, empty when the list lacks it.
+Bytes digestOf(MessageDigestCtxList &list, int algorithm) {
+    MessageDigestCtx *digest = list.find(algorithm);
+    if (!digest) return {};
+    digest->finish();
+    std::string value;
+    EXPECT_TRUE(digest->result(value));
+    return Bytes(value.begin(), value.end());
+}
+
+// Verification streams the data into both digest lists of the state.
+TEST(MessageApi, VerificationDigestsTheStreamedData) {
+    SigningContext c;
+    const Bytes data = pattern(10000);
+    TempDir dir;
+    writeFile(dir.file("data"), data);
+    MsgCtxHandle h;
+    ASSERT_EQ(orvCreateMsgCtx(&h.m, &c.ctx), ORV_OK);
+    ASSERT_EQ(orvProcessMsgInit(h.m, MSG_VER_SIGN), ORV_OK);
+    MemFile discard;
+    for (std::size_t at = 0; at < data.size(); at += 4097) {
+        InputFile in(Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
+                           data.begin() + static_cast<std::ptrdiff_t>(std::min(data.size(), at + 4097))));
+        ASSERT_EQ(orvProcessMsgStep(h.m, &in, &discard), ORV_OK);
+    }
+    ASSERT_EQ(orvProcessMsgFinish(h.m, &discard), ORV_OK);
+    for (const auto &[number, name] : {std::pair{1, "sha1"}, std::pair{3, "sha256"}}) {
+        runChecked({"openssl", "dgst", std::string("-") + name, "-binary", "-out", dir.file("dgst").string(),
+                    dir.file("data").string()});
+        const Bytes expected = readFileBytes(dir.file("dgst"));
+        EXPECT_EQ(digestOf(h.m->primaryMsgCtx()->digests, number), expected) << name;
+        EXPECT_EQ(digestOf(h.m->primaryMsgCtx()->digests2, number), expected) << name;
+    }
+}
+
+// A timestamp token over `data` with a SHA-512 imprint from `openssl ts`,
+// by an authority the signer certifies.
+Bytes archiveToken(const Bytes &data) {
+    Signer &s = signer();
+    TempDir dir;
+    const fs::path key = orvalis::test::opensslGenKey(dir.path(), "tsa", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
+    const orvalis::test::OpensslCert tsa = orvalis::test::opensslIssued(
+        dir.path(), "tsa", key, "Orvalis TSA", "7", s.cert, "extendedKeyUsage = critical,timeStamping");
+    writeFile(dir.file("data"), data);
+    writeFile(dir.file("serial"), std::string("01\n"));
+    writeFile(dir.file("ts.cnf"), "[tsa]\ndefault_tsa = t\n[t]\nserial = " + dir.file("serial").string() +
+                                      "\nsigner_cert = " + tsa.certPem.string() + "\nsigner_key = " + key.string() +
+                                      "\nsigner_digest = sha256\ndefault_policy = 1.2.3.4.1\ndigests = sha512\n"
+                                      "ess_cert_id_alg = sha256\n");
+    runChecked({"openssl", "ts", "-query", "-data", dir.file("data").string(), "-sha512", "-cert", "-out",
+                dir.file("query").string()});
+    runChecked({"openssl", "ts", "-reply", "-config", dir.file("ts.cnf").string(), "-queryfile",
+                dir.file("query").string(), "-token_out", "-out", dir.file("token").string()});
+    return readFileBytes(dir.file("token"));
+}
+
+// `signature` with an unsigned attribute of `type` holding `values` copies
+// of `value` added to its first signer.
+Bytes withUnsignedAttribute(const Bytes &signature, const ASNobjectId &type, const Bytes &value, int values) {
+    ContentInfo<SignedData> info;
+    EXPECT_EQ(info.readFrom(signature, 0), static_cast<int>(signature.size()));
+    SignerInfo *signerInfo = info.content.inner.signerInfos.GetHead();
+    auto attribute = std::make_unique<Attribute>();
+    attribute->attrType = type;
+    for (int i = 0; i < values; ++i) {
+        ASNany any;
+        EXPECT_GT(any.readFrom(value, 0), 0);
+        EXPECT_TRUE(attribute->addValue(any));
+    }
+    EXPECT_EQ(signerInfo->unsignedAttrs.addItem(attribute.release()), 1);
+    signerInfo->unsignedAttrsPresent = true;
+    Bytes out;
+    EXPECT_GT(info.encode(out), 0);
+    return out;
+}
+
 TEST(MessageApi, DigestAlgorithmsOfAnExistingSignature) {
     SigningContext c;
     Signer &s = signer();
@@ -583,6 +831,23 @@ TEST(MessageApi, DigestAlgorithmsOfAnExistingSignature) {
         EXPECT_EQ(orvSetDigestAlgoFromMsgSignature(h.m, &in), ORV_OK);
         EXPECT_EQ(h.m->primaryMsgCtx()->digests.algorithms(), (std::vector<std::int32_t>{1, 3, 5}));
     }
+    // An archive timestamp whose imprint is SHA-512 on a SHA-256 signature;
+    // an attribute of two values is not read.
+    const Bytes sha256 = openssl({"cms", "-sign", "-binary", "-outform", "DER", "-md", "sha256", "-signer",
+                                  s.certPem.string(), "-inkey", s.keyPem.string()},
+                                 data)
+                             .out;
+    const Bytes token = archiveToken(data);
+    for (const auto &[values, expected] :
+         {std::pair{1, std::vector<std::int32_t>{1, 3, 5}}, std::pair{2, std::vector<std::int32_t>{1, 3}}}) {
+        const Bytes archived = withUnsignedAttribute(sha256, oids::id_aa_ets_archiveTimestampV2, token, values);
+        MsgCtxHandle h;
+        ASSERT_EQ(orvCreateMsgCtx(&h.m, &c.ctx), ORV_OK);
+        InputFile in(archived);
+        EXPECT_EQ(orvSetDigestAlgoFromMsgSignature(h.m, &in), ORV_OK);
+        EXPECT_EQ(h.m->primaryMsgCtx()->digests.algorithms(), expected) << values;
+    }
+
     MsgCtxHandle h;
     ASSERT_EQ(orvCreateMsgCtx(&h.m, &c.ctx), ORV_OK);
     InputFile junk(Bytes{'n', 'o', ' ', 'c', 'm', 's'});

@@ -275,6 +275,30 @@ TEST(MimeMessageReader, AddingPassesSignedContentUnchanged) {
     }
 }
 
+// With the reader switch on, or for multipart signed content, the signed
+// content goes out as it stands, its header (and so its boundary) included.
+TEST(MimeMessageReader, RawSignedContentKeepsItsHeader) {
+    const std::string mixed = "Content-Type: multipart/mixed; boundary=\"in\"\r\n\r\n--in\r\n"
+                              "Content-Type: text/plain\r\n\r\nhi\r\n--in--";
+    const std::string encoded = "Content-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n\r\nQUJD";
+    const struct {
+        const char *name;
+        std::string content;
+        bool readerSwitch;
+    } rows[] = {{"multipart content", mixed, false}, {"reader switch", encoded, true}};
+    for (const auto &row : rows) {
+        const SignedMessage m = signedMessage("", row.content, "", "sig");
+        for (std::size_t size : {1, 5, 100000}) {
+            Harness h;
+            h.smime->readerSwitch = row.readerSwitch;
+            ASSERT_EQ(h.feedInChunks(m.message, size), ORV_OK) << row.name;
+            EXPECT_EQ(text(h.out), row.content) << row.name << " " << size;
+            EXPECT_EQ(h.reader->body, "") << row.name;
+            EXPECT_EQ(h.stage2Digest(), sha256(row.content)) << row.name;
+        }
+    }
+}
+
 TEST(MimeMessageReader, SinglePartBodiesByDisposition) {
     TestRandom rng(3);
     const Bytes raw = rng.bytes(20000);

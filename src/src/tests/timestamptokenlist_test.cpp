@@ -22,6 +22,7 @@
 #include "src/src/orvexception.h"
 #include "src/src/registryhelpers.h"
 #include "src/src/tests/netmgr_fixture.h"
+#include "src/src/tests/tsa_peers.h"
 #include "src/src/timestampservice.h"
 #include "src/src/timestamptokenlist.h"
 #include "testsupport/cert_oracle.h"
@@ -40,49 +41,6 @@ using orvalis::test::runChecked;
 using orvalis::test::TempDir;
 using orvalis::test::writeFile;
 
-// Each POST is written to stdout as "path|Authorization|body in hex". /ts
-// answers `openssl ts -reply` for the query, /other the reply to another
-// query (another imprint), /file/NAME the file NAME, /status/N the HTTP
-// status N; /huge announces an answer too large, /close closes without an
-// answer, /slow answers after three seconds.
-const char kResponderScript[] = R"PY(
-import http.server, subprocess, sys, time, os
-port, root = int(sys.argv[1]), sys.argv[2]
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = 'HTTP/1.0'
-    def answer(self, status, body):
-        self.send_response(status)
-        self.send_header('Content-Length', str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def reply(self, query):
-        out = subprocess.run(['openssl', 'ts', '-reply', '-config', os.path.join(root, 'tsa.cnf'),
-                              '-queryfile', query, '-out', '-'], capture_output=True)
-        self.answer(200, out.stdout)
-    def do_POST(self):
-        body = self.rfile.read(int(self.headers.get('Content-Length', '0')))
-        sys.stdout.write('%s|%s|%s\n' % (self.path, self.headers.get('Authorization'), body.hex()))
-        sys.stdout.flush()
-        if self.path == '/ts':
-            query = os.path.join(root, 'query.tsq')
-            open(query, 'wb').write(body)
-            self.reply(query)
-        elif self.path == '/other': self.reply(os.path.join(root, 'other.tsq'))
-        elif self.path.startswith('/file/'):
-            self.answer(200, open(os.path.join(root, os.path.basename(self.path)), 'rb').read())
-        elif self.path.startswith('/status/'): self.answer(int(self.path[8:]), b'no')
-        elif self.path == '/huge':
-            self.send_response(200)
-            self.send_header('Content-Length', '999999999')
-            self.end_headers()
-        elif self.path == '/close': self.close_connection = True
-        elif self.path == '/slow':
-            time.sleep(3)
-            self.answer(200, b'')
-    def log_message(self, *args): pass
-http.server.ThreadingHTTPServer(('127.0.0.1', port), Handler).serve_forever()
-)PY";
-
 // SHA-256 of "podpisany dokument".
 Bytes documentDigest() {
     const std::string hex = runChecked({"/usr/bin/python3", "-c",
@@ -90,89 +48,8 @@ Bytes documentDigest() {
     return orvalis::test::fromHex(hex.substr(0, 64));
 }
 
-// A CA, a time-stamping authority it certified, a user it certified, and the
-// responder above.
-class Peers {
-public:
-    Peers() {
-        const auto &d = dir.path();
-        auto run = [](const std::vector<std::string> &argv) { runChecked(argv); };
-        run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", file("ca.key"), "-out",
-             file("ca.pem"), "-subj", "/CN=Test Users CA", "-days", "30", "-addext",
-             "basicConstraints=critical,CA:true"});
-        issue("tsa", "/CN=Test TSA", "extendedKeyUsage=critical,timeStamping\n");
-        issue("user", "/CN=Jan Kowalski", "basicConstraints=CA:false\n");
-        writeFile(d / "tsaserial", "01\n");
-        writeFile(d / "tsa.cnf", "[ tsa ]\ndefault_tsa = tsa1\n[ tsa1 ]\nserial = " + file("tsaserial") +
-                                     "\nsigner_cert = " + file("tsa.pem") + "\nsigner_key = " + file("tsa.key") +
-                                     "\ncerts = " + file("ca.pem") +
-                                     "\nsigner_digest = sha256\ndefault_policy = 1.2.3.4.1\n"
-                                     "digests = sha1, sha256\ness_cert_id_alg = sha1\n");
-        writeFile(d / "other.txt", std::string("inny dokument"));
-        run({"openssl", "ts", "-query", "-data", file("other.txt"), "-sha256", "-cert", "-out", file("other.tsq")});
-        writeFile(d / "responder.py", std::string(kResponderScript));
-        http = PeerProcess::onFreePort(
-            [&](int port) {
-                return std::vector<std::string>{"/usr/bin/python3", file("responder.py"), std::to_string(port),
-                                                d.string()};
-            },
-            port);
-    }
-
-    std::string file(const std::string &name) const { return dir.file(name).string(); }
-    std::string url(const std::string &path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-    // The requests since the last call, one "path|Authorization|body" a line.
-    std::string requests() {
-        const std::string all = http->out();
-        std::string fresh = all.substr(seen_);
-        seen_ = all.size();
-        return fresh;
-    }
-
-    TempDir dir;
-    int port = 0;
-    std::unique_ptr<PeerProcess> http;
-
-private:
-    void issue(const std::string &name, const std::string &subject, const std::string &extensions) {
-        runChecked({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", file(name + ".key"), "-out",
-                    file(name + ".csr"), "-subj", subject});
-        writeFile(dir.file(name + ".ext"), extensions);
-        runChecked({"openssl", "x509", "-req", "-in", file(name + ".csr"), "-CA", file("ca.pem"), "-CAkey",
-                    file("ca.key"), "-set_serial", "0x1A2B3C", "-days", "30", "-extfile", file(name + ".ext"),
-                    "-out", file(name + ".pem")});
-        runChecked({"openssl", "x509", "-in", file(name + ".pem"), "-outform", "DER", "-out", file(name + ".der")});
-    }
-
-    std::size_t seen_ = 0;
-};
-
-// The token's CMS signature and its authority's certificate as OpenSSL's
-// TS_RESP_verify_token checks them against the test CA.
-class OpensslTokenCheck : public TimeStampSignatureCheck {
-public:
-    explicit OpensslTokenCheck(std::string caPem) : caPem_(std::move(caPem)) {}
-    void check(ORVctx *, ContentInfo<SignedData> &token, SignatureProperties *, const ASNgenTime *,
-               const ASNgenTime *, SigInfo &result) override {
-        ++calls;
-        Bytes der;
-        ASSERT_GT(token.encode(der), 0);
-        const unsigned char *p = der.data();
-        PKCS7 *pkcs7 = d2i_PKCS7(nullptr, &p, static_cast<long>(der.size()));
-        X509_STORE *store = X509_STORE_new();
-        X509_STORE_load_file(store, caPem_.c_str());
-        TS_VERIFY_CTX *context = TS_VERIFY_CTX_new();
-        TS_VERIFY_CTX_set_flags(context, TS_VFY_SIGNATURE | TS_VFY_SIGNER);
-        TS_VERIFY_CTX_set_store(context, store);  // owned by the context from here
-        result.status = pkcs7 && TS_RESP_verify_token(context, pkcs7) == 1 ? 4 : 2;
-        TS_VERIFY_CTX_free(context);
-        PKCS7_free(pkcs7);
-    }
-    int calls = 0;
-
-private:
-    std::string caPem_;
-};
+using TsaPeers = orvalis::test::TsaPeers;
+using OpensslTokenCheck = orvalis::test::OpensslTokenCheck;
 
 // A check with a fixed verdict, or one that throws.
 class FixedCheck : public TimeStampSignatureCheck {
@@ -195,7 +72,7 @@ struct CheckInstalled {
     ~CheckInstalled() { setTimeStampSignatureCheck(nullptr); }
 };
 
-Peers *peers = nullptr;
+TsaPeers *peers = nullptr;
 
 // The report's error entries, in order.
 std::vector<std::string> errorEntries(const std::string &report) {
@@ -213,7 +90,7 @@ const std::string kAllFailed =
 
 class TimeStampRequests : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { peers = new Peers; }
+    static void SetUpTestSuite() { peers = new TsaPeers; }
     static void TearDownTestSuite() {
         delete peers;
         peers = nullptr;

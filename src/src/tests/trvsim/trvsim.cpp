@@ -280,9 +280,12 @@ TRVSIM_EXPORT std::int32_t TvSignData(std::int32_t, const std::uint8_t *, const 
 TRVSIM_EXPORT std::int32_t TvEncryptSesKey(std::int32_t, std::uint32_t sequence, std::uint8_t *buffer,
                                            std::int32_t size, std::int32_t *outLength) {
     if (const std::int32_t error = scriptedFailure("TvEncryptSesKey")) return fail(error);
-    if (size < 4) return fail(0x303);
+    // The sequence, then (with "seskey.length") bytes up to that length.
+    const std::int32_t length = std::max(4, setting("seskey.length", 4));
+    if (size < length) return fail(0x303);
     std::memcpy(buffer, &sequence, 4);
-    *outLength = 4;
+    for (std::int32_t i = 4; i < length; ++i) buffer[i] = static_cast<std::uint8_t>(0xC0 + i % 61);
+    *outLength = length;
     return succeed();
 }
 
