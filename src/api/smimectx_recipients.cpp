@@ -46,6 +46,12 @@ constexpr int kSearchBlock = 1024;
 
 bool onTirva(ORVctx *ctx) { return ctx->cfgManager.getDevType() == KDEV_TIRVA; }
 
+// A refusal without an entry of its own: the code's text as an error entry.
+int refused(ORVctx *ctx, int code) {
+    ctx->report.entry(ReportEntryTag::error()) << orvErrorText(ctx, code);
+    return code;
+}
+
 int blockSizeOf(const ASNobjectId &algorithm) {
     int blockSize = 0;
     VIDID_ASSERT(bcOidToParameters(algorithm, &blockSize, nullptr, nullptr, nullptr, nullptr));
@@ -235,10 +241,10 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
         mctx->processMode |= MSG_ENCRYPT;
         switch (keyManager.generateSesKey(mctx, ctx->cfgManager.cfgFile().getEnumOption(tirva))) {
             case EKM_OK: break;
-            case EKM_BAD_PARAM: return EORV_API_INV_PAR;
-            case EKM_BAD_STATE: return EORV_INV_WRK_MODE;
-            case EKM_DEVICE: return EORV_TRV;
-            case EKM_RBG_NOT_INITED: return EORV_SEED_NOT_PRES;
+            case EKM_BAD_PARAM: return refused(ctx, EORV_API_INV_PAR);
+            case EKM_BAD_STATE: return refused(ctx, EORV_INV_WRK_MODE);
+            case EKM_DEVICE: return refused(ctx, EORV_TRV);
+            case EKM_RBG_NOT_INITED: return refused(ctx, EORV_SEED_NOT_PRES);
             default: VIDID_ASSERT_TEXT(false, "unexpected result of KeyManager::generateSesKey");
         }
     }
@@ -302,7 +308,7 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
                 try {
                     makeSharedInfoForContentAlgorithm(data.sharedInfo, oids::id_aes256_CBC, kdfHash);
                 } catch (const std::invalid_argument &) {
-                    return EORV_API_INV_PAR;
+                    return refused(ctx, EORV_API_INV_PAR);
                 }
                 data.bcAlgo = oids::id_aes256_wrap;
                 data.hashAlgo = kdfHash;
@@ -322,9 +328,9 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
             switch (encrypted) {
                 case EKM_OK: break;
                 case EKM_CRYPTO:
-                case 68: return EORV_PUBKEY;
-                case EKM_DEVICE: return EORV_TRV;
-                case EKM_CRD_COM: return EORV_CRD_COM;
+                case 68: return refused(ctx, EORV_PUBKEY);
+                case EKM_DEVICE: return refused(ctx, EORV_TRV);
+                case EKM_CRD_COM: return refused(ctx, EORV_CRD_COM);
                 default: VIDID_ASSERT_TEXT(false, "unexpected result of KeyManager::encryptSesKey");
             }
         }
@@ -332,7 +338,7 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
         auto recipient = std::make_unique<RecipientInfo>();
         if (ec) {
             const ASNobjectId *scheme = kdfSchemeOf(kdfHash);
-            if (!scheme) return EORV_API_INV_PAR;
+            if (!scheme) return refused(ctx, EORV_API_INV_PAR);
             recipient->setChosen(&recipient->kari);
             KeyAgreeRecipientInfo &kari = recipient->kari;
             kari.version.setUint64(3);
@@ -366,7 +372,7 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
             VIDID_ASSERT(ktri.keyEncryptionAlgorithm.set(oids::rsaEncryption, &null));
             ktri.encryptedKey.setValue(data.encryptedKey.data(), static_cast<int>(data.encryptedKey.size()));
         }
-        if (envelopedData.recipientInfos.addItem(recipient.get()) != 1) return EORV_MEM;
+        if (envelopedData.recipientInfos.addItem(recipient.get()) != 1) return refused(ctx, EORV_MEM);
         recipient.release();
         if (tirva) {
             auto kept = std::make_unique<CertificatePath>();
@@ -375,7 +381,7 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
         }
     }
 
-    if (envelopedData.recipientInfos.GetCount() == 0) return EORV_CANT_FIND_DN;
+    if (envelopedData.recipientInfos.GetCount() == 0) return refused(ctx, EORV_CANT_FIND_DN);
     if (tirva) deviceRecipients = std::move(written);
 
     if (!cmsMode && (mode & MSG_ENCRYPT) && (mode & MSG_ENCAPS)) {
@@ -395,8 +401,8 @@ int SMIMEctx::finishDeviceEncryption() {
         CertificatePath *path = deviceRecipients->GetNext(pos);
         switch (orvCtx->certManager.verifyPathOnTirva(mctx->tirvaSeqId, *path)) {
             case 0: break;
-            case 1: return EORV_MEM;
-            case 9: return EORV_TRV;
+            case 1: return refused(orvCtx, EORV_MEM);
+            case 9: return refused(orvCtx, EORV_TRV);
             case 44:
                 orvCtx->report.entry(ReportEntryTag::error()) << orvErrorText(orvCtx, EORV_KEYLEN_NOT_TIRVAS);
                 return EORV_KEYLEN_NOT_TIRVAS;
@@ -405,8 +411,8 @@ int SMIMEctx::finishDeviceEncryption() {
         SesKeyData data;
         switch (keyManager.encryptSesKey(mctx, nullptr, 0, true, data)) {
             case EKM_OK: break;
-            case EKM_CRYPTO: return EORV_PUBKEY;
-            case EKM_DEVICE: return EORV_TRV;
+            case EKM_CRYPTO: return refused(orvCtx, EORV_PUBKEY);
+            case EKM_DEVICE: return refused(orvCtx, EORV_TRV);
             default: VIDID_ASSERT_TEXT(false, "unexpected result of KeyManager::encryptSesKey");
         }
         auto key = std::make_unique<ASNoctstr>();
@@ -415,7 +421,7 @@ int SMIMEctx::finishDeviceEncryption() {
     }
     switch (keyManager.endTrvSequence(&mctx->tirvaSeqId)) {
         case EKM_OK: return 0;
-        case EKM_DEVICE: return EORV_TRV;
+        case EKM_DEVICE: return refused(orvCtx, EORV_TRV);
         default: VIDID_ASSERT_TEXT(false, "unexpected result of KeyManager::endTrvSequence");
     }
     return EORV_INTERNAL_ERROR;
@@ -477,10 +483,10 @@ int SMIMEctx::decryptSessionKey(EncryptedContentInfo &encryptedContentInfo) {
     int blockSize = 0;
     if (!bcOidToParameters(algorithm, &blockSize, nullptr, nullptr, nullptr, nullptr) ||
         (algorithm == oids::orvalisZede1 && !tirva) || blockSize <= 0 || blockSize > 32)
-        return EORV_SYMALG;
+        return refused(ctx, EORV_SYMALG);
     std::vector<std::uint8_t> iv;
     if (const int read = readContentIv(encryptedContentInfo.contentEncryptionAlgorithm, blockSize, iv); read != 0)
-        return read;
+        return refused(ctx, read);
     MsgProcessCtx *mctx = primaryMsgCtx();
     std::memcpy(mctx->iv, iv.data(), iv.size());
 
@@ -531,27 +537,27 @@ int SMIMEctx::decryptSessionKey(EncryptedContentInfo &encryptedContentInfo) {
         KeyAgreeRecipientInfo &kari = chosen->kari;
         OriginatorIdentifierOrKey &originator = kari.originator.inner;
         if (originator.chosenIndex() != 2 || !(originator.originatorKey.algorithm.algorithm == oids::id_ecPublicKey))
-            return EORV_INV_ORV_MSG;
+            return refused(ctx, EORV_INV_ORV_MSG);
         // The originator's point must lie on the curve of the user's key.
         SignedCertificate *own = keyManager.findDecryptionCertificate(match.id->serialNumber, match.id->issuer, false);
         VIDID_ASSERT(own != nullptr);
         ECDomainParameters &ownParameters = own->tbsCertificate.subjectPublicKeyInfo.ecParameters;
         if (!own->tbsCertificate.subjectPublicKeyInfo.isEC() || ownParameters.getParametersType() != 2)
-            return EORV_INV_ORV_MSG;
+            return refused(ctx, EORV_INV_ORV_MSG);
         if (const int checked = checkOriginatorPoint(originator.originatorKey.publicKey, ownParameters.namedCurve);
             checked != 0)
-            return checked;
+            return refused(ctx, checked);
         auto peer = std::make_shared<ECPublicKey>();
         peer->copyFrom(originator.originatorKey.publicKey);
         keyManager.peerEcPublicKey = peer;
 
         data.hashAlgo = kdfHashOf(kari.keyEncryptionAlgorithm.algorithm);
-        if (data.hashAlgo == 0) return EORV_API_INV_PAR;
+        if (data.hashAlgo == 0) return refused(ctx, EORV_API_INV_PAR);
         data.kdfKind = kKdfX963;
         auto shared = std::make_shared<SharedInfo>();
         if (shared->keyInfo.readFromAny(kari.keyEncryptionAlgorithm.parameters) <= 0 ||
             !shared->setKeyWrapAlgorithm(shared->keyInfo))
-            return EORV_API_INV_PAR;
+            return refused(ctx, EORV_API_INV_PAR);
         data.bcAlgo = shared->keyInfo.algorithm;
         data.sharedInfo = shared;
     }

@@ -140,7 +140,7 @@ TEST_F(MessageOperations, TimestampingChecksItsArgumentsAndLeavesNoOutput) {
         {"missing input", authenticated, missing.c_str(), output.c_str(), EORV_OP_INFILE},
         {"output folder missing", authenticated, input.c_str(), badOutput.c_str(), EORV_OP_OUTFILE},
         {"not authenticated", initialised, input.c_str(), output.c_str(), EORV_API_NOT_INITED},
-        {"engines absent", authenticated, input.c_str(), output.c_str(), EORV_NOT_IMPL},
+        {"not a message", authenticated, input.c_str(), output.c_str(), EORV_INV_ORV_MSG},
     };
     for (ORVctx *second : {static_cast<ORVctx *>(nullptr), noKeys}) {
         for (const auto &row : kRows) {

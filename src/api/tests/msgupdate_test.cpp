@@ -332,16 +332,18 @@ struct Decoded {
     std::size_t signers = 0;
 };
 
-Decoded decode(Engine &engine, GenericFile &in) {
+Decoded decode(Engine &engine, GenericFile &in, int mode = MSG_VER_SIGN) {
     auto m = engine.message();
     Decoded d;
     MemFile out;
-    d.init = m->decodeInit(MSG_VER_SIGN);
+    d.init = m->decodeInit(mode);
     if (d.init == 0) d.step = m->decodeStep(&in, &out);
     if (d.step == 0) d.finish = m->decodeFinish(&out);
     d.output = contents(out);
-    d.contentDigest = finished(m->stage1.msgCtx.digests, kSha256);
-    d.contentInfoDigest = finished(m->stage1.msgCtx.digests2, kSha256);
+    // The verifying stage: the second one behind a decryption.
+    ProtMsgPipe &verifying = mode & MSG_DECRYPT ? m->stage2 : m->stage1;
+    d.contentDigest = finished(verifying.msgCtx.digests, kSha256);
+    d.contentInfoDigest = finished(verifying.msgCtx.digests2, kSha256);
     d.signers = static_cast<std::size_t>(m->existingMsg.content.inner.signerInfos.GetCount());
     return d;
 }
@@ -378,6 +380,29 @@ TEST(MessageDecode, OpensslSignedDataInDerBerAndBase64) {
         EXPECT_EQ(d.contentInfoDigest, sha256(peers.dir.path(), contentInfo)) << name;
         EXPECT_EQ(d.signers, 1u) << name;
     }
+}
+
+// Signed, then encrypted for our certificate: each decrypted block is
+// verified in the same step, the rest at the finish.
+TEST(MessageDecode, OpensslSignedThenEnveloped) {
+    Peers &peers = Peers::get();
+    Engine engine;
+    KeyManager &km = engine.ctx.keyManager;
+    km.flags |= KeyManager::FLAG_DECRYPT_KEY | KeyManager::FLAG_DECRYPT_CERT;
+    engine.ctx.keyUsage |= MSG_DECRYPT;
+    const Bytes content = pattern(100000);
+    peers.sign("inner", content, {"-nodetach", "-stream"});
+    runChecked({"openssl", "cms", "-encrypt", "-binary", "-aes256", "-stream", "-in", peers.file("inner.p7").string(),
+                "-outform", "DER", "-out", peers.file("enveloped.p7").string(), peers.ours.certPem.string()});
+    MemFile in;
+    load(in, readFileBytes(peers.file("enveloped.p7")));
+    const Decoded d = decode(engine, in, MSG_VER_SIGN | MSG_DECRYPT);
+    EXPECT_EQ(d.init, 0);
+    EXPECT_EQ(d.step, 0);
+    EXPECT_EQ(d.finish, 0);
+    EXPECT_EQ(d.output, content);
+    EXPECT_EQ(d.contentDigest, sha256(peers.dir.path(), content));
+    EXPECT_EQ(d.signers, 1u);
 }
 
 TEST(MessageDecode, CutMessageFailsAtTheLastBlock) {
