@@ -658,7 +658,9 @@ TEST_F(UpdateTimestamps, OpensslDerSignature) {
         EXPECT_TRUE(opensslVerifiesAll(dir.path(), run.output, content)) << mode;
         const std::vector<Signer> all = signers(dir.file("verify.p7"));
         ASSERT_EQ(all.size(), mode & MSG_SIGN ? 2u : 1u) << mode;
-        if (mode & MSG_SIGN) EXPECT_TRUE(all[0].tokens.empty());
+        if (mode & MSG_SIGN) {
+            EXPECT_TRUE(all[0].tokens.empty());
+        }
         EXPECT_TRUE(tokenVerifies(dir, all.back())) << mode;
     }
     setTimeStampSignatureCheck(nullptr);
@@ -751,7 +753,9 @@ TEST_F(UpdateTimestamps, EngineTimestampsSignedFiles) {
                         "-outform", "DER", "-out", dir.file("stamped.p7").string()});
             signedData = readFileBytes(dir.file("stamped.p7"));
         }
-        if (name != "smime") EXPECT_TRUE(opensslVerifiesAll(dir.path(), signedData, content)) << name;
+        if (name != "smime") {
+            EXPECT_TRUE(opensslVerifiesAll(dir.path(), signedData, content)) << name;
+        }
         writeFile(dir.file("stamped.p7"), signedData);
         const std::vector<Signer> all = signers(dir.file("stamped.p7"));
         ASSERT_EQ(all.size(), 1u) << name;
