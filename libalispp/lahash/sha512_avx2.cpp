@@ -107,8 +107,10 @@ struct QuadSchedule {
     }
 
     static QuadSchedule at(const LaOctet *blocks, std::size_t count, __m256i *w, std::uint64_t *wk) {
+        // Lanes past the last block repeat it; with no block left they are never read.
         QuadSchedule s{{blocks, blocks, blocks, blocks}, w, wk};
-        for (std::size_t lane = 1; lane < 4; ++lane) s.block[lane] = blocks + 128 * (lane < count ? lane : count - 1);
+        for (std::size_t lane = 1; lane < count && lane < 4; ++lane) s.block[lane] = blocks + 128 * lane;
+        for (std::size_t lane = count; lane > 0 && lane < 4; ++lane) s.block[lane] = blocks + 128 * (count - 1);
         return s;
     }
 };
