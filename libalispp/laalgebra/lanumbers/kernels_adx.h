@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "labasic/latypes.h"
+#include "laalgebra/lanumbers/kernels_core.h"
 #include "laalgebra/lanumbers/lawords.h"
 
 #if defined(__x86_64__)
@@ -225,12 +226,22 @@ LA_ADX_INLINE void doubleAddSquares(LaWord *out, const LaWord *a, LaWordLen n) {
         : "rdx", "cc", "memory");
 }
 
-// The same for n = N fixed at compile time, unrolled by the assembler.
-template <LaWordLen N> LA_ADX_INLINE void doubleAddSquaresFixed(LaWord *out, const LaWord *a) {
-    LaWord lo, hi, x0, x1;
+// The same over a[First..First+Count-1] and out[2First..2(First+Count)-1]
+// alone, unrolled by the assembler: the two chains' carries come in through
+// *cf and *of (0 or 1; read when CarryIn) and leave through them, so that a
+// square can be doubled in parts.
+template <LaWordLen First, LaWordLen Count, bool CarryIn>
+LA_ADX_INLINE void doubleAddSquaresPart(LaWord *out, const LaWord *a, LaWord *cf, LaWord *of) {
+    LaWord lo, hi, x0, x1, c = *cf, o = *of;
     __asm__ volatile(
         "xor %k[lo], %k[lo]\n\t"
-        ".set .Lla_dbl_i, 0\n\t"
+        ".if %c[carryIn]\n\t"
+        "mov $-1, %[lo]\n\t"
+        "adcx %[c], %[lo]\n\t"
+        "mov $-1, %[lo]\n\t"
+        "adox %[o], %[lo]\n\t"
+        ".endif\n\t"
+        ".set .Lla_dbl_i, %c[first]\n\t"
         ".rept %c[n]\n\t"
         "mov .Lla_dbl_i(%[a]), %%rdx\n\t"
         "mulx %%rdx, %[lo], %[hi]\n\t"
@@ -244,9 +255,57 @@ template <LaWordLen N> LA_ADX_INLINE void doubleAddSquaresFixed(LaWord *out, con
         "mov %[x1], 2*.Lla_dbl_i+8(%[out])\n\t"
         ".set .Lla_dbl_i, .Lla_dbl_i+8\n\t"
         ".endr\n\t"
-        : [lo] "=&r"(lo), [hi] "=&r"(hi), [x0] "=&r"(x0), [x1] "=&r"(x1)
-        : [out] "r"(out), [a] "r"(a), [n] "i"(N)
+        "mov $0, %k[c]\n\t"
+        "setc %b[c]\n\t"
+        "mov $0, %k[o]\n\t"
+        "seto %b[o]\n\t"
+        : [lo] "=&r"(lo), [hi] "=&r"(hi), [x0] "=&r"(x0), [x1] "=&r"(x1), [c] "+&q"(c), [o] "+&q"(o)
+        : [out] "r"(out), [a] "r"(a), [first] "i"(8 * First), [n] "i"(Count), [carryIn] "i"(CarryIn ? 1 : 0)
         : "rdx", "cc", "memory");
+    *cf = c;
+    *of = o;
+}
+
+// doubleAddSquares for n = N fixed at compile time.
+template <LaWordLen N> LA_ADX_INLINE void doubleAddSquaresFixed(LaWord *out, const LaWord *a) {
+    LaWord cf = 0, of = 0;
+    doubleAddSquaresPart<0, N, false>(out, a, &cf, &of);
+}
+
+// Row I (0..6) of the triangles of blocks B...: a[8B+I]*a[8B+I+1..8B+7]
+// added at word 16B+2I+1, its carry at word 16B+I+8.
+template <LaWordLen I, LaWordLen... B>
+LA_ADX_INLINE void triangleRows(LaWord *out, const LaWord *a, std::integer_sequence<LaWordLen, B...>) {
+    ((out[16 * B + I + 8] = mulAddRowFixed<7 - I>(out + 16 * B + 2 * I + 1, a + 8 * B + I + 1, a[8 * B + I])), ...);
+}
+
+// The products within each of the first Blocks blocks of eight words of a
+// (the triangles of the blocks), block B's into out[16B..16B+15]. Each row
+// is a short chain through memory; the blocks' rows alternate so that the
+// chains of different blocks overlap.
+template <LaWordLen Blocks, LaWordLen... I>
+LA_ADX_INLINE void blockTriangles(LaWord *out, const LaWord *a, std::integer_sequence<LaWordLen, I...>) {
+    for (LaWordLen b = 0; b < Blocks; ++b) zeroWords(out + 16 * b, 8);
+    (triangleRows<I>(out, a, std::make_integer_sequence<LaWordLen, Blocks>{}), ...);
+    for (LaWordLen b = 0; b < Blocks; ++b) out[16 * b + 15] = 0;
+}
+
+template <LaWordLen Blocks> LA_ADX_INLINE void blockTriangles(LaWord *out, const LaWord *a) {
+    blockTriangles<Blocks>(out, a, std::make_integer_sequence<LaWordLen, 7>{});
+}
+
+// The cross products of a square of N + 1 words with a top word of 0 or 1
+// (out[0..2N-1], those of the low N words) gain that word's: a[N]*a[0..N-1]
+// at word N; out[2N] and out[2N+1] are set.
+template <LaWordLen N> LA_ADX_INLINE void addTopCrossRow(LaWord *out, const LaWord *a) {
+    out[2 * N] = 0;
+    out[2 * N + 1] = 0;
+    if (a[N] != 0) {
+        unsigned char carry = 0;
+#pragma GCC unroll 64
+        for (LaWordLen i = 0; i < N; ++i) out[N + i] = lakernels::addBit(out[N + i], a[i], &carry);
+        out[2 * N] = carry;
+    }
 }
 
 // Blocks of eight REDC rows for a modulus whose row length NM is a multiple
@@ -283,12 +342,12 @@ struct TileWindow {
     LaWord w[8];
 };
 
-// First chunk of a block at t: loads the window t[0..7], runs the eight
-// rows with m[0..7], each choosing u_r = t[r]*mPrime (kept in t[r]), then
-// adds t[8..15] and the carry into t[16]. Returns the carry out of t[16].
-LA_ADX_INLINE LaWord tileHead(LaWord *t, const LaWord *m, const LaWord &mPrime, TileWindow &w) {
+// The rows of a block's first chunk at t: the eight rows with m[0..7] over
+// the window (t[0..7] loaded by the caller), each choosing u_r = the
+// window's low word times mPrime (kept in t[r]). They read t[0..7] alone:
+// the words above wait for tileHeadTail or tileAddNext.
+LA_ADX_INLINE void tileHeadRows(LaWord *t, const LaWord *m, const LaWord &mPrime, TileWindow &w) {
     LaWord lo, x, u;
-    w = TileWindow{{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]}};
     __asm__ volatile(
         ".set .Lla_tile_r, 0\n\t"
         ".rept 8\n\t"
@@ -300,13 +359,40 @@ LA_ADX_INLINE LaWord tileHead(LaWord *t, const LaWord *m, const LaWord &mPrime, 
         LA_TILE_ROW("0")
         ".set .Lla_tile_r, .Lla_tile_r+8\n\t"
         ".endr\n\t"
-        LA_TILE_ADD_MEMORY("64", "add")
-        "adcq $0, 128(%[t])\n\t"
-        "sbb %[lo], %[lo]\n\t"
         : LA_TILE_OUTPUTS
         : [t] "r"(t), [m] "r"(m), [mp] "m"(mPrime)
         : "cc", "memory");
+}
+
+// The window plus t[8..15]; returns the carry out of its top word (0 or
+// 1), which belongs to t[16] (left to the caller).
+LA_ADX_INLINE LaWord tileAddNext(const LaWord *t, TileWindow &w) {
+    LaWord lo, x, u;
+    __asm__ volatile(LA_TILE_ADD_MEMORY("64", "add") "sbb %[lo], %[lo]\n\t"
+                     : LA_TILE_OUTPUTS
+                     : [t] "r"(t)
+                     : "cc", "memory");
+    return lo & 1;
+}
+
+// The window plus t[8..15] with the carry into t[16]. Returns the carry
+// out of t[16].
+LA_ADX_INLINE LaWord tileHeadTail(LaWord *t, TileWindow &w) {
+    LaWord lo, x, u;
+    __asm__ volatile(LA_TILE_ADD_MEMORY("64", "add") "adcq $0, 128(%[t])\n\t" "sbb %[lo], %[lo]\n\t"
+                     : LA_TILE_OUTPUTS
+                     : [t] "r"(t)
+                     : "cc", "memory");
     return lo;
+}
+
+// First chunk of a block at t: loads the window t[0..7], runs its rows,
+// then adds t[8..15] and the carry into t[16]. Returns the carry out of
+// t[16].
+LA_ADX_INLINE LaWord tileHead(LaWord *t, const LaWord *m, const LaWord &mPrime, TileWindow &w) {
+    w = TileWindow{{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]}};
+    tileHeadRows(t, m, mPrime, w);
+    return tileHeadTail(t, w);
 }
 
 // Where row r of a chunk finds its multiplier u_r: in t[r] (the REDC
@@ -360,25 +446,40 @@ LA_ADX_INLINE LaWord tileChunk(LaWord *t, const LaWord *m, TileWindow &w) {
     return lo;
 }
 
-// The last chunk of a block (Off = 64c, 8c + 8 = NM, the row length): its
-// rows as above, then the window plus t[NM..NM+7] plus *top (the carry
-// into t[NM] left by the block before) stored into t[NM..NM+7], *top = the
-// carry out.
-template <unsigned Off, TileU U = TileU::InT>
-LA_ADX_INLINE void tileLast(LaWord *t, const LaWord *m, TileWindow &w, LaWord *top) {
+// The rows of chunk c (Off = 64c bytes) alone: the finished words into
+// t[8c..8c+7], the window then holding the rows' part of t[8c+8..8c+15].
+template <unsigned Off, TileU U = TileU::InT> LA_ADX_INLINE void tileChunkRows(LaWord *t, const LaWord *m, TileWindow &w) {
     LaWord lo, x, u;
-    const LaWord carryIn = *top;
     if constexpr (U == TileU::InT)
-        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_IN_T) LA_TILE_LAST_TAIL
+        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_IN_T)
                          : LA_TILE_OUTPUTS
-                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off), [top] "m"(carryIn)
+                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off)
                          : "cc", "memory");
     else
-        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_BELOW_M) LA_TILE_LAST_TAIL
+        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_BELOW_M)
                          : LA_TILE_OUTPUTS
-                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off), [top] "m"(carryIn)
+                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off)
                          : "cc", "memory");
+}
+
+// The close of a block's last chunk (Off = 64c, 8c + 8 = NM, the row
+// length): the window plus t[NM..NM+7] plus *top (the carry into t[NM]
+// left by the block before) stored into t[NM..NM+7], *top = the carry out.
+template <unsigned Off> LA_ADX_INLINE void tileLastTail(LaWord *t, TileWindow &w, LaWord *top) {
+    LaWord lo, x, u;
+    const LaWord carryIn = *top;
+    __asm__ volatile(LA_TILE_LAST_TAIL
+                     : LA_TILE_OUTPUTS
+                     : [t] "r"(t), [off] "i"(Off), [top] "m"(carryIn)
+                     : "cc", "memory");
     *top = lo & 1;
+}
+
+// The last chunk of a block: its rows, then its close.
+template <unsigned Off, TileU U = TileU::InT>
+LA_ADX_INLINE void tileLast(LaWord *t, const LaWord *m, TileWindow &w, LaWord *top) {
+    tileChunkRows<Off, U>(t, m, w);
+    tileLastTail<Off>(t, w, top);
 }
 
 // Product rows in blocks of eight (the chunks with TileU::BelowM):
