@@ -272,28 +272,6 @@ template <LaWordLen N> LA_ADX_INLINE void doubleAddSquaresFixed(LaWord *out, con
     doubleAddSquaresPart<0, N, false>(out, a, &cf, &of);
 }
 
-// Row I (0..6) of the triangles of blocks B...: a[8B+I]*a[8B+I+1..8B+7]
-// added at word 16B+2I+1, its carry at word 16B+I+8.
-template <LaWordLen I, LaWordLen... B>
-LA_ADX_INLINE void triangleRows(LaWord *out, const LaWord *a, std::integer_sequence<LaWordLen, B...>) {
-    ((out[16 * B + I + 8] = mulAddRowFixed<7 - I>(out + 16 * B + 2 * I + 1, a + 8 * B + I + 1, a[8 * B + I])), ...);
-}
-
-// The products within each of the first Blocks blocks of eight words of a
-// (the triangles of the blocks), block B's into out[16B..16B+15]. Each row
-// is a short chain through memory; the blocks' rows alternate so that the
-// chains of different blocks overlap.
-template <LaWordLen Blocks, LaWordLen... I>
-LA_ADX_INLINE void blockTriangles(LaWord *out, const LaWord *a, std::integer_sequence<LaWordLen, I...>) {
-    for (LaWordLen b = 0; b < Blocks; ++b) zeroWords(out + 16 * b, 8);
-    (triangleRows<I>(out, a, std::make_integer_sequence<LaWordLen, Blocks>{}), ...);
-    for (LaWordLen b = 0; b < Blocks; ++b) out[16 * b + 15] = 0;
-}
-
-template <LaWordLen Blocks> LA_ADX_INLINE void blockTriangles(LaWord *out, const LaWord *a) {
-    blockTriangles<Blocks>(out, a, std::make_integer_sequence<LaWordLen, 7>{});
-}
-
 // The cross products of a square of N + 1 words with a top word of 0 or 1
 // (out[0..2N-1], those of the low N words) gain that word's: a[N]*a[0..N-1]
 // at word N; out[2N] and out[2N+1] are set.
@@ -393,6 +371,49 @@ LA_ADX_INLINE LaWord tileHead(LaWord *t, const LaWord *m, const LaWord &mPrime, 
     w = TileWindow{{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]}};
     tileHeadRows(t, m, mPrime, w);
     return tileHeadTail(t, w);
+}
+
+// Rows r = 0..7 of the products within a block of eight words m[0..7]
+// (those of a square's cross products, the triangle of the block): row r
+// adds u = m[r] times m[r+1..7] over the window, whose words below the
+// diagonal only move down; the finished word of row r into t[r].
+#define LA_TRI_STEP(K, WK, WPREV, WNEXT)                                  \
+    ".if 8*" K " <= .Lla_tile_r\n\t"                                   \
+    "mov %[" WNEXT "], %[" WK "]\n\t"                                  \
+    ".else\n\t"                                                        \
+    "mulx 8*" K "(%[m]), %[lo], %[" WK "]\n\t"                         \
+    "adcx %[lo], %[" WPREV "]\n\t"                                     \
+    "adox %[" WNEXT "], %[" WK "]\n\t"                                 \
+    ".endif\n\t"
+LA_ADX_INLINE void tileTriangleRows(LaWord *t, const LaWord *m, TileWindow &w) {
+    LaWord lo, x, u;
+    __asm__ volatile(
+        ".set .Lla_tile_r, 0\n\t"
+        ".rept 8\n\t"
+        "mov %[w0], .Lla_tile_r(%[t])\n\t"
+        "mov .Lla_tile_r(%[m]), %%rdx\n\t"
+        "xor %k[lo], %k[lo]\n\t"
+        "mov %[w1], %[w0]\n\t"
+        LA_TRI_STEP("1", "w1", "w0", "w2")
+        LA_TRI_STEP("2", "w2", "w1", "w3")
+        LA_TRI_STEP("3", "w3", "w2", "w4")
+        LA_TRI_STEP("4", "w4", "w3", "w5")
+        LA_TRI_STEP("5", "w5", "w4", "w6")
+        LA_TRI_STEP("6", "w6", "w5", "w7")
+        ".if 56 <= .Lla_tile_r\n\t"
+        "mov $0, %k[w7]\n\t"
+        ".else\n\t"
+        "mulx 56(%[m]), %[lo], %[w7]\n\t"
+        "adcx %[lo], %[w6]\n\t"
+        "mov $0, %k[lo]\n\t"
+        "adox %[lo], %[w7]\n\t"
+        "adcx %[lo], %[w7]\n\t"
+        ".endif\n\t"
+        ".set .Lla_tile_r, .Lla_tile_r+8\n\t"
+        ".endr\n\t"
+        : LA_TILE_OUTPUTS
+        : [t] "r"(t), [m] "r"(m)
+        : "cc", "memory");
 }
 
 // Where row r of a chunk finds its multiplier u_r: in t[r] (the REDC
@@ -497,13 +518,44 @@ LA_ADX_INLINE void productTileChunks(LaWord *t, const LaWord *m, LaWord *end, Ti
     (chunk(std::integral_constant<unsigned, C>{}), ...);
 }
 
-template <LaWordLen L> LA_ADX_INLINE void productTile(LaWord *t, const LaWord *m, LaWord *end) {
+// productTile with the window t[0..7] given in registers.
+template <LaWordLen L> LA_ADX_INLINE void productTileFrom(LaWord *t, const LaWord *m, LaWord *end, TileWindow &w) {
     static_assert(L >= 8 && L % 8 == 0);
-    TileWindow w{{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]}};
     productTileChunks(t, m, end, w, std::make_integer_sequence<unsigned, L / 8 - 1>{});
     LaWord top = 0;
     tileLast<64 * (L / 8 - 1), TileU::BelowM>(t, m, w, &top);
     if (top != 0 && t + L + 8 < end) incWords(t + L + 8, static_cast<LaWordLen>(end - t - L - 8));
+}
+
+template <LaWordLen L> LA_ADX_INLINE void productTile(LaWord *t, const LaWord *m, LaWord *end) {
+    TileWindow w{{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]}};
+    productTileFrom<L>(t, m, end, w);
+}
+
+// Block B of the cross products of a square of N words (a multiple of 8)
+// in one pass through registers: the rows a[8B+r]*a[8B+r+1..N-1], r < 8,
+// added at word 16B+2r+1 of out (2N words), first the triangle of the
+// block, then the words above it eight at a time.
+template <LaWordLen N, LaWordLen B> LA_ADX_INLINE void squareCrossBlock(LaWord *out, const LaWord *a) {
+    LaWord *t = out + 16 * B, *end = out + 2 * N;
+    const LaWord *m = a + 8 * B;
+    TileWindow w{{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]}};
+    tileTriangleRows(t, m, w);
+    if constexpr (8 * B + 8 == N) {
+        LaWord top = 0;
+        tileLastTail<0>(t, w, &top);
+    } else {
+        if (tileHeadTail(t, w) != 0) incWords(t + 17, static_cast<LaWordLen>(end - t - 17));
+        productTileFrom<N - 8 * B - 8>(t + 8, m + 8, end, w);
+    }
+}
+
+// out[0..2N-1] = the cross products a[i]*a[j], i < j, of N words (a
+// multiple of 8), block by block.
+template <LaWordLen N, LaWordLen... B>
+LA_ADX_INLINE void squareCross(LaWord *out, const LaWord *a, std::integer_sequence<LaWordLen, B...>) {
+    zeroWords(out, 2 * N);
+    (squareCrossBlock<N, B>(out, a), ...);
 }
 
 }  // namespace laadx

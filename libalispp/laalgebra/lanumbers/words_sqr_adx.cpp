@@ -15,25 +15,11 @@ namespace lawords {
 
 namespace {
 
-// The cross products for n = N, a multiple of 8 from 16 on, in blocks of
-// eight rows: the triangles of the blocks (at words 16B..16B+15, disjoint),
-// then the products of block B's rows with the words above the block,
-// eight rows at a time through registers.
-template <LaWordLen N, LaWordLen... B>
-LA_ADX_INLINE void crossTiled(LaWord *out, const LaWord *a, std::integer_sequence<LaWordLen, B...>) {
-    laadx::blockTriangles<N / 8>(out, a);
-    [[maybe_unused]] const auto rectangle = [&](auto b) LA_ADX_INLINE_LAMBDA {
-        constexpr LaWordLen Block = decltype(b)::value;
-        if constexpr (Block + 1 < N / 8) laadx::productTile<N - 8 * Block - 8>(out + 16 * Block + 8, a + 8 * Block + 8, out + 2 * N);
-    };
-    (rectangle(std::integral_constant<LaWordLen, B>{}), ...);
-}
-
 // The square at the tiled lengths: the cross products of the low N words,
 // with a top word t of 0 or 1 above them (Top) t*a[0..N-1] at word N, then
 // doubled with the squares added.
 template <LaWordLen N, bool Top> LA_ADX_INLINE void sqrTiled(LaWord *out, const LaWord *a) {
-    crossTiled<N>(out, a, std::make_integer_sequence<LaWordLen, N / 8>{});
+    laadx::squareCross<N>(out, a, std::make_integer_sequence<LaWordLen, N / 8>{});
     if constexpr (Top) {
         laadx::addTopCrossRow<N>(out, a);
         laadx::doubleAddSquaresFixed<N + 1>(out, a);
