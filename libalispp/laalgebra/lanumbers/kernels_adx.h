@@ -417,12 +417,33 @@ LA_ADX_INLINE void tileTriangleRows(LaWord *t, const LaWord *m, TileWindow &w) {
 }
 
 // Where row r of a chunk finds its multiplier u_r: in t[r] (the REDC
-// rows, which keep there the u_r the block's first chunk chose), or in the
+// rows, which keep there the u_r the block's first chunk chose), in the
 // eight words just below m's first word (product rows: u = m - 8, as when
-// the rows of a[i..i+7] run over a[i+8..]).
-enum class TileU { InT, BelowM };
+// the rows of a[i..i+7] run over a[i+8..]), or in eight words of their own
+// (product rows of a[i..i+7] over another number).
+enum class TileU { InT, BelowM, Own };
 #define LA_TILE_U_IN_T "mov .Lla_tile_r(%[t]), %%rdx\n\t"
 #define LA_TILE_U_BELOW_M "mov .Lla_tile_r-64(%[m]), %%rdx\n\t"
+#define LA_TILE_U_OWN "mov .Lla_tile_r(%[us]), %%rdx\n\t"
+
+// The asm statement of chunk Off's rows followed by TAIL, the multipliers
+// where U says (us: the eight words of TileU::Own).
+#define LA_TILE_CHUNK_ASM(TAIL)                                                                    \
+    if constexpr (U == TileU::InT)                                                                 \
+        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_IN_T) TAIL                                   \
+                         : LA_TILE_OUTPUTS                                                         \
+                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off)                                  \
+                         : "cc", "memory");                                                        \
+    else if constexpr (U == TileU::BelowM)                                                         \
+        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_BELOW_M) TAIL                                \
+                         : LA_TILE_OUTPUTS                                                         \
+                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off)                                  \
+                         : "cc", "memory");                                                        \
+    else                                                                                           \
+        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_OWN) TAIL                                    \
+                         : LA_TILE_OUTPUTS                                                         \
+                         : [t] "r"(t), [m] "r"(m), [us] "r"(us), [off] "i"(Off)                    \
+                         : "cc", "memory")
 
 // The eight rows of chunk c (Off = 64c bytes) with m[8c..8c+7], the
 // finished words into t[8c..8c+7].
@@ -452,35 +473,20 @@ enum class TileU { InT, BelowM };
 // Chunk c of a block (not the last): its eight rows, then t[8c+8..8c+15]
 // added and the carry into t[8c+16]. Returns the carry out of t[8c+16].
 template <unsigned Off, TileU U = TileU::InT>
-LA_ADX_INLINE LaWord tileChunk(LaWord *t, const LaWord *m, TileWindow &w) {
+LA_ADX_INLINE LaWord tileChunk(LaWord *t, const LaWord *m, TileWindow &w, const LaWord *us = nullptr) {
     LaWord lo, x, u;
-    if constexpr (U == TileU::InT)
-        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_IN_T) LA_TILE_CHUNK_TAIL
-                         : LA_TILE_OUTPUTS
-                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off)
-                         : "cc", "memory");
-    else
-        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_BELOW_M) LA_TILE_CHUNK_TAIL
-                         : LA_TILE_OUTPUTS
-                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off)
-                         : "cc", "memory");
+    LA_TILE_CHUNK_ASM(LA_TILE_CHUNK_TAIL);
+    (void)us;
     return lo;
 }
 
 // The rows of chunk c (Off = 64c bytes) alone: the finished words into
 // t[8c..8c+7], the window then holding the rows' part of t[8c+8..8c+15].
-template <unsigned Off, TileU U = TileU::InT> LA_ADX_INLINE void tileChunkRows(LaWord *t, const LaWord *m, TileWindow &w) {
+template <unsigned Off, TileU U = TileU::InT>
+LA_ADX_INLINE void tileChunkRows(LaWord *t, const LaWord *m, TileWindow &w, const LaWord *us = nullptr) {
     LaWord lo, x, u;
-    if constexpr (U == TileU::InT)
-        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_IN_T)
-                         : LA_TILE_OUTPUTS
-                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off)
-                         : "cc", "memory");
-    else
-        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_BELOW_M)
-                         : LA_TILE_OUTPUTS
-                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off)
-                         : "cc", "memory");
+    LA_TILE_CHUNK_ASM("");
+    (void)us;
 }
 
 // The close of a block's last chunk (Off = 64c, 8c + 8 = NM, the row
@@ -498,38 +504,40 @@ template <unsigned Off> LA_ADX_INLINE void tileLastTail(LaWord *t, TileWindow &w
 
 // The last chunk of a block: its rows, then its close.
 template <unsigned Off, TileU U = TileU::InT>
-LA_ADX_INLINE void tileLast(LaWord *t, const LaWord *m, TileWindow &w, LaWord *top) {
-    tileChunkRows<Off, U>(t, m, w);
+LA_ADX_INLINE void tileLast(LaWord *t, const LaWord *m, TileWindow &w, LaWord *top, const LaWord *us = nullptr) {
+    tileChunkRows<Off, U>(t, m, w, us);
     tileLastTail<Off>(t, w, top);
 }
 
-// Product rows in blocks of eight (the chunks with TileU::BelowM):
-// t[0..L+7] += the sum over r < 8 of m[r-8]*m[0..L-1]*2^(64r), L = 8K
-// words (K >= 1); a carry out of t[L+7] runs on through t[L+8..end-1]
-// (dropped past end, where the caller's value has no words).
-template <unsigned... C>
-LA_ADX_INLINE void productTileChunks(LaWord *t, const LaWord *m, LaWord *end, TileWindow &w,
+// Product rows in blocks of eight (the chunks with TileU::BelowM or Own):
+// t[0..L+7] += the sum over r < 8 of u_r*m[0..L-1]*2^(64r), L = 8K words
+// (K >= 1), u_r = m[r-8] or us[r]; a carry out of t[L+7] runs on through
+// t[L+8..end-1] (dropped past end, where the caller's value has no words).
+template <TileU U, unsigned... C>
+LA_ADX_INLINE void productTileChunks(LaWord *t, const LaWord *m, LaWord *end, TileWindow &w, const LaWord *us,
                                      std::integer_sequence<unsigned, C...>) {
     [[maybe_unused]] const auto chunk = [&](auto c) LA_ADX_INLINE_LAMBDA {
         constexpr unsigned Chunk = decltype(c)::value;
         LaWord *next = t + 8 * Chunk + 17;
-        if (tileChunk<64 * Chunk, TileU::BelowM>(t, m, w) != 0) incWords(next, static_cast<LaWordLen>(end - next));
+        if (tileChunk<64 * Chunk, U>(t, m, w, us) != 0) incWords(next, static_cast<LaWordLen>(end - next));
     };
     (chunk(std::integral_constant<unsigned, C>{}), ...);
 }
 
 // productTile with the window t[0..7] given in registers.
-template <LaWordLen L> LA_ADX_INLINE void productTileFrom(LaWord *t, const LaWord *m, LaWord *end, TileWindow &w) {
+template <LaWordLen L, TileU U = TileU::BelowM>
+LA_ADX_INLINE void productTileFrom(LaWord *t, const LaWord *m, LaWord *end, TileWindow &w, const LaWord *us = nullptr) {
     static_assert(L >= 8 && L % 8 == 0);
-    productTileChunks(t, m, end, w, std::make_integer_sequence<unsigned, L / 8 - 1>{});
+    productTileChunks<U>(t, m, end, w, us, std::make_integer_sequence<unsigned, L / 8 - 1>{});
     LaWord top = 0;
-    tileLast<64 * (L / 8 - 1), TileU::BelowM>(t, m, w, &top);
+    tileLast<64 * (L / 8 - 1), U>(t, m, w, &top, us);
     if (top != 0 && t + L + 8 < end) incWords(t + L + 8, static_cast<LaWordLen>(end - t - L - 8));
 }
 
-template <LaWordLen L> LA_ADX_INLINE void productTile(LaWord *t, const LaWord *m, LaWord *end) {
+template <LaWordLen L, TileU U = TileU::BelowM>
+LA_ADX_INLINE void productTile(LaWord *t, const LaWord *m, LaWord *end, const LaWord *us = nullptr) {
     TileWindow w{{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]}};
-    productTileFrom<L>(t, m, end, w);
+    productTileFrom<L, U>(t, m, end, w, us);
 }
 
 // Block B of the cross products of a square of N words (a multiple of 8)
