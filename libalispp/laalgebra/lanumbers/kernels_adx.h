@@ -286,6 +286,42 @@ template <LaWordLen N> LA_ADX_INLINE void addTopCrossRow(LaWord *out, const LaWo
     }
 }
 
+// out[N..2N+1] of a product of N + 1 words with top words of 0 or 1: the
+// rows of those words, a[N]*b[0..N-1] and b[N]*a[0..N], added at word N
+// in one pass, the first on the carry chain and the second on the overflow
+// chain (MULX by the top word selects each word without touching the
+// flags); out[2N] and out[2N+1] are set.
+template <LaWordLen N> LA_ADX_INLINE void addTopRows(LaWord *out, const LaWord *a, const LaWord *b) {
+    LaWord lo, lo2, hi, x;
+    __asm__ volatile(
+        "xor %k[x], %k[x]\n\t"
+        ".set .Lla_top_i, 0\n\t"
+        ".rept %c[n]\n\t"
+        "mov .Lla_top_i(%[b]), %%rdx\n\t"
+        "mulx %[atop], %[lo], %[hi]\n\t"
+        "mov .Lla_top_i(%[a]), %%rdx\n\t"
+        "mulx %[btop], %[lo2], %[hi]\n\t"
+        "mov 8*%c[n]+.Lla_top_i(%[out]), %[x]\n\t"
+        "adcx %[lo], %[x]\n\t"
+        "adox %[lo2], %[x]\n\t"
+        "mov %[x], 8*%c[n]+.Lla_top_i(%[out])\n\t"
+        ".set .Lla_top_i, .Lla_top_i+8\n\t"
+        ".endr\n\t"
+        "mov 8*%c[n](%[a]), %%rdx\n\t"
+        "mulx %[btop], %[lo2], %[hi]\n\t"
+        "mov $0, %k[x]\n\t"
+        "adcx %[hi], %[x]\n\t"
+        "adox %[lo2], %[x]\n\t"
+        "mov %[x], 16*%c[n](%[out])\n\t"
+        "mov $0, %k[x]\n\t"
+        "adcx %[hi], %[x]\n\t"
+        "adox %[hi], %[x]\n\t"
+        "mov %[x], 16*%c[n]+8(%[out])\n\t"
+        : [lo] "=&r"(lo), [lo2] "=&r"(lo2), [hi] "=&r"(hi), [x] "=&r"(x)
+        : [out] "r"(out), [a] "r"(a), [b] "r"(b), [atop] "r"(a[N]), [btop] "r"(b[N]), [n] "i"(N)
+        : "rdx", "cc", "memory");
+}
+
 // Blocks of eight REDC rows for a modulus whose row length NM is a multiple
 // of 8: the running words of eight positions stay in registers (w0..w7)
 // while the rows' products stream through them, eight words of m at a time

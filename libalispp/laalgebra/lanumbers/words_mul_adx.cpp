@@ -19,10 +19,7 @@ template <LaWordLen N, bool Top> LA_ADX_INLINE void mulTiled(LaWord *out, const 
     zeroWords(out, 2 * N);
     for (LaWordLen block = 0; block < N / 8; ++block)
         laadx::productTile<N, laadx::TileU::Own>(out + 8 * block, b, out + 2 * N, a + 8 * block);
-    if constexpr (Top) {
-        out[2 * N] = laadx::mulAddRowFixed<N>(out + N, b, a[N]);
-        out[2 * N + 1] = laadx::mulAddRowFixed<N + 1>(out + N, a, b[N]);
-    }
+    if constexpr (Top) laadx::addTopRows<N>(out, a, b);
 }
 
 // mulTiled<N, Top> when n is N (Top false) or N + 1 with top words of 0 or

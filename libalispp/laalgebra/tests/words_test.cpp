@@ -191,12 +191,15 @@ TEST(WordProducts, AdxKernelsMatchPortable) {
             lawords::sqrWordsWith(lawords::mulAddRowPortable, sqPortable.data(), a.data(), static_cast<LaWordLen>(n));
             lawords::sqrWordsAdx(sqAdx.data(), a.data(), static_cast<LaWordLen>(n));
             EXPECT_EQ(sqPortable, sqAdx) << "operand " << i;
-            const std::vector<LaWord> &b = ops[(i + 1) % ops.size()];
-            std::vector<LaWord> portable(2 * n + 1, kCanary), adx(2 * n + 1, kCanary);
-            lawords::mulWordsWith(lawords::mulAddRowPortable, portable.data(), a.data(), static_cast<LaWordLen>(n),
-                                  b.data(), static_cast<LaWordLen>(n));
-            lawords::mulWordsAdx(adx.data(), a.data(), static_cast<LaWordLen>(n), b.data(), static_cast<LaWordLen>(n));
-            EXPECT_EQ(portable, adx) << "operands " << i << ", " << (i + 1) % ops.size();
+            // Every pair, so that each combination of top words meets.
+            for (std::size_t j = 0; j < ops.size(); ++j) {
+                const std::vector<LaWord> &b = ops[j];
+                std::vector<LaWord> portable(2 * n + 1, kCanary), adx(2 * n + 1, kCanary);
+                lawords::mulWordsWith(lawords::mulAddRowPortable, portable.data(), a.data(), static_cast<LaWordLen>(n),
+                                      b.data(), static_cast<LaWordLen>(n));
+                lawords::mulWordsAdx(adx.data(), a.data(), static_cast<LaWordLen>(n), b.data(), static_cast<LaWordLen>(n));
+                EXPECT_EQ(portable, adx) << "operands " << i << ", " << j;
+            }
         }
     }
 }
