@@ -160,9 +160,12 @@ TEST(WordProducts, RowRoutinesAgree) {
 
 // Operands that push carries through every word: all ones, ones and zeros
 // alternating, and (as values below twice a modulus extended by a zero word
-// are) a top word of 0 or 1 over all-ones or random lower words.
+// are) a top word of 0 or 1 over all-ones or random lower words; and 0 and 1.
 std::vector<std::vector<LaWord>> boundaryOperands(TestRandom &rng, std::size_t n) {
-    std::vector<std::vector<LaWord>> ops = {std::vector<LaWord>(n, kMax), randomWords(rng, n)};
+    std::vector<LaWord> one(n);
+    one[0] = 1;
+    std::vector<std::vector<LaWord>> ops = {std::vector<LaWord>(n, kMax), randomWords(rng, n), std::vector<LaWord>(n),
+                                            one};
     std::vector<LaWord> alternating(n);
     for (std::size_t i = 0; i < n; ++i) alternating[i] = i % 2 ? 0 : kMax;
     ops.push_back(alternating);
