@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "labasic/latypes.h"
+#include "laalgebra/lanumbers/kernels_core.h"
 #include "laalgebra/lanumbers/lawords.h"
 
 #if defined(__x86_64__)
@@ -225,12 +226,22 @@ LA_ADX_INLINE void doubleAddSquares(LaWord *out, const LaWord *a, LaWordLen n) {
         : "rdx", "cc", "memory");
 }
 
-// The same for n = N fixed at compile time, unrolled by the assembler.
-template <LaWordLen N> LA_ADX_INLINE void doubleAddSquaresFixed(LaWord *out, const LaWord *a) {
-    LaWord lo, hi, x0, x1;
+// The same over a[First..First+Count-1] and out[2First..2(First+Count)-1]
+// alone, unrolled by the assembler: the two chains' carries come in through
+// *cf and *of (0 or 1; read when CarryIn) and leave through them, so that a
+// square can be doubled in parts.
+template <LaWordLen First, LaWordLen Count, bool CarryIn>
+LA_ADX_INLINE void doubleAddSquaresPart(LaWord *out, const LaWord *a, LaWord *cf, LaWord *of) {
+    LaWord lo, hi, x0, x1, c = *cf, o = *of;
     __asm__ volatile(
         "xor %k[lo], %k[lo]\n\t"
-        ".set .Lla_dbl_i, 0\n\t"
+        ".if %c[carryIn]\n\t"
+        "mov $-1, %[lo]\n\t"
+        "adcx %[c], %[lo]\n\t"
+        "mov $-1, %[lo]\n\t"
+        "adox %[o], %[lo]\n\t"
+        ".endif\n\t"
+        ".set .Lla_dbl_i, %c[first]\n\t"
         ".rept %c[n]\n\t"
         "mov .Lla_dbl_i(%[a]), %%rdx\n\t"
         "mulx %%rdx, %[lo], %[hi]\n\t"
@@ -244,8 +255,70 @@ template <LaWordLen N> LA_ADX_INLINE void doubleAddSquaresFixed(LaWord *out, con
         "mov %[x1], 2*.Lla_dbl_i+8(%[out])\n\t"
         ".set .Lla_dbl_i, .Lla_dbl_i+8\n\t"
         ".endr\n\t"
-        : [lo] "=&r"(lo), [hi] "=&r"(hi), [x0] "=&r"(x0), [x1] "=&r"(x1)
-        : [out] "r"(out), [a] "r"(a), [n] "i"(N)
+        "mov $0, %k[c]\n\t"
+        "setc %b[c]\n\t"
+        "mov $0, %k[o]\n\t"
+        "seto %b[o]\n\t"
+        : [lo] "=&r"(lo), [hi] "=&r"(hi), [x0] "=&r"(x0), [x1] "=&r"(x1), [c] "+&q"(c), [o] "+&q"(o)
+        : [out] "r"(out), [a] "r"(a), [first] "i"(8 * First), [n] "i"(Count), [carryIn] "i"(CarryIn ? 1 : 0)
+        : "rdx", "cc", "memory");
+    *cf = c;
+    *of = o;
+}
+
+// doubleAddSquares for n = N fixed at compile time.
+template <LaWordLen N> LA_ADX_INLINE void doubleAddSquaresFixed(LaWord *out, const LaWord *a) {
+    LaWord cf = 0, of = 0;
+    doubleAddSquaresPart<0, N, false>(out, a, &cf, &of);
+}
+
+// The cross products of a square of N + 1 words with a top word of 0 or 1
+// (out[0..2N-1], those of the low N words) gain that word's: a[N]*a[0..N-1]
+// at word N; out[2N] and out[2N+1] are set.
+template <LaWordLen N> LA_ADX_INLINE void addTopCrossRow(LaWord *out, const LaWord *a) {
+    out[2 * N] = 0;
+    out[2 * N + 1] = 0;
+    if (a[N] != 0) {
+        unsigned char carry = 0;
+#pragma GCC unroll 64
+        for (LaWordLen i = 0; i < N; ++i) out[N + i] = lakernels::addBit(out[N + i], a[i], &carry);
+        out[2 * N] = carry;
+    }
+}
+
+// out[N..2N+1] of a product of N + 1 words with top words of 0 or 1: the
+// rows of those words, a[N]*b[0..N-1] and b[N]*a[0..N], added at word N
+// in one pass, the first on the carry chain and the second on the overflow
+// chain (MULX by the top word selects each word without touching the
+// flags); out[2N] and out[2N+1] are set.
+template <LaWordLen N> LA_ADX_INLINE void addTopRows(LaWord *out, const LaWord *a, const LaWord *b) {
+    LaWord lo, lo2, hi, x;
+    __asm__ volatile(
+        "xor %k[x], %k[x]\n\t"
+        ".set .Lla_top_i, 0\n\t"
+        ".rept %c[n]\n\t"
+        "mov .Lla_top_i(%[b]), %%rdx\n\t"
+        "mulx %[atop], %[lo], %[hi]\n\t"
+        "mov .Lla_top_i(%[a]), %%rdx\n\t"
+        "mulx %[btop], %[lo2], %[hi]\n\t"
+        "mov 8*%c[n]+.Lla_top_i(%[out]), %[x]\n\t"
+        "adcx %[lo], %[x]\n\t"
+        "adox %[lo2], %[x]\n\t"
+        "mov %[x], 8*%c[n]+.Lla_top_i(%[out])\n\t"
+        ".set .Lla_top_i, .Lla_top_i+8\n\t"
+        ".endr\n\t"
+        "mov 8*%c[n](%[a]), %%rdx\n\t"
+        "mulx %[btop], %[lo2], %[hi]\n\t"
+        "mov $0, %k[x]\n\t"
+        "adcx %[hi], %[x]\n\t"
+        "adox %[lo2], %[x]\n\t"
+        "mov %[x], 16*%c[n](%[out])\n\t"
+        "mov $0, %k[x]\n\t"
+        "adcx %[hi], %[x]\n\t"
+        "adox %[hi], %[x]\n\t"
+        "mov %[x], 16*%c[n]+8(%[out])\n\t"
+        : [lo] "=&r"(lo), [lo2] "=&r"(lo2), [hi] "=&r"(hi), [x] "=&r"(x)
+        : [out] "r"(out), [a] "r"(a), [b] "r"(b), [atop] "r"(a[N]), [btop] "r"(b[N]), [n] "i"(N)
         : "rdx", "cc", "memory");
 }
 
@@ -283,12 +356,12 @@ struct TileWindow {
     LaWord w[8];
 };
 
-// First chunk of a block at t: loads the window t[0..7], runs the eight
-// rows with m[0..7], each choosing u_r = t[r]*mPrime (kept in t[r]), then
-// adds t[8..15] and the carry into t[16]. Returns the carry out of t[16].
-LA_ADX_INLINE LaWord tileHead(LaWord *t, const LaWord *m, const LaWord &mPrime, TileWindow &w) {
+// The rows of a block's first chunk at t: the eight rows with m[0..7] over
+// the window (t[0..7] loaded by the caller), each choosing u_r = the
+// window's low word times mPrime (kept in t[r]). They read t[0..7] alone:
+// the words above wait for tileHeadTail or tileAddNext.
+LA_ADX_INLINE void tileHeadRows(LaWord *t, const LaWord *m, const LaWord &mPrime, TileWindow &w) {
     LaWord lo, x, u;
-    w = TileWindow{{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]}};
     __asm__ volatile(
         ".set .Lla_tile_r, 0\n\t"
         ".rept 8\n\t"
@@ -300,22 +373,113 @@ LA_ADX_INLINE LaWord tileHead(LaWord *t, const LaWord *m, const LaWord &mPrime, 
         LA_TILE_ROW("0")
         ".set .Lla_tile_r, .Lla_tile_r+8\n\t"
         ".endr\n\t"
-        LA_TILE_ADD_MEMORY("64", "add")
-        "adcq $0, 128(%[t])\n\t"
-        "sbb %[lo], %[lo]\n\t"
         : LA_TILE_OUTPUTS
         : [t] "r"(t), [m] "r"(m), [mp] "m"(mPrime)
         : "cc", "memory");
+}
+
+// The window plus t[8..15]; returns the carry out of its top word (0 or
+// 1), which belongs to t[16] (left to the caller).
+LA_ADX_INLINE LaWord tileAddNext(const LaWord *t, TileWindow &w) {
+    LaWord lo, x, u;
+    __asm__ volatile(LA_TILE_ADD_MEMORY("64", "add") "sbb %[lo], %[lo]\n\t"
+                     : LA_TILE_OUTPUTS
+                     : [t] "r"(t)
+                     : "cc", "memory");
+    return lo & 1;
+}
+
+// The window plus t[8..15] with the carry into t[16]. Returns the carry
+// out of t[16].
+LA_ADX_INLINE LaWord tileHeadTail(LaWord *t, TileWindow &w) {
+    LaWord lo, x, u;
+    __asm__ volatile(LA_TILE_ADD_MEMORY("64", "add") "adcq $0, 128(%[t])\n\t" "sbb %[lo], %[lo]\n\t"
+                     : LA_TILE_OUTPUTS
+                     : [t] "r"(t)
+                     : "cc", "memory");
     return lo;
 }
 
+// First chunk of a block at t: loads the window t[0..7], runs its rows,
+// then adds t[8..15] and the carry into t[16]. Returns the carry out of
+// t[16].
+LA_ADX_INLINE LaWord tileHead(LaWord *t, const LaWord *m, const LaWord &mPrime, TileWindow &w) {
+    w = TileWindow{{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]}};
+    tileHeadRows(t, m, mPrime, w);
+    return tileHeadTail(t, w);
+}
+
+// Rows r = 0..7 of the products within a block of eight words m[0..7]
+// (those of a square's cross products, the triangle of the block): row r
+// adds u = m[r] times m[r+1..7] over the window, whose words below the
+// diagonal only move down; the finished word of row r into t[r].
+#define LA_TRI_STEP(K, WK, WPREV, WNEXT)                                  \
+    ".if 8*" K " <= .Lla_tile_r\n\t"                                   \
+    "mov %[" WNEXT "], %[" WK "]\n\t"                                  \
+    ".else\n\t"                                                        \
+    "mulx 8*" K "(%[m]), %[lo], %[" WK "]\n\t"                         \
+    "adcx %[lo], %[" WPREV "]\n\t"                                     \
+    "adox %[" WNEXT "], %[" WK "]\n\t"                                 \
+    ".endif\n\t"
+LA_ADX_INLINE void tileTriangleRows(LaWord *t, const LaWord *m, TileWindow &w) {
+    LaWord lo, x, u;
+    __asm__ volatile(
+        ".set .Lla_tile_r, 0\n\t"
+        ".rept 8\n\t"
+        "mov %[w0], .Lla_tile_r(%[t])\n\t"
+        "mov .Lla_tile_r(%[m]), %%rdx\n\t"
+        "xor %k[lo], %k[lo]\n\t"
+        "mov %[w1], %[w0]\n\t"
+        LA_TRI_STEP("1", "w1", "w0", "w2")
+        LA_TRI_STEP("2", "w2", "w1", "w3")
+        LA_TRI_STEP("3", "w3", "w2", "w4")
+        LA_TRI_STEP("4", "w4", "w3", "w5")
+        LA_TRI_STEP("5", "w5", "w4", "w6")
+        LA_TRI_STEP("6", "w6", "w5", "w7")
+        ".if 56 <= .Lla_tile_r\n\t"
+        "mov $0, %k[w7]\n\t"
+        ".else\n\t"
+        "mulx 56(%[m]), %[lo], %[w7]\n\t"
+        "adcx %[lo], %[w6]\n\t"
+        "mov $0, %k[lo]\n\t"
+        "adox %[lo], %[w7]\n\t"
+        "adcx %[lo], %[w7]\n\t"
+        ".endif\n\t"
+        ".set .Lla_tile_r, .Lla_tile_r+8\n\t"
+        ".endr\n\t"
+        : LA_TILE_OUTPUTS
+        : [t] "r"(t), [m] "r"(m)
+        : "cc", "memory");
+}
+
 // Where row r of a chunk finds its multiplier u_r: in t[r] (the REDC
-// rows, which keep there the u_r the block's first chunk chose), or in the
+// rows, which keep there the u_r the block's first chunk chose), in the
 // eight words just below m's first word (product rows: u = m - 8, as when
-// the rows of a[i..i+7] run over a[i+8..]).
-enum class TileU { InT, BelowM };
+// the rows of a[i..i+7] run over a[i+8..]), or in eight words of their own
+// (product rows of a[i..i+7] over another number).
+enum class TileU { InT, BelowM, Own };
 #define LA_TILE_U_IN_T "mov .Lla_tile_r(%[t]), %%rdx\n\t"
 #define LA_TILE_U_BELOW_M "mov .Lla_tile_r-64(%[m]), %%rdx\n\t"
+#define LA_TILE_U_OWN "mov .Lla_tile_r(%[us]), %%rdx\n\t"
+
+// The asm statement of chunk Off's rows followed by TAIL, the multipliers
+// where U says (us: the eight words of TileU::Own).
+#define LA_TILE_CHUNK_ASM(TAIL)                                                                    \
+    if constexpr (U == TileU::InT)                                                                 \
+        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_IN_T) TAIL                                   \
+                         : LA_TILE_OUTPUTS                                                         \
+                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off)                                  \
+                         : "cc", "memory");                                                        \
+    else if constexpr (U == TileU::BelowM)                                                         \
+        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_BELOW_M) TAIL                                \
+                         : LA_TILE_OUTPUTS                                                         \
+                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off)                                  \
+                         : "cc", "memory");                                                        \
+    else                                                                                           \
+        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_OWN) TAIL                                    \
+                         : LA_TILE_OUTPUTS                                                         \
+                         : [t] "r"(t), [m] "r"(m), [us] "r"(us), [off] "i"(Off)                    \
+                         : "cc", "memory")
 
 // The eight rows of chunk c (Off = 64c bytes) with m[8c..8c+7], the
 // finished words into t[8c..8c+7].
@@ -345,64 +509,97 @@ enum class TileU { InT, BelowM };
 // Chunk c of a block (not the last): its eight rows, then t[8c+8..8c+15]
 // added and the carry into t[8c+16]. Returns the carry out of t[8c+16].
 template <unsigned Off, TileU U = TileU::InT>
-LA_ADX_INLINE LaWord tileChunk(LaWord *t, const LaWord *m, TileWindow &w) {
+LA_ADX_INLINE LaWord tileChunk(LaWord *t, const LaWord *m, TileWindow &w, const LaWord *us = nullptr) {
     LaWord lo, x, u;
-    if constexpr (U == TileU::InT)
-        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_IN_T) LA_TILE_CHUNK_TAIL
-                         : LA_TILE_OUTPUTS
-                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off)
-                         : "cc", "memory");
-    else
-        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_BELOW_M) LA_TILE_CHUNK_TAIL
-                         : LA_TILE_OUTPUTS
-                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off)
-                         : "cc", "memory");
+    LA_TILE_CHUNK_ASM(LA_TILE_CHUNK_TAIL);
+    (void)us;
     return lo;
 }
 
-// The last chunk of a block (Off = 64c, 8c + 8 = NM, the row length): its
-// rows as above, then the window plus t[NM..NM+7] plus *top (the carry
-// into t[NM] left by the block before) stored into t[NM..NM+7], *top = the
-// carry out.
+// The rows of chunk c (Off = 64c bytes) alone: the finished words into
+// t[8c..8c+7], the window then holding the rows' part of t[8c+8..8c+15].
 template <unsigned Off, TileU U = TileU::InT>
-LA_ADX_INLINE void tileLast(LaWord *t, const LaWord *m, TileWindow &w, LaWord *top) {
+LA_ADX_INLINE void tileChunkRows(LaWord *t, const LaWord *m, TileWindow &w, const LaWord *us = nullptr) {
+    LaWord lo, x, u;
+    LA_TILE_CHUNK_ASM("");
+    (void)us;
+}
+
+// The close of a block's last chunk (Off = 64c, 8c + 8 = NM, the row
+// length): the window plus t[NM..NM+7] plus *top (the carry into t[NM]
+// left by the block before) stored into t[NM..NM+7], *top = the carry out.
+template <unsigned Off> LA_ADX_INLINE void tileLastTail(LaWord *t, TileWindow &w, LaWord *top) {
     LaWord lo, x, u;
     const LaWord carryIn = *top;
-    if constexpr (U == TileU::InT)
-        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_IN_T) LA_TILE_LAST_TAIL
-                         : LA_TILE_OUTPUTS
-                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off), [top] "m"(carryIn)
-                         : "cc", "memory");
-    else
-        __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_BELOW_M) LA_TILE_LAST_TAIL
-                         : LA_TILE_OUTPUTS
-                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off), [top] "m"(carryIn)
-                         : "cc", "memory");
+    __asm__ volatile(LA_TILE_LAST_TAIL
+                     : LA_TILE_OUTPUTS
+                     : [t] "r"(t), [off] "i"(Off), [top] "m"(carryIn)
+                     : "cc", "memory");
     *top = lo & 1;
 }
 
-// Product rows in blocks of eight (the chunks with TileU::BelowM):
-// t[0..L+7] += the sum over r < 8 of m[r-8]*m[0..L-1]*2^(64r), L = 8K
-// words (K >= 1); a carry out of t[L+7] runs on through t[L+8..end-1]
-// (dropped past end, where the caller's value has no words).
-template <unsigned... C>
-LA_ADX_INLINE void productTileChunks(LaWord *t, const LaWord *m, LaWord *end, TileWindow &w,
+// The last chunk of a block: its rows, then its close.
+template <unsigned Off, TileU U = TileU::InT>
+LA_ADX_INLINE void tileLast(LaWord *t, const LaWord *m, TileWindow &w, LaWord *top, const LaWord *us = nullptr) {
+    tileChunkRows<Off, U>(t, m, w, us);
+    tileLastTail<Off>(t, w, top);
+}
+
+// Product rows in blocks of eight (the chunks with TileU::BelowM or Own):
+// t[0..L+7] += the sum over r < 8 of u_r*m[0..L-1]*2^(64r), L = 8K words
+// (K >= 1), u_r = m[r-8] or us[r]; a carry out of t[L+7] runs on through
+// t[L+8..end-1] (dropped past end, where the caller's value has no words).
+template <TileU U, unsigned... C>
+LA_ADX_INLINE void productTileChunks(LaWord *t, const LaWord *m, LaWord *end, TileWindow &w, const LaWord *us,
                                      std::integer_sequence<unsigned, C...>) {
     [[maybe_unused]] const auto chunk = [&](auto c) LA_ADX_INLINE_LAMBDA {
         constexpr unsigned Chunk = decltype(c)::value;
         LaWord *next = t + 8 * Chunk + 17;
-        if (tileChunk<64 * Chunk, TileU::BelowM>(t, m, w) != 0) incWords(next, static_cast<LaWordLen>(end - next));
+        if (tileChunk<64 * Chunk, U>(t, m, w, us) != 0) incWords(next, static_cast<LaWordLen>(end - next));
     };
     (chunk(std::integral_constant<unsigned, C>{}), ...);
 }
 
-template <LaWordLen L> LA_ADX_INLINE void productTile(LaWord *t, const LaWord *m, LaWord *end) {
+// productTile with the window t[0..7] given in registers.
+template <LaWordLen L, TileU U = TileU::BelowM>
+LA_ADX_INLINE void productTileFrom(LaWord *t, const LaWord *m, LaWord *end, TileWindow &w, const LaWord *us = nullptr) {
     static_assert(L >= 8 && L % 8 == 0);
-    TileWindow w{{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]}};
-    productTileChunks(t, m, end, w, std::make_integer_sequence<unsigned, L / 8 - 1>{});
+    productTileChunks<U>(t, m, end, w, us, std::make_integer_sequence<unsigned, L / 8 - 1>{});
     LaWord top = 0;
-    tileLast<64 * (L / 8 - 1), TileU::BelowM>(t, m, w, &top);
+    tileLast<64 * (L / 8 - 1), U>(t, m, w, &top, us);
     if (top != 0 && t + L + 8 < end) incWords(t + L + 8, static_cast<LaWordLen>(end - t - L - 8));
+}
+
+template <LaWordLen L, TileU U = TileU::BelowM>
+LA_ADX_INLINE void productTile(LaWord *t, const LaWord *m, LaWord *end, const LaWord *us = nullptr) {
+    TileWindow w{{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]}};
+    productTileFrom<L, U>(t, m, end, w, us);
+}
+
+// Block B of the cross products of a square of N words (a multiple of 8)
+// in one pass through registers: the rows a[8B+r]*a[8B+r+1..N-1], r < 8,
+// added at word 16B+2r+1 of out (2N words), first the triangle of the
+// block, then the words above it eight at a time.
+template <LaWordLen N, LaWordLen B> LA_ADX_INLINE void squareCrossBlock(LaWord *out, const LaWord *a) {
+    LaWord *t = out + 16 * B, *end = out + 2 * N;
+    const LaWord *m = a + 8 * B;
+    TileWindow w{{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]}};
+    tileTriangleRows(t, m, w);
+    if constexpr (8 * B + 8 == N) {
+        LaWord top = 0;
+        tileLastTail<0>(t, w, &top);
+    } else {
+        if (tileHeadTail(t, w) != 0) incWords(t + 17, static_cast<LaWordLen>(end - t - 17));
+        productTileFrom<N - 8 * B - 8>(t + 8, m + 8, end, w);
+    }
+}
+
+// out[0..2N-1] = the cross products a[i]*a[j], i < j, of N words (a
+// multiple of 8), block by block.
+template <LaWordLen N, LaWordLen... B>
+LA_ADX_INLINE void squareCross(LaWord *out, const LaWord *a, std::integer_sequence<LaWordLen, B...>) {
+    zeroWords(out, 2 * N);
+    (squareCrossBlock<N, B>(out, a), ...);
 }
 
 }  // namespace laadx

@@ -23,6 +23,13 @@ LaWord montRowsAdx(LaWord *t, const LaWord *m, LaWord mPrime, LaWordLen n);
 // words and carry, unrolled whole at the lengths above.
 LaWord ciosRowsAdx(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len);
 
+// Montgomery square with lazy reduction for a modulus of 16 words extended
+// by a zero word (the halves of 2048-bit RSA keys): t (34 words) gets
+// montReduceWordsLazy of a^2 in t[0..16], for a below 2m (a[16] 0 or 1).
+// The REDC rows of each block of eight start as soon as their words of the
+// square are final, beside the rest of the square. MULX/ADCX/ADOX only.
+void montSqrLazy17Adx(LaWord *t, const LaWord *a, const LaWord *m, LaWord mPrime);
+
 // Whether the MULX/ADCX/ADOX rows run on this processor (read once).
 bool adxRows();
 

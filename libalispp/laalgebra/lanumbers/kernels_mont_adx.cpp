@@ -121,6 +121,50 @@ LaWord montRowsAdx(LaWord *t, const LaWord *m, LaWord mPrime, LaWordLen n) {
         UnrolledLengths{});
 }
 
+void montSqrLazy17Adx(LaWord *t, const LaWord *a, const LaWord *m, LaWord mPrime) {
+    constexpr LaWordLen N = 16;
+    LaWord *end = t + 2 * (N + 1);
+    // Block 0 of the cross products: its triangle finishes words 0..7.
+    zeroWords(t + N, N);
+    laadx::TileWindow square{};
+    laadx::tileTriangleRows(t, a, square);
+    // The square's words 0..7 are final first: block 0's REDC rows need no
+    // more and run beside the products of the blocks with each other.
+    LaWord cf = 0, of = 0;
+    laadx::doubleAddSquaresPart<0, 4, false>(t, a, &cf, &of);
+    laadx::TileWindow w0{{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]}};
+    laadx::tileHeadRows(t, m, mPrime, w0);
+    laadx::productTileFrom<8>(t + 8, a + 8, t + 2 * N, square);
+    laadx::doubleAddSquaresPart<4, 4, true>(t, a, &cf, &of);
+    // Words 8..15 final: block 0 runs on with m[8..15]; its carry into
+    // word 16 waits for the square's upper half.
+    const LaWord carry16 = laadx::tileAddNext(t, w0);
+    laadx::tileChunkRows<64>(t, m, w0);
+    // Block 1's rows need words 8..15 alone: beside the square's upper half.
+    laadx::TileWindow w1{{t[8], t[9], t[10], t[11], t[12], t[13], t[14], t[15]}};
+    laadx::tileHeadRows(t + 8, m, mPrime, w1);
+    square = laadx::TileWindow{{t[16], t[17], t[18], t[19], t[20], t[21], t[22], t[23]}};
+    laadx::tileTriangleRows(t + N, a + 8, square);
+    LaWord top = 0;
+    laadx::tileLastTail<0>(t + N, square, &top);
+    laadx::addTopCrossRow<N>(t, a);
+    laadx::doubleAddSquaresPart<8, 9, true>(t, a, &cf, &of);
+    // The value fits 2N + 2 words: carries past the top are dropped, as in
+    // the lazy reduction.
+    t[N] += carry16;
+    if (t[N] < carry16) incWords(t + N + 1, N + 1);
+    top = 0;
+    laadx::tileLastTail<64>(t, w0, &top);
+    if (laadx::tileHeadTail(t + 8, w1) != 0) incWords(t + 25, static_cast<LaWordLen>(end - t - 25));
+    laadx::tileLast<64>(t + 8, m, w1, &top);
+    // Row 16 alone (the extended modulus's rows skip its zero top word).
+    if (top != 0) incWords(t + 2 * N, 2);
+    LaWord rowTop = 0;
+    const LaWord u = t[N] * mPrime;
+    laadx::mulAddRowTop2Fixed<N>(t + N, m, u, t[2 * N + 1], &rowTop);
+    copyWords(t, t + N + 1, N + 1);
+}
+
 LaWord ciosRowsAdx(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len) {
     const bool extended = len >= 2 && n[len - 1] == 0;
     const LaWordLen rowLen = extended ? len - 1 : len;

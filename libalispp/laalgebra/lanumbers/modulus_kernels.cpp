@@ -82,6 +82,12 @@ void laMontSqrGeneric(LaWord *t, const LaWord *a, const LaWord *n, LaWord nPrime
 }
 
 void laMontSqrLazy(LaWord *t, const LaWord *a, const LaWord *n, LaWord nPrime, LaWordLen len) {
+#if defined(__x86_64__)
+    if (len == 17 && n[16] == 0 && a[16] <= 1 && lakernels::adxRows()) {
+        lakernels::montSqrLazy17Adx(t, a, n, nPrime);
+        return;
+    }
+#endif
     sqrWords(t, a, len);
     montReduceWordsLazy(t, n, nPrime, static_cast<int>(len));
 }

@@ -2,7 +2,6 @@
 // the usual RSA moduli and primes the rows run in blocks of eight held in
 // registers.
 
-#include "labasic/lasecure.h"
 #include "laalgebra/lanumbers/kernels_adx.h"
 #include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/wordsmul.h"
@@ -15,20 +14,12 @@ namespace {
 
 // out[0..2N-1] = a*b (N words each), then with top words of 0 or 1 above
 // them (Top) their rows added at word N. Each block of eight words of a
-// runs over b as eight rows, its words placed just below a copy of b.
+// runs over b as eight rows.
 template <LaWordLen N, bool Top> LA_ADX_INLINE void mulTiled(LaWord *out, const LaWord *a, const LaWord *b) {
-    LaWord rows[8 + N];
-    copyWords(rows + 8, b, N);
     zeroWords(out, 2 * N);
-    for (LaWordLen block = 0; block < N / 8; ++block) {
-        copyWords(rows, a + 8 * block, 8);
-        laadx::productTile<N>(out + 8 * block, rows + 8, out + 2 * N);
-    }
-    laSecureZero(rows, sizeof rows);
-    if constexpr (Top) {
-        out[2 * N] = laadx::mulAddRowFixed<N>(out + N, b, a[N]);
-        out[2 * N + 1] = laadx::mulAddRowFixed<N + 1>(out + N, a, b[N]);
-    }
+    for (LaWordLen block = 0; block < N / 8; ++block)
+        laadx::productTile<N, laadx::TileU::Own>(out + 8 * block, b, out + 2 * N, a + 8 * block);
+    if constexpr (Top) laadx::addTopRows<N>(out, a, b);
 }
 
 // mulTiled<N, Top> when n is N (Top false) or N + 1 with top words of 0 or

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "laalgebra/lanumbers/kernels_adx.h"
-#include "laalgebra/lanumbers/kernels_core.h"
 #include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/wordsmul.h"
 
@@ -16,49 +15,13 @@ namespace lawords {
 
 namespace {
 
-// Row i = 0..n-2 of the cross products adds a[i]*a[i+1..n-1] at word 2i+1
-// and leaves its carry at word i+n.
-template <LaWordLen N, LaWordLen... I>
-LA_ADX_INLINE void crossRowsFixed(LaWord *out, const LaWord *a, std::integer_sequence<LaWordLen, I...>) {
-    ((out[I + N] = laadx::mulAddRowFixed<N - 1 - I>(out + 2 * I + 1, a + I + 1, a[I])), ...);
-}
-
-// The products within the block of eight words at a (the triangle of a
-// block), into out[0..15].
-LA_ADX_INLINE void blockTriangle(LaWord *out, const LaWord *a) {
-    zeroWords(out, 8);
-    crossRowsFixed<8>(out, a, std::make_integer_sequence<LaWordLen, 7>{});
-    out[15] = 0;
-}
-
-// The cross products for n = N, a multiple of 8 from 16 on, in blocks of
-// eight rows: the triangles of the blocks (at words 16B..16B+15, disjoint),
-// then the products of block B's rows with the words above the block,
-// eight rows at a time through registers.
-template <LaWordLen N, LaWordLen... B>
-LA_ADX_INLINE void crossTiled(LaWord *out, const LaWord *a, std::integer_sequence<LaWordLen, B...>) {
-    (blockTriangle(out + 16 * B, a + 8 * B), ...);
-    [[maybe_unused]] const auto rectangle = [&](auto b) LA_ADX_INLINE_LAMBDA {
-        constexpr LaWordLen Block = decltype(b)::value;
-        if constexpr (Block + 1 < N / 8) laadx::productTile<N - 8 * Block - 8>(out + 16 * Block + 8, a + 8 * Block + 8, out + 2 * N);
-    };
-    (rectangle(std::integral_constant<LaWordLen, B>{}), ...);
-}
-
 // The square at the tiled lengths: the cross products of the low N words,
 // with a top word t of 0 or 1 above them (Top) t*a[0..N-1] at word N, then
 // doubled with the squares added.
 template <LaWordLen N, bool Top> LA_ADX_INLINE void sqrTiled(LaWord *out, const LaWord *a) {
-    crossTiled<N>(out, a, std::make_integer_sequence<LaWordLen, N / 8>{});
+    laadx::squareCross<N>(out, a, std::make_integer_sequence<LaWordLen, N / 8>{});
     if constexpr (Top) {
-        out[2 * N] = 0;
-        out[2 * N + 1] = 0;
-        if (a[N] != 0) {
-            unsigned char carry = 0;
-#pragma GCC unroll 64
-            for (LaWordLen i = 0; i < N; ++i) out[N + i] = lakernels::addBit(out[N + i], a[i], &carry);
-            out[2 * N] = carry;
-        }
+        laadx::addTopCrossRow<N>(out, a);
         laadx::doubleAddSquaresFixed<N + 1>(out, a);
     } else {
         laadx::doubleAddSquaresFixed<N>(out, a);

@@ -160,9 +160,12 @@ TEST(WordProducts, RowRoutinesAgree) {
 
 // Operands that push carries through every word: all ones, ones and zeros
 // alternating, and (as values below twice a modulus extended by a zero word
-// are) a top word of 0 or 1 over all-ones or random lower words.
+// are) a top word of 0 or 1 over all-ones or random lower words; and 0 and 1.
 std::vector<std::vector<LaWord>> boundaryOperands(TestRandom &rng, std::size_t n) {
-    std::vector<std::vector<LaWord>> ops = {std::vector<LaWord>(n, kMax), randomWords(rng, n)};
+    std::vector<LaWord> one(n);
+    one[0] = 1;
+    std::vector<std::vector<LaWord>> ops = {std::vector<LaWord>(n, kMax), randomWords(rng, n), std::vector<LaWord>(n),
+                                            one};
     std::vector<LaWord> alternating(n);
     for (std::size_t i = 0; i < n; ++i) alternating[i] = i % 2 ? 0 : kMax;
     ops.push_back(alternating);
@@ -191,12 +194,15 @@ TEST(WordProducts, AdxKernelsMatchPortable) {
             lawords::sqrWordsWith(lawords::mulAddRowPortable, sqPortable.data(), a.data(), static_cast<LaWordLen>(n));
             lawords::sqrWordsAdx(sqAdx.data(), a.data(), static_cast<LaWordLen>(n));
             EXPECT_EQ(sqPortable, sqAdx) << "operand " << i;
-            const std::vector<LaWord> &b = ops[(i + 1) % ops.size()];
-            std::vector<LaWord> portable(2 * n + 1, kCanary), adx(2 * n + 1, kCanary);
-            lawords::mulWordsWith(lawords::mulAddRowPortable, portable.data(), a.data(), static_cast<LaWordLen>(n),
-                                  b.data(), static_cast<LaWordLen>(n));
-            lawords::mulWordsAdx(adx.data(), a.data(), static_cast<LaWordLen>(n), b.data(), static_cast<LaWordLen>(n));
-            EXPECT_EQ(portable, adx) << "operands " << i << ", " << (i + 1) % ops.size();
+            // Every pair, so that each combination of top words meets.
+            for (std::size_t j = 0; j < ops.size(); ++j) {
+                const std::vector<LaWord> &b = ops[j];
+                std::vector<LaWord> portable(2 * n + 1, kCanary), adx(2 * n + 1, kCanary);
+                lawords::mulWordsWith(lawords::mulAddRowPortable, portable.data(), a.data(), static_cast<LaWordLen>(n),
+                                      b.data(), static_cast<LaWordLen>(n));
+                lawords::mulWordsAdx(adx.data(), a.data(), static_cast<LaWordLen>(n), b.data(), static_cast<LaWordLen>(n));
+                EXPECT_EQ(portable, adx) << "operands " << i << ", " << j;
+            }
         }
     }
 }
