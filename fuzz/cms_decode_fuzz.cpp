@@ -21,6 +21,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/smimectx.h"
 #include "src/src/keymanager.h"
+#include "src/src/networkmanager.h"
 #include "src/src/orvexception.h"
 #include "src/src/orvprofile.h"
 
@@ -102,6 +103,9 @@ ORVctx &engine() {
         c->cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12));
         KeyManager &km = c->keyManager;
         km.setContext(c);
+        // Recipients that are not the key's are looked up nowhere.
+        c->netManager.init(c);
+        c->cfgManager.setOption(ORVOPT_NO_NET, 1, true);
         km.seedGenerators(reinterpret_cast<const std::uint8_t *>("cms decode fuzz"), 15);
         auto certificate = std::make_shared<SignedCertificate>();
         FUZZ_CHECK(certificate->readFrom(kCertificate, sizeof kCertificate, 0) > 0);

@@ -13,15 +13,15 @@
 
 namespace {
 
-// Sets an integer option of the context for the life of the object and
-// restores its previous value.
+// Sets an integer option of the context where orvSetOption keeps it, for
+// the life of the object, and restores its previous value.
 class OptionOverride {
 public:
     OptionOverride(ConfigurationManager &cfg, std::int32_t option, std::int32_t value)
         : cfg_(cfg), option_(option), previous_(cfg.getIntOption(option)) {
-        cfg_.setOption(option_, value, true);
+        cfg_.setOption(option_, value, false);
     }
-    ~OptionOverride() { cfg_.setOption(option_, previous_, true); }
+    ~OptionOverride() { cfg_.setOption(option_, previous_, false); }
     OptionOverride(const OptionOverride &) = delete;
     OptionOverride &operator=(const OptionOverride &) = delete;
 

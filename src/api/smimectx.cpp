@@ -77,7 +77,7 @@ int SMIMEctx::drawRandom(std::uint8_t *buffer, int length) {
     case EKM_RBG_NOT_INITED: return EORV_SEED_NOT_PRES;
     case EKM_NOT_SUPPORTED: return EORV_NOT_IMPL;
     case EKM_MEM: return EORV_MEM;
-    default: VIDID_ASSERT(drawn == EKM_OK); return EORV_INTERNAL_ERROR;
+    default: vididAssertFailed("known rbgFill result", __FILE__, __LINE__);
     }
 }
 
@@ -242,8 +242,10 @@ int SMIMEctx::processInit(int newMode, GenericFile *out) {
     return folded(stage1.initCreate(this, mode, content, out));
 }
 
-bool SMIMEctx::innerHeaderSkipped() {
-    if (writer.innerHeaderWritten || rawCms || orvCtx->innerPass) return true;
+bool SMIMEctx::innerHeaderSkipped() { return writer.innerHeaderWritten || innerHeaderSuppressed(); }
+
+bool SMIMEctx::innerHeaderSuppressed() {
+    if (rawCms || orvCtx->innerPass) return true;
     ConfigurationManager &cfg = orvCtx->cfgManager;
     if (has(mode, MSG_ENCRYPT) && !has(mode, MSG_SIGN) && cfg.getIntOption(ORVOPT_ENCRYPT_SIGNED_SMIME)) return true;
     return has(mode, MSG_SIGN) && cfg.getIntOption(kOptNoInnerHeaderSign);
@@ -268,7 +270,8 @@ int readInput(GenericFile *in, std::int32_t count, std::uint8_t *buffer, std::in
 int SMIMEctx::processStep(GenericFile *in, GenericFile *out) {
     VIDID_ASSERT(orvCtx != nullptr && in != nullptr);
     std::vector<std::uint8_t> buffer(kPassSize);
-    const bool encodeContent = base64Output && innerMimeHeader && !orvCtx->innerPass;
+    // The content is Base64-encoded only behind the inner header that says so.
+    const bool encodeContent = base64Output && innerMimeHeader && !innerHeaderSuppressed();
     for (;;) {
         int header = 0;
         if (!innerHeaderSkipped()) {
@@ -339,7 +342,7 @@ int SMIMEctx::processFinish(GenericFile *out) {
     VIDID_ASSERT(orvCtx != nullptr);
     const bool signing = has(mode, MSG_SIGN);
     const bool encrypting = has(mode, MSG_ENCRYPT);
-    if (base64Output && innerMimeHeader && !orvCtx->innerPass) {
+    if (base64Output && innerMimeHeader && !innerHeaderSuppressed()) {
         MemFile none;
         MemFile tail;
         if (const int r = encoderResult(base64Encoder.encode(&none, true, &tail))) return r;

@@ -72,6 +72,9 @@ private:
     int drawRandom(std::uint8_t *buffer, int length);
     // The inner MIME header is not (or no longer) to be written.
     bool innerHeaderSkipped();
+    // The message gets no inner MIME header at all (plain CMS, the second
+    // pass of two, options 20 and 24).
+    bool innerHeaderSuppressed();
 
 public:
 

@@ -266,6 +266,15 @@ TEST(ApiTrace, EveryFrontLogsUnderItsName) {
         {"orvTimeStampTime", [] { orvTimeStampTime(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); },
          nullptr, "20", "ERROR"},
         {"orvInstallRoot", [] { orvInstallRoot(nullptr, nullptr, 2, 0); }, nullptr, "20", "ERROR"},
+        {"orvProtectMessageFile", [&] { orvProtectMessageFile(nullptr, nullptr, in, out, 0x43); },
+         "inFile: /nonexistent/we.p7s, outFile: /nonexistent/wy.p7s, type: MSG_ENCRYPT MSG_SIGN MSG_ADD_TIME_STAMP ",
+         "20", "ERROR"},
+        {"orvProtectPdfFile", [&] { orvProtectPdfFile(nullptr, nullptr, nullptr, out, 0x0C00, nullptr); },
+         "inFile: NULL, outFile: /nonexistent/wy.p7s, type: ", "20", "ERROR"},
+        {"orvProtectMessageMem", [] { orvProtectMessageMem(nullptr, nullptr, nullptr, 0, nullptr, nullptr, 2); },
+         nullptr, "20", "ERROR"},
+        {"orvDetachedSignMessageFile", [&] { orvDetachedSignMessageFile(nullptr, in, nullptr, 0); },
+         "inFile: /nonexistent/we.p7s, detachedSignatureFile: NULL", "20", "ERROR"},
     };
     for (const FrontRow &row : kRows) {
         row.call();

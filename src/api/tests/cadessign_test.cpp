@@ -818,18 +818,34 @@ TEST_F(CadesTimestamp, EverySignerAndCountersignatureOfAStoredMessage) {
 
     ASSERT_EQ(s.message.addTimestampsToAll(signedData), 0) << c.report();
     setTimeStampSignatureCheck(nullptr);
+    // The authority numbers its tokens: the countersignature's came first.
+    const auto serialOf = [](Attribute *token) -> std::uint64_t {
+        ContentInfo<SignedData> decoded;
+        TimeStampTokenInfo info;
+        int algorithm = 0;
+        if (!token || decoded.decodeFromAny(*token->attrValues.GetHead()) != 1 ||
+            !decodeTimeStampTokenInfo(decoded.content.inner, info, algorithm))
+            return 0;
+        return info.serialNumber.toUint64();
+    };
     int tokens = 0, countersignatures = 0;
+    std::uint64_t signerSerial = 0, counterSerial = 0;
     for (ListPosition pos = signer->unsignedAttrs.GetHeadPosition(); pos;) {
         Attribute *attribute = signer->unsignedAttrs.GetNext(pos);
-        if (attribute->attrType == oids::id_aa_timeStampToken) ++tokens;
+        if (attribute->attrType == oids::id_aa_timeStampToken) {
+            ++tokens;
+            signerSerial = serialOf(attribute);
+        }
         if (attribute->attrType != oids::countersignature) continue;
         ++countersignatures;
         SignerInfo decoded;
         ASSERT_EQ(decoded.decodeFromAny(*attribute->attrValues.GetHead()), 1);
-        EXPECT_NE(findAttribute(decoded.unsignedAttrs, oids::id_aa_timeStampToken), nullptr);
+        counterSerial = serialOf(findAttribute(decoded.unsignedAttrs, oids::id_aa_timeStampToken));
     }
     EXPECT_EQ(tokens, 1);
     EXPECT_EQ(countersignatures, 1);
+    EXPECT_GT(counterSerial, 0u);
+    EXPECT_GT(signerSerial, counterSerial);
 }
 
 TEST_F(CadesTimestamp, NetworkOffOrNoServerGives125) {

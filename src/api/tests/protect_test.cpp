@@ -593,4 +593,236 @@ TEST_F(Protection, SigningTableCheckedByOpenssl) {
     }
 }
 
+// Recipients' certificates as an address list (orvInitAdrList, orvAddCertToAdrListMem).
+std::vector<std::uint8_t> addressList(const std::vector<const KeyFile *> &recipients) {
+    std::vector<std::uint8_t> list(65536);
+    EXPECT_EQ(orvInitAdrList(list.data(), static_cast<std::int32_t>(list.size())), ORV_OK);
+    for (const KeyFile *recipient : recipients)
+        EXPECT_EQ(orvAddCertToAdrListMem(list.data(), static_cast<std::int32_t>(list.size()), recipient->cert.der.data(),
+                                         static_cast<std::int32_t>(recipient->cert.der.size())),
+                  ORV_OK);
+    return list;
+}
+
+// `openssl cms -decrypt` of `message` for `recipient`; empty when refused.
+std::string opensslDecrypted(const fs::path &message, bool der, const KeyFile &recipient) {
+    std::vector<std::string> argv = {"openssl", "cms",    "-decrypt", "-binary", "-in", message.string(), "-inkey",
+                                     recipient.key.string(), "-recip", recipient.cert.certPem.string()};
+    if (der) argv.insert(argv.end(), {"-inform", "DER"});
+    const auto result = orvalis::test::runCommand(argv);
+    EXPECT_TRUE(result.ok()) << result.err;
+    return result.out;
+}
+
+const KeyFile &rsaRecipient() {
+    return keys().get("rsa-recipient", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}, "keyUsage = keyEncipherment");
+}
+const KeyFile &ecRecipient(const std::string &curve) {
+    return keys().get("ec-recipient-" + curve, {"EC", "-pkeyopt", "ec_paramgen_curve:" + curve},
+                      "keyUsage = keyAgreement");
+}
+// The key manager agrees an ephemeral key on the curve of the sender's own
+// EC decryption key: an ECDH sender holds one (a certificate without key
+// usage signs and decrypts).
+const KeyFile &ecSender(const std::string &curve) {
+    return keys().get("ec-sender-" + curve, {"EC", "-pkeyopt", "ec_paramgen_curve:" + curve},
+                      "subjectKeyIdentifier = hash");
+}
+
+TEST_F(Protection, EncryptionRecoveredByOpenssl) {
+    const KeyFile &rsa = rsaRecipient();
+    const KeyFile &p256 = ecRecipient("P-256");
+    const KeyFile &p384 = ecRecipient("P-384");
+    // Option 21: 2 triple DES, 4 AES-128, 5 AES-192, 6 AES-256.
+    const KeyFile &rsaSender = keys().rsa();
+    const KeyFile &sender256 = ecSender("P-256");
+    const KeyFile &sender384 = ecSender("P-384");
+    const struct {
+        const char *name;
+        const KeyFile &sender;
+        std::vector<const KeyFile *> recipients;
+        int cipher;
+        const char *cipherOid;
+        bool der;
+    } rows[] = {
+        {"RSA, AES-256, DER", rsaSender, {&rsa}, 6, "(2.16.840.1.101.3.4.1.42)", true},
+        {"RSA, triple DES, DER", rsaSender, {&rsa}, 2, "(1.2.840.113549.3.7)", true},
+        {"ECDH P-256, AES-128, DER", sender256, {&p256}, 4, "(2.16.840.1.101.3.4.1.2)", true},
+        {"ECDH P-384, AES-256, S/MIME", sender384, {&p384}, 6, "(2.16.840.1.101.3.4.1.42)", false},
+        // Version 0 beside the key agreement, as written for a fresh message state.
+        {"RSA and ECDH P-256, AES-192", sender256, {&rsa, &p256}, 5, "(2.16.840.1.101.3.4.1.22)", true},
+    };
+    const std::string content = "Treść do podpisu.\r\n";
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Context context(&row.sender);
+        context.option(21, row.cipher);
+        context.option(ORVOPT_RAW_CMS, row.der ? 1 : 0);
+        context.option(ORVOPT_BASE64_OUTPUT, row.der ? 0 : 1);
+        context.option(ORVOPT_MULTIPART_SIGNED, 0);
+        context.option(ORVOPT_INNER_MIME_HEADER, 1);
+        const std::vector<std::uint8_t> list = addressList(row.recipients);
+        const int result = orvProtectMessageFile(context.ctx, reinterpret_cast<const char *>(list.data()),
+                                                 input.c_str(), output.c_str(), MSG_ENCRYPT);
+        ASSERT_LE(result, WORV_GENERIC_WARNING) << context.report();
+        for (const KeyFile *recipient : row.recipients) {
+            const std::string plain = opensslDecrypted(output, row.der, *recipient);
+            if (row.der) {
+                EXPECT_EQ(plain, content);
+            } else {
+                const std::string encoded = base64Lines(Bytes(content.begin(), content.end()));
+                EXPECT_NE(plain.find(encoded.substr(0, 16)), std::string::npos) << plain;
+                EXPECT_NE(plain.find("filename=\"in.txt\""), std::string::npos) << plain;
+            }
+        }
+        std::vector<std::string> print = {"openssl", "cms", "-cmsout", "-print", "-in", output.string()};
+        if (row.der) print.insert(print.end(), {"-inform", "DER"});
+        EXPECT_NE(runChecked(print).find(row.cipherOid), std::string::npos);
+        if (row.cipher == 5) {
+            const std::string report = context.report();
+            EXPECT_NE(report.find("<AlgorytmSzyfrowania>AES-192</AlgorytmSzyfrowania>"), std::string::npos) << report;
+        }
+    }
+}
+
+TEST_F(Protection, SignThenEncryptRecoveredAndVerifiedByOpenssl) {
+    const KeyFile &rsa = rsaRecipient();
+    const KeyFile &p256 = ecRecipient("P-256");
+    const std::string content = "Treść do podpisu.\r\n";
+    Context context(&ecSender("P-256"));
+    for (const bool der : {true, false}) {
+        SCOPED_TRACE(der ? "DER" : "S/MIME");
+        context.option(ORVOPT_RAW_CMS, der ? 1 : 0);
+        context.option(ORVOPT_BASE64_OUTPUT, der ? 0 : 1);
+        context.option(ORVOPT_INNER_MIME_HEADER, 1);
+        const std::vector<std::uint8_t> list = addressList({&rsa, &p256});
+        ASSERT_LE(orvProtectMessageFile(context.ctx, reinterpret_cast<const char *>(list.data()), input.c_str(),
+                                        output.c_str(), MSG_SIGN | MSG_ENCRYPT),
+                  WORV_GENERIC_WARNING)
+            << context.report();
+        for (const KeyFile *recipient : {&rsa, &p256}) {
+            const fs::path inner = root.file("inner");
+            const std::string decrypted = opensslDecrypted(output, der, *recipient);
+            writeFile(inner, decrypted);
+            if (der) {
+                EXPECT_EQ(opensslVerified(inner, true), content);
+            } else {
+                const std::string entity = opensslSmimeVerified(inner);
+                EXPECT_NE(entity.find("filename=\"in.txt\""), std::string::npos) << entity;
+            }
+        }
+    }
+}
+
+TEST_F(Protection, RefusedRecipientsLeaveNoOutput) {
+    const KeyFile &dsa = dsaKey();
+    Context context(&keys().rsa());
+    context.option(ORVOPT_RAW_CMS, 1);
+    const std::vector<std::uint8_t> list = addressList({&dsa});
+    EXPECT_EQ(orvProtectMessageFile(context.ctx, reinterpret_cast<const char *>(list.data()), input.c_str(),
+                                    output.c_str(), MSG_ENCRYPT),
+              EORV_CANT_FIND_DN);
+    EXPECT_FALSE(fs::exists(output));
+    const std::string report = context.report();
+    EXPECT_NE(report.find("klucza innego niż RSA"), std::string::npos) << report;
+    EXPECT_NE(report.find("<Wynik>91</Wynik>"), std::string::npos) << report;
+}
+
+// Recipients whose paths carry no revocation data are warned about: the
+// call succeeds with 10 while the report's result is 0.
+TEST_F(Protection, WarningsGiveTenWhileTheResultEntryIsZero) {
+    Context context(&keys().rsa());
+    context.option(ORVOPT_RAW_CMS, 1);
+    const std::vector<std::uint8_t> list = addressList({&rsaRecipient()});
+    const char *recipients = reinterpret_cast<const char *>(list.data());
+    EXPECT_EQ(orvProtectMessageFile(context.ctx, recipients, input.c_str(), output.c_str(), MSG_ENCRYPT),
+              WORV_GENERIC_WARNING);
+    const std::string report = context.report();
+    EXPECT_NE(report.find("<Wynik>0</Wynik>"), std::string::npos) << report;
+    EXPECT_EQ(report.find("<Blad>"), std::string::npos) << report;
+    EXPECT_TRUE(fs::exists(output));
+
+    std::uint8_t *bytes = nullptr;
+    int length = 0;
+    const std::string text = "w pamięci";
+    EXPECT_EQ(orvProtectMessageMem(context.ctx, recipients, reinterpret_cast<const std::uint8_t *>(text.data()),
+                                   static_cast<int>(text.size()), &bytes, &length, MSG_ENCRYPT),
+              WORV_GENERIC_WARNING);
+    ASSERT_NE(bytes, nullptr);
+    writeFile(output, Bytes(bytes, bytes + length));
+    EXPECT_EQ(orvDeleteBuffer(bytes, length), ORV_OK);
+    EXPECT_EQ(opensslDecrypted(output, true, rsaRecipient()), text);
+}
+
+TEST_F(Protection, MemoryProtectionOfAnEmptyInput) {
+    Context context(&keys().rsa());
+    context.option(ORVOPT_RAW_CMS, 1);
+    std::uint8_t *bytes = nullptr;
+    int length = -5;
+    const std::uint8_t nothing = 0;
+    ASSERT_EQ(orvProtectMessageMem(context.ctx, nullptr, &nothing, 0, &bytes, &length, MSG_SIGN | MSG_ENCAPS), ORV_OK)
+        << context.report();
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_GT(length, 0);
+    writeFile(output, Bytes(bytes, bytes + length));
+    EXPECT_EQ(orvDeleteBuffer(bytes, length), ORV_OK);
+    EXPECT_EQ(opensslVerified(output, true), "");
+    EXPECT_NE(context.report().find("<RaportZabezpieczaniaWiadomosci><UzytyProfil>Testowy</UzytyProfil>"),
+              std::string::npos);
+}
+
+// Option 14 is the detached signature's for the length of the call only.
+TEST_F(Protection, DetachedSignatureRestoresOption14AfterAFailure) {
+    Context context(&keys().rsa());
+    for (const int before : {0, 1}) {
+        context.option(ORVOPT_CONTENT_INFO_OUTPUT, before);
+        // No timestamp server is configured: the signature timestamp fails
+        // after the option was switched.
+        EXPECT_EQ(orvDetachedSignMessageFile(context.ctx, input.c_str(), output.c_str(), 1), EORV_TS_NO_SERVER_DEF);
+        const std::string report = context.report();
+        int after = -1;
+        EXPECT_EQ(orvGetOption(context.ctx, ORVOPT_CONTENT_INFO_OUTPUT, &after), ORV_OK);
+        EXPECT_EQ(after, before);
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_NE(report.find("<RaportPrzetwarzaniaWiadomosci>"), std::string::npos) << report;
+        EXPECT_EQ(report.find("UzytyProfil"), std::string::npos) << report;
+    }
+}
+
+TEST_F(Protection, PdfWithoutTheMarkerIsRefusedAndLeavesNoOutput) {
+    Context context(&keys().rsa());
+    EXPECT_EQ(orvProtectPdfFile(context.ctx, nullptr, input.c_str(), output.c_str(), MSG_SIGN, nullptr),
+              EORV_INV_ORV_MSG);
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_NE(context.report().find("<RaportZabezpieczaniaWiadomosci><UzytyProfil>"), std::string::npos);
+}
+
+// Option 20: the input of an encryption is a signed S/MIME message.
+TEST_F(Protection, EncryptingASignedSmimeMessage) {
+    Context context(&keys().rsa());
+    context.option(ORVOPT_RAW_CMS, 0);
+    context.option(ORVOPT_BASE64_OUTPUT, 1);
+    context.option(ORVOPT_INNER_MIME_HEADER, 1);
+    context.option(ORVOPT_MULTIPART_SIGNED, 1);
+    const fs::path signedMessage = root.file("signed.eml");
+    ASSERT_EQ(orvProtectMessageFile(context.ctx, nullptr, input.c_str(), signedMessage.c_str(), MSG_SIGN), ORV_OK)
+        << context.report();
+    const std::vector<std::uint8_t> list = addressList({&rsaRecipient()});
+    const char *recipients = reinterpret_cast<const char *>(list.data());
+    context.option(ORVOPT_ENCRYPT_SIGNED_SMIME, 1);
+    EXPECT_EQ(orvProtectMessageFile(context.ctx, recipients, input.c_str(), output.c_str(), MSG_ENCRYPT),
+              EORV_INV_ORV_MSG);
+    EXPECT_FALSE(fs::exists(output));
+    ASSERT_EQ(orvProtectMessageFile(context.ctx, recipients, signedMessage.c_str(), output.c_str(), MSG_ENCRYPT),
+              WORV_GENERIC_WARNING)
+        << context.report();
+    // The signed message is encrypted as it is, without an inner header.
+    const std::string decrypted = opensslDecrypted(output, false, rsaRecipient());
+    const Bytes original = readFileBytes(signedMessage);
+    EXPECT_EQ(decrypted, std::string(original.begin(), original.end()));
+    context.option(ORVOPT_RAW_CMS, 1);
+    EXPECT_EQ(orvProtectMessageFile(context.ctx, recipients, signedMessage.c_str(), output.c_str(), MSG_ENCRYPT),
+              EORV_API_INV_PAR);
+}
+
 }  // namespace

@@ -325,6 +325,30 @@ TEST(MessageContextOutput, MultipartSignedDetachesTheSignature) {
     }
 }
 
+// The boundary letters come from the key manager's generator: two messages
+// of one second differ, and an unseeded generator stops the header.
+TEST(MessageContextOutput, BoundariesFromTheGenerator) {
+    SigningContext c;
+    std::vector<std::string> boundaries;
+    for (int i = 0; i < 2; ++i) {
+        SMIMEctx m(false, &c.ctx.report);
+        m.orvCtx = &c.ctx;
+        m.cmsMode = true;
+        m.multipartSigned = true;
+        MemFile out;
+        ASSERT_EQ(m.processInit(MSG_SIGN, &out), 0);
+        boundaries.emplace_back(m.writer.boundary, static_cast<std::size_t>(m.writer.boundaryLength));
+    }
+    EXPECT_NE(boundaries[0], boundaries[1]);
+    c.ctx.keyManager.flags &= ~KeyManager::FLAG_RBG_SEEDED;
+    SMIMEctx m(false, &c.ctx.report);
+    m.orvCtx = &c.ctx;
+    m.cmsMode = true;
+    m.multipartSigned = true;
+    MemFile out;
+    EXPECT_EQ(m.processInit(MSG_SIGN, &out), EORV_SEED_NOT_PRES);
+}
+
 TEST(MessageContextOutput, TimestampRequestIsPlainCms) {
     SigningContext c;
     const Bytes content = pattern(100);
@@ -693,6 +717,23 @@ TEST(MessageApi, ManyStepsEqualOneStep) {
         ASSERT_TRUE(a.ok) << a.err;
         EXPECT_EQ(a.out, data);
     }
+}
+
+// The bare signature value of the content digest, as written by
+// orvCreateMsgSignature, verifies with the signer's certificate.
+TEST(MessageApi, BareSignatureIsWrittenAlone) {
+    SigningContext c;
+    const Bytes data = pattern(5000);
+    const Bytes signature = apiSignature(c, MSG_SIGN_SIG_ONLY, data, 4096);
+    ASSERT_EQ(signature.size(), 256u);
+    TempDir dir;
+    writeFile(dir.file("data"), data);
+    writeFile(dir.file("sig"), signature);
+    runChecked({"openssl", "dgst", "-sha256", "-binary", "-out", dir.file("digest").string(), dir.file("data").string()});
+    const orvalis::test::CommandResult r =
+        runCommand({"openssl", "pkeyutl", "-verify", "-certin", "-inkey", signer().certPem.string(), "-in",
+                    dir.file("digest").string(), "-sigfile", dir.file("sig").string(), "-pkeyopt", "digest:sha256"});
+    EXPECT_TRUE(r.ok()) << r.out << r.err;
 }
 
 // A finished digest of `list`, empty when the list lacks it.

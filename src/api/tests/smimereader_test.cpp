@@ -384,6 +384,14 @@ Added addSignature(Engine &engine, const std::string &message) {
     return a;
 }
 
+std::string boundaryOf(const std::string &message) {
+    std::string copy = message;
+    MemFile in(copy.data(), static_cast<std::int32_t>(copy.size()), false);
+    std::string value;
+    EXPECT_TRUE(getHeaderParameter(&in, "boundary", value));
+    return value;
+}
+
 std::string micalgOf(const std::string &message) {
     std::string copy = message;
     MemFile in(copy.data(), static_cast<std::int32_t>(copy.size()), false);
@@ -406,10 +414,22 @@ TEST(SmimeReader, SignatureAddedToOpensslMessages) {
     EXPECT_EQ(micalgOf(once.output), "sha256,sha1");
     EXPECT_EQ(peers.verify("add-clear-1", once.output), content.whole());
     EXPECT_EQ(peers.signerCount("add-clear-1", once.output), 2);
-    // The signed content and the framing stand as they were.
-    const std::size_t bodyAt = once.output.find(content.whole());
-    ASSERT_NE(bodyAt, std::string::npos);
-    EXPECT_EQ(once.output.find("\r\n\r\n"), once.output.find("\r\n\r\n\r\n------"));
+    // The header with the extended micalg, an empty line, the first delimiter,
+    // the signed content unchanged, a delimiter, the signature part's header,
+    // the new signature and the close delimiter.
+    const std::string boundary = boundaryOf(clear);
+    const std::string delimiter = "--" + boundary;
+    const std::size_t clearHeaderEnd = clear.find("\r\n\r\n") + 4;
+    std::string header = clear.substr(0, clearHeaderEnd);
+    header.replace(header.find("micalg=\"sha1\""), 13, "micalg=\"sha256,sha1\"");
+    const std::size_t partAt = clear.find(delimiter + "\r\n", clear.find(content.whole())) + delimiter.size() + 2;
+    const std::string partHeader = clear.substr(partAt, clear.find("\r\n\r\n", partAt) + 4 - partAt);
+    const std::string expectedHead =
+        header + "\r\n" + delimiter + "\r\n" + content.whole() + "\r\n" + delimiter + "\r\n" + partHeader;
+    EXPECT_TRUE(once.output.compare(0, expectedHead.size(), expectedHead) == 0);
+    const std::string close = "\r\n" + delimiter + "--\r\n";
+    ASSERT_GT(once.output.size(), expectedHead.size() + close.size());
+    EXPECT_EQ(once.output.substr(once.output.size() - close.size()), close);
     // A second SHA-256 signature leaves micalg as it was.
     const Added twice = addSignature(engine, once.output);
     ASSERT_EQ(twice.finish, 0);
