@@ -496,6 +496,33 @@ TEST(MessageUpdate, FormsAndCountersignaturesNotImplemented) {
     }
 }
 
+// The "eContentInfo" digest of the archive form covers the content info as
+// written, its chunked content spread over many 4096-byte blocks. A signer
+// added in the same run completes the message, so that asn1crypto can cut
+// the content info out of it.
+TEST(MessageUpdate, ArchiveDigestsTheWrittenContentInfo) {
+    Peers &peers = Peers::get();
+    Engine engine;
+    TempDir dir;
+    for (std::size_t size : {std::size_t(0), std::size_t(5000), std::size_t(50000)}) {
+        const Bytes content = pattern(size);
+        const Bytes message = peers.sign("archive-digest", content,
+                                         size ? std::vector<std::string>{"-nodetach", "-stream"}
+                                              : std::vector<std::string>{"-nodetach"});
+        auto m = engine.message();
+        MemFile in, out;
+        load(in, message);
+        ASSERT_EQ(m->updateInit(MSG_SIGN | MSG_ADD_ARCHIVE, &out), 0) << size;
+        ASSERT_EQ(m->updateStep(&in, &out), 0) << size;
+        ASSERT_EQ(m->updateFinish(&out), 0) << size;
+        EXPECT_TRUE(m->eContentTrace.ended()) << size;
+        writeFile(dir.file("archived.p7"), contents(out));
+        EXPECT_EQ(finished(m->stage1.msgCtx.digests2, kSha256), sha256(dir.path(), encapContentInfo(dir.file("archived.p7"))))
+            << size;
+        EXPECT_TRUE(opensslVerifiesAll(dir.path(), contents(out), content)) << size;
+    }
+}
+
 // Without an encapsulated id-data content the archive timestamp would cover
 // a wrong input: 89 and no byte written. The long form goes on.
 TEST(MessageUpdate, ArchiveNeedsTheWholeContentInfo) {
@@ -508,7 +535,10 @@ TEST(MessageUpdate, ArchiveNeedsTheWholeContentInfo) {
         MemFile in, out;
         load(in, message);
         ASSERT_EQ(m->updateInit(MSG_ADD_ARCHIVE, &out), 0);
-        EXPECT_EQ(m->updateStep(&in, &out), EORV_INV_ORV_MSG);
+        // Refused at the step that meets a written header without the content
+        // info, or, when the steps write nothing (no content), at the finish.
+        const int step = m->updateStep(&in, &out);
+        EXPECT_TRUE(step == 0 || step == EORV_INV_ORV_MSG) << step;
         EXPECT_EQ(m->updateFinish(&out), EORV_INV_ORV_MSG);
         EXPECT_EQ(out.GetSize(), 0);
 
