@@ -324,6 +324,8 @@ TEST(EContentTrace, ContentInfoMissingOrCut) {
     }
 }
 
+std::string smimeSign(const std::string &name, const std::string &content, bool opaque, const std::string &md);
+
 // ---- decoding ----
 
 struct Decoded {
@@ -403,6 +405,24 @@ TEST(MessageDecode, OpensslSignedThenEnveloped) {
     EXPECT_EQ(d.output, content);
     EXPECT_EQ(d.contentDigest, sha256(peers.dir.path(), content));
     EXPECT_EQ(d.signers, 1u);
+}
+
+// S/MIME goes to the context's reader, which finds the mode in the message.
+TEST(MessageDecode, OpensslSmimeSignedData) {
+    Engine engine;
+    const std::string content = "Content-Type: text/plain\r\n\r\n" + std::string(70000, 'z') + "\r\n";
+    for (bool opaque : {false, true}) {
+        const std::string message = smimeSign(opaque ? "decode-opaque" : "decode-clear", content, opaque, "sha256");
+        auto m = engine.message(true);
+        MemFile in, out;
+        load(in, Bytes(message.begin(), message.end()));
+        EXPECT_EQ(m->decodeInit(0), 0) << opaque;
+        EXPECT_EQ(m->decodeStep(&in, &out), 0) << opaque;
+        EXPECT_EQ(m->decodeFinish(&out), 0) << opaque;
+        const Bytes written = contents(out);
+        EXPECT_NE(std::string(written.begin(), written.end()).find(std::string(70000, 'z')), std::string::npos) << opaque;
+        EXPECT_EQ(m->existingMsg.content.inner.signerInfos.GetCount(), 1) << opaque;
+    }
 }
 
 TEST(MessageDecode, CutMessageFailsAtTheLastBlock) {
