@@ -861,13 +861,17 @@ Tokens &tokens() {
 // An authenticated context over the softhsm2 token `label`.
 class TokenContext {
 public:
-    explicit TokenContext(const std::string &label) {
+    explicit TokenContext(const std::string &label, bool keepSession = false) {
         std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS11);
         profile->name = "Testowy";
         profile->dbConfig->setParam("dbtype", "w pamieci");
         profile->dbConfig->setParam("dbname", "protect-token");
         EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS11_LIB, std::string(orvalis::test::kSoftHsmModule)), 0);
         EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_SKEY_TOK, label), 0);
+        if (keepSession) {
+            const std::int32_t on = 1;
+            EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_KEEP_SESSION_OPEN, &on, 4), 0);
+        }
         EXPECT_EQ(orvInitEx(&context.ctx, profile.release()), ORV_OK_NEED_CRYPTO_CARD);
         EXPECT_EQ(orvStorePINUtf8(context.ctx, ORV_PIN_SIGN, Tokens::kTokenPin), ORV_OK);
         EXPECT_EQ(orvAuthenticateEx(context.ctx, 0), ORV_OK);
@@ -893,6 +897,29 @@ TEST_F(Protection, SigningWithSofthsmKeysCheckedByOpenssl) {
         SCOPED_TRACE(r.row.name);
         TokenContext token(r.label);
         signAndVerify(token.context, r.row, input, output, content);
+        fs::remove(output);
+    }
+}
+
+// Unless the profile keeps the device session, every signing operation
+// ends it and forgets the PIN: the next one asks for it again.
+TEST_F(Protection, DeviceSessionEndsUnlessTheProfileKeepsIt) {
+    if (!tokens().why.empty()) GTEST_SKIP() << tokens().why;
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "session kept" : "session ended");
+        TokenContext token("orv-rsa", keep);
+        Context &context = token.context;
+        context.option(ORVOPT_RAW_CMS, 1);
+        ASSERT_EQ(orvProtectMessageFile(context.ctx, nullptr, input.c_str(), output.c_str(), MSG_SIGN), ORV_OK)
+            << context.report();
+        if (!keep) {
+            EXPECT_TRUE(context.ctx->keyManager.sgnPIN.empty());
+        }
+        // Only the key manager's own copy of the PIN can serve now.
+        context.ctx->clearPinCache();
+        EXPECT_EQ(orvProtectMessageFile(context.ctx, nullptr, input.c_str(), output.c_str(), MSG_SIGN),
+                  keep ? ORV_OK : EORV_SGN_PIN_NOT_PRES);
+        EXPECT_EQ(fs::exists(output), keep);
         fs::remove(output);
     }
 }
