@@ -77,7 +77,7 @@ int SMIMEctx::drawRandom(std::uint8_t *buffer, int length) {
     case EKM_RBG_NOT_INITED: return EORV_SEED_NOT_PRES;
     case EKM_NOT_SUPPORTED: return EORV_NOT_IMPL;
     case EKM_MEM: return EORV_MEM;
-    default: VIDID_ASSERT(drawn == EKM_OK); return EORV_INTERNAL_ERROR;
+    default: vididAssertFailed("known rbgFill result", __FILE__, __LINE__);
     }
 }
 

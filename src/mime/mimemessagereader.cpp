@@ -328,6 +328,14 @@ int MimeMessageReader::scanSigned(const std::uint8_t *data, int length) {
             break;
         case SIGNED_CONTENT:
         case SIGNED_SIGNATURE: {
+            if (matched == 0 && c != static_cast<std::uint8_t>(delimiter[0])) {
+                // Up to the next possible delimiter start the bytes are content.
+                const void *next = std::memchr(data + i, delimiter[0], static_cast<std::size_t>(length - i));
+                const int end = next ? static_cast<int>(static_cast<const std::uint8_t *>(next) - data) : length;
+                pending.insert(pending.end(), data + i, data + end);
+                i = end - 1;
+                break;
+            }
             if (!advance(c, true)) break;
             matched = 0;
             // The line end before a delimiter belongs to it.

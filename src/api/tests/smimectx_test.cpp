@@ -325,6 +325,30 @@ TEST(MessageContextOutput, MultipartSignedDetachesTheSignature) {
     }
 }
 
+// The boundary letters come from the key manager's generator: two messages
+// of one second differ, and an unseeded generator stops the header.
+TEST(MessageContextOutput, BoundariesFromTheGenerator) {
+    SigningContext c;
+    std::vector<std::string> boundaries;
+    for (int i = 0; i < 2; ++i) {
+        SMIMEctx m(false, &c.ctx.report);
+        m.orvCtx = &c.ctx;
+        m.cmsMode = true;
+        m.multipartSigned = true;
+        MemFile out;
+        ASSERT_EQ(m.processInit(MSG_SIGN, &out), 0);
+        boundaries.emplace_back(m.writer.boundary, static_cast<std::size_t>(m.writer.boundaryLength));
+    }
+    EXPECT_NE(boundaries[0], boundaries[1]);
+    c.ctx.keyManager.flags &= ~KeyManager::FLAG_RBG_SEEDED;
+    SMIMEctx m(false, &c.ctx.report);
+    m.orvCtx = &c.ctx;
+    m.cmsMode = true;
+    m.multipartSigned = true;
+    MemFile out;
+    EXPECT_EQ(m.processInit(MSG_SIGN, &out), EORV_SEED_NOT_PRES);
+}
+
 TEST(MessageContextOutput, TimestampRequestIsPlainCms) {
     SigningContext c;
     const Bytes content = pattern(100);
