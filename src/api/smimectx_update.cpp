@@ -101,7 +101,7 @@ int SMIMEctx::updateInit(int updateMode, GenericFile *output) {
     if (rawCms) {
         signedData.version.setUint64(1);
         prepareEncapContent(signedData);
-        addDigestAlgorithm(signedData, orvCtx->cfgManager.getHashAlgo(false, true, false));
+        for (int hash : signingHashes()) addDigestAlgorithm(signedData, hash);
         const int r = stage1.initUpdate(this, mode, &existingMsg, &signedMsg);
         return r > WORV_GENERIC_WARNING ? r : ORV_OK;
     }

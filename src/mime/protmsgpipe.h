@@ -20,14 +20,23 @@ public:
     ProtMsgPipe(const ProtMsgPipe &) = delete;
     ProtMsgPipe &operator=(const ProtMsgPipe &) = delete;
 
+    // Results: 0, or an engine result code above 10. Key-manager and DER
+    // results outside the stage's tables throw VididException.
+
+    // Creating: the plaintext in chunks; in CMS mode `content` (the
+    // ContentInfo written) receives the content or its ciphertext.
     int initCreate(SMIMEctx *owner, int mode, ASNobject *content, GenericFile *out);
     int stepCreate(GenericFile *in, GenericFile *out);
     int finishCreate(GenericFile *out);
 
+    // Updating: an existing SignedData in chunks, written anew by `newWriter`
+    // with what the finish adds.
     int initUpdate(SMIMEctx *owner, int mode, ASNobject *existingReader, ASNobject *newWriter);
     int stepUpdate(GenericFile *in, GenericFile *out, bool restart);
     int finishUpdate(GenericFile *out);
 
+    // Reading (CMS mode only): an encoded message in chunks, `last` on the
+    // final one; the decrypted or verified content goes to the output.
     int initRead(SMIMEctx *owner, int mode, ASNobject *reader);
     int stepRead(GenericFile *in, GenericFile *out, bool last);
     int finishRead(GenericFile *out);

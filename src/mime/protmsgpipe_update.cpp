@@ -31,7 +31,8 @@ int ProtMsgPipe::initUpdate(SMIMEctx *stageOwner, int processMode, ASNobject *ex
         existing->encapContentInfo.content.inner.setStreamDelivery(true, -1);
     KeyManager &keys = keyManagerOf(*owner);
     if (owner->mode & MSG_SIGN) {
-        std::vector<std::int32_t> digests = {owner->orvCtx->cfgManager.getHashAlgo(false, true, false)};
+        // The new signature's hash, as a created message's.
+        std::vector<std::int32_t> digests = {owner->signingHashes().back()};
         return keyManagerInitResult(keys.processMsgInit(&msgCtx, static_cast<std::uint32_t>(mode), &digests),
                                     __LINE__);
     }

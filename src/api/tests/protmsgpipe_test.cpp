@@ -95,11 +95,15 @@ public:
     fs::path file(const std::string &name) const { return dir.file(name); }
 
     // `openssl cms -sign` of `content`, DER output (indefinite with -stream).
-    Bytes sign(const Bytes &content, const std::vector<std::string> &options = {}) const {
+    // The test certificates share issuer and serial: a message to which the
+    // engine adds a signer is signed by openssl with the engine's key.
+    Bytes sign(const Bytes &content, const std::vector<std::string> &options = {},
+               const KeyPair *signer = nullptr) const {
+        const KeyPair &by = signer ? *signer : rsa;
         writeFile(file("sign.in"), content);
         std::vector<std::string> argv{"openssl", "cms",  "-sign", "-binary", "-nodetach", "-md", "sha256",
-                                      "-in",     file("sign.in").string(), "-signer", rsa.cert.certPem.string(),
-                                      "-inkey",  rsa.cert.keyPem.string(), "-outform", "DER",
+                                      "-in",     file("sign.in").string(), "-signer", by.cert.certPem.string(),
+                                      "-inkey",  by.cert.keyPem.string(), "-outform", "DER",
                                       "-out",    file("sign.p7").string()};
         argv.insert(argv.end(), options.begin(), options.end());
         runChecked(argv);
@@ -118,12 +122,17 @@ public:
     }
 
     TempDir dir;
-    KeyPair rsa, ec;
+    // pss: an RSASSA-PSS key whose parameters name SHA-384.
+    KeyPair rsa, ec, pss;
 
 private:
     Peers() {
         rsa = make("rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}, "rsa");
         ec = make("ec", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}, "ec");
+        pss = make("pss",
+                   {"RSA-PSS", "-pkeyopt", "rsa_keygen_bits:2048", "-pkeyopt", "rsa_pss_keygen_md:sha384", "-pkeyopt",
+                    "rsa_pss_keygen_mgf1_md:sha384", "-pkeyopt", "rsa_pss_keygen_saltlen:48"},
+                   "rsa");
     }
     KeyPair make(const std::string &name, const std::vector<std::string> &algorithm, const std::string &tool) {
         KeyPair pair;
@@ -140,7 +149,7 @@ private:
 // An engine context on a key file: signing with the RSA key, decrypting
 // with the RSA or the EC key.
 struct Engine {
-    explicit Engine(bool ecDecryption = false) {
+    explicit Engine(bool ecDecryption = false, const KeyPair *signer = nullptr) {
         EXPECT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
         ctx.keyManager.setContext(&ctx);
         KeyManager &km = ctx.keyManager;
@@ -149,8 +158,9 @@ struct Engine {
         // Authenticated for signing and decryption, the decryption key held.
         ctx.keyUsage = 1 | 2 | 4 | 8;
         km.flags |= KeyManager::FLAG_DECRYPT_KEY;
-        km.sgnCert = certificate(peers.rsa);
-        EXPECT_GT(km.rsaSignKey.readFrom(peers.rsa.keyDer.data(), static_cast<int>(peers.rsa.keyDer.size()), 0), 0);
+        const KeyPair &signing = signer ? *signer : peers.rsa;
+        km.sgnCert = certificate(signing);
+        EXPECT_GT(km.rsaSignKey.readFrom(signing.keyDer.data(), static_cast<int>(signing.keyDer.size()), 0), 0);
         if (ecDecryption) {
             km.encCert = certificate(peers.ec);
             km.ecDecryptKey = std::make_shared<ECPrivateKey>();
@@ -235,7 +245,10 @@ bool opensslVerifies(const fs::path &dir, const Bytes &message, Bytes &content) 
     writeFile(dir / "verify.p7", message);
     const CommandResult r = runCommand({"openssl", "cms", "-verify", "-binary", "-noverify", "-inform", "DER", "-in",
                                         (dir / "verify.p7").string(), "-out", (dir / "verify.out").string()});
-    if (!r.ok()) return false;
+    if (!r.ok()) {
+        ADD_FAILURE() << r.err;
+        return false;
+    }
     content = readFileBytes(dir / "verify.out");
     return true;
 }
@@ -589,7 +602,7 @@ void prepareNewSignedData(SMIMEctx &msg, int mode) {
     signedData.flags |= ASN_FLAG_INDEFINITE;
     signedData.encapContentInfo.flags |= ASN_FLAG_INDEFINITE;
     msg.prepareEncapContent(signedData);
-    msg.addDigestAlgorithm(signedData, kSha256);
+    for (int hash : msg.signingHashes()) msg.addDigestAlgorithm(signedData, hash);
 }
 
 struct UpdateRun {
@@ -699,6 +712,37 @@ TEST(PipeUpdate, FormDigestsFollowTheExistingSignedData) {
     }
 }
 
+// A signing certificate whose RSASSA-PSS parameters name SHA-384: the
+// content is digested with it, both when created and when added.
+TEST(PipeSigner, RsaPssParametersNameTheDigest) {
+    const Peers &peers = Peers::get();
+    const Bytes content = pattern(8000);
+    {
+        Engine engine(false, &peers.pss);
+        auto msg = engine.message();
+        MemFile out;
+        ASSERT_EQ(protect(*msg, MSG_SIGN, content, 2, out), 0) << reportText(engine.ctx);
+        EXPECT_EQ(msg->stage1.msgCtx.digests.algorithms(), (std::vector<std::int32_t>{4}));
+        Bytes verified;
+        ASSERT_TRUE(opensslVerifies(peers.dir.path(), contents(out), verified));
+        EXPECT_TRUE(verified == content);
+    }
+    {
+        Engine engine(false, &peers.pss);
+        auto msg = engine.message();
+        // openssl signs with the same key (the test certificates share issuer and serial).
+        const Bytes existing = peers.sign(content, {"-md", "sha384", "-keyopt", "rsa_padding_mode:pss"}, &peers.pss);
+        const UpdateRun run = updateInChunks(*msg, MSG_SIGN, existing, 4096);
+        ASSERT_EQ(run.step, 0);
+        ASSERT_EQ(run.finish, 0) << reportText(engine.ctx);
+        EXPECT_EQ(msg->stage1.msgCtx.digests.algorithms(), (std::vector<std::int32_t>{4}));
+        EXPECT_EQ(signerCount(peers.dir.path(), run.output), 2);
+        Bytes verified;
+        ASSERT_TRUE(opensslVerifies(peers.dir.path(), run.output, verified));
+        EXPECT_TRUE(verified == content);
+    }
+}
+
 // ---------------------------------------------------------------- chaining and mappings
 
 // Decrypt and verify chained: the primary stage's plaintext, an openssl
@@ -759,4 +803,25 @@ TEST(PipeMappings, KeyManagerDerAndBase64Results) {
         int base64, engine;
     } codec[] = {{0, 0}, {4, 0}, {103, EORV_WR_OUTFILE}, {102, EORV_MEM}, {107, EORV_MEM}};
     for (const auto &row : codec) EXPECT_EQ(protmsgpipe::base64Result(row.base64), row.engine) << row.base64;
+}
+
+// Plain CMS with the clear-signed switch: the content goes out as it is and
+// the SignedData after it carries no content, a detached signature of it.
+TEST(PipeCreate, DetachedSignedDataTakesNoContentPieces) {
+    const Peers &peers = Peers::get();
+    const Bytes content = pattern(12000);
+    Engine engine;
+    auto msg = engine.message();
+    msg->multipartSigned = true;
+    MemFile out;
+    ASSERT_EQ(protect(*msg, MSG_SIGN, content, 3, out), 0) << reportText(engine.ctx);
+    const Bytes written = contents(out);
+    ASSERT_GT(written.size(), content.size());
+    EXPECT_TRUE(Bytes(written.begin(), written.begin() + static_cast<long>(content.size())) == content);
+    writeFile(peers.file("detached.p7"), Bytes(written.begin() + static_cast<long>(content.size()), written.end()));
+    writeFile(peers.file("detached.in"), content);
+    const CommandResult r =
+        runCommand({"openssl", "cms", "-verify", "-binary", "-noverify", "-inform", "DER", "-in",
+                    peers.file("detached.p7").string(), "-content", peers.file("detached.in").string()});
+    EXPECT_TRUE(r.ok()) << r.err;
 }
