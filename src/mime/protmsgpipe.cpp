@@ -41,6 +41,12 @@ int ProtMsgPipe::stepCreate(GenericFile *in, GenericFile *out) {
     if (r != 0) return r;
     // Clear-signed S/MIME carries the content beside the signature, not in it.
     if (owner->multipartSigned && (mode & MSG_SIGN) && !owner->rawCms) return 0;
+    // A SignedData without encapsulated content takes no piece (it would
+    // write its trailer before the signer info).
+    if (!encrypting) {
+        const SignedData *signedData = signedDataOf(content);
+        if (signedData && !signedData->encapContentInfo.contentPresent) return 0;
+    }
     GenericFile &source = encrypting ? static_cast<GenericFile &>(cipher) : *in;
     const std::int32_t start = encrypting ? 0 : inputStart;
     source.Seek(start);

@@ -804,3 +804,24 @@ TEST(PipeMappings, KeyManagerDerAndBase64Results) {
     } codec[] = {{0, 0}, {4, 0}, {103, EORV_WR_OUTFILE}, {102, EORV_MEM}, {107, EORV_MEM}};
     for (const auto &row : codec) EXPECT_EQ(protmsgpipe::base64Result(row.base64), row.engine) << row.base64;
 }
+
+// Plain CMS with the clear-signed switch: the content goes out as it is and
+// the SignedData after it carries no content, a detached signature of it.
+TEST(PipeCreate, DetachedSignedDataTakesNoContentPieces) {
+    const Peers &peers = Peers::get();
+    const Bytes content = pattern(12000);
+    Engine engine;
+    auto msg = engine.message();
+    msg->multipartSigned = true;
+    MemFile out;
+    ASSERT_EQ(protect(*msg, MSG_SIGN, content, 3, out), 0) << reportText(engine.ctx);
+    const Bytes written = contents(out);
+    ASSERT_GT(written.size(), content.size());
+    EXPECT_TRUE(Bytes(written.begin(), written.begin() + static_cast<long>(content.size())) == content);
+    writeFile(peers.file("detached.p7"), Bytes(written.begin() + static_cast<long>(content.size()), written.end()));
+    writeFile(peers.file("detached.in"), content);
+    const CommandResult r =
+        runCommand({"openssl", "cms", "-verify", "-binary", "-noverify", "-inform", "DER", "-in",
+                    peers.file("detached.p7").string(), "-content", peers.file("detached.in").string()});
+    EXPECT_TRUE(r.ok()) << r.err;
+}
