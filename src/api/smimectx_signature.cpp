@@ -14,7 +14,6 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/smimectx.h"
 #include "src/api/smimectx_signing.h"
-#include "src/src/algutils.h"
 #include "src/src/keymanager.h"
 #include "src/src/msgprocessctx.h"
 

@@ -18,6 +18,7 @@
 #include "libutils/src/base64.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
+#include "libx509/rsapssparams.h"
 #include "src/api/cadessignedattrs.h"
 #include "src/api/extsigctx.h"
 #include "src/api/orvclock.h"
@@ -655,6 +656,23 @@ TEST(CadesSignature, TirvaDeviceHashesTheSignedAttributes) {
               opensslDigest(dir, kSha1, attributes));
     const Description d(dir, contents(s.out));
     EXPECT_EQ(d["signer0.messageDigest"], hexOf(opensslDigest(dir, kSha1, kContent)));
+}
+
+// An RSASSA-PSS signature algorithm configured for an rsaEncryption key.
+TEST(CadesSignature, ConfiguredPssWithAnRsaKey) {
+    TempDir dir;
+    SigningContext c(Pki::get().signer("rsa"));
+    RsaPssParams params;
+    ASSERT_TRUE(params.set(kSha256, 1, kSha256, 32, 1));
+    AlgorithmIdentifier algorithm(TAG_SEQUENCE);
+    ASSERT_TRUE(algorithm.set(oids::id_RSASSA_PSS, &params));
+    ASSERT_TRUE(c.ctx.cfgManager.setSignatureAlgorithm(algorithm, true, true));
+    Signing s(c.ctx, MSG_SIGN);
+    ASSERT_EQ(s.run(kContent), 0) << c.report();
+    const Description d(dir, contents(s.out));
+    EXPECT_EQ(d["signer0.signatureAlgorithm"].substr(0, 21), "1.2.840.113549.1.1.10");
+    Bytes recovered;
+    EXPECT_EQ(opensslCmsVerify(dir, contents(s.out), true, recovered), "");
 }
 
 // ---- refusals ----
