@@ -38,7 +38,6 @@ constexpr char kDeviceKeyMarker[21] = "Orvalis:TirvaSesKey#";
 constexpr std::size_t kDeviceKeyZeros = 20;
 constexpr std::int32_t kMinDeviceModulus = 50;
 constexpr std::size_t kMaxDeviceEncryptedKey = 512;
-constexpr std::int32_t kKeyEncryptionKeyLength = 32;
 constexpr std::int32_t kKdfX963 = 2;
 constexpr std::int32_t kKeyTransport = 0;
 constexpr std::int32_t kKeyAgreement = 1;
@@ -101,8 +100,7 @@ std::vector<std::uint8_t> deviceKeyPlaceholder(int number, std::size_t length) {
     std::vector<std::uint8_t> bytes(kDeviceKeyZeros, 0);
     const std::string text = kDeviceKeyMarker + std::to_string(number);
     bytes.insert(bytes.end(), text.begin(), text.end());
-    bytes.resize(std::max(length, bytes.size()), 0);
-    bytes.resize(length);
+    bytes.resize(length, 0);
     return bytes;
 }
 

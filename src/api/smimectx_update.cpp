@@ -81,6 +81,23 @@ EContentTrace::Sink eContentInfoSink(MsgProcessCtx &state) {
     };
 }
 
+// The steps wrote nothing (the existing content is empty): the content info
+// the finish writes, the existing content type in the new header, traced.
+void traceUnwrittenContentInfo(SMIMEctx &ctx) {
+    ContentInfo<ASNoctstr> &existing = ctx.existingMsg.content.inner.encapContentInfo;
+    ContentInfo<ASNoctstr> &written = ctx.signedMsg.content.inner.encapContentInfo;
+    EContentTrace &trace = ctx.eContentTrace;
+    MemFile encoded;
+    if (existing.contentPresent) {
+        written.contentType = existing.contentType;
+        if (written.write(encoded) > 0) {
+            const EContentTrace::Sink sink = eContentInfoSink(ctx.stage1.msgCtx);
+            if (trace.begin(encoded.GetPointer(0), encoded.GetSize(), sink)) trace.endOfInput(sink);
+        }
+    }
+    if (!trace.ended()) trace.fail();
+}
+
 }  // namespace
 
 int SMIMEctx::updateInit(int updateMode, GenericFile *output) {
@@ -154,6 +171,8 @@ int SMIMEctx::updateStep(GenericFile *input, GenericFile *output) {
         if (const int w = writeAll(*output, written)) return w;
     }
     if (!tracing) return ORV_OK;
+    // Nothing written yet (an empty content): the finish writes the content info.
+    if (!eContentTrace.located() && !eContentTrace.failed() && eContentTrace.held.GetSize() <= 0) return ORV_OK;
     if (!eContentTrace.located()) {
         eContentTrace.fail();
         if (strict) return EORV_INV_ORV_MSG;
@@ -169,6 +188,8 @@ int SMIMEctx::updateFinish(GenericFile *output) {
     if (!cmsMode || (mode & kUpdateMask) == 0) return EORV_API_INV_PAR;
     int r = ORV_OK;
     if (rawCms) {
+        if ((mode & (MSG_ADD_LONG | MSG_ADD_ARCHIVE)) && !eContentTrace.located() && !eContentTrace.failed())
+            traceUnwrittenContentInfo(*this);
         // Never an archive timestamp over content that was not digested whole.
         if ((mode & MSG_ADD_ARCHIVE) && !eContentTrace.ended()) return EORV_INV_ORV_MSG;
         if (!output) return EORV_API_INV_PAR;

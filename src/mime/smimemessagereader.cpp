@@ -17,7 +17,7 @@
 
 namespace {
 
-// The key manager's state: decryption key and certificate present, configuration in force.
+// The key manager holds the decryption key and its certificate.
 constexpr std::uint32_t kDecryptionKeys = KeyManager::FLAG_DECRYPT_KEY | KeyManager::FLAG_DECRYPT_CERT;
 
 bool plainEncoding(int encoding) { return encoding >= MIMEHeader::TE_ABSENT && encoding <= MIMEHeader::TE_BINARY; }

@@ -324,6 +324,8 @@ TEST(EContentTrace, ContentInfoMissingOrCut) {
     }
 }
 
+std::string smimeSign(const std::string &name, const std::string &content, bool opaque, const std::string &md);
+
 // ---- decoding ----
 
 struct Decoded {
@@ -403,6 +405,24 @@ TEST(MessageDecode, OpensslSignedThenEnveloped) {
     EXPECT_EQ(d.output, content);
     EXPECT_EQ(d.contentDigest, sha256(peers.dir.path(), content));
     EXPECT_EQ(d.signers, 1u);
+}
+
+// S/MIME goes to the context's reader, which finds the mode in the message.
+TEST(MessageDecode, OpensslSmimeSignedData) {
+    Engine engine;
+    const std::string content = "Content-Type: text/plain\r\n\r\n" + std::string(70000, 'z') + "\r\n";
+    for (bool opaque : {false, true}) {
+        const std::string message = smimeSign(opaque ? "decode-opaque" : "decode-clear", content, opaque, "sha256");
+        auto m = engine.message(true);
+        MemFile in, out;
+        load(in, Bytes(message.begin(), message.end()));
+        EXPECT_EQ(m->decodeInit(0), 0) << opaque;
+        EXPECT_EQ(m->decodeStep(&in, &out), 0) << opaque;
+        EXPECT_EQ(m->decodeFinish(&out), 0) << opaque;
+        const Bytes written = contents(out);
+        EXPECT_NE(std::string(written.begin(), written.end()).find(std::string(70000, 'z')), std::string::npos) << opaque;
+        EXPECT_EQ(m->existingMsg.content.inner.signerInfos.GetCount(), 1) << opaque;
+    }
 }
 
 TEST(MessageDecode, CutMessageFailsAtTheLastBlock) {
@@ -496,6 +516,33 @@ TEST(MessageUpdate, FormsAndCountersignaturesNotImplemented) {
     }
 }
 
+// The "eContentInfo" digest of the archive form covers the content info as
+// written, its chunked content spread over many 4096-byte blocks. A signer
+// added in the same run completes the message, so that asn1crypto can cut
+// the content info out of it.
+TEST(MessageUpdate, ArchiveDigestsTheWrittenContentInfo) {
+    Peers &peers = Peers::get();
+    Engine engine;
+    TempDir dir;
+    for (std::size_t size : {std::size_t(0), std::size_t(5000), std::size_t(50000)}) {
+        const Bytes content = pattern(size);
+        const Bytes message = peers.sign("archive-digest", content,
+                                         size ? std::vector<std::string>{"-nodetach", "-stream"}
+                                              : std::vector<std::string>{"-nodetach"});
+        auto m = engine.message();
+        MemFile in, out;
+        load(in, message);
+        ASSERT_EQ(m->updateInit(MSG_SIGN | MSG_ADD_ARCHIVE, &out), 0) << size;
+        ASSERT_EQ(m->updateStep(&in, &out), 0) << size;
+        ASSERT_EQ(m->updateFinish(&out), 0) << size;
+        EXPECT_TRUE(m->eContentTrace.ended()) << size;
+        writeFile(dir.file("archived.p7"), contents(out));
+        EXPECT_EQ(finished(m->stage1.msgCtx.digests2, kSha256), sha256(dir.path(), encapContentInfo(dir.file("archived.p7"))))
+            << size;
+        EXPECT_TRUE(opensslVerifiesAll(dir.path(), contents(out), content)) << size;
+    }
+}
+
 // Without an encapsulated id-data content the archive timestamp would cover
 // a wrong input: 89 and no byte written. The long form goes on.
 TEST(MessageUpdate, ArchiveNeedsTheWholeContentInfo) {
@@ -508,7 +555,10 @@ TEST(MessageUpdate, ArchiveNeedsTheWholeContentInfo) {
         MemFile in, out;
         load(in, message);
         ASSERT_EQ(m->updateInit(MSG_ADD_ARCHIVE, &out), 0);
-        EXPECT_EQ(m->updateStep(&in, &out), EORV_INV_ORV_MSG);
+        // Refused at the step that meets a written header without the content
+        // info, or, when the steps write nothing (no content), at the finish.
+        const int step = m->updateStep(&in, &out);
+        EXPECT_TRUE(step == 0 || step == EORV_INV_ORV_MSG) << step;
         EXPECT_EQ(m->updateFinish(&out), EORV_INV_ORV_MSG);
         EXPECT_EQ(out.GetSize(), 0);
 
@@ -658,7 +708,9 @@ TEST_F(UpdateTimestamps, OpensslDerSignature) {
         EXPECT_TRUE(opensslVerifiesAll(dir.path(), run.output, content)) << mode;
         const std::vector<Signer> all = signers(dir.file("verify.p7"));
         ASSERT_EQ(all.size(), mode & MSG_SIGN ? 2u : 1u) << mode;
-        if (mode & MSG_SIGN) EXPECT_TRUE(all[0].tokens.empty());
+        if (mode & MSG_SIGN) {
+            EXPECT_TRUE(all[0].tokens.empty());
+        }
         EXPECT_TRUE(tokenVerifies(dir, all.back())) << mode;
     }
     setTimeStampSignatureCheck(nullptr);
@@ -751,7 +803,9 @@ TEST_F(UpdateTimestamps, EngineTimestampsSignedFiles) {
                         "-outform", "DER", "-out", dir.file("stamped.p7").string()});
             signedData = readFileBytes(dir.file("stamped.p7"));
         }
-        if (name != "smime") EXPECT_TRUE(opensslVerifiesAll(dir.path(), signedData, content)) << name;
+        if (name != "smime") {
+            EXPECT_TRUE(opensslVerifiesAll(dir.path(), signedData, content)) << name;
+        }
         writeFile(dir.file("stamped.p7"), signedData);
         const std::vector<Signer> all = signers(dir.file("stamped.p7"));
         ASSERT_EQ(all.size(), 1u) << name;

@@ -26,6 +26,7 @@
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"
+#include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -230,7 +231,9 @@ class Context {
 public:
     // `hashOption` (option 15) is set before the keys are read, for keys that
     // do not take the default SHA-256.
-    explicit Context(const KeyFile *file, const std::string &dbName = "protect", int hashOption = 0) {
+    explicit Context(const KeyFile *file, const std::string &dbName = "protect", int hashOption = 0,
+                     bool open = true) {
+        if (!open) return;
         std::unique_ptr<OrvProfile> profile = createProfile(file ? ORVPROFILE_PKCS12 : ORVPROFILE_MEMORY);
         profile->name = "Testowy";
         profile->dbConfig->setParam("dbtype", "w pamieci");
@@ -823,6 +826,75 @@ TEST_F(Protection, EncryptingASignedSmimeMessage) {
     context.option(ORVOPT_RAW_CMS, 1);
     EXPECT_EQ(orvProtectMessageFile(context.ctx, recipients, signedMessage.c_str(), output.c_str(), MSG_ENCRYPT),
               EORV_API_INV_PAR);
+}
+
+// softhsm2 tokens, one per key, each with the key's certificate (id 01).
+class Tokens {
+public:
+    static constexpr const char *kTokenPin = "1234";
+    Tokens() {
+        why = orvalis::test::SoftHsm::unavailable();
+        if (!why.empty()) return;
+        hsm = std::make_unique<orvalis::test::SoftHsm>(dir.path());
+        add("orv-rsa", keys().rsa());
+        add("orv-ec", ecKey("P-384"));
+    }
+    std::string why;
+
+private:
+    void add(const std::string &label, const KeyFile &file) {
+        hsm->initToken(label, kTokenPin);
+        hsm->importKey(label, kTokenPin, file.key, "01", label);
+        const fs::path der = dir.file(label + ".der");
+        writeFile(der, file.cert.der);
+        hsm->writeCertificate(label, kTokenPin, der, "01", label);
+    }
+    TempDir dir;
+    std::unique_ptr<orvalis::test::SoftHsm> hsm;
+};
+
+Tokens &tokens() {
+    static Tokens *shared = new Tokens;
+    return *shared;
+}
+
+// An authenticated context over the softhsm2 token `label`.
+class TokenContext {
+public:
+    explicit TokenContext(const std::string &label) {
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS11);
+        profile->name = "Testowy";
+        profile->dbConfig->setParam("dbtype", "w pamieci");
+        profile->dbConfig->setParam("dbname", "protect-token");
+        EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS11_LIB, std::string(orvalis::test::kSoftHsmModule)), 0);
+        EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_SKEY_TOK, label), 0);
+        EXPECT_EQ(orvInitEx(&context.ctx, profile.release()), ORV_OK_NEED_CRYPTO_CARD);
+        EXPECT_EQ(orvStorePINUtf8(context.ctx, ORV_PIN_SIGN, Tokens::kTokenPin), ORV_OK);
+        EXPECT_EQ(orvAuthenticateEx(context.ctx, 0), ORV_OK);
+        context.option(ORVOPT_SIGN_TS_REQUEST, 0);
+    }
+    Context context{nullptr, std::string(), 0, false};
+};
+
+TEST_F(Protection, SigningWithSofthsmKeysCheckedByOpenssl) {
+    if (!tokens().why.empty()) GTEST_SKIP() << tokens().why;
+    const auto rsa = []() -> const KeyFile & { return keys().rsa(); };
+    const auto ec384 = []() -> const KeyFile & { return ecKey("P-384"); };
+    const struct {
+        const char *label;
+        SignRow row;
+    } rows[] = {
+        {"orv-rsa", {"token RSA, DER", rsa, 0, 0, Form::der, kSha256Oid, nullptr}},
+        {"orv-rsa", {"token RSA, detached signature file", rsa, 0, 0, Form::detachedFile, kSha256Oid, nullptr}},
+        {"orv-ec", {"token ECDSA P-384, S/MIME", ec384, 5, 0, Form::smimeBase64, kSha384Oid, nullptr}},
+    };
+    const std::string content = "Treść do podpisu.\r\n";
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.row.name);
+        TokenContext token(r.label);
+        signAndVerify(token.context, r.row, input, output, content);
+        fs::remove(output);
+    }
 }
 
 }  // namespace

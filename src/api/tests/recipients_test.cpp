@@ -182,13 +182,14 @@ protected:
 
     // A whole message encrypted with `cipher` for `recipients` as DER.
     int encrypt(const std::vector<const Identity *> &recipients, const ASNobjectId &cipher, Bytes &der,
-                int mode = MSG_ENCRYPT) {
+                int mode = MSG_ENCRYPT, bool smimeBase64 = false) {
         ctx->cfgManager.cfgFile().setEnumOption(cipher);
         ctx->resetCallState();
         SMIMEctx message(false, &ctx->report);
         message.orvCtx = ctx;
         message.cmsMode = true;
-        message.rawCms = true;
+        message.rawCms = !smimeBase64;
+        message.base64Output = smimeBase64;
         message.mode = mode;
         const Bytes list = concat(recipients);
         if (const int r = message.encryptSessionKey(reinterpret_cast<const char *>(list.data()), list.size(),
@@ -537,6 +538,19 @@ TEST_F(ParametersTest, TirvaDeviceKeysReplaceThePlaceholders) {
     for (int i = 4; i < 256; ++i) ASSERT_EQ(key.valueData()[i], 0xC0 + i % 61) << i;
     EXPECT_EQ(sim.count("TvEncryptSesKey"), 1);
     EXPECT_GE(sim.count("TvEndSeq"), 1);
+
+    // In S/MIME with Base64 the placeholders are found in the encoded body.
+    ASSERT_EQ(encrypt({&pki->rsa}, oids::des_ede3_cbc, der, MSG_ENCRYPT, true), 0) << report();
+    const std::string smime(der.begin(), der.end());
+    EXPECT_NE(smime.find("smime-type=enveloped-data"), std::string::npos) << smime.substr(0, 400);
+    const std::size_t body = smime.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos);
+    const std::string decoded = runChecked({"openssl", "base64", "-d"}, smime.substr(body + 4));
+    ReadEnvelope framed(Bytes(decoded.begin(), decoded.end()));
+    ASSERT_EQ(framed.env().recipientInfos.GetCount(), 1);
+    ASNoctstr &framedKey = framed.env().recipientInfos.GetHead()->ktri.encryptedKey;
+    ASSERT_EQ(framedKey.length, 256);
+    for (int i = 4; i < 256; ++i) ASSERT_EQ(framedKey.valueData()[i], 0xC0 + i % 61) << i;
 
     // A device key of another length leaves its placeholder: the call fails.
     sim.set("seskey.length", 128);
