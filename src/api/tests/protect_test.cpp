@@ -1,6 +1,7 @@
 // Message-format detection, the file-operation frame and the protection of
 // files and memory, checked against messages made and read by openssl.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "libutils/src/file.h"
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
 #include "src/api/keysession.h"
@@ -861,13 +863,17 @@ Tokens &tokens() {
 // An authenticated context over the softhsm2 token `label`.
 class TokenContext {
 public:
-    explicit TokenContext(const std::string &label) {
+    explicit TokenContext(const std::string &label, bool keepSession = false) {
         std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS11);
         profile->name = "Testowy";
         profile->dbConfig->setParam("dbtype", "w pamieci");
         profile->dbConfig->setParam("dbname", "protect-token");
         EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS11_LIB, std::string(orvalis::test::kSoftHsmModule)), 0);
         EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_SKEY_TOK, label), 0);
+        if (keepSession) {
+            const std::int32_t on = 1;
+            EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_KEEP_SESSION_OPEN, &on, 4), 0);
+        }
         EXPECT_EQ(orvInitEx(&context.ctx, profile.release()), ORV_OK_NEED_CRYPTO_CARD);
         EXPECT_EQ(orvStorePINUtf8(context.ctx, ORV_PIN_SIGN, Tokens::kTokenPin), ORV_OK);
         EXPECT_EQ(orvAuthenticateEx(context.ctx, 0), ORV_OK);
@@ -895,6 +901,147 @@ TEST_F(Protection, SigningWithSofthsmKeysCheckedByOpenssl) {
         signAndVerify(token.context, r.row, input, output, content);
         fs::remove(output);
     }
+}
+
+// Unless the profile keeps the device session, every signing operation
+// ends it and forgets the PIN: the next one asks for it again.
+TEST_F(Protection, DeviceSessionEndsUnlessTheProfileKeepsIt) {
+    if (!tokens().why.empty()) GTEST_SKIP() << tokens().why;
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "session kept" : "session ended");
+        TokenContext token("orv-rsa", keep);
+        Context &context = token.context;
+        context.option(ORVOPT_RAW_CMS, 1);
+        ASSERT_EQ(orvProtectMessageFile(context.ctx, nullptr, input.c_str(), output.c_str(), MSG_SIGN), ORV_OK)
+            << context.report();
+        if (!keep) {
+            EXPECT_TRUE(context.ctx->keyManager.sgnPIN.empty());
+        }
+        // Only the key manager's own copy of the PIN can serve now.
+        context.ctx->clearPinCache();
+        EXPECT_EQ(orvProtectMessageFile(context.ctx, nullptr, input.c_str(), output.c_str(), MSG_SIGN),
+                  keep ? ORV_OK : EORV_SGN_PIN_NOT_PRES);
+        EXPECT_EQ(fs::exists(output), keep);
+        fs::remove(output);
+    }
+}
+
+// The Tirva simulator's controls, from the copy the key manager binds.
+class TirvaSimulator {
+public:
+    TirvaSimulator() : handle_(dlopen(TRVSIM_LIBRARY, RTLD_NOW | RTLD_LOCAL)) {
+        setData_ = reinterpret_cast<void (*)(const char *, const std::uint8_t *, std::int32_t)>(
+            dlsym(handle_, "trvsimSetData"));
+        set_ = reinterpret_cast<void (*)(const char *, std::int32_t)>(dlsym(handle_, "trvsimSet"));
+        count_ = reinterpret_cast<std::int32_t (*)(const char *)>(dlsym(handle_, "trvsimCount"));
+        reset_ = reinterpret_cast<void (*)()>(dlsym(handle_, "trvsimReset"));
+        reset_();
+    }
+    ~TirvaSimulator() {
+        reset_();
+        dlclose(handle_);
+    }
+    TirvaSimulator(const TirvaSimulator &) = delete;
+    TirvaSimulator &operator=(const TirvaSimulator &) = delete;
+    void setData(const char *name, const Bytes &data) {
+        setData_(name, data.data(), static_cast<std::int32_t>(data.size()));
+    }
+    void set(const char *name, std::int32_t value) { set_(name, value); }
+    std::int32_t count(const char *name) const { return count_(name); }
+
+private:
+    void *handle_;
+    void (*set_)(const char *, std::int32_t);
+    void (*setData_)(const char *, const std::uint8_t *, std::int32_t);
+    std::int32_t (*count_)(const char *);
+    void (*reset_)();
+};
+
+// A Tirva profile over the simulator whose card holds `user` for signing
+// and decryption, issued by the test CA; `authenticate` as asked.
+class TirvaContext {
+public:
+    TirvaContext(TirvaSimulator &sim, const KeyFile &user, bool authenticate) {
+        sim.setData("cert.1", user.cert.der);
+        sim.setData("cert.2", user.cert.der);
+        const Bytes &ca = keys().ca.der;
+        Bytes answer = {static_cast<std::uint8_t>(ca.size() >> 8), static_cast<std::uint8_t>(ca.size())};
+        answer.insert(answer.end(), ca.begin(), ca.end());
+        sim.setData("cacert", answer);
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_TIRVA23);
+        profile->name = "Testowy";
+        EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_TRV_LIB_PATH, std::string(TRVSIM_LIBRARY)), 0);
+        profile->dbConfig->setParam("dbtype", "w pamieci");
+        profile->dbConfig->setParam("dbname", "protect-tirva");
+        EXPECT_EQ(orvInitEx(&context.ctx, profile.release()), ORV_OK_NEED_TIRVA);
+        // The device signs SHA-1 (and MD5) digests only.
+        context.option(15, 1);
+        if (authenticate) {
+            EXPECT_EQ(orvAuthenticateEx(context.ctx, 0), ORV_OK) << context.report();
+            context.option(ORVOPT_SIGN_TS_REQUEST, 0);
+        }
+    }
+    Context context{nullptr, std::string(), 0, false};
+};
+
+// The device signs and encrypts in separate passes: the stream core refuses
+// both at once, the file operation makes two passes through a temporary
+// file beside the output, taking the first free name and leaving none.
+TEST_F(Protection, TirvaDeviceProtectsInTwoPasses) {
+    TirvaSimulator sim;
+    // The device's encrypted keys are as long as the recipient's modulus.
+    sim.set("seskey.length", 256);
+    TirvaContext tirva(sim, keys().rsa(), true);
+    Context &context = tirva.context;
+    context.option(ORVOPT_RAW_CMS, 1);
+    const std::vector<std::uint8_t> list = addressList({&rsaRecipient()});
+    const char *recipients = reinterpret_cast<const char *>(list.data());
+    {
+        File in, out;
+        ASSERT_EQ(in.Open(input.c_str(), "rb"), 0);
+        ASSERT_EQ(out.Open(output.c_str(), "wb+"), 0);
+        EXPECT_EQ(orvProtectMessageGF(context.ctx, recipients, in, out, MSG_SIGN | MSG_ENCRYPT), EORV_API_INV_PAR);
+    }
+    fs::remove(output);
+    const fs::path taken = output.string() + ".0";
+    writeFile(taken, std::string("zajęty"));
+    const int result =
+        orvProtectMessageFile(context.ctx, recipients, input.c_str(), output.c_str(), MSG_SIGN | MSG_ENCRYPT);
+    ASSERT_LE(result, WORV_GENERIC_WARNING) << context.report();
+    EXPECT_EQ(sim.count("TvSignMsg"), 1);
+    EXPECT_EQ(context.ctx->innerPass, 0);
+    EXPECT_EQ(context.ctx->currentFileName, nullptr);
+    // The second pass encrypted the signed message of the first.
+    File message;
+    ASSERT_EQ(message.Open(output.c_str(), "rb"), 0);
+    int kind = -1;
+    bool base64 = true;
+    EXPECT_EQ(detectMessageFormat(message, kind, base64), ORV_OK);
+    EXPECT_EQ(kind, SIG_PKCS7_ENVELOPED_DATA);
+    message.Close();
+    EXPECT_EQ(readFileBytes(taken), bytesOf("zajęty"));
+    for (int i = 1; i < 1000; ++i) ASSERT_FALSE(fs::exists(output.string() + "." + std::to_string(i))) << i;
+
+    // The memory form makes its two passes through memory.
+    std::uint8_t *bytes = nullptr;
+    int length = 0;
+    const std::string text = "w pamięci";
+    ASSERT_LE(orvProtectMessageMem(context.ctx, recipients, reinterpret_cast<const std::uint8_t *>(text.data()),
+                                   static_cast<int>(text.size()), &bytes, &length, MSG_SIGN | MSG_ENCRYPT),
+              WORV_GENERIC_WARNING)
+        << context.report();
+    EXPECT_EQ(sim.count("TvSignMsg"), 2);
+    EXPECT_EQ(detect(Bytes(bytes, bytes + length)).kind, SIG_PKCS7_ENVELOPED_DATA);
+    EXPECT_EQ(orvDeleteBuffer(bytes, length), ORV_OK);
+    EXPECT_EQ(context.ctx->innerPass, 0);
+
+    // Every name taken: no temporary file, no output.
+    for (int i = 1; i < 1000; ++i) writeFile(output.string() + "." + std::to_string(i), std::string());
+    fs::remove(output);
+    EXPECT_EQ(orvProtectMessageFile(context.ctx, recipients, input.c_str(), output.c_str(), MSG_SIGN | MSG_ENCRYPT),
+              EORV_OP_OUTFILE);
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_EQ(context.ctx->innerPass, 0);
 }
 
 }  // namespace
