@@ -114,7 +114,6 @@ std::unique_ptr<SafeFile> createTemporary(const char *output) {
     return nullptr;
 }
 
-
 // The argument rules shared by the file and the memory protection.
 bool validProtectArguments(const char *recipients, int mode) {
     if (!recipients && !(mode & MSG_SIGN)) return false;
