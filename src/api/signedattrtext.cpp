@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -19,7 +20,6 @@
 #include "libx509/x509time.h"
 #include "src/src/algutils.h"
 #include "src/src/conv_xml.h"
-#include "src/src/orvexception.h"
 
 namespace {
 
@@ -131,10 +131,17 @@ std::string octetsText(ASNoctstr &octets) {
     return std::string(reinterpret_cast<const char *>(octets.valueData()), static_cast<std::size_t>(octets.length));
 }
 
+// Thrown for an identifier that has no dotted text (one that decodes but is
+// not minimal, or is empty): its attribute reads as undecodable.
+struct Unreadable {};
+
 std::string dotted(const ASNobjectId &oid) {
     std::string out;
-    oid.toText(out);
-    return out;
+    try {
+        if (oid.toText(out)) return out;
+    } catch (const std::runtime_error &) {
+    }
+    throw Unreadable();
 }
 
 // The digest algorithm's name, else its identifier.
@@ -250,7 +257,7 @@ Rendering issuerAndSerialNumber(ASNany &value, int) {
     std::string issuer;
     try {
         distinguishedNameToString(&id.issuer, issuer);
-    } catch (const OrvApiException &) {
+    } catch (const std::runtime_error &) {  // a name value without text, also OrvApiException
         return Failure::Reading;
     }
     std::string serial;
@@ -339,7 +346,11 @@ int describeSignedAttribute(Attribute &attribute, int &kind, std::string &text, 
     for (const AttributeRow &row : kAttributes) {
         if (!(row.type == attribute.attrType)) continue;
         kind = row.kind;
-        Rendering rendering = row.render(attribute, language);
+        Rendering rendering = Failure::Reading;
+        try {
+            rendering = row.render(attribute, language);
+        } catch (const Unreadable &) {
+        }
         if (!rendering.failed) {
             text = std::move(rendering.text);
         } else {
@@ -349,6 +360,10 @@ int describeSignedAttribute(Attribute &attribute, int &kind, std::string &text, 
         return 0;
     }
     kind = 0;
-    text = otherAttribute(attribute, language);
+    try {
+        text = otherAttribute(attribute, language);
+    } catch (const Unreadable &) {
+        text = inLanguage(kReadingError, language);
+    }
     return 0;
 }

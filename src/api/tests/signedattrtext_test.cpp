@@ -84,6 +84,7 @@ attr('ct_digested', CT, core.ObjectIdentifier('1.2.840.113549.1.7.5'))
 attr('ct_other', CT, core.ObjectIdentifier('1.2.840.113549.1.9.16.1.4'))
 attr('ct_octets', CT, core.OctetString(b'\x2a\x03'))
 attr('ct_broken', CT, bytes.fromhex('060180'))
+attr('ct_nonminimal', CT, bytes.fromhex('0603802a03'))
 attr('st_general', ST, core.GeneralizedTime.load(b'\x18\x0f' + b'20240131235959Z'))
 attr('st_utc', ST, core.UTCTime.load(b'\x17\x0d' + b'991231080501Z'))
 attr('st_octets', ST, core.OctetString(b'20240131235959Z'))
@@ -150,6 +151,8 @@ OTHER = '1.3.6.1.4.1.32473.1'
 attr('other', OTHER, core.OctetString(b'\xca\xfe'), core.Null())
 attr('other_empty', OTHER, core.Null())
 attr('other_none', OTHER)
+# a type that decodes but has no dotted text (its first arc not minimal)
+print('other_nonminimal', wrap(0x30, bytes.fromhex('0603802a03') + wrap(0x31, core.Null().dump())).hex())
 )PY";
 
 // The attributes of the script by name.
@@ -333,6 +336,7 @@ TEST(SignedAttributeText, WrongTagsAndUndecodableValuesNameTheAttribute) {
         {"md_none", 1, kReading, "SIGATTR_PKCS9_MESSAGE_DIGEST"},
         {"ct_octets", 2, kInvalid, "SIGATTR_PKCS9_CONTENT_TYPE"},
         {"ct_broken", 2, kReading, "SIGATTR_PKCS9_CONTENT_TYPE"},
+        {"ct_nonminimal", 2, kReading, "SIGATTR_PKCS9_CONTENT_TYPE"},
         {"st_octets", 3, kInvalid, "SIGATTR_PKCS9_SIGNING_TIME"},
         {"st_broken", 3, kReading, "SIGATTR_PKCS9_SIGNING_TIME"},
         {"sc_broken", 4, kReading, "SIGATTR_PKCS9_SIGNING_CERTIFICATE"},
@@ -345,6 +349,7 @@ TEST(SignedAttributeText, WrongTagsAndUndecodableValuesNameTheAttribute) {
         {"ias_broken", 11, kReading, "SIGATTR_PKCS9_ISSUER_AND_SERIAL_NUMBER"},
         {"fn_broken", 12, kReading, ""},
         {"cti_broken", 13, kReading, "SIGATTR_PKCS9_COMMITMENT_TYPE_INDICATION"},
+        {"other_nonminimal", 0, kReading, ""},
     };
     for (const auto &row : rows) checkRow({row.attribute, row.kind, joined(row.prefix, row.name)});
 }
