@@ -731,6 +731,13 @@ TEST_F(Protection, RefusedRecipientsLeaveNoOutput) {
     const std::string report = context.report();
     EXPECT_NE(report.find("klucza innego niż RSA"), std::string::npos) << report;
     EXPECT_NE(report.find("<Wynik>91</Wynik>"), std::string::npos) << report;
+
+    // A name the local stores do not know, network searches off.
+    context.option(6, 0);
+    EXPECT_EQ(orvProtectMessageFile(context.ctx, "nikt@example.invalid", input.c_str(), output.c_str(), MSG_ENCRYPT),
+              EORV_CANT_FIND_DN);
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_NE(context.report().find("nikt@example.invalid"), std::string::npos);
 }
 
 // Recipients whose paths carry no revocation data are warned about: the
@@ -1042,6 +1049,25 @@ TEST_F(Protection, TirvaDeviceProtectsInTwoPasses) {
               EORV_OP_OUTFILE);
     EXPECT_FALSE(fs::exists(output));
     EXPECT_EQ(context.ctx->innerPass, 0);
+}
+
+// The timestamp client signs its requests through the stream core: plain
+// DER whatever the output options say, the signer's certificate inside.
+TEST_F(Protection, TimestampRequestSignedByTheStreamCore) {
+    Context context(&keys().rsa());
+    context.option(ORVOPT_RAW_CMS, 0);
+    context.option(ORVOPT_MULTIPART_SIGNED, 1);
+    context.option(ORVOPT_BASE64_OUTPUT, 1);
+    const std::string request = "żądanie znacznika czasu";
+    MemFile in;
+    in.Write(static_cast<std::int32_t>(request.size()), request.data());
+    MemFile out;
+    ASSERT_EQ(orvProtectMessageGF(context.ctx, nullptr, in, out, MSG_SIGN | MSG_TIME_STAMP_REQ), ORV_OK)
+        << context.report();
+    const Bytes der(out.GetPointer(0), out.GetPointer(0) + out.GetSize());
+    EXPECT_EQ(detect(der).kind, SIG_PKCS7_SIGNED_DATA);
+    writeFile(output, der);
+    EXPECT_EQ(opensslVerified(output, true), request);
 }
 
 }  // namespace
