@@ -682,7 +682,10 @@ TEST_F(Protection, EncryptionRecoveredByOpenssl) {
         }
         std::vector<std::string> print = {"openssl", "cms", "-cmsout", "-print", "-in", output.string()};
         if (row.der) print.insert(print.end(), {"-inform", "DER"});
-        EXPECT_NE(runChecked(print).find(row.cipherOid), std::string::npos);
+        const std::string printed = runChecked(print);
+        EXPECT_NE(printed.find(row.cipherOid), std::string::npos) << printed;
+        // A fresh message state writes version 0, key agreement or not.
+        EXPECT_NE(printed.find("d.envelopedData: \n    version: 0"), std::string::npos) << printed;
         if (row.cipher == 5) {
             const std::string report = context.report();
             EXPECT_NE(report.find("<AlgorytmSzyfrowania>AES-192</AlgorytmSzyfrowania>"), std::string::npos) << report;
