@@ -466,9 +466,11 @@ std::string opensslPrint(const fs::path &message, bool der) {
 }
 
 // `openssl smime -verify` of an S/MIME message: the signed entity.
-std::string opensslSmimeVerified(const fs::path &message, bool text = false) {
+std::string opensslSmimeVerified(const fs::path &message, bool text = false, bool binary = false) {
     std::vector<std::string> argv = {"openssl", "smime", "-verify", "-noverify", "-in", message.string()};
     if (text) argv.push_back("-text");
+    // The signed entity as it stands, no line ends translated.
+    if (binary) argv.push_back("-binary");
     const auto result = orvalis::test::runCommand(argv);
     EXPECT_TRUE(result.ok()) << result.err;
     return result.out;
@@ -1071,6 +1073,38 @@ TEST_F(Protection, TimestampRequestSignedByTheStreamCore) {
     EXPECT_EQ(detect(der).kind, SIG_PKCS7_SIGNED_DATA);
     writeFile(output, der);
     EXPECT_EQ(opensslVerified(output, true), request);
+}
+
+// Inputs across the 4096-byte passes (half of that with Base64) come out
+// whole: any bytes in DER; canonical text (CR LF line ends) clear-signed,
+// as openssl rebuilds the line ends of a multipart/signed part.
+TEST_F(Protection, InputsAcrossPassBoundaries) {
+    Context context(&keys().rsa());
+    for (const std::size_t size : {std::size_t{0}, std::size_t{2047}, std::size_t{4097}, std::size_t{200001}}) {
+        for (const Form form : {Form::der, Form::clearSigned}) {
+            SCOPED_TRACE(std::to_string(size) + (form == Form::der ? " DER" : " clear-signed"));
+            std::string content(size, '\0');
+            for (std::size_t i = 0; i < size; ++i) {
+                if (form == Form::der)
+                    content[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
+                else
+                    content[i] = i % 78 == 76 ? '\r' : i % 78 == 77 ? '\n' : static_cast<char>('a' + i % 26);
+            }
+            writeFile(input, content);
+            setOutputOptions(context, form);
+            // Clear-signed content is read back without its inner header.
+            context.option(ORVOPT_INNER_MIME_HEADER, form == Form::der ? 1 : 0);
+            ASSERT_EQ(orvProtectMessageFile(context.ctx, nullptr, input.c_str(), output.c_str(), MSG_SIGN | MSG_ENCAPS),
+                      ORV_OK)
+                << context.report();
+            if (form == Form::der) {
+                EXPECT_EQ(opensslVerified(output, true), content);
+            } else {
+                const std::string entity = opensslSmimeVerified(output, false, true);
+                EXPECT_TRUE(endsWith(entity, content)) << entity.size();
+            }
+        }
+    }
 }
 
 }  // namespace
