@@ -2,6 +2,7 @@
 
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/api/extsigctx.h"
 #include "src/api/fileoperation.h"
 #include "src/api/keysession.h"
 #include "src/api/orvctx.h"
@@ -14,13 +15,15 @@ namespace {
 
 int protectPdfCore(ORVctx *context, GenericFile &input, GenericFile &output, int mode, PdfSigAppCtx *appearance) {
     if (const int check = orvCheckCtx(context)) return check;
-    if (!context->initialised) return EORV_API_NOT_INITED;
+    // An outside signer needs neither the initialised context nor its key.
+    const bool outsideSigner = context->extSigCtx != nullptr;
+    if (!outsideSigner && !context->initialised) return EORV_API_NOT_INITED;
     if (context->keyUsage == 0) return EORV_KEYS_NOT_PRES;
     if (mode & MSG_SIGN_SIG_ONLY) return EORV_API_INV_PAR;
     const KeyManager &keys = context->keyManager;
     if (!keys.configurationPresent()) return EORV_CONF_NOT_PRES;
     const bool signingKey = hasSigningKey(keys);
-    if ((mode & MSG_SIGN) && !signingKey) return EORV_SKEYS_NOT_PRES;
+    if ((mode & MSG_SIGN) && !signingKey && !outsideSigner) return EORV_SKEYS_NOT_PRES;
     if ((mode & MSG_ADD_TIME_STAMP) && context->cfgManager.getIntOption(ORVOPT_SIGN_TS_REQUEST) && !signingKey)
         return EORV_SKEYS_NOT_PRES;
     PdfSigner signer(context, appearance);

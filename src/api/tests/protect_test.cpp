@@ -466,9 +466,11 @@ std::string opensslPrint(const fs::path &message, bool der) {
 }
 
 // `openssl smime -verify` of an S/MIME message: the signed entity.
-std::string opensslSmimeVerified(const fs::path &message, bool text = false) {
+std::string opensslSmimeVerified(const fs::path &message, bool text = false, bool binary = false) {
     std::vector<std::string> argv = {"openssl", "smime", "-verify", "-noverify", "-in", message.string()};
     if (text) argv.push_back("-text");
+    // The signed entity as it stands, no line ends translated.
+    if (binary) argv.push_back("-binary");
     const auto result = orvalis::test::runCommand(argv);
     EXPECT_TRUE(result.ok()) << result.err;
     return result.out;
@@ -682,7 +684,10 @@ TEST_F(Protection, EncryptionRecoveredByOpenssl) {
         }
         std::vector<std::string> print = {"openssl", "cms", "-cmsout", "-print", "-in", output.string()};
         if (row.der) print.insert(print.end(), {"-inform", "DER"});
-        EXPECT_NE(runChecked(print).find(row.cipherOid), std::string::npos);
+        const std::string printed = runChecked(print);
+        EXPECT_NE(printed.find(row.cipherOid), std::string::npos) << printed;
+        // A fresh message state writes version 0, key agreement or not.
+        EXPECT_NE(printed.find("d.envelopedData: \n    version: 0"), std::string::npos) << printed;
         if (row.cipher == 5) {
             const std::string report = context.report();
             EXPECT_NE(report.find("<AlgorytmSzyfrowania>AES-192</AlgorytmSzyfrowania>"), std::string::npos) << report;
@@ -731,6 +736,13 @@ TEST_F(Protection, RefusedRecipientsLeaveNoOutput) {
     const std::string report = context.report();
     EXPECT_NE(report.find("klucza innego niż RSA"), std::string::npos) << report;
     EXPECT_NE(report.find("<Wynik>91</Wynik>"), std::string::npos) << report;
+
+    // A name the local stores do not know, network searches off.
+    context.option(6, 0);
+    EXPECT_EQ(orvProtectMessageFile(context.ctx, "nikt@example.invalid", input.c_str(), output.c_str(), MSG_ENCRYPT),
+              EORV_CANT_FIND_DN);
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_NE(context.report().find("nikt@example.invalid"), std::string::npos);
 }
 
 // Recipients whose paths carry no revocation data are warned about: the
@@ -1042,6 +1054,57 @@ TEST_F(Protection, TirvaDeviceProtectsInTwoPasses) {
               EORV_OP_OUTFILE);
     EXPECT_FALSE(fs::exists(output));
     EXPECT_EQ(context.ctx->innerPass, 0);
+}
+
+// The timestamp client signs its requests through the stream core: plain
+// DER whatever the output options say, the signer's certificate inside.
+TEST_F(Protection, TimestampRequestSignedByTheStreamCore) {
+    Context context(&keys().rsa());
+    context.option(ORVOPT_RAW_CMS, 0);
+    context.option(ORVOPT_MULTIPART_SIGNED, 1);
+    context.option(ORVOPT_BASE64_OUTPUT, 1);
+    const std::string request = "żądanie znacznika czasu";
+    MemFile in;
+    in.Write(static_cast<std::int32_t>(request.size()), request.data());
+    MemFile out;
+    ASSERT_EQ(orvProtectMessageGF(context.ctx, nullptr, in, out, MSG_SIGN | MSG_TIME_STAMP_REQ), ORV_OK)
+        << context.report();
+    const Bytes der(out.GetPointer(0), out.GetPointer(0) + out.GetSize());
+    EXPECT_EQ(detect(der).kind, SIG_PKCS7_SIGNED_DATA);
+    writeFile(output, der);
+    EXPECT_EQ(opensslVerified(output, true), request);
+}
+
+// Inputs across the 4096-byte passes (half of that with Base64) come out
+// whole: any bytes in DER; canonical text (CR LF line ends) clear-signed,
+// as openssl rebuilds the line ends of a multipart/signed part.
+TEST_F(Protection, InputsAcrossPassBoundaries) {
+    Context context(&keys().rsa());
+    for (const std::size_t size : {std::size_t{0}, std::size_t{2047}, std::size_t{4097}, std::size_t{200001}}) {
+        for (const Form form : {Form::der, Form::clearSigned}) {
+            SCOPED_TRACE(std::to_string(size) + (form == Form::der ? " DER" : " clear-signed"));
+            std::string content(size, '\0');
+            for (std::size_t i = 0; i < size; ++i) {
+                if (form == Form::der)
+                    content[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
+                else
+                    content[i] = i % 78 == 76 ? '\r' : i % 78 == 77 ? '\n' : static_cast<char>('a' + i % 26);
+            }
+            writeFile(input, content);
+            setOutputOptions(context, form);
+            // Clear-signed content is read back without its inner header.
+            context.option(ORVOPT_INNER_MIME_HEADER, form == Form::der ? 1 : 0);
+            ASSERT_EQ(orvProtectMessageFile(context.ctx, nullptr, input.c_str(), output.c_str(), MSG_SIGN | MSG_ENCAPS),
+                      ORV_OK)
+                << context.report();
+            if (form == Form::der) {
+                EXPECT_EQ(opensslVerified(output, true), content);
+            } else {
+                const std::string entity = opensslSmimeVerified(output, false, true);
+                EXPECT_TRUE(endsWith(entity, content)) << entity.size();
+            }
+        }
+    }
 }
 
 }  // namespace
