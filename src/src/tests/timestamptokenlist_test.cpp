@@ -449,9 +449,9 @@ TEST_F(TimeStampRequests, ServingContext) {
     EXPECT_EQ(empty->report(), "");
 }
 
-// Option 3 with the CMS signing not in this build: every server's attempt
-// fails alike, nothing is sent, the call ends in 128.
-TEST_F(TimeStampRequests, SignedRequestsFailInThisBuild) {
+// Option 3 on a context that cannot sign (not initialised, no key): every
+// server's attempt fails alike, nothing is sent, the call ends in 128.
+TEST_F(TimeStampRequests, SignedRequestsFailWithoutASigningKey) {
     auto context = contextWith({peers->url("/ts"), peers->url("/ts")});
     context->ctx.cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 1, true);
     TimeStampResponses responses;
