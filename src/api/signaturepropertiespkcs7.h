@@ -21,7 +21,9 @@
 #include "src/api/signaturerefs.h"
 #include "src/src/verificationvalues.h"
 
+class CrlOcspRef;
 class MessageDigestCtxList;
+class OtherCertID;
 class ReportStream;
 class RevocationValues;
 class SMIMEctx;
@@ -30,6 +32,8 @@ class SignerInfo;
 
 class SignedAttributesPkcs7 : public SignedAttributes {
 public:
+    // `attributes` := copies of the attributes of `source`.
+    void copyAttributes(ASNsetList<Attribute> &source);
     int getCount() override;
     int getAttribute(int index, int &type, char *&text, int &size, int language) override;
     std::vector<std::uint8_t> getSigningCertificateDigest() override { return signingCertificateDigest; }
@@ -93,6 +97,14 @@ public:
     int takeRevocationValues(RevocationValues &values);
 
     // ---- long and archive forms ----
+    void computeArchiveTimeStampInputs(TimeStampToken *reference, int digest,
+                                       std::vector<std::vector<std::uint8_t>> &out) override;
+    void replaceTimeStampToken(TimeStampToken *token, int kind) override;
+    void addSignatureTimeStamp(std::shared_ptr<TimeStampToken> token) override;
+    void addArchiveTimeStamp(std::shared_ptr<TimeStampToken> token) override;
+    void addArchiveForm(ORVctx *ctx) override;
+    void addValidationRefs(ItemsToArchive &items) override;
+    void addValidationValues(ItemsToArchive &items) override;
     // ---- end of long and archive forms ----
 
     ORVctx *ctx = nullptr;
@@ -123,6 +135,12 @@ public:
     std::vector<std::unique_ptr<SigInfo>> counterSigInfos;
 
 private:
+    // A SigInfo with the properties of the countersignature `value`; a value
+    // that does not decode is reported and skipped. 0.
+    int addCounterSignature(ASNany &value);
+    // The references converted into certificateRefs and revocationRefs: 0 or 89.
+    int takeCertificateRefs(ASNsequenceList<OtherCertID> &refs);
+    int takeRevocationRefs(ASNsequenceList<CrlOcspRef> &refs);
     // The digest list in use: the message context's, else the object's own.
     MessageDigestCtxList *digestsInUse() const;
     // The "E" entry "Błąd podczas analizy podpisu: " + `text`: `code`.
