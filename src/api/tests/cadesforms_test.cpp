@@ -25,6 +25,9 @@
 #include "src/api/smimectx.h"
 #include "src/api/timestamporder.h"
 #include "src/misc/messagedigests.h"
+#include "src/src/orvprofile.h"
+#include "src/src/srvparams.h"
+#include "src/src/tests/tsa_peers.h"
 #include "src/src/orvexception.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
@@ -498,6 +501,102 @@ TEST_F(CadesForms, AReplacedTokenTakesTheOldOnesPlace) {
     Bytes expected;
     ASSERT_GT(replacement.encode(expected), 0);
     EXPECT_EQ(after[3], toHex(expected));
+}
+
+// Archive timestamps from an `openssl ts -reply` authority on loopback.
+class ArchiveForm : public CadesForms {
+protected:
+    static void SetUpTestSuite() {
+        CadesForms::SetUpTestSuite();
+        peers = new TsaPeers;
+    }
+    static void TearDownTestSuite() {
+        delete peers;
+        peers = nullptr;
+        CadesForms::TearDownTestSuite();
+    }
+    // A context whose profile names the authority at `path`.
+    static void configure(ORVctx &ctx, const std::string &path) {
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS12);
+        profile->setUseSystemProxySettings(false);
+        ServerEntry entry;
+        entry.name = "tsa";
+        entry.type = 3;
+        entry.url = peers->url(path);
+        profile->servers[1] = entry;
+        ctx.cfgManager.setContext(&ctx);
+        ASSERT_EQ(ctx.cfgManager.setProfile(std::move(profile)), 0);
+        ctx.netManager.init(&ctx);
+        ctx.cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
+    }
+    static std::string report(ORVctx &ctx) {
+        MemFile &buffer = ctx.reportBuffer;
+        return buffer.GetSize() > 0
+                   ? std::string(reinterpret_cast<const char *>(buffer.GetPointer(0)), buffer.GetSize())
+                   : std::string();
+    }
+    static TsaPeers *peers;
+};
+
+TsaPeers *ArchiveForm::peers = nullptr;
+
+TEST_F(ArchiveForm, TheTokenCoversTheFirstInputAndTheMessageStillVerifies) {
+    OpensslTokenCheck check(peers->file("ca.pem"));
+    setTimeStampSignatureCheck(&check);
+    ORVctx ctx;
+    configure(ctx, "/ts");
+    Message m;
+    load("shuffled.der", m);
+    SMIMEctx smime(false, &ctx.report);
+    SignaturePropertiesPkcs7 properties(&ctx, &smime, &m.signedData(), &m.signer(), false, true);
+    MessageDigestCtxList digests;
+    digests.add(3)->updateFrom(m.signedData().encapContentInfo);
+    properties.mdWithECIFromSmimeCtx = &digests;
+    std::vector<Bytes> inputs;
+    properties.computeArchiveTimeStampInputs(nullptr, 3, inputs);
+
+    properties.addArchiveForm(nullptr);
+    setTimeStampSignatureCheck(nullptr);
+    EXPECT_EQ(properties.form, SIGF_A);
+    EXPECT_TRUE(properties.getArchiveTimeStamps().empty());
+    Attribute *added = findAttribute(m.signer().unsignedAttrs, oids::id_aa_ets_archiveTimestampV2);
+    ASSERT_NE(added, nullptr) << report(ctx);
+    ASSERT_EQ(added->attrValues.GetCount(), 1);
+    Bytes token;
+    ASSERT_GT(added->attrValues.GetHead()->encode(token), 0);
+    writeFile(dir->file("ats.tsr"), token);
+    const CommandResult verified =
+        runCommand({"openssl", "ts", "-verify", "-token_in", "-in", file("ats.tsr"), "-digest", toHex(inputs[0]),
+                    "-CAfile", peers->file("ca.pem"), "-untrusted", peers->file("tsa.pem")});
+    EXPECT_NE((verified.out + verified.err).find("Verification: OK"), std::string::npos) << verified.out << verified.err;
+    m.write("archived.der");
+    run({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in", file("archived.der"), "-CAfile",
+         file("ca.pem"), "-certfile", file("user.pem"), "-out", file("verified.txt")});
+    EXPECT_EQ(readText("verified.txt"), readText("content.txt"));
+}
+
+TEST_F(ArchiveForm, AFailingAuthorityLeavesTheSignatureUnchanged) {
+    ORVctx ctx;
+    configure(ctx, "/status/500");
+    Message m;
+    load("chain.der", m);
+    SMIMEctx smime(false, &ctx.report);
+    SignaturePropertiesPkcs7 properties(&ctx, &smime, &m.signedData(), &m.signer(), false, true);
+    MessageDigestCtxList digests;
+    digests.add(3)->updateFrom(m.signedData().encapContentInfo);
+    properties.mdWithECIFromSmimeCtx = &digests;
+    Bytes before;
+    ASSERT_GT(m.contentInfo.encode(before), 0);
+    try {
+        properties.addArchiveForm(nullptr);
+        ADD_FAILURE() << "no exception";
+    } catch (const OrvApiException &e) {
+        EXPECT_EQ(e.code, EORV_TS_ALL_SERVERS_FAIL) << report(ctx);
+    }
+    Bytes after;
+    ASSERT_GT(m.contentInfo.encode(after), 0);
+    EXPECT_EQ(after, before);
+    EXPECT_NE(properties.form, SIGF_A);
 }
 
 }  // namespace
