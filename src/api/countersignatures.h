@@ -16,3 +16,11 @@ bool sameSignerInfoIgnoringUnsigned(SignerInfo &a, SignerInfo &b);
 // matches are removed; without a match one is added. A received set keeps
 // its order.
 void replaceCounterSig(SignerInfo &updated, ASNsetList<Attribute> &attributes);
+
+// For every countersignature attribute of `attributes` whose SignerInfo S
+// matches `target`: the countersignatures of S that one of `newAttributes`
+// carries again are dropped, copies of `newAttributes` are added to S's
+// unsigned attributes, and the attribute takes S as its value in its place.
+// An attribute without one SignerInfo value is an assertion failure.
+void mergeIntoCounterSig(ASNsetList<Attribute> &newAttributes, ASNsetList<Attribute> &attributes,
+                         SignerInfo &target);
