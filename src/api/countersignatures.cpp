@@ -1,9 +1,12 @@
 #include "src/api/countersignatures.h"
 
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "libasn/asnoids.h"
 #include "src/api/cadessignedattrs.h"
+#include "src/api/setplacement.h"
 
 namespace {
 
@@ -34,13 +37,22 @@ bool sameSignerInfoIgnoringUnsigned(SignerInfo &a, SignerInfo &b) {
 }
 
 void replaceCounterSig(SignerInfo &updated, ASNsetList<Attribute> &attributes) {
+    // The first match takes the updated value in its place; further matches go.
+    bool replaced = false;
     for (ListPosition pos = attributes.GetHeadPosition(); pos;) {
         const ListPosition at = pos;
         Attribute *attribute = attributes.GetNext(pos);
         SignerInfo old;
-        if (decodeCounterSignature(*attribute, old) && sameSignerInfoIgnoringUnsigned(old, updated))
+        if (!decodeCounterSignature(*attribute, old) || !sameSignerInfoIgnoringUnsigned(old, updated)) continue;
+        if (replaced) {
             attributes.DeleteAt(at);
+            continue;
+        }
+        auto fresh = std::make_unique<Attribute>();
+        fresh->attrType = oids::countersignature;
+        if (!fresh->addValue(updated)) throw std::bad_alloc();
+        replaceInSet(attributes, at, std::move(fresh));
+        replaced = true;
     }
-    appendAttribute(attributes, oids::countersignature, updated);
-    attributes.asRead = false;
+    if (!replaced) appendAttribute(attributes, oids::countersignature, updated);
 }
