@@ -19,6 +19,7 @@
 #include "src/api/signaturepropertiespkcs7.h"
 #include "src/api/smimectx.h"
 #include "src/api/tests/cmsfixtures.h"
+#include "src/src/msgprocessctx.h"
 #include "testsupport/crl_oracle.h"
 
 using namespace orvalis::test;
@@ -296,6 +297,8 @@ TEST(CmsUnsignedAttributes, ArchiveTimeStamp) {
     ORVctx ctx;
     SMIMEctx msgCtx(false, &ctx.report);
     msgCtx.orvCtx = &ctx;
+    // The digest of the encapsulated content info the message context keeps.
+    msgCtx.primaryMsgCtx()->digests2.add(kSha256)->update(kContent.data(), static_cast<unsigned int>(kContent.size()));
     SignaturePropertiesPkcs7 properties(&ctx, &msgCtx, &signature.message.signedData(), &signature.message.signer(0),
                                         true, true);
     ASSERT_EQ(properties.analyze(0), ORV_OK) << reportText(ctx);
