@@ -222,20 +222,20 @@ int SignaturePropertiesPkcs7::analyze(int language) {
     SigningCertificateV2 v2;
     if (signingCertificate || signingCertificateV2) {
         Attribute &attribute = signingCertificate ? *signingCertificate : *signingCertificateV2;
-        ASNany *value = attribute.attrValues.GetHead();
+        ASNany *value = attribute.attrValues.IsEmpty() ? nullptr : attribute.attrValues.GetHead();
         if (!value) return fail(kBadSigningCertificate, "", EORV_INV_ORV_MSG);
         const int decoded = signingCertificate ? v1.decodeFromAny(*value) : v2.decodeFromAny(*value);
         if (decoded == 0) return EORV_MEM;
         if (decoded != 1) return fail(kBadSigningCertificate, "", EORV_INV_ORV_MSG);
         if (signingCertificate) {
-            ESSCertID *id = v1.certs.GetHead();
+            ESSCertID *id = v1.certs.IsEmpty() ? nullptr : v1.certs.GetHead();
             if (!id || id->certHash.length != 20) return fail(kBadSigningCertificate, "", EORV_INV_ORV_MSG);
             const std::uint8_t *hash = id->certHash.valueData();
             attributes.signingCertificateDigest.assign(hash, hash + id->certHash.length);
             attributes.signingCertificateDigestAlgorithm = 1;
             if (id->issuerSerialPresent) issuerSerial = &id->issuerSerial;
         } else {
-            ESSCertIDV2 *id = v2.certs.GetHead();
+            ESSCertIDV2 *id = v2.certs.IsEmpty() ? nullptr : v2.certs.GetHead();
             int code = 0;
             int length = 0;
             if (!id || !engineDigest(id->hashAlgorithm.algorithm, code) ||

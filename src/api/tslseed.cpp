@@ -1,0 +1,29 @@
+#include "src/api/tslseed.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "src/api/orvresultcodes.h"
+#include "src/src/orvexception.h"
+#include "src/src/registryhelpers.h"
+
+int copyTslFromInstallDir(const std::string &dataFolder) {
+    namespace fs = std::filesystem;
+    std::string installDir;
+    if (!getInstallDir(installDir)) return ORV_OK;
+    const fs::path source = fs::path(installDir) / "tsl";
+    const fs::path target = fs::path(dataFolder) / "tsl";
+    std::error_code error;
+    if (fs::exists(target / "EU.xml", error) || !fs::is_directory(source, error) ||
+        !fs::is_directory(dataFolder, error))
+        return ORV_OK;
+    try {
+        fs::create_directories(target);
+        for (const fs::directory_entry &entry : fs::directory_iterator(source))
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), target / entry.path().filename(), fs::copy_options::overwrite_existing);
+    } catch (const fs::filesystem_error &) {
+        throw OrvApiException(EORV_DB_ACCESS, "Kopiowanie list TSL z katalogu instalacyjnego");
+    }
+    return ORV_OK;
+}
