@@ -111,7 +111,8 @@ def check(path, certs, crls, responses):
     for ref, der in zip(refs, certs):
         check_hash(ref['otherCertHash'], der)
         assert isinstance(ref['issuerSerial'], core.Void)
-    rev = value(si, '1.2.840.113549.1.9.16.2.22', CompleteRevocationRefs)
+    # A list: slices of an unparsed SequenceOf hand out raw children.
+    rev = list(value(si, '1.2.840.113549.1.9.16.2.22', CompleteRevocationRefs))
     assert len(rev) == len(crls) + len(responses)
     for ref in rev:
         assert not isinstance(ref['crlids'], core.Void) and not isinstance(ref['ocspids'], core.Void), ref.dump().hex()
