@@ -172,6 +172,16 @@ int SignedData::write_contents(GenericFile &out) {
     return 1;
 }
 
+int SignedData::writeSetMember(bool crlSet, GenericFile &out) {
+    const Member m = member(crlSet ? 4 : 3);
+    if (!m.object) return 1;
+    if (m.kept) return out.Write(static_cast<std::int32_t>(m.kept->size()), m.kept->data()) == 0 ? 1 : EASN_FILE;
+    const int r = m.object->write(out);
+    return r > 0 ? 1 : r;
+}
+
+bool SignedData::setMemberAsReceived(bool crlSet) { return member(crlSet ? 4 : 3).kept != nullptr; }
+
 int SignedData::lenOfBody() {
     int total = 0;
     for (int i = 0; i < kMemberCount; ++i) {

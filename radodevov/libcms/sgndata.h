@@ -64,6 +64,13 @@ public:
     int streamReadContents(GenericFile &in, int length, GenericFile *sink) override;
     int streamWriteContents(GenericFile &source, bool last, GenericFile &out) override;
 
+    // The certificates [0] (`crlSet` false) or crls [1] member as
+    // write_contents writes it, nothing when it is absent: 1, or the
+    // failure of the write.
+    int writeSetMember(bool crlSet, GenericFile &out);
+    // The member is written as it was received.
+    bool setMemberAsReceived(bool crlSet);
+
     ASNinteger version;
     ASNsetList<AlgorithmIdentifier> digestAlgorithms;
     // EncapsulatedContentInfo: eContentType, [0] EXPLICIT OCTET STRING OPTIONAL.

@@ -7,6 +7,7 @@
 #include "libcms/cadesattrs.h"
 #include "libcms/ess.h"
 #include "libutils/src/vidid.h"
+#include "src/api/setplacement.h"
 #include "src/src/algutils.h"
 
 namespace {
@@ -33,8 +34,7 @@ void appendAttribute(ASNsetList<Attribute> &attributes, const ASNobjectId &type,
     auto attribute = std::make_unique<Attribute>();
     attribute->attrType = type;
     if (!attribute->addValue(value)) throw std::bad_alloc();
-    if (attributes.addItem(attribute.get()) != 1) throw std::bad_alloc();
-    attribute.release();
+    placeInSet(attributes, std::move(attribute));
 }
 
 void appendSigningCertificate(ASNsetList<Attribute> &attributes, int hashId, const std::uint8_t *certDigest,

@@ -13,7 +13,8 @@
 #include "libx509/attribut.h"
 #include "libx509/dn.h"
 
-// A new attribute of `type` whose one value is `value`, appended.
+// A new attribute of `type` whose one value is `value`, added; a set that
+// was received keeps its order (placeInSet).
 void appendAttribute(ASNsetList<Attribute> &attributes, const ASNobjectId &type, ASNobject &value);
 
 // signingCertificateV2 (ESSCertIDV2 naming the hash, also SHA-256) for hash

@@ -1,9 +1,13 @@
 #include "src/api/countersignatures.h"
 
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "libasn/asnoids.h"
+#include "libutils/src/vidid.h"
 #include "src/api/cadessignedattrs.h"
+#include "src/api/setplacement.h"
 
 namespace {
 
@@ -34,13 +38,71 @@ bool sameSignerInfoIgnoringUnsigned(SignerInfo &a, SignerInfo &b) {
 }
 
 void replaceCounterSig(SignerInfo &updated, ASNsetList<Attribute> &attributes) {
-    for (ListPosition pos = attributes.GetHeadPosition(); pos;) {
-        const ListPosition at = pos;
-        Attribute *attribute = attributes.GetNext(pos);
+    // The first match takes the updated value in its place; further matches
+    // go. By index: a replacement relists the set.
+    bool replaced = false;
+    for (std::int32_t i = 0; i < attributes.GetCount();) {
+        const ListPosition at = attributes.FindIndex(i);
+        Attribute *attribute = attributes.GetAt(at);
         SignerInfo old;
-        if (decodeCounterSignature(*attribute, old) && sameSignerInfoIgnoringUnsigned(old, updated))
+        if (!decodeCounterSignature(*attribute, old) || !sameSignerInfoIgnoringUnsigned(old, updated)) {
+            ++i;
+            continue;
+        }
+        if (replaced) {
             attributes.DeleteAt(at);
+            continue;
+        }
+        auto fresh = std::make_unique<Attribute>();
+        fresh->attrType = oids::countersignature;
+        if (!fresh->addValue(updated)) throw std::bad_alloc();
+        replaceInSet(attributes, at, std::move(fresh));
+        replaced = true;
+        ++i;
     }
-    appendAttribute(attributes, oids::countersignature, updated);
-    attributes.asRead = false;
+    if (!replaced) appendAttribute(attributes, oids::countersignature, updated);
+}
+
+void mergeIntoCounterSig(ASNsetList<Attribute> &newAttributes, ASNsetList<Attribute> &attributes,
+                         SignerInfo &target) {
+    // The countersignatures that the new attributes carry.
+    std::vector<std::unique_ptr<SignerInfo>> carried;
+    for (ListPosition pos = newAttributes.GetHeadPosition(); pos;) {
+        Attribute *attribute = newAttributes.GetNext(pos);
+        if (attribute->attrType != oids::countersignature) continue;
+        auto info = std::make_unique<SignerInfo>();
+        VIDID_ASSERT(decodeCounterSignature(*attribute, *info));
+        carried.push_back(std::move(info));
+    }
+    // By index: a replacement relists the set.
+    for (std::int32_t i = 0; i < attributes.GetCount(); ++i) {
+        const ListPosition at = attributes.FindIndex(i);
+        Attribute *attribute = attributes.GetAt(at);
+        if (attribute->attrType != oids::countersignature) continue;
+        SignerInfo merged;
+        VIDID_ASSERT(decodeCounterSignature(*attribute, merged));
+        if (!sameSignerInfoIgnoringUnsigned(merged, target)) continue;
+        ASNsetList<Attribute> &unsignedAttrs = merged.unsignedAttrs;
+        for (ListPosition p = unsignedAttrs.GetHeadPosition(); p;) {
+            const ListPosition held = p;
+            Attribute *own = unsignedAttrs.GetNext(p);
+            SignerInfo ownInfo;
+            if (!decodeCounterSignature(*own, ownInfo)) continue;
+            for (const auto &info : carried)
+                if (sameSignerInfoIgnoringUnsigned(ownInfo, *info)) {
+                    unsignedAttrs.DeleteAt(held);
+                    break;
+                }
+        }
+        for (ListPosition p = newAttributes.GetHeadPosition(); p;) {
+            auto copy = std::make_unique<Attribute>();
+            copy->assign(*newAttributes.GetNext(p));
+            placeInSet(unsignedAttrs, std::move(copy));
+        }
+        merged.unsignedAttrsPresent = !unsignedAttrs.IsEmpty();
+        auto updated = std::make_unique<Attribute>();
+        updated->attrType = oids::countersignature;
+        if (!updated->addValue(merged)) throw std::bad_alloc();
+        replaceInSet(attributes, at, std::move(updated));
+    }
 }

@@ -11,6 +11,16 @@
 // The SHA-1 digests of both DER encodings without their unsigned attributes agree.
 bool sameSignerInfoIgnoringUnsigned(SignerInfo &a, SignerInfo &b);
 
-// Every countersignature attribute of `attributes` whose SignerInfo matches
-// `updated` (above) is removed and one whose value is `updated` appended.
+// The first countersignature attribute of `attributes` whose SignerInfo
+// matches `updated` (above) takes `updated` as its value in its place, later
+// matches are removed; without a match one is added. A received set keeps
+// its order.
 void replaceCounterSig(SignerInfo &updated, ASNsetList<Attribute> &attributes);
+
+// For every countersignature attribute of `attributes` whose SignerInfo S
+// matches `target`: the countersignatures of S that one of `newAttributes`
+// carries again are dropped, copies of `newAttributes` are added to S's
+// unsigned attributes, and the attribute takes S as its value in its place.
+// An attribute without one SignerInfo value is an assertion failure.
+void mergeIntoCounterSig(ASNsetList<Attribute> &newAttributes, ASNsetList<Attribute> &attributes,
+                         SignerInfo &target);

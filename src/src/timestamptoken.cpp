@@ -1,5 +1,8 @@
 #include "src/src/timestamptoken.h"
 
+#include "libasn/asnany.h"
+#include "src/src/timestamptokenlist.h"
+
 namespace {
 
 std::unique_ptr<DistinguishedName> copyOf(DistinguishedName &name) {
@@ -26,4 +29,19 @@ void TimeStampToken::getGenerationTime(int &year, int &month, int &day, int &hou
     hour = info.genTime.hour;
     minute = info.genTime.minute;
     second = info.genTime.second;
+}
+
+int readTimeStampToken(ASNany &value, TimeStampToken &out) {
+    if (out.token.decodeFromAny(value) != 1 || !out.token.contentPresent) return 0;
+    int algorithm = 0;
+    if (!decodeTimeStampTokenInfo(out.token.content.inner, out.tokenInfo, algorithm)) return -1;
+    TimeStampTokenInfo &tst = out.tokenInfo;
+    if (out.info.policy.assign(tst.policy, 0) != 1 || out.info.serialNumber.assign(tst.serialNumber, 0) != 1)
+        return 0;
+    out.info.genTime.copyValue(tst.genTime);
+    ASNoctstr &imprint = tst.messageImprint.hashedMessage;
+    const std::uint8_t *octets = imprint.valueData();
+    out.info.imprint.assign(octets, octets + (octets ? imprint.length : 0));
+    out.imprintAlgorithm = algorithm;
+    return 1;
 }

@@ -10,6 +10,9 @@
 #include "libasn/asngent.h"
 #include "libasn/asnint.h"
 #include "libasn/asnobjid.h"
+#include "libcms/continfo.h"
+#include "libcms/sgndata.h"
+#include "libcms/tspinfo.h"
 #include "libx509/certificate.h"
 #include "libx509/dn.h"
 
@@ -41,6 +44,13 @@ public:
     void getGenerationTime(int &year, int &month, int &day, int &hour, int &minute, int &second) const;
 
     TimeStampInfo info;
+    // A token read from a signature: the token as received and its TSTInfo.
+    ContentInfo<SignedData> token;
+    TimeStampTokenInfo tokenInfo;
+    // Archive timestamps: the digest kind of the imprint and the digests the
+    // imprint may equal, preferred first.
+    int imprintAlgorithm = 0;
+    std::vector<std::vector<std::uint8_t>> imprintCandidates;
     // Set once the timestamp has passed verification.
     bool verified = false;
     // The signature status values of a signature record; 1 until verified.
@@ -55,3 +65,9 @@ private:
     std::unique_ptr<SignedCertificate> certificate_;
     std::unique_ptr<DistinguishedName> subjectName_;
 };
+
+// Reads an attribute value as a token into `out`: 1 when it decodes and its
+// SignedData and TSTInfo pass decodeTimeStampTokenInfo (`info` and the
+// imprint algorithm are then set from the TSTInfo), 0 when it does not
+// decode, -1 when it decodes but its TSTInfo does not pass.
+int readTimeStampToken(ASNany &value, TimeStampToken &out);
