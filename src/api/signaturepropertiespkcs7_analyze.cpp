@@ -10,6 +10,7 @@
 #include "libutils/src/memfile.h"
 #include "libx509/rsapssparams.h"
 #include "libx509/sigalg.h"
+#include "libx509/x509time.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/signaturepropertiespkcs7.h"
@@ -98,6 +99,23 @@ bool issuerFromIssuerSerial(IssuerSerial &issuerSerial, IssuerAndSerialNumber &s
     if (!name || name->chosenIndex() != 4) return false;
     if (signerId.issuer.assign(name->directoryName.inner.rdnSequence, 0) != 1) return false;
     return signerId.serialNumber.assign(issuerSerial.serialNumber, 0) == 1;
+}
+
+// The claimed signing time: the one value of the attribute, a UTCTime or a
+// GeneralizedTime, in UTC. Any other value leaves the time absent.
+void takeSigningTime(Attribute &attribute, SignedAttributesPkcs7 &attributes) {
+    if (attribute.attrValues.GetCount() != 1) return;
+    ASNany &value = *attribute.attrValues.GetHead();
+    X509time time(23);
+    if (time.decodeFromAny(value) != 1) {
+        X509time generalized(24);
+        if (generalized.decodeFromAny(value) != 1) return;
+        time = generalized;
+    }
+    if (!time.isValid(false)) return;
+    time.toUTC();
+    attributes.signingTime.setTime(time.year, time.month, time.day, time.hour, time.minute, time.second);
+    attributes.signingTimePresent = true;
 }
 
 }  // namespace
@@ -200,13 +218,16 @@ int SignaturePropertiesPkcs7::analyze(int language) {
     Attribute *messageDigest = nullptr;
     Attribute *signingCertificate = nullptr;
     Attribute *signingCertificateV2 = nullptr;
+    Attribute *signingTime = nullptr;
     for (ListPosition pos = si.signedAttrs.GetHeadPosition(); pos;) {
         Attribute *a = si.signedAttrs.GetNext(pos);
         if (!a) continue;
         if (a->attrType == oids::messageDigest) messageDigest = a;
         else if (a->attrType == oids::id_aa_signingCertificate) signingCertificate = a;
         else if (a->attrType == oids::id_aa_signingCertificateV2) signingCertificateV2 = a;
+        else if (a->attrType == oids::signingTime) signingTime = a;
     }
+    if (signingTime) takeSigningTime(*signingTime, attributes);
 
     if (!messageDigest || messageDigest->attrValues.GetCount() != 1 ||
         !messageDigest->attrValues.GetHead() || messageDigest->attrValues.GetHead()->contentLen <= 0)
