@@ -101,6 +101,14 @@ bool issuerFromIssuerSerial(IssuerSerial &issuerSerial, IssuerAndSerialNumber &s
     return signerId.serialNumber.assign(issuerSerial.serialNumber, 0) == 1;
 }
 
+// The value octets of `value` into `out`; false when they are not held.
+bool takeOctets(ASNoctstr &value, std::vector<std::uint8_t> &out) {
+    const std::uint8_t *octets = value.valueData();
+    if (!octets) return false;
+    out.assign(octets, octets + value.length);
+    return true;
+}
+
 // The claimed signing time: the one value of the attribute, a UTCTime or a
 // GeneralizedTime, in UTC. Any other value leaves the time absent.
 void takeSigningTime(Attribute &attribute, SignedAttributesPkcs7 &attributes) {
@@ -235,6 +243,7 @@ int SignaturePropertiesPkcs7::analyze(int language) {
     {
         ASNany &value = *messageDigest->attrValues.GetHead();
         const std::uint8_t *octets = value.contentData();
+        if (!octets) return fail(kBadMessageDigest, "", EORV_INV_ORV_MSG);
         attributes.messageDigest.assign(octets, octets + value.contentLen);
     }
 
@@ -251,8 +260,8 @@ int SignaturePropertiesPkcs7::analyze(int language) {
         if (signingCertificate) {
             ESSCertID *id = v1.certs.IsEmpty() ? nullptr : v1.certs.GetHead();
             if (!id || id->certHash.length != 20) return fail(kBadSigningCertificate, "", EORV_INV_ORV_MSG);
-            const std::uint8_t *hash = id->certHash.valueData();
-            attributes.signingCertificateDigest.assign(hash, hash + id->certHash.length);
+            if (!takeOctets(id->certHash, attributes.signingCertificateDigest))
+                return fail(kBadSigningCertificate, "", EORV_INV_ORV_MSG);
             attributes.signingCertificateDigestAlgorithm = 1;
             if (id->issuerSerialPresent) issuerSerial = &id->issuerSerial;
         } else {
@@ -262,8 +271,8 @@ int SignaturePropertiesPkcs7::analyze(int language) {
             if (!id || !engineDigest(id->hashAlgorithm.algorithm, code) ||
                 !digestToOidAndLen(code, nullptr, &length, nullptr) || id->certHash.length != length)
                 return fail(kBadSigningCertificate, "", EORV_INV_ORV_MSG);
-            const std::uint8_t *hash = id->certHash.valueData();
-            attributes.signingCertificateDigest.assign(hash, hash + id->certHash.length);
+            if (!takeOctets(id->certHash, attributes.signingCertificateDigest))
+                return fail(kBadSigningCertificate, "", EORV_INV_ORV_MSG);
             attributes.signingCertificateDigestAlgorithm = code;
             if (id->issuerSerialPresent) issuerSerial = &id->issuerSerial;
         }
