@@ -91,7 +91,8 @@ MessageDigestCtxList *SignaturePropertiesPkcs7::digestsInUse() const {
 int SignaturePropertiesPkcs7::getSignatureValue(std::uint8_t *buffer, int *size) {
     VIDID_ASSERT_TEXT(size != nullptr, "signatureLen != NULL");
     ASNoctstr &value = signerInfo->signature;
-    return copySignatureValue(value.valueData(), static_cast<std::size_t>(value.length), buffer, *size);
+    const std::uint8_t *octets = value.valueData();
+    return copySignatureValue(octets, octets ? static_cast<std::size_t>(value.length) : 0, buffer, *size);
 }
 
 SigInfo *SignaturePropertiesPkcs7::getCounterSigInfo(unsigned index) {

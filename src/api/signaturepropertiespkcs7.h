@@ -44,6 +44,7 @@ public:
     bool signedAttributesPresent = false;
     // A copy of the SignerInfo's signed attributes.
     ASNsetList<Attribute> attributes;
+    // The signing-time attribute's time in UTC, when it reads.
     ASNgenTime signingTime;
     bool signingTimePresent = false;
     // The certHash of the first ESSCertID or ESSCertIDV2.

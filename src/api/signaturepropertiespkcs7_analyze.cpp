@@ -10,6 +10,7 @@
 #include "libutils/src/memfile.h"
 #include "libx509/rsapssparams.h"
 #include "libx509/sigalg.h"
+#include "libx509/x509time.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/signaturepropertiespkcs7.h"
@@ -98,6 +99,31 @@ bool issuerFromIssuerSerial(IssuerSerial &issuerSerial, IssuerAndSerialNumber &s
     if (!name || name->chosenIndex() != 4) return false;
     if (signerId.issuer.assign(name->directoryName.inner.rdnSequence, 0) != 1) return false;
     return signerId.serialNumber.assign(issuerSerial.serialNumber, 0) == 1;
+}
+
+// The value octets of `value` into `out`; false when they are not held.
+bool takeOctets(ASNoctstr &value, std::vector<std::uint8_t> &out) {
+    const std::uint8_t *octets = value.valueData();
+    if (!octets) return false;
+    out.assign(octets, octets + value.length);
+    return true;
+}
+
+// The claimed signing time: the one value of the attribute, a UTCTime or a
+// GeneralizedTime, in UTC. Any other value leaves the time absent.
+void takeSigningTime(Attribute &attribute, SignedAttributesPkcs7 &attributes) {
+    if (attribute.attrValues.GetCount() != 1) return;
+    ASNany &value = *attribute.attrValues.GetHead();
+    X509time time(23);
+    if (time.decodeFromAny(value) != 1) {
+        X509time generalized(24);
+        if (generalized.decodeFromAny(value) != 1) return;
+        time = generalized;
+    }
+    if (!time.isValid(false)) return;
+    time.toUTC();
+    attributes.signingTime.setTime(time.year, time.month, time.day, time.hour, time.minute, time.second);
+    attributes.signingTimePresent = true;
 }
 
 }  // namespace
@@ -200,13 +226,16 @@ int SignaturePropertiesPkcs7::analyze(int language) {
     Attribute *messageDigest = nullptr;
     Attribute *signingCertificate = nullptr;
     Attribute *signingCertificateV2 = nullptr;
+    Attribute *signingTime = nullptr;
     for (ListPosition pos = si.signedAttrs.GetHeadPosition(); pos;) {
         Attribute *a = si.signedAttrs.GetNext(pos);
         if (!a) continue;
         if (a->attrType == oids::messageDigest) messageDigest = a;
         else if (a->attrType == oids::id_aa_signingCertificate) signingCertificate = a;
         else if (a->attrType == oids::id_aa_signingCertificateV2) signingCertificateV2 = a;
+        else if (a->attrType == oids::signingTime) signingTime = a;
     }
+    if (signingTime) takeSigningTime(*signingTime, attributes);
 
     if (!messageDigest || messageDigest->attrValues.GetCount() != 1 ||
         !messageDigest->attrValues.GetHead() || messageDigest->attrValues.GetHead()->contentLen <= 0)
@@ -214,6 +243,7 @@ int SignaturePropertiesPkcs7::analyze(int language) {
     {
         ASNany &value = *messageDigest->attrValues.GetHead();
         const std::uint8_t *octets = value.contentData();
+        if (!octets) return fail(kBadMessageDigest, "", EORV_INV_ORV_MSG);
         attributes.messageDigest.assign(octets, octets + value.contentLen);
     }
 
@@ -230,8 +260,8 @@ int SignaturePropertiesPkcs7::analyze(int language) {
         if (signingCertificate) {
             ESSCertID *id = v1.certs.IsEmpty() ? nullptr : v1.certs.GetHead();
             if (!id || id->certHash.length != 20) return fail(kBadSigningCertificate, "", EORV_INV_ORV_MSG);
-            const std::uint8_t *hash = id->certHash.valueData();
-            attributes.signingCertificateDigest.assign(hash, hash + id->certHash.length);
+            if (!takeOctets(id->certHash, attributes.signingCertificateDigest))
+                return fail(kBadSigningCertificate, "", EORV_INV_ORV_MSG);
             attributes.signingCertificateDigestAlgorithm = 1;
             if (id->issuerSerialPresent) issuerSerial = &id->issuerSerial;
         } else {
@@ -241,8 +271,8 @@ int SignaturePropertiesPkcs7::analyze(int language) {
             if (!id || !engineDigest(id->hashAlgorithm.algorithm, code) ||
                 !digestToOidAndLen(code, nullptr, &length, nullptr) || id->certHash.length != length)
                 return fail(kBadSigningCertificate, "", EORV_INV_ORV_MSG);
-            const std::uint8_t *hash = id->certHash.valueData();
-            attributes.signingCertificateDigest.assign(hash, hash + id->certHash.length);
+            if (!takeOctets(id->certHash, attributes.signingCertificateDigest))
+                return fail(kBadSigningCertificate, "", EORV_INV_ORV_MSG);
             attributes.signingCertificateDigestAlgorithm = code;
             if (id->issuerSerialPresent) issuerSerial = &id->issuerSerial;
         }

@@ -121,7 +121,14 @@ TEST(CmsSignatureAnalysis, OpensslSignatures) {
             EXPECT_EQ(attributes.getSigningCertificateDigest(), sha256Of(signer.cert.der));
         }
         EXPECT_EQ(attributes.getCount() == 0, message.signer(0).signedAttrsPresent == false);
-        EXPECT_FALSE(attributes.hasSigningTime());
+        // openssl's signing time is the time of signing.
+        EXPECT_EQ(attributes.hasSigningTime(), message.signer(0).signedAttrsPresent);
+        if (attributes.hasSigningTime()) {
+            ASNgenTime now;
+            now.setNow();
+            EXPECT_EQ(attributes.getSigningTime().year, now.year);
+            EXPECT_EQ(attributes.getSigningTime().month, now.month);
+        }
 
         // The signer is the certificate's issuer and serial number.
         Bytes signerId, expected;
@@ -242,6 +249,51 @@ TEST(CmsSignatureAnalysis, AlgorithmIdentifiers) {
     }
 }
 
+// RSASSA-PSS parameters replaced in memory.
+TEST(CmsSignatureAnalysis, PssParameters) {
+    const Bytes sha256Id = der::seq({der::oid("2.16.840.1.101.3.4.2.1")});
+    const Bytes mgf1Sha256 = der::seq({der::oid("1.2.840.113549.1.1.8"), sha256Id});
+    struct Case {
+        const char *name;
+        Bytes parameters;
+        int result;
+    };
+    const Case cases[] = {
+        {"SHA-256, MGF1 with SHA-256, salt 32",
+         der::seq({der::tlv(0xA0, sha256Id), der::tlv(0xA1, mgf1Sha256), der::tlv(0xA2, der::tlv(0x02, {32}))}),
+         ORV_OK},
+        {"not a SEQUENCE", der::tlv(0x05, {}), EORV_INV_ORV_MSG},
+        {"unknown hash", der::seq({der::tlv(0xA0, der::seq({der::oid("1.2.3.4")}))}), EORV_INV_ORV_MSG},
+        {"unknown mask generation",
+         der::seq({der::tlv(0xA0, sha256Id), der::tlv(0xA1, der::seq({der::oid("1.2.3.4"), sha256Id}))}),
+         EORV_INV_ORV_MSG},
+        {"trailer field 2",
+         der::seq({der::tlv(0xA0, sha256Id), der::tlv(0xA1, mgf1Sha256), der::tlv(0xA3, der::tlv(0x02, {2}))}),
+         EORV_INV_ORV_MSG},
+    };
+    CmsSigners &signers = CmsSigners::get();
+    const Bytes signature =
+        signers.sign(signers.signer("rsa"), kContent, {"-nodetach", "-cades", "-keyopt", "rsa_padding_mode:pss"});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CmsMessage message(signature);
+        AlgorithmIdentifier &algorithm = message.signer(0).signatureAlgorithm;
+        ASNany parameters;
+        ASSERT_GT(parameters.readFrom(c.parameters, 0), 0);
+        algorithm.parameters.copyFrom(parameters);
+        algorithm.parametersPresent = true;
+        ORVctx ctx;
+        SignaturePropertiesPkcs7 properties(&ctx, &message.signedData(), &message.signer(0), true, false);
+        EXPECT_EQ(properties.analyze(0), c.result);
+        expectEntry(reportText(ctx), c.result == ORV_OK ? nullptr
+                                                       : "Błąd podczas analizy podpisu: Niepoprawne parametry "
+                                                         "algorytmu RSA-PSS");
+        if (c.result == ORV_OK) {
+            EXPECT_EQ(properties.keyAlgorithm, SIGKEY_RSASSA_PSS);
+        }
+    }
+}
+
 TEST(CmsSignatureAnalysis, ErrorTextsFollowTheLanguage) {
     const char *const texts[] = {"Nieznany algorytm skrótu:1.2.3.4", "Unknown digest algorithm:1.2.3.4",
                                  "Невідомий хеш-алгоритм (Unknown digest algorithm):1.2.3.4",
@@ -301,6 +353,40 @@ TEST(CmsSignatureAnalysis, SignedAttributeCases) {
             EXPECT_EQ(properties.getSignedAttributes()->getSigningCertificateDigestAlgorithm(), c.certDigestAlgorithm);
             EXPECT_EQ(properties.getSignedAttributes()->getSigningCertificateDigest(), sha1Hash);
         }
+    }
+}
+
+// The signing time of the last signing-time attribute, in UTC; one that does
+// not read leaves the time absent.
+TEST(CmsSignatureAnalysis, SigningTime) {
+    const auto text = [](const char *t) { return Bytes(t, t + std::char_traits<char>::length(t)); };
+    struct Case {
+        const char *name;
+        std::vector<Bytes> values;
+        bool present;
+        int year, hour, minute;
+    };
+    const Case cases[] = {
+        {"UTCTime with an offset", {der::tlv(0x17, text("2503041230+0200"))}, true, 2025, 10, 30},
+        {"GeneralizedTime", {der::tlv(0x18, text("20510304123000Z"))}, true, 2051, 12, 30},
+        {"not a time", {der::octets(text("2503041230Z"))}, false, 0, 0, 0},
+        {"two values", {der::tlv(0x17, text("250304123000Z")), der::tlv(0x17, text("250304123000Z"))}, false, 0, 0,
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CmsSigners &signers = CmsSigners::get();
+        CmsMessage message(signers.sign(signers.signer("rsa"), kContent, {"-nodetach", "-cades"}));
+        appendAttribute(message.signer(0).signedAttrs, "1.2.840.113549.1.9.5", c.values);
+        ORVctx ctx;
+        SignaturePropertiesPkcs7 properties(&ctx, &message.signedData(), &message.signer(0), true, false);
+        ASSERT_EQ(properties.analyze(0), ORV_OK);
+        SignedAttributes &attributes = *properties.getSignedAttributes();
+        EXPECT_EQ(attributes.hasSigningTime(), c.present);
+        if (!c.present) continue;
+        EXPECT_EQ(attributes.getSigningTime().year, c.year);
+        EXPECT_EQ(attributes.getSigningTime().hour, c.hour);
+        EXPECT_EQ(attributes.getSigningTime().minute, c.minute);
     }
 }
 
