@@ -23,3 +23,13 @@ public:
     } while (0)
 
 #define VIDID_ASSERT(expr) VIDID_ASSERT_TEXT(expr, #expr)
+
+// The same, naming the unit the file belongs to instead of the file: a unit
+// split into files by concern declares `kVididUnit` (its source path without
+// extension) in each of them.
+#define VIDID_UNIT_ASSERT_TEXT(cond, text)                             \
+    do {                                                               \
+        if (!(cond)) ::vididAssertFailed(text, kVididUnit, __LINE__);  \
+    } while (0)
+
+#define VIDID_UNIT_ASSERT(expr) VIDID_UNIT_ASSERT_TEXT(expr, #expr)

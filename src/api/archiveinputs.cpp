@@ -16,6 +16,7 @@
 #include "src/src/timestamptokenlist.h"
 
 namespace {
+constexpr const char kVididUnit[] = "src/api/signaturepropertiespkcs7";
 
 using Variants = std::array<std::unique_ptr<MessageDigestCtx>, kArchiveInputVariants>;
 
@@ -78,12 +79,12 @@ bool isArchiveTimeStamp(const Attribute &attribute) {
 
 // The generation time of the one token of an archive-timestamp attribute.
 ASNgenTime archiveTimeStampTime(Attribute &attribute) {
-    VIDID_ASSERT(attribute.attrValues.GetCount() == 1);
+    VIDID_UNIT_ASSERT(attribute.attrValues.GetCount() == 1);
     ContentInfo<SignedData> token;
-    VIDID_ASSERT(token.decodeFromAny(*attribute.attrValues.GetHead()) == 1);
+    VIDID_UNIT_ASSERT(token.decodeFromAny(*attribute.attrValues.GetHead()) == 1);
     TimeStampTokenInfo info;
     int algorithm = 0;
-    VIDID_ASSERT(decodeTimeStampTokenInfo(token.content.inner, info, algorithm));
+    VIDID_UNIT_ASSERT(decodeTimeStampTokenInfo(token.content.inner, info, algorithm));
     return info.genTime;
 }
 
@@ -148,7 +149,7 @@ void computeArchiveInputs(const MessageDigestCtx &eciDigest, SignedData &signedD
     for (std::size_t i = 0; i < values.size(); ++i) {
         v[i]->finish();
         std::string value;
-        VIDID_ASSERT(v[i]->result(value));
+        VIDID_UNIT_ASSERT(v[i]->result(value));
         values[i].assign(value.begin(), value.end());
     }
     const int first = preferred >= 0 && preferred < kArchiveInputVariants ? preferred : 0;

@@ -11,6 +11,7 @@
 #include "src/src/algutils.h"
 
 namespace {
+constexpr const char kVididUnit[] = "src/api/smimectx";
 
 void setOctets(ASNoctstr &target, const std::uint8_t *data, int length) {
     if (target.setValue(data, length) != 1) throw std::bad_alloc();
@@ -43,7 +44,7 @@ void appendSigningCertificate(ASNsetList<Attribute> &attributes, int hashId, con
         SigningCertificateV2 value;
         ESSCertIDV2 *id = value.certs.AddNew();
         if (!id) throw std::bad_alloc();
-        VIDID_ASSERT(id->hashAlgorithm.setDigestAlgorithm(hashId));
+        VIDID_UNIT_ASSERT(id->hashAlgorithm.setDigestAlgorithm(hashId));
         fillCertId(*id, certDigest, certDigestLength, issuer, serial);
         appendAttribute(attributes, oids::id_aa_signingCertificateV2, value);
         return;
@@ -60,7 +61,7 @@ void appendCommitmentType(ASNsetList<Attribute> &attributes, int commitmentType)
         &oids::id_cti_ets_proofOfOrigin,   &oids::id_cti_ets_proofOfReceipt,  &oids::id_cti_ets_proofOfDelivery,
         &oids::id_cti_ets_proofOfSender,   &oids::id_cti_ets_proofOfApproval, &oids::id_cti_ets_proofOfCreation,
     };
-    VIDID_ASSERT(commitmentType >= 1 && commitmentType <= 6);
+    VIDID_UNIT_ASSERT(commitmentType >= 1 && commitmentType <= 6);
     CommitmentTypeIndication value;
     value.commitmentTypeId = *kTypes[commitmentType - 1];
     appendAttribute(attributes, oids::id_aa_ets_commitmentType, value);
@@ -69,9 +70,9 @@ void appendCommitmentType(ASNsetList<Attribute> &attributes, int commitmentType)
 void appendSignaturePolicy(ASNsetList<Attribute> &attributes, const char *policyId, int hashId,
                            const std::uint8_t *hashValue, int hashLength) {
     SignaturePolicyId value;
-    VIDID_ASSERT(value.sigPolicyId.set(policyId) > 0);
+    VIDID_UNIT_ASSERT(value.sigPolicyId.set(policyId) > 0);
     ASNobjectId hashOid;
-    VIDID_ASSERT(digestToOidAndLen(hashId, &hashOid, nullptr, nullptr));
+    VIDID_UNIT_ASSERT(digestToOidAndLen(hashId, &hashOid, nullptr, nullptr));
     if (!value.sigPolicyHash.hashAlgorithm.set(hashOid, nullptr)) throw std::bad_alloc();
     setOctets(value.sigPolicyHash.hashValue, hashValue, hashLength);
     appendAttribute(attributes, oids::id_aa_ets_sigPolicyId, value);
@@ -79,7 +80,7 @@ void appendSignaturePolicy(ASNsetList<Attribute> &attributes, const char *policy
 
 void appendContentHints(ASNsetList<Attribute> &attributes, const char *contentType, const char *description) {
     ContentHints value;
-    VIDID_ASSERT(value.contentType.set(contentType) > 0);
+    VIDID_UNIT_ASSERT(value.contentType.set(contentType) > 0);
     if (description) {
         if (!value.contentDescription.setString(description)) throw std::bad_alloc();
         value.contentDescriptionPresent = true;

@@ -10,6 +10,7 @@
 #include "src/api/setplacement.h"
 
 namespace {
+constexpr const char kVididUnit[] = "src/api/signaturepropertiespkcs7";
 
 std::vector<std::uint8_t> digestWithoutUnsigned(SignerInfo &info) {
     const bool present = info.unsignedAttrsPresent;
@@ -71,7 +72,7 @@ void mergeIntoCounterSig(ASNsetList<Attribute> &newAttributes, ASNsetList<Attrib
         Attribute *attribute = newAttributes.GetNext(pos);
         if (attribute->attrType != oids::countersignature) continue;
         auto info = std::make_unique<SignerInfo>();
-        VIDID_ASSERT(decodeCounterSignature(*attribute, *info));
+        VIDID_UNIT_ASSERT(decodeCounterSignature(*attribute, *info));
         carried.push_back(std::move(info));
     }
     // By index: a replacement relists the set.
@@ -80,7 +81,7 @@ void mergeIntoCounterSig(ASNsetList<Attribute> &newAttributes, ASNsetList<Attrib
         Attribute *attribute = attributes.GetAt(at);
         if (attribute->attrType != oids::countersignature) continue;
         SignerInfo merged;
-        VIDID_ASSERT(decodeCounterSignature(*attribute, merged));
+        VIDID_UNIT_ASSERT(decodeCounterSignature(*attribute, merged));
         if (!sameSignerInfoIgnoringUnsigned(merged, target)) continue;
         ASNsetList<Attribute> &unsignedAttrs = merged.unsignedAttrs;
         for (ListPosition p = unsignedAttrs.GetHeadPosition(); p;) {

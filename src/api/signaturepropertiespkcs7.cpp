@@ -19,6 +19,7 @@
 #include "src/src/orvexception.h"
 
 namespace {
+constexpr const char kVididUnit[] = "src/api/signaturepropertiespkcs7";
 
 // The finished value of a copy of `running`; the shared context keeps running.
 std::vector<std::uint8_t> finishedCopy(const MessageDigestCtx &running) {
@@ -89,7 +90,7 @@ MessageDigestCtxList *SignaturePropertiesPkcs7::digestsInUse() const {
 }
 
 int SignaturePropertiesPkcs7::getSignatureValue(std::uint8_t *buffer, int *size) {
-    VIDID_ASSERT_TEXT(size != nullptr, "signatureLen != NULL");
+    VIDID_UNIT_ASSERT_TEXT(size != nullptr, "signatureLen != NULL");
     ASNoctstr &value = signerInfo->signature;
     const std::uint8_t *octets = value.valueData();
     return copySignatureValue(octets, octets ? static_cast<std::size_t>(value.length) : 0, buffer, *size);
@@ -111,7 +112,7 @@ bool SignaturePropertiesPkcs7::checkMessageDigest() {
     const std::vector<std::uint8_t> &expected = signedAttributes->messageDigest;
     if (expected.empty()) return true;
     MessageDigestCtxList *md = digestsInUse();
-    VIDID_ASSERT_TEXT(md != nullptr, "md != NULL");
+    VIDID_UNIT_ASSERT_TEXT(md != nullptr, "md != NULL");
     MessageDigestCtx *running = digestAlgorithms.empty() ? nullptr : md->find(digestAlgorithms.front());
     if (!running) {
         if (ReportStream *r = report())
@@ -127,7 +128,7 @@ bool SignaturePropertiesPkcs7::checkMessageDigest() {
 void SignaturePropertiesPkcs7::computeSignedDataDigest(int digest, std::vector<std::uint8_t> &out) {
     if (signerInfo->signedAttrsPresent) {
         int length = 0;
-        VIDID_ASSERT(digestToOidAndLen(digest, nullptr, &length, nullptr) && length > 0);
+        VIDID_UNIT_ASSERT(digestToOidAndLen(digest, nullptr, &length, nullptr) && length > 0);
         // The digest is taken over the SET OF encoding (RFC 5652 5.4).
         ASNsetList<Attribute> &attributes = signerInfo->signedAttrs;
         const std::uint8_t tag = attributes.tag;
@@ -142,7 +143,7 @@ void SignaturePropertiesPkcs7::computeSignedDataDigest(int digest, std::vector<s
         return;
     }
     MessageDigestCtxList *md = digestsInUse();
-    VIDID_ASSERT_TEXT(md != nullptr, "md != NULL");
+    VIDID_UNIT_ASSERT_TEXT(md != nullptr, "md != NULL");
     MessageDigestCtx *running = md->find(digest);
     if (!running) {
         if (ReportStream *r = report())
@@ -154,11 +155,11 @@ void SignaturePropertiesPkcs7::computeSignedDataDigest(int digest, std::vector<s
 
 void SignaturePropertiesPkcs7::computeSignatureTimeStampInput(TimeStampToken *, int digest,
                                                               std::vector<std::uint8_t> &out) {
-    VIDID_ASSERT(digestToOidAndLen(digest, nullptr, nullptr, nullptr));
+    VIDID_UNIT_ASSERT(digestToOidAndLen(digest, nullptr, nullptr, nullptr));
     int size = 0;
-    VIDID_ASSERT(getSignatureValue(nullptr, &size) == ORV_OK);
+    VIDID_UNIT_ASSERT(getSignatureValue(nullptr, &size) == ORV_OK);
     std::vector<std::uint8_t> value(static_cast<std::size_t>(size));
-    VIDID_ASSERT(getSignatureValue(value.data(), &size) == ORV_OK);
+    VIDID_UNIT_ASSERT(getSignatureValue(value.data(), &size) == ORV_OK);
     out = digestOf(digest, value.data(), value.size());
     laSecureZero(value.data(), value.size());
 }

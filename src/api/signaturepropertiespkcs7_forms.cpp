@@ -34,6 +34,7 @@
 #include "src/src/timestamptokenlist.h"
 
 namespace {
+constexpr const char kVididUnit[] = "src/api/signaturepropertiespkcs7";
 
 constexpr int kArchiveDigestMethodOption = 33;  // ORVOPT_CADES_ARCHIVE_DIGEST_METHOD
 
@@ -50,7 +51,7 @@ void setOtherHash(OtherHash &out, ASNobject &object, int algorithm) {
         out.chooseByIndex(0);
         return;
     }
-    VIDID_ASSERT(out.otherHash.hashAlgorithm.setDigestAlgorithm(algorithm));
+    VIDID_UNIT_ASSERT(out.otherHash.hashAlgorithm.setDigestAlgorithm(algorithm));
     if (out.otherHash.hashValue.setValue(digest.data(), static_cast<int>(digest.size())) != 1)
         throw std::bad_alloc();
     out.chooseByIndex(1);
@@ -109,8 +110,8 @@ bool isTimeStampAttributeOf(const Attribute &attribute, int kind) {
 
 void SignaturePropertiesPkcs7::computeArchiveTimeStampInputs(TimeStampToken *reference, int digest,
                                                              std::vector<std::vector<std::uint8_t>> &out) {
-    VIDID_ASSERT_TEXT(m_msgCtx != nullptr, "m_msgCtx != NULL");
-    VIDID_ASSERT_TEXT(mdWithECIFromSmimeCtx != nullptr, "mdWithECIFromSmimeCtx != NULL");
+    VIDID_UNIT_ASSERT_TEXT(m_msgCtx != nullptr, "m_msgCtx != NULL");
+    VIDID_UNIT_ASSERT_TEXT(mdWithECIFromSmimeCtx != nullptr, "mdWithECIFromSmimeCtx != NULL");
     const MessageDigestCtx *running = mdWithECIFromSmimeCtx->find(digest);
     if (!running) {
         if (ReportStream *r = report())
@@ -145,7 +146,7 @@ void SignaturePropertiesPkcs7::addArchiveForm(ORVctx *servingCtx) {
 
 void SignaturePropertiesPkcs7::addValidationRefs(ItemsToArchive &items) {
     const int algorithm = formsDigest(ctx);
-    VIDID_ASSERT(digestToOidAndLen(algorithm, nullptr, nullptr, nullptr));
+    VIDID_UNIT_ASSERT(digestToOidAndLen(algorithm, nullptr, nullptr, nullptr));
 
     ASNsequenceList<OtherCertID> certificateRefs;
     auto referenceCertificate = [&](SignedCertificate &certificate) {
@@ -201,7 +202,7 @@ void SignaturePropertiesPkcs7::addValidationValues(ItemsToArchive &items) {
     appendAttribute(signerInfo->unsignedAttrs, oids::id_aa_ets_revocationValues, revocationValues);
     signerInfo->unsignedAttrsPresent = true;
 
-    VIDID_ASSERT_TEXT(items.userCertificate != nullptr, "itemsToArchive->userCertificate != NULL");
+    VIDID_UNIT_ASSERT_TEXT(items.userCertificate != nullptr, "itemsToArchive->userCertificate != NULL");
     CertificateSet &certificates = signedData->certificates;
     bool held = false;
     if (signedData->certificatesPresent)
@@ -225,15 +226,15 @@ void SignaturePropertiesPkcs7::addArchiveTimeStamp(std::shared_ptr<TimeStampToke
 }
 
 void SignaturePropertiesPkcs7::replaceTimeStampToken(TimeStampToken *token, int kind) {
-    VIDID_ASSERT(token != nullptr);
+    VIDID_UNIT_ASSERT(token != nullptr);
     ASNsetList<Attribute> &attributes = signerInfo->unsignedAttrs;
     for (ListPosition pos = attributes.GetHeadPosition(); pos;) {
         const ListPosition at = pos;
         Attribute *attribute = attributes.GetNext(pos);
         if (!isTimeStampAttributeOf(*attribute, kind)) continue;
-        VIDID_ASSERT(attribute->attrValues.GetCount() == 1);
+        VIDID_UNIT_ASSERT(attribute->attrValues.GetCount() == 1);
         TimeStampToken stored;
-        VIDID_ASSERT(readTimeStampToken(*attribute->attrValues.GetHead(), stored) == 1);
+        VIDID_UNIT_ASSERT(readTimeStampToken(*attribute->attrValues.GetHead(), stored) == 1);
         if (!sameTimeStampToken(stored.info, token->info)) continue;
         // The updated token takes the old one's place.
         auto updated = std::make_unique<Attribute>();

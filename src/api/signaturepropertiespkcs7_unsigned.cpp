@@ -16,6 +16,7 @@
 #include "src/src/revocationvalues.h"
 
 namespace {
+constexpr const char kVididUnit[] = "src/api/signaturepropertiespkcs7";
 
 // The attributes whose second occurrence is fatal, and their texts.
 enum ValueKind { kCertRefs, kRevRefs, kCertValues, kRevValues, kValueKinds };
@@ -101,9 +102,9 @@ int SignaturePropertiesPkcs7::addCounterSignature(ASNany &value) {
         return ORV_OK;
     }
     int size = 0;
-    VIDID_ASSERT(getSignatureValue(nullptr, &size) == ORV_OK);
+    VIDID_UNIT_ASSERT(getSignatureValue(nullptr, &size) == ORV_OK);
     std::vector<std::uint8_t> parentValue(static_cast<std::size_t>(size));
-    VIDID_ASSERT(getSignatureValue(parentValue.data(), &size) == ORV_OK);
+    VIDID_UNIT_ASSERT(getSignatureValue(parentValue.data(), &size) == ORV_OK);
 
     auto info = std::make_unique<SigInfo>();
     SignerInfo *signer = counterSigner.get();
@@ -278,7 +279,7 @@ int SignaturePropertiesPkcs7::takeRevocationRefs(ASNsequenceList<CrlOcspRef> &re
                     if (ocsp->responderName.assign(responder.byName.inner, 0) != 1) return EORV_MEM;
                     ocsp->responderNamePresent = true;
                 } else {
-                    VIDID_ASSERT(responder.chosenIndex() == 1);
+                    VIDID_UNIT_ASSERT(responder.chosenIndex() == 1);
                     ocsp->responderKeyHash = octetsOf(responder.byKey.inner);
                     ocsp->responderKeyHashPresent = true;
                 }

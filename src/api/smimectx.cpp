@@ -19,6 +19,7 @@
 #include "src/src/algutils.h"
 
 namespace {
+constexpr const char kVididUnit[] = "src/api/smimectx";
 
 constexpr int kPassSize = 4096;
 
@@ -69,7 +70,7 @@ SMIMEctx::~SMIMEctx() {
 }
 
 int SMIMEctx::drawRandom(std::uint8_t *buffer, int length) {
-    VIDID_ASSERT(orvCtx != nullptr);
+    VIDID_UNIT_ASSERT(orvCtx != nullptr);
     const int drawn = orvCtx->keyManager.rbgFill(buffer, static_cast<std::uint32_t>(length));
     switch (drawn) {
     case EKM_OK: return ORV_OK;
@@ -77,7 +78,7 @@ int SMIMEctx::drawRandom(std::uint8_t *buffer, int length) {
     case EKM_RBG_NOT_INITED: return EORV_SEED_NOT_PRES;
     case EKM_NOT_SUPPORTED: return EORV_NOT_IMPL;
     case EKM_MEM: return EORV_MEM;
-    default: vididAssertFailed("known rbgFill result", __FILE__, __LINE__);
+    default: vididAssertFailed("known rbgFill result", kVididUnit, __LINE__);
     }
 }
 
@@ -90,7 +91,7 @@ MsgProcessCtx *SMIMEctx::activeMsgCtx() {
 }
 
 std::vector<int> SMIMEctx::signingHashes() {
-    VIDID_ASSERT(orvCtx != nullptr);
+    VIDID_UNIT_ASSERT(orvCtx != nullptr);
     std::vector<int> hashes{orvCtx->cfgManager.getHashAlgo(false, true, false)};
     const SignedCertificate *certificate = orvCtx->userCertificate.get();
     if (!certificate) certificate = orvCtx->keyManager.sgnCert.get();
@@ -154,12 +155,12 @@ void addDigestOid(ASNsetList<AlgorithmIdentifier> &list, const ASNobjectId &oid)
 void SMIMEctx::addDigestAlgorithm(SignedData &signedData, int hashId) {
     ASNobjectId oid;
     const bool known = digestToOidAndLen(hashId, &oid, nullptr, nullptr);
-    VIDID_ASSERT(known);
+    VIDID_UNIT_ASSERT(known);
     addDigestOid(signedData.digestAlgorithms, oid);
 }
 
 int SMIMEctx::processInit(int newMode, GenericFile *out) {
-    VIDID_ASSERT(orvCtx != nullptr);
+    VIDID_UNIT_ASSERT(orvCtx != nullptr);
     if (has(newMode, MSG_TIME_STAMP_REQ)) {
         rawCms = true;
         multipartSigned = false;
@@ -261,14 +262,14 @@ int readInput(GenericFile *in, std::int32_t count, std::uint8_t *buffer, std::in
     const std::int16_t r = in->Read(count, buffer, &got);
     if (r == -2) return EORV_MEM;
     if (r == -1) return EORV_RD_INFILE;
-    VIDID_ASSERT(r == 0 && got >= 0 && got <= count);
+    VIDID_UNIT_ASSERT(r == 0 && got >= 0 && got <= count);
     return ORV_OK;
 }
 
 }  // namespace
 
 int SMIMEctx::processStep(GenericFile *in, GenericFile *out) {
-    VIDID_ASSERT(orvCtx != nullptr && in != nullptr);
+    VIDID_UNIT_ASSERT(orvCtx != nullptr && in != nullptr);
     std::vector<std::uint8_t> buffer(kPassSize);
     // The content is Base64-encoded only behind the inner header that says so.
     const bool encodeContent = base64Output && innerMimeHeader && !innerHeaderSuppressed();
@@ -294,7 +295,7 @@ int SMIMEctx::processStep(GenericFile *in, GenericFile *out) {
             MemFile encoded;
             if (const int r = encoderResult(base64Encoder.encode(&source, false, &encoded))) return r;
             const int rd = header + encoded.GetSize();
-            VIDID_ASSERT(rd <= 4096);
+            VIDID_UNIT_ASSERT(rd <= 4096);
             if (encoded.GetSize() > 0) std::memcpy(buffer.data() + header, encoded.GetPointer(0), encoded.GetSize());
             filled = rd;
         } else {
@@ -339,7 +340,7 @@ int SMIMEctx::pushContent(const std::uint8_t *data, int length, GenericFile *out
 }
 
 int SMIMEctx::processFinish(GenericFile *out) {
-    VIDID_ASSERT(orvCtx != nullptr);
+    VIDID_UNIT_ASSERT(orvCtx != nullptr);
     const bool signing = has(mode, MSG_SIGN);
     const bool encrypting = has(mode, MSG_ENCRYPT);
     if (base64Output && innerMimeHeader && !innerHeaderSuppressed()) {
@@ -347,7 +348,7 @@ int SMIMEctx::processFinish(GenericFile *out) {
         MemFile tail;
         if (const int r = encoderResult(base64Encoder.encode(&none, true, &tail))) return r;
         const int rd = tail.GetSize();
-        VIDID_ASSERT(rd <= 4096);
+        VIDID_UNIT_ASSERT(rd <= 4096);
         if (rd > 0) {
             if (const int r = pushContent(tail.GetPointer(0), rd, out)) return r;
         }

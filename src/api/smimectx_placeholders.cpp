@@ -9,8 +9,8 @@
 #include "src/mime/mimecodes.h"
 
 namespace {
+constexpr const char kVididUnit[] = "src/api/smimectx";
 
-constexpr const char *kSource = "src/api/smimectx";
 // Distance between the starts of consecutive windows, in characters.
 constexpr std::int64_t kStep = 1024;
 
@@ -107,7 +107,7 @@ bool allDone(const std::vector<PlaceholderReplacement> &entries) {
 
 bool replacePlaceholdersInOutput(GenericFile *out, std::vector<PlaceholderReplacement> &entries, std::int32_t start,
                                  std::int32_t end, bool base64) {
-    if (out == nullptr) vididAssertFailed("out != NULL", kSource, __LINE__);
+    if (out == nullptr) vididAssertFailed("out != NULL", kVididUnit, __LINE__);
     std::int64_t longest = 0;
     for (const PlaceholderReplacement &entry : entries) longest = std::max<std::int64_t>(longest, entry.length);
     if (longest == 0 || start < 0) return allDone(entries);
@@ -132,7 +132,7 @@ bool replacePlaceholdersInOutput(GenericFile *out, std::vector<PlaceholderReplac
                 if (withoutWhiteCharsLen != static_cast<long>(againBase64WithoutWhiteChars.length()))
                     vididAssertFailed(
                         "withoutWhiteCharsLen == static_cast<long>(againBase64WithoutWhiteChars.length())",
-                        kSource, __LINE__);
+                        kVididUnit, __LINE__);
                 std::size_t next = 0;
                 for (std::uint8_t &c : buf)
                     if (!isWhite(c)) c = static_cast<std::uint8_t>(againBase64WithoutWhiteChars[next++]);

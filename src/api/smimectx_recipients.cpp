@@ -30,6 +30,7 @@
 #include "src/src/trvstepclbck.h"
 
 namespace {
+constexpr const char kVididUnit[] = "src/api/smimectx";
 
 // The Tirva device's placeholders: the IV written until the device gives
 // its own (its first block-size bytes), and the marker of an encrypted key.
@@ -53,8 +54,8 @@ int refused(ORVctx *ctx, int code) {
 
 int blockSizeOf(const ASNobjectId &algorithm) {
     int blockSize = 0;
-    VIDID_ASSERT(bcOidToParameters(algorithm, &blockSize, nullptr, nullptr, nullptr, nullptr));
-    VIDID_ASSERT(blockSize > 0 && blockSize <= 32);
+    VIDID_UNIT_ASSERT(bcOidToParameters(algorithm, &blockSize, nullptr, nullptr, nullptr, nullptr));
+    VIDID_UNIT_ASSERT(blockSize > 0 && blockSize <= 32);
     return blockSize;
 }
 
@@ -164,7 +165,7 @@ int mapDecryptResult(int result) {
         case EKM_KEY_NOT_FOUND: return EORV_KEY_NOT_FOUND;
         case 49: return EORV_DEC_PIN_NOT_PRES;
         case 60: return EORV_ACTION_CANCELLED;
-        default: VIDID_ASSERT_TEXT(false, "unexpected result of KeyManager::decryptSesKey");
+        default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::decryptSesKey");
     }
     return EORV_INTERNAL_ERROR;
 }
@@ -227,7 +228,7 @@ MsgProcessCtx *SMIMEctx::encryptionMsgCtx() {
 }
 
 int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLength, EnvelopedData &envelopedData) {
-    VIDID_ASSERT(orvCtx != nullptr);
+    VIDID_UNIT_ASSERT(orvCtx != nullptr);
     ORVctx *ctx = orvCtx;
     KeyManager &keyManager = ctx->keyManager;
     const bool tirva = onTirva(ctx);
@@ -243,7 +244,7 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
             case EKM_BAD_STATE: return refused(ctx, EORV_INV_WRK_MODE);
             case EKM_DEVICE: return refused(ctx, EORV_TRV);
             case EKM_RBG_NOT_INITED: return refused(ctx, EORV_SEED_NOT_PRES);
-            default: VIDID_ASSERT_TEXT(false, "unexpected result of KeyManager::generateSesKey");
+            default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::generateSesKey");
         }
     }
 
@@ -261,7 +262,7 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
     if (tirva) std::memcpy(mctx->iv, kDeviceKeyingValue, sizeof mctx->iv);
     ASNoctstr iv;
     iv.setValue(mctx->iv, blockSize);
-    VIDID_ASSERT(content.contentEncryptionAlgorithm.set(tirva ? deviceContentAlgorithm(mctx->bcAlgo) : mctx->bcAlgo,
+    VIDID_UNIT_ASSERT(content.contentEncryptionAlgorithm.set(tirva ? deviceContentAlgorithm(mctx->bcAlgo) : mctx->bcAlgo,
                                                         &iv));
     content.encryptedContentPresent = false;
 
@@ -329,7 +330,7 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
                 case 68: return refused(ctx, EORV_PUBKEY);
                 case EKM_DEVICE: return refused(ctx, EORV_TRV);
                 case EKM_CRD_COM: return refused(ctx, EORV_CRD_COM);
-                default: VIDID_ASSERT_TEXT(false, "unexpected result of KeyManager::encryptSesKey");
+                default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::encryptSesKey");
             }
         }
 
@@ -342,19 +343,19 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
             kari.version.setUint64(3);
             OriginatorIdentifierOrKey &originator = kari.originator.inner;
             originator.setChosen(&originator.originatorKey);
-            VIDID_ASSERT(originator.originatorKey.algorithm.set(oids::id_ecPublicKey, nullptr));
+            VIDID_UNIT_ASSERT(originator.originatorKey.algorithm.set(oids::id_ecPublicKey, nullptr));
             if (!data.originatorKey.empty()) {
-                VIDID_ASSERT(originator.originatorKey.publicKey.readFrom(data.originatorKey, 0) > 0);
+                VIDID_UNIT_ASSERT(originator.originatorKey.publicKey.readFrom(data.originatorKey, 0) > 0);
             } else {
                 // The agreement used the user's own key: its certificate's point.
                 SignedCertificate *own = keyManager.encCert ? keyManager.encCert.get() : keyManager.sgnCert.get();
-                VIDID_ASSERT(own != nullptr);
+                VIDID_UNIT_ASSERT(own != nullptr);
                 originator.originatorKey.publicKey.copyFrom(own->tbsCertificate.subjectPublicKeyInfo.subjectPublicKey);
             }
             AlgorithmIdentifier wrap(0x30);
             ASNnull null;
-            VIDID_ASSERT(wrap.set(oids::id_aes256_wrap, &null));
-            VIDID_ASSERT(kari.keyEncryptionAlgorithm.set(*scheme, &wrap));
+            VIDID_UNIT_ASSERT(wrap.set(oids::id_aes256_wrap, &null));
+            VIDID_UNIT_ASSERT(kari.keyEncryptionAlgorithm.set(*scheme, &wrap));
             auto entry = new RecipientEncryptedKey();
             kari.recipientEncryptedKeys.AddTail(entry);
             entry->rid.setChosen(&entry->rid.issuerAndSerialNumber);
@@ -367,7 +368,7 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
             ktri.rid.issuer = certificate.tbsCertificate.issuer;
             ktri.rid.serialNumber.copyFrom(certificate.tbsCertificate.serialNumber);
             ASNnull null;
-            VIDID_ASSERT(ktri.keyEncryptionAlgorithm.set(oids::rsaEncryption, &null));
+            VIDID_UNIT_ASSERT(ktri.keyEncryptionAlgorithm.set(oids::rsaEncryption, &null));
             ktri.encryptedKey.setValue(data.encryptedKey.data(), static_cast<int>(data.encryptedKey.size()));
         }
         if (envelopedData.recipientInfos.addItem(recipient.get()) != 1) return refused(ctx, EORV_MEM);
@@ -391,8 +392,8 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
 }
 
 int SMIMEctx::finishDeviceEncryption() {
-    VIDID_ASSERT(deviceRecipients != nullptr);
-    VIDID_ASSERT(onTirva(orvCtx));
+    VIDID_UNIT_ASSERT(deviceRecipients != nullptr);
+    VIDID_UNIT_ASSERT(onTirva(orvCtx));
     KeyManager &keyManager = orvCtx->keyManager;
     MsgProcessCtx *mctx = primaryMsgCtx();
     for (ListPosition pos = deviceRecipients->GetHeadPosition(); pos;) {
@@ -404,14 +405,14 @@ int SMIMEctx::finishDeviceEncryption() {
             case 44:
                 orvCtx->report.entry(ReportEntryTag::error()) << orvErrorText(orvCtx, EORV_KEYLEN_NOT_TIRVAS);
                 return EORV_KEYLEN_NOT_TIRVAS;
-            default: VIDID_ASSERT_TEXT(false, "unexpected result of CertificateManager::verifyPathOnTirva");
+            default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of CertificateManager::verifyPathOnTirva");
         }
         SesKeyData data;
         switch (keyManager.encryptSesKey(mctx, nullptr, 0, true, data)) {
             case EKM_OK: break;
             case EKM_CRYPTO: return refused(orvCtx, EORV_PUBKEY);
             case EKM_DEVICE: return refused(orvCtx, EORV_TRV);
-            default: VIDID_ASSERT_TEXT(false, "unexpected result of KeyManager::encryptSesKey");
+            default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::encryptSesKey");
         }
         auto key = std::make_unique<ASNoctstr>();
         key->setValue(data.encryptedKey.data(), static_cast<int>(data.encryptedKey.size()));
@@ -420,7 +421,7 @@ int SMIMEctx::finishDeviceEncryption() {
     switch (keyManager.endTrvSequence(&mctx->tirvaSeqId)) {
         case EKM_OK: return 0;
         case EKM_DEVICE: return refused(orvCtx, EORV_TRV);
-        default: VIDID_ASSERT_TEXT(false, "unexpected result of KeyManager::endTrvSequence");
+        default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::endTrvSequence");
     }
     return EORV_INTERNAL_ERROR;
 }
@@ -442,13 +443,13 @@ int SMIMEctx::finishDevicePlaceholders(GenericFile *out) {
     ListPosition recipient = deviceRecipients->GetHeadPosition();
     for (ListPosition pos = deviceKeys.GetHeadPosition(); pos;) {
         ASNoctstr *key = deviceKeys.GetNext(pos);
-        VIDID_ASSERT(recipient != nullptr);
+        VIDID_UNIT_ASSERT(recipient != nullptr);
         // The placeholder was written as long as the recipient's modulus.
         const std::int32_t written = deviceRecipients->GetNext(recipient)
                                          ->GetHead()
                                          ->certificate.tbsCertificate.subjectPublicKeyInfo.rsaKey.modulus
                                          .significantLength();
-        VIDID_ASSERT_TEXT(key->length == written, "the device's key is as long as its placeholder");
+        VIDID_UNIT_ASSERT_TEXT(key->length == written, "the device's key is as long as its placeholder");
         PlaceholderReplacement pair;
         pair.placeholder = bytes.keep(deviceKeyPlaceholder(++number, static_cast<std::size_t>(written)));
         pair.replacement = bytes.keep(std::vector<std::uint8_t>(key->valueData(), key->valueData() + key->length));
@@ -458,7 +459,7 @@ int SMIMEctx::finishDevicePlaceholders(GenericFile *out) {
     ProtMsgPipe &stage = (mode & MSG_SIGN) ? stage2 : stage1;
     const bool bRet = replacePlaceholdersInOutput(out, entries, static_cast<std::int32_t>(stage.startPos),
                                                   static_cast<std::int32_t>(stage.endPos), base64Output);
-    VIDID_ASSERT(bRet);
+    VIDID_UNIT_ASSERT(bRet);
     return 0;
 }
 
@@ -473,7 +474,7 @@ RecipientEncryptedKey *SMIMEctx::findRecipientEncryptedKey(KeyManager &keyManage
 }
 
 int SMIMEctx::decryptSessionKey(EncryptedContentInfo &encryptedContentInfo) {
-    VIDID_ASSERT(orvCtx != nullptr);
+    VIDID_UNIT_ASSERT(orvCtx != nullptr);
     ORVctx *ctx = orvCtx;
     KeyManager &keyManager = ctx->keyManager;
     const bool tirva = onTirva(ctx);
@@ -490,7 +491,7 @@ int SMIMEctx::decryptSessionKey(EncryptedContentInfo &encryptedContentInfo) {
 
     ctx->report << "Poszukiwanie zaszyfrowanego klucza sesyjnego";
     ASNsetList<RecipientInfo> *recipients = encryptedContentInfo.recipientInfos;
-    VIDID_ASSERT(recipients != nullptr);
+    VIDID_UNIT_ASSERT(recipients != nullptr);
     int number = 0;
     for (ListPosition pos = recipients->GetHeadPosition(); pos;) {
         RecipientInfo *recipient = recipients->GetNext(pos);
@@ -538,7 +539,7 @@ int SMIMEctx::decryptSessionKey(EncryptedContentInfo &encryptedContentInfo) {
             return refused(ctx, EORV_INV_ORV_MSG);
         // The originator's point must lie on the curve of the user's key.
         SignedCertificate *own = keyManager.findDecryptionCertificate(match.id->serialNumber, match.id->issuer, false);
-        VIDID_ASSERT(own != nullptr);
+        VIDID_UNIT_ASSERT(own != nullptr);
         ECDomainParameters &ownParameters = own->tbsCertificate.subjectPublicKeyInfo.ecParameters;
         if (!own->tbsCertificate.subjectPublicKeyInfo.isEC() || ownParameters.getParametersType() != 2)
             return refused(ctx, EORV_INV_ORV_MSG);
@@ -585,7 +586,7 @@ std::int64_t SMIMEctx::findInStream(GenericFile &stream, const std::uint8_t *pat
         std::int32_t rd = 0;
         const auto want = static_cast<std::int32_t>(std::min<std::int64_t>(kSearchBlock, outLen - position));
         if (stream.Read(want, block, &rd) != 0) rd = 0;
-        VIDID_ASSERT(!(rd == 0 && position != outLen - 1));
+        VIDID_UNIT_ASSERT(!(rd == 0 && position != outLen - 1));
         if (rd <= 0) break;
         for (std::int32_t i = 0; i < rd && !done; ++i) {
             if (block[i] != pattern[0]) continue;

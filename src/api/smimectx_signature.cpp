@@ -18,6 +18,7 @@
 #include "src/src/msgprocessctx.h"
 
 namespace {
+constexpr const char kVididUnit[] = "src/api/smimectx";
 
 constexpr int kSignatureBuffer = 32768;
 constexpr int kBareSignatureBuffer = 8192;
@@ -93,7 +94,7 @@ int mapMsgSignatureResult(int code) {
 // The engine code of a failed signature; an unlisted code is an assertion.
 int signingFailure(ORVctx *ctx, int code, int mapped) {
     if (!mapped) vididAssertFailed(("key manager signature result " + std::to_string(code)).c_str(),
-                                   "src/api/smimectx_signature", __LINE__);
+                                   kVididUnit, __LINE__);
     if (mapped == EORV_PASSWORD) ctx->clearPinCache();
     return mapped;
 }
@@ -136,7 +137,7 @@ int SMIMEctx::contentDigest(int hashId, std::vector<std::uint8_t> &out) {
     if (!digest) return reportSigningFailure(orvCtx, "Brak obliczonego skrótu z wiadomości", EORV_INV_WRK_MODE);
     digest->finish();
     std::string value;
-    VIDID_ASSERT(digest->result(value));
+    VIDID_UNIT_ASSERT(digest->result(value));
     out.assign(value.begin(), value.end());
     if (messageDigestAlgo == 0) {
         messageDigest = out;
@@ -163,14 +164,14 @@ int SMIMEctx::createSignature(SignedData &, SignerInfo &signerInfo, int hashId,
     if (ctx->cfgManager.getDevType() == KDEV_TIRVA) {
         // The device hashes the signed attributes itself and signs with the content digest.
         MsgProcessCtx *state = activeMsgCtx();
-        VIDID_ASSERT(state != nullptr);
+        VIDID_UNIT_ASSERT(state != nullptr);
         std::vector<std::uint8_t> encoding;
         {
             SetTagged setTagged(signerInfo.signedAttrs);
-            VIDID_ASSERT(signerInfo.signedAttrs.encode(encoding) > 0);
+            VIDID_UNIT_ASSERT(signerInfo.signedAttrs.encode(encoding) > 0);
         }
         state->signedAttributes.Clear();
-        VIDID_ASSERT(state->signedAttributes.Write(static_cast<std::int32_t>(encoding.size()), encoding.data()) == 0);
+        VIDID_UNIT_ASSERT(state->signedAttributes.Write(static_cast<std::int32_t>(encoding.size()), encoding.data()) == 0);
         state->signedAttributes.Seek(0);
         state->isAttributesToSign = 1;
         toSign = digest;
@@ -213,7 +214,7 @@ int SMIMEctx::createBareSignature(int hashId) {
     if (!digest) return reportSigningFailure(ctx, "Brak obliczonego skrótu z wiadomości", EORV_INV_WRK_MODE);
     digest->finish();
     std::string value;
-    VIDID_ASSERT(digest->result(value));
+    VIDID_UNIT_ASSERT(digest->result(value));
 
     KeyManager &km = ctx->keyManager;
     SignatureBuffer buffer(kBareSignatureBuffer);

@@ -26,6 +26,7 @@
 #include "src/src/orvexception.h"
 
 namespace {
+constexpr const char kVididUnit[] = "src/api/smimectx";
 
 constexpr int kOptionCertificates = 2;
 constexpr int kOptionCommitmentType = 28;  // ORVOPT_COMMITMENT_TYPE_INDICATION
@@ -161,7 +162,7 @@ int SMIMEctx::addSignerInfo(SignedData &signedData) {
         if (!digestToOidAndLen(hashId, nullptr, &length, nullptr))
             return reportSigningFailure(ctx, "Niepoprawna wartość algorytmu funkcji skrótu", EORV_INV_WRK_MODE);
         certificate->digest(hashId, certDigest);
-        VIDID_ASSERT(static_cast<int>(certDigest.size()) == length);
+        VIDID_UNIT_ASSERT(static_cast<int>(certDigest.size()) == length);
     } else {
         certificate->digest(1, certDigest);
     }
@@ -170,7 +171,7 @@ int SMIMEctx::addSignerInfo(SignedData &signedData) {
 
     auto signerInfo = std::make_unique<SignerInfo>();
     if (outsideValue) {
-        VIDID_ASSERT(ext->signerInfo);
+        VIDID_UNIT_ASSERT(ext->signerInfo);
         signerInfo->assign(*ext->signerInfo);
     } else if (const int rc = fillSignerInfo(*signerInfo, hashId, scheme, *issuer, *serial, certDigest.data(),
                                              static_cast<int>(certDigest.size()), certificate)) {
@@ -181,7 +182,7 @@ int SMIMEctx::addSignerInfo(SignedData &signedData) {
     bool includeCertificate = (mode & MSG_TIME_STAMP_REQ) != 0;
     if (!includeCertificate) {
         const std::int32_t option = ctx->cfgManager.getIntOption(kOptionCertificates);
-        VIDID_ASSERT(option == 0 || option == 1 || option == 2);
+        VIDID_UNIT_ASSERT(option == 0 || option == 1 || option == 2);
         includeCertificate = option == 1;
     }
 
@@ -218,10 +219,10 @@ int SMIMEctx::fillSignerInfo(SignerInfo &signerInfo, int hashId, int scheme, Dis
                              SignedCertificate *signerCert) {
     ORVctx *ctx = orvCtx;
     int digestLength = 0;
-    VIDID_ASSERT(digestToOidAndLen(hashId, nullptr, &digestLength, nullptr));
+    VIDID_UNIT_ASSERT(digestToOidAndLen(hashId, nullptr, &digestLength, nullptr));
 
     signerInfo.version.setUint64(1);
-    VIDID_ASSERT(signerInfo.digestAlgorithm.setDigestAlgorithm(hashId));
+    VIDID_UNIT_ASSERT(signerInfo.digestAlgorithm.setDigestAlgorithm(hashId));
     int refusal = 0;
     if (!setSignatureAlgorithm(signerInfo.signatureAlgorithm, scheme, hashId, digestLength, signerCert, refusal)) {
         if (refusal) return reportSigningFailure(ctx, kPssParametersInvalid, refusal);

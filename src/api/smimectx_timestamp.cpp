@@ -18,6 +18,7 @@
 #include "src/src/timestamptokenlist.h"
 
 namespace {
+constexpr const char kVididUnit[] = "src/api/smimectx";
 
 constexpr int kTimestampServers = 3;
 
@@ -46,9 +47,9 @@ int SMIMEctx::addSignatureTimestamp(SignerInfo &signerInfo) {
     ORVctx *ctx = orvCtx;
     const int hashId = ctx->cfgManager.getHashAlgo(false, true, false);
     int length = 0;
-    VIDID_ASSERT(digestToOidAndLen(hashId, nullptr, &length, nullptr));
+    VIDID_UNIT_ASSERT(digestToOidAndLen(hashId, nullptr, &length, nullptr));
     const std::vector<std::uint8_t> digest = signatureValueDigest(signerInfo, hashId);
-    VIDID_ASSERT(static_cast<int>(digest.size()) == length);
+    VIDID_UNIT_ASSERT(static_cast<int>(digest.size()) == length);
 
     TimeStampResponses responses;
     if (const int rc = requestTimeStampToken(ctx, tsaCtx, digest.data(), length, hashId, &responses)) return rc;

@@ -16,6 +16,7 @@
 #include "src/mime/smimemessagereader.h"
 
 namespace {
+constexpr const char kVididUnit[] = "src/api/smimectx";
 
 // The adding modes: a signer, a signature timestamp, the long and archive
 // forms, a countersignature.
@@ -35,7 +36,7 @@ int readBlock(GenericFile &input, std::vector<std::uint8_t> &block, std::int32_t
     const std::int16_t read = input.Read(size, block.data(), &got);
     if (read == -2) return EORV_MEM;
     if (read == -1) return EORV_RD_INFILE;
-    VIDID_ASSERT(read == 0 && got >= 0 && got <= size);
+    VIDID_UNIT_ASSERT(read == 0 && got >= 0 && got <= size);
     block.resize(static_cast<std::size_t>(got));
     return ORV_OK;
 }
@@ -51,14 +52,14 @@ int writeAll(GenericFile &output, MemFile &file) {
 }
 
 int readerStart(SMIMEctx &ctx) {
-    VIDID_ASSERT(ctx.reader);
+    VIDID_UNIT_ASSERT(ctx.reader);
     ctx.reader->start();
     return ORV_OK;
 }
 
 // The reader takes each block as a stream of its own, positioned at 0.
 int feedReader(SMIMEctx &ctx, GenericFile &input, std::int32_t blockSize) {
-    VIDID_ASSERT(ctx.reader);
+    VIDID_UNIT_ASSERT(ctx.reader);
     std::vector<std::uint8_t> block;
     for (;;) {
         if (const int read = readBlock(input, block, blockSize)) return read;
@@ -69,7 +70,7 @@ int feedReader(SMIMEctx &ctx, GenericFile &input, std::int32_t blockSize) {
 }
 
 int readerFinish(SMIMEctx &ctx) {
-    VIDID_ASSERT(ctx.reader);
+    VIDID_UNIT_ASSERT(ctx.reader);
     return ctx.reader->finish();
 }
 

@@ -15,6 +15,7 @@
 #include "src/src/keymanager.h"
 
 namespace {
+constexpr const char kVididUnit[] = "src/mime/mimemessagereader";
 
 int mimeResult(int code) {
     int status = 0;
@@ -56,7 +57,7 @@ MimeMessageReader::~MimeMessageReader() = default;
 GenericFile *MimeMessageReader::output() const { return ctx ? ctx->attachmentOut : nullptr; }
 
 MsgProcessCtx &MimeMessageReader::digestState() const {
-    VIDID_ASSERT(ctx != nullptr && ctx->orvCtx != nullptr);
+    VIDID_UNIT_ASSERT(ctx != nullptr && ctx->orvCtx != nullptr);
     return ctx->addingFlag ? ctx->stage1.msgCtx : ctx->stage2.msgCtx;
 }
 
@@ -297,7 +298,7 @@ int MimeMessageReader::scanSigned(const std::uint8_t *data, int length) {
         pending.assign({'\r', '\n'});
         crlfHeld = false;
     }
-    VIDID_ASSERT(ctx != nullptr && ctx->orvCtx != nullptr);
+    VIDID_UNIT_ASSERT(ctx != nullptr && ctx->orvCtx != nullptr);
     KeyManager &keyManager = ctx->orvCtx->keyManager;
     for (int i = 0; i < length; ++i) {
         const std::uint8_t c = data[i];

@@ -16,6 +16,7 @@
 #include "src/src/keymanager.h"
 
 namespace {
+constexpr const char kVididUnit[] = "src/mime/smimemessagereader";
 
 // The key manager holds the decryption key and its certificate.
 constexpr std::uint32_t kDecryptionKeys = KeyManager::FLAG_DECRYPT_KEY | KeyManager::FLAG_DECRYPT_CERT;
@@ -49,7 +50,7 @@ int SMimeMessageReader::openSession(std::uint32_t mode) {
     case 49: return EORV_DEC_PIN_NOT_PRES;
     case 50: return EORV_ROOTS_PIN_NOT_PRES;
     case 60: return EORV_ACTION_CANCELLED;
-    default: vididAssertFailed("0", __FILE__, __LINE__);
+    default: vididAssertFailed("0", kVididUnit, __LINE__);
     }
 }
 
@@ -293,7 +294,7 @@ int SMimeMessageReader::AddMicalgToHeaderBuf(int hash) {
     if (!getHeaderParameter(&scratch, "micalg", current))
         return errorEntry("SMimeMessageReader::AddMicalgToHeaderBuf(): brak parametru micalg");
     const char *name = micalgName(hash);
-    VIDID_ASSERT(name != nullptr);
+    VIDID_UNIT_ASSERT(name != nullptr);
     // The header names the hash already.
     if (std::find(header.micalg.begin(), header.micalg.end(), hash) != header.micalg.end()) {
         micalgAdded.push_back(hash);

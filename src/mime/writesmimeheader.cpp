@@ -11,6 +11,7 @@
 #include "src/mime/micalg.h"
 
 namespace {
+constexpr const char kVididUnit[] = "src/mime/writesmimeheader";
 
 constexpr int kBoundaryLetters = 38;
 
@@ -74,13 +75,13 @@ int SMIMEHeaderWriter::writeMultipartSignedHeader(GenericFile *out, const std::v
     for (int hash : hashes) {
         if (std::find(named.begin(), named.end(), hash) != named.end()) continue;
         const char *name = micalgName(hash);
-        VIDID_ASSERT_TEXT(name != nullptr, "false");
+        VIDID_UNIT_ASSERT_TEXT(name != nullptr, "false");
         if (!named.empty()) text += ',';
         text += name;
         named.push_back(hash);
     }
     // An empty micalg would make a header no reader accepts.
-    VIDID_ASSERT(!named.empty());
+    VIDID_UNIT_ASSERT(!named.empty());
     const std::string value(boundary, static_cast<std::size_t>(boundaryLength));
     text += ";\r\n\tprotocol=\"application/x-pkcs7-signature\";\r\n\tboundary=\"" + value + "\"\r\n\r\n--" + value +
             "\r\n";
@@ -115,7 +116,7 @@ int SMIMEHeaderWriter::writeTextContentHeader(void *buffer, int &length) {
 }
 
 int SMIMEHeaderWriter::writeSignaturePartHeader(GenericFile *out, bool base64) {
-    VIDID_ASSERT(boundaryLength == 2 + kBoundaryLetters);
+    VIDID_UNIT_ASSERT(boundaryLength == 2 + kBoundaryLetters);
     std::string text = "\r\n--" + std::string(boundary, static_cast<std::size_t>(boundaryLength)) +
                        "\r\n"
                        "Content-Type: application/x-pkcs7-signature; name=\"smime.p7s\"\r\n"
@@ -127,6 +128,6 @@ int SMIMEHeaderWriter::writeSignaturePartHeader(GenericFile *out, bool base64) {
 }
 
 int SMIMEHeaderWriter::writeCloseDelimiter(GenericFile *out) {
-    VIDID_ASSERT(boundaryLength == 2 + kBoundaryLetters);
+    VIDID_UNIT_ASSERT(boundaryLength == 2 + kBoundaryLetters);
     return writeText(out, "\r\n--" + std::string(boundary, static_cast<std::size_t>(boundaryLength)) + "--\r\n");
 }
