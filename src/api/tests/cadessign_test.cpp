@@ -49,16 +49,6 @@ namespace {
 constexpr const char *kKeyFilePin = "Hasło-1234";
 constexpr int kSha1 = 1, kSha256 = 3, kSha384 = 4, kSha512 = 5, kSha3_256 = 11;
 
-std::string hexOf(const Bytes &bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
 Bytes contents(MemFile &file) {
     const std::int32_t size = file.GetSize();
     return size > 0 ? Bytes(file.GetPointer(0), file.GetPointer(0) + size) : Bytes();
@@ -386,7 +376,7 @@ TEST(CadesSignature, OpensslAcceptsEveryKeyKindAndHash) {
         const Description d(dir, message);
         ASSERT_TRUE(d.ok) << d.error;
         const int hash = std::string(row.signer) == "pss384" ? kSha384 : row.hash;
-        EXPECT_EQ(d["signer0.messageDigest"], hexOf(opensslDigest(dir, hash, kContent)));
+        EXPECT_EQ(d["signer0.messageDigest"], toHex(opensslDigest(dir, hash, kContent)));
         EXPECT_EQ(d["signer0.signatureAlgorithm"].substr(0, std::strlen(row.signatureOid) + 1),
                   std::string(row.signatureOid) + " ");
         EXPECT_EQ(d["certificates"], "1");
@@ -413,11 +403,11 @@ TEST(CadesSignature, BasicAttributesOfAnRsaSha256Signature) {
     EXPECT_EQ(d["signer0.digestAlgorithm"], "2.16.840.1.101.3.4.2.1 0500");
     EXPECT_EQ(d["signer0.signatureAlgorithm"], "1.2.840.113549.1.1.11 0500");
     EXPECT_EQ(d["signer0.contentType"], "1.2.840.113549.1.7.1");
-    EXPECT_EQ(d["signer0.messageDigest"], hexOf(opensslDigest(dir, kSha256, kContent)));
+    EXPECT_EQ(d["signer0.messageDigest"], toHex(opensslDigest(dir, kSha256, kContent)));
     // Explicit SHA-256 in the ESSCertIDV2 and the issuer as one directoryName.
     const std::string serial = certSerialDecimal(signer);
     EXPECT_EQ(d["signer0.signingCertificateV2"],
-              "1 2.16.840.1.101.3.4.2.1 " + hexOf(opensslDigest(dir, kSha256, signer.cert.der)) +
+              "1 2.16.840.1.101.3.4.2.1 " + toHex(opensslDigest(dir, kSha256, signer.cert.der)) +
                   " 1 directory_name Common Name: Orvalis Test " + serial + " False")
         << d["signer0.signingCertificateV2"];
     EXPECT_TRUE(d.has("signer0.sid"));
@@ -447,11 +437,11 @@ TEST(CadesSignature, VersionOneSigningCertificateForSha1AndSha3) {
         const Description d(dir, contents(s.out));
         ASSERT_TRUE(d.ok) << d.error;
         EXPECT_FALSE(d.has("signer0.signingCertificateV2"));
-        EXPECT_EQ(d["signer0.signingCertificate"], "1 " + hexOf(opensslDigest(dir, kSha1, signer.cert.der)) +
+        EXPECT_EQ(d["signer0.signingCertificate"], "1 " + toHex(opensslDigest(dir, kSha1, signer.cert.der)) +
                                                        " 1 directory_name Common Name: Orvalis Test " +
                                                        certSerialDecimal(signer) + " False");
         // The signature itself keeps the configured hash.
-        EXPECT_EQ(d["signer0.messageDigest"], hexOf(opensslDigest(dir, hash, kContent)));
+        EXPECT_EQ(d["signer0.messageDigest"], toHex(opensslDigest(dir, hash, kContent)));
     }
 }
 
@@ -484,7 +474,7 @@ TEST(CadesSignature, SigningTimePolicyCommitmentsUnderTheirOptions) {
         ASSERT_TRUE(d.ok) << d.error;
         EXPECT_EQ(d["signer0.signingTime"], "UTCTime 2027-01-01 01:01:01");
         EXPECT_EQ(d["signer0.sigPolicyId"],
-                  "1.2.616.1.113527.2.4.1.1 2.16.840.1.101.3.4.2.1 absent " + hexOf(policyHash) + " False");
+                  "1.2.616.1.113527.2.4.1.1 2.16.840.1.101.3.4.2.1 absent " + toHex(policyHash) + " False");
         EXPECT_EQ(d["signer0.commitmentType"], "1.2.840.113549.1.9.16.6." + std::to_string(commitment) + " False");
         Bytes recovered;
         EXPECT_EQ(opensslCmsVerify(dir, contents(s.out), true, recovered), "");
@@ -584,7 +574,7 @@ TEST(CadesSignature, OutsideSignerInTwoPasses) {
     EXPECT_EQ(opensslCmsVerify(dir, contents(second.out), true, recovered), "");
     const Description d(dir, contents(second.out));
     EXPECT_EQ(d["signer0.signatureAlgorithm"], "1.2.840.10045.4.3.2 absent");
-    EXPECT_EQ(d["signer0.signature"], hexOf(value));
+    EXPECT_EQ(d["signer0.signature"], toHex(value));
 }
 
 // The same signatures with the keys on a softhsm2 token.
@@ -655,7 +645,7 @@ TEST(CadesSignature, TirvaDeviceHashesTheSignedAttributes) {
     EXPECT_EQ(Bytes(info->signature.valueData(), info->signature.valueData() + info->signature.length),
               opensslDigest(dir, kSha1, attributes));
     const Description d(dir, contents(s.out));
-    EXPECT_EQ(d["signer0.messageDigest"], hexOf(opensslDigest(dir, kSha1, kContent)));
+    EXPECT_EQ(d["signer0.messageDigest"], toHex(opensslDigest(dir, kSha1, kContent)));
 }
 
 // An RSASSA-PSS signature algorithm configured for an rsaEncryption key.
@@ -786,7 +776,7 @@ protected:
     static std::string tokenVerifies(const TempDir &dir, const std::string &tokenHex, const std::string &signatureHex) {
         writeFile(dir.file("token.der"), fromHex(tokenHex));
         writeFile(dir.file("sig.bin"), fromHex(signatureHex));
-        const std::string digest = hexOf(opensslDigest(dir, kSha256, readFileBytes(dir.file("sig.bin"))));
+        const std::string digest = toHex(opensslDigest(dir, kSha256, readFileBytes(dir.file("sig.bin"))));
         const CommandResult r = runCommand({"openssl", "ts", "-verify", "-token_in", "-in",
                                             dir.file("token.der").string(), "-digest", digest, "-CAfile",
                                             peers->file("ca.pem"), "-untrusted", peers->file("tsa.pem")});

@@ -28,6 +28,7 @@
 #include "src/src/orvprofile.h"
 #include "src/src/sgcrtdsc.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/hex.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -37,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using orvalis::test::Bytes;
 using orvalis::test::readFileBytes;
+using orvalis::test::toHex;
 using orvalis::test::runChecked;
 using orvalis::test::runCommand;
 using orvalis::test::TempDir;
@@ -182,16 +184,6 @@ std::vector<std::string> mimeParts(const Bytes &message) {
     return lines;
 }
 
-std::string hexOf(const Bytes &bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
 // One message written by a context in cmsMode.
 struct Written {
     int init = -1, step = -1, finish = -1;
@@ -237,7 +229,7 @@ TEST(MessageContextOutput, OpaqueSignedInnerHeaderNames) {
         const std::vector<std::string> inner = mimeParts(v.out);
         ASSERT_EQ(inner.size(), 1u);
         EXPECT_EQ(inner[0], std::string("application/octet-stream|") + row.expected + "|" + row.expected +
-                                "|binary|" + hexOf(content));
+                                "|binary|" + toHex(content));
     }
     c.ctx.currentFileName = nullptr;
 }
@@ -267,7 +259,7 @@ TEST(MessageContextOutput, InnerHeaderSuppressedOrPlain) {
     ASSERT_TRUE(v.ok) << v.err;
     const std::vector<std::string> inner = mimeParts(v.out);
     ASSERT_EQ(inner.size(), 1u);
-    EXPECT_EQ(inner[0], "text/plain|||binary|" + hexOf(content));
+    EXPECT_EQ(inner[0], "text/plain|||binary|" + toHex(content));
 }
 
 TEST(MessageContextOutput, Base64InnerEntityAcrossPasses) {
@@ -283,7 +275,7 @@ TEST(MessageContextOutput, Base64InnerEntityAcrossPasses) {
         ASSERT_TRUE(v.ok) << size << v.err;
         const std::vector<std::string> inner = mimeParts(v.out);
         ASSERT_EQ(inner.size(), 1u);
-        EXPECT_EQ(inner[0], "application/octet-stream|Orvalis message|Orvalis message|base64|" + hexOf(content))
+        EXPECT_EQ(inner[0], "application/octet-stream|Orvalis message|Orvalis message|base64|" + toHex(content))
             << size;
     }
 }
@@ -306,7 +298,7 @@ TEST(MessageContextOutput, MultipartSignedDetachesTheSignature) {
         ASSERT_EQ(parts.size(), 3u);
         EXPECT_EQ(parts[0].substr(0, parts[0].find('|')), "multipart/signed");
         EXPECT_EQ(parts[2].substr(0, parts[2].find('|')), "application/x-pkcs7-signature");
-        EXPECT_EQ(parts[1].substr(parts[1].rfind('|') + 1), hexOf(content));
+        EXPECT_EQ(parts[1].substr(parts[1].rfind('|') + 1), toHex(content));
         // The signed part and the signature part as the delimiters cut them.
         const std::string delimiter = "--" + boundary + "\r\n";
         const std::size_t signedStart = text.find(delimiter) + delimiter.size();
@@ -452,7 +444,7 @@ TEST(MessageContextOutput, SignThenEncrypt) {
         ASSERT_TRUE(v.ok) << multipart << v.err;
         const std::vector<std::string> inner = mimeParts(v.out);
         ASSERT_EQ(inner.size(), 1u);
-        EXPECT_EQ(inner[0], "application/octet-stream|Orvalis message|Orvalis message|base64|" + hexOf(content));
+        EXPECT_EQ(inner[0], "application/octet-stream|Orvalis message|Orvalis message|base64|" + toHex(content));
     }
 }
 
@@ -481,7 +473,7 @@ TEST(MessageContextOutput, EncryptOnlyInnerHeaderAndOption20) {
         } else {
             const std::vector<std::string> inner = mimeParts(d.out);
             ASSERT_EQ(inner.size(), 1u);
-            EXPECT_EQ(inner[0], "application/octet-stream|Orvalis message|Orvalis message|binary|" + hexOf(content));
+            EXPECT_EQ(inner[0], "application/octet-stream|Orvalis message|Orvalis message|binary|" + toHex(content));
         }
     }
 }
@@ -507,8 +499,8 @@ TEST(MessageContextOutput, EncapsulatedCiphertextReachesTheOutput) {
     ASSERT_EQ(m.processFinish(&out), 0);
     TempDir dir;
     writeFile(dir.file("plain"), content);
-    runChecked({"openssl", "enc", "-aes-128-cbc", "-K", hexOf(Bytes(state.sessionKey, state.sessionKey + 16)), "-iv",
-                hexOf(Bytes(state.iv, state.iv + 16)), "-in", dir.file("plain").string(), "-out",
+    runChecked({"openssl", "enc", "-aes-128-cbc", "-K", toHex(Bytes(state.sessionKey, state.sessionKey + 16)), "-iv",
+                toHex(Bytes(state.iv, state.iv + 16)), "-in", dir.file("plain").string(), "-out",
                 dir.file("cipher").string()});
     const Bytes expected = readFileBytes(dir.file("cipher"));
     EXPECT_EQ(contents(out), expected);

@@ -20,6 +20,7 @@
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/hex.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -36,16 +37,6 @@ Bytes pattern(std::size_t length) {
     Bytes data(length);
     for (std::size_t i = 0; i < length; ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 3);
     return data;
-}
-
-std::string hexOf(const Bytes &bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
 }
 
 Bytes contents(MemFile &file) {
@@ -65,7 +56,7 @@ Bytes opensslDigest(const fs::path &dir, const std::string &name, const Bytes &d
 Bytes opensslEnc(const fs::path &dir, const std::string &cipher, const Bytes &key, const Bytes &iv, const Bytes &data,
                  bool decrypt) {
     writeFile(dir / "enc.in", data);
-    std::vector<std::string> argv{"openssl", "enc", "-" + cipher, "-K", hexOf(key), "-iv", hexOf(iv),
+    std::vector<std::string> argv{"openssl", "enc", "-" + cipher, "-K", toHex(key), "-iv", toHex(iv),
                                   "-in", (dir / "enc.in").string(), "-out", (dir / "enc.out").string()};
     if (decrypt) argv.push_back("-d");
     runChecked(argv);
