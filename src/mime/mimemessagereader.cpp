@@ -35,6 +35,23 @@ std::unique_ptr<DecodeBase> decoderFor(int encoding) {
     return nullptr;
 }
 
+// Keeps the `consumed` header octets of `bytes` in `copy`; once `read` tells
+// that header `h` is complete, sets `done` and makes `decoder` for its
+// transfer encoding. ORV_OK with `done` unset: the header goes on in the next
+// piece (at the final piece the message is cut inside it).
+int takePartHeader(int read, MemFile &bytes, std::int32_t consumed, MemFile &copy, const MIMEHeader &h, bool final,
+                   bool &done, std::unique_ptr<DecodeBase> &decoder) {
+    if (consumed > 0 && copy.Write(consumed, bytes.GetPointer(0)) != 0) return EORV_MEM;
+    if (read == MIME_MORE_INPUT) return final ? EORV_INV_ORV_MSG : ORV_OK;
+    done = true;
+    try {
+        decoder = decoderFor(h.transferEncoding);
+    } catch (const std::bad_alloc &) {
+        return EORV_MEM;
+    }
+    return ORV_OK;
+}
+
 // The octets of `file` from `from` on, as a stream of their own at 0.
 void tail(MemFile &file, std::int32_t from, MemFile &out) {
     const std::int32_t size = file.GetSize();
@@ -405,15 +422,9 @@ int MimeMessageReader::signedContent(MemFile &bytes, bool final) {
         const std::int32_t consumed = bytes.Tell();
         if (read == MIME_READ_ERROR) return EORV_MEM;
         if (read != MIME_OK && read != MIME_MORE_INPUT) return EORV_INV_ORV_MSG;
-        if (consumed > 0 && innerHeaderCopy.Write(consumed, bytes.GetPointer(0)) != 0) return EORV_MEM;
-        // The signed content ended inside its header.
-        if (read == MIME_MORE_INPUT) return final ? EORV_INV_ORV_MSG : ORV_OK;
-        innerHeaderDone = true;
-        try {
-            innerDecoder = decoderFor(innerHeader.transferEncoding);
-        } catch (const std::bad_alloc &) {
-            return EORV_MEM;
-        }
+        const int taken = takePartHeader(read, bytes, consumed, innerHeaderCopy, innerHeader, final, innerHeaderDone,
+                                         innerDecoder);
+        if (taken != ORV_OK || !innerHeaderDone) return taken;
         const bool raw = innerHeader.contentType == MIMEHeader::TYPE_MULTIPART || ctx->readerSwitch;
         if (raw) {
             // Passed on as it stands: the header with its boundary goes too.
@@ -452,14 +463,9 @@ int MimeMessageReader::signaturePart(MemFile &bytes, bool final) {
             const int mapped = mimeResult(read);
             if (mapped > 10) return mapped;
         }
-        if (consumed > 0 && partHeaderCopy.Write(consumed, bytes.GetPointer(0)) != 0) return EORV_MEM;
-        if (read == MIME_MORE_INPUT) return final ? EORV_INV_ORV_MSG : ORV_OK;
-        signatureHeaderDone = true;
-        try {
-            innerDecoder = decoderFor(signatureHeader.transferEncoding);
-        } catch (const std::bad_alloc &) {
-            return EORV_MEM;
-        }
+        const int taken = takePartHeader(read, bytes, consumed, partHeaderCopy, signatureHeader, final,
+                                         signatureHeaderDone, innerDecoder);
+        if (taken != ORV_OK || !signatureHeaderDone) return taken;
         const int rc = onSignatureHeader(signatureHeader);
         if (rc > 10) return rc;
     }
