@@ -4,7 +4,6 @@
 // through the reading stage, the recipients skipped or refused, the content
 // parameters and originator keys refused, and the search in a written stream.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,6 +30,7 @@
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/sgcrtdsc.h"
+#include "src/src/tests/tirva_simulator.h"
 #include "src/src/trvlib.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
@@ -506,20 +506,6 @@ TEST_F(ParametersTest, OriginatorKeyOffTheCurveOrAtInfinity) {
     EXPECT_EQ(decryptKey(*read), 0) << report();
     EXPECT_NE(km().peerEcPublicKey, nullptr);
 }
-
-// The simulated Tirva device: its settings and a reset.
-struct TirvaSimulator {
-    TirvaSimulator() {
-        EXPECT_EQ(loadTirvaLibrary(TRVSIM_LIBRARY), 0);
-        void *handle = dlopen(TRVSIM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
-        set = reinterpret_cast<void (*)(const char *, std::int32_t)>(dlsym(handle, "trvsimSet"));
-        count = reinterpret_cast<std::int32_t (*)(const char *)>(dlsym(handle, "trvsimCount"));
-        reinterpret_cast<void (*)()>(dlsym(handle, "trvsimReset"))();
-        dlclose(handle);
-    }
-    void (*set)(const char *, std::int32_t) = nullptr;
-    std::int32_t (*count)(const char *) = nullptr;
-};
 
 TEST_F(ParametersTest, TirvaDeviceKeysReplaceThePlaceholders) {
     TirvaSimulator sim;
