@@ -758,40 +758,20 @@ TEST(CadesSignature, BareSignatureOfTheContentDigest) {
 
 // ---- signature timestamps ----
 
-class CadesTimestamp : public testing::Test {
+class CadesTimestamp : public TsaSuite {
 protected:
-    static void SetUpTestSuite() { peers = new TsaPeers; }
-    static void TearDownTestSuite() {
-        delete peers;
-        peers = nullptr;
-    }
-    static std::vector<ServerEntry> tsa() {
-        ServerEntry entry;
-        entry.name = "tsa";
-        entry.type = 3;
-        entry.url = peers->url("/ts");
-        return {entry};
-    }
     // `openssl ts -verify` of the token against the signature value's SHA-256.
     static std::string tokenVerifies(const TempDir &dir, const std::string &tokenHex, const std::string &signatureHex) {
-        writeFile(dir.file("token.der"), fromHex(tokenHex));
-        writeFile(dir.file("sig.bin"), fromHex(signatureHex));
-        const std::string digest = toHex(opensslDigest(dir, kSha256, readFileBytes(dir.file("sig.bin"))));
-        const CommandResult r = runCommand({"openssl", "ts", "-verify", "-token_in", "-in",
-                                            dir.file("token.der").string(), "-digest", digest, "-CAfile",
-                                            peers->file("ca.pem"), "-untrusted", peers->file("tsa.pem")});
+        const CommandResult r = opensslTokenVerify(dir, fromHex(tokenHex), fromHex(signatureHex));
         return r.out + r.err;
     }
-    static TsaPeers *peers;
 };
 
-TsaPeers *CadesTimestamp::peers = nullptr;
-
 TEST_F(CadesTimestamp, OneTokenOverTheSignatureValue) {
-    OpensslTokenCheck check(peers->file("ca.pem"));
+    OpensslTokenCheck check(tsa->file("ca.pem"));
     setTimeStampSignatureCheck(&check);
     TempDir dir;
-    SigningContext c(Pki::get().signer("rsa"), tsa());
+    SigningContext c(Pki::get().signer("rsa"), tsaServers());
     Signing s(c.ctx, MSG_SIGN | MSG_ADD_TIME_STAMP);
     ASSERT_EQ(s.run(kContent), 0) << c.report();
     setTimeStampSignatureCheck(nullptr);
@@ -809,10 +789,10 @@ TEST_F(CadesTimestamp, OneTokenOverTheSignatureValue) {
 
 // On a stored SignedData: each signer and each countersignature gets one.
 TEST_F(CadesTimestamp, EverySignerAndCountersignatureOfAStoredMessage) {
-    OpensslTokenCheck check(peers->file("ca.pem"));
+    OpensslTokenCheck check(tsa->file("ca.pem"));
     setTimeStampSignatureCheck(&check);
     TempDir dir;
-    SigningContext c(Pki::get().signer("rsa"), tsa());
+    SigningContext c(Pki::get().signer("rsa"), tsaServers());
     Signing s(c.ctx, MSG_SIGN);
     ASSERT_EQ(s.run(kContent), 0) << c.report();
     SignedData &signedData = s.message.signedMsg.content.inner;
@@ -857,10 +837,10 @@ TEST_F(CadesTimestamp, EverySignerAndCountersignatureOfAStoredMessage) {
 }
 
 TEST_F(CadesTimestamp, NetworkOffOrNoServerGives125) {
-    peers->requests();
+    tsa->requests();
     for (bool networkOff : {true, false}) {
         SCOPED_TRACE(networkOff);
-        SigningContext c(Pki::get().signer("rsa"), networkOff ? tsa() : std::vector<ServerEntry>{});
+        SigningContext c(Pki::get().signer("rsa"), networkOff ? tsaServers() : std::vector<ServerEntry>{});
         if (networkOff) c.ctx.cfgManager.setOption(ORVOPT_NO_NET, 1, true);
         Signing s(c.ctx, MSG_SIGN | MSG_ADD_TIME_STAMP);
         EXPECT_EQ(s.run(kContent), EORV_TS_NO_SERVER_DEF);
@@ -869,7 +849,7 @@ TEST_F(CadesTimestamp, NetworkOffOrNoServerGives125) {
         EXPECT_EQ(s.message.signedMsg.content.inner.signerInfos.GetCount(), 0);
         EXPECT_EQ(s.message.addTimestampsToAll(s.message.signedMsg.content.inner), EORV_TS_NO_SERVER_DEF);
     }
-    EXPECT_EQ(peers->requests(), "");
+    EXPECT_EQ(tsa->requests(), "");
 }
 
 }  // namespace

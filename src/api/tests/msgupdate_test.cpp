@@ -633,20 +633,8 @@ TEST(MessageUpdate, SignerAddedToOpensslSmime) {
 
 // ---- signature timestamps ----
 
-class UpdateTimestamps : public testing::Test {
+class UpdateTimestamps : public TsaSuite {
 protected:
-    static void SetUpTestSuite() { tsa = new TsaPeers; }
-    static void TearDownTestSuite() {
-        delete tsa;
-        tsa = nullptr;
-    }
-    static std::vector<ServerEntry> servers() {
-        ServerEntry entry;
-        entry.name = "tsa";
-        entry.type = 3;
-        entry.url = tsa->url("/ts");
-        return {entry};
-    }
     // Per signer of `message` (DER): its signature value and its timestamp tokens.
     struct Signer {
         Bytes signature;
@@ -681,17 +669,11 @@ protected:
     // `openssl ts -verify` of the token over the SHA-256 of the signature value.
     static bool tokenVerifies(const TempDir &dir, const Signer &signer) {
         if (signer.tokens.size() != 1) return false;
-        writeFile(dir.file("token.der"), signer.tokens[0]);
-        const CommandResult r = runCommand({"openssl", "ts", "-verify", "-token_in", "-in", dir.file("token.der").string(),
-                                            "-digest", toHex(sha256(dir.path(), signer.signature)), "-CAfile",
-                                            tsa->file("ca.pem"), "-untrusted", tsa->file("tsa.pem")});
+        const CommandResult r = opensslTokenVerify(dir, signer.tokens[0], signer.signature);
         EXPECT_TRUE(r.ok()) << r.out << r.err;
         return r.ok() && r.out.find("Verification: OK") != std::string::npos;
     }
-    static TsaPeers *tsa;
 };
-
-TsaPeers *UpdateTimestamps::tsa = nullptr;
 
 // Alone, MSG_ADD_TIME_STAMP gives every signer of an openssl-made signature
 // one token over its value; with MSG_SIGN only the added signer gets one.
@@ -702,7 +684,7 @@ TEST_F(UpdateTimestamps, OpensslDerSignature) {
     TempDir dir;
     const Bytes content = pattern(7000);
     for (int mode : {MSG_ADD_TIME_STAMP, MSG_SIGN | MSG_ADD_TIME_STAMP}) {
-        Engine engine(servers());
+        Engine engine(tsaServers());
         const Updated run = update(engine, mode, peers.sign("ts", content, {"-nodetach", "-stream"}));
         ASSERT_EQ(run.finish, 0) << mode;
         EXPECT_TRUE(opensslVerifiesAll(dir.path(), run.output, content)) << mode;
@@ -723,7 +705,7 @@ TEST_F(UpdateTimestamps, OpensslSmimeSignature) {
     TempDir dir;
     const std::string content = "Content-Type: text/plain\r\n\r\nZnakowany czasem\r\n";
     const std::string message = smimeSign("ts-clear", content, false, "sha256");
-    Engine engine(servers());
+    Engine engine(tsaServers());
     auto m = engine.message(true);
     MemFile in, out;
     load(in, Bytes(message.begin(), message.end()));
@@ -787,7 +769,7 @@ TEST_F(UpdateTimestamps, EngineTimestampsSignedFiles) {
         {"smime", Bytes(smime.begin(), smime.end())},
     };
     for (const auto &row : rows) {
-        Engine engine(servers());
+        Engine engine(tsaServers());
         const Stamped s = timeStamp(engine, row.message);
         ASSERT_EQ(s.result, 0) << row.name;
         Bytes signedData = s.output;
@@ -824,27 +806,27 @@ TEST_F(UpdateTimestamps, EngineRefusals) {
                 "z.writestr('mimetype', 'application/vnd.etsi.asic-s+zip')\nz.writestr('a.txt', 'x')\nz.close()",
                 peers.file("container.zip").string()});
     {
-        Engine engine(servers());
+        Engine engine(tsaServers());
         EXPECT_EQ(timeStamp(engine, readFileBytes(peers.file("enveloped.p7"))).result, EORV_INV_ORV_MSG);
     }
     {
-        Engine engine(servers());
+        Engine engine(tsaServers());
         EXPECT_EQ(timeStamp(engine, readFileBytes(peers.file("container.zip"))).result, EORV_NOT_IMPL_FORMAT);
     }
     const Bytes signedData = peers.sign("engine-refused", pattern(10), {"-nodetach"});
     {
         // Signed requests need the context's signing key, unless a second context serves the timestamps.
-        Engine engine(servers());
+        Engine engine(tsaServers());
         engine.ctx.cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 1, true);
         EXPECT_EQ(timeStamp(engine, signedData).result, EORV_SKEYS_NOT_PRES);
-        Engine serving(servers());
+        Engine serving(tsaServers());
         OpensslTokenCheck check(tsa->file("ca.pem"));
         setTimeStampSignatureCheck(&check);
         EXPECT_EQ(timeStamp(engine, signedData, &serving.ctx).result, 0);
         setTimeStampSignatureCheck(nullptr);
     }
     {
-        Engine engine(servers());
+        Engine engine(tsaServers());
         engine.ctx.keyManager.flags &= ~KeyManager::FLAG_CONFIGURATION;
         EXPECT_EQ(timeStamp(engine, signedData).result, EORV_CONF_NOT_PRES);
     }
