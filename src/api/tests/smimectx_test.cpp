@@ -27,6 +27,7 @@
 #include "src/api/smimectx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/sgcrtdsc.h"
+#include "src/src/tests/msg_fixture.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
 #include "testsupport/issued_cert_oracle.h"
@@ -37,6 +38,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using orvalis::test::Bytes;
+using orvalis::test::contents;
+using orvalis::test::finishedDigest;
 using orvalis::test::readFileBytes;
 using orvalis::test::toHex;
 using orvalis::test::runChecked;
@@ -50,11 +53,6 @@ Bytes pattern(std::size_t length) {
     Bytes data(length);
     for (std::size_t i = 0; i < length; ++i) data[i] = static_cast<std::uint8_t>(i * 13 + 5);
     return data;
-}
-
-Bytes contents(MemFile &file) {
-    const std::int32_t size = file.GetSize();
-    return size > 0 ? Bytes(file.GetPointer(0), file.GetPointer(0) + size) : Bytes();
 }
 
 std::string textOf(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -74,11 +72,8 @@ struct Signer {
         keyPem = orvalis::test::opensslGenKey(dir.path(), "signer", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"});
         cert = orvalis::test::opensslSelfSigned(dir.path(), "signer-cert", keyPem, {});
         certPem = cert.certPem;
-        certificate = std::make_shared<SignedCertificate>();
-        EXPECT_GT(certificate->readFrom(cert.der.data(), static_cast<int>(cert.der.size()), 0), 0);
-        const fs::path der = dir.file("signer.der");
-        runChecked({"openssl", "rsa", "-in", keyPem.string(), "-outform", "DER", "-traditional", "-out", der.string()});
-        privateDer = readFileBytes(der);
+        certificate = orvalis::test::engineCertificate(cert.der);
+        privateDer = orvalis::test::opensslPrivateKeyDer(keyPem, "rsa", dir.file("signer.der"));
     }
     TempDir dir;
     fs::path keyPem;
@@ -97,16 +92,11 @@ Signer &signer() {
 // permission granted.
 struct SigningContext {
     SigningContext() {
-        EXPECT_EQ(ctx.cfgManager.setContext(&ctx), 0);
-        EXPECT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
-        ctx.keyManager.setContext(&ctx);
+        orvalis::test::bindKeyFileContext(ctx);
         ctx.certManager.attachContext(&ctx);
         ctx.revManager.setContext(&ctx);
-        EXPECT_EQ(ctx.keyManager.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
         Signer &s = signer();
-        ctx.keyManager.sgnCert = s.certificate;
-        ctx.keyManager.encCert = s.certificate;
-        EXPECT_GT(ctx.keyManager.rsaSignKey.readFrom(s.privateDer.data(), static_cast<int>(s.privateDer.size()), 0), 0);
+        orvalis::test::holdRsaSigningKey(ctx.keyManager, s.certificate, s.privateDer);
         ctx.userCertificate = std::make_unique<SignedCertificate>(*s.certificate);
         ctx.initialised = 1;
         ctx.keyUsage = 0xF;
@@ -728,16 +718,6 @@ TEST(MessageApi, BareSignatureIsWrittenAlone) {
     EXPECT_TRUE(r.ok()) << r.out << r.err;
 }
 
-// A finished digest of `list`, empty when the list lacks it.
-Bytes digestOf(MessageDigestCtxList &list, int algorithm) {
-    MessageDigestCtx *digest = list.find(algorithm);
-    if (!digest) return {};
-    digest->finish();
-    std::string value;
-    EXPECT_TRUE(digest->result(value));
-    return Bytes(value.begin(), value.end());
-}
-
 // Verification streams the data into both digest lists of the state.
 TEST(MessageApi, VerificationDigestsTheStreamedData) {
     SigningContext c;
@@ -758,8 +738,8 @@ TEST(MessageApi, VerificationDigestsTheStreamedData) {
         runChecked({"openssl", "dgst", std::string("-") + name, "-binary", "-out", dir.file("dgst").string(),
                     dir.file("data").string()});
         const Bytes expected = readFileBytes(dir.file("dgst"));
-        EXPECT_EQ(digestOf(h.m->primaryMsgCtx()->digests, number), expected) << name;
-        EXPECT_EQ(digestOf(h.m->primaryMsgCtx()->digests2, number), expected) << name;
+        EXPECT_EQ(finishedDigest(h.m->primaryMsgCtx()->digests, number), expected) << name;
+        EXPECT_EQ(finishedDigest(h.m->primaryMsgCtx()->digests2, number), expected) << name;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "src/api/orvctx.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
+#include "src/src/tests/msg_fixture.h"
 #include "src/src/tests/tirva_simulator.h"
 #include "src/src/trvlib.h"
 #include "testsupport/hex.h"
@@ -29,10 +30,7 @@ struct TirvaContext {
         ctx.keyManager.encCert = ctx.keyManager.sgnCert;
     }
     KeyManager &km() { return ctx.keyManager; }
-    std::string report() {
-        const std::int32_t size = ctx.reportBuffer.GetSize();
-        return size > 0 ? std::string(reinterpret_cast<char *>(ctx.reportBuffer.GetPointer(0)), size) : "";
-    }
+    std::string report() { return reportText(ctx); }
     ORVctx ctx;
 };
 
@@ -40,11 +38,6 @@ Bytes pattern(std::size_t length) {
     Bytes data(length);
     for (std::size_t i = 0; i < length; ++i) data[i] = static_cast<std::uint8_t>(i * 5 + 1);
     return data;
-}
-
-Bytes contents(MemFile &file) {
-    const std::int32_t size = file.GetSize();
-    return size > 0 ? Bytes(file.GetPointer(0), file.GetPointer(0) + size) : Bytes();
 }
 
 // One pass of `mode` over `data` through the device.
