@@ -7,6 +7,7 @@
 
 #include "labasic/lasecure.h"
 #include "libasn/asnoids.h"
+#include "libutils/src/hexcodec.h"
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
 #include "src/api/cadessignedattrs.h"
@@ -99,16 +100,6 @@ int signingFailure(ORVctx *ctx, int code, int mapped) {
     return mapped;
 }
 
-std::string toHex(const std::vector<std::uint8_t> &bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
 // The signed attributes with the SET tag for one encoding.
 class SetTagged {
 public:
@@ -151,8 +142,11 @@ int SMIMEctx::createSignature(SignedData &, SignerInfo &signerInfo, int hashId,
     ORVctx *ctx = orvCtx;
     std::vector<std::uint8_t> digest;
     if (const int rc = contentDigest(hashId, digest)) return rc;
-    if (Logger *logger = getLogger(); logger && logger->isLevelEnabled(kLogDebug))
-        logger->debug(("SMIMEctx::createSignature digest: " + toHex(digest)).c_str());
+    if (Logger *logger = getLogger(); logger && logger->isLevelEnabled(kLogDebug)) {
+        std::string digits;
+        binaryToHexString(digest.data(), static_cast<std::int32_t>(digest.size()), nullptr, digits);
+        logger->debug(("SMIMEctx::createSignature digest: " + digits).c_str());
+    }
 
     ASNoctstr value;
     if (value.setValue(digest.data(), static_cast<int>(digest.size())) != 1) return EORV_MEM;

@@ -28,12 +28,47 @@ bool decodedEncoding(int encoding) {
     return encoding == MIMEHeader::TE_QUOTED_PRINTABLE || encoding == MIMEHeader::TE_BASE64;
 }
 
-// A decoder for the transfer encoding, or null for one that needs none.
-// Throws std::bad_alloc.
-std::unique_ptr<DecodeBase> decoderFor(int encoding) {
-    if (encoding == MIMEHeader::TE_QUOTED_PRINTABLE) return std::make_unique<DecodeQuotedPrintable>();
-    if (encoding == MIMEHeader::TE_BASE64) return std::make_unique<DecodeBase64>();
-    return nullptr;
+// Sets `decoder` for the transfer encoding, null for one that needs none:
+// ORV_OK, or EORV_MEM.
+int makeDecoder(int encoding, std::unique_ptr<DecodeBase> &decoder) {
+    try {
+        if (encoding == MIMEHeader::TE_QUOTED_PRINTABLE)
+            decoder = std::make_unique<DecodeQuotedPrintable>();
+        else if (encoding == MIMEHeader::TE_BASE64)
+            decoder = std::make_unique<DecodeBase64>();
+        else
+            decoder.reset();
+    } catch (const std::bad_alloc &) {
+        return EORV_MEM;
+    }
+    return ORV_OK;
+}
+
+// Hands `in` to `take` in pieces of at most `pieceSize` octets, each as a
+// memory stream of its own, until the end of `in` or a failure of `take`.
+template <class Take>
+int forEachPiece(GenericFile &in, std::int32_t pieceSize, Take take) {
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(pieceSize));
+    for (;;) {
+        std::int32_t got = 0;
+        if (in.Read(pieceSize, buffer.data(), &got) != 0 || got < 0 || got > pieceSize) return EORV_RD_INFILE;
+        if (got == 0) return ORV_OK;
+        MemFile piece(buffer.data(), got, false);
+        const int rc = take(piece);
+        if (rc > 10) return rc;
+    }
+}
+
+// Keeps the `consumed` header octets of `bytes` in `copy`; once `read` tells
+// that header `h` is complete, sets `done` and makes `decoder` for its
+// transfer encoding. ORV_OK with `done` unset: the header goes on in the next
+// piece (at the final piece the message is cut inside it).
+int takePartHeader(int read, MemFile &bytes, std::int32_t consumed, MemFile &copy, const MIMEHeader &h, bool final,
+                   bool &done, std::unique_ptr<DecodeBase> &decoder) {
+    if (consumed > 0 && copy.Write(consumed, bytes.GetPointer(0)) != 0) return EORV_MEM;
+    if (read == MIME_MORE_INPUT) return final ? EORV_INV_ORV_MSG : ORV_OK;
+    done = true;
+    return makeDecoder(h.transferEncoding, decoder);
 }
 
 // The octets of `file` from `from` on, as a stream of their own at 0.
@@ -172,53 +207,28 @@ int MimeMessageReader::deliverData(GenericFile &data) {
 }
 
 int MimeMessageReader::deliverPieces(GenericFile &in) {
-    std::vector<std::uint8_t> buffer(kSinglePartPiece);
-    for (;;) {
-        std::int32_t got = 0;
-        if (in.Read(kSinglePartPiece, buffer.data(), &got) != 0 || got < 0 || got > kSinglePartPiece)
-            return EORV_RD_INFILE;
-        if (got == 0) return ORV_OK;
-        MemFile piece(buffer.data(), got, false);
-        const int rc = deliverData(piece);
-        if (rc > 10) return rc;
-    }
+    return forEachPiece(in, kSinglePartPiece, [this](MemFile &piece) { return deliverData(piece); });
 }
 
 int MimeMessageReader::singlePartStart() {
     decoder.reset();
     const int encoding = header.transferEncoding;
     if (!plainEncoding(encoding) && !decodedEncoding(encoding)) return EORV_INV_ORV_MSG;
-    try {
-        decoder = decoderFor(encoding);
-    } catch (const std::bad_alloc &) {
-        return EORV_MEM;
-    }
+    if (makeDecoder(encoding, decoder) != ORV_OK) return EORV_MEM;
     return attachmentDisposition(header) ? onAttachmentStart(header) : onBodyStart();
 }
 
 int MimeMessageReader::singlePartBody(GenericFile &in) {
     const int encoding = header.transferEncoding;
-    std::vector<std::uint8_t> buffer(kSinglePartPiece);
-    for (;;) {
-        std::int32_t got = 0;
-        if (in.Read(kSinglePartPiece, buffer.data(), &got) != 0 || got < 0 || got > kSinglePartPiece)
-            return EORV_RD_INFILE;
-        if (got == 0) return ORV_OK;
-        MemFile piece(buffer.data(), got, false);
-        int rc;
-        if (rawPassThrough || plainEncoding(encoding)) {
-            rc = deliverData(piece);
-        } else {
-            if (!decoder) return EORV_INV_ORV_MSG;
-            MemFile decoded;
-            rc = mimeResult(decoder->decode(&piece, false, &decoded));
-            if (rc <= 10) {
-                decoded.Seek(0);
-                rc = deliverData(decoded);
-            }
-        }
+    return forEachPiece(in, kSinglePartPiece, [&](MemFile &piece) -> int {
+        if (rawPassThrough || plainEncoding(encoding)) return deliverData(piece);
+        if (!decoder) return EORV_INV_ORV_MSG;
+        MemFile decoded;
+        const int rc = mimeResult(decoder->decode(&piece, false, &decoded));
         if (rc > 10) return rc;
-    }
+        decoded.Seek(0);
+        return deliverData(decoded);
+    });
 }
 
 int MimeMessageReader::singlePartEnd() {
@@ -406,15 +416,9 @@ int MimeMessageReader::signedContent(MemFile &bytes, bool final) {
         const std::int32_t consumed = bytes.Tell();
         if (read == MIME_READ_ERROR) return EORV_MEM;
         if (read != MIME_OK && read != MIME_MORE_INPUT) return EORV_INV_ORV_MSG;
-        if (consumed > 0 && innerHeaderCopy.Write(consumed, bytes.GetPointer(0)) != 0) return EORV_MEM;
-        // The signed content ended inside its header.
-        if (read == MIME_MORE_INPUT) return final ? EORV_INV_ORV_MSG : ORV_OK;
-        innerHeaderDone = true;
-        try {
-            innerDecoder = decoderFor(innerHeader.transferEncoding);
-        } catch (const std::bad_alloc &) {
-            return EORV_MEM;
-        }
+        const int taken = takePartHeader(read, bytes, consumed, innerHeaderCopy, innerHeader, final, innerHeaderDone,
+                                         innerDecoder);
+        if (taken != ORV_OK || !innerHeaderDone) return taken;
         const bool raw = innerHeader.contentType == MIMEHeader::TYPE_MULTIPART || ctx->readerSwitch;
         if (raw) {
             // Passed on as it stands: the header with its boundary goes too.
@@ -453,14 +457,9 @@ int MimeMessageReader::signaturePart(MemFile &bytes, bool final) {
             const int mapped = mimeResult(read);
             if (mapped > 10) return mapped;
         }
-        if (consumed > 0 && partHeaderCopy.Write(consumed, bytes.GetPointer(0)) != 0) return EORV_MEM;
-        if (read == MIME_MORE_INPUT) return final ? EORV_INV_ORV_MSG : ORV_OK;
-        signatureHeaderDone = true;
-        try {
-            innerDecoder = decoderFor(signatureHeader.transferEncoding);
-        } catch (const std::bad_alloc &) {
-            return EORV_MEM;
-        }
+        const int taken = takePartHeader(read, bytes, consumed, partHeaderCopy, signatureHeader, final,
+                                         signatureHeaderDone, innerDecoder);
+        if (taken != ORV_OK || !signatureHeaderDone) return taken;
         const int rc = onSignatureHeader(signatureHeader);
         if (rc > 10) return rc;
     }

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "libutils/src/vidid.h"
+#include "src/api/keysession.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reportentrytag.h"
@@ -35,23 +35,7 @@ SMimeMessageReader::~SMimeMessageReader() = default;
 bool SMimeMessageReader::adding() const { return ctx->addingFlag; }
 
 int SMimeMessageReader::openSession(std::uint32_t mode) {
-    switch (ctx->orvCtx->keyManager.openSession(mode)) {
-    case 0: return ORV_OK;
-    case 13:
-        ctx->orvCtx->clearPinCache();
-        return EORV_PASSWORD;
-    case 23: return EORV_QVX_NOT_FOUND;
-    case 24: return EORV_CRD_NOT_FOUND;
-    case 25: return EORV_CRD_COM;
-    case 31:
-    case 36: return EORV_PKCS_LIB_INIT;
-    case 37: return EORV_KEY_NOT_FOUND;
-    case 48: return EORV_SGN_PIN_NOT_PRES;
-    case 49: return EORV_DEC_PIN_NOT_PRES;
-    case 50: return EORV_ROOTS_PIN_NOT_PRES;
-    case 60: return EORV_ACTION_CANCELLED;
-    default: vididAssertFailed("0", kVididUnit, __LINE__);
-    }
+    return openKeyDeviceSession(ctx->orvCtx, mode, EORV_DEC_PIN_NOT_PRES);
 }
 
 int SMimeMessageReader::errorEntry(const char *text) {

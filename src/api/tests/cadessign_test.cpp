@@ -30,6 +30,7 @@
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvprofile.h"
+#include "src/src/tests/msg_fixture.h"
 #include "src/src/tests/p11token.h"
 #include "src/src/tests/shim_context.h"
 #include "src/src/tests/tsa_peers.h"
@@ -38,6 +39,7 @@
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
 #include "testsupport/issued_cert_oracle.h"
+#include "testsupport/openssl_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -48,21 +50,6 @@ namespace {
 
 constexpr const char *kKeyFilePin = "Hasło-1234";
 constexpr int kSha1 = 1, kSha256 = 3, kSha384 = 4, kSha512 = 5, kSha3_256 = 11;
-
-std::string hexOf(const Bytes &bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
-Bytes contents(MemFile &file) {
-    const std::int32_t size = file.GetSize();
-    return size > 0 ? Bytes(file.GetPointer(0), file.GetPointer(0) + size) : Bytes();
-}
 
 const char *opensslDigestName(int hashId) {
     switch (hashId) {
@@ -76,12 +63,7 @@ const char *opensslDigestName(int hashId) {
     }
 }
 
-Bytes opensslDigest(const TempDir &dir, int hashId, const Bytes &data) {
-    writeFile(dir.file("dgst.in"), data);
-    runChecked({"openssl", "dgst", std::string("-") + opensslDigestName(hashId), "-binary", "-out",
-                dir.file("dgst.out").string(), dir.file("dgst.in").string()});
-    return readFileBytes(dir.file("dgst.out"));
-}
+Bytes opensslDigest(int hashId, const Bytes &data) { return digest(opensslDigestName(hashId), data); }
 
 // The SignedData of a DER (or BER) ContentInfo, one "key value" line per
 // fact: the signed and unsigned attributes of each signer by name, the
@@ -271,27 +253,17 @@ private:
 // An engine context over the signer's key file, loaded, with the servers given.
 struct SigningContext {
     explicit SigningContext(const Signer &signer, const std::vector<ServerEntry> &servers = {}) {
-        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS12);
+        std::unique_ptr<OrvProfile> profile = keyFileProfile(servers);
         EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS12_FILE, signer.p12.string()), 0);
-        profile->setUseSystemProxySettings(false);
-        std::int32_t sequence = 1;
-        for (const ServerEntry &entry : servers) profile->servers[sequence++] = entry;
-        ctx.cfgManager.setContext(&ctx);
-        EXPECT_EQ(ctx.cfgManager.setProfile(std::move(profile)), 0);
-        ctx.keyManager.setContext(&ctx);
+        bindKeyFileContext(ctx, std::move(profile));
         ctx.netManager.init(&ctx);
         ctx.storePin(ORV_PIN_SIGN, kKeyFilePin, std::strlen(kKeyFilePin));
         EXPECT_EQ(ctx.keyManager.loadKey(kKeyFilePin), EKM_OK);
-        EXPECT_EQ(ctx.keyManager.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
         ctx.cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
         // As the login leaves it.
         EXPECT_EQ(ctx.copyUserCertificate(), 0);
     }
-    std::string report() {
-        MemFile &buffer = ctx.reportBuffer;
-        return buffer.GetSize() > 0 ? std::string(reinterpret_cast<const char *>(buffer.GetPointer(0)), buffer.GetSize())
-                                    : std::string();
-    }
+    std::string report() { return reportText(ctx); }
     ORVctx ctx;
 };
 
@@ -386,7 +358,7 @@ TEST(CadesSignature, OpensslAcceptsEveryKeyKindAndHash) {
         const Description d(dir, message);
         ASSERT_TRUE(d.ok) << d.error;
         const int hash = std::string(row.signer) == "pss384" ? kSha384 : row.hash;
-        EXPECT_EQ(d["signer0.messageDigest"], hexOf(opensslDigest(dir, hash, kContent)));
+        EXPECT_EQ(d["signer0.messageDigest"], toHex(opensslDigest(hash, kContent)));
         EXPECT_EQ(d["signer0.signatureAlgorithm"].substr(0, std::strlen(row.signatureOid) + 1),
                   std::string(row.signatureOid) + " ");
         EXPECT_EQ(d["certificates"], "1");
@@ -413,11 +385,11 @@ TEST(CadesSignature, BasicAttributesOfAnRsaSha256Signature) {
     EXPECT_EQ(d["signer0.digestAlgorithm"], "2.16.840.1.101.3.4.2.1 0500");
     EXPECT_EQ(d["signer0.signatureAlgorithm"], "1.2.840.113549.1.1.11 0500");
     EXPECT_EQ(d["signer0.contentType"], "1.2.840.113549.1.7.1");
-    EXPECT_EQ(d["signer0.messageDigest"], hexOf(opensslDigest(dir, kSha256, kContent)));
+    EXPECT_EQ(d["signer0.messageDigest"], toHex(opensslDigest(kSha256, kContent)));
     // Explicit SHA-256 in the ESSCertIDV2 and the issuer as one directoryName.
     const std::string serial = certSerialDecimal(signer);
     EXPECT_EQ(d["signer0.signingCertificateV2"],
-              "1 2.16.840.1.101.3.4.2.1 " + hexOf(opensslDigest(dir, kSha256, signer.cert.der)) +
+              "1 2.16.840.1.101.3.4.2.1 " + toHex(opensslDigest(kSha256, signer.cert.der)) +
                   " 1 directory_name Common Name: Orvalis Test " + serial + " False")
         << d["signer0.signingCertificateV2"];
     EXPECT_TRUE(d.has("signer0.sid"));
@@ -447,11 +419,11 @@ TEST(CadesSignature, VersionOneSigningCertificateForSha1AndSha3) {
         const Description d(dir, contents(s.out));
         ASSERT_TRUE(d.ok) << d.error;
         EXPECT_FALSE(d.has("signer0.signingCertificateV2"));
-        EXPECT_EQ(d["signer0.signingCertificate"], "1 " + hexOf(opensslDigest(dir, kSha1, signer.cert.der)) +
+        EXPECT_EQ(d["signer0.signingCertificate"], "1 " + toHex(opensslDigest(kSha1, signer.cert.der)) +
                                                        " 1 directory_name Common Name: Orvalis Test " +
                                                        certSerialDecimal(signer) + " False");
         // The signature itself keeps the configured hash.
-        EXPECT_EQ(d["signer0.messageDigest"], hexOf(opensslDigest(dir, hash, kContent)));
+        EXPECT_EQ(d["signer0.messageDigest"], toHex(opensslDigest(hash, kContent)));
     }
 }
 
@@ -465,7 +437,7 @@ TEST(CadesSignature, SigningTimePolicyCommitmentsUnderTheirOptions) {
     TempDir dir;
     const Signer &signer = Pki::get().signer("p256");
     FixedClock clock;
-    const Bytes policyHash = opensslDigest(dir, kSha256, Bytes{'p', 'o', 'l'});
+    const Bytes policyHash = opensslDigest(kSha256, Bytes{'p', 'o', 'l'});
     std::string policyHashText(64, '\0');
     policyHashText.resize(static_cast<std::size_t>(
         base64Encode(policyHash.data(), static_cast<std::int32_t>(policyHash.size()), policyHashText.data())));
@@ -484,7 +456,7 @@ TEST(CadesSignature, SigningTimePolicyCommitmentsUnderTheirOptions) {
         ASSERT_TRUE(d.ok) << d.error;
         EXPECT_EQ(d["signer0.signingTime"], "UTCTime 2027-01-01 01:01:01");
         EXPECT_EQ(d["signer0.sigPolicyId"],
-                  "1.2.616.1.113527.2.4.1.1 2.16.840.1.101.3.4.2.1 absent " + hexOf(policyHash) + " False");
+                  "1.2.616.1.113527.2.4.1.1 2.16.840.1.101.3.4.2.1 absent " + toHex(policyHash) + " False");
         EXPECT_EQ(d["signer0.commitmentType"], "1.2.840.113549.1.9.16.6." + std::to_string(commitment) + " False");
         Bytes recovered;
         EXPECT_EQ(opensslCmsVerify(dir, contents(s.out), true, recovered), "");
@@ -584,7 +556,7 @@ TEST(CadesSignature, OutsideSignerInTwoPasses) {
     EXPECT_EQ(opensslCmsVerify(dir, contents(second.out), true, recovered), "");
     const Description d(dir, contents(second.out));
     EXPECT_EQ(d["signer0.signatureAlgorithm"], "1.2.840.10045.4.3.2 absent");
-    EXPECT_EQ(d["signer0.signature"], hexOf(value));
+    EXPECT_EQ(d["signer0.signature"], toHex(value));
 }
 
 // The same signatures with the keys on a softhsm2 token.
@@ -653,9 +625,9 @@ TEST(CadesSignature, TirvaDeviceHashesTheSignedAttributes) {
     info->signedAttrs.tag = 0xA0;
     TempDir dir;
     EXPECT_EQ(Bytes(info->signature.valueData(), info->signature.valueData() + info->signature.length),
-              opensslDigest(dir, kSha1, attributes));
+              opensslDigest(kSha1, attributes));
     const Description d(dir, contents(s.out));
-    EXPECT_EQ(d["signer0.messageDigest"], hexOf(opensslDigest(dir, kSha1, kContent)));
+    EXPECT_EQ(d["signer0.messageDigest"], toHex(opensslDigest(kSha1, kContent)));
 }
 
 // An RSASSA-PSS signature algorithm configured for an rsaEncryption key.
@@ -710,7 +682,6 @@ TEST(CadesSignature, SchemeAndHashRefusals) {
 // A second signer of another hash digests the content with that hash; one
 // whose hash was not computed is refused.
 TEST(CadesSignature, SecondSignerWithAnotherHashTakesItsOwnDigest) {
-    TempDir dir;
     SigningContext c(Pki::get().signer("rsa"));
     Signing s(c.ctx, MSG_SIGN);
     ASSERT_EQ(s.init(), 0);
@@ -734,7 +705,7 @@ TEST(CadesSignature, SecondSignerWithAnotherHashTakesItsOwnDigest) {
         ASNoctstr value;
         ASSERT_EQ(value.decodeFromAny(*digest->attrValues.GetHead()), 1);
         EXPECT_EQ(Bytes(value.valueData(), value.valueData() + value.length),
-                  opensslDigest(dir, hashes[index], kContent))
+                  opensslDigest(hashes[index], kContent))
             << index;
     }
 
@@ -757,7 +728,7 @@ TEST(CadesSignature, BareSignatureOfTheContentDigest) {
         s.message.cmsMode = false;
         ASSERT_EQ(s.run(kContent), 0) << c.report();
         ASSERT_FALSE(s.message.signatureValue.empty());
-        writeFile(dir.file("digest"), opensslDigest(dir, kSha256, kContent));
+        writeFile(dir.file("digest"), opensslDigest(kSha256, kContent));
         writeFile(dir.file("sig"), Bytes(s.message.signatureValue.begin(), s.message.signatureValue.end()));
         const CommandResult r = runCommand({"openssl", "pkeyutl", "-verify", "-certin", "-inkey",
                                             signer.cert.certPem.string(), "-in", dir.file("digest").string(),
@@ -768,40 +739,20 @@ TEST(CadesSignature, BareSignatureOfTheContentDigest) {
 
 // ---- signature timestamps ----
 
-class CadesTimestamp : public testing::Test {
+class CadesTimestamp : public TsaSuite {
 protected:
-    static void SetUpTestSuite() { peers = new TsaPeers; }
-    static void TearDownTestSuite() {
-        delete peers;
-        peers = nullptr;
-    }
-    static std::vector<ServerEntry> tsa() {
-        ServerEntry entry;
-        entry.name = "tsa";
-        entry.type = 3;
-        entry.url = peers->url("/ts");
-        return {entry};
-    }
     // `openssl ts -verify` of the token against the signature value's SHA-256.
     static std::string tokenVerifies(const TempDir &dir, const std::string &tokenHex, const std::string &signatureHex) {
-        writeFile(dir.file("token.der"), fromHex(tokenHex));
-        writeFile(dir.file("sig.bin"), fromHex(signatureHex));
-        const std::string digest = hexOf(opensslDigest(dir, kSha256, readFileBytes(dir.file("sig.bin"))));
-        const CommandResult r = runCommand({"openssl", "ts", "-verify", "-token_in", "-in",
-                                            dir.file("token.der").string(), "-digest", digest, "-CAfile",
-                                            peers->file("ca.pem"), "-untrusted", peers->file("tsa.pem")});
+        const CommandResult r = opensslTokenVerify(dir, fromHex(tokenHex), fromHex(signatureHex));
         return r.out + r.err;
     }
-    static TsaPeers *peers;
 };
 
-TsaPeers *CadesTimestamp::peers = nullptr;
-
 TEST_F(CadesTimestamp, OneTokenOverTheSignatureValue) {
-    OpensslTokenCheck check(peers->file("ca.pem"));
+    OpensslTokenCheck check(tsa->file("ca.pem"));
     setTimeStampSignatureCheck(&check);
     TempDir dir;
-    SigningContext c(Pki::get().signer("rsa"), tsa());
+    SigningContext c(Pki::get().signer("rsa"), tsaServers());
     Signing s(c.ctx, MSG_SIGN | MSG_ADD_TIME_STAMP);
     ASSERT_EQ(s.run(kContent), 0) << c.report();
     setTimeStampSignatureCheck(nullptr);
@@ -819,10 +770,9 @@ TEST_F(CadesTimestamp, OneTokenOverTheSignatureValue) {
 
 // On a stored SignedData: each signer and each countersignature gets one.
 TEST_F(CadesTimestamp, EverySignerAndCountersignatureOfAStoredMessage) {
-    OpensslTokenCheck check(peers->file("ca.pem"));
+    OpensslTokenCheck check(tsa->file("ca.pem"));
     setTimeStampSignatureCheck(&check);
-    TempDir dir;
-    SigningContext c(Pki::get().signer("rsa"), tsa());
+    SigningContext c(Pki::get().signer("rsa"), tsaServers());
     Signing s(c.ctx, MSG_SIGN);
     ASSERT_EQ(s.run(kContent), 0) << c.report();
     SignedData &signedData = s.message.signedMsg.content.inner;
@@ -867,10 +817,10 @@ TEST_F(CadesTimestamp, EverySignerAndCountersignatureOfAStoredMessage) {
 }
 
 TEST_F(CadesTimestamp, NetworkOffOrNoServerGives125) {
-    peers->requests();
+    tsa->requests();
     for (bool networkOff : {true, false}) {
         SCOPED_TRACE(networkOff);
-        SigningContext c(Pki::get().signer("rsa"), networkOff ? tsa() : std::vector<ServerEntry>{});
+        SigningContext c(Pki::get().signer("rsa"), networkOff ? tsaServers() : std::vector<ServerEntry>{});
         if (networkOff) c.ctx.cfgManager.setOption(ORVOPT_NO_NET, 1, true);
         Signing s(c.ctx, MSG_SIGN | MSG_ADD_TIME_STAMP);
         EXPECT_EQ(s.run(kContent), EORV_TS_NO_SERVER_DEF);
@@ -879,7 +829,7 @@ TEST_F(CadesTimestamp, NetworkOffOrNoServerGives125) {
         EXPECT_EQ(s.message.signedMsg.content.inner.signerInfos.GetCount(), 0);
         EXPECT_EQ(s.message.addTimestampsToAll(s.message.signedMsg.content.inner), EORV_TS_NO_SERVER_DEF);
     }
-    EXPECT_EQ(peers->requests(), "");
+    EXPECT_EQ(tsa->requests(), "");
 }
 
 }  // namespace

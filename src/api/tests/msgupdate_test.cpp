@@ -22,9 +22,11 @@
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvprofile.h"
+#include "src/src/tests/msg_fixture.h"
 #include "src/src/tests/tsa_peers.h"
 #include "src/src/timestamptokenlist.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/openssl_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -41,30 +43,10 @@ Bytes pattern(std::size_t length) {
     return data;
 }
 
-Bytes contents(MemFile &file) {
-    const std::int32_t size = file.GetSize();
-    return size > 0 ? Bytes(file.GetPointer(0), file.GetPointer(0) + size) : Bytes();
-}
-
 MemFile &load(MemFile &file, const Bytes &data) {
     if (!data.empty()) file.Write(static_cast<std::int32_t>(data.size()), data.data());
     file.Seek(0);
     return file;
-}
-
-Bytes sha256(const fs::path &dir, const Bytes &data) {
-    writeFile(dir / "dgst.in", data);
-    runChecked({"openssl", "dgst", "-sha256", "-binary", "-out", (dir / "dgst.out").string(), (dir / "dgst.in").string()});
-    return readFileBytes(dir / "dgst.out");
-}
-
-Bytes finished(MessageDigestCtxList &list, int algorithm) {
-    MessageDigestCtx *digest = list.find(algorithm);
-    if (!digest) return {};
-    digest->finish();
-    std::string value;
-    EXPECT_TRUE(digest->result(value));
-    return Bytes(value.begin(), value.end());
 }
 
 // The encoding of the encapsulated content info as it stands in the message
@@ -121,9 +103,7 @@ private:
     Peers() {
         theirs = selfSigned("theirs", "/CN=Their Signer", "0x51");
         ours = selfSigned("ours", "/CN=Our Signer", "0x52");
-        runChecked({"openssl", "rsa", "-in", ours.keyPem.string(), "-traditional", "-outform", "DER", "-out",
-                    file("ours-key.der").string()});
-        ourKeyDer = readFileBytes(file("ours-key.der"));
+        ourKeyDer = opensslPrivateKeyDer(ours.keyPem, "rsa", file("ours-key.der"));
         writeFile(file("anchors.pem"), theirs.pem + ours.pem);
     }
     // Signers told apart by issuer and serial number.
@@ -144,24 +124,12 @@ private:
 // An engine context whose key file holds our key and certificate.
 struct Engine {
     explicit Engine(const std::vector<ServerEntry> &servers = {}) {
-        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS12);
-        profile->setUseSystemProxySettings(false);
-        std::int32_t sequence = 1;
-        for (const ServerEntry &entry : servers) profile->servers[sequence++] = entry;
-        ctx.cfgManager.setContext(&ctx);
-        EXPECT_EQ(ctx.cfgManager.setProfile(std::move(profile)), 0);
-        ctx.keyManager.setContext(&ctx);
+        bindKeyFileContext(ctx, keyFileProfile(servers));
         ctx.netManager.init(&ctx);
         ctx.cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
-        KeyManager &km = ctx.keyManager;
-        EXPECT_EQ(km.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
         const Peers &peers = Peers::get();
-        auto certificate = std::make_shared<SignedCertificate>();
-        EXPECT_GT(certificate->readFrom(peers.ours.der.data(), static_cast<int>(peers.ours.der.size()), 0), 0);
-        km.flags |= KeyManager::FLAG_CONFIGURATION;
-        km.sgnCert = certificate;
-        km.encCert = certificate;
-        EXPECT_GT(km.rsaSignKey.readFrom(peers.ourKeyDer.data(), static_cast<int>(peers.ourKeyDer.size()), 0), 0);
+        ctx.keyManager.flags |= KeyManager::FLAG_CONFIGURATION;
+        holdRsaSigningKey(ctx.keyManager, engineCertificate(peers.ours.der), peers.ourKeyDer);
     }
     // A context on a stored message: plain CMS unless `smime`.
     std::unique_ptr<SMIMEctx> message(bool smime = false) {
@@ -344,8 +312,8 @@ Decoded decode(Engine &engine, GenericFile &in, int mode = MSG_VER_SIGN) {
     d.output = contents(out);
     // The verifying stage: the second one behind a decryption.
     ProtMsgPipe &verifying = mode & MSG_DECRYPT ? m->stage2 : m->stage1;
-    d.contentDigest = finished(verifying.msgCtx.digests, kSha256);
-    d.contentInfoDigest = finished(verifying.msgCtx.digests2, kSha256);
+    d.contentDigest = finishedDigest(verifying.msgCtx.digests, kSha256);
+    d.contentInfoDigest = finishedDigest(verifying.msgCtx.digests2, kSha256);
     d.signers = static_cast<std::size_t>(m->existingMsg.content.inner.signerInfos.GetCount());
     return d;
 }
@@ -355,7 +323,7 @@ TEST(MessageDecode, OpensslSignedDataInDerBerAndBase64) {
     Engine engine;
     // Beyond one 65536-byte decoding block.
     const Bytes content = pattern(150000);
-    const Bytes contentDigest = sha256(peers.dir.path(), content);
+    const Bytes contentDigest = digest("SHA256", content);
     for (const char *name : {"der", "ber", "base64"}) {
         const bool base64 = std::string(name) == "base64";
         const std::vector<std::string> options = std::string(name) == "der"
@@ -379,7 +347,7 @@ TEST(MessageDecode, OpensslSignedDataInDerBerAndBase64) {
         EXPECT_EQ(d.finish, 0) << name;
         EXPECT_EQ(d.output, content) << name;
         EXPECT_EQ(d.contentDigest, contentDigest) << name;
-        EXPECT_EQ(d.contentInfoDigest, sha256(peers.dir.path(), contentInfo)) << name;
+        EXPECT_EQ(d.contentInfoDigest, digest("SHA256", contentInfo)) << name;
         EXPECT_EQ(d.signers, 1u) << name;
     }
 }
@@ -403,7 +371,7 @@ TEST(MessageDecode, OpensslSignedThenEnveloped) {
     EXPECT_EQ(d.step, 0);
     EXPECT_EQ(d.finish, 0);
     EXPECT_EQ(d.output, content);
-    EXPECT_EQ(d.contentDigest, sha256(peers.dir.path(), content));
+    EXPECT_EQ(d.contentDigest, digest("SHA256", content));
     EXPECT_EQ(d.signers, 1u);
 }
 
@@ -537,7 +505,7 @@ TEST(MessageUpdate, ArchiveDigestsTheWrittenContentInfo) {
         ASSERT_EQ(m->updateFinish(&out), 0) << size;
         EXPECT_TRUE(m->eContentTrace.ended()) << size;
         writeFile(dir.file("archived.p7"), contents(out));
-        EXPECT_EQ(finished(m->stage1.msgCtx.digests2, kSha256), sha256(dir.path(), encapContentInfo(dir.file("archived.p7"))))
+        EXPECT_EQ(finishedDigest(m->stage1.msgCtx.digests2, kSha256), digest("SHA256", encapContentInfo(dir.file("archived.p7"))))
             << size;
         EXPECT_TRUE(opensslVerifiesAll(dir.path(), contents(out), content)) << size;
     }
@@ -633,20 +601,8 @@ TEST(MessageUpdate, SignerAddedToOpensslSmime) {
 
 // ---- signature timestamps ----
 
-class UpdateTimestamps : public testing::Test {
+class UpdateTimestamps : public TsaSuite {
 protected:
-    static void SetUpTestSuite() { tsa = new TsaPeers; }
-    static void TearDownTestSuite() {
-        delete tsa;
-        tsa = nullptr;
-    }
-    static std::vector<ServerEntry> servers() {
-        ServerEntry entry;
-        entry.name = "tsa";
-        entry.type = 3;
-        entry.url = tsa->url("/ts");
-        return {entry};
-    }
     // Per signer of `message` (DER): its signature value and its timestamp tokens.
     struct Signer {
         Bytes signature;
@@ -681,17 +637,11 @@ protected:
     // `openssl ts -verify` of the token over the SHA-256 of the signature value.
     static bool tokenVerifies(const TempDir &dir, const Signer &signer) {
         if (signer.tokens.size() != 1) return false;
-        writeFile(dir.file("token.der"), signer.tokens[0]);
-        const CommandResult r = runCommand({"openssl", "ts", "-verify", "-token_in", "-in", dir.file("token.der").string(),
-                                            "-digest", toHex(sha256(dir.path(), signer.signature)), "-CAfile",
-                                            tsa->file("ca.pem"), "-untrusted", tsa->file("tsa.pem")});
+        const CommandResult r = opensslTokenVerify(dir, signer.tokens[0], signer.signature);
         EXPECT_TRUE(r.ok()) << r.out << r.err;
         return r.ok() && r.out.find("Verification: OK") != std::string::npos;
     }
-    static TsaPeers *tsa;
 };
-
-TsaPeers *UpdateTimestamps::tsa = nullptr;
 
 // Alone, MSG_ADD_TIME_STAMP gives every signer of an openssl-made signature
 // one token over its value; with MSG_SIGN only the added signer gets one.
@@ -702,7 +652,7 @@ TEST_F(UpdateTimestamps, OpensslDerSignature) {
     TempDir dir;
     const Bytes content = pattern(7000);
     for (int mode : {MSG_ADD_TIME_STAMP, MSG_SIGN | MSG_ADD_TIME_STAMP}) {
-        Engine engine(servers());
+        Engine engine(tsaServers());
         const Updated run = update(engine, mode, peers.sign("ts", content, {"-nodetach", "-stream"}));
         ASSERT_EQ(run.finish, 0) << mode;
         EXPECT_TRUE(opensslVerifiesAll(dir.path(), run.output, content)) << mode;
@@ -723,7 +673,7 @@ TEST_F(UpdateTimestamps, OpensslSmimeSignature) {
     TempDir dir;
     const std::string content = "Content-Type: text/plain\r\n\r\nZnakowany czasem\r\n";
     const std::string message = smimeSign("ts-clear", content, false, "sha256");
-    Engine engine(servers());
+    Engine engine(tsaServers());
     auto m = engine.message(true);
     MemFile in, out;
     load(in, Bytes(message.begin(), message.end()));
@@ -787,7 +737,7 @@ TEST_F(UpdateTimestamps, EngineTimestampsSignedFiles) {
         {"smime", Bytes(smime.begin(), smime.end())},
     };
     for (const auto &row : rows) {
-        Engine engine(servers());
+        Engine engine(tsaServers());
         const Stamped s = timeStamp(engine, row.message);
         ASSERT_EQ(s.result, 0) << row.name;
         Bytes signedData = s.output;
@@ -824,27 +774,27 @@ TEST_F(UpdateTimestamps, EngineRefusals) {
                 "z.writestr('mimetype', 'application/vnd.etsi.asic-s+zip')\nz.writestr('a.txt', 'x')\nz.close()",
                 peers.file("container.zip").string()});
     {
-        Engine engine(servers());
+        Engine engine(tsaServers());
         EXPECT_EQ(timeStamp(engine, readFileBytes(peers.file("enveloped.p7"))).result, EORV_INV_ORV_MSG);
     }
     {
-        Engine engine(servers());
+        Engine engine(tsaServers());
         EXPECT_EQ(timeStamp(engine, readFileBytes(peers.file("container.zip"))).result, EORV_NOT_IMPL_FORMAT);
     }
     const Bytes signedData = peers.sign("engine-refused", pattern(10), {"-nodetach"});
     {
         // Signed requests need the context's signing key, unless a second context serves the timestamps.
-        Engine engine(servers());
+        Engine engine(tsaServers());
         engine.ctx.cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 1, true);
         EXPECT_EQ(timeStamp(engine, signedData).result, EORV_SKEYS_NOT_PRES);
-        Engine serving(servers());
+        Engine serving(tsaServers());
         OpensslTokenCheck check(tsa->file("ca.pem"));
         setTimeStampSignatureCheck(&check);
         EXPECT_EQ(timeStamp(engine, signedData, &serving.ctx).result, 0);
         setTimeStampSignatureCheck(nullptr);
     }
     {
-        Engine engine(servers());
+        Engine engine(tsaServers());
         engine.ctx.keyManager.flags &= ~KeyManager::FLAG_CONFIGURATION;
         EXPECT_EQ(timeStamp(engine, signedData).result, EORV_CONF_NOT_PRES);
     }

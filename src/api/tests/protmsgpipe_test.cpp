@@ -28,8 +28,10 @@
 #include "src/mime/protmsgpipe_support.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
+#include "src/src/tests/msg_fixture.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
+#include "testsupport/openssl_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -53,37 +55,10 @@ Bytes pattern(std::size_t length) {
     return data;
 }
 
-Bytes contents(MemFile &file) {
-    const std::int32_t size = file.GetSize();
-    return size > 0 ? Bytes(file.GetPointer(0), file.GetPointer(0) + size) : Bytes();
-}
-
 Bytes concat(Bytes a, const Bytes &b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-
-// `openssl dgst -<name>` of `data`.
-Bytes opensslDigest(const fs::path &dir, const std::string &name, const Bytes &data) {
-    writeFile(dir / "dgst.in", data);
-    runChecked({"openssl", "dgst", "-" + name, "-binary", "-out", (dir / "dgst.out").string(),
-                (dir / "dgst.in").string()});
-    return readFileBytes(dir / "dgst.out");
-}
-
-Bytes finished(MessageDigestCtxList &list, int algorithm) {
-    MessageDigestCtx *digest = list.find(algorithm);
-    if (!digest) return {};
-    digest->finish();
-    std::string value;
-    EXPECT_TRUE(digest->result(value));
-    return Bytes(value.begin(), value.end());
-}
-
-struct KeyPair {
-    OpensslCert cert;
-    Bytes keyDer;  // traditional DER of the private key
-};
 
 // Keys and certificates of the tests and the openssl messages over them, made once.
 class Peers {
@@ -98,8 +73,8 @@ public:
     // The test certificates share issuer and serial: a message to which the
     // engine adds a signer is signed by openssl with the engine's key.
     Bytes sign(const Bytes &content, const std::vector<std::string> &options = {},
-               const KeyPair *signer = nullptr) const {
-        const KeyPair &by = signer ? *signer : rsa;
+               const OpensslKeyPair *signer = nullptr) const {
+        const OpensslKeyPair &by = signer ? *signer : rsa;
         writeFile(file("sign.in"), content);
         std::vector<std::string> argv{"openssl", "cms",  "-sign", "-binary", "-nodetach", "-md", "sha256",
                                       "-in",     file("sign.in").string(), "-signer", by.cert.certPem.string(),
@@ -111,7 +86,7 @@ public:
     }
     // `openssl cms -encrypt` of `content` for `recipient`, DER output.
     // EC recipients with a SHA-256 key derivation.
-    Bytes encrypt(const Bytes &content, const KeyPair &recipient, const std::string &cipher) const {
+    Bytes encrypt(const Bytes &content, const OpensslKeyPair &recipient, const std::string &cipher) const {
         writeFile(file("enc.in"), content);
         std::vector<std::string> argv{"openssl",  "cms", "-encrypt", "-binary", "-" + cipher, "-in",
                                       file("enc.in").string(), "-outform", "DER", "-out", file("enc.p7").string(),
@@ -123,46 +98,34 @@ public:
 
     TempDir dir;
     // pss: an RSASSA-PSS key whose parameters name SHA-384.
-    KeyPair rsa, ec, pss;
+    OpensslKeyPair rsa, ec, pss;
 
 private:
     Peers() {
-        rsa = make("rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}, "rsa");
-        ec = make("ec", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}, "ec");
-        pss = make("pss",
-                   {"RSA-PSS", "-pkeyopt", "rsa_keygen_bits:2048", "-pkeyopt", "rsa_pss_keygen_md:sha384", "-pkeyopt",
-                    "rsa_pss_keygen_mgf1_md:sha384", "-pkeyopt", "rsa_pss_keygen_saltlen:48"},
-                   "rsa");
-    }
-    KeyPair make(const std::string &name, const std::vector<std::string> &algorithm, const std::string &tool) {
-        KeyPair pair;
-        pair.cert = opensslSelfSigned(dir.path(), name, opensslGenKey(dir.path(), name, algorithm), {});
-        std::vector<std::string> argv{"openssl", tool, "-in", pair.cert.keyPem.string(), "-outform", "DER",
-                                      "-out", file(name + ".der").string()};
-        if (tool == "rsa") argv.push_back("-traditional");
-        runChecked(argv);
-        pair.keyDer = readFileBytes(file(name + ".der"));
-        return pair;
+        rsa = opensslKeyPair(dir.path(), "rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}, "rsa");
+        ec = opensslKeyPair(dir.path(), "ec", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}, "ec");
+        pss = opensslKeyPair(dir.path(), "pss",
+                             {"RSA-PSS", "-pkeyopt", "rsa_keygen_bits:2048", "-pkeyopt", "rsa_pss_keygen_md:sha384",
+                              "-pkeyopt", "rsa_pss_keygen_mgf1_md:sha384", "-pkeyopt", "rsa_pss_keygen_saltlen:48"},
+                             "rsa");
     }
 };
 
 // An engine context on a key file: signing with the RSA key, decrypting
 // with the RSA or the EC key.
 struct Engine {
-    explicit Engine(bool ecDecryption = false, const KeyPair *signer = nullptr) {
-        EXPECT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
-        ctx.keyManager.setContext(&ctx);
+    explicit Engine(bool ecDecryption = false, const OpensslKeyPair *signer = nullptr) {
+        bindKeyFileContext(ctx);
         KeyManager &km = ctx.keyManager;
-        EXPECT_EQ(km.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
         const Peers &peers = Peers::get();
         // Authenticated for signing and decryption, the decryption key held.
         ctx.keyUsage = 1 | 2 | 4 | 8;
         km.flags |= KeyManager::FLAG_DECRYPT_KEY;
-        const KeyPair &signing = signer ? *signer : peers.rsa;
-        km.sgnCert = certificate(signing);
+        const OpensslKeyPair &signing = signer ? *signer : peers.rsa;
+        km.sgnCert = engineCertificate(signing.cert.der);
         EXPECT_GT(km.rsaSignKey.readFrom(signing.keyDer.data(), static_cast<int>(signing.keyDer.size()), 0), 0);
         if (ecDecryption) {
-            km.encCert = certificate(peers.ec);
+            km.encCert = engineCertificate(peers.ec.cert.der);
             km.ecDecryptKey = std::make_shared<ECPrivateKey>();
             EXPECT_GT(km.ecDecryptKey->readFrom(peers.ec.keyDer.data(), static_cast<int>(peers.ec.keyDer.size()), 0),
                       0);
@@ -171,11 +134,6 @@ struct Engine {
             EXPECT_GT(km.rsaDecryptKey.readFrom(peers.rsa.keyDer.data(), static_cast<int>(peers.rsa.keyDer.size()), 0),
                       0);
         }
-    }
-    static std::shared_ptr<SignedCertificate> certificate(const KeyPair &pair) {
-        auto c = std::make_shared<SignedCertificate>();
-        EXPECT_GT(c->readFrom(pair.cert.der.data(), static_cast<int>(pair.cert.der.size()), 0), 0);
-        return c;
     }
     // A message context writing or reading CMS itself.
     std::unique_ptr<SMIMEctx> message() {
@@ -234,11 +192,6 @@ Bytes withDigestAlgorithms(const Bytes &message, const std::vector<const char *>
 
 const std::size_t kChunks[] = {1, 4096, 65535, 65536, 65537};
 
-std::string reportText(ORVctx &ctx) {
-    const Bytes report = contents(ctx.reportBuffer);
-    return std::string(report.begin(), report.end());
-}
-
 // `openssl cms -verify` of a DER message: the content it recovers, or
 // nothing when it refuses.
 bool opensslVerifies(const fs::path &dir, const Bytes &message, Bytes &content) {
@@ -293,8 +246,8 @@ int protect(SMIMEctx &msg, int mode, const Bytes &content, int pieces, MemFile &
 TEST(PipeRead, VerifiedContentAndDigestsAgreeInEveryChunking) {
     const Peers &peers = Peers::get();
     const Bytes content = pattern(70000);
-    const Bytes sha256 = opensslDigest(peers.dir.path(), "sha256", content);
-    const Bytes sha1 = opensslDigest(peers.dir.path(), "sha1", content);
+    const Bytes sha256 = digest("sha256", content);
+    const Bytes sha1 = digest("sha1", content);
     const struct {
         const char *name;
         Bytes message;
@@ -312,8 +265,8 @@ TEST(PipeRead, VerifiedContentAndDigestsAgreeInEveryChunking) {
             ASSERT_EQ(run.finish, 0);
             EXPECT_TRUE(run.output == content);
             EXPECT_EQ(msg->stage1.msgCtx.digests.algorithms(), (std::vector<std::int32_t>{kSha256, kSha1}));
-            EXPECT_EQ(toHex(finished(msg->stage1.msgCtx.digests, kSha256)), toHex(sha256));
-            EXPECT_EQ(toHex(finished(msg->stage1.msgCtx.digests, kSha1)), toHex(sha1));
+            EXPECT_EQ(toHex(finishedDigest(msg->stage1.msgCtx.digests, kSha256)), toHex(sha256));
+            EXPECT_EQ(toHex(finishedDigest(msg->stage1.msgCtx.digests, kSha1)), toHex(sha1));
         }
     }
 }
@@ -386,7 +339,7 @@ TEST(PipeRead, DigestListsFollowTheSignedData) {
         EXPECT_EQ(digests.algorithms(), c.digests);
         for (const auto &n : names) {
             if (!digests.find(n.number)) continue;
-            EXPECT_EQ(toHex(finished(digests, n.number)), toHex(opensslDigest(peers.dir.path(), n.openssl, content)))
+            EXPECT_EQ(toHex(finishedDigest(digests, n.number)), toHex(digest(n.openssl, content)))
                 << n.openssl;
         }
     }
@@ -401,7 +354,7 @@ TEST(PipeRead, EmptyContentIsDigested) {
     ASSERT_EQ(run.step, 0);
     ASSERT_EQ(run.finish, 0);
     EXPECT_TRUE(run.output.empty());
-    EXPECT_EQ(toHex(finished(msg->stage1.msgCtx.digests, kSha256)),
+    EXPECT_EQ(toHex(finishedDigest(msg->stage1.msgCtx.digests, kSha256)),
               "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
@@ -552,7 +505,6 @@ TEST(PipeCreate, EncryptedContentStreamsIntoTheEnvelopedData) {
 
 // The message API's road: no CMS written, the key manager only digests.
 TEST(PipeCreate, WithoutCmsModeOnlyTheDigestsRun) {
-    const Peers &peers = Peers::get();
     const Bytes content = pattern(10000);
     Engine engine;
     auto msg = engine.message();
@@ -568,8 +520,8 @@ TEST(PipeCreate, WithoutCmsModeOnlyTheDigestsRun) {
     ASSERT_EQ(msg->stage1.stepCreate(&in, &out), 0);
     ASSERT_EQ(msg->stage1.finishCreate(&out), 0);
     EXPECT_TRUE(contents(out) == content);
-    EXPECT_EQ(toHex(finished(msg->stage1.msgCtx.digests, kSha256)),
-              toHex(opensslDigest(peers.dir.path(), "sha256", content)));
+    EXPECT_EQ(toHex(finishedDigest(msg->stage1.msgCtx.digests, kSha256)),
+              toHex(digest("sha256", content)));
 }
 
 // Key-manager answers outside the table are assertions naming the stage.
@@ -702,7 +654,7 @@ TEST(PipeUpdate, FormDigestsFollowTheExistingSignedData) {
         EXPECT_TRUE(msg->stage1.digestsReady);
         MessageDigestCtxList &digests = msg->stage1.msgCtx.digests;
         EXPECT_EQ(digests.algorithms(), c.digests);
-        EXPECT_EQ(toHex(finished(digests, kSha256)), toHex(opensslDigest(peers.dir.path(), "sha256", content)));
+        EXPECT_EQ(toHex(finishedDigest(digests, kSha256)), toHex(digest("sha256", content)));
         // The existing message's digest algorithms are merged into the new one.
         std::vector<std::int32_t> merged, expected = c.digests;
         EXPECT_TRUE(protmsgpipe::appendDigestHashes(msg->signedMsg.content.inner, merged));
@@ -773,8 +725,8 @@ TEST(PipeChain, DecryptedSignedDataIsVerifiedByTheSecondStage) {
         ASSERT_EQ(msg->stage2.finishRead(&out), 0);
         EXPECT_TRUE(msg->stage2.ended);
         EXPECT_TRUE(contents(out) == content);
-        EXPECT_EQ(toHex(finished(msg->stage2.msgCtx.digests, kSha256)),
-                  toHex(opensslDigest(peers.dir.path(), "sha256", content)));
+        EXPECT_EQ(toHex(finishedDigest(msg->stage2.msgCtx.digests, kSha256)),
+                  toHex(digest("sha256", content)));
     }
 }
 

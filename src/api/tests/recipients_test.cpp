@@ -4,7 +4,6 @@
 // through the reading stage, the recipients skipped or refused, the content
 // parameters and originator keys refused, and the search in a written stream.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,6 +30,8 @@
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/sgcrtdsc.h"
+#include "src/src/tests/msg_fixture.h"
+#include "src/src/tests/tirva_simulator.h"
 #include "src/src/trvlib.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
@@ -97,15 +98,9 @@ struct Pki {
         runChecked({"openssl", "x509", "-in", id.cert.certPem.string(), "-outform", "DER", "-out",
                     dir.file(name + ".der").string()});
         id.cert.der = readFileBytes(dir.file(name + ".der"));
-        if (kind != "DSA") {
-            std::vector<std::string> argv{"openssl", kind == "RSA" ? "rsa" : "ec", "-in", id.cert.keyPem.string(),
-                                          "-outform", "DER", "-out", dir.file(name + ".key.der").string()};
-            if (kind == "RSA") argv.push_back("-traditional");
-            runChecked(argv);
-            id.privateDer = readFileBytes(dir.file(name + ".key.der"));
-        }
-        id.certificate = std::make_shared<SignedCertificate>();
-        EXPECT_EQ(id.certificate->readFrom(id.cert.der, 0), static_cast<int>(id.cert.der.size()));
+        if (kind != "DSA")
+            id.privateDer = opensslPrivateKeyDer(id.cert.keyPem, kind == "RSA" ? "rsa" : "ec", dir.file(name + ".key.der"));
+        id.certificate = engineCertificate(id.cert.der);
         return id;
     }
     TempDir dir;
@@ -121,11 +116,6 @@ Bytes concat(const std::vector<const Identity *> &ids) {
     }
     out.insert(out.end(), {0, 0});
     return out;
-}
-
-Bytes memBytes(MemFile &file) {
-    const std::int32_t size = file.GetSize();
-    return size > 0 ? Bytes(file.GetPointer(0), file.GetPointer(0) + size) : Bytes();
 }
 
 class RecipientsTest : public testing::Test {
@@ -154,7 +144,7 @@ protected:
     KeyManager &km() { return ctx->keyManager; }
     std::string report() {
         MemFile &buffer = ctx->reportBuffer;
-        const Bytes bytes = memBytes(buffer);
+        const Bytes bytes = contents(buffer);
         return std::string(bytes.begin(), bytes.end());
     }
 
@@ -202,7 +192,7 @@ protected:
         if (const int r = message.processInit(mode, &out); r > 10) return r;
         if (const int r = message.processStep(&in, &out); r > 10) return r;
         if (const int r = message.processFinish(&out); r > 10) return r;
-        der = memBytes(out);
+        der = contents(out);
         return 0;
     }
 
@@ -240,7 +230,7 @@ protected:
         if (const int r = message.stage1.initRead(&message, MSG_DECRYPT, &message.envelopedMsg); r > 10) return r;
         if (const int r = message.stage1.stepRead(&in, &out, true); r > 10) return r;
         if (const int r = message.stage1.finishRead(&out); r > 10) return r;
-        const Bytes plain = memBytes(out);
+        const Bytes plain = contents(out);
         content.assign(plain.begin(), plain.end());
         return 0;
     }
@@ -506,20 +496,6 @@ TEST_F(ParametersTest, OriginatorKeyOffTheCurveOrAtInfinity) {
     EXPECT_EQ(decryptKey(*read), 0) << report();
     EXPECT_NE(km().peerEcPublicKey, nullptr);
 }
-
-// The simulated Tirva device: its settings and a reset.
-struct TirvaSimulator {
-    TirvaSimulator() {
-        EXPECT_EQ(loadTirvaLibrary(TRVSIM_LIBRARY), 0);
-        void *handle = dlopen(TRVSIM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
-        set = reinterpret_cast<void (*)(const char *, std::int32_t)>(dlsym(handle, "trvsimSet"));
-        count = reinterpret_cast<std::int32_t (*)(const char *)>(dlsym(handle, "trvsimCount"));
-        reinterpret_cast<void (*)()>(dlsym(handle, "trvsimReset"))();
-        dlclose(handle);
-    }
-    void (*set)(const char *, std::int32_t) = nullptr;
-    std::int32_t (*count)(const char *) = nullptr;
-};
 
 TEST_F(ParametersTest, TirvaDeviceKeysReplaceThePlaceholders) {
     TirvaSimulator sim;

@@ -27,7 +27,9 @@
 #include "src/api/smimectx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/sgcrtdsc.h"
+#include "src/src/tests/msg_fixture.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/hex.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -36,7 +38,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using orvalis::test::Bytes;
+using orvalis::test::contents;
+using orvalis::test::finishedDigest;
 using orvalis::test::readFileBytes;
+using orvalis::test::toHex;
 using orvalis::test::runChecked;
 using orvalis::test::runCommand;
 using orvalis::test::TempDir;
@@ -48,11 +53,6 @@ Bytes pattern(std::size_t length) {
     Bytes data(length);
     for (std::size_t i = 0; i < length; ++i) data[i] = static_cast<std::uint8_t>(i * 13 + 5);
     return data;
-}
-
-Bytes contents(MemFile &file) {
-    const std::int32_t size = file.GetSize();
-    return size > 0 ? Bytes(file.GetPointer(0), file.GetPointer(0) + size) : Bytes();
 }
 
 std::string textOf(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -72,11 +72,8 @@ struct Signer {
         keyPem = orvalis::test::opensslGenKey(dir.path(), "signer", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"});
         cert = orvalis::test::opensslSelfSigned(dir.path(), "signer-cert", keyPem, {});
         certPem = cert.certPem;
-        certificate = std::make_shared<SignedCertificate>();
-        EXPECT_GT(certificate->readFrom(cert.der.data(), static_cast<int>(cert.der.size()), 0), 0);
-        const fs::path der = dir.file("signer.der");
-        runChecked({"openssl", "rsa", "-in", keyPem.string(), "-outform", "DER", "-traditional", "-out", der.string()});
-        privateDer = readFileBytes(der);
+        certificate = orvalis::test::engineCertificate(cert.der);
+        privateDer = orvalis::test::opensslPrivateKeyDer(keyPem, "rsa", dir.file("signer.der"));
     }
     TempDir dir;
     fs::path keyPem;
@@ -95,16 +92,11 @@ Signer &signer() {
 // permission granted.
 struct SigningContext {
     SigningContext() {
-        EXPECT_EQ(ctx.cfgManager.setContext(&ctx), 0);
-        EXPECT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
-        ctx.keyManager.setContext(&ctx);
+        orvalis::test::bindKeyFileContext(ctx);
         ctx.certManager.attachContext(&ctx);
         ctx.revManager.setContext(&ctx);
-        EXPECT_EQ(ctx.keyManager.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
         Signer &s = signer();
-        ctx.keyManager.sgnCert = s.certificate;
-        ctx.keyManager.encCert = s.certificate;
-        EXPECT_GT(ctx.keyManager.rsaSignKey.readFrom(s.privateDer.data(), static_cast<int>(s.privateDer.size()), 0), 0);
+        orvalis::test::holdRsaSigningKey(ctx.keyManager, s.certificate, s.privateDer);
         ctx.userCertificate = std::make_unique<SignedCertificate>(*s.certificate);
         ctx.initialised = 1;
         ctx.keyUsage = 0xF;
@@ -182,16 +174,6 @@ std::vector<std::string> mimeParts(const Bytes &message) {
     return lines;
 }
 
-std::string hexOf(const Bytes &bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
 // One message written by a context in cmsMode.
 struct Written {
     int init = -1, step = -1, finish = -1;
@@ -237,7 +219,7 @@ TEST(MessageContextOutput, OpaqueSignedInnerHeaderNames) {
         const std::vector<std::string> inner = mimeParts(v.out);
         ASSERT_EQ(inner.size(), 1u);
         EXPECT_EQ(inner[0], std::string("application/octet-stream|") + row.expected + "|" + row.expected +
-                                "|binary|" + hexOf(content));
+                                "|binary|" + toHex(content));
     }
     c.ctx.currentFileName = nullptr;
 }
@@ -267,7 +249,7 @@ TEST(MessageContextOutput, InnerHeaderSuppressedOrPlain) {
     ASSERT_TRUE(v.ok) << v.err;
     const std::vector<std::string> inner = mimeParts(v.out);
     ASSERT_EQ(inner.size(), 1u);
-    EXPECT_EQ(inner[0], "text/plain|||binary|" + hexOf(content));
+    EXPECT_EQ(inner[0], "text/plain|||binary|" + toHex(content));
 }
 
 TEST(MessageContextOutput, Base64InnerEntityAcrossPasses) {
@@ -283,7 +265,7 @@ TEST(MessageContextOutput, Base64InnerEntityAcrossPasses) {
         ASSERT_TRUE(v.ok) << size << v.err;
         const std::vector<std::string> inner = mimeParts(v.out);
         ASSERT_EQ(inner.size(), 1u);
-        EXPECT_EQ(inner[0], "application/octet-stream|Orvalis message|Orvalis message|base64|" + hexOf(content))
+        EXPECT_EQ(inner[0], "application/octet-stream|Orvalis message|Orvalis message|base64|" + toHex(content))
             << size;
     }
 }
@@ -306,7 +288,7 @@ TEST(MessageContextOutput, MultipartSignedDetachesTheSignature) {
         ASSERT_EQ(parts.size(), 3u);
         EXPECT_EQ(parts[0].substr(0, parts[0].find('|')), "multipart/signed");
         EXPECT_EQ(parts[2].substr(0, parts[2].find('|')), "application/x-pkcs7-signature");
-        EXPECT_EQ(parts[1].substr(parts[1].rfind('|') + 1), hexOf(content));
+        EXPECT_EQ(parts[1].substr(parts[1].rfind('|') + 1), toHex(content));
         // The signed part and the signature part as the delimiters cut them.
         const std::string delimiter = "--" + boundary + "\r\n";
         const std::size_t signedStart = text.find(delimiter) + delimiter.size();
@@ -452,7 +434,7 @@ TEST(MessageContextOutput, SignThenEncrypt) {
         ASSERT_TRUE(v.ok) << multipart << v.err;
         const std::vector<std::string> inner = mimeParts(v.out);
         ASSERT_EQ(inner.size(), 1u);
-        EXPECT_EQ(inner[0], "application/octet-stream|Orvalis message|Orvalis message|base64|" + hexOf(content));
+        EXPECT_EQ(inner[0], "application/octet-stream|Orvalis message|Orvalis message|base64|" + toHex(content));
     }
 }
 
@@ -481,7 +463,7 @@ TEST(MessageContextOutput, EncryptOnlyInnerHeaderAndOption20) {
         } else {
             const std::vector<std::string> inner = mimeParts(d.out);
             ASSERT_EQ(inner.size(), 1u);
-            EXPECT_EQ(inner[0], "application/octet-stream|Orvalis message|Orvalis message|binary|" + hexOf(content));
+            EXPECT_EQ(inner[0], "application/octet-stream|Orvalis message|Orvalis message|binary|" + toHex(content));
         }
     }
 }
@@ -507,8 +489,8 @@ TEST(MessageContextOutput, EncapsulatedCiphertextReachesTheOutput) {
     ASSERT_EQ(m.processFinish(&out), 0);
     TempDir dir;
     writeFile(dir.file("plain"), content);
-    runChecked({"openssl", "enc", "-aes-128-cbc", "-K", hexOf(Bytes(state.sessionKey, state.sessionKey + 16)), "-iv",
-                hexOf(Bytes(state.iv, state.iv + 16)), "-in", dir.file("plain").string(), "-out",
+    runChecked({"openssl", "enc", "-aes-128-cbc", "-K", toHex(Bytes(state.sessionKey, state.sessionKey + 16)), "-iv",
+                toHex(Bytes(state.iv, state.iv + 16)), "-in", dir.file("plain").string(), "-out",
                 dir.file("cipher").string()});
     const Bytes expected = readFileBytes(dir.file("cipher"));
     EXPECT_EQ(contents(out), expected);
@@ -736,16 +718,6 @@ TEST(MessageApi, BareSignatureIsWrittenAlone) {
     EXPECT_TRUE(r.ok()) << r.out << r.err;
 }
 
-// A finished digest of `list`, empty when the list lacks it.
-Bytes digestOf(MessageDigestCtxList &list, int algorithm) {
-    MessageDigestCtx *digest = list.find(algorithm);
-    if (!digest) return {};
-    digest->finish();
-    std::string value;
-    EXPECT_TRUE(digest->result(value));
-    return Bytes(value.begin(), value.end());
-}
-
 // Verification streams the data into both digest lists of the state.
 TEST(MessageApi, VerificationDigestsTheStreamedData) {
     SigningContext c;
@@ -766,8 +738,8 @@ TEST(MessageApi, VerificationDigestsTheStreamedData) {
         runChecked({"openssl", "dgst", std::string("-") + name, "-binary", "-out", dir.file("dgst").string(),
                     dir.file("data").string()});
         const Bytes expected = readFileBytes(dir.file("dgst"));
-        EXPECT_EQ(digestOf(h.m->primaryMsgCtx()->digests, number), expected) << name;
-        EXPECT_EQ(digestOf(h.m->primaryMsgCtx()->digests2, number), expected) << name;
+        EXPECT_EQ(finishedDigest(h.m->primaryMsgCtx()->digests, number), expected) << name;
+        EXPECT_EQ(finishedDigest(h.m->primaryMsgCtx()->digests2, number), expected) << name;
     }
 }
 

@@ -20,6 +20,7 @@
 #include "src/mime/smimemessagereader.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
+#include "src/src/tests/msg_fixture.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/random_data.h"
 #include "testsupport/run_command.h"
@@ -33,12 +34,6 @@ namespace {
 constexpr int kSha256 = 3;
 
 std::string str(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-std::string contents(MemFile &file) {
-    const std::int32_t size = file.GetSize();
-    return size > 0 ? std::string(reinterpret_cast<const char *>(file.GetPointer(0)), static_cast<std::size_t>(size))
-                    : std::string();
-}
 
 // A MIME entity of about `size` bytes: its header and its body.
 struct Entity {
@@ -112,9 +107,7 @@ private:
                                    {"-subj", "/CN=Peer signer"});
         ours = opensslSelfSigned(dir.path(), "ours",
                                  opensslGenKey(dir.path(), "ours", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}), {});
-        runChecked({"openssl", "rsa", "-in", ours.keyPem.string(), "-traditional", "-outform", "DER", "-out",
-                    file("ours.der").string()});
-        ourKeyDer = readFileBytes(file("ours.der"));
+        ourKeyDer = opensslPrivateKeyDer(ours.keyPem, "rsa", file("ours.der"));
     }
 };
 
@@ -123,16 +116,10 @@ std::string sha256(const std::string &data) { return runChecked({"openssl", "dgs
 // An engine context whose key file holds our key and certificate for signing and decryption.
 struct Engine {
     Engine() {
-        EXPECT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
-        ctx.keyManager.setContext(&ctx);
-        KeyManager &km = ctx.keyManager;
-        EXPECT_EQ(km.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
+        bindKeyFileContext(ctx);
         const Peers &peers = Peers::get();
-        auto certificate = std::make_shared<SignedCertificate>();
-        EXPECT_GT(certificate->readFrom(peers.ours.der.data(), static_cast<int>(peers.ours.der.size()), 0), 0);
-        km.sgnCert = certificate;
-        km.encCert = certificate;
-        EXPECT_GT(km.rsaSignKey.readFrom(peers.ourKeyDer.data(), static_cast<int>(peers.ourKeyDer.size()), 0), 0);
+        KeyManager &km = ctx.keyManager;
+        holdRsaSigningKey(km, engineCertificate(peers.ours.der), peers.ourKeyDer);
         km.flags |= KeyManager::FLAG_SIGN_KEY | KeyManager::FLAG_SIGN_CERT | KeyManager::FLAG_DECRYPT_KEY |
                     KeyManager::FLAG_DECRYPT_CERT | KeyManager::FLAG_CONFIGURATION;
     }
@@ -143,10 +130,6 @@ struct Engine {
         m->cmsMode = true;
         m->rawCms = false;
         return m;
-    }
-    std::string report() {
-        MemFile &buffer = ctx.reportBuffer;
-        return contents(buffer);
     }
     ORVctx ctx;
 };
@@ -178,7 +161,7 @@ Decoded decode(Engine &engine, const std::string &message, const std::vector<std
         d.result = m->decodeStep(&in, &out);
     }
     if (d.result == 0) d.result = m->decodeFinish(&out);
-    d.output = contents(out);
+    d.output = str(contents(out));
     d.mode = m->mode;
     if (MessageDigestCtx *digest = m->stage2.msgCtx.digests.find(kSha256)) {
         digest->finish();
@@ -297,7 +280,7 @@ TEST(SmimeReader, RefusalsOfTheReader) {
         Engine engine;
         const Decoded d = decode(engine, signedOpaque, {0, signedOpaque.size()}, true);
         EXPECT_EQ(d.result, EORV_INV_WRK_MODE);
-        EXPECT_NE(engine.report().find("Aktywna jest opcja 'TYLKO DESZYFRUJ' podczas gdy wiadomość nie jest zaszyfrowana"),
+        EXPECT_NE(reportText(engine.ctx).find("Aktywna jest opcja 'TYLKO DESZYFRUJ' podczas gdy wiadomość nie jest zaszyfrowana"),
                   std::string::npos);
     }
     {
@@ -380,7 +363,7 @@ Added addSignature(Engine &engine, const std::string &message) {
     a.init = m->updateInit(MSG_SIGN, &out);
     if (a.init == 0) a.step = m->updateStep(&in, &out);
     if (a.step == 0) a.finish = m->updateFinish(&out);
-    a.output = contents(out);
+    a.output = str(contents(out));
     return a;
 }
 

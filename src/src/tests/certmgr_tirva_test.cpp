@@ -2,7 +2,6 @@
 // simulator library: the first certificate as a self-signed CA's, the
 // others against the device's CA keys in RAM, and the device's refusals.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +11,7 @@
 #include "src/api/siginfo.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
+#include "src/src/tests/tirva_simulator.h"
 #include "src/src/trvlib.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
@@ -22,30 +22,6 @@ using namespace orvalis::test;
 namespace {
 
 constexpr std::uint32_t kSequence = 7;
-
-// The simulator's controls.
-struct Simulator {
-    Simulator() {
-        EXPECT_EQ(loadTirvaLibrary(TRVSIM_LIBRARY), 0);
-        void *handle = dlopen(TRVSIM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
-        set = reinterpret_cast<void (*)(const char *, std::int32_t)>(dlsym(handle, "trvsimSet"));
-        count = reinterpret_cast<std::int32_t (*)(const char *)>(dlsym(handle, "trvsimCount"));
-        data = reinterpret_cast<std::int32_t (*)(const char *, std::uint8_t *, std::int32_t)>(
-            dlsym(handle, "trvsimData"));
-        reset = reinterpret_cast<void (*)()>(dlsym(handle, "trvsimReset"));
-        reset();
-        dlclose(handle);
-    }
-    Bytes kept(const char *name) const {
-        Bytes out(static_cast<std::size_t>(data(name, nullptr, 0)));
-        data(name, out.data(), static_cast<std::int32_t>(out.size()));
-        return out;
-    }
-    void (*set)(const char *, std::int32_t) = nullptr;
-    std::int32_t (*count)(const char *) = nullptr;
-    std::int32_t (*data)(const char *, std::uint8_t *, std::int32_t) = nullptr;
-    void (*reset)() = nullptr;
-};
 
 struct Context {
     explicit Context(int profileType) {
@@ -63,7 +39,7 @@ void append(CertificatePath &path, const OpensslCert &cert) {
 }
 
 TEST(TirvaPathCheck, ModesDeviceAnswersAndKeyLength) {
-    Simulator sim;
+    TirvaSimulator sim;
     TempDir dir;
     const OpensslCert ca = opensslSelfSigned(
         dir.path(), "ca", opensslGenKey(dir.path(), "ca", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}), {});

@@ -19,7 +19,10 @@
 #include "src/api/orvpin.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
+#include "src/src/tests/msg_fixture.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/hex.h"
+#include "testsupport/openssl_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -38,34 +41,11 @@ Bytes pattern(std::size_t length) {
     return data;
 }
 
-std::string hexOf(const Bytes &bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
-Bytes contents(MemFile &file) {
-    const std::int32_t size = file.GetSize();
-    return size > 0 ? Bytes(file.GetPointer(0), file.GetPointer(0) + size) : Bytes();
-}
-
-// The digest openssl computes over `data` ("sha256").
-Bytes opensslDigest(const fs::path &dir, const std::string &name, const Bytes &data) {
-    writeFile(dir / "dgst.in", data);
-    const std::string out = runChecked({"openssl", "dgst", "-" + name, "-binary", "-out", (dir / "dgst.out").string(),
-                                        (dir / "dgst.in").string()});
-    return readFileBytes(dir / "dgst.out");
-}
-
 // `openssl enc` of `data` with the cipher, key and IV (hex), either way.
 Bytes opensslEnc(const fs::path &dir, const std::string &cipher, const Bytes &key, const Bytes &iv, const Bytes &data,
                  bool decrypt) {
     writeFile(dir / "enc.in", data);
-    std::vector<std::string> argv{"openssl", "enc", "-" + cipher, "-K", hexOf(key), "-iv", hexOf(iv),
+    std::vector<std::string> argv{"openssl", "enc", "-" + cipher, "-K", toHex(key), "-iv", toHex(iv),
                                   "-in", (dir / "enc.in").string(), "-out", (dir / "enc.out").string()};
     if (decrypt) argv.push_back("-d");
     runChecked(argv);
@@ -141,23 +121,14 @@ private:
     }
     void finish(Keys &keys, const std::string &name, const std::string &tool) {
         const OpensslCert cert = opensslSelfSigned(dir.path(), name + "-cert", keys.pem, {});
-        keys.certificate = std::make_shared<SignedCertificate>();
-        EXPECT_GT(keys.certificate->readFrom(cert.der.data(), static_cast<int>(cert.der.size()), 0), 0);
-        const fs::path der = dir.path() / (name + ".der");
-        std::vector<std::string> argv{"openssl", tool, "-in", keys.pem.string(), "-outform", "DER", "-out", der.string()};
-        if (tool == "rsa") argv.push_back("-traditional");
-        runChecked(argv);
-        keys.privateDer = readFileBytes(der);
+        keys.certificate = engineCertificate(cert.der);
+        keys.privateDer = opensslPrivateKeyDer(keys.pem, tool, dir.path() / (name + ".der"));
     }
 };
 
 // A key-file context whose signing key and certificate are `keys`.
 struct KeyFileContext {
-    KeyFileContext() {
-        EXPECT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
-        ctx.keyManager.setContext(&ctx);
-        EXPECT_EQ(km().seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
-    }
+    KeyFileContext() { bindKeyFileContext(ctx); }
     explicit KeyFileContext(std::int32_t profileKind) {
         EXPECT_EQ(ctx.cfgManager.setProfile(createProfile(profileKind)), 0);
         ctx.keyManager.setContext(&ctx);
@@ -176,11 +147,7 @@ struct KeyFileContext {
             ASSERT_GT(km().rsaSignKey.readFrom(keys.privateDer.data(), static_cast<int>(keys.privateDer.size()), 0), 0);
         }
     }
-    std::string report() {
-        MemFile &buffer = ctx.reportBuffer;
-        return buffer.GetSize() > 0 ? std::string(reinterpret_cast<const char *>(buffer.GetPointer(0)), buffer.GetSize())
-                                    : std::string();
-    }
+    std::string report() { return reportText(ctx); }
     ORVctx ctx;
 };
 
@@ -229,19 +196,9 @@ Pass runPass(KeyManager &km, MsgProcessCtx &mctx, std::uint32_t mode, const std:
     return pass;
 }
 
-Bytes digestOf(MessageDigestCtxList &list, std::int32_t algorithm) {
-    MessageDigestCtx *digest = list.find(algorithm);
-    if (!digest) return {};
-    digest->finish();
-    std::string value;
-    EXPECT_TRUE(digest->result(value));
-    return Bytes(value.begin(), value.end());
-}
-
 TEST(MessagePass, DigestsAndBlocksAgainstOpenssl) {
     KeyFileContext c;
     c.use(KeyFiles::get().rsa);
-    TempDir dir;
     const std::vector<std::int32_t> algorithms{kSha256, kSha1, kSha256};
     // Size, reads: a full block is followed by an empty read.
     const struct {
@@ -258,8 +215,8 @@ TEST(MessagePass, DigestsAndBlocksAgainstOpenssl) {
         EXPECT_EQ(pass.reads, row.reads) << row.size;
         // Content passes through unchanged; both lists hold each digest once.
         EXPECT_EQ(pass.output, data) << row.size;
-        EXPECT_EQ(digestOf(mctx.digests, kSha256), opensslDigest(dir.path(), "sha256", data)) << row.size;
-        EXPECT_EQ(digestOf(mctx.digests, kSha1), opensslDigest(dir.path(), "sha1", data)) << row.size;
+        EXPECT_EQ(finishedDigest(mctx.digests, kSha256), digest("sha256", data)) << row.size;
+        EXPECT_EQ(finishedDigest(mctx.digests, kSha1), digest("sha1", data)) << row.size;
         EXPECT_NE(mctx.digests2.find(kSha256), nullptr);
         EXPECT_EQ(mctx.digests2.find(kSha256)->byteCount(), 0u);
     }
@@ -267,7 +224,7 @@ TEST(MessagePass, DigestsAndBlocksAgainstOpenssl) {
     MsgProcessCtx md5;
     const Bytes data = pattern(5000);
     ASSERT_EQ(runPass(c.km(), md5, MSG_SIGN | 0x0800, nullptr, data).finish, EKM_OK);
-    EXPECT_EQ(digestOf(md5.digests, 8), opensslDigest(dir.path(), "md5", data));
+    EXPECT_EQ(finishedDigest(md5.digests, 8), digest("md5", data));
     EXPECT_EQ(md5.digests.find(kSha256), nullptr);
 }
 
@@ -275,7 +232,6 @@ TEST(MessagePass, RemainingLimitsTheRead) {
     KeyFileContext c;
     c.use(KeyFiles::get().rsa);
     const std::vector<std::int32_t> algorithms{kSha256};
-    TempDir dir;
     const Bytes data = pattern(9000);
     {
         MsgProcessCtx mctx;
@@ -285,7 +241,7 @@ TEST(MessagePass, RemainingLimitsTheRead) {
         ASSERT_EQ(c.km().processMsgStep(&mctx, &in, nullptr), EKM_OK);
         EXPECT_EQ(in.asked, (std::vector<std::int32_t>{4096, 904}));
         EXPECT_EQ(mctx.remaining, 0);
-        EXPECT_EQ(digestOf(mctx.digests, kSha256), opensslDigest(dir.path(), "sha256", Bytes(data.begin(), data.begin() + 5000)));
+        EXPECT_EQ(finishedDigest(mctx.digests, kSha256), digest("sha256", Bytes(data.begin(), data.begin() + 5000)));
     }
     {
         // Nothing left: one read of 0 bytes.
@@ -397,7 +353,7 @@ TEST(MessagePass, CipherAgainstOpenssl) {
             ASSERT_EQ(sealed.finish, EKM_OK) << cipher.name << " " << size;
             EXPECT_EQ(opensslEnc(dir.path(), cipher.name, keyBytes, iv, sealed.output, true), plain)
                 << cipher.name << " " << size;
-            EXPECT_EQ(digestOf(encrypt.digests, kSha256), opensslDigest(dir.path(), "sha256", plain));
+            EXPECT_EQ(finishedDigest(encrypt.digests, kSha256), digest("sha256", plain));
 
             MsgProcessCtx decrypt;
             prepare(decrypt);
@@ -406,7 +362,7 @@ TEST(MessagePass, CipherAgainstOpenssl) {
             const Pass opened = runPass(c.km(), decrypt, MSG_DECRYPT | MSG_VER_SIGN, &algorithms, cipherText);
             ASSERT_EQ(opened.finish, EKM_OK) << cipher.name << " " << size;
             EXPECT_EQ(opened.output, plain) << cipher.name << " " << size;
-            EXPECT_EQ(digestOf(decrypt.digests, kSha256), opensslDigest(dir.path(), "sha256", plain));
+            EXPECT_EQ(finishedDigest(decrypt.digests, kSha256), digest("sha256", plain));
         }
     }
 }
@@ -442,7 +398,7 @@ TEST(MessagePass, CipherFailures) {
 TEST(MessageSignature, SoftwareKeysVerifiedByOpenssl) {
     KeyFiles &files = KeyFiles::get();
     TempDir dir;
-    const Bytes digest = opensslDigest(dir.path(), "sha256", pattern(100));
+    const Bytes digest = orvalis::test::digest("sha256", pattern(100));
     const struct {
         const char *name;
         const Keys *keys;
@@ -482,11 +438,11 @@ TEST(MessageSignature, RsaPssCertificateAndLengths) {
     std::uint8_t out[512];
     std::int32_t outLen = sizeof out;
     // The certificate enforces SHA-384.
-    const Bytes sha256 = opensslDigest(dir.path(), "sha256", pattern(10));
+    const Bytes sha256 = digest("sha256", pattern(10));
     EXPECT_EQ(c.km().createMsgSignature(&mctx, sha256.data(), 32, out, &outLen, kSha256, certKeyAlg), 59);
     EXPECT_NE(c.report().find("Algorytm skrótu niezgodny z algorytmem wymuszonym w certyfikacie użytkownika"),
               std::string::npos);
-    const Bytes sha384 = opensslDigest(dir.path(), "sha384", pattern(10));
+    const Bytes sha384 = digest("sha384", pattern(10));
     ASSERT_EQ(c.km().createMsgSignature(&mctx, sha384.data(), 48, out, &outLen, kSha384, certKeyAlg), EKM_OK);
     EXPECT_TRUE(opensslVerifies(dir.path(), files.pss384.pem, sha384, Bytes(out, out + outLen),
                                 {"rsa_padding_mode:pss", "rsa_pss_saltlen:48", "digest:sha384"}));
@@ -507,7 +463,7 @@ TEST(RawSignature, RsaAndEcdsaVerifiedByOpenssl) {
     c.use(files.rsa);
     std::uint8_t out[512];
     std::int32_t outLen = sizeof out;
-    const Bytes sha1 = opensslDigest(dir.path(), "sha1", pattern(50));
+    const Bytes sha1 = digest("sha1", pattern(50));
     // A SHA-1 digest wrapped in its DigestInfo.
     ASSERT_EQ(c.km().createRawSignature(MSG_SIGN_SIG_ONLY, sha1.data(), 20, out, &outLen, kSha1), EKM_OK);
     EXPECT_EQ(outLen, 256);
@@ -535,7 +491,7 @@ TEST(RawSignature, RsaAndEcdsaVerifiedByOpenssl) {
 
     KeyFileContext ec;
     ec.use(files.ec);
-    const Bytes sha256 = opensslDigest(dir.path(), "sha256", pattern(50));
+    const Bytes sha256 = digest("sha256", pattern(50));
     outLen = sizeof out;
     ASSERT_EQ(ec.km().createECDSARawSignature(MSG_SIGN_RAW, sha256.data(), 32, out, &outLen, kSha256), EKM_OK);
     EXPECT_TRUE(opensslVerifies(dir.path(), files.ec.pem, sha256, Bytes(out, out + outLen), {"digest:sha256"}));
@@ -552,9 +508,8 @@ TEST(RawSignature, RsaAndEcdsaVerifiedByOpenssl) {
 
 TEST(SignatureCheck, PrimitivesOnOpensslSignatures) {
     KeyFiles &files = KeyFiles::get();
-    TempDir dir;
     const Bytes message = pattern(300);
-    const Bytes digest = opensslDigest(dir.path(), "sha256", message);
+    const Bytes digest = orvalis::test::digest("sha256", message);
 
     SubPubKeyInfo &rsaKey = files.rsa.certificate->tbsCertificate.subjectPublicKeyInfo;
     Bytes rsaSig = opensslSign(files.rsa.pem, "SHA256", message);
@@ -589,7 +544,7 @@ TEST(SignatureCheck, PrimitivesOnOpensslSignatures) {
     EXPECT_EQ(KeyManager::verifyEcdsaSignature(&point, ecSig.data(), static_cast<std::int32_t>(ecSig.size()) - 1,
                                                digest.data(), 32, kSha256),
               EKM_MEM);
-    const Bytes otherDigest = opensslDigest(dir.path(), "sha256", pattern(301));
+    const Bytes otherDigest = orvalis::test::digest("sha256", pattern(301));
     EXPECT_EQ(KeyManager::verifyEcdsaSignature(&point, ecSig.data(), static_cast<std::int32_t>(ecSig.size()),
                                                otherDigest.data(), 32, kSha256),
               EKM_BAD_SIGNATURE);

@@ -2,42 +2,24 @@
 // our simulator library: the device sequence of encryption and decryption,
 // abandoned passes and the message signature's failures.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "libutils/src/memfile.h"
 #include "src/api/orvctx.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
+#include "src/src/tests/msg_fixture.h"
+#include "src/src/tests/tirva_simulator.h"
 #include "src/src/trvlib.h"
 #include "testsupport/hex.h"
 
 using namespace orvalis::test;
 
 namespace {
-
-struct Simulator {
-    Simulator() {
-        EXPECT_EQ(loadTirvaLibrary(TRVSIM_LIBRARY), 0);
-        void *handle = dlopen(TRVSIM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
-        set = reinterpret_cast<void (*)(const char *, std::int32_t)>(dlsym(handle, "trvsimSet"));
-        count = reinterpret_cast<std::int32_t (*)(const char *)>(dlsym(handle, "trvsimCount"));
-        reinterpret_cast<void (*)()>(dlsym(handle, "trvsimReset"))();
-        dlclose(handle);
-    }
-    bool countReaches(const char *name, std::int32_t wanted) const {
-        for (int i = 0; i < 500 && count(name) < wanted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return count(name) >= wanted;
-    }
-    void (*set)(const char *, std::int32_t) = nullptr;
-    std::int32_t (*count)(const char *) = nullptr;
-};
 
 struct TirvaContext {
     TirvaContext() {
@@ -48,10 +30,7 @@ struct TirvaContext {
         ctx.keyManager.encCert = ctx.keyManager.sgnCert;
     }
     KeyManager &km() { return ctx.keyManager; }
-    std::string report() {
-        const std::int32_t size = ctx.reportBuffer.GetSize();
-        return size > 0 ? std::string(reinterpret_cast<char *>(ctx.reportBuffer.GetPointer(0)), size) : "";
-    }
+    std::string report() { return reportText(ctx); }
     ORVctx ctx;
 };
 
@@ -59,11 +38,6 @@ Bytes pattern(std::size_t length) {
     Bytes data(length);
     for (std::size_t i = 0; i < length; ++i) data[i] = static_cast<std::uint8_t>(i * 5 + 1);
     return data;
-}
-
-Bytes contents(MemFile &file) {
-    const std::int32_t size = file.GetSize();
-    return size > 0 ? Bytes(file.GetPointer(0), file.GetPointer(0) + size) : Bytes();
 }
 
 // One pass of `mode` over `data` through the device.
@@ -80,7 +54,7 @@ int devicePass(KeyManager &km, MsgProcessCtx &mctx, std::uint32_t mode, const By
 }
 
 TEST(TirvaMessagePass, EncryptionKeepsTheSequenceDecryptionEndsIt) {
-    Simulator sim;
+    TirvaSimulator sim;
     TirvaContext c;
     const Bytes plain = pattern(5000);
     MsgProcessCtx encrypt;
@@ -109,7 +83,7 @@ TEST(TirvaMessagePass, EncryptionKeepsTheSequenceDecryptionEndsIt) {
 }
 
 TEST(TirvaMessagePass, ModesAndDeviceFailures) {
-    Simulator sim;
+    TirvaSimulator sim;
     TirvaContext c;
     MsgProcessCtx mctx;
     EXPECT_EQ(c.km().processMsgInit(&mctx, MSG_ENCRYPT | MSG_SIGN, nullptr), EKM_BAD_PARAM);
@@ -140,7 +114,7 @@ TEST(TirvaMessagePass, ModesAndDeviceFailures) {
 // A pass given up after its first block: the processing thread ends on its
 // own and the sequence is closed with the context.
 TEST(TirvaMessagePass, AbandonedPass) {
-    Simulator sim;
+    TirvaSimulator sim;
     TirvaContext c;
     {
         MsgProcessCtx mctx;
@@ -158,7 +132,7 @@ TEST(TirvaMessagePass, AbandonedPass) {
 }
 
 TEST(TirvaSignature, MessageSignatureAndItsFailures) {
-    Simulator sim;
+    TirvaSimulator sim;
     TirvaContext c;
     const Bytes attributes = pattern(6000);
     const auto fresh = [&](MsgProcessCtx &mctx) {
@@ -210,7 +184,7 @@ TEST(TirvaSignature, MessageSignatureAndItsFailures) {
 }
 
 TEST(TirvaSignature, RawSignatureFailure) {
-    Simulator sim;
+    TirvaSimulator sim;
     TirvaContext c;
     std::uint8_t out[512];
     std::int32_t outLen = sizeof out;

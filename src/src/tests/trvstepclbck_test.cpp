@@ -2,18 +2,16 @@
 // checks, the message-signature callback, and message passes through the
 // processing thread, including failed and abandoned ones.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "libutils/src/vidid.h"
 #include "src/api/orvctx.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
+#include "src/src/tests/tirva_simulator.h"
 #include "src/src/trvstepclbck.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/openssl_oracle.h"
@@ -22,34 +20,6 @@
 using namespace orvalis::test;
 
 namespace {
-
-// The simulator's controls.
-struct Simulator {
-    Simulator() {
-        EXPECT_EQ(loadTirvaLibrary(TRVSIM_LIBRARY), 0);
-        void *handle = dlopen(TRVSIM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
-        set = reinterpret_cast<void (*)(const char *, std::int32_t)>(dlsym(handle, "trvsimSet"));
-        count = reinterpret_cast<std::int32_t (*)(const char *)>(dlsym(handle, "trvsimCount"));
-        data = reinterpret_cast<std::int32_t (*)(const char *, std::uint8_t *, std::int32_t)>(
-            dlsym(handle, "trvsimData"));
-        reinterpret_cast<void (*)()>(dlsym(handle, "trvsimReset"))();
-        dlclose(handle);
-    }
-    Bytes kept(const char *name) const {
-        Bytes out(static_cast<std::size_t>(data(name, nullptr, 0)));
-        data(name, out.data(), static_cast<std::int32_t>(out.size()));
-        return out;
-    }
-    // Waits up to five seconds for the count of `name` to reach `wanted`.
-    bool countReaches(const char *name, std::int32_t wanted) const {
-        for (int i = 0; i < 500 && count(name) < wanted; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return count(name) >= wanted;
-    }
-    void (*set)(const char *, std::int32_t) = nullptr;
-    std::int32_t (*count)(const char *) = nullptr;
-    std::int32_t (*data)(const char *, std::uint8_t *, std::int32_t) = nullptr;
-};
 
 struct TirvaContext {
     TirvaContext() {
@@ -90,7 +60,7 @@ TEST(TirvaCodes, CipherAndDigestCodes) {
 }
 
 TEST(TirvaRandom, SamplesFillTheBufferFrontToBack) {
-    Simulator sim;
+    TirvaSimulator sim;
     const struct {
         std::int32_t length, chunk, own, extra;
     } cases[] = {{10000, 1000, 0, 0}, {10000, 333, 1, 500}, {4097, 4096, 0, 0}, {5, 4096, 1, 100}, {0, 1000, 1, 0}};
@@ -114,7 +84,7 @@ TEST(TirvaRandom, SamplesFillTheBufferFrontToBack) {
 }
 
 TEST(TirvaRandom, DeviceFailuresGive20WithTheDeviceError) {
-    Simulator sim;
+    TirvaSimulator sim;
     TirvaContext t;
     ASSERT_EQ(t.keys().initRBGFromTheSeed(), EKM_OK);
     std::uint8_t buffer[64];
@@ -129,7 +99,7 @@ TEST(TirvaRandom, DeviceFailuresGive20WithTheDeviceError) {
 }
 
 TEST(TirvaCertificates, ChecksByKindAndTheirFailures) {
-    Simulator sim;
+    TirvaSimulator sim;
     TempDir dir;
     const OpensslCert ca = opensslSelfSigned(dir.path(), "ca", opensslGenKey(dir.path(), "k", {"EC", "-pkeyopt",
                                                                              "ec_paramgen_curve:P-256"}), {});
@@ -190,7 +160,7 @@ SignatureRun signThrough(GenericFile &in, GenericFile &out, std::int32_t digestC
 }
 
 TEST(TirvaMessageSignature, InputInBlocksOf4096EndingWithTheLast) {
-    Simulator sim;
+    TirvaSimulator sim;
     sim.set("sign.echo", 1);
     const struct {
         std::size_t size;
@@ -220,7 +190,7 @@ TEST(TirvaMessageSignature, InputInBlocksOf4096EndingWithTheLast) {
 }
 
 TEST(TirvaMessageSignature, ReadAndWriteFailuresAbortWithTheirCodes) {
-    Simulator sim;
+    TirvaSimulator sim;
     sim.set("sign.echo", 1);
     const Bytes data = patterned(100);
     FailingFile badInput(true);
@@ -280,7 +250,7 @@ PassRun runPass(TirvaContext &t, std::uint32_t mode, const Bytes &in, std::size_
 }
 
 TEST(TirvaPass, EncryptThenDecryptThroughTheThread) {
-    Simulator sim;
+    TirvaSimulator sim;
     TirvaContext t;
     const struct {
         std::size_t size, block;
@@ -307,7 +277,7 @@ TEST(TirvaPass, EncryptThenDecryptThroughTheThread) {
 }
 
 TEST(TirvaPass, DeviceFailureReachesTheEngineThread) {
-    Simulator sim;
+    TirvaSimulator sim;
     const Bytes data = patterned(10000);
     // The library fails at once, or after taking one block.
     const struct {
@@ -326,7 +296,7 @@ TEST(TirvaPass, DeviceFailureReachesTheEngineThread) {
 }
 
 TEST(TirvaPass, OutputThatCannotBeWrittenFailsThePass) {
-    Simulator sim;
+    TirvaSimulator sim;
     TirvaContext t;
     const Bytes data = patterned(5000);
     TirvaSynchronizedBuffer buffer(&t.ctx, kEncrypt);
@@ -338,7 +308,7 @@ TEST(TirvaPass, OutputThatCannotBeWrittenFailsThePass) {
 }
 
 TEST(TirvaPass, AbandonedPassEndsTheLibraryCall) {
-    Simulator sim;
+    TirvaSimulator sim;
     TirvaContext t;
     const Bytes data = patterned(3000);
     {

@@ -2,8 +2,8 @@
 
 // A time-stamping authority for the tests: a CA, an authority it certified,
 // a user it certified, and an HTTP responder on loopback answering with
-// `openssl ts -reply`; and the check of a token's signature by OpenSSL's
-// TS_RESP_verify_token against that CA.
+// `openssl ts -reply`; the check of a token's signature by OpenSSL's
+// TS_RESP_verify_token against that CA; and a test suite sharing one.
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,10 @@
 #include "libcms/continfo.h"
 #include "libcms/sgndata.h"
 #include "src/api/siginfo.h"
+#include "src/src/srvparams.h"
 #include "src/src/timestamptokenlist.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/openssl_oracle.h"
 #include "testsupport/peer_process.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -124,6 +126,33 @@ private:
     }
 
     std::size_t seen_ = 0;
+};
+
+// A suite with one authority, started for the whole suite.
+class TsaSuite : public testing::Test {
+protected:
+    static void SetUpTestSuite() { tsa = new TsaPeers; }
+    static void TearDownTestSuite() {
+        delete tsa;
+        tsa = nullptr;
+    }
+    // The authority as the one time-stamp server (type 3) of a profile.
+    static std::vector<ServerEntry> tsaServers() {
+        ServerEntry entry;
+        entry.name = "tsa";
+        entry.type = 3;
+        entry.url = tsa->url("/ts");
+        return {entry};
+    }
+    // `openssl ts -verify` of a token (DER) over the SHA-256 of `signature`,
+    // against the CA with the authority's certificate.
+    static CommandResult opensslTokenVerify(const TempDir &dir, const Bytes &token, const Bytes &signature) {
+        writeFile(dir.file("token.der"), token);
+        return runCommand({"openssl", "ts", "-verify", "-token_in", "-in", dir.file("token.der").string(), "-digest",
+                           toHex(digest("SHA256", signature)), "-CAfile", tsa->file("ca.pem"), "-untrusted",
+                           tsa->file("tsa.pem")});
+    }
+    static inline TsaPeers *tsa = nullptr;
 };
 
 // The token's CMS signature and its authority's certificate as OpenSSL's
