@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "libutils/src/utfcodec.h"
@@ -48,6 +50,7 @@ std::int16_t File::openUnderLock(const char *name, unsigned access, platform::Fi
                                  bool toEnd) {
     if (!name) return -1;
     if (handle != InvalidFileHandleValue) Close();
+    bufferFill_ = bufferPos_ = 0;
     bool locked = false;
     if (bLock) {
         if (!mutex) mutex = platform::NamedMutex::create(LockName(name));
@@ -109,13 +112,21 @@ std::int16_t File::Close() {
         ok = platform::closeFile(handle);
         handle = InvalidFileHandleValue;
     }
+    bufferFill_ = bufferPos_ = 0;
     if (locked) mutex->release();
     mutex.reset();
     return ok ? 0 : -1;
 }
 
+bool File::dropReadAhead() {
+    if (bufferFill_ == 0) return true;
+    const std::int64_t position = bufferStart_ + bufferPos_;
+    bufferFill_ = bufferPos_ = 0;
+    return platform::seekFile(handle, position, platform::SeekOrigin::Begin) == position;
+}
+
 std::int32_t File::Extend(std::int32_t change) {
-    if (handle == InvalidFileHandleValue) return -1;
+    if (handle == InvalidFileHandleValue || !dropReadAhead()) return -1;
     const std::int64_t size = platform::fileSize(handle);
     if (size < 0 || size > kMaxStream) return -1;
     const std::int64_t newSize = size + change;
@@ -126,24 +137,64 @@ std::int32_t File::Extend(std::int32_t change) {
 std::int16_t File::Read(std::int32_t len, void *buf, std::int32_t *got) {
     if (got) *got = 0;
     if (handle == InvalidFileHandleValue || len < 0) return -1;
-    std::size_t n = 0;
-    if (!platform::readFile(handle, buf, static_cast<std::size_t>(len), n)) return -1;
-    if (got) *got = static_cast<std::int32_t>(n);
+    if (bLock) {
+        std::size_t n = 0;
+        if (!platform::readFile(handle, buf, static_cast<std::size_t>(len), n)) return -1;
+        if (got) *got = static_cast<std::int32_t>(n);
+        return 0;
+    }
+    // The buffered bytes first, then at most one system read: straight into
+    // `buf` for a rest of a buffer or more, else a refill of the buffer.
+    auto *out = static_cast<std::uint8_t *>(buf);
+    std::int32_t done = std::min(len, bufferFill_ - bufferPos_);
+    if (done > 0) {
+        std::memcpy(out, buffer_.get() + bufferPos_, static_cast<std::size_t>(done));
+        bufferPos_ += done;
+    }
+    const std::int32_t rest = len - done;
+    if (rest > 0) {
+        const std::int64_t position = bufferStart_ + bufferPos_;
+        const bool buffered = bufferFill_ != 0;
+        bufferFill_ = bufferPos_ = 0;
+        std::size_t n = 0;
+        if (rest >= kReadAhead) {
+            if (!platform::readFile(handle, out + done, static_cast<std::size_t>(rest), n)) return -1;
+            done += static_cast<std::int32_t>(n);
+        } else {
+            if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kReadAhead);
+            if (!platform::readFile(handle, buffer_.get(), kReadAhead, n)) return -1;
+            bufferStart_ = buffered ? position : platform::seekFile(handle, 0, platform::SeekOrigin::Current) -
+                                                     static_cast<std::int64_t>(n);
+            bufferFill_ = static_cast<std::int32_t>(n);
+            bufferPos_ = std::min(rest, bufferFill_);
+            std::memcpy(out + done, buffer_.get(), static_cast<std::size_t>(bufferPos_));
+            done += bufferPos_;
+            if (bufferStart_ < 0) bufferFill_ = bufferPos_ = 0;
+        }
+    }
+    if (got) *got = done;
     return 0;
 }
 
 std::int16_t File::Write(std::int32_t len, const void *buf) {
-    if (handle == InvalidFileHandleValue || len < 0) return -1;
+    if (handle == InvalidFileHandleValue || len < 0 || !dropReadAhead()) return -1;
     return platform::writeFile(handle, buf, static_cast<std::size_t>(len)) ? 0 : -1;
 }
 
 std::int16_t File::Seek(std::int32_t pos) {
     VIDID_ASSERT(handle != InvalidFileHandleValue);
-    return pos >= 0 && platform::seekFile(handle, pos, platform::SeekOrigin::Begin) == pos ? 0 : -1;
+    if (pos < 0) return -1;
+    if (bufferFill_ != 0 && pos >= bufferStart_ && pos <= bufferStart_ + bufferFill_) {
+        bufferPos_ = static_cast<std::int32_t>(pos - bufferStart_);
+        return 0;
+    }
+    bufferFill_ = bufferPos_ = 0;
+    return platform::seekFile(handle, pos, platform::SeekOrigin::Begin) == pos ? 0 : -1;
 }
 
 std::int32_t File::Tell() {
     if (handle == InvalidFileHandleValue) return -1;
+    if (bufferFill_ != 0) return streamValue(bufferStart_ + bufferPos_);
     return streamValue(platform::seekFile(handle, 0, platform::SeekOrigin::Current));
 }
 

@@ -18,9 +18,14 @@ bool utf8FileNames();
 // A disk file. With `bLock` set, opening, creating and closing of a path are
 // serialised among all processes by a named mutex derived from the path as
 // passed (see LockName); the mutex is not held while the file is open.
+// Without it, reads go through a read-ahead buffer of kReadAhead bytes, so
+// that small reads, and seeks and tells within the buffered bytes, cost no
+// system call; a write, Extend or a seek outside drops the buffer. Locked
+// files, which other processes change, are read straight from the system.
 class File : public GenericFile {
 public:
     static constexpr orvalis::platform::FileHandle InvalidFileHandleValue = orvalis::platform::kInvalidFileHandle;
+    static constexpr std::int32_t kReadAhead = 64 * 1024;
 
     explicit File(bool bLock = false);
     ~File() override;
@@ -57,6 +62,17 @@ protected:
 private:
     std::int16_t openUnderLock(const char *name, unsigned access, orvalis::platform::FileDisposition disposition,
                                int perm, bool toEnd);
+    // Puts the system's position back where the reader stands and forgets
+    // the buffered bytes; false when that seek fails.
+    bool dropReadAhead();
+
+    // The buffered bytes [bufferStart_, bufferStart_ + bufferFill_) of the
+    // file, the reader at bufferStart_ + bufferPos_; the system's position
+    // is at the end of the buffered bytes while bufferFill_ is not 0.
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::int64_t bufferStart_ = 0;
+    std::int32_t bufferFill_ = 0;
+    std::int32_t bufferPos_ = 0;
 };
 
 // A GenericFile over an open standard-library stream.

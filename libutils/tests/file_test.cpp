@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -231,6 +233,120 @@ TEST_F(FileTest, LockedFilesUnderDeepFoldersOpen) {
     EXPECT_EQ(n, 3);
     EXPECT_EQ(std::string(got, 3), "abc");
     EXPECT_EQ(file.Close(), 0);
+}
+
+// The bytes of a file of `size` bytes whose octets differ from their neighbours'.
+std::string patterned(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+std::string readOf(File &file, std::int32_t len) {
+    std::string out(static_cast<std::size_t>(len), '\0');
+    std::int32_t got = -1;
+    EXPECT_EQ(file.Read(len, out.data(), &got), 0);
+    out.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return out;
+}
+
+TEST_F(FileTest, ReadAheadKeepsPositionsAndBytes) {
+    // Two and a half buffers, so that reads and seeks cross buffer ends.
+    const std::int32_t size = 2 * File::kReadAhead + File::kReadAhead / 2;
+    const std::string bytes = patterned(static_cast<std::size_t>(size));
+    const std::string path = dir.file("ahead.bin").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    const std::int32_t edge = File::kReadAhead;
+    const struct {
+        const char *name;
+        std::int32_t seek;  // -1: read on from where the last row left
+        std::int32_t len;
+    } rows[] = {
+        {"small read at the start", 0, 100},
+        {"on within the buffer", -1, 4096},
+        {"backward within the buffer", 50, 10},
+        {"forward within the buffer", 60000, 10},
+        {"across the buffer's end", edge - 3, 8},
+        {"on past the end into the next buffer", -1, 4096},
+        {"back into an earlier buffer", 5, 5},
+        {"to the buffer's exact end", edge - 4096, 4096},
+        {"from the exact end", -1, 1},
+        {"a read of a whole buffer and more", 17, edge + 5},
+        {"a small read after the long one", -1, 3},
+        {"ends at the end of the file", size - 10, 10},
+        {"at the end of the file", -1, 5},
+        {"across the end of the file", size - 4, 4096},
+        {"past the end of the file", size + 100, 4},
+        {"back to the start", 0, 3},
+    };
+    File file;
+    ASSERT_EQ(file.Open(path.c_str(), "rb"), 0);
+    std::int32_t position = 0;
+    for (const auto &row : rows) {
+        if (row.seek >= 0) {
+            ASSERT_EQ(file.Seek(row.seek), 0) << row.name;
+            position = row.seek;
+        }
+        EXPECT_EQ(file.Tell(), position) << row.name;
+        const std::string expected =
+            position >= size ? std::string() : bytes.substr(static_cast<std::size_t>(position),
+                                                             static_cast<std::size_t>(row.len));
+        EXPECT_EQ(readOf(file, row.len), expected) << row.name;
+        position += static_cast<std::int32_t>(expected.size());
+        EXPECT_EQ(file.Tell(), position) << row.name;
+        EXPECT_EQ(file.GetSize(), size) << row.name;
+    }
+    // 4096-byte passes read the file as it is.
+    ASSERT_EQ(file.Seek(0), 0);
+    std::string passes;
+    for (std::string pass = readOf(file, 4096); !pass.empty(); pass = readOf(file, 4096)) passes += pass;
+    EXPECT_EQ(passes, bytes);
+    EXPECT_EQ(file.Tell(), size);
+}
+
+TEST_F(FileTest, WritesAndExtendAfterReadsLandWhereTheReaderStands) {
+    const std::string bytes = patterned(10000);
+    const std::string path = dir.file("rw.bin").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    File file;
+    ASSERT_EQ(file.Open(path.c_str(), "r+b"), 0);
+    EXPECT_EQ(readOf(file, 10), bytes.substr(0, 10));
+    // The system stands past the buffered bytes; the write goes to 10.
+    EXPECT_EQ(file.Write(3, "ABC"), 0);
+    EXPECT_EQ(file.Tell(), 13);
+    EXPECT_EQ(readOf(file, 4), bytes.substr(13, 4));
+    // A write is read back after a seek into bytes read before it.
+    ASSERT_EQ(file.Seek(100), 0);
+    EXPECT_EQ(file.Write(2, "xy"), 0);
+    ASSERT_EQ(file.Seek(8), 0);
+    EXPECT_EQ(readOf(file, 8), bytes.substr(8, 2) + "ABC" + bytes.substr(13, 3));
+    ASSERT_EQ(file.Seek(99), 0);
+    EXPECT_EQ(readOf(file, 4), bytes.substr(99, 1) + "xy" + bytes.substr(102, 1));
+    // Extend keeps the reader's position; a shrink drops bytes read ahead.
+    EXPECT_EQ(file.Extend(-9000), 10000);
+    EXPECT_EQ(file.Tell(), 103);
+    EXPECT_EQ(readOf(file, 4096).size(), 1000u - 103u);
+    EXPECT_EQ(readOf(file, 1), "");
+    // Reopening starts afresh.
+    ASSERT_EQ(file.Open(path.c_str(), "rb"), 0);
+    EXPECT_EQ(file.Tell(), 0);
+    EXPECT_EQ(readOf(file, 3), bytes.substr(0, 3));
+    file.Close();
+    EXPECT_EQ(contentsOf(path), bytes.substr(0, 10) + "ABC" + bytes.substr(13, 87) + "xy" + bytes.substr(102, 898));
+}
+
+TEST_F(FileTest, LockedFilesReadWhatOthersWrote) {
+    // A locked file is shared with other processes: no byte is read ahead.
+    const std::string path = dir.file("shared.bin").string();
+    std::ofstream(path, std::ios::binary) << patterned(8192);
+    File reader(true);
+    File writer;
+    ASSERT_EQ(reader.Open(path.c_str(), "rb"), 0);
+    ASSERT_EQ(writer.Open(path.c_str(), "r+b"), 0);
+    EXPECT_EQ(readOf(reader, 4).size(), 4u);
+    ASSERT_EQ(writer.Seek(4), 0);
+    ASSERT_EQ(writer.Write(4, "NEW!"), 0);
+    EXPECT_EQ(readOf(reader, 4), "NEW!");
 }
 
 TEST(StdioFile, WrapsStreams) {
