@@ -156,7 +156,9 @@ TEST(SecureDelete, AReadOnlyFileIsNotDeleted) {
     const std::string path = dir.file("ro").string();
     writeFile(path, "secret");
     constexpr uid_t kNobody = 65534;
-    if (::geteuid() == 0) ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+    }
     ::chmod(path.c_str(), 0400);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
