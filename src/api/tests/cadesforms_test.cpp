@@ -90,11 +90,11 @@ class RevocationValues(core.Sequence):
 def signer(path):
     return cms.ContentInfo.load(open(path, 'rb').read())['content']['signer_infos'][0]
 
-def value(si, oid, spec):
+def value(si, oid, kind):
     found = [a for a in si['unsigned_attrs'] if a['type'].dotted == oid]
     assert len(found) == 1, oid
     assert len(found[0]['values']) == 1, oid
-    return spec.load(found[0]['values'][0].dump())
+    return kind.load(found[0]['values'][0].dump())
 
 def check_hash(h, der):
     assert h.name == 'otherHash', h.name
