@@ -18,6 +18,7 @@
 #include "libcms/tspinfo.h"
 #include "src/api/archiveinputs.h"
 #include "src/api/cadessignedattrs.h"
+#include "src/api/tests/oraclefolder.h"
 #include "src/misc/messagedigests.h"
 #include "src/src/timestamptokenlist.h"
 #include "testsupport/cert_oracle.h"
@@ -129,16 +130,10 @@ elif command == 'types': print(unsigned_types(sys.argv[2]))
 elif command == 'certificates': print(certificates(sys.argv[2]))
 )PY";
 
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-}
-
-class ArchiveInputs : public ::testing::Test {
+class ArchiveInputs : public OracleFolderSuite {
 protected:
     static void SetUpTestSuite() {
-        dir = new TempDir;
-        writeFile(dir->file("oracle.py"), std::string(kOracle));
+        makeFolder(kOracle);
         run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", file("ca.key"), "-out",
              file("ca.pem"), "-subj", "/CN=Archive CA", "-days", "30", "-addext",
              "basicConstraints=critical,CA:true"});
@@ -157,21 +152,6 @@ protected:
              "DER", "-out", file("signed.der")});
         oracle({"shuffle", file("signed.der"), file("shuffled.der")});
         oracle({"attributes", file("shuffled.der"), file("attributes.der")});
-    }
-    static void TearDownTestSuite() {
-        delete dir;
-        dir = nullptr;
-    }
-
-    static std::string file(const std::string &name) { return dir->file(name).string(); }
-    static std::string readText(const std::string &name) {
-        const Bytes bytes = readFileBytes(dir->file(name));
-        return std::string(bytes.begin(), bytes.end());
-    }
-    static void run(const std::vector<std::string> &argv) { runChecked(argv); }
-    static std::string oracle(std::vector<std::string> args) {
-        args.insert(args.begin(), {"/usr/bin/python3", file("oracle.py")});
-        return trimmed(runChecked(args));
     }
     static void issue(const std::string &name, const std::string &subject, const std::string &extensions) {
         run({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", file(name + ".key"), "-out",
@@ -224,11 +204,7 @@ protected:
         ASSERT_GT(m.contentInfo.encode(der), 0);
         writeFile(dir->file(target), der);
     }
-
-    static TempDir *dir;
 };
-
-TempDir *ArchiveInputs::dir = nullptr;
 
 TEST_F(ArchiveInputs, VariantOneEqualsTheScriptsAndTheOrderFollowsTheOption) {
     for (const char *name : {"signed.der", "shuffled.der", "attributes.der"}) {

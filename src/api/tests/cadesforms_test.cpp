@@ -24,6 +24,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/signaturepropertiespkcs7.h"
 #include "src/api/smimectx.h"
+#include "src/api/tests/oraclefolder.h"
 #include "src/api/timestamporder.h"
 #include "src/misc/messagedigests.h"
 #include "src/src/orvprofile.h"
@@ -174,16 +175,10 @@ std::vector<std::string> subjects(const std::string &text) {
     return out;
 }
 
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-}
-
-class CadesForms : public ::testing::Test {
+class CadesForms : public OracleFolderSuite {
 protected:
     static void SetUpTestSuite() {
-        dir = new TempDir;
-        writeFile(dir->file("oracle.py"), std::string(kOracle));
+        makeFolder(kOracle);
         run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", file("ca.key"), "-out",
              file("ca.pem"), "-subj", "/CN=Forms CA", "-days", "30", "-addext", "basicConstraints=critical,CA:true"});
         issue("user", "/CN=Ewa Lis", "0x31");
@@ -212,21 +207,6 @@ protected:
         sign("chain.der", {"-certfile", file("chain.pem")});
         sign("chainnouser.der", {"-nocerts", "-certfile", file("chain.pem")});
         oracle({"shuffle", file("chainnouser.der"), file("shuffled.der")});
-    }
-    static void TearDownTestSuite() {
-        delete dir;
-        dir = nullptr;
-    }
-
-    static std::string file(const std::string &name) { return dir->file(name).string(); }
-    static std::string readText(const std::string &name) {
-        const Bytes bytes = readFileBytes(dir->file(name));
-        return std::string(bytes.begin(), bytes.end());
-    }
-    static void run(const std::vector<std::string> &argv) { runChecked(argv); }
-    static std::string oracle(std::vector<std::string> args) {
-        args.insert(args.begin(), {"/usr/bin/python3", file("oracle.py")});
-        return trimmed(runChecked(args));
     }
     static void issue(const std::string &name, const std::string &subject, const std::string &serial,
                       const std::string &extensions = "basicConstraints=CA:false\n") {
@@ -281,11 +261,7 @@ protected:
         items.values.addOcspResponse(readDer<BasicOCSPResponse>("basic.der"));
         items.timestampValues.addCertificate(readDer<SignedCertificate>("tsa.der"));
     }
-
-    static TempDir *dir;
 };
-
-TempDir *CadesForms::dir = nullptr;
 
 TEST_F(CadesForms, ReferencesAndValuesHoldTheValidationDataAndTheMessageStillVerifies) {
     struct Case {
