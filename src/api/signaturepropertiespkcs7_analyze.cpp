@@ -11,6 +11,7 @@
 #include "libx509/rsapssparams.h"
 #include "libx509/sigalg.h"
 #include "libx509/x509time.h"
+#include "src/api/languagetexts.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/signaturepropertiespkcs7.h"
@@ -22,34 +23,28 @@
 
 namespace {
 
-using Texts = std::array<const char *, 4>;
-
-const char *inLanguage(const Texts &texts, int language) {
-    return texts[language >= 0 && language < 4 ? static_cast<std::size_t>(language) : 0];
-}
-
-const Texts kUnknownDigest = {"Nieznany algorytm skrótu:", "Unknown digest algorithm:",
-                              "Невідомий хеш-алгоритм (Unknown digest algorithm):",
-                              "Неизвестный хеш-алгоритм (Unknown digest algorithm):"};
-const Texts kUnknownSignature = {"Nieznany algorytm podpisu:", "Unknown signature algorithm:",
-                                 "Невідомий алгоритм підпису (Unknown signature algorithm):",
-                                 "Неизвестный алгоритм подписи (Unknown signature algorithm):"};
-const Texts kBadPssParameters = {"Niepoprawne parametry algorytmu RSA-PSS", "Invalid RSA-PSS parameters",
-                                 "Неправильні параметри алгоритму RSA-PSS (Invalid RSA-PSS parameters)",
-                                 "Неверные параметры алгоритма RSA-PSS (Invalid RSA-PSS parameters)"};
-const Texts kPssDigestMismatch = {
+const LanguageTexts kUnknownDigest = {
+    "Nieznany algorytm skrótu:", "Unknown digest algorithm:", "Невідомий хеш-алгоритм (Unknown digest algorithm):",
+    "Неизвестный хеш-алгоритм (Unknown digest algorithm):"};
+const LanguageTexts kUnknownSignature = {"Nieznany algorytm podpisu:", "Unknown signature algorithm:",
+                                         "Невідомий алгоритм підпису (Unknown signature algorithm):",
+                                         "Неизвестный алгоритм подписи (Unknown signature algorithm):"};
+const LanguageTexts kBadPssParameters = {"Niepoprawne parametry algorytmu RSA-PSS", "Invalid RSA-PSS parameters",
+                                         "Неправильні параметри алгоритму RSA-PSS (Invalid RSA-PSS parameters)",
+                                         "Неверные параметры алгоритма RSA-PSS (Invalid RSA-PSS parameters)"};
+const LanguageTexts kPssDigestMismatch = {
     "Niezgodny algorytm skrótu dla algorytmu RSA-PSS", "RSA-PSS hash algo mismatch",
     "Несумісний хеш-алгоритм для алгоритму RSA-PSS (RSA-PSS hash algo mismatch)",
     "Несовместимый алгоритм хеширования для алгоритма RSA-PSS (RSA-PSS hash algo mismatch)"};
-const Texts kBadMessageDigest = {
+const LanguageTexts kBadMessageDigest = {
     "Błędny format atrybutu podpisanego 'MessageDigest'", "Invalid attribute format 'MessageDigest'",
     "Неправильний формат підписаного атрибута (Invalid attribute format) 'MessageDigest'",
     "Неверный формат подписанного атрибута (Invalid attribute format) 'MessageDigest'"};
-const Texts kBadSigningCertificate = {
+const LanguageTexts kBadSigningCertificate = {
     "Błędny format atrybutu 'SigningCertificate'", "Invalid attribute format 'SigningCertificate'",
     "Неправильний формат атрибута (Invalid attribute format) 'SigningCertificate'",
     "Неверный формат атрибута (Invalid attribute format) 'SigningCertificate'"};
-const Texts kNoSigningCertificate = {
+const LanguageTexts kNoSigningCertificate = {
     "Brak atrybutu podpisanego 'SigningCertificate'", "No 'SigningCertificate' attribute",
     "Немає підписаного атрибута 'SigningCertificate' (No 'SigningCertificate' attribute)",
     "Нет подписанного атрибута 'SigningCertificate' (No 'SigningCertificate' attribute)"};
@@ -129,7 +124,7 @@ void takeSigningTime(Attribute &attribute, SignedAttributesPkcs7 &attributes) {
 }  // namespace
 
 int SignaturePropertiesPkcs7::analyze(int language) {
-    const auto fail = [&](const Texts &texts, const std::string &suffix, int code) {
+    const auto fail = [&](const LanguageTexts &texts, const std::string &suffix, int code) {
         return analysisError(std::string(inLanguage(texts, language)) + suffix, code);
     };
     SignerInfo &si = *signerInfo;

@@ -18,45 +18,47 @@
 #include "libutils/src/hexcodec.h"
 #include "libx509/attribut.h"
 #include "libx509/x509time.h"
+#include "src/api/languagetexts.h"
 #include "src/src/algutils.h"
 #include "src/src/conv_xml.h"
 
 namespace {
 
-// One text in Polish, English, Ukrainian and Russian.
-using Texts = std::array<const char *, 4>;
-
-const Texts kInvalidFormat = {"Nieprawidłowy format atrybutu: ", "Invalid attribute format: ",
-                              "Неправильний формат атрибута (Invalid attribute format): ",
-                              "Недопустимый формат атрибута (Invalid attribute format): "};
-const Texts kReadingError = {"Błąd odczytu atrybutu: ", "Attribute reading error: ",
-                             "Помилка читання атрибута (Attribute reading error): ",
-                             "Ошибка чтения атрибута (Attribute reading error):"};
-const Texts kUnknownIdentifier = {"Nieznany identyfikator. OID: ", "Unknown identifier. OID: ",
-                                  "Невідомий ідентифікатор (Unknown identifier). OID: ",
-                                  "Неизвестный идентификатор (Unknown identifier). OID: "};
-const Texts kFileName = {"Nazwa podpisanego pliku: ", "The name of the signed file: ",
-                         "Підписане ім'я файлу (The name of the signed file): ",
-                         "Имя подписанного файла (The name of the signed file): "};
-const Texts kCertificateDigest = {"Skrót certyfikatu: ", "Certificate digest: ",
-                                  "Хеш сертифіката (Certificate digest): ", "Хэш сертификата (Certificate digest):"};
-const Texts kDigestAlgorithm = {"Algorytm skrótu: ", "Digest algorithm: ", "Алгоритм хешування (Digest algorithm): ",
-                                "Алгоритм хеширования (Digest algorithm):"};
-const Texts kPolicy = {"Identyfikator polityki:", "Policy Identifier: ",
-                       "Ідентифікатор політики (Policy Identifier):", "Идентификатор политики (Policy Identifier):"};
-const Texts kDigest = {"Skrót: ", "Digest: ", "Ярлик (Digest): ", "Ярлык (Digest): "};
-const Texts kQualifiers = {"Kwalifikatory polityki: ", "Policy qualifiers: ",
-                           "Кваліфікатори політики(Policy qualifiers): ", "Квалификаторы политики(Policy qualifiers):"};
-const Texts kUnknownQualifier = {"Nieznany kwalifikator polityki", "Unknown policy qualifier",
-                                 "Невідомий кваліфікатор політики (Unknown policy qualifier)",
-                                 "Неизвестный квалификатор политики (Unknown policy qualifier)"};
-const Texts kImpliedPolicy = {"Domniemana ( implied).", "Implied ", "Мається на увазі( implied).",
-                              "Подразумевается( implied)."};
-const Texts kEmpty = {"Pusty", "Empty", "Порожній (Empty)", "Пустой (Empty)"};
+const LanguageTexts kInvalidFormat = {"Nieprawidłowy format atrybutu: ", "Invalid attribute format: ",
+                                      "Неправильний формат атрибута (Invalid attribute format): ",
+                                      "Недопустимый формат атрибута (Invalid attribute format): "};
+const LanguageTexts kReadingError = {
+    "Błąd odczytu atrybutu: ", "Attribute reading error: ", "Помилка читання атрибута (Attribute reading error): ",
+    "Ошибка чтения атрибута (Attribute reading error):"};
+const LanguageTexts kUnknownIdentifier = {
+    "Nieznany identyfikator. OID: ", "Unknown identifier. OID: ", "Невідомий ідентифікатор (Unknown identifier). OID: ",
+    "Неизвестный идентификатор (Unknown identifier). OID: "};
+const LanguageTexts kFileName = {
+    "Nazwa podpisanego pliku: ", "The name of the signed file: ",
+    "Підписане ім'я файлу (The name of the signed file): ", "Имя подписанного файла (The name of the signed file): "};
+const LanguageTexts kCertificateDigest = {
+    "Skrót certyfikatu: ", "Certificate digest: ", "Хеш сертифіката (Certificate digest): ",
+    "Хэш сертификата (Certificate digest):"};
+const LanguageTexts kDigestAlgorithm = {
+    "Algorytm skrótu: ", "Digest algorithm: ", "Алгоритм хешування (Digest algorithm): ",
+    "Алгоритм хеширования (Digest algorithm):"};
+const LanguageTexts kPolicy = {
+    "Identyfikator polityki:", "Policy Identifier: ", "Ідентифікатор політики (Policy Identifier):",
+    "Идентификатор политики (Policy Identifier):"};
+const LanguageTexts kDigest = {"Skrót: ", "Digest: ", "Ярлик (Digest): ", "Ярлык (Digest): "};
+const LanguageTexts kQualifiers = {
+    "Kwalifikatory polityki: ", "Policy qualifiers: ", "Кваліфікатори політики(Policy qualifiers): ",
+    "Квалификаторы политики(Policy qualifiers):"};
+const LanguageTexts kUnknownQualifier = {"Nieznany kwalifikator polityki", "Unknown policy qualifier",
+                                         "Невідомий кваліфікатор політики (Unknown policy qualifier)",
+                                         "Неизвестный квалификатор политики (Unknown policy qualifier)"};
+const LanguageTexts kImpliedPolicy = {"Domniemana ( implied).", "Implied ", "Мається на увазі( implied).",
+                                      "Подразумевается( implied)."};
+const LanguageTexts kEmpty = {"Pusty", "Empty", "Порожній (Empty)", "Пустой (Empty)"};
 
 struct NamedType {
     const ASNobjectId &type;
-    Texts text;
+    LanguageTexts text;
 };
 
 const NamedType kCommitmentTypes[] = {
@@ -114,10 +116,6 @@ struct Rendering {
     bool failed = false;
     Failure failure = Failure::Reading;
 };
-
-const char *inLanguage(const Texts &texts, int language) {
-    return texts[language >= 0 && language < 4 ? language : 0];
-}
 
 std::string hex(const std::uint8_t *data, std::int32_t length) {
     std::string out;
