@@ -22,6 +22,7 @@
 #include "libcms/sgndata.h"
 #include "libcms/sgnrinfo.h"
 #include "libx509/attribut.h"
+#include "libasn/tests/asntest.h"
 #include "src/api/orvctx.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
@@ -146,19 +147,7 @@ inline std::string toUpperHex(const Bytes &data) {
 
 // DER written by hand.
 namespace der {
-inline Bytes tlv(std::uint8_t tag, const Bytes &content) {
-    Bytes out{tag};
-    const std::size_t n = content.size();
-    if (n < 0x80) {
-        out.push_back(static_cast<std::uint8_t>(n));
-    } else if (n < 0x100) {
-        out.insert(out.end(), {0x81, static_cast<std::uint8_t>(n)});
-    } else {
-        out.insert(out.end(), {0x82, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
-    }
-    out.insert(out.end(), content.begin(), content.end());
-    return out;
-}
+using asntest::tlv;
 inline Bytes cat(const std::vector<Bytes> &parts) {
     Bytes out;
     for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());

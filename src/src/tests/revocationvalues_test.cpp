@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "libasn/tests/asntest.h"
 #include "src/src/revocationvalues.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
@@ -15,19 +16,7 @@ namespace {
 using orvalis::test::Bytes;
 using orvalis::test::runChecked;
 
-Bytes tlv(std::uint8_t tag, const Bytes &content) {
-    Bytes out{tag};
-    const std::size_t n = content.size();
-    if (n < 0x80) {
-        out.push_back(static_cast<std::uint8_t>(n));
-    } else if (n < 0x100) {
-        out.insert(out.end(), {0x81, static_cast<std::uint8_t>(n)});
-    } else {
-        out.insert(out.end(), {0x82, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
-    }
-    out.insert(out.end(), content.begin(), content.end());
-    return out;
-}
+using asntest::tlv;
 
 Bytes cat(std::initializer_list<Bytes> parts) {
     Bytes out;
