@@ -195,3 +195,24 @@ int orvProcessMsgStepAPI(SMIMEctx *msgCtx, GenericFile *in, GenericFile *out);
 int orvProcessMsgFinishAPI(SMIMEctx *msgCtx, GenericFile *out);
 int orvCreateMsgSignatureAPI(SMIMEctx *msgCtx, GenericFile *out);
 int orvSetDigestAlgoFromMsgSignatureAPI(SMIMEctx *msgCtx, GenericFile *signature);
+int orvVerifyMsgSignatureAPI(SMIMEctx *msgCtx, GenericFile *signature, SigInfo **sigInfo);
+int orvVerifyDetachedMsgSignatureGFAPI(SMIMEctx *msgCtx, GenericFile *signature, MsgInfo **list);
+int orvAddDetachedMsgSignatureGFAPI(SMIMEctx *msgCtx, GenericFile *existing, GenericFile *out);
+int orvTimeStampMsgSignatureGFAPI(SMIMEctx *msgCtx, ORVctx *tsCtx, GenericFile *in, GenericFile *out);
+int orvAddArchiveFormMsgSignatureGFAPI(SMIMEctx *msgCtx, int mode, GenericFile *in, GenericFile *out, ORVctx *tsCtx,
+                                       void *unused);
+int orvAddArchiveFormDetachedSignatureGFAPI(ORVctx *context, int mode, GenericFile *data, GenericFile *signature,
+                                            GenericFile *out, ORVctx *tsCtx);
+
+// The unprotect core: decrypts and/or verifies the message on `in` into
+// `out` and hands back the signature results (none with the no-results
+// flag); `digestOptional` goes to every CMS signature's properties.
+int orvUnprotectMessageGF(ORVctx *context, GenericFile &in, GenericFile &out, MsgInfo **list, int digestOptional);
+// The detached-signature core of orvVerifyDetachedSignatureFile.
+int orvVerifyDetachedSignatureGF(ORVctx *context, GenericFile *data, GenericFile *signature, MsgInfo **list);
+int orvUnprotectMessageFileAPI(ORVctx *context, const char *inFile, const char *outFile, MsgInfo **list);
+int orvVerifyDetachedSignatureFileAPI(ORVctx *context, const char *inFile, const char *detachedSignatureFile,
+                                      MsgInfo **list);
+int orvVerifyCertAPI(ORVctx *context, SignedCertificate *cert, CertInfo **certInfo);
+int orvGetVerifyTimeAPI(ORVctx *context, int *year, int *month, int *day, int *hour, int *minute, int *second);
+int orvSetVerifyTimeAPI(ORVctx *context, int year, int month, int day, int hour, int minute, int second);

@@ -291,3 +291,36 @@ ORV_TRACED_FRONT(orvProcessMsgStep, (SMIMEctx * msgCtx, GenericFile *in, Generic
 ORV_TRACED_FRONT(orvProcessMsgFinish, (SMIMEctx * msgCtx, GenericFile *out), (msgCtx, out))
 ORV_TRACED_FRONT(orvCreateMsgSignature, (SMIMEctx * msgCtx, GenericFile *out), (msgCtx, out))
 ORV_TRACED_FRONT(orvSetDigestAlgoFromMsgSignature, (SMIMEctx * msgCtx, GenericFile *signature), (msgCtx, signature))
+ORV_TRACED_FRONT(orvVerifyMsgSignature, (SMIMEctx * msgCtx, GenericFile *signature, SigInfo **sigInfo),
+                 (msgCtx, signature, sigInfo))
+ORV_TRACED_FRONT(orvVerifyDetachedMsgSignatureGF, (SMIMEctx * msgCtx, GenericFile *signature, MsgInfo **list),
+                 (msgCtx, signature, list))
+ORV_TRACED_FRONT(orvAddDetachedMsgSignatureGF, (SMIMEctx * msgCtx, GenericFile *existing, GenericFile *out),
+                 (msgCtx, existing, out))
+ORV_TRACED_FRONT(orvTimeStampMsgSignatureGF, (SMIMEctx * msgCtx, ORVctx *tsCtx, GenericFile *in, GenericFile *out),
+                 (msgCtx, tsCtx, in, out))
+ORV_TRACED_FRONT(orvAddArchiveFormMsgSignatureGF,
+                 (SMIMEctx * msgCtx, int mode, GenericFile *in, GenericFile *out, ORVctx *tsCtx, void *unused),
+                 (msgCtx, mode, in, out, tsCtx, unused))
+ORV_TRACED_FRONT(orvAddArchiveFormDetachedSignatureGF,
+                 (ORVctx * context, int mode, GenericFile *data, GenericFile *signature, GenericFile *out,
+                  ORVctx *tsCtx),
+                 (context, mode, data, signature, out, tsCtx))
+ORV_TRACED_FILE_FRONT(orvUnprotectMessageFile, (ORVctx * context, const char *inFile, const char *outFile, MsgInfo **list),
+                      inFile, outFile, (context, inFile, outFile, list))
+int orvVerifyDetachedSignatureFile(ORVctx *context, const char *inFile, const char *detachedSignatureFile,
+                                   MsgInfo **list) {
+    if (traceEnabled())
+        traceEntry("orvVerifyDetachedSignatureFile", (traceLabelledPath("inFile: ", inFile) +
+                                                      traceLabelledPath(", detachedSignatureFile: ", detachedSignatureFile))
+                                                         .c_str());
+    return traceResult("orvVerifyDetachedSignatureFile",
+                       orvVerifyDetachedSignatureFileAPI(context, inFile, detachedSignatureFile, list));
+}
+ORV_TRACED_FRONT(orvVerifyCert, (ORVctx * context, SignedCertificate *cert, CertInfo **certInfo),
+                 (context, cert, certInfo))
+ORV_TRACED_FRONT(orvGetVerifyTime,
+                 (ORVctx * context, int *year, int *month, int *day, int *hour, int *minute, int *second),
+                 (context, year, month, day, hour, minute, second))
+ORV_TRACED_FRONT(orvSetVerifyTime, (ORVctx * context, int year, int month, int day, int hour, int minute, int second),
+                 (context, year, month, day, hour, minute, second))

@@ -186,3 +186,23 @@ int orvProcessMsgStep(SMIMEctx *msgCtx, GenericFile *in, GenericFile *out);
 int orvProcessMsgFinish(SMIMEctx *msgCtx, GenericFile *out);
 int orvCreateMsgSignature(SMIMEctx *msgCtx, GenericFile *out);
 int orvSetDigestAlgoFromMsgSignature(SMIMEctx *msgCtx, GenericFile *signature);
+// Existing CMS signatures and the digests of a message context.
+class MsgInfo;
+class SigInfo;
+int orvVerifyMsgSignature(SMIMEctx *msgCtx, GenericFile *signature, SigInfo **sigInfo);
+int orvVerifyDetachedMsgSignatureGF(SMIMEctx *msgCtx, GenericFile *signature, MsgInfo **list);
+int orvAddDetachedMsgSignatureGF(SMIMEctx *msgCtx, GenericFile *existing, GenericFile *out);
+int orvTimeStampMsgSignatureGF(SMIMEctx *msgCtx, ORVctx *tsCtx, GenericFile *in, GenericFile *out);
+int orvAddArchiveFormMsgSignatureGF(SMIMEctx *msgCtx, int mode, GenericFile *in, GenericFile *out, ORVctx *tsCtx,
+                                    void *unused);
+int orvAddArchiveFormDetachedSignatureGF(ORVctx *context, int mode, GenericFile *data, GenericFile *signature,
+                                         GenericFile *out, ORVctx *tsCtx);
+
+// Unprotecting and verifying files and certificates; the verification time.
+class CertInfo;
+int orvUnprotectMessageFile(ORVctx *context, const char *inFile, const char *outFile, MsgInfo **list);
+int orvVerifyDetachedSignatureFile(ORVctx *context, const char *inFile, const char *detachedSignatureFile,
+                                   MsgInfo **list);
+int orvVerifyCert(ORVctx *context, SignedCertificate *cert, CertInfo **certInfo);
+int orvGetVerifyTime(ORVctx *context, int *year, int *month, int *day, int *hour, int *minute, int *second);
+int orvSetVerifyTime(ORVctx *context, int year, int month, int day, int hour, int minute, int second);

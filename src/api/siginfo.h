@@ -125,6 +125,9 @@ class CertInfo : public ORVObject {
 public:
     int status = 0;
     CertificatePath path;
+    int reason = 0;
+    // The qualification flags of the path, as SigInfo::pathFlags.
+    int pathFlags = 0;
 };
 
 class SigInfo : public ORVObject {
@@ -160,6 +163,9 @@ public:
     X509time signingTime{0};
     std::vector<std::shared_ptr<TimeStampToken>> timestamps;
     int form = SIGF_INVALID;
+    // The time the verdict holds for: the signature's time of existence,
+    // else the time of the verification.
+    ASNgenTime verificationTime;
 };
 
 // The text of a signature status 1 to 4, null for any other.

@@ -1,0 +1,136 @@
+#pragma once
+
+// The verification context of one signature (CMS or XML), one timestamp
+// token or one certificate on an engine context: the verdict (status and
+// reason in a SigInfo or CertInfo) and its trail in the context's report,
+// and afterwards the completion of the signature to its long or archive
+// form with the validation data gathered while verifying.
+//
+// Calling order: construct; set the switches and the caller's lists;
+// verifySignatureETSI once; optionally one completion; destroy.
+//
+// Failures are OrvApiException with an engine code (VididException for a
+// broken assumption); a negative or incomplete verdict is no failure.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "libasn/asngent.h"
+#include "src/api/signatureproperties.h"
+#include "src/src/lcrtstore.h"
+#include "src/src/verificationvalues.h"
+
+class CertInfo;
+class CertificatePath;
+class DistinguishedName;
+class ASNinteger;
+class SigInfo;
+class SignedCertificate;
+class SignatureCrlOrOcspRefs;
+struct ORVctx;
+
+// Verdict status of a signature, timestamp token or certificate.
+enum : int {
+    SGN_NOT_VER = 1,
+    SGN_INV = 2,
+    SGN_PART_OK = 3,
+    SGN_OK = 4,
+};
+
+// Options the verifier reads.
+inline constexpr std::int32_t ORVOPT_VERIFY_ALL_TIMESTAMPS = 12;
+inline constexpr std::int32_t ORVOPT_ADD_COMPLETE_REFS = 34;
+inline constexpr std::int32_t ORVOPT_STRICT_FOR_FORMS = 35;
+inline constexpr std::int32_t ORVOPT_VALUE_WITHOUT_PATH = 47;
+inline constexpr std::int32_t ORVOPT_STRICT_PATH = 54;
+inline constexpr std::int32_t ORVOPT_STRICT_PEER_PATH = 55;
+
+class SignatureVerifier {
+public:
+    // A null context: OrvApiException EORV_API_INV_PAR.
+    explicit SignatureVerifier(ORVctx *ctx);
+    ~SignatureVerifier();
+    SignatureVerifier(const SignatureVerifier &) = delete;
+    SignatureVerifier &operator=(const SignatureVerifier &) = delete;
+
+    // ---- verdict and form dispatch ----
+    // The verdict of one signature or timestamp token. `timemark`: a proven
+    // time of existence; `givenTime`: the time to verify at; either may be null.
+    void verifySignatureETSI(SigInfo *info, SignatureProperties *properties, const ASNgenTime *timemark,
+                             const ASNgenTime *givenTime);
+    // Forms SIGF_SIMPLE and SIGF_BES, and the tail of the others.
+    void verifyBasicForm(SigInfo *info, SignatureProperties *properties, const ASNgenTime *existenceTime,
+                         const ASNgenTime *verificationTime);
+    // SIGF_T, and the later forms with signature timestamps.
+    void verifyTimestampedForm(SigInfo *info, SignatureProperties *properties, const ASNgenTime *existenceTime,
+                               const ASNgenTime *verificationTime);
+    // SIGF_C and the X-Long forms.
+    void verifyCompleteForm(SigInfo *info, SignatureProperties *properties, const ASNgenTime *timemark,
+                            const ASNgenTime *verificationTime);
+    // ---- end of verdict and form dispatch ----
+
+    // ---- signer and certification path ----
+    // Signer found, path built and value verified, once per verifier.
+    bool prepareSigner(SigInfo *info, SignatureProperties *properties);
+    bool findSignerCertificate(SigInfo *info, SignatureProperties *properties);
+    bool searchSignerAndPath(DistinguishedName &issuer, ASNinteger &serial, bool isTimestamp, CertificatePath *path,
+                             int &qualification, bool &foundButNoPath);
+    bool buildCertificatePath(SignedCertificate *certificate, bool isTimestamp, CertificatePath *path,
+                              int &qualification);
+    void verifyPathAtTime(CertificatePath *path, int &status, int &reason, int qualification,
+                          const ASNgenTime *existenceTime, const ASNgenTime *verificationTime, bool isTimestamp,
+                          SignatureCrlOrOcspRefs *revocationRefs);
+    // The verdict of a lone certificate, left in `info`; the result carries
+    // no information.
+    int verifyCertificate(CertInfo *info, SignedCertificate *certificate, const ASNgenTime *timemark,
+                          const ASNgenTime *givenTime);
+    // ---- end of signer and certification path ----
+
+    // ---- signature value and signed attributes ----
+    bool verifySignatureValue(SigInfo *info, SignatureProperties *properties);
+    bool checkSignedAttributes(SigInfo *info, SignatureProperties *properties);
+    // ---- end of signature value and signed attributes ----
+
+    // ---- timestamps and archive timestamps ----
+    bool verifySignatureTimestamps(SigInfo *info, SignatureProperties *properties,
+                                   std::vector<std::shared_ptr<TimeStampToken>> &tokens, const ASNgenTime *timemark,
+                                   const ASNgenTime *verificationTime);
+    // Form SIGF_A.
+    void verifyArchiveForm(SigInfo *info, SignatureProperties *properties, const ASNgenTime *timemark,
+                           const ASNgenTime *verificationTime);
+    // ---- end of timestamps and archive timestamps ----
+
+    // ---- long and archive form completion ----
+    // After a verification with collectValidationData set; the result of
+    // the last call.
+    int completeLongForm(SignatureProperties *properties);
+    int completeArchiveForm(SignatureProperties *properties, ORVctx *tsaCtx);
+    // ---- end of long and archive form completion ----
+
+    // Set once the signer was found, its path built and its value verified.
+    bool signerReady = false;
+    // Keep the signer certificate and gather what path verification used.
+    bool collectValidationData = false;
+    // Passed unchanged to path building, path verification and nested verifiers.
+    bool pathBuildSwitch = false;
+    // Set by the TLS peer-certificate check.
+    bool peerCertificateMode = false;
+    // The signer's path and qualification came from the verification cache.
+    bool signerFromCache = false;
+    // Option ORVOPT_STRICT_PATH at construction (the peer check sets
+    // ORVOPT_STRICT_PEER_PATH).
+    bool strictPathOption = false;
+    ORVctx *ctx;
+    ItemsToArchive itemsToArchive;
+    // The certificates of the message under verification.
+    LCertificateStore store;
+    // Supplied by the caller, not owned.
+    SignatureCrtValues *extraCertificateValues = nullptr;
+    RevocationValueList *extraRevocationValues = nullptr;
+    CertificateSet *extraCertificates = nullptr;
+};
+
+// The report section "Weryfikacja ścieżki certyfikacji:" of `path`.
+void reportCertificationPath(ORVctx *ctx, CertificatePath *path);
