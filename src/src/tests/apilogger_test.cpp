@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -50,7 +51,7 @@ public:
     ~TestLogService() { removeObjects(); }
 
     std::uint32_t parked() {
-        mutex_->wait(-1);
+        lock();
         const std::uint32_t count = le32(area_->data() + 1);
         mutex_->post();
         return count;
@@ -59,7 +60,7 @@ public:
     // Waits for the data event and takes the record.
     std::vector<Field> take() {
         if (event_->wait(5000) != 0) throw std::runtime_error("no record");
-        mutex_->wait(-1);
+        lock();
         std::uint8_t *area = area_->data();
         EXPECT_EQ(area[0], 1);
         std::vector<Field> fields;
@@ -86,6 +87,12 @@ public:
     NamedSemaphore &mutex() { return *mutex_; }
 
 private:
+    // Bounded, so that a client that never releases the mutex fails the
+    // test instead of hanging it.
+    void lock() {
+        if (mutex_->wait(5000) != 0) throw std::runtime_error("log service mutex not released");
+    }
+
     void removeObjects() {
         NamedSemaphore::unlink(kLogServiceMutexName + service_);
         NamedSemaphore::unlink(kLogServiceEventName + service_);
@@ -111,7 +118,11 @@ protected:
 
     TempDir root;
     RegistryKey key;
-    const std::string service = "OrvTest" + std::to_string(::getpid());
+    // Process ids come round again within one test run; the clock and a
+    // random word keep a name left behind by an earlier process apart.
+    const std::string service = "OrvTest" + std::to_string(::getpid()) + "_" +
+                                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" +
+                                std::to_string(std::random_device{}());
 };
 
 // Every digit as "9", so that texts with times compare with a pattern.
