@@ -22,6 +22,7 @@
 #include "src/src/lcrtstore.h"
 #include "src/src/networkmanager.h"
 #include "src/src/revmgr.h"
+#include "src/src/verificationvalues.h"
 
 // The marker of a live context, 16 characters.
 inline constexpr char kOrvContextTag[17] = "OrvalisContext39";
@@ -116,6 +117,10 @@ struct ORVctx {
     // CRL checks and CRL lookups leave the lists alone (their lock is held
     // around its work and is not re-entrant).
     bool skipTrustedLists = false;
+    // Validation data offered to the verification of timestamp tokens
+    // before a signature's own (not owned; null when there are none).
+    SignatureCrtValues *timestampCertificateValues = nullptr;
+    RevocationValueList *timestampRevocationValues = nullptr;
     // Searched by `certManager` after the local database.
     ListCertificateStore fetchedCerts;
     // Copies of the CRLs fetched during operations, to be stored.
