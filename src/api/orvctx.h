@@ -130,6 +130,11 @@ struct ORVctx {
     // Verified paths of this context, while option 23 is set.
     CrtCache crtCache{this};
     void *docValidationData = nullptr;
+    // The PDF signer's extra certificate and revocation sources of the
+    // document under verification, handed to the signature verifiers; not
+    // owned, null otherwise.
+    SignatureCrtValues *docCertificateValues = nullptr;
+    RevocationValueList *docRevocationValues = nullptr;
 
 private:
     // The profile's 4-byte attribute `id`; another length is an assertion failure.
