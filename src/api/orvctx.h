@@ -23,6 +23,8 @@
 #include "src/src/networkmanager.h"
 #include "src/src/revmgr.h"
 
+class TimeStampToken;
+
 // The marker of a live context, 16 characters.
 inline constexpr char kOrvContextTag[17] = "OrvalisContext39";
 
@@ -124,7 +126,9 @@ struct ORVctx {
     std::unique_ptr<ASNgenTime> verifyTime;
     // Verified paths of this context, while option 23 is set.
     CrtCache crtCache{this};
-    void *docValidationData = nullptr;
+    // The validation data the PDF signer took from the document it works
+    // on, set for its inner verifications (not owned), else null.
+    std::vector<std::shared_ptr<TimeStampToken>> *docValidationData = nullptr;
 
 private:
     // The profile's 4-byte attribute `id`; another length is an assertion failure.
