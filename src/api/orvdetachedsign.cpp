@@ -3,7 +3,6 @@
 #include "libutils/src/memfile.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/api/apiscope.h"
 #include "src/api/fileoperation.h"
 #include "src/api/keysession.h"
 #include "src/api/orvapi.h"
@@ -11,8 +10,22 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/smimectx.h"
+#include "src/src/optionoverride.h"
 
 namespace {
+
+// The message context of the call, released on every way out.
+class MessageContext {
+public:
+    MessageContext() = default;
+    ~MessageContext() {
+        if (message) orvDeleteObject(message);
+    }
+    MessageContext(const MessageContext &) = delete;
+    MessageContext &operator=(const MessageContext &) = delete;
+
+    SMIMEctx *message = nullptr;
+};
 
 int detachedSignCore(ORVctx *context, GenericFile &input, GenericFile &output, bool addTimeStamp) {
     if (const int check = orvCheckCtx(context)) return check;
