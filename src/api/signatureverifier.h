@@ -24,7 +24,11 @@
 
 class CertInfo;
 class CertificatePath;
+class DSAParameters;
+class DSAPublicKey;
 class DistinguishedName;
+class ECPublicKey;
+class RSAPublicKey;
 class ASNinteger;
 class SigInfo;
 class SignedCertificate;
@@ -89,8 +93,32 @@ public:
     // ---- end of signer and certification path ----
 
     // ---- signature value and signed attributes ----
+    // The signer certificate (the first of `info->path`) may sign, the value
+    // is right for the signed data's digest and the signed attributes bind
+    // the certificate and the content; false leaves status and reason in `info`.
     bool verifySignatureValue(SigInfo *info, SignatureProperties *properties);
+    // The signing-certificate digest and the message digest; the signature
+    // must have signed attributes.
     bool checkSignedAttributes(SigInfo *info, SignatureProperties *properties);
+    // The key manager's checks of a value over a digest: true when it is
+    // right; false with `reason` 3 (does not match) or 4 (malformed) and an
+    // "E" entry in the report of `ctx` (may be null). Memory: OrvApiException
+    // EORV_MEM.
+    static bool verifyRsaSignatureValue(ORVctx *ctx, RSAPublicKey &key, const std::uint8_t *signature,
+                                        int signatureLength, const std::uint8_t *digest, int digestLength,
+                                        int digestAlgorithm, int &reason);
+    static bool verifyRsaPssSignatureValue(ORVctx *ctx, RSAPublicKey &key, const std::uint8_t *signature,
+                                           int signatureLength, const std::uint8_t *digest, int digestLength,
+                                           int hashAlgorithm, int mgfHashAlgorithm, int saltLength, int trailer,
+                                           int &reason);
+    static bool verifyDsaSignatureValue(ORVctx *ctx, DSAPublicKey &key, DSAParameters &parameters,
+                                        const std::uint8_t *signature, int signatureLength,
+                                        const std::uint8_t *digest, int digestLength, int digestAlgorithm,
+                                        int &reason);
+    // `key` bound to its curve.
+    static bool verifyEcSignatureValue(ORVctx *ctx, ECPublicKey &key, const std::uint8_t *signature,
+                                       int signatureLength, const std::uint8_t *digest, int digestLength,
+                                       int digestAlgorithm, int &reason);
     // ---- end of signature value and signed attributes ----
 
     // ---- timestamps and archive timestamps ----
