@@ -22,6 +22,7 @@
 #include "src/src/lcrtstore.h"
 #include "src/src/networkmanager.h"
 #include "src/src/revmgr.h"
+#include "src/src/verificationvalues.h"
 
 class TimeStampToken;
 
@@ -118,6 +119,10 @@ struct ORVctx {
     // CRL checks and CRL lookups leave the lists alone (their lock is held
     // around its work and is not re-entrant).
     bool skipTrustedLists = false;
+    // Validation data offered to the verification of timestamp tokens
+    // before a signature's own (not owned; null when there are none).
+    SignatureCrtValues *timestampCertificateValues = nullptr;
+    RevocationValueList *timestampRevocationValues = nullptr;
     // Searched by `certManager` after the local database.
     ListCertificateStore fetchedCerts;
     // Copies of the CRLs fetched during operations, to be stored.
