@@ -134,6 +134,11 @@ struct ORVctx {
     // The validation data the PDF signer took from the document it works
     // on, set for its inner verifications (not owned), else null.
     std::vector<std::shared_ptr<TimeStampToken>> *docValidationData = nullptr;
+    // The PDF signer's extra certificate and revocation sources of the
+    // document under verification, handed to the signature verifiers; not
+    // owned, null otherwise.
+    SignatureCrtValues *docCertificateValues = nullptr;
+    RevocationValueList *docRevocationValues = nullptr;
 
 private:
     // The profile's 4-byte attribute `id`; another length is an assertion failure.

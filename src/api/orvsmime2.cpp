@@ -21,9 +21,6 @@
 
 namespace {
 
-// Engine options read here.
-constexpr std::int32_t kOptDecryptOnly = 19;
-
 // Permission bits of the engine context.
 constexpr std::uint32_t kMayVerify = 1;
 constexpr std::uint32_t kMaySign = 2;
@@ -77,7 +74,7 @@ int orvCreateMsgCtxAPI(SMIMEctx **msgCtx, ORVctx *context) {
         if (!msgCtx) return EORV_API_INV_PAR;
         if (const int check = orvCheckCtx(context)) return check;
         context->warnings = 0;
-        const bool decryptOnly = context->cfgManager.getIntOption(kOptDecryptOnly) != 0;
+        const bool decryptOnly = context->cfgManager.getIntOption(ORVOPT_DECRYPT_ONLY) != 0;
         std::unique_ptr<SMIMEctx> created;
         try {
             created = std::make_unique<SMIMEctx>(decryptOnly, &context->report);
