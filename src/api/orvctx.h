@@ -115,6 +115,9 @@ struct ORVctx {
     std::uint8_t skipMsgInfo = 0;
     const char *currentFileName = nullptr;
     std::uint8_t innerPass = 0;
+    // Set while a countersignature is made: its signed attributes carry no
+    // content type (RFC 5652, 11.4).
+    bool counterSigning = false;
     // Set for the trusted-list manager's own context: its path building,
     // CRL checks and CRL lookups leave the lists alone (their lock is held
     // around its work and is not re-entrant).
