@@ -24,6 +24,8 @@
 #include "src/src/revmgr.h"
 #include "src/src/verificationvalues.h"
 
+class TimeStampToken;
+
 // The marker of a live context, 16 characters.
 inline constexpr char kOrvContextTag[17] = "OrvalisContext39";
 
@@ -132,7 +134,9 @@ struct ORVctx {
     std::unique_ptr<ASNgenTime> verifyTime;
     // Verified paths of this context, while option 23 is set.
     CrtCache crtCache{this};
-    void *docValidationData = nullptr;
+    // The validation data the PDF signer took from the document it works
+    // on, set for its inner verifications (not owned), else null.
+    std::vector<std::shared_ptr<TimeStampToken>> *docValidationData = nullptr;
     // The PDF signer's extra certificate and revocation sources of the
     // document under verification, handed to the signature verifiers; not
     // owned, null otherwise.
