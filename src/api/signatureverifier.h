@@ -125,7 +125,8 @@ public:
     bool verifySignatureTimestamps(SigInfo *info, SignatureProperties *properties,
                                    std::vector<std::shared_ptr<TimeStampToken>> &tokens, const ASNgenTime *timemark,
                                    const ASNgenTime *verificationTime);
-    // Form SIGF_A.
+    // Form SIGF_A: the archive timestamps newest first, each at the time of
+    // the next newer one, then the signature at the oldest one's time.
     void verifyArchiveForm(SigInfo *info, SignatureProperties *properties, const ASNgenTime *timemark,
                            const ASNgenTime *verificationTime);
     // ---- end of timestamps and archive timestamps ----
@@ -159,6 +160,19 @@ public:
     RevocationValueList *extraRevocationValues = nullptr;
     CertificateSet *extraCertificates = nullptr;
 };
+
+// ---- timestamps and archive timestamps ----
+// The verdict of a timestamp token's own signature, left in `result`: its
+// SignerInfo verified by a nested verifier at `tokenTime` (the timemark)
+// and `verificationTime`, offered the validation data of the timestamped
+// signature (`outerProperties`, may be null). With `collect` and a positive
+// verdict, the authority's certificate and what the nested verification
+// gathered go to `collector` (may be null), and the token is completed in
+// place to its long form.
+void verifyTimeStampSignature(ORVctx *ctx, ContentInfo<SignedData> &token, SignatureProperties *outerProperties,
+                              const ASNgenTime *tokenTime, const ASNgenTime *verificationTime, bool pathBuildSwitch,
+                              bool collect, ItemsToArchive *collector, SigInfo &result);
+// ---- end of timestamps and archive timestamps ----
 
 // The report section "Weryfikacja ścieżki certyfikacji:" of `path`.
 void reportCertificationPath(ORVctx *ctx, CertificatePath *path);
