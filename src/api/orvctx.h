@@ -76,6 +76,9 @@ struct ORVctx {
 
     // With option 49 set, keeps a copy of a fetched certificate not yet collected.
     void addFetchedCertificate(SignedCertificate &certificate);
+    // With option 49 set, keeps a copy of a certificate a message carried
+    // unless the local database holds it (as addFetchedCertificate).
+    void rememberCertificate(SignedCertificate &certificate);
     // Keeps a copy of a fetched CRL unless the same one waits already.
     void addPendingRevocation(SignedCertRevList &crl);
     // Stores the collected certificates, then the pending CRLs, and forgets
