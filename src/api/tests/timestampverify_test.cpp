@@ -174,6 +174,7 @@ TEST_F(TimestampVerification, ChosenToken) {
         {"positive after incomplete", 0, {{9, {SGN_PART_OK}}, {10, {SGN_OK}}}, 2},
         {"failed tokens do not count", 0, {{8, {SGN_INV, 3}}, {9, {SGN_NOT_VER, 2}}, {10, {SGN_PART_OK}}}, 3},
         {"none counts", 0, {{8, {SGN_INV, 5}}}, 0},
+        {"incomplete after the verification time", 0, {{13, {SGN_PART_OK}}}, 0},
         {"qualified signer, non-qualified token", 1, {{9, {SGN_OK, 0, 0}}}, 0},
         {"qualified signer, qualified token", 1, {{9, {SGN_OK, 0, 0}}, {10, {SGN_OK, 0, 3}}}, 2},
     };
@@ -183,8 +184,9 @@ TEST_F(TimestampVerification, ChosenToken) {
         TimestampedSignature signature;
         int serial = 0;
         for (const auto &[hour, verdict] : c.tokens) signature.signatureTimeStamps.push_back(token(++serial, hour, 0, verdict));
+        const ASNgenTime t = at(12);
         ASSERT_TRUE(verifier.verifySignatureTimestamps(&result, &signature, signature.signatureTimeStamps, nullptr,
-                                                       nullptr));
+                                                       &t));
         int chosen = 0;
         for (const auto &t : signature.signatureTimeStamps) {
             EXPECT_TRUE(t->verified) << c.name;
