@@ -11,26 +11,9 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/smimectx.h"
+#include "src/src/optionoverride.h"
 
 namespace {
-
-// Sets an integer option of the context where orvSetOption keeps it, for
-// the life of the object, and restores its previous value.
-class OptionOverride {
-public:
-    OptionOverride(ConfigurationManager &cfg, std::int32_t option, std::int32_t value)
-        : cfg_(cfg), option_(option), previous_(cfg.getIntOption(option)) {
-        cfg_.setOption(option_, value, false);
-    }
-    ~OptionOverride() { cfg_.setOption(option_, previous_, false); }
-    OptionOverride(const OptionOverride &) = delete;
-    OptionOverride &operator=(const OptionOverride &) = delete;
-
-private:
-    ConfigurationManager &cfg_;
-    std::int32_t option_;
-    std::int32_t previous_;
-};
 
 int detachedSignCore(ORVctx *context, GenericFile &input, GenericFile &output, bool addTimeStamp) {
     if (const int check = orvCheckCtx(context)) return check;
