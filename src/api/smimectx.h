@@ -42,6 +42,11 @@ class SMimeMessageReader;
 // The marker of a live message context, 16 characters.
 inline constexpr char kSmimeCtxTag[17] = "OrvalisMsgCtx_07";
 
+class SMIMEctx;
+
+// 0 for a live message context (one that carries the tag), EORV_API_INV_PAR otherwise.
+int checkMsgCtx(const SMIMEctx *msgCtx);
+
 class SMIMEctx : public ORVObject {
 public:
     SMIMEctx(bool decryptOnly, ReportStream *report);
