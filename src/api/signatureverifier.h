@@ -100,6 +100,25 @@ public:
     // The signing-certificate digest and the message digest; the signature
     // must have signed attributes.
     bool checkSignedAttributes(SigInfo *info, SignatureProperties *properties);
+    // The key manager's checks of a value over a digest: true when it is
+    // right; false with `reason` 3 (does not match) or 4 (malformed) and an
+    // "E" entry in the report of `ctx` (may be null). Memory: OrvApiException
+    // EORV_MEM.
+    static bool verifyRsaSignatureValue(ORVctx *ctx, RSAPublicKey &key, const std::uint8_t *signature,
+                                        int signatureLength, const std::uint8_t *digest, int digestLength,
+                                        int digestAlgorithm, int &reason);
+    static bool verifyRsaPssSignatureValue(ORVctx *ctx, RSAPublicKey &key, const std::uint8_t *signature,
+                                           int signatureLength, const std::uint8_t *digest, int digestLength,
+                                           int hashAlgorithm, int mgfHashAlgorithm, int saltLength, int trailer,
+                                           int &reason);
+    static bool verifyDsaSignatureValue(ORVctx *ctx, DSAPublicKey &key, DSAParameters &parameters,
+                                        const std::uint8_t *signature, int signatureLength,
+                                        const std::uint8_t *digest, int digestLength, int digestAlgorithm,
+                                        int &reason);
+    // `key` bound to its curve.
+    static bool verifyEcSignatureValue(ORVctx *ctx, ECPublicKey &key, const std::uint8_t *signature,
+                                       int signatureLength, const std::uint8_t *digest, int digestLength,
+                                       int digestAlgorithm, int &reason);
     // ---- end of signature value and signed attributes ----
 
     // ---- timestamps and archive timestamps ----
@@ -154,23 +173,6 @@ void verifyTimeStampSignature(ORVctx *ctx, ContentInfo<SignedData> &token, Signa
                               const ASNgenTime *tokenTime, const ASNgenTime *verificationTime, bool pathBuildSwitch,
                               bool collect, ItemsToArchive *collector, SigInfo &result);
 // ---- end of timestamps and archive timestamps ----
-
-// ---- signature value wrappers ----
-// The key manager's checks of a value over a digest: true when it is right;
-// false with `reason` 3 (does not match) or 4 (malformed) and an "E" entry in
-// the report of `ctx` (may be null). Memory: OrvApiException EORV_MEM.
-bool verifyRsaSignatureValue(ORVctx *ctx, RSAPublicKey *key, const std::uint8_t *signature, int signatureLength,
-                             const std::uint8_t *digest, int digestLength, int digestAlgorithm, int &reason);
-bool verifyRsaPssSignatureValue(ORVctx *ctx, RSAPublicKey *key, const std::uint8_t *signature, int signatureLength,
-                                const std::uint8_t *digest, int digestLength, int hashAlgorithm,
-                                int mgfHashAlgorithm, int saltLength, int trailer, int &reason);
-bool verifyDsaSignatureValue(ORVctx *ctx, DSAPublicKey *key, DSAParameters *parameters, const std::uint8_t *signature,
-                             int signatureLength, const std::uint8_t *digest, int digestLength, int digestAlgorithm,
-                             int &reason);
-// `key` bound to its curve.
-bool verifyEcSignatureValue(ORVctx *ctx, ECPublicKey *key, const std::uint8_t *signature, int signatureLength,
-                            const std::uint8_t *digest, int digestLength, int digestAlgorithm, int &reason);
-// ---- end of signature value wrappers ----
 
 // The report section "Weryfikacja ścieżki certyfikacji:" of `path`.
 void reportCertificationPath(ORVctx *ctx, CertificatePath *path);

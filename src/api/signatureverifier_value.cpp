@@ -158,46 +158,46 @@ bool readPssParameters(const AlgorithmIdentifier &algorithm, PssValues &out) {
 
 }  // namespace
 
-bool verifyRsaSignatureValue(ORVctx *ctx, RSAPublicKey *key, const std::uint8_t *signature, int signatureLength,
-                             const std::uint8_t *digest, int digestLength, int digestAlgorithm, int &reason) {
-    VIDID_UNIT_ASSERT(key != nullptr);
+bool SignatureVerifier::verifyRsaSignatureValue(ORVctx *ctx, RSAPublicKey &key, const std::uint8_t *signature,
+                                                int signatureLength, const std::uint8_t *digest, int digestLength,
+                                                int digestAlgorithm, int &reason) {
     if (emptyValue(signature, signatureLength)) return valueRefused(ctx, kReasonMalformedValue, reason);
     return rsaVerdict(ctx,
-                      KeyManager::verifyRsaSignature(key, signature, signatureLength, digest, digestLength,
+                      KeyManager::verifyRsaSignature(&key, signature, signatureLength, digest, digestLength,
                                                      digestAlgorithm),
                       reason);
 }
 
-bool verifyRsaPssSignatureValue(ORVctx *ctx, RSAPublicKey *key, const std::uint8_t *signature, int signatureLength,
-                                const std::uint8_t *digest, int digestLength, int hashAlgorithm,
-                                int mgfHashAlgorithm, int saltLength, int trailer, int &reason) {
-    VIDID_UNIT_ASSERT(key != nullptr);
+bool SignatureVerifier::verifyRsaPssSignatureValue(ORVctx *ctx, RSAPublicKey &key, const std::uint8_t *signature,
+                                                   int signatureLength, const std::uint8_t *digest, int digestLength,
+                                                   int hashAlgorithm, int mgfHashAlgorithm, int saltLength,
+                                                   int trailer, int &reason) {
     if (emptyValue(signature, signatureLength)) return valueRefused(ctx, kReasonMalformedValue, reason);
     return rsaVerdict(ctx,
-                      KeyManager::verifyRsaPssSignature(key, signature, signatureLength, digest, digestLength,
+                      KeyManager::verifyRsaPssSignature(&key, signature, signatureLength, digest, digestLength,
                                                         hashAlgorithm, mgfHashAlgorithm, saltLength, trailer),
                       reason);
 }
 
-bool verifyDsaSignatureValue(ORVctx *ctx, DSAPublicKey *key, DSAParameters *parameters, const std::uint8_t *signature,
-                             int signatureLength, const std::uint8_t *digest, int digestLength, int digestAlgorithm,
-                             int &reason) {
-    VIDID_UNIT_ASSERT(key != nullptr && parameters != nullptr);
+bool SignatureVerifier::verifyDsaSignatureValue(ORVctx *ctx, DSAPublicKey &key, DSAParameters &parameters,
+                                                const std::uint8_t *signature, int signatureLength,
+                                                const std::uint8_t *digest, int digestLength, int digestAlgorithm,
+                                                int &reason) {
     if (emptyValue(signature, signatureLength) || !decodesAsDsaSignature(signature, signatureLength))
         return valueRefused(ctx, kReasonMalformedValue, reason);
     return dsaVerdict(ctx,
-                      KeyManager::verifyDsaSignature(key, parameters, signature, signatureLength, digest,
+                      KeyManager::verifyDsaSignature(&key, &parameters, signature, signatureLength, digest,
                                                      digestLength, digestAlgorithm),
                       reason);
 }
 
-bool verifyEcSignatureValue(ORVctx *ctx, ECPublicKey *key, const std::uint8_t *signature, int signatureLength,
-                            const std::uint8_t *digest, int digestLength, int digestAlgorithm, int &reason) {
-    VIDID_UNIT_ASSERT(key != nullptr);
+bool SignatureVerifier::verifyEcSignatureValue(ORVctx *ctx, ECPublicKey &key, const std::uint8_t *signature,
+                                               int signatureLength, const std::uint8_t *digest, int digestLength,
+                                               int digestAlgorithm, int &reason) {
     if (emptyValue(signature, signatureLength) || !decodesAsDsaSignature(signature, signatureLength))
         return valueRefused(ctx, kReasonMalformedValue, reason);
     return dsaVerdict(ctx,
-                      KeyManager::verifyEcdsaSignature(key, signature, signatureLength, digest, digestLength,
+                      KeyManager::verifyEcdsaSignature(&key, signature, signatureLength, digest, digestLength,
                                                        digestAlgorithm),
                       reason);
 }
@@ -233,7 +233,7 @@ bool SignatureVerifier::verifySignatureValue(SigInfo *info, SignatureProperties 
                 setVerdict(*info, SGN_NOT_VER, kReasonNoSigner);
                 return false;
             }
-            verified = verifyRsaSignatureValue(ctx, &publicKey.rsaKey, value.data(), value.length(), digest.data(),
+            verified = verifyRsaSignatureValue(ctx, publicKey.rsaKey, value.data(), value.length(), digest.data(),
                                                digestLength, properties->digestAlgorithm, reason);
             break;
         case SIGKEY_DSA:
@@ -241,7 +241,7 @@ bool SignatureVerifier::verifySignatureValue(SigInfo *info, SignatureProperties 
                 setVerdict(*info, SGN_NOT_VER, kReasonNoSigner);
                 return false;
             }
-            verified = verifyDsaSignatureValue(ctx, &publicKey.dsaKey, &publicKey.dsaParameters, value.data(),
+            verified = verifyDsaSignatureValue(ctx, publicKey.dsaKey, publicKey.dsaParameters, value.data(),
                                                value.length(), digest.data(), digestLength,
                                                properties->digestAlgorithm, reason);
             break;
@@ -257,7 +257,7 @@ bool SignatureVerifier::verifySignatureValue(SigInfo *info, SignatureProperties 
                 setVerdict(*info, SGN_NOT_VER, kReasonNoSigner);
                 return false;
             }
-            verified = verifyEcSignatureValue(ctx, &point, value.data(), value.length(), digest.data(), digestLength,
+            verified = verifyEcSignatureValue(ctx, point, value.data(), value.length(), digest.data(), digestLength,
                                               properties->digestAlgorithm, reason);
             break;
         }
@@ -286,7 +286,7 @@ bool SignatureVerifier::verifySignatureValue(SigInfo *info, SignatureProperties 
                 }
             }
             verified = verifyRsaPssSignatureValue(
-                ctx, &publicKey.rsaKey, value.data(), value.length(), digest.data(), digestLength, signature.hash,
+                ctx, publicKey.rsaKey, value.data(), value.length(), digest.data(), digestLength, signature.hash,
                 signature.mgfHash, static_cast<int>(signature.salt), static_cast<int>(signature.trailer), reason);
             break;
         }

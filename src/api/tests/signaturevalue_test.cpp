@@ -335,26 +335,26 @@ TEST(SignatureValue, KeyManagerWrappers) {
     SignedCertificate rsaCert, ecCert, dsaCert;
     SubPubKeyInfo &rsaKey = keyOf(s.cms.signer("rsa").cert, rsaCert);
     Bytes rsaValue = rawSign(s.cms.signer("rsa").cert, {});
-    EXPECT_TRUE(verifyRsaSignatureValue(&ctx, &rsaKey.rsaKey, rsaValue.data(), size(rsaValue),
+    EXPECT_TRUE(SignatureVerifier::verifyRsaSignatureValue(&ctx, rsaKey.rsaKey, rsaValue.data(), size(rsaValue),
                                                            digest.data(), digestLength, kSha256, reason));
     rsaValue[0] ^= 0x01;
-    EXPECT_FALSE(verifyRsaSignatureValue(&ctx, &rsaKey.rsaKey, rsaValue.data(), size(rsaValue),
+    EXPECT_FALSE(SignatureVerifier::verifyRsaSignatureValue(&ctx, rsaKey.rsaKey, rsaValue.data(), size(rsaValue),
                                                             digest.data(), digestLength, kSha256, reason));
     EXPECT_EQ(reason, 3);
 
     const Bytes pssValue = rawSign(s.cms.signer("rsa").cert, {"-pkeyopt", "rsa_padding_mode:pss", "-pkeyopt",
                                                               "rsa_pss_saltlen:24", "-pkeyopt", "rsa_mgf1_md:sha1"});
-    EXPECT_TRUE(verifyRsaPssSignatureValue(&ctx, &rsaKey.rsaKey, pssValue.data(), size(pssValue),
+    EXPECT_TRUE(SignatureVerifier::verifyRsaPssSignatureValue(&ctx, rsaKey.rsaKey, pssValue.data(), size(pssValue),
                                                               digest.data(), digestLength, kSha256, kSha1, 24, 1,
                                                               reason));
     // Another salt, another MGF hash: the value does not match.
     reason = 0;
-    EXPECT_FALSE(verifyRsaPssSignatureValue(&ctx, &rsaKey.rsaKey, pssValue.data(), size(pssValue),
+    EXPECT_FALSE(SignatureVerifier::verifyRsaPssSignatureValue(&ctx, rsaKey.rsaKey, pssValue.data(), size(pssValue),
                                                                digest.data(), digestLength, kSha256, kSha1, 32, 1,
                                                                reason));
     EXPECT_EQ(reason, 3);
     reason = 0;
-    EXPECT_FALSE(verifyRsaPssSignatureValue(&ctx, &rsaKey.rsaKey, pssValue.data(), size(pssValue),
+    EXPECT_FALSE(SignatureVerifier::verifyRsaPssSignatureValue(&ctx, rsaKey.rsaKey, pssValue.data(), size(pssValue),
                                                                digest.data(), digestLength, kSha256, kSha256, 24, 1,
                                                                reason));
     EXPECT_EQ(reason, 3);
@@ -362,10 +362,10 @@ TEST(SignatureValue, KeyManagerWrappers) {
     SubPubKeyInfo &ecKey = keyOf(s.cms.signer("ec").cert, ecCert);
     ASSERT_TRUE(ecKey.ecKey.setDomain(ecKey.ecParameters));
     Bytes ecValue = rawSign(s.cms.signer("ec").cert, {});
-    EXPECT_TRUE(verifyEcSignatureValue(&ctx, &ecKey.ecKey, ecValue.data(), size(ecValue),
+    EXPECT_TRUE(SignatureVerifier::verifyEcSignatureValue(&ctx, ecKey.ecKey, ecValue.data(), size(ecValue),
                                                           digest.data(), digestLength, kSha256, reason));
     const Bytes otherDigest = sha256Of(Bytes{'x'});
-    EXPECT_FALSE(verifyEcSignatureValue(&ctx, &ecKey.ecKey, ecValue.data(), size(ecValue),
+    EXPECT_FALSE(SignatureVerifier::verifyEcSignatureValue(&ctx, ecKey.ecKey, ecValue.data(), size(ecValue),
                                                            otherDigest.data(), digestLength, kSha256, reason));
     EXPECT_EQ(reason, 3);
 
@@ -375,12 +375,12 @@ TEST(SignatureValue, KeyManagerWrappers) {
     const int sha1Length = size(sha1);
     SubPubKeyInfo &dsaKey = keyOf(s.cms.signer("dsa").cert, dsaCert);
     const Bytes dsaValue = rawSign(s.cms.signer("dsa").cert, {"-pkeyopt", "digest:sha1"});
-    EXPECT_TRUE(verifyDsaSignatureValue(&ctx, &dsaKey.dsaKey, &dsaKey.dsaParameters,
+    EXPECT_TRUE(SignatureVerifier::verifyDsaSignatureValue(&ctx, dsaKey.dsaKey, dsaKey.dsaParameters,
                                                            dsaValue.data(), size(dsaValue), sha1.data(), sha1Length,
                                                            kSha1, reason));
     const Bytes otherSha1 = orvalis::test::digest("sha1", Bytes{'x'});
     reason = 0;
-    EXPECT_FALSE(verifyDsaSignatureValue(&ctx, &dsaKey.dsaKey, &dsaKey.dsaParameters,
+    EXPECT_FALSE(SignatureVerifier::verifyDsaSignatureValue(&ctx, dsaKey.dsaKey, dsaKey.dsaParameters,
                                                             dsaValue.data(), size(dsaValue), otherSha1.data(),
                                                             sha1Length, kSha1, reason));
     EXPECT_EQ(reason, 3);
@@ -388,7 +388,7 @@ TEST(SignatureValue, KeyManagerWrappers) {
     // Each refusal wrote its entry; without a context nothing is written.
     const std::string report = reportText(ctx);
     EXPECT_NE(report.find(std::string("<E>") + kWrongValue + "</E>"), std::string::npos) << report;
-    EXPECT_FALSE(verifyRsaSignatureValue(nullptr, &rsaKey.rsaKey, rsaValue.data(), 0,
+    EXPECT_FALSE(SignatureVerifier::verifyRsaSignatureValue(nullptr, rsaKey.rsaKey, rsaValue.data(), 0,
                                                             digest.data(), digestLength, kSha256, reason));
     EXPECT_EQ(reason, 4);
 }
