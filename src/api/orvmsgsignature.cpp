@@ -15,10 +15,11 @@
 #include "libutils/src/vidid.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/api/apiscope.h"
 #include "src/api/existingsignature.h"
+#include "src/api/formacceptance.h"
 #include "src/api/keysession.h"
 #include "src/api/messageformat.h"
+#include "src/api/msgctxhandle.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
@@ -31,6 +32,9 @@
 #include "src/api/smimectx.h"
 #include "src/misc/messagedigests.h"
 #include "src/src/msgprocessctx.h"
+#include "src/src/optionoverride.h"
+#include "src/src/reportdocument.h"
+#include "src/src/timestamptokenlist.h"
 
 namespace {
 constexpr const char kVididUnit[] = "src/api/smimectx";
@@ -46,7 +50,6 @@ constexpr char kVerificationError[] = "Błąd podczas weryfikacji podpisu: ";
 constexpr char kNoDigest[] = "Brak obliczonego skrótu z wiadomości";
 constexpr char kDetachedWithData[] = "Podpis odłączony zawiera dane";
 constexpr char kNoSignatures[] = "Wskazany dokument nie zawiera podpisów.";
-constexpr char kArchiveError[] = "Błąd podczas tworzenia postaci archiwalnej: ";
 
 bool has(int mode, std::uint32_t bits) { return (static_cast<std::uint32_t>(mode) & bits) != 0; }
 
@@ -79,8 +82,6 @@ int verificationError(ORVctx *ctx, const char *text, int code) {
     reportVerificationError(ctx, text);
     return code;
 }
-
-void entry(ORVctx *ctx, const ReportEntryTag &tag, const std::string &text) { ctx->report.entry(tag) << text; }
 
 // The certificates and revocation data the call fetched, stored: 0 or the failure.
 int storeFetched(ORVctx *ctx) {
@@ -142,11 +143,11 @@ int verifyBareSignature(SMIMEctx &msgCtx, const WipedBytes &value, const WipedBy
     int reason = 0;
     bool correct = false;
     if (state.typeOfKey == kRsaKey) {
-        correct = verifyRsaSignatureValue(ctx, &state.rsaRecipientKey, value.bytes.data(), valueLength,
+        correct = SignatureVerifier::verifyRsaSignatureValue(ctx, state.rsaRecipientKey, value.bytes.data(), valueLength,
                                           digest.bytes.data(), digestLength, hash, reason);
     } else if (ecAllowed && state.typeOfKey == kEcKey) {
         if (!state.ecRecipientKey.setDomain(state.ecRecipientParameters)) return EORV_INV_WRK_MODE;
-        correct = verifyEcSignatureValue(ctx, &state.ecRecipientKey, value.bytes.data(), valueLength,
+        correct = SignatureVerifier::verifyEcSignatureValue(ctx, state.ecRecipientKey, value.bytes.data(), valueLength,
                                          digest.bytes.data(), digestLength, hash, reason);
     } else {
         return EORV_INV_WRK_MODE;
@@ -191,7 +192,7 @@ void handDocumentValidationData(ORVctx *ctx, SignatureProperties &properties, bo
 template <class T>
 void mergeInto(ASNsetList<T> &set, T &element) {
     for (ListPosition pos = set.GetHeadPosition(); pos;)
-        if (set.GetNext(pos)->equals(element)) return;
+        if (*set.GetNext(pos) == element) return;
     auto copy = std::make_unique<T>();
     if (copy->ASNobject::assign(element, 0) != 1) throw std::bad_alloc();
     placeInSet(set, std::move(copy));
@@ -210,8 +211,8 @@ void addNewSigner(SignedData &target, SignedData &made) {
             mergeInto(target.certificates, *made.certificates.GetNext(pos));
         target.certificatesPresent = true;
     }
-    // A version 3 signer makes the SignedData version 3 (RFC 5652 5.1).
-    if (made.version.getUint64() > target.version.getUint64()) target.version.copyFrom(made.version);
+    // A signer of a later version raises the SignedData's (RFC 5652 5.1).
+    if (target.version.equalsUint64(1) && !made.version.equalsUint64(1)) target.version.copyFrom(made.version);
     auto copy = std::make_unique<SignerInfo>();
     if (copy->ASNobject::assign(*signer, 0) != 1) throw std::bad_alloc();
     placeInSet(target.signerInfos, std::move(copy));
@@ -221,28 +222,6 @@ void addNewSigner(SignedData &target, SignedData &made) {
 
 bool formMode(int mode) { return mode == static_cast<int>(MSG_ADD_ARCHIVE) || mode == static_cast<int>(MSG_ADD_LONG); }
 
-// Whether a verdict lets the form be completed; else its refusal is
-// reported (the reason as an "E" entry with `reasonAsError`) and false.
-bool acceptedForForm(ORVctx *ctx, const SigInfo &record, bool reasonAsError) {
-    if (record.status == SGN_OK) return true;
-    if (record.status == SGN_PART_OK && record.reason == 11 &&
-        ctx->cfgManager.getIntOption(ORVOPT_STRICT_FOR_FORMS) == 0)
-        return true;
-    entry(ctx, ReportEntryTag::error(), kArchiveError);
-    switch (record.status) {
-    case SGN_NOT_VER:
-        entry(ctx, ReportEntryTag::error(), "Brak możliwości przystąpienia do weryfikacji podpisu");
-        break;
-    case SGN_INV: entry(ctx, ReportEntryTag::error(), "Podpis negatywnie zweryfikowany"); break;
-    case SGN_PART_OK: entry(ctx, ReportEntryTag::warning(), "Podpis niekompletnie zweryfikowany"); break;
-    default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected signature status");
-    }
-    const char *reason = orvReasonText(record.reason);
-    entry(ctx, reasonAsError ? ReportEntryTag::error() : ReportEntryTag::info(),
-          std::string("Powód: ") + (reason ? reason : ""));
-    return false;
-}
-
 // Every signer of `signedData` verified for the form of `mode` and
 // completed: 0, or EORV_ADD_ARCHIVE_ERROR at the first signer refused, or
 // the failure of a completion. `detached`: the rules of a detached signature.
@@ -251,13 +230,14 @@ int completeSigners(SMIMEctx &msgCtx, int mode, SignedData &signedData, ORVctx *
     int number = 0;
     for (ListPosition pos = signedData.signerInfos.GetHeadPosition(); pos;) {
         SignerInfo *signer = signedData.signerInfos.GetNext(pos);
-        SignerReportElement element(ctx->report, ++number);
+        ReportDocument element(&ctx->report, signerElementPhrase(++number).c_str());
         std::unique_ptr<SigInfo> record = signerRecord(ctx, &msgCtx, signedData, *signer, false);
         handDocumentValidationData(ctx, *record->properties, true);
         SignatureVerifier verifier(ctx);
         verifier.collectValidationData = true;
         verifyRecord(ctx, verifier, *record);
-        if (!acceptedForForm(ctx, *record, detached)) return EORV_ADD_ARCHIVE_ERROR;
+        if (!verdictAllowsForms(ctx, *record))
+            return reportFormRefusal(ctx, *record, detached ? ReportEntryTag::error() : ReportEntryTag::info());
         int completed = ORV_OK;
         if (mode == static_cast<int>(MSG_ADD_ARCHIVE))
             completed = verifier.completeArchiveForm(record->properties.get(), tsCtx);

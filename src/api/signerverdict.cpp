@@ -1,29 +1,11 @@
 #include "src/api/signerverdict.h"
 
-#include <cstdio>
-#include <string>
-
 #include "libcms/sgndata.h"
 #include "src/api/orvctx.h"
-#include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
 #include "src/api/signaturepropertiespkcs7.h"
 #include "src/api/signatureverifier.h"
-
-SignerReportElement::SignerReportElement(ReportStream &report, int number) : report_(report) {
-    std::snprintf(phrase_, sizeof phrase_, "Podpis nr %d", number);
-    report_.insertOpeningTag(phrase_);
-    // An ended statement hands the tag to the sink.
-    report_ << std::string();
-}
-
-SignerReportElement::~SignerReportElement() {
-    try {
-        report_.insertClosingTag(phrase_);
-        report_ << std::string();
-    } catch (...) {
-    }
-}
+#include "src/src/reportdocument.h"
 
 std::unique_ptr<SigInfo> signerRecord(ORVctx *ctx, SMIMEctx *msgCtx, SignedData &signedData, SignerInfo &signer,
                                       bool digestOptional) {
@@ -34,6 +16,8 @@ std::unique_ptr<SigInfo> signerRecord(ORVctx *ctx, SMIMEctx *msgCtx, SignedData 
 }
 
 void verifyRecord(ORVctx *ctx, SignatureVerifier &verifier, SigInfo &record) {
+    verifier.extraCertificateValues = ctx->docCertificateValues;
+    verifier.extraRevocationValues = ctx->docRevocationValues;
     verifier.verifySignatureETSI(&record, record.properties.get(), nullptr, ctx->verifyTime.get());
 }
 
@@ -44,11 +28,13 @@ void appendRecord(MsgInfo &list, std::unique_ptr<SigInfo> record) {
     record.release();
 }
 
+std::string signerElementPhrase(int number) { return "Podpis nr " + std::to_string(number); }
+
 void verifyAllSigners(ORVctx *ctx, SMIMEctx *msgCtx, SignedData &signedData, bool digestOptional, MsgInfo &list) {
     int number = 0;
     for (ListPosition pos = signedData.signerInfos.GetHeadPosition(); pos;) {
         SignerInfo *signer = signedData.signerInfos.GetNext(pos);
-        SignerReportElement element(ctx->report, ++number);
+        ReportDocument element(&ctx->report, signerElementPhrase(++number).c_str());
         std::unique_ptr<SigInfo> record = signerRecord(ctx, msgCtx, signedData, *signer, digestOptional);
         SignatureVerifier verifier(ctx);
         verifyRecord(ctx, verifier, *record);

@@ -30,6 +30,7 @@
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/tests/cmsfixtures.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/sgcrtdsc.h"
@@ -49,6 +50,7 @@ using crlpeers::ContextPtr;
 using orvalis::test::Bytes;
 using orvalis::test::OpensslCert;
 using orvalis::test::readFileBytes;
+using orvalis::test::reportText;
 using orvalis::test::runChecked;
 using orvalis::test::writeFile;
 
