@@ -494,6 +494,24 @@ TEST(SignatureVerifierPki, ExpiredSignerNeedsRevocationDataFromItsValidity) {
     }
 }
 
+// A carried certificate is queued for storing once, with option 49 only and
+// not when the local database holds it.
+TEST(SignatureVerifierPki, RememberedCertificatesSkipTheLocalDatabase) {
+    using namespace verifypki;
+    VerifyPki pki(PkiOptions{false, false});
+    ContextPtr ctx = pki.context(ContextOptions{true, false, true, {}});
+    const std::shared_ptr<SignedCertificate> stored = decoded(pki.ca), carried = decoded(pki.rsa);
+    ctx->rememberCertificate(*carried);
+    EXPECT_EQ(ctx->fetchedCerts.GetCount(), 0);
+    ASSERT_EQ(orvSetOption(ctx.get(), ORVOPT_COLLECT_CERTS, 1), ORV_OK);
+    ctx->rememberCertificate(*stored);
+    EXPECT_EQ(ctx->fetchedCerts.GetCount(), 0);
+    ctx->rememberCertificate(*carried);
+    ctx->rememberCertificate(*carried);
+    ASSERT_EQ(ctx->fetchedCerts.GetCount(), 1);
+    EXPECT_TRUE(ctx->fetchedCerts.GetHead()->tbsCertificate.serialNumber.equals(carried->tbsCertificate.serialNumber));
+}
+
 TEST(ReportElementName, PolishLettersFoldByTheirLeadByte) {
     const struct {
         const char *caption;
