@@ -10,6 +10,7 @@
 #include <string>
 
 #include "libasn/asngent.h"
+#include "libutils/src/vidid.h"
 #include "libx509/crl.h"
 #include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
@@ -320,6 +321,20 @@ TEST_F(SignatureVerifierTest, EarlierTimemarkReplacesTheTokenTime) {
     EXPECT_FALSE(token->chosen);
     EXPECT_TRUE(info.verificationTime.equals(timemark));
     EXPECT_EQ(report().find("<W>"), std::string::npos) << report();
+}
+
+// A verdict below 4 whose reason has no text is a broken assumption.
+TEST_F(SignatureVerifierTest, VerdictWithoutReasonTextIsAnAssertion) {
+    properties.analyzedForm = SIGF_T;
+    verifiedToken(SGN_PART_OK, 0, genTime(2024, 1, 10, 8, 0, 0));
+    try {
+        readyVerifier()->verifySignatureETSI(&info, &properties, nullptr, nullptr);
+        ADD_FAILURE() << "no assertion";
+    } catch (const VididException &e) {
+        EXPECT_NE(std::string(e.what()).find(" failed in src/api/signatureproperties:"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(info.status, SGN_PART_OK);
 }
 
 // A complete form whose timestamps all failed and no timemark: the warning,
