@@ -5,6 +5,7 @@
 #include "src/api/apiint.h"
 #include "src/api/fileoperation.h"
 #include "src/api/keysession.h"
+#include "src/api/msgctxhandle.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvmsgflags.h"
@@ -13,19 +14,6 @@
 #include "src/src/optionoverride.h"
 
 namespace {
-
-// The message context of the call, released on every way out.
-class MessageContext {
-public:
-    MessageContext() = default;
-    ~MessageContext() {
-        if (message) orvDeleteObject(message);
-    }
-    MessageContext(const MessageContext &) = delete;
-    MessageContext &operator=(const MessageContext &) = delete;
-
-    SMIMEctx *message = nullptr;
-};
 
 int detachedSignCore(ORVctx *context, GenericFile &input, GenericFile &output, bool addTimeStamp) {
     if (const int check = orvCheckCtx(context)) return check;
