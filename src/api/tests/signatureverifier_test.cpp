@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "src/api/signatureverifier.h"
 #include "src/api/tests/cmsfixtures.h"
 #include "src/api/tests/stubsignatureproperties.h"
+#include "src/api/tests/verifypki.h"
 #include "src/src/orvexception.h"
 #include "src/src/tests/crl_pki.h"
 
@@ -426,6 +428,69 @@ TEST_F(SignatureVerifierTest, RevocationValuesAreOfferedForTheVerificationOnly) 
         EXPECT_TRUE(ctx.revManager.tmpOcspResponses.empty());
         ASSERT_EQ(ctx.revManager.unverifiedCrls.GetCount(), 1) << pass;
         EXPECT_NE(ctx.revManager.unverifiedCrls.GetHead(), crl.get());
+    }
+}
+
+ASNgenTime genTimeAt(std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm fields{};
+    gmtime_r(&t, &fields);
+    return genTime(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min,
+                   fields.tm_sec);
+}
+
+std::int64_t engineNow = 0;
+std::int64_t engineClock() { return engineNow; }
+
+// A signer certificate valid until tomorrow, verified with a timemark of two
+// hours ago while the engine clock stands three days ahead: on the CRL the
+// signature carries, issued after the certificate's expiry, the verdict is
+// incomplete (reason 22); on one issued within its validity it is positive. The system clock alone would see the
+// certificate valid and the later CRL not yet issued.
+TEST(SignatureVerifierPki, ExpiredSignerNeedsRevocationDataFromItsValidity) {
+    using namespace verifypki;
+    VerifyPki pki(PkiOptions{false, false});
+    const Issued signer = pki.issue("short", "Krzysztof Krótki", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"},
+                                    kSignerKeyUsage, pki.ca, -10 * kDay, kDay);
+    const std::int64_t realNow = static_cast<std::int64_t>(std::time(nullptr));
+    const struct {
+        std::int64_t crlIssued;
+        int status;
+        int reason;
+    } kCases[] = {
+        {2 * kDay, SGN_PART_OK, 22},
+        {-kHour, SGN_OK, 0},
+    };
+    for (const auto &row : kCases) {
+        engineNow = realNow + 3 * kDay;
+        orvSetClock(engineClock);
+        ContextPtr ctx = pki.context(ContextOptions{true, false, true, {}});
+        ASSERT_EQ(pki.installCrl(*ctx, pki.rootCrl), ORV_OK);
+        ctx->resetCallState();
+        {
+            SignatureVerifier verifier(ctx.get());
+            SigInfo info;
+            const std::shared_ptr<SignedCertificate> certificate = decoded(signer);
+            int flags = 0;
+            ASSERT_TRUE(verifier.buildCertificatePath(certificate.get(), false, &info.path, flags)) << reportText(*ctx);
+            // The value is not this test's concern.
+            verifier.signerReady = true;
+            // The intermediate's CRL comes with the signature.
+            StubSignatureProperties properties;
+            auto value = std::make_shared<CrlOrOcspValue>();
+            value->m_crl = std::make_shared<SignedCertRevList>();
+            ASSERT_TRUE(decodeCrl(pki.crl(pki.ca, row.crlIssued, 9 * kDay), *value->m_crl));
+            properties.values.revocationValues.push_back(value);
+            const ASNgenTime timemark = genTimeAt(realNow - 2 * kHour);
+            verifier.verifySignatureETSI(&info, &properties, &timemark, nullptr);
+            EXPECT_EQ(info.status, row.status) << row.crlIssued << reportText(*ctx);
+            EXPECT_EQ(info.reason, row.reason) << row.crlIssued;
+            const bool lowered = reportText(*ctx).find(
+                                     "<I>Podpis niekompletnie zweryfikowany</I><E>Powód: <I>Brak ważnej listy CRL "
+                                     "dla przeterminowanego certyfikatu podpisującego</I></E>") != std::string::npos;
+            EXPECT_EQ(lowered, row.reason == 22);
+        }
+        orvSetClock(nullptr);
     }
 }
 
