@@ -23,6 +23,7 @@
 #include "src/api/siginfo.h"
 #include "src/api/signatureverifier.h"
 #include "src/api/tests/stubsignatureproperties.h"
+#include "src/api/tests/verifypki.h"
 #include "src/src/certmgr.h"
 #include "src/src/crtcache.h"
 #include "src/src/crtstore.h"
@@ -536,6 +537,82 @@ TEST_F(SignerPath, PathReportTexts) {
     item->status = 7;
     broken.AddTail(item);
     EXPECT_THROW(reportCertificationPath(ctx.get(), &broken), VididException);
+}
+
+// The verdict of the one signature of `message` (attached, DER) unprotected
+// on `ctx`, and the report of the call.
+struct MessageVerdict {
+    int result = -1;
+    int status = -1;
+    int reason = -1;
+    std::string report;
+};
+
+MessageVerdict verifyMessage(verifypki::VerifyPki &pki, ORVctx &ctx, const Bytes &message) {
+    static int count = 0;
+    const std::string in = pki.file("message" + std::to_string(++count) + ".p7");
+    const std::string out = in + ".out";
+    writeFile(in, message);
+    MessageVerdict verdict;
+    MsgInfo *list = nullptr;
+    verdict.result = orvUnprotectMessageFile(&ctx, in.c_str(), out.c_str(), &list);
+    verdict.report = reportOf(ctx);
+    if (list) {
+        SigInfo *info = nullptr;
+        if (orvGetMessageSignature(list, 0, &info) == 0 && info) {
+            verdict.status = info->status;
+            verdict.reason = info->reason;
+        }
+        orvDeleteObject(list);
+    }
+    return verdict;
+}
+
+// Signatures of openssl verified through the message layer: the signer's
+// search and the verdict of its path.
+TEST(SignerOfAMessage, VerdictsOfTheSignerAndItsPath) {
+    using namespace verifypki;
+    VerifyPki pki(PkiOptions{.distributionPoints = false, .ocsp = false});
+    const Bytes content{'t', 'r', 'e', 's', 'c'};
+    const struct {
+        const char *name;
+        const Issued *signer;
+        bool withChain;
+        bool intermediateInStore;
+        int valueWithoutPath;
+        int status;
+        int reason;
+        std::vector<std::string> report;
+    } rows[] = {
+        {"revoked signer", &pki.revoked, true, true, 0, SGN_INV, 6,
+         {"<WeryfikacjaSciezkiCertyfikacji>", "<E>Certyfikat unieważniony</E>",
+          "Podpis negatywnie zweryfikowany"}},
+        {"signer on hold", &pki.onHold, true, true, 0, SGN_PART_OK, 15, {"<E>Certyfikat zawieszony</E>"}},
+        // The intermediate is neither carried nor stored: found, but no path.
+        {"no path, option 47 off", &pki.ec, false, false, 0, SGN_NOT_VER, 2,
+         {"<I>Błąd podczas weryfikacji podpisu: </I><I>Brak możliwości zbudowania ścieżki certyfikatów</I>"}},
+        {"no path, option 47 = 2", &pki.ec, false, false, 2, SGN_NOT_VER, 2, {}},
+        {"no path, option 47 on", &pki.ec, false, false, 1, SGN_NOT_VER, 24,
+         {"<E>Powód: <I>" + std::string(orvReasonText(24)) + "</I></E>"}},
+        // The intermediate's CRL cannot be installed without it: no CRL for the signer.
+        {"path carried by the message", &pki.ec, true, false, 1, SGN_PART_OK, 9,
+         {"<I>Budowanie ścieżki certyfikacji powiodło się</I>", "<I>Niekwalifikowany podpis elektroniczny</I>"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ContextPtr ctx = pki.context(
+            ContextOptions{.intermediateInStore = row.intermediateInStore, .installCrls = row.intermediateInStore});
+        ASSERT_TRUE(ctx);
+        ASSERT_EQ(orvSetOption(ctx.get(), ORVOPT_VALUE_WITHOUT_PATH, row.valueWithoutPath), ORV_OK);
+        const MessageVerdict verdict =
+            verifyMessage(pki, *ctx, pki.sign(*row.signer, content, kAttached, row.withChain));
+        EXPECT_LE(verdict.result, 10);
+        EXPECT_EQ(verdict.status, row.status);
+        EXPECT_EQ(verdict.reason, row.reason);
+        EXPECT_NE(verdict.report.find("<PoszukiwanieCertyfikatuDoWeryfikacjiPodpisu><NumerSeryjny>"),
+                  std::string::npos);
+        for (const std::string &text : row.report) EXPECT_NE(verdict.report.find(text), std::string::npos) << text;
+    }
 }
 
 }  // namespace
