@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/api/orvctx.h"
+#include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
 #include "src/api/signaturepropertiespkcs7.h"
 #include "src/api/signatureverifier.h"
@@ -183,6 +184,21 @@ TEST_F(SignatureTimestamps, CollectionCompletesTheTokenAndTheSignature) {
     Bytes unchanged;
     ASSERT_GT(reread.info.encode(unchanged), 0);
     EXPECT_EQ(unchanged, completed);
+}
+
+// The timestamp client takes a token of a trusted authority as the nested
+// verifier judges it: delivered without the warning of an unverified token.
+TEST_F(SignatureTimestamps, TimestampClientVerifiesTheTokenItReceives) {
+    auto ctx = pki->context({.servers = pki->tsaServers()});
+    ctx->cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
+    const Bytes digest(32, 0x5a);
+    TimeStampResponses responses;
+    ASSERT_EQ(requestTimeStampToken(ctx.get(), nullptr, digest.data(), 32, 3, &responses), ORV_OK)
+        << reportText(*ctx);
+    EXPECT_EQ(responses.GetCount(), 1);
+    EXPECT_EQ(ctx->warnings & WARN_TS_VERIF, 0u);
+    EXPECT_NE(reportText(*ctx).find("Znacznik czasu poprawnie zweryfikowany"), std::string::npos)
+        << reportText(*ctx);
 }
 
 }  // namespace
