@@ -470,13 +470,13 @@ TEST(MessageUpdate, ModesAndOrder) {
     EXPECT_EQ(out.GetSize(), 0);
 }
 
-// The long and archive forms and countersignatures need the signature
-// verifier: the update copies the message and its finish refuses.
-TEST(MessageUpdate, FormsAndCountersignaturesNotImplemented) {
+// The long and archive forms need the signature verifier: the update
+// copies the message and its finish refuses.
+TEST(MessageUpdate, FormsNotImplemented) {
     Peers &peers = Peers::get();
     Engine engine;
     const Bytes message = peers.sign("forms", pattern(9000), {"-nodetach", "-stream"});
-    for (int mode : {MSG_ADD_LONG, MSG_ADD_ARCHIVE, MSG_COUNTER_SIGN}) {
+    for (int mode : {MSG_ADD_LONG, MSG_ADD_ARCHIVE}) {
         const Updated run = update(engine, mode, message);
         EXPECT_EQ(run.init, 0) << mode;
         EXPECT_EQ(run.step, 0) << mode;
