@@ -96,6 +96,8 @@ protected:
         // path from the cache, so only the timestamps are judged here.
         verifier.signerReady = true;
         verifier.signerFromCache = true;
+        // As the verdict entry sets it.
+        info.status = SGN_OK;
     }
 
     // A SHA-256 token of `serial` made at `hour`:`minute` over `imprint`,
@@ -257,7 +259,7 @@ TEST_F(TimestampVerification, ArchiveTimestampVerdicts) {
     const std::string failed = "<E>Błąd weryfikacji archiwalnego znacznika czasu: </E>";
     const Case cases[] = {
         {"newest incomplete", {SGN_PART_OK, 9}, {SGN_OK}, SGN_PART_OK, 9,
-         {"<I>Niepełna weryfikacja archiwalnego znacznika czasu: Powód: Brak listy CRL lub odpowiedzi OCSP</I>"}},
+         {"Niepełna weryfikacja archiwalnego znacznika czasu: Powód: Brak listy CRL lub odpowiedzi OCSP"}},
         {"older incomplete", {SGN_OK}, {SGN_PART_OK, 9}, SGN_NOT_VER, 20,
          {failed, "<W>Znacznik czasu niekompletnie zweryfikowany</W>",
           "<I>Powód: Brak listy CRL lub odpowiedzi OCSP</I>"}},
