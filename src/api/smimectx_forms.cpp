@@ -111,12 +111,17 @@ int SMIMEctx::countersignValue(ORVctx *ctx, SignedData &signedData, const std::u
                                ASNsetList<Attribute> &attributes) {
     // Plain CMS output for the signature, option 7 as it was on every way out.
     OptionOverride plainCms(ctx->cfgManager, ORVOPT_RAW_CMS, 1);
-    CountersigningFlag countersigning(ctx);
 
     MemFile input;
     if (length && input.Write(static_cast<std::int32_t>(length), value) != 0) return EORV_MEM;
     MemFile output;
-    if (const int r = orvProtectMessageGF(ctx, nullptr, input, output, MSG_SIGN); r > WORV_GENERIC_WARNING) return r;
+    {
+        // Only the countersignature goes without a content type; a signed
+        // timestamp request below keeps it.
+        CountersigningFlag countersigning(ctx);
+        if (const int r = orvProtectMessageGF(ctx, nullptr, input, output, MSG_SIGN); r > WORV_GENERIC_WARNING)
+            return r;
+    }
 
     ContentInfo<SignedData> made;
     output.Seek(0);
