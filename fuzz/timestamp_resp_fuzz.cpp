@@ -1,7 +1,8 @@
 // Timestamp servers' answers as the timestamp client takes them: the
 // refusal texts of any status (the server's texts never make elements of
 // the report), the token's TSTInfo decoding, and the imprint check of a
-// decoded token against a digest of its algorithm's length.
+// decoded token against a digest of its algorithm's length (the token's
+// signature is left unverified).
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -31,6 +32,13 @@ bool onlyOwnElements(const std::string &report) {
     return true;
 }
 
+// Leaves every token whose imprint passes unverified.
+class UnverifiedCheck : public TimeStampSignatureCheck {
+public:
+    void check(ORVctx *, ContentInfo<SignedData> &, SignatureProperties *, const ASNgenTime *, const ASNgenTime *,
+               bool, bool, ItemsToArchive *, SigInfo &) override {}
+};
+
 std::string reportOf(ORVctx &context) {
     const fuzz::Bytes text = fuzz::contentsOf(context.reportBuffer);
     context.reportBuffer.Clear();
@@ -41,6 +49,8 @@ std::string reportOf(ORVctx &context) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static ORVctx *context = new ORVctx;
+    static UnverifiedCheck unverified;
+    setTimeStampSignatureCheck(&unverified);
     FuzzedDataProvider input(data, size);
     const bool matching = input.ConsumeBool();
     const fuzz::Bytes answer = input.ConsumeRemainingBytes<std::uint8_t>();
@@ -66,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (matching && imprint.length == length) candidate.assign(imprint.valueData(), imprint.valueData() + length);
     SigInfo verdict;
     verifyTimeStampToken(context, response.timeStampToken, info, &verdict, nullptr, {candidate}, algorithm, nullptr,
-                         nullptr);
+                         nullptr, false, false, nullptr);
     const bool covered =
         imprint.length == length && std::equal(candidate.begin(), candidate.end(), imprint.valueData());
     FUZZ_CHECK(verdict.status == (covered ? 1 : 2));

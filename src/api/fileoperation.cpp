@@ -36,13 +36,18 @@ FileOperation::FileOperation(ORVctx *context, const char *caption, bool usedProf
     if (usedProfile) writeUsedProfile(context);
 }
 
-int FileOperation::open(const char *input, const char *output, std::int32_t removal) {
-    if (input_.Open(input, "rb") != 0) {
-        context_->report.entry(ReportEntryTag::error()) << std::string("Nie można otworzyć pliku do odczytu: ") + input;
-        return EORV_OP_INFILE;
-    }
+int openInputFile(ORVctx *context, File &file, const char *path) {
+    if (file.Open(path, "rb") == 0) return ORV_OK;
+    context->report.entry(ReportEntryTag::error()) << std::string("Nie można otworzyć pliku do odczytu: ") + path;
+    return EORV_OP_INFILE;
+}
+
+int FileOperation::open(const char *input, const char *output, std::int32_t removal, const char *outputMode) {
+    if (const int opened = openInputFile(context_, input_, input)) return opened;
+    if (!output) return ORV_OK;
     output_.removalMode = removal;
-    if (!output_.open(output, "wb+")) {
+    outputOpened_ = output_.open(output, outputMode);
+    if (!outputOpened_) {
         context_->report.entry(ReportEntryTag::error()) << std::string("Nie można otworzyć pliku do zapisu; ") + output;
         return EORV_OP_OUTFILE;
     }
@@ -51,7 +56,7 @@ int FileOperation::open(const char *input, const char *output, std::int32_t remo
 
 int FileOperation::finish(int result) {
     input_.Close();
-    const bool closed = output_.close();
+    const bool closed = !outputOpened_ || output_.close();
     if (result > WORV_GENERIC_WARNING) return ORV_OK;
     if (!closed) return EORV_WR_OUTFILE;
     if (const int stored = context_->storeFetchedCertsAndCrls(); stored > WORV_GENERIC_WARNING) return stored;

@@ -45,10 +45,11 @@ public:
     FileOperation(const FileOperation &) = delete;
     FileOperation &operator=(const FileOperation &) = delete;
 
-    // The input for reading, the output for writing with `removal` (a
-    // SafeFile mode) until committed: 0, or EORV_OP_INFILE, EORV_OP_OUTFILE
-    // with an error entry naming the path.
-    int open(const char *input, const char *output, std::int32_t removal);
+    // The input for reading, the output (none when `output` is null) opened
+    // with `outputMode` and removed by `removal` (a SafeFile mode) until
+    // committed: 0, or EORV_OP_INFILE, EORV_OP_OUTFILE with an error entry
+    // naming the path.
+    int open(const char *input, const char *output, std::int32_t removal, const char *outputMode = "wb+");
     // Keeps the output.
     void commit() { output_.removalMode = SafeFile::kKeep; }
 
@@ -66,4 +67,9 @@ private:
     ReportDocument root_;
     File input_;
     SafeFile output_;
+    bool outputOpened_ = false;
 };
+
+// Opens `path` into `file` for reading: 0, or EORV_OP_INFILE with the error
+// entry naming the path.
+int openInputFile(ORVctx *context, File &file, const char *path);

@@ -5,10 +5,14 @@
 
 #include <cstdint>
 
+class ASNgenTime;
+
 using OrvClock = std::int64_t (*)();
 using OrvWait = void (*)(std::int32_t milliseconds);
 
 std::int64_t orvClockNow();
+// `time` := the clock's current UTC time in whole seconds.
+void setClockNow(ASNgenTime &time);
 // A null clock restores the system clock.
 void orvSetClock(OrvClock clock);
 

@@ -1,39 +1,195 @@
 // Countersigning the signatures of a signed file, and verifying a
 // countersignature.
 
+#include <cstring>
+#include <vector>
+
+#include "libasn/asnoids.h"
+#include "libcms/continfo.h"
+#include "libcms/sgndata.h"
+#include "libutils/src/b64file.h"
 #include "libutils/src/memfile.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/fileoperation.h"
+#include "src/api/keysession.h"
+#include "src/api/messageformat.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
+#include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
+#include "src/api/signaturepropertiespkcs7.h"
+#include "src/api/signatureverifier.h"
+#include "src/api/smimectx.h"
 #include "src/src/net_threads.h"
+#include "src/src/orvexception.h"
 #include "src/src/reportdocument.h"
 
 namespace {
 
-// Countersigns `target` (every signer when null) of the message on `input`
-// into `output`. The message-type probe and the CMS and XML engines that
-// countersign are not part of this build: a context that may sign gets
-// EORV_NOT_IMPL.
-int counterSignCore(ORVctx *context, SigInfo * /*target*/, GenericFile & /*input*/, GenericFile & /*output*/) {
+// The countersigning core of a file call: countersigns `target` (every
+// signer when null) of the message on `input` into `output`, with signature
+// timestamps on the new countersignatures when `timestamp`.
+using CounterSignCore = int (*)(ORVctx *context, SigInfo *target, bool timestamp, GenericFile &input,
+                                GenericFile &output);
+
+// The message context aimed at `target` (every signer when null): 0, or
+// EORV_INV_WRK_MODE for a target that is no CMS signature.
+int aimAt(SMIMEctx &message, SigInfo *target) {
+    message.countersignTarget = 0;
+    if (!target) return ORV_OK;
+    auto *properties = dynamic_cast<SignaturePropertiesPkcs7 *>(target->properties.get());
+    if (!properties || !properties->signerInfo) return EORV_INV_WRK_MODE;
+    std::vector<std::uint8_t> digest;
+    properties->signerInfo->digest(1, digest);
+    if (digest.size() != sizeof message.targetDigest) return EORV_INV_WRK_MODE;
+    std::memcpy(message.targetDigest, digest.data(), sizeof message.targetDigest);
+    message.targetParentValue = properties->parentSignatureValue;
+    message.countersignTarget = properties->nestingLevel;
+    return ORV_OK;
+}
+
+// The checks of a countersigning core before the format is known.
+int mayCountersign(ORVctx *context) {
     if (!context->authenticated) return EORV_API_NOT_INITED;
     if (context->keyUsage == 0) return EORV_KEYS_NOT_PRES;
-    return EORV_NOT_IMPL;
+    return ORV_OK;
+}
+
+// The checks of a CMS format (SIG_SMIME, SIG_PKCS7_ENVELOPED_DATA or
+// SIG_PKCS7_SIGNED_DATA) and the device session for signing.
+int prepareCms(ORVctx *context, int format) {
+    if (format == SIG_PKCS7_ENVELOPED_DATA) return EORV_FILE_NOT_SGN_FOR_COUNTERSGN;
+    if (format == SIG_PKCS7_SIGNED_DATA) {
+        const KeyManager &keys = context->keyManager;
+        if (!keys.configurationPresent()) return EORV_CONF_NOT_PRES;
+        if (!hasSigningKey(keys)) return EORV_SKEYS_NOT_PRES;
+    }
+    return openKeyDeviceSession(context, MSG_SIGN, EORV_SGN_PIN_NOT_PRES);
+}
+
+// The XML engine that countersigns is not part of this build.
+int counterSignXmlTarget(SigInfo *target) { return target ? EORV_NOT_IMPL : EORV_API_INV_PAR; }
+
+std::uint32_t counterSignMode(bool timestamp) { return MSG_COUNTER_SIGN | (timestamp ? MSG_ADD_TIME_STAMP : 0); }
+
+// The update sequence through a message context: the content stays in the file.
+int counterSignStreamed(ORVctx *context, SigInfo *target, bool timestamp, int format, GenericFile &input,
+                        GenericFile &output) {
+    switch (format) {
+    case SIG_SMIME:
+    case SIG_PKCS7_ENVELOPED_DATA:
+    case SIG_PKCS7_SIGNED_DATA: {
+        if (const int r = prepareCms(context, format)) return r;
+        SMIMEctx message(false, &context->report);
+        message.orvCtx = context;
+        message.cmsMode = true;
+        message.rawCms = format == SIG_PKCS7_SIGNED_DATA;
+        if (const int r = aimAt(message, target)) return r;
+        const int mode = static_cast<int>(counterSignMode(timestamp));
+        if (const int r = message.updateInit(mode, &output); r > WORV_GENERIC_WARNING) return r;
+        if (const int r = message.updateStep(&input, &output); r > WORV_GENERIC_WARNING) return r;
+        if (const int r = message.updateFinish(&output); r > WORV_GENERIC_WARNING) return r;
+        return ORV_OK;
+    }
+    case SIG_XML: return counterSignXmlTarget(target);
+    default: return EORV_NOT_IMPL_FORMAT;
+    }
+}
+
+// The signed data read whole from `input`, as a ContentInfo or bare:
+// countersigned in memory and written back in DER.
+int counterSignInMemory(ORVctx *context, SigInfo *target, bool timestamp, GenericFile &input, GenericFile &output) {
+    MemFile whole;
+    std::int32_t copied = 0;
+    if (input.CopyTo(whole, -1, &copied) != 0) return EORV_RD_INFILE;
+    ContentInfo<SignedData> contentInfo;
+    SignedData bare;
+    SignedData *signedData = &contentInfo.content.inner;
+    ASNobject *read = &contentInfo;
+    whole.Seek(0);
+    int r = contentInfo.read(whole);
+    if (r == 0) {
+        whole.Seek(0);
+        read = &bare;
+        signedData = &bare;
+        r = bare.read(whole);
+    }
+    if (r == EASN_MEM) return EORV_MEM;
+    if (r <= 0) return EORV_INV_ORV_MSG;
+    if (read == &contentInfo && (contentInfo.contentType != oids::id_signedData || !contentInfo.contentPresent))
+        return EORV_INV_ORV_MSG;
+
+    SMIMEctx message(false, &context->report);
+    message.orvCtx = context;
+    message.cmsMode = true;
+    message.rawCms = true;
+    message.mode = static_cast<int>(counterSignMode(timestamp));
+    if (const int aimed = aimAt(message, target)) return aimed;
+    if (const int signedAll = message.addCountersignature(signedData); signedAll > WORV_GENERIC_WARNING)
+        return signedAll;
+    if (output.Seek(0) != 0) return EORV_WR_OUTFILE;
+    if (read->write(output) <= 0) return EORV_WR_OUTFILE;
+    return ORV_OK;
+}
+
+int counterSignDetached(ORVctx *context, SigInfo *target, bool timestamp, int format, GenericFile &input,
+                        GenericFile &output) {
+    int r = ORV_OK;
+    switch (format) {
+    case SIG_SMIME:
+    case SIG_PKCS7_ENVELOPED_DATA:
+    case SIG_PKCS7_SIGNED_DATA: {
+        if (const int prepared = prepareCms(context, format)) return prepared;
+        const std::int32_t at = input.Tell();
+        r = counterSignInMemory(context, target, timestamp, input, output);
+        if (r > WORV_GENERIC_WARNING) return r;
+        input.Seek(at);
+        break;
+    }
+    case SIG_XML:
+        r = counterSignXmlTarget(target);
+        if (r > WORV_GENERIC_WARNING) return r;
+        break;
+    default: return EORV_NOT_IMPL;
+    }
+    const int stored = context->storeFetchedCertsAndCrls();
+    return stored > WORV_GENERIC_WARNING ? stored : ORV_OK;
+}
+
+// The frame both cores share: the checks, the format probe, Base64 input
+// read and written as Base64 with lines of 64 characters, the device
+// session released on every way out.
+template <int (*Formatted)(ORVctx *, SigInfo *, bool, int, GenericFile &, GenericFile &)>
+int counterSignMessage(ORVctx *context, SigInfo *target, bool timestamp, GenericFile &input, GenericFile &output) {
+    if (const int r = mayCountersign(context)) return r;
+    KeyManagerSequenceGuard session(sessionKeyManager(context));
+    if (input.Seek(0) != 0) return EORV_RD_INFILE;
+    if (output.Seek(0) != 0) return EORV_WR_OUTFILE;
+    int format = 0;
+    bool base64 = false;
+    if (const int detected = detectMessageFormat(input, format, base64)) return detected;
+    if (!base64) return Formatted(context, target, timestamp, format, input, output);
+    Base64File decoding(&input, 64);
+    Base64File encoding(&output, 64);
+    const int r = Formatted(context, target, timestamp, format, decoding, encoding);
+    if (r > WORV_GENERIC_WARNING) return r;
+    return encoding.Flush() == 0 ? r : EORV_WR_OUTFILE;
 }
 
 // The countersignatures of `signature` depth first, each written to nowhere.
-int counterSignCounterSignatures(ORVctx *context, SigInfo *signature, GenericFile &input) {
+int counterSignCounterSignatures(ORVctx *context, CounterSignCore core, bool timestamp, SigInfo *signature,
+                                 GenericFile &input) {
     int count = 0;
     if (const int r = orvGetCounterSignatureCount(signature, &count)) return r;
     for (int i = 0; i < count; ++i) {
         SigInfo *counterSignature = nullptr;
         if (const int r = orvGetCounterSignature(signature, i, &counterSignature)) return r;
         ZeroFile discard;
-        if (const int r = counterSignCore(context, counterSignature, input, discard); r > WORV_GENERIC_WARNING)
+        if (const int r = core(context, counterSignature, timestamp, input, discard); r > WORV_GENERIC_WARNING)
             return r;
-        if (const int r = counterSignCounterSignatures(context, counterSignature, input); r > WORV_GENERIC_WARNING)
+        if (const int r = counterSignCounterSignatures(context, core, timestamp, counterSignature, input);
+            r > WORV_GENERIC_WARNING)
             return r;
     }
     return ORV_OK;
@@ -42,7 +198,8 @@ int counterSignCounterSignatures(ORVctx *context, SigInfo *signature, GenericFil
 // Every signature of an XML message, its countersignatures first; the
 // document of the message collects them, so only the last signature's
 // document goes to the output.
-int counterSignXml(ORVctx *context, MsgInfo *msgInfo, GenericFile &input, GenericFile &output) {
+int counterSignXml(ORVctx *context, CounterSignCore core, bool timestamp, MsgInfo *msgInfo, GenericFile &input,
+                   GenericFile &output) {
     int count = 0;
     if (const int r = orvGetMessageSignatureCount(msgInfo, &count)) return r;
     // Nothing to countersign would leave an empty output reported as done.
@@ -50,10 +207,10 @@ int counterSignXml(ORVctx *context, MsgInfo *msgInfo, GenericFile &input, Generi
     for (int i = 0; i < count; ++i) {
         SigInfo *signature = nullptr;
         if (const int r = orvGetMessageSignature(msgInfo, i, &signature)) return r;
-        if (const int r = counterSignCounterSignatures(context, signature, input)) return r;
+        if (const int r = counterSignCounterSignatures(context, core, timestamp, signature, input)) return r;
         ZeroFile discard;
         GenericFile &target = i + 1 == count ? output : discard;
-        if (const int r = counterSignCore(context, signature, input, target); r > WORV_GENERIC_WARNING) return r;
+        if (const int r = core(context, signature, timestamp, input, target); r > WORV_GENERIC_WARNING) return r;
     }
     return ORV_OK;
 }
@@ -74,7 +231,8 @@ private:
     KeyManager &keys_;
 };
 
-int counterSignFile(ORVctx *context, MsgInfo *msgInfo, const char *input, const char *output) {
+int counterSignFile(ORVctx *context, CounterSignCore core, MsgInfo *msgInfo, const char *input, const char *output,
+                    int option) {
     if (!context || !msgInfo || !input || !output) return EORV_API_INV_PAR;
     if (const int check = orvCheckCtx(context)) return check;
     importDownloadedCache(context->dbManager);
@@ -82,28 +240,31 @@ int counterSignFile(ORVctx *context, MsgInfo *msgInfo, const char *input, const 
     FileOperation files(context, "RaportPrzetwarzaniaWiadomości");
     if (const int opened = files.open(input, output, SafeFile::kDelete)) return opened;
     PinsKeptForCall pins(context->keyManager);
-    const int result = msgInfo->format == SIG_XML ? counterSignXml(context, msgInfo, files.input(), files.output())
-                                                  : counterSignCore(context, nullptr, files.input(), files.output());
+    const bool timestamp = option != 0;
+    const int result = msgInfo->format == SIG_XML
+                           ? counterSignXml(context, core, timestamp, msgInfo, files.input(), files.output())
+                           : core(context, nullptr, timestamp, files.input(), files.output());
     if (result <= WORV_GENERIC_WARNING) files.commit();
     return result;
 }
 
 }  // namespace
 
-// Both forms share the checks; the streamed and the in-memory cores differ
-// only once the message's format is known.
+// `option` non-zero: the new countersignatures get signature timestamps.
 int orvCounterSignAllSignaturesFileAPI(ORVctx *context, MsgInfo *msgInfo, const char *input, const char *output,
-                                       int /*option*/) {
-    return orvApiGuard(0, [&] { return counterSignFile(context, msgInfo, input, output); });
+                                       int option) {
+    return orvApiGuard(0, [&] {
+        return counterSignFile(context, counterSignMessage<counterSignStreamed>, msgInfo, input, output, option);
+    });
 }
 
 int orvCounterSignAllDetachedSignaturesFileAPI(ORVctx *context, MsgInfo *msgInfo, const char *input,
-                                               const char *output, int /*option*/) {
-    return orvApiGuard(0, [&] { return counterSignFile(context, msgInfo, input, output); });
+                                               const char *output, int option) {
+    return orvApiGuard(0, [&] {
+        return counterSignFile(context, counterSignMessage<counterSignDetached>, msgInfo, input, output, option);
+    });
 }
 
-// The signature verifier, whose OrvApiException codes are the results, is
-// not part of this build.
 int orvVerifyCounterSignatureAPI(ORVctx *context, SigInfo *sigInfo) {
     return orvApiGuard(ORV_CATCH_API, [&] {
         if (!context || !sigInfo) return EORV_API_INV_PAR;
@@ -112,6 +273,12 @@ int orvVerifyCounterSignatureAPI(ORVctx *context, SigInfo *sigInfo) {
         context->resetCallState();
         ReportDocument root(&context->report, "RaportOdbezpieczaniaWiadomości");
         writeUsedProfile(context);
-        return EORV_NOT_IMPL;
+        try {
+            SignatureVerifier verifier(context);
+            verifier.verifySignatureETSI(sigInfo, sigInfo->properties.get(), nullptr, context->verifyTime.get());
+        } catch (const OrvApiException &e) {
+            return static_cast<int>(e.code);
+        }
+        return ORV_OK;
     });
 }

@@ -188,6 +188,16 @@ void ORVctx::addFetchedCertificate(SignedCertificate &certificate) {
     copy.release();
 }
 
+void ORVctx::rememberCertificate(SignedCertificate &certificate) {
+    if (!cfgManager.getIntOption(ORVOPT_COLLECT_CERTS)) return;
+    SignedCertificate stored;
+    // 1: held by the database; a failed search queues the copy all the same.
+    if (certManager.databaseStore.findByIssuerAndSerial(stored, nullptr, certificate.tbsCertificate.issuer,
+                                                        certificate.tbsCertificate.serialNumber) == 1)
+        return;
+    addFetchedCertificate(certificate);
+}
+
 void ORVctx::addPendingRevocation(SignedCertRevList &crl) {
     for (const auto &pending : pendingRevocations)
         if (RevocationManager::sameItem(*pending, crl)) return;

@@ -22,6 +22,9 @@
 #include "src/src/lcrtstore.h"
 #include "src/src/networkmanager.h"
 #include "src/src/revmgr.h"
+#include "src/src/verificationvalues.h"
+
+class TimeStampToken;
 
 // The marker of a live context, 16 characters.
 inline constexpr char kOrvContextTag[17] = "OrvalisContext39";
@@ -73,6 +76,9 @@ struct ORVctx {
 
     // With option 49 set, keeps a copy of a fetched certificate not yet collected.
     void addFetchedCertificate(SignedCertificate &certificate);
+    // With option 49 set, keeps a copy of a certificate a message carried
+    // unless the local database holds it (as addFetchedCertificate).
+    void rememberCertificate(SignedCertificate &certificate);
     // Keeps a copy of a fetched CRL unless the same one waits already.
     void addPendingRevocation(SignedCertRevList &crl);
     // Stores the collected certificates, then the pending CRLs, and forgets
@@ -112,10 +118,17 @@ struct ORVctx {
     std::uint8_t skipMsgInfo = 0;
     const char *currentFileName = nullptr;
     std::uint8_t innerPass = 0;
+    // Set while a countersignature is made: its signed attributes carry no
+    // content type (RFC 5652, 11.4).
+    bool counterSigning = false;
     // Set for the trusted-list manager's own context: its path building,
     // CRL checks and CRL lookups leave the lists alone (their lock is held
     // around its work and is not re-entrant).
     bool skipTrustedLists = false;
+    // Validation data offered to the verification of timestamp tokens
+    // before a signature's own (not owned; null when there are none).
+    SignatureCrtValues *timestampCertificateValues = nullptr;
+    RevocationValueList *timestampRevocationValues = nullptr;
     // Searched by `certManager` after the local database.
     ListCertificateStore fetchedCerts;
     // Copies of the CRLs fetched during operations, to be stored.
@@ -124,7 +137,14 @@ struct ORVctx {
     std::unique_ptr<ASNgenTime> verifyTime;
     // Verified paths of this context, while option 23 is set.
     CrtCache crtCache{this};
-    void *docValidationData = nullptr;
+    // The validation data the PDF signer took from the document it works
+    // on, set for its inner verifications (not owned), else null.
+    std::vector<std::shared_ptr<TimeStampToken>> *docValidationData = nullptr;
+    // The PDF signer's extra certificate and revocation sources of the
+    // document under verification, handed to the signature verifiers; not
+    // owned, null otherwise.
+    SignatureCrtValues *docCertificateValues = nullptr;
+    RevocationValueList *docRevocationValues = nullptr;
 
 private:
     // The profile's 4-byte attribute `id`; another length is an assertion failure.

@@ -32,3 +32,7 @@ inline constexpr std::int32_t ORVOPT_INNER_MIME_HEADER = 9;
 inline constexpr std::int32_t ORVOPT_MULTIPART_SIGNED = 10;
 inline constexpr std::int32_t ORVOPT_CONTENT_INFO_OUTPUT = 14;
 inline constexpr std::int32_t ORVOPT_ENCRYPT_SIGNED_SMIME = 20;
+// Engine options of reading a message: the S/MIME reader copies a plain
+// part's header to the output; decrypt without verifying ("TYLKO DESZYFRUJ").
+inline constexpr std::int32_t ORVOPT_SMIME_READER_SWITCH = 11;
+inline constexpr std::int32_t ORVOPT_DECRYPT_ONLY = 19;

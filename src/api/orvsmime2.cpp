@@ -9,9 +9,9 @@
 #include "libcms/continfo.h"
 #include "libcms/sgndata.h"
 #include "libcms/tspinfo.h"
-#include "libutils/src/b64file.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/api/existingsignature.h"
 #include "src/api/keysession.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
@@ -21,9 +21,6 @@
 
 namespace {
 
-// Engine options read here.
-constexpr std::int32_t kOptDecryptOnly = 19;
-
 // Permission bits of the engine context.
 constexpr std::uint32_t kMayVerify = 1;
 constexpr std::uint32_t kMaySign = 2;
@@ -31,12 +28,6 @@ constexpr std::uint32_t kMayEncrypt = 4;
 constexpr std::uint32_t kMayDecrypt = 8;
 
 bool has(std::uint32_t mode, std::uint32_t bits) { return (mode & bits) != 0; }
-
-// 0 for a live message context, EORV_API_INV_PAR otherwise.
-int checkMsgCtx(const SMIMEctx *msgCtx) {
-    if (!msgCtx || std::memcmp(msgCtx->tag, kSmimeCtxTag, sizeof kSmimeCtxTag) != 0) return EORV_API_INV_PAR;
-    return ORV_OK;
-}
 
 bool externalSignature(const ORVctx *context) { return context->extSigCtx != nullptr; }
 
@@ -71,27 +62,19 @@ void addArchiveTimestampDigests(SMIMEctx &msgCtx, SignerInfo &signer) {
     }
 }
 
-// The result of a failed read of a signature.
-int decodingResult(int read) { return read == EASN_MEM ? EORV_MEM : EORV_INV_ORV_MSG; }
+}  // namespace
 
-// Reads `signature` as a ContentInfo with SignedData: 0, or the code of the
-// failure.
-int readSignature(GenericFile &signature, ContentInfo<SignedData> &info) {
-    info.clear();
-    const int read = info.read(signature);
-    if (read <= 0) return decodingResult(read);
-    if (info.contentType != oids::id_signedData || !info.contentPresent) return EORV_INV_ORV_MSG;
+int checkMsgCtx(const SMIMEctx *msgCtx) {
+    if (!msgCtx || std::memcmp(msgCtx->tag, kSmimeCtxTag, sizeof kSmimeCtxTag) != 0) return EORV_API_INV_PAR;
     return ORV_OK;
 }
-
-}  // namespace
 
 int orvCreateMsgCtxAPI(SMIMEctx **msgCtx, ORVctx *context) {
     return orvApiGuard(ORV_CATCH_API, [&] {
         if (!msgCtx) return EORV_API_INV_PAR;
         if (const int check = orvCheckCtx(context)) return check;
         context->warnings = 0;
-        const bool decryptOnly = context->cfgManager.getIntOption(kOptDecryptOnly) != 0;
+        const bool decryptOnly = context->cfgManager.getIntOption(ORVOPT_DECRYPT_ONLY) != 0;
         std::unique_ptr<SMIMEctx> created;
         try {
             created = std::make_unique<SMIMEctx>(decryptOnly, &context->report);
@@ -190,17 +173,10 @@ int orvSetDigestAlgoFromMsgSignatureAPI(SMIMEctx *msgCtx, GenericFile *signature
     return orvApiGuard(ORV_CATCH_API, [&] {
         if (!signature || checkMsgCtx(msgCtx)) return EORV_API_INV_PAR;
         if (const int check = orvCheckCtx(msgCtx->orvCtx)) return check;
-        ContentInfo<SignedData> info;
         if (signature->Seek(0) != 0) return EORV_RD_INFILE;
-        int decoded = readSignature(*signature, info);
-        signature->Seek(0);
-        if (decoded) {
-            Base64File text(signature, 64, 0);
-            decoded = readSignature(text, info);
-            signature->Seek(0);
-            if (decoded) return decoded;
-        }
-        SignedData &signedData = info.content.inner;
+        ExistingSignature existing;
+        if (const int decoded = existing.read(*signature)) return decoded;
+        SignedData &signedData = existing.signedData();
         for (ListPosition pos = signedData.digestAlgorithms.GetHeadPosition(); pos;)
             addSignatureDigest(*msgCtx, signedData.digestAlgorithms.GetNext(pos)->algorithm);
         for (ListPosition pos = signedData.signerInfos.GetHeadPosition(); pos;) {

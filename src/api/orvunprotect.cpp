@@ -1,27 +1,159 @@
-// Unprotecting and verifying files, verifying a certificate, and the
-// context's verification time.
+// Unprotecting a message: decrypting it when it is enveloped, writing its
+// content out and verifying every signature, in any format the engine reads.
 
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "libutils/src/b64file.h"
+#include "libutils/src/memfile.h"
+#include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/api/fileoperation.h"
+#include "src/api/keysession.h"
+#include "src/api/messageformat.h"
+#include "src/api/orvctx.h"
+#include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/reportentrytag.h"
+#include "src/api/siginfo.h"
+#include "src/api/signatureverifier.h"
+#include "src/api/signerverdict.h"
+#include "src/api/smimectx.h"
+#include "src/pdf/pdfsigner.h"
 
-// Not built yet: every operation answers EORV_NOT_IMPL.
+namespace {
 
-int orvUnprotectMessageGF(ORVctx *, GenericFile &, GenericFile &, MsgInfo **list, int) {
-    if (list) *list = nullptr;
-    return EORV_NOT_IMPL;
+// The key manager holds the decryption key and its certificate.
+constexpr std::uint32_t kDecryptionKeys = KeyManager::FLAG_DECRYPT_KEY | KeyManager::FLAG_DECRYPT_CERT;
+
+// The verdict of every signer that decoding `message` found, appended to
+// `list`; an API exception of a verifier is returned as its code.
+int verifyDecodedSigners(ORVctx *context, SMIMEctx &message, MsgInfo &list, int digestOptional) {
+    if (!(message.mode & MSG_VER_SIGN)) return ORV_OK;
+    try {
+        verifyAllSigners(context, &message, message.existingMsg.content.inner, digestOptional != 0, list);
+    } catch (const OrvApiException &e) {
+        return e.code;
+    }
+    return ORV_OK;
 }
 
-int orvVerifyDetachedSignatureGF(ORVctx *, GenericFile *, GenericFile *, MsgInfo **list) {
-    if (list) *list = nullptr;
-    return EORV_NOT_IMPL;
+// The decoding mode of a plain CMS message of `kind` and the checks before
+// anything is read: 0 with `mode`, or the refusal.
+int plainCmsMode(ORVctx *context, int kind, bool decryptOnly, int &mode) {
+    if (kind == SIG_PKCS7_SIGNED_DATA) {
+        if (decryptOnly) {
+            context->report.entry(ReportEntryTag::error())
+                << "Aktywna jest opcja 'TYLKO DESZYFRUJ' podczas gdy wiadomość nie jest zaszyfrowana";
+            return EORV_INV_WRK_MODE;
+        }
+        mode = MSG_VER_SIGN;
+    } else {
+        mode = decryptOnly ? MSG_DECRYPT : MSG_DECRYPT | MSG_VER_SIGN;
+    }
+    const KeyManager &keys = context->keyManager;
+    if (!keys.configurationPresent()) return EORV_CONF_NOT_PRES;
+    if ((mode & MSG_DECRYPT) && (keys.flags & kDecryptionKeys) != kDecryptionKeys) return EORV_EKEYS_NOT_PRES;
+    if (!(mode & (MSG_VER_SIGN | MSG_VER_SIG_ONLY)))
+        return openKeyDeviceSession(context, static_cast<std::uint32_t>(mode), EORV_DEC_PIN_NOT_PRES);
+    return ORV_OK;
 }
 
-int orvUnprotectMessageFileAPI(ORVctx *, const char *, const char *, MsgInfo **) { return EORV_NOT_IMPL; }
+// S/MIME (kind 0) and plain CMS (kinds 1 and 2): decoded from `in` into
+// `out` by a message context that the result list keeps.
+int unprotectCms(ORVctx *context, int kind, bool decryptOnly, GenericFile &in, GenericFile &out, MsgInfo **list,
+                 int digestOptional) {
+    auto message = std::make_shared<SMIMEctx>(decryptOnly, &context->report);
+    auto info = std::make_unique<MsgInfoPkcs7>();
+    info->cmsContext = message;
+    message->cmsMode = true;
+    message->orvCtx = context;
+    int mode = 0;
+    if (kind == SIG_SMIME) {
+        message->rawCms = false;
+        message->readerSwitch = context->cfgManager.getIntOption(ORVOPT_SMIME_READER_SWITCH) != 0;
+    } else {
+        message->rawCms = true;
+        if (const int r = plainCmsMode(context, kind, decryptOnly, mode)) return r;
+    }
+    if (const int r = message->decodeInit(mode); r > WORV_GENERIC_WARNING) return r;
+    if (const int r = message->decodeStep(&in, &out); r > WORV_GENERIC_WARNING) return r;
+    if (const int r = message->decodeFinish(&out); r > WORV_GENERIC_WARNING) return r;
+    if (context->skipMsgInfo) return ORV_OK;
+    info->format = kind;
+    info->status = SGN_OK;
+    info->type = message->mode;
+    if (const int r = verifyDecodedSigners(context, *message, *info, digestOptional)) return r;
+    *list = info.release();
+    return ORV_OK;
+}
 
-int orvVerifyDetachedSignatureFileAPI(ORVctx *, const char *, const char *, MsgInfo **) { return EORV_NOT_IMPL; }
+// A PDF document: the PDF signer's verdicts of its signatures.
+int unprotectPdf(ORVctx *context, GenericFile &in, MsgInfo **list) {
+    std::vector<std::unique_ptr<SigInfo>> records;
+    PdfSigner signer(context, nullptr);
+    if (const int r = signer.verifyAllSignatures(in, records); r > WORV_GENERIC_WARNING) return r;
+    auto info = std::make_unique<MsgInfo>();
+    info->format = SIG_PDF;
+    info->status = SGN_OK;
+    if (!records.empty()) info->type = MSG_VER_SIGN;
+    for (std::unique_ptr<SigInfo> &record : records) appendRecord(*info, std::move(record));
+    *list = info.release();
+    return ORV_OK;
+}
 
-int orvVerifyCertAPI(ORVctx *, SignedCertificate *, CertInfo **) { return EORV_NOT_IMPL; }
+int unprotectCore(ORVctx *context, GenericFile &in, GenericFile &out, MsgInfo **list, int digestOptional) {
+    if (list) *list = nullptr;
+    if (const int check = orvCheckCtx(context)) return check;
+    if (!list) return EORV_API_INV_PAR;
+    if (in.Seek(0) != 0) return EORV_RD_INFILE;
+    if (out.Seek(0) != 0) return EORV_WR_OUTFILE;
+    int kind = 0;
+    bool base64 = false;
+    if (const int r = detectMessageFormat(in, kind, base64)) return r;
+    std::optional<Base64File> decoded;
+    if (base64) decoded.emplace(&in, 64);
+    GenericFile &source = base64 ? static_cast<GenericFile &>(*decoded) : in;
+    KeyManagerSequenceGuard session(sessionKeyManager(context));
+    const bool decryptOnly = context->cfgManager.getIntOption(ORVOPT_DECRYPT_ONLY) != 0;
+    switch (kind) {
+    case SIG_SMIME:
+    case SIG_PKCS7_ENVELOPED_DATA:
+    case SIG_PKCS7_SIGNED_DATA: return unprotectCms(context, kind, decryptOnly, source, out, list, digestOptional);
+    case SIG_ORV: return unprotectOrvMessage(context, &source, &out, nullptr, list);
+    case SIG_PDF: return unprotectPdf(context, source, list);
+    // The XML API and the ASiC-S reader are not part of this build.
+    case SIG_XML:
+    case SIG_ZIP: return EORV_NOT_IMPL;
+    default: return EORV_INTERNAL_ERROR;
+    }
+}
 
-int orvGetVerifyTimeAPI(ORVctx *, int *, int *, int *, int *, int *, int *) { return EORV_NOT_IMPL; }
+int unprotectFile(ORVctx *context, const char *inFile, const char *outFile, MsgInfo **list) {
+    if (list) *list = nullptr;
+    if (const int check = orvCheckCtx(context)) return check;
+    if (!inFile || !list) return EORV_API_INV_PAR;
+    beginFileOperation(context);
+    FileOperation files(context, "RaportOdbezpieczaniaWiadomości", false);
+    if (const int opened = files.open(inFile, outFile, SafeFile::kWipe, "wb")) return opened;
+    ZeroFile discard;
+    GenericFile &output = outFile ? static_cast<GenericFile &>(files.output()) : discard;
+    MsgInfo *result = nullptr;
+    const int core = unprotectCore(context, files.input(), output, &result, 0);
+    std::unique_ptr<MsgInfo> owned(result);
+    if (const int stored = files.finish(core)) return stored;
+    if (core > WORV_GENERIC_WARNING) return core;
+    *list = owned.release();
+    return successResult(context, core, false);
+}
 
-int orvSetVerifyTimeAPI(ORVctx *, int, int, int, int, int, int) { return EORV_NOT_IMPL; }
+}  // namespace
+
+int orvUnprotectMessageGF(ORVctx *context, GenericFile &in, GenericFile &out, MsgInfo **list, int digestOptional) {
+    return orvApiGuard(ORV_CATCH_API, [&] { return unprotectCore(context, in, out, list, digestOptional); });
+}
+
+int orvUnprotectMessageFileAPI(ORVctx *context, const char *inFile, const char *outFile, MsgInfo **list) {
+    return orvApiGuard(0, [&] { return unprotectFile(context, inFile, outFile, list); });
+}

@@ -24,7 +24,11 @@
 
 class CertInfo;
 class CertificatePath;
+class DSAParameters;
+class DSAPublicKey;
 class DistinguishedName;
+class ECPublicKey;
+class RSAPublicKey;
 class ASNinteger;
 class SigInfo;
 class SignedCertificate;
@@ -89,15 +93,40 @@ public:
     // ---- end of signer and certification path ----
 
     // ---- signature value and signed attributes ----
+    // The signer certificate (the first of `info->path`) may sign, the value
+    // is right for the signed data's digest and the signed attributes bind
+    // the certificate and the content; false leaves status and reason in `info`.
     bool verifySignatureValue(SigInfo *info, SignatureProperties *properties);
+    // The signing-certificate digest and the message digest; the signature
+    // must have signed attributes.
     bool checkSignedAttributes(SigInfo *info, SignatureProperties *properties);
+    // The key manager's checks of a value over a digest: true when it is
+    // right; false with `reason` 3 (does not match) or 4 (malformed) and an
+    // "E" entry in the report of `ctx` (may be null). Memory: OrvApiException
+    // EORV_MEM.
+    static bool verifyRsaSignatureValue(ORVctx *ctx, RSAPublicKey &key, const std::uint8_t *signature,
+                                        int signatureLength, const std::uint8_t *digest, int digestLength,
+                                        int digestAlgorithm, int &reason);
+    static bool verifyRsaPssSignatureValue(ORVctx *ctx, RSAPublicKey &key, const std::uint8_t *signature,
+                                           int signatureLength, const std::uint8_t *digest, int digestLength,
+                                           int hashAlgorithm, int mgfHashAlgorithm, int saltLength, int trailer,
+                                           int &reason);
+    static bool verifyDsaSignatureValue(ORVctx *ctx, DSAPublicKey &key, DSAParameters &parameters,
+                                        const std::uint8_t *signature, int signatureLength,
+                                        const std::uint8_t *digest, int digestLength, int digestAlgorithm,
+                                        int &reason);
+    // `key` bound to its curve.
+    static bool verifyEcSignatureValue(ORVctx *ctx, ECPublicKey &key, const std::uint8_t *signature,
+                                       int signatureLength, const std::uint8_t *digest, int digestLength,
+                                       int digestAlgorithm, int &reason);
     // ---- end of signature value and signed attributes ----
 
     // ---- timestamps and archive timestamps ----
     bool verifySignatureTimestamps(SigInfo *info, SignatureProperties *properties,
                                    std::vector<std::shared_ptr<TimeStampToken>> &tokens, const ASNgenTime *timemark,
                                    const ASNgenTime *verificationTime);
-    // Form SIGF_A.
+    // Form SIGF_A: the archive timestamps newest first, each at the time of
+    // the next newer one, then the signature at the oldest one's time.
     void verifyArchiveForm(SigInfo *info, SignatureProperties *properties, const ASNgenTime *timemark,
                            const ASNgenTime *verificationTime);
     // ---- end of timestamps and archive timestamps ----
@@ -131,6 +160,19 @@ public:
     RevocationValueList *extraRevocationValues = nullptr;
     CertificateSet *extraCertificates = nullptr;
 };
+
+// ---- timestamps and archive timestamps ----
+// The verdict of a timestamp token's own signature, left in `result`: its
+// SignerInfo verified by a nested verifier at `tokenTime` (the timemark)
+// and `verificationTime`, offered the validation data of the timestamped
+// signature (`outerProperties`, may be null). With `collect` and a positive
+// verdict, the authority's certificate and what the nested verification
+// gathered go to `collector` (may be null), and the token is completed in
+// place to its long form.
+void verifyTimeStampSignature(ORVctx *ctx, ContentInfo<SignedData> &token, SignatureProperties *outerProperties,
+                              const ASNgenTime *tokenTime, const ASNgenTime *verificationTime, bool pathBuildSwitch,
+                              bool collect, ItemsToArchive *collector, SigInfo &result);
+// ---- end of timestamps and archive timestamps ----
 
 // The report section "Weryfikacja ścieżki certyfikacji:" of `path`.
 void reportCertificationPath(ORVctx *ctx, CertificatePath *path);

@@ -1,11 +1,34 @@
 // Completing a verified signature to its long or archive form.
 
+#include "libutils/src/vidid.h"
+#include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/siginfo.h"
 #include "src/api/signatureverifier.h"
-#include "src/src/orvexception.h"
 
-// Not built yet: every operation answers EORV_NOT_IMPL.
+namespace {
 
-int SignatureVerifier::completeLongForm(SignatureProperties *) { throw OrvApiException(EORV_NOT_IMPL); }
+constexpr const char *kVididUnit = "src/api/signatureproperties";
 
-int SignatureVerifier::completeArchiveForm(SignatureProperties *, ORVctx *) { throw OrvApiException(EORV_NOT_IMPL); }
+// References (option ORVOPT_ADD_COMPLETE_REFS, below SIGF_C), then values
+// unless the signature has them: a second values attribute would make the
+// signature unreadable.
+void addValidationData(SignatureVerifier &verifier, SignatureProperties *properties) {
+    VIDID_UNIT_ASSERT(properties != nullptr);
+    if (verifier.ctx->cfgManager.getIntOption(ORVOPT_ADD_COMPLETE_REFS) != 0 && properties->form < SIGF_C)
+        properties->addValidationRefs(verifier.itemsToArchive);
+    if (properties->form < SIGF_X_LONG) properties->addValidationValues(verifier.itemsToArchive);
+}
+
+}  // namespace
+
+int SignatureVerifier::completeLongForm(SignatureProperties *properties) {
+    addValidationData(*this, properties);
+    return ORV_OK;
+}
+
+int SignatureVerifier::completeArchiveForm(SignatureProperties *properties, ORVctx *tsaCtx) {
+    addValidationData(*this, properties);
+    properties->addArchiveForm(tsaCtx);
+    return ORV_OK;
+}

@@ -13,10 +13,12 @@
 
 #include "libasn/asnocstr.h"
 #include "libasn/asnseql.h"
+#include "libasn/asnsetl.h"
 #include "libcms/continfo.h"
 #include "libcms/envdata.h"
 #include "libcms/sgndata.h"
 #include "libutils/src/memfile.h"
+#include "libx509/attribut.h"
 #include "src/api/econtenttrace.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvobject.h"
@@ -30,6 +32,7 @@ class AlgorithmIdentifier;
 class DistinguishedName;
 class SignedCertificate;
 class SignerInfo;
+class SigInfo;
 struct MsgProcessCtx;
 class CertificatePath;
 class KeyManager;
@@ -38,6 +41,11 @@ class SMimeMessageReader;
 
 // The marker of a live message context, 16 characters.
 inline constexpr char kSmimeCtxTag[17] = "OrvalisMsgCtx_07";
+
+class SMIMEctx;
+
+// 0 for a live message context (one that carries the tag), EORV_API_INV_PAR otherwise.
+int checkMsgCtx(const SMIMEctx *msgCtx);
 
 class SMIMEctx : public ORVObject {
 public:
@@ -144,11 +152,38 @@ public:
     EContentTrace eContentTrace;
     // The next plain-CMS update block starts a run of the existing message.
     bool updateRestart = false;
+    // A plain-CMS verify-and-decrypt decode holds the first decrypted bytes
+    // until they tell whether they are signed data to verify or the content
+    // itself (then nothing is verified).
+    MemFile decryptedHead;
+    bool decryptedRouted = false;
 
     // ---- countersignatures and forms on a stored message ----
-    // Work of the update finish on `existingMsg`.
+    // Work of the update finish on the SignedData it writes: countersignatures
+    // of the signer(s) `countersignTarget` chooses into `signedData`; the long
+    // or archive form (`mode` MSG_ADD_LONG or MSG_ADD_ARCHIVE) of every signer
+    // of `signedMsg`. 0 or an engine code; on failure the finish writes nothing.
     int addCountersignature(SignedData *signedData);
     int addForms(int mode);
+
+private:
+    // One countersignature over the `length` bytes of `value` appended to
+    // `attributes`, the user certificate added to `signedData`: 0 or a code.
+    int countersignValue(ORVctx *ctx, SignedData &signedData, const std::uint8_t *value, std::size_t length,
+                         ASNsetList<Attribute> &attributes);
+    // The target below `record` (a countersignature) countersigned: its
+    // update into `attributes` (kFound), a failure in `code` (kFailed), or
+    // not in this subtree (kNotHere).
+    enum FindResult { kFound = 0, kFailed = 1, kNotHere = 2 };
+    FindResult findAndCountersign(SignedData &signedData, SigInfo &record, int &code,
+                                  ASNsetList<Attribute> &attributes, int depth);
+    // Every countersignature below `record` and `record` itself countersigned;
+    // the record's updated countersignatures and its new one in `attributes`.
+    int countersignSubtree(SignedData &signedData, SigInfo &record, ASNsetList<Attribute> &attributes, int depth);
+    // `signerInfo` and every countersignature below it countersigned.
+    int countersignSignerTree(SignedData &signedData, SignerInfo &signerInfo);
+
+public:
 
     char tag[17] = {};
     ORVctx *orvCtx = nullptr;

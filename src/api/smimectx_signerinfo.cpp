@@ -257,8 +257,10 @@ int SMIMEctx::fillSignerInfo(SignerInfo &signerInfo, int hashId, int scheme, Dis
     }
 
     ASNsetList<Attribute> &attributes = signerInfo.signedAttrs;
-    ASNobjectId contentType = (mode & MSG_IS_TIME_STAMP) ? oids::id_ct_TSTInfo : oids::id_data;
-    appendAttribute(attributes, oids::contentType, contentType);
+    if (!ctx->counterSigning) {
+        ASNobjectId contentType = (mode & MSG_IS_TIME_STAMP) ? oids::id_ct_TSTInfo : oids::id_data;
+        appendAttribute(attributes, oids::contentType, contentType);
+    }
     appendSigningCertificate(attributes, hashId, certDigest, certDigestLength, issuer, serial);
     if (signingTime) {
         X509time now;

@@ -8,3 +8,7 @@ int probePdf(GenericFile & /*in*/, bool &isPdf) {
 }
 
 int PdfSigner::signFile(GenericFile & /*in*/, GenericFile & /*out*/, bool /*addTimeStamp*/) { return EORV_NOT_IMPL; }
+
+int PdfSigner::verifyAllSignatures(GenericFile & /*in*/, std::vector<std::unique_ptr<SigInfo>> & /*records*/) {
+    return EORV_NOT_IMPL;
+}

@@ -503,7 +503,9 @@ public:
                                 std::uint8_t *out, std::int32_t *outLen, std::int32_t hashAlgo);
     // Signature checks: 0 valid, EKM_BAD_PARAM a missing argument or a length
     // not above 0, EKM_MEM a signature DER that does not decode,
-    // EKM_BAD_SIGNATURE invalid, EKM_CRYPTO an arithmetic failure.
+    // EKM_BAD_SIGNATURE invalid (RSA: malformed, a value not of the modulus'
+    // length), EKM_CRYPTO an arithmetic failure (RSA: also a value of the
+    // modulus' length that does not match).
     static int verifyDsaSignature(DSAPublicKey *key, DSAParameters *parameters, const std::uint8_t *signature,
                                   std::int32_t signatureLen, const std::uint8_t *digest, std::int32_t digestLen,
                                   std::int32_t hashAlgo);

@@ -20,11 +20,13 @@ bool decodeSignature(const std::uint8_t *der, std::int32_t length, DSASignature 
     return out.readFrom(der, length, 0) == length;
 }
 
-// Results of RSAPublicKey's checks.
-int rsaVerdict(int result) {
+// Results of RSAPublicKey's checks: a value of the modulus' length that
+// fails does not match (EKM_CRYPTO); a value of another length, or a digest
+// not of the hash's length, is malformed.
+int rsaVerdict(int result, RSAPublicKey &key, std::int32_t signatureLen) {
     switch (result) {
         case 0: return EKM_OK;
-        case 1:
+        case 1: return signatureLen == key.modulus.significantLength() ? EKM_CRYPTO : EKM_BAD_SIGNATURE;
         case 3: return EKM_BAD_SIGNATURE;
         default: return EKM_CRYPTO;
     }
@@ -52,7 +54,7 @@ int KeyManager::verifyEcdsaSignature(ECPublicKey *key, const std::uint8_t *signa
 int KeyManager::verifyRsaSignature(RSAPublicKey *key, const std::uint8_t *signature, std::int32_t signatureLen,
                                    const std::uint8_t *digest, std::int32_t digestLen, std::int32_t hashAlgo) {
     if (missing(key, signature, signatureLen, digest, digestLen)) return EKM_BAD_PARAM;
-    return rsaVerdict(key->verifyPkcs1(digest, digestLen, hashAlgo, signature, signatureLen));
+    return rsaVerdict(key->verifyPkcs1(digest, digestLen, hashAlgo, signature, signatureLen), *key, signatureLen);
 }
 
 int KeyManager::verifyRsaPssSignature(RSAPublicKey *key, const std::uint8_t *signature, std::int32_t signatureLen,
@@ -62,5 +64,6 @@ int KeyManager::verifyRsaPssSignature(RSAPublicKey *key, const std::uint8_t *sig
     // RSASSA-PSS knows the trailer 0xBC (field value 1) only.
     if (trailerField != 1 || saltLength < 0) return EKM_BAD_SIGNATURE;
     return rsaVerdict(
-        key->verifyPss(digest, digestLen, hashAlgo, signature, signatureLen, kMgf1, mgfHashAlgo, saltLength));
+        key->verifyPss(digest, digestLen, hashAlgo, signature, signatureLen, kMgf1, mgfHashAlgo, saltLength), *key,
+        signatureLen);
 }

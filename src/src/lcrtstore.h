@@ -15,6 +15,7 @@ class LCertificateStore : public CertificateStore {
 public:
     // Appends `certificate` unless an equal one is held already.
     void add(const std::shared_ptr<SignedCertificate> &certificate);
+    bool empty() const { return certificates_.empty(); }
 
     int findByIssuerAndKeyId(ASNsequenceList<SignedCertificate> &results, DistinguishedName &issuer,
                              ASNoctstr &keyId, bool forEncryption) override;

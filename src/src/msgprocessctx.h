@@ -50,12 +50,15 @@ struct MsgProcessCtx {
     MessageDigestCtxList digests;
     MessageDigestCtxList digests2;
 
-    // Session-key encryption: the recipient's key, set by the caller before
-    // any session-key operation: `typeOfKey` 0 RSA key transport with
-    // `rsaRecipientKey`, 1 EC key agreement with `ecRecipientKey`.
+    // Session-key encryption and the bare signature checks of the message
+    // API: the recipient's (or signer's) key, set by the caller before any
+    // session-key operation or check: `typeOfKey` 0 RSA (key transport) with
+    // `rsaRecipientKey`, 1 EC (key agreement) with `ecRecipientKey`.
     std::uint8_t typeOfKey = 0xFF;
     RSAPublicKey rsaRecipientKey;
     ECPublicKey ecRecipientKey;
+    // The curve of `ecRecipientKey` for a check (a named curve or explicit parameters).
+    ECDomainParameters ecRecipientParameters{0x30};
 
     // The Tirva device: the sequence of this pass (0: none), the signature
     // it made, the synchronisation object of the processing thread (its

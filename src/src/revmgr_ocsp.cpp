@@ -79,7 +79,7 @@ std::unique_ptr<BasicOCSPResponse> RevocationManager::getValidAndVerifiedOcspRes
     if (verificationTime)
         at.copyValue(*verificationTime);
     else
-        revmgrocsp::setClockNow(at);
+        setClockNow(at);
 
     for (const std::shared_ptr<BasicOCSPResponse> &stored : tmpOcspResponses) {
         VIDID_ASSERT_TEXT(revRefs == nullptr || stored != nullptr, "revRefs == NULL || ocsp == NULL");

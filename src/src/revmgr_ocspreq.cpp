@@ -1,6 +1,5 @@
 // OCSP requests, the response envelope and the CertID hashes.
 
-#include <ctime>
 #include <exception>
 #include <memory>
 
@@ -8,7 +7,6 @@
 #include "libcms/ocspreq.h"
 #include "libcms/ocspresp.h"
 #include "libx509/extensions.h"
-#include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
 #include "src/src/algutils.h"
@@ -63,14 +61,6 @@ X509time toX509Time(const ASNgenTime &time) {
 }
 
 std::int64_t wholeSeconds(const ASNgenTime &time) { return toX509Time(time).toTimeT(true); }
-
-void setClockNow(ASNgenTime &time) {
-    const std::time_t now = static_cast<std::time_t>(orvClockNow());
-    std::tm fields{};
-    gmtime_r(&now, &fields);
-    time.setTime(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min,
-                 fields.tm_sec);
-}
 
 void logInfo(const std::string &line) {
     if (fileLogger->isLevelEnabled(kLogInfo)) fileLogger->info(line.c_str());

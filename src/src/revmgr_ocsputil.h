@@ -24,8 +24,6 @@ bool publicKeyDigest(SignedCertificate &cert, std::int32_t hashAlgo, std::vector
 X509time toX509Time(const ASNgenTime &time);
 // Whole seconds since 1970 UTC.
 std::int64_t wholeSeconds(const ASNgenTime &time);
-// The engine clock's current time.
-void setClockNow(ASNgenTime &time);
 
 // Log lines at their level, when the logger admits it.
 void logInfo(const std::string &line);

@@ -8,6 +8,7 @@
 
 #include "libasn/asnbool.h"
 #include "libutils/src/vidid.h"
+#include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
 #include "src/api/siginfo.h"
@@ -262,7 +263,7 @@ int RevocationManager::verifyResponderPath(ResponderChoice &choice, BasicOCSPRes
 
     if (hasNoCheck(responder)) {
         ASNgenTime now;
-        if (!verificationTime) revmgrocsp::setClockNow(now);
+        if (!verificationTime) setClockNow(now);
         const X509time at = revmgrocsp::toX509Time(verificationTime ? *verificationTime : now);
         const int count = path.GetCount();
         int index = 0;

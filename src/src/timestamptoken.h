@@ -59,6 +59,8 @@ public:
     int qualified = 0;
     // The reason of a status below 4, numbered as the reason texts.
     int reason = 0;
+    // The token fixes the signature's time of existence.
+    bool chosen = false;
 
 private:
     std::unique_ptr<DistinguishedName> issuerName_;

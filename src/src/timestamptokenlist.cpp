@@ -163,7 +163,8 @@ bool acceptToken(ORVctx *ctx, ORVctx *serving, TimeStampResponse &response, cons
     SigInfo verdict;
     const std::vector<std::vector<std::uint8_t>> candidates{std::vector<std::uint8_t>(digest, digest + digestLength)};
     try {
-        verifyTimeStampToken(ctx, token, tokenInfo, &verdict, nullptr, candidates, digestAlgorithm, nullptr, nullptr);
+        verifyTimeStampToken(ctx, token, tokenInfo, &verdict, nullptr, candidates, digestAlgorithm, nullptr, nullptr,
+                             false, false, nullptr);
     } catch (const OrvApiException &e) {
         errorEntry(ctx, kCheckFailure + resultText(ctx, e.code));
         return false;

@@ -17,6 +17,7 @@
 class ASNgenTime;
 class SigInfo;
 class SignatureProperties;
+struct ItemsToArchive;
 struct ORVctx;
 
 // Options of the serving context: sign the request with the user's key;
@@ -45,28 +46,35 @@ void reportTimeStampFailure(ORVctx *ctx, TimeStampResponse *response);
 // digest, whose number goes to `algorithm`.
 bool decodeTimeStampTokenInfo(SignedData &signedData, TimeStampTokenInfo &tokenInfo, int &algorithm);
 
-// The check of a token's CMS signature and of its authority's certification
-// path at `tokenTime` (for the signature of `outerProperties`; each may be
-// null), giving `result` its status (1 cannot be verified, 2 invalid, 3
-// partially verified, 4 verified) and reason.
+// A check of a token's CMS signature and of its authority's certification
+// path at `tokenTime` in place of the verification by a nested
+// SignatureVerifier (verifyTimeStampSignature), for tests: it gives
+// `result` its status (1 cannot be verified, 2 invalid, 3 partially
+// verified, 4 verified) and reason. `outerProperties` (the timestamped
+// signature), the times and `collector` may be null.
 class TimeStampSignatureCheck {
 public:
     virtual ~TimeStampSignatureCheck() = default;
     virtual void check(ORVctx *ctx, ContentInfo<SignedData> &token, SignatureProperties *outerProperties,
-                       const ASNgenTime *tokenTime, const ASNgenTime *verificationTime, SigInfo &result) = 0;
+                       const ASNgenTime *tokenTime, const ASNgenTime *verificationTime, bool pathBuildSwitch,
+                       bool collect, ItemsToArchive *collector, SigInfo &result) = 0;
 };
 
-// The process's check (not owned; null: none, and tokens end unverified).
+// The process's check (not owned); null restores the nested verifier.
 void setTimeStampSignatureCheck(TimeStampSignatureCheck *check);
 
-// Sets `result`'s status and reason for `token` and its decoded `tokenInfo`:
-// status 1, reason 21 when the imprint algorithm is unknown or not
-// `expectedAlgorithm`; status 2, reason 5 when the imprint equals none of
-// `candidates`; otherwise the signature check's verdict (status 1 without
-// a check). A candidate whose length differs from an imprint of the right
-// length is an assertion failure. `outerProperties`, `tokenTime` and
-// `verificationTime` may be null.
+// Sets `result`'s status and reason for `token` and its decoded `tokenInfo`
+// in the report section "Weryfikacja znacznika czasu": status 1, reason 21
+// when the imprint algorithm is unknown or not `expectedAlgorithm`; status
+// 2, reason 5 when the imprint equals none of `candidates`; otherwise the
+// verdict of the token's signature at `tokenTime`, verified at
+// `verificationTime` (verifyTimeStampSignature). With `collect`, a positive
+// token's validation data go to `collector` and the token is completed in
+// place. A candidate whose length differs from an imprint of the right
+// length is an assertion failure. `outerProperties`, the times and
+// `collector` may be null.
 void verifyTimeStampToken(ORVctx *ctx, ContentInfo<SignedData> &token, TimeStampTokenInfo &tokenInfo,
                           SigInfo *result, SignatureProperties *outerProperties,
                           const std::vector<std::vector<std::uint8_t>> &candidates, int expectedAlgorithm,
-                          const ASNgenTime *tokenTime, const ASNgenTime *verificationTime);
+                          const ASNgenTime *tokenTime, const ASNgenTime *verificationTime, bool pathBuildSwitch,
+                          bool collect, ItemsToArchive *collector);

@@ -8,6 +8,7 @@
 #include "libutils/src/vidid.h"
 #include "src/api/orvctx.h"
 #include "src/api/siginfo.h"
+#include "src/api/signatureverifier.h"
 #include "src/src/algutils.h"
 #include "src/src/reportdocument.h"
 #include "src/src/timestamptokenlist.h"
@@ -41,13 +42,15 @@ void setTimeStampSignatureCheck(TimeStampSignatureCheck *check) { signatureCheck
 void verifyTimeStampToken(ORVctx *ctx, ContentInfo<SignedData> &token, TimeStampTokenInfo &tokenInfo,
                           SigInfo *result, SignatureProperties *outerProperties,
                           const std::vector<std::vector<std::uint8_t>> &candidates, int expectedAlgorithm,
-                          const ASNgenTime *tokenTime, const ASNgenTime *verificationTime) {
+                          const ASNgenTime *tokenTime, const ASNgenTime *verificationTime, bool pathBuildSwitch,
+                          bool collect, ItemsToArchive *collector) {
     VIDID_ASSERT(ctx != nullptr && result != nullptr);
     ReportDocument section(&ctx->report, "Weryfikacja znacznika czasu");
     int length = 0;
     int algorithm = 0;
     if (!oidToDigestAndLen(tokenInfo.messageImprint.hashAlgorithm.algorithm, &length, &algorithm, nullptr) ||
         algorithm != expectedAlgorithm) {
+        // Final: the token's signature would not make such an imprint count.
         result->status = 1;
         result->reason = kReasonImprintAlgorithm;
         return;
@@ -65,9 +68,12 @@ void verifyTimeStampToken(ORVctx *ctx, ContentInfo<SignedData> &token, TimeStamp
         result->reason = kReasonImprintValue;
         return;
     }
-    // Without a signature check the token cannot be verified.
     result->status = 1;
     result->reason = 0;
     if (TimeStampSignatureCheck *check = signatureCheck.load())
-        check->check(ctx, token, outerProperties, tokenTime, verificationTime, *result);
+        check->check(ctx, token, outerProperties, tokenTime, verificationTime, pathBuildSwitch, collect, collector,
+                     *result);
+    else
+        verifyTimeStampSignature(ctx, token, outerProperties, tokenTime, verificationTime, pathBuildSwitch, collect,
+                                 collector, *result);
 }

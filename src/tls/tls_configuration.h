@@ -38,7 +38,8 @@ public:
 
     // The private keys, the path builder and the certificate verifier of
     // the sessions made from now on; until one is set, none of these
-    // answers (no key, no path, cannot verify).
+    // answers (no key, no path, cannot verify), and a session on an engine
+    // context verifies its peer with the engine's signature verifier.
     void setKeyServices(std::shared_ptr<TLSKeyServices> services);
     const std::shared_ptr<TLSKeyServices> &keyServices() const { return keyServices_; }
 

@@ -4,6 +4,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
+#include "src/api/signatureverifier.h"
 
 namespace TLSAPI {
 
@@ -157,10 +158,30 @@ int TLSEngineServices::buildPathForCertificate(const SignedCertificate &certific
 
 void TLSEngineServices::verifyCertificate(const SignedCertificate &certificate, bool strict, bool optionSwitch,
                                           TLSCertificateVerdict &verdict) {
-    if (!skipCertificateChecks()) return keys->verifyCertificate(certificate, strict, optionSwitch, verdict);
-    verdict.status = TLSCertificateVerdict::VERIFIED;
+    if (skipCertificateChecks()) {
+        verdict.status = TLSCertificateVerdict::VERIFIED;
+        verdict.reason = 0;
+        verdict.path.assign(1, certificate);
+        return;
+    }
+    if (keys->hasCertificateVerifier()) return keys->verifyCertificate(certificate, strict, optionSwitch, verdict);
+    verifyWithEngine(certificate, strict, optionSwitch, verdict);
+}
+
+void TLSEngineServices::verifyWithEngine(const SignedCertificate &certificate, bool peerMode, bool strictPath,
+                                         TLSCertificateVerdict &verdict) {
+    verdict.status = TLSCertificateVerdict::CANNOT_VERIFY;
     verdict.reason = 0;
-    verdict.path.assign(1, certificate);
+    verdict.path.clear();
+    SignatureVerifier verifier(engine);
+    verifier.peerCertificateMode = peerMode;
+    verifier.strictPathOption = strictPath;
+    SignedCertificate checked(certificate);
+    CertInfo info;
+    verifier.verifyCertificate(&info, &checked, nullptr, nullptr);
+    verdict.status = info.status;
+    verdict.reason = info.reason;
+    for (ListPosition pos = info.path.GetHeadPosition(); pos;) verdict.path.push_back(info.path.GetNext(pos)->certificate);
 }
 
 int TLSEngineServices::storeFetchedCertsAndCrls(std::string &errorText) {

@@ -8,9 +8,11 @@
 // profile's key file or token holds a decryption certificate (with its token
 // sessions); its options and its store of fetched certificates and CRLs.
 // The other keys of a server or of a profile without a key device (memory,
-// none) with their paths and the certificate verifier come from the
-// configuration's services. With engine
-// option 37 every certificate counts as verified on a path of its own.
+// none) with their paths come from the configuration's services. Peer
+// certificates are checked by the context's SignatureVerifier in peer mode
+// (option 55 its strict-path switch), unless the configuration's services
+// bring a verifier of their own. With engine option 37 every certificate
+// counts as verified on a path of its own.
 
 #include <memory>
 
@@ -66,6 +68,8 @@ private:
     // The key manager opens the token sessions.
     bool managerSessions() const { return managerKeys() || managerDecrypts(); }
     bool skipCertificateChecks() const { return getIntOption(OPTION_SKIP_CERTIFICATE_CHECKS) != 0; }
+    void verifyWithEngine(const SignedCertificate &certificate, bool peerMode, bool strictPath,
+                          TLSCertificateVerdict &verdict);
 
     ORVctx *engine;
     std::shared_ptr<TLSKeyServices> keys;

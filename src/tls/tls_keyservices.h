@@ -84,6 +84,9 @@ public:
     // its second (engine option 55). May throw OrvApiException.
     virtual void verifyCertificate(const SignedCertificate &certificate, bool strict, bool optionSwitch,
                                    TLSCertificateVerdict &verdict) = 0;
+    // Whether verifyCertificate is a verifier of its own; a session on an
+    // engine context verifies with the context's signature verifier otherwise.
+    virtual bool hasCertificateVerifier() const { return true; }
 
     // The profile's user certificates for signing and decryption; null when
     // none is installed. The same object when one certificate serves both.
@@ -101,7 +104,8 @@ public:
 // What stands in until a key manager is attached: random bytes from the
 // crypto library's hash generator, reseeded from the system on every call;
 // no private key, so every key operation answers KEY_NO_KEY; no path and
-// "cannot verify" for every certificate, so no peer is accepted unchecked.
+// "cannot verify" for every certificate, so no peer is accepted unchecked
+// (a session on an engine context verifies with the engine instead).
 class TLSSoftwareKeyServices : public TLSKeyServices {
 public:
     TLSSoftwareKeyServices();
@@ -130,6 +134,7 @@ public:
         return PATH_NONE;
     }
     void verifyCertificate(const SignedCertificate &, bool, bool, TLSCertificateVerdict &verdict) override;
+    bool hasCertificateVerifier() const override { return false; }
 
 private:
     std::mutex lock;

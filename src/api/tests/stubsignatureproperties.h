@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,8 +38,9 @@ public:
 class StubSignatureProperties : public SignatureProperties {
 public:
     int analyze(int) override {
+        if (analyzeThrows) throw std::runtime_error("analysis failed");
         form = analyzedForm;
-        return ORV_OK;
+        return analyzeResult;
     }
     bool isXml() override { return xml; }
     bool checkMessageDigest() override { return true; }
@@ -61,7 +63,7 @@ public:
     }
     IssuerAndSerialNumber *getSignerIdentifier() override { return nullptr; }
     void replaceTimeStampToken(TimeStampToken *, int) override {}
-    CertificateSet *getCertificates() override { return nullptr; }
+    CertificateSet *getCertificates() override { return certificates; }
     SignatureCrtValues *getCertificateValues() override { return &values.certificates; }
     RevocationValueList *getRevocationValues() override { return &values.revocationValues; }
     SignatureCrtValues *getTimeStampCertificateValues() override { return nullptr; }
@@ -83,6 +85,10 @@ public:
     using SignatureProperties::addDigestAlgorithm;
 
     int analyzedForm = SIGF_BES;
+    int analyzeResult = ORV_OK;
+    bool analyzeThrows = false;
+    // Not owned.
+    CertificateSet *certificates = nullptr;
     bool xml = false;
     StubSignedAttributes attributes;
     std::vector<std::uint8_t> value;

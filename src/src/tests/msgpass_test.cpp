@@ -521,9 +521,17 @@ TEST(SignatureCheck, PrimitivesOnOpensslSignatures) {
     EXPECT_EQ(KeyManager::verifyRsaPssSignature(&rsaKey.rsaKey, pssSig.data(), 256, digest.data(), 32, kSha256,
                                                 kSha256, 32, 2),
               EKM_BAD_SIGNATURE);
+    // A value of the modulus' length that does not match; a longer or a
+    // shorter one is malformed.
+    EXPECT_EQ(KeyManager::verifyRsaSignature(&rsaKey.rsaKey, rsaSig.data(), 255, digest.data(), 32, kSha256),
+              EKM_BAD_SIGNATURE);
+    Bytes longerRsa = rsaSig;
+    longerRsa.push_back(0);
+    EXPECT_EQ(KeyManager::verifyRsaSignature(&rsaKey.rsaKey, longerRsa.data(), 257, digest.data(), 32, kSha256),
+              EKM_BAD_SIGNATURE);
     rsaSig[100] ^= 1;
     EXPECT_EQ(KeyManager::verifyRsaSignature(&rsaKey.rsaKey, rsaSig.data(), 256, digest.data(), 32, kSha256),
-              EKM_BAD_SIGNATURE);
+              EKM_CRYPTO);
     EXPECT_EQ(KeyManager::verifyRsaSignature(&rsaKey.rsaKey, rsaSig.data(), 0, digest.data(), 32, kSha256),
               EKM_BAD_PARAM);
     EXPECT_EQ(KeyManager::verifyRsaSignature(nullptr, rsaSig.data(), 256, digest.data(), 32, kSha256), EKM_BAD_PARAM);

@@ -51,8 +51,8 @@ private:
 };
 
 // An initialised engine context whose manager checks HTTPS peers against
-// the test CA when `trusting`, else with the product's stand-in that
-// verifies nothing.
+// the test CA when `trusting`, else with the engine's verifier, for which
+// no root of the test CA is trusted.
 struct Engine {
     explicit Engine(bool trusting) {
         ORVctx *ctx = engine.get();

@@ -232,7 +232,7 @@ TEST(SoapCryptCtx, PlainTransportAndATlsServersAlert) {
     EXPECT_EQ(plain.crypt.lastError, "Orvalis wymaga bezpiecznego połączenia TLS!");
 
     Endpoint endpoint;
-    // Without a verifier (the product's stand-in) the endpoint is refused.
+    // With the engine's verifier, which trusts no test CA, the endpoint is refused.
     Client unverified;
     unverified.crypt.configuration()->setKeyServices(nullptr);
     EXPECT_EQ(unverified.echo(endpoint.address(), "x", result), SOAP_SSL_ERROR);

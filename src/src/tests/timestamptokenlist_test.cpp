@@ -56,7 +56,7 @@ class FixedCheck : public TimeStampSignatureCheck {
 public:
     explicit FixedCheck(int status, int throwCode = 0) : status_(status), throwCode_(throwCode) {}
     void check(ORVctx *, ContentInfo<SignedData> &, SignatureProperties *, const ASNgenTime *, const ASNgenTime *,
-               SigInfo &result) override {
+               bool, bool, ItemsToArchive *, SigInfo &result) override {
         if (throwCode_) throw OrvApiException(throwCode_, "sprawdzenie");
         result.status = status_;
     }
@@ -359,9 +359,11 @@ TEST_F(TimeStampRequests, VerdictsOfTheCheck) {
     }
 }
 
-// Without a check, as in this build, a token is never verified: it is
-// delivered only with option 4, and the warning is set both ways.
+// A token that cannot be verified is delivered only with option 4, and the
+// warning is set both ways.
 TEST_F(TimeStampRequests, UnverifiableTokenOnlyWithOption4) {
+    FixedCheck unverified(1);
+    CheckInstalled installed(&unverified);
     for (const bool accept : {false, true}) {
         auto context = contextWith({peers->url("/ts"), peers->url("/ts")});
         if (accept) context->ctx.cfgManager.setOption(ORVOPT_ACCEPT_UNVERIFIED_TS, 1, true);
@@ -429,6 +431,8 @@ TEST_F(TimeStampRequests, NetworkOffOrNoHttpEndsTheSearch) {
 // client writes its own entries there); the calling context gets the
 // entries of the search, the warnings, and its connection time-out copied.
 TEST_F(TimeStampRequests, ServingContext) {
+    FixedCheck unverified(1);
+    CheckInstalled installed(&unverified);
     netmgrtest::Context caller;
     caller.ctx.cfgManager.setOption(ORVOPT_CONNECT_TIMEOUT, 7, true);
     auto serving = contextWith({peers->url("/ts")});
@@ -471,6 +475,8 @@ TEST_F(TimeStampRequests, SignedRequestsFailWithoutASigningKey) {
 // else the certification authority's service for the user's certificate
 // unless its host or the issuer is excluded.
 TEST_F(TimeStampRequests, Credentials) {
+    FixedCheck unverified(1);
+    CheckInstalled installed(&unverified);
     const std::string secret = "0123456789abcdefghijklmno";
     setValue(kTsaSecretValue, orvalis::platform::registryBinary(secret.data(), secret.size()));
     const Bytes userDer = readFileBytes(peers->dir.file("user.der"));
@@ -558,8 +564,10 @@ TEST(TokenInfo, DecodingAndImprintCheck) {
     };
     Bytes other = sha256;
     other[31] ^= 1;
+    FixedCheck unverified(1);
+    CheckInstalled leftUnverified(&unverified);
     const Case cases[] = {
-        {{sha256}, 3, 1, 0},         // matches; no check installed
+        {{sha256}, 3, 1, 0},         // matches; left unverified by the check
         {{other, sha256}, 3, 1, 0},  // any candidate may match
         {{other}, 3, 2, 5},
         {{}, 3, 2, 5},
@@ -568,7 +576,7 @@ TEST(TokenInfo, DecodingAndImprintCheck) {
     for (const Case &c : cases) {
         SigInfo result;
         verifyTimeStampToken(&context.ctx, response->timeStampToken, info, &result, nullptr, c.candidates, c.expected,
-                             nullptr, nullptr);
+                             nullptr, nullptr, false, false, nullptr);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.reason, c.reason);
     }
@@ -579,7 +587,7 @@ TEST(TokenInfo, DecodingAndImprintCheck) {
                                 "<WeryfikacjaZnacznikaCzasu></WeryfikacjaZnacznikaCzasu>");
     SigInfo result;
     EXPECT_THROW(verifyTimeStampToken(&context.ctx, response->timeStampToken, info, &result, nullptr,
-                                      {Bytes(20, 0)}, 3, nullptr, nullptr),
+                                      {Bytes(20, 0)}, 3, nullptr, nullptr, false, false, nullptr),
                  VididException);
 
     // The signature as OpenSSL checks it; a changed signature fails.
@@ -587,14 +595,14 @@ TEST(TokenInfo, DecodingAndImprintCheck) {
     CheckInstalled installed(&check);
     SigInfo verified;
     verifyTimeStampToken(&context.ctx, response->timeStampToken, info, &verified, nullptr, {sha256}, 3, nullptr,
-                         nullptr);
+                         nullptr, false, false, nullptr);
     EXPECT_EQ(verified.status, 4);
     SignerInfo *signer = signedData.signerInfos.GetHead();
     ASNoctstr &signature = signer->signature;
     signature.valueData()[signature.length / 2] ^= 0x55;
     SigInfo broken;
     verifyTimeStampToken(&context.ctx, response->timeStampToken, info, &broken, nullptr, {sha256}, 3, nullptr,
-                         nullptr);
+                         nullptr, false, false, nullptr);
     EXPECT_EQ(broken.status, 2);
 
     // SHA-1 imprints decode with their own number.
@@ -612,6 +620,7 @@ TEST(TokenInfo, StructuresThatAreNoToken) {
         {"id-data content", [](SignedData &d) { d.encapContentInfo.contentType = oids::id_data; }},
         {"no content", [](SignedData &d) { d.encapContentInfo.contentPresent = false; }},
         {"no SignerInfo", [](SignedData &d) { d.signerInfos.DeleteAll(); }},
+        {"two SignerInfos", [](SignedData &d) { d.signerInfos.AddNew(); }},
         {"content not a TSTInfo",
          [](SignedData &d) {
              const std::uint8_t octets[] = {0x30, 0x03, 0x02, 0x01, 0x01};

@@ -161,7 +161,7 @@ class OpensslTokenCheck : public TimeStampSignatureCheck {
 public:
     explicit OpensslTokenCheck(std::string caPem) : caPem_(std::move(caPem)) {}
     void check(ORVctx *, ContentInfo<SignedData> &token, SignatureProperties *, const ASNgenTime *,
-               const ASNgenTime *, SigInfo &result) override {
+               const ASNgenTime *, bool, bool, ItemsToArchive *, SigInfo &result) override {
         ++calls;
         Bytes der;
         ASSERT_GT(token.encode(der), 0);

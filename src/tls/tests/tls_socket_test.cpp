@@ -219,7 +219,7 @@ TEST(TlsSocket, SkippingCertificateChecks) {
         EXPECT_EQ(refused.get(server.url()), kHttpTlsFailure);
         EXPECT_EQ(refused.http.tlsAlertDescription, 48) << refused.http.lastError;
     }
-    client.factory.configuration()->setKeyServices(nullptr);  // the stand-in: nothing verifies
+    client.factory.configuration()->setKeyServices(nullptr);  // the engine verifies: no test CA trusted
     client.factory.setSkipCertificateChecks(true);
     {
         TlsClient accepted(client.factory);

@@ -37,6 +37,8 @@ public:
     // status 1. With `skipChecks` (option 37) every certificate verifies.
     void verifyCertificate(const SignedCertificate &certificate, bool strict, bool optionSwitch,
                            TLSAPI::TLSCertificateVerdict &verdict) override;
+    // It stands in for the engine's verifier.
+    bool hasCertificateVerifier() const override { return true; }
 
     bool skipChecks = false;
     int option55 = 0;
