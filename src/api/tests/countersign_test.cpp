@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "libcms/continfo.h"
+#include "libcms/sgndata.h"
 #include "libutils/src/memfile.h"
+#include "libx509/certificate.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
@@ -24,8 +27,11 @@
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
+#include "src/api/signaturepropertiespkcs7.h"
+#include "src/api/signatureverifier.h"
 #include "src/api/smimectx.h"
 #include "src/src/orvprofile.h"
+#include "src/src/sgcrtdsc.h"
 #include "src/src/timestamptokenlist.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
@@ -448,4 +454,40 @@ TEST_F(Countersigning, EngineFileFunctions) {
     EXPECT_FALSE(fs::exists(out));
 }
 
+// The engine verifies a countersignature of a record at the context's
+// verification time: over the value it countersigns (another value is a
+// changed content), by the certificate the message now carries.
+TEST_F(Countersigning, CountersignatureVerified) {
+    Keys &keys = Keys::get();
+    Engine engine;
+    auto anchor = std::make_shared<SignedCertificate>();
+    ASSERT_GT(anchor->readFrom(keys.ca.der, 0), 0);
+    engine.ctx->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(anchor, 1));
+    const Updated run = countersign(engine, keys.sign({&keys.first}, {"-nodetach"}));
+    ASSERT_EQ(run.result, ORV_OK);
+
+    for (bool changed : {false, true}) {
+        ContentInfo<SignedData> message;
+        ASSERT_GT(message.readFrom(run.output, 0), 0);
+        SignedData &signedData = message.content.inner;
+        SignaturePropertiesPkcs7 signer(engine.ctx, &signedData, signedData.signerInfos.GetHead(), false, false);
+        ASSERT_EQ(signer.analyzeUnsignedAttributes(true), ORV_OK);
+        SigInfo *counter = signer.getCounterSigInfo(0);
+        ASSERT_NE(counter, nullptr);
+        auto *properties = dynamic_cast<SignaturePropertiesPkcs7 *>(counter->properties.get());
+        ASSERT_NE(properties, nullptr);
+        if (changed) properties->parentSignatureValue[0] ^= 1;
+        EXPECT_EQ(orvVerifyCounterSignature(engine.ctx, counter), ORV_OK) << changed;
+        if (changed) {
+            EXPECT_EQ(counter->status, SGN_INV);
+            EXPECT_EQ(counter->reason, 5);
+        } else {
+            // The test CA publishes no CRL: at best incomplete.
+            EXPECT_TRUE(counter->status == SGN_OK || counter->status == SGN_PART_OK)
+                << counter->status << " " << counter->reason << engine.report().substr(0, 3000);
+        }
+    }
+}
+
 }  // namespace
+

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "libasn/asngent.h"
+#include "libutils/src/vidid.h"
 #include "libx509/crl.h"
 #include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
@@ -322,6 +323,20 @@ TEST_F(SignatureVerifierTest, EarlierTimemarkReplacesTheTokenTime) {
     EXPECT_EQ(report().find("<W>"), std::string::npos) << report();
 }
 
+// A verdict below 4 whose reason has no text is a broken assumption.
+TEST_F(SignatureVerifierTest, VerdictWithoutReasonTextIsAnAssertion) {
+    properties.analyzedForm = SIGF_T;
+    verifiedToken(SGN_PART_OK, 0, genTime(2024, 1, 10, 8, 0, 0));
+    try {
+        readyVerifier()->verifySignatureETSI(&info, &properties, nullptr, nullptr);
+        ADD_FAILURE() << "no assertion";
+    } catch (const VididException &e) {
+        EXPECT_NE(std::string(e.what()).find(" failed in src/api/signatureproperties:"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(info.status, SGN_PART_OK);
+}
+
 // A complete form whose timestamps all failed and no timemark: the warning,
 // then the basic form without a time of existence.
 TEST_F(SignatureVerifierTest, CompleteFormsWithoutTimeOfExistenceWarn) {
@@ -492,6 +507,24 @@ TEST(SignatureVerifierPki, ExpiredSignerNeedsRevocationDataFromItsValidity) {
         }
         orvSetClock(nullptr);
     }
+}
+
+// A carried certificate is queued for storing once, with option 49 only and
+// not when the local database holds it.
+TEST(SignatureVerifierPki, RememberedCertificatesSkipTheLocalDatabase) {
+    using namespace verifypki;
+    VerifyPki pki(PkiOptions{false, false});
+    ContextPtr ctx = pki.context(ContextOptions{true, false, true, {}});
+    const std::shared_ptr<SignedCertificate> stored = decoded(pki.ca), carried = decoded(pki.rsa);
+    ctx->rememberCertificate(*carried);
+    EXPECT_EQ(ctx->fetchedCerts.GetCount(), 0);
+    ASSERT_EQ(orvSetOption(ctx.get(), ORVOPT_COLLECT_CERTS, 1), ORV_OK);
+    ctx->rememberCertificate(*stored);
+    EXPECT_EQ(ctx->fetchedCerts.GetCount(), 0);
+    ctx->rememberCertificate(*carried);
+    ctx->rememberCertificate(*carried);
+    ASSERT_EQ(ctx->fetchedCerts.GetCount(), 1);
+    EXPECT_TRUE(ctx->fetchedCerts.GetHead()->tbsCertificate.serialNumber.equals(carried->tbsCertificate.serialNumber));
 }
 
 TEST(ReportElementName, PolishLettersFoldByTheirLeadByte) {

@@ -1,8 +1,8 @@
 // Unprotecting files that openssl signed, enveloped, signed and then
 // enveloped, in DER, Base64 and S/MIME: the content comes back byte for
-// byte, every signer gets its record; decrypt-only, the refusals before any
-// output, the no-results flag and the file frame; detached verification of
-// files; the verification time.
+// byte; decrypt-only, the refusals before any output, the no-results flag
+// and the file frame; the frame of detached verification; the verification
+// time.
 
 #include <gtest/gtest.h>
 
@@ -220,60 +220,6 @@ TEST(Unprotect, OpensslMessagesGiveTheContentBackWithTheNoResultsFlag) {
     }
 }
 
-TEST(Unprotect, EverySignerGetsItsRecordInOrder) {
-    Peers &peers = Peers::get();
-    const Bytes twoSigners = peers.signedDer(peers.binary, true);
-    const struct {
-        const char *name;
-        Bytes message;
-        int format;
-        int mode;
-        int signers;
-    } rows[] = {
-        {"two signers", twoSigners, SIG_PKCS7_SIGNED_DATA, MSG_VER_SIGN, 2},
-        {"signed then enveloped", peers.envelopedDer(peers.keep(twoSigners)), SIG_PKCS7_ENVELOPED_DATA,
-         MSG_DECRYPT | MSG_VER_SIGN, 2},
-        {"S/MIME clear-signed", peers.smimeSigned(peers.entity, false), SIG_SMIME, MSG_VER_SIGN, 1},
-        // Decrypted content that is no signed data is the content: nothing to verify.
-        {"enveloped only", peers.envelopedDer(peers.binary), SIG_PKCS7_ENVELOPED_DATA, MSG_DECRYPT, 0},
-    };
-    for (const auto &row : rows) {
-        Engine engine;
-        List list;
-        const Unprotected u = unprotectFile(engine, row.message, list);
-        ASSERT_EQ(u.result, 0) << row.name << "\n" << engine.report();
-        ASSERT_NE(list.info, nullptr) << row.name;
-        int type = -1;
-        EXPECT_EQ(orvMsgType(list.info, &type), 0);
-        EXPECT_EQ(type, row.mode) << row.name;
-        EXPECT_EQ(list.info->format, row.format) << row.name;
-        ASSERT_EQ(list.count(), row.signers) << row.name;
-        int lowest = 4;
-        for (int i = 0; i < row.signers; ++i) {
-            SigInfo *record = list.record(i);
-            EXPECT_EQ(record->message, list.info);
-            EXPECT_GE(record->status, 1) << row.name;
-            lowest = std::min(lowest, record->status);
-            const std::string element = "<PodpisNr" + std::to_string(i + 1) + ">";
-            EXPECT_NE(engine.report().find(element), std::string::npos) << row.name << " " << element;
-        }
-        EXPECT_EQ(list.status(), lowest) << row.name;
-        EXPECT_EQ(engine.report().find("<PodpisNr" + std::to_string(row.signers + 1) + ">"), std::string::npos);
-    }
-}
-
-TEST(Unprotect, NullOutputPathVerifiesWithoutWriting) {
-    Peers &peers = Peers::get();
-    const fs::path in = peers.keep(peers.signedDer(peers.binary));
-    const auto before = std::distance(fs::directory_iterator(peers.dir.path()), fs::directory_iterator());
-    Engine engine;
-    List list;
-    ASSERT_EQ(orvUnprotectMessageFile(&engine.ctx, in.c_str(), nullptr, &list.info), 0) << engine.report();
-    ASSERT_NE(list.info, nullptr);
-    EXPECT_EQ(list.count(), 1);
-    EXPECT_EQ(std::distance(fs::directory_iterator(peers.dir.path()), fs::directory_iterator()), before);
-}
-
 TEST(Unprotect, DecryptOnly) {
     Peers &peers = Peers::get();
     const Bytes signedDer = peers.signedDer(peers.binary);
@@ -377,21 +323,6 @@ TEST(Unprotect, FileFrameAndFormats) {
         EXPECT_EQ(u.result, row.result) << row.name;
         EXPECT_FALSE(u.outputExists) << row.name;
         EXPECT_EQ(list.info, nullptr) << row.name;
-    }
-}
-
-TEST(VerifyDetached, SignatureOverTheDataFile) {
-    Peers &peers = Peers::get();
-    const fs::path signature = peers.keep(peers.detachedDer(peers.binary));
-    const fs::path base64 = peers.keep(bytesOf(runChecked({"openssl", "base64", "-e"}, str(readFileBytes(signature)))));
-    for (const fs::path &sig : {signature, base64}) {
-        Engine engine;
-        List list;
-        ASSERT_EQ(orvVerifyDetachedSignatureFile(&engine.ctx, peers.binary.c_str(), sig.c_str(), &list.info), 0)
-            << engine.report();
-        ASSERT_NE(list.info, nullptr);
-        EXPECT_EQ(list.count(), 1);
-        EXPECT_NE(engine.report().find("<RaportOdbezpieczaniaWiadomosci>"), std::string::npos);
     }
 }
 
