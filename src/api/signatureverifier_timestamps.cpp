@@ -2,7 +2,6 @@
 // timestamp token's own signature.
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -31,11 +30,8 @@ constexpr int kQualifiedDevice = 0x2;
 constexpr int kReasonArchiveTimestamp = 20;
 
 ASNgenTime clockTime() {
-    const std::time_t now = static_cast<std::time_t>(orvClockNow());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
     ASNgenTime time;
-    time.setTime(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    setClockNow(time);
     return time;
 }
 

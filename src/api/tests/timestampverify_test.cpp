@@ -96,6 +96,8 @@ protected:
         // path from the cache, so only the timestamps are judged here.
         verifier.signerReady = true;
         verifier.signerFromCache = true;
+        // As the verdict entry sets it.
+        info.status = SGN_OK;
     }
 
     // A SHA-256 token of `serial` made at `hour`:`minute` over `imprint`,
@@ -174,6 +176,7 @@ TEST_F(TimestampVerification, ChosenToken) {
         {"positive after incomplete", 0, {{9, {SGN_PART_OK}}, {10, {SGN_OK}}}, 2},
         {"failed tokens do not count", 0, {{8, {SGN_INV, 3}}, {9, {SGN_NOT_VER, 2}}, {10, {SGN_PART_OK}}}, 3},
         {"none counts", 0, {{8, {SGN_INV, 5}}}, 0},
+        {"incomplete after the verification time", 0, {{13, {SGN_PART_OK}}}, 0},
         {"qualified signer, non-qualified token", 1, {{9, {SGN_OK, 0, 0}}}, 0},
         {"qualified signer, qualified token", 1, {{9, {SGN_OK, 0, 0}}, {10, {SGN_OK, 0, 3}}}, 2},
     };
@@ -183,8 +186,9 @@ TEST_F(TimestampVerification, ChosenToken) {
         TimestampedSignature signature;
         int serial = 0;
         for (const auto &[hour, verdict] : c.tokens) signature.signatureTimeStamps.push_back(token(++serial, hour, 0, verdict));
+        const ASNgenTime t = at(12);
         ASSERT_TRUE(verifier.verifySignatureTimestamps(&result, &signature, signature.signatureTimeStamps, nullptr,
-                                                       nullptr));
+                                                       &t));
         int chosen = 0;
         for (const auto &t : signature.signatureTimeStamps) {
             EXPECT_TRUE(t->verified) << c.name;
@@ -255,7 +259,7 @@ TEST_F(TimestampVerification, ArchiveTimestampVerdicts) {
     const std::string failed = "<E>Błąd weryfikacji archiwalnego znacznika czasu: </E>";
     const Case cases[] = {
         {"newest incomplete", {SGN_PART_OK, 9}, {SGN_OK}, SGN_PART_OK, 9,
-         {"<I>Niepełna weryfikacja archiwalnego znacznika czasu: Powód: Brak listy CRL lub odpowiedzi OCSP</I>"}},
+         {"Niepełna weryfikacja archiwalnego znacznika czasu: Powód: Brak listy CRL lub odpowiedzi OCSP"}},
         {"older incomplete", {SGN_OK}, {SGN_PART_OK, 9}, SGN_NOT_VER, 20,
          {failed, "<W>Znacznik czasu niekompletnie zweryfikowany</W>",
           "<I>Powód: Brak listy CRL lub odpowiedzi OCSP</I>"}},

@@ -431,6 +431,8 @@ TEST_F(TimeStampRequests, NetworkOffOrNoHttpEndsTheSearch) {
 // client writes its own entries there); the calling context gets the
 // entries of the search, the warnings, and its connection time-out copied.
 TEST_F(TimeStampRequests, ServingContext) {
+    FixedCheck unverified(1);
+    CheckInstalled installed(&unverified);
     netmgrtest::Context caller;
     caller.ctx.cfgManager.setOption(ORVOPT_CONNECT_TIMEOUT, 7, true);
     auto serving = contextWith({peers->url("/ts")});
@@ -473,6 +475,8 @@ TEST_F(TimeStampRequests, SignedRequestsFailWithoutASigningKey) {
 // else the certification authority's service for the user's certificate
 // unless its host or the issuer is excluded.
 TEST_F(TimeStampRequests, Credentials) {
+    FixedCheck unverified(1);
+    CheckInstalled installed(&unverified);
     const std::string secret = "0123456789abcdefghijklmno";
     setValue(kTsaSecretValue, orvalis::platform::registryBinary(secret.data(), secret.size()));
     const Bytes userDer = readFileBytes(peers->dir.file("user.der"));
