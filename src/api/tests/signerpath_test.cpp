@@ -109,9 +109,10 @@ public:
              kUserWithCrl + "authorityInfoAccess = caIssuers;URI:" + base + "caAia.der\n"});
         add({"stray", "", kCa});
         add({"userOrphan", "stray", kUser});
+        add({"userRevokedLater", "ca", kUserWithCrl});
         writeFile(dir_ / "caAia.der", cert("caAia").der);
         issueCrl("root", {.revoked = {{"caHold", "certificateHold,holdInstructionNone"}}});
-        issueCrl("ca", {.revoked = {{"userRevoked", "keyCompromise"}}});
+        issueCrl("ca", {.revoked = {{"userRevoked", "keyCompromise"}, {"userRevokedLater", "keyCompromise"}}});
         issueCrl("caHold", {});
         issueCrl("oldRoot", {.revoked = {}, .lastUpdate = -10 * kDay, .nextUpdate = -kDay});
         issueCrl("caAia", {});
@@ -183,7 +184,7 @@ private:
         for (const auto &[name, reason] : spec.revoked) {
             char serial[16];
             std::snprintf(serial, sizeof serial, "%02X", serials_.at(name));
-            index += crlpki::revokedLine(serial, -60, reason);
+            index += crlpki::revokedLine(serial, name == "userRevokedLater" ? kHour / 2 : -60, reason);
         }
         orvalis::test::OpensslCrlIssuer issuer(dir_ / ("crl-" + ca), cert(ca));
         writeFile(dir_ / ("crl-" + ca) / "index.txt", index);
@@ -450,6 +451,30 @@ TEST_F(SignerPath, ASecondVerificationComesFromTheCacheWhileOptionTwentyThreeIsO
         EXPECT_TRUE(signerVerifier.findSignerCertificate(&signerInfo, &properties));
         EXPECT_EQ(signerVerifier.signerFromCache, cache == 1);
         EXPECT_EQ(signerInfo.path.GetCount(), 3);
+    }
+}
+
+// A path verified for a time before its certificate's revocation is not
+// taken from the cache for a later time.
+TEST_F(SignerPath, ACachedPathOfACertificateRevokedSinceIsVerifiedAgain) {
+    ContextPtr ctx = pki->context();
+    ASSERT_TRUE(ctx);
+    ASSERT_EQ(orvSetOption(ctx.get(), ORVOPT_CRT_CACHE, 1), ORV_OK);
+    const auto user = pki->decoded("userRevokedLater");
+    const struct {
+        std::int64_t timemark;
+        int status;
+        int reason;
+    } rows[] = {{60, SGN_OK, 0}, {kHour, SGN_INV, 6}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.timemark);
+        ctx->resetCallState();
+        SignatureVerifier verifier(ctx.get());
+        CertInfo info;
+        const ASNgenTime timemark = timeFromNow(row.timemark);
+        verifier.verifyCertificate(&info, user.get(), &timemark, nullptr);
+        EXPECT_EQ(info.status, row.status);
+        EXPECT_EQ(info.reason, row.reason);
     }
 }
 
