@@ -231,6 +231,9 @@ int installCrl(ORVctx &context, File &file) {
     }
     switch (manager.insert(crl)) {
     case RevocationManager::kStored:
+        // A cached path may rest on what this CRL revokes.
+        context.crtCache.clear();
+        return ORV_OK;
     case RevocationManager::kNotStored: return ORV_OK;
     case RevocationManager::kNoMemory: return EORV_MEM;
     case RevocationManager::kDatabaseError: return EORV_DB;

@@ -187,14 +187,21 @@ void handDocumentValidationData(ORVctx *ctx, SignatureProperties &properties, bo
 
 // ---- adding a signer ----
 
-// A copy of `element` placed in `set` (what was received keeps its order)
-// unless an equal element is there.
-template <class T>
-void mergeInto(ASNsetList<T> &set, T &element) {
+// A copy of `certificate` placed in `set` (what was received keeps its
+// order) unless the set holds it.
+void mergeCertificate(ASNsetList<SignedCertificate> &set, SignedCertificate &certificate) {
     for (ListPosition pos = set.GetHeadPosition(); pos;)
-        if (*set.GetNext(pos) == element) return;
-    auto copy = std::make_unique<T>();
-    if (copy->ASNobject::assign(element, 0) != 1) throw std::bad_alloc();
+        if (*set.GetNext(pos) == certificate) return;
+    placeInSet(set, std::make_unique<SignedCertificate>(certificate));
+}
+
+// A copy of `algorithm` placed in `set` unless the set names its digest
+// (with or without parameters).
+void mergeDigestAlgorithm(ASNsetList<AlgorithmIdentifier> &set, AlgorithmIdentifier &algorithm) {
+    for (ListPosition pos = set.GetHeadPosition(); pos;)
+        if (set.GetNext(pos)->algorithm == algorithm.algorithm) return;
+    auto copy = std::make_unique<AlgorithmIdentifier>(TAG_SEQUENCE);
+    if (copy->ASNobject::assign(algorithm, 0) != 1) throw std::bad_alloc();
     placeInSet(set, std::move(copy));
 }
 
@@ -204,11 +211,11 @@ void addNewSigner(SignedData &target, SignedData &made) {
     SignerInfo *signer = made.signerInfos.GetHead();
     VIDID_UNIT_ASSERT_TEXT(signer != nullptr, "new SignerInfo != NULL");
     for (ListPosition pos = made.digestAlgorithms.GetHeadPosition(); pos;)
-        mergeInto(target.digestAlgorithms, *made.digestAlgorithms.GetNext(pos));
+        mergeDigestAlgorithm(target.digestAlgorithms, *made.digestAlgorithms.GetNext(pos));
     if (made.certificatesPresent) {
         if (target.certificatesPresent && target.setMemberAsReceived(false)) target.certificates.asRead = true;
         for (ListPosition pos = made.certificates.GetHeadPosition(); pos;)
-            mergeInto(target.certificates, *made.certificates.GetNext(pos));
+            mergeCertificate(target.certificates, *made.certificates.GetNext(pos));
         target.certificatesPresent = true;
     }
     // A signer of a later version raises the SignedData's (RFC 5652 5.1).

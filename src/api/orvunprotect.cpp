@@ -3,7 +3,6 @@
 
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "libutils/src/b64file.h"
@@ -18,11 +17,10 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/reportentrytag.h"
 #include "src/api/siginfo.h"
-#include "src/api/signaturepropertiespkcs7.h"
 #include "src/api/signatureverifier.h"
+#include "src/api/signerverdict.h"
 #include "src/api/smimectx.h"
 #include "src/pdf/pdfsigner.h"
-#include "src/src/reportdocument.h"
 
 namespace {
 
@@ -30,30 +28,13 @@ namespace {
 constexpr std::uint32_t kDecryptionKeys = KeyManager::FLAG_DECRYPT_KEY | KeyManager::FLAG_DECRYPT_CERT;
 
 // The verdict of every signer that decoding `message` found, appended to
-// `list` in order, each inside its own "Podpis nr n" element. An API
-// exception of a verifier is returned as its code.
+// `list`; an API exception of a verifier is returned as its code.
 int verifyDecodedSigners(ORVctx *context, SMIMEctx &message, MsgInfo &list, int digestOptional) {
     if (!(message.mode & MSG_VER_SIGN)) return ORV_OK;
-    SignedData &signedData = message.existingMsg.content.inner;
-    int n = 0;
-    for (ListPosition pos = signedData.signerInfos.GetHeadPosition(); pos;) {
-        SignerInfo *signer = signedData.signerInfos.GetNext(pos);
-        const std::string phrase = "Podpis nr " + std::to_string(++n);
-        ReportDocument element(&context->report, phrase.c_str());
-        auto record = std::make_unique<SigInfo>();
-        record->message = &list;
-        record->properties = std::make_unique<SignaturePropertiesPkcs7>(context, &message, &signedData, signer, false,
-                                                                        digestOptional != 0);
-        try {
-            SignatureVerifier verifier(context);
-            verifier.extraCertificateValues = context->docCertificateValues;
-            verifier.extraRevocationValues = context->docRevocationValues;
-            verifier.verifySignatureETSI(record.get(), record->properties.get(), nullptr, context->verifyTime.get());
-        } catch (const OrvApiException &e) {
-            return e.code;
-        }
-        if (record->status < list.status) list.status = record->status;
-        list.AddTail(record.release());
+    try {
+        verifyAllSigners(context, &message, message.existingMsg.content.inner, digestOptional != 0, list);
+    } catch (const OrvApiException &e) {
+        return e.code;
     }
     return ORV_OK;
 }
@@ -117,11 +98,7 @@ int unprotectPdf(ORVctx *context, GenericFile &in, MsgInfo **list) {
     info->format = SIG_PDF;
     info->status = SGN_OK;
     if (!records.empty()) info->type = MSG_VER_SIGN;
-    for (std::unique_ptr<SigInfo> &record : records) {
-        if (record->status < info->status) info->status = record->status;
-        record->message = info.get();
-        info->AddTail(record.release());
-    }
+    for (std::unique_ptr<SigInfo> &record : records) appendRecord(*info, std::move(record));
     *list = info.release();
     return ORV_OK;
 }

@@ -157,7 +157,8 @@ int SignaturePropertiesPkcs7::analyze(int language) {
     }
 
     if (m_msgCtx) {
-        MsgProcessCtx *state = m_msgCtx->primaryMsgCtx();
+        // The state that verified: the second stage's behind a decryption or an S/MIME reader.
+        MsgProcessCtx *state = m_msgCtx->activeMsgCtx();
         digests = state ? &state->digests : nullptr;
         mdWithECIFromSmimeCtx = state ? &state->digests2 : nullptr;
     } else if (!ownDigests) {

@@ -152,6 +152,11 @@ public:
     EContentTrace eContentTrace;
     // The next plain-CMS update block starts a run of the existing message.
     bool updateRestart = false;
+    // A plain-CMS verify-and-decrypt decode holds the first decrypted bytes
+    // until they tell whether they are signed data to verify or the content
+    // itself (then nothing is verified).
+    MemFile decryptedHead;
+    bool decryptedRouted = false;
 
     // ---- countersignatures and forms on a stored message ----
     // Work of the update finish on the SignedData it writes: countersignatures

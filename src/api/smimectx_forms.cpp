@@ -24,6 +24,7 @@
 #include "src/api/signatureverifier.h"
 #include "src/api/smimectx.h"
 #include "src/api/smimectx_signing.h"
+#include "src/src/optionoverride.h"
 #include "src/src/orvexception.h"
 
 namespace {
@@ -34,38 +35,18 @@ constexpr int kSha1 = 1;
 // Countersignatures nest no deeper than this below a signer.
 constexpr int kMaxCountersignatureDepth = 64;
 
-// For the life of the object: plain CMS output (option 7) and signed
-// attributes without a content type; both as they were afterwards, on every
-// way out.
-class CountersigningScope {
+// Signed attributes without a content type while the object lives; the
+// flag as it was afterwards.
+class CountersigningFlag {
 public:
-    explicit CountersigningScope(ORVctx *ctx) : ctx_(ctx), signing_(ctx->counterSigning) {}
-    ~CountersigningScope() {
-        ctx_->counterSigning = signing_;
-        if (set_) ctx_->cfgManager.setOption(ORVOPT_RAW_CMS, earlier_, false);
-    }
-    CountersigningScope(const CountersigningScope &) = delete;
-    CountersigningScope &operator=(const CountersigningScope &) = delete;
-
-    // 0, or the code of the option's getter or setter.
-    int enter() {
-        // The getter clears the warnings of the call; those of the operation stay.
-        const std::uint32_t warnings = ctx_->warnings;
-        const int read = orvGetOptionInt(ctx_, ORVOPT_RAW_CMS, &earlier_);
-        ctx_->warnings = warnings;
-        if (read > WORV_GENERIC_WARNING) return read;
-        const int stored = ctx_->cfgManager.setOption(ORVOPT_RAW_CMS, 1, false);
-        if (stored != 1) return EORV_MEM;
-        set_ = true;
-        ctx_->counterSigning = true;
-        return ORV_OK;
-    }
+    explicit CountersigningFlag(ORVctx *ctx) : ctx_(ctx), earlier_(ctx->counterSigning) { ctx->counterSigning = true; }
+    ~CountersigningFlag() { ctx_->counterSigning = earlier_; }
+    CountersigningFlag(const CountersigningFlag &) = delete;
+    CountersigningFlag &operator=(const CountersigningFlag &) = delete;
 
 private:
     ORVctx *ctx_;
-    bool signing_;
-    bool set_ = false;
-    int earlier_ = 0;
+    bool earlier_;
 };
 
 std::vector<std::uint8_t> sha1Of(SignerInfo &signerInfo) {
@@ -128,13 +109,19 @@ int countersignaturesOf(SMIMEctx *msgCtx, SignedData &signedData, SignerInfo &si
 
 int SMIMEctx::countersignValue(ORVctx *ctx, SignedData &signedData, const std::uint8_t *value, std::size_t length,
                                ASNsetList<Attribute> &attributes) {
-    CountersigningScope scope(ctx);
-    if (const int entered = scope.enter()) return entered;
+    // Plain CMS output for the signature, option 7 as it was on every way out.
+    OptionOverride plainCms(ctx->cfgManager, ORVOPT_RAW_CMS, 1);
 
     MemFile input;
     if (length && input.Write(static_cast<std::int32_t>(length), value) != 0) return EORV_MEM;
     MemFile output;
-    if (const int r = orvProtectMessageGF(ctx, nullptr, input, output, MSG_SIGN); r > WORV_GENERIC_WARNING) return r;
+    {
+        // Only the countersignature goes without a content type; a signed
+        // timestamp request below keeps it.
+        CountersigningFlag countersigning(ctx);
+        if (const int r = orvProtectMessageGF(ctx, nullptr, input, output, MSG_SIGN); r > WORV_GENERIC_WARNING)
+            return r;
+    }
 
     ContentInfo<SignedData> made;
     output.Seek(0);

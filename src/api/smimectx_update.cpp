@@ -10,6 +10,7 @@
 #include "libasn/asnoids.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
+#include "src/api/cmsprobe.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/smimectx.h"
@@ -97,6 +98,47 @@ void traceUnwrittenContentInfo(SMIMEctx &ctx) {
         }
     }
     if (!trace.ended()) trace.fail();
+}
+
+// Decrypted bytes that tell signed data from other content: a SEQUENCE
+// header (at most 6 octets) and the 11 octets of id-signedData.
+constexpr std::int32_t kSignedDataHead = 17;
+
+// `head` (`size` bytes) begins a ContentInfo of signed data.
+bool beginsSignedData(const std::uint8_t *head, std::int32_t size) {
+    if (size < 2 || head[0] != 0x30) return false;
+    const std::int32_t lengthOctets = (head[1] & 0x80) ? head[1] & 0x7F : 0;
+    if (lengthOctets > 4 || 2 + lengthOctets >= size) return false;
+    return decodeContentType(head + 2 + lengthOctets, static_cast<std::size_t>(size - 2 - lengthOctets)) ==
+           CmsContentType::signedData;
+}
+
+// Decrypted bytes of a verify-and-decrypt decode: verified by the second
+// stage when the content is signed data, else written out as the content
+// (the mode then loses MSG_VER_SIGN). The first bytes are held until they
+// decide, or until `last`.
+int passDecrypted(SMIMEctx &ctx, MemFile &decrypted, GenericFile &output, bool last) {
+    MemFile *data = &decrypted;
+    if (!ctx.decryptedRouted) {
+        MemFile &head = ctx.decryptedHead;
+        if (writeAll(head, decrypted) != ORV_OK) return EORV_MEM;
+        if (head.GetSize() < kSignedDataHead && !last) return ORV_OK;
+        ctx.decryptedRouted = true;
+        const std::int32_t size = head.GetSize();
+        if (size <= 0 || !beginsSignedData(head.GetPointer(0), size)) ctx.mode &= ~MSG_VER_SIGN;
+        data = &head;
+    }
+    int r = ORV_OK;
+    if (ctx.mode & MSG_VER_SIGN) {
+        if (data->GetSize() > 0) {
+            data->Seek(0);
+            r = ctx.stage2.stepRead(data, &output, last);
+        }
+    } else {
+        r = writeAll(output, *data);
+    }
+    if (data == &ctx.decryptedHead) ctx.decryptedHead.Clear();
+    return r;
 }
 
 }  // namespace
@@ -204,6 +246,8 @@ int SMIMEctx::updateFinish(GenericFile *output) {
 
 int SMIMEctx::decodeInit(int decodeMode) {
     mode = decodeMode;
+    decryptedHead.Clear();
+    decryptedRouted = false;
     stage1.cmsMode = cmsMode;
     stage2.cmsMode = cmsMode;
     eContentTrace.reset();
@@ -246,13 +290,10 @@ int SMIMEctx::decodeStep(GenericFile *input, GenericFile *output) {
         const bool last = next.empty();
         MemFile in(block.data(), static_cast<std::int32_t>(block.size()), false);
         int r = ORV_OK;
-        if (chained) {
+        if (chained && (mode & MSG_VER_SIGN)) {
             MemFile decrypted;
             r = stage1.stepRead(&in, &decrypted, last);
-            if (r <= WORV_GENERIC_WARNING && decrypted.GetSize() > 0) {
-                decrypted.Seek(0);
-                r = stage2.stepRead(&decrypted, output, false);
-            }
+            if (r <= WORV_GENERIC_WARNING && decrypted.GetSize() > 0) r = passDecrypted(*this, decrypted, *output, false);
         } else {
             r = stage1.stepRead(&in, output, last);
         }
@@ -280,11 +321,8 @@ int SMIMEctx::decodeFinish(GenericFile *output) {
     } else if (cmsMode && (mode & kVerifyAndDecrypt) == kVerifyAndDecrypt) {
         MemFile decrypted;
         r = stage1.finishRead(&decrypted);
-        if (r <= WORV_GENERIC_WARNING && decrypted.GetSize() > 0) {
-            decrypted.Seek(0);
-            r = stage2.stepRead(&decrypted, output, true);
-        }
-        if (r <= WORV_GENERIC_WARNING) r = stage2.finishRead(output);
+        if (r <= WORV_GENERIC_WARNING) r = passDecrypted(*this, decrypted, *output, true);
+        if (r <= WORV_GENERIC_WARNING && (mode & MSG_VER_SIGN)) r = stage2.finishRead(output);
     } else {
         r = stage1.finishRead(output);
     }

@@ -77,6 +77,7 @@ int CertificateManager::verifyPath(CertificatePath &path, const ASNgenTime *time
         if (!pos) {
             item->status = kStatusValid;
             item->revocationCheck = kRevocationDataUsed;
+            item->validUntil = item->certificate.tbsCertificate.validity.notAfter;
             break;
         }
         CertificateItem *issuer = path.GetAt(pos);

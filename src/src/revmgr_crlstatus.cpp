@@ -207,6 +207,8 @@ int RevocationManager::checkCertificateStatus(CertificateItem &item, const ASNge
         hasNextUpdate = crl->tbsCertList.nextUpdatePresent;
         if (hasNextUpdate) nextUpdate = crl->tbsCertList.nextUpdate;
         report.openElement(ReportEntryTag("Użyta lista CRL")) << *crl;
+        // Paths verified on this CRL stay in the path cache until its next update.
+        ctx->crtCache.rememberCrlNextUpdate(*crl);
     } else {
         thisUpdate = revmgrocsp::toX509Time(single->thisUpdate);
         hasNextUpdate = single->nextUpdatePresent;
@@ -214,6 +216,10 @@ int RevocationManager::checkCertificateStatus(CertificateItem &item, const ASNge
     }
     item.revocationDataTime = thisUpdate;
     item.revocationCheck = kDataUsed;
+    // The decision holds while the certificate and the data used are current.
+    item.validUntil = cert.tbsCertificate.validity.notAfter;
+    if (hasNextUpdate && nextUpdate < item.validUntil) item.validUntil = nextUpdate;
+    if (crl) ctx->crtCache.rememberCrlNextUpdate(*crl);
 
     const bool isCa = cert.isCA();
     const bool newDataNeeded = !isCa || ctx->cfgManager.getIntOption(ORVOPT_NEW_ARL_NEEDED) != 0;

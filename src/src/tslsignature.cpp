@@ -3,10 +3,12 @@
 #include <libxml/parser.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/optionoverride.h"
 #include "src/src/orvexception.h"
 #include "src/src/tslxml.h"
 
@@ -101,26 +103,6 @@ struct XmlDocFree {
     void operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
 };
 
-// Sets an option of the context for the life of the object.
-class OptionOverride {
-public:
-    OptionOverride(ORVctx *context, std::int32_t option, std::int32_t value) : context_(context), option_(option) {
-        if (!context_) return;
-        saved_ = context_->cfgManager.getIntOption(option_);
-        context_->cfgManager.setOption(option_, value, true);
-    }
-    ~OptionOverride() {
-        if (context_) context_->cfgManager.setOption(option_, saved_, true);
-    }
-    OptionOverride(const OptionOverride &) = delete;
-    OptionOverride &operator=(const OptionOverride &) = delete;
-
-private:
-    ORVctx *context_;
-    std::int32_t option_;
-    std::int32_t saved_ = 0;
-};
-
 }  // namespace
 
 void setTslSignatureVerifier(TslSignatureVerifier *verifier) {
@@ -143,7 +125,8 @@ void checkListSignatureShape(const std::vector<std::uint8_t> &bytes) {
 }
 
 std::unique_ptr<SignedCertificate> verifyListSignature(ORVctx *context, const std::vector<std::uint8_t> &bytes) {
-    OptionOverride noPaths(context, kNoPathBuildingOption, 1);
+    std::optional<OptionOverride> noPaths;
+    if (context) noPaths.emplace(context->cfgManager, kNoPathBuildingOption, 1);
     checkListSignatureShape(bytes);
     std::unique_ptr<SignedCertificate> signer = currentVerifier->verify(context, bytes);
     if (!signer) throw OrvApiException(EORV_MSGSIGN, "orvGetSenderCertificate()");

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "libasn/asnoids.h"
@@ -25,7 +26,6 @@
 #include "src/api/smimectx.h"
 #include "src/api/tests/verifypki.h"
 #include "src/src/msgprocessctx.h"
-#include "src/src/tests/msg_fixture.h"
 #include "src/src/timestamptokenlist.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -34,7 +34,6 @@ namespace {
 
 using orvalis::test::Bytes;
 using orvalis::test::CommandResult;
-using orvalis::test::contents;
 using orvalis::test::readFileBytes;
 using orvalis::test::runChecked;
 using orvalis::test::runCommand;
@@ -86,10 +85,32 @@ Bytes base64Decoded(const Bytes &text) {
     return Bytes(out.begin(), out.end());
 }
 
+Bytes contents(MemFile &file) {
+    const std::int32_t size = file.GetSize();
+    return size > 0 ? Bytes(file.GetPointer(0), file.GetPointer(0) + size) : Bytes();
+}
+
 Bytes textBytes(const std::string &text) { return Bytes(text.begin(), text.end()); }
 
 class MessageSignatures : public verifypki::VerifyPkiSuite<> {
 protected:
+    static void SetUpTestSuite() {
+        VerifyPkiSuite::SetUpTestSuite();
+        signatures = new Signatures;
+        signatures->rsa = pki->sign(pki->rsa, kData);
+        signatures->twoSigners = pki->sign({&pki->rsa, &pki->revoked}, kData);
+        signatures->attached = pki->sign(pki->rsa, kData, verifypki::kAttached);
+    }
+    static void TearDownTestSuite() {
+        delete signatures;
+        signatures = nullptr;
+        VerifyPkiSuite::TearDownTestSuite();
+    }
+    struct Signatures {
+        Bytes rsa, twoSigners, attached;
+    };
+    static inline Signatures *signatures = nullptr;
+
     // A context of the PKI that may verify and sign.
     static crlpeers::ContextPtr context(const ContextOptions &options = {}) {
         crlpeers::ContextPtr ctx = pki->context(options);
@@ -124,7 +145,7 @@ protected:
         writeFile(dir.file("anchors.pem"), anchors);
         return runCommand({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in", dir.file("sig.p7").string(),
                            "-content", dir.file("data").string(), "-CAfile", dir.file("anchors.pem").string(),
-                           "-untrusted", pki->ca.certPem.string(), "-purpose", "any", "-out",
+                           "-certfile", pki->ca.certPem.string(), "-purpose", "any", "-out",
                            dir.file("out").string()});
     }
 
@@ -188,7 +209,7 @@ TEST_F(MessageSignatures, ExistingSignatureFormsAndEncodings) {
 
 TEST_F(MessageSignatures, DetachedVerificationOneRecordPerSigner) {
     crlpeers::ContextPtr ctx = context();
-    const Bytes signature = pki->sign({&pki->rsa, &pki->revoked}, kData);
+    const Bytes &signature = signatures->twoSigners;
     MsgCtxHandle h;
     digested(*ctx, h, MSG_VER_SIGN, kData, &signature);
     InputFile in(signature);
@@ -196,11 +217,15 @@ TEST_F(MessageSignatures, DetachedVerificationOneRecordPerSigner) {
     ASSERT_EQ(orvVerifyDetachedMsgSignatureGF(h.m, &in, &result.list), ORV_OK);
     ASSERT_NE(result.list, nullptr);
     ASSERT_EQ(result.list->GetCount(), 2);
-    const SigInfo *first = result.list->GetHead();
-    const SigInfo *second = result.list->GetTail();
-    EXPECT_EQ(first->status, SGN_OK) << first->reason;
-    EXPECT_EQ(second->status, SGN_INV);
-    EXPECT_EQ(second->reason, 6);
+    // openssl writes the signers in DER order: the revoked one may come first.
+    // The other is incomplete (its CRL predates the verification: no timestamp).
+    const SigInfo *good = result.list->GetHead();
+    const SigInfo *bad = result.list->GetTail();
+    if (good->status == SGN_INV) std::swap(good, bad);
+    EXPECT_EQ(good->status, SGN_PART_OK) << good->reason;
+    EXPECT_EQ(good->reason, 11);
+    EXPECT_EQ(bad->status, SGN_INV);
+    EXPECT_EQ(bad->reason, 6);
     EXPECT_EQ(result.list->status, SGN_INV);
     EXPECT_EQ(result.list->format, SIG_PKCS7_SIGNED_DATA);
     EXPECT_EQ(result.list->type, MSG_VER_SIGN);
@@ -223,7 +248,7 @@ TEST_F(MessageSignatures, DetachedVerificationOneRecordPerSigner) {
 
 TEST_F(MessageSignatures, SignatureThatCarriesTheDataIsNoDetachedSignature) {
     crlpeers::ContextPtr ctx = context();
-    const Bytes attached = pki->sign(pki->rsa, kData, verifypki::kAttached);
+    const Bytes &attached = signatures->attached;
     MsgCtxHandle h;
     digested(*ctx, h, MSG_VER_SIGN, kData, &attached);
     const std::string nested =
@@ -247,7 +272,8 @@ TEST_F(MessageSignatures, SignatureThatCarriesTheDataIsNoDetachedSignature) {
     RecordHandle record;
     ASSERT_EQ(orvVerifyMsgSignature(h.m, &in, &record.record), ORV_OK);
     ASSERT_NE(record.record, nullptr);
-    EXPECT_EQ(record.record->status, SGN_OK) << record.record->reason;
+    EXPECT_EQ(record.record->status, SGN_PART_OK) << record.record->reason;
+    EXPECT_EQ(record.record->reason, 11);
     EXPECT_NE(orvalis::test::reportText(*ctx).find(nested), std::string::npos);
     // The record's properties still read the signature they describe.
     ASSERT_NE(record.record->properties, nullptr);
@@ -260,6 +286,7 @@ TEST_F(MessageSignatures, ArgumentsAndContexts) {
     ASSERT_EQ(orvCreateMsgCtx(&h.m, ctx.get()), ORV_OK);
     SMIMEctx dead(false, &ctx->report);
     dead.orvCtx = ctx.get();
+    dead.tag[0] ^= 1;
     InputFile in(kData);
     MemFile out;
     MsgInfo *list = nullptr;
@@ -305,10 +332,8 @@ TEST_F(MessageSignatures, ArgumentsAndContexts) {
     ctx->initialised = 0;
     EXPECT_EQ(orvAddDetachedMsgSignatureGF(h.m, &in, &out), EORV_API_NOT_INITED);
     EXPECT_EQ(orvTimeStampMsgSignatureGF(h.m, nullptr, &in, &out), EORV_API_NOT_INITED);
-    // The XML kind waits for the XML engine; other kinds are no signature.
+    // A kind other than CMS signed data is no signature.
     ctx->initialised = 1;
-    InputFile xml(textBytes("<?xml version=\"1.0\"?><Dokument/>"));
-    EXPECT_EQ(orvAddArchiveFormDetachedSignatureGF(ctx.get(), MSG_ADD_LONG, &in, &xml, &out, nullptr), EORV_NOT_IMPL);
     InputFile pdf(textBytes(std::string(200, ' ').replace(0, 8, "%PDF-1.7")));
     EXPECT_EQ(orvAddArchiveFormDetachedSignatureGF(ctx.get(), MSG_ADD_LONG, &in, &pdf, &out, nullptr),
               EORV_INV_ORV_MSG);
@@ -390,3 +415,202 @@ TEST_F(MessageSignatures, BareValuesByTheKeyOfTheState) {
 }
 
 }  // namespace
+
+namespace {
+
+// An engine context whose key file holds the key and certificate of `signer` (RSA).
+struct SignerContext {
+    explicit SignerContext(const Issued &signer) {
+        ctx.cfgManager.setContext(&ctx);
+        EXPECT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
+        ctx.keyManager.setContext(&ctx);
+        EXPECT_EQ(ctx.keyManager.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
+        ctx.certManager.attachContext(&ctx);
+        ctx.revManager.setContext(&ctx);
+        TempDir dir;
+        runChecked({"openssl", "rsa", "-in", signer.keyPem.string(), "-outform", "DER", "-traditional", "-out",
+                    dir.file("key.der").string()});
+        const Bytes key = readFileBytes(dir.file("key.der"));
+        std::shared_ptr<SignedCertificate> certificate = verifypki::decoded(signer);
+        ctx.keyManager.sgnCert = certificate;
+        ctx.keyManager.encCert = certificate;
+        EXPECT_GT(ctx.keyManager.rsaSignKey.readFrom(key.data(), static_cast<int>(key.size()), 0), 0);
+        ctx.userCertificate = std::make_unique<SignedCertificate>(*certificate);
+        ctx.initialised = 1;
+        ctx.keyUsage = 0xF;
+    }
+    ORVctx ctx;
+};
+
+// Python's asn1crypto on the signature `der`: `expression` printed, with
+// `sd` its SignedData.
+std::string signedDataQuery(const Bytes &der, const std::string &expression) {
+    TempDir dir;
+    writeFile(dir.file("sig.p7"), der);
+    return runChecked({"/usr/bin/python3", "-c",
+                       "import sys\nfrom asn1crypto import cms, core, tsp\n"
+                       "sd = cms.ContentInfo.load(open(sys.argv[1], 'rb').read())['content']\n"
+                       "print(" + expression + ")\n",
+                       dir.file("sig.p7").string()});
+}
+
+// The unsigned attribute types of every signer, one line of dotted types each.
+std::string unsignedTypes(const Bytes &der) {
+    return signedDataQuery(der,
+                           "'\\n'.join(' '.join(a['type'].dotted for a in si['unsigned_attrs']) "
+                           "if not isinstance(si['unsigned_attrs'], core.Void) else '' for si in sd['signer_infos'])");
+}
+
+std::size_t count(const std::string &text, const std::string &what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+constexpr char kSignatureTimeStamp[] = "1.2.840.113549.1.9.16.2.14";
+constexpr char kCertValues[] = "1.2.840.113549.1.9.16.2.23";
+constexpr char kRevocationValues[] = "1.2.840.113549.1.9.16.2.24";
+constexpr char kArchiveTimeStampV2[] = "1.2.840.113549.1.9.16.2.48";
+
+}  // namespace
+
+// ---- adding a signer and signature timestamps ----
+
+TEST_F(MessageSignatures, AddedSignerJoinsTheDetachedSignatureInItsEncoding) {
+    const Bytes existing = pki->sign(pki->ec, kData);
+    for (const bool base64 : {false, true}) {
+        SignerContext signer(pki->rsa);
+        MsgCtxHandle h;
+        digested(signer.ctx, h, MSG_SIGN, kData, nullptr);
+        InputFile in(base64 ? textBytes(base64Of(existing)) : existing);
+        MemFile out;
+        ASSERT_EQ(orvAddDetachedMsgSignatureGF(h.m, &in, &out), ORV_OK) << base64;
+        Bytes written = contents(out);
+        if (base64) {
+            const std::string text(written.begin(), written.end());
+            ASSERT_NE(text.front(), '\x30');
+            for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+                EXPECT_LE(end - at, 64u);
+            written = base64Decoded(written);
+        }
+        const CommandResult v = opensslVerifies(written, kData);
+        EXPECT_TRUE(v.ok()) << base64 << v.err;
+        EXPECT_EQ(signedDataQuery(written, "len(sd['signer_infos']), [a['algorithm'].native for a in "
+                                           "sd['digest_algorithms']]"),
+                  "2 ['sha256']\n");
+    }
+}
+
+TEST_F(MessageSignatures, TimestampsOnEverySignerInBase64) {
+    crlpeers::ContextPtr ctx = context(ContextOptions{.servers = pki->tsaServers()});
+    const Bytes signature = pki->sign({&pki->rsa, &pki->ec}, kData);
+    MsgCtxHandle h;
+    ASSERT_EQ(orvCreateMsgCtx(&h.m, ctx.get()), ORV_OK);
+    InputFile in(textBytes(base64Of(signature)));
+    MemFile out;
+    ASSERT_EQ(orvTimeStampMsgSignatureGF(h.m, nullptr, &in, &out), ORV_OK) << orvalis::test::reportText(*ctx);
+    const Bytes written = base64Decoded(contents(out));
+    const CommandResult v = opensslVerifies(written, kData);
+    EXPECT_TRUE(v.ok()) << v.err;
+    EXPECT_EQ(unsignedTypes(written), std::string(kSignatureTimeStamp) + "\n" + kSignatureTimeStamp + "\n");
+    // Each token is the authority's over the SHA-256 of its signer's value.
+    TempDir dir;
+    writeFile(dir.file("chain.pem"), readText(pki->tsa.certPem) + readText(pki->ca.certPem));
+    for (int signer : {0, 1}) {
+        const std::string hex = signedDataQuery(
+            written, "sd['signer_infos'][" + std::to_string(signer) +
+                         "]['unsigned_attrs'][0]['values'][0].dump().hex() + ' ' + __import__('hashlib').sha256("
+                         "sd['signer_infos'][" + std::to_string(signer) + "]['signature'].native).hexdigest()");
+        const std::size_t blank = hex.find(' ');
+        writeFile(dir.file("token.der"), orvalis::test::fromHex(hex.substr(0, blank)));
+        const CommandResult t = runCommand({"openssl", "ts", "-verify", "-token_in", "-in", dir.file("token.der").string(),
+                                            "-digest", hex.substr(blank + 1, 64), "-CAfile", pki->root.certPem.string(),
+                                            "-untrusted", dir.file("chain.pem").string()});
+        EXPECT_TRUE(t.ok() && t.out.find("Verification: OK") != std::string::npos) << signer << t.out << t.err;
+    }
+}
+
+// ---- the long and archive forms ----
+
+// The CRLs of the context predate the signature: verdict 3 with reason 11,
+// accepted for the long form unless option 35 is on.
+TEST_F(MessageSignatures, RevocationDataBeforeTheSigningTime) {
+    crlpeers::ContextPtr ctx = context(ContextOptions{.networkOff = true});
+    const Bytes &signature = signatures->rsa;
+    for (const int strict : {0, 1}) {
+        ctx->cfgManager.setOption(ORVOPT_STRICT_FOR_FORMS, strict, true);
+        ctx->resetCallState();
+        MsgCtxHandle h;
+        digested(*ctx, h, MSG_VER_SIGN, kData, &signature);
+        InputFile in(signature);
+        MemFile out;
+        const int r = orvAddArchiveFormMsgSignatureGF(h.m, MSG_ADD_LONG, &in, &out, nullptr, nullptr);
+        const std::string report = orvalis::test::reportText(*ctx);
+        if (!strict) {
+            EXPECT_TRUE(r == ORV_OK || r == WORV_GENERIC_WARNING) << r << report;
+            const std::string types = unsignedTypes(contents(out));
+            EXPECT_EQ(count(types, kCertValues), 1u) << types;
+            EXPECT_EQ(count(types, kRevocationValues), 1u) << types;
+            EXPECT_TRUE(opensslVerifies(contents(out), kData).ok());
+            continue;
+        }
+        EXPECT_EQ(r, EORV_ADD_ARCHIVE_ERROR) << report;
+        EXPECT_EQ(out.GetSize(), 0);
+        EXPECT_NE(report.find("<E>Błąd podczas tworzenia postaci archiwalnej: </E><W>Podpis niekompletnie "
+                              "zweryfikowany</W><I>Powód: Lista CRL lub odpowiedź OCSP jest wcześniejsza niż "
+                              "data utworzenia podpisu</I>"),
+                  std::string::npos)
+            << report;
+    }
+}
+
+// A detached signature completed to the long form twice keeps one set of
+// values; the archive form adds an archive timestamp openssl verifies.
+TEST_F(MessageSignatures, DetachedLongAndArchiveForms) {
+    // The signature has no timestamp: its CRLs predate it (reason 11), which
+    // option 35 off accepts.
+    crlpeers::ContextPtr ctx = context();
+    ctx->cfgManager.setOption(ORVOPT_STRICT_FOR_FORMS, 0, true);
+    InputFile data(kData);
+    InputFile first(signatures->rsa);
+    MemFile once;
+    ASSERT_EQ(orvAddArchiveFormDetachedSignatureGF(ctx.get(), MSG_ADD_LONG, &data, &first, &once, nullptr), ORV_OK)
+        << orvalis::test::reportText(*ctx);
+    InputFile second(contents(once));
+    MemFile twice;
+    ASSERT_EQ(orvAddArchiveFormDetachedSignatureGF(ctx.get(), MSG_ADD_LONG, &data, &second, &twice, nullptr), ORV_OK)
+        << orvalis::test::reportText(*ctx);
+    for (MemFile *out : {&once, &twice}) {
+        const std::string types = unsignedTypes(contents(*out));
+        EXPECT_EQ(count(types, kCertValues), 1u) << types;
+        EXPECT_TRUE(opensslVerifies(contents(*out), kData).ok());
+    }
+
+    crlpeers::ContextPtr archiving = context(ContextOptions{.servers = pki->tsaServers()});
+    archiving->cfgManager.setOption(ORVOPT_STRICT_FOR_FORMS, 0, true);
+    InputFile base64(textBytes(base64Of(signatures->rsa)));
+    MemFile archived;
+    ASSERT_EQ(orvAddArchiveFormDetachedSignatureGF(archiving.get(), MSG_ADD_ARCHIVE, &data, &base64, &archived,
+                                                   nullptr),
+              ORV_OK)
+        << orvalis::test::reportText(*archiving);
+    const Bytes der = base64Decoded(contents(archived));
+    const CommandResult v = opensslVerifies(der, kData);
+    EXPECT_TRUE(v.ok()) << v.err;
+    const std::string types = unsignedTypes(der);
+    EXPECT_EQ(count(types, kArchiveTimeStampV2), 1u) << types;
+    // The token is the authority's; its imprint is recomputed by the archive-form tests.
+    const std::string hex = signedDataQuery(
+        der, "(lambda v: v.dump().hex() + ' ' + cms.ContentInfo.load(v.dump())['content']['encap_content_info']"
+             "['content'].parsed['message_imprint']['hashed_message'].native.hex())([a for a in "
+             "sd['signer_infos'][0]['unsigned_attrs'] if a['type'].dotted == '" +
+                 std::string(kArchiveTimeStampV2) + "'][0]['values'][0])");
+    const std::size_t blank = hex.find(' ');
+    TempDir dir;
+    writeFile(dir.file("token.der"), orvalis::test::fromHex(hex.substr(0, blank)));
+    writeFile(dir.file("chain.pem"), readText(pki->tsa.certPem) + readText(pki->ca.certPem));
+    const CommandResult t = runCommand({"openssl", "ts", "-verify", "-token_in", "-in", dir.file("token.der").string(),
+                                        "-digest", hex.substr(blank + 1, hex.size() - blank - 2), "-CAfile",
+                                        pki->root.certPem.string(), "-untrusted", dir.file("chain.pem").string()});
+    EXPECT_TRUE(t.ok() && t.out.find("Verification: OK") != std::string::npos) << t.out << t.err;
+}

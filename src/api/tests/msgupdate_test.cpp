@@ -1,6 +1,6 @@
 // Updating and decoding stored messages: openssl-made signatures read back
 // and extended, the encapsulated content info traced as python3-asn1crypto
-// cuts it out, the modes that need the verifier refused.
+// cuts it out.
 
 #include <gtest/gtest.h>
 
@@ -470,20 +470,6 @@ TEST(MessageUpdate, ModesAndOrder) {
     EXPECT_EQ(out.GetSize(), 0);
 }
 
-// The long and archive forms and countersignatures need the signature
-// verifier: the update copies the message and its finish refuses.
-TEST(MessageUpdate, FormsAndCountersignaturesNotImplemented) {
-    Peers &peers = Peers::get();
-    Engine engine;
-    const Bytes message = peers.sign("forms", pattern(9000), {"-nodetach", "-stream"});
-    for (int mode : {MSG_ADD_LONG, MSG_ADD_ARCHIVE, MSG_COUNTER_SIGN}) {
-        const Updated run = update(engine, mode, message);
-        EXPECT_EQ(run.init, 0) << mode;
-        EXPECT_EQ(run.step, 0) << mode;
-        EXPECT_EQ(run.finish, EORV_NOT_IMPL) << mode;
-    }
-}
-
 // The "eContentInfo" digest of the archive form covers the content info as
 // written, its chunked content spread over many 4096-byte blocks. A signer
 // added in the same run completes the message, so that asn1crypto can cut
@@ -530,9 +516,13 @@ TEST(MessageUpdate, ArchiveNeedsTheWholeContentInfo) {
         EXPECT_EQ(m->updateFinish(&out), EORV_INV_ORV_MSG);
         EXPECT_EQ(out.GetSize(), 0);
 
-        const Updated longForm = update(engine, MSG_ADD_LONG, message);
-        EXPECT_EQ(longForm.step, 0);
-        EXPECT_EQ(longForm.finish, EORV_NOT_IMPL);
+        // The long form's steps copy the message whatever its content info
+        // (its finish verifies the signers: addforms_test).
+        auto longForm = engine.message();
+        MemFile longIn, longOut;
+        load(longIn, message);
+        ASSERT_EQ(longForm->updateInit(MSG_ADD_LONG, &longOut), 0);
+        EXPECT_EQ(longForm->updateStep(&longIn, &longOut), 0);
     }
 }
 

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 
 #include "libasn/asngent.h"
+#include "libutils/src/vidid.h"
 #include "libx509/crl.h"
 #include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
@@ -18,6 +20,7 @@
 #include "src/api/signatureverifier.h"
 #include "src/api/tests/cmsfixtures.h"
 #include "src/api/tests/stubsignatureproperties.h"
+#include "src/api/tests/verifypki.h"
 #include "src/src/orvexception.h"
 #include "src/src/tests/crl_pki.h"
 
@@ -320,6 +323,20 @@ TEST_F(SignatureVerifierTest, EarlierTimemarkReplacesTheTokenTime) {
     EXPECT_EQ(report().find("<W>"), std::string::npos) << report();
 }
 
+// A verdict below 4 whose reason has no text is a broken assumption.
+TEST_F(SignatureVerifierTest, VerdictWithoutReasonTextIsAnAssertion) {
+    properties.analyzedForm = SIGF_T;
+    verifiedToken(SGN_PART_OK, 0, genTime(2024, 1, 10, 8, 0, 0));
+    try {
+        readyVerifier()->verifySignatureETSI(&info, &properties, nullptr, nullptr);
+        ADD_FAILURE() << "no assertion";
+    } catch (const VididException &e) {
+        EXPECT_NE(std::string(e.what()).find(" failed in src/api/signatureproperties:"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(info.status, SGN_PART_OK);
+}
+
 // A complete form whose timestamps all failed and no timemark: the warning,
 // then the basic form without a time of existence.
 TEST_F(SignatureVerifierTest, CompleteFormsWithoutTimeOfExistenceWarn) {
@@ -427,6 +444,87 @@ TEST_F(SignatureVerifierTest, RevocationValuesAreOfferedForTheVerificationOnly) 
         ASSERT_EQ(ctx.revManager.unverifiedCrls.GetCount(), 1) << pass;
         EXPECT_NE(ctx.revManager.unverifiedCrls.GetHead(), crl.get());
     }
+}
+
+ASNgenTime genTimeAt(std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm fields{};
+    gmtime_r(&t, &fields);
+    return genTime(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min,
+                   fields.tm_sec);
+}
+
+std::int64_t engineNow = 0;
+std::int64_t engineClock() { return engineNow; }
+
+// A signer certificate valid until tomorrow, verified with a timemark of two
+// hours ago while the engine clock stands three days ahead: on the CRL the
+// signature carries, issued after the certificate's expiry, the verdict is
+// incomplete (reason 22); on one issued within its validity it is positive. The system clock alone would see the
+// certificate valid and the later CRL not yet issued.
+TEST(SignatureVerifierPki, ExpiredSignerNeedsRevocationDataFromItsValidity) {
+    using namespace verifypki;
+    VerifyPki pki(PkiOptions{false, false});
+    const Issued signer = pki.issue("short", "Krzysztof Krótki", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"},
+                                    kSignerKeyUsage, pki.ca, -10 * kDay, kDay);
+    const std::int64_t realNow = static_cast<std::int64_t>(std::time(nullptr));
+    const struct {
+        std::int64_t crlIssued;
+        int status;
+        int reason;
+    } kCases[] = {
+        {2 * kDay, SGN_PART_OK, 22},
+        {-kHour, SGN_OK, 0},
+    };
+    for (const auto &row : kCases) {
+        engineNow = realNow + 3 * kDay;
+        orvSetClock(engineClock);
+        ContextPtr ctx = pki.context(ContextOptions{true, false, true, {}});
+        ASSERT_EQ(pki.installCrl(*ctx, pki.rootCrl), ORV_OK);
+        ctx->resetCallState();
+        {
+            SignatureVerifier verifier(ctx.get());
+            SigInfo info;
+            const std::shared_ptr<SignedCertificate> certificate = decoded(signer);
+            int flags = 0;
+            ASSERT_TRUE(verifier.buildCertificatePath(certificate.get(), false, &info.path, flags)) << reportText(*ctx);
+            // The value is not this test's concern.
+            verifier.signerReady = true;
+            // The intermediate's CRL comes with the signature.
+            StubSignatureProperties properties;
+            auto value = std::make_shared<CrlOrOcspValue>();
+            value->m_crl = std::make_shared<SignedCertRevList>();
+            ASSERT_TRUE(decodeCrl(pki.crl(pki.ca, row.crlIssued, 9 * kDay), *value->m_crl));
+            properties.values.revocationValues.push_back(value);
+            const ASNgenTime timemark = genTimeAt(realNow - 2 * kHour);
+            verifier.verifySignatureETSI(&info, &properties, &timemark, nullptr);
+            EXPECT_EQ(info.status, row.status) << row.crlIssued << reportText(*ctx);
+            EXPECT_EQ(info.reason, row.reason) << row.crlIssued;
+            const bool lowered = reportText(*ctx).find(
+                                     "<I>Podpis niekompletnie zweryfikowany</I><E>Powód: <I>Brak ważnej listy CRL "
+                                     "dla przeterminowanego certyfikatu podpisującego</I></E>") != std::string::npos;
+            EXPECT_EQ(lowered, row.reason == 22);
+        }
+        orvSetClock(nullptr);
+    }
+}
+
+// A carried certificate is queued for storing once, with option 49 only and
+// not when the local database holds it.
+TEST(SignatureVerifierPki, RememberedCertificatesSkipTheLocalDatabase) {
+    using namespace verifypki;
+    VerifyPki pki(PkiOptions{false, false});
+    ContextPtr ctx = pki.context(ContextOptions{true, false, true, {}});
+    const std::shared_ptr<SignedCertificate> stored = decoded(pki.ca), carried = decoded(pki.rsa);
+    ctx->rememberCertificate(*carried);
+    EXPECT_EQ(ctx->fetchedCerts.GetCount(), 0);
+    ASSERT_EQ(orvSetOption(ctx.get(), ORVOPT_COLLECT_CERTS, 1), ORV_OK);
+    ctx->rememberCertificate(*stored);
+    EXPECT_EQ(ctx->fetchedCerts.GetCount(), 0);
+    ctx->rememberCertificate(*carried);
+    ctx->rememberCertificate(*carried);
+    ASSERT_EQ(ctx->fetchedCerts.GetCount(), 1);
+    EXPECT_TRUE(ctx->fetchedCerts.GetHead()->tbsCertificate.serialNumber.equals(carried->tbsCertificate.serialNumber));
 }
 
 TEST(ReportElementName, PolishLettersFoldByTheirLeadByte) {

@@ -1,6 +1,9 @@
 // The TLS peer check of an engine context: an HTTPS download from
 // `openssl s_server -WWW` whose certificate the context's signature
-// verifier judges against the test PKI (root trusted, CRLs installed).
+// verifier judges against the test PKI. The socket works on a clone of the
+// context, which keeps the trusted root but not the memory database: the
+// servers are certified by the root itself, whose CRL comes from its
+// distribution point.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -31,11 +34,11 @@ protected:
         const std::string extensions = "keyUsage = critical,digitalSignature,keyEncipherment\n"
                                        "extendedKeyUsage = serverAuth\nsubjectAltName = DNS:localhost\n";
         const std::vector<std::string> rsaKey{"RSA", "-pkeyopt", "rsa_keygen_bits:2048"};
-        good = new Issued(pki->issue("server", "localhost", rsaKey, extensions, pki->ca));
-        bad = new Issued(pki->issue("server-revoked", "localhost", rsaKey, extensions, pki->ca));
+        good = new Issued(pki->issue("server", "localhost", rsaKey, extensions, pki->root));
+        bad = new Issued(pki->issue("server-revoked", "localhost", rsaKey, extensions, pki->root));
         pki->revoke(*bad, -kHour, "keyCompromise");
-        pki->caCrl = pki->crl(pki->ca);
-        pki->publish(pki->ca, pki->caCrl);
+        pki->rootCrl = pki->crl(pki->root);
+        pki->publish(pki->root, pki->rootCrl);
         orvalis::test::writeFile(pki->dir.file("x.crl"), kBody);
     }
     static void TearDownTestSuite() {

@@ -77,6 +77,8 @@ inline std::vector<std::string> joined(std::initializer_list<std::vector<std::st
 struct Issued : OpensslCert {
     std::string name;
     std::string serialHex;
+    // The name of the issuing CA ("root" or "ca").
+    std::string issuerName;
     // `openssl cms -sign` options after its -signer ("-keyopt
     // rsa_padding_mode:pss" for the RSA-PSS key, without which openssl does
     // not verify its own signature).
@@ -97,6 +99,10 @@ struct PkiOptions {
     bool distributionPoints = true;
     // An AIA OCSP responder for each CA, `openssl ocsp` on loopback.
     bool ocsp = false;
+    // An AIA caIssuers URL in the certificates the intermediate issued,
+    // its DER served by the HTTP server ("ca.der"; needs
+    // distributionPoints).
+    bool caIssuers = false;
 };
 
 // What a context made by VerifyPki::context holds.
@@ -104,12 +110,15 @@ struct ContextOptions {
     // The intermediate CA in the certificate store (otherwise only a
     // message that carries it gives the path).
     bool intermediateInStore = true;
-    // The current CRLs of both CAs installed in the CRL database.
+    // The current CRLs of both CAs installed in the CRL database (the
+    // intermediate's only with the intermediate in the store).
     bool installCrls = true;
     // Option ORVOPT_NO_NET set.
     bool networkOff = false;
     // Configured servers (OCSP responders: type 4).
     std::vector<ServerEntry> servers = {};
+    // The kind of the profile (ORVPROFILE_PKCS12: a key file, which decrypts).
+    int profileKind = ORVPROFILE_MEMORY;
 };
 
 // Extension lines of the certificates; "{crl}" and "{ocsp}" stand for the
@@ -131,6 +140,7 @@ public:
         root = makeRoot();
         ca = issue("ca", "Orvalis Test Intermediate CA", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"},
                    "basicConstraints = critical,CA:true\nkeyUsage = critical,keyCertSign,cRLSign\n", root);
+        if (options_.caIssuers) writeFile(served() / "ca.der", ca.der);
         const std::vector<std::string> rsaKey{"RSA", "-pkeyopt", "rsa_keygen_bits:2048"};
         const std::vector<std::string> ecKey{"EC", "-pkeyopt", "ec_paramgen_curve:P-256"};
         rsa = issue("rsa", "Jan Kowalski", rsaKey, kSignerKeyUsage, ca);
@@ -175,6 +185,7 @@ public:
     std::string crlUrl(const Issued &issuer) const {
         return crlpeers::localUrl(httpPort_, "/" + issuer.name + ".crl");
     }
+    std::string caIssuersUrl() const { return crlpeers::localUrl(httpPort_, "/ca.der"); }
     std::string ocspUrl(const Issued &issuer) const {
         return crlpeers::localUrl(issuer.name == "root" ? rootOcspPort_ : caOcspPort_, "/");
     }
@@ -196,8 +207,22 @@ public:
                     "/O=Orvalis test/CN=" + commonName, "-out", file(name + ".csr")});
         std::string lines = extensions + "subjectKeyIdentifier = hash\nauthorityKeyIdentifier = keyid\n";
         if (options_.distributionPoints) lines += "crlDistributionPoints = URI:" + crlUrl(issuer) + "\n";
-        if (options_.ocsp) lines += "authorityInfoAccess = OCSP;URI:" + ocspUrl(issuer) + "\n";
+        std::vector<std::string> access;
+        if (options_.ocsp) access.push_back("OCSP;URI:" + ocspUrl(issuer));
+        if (options_.caIssuers && issuer.name == "ca") access.push_back("caIssuers;URI:" + caIssuersUrl());
+        for (std::size_t i = 0; i < access.size(); ++i)
+            lines += (i ? ", " : "authorityInfoAccess = ") + access[i] + (i + 1 == access.size() ? "\n" : "");
         return signRequest(name, issuer, lines, notBefore, notAfter, {});
+    }
+
+    // A second certificate `name` for the key of `cert`, with the same
+    // subject, issuer and extensions and the next serial.
+    Issued reissue(const Issued &cert, const std::string &name) {
+        fs::copy_file(cert.keyPem, dir.file(name + ".key.pem"), fs::copy_options::overwrite_existing);
+        fs::copy_file(dir.file(cert.name + ".csr"), dir.file(name + ".csr"), fs::copy_options::overwrite_existing);
+        const Bytes ext = readFileBytes(dir.file(cert.name + ".ext"));
+        const std::string lines(ext.begin() + 5, ext.end());  // after "[v3]\n"
+        return signRequest(name, issuerOf(cert), lines, -10 * kDay, 365 * kDay, {});
     }
 
     // Marks `cert` revoked `at` seconds from now in its issuer's index, with
@@ -246,7 +271,7 @@ public:
 
     // An engine context on a memory profile that trusts the root.
     ContextPtr context(const ContextOptions &options = {}) {
-        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_MEMORY);
+        std::unique_ptr<OrvProfile> profile = createProfile(options.profileKind);
         profile->dbConfig->setParam("dbtype", "w pamieci");
         profile->dbConfig->setParam("dbname", "verifypki" + std::to_string(++contextCount_));
         for (const ServerEntry &entry : options.servers) profile->addSrv(entry);
@@ -260,7 +285,10 @@ public:
         }
         if (options.installCrls) {
             EXPECT_EQ(installCrl(*ctx, rootCrl), ORV_OK);
-            EXPECT_EQ(installCrl(*ctx, caCrl), ORV_OK);
+            // Installing a CRL needs its issuer's path.
+            if (options.intermediateInStore) {
+                EXPECT_EQ(installCrl(*ctx, caCrl), ORV_OK);
+            }
         }
         if (options.networkOff) {
             EXPECT_EQ(orvSetOption(ctx.get(), ORVOPT_NO_NET, 1), ORV_OK);
@@ -353,6 +381,16 @@ public:
         return {entry};
     }
 
+    // `der` with signer `signer` identified by the issuer and serial number
+    // of `cert`, which is added to the certificates; the signed parts stay
+    // as they were (so the value now claims another certificate).
+    Bytes withSigner(const Bytes &der, const Issued &cert, int signer = 0) {
+        writeFile(file("cms.in"), der);
+        runChecked({"/usr/bin/python3", file("cmsedit.py"), "signer", file("cms.in"), std::to_string(signer),
+                    file(cert.name + ".der"), file("cms.out")});
+        return readFileBytes(file("cms.out"));
+    }
+
     orvalis::test::TempDir dir;
     Issued root, ca;
     Issued rsa, pss, ec, dsa, encipherOnly, expired, notYetValid, revoked, onHold, tsa;
@@ -368,17 +406,27 @@ info = cms.ContentInfo.load(open(path, 'rb').read())
 signer = info['content']['signer_infos'][index]
 if mode == 'signature':
     open(sys.argv[4], 'wb').write(signer['signature'].native)
-else:
+elif mode == 'timestamp':
     token = cms.ContentInfo.load(open(sys.argv[4], 'rb').read())
     attrs = [] if signer['unsigned_attrs'].native is None else list(signer['unsigned_attrs'])
     attrs.append(cms.CMSAttribute({'type': 'signature_time_stamp_token', 'values': [token]}))
     signer['unsigned_attrs'] = cms.CMSAttributes(attrs)
     open(sys.argv[5], 'wb').write(info.dump())
+elif mode == 'signer':
+    from asn1crypto import x509
+    cert = x509.Certificate.load(open(sys.argv[4], 'rb').read())
+    signer['sid'] = cms.SignerIdentifier({'issuer_and_serial_number': cms.IssuerAndSerialNumber(
+        {'issuer': cert.issuer, 'serial_number': cert.serial_number})})
+    present = info['content']['certificates']
+    certs = [] if present.native is None else list(present)
+    certs.append(cms.CertificateChoices({'certificate': cert}))
+    info['content']['certificates'] = cms.CertificateSet(certs)
+    open(sys.argv[5], 'wb').write(info.dump())
 )PY";
 
     fs::path caDir(const Issued &issuer) const { return dir.path() / ("ca-" + issuer.name); }
     std::string caConfig(const Issued &issuer) const { return (caDir(issuer) / "ca.cnf").string(); }
-    const Issued &issuerOf(const Issued &cert) const { return cert.name == "ca" ? root : ca; }
+    const Issued &issuerOf(const Issued &cert) const { return cert.issuerName == "root" ? root : ca; }
 
     // The CA folder of `name` for `openssl ca`: index, serial, CRL number.
     void makeCaFolder(const std::string &name, const std::string &keyPem, const std::string &certPem) {
@@ -429,6 +477,7 @@ else:
         Issued cert;
         cert.name = name;
         cert.serialHex = serial;
+        cert.issuerName = issuer.name;
         cert.keyPem = dir.file(name + ".key.pem");
         cert.certPem = dir.file(name + ".pem");
         const Bytes text = readFileBytes(cert.certPem);
@@ -482,11 +531,12 @@ else:
 };
 
 // A suite sharing one PKI (made once: key generation is slow).
-template <bool Ocsp = false, bool DistributionPoints = true>
+template <bool Ocsp = false, bool DistributionPoints = true, bool CaIssuers = false>
 class VerifyPkiSuite : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        pki = new VerifyPki(PkiOptions{.distributionPoints = DistributionPoints, .ocsp = Ocsp});
+        pki = new VerifyPki(
+            PkiOptions{.distributionPoints = DistributionPoints, .ocsp = Ocsp, .caIssuers = CaIssuers});
     }
     static void TearDownTestSuite() {
         delete pki;

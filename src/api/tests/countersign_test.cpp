@@ -1,0 +1,493 @@
+// Countersignatures added to stored signed messages: every signature, one
+// chosen by its digest at any nesting level, through the update of a
+// message context and through the engine's file functions. Each
+// countersignature is read back by python3-asn1crypto and checked by
+// openssl: its signature over the signed attributes as a DER SET, its
+// messageDigest over the parent's signature value, no content type.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "libcms/continfo.h"
+#include "libcms/sgndata.h"
+#include "libutils/src/memfile.h"
+#include "libx509/certificate.h"
+#include "src/api/apiint.h"
+#include "src/api/orvapi.h"
+#include "src/api/orvctx.h"
+#include "src/api/orvmsgflags.h"
+#include "src/api/orvpin.h"
+#include "src/api/orvresultcodes.h"
+#include "src/api/siginfo.h"
+#include "src/api/signaturepropertiespkcs7.h"
+#include "src/api/signatureverifier.h"
+#include "src/api/smimectx.h"
+#include "src/src/orvprofile.h"
+#include "src/src/sgcrtdsc.h"
+#include "src/src/timestamptokenlist.h"
+#include "testsupport/cert_oracle.h"
+#include "testsupport/hex.h"
+#include "testsupport/issued_cert_oracle.h"
+#include "testsupport/run_command.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orvalis::test;
+
+constexpr const char *kPin = "Kontra-1234";
+constexpr const char *kContentType = "1.2.840.113549.1.9.3";
+
+// One SignerInfo of a message as python3-asn1crypto reads it: the signers
+// by index ("0", "1"), countersignatures below them ("0.1.0").
+struct Node {
+    std::string path;
+    Bytes sha1;           // of its DER
+    Bytes signature;      // its signature value
+    Bytes parent;         // the signature value it countersigns, empty for a signer
+    std::string types;    // dotted types of the signed attributes, comma-separated
+    Bytes messageDigest;  // empty when absent
+    Bytes signedSet;      // the signed attributes re-encoded as a DER SET
+    std::string digest;   // the digest algorithm's name
+    int children = 0;
+};
+
+constexpr const char *kTreeScript = R"(
+import sys, hashlib
+from asn1crypto import cms
+sd = cms.ContentInfo.load(open(sys.argv[1], 'rb').read())['content']
+def walk(si, path, parent):
+    attrs = si['signed_attrs']
+    types, md, signed = [], '', ''
+    if attrs.native is not None:
+        for a in attrs:
+            types.append(a['type'].dotted)
+            if a['type'].dotted == '1.2.840.113549.1.9.4':
+                md = a['values'][0].native.hex()
+        signed = (b'\x31' + attrs.dump()[1:]).hex()
+    kids = []
+    if si['unsigned_attrs'].native is not None:
+        for a in si['unsigned_attrs']:
+            if a['type'].dotted == '1.2.840.113549.1.9.6':
+                kids.extend(a['values'])
+    print('\t'.join([path, hashlib.sha1(si.dump()).hexdigest(), si['signature'].native.hex(), parent.hex(),
+                     ','.join(types) or '-', md or '-', signed or '-', si['digest_algorithm']['algorithm'].native,
+                     str(len(kids))]))
+    for i, kid in enumerate(kids):
+        walk(kid, path + '.' + str(i), si['signature'].native)
+for i, si in enumerate(sd['signer_infos']):
+    walk(si, str(i), b'')
+)";
+
+Bytes hexOrEmpty(const std::string &field) { return field == "-" ? Bytes() : fromHex(field); }
+
+std::map<std::string, Node> readTree(const fs::path &message) {
+    const std::string text = runChecked({"/usr/bin/python3", "-c", kTreeScript, message.string()});
+    std::map<std::string, Node> tree;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+        EXPECT_EQ(fields.size(), 9u) << line;
+        if (fields.size() != 9) continue;
+        Node node{fields[0], fromHex(fields[1]), fromHex(fields[2]), hexOrEmpty(fields[3]), fields[4],
+                  hexOrEmpty(fields[5]), hexOrEmpty(fields[6]), fields[7], std::stoi(fields[8])};
+        tree[node.path] = node;
+    }
+    return tree;
+}
+
+int countersignatureCount(const std::map<std::string, Node> &tree) {
+    int count = 0;
+    for (const auto &[path, node] : tree) count += node.parent.empty() ? 0 : 1;
+    return count;
+}
+
+// A signing key in a key file and openssl's signers, issued by one CA.
+class Keys {
+public:
+    static Keys &get() {
+        static Keys *keys = new Keys;
+        return *keys;
+    }
+    // `openssl cms -sign` of the content by `signers` with the options, DER.
+    Bytes sign(const std::vector<const OpensslCert *> &signers, const std::vector<std::string> &options) const {
+        std::vector<std::string> argv{"openssl", "cms", "-sign", "-binary", "-md", "sha256",
+                                      "-in", dir.file("content.txt").string(), "-outform", "DER",
+                                      "-out", dir.file("signed.p7").string()};
+        for (const OpensslCert *signer : signers)
+            argv.insert(argv.end(), {"-signer", signer->certPem.string(), "-inkey", signer->keyPem.string()});
+        argv.insert(argv.end(), options.begin(), options.end());
+        runChecked(argv);
+        return readFileBytes(dir.file("signed.p7"));
+    }
+
+    TempDir dir;
+    OpensslCert ca, first, second, ours;
+    fs::path p12, oursPublic;
+    const std::string content = "Umowa do kontrasygnaty.\r\n";
+
+private:
+    Keys() {
+        const fs::path d = dir.path();
+        ca = opensslSelfSigned(d, "ca", opensslGenKey(d, "ca", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}), {});
+        const std::string usage = "keyUsage = digitalSignature, nonRepudiation\n";
+        first = opensslIssued(d, "first", opensslGenKey(d, "first", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}),
+                              "Jan Pierwszy", "301", ca, usage);
+        second = opensslIssued(d, "second", opensslGenKey(d, "second", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}),
+                               "Anna Druga", "302", ca, usage);
+        // ECDSA: two countersignatures over one value differ.
+        ours = opensslIssued(d, "ours", opensslGenKey(d, "ours", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}),
+                             "Kontrasygnata Testowa", "303", ca, "keyUsage = digitalSignature, nonRepudiation, keyEncipherment\n");
+        p12 = dir.file("ours.p12");
+        runChecked({"openssl", "pkcs12", "-export", "-inkey", ours.keyPem.string(), "-in", ours.certPem.string(),
+                    "-certfile", ca.certPem.string(), "-passout", std::string("pass:") + kPin, "-out", p12.string()});
+        oursPublic = dir.file("ours.pub.pem");
+        runChecked({"openssl", "x509", "-in", ours.certPem.string(), "-pubkey", "-noout", "-out", oursPublic.string()});
+        writeFile(dir.file("content.txt"), content);
+        writeFile(dir.file("anchors.pem"), ca.pem);
+    }
+};
+
+// An authenticated engine context on the key file, deinitialised with the object.
+class Engine {
+public:
+    Engine() {
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS12);
+        profile->name = "Kontrasygnata";
+        profile->dbConfig->setParam("dbtype", "w pamieci");
+        profile->dbConfig->setParam("dbname", "countersign");
+        EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS12_FILE, Keys::get().p12.string()), 0);
+        EXPECT_EQ(orvInitEx(&ctx, profile.release()), ORV_OK);
+        EXPECT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, kPin), ORV_OK);
+        EXPECT_EQ(orvAuthenticateEx(ctx, 0), ORV_OK);
+        EXPECT_EQ(orvSetOption(ctx, ORVOPT_SIGN_TS_REQUEST, 0), ORV_OK);
+    }
+    ~Engine() { EXPECT_EQ(orvDeinit(ctx), ORV_OK); }
+    Engine(const Engine &) = delete;
+    Engine &operator=(const Engine &) = delete;
+
+    std::string report() const {
+        const char *text = orvReportText(ctx);
+        return text ? text : "";
+    }
+    int option(int type) const {
+        int value = -1;
+        EXPECT_EQ(orvGetOption(ctx, type, &value), ORV_OK);
+        return value;
+    }
+
+    ORVctx *ctx = nullptr;
+};
+
+// Which signature the update countersigns.
+struct Target {
+    int level = 0;
+    Bytes digest;
+    Bytes parent;
+};
+
+struct Updated {
+    int result = -1;
+    Bytes output;
+    // What the steps wrote before the finish.
+    std::size_t stepped = 0;
+};
+
+// The update of `message` (plain DER CMS) in `mode` aimed at `target`.
+Updated countersign(Engine &engine, const Bytes &message, const Target &target = {},
+                    int mode = MSG_COUNTER_SIGN) {
+    SMIMEctx m(false, &engine.ctx->report);
+    m.orvCtx = engine.ctx;
+    m.cmsMode = true;
+    m.rawCms = true;
+    m.countersignTarget = target.level;
+    if (target.digest.size() == sizeof m.targetDigest)
+        std::copy(target.digest.begin(), target.digest.end(), m.targetDigest);
+    m.targetParentValue = target.parent;
+    MemFile in, out;
+    in.Write(static_cast<std::int32_t>(message.size()), message.data());
+    in.Seek(0);
+    Updated run;
+    run.result = m.updateInit(mode, &out);
+    if (run.result == ORV_OK) run.result = m.updateStep(&in, &out);
+    run.stepped = static_cast<std::size_t>(out.GetSize());
+    if (run.result == ORV_OK) run.result = m.updateFinish(&out);
+    if (out.GetSize() > 0) run.output.assign(out.GetPointer(0), out.GetPointer(0) + out.GetSize());
+    return run;
+}
+
+class Countersigning : public testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("ORVALIS_REGISTRY_ROOT", root.path().c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", root.path().c_str(), 1);
+    }
+
+    std::map<std::string, Node> tree(const Bytes &message) {
+        writeFile(root.file("tree.p7"), message);
+        return readTree(root.file("tree.p7"));
+    }
+
+    // Every countersignature of `nodes`: ours by openssl's check of the
+    // signature over its signed attributes as a DER SET, its messageDigest
+    // openssl's SHA-256 of the parent's signature value, no content type.
+    void expectSound(const std::map<std::string, Node> &nodes) {
+        for (const auto &[path, node] : nodes) {
+            if (node.parent.empty()) continue;
+            EXPECT_EQ(node.types.find(kContentType), std::string::npos) << path << " " << node.types;
+            EXPECT_EQ(node.digest, "sha256") << path;
+            writeFile(root.file("parent.bin"), node.parent);
+            const std::string hex = runChecked(
+                {"openssl", "dgst", "-sha256", "-r", root.file("parent.bin").string()});
+            EXPECT_EQ(toHex(node.messageDigest), hex.substr(0, 64)) << path;
+            writeFile(root.file("signed.der"), node.signedSet);
+            writeFile(root.file("signature.bin"), node.signature);
+            const CommandResult verified =
+                runCommand({"openssl", "dgst", "-sha256", "-verify", Keys::get().oursPublic.string(), "-signature",
+                            root.file("signature.bin").string(), root.file("signed.der").string()});
+            EXPECT_TRUE(verified.ok() && verified.out.find("Verified OK") != std::string::npos)
+                << path << verified.out << verified.err;
+        }
+    }
+
+    // The signers of the content still verify by openssl.
+    void expectSignersVerify(const Bytes &message) {
+        writeFile(root.file("verify.p7"), message);
+        const CommandResult r =
+            runCommand({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in", root.file("verify.p7").string(),
+                        "-CAfile", Keys::get().dir.file("anchors.pem").string(), "-purpose", "any", "-out",
+                        root.file("verify.out").string()});
+        EXPECT_TRUE(r.ok()) << r.err;
+        const Bytes out = readFileBytes(root.file("verify.out"));
+        EXPECT_EQ(std::string(out.begin(), out.end()), Keys::get().content);
+    }
+
+    TempDir root;
+};
+
+// Countersigning every signature: each pass gives every signer and every
+// countersignature one more, also a countersignature with two or more below
+// it (all of its children updated and one new countersignature of its own).
+TEST_F(Countersigning, EverySignatureOnEachPass) {
+    Keys &keys = Keys::get();
+    Engine engine;
+    Bytes message = keys.sign({&keys.first, &keys.second}, {"-nodetach"});
+    // The pass that made each signature, by its value.
+    std::map<Bytes, int> madeIn;
+    for (const auto &[path, node] : tree(message)) madeIn[node.signature] = 0;
+    for (int pass = 1; pass <= 4; ++pass) {
+        const Updated run = countersign(engine, message);
+        ASSERT_EQ(run.result, ORV_OK) << pass << engine.report();
+        message = run.output;
+        const std::map<std::string, Node> nodes = tree(message);
+        EXPECT_EQ(nodes.size(), 2u << pass) << pass;
+        for (const auto &[path, node] : nodes) {
+            const auto known = madeIn.emplace(node.signature, pass).first;
+            EXPECT_EQ(node.children, pass - known->second) << pass << " " << path;
+        }
+        expectSound(nodes);
+    }
+    expectSignersVerify(message);
+    // The countersigner's certificate stands once among the message's certificates.
+    writeFile(root.file("certs.p7"), message);
+    EXPECT_EQ(runChecked({"/usr/bin/python3", "-c",
+                          "import sys\nfrom asn1crypto import cms\n"
+                          "sd = cms.ContentInfo.load(open(sys.argv[1], 'rb').read())['content']\n"
+                          "print(sum(1 for c in sd['certificates'] if c.chosen.subject.native['common_name'] == sys.argv[2]))",
+                          root.file("certs.p7").string(), "Kontrasygnata Testowa"}),
+              "1\n");
+}
+
+// One signature chosen by its digest (and below the signers by the value
+// it countersigns) gets a countersignature; nothing else changes.
+TEST_F(Countersigning, ChosenSignatureAtEachLevel) {
+    Keys &keys = Keys::get();
+    Engine engine;
+    const Updated base = countersign(engine, countersign(engine, keys.sign({&keys.first, &keys.second}, {"-nodetach"})).output);
+    ASSERT_EQ(base.result, ORV_OK) << engine.report();
+    const std::map<std::string, Node> before = tree(base.output);
+    ASSERT_EQ(before.size(), 8u);
+
+    for (const auto &[path, chosen] : before) {
+        const int level = static_cast<int>(std::count(chosen.path.begin(), chosen.path.end(), '.')) + 1;
+        const Updated run = countersign(engine, base.output, {level, chosen.sha1, chosen.parent});
+        ASSERT_EQ(run.result, ORV_OK) << path << engine.report();
+        const std::map<std::string, Node> after = tree(run.output);
+        EXPECT_EQ(after.size(), before.size() + 1) << path;
+        expectSound(after);
+        // The new countersignature hangs below the chosen one.
+        int below = 0;
+        for (const auto &[p, node] : after) below += node.parent == chosen.signature ? 1 : 0;
+        EXPECT_EQ(below, chosen.children + 1) << path;
+        // The signatures beside and below the chosen one keep their encoding.
+        for (const auto &[p, node] : before) {
+            const bool onTheWay = path.rfind(p, 0) == 0;
+            if (onTheWay) continue;
+            bool kept = false;
+            for (const auto &[q, other] : after) kept |= other.sha1 == node.sha1;
+            EXPECT_TRUE(kept) << path << " changed " << p;
+        }
+        expectSignersVerify(run.output);
+    }
+}
+
+// A target that matches nothing (digest, value countersigned or level) is
+// no success: 89 with its entry and nothing written.
+TEST_F(Countersigning, TargetMatchingNothing) {
+    Keys &keys = Keys::get();
+    Engine engine;
+    const Updated base = countersign(engine, keys.sign({&keys.first}, {"-nodetach"}));
+    ASSERT_EQ(base.result, ORV_OK);
+    const std::map<std::string, Node> nodes = tree(base.output);
+    const Node &signer = nodes.at("0"), &counter = nodes.at("0.0");
+    Bytes otherDigest = signer.sha1;
+    otherDigest[0] ^= 1;
+    const struct {
+        const char *name;
+        Target target;
+    } cases[] = {
+        {"signer digest", {1, otherDigest, {}}},
+        {"countersignature digest", {2, otherDigest, signer.signature}},
+        {"parent value", {2, counter.sha1, counter.signature}},
+        {"too deep", {3, counter.sha1, signer.signature}},
+    };
+    for (const auto &c : cases) {
+        const Updated run = countersign(engine, base.output, c.target);
+        EXPECT_EQ(run.result, EORV_INV_ORV_MSG) << c.name;
+        // The finish writes nothing; the file functions remove what the steps wrote.
+        EXPECT_EQ(run.output.size(), run.stepped) << c.name;
+        EXPECT_NE(engine.report().find("Nie znaleziono podpisu do kontrasygnowania"), std::string::npos) << c.name;
+    }
+}
+
+// Option 7 has its value again after a countersignature, made or failed
+// (the timestamp that follows the signature has no server).
+TEST_F(Countersigning, PlainOutputOptionRestored) {
+    Keys &keys = Keys::get();
+    const Bytes message = keys.sign({&keys.first}, {"-nodetach"});
+    for (int value : {0, 1}) {
+        Engine engine;
+        ASSERT_EQ(orvSetOption(engine.ctx, ORVOPT_RAW_CMS, value), ORV_OK);
+        EXPECT_EQ(countersign(engine, message).result, ORV_OK) << value;
+        EXPECT_EQ(engine.option(ORVOPT_RAW_CMS), value);
+        const Updated failed = countersign(engine, message, {}, MSG_COUNTER_SIGN | MSG_ADD_TIME_STAMP);
+        EXPECT_EQ(failed.result, EORV_TS_NO_SERVER_DEF) << value;
+        EXPECT_EQ(failed.output.size(), failed.stepped);
+        EXPECT_EQ(engine.option(ORVOPT_RAW_CMS), value);
+        EXPECT_FALSE(engine.ctx->counterSigning);
+    }
+}
+
+// The engine's file functions: the streamed update of an attached or
+// Base64 signature, the in-memory one of a detached signature; an
+// enveloped file is refused and leaves no output.
+TEST_F(Countersigning, EngineFileFunctions) {
+    Keys &keys = Keys::get();
+    Engine engine;
+    MsgInfoPkcs7 info;
+    info.format = SIG_PKCS7_SIGNED_DATA;
+    const fs::path in = root.file("in.p7s"), out = root.file("out.p7s");
+    using CountersignFile = int (*)(ORVctx *, MsgInfo *, const char *, const char *, int);
+    const struct {
+        const char *name;
+        CountersignFile function;
+        std::vector<std::string> options;
+        bool base64;
+    } cases[] = {
+        {"attached", orvCounterSignAllSignaturesFile, {"-nodetach"}, false},
+        {"attached Base64", orvCounterSignAllSignaturesFile, {"-nodetach"}, true},
+        {"detached", orvCounterSignAllDetachedSignaturesFile, {}, false},
+        {"detached Base64", orvCounterSignAllDetachedSignaturesFile, {}, true},
+    };
+    for (const auto &c : cases) {
+        const Bytes signature = keys.sign({&keys.first, &keys.second}, c.options);
+        if (c.base64) {
+            writeFile(root.file("raw.p7s"), signature);
+            runChecked({"openssl", "base64", "-in", root.file("raw.p7s").string(), "-out", in.string()});
+        } else {
+            writeFile(in, signature);
+        }
+        ASSERT_EQ(c.function(engine.ctx, &info, in.c_str(), out.c_str(), 0), ORV_OK) << c.name << engine.report();
+        Bytes written = readFileBytes(out);
+        if (c.base64) {
+            writeFile(root.file("written.b64"), written);
+            runChecked({"openssl", "base64", "-d", "-in", root.file("written.b64").string(), "-out",
+                        root.file("written.der").string()});
+            written = readFileBytes(root.file("written.der"));
+        }
+        const std::map<std::string, Node> nodes = tree(written);
+        EXPECT_EQ(countersignatureCount(nodes), 2) << c.name;
+        EXPECT_EQ(nodes.at("0").children, 1) << c.name;
+        EXPECT_EQ(nodes.at("1").children, 1) << c.name;
+        expectSound(nodes);
+        if (c.options.empty()) {
+            writeFile(root.file("detached.p7"), written);
+            const CommandResult r = runCommand(
+                {"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in", root.file("detached.p7").string(),
+                 "-content", keys.dir.file("content.txt").string(), "-CAfile",
+                 keys.dir.file("anchors.pem").string(), "-purpose", "any", "-out", root.file("verify.out").string()});
+            EXPECT_TRUE(r.ok()) << c.name << r.err;
+        } else {
+            expectSignersVerify(written);
+        }
+    }
+
+    runChecked({"openssl", "cms", "-encrypt", "-binary", "-aes256", "-in", keys.dir.file("content.txt").string(),
+                "-outform", "DER", "-out", in.string(), keys.ours.certPem.string()});
+    fs::remove(out);
+    EXPECT_EQ(orvCounterSignAllSignaturesFile(engine.ctx, &info, in.c_str(), out.c_str(), 0),
+              EORV_FILE_NOT_SGN_FOR_COUNTERSGN);
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(orvCounterSignAllDetachedSignaturesFile(engine.ctx, &info, in.c_str(), out.c_str(), 0),
+              EORV_FILE_NOT_SGN_FOR_COUNTERSGN);
+    EXPECT_FALSE(fs::exists(out));
+}
+
+// The engine verifies a countersignature of a record at the context's
+// verification time: over the value it countersigns (another value is a
+// changed content), by the certificate the message now carries.
+TEST_F(Countersigning, CountersignatureVerified) {
+    Keys &keys = Keys::get();
+    Engine engine;
+    auto anchor = std::make_shared<SignedCertificate>();
+    ASSERT_GT(anchor->readFrom(keys.ca.der, 0), 0);
+    engine.ctx->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(anchor, 1));
+    const Updated run = countersign(engine, keys.sign({&keys.first}, {"-nodetach"}));
+    ASSERT_EQ(run.result, ORV_OK);
+
+    for (bool changed : {false, true}) {
+        ContentInfo<SignedData> message;
+        ASSERT_GT(message.readFrom(run.output, 0), 0);
+        SignedData &signedData = message.content.inner;
+        SignaturePropertiesPkcs7 signer(engine.ctx, &signedData, signedData.signerInfos.GetHead(), false, false);
+        ASSERT_EQ(signer.analyzeUnsignedAttributes(true), ORV_OK);
+        SigInfo *counter = signer.getCounterSigInfo(0);
+        ASSERT_NE(counter, nullptr);
+        auto *properties = dynamic_cast<SignaturePropertiesPkcs7 *>(counter->properties.get());
+        ASSERT_NE(properties, nullptr);
+        if (changed) properties->parentSignatureValue[0] ^= 1;
+        EXPECT_EQ(orvVerifyCounterSignature(engine.ctx, counter), ORV_OK) << changed;
+        if (changed) {
+            EXPECT_EQ(counter->status, SGN_INV);
+            EXPECT_EQ(counter->reason, 5);
+        } else {
+            // The test CA publishes no CRL: at best incomplete.
+            EXPECT_TRUE(counter->status == SGN_OK || counter->status == SGN_PART_OK)
+                << counter->status << " " << counter->reason << engine.report().substr(0, 3000);
+        }
+    }
+}
+
+}  // namespace
+
