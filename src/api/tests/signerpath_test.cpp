@@ -615,4 +615,38 @@ TEST(SignerOfAMessage, VerdictsOfTheSignerAndItsPath) {
     }
 }
 
+// A timestamp token's signer: found by issuer and serial with no key usage
+// asked, and the token's wording of the qualification and of a failure.
+TEST(SignerOfAMessage, TimestampSignerTexts) {
+    using namespace verifypki;
+    VerifyPki pki(PkiOptions{.distributionPoints = false, .ocsp = false});
+    for (const bool intermediateInStore : {true, false}) {
+        SCOPED_TRACE(intermediateInStore ? "with path" : "without path");
+        ContextPtr ctx = pki.context(
+            ContextOptions{.intermediateInStore = intermediateInStore, .installCrls = intermediateInStore});
+        ASSERT_TRUE(ctx);
+        ctx->resetCallState();
+        SignatureVerifier verifier(ctx.get());
+        const auto tsa = decoded(pki.tsa);
+        verifier.store.add(tsa);
+        CertificatePath path;
+        int qualification = -1;
+        bool foundButNoPath = true;
+        const bool built = verifier.searchSignerAndPath(tsa->tbsCertificate.issuer, tsa->tbsCertificate.serialNumber,
+                                                        true, &path, qualification, foundButNoPath);
+        EXPECT_EQ(built, intermediateInStore);
+        EXPECT_EQ(foundButNoPath, !intermediateInStore);
+        const std::string report = reportOf(*ctx);
+        if (intermediateInStore) {
+            EXPECT_EQ(qualification, 0);
+            EXPECT_NE(report.find("<I>Znacznik czasu wystawiony przez zwykły podmiot</I>"), std::string::npos);
+        } else {
+            EXPECT_NE(report.find("<I>Błąd weryfikacji znacznika czasu</I><I>Brak możliwości zbudowania ścieżki "
+                                  "certyfikatów</I>"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(report.find("podpis elektroniczny"), std::string::npos);
+    }
+}
+
 }  // namespace
