@@ -120,6 +120,8 @@ int hashInForce(ORVctx *ctx) { return ctx->cfgManager.getHashAlgo(false, true, f
 bool readWhole(GenericFile &stream, WipedBytes &out) {
     if (stream.Seek(0) != 0) return false;
     std::uint8_t block[4096];
+    // One buffer for all: no copy is left behind unwiped.
+    out.bytes.reserve(static_cast<std::size_t>(kBareSignatureLimit) + sizeof block);
     for (;;) {
         std::int32_t got = 0;
         if (stream.Read(static_cast<std::int32_t>(sizeof block), block, &got) != 0 || got < 0) return false;
@@ -134,8 +136,8 @@ bool readWhole(GenericFile &stream, WipedBytes &out) {
 // The bare signature `value` of `digest` (of `hash`) checked with the key of
 // the message context's state into a new record: 0, or EORV_INV_WRK_MODE
 // for a key of another kind. `ecAllowed` admits EC keys besides RSA.
-int verifyBareSignature(SMIMEctx &msgCtx, const WipedBytes &value, const WipedBytes &digest, int hash,
-                        bool ecAllowed, std::unique_ptr<SigInfo> &record) {
+int verifyBareSignature(SMIMEctx &msgCtx, const WipedBytes &value, const WipedBytes &digest, int hash, bool ecAllowed,
+                        std::unique_ptr<SigInfo> &record) {
     ORVctx *ctx = msgCtx.orvCtx;
     MsgProcessCtx &state = *msgCtx.primaryMsgCtx();
     const auto valueLength = static_cast<int>(value.bytes.size());
@@ -143,12 +145,13 @@ int verifyBareSignature(SMIMEctx &msgCtx, const WipedBytes &value, const WipedBy
     int reason = 0;
     bool correct = false;
     if (state.typeOfKey == kRsaKey) {
-        correct = SignatureVerifier::verifyRsaSignatureValue(ctx, state.rsaRecipientKey, value.bytes.data(), valueLength,
-                                          digest.bytes.data(), digestLength, hash, reason);
+        correct =
+            SignatureVerifier::verifyRsaSignatureValue(ctx, state.rsaRecipientKey, value.bytes.data(), valueLength,
+                                                       digest.bytes.data(), digestLength, hash, reason);
     } else if (ecAllowed && state.typeOfKey == kEcKey) {
         if (!state.ecRecipientKey.setDomain(state.ecRecipientParameters)) return EORV_INV_WRK_MODE;
         correct = SignatureVerifier::verifyEcSignatureValue(ctx, state.ecRecipientKey, value.bytes.data(), valueLength,
-                                         digest.bytes.data(), digestLength, hash, reason);
+                                                            digest.bytes.data(), digestLength, hash, reason);
     } else {
         return EORV_INV_WRK_MODE;
     }
