@@ -209,10 +209,11 @@ void mergeDigestAlgorithm(ASNsetList<AlgorithmIdentifier> &set, AlgorithmIdentif
 }
 
 // The message context's new signer with its digest algorithms (and its
-// certificates when it includes them) joined to `target`.
-void addNewSigner(SignedData &target, SignedData &made) {
+// certificates when it includes them) joined to `target`: 0, or
+// EORV_INV_WRK_MODE when the context signed nothing.
+int addNewSigner(SignedData &target, SignedData &made) {
+    if (made.signerInfos.IsEmpty()) return EORV_INV_WRK_MODE;
     SignerInfo *signer = made.signerInfos.GetHead();
-    VIDID_UNIT_ASSERT_TEXT(signer != nullptr, "new SignerInfo != NULL");
     for (ListPosition pos = made.digestAlgorithms.GetHeadPosition(); pos;)
         mergeDigestAlgorithm(target.digestAlgorithms, *made.digestAlgorithms.GetNext(pos));
     if (made.certificatesPresent) {
@@ -226,6 +227,7 @@ void addNewSigner(SignedData &target, SignedData &made) {
     auto copy = std::make_unique<SignerInfo>();
     if (copy->ASNobject::assign(*signer, 0) != 1) throw std::bad_alloc();
     placeInSet(target.signerInfos, std::move(copy));
+    return ORV_OK;
 }
 
 // ---- the long and archive forms ----
@@ -331,8 +333,8 @@ int orvVerifyMsgSignatureAPI(SMIMEctx *msgCtx, GenericFile *signature, SigInfo *
             ExistingSignature existing;
             if (const int read = existing.read(*signature)) return read;
             SignedData &signedData = existing.signedData();
+            if (signedData.signerInfos.IsEmpty()) return verificationError(ctx, kNoSignatures, EORV_INV_ORV_MSG);
             SignerInfo *first = signedData.signerInfos.GetHead();
-            if (!first) return verificationError(ctx, kNoSignatures, EORV_INV_ORV_MSG);
             if (existing.encapsulatesContent()) reportVerificationError(ctx, kDetachedWithData);
             auto kept = std::make_unique<SigInfoWithMessage>();
             kept->message = existing.release();
@@ -357,7 +359,7 @@ int orvAddDetachedMsgSignatureGFAPI(SMIMEctx *msgCtx, GenericFile *existing, Gen
         if (!(ctx->keyUsage & kMaySign)) return EORV_KEYS_NOT_PRES;
         ExistingSignature signature;
         if (const int r = readDetached(ctx, *existing, signature)) return r;
-        addNewSigner(signature.signedData(), msgCtx->signedMsg.content.inner);
+        if (const int r = addNewSigner(signature.signedData(), msgCtx->signedMsg.content.inner)) return r;
         if (const int r = signature.write(*out)) return r;
         return storeFetched(ctx);
     });

@@ -324,6 +324,22 @@ TEST_F(MessageSignatures, ArgumentsAndContexts) {
         }
     }
     ctx->keyManager.flags = flags;
+    // A message context that signed nothing has no signer to add.
+    const Bytes detached = pki->sign(pki->rsa, kData);
+    InputFile existing(detached);
+    EXPECT_EQ(orvAddDetachedMsgSignatureGF(h.m, &existing, &out), EORV_INV_WRK_MODE);
+    EXPECT_EQ(out.GetSize(), 0);
+    // A signature without signers has no first signer.
+    ContentInfo<SignedData> emptied;
+    ASSERT_GT(emptied.readFrom(detached, 0), 0);
+    emptied.content.inner.signerInfos.Clear();
+    Bytes noSigners;
+    ASSERT_GT(emptied.encode(noSigners), 0);
+    InputFile none(noSigners);
+    RecordHandle nothing;
+    EXPECT_EQ(orvVerifyMsgSignature(h.m, &none, &nothing.record), EORV_INV_ORV_MSG);
+    EXPECT_EQ(nothing.record, nullptr);
+    EXPECT_NE(orvalis::test::reportText(*ctx).find("Wskazany dokument nie zawiera podpisów."), std::string::npos);
     ctx->keyUsage = 1;
     EXPECT_EQ(orvAddArchiveFormMsgSignatureGF(h.m, MSG_ADD_ARCHIVE, &in, &out, nullptr, nullptr), EORV_KEYS_NOT_PRES);
     EXPECT_EQ(orvAddDetachedMsgSignatureGF(h.m, &in, &out), EORV_KEYS_NOT_PRES);
