@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "libasn/asnany.h"
 #include "libasn/asnoids.h"
 #include "libcms/continfo.h"
 #include "libcms/sgndata.h"
@@ -26,6 +27,7 @@
 #include "src/api/smimectx.h"
 #include "src/api/tests/verifypki.h"
 #include "src/src/msgprocessctx.h"
+#include "src/src/timestamptoken.h"
 #include "src/src/timestamptokenlist.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -613,4 +615,44 @@ TEST_F(MessageSignatures, DetachedLongAndArchiveForms) {
                                         "-digest", hex.substr(blank + 1, hex.size() - blank - 2), "-CAfile",
                                         pki->root.certPem.string(), "-untrusted", dir.file("chain.pem").string()});
     EXPECT_TRUE(t.ok() && t.out.find("Verification: OK") != std::string::npos) << t.out << t.err;
+}
+
+// The PDF signer's path: the archive form of every signer of a signature
+// whose data the message context digested, the timestamp from the given
+// timestamp context; its document's validation data reach the properties.
+TEST_F(MessageSignatures, ArchiveFormThroughTheMessageContext) {
+    crlpeers::ContextPtr ctx = context();
+    ctx->cfgManager.setOption(ORVOPT_STRICT_FOR_FORMS, 0, true);
+    crlpeers::ContextPtr tsCtx = context(ContextOptions{.servers = pki->tsaServers()});
+    const Bytes signature = pki->sign({&pki->rsa, &pki->ec}, kData);
+    MsgCtxHandle h;
+    digested(*ctx, h, MSG_ADD_ARCHIVE, kData, &signature);
+    InputFile in(signature);
+    MemFile out;
+    const int r = orvAddArchiveFormMsgSignatureGF(h.m, MSG_ADD_ARCHIVE, &in, &out, tsCtx.get(), nullptr);
+    const std::string report = orvalis::test::reportText(*ctx);
+    ASSERT_TRUE(r == ORV_OK || r == WORV_GENERIC_WARNING) << r << report;
+    EXPECT_NE(report.find("<PodpisNr2>"), std::string::npos);
+    const Bytes archived = contents(out);
+    EXPECT_TRUE(opensslVerifies(archived, kData).ok());
+    const std::string types = unsignedTypes(archived);
+    EXPECT_EQ(count(types, kArchiveTimeStampV2), 2u) << types;
+    EXPECT_EQ(count(types, kCertValues), 2u) << types;
+
+    // A validation-data token of the document is one more archive timestamp
+    // of the first signer's properties, no signature timestamp.
+    const Bytes tokenDer = pki->timeStampToken(kData);
+    ASNany value;
+    ASSERT_GT(value.readFrom(tokenDer, 0), 0);
+    auto document = std::make_shared<TimeStampToken>();
+    ASSERT_EQ(readTimeStampToken(value, *document), 1);
+    std::vector<std::shared_ptr<TimeStampToken>> documentData{document};
+    ctx->docValidationData = &documentData;
+    InputFile again(archived);
+    RecordHandle record;
+    ASSERT_EQ(orvVerifyMsgSignature(h.m, &again, &record.record), ORV_OK);
+    ctx->docValidationData = nullptr;
+    ASSERT_NE(record.record, nullptr);
+    EXPECT_EQ(record.record->properties->getArchiveTimeStamps().size(), 2u);
+    EXPECT_TRUE(record.record->properties->getSignatureTimeStamps().empty());
 }
