@@ -30,6 +30,7 @@
 #include "src/api/signaturepropertiespkcs7.h"
 #include "src/api/signatureverifier.h"
 #include "src/api/smimectx.h"
+#include "src/api/tests/verifypki.h"
 #include "src/src/orvprofile.h"
 #include "src/src/sgcrtdsc.h"
 #include "src/src/timestamptokenlist.h"
@@ -162,9 +163,10 @@ private:
 // An authenticated engine context on the key file, deinitialised with the object.
 class Engine {
 public:
-    Engine() {
+    explicit Engine(const std::vector<ServerEntry> &servers = {}) {
         std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS12);
         profile->name = "Kontrasygnata";
+        for (const ServerEntry &entry : servers) profile->addSrv(entry);
         profile->dbConfig->setParam("dbtype", "w pamieci");
         profile->dbConfig->setParam("dbname", "countersign");
         EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS12_FILE, Keys::get().p12.string()), 0);
@@ -487,6 +489,61 @@ TEST_F(Countersigning, CountersignatureVerified) {
                 << counter->status << " " << counter->reason << engine.report().substr(0, 3000);
         }
     }
+}
+
+// With MSG_ADD_TIME_STAMP each new countersignature gets a signature
+// timestamp of the authority over its own value (openssl ts -verify); the
+// signatures it countersigns get none.
+class TimestampedCountersigning : public verifypki::VerifyPkiSuite<> {};
+
+TEST_F(TimestampedCountersigning, EachNewCountersignatureGetsAToken) {
+    Keys &keys = Keys::get();
+    Engine engine(pki->tsaServers());
+    engine.ctx->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(verifypki::decoded(pki->root), 1));
+    EXPECT_EQ(engine.ctx->certManager.insertCertificate(*verifypki::decoded(pki->ca)), 0);
+    EXPECT_EQ(pki->installCrl(*engine.ctx, pki->rootCrl), ORV_OK);
+    EXPECT_EQ(pki->installCrl(*engine.ctx, pki->caCrl), ORV_OK);
+    const Updated run =
+        countersign(engine, keys.sign({&keys.first, &keys.second}, {"-nodetach"}), {}, MSG_COUNTER_SIGN | MSG_ADD_TIME_STAMP);
+    ASSERT_EQ(run.result, ORV_OK) << engine.report().substr(0, 3000);
+
+    TempDir dir;
+    writeFile(dir.file("signed.p7"), run.output);
+    writeFile(dir.file("chain.pem"), pki->tsa.pem + pki->ca.pem);
+    // Per SignerInfo: its path, its signature value and its tokens.
+    const std::string text = runChecked(
+        {"/usr/bin/python3", "-c",
+         "import sys\nfrom asn1crypto import cms\n"
+         "sd = cms.ContentInfo.load(open(sys.argv[1], 'rb').read())['content']\n"
+         "def walk(si, path):\n"
+         "    attrs = list(si['unsigned_attrs']) if si['unsigned_attrs'].native is not None else []\n"
+         "    tokens = [a['values'][0].dump().hex() for a in attrs if a['type'].dotted == '1.2.840.113549.1.9.16.2.14']\n"
+         "    print(path, si['signature'].native.hex(), ','.join(tokens) or '-')\n"
+         "    kids = [v for a in attrs if a['type'].dotted == '1.2.840.113549.1.9.6' for v in a['values']]\n"
+         "    for i, kid in enumerate(kids): walk(kid, path + '.' + str(i))\n"
+         "for i, si in enumerate(sd['signer_infos']): walk(si, str(i))\n",
+         dir.file("signed.p7").string()});
+    std::istringstream lines(text);
+    int countersignatures = 0;
+    for (std::string path, signature, tokens; lines >> path >> signature >> tokens;) {
+        if (path.find('.') == std::string::npos) {
+            EXPECT_EQ(tokens, "-") << path;
+            continue;
+        }
+        ++countersignatures;
+        ASSERT_NE(tokens, "-") << path;
+        ASSERT_EQ(tokens.find(','), std::string::npos) << path;
+        writeFile(dir.file("token.der"), fromHex(tokens));
+        writeFile(dir.file("value.bin"), fromHex(signature));
+        const std::string digest = runChecked({"openssl", "dgst", "-sha256", "-r", dir.file("value.bin").string()});
+        const CommandResult verified =
+            runCommand({"openssl", "ts", "-verify", "-token_in", "-in", dir.file("token.der").string(), "-digest",
+                        digest.substr(0, 64), "-CAfile", pki->root.certPem.string(), "-untrusted",
+                        dir.file("chain.pem").string()});
+        EXPECT_TRUE(verified.ok() && verified.out.find("Verification: OK") != std::string::npos)
+            << path << verified.out << verified.err;
+    }
+    EXPECT_EQ(countersignatures, 2);
 }
 
 }  // namespace
