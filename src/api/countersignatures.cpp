@@ -64,50 +64,6 @@ void replaceCounterSig(SignerInfo &updated, ASNsetList<Attribute> &attributes) {
     if (!replaced) appendAttribute(attributes, oids::countersignature, updated);
 }
 
-void mergeIntoCounterSig(ASNsetList<Attribute> &newAttributes, ASNsetList<Attribute> &attributes,
-                         SignerInfo &target) {
-    // The countersignatures that the new attributes carry.
-    std::vector<std::unique_ptr<SignerInfo>> carried;
-    for (ListPosition pos = newAttributes.GetHeadPosition(); pos;) {
-        Attribute *attribute = newAttributes.GetNext(pos);
-        if (attribute->attrType != oids::countersignature) continue;
-        auto info = std::make_unique<SignerInfo>();
-        VIDID_UNIT_ASSERT(decodeCounterSignature(*attribute, *info));
-        carried.push_back(std::move(info));
-    }
-    // By index: a replacement relists the set.
-    for (std::int32_t i = 0; i < attributes.GetCount(); ++i) {
-        const ListPosition at = attributes.FindIndex(i);
-        Attribute *attribute = attributes.GetAt(at);
-        if (attribute->attrType != oids::countersignature) continue;
-        SignerInfo merged;
-        VIDID_UNIT_ASSERT(decodeCounterSignature(*attribute, merged));
-        if (!sameSignerInfoIgnoringUnsigned(merged, target)) continue;
-        ASNsetList<Attribute> &unsignedAttrs = merged.unsignedAttrs;
-        for (ListPosition p = unsignedAttrs.GetHeadPosition(); p;) {
-            const ListPosition held = p;
-            Attribute *own = unsignedAttrs.GetNext(p);
-            SignerInfo ownInfo;
-            if (!decodeCounterSignature(*own, ownInfo)) continue;
-            for (const auto &info : carried)
-                if (sameSignerInfoIgnoringUnsigned(ownInfo, *info)) {
-                    unsignedAttrs.DeleteAt(held);
-                    break;
-                }
-        }
-        for (ListPosition p = newAttributes.GetHeadPosition(); p;) {
-            auto copy = std::make_unique<Attribute>();
-            copy->assign(*newAttributes.GetNext(p));
-            placeInSet(unsignedAttrs, std::move(copy));
-        }
-        merged.unsignedAttrsPresent = !unsignedAttrs.IsEmpty();
-        auto updated = std::make_unique<Attribute>();
-        updated->attrType = oids::countersignature;
-        if (!updated->addValue(merged)) throw std::bad_alloc();
-        replaceInSet(attributes, at, std::move(updated));
-    }
-}
-
 bool replaceCounterSignaturesOf(SignerInfo &target, ASNsetList<Attribute> &countersignatures,
                                 ASNsetList<Attribute> &attributes) {
     std::vector<std::uint8_t> wanted;

@@ -649,42 +649,4 @@ TEST_F(Countersignatures, ReplaceKeepsThePlaceAndANewOneIsAdded) {
     EXPECT_LT(std::find(after.begin(), after.end(), before[0]), std::find(after.begin(), after.end(), before[2]));
 }
 
-TEST_F(Countersignatures, MergeAddsToTheTargetAndReplacesWhatTheNewAttributesCarryAgain) {
-    const std::vector<std::string> before = encodings(attributes);
-    std::unique_ptr<SignerInfo> second = signer(2);
-    ASNsetList<Attribute> added;
-    ASSERT_EQ(added.addItem(attribute("1.2.840.113549.1.9.6", *second).release()), 1);
-    mergeIntoCounterSig(added, attributes, *first);
-    std::vector<std::string> after = encodings(attributes);
-    ASSERT_EQ(after.size(), 3u);
-    EXPECT_EQ(after[0], before[0]);
-    EXPECT_EQ(after[2], before[2]);
-    std::unique_ptr<SignerInfo> merged = at(attributes, 1);
-    ASSERT_TRUE(merged->unsignedAttrsPresent);
-    ASSERT_EQ(merged->unsignedAttrs.GetCount(), 1);
-    EXPECT_TRUE(sameSignerInfoIgnoringUnsigned(*at(merged->unsignedAttrs, 0), *second));
-
-    // The same countersignature again, now with a timestamp of its own: it
-    // takes the place of the one merged before.
-    ASNinteger marker;
-    marker.setUint64(3);
-    appendAttribute(second->unsignedAttrs, oids::id_aa_timeStampToken, marker);
-    second->unsignedAttrsPresent = true;
-    ASNsetList<Attribute> again;
-    ASSERT_EQ(again.addItem(attribute("1.2.840.113549.1.9.6", *second).release()), 1);
-    mergeIntoCounterSig(again, attributes, *first);
-    merged = at(attributes, 1);
-    ASSERT_EQ(merged->unsignedAttrs.GetCount(), 1);
-    EXPECT_TRUE(at(merged->unsignedAttrs, 0)->unsignedAttrsPresent);
-    after = encodings(attributes);
-    EXPECT_EQ(after[0], before[0]);
-    EXPECT_EQ(after[2], before[2]);
-
-    // A target that no attribute carries changes nothing.
-    const std::vector<std::string> held = encodings(attributes);
-    std::unique_ptr<SignerInfo> stranger = signer(9);
-    mergeIntoCounterSig(again, attributes, *stranger);
-    EXPECT_EQ(encodings(attributes), held);
-}
-
 }  // namespace
