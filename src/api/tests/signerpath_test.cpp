@@ -608,6 +608,7 @@ TEST(SignerOfAMessage, VerdictsOfTheSignerAndItsPath) {
         int status;
         int reason;
         std::vector<std::string> report;
+        std::vector<std::string> options = {};
     } rows[] = {
         {"revoked signer", &pki.revoked, true, true, 0, SGN_INV, 6,
          {"<WeryfikacjaSciezkiCertyfikacji>", "<E>Certyfikat unieważniony</E>",
@@ -619,6 +620,9 @@ TEST(SignerOfAMessage, VerdictsOfTheSignerAndItsPath) {
         {"no path, option 47 = 2", &pki.ec, false, false, 2, SGN_NOT_VER, 2, {}},
         {"no path, option 47 on", &pki.ec, false, false, 1, SGN_NOT_VER, 24,
          {"<E>Powód: <I>" + std::string(orvReasonText(24)) + "</I></E>"}},
+        // No certificate to check the value with.
+        {"signer not carried, option 47 on", &pki.ec, false, false, 1, SGN_NOT_VER, 1,
+         {"<E>Powód: <I>" + std::string(orvReasonText(1)) + "</I></E>"}, {"-nocerts"}},
         // The intermediate's CRL cannot be installed without it: no CRL for the signer.
         {"path carried by the message", &pki.ec, true, false, 1, SGN_PART_OK, 9,
          {"<I>Budowanie ścieżki certyfikacji powiodło się</I>", "<I>Niekwalifikowany podpis elektroniczny</I>"}},
@@ -630,7 +634,7 @@ TEST(SignerOfAMessage, VerdictsOfTheSignerAndItsPath) {
         ASSERT_TRUE(ctx);
         ASSERT_EQ(orvSetOption(ctx.get(), ORVOPT_VALUE_WITHOUT_PATH, row.valueWithoutPath), ORV_OK);
         const MessageVerdict verdict =
-            verifyMessage(pki, *ctx, pki.sign(*row.signer, content, kAttached, row.withChain));
+            verifyMessage(pki, *ctx, pki.sign(*row.signer, content, joined({kAttached, row.options}), row.withChain));
         EXPECT_LE(verdict.result, 10);
         EXPECT_EQ(verdict.status, row.status);
         EXPECT_EQ(verdict.reason, row.reason);
