@@ -142,6 +142,7 @@ protected:
     static void SetUpTestSuite() {
         VerifyPkiSuite::SetUpTestSuite();
         twin = new Issued(pki->reissue(pki->rsa, "rsa-twin"));
+        restrictedRsa = new Issued(pki->withKeyOf(pki->pss, pki->rsa, "pss-restricted-rsa"));
         shortLived = new Issued(pki->issue("short", "Krzysztof Krótki", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"},
                                            verifypki::kSignerKeyUsage, pki->ca, -10 * kDay, kHour));
         pki->caCrl = pki->crl(pki->ca);
@@ -150,6 +151,7 @@ protected:
     static void TearDownTestSuite() {
         delete twin;
         delete shortLived;
+        delete restrictedRsa;
         VerifyPkiSuite::TearDownTestSuite();
     }
 
@@ -186,8 +188,13 @@ protected:
         }
     }
 
-    static inline Issued *twin = nullptr, *shortLived = nullptr;
+    static inline Issued *twin = nullptr, *shortLived = nullptr, *restrictedRsa = nullptr;
 };
+
+// RSASSA-PSS with SHA-256 and salt `length`, no signed attributes.
+std::vector<std::string> pssSalt(int length) {
+    return joined({verifypki::kNoAttributes, verifypki::kPss, {"-keyopt", "rsa_pss_saltlen:" + std::to_string(length)}});
+}
 
 // Offline rows: only what the context was given counts.
 const ContextOptions kOffline{.installCrls = false, .networkOff = true};
@@ -237,6 +244,14 @@ TEST_F(VerdictTable, ValueAndSignedAttributes) {
         {.name = "changed content", .signature = [] { return pki->sign(pki->rsa, kContent, kCades); },
          .expected = {{SGN_INV, 5, SIGF_BES}}, .entries = {"Niezgodność podpisu ze skrótem wiadomości"},
          .content = kOtherContent},
+        // The PSS signer's restrictions (salt at least 32) over the RSA key.
+        {.name = "PSS salt 20 below the key's 32",
+         .signature = [] { return pki->withSigner(pki->sign(pki->rsa, kContent, pssSalt(20)), *restrictedRsa); },
+         .expected = {{SGN_INV, 4, SIGF_SIMPLE}},
+         .entries = {"Niepoprawne zastosowanie klucza w certyfikacie do weryfikacji podpisu"}},
+        {.name = "PSS salt 48 above the key's 32",
+         .signature = [] { return pki->withSigner(pki->sign(pki->rsa, kContent, pssSalt(48)), *restrictedRsa); },
+         .expected = {{SGN_PART_OK, 11, SIGF_SIMPLE}}},
         // The same key under another certificate: the value is right, the ESS hash names the twin.
         {.name = "ESS hash of another certificate",
          .signature = [] { return pki->withSigner(pki->sign(*twin, kContent, kCades), pki->rsa); },

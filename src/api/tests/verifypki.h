@@ -121,8 +121,7 @@ struct ContextOptions {
     int profileKind = ORVPROFILE_MEMORY;
 };
 
-// Extension lines of the certificates; "{crl}" and "{ocsp}" stand for the
-// issuer's CRL and responder URLs.
+// The key usage of the signing certificates.
 inline constexpr char kSignerKeyUsage[] = "keyUsage = critical,digitalSignature,nonRepudiation\n";
 
 class VerifyPki {
@@ -223,6 +222,28 @@ public:
         const Bytes ext = readFileBytes(dir.file(cert.name + ".ext"));
         const std::string lines(ext.begin() + 5, ext.end());  // after "[v3]\n"
         return signRequest(name, issuerOf(cert), lines, -10 * kDay, 365 * kDay, {});
+    }
+
+    // A certificate `name` like `templ` (issued by the intermediate) but for
+    // the key of `keyOwner`: e.g. the RSA-PSS key restrictions of the PSS
+    // signer over an RSA key that openssl signs with any salt.
+    Issued withKeyOf(const Issued &templ, const Issued &keyOwner, const std::string &name) {
+        char serial[16];
+        std::snprintf(serial, sizeof serial, "%04X", ++serial_);
+        writeFile(dir.file("keyswap.py"), std::string(kKeySwapScript));
+        runChecked({"/usr/bin/python3", file("keyswap.py"), file(templ.name + ".der"), keyOwner.keyPem.string(),
+                    serial, ca.keyPem.string(), file(name + ".der")});
+        runChecked({"openssl", "x509", "-inform", "DER", "-in", file(name + ".der"), "-out", file(name + ".pem")});
+        Issued cert;
+        cert.name = name;
+        cert.serialHex = serial;
+        cert.issuerName = templ.issuerName;
+        cert.keyPem = keyOwner.keyPem;
+        cert.certPem = dir.file(name + ".pem");
+        const Bytes text = readFileBytes(cert.certPem);
+        cert.pem.assign(text.begin(), text.end());
+        cert.der = readFileBytes(dir.file(name + ".der"));
+        return cert;
     }
 
     // Marks `cert` revoked `at` seconds from now in its issuer's index, with
@@ -422,6 +443,26 @@ elif mode == 'signer':
     certs.append(cms.CertificateChoices({'certificate': cert}))
     info['content']['certificates'] = cms.CertificateSet(certs)
     open(sys.argv[5], 'wb').write(info.dump())
+)PY";
+
+    // keyswap.py TEMPLATE KEYPEM SERIAL CAKEY OUT: the template certificate
+    // with the public key of KEYPEM under the template's key algorithm and
+    // parameters and serial SERIAL, signed again (ECDSA with SHA-256) by CAKEY.
+    static constexpr char kKeySwapScript[] = R"PY(
+import subprocess, sys
+from asn1crypto import keys, x509
+template = x509.Certificate.load(open(sys.argv[1], 'rb').read())
+public = keys.PublicKeyInfo.load(subprocess.run(['openssl', 'pkey', '-in', sys.argv[2], '-pubout', '-outform', 'DER'],
+                                                check=True, capture_output=True).stdout)
+tbs = template['tbs_certificate']
+algorithm = tbs['subject_public_key_info']['algorithm']
+tbs['subject_public_key_info'] = keys.PublicKeyInfo({'algorithm': algorithm, 'public_key': public['public_key'].parsed})
+tbs['serial_number'] = int(sys.argv[3], 16)
+value = subprocess.run(['openssl', 'dgst', '-sha256', '-sign', sys.argv[4]], input=tbs.dump(), check=True,
+                       capture_output=True).stdout
+certificate = x509.Certificate({'tbs_certificate': tbs, 'signature_algorithm': template['signature_algorithm'],
+                                'signature_value': value})
+open(sys.argv[5], 'wb').write(certificate.dump())
 )PY";
 
     fs::path caDir(const Issued &issuer) const { return dir.path() / ("ca-" + issuer.name); }
