@@ -154,11 +154,6 @@ struct List {
         EXPECT_EQ(orvMsgStatus(info, &s), 0);
         return s;
     }
-    SigInfo *record(int index) {
-        SigInfo *r = nullptr;
-        EXPECT_EQ(orvGetMessageSignature(info, index, &r), 0);
-        return r;
-    }
     MsgInfo *info = nullptr;
 };
 

@@ -1,6 +1,6 @@
 // Unprotecting and verifying on the verification PKI: every signer of an
-// openssl-made message gets its verdict in order (also in S/MIME), a null
-// output path verifies without writing, the
+// openssl-made message gets its verdict in order (also inside an envelope
+// and in S/MIME), a null output path verifies without writing, the
 // verification time reaches the verifier, detached signatures over a data
 // file, and the verdict of a lone certificate.
 
@@ -90,13 +90,21 @@ std::string setVerifyTime(ORVctx &ctx, std::time_t at) {
 
 class UnprotectOnPki : public verifypki::VerifyPkiSuite<> {
 protected:
-    // A context of the PKI that may verify.
+    // A context of the PKI on a key file that may verify and decrypt, its
+    // key and certificate those of the RSA signer.
     static crlpeers::ContextPtr context() {
         // The CRLs issued after the signatures only, when there are such.
-        crlpeers::ContextPtr ctx = pki->context({.installCrls = fresh.empty()});
+        crlpeers::ContextPtr ctx = pki->context({.installCrls = fresh.empty(), .profileKind = ORVPROFILE_PKCS12});
         ctx->keyUsage = 0xF;
         ctx->initialised = 1;
-        ctx->keyManager.flags |= KeyManager::FLAG_CONFIGURATION;
+        KeyManager &km = ctx->keyManager;
+        km.sgnCert = verifypki::decoded(pki->rsa);
+        km.encCert = km.sgnCert;
+        runChecked({"openssl", "rsa", "-in", pki->rsa.keyPem.string(), "-traditional", "-outform", "DER", "-out",
+                    pki->file("rsa.key.der")});
+        const Bytes key = readFileBytes(pki->file("rsa.key.der"));
+        EXPECT_GT(km.rsaSignKey.readFrom(key.data(), static_cast<int>(key.size()), 0), 0);
+        km.flags |= KeyManager::FLAG_CONFIGURATION | KeyManager::FLAG_DECRYPT_KEY | KeyManager::FLAG_DECRYPT_CERT;
         // A CA's CRL need not be newer than the signature.
         EXPECT_EQ(orvSetOption(ctx.get(), ORVOPT_NEW_ARL_NEEDED, 0), ORV_OK);
         for (const Bytes &crl : fresh) EXPECT_EQ(pki->installCrl(*ctx, crl), ORV_OK);
@@ -141,6 +149,18 @@ protected:
         writeFile(path, bytes);
         return path;
     }
+    // `openssl cms -encrypt` of `content` for the RSA signer, DER, or
+    // `openssl smime -encrypt` in S/MIME.
+    static Bytes enveloped(const Bytes &content, bool smime = false) {
+        const fs::path in = keep(content), out = pki->file("enveloped" + std::to_string(++kept));
+        std::vector<std::string> argv{"openssl", smime ? "smime" : "cms", "-encrypt", "-binary", "-aes256"};
+        const std::vector<std::string> form = smime ? std::vector<std::string>{"-crlfeol"}
+                                                    : std::vector<std::string>{"-outform", "DER"};
+        argv.insert(argv.end(), form.begin(), form.end());
+        argv.insert(argv.end(), {"-in", in.string(), "-out", out.string(), pki->rsa.certPem.string()});
+        runChecked(argv);
+        return readFileBytes(out);
+    }
     // `openssl smime -sign` of a MIME entity whose body is kData, clear-signed.
     static Bytes smimeSigned(const Issued &signer) {
         const fs::path in = keep(bytesOf("Content-Type: text/plain\r\n\r\n" + str(kData)));
@@ -169,6 +189,8 @@ TEST_F(UnprotectOnPki, EverySignerGetsItsVerdictInOrder) {
     changed[0] = 'W';
     std::copy(changed.begin(), changed.end(), at);
     const Bytes smime = smimeSigned(pki->rsa);
+    const Bytes envelopedSigned = enveloped(withRevoked);
+    const Bytes smimeEnveloped = enveloped(smime, true);
     issueFreshCrls();
     const struct {
         const char *name;
@@ -184,6 +206,10 @@ TEST_F(UnprotectOnPki, EverySignerGetsItsVerdictInOrder) {
         {"RSA and EC signers", twoSigners, twoSigners, SIG_PKCS7_SIGNED_DATA, MSG_VER_SIGN, kData, false},
         {"one signer revoked", withRevoked, withRevoked, SIG_PKCS7_SIGNED_DATA, MSG_VER_SIGN, kData, false},
         {"content changed", tampered, rsaSigned, SIG_PKCS7_SIGNED_DATA, MSG_VER_SIGN, changed, true},
+        {"signed then enveloped", envelopedSigned, withRevoked, SIG_PKCS7_ENVELOPED_DATA, MSG_DECRYPT | MSG_VER_SIGN,
+         kData, false},
+        {"S/MIME signed then enveloped", smimeEnveloped, rsaSigned, SIG_SMIME, MSG_DECRYPT | MSG_VER_SIGN, kData,
+         false},
         {"S/MIME clear-signed", smime, rsaSigned, SIG_SMIME, MSG_VER_SIGN, kData, false},
     };
     for (const auto &row : rows) {

@@ -117,6 +117,8 @@ struct ContextOptions {
     bool networkOff = false;
     // Configured servers (OCSP responders: type 4).
     std::vector<ServerEntry> servers = {};
+    // The kind of the profile (ORVPROFILE_PKCS12: a key file, which decrypts).
+    int profileKind = ORVPROFILE_MEMORY;
 };
 
 // The key usage of the signing certificates.
@@ -290,7 +292,7 @@ public:
 
     // An engine context on a memory profile that trusts the root.
     ContextPtr context(const ContextOptions &options = {}) {
-        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_MEMORY);
+        std::unique_ptr<OrvProfile> profile = createProfile(options.profileKind);
         profile->dbConfig->setParam("dbtype", "w pamieci");
         profile->dbConfig->setParam("dbname", "verifypki" + std::to_string(++contextCount_));
         for (const ServerEntry &entry : options.servers) profile->addSrv(entry);
