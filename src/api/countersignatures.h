@@ -24,3 +24,12 @@ void replaceCounterSig(SignerInfo &updated, ASNsetList<Attribute> &attributes);
 // An attribute without one SignerInfo value is an assertion failure.
 void mergeIntoCounterSig(ASNsetList<Attribute> &newAttributes, ASNsetList<Attribute> &attributes,
                          SignerInfo &target);
+
+// The first countersignature attribute of `attributes` that holds `target`
+// (the same encoding) takes `target` with its countersignatures replaced by
+// copies of those in `countersignatures`, its other unsigned attributes
+// kept, in its place: true; false when none holds it. Unlike the match
+// above, twins that differ only in their unsigned attributes (a second
+// countersignature by a deterministic key over the same value) stay apart.
+bool replaceCounterSignaturesOf(SignerInfo &target, ASNsetList<Attribute> &countersignatures,
+                                ASNsetList<Attribute> &attributes);

@@ -120,6 +120,8 @@ int hashInForce(ORVctx *ctx) { return ctx->cfgManager.getHashAlgo(false, true, f
 bool readWhole(GenericFile &stream, WipedBytes &out) {
     if (stream.Seek(0) != 0) return false;
     std::uint8_t block[4096];
+    // One buffer for all: no copy is left behind unwiped.
+    out.bytes.reserve(static_cast<std::size_t>(kBareSignatureLimit) + sizeof block);
     for (;;) {
         std::int32_t got = 0;
         if (stream.Read(static_cast<std::int32_t>(sizeof block), block, &got) != 0 || got < 0) return false;
@@ -134,8 +136,8 @@ bool readWhole(GenericFile &stream, WipedBytes &out) {
 // The bare signature `value` of `digest` (of `hash`) checked with the key of
 // the message context's state into a new record: 0, or EORV_INV_WRK_MODE
 // for a key of another kind. `ecAllowed` admits EC keys besides RSA.
-int verifyBareSignature(SMIMEctx &msgCtx, const WipedBytes &value, const WipedBytes &digest, int hash,
-                        bool ecAllowed, std::unique_ptr<SigInfo> &record) {
+int verifyBareSignature(SMIMEctx &msgCtx, const WipedBytes &value, const WipedBytes &digest, int hash, bool ecAllowed,
+                        std::unique_ptr<SigInfo> &record) {
     ORVctx *ctx = msgCtx.orvCtx;
     MsgProcessCtx &state = *msgCtx.primaryMsgCtx();
     const auto valueLength = static_cast<int>(value.bytes.size());
@@ -143,12 +145,13 @@ int verifyBareSignature(SMIMEctx &msgCtx, const WipedBytes &value, const WipedBy
     int reason = 0;
     bool correct = false;
     if (state.typeOfKey == kRsaKey) {
-        correct = SignatureVerifier::verifyRsaSignatureValue(ctx, state.rsaRecipientKey, value.bytes.data(), valueLength,
-                                          digest.bytes.data(), digestLength, hash, reason);
+        correct =
+            SignatureVerifier::verifyRsaSignatureValue(ctx, state.rsaRecipientKey, value.bytes.data(), valueLength,
+                                                       digest.bytes.data(), digestLength, hash, reason);
     } else if (ecAllowed && state.typeOfKey == kEcKey) {
         if (!state.ecRecipientKey.setDomain(state.ecRecipientParameters)) return EORV_INV_WRK_MODE;
         correct = SignatureVerifier::verifyEcSignatureValue(ctx, state.ecRecipientKey, value.bytes.data(), valueLength,
-                                         digest.bytes.data(), digestLength, hash, reason);
+                                                            digest.bytes.data(), digestLength, hash, reason);
     } else {
         return EORV_INV_WRK_MODE;
     }
@@ -206,10 +209,11 @@ void mergeDigestAlgorithm(ASNsetList<AlgorithmIdentifier> &set, AlgorithmIdentif
 }
 
 // The message context's new signer with its digest algorithms (and its
-// certificates when it includes them) joined to `target`.
-void addNewSigner(SignedData &target, SignedData &made) {
+// certificates when it includes them) joined to `target`: 0, or
+// EORV_INV_WRK_MODE when the context signed nothing.
+int addNewSigner(SignedData &target, SignedData &made) {
+    if (made.signerInfos.IsEmpty()) return EORV_INV_WRK_MODE;
     SignerInfo *signer = made.signerInfos.GetHead();
-    VIDID_UNIT_ASSERT_TEXT(signer != nullptr, "new SignerInfo != NULL");
     for (ListPosition pos = made.digestAlgorithms.GetHeadPosition(); pos;)
         mergeDigestAlgorithm(target.digestAlgorithms, *made.digestAlgorithms.GetNext(pos));
     if (made.certificatesPresent) {
@@ -223,6 +227,7 @@ void addNewSigner(SignedData &target, SignedData &made) {
     auto copy = std::make_unique<SignerInfo>();
     if (copy->ASNobject::assign(*signer, 0) != 1) throw std::bad_alloc();
     placeInSet(target.signerInfos, std::move(copy));
+    return ORV_OK;
 }
 
 // ---- the long and archive forms ----
@@ -328,8 +333,8 @@ int orvVerifyMsgSignatureAPI(SMIMEctx *msgCtx, GenericFile *signature, SigInfo *
             ExistingSignature existing;
             if (const int read = existing.read(*signature)) return read;
             SignedData &signedData = existing.signedData();
+            if (signedData.signerInfos.IsEmpty()) return verificationError(ctx, kNoSignatures, EORV_INV_ORV_MSG);
             SignerInfo *first = signedData.signerInfos.GetHead();
-            if (!first) return verificationError(ctx, kNoSignatures, EORV_INV_ORV_MSG);
             if (existing.encapsulatesContent()) reportVerificationError(ctx, kDetachedWithData);
             auto kept = std::make_unique<SigInfoWithMessage>();
             kept->message = existing.release();
@@ -354,7 +359,7 @@ int orvAddDetachedMsgSignatureGFAPI(SMIMEctx *msgCtx, GenericFile *existing, Gen
         if (!(ctx->keyUsage & kMaySign)) return EORV_KEYS_NOT_PRES;
         ExistingSignature signature;
         if (const int r = readDetached(ctx, *existing, signature)) return r;
-        addNewSigner(signature.signedData(), msgCtx->signedMsg.content.inner);
+        if (const int r = addNewSigner(signature.signedData(), msgCtx->signedMsg.content.inner)) return r;
         if (const int r = signature.write(*out)) return r;
         return storeFetched(ctx);
     });

@@ -203,14 +203,24 @@ void judgeFailedPath(CertificatePath &path, int &status, int &reason) {
     }
 }
 
+// Whether a certificate of `path` is listed as revoked, though after the
+// time the path was verified for.
+bool listedAsRevoked(const CertificatePath &path) {
+    for (ListPosition pos = path.GetHeadPosition(); pos;)
+        if (path.GetNext(pos)->revocationTime.isValid(false)) return true;
+    return false;
+}
+
 // The cached path of the certificate of `id` into `path`, its flags into
-// `qualification`: true when the cache holds it and its issuer's entry is current.
+// `qualification`: true when the cache holds it and its issuer's entry is
+// current. A path verified for a time before one of its certificates was
+// revoked holds for that time only: it is verified again.
 bool takeCachedPath(ORVctx *ctx, IssuerAndSerialNumber &id, CertificatePath &path, int &qualification) {
     ASNCertificateID key;
     key = id;
     if (!ctx->crtCache.hasValidPath(key) || !ctx->crtCache.isCrlFresh(id.issuer)) return false;
     const CrtCache::PathEntry *entry = ctx->crtCache.findPath(key);
-    if (!entry) return false;
+    if (!entry || listedAsRevoked(entry->path)) return false;
     path.copyFrom(entry->path);
     qualification = entry->status;
     return true;

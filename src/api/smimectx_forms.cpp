@@ -62,7 +62,7 @@ SignaturePropertiesPkcs7 &pkcs7Of(SigInfo &record) {
 }
 
 // Copies of the countersignature attributes of `signerInfo` appended to
-// `out`: what the merge into the record replaces, nothing else twice.
+// `out`: the record's countersignatures that an update replaces whole.
 void copyCountersignatures(SignerInfo &signerInfo, ASNsetList<Attribute> &out) {
     if (!signerInfo.unsignedAttrsPresent) return;
     for (ListPosition pos = signerInfo.unsignedAttrs.GetHeadPosition(); pos;) {
@@ -74,11 +74,12 @@ void copyCountersignatures(SignerInfo &signerInfo, ASNsetList<Attribute> &out) {
     }
 }
 
-// `attributes` merged into the countersignature `target` within the
-// unsigned attributes of `owner`.
-void mergeInto(ASNsetList<Attribute> &attributes, SignerInfo &owner, SignerInfo &target) {
-    mergeIntoCounterSig(attributes, owner.unsignedAttrs, target);
-    owner.unsignedAttrsPresent = !owner.unsignedAttrs.IsEmpty();
+// The countersignatures of `record` within the unsigned attributes of
+// `owner` replaced by `countersignatures`.
+void replaceIn(SignerInfo &owner, SignerInfo &record, ASNsetList<Attribute> &countersignatures) {
+    VIDID_UNIT_ASSERT_TEXT(replaceCounterSignaturesOf(record, countersignatures, owner.unsignedAttrs),
+                           "counterSignature != NULL");
+    owner.unsignedAttrsPresent = true;
 }
 
 // The user certificate among the certificates of `signedData`, once.
@@ -153,6 +154,8 @@ SMIMEctx::FindResult SMIMEctx::findAndCountersign(SignedData &signedData, SigInf
         if (properties.parentSignatureValue != targetParentValue || digest.size() != sizeof targetDigest ||
             std::memcmp(digest.data(), targetDigest, sizeof targetDigest) != 0)
             return kNotHere;
+        // The record's countersignatures as they are, and the new one.
+        copyCountersignatures(signer, attributes);
         code = countersignValue(orvCtx, signedData, signer.signature.valueData(),
                                 static_cast<std::size_t>(signer.signature.length), attributes);
         return code > WORV_GENERIC_WARNING ? kFailed : kFound;
@@ -173,7 +176,9 @@ SMIMEctx::FindResult SMIMEctx::findAndCountersign(SignedData &signedData, SigInf
         if (found == kFailed) return kFailed;
         if (found == kNotHere) continue;
         copyCountersignatures(signer, attributes);
-        mergeIntoCounterSig(childAttributes, attributes, *pkcs7Of(*child).signerInfo);
+        VIDID_UNIT_ASSERT_TEXT(
+            replaceCounterSignaturesOf(*pkcs7Of(*child).signerInfo, childAttributes, attributes),
+            "counterSignature != NULL");
         return kFound;
     }
     return kNotHere;
@@ -187,11 +192,13 @@ int SMIMEctx::countersignSubtree(SignedData &signedData, SigInfo &record, ASNset
     if (const int r = properties.analyzeUnsignedAttributes(true)) return r;
     // Every child is countersigned and merged into one copy of the record's
     // countersignatures; the record itself is countersigned once.
-    if (properties.getCounterSigCount() > 0) copyCountersignatures(signer, attributes);
+    copyCountersignatures(signer, attributes);
     for (unsigned i = 0; SigInfo *child = properties.getCounterSigInfo(i); ++i) {
         ASNsetList<Attribute> childAttributes;
         if (const int r = countersignSubtree(signedData, *child, childAttributes, depth + 1)) return r;
-        mergeIntoCounterSig(childAttributes, attributes, *pkcs7Of(*child).signerInfo);
+        VIDID_UNIT_ASSERT_TEXT(
+            replaceCounterSignaturesOf(*pkcs7Of(*child).signerInfo, childAttributes, attributes),
+            "counterSignature != NULL");
     }
     return countersignValue(orvCtx, signedData, signer.signature.valueData(),
                             static_cast<std::size_t>(signer.signature.length), attributes);
@@ -203,7 +210,7 @@ int SMIMEctx::countersignSignerTree(SignedData &signedData, SignerInfo &signerIn
     for (unsigned i = 0; SigInfo *record = properties->getCounterSigInfo(i); ++i) {
         ASNsetList<Attribute> attributes;
         if (const int r = countersignSubtree(signedData, *record, attributes, 1)) return r;
-        mergeInto(attributes, signerInfo, *pkcs7Of(*record).signerInfo);
+        replaceIn(signerInfo, *pkcs7Of(*record).signerInfo, attributes);
     }
     const int r = countersignValue(orvCtx, signedData, signerInfo.signature.valueData(),
                                    static_cast<std::size_t>(signerInfo.signature.length), signerInfo.unsignedAttrs);
@@ -243,7 +250,7 @@ int SMIMEctx::addCountersignature(SignedData *signedData) {
                 const FindResult found = findAndCountersign(message, *record, code, attributes, 1);
                 if (found == kFailed) return code;
                 if (found == kNotHere) continue;
-                mergeInto(attributes, signer, *pkcs7Of(*record).signerInfo);
+                replaceIn(signer, *pkcs7Of(*record).signerInfo, attributes);
                 return ORV_OK;
             }
         }

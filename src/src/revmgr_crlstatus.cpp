@@ -217,7 +217,6 @@ int RevocationManager::checkCertificateStatus(CertificateItem &item, const ASNge
     // The decision holds while the certificate and the data used are current.
     item.validUntil = cert.tbsCertificate.validity.notAfter;
     if (hasNextUpdate && nextUpdate < item.validUntil) item.validUntil = nextUpdate;
-    if (crl) ctx->crtCache.rememberCrlNextUpdate(*crl);
 
     const bool isCa = cert.isCA();
     const bool newDataNeeded = !isCa || ctx->cfgManager.getIntOption(ORVOPT_NEW_ARL_NEEDED) != 0;

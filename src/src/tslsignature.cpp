@@ -126,7 +126,7 @@ void checkListSignatureShape(const std::vector<std::uint8_t> &bytes) {
 
 std::unique_ptr<SignedCertificate> verifyListSignature(ORVctx *context, const std::vector<std::uint8_t> &bytes) {
     std::optional<OptionOverride> noPaths;
-    if (context) noPaths.emplace(context->cfgManager, kNoPathBuildingOption, 1);
+    if (context) noPaths.emplace(context->cfgManager, kNoPathBuildingOption, 1, true);
     checkListSignatureShape(bytes);
     std::unique_ptr<SignedCertificate> signer = currentVerifier->verify(context, bytes);
     if (!signer) throw OrvApiException(EORV_MSGSIGN, "orvGetSenderCertificate()");

@@ -297,6 +297,8 @@ TEST(CmsUnsignedAttributes, ArchiveTimeStamp) {
     ORVctx ctx;
     SMIMEctx msgCtx(false, &ctx.report);
     msgCtx.orvCtx = &ctx;
+    // Plain CMS, as the message API's contexts: the primary state digested.
+    msgCtx.rawCms = true;
     // The digest of the encapsulated content info the message context keeps.
     msgCtx.primaryMsgCtx()->digests2.add(kSha256)->update(kContent.data(), static_cast<unsigned int>(kContent.size()));
     SignaturePropertiesPkcs7 properties(&ctx, &msgCtx, &signature.message.signedData(), &signature.message.signer(0),

@@ -30,6 +30,7 @@
 #include "src/api/signaturepropertiespkcs7.h"
 #include "src/api/signatureverifier.h"
 #include "src/api/smimectx.h"
+#include "src/api/tests/verifypki.h"
 #include "src/src/orvprofile.h"
 #include "src/src/sgcrtdsc.h"
 #include "src/src/timestamptokenlist.h"
@@ -132,9 +133,17 @@ public:
         return readFileBytes(dir.file("signed.p7"));
     }
 
+    // A countersigner's key file and public key.
+    struct Countersigner {
+        OpensslCert cert;
+        fs::path p12, publicKey;
+    };
+
     TempDir dir;
-    OpensslCert ca, first, second, ours;
-    fs::path p12, oursPublic;
+    OpensslCert ca, first, second;
+    // ECDSA: two countersignatures over one value differ; RSA PKCS#1 v1.5
+    // without a signing time: they differ only in their unsigned attributes.
+    Countersigner ours, oursRsa;
     const std::string content = "Umowa do kontrasygnaty.\r\n";
 
 private:
@@ -146,28 +155,37 @@ private:
                               "Jan Pierwszy", "301", ca, usage);
         second = opensslIssued(d, "second", opensslGenKey(d, "second", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}),
                                "Anna Druga", "302", ca, usage);
-        // ECDSA: two countersignatures over one value differ.
-        ours = opensslIssued(d, "ours", opensslGenKey(d, "ours", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}),
-                             "Kontrasygnata Testowa", "303", ca, "keyUsage = digitalSignature, nonRepudiation, keyEncipherment\n");
-        p12 = dir.file("ours.p12");
-        runChecked({"openssl", "pkcs12", "-export", "-inkey", ours.keyPem.string(), "-in", ours.certPem.string(),
-                    "-certfile", ca.certPem.string(), "-passout", std::string("pass:") + kPin, "-out", p12.string()});
-        oursPublic = dir.file("ours.pub.pem");
-        runChecked({"openssl", "x509", "-in", ours.certPem.string(), "-pubkey", "-noout", "-out", oursPublic.string()});
+        ours = countersigner("ours", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}, "Kontrasygnata Testowa", "303");
+        oursRsa = countersigner("ours-rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}, "Kontrasygnata RSA", "304");
         writeFile(dir.file("content.txt"), content);
         writeFile(dir.file("anchors.pem"), ca.pem);
+    }
+    Countersigner countersigner(const std::string &name, const std::vector<std::string> &key,
+                                const std::string &commonName, const std::string &serial) {
+        const fs::path d = dir.path();
+        Countersigner who;
+        who.cert = opensslIssued(d, name, opensslGenKey(d, name, key), commonName, serial, ca,
+                                 "keyUsage = digitalSignature, nonRepudiation, keyEncipherment\n");
+        who.p12 = dir.file(name + ".p12");
+        runChecked({"openssl", "pkcs12", "-export", "-inkey", who.cert.keyPem.string(), "-in", who.cert.certPem.string(),
+                    "-certfile", ca.certPem.string(), "-passout", std::string("pass:") + kPin, "-out", who.p12.string()});
+        who.publicKey = dir.file(name + ".pub.pem");
+        runChecked({"openssl", "x509", "-in", who.cert.certPem.string(), "-pubkey", "-noout", "-out",
+                    who.publicKey.string()});
+        return who;
     }
 };
 
 // An authenticated engine context on the key file, deinitialised with the object.
 class Engine {
 public:
-    Engine() {
+    explicit Engine(const std::vector<ServerEntry> &servers = {}, const Keys::Countersigner &who = Keys::get().ours) {
         std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS12);
         profile->name = "Kontrasygnata";
+        for (const ServerEntry &entry : servers) profile->addSrv(entry);
         profile->dbConfig->setParam("dbtype", "w pamieci");
         profile->dbConfig->setParam("dbname", "countersign");
-        EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS12_FILE, Keys::get().p12.string()), 0);
+        EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS12_FILE, who.p12.string()), 0);
         EXPECT_EQ(orvInitEx(&ctx, profile.release()), ORV_OK);
         EXPECT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, kPin), ORV_OK);
         EXPECT_EQ(orvAuthenticateEx(ctx, 0), ORV_OK);
@@ -242,7 +260,7 @@ protected:
     // Every countersignature of `nodes`: ours by openssl's check of the
     // signature over its signed attributes as a DER SET, its messageDigest
     // openssl's SHA-256 of the parent's signature value, no content type.
-    void expectSound(const std::map<std::string, Node> &nodes) {
+    void expectSound(const std::map<std::string, Node> &nodes, const Keys::Countersigner &who = Keys::get().ours) {
         for (const auto &[path, node] : nodes) {
             if (node.parent.empty()) continue;
             EXPECT_EQ(node.types.find(kContentType), std::string::npos) << path << " " << node.types;
@@ -254,7 +272,7 @@ protected:
             writeFile(root.file("signed.der"), node.signedSet);
             writeFile(root.file("signature.bin"), node.signature);
             const CommandResult verified =
-                runCommand({"openssl", "dgst", "-sha256", "-verify", Keys::get().oursPublic.string(), "-signature",
+                runCommand({"openssl", "dgst", "-sha256", "-verify", who.publicKey.string(), "-signature",
                             root.file("signature.bin").string(), root.file("signed.der").string()});
             EXPECT_TRUE(verified.ok() && verified.out.find("Verified OK") != std::string::npos)
                 << path << verified.out << verified.err;
@@ -278,35 +296,55 @@ protected:
 
 // Countersigning every signature: each pass gives every signer and every
 // countersignature one more, also a countersignature with two or more below
-// it (all of its children updated and one new countersignature of its own).
+// it (all of its children updated and one new countersignature of its own),
+// and also where a deterministic key's countersignatures over one value
+// differ only in what hangs below them.
 TEST_F(Countersigning, EverySignatureOnEachPass) {
     Keys &keys = Keys::get();
-    Engine engine;
-    Bytes message = keys.sign({&keys.first, &keys.second}, {"-nodetach"});
-    // The pass that made each signature, by its value.
-    std::map<Bytes, int> madeIn;
-    for (const auto &[path, node] : tree(message)) madeIn[node.signature] = 0;
-    for (int pass = 1; pass <= 4; ++pass) {
-        const Updated run = countersign(engine, message);
-        ASSERT_EQ(run.result, ORV_OK) << pass << engine.report();
-        message = run.output;
-        const std::map<std::string, Node> nodes = tree(message);
-        EXPECT_EQ(nodes.size(), 2u << pass) << pass;
-        for (const auto &[path, node] : nodes) {
-            const auto known = madeIn.emplace(node.signature, pass).first;
-            EXPECT_EQ(node.children, pass - known->second) << pass << " " << path;
+    for (const Keys::Countersigner *who : {&keys.ours, &keys.oursRsa}) {
+        const std::string name = who->cert.certPem.stem().string();
+        Engine engine({}, *who);
+        Bytes message = keys.sign({&keys.first, &keys.second}, {"-nodetach"});
+        // The pass that made each signature, by its value (ECDSA values differ).
+        std::map<Bytes, int> madeIn;
+        for (const auto &[path, node] : tree(message)) madeIn[node.signature] = 0;
+        for (int pass = 1; pass <= 4; ++pass) {
+            const Updated run = countersign(engine, message);
+            ASSERT_EQ(run.result, ORV_OK) << name << pass << engine.report();
+            message = run.output;
+            const std::map<std::string, Node> nodes = tree(message);
+            EXPECT_EQ(nodes.size(), 2u << pass) << name << pass;
+            int children = 0;
+            for (const auto &[path, node] : nodes) {
+                children += node.children;
+                if (who != &keys.ours) continue;
+                const auto known = madeIn.emplace(node.signature, pass).first;
+                EXPECT_EQ(node.children, pass - known->second) << pass << " " << path;
+            }
+            EXPECT_EQ(children + 2, static_cast<int>(nodes.size())) << name << pass;
+            // Every signature got exactly one more below it.
+            for (const auto &[path, node] : nodes) {
+                if (node.children == 0) continue;
+                bool newest = false;
+                for (const auto &[p, child] : nodes)
+                    newest |= p.rfind(path + ".", 0) == 0 && p.find('.', path.size() + 1) == std::string::npos &&
+                              child.children == 0;
+                EXPECT_TRUE(newest) << name << pass << " " << path;
+            }
+            expectSound(nodes, *who);
         }
-        expectSound(nodes);
+        expectSignersVerify(message);
+        // The countersigner's certificate stands once among the message's certificates.
+        writeFile(root.file("certs.p7"), message);
+        const std::string commonName = who == &keys.ours ? "Kontrasygnata Testowa" : "Kontrasygnata RSA";
+        EXPECT_EQ(runChecked({"/usr/bin/python3", "-c",
+                              "import sys\nfrom asn1crypto import cms\n"
+                              "sd = cms.ContentInfo.load(open(sys.argv[1], 'rb').read())['content']\n"
+                              "print(sum(1 for c in sd['certificates'] if c.chosen.subject.native['common_name'] == sys.argv[2]))",
+                              root.file("certs.p7").string(), commonName}),
+                  "1\n")
+            << name;
     }
-    expectSignersVerify(message);
-    // The countersigner's certificate stands once among the message's certificates.
-    writeFile(root.file("certs.p7"), message);
-    EXPECT_EQ(runChecked({"/usr/bin/python3", "-c",
-                          "import sys\nfrom asn1crypto import cms\n"
-                          "sd = cms.ContentInfo.load(open(sys.argv[1], 'rb').read())['content']\n"
-                          "print(sum(1 for c in sd['certificates'] if c.chosen.subject.native['common_name'] == sys.argv[2]))",
-                          root.file("certs.p7").string(), "Kontrasygnata Testowa"}),
-              "1\n");
 }
 
 // One signature chosen by its digest (and below the signers by the value
@@ -339,6 +377,39 @@ TEST_F(Countersigning, ChosenSignatureAtEachLevel) {
             EXPECT_TRUE(kept) << path << " changed " << p;
         }
         expectSignersVerify(run.output);
+    }
+}
+
+// RSA PKCS#1 v1.5 twins: countersignatures of one value by one key that
+// differ only in what hangs below them. Countersigning a twin without
+// children leaves the others and their subtrees as they were.
+TEST_F(Countersigning, ChosenTwinOfADeterministicKey) {
+    Keys &keys = Keys::get();
+    Engine engine({}, keys.oursRsa);
+    Bytes message = keys.sign({&keys.first}, {"-nodetach"});
+    for (int pass = 0; pass < 3; ++pass) {
+        const Updated run = countersign(engine, message);
+        ASSERT_EQ(run.result, ORV_OK) << engine.report();
+        message = run.output;
+    }
+    const std::map<std::string, Node> before = tree(message);
+    ASSERT_EQ(before.size(), 8u);
+    const Node *bare = nullptr;
+    for (const auto &[path, node] : before)
+        if (std::count(path.begin(), path.end(), '.') == 1 && node.children == 0) bare = &node;
+    ASSERT_NE(bare, nullptr);
+
+    const Updated run = countersign(engine, message, {2, bare->sha1, bare->parent});
+    ASSERT_EQ(run.result, ORV_OK) << engine.report();
+    const std::map<std::string, Node> after = tree(run.output);
+    EXPECT_EQ(after.size(), before.size() + 1);
+    expectSound(after, keys.oursRsa);
+    // The twins with countersignatures below them keep their encoding.
+    for (const auto &[path, node] : before) {
+        if (std::count(path.begin(), path.end(), '.') != 1 || node.children == 0) continue;
+        bool kept = false;
+        for (const auto &[p, other] : after) kept |= other.sha1 == node.sha1;
+        EXPECT_TRUE(kept) << path;
     }
 }
 
@@ -444,7 +515,7 @@ TEST_F(Countersigning, EngineFileFunctions) {
     }
 
     runChecked({"openssl", "cms", "-encrypt", "-binary", "-aes256", "-in", keys.dir.file("content.txt").string(),
-                "-outform", "DER", "-out", in.string(), keys.ours.certPem.string()});
+                "-outform", "DER", "-out", in.string(), keys.ours.cert.certPem.string()});
     fs::remove(out);
     EXPECT_EQ(orvCounterSignAllSignaturesFile(engine.ctx, &info, in.c_str(), out.c_str(), 0),
               EORV_FILE_NOT_SGN_FOR_COUNTERSGN);
@@ -487,6 +558,61 @@ TEST_F(Countersigning, CountersignatureVerified) {
                 << counter->status << " " << counter->reason << engine.report().substr(0, 3000);
         }
     }
+}
+
+// With MSG_ADD_TIME_STAMP each new countersignature gets a signature
+// timestamp of the authority over its own value (openssl ts -verify); the
+// signatures it countersigns get none.
+class TimestampedCountersigning : public verifypki::VerifyPkiSuite<> {};
+
+TEST_F(TimestampedCountersigning, EachNewCountersignatureGetsAToken) {
+    Keys &keys = Keys::get();
+    Engine engine(pki->tsaServers());
+    engine.ctx->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(verifypki::decoded(pki->root), 1));
+    EXPECT_EQ(engine.ctx->certManager.insertCertificate(*verifypki::decoded(pki->ca)), 0);
+    EXPECT_EQ(pki->installCrl(*engine.ctx, pki->rootCrl), ORV_OK);
+    EXPECT_EQ(pki->installCrl(*engine.ctx, pki->caCrl), ORV_OK);
+    const Updated run =
+        countersign(engine, keys.sign({&keys.first, &keys.second}, {"-nodetach"}), {}, MSG_COUNTER_SIGN | MSG_ADD_TIME_STAMP);
+    ASSERT_EQ(run.result, ORV_OK) << engine.report().substr(0, 3000);
+
+    TempDir dir;
+    writeFile(dir.file("signed.p7"), run.output);
+    writeFile(dir.file("chain.pem"), pki->tsa.pem + pki->ca.pem);
+    // Per SignerInfo: its path, its signature value and its tokens.
+    const std::string text = runChecked(
+        {"/usr/bin/python3", "-c",
+         "import sys\nfrom asn1crypto import cms\n"
+         "sd = cms.ContentInfo.load(open(sys.argv[1], 'rb').read())['content']\n"
+         "def walk(si, path):\n"
+         "    attrs = list(si['unsigned_attrs']) if si['unsigned_attrs'].native is not None else []\n"
+         "    tokens = [a['values'][0].dump().hex() for a in attrs if a['type'].dotted == '1.2.840.113549.1.9.16.2.14']\n"
+         "    print(path, si['signature'].native.hex(), ','.join(tokens) or '-')\n"
+         "    kids = [v for a in attrs if a['type'].dotted == '1.2.840.113549.1.9.6' for v in a['values']]\n"
+         "    for i, kid in enumerate(kids): walk(kid, path + '.' + str(i))\n"
+         "for i, si in enumerate(sd['signer_infos']): walk(si, str(i))\n",
+         dir.file("signed.p7").string()});
+    std::istringstream lines(text);
+    int countersignatures = 0;
+    for (std::string path, signature, tokens; lines >> path >> signature >> tokens;) {
+        if (path.find('.') == std::string::npos) {
+            EXPECT_EQ(tokens, "-") << path;
+            continue;
+        }
+        ++countersignatures;
+        ASSERT_NE(tokens, "-") << path;
+        ASSERT_EQ(tokens.find(','), std::string::npos) << path;
+        writeFile(dir.file("token.der"), fromHex(tokens));
+        writeFile(dir.file("value.bin"), fromHex(signature));
+        const std::string digest = runChecked({"openssl", "dgst", "-sha256", "-r", dir.file("value.bin").string()});
+        const CommandResult verified =
+            runCommand({"openssl", "ts", "-verify", "-token_in", "-in", dir.file("token.der").string(), "-digest",
+                        digest.substr(0, 64), "-CAfile", pki->root.certPem.string(), "-untrusted",
+                        dir.file("chain.pem").string()});
+        EXPECT_TRUE(verified.ok() && verified.out.find("Verification: OK") != std::string::npos)
+            << path << verified.out << verified.err;
+    }
+    EXPECT_EQ(countersignatures, 2);
 }
 
 }  // namespace

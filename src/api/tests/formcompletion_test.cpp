@@ -3,20 +3,35 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "libutils/src/vidid.h"
+#include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
+#include "src/api/orvmsgflags.h"
+#include "src/api/orvresultcodes.h"
 #include "src/api/signaturepropertiespkcs7.h"
 #include "src/api/signatureverifier.h"
 #include "src/api/tests/cmsfixtures.h"
+#include "src/api/smimectx.h"
 #include "src/api/tests/stubsignatureproperties.h"
+#include "src/api/tests/verifypki.h"
 
 namespace {
 
 using orvalis::test::CmsMessage;
 using orvalis::test::CmsSigners;
+using orvalis::test::Bytes;
 using orvalis::test::kContent;
+using orvalis::test::readFileBytes;
+using orvalis::test::reportText;
+using orvalis::test::runCommand;
+using orvalis::test::toHex;
+using orvalis::test::writeFile;
 
 // Records the additions in order: "refs", "values", "archive".
 class RecordingSignature : public StubSignatureProperties {
@@ -79,6 +94,111 @@ TEST(FormCompletion, ValuesNeedACollectingVerification) {
     EXPECT_THROW(verifier.completeLongForm(&properties), VididException);
     SignatureVerifier archiving(&ctx);
     EXPECT_THROW(archiving.completeArchiveForm(&properties, &ctx), VididException);
+}
+
+// A CAdES-T signature of the test PKI completed to the archive form, then
+// given a second archive timestamp: each step only adds what the form
+// lacks, the earlier archive timestamp keeps verifying, and openssl
+// verifies the message and every token.
+class ArchiveCompletion : public verifypki::VerifyPkiSuite<> {
+protected:
+    // `der` completed to the archive form by a message context in the
+    // archive mode (a collecting verification, then completeArchiveForm).
+    Bytes archive(const Bytes &der) {
+        auto ctx = pki->context({.servers = pki->tsaServers()});
+        ctx->cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
+        // The PKI's CRLs are older than the signature: accepted for the forms.
+        ctx->cfgManager.setOption(ORVOPT_STRICT_FOR_FORMS, 0, true);
+        SMIMEctx m(false, &ctx->report);
+        m.orvCtx = ctx.get();
+        m.cmsMode = true;
+        m.rawCms = true;
+        MemFile in, out;
+        EXPECT_EQ(in.Write(static_cast<std::int32_t>(der.size()), der.data()), 0);
+        in.Seek(0);
+        EXPECT_EQ(m.updateInit(MSG_ADD_ARCHIVE, &out), 0);
+        EXPECT_EQ(m.updateStep(&in, &out), 0);
+        EXPECT_EQ(m.updateFinish(&out), 0) << reportText(*ctx);
+        const std::uint8_t *bytes = out.GetPointer(0);
+        return out.GetSize() > 0 ? Bytes(bytes, bytes + out.GetSize()) : Bytes();
+    }
+    // The verdicts of the archive timestamps of `der`, newest first, after
+    // orvUnprotectMessageFile; openssl verifies each token.
+    std::vector<int> archiveVerdicts(const Bytes &der) {
+        auto ctx = pki->context();
+        writeFile(pki->file("unprotect.p7"), der);
+        MsgInfo *list = nullptr;
+        EXPECT_LE(orvUnprotectMessageFile(ctx.get(), pki->file("unprotect.p7").c_str(),
+                                          pki->file("unprotect.out").c_str(), &list),
+                  WORV_GENERIC_WARNING)
+            << reportText(*ctx);
+        std::vector<int> verdicts;
+        if (!list || list->GetCount() != 1) {
+            ADD_FAILURE() << "no record";
+            if (list) orvDeleteObject(list);
+            return verdicts;
+        }
+        SigInfo *info = list->GetHead();
+        EXPECT_GE(info->status, SGN_PART_OK) << info->reason << reportText(*ctx);
+        EXPECT_EQ(info->form, SIGF_A);
+        for (int i = 0; i < info->getArchiveTimeStampCount(); ++i) {
+            const std::shared_ptr<TimeStampToken> token = info->getArchiveTimeStamp(i);
+            verdicts.push_back(token->status);
+            EXPECT_TRUE(opensslVerifiesToken(*token)) << i;
+        }
+        orvDeleteObject(list);
+        return verdicts;
+    }
+    // Unsigned attribute types of signer 0, sorted.
+    static std::vector<std::string> unsignedTypes(const Bytes &der) {
+        CmsMessage message(der);
+        std::vector<std::string> types;
+        ASNsetList<Attribute> &attributes = message.signer(0).unsignedAttrs;
+        for (ListPosition pos = attributes.GetHeadPosition(); pos;) {
+            std::string text;
+            attributes.GetNext(pos)->attrType.toText(text);
+            types.push_back(text);
+        }
+        std::sort(types.begin(), types.end());
+        return types;
+    }
+    bool opensslVerifiesToken(TimeStampToken &token) {
+        Bytes encoded;
+        EXPECT_GT(token.token.encode(encoded), 0);
+        writeFile(pki->file("archive.tst"), encoded);
+        const auto r = runCommand({"openssl", "ts", "-verify", "-token_in", "-in", pki->file("archive.tst"),
+                                   "-digest", toHex(token.info.imprint), "-CAfile", pki->root.certPem.string(),
+                                   "-untrusted", pki->ca.certPem.string()});
+        return r.ok() && r.out.find("Verification: OK") != std::string::npos;
+    }
+    bool opensslVerifiesMessage(const Bytes &der) {
+        writeFile(pki->file("archived.p7"), der);
+        const auto r = runCommand({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in",
+                                   pki->file("archived.p7"), "-CAfile", pki->root.certPem.string(), "-out",
+                                   pki->file("archived.txt")});
+        return r.ok() && readFileBytes(pki->file("archived.txt")) == kContent;
+    }
+};
+
+TEST_F(ArchiveCompletion, ValuesOnceThenOneMoreArchiveTimestampEachTime) {
+    const std::string token = "1.2.840.113549.1.9.16.2.14", certValues = "1.2.840.113549.1.9.16.2.23",
+                      revocationValues = "1.2.840.113549.1.9.16.2.24", archiveV2 = "1.2.840.113549.1.9.16.2.48";
+    // Sorted as unsignedTypes gives them.
+    const Bytes t = pki->addSignatureTimestamp(pki->sign(pki->rsa, kContent, {"-nodetach", "-cades"}));
+    // Option 34 off: values but no references.
+    const Bytes archived = archive(t);
+    EXPECT_EQ(unsignedTypes(archived), (std::vector<std::string>{token, certValues, revocationValues, archiveV2}));
+    EXPECT_TRUE(opensslVerifiesMessage(archived));
+    EXPECT_EQ(archiveVerdicts(archived), (std::vector<int>{SGN_OK}));
+
+    // Already of the archive form: one more archive timestamp, nothing else.
+    // A second later: archive timestamps of one second cover each other.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const Bytes again = archive(archived);
+    EXPECT_EQ(unsignedTypes(again),
+              (std::vector<std::string>{token, certValues, revocationValues, archiveV2, archiveV2}));
+    EXPECT_TRUE(opensslVerifiesMessage(again));
+    EXPECT_EQ(archiveVerdicts(again), (std::vector<int>{SGN_OK, SGN_OK}));
 }
 
 }  // namespace

@@ -93,10 +93,10 @@ TEST_F(MessageOperations, CountersigningChecksItsArgumentsAndLeavesNoOutput) {
         {"output folder missing", authenticated, &cmsMessage, input.c_str(), badOutput.c_str(), EORV_OP_OUTFILE},
         {"not authenticated", initialised, &cmsMessage, input.c_str(), output.c_str(), EORV_API_NOT_INITED},
         {"no key usage", noKeys, &cmsMessage, input.c_str(), output.c_str(), EORV_KEYS_NOT_PRES},
-        {"CMS engine absent", authenticated, &cmsMessage, input.c_str(), output.c_str(), EORV_NOT_IMPL},
+        {"not a message", authenticated, &cmsMessage, input.c_str(), output.c_str(), EORV_INV_ORV_MSG},
         {"XML without signatures", authenticated, &xmlMessage, input.c_str(), output.c_str(),
          EORV_FILE_NOT_SGN_FOR_COUNTERSGN},
-        {"XML engine absent", authenticated, &signedXml, input.c_str(), output.c_str(), EORV_NOT_IMPL},
+        {"XML record, not a message", authenticated, &signedXml, input.c_str(), output.c_str(), EORV_INV_ORV_MSG},
         {"XML, not authenticated", initialised, &signedXml, input.c_str(), output.c_str(), EORV_API_NOT_INITED},
     };
     for (const auto &[function, call] : kFunctions) {
@@ -117,7 +117,8 @@ TEST_F(MessageOperations, CountersignatureVerification) {
     EXPECT_EQ(orvVerifyCounterSignature(nullptr, &sig), EORV_API_INV_PAR);
     EXPECT_EQ(orvVerifyCounterSignature(authenticated, nullptr), EORV_API_INV_PAR);
     EXPECT_EQ(orvVerifyCounterSignature(reinterpret_cast<ORVctx *>(foreign), &sig), EORV_API_INV_CTX);
-    EXPECT_EQ(orvVerifyCounterSignature(authenticated, &sig), EORV_NOT_IMPL);
+    // A record without signature properties: the verifier's 20.
+    EXPECT_EQ(orvVerifyCounterSignature(authenticated, &sig), EORV_API_INV_PAR);
     const std::string report = orvReportText(authenticated);
     EXPECT_NE(report.find("<RaportOdbezpieczaniaWiadomosci>"), std::string::npos) << report;
     EXPECT_NE(report.find("Testowy"), std::string::npos) << report;

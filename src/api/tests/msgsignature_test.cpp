@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "libasn/asnany.h"
 #include "libasn/asnoids.h"
 #include "libcms/continfo.h"
 #include "libcms/sgndata.h"
@@ -26,6 +27,7 @@
 #include "src/api/smimectx.h"
 #include "src/api/tests/verifypki.h"
 #include "src/src/msgprocessctx.h"
+#include "src/src/timestamptoken.h"
 #include "src/src/timestamptokenlist.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -42,8 +44,8 @@ using orvalis::test::writeFile;
 using verifypki::ContextOptions;
 using verifypki::Issued;
 
-const Bytes kData = {'D', 'o', 'k', 'u', 'm', 'e', 'n', 't', ' ', 'P', 'D', 'F', ' ', 'p', 'o', 'd', 'p', 'i', 's',
-                     'a', 'n', 'y', ' ', 'o', 'd', 'd', 'z', 'i', 'e', 'l', 'n', 'i', 'e'};
+const Bytes kData = {'D', 'o', 'k', 'u', 'm', 'e', 'n', 't', ' ', 'P', 'D', 'F', ' ', 'p', 'o', 'd', 'p',
+                     'i', 's', 'a', 'n', 'y', ' ', 'o', 'd', 'd', 'z', 'i', 'e', 'l', 'n', 'i', 'e'};
 
 class InputFile : public MemFile {
 public:
@@ -145,8 +147,7 @@ protected:
         writeFile(dir.file("anchors.pem"), anchors);
         return runCommand({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in", dir.file("sig.p7").string(),
                            "-content", dir.file("data").string(), "-CAfile", dir.file("anchors.pem").string(),
-                           "-certfile", pki->ca.certPem.string(), "-purpose", "any", "-out",
-                           dir.file("out").string()});
+                           "-certfile", pki->ca.certPem.string(), "-purpose", "any", "-out", dir.file("out").string()});
     }
 
     static std::string readText(const std::filesystem::path &path) {
@@ -251,8 +252,7 @@ TEST_F(MessageSignatures, SignatureThatCarriesTheDataIsNoDetachedSignature) {
     const Bytes &attached = signatures->attached;
     MsgCtxHandle h;
     digested(*ctx, h, MSG_VER_SIGN, kData, &attached);
-    const std::string nested =
-        "<E><E>Błąd podczas weryfikacji podpisu: Podpis odłączony zawiera dane</E></E>";
+    const std::string nested = "<E><E>Błąd podczas weryfikacji podpisu: Podpis odłączony zawiera dane</E></E>";
     {
         InputFile in(attached);
         MsgInfo *list = reinterpret_cast<MsgInfo *>(1);
@@ -324,6 +324,22 @@ TEST_F(MessageSignatures, ArgumentsAndContexts) {
         }
     }
     ctx->keyManager.flags = flags;
+    // A message context that signed nothing has no signer to add.
+    const Bytes detached = pki->sign(pki->rsa, kData);
+    InputFile existing(detached);
+    EXPECT_EQ(orvAddDetachedMsgSignatureGF(h.m, &existing, &out), EORV_INV_WRK_MODE);
+    EXPECT_EQ(out.GetSize(), 0);
+    // A signature without signers has no first signer.
+    ContentInfo<SignedData> emptied;
+    ASSERT_GT(emptied.readFrom(detached, 0), 0);
+    emptied.content.inner.signerInfos.Clear();
+    Bytes noSigners;
+    ASSERT_GT(emptied.encode(noSigners), 0);
+    InputFile none(noSigners);
+    RecordHandle nothing;
+    EXPECT_EQ(orvVerifyMsgSignature(h.m, &none, &nothing.record), EORV_INV_ORV_MSG);
+    EXPECT_EQ(nothing.record, nullptr);
+    EXPECT_NE(orvalis::test::reportText(*ctx).find("Wskazany dokument nie zawiera podpisów."), std::string::npos);
     ctx->keyUsage = 1;
     EXPECT_EQ(orvAddArchiveFormMsgSignatureGF(h.m, MSG_ADD_ARCHIVE, &in, &out, nullptr, nullptr), EORV_KEYS_NOT_PRES);
     EXPECT_EQ(orvAddDetachedMsgSignatureGF(h.m, &in, &out), EORV_KEYS_NOT_PRES);
@@ -450,7 +466,8 @@ std::string signedDataQuery(const Bytes &der, const std::string &expression) {
     return runChecked({"/usr/bin/python3", "-c",
                        "import sys\nfrom asn1crypto import cms, core, tsp\n"
                        "sd = cms.ContentInfo.load(open(sys.argv[1], 'rb').read())['content']\n"
-                       "print(" + expression + ")\n",
+                       "print(" +
+                           expression + ")\n",
                        dir.file("sig.p7").string()});
 }
 
@@ -495,8 +512,9 @@ TEST_F(MessageSignatures, AddedSignerJoinsTheDetachedSignatureInItsEncoding) {
         }
         const CommandResult v = opensslVerifies(written, kData);
         EXPECT_TRUE(v.ok()) << base64 << v.err;
-        EXPECT_EQ(signedDataQuery(written, "len(sd['signer_infos']), [a['algorithm'].native for a in "
-                                           "sd['digest_algorithms']]"),
+        EXPECT_EQ(signedDataQuery(written,
+                                  "len(sd['signer_infos']), [a['algorithm'].native for a in "
+                                  "sd['digest_algorithms']]"),
                   "2 ['sha256']\n");
     }
 }
@@ -520,12 +538,14 @@ TEST_F(MessageSignatures, TimestampsOnEverySignerInBase64) {
         const std::string hex = signedDataQuery(
             written, "sd['signer_infos'][" + std::to_string(signer) +
                          "]['unsigned_attrs'][0]['values'][0].dump().hex() + ' ' + __import__('hashlib').sha256("
-                         "sd['signer_infos'][" + std::to_string(signer) + "]['signature'].native).hexdigest()");
+                         "sd['signer_infos'][" +
+                         std::to_string(signer) + "]['signature'].native).hexdigest()");
         const std::size_t blank = hex.find(' ');
         writeFile(dir.file("token.der"), orvalis::test::fromHex(hex.substr(0, blank)));
-        const CommandResult t = runCommand({"openssl", "ts", "-verify", "-token_in", "-in", dir.file("token.der").string(),
-                                            "-digest", hex.substr(blank + 1, 64), "-CAfile", pki->root.certPem.string(),
-                                            "-untrusted", dir.file("chain.pem").string()});
+        const CommandResult t =
+            runCommand({"openssl", "ts", "-verify", "-token_in", "-in", dir.file("token.der").string(), "-digest",
+                        hex.substr(blank + 1, 64), "-CAfile", pki->root.certPem.string(), "-untrusted",
+                        dir.file("chain.pem").string()});
         EXPECT_TRUE(t.ok() && t.out.find("Verification: OK") != std::string::npos) << signer << t.out << t.err;
     }
 }
@@ -590,9 +610,9 @@ TEST_F(MessageSignatures, DetachedLongAndArchiveForms) {
     archiving->cfgManager.setOption(ORVOPT_STRICT_FOR_FORMS, 0, true);
     InputFile base64(textBytes(base64Of(signatures->rsa)));
     MemFile archived;
-    ASSERT_EQ(orvAddArchiveFormDetachedSignatureGF(archiving.get(), MSG_ADD_ARCHIVE, &data, &base64, &archived,
-                                                   nullptr),
-              ORV_OK)
+    ASSERT_EQ(
+        orvAddArchiveFormDetachedSignatureGF(archiving.get(), MSG_ADD_ARCHIVE, &data, &base64, &archived, nullptr),
+        ORV_OK)
         << orvalis::test::reportText(*archiving);
     const Bytes der = base64Decoded(contents(archived));
     const CommandResult v = opensslVerifies(der, kData);
@@ -601,10 +621,11 @@ TEST_F(MessageSignatures, DetachedLongAndArchiveForms) {
     EXPECT_EQ(count(types, kArchiveTimeStampV2), 1u) << types;
     // The token is the authority's; its imprint is recomputed by the archive-form tests.
     const std::string hex = signedDataQuery(
-        der, "(lambda v: v.dump().hex() + ' ' + cms.ContentInfo.load(v.dump())['content']['encap_content_info']"
-             "['content'].parsed['message_imprint']['hashed_message'].native.hex())([a for a in "
-             "sd['signer_infos'][0]['unsigned_attrs'] if a['type'].dotted == '" +
-                 std::string(kArchiveTimeStampV2) + "'][0]['values'][0])");
+        der,
+        "(lambda v: v.dump().hex() + ' ' + cms.ContentInfo.load(v.dump())['content']['encap_content_info']"
+        "['content'].parsed['message_imprint']['hashed_message'].native.hex())([a for a in "
+        "sd['signer_infos'][0]['unsigned_attrs'] if a['type'].dotted == '" +
+            std::string(kArchiveTimeStampV2) + "'][0]['values'][0])");
     const std::size_t blank = hex.find(' ');
     TempDir dir;
     writeFile(dir.file("token.der"), orvalis::test::fromHex(hex.substr(0, blank)));
@@ -613,4 +634,44 @@ TEST_F(MessageSignatures, DetachedLongAndArchiveForms) {
                                         "-digest", hex.substr(blank + 1, hex.size() - blank - 2), "-CAfile",
                                         pki->root.certPem.string(), "-untrusted", dir.file("chain.pem").string()});
     EXPECT_TRUE(t.ok() && t.out.find("Verification: OK") != std::string::npos) << t.out << t.err;
+}
+
+// The PDF signer's path: the archive form of every signer of a signature
+// whose data the message context digested, the timestamp from the given
+// timestamp context; its document's validation data reach the properties.
+TEST_F(MessageSignatures, ArchiveFormThroughTheMessageContext) {
+    crlpeers::ContextPtr ctx = context();
+    ctx->cfgManager.setOption(ORVOPT_STRICT_FOR_FORMS, 0, true);
+    crlpeers::ContextPtr tsCtx = context(ContextOptions{.servers = pki->tsaServers()});
+    const Bytes signature = pki->sign({&pki->rsa, &pki->ec}, kData);
+    MsgCtxHandle h;
+    digested(*ctx, h, MSG_ADD_ARCHIVE, kData, &signature);
+    InputFile in(signature);
+    MemFile out;
+    const int r = orvAddArchiveFormMsgSignatureGF(h.m, MSG_ADD_ARCHIVE, &in, &out, tsCtx.get(), nullptr);
+    const std::string report = orvalis::test::reportText(*ctx);
+    ASSERT_TRUE(r == ORV_OK || r == WORV_GENERIC_WARNING) << r << report;
+    EXPECT_NE(report.find("<PodpisNr2>"), std::string::npos);
+    const Bytes archived = contents(out);
+    EXPECT_TRUE(opensslVerifies(archived, kData).ok());
+    const std::string types = unsignedTypes(archived);
+    EXPECT_EQ(count(types, kArchiveTimeStampV2), 2u) << types;
+    EXPECT_EQ(count(types, kCertValues), 2u) << types;
+
+    // A validation-data token of the document is one more archive timestamp
+    // of the first signer's properties, no signature timestamp.
+    const Bytes tokenDer = pki->timeStampToken(kData);
+    ASNany value;
+    ASSERT_GT(value.readFrom(tokenDer, 0), 0);
+    auto document = std::make_shared<TimeStampToken>();
+    ASSERT_EQ(readTimeStampToken(value, *document), 1);
+    std::vector<std::shared_ptr<TimeStampToken>> documentData{document};
+    ctx->docValidationData = &documentData;
+    InputFile again(archived);
+    RecordHandle record;
+    ASSERT_EQ(orvVerifyMsgSignature(h.m, &again, &record.record), ORV_OK);
+    ctx->docValidationData = nullptr;
+    ASSERT_NE(record.record, nullptr);
+    EXPECT_EQ(record.record->properties->getArchiveTimeStamps().size(), 2u);
+    EXPECT_TRUE(record.record->properties->getSignatureTimeStamps().empty());
 }

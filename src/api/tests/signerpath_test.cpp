@@ -109,9 +109,10 @@ public:
              kUserWithCrl + "authorityInfoAccess = caIssuers;URI:" + base + "caAia.der\n"});
         add({"stray", "", kCa});
         add({"userOrphan", "stray", kUser});
+        add({"userRevokedLater", "ca", kUserWithCrl});
         writeFile(dir_ / "caAia.der", cert("caAia").der);
         issueCrl("root", {.revoked = {{"caHold", "certificateHold,holdInstructionNone"}}});
-        issueCrl("ca", {.revoked = {{"userRevoked", "keyCompromise"}}});
+        issueCrl("ca", {.revoked = {{"userRevoked", "keyCompromise"}, {"userRevokedLater", "keyCompromise"}}});
         issueCrl("caHold", {});
         issueCrl("oldRoot", {.revoked = {}, .lastUpdate = -10 * kDay, .nextUpdate = -kDay});
         issueCrl("caAia", {});
@@ -183,7 +184,7 @@ private:
         for (const auto &[name, reason] : spec.revoked) {
             char serial[16];
             std::snprintf(serial, sizeof serial, "%02X", serials_.at(name));
-            index += crlpki::revokedLine(serial, -60, reason);
+            index += crlpki::revokedLine(serial, name == "userRevokedLater" ? kHour / 2 : -60, reason);
         }
         orvalis::test::OpensslCrlIssuer issuer(dir_ / ("crl-" + ca), cert(ca));
         writeFile(dir_ / ("crl-" + ca) / "index.txt", index);
@@ -453,6 +454,30 @@ TEST_F(SignerPath, ASecondVerificationComesFromTheCacheWhileOptionTwentyThreeIsO
     }
 }
 
+// A path verified for a time before its certificate's revocation is not
+// taken from the cache for a later time.
+TEST_F(SignerPath, ACachedPathOfACertificateRevokedSinceIsVerifiedAgain) {
+    ContextPtr ctx = pki->context();
+    ASSERT_TRUE(ctx);
+    ASSERT_EQ(orvSetOption(ctx.get(), ORVOPT_CRT_CACHE, 1), ORV_OK);
+    const auto user = pki->decoded("userRevokedLater");
+    const struct {
+        std::int64_t timemark;
+        int status;
+        int reason;
+    } rows[] = {{60, SGN_OK, 0}, {kHour, SGN_INV, 6}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.timemark);
+        ctx->resetCallState();
+        SignatureVerifier verifier(ctx.get());
+        CertInfo info;
+        const ASNgenTime timemark = timeFromNow(row.timemark);
+        verifier.verifyCertificate(&info, user.get(), &timemark, nullptr);
+        EXPECT_EQ(info.status, row.status);
+        EXPECT_EQ(info.reason, row.reason);
+    }
+}
+
 TEST_F(SignerPath, PathReportTexts) {
     struct Row {
         int status;
@@ -583,6 +608,7 @@ TEST(SignerOfAMessage, VerdictsOfTheSignerAndItsPath) {
         int status;
         int reason;
         std::vector<std::string> report;
+        std::vector<std::string> options = {};
     } rows[] = {
         {"revoked signer", &pki.revoked, true, true, 0, SGN_INV, 6,
          {"<WeryfikacjaSciezkiCertyfikacji>", "<E>Certyfikat unieważniony</E>",
@@ -594,6 +620,9 @@ TEST(SignerOfAMessage, VerdictsOfTheSignerAndItsPath) {
         {"no path, option 47 = 2", &pki.ec, false, false, 2, SGN_NOT_VER, 2, {}},
         {"no path, option 47 on", &pki.ec, false, false, 1, SGN_NOT_VER, 24,
          {"<E>Powód: <I>" + std::string(orvReasonText(24)) + "</I></E>"}},
+        // No certificate to check the value with.
+        {"signer not carried, option 47 on", &pki.ec, false, false, 1, SGN_NOT_VER, 1,
+         {"<E>Powód: <I>" + std::string(orvReasonText(1)) + "</I></E>"}, {"-nocerts"}},
         // The intermediate's CRL cannot be installed without it: no CRL for the signer.
         {"path carried by the message", &pki.ec, true, false, 1, SGN_PART_OK, 9,
          {"<I>Budowanie ścieżki certyfikacji powiodło się</I>", "<I>Niekwalifikowany podpis elektroniczny</I>"}},
@@ -605,13 +634,47 @@ TEST(SignerOfAMessage, VerdictsOfTheSignerAndItsPath) {
         ASSERT_TRUE(ctx);
         ASSERT_EQ(orvSetOption(ctx.get(), ORVOPT_VALUE_WITHOUT_PATH, row.valueWithoutPath), ORV_OK);
         const MessageVerdict verdict =
-            verifyMessage(pki, *ctx, pki.sign(*row.signer, content, kAttached, row.withChain));
+            verifyMessage(pki, *ctx, pki.sign(*row.signer, content, joined({kAttached, row.options}), row.withChain));
         EXPECT_LE(verdict.result, 10);
         EXPECT_EQ(verdict.status, row.status);
         EXPECT_EQ(verdict.reason, row.reason);
         EXPECT_NE(verdict.report.find("<PoszukiwanieCertyfikatuDoWeryfikacjiPodpisu><NumerSeryjny>"),
                   std::string::npos);
         for (const std::string &text : row.report) EXPECT_NE(verdict.report.find(text), std::string::npos) << text;
+    }
+}
+
+// A timestamp token's signer: found by issuer and serial with no key usage
+// asked, and the token's wording of the qualification and of a failure.
+TEST(SignerOfAMessage, TimestampSignerTexts) {
+    using namespace verifypki;
+    VerifyPki pki(PkiOptions{.distributionPoints = false, .ocsp = false});
+    for (const bool intermediateInStore : {true, false}) {
+        SCOPED_TRACE(intermediateInStore ? "with path" : "without path");
+        ContextPtr ctx = pki.context(
+            ContextOptions{.intermediateInStore = intermediateInStore, .installCrls = intermediateInStore});
+        ASSERT_TRUE(ctx);
+        ctx->resetCallState();
+        SignatureVerifier verifier(ctx.get());
+        const auto tsa = decoded(pki.tsa);
+        verifier.store.add(tsa);
+        CertificatePath path;
+        int qualification = -1;
+        bool foundButNoPath = true;
+        const bool built = verifier.searchSignerAndPath(tsa->tbsCertificate.issuer, tsa->tbsCertificate.serialNumber,
+                                                        true, &path, qualification, foundButNoPath);
+        EXPECT_EQ(built, intermediateInStore);
+        EXPECT_EQ(foundButNoPath, !intermediateInStore);
+        const std::string report = reportOf(*ctx);
+        if (intermediateInStore) {
+            EXPECT_EQ(qualification, 0);
+            EXPECT_NE(report.find("<I>Znacznik czasu wystawiony przez zwykły podmiot</I>"), std::string::npos);
+        } else {
+            EXPECT_NE(report.find("<I>Błąd weryfikacji znacznika czasu</I><I>Brak możliwości zbudowania ścieżki "
+                                  "certyfikatów</I>"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(report.find("podpis elektroniczny"), std::string::npos);
     }
 }
 

@@ -186,6 +186,34 @@ TEST_F(SignatureTimestamps, CollectionCompletesTheTokenAndTheSignature) {
     EXPECT_EQ(unchanged, completed);
 }
 
+// A token without the authority's certificate: its signer is found in the
+// validation data the context offers for timestamp tokens.
+TEST_F(SignatureTimestamps, AuthorityCertificateFromTheContextsTimestampValues) {
+    const Bytes bes = signature();
+    writeFile(pki->file("bare.data"), pki->signatureValue(bes));
+    orvalis::test::runChecked({"openssl", "ts", "-query", "-data", pki->file("bare.data"), "-sha256", "-out",
+                               pki->file("bare.tsq")});
+    orvalis::test::runChecked({"openssl", "ts", "-reply", "-config", pki->file("tsa.cnf"), "-queryfile",
+                               pki->file("bare.tsq"), "-token_out", "-out", pki->file("cms.token")});
+    writeFile(pki->file("cms.in"), bes);
+    orvalis::test::runChecked({"/usr/bin/python3", pki->file("cmsedit.py"), "timestamp", pki->file("cms.in"), "0",
+                               pki->file("cms.token"), pki->file("cms.out")});
+    const Bytes der = readFileBytes(pki->file("cms.out"));
+    SignatureCrtValues offered;
+    offered.items.push_back(verifypki::decoded(pki->tsa));
+    for (const bool offer : {false, true}) {
+        auto ctx = pki->context();
+        if (offer) ctx->timestampCertificateValues = &offered;
+        CmsMessage message(der);
+        SignatureVerifier verifier(ctx.get());
+        SigInfo info;
+        verify(*ctx, message, verifier, info);
+        ASSERT_EQ(tokens.size(), 1u);
+        EXPECT_EQ(tokens[0]->status, offer ? SGN_OK : SGN_NOT_VER) << offer << reportText(*ctx);
+        EXPECT_EQ(tokens[0]->chosen, offer);
+    }
+}
+
 // The timestamp client takes a token of a trusted authority as the nested
 // verifier judges it: delivered without the warning of an unverified token.
 TEST_F(SignatureTimestamps, TimestampClientVerifiesTheTokenItReceives) {

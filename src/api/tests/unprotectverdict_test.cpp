@@ -302,6 +302,7 @@ TEST_F(UnprotectOnPki, DetachedSignatureOverTheDataFile) {
 }
 
 TEST_F(UnprotectOnPki, VerifyCertificate) {
+    issueFreshCrls();
     const struct {
         const Issued &cert;
         Verdict verdict;
