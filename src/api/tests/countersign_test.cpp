@@ -460,8 +460,8 @@ TEST_F(Countersigning, PlainOutputOptionRestored) {
     }
 }
 
-// The engine's file functions: the streamed update of an attached or
-// Base64 signature, the in-memory one of a detached signature; an
+// The engine's file functions: the streamed update of an attached, Base64
+// or S/MIME signature, the in-memory one of a detached signature; an
 // enveloped file is refused and leaves no output.
 TEST_F(Countersigning, EngineFileFunctions) {
     Keys &keys = Keys::get();
@@ -513,6 +513,24 @@ TEST_F(Countersigning, EngineFileFunctions) {
             expectSignersVerify(written);
         }
     }
+
+    // A clear-signed S/MIME message keeps its form; openssl reads both
+    // signers and their countersignatures back.
+    runChecked({"openssl", "cms", "-sign", "-md", "sha256", "-in", keys.dir.file("content.txt").string(), "-signer",
+                keys.first.certPem.string(), "-inkey", keys.first.keyPem.string(), "-signer",
+                keys.second.certPem.string(), "-inkey", keys.second.keyPem.string(), "-crlfeol", "-out", in.string()});
+    MsgInfoPkcs7 smime;
+    smime.format = SIG_SMIME;
+    ASSERT_EQ(orvCounterSignAllSignaturesFile(engine.ctx, &smime, in.c_str(), out.c_str(), 0), ORV_OK) << engine.report();
+    const CommandResult clear = runCommand({"openssl", "cms", "-verify", "-in", out.string(), "-CAfile",
+                                            keys.dir.file("anchors.pem").string(), "-purpose", "any", "-out",
+                                            root.file("smime.out").string()});
+    EXPECT_TRUE(clear.ok()) << clear.err;
+    runChecked({"openssl", "cms", "-cmsout", "-inform", "SMIME", "-in", out.string(), "-outform", "DER", "-out",
+                root.file("smime.p7").string()});
+    const std::map<std::string, Node> smimeNodes = tree(readFileBytes(root.file("smime.p7")));
+    EXPECT_EQ(countersignatureCount(smimeNodes), 2);
+    expectSound(smimeNodes);
 
     runChecked({"openssl", "cms", "-encrypt", "-binary", "-aes256", "-in", keys.dir.file("content.txt").string(),
                 "-outform", "DER", "-out", in.string(), keys.ours.cert.certPem.string()});

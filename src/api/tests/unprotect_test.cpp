@@ -218,12 +218,13 @@ TEST(Unprotect, OpensslMessagesGiveTheContentBackWithTheNoResultsFlag) {
 TEST(Unprotect, DecryptOnly) {
     Peers &peers = Peers::get();
     const Bytes signedDer = peers.signedDer(peers.binary);
-    {
-        // A signed message is no encrypted one: refused, nothing left behind.
+    const Bytes signedSmime = peers.smimeSigned(peers.entity, true);
+    // A signed message is no encrypted one: refused, nothing left behind.
+    for (const Bytes *message : {&signedDer, &signedSmime}) {
         Engine engine;
         ASSERT_EQ(orvSetOption(&engine.ctx, kDecryptOnly, 1), 0);
         List list;
-        const Unprotected u = unprotectFile(engine, signedDer, list);
+        const Unprotected u = unprotectFile(engine, *message, list);
         EXPECT_EQ(u.result, EORV_INV_WRK_MODE);
         EXPECT_EQ(list.info, nullptr);
         EXPECT_FALSE(u.outputExists);
@@ -232,21 +233,31 @@ TEST(Unprotect, DecryptOnly) {
                   std::string::npos)
             << engine.report();
     }
-    {
-        // An enveloped one is decrypted: the signed message inside comes out
-        // as it stands, and the list has no signers.
+    // An enveloped one is decrypted: the signed message inside comes out as
+    // it stands, and the list has no signers.
+    const struct {
+        const char *name;
+        Bytes message;
+        Bytes content;
+        int format;
+    } rows[] = {
+        {"CMS", peers.envelopedDer(peers.keep(signedDer)), signedDer, SIG_PKCS7_ENVELOPED_DATA},
+        {"S/MIME", peers.smimeEnveloped(peers.keep(signedSmime)), signedSmime, SIG_SMIME},
+    };
+    for (const auto &row : rows) {
         Engine engine;
         ASSERT_EQ(orvSetOption(&engine.ctx, kDecryptOnly, 1), 0);
         List list;
-        const Unprotected u = unprotectFile(engine, peers.envelopedDer(peers.keep(signedDer)), list);
-        ASSERT_EQ(u.result, 0) << engine.report();
-        EXPECT_TRUE(u.output == signedDer);
-        ASSERT_NE(list.info, nullptr);
-        EXPECT_EQ(list.count(), 0);
-        EXPECT_EQ(list.status(), 4);
+        const Unprotected u = unprotectFile(engine, row.message, list);
+        ASSERT_EQ(u.result, 0) << row.name << "\n" << engine.report();
+        EXPECT_TRUE(u.output == row.content) << row.name;
+        ASSERT_NE(list.info, nullptr) << row.name;
+        EXPECT_EQ(list.count(), 0) << row.name;
+        EXPECT_EQ(list.status(), 4) << row.name;
+        EXPECT_EQ(list.info->format, row.format) << row.name;
         int type = -1;
         EXPECT_EQ(orvMsgType(list.info, &type), 0);
-        EXPECT_EQ(type, MSG_DECRYPT);
+        EXPECT_EQ(type, MSG_DECRYPT) << row.name;
     }
 }
 
