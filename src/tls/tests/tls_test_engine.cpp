@@ -3,9 +3,11 @@
 #include <openssl/rand.h>
 
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 #include "src/api/orvapi.h"
+#include "src/src/dbconfig.h"
 #include "src/src/orvprofile.h"
 
 namespace tls_test {
@@ -13,8 +15,12 @@ namespace tls_test {
 EngineContext::EngineContext() {
     ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", registry.path().c_str(), 1);
-    if (orvInitEx(&context, createProfile(ORVPROFILE_MEMORY).release()) > 10)
-        throw std::runtime_error("orvInitEx failed");
+    // A certificate database in memory, so that the engine's verifier can
+    // search it (and find no path for a peer of an untrusted CA).
+    std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_MEMORY);
+    profile->dbConfig->setParam("dbtype", "w pamieci");
+    profile->dbConfig->setParam("dbname", "tls-test");
+    if (orvInitEx(&context, profile.release()) > 10) throw std::runtime_error("orvInitEx failed");
     unsigned char seed[32];
     if (RAND_bytes(seed, sizeof seed) != 1 || orvRbgInit(context, seed, sizeof seed) > 10)
         throw std::runtime_error("orvRbgInit failed");

@@ -1,7 +1,8 @@
 #pragma once
 
-// An engine context for the flat TLS functions: a memory profile, a
-// registry in a folder of its own and a seeded random generator.
+// An engine context for the flat TLS functions: a memory profile with a
+// database in memory, a registry in a folder of its own and a seeded
+// random generator.
 
 #include <memory>
 
