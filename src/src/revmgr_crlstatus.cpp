@@ -207,6 +207,8 @@ int RevocationManager::checkCertificateStatus(CertificateItem &item, const ASNge
         hasNextUpdate = crl->tbsCertList.nextUpdatePresent;
         if (hasNextUpdate) nextUpdate = crl->tbsCertList.nextUpdate;
         report.openElement(ReportEntryTag("Użyta lista CRL")) << *crl;
+        // Paths verified on this CRL stay in the path cache until its next update.
+        ctx->crtCache.rememberCrlNextUpdate(*crl);
     } else {
         thisUpdate = revmgrocsp::toX509Time(single->thisUpdate);
         hasNextUpdate = single->nextUpdatePresent;

@@ -24,6 +24,7 @@
 #include "libx509/attribut.h"
 #include "libasn/tests/asntest.h"
 #include "src/api/orvctx.h"
+#include "src/src/tests/msg_fixture.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
 #include "testsupport/issued_cert_oracle.h"
@@ -118,13 +119,6 @@ public:
     Bytes der;
     ContentInfo<SignedData> info;
 };
-
-inline std::string reportText(ORVctx &ctx) {
-    const std::int32_t size = ctx.reportBuffer.GetSize();
-    return size > 0 ? std::string(reinterpret_cast<const char *>(ctx.reportBuffer.GetPointer(0)),
-                                  static_cast<std::size_t>(size))
-                    : std::string();
-}
 
 // `openssl dgst -sha256` of the bytes.
 inline Bytes sha256Of(const Bytes &data) {
