@@ -99,6 +99,10 @@ protected:
         ctx->cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
         // The CAs' certificates take the CRL of their issuer as it is.
         ctx->cfgManager.setOption(ORVOPT_NEW_ARL_NEEDED, 0, false);
+        // A signature without a timestamp is judged at the current time, which
+        // a CRL issued a moment earlier is not newer than once a second has
+        // passed (reason 11): the forms take that verdict.
+        ctx->cfgManager.setOption(ORVOPT_STRICT_FOR_FORMS, 0, false);
         return ctx;
     }
 

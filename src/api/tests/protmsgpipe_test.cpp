@@ -116,6 +116,8 @@ private:
 struct Engine {
     explicit Engine(bool ecDecryption = false, const OpensslKeyPair *signer = nullptr) {
         bindKeyFileContext(ctx);
+        // The finish of a form mode verifies the existing signers.
+        ctx.certManager.attachContext(&ctx);
         KeyManager &km = ctx.keyManager;
         const Peers &peers = Peers::get();
         // Authenticated for signing and decryption, the decryption key held.
@@ -555,6 +557,7 @@ void prepareNewSignedData(SMIMEctx &msg, int mode) {
     signedData.encapContentInfo.flags |= ASN_FLAG_INDEFINITE;
     msg.prepareEncapContent(signedData);
     for (int hash : msg.signingHashes()) msg.addDigestAlgorithm(signedData, hash);
+    msg.signedMsgReady = true;
 }
 
 struct UpdateRun {

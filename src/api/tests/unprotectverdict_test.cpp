@@ -243,6 +243,7 @@ TEST_F(UnprotectOnPki, EverySignerGetsItsVerdictInOrder) {
 
 TEST_F(UnprotectOnPki, NullOutputPathVerifiesWithoutWriting) {
     const fs::path in = keep(pki->sign(pki->rsa, kData, verifypki::kAttached));
+    issueFreshCrls();
     const auto files = [] { return std::distance(fs::directory_iterator(pki->dir.path()), fs::directory_iterator()); };
     crlpeers::ContextPtr ctx = context();
     const auto before = files();
