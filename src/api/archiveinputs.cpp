@@ -13,6 +13,8 @@
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "src/misc/messagedigests.h"
+#include "src/api/timestamporder.h"
+#include "src/src/timestamptoken.h"
 #include "src/src/timestamptokenlist.h"
 
 namespace {
@@ -77,32 +79,34 @@ bool isArchiveTimeStamp(const Attribute &attribute) {
            attribute.attrType == oids::id_aa_ets_archiveTimestampV2;
 }
 
-// The generation time of the one token of an archive-timestamp attribute.
-ASNgenTime archiveTimeStampTime(Attribute &attribute) {
+// Whether the one token of an archive-timestamp attribute is older than
+// `reference`: generated before it, or in the same second (the times carry
+// no fraction) with a lower serial number, as an authority numbers its tokens.
+bool olderThan(Attribute &attribute, const TimeStampInfo &reference) {
     VIDID_UNIT_ASSERT(attribute.attrValues.GetCount() == 1);
     ContentInfo<SignedData> token;
     VIDID_UNIT_ASSERT(token.decodeFromAny(*attribute.attrValues.GetHead()) == 1);
     TimeStampTokenInfo info;
     int algorithm = 0;
     VIDID_UNIT_ASSERT(decodeTimeStampTokenInfo(token.content.inner, info, algorithm));
-    return info.genTime;
+    if (!info.genTime.equals(reference.genTime)) return info.genTime.lessThan(reference.genTime);
+    return compareSerialNumbers(info.serialNumber, const_cast<ASNinteger &>(reference.serialNumber)) < 0;
 }
 
-// The unsigned attributes less the archive timestamps generated at
-// `referenceTime` or later, in the order held.
-void dropLaterArchiveTimeStamps(ASNsetList<Attribute> &attributes, const ASNgenTime &referenceTime) {
+// The unsigned attributes less the archive timestamps that are not older
+// than `reference`, in the order held.
+void dropLaterArchiveTimeStamps(ASNsetList<Attribute> &attributes, const TimeStampInfo &reference) {
     for (ListPosition pos = attributes.GetHeadPosition(); pos;) {
         const ListPosition at = pos;
         Attribute *attribute = attributes.GetNext(pos);
-        if (isArchiveTimeStamp(*attribute) && !archiveTimeStampTime(*attribute).lessThan(referenceTime))
-            attributes.DeleteAt(at);
+        if (isArchiveTimeStamp(*attribute) && !olderThan(*attribute, reference)) attributes.DeleteAt(at);
     }
 }
 
 }  // namespace
 
 void computeArchiveInputs(const MessageDigestCtx &eciDigest, SignedData &signedData, SignerInfo &signerInfo,
-                          const ASNgenTime *referenceTime, int preferred,
+                          const TimeStampInfo *reference, int preferred,
                           std::vector<std::vector<std::uint8_t>> &out) {
     Variants v;
     for (auto &variant : v) variant = eciDigest.clone();
@@ -125,8 +129,8 @@ void computeArchiveInputs(const MessageDigestCtx &eciDigest, SignedData &signedD
     ASNsetList<Attribute> unsignedAttributes(signerInfo.unsignedAttrs.tag);
     unsignedAttributes.copyFrom(signerInfo.unsignedAttrs);
     bool unsignedPresent = signerInfo.unsignedAttrsPresent;
-    if (unsignedPresent && referenceTime) {
-        dropLaterArchiveTimeStamps(unsignedAttributes, *referenceTime);
+    if (unsignedPresent && reference) {
+        dropLaterArchiveTimeStamps(unsignedAttributes, *reference);
         unsignedPresent = !unsignedAttributes.IsEmpty();
         if (unsignedPresent) {
             const std::vector<std::uint8_t> each = elementsInListOrder(unsignedAttributes);

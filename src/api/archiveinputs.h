@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-class ASNgenTime;
+struct TimeStampInfo;
 class MessageDigestCtx;
 class SignedData;
 class SignerInfo;
@@ -19,10 +19,11 @@ inline constexpr int kArchiveInputVariants = 5;
 // The imprints by `eciDigest` (a running digest that has been fed the
 // encapsulated content info; left as it is), variant `preferred` + 1 first
 // (any value outside 0-4 counts as 0), then the other four in ascending
-// order, appended to `out`. With `referenceTime` (the genTime of the
-// archive timestamp checked), the archive-timestamp attributes generated at
-// that time or later are left out of the unsigned attributes; each of them
-// must hold one timestamp token that decodes (assertion otherwise).
+// order, appended to `out`. With `reference` (the archive timestamp
+// checked), the archive-timestamp attributes not older than it (generated
+// later, or in the same second with a serial number not below its) are left
+// out of the unsigned attributes; each of them must hold one timestamp token
+// that decodes (assertion otherwise).
 void computeArchiveInputs(const MessageDigestCtx &eciDigest, SignedData &signedData, SignerInfo &signerInfo,
-                          const ASNgenTime *referenceTime, int preferred,
+                          const TimeStampInfo *reference, int preferred,
                           std::vector<std::vector<std::uint8_t>> &out);

@@ -118,7 +118,7 @@ void SignaturePropertiesPkcs7::computeArchiveTimeStampInputs(TimeStampToken *ref
             r->entry(ReportEntryTag::error()) << "Błąd podczas weryfikacji podpisu: Brak obliczonego skrótu z wiadomości";
         throw OrvApiException(EORV_INV_WRK_MODE);
     }
-    computeArchiveInputs(*running, *signedData, *signerInfo, reference ? &reference->info.genTime : nullptr,
+    computeArchiveInputs(*running, *signedData, *signerInfo, reference ? &reference->info : nullptr,
                          ctx->cfgManager.getIntOption(kArchiveDigestMethodOption), out);
 }
 

@@ -7,9 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "libasn/asnoids.h"
@@ -17,6 +16,7 @@
 #include "libcms/sgndata.h"
 #include "libcms/tspinfo.h"
 #include "src/api/archiveinputs.h"
+#include "src/src/timestamptoken.h"
 #include "src/api/cadessignedattrs.h"
 #include "src/api/tests/oraclefolder.h"
 #include "src/misc/messagedigests.h"
@@ -43,9 +43,9 @@ ATS = ('1.2.840.113549.1.9.16.2.27', '1.2.840.113549.1.9.16.2.48')
 def load(path):
     return cms.ContentInfo.load(open(path, 'rb').read())
 
-def gen_time(token_der):
-    token = cms.ContentInfo.load(token_der)
-    return token['content']['encap_content_info']['content'].parsed['gen_time'].native
+def order(token_der):
+    info = cms.ContentInfo.load(token_der)['content']['encap_content_info']['content'].parsed
+    return (info['gen_time'].native, info['serial_number'].native)
 
 def header(tag, length):
     if length < 0x80:
@@ -68,10 +68,10 @@ def v1(path, reference=None):
         if reference is None:
             data += unsigned.dump()
         else:
-            cutoff = gen_time(open(reference, 'rb').read())
+            cutoff = order(open(reference, 'rb').read())
             kept = b''
             for attribute in unsigned:
-                if attribute['type'].dotted in ATS and gen_time(attribute['values'][0].dump()) >= cutoff:
+                if attribute['type'].dotted in ATS and order(attribute['values'][0].dump()) >= cutoff:
                     continue
                 kept += attribute.dump()
             if kept:
@@ -173,7 +173,7 @@ protected:
         ASSERT_GT(m.contentInfo.readFrom(readFileBytes(dir->file(name)), 0), 0) << name;
         m.eci.updateFrom(m.signedData().encapContentInfo);
     }
-    static std::vector<Bytes> inputs(Message &m, const ASNgenTime *reference, int preferred = 0) {
+    static std::vector<Bytes> inputs(Message &m, const TimeStampInfo *reference, int preferred = 0) {
         std::vector<Bytes> out;
         computeArchiveInputs(m.eci, m.signedData(), m.signer(), reference, preferred, out);
         return out;
@@ -187,9 +187,9 @@ protected:
              "-token_out", "-out", file(name)});
     }
     // Adds the token of `tokenName` as an archiveTimestampV2 attribute to the
-    // message of `source`, written to `target`; its generation time to `genTime`.
+    // message of `source`, written to `target`; its time and serial number to `reference`.
     static void addArchiveTimeStamp(const std::string &source, const std::string &tokenName,
-                                    const std::string &target, ASNgenTime &genTime) {
+                                    const std::string &target, TimeStampInfo &reference) {
         Message m;
         load(source, m);
         ContentInfo<SignedData> token;
@@ -197,7 +197,8 @@ protected:
         TimeStampTokenInfo info;
         int algorithm = 0;
         ASSERT_TRUE(decodeTimeStampTokenInfo(token.content.inner, info, algorithm));
-        genTime.copyValue(info.genTime);
+        reference.genTime.copyValue(info.genTime);
+        ASSERT_EQ(reference.serialNumber.assign(info.serialNumber, 0), 1);
         appendAttribute(m.signer().unsignedAttrs, oids::id_aa_ets_archiveTimestampV2, token);
         m.signer().unsignedAttrsPresent = true;
         Bytes der;
@@ -262,19 +263,19 @@ TEST_F(ArchiveInputs, LaterArchiveTimeStampsLeaveTheEarlierInputsUnchanged) {
     for (const std::string base : {"signed", "shuffled", "attributes"}) {
         std::string current = base + ".der";
         std::vector<std::string> tokens;
-        std::vector<ASNgenTime> times;
+        // Tokens of one second are told apart by their serial numbers.
+        std::vector<std::unique_ptr<TimeStampInfo>> times;
         for (int round = 1; round <= 3; ++round) {
             Message m;
             load(current, m);
             const std::vector<Bytes> fresh = inputs(m, nullptr);
             const std::string token = base + "_ats" + std::to_string(round) + ".tsr";
-            if (round > 1) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
             timestamp(fresh[0], token);
             // The token carries the imprint computed (openssl ts -reply -text).
             ASSERT_EQ(oracle({"imprint", file(token)}), toHex(fresh[0])) << token;
             const std::string next = base + "_a" + std::to_string(round) + ".der";
-            times.emplace_back();
-            addArchiveTimeStamp(current, token, next, times.back());
+            times.push_back(std::make_unique<TimeStampInfo>());
+            addArchiveTimeStamp(current, token, next, *times.back());
             tokens.push_back(token);
             current = next;
         }
@@ -283,7 +284,7 @@ TEST_F(ArchiveInputs, LaterArchiveTimeStampsLeaveTheEarlierInputsUnchanged) {
         load(current, last);
         for (std::size_t i = 0; i < tokens.size(); ++i) {
             const std::string expected = oracle({"imprint", file(tokens[i])});
-            EXPECT_EQ(toHex(inputs(last, &times[i])[0]), expected) << base << " token " << i + 1;
+            EXPECT_EQ(toHex(inputs(last, times[i].get())[0]), expected) << base << " token " << i + 1;
             EXPECT_EQ(oracle({"v1", file(current), file(tokens[i])}), expected) << base << " token " << i + 1;
         }
         // What was received keeps its octets and its order.

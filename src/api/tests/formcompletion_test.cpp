@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "libutils/src/vidid.h"
@@ -191,9 +189,8 @@ TEST_F(ArchiveCompletion, ValuesOnceThenOneMoreArchiveTimestampEachTime) {
     EXPECT_TRUE(opensslVerifiesMessage(archived));
     EXPECT_EQ(archiveVerdicts(archived), (std::vector<int>{SGN_OK}));
 
-    // Already of the archive form: one more archive timestamp, nothing else.
-    // A second later: archive timestamps of one second cover each other.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    // Already of the archive form: one more archive timestamp, nothing else
+    // (most likely in the same second as the first, told apart by its serial).
     const Bytes again = archive(archived);
     EXPECT_EQ(unsignedTypes(again),
               (std::vector<std::string>{token, certValues, revocationValues, archiveV2, archiveV2}));
