@@ -12,20 +12,6 @@
 namespace {
 constexpr const char kVididUnit[] = "src/api/signaturepropertiespkcs7";
 
-std::vector<std::uint8_t> digestWithoutUnsigned(SignerInfo &info) {
-    const bool present = info.unsignedAttrsPresent;
-    info.unsignedAttrsPresent = false;
-    std::vector<std::uint8_t> digest;
-    try {
-        info.digest(1, digest);
-    } catch (...) {
-        info.unsignedAttrsPresent = present;
-        throw;
-    }
-    info.unsignedAttrsPresent = present;
-    return digest;
-}
-
 // The one value of a countersignature attribute as a SignerInfo.
 bool decodeCounterSignature(Attribute &attribute, SignerInfo &out) {
     if (attribute.attrType != oids::countersignature || attribute.attrValues.GetCount() != 1) return false;
@@ -33,36 +19,6 @@ bool decodeCounterSignature(Attribute &attribute, SignerInfo &out) {
 }
 
 }  // namespace
-
-bool sameSignerInfoIgnoringUnsigned(SignerInfo &a, SignerInfo &b) {
-    return digestWithoutUnsigned(a) == digestWithoutUnsigned(b);
-}
-
-void replaceCounterSig(SignerInfo &updated, ASNsetList<Attribute> &attributes) {
-    // The first match takes the updated value in its place; further matches
-    // go. By index: a replacement relists the set.
-    bool replaced = false;
-    for (std::int32_t i = 0; i < attributes.GetCount();) {
-        const ListPosition at = attributes.FindIndex(i);
-        Attribute *attribute = attributes.GetAt(at);
-        SignerInfo old;
-        if (!decodeCounterSignature(*attribute, old) || !sameSignerInfoIgnoringUnsigned(old, updated)) {
-            ++i;
-            continue;
-        }
-        if (replaced) {
-            attributes.DeleteAt(at);
-            continue;
-        }
-        auto fresh = std::make_unique<Attribute>();
-        fresh->attrType = oids::countersignature;
-        if (!fresh->addValue(updated)) throw std::bad_alloc();
-        replaceInSet(attributes, at, std::move(fresh));
-        replaced = true;
-        ++i;
-    }
-    if (!replaced) appendAttribute(attributes, oids::countersignature, updated);
-}
 
 bool replaceCounterSignaturesOf(SignerInfo &target, ASNsetList<Attribute> &countersignatures,
                                 ASNsetList<Attribute> &attributes) {

@@ -1,17 +1,17 @@
 // Signature timestamps (RFC 3161 tokens over the signature value) of new
 // signers, and of every signer and countersignature of a stored message.
 
-#include <list>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "libasn/asnoids.h"
 #include "libcms/tspresp.h"
 #include "libutils/src/vidid.h"
 #include "src/api/cadessignedattrs.h"
-#include "src/api/countersignatures.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/setplacement.h"
 #include "src/api/smimectx.h"
 #include "src/api/smimectx_signing.h"
 #include "src/src/algutils.h"
@@ -77,17 +77,21 @@ int SMIMEctx::addTimestampsToAll(SignedData &signedData) {
 
 int SMIMEctx::timestampCountersignatures(SignerInfo &signerInfo) {
     if (!signerInfo.unsignedAttrsPresent) return 0;
-    std::list<SignerInfo> countersignatures;
-    for (ListPosition pos = signerInfo.unsignedAttrs.GetHeadPosition(); pos;) {
-        Attribute *attribute = signerInfo.unsignedAttrs.GetNext(pos);
+    // By position: two countersignatures that differ only in what this adds
+    // (one deterministic key over one value) stay apart. By index, as a
+    // replacement relists the set.
+    ASNsetList<Attribute> &attributes = signerInfo.unsignedAttrs;
+    for (std::int32_t i = 0; i < attributes.GetCount(); ++i) {
+        Attribute *attribute = attributes.GetAt(attributes.FindIndex(i));
         if (attribute->attrType != oids::countersignature || attribute->attrValues.GetCount() != 1) continue;
-        SignerInfo &decoded = countersignatures.emplace_back();
-        if (decoded.decodeFromAny(*attribute->attrValues.GetHead()) != 1) countersignatures.pop_back();
-    }
-    for (SignerInfo &countersignature : countersignatures) {
+        SignerInfo countersignature;
+        if (countersignature.decodeFromAny(*attribute->attrValues.GetHead()) != 1) continue;
         if (const int rc = addSignatureTimestamp(countersignature)) return rc;
         if (const int rc = timestampCountersignatures(countersignature)) return rc;
-        replaceCounterSig(countersignature, signerInfo.unsignedAttrs);
+        auto updated = std::make_unique<Attribute>();
+        updated->attrType = oids::countersignature;
+        if (!updated->addValue(countersignature)) throw std::bad_alloc();
+        replaceInSet(attributes, attributes.FindIndex(i), std::move(updated));
     }
     return 0;
 }

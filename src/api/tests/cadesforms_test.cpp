@@ -19,7 +19,6 @@
 #include "libutils/src/vidid.h"
 #include "libx509/crl.h"
 #include "src/api/cadessignedattrs.h"
-#include "src/api/countersignatures.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/signaturepropertiespkcs7.h"
@@ -575,78 +574,6 @@ TEST_F(ArchiveForm, AFailingAuthorityLeavesTheSignatureUnchanged) {
     ASSERT_GT(m.contentInfo.encode(after), 0);
     EXPECT_EQ(after, before);
     EXPECT_NE(properties.form, SIGF_A);
-}
-
-// Countersignature attributes between attributes of unknown types, held as
-// received (not in DER order): the one updated keeps its place.
-class Countersignatures : public CadesForms {
-protected:
-    // A SignerInfo of openssl's signature with its signature value set to `mark`.
-    static std::unique_ptr<SignerInfo> signer(std::uint8_t mark) {
-        Message m;
-        load("chain.der", m);
-        auto info = std::make_unique<SignerInfo>();
-        info->assign(m.signer());
-        std::vector<std::uint8_t> value(32, mark);
-        EXPECT_EQ(info->signature.setValue(value.data(), static_cast<int>(value.size())), 1);
-        return info;
-    }
-    static std::unique_ptr<Attribute> attribute(const char *type, ASNobject &value) {
-        auto a = std::make_unique<Attribute>();
-        EXPECT_GT(a->attrType.set(type), 0);
-        EXPECT_TRUE(a->addValue(value));
-        return a;
-    }
-    static std::vector<std::string> encodings(ASNsetList<Attribute> &set) {
-        std::vector<std::string> out;
-        for (ListPosition pos = set.GetHeadPosition(); pos;) {
-            Bytes der;
-            EXPECT_GT(set.GetNext(pos)->encode(der), 0);
-            out.push_back(toHex(der));
-        }
-        return out;
-    }
-    // The countersignature at `index` of `set`.
-    static std::unique_ptr<SignerInfo> at(ASNsetList<Attribute> &set, int index) {
-        auto info = std::make_unique<SignerInfo>();
-        EXPECT_EQ(info->decodeFromAny(*set.GetAt(set.FindIndex(index))->attrValues.GetHead()), 1);
-        return info;
-    }
-    void SetUp() override {
-        ASNinteger marker;
-        marker.setUint64(1);
-        first = signer(1);
-        attributes.AddTail(attribute("1.2.3.4.5", marker).release());
-        attributes.AddTail(attribute("1.2.840.113549.1.9.6", *first).release());
-        attributes.AddTail(attribute("1.2.3.4.4", marker).release());
-        attributes.asRead = true;
-    }
-    ASNsetList<Attribute> attributes{0xA1};
-    std::unique_ptr<SignerInfo> first;
-};
-
-TEST_F(Countersignatures, ReplaceKeepsThePlaceAndANewOneIsAdded) {
-    const std::vector<std::string> before = encodings(attributes);
-    std::unique_ptr<SignerInfo> updated = signer(1);
-    ASNinteger marker;
-    marker.setUint64(2);
-    appendAttribute(updated->unsignedAttrs, oids::id_aa_timeStampToken, marker);
-    updated->unsignedAttrsPresent = true;
-    replaceCounterSig(*updated, attributes);
-    std::vector<std::string> after = encodings(attributes);
-    ASSERT_EQ(after.size(), 3u);
-    EXPECT_EQ(after[0], before[0]);
-    EXPECT_NE(after[1], before[1]);
-    EXPECT_EQ(after[2], before[2]);
-    EXPECT_TRUE(at(attributes, 1)->unsignedAttrsPresent);
-
-    std::unique_ptr<SignerInfo> other = signer(7);
-    replaceCounterSig(*other, attributes);
-    after = encodings(attributes);
-    ASSERT_EQ(after.size(), 4u);
-    EXPECT_EQ(std::count(after.begin(), after.end(), before[0]), 1);
-    EXPECT_EQ(std::count(after.begin(), after.end(), before[2]), 1);
-    EXPECT_LT(std::find(after.begin(), after.end(), before[0]), std::find(after.begin(), after.end(), before[2]));
 }
 
 }  // namespace

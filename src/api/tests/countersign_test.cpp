@@ -633,5 +633,38 @@ TEST_F(TimestampedCountersigning, EachNewCountersignatureGetsAToken) {
     EXPECT_EQ(countersignatures, 2);
 }
 
+// Twins (two countersignatures by one deterministic key over one value, one
+// of them countersigned again) each get their own token when timestamps are
+// added to a stored message: none takes the other's place.
+TEST_F(TimestampedCountersigning, TwinsKeepTheirPlacesWhenTimestamped) {
+    Keys &keys = Keys::get();
+    Engine engine(pki->tsaServers(), keys.oursRsa);
+    engine.ctx->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(verifypki::decoded(pki->root), 1));
+    EXPECT_EQ(engine.ctx->certManager.insertCertificate(*verifypki::decoded(pki->ca)), 0);
+    EXPECT_EQ(pki->installCrl(*engine.ctx, pki->rootCrl), ORV_OK);
+    EXPECT_EQ(pki->installCrl(*engine.ctx, pki->caCrl), ORV_OK);
+    Bytes message = keys.sign({&keys.first}, {"-nodetach"});
+    for (int pass = 0; pass < 2; ++pass) {
+        const Updated run = countersign(engine, message);
+        ASSERT_EQ(run.result, ORV_OK) << engine.report();
+        message = run.output;
+    }
+    TempDir dir;
+    writeFile(dir.file("before.p7"), message);
+    const std::map<std::string, Node> before = readTree(dir.file("before.p7"));
+    ASSERT_EQ(before.size(), 4u);
+
+    const Updated run = countersign(engine, message, {}, MSG_ADD_TIME_STAMP);
+    ASSERT_EQ(run.result, ORV_OK) << engine.report().substr(0, 3000);
+    writeFile(dir.file("after.p7"), run.output);
+    const std::map<std::string, Node> after = readTree(dir.file("after.p7"));
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto &[path, node] : before) {
+        ASSERT_EQ(after.count(path), 1u) << path;
+        EXPECT_EQ(after.at(path).signature, node.signature) << path;
+        EXPECT_EQ(after.at(path).children, node.children) << path;
+    }
+}
+
 }  // namespace
 
