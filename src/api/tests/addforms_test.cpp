@@ -23,6 +23,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/signatureverifier.h"
 #include "src/api/smimectx.h"
+#include "src/api/tests/updaterun.h"
 #include "src/api/tests/verifypki.h"
 #include "src/src/revmgr.h"
 #include "src/src/timestamptokenlist.h"
@@ -47,12 +48,6 @@ constexpr const char *kCertValues = "1.2.840.113549.1.9.16.2.23";
 constexpr const char *kRevocationValues = "1.2.840.113549.1.9.16.2.24";
 constexpr const char *kArchiveTimeStampV2 = "1.2.840.113549.1.9.16.2.48";
 
-struct Updated {
-    int result = -1;
-    Bytes output;
-    // What the steps wrote before the finish.
-    std::size_t stepped = 0;
-};
 
 // Per signer: each unsigned attribute's type with, for the values
 // attributes, what they hold (certificate subjects' common names, CRL
@@ -107,21 +102,10 @@ protected:
     }
 
     // The update of the plain CMS `message` in `mode`.
-    static Updated update(ORVctx &ctx, const Bytes &message, int mode) {
+    static UpdateRun update(ORVctx &ctx, const Bytes &message, int mode) {
         SMIMEctx m(false, &ctx.report);
-        m.orvCtx = &ctx;
-        m.cmsMode = true;
-        m.rawCms = true;
-        MemFile in, out;
-        in.Write(static_cast<std::int32_t>(message.size()), message.data());
-        in.Seek(0);
-        Updated run;
-        run.result = m.updateInit(mode, &out);
-        if (run.result == ORV_OK) run.result = m.updateStep(&in, &out);
-        run.stepped = static_cast<std::size_t>(out.GetSize());
-        if (run.result == ORV_OK) run.result = m.updateFinish(&out);
-        if (out.GetSize() > 0) run.output.assign(out.GetPointer(0), out.GetPointer(0) + out.GetSize());
-        return run;
+        useRawCms(m, ctx);
+        return runUpdate(m, message, mode);
     }
 
     // The unsigned attributes of signer `signer`: type and what it holds, in order.
@@ -186,11 +170,11 @@ TEST_F(AddForms, LongThenArchiveOfEverySigner) {
     const Bytes message = pki->sign({&pki->rsa, &pki->ec}, kContent, verifypki::kAttached);
     installLaterCrls(*ctx, *pki);
 
-    const Updated longForm = update(*ctx, message, MSG_ADD_LONG);
+    const UpdateRun longForm = update(*ctx, message, MSG_ADD_LONG);
     ASSERT_EQ(longForm.result, ORV_OK) << reasonOf(verifypki::reportText(*ctx));
-    const Updated archived = update(*ctx, longForm.output, MSG_ADD_ARCHIVE);
+    const UpdateRun archived = update(*ctx, longForm.output, MSG_ADD_ARCHIVE);
     ASSERT_EQ(archived.result, ORV_OK) << reasonOf(verifypki::reportText(*ctx));
-    const Updated direct = update(*ctx, message, MSG_ADD_ARCHIVE);
+    const UpdateRun direct = update(*ctx, message, MSG_ADD_ARCHIVE);
     ASSERT_EQ(direct.result, ORV_OK) << reasonOf(verifypki::reportText(*ctx));
 
     const struct {
@@ -224,7 +208,7 @@ TEST_F(AddForms, RevocationDataOlderThanTheSignatureAndOption35) {
         crlpeers::ContextPtr ctx = pki->context();
         ctx->cfgManager.setOption(ORVOPT_NEW_ARL_NEEDED, 0, false);
         ctx->cfgManager.setOption(ORVOPT_STRICT_FOR_FORMS, strict, false);
-        const Updated run = update(*ctx, message, MSG_ADD_LONG);
+        const UpdateRun run = update(*ctx, message, MSG_ADD_LONG);
         const std::string report = verifypki::reportText(*ctx);
         if (!strict) {
             EXPECT_EQ(run.result, ORV_OK) << reasonOf(report);
@@ -249,7 +233,7 @@ TEST_F(AddForms, ARefusedSignerEndsTheCall) {
     installLaterCrls(*ctx, *pki);
     for (const Bytes *message : {&revoked, &both}) {
         ctx->resetCallState();
-        const Updated run = update(*ctx, *message, MSG_ADD_LONG);
+        const UpdateRun run = update(*ctx, *message, MSG_ADD_LONG);
         EXPECT_EQ(run.result, EORV_ADD_ARCHIVE_ERROR);
         EXPECT_EQ(run.output.size(), run.stepped);
         const std::string report = verifypki::reportText(*ctx);
@@ -265,7 +249,7 @@ TEST_F(AddForms, AFailedCompletionEndsTheCall) {
     crlpeers::ContextPtr ctx = context(true);
     const Bytes message = pki->sign({&pki->rsa, &pki->ec}, kContent, verifypki::kAttached);
     installLaterCrls(*ctx, *pki);
-    const Updated run = update(*ctx, message, MSG_ADD_ARCHIVE);
+    const UpdateRun run = update(*ctx, message, MSG_ADD_ARCHIVE);
     EXPECT_EQ(run.result, EORV_TS_ALL_SERVERS_FAIL) << reasonOf(verifypki::reportText(*ctx));
     EXPECT_EQ(run.output.size(), run.stepped);
     // The long form needs no server.

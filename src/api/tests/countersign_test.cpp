@@ -30,6 +30,7 @@
 #include "src/api/signaturepropertiespkcs7.h"
 #include "src/api/signatureverifier.h"
 #include "src/api/smimectx.h"
+#include "src/api/tests/updaterun.h"
 #include "src/api/tests/verifypki.h"
 #include "src/src/orvprofile.h"
 #include "src/src/sgcrtdsc.h"
@@ -215,34 +216,17 @@ struct Target {
     Bytes parent;
 };
 
-struct Updated {
-    int result = -1;
-    Bytes output;
-    // What the steps wrote before the finish.
-    std::size_t stepped = 0;
-};
 
 // The update of `message` (plain DER CMS) in `mode` aimed at `target`.
-Updated countersign(Engine &engine, const Bytes &message, const Target &target = {},
+UpdateRun countersign(Engine &engine, const Bytes &message, const Target &target = {},
                     int mode = MSG_COUNTER_SIGN) {
     SMIMEctx m(false, &engine.ctx->report);
-    m.orvCtx = engine.ctx;
-    m.cmsMode = true;
-    m.rawCms = true;
+    useRawCms(m, *engine.ctx);
     m.countersignTarget = target.level;
     if (target.digest.size() == sizeof m.targetDigest)
         std::copy(target.digest.begin(), target.digest.end(), m.targetDigest);
     m.targetParentValue = target.parent;
-    MemFile in, out;
-    in.Write(static_cast<std::int32_t>(message.size()), message.data());
-    in.Seek(0);
-    Updated run;
-    run.result = m.updateInit(mode, &out);
-    if (run.result == ORV_OK) run.result = m.updateStep(&in, &out);
-    run.stepped = static_cast<std::size_t>(out.GetSize());
-    if (run.result == ORV_OK) run.result = m.updateFinish(&out);
-    if (out.GetSize() > 0) run.output.assign(out.GetPointer(0), out.GetPointer(0) + out.GetSize());
-    return run;
+    return runUpdate(m, message, mode);
 }
 
 class Countersigning : public testing::Test {
@@ -309,7 +293,7 @@ TEST_F(Countersigning, EverySignatureOnEachPass) {
         std::map<Bytes, int> madeIn;
         for (const auto &[path, node] : tree(message)) madeIn[node.signature] = 0;
         for (int pass = 1; pass <= 4; ++pass) {
-            const Updated run = countersign(engine, message);
+            const UpdateRun run = countersign(engine, message);
             ASSERT_EQ(run.result, ORV_OK) << name << pass << engine.report();
             message = run.output;
             const std::map<std::string, Node> nodes = tree(message);
@@ -352,14 +336,14 @@ TEST_F(Countersigning, EverySignatureOnEachPass) {
 TEST_F(Countersigning, ChosenSignatureAtEachLevel) {
     Keys &keys = Keys::get();
     Engine engine;
-    const Updated base = countersign(engine, countersign(engine, keys.sign({&keys.first, &keys.second}, {"-nodetach"})).output);
+    const UpdateRun base = countersign(engine, countersign(engine, keys.sign({&keys.first, &keys.second}, {"-nodetach"})).output);
     ASSERT_EQ(base.result, ORV_OK) << engine.report();
     const std::map<std::string, Node> before = tree(base.output);
     ASSERT_EQ(before.size(), 8u);
 
     for (const auto &[path, chosen] : before) {
         const int level = static_cast<int>(std::count(chosen.path.begin(), chosen.path.end(), '.')) + 1;
-        const Updated run = countersign(engine, base.output, {level, chosen.sha1, chosen.parent});
+        const UpdateRun run = countersign(engine, base.output, {level, chosen.sha1, chosen.parent});
         ASSERT_EQ(run.result, ORV_OK) << path << engine.report();
         const std::map<std::string, Node> after = tree(run.output);
         EXPECT_EQ(after.size(), before.size() + 1) << path;
@@ -388,7 +372,7 @@ TEST_F(Countersigning, ChosenTwinOfADeterministicKey) {
     Engine engine({}, keys.oursRsa);
     Bytes message = keys.sign({&keys.first}, {"-nodetach"});
     for (int pass = 0; pass < 3; ++pass) {
-        const Updated run = countersign(engine, message);
+        const UpdateRun run = countersign(engine, message);
         ASSERT_EQ(run.result, ORV_OK) << engine.report();
         message = run.output;
     }
@@ -399,7 +383,7 @@ TEST_F(Countersigning, ChosenTwinOfADeterministicKey) {
         if (std::count(path.begin(), path.end(), '.') == 1 && node.children == 0) bare = &node;
     ASSERT_NE(bare, nullptr);
 
-    const Updated run = countersign(engine, message, {2, bare->sha1, bare->parent});
+    const UpdateRun run = countersign(engine, message, {2, bare->sha1, bare->parent});
     ASSERT_EQ(run.result, ORV_OK) << engine.report();
     const std::map<std::string, Node> after = tree(run.output);
     EXPECT_EQ(after.size(), before.size() + 1);
@@ -418,7 +402,7 @@ TEST_F(Countersigning, ChosenTwinOfADeterministicKey) {
 TEST_F(Countersigning, TargetMatchingNothing) {
     Keys &keys = Keys::get();
     Engine engine;
-    const Updated base = countersign(engine, keys.sign({&keys.first}, {"-nodetach"}));
+    const UpdateRun base = countersign(engine, keys.sign({&keys.first}, {"-nodetach"}));
     ASSERT_EQ(base.result, ORV_OK);
     const std::map<std::string, Node> nodes = tree(base.output);
     const Node &signer = nodes.at("0"), &counter = nodes.at("0.0");
@@ -434,7 +418,7 @@ TEST_F(Countersigning, TargetMatchingNothing) {
         {"too deep", {3, counter.sha1, signer.signature}},
     };
     for (const auto &c : cases) {
-        const Updated run = countersign(engine, base.output, c.target);
+        const UpdateRun run = countersign(engine, base.output, c.target);
         EXPECT_EQ(run.result, EORV_INV_ORV_MSG) << c.name;
         // The finish writes nothing; the file functions remove what the steps wrote.
         EXPECT_EQ(run.output.size(), run.stepped) << c.name;
@@ -452,7 +436,7 @@ TEST_F(Countersigning, PlainOutputOptionRestored) {
         ASSERT_EQ(orvSetOption(engine.ctx, ORVOPT_RAW_CMS, value), ORV_OK);
         EXPECT_EQ(countersign(engine, message).result, ORV_OK) << value;
         EXPECT_EQ(engine.option(ORVOPT_RAW_CMS), value);
-        const Updated failed = countersign(engine, message, {}, MSG_COUNTER_SIGN | MSG_ADD_TIME_STAMP);
+        const UpdateRun failed = countersign(engine, message, {}, MSG_COUNTER_SIGN | MSG_ADD_TIME_STAMP);
         EXPECT_EQ(failed.result, EORV_TS_NO_SERVER_DEF) << value;
         EXPECT_EQ(failed.output.size(), failed.stepped);
         EXPECT_EQ(engine.option(ORVOPT_RAW_CMS), value);
@@ -552,7 +536,7 @@ TEST_F(Countersigning, CountersignatureVerified) {
     auto anchor = std::make_shared<SignedCertificate>();
     ASSERT_GT(anchor->readFrom(keys.ca.der, 0), 0);
     engine.ctx->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(anchor, 1));
-    const Updated run = countersign(engine, keys.sign({&keys.first}, {"-nodetach"}));
+    const UpdateRun run = countersign(engine, keys.sign({&keys.first}, {"-nodetach"}));
     ASSERT_EQ(run.result, ORV_OK);
 
     for (bool changed : {false, true}) {
@@ -581,16 +565,24 @@ TEST_F(Countersigning, CountersignatureVerified) {
 // With MSG_ADD_TIME_STAMP each new countersignature gets a signature
 // timestamp of the authority over its own value (openssl ts -verify); the
 // signatures it countersigns get none.
-class TimestampedCountersigning : public verifypki::VerifyPkiSuite<> {};
+class TimestampedCountersigning : public verifypki::VerifyPkiSuite<> {
+protected:
+    // The engine trusts the PKI's root and knows its CA and CRLs (the CA
+    // certificate is in the suite's database from the first test on).
+    static void trustThePki(Engine &engine) {
+        engine.ctx->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(verifypki::decoded(pki->root), 1));
+        const int inserted = engine.ctx->certManager.insertCertificate(*verifypki::decoded(pki->ca));
+        EXPECT_TRUE(inserted == 0 || inserted == 13) << inserted;
+        EXPECT_EQ(pki->installCrl(*engine.ctx, pki->rootCrl), ORV_OK);
+        EXPECT_EQ(pki->installCrl(*engine.ctx, pki->caCrl), ORV_OK);
+    }
+};
 
 TEST_F(TimestampedCountersigning, EachNewCountersignatureGetsAToken) {
     Keys &keys = Keys::get();
     Engine engine(pki->tsaServers());
-    engine.ctx->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(verifypki::decoded(pki->root), 1));
-    EXPECT_EQ(engine.ctx->certManager.insertCertificate(*verifypki::decoded(pki->ca)), 0);
-    EXPECT_EQ(pki->installCrl(*engine.ctx, pki->rootCrl), ORV_OK);
-    EXPECT_EQ(pki->installCrl(*engine.ctx, pki->caCrl), ORV_OK);
-    const Updated run =
+    trustThePki(engine);
+    const UpdateRun run =
         countersign(engine, keys.sign({&keys.first, &keys.second}, {"-nodetach"}), {}, MSG_COUNTER_SIGN | MSG_ADD_TIME_STAMP);
     ASSERT_EQ(run.result, ORV_OK) << engine.report().substr(0, 3000);
 
@@ -639,13 +631,10 @@ TEST_F(TimestampedCountersigning, EachNewCountersignatureGetsAToken) {
 TEST_F(TimestampedCountersigning, TwinsKeepTheirPlacesWhenTimestamped) {
     Keys &keys = Keys::get();
     Engine engine(pki->tsaServers(), keys.oursRsa);
-    engine.ctx->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(verifypki::decoded(pki->root), 1));
-    EXPECT_EQ(engine.ctx->certManager.insertCertificate(*verifypki::decoded(pki->ca)), 0);
-    EXPECT_EQ(pki->installCrl(*engine.ctx, pki->rootCrl), ORV_OK);
-    EXPECT_EQ(pki->installCrl(*engine.ctx, pki->caCrl), ORV_OK);
+    trustThePki(engine);
     Bytes message = keys.sign({&keys.first}, {"-nodetach"});
     for (int pass = 0; pass < 2; ++pass) {
-        const Updated run = countersign(engine, message);
+        const UpdateRun run = countersign(engine, message);
         ASSERT_EQ(run.result, ORV_OK) << engine.report();
         message = run.output;
     }
@@ -654,7 +643,7 @@ TEST_F(TimestampedCountersigning, TwinsKeepTheirPlacesWhenTimestamped) {
     const std::map<std::string, Node> before = readTree(dir.file("before.p7"));
     ASSERT_EQ(before.size(), 4u);
 
-    const Updated run = countersign(engine, message, {}, MSG_ADD_TIME_STAMP);
+    const UpdateRun run = countersign(engine, message, {}, MSG_ADD_TIME_STAMP);
     ASSERT_EQ(run.result, ORV_OK) << engine.report().substr(0, 3000);
     writeFile(dir.file("after.p7"), run.output);
     const std::map<std::string, Node> after = readTree(dir.file("after.p7"));

@@ -14,6 +14,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/signaturepropertiespkcs7.h"
 #include "src/api/signatureverifier.h"
+#include "src/api/tests/updaterun.h"
 #include "src/api/tests/cmsfixtures.h"
 #include "src/api/smimectx.h"
 #include "src/api/tests/stubsignatureproperties.h"
@@ -108,17 +109,10 @@ protected:
         // The PKI's CRLs are older than the signature: accepted for the forms.
         ctx->cfgManager.setOption(ORVOPT_STRICT_FOR_FORMS, 0, true);
         SMIMEctx m(false, &ctx->report);
-        m.orvCtx = ctx.get();
-        m.cmsMode = true;
-        m.rawCms = true;
-        MemFile in, out;
-        EXPECT_EQ(in.Write(static_cast<std::int32_t>(der.size()), der.data()), 0);
-        in.Seek(0);
-        EXPECT_EQ(m.updateInit(MSG_ADD_ARCHIVE, &out), 0);
-        EXPECT_EQ(m.updateStep(&in, &out), 0);
-        EXPECT_EQ(m.updateFinish(&out), 0) << reportText(*ctx);
-        const std::uint8_t *bytes = out.GetPointer(0);
-        return out.GetSize() > 0 ? Bytes(bytes, bytes + out.GetSize()) : Bytes();
+        useRawCms(m, *ctx);
+        const UpdateRun run = runUpdate(m, der, MSG_ADD_ARCHIVE);
+        EXPECT_EQ(run.result, 0) << reportText(*ctx);
+        return run.output;
     }
     // The verdicts of the archive timestamps of `der`, newest first, after
     // orvUnprotectMessageFile; openssl verifies each token.

@@ -85,7 +85,7 @@ const std::string kUserWithCrl = kUser + "crlDistributionPoints = URI:{crl}\n";
 
 // The CRL of a CA: revoked certificates with the index's reason text, and
 // its lastUpdate and nextUpdate from now.
-struct CrlSpec {
+struct CrlContents {
     std::map<std::string, std::string> revoked;
     std::int64_t lastUpdate = kHour;
     std::int64_t nextUpdate = 20 * kDay;
@@ -179,17 +179,17 @@ private:
         certs_[node.name] = made;
     }
 
-    void issueCrl(const std::string &ca, const CrlSpec &spec) {
+    void issueCrl(const std::string &ca, const CrlContents &contents) {
         std::string index;
-        for (const auto &[name, reason] : spec.revoked) {
+        for (const auto &[name, reason] : contents.revoked) {
             char serial[16];
             std::snprintf(serial, sizeof serial, "%02X", serials_.at(name));
             index += crlpki::revokedLine(serial, name == "userRevokedLater" ? kHour / 2 : -60, reason);
         }
         orvalis::test::OpensslCrlIssuer issuer(dir_ / ("crl-" + ca), cert(ca));
         writeFile(dir_ / ("crl-" + ca) / "index.txt", index);
-        writeFile(dir_ / (ca + ".crl"), issuer.issue("", {"-crl_lastupdate", timeText(spec.lastUpdate),
-                                                          "-crl_nextupdate", timeText(spec.nextUpdate)}));
+        writeFile(dir_ / (ca + ".crl"), issuer.issue("", {"-crl_lastupdate", timeText(contents.lastUpdate),
+                                                          "-crl_nextupdate", timeText(contents.nextUpdate)}));
     }
 
     fs::path dir_;

@@ -18,6 +18,7 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
+#include "src/api/tests/resultlist.h"
 #include "src/src/keymanager.h"
 #include "src/src/tests/msg_fixture.h"
 #include "testsupport/cert_oracle.h"
@@ -139,23 +140,6 @@ struct Engine {
     ORVctx ctx;
 };
 
-// The result list of a call, released with the test.
-struct List {
-    ~List() {
-        if (info) orvDeleteObject(info);
-    }
-    int count() {
-        int n = -1;
-        EXPECT_EQ(orvGetMessageSignatureCount(info, &n), 0);
-        return n;
-    }
-    int status() {
-        int s = -1;
-        EXPECT_EQ(orvMsgStatus(info, &s), 0);
-        return s;
-    }
-    MsgInfo *info = nullptr;
-};
 
 struct Unprotected {
     int result = -1;
@@ -164,7 +148,7 @@ struct Unprotected {
 };
 
 // orvUnprotectMessageFile of `message` into a fresh output file.
-Unprotected unprotectFile(Engine &engine, const Bytes &message, List &list) {
+Unprotected unprotectFile(Engine &engine, const Bytes &message, ResultList &list) {
     Peers &peers = Peers::get();
     const fs::path in = peers.keep(message);
     const fs::path out = peers.file(in.filename().string() + ".out");
@@ -203,7 +187,7 @@ TEST(Unprotect, OpensslMessagesGiveTheContentBackWithTheNoResultsFlag) {
     for (const auto &row : rows) {
         Engine engine;
         ASSERT_EQ(orvSetOption(&engine.ctx, kNoResults, 1), 0);
-        List list;
+        ResultList list;
         const Unprotected u = unprotectFile(engine, row.message, list);
         std::string lastError;
         LastErrorText::instance().get(lastError);
@@ -223,7 +207,7 @@ TEST(Unprotect, DecryptOnly) {
     for (const Bytes *message : {&signedDer, &signedSmime}) {
         Engine engine;
         ASSERT_EQ(orvSetOption(&engine.ctx, kDecryptOnly, 1), 0);
-        List list;
+        ResultList list;
         const Unprotected u = unprotectFile(engine, *message, list);
         EXPECT_EQ(u.result, EORV_INV_WRK_MODE);
         EXPECT_EQ(list.info, nullptr);
@@ -247,7 +231,7 @@ TEST(Unprotect, DecryptOnly) {
     for (const auto &row : rows) {
         Engine engine;
         ASSERT_EQ(orvSetOption(&engine.ctx, kDecryptOnly, 1), 0);
-        List list;
+        ResultList list;
         const Unprotected u = unprotectFile(engine, row.message, list);
         ASSERT_EQ(u.result, 0) << row.name << "\n" << engine.report();
         EXPECT_TRUE(u.output == row.content) << row.name;
@@ -288,7 +272,7 @@ TEST(Unprotect, RefusalsComeBeforeAnyOutput) {
         EXPECT_EQ(info, nullptr) << row.name;
         EXPECT_EQ(out.GetSize(), 0) << row.name;
         // ... and the file operation leaves no file.
-        List list;
+        ResultList list;
         const Unprotected u = unprotectFile(engine, row.message, list);
         EXPECT_EQ(u.result, row.result) << row.name;
         EXPECT_FALSE(u.outputExists) << row.name;
@@ -299,7 +283,7 @@ TEST(Unprotect, RefusalsComeBeforeAnyOutput) {
 TEST(Unprotect, FileFrameAndFormats) {
     Peers &peers = Peers::get();
     Engine engine;
-    List list;
+    ResultList list;
     const fs::path signedFile = peers.keep(peers.signedDer(peers.binary));
     const fs::path out = peers.file("frame.out");
     EXPECT_EQ(orvUnprotectMessageFile(nullptr, signedFile.c_str(), out.c_str(), &list.info), EORV_API_INV_PAR);
@@ -337,7 +321,7 @@ TEST(VerifyDetached, FrameErrors) {
     const fs::path signature = peers.keep(peers.detachedDer(peers.binary));
     const fs::path missing = peers.file("missing.sig");
     Engine engine;
-    List list;
+    ResultList list;
     EXPECT_EQ(orvVerifyDetachedSignatureFile(&engine.ctx, nullptr, signature.c_str(), &list.info), EORV_API_INV_PAR);
     EXPECT_EQ(orvVerifyDetachedSignatureFile(&engine.ctx, peers.binary.c_str(), nullptr, &list.info),
               EORV_API_INV_PAR);

@@ -20,6 +20,7 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
+#include "src/api/tests/resultlist.h"
 #include "src/api/tests/verifypki.h"
 #include "src/src/keymanager.h"
 #include "testsupport/run_command.h"
@@ -39,37 +40,6 @@ const Bytes kData = {'U', 'm', 'o', 'w', 'a', ' ', 'n', 'a', ' ', 'd', 'o', 's',
 Bytes bytesOf(const std::string &text) { return Bytes(text.begin(), text.end()); }
 std::string str(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-struct List {
-    ~List() {
-        if (info) orvDeleteObject(info);
-    }
-    int count() {
-        int n = -1;
-        EXPECT_EQ(orvGetMessageSignatureCount(info, &n), 0);
-        return n;
-    }
-    int status() {
-        int s = -1;
-        EXPECT_EQ(orvMsgStatus(info, &s), 0);
-        return s;
-    }
-    int type() {
-        int t = -1;
-        EXPECT_EQ(orvMsgType(info, &t), 0);
-        return t;
-    }
-    // Status and reason of record `index`.
-    std::pair<int, int> verdict(int index) {
-        SigInfo *record = nullptr;
-        EXPECT_EQ(orvGetMessageSignature(info, index, &record), 0);
-        int status = -1, qualification = -1, reason = -1;
-        if (record) {
-            EXPECT_EQ(orvSignatureStatus(record, &status, &qualification, &reason), 0);
-        }
-        return {status, reason};
-    }
-    MsgInfo *info = nullptr;
-};
 
 struct Verdict {
     int status;
@@ -215,7 +185,7 @@ TEST_F(UnprotectOnPki, EverySignerGetsItsVerdictInOrder) {
     for (const auto &row : rows) {
         crlpeers::ContextPtr ctx = context();
         const fs::path in = keep(row.message), out = pki->file("out" + std::to_string(++kept));
-        List list;
+        ResultList list;
         ASSERT_EQ(orvUnprotectMessageFile(ctx.get(), in.c_str(), out.c_str(), &list.info) % 10, 0)
             << row.name << "\n" << crlpeers::reportText(ctx->reportBuffer);
         EXPECT_TRUE(readFileBytes(out) == row.content) << row.name;
@@ -247,7 +217,7 @@ TEST_F(UnprotectOnPki, NullOutputPathVerifiesWithoutWriting) {
     const auto files = [] { return std::distance(fs::directory_iterator(pki->dir.path()), fs::directory_iterator()); };
     crlpeers::ContextPtr ctx = context();
     const auto before = files();
-    List list;
+    ResultList list;
     ASSERT_EQ(orvUnprotectMessageFile(ctx.get(), in.c_str(), nullptr, &list.info) % 10, 0)
         << crlpeers::reportText(ctx->reportBuffer);
     ASSERT_NE(list.info, nullptr);
@@ -260,7 +230,7 @@ TEST_F(UnprotectOnPki, VerificationTimeReachesTheVerifier) {
     const fs::path in = keep(pki->sign(pki->rsa, kData, verifypki::kAttached));
     crlpeers::ContextPtr ctx = context();
     const std::string text = setVerifyTime(*ctx, std::time(nullptr) - 2 * 3600);
-    List list;
+    ResultList list;
     ASSERT_EQ(orvUnprotectMessageFile(ctx.get(), in.c_str(), nullptr, &list.info) % 10, 0);
     const std::string report = crlpeers::reportText(ctx->reportBuffer);
     EXPECT_NE(report.find(std::string("<PodanyCzasWeryfikacjiUTC>") + text + "</PodanyCzasWeryfikacjiUTC>"),
@@ -289,7 +259,7 @@ TEST_F(UnprotectOnPki, DetachedSignatureOverTheDataFile) {
     };
     for (const auto &row : rows) {
         crlpeers::ContextPtr ctx = context();
-        List list;
+        ResultList list;
         ASSERT_EQ(orvVerifyDetachedSignatureFile(ctx.get(), row.data.c_str(), row.signature.c_str(), &list.info) % 10,
                   0)
             << row.name << "\n" << crlpeers::reportText(ctx->reportBuffer);
