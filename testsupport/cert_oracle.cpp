@@ -71,6 +71,24 @@ Pkey loadKey(const std::filesystem::path &keyPem) {
 
 }  // namespace
 
+OpensslCert opensslIssueEc(const std::filesystem::path &dir, const std::string &name, const std::string &extensions,
+                           int serial, const OpensslCert *issuer) {
+    const std::filesystem::path key = opensslGenKey(dir, name, {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
+    const std::filesystem::path csr = dir / (name + ".csr"), ext = dir / (name + ".ext"), pem = dir / (name + ".pem");
+    writeFile(ext, "[v3]\n" + extensions + "\n");
+    runChecked({"openssl", "req", "-new", "-key", key.string(), "-subj", "/O=Orvalis test/CN=" + name, "-out",
+                csr.string()});
+    std::vector<std::string> argv{"openssl", "x509", "-req", "-in", csr.string(), "-set_serial",
+                                  std::to_string(serial), "-days", "30", "-extfile", ext.string(),
+                                  "-extensions", "v3", "-out", pem.string()};
+    if (issuer)
+        argv.insert(argv.end(), {"-CA", issuer->certPem.string(), "-CAkey", issuer->keyPem.string()});
+    else
+        argv.insert(argv.end(), {"-signkey", key.string()});
+    runChecked(argv);
+    return finish(dir, name, key, pem);
+}
+
 std::filesystem::path opensslGenKey(const std::filesystem::path &dir, const std::string &name,
                                     const std::vector<std::string> &algorithmAndOptions) {
     const std::filesystem::path key = dir / (name + ".key.pem");

@@ -152,29 +152,9 @@ private:
     }
 
     void add(const Node &node) {
-        const fs::path key = orvalis::test::opensslGenKey(dir_, node.name, {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
-        const fs::path csr = dir_ / (node.name + ".csr"), ext = dir_ / (node.name + ".ext"),
-                       pem = dir_ / (node.name + ".pem"), der = dir_ / (node.name + "-cert.der");
-        writeFile(ext, "[v3]\n" + expand(node.extensions, node.issuer) + "\n");
-        runChecked({"openssl", "req", "-new", "-key", key.string(), "-subj", "/O=Orvalis test/CN=" + node.name, "-out",
-                    csr.string()});
-        std::vector<std::string> argv{"openssl", "x509", "-req", "-in", csr.string(), "-set_serial",
-                                      std::to_string(100 + certs_.size()), "-days", "30", "-extfile", ext.string(),
-                                      "-extensions", "v3", "-out", pem.string()};
-        if (node.issuer.empty()) {
-            argv.insert(argv.end(), {"-signkey", key.string()});
-        } else {
-            const OpensslCert &issuer = cert(node.issuer);
-            argv.insert(argv.end(), {"-CA", issuer.certPem.string(), "-CAkey", issuer.keyPem.string()});
-        }
-        runChecked(argv);
-        runChecked({"openssl", "x509", "-in", pem.string(), "-outform", "DER", "-out", der.string()});
-        OpensslCert made;
-        made.keyPem = key;
-        made.certPem = pem;
-        const Bytes text = readFileBytes(pem);
-        made.pem.assign(text.begin(), text.end());
-        made.der = readFileBytes(der);
+        const OpensslCert made = orvalis::test::opensslIssueEc(dir_, node.name, expand(node.extensions, node.issuer),
+                                                               100 + static_cast<int>(certs_.size()),
+                                                               node.issuer.empty() ? nullptr : &cert(node.issuer));
         serials_[node.name] = 100 + static_cast<int>(certs_.size());
         certs_[node.name] = made;
     }

@@ -222,30 +222,8 @@ private:
 
     void make(int i) {
         const Node &node = row_.nodes[static_cast<std::size_t>(i)];
-        const fs::path key = orvalis::test::opensslGenKey(dir_, node.name, {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
-        const fs::path csr = dir_ / (node.name + ".csr"), ext = dir_ / (node.name + ".ext"),
-                       pem = dir_ / (node.name + ".pem"), der = dir_ / (node.name + ".der");
-        writeFile(ext, "[v3]\n" + expand(node.extensions, node.issuer) + "\n");
-        runChecked({"openssl", "req", "-new", "-key", key.string(), "-subj", "/O=Orvalis test/CN=" + node.name, "-out",
-                    csr.string()});
-        std::vector<std::string> argv{"openssl", "x509", "-req", "-in", csr.string(), "-set_serial",
-                                      std::to_string(100 + i), "-days", "30", "-extfile", ext.string(),
-                                      "-extensions", "v3", "-out", pem.string()};
-        if (node.issuer < 0) {
-            argv.insert(argv.end(), {"-signkey", key.string()});
-        } else {
-            const OpensslCert &issuer = cert(node.issuer);
-            argv.insert(argv.end(), {"-CA", issuer.certPem.string(), "-CAkey", issuer.keyPem.string()});
-        }
-        runChecked(argv);
-        runChecked({"openssl", "x509", "-in", pem.string(), "-outform", "DER", "-out", der.string()});
-        OpensslCert cert;
-        cert.keyPem = key;
-        cert.certPem = pem;
-        const Bytes text = readFileBytes(pem);
-        cert.pem.assign(text.begin(), text.end());
-        cert.der = readFileBytes(der);
-        certs_.push_back(cert);
+        certs_.push_back(orvalis::test::opensslIssueEc(dir_, node.name, expand(node.extensions, node.issuer),
+                                                       100 + i, node.issuer < 0 ? nullptr : &cert(node.issuer)));
     }
 
     // The CRL of CA `ca` (none for a certificate that issued nothing),
