@@ -26,6 +26,8 @@ struct TimeStampInfo {
 class TimeStampToken {
 public:
     TimeStampToken() = default;
+    // XML signatures keep tokens of derived kinds that remember their element.
+    virtual ~TimeStampToken() = default;
     TimeStampToken(const TimeStampToken &) = delete;
     TimeStampToken &operator=(const TimeStampToken &) = delete;
 

@@ -1,0 +1,47 @@
+#pragma once
+
+// The XML API: a flat set of functions over an XML context (OVxmlCtx) through
+// which the application, the engine's countersignature and timestamp code
+// and the trusted-list checker reach the XML signature engine. Every function
+// returns a code of the engine's error table.
+
+#include <string>
+
+class DistinguishedName;
+class GenericFile;
+class OVxmlCtx;
+class OVxmlDoc;
+class ReferenceList;
+class SigInfo;
+class XmlRef;
+struct DataObjectFormatInfo;
+struct ORVctx;
+
+// Once per process, before any context exists.
+void ovXmlInit();
+
+int ovXmlCreateCtx(OVxmlCtx **ctx);
+int ovXmlDeleteCtx(OVxmlCtx *ctx);
+int ovXmlSetOption(OVxmlCtx *ctx, int option, const void *value, int size);
+int ovXmlSetSignaturePolicy(OVxmlCtx *ctx, const char *oid, int digest, const char *digestValue, const char *spuri);
+
+int ovXmlIsXmlFile(GenericFile *file, bool *isXml);
+int ovXmlAddDoc(OVxmlCtx *ctx, GenericFile *file, bool ownsFile, bool inMemory, const char *name, int kind,
+                OVxmlDoc **doc);
+int ovXmlAddDocFile(OVxmlCtx *ctx, const char *path, int kind, OVxmlDoc **doc);
+int ovXmlLoadDocMem(OVxmlCtx *ctx, const void *data, int length, const char *name, int kind, OVxmlDoc **doc);
+
+int ovXmlAddRef(OVxmlDoc *doc, const char *uri, XmlRef **ref);
+int ovXmlAddDocRef(OVxmlDoc *doc, const char *uri, XmlRef **ref);
+int ovXmlAddObjectRef(OVxmlDoc *doc, void *reserved, XmlRef **ref);
+int ovXmlRefAddTransform(XmlRef *ref, int number, const void *parameter, int length);
+int ovXmlRefGetDataObjectFormat(XmlRef *ref, DataObjectFormatInfo **format);
+int ovXmlSetDataObjectFormat(DataObjectFormatInfo *format, int field, const char *text);
+
+int ovXmlWriteDoc(OVxmlCtx *ctx, GenericFile *out);
+int ovXmlWriteFile(OVxmlCtx *ctx, const char *path);
+int ovXmlGetObjectCount(OVxmlCtx *ctx, SigInfo *sigInfo, int *count);
+int ovXmlGetObjectContent(OVxmlCtx *ctx, SigInfo *sigInfo, int index, GenericFile *out);
+int ovXmlSaveObjectContent(OVxmlCtx *ctx, SigInfo *sigInfo, int index, const char *path);
+int ovXmlGetReferences(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer, ReferenceList **refs);
+int ovXmlDnToString(DistinguishedName *name, std::string &text);

@@ -1,0 +1,65 @@
+#pragma once
+
+// Tree operations over libxml2 documents shared by the XML signature engine:
+// matching and searching elements, creating children under a prefix,
+// registering Id attributes and in-scope namespaces, serialising an element,
+// and the DSA/ECDSA signature value forms (DER and fixed-width r||s).
+
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// The node itself when it is an element, else the first element among its
+// following siblings; null at the end.
+xmlNodePtr firstElement(xmlNodePtr node);
+// True when the element's local name equals `localName` and, with `nsUri`,
+// its namespace matches (a node without namespace, or whose URI cannot be
+// found, matches any `nsUri`). False for a null node.
+bool isElement(xmlNodePtr node, const char *localName, const char *nsUri);
+// Depth-first in document order over `start`, its following siblings and
+// their descendants down to `depth` levels (negative: no limit).
+xmlNodePtr findElement(xmlNodePtr start, const char *localName, const char *nsUri, int depth);
+// The first child element of `node` with that name (findElement, depth 1,
+// from the first child).
+xmlNodePtr findChildElement(xmlNodePtr node, const char *localName, const char *nsUri);
+// The first descendant element with that local name in any namespace.
+xmlNodePtr findDescendant(xmlNodePtr node, const char *localName);
+// `target` when it is `node` or one of its ancestors, else null.
+xmlNodePtr isAncestorOrSelf(xmlNodePtr node, xmlNodePtr target);
+
+// Appends a new element `localName` to `parent`: without a prefix in the
+// parent's namespace; with one, in the namespace in scope for it, else the
+// fixed prefix table's with a new declaration. OrvApiException EORV_MEM when
+// libxml2 fails; a null parent, empty name or unknown prefix is an assertion.
+xmlNodePtr createChild(xmlNodePtr parent, const char *localName, const char *prefix);
+// The fixed prefix table (ds, dsig11, xades, xsl, xenc, xenc11, wsse, ec);
+// null for another prefix.
+const char *prefixTableUri(const std::string &prefix);
+// The prefix map bound for XPath and XPointer evaluation.
+const std::map<std::string, std::string> &xpathPrefixMap();
+
+// Registers every attribute named in `attributeNames` (null-terminated) in
+// the element's subtree as an XML ID of its document, unless the value is
+// already an ID.
+void registerIds(xmlNodePtr element, const char *const *attributeNames);
+// Registers the prefixed namespaces declared on `node` and its ancestors,
+// nearest first; 0, or -1 when a registration fails.
+int registerInScopeNamespaces(xmlXPathContextPtr context, xmlNodePtr node);
+
+// The element as indented UTF-8 text; OrvApiException EORV_MEM when no
+// output buffer can be made.
+void serializeElement(xmlNodePtr element, std::string &out);
+
+// DER SEQUENCE { r, s } to r||s, each half at least `minimumHalf` bytes.
+bool signatureValueDerToRaw(const std::uint8_t *der, std::size_t length, std::vector<std::uint8_t> &out,
+                            std::size_t minimumHalf);
+// r||s (equal halves) to DER.
+bool signatureValueRawToDer(const std::uint8_t *raw, std::size_t length, std::vector<std::uint8_t> &out);
+
+// The value of an attribute as text; empty when absent.
+std::string attributeText(xmlNodePtr element, const char *name);

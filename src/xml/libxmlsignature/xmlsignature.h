@@ -1,0 +1,150 @@
+#pragma once
+
+// The two classes that carry one XML signature: XmlSigCreator builds a new
+// ds:Signature, XmlSigParser takes an existing one apart for verification.
+// Also the building blocks both use: Id lookup, reading a document stream,
+// the XML test of a stream, parsing and writing documents.
+
+#include <libxml/tree.h>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "libasn/asnsetl.h"
+#include "libx509/attribut.h"
+#include "libx509/certificate.h"
+#include "libx509/crl.h"
+#include "libx509/dn.h"
+#include "src/api/signaturerefs.h"
+#include "src/misc/messagedigests.h"
+#include "src/src/timestamptoken.h"
+#include "src/src/verificationvalues.h"
+#include "src/xml/libxmlsignature/signaturepropertiesxml.h"
+#include "src/xml/libxmlsignature/xmlctx.h"
+#include "src/xml/libxmlsignature/xmlref.h"
+
+class GenericFile;
+class SigInfo;
+struct MsgInfoXml;
+struct ORVctx;
+
+class XmlSignature {
+public:
+    XmlSignature() = default;
+    virtual ~XmlSignature() = default;
+    XmlSignature(const XmlSignature &) = delete;
+    XmlSignature &operator=(const XmlSignature &) = delete;
+};
+
+class XmlSigCreator : public XmlSignature {
+public:
+    explicit XmlSigCreator(OVxmlCtx *ctx);
+    ~XmlSigCreator() override;
+
+    // Builds the signature; 0 or a result code, never throws.
+    int create(ORVctx *engine, xmlNodePtr *rootNode, xmlNodePtr parentNode, int signatureType, int asic,
+               int keyInfoFlags, bool timestamp);
+    // One ds:Reference per reference; throws OrvApiException.
+    void addReferences(ORVctx *engine, xmlNodePtr signature, int hashId, OVxmlRefs &refs);
+    // EORV_API_INV_PAR for null.
+    int addReference(XmlRef *ref);
+    void buildKeyInfo(ORVctx *engine, xmlNodePtr signature, int keyInfoFlags);
+    void signSignedInfo(ORVctx *engine, xmlNodePtr signature, int hashId);
+    // xades:QualifyingProperties in a new ds:Object of `signature`.
+    void writeSignedProperties(ORVctx *engine, xmlNodePtr signature, int hashId);
+    // Commitment type and data-object formats into the signed properties.
+    void addSignedDataObjectProperties(ORVctx *engine);
+
+    OVxmlCtx *m_ctx;
+    std::unique_ptr<OVxmlDoc> m_signatureDoc;
+    std::unique_ptr<OVxmlDoc> m_propertiesDoc;
+    std::string m_signedInfoC14n;
+    std::string m_signatureId;
+    std::string m_signedPropertiesId;
+    std::string m_keyInfoId;
+    OVxmlRefs m_refs{false};
+    int m_c14nMethod = 1;
+    std::vector<std::string> m_inclusivePrefixes;
+};
+
+// The digest of one reference at verification.
+class MessageDigestXml : public MessageDigestCtxList {
+public:
+    ~MessageDigestXml() override = default;
+
+    std::string expected;
+    bool supplied = false;
+    int digestId = 0;
+};
+
+class XmlSigParser : public XmlSignature {
+public:
+    XmlSigParser(OVxmlCtx *ctx, xmlNodePtr root, OVxmlDocs *docs, bool computeDigests, bool skipDetached);
+    ~XmlSigParser() override;
+
+    // Appends `algorithm` to m_dataDigestAlgs unless listed.
+    void addDataDigestAlg(int algorithm);
+
+    MsgInfoXml *m_msgInfo = nullptr;
+    OVxmlDocs *m_docs;
+    OVxmlCtx *m_ctx;
+    xmlNodePtr m_root;
+    xmlNodePtr m_signatureNode = nullptr;
+    xmlNodePtr m_signatureValueNode = nullptr;
+    xmlNodePtr m_signedInfoNode = nullptr;
+    xmlNodePtr m_keyInfoNode = nullptr;
+    xmlNodePtr m_unsignedSignaturePropertiesNode = nullptr;
+    SignatureCrlOrOcspRefs m_revocationRefs;
+    SignatureCrtRefs m_certificateRefs;
+    SignatureCrtValues m_values;
+    SignatureCrtValues m_tsValidationValues;
+    std::vector<std::shared_ptr<TimeStampToken>> m_timestamps;
+    std::list<std::shared_ptr<TimeStampToken>> m_archiveTimestamps;
+    std::set<xmlNodePtr> m_timestampedNodes;
+    bool m_computeDigests;
+    std::string m_signatureId;
+    std::string m_signedPropertiesId;
+    std::string m_keyInfoId;
+    bool m_keyInfoSigned = false;
+    bool m_signedPropertiesSigned = false;
+    int m_keyKind = 0;
+    int m_hashId = 0;
+    std::string m_signatureValue;
+    std::string m_signatureMethodUri;
+    std::string m_signedInfoC14n;
+    int m_c14nMethod = 1;
+    bool m_signerInKeyInfo = false;
+    ASNsetList<SignedCertRevList> m_keyInfoCrls;
+    ASNsetList<SignedCertificate> m_keyInfoCerts;
+    ASNsetList<IssuerAndSerialNumber> m_keyInfoIssuerSerials;
+    ASNsetList<DistinguishedName> m_keyInfoSubjectNames;
+    std::list<XmlRef> m_references;
+    std::vector<std::unique_ptr<MessageDigestXml>> m_refDigests;
+    MessageDigestCtxList m_dataDigests;
+    std::list<int> m_dataDigestAlgs;
+    std::unique_ptr<IssuerAndSerialNumber> m_signer;
+    SignedAttributesXml m_signedAttrs;
+    bool m_xades111 = false;
+    std::string m_xadesNs;
+    std::list<std::unique_ptr<SigInfo>> m_counterSigs;
+    std::vector<std::string> m_inclusivePrefixes;
+    bool m_skipDetached;
+};
+
+// The element whose Id is `id` (shorthand XPointer, then @Id, @id, @ID);
+// OrvApiException EORV_XML_EMPTY_TRANSFORM when none is found.
+xmlNodePtr resolveIdReference(xmlNodePtr contextNode, const std::string &id);
+// Parses `stream` in chunks into `parsed`; report entries go to `engine`
+// when given. 0, EORV_RD_INFILE or EORV_INV_ORV_MSG.
+int readXmlDocument(XmlParsed &parsed, GenericFile *stream, ORVctx *engine);
+// Whether the stream begins a well-formed XML document; the position is kept.
+bool isXmlStream(GenericFile *stream);
+// 0, EORV_API_INV_PAR for no text, EORV_INV_ORV_MSG when it does not parse
+// or has no root.
+int parseXmlMemory(XmlParsed &parsed, const char *text, std::size_t length);
+// The whole document of `node` in UTF-8; 0, EORV_API_INV_PAR or EORV_WR_OUTFILE.
+int writeXmlDocument(GenericFile *out, xmlNodePtr node, bool omitDeclaration);
