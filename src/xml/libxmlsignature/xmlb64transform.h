@@ -37,4 +37,5 @@ public:
 
 private:
     xmlChar *content_ = nullptr;
+    std::int32_t contentLength_ = 0;
 };
