@@ -7,6 +7,7 @@
 #include "libutils/src/b64file.h"
 #include "src/api/cmsprobe.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/orvxml.h"
 #include "src/api/siginfo.h"
 #include "src/mime/smimemessagereader.h"
 #include "src/pdf/pdfsigner.h"
@@ -17,13 +18,9 @@ namespace {
 constexpr std::int32_t kHeadLength = 102;
 constexpr std::int32_t kOidWindow = 100;
 
-// The text-form reader and the XML API are not part of this build: neither
-// recognises a message.
+// The text-form reader is not part of this build: it recognises no message.
 bool isPrivacyEnhancedMessage(GenericFile & /*in*/) { return false; }
-int probeXml(GenericFile & /*in*/, bool &isXml) {
-    isXml = false;
-    return ORV_OK;
-}
+int probeXml(GenericFile &in, bool &isXml) { return ovXmlIsXmlFile(&in, &isXml); }
 
 // Result of one pass that recognised nothing.
 constexpr int kNotFound = -1;

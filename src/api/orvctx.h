@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,9 @@ struct ORVctx {
     // owned, null otherwise.
     SignatureCrtValues *docCertificateValues = nullptr;
     RevocationValueList *docRevocationValues = nullptr;
+    // Names under which XSLT transforms may find a compiled stylesheet in
+    // the process-wide cache; empty, nothing registers names.
+    std::set<std::string> xsltStylesheetNames;
 
 private:
     // The profile's 4-byte attribute `id`; another length is an assertion failure.

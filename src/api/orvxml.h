@@ -31,6 +31,12 @@ int ovXmlAddDoc(OVxmlCtx *ctx, GenericFile *file, bool ownsFile, bool inMemory, 
 int ovXmlAddDocFile(OVxmlCtx *ctx, const char *path, int kind, OVxmlDoc **doc);
 int ovXmlLoadDocMem(OVxmlCtx *ctx, const void *data, int length, const char *name, int kind, OVxmlDoc **doc);
 
+// The signatures `xpointer` (null: every signature but countersignatures)
+// selects in an XML document become the context's m_signatureNodes; with
+// at least one, the document is the current one. The document is parsed
+// first when needed.
+int ovXmlFindSignatures(OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer, ORVctx *engine);
+
 int ovXmlAddRef(OVxmlDoc *doc, const char *uri, XmlRef **ref);
 int ovXmlAddDocRef(OVxmlDoc *doc, const char *uri, XmlRef **ref);
 int ovXmlAddObjectRef(OVxmlDoc *doc, void *reserved, XmlRef **ref);

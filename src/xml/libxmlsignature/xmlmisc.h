@@ -24,8 +24,8 @@ bool isElement(xmlNodePtr node, const char *localName, const char *nsUri);
 // Depth-first in document order over `start`, its following siblings and
 // their descendants down to `depth` levels (negative: no limit).
 xmlNodePtr findElement(xmlNodePtr start, const char *localName, const char *nsUri, int depth);
-// The first child element of `node` with that name (findElement, depth 1,
-// from the first child).
+// The first child element of `node` with that name (findElement from the
+// first child, its subtrees not searched).
 xmlNodePtr findChildElement(xmlNodePtr node, const char *localName, const char *nsUri);
 // The first descendant element with that local name in any namespace.
 xmlNodePtr findDescendant(xmlNodePtr node, const char *localName);

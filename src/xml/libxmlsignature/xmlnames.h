@@ -68,6 +68,13 @@ inline constexpr char X509CRL[] = "X509CRL";
 inline constexpr char Object[] = "Object";
 inline constexpr char Manifest[] = "Manifest";
 inline constexpr char SignatureProperties[] = "SignatureProperties";
+// The container of several signatures (no namespace)
+inline constexpr char Signatures[] = "Signatures";
+// Exclusive canonicalisation (ec)
+inline constexpr char InclusiveNamespaces[] = "InclusiveNamespaces";
+// WS-Security (wsse)
+inline constexpr char SecurityTokenReference[] = "SecurityTokenReference";
+inline constexpr char KeyIdentifier[] = "KeyIdentifier";
 // XML Signature 1.1 (dsig11)
 inline constexpr char ECKeyValue[] = "ECKeyValue";
 inline constexpr char NamedCurve[] = "NamedCurve";
@@ -176,6 +183,20 @@ inline constexpr char XPath[] = "http://www.w3.org/TR/1999/REC-xpath-19991116";
 inline constexpr char Xslt[] = "http://www.w3.org/TR/1999/REC-xslt-19991116";
 inline constexpr char XPathFilter2[] = "http://www.w3.org/TR/2002/REC-xmldsig-filter2-20021108";
 inline constexpr char XPathFilter2Draft[] = "http://www.w3.org/2002/06/xmldsig-filter2";
+// Signature methods.
+inline constexpr char RsaSha1[] = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+inline constexpr char RsaSha256[] = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
+inline constexpr char RsaSha384[] = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha384";
+inline constexpr char RsaSha512[] = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512";
+inline constexpr char DsaSha1[] = "http://www.w3.org/2000/09/xmldsig#dsa-sha1";
+inline constexpr char EcdsaSha1[] = "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha1";
+inline constexpr char EcdsaSha256[] = "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha256";
+inline constexpr char EcdsaSha384[] = "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha384";
+inline constexpr char EcdsaSha512[] = "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha512";
+// WS-Security key identifier of an X.509 certificate.
+inline constexpr char WssBase64Binary[] =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-soap-message-security-1.0#Base64Binary";
+inline constexpr char WssX509v3[] = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-x509-token-profile-1.0#X509v3";
 }  // namespace xuri
 
 // The enveloped-signature expression of an API reference's XPath transform.

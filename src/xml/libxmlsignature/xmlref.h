@@ -25,6 +25,9 @@ enum : int {
 // same-document fragment, REF_URI_DETACHED (2) a detached file, 3 not supported.
 inline constexpr int XREF_URI_DOCUMENT = 0;
 inline constexpr int XREF_URI_UNSUPPORTED = 3;
+// The API number of the enveloped-signature transform (an XPath transform
+// with XML_ENVELOPED_XPATH).
+inline constexpr int XML_ENVELOPED_TRANSFORM = 11;
 
 struct DataObjectFormatInfo {
     bool hasDescription = false;
@@ -63,6 +66,10 @@ public:
     // references to their document.
     bool contentReference = false;
 };
+
+// The display form of a file name: every "/" turned into a backslash, then
+// the part after the last backslash (empty when the text ends in one).
+std::string xmlDisplayName(const std::string &path);
 
 // A list of references; owning or not by construction.
 class OVxmlRefs : public TypedPointerList<XmlRef> {

@@ -29,7 +29,7 @@
 
 class GenericFile;
 class SigInfo;
-struct MsgInfoXml;
+class MsgInfoXml;
 struct ORVctx;
 
 class XmlSignature {
@@ -69,6 +69,10 @@ public:
     OVxmlRefs m_refs{false};
     int m_c14nMethod = 1;
     std::vector<std::string> m_inclusivePrefixes;
+
+private:
+    // Signature documents of earlier creations, kept until the context goes.
+    std::vector<std::unique_ptr<OVxmlDoc>> m_earlierSignatureDocs;
 };
 
 // The digest of one reference at verification.

@@ -1,0 +1,177 @@
+#include "src/xml/libxmlsignature/signaturepropertiesxml.h"
+
+#include <cstdio>
+#include <iterator>
+
+#include "libutils/src/vidid.h"
+#include "src/api/orvresultcodes.h"
+#include "src/src/orvexception.h"
+#include "src/xml/libxmlsignature/xmlnames.h"
+
+namespace {
+constexpr const char *kVididUnit = "src/xml/libxmlsignature/signaturepropertiesxml";
+
+constexpr int kLanguages = 4;
+constexpr int kEnglish = 1;
+
+// A language outside the table is described in English.
+int languageIndex(int language) { return language >= 0 && language < kLanguages ? language : kEnglish; }
+
+constexpr const char *kCertificateDigestLabels[kLanguages] = {
+    "Skrót certyfikatu: ",
+    "Certificate digest: ",
+    "Хеш сертифіката (Certificate digest): ",
+    "Хэш сертификата (Certificate digest):",
+};
+
+// By commitment type 1-6 (commitmentTypeUri), then by language.
+constexpr const char *kCommitmentTypeTexts[6][kLanguages] = {
+    {"Potwierdzenie pochodzenia (Proof of origin)", "Proof of origin", "Доказ походження (Proof of origin)",
+     "Доказательство происхождения (Proof of origin)"},
+    {"Potwierdzenie otrzymania (Proof of receipt)", "Proof of receipt", "Доказ отримання (Proof of receipt)",
+     "Подтверждение получения (Proof of receipt)"},
+    {"Potwierdzenie dostarczenia (Proof of delivery)", "Proof of delivery", "Доказ доставки (Proof of delivery)",
+     "Подтверждение доставки (Proof of delivery)"},
+    {"Potwierdzenie wysłania/nadania (Proof of sender)", "Proof of sender", "Доказ відправки (Proof of sender)",
+     "Подтверждение отправки (Proof of sender)"},
+    {"Formalne zatwierdzenie (Proof of aproval)", "Proof of aproval", "Доказ схвалення (Proof of aproval)",
+     "Доказательство утверждения (Proof of aproval)"},
+    {"Potwierdzenie utworzenia (Proof of creation)", "Proof of creation", "Доказ створення (Proof of creation)",
+     "Доказательство создания (Proof of creation)"},
+};
+
+[[noreturn]] void notImplemented() { throw OrvApiException(EORV_NOT_IMPL); }
+
+}  // namespace
+
+std::string SignedAttributeXmlSigningTime::description(int /*language*/) const {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d.%2.2d.%2.2d %2.2d:%2.2d:%2.2d", signingTime.year, signingTime.month,
+                  signingTime.day, signingTime.hour, signingTime.minute, signingTime.second);
+    return text;
+}
+
+std::string SignedAttributeXmlSigningCertificate::description(int language) const {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text = kCertificateDigestLabels[languageIndex(language)];
+    text.reserve(text.size() + 2 * digest.size() + 6);
+    for (const std::uint8_t byte : digest) {
+        text += kHex[byte >> 4];
+        text += kHex[byte & 0x0F];
+    }
+    text += " (HEX)";
+    return text;
+}
+
+std::string SignedAttributeXmlCommitmentType::description(int language) const {
+    for (int type = 1; type <= 6; ++type) {
+        if (identifier == commitmentTypeUri(type)) return kCommitmentTypeTexts[type - 1][languageIndex(language)];
+    }
+    return identifier;
+}
+
+void SignedAttributesXml::add(std::unique_ptr<SignedAttributeXml> attribute) {
+    if (!attribute) return;
+    const int type = attribute->type;
+    attributes_.emplace(type, std::move(attribute));
+}
+
+SignedAttributeXml *SignedAttributesXml::find(int type) const {
+    const auto found = attributes_.find(type);
+    return found == attributes_.end() ? nullptr : found->second.get();
+}
+
+int SignedAttributesXml::getCount() { return static_cast<int>(attributes_.size()); }
+
+int SignedAttributesXml::getAttribute(int index, int &type, char *&text, int &size, int language) {
+    if (index < 0 || index >= getCount()) return EORV_API_INV_PAR;
+    auto at = attributes_.begin();
+    std::advance(at, index);
+    return describe(at->first, at->second->description(language), type, text, size);
+}
+
+std::vector<std::uint8_t> SignedAttributesXml::getSigningCertificateDigest() {
+    const auto *attr = static_cast<SignedAttributeXmlSigningCertificate *>(find(XATTR_SIGNING_CERTIFICATE));
+    VIDID_UNIT_ASSERT_TEXT(attr != nullptr, "attr != NULL");
+    return attr->digest;
+}
+
+int SignedAttributesXml::getSigningCertificateDigestAlgorithm() {
+    const auto *attr = static_cast<SignedAttributeXmlSigningCertificate *>(find(XATTR_SIGNING_CERTIFICATE));
+    return attr ? attr->digestAlgorithm : 0;
+}
+
+const ASNgenTime &SignedAttributesXml::getSigningTime() {
+    const auto *attr = static_cast<SignedAttributeXmlSigningTime *>(find(XATTR_SIGNING_TIME));
+    VIDID_UNIT_ASSERT_TEXT(attr != nullptr, "attr != NULL");
+    return attr->signingTime;
+}
+
+bool SignedAttributesXml::hasSigningTime() { return find(XATTR_SIGNING_TIME) != nullptr; }
+
+// Stand-in until the XML verification is built: the analysis answers
+// EORV_NOT_IMPL, the questions answer "none" where their contract has such
+// an answer and throw OrvApiException(EORV_NOT_IMPL) otherwise.
+SignaturePropertiesXml::SignaturePropertiesXml(ORVctx *engine, OVxmlCtx *ctx, XmlSigParser *parser,
+                                               xmlNodePtr signature, int flags)
+    : engine(engine), ctx(ctx), parser(parser), signature(signature), flags(flags) {}
+
+SignaturePropertiesXml::~SignaturePropertiesXml() = default;
+
+int SignaturePropertiesXml::analyze(int /*language*/) { return EORV_NOT_IMPL; }
+
+bool SignaturePropertiesXml::checkMessageDigest() { notImplemented(); }
+
+SignedAttributes *SignaturePropertiesXml::getSignedAttributes() { notImplemented(); }
+
+int SignaturePropertiesXml::getSignatureValue(std::uint8_t * /*buffer*/, int * /*size*/) { return EORV_NOT_IMPL; }
+
+int SignaturePropertiesXml::getCounterSigCount() { return 0; }
+
+SigInfo *SignaturePropertiesXml::getCounterSigInfo(unsigned /*index*/) { return nullptr; }
+
+void SignaturePropertiesXml::computeSignedDataDigest(int /*digest*/, std::vector<std::uint8_t> & /*out*/) {
+    notImplemented();
+}
+
+void SignaturePropertiesXml::computeSignatureTimeStampInput(TimeStampToken * /*token*/, int /*digest*/,
+                                                            std::vector<std::uint8_t> & /*out*/) {
+    notImplemented();
+}
+
+void SignaturePropertiesXml::computeArchiveTimeStampInputs(TimeStampToken * /*reference*/, int /*digest*/,
+                                                           std::vector<std::vector<std::uint8_t>> & /*out*/) {
+    notImplemented();
+}
+
+IssuerAndSerialNumber *SignaturePropertiesXml::getSignerIdentifier() { return nullptr; }
+
+void SignaturePropertiesXml::replaceTimeStampToken(TimeStampToken * /*token*/, int /*kind*/) { notImplemented(); }
+
+CertificateSet *SignaturePropertiesXml::getCertificates() { return nullptr; }
+
+SignatureCrtValues *SignaturePropertiesXml::getCertificateValues() { notImplemented(); }
+
+RevocationValueList *SignaturePropertiesXml::getRevocationValues() { notImplemented(); }
+
+SignatureCrtValues *SignaturePropertiesXml::getTimeStampCertificateValues() { return nullptr; }
+
+RevocationValueList *SignaturePropertiesXml::getTimeStampRevocationValues() { return nullptr; }
+
+SignatureCrtRefs *SignaturePropertiesXml::getCertificateRefs() { return nullptr; }
+
+SignatureCrlOrOcspRefs *SignaturePropertiesXml::getRevocationRefs() { notImplemented(); }
+
+std::vector<std::shared_ptr<TimeStampToken>> &SignaturePropertiesXml::getSignatureTimeStamps() { notImplemented(); }
+
+TimeStampTokenList &SignaturePropertiesXml::getArchiveTimeStamps() { notImplemented(); }
+
+void SignaturePropertiesXml::addSignatureTimeStamp(std::shared_ptr<TimeStampToken> /*token*/) { notImplemented(); }
+
+void SignaturePropertiesXml::addArchiveTimeStamp(std::shared_ptr<TimeStampToken> /*token*/) { notImplemented(); }
+
+void SignaturePropertiesXml::addArchiveForm(ORVctx * /*ctx*/) { notImplemented(); }
+
+void SignaturePropertiesXml::addValidationRefs(ItemsToArchive & /*items*/) { notImplemented(); }
+
+void SignaturePropertiesXml::addValidationValues(ItemsToArchive & /*items*/) { notImplemented(); }

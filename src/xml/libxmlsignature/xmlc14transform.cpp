@@ -1,0 +1,177 @@
+#include "src/xml/libxmlsignature/xmlc14transform.h"
+
+#include <libxml/c14n.h>
+
+#include "libutils/src/vidid.h"
+#include "src/api/orvresultcodes.h"
+#include "src/src/orvexception.h"
+#include "src/xml/libxmlsignature/xmlctx.h"
+
+namespace {
+constexpr const char *kVididUnit = "src/xml/libxmlsignature/xmlc14transform";
+
+using Roots = std::vector<xmlNodePtr>;
+
+// A namespace node stands for the element it is in scope on (`parent`).
+bool insideRoots(const Roots &roots, xmlNodePtr node, xmlNodePtr parent) {
+    xmlNodePtr at = node->type == XML_NAMESPACE_DECL ? parent : node;
+    for (; at; at = at->parent)
+        for (xmlNodePtr root : roots)
+            if (at == root) return true;
+    return false;
+}
+
+bool isInstruction(xmlNodePtr node) { return node->type == XML_PI_NODE; }
+
+int visibleInside(void *userData, xmlNodePtr node, xmlNodePtr parent) {
+    const Roots &roots = *static_cast<const Roots *>(userData);
+    return roots.empty() || insideRoots(roots, node, parent);
+}
+
+int visibleInsideWithInstructions(void *userData, xmlNodePtr node, xmlNodePtr parent) {
+    const Roots &roots = *static_cast<const Roots *>(userData);
+    return roots.empty() || isInstruction(node) || insideRoots(roots, node, parent);
+}
+
+int visibleOutside(void *userData, xmlNodePtr node, xmlNodePtr parent) {
+    const Roots &roots = *static_cast<const Roots *>(userData);
+    return !roots.empty() && !insideRoots(roots, node, parent);
+}
+
+int visibleOutsideWithInstructions(void *userData, xmlNodePtr node, xmlNodePtr parent) {
+    const Roots &roots = *static_cast<const Roots *>(userData);
+    return !roots.empty() && (isInstruction(node) || !insideRoots(roots, node, parent));
+}
+
+// Indexed by [insideRoots][instructionsVisible].
+constexpr xmlC14NIsVisibleCallback kVisibility[2][2] = {
+    {visibleOutside, visibleOutsideWithInstructions},
+    {visibleInside, visibleInsideWithInstructions},
+};
+
+int c14nMode(bool exclusive) { return exclusive ? XML_C14N_EXCLUSIVE_1_0 : XML_C14N_1_0; }
+
+// The prefixes as the null-terminated array libxml2 reads; valid while
+// `prefixes` is unchanged.
+std::vector<xmlChar *> prefixArray(const std::vector<std::string> &prefixes) {
+    std::vector<xmlChar *> array;
+    array.reserve(prefixes.size() + 1);
+    for (const std::string &prefix : prefixes)
+        array.push_back(reinterpret_cast<xmlChar *>(const_cast<char *>(prefix.c_str())));
+    array.push_back(nullptr);
+    return array;
+}
+
+void closeBuffer(xmlOutputBufferPtr &buffer) {
+    if (buffer) xmlOutputBufferClose(buffer);
+    buffer = nullptr;
+}
+
+xmlOutputBufferPtr newBuffer() {
+    xmlOutputBufferPtr buffer = xmlAllocOutputBuffer(nullptr);
+    if (!buffer) throw OrvApiException(EORV_MEM);
+    return buffer;
+}
+
+// Runs the canonicalisation into `buffer`; 140 (the buffer closed) on
+// failure or no bytes.
+void execute(xmlDocPtr document, xmlC14NIsVisibleCallback visible, Roots *roots, bool exclusive,
+             const std::vector<std::string> &prefixes, bool withComments, xmlOutputBufferPtr &buffer) {
+    std::vector<xmlChar *> array = prefixArray(prefixes);
+    const int result =
+        xmlC14NExecute(document, visible, roots, c14nMode(exclusive), array.data(), withComments ? 1 : 0, buffer);
+    if (result < 0 || xmlOutputBufferGetSize(buffer) == 0) {
+        closeBuffer(buffer);
+        throw OrvApiException(EORV_XML_TRANSFORM_FAILED);
+    }
+}
+
+const std::uint8_t *bufferData(xmlOutputBufferPtr buffer) {
+    return buffer ? reinterpret_cast<const std::uint8_t *>(xmlOutputBufferGetContent(buffer)) : nullptr;
+}
+
+std::int32_t bufferLength(xmlOutputBufferPtr buffer) {
+    return buffer ? static_cast<std::int32_t>(xmlOutputBufferGetSize(buffer)) : 0;
+}
+
+std::int32_t commentsType(bool withComments) { return withComments ? XMLT_C14N_COMMENTS : XMLT_C14N; }
+}  // namespace
+
+XmlC14DocTransform::XmlC14DocTransform(bool withComments, bool insideRoots, bool exclusive,
+                                       bool instructionsVisible)
+    : XmlTransform(commentsType(withComments), XMLD_OCTETS, XMLD_NODE),
+      withComments(withComments),
+      insideRoots(insideRoots),
+      exclusive(exclusive),
+      instructionsVisible(instructionsVisible) {}
+
+XmlC14DocTransform::~XmlC14DocTransform() { closeBuffer(output_); }
+
+const std::uint8_t *XmlC14DocTransform::outputData() { return bufferData(output_); }
+
+std::int32_t XmlC14DocTransform::outputLength() { return bufferLength(output_); }
+
+void XmlC14DocTransform::transformNode(xmlNodePtr node) {
+    VIDID_UNIT_ASSERT_TEXT(node != nullptr, "idNode != NULL");
+    closeBuffer(output_);
+    output_ = newBuffer();
+    // Without preset roots the node is the only root of this run; `roots`
+    // stays empty so that a later run on another node takes that node.
+    Roots ownRoot;
+    Roots *effective = &roots;
+    if (roots.empty()) {
+        ownRoot.push_back(node);
+        effective = &ownRoot;
+    }
+    execute(node->doc, kVisibility[insideRoots ? 1 : 0][instructionsVisible ? 1 : 0], effective, exclusive,
+            inclusivePrefixes, withComments, output_);
+}
+
+XmlC14FileTransform::XmlC14FileTransform(bool withComments, bool exclusive)
+    : XmlTransform(commentsType(withComments), XMLD_OCTETS, XMLD_DETACHED_FILE),
+      withComments(withComments),
+      exclusive(exclusive) {}
+
+XmlC14FileTransform::~XmlC14FileTransform() { closeBuffer(output_); }
+
+const std::uint8_t *XmlC14FileTransform::outputData() { return bufferData(output_); }
+
+std::int32_t XmlC14FileTransform::outputLength() { return bufferLength(output_); }
+
+void XmlC14FileTransform::transformFile(OVxmlDoc *detachedDocument) {
+    VIDID_UNIT_ASSERT_TEXT(detachedDocument != nullptr, "detachedDoc != NULL");
+    if (const int code = detachedDocument->ensureParsed(nullptr)) throw OrvApiException(code);
+    xmlDocPtr document = detachedDocument->parsed.doc;
+    if (!document || !xmlDocGetRootElement(document)) throw OrvApiException(EORV_XML_TRANSFORM_FAILED);
+    closeBuffer(output_);
+    output_ = newBuffer();
+    Roots none;
+    execute(document, kVisibility[1][0], &none, exclusive, {}, withComments, output_);
+}
+
+XmlC14NodeSetTransform::XmlC14NodeSetTransform(xmlDocPtr document, bool withComments, bool exclusive)
+    : XmlTransform(commentsType(withComments), XMLD_OCTETS, XMLD_NODE_SET),
+      withComments(withComments),
+      exclusive(exclusive),
+      document_(document) {}
+
+XmlC14NodeSetTransform::~XmlC14NodeSetTransform() { xmlFree(text_); }
+
+const std::uint8_t *XmlC14NodeSetTransform::outputData() { return reinterpret_cast<const std::uint8_t *>(text_); }
+
+std::int32_t XmlC14NodeSetTransform::outputLength() {
+    return text_ ? static_cast<std::int32_t>(xmlStrlen(text_)) : 0;
+}
+
+void XmlC14NodeSetTransform::transformNodeSet(xmlNodeSetPtr nodeSet) {
+    xmlFree(text_);
+    text_ = nullptr;
+    std::vector<xmlChar *> array = prefixArray(inclusivePrefixes);
+    const int result = xmlC14NDocDumpMemory(document_, nodeSet, c14nMode(exclusive), array.data(),
+                                            withComments ? 1 : 0, &text_);
+    if (result <= 0) {
+        xmlFree(text_);
+        text_ = nullptr;
+        throw OrvApiException(EORV_XML_TRANSFORM_FAILED);
+    }
+}

@@ -1,0 +1,175 @@
+#include "src/xml/libxmlsignature/xmldocument.h"
+
+#include <libxml/SAX2.h>
+#include <libxml/dict.h>
+#include <libxml/entities.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "libutils/src/memfile.h"
+#include "libutils/src/vidid.h"
+#include "src/api/orvctx.h"
+#include "src/api/orvresultcodes.h"
+#include "src/api/reportentrytag.h"
+#include "src/xml/libxmlsignature/xmlsignature.h"
+
+namespace {
+constexpr const char *kVididUnit = "src/xml/libxmlsignature/xmlsignature";
+
+constexpr std::int32_t kChunkSize = 4096;
+constexpr std::int32_t kProbeSize = 256;
+// Detect IDs and complete default attributes from the document's own subset.
+constexpr int kLoadSubset = XML_DETECT_IDS | XML_COMPLETE_ATTRS;
+
+void declareEntity(void *userData, const xmlChar *name, int type, const xmlChar *publicId, const xmlChar *systemId,
+                   xmlChar *content) {
+    auto ctxt = static_cast<xmlParserCtxtPtr>(userData);
+    // libxml2 skips its amplification check while XML_PARSE_HUGE is set.
+    if (ctxt->options & XML_PARSE_HUGE) {
+        ctxt->options &= ~XML_PARSE_HUGE;
+        if (ctxt->dict) xmlDictSetLimit(ctxt->dict, XML_MAX_DICTIONARY_LIMIT);
+    }
+    // External entities stay undeclared: a reference to one is an error
+    // rather than a read of a file or a URL.
+    if (type == XML_EXTERNAL_GENERAL_PARSED_ENTITY || type == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY ||
+        type == XML_EXTERNAL_PARAMETER_ENTITY)
+        return;
+    xmlSAX2EntityDecl(userData, name, type, publicId, systemId, content);
+}
+
+void skipExternalSubset(void *, const xmlChar *, const xmlChar *, const xmlChar *) {}
+
+xmlParserInputPtr refuseEntity(void *, const xmlChar *, const xmlChar *) { return nullptr; }
+
+void keepError(void *, xmlErrorPtr) {}
+
+void freeParser(xmlParserCtxtPtr ctxt) {
+    if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
+    ctxt->myDoc = nullptr;
+    xmlFreeParserCtxt(ctxt);
+}
+
+int readFailed(xmlParserCtxtPtr ctxt, ORVctx *engine) {
+    freeParser(ctxt);
+    if (engine) engine->report.entry(ReportEntryTag::error()) << "Błąd czytania z pliku XML";
+    return EORV_RD_INFILE;
+}
+
+int chunkFailed(xmlParserCtxtPtr ctxt, int result, ORVctx *engine) {
+    if (engine) {
+        engine->report.entry(ReportEntryTag::error()) << "xmlParseChunk zwrócił błąd " + std::to_string(result);
+        const xmlError *error = xmlCtxtGetLastError(ctxt);
+        if (error && error->message && error->message[0]) {
+            std::string message = error->message;
+            while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+            engine->report.entry(ReportEntryTag::info()) << message;
+        }
+    }
+    freeParser(ctxt);
+    return EORV_INV_ORV_MSG;
+}
+
+// Takes the finished document of `ctxt` into `parsed`; 89 without root.
+int takeDocument(XmlParsed &parsed, xmlParserCtxtPtr ctxt) {
+    xmlDocPtr doc = ctxt->myDoc;
+    ctxt->myDoc = nullptr;
+    xmlFreeParserCtxt(ctxt);
+    xmlNodePtr root = doc ? xmlDocGetRootElement(doc) : nullptr;
+    if (!root) {
+        if (doc) xmlFreeDoc(doc);
+        return EORV_INV_ORV_MSG;
+    }
+    parsed.doc = doc;
+    parsed.root = root;
+    return 0;
+}
+
+int writeToStream(void *context, const char *buffer, int length) {
+    return static_cast<GenericFile *>(context)->Write(length, buffer) == 0 ? length : -1;
+}
+
+int closeNothing(void *) { return 0; }
+}  // namespace
+
+void protectParserContext(xmlParserCtxtPtr ctxt, bool huge) {
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NOENT | XML_PARSE_NONET | (huge ? XML_PARSE_HUGE : 0));
+    ctxt->loadsubset = kLoadSubset;
+    xmlSAXHandlerPtr sax = ctxt->sax;
+    sax->entityDecl = declareEntity;
+    sax->externalSubset = skipExternalSubset;
+    sax->resolveEntity = refuseEntity;
+    sax->serror = keepError;
+}
+
+int readXmlDocument(XmlParsed &parsed, GenericFile *stream, ORVctx *engine) {
+    if (!stream) return EORV_API_INV_PAR;
+    std::string buffer(kChunkSize, '\0');
+    std::int32_t got = 0;
+    if (stream->Read(4, buffer.data(), &got) != 0 || got < 4) return EORV_RD_INFILE;
+    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(nullptr, nullptr, buffer.data(), got, nullptr);
+    if (!ctxt) return EORV_INV_ORV_MSG;
+    protectParserContext(ctxt, true);
+    for (;;) {
+        got = 0;
+        const std::int16_t status = stream->Read(kChunkSize, buffer.data(), &got);
+        if (status == -1) return readFailed(ctxt, engine);
+        if (status != 0) freeParser(ctxt);
+        VIDID_UNIT_ASSERT(status == 0);
+        const bool last = got == 0;
+        const int result = xmlParseChunk(ctxt, buffer.data(), got, last ? 1 : 0);
+        if (result != 0) return chunkFailed(ctxt, result, engine);
+        if (last) return takeDocument(parsed, ctxt);
+    }
+}
+
+bool isXmlStream(GenericFile *stream) {
+    if (!stream) return false;
+    const std::int32_t position = stream->Tell();
+    char head[4];
+    std::int32_t got = 0;
+    if (stream->Read(4, head, &got) != 0 || got < 4) {
+        stream->Seek(position);
+        return false;
+    }
+    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(nullptr, nullptr, head, got, nullptr);
+    if (!ctxt) {
+        stream->Seek(position);
+        return false;
+    }
+    protectParserContext(ctxt, false);
+    char probe[kProbeSize];
+    got = 0;
+    const bool read = stream->Read(kProbeSize, probe, &got) == 0 && got > 0;
+    stream->Seek(position);
+    const bool xml = read && xmlParseChunk(ctxt, probe, got, 0) == 0;
+    freeParser(ctxt);
+    return xml;
+}
+
+int parseXmlMemory(XmlParsed &parsed, const char *text, std::size_t length) {
+    if (!text || length == 0) return EORV_API_INV_PAR;
+    if (length > static_cast<std::size_t>(std::numeric_limits<int>::max())) return EORV_INV_ORV_MSG;
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(text, static_cast<int>(length));
+    if (!ctxt) return EORV_INV_ORV_MSG;
+    protectParserContext(ctxt, false);
+    if (xmlParseDocument(ctxt) != 0 || !ctxt->wellFormed) {
+        freeParser(ctxt);
+        return EORV_INV_ORV_MSG;
+    }
+    return takeDocument(parsed, ctxt);
+}
+
+int writeXmlDocument(GenericFile *out, xmlNodePtr node, bool omitDeclaration) {
+    if (!out || !node || !node->doc) return EORV_API_INV_PAR;
+    xmlSaveCtxtPtr save =
+        xmlSaveToIO(writeToStream, closeNothing, out, "UTF-8", omitDeclaration ? XML_SAVE_NO_DECL : 0);
+    if (!save) return EORV_WR_OUTFILE;
+    const bool saved = xmlSaveTree(save, reinterpret_cast<xmlNodePtr>(node->doc)) >= 0;
+    const bool closed = xmlSaveClose(save) >= 0;
+    return saved && closed ? 0 : EORV_WR_OUTFILE;
+}
