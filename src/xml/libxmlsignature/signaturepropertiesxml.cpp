@@ -7,6 +7,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
+#include "src/xml/libxmlsignature/xmlsignature.h"
 
 namespace {
 constexpr const char *kVididUnit = "src/xml/libxmlsignature/signaturepropertiesxml";
@@ -116,7 +117,8 @@ SignaturePropertiesXml::SignaturePropertiesXml(ORVctx *engine, OVxmlCtx *ctx, Xm
                                                xmlNodePtr signature, int flags)
     : engine(engine), ctx(ctx), parser(parser), signature(signature), flags(flags) {}
 
-SignaturePropertiesXml::~SignaturePropertiesXml() = default;
+// The parser is owned.
+SignaturePropertiesXml::~SignaturePropertiesXml() { delete parser; }
 
 int SignaturePropertiesXml::analyze(int /*language*/) { return EORV_NOT_IMPL; }
 

@@ -164,6 +164,7 @@ public:
 
     ORVctx *engine;
     OVxmlCtx *ctx;
+    // Owned: released with the properties.
     XmlSigParser *parser;
     xmlNodePtr signature;
     int flags;

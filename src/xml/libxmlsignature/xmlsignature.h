@@ -71,6 +71,12 @@ public:
     std::vector<std::string> m_inclusivePrefixes;
 
 private:
+    int build(ORVctx *engine, xmlNodePtr *rootNode, xmlNodePtr parentNode, int signatureType, int asic,
+              int keyInfoFlags, bool timestamp);
+    void addOneReference(ORVctx *engine, xmlNodePtr signature, int hashId, XmlRef &ref);
+    // The element with Id `id` that `ref` points to.
+    xmlNodePtr referenceTarget(ORVctx *engine, XmlRef &ref, xmlNodePtr signature, const std::string &id);
+
     // Signature documents of earlier creations, kept until the context goes.
     std::vector<std::unique_ptr<OVxmlDoc>> m_earlierSignatureDocs;
 };
