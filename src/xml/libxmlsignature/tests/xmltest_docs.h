@@ -1,0 +1,62 @@
+#pragma once
+
+// Documents of the transform tests: parsed from text (no network, no
+// entities), freed with libxml2's own function.
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "libutils/src/memfile.h"
+#include "src/xml/libxmlsignature/xmlctx.h"
+
+namespace xmltest {
+
+struct DocFree {
+    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
+};
+using Doc = std::unique_ptr<xmlDoc, DocFree>;
+
+inline Doc parse(const std::string &text) {
+    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "test.xml", nullptr, XML_PARSE_NONET);
+    if (!doc) throw std::runtime_error("test document does not parse: " + text);
+    return Doc(doc);
+}
+
+// The first element named `name` (local name) in document order.
+inline xmlNodePtr element(xmlNodePtr from, const char *name) {
+    for (xmlNodePtr node = from; node; node = node->next) {
+        if (node->type == XML_ELEMENT_NODE && xmlStrEqual(node->name, reinterpret_cast<const xmlChar *>(name)))
+            return node;
+        if (xmlNodePtr found = element(node->children, name)) return found;
+    }
+    return nullptr;
+}
+
+inline xmlNodePtr element(const Doc &doc, const char *name) { return element(doc->children, name); }
+
+// The attribute's value; empty when absent.
+inline std::string attribute(xmlNodePtr node, const char *name) {
+    xmlChar *value = xmlGetProp(node, reinterpret_cast<const xmlChar *>(name));
+    std::string out = value ? reinterpret_cast<const char *>(value) : "";
+    xmlFree(value);
+    return out;
+}
+
+// A detached document record over `text`, not parsed yet.
+inline std::unique_ptr<OVxmlDoc> unparsed(const std::string &text) {
+    auto *file = new MemFile();
+    file->Write(static_cast<std::int32_t>(text.size()), text.data());
+    file->Seek(0);
+    return std::make_unique<OVxmlDoc>(nullptr, file, true, true, "doc.xml", XDOC_XML);
+}
+
+inline std::string text(const std::uint8_t *data, std::int32_t length) {
+    return data ? std::string(reinterpret_cast<const char *>(data), static_cast<std::size_t>(length)) : std::string();
+}
+
+}  // namespace xmltest
