@@ -36,8 +36,6 @@ constexpr char kReadError[] = "błąd odczytu pliku wejściowego";
 constexpr char kTransformError[] = "błąd wykonania transformacji";
 constexpr char kUnknownDigest[] = "funkcjonalność niezaimplementowana (nieznany algorytm skrótu)";
 
-// The API's enveloped-signature transform, written as an XPath transform.
-constexpr std::int32_t kEnvelopedXPathTransform = 11;
 // The signature elements an enveloped-signature transform leaves out.
 constexpr char kNestedSignatures[] =
     "xmlns(ds=http://www.w3.org/2000/09/xmldsig#) xmlns(etsi=http://uri.etsi.org/01903/v1.3.2#) "
@@ -138,7 +136,7 @@ void writeInclusiveNamespaces(xmlNodePtr transform, const std::vector<std::strin
     for (const std::string &prefix : prefixes)
         list += prefix + " ";
     trimString(list);
-    xmlNodePtr inclusive = createChild(transform, "InclusiveNamespaces", xpfx::Ec);
+    xmlNodePtr inclusive = createChild(transform, xel::InclusiveNamespaces, xpfx::Ec);
     setAttribute(inclusive, "PrefixList", list);
 }
 
@@ -231,7 +229,7 @@ void sameDocumentTransforms(const XmlRef &ref, bool enveloped, xmlNodePtr target
             state = ChainState::NodeSet;
             break;
         }
-        case kEnvelopedXPathTransform: {
+        case XML_ENVELOPED_TRANSFORM: {
             writeXPath(writeTransform(transforms, xuri::XPath), desc.text);
             chain.DeleteAll();
             std::vector<xmlNodePtr> signatures;
