@@ -349,7 +349,8 @@ TEST_F(XadesTimestamps, ArchiveTimeStampCoversInOrderAndDigestsFromTheReferenceD
         xmlNodePtr stamp = d.one("//xades:UnsignedSignatureProperties/*[last()]");
         EXPECT_TRUE(xmlStrEqual(stamp->name, BAD_CAST "ArchiveTimeStamp"));
         EXPECT_EQ(attribute(stamp, "Id").rfind("ArchTS_", 0), 0u);
-        EXPECT_EQ(childNames(stamp), (std::vector<std::string>{"CanonicalizationMethod", "EncapsulatedTimeStamp#EncTS_"}));
+        EXPECT_EQ(childNames(stamp),
+                  (std::vector<std::string>{"CanonicalizationMethod", "EncapsulatedTimeStamp#EncTS_"}));
         EXPECT_EQ(attribute(d.one("//xades:ArchiveTimeStamp[last()]/ds:CanonicalizationMethod"), "Algorithm"), c14n);
         expectImprint(d.one("//xades:ArchiveTimeStamp[last()]/xades:EncapsulatedTimeStamp"), covered);
         // The caller's reference digest is copied, not consumed.
