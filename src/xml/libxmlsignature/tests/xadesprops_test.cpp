@@ -116,9 +116,10 @@ protected:
         if (signatureDoc.doc) xmlFreeDoc(signatureDoc.doc);
     }
 
+    // The key manager's signing certificate; a stale copy in the context is not used.
     void useCertificate(const OpensslCert &cert) {
-        engine.userCertificate = std::make_unique<SignedCertificate>();
-        ASSERT_EQ(engine.userCertificate->readFrom(cert.der, 0), static_cast<int>(cert.der.size()));
+        engine.keyManager.sgnCert = engineCertificate(cert.der);
+        engine.userCertificate = std::make_unique<SignedCertificate>(*engineCertificate(XmlSigners::get().ca.der));
     }
 
     XmlSigCreator &creator() { return xml.creator(); }
@@ -272,7 +273,7 @@ TEST_F(XadesSignedProperties, RefusalsCarryTheirCodes) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        engine.userCertificate.reset();
+        engine.keyManager.sgnCert.reset();
         if (c.certificate) useCertificate(Certificates::get().bySerial("4097"));
         engine.cfgManager.setOption(45, c.option45, true);
         try {
@@ -450,10 +451,7 @@ TEST_F(XadesUnsignedProperties, KeepsTheNamespaceOfExistingProperties) {
 // policy and a commitment type.
 class XadesCreated : public ::testing::Test {
 protected:
-    void TearDown() override { signer.engine->cfgManager.setOption(45, 1, true); }
-
     int sign(XmlContext &xml, int version, int commitmentType) {
-        signer.engine->resetCallState();
         EXPECT_EQ(signer.engine->cfgManager.setOption(45, version, true), 1);
         XmlRef *ref = nullptr;
         EXPECT_EQ(ovXmlAddObjectRef(xml.load("<dane><pole>warto\xc5\x9b\xc4\x87</pole></dane>", "dane.xml", XDOC_XML),
@@ -470,7 +468,7 @@ protected:
         return xml.ctx->createSignature(signer.engine.get(), false);
     }
 
-    XmlSigner &signer = XmlSigners::get().rsa();
+    XmlSigner signer{XmlSigners::get().rsa()};
 };
 
 TEST_F(XadesCreated, VerifiesWithXmlsecAndPointsWhereItShould) {
