@@ -41,8 +41,7 @@ std::string base64Sha256(const std::string &bytes) {
 class ReferenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        signer = &XmlSigners::get().rsa();
-        signer->engine->resetCallState();
+        signer = std::make_unique<XmlSigner>(XmlSigners::get().rsa());
         ASSERT_EQ(parseXmlMemory(signature, xtpl::Signature, std::strlen(xtpl::Signature)), 0);
     }
     void TearDown() override { xmlFreeDoc(signature.doc); }
@@ -62,7 +61,7 @@ protected:
         return add(refs, hashId);
     }
 
-    XmlSigner *signer = nullptr;
+    std::unique_ptr<XmlSigner> signer;
     XmlContext xml;
     XmlParsed signature;
 };
@@ -235,43 +234,43 @@ TEST_F(ReferenceTest, RefusalsWriteTheirReportEntry) {
         std::function<XmlRef *()> reference;
         int hashId;
         int code;
-        const char *entry;  // null: no entry expected
+        std::vector<std::string> entry;  // the texts of the error entry, in order
     };
     const std::vector<Case> cases = {
         {"Manifest type", [&] { return new XmlRef(xmlDoc, "#it", false, xuri::TypeManifest); }, 3, EORV_NOT_IMPL,
-         "Błąd liczenia skrótu: funkcjonalność niezaimplementowana (tworzenie elementu ds:Manifest)"},
+         {"<E>Błąd liczenia skrótu: <I>funkcjonalność niezaimplementowana (tworzenie elementu ds:Manifest)</I></E>"}},
         {"digest without URI", [&] { return new XmlRef(xmlDoc, "#it", false, nullptr); }, 10, EORV_NOT_IMPL,
-         "Błąd liczenia skrótu: funkcjonalność niezaimplementowana (nieznany algorytm skrótu)"},
+         {"<E>Błąd liczenia skrótu: <I>funkcjonalność niezaimplementowana (nieznany algorytm skrótu)</I></E>"}},
         {"detached without document", [&] { return new XmlRef(nullptr, "x.bin", false, nullptr); }, 3,
-         EORV_INV_WRK_MODE, "Błąd liczenia skrótu: dokument (lub skrót) nie został wskazany"},
+         EORV_INV_WRK_MODE, {"<E>Błąd liczenia skrótu: dokument (lub skrót) nie został wskazany</E>"}},
         {"XML object outside the document", [&] { return new XmlRef(xmlDoc, "x.xml", false, xuri::TypeObject); }, 3,
          EORV_INV_WRK_MODE,
-         "Błąd liczenia skrótu: URI powinno wskazywać na element wewnątrz podpisywanego dokumentu XML"},
+         {"<E>Błąd liczenia skrótu: URI powinno wskazywać na element wewnątrz podpisywanego dokumentu XML</E>"}},
         {"document that does not parse", [&] { return new XmlRef(broken, "", false, nullptr); }, 3, EORV_INV_ORV_MSG,
-         "Błąd liczenia skrótu: błąd odczytu pliku wejściowego"},
+         {"<E>Błąd liczenia skrótu: <I>błąd odczytu pliku wejściowego</I></E>"}},
         {"no element with the Id", [&] { return new XmlRef(xmlDoc, "#none", false, nullptr); }, 3,
-         EORV_XML_EMPTY_TRANSFORM, nullptr},
+         EORV_XML_EMPTY_TRANSFORM, {}},
         {"stylesheet on a same-document reference",
          [&] {
              auto *ref = new XmlRef(xmlDoc, "#it", false, nullptr);
              EXPECT_EQ(ref->addTransform(XMLT_XSLT, reinterpret_cast<const std::uint8_t *>("a.xsl"), 5), 0);
              return ref;
          },
-         3, EORV_NOT_IMPL, nullptr},
+         3, EORV_NOT_IMPL, {}},
         {"stylesheet never registered",
          [&] {
              auto *ref = new XmlRef(xmlDoc, "d.xml", false, nullptr);
              EXPECT_EQ(ref->addTransform(XMLT_XSLT, reinterpret_cast<const std::uint8_t *>("a.xsl"), 5), 0);
              return ref;
          },
-         3, EORV_INV_ORV_MSG, nullptr},
+         3, EORV_INV_ORV_MSG, {}},
         {"unreadable binary object",
          [&] {
              OVxmlDoc *doc = nullptr;
              EXPECT_EQ(ovXmlAddDoc(xml.ctx, new UnreadableFile, true, false, "u.bin", XDOC_BINARY, &doc), 0);
              return new XmlRef(doc, nullptr, false, xuri::TypeObject);
          },
-         3, EORV_RD_INFILE, "Błąd liczenia skrótu: błąd odczytu pliku wejściowego"},
+         3, EORV_RD_INFILE, {"<E>Błąd liczenia skrótu: błąd odczytu pliku wejściowego</E>"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,9 +278,8 @@ TEST_F(ReferenceTest, RefusalsWriteTheirReportEntry) {
         OVxmlRefs refs(true);
         refs.AddTail(c.reference());
         EXPECT_EQ(add(refs, c.hashId), c.code);
-        if (c.entry) {
-            EXPECT_NE(signer->report().find(c.entry), std::string::npos) << signer->report();
-        }
+        for (const std::string &entry : c.entry)
+            EXPECT_NE(signer->report().find(entry), std::string::npos) << signer->report();
     }
 }
 
@@ -295,7 +293,8 @@ TEST(XmlSigCreate, RefusesBeforeMakingADocument) {
     EXPECT_EQ(withoutKey.creator().m_signatureDoc, nullptr);
 
     XmlContext withoutRefs;
-    EXPECT_EQ(withoutRefs.ctx->createSignature(XmlSigners::get().rsa().engine.get(), false), EORV_INV_WRK_MODE);
+    XmlSigner signer(XmlSigners::get().rsa());
+    EXPECT_EQ(withoutRefs.ctx->createSignature(signer.engine.get(), false), EORV_INV_WRK_MODE);
     EXPECT_EQ(withoutRefs.creator().m_signatureDoc, nullptr);
 }
 

@@ -29,42 +29,49 @@
 
 namespace orvalis::test {
 
-// A key of `algorithm` ("rsa", "ec", "dsa" key-manager forms) with its
-// certificate from the CA, held as the signing key of its own engine context.
-struct XmlSigner {
+// An openssl-made key with its certificate from the test CA; `tool` is the
+// key manager's form of the private key ("rsa", "ec", "dsa").
+struct XmlSigningKey {
     OpensslCert cert;
-    std::unique_ptr<ORVctx> engine = std::make_unique<ORVctx>();
+    std::string tool;
+    Bytes keyDer;
+};
 
-    void hold(const std::filesystem::path &dir, const std::string &name, const std::string &tool) {
+// An engine context on a key-file profile whose signing key is `key`.
+struct XmlSigner {
+    explicit XmlSigner(const XmlSigningKey &key) : key(key) {
         bindKeyFileContext(*engine);
-        const Bytes keyDer = opensslPrivateKeyDer(cert.keyPem, tool, dir / (name + ".key.der"));
         KeyManager &km = engine->keyManager;
-        km.sgnCert = engineCertificate(cert.der);
+        km.sgnCert = engineCertificate(key.cert.der);
         km.encCert = km.sgnCert;
-        if (tool == "ec") {
+        const Bytes &der = key.keyDer;
+        if (key.tool == "ec") {
             km.ecSignKey = std::make_shared<ECPrivateKey>();
-            EXPECT_GT(km.ecSignKey->readFrom(keyDer.data(), static_cast<int>(keyDer.size()), 0), 0);
-        } else if (tool == "dsa") {
-            EXPECT_GT(km.dsaSignKey.readFrom(keyDer.data(), static_cast<int>(keyDer.size()), 0), 0);
+            EXPECT_GT(km.ecSignKey->readFrom(der.data(), static_cast<int>(der.size()), 0), 0);
+        } else if (key.tool == "dsa") {
+            EXPECT_GT(km.dsaSignKey.readFrom(der.data(), static_cast<int>(der.size()), 0), 0);
         } else {
-            EXPECT_GT(km.rsaSignKey.readFrom(keyDer.data(), static_cast<int>(keyDer.size()), 0), 0);
+            EXPECT_GT(km.rsaSignKey.readFrom(der.data(), static_cast<int>(der.size()), 0), 0);
         }
     }
     void useHash(int hashId) { EXPECT_GE(engine->cfgManager.setHashAlgo(hashId, true, false), 0); }
     std::string report() { return reportText(*engine); }
+
+    const XmlSigningKey &key;
+    std::unique_ptr<ORVctx> engine = std::make_unique<ORVctx>();
 };
 
-// The test CA and its signers, made once per test program.
+// The test CA and its keys, made once per test program.
 class XmlSigners {
 public:
     static XmlSigners &get() {
         static XmlSigners signers;
         return signers;
     }
-    XmlSigner &rsa() { return make(rsa_, "rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}, "rsa"); }
-    XmlSigner &ec256() { return make(ec256_, "ec256", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}, "ec"); }
-    XmlSigner &ec384() { return make(ec384_, "ec384", {"EC", "-pkeyopt", "ec_paramgen_curve:P-384"}, "ec"); }
-    XmlSigner &dsa() {
+    const XmlSigningKey &rsa() { return make(rsa_, "rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}, "rsa"); }
+    const XmlSigningKey &ec256() { return make(ec256_, "ec256", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}, "ec"); }
+    const XmlSigningKey &ec384() { return make(ec384_, "ec384", {"EC", "-pkeyopt", "ec_paramgen_curve:P-384"}, "ec"); }
+    const XmlSigningKey &dsa() {
         if (!dsa_) {
             runChecked({"openssl", "genpkey", "-genparam", "-algorithm", "DSA", "-pkeyopt", "dsa_paramgen_bits:2048",
                         "-pkeyopt", "dsa_paramgen_q_bits:256", "-out", dir.file("dsa.param").string()});
@@ -80,25 +87,26 @@ public:
 
 private:
     XmlSigners() {
-        ca = opensslSelfSigned(dir.path(), "ca", opensslGenKey(dir.path(), "ca", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}),
-                               {});
+        ca = opensslSelfSigned(dir.path(), "ca",
+                               opensslGenKey(dir.path(), "ca", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}), {});
     }
-    XmlSigner &make(std::unique_ptr<XmlSigner> &slot, const std::string &name, const std::vector<std::string> &algorithm,
-                    const std::string &tool) {
+    const XmlSigningKey &make(std::unique_ptr<XmlSigningKey> &slot, const std::string &name,
+                              const std::vector<std::string> &algorithm, const std::string &tool) {
         if (!slot) slot = issue(name, opensslGenKey(dir.path(), name, algorithm), tool);
         return *slot;
     }
-    std::unique_ptr<XmlSigner> issue(const std::string &name, const std::filesystem::path &keyPem,
-                                     const std::string &tool) {
-        auto signer = std::make_unique<XmlSigner>();
-        signer->cert = opensslIssued(dir.path(), name, keyPem, "Podpis " + name, std::to_string(serial_++), ca,
-                                     "basicConstraints = CA:false\nkeyUsage = critical,digitalSignature,nonRepudiation\n");
-        signer->hold(dir.path(), name, tool);
-        return signer;
+    std::unique_ptr<XmlSigningKey> issue(const std::string &name, const std::filesystem::path &keyPem,
+                                         const std::string &tool) {
+        auto key = std::make_unique<XmlSigningKey>();
+        key->cert = opensslIssued(dir.path(), name, keyPem, "Podpis " + name, std::to_string(serial_++), ca,
+                                  "basicConstraints = CA:false\nkeyUsage = critical,digitalSignature,nonRepudiation\n");
+        key->tool = tool;
+        key->keyDer = opensslPrivateKeyDer(key->cert.keyPem, tool, dir.path() / (name + ".key.der"));
+        return key;
     }
 
     int serial_ = 4200;
-    std::unique_ptr<XmlSigner> rsa_, ec256_, ec384_, dsa_;
+    std::unique_ptr<XmlSigningKey> rsa_, ec256_, ec384_, dsa_;
 };
 
 // An XML context whose documents are loaded from memory the test keeps.
