@@ -309,6 +309,16 @@ TEST_F(XadesTimestamps, Form111HashDataInfoThenTokenInTheSignaturesOwnProperties
     EXPECT_EQ(attribute(value, "Id"), valueId);
     EXPECT_EQ(d.select("//ds:Signature[@Id='A']//v111:UnsignedSignatureProperties/v111:SignatureTimeStamp").size(),
               2u);
+
+    // A value Id that names two elements does not resolve.
+    Document twice(replaced(kSignatures111, "Id=\"B\"", "Id=\"VB\""));
+    try {
+        addSignatureTimeStamp111(&engine->ctx, nullptr, &ctx, twice.one("//ds:Signature[@Id='VB']"), 3,
+                                 XTS_SIGNATURE);
+        ADD_FAILURE() << "no exception";
+    } catch (const OrvApiException &e) {
+        EXPECT_EQ(e.code, EORV_XML_EMPTY_TRANSFORM);
+    }
 }
 
 // A new archive timestamp: the referenced data, SignedInfo, the value,
@@ -339,7 +349,8 @@ TEST_F(XadesTimestamps, ArchiveTimeStampCoversInOrderAndDigestsFromTheReferenceD
         xmlNodePtr stamp = d.one("//xades:UnsignedSignatureProperties/*[last()]");
         EXPECT_TRUE(xmlStrEqual(stamp->name, BAD_CAST "ArchiveTimeStamp"));
         EXPECT_EQ(attribute(stamp, "Id").rfind("ArchTS_", 0), 0u);
-        EXPECT_EQ(childNames(stamp), (std::vector<std::string>{"CanonicalizationMethod", "EncapsulatedTimeStamp#EncTS_"}));
+        EXPECT_EQ(childNames(stamp),
+                  (std::vector<std::string>{"CanonicalizationMethod", "EncapsulatedTimeStamp#EncTS_"}));
         EXPECT_EQ(attribute(d.one("//xades:ArchiveTimeStamp[last()]/ds:CanonicalizationMethod"), "Algorithm"), c14n);
         expectImprint(d.one("//xades:ArchiveTimeStamp[last()]/xades:EncapsulatedTimeStamp"), covered);
         // The caller's reference digest is copied, not consumed.
