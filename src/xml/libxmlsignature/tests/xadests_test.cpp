@@ -452,6 +452,8 @@ TEST_F(XadesTimestamps, FailuresBeforeTheRequest) {
     };
     using Action = std::function<void(OVxmlCtx *, xmlNodePtr)>;
     const std::string signature = replaced(kSignature, "@C14N@", xuri::C14n);
+    const std::size_t start = signature.find("<ds:Signature ");
+    const std::string signatureElement = signature.substr(start, signature.find("</doc>") - start);
     struct Case {
         const char *name;
         std::string document;
@@ -465,8 +467,10 @@ TEST_F(XadesTimestamps, FailuresBeforeTheRequest) {
         {"bez SignatureValue (znacznik)", replaced(signature, "ds:SignatureValue", "ds:Value"), signatureStamp,
          EORV_INV_ORV_MSG, nullptr},
         {"Reference bez URI", replaced(signature, "URI=\"dane.txt\"", ""), archive, EORV_INV_ORV_MSG, nullptr},
-        {"bez QualifyingProperties", replaced(signature, "xades:QualifyingProperties", "xades:Qualifying"), archive, 0,
-         "qualifyingPropsNode != NULL"},
+        {"bez QualifyingProperties, następny podpis je ma",
+         replaced(replaced(signature, "xades:QualifyingProperties", "xades:Qualifying"), "</doc>",
+                  signatureElement + "</doc>"),
+         archive, 0, "qualifyingPropsNode != NULL"},
         {"bez UnsignedProperties", replaced(signature, "xades:UnsignedProperties>", "xades:Unsigned>"), archive, 0,
          "unsignedPropsNode != NULL"},
         {"bez UnsignedSignatureProperties",
