@@ -22,6 +22,7 @@ void OVxmlCtx::newId(const char *prefix, std::string &id) {
 }
 
 xmlNodePtr resolveIdReference(xmlNodePtr contextNode, const std::string &id) {
+    if (id.empty()) throw OrvApiException(EORV_XML_EMPTY_TRANSFORM);
     xmlNodePtr node = nullptr;
     if (resolveSingleNode(contextNode, id, &node)) return node;
     // An Id never holds a quote; one would end the literal and change the

@@ -34,10 +34,9 @@ constexpr const char *kVididUnit = "src/xml/libxmlsignature/xmlsignature";
 constexpr char kDigestError[] = "Błąd liczenia skrótu: ";
 constexpr char kReadError[] = "błąd odczytu pliku wejściowego";
 constexpr char kTransformError[] = "błąd wykonania transformacji";
+constexpr char kNoDocument[] = "dokument (lub skrót) nie został wskazany";
 constexpr char kUnknownDigest[] = "funkcjonalność niezaimplementowana (nieznany algorytm skrótu)";
 
-// The API's enveloped-signature transform, written as an XPath transform.
-constexpr std::int32_t kEnvelopedXPathTransform = 11;
 // The signature elements an enveloped-signature transform leaves out.
 constexpr char kNestedSignatures[] =
     "xmlns(ds=http://www.w3.org/2000/09/xmldsig#) xmlns(etsi=http://uri.etsi.org/01903/v1.3.2#) "
@@ -59,8 +58,15 @@ void addText(xmlNodePtr element, const std::string &text) {
     }
 }
 
+// The report entry holds "Błąd liczenia skrótu: " and `text` as two texts.
 [[noreturn]] void fail(ORVctx *engine, int code, const char *text) {
     engine->report.entry(ReportEntryTag::error()) << kDigestError << text;
+    throw OrvApiException(code);
+}
+
+// The report entry holds one text, "Błąd liczenia skrótu: " + `text`.
+[[noreturn]] void failWhole(ORVctx *engine, int code, const char *text) {
+    engine->report.entry(ReportEntryTag::error()) << std::string(kDigestError) + text;
     throw OrvApiException(code);
 }
 
@@ -71,10 +77,12 @@ std::string digestUri(ORVctx *engine, int hashId) {
     return uri;
 }
 
-void parseDocument(ORVctx *engine, OVxmlDoc *document) {
+void parseDocument(ORVctx *engine, OVxmlDoc *document, bool wholeText = false) {
     if (!document)
-        fail(engine, EORV_INV_WRK_MODE, "dokument (lub skrót) nie został wskazany");
+        failWhole(engine, EORV_INV_WRK_MODE, kNoDocument);
     const int rc = document->ensureParsed(engine);
+    if (rc && wholeText)
+        failWhole(engine, rc, kReadError);
     if (rc)
         fail(engine, rc, kReadError);
 }
@@ -83,7 +91,7 @@ void parseDocument(ORVctx *engine, OVxmlDoc *document) {
 void documentBytes(ORVctx *engine, OVxmlDoc &document, MemFile &copy, const std::uint8_t *&data,
                    std::int32_t &length) {
     if (!document.file)
-        fail(engine, EORV_INV_WRK_MODE, "dokument (lub skrót) nie został wskazany");
+        failWhole(engine, EORV_INV_WRK_MODE, kNoDocument);
     auto *memory = dynamic_cast<MemFile *>(document.file);
     if (document.inMemory && memory) {
         length = memory->GetSize();
@@ -93,19 +101,15 @@ void documentBytes(ORVctx *engine, OVxmlDoc &document, MemFile &copy, const std:
     const std::int32_t size = document.file->GetSize();
     if (size < 0)
         throw OrvApiException(EORV_MEM);
-    if (document.file->Seek(0) != 0) {
-        engine->report.entry(ReportEntryTag::error()) << "Błąd liczenia skrótu: błąd odczytu pliku wejściowego";
-        throw OrvApiException(EORV_RD_INFILE);
-    }
+    if (document.file->Seek(0) != 0)
+        failWhole(engine, EORV_RD_INFILE, kReadError);
     copy.Reserve(size > 0 ? size : 1);
     std::vector<std::uint8_t> block(kReadBlock);
     for (;;) {
         std::int32_t got = 0;
         const std::int16_t status = document.file->Read(kReadBlock, block.data(), &got);
-        if (status == -1) {
-            engine->report.entry(ReportEntryTag::error()) << "Błąd liczenia skrótu: błąd odczytu pliku wejściowego";
-            throw OrvApiException(EORV_RD_INFILE);
-        }
+        if (status == -1)
+            failWhole(engine, EORV_RD_INFILE, kReadError);
         VIDID_UNIT_ASSERT(status == 0);
         if (got <= 0)
             break;
@@ -138,7 +142,7 @@ void writeInclusiveNamespaces(xmlNodePtr transform, const std::vector<std::strin
     for (const std::string &prefix : prefixes)
         list += prefix + " ";
     trimString(list);
-    xmlNodePtr inclusive = createChild(transform, "InclusiveNamespaces", xpfx::Ec);
+    xmlNodePtr inclusive = createChild(transform, xel::InclusiveNamespaces, xpfx::Ec);
     setAttribute(inclusive, "PrefixList", list);
 }
 
@@ -160,14 +164,18 @@ XmlC14DocTransform *targetC14n(xmlNodePtr target, const std::vector<xmlNodePtr> 
     return step;
 }
 
-void runChain(ORVctx *engine, XmlTransforms &chain, xmlNodePtr node, OVxmlDoc *document) {
+// A failure writes its entry (two texts when `twoTexts`) and is passed on.
+void runChain(ORVctx *engine, XmlTransforms &chain, xmlNodePtr node, OVxmlDoc *document, bool twoTexts) {
     try {
         if (document)
             chain.runOnFile(document);
         else
             chain.run(node);
     } catch (...) {
-        engine->report.entry(ReportEntryTag::error()) << kDigestError << kTransformError;
+        if (twoTexts)
+            engine->report.entry(ReportEntryTag::error()) << kDigestError << kTransformError;
+        else
+            engine->report.entry(ReportEntryTag::error()) << std::string(kDigestError) + kTransformError;
         throw;
     }
 }
@@ -231,7 +239,7 @@ void sameDocumentTransforms(const XmlRef &ref, bool enveloped, xmlNodePtr target
             state = ChainState::NodeSet;
             break;
         }
-        case kEnvelopedXPathTransform: {
+        case XML_ENVELOPED_TRANSFORM: {
             writeXPath(writeTransform(transforms, xuri::XPath), desc.text);
             chain.DeleteAll();
             std::vector<xmlNodePtr> signatures;
@@ -336,7 +344,7 @@ void XmlSigCreator::addOneReference(ORVctx *engine, xmlNodePtr signature, int ha
     if (!ref.typeUri.empty()) {
         if (ref.typeUri == xuri::TypeObject) {
             if (!ref.document)
-                fail(engine, EORV_INV_WRK_MODE, "dokument (lub skrót) nie został wskazany");
+                failWhole(engine, EORV_INV_WRK_MODE, kNoDocument);
             if (ref.document->kind == XDOC_BINARY) {
                 target = newObject(m_ctx, signature, *ref.document, uri);
                 MemFile copy;
@@ -348,11 +356,11 @@ void XmlSigCreator::addOneReference(ORVctx *engine, xmlNodePtr signature, int ha
                     addText(target, xmlBase64Encode(data, static_cast<std::size_t>(length)));
             } else if (!uri.empty()) {
                 if (uri[0] != '#')
-                    fail(engine, EORV_INV_WRK_MODE,
+                    failWhole(engine, EORV_INV_WRK_MODE,
                          "URI powinno wskazywać na element wewnątrz podpisywanego dokumentu XML");
                 target = referenceTarget(engine, ref, signature, uri.substr(1));
             } else {
-                parseDocument(engine, ref.document);
+                parseDocument(engine, ref.document, true);
                 target = newObject(m_ctx, signature, *ref.document, uri);
                 setAttribute(target, xel::MimeType, "text/xml");
                 xmlNodePtr copy = xmlDocCopyNode(ref.document->parsed.root, signature->doc, 1);
@@ -385,7 +393,7 @@ void XmlSigCreator::addOneReference(ORVctx *engine, xmlNodePtr signature, int ha
             return;
         }
         if (!ref.document || !ref.document->file)
-            fail(engine, EORV_INV_WRK_MODE, "dokument (lub skrót) nie został wskazany");
+            failWhole(engine, EORV_INV_WRK_MODE, kNoDocument);
         XmlTransforms chain;
         bool withTransforms = false;
         if (!ref.transforms.empty()) {
@@ -402,7 +410,7 @@ void XmlSigCreator::addOneReference(ORVctx *engine, xmlNodePtr signature, int ha
             chain.AddTail(new XmlHashFileTransform(hashId));
             chain.AddTail(new XmlB64MemoryTransform(false));
         }
-        runChain(engine, chain, nullptr, ref.document);
+        runChain(engine, chain, nullptr, ref.document, withTransforms);
         writeDigest(m_ctx, ref, reference, uri, method, chainOutput(chain));
         return;
     }
@@ -422,7 +430,7 @@ void XmlSigCreator::addOneReference(ORVctx *engine, xmlNodePtr signature, int ha
         sameDocumentTransforms(ref, enveloped, target, signature, transforms, chain);
     }
     appendDigestSteps(chain, hashId);
-    runChain(engine, chain, target, nullptr);
+    runChain(engine, chain, target, nullptr, false);
     writeDigest(m_ctx, ref, reference, uri, method, chainOutput(chain));
 }
 

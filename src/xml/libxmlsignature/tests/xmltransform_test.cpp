@@ -208,7 +208,7 @@ TEST(XmlTransformParameters, ReadFromTransformElements) {
 }
 
 TEST(XmlTransformParameters, EngineOnlyCodesAreNotRead) {
-    for (std::int32_t kind : {XMLT_DIGEST, XMLT_XPOINTER, 11, -1}) {
+    for (std::int32_t kind : {std::int32_t{XMLT_DIGEST}, std::int32_t{XMLT_XPOINTER}, 11, -1}) {
         const Outcome outcome = readParameters(nullptr, transformOf("urn:any", "<ds:XPath>x</ds:XPath>"), kind);
         EXPECT_EQ(outcome.code, EORV_NOT_IMPL) << kind;
     }

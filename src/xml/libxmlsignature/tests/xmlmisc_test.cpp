@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/valid.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libutils/src/vidid.h"
+#include "src/xml/libxmlsignature/xmlmisc.h"
+#include "src/xml/libxmlsignature/xmlnames.h"
+#include "testsupport/run_command.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct DocDeleter {
+    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
+};
+using Doc = std::unique_ptr<xmlDoc, DocDeleter>;
+
+Doc parse(const std::string &text) {
+    Doc doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET));
+    EXPECT_TRUE(doc) << text;
+    return doc;
+}
+
+xmlNodePtr root(const Doc &doc) { return xmlDocGetRootElement(doc.get()); }
+
+std::string idOf(xmlNodePtr node) { return attributeText(node, "n"); }
+
+// The element as libxml2 writes it, unindented.
+std::string text(xmlNodePtr node) {
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlNodeDump(buffer, node->doc, node, 0, 0);
+    std::string out(reinterpret_cast<const char *>(xmlBufferContent(buffer)));
+    xmlBufferFree(buffer);
+    return out;
+}
+
+TEST(XmlTree, IsElementMatchesLocalNameAndNamespace) {
+    const Doc doc = parse(
+        "<r xmlns:x='http://uri.etsi.org/01903/v1.3.2#' xmlns:o='http://uri.etsi.org/01903/v1.1.1#'>"
+        "<SigningTime/><o:SigningTime/><x:SigningTime/><x:signingtime/>text</r>");
+    xmlNodePtr unqualified = firstElement(root(doc)->children);
+    xmlNodePtr old = firstElement(unqualified->next);
+    xmlNodePtr current = firstElement(old->next);
+    xmlNodePtr lower = firstElement(current->next);
+    struct Case {
+        xmlNodePtr node;
+        const char *ns;
+        bool expected;
+    } cases[] = {
+        {unqualified, xns::Xades, true},  // no namespace matches any
+        {old, xns::Xades, false},
+        {old, xns::Xades111, true},
+        {current, xns::Xades, true},
+        {current, nullptr, true},
+        {lower, xns::Xades, false},  // names are case-sensitive
+        {nullptr, nullptr, false},
+        {lower->next, nullptr, false},  // the text node
+    };
+    for (const Case &c : cases) EXPECT_EQ(isElement(c.node, xel::SigningTime, c.ns), c.expected);
+}
+
+TEST(XmlTree, SearchesFollowSiblingsSubtreesAndDepth) {
+    const Doc doc = parse(
+        "<r><a n='1'><b n='2'><c n='3'/></b></a><a n='4'><c n='5'/></a>"
+        "<d:c xmlns:d='urn:d' n='6'/></r>");
+    xmlNodePtr first = firstElement(root(doc)->children);
+    EXPECT_EQ(idOf(findElement(first, "c", nullptr, -1)), "3");
+    // Depth 1 from the first a reaches the children of both a, not the c under b.
+    EXPECT_EQ(idOf(findElement(first, "c", nullptr, 1)), "5");
+    EXPECT_EQ(idOf(findElement(first, "c", "urn:d", 0)), "6");
+    EXPECT_EQ(findElement(first, "c", "urn:x", 0), nullptr);
+    // A child, never a grandchild nor a following sibling.
+    EXPECT_EQ(findChildElement(first, "c", nullptr), nullptr);
+    EXPECT_EQ(idOf(findChildElement(first, "b", nullptr)), "2");
+    EXPECT_EQ(findChildElement(first, "a", nullptr), nullptr);
+    EXPECT_EQ(idOf(findDescendant(root(doc), "c")), "3");
+    EXPECT_EQ(findDescendant(findChildElement(first, "b", nullptr)->children, "c"), nullptr);
+
+    xmlNodePtr deepest = findDescendant(first, "c");
+    EXPECT_EQ(isAncestorOrSelf(deepest, first), first);
+    EXPECT_EQ(isAncestorOrSelf(deepest, deepest), deepest);
+    EXPECT_EQ(isAncestorOrSelf(first, deepest), nullptr);
+}
+
+TEST(XmlTree, CreateChildDeclaresReusesOrDropsThePrefix) {
+    const Doc doc = parse(
+        "<ds:Signature xmlns:ds='http://www.w3.org/2000/09/xmldsig#'><ds:Object/></ds:Signature>");
+    xmlNodePtr object = firstElement(root(doc)->children);
+
+    xmlNodePtr first = createChild(object, xel::QualifyingProperties, xpfx::Xades);
+    xmlNodePtr second = createChild(object, xel::QualifyingProperties, xpfx::Xades);
+    xmlNodePtr inScope = createChild(object, xel::KeyInfo, xpfx::Ds);
+    xmlNodePtr plain = createChild(first, xel::SignedProperties, nullptr);
+    EXPECT_EQ(text(object),
+              "<ds:Object>"
+              "<xades:QualifyingProperties xmlns:xades=\"http://uri.etsi.org/01903/v1.3.2#\">"
+              "<xades:SignedProperties/></xades:QualifyingProperties>"
+              "<xades:QualifyingProperties xmlns:xades=\"http://uri.etsi.org/01903/v1.3.2#\"/>"
+              "<ds:KeyInfo/></ds:Object>");
+    EXPECT_NE(first->ns, second->ns);
+    EXPECT_EQ(inScope->ns, object->ns);
+    EXPECT_EQ(plain->ns, first->ns);
+    EXPECT_EQ(object->last, inScope);
+
+    // A default namespace equal to the prefix's URI keeps the child unprefixed.
+    const Doc unprefixed = parse("<Signature xmlns='http://www.w3.org/2000/09/xmldsig#'/>");
+    xmlNodePtr info = createChild(root(unprefixed), xel::SignedInfo, xpfx::Ds);
+    EXPECT_EQ(text(root(unprefixed)), "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo/></Signature>");
+    EXPECT_TRUE(isElement(info, xel::SignedInfo, xns::Ds));
+}
+
+TEST(XmlTree, CreateChildRefusesWhatItCannotPlace) {
+    const Doc doc = parse("<r/>");
+    for (auto make : std::vector<std::function<void()>>{
+             [&] { createChild(nullptr, "a", nullptr); },
+             [&] { createChild(root(doc), "", nullptr); },
+             [&] { createChild(root(doc), "a", "etsi"); },
+         }) {
+        try {
+            make();
+            ADD_FAILURE() << "no assertion";
+        } catch (const VididException &e) {
+            EXPECT_NE(std::string(e.what()).find("src/xml/libxmlsignature/xmlmisc"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(root(doc)->children, nullptr);
+}
+
+TEST(XmlTree, PrefixTableHoldsTheEightPrefixes) {
+    EXPECT_EQ(xpathPrefixMap().size(), 8u);
+    EXPECT_STREQ(prefixTableUri("ec"), xns::Ec);
+    EXPECT_STREQ(prefixTableUri("wsse"), xns::Wsse);
+    EXPECT_EQ(prefixTableUri("asic"), nullptr);
+}
+
+TEST(XmlTree, RegisterIdsKeepsTheFirstOfEachValue) {
+    const Doc doc = parse(
+        "<r><a n='1' Id='x'/><b n='2' Id='x'/><c n='3' id='y'><d n='4' ID='z' other='w'/></c></r>");
+    registerIds(root(doc), XML_ID_ATTRIBUTES);
+    auto owner = [&](const char *value) {
+        xmlAttrPtr attr = xmlGetID(doc.get(), reinterpret_cast<const xmlChar *>(value));
+        return attr ? idOf(attr->parent) : std::string("none");
+    };
+    EXPECT_EQ(owner("x"), "1");
+    EXPECT_EQ(owner("y"), "3");
+    EXPECT_EQ(owner("z"), "4");
+    EXPECT_EQ(owner("w"), "none");
+    // A second pass changes nothing.
+    registerIds(root(doc), XML_ID_ATTRIBUTES);
+    EXPECT_EQ(owner("x"), "1");
+}
+
+TEST(XmlTree, InScopeNamespacesNearestFirst) {
+    const Doc doc = parse("<r xmlns:p='urn:outer' xmlns='urn:default'><p:x/>"
+                          "<s xmlns:p='urn:inner' xmlns:q='urn:q'><p:x/><p:x/></s></r>");
+    xmlNodePtr inner = findDescendant(root(doc), "s");
+    xmlXPathContextPtr context = xmlXPathNewContext(doc.get());
+    ASSERT_EQ(registerInScopeNamespaces(context, inner), 0);
+    EXPECT_STREQ(reinterpret_cast<const char *>(xmlXPathNsLookup(context, BAD_CAST "p")), "urn:inner");
+    EXPECT_STREQ(reinterpret_cast<const char *>(xmlXPathNsLookup(context, BAD_CAST "q")), "urn:q");
+    xmlXPathObjectPtr count = xmlXPathEvalExpression(BAD_CAST "count(//p:x)", context);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->floatval, 2.0);
+    xmlXPathFreeObject(count);
+    xmlXPathFreeContext(context);
+}
+
+TEST(XmlTree, SerializeElementIndents) {
+    const Doc doc = parse("<r xmlns:ds='http://www.w3.org/2000/09/xmldsig#'><ds:a><ds:b>t</ds:b></ds:a></r>");
+    std::string out;
+    serializeElement(firstElement(root(doc)->children), out);
+    EXPECT_EQ(out, "<ds:a>\n  <ds:b>t</ds:b>\n</ds:a>");
+}
+
+// DER of SEQUENCE { INTEGER r, INTEGER s } from the integers' content octets.
+Bytes derSignature(const Bytes &r, const Bytes &s) {
+    Bytes der{0x30, static_cast<std::uint8_t>(4 + r.size() + s.size()), 0x02, static_cast<std::uint8_t>(r.size())};
+    der.insert(der.end(), r.begin(), r.end());
+    der.push_back(0x02);
+    der.push_back(static_cast<std::uint8_t>(s.size()));
+    der.insert(der.end(), s.begin(), s.end());
+    return der;
+}
+
+TEST(XmlTree, SignatureValueShortRIsPaddedToTheFixedWidth) {
+    const Bytes r(31, 0x11);
+    Bytes s(33, 0x22);
+    s[0] = 0x00;  // s with its top bit set carries a leading zero in DER
+    s[1] = 0x92;
+    const Bytes der = derSignature(r, s);
+    Bytes raw;
+    ASSERT_TRUE(signatureValueDerToRaw(der.data(), der.size(), raw, 32));
+    ASSERT_EQ(raw.size(), 64u);
+    EXPECT_EQ(raw[0], 0x00);
+    EXPECT_EQ(Bytes(raw.begin() + 1, raw.begin() + 32), r);
+    EXPECT_EQ(Bytes(raw.begin() + 32, raw.end()), Bytes(s.begin() + 1, s.end()));
+    Bytes back;
+    ASSERT_TRUE(signatureValueRawToDer(raw.data(), raw.size(), back));
+    EXPECT_EQ(back, der);
+    // The width grows with the values when they exceed the minimum.
+    ASSERT_TRUE(signatureValueDerToRaw(der.data(), der.size(), raw, 20));
+    EXPECT_EQ(raw.size(), 64u);
+}
+
+TEST(XmlTree, SignatureValueMalformedFormsAreRefused) {
+    const Bytes good = derSignature({0x01}, {0x02});
+    Bytes trailing = good;
+    trailing.push_back(0);
+    Bytes longLength = good;
+    longLength[1] = 0x81;  // a long length form that claims far more
+    const std::vector<Bytes> bad{
+        {},
+        {0x30},
+        trailing,
+        longLength,
+        Bytes(good.begin(), good.end() - 1),
+        derSignature({0x81}, {0x02}),                // negative r
+        derSignature({}, {0x02}),                    // empty INTEGER
+        {0x31, 0x06, 0x02, 0x01, 0x01, 0x02, 0x01, 0x02},  // SET, not SEQUENCE
+        {0x30, 0x03, 0x02, 0x01, 0x01},              // one integer
+        {0x30, 0x84, 0xff, 0xff, 0xff, 0xff, 0x02},  // length beyond the input
+    };
+    Bytes out;
+    for (const Bytes &der : bad) EXPECT_FALSE(signatureValueDerToRaw(der.data(), der.size(), out, 32));
+    const Bytes odd(63, 0x01);
+    EXPECT_FALSE(signatureValueRawToDer(odd.data(), odd.size(), out));
+    EXPECT_FALSE(signatureValueRawToDer(odd.data(), 0, out));
+    // All zero halves become INTEGER 0.
+    const Bytes zeros(4, 0);
+    ASSERT_TRUE(signatureValueRawToDer(zeros.data(), zeros.size(), out));
+    EXPECT_EQ(out, (Bytes{0x30, 0x06, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00}));
+}
+
+TEST(XmlTree, SignatureValueRoundTripsOpensslEcdsa) {
+    orvalis::test::TempDir dir;
+    const std::string key = dir.file("k.pem").string();
+    const std::string data = dir.file("d").string();
+    orvalis::test::runChecked({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-384", "-out", key});
+    orvalis::test::runChecked({"openssl", "rand", "-out", data, "100"});
+    for (int i = 0; i < 4; ++i) {
+        const std::string sig = orvalis::test::runChecked({"openssl", "dgst", "-sha384", "-sign", key, data});
+        const Bytes der(sig.begin(), sig.end());
+        Bytes raw;
+        ASSERT_TRUE(signatureValueDerToRaw(der.data(), der.size(), raw, 48));
+        EXPECT_EQ(raw.size(), 96u);
+        Bytes back;
+        ASSERT_TRUE(signatureValueRawToDer(raw.data(), raw.size(), back));
+        EXPECT_EQ(back, der);
+    }
+}
+
+}  // namespace
