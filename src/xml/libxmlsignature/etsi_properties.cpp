@@ -66,10 +66,9 @@ bool moveToParent(xmlNodePtr node, xmlNodePtr parent) {
     return xmlAddChild(parent, node) != nullptr;
 }
 
+// The key manager's signing certificate, taken afresh: the one KeyInfo names.
 SignedCertificate &signingCertificate(ORVctx *engine) {
-    if (!engine->userCertificate) {
-        if (const int rc = engine->copyUserCertificate()) throw OrvApiException(rc);
-    }
+    if (const int rc = engine->copyUserCertificate()) throw OrvApiException(rc);
     return *engine->userCertificate;
 }
 
