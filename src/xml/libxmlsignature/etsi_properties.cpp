@@ -11,6 +11,7 @@
 
 #include <libxml/tree.h>
 
+#include "labasic/laexception.h"
 #include "libasn/asngent.h"
 #include "libcms/ess.h"
 #include "libutils/src/vidid.h"
@@ -89,7 +90,11 @@ void writeCertificateDigest(xmlNodePtr certDigest, SignedCertificate &certificat
     std::string uri;
     if (!digestUriFromHashId(hashId, &uri)) throw OrvApiException(EORV_NOT_IMPL);
     std::vector<std::uint8_t> digest;
-    certificate.digest(hashId, digest);
+    try {
+        certificate.digest(hashId, digest);
+    } catch (const LaException &e) {
+        throw VididException(e.what());
+    }
     xmlNodePtr method = createChild(certDigest, xel::DigestMethod, xpfx::Ds);
     setAttribute(method, "Algorithm", uri);
     addTextChild(certDigest, xel::DigestValue, xpfx::Ds, xmlBase64Encode(digest.data(), digest.size()));
