@@ -112,7 +112,11 @@ int closeNothing(void *) { return 0; }
 }  // namespace
 
 void protectParserContext(xmlParserCtxtPtr ctxt, bool huge) {
-    xmlCtxtUseOptions(ctxt, XML_PARSE_NOENT | XML_PARSE_NONET | (huge ? XML_PARSE_HUGE : 0));
+    // No names from a dictionary of the document: elements move between
+    // documents (a new signature into the signed document, the qualifying
+    // properties into the signature), and a name interned in one document's
+    // dictionary would be freed as the other's.
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NODICT | (huge ? XML_PARSE_HUGE : 0));
     ctxt->loadsubset = kLoadSubset;
     xmlSAXHandlerPtr sax = ctxt->sax;
     sax->entityDecl = declareEntity;

@@ -58,7 +58,6 @@ xmlNodePtr elementNamed(xmlNodePtr node, const char *name) {
 }
 
 bool insideSignature(xmlNodePtr node) {
-    if (node->type == XML_NAMESPACE_DECL) node = reinterpret_cast<xmlNodePtr>(reinterpret_cast<xmlNsPtr>(node)->next);
     for (; node; node = node->parent)
         if (node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char *>(node->name), "Signature") == 0)
             return true;
@@ -114,8 +113,9 @@ TEST(XmlBase64, DecodesAndEncodesByTheTable) {
         EXPECT_EQ(t.outputKind, XMLD_OCTETS);
         const int code = codeOf([&] { t.transformData(reinterpret_cast<const std::uint8_t *>(c.input.data()), c.length); });
         EXPECT_EQ(code, c.code);
-        if (code == 0)
+        if (code == 0) {
             EXPECT_EQ(std::string(reinterpret_cast<const char *>(t.outputData()), t.outputLength()), c.output);
+        }
     }
 }
 
@@ -185,6 +185,8 @@ const char kEnvelopedHere[] =
 struct XPathRun {
     int code = 0;
     std::vector<xmlNodePtr> nodes;
+    // The elements of the selected namespace nodes (copies freed with the set).
+    std::vector<xmlNodePtr> namespaceOwners;
 };
 
 XPathRun runXPath(xmlNodePtr here, const std::string &expression,
@@ -196,7 +198,13 @@ XPathRun runXPath(xmlNodePtr here, const std::string &expression,
     if (run.code) return run;
     xmlNodeSetPtr set = t.outputNodeSet();
     EXPECT_EQ(t.outputNodeSet(), nullptr) << "the node set is handed out once";
-    for (int i = 0; set && i < set->nodeNr; ++i) run.nodes.push_back(set->nodeTab[i]);
+    for (int i = 0; set && i < set->nodeNr; ++i) {
+        xmlNodePtr n = set->nodeTab[i];
+        if (n->type == XML_NAMESPACE_DECL)
+            run.namespaceOwners.push_back(reinterpret_cast<xmlNodePtr>(reinterpret_cast<xmlNsPtr>(n)->next));
+        else
+            run.nodes.push_back(n);
+    }
     xmlXPathFreeNodeSet(set);
     return run;
 }
@@ -209,10 +217,16 @@ TEST(XmlXPath, EnvelopedExpressionWithHereDropsOnlyTheEnclosingSignature) {
     ASSERT_EQ(run.code, 0);
     xmlNodePtr second = elementNamed(elementNamed(root, "inner")->next, "Signature");
     bool rootSeen = false, textSeen = false, attrSeen = false, secondSeen = false;
-    for (xmlNodePtr n : run.nodes) {
-        xmlNodePtr owner = n->type == XML_NAMESPACE_DECL ? reinterpret_cast<xmlNodePtr>(reinterpret_cast<xmlNsPtr>(n)->next) : n;
+    xmlNodePtr enclosing = transforms->parent->parent->parent;
+    for (xmlNodePtr owner : run.namespaceOwners)
         for (xmlNodePtr up = owner; up; up = up->parent)
-            EXPECT_NE(up, transforms->parent->parent->parent) << "a node of the enclosing signature is selected";
+            EXPECT_NE(up, enclosing) << "a namespace node of the enclosing signature is selected";
+    bool secondNamespace = false;
+    for (xmlNodePtr owner : run.namespaceOwners) secondNamespace |= owner == second;
+    EXPECT_TRUE(secondNamespace) << "namespace nodes are taken";
+    for (xmlNodePtr n : run.nodes) {
+        for (xmlNodePtr up = n; up; up = up->parent)
+            EXPECT_NE(up, enclosing) << "a node of the enclosing signature is selected";
         rootSeen |= n == root;
         textSeen |= n->type == XML_TEXT_NODE && n->parent == elementNamed(root, "a");
         attrSeen |= n->type == XML_ATTRIBUTE_NODE;
@@ -225,6 +239,7 @@ TEST(XmlXPath, EnvelopedExpressionWithHereDropsOnlyTheEnclosingSignature) {
     const XPathRun plain = runXPath(transforms, XML_ENVELOPED_XPATH);
     ASSERT_EQ(plain.code, 0);
     for (xmlNodePtr n : plain.nodes) EXPECT_FALSE(insideSignature(n));
+    for (xmlNodePtr n : plain.namespaceOwners) EXPECT_FALSE(insideSignature(n));
     EXPECT_LT(plain.nodes.size(), run.nodes.size());
 }
 
@@ -337,9 +352,10 @@ TEST(XmlXPointer, FindNodesReplacesTheVectorOrLeavesIt) {
         {"bare name without such an Id", "nothing", 0, {}},
         {"namespace nodes are no answer", "xpointer(//namespace::*)", 0, {}},
         {"a number", "xpointer(count(//b))", 0, {}},
-        {"a location set", "xpointer(range(//b))", EORV_XML_TRANSFORM_FAILED, {}},
+        {"a location set", "xpointer(here())", EORV_XML_TRANSFORM_FAILED, {}},
         // libxml2 would loop for ever on a matching string-range().
         {"string-range is not offered", "xpointer(string-range(//b,'t'))", 0, {}},
+        {"nor range", "xpointer(range(//b))", 0, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,7 +375,7 @@ TEST(XmlXPointer, ResolveSingleNodeWantsExactlyOne) {
     EXPECT_FALSE(resolveSingleNode(root, "xpointer(//b)", &node)) << "two matches";
     EXPECT_FALSE(resolveSingleNode(root, "xpointer(//nothing)", &node));
     EXPECT_EQ(node, nullptr);
-    EXPECT_EQ(codeOf([&] { resolveSingleNode(root, "xpointer(range(//b))", &node); }), EORV_XML_TRANSFORM_FAILED);
+    EXPECT_EQ(codeOf([&] { resolveSingleNode(root, "xpointer(here())", &node); }), EORV_XML_TRANSFORM_FAILED);
     for (const auto &call : std::vector<std::function<void()>>{
              [&] { resolveSingleNode(root, "", &node); },
              [&] { resolveSingleNode(nullptr, "xpointer(/)", &node); },
