@@ -119,6 +119,7 @@ TEST(MessageFormat, DetectionTable) {
     Bytes longForm = {0x30, 0xFF};
     longForm.resize(102, 0x06);
     Bytes zip = bytesOf("PK\x03\x04 not really a zip archive");
+    const Bytes xml = bytesOf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dokument><a>tre\xC5\x9B\xC4\x87</a></dokument>\n");
     const struct {
         const char *name;
         Bytes bytes;
@@ -135,6 +136,10 @@ TEST(MessageFormat, DetectionTable) {
         {"S/MIME signed", smime, ORV_OK, SIG_SMIME, false},
         {"S/MIME signed, Base64 of it", bytesOf(base64Lines(smime)), ORV_OK, SIG_SMIME, true},
         {"ZIP signature without an archive behind", zip, ORV_OK, SIG_ZIP, false},
+        {"XML document", xml, ORV_OK, SIG_XML, false},
+        {"XML document, Base64 of it", bytesOf(base64Lines(xml)), ORV_OK, SIG_XML, true},
+        // Markup that is not well-formed is no XML.
+        {"broken markup", bytesOf("<a><b></a>" + std::string(200, ' ')), EORV_INV_ORV_MSG, -1, false},
         // The identifier decodes and names another type: no other probe runs.
         {"DER ContentInfo of id-data", dataDer, EORV_INV_ORV_MSG, -1, false},
         // Fewer than 102 bytes are no DER header.

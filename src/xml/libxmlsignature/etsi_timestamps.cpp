@@ -44,8 +44,8 @@ void setAttribute(xmlNodePtr element, const char *name, const std::string &value
     if (!xmlSetProp(element, BAD_CAST name, BAD_CAST value.c_str())) throw OrvApiException(EORV_MEM);
 }
 
-void appendText(xmlNodePtr element, const std::string &text) {
-    xmlNodePtr node = xmlNewText(BAD_CAST text.c_str());
+void addText(xmlNodePtr element, const std::string &text) {
+    xmlNodePtr node = xmlNewDocTextLen(element->doc, BAD_CAST text.c_str(), static_cast<int>(text.size()));
     if (!node) throw OrvApiException(EORV_MEM);
     if (!xmlAddChild(element, node)) {
         xmlFreeNode(node);
@@ -112,7 +112,7 @@ std::string encodedToken(ContentInfo<SignedData> &token) {
 xmlNodePtr encapsulatedTimeStamp(xmlNodePtr timestamp, const char *prefix, ContentInfo<SignedData> &token) {
     const std::string text = encodedToken(token);
     xmlNodePtr encapsulated = createChild(timestamp, xel::EncapsulatedTimeStamp, prefix);
-    appendText(encapsulated, text);
+    addText(encapsulated, text);
     return encapsulated;
 }
 

@@ -2,6 +2,7 @@
 
 #include <libxml/tree.h>
 
+#include <memory>
 #include <new>
 #include <string>
 
@@ -21,8 +22,9 @@ int OVxmlCtx::addSignatureTimestamps(ORVctx *engine, void *requestContext) {
     ORVctx *serving = static_cast<ORVctx *>(requestContext);
     try {
         for (xmlNodePtr signature : m_signatureNodes) {
-            XmlSigParser parser(this, m_rootNode, &m_docs, false, false);
-            SignaturePropertiesXml properties(engine, this, &parser, signature, 0);
+            auto owned = std::make_unique<XmlSigParser>(this, m_rootNode, &m_docs, false, false);
+            XmlSigParser &parser = *owned;
+            SignaturePropertiesXml properties(engine, this, owned.release(), signature, 0);
             if (const int rc = properties.analyze(0); rc > WORV_GENERIC_WARNING) return rc;
             if (properties.form < SIGF_BES || properties.form == SIGF_A) {
                 engine->report.entry(ReportEntryTag::error())

@@ -61,7 +61,6 @@ const UriRow *findUri(const UriRow (&table)[N], const std::string &uri) {
     return nullptr;
 }
 
-constexpr char kInclusiveNamespaces[] = "InclusiveNamespaces";
 constexpr char kPrefixList[] = "PrefixList";
 constexpr char kFilter[] = "Filter";
 constexpr char kSubtract[] = "subtract";
@@ -167,7 +166,7 @@ void readTransformParameters(ORVctx *ctx, xmlNodePtr transformElement, Transform
 }
 
 void readInclusiveNamespaces(ORVctx *, xmlNodePtr element, std::vector<std::string> &prefixes) {
-    if (!isElement(element, kInclusiveNamespaces, xns::Ec) ||
+    if (!isElement(element, xel::InclusiveNamespaces, xns::Ec) ||
         !xmlHasProp(element, reinterpret_cast<const xmlChar *>(kPrefixList)))
         formatError();
     const std::string list = attributeText(element, kPrefixList);

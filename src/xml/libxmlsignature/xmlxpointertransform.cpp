@@ -1,5 +1,6 @@
 #include "src/xml/libxmlsignature/xmlxpointertransform.h"
 
+#include <libxml/xpathInternals.h>
 #include <libxml/xpointer.h>
 
 #include "libutils/src/vidid.h"
@@ -15,6 +16,12 @@ struct NodeSetDeleter {
     void operator()(xmlNodeSetPtr set) const { xmlXPathFreeNodeSet(set); }
 };
 using NodeSetGuard = std::unique_ptr<xmlNodeSet, NodeSetDeleter>;
+
+// The functions whose values are location sets, which no caller takes; the
+// installed libxml2 loops for ever on a string-range() that matches, so
+// they are not offered to an expression at all.
+constexpr const char *kLocationSetFunctions[] = {"string-range", "range", "range-inside", "start-point",
+                                                 "end-point"};
 
 // Evaluates `expression`; null when nothing is selected, other codes raised.
 // Namespace nodes are copies that die with the set: they are no answer.
@@ -55,6 +62,7 @@ void XmlXPointerTransform::transformSelf() {
     XPathContextGuard context(xmlXPtrNewContext(contextNode_->doc, contextNode_, nullptr));
     if (!context) throw OrvApiException(EORV_MEM);
     if (registerInScopeNamespaces(context.get(), contextNode_) != 0) VIDID_UNIT_ASSERT_TEXT(false, "0");
+    for (const char *name : kLocationSetFunctions) xmlXPathRegisterFunc(context.get(), BAD_CAST name, nullptr);
 
     XPathObjectGuard result(xmlXPtrEval(BAD_CAST expression_.c_str(), context.get()));
     if (!result) throw OrvApiException(EORV_XML_EMPTY_TRANSFORM);

@@ -7,7 +7,6 @@
 
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -50,8 +49,10 @@ const std::string kRedeclared =
 
 const std::vector<const std::string *> kDocuments = {&kNamespaces, &kRedeclared};
 
-std::string withoutComments(const std::string &text) {
-    return std::regex_replace(text, std::regex("<!--[\\s\\S]*?-->"), "");
+std::string withoutComments(std::string text) {
+    for (std::size_t at; (at = text.find("<!--")) != std::string::npos;)
+        text.erase(at, text.find("-->", at) + 3 - at);
+    return text;
 }
 
 // xmllint keeps comments; the form without them is that of the document
@@ -90,11 +91,10 @@ TEST(XmlC14Transforms, WholeDocumentsEqualXmllint) {
             nodeSet.transformNodeSet(nullptr);
             EXPECT_EQ(xmltest::text(nodeSet.outputData(), nodeSet.outputLength()), expected);
 
-            OVxmlDoc detached(XDOC_XML);
-            detached.parsed.doc = xmltest::parse(*document).release();
-            detached.parsed.root = xmlDocGetRootElement(detached.parsed.doc);
+            // The detached document is parsed by the transform.
+            std::unique_ptr<OVxmlDoc> detached = xmltest::unparsed(*document);
             XmlC14FileTransform file(mode.withComments, mode.exclusive);
-            file.transformFile(&detached);
+            file.transformFile(detached.get());
             EXPECT_EQ(xmltest::text(file.outputData(), file.outputLength()), expected);
         }
     }
@@ -159,7 +159,9 @@ TEST(XmlC14Transforms, VisibilityRules) {
              "\" Id=\"s1\"><ds:SignedInfo><?sig pi?></ds:SignedInfo></ds:Signature><tail a=\"1\"></tail>"
              "<ds:Signature xmlns:ds=\"" + kDs + "\" Id=\"s2\">x</ds:Signature></doc>"},
         {"inside a preset root", true, false, false, {"s1"}, "doc", sig1},
-        {"inside, instructions kept", true, true, false, {"s1"}, "doc", "<?top pi?>" + sig1},
+        // With no visible element around it libxml2 treats the instruction
+        // as one before the document element (a line end after it).
+        {"inside, instructions kept", true, true, false, {"s1"}, "doc", "<?top pi?>\n" + sig1},
         {"inside, exclusive", true, false, true, {"s1"}, "doc",
          std::string("<ds:Signature xmlns:ds=\"") + kDs +
              "\" Id=\"s1\"><ds:SignedInfo><?sig pi?></ds:SignedInfo></ds:Signature>"},
@@ -222,6 +224,11 @@ TEST(XmlC14Transforms, EmptyCanonicalFormsFail) {
     EXPECT_EQ(failureCode([&] { nodeSet.transformNodeSet(empty); }), EORV_XML_TRANSFORM_FAILED);
     EXPECT_EQ(nodeSet.outputLength(), 0);
     xmlXPathFreeNodeSet(empty);
+
+    // A detached document that does not parse fails with the reader's code.
+    XmlC14FileTransform unparsable(false, false);
+    EXPECT_EQ(failureCode([&] { unparsable.transformFile(xmltest::unparsed("<a><b></a>").get()); }),
+              EORV_INV_ORV_MSG);
 
     OVxmlDoc noRoot(XDOC_XML);
     noRoot.parsed.doc = xmlNewDoc(BAD_CAST "1.0");

@@ -6,9 +6,13 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "libutils/src/memfile.h"
+#include "src/xml/libxmlsignature/xmlctx.h"
 
 namespace xmltest {
 
@@ -41,6 +45,14 @@ inline std::string attribute(xmlNodePtr node, const char *name) {
     std::string out = value ? reinterpret_cast<const char *>(value) : "";
     xmlFree(value);
     return out;
+}
+
+// A detached document record over `text`, not parsed yet.
+inline std::unique_ptr<OVxmlDoc> unparsed(const std::string &text) {
+    auto *file = new MemFile();
+    file->Write(static_cast<std::int32_t>(text.size()), text.data());
+    file->Seek(0);
+    return std::make_unique<OVxmlDoc>(nullptr, file, true, true, "doc.xml", XDOC_XML);
 }
 
 inline std::string text(const std::uint8_t *data, std::int32_t length) {

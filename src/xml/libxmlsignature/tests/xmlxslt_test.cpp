@@ -85,6 +85,23 @@ TEST(XmlXslt, ResultWithoutRootFails) {
     }
 }
 
+TEST(XmlXslt, UnparsableDocumentFailsWithTheReadersCode) {
+    Compiled sort(kSort);
+    XmlXsltFileTransform transform(sort.sheet);
+    std::unique_ptr<OVxmlDoc> data = xmltest::unparsed("<list><item>");
+    try {
+        transform.runOnDocument(data.get());
+        ADD_FAILURE() << "no exception";
+    } catch (const OrvApiException &e) {
+        EXPECT_EQ(e.code, EORV_INV_ORV_MSG);
+    }
+    // A readable one is parsed on the way.
+    std::unique_ptr<OVxmlDoc> good = xmltest::unparsed("<list><item>x</item></list>");
+    transform.runOnDocument(good.get());
+    EXPECT_NE(good->parsed.doc, nullptr);
+    ASSERT_NE(transform.outputNode(), nullptr);
+}
+
 TEST(XmlXslt, MissingDocumentIsAnAssertion) {
     Compiled sort(kSort);
     XmlXsltFileTransform transform(sort.sheet);
