@@ -372,7 +372,7 @@ void XmlSigCreator::addOneReference(ORVctx *engine, xmlNodePtr signature, int ha
             } else if (!uri.empty()) {
                 if (uri[0] != '#')
                     failWhole(engine, EORV_INV_WRK_MODE,
-                         "URI powinno wskazywać na element wewnątrz podpisywanego dokumentu XML");
+                              "URI powinno wskazywać na element wewnątrz podpisywanego dokumentu XML");
                 target = referenceTarget(engine, ref, signature, uri.substr(1));
             } else {
                 parseDocument(engine, ref.document, true);

@@ -31,7 +31,8 @@ const std::string kData =
 const char kBinaryBytes[] = "%PDF-1.4\n\x00\x01\xfe\xff binarne dane\n";
 const std::string kBinary(kBinaryBytes, sizeof kBinaryBytes - 1);
 
-enum class Form { Enveloped, ElementById, ObjectBase64, ObjectXml, Detached };
+// EnvelopedAndElement: the whole document and one of its elements, two references.
+enum class Form { Enveloped, ElementById, EnvelopedAndElement, ObjectBase64, ObjectXml, Detached };
 
 struct Transform {
     int number;
@@ -61,6 +62,8 @@ const std::vector<Case> kCases = {
     {"ECDSA P-256 enveloped", &XmlSigners::ec256, 3, Form::Enveloped, {}},
     {"ECDSA P-384 enveloping XML", &XmlSigners::ec384, 4, Form::ObjectXml, {}},
     {"DSA enveloped", &XmlSigners::dsa, 1, Form::Enveloped, {}},
+    {"DSA SHA-256 enveloped", &XmlSigners::dsa, 3, Form::Enveloped, {}},
+    {"two data references", &XmlSigners::rsa, 3, Form::EnvelopedAndElement, {}},
     {"c14n on an element", &XmlSigners::rsa, 3, Form::ElementById, {{1, ""}}},
     {"c14n with comments on an element", &XmlSigners::rsa, 3, Form::ElementById, {{2, ""}}},
     {"c14n with comments on an XML object", &XmlSigners::rsa, 3, Form::ObjectXml, {{2, ""}}},
@@ -105,12 +108,17 @@ protected:
         XmlRef *ref = nullptr;
         switch (c.form) {
         case Form::Enveloped:
-        case Form::ElementById: {
+        case Form::ElementById:
+        case Form::EnvelopedAndElement: {
             OVxmlDoc *doc = xml.load(kData, "faktura.xml", XDOC_XML);
             EXPECT_EQ(doc->ensureParsed(signer.engine.get()), 0);
             xml.ctx->m_rootNode = doc->parsed.root;
             xml.ctx->m_parentNode = doc->parsed.root;
-            EXPECT_EQ(ovXmlAddDocRef(doc, c.form == Form::Enveloped ? "" : "#poz1", &ref), 0);
+            EXPECT_EQ(ovXmlAddDocRef(doc, c.form == Form::ElementById ? "#poz1" : "", &ref), 0);
+            XmlRef *element = nullptr;
+            if (c.form == Form::EnvelopedAndElement) {
+                EXPECT_EQ(ovXmlAddDocRef(doc, "#poz1", &element), 0);
+            }
             break;
         }
         case Form::ObjectBase64:
@@ -203,18 +211,25 @@ TEST_P(XmlsecInterop, XmlsecVerifiesWhatWeSign) {
                   q.text("//ds:Signature/ds:SignedInfo/ds:Reference[" + std::to_string(i + 1) + "]/ds:DigestValue"))
             << "reference " << i + 1;
 
-    // One data reference, then the SignedProperties or KeyInfo reference.
+    // The data references in their order, then the SignedProperties or KeyInfo reference.
     const std::string R = "//ds:Signature/ds:SignedInfo/ds:Reference";
-    EXPECT_EQ(references, c.signatureType == 0 ? 1 : 2);
-    EXPECT_EQ(q.count(R + "[1]/@Type"), 0);
+    const int data = c.form == Form::EnvelopedAndElement ? 2 : 1;
+    EXPECT_EQ(references, c.signatureType == 0 ? data : data + 1);
+    EXPECT_EQ(q.count(R + "[position() <= " + std::to_string(data) + "]/@Type"), 0);
+    if (data == 2) {
+        EXPECT_EQ(q.text(R + "[2]/@URI"), "#poz1");
+    }
+    const std::string last = R + "[" + std::to_string(data + 1) + "]";
     if (c.signatureType == 1) {
-        EXPECT_EQ(q.text(R + "[2]/@Type"), xuri::TypeSignedProperties);
-        EXPECT_EQ(q.text(R + "[2]/@URI"), "#" + q.text("//xades:SignedProperties/@Id"));
+        EXPECT_EQ(q.text(last + "/@Type"), xuri::TypeSignedProperties);
+        EXPECT_EQ(q.text(last + "/@URI"), "#" + q.text("//xades:SignedProperties/@Id"));
     } else if (c.signatureType == 2) {
-        EXPECT_EQ(q.count(R + "[2]/@Type"), 0);
-        EXPECT_EQ(q.text(R + "[2]/@URI"), "#" + q.text("//ds:Signature/ds:KeyInfo/@Id"));
+        EXPECT_EQ(q.count(last + "/@Type"), 0);
+        EXPECT_EQ(q.text(last + "/@URI"), "#" + q.text("//ds:Signature/ds:KeyInfo/@Id"));
         EXPECT_EQ(q.text("starts-with(//ds:Signature/ds:KeyInfo/@Id, 'Key_')"), "true");
     }
+    EXPECT_EQ(q.count(R + "[not(starts-with(@Id, 'Ref_'))]"), 0);
+    EXPECT_EQ(q.text("count(" + R + "[@Id = following-sibling::ds:Reference/@Id])"), "0");
     if (c.form == Form::Enveloped && c.transforms.empty()) {
         EXPECT_EQ(q.text(R + "[1]/@URI"), "");
         EXPECT_EQ(q.count(R + "[1]/ds:Transforms/ds:Transform"), 1);
