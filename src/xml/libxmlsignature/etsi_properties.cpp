@@ -11,6 +11,7 @@
 
 #include <libxml/tree.h>
 
+#include "labasic/laexception.h"
 #include "libasn/asngent.h"
 #include "libcms/ess.h"
 #include "libutils/src/vidid.h"
@@ -66,10 +67,9 @@ bool moveToParent(xmlNodePtr node, xmlNodePtr parent) {
     return xmlAddChild(parent, node) != nullptr;
 }
 
+// The key manager's signing certificate, taken afresh: the one KeyInfo names.
 SignedCertificate &signingCertificate(ORVctx *engine) {
-    if (!engine->userCertificate) {
-        if (const int rc = engine->copyUserCertificate()) throw OrvApiException(rc);
-    }
+    if (const int rc = engine->copyUserCertificate()) throw OrvApiException(rc);
     return *engine->userCertificate;
 }
 
@@ -90,7 +90,11 @@ void writeCertificateDigest(xmlNodePtr certDigest, SignedCertificate &certificat
     std::string uri;
     if (!digestUriFromHashId(hashId, &uri)) throw OrvApiException(EORV_NOT_IMPL);
     std::vector<std::uint8_t> digest;
-    certificate.digest(hashId, digest);
+    try {
+        certificate.digest(hashId, digest);
+    } catch (const LaException &e) {
+        throw VididException(e.what());
+    }
     xmlNodePtr method = createChild(certDigest, xel::DigestMethod, xpfx::Ds);
     setAttribute(method, "Algorithm", uri);
     addTextChild(certDigest, xel::DigestValue, xpfx::Ds, xmlBase64Encode(digest.data(), digest.size()));

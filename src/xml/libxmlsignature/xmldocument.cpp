@@ -42,6 +42,21 @@ void declareEntity(void *userData, const xmlChar *name, int type, const xmlChar 
     xmlSAX2EntityDecl(userData, name, type, publicId, systemId, content);
 }
 
+// libxml2 drops its nesting bound under XML_PARSE_HUGE; the tree walkers
+// of the engine and of libxml2 recurse by depth.
+void startBoundedElement(void *userData, const xmlChar *localName, const xmlChar *prefix, const xmlChar *uri,
+                         int namespaceCount, const xmlChar **namespaces, int attributeCount, int defaultedCount,
+                         const xmlChar **attributes) {
+    auto ctxt = static_cast<xmlParserCtxtPtr>(userData);
+    if (ctxt->nameNr >= static_cast<int>(xmlParserMaxDepth)) {
+        ctxt->wellFormed = 0;
+        xmlStopParser(ctxt);
+        return;
+    }
+    xmlSAX2StartElementNs(userData, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
+                          defaultedCount, attributes);
+}
+
 void skipExternalSubset(void *, const xmlChar *, const xmlChar *, const xmlChar *) {}
 
 xmlParserInputPtr refuseEntity(void *, const xmlChar *, const xmlChar *) { return nullptr; }
@@ -97,10 +112,15 @@ int closeNothing(void *) { return 0; }
 }  // namespace
 
 void protectParserContext(xmlParserCtxtPtr ctxt, bool huge) {
-    xmlCtxtUseOptions(ctxt, XML_PARSE_NOENT | XML_PARSE_NONET | (huge ? XML_PARSE_HUGE : 0));
+    // No names from a dictionary of the document: elements move between
+    // documents (a new signature into the signed document, the qualifying
+    // properties into the signature), and a name interned in one document's
+    // dictionary would be freed as the other's.
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NODICT | (huge ? XML_PARSE_HUGE : 0));
     ctxt->loadsubset = kLoadSubset;
     xmlSAXHandlerPtr sax = ctxt->sax;
     sax->entityDecl = declareEntity;
+    sax->startElementNs = startBoundedElement;
     sax->externalSubset = skipExternalSubset;
     sax->resolveEntity = refuseEntity;
     sax->serror = keepError;

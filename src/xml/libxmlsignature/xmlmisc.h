@@ -34,7 +34,8 @@ xmlNodePtr isAncestorOrSelf(xmlNodePtr node, xmlNodePtr target);
 
 // Appends a new element `localName` to `parent`: without a prefix in the
 // parent's namespace; with one, in the namespace in scope for it, else the
-// fixed prefix table's with a new declaration. OrvApiException EORV_MEM when
+// fixed prefix table's with a new declaration (unprefixed when that is the
+// parent's default namespace). OrvApiException EORV_MEM when
 // libxml2 fails; a null parent, empty name or unknown prefix is an assertion.
 xmlNodePtr createChild(xmlNodePtr parent, const char *localName, const char *prefix);
 // The fixed prefix table (ds, dsig11, xades, xsl, xenc, xenc11, wsse, ec);

@@ -190,20 +190,22 @@ void appendDigestSteps(XmlTransforms &chain, int hashId) {
     chain.AddTail(new XmlB64MemoryTransform(false));
 }
 
-// What the last step of a chain under construction produced.
-enum class ChainState { Empty, NodeSet, Node, Canonical };
+// What the last step of a chain under construction produced; Enveloped: the
+// document without its signatures, canonicalised by the method that follows.
+enum class ChainState { Empty, NodeSet, Enveloped, Node, Canonical };
 
 // The transforms of a same-document reference: the chain and the
 // ds:Transform elements. The chain follows what a verifier computes from
 // the written transforms: a same-document node set carries no comments, an
 // XPath transform starts the chain anew, a canonicalisation after a node set
-// canonicalises that node set and one after another canonicalisation adds
-// nothing.
+// (the enveloped-signature XPath's too) canonicalises that node set by its
+// method, and one after another canonicalisation adds nothing.
 void sameDocumentTransforms(const XmlRef &ref, bool enveloped, xmlNodePtr target, xmlNodePtr signature,
                             xmlNodePtr transforms, XmlTransforms &chain) {
     VIDID_UNIT_ASSERT_TEXT(target != nullptr, "idNode != NULL");
     const std::vector<xmlNodePtr> ownSignature{signature};
     ChainState state = ChainState::Empty;
+    XmlC14DocTransform *envelopedStep = nullptr;
     for (const TransformDesc &desc : ref.transforms) {
         switch (desc.kind) {
         case XMLT_C14N:
@@ -226,6 +228,9 @@ void sameDocumentTransforms(const XmlRef &ref, bool enveloped, xmlNodePtr target
                 if (exclusive)
                     step->inclusivePrefixes = desc.prefixes;
                 chain.AddTail(step);
+            } else if (state == ChainState::Enveloped) {
+                envelopedStep->exclusive = exclusive;
+                envelopedStep->inclusivePrefixes = exclusive ? desc.prefixes : std::vector<std::string>{};
             }
             state = ChainState::Canonical;
             break;
@@ -247,13 +252,13 @@ void sameDocumentTransforms(const XmlRef &ref, bool enveloped, xmlNodePtr target
             if (rc)
                 throw OrvApiException(rc);
             if (signatures.empty()) {
-                chain.AddTail(targetC14n(target, ownSignature, false, {}));
+                envelopedStep = targetC14n(target, ownSignature, false, {});
             } else {
-                auto *step = new XmlC14DocTransform(false, false, false, false);
-                step->roots = signatures;
-                chain.AddTail(step);
+                envelopedStep = new XmlC14DocTransform(false, false, false, false);
+                envelopedStep->roots = signatures;
             }
-            state = ChainState::Canonical;
+            chain.AddTail(envelopedStep);
+            state = ChainState::Enveloped;
             break;
         }
         default:

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
 
 #include <cstdint>
 #include <cstring>
@@ -15,23 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/orvxml.h"
 #include "src/src/orvexception.h"
-#include "src/src/tests/msg_fixture.h"
 #include "src/xml/libxmlsignature/etsi.h"
+#include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
 #include "src/xml/libxmlsignature/xmlref.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"
 #include "src/xml/libxmlsignature/xmltransform.h"
-#include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
-#include "testsupport/issued_cert_oracle.h"
-#include "testsupport/run_command.h"
-#include "testsupport/tempdir.h"
 
 namespace orvalis::test {
 namespace {
@@ -44,7 +40,7 @@ std::string trimmed(std::string text) {
     return text;
 }
 
-// A CA and certificates it issued with the serials the tests need, made once.
+// Certificates the signers' CA issued with the serials the tests need, made once.
 struct Certificates {
     static Certificates &get() {
         static Certificates certificates;
@@ -58,70 +54,51 @@ struct Certificates {
     }
 
     // `openssl dgst -<name>` of the certificate's DER, as one-line Base64.
-    std::string digestBase64(const OpensslCert &cert, const std::string &name) const {
-        const auto der = dir.file("digest.der"), digest = dir.file("digest.bin");
-        writeFile(der, cert.der);
-        runChecked({"openssl", "dgst", "-" + name, "-binary", "-out", digest.string(), der.string()});
-        return trimmed(runChecked({"openssl", "base64", "-A", "-in", digest.string()}));
+    static std::string digestBase64(const OpensslCert &cert, const std::string &name) {
+        const std::string der(cert.der.begin(), cert.der.end());
+        return runChecked({"/bin/sh", "-c", "openssl dgst -" + name + " -binary | openssl base64 -A"}, der);
     }
 
-    TempDir dir;
-    OpensslCert ca;
+    // Hex of IssuerSerial { GeneralNames { [4] issuer Name }, serial } as asn1crypto encodes it.
+    std::string issuerSerialDer(const OpensslCert &cert) const {
+        const std::string script =
+            "import sys\nfrom asn1crypto import x509, cms\n"
+            "c = x509.Certificate.load(sys.stdin.buffer.read())\n"
+            "v = cms.IssuerSerial({'issuer': x509.GeneralNames([x509.GeneralName(name='directory_name', "
+            "value=c.issuer)]), 'serial': c.serial_number})\n"
+            "print(v.dump().hex())\n";
+        writeFile(dir.file("issuerserial.py"), script);
+        return trimmed(runChecked({"/usr/bin/python3", dir.file("issuerserial.py").string()},
+                                  std::string(cert.der.begin(), cert.der.end())));
+    }
+
+    const TempDir &dir = XmlSigners::get().dir;
     std::vector<std::pair<std::string, OpensslCert>> issued;
 
 private:
     Certificates() {
         const auto &d = dir.path();
-        ca = opensslSelfSigned(d, "ca", opensslGenKey(d, "ca", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}), {});
         int n = 0;
-        // 0x8F12 is encoded with a leading zero; -5 as the single octet FB.
+        // 36626 (0x8F12) is encoded with a leading zero; -5 as the single octet FB.
         for (const std::string serial : {"4097", "36626", "-5"}) {
-            const std::string name = "signer" + std::to_string(n++);
+            const std::string name = "xades" + std::to_string(n++);
             issued.emplace_back(serial, opensslIssued(d, name,
                                                       opensslGenKey(d, name, {"EC", "-pkeyopt",
                                                                               "ec_paramgen_curve:P-256"}),
-                                                      "Jan Kowalski", serial, ca, "basicConstraints = CA:false\n"));
+                                                      "Jan Kowalski", serial, XmlSigners::get().ca,
+                                                      "basicConstraints = CA:false\n"));
         }
     }
 };
 
-// Evaluates XPath over a document with the ds, xades and 1.1.1 ("x111") prefixes.
-class XPathReader {
-public:
-    explicit XPathReader(xmlDocPtr doc) : context_(xmlXPathNewContext(doc)) {
-        xmlXPathRegisterNs(context_, BAD_CAST "ds", BAD_CAST xns::Ds);
-        xmlXPathRegisterNs(context_, BAD_CAST "xades", BAD_CAST xns::Xades);
-        xmlXPathRegisterNs(context_, BAD_CAST "x111", BAD_CAST xns::Xades111);
-    }
-    ~XPathReader() { xmlXPathFreeContext(context_); }
-    XPathReader(const XPathReader &) = delete;
-    XPathReader &operator=(const XPathReader &) = delete;
-
-    std::string text(const std::string &expression) {
-        xmlXPathObjectPtr result = xmlXPathEvalExpression(BAD_CAST expression.c_str(), context_);
-        EXPECT_NE(result, nullptr) << expression;
-        if (!result) return {};
-        xmlChar *value = xmlXPathCastToString(result);
-        std::string out(reinterpret_cast<const char *>(value));
-        xmlFree(value);
-        xmlXPathFreeObject(result);
-        return out;
-    }
-
-    int count(const std::string &expression) { return std::stoi(text("count(" + expression + ")")); }
-
-    // The local names of the child elements of the first node of `expression`.
-    std::vector<std::string> childNames(const std::string &expression) {
-        std::vector<std::string> names;
-        const int n = count(expression + "/*");
-        for (int i = 1; i <= n; ++i)
-            names.push_back(text("local-name((" + expression + ")[1]/*[" + std::to_string(i) + "])"));
-        return names;
-    }
-
-private:
-    xmlXPathContextPtr context_;
-};
+// The local names of the child elements of the first node of `expression`.
+std::vector<std::string> childNames(XPathQuery &xpath, const std::string &expression) {
+    std::vector<std::string> names;
+    const int n = xpath.count("(" + expression + ")[1]/*");
+    for (int i = 1; i <= n; ++i)
+        names.push_back(xpath.text("local-name((" + expression + ")[1]/*[" + std::to_string(i) + "])"));
+    return names;
+}
 
 // An engine context whose signing certificate is `cert`, an XML context,
 // and a ds:Signature with the Id "Sgn_test" in a document of its own.
@@ -139,14 +116,16 @@ protected:
         if (signatureDoc.doc) xmlFreeDoc(signatureDoc.doc);
     }
 
+    // The key manager's signing certificate; a stale copy in the context is not used.
     void useCertificate(const OpensslCert &cert) {
-        engine.userCertificate = std::make_unique<SignedCertificate>();
-        ASSERT_EQ(engine.userCertificate->readFrom(cert.der, 0), static_cast<int>(cert.der.size()));
+        engine.keyManager.sgnCert = engineCertificate(cert.der);
+        engine.userCertificate = std::make_unique<SignedCertificate>(*engineCertificate(XmlSigners::get().ca.der));
     }
 
-    XmlSigCreator &creator() { return *xml.m_creator; }
+    XmlSigCreator &creator() { return xml.creator(); }
+    OVxmlCtx &ctx() { return *xml.ctx; }
     xmlNodePtr signature() { return signatureDoc.root; }
-    XPathReader reader() { return XPathReader(signatureDoc.doc); }
+    XPathQuery reader() { return XPathQuery(signatureDoc.doc); }
 
     // The signature document as text, written after the template document is gone.
     std::string serialised() {
@@ -159,7 +138,7 @@ protected:
     }
 
     ORVctx engine;
-    OVxmlCtx xml;
+    XmlContext xml;
     XmlParsed signatureDoc;
 };
 
@@ -194,7 +173,7 @@ TEST_F(XadesSignedProperties, SigningCertificateByOption45AgainstOpenssl) {
         // Nothing below may lean on the template document.
         creator().m_propertiesDoc.reset();
 
-        XPathReader xpath = reader();
+        XPathQuery xpath = reader();
         EXPECT_EQ(xpath.text(std::string(kQp) + "/@Target"), "#Sgn_test");
         const std::string id = xpath.text(std::string(kQp) + "/xades:SignedProperties/@Id");
         EXPECT_EQ(id, creator().m_signedPropertiesId);
@@ -202,7 +181,7 @@ TEST_F(XadesSignedProperties, SigningCertificateByOption45AgainstOpenssl) {
         EXPECT_EQ(xpath.text(std::string(kSsp) + "/xades:SigningTime"), "2024-03-07T09:05:00Z");
 
         const std::string property = c.version == 1 ? "xades:SigningCertificate" : "xades:SigningCertificateV2";
-        EXPECT_EQ(xpath.childNames(kSsp),
+        EXPECT_EQ(childNames(xpath, kSsp),
                   (std::vector<std::string>{"SigningTime", c.version == 1 ? "SigningCertificate"
                                                                           : "SigningCertificateV2"}));
         const std::string certPath = std::string(kSsp) + "/" + property + "/xades:Cert";
@@ -219,31 +198,18 @@ TEST_F(XadesSignedProperties, SigningCertificateByOption45AgainstOpenssl) {
             EXPECT_EQ(xpath.count("//xades:IssuerSerialV2"), 0);
         } else {
             EXPECT_EQ(xpath.count("//ds:X509IssuerName | //xades:IssuerSerial | //xades:SigningCertificate"), 0);
-            const auto file = certs.dir.file("issuerserial.der");
             const std::string b64 = xpath.text(certPath + "/xades:IssuerSerialV2");
-            writeFile(certs.dir.file("issuerserial.b64"), b64 + "\n");
-            runChecked({"openssl", "base64", "-d", "-A", "-in", certs.dir.file("issuerserial.b64").string(), "-out",
-                        file.string()});
-            // IssuerSerial { GeneralNames { [4] issuer Name }, serial }, as asn1crypto builds it.
-            const std::string script =
-                "import sys\nfrom asn1crypto import x509, cms\n"
-                "c = x509.Certificate.load(open(sys.argv[1], 'rb').read())\n"
-                "v = cms.IssuerSerial({'issuer': x509.GeneralNames([x509.GeneralName(name='directory_name', "
-                "value=c.issuer)]), 'serial': c.serial_number})\n"
-                "print(v.dump().hex())\n";
-            writeFile(certs.dir.file("issuerserial.py"), script);
-            writeFile(certs.dir.file("cert.der"), cert.der);
-            const std::string expected = trimmed(runChecked({"/usr/bin/python3", certs.dir.file("issuerserial.py").string(),
-                                                             certs.dir.file("cert.der").string()}));
-            EXPECT_EQ(toHex(readFileBytes(file)), expected);
-            const std::string parsed =
-                runChecked({"openssl", "asn1parse", "-inform", "DER", "-in", file.string()});
-            EXPECT_NE(parsed.find("cons: cont [ 4 ]"), std::string::npos) << parsed;
+            const std::string der = runChecked({"openssl", "base64", "-d", "-A"}, b64);
+            EXPECT_EQ(toHex(Bytes(der.begin(), der.end())), certs.issuerSerialDer(cert));
+            const std::string parsed = runChecked({"openssl", "asn1parse", "-inform", "DER"}, der);
+            // The issuer is the one directoryName of the GeneralNames.
+            const std::size_t name = parsed.find("cons: cont [ 4 ]");
+            ASSERT_NE(name, std::string::npos) << parsed;
+            EXPECT_NE(parsed.substr(parsed.rfind('\n', name) + 1).rfind(":d=2 ", 8), std::string::npos) << parsed;
             // The serial as openssl reads it from the certificate.
-            const std::string serial = trimmed(
-                runChecked({"openssl", "x509", "-in", cert.certPem.string(), "-noout", "-serial"}));
-            EXPECT_NE(parsed.find("prim: INTEGER           :" + serial.substr(7)),
-                      std::string::npos)
+            const std::string serial =
+                trimmed(runChecked({"openssl", "x509", "-in", cert.certPem.string(), "-noout", "-serial"}));
+            EXPECT_NE(parsed.find("prim: INTEGER           :" + serial.substr(7)), std::string::npos)
                 << parsed << serial;
         }
 
@@ -267,18 +233,18 @@ TEST_F(XadesSignedProperties, PolicyFollowsTheSigningCertificate) {
         TearDown();
         signatureDoc = {};
         SetUp();
-        xml.m_policySet = true;
-        xml.m_policyOid = "1.2.616.1.113527.2.4.1.1";
-        xml.m_policyHashAlg = c.hashAlg;
-        xml.m_policyHash = "q83vEjRWeJA=";
-        xml.m_policyUri = "http://example.com/polityka&wersja=1";
+        ctx().m_policySet = true;
+        ctx().m_policyOid = "1.2.616.1.113527.2.4.1.1";
+        ctx().m_policyHashAlg = c.hashAlg;
+        ctx().m_policyHash = "q83vEjRWeJA=";
+        ctx().m_policyUri = "http://example.com/polityka&wersja=1";
         creator().writeSignedProperties(&engine, signature(), 3);
 
-        XPathReader xpath = reader();
-        EXPECT_EQ(xpath.childNames(kSsp),
+        XPathQuery xpath = reader();
+        EXPECT_EQ(childNames(xpath, kSsp),
                   (std::vector<std::string>{"SigningTime", "SigningCertificate", "SignaturePolicyIdentifier"}));
         const std::string policy = std::string(kSsp) + "/xades:SignaturePolicyIdentifier/xades:SignaturePolicyId";
-        EXPECT_EQ(xpath.childNames(policy),
+        EXPECT_EQ(childNames(xpath, policy),
                   (std::vector<std::string>{"SigPolicyId", "SigPolicyHash", "SigPolicyQualifiers"}));
         EXPECT_EQ(xpath.text(policy + "/xades:SigPolicyId/xades:Identifier/@Qualifier"), "OIDAsURN");
         EXPECT_EQ(xpath.text(policy + "/xades:SigPolicyId/xades:Identifier"), "urn:oid:1.2.616.1.113527.2.4.1.1");
@@ -307,7 +273,7 @@ TEST_F(XadesSignedProperties, RefusalsCarryTheirCodes) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        engine.userCertificate.reset();
+        engine.keyManager.sgnCert.reset();
         if (c.certificate) useCertificate(Certificates::get().bySerial("4097"));
         engine.cfgManager.setOption(45, c.option45, true);
         try {
@@ -328,20 +294,20 @@ TEST_F(XadesDataObjectProperties, CommitmentTypesOneToSix) {
         TearDown();
         signatureDoc = {};
         SetUp();
-        xml.m_commitmentTypeSet = true;
-        xml.m_commitmentType = type;
+        ctx().m_commitmentTypeSet = true;
+        ctx().m_commitmentType = type;
         creator().writeSignedProperties(&engine, signature(), 3);
         creator().addSignedDataObjectProperties(&engine);
 
-        XPathReader xpath = reader();
+        XPathQuery xpath = reader();
         const std::string sdop = std::string(kQp) + "/xades:SignedProperties/xades:SignedDataObjectProperties";
         if (type == 0) {
             EXPECT_EQ(xpath.count(sdop), 0);
             continue;
         }
-        EXPECT_EQ(xpath.childNames(std::string(kQp) + "/xades:SignedProperties"),
+        EXPECT_EQ(childNames(xpath, std::string(kQp) + "/xades:SignedProperties"),
                   (std::vector<std::string>{"SignedSignatureProperties", "SignedDataObjectProperties"}));
-        EXPECT_EQ(xpath.childNames(sdop + "/xades:CommitmentTypeIndication"),
+        EXPECT_EQ(childNames(xpath, sdop + "/xades:CommitmentTypeIndication"),
                   (std::vector<std::string>{"CommitmentTypeId", "AllSignedDataObjects"}));
         EXPECT_EQ(xpath.text(sdop + "/xades:CommitmentTypeIndication/xades:CommitmentTypeId/xades:Identifier"),
                   commitmentTypeUri(type));
@@ -353,8 +319,8 @@ TEST_F(XadesDataObjectProperties, CommitmentTypesOneToSix) {
 
 TEST_F(XadesDataObjectProperties, CommitmentTypeOutsideTheTableIsAnAssertion) {
     useCertificate(Certificates::get().bySerial("4097"));
-    xml.m_commitmentTypeSet = true;
-    xml.m_commitmentType = 7;
+    ctx().m_commitmentTypeSet = true;
+    ctx().m_commitmentType = 7;
     creator().writeSignedProperties(&engine, signature(), 3);
     try {
         creator().addSignedDataObjectProperties(&engine);
@@ -402,22 +368,22 @@ TEST_F(XadesDataObjectProperties, FormatsOnlyForReferencesWithIdAndText) {
         creator().m_refs.RemoveAll();
         refs.Clear();
         for (const auto &r : c.refs) addRef(r[0], r[1], r[2], r[3]);
-        xml.m_commitmentTypeSet = c.commitment != 0;
-        xml.m_commitmentType = c.commitment;
+        ctx().m_commitmentTypeSet = c.commitment != 0;
+        ctx().m_commitmentType = c.commitment;
         creator().writeSignedProperties(&engine, signature(), 3);
         creator().addSignedDataObjectProperties(&engine);
 
-        XPathReader xpath = reader();
+        XPathQuery xpath = reader();
         const std::string sdop = std::string(kQp) + "/xades:SignedProperties/xades:SignedDataObjectProperties";
         EXPECT_EQ(xpath.count(sdop), c.commitment || !c.formats.empty() ? 1 : 0);
         std::vector<std::string> expectedChildren;
         if (c.commitment) expectedChildren.push_back("CommitmentTypeIndication");
         for (std::size_t i = 0; i < c.formats.size(); ++i) expectedChildren.push_back("DataObjectFormat");
-        EXPECT_EQ(xpath.childNames(sdop), expectedChildren);
+        EXPECT_EQ(childNames(xpath, sdop), expectedChildren);
         for (std::size_t i = 0; i < c.formats.size(); ++i) {
             const std::string format = sdop + "/xades:DataObjectFormat[" + std::to_string(i + 1) + "]";
             std::string seen = xpath.text(format + "/@ObjectReference") + ":";
-            const std::vector<std::string> children = xpath.childNames(format);
+            const std::vector<std::string> children = childNames(xpath, format);
             for (std::size_t k = 0; k < children.size(); ++k) seen += (k ? "," : "") + children[k];
             EXPECT_EQ(seen, c.formats[i]);
         }
@@ -434,23 +400,23 @@ using XadesUnsignedProperties = PropertiesFixture;
 TEST_F(XadesUnsignedProperties, MadeOnceUnderTheSignedProperties) {
     useCertificate(Certificates::get().bySerial("4097"));
     creator().writeSignedProperties(&engine, signature(), 3);
-    xmlNodePtr first = unsignedSignatureProperties(&xml, signature());
-    xmlNodePtr second = unsignedSignatureProperties(&xml, signature());
+    xmlNodePtr first = unsignedSignatureProperties(xml.ctx, signature());
+    xmlNodePtr second = unsignedSignatureProperties(xml.ctx, signature());
     EXPECT_EQ(first, second);
 
-    XPathReader xpath = reader();
+    XPathQuery xpath = reader();
     EXPECT_EQ(xpath.count("/ds:Signature/ds:Object"), 1);
-    EXPECT_EQ(xpath.childNames(kQp), (std::vector<std::string>{"SignedProperties", "UnsignedProperties"}));
+    EXPECT_EQ(childNames(xpath, kQp), (std::vector<std::string>{"SignedProperties", "UnsignedProperties"}));
     EXPECT_EQ(xpath.count(std::string(kQp) + "/xades:UnsignedProperties/xades:UnsignedSignatureProperties"), 1);
     EXPECT_EQ(xpath.text("/ds:Signature/@Id"), "Sgn_test");
 }
 
 TEST_F(XadesUnsignedProperties, ASignatureWithoutIdGetsOneAndTheTarget) {
     xmlUnsetProp(signature(), BAD_CAST "Id");
-    xmlNodePtr first = unsignedSignatureProperties(&xml, signature());
-    EXPECT_EQ(unsignedSignatureProperties(&xml, signature()), first);
+    xmlNodePtr first = unsignedSignatureProperties(xml.ctx, signature());
+    EXPECT_EQ(unsignedSignatureProperties(xml.ctx, signature()), first);
 
-    XPathReader xpath = reader();
+    XPathQuery xpath = reader();
     const std::string id = xpath.text("/ds:Signature/@Id");
     EXPECT_EQ(id.rfind("Sgn_", 0), 0u) << id;
     EXPECT_EQ(xpath.count("/ds:Signature/ds:Object"), 1);
@@ -468,14 +434,81 @@ TEST_F(XadesUnsignedProperties, KeepsTheNamespaceOfExistingProperties) {
     xmlFreeDoc(signatureDoc.doc);
     signatureDoc = {};
     ASSERT_EQ(parseXmlMemory(signatureDoc, markup, std::strlen(markup)), 0);
-    xmlNodePtr node = unsignedSignatureProperties(&xml, signature());
+    xmlNodePtr node = unsignedSignatureProperties(xml.ctx, signature());
     ASSERT_NE(node, nullptr);
 
-    XPathReader xpath = reader();
+    XPathQuery xpath = reader();
     EXPECT_EQ(xpath.count("/ds:Signature/ds:Object"), 1);
-    EXPECT_EQ(xpath.count("//x111:QualifyingProperties/x111:UnsignedProperties/x111:UnsignedSignatureProperties"),
+    const std::string in111 = "[namespace-uri()='" + std::string(xns::Xades111) + "']";
+    EXPECT_EQ(xpath.count("//*[local-name()='QualifyingProperties']" + in111 + "/*[local-name()='UnsignedProperties']" +
+                          in111 + "/*[local-name()='UnsignedSignatureProperties']" + in111),
               1);
     EXPECT_EQ(xpath.count("//xades:*"), 0);
+}
+
+// Signatures made through the XML API with every signed property the
+// context can ask for: an enveloping object with a data-object format, a
+// policy and a commitment type.
+class XadesCreated : public ::testing::Test {
+protected:
+    int sign(XmlContext &xml, int version, int commitmentType) {
+        EXPECT_EQ(signer.engine->cfgManager.setOption(45, version, true), 1);
+        XmlRef *ref = nullptr;
+        EXPECT_EQ(ovXmlAddObjectRef(xml.load("<dane><pole>warto\xc5\x9b\xc4\x87</pole></dane>", "dane.xml", XDOC_XML),
+                                    nullptr, &ref),
+                  0);
+        DataObjectFormatInfo *format = nullptr;
+        EXPECT_EQ(ovXmlRefGetDataObjectFormat(ref, &format), 0);
+        EXPECT_EQ(ovXmlSetDataObjectFormat(format, 0, "Dane formularza"), 0);
+        EXPECT_EQ(ovXmlSetDataObjectFormat(format, 2, "text/xml"), 0);
+        EXPECT_EQ(ovXmlSetSignaturePolicy(xml.ctx, "1.2.616.1.113527.2.4.1.1", 3, "q83vEjRWeJA=",
+                                          "http://example.com/polityka"),
+                  0);
+        EXPECT_EQ(ovXmlSetOption(xml.ctx, 3, &commitmentType, sizeof commitmentType), 0);
+        return xml.ctx->createSignature(signer.engine.get(), false);
+    }
+
+    XmlSigner signer{XmlSigners::get().rsa()};
+};
+
+TEST_F(XadesCreated, VerifiesWithXmlsecAndPointsWhereItShould) {
+    for (const int version : {1, 2}) {
+        SCOPED_TRACE(version);
+        XmlContext xml;
+        ASSERT_EQ(sign(xml, version, version == 1 ? 1 : 6), 0) << signer.report();
+
+        const std::string text = documentText(xml.ctx->m_rootNode);
+        const auto file = XmlSigners::get().dir.file("xades" + std::to_string(version) + ".xml");
+        writeFile(file, text);
+        const CommandResult verified = runCommand(
+            {"xmlsec1", "--verify", "--trusted-pem", XmlSigners::get().ca.certPem.string(), "--id-attr:Id",
+             std::string(xns::Xades) + ":SignedProperties", "--id-attr:Id", std::string(xns::Ds) + ":Object",
+             file.string()});
+        EXPECT_TRUE(verified.ok()) << verified.out << verified.err << text;
+
+        XPathQuery xpath(xml.ctx->m_rootNode->doc);
+        const std::string qp = "/ds:Signature/ds:Object/xades:QualifyingProperties";
+        EXPECT_EQ(xpath.text(qp + "/@Target"), "#" + xpath.text("/ds:Signature/@Id"));
+        EXPECT_EQ(xpath.text("/ds:Signature/ds:SignedInfo/ds:Reference[last()]/@URI"),
+                  "#" + xpath.text(qp + "/xades:SignedProperties/@Id"));
+        EXPECT_EQ(xpath.text("/ds:Signature/ds:SignedInfo/ds:Reference[last()]/@Type"), xuri::TypeSignedProperties);
+        const std::string sdop = qp + "/xades:SignedProperties/xades:SignedDataObjectProperties";
+        EXPECT_EQ(childNames(xpath, sdop), (std::vector<std::string>{"CommitmentTypeIndication", "DataObjectFormat"}));
+        EXPECT_EQ(xpath.text(sdop + "/xades:DataObjectFormat/@ObjectReference"),
+                  "#" + xpath.text("/ds:Signature/ds:SignedInfo/ds:Reference[1]/@Id"));
+        EXPECT_EQ(childNames(xpath, sdop + "/xades:DataObjectFormat"),
+                  (std::vector<std::string>{"Description", "MimeType"}));
+        const std::string ssp = qp + "/xades:SignedProperties/xades:SignedSignatureProperties";
+        EXPECT_EQ(childNames(xpath, ssp),
+                  (std::vector<std::string>{"SigningTime",
+                                            version == 1 ? "SigningCertificate" : "SigningCertificateV2",
+                                            "SignaturePolicyIdentifier"}));
+    }
+}
+
+TEST_F(XadesCreated, CommitmentTypeSevenIsAnInternalError) {
+    XmlContext xml;
+    EXPECT_EQ(sign(xml, 1, 7), EORV_INTERNAL_ERROR);
 }
 
 }  // namespace

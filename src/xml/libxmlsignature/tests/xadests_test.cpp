@@ -309,6 +309,16 @@ TEST_F(XadesTimestamps, Form111HashDataInfoThenTokenInTheSignaturesOwnProperties
     EXPECT_EQ(attribute(value, "Id"), valueId);
     EXPECT_EQ(d.select("//ds:Signature[@Id='A']//v111:UnsignedSignatureProperties/v111:SignatureTimeStamp").size(),
               2u);
+
+    // A value Id that names two elements does not resolve.
+    Document twice(replaced(kSignatures111, "Id=\"B\"", "Id=\"VB\""));
+    try {
+        addSignatureTimeStamp111(&engine->ctx, nullptr, &ctx, twice.one("//ds:Signature[@Id='VB']"), 3,
+                                 XTS_SIGNATURE);
+        ADD_FAILURE() << "no exception";
+    } catch (const OrvApiException &e) {
+        EXPECT_EQ(e.code, EORV_XML_EMPTY_TRANSFORM);
+    }
 }
 
 // A new archive timestamp: the referenced data, SignedInfo, the value,
@@ -339,7 +349,8 @@ TEST_F(XadesTimestamps, ArchiveTimeStampCoversInOrderAndDigestsFromTheReferenceD
         xmlNodePtr stamp = d.one("//xades:UnsignedSignatureProperties/*[last()]");
         EXPECT_TRUE(xmlStrEqual(stamp->name, BAD_CAST "ArchiveTimeStamp"));
         EXPECT_EQ(attribute(stamp, "Id").rfind("ArchTS_", 0), 0u);
-        EXPECT_EQ(childNames(stamp), (std::vector<std::string>{"CanonicalizationMethod", "EncapsulatedTimeStamp#EncTS_"}));
+        EXPECT_EQ(childNames(stamp),
+                  (std::vector<std::string>{"CanonicalizationMethod", "EncapsulatedTimeStamp#EncTS_"}));
         EXPECT_EQ(attribute(d.one("//xades:ArchiveTimeStamp[last()]/ds:CanonicalizationMethod"), "Algorithm"), c14n);
         expectImprint(d.one("//xades:ArchiveTimeStamp[last()]/xades:EncapsulatedTimeStamp"), covered);
         // The caller's reference digest is copied, not consumed.
@@ -441,6 +452,8 @@ TEST_F(XadesTimestamps, FailuresBeforeTheRequest) {
     };
     using Action = std::function<void(OVxmlCtx *, xmlNodePtr)>;
     const std::string signature = replaced(kSignature, "@C14N@", xuri::C14n);
+    const std::size_t start = signature.find("<ds:Signature ");
+    const std::string signatureElement = signature.substr(start, signature.find("</doc>") - start);
     struct Case {
         const char *name;
         std::string document;
@@ -454,8 +467,10 @@ TEST_F(XadesTimestamps, FailuresBeforeTheRequest) {
         {"bez SignatureValue (znacznik)", replaced(signature, "ds:SignatureValue", "ds:Value"), signatureStamp,
          EORV_INV_ORV_MSG, nullptr},
         {"Reference bez URI", replaced(signature, "URI=\"dane.txt\"", ""), archive, EORV_INV_ORV_MSG, nullptr},
-        {"bez QualifyingProperties", replaced(signature, "xades:QualifyingProperties", "xades:Qualifying"), archive, 0,
-         "qualifyingPropsNode != NULL"},
+        {"bez QualifyingProperties, następny podpis je ma",
+         replaced(replaced(signature, "xades:QualifyingProperties", "xades:Qualifying"), "</doc>",
+                  signatureElement + "</doc>"),
+         archive, 0, "qualifyingPropsNode != NULL"},
         {"bez UnsignedProperties", replaced(signature, "xades:UnsignedProperties>", "xades:Unsigned>"), archive, 0,
          "unsignedPropsNode != NULL"},
         {"bez UnsignedSignatureProperties",

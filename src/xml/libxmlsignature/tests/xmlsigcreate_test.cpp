@@ -25,7 +25,8 @@ const std::string kData =
 const std::string kPlain =
     "<?xml version=\"1.0\"?>\n<?pi before?><doc xmlns=\"urn:d\" xmlns:u=\"urn:unused\"><item Id=\"it\" b=\"2\" "
     "a=\"1\">text</item><other>x</other></doc>";
-const std::string kBinary = std::string("\x00\x01\x02 binary \xff", 13);
+const char kBinaryBytes[] = "\x00\x01\x02 binary \xff";
+const std::string kBinary(kBinaryBytes, sizeof kBinaryBytes - 1);
 
 // A stream that refuses to be read: a reference that reads it fails.
 class UnreadableFile : public MemFile {

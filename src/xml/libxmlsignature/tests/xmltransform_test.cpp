@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <libxml/xpath.h>
 
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -19,7 +20,12 @@
 #include "src/xml/libxmlsignature/xmlb64transform.h"
 #include "src/xml/libxmlsignature/xmlc14transform.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
+#include "src/xml/libxmlsignature/xmlmisc.h"
+#include "src/xml/libxmlsignature/xmlnames.h"
 #include "src/xml/libxmlsignature/xmltransform.h"
+#include "src/xml/libxmlsignature/xmlxpathtransform.h"
+#include "testsupport/run_command.h"
+#include "testsupport/tempdir.h"
 
 namespace {
 
@@ -393,6 +399,118 @@ TEST_F(XmlTransformChain, RealSteps) {
     decode.AddTail(new XmlB64MemoryTransform(true));
     decode.AddTail(new XmlC14DocTransform(false, true, false, false));
     EXPECT_THROW(decode.run(c), VididException);
+}
+
+// ---------------------------------------------------------------- xmlsec1
+
+// References whose transforms xmlsec1 runs: enveloped with an exclusive
+// PrefixList (and #default), an XPath with prefixes, and an element by Id
+// canonicalised exclusively and inclusively (namespaces and xml:lang carried).
+const char kReferencesTemplate[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<doc xmlns=\"urn:d\" xmlns:p=\"urn:p\" xmlns:u=\"urn:u\" xml:lang=\"pl\"><p:data a=\"1\">value</p:data>"
+    "<!-- c --><?pi x?>\n"
+    "<item xmlns=\"\" Id=\"obj\" z=\"2\" p:b=\"3\"><p:in>t</p:in><plain/></item>\n"
+    "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:SignedInfo>"
+    "<ds:CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+    "<ds:SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/>"
+    "<ds:Reference URI=\"\"><ds:Transforms>"
+    "<ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+    "<ds:Transform Algorithm=\"http://www.w3.org/2001/10/xml-exc-c14n#\"><ec:InclusiveNamespaces "
+    "xmlns:ec=\"http://www.w3.org/2001/10/xml-exc-c14n#\" PrefixList=\"u #default\"/></ds:Transform>"
+    "</ds:Transforms><ds:DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><ds:DigestValue/>"
+    "</ds:Reference>"
+    "<ds:Reference URI=\"\"><ds:Transforms>"
+    "<ds:Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xpath-19991116\"><ds:XPath>"
+    "not(ancestor-or-self::p:data) and not(ancestor-or-self::ds:Signature)</ds:XPath></ds:Transform>"
+    "<ds:Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+    "</ds:Transforms><ds:DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><ds:DigestValue/>"
+    "</ds:Reference>"
+    "<ds:Reference URI=\"#obj\"><ds:Transforms>"
+    "<ds:Transform Algorithm=\"http://www.w3.org/2001/10/xml-exc-c14n#\"/>"
+    "</ds:Transforms><ds:DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><ds:DigestValue/>"
+    "</ds:Reference>"
+    "<ds:Reference URI=\"#obj\"><ds:Transforms>"
+    "<ds:Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+    "</ds:Transforms><ds:DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><ds:DigestValue/>"
+    "</ds:Reference>"
+    "</ds:SignedInfo><ds:SignatureValue/></ds:Signature>\n</doc>\n";
+
+// The reference data xmlsec1 digests, in the order of the references.
+std::vector<std::string> storedReferences(const std::string &output) {
+    static const std::string kStart = "== PreDigest data - start buffer:\n";
+    static const std::string kEnd = "\n== PreDigest data - end buffer";
+    std::vector<std::string> data;
+    for (std::size_t at = output.find(kStart); at != std::string::npos; at = output.find(kStart, at)) {
+        at += kStart.size();
+        const std::size_t end = output.find(kEnd, at);
+        if (end == std::string::npos) break;
+        data.push_back(output.substr(at, end - at));
+        at = end;
+    }
+    return data;
+}
+
+// The chain a verifier builds from the ds:Transform elements read back.
+std::string ourReferenceData(xmlNodePtr reference) {
+    xmlNodePtr transforms = findChildElement(reference, xel::Transforms, xns::Ds);
+    XmlTransforms chain;
+    bool nodeSet = false;
+    for (xmlNodePtr t = firstElement(transforms->children); t; t = firstElement(t->next)) {
+        TransformDesc desc;
+        EXPECT_EQ(transformTypeFromUri(attributeText(t, "Algorithm"), desc.kind), 0);
+        readTransformParameters(nullptr, t, desc);
+        const bool exclusive = desc.kind == XMLT_EXC_C14N;
+        switch (desc.kind) {
+        case XMLT_ENVELOPED:
+        case XMLT_XPATH:
+            chain.AddTail(new XmlXPathTransform(transforms, desc.text));
+            nodeSet = true;
+            break;
+        case XMLT_C14N:
+        case XMLT_EXC_C14N:
+            if (nodeSet) {
+                auto *step = new XmlC14NodeSetTransform(reference->doc, false, exclusive);
+                step->inclusivePrefixes = desc.prefixes;
+                chain.AddTail(step);
+            } else {
+                auto *step = new XmlC14DocTransform(false, true, exclusive, false);
+                step->inclusivePrefixes = desc.prefixes;
+                chain.AddTail(step);
+            }
+            break;
+        default:
+            ADD_FAILURE() << "transform " << desc.kind;
+        }
+    }
+    const std::string uri = attributeText(reference, "URI");
+    chain.run(uri.empty() ? xmlDocGetRootElement(reference->doc) : xmltest::element(reference->doc->children, "item"));
+    return xmltest::text(chain.resultData(), chain.resultLength());
+}
+
+TEST(XmlTransformChainPeers, ReferenceDataEqualsXmlsec1) {
+    using orvalis::test::runChecked;
+    orvalis::test::TempDir dir;
+    const std::string key = dir.file("key.pem").string();
+    const std::string signedFile = dir.file("signed.xml").string();
+    std::ofstream(dir.file("template.xml")) << kReferencesTemplate;
+    runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", key});
+    runChecked({"xmlsec1", "--sign", "--privkey-pem", key, "--id-attr:Id", "item", "--output", signedFile,
+                dir.file("template.xml").string()});
+    const std::vector<std::string> expected = storedReferences(runChecked(
+        {"xmlsec1", "--verify", "--pubkey-pem", key, "--id-attr:Id", "item", "--store-references", signedFile}));
+    ASSERT_EQ(expected.size(), 4u);
+
+    std::ifstream in(signedFile);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    xmltest::Doc doc = xmltest::parse(text);
+    std::size_t index = 0;
+    for (xmlNodePtr reference = xmltest::element(doc, "Reference"); reference;
+         reference = firstElement(reference->next), ++index) {
+        ASSERT_LT(index, expected.size());
+        EXPECT_EQ(ourReferenceData(reference), expected[index]) << "reference " << index;
+    }
+    EXPECT_EQ(index, expected.size());
 }
 
 }  // namespace

@@ -1,0 +1,155 @@
+// What the context's operations on existing signatures check before the
+// analysis of the signature: the signature document's root, the Signatures
+// container made around a single signature, the arguments, and the
+// analysis's refusal passed on.
+
+#include <gtest/gtest.h>
+#include <libxml/tree.h>
+
+#include <memory>
+#include <string>
+
+#include "src/api/orvctx.h"
+#include "src/api/orvmsgflags.h"
+#include "src/api/orvresultcodes.h"
+#include "src/api/orvxml.h"
+#include "src/src/orvexception.h"
+#include "src/src/tests/msg_fixture.h"
+#include "src/xml/libxmlsignature/signaturepropertiesxml.h"
+#include "src/xml/libxmlsignature/tests/xmltest_docs.h"
+#include "src/xml/libxmlsignature/xmlctx.h"
+#include "src/xml/libxmlsignature/xmlnames.h"
+#include "src/xml/libxmlsignature/xmlsigblocks.h"
+#include "src/xml/libxmlsignature/xmlsignature.h"
+
+using namespace orvalis::test;
+
+namespace {
+
+constexpr char kSignature[] =
+    "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"S1\"><ds:SignedInfo/>"
+    "<ds:SignatureValue>AA==</ds:SignatureValue></ds:Signature>";
+constexpr char kMissingSignatureEntry[] =
+    "Błąd podczas weryfikacji podpisu: błędny format podpisu XML (brak elementu ds:Signature)";
+
+class ExistingSignatures : public ::testing::Test {
+protected:
+    // A signature document of the context from `text` (kept alive here).
+    OVxmlDoc *document(const std::string &text) {
+        texts.push_back(std::make_unique<std::string>(text));
+        OVxmlDoc *doc = nullptr;
+        EXPECT_EQ(ovXmlLoadDocMem(&ctx, texts.back()->data(), static_cast<int>(texts.back()->size()), "sig.xml",
+                                  XDOC_XML, &doc),
+                  0);
+        return doc;
+    }
+    std::string report() { return reportText(engine); }
+
+    ORVctx engine;
+    OVxmlCtx ctx;
+    std::vector<std::unique_ptr<std::string>> texts;
+};
+
+TEST_F(ExistingSignatures, AddSignatureChecksTheRootBeforeTheAnalysis) {
+    const struct {
+        std::string text;
+        int result;
+        bool entry;  // the missing-signature entry
+    } rows[] = {
+        // Neither container nor signature: no entry.
+        {"<Other/>", EORV_INV_ORV_MSG, false},
+        {"<Signature>AA==</Signature>", EORV_INV_ORV_MSG, false},
+        {"<x:Signatures xmlns:x=\"urn:x\">" + std::string(kSignature) + "</x:Signatures>", EORV_INV_ORV_MSG, false},
+        // A container whose first element is no ds:Signature.
+        {"<Signatures/>", EORV_INV_ORV_MSG, true},
+        {"<Signatures><Other/>" + std::string(kSignature) + "</Signatures>", EORV_INV_ORV_MSG, true},
+        // A signature is found: the analysis (not built yet) answers.
+        {kSignature, EORV_NOT_IMPL, false},
+        {"<Signatures>\n<!-- c -->" + std::string(kSignature) + "</Signatures>", EORV_NOT_IMPL, false},
+        // A document that does not parse.
+        {"<Signatures><ds:Signature", EORV_INV_ORV_MSG, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        engine.resetCallState();
+        OVxmlDoc *doc = document(row.text);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(ctx.addSignature(&engine, doc, false), row.result);
+        EXPECT_EQ(report().find(kMissingSignatureEntry) != std::string::npos, row.entry) << report();
+        // Nothing is signed: no root of a result and no reference.
+        EXPECT_EQ(ctx.m_rootNode, nullptr);
+        EXPECT_TRUE(ctx.m_creator->m_refs.IsEmpty());
+    }
+    EXPECT_EQ(ctx.addSignature(&engine, nullptr, false), EORV_API_INV_PAR);
+    EXPECT_EQ(ctx.addSignature(nullptr, document(kSignature), false), EORV_API_INV_PAR);
+}
+
+TEST_F(ExistingSignatures, AddSignatureMarksTheDocumentSearched) {
+    OVxmlDoc *doc = document(kSignature);
+    OVxmlDoc *data = document("<data/>");
+    EXPECT_EQ(ctx.addSignature(&engine, doc, false), EORV_NOT_IMPL);
+    EXPECT_TRUE(doc->searched);
+    EXPECT_FALSE(data->searched);
+    EXPECT_NE(doc->parsed.doc, nullptr);
+}
+
+TEST_F(ExistingSignatures, SignaturesContainerAroundASingleSignature) {
+    OVxmlDoc *doc = document(kSignature);
+    ASSERT_EQ(doc->ensureParsed(nullptr), 0);
+    xmlNodePtr signature = nullptr;
+    ASSERT_EQ(existingSignature(&engine, doc->parsed.root, signature), 0);
+    ASSERT_EQ(signature, doc->parsed.root);
+    const int documents = ctx.m_docs.GetCount();
+
+    xmlNodePtr root = signatureContainer(&ctx, signature);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(ctx.m_docs.GetCount(), documents + 1);
+    OVxmlDoc *container = ctx.m_docs.GetTail();
+    EXPECT_EQ(container->parsed.root, root);
+    EXPECT_TRUE(container->searched) << "no candidate for detached data";
+
+    // The container holds a deep copy; the signature document is unchanged.
+    xmlChar *text = nullptr;
+    int length = 0;
+    xmlDocDumpMemory(container->parsed.doc, &text, &length);
+    const std::string written(reinterpret_cast<const char *>(text), static_cast<std::size_t>(length));
+    xmlFree(text);
+    EXPECT_EQ(written, std::string("<?xml version=\"1.0\"?>\n<Signatures>") + kSignature + "</Signatures>\n");
+    EXPECT_NE(xmlFirstElementChild(root), signature);
+    EXPECT_EQ(doc->parsed.root, signature);
+    EXPECT_EQ(signature->parent, reinterpret_cast<xmlNodePtr>(doc->parsed.doc));
+
+    // The container is a signature document in its turn.
+    xmlNodePtr again = nullptr;
+    EXPECT_EQ(existingSignature(&engine, root, again), 0);
+    EXPECT_EQ(again, xmlFirstElementChild(root));
+}
+
+TEST_F(ExistingSignatures, CounterSignatureNeedsARootAndProperties) {
+    OVxmlDoc *doc = document(kSignature);
+    ASSERT_EQ(doc->ensureParsed(nullptr), 0);
+    xmlNodePtr signature = doc->parsed.root;
+    SignaturePropertiesXml properties(&engine, &ctx, new XmlSigParser(&ctx, signature, &ctx.m_docs, false, false),
+                                      signature, 0);
+    EXPECT_EQ(ctx.addCounterSig(&engine, &properties, false), EORV_API_INV_PAR);
+    ctx.m_rootNode = signature;
+    ctx.m_currentDoc = doc;
+    EXPECT_EQ(ctx.addCounterSig(&engine, nullptr, false), EORV_API_INV_PAR);
+    // Nothing was added to the signature.
+    EXPECT_EQ(xmltest::element(signature, "UnsignedSignatureProperties"), nullptr);
+    EXPECT_EQ(xmlHasProp(xmltest::element(signature, "SignatureValue"), BAD_CAST "Id"), nullptr);
+}
+
+TEST_F(ExistingSignatures, ExtendSignaturesFlagsAndRoot) {
+    EXPECT_EQ(ctx.extendSignatures(&engine, MSG_ADD_ARCHIVE, nullptr), EORV_API_INV_PAR) << "no root node";
+    OVxmlDoc *doc = document(kSignature);
+    ASSERT_EQ(doc->ensureParsed(nullptr), 0);
+    ctx.m_rootNode = doc->parsed.root;
+    for (int flag : {0, 0x1000, 0x6000, static_cast<int>(MSG_ADD_LONG | 1)})
+        EXPECT_EQ(ctx.extendSignatures(&engine, flag, nullptr), EORV_API_INV_PAR) << flag;
+    // No signature found: nothing to extend.
+    EXPECT_EQ(ctx.extendSignatures(&engine, MSG_ADD_LONG, nullptr), 0);
+    EXPECT_EQ(ctx.extendSignatures(&engine, MSG_ADD_ARCHIVE, nullptr), 0);
+}
+
+}  // namespace
