@@ -23,6 +23,7 @@
 #include "src/xml/libxmlsignature/etsi.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
+#include "src/xml/libxmlsignature/xmlmisc.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
 #include "src/xml/libxmlsignature/xmlref.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"
@@ -423,6 +424,25 @@ TEST_F(XadesUnsignedProperties, ASignatureWithoutIdGetsOneAndTheTarget) {
     EXPECT_EQ(xpath.text(std::string(kQp) + "/@Target"), "#" + id);
     EXPECT_EQ(xpath.count(std::string(kQp) + "/xades:UnsignedProperties/xades:UnsignedSignatureProperties"), 1);
     EXPECT_EQ(xmlNodePtr(first->parent->parent->parent->parent), signature());
+}
+
+TEST_F(XadesUnsignedProperties, NeverTakesThePropertiesOfTheNextSignature) {
+    const char markup[] =
+        "<Signatures><ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"A\"><ds:SignedInfo/>"
+        "</ds:Signature><ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"B\"><ds:SignedInfo/>"
+        "<ds:Object><xades:QualifyingProperties xmlns:xades=\"http://uri.etsi.org/01903/v1.3.2#\" Target=\"#B\"/>"
+        "</ds:Object></ds:Signature></Signatures>";
+    xmlFreeDoc(signatureDoc.doc);
+    signatureDoc = {};
+    ASSERT_EQ(parseXmlMemory(signatureDoc, markup, std::strlen(markup)), 0);
+    xmlNodePtr first = firstElement(signatureDoc.root->children);
+    xmlNodePtr node = unsignedSignatureProperties(xml.ctx, first);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->parent->parent->parent->parent, first);
+
+    XPathQuery xpath = reader();
+    EXPECT_EQ(xpath.text("//ds:Signature[@Id='A']/ds:Object/xades:QualifyingProperties/@Target"), "#A");
+    EXPECT_EQ(xpath.count("//ds:Signature[@Id='B']//xades:UnsignedProperties"), 0);
 }
 
 TEST_F(XadesUnsignedProperties, KeepsTheNamespaceOfExistingProperties) {
