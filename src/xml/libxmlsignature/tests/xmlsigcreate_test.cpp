@@ -316,6 +316,20 @@ TEST(XmlSigCreate, ASecondCreationKeepsTheFirstResult) {
     EXPECT_NE(documentText(xml.ctx->m_rootNode), firstText);
 }
 
+TEST(XmlSigCreate, TheAsicContainerHoldsTheSignature) {
+    XmlContext xml;
+    XmlSigner signer(XmlSigners::get().rsa());
+    xml.ctx->m_asic = 1;
+    XmlRef *ref = nullptr;
+    ASSERT_EQ(ovXmlAddObjectRef(xml.load(kBinary, "b.bin", XDOC_BINARY), nullptr, &ref), 0);
+    ASSERT_EQ(xml.ctx->createSignature(signer.engine.get(), false), 0) << signer.report();
+    XPathQuery q(xml.ctx->m_rootNode->doc);
+    EXPECT_EQ(q.text("namespace-uri(/*)"), xns::Asic);
+    EXPECT_EQ(q.text("local-name(/*)"), "XAdESSignatures");
+    EXPECT_EQ(q.count("/*/ds:Signature"), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(xml.ctx->m_rootNode->name)), "Signature");
+}
+
 class TimestampedCreation : public TsaSuite {
 protected:
     void SetUp() override {
