@@ -101,7 +101,8 @@ TEST(XmlBase64, DecodesAndEncodesByTheTable) {
         EXPECT_EQ(t.type, XMLT_BASE64);
         EXPECT_EQ(t.inputKind, XMLD_OCTETS);
         EXPECT_EQ(t.outputKind, XMLD_OCTETS);
-        const int code = codeOf([&] { t.transformData(reinterpret_cast<const std::uint8_t *>(c.input.data()), c.length); });
+        const auto *bytes = reinterpret_cast<const std::uint8_t *>(c.input.data());
+        const int code = codeOf([&] { t.transformData(bytes, c.length); });
         EXPECT_EQ(code, c.code);
         if (code == 0) {
             EXPECT_EQ(std::string(reinterpret_cast<const char *>(t.outputData()), t.outputLength()), c.output);
