@@ -320,6 +320,18 @@ TEST(XmlXPathFilter, SubtractsFromACopyAndLeavesTheOriginal) {
     }
 }
 
+TEST(XmlXPathFilter, OnlyTheRootsDeclarationsBindPrefixes) {
+    // The here node lies inside the element that declares q; the filter
+    // still knows only the root's prefixes.
+    Doc doc = parse("<r xmlns:p='urn:p'><p:x/><in xmlns:q='urn:q'><q:y/></in></r>");
+    xmlNodePtr y = xmltest::element(doc->children, "y");
+    XmlXPathFilterTransform known(y, "//p:x");
+    known.transformSelf();
+    EXPECT_EQ(xmltest::element(known.outputNode(), "x"), nullptr);
+    XmlXPathFilterTransform unknown(y, "//q:y");
+    EXPECT_EQ(codeOf([&] { unknown.transformSelf(); }), EORV_XML_TRANSFORM_FAILED);
+}
+
 // ---- XPointer ----------------------------------------------------------------
 
 const char kPointerDoc[] = "<r xmlns:a='urn:a'><a:s Id='x'/><b id='y'>t</b><b/></r>";
