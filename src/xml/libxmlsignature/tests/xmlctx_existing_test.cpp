@@ -1,7 +1,7 @@
 // What the context's operations on existing signatures check before the
 // analysis of the signature: the signature document's root, the Signatures
 // container made around a single signature, the arguments, and the
-// analysis's refusal passed on.
+// analysis's refusal passed on; a countersignature that xmlsec1 verifies.
 
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
@@ -16,6 +16,7 @@
 #include "src/src/orvexception.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"
+#include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
 #include "src/xml/libxmlsignature/tests/xmltest_docs.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
@@ -23,6 +24,7 @@
 #include "src/xml/libxmlsignature/xmlsignature.h"
 
 using namespace orvalis::test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -150,6 +152,89 @@ TEST_F(ExistingSignatures, ExtendSignaturesFlagsAndRoot) {
     // No signature found: nothing to extend.
     EXPECT_EQ(ctx.extendSignatures(&engine, MSG_ADD_LONG, nullptr), 0);
     EXPECT_EQ(ctx.extendSignatures(&engine, MSG_ADD_ARCHIVE, nullptr), 0);
+}
+
+// An enveloped XAdES signature by `signer`, as text.
+std::string envelopedSignature(XmlSigner &signer) {
+    XmlContext xml;
+    OVxmlDoc *doc = xml.load("<faktura><pozycja>10</pozycja></faktura>", "faktura.xml", XDOC_XML);
+    EXPECT_EQ(doc->ensureParsed(signer.engine.get()), 0);
+    xml.ctx->m_rootNode = doc->parsed.root;
+    xml.ctx->m_parentNode = doc->parsed.root;
+    XmlRef *ref = nullptr;
+    EXPECT_EQ(ovXmlAddDocRef(doc, "", &ref), 0);
+    EXPECT_EQ(xml.ctx->createSignature(signer.engine.get(), false), 0) << signer.report();
+    return documentText(xml.ctx->m_rootNode);
+}
+
+// xmlsec1's verdict on the signature `nodeXPath` selects.
+CommandResult xmlsecVerifies(const fs::path &file, const std::string &nodeXPath, const fs::path &signerCert) {
+    std::vector<std::string> argv{"xmlsec1", "--verify", "--trusted-pem", XmlSigners::get().ca.certPem.string(),
+                                  "--pubkey-cert-pem", signerCert.string(), "--node-xpath", nodeXPath};
+    for (const char *id : {"http://uri.etsi.org/01903/v1.3.2#:SignedProperties",
+                           "http://www.w3.org/2000/09/xmldsig#:SignatureValue"}) {
+        argv.push_back("--id-attr:Id");
+        argv.push_back(id);
+    }
+    argv.push_back(file.string());
+    return runCommand(argv);
+}
+
+TEST(ExistingSignaturesSigned, CounterSignatureOverTheSignatureValue) {
+    XmlSigner first(XmlSigners::get().rsa());
+    const std::string signedText = envelopedSignature(first);
+
+    XmlSigner counter(XmlSigners::get().ec256());
+    XmlContext xml;
+    OVxmlDoc *doc = xml.load(signedText, "faktura.xml", XDOC_XML);
+    ASSERT_EQ(doc->ensureParsed(counter.engine.get()), 0);
+    xmlNodePtr signature = xmltest::element(doc->parsed.root, "Signature");
+    ASSERT_NE(signature, nullptr);
+    // A value without Id gets one.
+    xmlNodePtr value = xmltest::element(signature, "SignatureValue");
+    xmlUnsetProp(value, BAD_CAST "Id");
+    xml.ctx->m_rootNode = doc->parsed.root;
+    xml.ctx->m_currentDoc = doc;
+    SignaturePropertiesXml properties(counter.engine.get(), xml.ctx,
+                                      new XmlSigParser(xml.ctx, doc->parsed.root, &xml.ctx->m_docs, false, false),
+                                      signature, 0);
+    ASSERT_EQ(xml.ctx->addCounterSig(counter.engine.get(), &properties, false), 0) << counter.report();
+
+    const std::string text = documentText(xml.ctx->m_rootNode);
+    xmlDocPtr written = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET);
+    ASSERT_NE(written, nullptr);
+    XPathQuery q(written);
+    const std::string valueId = q.text("/faktura/ds:Signature/ds:SignatureValue/@Id");
+    EXPECT_EQ(valueId.rfind("SgnVal_", 0), 0u);
+    const std::string counterPath =
+        "/faktura/ds:Signature/ds:Object/xades:QualifyingProperties/xades:UnsignedProperties/"
+        "xades:UnsignedSignatureProperties/xades:CounterSignature/ds:Signature";
+    EXPECT_EQ(q.count(counterPath), 1) << text;
+    EXPECT_EQ(q.count(counterPath + "/ds:SignedInfo/ds:Reference[@URI='#" + valueId + "' and @Type='" +
+                      xuri::TypeCountersignedSignature + "']"),
+              1)
+        << text;
+    xmlFreeDoc(written);
+
+    TempDir dir;
+    writeFile(dir.file("sig.xml"), text);
+    const CommandResult outer = xmlsecVerifies(dir.file("sig.xml"), "/*/*[local-name()='Signature']",
+                                               XmlSigners::get().rsa().cert.certPem);
+    EXPECT_EQ(outer.exitCode, 0) << outer.err;
+    const CommandResult inner = xmlsecVerifies(
+        dir.file("sig.xml"), "//*[local-name()='CounterSignature']/*[local-name()='Signature']",
+        XmlSigners::get().ec256().cert.certPem);
+    EXPECT_EQ(inner.exitCode, 0) << inner.err << "\n" << text;
+
+    // The countersignature covers the counter-signed value.
+    std::string changed = text;
+    const std::string::size_type at = changed.find("\">", changed.find("Id=\"" + valueId + "\"")) + 2;
+    changed[at] = changed[at] == 'A' ? 'B' : 'A';
+    writeFile(dir.file("changed.xml"), changed);
+    const CommandResult broken = xmlsecVerifies(
+        dir.file("changed.xml"), "//*[local-name()='CounterSignature']/*[local-name()='Signature']",
+        XmlSigners::get().ec256().cert.certPem);
+    EXPECT_NE(broken.exitCode, 0) << changed;
 }
 
 }  // namespace
