@@ -42,6 +42,21 @@ void declareEntity(void *userData, const xmlChar *name, int type, const xmlChar 
     xmlSAX2EntityDecl(userData, name, type, publicId, systemId, content);
 }
 
+// libxml2 drops its nesting bound under XML_PARSE_HUGE; the tree walkers
+// of the engine and of libxml2 recurse by depth.
+void startBoundedElement(void *userData, const xmlChar *localName, const xmlChar *prefix, const xmlChar *uri,
+                         int namespaceCount, const xmlChar **namespaces, int attributeCount, int defaultedCount,
+                         const xmlChar **attributes) {
+    auto ctxt = static_cast<xmlParserCtxtPtr>(userData);
+    if (ctxt->nameNr >= static_cast<int>(xmlParserMaxDepth)) {
+        ctxt->wellFormed = 0;
+        xmlStopParser(ctxt);
+        return;
+    }
+    xmlSAX2StartElementNs(userData, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
+                          defaultedCount, attributes);
+}
+
 void skipExternalSubset(void *, const xmlChar *, const xmlChar *, const xmlChar *) {}
 
 xmlParserInputPtr refuseEntity(void *, const xmlChar *, const xmlChar *) { return nullptr; }
@@ -105,6 +120,7 @@ void protectParserContext(xmlParserCtxtPtr ctxt, bool huge) {
     ctxt->loadsubset = kLoadSubset;
     xmlSAXHandlerPtr sax = ctxt->sax;
     sax->entityDecl = declareEntity;
+    sax->startElementNs = startBoundedElement;
     sax->externalSubset = skipExternalSubset;
     sax->resolveEntity = refuseEntity;
     sax->serror = keepError;

@@ -11,5 +11,6 @@
 // handler. With `huge` the parser's size limits are lifted, but the first
 // entity declaration of the document puts them back, so that libxml2's
 // entity-amplification check stays in force for every document that
-// declares entities.
+// declares entities. Elements nested deeper than libxml2's own bound stop
+// the parse.
 void protectParserContext(xmlParserCtxtPtr ctxt, bool huge);

@@ -210,7 +210,10 @@ void registerIds(xmlNodePtr element, const char *const *attributeNames) {
 }
 
 int registerInScopeNamespaces(xmlXPathContextPtr context, xmlNodePtr node) {
-    for (; node && node->type == XML_ELEMENT_NODE; node = node->parent) {
+    // A namespace node is no xmlNode: it has no parent to walk.
+    if (node && node->type == XML_NAMESPACE_DECL) return 0;
+    for (; node; node = node->parent) {
+        if (node->type != XML_ELEMENT_NODE) continue;
         for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next) {
             if (!ns->prefix || !ns->href || xmlXPathNsLookup(context, ns->prefix)) continue;
             if (xmlXPathRegisterNs(context, ns->prefix, ns->href) != 0) return -1;

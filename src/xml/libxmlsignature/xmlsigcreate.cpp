@@ -512,7 +512,7 @@ int XmlSigCreator::build(ORVctx *engine, xmlNodePtr *rootNode, xmlNodePtr parent
         }
         signSignedInfo(engine, signature, hashId);
         if ((signatureType == 1 || signatureType == 2) && timestamp)
-            addTimeStamp(engine, engine, m_ctx, signature, hashId, XTS_SIGNATURE, nullptr);
+            addTimeStamp(engine, nullptr, m_ctx, signature, hashId, XTS_SIGNATURE, nullptr);
     } catch (...) {
         // A signature that failed does not stay in the caller's document.
         if (parentNode && signature->parent == parentNode) {

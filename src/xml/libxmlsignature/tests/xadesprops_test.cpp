@@ -23,6 +23,7 @@
 #include "src/xml/libxmlsignature/etsi.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
+#include "src/xml/libxmlsignature/xmlmisc.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
 #include "src/xml/libxmlsignature/xmlref.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"
@@ -122,23 +123,21 @@ protected:
         engine.userCertificate = std::make_unique<SignedCertificate>(*engineCertificate(XmlSigners::get().ca.der));
     }
 
-    XmlSigCreator &creator() { return xml.creator(); }
-    OVxmlCtx &ctx() { return *xml.ctx; }
+    XmlSigCreator &creator() { return xml->creator(); }
+    OVxmlCtx &ctx() { return *xml->ctx; }
     xmlNodePtr signature() { return signatureDoc.root; }
     XPathQuery reader() { return XPathQuery(signatureDoc.doc); }
 
-    // The signature document as text, written after the template document is gone.
-    std::string serialised() {
-        xmlChar *text = nullptr;
-        int size = 0;
-        xmlDocDumpMemory(signatureDoc.doc, &text, &size);
-        std::string out(reinterpret_cast<const char *>(text), static_cast<std::size_t>(size));
-        xmlFree(text);
-        return out;
+    // A new signature document and XML context for the next case.
+    void restart() {
+        TearDown();
+        signatureDoc = {};
+        xml = std::make_unique<XmlContext>();
+        SetUp();
     }
 
     ORVctx engine;
-    XmlContext xml;
+    std::unique_ptr<XmlContext> xml = std::make_unique<XmlContext>();
     XmlParsed signatureDoc;
 };
 
@@ -162,9 +161,7 @@ TEST_F(XadesSignedProperties, SigningCertificateByOption45AgainstOpenssl) {
     Certificates &certs = Certificates::get();
     for (const auto &c : cases) {
         SCOPED_TRACE("version " + std::to_string(c.version) + " serial " + c.serial);
-        TearDown();
-        signatureDoc = {};
-        SetUp();
+        restart();
         const OpensslCert &cert = certs.bySerial(c.serial);
         useCertificate(cert);
         ASSERT_EQ(engine.cfgManager.setOption(45, c.version, true), 1);
@@ -214,7 +211,7 @@ TEST_F(XadesSignedProperties, SigningCertificateByOption45AgainstOpenssl) {
         }
 
         // One xades declaration, on the qualifying properties; the tree reads back.
-        const std::string text = serialised();
+        const std::string text = documentText(signature());
         EXPECT_EQ(text.find("xmlns:xades"), text.rfind("xmlns:xades")) << text;
         XmlParsed again;
         EXPECT_EQ(parseXmlMemory(again, text.data(), text.size()), 0);
@@ -230,9 +227,7 @@ TEST_F(XadesSignedProperties, PolicyFollowsTheSigningCertificate) {
     } cases[] = {{3, "http://www.w3.org/2001/04/xmlenc#sha256"}, {0, ""}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.hashAlg);
-        TearDown();
-        signatureDoc = {};
-        SetUp();
+        restart();
         ctx().m_policySet = true;
         ctx().m_policyOid = "1.2.616.1.113527.2.4.1.1";
         ctx().m_policyHashAlg = c.hashAlg;
@@ -291,9 +286,7 @@ TEST_F(XadesDataObjectProperties, CommitmentTypesOneToSix) {
     useCertificate(Certificates::get().bySerial("4097"));
     for (int type = 0; type <= 6; ++type) {
         SCOPED_TRACE(type);
-        TearDown();
-        signatureDoc = {};
-        SetUp();
+        restart();
         ctx().m_commitmentTypeSet = true;
         ctx().m_commitmentType = type;
         creator().writeSignedProperties(&engine, signature(), 3);
@@ -362,9 +355,7 @@ TEST_F(XadesDataObjectProperties, FormatsOnlyForReferencesWithIdAndText) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        signatureDoc = {};
-        SetUp();
+        restart();
         creator().m_refs.RemoveAll();
         refs.Clear();
         for (const auto &r : c.refs) addRef(r[0], r[1], r[2], r[3]);
@@ -400,8 +391,8 @@ using XadesUnsignedProperties = PropertiesFixture;
 TEST_F(XadesUnsignedProperties, MadeOnceUnderTheSignedProperties) {
     useCertificate(Certificates::get().bySerial("4097"));
     creator().writeSignedProperties(&engine, signature(), 3);
-    xmlNodePtr first = unsignedSignatureProperties(xml.ctx, signature());
-    xmlNodePtr second = unsignedSignatureProperties(xml.ctx, signature());
+    xmlNodePtr first = unsignedSignatureProperties(xml->ctx, signature());
+    xmlNodePtr second = unsignedSignatureProperties(xml->ctx, signature());
     EXPECT_EQ(first, second);
 
     XPathQuery xpath = reader();
@@ -413,8 +404,8 @@ TEST_F(XadesUnsignedProperties, MadeOnceUnderTheSignedProperties) {
 
 TEST_F(XadesUnsignedProperties, ASignatureWithoutIdGetsOneAndTheTarget) {
     xmlUnsetProp(signature(), BAD_CAST "Id");
-    xmlNodePtr first = unsignedSignatureProperties(xml.ctx, signature());
-    EXPECT_EQ(unsignedSignatureProperties(xml.ctx, signature()), first);
+    xmlNodePtr first = unsignedSignatureProperties(xml->ctx, signature());
+    EXPECT_EQ(unsignedSignatureProperties(xml->ctx, signature()), first);
 
     XPathQuery xpath = reader();
     const std::string id = xpath.text("/ds:Signature/@Id");
@@ -423,6 +414,25 @@ TEST_F(XadesUnsignedProperties, ASignatureWithoutIdGetsOneAndTheTarget) {
     EXPECT_EQ(xpath.text(std::string(kQp) + "/@Target"), "#" + id);
     EXPECT_EQ(xpath.count(std::string(kQp) + "/xades:UnsignedProperties/xades:UnsignedSignatureProperties"), 1);
     EXPECT_EQ(xmlNodePtr(first->parent->parent->parent->parent), signature());
+}
+
+TEST_F(XadesUnsignedProperties, NeverTakesThePropertiesOfTheNextSignature) {
+    const char markup[] =
+        "<Signatures><ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"A\"><ds:SignedInfo/>"
+        "</ds:Signature><ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"B\"><ds:SignedInfo/>"
+        "<ds:Object><xades:QualifyingProperties xmlns:xades=\"http://uri.etsi.org/01903/v1.3.2#\" Target=\"#B\"/>"
+        "</ds:Object></ds:Signature></Signatures>";
+    xmlFreeDoc(signatureDoc.doc);
+    signatureDoc = {};
+    ASSERT_EQ(parseXmlMemory(signatureDoc, markup, std::strlen(markup)), 0);
+    xmlNodePtr first = firstElement(signatureDoc.root->children);
+    xmlNodePtr node = unsignedSignatureProperties(xml->ctx, first);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->parent->parent->parent->parent, first);
+
+    XPathQuery xpath = reader();
+    EXPECT_EQ(xpath.text("//ds:Signature[@Id='A']/ds:Object/xades:QualifyingProperties/@Target"), "#A");
+    EXPECT_EQ(xpath.count("//ds:Signature[@Id='B']//xades:UnsignedProperties"), 0);
 }
 
 TEST_F(XadesUnsignedProperties, KeepsTheNamespaceOfExistingProperties) {
@@ -434,7 +444,7 @@ TEST_F(XadesUnsignedProperties, KeepsTheNamespaceOfExistingProperties) {
     xmlFreeDoc(signatureDoc.doc);
     signatureDoc = {};
     ASSERT_EQ(parseXmlMemory(signatureDoc, markup, std::strlen(markup)), 0);
-    xmlNodePtr node = unsignedSignatureProperties(xml.ctx, signature());
+    xmlNodePtr node = unsignedSignatureProperties(xml->ctx, signature());
     ASSERT_NE(node, nullptr);
 
     XPathQuery xpath = reader();

@@ -332,6 +332,25 @@ TEST(XmlDocuments, ExternalEntitiesAndSubsetsAreNeverLoaded) {
     }
 }
 
+std::string nested(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<a>";
+    for (int i = 0; i < depth; ++i) text += "</a>";
+    return text;
+}
+
+// The nesting bound holds although the reader lifts libxml2's other limits.
+TEST(XmlDocuments, NestingIsBounded) {
+    for (const auto &[depth, expected] : std::vector<std::pair<int, int>>{
+             {200, 0}, {300, EORV_INV_ORV_MSG}, {200000, EORV_INV_ORV_MSG}}) {
+        const std::string text = nested(depth);
+        Parsed read;
+        EXPECT_EQ(readText(read, text), expected) << depth;
+        Parsed fromMemory;
+        EXPECT_EQ(parseXmlMemory(fromMemory, text.data(), text.size()), expected) << depth;
+    }
+}
+
 // A large signed object: 100 MB of Base64 in one text node still reads.
 TEST(XmlDocuments, HugeTextNodeWithoutEntitiesReads) {
     const std::int64_t size = 100 * 1024 * 1024;

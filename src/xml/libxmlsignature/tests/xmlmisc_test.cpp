@@ -162,7 +162,7 @@ TEST(XmlTree, RegisterIdsKeepsTheFirstOfEachValue) {
 
 TEST(XmlTree, InScopeNamespacesNearestFirst) {
     const Doc doc = parse("<r xmlns:p='urn:outer' xmlns='urn:default'><p:x/>"
-                          "<s xmlns:p='urn:inner' xmlns:q='urn:q'><p:x/><p:x/></s></r>");
+                          "<s xmlns:p='urn:inner' xmlns:q='urn:q'><p:x/><p:x>t</p:x></s></r>");
     xmlNodePtr inner = findDescendant(root(doc), "s");
     xmlXPathContextPtr context = xmlXPathNewContext(doc.get());
     ASSERT_EQ(registerInScopeNamespaces(context, inner), 0);
@@ -173,6 +173,12 @@ TEST(XmlTree, InScopeNamespacesNearestFirst) {
     EXPECT_EQ(count->floatval, 2.0);
     xmlXPathFreeObject(count);
     xmlXPathFreeContext(context);
+
+    // From a text node the enclosing elements' declarations count.
+    xmlXPathContextPtr fromText = xmlXPathNewContext(doc.get());
+    ASSERT_EQ(registerInScopeNamespaces(fromText, root(doc)->last->last->children), 0);
+    EXPECT_STREQ(reinterpret_cast<const char *>(xmlXPathNsLookup(fromText, BAD_CAST "p")), "urn:inner");
+    xmlXPathFreeContext(fromText);
 }
 
 TEST(XmlTree, SerializeElementIndents) {

@@ -10,6 +10,8 @@
 
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvexception.h"
+#include "src/src/tests/tsa_peers.h"
+#include "src/src/timestamptokenlist.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
 #include "src/xml/libxmlsignature/xmlref.h"
 #include "src/xml/libxmlsignature/xmltransform.h"
@@ -297,6 +299,94 @@ TEST(XmlSigCreate, RefusesBeforeMakingADocument) {
     XmlSigner signer(XmlSigners::get().rsa());
     EXPECT_EQ(withoutRefs.ctx->createSignature(signer.engine.get(), false), EORV_INV_WRK_MODE);
     EXPECT_EQ(withoutRefs.creator().m_signatureDoc, nullptr);
+}
+
+// The context may still point into an earlier result: it stays intact.
+TEST(XmlSigCreate, ASecondCreationKeepsTheFirstResult) {
+    XmlContext xml;
+    XmlSigner signer(XmlSigners::get().rsa());
+    XmlRef *ref = nullptr;
+    ASSERT_EQ(ovXmlAddObjectRef(xml.load(kBinary, "b.bin", XDOC_BINARY), nullptr, &ref), 0);
+    ASSERT_EQ(xml.ctx->createSignature(signer.engine.get(), false), 0) << signer.report();
+    xmlNodePtr first = xml.ctx->m_rootNode;
+    const std::string firstText = documentText(first);
+    ASSERT_EQ(xml.ctx->createSignature(signer.engine.get(), false), 0) << signer.report();
+    EXPECT_NE(xml.ctx->m_rootNode, first);
+    EXPECT_EQ(documentText(first), firstText);
+    EXPECT_NE(documentText(xml.ctx->m_rootNode), firstText);
+}
+
+TEST(XmlSigCreate, TheAsicContainerHoldsTheSignature) {
+    XmlContext xml;
+    XmlSigner signer(XmlSigners::get().rsa());
+    xml.ctx->m_asic = 1;
+    XmlRef *ref = nullptr;
+    ASSERT_EQ(ovXmlAddObjectRef(xml.load(kBinary, "b.bin", XDOC_BINARY), nullptr, &ref), 0);
+    ASSERT_EQ(xml.ctx->createSignature(signer.engine.get(), false), 0) << signer.report();
+    XPathQuery q(xml.ctx->m_rootNode->doc);
+    EXPECT_EQ(q.text("namespace-uri(/*)"), xns::Asic);
+    EXPECT_EQ(q.text("local-name(/*)"), "XAdESSignatures");
+    EXPECT_EQ(q.count("/*/ds:Signature"), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(xml.ctx->m_rootNode->name)), "Signature");
+}
+
+class TimestampedCreation : public TsaSuite {
+protected:
+    void SetUp() override {
+        ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
+        check = std::make_unique<OpensslTokenCheck>(tsa->file("ca.pem"));
+        setTimeStampSignatureCheck(check.get());
+    }
+    void TearDown() override { setTimeStampSignatureCheck(nullptr); }
+
+    // An enveloped signature of a new document with the timestamp flag.
+    int signEnveloped(XmlSigner &signer, XmlContext &xml, OVxmlDoc *&doc) {
+        signer.engine->cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
+        doc = xml.load(kData, "d.xml", XDOC_XML);
+        EXPECT_EQ(doc->ensureParsed(signer.engine.get()), 0);
+        xml.ctx->m_rootNode = xml.ctx->m_parentNode = doc->parsed.root;
+        XmlRef *ref = nullptr;
+        EXPECT_EQ(ovXmlAddDocRef(doc, "", &ref), 0);
+        return xml.ctx->createSignature(signer.engine.get(), true);
+    }
+
+    std::unique_ptr<OpensslTokenCheck> check;
+    TempDir registry;
+};
+
+TEST_F(TimestampedCreation, TheSignatureValueIsTimestamped) {
+    for (int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        XmlSigner signer(XmlSigners::get().rsa(), tsaServers());
+        XmlContext xml;
+        xml.ctx->m_signatureType = type;
+        OVxmlDoc *doc = nullptr;
+        ASSERT_EQ(signEnveloped(signer, xml, doc), 0) << signer.report();
+        XPathQuery q(doc->parsed.doc);
+        EXPECT_EQ(q.count("/*/ds:Signature/ds:Object/xades:QualifyingProperties/xades:UnsignedProperties/"
+                          "xades:UnsignedSignatureProperties/xades:SignatureTimeStamp/xades:EncapsulatedTimeStamp"),
+                  1);
+    }
+    // A plain XML signature has nowhere to keep one.
+    XmlSigner signer(XmlSigners::get().rsa(), tsaServers());
+    XmlContext xml;
+    xml.ctx->m_signatureType = 0;
+    OVxmlDoc *doc = nullptr;
+    ASSERT_EQ(signEnveloped(signer, xml, doc), 0) << signer.report();
+    EXPECT_EQ(XPathQuery(doc->parsed.doc).count("//xades:SignatureTimeStamp"), 0);
+}
+
+// A creation that fails after the signature went under its parent takes it out again.
+TEST_F(TimestampedCreation, AFailedTimestampLeavesTheDocumentUnsigned) {
+    ServerEntry failing = tsaServers().front();
+    failing.url = tsa->url("/status/500");
+    XmlSigner signer(XmlSigners::get().rsa(), {failing});
+    XmlContext xml;
+    OVxmlDoc *doc = nullptr;
+    EXPECT_GT(signEnveloped(signer, xml, doc), 10);
+    EXPECT_NE(signer.report().find("Błąd pobrania znacznika czasu"), std::string::npos) << signer.report();
+    EXPECT_EQ(XPathQuery(doc->parsed.doc).count("//ds:Signature"), 0);
+    EXPECT_EQ(xml.ctx->m_rootNode, doc->parsed.root);
 }
 
 TEST(XmlSigParser, DataDigestAlgorithmsAreKeptOnce) {

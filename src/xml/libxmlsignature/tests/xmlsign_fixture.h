@@ -37,10 +37,12 @@ struct XmlSigningKey {
     Bytes keyDer;
 };
 
-// An engine context on a key-file profile whose signing key is `key`.
+// An engine context on a key-file profile (with `servers`) whose signing
+// key is `key`.
 struct XmlSigner {
-    explicit XmlSigner(const XmlSigningKey &key) : key(key) {
-        bindKeyFileContext(*engine);
+    explicit XmlSigner(const XmlSigningKey &key, const std::vector<ServerEntry> &servers = {}) : key(key) {
+        bindKeyFileContext(*engine, keyFileProfile(servers));
+        engine->netManager.init(engine.get());
         KeyManager &km = engine->keyManager;
         km.sgnCert = engineCertificate(key.cert.der);
         km.encCert = km.sgnCert;
