@@ -418,6 +418,23 @@ TEST_F(XmlSigBlocks, CanonicalizationMethodsAndInclusivePrefixes) {
     }
 }
 
+TEST_F(XmlSigBlocks, CanonicalizationFailureIsReported) {
+    holdKey(engine, keys().rsa);
+    // Inclusive canonicalisation refuses a relative namespace URI in scope.
+    xmltest::Doc doc = xmltest::parse(std::string("<root xmlns:rel=\"relative/uri\">") + xtpl::Signature + "</root>");
+    try {
+        creator().signSignedInfo(&engine, xmltest::element(doc, "Signature"), 3);
+        FAIL() << "no exception";
+    } catch (const OrvApiException &e) {
+        EXPECT_EQ(e.code, EORV_XML_TRANSFORM_FAILED);
+    }
+    const std::string report = reportText(engine);
+    EXPECT_NE(report.find("<E>Błąd wykonania podpisu: błąd wykonania transformacji dla elementu ds:SignedInfo</E>"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(xmltest::element(doc, "SignatureValue")->children, nullptr) << "nothing signed";
+}
+
 TEST_F(XmlSigBlocks, UnwrittenSignatureMethodsFailBeforeSigning) {
     struct Row {
         Key *key;

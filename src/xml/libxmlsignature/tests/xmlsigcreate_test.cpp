@@ -111,6 +111,14 @@ TEST_F(ReferenceTest, EachFormWritesItsReference) {
          {{"count(" + R + "/ds:Transforms)", "0"},
           {R + "/@URI", "a%20b.bin"},
           {R + "/ds:DigestValue", base64Sha256(kBinary)}}},
+        {"detached with transforms none of which applies",
+         [](XmlContext &x) {
+             XmlRef *ref = nullptr;
+             EXPECT_EQ(ovXmlAddRef(x.load(kBinary, "a.bin", XDOC_BINARY), "a.bin", &ref), 0);
+             EXPECT_EQ(ovXmlRefAddTransform(ref, XMLT_EXC_C14N, "ds", 2), 0);
+             return ref;
+         },
+         {{"count(" + R + "/ds:Transforms)", "0"}, {R + "/ds:DigestValue", base64Sha256(kBinary)}}},
         {"detached with a supplied digest",
          [](XmlContext &x) {
              OVxmlDoc *doc = nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 
 const std::string kData =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<?obieg etap=\"1\"?>\n"
     "<faktura xmlns=\"urn:faktura\" xmlns:p=\"urn:pozycje\" xmlns:u=\"urn:unused\">\n"
     "  <!-- komentarz -->\n"
     "  <p:pozycja Id=\"poz1\" z=\"2\" a=\"1\">Łódź <?pi dane?>\n    <p:cena>10</p:cena><!-- w środku --></p:pozycja>\n"
@@ -45,6 +47,8 @@ struct Case {
     int keyInfoFlags = 4;
     int signatureType = 1;
 };
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
 const char kXPathWithoutUwagi[] = "not(ancestor-or-self::ds:Signature) and not(ancestor-or-self::*[local-name()='uwagi'])";
 
