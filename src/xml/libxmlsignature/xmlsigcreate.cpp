@@ -5,6 +5,8 @@
 #include <libxml/tree.h>
 
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -51,6 +53,9 @@ void setAttribute(xmlNodePtr element, const char *name, const std::string &value
 }
 
 void addText(xmlNodePtr element, const std::string &text) {
+    // libxml2 takes an int length; the Base64 of a 2 GiB object is longer.
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw OrvApiException(EORV_MEM);
     xmlNodePtr node = xmlNewDocTextLen(element->doc, X(text.c_str()), static_cast<int>(text.size()));
     if (!node || !xmlAddChild(element, node)) {
         xmlFreeNode(node);
@@ -150,14 +155,23 @@ void writeXPath(xmlNodePtr transform, const std::string &expression) {
     addText(createChild(transform, xel::XPath, xpfx::Ds), expression);
 }
 
+// Appends `step` to the chain, which owns it from then on; the step itself.
+template <class Step>
+Step *append(XmlTransforms &chain, std::unique_ptr<Step> step) {
+    Step *raw = step.get();
+    chain.AddTail(raw);
+    step.release();
+    return raw;
+}
+
 // Canonicalisation without comments of the target: the whole document
 // outside `excluded` when the target is the document's root element (so that
 // what lies around the root is covered as a verifier sees it), else the
 // target's subtree.
-XmlC14DocTransform *targetC14n(xmlNodePtr target, const std::vector<xmlNodePtr> &excluded, bool exclusive,
-                               const std::vector<std::string> &prefixes) {
+std::unique_ptr<XmlC14DocTransform> targetC14n(xmlNodePtr target, const std::vector<xmlNodePtr> &excluded,
+                                               bool exclusive, const std::vector<std::string> &prefixes) {
     const bool wholeDocument = !excluded.empty() && target == xmlDocGetRootElement(target->doc);
-    auto *step = new XmlC14DocTransform(false, !wholeDocument, exclusive, false);
+    auto step = std::make_unique<XmlC14DocTransform>(false, !wholeDocument, exclusive, false);
     if (wholeDocument)
         step->roots = excluded;
     step->inclusivePrefixes = prefixes;
@@ -186,8 +200,8 @@ std::string chainOutput(const XmlTransforms &chain) {
 }
 
 void appendDigestSteps(XmlTransforms &chain, int hashId) {
-    chain.AddTail(new XmlHashMemoryTransform(hashId));
-    chain.AddTail(new XmlB64MemoryTransform(false));
+    append(chain, std::make_unique<XmlHashMemoryTransform>(hashId));
+    append(chain, std::make_unique<XmlB64MemoryTransform>(false));
 }
 
 // What the last step of a chain under construction produced; Enveloped: the
@@ -221,13 +235,12 @@ void sameDocumentTransforms(const XmlRef &ref, bool enveloped, xmlNodePtr target
             if (exclusive)
                 writeInclusiveNamespaces(transform, desc.prefixes);
             if (state == ChainState::Empty) {
-                chain.AddTail(targetC14n(target, enveloped ? ownSignature : std::vector<xmlNodePtr>{},
-                                         exclusive, exclusive ? desc.prefixes : std::vector<std::string>{}));
+                append(chain, targetC14n(target, enveloped ? ownSignature : std::vector<xmlNodePtr>{}, exclusive,
+                                         exclusive ? desc.prefixes : std::vector<std::string>{}));
             } else if (state == ChainState::NodeSet) {
-                auto *step = new XmlC14NodeSetTransform(target->doc, false, exclusive);
+                auto *step = append(chain, std::make_unique<XmlC14NodeSetTransform>(target->doc, false, exclusive));
                 if (exclusive)
                     step->inclusivePrefixes = desc.prefixes;
-                chain.AddTail(step);
             } else if (state == ChainState::Enveloped) {
                 envelopedStep->exclusive = exclusive;
                 envelopedStep->inclusivePrefixes = exclusive ? desc.prefixes : std::vector<std::string>{};
@@ -238,9 +251,7 @@ void sameDocumentTransforms(const XmlRef &ref, bool enveloped, xmlNodePtr target
         case XMLT_XPATH: {
             writeXPath(writeTransform(transforms, xuri::XPath), desc.text);
             chain.DeleteAll();
-            auto *step = new XmlXPathTransform(target, desc.text);
-            chain.AddTail(step);
-            step->addNamespace(xpfx::Ds, xns::Ds);
+            append(chain, std::make_unique<XmlXPathTransform>(target, desc.text))->addNamespace(xpfx::Ds, xns::Ds);
             state = ChainState::NodeSet;
             break;
         }
@@ -252,12 +263,11 @@ void sameDocumentTransforms(const XmlRef &ref, bool enveloped, xmlNodePtr target
             if (rc)
                 throw OrvApiException(rc);
             if (signatures.empty()) {
-                envelopedStep = targetC14n(target, ownSignature, false, {});
+                envelopedStep = append(chain, targetC14n(target, ownSignature, false, {}));
             } else {
-                envelopedStep = new XmlC14DocTransform(false, false, false, false);
+                envelopedStep = append(chain, std::make_unique<XmlC14DocTransform>(false, false, false, false));
                 envelopedStep->roots = signatures;
             }
-            chain.AddTail(envelopedStep);
             state = ChainState::Enveloped;
             break;
         }
@@ -266,7 +276,7 @@ void sameDocumentTransforms(const XmlRef &ref, bool enveloped, xmlNodePtr target
         }
     }
     if (state == ChainState::NodeSet)
-        chain.AddTail(new XmlC14NodeSetTransform(target->doc, false, false));
+        append(chain, std::make_unique<XmlC14NodeSetTransform>(target->doc, false, false));
 }
 
 // The transforms of a detached reference; false when none was written.
@@ -280,7 +290,7 @@ bool detachedTransforms(ORVctx *engine, const XmlRef &ref, xmlNodePtr transforms
             xsltStylesheetPtr stylesheet = findStylesheet(engine, desc.text);
             if (!stylesheet)
                 throw OrvApiException(EORV_INV_ORV_MSG);
-            chain.AddTail(new XmlXsltFileTransform(stylesheet));
+            append(chain, std::make_unique<XmlXsltFileTransform>(stylesheet));
             xmlNodePtr sheet = createChild(writeTransform(transforms, xuri::Xslt), xel::stylesheet, xpfx::Xsl);
             setAttribute(sheet, "version", "1.0");
             setAttribute(createChild(sheet, xel::include, xpfx::Xsl), "href", desc.text);
@@ -291,9 +301,9 @@ bool detachedTransforms(ORVctx *engine, const XmlRef &ref, xmlNodePtr transforms
         case XMLT_C14N_COMMENTS: {
             const bool withComments = desc.kind == XMLT_C14N_COMMENTS;
             if (state == ChainState::Empty)
-                chain.AddTail(new XmlC14FileTransform(withComments, false));
+                append(chain, std::make_unique<XmlC14FileTransform>(withComments, false));
             else if (state == ChainState::Node)
-                chain.AddTail(new XmlC14DocTransform(withComments, true, false, false));
+                append(chain, std::make_unique<XmlC14DocTransform>(withComments, true, false, false));
             else
                 throw OrvApiException(EORV_XML_TRANSFORM_FAILED);
             writeTransform(transforms, withComments ? xuri::C14nWithComments : xuri::C14n);
@@ -412,8 +422,8 @@ void XmlSigCreator::addOneReference(ORVctx *engine, xmlNodePtr signature, int ha
         if (withTransforms) {
             appendDigestSteps(chain, hashId);
         } else {
-            chain.AddTail(new XmlHashFileTransform(hashId));
-            chain.AddTail(new XmlB64MemoryTransform(false));
+            append(chain, std::make_unique<XmlHashFileTransform>(hashId));
+            append(chain, std::make_unique<XmlB64MemoryTransform>(false));
         }
         runChain(engine, chain, nullptr, ref.document, withTransforms);
         writeDigest(m_ctx, ref, reference, uri, method, chainOutput(chain));
@@ -425,10 +435,10 @@ void XmlSigCreator::addOneReference(ORVctx *engine, xmlNodePtr signature, int ha
     XmlTransforms chain;
     if (ref.transforms.empty()) {
         if (enveloped) {
-            chain.AddTail(targetC14n(target, {signature}, false, {}));
+            append(chain, targetC14n(target, {signature}, false, {}));
             writeTransform(transforms, xuri::EnvelopedSignature);
         } else {
-            chain.AddTail(targetC14n(target, {}, false, {}));
+            append(chain, targetC14n(target, {}, false, {}));
             writeTransform(transforms, xuri::C14n);
         }
     } else {
@@ -502,12 +512,14 @@ int XmlSigCreator::build(ORVctx *engine, xmlNodePtr *rootNode, xmlNodePtr parent
     }
     try {
         if (signatureType == 1 || signatureType == 2) {
+            auto ref = signatureType == 1 ? std::make_unique<XmlRef>(m_propertiesDoc.get(),
+                                                                     ("#" + m_signedPropertiesId).c_str(), false,
+                                                                     xuri::TypeSignedProperties)
+                                          : std::make_unique<XmlRef>(m_signatureDoc.get(),
+                                                                     ("#" + m_keyInfoId).c_str(), false, nullptr);
             OVxmlRefs last(true);
-            if (signatureType == 1)
-                last.AddTail(new XmlRef(m_propertiesDoc.get(), ("#" + m_signedPropertiesId).c_str(), false,
-                                        xuri::TypeSignedProperties));
-            else
-                last.AddTail(new XmlRef(m_signatureDoc.get(), ("#" + m_keyInfoId).c_str(), false, nullptr));
+            last.AddTail(ref.get());
+            ref.release();
             addReferences(engine, signature, hashId, last);
         }
         signSignedInfo(engine, signature, hashId);
