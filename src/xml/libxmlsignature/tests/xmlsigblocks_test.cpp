@@ -55,6 +55,7 @@ struct Keys {
         rsa = make("rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}, "rsa");
         p256 = make("p256", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}, "ec");
         p384 = make("p384", {"EC", "-pkeyopt", "ec_paramgen_curve:P-384"}, "ec");
+        pss = make("pss", {"RSA-PSS", "-pkeyopt", "rsa_keygen_bits:2048"}, "rsa");
         const fs::path params = dir.file("dsa.params");
         runChecked({"openssl", "genpkey", "-genparam", "-algorithm", "DSA", "-pkeyopt", "dsa_paramgen_bits:2048",
                     "-pkeyopt", "dsa_paramgen_q_bits:256", "-out", params.string()});
@@ -75,7 +76,7 @@ struct Keys {
         key.tool = tool;
     }
     TempDir dir;
-    Key rsa, p256, p384, dsa;
+    Key rsa, p256, p384, pss, dsa;
 };
 
 Keys &keys() {
@@ -444,6 +445,7 @@ TEST_F(XmlSigBlocks, UnwrittenSignatureMethodsFailBeforeSigning) {
         {&keys().rsa, 2},
         {&keys().dsa, 4},
         {&keys().rsa, 7},  // RIPEMD-160
+        {&keys().pss, 3},  // RSASSA-PSS
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.hashId);
