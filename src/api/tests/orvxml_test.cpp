@@ -577,6 +577,11 @@ TEST(XmlApiResults, ReferenceListingWithoutSignatures) {
     // A document that is no XML is searched for nothing.
     EXPECT_EQ(ovXmlGetReferences(&engine, ctx.ctx, ctx.load(kPdf, XDOC_BINARY), nullptr, &refs),
               EORV_API_INV_PAR);
+    // The analysis of a signature that holds nothing fails and hands out no list.
+    OVxmlDoc *hollow = ctx.load("<d><ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"/></d>", XDOC_XML);
+    EXPECT_GT(ovXmlGetReferences(&engine, ctx.ctx, hollow, nullptr, &refs), WORV_GENERIC_WARNING);
+    EXPECT_EQ(refs, nullptr);
+    EXPECT_EQ(ctx->m_currentDoc, hollow);
     // A broken document is no message.
     EXPECT_EQ(ovXmlGetReferences(&engine, ctx.ctx, ctx.load("<a><b></a>", XDOC_XML), nullptr, &refs),
               EORV_INV_ORV_MSG);

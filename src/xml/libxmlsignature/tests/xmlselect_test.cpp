@@ -5,6 +5,8 @@
 #include <libxml/xpath.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -17,26 +19,24 @@
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
+#include "src/xml/libxmlsignature/xmlc14transform.h"
+#include "src/xml/libxmlsignature/xmlmisc.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
+#include "src/xml/libxmlsignature/xmlsha1transform.h"
 #include "src/xml/libxmlsignature/xmlxpathfiltertransform.h"
 #include "src/xml/libxmlsignature/xmlxpathtransform.h"
 #include "src/xml/libxmlsignature/xmlxpointertransform.h"
+#include "src/xml/libxmlsignature/tests/xmltest_docs.h"
 #include "testsupport/exception_text.h"
+#include "testsupport/run_command.h"
+#include "testsupport/tempdir.h"
 
 namespace {
 
 using orvalis::test::thrownText;
 
-struct DocDeleter {
-    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
-};
-using Doc = std::unique_ptr<xmlDoc, DocDeleter>;
-
-Doc parse(const std::string &text) {
-    Doc doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), "t.xml", nullptr, XML_PARSE_NONET));
-    if (!doc) throw std::runtime_error("fixture does not parse");
-    return doc;
-}
+using xmltest::Doc;
+using xmltest::parse;
 
 std::string dump(xmlDocPtr doc) {
     xmlChar *out = nullptr;
@@ -45,16 +45,6 @@ std::string dump(xmlDocPtr doc) {
     std::string text(reinterpret_cast<const char *>(out), static_cast<std::size_t>(size));
     xmlFree(out);
     return text;
-}
-
-// The first element named `name` in document order.
-xmlNodePtr elementNamed(xmlNodePtr node, const char *name) {
-    for (; node; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE) continue;
-        if (std::strcmp(reinterpret_cast<const char *>(node->name), name) == 0) return node;
-        if (xmlNodePtr inner = elementNamed(node->children, name)) return inner;
-    }
-    return nullptr;
 }
 
 bool insideSignature(xmlNodePtr node) {
@@ -111,7 +101,8 @@ TEST(XmlBase64, DecodesAndEncodesByTheTable) {
         EXPECT_EQ(t.type, XMLT_BASE64);
         EXPECT_EQ(t.inputKind, XMLD_OCTETS);
         EXPECT_EQ(t.outputKind, XMLD_OCTETS);
-        const int code = codeOf([&] { t.transformData(reinterpret_cast<const std::uint8_t *>(c.input.data()), c.length); });
+        const auto *bytes = reinterpret_cast<const std::uint8_t *>(c.input.data());
+        const int code = codeOf([&] { t.transformData(bytes, c.length); });
         EXPECT_EQ(code, c.code);
         if (code == 0) {
             EXPECT_EQ(std::string(reinterpret_cast<const char *>(t.outputData()), t.outputLength()), c.output);
@@ -155,7 +146,7 @@ TEST(XmlNodeContent, GivesTheConcatenatedTextOrFails) {
     EXPECT_EQ(t.outputKind, XMLD_OCTETS);
     t.transformNode(root);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(t.outputData()), t.outputLength()), "QUJD");
-    t.transformNode(elementNamed(root, "e"));
+    t.transformNode(xmltest::element(root, "e"));
     EXPECT_EQ(t.outputLength(), 0);
     // A document type node has no content.
     EXPECT_EQ(codeOf([&] { t.transformNode(reinterpret_cast<xmlNodePtr>(doc->intSubset)); }),
@@ -212,10 +203,10 @@ XPathRun runXPath(xmlNodePtr here, const std::string &expression,
 TEST(XmlXPath, EnvelopedExpressionWithHereDropsOnlyTheEnclosingSignature) {
     Doc doc = parse(kTwoSignatures);
     xmlNodePtr root = xmlDocGetRootElement(doc.get());
-    xmlNodePtr transforms = elementNamed(root, "Transforms");
+    xmlNodePtr transforms = xmltest::element(root, "Transforms");
     const XPathRun run = runXPath(transforms, kEnvelopedHere);
     ASSERT_EQ(run.code, 0);
-    xmlNodePtr second = elementNamed(elementNamed(root, "inner")->next, "Signature");
+    xmlNodePtr second = xmltest::element(xmltest::element(root, "inner")->next, "Signature");
     bool rootSeen = false, textSeen = false, attrSeen = false, secondSeen = false;
     xmlNodePtr enclosing = transforms->parent->parent->parent;
     for (xmlNodePtr owner : run.namespaceOwners)
@@ -228,7 +219,7 @@ TEST(XmlXPath, EnvelopedExpressionWithHereDropsOnlyTheEnclosingSignature) {
         for (xmlNodePtr up = n; up; up = up->parent)
             EXPECT_NE(up, enclosing) << "a node of the enclosing signature is selected";
         rootSeen |= n == root;
-        textSeen |= n->type == XML_TEXT_NODE && n->parent == elementNamed(root, "a");
+        textSeen |= n->type == XML_TEXT_NODE && n->parent == xmltest::element(root, "a");
         attrSeen |= n->type == XML_ATTRIBUTE_NODE;
         secondSeen |= n == second;
     }
@@ -246,7 +237,7 @@ TEST(XmlXPath, EnvelopedExpressionWithHereDropsOnlyTheEnclosingSignature) {
 TEST(XmlXPath, PrefixesResolveNearestFirstThenExtraNamespaces) {
     Doc doc = parse(kTwoSignatures);
     xmlNodePtr root = xmlDocGetRootElement(doc.get());
-    xmlNodePtr innerX = elementNamed(elementNamed(root, "inner"), "x");
+    xmlNodePtr innerX = xmltest::element(xmltest::element(root, "inner"), "x");
     xmlNodePtr outerX = root->last;
     struct Case {
         const char *name;
@@ -314,7 +305,7 @@ TEST(XmlXPathFilter, SubtractsFromACopyAndLeavesTheOriginal) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         // The here node handed in is anywhere in the document.
-        XmlXPathFilterTransform t(elementNamed(root, "Reference"), c.expression);
+        XmlXPathFilterTransform t(xmltest::element(root, "Reference"), c.expression);
         EXPECT_EQ(t.type, XMLT_XPATH);
         EXPECT_EQ(t.outputKind, XMLD_NODE);
         EXPECT_EQ(codeOf([&] { t.transformSelf(); }), c.code);
@@ -327,6 +318,18 @@ TEST(XmlXPathFilter, SubtractsFromACopyAndLeavesTheOriginal) {
         }
         EXPECT_EQ(dump(doc.get()), before) << "the original changed";
     }
+}
+
+TEST(XmlXPathFilter, OnlyTheRootsDeclarationsBindPrefixes) {
+    // The here node lies inside the element that declares q; the filter
+    // still knows only the root's prefixes.
+    Doc doc = parse("<r xmlns:p='urn:p'><p:x/><in xmlns:q='urn:q'><q:y/></in></r>");
+    xmlNodePtr y = xmltest::element(doc->children, "y");
+    XmlXPathFilterTransform known(y, "//p:x");
+    known.transformSelf();
+    EXPECT_EQ(xmltest::element(known.outputNode(), "x"), nullptr);
+    XmlXPathFilterTransform unknown(y, "//q:y");
+    EXPECT_EQ(codeOf([&] { unknown.transformSelf(); }), EORV_XML_TRANSFORM_FAILED);
 }
 
 // ---- XPointer ----------------------------------------------------------------
@@ -402,6 +405,109 @@ TEST(XmlXPointer, TransformHandsOutItsNodeSet) {
     XmlXPointerTransform none(root, "xpointer(//nothing)");
     EXPECT_EQ(codeOf([&] { none.transformSelf(); }), EORV_XML_EMPTY_TRANSFORM);
     EXPECT_EQ(none.outputNodeSet(), nullptr);
+}
+
+// ---- Against xmlsec1 ------------------------------------------------------------
+
+// Filter 2.0 subtraction (both signatures go), the enveloped XPath with
+// here() (only the enclosing signature goes) and Base64 of an element's
+// text (split over lines).
+const char kPeerTemplate[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<doc xmlns=\"urn:d\" xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><a at=\"1\">one</a>\n"
+    "<data Id=\"b64\">QUJD\nREVG\r\nRw==</data>\n"
+    "<ds:Signature Id=\"main\"><ds:SignedInfo>"
+    "<ds:CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+    "<ds:SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/>"
+    "<ds:Reference URI=\"\"><ds:Transforms>"
+    "<ds:Transform Algorithm=\"http://www.w3.org/2002/06/xmldsig-filter2\">"
+    "<dsf:XPath xmlns:dsf=\"http://www.w3.org/2002/06/xmldsig-filter2\" Filter=\"subtract\">"
+    "//ds:Signature</dsf:XPath></ds:Transform>"
+    "<ds:Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+    "</ds:Transforms><ds:DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><ds:DigestValue/>"
+    "</ds:Reference>"
+    "<ds:Reference URI=\"\"><ds:Transforms>"
+    "<ds:Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xpath-19991116\"><ds:XPath>"
+    "count(ancestor-or-self::ds:Signature | here()/ancestor::ds:Signature[1]) &gt; "
+    "count(ancestor-or-self::ds:Signature)</ds:XPath></ds:Transform>"
+    "<ds:Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+    "</ds:Transforms><ds:DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#sha384\"/>"
+    "<ds:DigestValue/></ds:Reference>"
+    "<ds:Reference URI=\"#b64\"><ds:Transforms>"
+    "<ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#base64\"/>"
+    "</ds:Transforms><ds:DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><ds:DigestValue/>"
+    "</ds:Reference>"
+    "</ds:SignedInfo><ds:SignatureValue/></ds:Signature>\n"
+    "<ds:Signature Id=\"other\"><ds:SignatureValue>AAAA</ds:SignatureValue></ds:Signature>\n"
+    "<b>two</b></doc>\n";
+
+std::vector<std::string> preDigestData(const std::string &output) {
+    static const std::string kStart = "== PreDigest data - start buffer:\n";
+    static const std::string kEnd = "\n== PreDigest data - end buffer";
+    std::vector<std::string> data;
+    for (std::size_t at = output.find(kStart); at != std::string::npos; at = output.find(kStart, at)) {
+        at += kStart.size();
+        const std::size_t end = output.find(kEnd, at);
+        if (end == std::string::npos) break;
+        data.push_back(output.substr(at, end - at));
+        at = end;
+    }
+    return data;
+}
+
+TEST(XmlSelectPeers, ReferenceDataAndDigestsEqualXmlsec1) {
+    using orvalis::test::runChecked;
+    orvalis::test::TempDir dir;
+    const std::string key = dir.file("key.pem").string();
+    const std::string signedFile = dir.file("signed.xml").string();
+    std::ofstream(dir.file("template.xml")) << kPeerTemplate;
+    runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", key});
+    runChecked({"xmlsec1", "--sign", "--privkey-pem", key, "--id-attr:Id", "data", "--output", signedFile,
+                dir.file("template.xml").string()});
+    const std::vector<std::string> expected = preDigestData(runChecked(
+        {"xmlsec1", "--verify", "--pubkey-pem", key, "--id-attr:Id", "data", "--store-references", signedFile}));
+    ASSERT_EQ(expected.size(), 3u);
+
+    std::ifstream in(signedFile);
+    Doc doc = parse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    xmlNodePtr reference = xmltest::element(doc->children, "Reference");
+    const int hashes[] = {3, 4, 1};
+    for (std::size_t index = 0; index < 3; ++index, reference = firstElement(reference->next)) {
+        SCOPED_TRACE(index);
+        ASSERT_NE(reference, nullptr);
+        xmlNodePtr transforms = findChildElement(reference, xel::Transforms, xns::Ds);
+        XmlTransforms chain;
+        xmlNodePtr start = xmlDocGetRootElement(doc.get());
+        switch (index) {
+        case 0:
+            chain.AddTail(new XmlXPathFilterTransform(transforms, "//ds:Signature"));
+            chain.AddTail(new XmlC14DocTransform(false, true, false, false));
+            break;
+        case 1:
+            chain.AddTail(new XmlXPathTransform(transforms, kEnvelopedHere));
+            chain.AddTail(new XmlC14NodeSetTransform(doc.get(), false, false));
+            break;
+        default:
+            start = xmltest::element(doc->children, "data");
+            chain.AddTail(new XmlNodeContToMemTransform());
+            chain.AddTail(new XmlB64MemoryTransform(true));
+        }
+        chain.run(start);
+        const std::string data(reinterpret_cast<const char *>(chain.resultData()),
+                               static_cast<std::size_t>(chain.resultLength()));
+        EXPECT_EQ(data, expected[index]);
+
+        XmlHashMemoryTransform digest(hashes[index]);
+        digest.transformData(chain.resultData(), chain.resultLength());
+        xmlChar *value = xmlNodeGetContent(findChildElement(reference, xel::DigestValue, xns::Ds));
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(xmlBase64Encode(digest.outputData(), static_cast<std::size_t>(digest.outputLength())),
+                  reinterpret_cast<const char *>(value));
+        xmlFree(value);
+    }
+    EXPECT_NE(expected[1].find("AAAA"), std::string::npos) << "the other signature is kept by here()";
+    EXPECT_EQ(expected[0].find("Signature"), std::string::npos);
+    EXPECT_EQ(expected[2], "ABCDEFG");
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ struct Keys {
         rsa = make("rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}, "rsa");
         p256 = make("p256", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}, "ec");
         p384 = make("p384", {"EC", "-pkeyopt", "ec_paramgen_curve:P-384"}, "ec");
+        pss = make("pss", {"RSA-PSS", "-pkeyopt", "rsa_keygen_bits:2048"}, "rsa");
         const fs::path params = dir.file("dsa.params");
         runChecked({"openssl", "genpkey", "-genparam", "-algorithm", "DSA", "-pkeyopt", "dsa_paramgen_bits:2048",
                     "-pkeyopt", "dsa_paramgen_q_bits:256", "-out", params.string()});
@@ -75,7 +76,7 @@ struct Keys {
         key.tool = tool;
     }
     TempDir dir;
-    Key rsa, p256, p384, dsa;
+    Key rsa, p256, p384, pss, dsa;
 };
 
 Keys &keys() {
@@ -418,6 +419,23 @@ TEST_F(XmlSigBlocks, CanonicalizationMethodsAndInclusivePrefixes) {
     }
 }
 
+TEST_F(XmlSigBlocks, CanonicalizationFailureIsReported) {
+    holdKey(engine, keys().rsa);
+    // Inclusive canonicalisation refuses a relative namespace URI in scope.
+    xmltest::Doc doc = xmltest::parse(std::string("<root xmlns:rel=\"relative/uri\">") + xtpl::Signature + "</root>");
+    try {
+        creator().signSignedInfo(&engine, xmltest::element(doc, "Signature"), 3);
+        FAIL() << "no exception";
+    } catch (const OrvApiException &e) {
+        EXPECT_EQ(e.code, EORV_XML_TRANSFORM_FAILED);
+    }
+    const std::string report = reportText(engine);
+    EXPECT_NE(report.find("<E>Błąd wykonania podpisu: błąd wykonania transformacji dla elementu ds:SignedInfo</E>"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(xmltest::element(doc, "SignatureValue")->children, nullptr) << "nothing signed";
+}
+
 TEST_F(XmlSigBlocks, UnwrittenSignatureMethodsFailBeforeSigning) {
     struct Row {
         Key *key;
@@ -427,6 +445,7 @@ TEST_F(XmlSigBlocks, UnwrittenSignatureMethodsFailBeforeSigning) {
         {&keys().rsa, 2},
         {&keys().dsa, 4},
         {&keys().rsa, 7},  // RIPEMD-160
+        {&keys().pss, 3},  // RSASSA-PSS
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.hashId);
