@@ -30,6 +30,16 @@ const std::string kPlain =
 const char kBinaryBytes[] = "\x00\x01\x02 binary \xff";
 const std::string kBinary(kBinaryBytes, sizeof kBinaryBytes - 1);
 
+// Bytes of two and a half read blocks, none repeating at the block size.
+const std::string &severalBlocks() {
+    static const std::string bytes = [] {
+        std::string b(0x4000 * 5 / 2, '\0');
+        for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>((i * 7 + i / 0x4000) & 0xff);
+        return b;
+    }();
+    return bytes;
+}
+
 // A stream that refuses to be read: a reference that reads it fails.
 class UnreadableFile : public MemFile {
 public:
@@ -145,6 +155,17 @@ TEST_F(ReferenceTest, EachFormWritesItsReference) {
           {"/ds:Signature/ds:Object/@Encoding", xuri::Base64},
           {"count(/ds:Signature/ds:Object/@MimeType)", "0"},
           {"/ds:Signature/ds:Object", runChecked({"openssl", "base64", "-A"}, kBinary)}}},
+        {"binary object read from a file in blocks",
+         [](XmlContext &x) {
+             const std::filesystem::path path = XmlSigners::get().dir.file("blocks.bin");
+             writeFile(path, severalBlocks());
+             OVxmlDoc *doc = nullptr;
+             EXPECT_EQ(ovXmlAddDocFile(x.ctx, path.c_str(), XDOC_BINARY, &doc), 0);
+             XmlRef *ref = nullptr;
+             EXPECT_EQ(ovXmlAddObjectRef(doc, nullptr, &ref), 0);
+             return ref;
+         },
+         {{"/ds:Signature/ds:Object", runChecked({"openssl", "base64", "-A"}, severalBlocks())}}},
         {"XML object",
          [](XmlContext &x) {
              XmlRef *ref = nullptr;
