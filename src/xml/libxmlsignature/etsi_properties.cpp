@@ -34,28 +34,10 @@ constexpr const char *kVididUnit = "src/xml/libxmlsignature/etsi";
 // Option 45: the version of the signing-certificate property.
 constexpr int kOptionSigningCertificateVersion = 45;
 
-const xmlChar *xc(const char *text) { return reinterpret_cast<const xmlChar *>(text); }
 
-void setAttribute(xmlNodePtr element, const char *name, const std::string &value) {
-    if (!xmlSetProp(element, xc(name), xc(value.c_str()))) throw OrvApiException(EORV_MEM);
-}
 
 // Appends `text` as text content (escaped when written).
-void addText(xmlNodePtr element, const std::string &text) {
-    if (text.empty()) return;
-    xmlNodePtr node = xmlNewDocTextLen(element->doc, xc(text.c_str()), static_cast<int>(text.size()));
-    if (!node) throw OrvApiException(EORV_MEM);
-    if (!xmlAddChild(element, node)) {
-        xmlFreeNode(node);
-        throw OrvApiException(EORV_MEM);
-    }
-}
 
-xmlNodePtr addTextChild(xmlNodePtr parent, const char *localName, const char *prefix, const std::string &text) {
-    xmlNodePtr child = createChild(parent, localName, prefix);
-    addText(child, text);
-    return child;
-}
 
 // Moves `node` out of its document into `parent` of another one; the
 // namespaces and names it takes from its old document are made its own, so

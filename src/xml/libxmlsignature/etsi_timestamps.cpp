@@ -40,18 +40,7 @@ constexpr const char *kArchivedProperties[] = {
     xel::RevocationValues,
 };
 
-void setAttribute(xmlNodePtr element, const char *name, const std::string &value) {
-    if (!xmlSetProp(element, BAD_CAST name, BAD_CAST value.c_str())) throw OrvApiException(EORV_MEM);
-}
 
-void addText(xmlNodePtr element, const std::string &text) {
-    xmlNodePtr node = xmlNewDocTextLen(element->doc, BAD_CAST text.c_str(), static_cast<int>(text.size()));
-    if (!node) throw OrvApiException(EORV_MEM);
-    if (!xmlAddChild(element, node)) {
-        xmlFreeNode(node);
-        throw OrvApiException(EORV_MEM);
-    }
-}
 
 std::string newId(OVxmlCtx *ctx, const char *prefix) {
     std::string id;

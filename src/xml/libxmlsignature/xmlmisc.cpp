@@ -15,7 +15,6 @@
 namespace {
 constexpr const char *kVididUnit = "src/xml/libxmlsignature/xmlmisc";
 
-const xmlChar *xc(const char *text) { return reinterpret_cast<const xmlChar *>(text); }
 const char *cc(const xmlChar *text) { return reinterpret_cast<const char *>(text); }
 
 // The URI of the element's own namespace, or of its prefix in scope when the
@@ -159,18 +158,18 @@ const char *prefixTableUri(const std::string &prefix) {
 
 xmlNodePtr createChild(xmlNodePtr parent, const char *localName, const char *prefix) {
     VIDID_UNIT_ASSERT_TEXT(parent && localName && localName[0], "0");
-    if (!prefix || !prefix[0]) return checkedNode(xmlNewChild(parent, nullptr, xc(localName), nullptr));
+    if (!prefix || !prefix[0]) return checkedNode(xmlNewChild(parent, nullptr, xmlChars(localName), nullptr));
 
-    xmlNsPtr scoped = xmlSearchNs(parent->doc, parent, xc(prefix));
+    xmlNsPtr scoped = xmlSearchNs(parent->doc, parent, xmlChars(prefix));
     const char *uri = scoped && scoped->href ? cc(scoped->href) : prefixTableUri(prefix);
     VIDID_UNIT_ASSERT_TEXT(uri, "0");
     // A parent in the same namespace as its default keeps the child unprefixed.
     if (parent->ns && !parent->ns->prefix && parent->ns->href && std::strcmp(cc(parent->ns->href), uri) == 0)
-        return checkedNode(xmlNewChild(parent, parent->ns, xc(localName), nullptr));
-    if (scoped) return checkedNode(xmlNewChild(parent, scoped, xc(localName), nullptr));
+        return checkedNode(xmlNewChild(parent, parent->ns, xmlChars(localName), nullptr));
+    if (scoped) return checkedNode(xmlNewChild(parent, scoped, xmlChars(localName), nullptr));
 
-    xmlNodePtr child = checkedNode(xmlNewDocNode(parent->doc, nullptr, xc(localName), nullptr));
-    xmlNsPtr declared = xmlNewNs(child, xc(uri), xc(prefix));
+    xmlNodePtr child = checkedNode(xmlNewDocNode(parent->doc, nullptr, xmlChars(localName), nullptr));
+    xmlNsPtr declared = xmlNewNs(child, xmlChars(uri), xmlChars(prefix));
     if (!declared) {
         xmlFreeNode(child);
         throw OrvApiException(EORV_MEM);
@@ -267,8 +266,29 @@ bool signatureValueRawToDer(const std::uint8_t *raw, std::size_t length, std::ve
 
 std::string attributeText(xmlNodePtr element, const char *name) {
     if (!element || !name) return {};
-    xmlChar *value = xmlGetProp(element, xc(name));
+    xmlChar *value = xmlGetProp(element, xmlChars(name));
     std::string text = value ? cc(value) : "";
     xmlFree(value);
     return text;
+}
+
+void setAttribute(xmlNodePtr element, const char *name, const std::string &value) {
+    if (!xmlSetProp(element, xmlChars(name), xmlChars(value.c_str()))) throw OrvApiException(EORV_MEM);
+}
+
+void addText(xmlNodePtr element, const std::string &text) {
+    if (text.empty()) return;
+    // libxml2 takes an int length; the Base64 of a 2 GiB object is longer.
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) throw OrvApiException(EORV_MEM);
+    xmlNodePtr node = xmlNewDocTextLen(element->doc, xmlChars(text.c_str()), static_cast<int>(text.size()));
+    if (!node || !xmlAddChild(element, node)) {
+        xmlFreeNode(node);
+        throw OrvApiException(EORV_MEM);
+    }
+}
+
+xmlNodePtr addTextChild(xmlNodePtr parent, const char *localName, const char *prefix, const std::string &text) {
+    xmlNodePtr child = createChild(parent, localName, prefix);
+    addText(child, text);
+    return child;
 }

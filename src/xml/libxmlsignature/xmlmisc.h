@@ -14,6 +14,11 @@
 #include <string>
 #include <vector>
 
+// libxml2's view of a text.
+inline const xmlChar *xmlChars(const char *text) {
+    return reinterpret_cast<const xmlChar *>(text);
+}
+
 // The node itself when it is an element, else the first element among its
 // following siblings; null at the end.
 xmlNodePtr firstElement(xmlNodePtr node);
@@ -61,6 +66,13 @@ bool signatureValueDerToRaw(const std::uint8_t *der, std::size_t length, std::ve
                             std::size_t minimumHalf);
 // r||s (equal halves) to DER.
 bool signatureValueRawToDer(const std::uint8_t *raw, std::size_t length, std::vector<std::uint8_t> &out);
+
+// Sets an attribute; OrvApiException EORV_MEM when libxml2 fails.
+void setAttribute(xmlNodePtr element, const char *name, const std::string &value);
+// Appends `text` as a text node (nothing for an empty text); EORV_MEM on failure.
+void addText(xmlNodePtr element, const std::string &text);
+// createChild with `text` as its content.
+xmlNodePtr addTextChild(xmlNodePtr parent, const char *localName, const char *prefix, const std::string &text);
 
 // The value of an attribute as text; empty when absent.
 std::string attributeText(xmlNodePtr element, const char *name);

@@ -40,23 +40,11 @@ constexpr std::int32_t kSignatureBufferSize = 0x8000;
 // DSA with SHA-256 (XML Signature 1.1).
 constexpr char kDsaSha256[] = "http://www.w3.org/2009/xmldsig11#dsa-sha256";
 
-const xmlChar *xc(const char *text) { return reinterpret_cast<const xmlChar *>(text); }
 
 // Appends `text` as character data (no entity references are interpreted).
-void addText(xmlNodePtr element, const std::string &text) {
-    xmlNodeAddContentLen(element, xc(text.c_str()), static_cast<int>(text.size()));
-}
 
-void setAttribute(xmlNodePtr element, const char *name, const std::string &value) {
-    if (!xmlSetProp(element, xc(name), xc(value.c_str()))) throw OrvApiException(EORV_MEM);
-}
 
 // A child element under a prefix holding `text`.
-xmlNodePtr addTextChild(xmlNodePtr parent, const char *localName, const char *prefix, const std::string &text) {
-    xmlNodePtr child = createChild(parent, localName, prefix);
-    addText(child, text);
-    return child;
-}
 
 // The Base64 of a big-endian integer, one leading zero octet dropped.
 std::string integerBase64(ASNinteger &value) {

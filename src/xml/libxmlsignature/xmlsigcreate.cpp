@@ -45,23 +45,8 @@ constexpr char kNestedSignatures[] =
     "xpointer(//*/ds:Signature)";
 constexpr std::int32_t kReadBlock = 0x4000;
 
-const xmlChar *X(const char *text) { return reinterpret_cast<const xmlChar *>(text); }
 
-void setAttribute(xmlNodePtr element, const char *name, const std::string &value) {
-    if (!xmlSetProp(element, X(name), X(value.c_str())))
-        throw OrvApiException(EORV_MEM);
-}
 
-void addText(xmlNodePtr element, const std::string &text) {
-    // libxml2 takes an int length; the Base64 of a 2 GiB object is longer.
-    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        throw OrvApiException(EORV_MEM);
-    xmlNodePtr node = xmlNewDocTextLen(element->doc, X(text.c_str()), static_cast<int>(text.size()));
-    if (!node || !xmlAddChild(element, node)) {
-        xmlFreeNode(node);
-        throw OrvApiException(EORV_MEM);
-    }
-}
 
 // The report entry holds "Błąd liczenia skrótu: " and `text` as two texts.
 [[noreturn]] void fail(ORVctx *engine, int code, const char *text) {
