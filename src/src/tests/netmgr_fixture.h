@@ -16,6 +16,7 @@
 #include "src/api/orvctx.h"
 #include "src/src/orvprofilekinds.h"
 #include "src/src/srvparams.h"
+#include "src/src/timestamptokenlist.h"
 
 namespace netmgrtest {
 
@@ -57,6 +58,16 @@ struct Context {
 
     ORVctx ctx;
 };
+
+// A context whose timestamp servers are `urls`, its requests unsigned
+// (option 3 is on by default).
+inline std::unique_ptr<Context> timestampContext(const std::vector<std::string> &urls) {
+    std::vector<ServerEntry> servers;
+    for (const std::string &url : urls) servers.push_back(server("tsa", 3, url));
+    auto context = std::make_unique<Context>(servers);
+    context->ctx.cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
+    return context;
+}
 
 // The log lines of the test, written to standard error.
 class LogCapture {

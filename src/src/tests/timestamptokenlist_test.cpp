@@ -100,14 +100,6 @@ protected:
         peers->requests();
     }
 
-    // Timestamp servers of the URLs; requests unsigned (option 3 is on by default).
-    static std::unique_ptr<netmgrtest::Context> contextWith(const std::vector<std::string> &urls) {
-        std::vector<ServerEntry> servers;
-        for (const std::string &url : urls) servers.push_back(netmgrtest::server("tsa", 3, url));
-        auto context = std::make_unique<netmgrtest::Context>(servers);
-        context->ctx.cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
-        return context;
-    }
     // requestTimeStampToken for the document digest on the context alone.
     int request(netmgrtest::Context &context, TimeStampResponses &responses, ORVctx *serving = nullptr) {
         return requestTimeStampToken(&context.ctx, serving, digest.data(), static_cast<int>(digest.size()), 3,
@@ -127,7 +119,7 @@ protected:
 TEST_F(TimeStampRequests, TokenOfTheServerForTheDigest) {
     OpensslTokenCheck check(peers->file("ca.pem"));
     CheckInstalled installed(&check);
-    auto context = contextWith({peers->url("/ts")});
+    auto context = netmgrtest::timestampContext({peers->url("/ts")});
     TimeStampResponses responses;
     ASSERT_EQ(request(*context, responses), ORV_OK) << context->report();
     ASSERT_EQ(responses.GetCount(), 1);
@@ -168,7 +160,7 @@ TEST_F(TimeStampRequests, NoServerConfigured) {
 }
 
 TEST_F(TimeStampRequests, CallerErrorsAreAssertions) {
-    auto context = contextWith({peers->url("/ts")});
+    auto context = netmgrtest::timestampContext({peers->url("/ts")});
     TimeStampResponses responses;
     EXPECT_THROW(requestTimeStampToken(&context->ctx, nullptr, digest.data(), 32, 99, &responses), VididException);
     EXPECT_THROW(requestTimeStampToken(&context->ctx, nullptr, digest.data(), 20, 3, &responses), VididException);
@@ -205,7 +197,7 @@ TEST_F(TimeStampRequests, RefusalIsReportedAndTheNextServerAnswers) {
     writeAnswer("refused.tsr", *refusal(2, {0, 5}));
     OpensslTokenCheck check(peers->file("ca.pem"));
     CheckInstalled installed(&check);
-    auto context = contextWith({peers->url("/file/refused.tsr"), peers->url("/ts")});
+    auto context = netmgrtest::timestampContext({peers->url("/file/refused.tsr"), peers->url("/ts")});
     TimeStampResponses responses;
     ASSERT_EQ(request(*context, responses), ORV_OK);
     EXPECT_EQ(responses.GetCount(), 1);
@@ -285,7 +277,7 @@ TEST_F(TimeStampRequests, RefusalTexts) {
 TEST_F(TimeStampRequests, AnswersWithoutAnAcceptableToken) {
     writeAnswer("notoken.tsr", *refusal(0));
     // The authority's token with its SignerInfo twice.
-    auto context0 = contextWith({peers->url("/ts")});
+    auto context0 = netmgrtest::timestampContext({peers->url("/ts")});
     TimeStampResponses fetched;
     {
         FixedCheck verified(4);
@@ -314,7 +306,7 @@ TEST_F(TimeStampRequests, AnswersWithoutAnAcceptableToken) {
         {"/other", "Błąd weryfikacji znacznika czasu: znacznik czasu niezaakceptowany z powodu wyniku weryfikacji"},
     };
     for (const Case &c : cases) {
-        auto context = contextWith({peers->url(c.path)});
+        auto context = netmgrtest::timestampContext({peers->url(c.path)});
         TimeStampResponses responses;
         EXPECT_EQ(request(*context, responses), EORV_TS_ALL_SERVERS_FAIL) << c.path;
         EXPECT_EQ(responses.GetCount(), 0);
@@ -348,7 +340,7 @@ TEST_F(TimeStampRequests, VerdictsOfTheCheck) {
     for (const Case &c : cases) {
         FixedCheck check(c.status, c.throwCode);
         CheckInstalled installed(&check);
-        auto context = contextWith({peers->url("/ts")});
+        auto context = netmgrtest::timestampContext({peers->url("/ts")});
         if (c.acceptUnverified) context->ctx.cfgManager.setOption(ORVOPT_ACCEPT_UNVERIFIED_TS, 1, true);
         TimeStampResponses responses;
         EXPECT_EQ(request(*context, responses), c.result) << c.status;
@@ -365,7 +357,7 @@ TEST_F(TimeStampRequests, UnverifiableTokenOnlyWithOption4) {
     FixedCheck unverified(1);
     CheckInstalled installed(&unverified);
     for (const bool accept : {false, true}) {
-        auto context = contextWith({peers->url("/ts"), peers->url("/ts")});
+        auto context = netmgrtest::timestampContext({peers->url("/ts"), peers->url("/ts")});
         if (accept) context->ctx.cfgManager.setOption(ORVOPT_ACCEPT_UNVERIFIED_TS, 1, true);
         TimeStampResponses responses;
         EXPECT_EQ(request(*context, responses), accept ? ORV_OK : EORV_TS_ALL_SERVERS_FAIL);
@@ -402,7 +394,7 @@ TEST_F(TimeStampRequests, NetworkFailuresMoveToTheNextServer) {
     FixedCheck check(4);
     CheckInstalled installed(&check);
     for (const Case &c : cases) {
-        auto context = contextWith({c.url, peers->url("/ts")});
+        auto context = netmgrtest::timestampContext({c.url, peers->url("/ts")});
         context->ctx.netManager.timeoutMs = 1000;
         TimeStampResponses responses;
         ASSERT_EQ(request(*context, responses), ORV_OK) << c.url;
@@ -418,7 +410,7 @@ TEST_F(TimeStampRequests, NetworkFailuresMoveToTheNextServer) {
 
 TEST_F(TimeStampRequests, NetworkOffOrNoHttpEndsTheSearch) {
     for (const bool ldap : {false, true}) {
-        auto context = contextWith({ldap ? "ldap://127.0.0.1:389/c=PL" : peers->url("/ts"), peers->url("/ts")});
+        auto context = netmgrtest::timestampContext({ldap ? "ldap://127.0.0.1:389/c=PL" : peers->url("/ts"), peers->url("/ts")});
         if (!ldap) context->ctx.cfgManager.setOption(18, 1, true);
         TimeStampResponses responses;
         EXPECT_EQ(request(*context, responses), EORV_TS_ALL_SERVERS_FAIL);
@@ -435,7 +427,7 @@ TEST_F(TimeStampRequests, ServingContext) {
     CheckInstalled installed(&unverified);
     netmgrtest::Context caller;
     caller.ctx.cfgManager.setOption(ORVOPT_CONNECT_TIMEOUT, 7, true);
-    auto serving = contextWith({peers->url("/ts")});
+    auto serving = netmgrtest::timestampContext({peers->url("/ts")});
     serving->ctx.cfgManager.setOption(ORVOPT_ACCEPT_UNVERIFIED_TS, 1, true);
     TimeStampResponses responses;
     EXPECT_EQ(request(caller, responses, &serving->ctx), ORV_OK);
@@ -447,7 +439,7 @@ TEST_F(TimeStampRequests, ServingContext) {
     EXPECT_EQ(caller.report(), "<WeryfikacjaZnacznikaCzasu></WeryfikacjaZnacznikaCzasu>");
 
     // Nothing served: the caller's report holds the end of the search.
-    auto empty = contextWith({});
+    auto empty = netmgrtest::timestampContext({});
     EXPECT_EQ(request(caller, responses, &empty->ctx), EORV_TS_ALL_SERVERS_FAIL);
     EXPECT_EQ(errorEntries(caller.report()), std::vector<std::string>{kAllFailed});
     EXPECT_EQ(empty->report(), "");
@@ -456,7 +448,7 @@ TEST_F(TimeStampRequests, ServingContext) {
 // Option 3 on a context that cannot sign (not initialised, no key): every
 // server's attempt fails alike, nothing is sent, the call ends in 128.
 TEST_F(TimeStampRequests, SignedRequestsFailWithoutASigningKey) {
-    auto context = contextWith({peers->url("/ts"), peers->url("/ts")});
+    auto context = netmgrtest::timestampContext({peers->url("/ts"), peers->url("/ts")});
     context->ctx.cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 1, true);
     TimeStampResponses responses;
     EXPECT_EQ(request(*context, responses), EORV_TS_ALL_SERVERS_FAIL);

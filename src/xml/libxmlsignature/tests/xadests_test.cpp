@@ -210,17 +210,10 @@ protected:
         ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
         check = std::make_unique<orvalis::test::OpensslTokenCheck>(tsa->file("ca.pem"));
         setTimeStampSignatureCheck(check.get());
-        engine = contextWith({tsa->url("/ts")});
+        engine = netmgrtest::timestampContext({tsa->url("/ts")});
     }
     void TearDown() override { setTimeStampSignatureCheck(nullptr); }
 
-    static std::unique_ptr<netmgrtest::Context> contextWith(const std::vector<std::string> &urls) {
-        std::vector<ServerEntry> servers;
-        for (const std::string &url : urls) servers.push_back(netmgrtest::server("tsa", 3, url));
-        auto context = std::make_unique<netmgrtest::Context>(servers);
-        context->ctx.cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
-        return context;
-    }
     // `openssl ts -verify` of the token under `encapsulated` over the
     // SHA-256 of `covered`.
     void expectImprint(xmlNodePtr encapsulated, const Bytes &covered) {
@@ -513,7 +506,7 @@ TEST_F(XadesTimestamps, FailuresBeforeTheRequest) {
 // A request that ends without a token passes its code up unchanged for both
 // kinds; the containers made stay, no timestamp element is written.
 TEST_F(XadesTimestamps, FailedRequestThrowsItsCodeAndWritesNoTimestamp) {
-    auto failing = contextWith({tsa->url("/status/500")});
+    auto failing = netmgrtest::timestampContext({tsa->url("/status/500")});
     for (const int kind : {XTS_SIGNATURE, XTS_ARCHIVE}) {
         SCOPED_TRACE(kind);
         Document d(replaced(kSignature, "@C14N@", xuri::C14n));

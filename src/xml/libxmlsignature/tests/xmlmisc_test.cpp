@@ -12,6 +12,7 @@
 
 #include "libutils/src/vidid.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"
+#include "src/xml/libxmlsignature/tests/xmltest_docs.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -20,16 +21,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct DocDeleter {
-    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
-};
-using Doc = std::unique_ptr<xmlDoc, DocDeleter>;
-
-Doc parse(const std::string &text) {
-    Doc doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET));
-    EXPECT_TRUE(doc) << text;
-    return doc;
-}
+using xmltest::Doc;
+using xmltest::parse;
 
 xmlNodePtr root(const Doc &doc) { return xmlDocGetRootElement(doc.get()); }
 

@@ -441,19 +441,6 @@ const char kPeerTemplate[] =
     "<ds:Signature Id=\"other\"><ds:SignatureValue>AAAA</ds:SignatureValue></ds:Signature>\n"
     "<b>two</b></doc>\n";
 
-std::vector<std::string> preDigestData(const std::string &output) {
-    static const std::string kStart = "== PreDigest data - start buffer:\n";
-    static const std::string kEnd = "\n== PreDigest data - end buffer";
-    std::vector<std::string> data;
-    for (std::size_t at = output.find(kStart); at != std::string::npos; at = output.find(kStart, at)) {
-        at += kStart.size();
-        const std::size_t end = output.find(kEnd, at);
-        if (end == std::string::npos) break;
-        data.push_back(output.substr(at, end - at));
-        at = end;
-    }
-    return data;
-}
 
 TEST(XmlSelectPeers, ReferenceDataAndDigestsEqualXmlsec1) {
     using orvalis::test::runChecked;
@@ -464,7 +451,7 @@ TEST(XmlSelectPeers, ReferenceDataAndDigestsEqualXmlsec1) {
     runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", key});
     runChecked({"xmlsec1", "--sign", "--privkey-pem", key, "--id-attr:Id", "data", "--output", signedFile,
                 dir.file("template.xml").string()});
-    const std::vector<std::string> expected = preDigestData(runChecked(
+    const std::vector<std::string> expected = xmltest::xmlsecStoredReferences(runChecked(
         {"xmlsec1", "--verify", "--pubkey-pem", key, "--id-attr:Id", "data", "--store-references", signedFile}));
     ASSERT_EQ(expected.size(), 3u);
 

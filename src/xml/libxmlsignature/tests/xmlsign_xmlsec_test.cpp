@@ -12,6 +12,7 @@
 
 #include "src/api/orvresultcodes.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
+#include "src/xml/libxmlsignature/tests/xmltest_docs.h"
 #include "src/xml/libxmlsignature/xmlref.h"
 #include "src/xml/libxmlsignature/xmltransform.h"
 
@@ -172,20 +173,6 @@ CommandResult xmlsecVerify(const Signed &s, const Case &c) {
     return runCommand(argv);
 }
 
-// The bytes xmlsec1 digested for each reference, in order.
-std::vector<std::string> storedReferences(const std::string &debug) {
-    std::vector<std::string> data;
-    const std::string start = "== PreDigest data - start buffer:\n";
-    const std::string end = "\n== PreDigest data - end buffer";
-    for (std::size_t at = debug.find(start); at != std::string::npos; at = debug.find(start, at)) {
-        at += start.size();
-        const std::size_t stop = debug.find(end, at);
-        if (stop == std::string::npos) break;
-        data.push_back(debug.substr(at, stop - at));
-        at = stop;
-    }
-    return data;
-}
 
 std::string base64Digest(const std::string &bytes, int hashId) {
     const char *name = hashId == 1 ? "-sha1" : hashId == 4 ? "-sha384" : hashId == 5 ? "-sha512" : "-sha256";
@@ -204,7 +191,7 @@ TEST_P(XmlsecInterop, XmlsecVerifiesWhatWeSign) {
     ASSERT_NE(doc, nullptr);
     XPathQuery q(doc);
     const int references = q.count("//ds:Signature/ds:SignedInfo/ds:Reference");
-    const std::vector<std::string> stored = storedReferences(verified.out + verified.err);
+    const std::vector<std::string> stored = xmltest::xmlsecStoredReferences(verified.out + verified.err);
     ASSERT_EQ(static_cast<int>(stored.size()), references) << verified.err;
     for (int i = 0; i < references; ++i)
         EXPECT_EQ(base64Digest(stored[i], c.hashId),

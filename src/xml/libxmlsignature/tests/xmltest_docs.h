@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "libutils/src/memfile.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
@@ -57,6 +58,22 @@ inline std::unique_ptr<OVxmlDoc> unparsed(const std::string &text) {
 
 inline std::string text(const std::uint8_t *data, std::int32_t length) {
     return data ? std::string(reinterpret_cast<const char *>(data), static_cast<std::size_t>(length)) : std::string();
+}
+
+// The reference data `xmlsec1 --verify --store-references` printed, in the
+// order of the references.
+inline std::vector<std::string> xmlsecStoredReferences(const std::string &output) {
+    static const std::string kStart = "== PreDigest data - start buffer:\n";
+    static const std::string kEnd = "\n== PreDigest data - end buffer";
+    std::vector<std::string> data;
+    for (std::size_t at = output.find(kStart); at != std::string::npos; at = output.find(kStart, at)) {
+        at += kStart.size();
+        const std::size_t end = output.find(kEnd, at);
+        if (end == std::string::npos) break;
+        data.push_back(output.substr(at, end - at));
+        at = end;
+    }
+    return data;
 }
 
 }  // namespace xmltest

@@ -436,20 +436,6 @@ const char kReferencesTemplate[] =
     "</ds:Reference>"
     "</ds:SignedInfo><ds:SignatureValue/></ds:Signature>\n</doc>\n";
 
-// The reference data xmlsec1 digests, in the order of the references.
-std::vector<std::string> storedReferences(const std::string &output) {
-    static const std::string kStart = "== PreDigest data - start buffer:\n";
-    static const std::string kEnd = "\n== PreDigest data - end buffer";
-    std::vector<std::string> data;
-    for (std::size_t at = output.find(kStart); at != std::string::npos; at = output.find(kStart, at)) {
-        at += kStart.size();
-        const std::size_t end = output.find(kEnd, at);
-        if (end == std::string::npos) break;
-        data.push_back(output.substr(at, end - at));
-        at = end;
-    }
-    return data;
-}
 
 // The chain a verifier builds from the ds:Transform elements read back.
 std::string ourReferenceData(xmlNodePtr reference) {
@@ -497,7 +483,7 @@ TEST(XmlTransformChainPeers, ReferenceDataEqualsXmlsec1) {
     runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", key});
     runChecked({"xmlsec1", "--sign", "--privkey-pem", key, "--id-attr:Id", "item", "--output", signedFile,
                 dir.file("template.xml").string()});
-    const std::vector<std::string> expected = storedReferences(runChecked(
+    const std::vector<std::string> expected = xmltest::xmlsecStoredReferences(runChecked(
         {"xmlsec1", "--verify", "--pubkey-pem", key, "--id-attr:Id", "item", "--store-references", signedFile}));
     ASSERT_EQ(expected.size(), 4u);
 
