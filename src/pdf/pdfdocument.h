@@ -1,0 +1,101 @@
+#pragma once
+
+// A PDF file read through its cross-reference sections (tables, streams and
+// hybrids, along the /Prev chain) and served object by object: each object
+// is parsed on its first lookup, at its offset or out of its object stream,
+// and kept. The document also carries the standard security handler's keys
+// and the state of an incremental update.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/pdf/pdfobjects.h"
+
+class GenericFile;
+class PdfParser;
+
+struct CrossRefEntry {
+    std::int32_t offset = 0;
+    std::int32_t writtenOffset = 0;
+    std::int32_t generation = 0;
+    // 'n' in use, 'f' free, 0 compressed.
+    char kind = 0;
+    bool compressed = false;
+    bool objectStreamLoaded = false;
+    bool objectStreamMember = false;
+    std::int32_t indexInStream = 0;
+    std::int32_t objectStreamNumber = -1;
+    std::int32_t numberInStream = -1;
+    PdfObjectPtr object;
+};
+
+struct CrossRefSection {
+    std::map<std::int32_t, std::shared_ptr<CrossRefEntry>> entries;
+    std::shared_ptr<PdfDictionary> trailer;
+    std::shared_ptr<PdfIndirectObject> xrefStream;
+    std::int32_t xrefStmOffset = 0;
+    std::int32_t offset = 0;
+    bool hasXrefKeyword = false;
+};
+
+// Fills `length` bytes with fresh random bytes; false on failure.
+using PdfRandomSource = std::function<bool(std::uint8_t *, std::size_t)>;
+
+class PdfDocument {
+public:
+    PdfDocument();
+    ~PdfDocument();
+    PdfDocument(const PdfDocument &) = delete;
+    PdfDocument &operator=(const PdfDocument &) = delete;
+
+    // Records `in` and tells whether its first line holds "%PDF-".
+    bool hasPdfHeader(GenericFile &in);
+    // Reads the header and every cross-reference section; PdfFmtException or
+    // PdfReadException on failure (the document is then unusable). `in`
+    // stays the caller's and must outlive the document.
+    void load(GenericFile &in);
+    std::int32_t crossRefSectionCount() const { return static_cast<std::int32_t>(crossRefDicts.size()); }
+    CrossRefSection &crossRefSectionAt(std::int32_t index) { return *crossRefDicts.at(static_cast<std::size_t>(index)); }
+
+    // The object; PdfFmtException "Could not find pdf object N" when no
+    // section lists it.
+    PdfObjectPtr getObject(std::int32_t number, bool *wasCompressed = nullptr, bool *fromDecipheredStream = nullptr,
+                           std::int32_t *objectStreamNumber = nullptr);
+    // The first section's entry read at its offset (no object streams).
+    PdfObjectPtr findObject(std::int32_t number);
+    PdfObjectPtr loadObject(CrossRefEntry &entry);
+    PdfObjectPtr loadCompressedObject(CrossRefEntry &entry, std::int32_t number);
+    void loadObjectStream(CrossRefSection &section, CrossRefEntry &entry, std::int32_t streamNumber);
+
+    std::int32_t maxObjectNumber = 0;
+    GenericFile *input = nullptr;
+    GenericFile *output = nullptr;
+    std::string header;
+    std::string highByteComment;
+    bool usesXrefStreams = false;
+    // Newest first.
+    std::vector<std::unique_ptr<CrossRefSection>> crossRefDicts;
+    std::uint8_t fileKey[32] = {};
+    std::int32_t keyLength = 0;
+    std::int32_t permissions = 0;
+    std::int32_t cipher = 0;
+    std::uint8_t passwordPadding[32];
+    // IVs of new AES data (the signer binds the engine's generator).
+    PdfRandomSource randomSource;
+    // Bound on inflated stream output.
+    std::size_t inflateLimit;
+
+private:
+    void loadXref(std::int32_t offset);
+    std::shared_ptr<PdfDictionary> loadXrefTable(PdfParser &parser, CrossRefSection &section);
+    std::shared_ptr<PdfIndirectObject> loadXrefStream(PdfParser &parser, CrossRefSection &section);
+    std::string readTail();
+    void seekInput(std::int32_t offset);
+};
+
+// Undoes a PNG predictor (/Predictor above 9) of /DecodeParms `parameters`.
+std::string decodePredictor(const PdfDictionary &parameters, const std::string &data);
