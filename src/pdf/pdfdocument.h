@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 
 class GenericFile;
 class PdfParser;
+struct PdfDocAnalysis;
 
 struct CrossRefEntry {
     std::int32_t offset = 0;
@@ -71,6 +73,34 @@ public:
     PdfObjectPtr loadCompressedObject(CrossRefEntry &entry, std::int32_t number);
     void loadObjectStream(CrossRefSection &section, CrossRefEntry &entry, std::int32_t streamNumber);
 
+    // Typed lookups and the page tree.
+    // The object's dictionary (the value of an indirect object), empty when
+    // it is none; with `expectedType`, its /Type must match (case-blind).
+    std::shared_ptr<PdfDictionary> getDictionary(std::int32_t number, const char *expectedType = nullptr,
+                                                 bool *wasCompressed = nullptr, bool *fromDecipheredStream = nullptr,
+                                                 std::int32_t *objectStreamNumber = nullptr);
+    // An array given directly or by reference.
+    std::shared_ptr<PdfArray> resolveArray(const PdfObjectPtr &value);
+    // The page's rectangle under `key`, inherited from the root /Pages node;
+    // false when neither has it.
+    bool getPageBox(const PdfDocAnalysis &page, const std::string &key, double &x1, double &y1, double &x2,
+                    double &y2);
+    // The stream's bytes: inflated by a single /FlateDecode, else deciphered
+    // with `decipher`, else as stored.
+    void getStreamData(PdfStream &stream, std::int32_t expectedLength, const PdfObjectPtr &filter, std::string &out,
+                       bool decipher, std::int32_t objectNumber, std::int32_t generation);
+    // Appends the page references below a page-tree node's /Kids, in order.
+    void collectPages(const std::shared_ptr<PdfArray> &kids,
+                      std::vector<std::shared_ptr<PdfIndirectReference>> &pages);
+
+    // The standard security handler with the empty password: fills the key
+    // fields from the trailer's /Encrypt.
+    void loadEncryption(const PdfDictionary &trailer);
+    // The file key of method `v`, revision `r` into `key` (32 bytes).
+    void computeFileKey(std::int32_t v, std::int32_t r, const std::string &o, const std::string &u,
+                        const std::string *oe, const std::string *ue, const std::string &id, std::uint8_t *key,
+                        bool encryptMetadata);
+
     std::int32_t maxObjectNumber = 0;
     GenericFile *input = nullptr;
     GenericFile *output = nullptr;
@@ -94,8 +124,20 @@ private:
     std::shared_ptr<PdfDictionary> loadXrefTable(PdfParser &parser, CrossRefSection &section);
     std::shared_ptr<PdfIndirectObject> loadXrefStream(PdfParser &parser, CrossRefSection &section);
     std::string readTail();
+    void collectPagesBelow(const std::shared_ptr<PdfArray> &kids,
+                           std::vector<std::shared_ptr<PdfIndirectReference>> &pages, std::set<std::int32_t> &visited,
+                           int depth);
     void seekInput(std::int32_t offset);
 };
+
+// The bytes of a /O, /U, /OE or /UE string (literal or hexadecimal); false
+// when the key is absent, PdfFmtException "Wrong key format" for another kind.
+bool readKeyString(const PdfDictionary &dictionary, const char *key, std::string &bytes);
+// The bytes of a literal string's inner text by the PDF escape rules.
+std::string decodeLiteralString(const std::string &text);
+// The bytes of a hexadecimal string's text with its delimiters (white
+// space skipped, a final odd digit followed by 0).
+std::string decodeHexString(const std::string &text);
 
 // Undoes a PNG predictor (/Predictor above 9) of /DecodeParms `parameters`.
 std::string decodePredictor(const PdfDictionary &parameters, const std::string &data);
