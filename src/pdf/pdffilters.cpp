@@ -23,13 +23,22 @@ constexpr std::size_t kAesBlock = 16;
 constexpr std::size_t kInflateChunk = std::size_t{1} << 16;
 
 void md5(const std::uint8_t *data, std::size_t length, std::uint8_t digest[16]) {
-    std::uint32_t size = 16;
-    if (orvHashMem(data, static_cast<int>(length), apiHashValue(kMd5), digest, &size) != 0 || size != 16)
-        throw PdfReadException();
+    pdfDigest(kMd5, data, length, digest, 16);
 }
 
-void rc4(const std::uint8_t *key, std::int32_t keyLength, const std::uint8_t *data, std::size_t length,
-         std::string &out) {
+}  // namespace
+
+void pdfDigest(int digest, const void *data, std::size_t length, std::uint8_t *out, std::uint32_t outLength) {
+    std::uint8_t buffer[64];
+    std::uint32_t size = sizeof buffer;
+    if (length > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+        orvHashMem(data, static_cast<int>(length), apiHashValue(digest), buffer, &size) != 0 || size != outLength)
+        throw PdfReadException();
+    std::memcpy(out, buffer, outLength);
+}
+
+void rc4Crypt(const std::uint8_t *key, std::int32_t keyLength, const std::uint8_t *data, std::size_t length,
+              std::string &out) {
     std::uint8_t state[256];
     for (int i = 0; i < 256; ++i) state[i] = static_cast<std::uint8_t>(i);
     for (int i = 0, j = 0; i < 256; ++i) {
@@ -45,6 +54,8 @@ void rc4(const std::uint8_t *key, std::int32_t keyLength, const std::uint8_t *da
     }
     laSecureZero(state, sizeof state);
 }
+
+namespace {
 
 // The per-object key; its length is 0 for a document without a usable key.
 struct ObjectKey {
@@ -197,7 +208,7 @@ bool decryptObjectData(const PdfDocument &document, const void *data, std::size_
     if (key.length == 0) return false;
     const auto *bytes = static_cast<const std::uint8_t *>(data);
     if (document.cipher == 0) {
-        rc4(key.bytes, key.length, bytes, length, out);
+        rc4Crypt(key.bytes, key.length, bytes, length, out);
         return true;
     }
     return aesDecrypt(key, bytes, length, out);
@@ -210,7 +221,7 @@ bool encryptObjectData(const PdfDocument &document, const void *data, std::size_
     if (key.length == 0) return false;
     const auto *bytes = static_cast<const std::uint8_t *>(data);
     if (document.cipher == 0) {
-        rc4(key.bytes, key.length, bytes, length, out);
+        rc4Crypt(key.bytes, key.length, bytes, length, out);
         return true;
     }
     return aesEncrypt(document, key, bytes, length, out);

@@ -35,6 +35,14 @@ bool decryptObjectData(const PdfDocument &document, const void *data, std::size_
 // for an unknown cipher.
 bool encryptObjectData(const PdfDocument &document, const void *data, std::size_t length, std::string &out,
                        std::int32_t objectNumber, std::int32_t generation);
+// The engine digest `digest` (its number, e.g. 8 MD5, 3 SHA-256) of
+// `length` bytes into `out` (`outLength` bytes); PdfReadException when the
+// engine's hash fails.
+void pdfDigest(int digest, const void *data, std::size_t length, std::uint8_t *out, std::uint32_t outLength);
+// RC4 of `length` bytes under `key` (both directions).
+void rc4Crypt(const std::uint8_t *key, std::int32_t keyLength, const std::uint8_t *data, std::size_t length,
+              std::string &out);
+
 // The per-object key into `key` (at least 32 bytes) and its length.
 void objectKey(const PdfDocument &document, std::int32_t objectNumber, std::int32_t generation, std::uint8_t *key,
                std::int32_t &keyLength);
