@@ -4,6 +4,8 @@
 // timestamps added to a PDF document as incremental updates, the analysis
 // of the document they need, and the PDF probe of the file operations.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,6 +91,29 @@ public:
                                                         std::int32_t generation);
     std::shared_ptr<PdfDictionary> buildAppearance(PdfDocument &document, bool encrypt, std::int32_t number,
                                                    std::int32_t generation);
+    // The inner objects of a visible appearance (src/pdf/pdfappearance*.cpp).
+    std::shared_ptr<PdfDictionary> buildFrmForm(PdfDocument &document, bool encrypt, std::int32_t number,
+                                                std::int32_t generation);
+    std::shared_ptr<PdfDictionary> buildBackgroundLayer(PdfDocument &document, bool encrypt, std::int32_t number,
+                                                        std::int32_t generation);
+    std::shared_ptr<PdfDictionary> buildImageLayer(PdfDocument &document, bool encrypt, std::int32_t number,
+                                                   std::int32_t generation);
+    std::shared_ptr<PdfDictionary> buildImageXObject(PdfDocument &document, bool encrypt, std::int32_t number,
+                                                     std::int32_t generation);
+    static std::shared_ptr<PdfDictionary> buildFormStream(PdfDocument &document,
+                                                          const std::array<std::int32_t, 4> &box,
+                                                          const std::array<std::int32_t, 6> &matrix,
+                                                          const void *content, std::size_t length, bool encrypt,
+                                                          std::int32_t number, std::int32_t generation);
+    static std::shared_ptr<PdfDictionary> buildFormStreamRealMatrix(PdfDocument &document,
+                                                                    const std::array<std::int32_t, 4> &box,
+                                                                    const std::array<double, 6> &matrix,
+                                                                    const void *content, std::size_t length,
+                                                                    bool encrypt, std::int32_t number,
+                                                                    std::int32_t generation);
+    // Page-content mode: the source page's content, its fonts into `pageFonts`.
+    std::string readPageContent(PdfDocument &document);
+    void importPageFonts(PdfDocument &document);
 
     ORVctx *ctx = nullptr;
     // Set by the caller for a visible signature; null signs invisibly.
