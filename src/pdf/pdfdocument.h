@@ -101,6 +101,24 @@ public:
                         const std::string *oe, const std::string *ue, const std::string &id, std::uint8_t *key,
                         bool encryptMetadata);
 
+    // The incremental update: beginUpdate after load (and loadEncryption),
+    // then newReference and addObject for each new or changed object, then
+    // one writeIncrementalUpdate. An update of a document whose trailer has
+    // /Encrypt that cannot be enciphered (no /P, an unknown crypt method, no
+    // key) is refused by beginUpdate with PdfFmtException 233.
+    void beginUpdate();
+    std::shared_ptr<PdfIndirectReference> newReference();
+    // Changed objects keep their number and generation. With
+    // `inObjectStream` the object is moved into a new object stream modelled
+    // on the object stream `templateNumber` (PdfFmtException when no section
+    // lists it).
+    void addObject(const std::shared_ptr<PdfIndirectObject> &object, bool inObjectStream = false,
+                   std::int32_t templateNumber = 0);
+    // Appends the update to `out`, which already holds the document's bytes.
+    // PdfReadException when it cannot be positioned at its end,
+    // PdfWriteException when a write fails or the output would pass 2 GiB.
+    void writeIncrementalUpdate(GenericFile &out);
+
     std::int32_t maxObjectNumber = 0;
     GenericFile *input = nullptr;
     GenericFile *output = nullptr;
@@ -128,6 +146,11 @@ private:
                            std::vector<std::shared_ptr<PdfIndirectReference>> &pages, std::set<std::int32_t> &visited,
                            int depth);
     void seekInput(std::int32_t offset);
+    void writeTableSection(GenericFile &out);
+    void writeStreamSection(GenericFile &out);
+
+    // The update's new streams are enciphered (set by beginUpdate).
+    bool encipherUpdate_ = false;
 };
 
 // The bytes of a /O, /U, /OE or /UE string (literal or hexadecimal); false

@@ -257,6 +257,7 @@ public:
         : PdfObject(PDF_INDIRECT_OBJECT, std::string()), reference_(std::move(reference)) {}
 
     const std::shared_ptr<PdfIndirectReference> &reference() const { return reference_; }
+    void setReference(std::shared_ptr<PdfIndirectReference> reference) { reference_ = std::move(reference); }
     const PdfObjectPtr &value() const { return value_; }
     void setValue(PdfObjectPtr value) { value_ = std::move(value); }
 

@@ -1,0 +1,113 @@
+#include "src/pdf/pdfbyterange.h"
+
+#include <algorithm>
+
+#include "libutils/src/memfile.h"
+#include "src/pdf/pdfdocument.h"
+
+namespace {
+
+constexpr std::int32_t kUnusable = 233;
+constexpr std::int32_t kChunk = 8192;
+
+void seekForRewrite(GenericFile &out, std::int32_t offset) {
+    if (offset < 0 || out.Seek(offset) != 0) throw PdfWriteException();
+}
+
+void feedRange(GenericFile &in, std::int32_t start, std::int32_t length, PdfRangeSink &sink, std::uint8_t *buffer) {
+    if (start < 0 || in.Seek(start) != 0) throw PdfReadException();
+    std::int32_t remaining = length;
+    while (remaining > 0) {
+        std::int32_t got = 0;
+        if (in.Read(std::min(remaining, kChunk), buffer, &got) != 0 || got < 0) throw PdfReadException();
+        if (got == 0) return;
+        sink.update(buffer, static_cast<std::size_t>(got));
+        remaining -= got;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<PdfArray> makeByteRangePlaceholder() {
+    auto array = std::make_shared<PdfArray>();
+    for (int i = 0; i < 4; ++i) array->append(std::make_shared<PdfInteger>(0));
+    array->reservedLength = PDF_BYTE_RANGE_LENGTH;
+    return array;
+}
+
+std::shared_ptr<PdfString> makeContentsPlaceholder() {
+    auto contents = std::make_shared<PdfString>("1234567890");
+    contents->reservedLength = PDF_CONTENTS_LENGTH;
+    return contents;
+}
+
+void feedByteRanges(GenericFile &in, std::int32_t start1, std::int32_t length1, std::int32_t start2,
+                    std::int32_t length2, PdfRangeSink &sink) {
+    std::uint8_t buffer[kChunk];
+    feedRange(in, start1, length1, sink, buffer);
+    feedRange(in, start2, length2, sink, buffer);
+}
+
+void fillByteRange(GenericFile &out, PdfArray &byteRange, const PdfString &contents, bool requireFourItems) {
+    if (requireFourItems && byteRange.count() != 4) throw PdfFmtException();
+    const std::int32_t size = out.GetSize();
+    const std::int32_t a = contents.startOffset, b = contents.endOffset;
+    if (size < 0 || a < 0 || b < a || size < b) throw PdfWriteException("The /Contents hole lies outside the output");
+    const std::int32_t room = byteRange.reservedLength != 0 ? byteRange.reservedLength : PDF_BYTE_RANGE_LENGTH;
+    const std::int32_t at = byteRange.startOffset;
+    byteRange.items = {std::make_shared<PdfInteger>(0), std::make_shared<PdfInteger>(a),
+                       std::make_shared<PdfInteger>(b), std::make_shared<PdfInteger>(size - b)};
+    byteRange.reservedLength = 0;
+    // Measured first: a longer text would overwrite what follows the
+    // placeholder.
+    MemFile measure;
+    byteRange.write(measure);
+    if (measure.GetSize() > room) {
+        byteRange.startOffset = at;
+        throw PdfWriteException("The /ByteRange does not fit its placeholder");
+    }
+    seekForRewrite(out, at);
+    byteRange.write(out);
+    byteRange.startOffset = at;
+}
+
+void embedSignature(GenericFile &out, PdfString &contents, const std::string &der) {
+    const std::int32_t hole = contents.reservedLength != 0 ? contents.reservedLength : PDF_CONTENTS_LENGTH;
+    // The digits must leave the closing ">" in place.
+    if (der.size() > static_cast<std::size_t>(std::max(hole - 2, 0)) / 2)
+        throw PdfWriteException("The signature does not fit the /Contents placeholder");
+    std::string digits;
+    pdfBytesToHex(der.data(), der.size(), false, digits);
+    contents.setText("<" + digits);
+    contents.reservedLength = 0;
+    seekForRewrite(out, contents.startOffset);
+    contents.write(out);
+}
+
+void pdfBytesToHex(const void *bytes, std::size_t length, bool upperCase, std::string &out) {
+    if (length == 0) return;
+    const char *digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+    const auto *in = static_cast<const std::uint8_t *>(bytes);
+    std::string text(length * 2, '0');
+    for (std::size_t i = 0; i < length; ++i) {
+        text[2 * i] = digits[in[i] >> 4];
+        text[2 * i + 1] = digits[in[i] & 0x0F];
+    }
+    out.swap(text);
+}
+
+bool hasEncryptDictionary(PdfDocument &document, const PdfDictionary &trailer) {
+    const PdfObjectPtr encrypt = trailer.get("/Encrypt");
+    if (!encrypt || encrypt->isNull()) return false;
+    // Wherever it stands, an /Encrypt means new strings and streams are
+    // enciphered; one that cannot be honoured refuses the update.
+    std::shared_ptr<PdfDictionary> dictionary;
+    if (const auto reference = pdfCast<PdfIndirectReference>(encrypt))
+        dictionary = document.getDictionary(reference->objectNumber());
+    else
+        dictionary = pdfCast<PdfDictionary>(encrypt);
+    if (!dictionary) throw PdfFmtException("/Encrypt is not a dictionary", kUnusable);
+    if (!dictionary->get("/P")) throw PdfFmtException("/Encrypt has no /P", kUnusable);
+    if (document.cipher < 0 || document.cipher > 2) throw PdfFmtException("Unsupported crypt method", kUnusable);
+    return true;
+}
