@@ -13,6 +13,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/reportentrytag.h"
 #include "src/api/smimectx.h"
 #include "src/pdf/pdfbyterange.h"
 #include "src/pdf/pdfdocument.h"
@@ -20,6 +21,7 @@
 #include "src/pdf/pdfsigappctx.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/src/optionoverride.h"
+#include "src/src/orvexception.h"
 #include "src/src/timestamptokenlist.h"
 
 namespace {
