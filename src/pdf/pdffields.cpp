@@ -172,12 +172,12 @@ std::shared_ptr<PdfDictionary> PdfSigner::buildDocTimeStampDictionary() {
 }
 
 void addFieldToAcroForm(PdfSigner &signer, PdfDocument &document, PdfDocAnalysis &analysis, PdfDictionary &catalog,
-                        const PdfIndirectReference &fieldRef, bool signingRun) {
+                        bool catalogPacked, const PdfIndirectReference &fieldRef, bool signingRun) {
     std::shared_ptr<PdfDictionary> form;
     const bool separate = analysis.acroForm && (analysis.acroFormCompressed || analysis.acroFormIndirect);
     if (!analysis.acroForm) {
         form = signer.buildAcroForm(document);
-        if (analysis.encryptStrings) {
+        if (analysis.encryptStrings && !catalogPacked) {
             // The new form stands in the catalog: its string takes the catalog's key.
             const auto &root = pdfCast<PdfIndirectReference>(analysis.rootValue);
             form->set("/DA", std::make_shared<PdfString>(pdfLiteralText(document, "/Helv 0 Tf 0 g ", true,

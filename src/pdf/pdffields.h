@@ -25,11 +25,12 @@ std::string pdfLiteralText(const PdfDocument &document, const std::string &text,
 
 // Lists the field in the interactive form, creating one inline in `catalog`
 // (the re-emitted catalog) when there is none and queuing a separate form
-// object again. The signing run also sets /SigFlags 3 on an existing form,
+// object again; its /DA is enciphered in an encrypted document unless the
+// catalog goes into an object stream (`catalogPacked`). The signing run also sets /SigFlags 3 on an existing form,
 // clears a true /NeedAppearances and keeps a form read from an object
 // stream in one.
 void addFieldToAcroForm(PdfSigner &signer, PdfDocument &document, PdfDocAnalysis &analysis, PdfDictionary &catalog,
-                        const PdfIndirectReference &fieldRef, bool signingRun);
+                        bool catalogPacked, const PdfIndirectReference &fieldRef, bool signingRun);
 // Lists the field in the target page's /Annots, queuing the page or the
 // /Annots array again.
 void addFieldToAnnots(PdfDocument &document, PdfDocAnalysis &analysis, const PdfIndirectReference &fieldRef);

@@ -65,10 +65,22 @@ int apiDigestAlgorithm(int internal) {
     return 0;
 }
 
+// The catalog of the update. One read out of an object stream of an
+// encrypted document holds plain strings: it goes back into an enciphered
+// object stream, which is serialised when queued, so it is queued last.
+struct UpdateCatalog {
+    std::shared_ptr<PdfIndirectObject> object;
+    std::shared_ptr<PdfDictionary> dictionary;
+    std::int32_t objectStream = 0;
+
+    void queueIfPacked(PdfDocument &document) const {
+        if (objectStream != 0) document.addObject(object, true, objectStream);
+    }
+};
+
 // Starts the update with the input copied to the output (unless they are
-// one stream) and re-emits the catalog; the catalog to change.
-std::shared_ptr<PdfDictionary> startUpdate(PdfDocument &document, PdfDocAnalysis &analysis, GenericFile &in,
-                                           GenericFile &out) {
+// one stream) and re-emits the catalog.
+UpdateCatalog startUpdate(PdfDocument &document, PdfDocAnalysis &analysis, GenericFile &in, GenericFile &out) {
     document.beginUpdate();
     if (&in != &out) {
         if (in.Seek(0) != 0) throw PdfReadException("Cannot position the input");
@@ -78,27 +90,22 @@ std::shared_ptr<PdfDictionary> startUpdate(PdfDocument &document, PdfDocAnalysis
         if (copy == -1) throw PdfReadException("Cannot read the input");
         if (copy != 0) throw PdfWriteException("Cannot copy the input");
     }
-    std::shared_ptr<PdfIndirectObject> catalog;
+    UpdateCatalog catalog;
     if (analysis.rootObject) {
-        catalog = pdfCast<PdfIndirectObject>(analysis.rootObject->clone());
-        document.addObject(catalog);
+        catalog.object = pdfCast<PdfIndirectObject>(analysis.rootObject->clone());
     } else {
         const auto reference = pdfCast<PdfIndirectReference>(analysis.rootValue->clone());
-        catalog = std::make_shared<PdfIndirectObject>(reference);
-        catalog->setValue(analysis.catalog->clone());
+        catalog.object = std::make_shared<PdfIndirectObject>(reference);
+        catalog.object->setValue(analysis.catalog->clone());
         bool compressed = false;
         std::int32_t streamNumber = 0;
         document.getObject(reference->objectNumber(), &compressed, nullptr, &streamNumber);
-        // Strings of an object-stream member are plain: in an encrypted
-        // document the catalog goes back into an enciphered object stream.
-        if (compressed && analysis.encryptStrings)
-            document.addObject(catalog, true, streamNumber);
-        else
-            document.addObject(catalog);
+        if (compressed && analysis.encryptStrings) catalog.objectStream = streamNumber;
     }
-    const auto dictionary = pdfCast<PdfDictionary>(catalog->value());
-    if (!dictionary) throw PdfFmtException("Analiza dokumentu PDF. Błąd pobrania obiektu /Root");
-    return dictionary;
+    catalog.dictionary = pdfCast<PdfDictionary>(catalog.object->value());
+    if (!catalog.dictionary) throw PdfFmtException("Analiza dokumentu PDF. Błąd pobrania obiektu /Root");
+    if (catalog.objectStream == 0) document.addObject(catalog.object);
+    return catalog;
 }
 
 void addValueObject(PdfDocument &document, const std::shared_ptr<PdfIndirectReference> &reference,
@@ -243,7 +250,7 @@ int PdfSigner::prepareVisibleSignature(GenericFile &in) {
 
 int PdfSigner::signNext(PdfDocAnalysis &analysis, PdfDocument &document, GenericFile &in, GenericFile &out,
                         bool addTimeStamp, std::int32_t number) {
-    const std::shared_ptr<PdfDictionary> catalog = startUpdate(document, analysis, in, out);
+    const UpdateCatalog catalog = startUpdate(document, analysis, in, out);
     const auto signatureRef = document.newReference();
     const auto fieldRef = document.newReference();
     const std::string title = pdfLiteralText(document, pdfFieldName("Signature_", number, orvClockNow()),
@@ -251,7 +258,8 @@ int PdfSigner::signNext(PdfDocAnalysis &analysis, PdfDocument &document, Generic
                                              fieldRef->generation());
     addValueObject(document, fieldRef,
                    buildWidget(document, analysis.pageRef, signatureRef, title, analysis.encryptStrings));
-    addFieldToAcroForm(*this, document, analysis, *catalog, *fieldRef, true);
+    addFieldToAcroForm(*this, document, analysis, *catalog.dictionary, catalog.objectStream != 0, *fieldRef, true);
+    catalog.queueIfPacked(document);
     if (appCtx && appCtx->isVisible()) addFieldToAnnots(document, analysis, *fieldRef);
     const auto signature = buildSignatureDictionary(document, analysis.encryptStrings, signatureRef->objectNumber(),
                                                     signatureRef->generation());
@@ -283,7 +291,7 @@ int PdfSigner::signNext(PdfDocAnalysis &analysis, PdfDocument &document, Generic
 
 int PdfSigner::addSignature(PdfDocAnalysis &analysis, PdfDocument &document, GenericFile &in, GenericFile &out,
                             std::int32_t number) {
-    const std::shared_ptr<PdfDictionary> catalog = startUpdate(document, analysis, in, out);
+    const UpdateCatalog catalog = startUpdate(document, analysis, in, out);
     const auto timeStampRef = document.newReference();
     const auto fieldRef = document.newReference();
     const std::string title = pdfLiteralText(document, pdfFieldName("DocTimestamp_", number, orvClockNow()),
@@ -292,7 +300,8 @@ int PdfSigner::addSignature(PdfDocAnalysis &analysis, PdfDocument &document, Gen
     // An encrypted document gets its appearance enciphered like every new stream.
     addValueObject(document, fieldRef,
                    buildWidget(document, analysis.pageRef, timeStampRef, title, analysis.encryptStrings));
-    addFieldToAcroForm(*this, document, analysis, *catalog, *fieldRef, false);
+    addFieldToAcroForm(*this, document, analysis, *catalog.dictionary, catalog.objectStream != 0, *fieldRef, false);
+    catalog.queueIfPacked(document);
     const auto timeStamp = buildDocTimeStampDictionary();
     addValueObject(document, timeStampRef, timeStamp);
 

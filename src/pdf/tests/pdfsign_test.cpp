@@ -20,6 +20,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
+#include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdffields.h"
 #include "src/pdf/pdfsigappctx.h"
 #include "src/pdf/pdfsigner.h"
@@ -85,6 +86,37 @@ struct SignedRevision {
     std::string signedBytes;
     Bytes der;
 };
+
+// `encrypted` (qpdf's, with object streams) with its catalog moved by an
+// update into a new enciphered object stream: qpdf itself never packs the
+// catalog of an encrypted file.
+std::string catalogInObjectStream(const std::string &encrypted) {
+    MemFile in(const_cast<char *>(encrypted.data()), static_cast<std::int32_t>(encrypted.size()), false);
+    MemFile out;
+    out.Write(static_cast<std::int32_t>(encrypted.size()), encrypted.data());
+    PdfDocument document;
+    document.randomSource = [](std::uint8_t *bytes, std::size_t length) {
+        for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        return true;
+    };
+    document.load(in);
+    const PdfDictionary &trailer = *document.crossRefSectionAt(0).trailer;
+    document.loadEncryption(trailer);
+    const auto root = pdfCast<PdfIndirectReference>(trailer.get("/Root"));
+    std::int32_t template_ = 0;
+    for (const auto &[number, entry] : document.crossRefSectionAt(0).entries)
+        if (entry->compressed) template_ = entry->objectStreamNumber;
+    EXPECT_NE(template_, 0);
+    document.beginUpdate();
+    auto catalog = std::make_shared<PdfIndirectObject>(std::make_shared<PdfIndirectReference>(root->objectNumber(), 0));
+    const auto dictionary = pdfCast<PdfDictionary>(document.getDictionary(root->objectNumber())->clone());
+    // A member's strings are plain.
+    dictionary->set("/Lang", std::make_shared<PdfString>("(pl)"));
+    catalog->setValue(dictionary);
+    document.addObject(catalog, true, template_);
+    document.writeIncrementalUpdate(out);
+    return memText(out);
+}
 
 class PdfSigning : public TsaSuite {
 protected:
@@ -308,6 +340,7 @@ TEST_F(PdfSigning, EncryptedDocumentsGetEncipheredStrings) {
         {"aes-256 R5", {"qpdf", "--allow-weak-crypto", "--encrypt", "", "owner", "256", "--force-R5", "--"}},
         {"aes-128 objstm", {"qpdf", "--object-streams=generate", "--encrypt", "", "owner", "128", "--use-aes=y", "--"}},
         {"mutool aes-128", {"mutool", "clean", "-E", "aes-128", "-O", "owner"}},
+        {"packed catalog", {"qpdf", "--object-streams=generate", "--encrypt", "", "owner", "128", "--use-aes=y", "--"}},
     };
     Context context;
     for (const auto &row : rows) {
@@ -319,7 +352,14 @@ TEST_F(PdfSigning, EncryptedDocumentsGetEncipheredStrings) {
         argv.push_back(dir.file("encrypted.pdf").string());
         runChecked(argv);
         orvSetClock(fixedClock);
-        const std::string signedPdf = signOk(context, textOf(readFileBytes(dir.file("encrypted.pdf"))));
+        std::string encrypted = textOf(readFileBytes(dir.file("encrypted.pdf")));
+        if (std::string(row.label) == "packed catalog") {
+            encrypted = catalogInObjectStream(encrypted);
+            writeFile(dir.file("packed.pdf"), encrypted);
+            const auto xref = qpdfXref(dir.file("packed.pdf").string());
+            EXPECT_EQ(xref.at(1).second.substr(0, 2), "c ");
+        }
+        const std::string signedPdf = signOk(context, encrypted);
         orvSetClock(nullptr);
         ASSERT_FALSE(signedPdf.empty());
         EXPECT_EQ(signedPdf.find("Signature_1_"), std::string::npos);
