@@ -376,6 +376,27 @@ TEST_F(PdfSigning, EncryptedDocumentsGetEncipheredStrings) {
         EXPECT_NE(decrypted.find("/Lang (pl)"), std::string::npos);
         const std::string report = pdfsig(dir, signedPdf);
         EXPECT_NE(report.find("Signature is Valid."), std::string::npos) << report;
+
+        // A document timestamp on top: its name and appearance enciphered too.
+        MemFile in(const_cast<char *>(signedPdf.data()), static_cast<std::int32_t>(signedPdf.size()), false);
+        MemFile out;
+        PdfSigner signer(&context.ctx);
+        orvSetClock(fixedClock);
+        ASSERT_EQ(signer.addDocTimeStamp(in, out, 1), ORV_OK);
+        orvSetClock(nullptr);
+        const std::string stamped = memText(out);
+        EXPECT_EQ(stamped.find("DocTimestamp_1_"), std::string::npos);
+        writeFile(dir.file("stamped.pdf"), stamped);
+        EXPECT_EQ(qpdfCheck(dir.file("stamped.pdf").string()), "clean");
+        runChecked({"qpdf", "--decrypt", "--qdf", "--object-streams=disable", dir.file("stamped.pdf").string(),
+                    dir.file("stamped-plain.pdf").string()});
+        EXPECT_NE(textOf(readFileBytes(dir.file("stamped-plain.pdf"))).find("(DocTimestamp_1_Mon Dec  7 09:05:03 2026)"),
+                  std::string::npos);
+        const std::string stampReport = pdfsig(dir, stamped);
+        // pdfsig reads the timestamp's field but does not validate RFC 3161 tokens.
+        EXPECT_NE(stampReport.find("Field Name: DocTimestamp_1_Mon Dec  7 09:05:03 2026"), std::string::npos)
+            << stampReport;
+        EXPECT_EQ(count(stampReport, "Signature is Valid."), 1U) << stampReport;
     }
 }
 
