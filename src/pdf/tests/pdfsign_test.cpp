@@ -430,6 +430,53 @@ TEST_F(PdfSigning, InteractiveFormsAndPagesAfterSigning) {
     }
 }
 
+TEST_F(PdfSigning, VisibleSignatureOnItsPage) {
+    TempDir dir;
+    writeFile(dir.file("picture.pdf"), pagesDocument(1));
+    runChecked({"pdftoppm", "-jpeg", "-r", "9", "-singlefile", dir.file("picture.pdf").string(),
+                dir.file("picture").string()});
+    const Bytes jpeg = readFileBytes(dir.file("picture.jpg"));
+    const struct {
+        const char *label;
+        std::string document;
+        const char *annots;
+    } rows[] = {
+        {"no /Annots", pagesDocument(2), "4 0 obj\n<</Annots [6 0 R]"},
+        {"referenced /Annots", pagesDocument(2, "", {{10, "[]"}}, "/Annots 10 0 R"), "10 0 obj\n[12 0 R]"},
+    };
+    Context context;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        PdfSigAppCtx appearance;
+        appearance.pageNumber = 2;
+        appearance.x = 0.5;
+        appearance.y = 0.1;
+        appearance.width = 0.3;
+        appearance.height = 0.1;
+        MemFile in(const_cast<char *>(row.document.data()), static_cast<std::int32_t>(row.document.size()), false);
+        PdfSigner preparing(&context.ctx);
+        preparing.appCtx = &appearance;
+        ASSERT_EQ(preparing.prepareVisibleSignature(in), ORV_OK);
+        appearance.image.Write(static_cast<std::int32_t>(jpeg.size()), jpeg.data());
+        appearance.imageWidth = 77;
+        appearance.imageHeight = 99;
+        const std::string signedPdf = signOk(context, row.document, false, &appearance);
+        ASSERT_FALSE(signedPdf.empty());
+        const std::string update = signedPdf.substr(row.document.size());
+        EXPECT_NE(update.find("/Rect [306.000 79.200 489.600 158.400]"), std::string::npos);
+        EXPECT_NE(update.find("/DR <</XObject <</FRM "), std::string::npos);
+        EXPECT_NE(update.find(row.annots), std::string::npos);
+        EXPECT_EQ(appearance.formReference.objectNumber() > 0, true);
+
+        const SignedRevision revision(signedPdf);
+        EXPECT_EQ(appearance.digestAlgorithm, 3);
+        EXPECT_EQ(appearance.digest, digest("SHA256", Bytes(revision.signedBytes.begin(), revision.signedBytes.end())));
+        const std::string report = pdfsig(dir, signedPdf);
+        EXPECT_NE(report.find("Signature is Valid."), std::string::npos) << report;
+        EXPECT_EQ(qpdfCheck(dir.file("pdfsig.pdf").string()), "clean");
+    }
+}
+
 TEST_F(PdfSigning, FailuresBecomeResultCodes) {
     Context context;
     int code = 0;
