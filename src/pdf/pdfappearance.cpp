@@ -236,7 +236,7 @@ std::shared_ptr<PdfDictionary> PdfSigner::buildImageLayer(PdfDocument &document,
     form->set("/Name", std::make_shared<PdfName>("/FRM"));
     form->set("/Group", transparencyGroup());
 
-    importPageFonts(document);
+    importPageFonts(document, encrypt);
     auto opacity = std::make_shared<PdfDictionary>();
     opacity->set("/CA", std::make_shared<PdfInteger>(1));
     opacity->set("/ca", std::make_shared<PdfInteger>(1));

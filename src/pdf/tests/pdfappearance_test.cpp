@@ -247,6 +247,24 @@ TEST(PdfAppearance, VisibleNestOfFiveObjects) {
                         kJpegStandIn + "\nendstream");
 }
 
+// The small document encrypted by qpdf with AES-128 and the empty password.
+std::string aesDocument() {
+    orvalis::test::TempDir dir;
+    orvalis::test::writeFile(dir.file("in.pdf"), smallDocument(XrefForm::Table));
+    runChecked({"qpdf", "--encrypt", "", "", "128", "--use-aes=y", "--", dir.file("in.pdf").string(),
+                dir.file("enc.pdf").string()});
+    const orvalis::test::Bytes raw = orvalis::test::readFileBytes(dir.file("enc.pdf"));
+    return std::string(raw.begin(), raw.end());
+}
+
+void openEncrypted(PdfDocument &document) {
+    document.loadEncryption(*document.crossRefSectionAt(0).trailer);
+    document.randomSource = [counter = std::uint8_t{0}](std::uint8_t *bytes, std::size_t length) mutable {
+        for (std::size_t i = 0; i < length; ++i) bytes[i] = counter++;
+        return true;
+    };
+}
+
 TEST(PdfAppearance, InvisibleFormPlainAndAesEncrypted) {
     const std::string kEmpty("\x78\x9C\x03\x00\x00\x00\x00\x01", 8);
     {
@@ -258,19 +276,7 @@ TEST(PdfAppearance, InvisibleFormPlainAndAesEncrypted) {
                                      "/Subtype /Form/Type /XObject>>\nstream\n" +
                                          kEmpty + "\nendstream");
     }
-    orvalis::test::TempDir dir;
-    orvalis::test::writeFile(dir.file("in.pdf"), smallDocument(XrefForm::Table));
-    runChecked({"qpdf", "--encrypt", "", "", "128", "--use-aes=y", "--", dir.file("in.pdf").string(),
-                dir.file("enc.pdf").string()});
-    const orvalis::test::Bytes raw = orvalis::test::readFileBytes(dir.file("enc.pdf"));
-    std::uint8_t counter = 0;
-    Visible visible(std::string(raw.begin(), raw.end()), [&counter](PdfDocument &document) {
-        document.loadEncryption(*document.crossRefSectionAt(0).trailer);
-        document.randomSource = [&counter](std::uint8_t *bytes, std::size_t length) {
-            for (std::size_t i = 0; i < length; ++i) bytes[i] = counter++;
-            return true;
-        };
-    });
+    Visible visible(aesDocument(), openEncrypted);
     PdfDocument &document = visible.file.document;
 
     auto empty = visible.signer.buildEmptyAppearance(document, true, 9, 0);
@@ -314,7 +320,7 @@ std::string sourceDocument(const std::string &contentsEntry, const std::string &
         "<</Length 5 0 R/Filter/FlateDecode>>\nstream\n" + deflated + "\nendstream",
         std::to_string(deflated.size()),
         "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/FontDescriptor 7 0 R/Widths[8 0 R 500]>>",
-        "<</Type/FontDescriptor/FontName/Helvetica/Font 6 0 R/FontFile 9 0 R>>",
+        "<</Type/FontDescriptor/FontName/Helvetica/Font 6 0 R/FontFile 9 0 R/Comment(Helvetica \\(copy\\))>>",
         "278",
         streamBody("font program bytes"),
     };
@@ -323,8 +329,9 @@ std::string sourceDocument(const std::string &contentsEntry, const std::string &
 }
 
 struct PageContent : Visible {
-    PageContent(const std::string &source)
-        : Visible(smallDocument(XrefForm::Table)), sourceBytes(source),
+    explicit PageContent(const std::string &source, const std::string &target = smallDocument(XrefForm::Table),
+                         const std::function<void(PdfDocument &)> &prepare = {})
+        : Visible(target, prepare), sourceBytes(source),
           sourceFile(sourceBytes.data(), static_cast<std::int32_t>(sourceBytes.size()), false) {
         context.sourceDocument = std::make_shared<PdfDocument>();
         context.sourceDocument->load(sourceFile);
@@ -389,6 +396,27 @@ TEST(PdfAppearance, PageContentModeFitsThePageAndImportsItsFonts) {
     EXPECT_EQ(serialised(*pdfCast<PdfIndirectObject>(document.crossRefSectionAt(0).entries.at(widthRef->objectNumber())->object)->value()), "278");
     // The source document is unchanged.
     EXPECT_EQ(referenced(*visible.context.sourceDocument->getDictionary(7), "/Font"), 6);
+}
+
+TEST(PdfAppearance, ImportedFontsAreEncipheredInAnEncryptedDocument) {
+    PageContent visible(sourceDocument("/Contents 4 0 R"), aesDocument(), openEncrypted);
+    visible.build(true);
+    PdfDocument &document = visible.file.document;
+    const auto fontCopy = added(document, referenced(*visible.signer.pageFonts, "/F1"));
+    ASSERT_TRUE(fontCopy);
+    const std::int32_t descriptor = referenced(*fontCopy, "/FontDescriptor");
+    const auto descriptorCopy = added(document, descriptor);
+    ASSERT_TRUE(descriptorCopy);
+    const auto comment = pdfCast<PdfString>(descriptorCopy->get("/Comment"));
+    ASSERT_TRUE(comment);
+    const std::string stored = decodeHexString(comment->text());
+    std::string plain;
+    ASSERT_TRUE(decryptObjectData(document, stored.data(), stored.size(), plain, descriptor, 0));
+    EXPECT_EQ(plain, "Helvetica (copy)");
+    const std::int32_t program = referenced(*descriptorCopy, "/FontFile");
+    const std::string &data = added(document, program)->stream()->data();
+    ASSERT_TRUE(decryptObjectData(document, data.data(), data.size(), plain, program, 0));
+    EXPECT_EQ(plain, "font program bytes");
 }
 
 std::string failure(const std::string &source) {
