@@ -81,12 +81,21 @@ std::shared_ptr<PdfDictionary> startUpdate(PdfDocument &document, PdfDocAnalysis
     std::shared_ptr<PdfIndirectObject> catalog;
     if (analysis.rootObject) {
         catalog = pdfCast<PdfIndirectObject>(analysis.rootObject->clone());
+        document.addObject(catalog);
     } else {
-        catalog = std::make_shared<PdfIndirectObject>(
-            pdfCast<PdfIndirectReference>(analysis.rootValue->clone()));
+        const auto reference = pdfCast<PdfIndirectReference>(analysis.rootValue->clone());
+        catalog = std::make_shared<PdfIndirectObject>(reference);
         catalog->setValue(analysis.catalog->clone());
+        bool compressed = false;
+        std::int32_t streamNumber = 0;
+        document.getObject(reference->objectNumber(), &compressed, nullptr, &streamNumber);
+        // Strings of an object-stream member are plain: in an encrypted
+        // document the catalog goes back into an enciphered object stream.
+        if (compressed && analysis.encryptStrings)
+            document.addObject(catalog, true, streamNumber);
+        else
+            document.addObject(catalog);
     }
-    document.addObject(catalog);
     const auto dictionary = pdfCast<PdfDictionary>(catalog->value());
     if (!dictionary) throw PdfFmtException("Analiza dokumentu PDF. Błąd pobrania obiektu /Root");
     return dictionary;
