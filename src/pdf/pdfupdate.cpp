@@ -2,6 +2,7 @@
 // classic table, a cross-reference stream, or a stream with an empty table
 // for hybrid readers, and a trailer chained to the file's newest section.
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 

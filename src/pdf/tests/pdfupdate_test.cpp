@@ -250,7 +250,6 @@ TEST(PdfUpdateWriter, Refusals) {
         // The output cannot be positioned at its end.
         Opened pdf(smallDocument(XrefForm::Table));
         changePageAndAdd(pdf.document);
-        OffsetFile out(0, "");
         struct Unseekable : OffsetFile {
             using OffsetFile::OffsetFile;
             std::int16_t Seek(std::int32_t) override { return -1; }
