@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/pdf/pdfappearance.h"
+#include "src/pdf/pdfbyterange.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdffilters.h"
 #include "src/pdf/pdfsigappctx.h"
@@ -81,7 +82,10 @@ private:
             const std::string bytes = !text.empty() && text[0] == '('
                                           ? decodeLiteralString(text.substr(1, text.size() >= 2 ? text.size() - 2 : 0))
                                           : decodeHexString(text);
-            string->setText(hexString(enciphered(bytes, copy)));
+            const std::string stored = enciphered(bytes, copy);
+            std::string digits;
+            pdfBytesToHex(stored.data(), stored.size(), false, digits);
+            string->setText("<" + digits + ">");
         } else if (const auto dictionary = pdfCast<PdfDictionary>(value)) {
             for (const auto &entry : dictionary->entries) encipher(entry.second, copy, depth + 1);
             if (const auto &stream = dictionary->stream()) stream->data() = enciphered(stream->data(), copy);
@@ -95,16 +99,6 @@ private:
         if (!encryptObjectData(target_, bytes.data(), bytes.size(), out, copy.objectNumber(), copy.generation()))
             throw PdfFmtException(kUnusable);
         return out;
-    }
-
-    static std::string hexString(const std::string &bytes) {
-        static const char kDigits[] = "0123456789abcdef";
-        std::string text = "<";
-        for (const unsigned char c : bytes) {
-            text += kDigits[c >> 4];
-            text += kDigits[c & 15];
-        }
-        return text + ">";
     }
 
     PdfDocument &target_;
