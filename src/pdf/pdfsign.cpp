@@ -49,7 +49,7 @@ int pdfResult(const std::function<int()> &operation) {
 // cross-reference section.
 bool openDocument(PdfDocument &document, GenericFile &in, ORVctx *ctx) {
     document.randomSource = [ctx](std::uint8_t *bytes, std::size_t length) {
-        return ctx->keyManager.rbgFill(bytes, length);
+        return ctx->keyManager.rbgFill(bytes, static_cast<std::uint32_t>(length)) == 0;
     };
     document.load(in);
     if (document.crossRefSectionCount() == 0) return false;

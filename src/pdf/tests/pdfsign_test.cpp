@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -48,6 +49,25 @@ std::string memText(MemFile &file) {
                               : std::string();
 }
 
+// The length of the BER element at `at` (definite or indefinite lengths).
+std::size_t berLength(const Bytes &b, std::size_t at) {
+    const std::size_t start = at;
+    if (at + 2 > b.size()) return b.size() - start;
+    const bool constructed = (b[at] & 0x20) != 0;
+    ++at;
+    const std::uint8_t first = b[at++];
+    if (first == 0x80 && constructed) {
+        while (at + 2 <= b.size() && !(b[at] == 0 && b[at + 1] == 0)) at += berLength(b, at);
+        return at + 2 - start;
+    }
+    std::size_t length = first;
+    if (first & 0x80) {
+        length = 0;
+        for (int i = 0; i < (first & 0x7F) && at < b.size(); ++i) length = length << 8 | b[at++];
+    }
+    return at + length - start;
+}
+
 // The newest signature dictionary's /ByteRange and the DER in its hole.
 struct SignedRevision {
     explicit SignedRevision(const std::string &pdf) {
@@ -57,10 +77,8 @@ struct SignedRevision {
         signedBytes = pdf.substr(0, range[1]) + pdf.substr(range[2], range[3]);
         const std::string hole = pdf.substr(range[1] + 1, range[2] - range[1] - 2);
         const Bytes all = fromHex(hole);
-        // The DER's own length ends it; zeros of the hole follow.
-        std::size_t length = 0;
-        if (all.size() > 4 && all[0] == 0x30 && all[1] == 0x82) length = 4 + (all[2] << 8 | all[3]);
-        if (all.size() > 4 && all[0] == 0x30 && all[1] == 0x83) length = 5 + (all[2] << 16 | all[3] << 8 | all[4]);
+        // The encoding's own length ends it; zeros of the hole follow.
+        const std::size_t length = berLength(all, 0);
         der.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(length, all.size())));
     }
     int range[4] = {};
@@ -77,12 +95,20 @@ protected:
         runChecked({"openssl", "pkcs12", "-export", "-inkey", tsa->file("user.key"), "-in", tsa->file("user.pem"),
                     "-certfile", tsa->file("ca.pem"), "-passout", std::string("pass:") + kPin, "-out",
                     tsa->file("user.p12")});
+        std::filesystem::create_directories(tsa->file("nss"));
         runChecked({"certutil", "-N", "-d", "sql:" + tsa->file("nss"), "--empty-password"});
         runChecked({"certutil", "-A", "-d", "sql:" + tsa->file("nss"), "-n", "ca", "-t", "CT,C,C", "-i",
                     tsa->file("ca.pem")});
     }
-    void SetUp() override { orvSetClock(nullptr); }
-    void TearDown() override { orvSetClock(nullptr); }
+    void SetUp() override {
+        orvSetClock(nullptr);
+        setTimeStampSignatureCheck(&tokenCheck);
+    }
+    void TearDown() override {
+        setTimeStampSignatureCheck(nullptr);
+        orvSetClock(nullptr);
+    }
+    OpensslTokenCheck tokenCheck{tsa->file("ca.pem")};
 
     struct Context {
         Context() {
@@ -184,7 +210,7 @@ TEST_F(PdfSigning, BaselineSignatureVerifiedByPdfsigMutoolAndOpenssl) {
     EXPECT_NE(report.find("Certificate is Trusted."), std::string::npos) << report;
 
     const CommandResult mutool = mutoolVerify(dir, signedPdf);
-    EXPECT_NE((mutool.out + mutool.err).find("Digest: ok"), std::string::npos) << mutool.out << mutool.err;
+    EXPECT_NE(mutool.out.find("The document is unchanged since signing."), std::string::npos) << mutool.out;
 
     const CommandResult cms = cmsVerify(dir, revision);
     EXPECT_TRUE(cms.ok()) << cms.err;
@@ -218,7 +244,11 @@ TEST_F(PdfSigning, SecondSignatureLeavesTheFirstRevisionSigned) {
     const std::string firstRanges = "[" + std::to_string(first.range[2]) + " - " + std::to_string(once.size()) + "]";
     EXPECT_NE(report.substr(0, second).find(firstRanges), std::string::npos) << report;
     const CommandResult mutool = mutoolVerify(dir, twice);
-    EXPECT_EQ(count(mutool.out + mutool.err, "Digest: ok"), 2U) << mutool.out << mutool.err;
+    const std::size_t newer = mutool.out.find("The document is unchanged since signing.");
+    const std::size_t older = mutool.out.find("The signature is valid but there have been edits since signing.");
+    EXPECT_NE(newer, std::string::npos) << mutool.out;
+    EXPECT_NE(older, std::string::npos) << mutool.out;
+    EXPECT_EQ(count(mutool.out, "Verifying signature"), 2U) << mutool.out;
 }
 
 TEST_F(PdfSigning, SignatureTimestampFromTheAuthority) {
