@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "src/pdf/pdfdocument.h"
@@ -236,7 +237,7 @@ std::shared_ptr<PdfDictionary> PdfSigner::buildImageLayer(PdfDocument &document,
     form->set("/Name", std::make_shared<PdfName>("/FRM"));
     form->set("/Group", transparencyGroup());
 
-    importPageFonts(document);
+    importPageFonts(document, encrypt);
     auto opacity = std::make_shared<PdfDictionary>();
     opacity->set("/CA", std::make_shared<PdfInteger>(1));
     opacity->set("/ca", std::make_shared<PdfInteger>(1));

@@ -18,6 +18,8 @@ using PdfImportMap = std::map<std::int32_t, std::shared_ptr<PdfIndirectReference
 // they reach by reference (found with `source.findObject`) becomes a new
 // object of `target`'s update and the reference in the copy names it.
 // An object met twice is copied once (`imported`); nesting past a fixed
-// depth is PdfFmtException 233.
+// depth is PdfFmtException 233. With `encrypt` the strings and streams of
+// each copied object are enciphered (as stored in `source`) under the
+// copy's number; the entries of `sourceObject` itself stay as they stand.
 void importObjectGraph(PdfDocument &target, PdfDocument &source, PdfDictionary &destination,
-                       const PdfDictionary &sourceObject, PdfImportMap &imported);
+                       const PdfDictionary &sourceObject, PdfImportMap &imported, bool encrypt);

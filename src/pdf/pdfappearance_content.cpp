@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/pdf/pdfappearance.h"
+#include "src/pdf/pdfbyterange.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdffilters.h"
 #include "src/pdf/pdfsigappctx.h"
@@ -38,8 +39,8 @@ PdfSigAppCtx &contentContext(PdfSigAppCtx *context) {
 
 class GraphImport {
 public:
-    GraphImport(PdfDocument &target, PdfDocument &source, PdfImportMap &imported)
-        : target_(target), source_(source), imported_(imported) {}
+    GraphImport(PdfDocument &target, PdfDocument &source, PdfImportMap &imported, bool encrypt)
+        : target_(target), source_(source), imported_(imported), encrypt_(encrypt) {}
 
     // Processes the copied value in `slot`: references are replaced by
     // references to new copies of their objects.
@@ -64,6 +65,7 @@ private:
         imported_.emplace(reference.objectNumber(), copyReference);
         auto copy = std::make_shared<PdfIndirectObject>(copyReference);
         PdfObjectPtr value = found->value()->clone();
+        if (encrypt_) encipher(value, *copyReference, 0);
         copy->setValue(value);
         target_.addObject(copy, false, 0);
         process(value, depth + 1);
@@ -71,16 +73,45 @@ private:
         return copyReference;
     }
 
+    // Strings and stream data of a copied object (as the source stores
+    // them) enciphered under the copy's key.
+    void encipher(const PdfObjectPtr &value, const PdfIndirectReference &copy, int depth) {
+        if (depth > kMaxImportDepth) throw PdfFmtException(kUnusable);
+        if (const auto string = pdfCast<PdfString>(value)) {
+            const std::string &text = string->text();
+            const std::string bytes = !text.empty() && text[0] == '('
+                                          ? decodeLiteralString(text.substr(1, text.size() >= 2 ? text.size() - 2 : 0))
+                                          : decodeHexString(text);
+            const std::string stored = enciphered(bytes, copy);
+            std::string digits;
+            pdfBytesToHex(stored.data(), stored.size(), false, digits);
+            string->setText("<" + digits + ">");
+        } else if (const auto dictionary = pdfCast<PdfDictionary>(value)) {
+            for (const auto &entry : dictionary->entries) encipher(entry.second, copy, depth + 1);
+            if (const auto &stream = dictionary->stream()) stream->data() = enciphered(stream->data(), copy);
+        } else if (const auto array = pdfCast<PdfArray>(value)) {
+            for (const auto &item : array->items) encipher(item, copy, depth + 1);
+        }
+    }
+
+    std::string enciphered(const std::string &bytes, const PdfIndirectReference &copy) {
+        std::string out;
+        if (!encryptObjectData(target_, bytes.data(), bytes.size(), out, copy.objectNumber(), copy.generation()))
+            throw PdfFmtException(kUnusable);
+        return out;
+    }
+
     PdfDocument &target_;
     PdfDocument &source_;
     PdfImportMap &imported_;
+    const bool encrypt_;
 };
 
 } // namespace
 
 void importObjectGraph(PdfDocument &target, PdfDocument &source, PdfDictionary &destination,
-                       const PdfDictionary &sourceObject, PdfImportMap &imported) {
-    GraphImport import(target, source, imported);
+                       const PdfDictionary &sourceObject, PdfImportMap &imported, bool encrypt) {
+    GraphImport import(target, source, imported, encrypt);
     for (const auto &entry : sourceObject.entries) {
         PdfObjectPtr value = entry.second->clone();
         import.process(value, 1);
@@ -121,7 +152,7 @@ std::string PdfSigner::readPageContent(PdfDocument & /*document*/) {
     return inflated;
 }
 
-void PdfSigner::importPageFonts(PdfDocument &document) {
+void PdfSigner::importPageFonts(PdfDocument &document, bool encrypt) {
     PdfSigAppCtx &context = contentContext(appCtx);
     PdfDocument &source = *context.sourceDocument;
     auto fonts = std::make_shared<PdfDictionary>();
@@ -131,7 +162,7 @@ void PdfSigner::importPageFonts(PdfDocument &document) {
         const auto sourceFonts = pdfCast<PdfDictionary>(resolve(source, fontValue));
         if (!sourceFonts) throw PdfFmtException("Analiza dokumentu PDF. Błąd pobrania obiektu /Font ze słownika Resources");
         PdfImportMap imported;
-        importObjectGraph(document, source, *fonts, *sourceFonts, imported);
+        importObjectGraph(document, source, *fonts, *sourceFonts, imported, encrypt);
     }
     pageFonts = fonts;
 }

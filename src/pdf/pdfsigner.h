@@ -111,9 +111,10 @@ public:
                                                                     const void *content, std::size_t length,
                                                                     bool encrypt, std::int32_t number,
                                                                     std::int32_t generation);
-    // Page-content mode: the source page's content, its fonts into `pageFonts`.
+    // Page-content mode: the source page's content, its fonts into
+    // `pageFonts` (enciphered for `document` when `encrypt`).
     std::string readPageContent(PdfDocument &document);
-    void importPageFonts(PdfDocument &document);
+    void importPageFonts(PdfDocument &document, bool encrypt);
 
     ORVctx *ctx = nullptr;
     // Set by the caller for a visible signature; null signs invisibly.

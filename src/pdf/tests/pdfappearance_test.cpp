@@ -247,6 +247,24 @@ TEST(PdfAppearance, VisibleNestOfFiveObjects) {
                         kJpegStandIn + "\nendstream");
 }
 
+// The small document encrypted by qpdf with AES-128 and the empty password.
+std::string aesDocument() {
+    orvalis::test::TempDir dir;
+    orvalis::test::writeFile(dir.file("in.pdf"), smallDocument(XrefForm::Table));
+    runChecked({"qpdf", "--encrypt", "", "", "128", "--use-aes=y", "--", dir.file("in.pdf").string(),
+                dir.file("enc.pdf").string()});
+    const orvalis::test::Bytes raw = orvalis::test::readFileBytes(dir.file("enc.pdf"));
+    return std::string(raw.begin(), raw.end());
+}
+
+void openEncrypted(PdfDocument &document) {
+    document.loadEncryption(*document.crossRefSectionAt(0).trailer);
+    document.randomSource = [counter = std::uint8_t{0}](std::uint8_t *bytes, std::size_t length) mutable {
+        for (std::size_t i = 0; i < length; ++i) bytes[i] = counter++;
+        return true;
+    };
+}
+
 TEST(PdfAppearance, InvisibleFormPlainAndAesEncrypted) {
     const std::string kEmpty("\x78\x9C\x03\x00\x00\x00\x00\x01", 8);
     {
@@ -258,19 +276,7 @@ TEST(PdfAppearance, InvisibleFormPlainAndAesEncrypted) {
                                      "/Subtype /Form/Type /XObject>>\nstream\n" +
                                          kEmpty + "\nendstream");
     }
-    orvalis::test::TempDir dir;
-    orvalis::test::writeFile(dir.file("in.pdf"), smallDocument(XrefForm::Table));
-    runChecked({"qpdf", "--encrypt", "", "", "128", "--use-aes=y", "--", dir.file("in.pdf").string(),
-                dir.file("enc.pdf").string()});
-    const orvalis::test::Bytes raw = orvalis::test::readFileBytes(dir.file("enc.pdf"));
-    std::uint8_t counter = 0;
-    Visible visible(std::string(raw.begin(), raw.end()), [&counter](PdfDocument &document) {
-        document.loadEncryption(*document.crossRefSectionAt(0).trailer);
-        document.randomSource = [&counter](std::uint8_t *bytes, std::size_t length) {
-            for (std::size_t i = 0; i < length; ++i) bytes[i] = counter++;
-            return true;
-        };
-    });
+    Visible visible(aesDocument(), openEncrypted);
     PdfDocument &document = visible.file.document;
 
     auto empty = visible.signer.buildEmptyAppearance(document, true, 9, 0);
@@ -314,7 +320,7 @@ std::string sourceDocument(const std::string &contentsEntry, const std::string &
         "<</Length 5 0 R/Filter/FlateDecode>>\nstream\n" + deflated + "\nendstream",
         std::to_string(deflated.size()),
         "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/FontDescriptor 7 0 R/Widths[8 0 R 500]>>",
-        "<</Type/FontDescriptor/FontName/Helvetica/Font 6 0 R/FontFile 9 0 R>>",
+        "<</Type/FontDescriptor/FontName/Helvetica/Font 6 0 R/FontFile 9 0 R/Comment(Helvetica \\(copy\\))>>",
         "278",
         streamBody("font program bytes"),
     };
@@ -323,8 +329,9 @@ std::string sourceDocument(const std::string &contentsEntry, const std::string &
 }
 
 struct PageContent : Visible {
-    PageContent(const std::string &source)
-        : Visible(smallDocument(XrefForm::Table)), sourceBytes(source),
+    explicit PageContent(const std::string &source, const std::string &target = smallDocument(XrefForm::Table),
+                         const std::function<void(PdfDocument &)> &prepare = {})
+        : Visible(target, prepare), sourceBytes(source),
           sourceFile(sourceBytes.data(), static_cast<std::int32_t>(sourceBytes.size()), false) {
         context.sourceDocument = std::make_shared<PdfDocument>();
         context.sourceDocument->load(sourceFile);
@@ -391,6 +398,27 @@ TEST(PdfAppearance, PageContentModeFitsThePageAndImportsItsFonts) {
     EXPECT_EQ(referenced(*visible.context.sourceDocument->getDictionary(7), "/Font"), 6);
 }
 
+TEST(PdfAppearance, ImportedFontsAreEncipheredInAnEncryptedDocument) {
+    PageContent visible(sourceDocument("/Contents 4 0 R"), aesDocument(), openEncrypted);
+    visible.build(true);
+    PdfDocument &document = visible.file.document;
+    const auto fontCopy = added(document, referenced(*visible.signer.pageFonts, "/F1"));
+    ASSERT_TRUE(fontCopy);
+    const std::int32_t descriptor = referenced(*fontCopy, "/FontDescriptor");
+    const auto descriptorCopy = added(document, descriptor);
+    ASSERT_TRUE(descriptorCopy);
+    const auto comment = pdfCast<PdfString>(descriptorCopy->get("/Comment"));
+    ASSERT_TRUE(comment);
+    const std::string stored = decodeHexString(comment->text());
+    std::string plain;
+    ASSERT_TRUE(decryptObjectData(document, stored.data(), stored.size(), plain, descriptor, 0));
+    EXPECT_EQ(plain, "Helvetica (copy)");
+    const std::int32_t program = referenced(*descriptorCopy, "/FontFile");
+    const std::string &data = added(document, program)->stream()->data();
+    ASSERT_TRUE(decryptObjectData(document, data.data(), data.size(), plain, program, 0));
+    EXPECT_EQ(plain, "font program bytes");
+}
+
 std::string failure(const std::string &source) {
     PageContent visible(source);
     try {
@@ -453,6 +481,40 @@ std::vector<bool> redMask(const Pixmap &pixmap) {
     return mask;
 }
 
+// Signs `base` (one page, object 3) with a widget on `rect` showing `jpeg`
+// (50 by 30 pixels) into `signedPath`.
+void signWithWidget(const std::string &base, bool encrypted, const orvalis::test::Bytes &jpeg, int rotation,
+                    double x1, double y1, double x2, double y2, const std::string &signedPath) {
+    Visible visible(base, encrypted ? openEncrypted : std::function<void(PdfDocument &)>());
+    visible.context.image.Write(static_cast<std::int32_t>(jpeg.size()), jpeg.data());
+    visible.context.imageWidth = 50;
+    visible.context.imageHeight = 30;
+    visible.context.rotation = rotation;
+    visible.context.width = x2 - x1;
+    visible.context.height = y2 - y1;
+    PdfDocument &document = visible.file.document;
+    const auto widgetRef = document.newReference();
+    visible.build(encrypted);
+    auto widget = std::make_shared<PdfDictionary>();
+    widget->set("/Type", std::make_shared<PdfName>("/Annot"));
+    widget->set("/Subtype", std::make_shared<PdfName>("/Widget"));
+    widget->set("/FT", std::make_shared<PdfName>("/Sig"));
+    widget->set("/F", std::make_shared<PdfInteger>(4));
+    widget->set("/Rect", std::make_shared<PdfArray>(std::vector<double>{x1, y1, x2, y2}));
+    widget->set("/P", std::make_shared<PdfIndirectReference>(3, 0));
+    auto appearances = std::make_shared<PdfDictionary>();
+    appearances->set("/N", visible.outer);
+    widget->set("/AP", appearances);
+    document.addObject(indirect(widgetRef, widget));
+    auto annots = std::make_shared<PdfArray>();
+    annots->append(widgetRef);
+    auto page = pdfCast<PdfIndirectObject>(document.getObject(3));
+    valueOf(page)->set("/Annots", annots);
+    document.addObject(page);
+    document.writeIncrementalUpdate(visible.file.out);
+    orvalis::test::writeFile(signedPath, visible.file.written());
+}
+
 TEST(PdfAppearance, RendersInsideTheWidgetOnRotatedCroppedPages) {
     orvalis::test::TempDir dir;
     // The picture: a one-colour JPEG of 50 by 30 pixels.
@@ -463,73 +525,53 @@ TEST(PdfAppearance, RendersInsideTheWidgetOnRotatedCroppedPages) {
     const orvalis::test::Bytes jpeg = orvalis::test::readFileBytes(dir.file("picture.jpg"));
     ASSERT_GT(jpeg.size(), 100u);
 
-    const std::string box = "/MediaBox[0 0 400 300]/CropBox[50 40 350 260]";
+    struct Case {
+        int rotation;
+        // The widget's rectangle: inside the crop box, or across its edge.
+        double x1, y1, x2, y2;
+        bool encrypted;
+    };
+    std::vector<Case> cases;
     for (const int rotation : {0, 90, 180, 270}) {
-        SCOPED_TRACE(rotation);
-        const std::string pageKeys = box + "/Rotate " + std::to_string(rotation);
-        // The widget's rectangle, and a rectangle across the crop box edge.
-        for (const std::string rect : {"120 90 220 150", "300 200 380 290"}) {
-            SCOPED_TRACE(rect);
-            double x1, y1, x2, y2;
-            std::sscanf(rect.c_str(), "%lf %lf %lf %lf", &x1, &y1, &x2, &y2);
-            char fill[96];
-            std::snprintf(fill, sizeof fill, "0.8 0.1 0.1 rg %g %g %g %g re f", x1, y1, x2 - x1, y2 - y1);
-            orvalis::test::writeFile(dir.file("expected.pdf"), onePage(pageKeys, fill));
+        cases.push_back({rotation, 120, 90, 220, 150, false});
+        cases.push_back({rotation, 300, 200, 380, 290, false});
+    }
+    cases.push_back({90, 120, 90, 220, 150, true});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.rotation) + (c.encrypted ? " AES" : "") + " at " + std::to_string(c.x1) + " " +
+                     std::to_string(c.y1));
+        const std::string pageKeys = "/MediaBox[0 0 400 300]/CropBox[50 40 350 260]/Rotate " + std::to_string(c.rotation);
+        char fill[96];
+        std::snprintf(fill, sizeof fill, "0.8 0.1 0.1 rg %g %g %g %g re f", c.x1, c.y1, c.x2 - c.x1, c.y2 - c.y1);
+        orvalis::test::writeFile(dir.file("expected.pdf"), onePage(pageKeys, fill));
 
-            Visible visible(onePage(pageKeys, "0 0 1 rg 0 0 1 1 re f"));
-            visible.context.image.Write(static_cast<std::int32_t>(jpeg.size()), jpeg.data());
-            visible.context.imageWidth = 50;
-            visible.context.imageHeight = 30;
-            visible.context.rotation = rotation;
-            visible.context.width = x2 - x1;
-            visible.context.height = y2 - y1;
-            PdfDocument &document = visible.file.document;
-            const auto widgetRef = document.newReference();
-            visible.build();
-            auto widget = std::make_shared<PdfDictionary>();
-            widget->set("/Type", std::make_shared<PdfName>("/Annot"));
-            widget->set("/Subtype", std::make_shared<PdfName>("/Widget"));
-            widget->set("/FT", std::make_shared<PdfName>("/Sig"));
-            widget->set("/T", std::make_shared<PdfString>("(Signature1)"));
-            widget->set("/F", std::make_shared<PdfInteger>(4));
-            widget->set("/Rect", std::make_shared<PdfArray>(std::vector<double>{x1, y1, x2, y2}));
-            widget->set("/P", std::make_shared<PdfIndirectReference>(3, 0));
-            auto appearances = std::make_shared<PdfDictionary>();
-            appearances->set("/N", visible.outer);
-            widget->set("/AP", appearances);
-            document.addObject(indirect(widgetRef, widget));
-            auto annots = std::make_shared<PdfArray>();
-            annots->append(widgetRef);
-            auto page = pdfCast<PdfIndirectObject>(document.getObject(3));
-            valueOf(page)->set("/Annots", annots);
-            document.addObject(page);
-            auto catalog = pdfCast<PdfIndirectObject>(document.getObject(1));
-            auto form = std::make_shared<PdfDictionary>();
-            form->set("/Fields", annots->clone());
-            form->set("/SigFlags", std::make_shared<PdfInteger>(3));
-            valueOf(catalog)->set("/AcroForm", form);
-            document.addObject(catalog);
-            document.writeIncrementalUpdate(visible.file.out);
-            orvalis::test::writeFile(dir.file("signed.pdf"), visible.file.written());
-            EXPECT_EQ(qpdfCheck(dir.file("signed.pdf").string()), "clean");
-
-            const Pixmap expected = render(dir.file("expected.pdf").string());
-            const Pixmap actual = render(dir.file("signed.pdf").string());
-            ASSERT_EQ(actual.width, expected.width);
-            ASSERT_EQ(actual.height, expected.height);
-            EXPECT_EQ(actual.width, rotation % 180 == 0 ? 300 : 220);
-            const auto want = redMask(expected), got = redMask(actual);
-            std::size_t wanted = 0, shown = 0, misplaced = 0;
-            for (std::size_t i = 0; i < want.size(); ++i) {
-                wanted += want[i];
-                shown += got[i];
-                misplaced += want[i] != got[i];
-            }
-            EXPECT_GT(wanted, 1000u);
-            // Only the rectangle's border pixels may differ.
-            EXPECT_LE(misplaced, static_cast<std::size_t>(2 * ((x2 - x1) + (y2 - y1))))
-                << "wanted " << wanted << " shown " << shown;
+        std::string base = onePage(pageKeys, "0 0 1 rg 0 0 1 1 re f");
+        if (c.encrypted) {
+            orvalis::test::writeFile(dir.file("plain.pdf"), base);
+            runChecked({"qpdf", "--encrypt", "", "", "128", "--use-aes=y", "--", dir.file("plain.pdf").string(),
+                        dir.file("base.pdf").string()});
+            const orvalis::test::Bytes raw = orvalis::test::readFileBytes(dir.file("base.pdf"));
+            base.assign(raw.begin(), raw.end());
         }
+        signWithWidget(base, c.encrypted, jpeg, c.rotation, c.x1, c.y1, c.x2, c.y2, dir.file("signed.pdf").string());
+        EXPECT_EQ(qpdfCheck(dir.file("signed.pdf").string()), "clean");
+
+        const Pixmap expected = render(dir.file("expected.pdf").string());
+        const Pixmap actual = render(dir.file("signed.pdf").string());
+        ASSERT_EQ(actual.width, expected.width);
+        ASSERT_EQ(actual.height, expected.height);
+        EXPECT_EQ(actual.width, c.rotation % 180 == 0 ? 300 : 220);
+        const auto want = redMask(expected), got = redMask(actual);
+        std::size_t wanted = 0, shown = 0, misplaced = 0;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            wanted += want[i];
+            shown += got[i];
+            misplaced += want[i] != got[i];
+        }
+        EXPECT_GT(wanted, 1000u);
+        // Only the rectangle's border pixels may differ.
+        EXPECT_LE(misplaced, static_cast<std::size_t>(2 * ((c.x2 - c.x1) + (c.y2 - c.y1))))
+            << "wanted " << wanted << " shown " << shown;
     }
 }
 
