@@ -215,8 +215,10 @@ void addFieldToAcroForm(PdfSigner &signer, PdfDocument &document, PdfDocAnalysis
     if (separate) {
         auto object = std::make_shared<PdfIndirectObject>(copyReference(*analysis.acroFormRef));
         object->setValue(form);
-        if (signingRun && analysis.acroFormCompressed)
-            document.addObject(object, analysis.encryptStrings, analysis.acroFormStreamNumber);
+        // A packed form of an encrypted document holds plain strings: it goes
+        // back into an enciphered object stream, in either run.
+        if (analysis.acroFormCompressed && analysis.encryptStrings)
+            document.addObject(object, true, analysis.acroFormStreamNumber);
         else
             document.addObject(object);
     }

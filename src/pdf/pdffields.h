@@ -27,8 +27,8 @@ std::string pdfLiteralText(const PdfDocument &document, const std::string &text,
 // (the re-emitted catalog) when there is none and queuing a separate form
 // object again; its /DA is enciphered in an encrypted document unless the
 // catalog goes into an object stream (`catalogPacked`). The signing run also sets /SigFlags 3 on an existing form,
-// clears a true /NeedAppearances and keeps a form read from an object
-// stream in one.
+// clears a true /NeedAppearances; a form read from an object stream of an
+// encrypted document goes back into one.
 void addFieldToAcroForm(PdfSigner &signer, PdfDocument &document, PdfDocAnalysis &analysis, PdfDictionary &catalog,
                         bool catalogPacked, const PdfIndirectReference &fieldRef, bool signingRun);
 // Lists the field in the target page's /Annots, queuing the page or the

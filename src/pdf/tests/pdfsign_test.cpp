@@ -87,9 +87,9 @@ struct SignedRevision {
     Bytes der;
 };
 
-// `encrypted` (qpdf's, with object streams) with its catalog moved by an
-// update into a new enciphered object stream: qpdf itself never packs the
-// catalog of an encrypted file.
+// `encrypted` (qpdf's, with object streams) with its catalog and its
+// referenced /AcroForm moved by an update into new enciphered object
+// streams: qpdf itself never packs the catalog of an encrypted file.
 std::string catalogInObjectStream(const std::string &encrypted) {
     MemFile in(const_cast<char *>(encrypted.data()), static_cast<std::int32_t>(encrypted.size()), false);
     MemFile out;
@@ -114,6 +114,12 @@ std::string catalogInObjectStream(const std::string &encrypted) {
     dictionary->set("/Lang", std::make_shared<PdfString>("(pl)"));
     catalog->setValue(dictionary);
     document.addObject(catalog, true, template_);
+    const auto formRef = pdfCast<PdfIndirectReference>(dictionary->get("/AcroForm"));
+    auto form = std::make_shared<PdfIndirectObject>(std::make_shared<PdfIndirectReference>(formRef->objectNumber(), 0));
+    const auto formDictionary = pdfCast<PdfDictionary>(document.getDictionary(formRef->objectNumber())->clone());
+    formDictionary->set("/DA", std::make_shared<PdfString>("(/Helv 0 Tf 0 g )"));
+    form->setValue(formDictionary);
+    document.addObject(form, true, template_);
     document.writeIncrementalUpdate(out);
     return memText(out);
 }
@@ -346,14 +352,17 @@ TEST_F(PdfSigning, EncryptedDocumentsGetEncipheredStrings) {
     for (const auto &row : rows) {
         SCOPED_TRACE(row.label);
         TempDir dir;
-        writeFile(dir.file("plain.pdf"), pagesDocument(1, "/Lang(pl)"));
+        const bool packed = std::string(row.label) == "packed catalog";
+        writeFile(dir.file("plain.pdf"), packed ? pagesDocument(1, "/Lang(pl)/AcroForm 10 0 R",
+                                                                {{10, "<</DA(/Helv 0 Tf 0 g )/Fields[]>>"}})
+                                                : pagesDocument(1, "/Lang(pl)"));
         std::vector<std::string> argv = row.encrypt;
         argv.push_back(dir.file("plain.pdf").string());
         argv.push_back(dir.file("encrypted.pdf").string());
         runChecked(argv);
         orvSetClock(fixedClock);
         std::string encrypted = textOf(readFileBytes(dir.file("encrypted.pdf")));
-        if (std::string(row.label) == "packed catalog") {
+        if (packed) {
             encrypted = catalogInObjectStream(encrypted);
             writeFile(dir.file("packed.pdf"), encrypted);
             const auto xref = qpdfXref(dir.file("packed.pdf").string());
@@ -390,8 +399,10 @@ TEST_F(PdfSigning, EncryptedDocumentsGetEncipheredStrings) {
         EXPECT_EQ(qpdfCheck(dir.file("stamped.pdf").string()), "clean");
         runChecked({"qpdf", "--decrypt", "--qdf", "--object-streams=disable", dir.file("stamped.pdf").string(),
                     dir.file("stamped-plain.pdf").string()});
-        EXPECT_NE(textOf(readFileBytes(dir.file("stamped-plain.pdf"))).find("(DocTimestamp_1_Mon Dec  7 09:05:03 2026)"),
-                  std::string::npos);
+        const std::string stampedPlain = textOf(readFileBytes(dir.file("stamped-plain.pdf")));
+        EXPECT_NE(stampedPlain.find("(DocTimestamp_1_Mon Dec  7 09:05:03 2026)"), std::string::npos);
+        EXPECT_NE(stampedPlain.find("(/Helv 0 Tf 0 g )"), std::string::npos);
+        EXPECT_NE(stampedPlain.find("/Lang (pl)"), std::string::npos);
         const std::string stampReport = pdfsig(dir, stamped);
         // pdfsig reads the timestamp's field but does not validate RFC 3161 tokens.
         EXPECT_NE(stampReport.find("Field Name: DocTimestamp_1_Mon Dec  7 09:05:03 2026"), std::string::npos)
