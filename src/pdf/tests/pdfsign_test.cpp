@@ -511,8 +511,21 @@ TEST_F(PdfSigning, FailuresBecomeResultCodes) {
     EXPECT_EQ(sign(context, noPermissions, false, code), "");
     EXPECT_EQ(code, EORV_INV_FMT_PDF_FILE);
 
-    MemFile in;
-    MemFile out;
+    // A failing message-API call ends the run with its code and a report
+    // entry; options 14 and 52 get their values back.
+    context.ctx.cfgManager.setOption(14, 0, false);
+    context.ctx.cfgManager.setOption(52, 1, false);
+    const std::uint32_t keyUsage = context.ctx.keyUsage;
+    context.ctx.keyUsage = 0x1;
+    EXPECT_EQ(sign(context, pagesDocument(1), false, code), "");
+    EXPECT_EQ(code, EORV_KEYS_NOT_PRES);
+    EXPECT_NE(reportText(context.ctx).find("Tworzenie podpisu PDF. Błąd wywołania funkcji orvProcessMsgInit: " +
+                                           std::to_string(EORV_KEYS_NOT_PRES)),
+              std::string::npos);
+    EXPECT_EQ(context.ctx.cfgManager.getIntOption(14), 0);
+    EXPECT_EQ(context.ctx.cfgManager.getIntOption(52), 1);
+    context.ctx.keyUsage = keyUsage;
+
     PdfSigner signer(&context.ctx);
     PdfSigAppCtx sixOfFive;
     sixOfFive.pageNumber = 6;
