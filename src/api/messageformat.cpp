@@ -64,7 +64,8 @@ int detectInPass(GenericFile &in, bool decoded, int &kind) {
     }
     if (in.Seek(start) != 0) return EORV_RD_INFILE;
     bool isPdf = false;
-    if (const int probed = probePdf(in, isPdf)) return probed;
+    // A Base64 pass that cannot be read further holds no PDF either.
+    if (const int probed = probePdf(in, isPdf)) return decoded ? EORV_INV_ORV_MSG : probed;
     if (isPdf) {
         kind = SIG_PDF;
         return ORV_OK;

@@ -26,7 +26,8 @@ int protectPdfCore(ORVctx *context, GenericFile &input, GenericFile &output, int
     if ((mode & MSG_SIGN) && !signingKey && !outsideSigner) return EORV_SKEYS_NOT_PRES;
     if ((mode & MSG_ADD_TIME_STAMP) && context->cfgManager.getIntOption(ORVOPT_SIGN_TS_REQUEST) && !signingKey)
         return EORV_SKEYS_NOT_PRES;
-    PdfSigner signer(context, appearance);
+    PdfSigner signer(context);
+    signer.appCtx = appearance;
     if (input.Seek(0) != 0 || output.Seek(0) != 0) return EORV_RD_INFILE;
     bool isPdf = false;
     if (const int probed = probePdf(input, isPdf)) return probed;

@@ -10,6 +10,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
 #include "src/api/smimectx.h"
+#include "src/pdf/pdfsigner.h"
 #include "src/src/net_threads.h"
 #include "src/src/timestamptoken.h"
 #include "src/src/timestamptokenlist.h"
@@ -45,9 +46,13 @@ int timeStampFormat(ORVctx *context, ORVctx *second, int format, GenericFile &in
     case SIG_PKCS7_ENVELOPED_DATA: return EORV_INV_ORV_MSG;
     case SIG_SMIME:
     case SIG_PKCS7_SIGNED_DATA: return timeStampCms(context, second, format, input, output);
-    // The XML and PDF engines that add these timestamps are not part of this build.
-    case SIG_XML:
-    case SIG_PDF: return EORV_NOT_IMPL;
+    // The XML engine that adds these timestamps is not part of this build.
+    case SIG_XML: return EORV_NOT_IMPL;
+    case SIG_PDF: {
+        PdfSigner signer(context);
+        if (input.Seek(0) != 0) return EORV_RD_INFILE;
+        return signer.addDocTimeStamp(input, output, 1);
+    }
     default: return EORV_NOT_IMPL_FORMAT;
     }
 }

@@ -23,6 +23,7 @@
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
+#include "src/pdf/tests/pdfbuild_fixture.h"
 #include "src/src/orvprofile.h"
 #include "src/src/timestamptokenlist.h"
 #include "testsupport/cert_oracle.h"
@@ -809,6 +810,38 @@ TEST_F(Protection, DetachedSignatureRestoresOption14AfterAFailure) {
         EXPECT_NE(report.find("<RaportPrzetwarzaniaWiadomosci>"), std::string::npos) << report;
         EXPECT_EQ(report.find("UzytyProfil"), std::string::npos) << report;
     }
+}
+
+// A PDF is signed as an incremental update: the CMS in /Contents verifies
+// over the two signed ranges; the timestamp API on a PDF reaches the PDF
+// signer's document timestamp (no server here, so it fails as a request).
+TEST_F(Protection, PdfIsSignedThroughTheSignerAndTimestampedThroughIt) {
+    Context context(&keys().rsa());
+    const std::string document = pdftest::pagesDocument(1);
+    const fs::path pdf = root.file("in.pdf");
+    const fs::path signedPdf = root.file("out.pdf");
+    writeFile(pdf, document);
+    ASSERT_EQ(orvProtectPdfFile(context.ctx, nullptr, pdf.c_str(), signedPdf.c_str(), MSG_SIGN, nullptr), ORV_OK)
+        << context.report();
+    const auto bytes = orvalis::test::readFileBytes(signedPdf);
+    const std::string text(bytes.begin(), bytes.end());
+    ASSERT_EQ(text.compare(0, document.size(), document), 0);
+    int range[4] = {};
+    ASSERT_EQ(std::sscanf(text.c_str() + text.rfind("/ByteRange ["), "/ByteRange [%d %d %d %d]", &range[0],
+                          &range[1], &range[2], &range[3]),
+              4);
+    writeFile(root.file("ranges.bin"), text.substr(0, range[1]) + text.substr(range[2], range[3]));
+    std::string hex = text.substr(range[1] + 1, range[2] - range[1] - 2);
+    writeFile(root.file("hole.hex"), hex);
+    runChecked({"sh", "-c", "xxd -r -p " + root.file("hole.hex").string() + " > " + root.file("hole.der").string()});
+    const orvalis::test::CommandResult verified = orvalis::test::runCommand(
+        {"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in", root.file("hole.der").string(), "-content",
+         root.file("ranges.bin").string(), "-CAfile", keys().ca.certPem.string(), "-purpose", "any"});
+    EXPECT_TRUE(verified.ok()) << verified.err;
+
+    const int stamped = orvTimeStampMessageFile(context.ctx, nullptr, pdf.c_str(), root.file("ts.pdf").c_str());
+    EXPECT_NE(stamped, EORV_NOT_IMPL);
+    EXPECT_NE(stamped, ORV_OK);
 }
 
 TEST_F(Protection, PdfWithoutTheMarkerIsRefusedAndLeavesNoOutput) {
