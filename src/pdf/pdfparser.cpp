@@ -76,7 +76,7 @@ bool isKeyword(const PdfObjectPtr &object, const char *keyword) {
 
 }  // namespace
 
-bool readPdfLine(GenericFile &in, std::string &line) {
+bool readPdfLine(GenericFile &in, std::string &line, char *ending) {
     line.clear();
     char c = 0;
     bool first = true;
@@ -86,10 +86,18 @@ bool readPdfLine(GenericFile &in, std::string &line) {
             continue;
         }
         first = false;
-        if (c == '\r' || c == '\n') return false;
+        if (c == '\r' || c == '\n') {
+            if (ending) *ending = c;
+            return false;
+        }
         line += c;
     }
+    if (ending) *ending = 0;
     return true;
+}
+
+bool PdfParser::readLine(std::string &line) {
+    return readPdfLine(in_, line, &lastLineEnding_);
 }
 
 void PdfParser::push(std::string token) {
@@ -117,9 +125,11 @@ std::string PdfParser::readStreamData() {
     static constexpr char kEnd[] = "endstream";
     constexpr std::size_t kEndLength = sizeof kEnd - 1;
     while (readByte(in_, c)) {
+        // A line feed after "stream" is the rest of a CR LF line end; after
+        // an LF line end it is the data's own first byte.
         if (first) {
             first = false;
-            if (c == '\n') continue;
+            if (c == '\n' && lastLineEnding_ == '\r') continue;
         }
         data += c;
         if (c == 'm' && data.size() >= kEndLength && data.compare(data.size() - kEndLength, kEndLength, kEnd) == 0) {
@@ -156,7 +166,7 @@ std::string PdfParser::collectHexString(std::string &line, std::size_t &pos) {
         }
         token.append(line, start, std::string::npos);
         std::string next;
-        const bool end = readPdfLine(in_, next);
+        const bool end = readLine(next);
         line.swap(next);
         start = 0;
         if (end && line.find('>') == std::string::npos) {
@@ -193,7 +203,7 @@ std::string PdfParser::collectLiteralString(std::string &line, std::size_t &pos)
         if (!piece.empty() && piece.back() == '\\') piece.pop_back();
         token += piece;
         std::string next;
-        const bool end = readPdfLine(in_, next);
+        const bool end = readLine(next);
         line.swap(next);
         segment = 0;
         if (end && line.empty()) {
@@ -263,7 +273,7 @@ void PdfParser::cutLine(std::string line) {
 std::string PdfParser::nextToken() {
     std::string line;
     while (pending_.empty()) {
-        const bool end = readPdfLine(in_, line);
+        const bool end = readLine(line);
         if (line == "xref" || line == "startxref") {
             if (end) break;
             continue;
@@ -284,7 +294,7 @@ bool PdfParser::readLineTokens(std::vector<std::string> &tokens) {
     if (pending_.empty()) {
         std::string line, trimmed;
         do {
-            end = readPdfLine(in_, line);
+            end = readLine(line);
             trimmed = line;
             trimString(trimmed);
         } while (trimmed.empty() && !end);

@@ -16,9 +16,10 @@ class GenericFile;
 
 // Reads one line into `line` (cleared first): a line feed first read is the
 // second half of a CR LF pair and skipped; CR or LF ends the line and is not
-// stored. True when the end of the input was reached. PdfReadException when
-// a read fails.
-bool readPdfLine(GenericFile &in, std::string &line);
+// stored (`ending`, when given, receives it, 0 at the end of the input).
+// True when the end of the input was reached. PdfReadException when a read
+// fails.
+bool readPdfLine(GenericFile &in, std::string &line, char *ending = nullptr);
 
 // Nesting deeper than this many arrays, dictionaries and indirect objects
 // is refused (PdfFmtException with EORV 233) rather than recursed into.
@@ -49,6 +50,8 @@ private:
     std::string collectHexString(std::string &line, std::size_t &pos);
     std::string collectLiteralString(std::string &line, std::size_t &pos);
     std::string readStreamData();
+    // readPdfLine, remembering what ended the line.
+    bool readLine(std::string &line);
 
     PdfObjectPtr readNested(int depth);
     PdfObjectPtr readNumberOrHeader(const std::string &first, int depth);
@@ -56,6 +59,7 @@ private:
 
     GenericFile &in_;
     std::deque<std::string> pending_;
+    char lastLineEnding_ = 0;
 };
 
 // True when `text` is not empty and begins with `prefix`.

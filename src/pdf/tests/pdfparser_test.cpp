@@ -66,6 +66,9 @@ TEST(PdfLexer, StreamDataRunsToEndstream) {
         {"stream\nabc\r\nendstream", "abc\r"},
         {"stream\nab\nc endstream", "ab\nc "},
         {"stream\nno end here", ""},
+        // Data that begins with a line feed keeps it after an LF line end.
+        {"stream\n\nabc\nendstream", "\nabc"},
+        {"stream\r\n\nabc\nendstream", "\nabc"},
     };
     for (const Case &c : cases) {
         Input in(c.text);
