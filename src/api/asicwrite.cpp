@@ -30,8 +30,9 @@ int addMimeType(zip_t *archive) {
 }
 
 int addDocument(zip_t *archive, const AsicDocument &document) {
-    // A document under the container's own name would replace it.
-    if (!document.content || document.name == kMimeTypeName) return EORV_OP_OUTFILE;
+    // A document without name cannot be an entry; one under the container's
+    // own name would replace it.
+    if (!document.content || document.name.empty() || document.name == kMimeTypeName) return EORV_OP_OUTFILE;
     if (document.content->Seek(0) != 0) return EORV_OP_OUTFILE;
     zip_source_t *source = zipSourceOver(archive, *document.content);
     if (!source) return EORV_OP_OUTFILE;
