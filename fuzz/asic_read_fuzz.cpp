@@ -16,6 +16,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
+#include "src/api/signatureverifier.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvprofile.h"
 

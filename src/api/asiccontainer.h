@@ -30,8 +30,9 @@ int probeAsicS(GenericFile *in, std::vector<AsicEntry> &entries);
 // Verifies the container on `in` (the XAdES signature when there is one,
 // else the CAdES one over the first data file) into a new result list;
 // after a verification of 10 or less the first data file is copied to
-// `out`. EORV_INV_ORV_MSG for no archive, no entries, no signature or an
-// oversized CAdES signature; EORV_OP_INFILE for an empty CAdES signature;
+// `out`. The orvCheckCtx codes for a bad context; EORV_INV_ORV_MSG for no
+// archive, no entries, no signature, an oversized CAdES signature or one
+// without data file; EORV_OP_INFILE for an empty CAdES signature;
 // otherwise the verification's result.
 int readAsicS(ORVctx *context, GenericFile *in, GenericFile *out, MsgInfo **list);
 

@@ -9,6 +9,7 @@
 #include "src/api/apiint.h"
 #include "src/api/asiccontainer.h"
 #include "src/api/asiczip.h"
+#include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/orvxml.h"
 #include "src/api/siginfo.h"
@@ -172,6 +173,7 @@ int probeAsicS(GenericFile *in, std::vector<AsicEntry> &entries) {
 
 int readAsicS(ORVctx *context, GenericFile *in, GenericFile *out, MsgInfo **list) {
     if (list) *list = nullptr;
+    if (const int check = orvCheckCtx(context)) return check;
     if (!in || !out || !list) return EORV_API_INV_PAR;
     ZipArchive archive;
     if (const int r = openZipArchive(*in, archive, EORV_RD_INFILE)) return r;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -359,6 +360,12 @@ TEST_F(AsicOnPki, ContainersThatAreRefused) {
     EXPECT_EQ(orvUnprotectMessageFile(ctx.get(), in.c_str(), out.c_str(), &list.info), EORV_INV_ORV_MSG);
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(list.info, nullptr);
+
+    MemFile input, output;
+    EXPECT_EQ(readAsicS(nullptr, &input, &output, &list.info), EORV_API_INV_PAR);
+    ORVctx unknown;
+    std::memset(unknown.tag, 0, sizeof unknown.tag);
+    EXPECT_EQ(readAsicS(&unknown, &input, &output, &list.info), EORV_API_INV_CTX);
 }
 
 }  // namespace
