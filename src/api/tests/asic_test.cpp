@@ -47,8 +47,8 @@ constexpr char kCades[] = "META-INF/signature.p7s";
 
 Bytes bytesOf(const std::string &text) { return Bytes(text.begin(), text.end()); }
 
-// An entry of a hand-built ZIP: stored or deflated bytes, or `zeros` zero
-// bytes deflated.
+// An entry of a hand-built ZIP: stored or deflated bytes, or deflated
+// bytes followed by `zeros` zero bytes.
 struct ZipEntry {
     std::string name;
     Bytes content;
@@ -65,7 +65,7 @@ void writeZip(const fs::path &out, const std::vector<ZipEntry> &entries) {
         "    for i in range(0, len(a), 3):\n"
         "        name, path, how = a[i:i + 3]\n"
         "        method = zipfile.ZIP_STORED if how == 's' else zipfile.ZIP_DEFLATED\n"
-        "        if how.startswith('z'): z.writestr(zipfile.ZipInfo(name), bytes(int(how[1:])), method)\n"
+        "        if how.startswith('z'): z.writestr(zipfile.ZipInfo(name), open(path, 'rb').read() + bytes(int(how[1:])), method)\n"
         "        else: z.write(path, name, method)\n";
     std::vector<std::string> argv{"/usr/bin/python3", "-c", kScript, out.string()};
     int n = 0;
@@ -167,6 +167,15 @@ TEST_F(AsicWrite, OthersReadOurContainer) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, dataName);
     EXPECT_EQ(entries[0].index, 1u);
+    // Our reader takes its XAdES signature, whose verification is not part
+    // of this build: no result and no data file.
+    ORVctx engine;
+    MemFile extracted;
+    MsgInfo *list = nullptr;
+    EXPECT_EQ(readAsicS(&engine, &in, &extracted, &list), EORV_NOT_IMPL);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(extracted.GetSize(), 0);
+
     int type = -1;
     ReferenceList *refs = nullptr;
     ASSERT_EQ(orvGetMessageProtType(nullptr, container.c_str(), &type, &refs), ORV_OK);
@@ -337,8 +346,10 @@ TEST_F(AsicOnPki, ContainersThatAreRefused) {
         // not taken instead.
         {"both signatures", {mimetype, data, p7s, {kXades, bytesOf("<asic:XAdESSignatures/>")}}, EORV_NOT_IMPL},
         {"empty CAdES signature", {mimetype, data, {kCades, {}}}, EORV_OP_INFILE},
-        {"CAdES signature above the bound", {mimetype, data, {kCades, {}, false, 64 * 1024 * 1024 + 1}},
-         EORV_INV_ORV_MSG},
+        // The valid signature with zeros after it up to one byte more than
+        // the bound.
+        {"CAdES signature above the bound",
+         {mimetype, data, {kCades, *signature, false, 64 * 1024 * 1024 + 1 - signature->size()}}, EORV_INV_ORV_MSG},
         {"CAdES signature without data file", {mimetype, p7s}, EORV_INV_ORV_MSG},
         {"no signature", {mimetype, data}, EORV_INV_ORV_MSG},
         {"signature in another folder", {mimetype, data, {"signature.p7s", *signature}}, EORV_INV_ORV_MSG},
