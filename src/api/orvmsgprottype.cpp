@@ -6,10 +6,13 @@
 
 #include "libutils/src/b64file.h"
 #include "libutils/src/file.h"
+#include "libutils/src/memfile.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/api/asiccontainer.h"
 #include "src/api/cmsprobe.h"
 #include "src/api/reference.h"
+#include "src/api/siginfo.h"
 
 namespace {
 
@@ -31,11 +34,27 @@ bool readHead(GenericFile &in, std::vector<std::uint8_t> &out, bool failureEnds)
     return true;
 }
 
+// A ZIP container (first bytes "PK"): type 7 with one reference per file
+// the ASiC probe lists; the probe's code when it is no container.
+bool startsAsZip(const std::vector<std::uint8_t> &head) { return head.size() >= 2 && head[0] == 'P' && head[1] == 'K'; }
+
+int containerTypeAndRefs(GenericFile &in, int *type, ReferenceList **refs) {
+    std::vector<AsicEntry> files;
+    if (const int r = probeAsicS(&in, files)) return r;
+    *type = SIG_ZIP;
+    if (refs) {
+        auto list = std::make_unique<ReferenceList>();
+        for (const AsicEntry &file : files) list->AddTail(new Reference(file.name, REF_URI_INTERNAL));
+        *refs = list.release();
+    }
+    return ORV_OK;
+}
+
 }  // namespace
 
-// Only CMS messages are recognised in this build; the S/MIME, PDF, XML and
-// ZIP probes belong to the message formats, so a file that is not CMS is
-// answered with EORV_NOT_IMPL rather than called unrecognised.
+// CMS messages and ZIP containers are recognised in this build; the S/MIME,
+// PDF and XML probes belong to the message formats, so a file that is
+// neither is answered with EORV_NOT_IMPL rather than called unrecognised.
 int orvGetMessageProtTypeAPI(ORVctx * /*context*/, const char *path, int *type, ReferenceList **refs) {
     return orvApiGuard(0, [&] {
         if (!path || !type) return EORV_API_INV_PAR;
@@ -46,12 +65,20 @@ int orvGetMessageProtTypeAPI(ORVctx * /*context*/, const char *path, int *type, 
         if (!readHead(in, head, false)) return EORV_RD_INFILE;
         CmsProbe cms;
         bool found = probeCms(head.data(), head.size(), cms);
+        if (!found && startsAsZip(head)) {
+            if (in.Seek(0) != 0) return EORV_RD_INFILE;
+            return containerTypeAndRefs(in, type, refs);
+        }
         if (!found && looksLikeBase64(head.data(), head.size())) {
             if (in.Seek(0) != 0) return EORV_RD_INFILE;
             Base64File decoder(&in);
             std::vector<std::uint8_t> decoded;
             readHead(decoder, decoded, true);
             found = probeCms(decoded.data(), decoded.size(), cms);
+            if (!found && startsAsZip(decoded)) {
+                MemFile view(decoded.data(), static_cast<std::int32_t>(decoded.size()), false);
+                return containerTypeAndRefs(view, type, refs);
+            }
         }
         if (!found) return EORV_NOT_IMPL;
         *type = cms.type;

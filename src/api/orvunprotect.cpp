@@ -9,6 +9,7 @@
 #include "libutils/src/memfile.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/api/asiccontainer.h"
 #include "src/api/fileoperation.h"
 #include "src/api/keysession.h"
 #include "src/api/messageformat.h"
@@ -123,9 +124,9 @@ int unprotectCore(ORVctx *context, GenericFile &in, GenericFile &out, MsgInfo **
     case SIG_PKCS7_SIGNED_DATA: return unprotectCms(context, kind, decryptOnly, source, out, list, digestOptional);
     case SIG_ORV: return unprotectOrvMessage(context, &source, &out, nullptr, list);
     case SIG_PDF: return unprotectPdf(context, source, list);
-    // The XML API and the ASiC-S reader are not part of this build.
-    case SIG_XML:
-    case SIG_ZIP: return EORV_NOT_IMPL;
+    // The XML API is not part of this build.
+    case SIG_XML: return EORV_NOT_IMPL;
+    case SIG_ZIP: return readAsicS(context, &source, &out, list);
     default: return EORV_INTERNAL_ERROR;
     }
 }

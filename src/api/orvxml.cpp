@@ -5,6 +5,7 @@
 #include <libxml/xmlsave.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -16,6 +17,7 @@
 #include "libutils/src/utfcodec.h"
 #include "libutils/src/vidid.h"
 #include "src/api/apiguard.h"
+#include "src/api/asiccontainer.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reference.h"
@@ -388,13 +390,22 @@ int ovXmlWriteFile(OVxmlCtx *ctx, const char *path) {
             if (result <= WORV_GENERIC_WARNING) document.removalMode = SafeFile::kKeep;
         }
         if (!ctx->m_asic || result > WORV_GENERIC_WARNING) return result;
+        // The signature document under the ".tmp" name becomes the
+        // container's signature; it stays when the container fails.
         SafeFile container;
         container.removalMode = SafeFile::kDelete;
         if (!container.open(path, "wb")) return EORV_OP_OUTFILE;
-        // The ASiC-S writer comes with the container format; until then the
-        // signature document stays under the ".tmp" name and the half-made
-        // container goes.
-        return EORV_NOT_IMPL;
+        std::vector<AsicDocument> documents;
+        for (ListPosition pos = ctx->m_docs.GetHeadPosition(); pos;) {
+            const OVxmlDoc *doc = ctx->m_docs.GetNext(pos);
+            documents.push_back({doc->name, doc->file});
+        }
+        result = writeAsicS(&container, target.c_str(), documents);
+        if (result <= WORV_GENERIC_WARNING && !container.close()) result = EORV_WR_OUTFILE;
+        if (result > WORV_GENERIC_WARNING) return result;
+        container.removalMode = SafeFile::kKeep;
+        std::remove(target.c_str());
+        return result;
     });
 }
 

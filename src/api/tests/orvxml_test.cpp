@@ -449,12 +449,13 @@ TEST(XmlApiResults, WriteDocAndWriteFile) {
     EXPECT_EQ(ovXmlWriteFile(ctx.ctx, nullptr), EORV_API_INV_PAR);
     EXPECT_EQ(ovXmlWriteDoc(ctx.ctx, nullptr), EORV_API_INV_PAR);
 
-    // ASiC: the signature document is written under ".tmp"; without the
-    // container writer the call fails and leaves no container.
+    // ASiC: the signature document is written under ".tmp"; a document
+    // without a name cannot be a data file of the container, so the call
+    // fails, the ".tmp" file stays and no container is left.
     const std::int32_t on = 1;
     ASSERT_EQ(ovXmlSetOption(ctx.ctx, 6, &on, 4), ORV_OK);
     const fs::path container = dir.file("podpis.asics");
-    EXPECT_EQ(ovXmlWriteFile(ctx.ctx, container.c_str()), EORV_NOT_IMPL);
+    EXPECT_EQ(ovXmlWriteFile(ctx.ctx, container.c_str()), EORV_OP_OUTFILE);
     EXPECT_EQ(readFile(container.string() + ".tmp"), written);
     EXPECT_FALSE(fs::exists(container));
 }

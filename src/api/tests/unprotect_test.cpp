@@ -305,7 +305,7 @@ TEST(Unprotect, FileFrameAndFormats) {
         int result;
     } rows[] = {
         {"empty", {}, EORV_INV_ORV_MSG},
-        {"ZIP", bytesOf("PK\x03\x04 not really a container"), EORV_NOT_IMPL},
+        {"PK that is no ZIP", bytesOf("PK\x03\x04 not really a container"), EORV_INV_ORV_MSG},
         {"id-data ContentInfo", peers.run("cms", {"-data_create", "-outform", "DER"}, peers.binary), EORV_INV_ORV_MSG},
     };
     for (const auto &row : rows) {

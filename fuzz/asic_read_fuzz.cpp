@@ -1,0 +1,61 @@
+// Any bytes as an ASiC-S container: the probe and the reader, on a context
+// that trusts nothing and may not use the network, end with a result code;
+// a failure hands out no results, and no signature is ever reported as
+// verified.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "libutils/src/memfile.h"
+#include "src/api/asiccontainer.h"
+#include "src/api/orvapi.h"
+#include "src/api/orvctx.h"
+#include "src/api/orvresultcodes.h"
+#include "src/api/siginfo.h"
+#include "src/api/signatureverifier.h"
+#include "src/src/networkmanager.h"
+#include "src/src/orvprofile.h"
+
+namespace {
+
+ORVctx *makeContext() {
+    char pattern[] = "/tmp/asic_read_fuzz.XXXXXX";
+    FUZZ_CHECK(mkdtemp(pattern) != nullptr);
+    setenv("ORVALIS_REGISTRY_ROOT", pattern, 1);
+    setenv("XDG_RUNTIME_DIR", pattern, 1);
+    ORVctx *made = nullptr;
+    FUZZ_CHECK(orvInitEx(&made, createProfile(ORVPROFILE_MEMORY).release()) == ORV_OK);
+    FUZZ_CHECK(orvSetOption(made, ORVOPT_NO_NET, 1) == ORV_OK);
+    return made;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    static ORVctx *context = makeContext();
+    if (size > 256 * 1024) return 0;
+    context->reportBuffer.Clear();
+
+    MemFile probed = fuzz::viewOf(data, size);
+    std::vector<AsicEntry> entries;
+    const int probe = probeAsicS(&probed, entries);
+    FUZZ_CHECK(probe == ORV_OK || entries.empty());
+
+    MemFile in = fuzz::viewOf(data, size);
+    MemFile out;
+    MsgInfo *list = nullptr;
+    const int result = readAsicS(context, &in, &out, &list);
+    std::unique_ptr<MsgInfo> owned(list);
+    FUZZ_CHECK(result <= WORV_GENERIC_WARNING || !list);
+    if (!list) return 0;
+    for (ListPosition pos = list->GetHeadPosition(); pos;) {
+        const SigInfo *info = list->GetNext(pos);
+        FUZZ_CHECK(info != nullptr);
+        FUZZ_CHECK(info->status != SGN_OK);
+    }
+    return 0;
+}
