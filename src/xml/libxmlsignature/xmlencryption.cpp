@@ -14,6 +14,7 @@
 #include "libasn/asnoids.h"
 #include "libutils/src/b64file.h"
 #include "libutils/src/vidid.h"
+#include "libx509/certificate.h"
 #include "libx509/ecpubkey.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
@@ -180,6 +181,18 @@ int replaceElement(xmlNodePtr encryptedData, xmlNodePtr *rootNode, MemFile &plai
     return 0;
 }
 
+// An originator key, when there is one, lies on the curve of the user's
+// certificate (the agreement is made on it).
+bool originatorOnOwnCurve(KeyManager &keyManager, SignedCertificate &own) {
+    const std::shared_ptr<ECPublicKey> &originator = keyManager.peerEcPublicKey;
+    if (!originator) return true;
+    SubPubKeyInfo &info = own.tbsCertificate.subjectPublicKeyInfo;
+    if (!info.isEC() || info.ecParameters.getParametersType() != 2) return true;
+    return originator->length >= 2 &&
+           ecPointOnCurve(originator->octets() + 1, static_cast<std::size_t>(originator->length - 1),
+                          info.ecParameters.namedCurve) != nullptr;
+}
+
 // True when an ancestor of `node` is another of `nodes`.
 bool insideAnother(xmlNodePtr node, const std::vector<xmlNodePtr> &nodes) {
     for (xmlNodePtr parent = node->parent; parent; parent = parent->parent)
@@ -212,8 +225,15 @@ int XmlDecryptor::decrypt(ORVctx *engine, xmlNodePtr *rootNode, xmlNodePtr encry
         if (entry->identified) {
             engine->report.openElement(ReportEntryTag("Wystawiony przez")) << entry->issuer;
             engine->report << "Numer seryjny: " << entry->serialNumber;
-            if (keyManager.findDecryptionCertificate(entry->serialNumber, entry->issuer, true)) {
+            if (SignedCertificate *own =
+                    keyManager.findDecryptionCertificate(entry->serialNumber, entry->issuer, true)) {
                 engine->report << "Certyfikat adresata odpowiada aktualnemu certyfikatowi użytkownika";
+                if (entry->keyAgreement && !originatorOnOwnCurve(keyManager, *own)) {
+                    engine->report.entry(ReportEntryTag::error())
+                        << "Odszyfrowanie klucza sesyjnego nie powiodło się Klucz publiczny ECDSA zapisany w "
+                           "nieprawidłowym formacie";
+                    return EORV_INV_ORV_MSG;
+                }
                 result = decryptSessionKey(engine, reader, *entry, mctx);
             }
         }

@@ -81,6 +81,11 @@ public:
     OVxmlCtx *m_ctx;
 };
 
+// The EC key of the `length` octets of a point on the named curve `curve`;
+// null for a point off the curve, at infinity or not decodable, or a curve
+// without a built-in domain.
+std::shared_ptr<ECPublicKey> ecPointOnCurve(const std::uint8_t *point, std::size_t length, const ASNobjectId &curve);
+
 // The Base64 text of the key's uncompressed point, as a dsig11:PublicKey
 // carries it. std::runtime_error when the point cannot be exported or is
 // not uncompressed.

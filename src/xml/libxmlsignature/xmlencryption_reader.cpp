@@ -251,20 +251,16 @@ int EncryptedDataReader::readOriginatorKey(xmlNodePtr ecKeyValue) {
     const auto keyError = [this](const char *reason) {
         engine->report.entry(ReportEntryTag::error()) << std::string(kKeyError) + reason;
     };
-    // The point at infinity is no key.
+    // The point at infinity (one octet 0) is refused with the malformed ones.
     if (!point.empty() && point[0] != 4 && point != std::vector<std::uint8_t>{0}) {
         keyError(" Klucz powinien być w formacie nieskompresowanym");
         return 0;
     }
     ASNobjectId curveId;
     const bool named = !curve.empty() && curveId.set(curve.c_str()) == 1;
-    auto key = std::make_shared<ECPublicKey>();
-    ECDomainParameters domain(0x30);
-    domain.namedCurve = curveId;
-    domain.setChosen(&domain.namedCurve);
-    const bool onCurve = point.size() > 1 && key->setBits(point.data(), static_cast<int>(point.size()), 0) == 1 &&
-                         (!named || (key->setDomain(domain) && key->loadPoint() == 0));
-    if (!onCurve) {
+    std::shared_ptr<ECPublicKey> key =
+        named ? ecPointOnCurve(point.data(), point.size(), curveId) : std::make_shared<ECPublicKey>();
+    if (!key || point.size() < 2) {
         keyError(" Klucz publiczny ECDSA zapisany w nieprawidłowym formacie");
         return EORV_INV_ORV_MSG;
     }
@@ -274,4 +270,15 @@ int EncryptedDataReader::readOriginatorKey(xmlNodePtr ecKeyValue) {
     }
     engine->keyManager.peerEcPublicKey = key;
     return 0;
+}
+
+std::shared_ptr<ECPublicKey> ecPointOnCurve(const std::uint8_t *point, std::size_t length, const ASNobjectId &curve) {
+    auto key = std::make_shared<ECPublicKey>();
+    ECDomainParameters domain(0x30);
+    domain.namedCurve = curve;
+    domain.setChosen(&domain.namedCurve);
+    if (length < 2 || key->setBits(point, static_cast<int>(length), 0) != 1 || !key->setDomain(domain) ||
+        key->loadPoint() != 0)
+        return nullptr;
+    return key;
 }

@@ -229,7 +229,7 @@ TEST_F(XmlDecryptTest, XmlsecRsaTransportWithEachContentCipher) {
             EXPECT_TRUE(decryptedInPlace()) << text();
             EXPECT_TRUE(xml.ctx->m_encryptedDataNodes.empty());
         }
-        // The last node put is the decrypted element, which is an ID again.
+        // The last node put is the decrypted element.
         EXPECT_TRUE(isElement(xml.ctx->m_rootNode, "a", nullptr));
         const std::string r = report();
         EXPECT_TRUE(contains(r, "/doc/*[2]") || contains(r, "/doc/*[name()")) << r;
@@ -328,6 +328,20 @@ TEST_F(XmlDecryptTest, OriginatorKeysThatAreRefused) {
             << report();
         EXPECT_TRUE(contains(text(), "EncryptedData"));
     }
+}
+
+TEST_F(XmlDecryptTest, OriginatorOnAnotherCurveThanTheUsersKey) {
+    useIdentity(keys.ec256, true);
+    // A P-384 agreement that names the user's P-256 certificate.
+    std::string document = ecdhDocument(keys.ec384, 256);
+    const auto name = document.find("CN=ec384");
+    ASSERT_NE(name, std::string::npos);
+    document.replace(name, 8, "CN=ec256");
+    load(document);
+    EXPECT_EQ(decrypt(), EORV_INV_ORV_MSG) << report();
+    EXPECT_TRUE(contains(report(), "Certyfikat adresata odpowiada aktualnemu certyfikatowi użytkownika"));
+    EXPECT_TRUE(contains(report(), " Klucz publiczny ECDSA zapisany w nieprawidłowym formacie"));
+    EXPECT_TRUE(contains(text(), "EncryptedData"));
 }
 
 TEST_F(XmlDecryptTest, OtherKeyDerivationIsRefused) {
