@@ -99,7 +99,7 @@ struct WipedMemFile {
 };
 
 // The session key of `entry` into `mctx`: a key-manager answer, or
-// EKM_BAD_KEY for a key that does not fit the content algorithm.
+// EKM_BAD_KEY for a key of another length than the content algorithm's.
 int decryptSessionKey(ORVctx *engine, EncryptedDataReader &reader, RecipientEntry &entry, MsgProcessCtx &mctx) {
     KeyManager &keyManager = engine->keyManager;
     SesKeyData data;
@@ -120,7 +120,8 @@ int decryptSessionKey(ORVctx *engine, EncryptedDataReader &reader, RecipientEntr
     if (result != EKM_OK) return result;
     int keyLength = 0;
     VIDID_UNIT_ASSERT(bcOidToParameters(reader.contentAlgorithm, nullptr, nullptr, nullptr, nullptr, &keyLength));
-    return mctx.sessionKeyLength == keyLength ? EKM_OK : EKM_BAD_KEY;
+    // A device that keeps the key to itself sets none.
+    return !mctx.sessionKeySet || mctx.sessionKeyLength == keyLength ? EKM_OK : EKM_BAD_KEY;
 }
 
 // The content of the reader's cipher value decrypted into `plain`: 0 or a
