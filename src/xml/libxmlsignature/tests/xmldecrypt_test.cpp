@@ -49,7 +49,8 @@ std::string xmlsecTemplate(const std::string &contentUri, const std::vector<std:
 
 // ECDH-ES with the recipient certificate's curve, HKDF (no salt, no info)
 // to a key-encryption key of the wrap's size, AES key wrap of the content
-// key, AES-CBC with XML Encryption padding. The point is written as asked.
+// key (of the content cipher's size unless asked otherwise), AES-CBC with
+// XML Encryption padding. The point is written as asked.
 constexpr char kEcdhGenerator[] = R"PY(
 import base64, os, sys
 from cryptography import x509
@@ -59,7 +60,7 @@ from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 from cryptography.hazmat.primitives.kdf.hkdf import HKDF
 from cryptography.hazmat.primitives.keywrap import aes_key_wrap
 
-cert_pem, plain_file, bits, point_form, curve_form, kdf_uri, hash_name = sys.argv[1:8]
+cert_pem, plain_file, bits, point_form, curve_form, kdf_uri, hash_name, key_bits = sys.argv[1:9]
 bits = int(bits)
 cert = x509.load_pem_x509_certificate(open(cert_pem, "rb").read())
 plain = open(plain_file, "rb").read()
@@ -67,7 +68,7 @@ recipient = cert.public_key()
 ephemeral = ec.generate_private_key(recipient.curve)
 secret = ephemeral.exchange(ec.ECDH(), recipient)
 kek = HKDF(algorithm=getattr(hashes, hash_name)(), length=bits // 8, salt=None, info=b"").derive(secret)
-cek = os.urandom(bits // 8)
+cek = os.urandom(int(key_bits) // 8)
 iv = os.urandom(16)
 pad = 16 - len(plain) % 16
 encryptor = Cipher(algorithms.AES(cek), modes.CBC(iv)).encryptor()
@@ -189,7 +190,8 @@ protected:
 
     // The generator's document for the EC recipient `pair`.
     std::string ecdhDocument(const OpensslKeyPair &pair, int bits, const std::string &pointForm = "uncompressed",
-                             const std::string &curveForm = "urn", const std::string &kdfUri = kHkdfUri) {
+                             const std::string &curveForm = "urn", const std::string &kdfUri = kHkdfUri,
+                             int keyBits = 0) {
         const auto script = keys.dir.file("ecdh.py"), plain = keys.dir.file("plain.xml");
         std::ofstream(script) << kEcdhGenerator;
         std::ofstream(plain) << kSecret;
@@ -197,7 +199,8 @@ protected:
         const int hash = engine->cfgManager.getHashAlgo(false, true, false);
         EXPECT_TRUE(hash >= 1 && hash <= 5);
         return runChecked({"/usr/bin/python3", script.string(), pair.cert.certPem.string(), plain.string(),
-                           std::to_string(bits), pointForm, curveForm, kdfUri, hashes[hash]});
+                           std::to_string(bits), pointForm, curveForm, kdfUri, hashes[hash],
+                           std::to_string(keyBits ? keyBits : bits)});
     }
 
     bool decryptedInPlace() {
@@ -341,6 +344,15 @@ TEST_F(XmlDecryptTest, OriginatorOnAnotherCurveThanTheUsersKey) {
     EXPECT_EQ(decrypt(), EORV_INV_ORV_MSG) << report();
     EXPECT_TRUE(contains(report(), "Certyfikat adresata odpowiada aktualnemu certyfikatowi użytkownika"));
     EXPECT_TRUE(contains(report(), " Klucz publiczny ECDSA zapisany w nieprawidłowym formacie"));
+    EXPECT_TRUE(contains(text(), "EncryptedData"));
+}
+
+TEST_F(XmlDecryptTest, SessionKeyOfAnotherLengthThanTheCipher) {
+    useIdentity(keys.ec256, true);
+    // An AES-128 key unwrapped for AES-256 content.
+    load(ecdhDocument(keys.ec256, 256, "uncompressed", "urn", kHkdfUri, 128));
+    EXPECT_EQ(decrypt(), EORV_DEKKEY) << report();
+    EXPECT_TRUE(contains(report(), "Odszyfrowanie klucza sesyjnego nie powiodło się"));
     EXPECT_TRUE(contains(text(), "EncryptedData"));
 }
 
