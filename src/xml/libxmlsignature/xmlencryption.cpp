@@ -182,13 +182,13 @@ int replaceElement(xmlNodePtr encryptedData, xmlNodePtr *rootNode, MemFile &plai
     return 0;
 }
 
-// An originator key, when there is one, lies on the curve of the user's
-// certificate (the agreement is made on it).
-bool originatorOnOwnCurve(KeyManager &keyManager, SignedCertificate &own) {
+// A key agreement needs an EC key of the user's on a named curve, and an
+// originator key, when there is one, on that curve.
+bool agreementFitsOwnKey(KeyManager &keyManager, SignedCertificate &own) {
+    SubPubKeyInfo &info = own.tbsCertificate.subjectPublicKeyInfo;
+    if (!info.isEC() || info.ecParameters.getParametersType() != 2) return false;
     const std::shared_ptr<ECPublicKey> &originator = keyManager.peerEcPublicKey;
     if (!originator) return true;
-    SubPubKeyInfo &info = own.tbsCertificate.subjectPublicKeyInfo;
-    if (!info.isEC() || info.ecParameters.getParametersType() != 2) return true;
     return originator->length >= 2 &&
            ecPointOnCurve(originator->octets() + 1, static_cast<std::size_t>(originator->length - 1),
                           info.ecParameters.namedCurve) != nullptr;
@@ -229,7 +229,7 @@ int XmlDecryptor::decrypt(ORVctx *engine, xmlNodePtr *rootNode, xmlNodePtr encry
             if (SignedCertificate *own =
                     keyManager.findDecryptionCertificate(entry->serialNumber, entry->issuer, true)) {
                 engine->report << "Certyfikat adresata odpowiada aktualnemu certyfikatowi użytkownika";
-                if (entry->keyAgreement && !originatorOnOwnCurve(keyManager, *own)) {
+                if (entry->keyAgreement && !agreementFitsOwnKey(keyManager, *own)) {
                     engine->report.entry(ReportEntryTag::error())
                         << "Odszyfrowanie klucza sesyjnego nie powiodło się Klucz publiczny ECDSA zapisany w "
                            "nieprawidłowym formacie";

@@ -333,18 +333,34 @@ TEST_F(XmlDecryptTest, OriginatorKeysThatAreRefused) {
     }
 }
 
-TEST_F(XmlDecryptTest, OriginatorOnAnotherCurveThanTheUsersKey) {
-    useIdentity(keys.ec256, true);
-    // A P-384 agreement that names the user's P-256 certificate.
-    std::string document = ecdhDocument(keys.ec384, 256);
-    const auto name = document.find("CN=ec384");
-    ASSERT_NE(name, std::string::npos);
-    document.replace(name, 8, "CN=ec256");
-    load(document);
-    EXPECT_EQ(decrypt(), EORV_INV_ORV_MSG) << report();
-    EXPECT_TRUE(contains(report(), "Certyfikat adresata odpowiada aktualnemu certyfikatowi użytkownika"));
-    EXPECT_TRUE(contains(report(), " Klucz publiczny ECDSA zapisany w nieprawidłowym formacie"));
-    EXPECT_TRUE(contains(text(), "EncryptedData"));
+TEST_F(XmlDecryptTest, AgreementThatDoesNotFitTheUsersKey) {
+    struct Row {
+        const char *name;
+        const OpensslKeyPair *user;
+        bool ec;
+        const OpensslKeyPair *made;
+        int bits;
+    };
+    const Row rows[] = {
+        // A P-384 agreement that names the user's P-256 certificate.
+        {"CN=ec256", &keys.ec256, true, &keys.ec384, 256},
+        // An agreement that names the user's RSA certificate.
+        {"CN=adresat", &keys.rsa, false, &keys.ec256, 128},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        engine = std::make_unique<ORVctx>();
+        useIdentity(*row.user, row.ec);
+        std::string document = ecdhDocument(*row.made, row.bits);
+        const auto name = document.find("CN=ec");
+        ASSERT_NE(name, std::string::npos);
+        document.replace(name, 8, row.name);
+        load(document);
+        EXPECT_EQ(decrypt(), EORV_INV_ORV_MSG) << report();
+        EXPECT_TRUE(contains(report(), "Certyfikat adresata odpowiada aktualnemu certyfikatowi użytkownika"));
+        EXPECT_TRUE(contains(report(), " Klucz publiczny ECDSA zapisany w nieprawidłowym formacie"));
+        EXPECT_TRUE(contains(text(), "EncryptedData"));
+    }
 }
 
 TEST_F(XmlDecryptTest, SessionKeyOfAnotherLengthThanTheCipher) {
