@@ -16,7 +16,7 @@ PACKAGES=(
   libinih-dev dumpasn1
   clang libclang-rt-14-dev
   libpcsclite-dev libpcsclite1 pcscd vsmartcard-vpcd
-  libp11-kit-dev python3-asn1crypto p11-kit p11-kit-modules
+  libp11-kit-dev python3-asn1crypto python3-cryptography p11-kit p11-kit-modules
   tinyproxy gsoap libgsoap-dev
   libldap-dev libsasl2-dev slapd ldap-utils python3-pyftpdlib libsasl2-modules-gssapi-mit
   libxml2-dev libxml2-utils libxslt1-dev libxmlsec1-dev xmlsec1 wget

@@ -38,7 +38,7 @@ void MsgProcessCtx::keyCipher(int direction) {
     int laBcAlgo = 0;
     VIDID_ASSERT_TEXT(bcOidToParameters(bcAlgo, &blockSize, &laBcAlgo, nullptr, nullptr, nullptr),
                       "bcOidToParameters(msgCtx->bcAlgo, NULL, &laBcAlgo, NULL, NULL, NULL)");
-    cipher = std::make_unique<LaCbc>(laBcAlgo, LA_SYM_PAD_PKCS7);
+    cipher = std::make_unique<LaCbc>(laBcAlgo, padding);
     cipher->setKey(sessionKey, static_cast<unsigned int>(sessionKeyLength));
     cipher->init(direction, iv, static_cast<unsigned int>(blockSize));
 }

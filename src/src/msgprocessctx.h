@@ -40,6 +40,8 @@ struct MsgProcessCtx {
     std::int32_t sessionKeyLength = 0;
     std::int32_t sessionKeySet = 0;
     ASNobjectId bcAlgo;
+    // The content cipher's padding method (LA_SYM_PAD_*).
+    std::int32_t padding = LA_SYM_PAD_PKCS7;
     std::uint32_t processMode = 0;
     // Bytes the step still reads; -1: to the end of the input.
     std::int32_t remaining = -1;

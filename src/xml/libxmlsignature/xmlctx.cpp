@@ -27,7 +27,7 @@ int OVxmlDoc::ensureParsed(ORVctx *engine) {
 }
 
 OVxmlCtx::OVxmlCtx()
-    : m_creator(std::make_unique<XmlSigCreator>(this)), m_encryption(std::make_unique<XmlDecryption>(this)) {}
+    : m_creator(std::make_unique<XmlSigCreator>(this)), m_encryption(std::make_unique<XmlDecryptor>(this)) {}
 
 OVxmlCtx::~OVxmlCtx() {
     // The creator lists references that the documents own: it goes first.

@@ -16,7 +16,7 @@
 class GenericFile;
 class OVxmlCtx;
 class SignaturePropertiesXml;
-class XmlDecryption;
+class XmlDecryptor;
 class XmlSigCreator;
 struct ORVctx;
 
@@ -79,9 +79,13 @@ public:
     int addCounterSig(ORVctx *engine, SignaturePropertiesXml *properties, bool timestamp);
     int extendSignatures(ORVctx *engine, int formFlag, ORVctx *timestampEngine);
     int addSignatureTimestamps(ORVctx *engine, void *requestContext);
+    // Decrypts every element of m_encryptedDataNodes in order, each replaced
+    // by its plaintext: 0, EORV_KEYS_NOT_PRES without authenticated
+    // decryption keys, or the first failure's code. The list is emptied.
+    int decryptEncryptedData(ORVctx *engine);
 
     std::unique_ptr<XmlSigCreator> m_creator;
-    std::unique_ptr<XmlDecryption> m_encryption;
+    std::unique_ptr<XmlDecryptor> m_encryption;
     std::vector<xmlNodePtr> m_signatureNodes;
     std::vector<xmlNodePtr> m_encryptedDataNodes;
     xmlNodePtr m_parentNode = nullptr;

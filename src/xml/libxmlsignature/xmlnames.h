@@ -80,6 +80,11 @@ inline constexpr char ECKeyValue[] = "ECKeyValue";
 inline constexpr char NamedCurve[] = "NamedCurve";
 inline constexpr char PublicKey[] = "PublicKey";
 // XML Encryption (xenc, xenc11)
+inline constexpr char EncryptedData[] = "EncryptedData";
+inline constexpr char EncryptedKey[] = "EncryptedKey";
+inline constexpr char EncryptionMethod[] = "EncryptionMethod";
+inline constexpr char CipherData[] = "CipherData";
+inline constexpr char CipherValue[] = "CipherValue";
 inline constexpr char AgreementMethod[] = "AgreementMethod";
 inline constexpr char OriginatorKeyInfo[] = "OriginatorKeyInfo";
 inline constexpr char KeyDerivationMethod[] = "KeyDerivationMethod";
@@ -193,6 +198,16 @@ inline constexpr char EcdsaSha1[] = "http://www.w3.org/2001/04/xmldsig-more#ecds
 inline constexpr char EcdsaSha256[] = "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha256";
 inline constexpr char EcdsaSha384[] = "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha384";
 inline constexpr char EcdsaSha512[] = "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha512";
+// XML Encryption: content ciphers, key transport, key wraps, derivation.
+inline constexpr char TripleDesCbc[] = "http://www.w3.org/2001/04/xmlenc#tripledes-cbc";
+inline constexpr char Aes128Cbc[] = "http://www.w3.org/2001/04/xmlenc#aes128-cbc";
+inline constexpr char Aes192Cbc[] = "http://www.w3.org/2001/04/xmlenc#aes192-cbc";
+inline constexpr char Aes256Cbc[] = "http://www.w3.org/2001/04/xmlenc#aes256-cbc";
+inline constexpr char Rsa15[] = "http://www.w3.org/2001/04/xmlenc#rsa-1_5";
+inline constexpr char KwAes128[] = "http://www.w3.org/2001/04/xmlenc#kw-aes128";
+inline constexpr char KwAes192[] = "http://www.w3.org/2001/04/xmlenc#kw-aes192";
+inline constexpr char KwAes256[] = "http://www.w3.org/2001/04/xmlenc#kw-aes256";
+inline constexpr char Hkdf[] = "http://www.w3.org/2021/04/xmldsig-more#hkdf";
 // WS-Security key identifier of an X.509 certificate.
 inline constexpr char WssBase64Binary[] =
     "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-soap-message-security-1.0#Base64Binary";
