@@ -110,9 +110,9 @@ private:
         ca = opensslIssueEc(dir.path(), "ca", "basicConstraints = critical,CA:true\nkeyUsage = keyCertSign,cRLSign", 1,
                             nullptr);
         ec = opensslIssueEc(dir.path(), "ecdsa", "basicConstraints = CA:false", 77, &ca);
-        rsa = opensslIssued(dir.path(), "rsa", opensslGenKey(dir.path(), "rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}),
-                            "Podpis RSA", "0x7fa1c2d3e4f5061728394a5b6c7d8e9fa0b1c2d3", ca,
-                            "basicConstraints = CA:false");
+        rsa = opensslIssued(dir.path(), "rsa",
+                            opensslGenKey(dir.path(), "rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}), "Podpis RSA",
+                            "0x7fa1c2d3e4f5061728394a5b6c7d8e9fa0b1c2d3", ca, "basicConstraints = CA:false");
     }
 };
 
@@ -157,8 +157,8 @@ const XmlsecCase kXmlsecCases[] = {
      "<X509Data><X509Certificate/></X509Data><X509Data><X509IssuerSerial/></X509Data>"
      "<X509Data><X509SubjectName/></X509Data>",
      1, 1, 1},
-    {"self-signed CA", Who::Ca, "<X509Data><X509SubjectName/></X509Data><X509Data><X509IssuerSerial/></X509Data>", 0,
-     1, 1},
+    {"self-signed CA", Who::Ca, "<X509Data><X509SubjectName/></X509Data><X509Data><X509IssuerSerial/></X509Data>", 0, 1,
+     1},
 };
 
 TEST(KeyInfoXmlsec, ReadsWhatXmlsecWrites) {
@@ -181,9 +181,9 @@ TEST(KeyInfoXmlsec, ReadsWhatXmlsecWrites) {
             c.x509Data + "</KeyInfo></Signature></doc>\n";
         const fs::path templateFile = dir.file("template.xml");
         writeFile(templateFile, templateText);
-        const std::string signedText = runChecked(
-            {"xmlsec1", "--sign", "--privkey-pem", cert.keyPem.string() + "," + cert.certPem.string(),
-             templateFile.string()});
+        const std::string signedText =
+            runChecked({"xmlsec1", "--sign", "--privkey-pem", cert.keyPem.string() + "," + cert.certPem.string(),
+                        templateFile.string()});
 
         auto read = readKeyInfoOf(signedText);
         ASSERT_EQ(read->code, 0) << read->report;
@@ -204,8 +204,8 @@ TEST(KeyInfoOwnSignatures, ReadsEveryKeyInfoContentWeWrite) {
         int flags;
         int code, certificates, issuerSerials;
     } rows[] = {
-        {1, EORV_INV_ORV_MSG, 0, 0}, {2, 0, 0, 1}, {4, 0, 1, 0},
-        {6, 0, 1, 1},                {8, EORV_INV_ORV_MSG, 0, 0}, {8 | 4 | 1, 0, 1, 0},
+        {1, EORV_INV_ORV_MSG, 0, 0}, {2, 0, 0, 1},         {4, 0, 1, 0}, {6, 0, 1, 1},
+        {8, EORV_INV_ORV_MSG, 0, 0}, {8 | 4 | 1, 0, 1, 0},
     };
     const XmlSigningKey &key = XmlSigners::get().rsa();
     for (const auto &row : rows) {
@@ -302,45 +302,85 @@ TEST(KeyInfoTokens, ResolvesBinarySecurityTokensByReference) {
         int issuerSerials = 0;
     } rows[] = {
         {"one certificate", soapMessage(token("tok", rsa), tokenReference("#tok")), 0, "", {Who::Rsa}},
-        {"a path of three gives its end", soapMessage(token("tok", base64(pathOf({Who::Ca, Who::Rsa, Who::Ec})), kPathType),
-                                                      tokenReference("#tok", kPathType)),
-         0, "", {Who::Ec}},
+        {"a path of three gives its end",
+         soapMessage(token("tok", base64(pathOf({Who::Ca, Who::Rsa, Who::Ec})), kPathType),
+                     tokenReference("#tok", kPathType)),
+         0,
+         "",
+         {Who::Ec}},
         {"a path under the single-certificate type",
-         soapMessage(token("tok", base64(pathOf({Who::Ca, Who::Rsa}))), tokenReference("#tok")), 0, "", {Who::Rsa}},
+         soapMessage(token("tok", base64(pathOf({Who::Ca, Who::Rsa}))), tokenReference("#tok")),
+         0,
+         "",
+         {Who::Rsa}},
         {"X509Data inside the reference, then X509Data",
          soapMessage("", "<wsse:SecurityTokenReference><ds:X509Data><ds:X509Certificate>" + rsa +
                              "</ds:X509Certificate></ds:X509Data></wsse:SecurityTokenReference>" + issuerSerial),
-         0, "", {Who::Rsa}, 1},
-        {"token after X509Data, in order", soapMessage(token("tok", rsa), issuerSerial + tokenReference("#tok")), 0, "",
-         {Who::Rsa}, 1},
+         0,
+         "",
+         {Who::Rsa},
+         1},
+        {"token after X509Data, in order",
+         soapMessage(token("tok", rsa), issuerSerial + tokenReference("#tok")),
+         0,
+         "",
+         {Who::Rsa},
+         1},
         {"a reference to an element that is no token", soapMessage("", tokenReference("#treść")), 0, "", {}},
-        {"another value type", soapMessage(token("tok", rsa), tokenReference("#tok", "urn:inny")), EORV_INV_ORV_MSG,
-         kNoX509Data, {}},
-        {"no element of that Id", soapMessage(token("tok", rsa), tokenReference("#brak")), EORV_INV_ORV_MSG,
-         kNoX509Data, {}},
+        {"another value type",
+         soapMessage(token("tok", rsa), tokenReference("#tok", "urn:inny")),
+         EORV_INV_ORV_MSG,
+         kNoX509Data,
+         {}},
+        {"no element of that Id",
+         soapMessage(token("tok", rsa), tokenReference("#brak")),
+         EORV_INV_ORV_MSG,
+         kNoX509Data,
+         {}},
         {"an empty URI", soapMessage(token("tok", rsa), tokenReference("")), EORV_INV_ORV_MSG, kNoX509Data, {}},
         {"the first child decides",
          soapMessage(token("tok", rsa), "<wsse:SecurityTokenReference><wsse:KeyIdentifier>" + rsa +
                                             "</wsse:KeyIdentifier><wsse:Reference URI=\"#tok\" ValueType=\"" +
                                             kTokenType + "\"/></wsse:SecurityTokenReference>"),
-         EORV_INV_ORV_MSG, kNoX509Data, {}},
+         EORV_INV_ORV_MSG,
+         kNoX509Data,
+         {}},
         {"names compared with their namespace",
          soapMessage(token("tok", rsa), "<SecurityTokenReference><wsse:Reference URI=\"#tok\" ValueType=\"" +
                                             std::string(kTokenType) + "\"/></SecurityTokenReference>"),
-         EORV_INV_ORV_MSG, kNoX509Data, {}},
-        {"two tokens of one Id", soapMessage(token("tok", rsa) + token("tok", base64(certOf(Who::Ec).der)),
-                                             tokenReference("#tok")),
-         EORV_INV_ORV_MSG, kAmbiguous, {}},
-        {"a token whose Id the body carries too", soapMessage(token("tok", rsa), tokenReference("#tok"), "tok"),
-         EORV_INV_ORV_MSG, kAmbiguous, {}},
-        {"an empty token", soapMessage(token("tok", ""), tokenReference("#tok")), EORV_INV_ORV_MSG,
-         "błędny format elementu KeyInfo (element wsse:BinarySecurityToken)", {}},
-        {"a token that is no Base64", soapMessage(token("tok", "@@@@"), tokenReference("#tok")),
-         EORV_XML_TRANSFORM_FAILED, "błędny format elementu KeyInfo (element wsse:BinarySecurityToken)", {}},
-        {"a token that is no certificate", soapMessage(token("tok", "AgEF"), tokenReference("#tok")),
-         EORV_INV_ORV_MSG, "błędny format certyfikatu (element wsse:BinarySecurityToken)", {}},
-        {"an empty path", soapMessage(token("tok", "MAA=", kPathType), tokenReference("#tok", kPathType)),
-         EORV_INV_ORV_MSG, "błędny format certyfikatu (element wsse:BinarySecurityToken)", {}},
+         EORV_INV_ORV_MSG,
+         kNoX509Data,
+         {}},
+        {"two tokens of one Id",
+         soapMessage(token("tok", rsa) + token("tok", base64(certOf(Who::Ec).der)), tokenReference("#tok")),
+         EORV_INV_ORV_MSG,
+         kAmbiguous,
+         {}},
+        {"a token whose Id the body carries too",
+         soapMessage(token("tok", rsa), tokenReference("#tok"), "tok"),
+         EORV_INV_ORV_MSG,
+         kAmbiguous,
+         {}},
+        {"an empty token",
+         soapMessage(token("tok", ""), tokenReference("#tok")),
+         EORV_INV_ORV_MSG,
+         "błędny format elementu KeyInfo (element wsse:BinarySecurityToken)",
+         {}},
+        {"a token that is no Base64",
+         soapMessage(token("tok", "@@@@"), tokenReference("#tok")),
+         EORV_XML_TRANSFORM_FAILED,
+         "błędny format elementu KeyInfo (element wsse:BinarySecurityToken)",
+         {}},
+        {"a token that is no certificate",
+         soapMessage(token("tok", "AgEF"), tokenReference("#tok")),
+         EORV_INV_ORV_MSG,
+         "błędny format certyfikatu (element wsse:BinarySecurityToken)",
+         {}},
+        {"an empty path",
+         soapMessage(token("tok", "MAA=", kPathType), tokenReference("#tok", kPathType)),
+         EORV_INV_ORV_MSG,
+         "błędny format certyfikatu (element wsse:BinarySecurityToken)",
+         {}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -398,15 +438,17 @@ TEST(KeyInfoX509Data, ReadsItemsAndRefusesMalformedOnes) {
          "<ds:X509Data><ds:X509Certificate>" + rsa + "</ds:X509Certificate></ds:X509Data><ds:X509Data><ds:X509CRL>" +
              base64(crl) + "</ds:X509CRL></ds:X509Data>",
          0, "", 1, 1},
-        {"Base64 across lines", "<ds:X509Data><ds:X509Certificate>\n" + rsa.substr(0, 64) + "\n" + rsa.substr(64) +
-                                    "\n</ds:X509Certificate></ds:X509Data>",
+        {"Base64 across lines",
+         "<ds:X509Data><ds:X509Certificate>\n" + rsa.substr(0, 64) + "\n" + rsa.substr(64) +
+             "\n</ds:X509Certificate></ds:X509Data>",
          0, "", 1},
         {"an empty certificate", "<ds:X509Data><ds:X509Certificate/></ds:X509Data>", EORV_INV_ORV_MSG,
          certificateElement},
         {"a certificate that is no Base64", "<ds:X509Data><ds:X509Certificate>*</ds:X509Certificate></ds:X509Data>",
          EORV_XML_TRANSFORM_FAILED, certificateElement},
-        {"a certificate that does not decode", "<ds:X509Data><ds:X509Certificate>AgEF</ds:X509Certificate></ds:X509Data>",
-         EORV_INV_ORV_MSG, "błędny format certyfikatu (element ds:X509Certificate)"},
+        {"a certificate that does not decode",
+         "<ds:X509Data><ds:X509Certificate>AgEF</ds:X509Certificate></ds:X509Data>", EORV_INV_ORV_MSG,
+         "błędny format certyfikatu (element ds:X509Certificate)"},
         {"a certificate with a byte after it",
          "<ds:X509Data><ds:X509Certificate>" + base64(trailing) + "</ds:X509Certificate></ds:X509Data>",
          EORV_INV_ORV_MSG, "błędny format certyfikatu (element ds:X509Certificate)"},
@@ -455,12 +497,14 @@ TEST(KeyInfoX509Data, ReadsItemsAndRefusesMalformedOnes) {
 }
 
 TEST(KeyInfoX509Data, KeepsTheIdOnlyWhenPresent) {
-    auto read = readKeyInfoOf("<ds:KeyInfo xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"\"><ds:X509Data/></ds:KeyInfo>");
+    auto read = readKeyInfoOf(
+        "<ds:KeyInfo xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"\"><ds:X509Data/></ds:KeyInfo>");
     EXPECT_EQ(read->code, 0);
     EXPECT_EQ(read->id, "");
     auto none = std::make_unique<KeyInfoRead>();
     none->id = "wcześniejszy";
-    xmltest::Doc doc = xmltest::parse("<ds:KeyInfo xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:X509Data/></ds:KeyInfo>");
+    xmltest::Doc doc =
+        xmltest::parse("<ds:KeyInfo xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:X509Data/></ds:KeyInfo>");
     ORVctx engine;
     xmlNodePtr root = xmlDocGetRootElement(doc.get());
     parseKeyInfo(&engine, root, root, none->id, none->certificates, none->crls, none->issuerSerials,
@@ -493,16 +537,16 @@ TEST(KeyInfoHostile, DeepDocumentsAreWalkedWithoutRecursion) {
         open += "<n Id=\"n" + std::to_string(i) + "\">";
         close += "</n>";
     }
-    const std::string message = soapMessage(open + token("tok", base64(certOf(Who::Rsa).der)) + close,
-                                            tokenReference("#tok"));
+    const std::string message =
+        soapMessage(open + token("tok", base64(certOf(Who::Rsa).der)) + close, tokenReference("#tok"));
     xmlDocPtr doc = xmlReadMemory(message.data(), static_cast<int>(message.size()), nullptr, nullptr,
                                   XML_PARSE_NONET | XML_PARSE_HUGE);
     ASSERT_NE(doc, nullptr);
     ORVctx engine;
     auto read = std::make_unique<KeyInfoRead>();
     xmlNodePtr root = xmlDocGetRootElement(doc);
-    parseKeyInfo(&engine, root, findElement(root, xel::KeyInfo, xns::Ds, -1), read->id, read->certificates,
-                 read->crls, read->issuerSerials, read->subjectNames);
+    parseKeyInfo(&engine, root, findElement(root, xel::KeyInfo, xns::Ds, -1), read->id, read->certificates, read->crls,
+                 read->issuerSerials, read->subjectNames);
     EXPECT_EQ(read->certificates.GetCount(), 1);
     xmlFreeDoc(doc);
 }
