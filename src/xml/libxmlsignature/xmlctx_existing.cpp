@@ -26,10 +26,9 @@
 #include "src/xml/libxmlsignature/xmlref.h"
 #include "src/xml/libxmlsignature/xmlsigblocks.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"
+#include "src/xml/libxmlsignature/xmlverifyreport.h"
 
 namespace {
-
-constexpr char kVerificationError[] = "Błąd podczas weryfikacji podpisu: ";
 
 // Appends `ref` to its document's references and to the creator's.
 void keepReference(OVxmlCtx *ctx, OVxmlDoc *document, std::unique_ptr<XmlRef> ref) {
@@ -52,13 +51,8 @@ OVxmlDoc *detachedDocument(ORVctx *engine, OVxmlCtx *ctx, const std::string &uri
         }
     }
     if (candidates == 1) return unsearched;
-    if (candidates > 1)
-        engine->report.entry(ReportEntryTag::error())
-            << std::string(kVerificationError) + "błąd otwarcia odłączonego pliku";
-    else
-        engine->report.entry(ReportEntryTag::error())
-            << std::string(kVerificationError) + "błąd otwarcia odłączonego pliku: " + uri;
-    throw OrvApiException(EORV_INV_ORV_MSG);
+    if (candidates > 1) failVerification(engine, "błąd otwarcia odłączonego pliku");
+    failVerification(engine, "błąd otwarcia odłączonego pliku: " + uri);
 }
 
 // The registered MIME type of the URI's extension as the reference's
@@ -111,9 +105,7 @@ int existingSignature(ORVctx *engine, xmlNodePtr root, xmlNodePtr &signature) {
     if (isNamed(root, xel::Signatures, nullptr)) {
         xmlNodePtr first = xmlFirstElementChild(root);
         if (!isNamed(first, xel::Signature, xns::Ds)) {
-            if (engine)
-                engine->report.entry(ReportEntryTag::error())
-                    << std::string(kVerificationError) + "błędny format podpisu XML (brak elementu ds:Signature)";
+            reportVerificationError(engine, "błędny format podpisu XML (brak elementu ds:Signature)");
             return EORV_INV_ORV_MSG;
         }
         signature = first;

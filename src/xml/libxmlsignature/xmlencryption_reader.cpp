@@ -16,6 +16,7 @@
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
 #include "src/xml/libxmlsignature/xmlencryption.h"
+#include "src/xml/libxmlsignature/xmlissuerserial.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
 
@@ -28,9 +29,6 @@ constexpr char kNoAlgorithm[] = "błędny format XML (element xenc:EncryptionMet
 constexpr char kNoCipherData[] = "błędny format XML (brak elementu xenc:CipherData)";
 constexpr char kNoCipherValue[] = "błędny format XML (brak elementu xenc:CipherValue)";
 constexpr char kEmptyCipherValue[] = "błędny format XML (element xenc:CipherData)";
-
-// Distinguished-name text: UTF-8 values, RDNs separated by ",", last first.
-constexpr int kIssuerNameText = static_cast<int>(0x20000000u | 0x800u | 0x80000000u);
 
 struct UriAlgorithm {
     const char *uri;
@@ -88,24 +86,12 @@ void decodeBase64(const std::string &text, std::vector<std::uint8_t> &out) {
     out.assign(data, data + decoder.outputLength());
 }
 
-// An X509Data's X509IssuerSerial into the entry; conversion failures are
-// ignored, a name that does not parse leaves the entry unidentified.
+// An X509Data's X509IssuerSerial into the entry; one that does not read
+// leaves the entry unidentified.
 void readIssuerSerial(xmlNodePtr x509Data, RecipientEntry &entry) {
     xmlNodePtr issuerSerial = findChildElement(x509Data, xel::X509IssuerSerial, xns::Ds);
-    xmlNodePtr name = issuerSerial ? findChildElement(issuerSerial, xel::X509IssuerName, xns::Ds) : nullptr;
-    xmlNodePtr serial = issuerSerial ? findChildElement(issuerSerial, xel::X509SerialNumber, xns::Ds) : nullptr;
-    if (!name || !serial) return;
-    // The text names the RDNs from the last to the first, joined by commas.
-    const std::string text = contentText(name);
-    if (!entry.issuer.parseText(text.c_str(), static_cast<int>(text.size()), kIssuerNameText)) {
-        entry.identified = false;
-        return;
-    }
-    try {
-        decimalToInteger(contentText(serial), entry.serialNumber);
-        entry.identified = true;
-    } catch (const OrvApiException &) {
-    }
+    if (!issuerSerial) return;
+    entry.identified = readXadesIssuerSerial(issuerSerial, entry.issuer, entry.serialNumber);
 }
 
 // The Recipient attribute as a DER certificate names the recipient.

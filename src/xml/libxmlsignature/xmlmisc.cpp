@@ -117,6 +117,12 @@ bool isElement(xmlNodePtr node, const char *localName, const char *nsUri) {
     return !uri || std::strcmp(cc(uri), nsUri) == 0;
 }
 
+bool isElementExact(xmlNodePtr node, const char *localName, const char *nsUri) {
+    if (!isElement(node, localName, nullptr) || !nsUri) return false;
+    const xmlChar *uri = elementNamespaceUri(node);
+    return uri && std::strcmp(cc(uri), nsUri) == 0;
+}
+
 xmlNodePtr findElement(xmlNodePtr start, const char *localName, const char *nsUri, int depth) {
     for (xmlNodePtr node = start; node; node = node->next) {
         if (isElement(node, localName, nsUri)) return node;
@@ -270,6 +276,52 @@ std::string attributeText(xmlNodePtr element, const char *name) {
     std::string text = value ? cc(value) : "";
     xmlFree(value);
     return text;
+}
+
+bool elementText(xmlNodePtr element, std::string &out) {
+    out.clear();
+    if (!element) return false;
+    xmlChar *content = xmlNodeGetContent(element);
+    if (!content) return false;
+    out = cc(content);
+    xmlFree(content);
+    return true;
+}
+
+std::unordered_map<std::string, IdCarriers> indexIds(xmlNodePtr root) {
+    std::unordered_map<std::string, IdCarriers> index;
+    if (!root || root->type != XML_ELEMENT_NODE) return index;
+    // Pre-order walk of the subtree without recursion.
+    xmlNodePtr node = root;
+    while (node) {
+        if (node->type == XML_ELEMENT_NODE) {
+            std::vector<std::string> values;
+            for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
+                bool named = attr->atype == XML_ATTRIBUTE_ID;
+                for (const char *const *name = XML_ID_ATTRIBUTES; *name && !named; ++name)
+                    named = std::strcmp(cc(attr->name), *name) == 0;
+                if (!named) continue;
+                xmlChar *value = xmlNodeListGetString(node->doc, attr->children, 1);
+                if (value) values.emplace_back(cc(value));
+                xmlFree(value);
+            }
+            // An element that carries one value in two attributes counts once.
+            std::sort(values.begin(), values.end());
+            values.erase(std::unique(values.begin(), values.end()), values.end());
+            for (const std::string &value : values) {
+                IdCarriers &carriers = index[value];
+                if (!carriers.first) carriers.first = node;
+                ++carriers.count;
+            }
+            if (node->children) {
+                node = node->children;
+                continue;
+            }
+        }
+        while (node != root && !node->next) node = node->parent;
+        node = node == root ? nullptr : node->next;
+    }
+    return index;
 }
 
 void setAttribute(xmlNodePtr element, const char *name, const std::string &value) {

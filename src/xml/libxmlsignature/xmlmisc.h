@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // libxml2's view of a text.
@@ -26,6 +27,9 @@ xmlNodePtr firstElement(xmlNodePtr node);
 // its namespace matches (a node without namespace, or whose URI cannot be
 // found, matches any `nsUri`). False for a null node.
 bool isElement(xmlNodePtr node, const char *localName, const char *nsUri);
+// isElement with the namespace compared exactly: the element's namespace
+// URI must equal `nsUri`; an element without namespace never matches.
+bool isElementExact(xmlNodePtr node, const char *localName, const char *nsUri);
 // Depth-first in document order over `start`, its following siblings and
 // their descendants down to `depth` levels (negative: no limit).
 xmlNodePtr findElement(xmlNodePtr start, const char *localName, const char *nsUri, int depth);
@@ -76,3 +80,16 @@ xmlNodePtr addTextChild(xmlNodePtr parent, const char *localName, const char *pr
 
 // The value of an attribute as text; empty when absent.
 std::string attributeText(xmlNodePtr element, const char *name);
+// The text content of the element (its descendants' text included); false
+// when it has none.
+bool elementText(xmlNodePtr element, std::string &out);
+
+// The Id values of `root`'s subtree (itself included): attributes named Id,
+// id or ID in any namespace, and those the document's DTD declares IDs. For
+// each value the first element carrying it in document order and how many
+// elements carry it.
+struct IdCarriers {
+    xmlNodePtr first = nullptr;
+    std::size_t count = 0;
+};
+std::unordered_map<std::string, IdCarriers> indexIds(xmlNodePtr root);

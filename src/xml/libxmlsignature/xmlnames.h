@@ -75,6 +75,7 @@ inline constexpr char InclusiveNamespaces[] = "InclusiveNamespaces";
 // WS-Security (wsse)
 inline constexpr char SecurityTokenReference[] = "SecurityTokenReference";
 inline constexpr char KeyIdentifier[] = "KeyIdentifier";
+inline constexpr char BinarySecurityToken[] = "BinarySecurityToken";
 // XML Signature 1.1 (dsig11)
 inline constexpr char ECKeyValue[] = "ECKeyValue";
 inline constexpr char NamedCurve[] = "NamedCurve";
@@ -208,10 +209,13 @@ inline constexpr char KwAes128[] = "http://www.w3.org/2001/04/xmlenc#kw-aes128";
 inline constexpr char KwAes192[] = "http://www.w3.org/2001/04/xmlenc#kw-aes192";
 inline constexpr char KwAes256[] = "http://www.w3.org/2001/04/xmlenc#kw-aes256";
 inline constexpr char Hkdf[] = "http://www.w3.org/2021/04/xmldsig-more#hkdf";
-// WS-Security key identifier of an X.509 certificate.
+// WS-Security: the Base64 encoding type, and the token value types of one
+// X.509 certificate and of a certificate path.
 inline constexpr char WssBase64Binary[] =
     "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-soap-message-security-1.0#Base64Binary";
 inline constexpr char WssX509v3[] = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-x509-token-profile-1.0#X509v3";
+inline constexpr char WssX509PKIPathv1[] =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-x509-token-profile-1.0#X509PKIPathv1";
 }  // namespace xuri
 
 // The enveloped-signature expression of an API reference's XPath transform.

@@ -98,6 +98,9 @@ public:
 
     // Appends `algorithm` to m_dataDigestAlgs unless listed.
     void addDataDigestAlg(int algorithm);
+    // Keeps `keyInfo` in m_keyInfoNode and reads it (parseKeyInfo) into
+    // m_keyInfoId and the four KeyInfo sets; throws OrvApiException.
+    void readKeyInfo(ORVctx *engine, xmlNodePtr keyInfo);
 
     MsgInfoXml *m_msgInfo = nullptr;
     OVxmlDocs *m_docs;

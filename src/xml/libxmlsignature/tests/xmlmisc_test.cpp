@@ -60,6 +60,12 @@ TEST(XmlTree, IsElementMatchesLocalNameAndNamespace) {
         {lower->next, nullptr, false},  // the text node
     };
     for (const Case &c : cases) EXPECT_EQ(isElement(c.node, xel::SigningTime, c.ns), c.expected);
+    // The exact form: no namespace matches none, and a namespace is required.
+    EXPECT_FALSE(isElementExact(unqualified, xel::SigningTime, xns::Xades));
+    EXPECT_FALSE(isElementExact(old, xel::SigningTime, xns::Xades));
+    EXPECT_TRUE(isElementExact(current, xel::SigningTime, xns::Xades));
+    EXPECT_FALSE(isElementExact(current, xel::SigningTime, nullptr));
+    EXPECT_FALSE(isElementExact(lower, xel::SigningTime, xns::Xades));
 }
 
 TEST(XmlTree, SearchesFollowSiblingsSubtreesAndDepth) {
@@ -151,6 +157,24 @@ TEST(XmlTree, RegisterIdsKeepsTheFirstOfEachValue) {
     // A second pass changes nothing.
     registerIds(root(doc), XML_ID_ATTRIBUTES);
     EXPECT_EQ(owner("x"), "1");
+}
+
+TEST(XmlTree, IdIndexCountsTheElementsOfEachValue) {
+    const Doc doc = parse(
+        "<!DOCTYPE r [<!ATTLIST e key ID #IMPLIED>]>"
+        "<r xmlns:u='urn:u'><a n='1' Id='x'/><b n='2' u:Id='x'/><c n='3' id='y' ID='y'><e n='4' key='k'/></c>"
+        "<d n='5' other='z'/></r>");
+    const auto index = indexIds(findDescendant(root(doc), "c"));
+    // The subtree of c only: its own value once, the DTD-declared one.
+    ASSERT_EQ(index.size(), 2u);
+    EXPECT_EQ(index.at("y").count, 1u);
+    EXPECT_EQ(idOf(index.at("y").first), "3");
+    EXPECT_EQ(idOf(index.at("k").first), "4");
+    const auto whole = indexIds(root(doc));
+    EXPECT_EQ(whole.at("x").count, 2u);
+    EXPECT_EQ(idOf(whole.at("x").first), "1");
+    EXPECT_EQ(whole.count("z"), 0u);
+    EXPECT_TRUE(indexIds(nullptr).empty());
 }
 
 TEST(XmlTree, InScopeNamespacesNearestFirst) {

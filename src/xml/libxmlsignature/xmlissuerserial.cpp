@@ -1,0 +1,69 @@
+#include "src/xml/libxmlsignature/xmlissuerserial.h"
+
+#include <new>
+#include <string>
+
+#include "libasn/asnint.h"
+#include "libx509/dn.h"
+#include "src/api/orvresultcodes.h"
+#include "src/src/conv_xml.h"
+#include "src/src/orvexception.h"
+#include "src/xml/libxmlsignature/xmlmisc.h"
+#include "src/xml/libxmlsignature/xmlnames.h"
+
+namespace {
+
+// The non-empty text of `element`, which must be `localName` in the XML
+// Signature namespace.
+std::string requiredText(xmlNodePtr element, const char *localName) {
+    std::string text;
+    if (!isElementExact(element, localName, xns::Ds) || !elementText(element, text) || text.empty())
+        throw OrvApiException(EORV_INV_ORV_MSG);
+    return text;
+}
+
+// The text form lists the last RDN first; the name takes the RDNs in the
+// certificate's order.
+void readName(const std::string &text, DistinguishedName &name) {
+    DistinguishedName read;
+    stringToDistinguishedName(text, read);
+    read.reverse();
+    try {
+        name = read;
+    } catch (const std::bad_alloc &) {
+        throw OrvApiException(EORV_MEM);
+    }
+}
+
+}  // namespace
+
+void readX509IssuerSerial(xmlNodePtr element, DistinguishedName &issuer, ASNinteger &serial) {
+    if (!element) throw OrvApiException(EORV_INV_ORV_MSG);
+    xmlNodePtr nameElement = firstElement(element->children);
+    const std::string name = requiredText(nameElement, xel::X509IssuerName);
+    const std::string number = requiredText(firstElement(nameElement->next), xel::X509SerialNumber);
+    DistinguishedName readIssuer;
+    readName(name, readIssuer);
+    ASNinteger readSerial;
+    decimalToInteger(number, readSerial);
+    try {
+        issuer = readIssuer;
+        serial.copyFrom(readSerial);
+    } catch (const std::bad_alloc &) {
+        throw OrvApiException(EORV_MEM);
+    }
+}
+
+void readX509SubjectName(xmlNodePtr element, DistinguishedName &name) {
+    readName(requiredText(element, xel::X509SubjectName), name);
+}
+
+bool readXadesIssuerSerial(xmlNodePtr element, DistinguishedName &issuer, ASNinteger &serial) {
+    try {
+        readX509IssuerSerial(element, issuer, serial);
+    } catch (const OrvApiException &e) {
+        if (e.code == EORV_MEM) throw;
+        return false;
+    }
+    return true;
+}

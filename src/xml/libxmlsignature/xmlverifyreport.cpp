@@ -1,0 +1,18 @@
+#include "src/xml/libxmlsignature/xmlverifyreport.h"
+
+#include "src/api/orvctx.h"
+#include "src/api/reportentrytag.h"
+#include "src/src/orvexception.h"
+
+namespace {
+constexpr char kVerificationError[] = "Błąd podczas weryfikacji podpisu: ";
+}  // namespace
+
+void reportVerificationError(ORVctx *engine, const std::string &text) {
+    if (engine) engine->report.entry(ReportEntryTag::error()) << std::string(kVerificationError) + text;
+}
+
+void failVerification(ORVctx *engine, const std::string &text, int code) {
+    reportVerificationError(engine, text);
+    throw OrvApiException(code);
+}
