@@ -12,7 +12,6 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reportentrytag.h"
-#include "src/src/conv_xml.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
 #include "src/xml/libxmlsignature/xmlencryption.h"
