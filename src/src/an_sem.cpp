@@ -176,14 +176,14 @@ const MicAlgorithm kMicAlgorithms[] = {
     {T_RSA_SHA512, "1.2.840.113549.1.1.13", "2.16.840.1.101.3.4.2.3", T_RSA},
 };
 
-// `oid` with NULL parameters.
-bool setWithNull(AlgorithmIdentifier &id, const char *oid) {
+// `oid` with NULL parameters into `id`: false when memory fails.
+bool setNullParameters(AlgorithmIdentifier &id, const char *oid) {
     ASNnull null;
     return id.set(ASNobjectId(oid), &null);
 }
 
 // Appends a copy of `id` to `list` unless an equal one is there: 0 or 2.
-int addDigestAlgorithm(ASNsetList<AlgorithmIdentifier> &list, const AlgorithmIdentifier &id) {
+int addDigestIdentifier(ASNsetList<AlgorithmIdentifier> &list, const AlgorithmIdentifier &id) {
     for (ListPosition pos = list.GetHeadPosition(); pos;)
         if (*list.GetNext(pos) == id) return PEM_OK;
     auto copy = std::make_unique<AlgorithmIdentifier>(id);
@@ -534,12 +534,14 @@ int PrivacyEnhancedReader::micInfo(OrvInfo &info, SignerInfo &signer, std::uint8
     int length = 0;
     if (const int r = readValue(scratch, length)) return r;
     if (length == 0) return PEM_SYNTAX;
-    if (!setWithNull(signer.digestAlgorithm, algorithm->digestOid)) return PEM_NO_MEMORY;
+    // DSA signatures name their algorithm without parameters.
     const bool dsa = algorithm->keyToken == T_DSA;
-    const bool set = dsa ? signer.signatureAlgorithm.set(ASNobjectId(algorithm->signatureOid), nullptr)
-                         : setWithNull(signer.signatureAlgorithm, algorithm->signatureOid);
-    if (!set || signer.signature.setValue(scratch, length) != 1) return PEM_NO_MEMORY;
-    return addDigestAlgorithm(info.digestAlgorithms, signer.digestAlgorithm);
+    if (!setNullParameters(signer.digestAlgorithm, algorithm->digestOid) ||
+        !(dsa ? signer.signatureAlgorithm.set(ASNobjectId(algorithm->signatureOid), nullptr)
+              : setNullParameters(signer.signatureAlgorithm, algorithm->signatureOid)) ||
+        signer.signature.setValue(scratch, length) != 1)
+        return PEM_NO_MEMORY;
+    return addDigestIdentifier(info.digestAlgorithms, signer.digestAlgorithm);
 }
 
 int PrivacyEnhancedReader::originator(OrvInfo &info, std::uint8_t *scratch) {
@@ -586,7 +588,7 @@ int PrivacyEnhancedReader::recipient(OrvInfo &info, std::uint8_t *scratch) {
     if (const int r = serialWord(ktri.rid.serialNumber)) return r;
     if (current != T_KEY_INFO) return current == 0 ? PEM_INPUT_ENDED : PEM_SYNTAX;
     if (const int r = keyInfo(scratch, &ktri.encryptedKey)) return r;
-    if (!setWithNull(ktri.keyEncryptionAlgorithm, "1.2.840.113549.1.1.1")) return PEM_NO_MEMORY;
+    if (!setNullParameters(ktri.keyEncryptionAlgorithm, "1.2.840.113549.1.1.1")) return PEM_NO_MEMORY;
     if (info.recipientInfos.addItem(entry.get()) != 1) return PEM_NO_MEMORY;
     entry.release();
     return PEM_OK;

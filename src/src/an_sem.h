@@ -103,7 +103,6 @@ private:
     bool crSeen = false;
     bool atEnd = false;
     bool atLineStart = true;
-    bool inputEnded = false;
     std::int32_t lastWordEnd = 0;
     char carry[4] = {};
     int carryCount = 0;

@@ -1,6 +1,5 @@
 #include "src/src/orvinfo.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
