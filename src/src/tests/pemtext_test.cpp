@@ -452,26 +452,35 @@ TEST_F(PemTextUnprotect, RefusalsOfTheRun) {
 }
 
 TEST_F(PemTextUnprotect, RewrapIsAMicOnlyMessageOfThePlaintext) {
-    std::string output;
-    std::unique_ptr<MsgInfo> list;
-    MemFile rewrap;
-    ASSERT_EQ(unprotect(make("E", "aes-128-cbc", "id", {own}), output, list, &rewrap), 0);
-    const std::string again = textOf(rewrap);
-    EXPECT_EQ(again.rfind("-----BEGIN PRIVACY-ENHANCED MESSAGE-----\r\nProc-Type: 4,MIC-ONLY\r\n", 0), 0u) << again;
-    EXPECT_EQ(again.find("DEK-Info"), std::string::npos);
-    EXPECT_EQ(again.find("Recipient-ID"), std::string::npos);
-    // Read back without the key: the same content, the same signature.
-    KeyManager &km = ctx->keyManager;
-    km.encCert.reset();
-    km.sgnCert.reset();
-    km.flags &= ~(KeyManager::FLAG_DECRYPT_KEY | KeyManager::FLAG_DECRYPT_CERT);
-    std::string content;
-    std::unique_ptr<MsgInfo> verified;
-    ASSERT_EQ(unprotect(again, content, verified), 0) << again;
-    EXPECT_EQ(content, kContent);
-    EXPECT_EQ(verified->type, 'M');
-    ASSERT_EQ(verified->GetCount(), 1);
-    EXPECT_EQ(verified->GetHead()->status, SGN_OK) << reportText(*ctx);
+    // The originator as the message named it: by certificate or by issuer and serial.
+    for (const auto &[form, field] : {std::pair{"cert", "\r\nOriginator-Certificate:\r\n "},
+                                      std::pair{"id", "\r\nOriginator-ID-Asymmetric:\r\n "}}) {
+        SCOPED_TRACE(form);
+        std::string output;
+        std::unique_ptr<MsgInfo> list;
+        MemFile rewrap;
+        ASSERT_EQ(unprotect(make("E", "aes-128-cbc", form, {own}), output, list, &rewrap), 0);
+        const std::string again = textOf(rewrap);
+        EXPECT_EQ(again.rfind("-----BEGIN PRIVACY-ENHANCED MESSAGE-----\r\nProc-Type: 4,MIC-ONLY\r\n", 0), 0u)
+            << again;
+        EXPECT_NE(again.find(field), std::string::npos) << again;
+        EXPECT_EQ(again.find("DEK-Info"), std::string::npos);
+        EXPECT_EQ(again.find("Recipient-ID"), std::string::npos);
+        // Read back without the key: the same content, the same signature.
+        KeyManager &km = ctx->keyManager;
+        const auto signing = km.sgnCert, decryption = km.encCert;
+        km.encCert.reset();
+        km.sgnCert.reset();
+        std::string content;
+        std::unique_ptr<MsgInfo> verified;
+        ASSERT_EQ(unprotect(again, content, verified), 0) << again;
+        EXPECT_EQ(content, kContent);
+        EXPECT_EQ(verified->type, 'M');
+        ASSERT_EQ(verified->GetCount(), 1);
+        EXPECT_EQ(verified->GetHead()->status, SGN_OK) << reportText(*ctx);
+        km.sgnCert = signing;
+        km.encCert = decryption;
+    }
 }
 
 TEST_F(PemTextUnprotect, UnprotectOperationDetectsTheTextForm) {
