@@ -170,10 +170,11 @@ class GenericFile;
 // timestamp request. Shared with the detached-signature timestamping.
 int timeStampMessage(ORVctx *context, ORVctx *second, GenericFile &input, GenericFile &output);
 // Decrypts and verifies a message in the engine's privacy-enhanced text form
-// from `input` (with `detached` content, optional) to `output`, handing back
-// the signature results in `*list`.
-int unprotectOrvMessage(ORVctx *context, GenericFile *input, GenericFile *output, GenericFile *detached,
-                        MsgInfo **list);
+// from `input` (from its position) to `output`, handing back the signature
+// results in `*list`; `detached` is not read. Reader results give 89, 100,
+// 93 (cipher) and 92 (MIC algorithm).
+int unprotectTextFormMessage(ORVctx *context, GenericFile *input, GenericFile *output, GenericFile *detached,
+                             MsgInfo **list);
 // Protects `input` as a CMS message into `output` in the MSG_* `mode`,
 // encrypting for `recipients` (comma-separated names or an address list;
 // null when only signing); codes above 10 are failures.

@@ -11,6 +11,7 @@
 #include "src/api/siginfo.h"
 #include "src/mime/smimemessagereader.h"
 #include "src/pdf/pdfsigner.h"
+#include "src/src/an_sem.h"
 
 namespace {
 
@@ -18,8 +19,11 @@ namespace {
 constexpr std::int32_t kHeadLength = 102;
 constexpr std::int32_t kOidWindow = 100;
 
-// The text-form reader is not part of this build: it recognises no message.
-bool isPrivacyEnhancedMessage(GenericFile & /*in*/) { return false; }
+// A BEGIN line, a valid Proc-Type field and "Content-Domain: RFC822".
+bool isPrivacyEnhancedMessage(GenericFile &in) {
+    PrivacyEnhancedReader reader;
+    return reader.begin(&in) == PEM_OK && reader.isPrivacyEnhanced();
+}
 int probeXml(GenericFile &in, bool &isXml) { return ovXmlIsXmlFile(&in, &isXml); }
 
 // Result of one pass that recognised nothing.

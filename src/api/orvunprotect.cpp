@@ -122,7 +122,7 @@ int unprotectCore(ORVctx *context, GenericFile &in, GenericFile &out, MsgInfo **
     case SIG_SMIME:
     case SIG_PKCS7_ENVELOPED_DATA:
     case SIG_PKCS7_SIGNED_DATA: return unprotectCms(context, kind, decryptOnly, source, out, list, digestOptional);
-    case SIG_ORV: return unprotectOrvMessage(context, &source, &out, nullptr, list);
+    case SIG_ORV: return unprotectTextFormMessage(context, &source, &out, nullptr, list);
     case SIG_PDF: return unprotectPdf(context, source, list);
     // The XML API is not part of this build.
     case SIG_XML: return EORV_NOT_IMPL;

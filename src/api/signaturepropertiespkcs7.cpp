@@ -58,6 +58,12 @@ SignaturePropertiesPkcs7::SignaturePropertiesPkcs7(ORVctx *context, SignedData *
                                                    bool requireSigningCert, bool optionalDigest)
     : SignaturePropertiesPkcs7(context, nullptr, message, signer, requireSigningCert, optionalDigest) {}
 
+SignaturePropertiesPkcs7::SignaturePropertiesPkcs7(ORVctx *context, MessageDigestCtxList *runDigests,
+                                                   SignedData *message, SignerInfo *signer, bool optionalDigest)
+    : SignaturePropertiesPkcs7(context, nullptr, message, signer, false, optionalDigest) {
+    digests = runDigests;
+}
+
 SignaturePropertiesPkcs7::SignaturePropertiesPkcs7(ORVctx *context, SignedData *message,
                                                    const std::uint8_t *parentValue, std::size_t parentLength,
                                                    SignerInfo *signer, bool optionalDigest)
@@ -86,7 +92,7 @@ int SignaturePropertiesPkcs7::analysisWarning(const std::string &text) {
 }
 
 MessageDigestCtxList *SignaturePropertiesPkcs7::digestsInUse() const {
-    return m_msgCtx ? digests : ownDigests.get();
+    return m_msgCtx || digests ? digests : ownDigests.get();
 }
 
 int SignaturePropertiesPkcs7::getSignatureValue(std::uint8_t *buffer, int *size) {

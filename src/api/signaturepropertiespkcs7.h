@@ -62,6 +62,9 @@ public:
     // No message context: the object digests the encapsulated content itself.
     SignaturePropertiesPkcs7(ORVctx *ctx, SignedData *signedData, SignerInfo *signerInfo,
                              bool requireSigningCertificate, bool digestOptional);
+    // A signature whose content the message run of `runDigests` (not owned) digested.
+    SignaturePropertiesPkcs7(ORVctx *ctx, MessageDigestCtxList *runDigests, SignedData *signedData,
+                             SignerInfo *signerInfo, bool digestOptional);
     // A countersignature over `parentSignatureValue`; takes `signerInfo`.
     SignaturePropertiesPkcs7(ORVctx *ctx, SignedData *signedData, const std::uint8_t *parentSignatureValue,
                              std::size_t parentSignatureLength, SignerInfo *signerInfo, bool digestOptional);
@@ -115,7 +118,8 @@ public:
     // Owned only for a countersignature.
     SignerInfo *signerInfo = nullptr;
     IssuerAndSerialNumber signerId;
-    // The running content digests of the message context; not owned.
+    // The running content digests of the message context or of the message
+    // run given to the constructor; not owned.
     MessageDigestCtxList *digests = nullptr;
     // Computed by the object itself when there is no message context.
     std::unique_ptr<MessageDigestCtxList> ownDigests;

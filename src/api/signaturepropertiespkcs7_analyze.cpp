@@ -161,7 +161,7 @@ int SignaturePropertiesPkcs7::analyze(int language) {
         MsgProcessCtx *state = m_msgCtx->activeMsgCtx();
         digests = state ? &state->digests : nullptr;
         mdWithECIFromSmimeCtx = state ? &state->digests2 : nullptr;
-    } else if (!ownDigests) {
+    } else if (!digests && !ownDigests) {
         ownDigests = std::make_unique<MessageDigestCtxList>();
         MessageDigestCtx *own = ownDigests->add(d);
         if (isCounterSig) {

@@ -160,11 +160,11 @@ TEST_F(MessageOperations, TimestampingChecksItsArgumentsAndLeavesNoOutput) {
 TEST_F(MessageOperations, PrivacyEnhancedMessageCore) {
     MemFile in, out;
     MsgInfo *list = nullptr;
-    EXPECT_EQ(unprotectOrvMessage(nullptr, &in, &out, nullptr, &list), EORV_API_INV_PAR);
-    EXPECT_EQ(unprotectOrvMessage(authenticated, nullptr, &out, nullptr, &list), EORV_API_INV_PAR);
-    EXPECT_EQ(unprotectOrvMessage(authenticated, &in, nullptr, nullptr, &list), EORV_API_INV_PAR);
-    EXPECT_EQ(unprotectOrvMessage(authenticated, &in, &out, nullptr, nullptr), EORV_API_INV_PAR);
-    EXPECT_EQ(unprotectOrvMessage(authenticated, &in, &out, nullptr, &list), EORV_NOT_IMPL);
+    EXPECT_EQ(unprotectTextFormMessage(nullptr, &in, &out, nullptr, &list), EORV_API_INV_PAR);
+    EXPECT_EQ(unprotectTextFormMessage(authenticated, nullptr, &out, nullptr, &list), EORV_API_INV_PAR);
+    EXPECT_EQ(unprotectTextFormMessage(authenticated, &in, nullptr, nullptr, &list), EORV_API_INV_PAR);
+    EXPECT_EQ(unprotectTextFormMessage(authenticated, &in, &out, nullptr, nullptr), EORV_API_INV_PAR);
+    EXPECT_EQ(unprotectTextFormMessage(authenticated, &in, &out, nullptr, &list), EORV_INV_ORV_MSG);
     EXPECT_EQ(list, nullptr);
 }
 
