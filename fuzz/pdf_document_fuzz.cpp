@@ -1,9 +1,11 @@
-// The PDF document reader on files from outside: load, then every object
-// number any section lists, and the inflating of their streams; each step
-// either succeeds or raises the PDF exceptions.
+// The PDF document reader on files from outside: load, the security
+// handler when the newest trailer has /Encrypt, then every object number
+// any section lists, and the inflating of their streams; each step either
+// succeeds or raises the PDF exceptions.
 
 #include <cstdint>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "libutils/src/memfile.h"
@@ -22,6 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     } catch (const PdfReadException &) {
         return 0;
+    }
+    if (document.crossRefSectionAt(0).trailer->get("/Encrypt")) {
+        try {
+            document.loadEncryption(*document.crossRefSectionAt(0).trailer);
+        } catch (const PdfFmtException &) {
+        } catch (const PdfReadException &) {
+        } catch (const std::invalid_argument &) {  // an empty /ID array
+        }
     }
     std::set<std::int32_t> numbers;
     for (std::int32_t i = 0; i < document.crossRefSectionCount(); ++i)
