@@ -18,6 +18,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/pdf/pdfsigappctx.h"
 #include "src/remote/orvsealclient.h"
+#include "src/src/orvexception.h"
 
 namespace {
 
@@ -75,11 +76,13 @@ bool graphicRecordOf(PdfSigAppCtx &placement, SealGraphicSignature &record) {
     record.imageWidth = placement.imageWidth;
     record.image.clear();
     const std::int32_t size = placement.image.GetSize();
-    if (size > 0) {
-        const std::uint8_t *bytes = placement.image.GetPointer(0);
-        record.image.resize(static_cast<std::size_t>(base64Encode(bytes, size, nullptr)));
-        base64Encode(bytes, size, record.image.data());
-    }
+    if (size <= 0) return true;
+    const std::uint8_t *bytes = placement.image.GetPointer(0);
+    const std::int32_t length = base64Encode(bytes, size, nullptr);
+    // A picture whose text would pass 2 GiB.
+    if (length <= 0) throw OrvApiException(EORV_MEM);
+    record.image.resize(static_cast<std::size_t>(length));
+    base64Encode(bytes, size, record.image.data());
     return true;
 }
 
