@@ -189,6 +189,12 @@ int orvProtectPdfFileAPI(ORVctx *context, const char *recipients, const char *in
                          PdfSigAppCtx *appearance);
 int orvDetachedSignMessageFileAPI(ORVctx *context, const char *input, const char *output, int addTimeStamp);
 
+// The remote seal operations over the seal account of the context's profile.
+int orvSignSealAPI(ORVctx *context, const char *inFile, const char *outFile, const char *signatureFormat,
+                   const char *signatureType, const char *signatureForm, PdfSigAppCtx *graphic);
+int orvGetSealCertificateAPI(ORVctx *context, int keepPin, SignedCertificate *certificate);
+int orvTestJPeltConnectionAPI(ORVctx *context, int keepPin);
+
 class SMIMEctx;
 int orvCreateMsgCtxAPI(SMIMEctx **msgCtx, ORVctx *context);
 int orvProcessMsgInitAPI(SMIMEctx *msgCtx, int mode);

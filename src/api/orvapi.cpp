@@ -256,6 +256,14 @@ int orvDetachedSignMessageFile(ORVctx *context, const char *input, const char *o
                        .c_str());
     return traceResult("orvDetachedSignMessageFile", orvDetachedSignMessageFileAPI(context, input, output, addTimeStamp));
 }
+ORV_TRACED_FILE_FRONT(orvSignSeal,
+                      (ORVctx * context, const char *inFile, const char *outFile, const char *signatureFormat,
+                       const char *signatureType, const char *signatureForm, PdfSigAppCtx *graphic),
+                      inFile, outFile,
+                      (context, inFile, outFile, signatureFormat, signatureType, signatureForm, graphic))
+ORV_TRACED_FRONT(orvGetSealCertificate, (ORVctx * context, int keepPin, SignedCertificate *certificate),
+                 (context, keepPin, certificate))
+ORV_TRACED_FRONT(orvTestJPeltConnection, (ORVctx * context, int keepPin), (context, keepPin))
 
 // The fronts that describe their input path.
 int orvAllocateCertFromFile(const char *path, SignedCertificate **cert) {

@@ -161,6 +161,13 @@ class PdfSigAppCtx;
 int orvProtectPdfFile(ORVctx *context, const char *recipients, const char *input, const char *output, int mode,
                       PdfSigAppCtx *appearance);
 int orvDetachedSignMessageFile(ORVctx *context, const char *input, const char *output, int addTimeStamp);
+// The remote seal service with the seal account of the context's profile:
+// sealing a file (`graphic`, a visible seal on a PDF, may be null), the seal
+// certificate, the account check.
+int orvSignSeal(ORVctx *context, const char *inFile, const char *outFile, const char *signatureFormat,
+                const char *signatureType, const char *signatureForm, PdfSigAppCtx *graphic);
+int orvGetSealCertificate(ORVctx *context, int keepPin, SignedCertificate *certificate);
+int orvTestJPeltConnection(ORVctx *context, int keepPin);
 int orvTimeStampStatus(TimeStampToken *ts, int *verified, int *status, int *qualified, int *reason);
 int orvTimeStampTime(TimeStampToken *ts, int *year, int *month, int *day, int *hour, int *minute, int *second);
 int orvInstallRoot(ORVctx *context, SignedCertificate *cert, int location, int qual);

@@ -7,6 +7,7 @@
 
 #include "labasic/lasecure.h"
 #include "libutils/src/logger.h"
+#include "src/api/apitext.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
@@ -20,27 +21,6 @@ namespace {
 constexpr const char *kPrefix = "KeyManager::initZVeraOrJPelt. ";
 constexpr int kNotSetUp = 31;
 constexpr const char kMemoryDatabase[] = "w pamieci";
-
-// A text the API hands out, wiped and released with orvDeleteBuffer.
-class ApiText {
-public:
-    ApiText() = default;
-    ApiText(const ApiText &) = delete;
-    ApiText &operator=(const ApiText &) = delete;
-    ~ApiText() { release(); }
-    char **out() {
-        release();
-        return &text_;
-    }
-    std::string str() const { return text_ ? std::string(text_) : std::string(); }
-    void release() {
-        if (text_) orvDeleteBuffer(text_, static_cast<int>(std::strlen(text_)));
-        text_ = nullptr;
-    }
-
-private:
-    char *text_ = nullptr;
-};
 
 // The four values orvGetProxy and orvGetProxyForUrlAPI give.
 struct ApiProxy {

@@ -275,6 +275,10 @@ TEST(ApiTrace, EveryFrontLogsUnderItsName) {
          nullptr, "20", "ERROR"},
         {"orvDetachedSignMessageFile", [&] { orvDetachedSignMessageFile(nullptr, in, nullptr, 0); },
          "inFile: /nonexistent/we.p7s, detachedSignatureFile: NULL", "20", "ERROR"},
+        {"orvSignSeal", [&] { orvSignSeal(nullptr, in, nullptr, "PAdES", "ENVELOPED", "BES", nullptr); },
+         "inFile: /nonexistent/we.p7s, outFile: NULL", "20", "ERROR"},
+        {"orvGetSealCertificate", [] { orvGetSealCertificate(nullptr, 1, nullptr); }, nullptr, "20", "ERROR"},
+        {"orvTestJPeltConnection", [] { orvTestJPeltConnection(nullptr, 1); }, nullptr, "20", "ERROR"},
     };
     for (const FrontRow &row : kRows) {
         row.call();
