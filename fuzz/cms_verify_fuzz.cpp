@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "fuzz_engine.h"
 #include "fuzz_support.h"
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
@@ -17,8 +18,6 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
 #include "src/api/signatureverifier.h"
-#include "src/src/networkmanager.h"
-#include "src/src/orvprofile.h"
 
 namespace {
 
@@ -26,13 +25,7 @@ constexpr char kContent[] = "Podpisana tresc";
 
 ORVctx *makeContext() {
     char pattern[] = "/tmp/cms_verify_fuzz.XXXXXX";
-    FUZZ_CHECK(mkdtemp(pattern) != nullptr);
-    setenv("ORVALIS_REGISTRY_ROOT", pattern, 1);
-    setenv("XDG_RUNTIME_DIR", pattern, 1);
-    ORVctx *made = nullptr;
-    FUZZ_CHECK(orvInitEx(&made, createProfile(ORVPROFILE_MEMORY).release()) == ORV_OK);
-    FUZZ_CHECK(orvSetOption(made, ORVOPT_NO_NET, 1) == ORV_OK);
-    return made;
+    return fuzz::offlineEngineContext(pattern);
 }
 
 }  // namespace

@@ -201,8 +201,11 @@ void objectKey(const PdfDocument &document, std::int32_t objectNumber, std::int3
     laSecureZero(digest, sizeof digest);
 }
 
-bool decryptObjectData(const PdfDocument &document, const void *data, std::size_t length, std::string &out,
-                       std::int32_t objectNumber, std::int32_t generation) {
+namespace {
+
+// The object's data under its key, one way or the other.
+bool cipherObjectData(const PdfDocument &document, const void *data, std::size_t length, std::string &out,
+                      std::int32_t objectNumber, std::int32_t generation, bool encrypt) {
     if (document.cipher < 0 || document.cipher > 2) return false;
     const ObjectKey key(document, objectNumber, generation);
     if (key.length == 0) return false;
@@ -211,18 +214,17 @@ bool decryptObjectData(const PdfDocument &document, const void *data, std::size_
         rc4Crypt(key.bytes, key.length, bytes, length, out);
         return true;
     }
-    return aesDecrypt(key, bytes, length, out);
+    return encrypt ? aesEncrypt(document, key, bytes, length, out) : aesDecrypt(key, bytes, length, out);
+}
+
+}  // namespace
+
+bool decryptObjectData(const PdfDocument &document, const void *data, std::size_t length, std::string &out,
+                       std::int32_t objectNumber, std::int32_t generation) {
+    return cipherObjectData(document, data, length, out, objectNumber, generation, false);
 }
 
 bool encryptObjectData(const PdfDocument &document, const void *data, std::size_t length, std::string &out,
                        std::int32_t objectNumber, std::int32_t generation) {
-    if (document.cipher < 0 || document.cipher > 2) return false;
-    const ObjectKey key(document, objectNumber, generation);
-    if (key.length == 0) return false;
-    const auto *bytes = static_cast<const std::uint8_t *>(data);
-    if (document.cipher == 0) {
-        rc4Crypt(key.bytes, key.length, bytes, length, out);
-        return true;
-    }
-    return aesEncrypt(document, key, bytes, length, out);
+    return cipherObjectData(document, data, length, out, objectNumber, generation, true);
 }

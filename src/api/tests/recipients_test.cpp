@@ -129,12 +129,7 @@ protected:
     void SetUp() override {
         ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
         ASSERT_EQ(orvInitEx(&ctx, createProfile(ORVPROFILE_PKCS12).release()), ORV_OK);
-        DbConfig config;
-        config.setParam("dbtype", "orvalis");
-        config.setParam("db", registry.file("db").string());
-        db = std::make_unique<DbManager>(config);
-        ASSERT_EQ(db->createDb(), 1);
-        ctx->certManager.databaseStore.attach(*db);
+        db = attachedLocalDatabase(*ctx, registry.file("db"));
     }
     void TearDown() override {
         if (ctx) orvDeinit(ctx);

@@ -22,6 +22,7 @@
 #include "src/src/sgcrtdsc.h"
 #include "src/src/tests/crl_peers.h"
 #include "src/src/tests/ldap_directory.h"
+#include "src/src/tests/msg_fixture.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -206,12 +207,7 @@ protected:
         ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
         ctx.reset(crlpeers::contextWithServers(servers));
         ASSERT_TRUE(ctx);
-        DbConfig config;
-        config.setParam("dbtype", "orvalis");
-        config.setParam("db", registry.file("db").string());
-        db = std::make_unique<DbManager>(config);
-        ASSERT_EQ(db->createDb(), 1);
-        ctx->certManager.databaseStore.attach(*db);
+        db = attachedLocalDatabase(*ctx, registry.file("db"));
         ctx->keyManager.certificateList.AddTail(
             new SignedCertificateWithDesc(std::shared_ptr<SignedCertificate>(certificateOf(pki->root)), 1));
         for (const OpensslCert *cert : {&pki->alice1, &pki->alice2, &pki->shortCa})

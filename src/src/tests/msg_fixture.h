@@ -17,6 +17,8 @@
 #include "libx509/certificate.h"
 #include "src/api/orvctx.h"
 #include "src/misc/messagedigests.h"
+#include "src/src/dbconfig.h"
+#include "src/src/dbmanager.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/srvparams.h"
@@ -26,6 +28,18 @@
 namespace orvalis::test {
 
 // The octets of a memory file.
+// A local certificate database in `file`, attached to the context's
+// certificate manager; the caller keeps it while the context lives.
+inline std::unique_ptr<DbManager> attachedLocalDatabase(ORVctx &ctx, const std::filesystem::path &file) {
+    DbConfig config;
+    config.setParam("dbtype", "orvalis");
+    config.setParam("db", file.string());
+    auto db = std::make_unique<DbManager>(config);
+    EXPECT_EQ(db->createDb(), 1);
+    ctx.certManager.databaseStore.attach(*db);
+    return db;
+}
+
 inline Bytes contents(MemFile &file) {
     const std::int32_t size = file.GetSize();
     return size > 0 ? Bytes(file.GetPointer(0), file.GetPointer(0) + size) : Bytes();

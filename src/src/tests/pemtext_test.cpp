@@ -312,12 +312,7 @@ protected:
     void SetUp() override {
         ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
         ASSERT_EQ(orvInitEx(&ctx, createProfile(ORVPROFILE_PKCS12).release()), ORV_OK);
-        DbConfig config;
-        config.setParam("dbtype", "orvalis");
-        config.setParam("db", registry.file("db").string());
-        db = std::make_unique<DbManager>(config);
-        ASSERT_EQ(db->createDb(), 1);
-        ctx->certManager.databaseStore.attach(*db);
+        db = attachedLocalDatabase(*ctx, registry.file("db"));
         // The key file holds our key; its self-signed certificate is trusted
         // and stored, so that issuer and serial find it.
         KeyManager &km = ctx->keyManager;
