@@ -19,17 +19,8 @@
 #include "src/api/siginfo.h"
 #include "src/api/signatureverifier.h"
 
-namespace {
-
-ORVctx *makeContext() {
-    char pattern[] = "/tmp/asic_read_fuzz.XXXXXX";
-    return fuzz::offlineEngineContext(pattern);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    static ORVctx *context = makeContext();
+    static ORVctx *context = fuzz::offlineEngineContext("asic_read_fuzz");
     if (size > 256 * 1024) return 0;
     context->reportBuffer.Clear();
 

@@ -23,15 +23,10 @@ namespace {
 
 constexpr char kContent[] = "Podpisana tresc";
 
-ORVctx *makeContext() {
-    char pattern[] = "/tmp/cms_verify_fuzz.XXXXXX";
-    return fuzz::offlineEngineContext(pattern);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    static ORVctx *context = makeContext();
+    static ORVctx *context = fuzz::offlineEngineContext("cms_verify_fuzz");
     if (size > 256 * 1024) return 0;
     context->reportBuffer.Clear();
     MemFile content = fuzz::viewOf(reinterpret_cast<const std::uint8_t *>(kContent), sizeof kContent - 1);

@@ -5,6 +5,7 @@
 // folder, the network forbidden.
 
 #include <cstdlib>
+#include <string>
 
 #include "fuzz_support.h"
 #include "src/api/orvapi.h"
@@ -15,11 +16,12 @@
 
 namespace fuzz {
 
-// `pattern` is a mkdtemp pattern ending in XXXXXX; it is changed in place.
-inline ORVctx *offlineEngineContext(char *pattern) {
-    FUZZ_CHECK(mkdtemp(pattern) != nullptr);
-    setenv("ORVALIS_REGISTRY_ROOT", pattern, 1);
-    setenv("XDG_RUNTIME_DIR", pattern, 1);
+// The folder is /tmp/<target>.XXXXXX.
+inline ORVctx *offlineEngineContext(const std::string &target) {
+    std::string folder = "/tmp/" + target + ".XXXXXX";
+    FUZZ_CHECK(mkdtemp(folder.data()) != nullptr);
+    setenv("ORVALIS_REGISTRY_ROOT", folder.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     ORVctx *made = nullptr;
     FUZZ_CHECK(orvInitEx(&made, createProfile(ORVPROFILE_MEMORY).release()) == ORV_OK);
     FUZZ_CHECK(orvSetOption(made, ORVOPT_NO_NET, 1) == ORV_OK);
