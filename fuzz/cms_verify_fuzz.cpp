@@ -33,13 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     MemFile signature = fuzz::viewOf(data, size);
     MsgInfo *list = nullptr;
     const int result = orvVerifyDetachedSignatureGF(context, &content, &signature, &list);
-    std::unique_ptr<MsgInfo> owned(list);
-    FUZZ_CHECK(result <= WORV_GENERIC_WARNING || !list);
-    if (!list) return 0;
-    for (ListPosition pos = list->GetHeadPosition(); pos;) {
-        const SigInfo *info = list->GetNext(pos);
-        FUZZ_CHECK(info != nullptr);
-        FUZZ_CHECK(info->status != SGN_OK);
-    }
+    fuzz::checkNothingVerified(result, list);
     return 0;
 }

@@ -5,12 +5,15 @@
 // folder, the network forbidden.
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "fuzz_support.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/siginfo.h"
+#include "src/api/signatureverifier.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvprofile.h"
 
@@ -26,6 +29,19 @@ inline ORVctx *offlineEngineContext(const std::string &target) {
     FUZZ_CHECK(orvInitEx(&made, createProfile(ORVPROFILE_MEMORY).release()) == ORV_OK);
     FUZZ_CHECK(orvSetOption(made, ORVOPT_NO_NET, 1) == ORV_OK);
     return made;
+}
+
+// A verification's outcome on outside bytes: a failure hands out no
+// results, and no signature of a handed-out list is verified. Takes `list`.
+inline void checkNothingVerified(int result, MsgInfo *list) {
+    std::unique_ptr<MsgInfo> owned(list);
+    FUZZ_CHECK(result <= WORV_GENERIC_WARNING || !list);
+    if (!list) return;
+    for (ListPosition pos = list->GetHeadPosition(); pos;) {
+        const SigInfo *info = list->GetNext(pos);
+        FUZZ_CHECK(info != nullptr);
+        FUZZ_CHECK(info->status != SGN_OK);
+    }
 }
 
 }  // namespace fuzz
