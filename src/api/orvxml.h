@@ -9,6 +9,7 @@
 
 class DistinguishedName;
 class GenericFile;
+class MsgInfoXml;
 class OVxmlCtx;
 class OVxmlDoc;
 class ReferenceList;
@@ -51,3 +52,29 @@ int ovXmlGetObjectContent(OVxmlCtx *ctx, SigInfo *sigInfo, int index, GenericFil
 int ovXmlSaveObjectContent(OVxmlCtx *ctx, SigInfo *sigInfo, int index, const char *path);
 int ovXmlGetReferences(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer, ReferenceList **refs);
 int ovXmlDnToString(DistinguishedName *name, std::string &text);
+
+// The encrypted elements `xpointer` (null: every xenc:EncryptedData) selects
+// become the context's m_encryptedDataNodes.
+int ovXmlFindEncryptedData(OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer, ORVctx *engine);
+int ovXmlOpenDoc(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc);
+
+// Signing operations.
+int ovXmlSign(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer, int timestamp);
+int ovXmlAddSignature(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *signatureDocument, int timestamp);
+int ovXmlAddCounterSig(ORVctx *engine, OVxmlCtx *ctx, SigInfo *sigInfo, int timestamp);
+// `signingRecord`, when given, carries as its first member the engine
+// context whose key manager holds the session.
+int ovXmlAddTimestamp(ORVctx *engine, void *signingRecord, OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer);
+
+// Long (0x2000) and archive (0x4000) forms.
+int ovXmlExtendSignatures(ORVctx *engine, OVxmlCtx *ctx, int formFlag, ORVctx *second, OVxmlDoc *doc,
+                          const char *xpointer);
+int ovXmlAddArchiveForm(ORVctx *engine, OVxmlCtx *ctx, ORVctx *second, OVxmlDoc *doc, const char *xpointer);
+int ovXmlAddLongForm(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer);
+
+// Verification; the result list is the caller's.
+int ovXmlVerifyInt(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer, MsgInfoXml **result,
+                   int extra);
+int ovXmlUnprotectInt(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer, MsgInfoXml **result,
+                      int extra);
+int ovXmlUnprotect(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer, MsgInfoXml **result);

@@ -96,6 +96,19 @@ public:
     XmlSigParser(OVxmlCtx *ctx, xmlNodePtr root, OVxmlDocs *docs, bool computeDigests, bool skipDetached);
     ~XmlSigParser() override;
 
+    // Takes the signature apart for verification: registers the Ids under
+    // m_root, then parseSignature. 0 or a result code; never throws.
+    int parse(ORVctx *engine, xmlNodePtr signature);
+    // The steps of parse; throw OrvApiException after an error entry.
+    void parseSignature(ORVctx *engine, xmlNodePtr signature, OVxmlDocs *docs);
+    void parseSignedInfo(ORVctx *engine, xmlNodePtr signedInfo, OVxmlDocs *docs);
+    // One ds:Reference of ds:SignedInfo: read, digested, checked, recorded.
+    void processReference(ORVctx *engine, xmlNodePtr reference, OVxmlDocs *docs);
+    // The reader of xades:QualifyingProperties: signed properties into
+    // m_signedAttrs, unsigned ones into the tokens, references, values and
+    // countersignatures; throws OrvApiException.
+    void checkQualifyingProperties(ORVctx *engine, xmlNodePtr qualifyingProperties);
+
     // Appends `algorithm` to m_dataDigestAlgs unless listed.
     void addDataDigestAlg(int algorithm);
     // Keeps `keyInfo` in m_keyInfoNode and reads it (parseKeyInfo) into
