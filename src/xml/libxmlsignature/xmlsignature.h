@@ -126,8 +126,13 @@ public:
     xmlNodePtr m_unsignedSignaturePropertiesNode = nullptr;
     SignatureCrlOrOcspRefs m_revocationRefs;
     SignatureCrtRefs m_certificateRefs;
+    // The certificates of xades:CertificateValues; the revocation values of
+    // xades:RevocationValues beside them.
     SignatureCrtValues m_values;
+    RevocationValueList m_revocationValues;
+    // The same for TimeStampValidationData.
     SignatureCrtValues m_tsValidationValues;
+    RevocationValueList m_tsRevocationValues;
     std::vector<std::shared_ptr<TimeStampToken>> m_timestamps;
     std::list<std::shared_ptr<TimeStampToken>> m_archiveTimestamps;
     std::set<xmlNodePtr> m_timestampedNodes;
