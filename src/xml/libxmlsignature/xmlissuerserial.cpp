@@ -22,9 +22,11 @@ std::string requiredText(xmlNodePtr element, const char *localName) {
     return text;
 }
 
+}  // namespace
+
 // The text form lists the last RDN first; the name takes the RDNs in the
 // certificate's order.
-void readName(const std::string &text, DistinguishedName &name) {
+void readDistinguishedNameText(const std::string &text, DistinguishedName &name) {
     DistinguishedName read;
     stringToDistinguishedName(text, read);
     read.reverse();
@@ -35,15 +37,13 @@ void readName(const std::string &text, DistinguishedName &name) {
     }
 }
 
-}  // namespace
-
 void readX509IssuerSerial(xmlNodePtr element, DistinguishedName &issuer, ASNinteger &serial) {
     if (!element) throw OrvApiException(EORV_INV_ORV_MSG);
     xmlNodePtr nameElement = firstElement(element->children);
     const std::string name = requiredText(nameElement, xel::X509IssuerName);
     const std::string number = requiredText(firstElement(nameElement->next), xel::X509SerialNumber);
     DistinguishedName readIssuer;
-    readName(name, readIssuer);
+    readDistinguishedNameText(name, readIssuer);
     ASNinteger readSerial;
     decimalToInteger(number, readSerial);
     try {
@@ -55,7 +55,7 @@ void readX509IssuerSerial(xmlNodePtr element, DistinguishedName &issuer, ASNinte
 }
 
 void readX509SubjectName(xmlNodePtr element, DistinguishedName &name) {
-    readName(requiredText(element, xel::X509SubjectName), name);
+    readDistinguishedNameText(requiredText(element, xel::X509SubjectName), name);
 }
 
 bool readXadesIssuerSerial(xmlNodePtr element, DistinguishedName &issuer, ASNinteger &serial) {

@@ -126,12 +126,11 @@ public:
     xmlNodePtr m_unsignedSignaturePropertiesNode = nullptr;
     SignatureCrlOrOcspRefs m_revocationRefs;
     SignatureCrtRefs m_certificateRefs;
-    // The certificates of xades:CertificateValues; the revocation values of
-    // xades:RevocationValues beside them.
     SignatureCrtValues m_values;
-    RevocationValueList m_revocationValues;
-    // The same for TimeStampValidationData.
     SignatureCrtValues m_tsValidationValues;
+    // The revocation values of xades:RevocationValues, and of those in
+    // TimeStampValidationData.
+    RevocationValueList m_revocationValues;
     RevocationValueList m_tsRevocationValues;
     std::vector<std::shared_ptr<TimeStampToken>> m_timestamps;
     std::list<std::shared_ptr<TimeStampToken>> m_archiveTimestamps;
