@@ -103,6 +103,7 @@ inline constexpr char IssuerSerial[] = "IssuerSerial";
 inline constexpr char IssuerSerialV2[] = "IssuerSerialV2";
 inline constexpr char SignaturePolicyIdentifier[] = "SignaturePolicyIdentifier";
 inline constexpr char SignaturePolicyId[] = "SignaturePolicyId";
+inline constexpr char SignaturePolicyImplied[] = "SignaturePolicyImplied";
 inline constexpr char SigPolicyId[] = "SigPolicyId";
 inline constexpr char Identifier[] = "Identifier";
 inline constexpr char Description[] = "Description";
@@ -162,6 +163,7 @@ inline constexpr char EncapsulatedCRLValue[] = "EncapsulatedCRLValue";
 inline constexpr char OCSPValues[] = "OCSPValues";
 inline constexpr char EncapsulatedOCSPValue[] = "EncapsulatedOCSPValue";
 inline constexpr char ArchiveTimeStamp[] = "ArchiveTimeStamp";
+inline constexpr char TimeStampValidationData[] = "TimeStampValidationData";
 // XSLT (xsl)
 inline constexpr char stylesheet[] = "stylesheet";
 inline constexpr char include[] = "include";
@@ -220,6 +222,10 @@ inline constexpr char WssX509PKIPathv1[] =
 
 // The enveloped-signature expression of an API reference's XPath transform.
 inline constexpr char XML_ENVELOPED_XPATH[] = "not(ancestor-or-self::ds:Signature)";
+// The signatures that expression leaves out, as an XPointer from the root.
+inline constexpr char XML_NESTED_SIGNATURES_XPOINTER[] =
+    "xmlns(ds=http://www.w3.org/2000/09/xmldsig#) xmlns(etsi=http://uri.etsi.org/01903/v1.3.2#) "
+    "xpointer(//*/ds:Signature)";
 
 // Commitment-type identifiers by number 1-6; null outside.
 const char *commitmentTypeUri(int type);
