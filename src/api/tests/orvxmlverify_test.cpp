@@ -23,6 +23,18 @@ namespace fs = std::filesystem;
 
 class XmlVerify : public verifypki::VerifyPkiSuite<> {};
 
+// One signature whose references do not digest to what it signed.
+void expectDigestMismatch(const Verified &v) {
+    ASSERT_EQ(v.result, 0) << v.report;
+    ASSERT_EQ(v.signatures().size(), 1u);
+    EXPECT_EQ(v.signatures()[0]->status, SGN_INV) << v.report;
+    EXPECT_EQ(v.signatures()[0]->reason, 5);
+    EXPECT_NE(v.report.find("<E>Błąd podczas weryfikacji podpisu: Niezgodność podpisu ze skrótem wiadomości</E>"),
+              std::string::npos)
+        << v.report;
+    EXPECT_NE(v.report.find("<I>Podpis negatywnie zweryfikowany</I>"), std::string::npos) << v.report;
+}
+
 const std::string kDs = "http://www.w3.org/2000/09/xmldsig#";
 const std::string kC14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
 const std::string kExcC14n = "http://www.w3.org/2001/10/xml-exc-c14n#";
@@ -82,11 +94,11 @@ std::vector<Case> xmlsecCases() {
              "<CanonicalizationMethod Algorithm=\"" + kExcC14n + "\"><ec:InclusiveNamespaces xmlns:ec=\"" + kExcC14n +
                  "\" PrefixList=\"p\"/></CanonicalizationMethod>")),
          false, {"urn:pozycje:pozycja"}},
-        {"XPath Filter 2.0",
+        {"XPath Filter 2.0 subtracting a union",
          invoice(signatureTemplate(reference(
              "", {transform("http://www.w3.org/2002/06/xmldsig-filter2",
-                            "<XPath xmlns=\"http://www.w3.org/2002/06/xmldsig-filter2\" xmlns:ds=\"" + kDs +
-                                "\" Filter=\"subtract\">//ds:Signature | //uwagi</XPath>")})))},
+                            "<XPath xmlns=\"http://www.w3.org/2002/06/xmldsig-filter2\" Filter=\"subtract\">"
+                            "//*[local-name()='Signature'] | //uwagi</XPath>")})))},
         {"Base64 transform", invoice(signatureTemplate(reference("#zal", {transform(kDs + "base64")}))), false,
          {"zalacznik"}},
         {"XPath transform",
@@ -98,7 +110,8 @@ std::vector<Case> xmlsecCases() {
          invoice(signatureTemplate(reference("", {kEnveloped}), "<KeyInfo><X509Data><X509IssuerSerial/></X509Data></KeyInfo>"))},
         {"certificate with subject name",
          invoice(signatureTemplate(reference("", {kEnveloped}),
-                                   "<KeyInfo><X509Data><X509SubjectName/><X509Certificate/></X509Data></KeyInfo>"))},
+                                   "<KeyInfo><X509Data><X509SubjectName>CN=Jan Kowalski,O=Orvalis test</X509SubjectName>"
+                                   "<X509Certificate/></X509Data></KeyInfo>"))},
     };
 }
 
@@ -126,12 +139,16 @@ protected:
 };
 
 TEST_F(XmlsecSigned, WhatXmlsecSignsVerifies) {
-    auto engine = pki->context();
+    const std::vector<Case> cases = xmlsecCases();
+    std::vector<std::string> signatures;
+    for (const Case &c : cases) signatures.push_back(xmlsecSign(c.document, c.ec ? pki->ec : pki->rsa, c.idAttributes));
+    auto engine = verifyingContext(*pki);
     // The issuer-and-serial signature names a certificate the store must hold.
     ASSERT_EQ(engine->certManager.insertCertificate(*verifypki::decoded(pki->rsa)), 0);
-    for (const Case &c : xmlsecCases()) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        const std::string &signedText = signatures[i];
         SCOPED_TRACE(c.name);
-        const std::string signedText = xmlsecSign(c.document, c.ec ? pki->ec : pki->rsa, c.idAttributes);
         std::vector<std::pair<std::string, std::string>> others;
         if (c.detached) others.emplace_back(kDetachedName, kDetachedBytes);
         const Verified v = verifyDocument(engine.get(), signedText, others);
@@ -149,7 +166,6 @@ TEST_F(XmlsecSigned, WhatXmlsecSignsVerifies) {
 }
 
 TEST_F(XmlsecSigned, HandMadeWsSecurityTokenReference) {
-    auto engine = pki->context();
     const std::string token = "<wsse:BinarySecurityToken xmlns:wsse=\"" + kWsse + "\" Id=\"tok\" ValueType=\"" +
                               kX509v3 + "\">" + base64Of(pki->rsa.der) + "</wsse:BinarySecurityToken>";
     const std::string unsignedKeyInfo = "<KeyInfo><KeyName>klucz</KeyName></KeyInfo>";
@@ -163,6 +179,7 @@ TEST_F(XmlsecSigned, HandMadeWsSecurityTokenReference) {
                        "<KeyInfo><wsse:SecurityTokenReference xmlns:wsse=\"" + kWsse +
                            "\"><wsse:Reference URI=\"#tok\" ValueType=\"" + kX509v3 +
                            "\"/></wsse:SecurityTokenReference></KeyInfo>");
+    auto engine = verifyingContext(*pki);
     const Verified v = verifyDocument(engine.get(), signedText);
     ASSERT_EQ(v.result, 0) << v.report;
     ASSERT_EQ(v.signatures().size(), 1u);
@@ -170,18 +187,18 @@ TEST_F(XmlsecSigned, HandMadeWsSecurityTokenReference) {
 }
 
 TEST_F(XmlsecSigned, ChangedDataAndAManifest) {
-    auto engine = pki->context();
     const std::string signedText = xmlsecSign(invoice(signatureTemplate(reference("", {kEnveloped}))), pki->rsa);
+    auto engine = verifyingContext(*pki);
     std::string changed = signedText;
     changed.replace(changed.find("Łódź"), std::string("Łódź").size(), "Łomża");
     const Verified v = verifyDocument(engine.get(), changed);
     ASSERT_EQ(v.result, 0) << v.report;
     ASSERT_EQ(v.signatures().size(), 1u);
-    EXPECT_EQ(v.signatures()[0]->status, SGN_INV) << v.report;
-    EXPECT_NE(v.report.find("<E>Podpis negatywnie zweryfikowany</E>"), std::string::npos) << v.report;
+    expectDigestMismatch(v);
 
     std::string manifest = signedText;
-    manifest.replace(manifest.find("<Reference URI=\"\""), 18,
+    const std::string plainReference = "<Reference URI=\"\"";
+    manifest.replace(manifest.find(plainReference), plainReference.size(),
                      "<Reference Type=\"http://www.w3.org/2000/09/xmldsig#Manifest\" URI=\"\"");
     const Verified m = verifyDocument(engine.get(), manifest);
     EXPECT_EQ(m.result, EORV_NOT_IMPL) << m.report;
@@ -192,7 +209,7 @@ TEST_F(XmlVerify, OurXadesSignatureAndWhatChangingItDoes) {
     auto signer = signingContext(*pki, pki->rsa);
     const std::string xades = ourEnvelopedSignature(signer.get(), invoice());
     const std::string signedKeyInfo = ourEnvelopedSignature(signer.get(), invoice(), 2);
-    auto engine = pki->context();
+    auto engine = verifyingContext(*pki);
 
     const Verified good = verifyDocument(engine.get(), xades);
     ASSERT_EQ(good.result, 0) << good.report;
@@ -223,15 +240,12 @@ TEST_F(XmlVerify, OurXadesSignatureAndWhatChangingItDoes) {
         changed.replace(at, c.from.size(), c.to);
         const Verified v = verifyDocument(engine.get(), changed);
         ASSERT_EQ(v.result, 0) << v.report;
-        ASSERT_EQ(v.signatures().size(), 1u);
-        EXPECT_EQ(v.signatures()[0]->status, SGN_INV) << v.report;
-        EXPECT_NE(v.report.find("<E>Podpis negatywnie zweryfikowany</E>"), std::string::npos) << v.report;
+        expectDigestMismatch(v);
     }
 }
 
 TEST_F(XmlVerify, TwoSignaturesGiveTheLowerStatusInDocumentOrder) {
     auto signer = signingContext(*pki, pki->rsa);
-    auto engine = pki->context();
     // Each signs one element; the second one's element changes afterwards.
     std::string both;
     {
@@ -251,6 +265,7 @@ TEST_F(XmlVerify, TwoSignaturesGiveTheLowerStatusInDocumentOrder) {
         both = writtenDocument(xml.ctx);
     }
     both.replace(both.find("ZGFuZSB6YcWCxIVjem5pa2E="), 4, "ABCD");
+    auto engine = verifyingContext(*pki);
     const Verified v = verifyDocument(engine.get(), both);
     ASSERT_EQ(v.result, 0) << v.report;
     const std::vector<SigInfo *> all = v.signatures();
@@ -299,20 +314,24 @@ TEST_F(XmlVerify, CounterSignatureWeAddVerifiesWithXmlsecAndWithUs) {
         countersigned = writtenDocument(target.xml->ctx);
     }
     TempDir dir;
-    writeFile(dir.file("ca.pem"), pki->ca.pem + pki->root.pem);
     const CommandResult checked =
-        xmlsecVerify(dir.file("kontrasygnata.xml"), countersigned, dir.file("ca.pem"),
-                     {"--node-xpath", "//*[local-name()='CounterSignature']/*[local-name()='Signature']"});
+        xmlsecVerify(dir.file("kontrasygnata.xml"), countersigned, pki->root.certPem,
+                     {"--trusted-pem", pki->ca.certPem.string(), "--node-xpath",
+                      "//*[local-name()='CounterSignature']/*[local-name()='Signature']"});
     EXPECT_EQ(checked.exitCode, 0) << checked.err << countersigned;
 
-    auto engine = pki->context();
+    auto engine = verifyingContext(*pki);
     const Verified v = verifyDocument(engine.get(), countersigned);
     ASSERT_EQ(v.result, 0) << v.report;
     ASSERT_EQ(v.signatures().size(), 1u);
     SigInfo &main = *v.signatures()[0];
     EXPECT_EQ(main.status, SGN_OK) << v.report;
     ASSERT_EQ(main.properties->getCounterSigCount(), 1);
-    EXPECT_EQ(main.properties->getCounterSigInfo(0)->status, SGN_OK) << v.report;
+    // A countersignature is verified when asked for.
+    SigInfo *counter = main.properties->getCounterSigInfo(0);
+    SignatureVerifier verifier(engine.get());
+    verifier.verifySignatureETSI(counter, counter->properties.get(), nullptr, engine->verifyTime.get());
+    EXPECT_EQ(counter->status, SGN_OK) << reportText(*engine);
 }
 
 }  // namespace

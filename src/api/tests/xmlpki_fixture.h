@@ -7,16 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "libx509/ecprvkey.h"
+#include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvxml.h"
 #include "src/api/siginfo.h"
 #include "src/api/tests/verifypki.h"
 #include "src/api/tests/xmlapi_fixture.h"
+#include "src/src/revmgr.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
@@ -44,6 +49,29 @@ inline crlpeers::ContextPtr signingContext(VerifyPki &pki, const Issued &signer,
         EXPECT_GT(km.rsaSignKey.readFrom(der.data(), static_cast<int>(der.size()), 0), 0);
     }
     mayUseKeys(*ctx);
+    return ctx;
+}
+
+// A context of the PKI for what was signed before the call: CRLs of both
+// CAs issued after it are installed and published, and signatures are
+// verified at their issue time (a CRL older than a signature leaves its
+// verdict incomplete).
+inline crlpeers::ContextPtr verifyingContext(VerifyPki &pki, const std::vector<ServerEntry> &servers = {},
+                                             int profileKind = ORVPROFILE_MEMORY) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const std::time_t issued = std::time(nullptr);
+    const std::vector<Bytes> crls = {pki.crl(pki.root, 0), pki.crl(pki.ca, 0)};
+    pki.publish(pki.root, crls[0]);
+    pki.publish(pki.ca, crls[1]);
+    crlpeers::ContextPtr ctx = pki.context({.installCrls = false, .servers = servers, .profileKind = profileKind});
+    // A CA's CRL need not be newer than the signature.
+    EXPECT_EQ(orvSetOption(ctx.get(), ORVOPT_NEW_ARL_NEEDED, 0), ORV_OK);
+    for (const Bytes &crl : crls) EXPECT_EQ(pki.installCrl(*ctx, crl), ORV_OK);
+    std::tm at{};
+    gmtime_r(&issued, &at);
+    EXPECT_EQ(orvSetVerifyTime(ctx.get(), at.tm_year + 1900, at.tm_mon + 1, at.tm_mday, at.tm_hour, at.tm_min,
+                               at.tm_sec),
+              ORV_OK);
     return ctx;
 }
 
