@@ -22,6 +22,7 @@
 #include "src/api/tests/verifypki.h"
 #include "src/api/tests/xmlapi_fixture.h"
 #include "src/src/revmgr.h"
+#include "src/src/timestamptokenlist.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
@@ -32,11 +33,9 @@ using namespace orvalis::test;
 using verifypki::Issued;
 using verifypki::VerifyPki;
 
-// A context of the PKI (key file profile with `servers`) that signs with `signer`.
-inline crlpeers::ContextPtr signingContext(VerifyPki &pki, const Issued &signer,
-                                           const std::vector<ServerEntry> &servers = {}) {
-    crlpeers::ContextPtr ctx = pki.context({.servers = servers, .profileKind = ORVPROFILE_PKCS12});
-    KeyManager &km = ctx->keyManager;
+// `ctx` signs with `signer`'s key and certificate, its timestamp requests unsigned.
+inline void holdSigningKey(ORVctx &ctx, VerifyPki &pki, const Issued &signer) {
+    KeyManager &km = ctx.keyManager;
     EXPECT_EQ(km.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
     km.sgnCert = engineCertificate(signer.der);
     km.encCert = km.sgnCert;
@@ -48,7 +47,15 @@ inline crlpeers::ContextPtr signingContext(VerifyPki &pki, const Issued &signer,
     } else {
         EXPECT_GT(km.rsaSignKey.readFrom(der.data(), static_cast<int>(der.size()), 0), 0);
     }
-    mayUseKeys(*ctx);
+    ctx.cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
+    mayUseKeys(ctx);
+}
+
+// A context of the PKI (key file profile with `servers`) that signs with `signer`.
+inline crlpeers::ContextPtr signingContext(VerifyPki &pki, const Issued &signer,
+                                           const std::vector<ServerEntry> &servers = {}) {
+    crlpeers::ContextPtr ctx = pki.context({.servers = servers, .profileKind = ORVPROFILE_PKCS12});
+    holdSigningKey(*ctx, pki, signer);
     return ctx;
 }
 
