@@ -22,6 +22,21 @@ std::string requiredText(xmlNodePtr element, const char *localName) {
     return text;
 }
 
+// The issuer and serial of their texts; the outputs are set only on success.
+void readIssuerSerial(const std::string &name, const std::string &number, DistinguishedName &issuer,
+                      ASNinteger &serial) {
+    DistinguishedName readIssuer;
+    readDistinguishedNameText(name, readIssuer);
+    ASNinteger readSerial;
+    decimalToInteger(number, readSerial);
+    try {
+        issuer = readIssuer;
+        serial.copyFrom(readSerial);
+    } catch (const std::bad_alloc &) {
+        throw OrvApiException(EORV_MEM);
+    }
+}
+
 }  // namespace
 
 // The text form lists the last RDN first; the name takes the RDNs in the
@@ -42,16 +57,19 @@ void readX509IssuerSerial(xmlNodePtr element, DistinguishedName &issuer, ASNinte
     xmlNodePtr nameElement = firstElement(element->children);
     const std::string name = requiredText(nameElement, xel::X509IssuerName);
     const std::string number = requiredText(firstElement(nameElement->next), xel::X509SerialNumber);
-    DistinguishedName readIssuer;
-    readDistinguishedNameText(name, readIssuer);
-    ASNinteger readSerial;
-    decimalToInteger(number, readSerial);
+    readIssuerSerial(name, number, issuer, serial);
+}
+
+bool readIssuerSerialText(const std::string &name, const std::string &number, DistinguishedName &issuer,
+                          ASNinteger &serial) {
+    if (name.empty() || number.empty()) return false;
     try {
-        issuer = readIssuer;
-        serial.copyFrom(readSerial);
-    } catch (const std::bad_alloc &) {
-        throw OrvApiException(EORV_MEM);
+        readIssuerSerial(name, number, issuer, serial);
+    } catch (const OrvApiException &e) {
+        if (e.code == EORV_MEM) throw;
+        return false;
     }
+    return true;
 }
 
 void readX509SubjectName(xmlNodePtr element, DistinguishedName &name) {
