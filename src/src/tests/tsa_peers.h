@@ -11,6 +11,7 @@
 #include <openssl/ts.h>
 #include <openssl/x509.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,6 +181,21 @@ public:
 
 private:
     std::string caPem_;
+};
+
+// A TsaSuite whose token signatures OpensslTokenCheck checks, with a
+// registry of its own.
+class CheckedTsaSuite : public TsaSuite {
+protected:
+    void SetUp() override {
+        ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
+        check = std::make_unique<OpensslTokenCheck>(tsa->file("ca.pem"));
+        setTimeStampSignatureCheck(check.get());
+    }
+    void TearDown() override { setTimeStampSignatureCheck(nullptr); }
+
+    std::unique_ptr<OpensslTokenCheck> check;
+    TempDir registry;
 };
 
 }  // namespace orvalis::test
