@@ -387,7 +387,12 @@ TEST_F(XadesTimestamps, VerifiedArchiveTimeStampCoversOnlyEarlierOnes) {
         {"drugi, 1.4.1", tokensAt({{"AR1", 1}, {"AR2", 2}, {"AR3", 3}}), 1, true, withTail({"AR1", "obj1", "obj2"})},
         {"trzeci", tokensAt({{"AR1", 1}, {"AR2", 2}, {"AR3", 3}}), 2, false, withTail({"AR1", "AR2", "obj2"})},
         {"pierwszy", tokensAt({{"AR1", 1}, {"AR2", 2}, {"AR3", 3}}), 0, false, withTail({"obj2"})},
-        {"ta sama sekunda", tokensAt({{"AR1", 1}, {"AR2", 3}, {"AR3", 3}}), 2, false, withTail({"AR1", "obj2"})},
+        // Within one second the order decides: AR2 stands before AR3.
+        {"ta sama sekunda", tokensAt({{"AR1", 1}, {"AR2", 3}, {"AR3", 3}}), 2, false,
+         withTail({"AR1", "AR2", "obj2"})},
+        {"ta sama sekunda, wcześniejszy", tokensAt({{"AR1", 1}, {"AR2", 3}, {"AR3", 3}}), 1, false,
+         withTail({"AR1", "obj2"})},
+        {"późniejszy przed nim", tokensAt({{"AR1", 5}, {"AR2", 3}, {"AR3", 3}}), 1, false, withTail({"obj2"})},
     };
     for (Case &c : cases) {
         SCOPED_TRACE(c.name);
