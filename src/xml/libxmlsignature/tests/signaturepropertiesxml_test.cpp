@@ -9,11 +9,9 @@
 #include <libxml/tree.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "libcms/ocspresp.h"
@@ -334,9 +332,6 @@ TEST_F(XmlSignatureProperties, ArchiveTimestampsEndInTheArchiveForm) {
         a.properties->addArchiveForm(signer->engine.get());
         EXPECT_EQ(a.properties->form, SIGF_A);
         text = a.text();
-        // A later archive timestamp covers the earlier ones by their
-        // generation time, which the authority gives in whole seconds.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     }
     Analysed archived(signer->engine.get(), text);
     ASSERT_EQ(archived.result, 0) << report();
