@@ -3,7 +3,7 @@
 // A time-stamping authority for the tests: a CA, an authority it certified,
 // a user it certified, and an HTTP responder on loopback answering with
 // `openssl ts -reply`; the check of a token's signature by OpenSSL's
-// TS_RESP_verify_token against that CA; and a test suite sharing one.
+// TS_RESP_verify_token against that CA; and test suites sharing one.
 
 #include <gtest/gtest.h>
 
@@ -183,8 +183,8 @@ private:
     std::string caPem_;
 };
 
-// A TsaSuite whose token signatures OpensslTokenCheck checks, with a
-// registry of its own.
+// The shared authority with its tokens' signatures checked by OpenSSL, and a
+// registry of each test's own.
 class CheckedTsaSuite : public TsaSuite {
 protected:
     void SetUp() override {
@@ -194,8 +194,8 @@ protected:
     }
     void TearDown() override { setTimeStampSignatureCheck(nullptr); }
 
-    std::unique_ptr<OpensslTokenCheck> check;
     TempDir registry;
+    std::unique_ptr<OpensslTokenCheck> check;
 };
 
 }  // namespace orvalis::test

@@ -363,13 +363,7 @@ class TimestampedCreation : public CheckedTsaSuite {
 protected:
     // An enveloped signature of a new document with the timestamp flag.
     int signEnveloped(XmlSigner &signer, XmlContext &xml, OVxmlDoc *&doc) {
-        signer.engine->cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
-        doc = xml.load(kData, "d.xml", XDOC_XML);
-        EXPECT_EQ(doc->ensureParsed(signer.engine.get()), 0);
-        xml.ctx->m_rootNode = xml.ctx->m_parentNode = doc->parsed.root;
-        XmlRef *ref = nullptr;
-        EXPECT_EQ(ovXmlAddDocRef(doc, "", &ref), 0);
-        return xml.ctx->createSignature(signer.engine.get(), true);
+        return orvalis::test::signEnveloped(signer, xml, kData, true, doc);
     }
 };
 
