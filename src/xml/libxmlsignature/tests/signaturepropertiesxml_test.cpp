@@ -184,27 +184,19 @@ std::string xmllintText(const TempDir &dir, const std::string &document, const s
     return out;
 }
 
-class XmlSignatureProperties : public TsaSuite {
+class XmlSignatureProperties : public CheckedTsaSuite {
 protected:
     void SetUp() override {
-        ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
-        check = std::make_unique<OpensslTokenCheck>(tsa->file("ca.pem"));
-        setTimeStampSignatureCheck(check.get());
+        CheckedTsaSuite::SetUp();
         signer = std::make_unique<XmlSigner>(XmlSigners::get().rsa(), tsaServers());
     }
-    void TearDown() override { setTimeStampSignatureCheck(nullptr); }
 
     // A new data document signed enveloped: type 0 plain, 1 XAdES.
     std::string sign(int type, bool timestamp) {
         XmlContext xml;
         xml.ctx->m_signatureType = type;
-        signer->engine->cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
-        OVxmlDoc *doc = xml.load(kData, "d.xml", XDOC_XML);
-        EXPECT_EQ(doc->ensureParsed(signer->engine.get()), 0);
-        xml.ctx->m_rootNode = xml.ctx->m_parentNode = doc->parsed.root;
-        XmlRef *ref = nullptr;
-        EXPECT_EQ(ovXmlAddDocRef(doc, "", &ref), 0);
-        EXPECT_EQ(xml.ctx->createSignature(signer->engine.get(), timestamp), 0) << signer->report();
+        OVxmlDoc *doc = nullptr;
+        EXPECT_EQ(signEnveloped(*signer, xml, kData, timestamp, doc), 0) << signer->report();
         return documentText(doc->parsed.root);
     }
     // The signature of `text` with the complete references of `refs` and
@@ -222,8 +214,6 @@ protected:
         return text;
     }
 
-    TempDir registry;
-    std::unique_ptr<OpensslTokenCheck> check;
     std::unique_ptr<XmlSigner> signer;
 };
 
