@@ -191,10 +191,12 @@ protected:
         signer = std::make_unique<XmlSigner>(XmlSigners::get().rsa(), tsaServers());
     }
 
-    // A new data document signed enveloped: type 0 plain, 1 XAdES.
-    std::string sign(int type, bool timestamp) {
+    // A new data document signed enveloped: type 0 plain, 1 XAdES;
+    // KeyInfo as `keyInfoFlags` say (4: the certificate).
+    std::string sign(int type, bool timestamp, int keyInfoFlags = 4) {
         XmlContext xml;
         xml.ctx->m_signatureType = type;
+        xml.ctx->m_keyInfoFlags = keyInfoFlags;
         OVxmlDoc *doc = nullptr;
         EXPECT_EQ(signEnveloped(*signer, xml, kData, timestamp, doc), 0) << signer->report();
         return documentText(doc->parsed.root);
@@ -268,6 +270,19 @@ TEST_F(XmlSignatureProperties, UnreferencedPropertiesLeaveThePlainForm) {
     Analysed a(signer->engine.get(), replaced(text, type, "Type=\"urn:example:other\""));
     ASSERT_EQ(a.result, 0) << report();
     EXPECT_EQ(a.properties->form, SIGF_SIMPLE);
+}
+
+TEST_F(XmlSignatureProperties, SignedPropertiesReferenceAddsNoDigestCode) {
+    std::string text = sign(1, false);
+    const std::size_t type = text.find("Type=\"http://uri.etsi.org/01903#SignedProperties\"");
+    ASSERT_NE(type, std::string::npos);
+    const std::string sha256 = "xmlenc#sha256";
+    const std::size_t method = text.find(sha256, type);
+    ASSERT_NE(method, std::string::npos);
+    text.replace(method, sha256.size(), "xmlenc#sha512");
+    Analysed a(signer->engine.get(), text);
+    ASSERT_EQ(a.result, 0) << report();
+    EXPECT_EQ(a.properties->digestAlgorithms, std::vector<int>{kSha256});
 }
 
 TEST_F(XmlSignatureProperties, ReferencesAndValuesGiveTheLongForms) {
@@ -472,6 +487,26 @@ TEST_F(XmlSignatureProperties, ValidationRefsAndValuesAsOpensslSeesThem) {
         // The CRL containers come before the OCSP ones.
         EXPECT_EQ(xmllintText(dir, written, "local-name(//xades:RevocationValues/*[1])"), "CRLValues");
         EXPECT_EQ(xmllintText(dir, written, "local-name(" + refs + "/*[1])"), "CRLRefs");
+    }
+}
+
+// The values begin with the verified signer's certificate when KeyInfo
+// does not carry it, whoever extends the signature.
+TEST_F(XmlSignatureProperties, SignerCertificateLeadsTheValuesUnlessKeyInfoCarriesIt) {
+    auto items = itemsWith(material().crl);
+    const Bytes signerDer = XmlSigners::get().rsa().cert.der;
+    XmlSigner extender(XmlSigners::get().ec256());
+    for (int keyInfoFlags : {4, 2}) {
+        SCOPED_TRACE(keyInfoFlags);
+        Analysed a(extender.engine.get(), sign(1, false, keyInfoFlags));
+        ASSERT_EQ(a.result, 0) << extender.report();
+        EXPECT_EQ(a.parser().m_signerInKeyInfo, keyInfoFlags == 4);
+        a.properties->addValidationValues(*items);
+        EXPECT_EQ(a.properties->form, SIGF_X_LONG);
+        XPathQuery q(a.root->doc);
+        const std::string values = "//xades:CertificateValues/xades:EncapsulatedX509Certificate";
+        EXPECT_EQ(q.count(values), keyInfoFlags == 4 ? 1 : 2);
+        EXPECT_EQ(q.text(values + "[1]"), base64(keyInfoFlags == 4 ? XmlSigners::get().ca.der : signerDer));
     }
 }
 
