@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "src/api/orvresultcodes.h"
 #include "src/api/signatureverifier.h"
@@ -86,8 +84,6 @@ TEST_F(XmlForms, TimestampLongFormAndThreeArchiveTimestamps) {
     std::string archived = longForm;
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
-        // Archive timestamps are ordered by their time, which the authority gives in seconds.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
         archived = extended(archiving.get(), archived, 0, [&](OVxmlCtx *ctx, OVxmlDoc *doc) {
             return ovXmlAddArchiveForm(archiving.get(), ctx, nullptr, doc, nullptr);
         });

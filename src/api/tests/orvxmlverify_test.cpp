@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -332,6 +334,89 @@ TEST_F(XmlVerify, CounterSignatureWeAddVerifiesWithXmlsecAndWithUs) {
     SignatureVerifier verifier(engine.get());
     verifier.verifySignatureETSI(counter, counter->properties.get(), nullptr, engine->verifyTime.get());
     EXPECT_EQ(counter->status, SGN_OK) << reportText(*engine);
+}
+
+// xmlsec1's template for one element encrypted with AES-128 for one RSA-1_5 recipient named by issuer and serial.
+const char kEncryptionTemplate[] =
+    "<EncryptedData xmlns=\"http://www.w3.org/2001/04/xmlenc#\" Type=\"http://www.w3.org/2001/04/xmlenc#Element\">"
+    "<EncryptionMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#aes128-cbc\"/>"
+    "<KeyInfo xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><EncryptedKey xmlns=\"http://www.w3.org/2001/04/xmlenc#\">"
+    "<EncryptionMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#rsa-1_5\"/>"
+    "<KeyInfo xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><X509Data><X509IssuerSerial/></X509Data></KeyInfo>"
+    "<CipherData><CipherValue/></CipherData></EncryptedKey></KeyInfo>"
+    "<CipherData><CipherValue/></CipherData></EncryptedData>";
+
+struct Unprotected {
+    int result = -1;
+    std::unique_ptr<MsgInfoXml> list;
+    std::string report;
+};
+
+// ovXmlUnprotect of `document`, whose bytes the context reads in place.
+Unprotected unprotect(ORVctx *engine, OVxmlCtx *ctx, const std::string &document) {
+    OVxmlDoc *doc = nullptr;
+    EXPECT_EQ(ovXmlLoadDocMem(ctx, document.data(), static_cast<int>(document.size()), "podpis.xml", XDOC_XML, &doc),
+              0);
+    Unprotected u;
+    MsgInfoXml *made = nullptr;
+    u.result = ovXmlUnprotect(engine, ctx, doc, nullptr, &made);
+    u.list.reset(made);
+    u.report = reportText(*engine);
+    return u;
+}
+
+TEST_F(XmlVerify, UnprotectDecryptsBeforeVerifyingAndTellsWhichItDid) {
+    auto signer = signingContext(*pki, pki->rsa);
+    // The signature covers one element; another is encrypted for the signer afterwards.
+    std::string document;
+    {
+        XmlContext xml;
+        OVxmlDoc *doc = xml.load(invoice(), "faktura.xml", XDOC_XML);
+        XmlRef *ref = nullptr;
+        ASSERT_EQ(ovXmlAddDocRef(doc, "#poz1", &ref), 0);
+        ASSERT_EQ(ovXmlSign(signer.get(), xml.ctx, doc, "xpointer(/*)", 0), 0) << reportText(*signer);
+        document = writtenDocument(xml.ctx);
+    }
+    TempDir dir;
+    writeFile(dir.file("dane.xml"), document);
+    writeFile(dir.file("szablon.xml"), std::string(kEncryptionTemplate));
+    const std::string encrypted =
+        runChecked({"xmlsec1", "--encrypt", "--session-key", "aes-128", "--pubkey-cert-pem", pki->rsa.certPem.string(),
+                    "--xml-data", dir.file("dane.xml").string(), "--node-name", "uwagi",
+                    dir.file("szablon.xml").string()});
+    ASSERT_EQ(encrypted.find("zażółć"), std::string::npos) << encrypted;
+
+    auto engine = verifyingContext(*pki, {}, ORVPROFILE_PKCS12);
+    holdSigningKey(*engine, *pki, pki->rsa);
+    engine->keyManager.flags |= KeyManager::FLAG_DECRYPT_KEY | KeyManager::FLAG_DECRYPT_CERT;
+    engine->keyUsage |= MSG_DECRYPT;
+    struct Case {
+        const char *name;
+        const std::string &document;
+        int kind;
+    };
+    for (const Case &c : {Case{"signed", document, 4}, Case{"signed and encrypted", encrypted, 12}}) {
+        SCOPED_TRACE(c.name);
+        XmlContext xml;
+        const Unprotected u = unprotect(engine.get(), xml.ctx, c.document);
+        ASSERT_EQ(u.result, 0) << u.report;
+        EXPECT_EQ(u.list->type, c.kind);
+        ASSERT_EQ(u.list->GetCount(), 1);
+        EXPECT_EQ(u.list->status, SGN_OK) << u.report;
+        EXPECT_EQ(u.report.rfind("<?xml version=\"1.0\"?><RaportOdbezpieczaniaWiadomosci>", 0), 0u) << u.report;
+        EXPECT_NE(u.report.find("<Podpis><XPath>/faktura/ds:Signature</XPath>"), std::string::npos) << u.report;
+        EXPECT_EQ(writtenDocument(xml.ctx).find("EncryptedData"), std::string::npos);
+    }
+
+    // With option 4 the result owns the XML context and deletes it.
+    OVxmlCtx *owned = nullptr;
+    ASSERT_EQ(ovXmlCreateCtx(&owned), 0);
+    const std::int32_t on = 1;
+    ASSERT_EQ(ovXmlSetOption(owned, 4, &on, sizeof on), 0);
+    Unprotected u = unprotect(engine.get(), owned, encrypted);
+    ASSERT_EQ(u.result, 0) << u.report;
+    EXPECT_EQ(u.list->type, 12);
+    EXPECT_NE(u.list->xmlContext, nullptr);
 }
 
 }  // namespace
