@@ -249,23 +249,8 @@ TEST_F(XmlVerify, OurXadesSignatureAndWhatChangingItDoes) {
 TEST_F(XmlVerify, TwoSignaturesGiveTheLowerStatusInDocumentOrder) {
     auto signer = signingContext(*pki, pki->rsa);
     // Each signs one element; the second one's element changes afterwards.
-    std::string both;
-    {
-        XmlContext xml;
-        OVxmlDoc *doc = xml.load(invoice(), "faktura.xml", XDOC_XML);
-        XmlRef *ref = nullptr;
-        ASSERT_EQ(ovXmlAddDocRef(doc, "#poz1", &ref), 0);
-        ASSERT_EQ(ovXmlSign(signer.get(), xml.ctx, doc, "xpointer(/*)", 0), 0) << reportText(*signer);
-        both = writtenDocument(xml.ctx);
-    }
-    {
-        XmlContext xml;
-        OVxmlDoc *doc = xml.load(both, "faktura.xml", XDOC_XML);
-        XmlRef *ref = nullptr;
-        ASSERT_EQ(ovXmlAddDocRef(doc, "#zal", &ref), 0);
-        ASSERT_EQ(ovXmlSign(signer.get(), xml.ctx, doc, "xpointer(/*)", 0), 0) << reportText(*signer);
-        both = writtenDocument(xml.ctx);
-    }
+    std::string both = ourEnvelopedSignature(signer.get(), invoice(), 1, 0, "#poz1");
+    both = ourEnvelopedSignature(signer.get(), both, 1, 0, "#zal");
     both.replace(both.find("ZGFuZSB6YcWCxIVjem5pa2E="), 4, "ABCD");
     auto engine = verifyingContext(*pki);
     const Verified v = verifyDocument(engine.get(), both);
@@ -368,15 +353,7 @@ Unprotected unprotect(ORVctx *engine, OVxmlCtx *ctx, const std::string &document
 TEST_F(XmlVerify, UnprotectDecryptsBeforeVerifyingAndTellsWhichItDid) {
     auto signer = signingContext(*pki, pki->rsa);
     // The signature covers one element; another is encrypted for the signer afterwards.
-    std::string document;
-    {
-        XmlContext xml;
-        OVxmlDoc *doc = xml.load(invoice(), "faktura.xml", XDOC_XML);
-        XmlRef *ref = nullptr;
-        ASSERT_EQ(ovXmlAddDocRef(doc, "#poz1", &ref), 0);
-        ASSERT_EQ(ovXmlSign(signer.get(), xml.ctx, doc, "xpointer(/*)", 0), 0) << reportText(*signer);
-        document = writtenDocument(xml.ctx);
-    }
+    const std::string document = ourEnvelopedSignature(signer.get(), invoice(), 1, 0, "#poz1");
     TempDir dir;
     writeFile(dir.file("dane.xml"), document);
     writeFile(dir.file("szablon.xml"), std::string(kEncryptionTemplate));

@@ -91,16 +91,16 @@ inline std::string invoice(const std::string &signature = "") {
            signature + "</faktura>\n";
 }
 
-// Our XAdES signature over the whole of `data` (enveloped under its root)
-// by `engine`, of `signatureType` (1 XAdES, 2 signed KeyInfo); `timestamp`
-// asks for a signature timestamp.
+// Our XAdES signature by `engine` under the root of `data` over what `uri`
+// names (the whole document when empty), of `signatureType` (1 XAdES, 2
+// signed KeyInfo); `timestamp` asks for a signature timestamp.
 inline std::string ourEnvelopedSignature(ORVctx *engine, const std::string &data, int signatureType = 1,
-                                         int timestamp = 0) {
+                                         int timestamp = 0, const char *uri = "") {
     XmlContext xml;
     xml.ctx->m_signatureType = signatureType;
     OVxmlDoc *doc = xml.load(data, "faktura.xml", XDOC_XML);
     XmlRef *ref = nullptr;
-    EXPECT_EQ(ovXmlAddDocRef(doc, "", &ref), 0);
+    EXPECT_EQ(ovXmlAddDocRef(doc, uri, &ref), 0);
     EXPECT_EQ(ovXmlSign(engine, xml.ctx, doc, "xpointer(/*)", timestamp), 0) << reportText(*engine);
     return writtenDocument(xml.ctx);
 }
