@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "src/api/orvresultcodes.h"
 #include "src/api/signatureverifier.h"
@@ -15,6 +16,17 @@
 namespace {
 
 using namespace xmlpki;
+
+// `document` through `operation` (a callable of the XML context and the
+// document returning the API result) in a new XML context; the document
+// written afterwards.
+template <class Operation>
+std::string extended(ORVctx *engine, const std::string &document, int expected, Operation &&operation) {
+    XmlContext xml;
+    OVxmlDoc *doc = xml.load(document, "podpis.xml", XDOC_XML);
+    EXPECT_EQ(operation(xml.ctx, doc), expected) << reportText(*engine);
+    return expected == 0 ? writtenDocument(xml.ctx) : std::string();
+}
 
 class XmlForms : public verifypki::VerifyPkiSuite<> {
 protected:
@@ -26,17 +38,6 @@ protected:
         EXPECT_EQ(orvSetOption(ctx.get(), ORVOPT_ADD_COMPLETE_REFS, 1), ORV_OK);
         EXPECT_EQ(orvSetOption(ctx.get(), 45, 1), ORV_OK);
         return ctx;
-    }
-
-    // `document` through `operation` (a callable of the XML context and
-    // the document returning the API result) in a new XML context; the
-    // document written afterwards.
-    template <class Operation>
-    std::string extended(ORVctx *engine, const std::string &document, int expected, Operation &&operation) {
-        XmlContext xml;
-        OVxmlDoc *doc = xml.load(document, "podpis.xml", XDOC_XML);
-        EXPECT_EQ(operation(xml.ctx, doc), expected) << reportText(*engine);
-        return expected == 0 ? writtenDocument(xml.ctx) : std::string();
     }
 
     // The one signature of `document` verified on a fresh context.
@@ -136,6 +137,33 @@ TEST_F(XmlForms, CertificateCacheIsRestoredAndBothContextsReport) {
     extended(engine.get(), invoice(), EORV_CONF_NOT_PRES, [&](OVxmlCtx *ctx, OVxmlDoc *doc) {
         return ovXmlAddLongForm(engine.get(), ctx, doc, nullptr);
     });
+}
+
+// The PKI without distribution points: revocation data comes from its
+// `openssl ocsp` responders.
+class XmlFormsOcsp : public verifypki::VerifyPkiSuite<true, false> {};
+
+TEST_F(XmlFormsOcsp, LongFormCarriesTheResponses) {
+    const std::vector<ServerEntry> tsa = pki->tsaServers();
+    auto signer = signingContext(*pki, pki->rsa, tsa);
+    const std::string timestamped = ourEnvelopedSignature(signer.get(), invoice(), 1, 1);
+    std::vector<ServerEntry> servers = pki->ocspServers();
+    servers.insert(servers.end(), tsa.begin(), tsa.end());
+    crlpeers::ContextPtr engine = pki->context({.installCrls = false, .servers = servers, .profileKind = ORVPROFILE_PKCS12});
+    holdSigningKey(*engine, *pki, pki->rsa);
+    ASSERT_EQ(orvSetOption(engine.get(), ORVOPT_ADD_COMPLETE_REFS, 1), ORV_OK);
+    const std::string longForm = extended(engine.get(), timestamped, 0, [&](OVxmlCtx *ctx, OVxmlDoc *doc) {
+        return ovXmlAddLongForm(engine.get(), ctx, doc, nullptr);
+    });
+    EXPECT_GE(countOf(longForm, ":EncapsulatedOCSPValue>"), 1) << longForm;
+    EXPECT_GE(countOf(longForm, ":OCSPRef>"), 1) << longForm;
+
+    crlpeers::ContextPtr verifier = pki->context({.installCrls = false, .servers = pki->ocspServers()});
+    const Verified v = verifyDocument(verifier.get(), longForm);
+    ASSERT_EQ(v.result, 0) << v.report;
+    ASSERT_EQ(v.signatures().size(), 1u);
+    EXPECT_EQ(v.signatures()[0]->status, SGN_OK) << v.report;
+    EXPECT_EQ(v.signatures()[0]->form, SIGF_X_LONG);
 }
 
 }  // namespace
