@@ -106,18 +106,7 @@ public:
 
 // ---------------------------------------------------------------- creator
 
-class XadesReadBack : public TsaSuite {
-protected:
-    void SetUp() override {
-        ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
-        check = std::make_unique<OpensslTokenCheck>(tsa->file("ca.pem"));
-        setTimeStampSignatureCheck(check.get());
-    }
-    void TearDown() override { setTimeStampSignatureCheck(nullptr); }
-
-    std::unique_ptr<OpensslTokenCheck> check;
-    TempDir registry;
-};
+using XadesReadBack = CheckedTsaSuite;
 
 TEST_F(XadesReadBack, OurSignaturesGiveTheRecordsTheyWereWrittenFrom) {
     const XmlSigningKey &key = XmlSigners::get().rsa();
