@@ -204,15 +204,12 @@ std::vector<std::string> labels(const CoveredEntries &entries) {
     return out;
 }
 
-class XadesTimestamps : public orvalis::test::TsaSuite {
+class XadesTimestamps : public orvalis::test::CheckedTsaSuite {
 protected:
     void SetUp() override {
-        ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
-        check = std::make_unique<orvalis::test::OpensslTokenCheck>(tsa->file("ca.pem"));
-        setTimeStampSignatureCheck(check.get());
+        CheckedTsaSuite::SetUp();
         engine = netmgrtest::timestampContext({tsa->url("/ts")});
     }
-    void TearDown() override { setTimeStampSignatureCheck(nullptr); }
 
     // `openssl ts -verify` of the token under `encapsulated` over the
     // SHA-256 of `covered`.
@@ -222,9 +219,7 @@ protected:
         EXPECT_TRUE(verified.ok()) << verified.out << verified.err;
     }
 
-    std::unique_ptr<orvalis::test::OpensslTokenCheck> check;
     std::unique_ptr<netmgrtest::Context> engine;
-    TempDir registry;
     OVxmlCtx ctx;
     TempDir dir;
 };
