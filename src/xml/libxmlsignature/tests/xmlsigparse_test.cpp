@@ -211,6 +211,24 @@ TEST_F(XmlsecChanged, SubjectNameAloneNamesNoSigner) {
 // ---------------------------------------------------------------------------
 // Signatures made by our creator.
 
+// A signature of our creator over the whole document and its element "i1".
+std::string ownSignature(int signatureType, bool ec) {
+    XmlSigner signer(ec ? XmlSigners::get().ec256() : XmlSigners::get().rsa());
+    XmlContext xml;
+    xml.ctx->m_signatureType = signatureType;
+    OVxmlDoc *doc = xml.load(kEnvelopedDocument.substr(0, kEnvelopedDocument.find("  <ds:Signature")) + "</doc>",
+                             "faktura.xml", XDOC_XML);
+    EXPECT_EQ(doc->ensureParsed(signer.engine.get()), 0);
+    xml.ctx->m_rootNode = doc->parsed.root;
+    xml.ctx->m_parentNode = doc->parsed.root;
+    XmlRef *whole = nullptr;
+    XmlRef *item = nullptr;
+    EXPECT_EQ(ovXmlAddDocRef(doc, "", &whole), 0);
+    EXPECT_EQ(ovXmlAddDocRef(doc, "#i1", &item), 0);
+    EXPECT_EQ(xml.ctx->createSignature(signer.engine.get(), false), 0) << signer.report();
+    return documentText(xml.ctx->m_rootNode);
+}
+
 struct OwnCase {
     const char *name;
     int signatureType;
@@ -221,35 +239,74 @@ class OwnSigned : public ::testing::TestWithParam<OwnCase> {};
 
 TEST_P(OwnSigned, ParsedWithTheDigests) {
     const OwnCase &c = GetParam();
-    const XmlSigningKey &key = c.ec ? XmlSigners::get().ec256() : XmlSigners::get().rsa();
-    XmlSigner signer(key);
-    XmlContext xml;
-    xml.ctx->m_signatureType = c.signatureType;
-    OVxmlDoc *doc = xml.load(kEnvelopedDocument.substr(0, kEnvelopedDocument.find("  <ds:Signature")) + "</doc>",
-                             "faktura.xml", XDOC_XML);
-    ASSERT_EQ(doc->ensureParsed(signer.engine.get()), 0);
-    xml.ctx->m_rootNode = doc->parsed.root;
-    xml.ctx->m_parentNode = doc->parsed.root;
-    XmlRef *whole = nullptr;
-    XmlRef *item = nullptr;
-    ASSERT_EQ(ovXmlAddDocRef(doc, "", &whole), 0);
-    ASSERT_EQ(ovXmlAddDocRef(doc, "#i1", &item), 0);
-    ASSERT_EQ(xml.ctx->createSignature(signer.engine.get(), false), 0) << signer.report();
-
-    ParsedSignature parsed(documentText(xml.ctx->m_rootNode));
+    ParsedSignature parsed(ownSignature(c.signatureType, c.ec));
     ASSERT_EQ(parsed.code, 0) << parsed.report();
     EXPECT_TRUE(parsed.digestsMatch());
     XmlSigParser &p = *parsed.parser;
     EXPECT_EQ(p.m_keyInfoSigned, c.signatureType == 2);
-    EXPECT_EQ(p.m_references.size(), c.signatureType == 2 ? 3u : 2u);
+    EXPECT_EQ(p.m_signedPropertiesSigned, c.signatureType == 1);
+    EXPECT_EQ(p.m_references.size(), c.signatureType == 0 ? 2u : 3u);
     EXPECT_EQ(p.m_references.front().uriType, 0);
     EXPECT_TRUE(p.m_signerInKeyInfo);
+    ASSERT_NE(p.m_signer, nullptr);
+    SignedCertificate certificate;
+    const XmlSigningKey &key = c.ec ? XmlSigners::get().ec256() : XmlSigners::get().rsa();
+    ASSERT_GT(certificate.readFrom(key.cert.der, 0), 0);
+    EXPECT_TRUE(p.m_signer->serialNumber.equals(certificate.tbsCertificate.serialNumber));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OwnSigned,
                          ::testing::Values(OwnCase{"plain", 0, false}, OwnCase{"signedKeyInfo", 2, false},
-                                           OwnCase{"plainEcdsa", 0, true}),
+                                           OwnCase{"plainEcdsa", 0, true}, OwnCase{"xades", 1, false},
+                                           OwnCase{"xadesEcdsa", 1, true}),
                          [](const ::testing::TestParamInfo<OwnCase> &info) { return std::string(info.param.name); });
+
+// The text of `text` with `insert` placed before the first `before` that
+// follows `after`.
+std::string insertedAfter(std::string text, const std::string &after, const std::string &before,
+                          const std::string &insert) {
+    const std::size_t at = text.find(before, text.find(after));
+    EXPECT_NE(at, std::string::npos);
+    return text.insert(at, insert);
+}
+
+// The ds:Object that holds the QualifyingProperties of a XAdES signature.
+std::string propertiesObject(const std::string &text) {
+    const std::size_t end = text.find("</ds:Object>", text.find("QualifyingProperties")) + 12;
+    const std::size_t start = text.rfind("<ds:Object", text.find("QualifyingProperties"));
+    return text.substr(start, end - start);
+}
+
+TEST(XadesParsing, QualifyingPropertiesAndTheirReference) {
+    const std::string xades = ownSignature(1, false);
+    const std::string propertiesType = "Type=\"http://uri.etsi.org/01903#SignedProperties\"";
+    const std::string propertiesReference =
+        xades.substr(xades.rfind("<ds:Reference", xades.find(propertiesType)),
+                     xades.find("</ds:Reference>", xades.find(propertiesType)) + 15 -
+                         xades.rfind("<ds:Reference", xades.find(propertiesType)));
+    struct Case {
+        const char *name;
+        std::string text;
+        std::string entry;
+    };
+    for (const Case &c : std::vector<Case>{
+             {"two QualifyingProperties",
+              insertedAfter(xades, "</ds:KeyInfo>", "<ds:Object", propertiesObject(xades)),
+              "błędny format podpisu XML (element etsi:QualifyingProperties)"},
+             {"a Base64 transform on SignedProperties",
+              insertedAfter(xades, propertiesType, "</ds:Transforms>",
+                            "<ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#base64\"/>"),
+              "błędny format podpisu XML (niedozwolona transformacja dla elementu etsi:SignedProperties)"},
+             {"SignedProperties referenced twice",
+              insertedAfter(xades, propertiesType, "</ds:SignedInfo>", propertiesReference),
+              "błędny format podpisu XML (element etsi:SignedProperties może być podpisany tylko raz)"},
+         }) {
+        // The rules come after the digest; without it the chain's output is not decoded.
+        ParsedSignature parsed(c.text, false);
+        EXPECT_EQ(parsed.code, EORV_INV_ORV_MSG) << c.name << parsed.report();
+        EXPECT_TRUE(parsed.reported(c.entry)) << c.name << parsed.report();
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Hand-made signatures: the strictness of the parser.
