@@ -19,7 +19,6 @@
 #include "libx509/crl.h"
 #include "libx509/rsapssparams.h"
 #include "libasn/asnoids.h"
-#include "src/api/apiint.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
 #include "src/src/orvexception.h"
@@ -334,6 +333,34 @@ TEST_F(XmlSignatureProperties, ReferencesAndValuesGiveTheLongForms) {
     EXPECT_EQ(complete.properties->form, SIGF_C);
 }
 
+// An OCSP reference may digest the complete response or the basic one.
+TEST_F(XmlSignatureProperties, OcspReferenceDigestsTheCompleteOrTheBasicResponse) {
+    ValidationMaterial &m = material();
+    auto items = itemsWith(m.crl);
+    const std::string written = extended(sign(1, true), items.get(), items.get());
+    const std::string complete = base64(digest("SHA256", m.ocspByName));
+    Bytes basicDer;
+    ASSERT_GT(basicOf(m.ocspByName)->encode(basicDer), 0);
+    const struct {
+        const char *name;
+        std::string digestValue;
+        bool consistent;
+    } rows[] = {
+        {"complete", complete, true},
+        {"basic", base64(digest("SHA256", basicDer)), true},
+        {"other", base64(digest("SHA256", m.crl)), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Analysed a(signer->engine.get(), replaced(written, ">" + complete + "<", ">" + row.digestValue + "<"));
+        ASSERT_EQ(a.result, 0) << report();
+        EXPECT_EQ(a.properties->form, SIGF_X_LONG);
+        const std::string entries = report();
+        EXPECT_EQ(entries.find(kRevocationMismatch) == std::string::npos, row.consistent) << entries;
+        EXPECT_EQ(entries.find(kCertificateMismatch), std::string::npos) << entries;
+    }
+}
+
 TEST_F(XmlSignatureProperties, ArchiveTimestampsEndInTheArchiveForm) {
     auto items = itemsWith(material().crl);
     std::string text = sign(1, true);
@@ -501,7 +528,11 @@ TEST_F(XmlSignatureProperties, SignerCertificateLeadsTheValuesUnlessKeyInfoCarri
         Analysed a(extender.engine.get(), sign(1, false, keyInfoFlags));
         ASSERT_EQ(a.result, 0) << extender.report();
         EXPECT_EQ(a.parser().m_signerInKeyInfo, keyInfoFlags == 4);
+        // The warnings recorded so far stay.
+        extender.engine->warnings = 1;
+        a.properties->addValidationRefs(*items);
         a.properties->addValidationValues(*items);
+        EXPECT_EQ(extender.engine->warnings, 1u);
         EXPECT_EQ(a.properties->form, SIGF_X_LONG);
         XPathQuery q(a.root->doc);
         const std::string values = "//xades:CertificateValues/xades:EncapsulatedX509Certificate";
