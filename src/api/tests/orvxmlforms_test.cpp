@@ -54,6 +54,16 @@ protected:
     }
 };
 
+// `text` without the element whose name ends in ":" + `name` (the first one).
+std::string withoutElement(std::string text, const std::string &name) {
+    const std::size_t open = text.rfind('<', text.find(":" + name + " "));
+    const std::string closing = ":" + name + ">";
+    const std::size_t close = text.find(closing, open);
+    EXPECT_TRUE(open != std::string::npos && close != std::string::npos) << name;
+    if (open != std::string::npos && close != std::string::npos) text.erase(open, close + closing.size() - open);
+    return text;
+}
+
 int countOf(const std::string &text, const std::string &part) {
     int count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -80,6 +90,8 @@ TEST_F(XmlForms, TimestampLongFormAndThreeArchiveTimestamps) {
         EXPECT_GE(countOf(longForm, element), 1) << element << longForm;
     expectVerified(stamped, SIGF_T);
     expectVerified(longForm, SIGF_X_LONG);
+    // The references without the values are the complete form.
+    expectVerified(withoutElement(withoutElement(longForm, "CertificateValues"), "RevocationValues"), SIGF_C);
 
     auto archiving = extendingContext();
     std::string archived = longForm;
