@@ -19,7 +19,6 @@
 #include "libx509/crl.h"
 #include "libx509/rsapssparams.h"
 #include "libasn/asnoids.h"
-#include "src/api/apiint.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
 #include "src/src/orvexception.h"
@@ -184,27 +183,21 @@ std::string xmllintText(const TempDir &dir, const std::string &document, const s
     return out;
 }
 
-class XmlSignatureProperties : public TsaSuite {
+class XmlSignatureProperties : public CheckedTsaSuite {
 protected:
     void SetUp() override {
-        ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
-        check = std::make_unique<OpensslTokenCheck>(tsa->file("ca.pem"));
-        setTimeStampSignatureCheck(check.get());
+        CheckedTsaSuite::SetUp();
         signer = std::make_unique<XmlSigner>(XmlSigners::get().rsa(), tsaServers());
     }
-    void TearDown() override { setTimeStampSignatureCheck(nullptr); }
 
-    // A new data document signed enveloped: type 0 plain, 1 XAdES.
-    std::string sign(int type, bool timestamp) {
+    // A new data document signed enveloped: type 0 plain, 1 XAdES;
+    // KeyInfo as `keyInfoFlags` say (4: the certificate).
+    std::string sign(int type, bool timestamp, int keyInfoFlags = 4) {
         XmlContext xml;
         xml.ctx->m_signatureType = type;
-        signer->engine->cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
-        OVxmlDoc *doc = xml.load(kData, "d.xml", XDOC_XML);
-        EXPECT_EQ(doc->ensureParsed(signer->engine.get()), 0);
-        xml.ctx->m_rootNode = xml.ctx->m_parentNode = doc->parsed.root;
-        XmlRef *ref = nullptr;
-        EXPECT_EQ(ovXmlAddDocRef(doc, "", &ref), 0);
-        EXPECT_EQ(xml.ctx->createSignature(signer->engine.get(), timestamp), 0) << signer->report();
+        xml.ctx->m_keyInfoFlags = keyInfoFlags;
+        OVxmlDoc *doc = nullptr;
+        EXPECT_EQ(signEnveloped(*signer, xml, kData, timestamp, doc), 0) << signer->report();
         return documentText(doc->parsed.root);
     }
     // The signature of `text` with the complete references of `refs` and
@@ -222,8 +215,6 @@ protected:
         return text;
     }
 
-    TempDir registry;
-    std::unique_ptr<OpensslTokenCheck> check;
     std::unique_ptr<XmlSigner> signer;
 };
 
@@ -280,6 +271,19 @@ TEST_F(XmlSignatureProperties, UnreferencedPropertiesLeaveThePlainForm) {
     EXPECT_EQ(a.properties->form, SIGF_SIMPLE);
 }
 
+TEST_F(XmlSignatureProperties, SignedPropertiesReferenceAddsNoDigestCode) {
+    std::string text = sign(1, false);
+    const std::size_t type = text.find("Type=\"http://uri.etsi.org/01903#SignedProperties\"");
+    ASSERT_NE(type, std::string::npos);
+    const std::string sha256 = "xmlenc#sha256";
+    const std::size_t method = text.find(sha256, type);
+    ASSERT_NE(method, std::string::npos);
+    text.replace(method, sha256.size(), "xmlenc#sha512");
+    Analysed a(signer->engine.get(), text);
+    ASSERT_EQ(a.result, 0) << report();
+    EXPECT_EQ(a.properties->digestAlgorithms, std::vector<int>{kSha256});
+}
+
 TEST_F(XmlSignatureProperties, ReferencesAndValuesGiveTheLongForms) {
     auto items = itemsWith(material().crl);
     const std::string timestamped = sign(1, true);
@@ -327,6 +331,34 @@ TEST_F(XmlSignatureProperties, ReferencesAndValuesGiveTheLongForms) {
     Analysed complete(signer->engine.get(), extended(timestamped, items.get(), nullptr));
     ASSERT_EQ(complete.result, 0) << report();
     EXPECT_EQ(complete.properties->form, SIGF_C);
+}
+
+// An OCSP reference may digest the complete response or the basic one.
+TEST_F(XmlSignatureProperties, OcspReferenceDigestsTheCompleteOrTheBasicResponse) {
+    ValidationMaterial &m = material();
+    auto items = itemsWith(m.crl);
+    const std::string written = extended(sign(1, true), items.get(), items.get());
+    const std::string complete = base64(digest("SHA256", m.ocspByName));
+    Bytes basicDer;
+    ASSERT_GT(basicOf(m.ocspByName)->encode(basicDer), 0);
+    const struct {
+        const char *name;
+        std::string digestValue;
+        bool consistent;
+    } rows[] = {
+        {"complete", complete, true},
+        {"basic", base64(digest("SHA256", basicDer)), true},
+        {"other", base64(digest("SHA256", m.crl)), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Analysed a(signer->engine.get(), replaced(written, ">" + complete + "<", ">" + row.digestValue + "<"));
+        ASSERT_EQ(a.result, 0) << report();
+        EXPECT_EQ(a.properties->form, SIGF_X_LONG);
+        const std::string entries = report();
+        EXPECT_EQ(entries.find(kRevocationMismatch) == std::string::npos, row.consistent) << entries;
+        EXPECT_EQ(entries.find(kCertificateMismatch), std::string::npos) << entries;
+    }
 }
 
 TEST_F(XmlSignatureProperties, ArchiveTimestampsEndInTheArchiveForm) {
@@ -482,6 +514,30 @@ TEST_F(XmlSignatureProperties, ValidationRefsAndValuesAsOpensslSeesThem) {
         // The CRL containers come before the OCSP ones.
         EXPECT_EQ(xmllintText(dir, written, "local-name(//xades:RevocationValues/*[1])"), "CRLValues");
         EXPECT_EQ(xmllintText(dir, written, "local-name(" + refs + "/*[1])"), "CRLRefs");
+    }
+}
+
+// The values begin with the verified signer's certificate when KeyInfo
+// does not carry it, whoever extends the signature.
+TEST_F(XmlSignatureProperties, SignerCertificateLeadsTheValuesUnlessKeyInfoCarriesIt) {
+    auto items = itemsWith(material().crl);
+    const Bytes signerDer = XmlSigners::get().rsa().cert.der;
+    XmlSigner extender(XmlSigners::get().ec256());
+    for (int keyInfoFlags : {4, 2}) {
+        SCOPED_TRACE(keyInfoFlags);
+        Analysed a(extender.engine.get(), sign(1, false, keyInfoFlags));
+        ASSERT_EQ(a.result, 0) << extender.report();
+        EXPECT_EQ(a.parser().m_signerInKeyInfo, keyInfoFlags == 4);
+        // The warnings recorded so far stay.
+        extender.engine->warnings = 1;
+        a.properties->addValidationRefs(*items);
+        a.properties->addValidationValues(*items);
+        EXPECT_EQ(extender.engine->warnings, 1u);
+        EXPECT_EQ(a.properties->form, SIGF_X_LONG);
+        XPathQuery q(a.root->doc);
+        const std::string values = "//xades:CertificateValues/xades:EncapsulatedX509Certificate";
+        EXPECT_EQ(q.count(values), keyInfoFlags == 4 ? 1 : 2);
+        EXPECT_EQ(q.text(values + "[1]"), base64(keyInfoFlags == 4 ? XmlSigners::get().ca.der : signerDer));
     }
 }
 
