@@ -43,6 +43,7 @@ using orvalis::test::TempDir;
 using orvalis::test::writeFile;
 using verifypki::ContextOptions;
 using verifypki::Issued;
+using verifypki::SignerContext;
 
 const Bytes kData = {'D', 'o', 'k', 'u', 'm', 'e', 'n', 't', ' ', 'P', 'D', 'F', ' ', 'p', 'o', 'd', 'p',
                      'i', 's', 'a', 'n', 'y', ' ', 'o', 'd', 'd', 'z', 'i', 'e', 'l', 'n', 'i', 'e'};
@@ -433,30 +434,6 @@ TEST_F(MessageSignatures, BareValuesByTheKeyOfTheState) {
 }  // namespace
 
 namespace {
-
-// An engine context whose key file holds the key and certificate of `signer` (RSA).
-struct SignerContext {
-    explicit SignerContext(const Issued &signer) {
-        ctx.cfgManager.setContext(&ctx);
-        EXPECT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
-        ctx.keyManager.setContext(&ctx);
-        EXPECT_EQ(ctx.keyManager.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
-        ctx.certManager.attachContext(&ctx);
-        ctx.revManager.setContext(&ctx);
-        TempDir dir;
-        runChecked({"openssl", "rsa", "-in", signer.keyPem.string(), "-outform", "DER", "-traditional", "-out",
-                    dir.file("key.der").string()});
-        const Bytes key = readFileBytes(dir.file("key.der"));
-        std::shared_ptr<SignedCertificate> certificate = verifypki::decoded(signer);
-        ctx.keyManager.sgnCert = certificate;
-        ctx.keyManager.encCert = certificate;
-        EXPECT_GT(ctx.keyManager.rsaSignKey.readFrom(key.data(), static_cast<int>(key.size()), 0), 0);
-        ctx.userCertificate = std::make_unique<SignedCertificate>(*certificate);
-        ctx.initialised = 1;
-        ctx.keyUsage = 0xF;
-    }
-    ORVctx ctx;
-};
 
 // Python's asn1crypto on the signature `der`: `expression` printed, with
 // `sd` its SignedData.

@@ -586,4 +586,28 @@ protected:
     static inline VerifyPki *pki = nullptr;
 };
 
+// An engine context whose key file holds the key and certificate of `signer` (RSA).
+struct SignerContext {
+    explicit SignerContext(const Issued &signer) {
+        ctx.cfgManager.setContext(&ctx);
+        EXPECT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
+        ctx.keyManager.setContext(&ctx);
+        EXPECT_EQ(ctx.keyManager.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
+        ctx.certManager.attachContext(&ctx);
+        ctx.revManager.setContext(&ctx);
+        orvalis::test::TempDir dir;
+        orvalis::test::runChecked({"openssl", "rsa", "-in", signer.keyPem.string(), "-outform", "DER", "-traditional", "-out",
+                    dir.file("key.der").string()});
+        const orvalis::test::Bytes key = orvalis::test::readFileBytes(dir.file("key.der"));
+        std::shared_ptr<SignedCertificate> certificate = decoded(signer);
+        ctx.keyManager.sgnCert = certificate;
+        ctx.keyManager.encCert = certificate;
+        EXPECT_GT(ctx.keyManager.rsaSignKey.readFrom(key.data(), static_cast<int>(key.size()), 0), 0);
+        ctx.userCertificate = std::make_unique<SignedCertificate>(*certificate);
+        ctx.initialised = 1;
+        ctx.keyUsage = 0xF;
+    }
+    ORVctx ctx;
+};
+
 }  // namespace verifypki
