@@ -35,13 +35,9 @@ void readName(const std::string &text, DistinguishedName &name) {
     }
 }
 
-}  // namespace
-
-void readX509IssuerSerial(xmlNodePtr element, DistinguishedName &issuer, ASNinteger &serial) {
-    if (!element) throw OrvApiException(EORV_INV_ORV_MSG);
-    xmlNodePtr nameElement = firstElement(element->children);
-    const std::string name = requiredText(nameElement, xel::X509IssuerName);
-    const std::string number = requiredText(firstElement(nameElement->next), xel::X509SerialNumber);
+// The issuer and serial of their texts; the outputs are set only on success.
+void readIssuerSerial(const std::string &name, const std::string &number, DistinguishedName &issuer,
+                      ASNinteger &serial) {
     DistinguishedName readIssuer;
     readName(name, readIssuer);
     ASNinteger readSerial;
@@ -52,6 +48,28 @@ void readX509IssuerSerial(xmlNodePtr element, DistinguishedName &issuer, ASNinte
     } catch (const std::bad_alloc &) {
         throw OrvApiException(EORV_MEM);
     }
+}
+
+}  // namespace
+
+void readX509IssuerSerial(xmlNodePtr element, DistinguishedName &issuer, ASNinteger &serial) {
+    if (!element) throw OrvApiException(EORV_INV_ORV_MSG);
+    xmlNodePtr nameElement = firstElement(element->children);
+    const std::string name = requiredText(nameElement, xel::X509IssuerName);
+    const std::string number = requiredText(firstElement(nameElement->next), xel::X509SerialNumber);
+    readIssuerSerial(name, number, issuer, serial);
+}
+
+bool readIssuerSerialText(const std::string &name, const std::string &number, DistinguishedName &issuer,
+                          ASNinteger &serial) {
+    if (name.empty() || number.empty()) return false;
+    try {
+        readIssuerSerial(name, number, issuer, serial);
+    } catch (const OrvApiException &e) {
+        if (e.code == EORV_MEM) throw;
+        return false;
+    }
+    return true;
 }
 
 void readX509SubjectName(xmlNodePtr element, DistinguishedName &name) {

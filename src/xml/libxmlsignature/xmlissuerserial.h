@@ -8,6 +8,8 @@
 
 #include <libxml/tree.h>
 
+#include <string>
+
 class ASNinteger;
 class DistinguishedName;
 
@@ -17,6 +19,10 @@ class DistinguishedName;
 void readX509IssuerSerial(xmlNodePtr element, DistinguishedName &issuer, ASNinteger &serial);
 // The name of the element's text; failures as readX509IssuerSerial.
 void readX509SubjectName(xmlNodePtr element, DistinguishedName &name);
+// An issuer name and decimal serial number held as texts (the
+// signing-certificate property); false when either is malformed.
+bool readIssuerSerialText(const std::string &name, const std::string &number, DistinguishedName &issuer,
+                          ASNinteger &serial);
 // The content of readX509IssuerSerial; false when it is malformed (memory
 // failures are passed on).
 bool readXadesIssuerSerial(xmlNodePtr element, DistinguishedName &issuer, ASNinteger &serial);

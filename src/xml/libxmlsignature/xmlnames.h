@@ -220,6 +220,10 @@ inline constexpr char WssX509PKIPathv1[] =
 
 // The enveloped-signature expression of an API reference's XPath transform.
 inline constexpr char XML_ENVELOPED_XPATH[] = "not(ancestor-or-self::ds:Signature)";
+// The signatures that expression leaves out, as an XPointer from the root.
+inline constexpr char XML_NESTED_SIGNATURES_XPOINTER[] =
+    "xmlns(ds=http://www.w3.org/2000/09/xmldsig#) xmlns(etsi=http://uri.etsi.org/01903/v1.3.2#) "
+    "xpointer(//*/ds:Signature)";
 
 // Commitment-type identifiers by number 1-6; null outside.
 const char *commitmentTypeUri(int type);

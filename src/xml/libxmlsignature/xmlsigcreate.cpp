@@ -39,10 +39,6 @@ constexpr char kTransformError[] = "błąd wykonania transformacji";
 constexpr char kNoDocument[] = "dokument (lub skrót) nie został wskazany";
 constexpr char kUnknownDigest[] = "funkcjonalność niezaimplementowana (nieznany algorytm skrótu)";
 
-// The signature elements an enveloped-signature transform leaves out.
-constexpr char kNestedSignatures[] =
-    "xmlns(ds=http://www.w3.org/2000/09/xmldsig#) xmlns(etsi=http://uri.etsi.org/01903/v1.3.2#) "
-    "xpointer(//*/ds:Signature)";
 constexpr std::int32_t kReadBlock = 0x4000;
 
 
@@ -244,7 +240,8 @@ void sameDocumentTransforms(const XmlRef &ref, bool enveloped, xmlNodePtr target
             writeXPath(writeTransform(transforms, xuri::XPath), desc.text);
             chain.DeleteAll();
             std::vector<xmlNodePtr> signatures;
-            const int rc = findNodesByXPointer(xmlDocGetRootElement(target->doc), kNestedSignatures, signatures);
+            const int rc =
+                findNodesByXPointer(xmlDocGetRootElement(target->doc), XML_NESTED_SIGNATURES_XPOINTER, signatures);
             if (rc)
                 throw OrvApiException(rc);
             if (signatures.empty()) {

@@ -25,6 +25,7 @@
 #include "src/src/verificationvalues.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
+#include "src/xml/libxmlsignature/xmlmisc.h"
 #include "src/xml/libxmlsignature/xmlref.h"
 
 class GenericFile;
@@ -111,6 +112,11 @@ public:
 
     // Appends `algorithm` to m_dataDigestAlgs unless listed.
     void addDataDigestAlg(int algorithm);
+    // The element under m_root whose Id is `id`; null when none carries it.
+    // An Id that two elements carry is refused (a digest could cover one
+    // while the data is taken from the other): an entry, then
+    // OrvApiException EORV_INV_ORV_MSG.
+    xmlNodePtr findIdElement(ORVctx *engine, const std::string &id);
     // Keeps `keyInfo` in m_keyInfoNode and reads it (parseKeyInfo) into
     // m_keyInfoId and the four KeyInfo sets; throws OrvApiException.
     void readKeyInfo(ORVctx *engine, xmlNodePtr keyInfo);
@@ -159,6 +165,19 @@ public:
     std::list<std::unique_ptr<SigInfo>> m_counterSigs;
     std::vector<std::string> m_inclusivePrefixes;
     bool m_skipDetached;
+
+private:
+    // Reference steps of processReference.
+    void digestDetachedReference(ORVctx *engine, const std::string &uri, const std::string &path,
+                                 xmlNodePtr transforms, MessageDigestXml &digest, OVxmlDocs *docs);
+    void digestSameDocumentReference(ORVctx *engine, int &uriKind, const std::string &fragment,
+                                     xmlNodePtr transforms, MessageDigestXml &digest,
+                                     std::vector<TransformDesc> &descriptions);
+    void findSigner(ORVctx *engine);
+
+    // The Id index of m_root, made on the first lookup.
+    std::unordered_map<std::string, IdCarriers> m_ids;
+    bool m_idsIndexed = false;
 };
 
 // The element whose Id is `id` (shorthand XPointer, then @Id, @id, @ID);

@@ -9,6 +9,7 @@
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
+#include "src/xml/libxmlsignature/xmlverifyreport.h"
 #include "src/xml/libxmlsignature/xmlxslttransform.h"
 
 namespace {
@@ -158,26 +159,25 @@ void readTransformParameters(ORVctx *ctx, xmlNodePtr transformElement, Transform
     case XMLT_EXC_C14N:
     case XMLT_EXC_C14N_COMMENTS:
         if (xmlNodePtr child = firstElement(transformElement->children))
-            readInclusiveNamespaces(ctx, child, descriptor.prefixes);
+            parseInclusiveNamespaces(ctx, child, descriptor.prefixes);
         return;
     default:
         throw OrvApiException(EORV_NOT_IMPL);
     }
 }
 
-void readInclusiveNamespaces(ORVctx *, xmlNodePtr element, std::vector<std::string> &prefixes) {
-    if (!isElement(element, xel::InclusiveNamespaces, xns::Ec) ||
-        !xmlHasProp(element, reinterpret_cast<const xmlChar *>(kPrefixList)))
-        formatError();
+void parseInclusiveNamespaces(ORVctx *ctx, xmlNodePtr element, std::vector<std::string> &prefixes) {
+    if (!isElementExact(element, xel::InclusiveNamespaces, xns::Ec))
+        failVerification(ctx, "błędny format podpisu XML (element ec:InclusiveNamespaces)");
+    if (!xmlHasProp(element, reinterpret_cast<const xmlChar *>(kPrefixList)))
+        failVerification(ctx, "błędny format podpisu XML (element ec:InclusiveNamespaces brak atrybutu PrefixList)");
     const std::string list = attributeText(element, kPrefixList);
     static constexpr char kBlanks[] = " \t\r\n";
-    std::vector<std::string> read;
     for (std::size_t at = list.find_first_not_of(kBlanks); at != std::string::npos;) {
         const std::size_t end = list.find_first_of(kBlanks, at);
-        read.push_back(list.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        prefixes.push_back(list.substr(at, end == std::string::npos ? std::string::npos : end - at));
         at = end == std::string::npos ? end : list.find_first_not_of(kBlanks, end);
     }
-    prefixes = std::move(read);
 }
 
 xsltStylesheetPtr findStylesheet(ORVctx *ctx, const std::string &name) {

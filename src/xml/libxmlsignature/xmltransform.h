@@ -109,9 +109,10 @@ bool hashIdFromDigestUri(const std::string &uri, int &hashId);
 // Fills `descriptor` (kind set) from the parameters of `transformElement`;
 // OrvApiException EORV_INV_ORV_MSG or EORV_NOT_IMPL on bad input.
 void readTransformParameters(ORVctx *ctx, xmlNodePtr transformElement, TransformDesc &descriptor);
-// The ec:InclusiveNamespaces PrefixList of `element` split at white space;
-// OrvApiException EORV_INV_ORV_MSG for another element or no PrefixList.
-void readInclusiveNamespaces(ORVctx *ctx, xmlNodePtr element, std::vector<std::string> &prefixes);
+// Appends the ec:InclusiveNamespaces PrefixList of `element` split at white
+// space; another element or no PrefixList writes its verification error
+// entry into `ctx`'s report and throws OrvApiException EORV_INV_ORV_MSG.
+void parseInclusiveNamespaces(ORVctx *ctx, xmlNodePtr element, std::vector<std::string> &prefixes);
 // The compiled stylesheet registered under `name`: the engine context's
 // table, then the process-wide cache; null when not registered.
 xsltStylesheetPtr findStylesheet(ORVctx *ctx, const std::string &name);

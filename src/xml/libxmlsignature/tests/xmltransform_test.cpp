@@ -223,7 +223,7 @@ TEST(XmlTransformParameters, EngineOnlyCodesAreNotRead) {
 TEST(XmlTransformParameters, InclusiveNamespacesKeepsThePrefixesOnError) {
     xmltest::Doc doc = xmltest::parse("<ec:InclusiveNamespaces " + kEcNs + "/>");
     std::vector<std::string> prefixes = {"kept"};
-    EXPECT_THROW(readInclusiveNamespaces(nullptr, xmlDocGetRootElement(doc.get()), prefixes), OrvApiException);
+    EXPECT_THROW(parseInclusiveNamespaces(nullptr, xmlDocGetRootElement(doc.get()), prefixes), OrvApiException);
     EXPECT_EQ(prefixes, std::vector<std::string>{"kept"});
 }
 
