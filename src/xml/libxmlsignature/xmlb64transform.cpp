@@ -66,6 +66,13 @@ std::string xmlBase64Encode(const std::uint8_t *data, std::size_t length) {
                        static_cast<std::size_t>(encoder.outputLength()));
 }
 
+std::vector<std::uint8_t> xmlBase64Decode(const std::string &text) {
+    XmlB64MemoryTransform decoder(true);
+    decoder.transformData(reinterpret_cast<const std::uint8_t *>(text.c_str()), 0);
+    const std::uint8_t *bytes = decoder.outputData();
+    return std::vector<std::uint8_t>(bytes, bytes + decoder.outputLength());
+}
+
 XmlNodeContToMemTransform::XmlNodeContToMemTransform() : XmlTransform(XMLT_BASE64, XMLD_OCTETS, XMLD_NODE) {}
 
 XmlNodeContToMemTransform::~XmlNodeContToMemTransform() {

@@ -3,7 +3,9 @@
 // Base64 decoding and encoding of octets (also the engine's Base64 codec for
 // XAdES values) and the text content of a node as octets.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "src/xml/libxmlsignature/xmltransform.h"
 
@@ -25,6 +27,9 @@ private:
 
 // One-line Base64 of `length` bytes, through the transform.
 std::string xmlBase64Encode(const std::uint8_t *data, std::size_t length);
+// The bytes of a Base64 text; OrvApiException EORV_XML_TRANSFORM_FAILED
+// when nothing comes out.
+std::vector<std::uint8_t> xmlBase64Decode(const std::string &text);
 
 class XmlNodeContToMemTransform : public XmlTransform {
 public:

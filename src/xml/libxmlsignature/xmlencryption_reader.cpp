@@ -55,10 +55,6 @@ const ASNobjectId *keyWrapOf(const std::string &uri) {
 
 bool hasAttribute(xmlNodePtr element, const char *name) { return xmlHasProp(element, xmlChars(name)) != nullptr; }
 
-xmlNodePtr firstChildElement(xmlNodePtr node) { return firstElement(node->children); }
-
-xmlNodePtr nextElement(xmlNodePtr node) { return node ? firstElement(node->next) : nullptr; }
-
 // The element's text content; empty when it has none.
 std::string contentText(xmlNodePtr node) {
     xmlChar *content = xmlNodeGetContent(node);

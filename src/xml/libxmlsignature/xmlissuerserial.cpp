@@ -22,9 +22,11 @@ std::string requiredText(xmlNodePtr element, const char *localName) {
     return text;
 }
 
+}  // namespace
+
 // The text form lists the last RDN first; the name takes the RDNs in the
 // certificate's order.
-void readName(const std::string &text, DistinguishedName &name) {
+void readDistinguishedNameText(const std::string &text, DistinguishedName &name) {
     DistinguishedName read;
     stringToDistinguishedName(text, read);
     read.reverse();
@@ -35,11 +37,13 @@ void readName(const std::string &text, DistinguishedName &name) {
     }
 }
 
+namespace {
+
 // The issuer and serial of their texts; the outputs are set only on success.
 void readIssuerSerial(const std::string &name, const std::string &number, DistinguishedName &issuer,
                       ASNinteger &serial) {
     DistinguishedName readIssuer;
-    readName(name, readIssuer);
+    readDistinguishedNameText(name, readIssuer);
     ASNinteger readSerial;
     decimalToInteger(number, readSerial);
     try {
@@ -73,7 +77,7 @@ bool readIssuerSerialText(const std::string &name, const std::string &number, Di
 }
 
 void readX509SubjectName(xmlNodePtr element, DistinguishedName &name) {
-    readName(requiredText(element, xel::X509SubjectName), name);
+    readDistinguishedNameText(requiredText(element, xel::X509SubjectName), name);
 }
 
 bool readXadesIssuerSerial(xmlNodePtr element, DistinguishedName &issuer, ASNinteger &serial) {

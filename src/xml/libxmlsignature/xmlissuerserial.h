@@ -17,6 +17,9 @@ class DistinguishedName;
 // EORV_INV_ORV_MSG when malformed, EORV_MEM when memory fails; the outputs
 // are set only on success.
 void readX509IssuerSerial(xmlNodePtr element, DistinguishedName &issuer, ASNinteger &serial);
+// A name in the text form (most specific attribute first) into `name`;
+// failures as readX509IssuerSerial.
+void readDistinguishedNameText(const std::string &text, DistinguishedName &name);
 // The name of the element's text; failures as readX509IssuerSerial.
 void readX509SubjectName(xmlNodePtr element, DistinguishedName &name);
 // An issuer name and decimal serial number held as texts (the

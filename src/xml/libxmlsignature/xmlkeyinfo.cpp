@@ -10,6 +10,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
+#include "src/xml/libxmlsignature/xmlder.h"
 #include "src/xml/libxmlsignature/xmlissuerserial.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
@@ -35,23 +36,12 @@ constexpr char kAmbiguousToken[] =
 std::vector<std::uint8_t> decodedText(ORVctx *engine, xmlNodePtr element, const char *text) {
     std::string content;
     if (!elementText(element, content) || content.empty()) failVerification(engine, text);
-    XmlB64MemoryTransform decoder(true);
     try {
-        decoder.transformData(reinterpret_cast<const std::uint8_t *>(content.c_str()), 0);
+        return xmlBase64Decode(content);
     } catch (const OrvApiException &) {
         reportVerificationError(engine, text);
         throw;
     }
-    const std::uint8_t *bytes = decoder.outputData();
-    return std::vector<std::uint8_t>(bytes, bytes + decoder.outputLength());
-}
-
-// `der` decoded whole as one T.
-template <class T>
-std::unique_ptr<T> decodeWhole(const std::vector<std::uint8_t> &der) {
-    auto value = std::make_unique<T>();
-    if (der.empty() || value->readFrom(der, 0) != static_cast<int>(der.size())) return nullptr;
-    return value;
 }
 
 // The certificate of a token: one certificate, else the last of a

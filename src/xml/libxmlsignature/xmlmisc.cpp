@@ -109,6 +109,10 @@ xmlNodePtr firstElement(xmlNodePtr node) {
     return node;
 }
 
+xmlNodePtr firstChildElement(xmlNodePtr node) { return node ? firstElement(node->children) : nullptr; }
+
+xmlNodePtr nextElement(xmlNodePtr node) { return node ? firstElement(node->next) : nullptr; }
+
 bool isElement(xmlNodePtr node, const char *localName, const char *nsUri) {
     if (!node || node->type != XML_ELEMENT_NODE || !node->name || !localName) return false;
     if (std::strcmp(cc(node->name), localName) != 0) return false;

@@ -23,6 +23,10 @@ inline const xmlChar *xmlChars(const char *text) {
 // The node itself when it is an element, else the first element among its
 // following siblings; null at the end.
 xmlNodePtr firstElement(xmlNodePtr node);
+// The first child element of `node`, and the next element sibling; null
+// for a null node or at the end.
+xmlNodePtr firstChildElement(xmlNodePtr node);
+xmlNodePtr nextElement(xmlNodePtr node);
 // True when the element's local name equals `localName` and, with `nsUri`,
 // its namespace matches (a node without namespace, or whose URI cannot be
 // found, matches any `nsUri`). False for a null node.

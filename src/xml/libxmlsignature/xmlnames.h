@@ -103,6 +103,7 @@ inline constexpr char IssuerSerial[] = "IssuerSerial";
 inline constexpr char IssuerSerialV2[] = "IssuerSerialV2";
 inline constexpr char SignaturePolicyIdentifier[] = "SignaturePolicyIdentifier";
 inline constexpr char SignaturePolicyId[] = "SignaturePolicyId";
+inline constexpr char SignaturePolicyImplied[] = "SignaturePolicyImplied";
 inline constexpr char SigPolicyId[] = "SigPolicyId";
 inline constexpr char Identifier[] = "Identifier";
 inline constexpr char Description[] = "Description";
@@ -162,6 +163,7 @@ inline constexpr char EncapsulatedCRLValue[] = "EncapsulatedCRLValue";
 inline constexpr char OCSPValues[] = "OCSPValues";
 inline constexpr char EncapsulatedOCSPValue[] = "EncapsulatedOCSPValue";
 inline constexpr char ArchiveTimeStamp[] = "ArchiveTimeStamp";
+inline constexpr char TimeStampValidationData[] = "TimeStampValidationData";
 // XSLT (xsl)
 inline constexpr char stylesheet[] = "stylesheet";
 inline constexpr char include[] = "include";

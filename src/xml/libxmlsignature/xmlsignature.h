@@ -134,6 +134,10 @@ public:
     SignatureCrtRefs m_certificateRefs;
     SignatureCrtValues m_values;
     SignatureCrtValues m_tsValidationValues;
+    // The revocation values of xades:RevocationValues, and of those in
+    // TimeStampValidationData.
+    RevocationValueList m_revocationValues;
+    RevocationValueList m_tsRevocationValues;
     std::vector<std::shared_ptr<TimeStampToken>> m_timestamps;
     std::list<std::shared_ptr<TimeStampToken>> m_archiveTimestamps;
     std::set<xmlNodePtr> m_timestampedNodes;
