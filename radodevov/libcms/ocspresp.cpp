@@ -1,5 +1,8 @@
 #include "libcms/ocspresp.h"
 
+#include <new>
+
+#include "libasn/asnoids.h"
 #include "libx509/crlread.h"
 
 namespace {
@@ -126,3 +129,15 @@ int OCSPResponse::read_contents(GenericFile &in, int n) {
 }
 
 SEQMEMBERS_SLOTS(OCSPResponse)
+
+bool wrapBasicOcspResponse(BasicOCSPResponse &basic, OCSPResponse &out) {
+    out.clear();
+    std::vector<std::uint8_t> der;
+    if (basic.encode(der) <= 0 || der.empty()) return false;
+    out.responseStatus.setUint64(0);
+    ResponseBytes &bytes = out.responseBytes.inner;
+    bytes.responseType = oids::id_pkix_ocsp_basic;
+    if (bytes.response.setValue(der.data(), static_cast<int>(der.size())) != 1) throw std::bad_alloc();
+    out.responseBytesPresent = true;
+    return true;
+}

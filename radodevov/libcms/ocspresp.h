@@ -154,3 +154,8 @@ private:
         return {&responseStatus, responseBytesPresent ? &responseBytes : nullptr};
     }
 };
+
+// `out` := the complete response carrying `basic`: status successful (0),
+// response bytes of type id-pkix-ocsp-basic holding the DER of `basic`.
+// False when `basic` encodes to nothing; std::bad_alloc when memory fails.
+bool wrapBasicOcspResponse(BasicOCSPResponse &basic, OCSPResponse &out);

@@ -20,25 +20,6 @@
 
 namespace {
 constexpr const char kVididUnit[] = "src/api/signaturepropertiespkcs7";
-
-// The finished value of a copy of `running`; the shared context keeps running.
-std::vector<std::uint8_t> finishedCopy(const MessageDigestCtx &running) {
-    std::unique_ptr<MessageDigestCtx> copy = running.clone();
-    copy->finish();
-    std::string value;
-    copy->result(value);
-    std::vector<std::uint8_t> out(value.begin(), value.end());
-    laSecureZero(value.data(), value.size());
-    return out;
-}
-
-// The digest `algorithm` of `length` bytes.
-std::vector<std::uint8_t> digestOf(int algorithm, const std::uint8_t *data, std::size_t length) {
-    MessageDigestCtx digest(algorithm);
-    if (length) digest.update(data, static_cast<unsigned int>(length));
-    return finishedCopy(digest);
-}
-
 }  // namespace
 
 int SignedAttributesPkcs7::getCount() { return signedAttributesPresent ? attributes.GetCount() : 0; }

@@ -68,20 +68,6 @@ void copyInto(ASNobject &target, ASNobject &source) {
     if (target.assign(source, 0) != 1) throw std::bad_alloc();
 }
 
-// The certificates of one group of validation values: the top level, then
-// what verified the revocation data.
-template <class F>
-void forEachCertificate(VerificationValues &values, F &&f) {
-    for (const auto &certificate : values.certificates.items) f(*certificate);
-    for (const auto &certificate : values.nested.certificates.items) f(*certificate);
-}
-
-template <class F>
-void forEachRevocationValue(VerificationValues &values, F &&f) {
-    for (const auto &value : values.revocationValues) f(*value);
-    for (const auto &value : values.nested.revocationValues) f(*value);
-}
-
 void addCrlReference(CrlOcspRef &ref, SignedCertRevList &crl, int algorithm) {
     CrlValidatedID *id = addNew(ref.crlids.inner.crls);
     setOtherHash(id->crlHash, crl, algorithm);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "labasic/laexception.h"
+#include "labasic/lasecure.h"
 #include "lahash/lahash.h"
 #include "libasn/asnbase.h"
 #include "libutils/src/vidid.h"
@@ -116,4 +117,20 @@ void MessageDigestCtxList::update(const void *data, unsigned int length) {
 bool MessageDigestCtxList::setResult(int algorithm, const void *bytes, unsigned int length) {
     MessageDigestCtx *ctx = find(algorithm);
     return ctx && ctx->setResult(bytes, length);
+}
+
+std::vector<std::uint8_t> finishedCopy(const MessageDigestCtx &running) {
+    std::unique_ptr<MessageDigestCtx> copy = running.clone();
+    copy->finish();
+    std::string value;
+    copy->result(value);
+    std::vector<std::uint8_t> out(value.begin(), value.end());
+    laSecureZero(value.data(), value.size());
+    return out;
+}
+
+std::vector<std::uint8_t> digestOf(int algorithm, const void *data, std::size_t length) {
+    MessageDigestCtx digest(algorithm);
+    if (length) digest.update(data, static_cast<unsigned int>(length));
+    return finishedCopy(digest);
 }

@@ -3,6 +3,7 @@
 // Several digests fed in one pass over a message, each finished on its own
 // or given as a known value.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -68,3 +69,8 @@ public:
 protected:
     std::vector<std::unique_ptr<MessageDigestCtx>> m_ptrList;
 };
+
+// The finished value of a copy of `running`, which keeps running.
+std::vector<std::uint8_t> finishedCopy(const MessageDigestCtx &running);
+// The digest `algorithm` of `length` bytes.
+std::vector<std::uint8_t> digestOf(int algorithm, const void *data, std::size_t length);

@@ -33,6 +33,11 @@ bool digestMatches(ASNobject &object, int algorithm, const std::vector<std::uint
 
 }  // namespace
 
+bool readCrlNumber(SignedCertRevList &crl, ASNinteger &number) {
+    Extension *extension = crl.tbsCertList.crlExtensions.inner.findByOidText(kCrlNumberOid);
+    return extension && number.readFrom(extension->extnValue, 0) > 0;
+}
+
 bool CertRef::matchesCertificate(SignedCertificate &certificate) {
     if (issuerSerialPresent && (!(certificate.tbsCertificate.issuer == issuer) ||
                                 !certificate.tbsCertificate.serialNumber.equals(serial)))
@@ -44,10 +49,8 @@ bool CrlRef::matchesCrl(SignedCertRevList &crl) {
     if (crlIdPresent) {
         if (!(crl.tbsCertList.issuer == issuer) || crl.tbsCertList.thisUpdate.compare(issueTime) != 0) return false;
         if (numberPresent) {
-            Extension *extension = crl.tbsCertList.crlExtensions.inner.findByOidText(kCrlNumberOid);
             ASNinteger crlNumber;
-            if (!extension || crlNumber.readFrom(extension->extnValue, 0) <= 0 || !crlNumber.equals(number))
-                return false;
+            if (!readCrlNumber(crl, crlNumber) || !crlNumber.equals(number)) return false;
         }
     }
     return digestMatches(crl, digestAlgorithm, digest);

@@ -57,3 +57,7 @@ struct OcspRef {
 private:
     bool matchesProducerOf(BasicOCSPResponse &response);
 };
+
+// The CRL's cRLNumber extension read into `number`; false when it has none
+// or it does not read.
+bool readCrlNumber(SignedCertRevList &crl, ASNinteger &number);

@@ -63,3 +63,18 @@ public:
 
 // Whether two values carry the same CRL, or both equal OCSP responses.
 bool sameRevocationValue(const CrlOrOcspValue &a, const CrlOrOcspValue &b);
+
+// The certificates of `values` in order, the top level first, then what
+// verified the revocation data.
+template <class F>
+void forEachCertificate(VerificationValues &values, F &&f) {
+    for (const auto &certificate : values.certificates.items) f(*certificate);
+    for (const auto &certificate : values.nested.certificates.items) f(*certificate);
+}
+
+// The revocation values of `values` in the same order.
+template <class F>
+void forEachRevocationValue(VerificationValues &values, F &&f) {
+    for (const auto &value : values.revocationValues) f(*value);
+    for (const auto &value : values.nested.revocationValues) f(*value);
+}

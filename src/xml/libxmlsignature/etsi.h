@@ -15,13 +15,25 @@
 
 #include "src/src/timestamptoken.h"
 
+class ASNobject;
 class MessageDigestCtxList;
+class SignedCertificate;
 class OVxmlCtx;
 struct ORVctx;
 
 // The signature's xades:UnsignedSignatureProperties, created with whatever
 // is missing above it.
 xmlNodePtr unsignedSignatureProperties(OVxmlCtx *ctx, xmlNodePtr signature);
+
+// ds:DigestMethod and ds:DigestValue of the digest `hashId` of `object`'s
+// DER, appended to `parent`; OrvApiException EORV_NOT_IMPL for a digest
+// without a URI.
+void writeDigestPair(xmlNodePtr parent, ASNobject &object, int hashId);
+// ds:X509IssuerName and ds:X509SerialNumber (decimal) of the certificate,
+// appended to `issuerSerial`.
+void writeIssuerSerial(xmlNodePtr issuerSerial, SignedCertificate &certificate);
+// Base64 of the DER of IssuerSerial { { directoryName issuer }, serial }.
+std::string issuerSerialV2Text(SignedCertificate &certificate);
 
 // One item a timestamp covers; `referencedData`: the data of one
 // ds:Reference, taken from the reference-data digests.

@@ -55,41 +55,6 @@ SignedCertificate &signingCertificate(ORVctx *engine) {
     return *engine->userCertificate;
 }
 
-// Base64 of the DER of IssuerSerial { { directoryName issuer }, serial }.
-std::string issuerSerialV2(SignedCertificate &certificate) {
-    IssuerSerial value;
-    GeneralName *name = value.issuer.AddNew();
-    if (!name) throw OrvApiException(EORV_MEM);
-    name->directoryName.setName(certificate.tbsCertificate.issuer);
-    name->setChosen(&name->directoryName);
-    value.serialNumber.copyFrom(certificate.tbsCertificate.serialNumber);
-    std::vector<std::uint8_t> der;
-    if (value.encode(der) <= 0) throw OrvApiException(EORV_MEM);
-    return xmlBase64Encode(der.data(), der.size());
-}
-
-void writeCertificateDigest(xmlNodePtr certDigest, SignedCertificate &certificate, int hashId) {
-    std::string uri;
-    if (!digestUriFromHashId(hashId, &uri)) throw OrvApiException(EORV_NOT_IMPL);
-    std::vector<std::uint8_t> digest;
-    try {
-        certificate.digest(hashId, digest);
-    } catch (const LaException &e) {
-        throw VididException(e.what());
-    }
-    xmlNodePtr method = createChild(certDigest, xel::DigestMethod, xpfx::Ds);
-    setAttribute(method, "Algorithm", uri);
-    addTextChild(certDigest, xel::DigestValue, xpfx::Ds, xmlBase64Encode(digest.data(), digest.size()));
-}
-
-void writeIssuerSerial(xmlNodePtr issuerSerial, SignedCertificate &certificate) {
-    std::string issuer, serial;
-    distinguishedNameToString(&certificate.tbsCertificate.issuer, issuer);
-    integerToDecimal(&certificate.tbsCertificate.serialNumber, serial);
-    addTextChild(issuerSerial, xel::X509IssuerName, xpfx::Ds, issuer);
-    addTextChild(issuerSerial, xel::X509SerialNumber, xpfx::Ds, serial);
-}
-
 void writeSignaturePolicy(xmlNodePtr signedSignatureProperties, const OVxmlCtx &ctx) {
     xmlNodePtr identifier = createChild(signedSignatureProperties, xel::SignaturePolicyIdentifier, xpfx::Xades);
     xmlNodePtr policyId = createChild(identifier, xel::SignaturePolicyId, xpfx::Xades);
@@ -117,6 +82,40 @@ xmlNodePtr childOrNew(xmlNodePtr parent, const char *localName) {
 }
 
 }  // namespace
+
+std::string issuerSerialV2Text(SignedCertificate &certificate) {
+    IssuerSerial value;
+    GeneralName *name = value.issuer.AddNew();
+    if (!name) throw OrvApiException(EORV_MEM);
+    name->directoryName.setName(certificate.tbsCertificate.issuer);
+    name->setChosen(&name->directoryName);
+    value.serialNumber.copyFrom(certificate.tbsCertificate.serialNumber);
+    std::vector<std::uint8_t> der;
+    if (value.encode(der) <= 0) throw OrvApiException(EORV_MEM);
+    return xmlBase64Encode(der.data(), der.size());
+}
+
+void writeDigestPair(xmlNodePtr parent, ASNobject &object, int hashId) {
+    std::string uri;
+    if (!digestUriFromHashId(hashId, &uri)) throw OrvApiException(EORV_NOT_IMPL);
+    std::vector<std::uint8_t> digest;
+    try {
+        object.digest(hashId, digest);
+    } catch (const LaException &e) {
+        throw VididException(e.what());
+    }
+    xmlNodePtr method = createChild(parent, xel::DigestMethod, xpfx::Ds);
+    setAttribute(method, "Algorithm", uri);
+    addTextChild(parent, xel::DigestValue, xpfx::Ds, xmlBase64Encode(digest.data(), digest.size()));
+}
+
+void writeIssuerSerial(xmlNodePtr issuerSerial, SignedCertificate &certificate) {
+    std::string issuer, serial;
+    distinguishedNameToString(&certificate.tbsCertificate.issuer, issuer);
+    integerToDecimal(&certificate.tbsCertificate.serialNumber, serial);
+    addTextChild(issuerSerial, xel::X509IssuerName, xpfx::Ds, issuer);
+    addTextChild(issuerSerial, xel::X509SerialNumber, xpfx::Ds, serial);
+}
 
 void XmlSigCreator::writeSignedProperties(ORVctx *engine, xmlNodePtr signature, int hashId) {
     VIDID_UNIT_ASSERT(engine != nullptr && signature != nullptr);
@@ -164,7 +163,7 @@ void XmlSigCreator::writeSignedProperties(ORVctx *engine, xmlNodePtr signature, 
     xmlNodePtr cert = signingCertificateNode ? findChildElement(signingCertificateNode, xel::Cert, xns::Xades) : nullptr;
     xmlNodePtr certDigest = cert ? findChildElement(cert, xel::CertDigest, xns::Xades) : nullptr;
     VIDID_UNIT_ASSERT_TEXT(certDigest != nullptr, "certDigest != NULL");
-    writeCertificateDigest(certDigest, certificate, hashId);
+    writeDigestPair(certDigest, certificate, hashId);
 
     if (version == 1) {
         xmlNodePtr issuerSerial = findChildElement(cert, xel::IssuerSerial, xns::Xades);
@@ -173,7 +172,7 @@ void XmlSigCreator::writeSignedProperties(ORVctx *engine, xmlNodePtr signature, 
     } else {
         xmlNodePtr issuerSerialV2Node = findChildElement(cert, xel::IssuerSerialV2, xns::Xades);
         VIDID_UNIT_ASSERT_TEXT(issuerSerialV2Node != nullptr, "issuerSerialV2 != NULL");
-        addText(issuerSerialV2Node, issuerSerialV2(certificate));
+        addText(issuerSerialV2Node, issuerSerialV2Text(certificate));
     }
 
     if (m_ctx->m_policySet) writeSignaturePolicy(signedSignatureProperties, *m_ctx);

@@ -41,8 +41,6 @@ constexpr const char *kCommitmentTypeTexts[6][kLanguages] = {
      "Доказательство создания (Proof of creation)"},
 };
 
-[[noreturn]] void notImplemented() { throw OrvApiException(EORV_NOT_IMPL); }
-
 }  // namespace
 
 std::string SignedAttributeXmlSigningTime::description(int /*language*/) const {
@@ -110,9 +108,6 @@ const ASNgenTime &SignedAttributesXml::getSigningTime() {
 
 bool SignedAttributesXml::hasSigningTime() { return find(XATTR_SIGNING_TIME) != nullptr; }
 
-// Stand-in until the XML verification is built: the analysis answers
-// EORV_NOT_IMPL, the questions answer "none" where their contract has such
-// an answer and throw OrvApiException(EORV_NOT_IMPL) otherwise.
 SignaturePropertiesXml::SignaturePropertiesXml(ORVctx *engine, OVxmlCtx *ctx, XmlSigParser *parser,
                                                xmlNodePtr signature, int flags)
     : engine(engine), ctx(ctx), parser(parser), signature(signature), flags(flags) {}
@@ -120,60 +115,52 @@ SignaturePropertiesXml::SignaturePropertiesXml(ORVctx *engine, OVxmlCtx *ctx, Xm
 // The parser is owned.
 SignaturePropertiesXml::~SignaturePropertiesXml() { delete parser; }
 
-int SignaturePropertiesXml::analyze(int /*language*/) { return EORV_NOT_IMPL; }
+const std::string &SignaturePropertiesXml::xadesNamespace() const { return parser->m_xadesNs; }
 
-bool SignaturePropertiesXml::checkMessageDigest() { notImplemented(); }
+SignedAttributes *SignaturePropertiesXml::getSignedAttributes() { return &parser->m_signedAttrs; }
 
-SignedAttributes *SignaturePropertiesXml::getSignedAttributes() { notImplemented(); }
-
-int SignaturePropertiesXml::getSignatureValue(std::uint8_t * /*buffer*/, int * /*size*/) { return EORV_NOT_IMPL; }
-
-int SignaturePropertiesXml::getCounterSigCount() { return 0; }
-
-SigInfo *SignaturePropertiesXml::getCounterSigInfo(unsigned /*index*/) { return nullptr; }
-
-void SignaturePropertiesXml::computeSignedDataDigest(int /*digest*/, std::vector<std::uint8_t> & /*out*/) {
-    notImplemented();
+int SignaturePropertiesXml::getSignatureValue(std::uint8_t *buffer, int *size) {
+    if (!size) return EORV_TOO_MANY_KEYS;
+    const std::string &value = parser->m_signatureValue;
+    return copySignatureValue(reinterpret_cast<const std::uint8_t *>(value.data()), value.size(), buffer, *size);
 }
 
-void SignaturePropertiesXml::computeSignatureTimeStampInput(TimeStampToken * /*token*/, int /*digest*/,
-                                                            std::vector<std::uint8_t> & /*out*/) {
-    notImplemented();
+int SignaturePropertiesXml::getCounterSigCount() { return static_cast<int>(parser->m_counterSigs.size()); }
+
+SigInfo *SignaturePropertiesXml::getCounterSigInfo(unsigned index) {
+    if (index >= parser->m_counterSigs.size()) return nullptr;
+    auto at = parser->m_counterSigs.begin();
+    std::advance(at, index);
+    return at->get();
 }
 
-void SignaturePropertiesXml::computeArchiveTimeStampInputs(TimeStampToken * /*reference*/, int /*digest*/,
-                                                           std::vector<std::vector<std::uint8_t>> & /*out*/) {
-    notImplemented();
+IssuerAndSerialNumber *SignaturePropertiesXml::getSignerIdentifier() { return parser->m_signer.get(); }
+
+CertificateSet *SignaturePropertiesXml::getCertificates() {
+    return parser->m_keyInfoCerts.GetCount() > 0 ? &parser->m_keyInfoCerts : nullptr;
 }
 
-IssuerAndSerialNumber *SignaturePropertiesXml::getSignerIdentifier() { return nullptr; }
+SignatureCrtValues *SignaturePropertiesXml::getCertificateValues() { return &parser->m_values; }
 
-void SignaturePropertiesXml::replaceTimeStampToken(TimeStampToken * /*token*/, int /*kind*/) { notImplemented(); }
+RevocationValueList *SignaturePropertiesXml::getRevocationValues() { return &parser->m_revocationValues; }
 
-CertificateSet *SignaturePropertiesXml::getCertificates() { return nullptr; }
+SignatureCrtValues *SignaturePropertiesXml::getTimeStampCertificateValues() { return &parser->m_tsValidationValues; }
 
-SignatureCrtValues *SignaturePropertiesXml::getCertificateValues() { notImplemented(); }
+RevocationValueList *SignaturePropertiesXml::getTimeStampRevocationValues() { return &parser->m_tsRevocationValues; }
 
-RevocationValueList *SignaturePropertiesXml::getRevocationValues() { notImplemented(); }
+SignatureCrtRefs *SignaturePropertiesXml::getCertificateRefs() {
+    return parser->m_certificateRefs.items.empty() ? nullptr : &parser->m_certificateRefs;
+}
 
-SignatureCrtValues *SignaturePropertiesXml::getTimeStampCertificateValues() { return nullptr; }
+SignatureCrlOrOcspRefs *SignaturePropertiesXml::getRevocationRefs() { return &parser->m_revocationRefs; }
 
-RevocationValueList *SignaturePropertiesXml::getTimeStampRevocationValues() { return nullptr; }
+std::vector<std::shared_ptr<TimeStampToken>> &SignaturePropertiesXml::getSignatureTimeStamps() {
+    return parser->m_timestamps;
+}
 
-SignatureCrtRefs *SignaturePropertiesXml::getCertificateRefs() { return nullptr; }
+TimeStampTokenList &SignaturePropertiesXml::getArchiveTimeStamps() { return parser->m_archiveTimestamps; }
 
-SignatureCrlOrOcspRefs *SignaturePropertiesXml::getRevocationRefs() { notImplemented(); }
+// The tokens an XML signature holds are its elements: nothing to record.
+void SignaturePropertiesXml::addSignatureTimeStamp(std::shared_ptr<TimeStampToken> /*token*/) {}
 
-std::vector<std::shared_ptr<TimeStampToken>> &SignaturePropertiesXml::getSignatureTimeStamps() { notImplemented(); }
-
-TimeStampTokenList &SignaturePropertiesXml::getArchiveTimeStamps() { notImplemented(); }
-
-void SignaturePropertiesXml::addSignatureTimeStamp(std::shared_ptr<TimeStampToken> /*token*/) { notImplemented(); }
-
-void SignaturePropertiesXml::addArchiveTimeStamp(std::shared_ptr<TimeStampToken> /*token*/) { notImplemented(); }
-
-void SignaturePropertiesXml::addArchiveForm(ORVctx * /*ctx*/) { notImplemented(); }
-
-void SignaturePropertiesXml::addValidationRefs(ItemsToArchive & /*items*/) { notImplemented(); }
-
-void SignaturePropertiesXml::addValidationValues(ItemsToArchive & /*items*/) { notImplemented(); }
+void SignaturePropertiesXml::addArchiveTimeStamp(std::shared_ptr<TimeStampToken> /*token*/) {}

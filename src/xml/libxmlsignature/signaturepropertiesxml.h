@@ -126,9 +126,11 @@ private:
     std::map<int, std::unique_ptr<SignedAttributeXml>> attributes_;
 };
 
-// The properties of one ds:Signature over its parser. The analysis and the
-// changes are the XML verification's; until it is built they answer
-// EORV_NOT_IMPL.
+// The properties of one ds:Signature over its parser: analyze() parses the
+// signature and fixes its algorithms and form; the reading operations give
+// what the parser recorded; the adding operations write XAdES unsigned
+// properties into the signature's document and throw OrvApiException (or
+// VididException for a broken assumption) on failure.
 class SignaturePropertiesXml : public SignatureProperties {
 public:
     SignaturePropertiesXml(ORVctx *engine, OVxmlCtx *ctx, XmlSigParser *parser, xmlNodePtr signature, int flags);
@@ -162,10 +164,16 @@ public:
     void addValidationRefs(ItemsToArchive &items) override;
     void addValidationValues(ItemsToArchive &items) override;
 
+    // The XAdES namespace the signature uses (the parser's).
+    const std::string &xadesNamespace() const;
+
     ORVctx *engine;
     OVxmlCtx *ctx;
     // Owned: released with the properties.
     XmlSigParser *parser;
     xmlNodePtr signature;
     int flags;
+    // A countersignature: the parser of the signature it countersigns, set
+    // by the countersignature reader; null otherwise.
+    XmlSigParser *countersigned = nullptr;
 };

@@ -22,23 +22,6 @@ std::string requiredText(xmlNodePtr element, const char *localName) {
     return text;
 }
 
-}  // namespace
-
-// The text form lists the last RDN first; the name takes the RDNs in the
-// certificate's order.
-void readDistinguishedNameText(const std::string &text, DistinguishedName &name) {
-    DistinguishedName read;
-    stringToDistinguishedName(text, read);
-    read.reverse();
-    try {
-        name = read;
-    } catch (const std::bad_alloc &) {
-        throw OrvApiException(EORV_MEM);
-    }
-}
-
-namespace {
-
 // The issuer and serial of their texts; the outputs are set only on success.
 void readIssuerSerial(const std::string &name, const std::string &number, DistinguishedName &issuer,
                       ASNinteger &serial) {
@@ -55,6 +38,19 @@ void readIssuerSerial(const std::string &name, const std::string &number, Distin
 }
 
 }  // namespace
+
+// The text form lists the last RDN first; the name takes the RDNs in the
+// certificate's order.
+void readDistinguishedNameText(const std::string &text, DistinguishedName &name) {
+    DistinguishedName read;
+    stringToDistinguishedName(text, read);
+    read.reverse();
+    try {
+        name = read;
+    } catch (const std::bad_alloc &) {
+        throw OrvApiException(EORV_MEM);
+    }
+}
 
 void readX509IssuerSerial(xmlNodePtr element, DistinguishedName &issuer, ASNinteger &serial) {
     if (!element) throw OrvApiException(EORV_INV_ORV_MSG);

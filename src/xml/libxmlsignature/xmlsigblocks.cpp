@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "labasic/laexception.h"
 #include "libcms/wipeguard.h"
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
@@ -72,21 +71,6 @@ void addKeyValue(xmlNodePtr keyInfo, int keyType, SubPubKeyInfo &key) {
     addTextChild(dsa, xel::Q, xpfx::Ds, integerBase64(key.dsaParameters.q));
     addTextChild(dsa, xel::G, xpfx::Ds, integerBase64(key.dsaParameters.g));
     addTextChild(dsa, xel::Y, xpfx::Ds, integerBase64(key.dsaKey));
-}
-
-// The digest of `data` with engine hash `hashId`; a cryptographic library
-// error becomes VididException with its text.
-std::vector<std::uint8_t> digestOf(const std::string &data, int hashId) {
-    try {
-        MessageDigestCtx digest(hashId);
-        digest.update(data.data(), static_cast<unsigned int>(data.size()));
-        digest.finish();
-        std::string value;
-        VIDID_UNIT_ASSERT(digest.result(value));
-        return std::vector<std::uint8_t>(value.begin(), value.end());
-    } catch (const LaException &e) {
-        throw VididException(e.what());
-    }
 }
 
 struct SigningCodeRow {
@@ -297,7 +281,7 @@ void XmlSigCreator::signSignedInfo(ORVctx *engine, xmlNodePtr signature, int has
     MsgProcessCtx state;
     // The digest is handed on for every device: the key manager refuses an
     // empty one, and the Tirva device signs the canonical bytes itself.
-    const std::vector<std::uint8_t> digest = digestOf(m_signedInfoC14n, hashId);
+    const std::vector<std::uint8_t> digest = digestOf(hashId, m_signedInfoC14n.data(), m_signedInfoC14n.size());
     if (engine->cfgManager.getDevType() == KDEV_TIRVA) {
         state.signedAttributes.Clear();
         VIDID_UNIT_ASSERT(state.signedAttributes.Write(static_cast<std::int32_t>(m_signedInfoC14n.size()),
