@@ -20,6 +20,7 @@
 #include "src/api/asiccontainer.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/orvxmlframe.h"
 #include "src/api/reference.h"
 #include "src/api/reportentrytag.h"
 #include "src/api/siginfo.h"
@@ -43,8 +44,6 @@ constexpr const char *kVididUnit = "src/api/orvxml";
 constexpr char kDefaultSignatureSearch[] =
     "xmlns(ds=http://www.w3.org/2000/09/xmldsig#) xmlns(etsi=http://uri.etsi.org/01903/v1.3.2#) "
     "xpointer(//ds:Signature[not(parent::etsi:CounterSignature)])";
-
-constexpr char kNoSignatures[] = "Brak podpisów Xml Signature w podanym dokumencie";
 
 // Guarded functions: an assertion failure gives EORV_INTERNAL_ERROR with its
 // text kept, any other exception EORV_UNKNOWN_EXCEPTION.
@@ -463,7 +462,7 @@ int ovXmlGetReferences(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc, const char 
         ReportDocument root(&engine->report, "RaportPrzetwarzaniaWiadomości");
         if (const int found = ovXmlFindSignatures(ctx, doc, xpointer, engine)) return found;
         if (ctx->m_signatureNodes.empty()) {
-            engine->report.entry(ReportEntryTag::error()) << kNoSignatures;
+            engine->report.entry(ReportEntryTag::error()) << kXmlNoSignatures;
             return EORV_INV_ORV_MSG;
         }
         auto parser = std::make_unique<XmlSigParser>(ctx, ctx->m_rootNode, &ctx->m_docs, false, false);
