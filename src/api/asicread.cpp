@@ -85,7 +85,7 @@ int readWhole(AsicZipFile &entry, MemFile &out) {
 // signature as XML, the others as binary data. The result list keeps the
 // context beyond the archive, so each document holds its entry's bytes.
 int verifyXades(ORVctx *context, zip_t *archive, const Container &container, MsgInfo **list) {
-    XmlContext xml;
+    OwnedXmlContext xml;
     if (const int r = createFormsXmlContext(context, xml)) return r;
     OVxmlDoc *signature = nullptr;
     for (const AsicEntry &record : container.records) {

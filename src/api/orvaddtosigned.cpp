@@ -91,7 +91,7 @@ int addFormFormatted(ORVctx *context, int mode, int kind, GenericFile &in, Gener
     case SIG_PKCS7_ENVELOPED_DATA:
     case SIG_PKCS7_SIGNED_DATA: return addFormCms(context, mode, kind, in, out, tsCtx);
     case SIG_XML: {
-        XmlContext xml;
+        OwnedXmlContext xml;
         if (const int r = createFormsXmlContext(context, xml)) return r;
         OVxmlDoc *doc = nullptr;
         if (const int r = addDocumentCopy(xml.get(), in, nullptr, XDOC_XML, &doc)) return r;
@@ -115,7 +115,7 @@ int addFormCore(ORVctx *context, int mode, GenericFile *in, GenericFile *out, OR
 
 // ---- a further signature on a signed message ----
 
-int addXmlSignature(ORVctx *context, XmlContext xml, OVxmlDoc *signature, bool addTimeStamp, GenericFile &out) {
+int addXmlSignature(ORVctx *context, OwnedXmlContext xml, OVxmlDoc *signature, bool addTimeStamp, GenericFile &out) {
     if (const int r = ovXmlAddSignature(context, xml.get(), signature, addTimeStamp ? 1 : 0); r > WORV_GENERIC_WARNING)
         return r;
     return ovXmlWriteDoc(xml.get(), &out);
@@ -128,7 +128,7 @@ int addSignatureFormatted(ORVctx *context, int kind, bool addTimeStamp, GenericF
         return EORV_INV_ORV_MSG;
     }
     if (kind == SIG_XML) {
-        XmlContext xml;
+        OwnedXmlContext xml;
         if (const int r = createSigningXmlContext(context, xml)) return r;
         OVxmlDoc *signature = nullptr;
         if (const int r = addDocumentCopy(xml.get(), in, nullptr, XDOC_XML, &signature)) return r;
@@ -195,7 +195,7 @@ int addDetachedCore(ORVctx *context, GenericFile *data, const char *dataName, Ge
     if (kind != SIG_XML) return addDetachedCms(context, *data, *signature, *out, addTimeStamp);
     // The message API reads and writes a Base64 CMS signature as Base64 itself.
     return withBase64(base64, *signature, *out, [&](GenericFile &input, GenericFile &output) {
-        XmlContext xml;
+        OwnedXmlContext xml;
         if (const int r = createSigningXmlContext(context, xml)) return r;
         OVxmlDoc *document = nullptr;
         if (const int r = addDetachedDocuments(xml.get(), *data, dataName, input, &document)) return r;

@@ -287,7 +287,7 @@ int completeDetachedCms(ORVctx *ctx, int mode, GenericFile &data, GenericFile &s
 // signature as documents of a new XML context.
 int completeDetachedXml(ORVctx *ctx, int mode, GenericFile &data, GenericFile &signature, GenericFile &output,
                         ORVctx *tsCtx) {
-    XmlContext xml;
+    OwnedXmlContext xml;
     if (const int r = createFormsXmlContext(ctx, xml)) return r;
     OVxmlDoc *document = nullptr;
     if (const int r = addDetachedDocuments(xml.get(), data, nullptr, signature, &document)) return r;

@@ -66,7 +66,7 @@ int timeStampFormat(ORVctx *context, ORVctx *second, int format, GenericFile &in
 }  // namespace
 
 int timeStampXmlSignature(ORVctx *context, ORVctx *tsCtx, GenericFile &in, GenericFile &out) {
-    XmlContext xml;
+    OwnedXmlContext xml;
     if (const int r = createXmlContext(xml)) return r;
     OVxmlDoc *doc = nullptr;
     if (const int r = addDocumentCopy(xml.get(), in, nullptr, XDOC_XML, &doc)) return r;

@@ -122,7 +122,7 @@ int writeXmlContent(OVxmlCtx *xml, MsgInfo &list, GenericFile &out) {
 // An XML document: decrypted and verified by the XML API, whose context
 // the result list keeps.
 int unprotectXml(ORVctx *context, GenericFile &in, GenericFile &out, MsgInfo **list) {
-    XmlContext xml;
+    OwnedXmlContext xml;
     if (const int r = createFormsXmlContext(context, xml)) return r;
     OVxmlDoc *doc = nullptr;
     if (const int r = addDocumentCopy(xml.get(), in, nullptr, XDOC_XML, &doc)) return r;

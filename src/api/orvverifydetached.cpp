@@ -40,7 +40,7 @@ int verifyCmsDetached(ORVctx *context, GenericFile &data, GenericFile &signature
 // verification list keeps.
 int verifyXmlDetached(ORVctx *context, GenericFile &data, const char *dataName, GenericFile &signature,
                       MsgInfo **list) {
-    XmlContext xml;
+    OwnedXmlContext xml;
     if (const int r = createFormsXmlContext(context, xml)) return r;
     OVxmlDoc *document = nullptr;
     if (const int r = addDetachedDocuments(xml.get(), data, dataName, signature, &document)) return r;

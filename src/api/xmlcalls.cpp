@@ -21,23 +21,23 @@ int setOption(OVxmlCtx *xml, int option, std::int32_t value) {
 
 }  // namespace
 
-int createXmlContext(XmlContext &xml) {
+int createXmlContext(OwnedXmlContext &xml) {
     OVxmlCtx *made = nullptr;
     if (const int r = ovXmlCreateCtx(&made)) return r;
     xml.reset(made);
     return ORV_OK;
 }
 
-void XmlContextDelete::operator()(OVxmlCtx *xml) const { ovXmlDeleteCtx(xml); }
+void OwnedXmlContextDelete::operator()(OVxmlCtx *xml) const { ovXmlDeleteCtx(xml); }
 
-int createFormsXmlContext(ORVctx *engine, XmlContext &xml) {
+int createFormsXmlContext(ORVctx *engine, OwnedXmlContext &xml) {
     int forms = 0;
     if (const int r = orvGetOptionInt(engine, ORVOPT_XML_FORMS, &forms); r > WORV_GENERIC_WARNING) return r;
     if (const int r = createXmlContext(xml)) return r;
     return setOption(xml.get(), kXmlOptionForms, forms);
 }
 
-int createSigningXmlContext(ORVctx *engine, XmlContext &xml) {
+int createSigningXmlContext(ORVctx *engine, OwnedXmlContext &xml) {
     if (const int r = createXmlContext(xml)) return r;
     if (const int r = setOption(xml.get(), kXmlOptionSignatureType, kDetachedSignature)) return r;
     if (const int r = setOption(xml.get(), kXmlOptionKeyInfo, kCertificateKeyInfo)) return r;
@@ -61,7 +61,7 @@ int addDocumentCopy(OVxmlCtx *xml, GenericFile &stream, const char *name, int ki
     return addDocumentBytes(xml, std::move(copy), name, kind, doc);
 }
 
-int verifyXmlDocument(ORVctx *engine, XmlContext xml, OVxmlDoc *doc, bool decrypt, MsgInfo **list) {
+int verifyXmlDocument(ORVctx *engine, OwnedXmlContext xml, OVxmlDoc *doc, bool decrypt, MsgInfo **list) {
     MsgInfoXml *made = nullptr;
     const int r = decrypt ? ovXmlUnprotectInt(engine, xml.get(), doc, nullptr, &made, 0)
                           : ovXmlVerifyInt(engine, xml.get(), doc, nullptr, &made, 0);

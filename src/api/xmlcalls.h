@@ -23,22 +23,22 @@ inline constexpr int kXmlOptionKeyInfo = 1;
 inline constexpr int kXmlOptionCommitmentType = 3;
 inline constexpr int kXmlOptionForms = 5;
 
-struct XmlContextDelete {
+struct OwnedXmlContextDelete {
     void operator()(OVxmlCtx *xml) const;
 };
 // An XML API context deleted on every way out unless handed on.
-using XmlContext = std::unique_ptr<OVxmlCtx, XmlContextDelete>;
+using OwnedXmlContext = std::unique_ptr<OVxmlCtx, OwnedXmlContextDelete>;
 
 // A new XML context with the default options: 0 or the failure.
-int createXmlContext(XmlContext &xml);
+int createXmlContext(OwnedXmlContext &xml);
 
 // A new XML context whose option 5 is the engine's option 29: 0 or the failure.
-int createFormsXmlContext(ORVctx *engine, XmlContext &xml);
+int createFormsXmlContext(ORVctx *engine, OwnedXmlContext &xml);
 
 // A new XML context for a further signature: a detached signature (option 0
 // = 1), the KeyInfo of option 1 = 6 and, when the engine's option 28 is set,
 // that commitment type: 0 or the failure.
-int createSigningXmlContext(ORVctx *engine, XmlContext &xml);
+int createSigningXmlContext(ORVctx *engine, OwnedXmlContext &xml);
 
 // `bytes` (from its start) as a document of `xml` that owns them: 0 or the failure.
 int addDocumentBytes(OVxmlCtx *xml, std::unique_ptr<MemFile> bytes, const char *name, int kind, OVxmlDoc **doc);
@@ -50,7 +50,7 @@ int addDocumentCopy(OVxmlCtx *xml, GenericFile &stream, const char *name, int ki
 // The signatures of `doc` verified (decrypted first with `decrypt`) into a
 // new list that keeps `xml`: 0 with the list, or the failure (`xml` then
 // deleted).
-int verifyXmlDocument(ORVctx *engine, XmlContext xml, OVxmlDoc *doc, bool decrypt, MsgInfo **list);
+int verifyXmlDocument(ORVctx *engine, OwnedXmlContext xml, OVxmlDoc *doc, bool decrypt, MsgInfo **list);
 
 // A detached XML signature: the data on `data` (named `dataName`, may be
 // null; XML or binary as it reads) and then the signature on `signature`

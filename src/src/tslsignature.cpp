@@ -40,7 +40,7 @@ public:
     std::unique_ptr<SignedCertificate> verify(ORVctx *context, const std::vector<std::uint8_t> &bytes) override {
         if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX))
             failedCall(EORV_API_INV_PAR, "ovXmlLoadDocMem()");
-        XmlContext xml;
+        OwnedXmlContext xml;
         check(createXmlContext(xml), "ovXmlCreateCtx()");
         OVxmlDoc *doc = nullptr;
         check(ovXmlLoadDocMem(xml.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, XDOC_XML, &doc),
