@@ -100,6 +100,10 @@ public:
     // The signing-certificate digest and the message digest; the signature
     // must have signed attributes.
     bool checkSignedAttributes(SigInfo *info, SignatureProperties *properties);
+    // The digest the properties computed over the content against the one
+    // the signature names (digestOptional CMS properties pass); false leaves
+    // status 2, reason 5 in `info`.
+    bool checkContentDigest(SigInfo *info, SignatureProperties *properties);
     // The key manager's checks of a value over a digest: true when it is
     // right; false with `reason` 3 (does not match) or 4 (malformed) and an
     // "E" entry in the report of `ctx` (may be null). Memory: OrvApiException

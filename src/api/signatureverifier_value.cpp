@@ -301,6 +301,9 @@ bool SignatureVerifier::verifySignatureValue(SigInfo *info, SignatureProperties 
 
     SignedAttributes *attributes = properties->getSignedAttributes();
     if (attributes && attributes->getCount() > 0) return checkSignedAttributes(info, properties);
+    // An XML signature value covers the references' digests, not the data:
+    // they are compared whether or not signed properties are present.
+    if (properties->isXml()) return checkContentDigest(info, properties);
     return true;
 }
 
@@ -325,6 +328,10 @@ bool SignatureVerifier::checkSignedAttributes(SigInfo *info, SignatureProperties
         }
     }
 
+    return checkContentDigest(info, properties);
+}
+
+bool SignatureVerifier::checkContentDigest(SigInfo *info, SignatureProperties *properties) {
     if (properties->checkMessageDigest()) return true;
     const auto *cms = dynamic_cast<SignaturePropertiesPkcs7 *>(properties);
     if (cms && cms->digestOptional) return true;

@@ -3,7 +3,7 @@
 // A time-stamping authority for the tests: a CA, an authority it certified,
 // a user it certified, and an HTTP responder on loopback answering with
 // `openssl ts -reply`; the check of a token's signature by OpenSSL's
-// TS_RESP_verify_token against that CA; and a test suite sharing one.
+// TS_RESP_verify_token against that CA; and test suites sharing one.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <openssl/ts.h>
 #include <openssl/x509.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,6 +181,21 @@ public:
 
 private:
     std::string caPem_;
+};
+
+// The shared authority with its tokens' signatures checked by OpenSSL, and a
+// registry of each test's own.
+class CheckedTsaSuite : public TsaSuite {
+protected:
+    void SetUp() override {
+        ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
+        check = std::make_unique<OpensslTokenCheck>(tsa->file("ca.pem"));
+        setTimeStampSignatureCheck(check.get());
+    }
+    void TearDown() override { setTimeStampSignatureCheck(nullptr); }
+
+    TempDir registry;
+    std::unique_ptr<OpensslTokenCheck> check;
 };
 
 }  // namespace orvalis::test

@@ -161,13 +161,20 @@ void archiveEntries(xmlNodePtr signature, CoveredEntries &entries, XmlArchiveTim
         if (isArchivedProperty(child)) appendEntry(entries, CoveredEntry{child, std::string(), false});
 
     if (token) VIDID_UNIT_ASSERT_TEXT(archiveTokens != nullptr, "tokens != NULL");
+    // Tokens of one second are told apart by their order: a new archive
+    // timestamp is appended after those it covers.
+    bool beforeToken = true;
     for (xmlNodePtr child = firstElement(unsignedSigPropsNode->children); child; child = firstElement(child->next)) {
         bool covered = false;
         if (!token) {
             covered = isElement(child, xel::ArchiveTimeStamp, xns::Xades);
+        } else if (child == token->element) {
+            beforeToken = false;
         } else if (isElement(child, xel::ArchiveTimeStamp, xns::Xades) ||
                    isElement(child, xel::ArchiveTimeStamp, xns::Xades141)) {
-            covered = tokenOf(child, *archiveTokens).info.genTime.lessThan(token->info.genTime);
+            const ASNgenTime &time = tokenOf(child, *archiveTokens).info.genTime;
+            const ASNgenTime &own = token->info.genTime;
+            covered = time.lessThan(own) || (beforeToken && !own.lessThan(time));
         }
         if (covered) appendEntry(entries, CoveredEntry{child, std::string(), false});
     }

@@ -23,6 +23,9 @@ OVxmlDoc::~OVxmlDoc() {
 int OVxmlDoc::ensureParsed(ORVctx *engine) {
     if (parsed.doc) return ORV_OK;
     if (kind != XDOC_XML || !file) return EORV_API_INV_PAR;
+    // The document is read from its start: a digest of its bytes may have
+    // read it before.
+    if (file->Seek(0) != 0) return EORV_RD_INFILE;
     return readXmlDocument(parsed, file, engine);
 }
 

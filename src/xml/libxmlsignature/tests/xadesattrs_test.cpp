@@ -1,5 +1,5 @@
 // The signed XAdES properties as records: their descriptions by language,
-// the container's order and refusals, and the stand-in properties.
+// the container's order and refusals.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include "libutils/src/vidid.h"
 #include "src/api/orvrelease.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
 
@@ -141,20 +140,6 @@ TEST(XadesSignedAttributes, SigningCertificateAndTimeAnswers) {
     attributes.add(std::move(certificate));
     EXPECT_EQ(attributes.getSigningCertificateDigest(), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(attributes.getSigningCertificateDigestAlgorithm(), 3);
-}
-
-TEST(XadesSignatureProperties, StandInAnswersNotImplemented) {
-    SignaturePropertiesXml properties(nullptr, nullptr, nullptr, nullptr, 0);
-    EXPECT_TRUE(properties.isXml());
-    EXPECT_EQ(properties.analyze(0), EORV_NOT_IMPL);
-    EXPECT_EQ(properties.getCounterSigCount(), 0);
-    EXPECT_EQ(properties.getCounterSigInfo(0), nullptr);
-    try {
-        properties.getSignedAttributes();
-        ADD_FAILURE() << "no exception";
-    } catch (const OrvApiException &e) {
-        EXPECT_EQ(e.code, EORV_NOT_IMPL);
-    }
 }
 
 }  // namespace

@@ -204,15 +204,12 @@ std::vector<std::string> labels(const CoveredEntries &entries) {
     return out;
 }
 
-class XadesTimestamps : public orvalis::test::TsaSuite {
+class XadesTimestamps : public orvalis::test::CheckedTsaSuite {
 protected:
     void SetUp() override {
-        ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
-        check = std::make_unique<orvalis::test::OpensslTokenCheck>(tsa->file("ca.pem"));
-        setTimeStampSignatureCheck(check.get());
+        CheckedTsaSuite::SetUp();
         engine = netmgrtest::timestampContext({tsa->url("/ts")});
     }
-    void TearDown() override { setTimeStampSignatureCheck(nullptr); }
 
     // `openssl ts -verify` of the token under `encapsulated` over the
     // SHA-256 of `covered`.
@@ -222,9 +219,7 @@ protected:
         EXPECT_TRUE(verified.ok()) << verified.out << verified.err;
     }
 
-    std::unique_ptr<orvalis::test::OpensslTokenCheck> check;
     std::unique_ptr<netmgrtest::Context> engine;
-    TempDir registry;
     OVxmlCtx ctx;
     TempDir dir;
 };
@@ -387,7 +382,12 @@ TEST_F(XadesTimestamps, VerifiedArchiveTimeStampCoversOnlyEarlierOnes) {
         {"drugi, 1.4.1", tokensAt({{"AR1", 1}, {"AR2", 2}, {"AR3", 3}}), 1, true, withTail({"AR1", "obj1", "obj2"})},
         {"trzeci", tokensAt({{"AR1", 1}, {"AR2", 2}, {"AR3", 3}}), 2, false, withTail({"AR1", "AR2", "obj2"})},
         {"pierwszy", tokensAt({{"AR1", 1}, {"AR2", 2}, {"AR3", 3}}), 0, false, withTail({"obj2"})},
-        {"ta sama sekunda", tokensAt({{"AR1", 1}, {"AR2", 3}, {"AR3", 3}}), 2, false, withTail({"AR1", "obj2"})},
+        // Within one second the order decides: AR2 stands before AR3.
+        {"ta sama sekunda", tokensAt({{"AR1", 1}, {"AR2", 3}, {"AR3", 3}}), 2, false,
+         withTail({"AR1", "AR2", "obj2"})},
+        {"ta sama sekunda, wcześniejszy", tokensAt({{"AR1", 1}, {"AR2", 3}, {"AR3", 3}}), 1, false,
+         withTail({"AR1", "obj2"})},
+        {"późniejszy przed nim", tokensAt({{"AR1", 5}, {"AR2", 3}, {"AR3", 3}}), 1, false, withTail({"obj2"})},
     };
     for (Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -65,9 +65,9 @@ TEST_F(ExistingSignatures, AddSignatureChecksTheRootBeforeTheAnalysis) {
         // A container whose first element is no ds:Signature.
         {"<Signatures/>", EORV_INV_ORV_MSG, true},
         {"<Signatures><Other/>" + std::string(kSignature) + "</Signatures>", EORV_INV_ORV_MSG, true},
-        // A signature is found: the analysis (not built yet) answers.
-        {kSignature, EORV_NOT_IMPL, false},
-        {"<Signatures>\n<!-- c -->" + std::string(kSignature) + "</Signatures>", EORV_NOT_IMPL, false},
+        // A signature is found: the analysis refuses its empty SignedInfo.
+        {kSignature, EORV_INV_ORV_MSG, false},
+        {"<Signatures>\n<!-- c -->" + std::string(kSignature) + "</Signatures>", EORV_INV_ORV_MSG, false},
         // A document that does not parse.
         {"<Signatures><ds:Signature", EORV_INV_ORV_MSG, false},
     };
@@ -89,7 +89,7 @@ TEST_F(ExistingSignatures, AddSignatureChecksTheRootBeforeTheAnalysis) {
 TEST_F(ExistingSignatures, AddSignatureMarksTheDocumentSearched) {
     OVxmlDoc *doc = document(kSignature);
     OVxmlDoc *data = document("<data/>");
-    EXPECT_EQ(ctx.addSignature(&engine, doc, false), EORV_NOT_IMPL);
+    EXPECT_EQ(ctx.addSignature(&engine, doc, false), EORV_INV_ORV_MSG);
     EXPECT_TRUE(doc->searched);
     EXPECT_FALSE(data->searched);
     EXPECT_NE(doc->parsed.doc, nullptr);

@@ -359,28 +359,12 @@ TEST(XmlSigCreate, TheAsicContainerHoldsTheSignature) {
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(xml.ctx->m_rootNode->name)), "Signature");
 }
 
-class TimestampedCreation : public TsaSuite {
+class TimestampedCreation : public CheckedTsaSuite {
 protected:
-    void SetUp() override {
-        ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
-        check = std::make_unique<OpensslTokenCheck>(tsa->file("ca.pem"));
-        setTimeStampSignatureCheck(check.get());
-    }
-    void TearDown() override { setTimeStampSignatureCheck(nullptr); }
-
     // An enveloped signature of a new document with the timestamp flag.
     int signEnveloped(XmlSigner &signer, XmlContext &xml, OVxmlDoc *&doc) {
-        signer.engine->cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
-        doc = xml.load(kData, "d.xml", XDOC_XML);
-        EXPECT_EQ(doc->ensureParsed(signer.engine.get()), 0);
-        xml.ctx->m_rootNode = xml.ctx->m_parentNode = doc->parsed.root;
-        XmlRef *ref = nullptr;
-        EXPECT_EQ(ovXmlAddDocRef(doc, "", &ref), 0);
-        return xml.ctx->createSignature(signer.engine.get(), true);
+        return orvalis::test::signEnveloped(signer, xml, kData, true, doc);
     }
-
-    std::unique_ptr<OpensslTokenCheck> check;
-    TempDir registry;
 };
 
 TEST_F(TimestampedCreation, TheSignatureValueIsTimestamped) {

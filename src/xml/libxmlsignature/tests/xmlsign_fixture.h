@@ -19,6 +19,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvxml.h"
 #include "src/src/tests/msg_fixture.h"
+#include "src/src/timestamptokenlist.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"
@@ -140,6 +141,20 @@ public:
 private:
     std::vector<std::unique_ptr<std::string>> texts_;
 };
+
+// `data` (an XML document) signed enveloped in `xml` into `doc`; with
+// `timestamp` the signature timestamp is asked of the profile's servers. 0
+// or the creation's code.
+inline int signEnveloped(XmlSigner &signer, XmlContext &xml, const std::string &data, bool timestamp,
+                         OVxmlDoc *&doc) {
+    signer.engine->cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
+    doc = xml.load(data, "d.xml", XDOC_XML);
+    EXPECT_EQ(doc->ensureParsed(signer.engine.get()), 0);
+    xml.ctx->m_rootNode = xml.ctx->m_parentNode = doc->parsed.root;
+    XmlRef *ref = nullptr;
+    EXPECT_EQ(ovXmlAddDocRef(doc, "", &ref), 0);
+    return xml.ctx->createSignature(signer.engine.get(), timestamp);
+}
 
 // The whole document of `node` as UTF-8 text.
 inline std::string documentText(xmlNodePtr node, bool omitDeclaration = false) {
