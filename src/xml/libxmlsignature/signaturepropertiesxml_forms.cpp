@@ -12,7 +12,6 @@
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
-#include "src/api/apiint.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
@@ -198,8 +197,9 @@ void SignaturePropertiesXml::addValidationRefs(ItemsToArchive &items) {
     xmlNodePtr properties = existingUnsignedProperties(ctx, signature);
 
     xmlNodePtr certificateRefs = newProperty(ctx, properties, xel::CompleteCertificateRefs, "CCRefs_");
-    int issuerSerial = 0;
-    orvGetOptionInt(engine, kOptionSigningCertificateVersion, &issuerSerial);
+    // Read from the configuration: the API's option reader would clear the
+    // warnings the operation has recorded.
+    const int issuerSerial = engine->cfgManager.getIntOption(kOptionSigningCertificateVersion);
     xmlNodePtr certRefs = createChild(certificateRefs, xel::CertRefs, xpfx::Xades);
     forEachCertificateOf(items, [&](SignedCertificate &certificate) {
         writeCertificateRef(certRefs, certificate, hashId, issuerSerial);

@@ -19,7 +19,6 @@
 #include "libx509/crl.h"
 #include "libx509/rsapssparams.h"
 #include "libasn/asnoids.h"
-#include "src/api/apiint.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
 #include "src/src/orvexception.h"
@@ -501,7 +500,11 @@ TEST_F(XmlSignatureProperties, SignerCertificateLeadsTheValuesUnlessKeyInfoCarri
         Analysed a(extender.engine.get(), sign(1, false, keyInfoFlags));
         ASSERT_EQ(a.result, 0) << extender.report();
         EXPECT_EQ(a.parser().m_signerInKeyInfo, keyInfoFlags == 4);
+        // The warnings recorded so far stay.
+        extender.engine->warnings = 1;
+        a.properties->addValidationRefs(*items);
         a.properties->addValidationValues(*items);
+        EXPECT_EQ(extender.engine->warnings, 1u);
         EXPECT_EQ(a.properties->form, SIGF_X_LONG);
         XPathQuery q(a.root->doc);
         const std::string values = "//xades:CertificateValues/xades:EncapsulatedX509Certificate";
