@@ -129,12 +129,14 @@ int writeBytes(GenericFile *out, const void *data, std::size_t length) {
     return out->Write(static_cast<std::int32_t>(length), data) == 0 ? ORV_OK : EORV_WR_OUTFILE;
 }
 
-// The element's children as UTF-8 markup behind the XML declaration.
-int writeXmlChildren(xmlNodePtr element, GenericFile *out) {
+// The element's first element child as UTF-8 markup behind the XML
+// declaration; nothing for an element without one.
+int writeXmlContent(xmlNodePtr element, GenericFile *out) {
+    xmlNodePtr child = xmlFirstElementChild(element);
+    if (!child) return ORV_OK;
     xmlOutputBufferPtr buffer = xmlAllocOutputBuffer(nullptr);
     if (!buffer) throw OrvApiException(EORV_MEM);
-    for (xmlNodePtr child = element->children; child; child = child->next)
-        xmlNodeDumpOutput(buffer, element->doc, child, 0, 0, "UTF-8");
+    xmlNodeDumpOutput(buffer, element->doc, child, 0, 0, "UTF-8");
     xmlOutputBufferFlush(buffer);
     const std::size_t size = xmlOutputBufferGetSize(buffer);
     std::string markup;
@@ -145,8 +147,8 @@ int writeXmlChildren(xmlNodePtr element, GenericFile *out) {
     return writeBytes(out, markup.data(), markup.size());
 }
 
-// The content of the object of `index`: Base64 text decoded, or the XML
-// children.
+// The content of the object of `index`: its own text decoded when it is
+// Base64, else its XML content.
 int writeObjectContent(OVxmlCtx *ctx, SigInfo *sigInfo, int index, GenericFile *out) {
     SignaturePropertiesXml *properties = xmlPropertiesOf(sigInfo);
     if (!properties) return EORV_API_INV_PAR;
@@ -176,9 +178,13 @@ int writeObjectContent(OVxmlCtx *ctx, SigInfo *sigInfo, int index, GenericFile *
     xmlFree(value);
 
     const std::string text = ownText(element);
-    if (text.empty()) return writeXmlChildren(element, out);
+    if (text.empty()) return writeXmlContent(element, out);
     XmlB64MemoryTransform decoder(true);
-    decoder.transformData(reinterpret_cast<const std::uint8_t *>(text.c_str()), 0);
+    try {
+        decoder.transformData(reinterpret_cast<const std::uint8_t *>(text.c_str()), 0);
+    } catch (const OrvApiException &) {
+        return writeXmlContent(element, out);
+    }
     return writeBytes(out, decoder.outputData(), static_cast<std::size_t>(decoder.outputLength()));
 }
 

@@ -470,6 +470,7 @@ const char kSignedDocument[] =
     "<ds:Object Id=\"Obj_b64\" Encoding=\"http://www.w3.org/2000/09/xmldsig#base64\">\n  emHFvMOzxYLEhyBnxJnFm2zEhSBqYcW6xYQ=\n</ds:Object>"
     "<ds:Object Id=\"Obj_xml\" MimeType=\"text/xml\">\n  <faktura nr=\"7\">kwota <b>100</b></faktura><!--k-->\n</ds:Object>"
     "<ds:Object Id=\"Obj_empty\"></ds:Object>"
+    "<ds:Object Id=\"Obj_mixed\">uwaga: <a/></ds:Object>"
     "</ds:Signature></dokument>";
 
 struct VerifiedSignature {
@@ -485,6 +486,7 @@ struct VerifiedSignature {
         add(*parser, "#Obj_xml", REF_URI_INTERNAL, XREF_DATA);
         add(*parser, "#Obj_empty", REF_URI_INTERNAL, XREF_OBJECT);
         add(*parser, "#Obj_missing", REF_URI_INTERNAL, XREF_OBJECT);
+        add(*parser, "#Obj_mixed", REF_URI_INTERNAL, XREF_OBJECT);
         sigInfo.properties = std::make_unique<SignaturePropertiesXml>(
             nullptr, ctx.ctx, parser, xmlFirstElementChild(doc->parsed.root), 0);
     }
@@ -506,21 +508,25 @@ TEST(XmlApiResults, ObjectsOfAVerifiedSignature) {
     // Same-document data and object references count; the count is added to.
     int count = 3;
     ASSERT_EQ(ovXmlGetObjectCount(ctx.ctx, &signature.sigInfo, &count), ORV_OK);
-    EXPECT_EQ(count, 3 + 4);
+    EXPECT_EQ(count, 3 + 5);
 
     MemFile b64;
     ASSERT_EQ(ovXmlGetObjectContent(ctx.ctx, &signature.sigInfo, 0, &b64), ORV_OK);
     EXPECT_EQ(memText(b64), "zażółć gęślą jaźń");
     MemFile xml;
     ASSERT_EQ(ovXmlGetObjectContent(ctx.ctx, &signature.sigInfo, 1, &xml), ORV_OK);
-    EXPECT_EQ(memText(xml), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n  <faktura nr=\"7\">kwota <b>100</b></faktura>"
-                            "<!--k-->\n");
+    // The object's first element is written, behind the declaration.
+    EXPECT_EQ(memText(xml), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><faktura nr=\"7\">kwota <b>100</b></faktura>");
     MemFile empty;
     EXPECT_EQ(ovXmlGetObjectContent(ctx.ctx, &signature.sigInfo, 2, &empty), ORV_OK);
     EXPECT_EQ(empty.GetSize(), 0);
     // A reference without its element is an internal fault.
     EXPECT_EQ(ovXmlGetObjectContent(ctx.ctx, &signature.sigInfo, 3, &empty), EORV_INTERNAL_ERROR);
-    EXPECT_EQ(ovXmlGetObjectContent(ctx.ctx, &signature.sigInfo, 4, &empty), EORV_API_INV_PAR);
+    // Text that is no Base64 leaves the element content.
+    MemFile mixed;
+    ASSERT_EQ(ovXmlGetObjectContent(ctx.ctx, &signature.sigInfo, 4, &mixed), ORV_OK);
+    EXPECT_EQ(memText(mixed), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>");
+    EXPECT_EQ(ovXmlGetObjectContent(ctx.ctx, &signature.sigInfo, 5, &empty), EORV_API_INV_PAR);
     EXPECT_EQ(ovXmlGetObjectContent(ctx.ctx, &signature.sigInfo, -1, &empty), EORV_API_INV_PAR);
     EXPECT_EQ(ovXmlGetObjectContent(ctx.ctx, &signature.sigInfo, 0, nullptr), EORV_API_INV_PAR);
 
@@ -539,7 +545,7 @@ TEST(XmlApiResults, SaveObjectContentLeavesNoFileOnFailure) {
     const fs::path saved = dir.file("obiekt.bin");
     ASSERT_EQ(ovXmlSaveObjectContent(ctx.ctx, &signature.sigInfo, 0, saved.c_str()), ORV_OK);
     EXPECT_EQ(readFile(saved), "zażółć gęślą jaźń");
-    for (const int index : {3, 4}) {
+    for (const int index : {3, 5}) {
         const fs::path failed = dir.file("nieudany" + std::to_string(index));
         EXPECT_NE(ovXmlSaveObjectContent(ctx.ctx, &signature.sigInfo, index, failed.c_str()), ORV_OK);
         EXPECT_FALSE(fs::exists(failed)) << index;
