@@ -790,21 +790,32 @@ TEST(XadesUnsignedPropertiesReader, ReferencesValuesAndCounterSignatures) {
 // Qualifying properties without signed properties, and an element of
 // another name where the unsigned ones belong.
 TEST(XadesQualifyingPropertiesReader, WhatMayFollowTheSignedProperties) {
+    const std::string signedProperties =
+        "<xades:SignedProperties Id=\"SP\"><xades:SignedSignatureProperties><xades:SigningCertificate><xades:Inne/>"
+        "</xades:SigningCertificate></xades:SignedSignatureProperties>";
     const struct {
         const char *name;
         std::string properties;
         int code;
+        const char *report;  // null: no entry
     } cases[] = {
-        {"nothing", "", 0},
-        {"only unsigned", "<xades:UnsignedProperties/>", 0},
-        {"another element", "<xades:SignedProperties Id=\"SP\"><xades:SignedSignatureProperties>"
-                            "<xades:SigningCertificate><xades:Inne/></xades:SigningCertificate>"
-                            "</xades:SignedSignatureProperties></xades:SignedProperties><xades:Inne/>",
-         EORV_INV_ORV_MSG},
-        {"SignedProperties without Id", "<xades:SignedProperties/>", EORV_INV_ORV_MSG},
+        {"nothing", "", 0, nullptr},
+        {"only unsigned", "<xades:UnsignedProperties/>", 0, nullptr},
+        {"another element after the signed properties", signedProperties + "</xades:SignedProperties><xades:Inne/>",
+         EORV_INV_ORV_MSG, "błędny format podpisu XML (element spoza schematu XAdES)"},
+        {"SignedProperties without Id", "<xades:SignedProperties/>", EORV_INV_ORV_MSG,
+         "błędny format podpisu XML (element etsi:SignedProperties brak atrybutu Id)"},
+        {"another element after the signature properties", signedProperties + "<xades:Inne/></xades:SignedProperties>",
+         EORV_INV_ORV_MSG, "błędny format podpisu XML (element etsi:SignedDataObjectProperties)"},
+        {"no signature properties", "<xades:SignedProperties Id=\"SP\"><xades:Inne/></xades:SignedProperties>",
+         EORV_INV_ORV_MSG, "błędny format podpisu XML (element etsi:SignedSignatureProperties)"},
+        {"unsigned properties of another kind first",
+         "<xades:UnsignedProperties><xades:UnsignedDataObjectProperties/><xades:UnsignedSignatureProperties>"
+         "<xades:CounterSignature/></xades:UnsignedSignatureProperties></xades:UnsignedProperties>",
+         0, nullptr},
         {"empty SignedSignatureProperties",
          "<xades:SignedProperties Id=\"SP\"><xades:SignedSignatureProperties/></xades:SignedProperties>",
-         EORV_INV_ORV_MSG},
+         EORV_INV_ORV_MSG, nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -813,6 +824,11 @@ TEST(XadesQualifyingPropertiesReader, WhatMayFollowTheSignedProperties) {
                         "xmlns:xades=\"http://uri.etsi.org/01903/v1.3.2#\" Target=\"#S1\">" +
                         c.properties + "</xades:QualifyingProperties></ds:Object></ds:Signature>");
         EXPECT_EQ(reading.run(), c.code) << reading.report();
+        if (c.report)
+            EXPECT_TRUE(reading.reported(c.report)) << reading.report();
+        else
+            EXPECT_EQ(reading.report().find("Błąd"), std::string::npos) << reading.report();
+        EXPECT_EQ(reading.parser->m_unsignedSignaturePropertiesNode, nullptr);
     }
 }
 
