@@ -34,6 +34,8 @@ using orvalis::test::runChecked;
 using orvalis::test::runCommand;
 using orvalis::test::TempDir;
 using orvalis::test::writeFile;
+using verifypki::base64Decoded;
+using verifypki::base64Of;
 using verifypki::ContextOptions;
 using verifypki::SignerContext;
 
@@ -45,17 +47,6 @@ constexpr char kRevocationValues[] = "1.2.840.113549.1.9.16.2.24";
 constexpr char kArchiveTimeStampV2[] = "1.2.840.113549.1.9.16.2.48";
 
 Bytes textBytes(const std::string &text) { return Bytes(text.begin(), text.end()); }
-
-std::string base64Of(const Bytes &der) {
-    return runChecked({"openssl", "base64", "-e"},
-                      std::string_view(reinterpret_cast<const char *>(der.data()), der.size()));
-}
-
-Bytes base64Decoded(const Bytes &text) {
-    const std::string out = runChecked({"openssl", "base64", "-d"},
-                                       std::string_view(reinterpret_cast<const char *>(text.data()), text.size()));
-    return Bytes(out.begin(), out.end());
-}
 
 bool isBase64Text(const Bytes &bytes) {
     return !bytes.empty() && bytes.front() != 0x30 &&

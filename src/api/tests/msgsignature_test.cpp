@@ -41,6 +41,8 @@ using orvalis::test::runChecked;
 using orvalis::test::runCommand;
 using orvalis::test::TempDir;
 using orvalis::test::writeFile;
+using verifypki::base64Decoded;
+using verifypki::base64Of;
 using verifypki::ContextOptions;
 using verifypki::Issued;
 using verifypki::SignerContext;
@@ -76,17 +78,6 @@ struct RecordHandle {
     }
     SigInfo *record = nullptr;
 };
-
-std::string base64Of(const Bytes &der) {
-    return runChecked({"openssl", "base64", "-e"},
-                      std::string_view(reinterpret_cast<const char *>(der.data()), der.size()));
-}
-
-Bytes base64Decoded(const Bytes &text) {
-    const std::string out = runChecked({"openssl", "base64", "-d"},
-                                       std::string_view(reinterpret_cast<const char *>(text.data()), text.size()));
-    return Bytes(out.begin(), out.end());
-}
 
 Bytes contents(MemFile &file) {
     const std::int32_t size = file.GetSize();

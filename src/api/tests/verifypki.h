@@ -586,6 +586,18 @@ protected:
     static inline VerifyPki *pki = nullptr;
 };
 
+// `openssl base64` of `der` (lines of 64), and back.
+inline std::string base64Of(const orvalis::test::Bytes &der) {
+    return orvalis::test::runChecked({"openssl", "base64", "-e"},
+                                     std::string_view(reinterpret_cast<const char *>(der.data()), der.size()));
+}
+
+inline orvalis::test::Bytes base64Decoded(const orvalis::test::Bytes &text) {
+    const std::string out = orvalis::test::runChecked(
+        {"openssl", "base64", "-d"}, std::string_view(reinterpret_cast<const char *>(text.data()), text.size()));
+    return orvalis::test::Bytes(out.begin(), out.end());
+}
+
 // An engine context whose key file holds the key and certificate of `signer` (RSA).
 struct SignerContext {
     explicit SignerContext(const Issued &signer) {
