@@ -255,6 +255,18 @@ TEST_F(XmlFileOperations, LongFormOfAnXmlSignature) {
     ASSERT_EQ(orvUnprotectMessageFile(ctx.get(), out("long.xml").c_str(), nullptr, &list.info), ORV_OK);
     ASSERT_EQ(list.info->GetCount(), 1);
     EXPECT_EQ(list.info->GetHead()->form, SIGF_X_LONG) << reportText(*ctx);
+
+    // The archive form, its timestamp from the timestamp context.
+    crlpeers::ContextPtr tsCtx = verifier(ContextOptions{.servers = pki->tsaServers()});
+    ASSERT_EQ(orvAddArchiveFormFile(ctx.get(), out("long.xml").c_str(), out("archive.xml").c_str(), tsCtx.get()),
+              ORV_OK)
+        << reportText(*ctx);
+    EXPECT_EQ(count(read("archive.xml"), "ArchiveTimeStamp>"), 1) << read("archive.xml");
+    EXPECT_EQ(xmlsec("archive.xml").exitCode, 0);
+    ResultList archived;
+    ASSERT_EQ(orvUnprotectMessageFile(ctx.get(), out("archive.xml").c_str(), nullptr, &archived.info), ORV_OK);
+    ASSERT_EQ(archived.info->GetCount(), 1);
+    EXPECT_EQ(archived.info->GetHead()->form, SIGF_A) << reportText(*ctx);
 }
 
 TEST_F(XmlFileOperations, CountersignatureThroughTheEngine) {
