@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "src/api/orvresultcodes.h"
 #include "src/api/signatureverifier.h"
@@ -15,6 +16,17 @@
 namespace {
 
 using namespace xmlpki;
+
+// `document` through `operation` (a callable of the XML context and the
+// document returning the API result) in a new XML context; the document
+// written afterwards.
+template <class Operation>
+std::string extended(ORVctx *engine, const std::string &document, int expected, Operation &&operation) {
+    XmlContext xml;
+    OVxmlDoc *doc = xml.load(document, "podpis.xml", XDOC_XML);
+    EXPECT_EQ(operation(xml.ctx, doc), expected) << reportText(*engine);
+    return expected == 0 ? writtenDocument(xml.ctx) : std::string();
+}
 
 class XmlForms : public verifypki::VerifyPkiSuite<> {
 protected:
@@ -26,17 +38,6 @@ protected:
         EXPECT_EQ(orvSetOption(ctx.get(), ORVOPT_ADD_COMPLETE_REFS, 1), ORV_OK);
         EXPECT_EQ(orvSetOption(ctx.get(), 45, 1), ORV_OK);
         return ctx;
-    }
-
-    // `document` through `operation` (a callable of the XML context and
-    // the document returning the API result) in a new XML context; the
-    // document written afterwards.
-    template <class Operation>
-    std::string extended(ORVctx *engine, const std::string &document, int expected, Operation &&operation) {
-        XmlContext xml;
-        OVxmlDoc *doc = xml.load(document, "podpis.xml", XDOC_XML);
-        EXPECT_EQ(operation(xml.ctx, doc), expected) << reportText(*engine);
-        return expected == 0 ? writtenDocument(xml.ctx) : std::string();
     }
 
     // The one signature of `document` verified on a fresh context.
@@ -52,6 +53,16 @@ protected:
         EXPECT_EQ(v.report.find("niespójne"), std::string::npos) << v.report;
     }
 };
+
+// `text` without the element whose name ends in ":" + `name` (the first one).
+std::string withoutElement(std::string text, const std::string &name) {
+    const std::size_t open = text.rfind('<', text.find(":" + name + " "));
+    const std::string closing = ":" + name + ">";
+    const std::size_t close = text.find(closing, open);
+    EXPECT_TRUE(open != std::string::npos && close != std::string::npos) << name;
+    if (open != std::string::npos && close != std::string::npos) text.erase(open, close + closing.size() - open);
+    return text;
+}
 
 int countOf(const std::string &text, const std::string &part) {
     int count = 0;
@@ -79,6 +90,8 @@ TEST_F(XmlForms, TimestampLongFormAndThreeArchiveTimestamps) {
         EXPECT_GE(countOf(longForm, element), 1) << element << longForm;
     expectVerified(stamped, SIGF_T);
     expectVerified(longForm, SIGF_X_LONG);
+    // The references without the values are the complete form.
+    expectVerified(withoutElement(withoutElement(longForm, "CertificateValues"), "RevocationValues"), SIGF_C);
 
     auto archiving = extendingContext();
     std::string archived = longForm;
@@ -136,6 +149,33 @@ TEST_F(XmlForms, CertificateCacheIsRestoredAndBothContextsReport) {
     extended(engine.get(), invoice(), EORV_CONF_NOT_PRES, [&](OVxmlCtx *ctx, OVxmlDoc *doc) {
         return ovXmlAddLongForm(engine.get(), ctx, doc, nullptr);
     });
+}
+
+// The PKI without distribution points: revocation data comes from its
+// `openssl ocsp` responders.
+class XmlFormsOcsp : public verifypki::VerifyPkiSuite<true, false> {};
+
+TEST_F(XmlFormsOcsp, LongFormCarriesTheResponses) {
+    const std::vector<ServerEntry> tsa = pki->tsaServers();
+    auto signer = signingContext(*pki, pki->rsa, tsa);
+    const std::string timestamped = ourEnvelopedSignature(signer.get(), invoice(), 1, 1);
+    std::vector<ServerEntry> servers = pki->ocspServers();
+    servers.insert(servers.end(), tsa.begin(), tsa.end());
+    crlpeers::ContextPtr engine = pki->context({.installCrls = false, .servers = servers, .profileKind = ORVPROFILE_PKCS12});
+    holdSigningKey(*engine, *pki, pki->rsa);
+    ASSERT_EQ(orvSetOption(engine.get(), ORVOPT_ADD_COMPLETE_REFS, 1), ORV_OK);
+    const std::string longForm = extended(engine.get(), timestamped, 0, [&](OVxmlCtx *ctx, OVxmlDoc *doc) {
+        return ovXmlAddLongForm(engine.get(), ctx, doc, nullptr);
+    });
+    EXPECT_GE(countOf(longForm, ":EncapsulatedOCSPValue>"), 1) << longForm;
+    EXPECT_GE(countOf(longForm, ":OCSPRef>"), 1) << longForm;
+
+    crlpeers::ContextPtr verifier = pki->context({.installCrls = false, .servers = pki->ocspServers()});
+    const Verified v = verifyDocument(verifier.get(), longForm);
+    ASSERT_EQ(v.result, 0) << v.report;
+    ASSERT_EQ(v.signatures().size(), 1u);
+    EXPECT_EQ(v.signatures()[0]->status, SGN_OK) << v.report;
+    EXPECT_EQ(v.signatures()[0]->form, SIGF_X_LONG);
 }
 
 }  // namespace

@@ -146,6 +146,18 @@ TEST(XmlApiSign, EnvelopingSignatureWithoutDocumentAndASecondOneBeside) {
     xmlFreeDoc(written);
 }
 
+TEST(XmlApiSign, DeviceSessionRefusalIsTranslated) {
+    // A PKCS#11 profile whose signing PIN was never given.
+    XmlSigner signer(XmlSigners::get().rsa());
+    bindKeyFileContext(*signer.engine, createProfile(ORVPROFILE_PKCS11));
+    mayUseKeys(*signer.engine);
+    XmlContext xml;
+    XmlRef *ref = nullptr;
+    ASSERT_EQ(ovXmlAddObjectRef(xml.load(kInvoice, "faktura.xml", XDOC_XML), nullptr, &ref), 0);
+    EXPECT_EQ(ovXmlSign(signer.engine.get(), xml.ctx, nullptr, nullptr, 0), EORV_SGN_PIN_NOT_PRES);
+    EXPECT_EQ(xml.creator().m_signatureDoc, nullptr);
+}
+
 TEST(XmlApiSign, CounterSignatureRefusesWhatIsNoEngineContext) {
     ReadySigner signer;
     XmlContext xml;

@@ -333,6 +333,34 @@ TEST_F(XmlSignatureProperties, ReferencesAndValuesGiveTheLongForms) {
     EXPECT_EQ(complete.properties->form, SIGF_C);
 }
 
+// An OCSP reference may digest the complete response or the basic one.
+TEST_F(XmlSignatureProperties, OcspReferenceDigestsTheCompleteOrTheBasicResponse) {
+    ValidationMaterial &m = material();
+    auto items = itemsWith(m.crl);
+    const std::string written = extended(sign(1, true), items.get(), items.get());
+    const std::string complete = base64(digest("SHA256", m.ocspByName));
+    Bytes basicDer;
+    ASSERT_GT(basicOf(m.ocspByName)->encode(basicDer), 0);
+    const struct {
+        const char *name;
+        std::string digestValue;
+        bool consistent;
+    } rows[] = {
+        {"complete", complete, true},
+        {"basic", base64(digest("SHA256", basicDer)), true},
+        {"other", base64(digest("SHA256", m.crl)), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Analysed a(signer->engine.get(), replaced(written, ">" + complete + "<", ">" + row.digestValue + "<"));
+        ASSERT_EQ(a.result, 0) << report();
+        EXPECT_EQ(a.properties->form, SIGF_X_LONG);
+        const std::string entries = report();
+        EXPECT_EQ(entries.find(kRevocationMismatch) == std::string::npos, row.consistent) << entries;
+        EXPECT_EQ(entries.find(kCertificateMismatch), std::string::npos) << entries;
+    }
+}
+
 TEST_F(XmlSignatureProperties, ArchiveTimestampsEndInTheArchiveForm) {
     auto items = itemsWith(material().crl);
     std::string text = sign(1, true);
