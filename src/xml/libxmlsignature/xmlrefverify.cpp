@@ -27,13 +27,10 @@ constexpr char kDigestMethodAlgorithm[] = "błędny format podpisu XML (element 
 constexpr char kDigestMethodUnknown[] =
     "funkcjonalność niezaimplementowana (element ds:DigestMethod atrybut Algorithm)";
 constexpr char kDigestValueElement[] = "błędny format podpisu XML (element ds:DigestValue)";
-constexpr char kOutsideSchema[] = "błędny format podpisu XML (element spoza schematu XML Signature)";
-constexpr char kReferenceUri[] = "błędny format podpisu XML (element ds:Reference atrybut URI)";
 constexpr char kTransformElement[] = "błędny format podpisu XML (element ds:Transform)";
 constexpr char kTransformAlgorithm[] = "błędny format podpisu XML (element ds:Transform atrybut Algorithm)";
 constexpr char kTransformUnsupported[] =
     "funkcjonalność niezaimplementowana (nieobsługiwana transformacja w elemencie ds:Transform)";
-constexpr char kReferencedTransformFailed[] = "błąd wykonania transformacji dla elementu wskazanego w ds:Reference";
 
 // The expression of the enveloped signature written as an XPath transform.
 constexpr char kEnvelopedXPath[] = "not(ancestor-or-self::ds:Signature)";
@@ -41,14 +38,6 @@ constexpr char kEnvelopedXPath[] = "not(ancestor-or-self::ds:Signature)";
 // document binds no prefixes of its own.
 constexpr char kFilterSignatures[] = "/descendant::ds:Signature";
 constexpr char kFilterSignaturesByName[] = "/descendant::*[name()='ds:Signature']";
-
-template <class Step>
-Step *append(XmlTransforms &chain, std::unique_ptr<Step> step) {
-    Step *raw = step.get();
-    chain.AddTail(raw);
-    step.release();
-    return raw;
-}
 
 [[noreturn]] void brokenChain() { throw OrvApiException(EORV_XML_TRANSFORM_FAILED); }
 
@@ -96,8 +85,8 @@ void parseReference(ORVctx *engine, xmlNodePtr reference, ReferenceElements &out
         failVerification(engine, kDigestMethodUnknown, EORV_NOT_IMPL);
     xmlNodePtr value = firstElement(element->next);
     if (!isElementExact(value, xel::DigestValue, xns::Ds)) failVerification(engine, kDigestValueElement);
-    if (firstElement(value->next)) failVerification(engine, kOutsideSchema);
-    if (!xmlHasProp(reference, xmlChars("URI"))) failVerification(engine, kReferenceUri);
+    if (firstElement(value->next)) failVerification(engine, xverr::OutsideSchema);
+    if (!xmlHasProp(reference, xmlChars("URI"))) failVerification(engine, xverr::ReferenceUri);
     out.uri = attributeText(reference, "URI");
     out.type = attributeText(reference, "Type");
 
@@ -153,7 +142,7 @@ void buildSameDocumentChain(const std::vector<TransformDesc> &transforms, const 
                             bool wholeDocument, xmlNodePtr signature, xmlNodePtr root, XmlTransforms &chain) {
     xmlDocPtr document = signature->doc;
     if (transforms.empty()) {
-        append(chain, referencedDataC14n(wholeDocument, signature, false, {}));
+        appendTransform(chain, referencedDataC14n(wholeDocument, signature, false, {}));
         return;
     }
     Output output = Output::Nothing;
@@ -168,10 +157,10 @@ void buildSameDocumentChain(const std::vector<TransformDesc> &transforms, const 
         switch (desc.kind) {
         case XMLT_BASE64:
             if (first)
-                append(chain, std::make_unique<XmlNodeContToMemTransform>());
+                appendTransform(chain, std::make_unique<XmlNodeContToMemTransform>());
             else if (output != Output::Octets)
                 brokenChain();
-            append(chain, std::make_unique<XmlB64MemoryTransform>(true));
+            appendTransform(chain, std::make_unique<XmlB64MemoryTransform>(true));
             output = Output::Octets;
             lastIsC14n = false;
             enveloped = nullptr;
@@ -182,14 +171,14 @@ void buildSameDocumentChain(const std::vector<TransformDesc> &transforms, const 
                 std::vector<xmlNodePtr> signatures;
                 if (const int rc = findNodesByXPointer(root, XML_NESTED_SIGNATURES_XPOINTER, signatures))
                     throw OrvApiException(rc);
-                enveloped = append(chain, std::make_unique<XmlC14DocTransform>(false, false, false, false));
+                enveloped = appendTransform(chain, std::make_unique<XmlC14DocTransform>(false, false, false, false));
                 enveloped->roots = signatures.empty() ? std::vector<xmlNodePtr>{signature} : signatures;
                 output = Output::Octets;
                 lastIsC14n = true;
             } else {
                 auto step = std::make_unique<XmlXPathTransform>(xpathElement(element), desc.text);
                 step->addNamespace(xpfx::Ds, xns::Ds);
-                append(chain, std::move(step));
+                appendTransform(chain, std::move(step));
                 output = Output::NodeSet;
                 lastIsC14n = false;
             }
@@ -198,7 +187,7 @@ void buildSameDocumentChain(const std::vector<TransformDesc> &transforms, const 
             if (!first) brokenChain();
             std::string expression = desc.text;
             if (expression == kFilterSignatures) expression = kFilterSignaturesByName;
-            append(chain, std::make_unique<XmlXPathFilterTransform>(xpathElement(element), expression));
+            appendTransform(chain, std::make_unique<XmlXPathFilterTransform>(xpathElement(element), expression));
             output = Output::FilterResult;
             lastIsC14n = false;
             break;
@@ -210,12 +199,12 @@ void buildSameDocumentChain(const std::vector<TransformDesc> &transforms, const 
             const bool exclusive = isExclusive(desc.kind);
             const std::vector<std::string> prefixes = exclusive ? desc.prefixes : std::vector<std::string>{};
             if (first) {
-                append(chain, referencedDataC14n(wholeDocument, signature, exclusive, prefixes));
+                appendTransform(chain, referencedDataC14n(wholeDocument, signature, exclusive, prefixes));
             } else if (output == Output::FilterResult) {
-                append(chain, std::make_unique<XmlC14DocTransform>(false, true, exclusive, false))
+                appendTransform(chain, std::make_unique<XmlC14DocTransform>(false, true, exclusive, false))
                     ->inclusivePrefixes = prefixes;
             } else if (output == Output::NodeSet) {
-                append(chain, std::make_unique<XmlC14NodeSetTransform>(document, false, exclusive))
+                appendTransform(chain, std::make_unique<XmlC14NodeSetTransform>(document, false, exclusive))
                     ->inclusivePrefixes = prefixes;
             } else if (!lastIsC14n) {
                 brokenChain();
@@ -234,9 +223,9 @@ void buildSameDocumentChain(const std::vector<TransformDesc> &transforms, const 
         }
     }
     if (output == Output::NodeSet)
-        append(chain, std::make_unique<XmlC14NodeSetTransform>(document, false, false));
+        appendTransform(chain, std::make_unique<XmlC14NodeSetTransform>(document, false, false));
     else if (output == Output::FilterResult)
-        append(chain, std::make_unique<XmlC14DocTransform>(false, true, false, false));
+        appendTransform(chain, std::make_unique<XmlC14DocTransform>(false, true, false, false));
     else if (output != Output::Octets)
         brokenChain();
 }
@@ -250,13 +239,14 @@ void digestDetachedDocument(ORVctx *engine, OVxmlDoc *document, MessageDigestCtx
             const bool first = chain.IsEmpty();
             if (desc.kind == XMLT_XSLT) {
                 if (!first || !desc.stylesheet) brokenChain();
-                append(chain, std::make_unique<XmlXsltFileTransform>(desc.stylesheet));
+                appendTransform(chain, std::make_unique<XmlXsltFileTransform>(desc.stylesheet));
                 stylesheetLast = true;
             } else if (isCanonicalisation(desc.kind)) {
                 if (first)
-                    append(chain, std::make_unique<XmlC14FileTransform>(withComments(desc.kind), isExclusive(desc.kind)));
+                    appendTransform(chain, std::make_unique<XmlC14FileTransform>(withComments(desc.kind),
+                                                                                 isExclusive(desc.kind)));
                 else if (stylesheetLast)
-                    append(chain, std::make_unique<XmlC14DocTransform>(withComments(desc.kind), true,
+                    appendTransform(chain, std::make_unique<XmlC14DocTransform>(withComments(desc.kind), true,
                                                                        isExclusive(desc.kind), false));
                 else
                     brokenChain();
@@ -266,13 +256,13 @@ void digestDetachedDocument(ORVctx *engine, OVxmlDoc *document, MessageDigestCtx
         // A stylesheet's result document is no octets to digest.
         if (stylesheetLast) brokenChain();
         if (chain.IsEmpty()) {
-            append(chain, std::make_unique<XmlHashFileTransform>(0, &referenceDigest, &dataDigests));
+            appendTransform(chain, std::make_unique<XmlHashFileTransform>(0, &referenceDigest, &dataDigests));
             chain.runOnFile(document);
             return;
         }
         chain.runOnFile(document);
     } catch (...) {
-        reportVerificationError(engine, kReferencedTransformFailed);
+        reportVerificationError(engine, xverr::ReferencedTransformFailed);
         throw;
     }
     const std::int32_t length = chain.resultLength();

@@ -136,15 +136,6 @@ void writeXPath(xmlNodePtr transform, const std::string &expression) {
     addText(createChild(transform, xel::XPath, xpfx::Ds), expression);
 }
 
-// Appends `step` to the chain, which owns it from then on; the step itself.
-template <class Step>
-Step *append(XmlTransforms &chain, std::unique_ptr<Step> step) {
-    Step *raw = step.get();
-    chain.AddTail(raw);
-    step.release();
-    return raw;
-}
-
 // Canonicalisation without comments of the target: the whole document
 // outside `excluded` when the target is the document's root element (so that
 // what lies around the root is covered as a verifier sees it), else the
@@ -181,8 +172,8 @@ std::string chainOutput(const XmlTransforms &chain) {
 }
 
 void appendDigestSteps(XmlTransforms &chain, int hashId) {
-    append(chain, std::make_unique<XmlHashMemoryTransform>(hashId));
-    append(chain, std::make_unique<XmlB64MemoryTransform>(false));
+    appendTransform(chain, std::make_unique<XmlHashMemoryTransform>(hashId));
+    appendTransform(chain, std::make_unique<XmlB64MemoryTransform>(false));
 }
 
 // What the last step of a chain under construction produced; Enveloped: the
@@ -216,10 +207,12 @@ void sameDocumentTransforms(const XmlRef &ref, bool enveloped, xmlNodePtr target
             if (exclusive)
                 writeInclusiveNamespaces(transform, desc.prefixes);
             if (state == ChainState::Empty) {
-                append(chain, targetC14n(target, enveloped ? ownSignature : std::vector<xmlNodePtr>{}, exclusive,
-                                         exclusive ? desc.prefixes : std::vector<std::string>{}));
+                appendTransform(chain,
+                                targetC14n(target, enveloped ? ownSignature : std::vector<xmlNodePtr>{}, exclusive,
+                                           exclusive ? desc.prefixes : std::vector<std::string>{}));
             } else if (state == ChainState::NodeSet) {
-                auto *step = append(chain, std::make_unique<XmlC14NodeSetTransform>(target->doc, false, exclusive));
+                auto *step =
+                    appendTransform(chain, std::make_unique<XmlC14NodeSetTransform>(target->doc, false, exclusive));
                 if (exclusive)
                     step->inclusivePrefixes = desc.prefixes;
             } else if (state == ChainState::Enveloped) {
@@ -232,7 +225,8 @@ void sameDocumentTransforms(const XmlRef &ref, bool enveloped, xmlNodePtr target
         case XMLT_XPATH: {
             writeXPath(writeTransform(transforms, xuri::XPath), desc.text);
             chain.DeleteAll();
-            append(chain, std::make_unique<XmlXPathTransform>(target, desc.text))->addNamespace(xpfx::Ds, xns::Ds);
+            appendTransform(chain, std::make_unique<XmlXPathTransform>(target, desc.text))
+                ->addNamespace(xpfx::Ds, xns::Ds);
             state = ChainState::NodeSet;
             break;
         }
@@ -245,9 +239,10 @@ void sameDocumentTransforms(const XmlRef &ref, bool enveloped, xmlNodePtr target
             if (rc)
                 throw OrvApiException(rc);
             if (signatures.empty()) {
-                envelopedStep = append(chain, targetC14n(target, ownSignature, false, {}));
+                envelopedStep = appendTransform(chain, targetC14n(target, ownSignature, false, {}));
             } else {
-                envelopedStep = append(chain, std::make_unique<XmlC14DocTransform>(false, false, false, false));
+                envelopedStep =
+                    appendTransform(chain, std::make_unique<XmlC14DocTransform>(false, false, false, false));
                 envelopedStep->roots = signatures;
             }
             state = ChainState::Enveloped;
@@ -258,7 +253,7 @@ void sameDocumentTransforms(const XmlRef &ref, bool enveloped, xmlNodePtr target
         }
     }
     if (state == ChainState::NodeSet)
-        append(chain, std::make_unique<XmlC14NodeSetTransform>(target->doc, false, false));
+        appendTransform(chain, std::make_unique<XmlC14NodeSetTransform>(target->doc, false, false));
 }
 
 // The transforms of a detached reference; false when none was written.
@@ -272,7 +267,7 @@ bool detachedTransforms(ORVctx *engine, const XmlRef &ref, xmlNodePtr transforms
             xsltStylesheetPtr stylesheet = findStylesheet(engine, desc.text);
             if (!stylesheet)
                 throw OrvApiException(EORV_INV_ORV_MSG);
-            append(chain, std::make_unique<XmlXsltFileTransform>(stylesheet));
+            appendTransform(chain, std::make_unique<XmlXsltFileTransform>(stylesheet));
             xmlNodePtr sheet = createChild(writeTransform(transforms, xuri::Xslt), xel::stylesheet, xpfx::Xsl);
             setAttribute(sheet, "version", "1.0");
             setAttribute(createChild(sheet, xel::include, xpfx::Xsl), "href", desc.text);
@@ -283,9 +278,9 @@ bool detachedTransforms(ORVctx *engine, const XmlRef &ref, xmlNodePtr transforms
         case XMLT_C14N_COMMENTS: {
             const bool withComments = desc.kind == XMLT_C14N_COMMENTS;
             if (state == ChainState::Empty)
-                append(chain, std::make_unique<XmlC14FileTransform>(withComments, false));
+                appendTransform(chain, std::make_unique<XmlC14FileTransform>(withComments, false));
             else if (state == ChainState::Node)
-                append(chain, std::make_unique<XmlC14DocTransform>(withComments, true, false, false));
+                appendTransform(chain, std::make_unique<XmlC14DocTransform>(withComments, true, false, false));
             else
                 throw OrvApiException(EORV_XML_TRANSFORM_FAILED);
             writeTransform(transforms, withComments ? xuri::C14nWithComments : xuri::C14n);
@@ -404,8 +399,8 @@ void XmlSigCreator::addOneReference(ORVctx *engine, xmlNodePtr signature, int ha
         if (withTransforms) {
             appendDigestSteps(chain, hashId);
         } else {
-            append(chain, std::make_unique<XmlHashFileTransform>(hashId));
-            append(chain, std::make_unique<XmlB64MemoryTransform>(false));
+            appendTransform(chain, std::make_unique<XmlHashFileTransform>(hashId));
+            appendTransform(chain, std::make_unique<XmlB64MemoryTransform>(false));
         }
         runChain(engine, chain, nullptr, ref.document, withTransforms);
         writeDigest(m_ctx, ref, reference, uri, method, chainOutput(chain));
@@ -417,10 +412,10 @@ void XmlSigCreator::addOneReference(ORVctx *engine, xmlNodePtr signature, int ha
     XmlTransforms chain;
     if (ref.transforms.empty()) {
         if (enveloped) {
-            append(chain, targetC14n(target, {signature}, false, {}));
+            appendTransform(chain, targetC14n(target, {signature}, false, {}));
             writeTransform(transforms, xuri::EnvelopedSignature);
         } else {
-            append(chain, targetC14n(target, {}, false, {}));
+            appendTransform(chain, targetC14n(target, {}, false, {}));
             writeTransform(transforms, xuri::C14n);
         }
     } else {

@@ -29,7 +29,6 @@ namespace {
 
 constexpr char kSignedInfoElement[] = "błędny format podpisu XML (element ds:SignedInfo)";
 constexpr char kSignatureValueElement[] = "błędny format podpisu XML (element ds:SignatureValue)";
-constexpr char kOutsideSchema[] = "błędny format podpisu XML (element spoza schematu XML Signature)";
 constexpr char kTwoQualifyingProperties[] = "błędny format podpisu XML (element etsi:QualifyingProperties)";
 constexpr char kSignedInfoTransform[] = "błąd wykonania transformacji dla elementu ds:SignedInfo";
 constexpr char kCanonicalizationMethod[] = "błędny format podpisu XML (element ds:CanonicalizationMethod)";
@@ -40,13 +39,12 @@ constexpr char kAmbiguousSigner[] =
 constexpr char kManifest[] = "funkcjonalność niezaimplementowana (element ds:Manifest)";
 constexpr char kUnknownType[] = "Nierozpoznana wartość atrybutu Type elementu ds:Reference!";
 constexpr char kReferenceElement[] = "błędny format podpisu XML (element ds:Reference)";
-constexpr char kReferenceUri[] = "błędny format podpisu XML (element ds:Reference atrybut URI)";
 constexpr char kUnsupportedUri[] = "funkcjonalność niezaimplementowana (element ds:Reference atrybut URI)";
 constexpr char kUnexpectedReference[] = "brak oczekiwanej referencji w podpisie (element ds:Reference)";
 constexpr char kDetachedMissing[] = "błąd otwarcia odłączonego pliku";
-constexpr char kReferencedTransformFailed[] = "błąd wykonania transformacji dla elementu wskazanego w ds:Reference";
 constexpr char kKeyInfoSignedTwice[] = "błędny format podpisu XML (element ds:KeyInfo może być podpisany tylko raz)";
-constexpr char kKeyInfoTransform[] = "błędny format podpisu XML (niedozwolona transformacja dla elementu ds:KeyInfo)";
+constexpr char kKeyInfoTransform[] =
+    "błędny format podpisu XML (niedozwolona transformacja dla elementu ds:KeyInfo)";
 constexpr char kPropertiesSignedTwice[] =
     "błędny format podpisu XML (element etsi:SignedProperties może być podpisany tylko raz)";
 constexpr char kPropertiesElsewhere[] =
@@ -199,7 +197,7 @@ void XmlSigParser::parseSignature(ORVctx *engine, xmlNodePtr signature, OVxmlDoc
 
     bool qualifyingSeen = false;
     for (xmlNodePtr object = next; object; object = firstElement(object->next)) {
-        if (!isElementExact(object, xel::Object, xns::Ds)) failVerification(engine, kOutsideSchema);
+        if (!isElementExact(object, xel::Object, xns::Ds)) failVerification(engine, xverr::OutsideSchema);
         xmlNodePtr content = firstElement(object->children);
         const bool current = isElementExact(content, xel::QualifyingProperties, xns::Xades);
         if (!current && !isElementExact(content, xel::QualifyingProperties, xns::Xades111)) continue;
@@ -279,7 +277,7 @@ void XmlSigParser::parseSignedInfo(ORVctx *engine, xmlNodePtr signedInfo, OVxmlD
         if (ref.type != XREF_SIGNED_PROPERTIES && !keyInfoReference) applicationData = true;
     }
     if (!applicationData) failVerification(engine, kNoDataReference);
-    if (element) failVerification(engine, kOutsideSchema);
+    if (element) failVerification(engine, xverr::OutsideSchema);
 }
 
 void XmlSigParser::processReference(ORVctx *engine, xmlNodePtr reference, OVxmlDocs *docs) {
@@ -327,7 +325,7 @@ void XmlSigParser::processReference(ORVctx *engine, xmlNodePtr reference, OVxmlD
     if (uriKind == XREF_URI_UNSUPPORTED) failVerification(engine, kUnsupportedUri, EORV_NOT_IMPL);
     if ((kind == XREF_OBJECT || kind == XREF_SIGNED_PROPERTIES || kind == XREF_COUNTERSIGNATURE) &&
         uriKind != REF_URI_INTERNAL)
-        failVerification(engine, kReferenceUri);
+        failVerification(engine, xverr::ReferenceUri);
 
     auto digest = std::make_unique<MessageDigestXml>();
     digest->expected = read.digestValue;
@@ -348,15 +346,15 @@ void XmlSigParser::processReference(ORVctx *engine, xmlNodePtr reference, OVxmlD
         try {
             buildSameDocumentChain(transforms, elements, uriKind == XREF_URI_DOCUMENT, m_signatureNode, m_root, chain);
         } catch (const OrvApiException &) {
-            reportVerificationError(engine, kReferencedTransformFailed);
+            reportVerificationError(engine, xverr::ReferencedTransformFailed);
             throw;
         }
         if (m_computeDigests) {
-            if (!input) failVerification(engine, kReferencedTransformFailed, EORV_XML_EMPTY_TRANSFORM);
+            if (!input) failVerification(engine, xverr::ReferencedTransformFailed, EORV_XML_EMPTY_TRANSFORM);
             try {
                 chain.run(input);
             } catch (...) {
-                reportVerificationError(engine, kReferencedTransformFailed);
+                reportVerificationError(engine, xverr::ReferencedTransformFailed);
                 throw;
             }
             const std::int32_t length = chain.resultLength();

@@ -11,6 +11,7 @@
 #include <libxslt/xsltInternals.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,15 @@ public:
 private:
     void runFrom(xmlNodePtr node, OVxmlDoc *detachedDocument);
 };
+
+// Appends `step` to `chain`, which owns it from then on; the step itself.
+template <class Step>
+Step *appendTransform(XmlTransforms &chain, std::unique_ptr<Step> step) {
+    Step *raw = step.get();
+    chain.AddTail(raw);
+    step.release();
+    return raw;
+}
 
 // One transform of a reference: made through the API or read from a
 // ds:Transform (a read enveloped-signature transform is XMLT_ENVELOPED,

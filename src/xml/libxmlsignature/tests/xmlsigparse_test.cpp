@@ -157,6 +157,17 @@ protected:
             .ok();
     }
 
+    // The data xmlsec1 digests when it verifies `signedText`, reference by reference.
+    std::vector<std::string> xmlsecReferenceData(const std::string &signedText, const XmlSigningKey &key) {
+        writeFile(dir_.file("signed.xml"), signedText);
+        const CommandResult verified = runCommand(
+            {"env", "-C", dir_.path().string(), "xmlsec1", "--verify", "--store-references", "--print-debug",
+             "--pubkey-cert-pem", key.cert.certPem.string(), "--trusted-pem", XmlSigners::get().ca.certPem.string(),
+             "--id-attr:Id", "urn:d:item", "--id-attr:Id", "http://www.w3.org/2000/09/xmldsig#:Object", "signed.xml"});
+        EXPECT_TRUE(verified.ok()) << verified.err;
+        return xmltest::xmlsecStoredReferences(verified.out + verified.err);
+    }
+
     TempDir dir_;
 };
 
@@ -178,6 +189,12 @@ TEST_P(XmlsecSigned, ParsedWithTheDigestsAndTheSigner) {
     EXPECT_EQ(p.m_signerInKeyInfo, !c.byIssuerSerial);
     EXPECT_EQ(p.m_keyKind, c.ec ? 2 : 0);
     EXPECT_EQ(p.m_references.size(), 1u);
+
+    // What we digested is what xmlsec1 digests.
+    const std::vector<std::string> stored = xmlsecReferenceData(signedText, key);
+    ASSERT_EQ(stored.size(), p.m_refDigests.size());
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(sha256Base64(stored[i]), base64(computedDigest(*p.m_refDigests[i]))) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, XmlsecSigned, ::testing::ValuesIn(kXmlsecCases),
