@@ -20,6 +20,7 @@
 #include "src/api/tests/resultlist.h"
 #include "src/api/tests/verifypki.h"
 #include "src/api/tests/xmlapi_fixture.h"
+#include "src/api/tests/xmlpki_fixture.h"
 #include "src/src/timestamptokenlist.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
 #include "testsupport/run_command.h"
@@ -47,26 +48,8 @@ constexpr int kDigestDiffers = SGN_INV * 100 + 5;
 
 class XmlFileOperations : public verifypki::VerifyPkiSuite<> {
 protected:
-    static void SetUpTestSuite() {
-        VerifyPkiSuite::SetUpTestSuite();
-        key = new XmlSigningKey{pki->rsa, "rsa",
-                                opensslPrivateKeyDer(pki->rsa.keyPem, "rsa", pki->file("rsa.key.der"))};
-    }
-    static void TearDownTestSuite() {
-        delete key;
-        key = nullptr;
-        VerifyPkiSuite::TearDownTestSuite();
-    }
-
-    // A signer with the PKI's RSA key, the authority as its timestamp server.
-    static std::unique_ptr<XmlSigner> signer() {
-        auto made = std::make_unique<XmlSigner>(*key, pki->tsaServers());
-        mayUseKeys(*made->engine);
-        made->engine->certManager.attachContext(made->engine.get());
-        made->engine->revManager.setContext(made->engine.get());
-        made->engine->cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
-        return made;
-    }
+    // A context of the PKI that signs with its RSA key.
+    static crlpeers::ContextPtr signer() { return xmlpki::signingContext(*pki, pki->rsa); }
 
     // A verifying context of the PKI whose forms take revocation data older
     // than a signature without timestamp.
@@ -80,34 +63,34 @@ protected:
 
     // An enveloping XAdES signature of the invoice.
     static std::string enveloping() {
-        std::unique_ptr<XmlSigner> s = signer();
+        crlpeers::ContextPtr s = signer();
         XmlContext xml;
         XmlRef *ref = nullptr;
         EXPECT_EQ(ovXmlAddObjectRef(xml.load(kInvoice, "faktura.xml", XDOC_XML), nullptr, &ref), 0);
-        EXPECT_EQ(ovXmlSign(s->engine.get(), xml.ctx, nullptr, nullptr, 0), 0) << s->report();
+        EXPECT_EQ(ovXmlSign(s.get(), xml.ctx, nullptr, nullptr, 0), 0) << reportText(*s);
         return writtenDocument(xml.ctx);
     }
 
     // An enveloped XAdES signature of the whole invoice, inside it.
     static std::string enveloped() {
-        std::unique_ptr<XmlSigner> s = signer();
+        crlpeers::ContextPtr s = signer();
         XmlContext xml;
         OVxmlDoc *doc = xml.load(kInvoice, "faktura.xml", XDOC_XML);
         XmlRef *ref = nullptr;
         EXPECT_EQ(ovXmlAddDocRef(doc, "", &ref), 0);
-        EXPECT_EQ(ovXmlSign(s->engine.get(), xml.ctx, doc, "xpointer(/faktura)", 0), 0) << s->report();
+        EXPECT_EQ(ovXmlSign(s.get(), xml.ctx, doc, "xpointer(/faktura)", 0), 0) << reportText(*s);
         return writtenDocument(xml.ctx);
     }
 
     // A detached XAdES signature of the data named kDataName.
     static std::string detached() {
-        std::unique_ptr<XmlSigner> s = signer();
+        crlpeers::ContextPtr s = signer();
         XmlContext xml;
         XmlRef *ref = nullptr;
         EXPECT_EQ(ovXmlAddRef(xml.load(std::string(kData.begin(), kData.end()), kDataName, XDOC_BINARY), kDataName,
                               &ref),
                   0);
-        EXPECT_EQ(ovXmlSign(s->engine.get(), xml.ctx, nullptr, nullptr, 0), 0) << s->report();
+        EXPECT_EQ(ovXmlSign(s.get(), xml.ctx, nullptr, nullptr, 0), 0) << reportText(*s);
         return writtenDocument(xml.ctx);
     }
 
@@ -152,7 +135,6 @@ protected:
                              "'http://www.w3.org/2000/09/xmldsig#'])[" + std::to_string(number) + "]"});
     }
 
-    static inline XmlSigningKey *key = nullptr;
     TempDir dir;
 };
 
@@ -209,11 +191,11 @@ TEST_F(XmlFileOperations, DetachedSignatureVerifiedOverItsData) {
 
 TEST_F(XmlFileOperations, DetachedXmlSignatureGetsAnXmlSignature) {
     const std::string first = file("podpis.xml", detached());
-    std::unique_ptr<XmlSigner> s = signer();
-    ASSERT_EQ(orvAddDetachedSignatureFile(s->engine.get(), file(kDataName, kData).c_str(), first.c_str(),
+    crlpeers::ContextPtr s = signer();
+    ASSERT_EQ(orvAddDetachedSignatureFile(s.get(), file(kDataName, kData).c_str(), first.c_str(),
                                           out("dwa.xml").c_str(), 0),
               ORV_OK)
-        << s->report();
+        << reportText(*s);
     const std::string both = read("dwa.xml");
     EXPECT_EQ(both.rfind("<?xml", 0), 0u) << both;
     EXPECT_EQ(signatures(both), 2) << both;
@@ -230,11 +212,11 @@ TEST_F(XmlFileOperations, DetachedXmlSignatureGetsAnXmlSignature) {
 }
 
 TEST_F(XmlFileOperations, SignatureAddedBesideAnXmlSignature) {
-    std::unique_ptr<XmlSigner> s = signer();
-    ASSERT_EQ(orvAddMessageSignatureFile(s->engine.get(), file("podpis.xml", enveloping()).c_str(),
+    crlpeers::ContextPtr s = signer();
+    ASSERT_EQ(orvAddMessageSignatureFile(s.get(), file("podpis.xml", enveloping()).c_str(),
                                          out("dwa.xml").c_str(), 0),
               ORV_OK)
-        << s->report();
+        << reportText(*s);
     EXPECT_EQ(signatures(read("dwa.xml")), 2) << read("dwa.xml");
     crlpeers::ContextPtr ctx = verifier();
     ResultList list;
@@ -274,11 +256,11 @@ TEST_F(XmlFileOperations, CountersignatureThroughTheEngine) {
     crlpeers::ContextPtr ctx = verifier();
     ResultList list;
     ASSERT_EQ(orvUnprotectMessageFile(ctx.get(), signature.c_str(), nullptr, &list.info), ORV_OK) << reportText(*ctx);
-    std::unique_ptr<XmlSigner> s = signer();
-    ASSERT_EQ(orvCounterSignAllSignaturesFile(s->engine.get(), list.info, signature.c_str(),
+    crlpeers::ContextPtr s = signer();
+    ASSERT_EQ(orvCounterSignAllSignaturesFile(s.get(), list.info, signature.c_str(),
                                               out("kontra.xml").c_str(), 0),
               ORV_OK)
-        << s->report();
+        << reportText(*s);
     const std::string countersigned = read("kontra.xml");
     EXPECT_EQ(count(countersigned, "<xades:CounterSignature"), 1) << countersigned;
     EXPECT_EQ(signatures(countersigned), 2);
