@@ -251,6 +251,20 @@ TEST_F(XmlFileOperations, LongFormOfAnXmlSignature) {
     EXPECT_EQ(archived.info->GetHead()->form, SIGF_A) << reportText(*ctx);
 }
 
+TEST_F(XmlFileOperations, LongFormOfADetachedXmlSignature) {
+    const std::string signature = file("podpis.xml", detached());
+    const std::string data = file(kDataName, kData);
+    crlpeers::ContextPtr ctx = verifier();
+    ASSERT_EQ(orvAddDetachedLongFormFile(ctx.get(), data.c_str(), signature.c_str(), out("long.xml").c_str()), ORV_OK)
+        << reportText(*ctx);
+    EXPECT_EQ(count(read("long.xml"), "CertificateValues"), 2) << read("long.xml");
+    EXPECT_EQ(xmlsec("long.xml").exitCode, 0);
+    ResultList list;
+    ASSERT_EQ(orvVerifyDetachedSignatureFile(ctx.get(), data.c_str(), out("long.xml").c_str(), &list.info), ORV_OK);
+    ASSERT_EQ(list.info->GetCount(), 1);
+    EXPECT_EQ(list.info->GetHead()->form, SIGF_X_LONG) << reportText(*ctx);
+}
+
 TEST_F(XmlFileOperations, CountersignatureThroughTheEngine) {
     const std::string signature = file("podpis.xml", enveloping());
     crlpeers::ContextPtr ctx = verifier();
