@@ -59,24 +59,6 @@ void readIssuerSerial(xmlNodePtr element) {
     FUZZ_CHECK(lenientIssuer == strictIssuer);
 }
 
-// Visits every element of the subtree in document order.
-void visit(ORVctx &engine, xmlNodePtr root) {
-    xmlNodePtr node = root;
-    while (node) {
-        if (node->type == XML_ELEMENT_NODE) {
-            if (isElement(node, xel::KeyInfo, nullptr)) readKeyInfo(engine, root, node);
-            if (isElement(node, xel::X509IssuerSerial, nullptr) || isElement(node, xel::IssuerSerial, nullptr))
-                readIssuerSerial(node);
-            if (node->children) {
-                node = node->children;
-                continue;
-            }
-        }
-        while (node != root && !node->next) node = node->parent;
-        node = node == root ? nullptr : node->next;
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -87,7 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (parseXmlMemory(parsed, text.data(), text.size()) != 0) return 0;
     registerIds(parsed.root, XML_ID_ATTRIBUTES);
     static ORVctx engine;
-    visit(engine, parsed.root);
+    forEachElement(parsed.root, [&](xmlNodePtr node) {
+        if (isElement(node, xel::KeyInfo, nullptr)) readKeyInfo(engine, parsed.root, node);
+        if (isElement(node, xel::X509IssuerSerial, nullptr) || isElement(node, xel::IssuerSerial, nullptr))
+            readIssuerSerial(node);
+    });
     xmlFreeDoc(parsed.doc);
     return 0;
 }

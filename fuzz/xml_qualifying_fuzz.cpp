@@ -66,22 +66,6 @@ void readProperties(ORVctx &engine, OVxmlCtx &ctx, xmlNodePtr root, xmlNodePtr s
     for (const auto &info : parser.m_counterSigs) FUZZ_CHECK(info->properties != nullptr);
 }
 
-// Every ds:Signature of the subtree in document order.
-void visit(ORVctx &engine, OVxmlCtx &ctx, xmlNodePtr root) {
-    xmlNodePtr node = root;
-    while (node) {
-        if (node->type == XML_ELEMENT_NODE) {
-            if (isElement(node, xel::Signature, xns::Ds)) readProperties(engine, ctx, root, node);
-            if (node->children) {
-                node = node->children;
-                continue;
-            }
-        }
-        while (node != root && !node->next) node = node->parent;
-        node = node == root ? nullptr : node->next;
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -94,7 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static ORVctx engine;
     engine.reportBuffer.Clear();
     OVxmlCtx ctx;
-    visit(engine, ctx, parsed.root);
+    forEachElement(parsed.root, [&](xmlNodePtr node) {
+        if (isElement(node, xel::Signature, xns::Ds)) readProperties(engine, ctx, parsed.root, node);
+    });
     xmlFreeDoc(parsed.doc);
     return 0;
 }

@@ -292,31 +292,12 @@ bool elementText(xmlNodePtr element, std::string &out) {
     return true;
 }
 
-std::unordered_map<std::string, IdCarriers> indexIds(xmlNodePtr root) {
-    std::unordered_map<std::string, IdCarriers> index;
-    if (!root || root->type != XML_ELEMENT_NODE) return index;
-    // Pre-order walk of the subtree without recursion.
+void forEachElement(xmlNodePtr root, const std::function<void(xmlNodePtr)> &visit) {
+    if (!root || root->type != XML_ELEMENT_NODE) return;
     xmlNodePtr node = root;
     while (node) {
         if (node->type == XML_ELEMENT_NODE) {
-            std::vector<std::string> values;
-            for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
-                bool named = attr->atype == XML_ATTRIBUTE_ID;
-                for (const char *const *name = XML_ID_ATTRIBUTES; *name && !named; ++name)
-                    named = std::strcmp(cc(attr->name), *name) == 0;
-                if (!named) continue;
-                xmlChar *value = xmlNodeListGetString(node->doc, attr->children, 1);
-                if (value) values.emplace_back(cc(value));
-                xmlFree(value);
-            }
-            // An element that carries one value in two attributes counts once.
-            std::sort(values.begin(), values.end());
-            values.erase(std::unique(values.begin(), values.end()), values.end());
-            for (const std::string &value : values) {
-                IdCarriers &carriers = index[value];
-                if (!carriers.first) carriers.first = node;
-                ++carriers.count;
-            }
+            visit(node);
             if (node->children) {
                 node = node->children;
                 continue;
@@ -325,6 +306,30 @@ std::unordered_map<std::string, IdCarriers> indexIds(xmlNodePtr root) {
         while (node != root && !node->next) node = node->parent;
         node = node == root ? nullptr : node->next;
     }
+}
+
+std::unordered_map<std::string, IdCarriers> indexIds(xmlNodePtr root) {
+    std::unordered_map<std::string, IdCarriers> index;
+    forEachElement(root, [&](xmlNodePtr node) {
+        std::vector<std::string> values;
+        for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
+            bool named = attr->atype == XML_ATTRIBUTE_ID;
+            for (const char *const *name = XML_ID_ATTRIBUTES; *name && !named; ++name)
+                named = std::strcmp(cc(attr->name), *name) == 0;
+            if (!named) continue;
+            xmlChar *value = xmlNodeListGetString(node->doc, attr->children, 1);
+            if (value) values.emplace_back(cc(value));
+            xmlFree(value);
+        }
+        // An element that carries one value in two attributes counts once.
+        std::sort(values.begin(), values.end());
+        values.erase(std::unique(values.begin(), values.end()), values.end());
+        for (const std::string &value : values) {
+            IdCarriers &carriers = index[value];
+            if (!carriers.first) carriers.first = node;
+            ++carriers.count;
+        }
+    });
     return index;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -42,6 +43,9 @@ xmlNodePtr findElement(xmlNodePtr start, const char *localName, const char *nsUr
 xmlNodePtr findChildElement(xmlNodePtr node, const char *localName, const char *nsUri);
 // The first descendant element with that local name in any namespace.
 xmlNodePtr findDescendant(xmlNodePtr node, const char *localName);
+// Calls `visit` for `root` and every element below it, in document order,
+// without recursion; `visit` must leave the tree as it is.
+void forEachElement(xmlNodePtr root, const std::function<void(xmlNodePtr)> &visit);
 // `target` when it is `node` or one of its ancestors, else null.
 xmlNodePtr isAncestorOrSelf(xmlNodePtr node, xmlNodePtr target);
 
