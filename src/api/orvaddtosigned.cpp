@@ -268,6 +268,7 @@ struct FrameRules {
 };
 
 constexpr FrameRules kOnSignedMessage{kProtectionRoot, true, SafeFile::kWipe, "wb", true};
+constexpr FrameRules kArchiveOnSignedMessage{kProtectionRoot, true, SafeFile::kWipe, "wb+", true};
 
 // The frame of the file operations: the inputs (`second` may be absent),
 // the output, the core on their streams (the second input's null when
@@ -292,7 +293,9 @@ int runFileOperation(ORVctx *context, const FrameRules &rules, const char *input
 }
 
 int addSignedMessageForm(ORVctx *context, int mode, const char *inFile, const char *outFile, ORVctx *tsCtx) {
-    return runFileOperation(context, kOnSignedMessage, inFile, nullptr, false, outFile,
+    const FrameRules &rules =
+        mode == static_cast<int>(MSG_ADD_ARCHIVE) ? kArchiveOnSignedMessage : kOnSignedMessage;
+    return runFileOperation(context, rules, inFile, nullptr, false, outFile,
                             [&](GenericFile &in, GenericFile *, GenericFile &out) {
                                 return withTimeStampContext(tsCtx, [&] {
                                     return withoutCertificateCache(
