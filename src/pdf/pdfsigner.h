@@ -52,6 +52,12 @@ public:
     // Verifies every signature of the document on `in`, one record each in
     // `records`.
     int verifyAllSignatures(GenericFile &in, std::vector<std::unique_ptr<SigInfo>> &records);
+    // The long form (validation data) of every signature of the document on
+    // `in`, written to `out`.
+    int addLongForm(GenericFile &in, GenericFile &out);
+    // The validation data and an archive (document) timestamp, requested
+    // through `tsCtx` when given.
+    int addLtvForm(GenericFile &in, GenericFile &out, ORVctx *tsCtx);
     // Whether `in` starts with a PDF header line.
     int isPdfFile(GenericFile &in, bool &isPdf);
 
