@@ -491,7 +491,7 @@ std::vector<StrictCase> strictCases() {
                                        reference("#K", transform("http://www.w3.org/2000/09/xmldsig#base64")));
          }),
          EORV_INV_ORV_MSG, "błędny format podpisu XML (niedozwolona transformacja dla elementu ds:KeyInfo)"},
-        {"XSLT on a same-document reference",
+        {"XSLT without a registered stylesheet",
          with([](Parts &p) {
              p.signedInfo = signedInfoOf(reference("#obj", transform("http://www.w3.org/TR/1999/REC-xslt-19991116")));
          }),
