@@ -2,8 +2,6 @@
 // timestamp appended to a document as one incremental update, and the entry
 // operations that open the document and turn the PDF exceptions into codes.
 
-#include <functional>
-
 #include "libalispp/lahash/lahash.h"
 #include "libutils/src/logger.h"
 #include "libutils/src/memfile.h"
@@ -17,6 +15,7 @@
 #include "src/api/smimectx.h"
 #include "src/pdf/pdfbyterange.h"
 #include "src/pdf/pdfdocument.h"
+#include "src/pdf/pdfentry.h"
 #include "src/pdf/pdffields.h"
 #include "src/pdf/pdfsigappctx.h"
 #include "src/pdf/pdfsigner.h"
@@ -30,32 +29,6 @@ constexpr std::int32_t kOptionSigningTimeAttribute = 52;
 
 void reportError(ORVctx *ctx, const char *text, int code) {
     ctx->report.entry(ReportEntryTag::error()) << std::string(text) + std::to_string(code);
-}
-
-// The PDF exceptions of an entry operation as result codes.
-int pdfResult(const std::function<int()> &operation) {
-    try {
-        return operation();
-    } catch (const PdfReadException &) {
-        return EORV_RD_INFILE;
-    } catch (const PdfWriteException &) {
-        return EORV_WR_OUTFILE;
-    } catch (const PdfFmtException &e) {
-        return e.code != 0 ? e.code : EORV_INV_FMT_PDF_FILE;
-    }
-}
-
-// Loads the document and binds its security handler; false when it has no
-// cross-reference section.
-bool openDocument(PdfDocument &document, GenericFile &in, ORVctx *ctx) {
-    document.randomSource = [ctx](std::uint8_t *bytes, std::size_t length) {
-        return ctx->keyManager.rbgFill(bytes, static_cast<std::uint32_t>(length)) == 0;
-    };
-    document.load(in);
-    if (document.crossRefSectionCount() == 0) return false;
-    const PdfDictionary &trailer = *document.crossRefSectionAt(0).trailer;
-    if (hasEncryptDictionary(document, trailer)) document.loadEncryption(trailer);
-    return true;
 }
 
 // Hash numbering of the API: internal 1 to 8 stay, SHA-3 10 to 13 become 9 to 12.
@@ -186,10 +159,6 @@ int PdfSigner::isPdfFile(GenericFile &in, bool &isPdf) {
     });
 }
 
-int PdfSigner::verifyAllSignatures(GenericFile & /*in*/, std::vector<std::unique_ptr<SigInfo>> & /*records*/) {
-    return EORV_NOT_IMPL;
-}
-
 void PdfSigner::digestByteRanges(GenericFile &stream, std::int32_t start1, std::int32_t length1,
                                  std::int32_t start2, std::int32_t length2, SMIMEctx *message, LaHash *hash) {
     MessageSink messageSink(ctx, message);
@@ -207,7 +176,7 @@ void PdfSigner::digestByteRanges(GenericFile &stream, std::int32_t start1, std::
 int PdfSigner::signFile(GenericFile &in, GenericFile &out, bool addTimeStamp) {
     return pdfResult([&] {
         PdfDocument document;
-        if (!openDocument(document, in, ctx)) return EORV_INV_ORV_MSG;
+        if (!openPdfDocument(document, in, ctx)) return EORV_INV_ORV_MSG;
         const PdfDictionary &trailer = *document.crossRefSectionAt(0).trailer;
         std::vector<PdfSignatureEntry> entries;
         collectSignatures(document, trailer, entries, nullptr, false);
@@ -223,7 +192,7 @@ int PdfSigner::signFile(GenericFile &in, GenericFile &out, bool addTimeStamp) {
 int PdfSigner::addDocTimeStamp(GenericFile &in, GenericFile &out, std::int32_t number) {
     return pdfResult([&] {
         PdfDocument document;
-        if (!openDocument(document, in, ctx)) return EORV_INV_ORV_MSG;
+        if (!openPdfDocument(document, in, ctx)) return EORV_INV_ORV_MSG;
         PdfDocAnalysis analysis;
         analyzeDocument(document, *document.crossRefSectionAt(0).trailer, analysis, pages, appCtx);
         const std::int32_t fieldNumber = number == -1 ? document.crossRefSectionCount() : number;
@@ -234,7 +203,7 @@ int PdfSigner::addDocTimeStamp(GenericFile &in, GenericFile &out, std::int32_t n
 int PdfSigner::prepareVisibleSignature(GenericFile &in) {
     return pdfResult([&] {
         PdfDocument document;
-        if (!openDocument(document, in, ctx)) return EORV_INV_ORV_MSG;
+        if (!openPdfDocument(document, in, ctx)) return EORV_INV_ORV_MSG;
         PdfDocAnalysis analysis;
         analyzeDocument(document, *document.crossRefSectionAt(0).trailer, analysis, pages, appCtx);
         if (appCtx && appCtx->width > 0 && appCtx->height > 0) {
