@@ -294,7 +294,7 @@ std::string PdfSigner::vriKey(const std::string &contents) {
 }
 
 int PdfSigner::createVerifyContext(SMIMEctx *&message, const std::string &contents) {
-    if (ctx->cfgManager.setOption(ORVOPT_CONTENT_INFO_OUTPUT, 1, false) != 0) {
+    if (ctx->cfgManager.setOption(ORVOPT_CONTENT_INFO_OUTPUT, 1, false) == -2) {
         reportFailure(ctx, "Weryfikowanie podpisu PDF. Błąd wywołania funkcji orvSetOption: ", EORV_MEM);
         return EORV_MEM;
     }
