@@ -147,6 +147,15 @@ protected:
         setTimeStampSignatureCheck(nullptr);
         return memText(out);
     }
+    // `pdf` verified on a fresh context, expecting one record of `expected`.
+    static Verified verifiedAs(const std::string &pdf, Verdict expected) {
+        ContextPtr ctx = context();
+        Verified verified = verify(*ctx, pdf);
+        const Verdict verdict = only(verified);
+        EXPECT_EQ(verdict.status, expected.status) << verified.report;
+        EXPECT_EQ(verdict.reason, expected.reason) << verified.report;
+        return verified;
+    }
     static Verdict only(const Verified &verified) {
         EXPECT_EQ(verified.result, ORV_OK) << verified.report;
         EXPECT_EQ(verified.records.size(), 1U) << verified.report;
@@ -176,23 +185,20 @@ TEST_F(PdfVerification, SignaturesOfEveryMakerAsPdfsigSays) {
     issueFreshCrls();
     for (const auto &row : rows) {
         SCOPED_TRACE(row.label);
-        ContextPtr ctx = context();
-        const Verified verified = verify(*ctx, row.pdf);
-        const Verdict verdict = only(verified);
-        EXPECT_EQ(verdict.status, row.status) << verified.report;
-        EXPECT_EQ(verdict.reason, 0) << verified.report;
+        const Verified verified = verifiedAs(row.pdf, {row.status, 0});
         const std::string report = pdfsig->report(row.pdf);
         EXPECT_NE(report.find("Signature is Valid."), std::string::npos) << report;
         EXPECT_NE(report.find("Total document signed"), std::string::npos) << report;
         EXPECT_EQ(verified.report.find("bajtów dokumentu dopisanych"), std::string::npos) << verified.report;
-        EXPECT_EQ(ctx->docCertificateValues, nullptr);
-        EXPECT_EQ(ctx->docRevocationValues, nullptr);
-        EXPECT_EQ(ctx->docValidationData, nullptr);
     }
     ContextPtr ctx = context();
     verify(*ctx, rows[4].pdf);
     EXPECT_NE(orvalis::test::reportText(*ctx).find("adbe.pkcs7.sha1 wiąże dokument jedynie skrótem SHA-1"),
               std::string::npos);
+    // The context keeps no reference to the verification's lists.
+    EXPECT_EQ(ctx->docCertificateValues, nullptr);
+    EXPECT_EQ(ctx->docRevocationValues, nullptr);
+    EXPECT_EQ(ctx->docValidationData, nullptr);
 }
 
 TEST_F(PdfVerification, ChangedBytesAndRangesThatMissTheirRevision) {
@@ -232,11 +238,7 @@ TEST_F(PdfVerification, ChangedBytesAndRangesThatMissTheirRevision) {
     issueFreshCrls();
     for (const auto &row : rows) {
         SCOPED_TRACE(row.label);
-        ContextPtr ctx = context();
-        const Verified verified = verify(*ctx, row.pdf);
-        const Verdict verdict = only(verified);
-        EXPECT_EQ(verdict.status, row.verdict.status) << verified.report;
-        EXPECT_EQ(verdict.reason, row.verdict.reason) << verified.report;
+        const Verified verified = verifiedAs(row.pdf, row.verdict);
         const bool unsound = row.verdict.reason == 21;
         EXPECT_EQ(verified.report.find("Zakres /ByteRange podpisu w polu Podpis1 nie obejmuje") != std::string::npos,
                   unsound)
