@@ -38,49 +38,6 @@ int apiDigestAlgorithm(int internal) {
     return 0;
 }
 
-// The catalog of the update. One read out of an object stream of an
-// encrypted document holds plain strings: it goes back into an enciphered
-// object stream, which is serialised when queued, so it is queued last.
-struct UpdateCatalog {
-    std::shared_ptr<PdfIndirectObject> object;
-    std::shared_ptr<PdfDictionary> dictionary;
-    std::int32_t objectStream = 0;
-
-    void queueIfPacked(PdfDocument &document) const {
-        if (objectStream != 0) document.addObject(object, true, objectStream);
-    }
-};
-
-// Starts the update with the input copied to the output (unless they are
-// one stream) and re-emits the catalog.
-UpdateCatalog startUpdate(PdfDocument &document, PdfDocAnalysis &analysis, GenericFile &in, GenericFile &out) {
-    document.beginUpdate();
-    if (&in != &out) {
-        if (in.Seek(0) != 0) throw PdfReadException("Cannot position the input");
-        if (out.Seek(0) != 0) throw PdfWriteException("Cannot position the output");
-        std::int32_t copied = 0;
-        const int copy = in.CopyTo(out, -1, &copied);
-        if (copy == -1) throw PdfReadException("Cannot read the input");
-        if (copy != 0) throw PdfWriteException("Cannot copy the input");
-    }
-    UpdateCatalog catalog;
-    if (analysis.rootObject) {
-        catalog.object = pdfCast<PdfIndirectObject>(analysis.rootObject->clone());
-    } else {
-        const auto reference = pdfCast<PdfIndirectReference>(analysis.rootValue->clone());
-        catalog.object = std::make_shared<PdfIndirectObject>(reference);
-        catalog.object->setValue(analysis.catalog->clone());
-        bool compressed = false;
-        std::int32_t streamNumber = 0;
-        document.getObject(reference->objectNumber(), &compressed, nullptr, &streamNumber);
-        if (compressed && analysis.encryptStrings) catalog.objectStream = streamNumber;
-    }
-    catalog.dictionary = pdfCast<PdfDictionary>(catalog.object->value());
-    if (!catalog.dictionary) throw PdfFmtException("Analiza dokumentu PDF. Błąd pobrania obiektu /Root");
-    if (catalog.objectStream == 0) document.addObject(catalog.object);
-    return catalog;
-}
-
 void addValueObject(PdfDocument &document, const std::shared_ptr<PdfIndirectReference> &reference,
                     const std::shared_ptr<PdfDictionary> &value) {
     auto object = std::make_shared<PdfIndirectObject>(reference);

@@ -77,6 +77,11 @@ public:
     int createVerifyContext(SMIMEctx *&message, const std::string &contents);
     int verifySignature(SMIMEctx *message, const std::string &contents, const PdfDssMap &dss,
                         std::unique_ptr<SigInfo> &record);
+    // Adds the document security store of `map` as one update: each item a
+    // stream in /Certs, /CRLs or /OCSPs, each key but "/DSS" a /VRI entry
+    // listing its own (src/pdf/pdfdsswriter.cpp). PDF exceptions leave.
+    int writeDss(PdfDocAnalysis &analysis, PdfDocument &document, const PdfDssMap &map, GenericFile &in,
+                 GenericFile &out);
     // The document timestamp's token with the digest of the covered bytes as
     // its one imprint candidate.
     std::shared_ptr<TimeStampToken> verifyDocTimeStamp(GenericFile &in, const PdfSignatureEntry &entry);

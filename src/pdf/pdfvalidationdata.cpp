@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "libasn/asnoids.h"
 #include "libcms/ocspresp.h"
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr const char *kOcspBasicOid = "1.3.6.1.5.5.7.48.1.1";
-constexpr const char *kRevocationInfoArchivalOid = "1.2.840.113583.1.1.8";
 constexpr int kSha1 = 1;
 
 void reportError(ORVctx *ctx, const std::string &text) { ctx->report.entry(ReportEntryTag::error()) << text; }
@@ -82,7 +81,7 @@ std::shared_ptr<BasicOCSPResponse> basicResponse(const std::string &data) {
     if (!whole) throw PdfFmtException();
     if (!whole->responseStatus.equalsUint64(0) || !whole->responseBytesPresent) return nullptr;
     ResponseBytes &bytes = whole->responseBytes.inner;
-    if (!(bytes.responseType == kOcspBasicOid)) throw PdfFmtException();
+    if (!(bytes.responseType == oids::id_pkix_ocsp_basic)) throw PdfFmtException();
     auto basic = std::make_shared<BasicOCSPResponse>();
     if (basic->readFrom(bytes.response, 0) < 1) throw PdfFmtException();
     return basic;
@@ -175,7 +174,7 @@ int readRevocationInfoArchival(ORVctx *ctx, const std::string &contents, PdfDssM
     SignerInfo &signer = *signedData.signerInfos.GetHead();
     for (ListPosition pos = signer.signedAttrs.GetHeadPosition(); pos;) {
         Attribute *attribute = signer.signedAttrs.GetNext(pos);
-        if (!(attribute->attrType == kRevocationInfoArchivalOid)) continue;
+        if (!(attribute->attrType == oids::adbe_revocationInfoArchival)) continue;
         if (attribute->attrValues.GetCount() != 1) {
             reportError(ctx, "Błędny format atrybutu RevocationInfoArchival");
             return EORV_INV_ORV_MSG;
