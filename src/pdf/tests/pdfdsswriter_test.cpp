@@ -51,34 +51,15 @@ for array, kind in (('/Certs', 'cert'), ('/CRLs', 'crl'), ('/OCSPs', 'ocsp')):
 // timestamp TOKEN as unsigned attributes of its first signer; then the keys
 // the store gives the token, the CRL and the response, one a line.
 constexpr const char *kValuesScript = R"PY(
-import hashlib, sys
-from asn1crypto import cms, core, crl, ocsp, x509
-class Certificates(core.SequenceOf):
-    _child_spec = x509.Certificate
-class Crls(core.SequenceOf):
-    _child_spec = crl.CertificateList
-class Responses(core.SequenceOf):
-    _child_spec = ocsp.BasicOCSPResponse
-class RevocationValues(core.Sequence):
-    _fields = [('crl_vals', Crls, {'explicit': 0, 'optional': True}),
-               ('ocsp_vals', Responses, {'explicit': 1, 'optional': True})]
-class AnySet(core.SetOf):
-    _child_spec = core.Any
-class RawAttribute(core.Sequence):
-    _fields = [('type', core.ObjectIdentifier), ('values', AnySet)]
-class RawAttributes(core.SetOf):
-    _child_spec = RawAttribute
 message, cert, crlDer, basic, token, out = sys.argv[1:7]
 info = cms.ContentInfo.load(open(message, 'rb').read())
 signer = info['content']['signer_infos'][0]
 revoked = crl.CertificateList.load(open(crlDer, 'rb').read())
 response = ocsp.BasicOCSPResponse.load(open(basic, 'rb').read())
 stamp = open(token, 'rb').read()
-def attribute(oid, value):
-    return RawAttribute({'type': oid, 'values': [core.Any.load(value)]})
 attrs = RawAttributes([
     attribute('1.2.840.113549.1.9.16.2.23', Certificates([x509.Certificate.load(open(cert, 'rb').read())]).dump()),
-    attribute('1.2.840.113549.1.9.16.2.24', RevocationValues({'crl_vals': [revoked], 'ocsp_vals': [response]}).dump()),
+    attribute('1.2.840.113549.1.9.16.2.24', RevocationValues({'crl_vals': [revoked], 'ocsp_vals': [core.Any.load(response.dump())]}).dump()),
     attribute('1.2.840.113549.1.9.16.2.14', stamp),
 ])
 signer['unsigned_attrs'] = cms.CMSAttributes.load(attrs.dump())
@@ -107,17 +88,7 @@ class PdfDssWriting : public verifypki::VerifyPkiSuite<false, false> {
 protected:
     static void SetUpTestSuite() {
         VerifyPkiSuite::SetUpTestSuite();
-        const std::string request = pki->file("ocsp.req"), response = pki->file("ocsp.resp");
-        runChecked({"openssl", "ocsp", "-issuer", pki->ca.certPem.string(), "-cert", pki->rsa.certPem.string(),
-                    "-no_nonce", "-reqout", request});
-        runChecked({"openssl", "ocsp", "-index", pki->file("ca-ca/index.txt"), "-rsigner", pki->ca.certPem.string(),
-                    "-rkey", pki->ca.keyPem.string(), "-CA", pki->ca.certPem.string(), "-reqin", request,
-                    "-respout", response, "-ndays", "1"});
-        runChecked({"/usr/bin/python3", "-c",
-                    "import sys\nfrom asn1crypto import ocsp\n"
-                    "r = ocsp.OCSPResponse.load(open(sys.argv[1], 'rb').read())\n"
-                    "open(sys.argv[2], 'wb').write(r['response_bytes']['response'].parsed.dump())",
-                    response, pki->file("basic.der")});
+        writeOcspAnswers(*pki);
         writeFile(pki->file("dss.py"), std::string(kStoreScript));
     }
 
@@ -224,7 +195,7 @@ TEST_F(PdfDssWriting, StoreReadByQpdfAndOpenssl) {
 }
 
 TEST_F(PdfDssWriting, ValidationDataOfAnExtendedSignature) {
-    writeFile(pki->file("values.py"), std::string(kValuesScript));
+    writeFile(pki->file("values.py"), std::string(kAsn1Definitions) + kValuesScript);
     writeFile(pki->file("signed.p7"), pki->sign(pki->rsa, bytesOf("dane")));
     writeFile(pki->file("token.der"), pki->timeStampToken(bytesOf("wartość podpisu")));
     writeFile(pki->file("ca.crl"), pki->caCrl);

@@ -146,6 +146,46 @@ inline std::string appendUpdate(const std::string &pdf, const std::map<int, std:
     return update;
 }
 
+// The python3-asn1crypto definitions the scripts of the tests build CMS
+// attributes with, and `attribute(oid, der)`, one attribute of one value.
+inline constexpr char kAsn1Definitions[] = R"PY(
+import hashlib, sys
+from asn1crypto import cms, core, crl, ocsp, x509
+class Certificates(core.SequenceOf):
+    _child_spec = x509.Certificate
+class Crls(core.SequenceOf):
+    _child_spec = crl.CertificateList
+class Responses(core.SequenceOf):
+    _child_spec = core.Any
+class RevocationValues(core.Sequence):
+    _fields = [('crl_vals', Crls, {'explicit': 0, 'optional': True}),
+               ('ocsp_vals', Responses, {'explicit': 1, 'optional': True})]
+class AnySet(core.SetOf):
+    _child_spec = core.Any
+class RawAttribute(core.Sequence):
+    _fields = [('type', core.ObjectIdentifier), ('values', AnySet)]
+class RawAttributes(core.SetOf):
+    _child_spec = RawAttribute
+def attribute(oid, der):
+    return RawAttribute({'type': oid, 'values': [core.Any.load(der)]})
+)PY";
+
+// `openssl ocsp` answers of the PKI's intermediate for the RSA signer: the
+// whole response in "ocsp.resp", its basic response in "basic.der".
+inline void writeOcspAnswers(VerifyPki &pki) {
+    const std::string request = pki.file("ocsp.req"), response = pki.file("ocsp.resp");
+    runChecked({"openssl", "ocsp", "-issuer", pki.ca.certPem.string(), "-cert", pki.rsa.certPem.string(),
+                "-no_nonce", "-reqout", request});
+    runChecked({"openssl", "ocsp", "-index", pki.file("ca-ca/index.txt"), "-rsigner", pki.ca.certPem.string(),
+                "-rkey", pki.ca.keyPem.string(), "-CA", pki.ca.certPem.string(), "-reqin", request, "-respout",
+                response, "-ndays", "1"});
+    runChecked({"/usr/bin/python3", "-c",
+                "import sys\nfrom asn1crypto import ocsp\n"
+                "r = ocsp.OCSPResponse.load(open(sys.argv[1], 'rb').read())\n"
+                "open(sys.argv[2], 'wb').write(r['response_bytes']['response'].parsed.dump())",
+                response, pki.file("basic.der")});
+}
+
 // An NSS database trusting the PKI's root that holds the RSA signer's key
 // under the nickname "rsa", for pdfsig.
 class PdfsigPeer {

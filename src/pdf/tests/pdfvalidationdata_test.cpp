@@ -33,21 +33,6 @@ namespace {
 // "two-values": one attribute with two such values; "whole": the whole
 // response in [1].
 constexpr const char *kArchivalScript = R"PY(
-import sys
-from asn1crypto import cms, core, crl, ocsp
-class Crls(core.SequenceOf):
-    _child_spec = crl.CertificateList
-class Responses(core.SequenceOf):
-    _child_spec = core.Any
-class RevocationValues(core.Sequence):
-    _fields = [('crl_vals', Crls, {'explicit': 0, 'optional': True}),
-               ('ocsp_vals', Responses, {'explicit': 1, 'optional': True})]
-class AnySet(core.SetOf):
-    _child_spec = core.Any
-class RawAttribute(core.Sequence):
-    _fields = [('type', core.ObjectIdentifier), ('values', AnySet)]
-class RawAttributes(core.SetOf):
-    _child_spec = RawAttribute
 mode, message, crlDer, basic, whole, out = sys.argv[1:7]
 info = cms.ContentInfo.load(open(message, 'rb').read())
 signer = info['content']['signer_infos'][0]
@@ -78,19 +63,9 @@ class PdfValidationData : public verifypki::VerifyPkiSuite<false, false> {
 protected:
     static void SetUpTestSuite() {
         VerifyPkiSuite::SetUpTestSuite();
-        const std::string request = pki->file("ocsp.req"), response = pki->file("ocsp.resp");
-        runChecked({"openssl", "ocsp", "-issuer", pki->ca.certPem.string(), "-cert", pki->rsa.certPem.string(),
-                    "-no_nonce", "-reqout", request});
-        runChecked({"openssl", "ocsp", "-index", pki->file("ca-ca/index.txt"), "-rsigner", pki->ca.certPem.string(),
-                    "-rkey", pki->ca.keyPem.string(), "-CA", pki->ca.certPem.string(), "-reqin", request,
-                    "-respout", response, "-ndays", "1"});
-        whole = textOf(orvalis::test::readFileBytes(response));
-        basic = runChecked({"/usr/bin/python3", "-c",
-                            "import sys\nfrom asn1crypto import ocsp\n"
-                            "r = ocsp.OCSPResponse.load(open(sys.argv[1], 'rb').read())\n"
-                            "sys.stdout.write(r['response_bytes']['response'].parsed.dump().hex())",
-                            response});
-        basic = textOf(orvalis::test::fromHex(basic));
+        writeOcspAnswers(*pki);
+        whole = textOf(orvalis::test::readFileBytes(pki->file("ocsp.resp")));
+        basic = textOf(orvalis::test::readFileBytes(pki->file("basic.der")));
     }
 
     // The validation data the signature enumeration reads from `pdf`.
@@ -197,15 +172,13 @@ TEST_F(PdfValidationData, UnusableStoresEndTheVerification) {
 }
 
 TEST_F(PdfValidationData, ArchivedRevocationValuesOfTheFirstSigner) {
-    writeFile(pki->file("archival.py"), std::string(kArchivalScript));
-    writeFile(pki->file("basic.der"), basic);
-    writeFile(pki->file("whole.der"), whole);
+    writeFile(pki->file("archival.py"), std::string(kAsn1Definitions) + kArchivalScript);
     writeFile(pki->file("ca.crl"), pki->caCrl);
     const Bytes message = pki->sign(pki->rsa, bytesOf("dane"));
     writeFile(pki->file("plain.p7"), message);
     auto archived = [&](const std::string &mode) {
         runChecked({"/usr/bin/python3", pki->file("archival.py"), mode, pki->file("plain.p7"), pki->file("ca.crl"),
-                    pki->file("basic.der"), pki->file("whole.der"), pki->file("archived.p7")});
+                    pki->file("basic.der"), pki->file("ocsp.resp"), pki->file("archived.p7")});
         // The hole's zeros follow the encoding.
         return textOf(orvalis::test::readFileBytes(pki->file("archived.p7"))) + std::string(64, '\0');
     };
