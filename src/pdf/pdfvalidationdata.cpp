@@ -4,6 +4,7 @@
 #include "src/pdf/pdfvalidationdata.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "libasn/asnoids.h"
@@ -36,16 +37,36 @@ std::shared_ptr<PdfDictionary> directOrReferenced(PdfDocument &document, const P
     return nullptr;
 }
 
+// Items one document's store may list in all, references to one stream
+// counted each time: a hostile store cannot make the reading quadratic.
+constexpr std::size_t kMaxStoreItems = 65536;
+
+// One reading of a store: the items left to read, and each stream decoded
+// once however often it is listed.
+struct StoreReading {
+    std::size_t itemsLeft = kMaxStoreItems;
+    std::map<std::int32_t, std::string> decoded;
+};
+
 // The decoded data of every stream item of `streams`, handed to `parse`.
 template <class Parse>
-void forEachStream(PdfDocument &document, const PdfArray &streams, bool decrypt, Parse &&parse) {
+void forEachStream(PdfDocument &document, const PdfArray &streams, bool decrypt, StoreReading &reading,
+                   Parse &&parse) {
+    if (streams.items.size() > reading.itemsLeft)
+        throw PdfFmtException("Too many items in the document security store", EORV_INV_FMT_PDF_FILE);
+    reading.itemsLeft -= streams.items.size();
     for (const PdfObjectPtr &item : streams.items) {
         const auto reference = pdfCast<PdfIndirectReference>(item);
         if (!reference) continue;
+        const auto known = reading.decoded.find(reference->objectNumber());
+        if (known != reading.decoded.end()) {
+            parse(known->second);
+            continue;
+        }
         const auto dictionary = document.getDictionary(reference->objectNumber());
         if (!dictionary || !dictionary->stream()) continue;
         const auto length = pdfCast<PdfInteger>(dictionary->get("/Length"));
-        std::string data;
+        std::string &data = reading.decoded[reference->objectNumber()];
         document.getStreamData(*dictionary->stream(), length ? length->value : 0, dictionary->get("/Filter"), data,
                                decrypt, reference->objectNumber(), reference->generation());
         parse(data);
@@ -87,21 +108,42 @@ std::shared_ptr<BasicOCSPResponse> basicResponse(const std::string &data) {
     return basic;
 }
 
+void readCertificates(PdfDocument &document, const PdfArray &streams, PdfDssData &target, bool decrypt,
+                      StoreReading &reading) {
+    forEachStream(document, streams, decrypt, reading, [&](const std::string &data) {
+        if (auto certificate = parsed<SignedCertificate>(data)) target.certificates.items.push_back(certificate);
+    });
+}
+
+void readCrls(PdfDocument &document, const PdfArray &streams, RevocationValueList &target, bool decrypt,
+              StoreReading &reading) {
+    forEachStream(document, streams, decrypt, reading, [&](const std::string &data) {
+        if (auto crl = parsed<SignedCertRevList>(data)) target.push_back(crlValue(crl));
+    });
+}
+
+void readOcspResponses(PdfDocument &document, const PdfArray &streams, RevocationValueList &target, bool decrypt,
+                       StoreReading &reading) {
+    forEachStream(document, streams, decrypt, reading, [&](const std::string &data) {
+        if (auto basic = basicResponse(data)) target.push_back(ocspValue(basic));
+    });
+}
+
 // /Cert(s), /OCSP(s) and /CRL(s) of one store entry; null when none is there.
 std::shared_ptr<PdfDssData> readEntry(PdfDocument &document, const PdfDictionary &entry, const char *certs,
-                                      const char *ocsps, const char *crls, bool decrypt) {
+                                      const char *ocsps, const char *crls, bool decrypt, StoreReading &reading) {
     auto data = std::make_shared<PdfDssData>();
     bool present = false;
     if (const PdfObjectPtr value = entry.get(certs)) {
-        readDssCertificates(document, *document.resolveArray(value), *data, decrypt);
+        readCertificates(document, *document.resolveArray(value), *data, decrypt, reading);
         present = true;
     }
     if (const PdfObjectPtr value = entry.get(ocsps)) {
-        readDssOcspResponses(document, *document.resolveArray(value), data->revocationValues, decrypt);
+        readOcspResponses(document, *document.resolveArray(value), data->revocationValues, decrypt, reading);
         present = true;
     }
     if (const PdfObjectPtr value = entry.get(crls)) {
-        readDssCrls(document, *document.resolveArray(value), data->revocationValues, decrypt);
+        readCrls(document, *document.resolveArray(value), data->revocationValues, decrypt, reading);
         present = true;
     }
     return present ? data : nullptr;
@@ -110,34 +152,32 @@ std::shared_ptr<PdfDssData> readEntry(PdfDocument &document, const PdfDictionary
 }  // namespace
 
 void readDssCertificates(PdfDocument &document, const PdfArray &streams, PdfDssData &target, bool decrypt) {
-    forEachStream(document, streams, decrypt, [&](const std::string &data) {
-        if (auto certificate = parsed<SignedCertificate>(data)) target.certificates.items.push_back(certificate);
-    });
+    StoreReading reading;
+    readCertificates(document, streams, target, decrypt, reading);
 }
 
 void readDssCrls(PdfDocument &document, const PdfArray &streams, RevocationValueList &target, bool decrypt) {
-    forEachStream(document, streams, decrypt, [&](const std::string &data) {
-        if (auto crl = parsed<SignedCertRevList>(data)) target.push_back(crlValue(crl));
-    });
+    StoreReading reading;
+    readCrls(document, streams, target, decrypt, reading);
 }
 
 void readDssOcspResponses(PdfDocument &document, const PdfArray &streams, RevocationValueList &target,
                           bool decrypt) {
-    forEachStream(document, streams, decrypt, [&](const std::string &data) {
-        if (auto basic = basicResponse(data)) target.push_back(ocspValue(basic));
-    });
+    StoreReading reading;
+    readOcspResponses(document, streams, target, decrypt, reading);
 }
 
 void readDocumentSecurityStore(PdfDocument &document, const PdfDictionary &catalog, PdfDssMap &map, bool decrypt) {
     const auto dss = directOrReferenced(document, catalog.get("/DSS"));
     if (!dss) return;
-    if (auto data = readEntry(document, *dss, "/Certs", "/OCSPs", "/CRLs", decrypt)) map[PDF_DSS_KEY] = data;
+    StoreReading reading;
+    if (auto data = readEntry(document, *dss, "/Certs", "/OCSPs", "/CRLs", decrypt, reading)) map[PDF_DSS_KEY] = data;
     const auto vri = directOrReferenced(document, dss->get("/VRI"));
     if (!vri) return;
     for (const auto &[name, value] : vri->entries) {
         const auto entry = directOrReferenced(document, value);
         if (!entry) continue;
-        if (auto data = readEntry(document, *entry, "/Cert", "/OCSP", "/CRL", decrypt))
+        if (auto data = readEntry(document, *entry, "/Cert", "/OCSP", "/CRL", decrypt, reading))
             map[name.empty() || name[0] != '/' ? name : name.substr(1)] = data;
     }
 }

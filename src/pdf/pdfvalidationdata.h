@@ -42,9 +42,10 @@ void readDssCertificates(PdfDocument &document, const PdfArray &streams, PdfDssD
 void readDssCrls(PdfDocument &document, const PdfArray &streams, RevocationValueList &target, bool decrypt);
 void readDssOcspResponses(PdfDocument &document, const PdfArray &streams, RevocationValueList &target, bool decrypt);
 
-// Reads the catalog's /DSS and its /VRI entries into `map`; a /DSS or /VRI
-// that is no dictionary reads nothing. PdfFmtException when an array entry
-// is no array, and from the stream readers.
+// Reads the catalog's /DSS and its /VRI entries into `map`, each stream
+// decoded once; a /DSS or /VRI that is no dictionary reads nothing.
+// PdfFmtException when an array entry is no array, when the arrays list
+// more than 65536 items in all, and from the stream readers.
 void readDocumentSecurityStore(PdfDocument &document, const PdfDictionary &catalog, PdfDssMap &map, bool decrypt);
 
 // The revocation values of the archival attributes (1.2.840.113583.1.1.8)

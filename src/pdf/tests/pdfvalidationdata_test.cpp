@@ -141,6 +141,12 @@ TEST_F(PdfValidationData, StoreAndVriEntriesAsTheyStand) {
 }
 
 TEST_F(PdfValidationData, UnusableStoresEndTheVerification) {
+    // 300 entries listing one array of 300 references to one stream.
+    std::string entries, references;
+    for (int i = 0; i < 300; ++i) {
+        entries += "/K" + std::to_string(i) + " 41 0 R";
+        references += "21 0 R ";
+    }
     const std::string otherType("\x30\x0F\x0A\x01\x00\xA0\x0A\x30\x08\x06\x03\x2A\x03\x04\x04\x01\x00", 17);
     const struct {
         const char *label;
@@ -155,6 +161,11 @@ TEST_F(PdfValidationData, UnusableStoresEndTheVerification) {
         {"an OCSP item that is no response", "<</OCSPs[21 0 R]>>", {{21, streamObject(textOf(pki->ca.der), true)}}},
         {"/Certs no array", "<</Certs 5>>", {}},
         {"/VRI /CRL no array", "<</VRI<</AB<</CRL 7>>>>>>", {}},
+        {"too many items", "<</VRI 40 0 R>>",
+         {{21, streamObject(textOf(pki->ca.der), false)},
+          {40, "<<" + entries + ">>"},
+          {41, "<</Cert 42 0 R>>"},
+          {42, "[" + references + "]"}}},
         {"a broken Flate stream", "<</Certs[21 0 R]>>",
          {{21, "<</Length 4/Filter/FlateDecode>>\nstream\nabcd\nendstream"}}},
     };
