@@ -156,6 +156,15 @@ protected:
         EXPECT_EQ(verdict.reason, expected.reason) << verified.report;
         return verified;
     }
+    // `pdf` encrypted by qpdf with the empty user password and `options`.
+    static std::string encrypted(const std::string &pdf, const std::vector<std::string> &options) {
+        writeFile(pki->file("plain.pdf"), pdf);
+        std::vector<std::string> argv{"qpdf", "--allow-weak-crypto", "--encrypt", "", "owner"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.insert(argv.end(), {"--", pki->file("plain.pdf"), pki->file("encrypted.pdf")});
+        runChecked(argv);
+        return textOf(orvalis::test::readFileBytes(pki->file("encrypted.pdf")));
+    }
     static Verdict only(const Verified &verified) {
         EXPECT_EQ(verified.result, ORV_OK) << verified.report;
         EXPECT_EQ(verified.records.size(), 1U) << verified.report;
@@ -176,6 +185,8 @@ TEST_F(PdfVerification, SignaturesOfEveryMakerAsPdfsigSays) {
         int status;
     } rows[] = {
         {"ours", ours(plain), 4},
+        {"ours, AES-128", ours(encrypted(plain, {"128", "--use-aes=y"})), 4},
+        {"ours, AES-256 R5", ours(encrypted(plain, {"256", "--force-R5"})), 4},
         {"pdfsig -add-signature", pdfsig->sign(plain), 4},
         {"openssl ETSI.CAdES.detached", scriptedSignature(*pki, pki->rsa, "/ETSI.CAdES.detached"), 4},
         {"openssl adbe.pkcs7.detached", scriptedSignature(*pki, pki->ec, "/adbe.pkcs7.detached"), 4},
@@ -192,7 +203,7 @@ TEST_F(PdfVerification, SignaturesOfEveryMakerAsPdfsigSays) {
         EXPECT_EQ(verified.report.find("bajtów dokumentu dopisanych"), std::string::npos) << verified.report;
     }
     ContextPtr ctx = context();
-    verify(*ctx, rows[4].pdf);
+    verify(*ctx, rows[6].pdf);
     EXPECT_NE(orvalis::test::reportText(*ctx).find("adbe.pkcs7.sha1 wiąże dokument jedynie skrótem SHA-1"),
               std::string::npos);
     // The context keeps no reference to the verification's lists.
