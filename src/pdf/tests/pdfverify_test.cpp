@@ -282,6 +282,14 @@ TEST_F(PdfVerification, TwoSignaturesTheLaterFirstAndTheBytesAfterTheEarlier) {
     EXPECT_EQ(report.find("Signature #2"), report.rfind("Signature #2"));
     EXPECT_NE(report.find("Not total document signed"), std::string::npos) << report;
 
+    // In an encrypted document the warning names the field by its deciphered /T.
+    const std::string encryptedOnce = ours(encrypted(pdftest::pagesDocument(1), {"128", "--use-aes=y"}));
+    const std::string encryptedTwice = ours(encryptedOnce);
+    issueFreshCrls();
+    const Verified both = verify(*context(), encryptedTwice);
+    EXPECT_EQ(both.records.size(), 2U) << both.report;
+    EXPECT_NE(both.report.find("Podpis w polu Signature_1_"), std::string::npos) << both.report;
+
     // Both through the unprotect core: a PDF list of the two verdicts.
     MemFile in = readOnly(twice);
     MemFile out;
