@@ -97,7 +97,7 @@ int unprotectCms(ORVctx *context, int kind, bool decryptOnly, GenericFile &in, G
 int unprotectPdf(ORVctx *context, GenericFile &in, MsgInfo **list) {
     std::vector<std::unique_ptr<SigInfo>> records;
     PdfSigner signer(context);
-    if (const int r = signer.verifyAllSignatures(in, records); r > WORV_GENERIC_WARNING) return r;
+    if (const int r = signer.verify(in, records); r > WORV_GENERIC_WARNING) return r;
     auto info = std::make_unique<MsgInfo>();
     info->format = SIG_PDF;
     info->status = SGN_OK;
