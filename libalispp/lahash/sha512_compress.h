@@ -54,18 +54,18 @@ inline __attribute__((always_inline)) std::uint64_t kept(std::uint64_t x) {
 // that eight consecutive rounds need no moves: d and h are updated in place.
 // c enters only through bc, which holds b ^ c and leaves with a ^ b (the
 // next round's b ^ c), so that Maj(a, b, c) = b ^ ((a ^ b) & (b ^ c)) costs
-// three operations. The sums add sigma1(e) last, as it is the longest path
-// from e.
+// three operations. u = h + K[t] + W[t] + Ch(e, f, g) + Sigma1(e) is shared
+// by the new e (d + u) and the new a (u + Maj + Sigma0(a)); Sigma0 comes
+// last, so that from a to the new a there are Maj or Sigma0 and two sums.
 inline __attribute__((always_inline)) void round(std::uint64_t a, std::uint64_t b, std::uint64_t &d, std::uint64_t e,
                                                  std::uint64_t f, std::uint64_t g, std::uint64_t &h, std::uint64_t kw,
                                                  std::uint64_t &bc) {
     const std::uint64_t t = kept((h + kw) + (g ^ (e & (f ^ g))));
-    const std::uint64_t s1 = bigSigma1(e);
+    const std::uint64_t u = kept(t + bigSigma1(e));
     const std::uint64_t ab = a ^ b;
-    const std::uint64_t t2 = kept(bigSigma0(a) + t);
-    h = kept(t2 + (b ^ (ab & bc))) + s1;
+    d += u;
+    h = kept(u + (b ^ (ab & bc))) + bigSigma0(a);
     bc = ab;
-    d = kept(d + t) + s1;
 }
 
 // The 80 rounds of one block into the chaining words; kw(t) is K[t] + W[t].
