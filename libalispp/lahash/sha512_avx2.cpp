@@ -103,7 +103,8 @@ struct QuadSchedule {
     }
 
     LA_SHA512_INLINE void step(int t) const {
-        w[t] = _mm256_add_epi64(_mm256_add_epi64(sigma1(w[t - 2]), w[t - 7]), _mm256_add_epi64(sigma0(w[t - 15]), w[t - 16]));
+        w[t] = _mm256_add_epi64(_mm256_add_epi64(sigma1(w[t - 2]), w[t - 7]),
+                                _mm256_add_epi64(sigma0(w[t - 15]), w[t - 16]));
         store(t);
     }
 
@@ -152,12 +153,12 @@ void laSha512CompressAvx2(std::uint64_t *state, const LaOctet *blocks, std::size
         const std::size_t left = count - here;
         const LaOctet *next = blocks + 128 * here;
         const std::uint64_t *kw = wk[current];
+        const QuadSchedule ahead = QuadSchedule::at(next, left, w, wk[current ^ 1]);
         if (left > 0) {
-            const QuadSchedule ahead = QuadSchedule::at(next, left, w, wk[current ^ 1]);
             ahead.load();
             quadRounds<true>(state, kw, here, ahead);
         } else {
-            quadRounds<false>(state, kw, here, first);
+            quadRounds<false>(state, kw, here, ahead);
         }
         current ^= 1;
         blocks = next;
