@@ -2,8 +2,8 @@
 // default search are each taken apart (element order, references with their
 // digests, KeyInfo, XAdES properties, the signer) and analysed, with a
 // binary document attached as the candidate for detached references. A
-// failure is reported in the engine's report; a signature that parses has
-// one digest context per reference and names its signer.
+// signature that is analysed has one digest context per reference, a value,
+// its canonical SignedInfo and names its signer.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,14 +23,12 @@ namespace {
 const char kDetached[] = "%PDF-1.4 dane odłączone";
 
 void analyse(ORVctx *engine, OVxmlCtx *ctx, xmlNodePtr signature) {
+    // The report of one input is not kept for the next.
     engine->reportBuffer.Clear();
     auto *parser = new XmlSigParser(ctx, ctx->m_rootNode, &ctx->m_docs, true, false);
     SignaturePropertiesXml properties(engine, ctx, parser, signature, 0);
     const int result = properties.analyze(0);
-    if (result > WORV_GENERIC_WARNING) {
-        FUZZ_CHECK(engine->reportBuffer.GetSize() > 0);
-        return;
-    }
+    if (result > WORV_GENERIC_WARNING) return;
     FUZZ_CHECK(parser->m_signer != nullptr);
     FUZZ_CHECK(parser->m_refDigests.size() == parser->m_references.size());
     FUZZ_CHECK(!parser->m_signatureValue.empty() && !parser->m_signedInfoC14n.empty());

@@ -217,6 +217,31 @@ int orvAddArchiveFormDetachedSignatureGFAPI(ORVctx *context, int mode, GenericFi
 int orvUnprotectMessageGF(ORVctx *context, GenericFile &in, GenericFile &out, MsgInfo **list, int digestOptional);
 // The detached-signature core of orvVerifyDetachedSignatureFile.
 int orvVerifyDetachedSignatureGF(ORVctx *context, GenericFile *data, GenericFile *signature, MsgInfo **list);
+// Adding to signed files: the file operations and their stream cores.
+int orvAddArchiveFormFileAPI(ORVctx *context, const char *inFile, const char *outFile, ORVctx *tsCtx);
+int orvAddLongFormFileAPI(ORVctx *context, const char *inFile, const char *outFile);
+int orvAddMessageSignatureFileAPI(ORVctx *context, const char *inFile, const char *outFile, int addTimeStamp);
+int orvAddDetachedArchiveFormFileAPI(ORVctx *context, const char *inFile, const char *inDetachedSignatureFile,
+                                     const char *outFile, ORVctx *tsCtx);
+int orvAddDetachedLongFormFileAPI(ORVctx *context, const char *inFile, const char *inDetachedSignatureFile,
+                                  const char *outFile);
+int orvAddDetachedSignatureFileAPI(ORVctx *context, const char *inFile, const char *inDetachedSignatureFile,
+                                   const char *outFile, int addTimeStamp);
+int orvTimeStampDetachedSignatureFileAPI(ORVctx *context, ORVctx *tsCtx, const char *inFile, const char *outFile);
+// The long (MSG_ADD_LONG) or archive (MSG_ADD_ARCHIVE) form of the signers
+// of the signed message on `in`, written to `out`.
+int orvAddFormMessageGF(ORVctx *context, int mode, GenericFile *in, GenericFile *out, ORVctx *tsCtx);
+// The context's signature added beside the signers of the signed message on `in`.
+int orvAddMessageSignatureGF(ORVctx *context, GenericFile *in, GenericFile *out, int addTimeStamp);
+// The context's signature of `data` added to the detached signature on `signature`.
+int orvAddDetachedSignatureGF(ORVctx *context, GenericFile *data, GenericFile *signature, GenericFile *out,
+                              int addTimeStamp);
+// Signature timestamps on every signer of the detached signature on `in`.
+int orvTimeStampDetachedSignatureGF(ORVctx *context, ORVctx *tsCtx, GenericFile *in, GenericFile *out);
+// Signature timestamps on every XML signature of the document on `in`
+// (countersignatures too), requested through `tsCtx` when given.
+int timeStampXmlSignature(ORVctx *context, ORVctx *tsCtx, GenericFile &in, GenericFile &out);
+
 int orvUnprotectMessageFileAPI(ORVctx *context, const char *inFile, const char *outFile, MsgInfo **list);
 int orvVerifyDetachedSignatureFileAPI(ORVctx *context, const char *inFile, const char *detachedSignatureFile,
                                       MsgInfo **list);

@@ -11,8 +11,8 @@
 #include "src/api/asiczip.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/orvxml.h"
 #include "src/api/siginfo.h"
+#include "src/api/xmlcalls.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 
 namespace {
@@ -22,14 +22,9 @@ constexpr char kMetaInf[] = "META-INF";
 constexpr char kXadesName[] = "META-INF/signatures.xml";
 constexpr char kCadesName[] = "META-INF/signature.p7s";
 
-// A CAdES signature is read into memory whole; a larger one is refused.
-constexpr std::int64_t kMaxCadesSignature = 64 * 1024 * 1024;
+// A signature entry is read into memory whole; a larger one is refused.
+constexpr std::int64_t kMaxSignatureEntry = 64 * 1024 * 1024;
 constexpr std::int32_t kReadChunk = 65536;
-
-// The engine option handed to the XML context as its option 5 (long and
-// archive forms).
-constexpr int kXmlFormsOption = 29;
-constexpr int kXmlCtxFormsOption = 5;
 
 bool isContainerEntry(const char *name) {
     return std::strcmp(name, kMimeTypeName) == 0 || std::strstr(name, kMetaInf) != nullptr;
@@ -81,45 +76,36 @@ int readWhole(AsicZipFile &entry, MemFile &out) {
         if (entry.Read(kReadChunk, chunk.data(), &got) != 0) return EORV_RD_INFILE;
         if (got == 0) return ORV_OK;
         total += got;
-        if (total > kMaxCadesSignature) return EORV_INV_ORV_MSG;
+        if (total > kMaxSignatureEntry) return EORV_INV_ORV_MSG;
         if (out.Write(got, chunk.data()) != 0) return EORV_MEM;
     }
 }
 
-struct XmlCtxDelete {
-    void operator()(OVxmlCtx *ctx) const { ovXmlDeleteCtx(ctx); }
-};
-using XmlCtxPtr = std::unique_ptr<OVxmlCtx, XmlCtxDelete>;
-
-// The verification of an XML signature document (ovXmlVerifyInt over
-// `signature`, the result list then owning `xml`) is not part of this build.
-int verifyXmlSignature(ORVctx * /*context*/, XmlCtxPtr /*xml*/, OVxmlDoc * /*signature*/, MsgInfo ** /*list*/) {
-    return EORV_NOT_IMPL;
-}
-
 // Every record becomes a document of a new XML context, the XAdES
-// signature as XML, the others as binary data.
+// signature as XML, the others as binary data. The result list keeps the
+// context beyond the archive, so each document holds its entry's bytes.
 int verifyXades(ORVctx *context, zip_t *archive, const Container &container, MsgInfo **list) {
-    int forms = 0;
-    if (const int r = orvGetOptionInt(context, kXmlFormsOption, &forms); r > WORV_GENERIC_WARNING) return r;
-    OVxmlCtx *made = nullptr;
-    if (const int r = ovXmlCreateCtx(&made)) return r;
-    XmlCtxPtr xml(made);
-    const std::int32_t value = forms;
-    if (const int r = ovXmlSetOption(xml.get(), kXmlCtxFormsOption, &value, sizeof value)) return r;
+    OwnedXmlContext xml;
+    if (const int r = createFormsXmlContext(context, xml)) return r;
     OVxmlDoc *signature = nullptr;
     for (const AsicEntry &record : container.records) {
         std::unique_ptr<AsicZipFile> entry;
         if (const int r = openEntry(archive, record.index, entry)) return r;
         const bool isSignature = record.index == *container.xades;
+        auto bytes = std::make_unique<MemFile>();
+        std::int32_t copied = 0;
+        if (isSignature) {
+            if (const int r = readWhole(*entry, *bytes)) return r;
+        } else if (entry->CopyTo(*bytes, -1, &copied) != 0) {
+            return EORV_RD_INFILE;
+        }
         OVxmlDoc *doc = nullptr;
-        if (const int r = ovXmlAddDoc(xml.get(), entry.get(), true, false, record.name.c_str(),
-                                      isSignature ? XDOC_XML : XDOC_BINARY, &doc))
+        if (const int r = addDocumentBytes(xml.get(), std::move(bytes), record.name.c_str(),
+                                           isSignature ? XDOC_XML : XDOC_BINARY, &doc))
             return r;
-        entry.release();
         if (isSignature) signature = doc;
     }
-    return verifyXmlSignature(context, std::move(xml), signature, list);
+    return verifyXmlDocument(context, std::move(xml), signature, false, list);
 }
 
 // The CAdES signature read whole, verified as a detached signature over the

@@ -45,6 +45,10 @@ int openInputFile(ORVctx *context, File &file, const char *path) {
 int FileOperation::open(const char *input, const char *output, std::int32_t removal, const char *outputMode) {
     if (const int opened = openInputFile(context_, input_, input)) return opened;
     if (!output) return ORV_OK;
+    return openOutput(output, removal, outputMode);
+}
+
+int FileOperation::openOutput(const char *output, std::int32_t removal, const char *outputMode) {
     output_.removalMode = removal;
     outputOpened_ = output_.open(output, outputMode);
     if (!outputOpened_) {

@@ -50,6 +50,9 @@ public:
     // committed: 0, or EORV_OP_INFILE, EORV_OP_OUTFILE with an error entry
     // naming the path.
     int open(const char *input, const char *output, std::int32_t removal, const char *outputMode = "wb+");
+    // The output alone, as open() opens it, for a call that opens a second
+    // input in between.
+    int openOutput(const char *output, std::int32_t removal, const char *outputMode);
     // Keeps the output.
     void commit() { output_.removalMode = SafeFile::kKeep; }
 

@@ -316,6 +316,40 @@ ORV_TRACED_FRONT(orvAddArchiveFormDetachedSignatureGF,
                  (context, mode, data, signature, out, tsCtx))
 ORV_TRACED_FILE_FRONT(orvUnprotectMessageFile, (ORVctx * context, const char *inFile, const char *outFile, MsgInfo **list),
                       inFile, outFile, (context, inFile, outFile, list))
+ORV_TRACED_FILE_FRONT(orvAddArchiveFormFile, (ORVctx * context, const char *inFile, const char *outFile, ORVctx *tsCtx),
+                      inFile, outFile, (context, inFile, outFile, tsCtx))
+ORV_TRACED_FILE_FRONT(orvAddLongFormFile, (ORVctx * context, const char *inFile, const char *outFile), inFile, outFile,
+                      (context, inFile, outFile))
+ORV_TRACED_FILE_FRONT(orvAddMessageSignatureFile,
+                      (ORVctx * context, const char *inFile, const char *outFile, int addTimeStamp), inFile, outFile,
+                      (context, inFile, outFile, addTimeStamp))
+ORV_TRACED_FILE_FRONT(orvTimeStampDetachedSignatureFile,
+                      (ORVctx * context, ORVctx *tsCtx, const char *inFile, const char *outFile), inFile, outFile,
+                      (context, tsCtx, inFile, outFile))
+
+// The fronts of the operations on a data file and its detached signature.
+#define ORV_TRACED_DETACHED_FRONT(name, params, args)                                                       \
+    int name params {                                                                                     \
+        if (traceEnabled())                                                                               \
+            traceEntry(#name, (traceLabelledPath("inFile: ", inFile) +                                    \
+                               traceLabelledPath(", inDetachedSignatureFile: ", inDetachedSignatureFile) + \
+                               traceLabelledPath(", outFile: ", outFile))                                 \
+                                  .c_str());                                                              \
+        return traceResult(#name, name##API args);                                                        \
+    }
+
+ORV_TRACED_DETACHED_FRONT(orvAddDetachedArchiveFormFile,
+                          (ORVctx * context, const char *inFile, const char *inDetachedSignatureFile,
+                           const char *outFile, ORVctx *tsCtx),
+                          (context, inFile, inDetachedSignatureFile, outFile, tsCtx))
+ORV_TRACED_DETACHED_FRONT(orvAddDetachedLongFormFile,
+                          (ORVctx * context, const char *inFile, const char *inDetachedSignatureFile,
+                           const char *outFile),
+                          (context, inFile, inDetachedSignatureFile, outFile))
+ORV_TRACED_DETACHED_FRONT(orvAddDetachedSignatureFile,
+                          (ORVctx * context, const char *inFile, const char *inDetachedSignatureFile,
+                           const char *outFile, int addTimeStamp),
+                          (context, inFile, inDetachedSignatureFile, outFile, addTimeStamp))
 int orvVerifyDetachedSignatureFile(ORVctx *context, const char *inFile, const char *detachedSignatureFile,
                                    MsgInfo **list) {
     if (traceEnabled())

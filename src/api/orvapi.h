@@ -205,6 +205,20 @@ int orvAddArchiveFormMsgSignatureGF(SMIMEctx *msgCtx, int mode, GenericFile *in,
 int orvAddArchiveFormDetachedSignatureGF(ORVctx *context, int mode, GenericFile *data, GenericFile *signature,
                                          GenericFile *out, ORVctx *tsCtx);
 
+// Adding to signed files: a further signature, signature timestamps on a
+// detached signature, the long and archive forms (`tsCtx`, may be null,
+// names the timestamp servers of the archive timestamps).
+int orvAddArchiveFormFile(ORVctx *context, const char *inFile, const char *outFile, ORVctx *tsCtx);
+int orvAddLongFormFile(ORVctx *context, const char *inFile, const char *outFile);
+int orvAddMessageSignatureFile(ORVctx *context, const char *inFile, const char *outFile, int addTimeStamp);
+int orvAddDetachedArchiveFormFile(ORVctx *context, const char *inFile, const char *inDetachedSignatureFile,
+                                  const char *outFile, ORVctx *tsCtx);
+int orvAddDetachedLongFormFile(ORVctx *context, const char *inFile, const char *inDetachedSignatureFile,
+                               const char *outFile);
+int orvAddDetachedSignatureFile(ORVctx *context, const char *inFile, const char *inDetachedSignatureFile,
+                                const char *outFile, int addTimeStamp);
+int orvTimeStampDetachedSignatureFile(ORVctx *context, ORVctx *tsCtx, const char *inFile, const char *outFile);
+
 // Unprotecting and verifying files and certificates; the verification time.
 class CertInfo;
 int orvUnprotectMessageFile(ORVctx *context, const char *inFile, const char *outFile, MsgInfo **list);

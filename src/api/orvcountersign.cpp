@@ -7,7 +7,6 @@
 #include "libasn/asnoids.h"
 #include "libcms/continfo.h"
 #include "libcms/sgndata.h"
-#include "libutils/src/b64file.h"
 #include "libutils/src/memfile.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
@@ -17,10 +16,12 @@
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/orvxml.h"
 #include "src/api/siginfo.h"
 #include "src/api/signaturepropertiespkcs7.h"
 #include "src/api/signatureverifier.h"
 #include "src/api/smimectx.h"
+#include "src/api/xmlcalls.h"
 #include "src/src/net_threads.h"
 #include "src/src/orvexception.h"
 #include "src/src/reportdocument.h"
@@ -68,8 +69,22 @@ int prepareCms(ORVctx *context, int format) {
     return openKeyDeviceSession(context, MSG_SIGN, EORV_SGN_PIN_NOT_PRES);
 }
 
-// The XML engine that countersigns is not part of this build.
-int counterSignXmlTarget(SigInfo *target) { return target ? EORV_NOT_IMPL : EORV_API_INV_PAR; }
+// A countersignature on the XML signature `target` in the document of its
+// verification list, the document then written to `output`.
+int counterSignXmlTarget(ORVctx *context, SigInfo *target, bool timestamp, GenericFile &output) {
+    if (!target) return EORV_API_INV_PAR;
+    auto *list = dynamic_cast<MsgInfoXml *>(target->message);
+    auto *xml = list ? static_cast<OVxmlCtx *>(list->xmlContext.get()) : nullptr;
+    if (!xml) return EORV_INV_WRK_MODE;
+    const std::int32_t commitment = context->cfgManager.getIntOption(ORVOPT_COMMITMENT_TYPE_INDICATION);
+    if (commitment != 0)
+        if (const int r = ovXmlSetOption(xml, kXmlOptionCommitmentType, &commitment, sizeof commitment);
+            r > WORV_GENERIC_WARNING)
+            return r;
+    if (const int r = ovXmlAddCounterSig(context, xml, target, timestamp ? 1 : 0); r > WORV_GENERIC_WARNING)
+        return r;
+    return ovXmlWriteDoc(xml, &output);
+}
 
 std::uint32_t counterSignMode(bool timestamp) { return MSG_COUNTER_SIGN | (timestamp ? MSG_ADD_TIME_STAMP : 0); }
 
@@ -92,7 +107,7 @@ int counterSignStreamed(ORVctx *context, SigInfo *target, bool timestamp, int fo
         if (const int r = message.updateFinish(&output); r > WORV_GENERIC_WARNING) return r;
         return ORV_OK;
     }
-    case SIG_XML: return counterSignXmlTarget(target);
+    case SIG_XML: return counterSignXmlTarget(context, target, timestamp, output);
     default: return EORV_NOT_IMPL_FORMAT;
     }
 }
@@ -148,7 +163,7 @@ int counterSignDetached(ORVctx *context, SigInfo *target, bool timestamp, int fo
         break;
     }
     case SIG_XML:
-        r = counterSignXmlTarget(target);
+        r = counterSignXmlTarget(context, target, timestamp, output);
         if (r > WORV_GENERIC_WARNING) return r;
         break;
     default: return EORV_NOT_IMPL;
@@ -166,15 +181,9 @@ int counterSignMessage(ORVctx *context, SigInfo *target, bool timestamp, Generic
     KeyManagerSequenceGuard session(sessionKeyManager(context));
     if (input.Seek(0) != 0) return EORV_RD_INFILE;
     if (output.Seek(0) != 0) return EORV_WR_OUTFILE;
-    int format = 0;
-    bool base64 = false;
-    if (const int detected = detectMessageFormat(input, format, base64)) return detected;
-    if (!base64) return Formatted(context, target, timestamp, format, input, output);
-    Base64File decoding(&input, 64);
-    Base64File encoding(&output, 64);
-    const int r = Formatted(context, target, timestamp, format, decoding, encoding);
-    if (r > WORV_GENERIC_WARNING) return r;
-    return encoding.Flush() == 0 ? r : EORV_WR_OUTFILE;
+    return withMessageFormat(input, output, [&](int format, GenericFile &in, GenericFile &out) {
+        return Formatted(context, target, timestamp, format, in, out);
+    });
 }
 
 // The countersignatures of `signature` depth first, each written to nowhere.

@@ -13,6 +13,7 @@
 #include "src/api/cmsprobe.h"
 #include "src/api/reference.h"
 #include "src/api/siginfo.h"
+#include "src/pdf/pdfsigner.h"
 
 namespace {
 
@@ -50,12 +51,35 @@ int containerTypeAndRefs(GenericFile &in, int *type, ReferenceList **refs) {
     return ORV_OK;
 }
 
+bool startsAsPdf(GenericFile &in) {
+    bool isPdf = false;
+    return in.Seek(0) == 0 && probePdf(in, isPdf) == ORV_OK && isPdf;
+}
+
+// A PDF document: type 6 with one reference when it holds a signature,
+// EORV_INV_ORV_MSG when it holds none.
+int signedPdfTypeAndRefs(ORVctx *context, GenericFile &in, int *type, ReferenceList **refs) {
+    bool isSigned = false;
+    PdfSigner signer(context);
+    if (in.Seek(0) != 0) return EORV_RD_INFILE;
+    if (const int r = signer.isSignedPdf(in, isSigned)) return r;
+    if (!isSigned) return EORV_INV_ORV_MSG;
+    *type = SIG_PDF;
+    if (refs) {
+        auto list = std::make_unique<ReferenceList>();
+        list->AddTail(new Reference(std::string(), REF_URI_INTERNAL));
+        *refs = list.release();
+    }
+    return ORV_OK;
+}
+
 }  // namespace
 
-// CMS messages and ZIP containers are recognised in this build; the S/MIME,
-// PDF and XML probes belong to the message formats, so a file that is
-// neither is answered with EORV_NOT_IMPL rather than called unrecognised.
-int orvGetMessageProtTypeAPI(ORVctx * /*context*/, const char *path, int *type, ReferenceList **refs) {
+// CMS messages, signed PDF documents and ZIP containers are recognised in
+// this build; the S/MIME and XML probes belong to the message formats, so a
+// file that is none of these is answered with EORV_NOT_IMPL rather than
+// called unrecognised.
+int orvGetMessageProtTypeAPI(ORVctx *context, const char *path, int *type, ReferenceList **refs) {
     return orvApiGuard(0, [&] {
         if (!path || !type) return EORV_API_INV_PAR;
         File in;
@@ -65,6 +89,7 @@ int orvGetMessageProtTypeAPI(ORVctx * /*context*/, const char *path, int *type, 
         if (!readHead(in, head, false)) return EORV_RD_INFILE;
         CmsProbe cms;
         bool found = probeCms(head.data(), head.size(), cms);
+        if (!found && startsAsPdf(in)) return signedPdfTypeAndRefs(context, in, type, refs);
         if (!found && startsAsZip(head)) {
             if (in.Seek(0) != 0) return EORV_RD_INFILE;
             return containerTypeAndRefs(in, type, refs);
@@ -75,10 +100,9 @@ int orvGetMessageProtTypeAPI(ORVctx * /*context*/, const char *path, int *type, 
             std::vector<std::uint8_t> decoded;
             readHead(decoder, decoded, true);
             found = probeCms(decoded.data(), decoded.size(), cms);
-            if (!found && startsAsZip(decoded)) {
-                MemFile view(decoded.data(), static_cast<std::int32_t>(decoded.size()), false);
-                return containerTypeAndRefs(view, type, refs);
-            }
+            MemFile view(decoded.data(), static_cast<std::int32_t>(decoded.size()), false);
+            if (!found && startsAsPdf(view)) return signedPdfTypeAndRefs(context, view, type, refs);
+            if (!found && startsAsZip(decoded)) return containerTypeAndRefs(view, type, refs);
         }
         if (!found) return EORV_NOT_IMPL;
         *type = cms.type;

@@ -30,11 +30,13 @@
 #include "src/api/signatureverifier.h"
 #include "src/api/signerverdict.h"
 #include "src/api/smimectx.h"
+#include "src/api/xmlcalls.h"
 #include "src/misc/messagedigests.h"
 #include "src/src/msgprocessctx.h"
 #include "src/src/optionoverride.h"
 #include "src/src/reportdocument.h"
 #include "src/src/timestamptokenlist.h"
+#include "src/xml/libxmlsignature/xmlctx.h"
 
 namespace {
 constexpr const char kVididUnit[] = "src/api/smimectx";
@@ -281,6 +283,17 @@ int completeDetachedCms(ORVctx *ctx, int mode, GenericFile &data, GenericFile &s
     return storeFetched(ctx);
 }
 
+// The XML core of orvAddArchiveFormDetachedSignatureGF: the data and the
+// signature as documents of a new XML context.
+int completeDetachedXml(ORVctx *ctx, int mode, GenericFile &data, GenericFile &signature, GenericFile &output,
+                        ORVctx *tsCtx) {
+    OwnedXmlContext xml;
+    if (const int r = createFormsXmlContext(ctx, xml)) return r;
+    OVxmlDoc *document = nullptr;
+    if (const int r = addDetachedDocuments(xml.get(), data, nullptr, signature, &document)) return r;
+    return extendXmlSignatures(ctx, xml.get(), mode, tsCtx, document, output);
+}
+
 }  // namespace
 
 int orvVerifyDetachedMsgSignatureGFAPI(SMIMEctx *msgCtx, GenericFile *signature, MsgInfo **list) {
@@ -419,7 +432,10 @@ int orvAddArchiveFormDetachedSignatureGFAPI(ORVctx *context, int mode, GenericFi
         if (const int detected = detectMessageFormat(*signature, kind, base64)) return detected;
         switch (kind) {
         case SIG_PKCS7_SIGNED_DATA: return completeDetachedCms(context, mode, *data, *signature, *output, tsCtx);
-        case SIG_XML: return EORV_NOT_IMPL;
+        case SIG_XML:
+            return withBase64(base64, *signature, *output, [&](GenericFile &input, GenericFile &written) {
+                return completeDetachedXml(context, mode, *data, input, written, tsCtx);
+            });
         default: return EORV_INV_ORV_MSG;
         }
     });

@@ -1,6 +1,5 @@
 // Adding signature timestamps to a signed file, and reading a timestamp.
 
-#include "libutils/src/b64file.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/fileoperation.h"
@@ -8,14 +7,22 @@
 #include "src/api/messageformat.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/orvxml.h"
 #include "src/api/siginfo.h"
 #include "src/api/smimectx.h"
+#include "src/api/xmlcalls.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/src/net_threads.h"
 #include "src/src/timestamptoken.h"
 #include "src/src/timestamptokenlist.h"
+#include "src/xml/libxmlsignature/xmlctx.h"
 
 namespace {
+
+// Every signature of the document, countersignatures included.
+constexpr char kEverySignature[] =
+    "xmlns(ds=http://www.w3.org/2000/09/xmldsig#) xmlns(etsi=http://uri.etsi.org/01903/v1.3.2#) "
+    "xpointer(//ds:Signature)";
 
 // Signature timestamps on every signer of a CMS or S/MIME signed message
 // (`format` SIG_SMIME or SIG_PKCS7_SIGNED_DATA).
@@ -46,8 +53,7 @@ int timeStampFormat(ORVctx *context, ORVctx *second, int format, GenericFile &in
     case SIG_PKCS7_ENVELOPED_DATA: return EORV_INV_ORV_MSG;
     case SIG_SMIME:
     case SIG_PKCS7_SIGNED_DATA: return timeStampCms(context, second, format, input, output);
-    // The XML engine that adds these timestamps is not part of this build.
-    case SIG_XML: return EORV_NOT_IMPL;
+    case SIG_XML: return timeStampXmlSignature(context, second, input, output);
     case SIG_PDF: {
         PdfSigner signer(context);
         if (input.Seek(0) != 0) return EORV_RD_INFILE;
@@ -59,21 +65,28 @@ int timeStampFormat(ORVctx *context, ORVctx *second, int format, GenericFile &in
 
 }  // namespace
 
+int timeStampXmlSignature(ORVctx *context, ORVctx *tsCtx, GenericFile &in, GenericFile &out) {
+    OwnedXmlContext xml;
+    if (const int r = createXmlContext(xml)) return r;
+    OVxmlDoc *doc = nullptr;
+    if (const int r = addDocumentCopy(xml.get(), in, nullptr, XDOC_XML, &doc)) return r;
+    // The timestamp context stands first in the signing record.
+    ORVctx *record[] = {tsCtx};
+    const int stamped = ovXmlAddTimestamp(context, tsCtx ? record : nullptr, xml.get(), doc, kEverySignature);
+    if (stamped > WORV_GENERIC_WARNING) return stamped;
+    if (const int r = ovXmlWriteDoc(xml.get(), &out)) return r;
+    return stamped;
+}
+
 int timeStampMessage(ORVctx *context, ORVctx *second, GenericFile &input, GenericFile &output) {
     if (const int check = orvCheckCtx(context)) return check;
     if (!context->authenticated) return EORV_API_NOT_INITED;
     KeyManagerSequenceGuard session(sessionKeyManager(context));
     if (input.Seek(0) != 0) return EORV_RD_INFILE;
     if (output.Seek(0) != 0) return EORV_WR_OUTFILE;
-    int format = 0;
-    bool base64 = false;
-    if (const int detected = detectMessageFormat(input, format, base64)) return detected;
-    if (!base64) return timeStampFormat(context, second, format, input, output);
-    Base64File decoding(&input, 64);
-    Base64File encoding(&output, 64);
-    const int r = timeStampFormat(context, second, format, decoding, encoding);
-    if (r > WORV_GENERIC_WARNING) return r;
-    return encoding.Flush() == 0 ? r : EORV_WR_OUTFILE;
+    return withMessageFormat(input, output, [&](int format, GenericFile &in, GenericFile &out) {
+        return timeStampFormat(context, second, format, in, out);
+    });
 }
 
 namespace {

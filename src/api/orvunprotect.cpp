@@ -16,12 +16,15 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/orvxml.h"
 #include "src/api/reportentrytag.h"
 #include "src/api/siginfo.h"
 #include "src/api/signatureverifier.h"
 #include "src/api/signerverdict.h"
 #include "src/api/smimectx.h"
+#include "src/api/xmlcalls.h"
 #include "src/pdf/pdfsigner.h"
+#include "src/xml/libxmlsignature/xmlctx.h"
 
 namespace {
 
@@ -94,7 +97,7 @@ int unprotectCms(ORVctx *context, int kind, bool decryptOnly, GenericFile &in, G
 int unprotectPdf(ORVctx *context, GenericFile &in, MsgInfo **list) {
     std::vector<std::unique_ptr<SigInfo>> records;
     PdfSigner signer(context);
-    if (const int r = signer.verifyAllSignatures(in, records); r > WORV_GENERIC_WARNING) return r;
+    if (const int r = signer.verify(in, records); r > WORV_GENERIC_WARNING) return r;
     auto info = std::make_unique<MsgInfo>();
     info->format = SIG_PDF;
     info->status = SGN_OK;
@@ -102,6 +105,35 @@ int unprotectPdf(ORVctx *context, GenericFile &in, MsgInfo **list) {
     for (std::unique_ptr<SigInfo> &record : records) appendRecord(*info, std::move(record));
     *list = info.release();
     return ORV_OK;
+}
+
+// The content of the first object of the first signature, or else the
+// document (decrypted where it was encrypted).
+int writeXmlContent(OVxmlCtx *xml, MsgInfo &list, GenericFile &out) {
+    if (!list.IsEmpty()) {
+        SigInfo *first = list.GetHead();
+        int objects = 0;
+        if (const int r = ovXmlGetObjectCount(xml, first, &objects)) return r;
+        if (objects > 0) return ovXmlGetObjectContent(xml, first, 0, &out);
+    }
+    return ovXmlWriteDoc(xml, &out);
+}
+
+// An XML document: decrypted and verified by the XML API, whose context
+// the result list keeps.
+int unprotectXml(ORVctx *context, GenericFile &in, GenericFile &out, MsgInfo **list) {
+    OwnedXmlContext xml;
+    if (const int r = createFormsXmlContext(context, xml)) return r;
+    OVxmlDoc *doc = nullptr;
+    if (const int r = addDocumentCopy(xml.get(), in, nullptr, XDOC_XML, &doc)) return r;
+    OVxmlCtx *held = xml.get();
+    MsgInfo *made = nullptr;
+    const int verified = verifyXmlDocument(context, std::move(xml), doc, true, &made);
+    if (verified > WORV_GENERIC_WARNING) return verified;
+    std::unique_ptr<MsgInfo> result(made);
+    if (const int r = writeXmlContent(held, *result, out); r > WORV_GENERIC_WARNING) return r;
+    *list = result.release();
+    return verified;
 }
 
 int unprotectCore(ORVctx *context, GenericFile &in, GenericFile &out, MsgInfo **list, int digestOptional) {
@@ -124,8 +156,7 @@ int unprotectCore(ORVctx *context, GenericFile &in, GenericFile &out, MsgInfo **
     case SIG_PKCS7_SIGNED_DATA: return unprotectCms(context, kind, decryptOnly, source, out, list, digestOptional);
     case SIG_ORV: return unprotectTextFormMessage(context, &source, &out, nullptr, list);
     case SIG_PDF: return unprotectPdf(context, source, list);
-    // The XML API is not part of this build.
-    case SIG_XML: return EORV_NOT_IMPL;
+    case SIG_XML: return unprotectXml(context, source, out, list);
     case SIG_ZIP: return readAsicS(context, &source, &out, list);
     default: return EORV_INTERNAL_ERROR;
     }

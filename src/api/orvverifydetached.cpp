@@ -15,6 +15,7 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
+#include "src/api/xmlcalls.h"
 
 namespace {
 
@@ -35,7 +36,20 @@ int verifyCmsDetached(ORVctx *context, GenericFile &data, GenericFile &signature
     return r > WORV_GENERIC_WARNING ? r : ORV_OK;
 }
 
-int verifyDetachedCore(ORVctx *context, GenericFile *data, GenericFile *signature, MsgInfo **list) {
+// The data and the signature as documents of an XML context that the
+// verification list keeps.
+int verifyXmlDetached(ORVctx *context, GenericFile &data, const char *dataName, GenericFile &signature,
+                      MsgInfo **list) {
+    OwnedXmlContext xml;
+    if (const int r = createFormsXmlContext(context, xml)) return r;
+    OVxmlDoc *document = nullptr;
+    if (const int r = addDetachedDocuments(xml.get(), data, dataName, signature, &document)) return r;
+    return verifyXmlDocument(context, std::move(xml), document, true, list);
+}
+
+// `dataName` names the data for the references of an XML signature (may be null).
+int verifyDetachedCore(ORVctx *context, GenericFile *data, const char *dataName, GenericFile *signature,
+                       MsgInfo **list) {
     if (list) *list = nullptr;
     if (const int check = orvCheckCtx(context)) return check;
     if (!data || !signature || !list) return EORV_API_INV_PAR;
@@ -46,8 +60,7 @@ int verifyDetachedCore(ORVctx *context, GenericFile *data, GenericFile *signatur
     std::optional<Base64File> decoded;
     if (base64) decoded.emplace(signature, 64);
     GenericFile &source = base64 ? static_cast<GenericFile &>(*decoded) : *signature;
-    // The XML API is not part of this build.
-    if (kind == SIG_XML) return EORV_NOT_IMPL;
+    if (kind == SIG_XML) return verifyXmlDetached(context, *data, dataName, source, list);
     return verifyCmsDetached(context, *data, source, list);
 }
 
@@ -61,7 +74,7 @@ int verifyDetachedFile(ORVctx *context, const char *inFile, const char *detached
     File signature;
     if (const int opened = openInputFile(context, signature, detachedSignatureFile)) return opened;
     MsgInfo *result = nullptr;
-    const int core = verifyDetachedCore(context, &files.input(), &signature, &result);
+    const int core = verifyDetachedCore(context, &files.input(), inFile, &signature, &result);
     std::unique_ptr<MsgInfo> owned(result);
     signature.Close();
     if (const int stored = files.finish(core)) return stored;
@@ -73,7 +86,7 @@ int verifyDetachedFile(ORVctx *context, const char *inFile, const char *detached
 }  // namespace
 
 int orvVerifyDetachedSignatureGF(ORVctx *context, GenericFile *data, GenericFile *signature, MsgInfo **list) {
-    return orvApiGuard(ORV_CATCH_API, [&] { return verifyDetachedCore(context, data, signature, list); });
+    return orvApiGuard(ORV_CATCH_API, [&] { return verifyDetachedCore(context, data, nullptr, signature, list); });
 }
 
 int orvVerifyDetachedSignatureFileAPI(ORVctx *context, const char *inFile, const char *detachedSignatureFile,

@@ -8,8 +8,10 @@
 #include "src/api/orvresultcodes.h"
 #include "src/pdf/pdfbyterange.h"
 #include "src/pdf/pdfdocument.h"
+#include "src/pdf/pdffilters.h"
 #include "src/pdf/pdfsigappctx.h"
 #include "src/pdf/pdfsigner.h"
+#include "src/pdf/pdfvalidationdata.h"
 
 namespace {
 
@@ -23,6 +25,22 @@ std::string lowerAscii(std::string text) {
 bool nameIs(const PdfObjectPtr &value, const char *lowered) {
     const auto name = pdfCast<PdfName>(value);
     return name && lowerAscii(name->text()) == lowered;
+}
+
+// The field's own /T as text, deciphered in an encrypted document; empty
+// when it has none.
+std::string fieldTitle(PdfDocument &document, const PdfDictionary &field, const PdfIndirectReference &reference) {
+    const auto title = pdfCast<PdfString>(field.get("/T"));
+    if (!title || title->text().size() < 2) return std::string();
+    const std::string &text = title->text();
+    const std::string bytes =
+        text[0] == '(' ? decodeLiteralString(text.substr(1, text.size() - 2)) : decodeHexString(text);
+    if (document.keyLength <= 0) return bytes;
+    std::string plain;
+    if (!decryptObjectData(document, bytes.data(), bytes.size(), plain, reference.objectNumber(),
+                           reference.generation()))
+        return std::string();
+    return plain;
 }
 
 std::shared_ptr<PdfArray> pageTreeKids(PdfDocument &document, const PdfDictionary &pageTree) {
@@ -118,7 +136,7 @@ void PdfSigner::analyzeDocument(PdfDocument &document, const PdfDictionary &trai
 }
 
 void PdfSigner::collectSignatures(PdfDocument &document, const PdfDictionary &trailer,
-                                  std::vector<PdfSignatureEntry> &entries, PdfDssMap * /*dss*/, bool /*decrypt*/) {
+                                  std::vector<PdfSignatureEntry> &entries, PdfDssMap *dss, bool decrypt) {
     const auto root = pdfCast<PdfIndirectReference>(trailer.get("/Root"));
     if (!root) return;
     const auto catalog = document.getDictionary(root->objectNumber());
@@ -153,15 +171,15 @@ void PdfSigner::collectSignatures(PdfDocument &document, const PdfDictionary &tr
         const auto value = document.getDictionary(valueRef->objectNumber());
         if (!value) continue;
         if (nameIs(value->get("/Type"), "/doctimestamp")) {
-            entries.push_back({value, true});
+            entries.push_back({value, true, fieldTitle(document, *field, *reference)});
             continue;
         }
         const PdfObjectPtr subFilter = value->get("/SubFilter");
         if (!pdfCast<PdfName>(subFilter) || nameIs(subFilter, "/etsi.cades.detached") ||
             nameIs(subFilter, "/adbe.pkcs7.detached") || nameIs(subFilter, "/adbe.pkcs7.sha1"))
-            entries.push_back({value, false});
+            entries.push_back({value, false, fieldTitle(document, *field, *reference)});
     }
-    // The document security store is read by verification.
+    if (dss) readDocumentSecurityStore(document, *catalog, *dss, decrypt);
 }
 
 void PdfSigner::toPageCoordinates(PdfDocument &document, PdfDocAnalysis &analysis) {

@@ -26,7 +26,39 @@ void feedRange(GenericFile &in, std::int32_t start, std::int32_t length, PdfRang
     }
 }
 
+// `length` bytes of `in` at `offset`; fewer at the end of the data.
+std::string readAt(GenericFile &in, std::int64_t offset, std::int64_t length) {
+    if (in.Seek(static_cast<std::int32_t>(offset)) != 0) throw PdfReadException();
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    std::int32_t got = 0;
+    if (in.Read(static_cast<std::int32_t>(length), bytes.data(), &got) != 0 || got < 0) throw PdfReadException();
+    bytes.resize(static_cast<std::size_t>(got));
+    return bytes;
+}
+
+// Whether the bytes before `end` close a "%%EOF" line.
+bool endsRevision(GenericFile &in, std::int64_t end) {
+    const std::int64_t from = std::max<std::int64_t>(0, end - 7);
+    std::string tail = readAt(in, from, end - from);
+    if (!tail.empty() && tail.back() == '\n') tail.pop_back();
+    if (!tail.empty() && tail.back() == '\r') tail.pop_back();
+    return tail.size() >= 5 && tail.compare(tail.size() - 5, 5, "%%EOF") == 0;
+}
+
 }  // namespace
+
+PdfRangeCheck checkByteRange(GenericFile &in, const std::int32_t range[4], const PdfString &contents) {
+    PdfRangeCheck check;
+    const std::int64_t size = in.GetSize();
+    const std::int64_t a = range[1], b = range[2], end = std::int64_t{range[2]} + range[3];
+    if (range[0] != 0 || a <= 0 || b <= a || range[3] < 0 || size < 0 || end > size) return check;
+    const std::string &hole = contents.text();
+    if (static_cast<std::int64_t>(hole.size()) != b - a || readAt(in, a, b - a) != hole) return check;
+    if (end != size && !endsRevision(in, end)) return check;
+    check.sound = true;
+    check.bytesAfter = size - end;
+    return check;
+}
 
 std::shared_ptr<PdfArray> makeByteRangePlaceholder() {
     auto array = std::make_shared<PdfArray>();

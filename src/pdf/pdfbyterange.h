@@ -38,6 +38,18 @@ public:
 void feedByteRanges(GenericFile &in, std::int32_t start1, std::int32_t length1, std::int32_t start2,
                     std::int32_t length2, PdfRangeSink &sink);
 
+// How a signature's /ByteRange [0 a b c] stands to the file on `in`.
+struct PdfRangeCheck {
+    // 0 < a < b, b + c within the file, the bytes [a, b) exactly the stored
+    // text of `contents`, and b + c the file's end or the end of a "%%EOF"
+    // line (a revision's end).
+    bool sound = false;
+    // The file's bytes after b + c, for a sound range.
+    std::int64_t bytesAfter = 0;
+};
+// PdfReadException when `in` cannot be positioned or read.
+PdfRangeCheck checkByteRange(GenericFile &in, const std::int32_t range[4], const PdfString &contents);
+
 // Sets `byteRange` to [0 a b L-b] around the written `contents` hole (L the
 // size of `out`) and writes it over its placeholder. With `requireFourItems`
 // an array of another length is PdfFmtException. PdfWriteException, before

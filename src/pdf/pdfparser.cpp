@@ -199,8 +199,13 @@ std::string PdfParser::collectLiteralString(std::string &line, std::size_t &pos)
                 escaped = false;
             }
         }
+        // A backslash before the line end continues the line; any other line
+        // end inside the string is one line feed of its bytes.
         std::string piece = line.substr(segment);
-        if (!piece.empty() && piece.back() == '\\') piece.pop_back();
+        if (escaped)
+            piece.pop_back();
+        else
+            piece += '\n';
         token += piece;
         std::string next;
         const bool end = readLine(next);

@@ -2,8 +2,6 @@
 // timestamp appended to a document as one incremental update, and the entry
 // operations that open the document and turn the PDF exceptions into codes.
 
-#include <functional>
-
 #include "libalispp/lahash/lahash.h"
 #include "libutils/src/logger.h"
 #include "libutils/src/memfile.h"
@@ -17,6 +15,7 @@
 #include "src/api/smimectx.h"
 #include "src/pdf/pdfbyterange.h"
 #include "src/pdf/pdfdocument.h"
+#include "src/pdf/pdfentry.h"
 #include "src/pdf/pdffields.h"
 #include "src/pdf/pdfsigappctx.h"
 #include "src/pdf/pdfsigner.h"
@@ -32,80 +31,11 @@ void reportError(ORVctx *ctx, const char *text, int code) {
     ctx->report.entry(ReportEntryTag::error()) << std::string(text) + std::to_string(code);
 }
 
-// The PDF exceptions of an entry operation as result codes.
-int pdfResult(const std::function<int()> &operation) {
-    try {
-        return operation();
-    } catch (const PdfReadException &) {
-        return EORV_RD_INFILE;
-    } catch (const PdfWriteException &) {
-        return EORV_WR_OUTFILE;
-    } catch (const PdfFmtException &e) {
-        return e.code != 0 ? e.code : EORV_INV_FMT_PDF_FILE;
-    }
-}
-
-// Loads the document and binds its security handler; false when it has no
-// cross-reference section.
-bool openDocument(PdfDocument &document, GenericFile &in, ORVctx *ctx) {
-    document.randomSource = [ctx](std::uint8_t *bytes, std::size_t length) {
-        return ctx->keyManager.rbgFill(bytes, static_cast<std::uint32_t>(length)) == 0;
-    };
-    document.load(in);
-    if (document.crossRefSectionCount() == 0) return false;
-    const PdfDictionary &trailer = *document.crossRefSectionAt(0).trailer;
-    if (hasEncryptDictionary(document, trailer)) document.loadEncryption(trailer);
-    return true;
-}
-
 // Hash numbering of the API: internal 1 to 8 stay, SHA-3 10 to 13 become 9 to 12.
 int apiDigestAlgorithm(int internal) {
     if (internal >= 1 && internal <= 8) return internal;
     if (internal >= 10 && internal <= 13) return internal - 1;
     return 0;
-}
-
-// The catalog of the update. One read out of an object stream of an
-// encrypted document holds plain strings: it goes back into an enciphered
-// object stream, which is serialised when queued, so it is queued last.
-struct UpdateCatalog {
-    std::shared_ptr<PdfIndirectObject> object;
-    std::shared_ptr<PdfDictionary> dictionary;
-    std::int32_t objectStream = 0;
-
-    void queueIfPacked(PdfDocument &document) const {
-        if (objectStream != 0) document.addObject(object, true, objectStream);
-    }
-};
-
-// Starts the update with the input copied to the output (unless they are
-// one stream) and re-emits the catalog.
-UpdateCatalog startUpdate(PdfDocument &document, PdfDocAnalysis &analysis, GenericFile &in, GenericFile &out) {
-    document.beginUpdate();
-    if (&in != &out) {
-        if (in.Seek(0) != 0) throw PdfReadException("Cannot position the input");
-        if (out.Seek(0) != 0) throw PdfWriteException("Cannot position the output");
-        std::int32_t copied = 0;
-        const int copy = in.CopyTo(out, -1, &copied);
-        if (copy == -1) throw PdfReadException("Cannot read the input");
-        if (copy != 0) throw PdfWriteException("Cannot copy the input");
-    }
-    UpdateCatalog catalog;
-    if (analysis.rootObject) {
-        catalog.object = pdfCast<PdfIndirectObject>(analysis.rootObject->clone());
-    } else {
-        const auto reference = pdfCast<PdfIndirectReference>(analysis.rootValue->clone());
-        catalog.object = std::make_shared<PdfIndirectObject>(reference);
-        catalog.object->setValue(analysis.catalog->clone());
-        bool compressed = false;
-        std::int32_t streamNumber = 0;
-        document.getObject(reference->objectNumber(), &compressed, nullptr, &streamNumber);
-        if (compressed && analysis.encryptStrings) catalog.objectStream = streamNumber;
-    }
-    catalog.dictionary = pdfCast<PdfDictionary>(catalog.object->value());
-    if (!catalog.dictionary) throw PdfFmtException("Analiza dokumentu PDF. Błąd pobrania obiektu /Root");
-    if (catalog.objectStream == 0) document.addObject(catalog.object);
-    return catalog;
 }
 
 void addValueObject(PdfDocument &document, const std::shared_ptr<PdfIndirectReference> &reference,
@@ -186,10 +116,6 @@ int PdfSigner::isPdfFile(GenericFile &in, bool &isPdf) {
     });
 }
 
-int PdfSigner::verifyAllSignatures(GenericFile & /*in*/, std::vector<std::unique_ptr<SigInfo>> & /*records*/) {
-    return EORV_NOT_IMPL;
-}
-
 void PdfSigner::digestByteRanges(GenericFile &stream, std::int32_t start1, std::int32_t length1,
                                  std::int32_t start2, std::int32_t length2, SMIMEctx *message, LaHash *hash) {
     MessageSink messageSink(ctx, message);
@@ -207,7 +133,7 @@ void PdfSigner::digestByteRanges(GenericFile &stream, std::int32_t start1, std::
 int PdfSigner::signFile(GenericFile &in, GenericFile &out, bool addTimeStamp) {
     return pdfResult([&] {
         PdfDocument document;
-        if (!openDocument(document, in, ctx)) return EORV_INV_ORV_MSG;
+        if (!openPdfDocument(document, in, ctx)) return EORV_INV_ORV_MSG;
         const PdfDictionary &trailer = *document.crossRefSectionAt(0).trailer;
         std::vector<PdfSignatureEntry> entries;
         collectSignatures(document, trailer, entries, nullptr, false);
@@ -223,7 +149,7 @@ int PdfSigner::signFile(GenericFile &in, GenericFile &out, bool addTimeStamp) {
 int PdfSigner::addDocTimeStamp(GenericFile &in, GenericFile &out, std::int32_t number) {
     return pdfResult([&] {
         PdfDocument document;
-        if (!openDocument(document, in, ctx)) return EORV_INV_ORV_MSG;
+        if (!openPdfDocument(document, in, ctx)) return EORV_INV_ORV_MSG;
         PdfDocAnalysis analysis;
         analyzeDocument(document, *document.crossRefSectionAt(0).trailer, analysis, pages, appCtx);
         const std::int32_t fieldNumber = number == -1 ? document.crossRefSectionCount() : number;
@@ -234,7 +160,7 @@ int PdfSigner::addDocTimeStamp(GenericFile &in, GenericFile &out, std::int32_t n
 int PdfSigner::prepareVisibleSignature(GenericFile &in) {
     return pdfResult([&] {
         PdfDocument document;
-        if (!openDocument(document, in, ctx)) return EORV_INV_ORV_MSG;
+        if (!openPdfDocument(document, in, ctx)) return EORV_INV_ORV_MSG;
         PdfDocAnalysis analysis;
         analyzeDocument(document, *document.crossRefSectionAt(0).trailer, analysis, pages, appCtx);
         if (appCtx && appCtx->width > 0 && appCtx->height > 0) {

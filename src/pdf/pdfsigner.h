@@ -20,6 +20,7 @@ class PdfSigAppCtx;
 class SigInfo;
 class LaHash;
 class SMIMEctx;
+class TimeStampToken;
 struct ORVctx;
 
 // 0 with `isPdf` telling whether the stream holds a PDF document;
@@ -31,6 +32,8 @@ int probePdf(GenericFile &in, bool &isPdf);
 struct PdfSignatureEntry {
     std::shared_ptr<PdfDictionary> dictionary;
     bool isDocTimeStamp = false;
+    // The field's own /T as text.
+    std::string fieldName;
 };
 
 // Validation data of the document security store (read by verification).
@@ -49,11 +52,45 @@ public:
     int addDocTimeStamp(GenericFile &in, GenericFile &out, std::int32_t number);
     // Converts `appCtx`'s rectangle to page coordinates before rendering.
     int prepareVisibleSignature(GenericFile &in);
-    // Verifies every signature of the document on `in`, one record each in
-    // `records`.
-    int verifyAllSignatures(GenericFile &in, std::vector<std::unique_ptr<SigInfo>> &records);
+    // Verifies every signature of the document on `in` with the validation
+    // data the document holds, one record each in `records` from the last
+    // field to the first; document timestamps become archive timestamps of
+    // the signatures before them. The records are the caller's whatever the
+    // result.
+    int verify(GenericFile &in, std::vector<std::unique_ptr<SigInfo>> &records);
+    // The long form (validation data) of every signature of the document on
+    // `in`, written to `out`.
+    int addLongForm(GenericFile &in, GenericFile &out);
+    // The validation data and an archive (document) timestamp, requested
+    // through `tsCtx` when given.
+    int addLtvForm(GenericFile &in, GenericFile &out, ORVctx *tsCtx);
     // Whether `in` starts with a PDF header line.
     int isPdfFile(GenericFile &in, bool &isPdf);
+    // Whether the document on `in` holds a signature (document timestamps
+    // apart).
+    int isSignedPdf(GenericFile &in, bool &isSigned);
+
+    // Verification of one signature or document timestamp (src/pdf/pdfverify.cpp).
+    // 0 with `record` holding the signature's verdict, or the failure.
+    int verifySignatureDictionary(GenericFile &in, const PdfSignatureEntry &entry, const PdfDssMap &dss,
+                                  std::unique_ptr<SigInfo> &record);
+    // The decoded /Contents bytes (the hole's zeros included); `detached`
+    // tells the detached forms from /adbe.pkcs7.sha1.
+    static std::string signatureContents(const PdfDictionary &signature, bool *detached = nullptr);
+    // SHA-1 of `contents` as 40 upper-case hexadecimal digits; empty after a
+    // digest failure.
+    std::string vriKey(const std::string &contents);
+    int createVerifyContext(SMIMEctx *&message, const std::string &contents);
+    int verifySignature(SMIMEctx *message, const std::string &contents, const PdfDssMap &dss,
+                        std::unique_ptr<SigInfo> &record);
+    // Adds the document security store of `map` as one update: each item a
+    // stream in /Certs, /CRLs or /OCSPs, each key but "/DSS" a /VRI entry
+    // listing its own (src/pdf/pdfdsswriter.cpp). PDF exceptions leave.
+    int writeDss(PdfDocAnalysis &analysis, PdfDocument &document, const PdfDssMap &map, GenericFile &in,
+                 GenericFile &out);
+    // The document timestamp's token with the digest of the covered bytes as
+    // its one imprint candidate.
+    std::shared_ptr<TimeStampToken> verifyDocTimeStamp(GenericFile &in, const PdfSignatureEntry &entry);
 
     // The runs proper on a loaded, analysed document; PDF exceptions leave.
     int signNext(PdfDocAnalysis &analysis, PdfDocument &document, GenericFile &in, GenericFile &out,
@@ -121,4 +158,6 @@ public:
     PdfSigAppCtx *appCtx = nullptr;
     std::shared_ptr<PdfDictionary> pageFonts;
     std::vector<std::shared_ptr<PdfIndirectReference>> pages;
+    // The document timestamps of the last verification, last field first.
+    std::vector<std::shared_ptr<TimeStampToken>> documentTimeStamps;
 };

@@ -167,14 +167,31 @@ TEST_F(AsicWrite, OthersReadOurContainer) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, dataName);
     EXPECT_EQ(entries[0].index, 1u);
-    // Our reader takes its XAdES signature, whose verification is not part
-    // of this build: no result and no data file.
+    // Our reader verifies its XAdES signature through the XML API, whose
+    // context the list keeps after the archive is closed, and extracts the
+    // data file.
     ORVctx engine;
+    engine.cfgManager.setContext(&engine);
+    engine.cfgManager.setProfile(createProfile(ORVPROFILE_MEMORY));
+    engine.keyManager.setContext(&engine);
+    engine.certManager.attachContext(&engine);
+    engine.revManager.setContext(&engine);
+    // No path building: the context has no certificate database.
+    engine.cfgManager.setOption(37, 1, true);
     MemFile extracted;
-    MsgInfo *list = nullptr;
-    EXPECT_EQ(readAsicS(&engine, &in, &extracted, &list), EORV_NOT_IMPL);
-    EXPECT_EQ(list, nullptr);
-    EXPECT_EQ(extracted.GetSize(), 0);
+    ResultList list;
+    ASSERT_EQ(readAsicS(&engine, &in, &extracted, &list.info), ORV_OK) << orvalis::test::reportText(engine);
+    ASSERT_NE(list.info, nullptr);
+    EXPECT_EQ(list.info->format, SIG_XML);
+    ASSERT_EQ(list.info->GetCount(), 1);
+    EXPECT_NE(list.info->GetHead()->status, 0);
+    EXPECT_EQ(contents(extracted), data);
+    int objects = 0;
+    auto *xmlList = dynamic_cast<MsgInfoXml *>(list.info);
+    ASSERT_NE(xmlList, nullptr);
+    EXPECT_EQ(ovXmlGetObjectCount(static_cast<OVxmlCtx *>(xmlList->xmlContext.get()), list.info->GetHead(), &objects),
+              ORV_OK);
+    EXPECT_EQ(objects, 0);
 
     int type = -1;
     ReferenceList *refs = nullptr;
@@ -341,10 +358,9 @@ TEST_F(AsicOnPki, ContainersThatAreRefused) {
         std::vector<ZipEntry> entries;
         int result;
     } rows[] = {
-        // The XAdES signature is the one verified, and XML verification is
-        // not part of this build: the valid CAdES signature beside it is
-        // not taken instead.
-        {"both signatures", {mimetype, data, p7s, {kXades, bytesOf("<asic:XAdESSignatures/>")}}, EORV_NOT_IMPL},
+        // The XAdES signature is the one verified: the valid CAdES signature
+        // beside it is not taken instead of an XAdES document without signature.
+        {"both signatures", {mimetype, data, p7s, {kXades, bytesOf("<asic:XAdESSignatures/>")}}, EORV_INV_ORV_MSG},
         {"empty CAdES signature", {mimetype, data, {kCades, {}}}, EORV_OP_INFILE},
         // The valid signature with zeros after it up to one byte more than
         // the bound.

@@ -41,8 +41,11 @@ using orvalis::test::runChecked;
 using orvalis::test::runCommand;
 using orvalis::test::TempDir;
 using orvalis::test::writeFile;
+using verifypki::base64Decoded;
+using verifypki::base64Of;
 using verifypki::ContextOptions;
 using verifypki::Issued;
+using verifypki::SignerContext;
 
 const Bytes kData = {'D', 'o', 'k', 'u', 'm', 'e', 'n', 't', ' ', 'P', 'D', 'F', ' ', 'p', 'o', 'd', 'p',
                      'i', 's', 'a', 'n', 'y', ' ', 'o', 'd', 'd', 'z', 'i', 'e', 'l', 'n', 'i', 'e'};
@@ -75,17 +78,6 @@ struct RecordHandle {
     }
     SigInfo *record = nullptr;
 };
-
-std::string base64Of(const Bytes &der) {
-    return runChecked({"openssl", "base64", "-e"},
-                      std::string_view(reinterpret_cast<const char *>(der.data()), der.size()));
-}
-
-Bytes base64Decoded(const Bytes &text) {
-    const std::string out = runChecked({"openssl", "base64", "-d"},
-                                       std::string_view(reinterpret_cast<const char *>(text.data()), text.size()));
-    return Bytes(out.begin(), out.end());
-}
 
 Bytes contents(MemFile &file) {
     const std::int32_t size = file.GetSize();
@@ -433,30 +425,6 @@ TEST_F(MessageSignatures, BareValuesByTheKeyOfTheState) {
 }  // namespace
 
 namespace {
-
-// An engine context whose key file holds the key and certificate of `signer` (RSA).
-struct SignerContext {
-    explicit SignerContext(const Issued &signer) {
-        ctx.cfgManager.setContext(&ctx);
-        EXPECT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
-        ctx.keyManager.setContext(&ctx);
-        EXPECT_EQ(ctx.keyManager.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
-        ctx.certManager.attachContext(&ctx);
-        ctx.revManager.setContext(&ctx);
-        TempDir dir;
-        runChecked({"openssl", "rsa", "-in", signer.keyPem.string(), "-outform", "DER", "-traditional", "-out",
-                    dir.file("key.der").string()});
-        const Bytes key = readFileBytes(dir.file("key.der"));
-        std::shared_ptr<SignedCertificate> certificate = verifypki::decoded(signer);
-        ctx.keyManager.sgnCert = certificate;
-        ctx.keyManager.encCert = certificate;
-        EXPECT_GT(ctx.keyManager.rsaSignKey.readFrom(key.data(), static_cast<int>(key.size()), 0), 0);
-        ctx.userCertificate = std::make_unique<SignedCertificate>(*certificate);
-        ctx.initialised = 1;
-        ctx.keyUsage = 0xF;
-    }
-    ORVctx ctx;
-};
 
 // Python's asn1crypto on the signature `der`: `expression` printed, with
 // `sd` its SignedData.

@@ -100,7 +100,7 @@ std::vector<Case> xmlsecCases() {
          invoice(signatureTemplate(reference(
              "", {transform("http://www.w3.org/2002/06/xmldsig-filter2",
                             "<XPath xmlns=\"http://www.w3.org/2002/06/xmldsig-filter2\" Filter=\"subtract\">"
-                            "//*[local-name()='Signature'] | //uwagi</XPath>")})))},
+                            "//ds:Signature | //uwagi</XPath>")})))},
         {"Base64 transform", invoice(signatureTemplate(reference("#zal", {transform(kDs + "base64")}))), false,
          {"zalacznik"}},
         {"XPath transform",

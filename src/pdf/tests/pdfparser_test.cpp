@@ -50,7 +50,10 @@ TEST(PdfLexer, CutsLinesIntoTokens) {
         {"a>b", {"a>b"}},
         {"(a\\)b(c)d)e", {"(a\\)b(c)d)", "e"}},
         {"<0a\nff>", {"<0aff>"}},
-        {"(one\ntwo\\\nthree)", {"(onetwothree)"}},
+        // A line end inside a literal string is a line feed of its bytes
+        // (enciphered strings hold any byte); a backslash before it joins.
+        {"(one\ntwo\\\nthree)", {"(one\ntwothree)"}},
+        {"(a\r\nb\rc\\\\\nd)", {"(a\nb\nc\\\\\nd)"}},
         {"1 0 obj\n(x)\nendobj", {"1 0 obj", "(x)", "endobj"}},
         {"\t5\0006"s, {"5", "6"}},
     };

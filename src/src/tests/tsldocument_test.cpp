@@ -9,6 +9,7 @@
 #include "src/src/orvprofilekinds.h"
 #include "src/src/tests/tsl_fixture.h"
 #include "src/src/tslsignature.h"
+#include "testsupport/cert_oracle.h"
 
 using namespace tsltest;
 
@@ -334,16 +335,44 @@ TEST_F(TslSignatureTest, ReferenceToTheRootId) {
     }
 }
 
-TEST(TslUnverified, WithoutTheXmlEngineNoListIsVerified) {
-    Pki pki;
+// The engine's own verifier: the XML API verifies the list xmlsec1 signed;
+// a list changed after signing is refused with the verdict's reason.
+class TslEngineSignatureTest : public TslDocumentTest {
+protected:
+    TslEngineSignatureTest() {
+        ctx.cfgManager.setContext(&ctx);
+        ctx.cfgManager.setProfile(createProfile(ORVPROFILE_MEMORY));
+        ctx.keyManager.setContext(&ctx);
+        ctx.certManager.attachContext(&ctx);
+        ctx.revManager.setContext(&ctx);
+    }
+    ORVctx ctx;
+};
+
+TEST_F(TslEngineSignatureTest, XmlsecSignedListVerifiedByTheXmlApi) {
+    // An end-entity certificate (no extensions) in the signature's KeyInfo.
+    Signer signer;
+    signer.cert = orvalis::test::opensslVersion1(
+        pki.dir(), "lista", orvalis::test::opensslGenKey(pki.dir(), "lista", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}));
+    const std::string signedXml = text(sign(nationalList(), signer, pki.dir()));
     TslDocument doc;
+    parseFromMemory(doc, &ctx, bytes(signedXml));
+    ASSERT_TRUE(doc.signer);
+    SignedCertificate expected;
+    ASSERT_GT(expected.readFrom(signer.cert.der, 0), 0);
+    EXPECT_TRUE(*doc.signer == expected);
+
+    std::string changed = signedXml;
+    changed.replace(changed.find("2030-01-01"), 10, "2031-01-01");
+    TslDocument refused;
     try {
-        parseFromMemory(doc, nullptr, sign(list("PL", {}, {}), pki.signer("s"), pki.dir()));
+        parseFromMemory(refused, &ctx, bytes(changed));
         ADD_FAILURE();
     } catch (const OrvApiException &e) {
         EXPECT_EQ(e.code, EORV_MSGSIGN);
+        EXPECT_EQ(std::string(e.what()).rfind("Kod przyczyny: ", 0), 0u) << e.what();
     }
-    EXPECT_FALSE(doc.signer);
+    EXPECT_FALSE(refused.signer);
 }
 
 }  // namespace

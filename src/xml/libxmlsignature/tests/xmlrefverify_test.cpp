@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
+#include <libxslt/xsltutils.h>
+#include <libxslt/transform.h>
 
 #include <string>
 #include <vector>
@@ -221,44 +223,90 @@ TEST(InclusiveNamespaces, PrefixListSplitting) {
     }
 }
 
-// A detached XML document canonicalised as a file, and bytes digested as they are.
-TEST(DetachedDigest, FileBytesOrCanonicalForm) {
-    const std::string text = "<?xml version=\"1.0\"?>\n<a  b=\"1\"><!-- k --><c/></a>\n";
-    for (const bool canonical : {false, true}) {
-        MemFile *file = new MemFile;
-        ASSERT_EQ(file->Write(static_cast<std::int32_t>(text.size()), text.data()), 0);
-        OVxmlDoc document(nullptr, file, true, true, "a.xml", XDOC_XML);
-        MessageDigestCtxList reference;
-        MessageDigestCtxList data;
-        reference.add(3);
-        data.add(3);
-        std::vector<TransformDesc> transforms;
-        if (canonical) {
-            transforms.emplace_back();
-            transforms.back().kind = XMLT_C14N;
-        }
-        XmlTransforms chain;
-        ORVctx engine;
-        try {
-            digestDetachedDocument(&engine, &document, reference, data, transforms, chain);
-        } catch (const OrvApiException &e) {
-            FAIL() << canonical << " " << e.code << reportText(engine);
-        }
-        const Bytes expected = [&] {
-            const std::string bytes = canonical ? xmllintC14n(text, "--c14n") : text;
-            const std::string hex = runChecked({"/bin/sh", "-c", "openssl dgst -sha256 -binary | od -An -tx1 -v"}, bytes);
-            Bytes out;
-            for (std::size_t at = 0; at + 1 < hex.size();) {
-                at = hex.find_first_not_of(" \n", at);
-                if (at == std::string::npos) break;
-                out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16)));
-                at += 2;
-            }
-            return out;
-        }();
-        EXPECT_EQ(finishedDigest(reference, 3), expected) << canonical;
-        EXPECT_EQ(finishedDigest(data, 3), expected) << canonical;
+// The SHA-256 digest of `bytes` by openssl.
+Bytes opensslSha256(const std::string &bytes) {
+    const std::string hex = runChecked({"/bin/sh", "-c", "openssl dgst -sha256 -binary | od -An -tx1 -v"}, bytes);
+    Bytes out;
+    for (std::size_t at = hex.find_first_not_of(" \n"); at != std::string::npos;
+         at = hex.find_first_not_of(" \n", at + 2))
+        out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16)));
+    return out;
+}
+
+TransformDesc step(std::int32_t kind, xsltStylesheetPtr stylesheet = nullptr) {
+    TransformDesc desc;
+    desc.kind = kind;
+    desc.stylesheet = stylesheet;
+    return desc;
+}
+
+// A detached document digested through `transforms`: the digest, or the code.
+struct DetachedRun {
+    int code = 0;
+    Bytes reference;
+    Bytes data;
+    std::string report;
+};
+
+DetachedRun digestDetached(const std::string &text, const std::vector<TransformDesc> &transforms) {
+    auto *file = new MemFile;
+    EXPECT_EQ(file->Write(static_cast<std::int32_t>(text.size()), text.data()), 0);
+    OVxmlDoc document(nullptr, file, true, true, "a.xml", XDOC_XML);
+    MessageDigestCtxList reference;
+    MessageDigestCtxList data;
+    reference.add(3);
+    data.add(3);
+    XmlTransforms chain;
+    ORVctx engine;
+    DetachedRun run;
+    try {
+        digestDetachedDocument(&engine, &document, reference, data, transforms, chain);
+        run.reference = finishedDigest(reference, 3);
+        run.data = finishedDigest(data, 3);
+    } catch (const OrvApiException &e) {
+        run.code = e.code;
     }
+    run.report = reportText(engine);
+    return run;
+}
+
+const std::string kDetachedXml = "<?xml version=\"1.0\"?>\n<a  b=\"1\"><!-- k --><c/></a>\n";
+
+TEST(DetachedDigest, FileBytesOrCanonicalForm) {
+    const DetachedRun bytes = digestDetached(kDetachedXml, {});
+    ASSERT_EQ(bytes.code, 0) << bytes.report;
+    EXPECT_EQ(bytes.reference, opensslSha256(kDetachedXml));
+    EXPECT_EQ(bytes.data, bytes.reference);
+    // Transforms other than canonicalisation and XSLT are skipped.
+    const DetachedRun canonical = digestDetached(kDetachedXml, {step(XMLT_BASE64), step(XMLT_C14N)});
+    ASSERT_EQ(canonical.code, 0) << canonical.report;
+    EXPECT_EQ(canonical.reference, opensslSha256(xmllintC14n(kDetachedXml, "--c14n")));
+}
+
+TEST(DetachedDigest, StylesheetOnlyFirstAndCanonicalised) {
+    const std::string sheet =
+        "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+        "<xsl:template match=\"/\"><out n=\"{count(//*)}\"><xsl:copy-of select=\"//c\"/></out></xsl:template>"
+        "</xsl:stylesheet>";
+    xmlDocPtr sheetDoc = xmlReadMemory(sheet.data(), static_cast<int>(sheet.size()), nullptr, nullptr, 0);
+    ASSERT_NE(sheetDoc, nullptr);
+    xsltStylesheetPtr stylesheet = xsltParseStylesheetDoc(sheetDoc);
+    ASSERT_NE(stylesheet, nullptr);
+
+    const DetachedRun transformed = digestDetached(kDetachedXml, {step(XMLT_XSLT, stylesheet), step(XMLT_C14N)});
+    ASSERT_EQ(transformed.code, 0) << transformed.report;
+    EXPECT_EQ(transformed.reference, opensslSha256("<out n=\"2\"><c></c></out>"));
+
+    for (const std::vector<TransformDesc> &broken :
+         {std::vector<TransformDesc>{step(XMLT_C14N), step(XMLT_XSLT, stylesheet)},
+          std::vector<TransformDesc>{step(XMLT_XSLT, stylesheet)},
+          std::vector<TransformDesc>{step(XMLT_C14N), step(XMLT_C14N)}}) {
+        const DetachedRun run = digestDetached(kDetachedXml, broken);
+        EXPECT_EQ(run.code, EORV_XML_TRANSFORM_FAILED) << broken.size();
+        EXPECT_NE(run.report.find(kEntry + "błąd wykonania transformacji dla elementu wskazanego w ds:Reference"),
+                  std::string::npos);
+    }
+    xsltFreeStylesheet(stylesheet);
 }
 
 }  // namespace

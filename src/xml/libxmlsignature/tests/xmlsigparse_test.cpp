@@ -215,6 +215,26 @@ TEST_F(XmlsecChanged, ChangedDataGivesAnotherDigest) {
     EXPECT_FALSE(parsed.digestsMatch());
 }
 
+// A WS-Security header: the certificate is a BinarySecurityToken that
+// KeyInfo names by Id.
+TEST_F(XmlsecChanged, SecurityTokenReferenceNamesTheSigner) {
+    const XmlSigningKey &key = XmlSigners::get().rsa();
+    XmlsecCase c = kXmlsecCases[2];
+    const std::string wsse = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";
+    const std::string x509v3 = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-x509-token-profile-1.0#X509v3";
+    c.document.replace(c.document.find("<secret>"), 0,
+                       "<wsse:BinarySecurityToken xmlns:wsse=\"" + wsse + "\" Id=\"tok\" ValueType=\"" + x509v3 +
+                           "\">" + base64(std::string(key.cert.der.begin(), key.cert.der.end())) +
+                           "</wsse:BinarySecurityToken>");
+    c.keyInfo = "<ds:KeyInfo><wsse:SecurityTokenReference xmlns:wsse=\"" + wsse + "\"><wsse:Reference URI=\"#tok\" "
+                "ValueType=\"" + x509v3 + "\"/></wsse:SecurityTokenReference></ds:KeyInfo>";
+    ParsedSignature parsed(signWithXmlsec(c));
+    ASSERT_EQ(parsed.code, 0) << parsed.report();
+    EXPECT_TRUE(parsed.digestsMatch());
+    EXPECT_TRUE(parsed.parser->m_signerInKeyInfo);
+    EXPECT_TRUE(opensslVerifies(key, *parsed.parser));
+}
+
 TEST_F(XmlsecChanged, SubjectNameAloneNamesNoSigner) {
     XmlsecCase c = kXmlsecCases[0];
     c.keyInfo = "<ds:KeyInfo>" + x509Data("<ds:X509SubjectName/>") + "</ds:KeyInfo>";
@@ -471,7 +491,7 @@ std::vector<StrictCase> strictCases() {
                                        reference("#K", transform("http://www.w3.org/2000/09/xmldsig#base64")));
          }),
          EORV_INV_ORV_MSG, "błędny format podpisu XML (niedozwolona transformacja dla elementu ds:KeyInfo)"},
-        {"XSLT on a same-document reference",
+        {"XSLT without a registered stylesheet",
          with([](Parts &p) {
              p.signedInfo = signedInfoOf(reference("#obj", transform("http://www.w3.org/TR/1999/REC-xslt-19991116")));
          }),

@@ -1,0 +1,67 @@
+// The document opening and result mapping of the PDF entry operations.
+
+#include "src/pdf/pdfentry.h"
+
+#include "src/api/orvctx.h"
+#include "src/api/orvresultcodes.h"
+#include "src/pdf/pdfanalysis.h"
+#include "src/pdf/pdfbyterange.h"
+#include "src/pdf/pdfdocument.h"
+
+int pdfResult(const std::function<int()> &operation) {
+    try {
+        return operation();
+    } catch (const PdfReadException &) {
+        return EORV_RD_INFILE;
+    } catch (const PdfWriteException &) {
+        return EORV_WR_OUTFILE;
+    } catch (const PdfFmtException &e) {
+        return e.code != 0 ? e.code : EORV_INV_FMT_PDF_FILE;
+    }
+}
+
+bool openPdfDocument(PdfDocument &document, GenericFile &in, ORVctx *ctx) {
+    if (ctx) {
+        document.randomSource = [ctx](std::uint8_t *bytes, std::size_t length) {
+            return ctx->keyManager.rbgFill(bytes, static_cast<std::uint32_t>(length)) == 0;
+        };
+    }
+    document.load(in);
+    if (document.crossRefSectionCount() == 0) return false;
+    const PdfDictionary &trailer = *document.crossRefSectionAt(0).trailer;
+    if (hasEncryptDictionary(document, trailer)) document.loadEncryption(trailer);
+    return true;
+}
+
+void UpdateCatalog::queueIfPacked(PdfDocument &document) const {
+    if (objectStream != 0) document.addObject(object, true, objectStream);
+}
+
+UpdateCatalog startUpdate(PdfDocument &document, PdfDocAnalysis &analysis, GenericFile &in, GenericFile &out) {
+    document.beginUpdate();
+    if (&in != &out) {
+        if (in.Seek(0) != 0) throw PdfReadException("Cannot position the input");
+        if (out.Seek(0) != 0) throw PdfWriteException("Cannot position the output");
+        std::int32_t copied = 0;
+        const int copy = in.CopyTo(out, -1, &copied);
+        if (copy == -1) throw PdfReadException("Cannot read the input");
+        if (copy != 0) throw PdfWriteException("Cannot copy the input");
+    }
+    UpdateCatalog catalog;
+    if (analysis.rootObject) {
+        catalog.object = pdfCast<PdfIndirectObject>(analysis.rootObject->clone());
+    } else {
+        const auto reference = pdfCast<PdfIndirectReference>(analysis.rootValue->clone());
+        catalog.object = std::make_shared<PdfIndirectObject>(reference);
+        catalog.object->setValue(analysis.catalog->clone());
+        bool compressed = false;
+        std::int32_t streamNumber = 0;
+        document.getObject(reference->objectNumber(), &compressed, nullptr, &streamNumber);
+        if (compressed && analysis.encryptStrings) catalog.objectStream = streamNumber;
+    }
+    catalog.dictionary = pdfCast<PdfDictionary>(catalog.object->value());
+    if (!catalog.dictionary) throw PdfFmtException("Analiza dokumentu PDF. Błąd pobrania obiektu /Root");
+    if (catalog.objectStream == 0) document.addObject(catalog.object);
+    return catalog;
+}
+
