@@ -26,6 +26,7 @@ struct Extended {
     std::string pdf;
     std::string report;
     int detachedOption = -1;
+    std::vector<std::shared_ptr<TimeStampToken>> documentTimeStamps;
 };
 
 // The SHA-1 of the newest signature hole's bytes as `openssl dgst` gives it,
@@ -109,13 +110,15 @@ protected:
         result.pdf = memText(out);
         result.report = orvalis::test::reportText(*ctx);
         result.detachedOption = ctx->cfgManager.getIntOption(ORVOPT_CONTENT_INFO_OUTPUT);
+        result.documentTimeStamps = signer.documentTimeStamps;
         EXPECT_EQ(ctx->docValidationData, nullptr);
         return result;
     }
 
     // `openssl ts -verify` of the newest document timestamp over its byte
-    // ranges; the field name it carries.
-    static std::string checkNewestDocTimeStamp(const std::string &pdf) {
+    // ranges; the field name it carries, and the SHA-256 of the covered
+    // bytes into `coveredDigest` when given.
+    static std::string checkNewestDocTimeStamp(const std::string &pdf, Bytes *coveredDigest = nullptr) {
         const std::size_t at = pdf.rfind("/DocTimeStamp");
         EXPECT_NE(at, std::string::npos);
         const Hole hole = newestHole(pdf);
@@ -127,12 +130,14 @@ protected:
         std::size_t r[4] = {};
         numbers >> r[0] >> r[1] >> r[2] >> r[3];
         EXPECT_EQ(r[1], hole.start);
-        writeFile(pki->file("covered.bin"), pdf.substr(r[0], r[1]) + pdf.substr(r[2], r[3]));
+        const std::string covered = pdf.substr(r[0], r[1]) + pdf.substr(r[2], r[3]);
+        writeFile(pki->file("covered.bin"), covered);
         const auto check = runCommand({"openssl", "ts", "-verify", "-data", pki->file("covered.bin"), "-in",
                                        pki->file("doc.tst"), "-token_in", "-CAfile", pki->file("tsa-chain.pem"),
                                        "-untrusted", pki->tsa.certPem.string()});
         EXPECT_TRUE(check.ok()) << check.out << check.err;
         EXPECT_NE(check.out.find("Verification: OK"), std::string::npos) << check.out << check.err;
+        if (coveredDigest) *coveredDigest = orvalis::test::digest("SHA256", bytesOf(covered));
         const std::size_t name = pdf.rfind("(DocTimestamp_");
         return name == std::string::npos ? std::string() : pdf.substr(name + 1, pdf.find(')', name) - name - 1);
     }
@@ -265,6 +270,23 @@ TEST_F(PdfLongTermForms, SignaturesWhoseLongFormFailsAndDocumentsWithoutSignatur
     const StoreListing store = listStore(*pki, passed.pdf);
     EXPECT_TRUE(vriLine(store, holeKey(*pki, gap)).empty());
     EXPECT_FALSE(vriLine(store, holeKey(*pki, twoSigned)).empty());
+
+    // Fields S1, T1, S2, T2: the long form of S2 sees T2, of S1 both; the
+    // list ends in reverse field order.
+    const std::string t1 = withDocTimeStamp(ours(pdftest::pagesDocument(1)));
+    const std::string t2 = withDocTimeStamp(ours(t1));
+    issueFreshCrls();
+    const Extended mixed = extended(t2, false);
+    ASSERT_EQ(mixed.result, ORV_OK) << mixed.report;
+    ASSERT_EQ(mixed.documentTimeStamps.size(), 2U);
+    Bytes first, second;
+    checkNewestDocTimeStamp(t2, &second);
+    checkNewestDocTimeStamp(t1, &first);
+    for (const auto &[token, digest] : {std::pair{mixed.documentTimeStamps[0], second},
+                                        std::pair{mixed.documentTimeStamps[1], first}}) {
+        ASSERT_EQ(token->imprintCandidates.size(), 1U);
+        EXPECT_EQ(Bytes(token->imprintCandidates[0].begin(), token->imprintCandidates[0].end()), digest);
+    }
 
     const Extended longForm = extended(onlyStamp, false);
     EXPECT_EQ(longForm.result, EORV_ADD_ARCHIVE_ERROR);

@@ -52,8 +52,9 @@ protected:
     // made so far, so that those verify completely.
     static void issueFreshCrls() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-        freshAt = std::time(nullptr);
         fresh = {pki->crl(pki->root, 0), pki->crl(pki->ca, 0)};
+        // Taken after the CRLs, so that none is newer than the verification time.
+        freshAt = std::time(nullptr);
     }
     // A verifying context of the PKI, verifying at the time the fresh CRLs
     // were issued; with `crls` they are installed. Without network unless
