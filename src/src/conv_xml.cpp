@@ -18,6 +18,8 @@
 #include "libx509/x509time.h"
 #include "src/api/orvresultcodes.h"
 #include "src/pdf/dnattrtable.h"
+#include "src/pdf/dnkeyword.h"
+#include "src/pdf/monthlength.h"
 #include "src/src/dnutils.h"
 #include "src/src/orvexception.h"
 
@@ -192,16 +194,6 @@ std::string unescapeValue(const std::string &value) {
     return out;
 }
 
-void trimWhite(std::string &s) {
-    const char *white = " \t\r\n\f\v";
-    const std::size_t first = s.find_first_not_of(white);
-    if (first == std::string::npos) {
-        s.clear();
-        return;
-    }
-    s = s.substr(first, s.find_last_not_of(white) - first + 1);
-}
-
 struct ParsedAttribute {
     int code;
     std::string value;
@@ -213,12 +205,10 @@ ParsedAttribute parseComponent(const Component &component) {
     const std::size_t equals = text.find('=');
     if (equals == std::string::npos || equals == 0) formatError("Niepoprawny format nazwy");
     std::string keyword = text.substr(0, equals);
-    trimWhite(keyword);
-    if (keyword.rfind("oid.", 0) == 0 || keyword.rfind("OID.", 0) == 0) keyword.erase(0, 4);
-    const auto it = dnKeywordMaps.codeOfKeyword.find(keyword);
-    if (keyword.empty() || it == dnKeywordMaps.codeOfKeyword.end()) formatError("Nieznany atrybut nazwy");
+    int code = 0;
+    if (!lookupDnKeyword(dnKeywordMaps.codeOfKeyword, keyword, code)) formatError("Nieznany atrybut nazwy");
 
-    ParsedAttribute parsed{it->second, std::string(), false};
+    ParsedAttribute parsed{code, std::string(), false};
     if (component.quoteOpen != std::string::npos) {
         VIDID_ASSERT(component.quoteClose != std::string::npos && component.quoteClose > component.quoteOpen);
         if (component.quoteOpen < equals) formatError("Niepoprawny format nazwy");
@@ -264,11 +254,6 @@ int readField(const std::string &text, std::size_t &pos, std::size_t maxDigits, 
     if (!readNumber(text, pos, value, maxDigits) || value < low || value > high)
         formatError("Niepoprawny format czasu");
     return value;
-}
-
-int monthLength(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && X509time::isLeapYear(year) ? 29 : days[month - 1];
 }
 
 }  // namespace
@@ -379,11 +364,11 @@ void parseXmlDateTime(const std::string &text, int &year, int &month, int &day, 
                     mo = 12;
                     --y;
                 }
-                d = monthLength(y, mo);
+                d = pdfDaysInMonth(y, mo);
             }
         } else if (minutes >= 24 * 60) {
             minutes -= 24 * 60;
-            if (++d > monthLength(y, mo)) {
+            if (++d > pdfDaysInMonth(y, mo)) {
                 d = 1;
                 if (++mo > 12) {
                     mo = 1;

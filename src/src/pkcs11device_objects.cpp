@@ -241,11 +241,7 @@ std::vector<std::uint8_t> PKCS11Device::getObjectAttribute(CK_OBJECT_HANDLE hand
         }
         length = query.ulValueLen;
     }
-    if (length > kMaxAttributeLength) {
-        reportError(kMethod, "std::make_unique<char[]>(tmpObjBuffLen)", E_P11D_NO_MEMORY, 0);
-        throw P11DeviceException(E_P11D_NO_MEMORY);
-    }
-    P11Buffer second(length);
+    P11Buffer second = allocateAttributeBuffer(*this, kMethod, length);
     CK_ATTRIBUTE again{type, second.data(), length};
     lastRv = fn().C_GetAttributeValue(hSession, handle, &again, 1);
     if (lastRv != CKR_OK || again.ulValueLen > length) {

@@ -3,6 +3,8 @@
 // Attribute templates and value buffers of the PKCS#11 device's operations.
 
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "labasic/lasecure.h"
@@ -42,20 +44,32 @@ private:
     std::vector<CK_ATTRIBUTE> entries_;
 };
 
-// A zero-filled read buffer, wiped when released.
+// A zero-filled attribute value buffer, wiped when released.
 class P11Buffer {
 public:
-    explicit P11Buffer(CK_ULONG length) : bytes_(length, 0) {}
-    ~P11Buffer() { laSecureZero(bytes_.data(), bytes_.size()); }
+    explicit P11Buffer(CK_ULONG length) : bytes_(std::make_unique<std::uint8_t[]>(length)), length_(length) {}
+    ~P11Buffer() {
+        if (bytes_) laSecureZero(bytes_.get(), length_);
+    }
+    P11Buffer(P11Buffer &&other) noexcept : bytes_(std::move(other.bytes_)), length_(std::exchange(other.length_, 0)) {}
     P11Buffer(const P11Buffer &) = delete;
     P11Buffer &operator=(const P11Buffer &) = delete;
 
-    std::uint8_t *data() { return bytes_.data(); }
+    std::uint8_t *data() { return bytes_.get(); }
+    CK_ULONG size() const { return length_; }
     // A copy of the first `length` bytes.
     std::vector<std::uint8_t> take(CK_ULONG length) const {
-        return std::vector<std::uint8_t>(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(length));
+        return std::vector<std::uint8_t>(bytes_.get(), bytes_.get() + length);
     }
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    CK_ULONG length_;
 };
+
+class PKCS11Device;
+
+// The value buffer of an attribute `length` bytes long. A length the device
+// will not hold, or memory that cannot be had, is reported for `method` and
+// thrown as P11DeviceException(E_P11D_NO_MEMORY).
+P11Buffer allocateAttributeBuffer(PKCS11Device &device, const char *method, CK_ULONG length);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "libx509/ecpubkey.h"
 #include "src/api/reportstream.h"
 #include "src/src/pkcs11device.h"
+#include "src/src/pkcs11device_template.h"
 #include "src/src/tests/p11token.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
@@ -85,6 +87,31 @@ TEST(Pkcs11DeviceSyncName, FileNameUpperCasedAfterTheLastSeparator) {
     };
     for (const auto &row : rows) EXPECT_EQ(PKCS11Device::convertPathToSyncName(row.path), row.name) << row.path;
     EXPECT_EQ(PKCS11Device::convertPathToSyncName(nullptr), "");
+}
+
+TEST(Pkcs11AttributeBuffer, ZeroFilledUpToTheLimitReportedPastIt) {
+    MemFile sink;
+    ReportStream report{&sink};
+    PKCS11Device device;
+    device.report = &report;
+    for (const CK_ULONG length : {CK_ULONG{0}, CK_ULONG{1}, CK_ULONG{4097}, kMaxAttributeLength}) {
+        P11Buffer buffer = allocateAttributeBuffer(device, "getObjectAttribute", length);
+        ASSERT_EQ(buffer.size(), length);
+        ASSERT_NE(buffer.data(), nullptr);
+        EXPECT_TRUE(std::all_of(buffer.data(), buffer.data() + length, [](std::uint8_t b) { return b == 0; }))
+            << length;
+    }
+    EXPECT_EQ(sink.GetSize(), 0);
+    try {
+        allocateAttributeBuffer(device, "getObjectAttribute", kMaxAttributeLength + 1);
+        ADD_FAILURE() << "no exception";
+    } catch (const P11DeviceException &e) {
+        EXPECT_EQ(e.code, -1);
+    }
+    const std::string text(reinterpret_cast<const char *>(sink.GetPointer(0)), sink.GetSize());
+    EXPECT_NE(text.find("getObjectAttribute: std::make_unique<char[]>(tmpObjBuffLen) zwróciła błąd: "),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(Pkcs11DeviceTest, LoadFailuresAreReportedAndLeaveTheDeviceEmpty) {
@@ -271,7 +298,8 @@ TEST_F(Pkcs11DeviceTest, AttributeReads) {
         std::int32_t code;
     } rows[] = {{"attr_empty", CKA_LABEL, E_P11D_ATTRIBUTE_NOT_FOUND},
                 {"attr_unavailable", CKA_LABEL, E_P11D_PKCS},
-                {"attr_unavailable", CKA_SIGN, E_P11D_PKCS}};
+                {"attr_unavailable", CKA_SIGN, E_P11D_PKCS},
+                {"attr_huge", CKA_LABEL, E_P11D_NO_MEMORY}};
     for (const auto &row : rows) {
         shim.reset();
         shim.set(row.fault, row.type + 1);
@@ -283,6 +311,8 @@ TEST_F(Pkcs11DeviceTest, AttributeReads) {
         }
     }
     shim.reset();
+    EXPECT_NE(reportText().find("getObjectAttribute: std::make_unique<char[]>(tmpObjBuffLen) zwróciła błąd: "),
+              std::string::npos);
     // An attribute the module does not know comes back unavailable.
     std::uint8_t id[8] = {};
     CK_ATTRIBUTE tab[2] = {{CKA_ID, id, sizeof id}, {CKA_KALVEX, nullptr, 0}};

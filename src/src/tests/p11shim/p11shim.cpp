@@ -183,6 +183,11 @@ CK_RV shimGetAttributeValue(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, 
         tab[0].ulValueLen = 0;
         return CKR_OK;
     }
+    // A length past what any device holds: 16 MiB and one byte.
+    if (const unsigned long huge = setting("attr_huge"); n == 1 && huge != 0 && tab[0].type == huge - 1) {
+        tab[0].ulValueLen = (16UL << 20) + 1;
+        return tab[0].pValue == nullptr ? CKR_OK : CKR_BUFFER_TOO_SMALL;
+    }
     const CK_RV rv = target->C_GetAttributeValue(session, object, tab, n);
     const unsigned long shorter = setting("attr_short");
     if (rv == CKR_OK && n == 1 && shorter != 0 && tab[0].type == shorter - 1 && tab[0].ulValueLen > 0)
