@@ -43,22 +43,6 @@ bool hasUsableTimeStamp(const SigInfo &record) {
     return false;
 }
 
-// Holds the context's list of document timestamps at `tokens` while the
-// scope lasts.
-class DocumentTimeStampList {
-public:
-    DocumentTimeStampList(ORVctx *ctx, std::vector<std::shared_ptr<TimeStampToken>> &tokens) : ctx_(ctx) {
-        tokens.clear();
-        ctx_->docValidationData = &tokens;
-    }
-    ~DocumentTimeStampList() { ctx_->docValidationData = nullptr; }
-    DocumentTimeStampList(const DocumentTimeStampList &) = delete;
-    DocumentTimeStampList &operator=(const DocumentTimeStampList &) = delete;
-
-private:
-    ORVctx *ctx_;
-};
-
 }  // namespace
 
 int PdfSigner::addLtvForm(GenericFile &in, GenericFile &out, ORVctx * /*tsCtx*/) {
@@ -100,7 +84,8 @@ int PdfSigner::addLongForm(GenericFile &in, GenericFile &out) {
         PdfDssMap map;
         std::vector<PdfSignatureEntry> entries;
         collectSignatures(document, trailer, entries, &map, hasEncryptDictionary(document, trailer));
-        const DocumentTimeStampList list(ctx, documentTimeStamps);
+        documentTimeStamps.clear();
+        const DocumentTimeStampsScope attached(ctx, documentTimeStamps);
         const bool passOver = ctx->cfgManager.getIntOption(kOptionPassOverFailedLongForm) == 1;
         bool collected = false;
         for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {

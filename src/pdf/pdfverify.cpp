@@ -93,21 +93,6 @@ private:
     ORVctx *ctx_;
 };
 
-// The message API attaches `tokens` to the signatures it verifies while the
-// scope lasts.
-class DocumentTimeStampsScope {
-public:
-    DocumentTimeStampsScope(ORVctx *ctx, std::vector<std::shared_ptr<TimeStampToken>> &tokens) : ctx_(ctx) {
-        ctx_->docValidationData = &tokens;
-    }
-    ~DocumentTimeStampsScope() { ctx_->docValidationData = nullptr; }
-    DocumentTimeStampsScope(const DocumentTimeStampsScope &) = delete;
-    DocumentTimeStampsScope &operator=(const DocumentTimeStampsScope &) = delete;
-
-private:
-    ORVctx *ctx_;
-};
-
 // A signature record of the unprotect core, kept with the message record
 // its properties point into.
 class EnvelopedRecord : public SigInfo {
