@@ -190,6 +190,27 @@ TEST_F(PdfLongTermForms, LongFormReadByQpdfOpensslAndPdfsig) {
     }
 }
 
+// The file operations of the message API reach both forms for PDF input.
+TEST_F(PdfLongTermForms, FileOperationsOfTheMessageApi) {
+    const std::string stamped = ours(pdftest::pagesDocument(1), true);
+    writeFile(pki->file("in.pdf"), stamped);
+    issueFreshCrls();
+    ContextPtr ctx = context(true, pki->tsaServers());
+    ctx->cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
+    orvalis::test::OpensslTokenCheck check(pki->file("tsa-chain.pem"));
+    setTimeStampSignatureCheck(&check);
+    EXPECT_EQ(orvAddLongFormFile(ctx.get(), pki->file("in.pdf").c_str(), pki->file("lt.pdf").c_str()), ORV_OK)
+        << orvalis::test::reportText(*ctx);
+    EXPECT_EQ(orvAddArchiveFormFile(ctx.get(), pki->file("in.pdf").c_str(), pki->file("lta.pdf").c_str(), nullptr),
+              ORV_OK)
+        << orvalis::test::reportText(*ctx);
+    setTimeStampSignatureCheck(nullptr);
+    const std::string lt = textOf(orvalis::test::readFileBytes(pki->file("lt.pdf")));
+    const std::string lta = textOf(orvalis::test::readFileBytes(pki->file("lta.pdf")));
+    EXPECT_FALSE(vriLine(listStore(*pki, lt), holeKey(*pki, stamped)).empty());
+    EXPECT_EQ(checkNewestDocTimeStamp(lta).rfind("DocTimestamp_2_", 0), 0U);
+}
+
 TEST_F(PdfLongTermForms, AnExistingStoreIsCarriedOver) {
     const std::string signedPdf = scriptedSignature(*pki, pki->rsa, "/ETSI.CAdES.detached");
     // A store of other software: the EC signer's certificate document-wide
