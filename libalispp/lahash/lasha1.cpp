@@ -48,9 +48,15 @@ void LaSha1::compressBlocks(const LaOctet *blocks, std::size_t count) {
 
 void laSha1CompressPortable(std::uint32_t *state, const LaOctet *blocks, std::size_t count) {
     for (; count > 0; --count, blocks += 64) {
-        std::uint32_t w[80];
+        // The schedule in a ring of 16 words, each word made in the round
+        // that uses it (a separate loop over all 80 is vectorised by the
+        // compiler into loads that wait on the stores just before them).
+        std::uint32_t w[16];
         for (int t = 0; t < 16; ++t) w[t] = laLoadBE32(blocks + 4 * t);
-        for (int t = 16; t < 80; ++t) w[t] = std::rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+        const auto word = [&w](int t) {
+            if (t >= 16) w[t & 15] = std::rotl(w[(t - 3) & 15] ^ w[(t - 8) & 15] ^ w[(t - 14) & 15] ^ w[t & 15], 1);
+            return w[t & 15];
+        };
 
         std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
         auto round = [&](std::uint32_t f, std::uint32_t k, std::uint32_t wt) {
@@ -61,10 +67,15 @@ void laSha1CompressPortable(std::uint32_t *state, const LaOctet *blocks, std::si
             b = a;
             a = next;
         };
-        for (int t = 0; t < 20; ++t) round(d ^ (b & (c ^ d)), 0x5a827999, w[t]);
-        for (int t = 20; t < 40; ++t) round(b ^ c ^ d, 0x6ed9eba1, w[t]);
-        for (int t = 40; t < 60; ++t) round((b & c) | (d & (b | c)), 0x8f1bbcdc, w[t]);
-        for (int t = 60; t < 80; ++t) round(b ^ c ^ d, 0xca62c1d6, w[t]);
+        // Unrolled, so that the rotation of the five words is renaming, not moves.
+#pragma GCC unroll 20
+        for (int t = 0; t < 20; ++t) round(d ^ (b & (c ^ d)), 0x5a827999, word(t));
+#pragma GCC unroll 20
+        for (int t = 20; t < 40; ++t) round(b ^ c ^ d, 0x6ed9eba1, word(t));
+#pragma GCC unroll 20
+        for (int t = 40; t < 60; ++t) round((b & c) | (d & (b | c)), 0x8f1bbcdc, word(t));
+#pragma GCC unroll 20
+        for (int t = 60; t < 80; ++t) round(b ^ c ^ d, 0xca62c1d6, word(t));
 
         state[0] += a;
         state[1] += b;

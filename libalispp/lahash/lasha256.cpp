@@ -90,6 +90,8 @@ void laSha256CompressPortable(std::uint32_t *state, const LaOctet *blocks, std::
 
         std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
         std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
+        // Unrolled, so that the rotation of the eight words is renaming, not moves.
+#pragma GCC unroll 64
         for (int t = 0; t < 64; ++t) {
             const std::uint32_t t1 = h + bigSigma1(e) + ((e & f) ^ (~e & g)) + kSha256RoundConstants[t] + w[t];
             const std::uint32_t t2 = bigSigma0(a) + ((a & b) ^ (a & c) ^ (b & c));

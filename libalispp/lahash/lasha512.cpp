@@ -20,7 +20,7 @@ constexpr LaOctet kSha384OidDer[] = {0x06, 0x09, 0x60, 0x86, 0x48, 0x01, 0x65, 0
 }  // namespace
 
 void laSha512CompressPortable(std::uint64_t *state, const LaOctet *blocks, std::size_t count) {
-    lasha512::compressBlocks(state, blocks, count);
+    lasha512::compressBlocks<true>(state, blocks, count);
 }
 
 LaSha512::LaSha512() : LaSHA2Family(16) {

@@ -68,26 +68,26 @@ LA_SHA512_INLINE __m256i sigma1(__m256i x) {
     return _mm256_xor_si256(_mm256_xor_si256(rotr<19>(x), rotr<61>(x)), _mm256_srli_epi64(x, 6));
 }
 
-// The schedule of four blocks (a pointer may repeat the one before it), in
-// 80 steps: step t < 16 with t % 4 == 0 reads the words t..t+3 of each
-// block into w, steps t >= 16 make w[t] from the words before it; every
-// word also leaves as K + W at wk[4t + lane]. (A ring of 16 would cost
-// index arithmetic: the rounds run the steps at run-time indices.)
+// The schedule of four blocks (a pointer may repeat the one before it), one
+// block per lane: load() reads words 0..15, step(t) for t = 16..79 makes
+// word t from the ones before it; every word also leaves as K + W at
+// wk[4t + lane]. All 80 words are kept, so that a step's reads are at fixed
+// distances from its own word: a step run from the rounds of a block whose
+// index is only known at run time costs no index arithmetic.
 struct QuadSchedule {
     const LaOctet *block[4];
     __m256i *w;
     std::uint64_t *wk;
+    const __m256i *k4 = reinterpret_cast<const __m256i *>(kK4.k);
 
     LA_SHA512_INLINE void store(int t) const {
-        _mm256_store_si256(reinterpret_cast<__m256i *>(wk + 4 * t),
-                           _mm256_add_epi64(w[t & 15], _mm256_load_si256(reinterpret_cast<const __m256i *>(kK4.k[t]))));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(wk + 4 * t), _mm256_add_epi64(w[t], _mm256_load_si256(k4 + t)));
     }
 
-    LA_SHA512_INLINE void step(int t) const {
-        if (t < 16) {
-            if (t % 4 != 0) return;
-            const __m256i bigEndian = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5,
-                                                       4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    LA_SHA512_INLINE void load() const {
+        const __m256i bigEndian = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4,
+                                                   3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+        for (int t = 0; t < 16; t += 4) {
             __m256i row[4];
             for (int lane = 0; lane < 4; ++lane)
                 row[lane] = _mm256_shuffle_epi8(
@@ -99,12 +99,17 @@ struct QuadSchedule {
             w[t + 2] = _mm256_permute2x128_si256(lo01, lo23, 0x31);
             w[t + 3] = _mm256_permute2x128_si256(hi01, hi23, 0x31);
             for (int i = 0; i < 4; ++i) store(t + i);
-            return;
         }
-        w[t & 15] = _mm256_add_epi64(_mm256_add_epi64(sigma1(w[(t - 2) & 15]), w[(t - 7) & 15]),
-                                     _mm256_add_epi64(sigma0(w[(t - 15) & 15]), w[t & 15]));
+    }
+
+    LA_SHA512_INLINE void step(int t) const {
+        w[t] = _mm256_add_epi64(_mm256_add_epi64(sigma1(w[t - 2]), w[t - 7]),
+                                _mm256_add_epi64(sigma0(w[t - 15]), w[t - 16]));
         store(t);
     }
+
+    // The same schedule `shift` words on (the pointers moved, the lanes kept).
+    LA_SHA512_INLINE QuadSchedule from(int shift) const { return {{}, w + shift, wk + 4 * shift, k4 + shift}; }
 
     static QuadSchedule at(const LaOctet *blocks, std::size_t count, __m256i *w, std::uint64_t *wk) {
         // Lanes past the last block repeat it; with no block left they are never read.
@@ -115,6 +120,20 @@ struct QuadSchedule {
     }
 };
 
+// The rounds of the four blocks of wk (the first `here` of them), with the
+// 64 steps of `ahead` spread over them: steps 16 + 16 * lane + q in the
+// block's quarters q = 0..15.
+template <bool WithAhead>
+LA_SHA512_INLINE void quadRounds(std::uint64_t *state, const std::uint64_t *kw, std::size_t here,
+                                 const QuadSchedule &ahead) {
+    for (std::size_t lane = 0; lane < here; ++lane) {
+        const QuadSchedule part = ahead.from(16 * static_cast<int>(lane));
+        lasha512::rounds(state, [kw, lane](int t) { return kw[4 * t + lane]; }, [&part](int q) {
+            if (WithAhead && q < 16) part.step(16 + q);
+        });
+    }
+}
+
 }  // namespace
 
 void laSha512CompressAvx2(std::uint64_t *state, const LaOctet *blocks, std::size_t count) {
@@ -124,20 +143,23 @@ void laSha512CompressAvx2(std::uint64_t *state, const LaOctet *blocks, std::size
     }
     // wk[buffer]: the four blocks being hashed and the next four.
     alignas(32) std::uint64_t wk[2][320];
-    __m256i w[16];
+    __m256i w[80];
     int current = 0;
     const QuadSchedule first = QuadSchedule::at(blocks, count, w, wk[0]);
-    for (int t = 0; t < 80; ++t) first.step(t);
+    first.load();
+    for (int t = 16; t < 80; ++t) first.step(t);
     while (count > 0) {
         const std::size_t here = count < 4 ? count : 4;
         const std::size_t left = count - here;
         const LaOctet *next = blocks + 128 * here;
-        const QuadSchedule ahead = QuadSchedule::at(next, left, w, wk[current ^ 1]);
         const std::uint64_t *kw = wk[current];
-        for (std::size_t lane = 0; lane < here; ++lane)
-            lasha512::rounds(state, [kw, lane](int t) { return kw[4 * t + lane]; }, [&](int q) {
-                if (left > 0) ahead.step(20 * static_cast<int>(lane) + q);
-            });
+        const QuadSchedule ahead = QuadSchedule::at(next, left, w, wk[current ^ 1]);
+        if (left > 0) {
+            ahead.load();
+            quadRounds<true>(state, kw, here, ahead);
+        } else {
+            quadRounds<false>(state, kw, here, ahead);
+        }
         current ^= 1;
         blocks = next;
         count = left;

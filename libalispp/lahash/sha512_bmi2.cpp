@@ -25,7 +25,7 @@ bool laSha512Bmi2Supported() { return orvalis::platform::cpuFeatures().bmi2; }
 #include "lahash/sha512_compress.h"
 
 void laSha512CompressBmi2(std::uint64_t *state, const LaOctet *blocks, std::size_t count) {
-    lasha512::compressBlocks(state, blocks, count);
+    lasha512::compressBlocks<false>(state, blocks, count);
 }
 
 #if defined(__clang__)

@@ -162,7 +162,8 @@ void montSqrLazy17Adx(LaWord *t, const LaWord *a, const LaWord *m, LaWord mPrime
     LaWord rowTop = 0;
     const LaWord u = t[N] * mPrime;
     laadx::mulAddRowTop2Fixed<N>(t + N, m, u, t[2 * N + 1], &rowTop);
-    copyWords(t, t + N + 1, N + 1);
+    // A copy of fixed size: inline moves, no call.
+    std::memcpy(t, t + N + 1, (N + 1) * sizeof(LaWord));
 }
 
 LaWord ciosRowsAdx(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len) {

@@ -67,7 +67,9 @@ void LaZn::multiply(const LaWord *y) {
             longvModClassical(t, 2 * len, n->getWords(), len, v.data(), len);
             return;
     }
-    copyWords(v.data(), t, len);
+    // A word loop: at these lengths a call to memmove costs more than the copy.
+    LaWord *out = v.data();
+    for (LaWordLen i = 0; i < len; ++i) out[i] = t[i];
 }
 
 LaZn &LaZn::operator*=(const LaZn &y) {

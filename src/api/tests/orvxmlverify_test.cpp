@@ -99,7 +99,8 @@ std::vector<Case> xmlsecCases() {
         {"XPath Filter 2.0 subtracting a union",
          invoice(signatureTemplate(reference(
              "", {transform("http://www.w3.org/2002/06/xmldsig-filter2",
-                            "<XPath xmlns=\"http://www.w3.org/2002/06/xmldsig-filter2\" Filter=\"subtract\">"
+                            "<XPath xmlns=\"http://www.w3.org/2002/06/xmldsig-filter2\" "
+                            "xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" Filter=\"subtract\">"
                             "//ds:Signature | //uwagi</XPath>")})))},
         {"Base64 transform", invoice(signatureTemplate(reference("#zal", {transform(kDs + "base64")}))), false,
          {"zalacznik"}},

@@ -34,9 +34,11 @@ void XmlXPathFilterTransform::transformSelf() {
 
     XPathContextGuard context(xmlXPathNewContext(copy_));
     if (!context) throw OrvApiException(EORV_MEM);
-    // The expression's prefixes are those in scope where it is written.
-    if (registerInScopeNamespaces(context.get(), hereNode_) != 0 ||
-        registerInScopeNamespaces(context.get(), root) != 0)
+    // The root's declarations first; a prefix they leave unbound takes its
+    // binding where the expression is written, as the filter's own
+    // namespace context gives it.
+    if (registerInScopeNamespaces(context.get(), root) != 0 ||
+        registerInScopeNamespaces(context.get(), hereNode_) != 0)
         VIDID_UNIT_ASSERT_TEXT(false, "0");
     if (!registerExtraNamespaces(context.get(), namespaces_)) throw OrvApiException(EORV_XML_TRANSFORM_FAILED);
     prepareHereContext(context.get(), root);

@@ -320,16 +320,19 @@ TEST(XmlXPathFilter, SubtractsFromACopyAndLeavesTheOriginal) {
     }
 }
 
-TEST(XmlXPathFilter, OnlyTheRootsDeclarationsBindPrefixes) {
-    // The here node lies inside the element that declares q; the filter
-    // still knows only the root's prefixes.
-    Doc doc = parse("<r xmlns:p='urn:p'><p:x/><in xmlns:q='urn:q'><q:y/></in></r>");
+TEST(XmlXPathFilter, RootDeclarationsFirstThenThoseWhereTheExpressionStands) {
+    // The here node lies inside the element that declares q and rebinds p.
+    Doc doc = parse("<r xmlns:p='urn:p'><p:x/><in xmlns:q='urn:q' xmlns:p='urn:other'><q:y/></in><z/></r>");
     xmlNodePtr y = xmltest::element(doc->children, "y");
-    XmlXPathFilterTransform known(y, "//p:x");
-    known.transformSelf();
-    EXPECT_EQ(xmltest::element(known.outputNode(), "x"), nullptr);
-    XmlXPathFilterTransform unknown(y, "//q:y");
-    EXPECT_EQ(codeOf([&] { unknown.transformSelf(); }), EORV_XML_TRANSFORM_FAILED);
+    XmlXPathFilterTransform rootBinding(y, "//p:x");
+    rootBinding.transformSelf();
+    EXPECT_EQ(xmltest::element(rootBinding.outputNode(), "x"), nullptr);
+    XmlXPathFilterTransform inScope(y, "//q:y");
+    inScope.transformSelf();
+    EXPECT_EQ(xmltest::element(inScope.outputNode(), "y"), nullptr);
+    EXPECT_NE(xmltest::element(inScope.outputNode(), "x"), nullptr);
+    XmlXPathFilterTransform unbound(y, "//u:z");
+    EXPECT_EQ(codeOf([&] { unbound.transformSelf(); }), EORV_XML_TRANSFORM_FAILED);
 }
 
 // ---- XPointer ----------------------------------------------------------------
