@@ -143,3 +143,19 @@ bool hasEncryptDictionary(PdfDocument &document, const PdfDictionary &trailer) {
     if (document.cipher < 0 || document.cipher > 2) throw PdfFmtException("Unsupported crypt method", kUnusable);
     return true;
 }
+
+void readByteRange(const PdfDictionary &dictionary, std::int32_t range[4], const char *text) {
+    const auto array = pdfCast<PdfArray>(dictionary.get("/ByteRange"));
+    if (!array || array->count() != 4) throw PdfFmtException(text);
+    for (int i = 0; i < 4; ++i) {
+        const auto item = pdfCast<PdfInteger>(array->at(i));
+        if (!item) throw PdfFmtException(text);
+        range[i] = item->value;
+    }
+}
+
+const PdfString &contentsString(const PdfDictionary &dictionary) {
+    const auto contents = pdfCast<PdfString>(dictionary.get("/Contents"));
+    if (!contents) throw PdfFmtException();
+    return *contents;
+}

@@ -73,3 +73,9 @@ void pdfBytesToHex(const void *bytes, std::size_t length, bool upperCase, std::s
 // enciphered: not a dictionary, no /P, or a crypt method the document
 // cannot apply.
 bool hasEncryptDictionary(PdfDocument &document, const PdfDictionary &trailer);
+
+// The four integers of the dictionary's /ByteRange; PdfFmtException with
+// `text` when it is no array of four integers.
+void readByteRange(const PdfDictionary &dictionary, std::int32_t range[4], const char *text);
+// The dictionary's /Contents string; PdfFmtException when it is none.
+const PdfString &contentsString(const PdfDictionary &dictionary);

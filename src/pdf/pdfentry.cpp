@@ -65,3 +65,10 @@ UpdateCatalog startUpdate(PdfDocument &document, PdfDocAnalysis &analysis, Gener
     return catalog;
 }
 
+
+DocumentTimeStampsScope::DocumentTimeStampsScope(ORVctx *ctx, std::vector<std::shared_ptr<TimeStampToken>> &tokens)
+    : ctx_(ctx) {
+    ctx_->docValidationData = &tokens;
+}
+
+DocumentTimeStampsScope::~DocumentTimeStampsScope() { ctx_->docValidationData = nullptr; }

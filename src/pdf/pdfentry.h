@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class GenericFile;
 class PdfDictionary;
@@ -13,6 +14,7 @@ class PdfDocument;
 class PdfIndirectObject;
 struct PdfDocAnalysis;
 struct ORVctx;
+class TimeStampToken;
 
 // `operation`'s result; PdfReadException EORV_RD_INFILE, PdfWriteException
 // EORV_WR_OUTFILE, PdfFmtException its code or EORV_INV_FMT_PDF_FILE.
@@ -36,3 +38,16 @@ struct UpdateCatalog {
 // Starts the update with the input copied to the output (unless they are
 // one stream) and re-emits the catalog, queued first unless packed.
 UpdateCatalog startUpdate(PdfDocument &document, PdfDocAnalysis &analysis, GenericFile &in, GenericFile &out);
+
+// The message API attaches `tokens` (the document timestamps) to the
+// signatures it verifies or extends while the scope lasts.
+class DocumentTimeStampsScope {
+public:
+    DocumentTimeStampsScope(ORVctx *ctx, std::vector<std::shared_ptr<TimeStampToken>> &tokens);
+    ~DocumentTimeStampsScope();
+    DocumentTimeStampsScope(const DocumentTimeStampsScope &) = delete;
+    DocumentTimeStampsScope &operator=(const DocumentTimeStampsScope &) = delete;
+
+private:
+    ORVctx *ctx_;
+};

@@ -59,10 +59,13 @@ public:
     // result.
     int verify(GenericFile &in, std::vector<std::unique_ptr<SigInfo>> &records);
     // The long form (validation data) of every signature of the document on
-    // `in`, written to `out`.
+    // `in`, written to `out` as a store that keeps the document's own;
+    // `in` and `out` may be one stream.
     int addLongForm(GenericFile &in, GenericFile &out);
-    // The validation data and an archive (document) timestamp, requested
-    // through `tsCtx` when given.
+    // The validation data and an archive (document) timestamp, before the
+    // store when a signature has no timestamp its verification relied on,
+    // else after it; `out` must be readable and seekable. `tsCtx` is unused:
+    // the timestamps come from the engine context's servers.
     int addLtvForm(GenericFile &in, GenericFile &out, ORVctx *tsCtx);
     // Whether `in` starts with a PDF header line.
     int isPdfFile(GenericFile &in, bool &isPdf);
@@ -88,6 +91,13 @@ public:
     // listing its own (src/pdf/pdfdsswriter.cpp). PDF exceptions leave.
     int writeDss(PdfDocAnalysis &analysis, PdfDocument &document, const PdfDssMap &map, GenericFile &in,
                  GenericFile &out);
+    // The long form of one signature (src/pdf/pdfsignerforms.cpp): its
+    // validation data under its VRI key in `map`. EORV_ADD_ARCHIVE_ERROR
+    // after an error entry when its /ByteRange does not cover its revision
+    // but the hole; else 0 or the message API's failure.
+    int collectValidationData(GenericFile &in, const PdfSignatureEntry &entry, PdfDssMap &map);
+    int createLongFormContext(SMIMEctx *&message, const std::string &contents);
+    int extendToLongForm(SMIMEctx *message, const std::string &contents, PdfDssMap &map);
     // The document timestamp's token with the digest of the covered bytes as
     // its one imprint candidate.
     std::shared_ptr<TimeStampToken> verifyDocTimeStamp(GenericFile &in, const PdfSignatureEntry &entry);

@@ -72,24 +72,6 @@ std::string hexContents(const std::string &text) {
     return bytes;
 }
 
-// The four integers of /ByteRange; PdfFmtException with `text` otherwise.
-void readByteRange(const PdfDictionary &dictionary, std::int32_t range[4], const char *text) {
-    const auto array = pdfCast<PdfArray>(dictionary.get("/ByteRange"));
-    if (!array || array->count() != 4) throw PdfFmtException(text);
-    for (int i = 0; i < 4; ++i) {
-        const auto item = pdfCast<PdfInteger>(array->at(i));
-        if (!item) throw PdfFmtException(text);
-        range[i] = item->value;
-    }
-}
-
-// The stored /Contents string; PdfFmtException when it is none.
-const PdfString &contentsString(const PdfDictionary &dictionary) {
-    const auto contents = pdfCast<PdfString>(dictionary.get("/Contents"));
-    if (!contents) throw PdfFmtException();
-    return *contents;
-}
-
 // The context offers `certificates` and `revocations` to certificate
 // validation while the scope lasts.
 class ValidationDataScope {
@@ -106,21 +88,6 @@ public:
         ctx_->docCertificateValues = certificates;
         ctx_->docRevocationValues = revocations;
     }
-
-private:
-    ORVctx *ctx_;
-};
-
-// The message API attaches `tokens` to the signatures it verifies while the
-// scope lasts.
-class DocumentTimeStampsScope {
-public:
-    DocumentTimeStampsScope(ORVctx *ctx, std::vector<std::shared_ptr<TimeStampToken>> &tokens) : ctx_(ctx) {
-        ctx_->docValidationData = &tokens;
-    }
-    ~DocumentTimeStampsScope() { ctx_->docValidationData = nullptr; }
-    DocumentTimeStampsScope(const DocumentTimeStampsScope &) = delete;
-    DocumentTimeStampsScope &operator=(const DocumentTimeStampsScope &) = delete;
 
 private:
     ORVctx *ctx_;
@@ -166,7 +133,9 @@ int PdfSigner::verify(GenericFile &in, std::vector<std::unique_ptr<SigInfo>> &re
         if (!openPdfDocument(document, in, ctx)) return EORV_INV_ORV_MSG;
         PdfDssMap dss;
         std::vector<PdfSignatureEntry> entries;
-        collectSignatures(document, *document.crossRefSectionAt(0).trailer, entries, &dss, false);
+        const PdfDictionary &trailer = *document.crossRefSectionAt(0).trailer;
+        // The store's streams of an encrypted document are enciphered.
+        collectSignatures(document, trailer, entries, &dss, hasEncryptDictionary(document, trailer));
         documentTimeStamps.clear();
         const DocumentTimeStampsScope attached(ctx, documentTimeStamps);
         for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {

@@ -20,31 +20,13 @@
 #include "src/pdf/pdfsigner.h"
 #include "src/pdf/pdfvalidationdata.h"
 #include "src/pdf/tests/pdfsigned_fixture.h"
+#include "src/pdf/tests/pdfstore_fixture.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/src/verificationvalues.h"
 
 using namespace pdfsigned;
 
 namespace {
-
-// dss.py FILE: the newest catalog's store as lines "store CERTS CRLS OCSPS",
-// "vri KEY CERT CRL OCSP TU" and "stream KIND NUMBER" for every item.
-constexpr const char *kStoreScript = R"PY(
-import json, subprocess, sys
-objects = json.loads(subprocess.run(['qpdf', '--json', sys.argv[1]], capture_output=True, check=True).stdout)['qpdf'][1]
-def value(ref):
-    return objects['obj:' + ref]['value']
-root = value(objects['trailer']['value']['/Root'])
-dss = value(root['/DSS'])
-print('store', len(dss.get('/Certs', [])), len(dss.get('/CRLs', [])), len(dss.get('/OCSPs', [])), dss['/Type'])
-for key, ref in sorted(value(dss['/VRI']).items()):
-    entry = value(ref)
-    print('vri', key, len(entry.get('/Cert', [])), len(entry.get('/CRL', [])), len(entry.get('/OCSP', [])),
-          entry.get('/TU', '-'))
-for array, kind in (('/Certs', 'cert'), ('/CRLs', 'crl'), ('/OCSPs', 'ocsp')):
-    for ref in dss.get(array, []):
-        print('stream', kind, ref.split()[0])
-)PY";
 
 // values.py CMS CERT CRL BASIC TOKEN OUT: the CMS with the certificate
 // values [CERT], revocation values {[CRL], [BASIC]} and the signature
@@ -77,19 +59,12 @@ print(signature_key(revoked['signature']))
 print(signature_key(response['signature']))
 )PY";
 
-std::vector<std::string> lines(const std::string &text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 class PdfDssWriting : public verifypki::VerifyPkiSuite<false, false> {
 protected:
     static void SetUpTestSuite() {
         VerifyPkiSuite::SetUpTestSuite();
         writeOcspAnswers(*pki);
-        writeFile(pki->file("dss.py"), std::string(kStoreScript));
     }
 
     static PdfDssMap sampleMap(const std::string &signatureKey) {
@@ -148,37 +123,14 @@ TEST_F(PdfDssWriting, StoreReadByQpdfAndOpenssl) {
         ASSERT_EQ(stored.compare(0, pdf.size(), pdf), 0);
         writeFile(pki->file("stored.pdf"), stored);
         EXPECT_EQ(runCommand({"qpdf", "--check", pki->file("stored.pdf")}).exitCode, 0);
-        const std::vector<std::string> store =
-            lines(runChecked({"/usr/bin/python3", pki->file("dss.py"), pki->file("stored.pdf")}));
-        ASSERT_GE(store.size(), 3U);
+        const StoreListing store = listStore(*pki, stored);
+        ASSERT_EQ(store.entries.size(), 3U);
         // The carried-over certificate stays document-wide only.
-        EXPECT_EQ(store[0], "store 3 1 1 /DSS");
-        EXPECT_EQ(store[1], "vri /" + key + " 2 1 1 u:D:20261228120000Z");
-        EXPECT_EQ(store[2], "vri /" + std::string(40, 'C') + " 0 0 0 -");
-        const std::map<std::string, std::vector<std::string>> readers = {
-            {"cert", {"openssl", "x509", "-inform", "DER", "-noout", "-subject", "-in"}},
-            {"crl", {"openssl", "crl", "-inform", "DER", "-noout", "-issuer", "-in"}},
-            {"ocsp", {"openssl", "ocsp", "-resp_text", "-noverify", "-respin"}},
-        };
-        int streams = 0;
-        for (std::size_t i = 3; i < store.size(); ++i) {
-            std::istringstream line(store[i]);
-            std::string word, kind, number;
-            line >> word >> kind >> number;
-            ASSERT_EQ(word, "stream");
-            const std::string data = pki->file("item.der");
-            writeFile(data, runChecked({"qpdf", "--show-object=" + number, "--filtered-stream-data",
-                                        pki->file("stored.pdf")}));
-            std::vector<std::string> argv = readers.at(kind);
-            argv.push_back(data);
-            const auto read = runCommand(argv);
-            EXPECT_TRUE(read.ok()) << kind << " " << number << read.err;
-            if (kind == "ocsp") {
-                EXPECT_NE(read.out.find("OCSP Response Status: successful (0x0)"), std::string::npos) << read.out;
-            }
-            ++streams;
-        }
-        EXPECT_EQ(streams, 5);
+        EXPECT_EQ(store.entries[0], "store 3 1 1 /DSS");
+        EXPECT_EQ(store.entries[1], "vri /" + key + " 2 1 1 u:D:20261228120000Z");
+        EXPECT_EQ(store.entries[2], "vri /" + std::string(40, 'C') + " 0 0 0 -");
+        for (const StoreItem &item : store.items) EXPECT_TRUE(item.read) << item.kind << " " << item.number << item.text;
+        EXPECT_EQ(store.items.size(), 5U);
         // Our own reader gives the same store back.
         MemFile in(const_cast<char *>(stored.data()), static_cast<std::int32_t>(stored.size()), false);
         PdfDocument document;

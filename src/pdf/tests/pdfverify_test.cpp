@@ -25,7 +25,7 @@
 #include "src/pdf/pdffilters.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/pdf/pdfvalidationdata.h"
-#include "src/pdf/tests/pdfsigned_fixture.h"
+#include "src/pdf/tests/pdfpki_fixture.h"
 #include "src/src/keymanager.h"
 #include "src/src/revmgr.h"
 #include "src/src/tests/msg_fixture.h"
@@ -48,15 +48,6 @@ struct Verified {
     std::vector<std::shared_ptr<TimeStampToken>> documentTimeStamps;
 };
 
-MemFile readOnly(const std::string &bytes) {
-    return MemFile(const_cast<char *>(bytes.data()), static_cast<std::int32_t>(bytes.size()), false);
-}
-
-std::string memText(MemFile &file) {
-    return file.GetSize() > 0 ? std::string(reinterpret_cast<const char *>(file.GetPointer(0)), file.GetSize())
-                              : std::string();
-}
-
 Verified verify(ORVctx &ctx, const std::string &pdf) {
     Verified verified;
     MemFile in = readOnly(pdf);
@@ -73,80 +64,8 @@ int nextObject(const std::string &pdf) {
     return std::stoi(pdf.substr(at + 6));
 }
 
-class PdfVerification : public verifypki::VerifyPkiSuite<false, false> {
+class PdfVerification : public PdfPkiSuite {
 protected:
-    static void SetUpTestSuite() {
-        VerifyPkiSuite::SetUpTestSuite();
-        pdfsig = new PdfsigPeer(*pki);
-    }
-    static void TearDownTestSuite() {
-        delete pdfsig;
-        VerifyPkiSuite::TearDownTestSuite();
-    }
-
-    // CRLs of both CAs (`openssl ca -gencrl`) issued after the signatures
-    // made so far, so that those verify completely.
-    static void issueFreshCrls() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-        freshAt = std::time(nullptr);
-        fresh = {pki->crl(pki->root, 0), pki->crl(pki->ca, 0)};
-    }
-    // A verifying context of the PKI without network, verifying at the time
-    // the fresh CRLs were issued; with `crls` they are installed.
-    static ContextPtr context(bool crls = true, std::vector<ServerEntry> servers = {}) {
-        ContextPtr ctx = pki->context({.installCrls = false, .networkOff = true, .servers = servers,
-                                       .profileKind = ORVPROFILE_PKCS12});
-        EXPECT_EQ(orvSetOption(ctx.get(), ORVOPT_NEW_ARL_NEEDED, 0), ORV_OK);
-        if (crls)
-            for (const Bytes &crl : fresh) EXPECT_EQ(pki->installCrl(*ctx, crl), ORV_OK);
-        std::tm parts{};
-        gmtime_r(&freshAt, &parts);
-        EXPECT_EQ(orvSetVerifyTime(ctx.get(), parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                                   parts.tm_min, parts.tm_sec),
-                  ORV_OK);
-        ctx->keyUsage = 0xF;
-        ctx->initialised = 1;
-        return ctx;
-    }
-    // A context on a key file that signs with the RSA signer's key.
-    struct Signing {
-        explicit Signing(std::vector<ServerEntry> servers = {}) {
-            orvalis::test::bindKeyFileContext(ctx, orvalis::test::keyFileProfile(servers));
-            const Bytes key = orvalis::test::opensslPrivateKeyDer(pki->rsa.keyPem, "rsa", pki->file("rsa.key.der"));
-            orvalis::test::holdRsaSigningKey(ctx.keyManager, verifypki::decoded(pki->rsa), key);
-            ctx.keyManager.flags |= KeyManager::FLAG_SIGN_KEY | KeyManager::FLAG_SIGN_CERT |
-                                    KeyManager::FLAG_CONFIGURATION;
-            ctx.netManager.init(&ctx);
-            // The authority refuses signed requests.
-            ctx.cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
-            ctx.initialised = 1;
-            ctx.keyUsage = 0xF;
-        }
-        ORVctx ctx;
-    };
-    static std::string ours(const std::string &pdf) {
-        Signing signing;
-        MemFile in = readOnly(pdf);
-        MemFile out;
-        PdfSigner signer(&signing.ctx);
-        EXPECT_EQ(signer.signFile(in, out, false), ORV_OK) << orvalis::test::reportText(signing.ctx);
-        return memText(out);
-    }
-    static std::string withDocTimeStamp(const std::string &pdf) {
-        Signing signing(pki->tsaServers());
-        // The signer checks the authority's token by OpenSSL against the PKI.
-        const std::string chain = pki->file("chain.pem");
-        writeFile(chain, textOf(orvalis::test::readFileBytes(pki->root.certPem)) +
-                             textOf(orvalis::test::readFileBytes(pki->ca.certPem)));
-        orvalis::test::OpensslTokenCheck check(chain);
-        setTimeStampSignatureCheck(&check);
-        MemFile in = readOnly(pdf);
-        MemFile out;
-        PdfSigner signer(&signing.ctx);
-        EXPECT_EQ(signer.addDocTimeStamp(in, out, -1), ORV_OK) << orvalis::test::reportText(signing.ctx);
-        setTimeStampSignatureCheck(nullptr);
-        return memText(out);
-    }
     // `pdf` verified on a fresh context, expecting one record of `expected`.
     static Verified verifiedAs(const std::string &pdf, Verdict expected) {
         ContextPtr ctx = context();
@@ -156,25 +75,12 @@ protected:
         EXPECT_EQ(verdict.reason, expected.reason) << verified.report;
         return verified;
     }
-    // `pdf` encrypted by qpdf with the empty user password and `options`.
-    static std::string encrypted(const std::string &pdf, const std::vector<std::string> &options) {
-        writeFile(pki->file("plain.pdf"), pdf);
-        std::vector<std::string> argv{"qpdf", "--allow-weak-crypto", "--encrypt", "", "owner"};
-        argv.insert(argv.end(), options.begin(), options.end());
-        argv.insert(argv.end(), {"--", pki->file("plain.pdf"), pki->file("encrypted.pdf")});
-        runChecked(argv);
-        return textOf(orvalis::test::readFileBytes(pki->file("encrypted.pdf")));
-    }
     static Verdict only(const Verified &verified) {
         EXPECT_EQ(verified.result, ORV_OK) << verified.report;
         EXPECT_EQ(verified.records.size(), 1U) << verified.report;
         if (verified.records.size() != 1) return {-1, -1};
         return {verified.records[0]->status, verified.records[0]->reason};
     }
-
-    static inline PdfsigPeer *pdfsig = nullptr;
-    static inline std::vector<Bytes> fresh;
-    static inline std::time_t freshAt = 0;
 };
 
 TEST_F(PdfVerification, SignaturesOfEveryMakerAsPdfsigSays) {
