@@ -25,6 +25,10 @@ struct ORVctx;
 // is missing above it.
 xmlNodePtr unsignedSignatureProperties(OVxmlCtx *ctx, xmlNodePtr signature);
 
+// Engine option: how certificates are named beside their digest (1 issuer
+// and serial as text, 2 the DER IssuerSerial, else not at all).
+inline constexpr int ORVOPT_SIGNING_CERTIFICATE_VERSION = 45;
+
 // ds:DigestMethod and ds:DigestValue of the digest `hashId` of `object`'s
 // DER, appended to `parent`; OrvApiException EORV_NOT_IMPL for a digest
 // without a URI.

@@ -31,11 +31,6 @@
 namespace {
 constexpr const char *kVididUnit = "src/xml/libxmlsignature/etsi";
 
-// Option 45: the version of the signing-certificate property.
-constexpr int kOptionSigningCertificateVersion = 45;
-
-
-
 // Appends `text` as text content (escaped when written).
 
 
@@ -122,7 +117,7 @@ void XmlSigCreator::writeSignedProperties(ORVctx *engine, xmlNodePtr signature, 
     m_propertiesDoc.reset(new (std::nothrow) OVxmlDoc(XDOC_XML));
     if (!m_propertiesDoc) throw OrvApiException(EORV_MEM);
 
-    const int version = engine->cfgManager.getIntOption(kOptionSigningCertificateVersion);
+    const int version = engine->cfgManager.getIntOption(ORVOPT_SIGNING_CERTIFICATE_VERSION);
     const char *const templateText =
         version == 1 ? xtpl::QualifyingPropertiesV1 : version == 2 ? xtpl::QualifyingPropertiesV2 : nullptr;
     if (!templateText) throw OrvApiException(EORV_MEM);

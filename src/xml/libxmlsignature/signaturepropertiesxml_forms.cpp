@@ -30,10 +30,6 @@
 namespace {
 constexpr const char *kVididUnit = "src/xml/libxmlsignature/signaturepropertiesxml";
 
-// Option 45: the issuer and serial of certificate references (1 as text,
-// 2 as DER IssuerSerial, otherwise none).
-constexpr int kOptionSigningCertificateVersion = 45;
-
 // The profile's digest algorithm of the forms; OrvApiException
 // EORV_NOT_IMPL when it has no digest-method URI.
 int formsDigest(ORVctx *engine) {
@@ -199,7 +195,7 @@ void SignaturePropertiesXml::addValidationRefs(ItemsToArchive &items) {
     xmlNodePtr certificateRefs = newProperty(ctx, properties, xel::CompleteCertificateRefs, "CCRefs_");
     // Read from the configuration: the API's option reader would clear the
     // warnings the operation has recorded.
-    const int issuerSerial = engine->cfgManager.getIntOption(kOptionSigningCertificateVersion);
+    const int issuerSerial = engine->cfgManager.getIntOption(ORVOPT_SIGNING_CERTIFICATE_VERSION);
     xmlNodePtr certRefs = createChild(certificateRefs, xel::CertRefs, xpfx::Xades);
     forEachCertificateOf(items, [&](SignedCertificate &certificate) {
         writeCertificateRef(certRefs, certificate, hashId, issuerSerial);
