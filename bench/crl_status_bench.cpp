@@ -24,43 +24,15 @@
 #include "src/src/orvprofile.h"
 #include "src/src/revmgr.h"
 #include "src/src/sgcrtdsc.h"
+#include "bench_pki.h"
 
 namespace {
 
 constexpr int kEntries = 100000;
 constexpr long kDay = 86400;
 
-void check(bool ok, const char *what) {
-    if (!ok) throw std::runtime_error(what);
-}
-
-X509_NAME *commonName(const char *cn) {
-    X509_NAME *name = X509_NAME_new();
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>(cn), -1, -1, 0);
-    return name;
-}
-
-// A certificate of `key` signed by `signer`, valid from a day ago for 30 days.
-X509 *makeCertificate(EVP_PKEY *key, EVP_PKEY *signer, X509 *issuer, const char *cn, long serial, bool ca) {
-    X509 *cert = X509_new();
-    X509_set_version(cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
-    X509_NAME *subject = commonName(cn);
-    X509_set_subject_name(cert, subject);
-    X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : subject);
-    X509_NAME_free(subject);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -kDay);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 30 * kDay);
-    X509_set_pubkey(cert, key);
-    X509V3_CTX v3;
-    X509V3_set_ctx(&v3, issuer ? issuer : cert, cert, nullptr, nullptr, 0);
-    X509_EXTENSION *constraints =
-        X509V3_EXT_conf_nid(nullptr, &v3, NID_basic_constraints, ca ? "critical,CA:TRUE" : "CA:FALSE");
-    X509_add_ext(cert, constraints, -1);
-    X509_EXTENSION_free(constraints);
-    check(X509_sign(cert, signer, EVP_sha256()) > 0, "X509_sign");
-    return cert;
-}
+using benchpki::check;
+using benchpki::makeCertificate;
 
 template <class T, int (*Encode)(const T *, unsigned char **)>
 std::vector<std::uint8_t> der(T *object) {
@@ -76,8 +48,8 @@ struct Setup {
     Setup() {
         EVP_PKEY *caKey = EVP_EC_gen("P-256");
         EVP_PKEY *userKey = EVP_EC_gen("P-256");
-        ca = makeCertificate(caKey, caKey, nullptr, "Bench CA", 1, true);
-        user = makeCertificate(userKey, caKey, ca, "Bench User", 7, false);
+        ca = makeCertificate(caKey, caKey, nullptr, "Bench CA", 1);
+        user = makeCertificate(userKey, caKey, ca, "Bench User", 7);
         crl = X509_CRL_new();
         X509_CRL_set_version(crl, 1);
         X509_CRL_set_issuer_name(crl, X509_get_subject_name(ca));
