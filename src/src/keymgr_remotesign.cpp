@@ -10,7 +10,6 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/keymanager.h"
-#include "src/src/remotesigning.h"
 
 namespace {
 
