@@ -1,0 +1,23 @@
+#include "src/remote/cardservice/cardserviceconfig.h"
+
+#include "CardServiceCardEndpointSoapBindingProxy.h"
+
+namespace CardService {
+
+CardServiceConfig::CardServiceConfig()
+    : CardServiceConfig(remote::remoteServiceSetting(kNamespaceHostSetting, kPlaceholderHost),
+                        remote::remoteServiceSetting(kEndpointHostSetting, kPlaceholderHost)) {}
+
+CardServiceConfig::CardServiceConfig(std::string_view namespaceHost, std::string_view endpointHost)
+    : namespaces_("http://" + std::string(namespaceHost) + kNamespacePath),
+      defaultEndpoint_("http://" + std::string(endpointHost) + kEndpointPath) {}
+
+void CardServiceConfig::apply(CardEndpointSoapBindingProxy &proxy) const {
+    namespaces_.install(proxy.soap);
+    // Without this mode the runtime writes each byte of a text as a Latin-1
+    // character and reads characters past U+00FF as numeric references.
+    soap_set_mode(proxy.soap, SOAP_C_UTFSTRING);
+    if (!proxy.soap_endpoint) proxy.soap_endpoint = defaultEndpoint_.c_str();
+}
+
+}  // namespace CardService
