@@ -12,7 +12,6 @@ namespace CardService {
 namespace {
 
 constexpr std::size_t kDetailMaxBytes = 1 << 20;
-constexpr unsigned short kDetailMaxDepth = 32;
 constexpr const char *kWrapperTag = "detail";
 constexpr const char *kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 
@@ -84,7 +83,7 @@ int readRecertException(struct soap *owner, const char *detailXml, ns1__WSRecert
     if (!context) return SOAP_EOM;
     struct soap *soap = context.get();
     soap_set_namespaces(soap, owner->namespaces);
-    soap->maxlevel = kDetailMaxDepth;
+    soap->maxlevel = owner->maxlevel;
     remote::SoapMemoryTransport input(wrapDetail(xml, prefix, targetNamespace(owner)));
     input.attach(soap);
     soap->recv_maxlength = input.input.size();

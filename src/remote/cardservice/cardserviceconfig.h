@@ -35,9 +35,10 @@ public:
     const remote::SoapNamespaceTable &namespaces() const { return namespaces_; }
 
     // Installs the namespace table on the proxy's context, keeps its texts
-    // UTF-8 both ways and gives a proxy without an endpoint the default one.
-    // The proxy's initialisation (its constructors, init and reset) installs
-    // the generated table again: apply after each. The configuration must
+    // UTF-8 both ways, bounds what it reads by the engine's HTTP body limit
+    // and gives a proxy without an endpoint the default one. The proxy's
+    // initialisation (its constructors, init and reset) installs the
+    // generated table again: apply after each. The configuration must
     // outlive the proxy's calls.
     void apply(CardEndpointSoapBindingProxy &proxy) const;
 
