@@ -21,21 +21,7 @@
 #include <vector>
 template <class T> class std::vector;
 
-// The base of every message type: the first unknown child element or
-// character content read is kept here as literal XML.
-class xsd__anyType {
-  public:
-    _XML __item;
-    struct soap *soap;
-};
-
-class xsd__base64Binary {
-  public:
-    unsigned char *__ptr;
-    int __size;
-    char *id, *type, *options;
-    struct soap *soap;
-};
+#import "xsdtypes.h"
 
 enum ns1__recertErrorCode
 {
