@@ -1,7 +1,8 @@
 #include "src/remote/cardservice/cardserviceconfig.h"
 
-#include "CardServiceCardEndpointSoapBindingProxy.h"
-#include "src/quenzellibs/abs_connection.h"
+#include <string>
+
+#include "src/remote/soapruntime.h"
 
 namespace CardService {
 
@@ -10,16 +11,7 @@ CardServiceConfig::CardServiceConfig()
                         remote::remoteServiceSetting(kEndpointHostSetting, kPlaceholderHost)) {}
 
 CardServiceConfig::CardServiceConfig(std::string_view namespaceHost, std::string_view endpointHost)
-    : namespaces_("http://" + std::string(namespaceHost) + kNamespacePath),
-      defaultEndpoint_("http://" + std::string(endpointHost) + kEndpointPath) {}
-
-void CardServiceConfig::apply(CardEndpointSoapBindingProxy &proxy) const {
-    namespaces_.install(proxy.soap);
-    // Without this mode the runtime writes each byte of a text as a Latin-1
-    // character and cuts characters read past U+00FF to their low byte.
-    soap_set_mode(proxy.soap, SOAP_C_UTFSTRING);
-    proxy.soap->recv_maxlength = QUENZELLIBS::Abs_Http_Connection::kDefaultMaxBody;
-    if (!proxy.soap_endpoint) proxy.soap_endpoint = defaultEndpoint_.c_str();
-}
+    : SoapServiceConfig("http://" + std::string(namespaceHost) + kNamespacePath,
+                        "http://" + std::string(endpointHost) + kEndpointPath) {}
 
 }  // namespace CardService
