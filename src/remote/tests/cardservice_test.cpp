@@ -63,6 +63,7 @@ ANSWERS = {
     'pin-żółw': pin('ąęś'),
     '': pin('empty-request'),
     'pin-none': '<c:getAdminPinResponse></c:getAdminPinResponse>',
+    'pin-missing': '<c:getAdminPinResponse><adminPinResponse/></c:getAdminPinResponse>',
     'nested': fault(recert(NESTED)),
     'own-prefix': fault(recert('<message>własny</message>', 'q', ' xmlns:q="%s"' % ns)),
     'numeric': fault(recert('<ignored1>27</ignored1><ignored>17</ignored>')),
@@ -70,6 +71,13 @@ ANSWERS = {
     'recert-28': fault(recert('<ignored1>28</ignored1>')),
     'error-18': fault(recert('<ignored>18</ignored>')),
     'no-detail': fault(''),
+}
+# Answered as a whole SOAP 1.2 envelope.
+SOAP12 = {
+    'soap12': ('<e:Envelope xmlns:e="http://www.w3.org/2003/05/soap-envelope" xmlns:c="%s"><e:Body><e:Fault>'
+               '<e:Code><e:Value>e:Receiver</e:Value></e:Code><e:Reason><e:Text xml:lang="pl">Odmowa</e:Text></e:Reason>'
+               '<e:Detail><c:WSRecertException><message>wersja 1.2</message></c:WSRecertException></e:Detail>'
+               '</e:Fault></e:Body></e:Envelope>' % ns),
 }
 def check(handler, body):
     action = handler.headers.get('SOAPAction')
@@ -111,6 +119,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(400, problem.encode())
             return
         serial = ET.fromstring(body)[0][0][0].text or ''
+        if serial in SOAP12:
+            self.answer(500, SOAP12[serial].encode())
+            return
         inner = pin(self.path) if serial == 'path' else ANSWERS[serial]
         envelope = ('<?xml version="1.0" encoding="UTF-8"?><s:Envelope xmlns:s="%s" xmlns:c="%s"'
                     ' xmlns:xsi="%s" xmlns:xsd="http://www.w3.org/2001/XMLSchema"><s:Body>%s</s:Body></s:Envelope>'
@@ -238,6 +249,7 @@ TEST_F(CardServiceTest, AdminPinAnswers) {
         {"pin-żółw", "ąęś"},
         {"", "empty-request"},  // empty cardSerialNumber and message still written
         {"pin-none", nullptr},
+        {"pin-missing", ""},  // a missing element of occurrence 1 keeps its default
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.serial);
@@ -315,6 +327,7 @@ TEST_F(CardServiceTest, FaultDetailEnumerationsAndPrefixes) {
         {"recert-28", SOAP_TYPE},
         {"error-18", SOAP_TYPE},
         {"own-prefix", SOAP_OK, -1, -1, "własny"},
+        {"soap12", SOAP_OK, -1, -1, "wersja 1.2"},
         {"no-detail", SOAP_NO_DATA},
     };
     for (const Case &c : cases) {
