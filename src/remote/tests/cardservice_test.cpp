@@ -23,8 +23,8 @@ constexpr const char *kCertificatePem = "-----BEGIN CERTIFICATE-----\nMIIBtest\n
 // The card service in python3 over plain HTTP. Each request is checked with
 // xml.etree (framing, namespaces, order, no header, no xsi:type, empty
 // elements present, message = the serial number's UTF-8 bytes); a request
-// that fails a check is answered 400 with the reason. Otherwise the answer
-// is the body that the request's cardSerialNumber names.
+// that fails a check is answered 400, the reason on stderr. Otherwise the
+// answer is the body that the request's cardSerialNumber names.
 const char kStubScript[] = R"PY(
 import base64, http.server, sys
 import xml.etree.ElementTree as ET
@@ -116,6 +116,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except Exception as e:
             problem = 'unreadable: %s' % e
         if problem:
+            sys.stderr.write('request refused: %s\n' % problem)
+            sys.stderr.flush()
             self.answer(400, problem.encode())
             return
         serial = ET.fromstring(body)[0][0][0].text or ''
@@ -190,10 +192,10 @@ protected:
         return proxy_.getAdminPin(endpoint, nullptr, &request, response);
     }
 
-    // The stub's reason for a 400, or the fault string.
+    // The fault string and the requests the stub refused so far, with why.
     std::string why() {
         const char *text = proxy_.soap_fault_string();
-        return text ? text : "";
+        return std::string(text ? text : "") + "\n" + stub_->err();
     }
 
     static orvalis::test::TempDir *dir_;
@@ -282,7 +284,7 @@ TEST_F(CardServiceTest, CallWithoutEndpointGoesToTheEarlierOne) {
 TEST_F(CardServiceTest, FaultWithNestedRecertException) {
     ns1__getAdminPinResponse response;
     ASSERT_EQ(getPin("nested", response), SOAP_FAULT) << why();
-    EXPECT_EQ(why(), "Odmowa usługi");
+    EXPECT_STREQ(proxy_.soap_fault_string(), "Odmowa usługi");
     ns1__WSRecertException *detail = nullptr;
     ASSERT_EQ(readRecertException(proxy_, detail), SOAP_OK) << proxy_.soap_fault_detail();
     ASSERT_NE(detail, nullptr);
