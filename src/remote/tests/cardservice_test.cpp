@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+
 #include "CardServiceCardEndpointSoapBindingProxy.h"
+#include "registry/registry.h"
 #include "src/remote/cardservice/cardfaultdetail.h"
 #include "src/remote/cardservice/cardserviceconfig.h"
 #include "testsupport/peer_process.h"
@@ -362,6 +365,29 @@ TEST(CardServiceDetailTest, DetailOfAnotherTypeOrNamespaceIsRefused) {
     EXPECT_NE(readRecertException(proxy.soap, "<x:WSRecertException xmlns:x=\"urn:elsewhere\"/>", detail), SOAP_OK);
     EXPECT_EQ(readRecertException(proxy.soap, "text only", detail), SOAP_NO_TAG);
     EXPECT_EQ(detail, nullptr);
+}
+
+TEST(CardServiceConfigTest, HostsComeFromTheSettings) {
+    using namespace orvalis::platform;
+    orvalis::test::TempDir registry;
+    ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
+    {
+        CardServiceConfig config;
+        EXPECT_EQ(config.targetNamespace(), "http://cardservice.invalid/ws");
+        EXPECT_EQ(config.defaultEndpoint(), "http://cardservice.invalid/ws/card");
+    }
+    RegistryKey key;
+    ASSERT_EQ(RegistryKey::create(RegistryHive::LocalMachine, remote::remoteServiceSettingsKey(), key), 0);
+    ASSERT_EQ(key.setValue(kNamespaceHostSetting, registryString("ns.example")), 0);
+    ASSERT_EQ(key.setValue(kEndpointHostSetting, registryString("")), 0);  // empty: the placeholder
+    {
+        CardServiceConfig config;
+        EXPECT_EQ(config.targetNamespace(), "http://ns.example/ws");
+        EXPECT_EQ(config.defaultEndpoint(), "http://cardservice.invalid/ws/card");
+    }
+    ASSERT_EQ(key.setValue(kEndpointHostSetting, registryString("card.example:8080")), 0);
+    EXPECT_EQ(CardServiceConfig().defaultEndpoint(), "http://card.example:8080/ws/card");
+    ::unsetenv("ORVALIS_REGISTRY_ROOT");
 }
 
 }  // namespace
