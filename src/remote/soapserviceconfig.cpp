@@ -1,13 +1,19 @@
 #include "src/remote/soapserviceconfig.h"
 
-#include <utility>
+#include <string>
 
 #include "src/quenzellibs/abs_connection.h"
 
 namespace remote {
 
-SoapServiceConfig::SoapServiceConfig(std::string targetNamespace, std::string defaultEndpoint)
-    : namespaces_(std::move(targetNamespace)), defaultEndpoint_(std::move(defaultEndpoint)) {}
+SoapServiceConfig::SoapServiceConfig(const SoapServiceLocation &where)
+    : SoapServiceConfig(where, remoteServiceSetting(where.namespaceHostSetting, where.placeholderHost),
+                        remoteServiceSetting(where.endpointHostSetting, where.placeholderHost)) {}
+
+SoapServiceConfig::SoapServiceConfig(const SoapServiceLocation &where, std::string_view namespaceHost,
+                                     std::string_view endpointHost)
+    : namespaces_("http://" + std::string(namespaceHost) + where.namespacePath),
+      defaultEndpoint_(where.endpointScheme + std::string(endpointHost) + where.endpointPath) {}
 
 void SoapServiceConfig::prepare(struct soap *soap) const {
     namespaces_.install(soap);

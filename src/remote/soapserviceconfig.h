@@ -3,17 +3,34 @@
 // Where a SOAP service of the remote library lives: its target namespace and
 // the endpoint of proxies given none, and what every context that speaks
 // its messages is given. A service's own configuration derives from it with
-// the service's settings.
+// the service's location.
 
 #include <string>
+#include <string_view>
 
 #include "src/remote/soapruntime.h"
 
 namespace remote {
 
+// A service's paths and the settings naming its hosts (values of
+// remoteServiceSettingsKey()); a missing or empty setting gives the
+// placeholder host, the one the service's soapcpp2 header carries.
+struct SoapServiceLocation {
+    const char *namespaceHostSetting;
+    const char *endpointHostSetting;
+    const char *placeholderHost;
+    // The target namespace is "http://" host namespacePath.
+    const char *namespacePath;
+    // The default endpoint is endpointScheme host endpointPath.
+    const char *endpointScheme;
+    const char *endpointPath;
+};
+
 class SoapServiceConfig {
 public:
-    SoapServiceConfig(std::string targetNamespace, std::string defaultEndpoint);
+    // The hosts from the settings.
+    explicit SoapServiceConfig(const SoapServiceLocation &where);
+    SoapServiceConfig(const SoapServiceLocation &where, std::string_view namespaceHost, std::string_view endpointHost);
     SoapServiceConfig(const SoapServiceConfig &) = delete;
     SoapServiceConfig &operator=(const SoapServiceConfig &) = delete;
 

@@ -18,12 +18,16 @@ inline constexpr const char *kPlaceholderHost = "cardservice.invalid";
 inline constexpr const char *kNamespacePath = "/ws";
 inline constexpr const char *kEndpointPath = "/ws/card";
 
+inline constexpr remote::SoapServiceLocation kCardServiceLocation = {
+    kNamespaceHostSetting, kEndpointHostSetting, kPlaceholderHost, kNamespacePath, "http://", kEndpointPath};
+
 class CardServiceConfig : public remote::SoapServiceConfig {
 public:
     // From the settings.
-    CardServiceConfig();
+    CardServiceConfig() : SoapServiceConfig(kCardServiceLocation) {}
     // "http://" namespaceHost "/ws" and "http://" endpointHost "/ws/card".
-    CardServiceConfig(std::string_view namespaceHost, std::string_view endpointHost);
+    CardServiceConfig(std::string_view namespaceHost, std::string_view endpointHost)
+        : SoapServiceConfig(kCardServiceLocation, namespaceHost, endpointHost) {}
 };
 
 }  // namespace CardService

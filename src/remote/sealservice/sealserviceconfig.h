@@ -18,13 +18,17 @@ inline constexpr const char *kPlaceholderHost = "sealservice.invalid";
 inline constexpr const char *kNamespacePath = "/signService";
 inline constexpr const char *kEndpointPath = "/services/signService";
 
+inline constexpr remote::SoapServiceLocation kSealServiceLocation = {
+    kNamespaceHostSetting, kEndpointHostSetting, kPlaceholderHost, kNamespacePath, "https://", kEndpointPath};
+
 class SealServiceConfig : public remote::SoapServiceConfig {
 public:
     // From the settings.
-    SealServiceConfig();
+    SealServiceConfig() : SoapServiceConfig(kSealServiceLocation) {}
     // "http://" namespaceHost "/signService" and "https://" endpointHost
     // "/services/signService".
-    SealServiceConfig(std::string_view namespaceHost, std::string_view endpointHost);
+    SealServiceConfig(std::string_view namespaceHost, std::string_view endpointHost)
+        : SoapServiceConfig(kSealServiceLocation, namespaceHost, endpointHost) {}
 };
 
 }  // namespace SealService
