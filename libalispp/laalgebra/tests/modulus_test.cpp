@@ -257,6 +257,46 @@ TEST(LaModulus, CiosRowsAgreeOnEveryProcessorPath) {
     }
 }
 
+// The product and square by columns (the rows of processors without
+// MULX/ADX) against the portable CIOS rows word for word with the carry, and
+// against OpenSSL: moduli full and extended by a zero word, operands up to
+// all ones below the bound.
+TEST(LaModulus, ColumnsAgreeWithRowsAndOracle) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (LaWordLen len = 1; len <= 70; ++len) {
+        for (int k = 0; k < 8; ++k) {
+            const bool extended = len >= 2 && k % 2 == 1;
+            const int bits = 64 * static_cast<int>(extended ? len - 1 : len);
+            const Bn n = k < 4 ? Bn::powerOfTwo(bits) - Bn(1) : randomOdd(rng, bits);
+            const Bn bound = extended ? n + n : n;
+            const Bn aValue = k < 2 ? bound - Bn(1) : Bn::randomBelow(rng, bound);
+            const Bn bValue = k < 2 ? bound - Bn(1) : Bn::randomBelow(rng, bound);
+            const std::vector<LaWord> nw = wordsOf(n, len), a = wordsOf(aValue, len), b = wordsOf(bValue, len);
+            const LaWord nPrime = laMontgomeryNPrime(nw[0]);
+            const Bn rInv = modInverse(rPower(static_cast<int>(len), 1) % n, n);
+            const auto expectColumns = [&](const std::vector<LaWord> &y, const Bn &yValue, auto columns) {
+                std::vector<LaWord> rows(2 * len, 1), cols(2 * len, 2);
+                const LaWord rowCarry =
+                    laCiosRows(lawords::mulAddRowPortable, rows.data(), a.data(), y.data(), nw.data(), nPrime, len);
+                const LaWord colCarry = columns(cols.data());
+                EXPECT_EQ(rowCarry, colCarry) << len;
+                rows.resize(len);
+                cols.resize(len);
+                EXPECT_EQ(rows, cols) << len << (extended ? " extended" : "");
+                const Bn value = bnOfWords(cols.data(), len) + Bn::powerOfTwo(64 * static_cast<int>(len)) * Bn(colCarry);
+                EXPECT_EQ(value % n, aValue * yValue * rInv % n) << len;
+            };
+            expectColumns(b, bValue, [&](LaWord *t) {
+                return lakernels::montMulColumns(t, a.data(), b.data(), nw.data(), nPrime, len);
+            });
+            expectColumns(a, aValue, [&](LaWord *t) {
+                return lakernels::montSqrColumns(t, a.data(), nw.data(), nPrime, len);
+            });
+        }
+    }
+}
+
 TEST(LaModulus, SetFactor) {
     LaModulus m("15", 9);
     m.setFactor(LaN("4"));
