@@ -3,8 +3,9 @@
 // The point arithmetic of LaCryptoEp for one prime (an engine): the doubling
 // and the addition in Jacobian coordinates with that prime's field
 // operations inlined. A curve takes the engine of its prime once, when its
-// field is set; P-256 has a second engine for processors with BMI2 and ADX,
-// whose scalar multiplications run in Montgomery form.
+// field is set; P-256 has a second engine for processors with BMI2 and ADX.
+// On x86-64 both of P-256's engines run scalar multiplications in
+// Montgomery form.
 
 #include "labasic/latypes.h"
 #include "laalgebra/lanumbers/lafixedprime.h"

@@ -17,36 +17,12 @@
 #pragma GCC push_options
 #pragma GCC target("bmi2,adx")
 #endif
-#include "laalgebra/lacryptoep/cryptoep_formulas.h"
+#include "laalgebra/lacryptoep/cryptoep_p256_fields.h"
 
 namespace {
 
-// The field with P-256's own addition and subtraction (the same in either form).
-template <class Products> struct P256Field : LaFixedField<LaFixedPrime::P256, Products> {
-    static LA_KERNEL_INLINE void add(LaWord *r, const LaWord *a, const LaWord *b) {
-        lafixedprime::p256::addModP(r, a, b);
-    }
-    static LA_KERNEL_INLINE void sub(LaWord *r, const LaWord *a, const LaWord *b) {
-        lafixedprime::p256::subModP(r, a, b);
-    }
-};
-
-using AdxField = P256Field<lafixedprime::p256::AdxProducts>;
-
-// In Montgomery form 1 is R mod p; the additive operations are those of any form.
-struct MontgomeryField : P256Field<lafixedprime::p256::MontgomeryProducts> {
-    static LA_KERNEL_INLINE bool isOne(const LaWord *a) {
-        LaWord diff = 0;
-        for (LaWordLen k = 0; k < n; ++k) diff |= a[k] ^ lafixedprime::p256::MONT_ONE[k];
-        return diff == 0;
-    }
-    static LA_KERNEL_INLINE void setSmall(LaWord *r, LaWord v) {
-        if (v == 1)
-            copy(r, lafixedprime::p256::MONT_ONE);
-        else
-            P256Field::setSmall(r, v);
-    }
-};
+using AdxField = LaP256Field<lafixedprime::p256::AdxProducts>;
+using MontgomeryField = LaP256MontgomeryField<lafixedprime::p256::MontgomeryProducts>;
 
 template <class F> void dbl(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride) {
     laJacobianDouble<F>(c, regs, stride);

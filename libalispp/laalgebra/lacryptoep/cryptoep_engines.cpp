@@ -1,4 +1,5 @@
 #include "laalgebra/lacryptoep/cryptoep_formulas.h"
+#include "laalgebra/lacryptoep/cryptoep_p256_fields.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
 #include "laalgebra/lanumbers/fixedprime_p256.h"
 
@@ -14,17 +15,40 @@ void add(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaW
     laJacobianAdd<F>(c, regs, stride, X1, Y1, Z1, subtract);
 }
 
-template <LaFixedPrime P, class Products = lafixedprime::RowProducts<P>> constexpr LaCryptoEpEngine engineOf() {
+template <LaFixedPrime P, class Products = lafixedprime::RowProducts<P>>
+constexpr LaCryptoEpEngine engineOf(const LaCryptoEpDomain *domain = nullptr) {
     using F = LaFixedField<P, Products>;
-    return {dbl<F>, add<F>, nullptr};
+    return {dbl<F>, add<F>, domain};
 }
+
+#if defined(__x86_64__)
+// P-256's scalar multiplications in Montgomery form with the products by
+// columns: fewer operations than the special reduction, and no branch or
+// table index on the values.
+using P256MontgomeryField = LaP256MontgomeryField<lafixedprime::p256::MontgomeryPortableProducts>;
+
+void enterMontgomery(LaWord *x) {
+    lafixedprime::p256::MontgomeryPortableProducts::mul(x, x, lafixedprime::p256::MONT_R2);
+}
+
+void leaveMontgomery(LaWord *x) {
+    lafixedprime::p256::MontgomeryPortableProducts::mul(x, x, lafixedprime::p256::PLAIN_ONE);
+}
+
+constexpr LaCryptoEpEngine P256_MONTGOMERY = {dbl<P256MontgomeryField>, add<P256MontgomeryField>, nullptr};
+constexpr LaCryptoEpDomain P256_MONTGOMERY_DOMAIN = {enterMontgomery, leaveMontgomery, lafixedprime::p256::MONT_ONE,
+                                                       &P256_MONTGOMERY};
+constexpr const LaCryptoEpDomain *P256_DOMAIN = &P256_MONTGOMERY_DOMAIN;
+#else
+constexpr const LaCryptoEpDomain *P256_DOMAIN = nullptr;
+#endif
 
 // In the order of LaFixedPrime.
 constexpr LaCryptoEpEngine PORTABLE[] = {
     engineOf<LaFixedPrime::SECP160R1>(),
     engineOf<LaFixedPrime::P192>(),
     engineOf<LaFixedPrime::P224>(),
-    engineOf<LaFixedPrime::P256, lafixedprime::p256::PortableProducts>(),
+    engineOf<LaFixedPrime::P256, lafixedprime::p256::PortableProducts>(P256_DOMAIN),
     engineOf<LaFixedPrime::P384>(),
     engineOf<LaFixedPrime::P521>(),
 };

@@ -14,6 +14,10 @@ __attribute__((target("bmi2,adx"))) void addModPAdx(LaWord *r, const LaWord *a, 
 
 __attribute__((target("bmi2,adx"))) void subModPAdx(LaWord *r, const LaWord *a, const LaWord *b) { subModP(r, a, b); }
 
+void montMulPortable(LaWord *r, const LaWord *a, const LaWord *b) { MontgomeryPortableProducts::mul(r, a, b); }
+
+void montSqrPortable(LaWord *r, const LaWord *a) { MontgomeryPortableProducts::sqr(r, a); }
+
 }  // namespace lafixedprime::p256
 
 #endif

@@ -1,13 +1,17 @@
 #pragma once
 
 // P-256 products in Montgomery form (R = 2^256): r = a*b/R mod p, with the
-// MULX/ADCX/ADOX products of fixedprime_p256_adx.h and a reduction shaped by
+// MULX/ADCX/ADOX products of fixedprime_p256_adx.h (or, without MULX/ADX,
+// products by columns) and a reduction shaped by
 // p = 2^256 - 2^224 + 2^192 + 2^96 - 1. As p = -1 mod 2^64, the multiple of
 // p that clears a word is that word m itself, and adding m*p one word up is
 // adding m*2^32 and m*(2^64 - 2^32 + 1)*2^128: one MULX and a carry chain.
-// Inline bodies for functions compiled with target("bmi2,adx").
+// The MULX forms are inline bodies for functions compiled with
+// target("bmi2,adx"); the sum, difference and settling need no more than
+// x86-64.
 
 #include "laalgebra/lanumbers/fixedprime_p256_adx.h"
+#include "laalgebra/lanumbers/kernels_columns.h"
 
 #if defined(__x86_64__)
 
@@ -22,7 +26,7 @@ inline constexpr LaWord PLAIN_ONE[4] = {1, 0, 0, 0};
 
 // r = (r0..r3, top), a value below 2p, less p unless that borrows
 // (selected without a branch).
-LA_ADX_INLINE void settleBelow2p(LaWord *r, LaWord r0, LaWord r1, LaWord r2, LaWord r3, LaWord top) {
+LA_KERNEL_INLINE void settleBelow2p(LaWord *r, LaWord r0, LaWord r1, LaWord r2, LaWord r3, LaWord top) {
     LaWord s0, s1, s2, s3;
     const LaWord p1 = PRIME<LaFixedPrime::P256>.words[1], p3 = PRIME<LaFixedPrime::P256>.words[3];
     __asm__(
@@ -50,7 +54,7 @@ LA_ADX_INLINE void settleBelow2p(LaWord *r, LaWord r0, LaWord r1, LaWord r2, LaW
 }
 
 // r = a + b mod p for a, b below p; r may be an operand.
-LA_ADX_INLINE void addModP(LaWord *r, const LaWord *a, const LaWord *b) {
+LA_KERNEL_INLINE void addModP(LaWord *r, const LaWord *a, const LaWord *b) {
     LaWord r0 = a[0], r1 = a[1], r2 = a[2], r3 = a[3], top;
     __asm__(
         "xor %k[top], %k[top]\n\t"
@@ -67,7 +71,7 @@ LA_ADX_INLINE void addModP(LaWord *r, const LaWord *a, const LaWord *b) {
 
 // r = a - b mod p for a, b below p (p added back, masked, when a < b); r may
 // be an operand.
-LA_ADX_INLINE void subModP(LaWord *r, const LaWord *a, const LaWord *b) {
+LA_KERNEL_INLINE void subModP(LaWord *r, const LaWord *a, const LaWord *b) {
     LaWord r0 = a[0], r1 = a[1], r2 = a[2], r3 = a[3], mask, m1, m3;
     __asm__(
         "sub (%[b]), %[r0]\n\t"
@@ -129,6 +133,30 @@ LA_ADX_INLINE void montReduce(LaWord *r, const LaWord *t) {
 
 #undef LA_P256_REDC_ROW
 
+// montReduce with MUL: each word m of the reduction adds m*2^32 one word up
+// and m*(2^64 - 2^32 + 1) three words up, the carry out of the row's top
+// word kept in c.
+LA_KERNEL_INLINE void redcWordPortable(LaWord m, LaWord &a1, LaWord &a2, LaWord &a3, LaWord &a4, LaWord &c) {
+    LaWord hi;
+    const LaWord lo = mulWord(m, PRIME<LaFixedPrime::P256>.words[3], &hi);
+    hi += c;  // below 2^64 - 2^32: no carry
+    unsigned char carry = 0;
+    a1 = lakernels::addBit(a1, m << 32, &carry);
+    a2 = lakernels::addBit(a2, m >> 32, &carry);
+    a3 = lakernels::addBit(a3, lo, &carry);
+    a4 = lakernels::addBit(a4, hi, &carry);
+    c = carry;
+}
+
+LA_KERNEL_INLINE void montReducePortable(LaWord *r, const LaWord *t) {
+    LaWord t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3], r0 = t[4], r1 = t[5], r2 = t[6], r3 = t[7], c = 0;
+    redcWordPortable(t0, t1, t2, t3, r0, c);
+    redcWordPortable(t1, t2, t3, r0, r1, c);
+    redcWordPortable(t2, t3, r0, r1, r2, c);
+    redcWordPortable(t3, r0, r1, r2, r3, c);
+    settleBelow2p(r, r0, r1, r2, r3, c);
+}
+
 struct MontgomeryProducts {
     static LA_ADX_INLINE void mul(LaWord *r, const LaWord *a, const LaWord *b) {
         LaWord t[8];
@@ -142,10 +170,26 @@ struct MontgomeryProducts {
     }
 };
 
-// For the tests: the products, sum and difference above as functions (only
-// where adxAvailable()).
+// The same products on processors without MULX/ADX.
+struct MontgomeryPortableProducts {
+    static LA_KERNEL_INLINE void mul(LaWord *r, const LaWord *a, const LaWord *b) {
+        LaWord t[8];
+        lakernels::productColumns(t, a, b, 4);
+        montReducePortable(r, t);
+    }
+    static LA_KERNEL_INLINE void sqr(LaWord *r, const LaWord *a) {
+        LaWord t[8];
+        lakernels::productColumns(t, a, a, 4);
+        montReducePortable(r, t);
+    }
+};
+
+// For the tests: the products, sum and difference above as functions (the
+// Adx ones only where adxAvailable()).
 void montMulAdx(LaWord *r, const LaWord *a, const LaWord *b);
 void montSqrAdx(LaWord *r, const LaWord *a);
+void montMulPortable(LaWord *r, const LaWord *a, const LaWord *b);
+void montSqrPortable(LaWord *r, const LaWord *a);
 void addModPAdx(LaWord *r, const LaWord *a, const LaWord *b);
 void subModPAdx(LaWord *r, const LaWord *a, const LaWord *b);
 

@@ -23,6 +23,13 @@ LaWord montRowsAdx(LaWord *t, const LaWord *m, LaWord mPrime, LaWordLen n);
 // words and carry, unrolled whole at the lengths above.
 LaWord ciosRowsAdx(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len);
 
+// The Montgomery product a*b and square a^2 (len >= 1) by columns, without
+// MULX/ADX: t[0..len-1] plus the returned carry on top is (T + U*m)/R, the
+// words and carry of laCiosRows (modkernels.h) and of the REDC rows; t has
+// 2*len words, the quotient words of U left in t[len..2len-1].
+LaWord montMulColumns(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *m, LaWord mPrime, LaWordLen len);
+LaWord montSqrColumns(LaWord *t, const LaWord *a, const LaWord *m, LaWord mPrime, LaWordLen len);
+
 // Montgomery square with lazy reduction for a modulus of 16 words extended
 // by a zero word (the halves of 2048-bit RSA keys): t (34 words) gets
 // montReduceWordsLazy of a^2 in t[0..16], for a below 2m (a[16] 0 or 1).

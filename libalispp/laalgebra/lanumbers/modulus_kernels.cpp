@@ -38,7 +38,7 @@ LaWord ciosRowsSelected(LaWord *t, const LaWord *a, const LaWord *b, const LaWor
 #if defined(__x86_64__)
     if (lakernels::adxRows()) return lakernels::ciosRowsAdx(t, a, b, n, nPrime, len);
 #endif
-    return laCiosRows(lawords::mulAddRowPortable, t, a, b, n, nPrime, len);
+    return lakernels::montMulColumns(t, a, b, n, nPrime, len);
 }
 
 // Where the product and the REDC rows both run in blocks of eight rows,
@@ -52,6 +52,14 @@ bool productThenReduce(LaWordLen len) {
 #endif
 }
 
+// t = t + carry*R less n when that is not below n (t below 2n).
+void subtractModulusWhenAbove(LaWord *t, const LaWord *n, LaWord carry, LaWordLen len) {
+    if (carry != 0 || compareWordsEq(t, n, len) >= 0) {
+        LaWord borrow = 0;
+        subWordsEq(t, n, len, &borrow);
+    }
+}
+
 }  // namespace
 
 void laMontMulCios(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len) {
@@ -60,11 +68,7 @@ void laMontMulCios(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n,
         montReduceWords(t, n, nPrime, static_cast<int>(len));
         return;
     }
-    const LaWord c = ciosRowsSelected(t, a, b, n, nPrime, len);
-    if (c != 0 || compareWordsEq(t, n, len) >= 0) {
-        LaWord borrow = 0;
-        subWordsEq(t, n, len, &borrow);
-    }
+    subtractModulusWhenAbove(t, n, ciosRowsSelected(t, a, b, n, nPrime, len), len);
 }
 
 void laMontMulCiosLazy(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len) {
@@ -76,7 +80,14 @@ void laMontMulCiosLazy(LaWord *t, const LaWord *a, const LaWord *b, const LaWord
     ciosRowsSelected(t, a, b, n, nPrime, len);
 }
 
+// Without MULX/ADX the square by columns beats a square and then its REDC
+// rows, whose carry chains take two additions per product.
 void laMontSqrGeneric(LaWord *t, const LaWord *a, const LaWord *n, LaWord nPrime, LaWordLen len) {
+    if (!lakernels::adxRows()) {
+        const LaWord c = lakernels::montSqrColumns(t, a, n, nPrime, len);
+        subtractModulusWhenAbove(t, n, c, len);
+        return;
+    }
     sqrWords(t, a, len);
     montReduceWords(t, n, nPrime, static_cast<int>(len));
 }
@@ -88,6 +99,10 @@ void laMontSqrLazy(LaWord *t, const LaWord *a, const LaWord *n, LaWord nPrime, L
         return;
     }
 #endif
+    if (!lakernels::adxRows()) {
+        lakernels::montSqrColumns(t, a, n, nPrime, len);
+        return;
+    }
     sqrWords(t, a, len);
     montReduceWordsLazy(t, n, nPrime, static_cast<int>(len));
 }

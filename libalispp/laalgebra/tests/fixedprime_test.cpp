@@ -433,31 +433,41 @@ TEST_F(P256Routines, ProductsAgreeWithOracleAndWithEachOther) {
 
 #if defined(__x86_64__)
 // a*b/2^256 mod p on the same operands, fully reduced, the target possibly an
-// operand; the constants of the form.
+// operand, for each form (MULX/ADX where the processor has it, and the
+// products by columns); the constants of the form.
 TEST_F(P256Routines, MontgomeryProductsAgreeWithOracle) {
-    if (!lafixedprime::p256::adxAvailable()) GTEST_SKIP() << "processor without BMI2 and ADX";
     namespace m = lafixedprime::p256;
+    struct MontForm {
+        const char *name;
+        void (*mul)(LaWord *, const LaWord *, const LaWord *);
+        void (*sqr)(LaWord *, const LaWord *);
+    };
+    std::vector<MontForm> forms = {{"columns", m::montMulPortable, m::montSqrPortable}};
+    if (m::adxAvailable()) forms.push_back({"adx", m::montMulAdx, m::montSqrAdx});
     EXPECT_EQ(bnOf(m::MONT_ONE, 4), two(256) % p);
     EXPECT_EQ(bnOf(m::MONT_R2, 4), two(512) % p);
     const Bn rInverse = orvalis::test::modInverse(two(256) % p, p);
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
     const std::vector<Bn> xs = operands(rng, 40);
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-        for (std::size_t j = i; j < xs.size(); j += 1 + j % 3) {
-            const Words a = wordsOfWidth(xs[i], 4), b = wordsOfWidth(xs[j], 4);
-            const Words expected = wordsOfWidth(xs[i] * xs[j] % p * rInverse % p, 4);
-            Words r(5, GUARD);
-            m::montMulAdx(r.data(), a.data(), b.data());
-            EXPECT_EQ(r, (Words{expected[0], expected[1], expected[2], expected[3], GUARD}))
-                << xs[i].hex() << " * " << xs[j].hex();
-            Words x = b;
-            m::montMulAdx(x.data(), a.data(), x.data());
-            EXPECT_EQ(x, expected);
+    for (const MontForm &f : forms) {
+        SCOPED_TRACE(f.name);
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            for (std::size_t j = i; j < xs.size(); j += 1 + j % 3) {
+                const Words a = wordsOfWidth(xs[i], 4), b = wordsOfWidth(xs[j], 4);
+                const Words expected = wordsOfWidth(xs[i] * xs[j] % p * rInverse % p, 4);
+                Words r(5, GUARD);
+                f.mul(r.data(), a.data(), b.data());
+                EXPECT_EQ(r, (Words{expected[0], expected[1], expected[2], expected[3], GUARD}))
+                    << xs[i].hex() << " * " << xs[j].hex();
+                Words x = b;
+                f.mul(x.data(), a.data(), x.data());
+                EXPECT_EQ(x, expected);
+            }
+            Words r = wordsOfWidth(xs[i], 4);
+            f.sqr(r.data(), r.data());
+            EXPECT_EQ(r, wordsOfWidth(sqr(xs[i]) % p * rInverse % p, 4)) << xs[i].hex() << "^2";
         }
-        Words r = wordsOfWidth(xs[i], 4);
-        m::montSqrAdx(r.data(), r.data());
-        EXPECT_EQ(r, wordsOfWidth(sqr(xs[i]) % p * rInverse % p, 4)) << xs[i].hex() << "^2";
     }
 }
 #endif

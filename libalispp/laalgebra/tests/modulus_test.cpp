@@ -225,6 +225,28 @@ TEST(LaModulus, LazyKernelsStayBelowTwiceTheModulus) {
     }
 }
 
+// A modulus of len words for case k, full or (odd k, len >= 2) extended by a
+// zero word, all ones for k < 4; operands below the bound (n, or 2n when
+// extended), both the bound less one for k < 2.
+struct RowsCase {
+    bool extended;
+    Bn n, a, b;
+    std::vector<LaWord> nw, aw, bw;
+    LaWord nPrime;
+
+    RowsCase(TestRandom &rng, LaWordLen len, int k) : extended(len >= 2 && k % 2 == 1) {
+        const int bits = 64 * static_cast<int>(extended ? len - 1 : len);
+        n = k < 4 ? Bn::powerOfTwo(bits) - Bn(1) : randomOdd(rng, bits);
+        const Bn bound = extended ? n + n : n;
+        a = k < 2 ? bound - Bn(1) : Bn::randomBelow(rng, bound);
+        b = k < 2 ? bound - Bn(1) : Bn::randomBelow(rng, bound);
+        nw = wordsOf(n, len);
+        aw = wordsOf(a, len);
+        bw = wordsOf(b, len);
+        nPrime = laMontgomeryNPrime(nw[0]);
+    }
+};
+
 // The CIOS rows through the portable row, the MULX/ADX row and the fused
 // MULX/ADCX/ADOX rows (unrolled at 16, 24, 32, 48 and 64 words and at those
 // lengths plus a zero top word) give the same words and carry: moduli full
@@ -235,24 +257,50 @@ TEST(LaModulus, CiosRowsAgreeOnEveryProcessorPath) {
     SCOPED_TRACE(rng.seedText());
     for (LaWordLen len = 1; len <= 70; ++len) {
         for (int k = 0; k < 12; ++k) {
-            const bool extended = len >= 2 && k % 2 == 1;
-            const int bits = 64 * static_cast<int>(extended ? len - 1 : len);
-            const Bn n = k < 4 ? Bn::powerOfTwo(bits) - Bn(1) : randomOdd(rng, bits);
-            const Bn bound = extended ? n + n : n;
-            const std::vector<LaWord> nw = wordsOf(n, len);
-            const Bn aValue = k < 2 ? bound - Bn(1) : Bn::randomBelow(rng, bound);
-            const std::vector<LaWord> a = wordsOf(aValue, len), b = wordsOf(Bn::randomBelow(rng, bound), len);
+            const RowsCase c(rng, len, k);
+            const LaWord *a = c.aw.data(), *b = c.bw.data(), *nw = c.nw.data();
             std::vector<LaWord> t1(2 * len, 1), t2(2 * len, 2), t3(2 * len, 3);
-            const LaWord nPrime = laMontgomeryNPrime(nw[0]);
-            const LaWord c1 =
-                laCiosRows(lawords::mulAddRowPortable, t1.data(), a.data(), b.data(), nw.data(), nPrime, len);
-            const LaWord c2 = laCiosRows(lawords::mulAddRowAdx, t2.data(), a.data(), b.data(), nw.data(), nPrime, len);
-            const LaWord c3 = lakernels::ciosRowsAdx(t3.data(), a.data(), b.data(), nw.data(), nPrime, len);
+            const LaWord c1 = laCiosRows(lawords::mulAddRowPortable, t1.data(), a, b, nw, c.nPrime, len);
+            const LaWord c2 = laCiosRows(lawords::mulAddRowAdx, t2.data(), a, b, nw, c.nPrime, len);
+            const LaWord c3 = lakernels::ciosRowsAdx(t3.data(), a, b, nw, c.nPrime, len);
             const std::vector<LaWord> r1(t1.begin(), t1.begin() + len);
             EXPECT_EQ(c1, c2) << len;
             EXPECT_EQ(c1, c3) << len;
             EXPECT_EQ(r1, std::vector<LaWord>(t2.begin(), t2.begin() + len)) << len;
-            EXPECT_EQ(r1, std::vector<LaWord>(t3.begin(), t3.begin() + len)) << len << (extended ? " extended" : "");
+            EXPECT_EQ(r1, std::vector<LaWord>(t3.begin(), t3.begin() + len)) << len << (c.extended ? " extended" : "");
+        }
+    }
+}
+
+// The product and square by columns (the rows of processors without
+// MULX/ADX) against the portable CIOS rows word for word with the carry, and
+// against OpenSSL, on the cases above.
+TEST(LaModulus, ColumnsAgreeWithRowsAndOracle) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (LaWordLen len = 1; len <= 70; ++len) {
+        const Bn r = Bn::powerOfTwo(64 * static_cast<int>(len));
+        for (int k = 0; k < 8; ++k) {
+            const RowsCase c(rng, len, k);
+            const Bn rInv = modInverse(r % c.n, c.n);
+            const auto expectColumns = [&](const std::vector<LaWord> &y, const Bn &yValue, auto columns) {
+                std::vector<LaWord> rows(2 * len, 1), cols(2 * len, 2);
+                const LaWord rowCarry = laCiosRows(lawords::mulAddRowPortable, rows.data(), c.aw.data(), y.data(),
+                                                   c.nw.data(), c.nPrime, len);
+                const LaWord colCarry = columns(cols.data());
+                EXPECT_EQ(rowCarry, colCarry) << len;
+                rows.resize(len);
+                cols.resize(len);
+                EXPECT_EQ(rows, cols) << len << (c.extended ? " extended" : "");
+                const Bn value = bnOfWords(cols.data(), len) + r * Bn(colCarry);
+                EXPECT_EQ(value % c.n, c.a * yValue * rInv % c.n) << len;
+            };
+            expectColumns(c.bw, c.b, [&](LaWord *t) {
+                return lakernels::montMulColumns(t, c.aw.data(), c.bw.data(), c.nw.data(), c.nPrime, len);
+            });
+            expectColumns(c.aw, c.a, [&](LaWord *t) {
+                return lakernels::montSqrColumns(t, c.aw.data(), c.nw.data(), c.nPrime, len);
+            });
         }
     }
 }

@@ -1,0 +1,101 @@
+#pragma once
+
+// Products by columns (product scanning) without MULX/ADX: every product of
+// a column goes into one three-word accumulator, whose carry chain is one
+// addition per product, where row forms chain two. A square adds each cross
+// product of a column once and doubles their sum.
+
+#include "laalgebra/lanumbers/kernels_core.h"
+
+namespace lakernels {
+
+// Three-word column accumulator.
+struct Column {
+    LaWord c0 = 0, c1 = 0, c2 = 0;
+
+    // += x*y.
+    LA_KERNEL_INLINE void add(LaWord x, LaWord y) {
+#if defined(__x86_64__)
+        LaWord hi;
+        __asm__("mulq %[y]\n\t"
+                "addq %%rax, %[c0]\n\t"
+                "adcq %%rdx, %[c1]\n\t"
+                "adcq $0, %[c2]"
+                : [c0] "+r"(c0), [c1] "+r"(c1), [c2] "+r"(c2), "+a"(x), "=d"(hi)
+                : [y] "rm"(y)
+                : "cc");
+#else
+        LaWord hi;
+        const LaWord lo = mulWord(x, y, &hi);
+        LaWord carry = 0;
+        c0 = addWordsCarry(c0, lo, &carry);
+        c1 = addWordsCarry(c1, hi, &carry);
+        c2 += carry;
+#endif
+    }
+
+    // += other.
+    LA_KERNEL_INLINE void add(const Column &other) {
+        unsigned char carry = 0;
+        c0 = addBit(c0, other.c0, &carry);
+        c1 = addBit(c1, other.c1, &carry);
+        c2 = addBit(c2, other.c2, &carry);
+    }
+
+    // *= 2.
+    LA_KERNEL_INLINE void twice() {
+        c2 = (c2 << 1) | (c1 >> (LA_WORD_BITS - 1));
+        c1 = (c1 << 1) | (c0 >> (LA_WORD_BITS - 1));
+        c0 <<= 1;
+    }
+
+    // The low word out, the accumulator moved down one word.
+    LA_KERNEL_INLINE LaWord shift() {
+        const LaWord low = c0;
+        c0 = c1;
+        c1 = c2;
+        c2 = 0;
+        return low;
+    }
+};
+
+// += x[i]*y[-i] for i in [0, count): x runs up, y down, four products per
+// pass (the loop's own work is as large as a product's).
+LA_KERNEL_INLINE void addProducts(Column &acc, const LaWord *x, const LaWord *y, LaWordLen count) {
+    for (; count >= 4; count -= 4, x += 4, y -= 4) {
+        acc.add(x[0], y[0]);
+        acc.add(x[1], y[-1]);
+        acc.add(x[2], y[-2]);
+        acc.add(x[3], y[-3]);
+    }
+    for (; count > 0; --count, ++x, --y) acc.add(x[0], y[0]);
+}
+
+// The square's products of column k over a[from..] (i < j, i + j = k),
+// doubled, and the diagonal a[k/2]^2 when k is even.
+LA_KERNEL_INLINE void addSquareColumn(Column &acc, const LaWord *a, LaWordLen from, LaWordLen k) {
+    Column cross;
+    const LaWordLen pairs = (k - 2 * from + 1) / 2;
+    addProducts(cross, a + from, a + k - from, pairs);
+    cross.twice();
+    if ((k & 1) == 0) cross.add(a[k / 2], a[k / 2]);
+    acc.add(cross);
+}
+
+// out[0..2n-1] = a*b (n >= 1); out must not overlap a or b. With a constant
+// n the columns unroll whole.
+LA_KERNEL_INLINE void productColumns(LaWord *__restrict out, const LaWord *a, const LaWord *b, LaWordLen n) {
+    Column acc;
+    for (LaWordLen k = 0; k < n; ++k) {
+        addProducts(acc, a, b + k, k + 1);
+        out[k] = acc.shift();
+    }
+    for (LaWordLen k = n; k < 2 * n - 1; ++k) {
+        const LaWordLen from = k - n + 1;
+        addProducts(acc, a + from, b + n - 1, n - from);
+        out[k] = acc.shift();
+    }
+    out[2 * n - 1] = acc.shift();
+}
+
+}  // namespace lakernels
