@@ -1,0 +1,83 @@
+#include "src/remote/soapruntime.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "registry/registrystring.h"
+#include "src/src/registryhelpers.h"
+
+// The global table of the runtime, used only by contexts that install none
+// of their own: the envelope namespaces without a service namespace.
+SOAP_NMAC struct Namespace namespaces[] = {
+    {"SOAP-ENV", "http://schemas.xmlsoap.org/soap/envelope/", "http://www.w3.org/*/soap-envelope", nullptr},
+    {"SOAP-ENC", "http://schemas.xmlsoap.org/soap/encoding/", "http://www.w3.org/*/soap-encoding", nullptr},
+    {"xsi", "http://www.w3.org/2001/XMLSchema-instance", "http://www.w3.org/*/XMLSchema-instance", nullptr},
+    {"xsd", "http://www.w3.org/2001/XMLSchema", "http://www.w3.org/*/XMLSchema", nullptr},
+    {nullptr, nullptr, nullptr, nullptr}};
+
+namespace remote {
+
+namespace {
+
+constexpr std::size_t kEnvelopeEntries = 4;
+constexpr std::size_t kSettingMaxBytes = 1024;
+
+}  // namespace
+
+SoapNamespaceTable::SoapNamespaceTable(std::string targetNamespace) : targetNamespace_(std::move(targetNamespace)) {
+    std::copy(namespaces, namespaces + kEnvelopeEntries, entries_);
+    entries_[kEnvelopeEntries] = {"ns1", targetNamespace_.c_str(), nullptr, nullptr};
+    entries_[kEnvelopeEntries + 1] = {nullptr, nullptr, nullptr, nullptr};
+}
+
+void SoapNamespaceTable::install(struct soap *soap) const { soap_set_namespaces(soap, entries_); }
+
+std::string remoteServiceSettingsKey() { return std::string(kEngineRegistryKey) + "\\RemoteServices"; }
+
+std::string remoteServiceSetting(std::string_view name, std::string_view fallback) {
+    std::string value;
+    if (!orvalis::platform::readRegistryString(orvalis::platform::RegistryHive::LocalMachine,
+                                               remoteServiceSettingsKey(), name, kSettingMaxBytes, value) ||
+        value.empty())
+        return std::string(fallback);
+    return value;
+}
+
+void SoapMemoryTransport::attach(struct soap *soap) {
+    soap->user = this;
+    soap->fopen = open;
+    soap->fsend = send;
+    soap->frecv = recv;
+    soap->fclose = close;
+    soap->fclosesocket = closeSocket;
+    soap->fshutdownsocket = shutdownSocket;
+}
+
+void SoapMemoryTransport::setInput(std::string text) {
+    input = std::move(text);
+    readOffset = 0;
+}
+
+SOAP_SOCKET SoapMemoryTransport::open(struct soap *, const char *, const char *, int) { return 0; }
+
+int SoapMemoryTransport::send(struct soap *soap, const char *data, std::size_t length) {
+    static_cast<SoapMemoryTransport *>(soap->user)->sent.append(data, length);
+    return SOAP_OK;
+}
+
+std::size_t SoapMemoryTransport::recv(struct soap *soap, char *buffer, std::size_t size) {
+    auto *self = static_cast<SoapMemoryTransport *>(soap->user);
+    const std::size_t n = std::min(size, self->input.size() - self->readOffset);
+    std::memcpy(buffer, self->input.data() + self->readOffset, n);
+    self->readOffset += n;
+    return n;
+}
+
+int SoapMemoryTransport::close(struct soap *) { return SOAP_OK; }
+
+int SoapMemoryTransport::closeSocket(struct soap *, SOAP_SOCKET) { return SOAP_OK; }
+
+int SoapMemoryTransport::shutdownSocket(struct soap *, SOAP_SOCKET, int) { return SOAP_OK; }
+
+}  // namespace remote
