@@ -12,8 +12,13 @@ SealServiceConfig::SealServiceConfig(std::string_view namespaceHost, std::string
     : namespaces_("http://" + std::string(namespaceHost) + kNamespacePath),
       defaultEndpoint_("https://" + std::string(endpointHost) + kEndpointPath) {}
 
+void SealServiceConfig::prepare(struct soap *soap) const {
+    namespaces_.install(soap);
+    soap_set_mode(soap, SOAP_C_UTFSTRING);
+}
+
 void SealServiceConfig::apply(SignServiceSoapBindingProxy &proxy) const {
-    namespaces_.install(proxy.soap);
+    prepare(proxy.soap);
     if (!proxy.soap_endpoint) proxy.soap_endpoint = defaultEndpoint_.c_str();
 }
 

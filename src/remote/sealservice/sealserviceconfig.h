@@ -34,8 +34,12 @@ public:
     const std::string &defaultEndpoint() const { return defaultEndpoint_; }
     const remote::SoapNamespaceTable &namespaces() const { return namespaces_; }
 
-    // Installs the namespace table on the proxy's context and gives a proxy
-    // without an endpoint the default one. The proxy's initialisation (its
+    // Makes a context speak the service's messages: the namespace table, and
+    // strings kept as UTF-8 both ways (the runtime's default turns them
+    // into Latin-1 on input).
+    void prepare(struct soap *soap) const;
+    // Prepares the proxy's context and gives a proxy without an endpoint
+    // the default one. The proxy's initialisation (its
     // constructors and reset) installs the generated table again: apply
     // after each. The configuration must outlive the proxy's calls.
     void apply(SignServiceSoapBindingProxy &proxy) const;
