@@ -129,7 +129,7 @@ void KeyManager::configureRemoteClient() {
         if (proxySet)
             zVeraClient->setProxy(account.proxy.host, account.proxy.port, account.proxy.user,
                                   account.proxy.password);
-        zVeraClient->setUrl(account.address);
+        zVeraClient->init(account.address);
         return;
     }
     RemoteProxy record;

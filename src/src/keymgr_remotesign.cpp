@@ -51,14 +51,14 @@ int KeyManager::remoteSignature(const std::uint8_t *digest, std::int32_t digestL
     const auto derLength = static_cast<std::int32_t>(der.size());
     std::string text(static_cast<std::size_t>(base64Encode(der.data(), derLength, nullptr)), '\0');
     base64Encode(der.data(), derLength, text.data());
-    ZVeraSignResult answer;
-    if (const int result = zVeraClient->sign(answer, text.c_str(), static_cast<int>(text.size()), zVeraSession))
-        return result;
-    const auto encodedLength = static_cast<std::int32_t>(answer.signature.size());
-    std::vector<std::uint8_t> signature(static_cast<std::size_t>(encodedLength) / 4 * 3 + 3);
-    const std::int32_t length = encodedLength ? base64Decode(answer.signature.data(), encodedLength, signature.data()) : 0;
-    // An empty or unreadable answer is no signature.
-    if (length <= 0) return EKM_CRYPTO;
+    const ZVeraResult answer = zVeraClient->sign(text, zVeraSession);
+    if (answer.code != 0) return answer.code;
+    const std::string &encoded = answer.signature.signData;
+    const auto encodedLength = static_cast<std::int32_t>(encoded.size());
+    std::vector<std::uint8_t> signature(encoded.size() / 4 * 3 + 3);
+    const std::int32_t length = encodedLength ? base64Decode(encoded.data(), encodedLength, signature.data()) : 0;
+    // An empty or unreadable signature is the service's failure.
+    if (length <= 0) return ZVeraClient::kInternalError;
     return copyOut(signature.data(), static_cast<std::size_t>(length), out, outLen);
 }
 

@@ -575,12 +575,13 @@ namespace {
 // Records what the key manager sends and answers as scripted.
 class RecordingZVera : public ZVeraClient {
 public:
-    int sign(ZVeraSignResult &result, const char *digestInfoBase64, int length,
-             const std::string &sessionHsmId) override {
-        sent.assign(digestInfoBase64, static_cast<std::size_t>(length));
+    ZVeraResult sign(const std::string &data, const std::string &sessionHsmId) override {
+        sent = data;
         session = sessionHsmId;
-        result.signature = answer;
-        return code;
+        ZVeraResult result;
+        result.code = code;
+        result.signature.signData = answer;
+        return result;
     }
     std::string sent, session, answer;
     int code = 0;
@@ -616,8 +617,8 @@ TEST(RemoteSignature, DigestInfoToTheServicesAndTheirAnswers) {
 
     KeyFileContext zvera(ORVPROFILE_ZVERA);
     zvera.use(KeyFiles::get().ec);
-    // The product's client has no transport yet: connection failed.
-    EXPECT_EQ(zvera.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), 80);
+    // The product's client without a service address: a malformed URL.
+    EXPECT_EQ(zvera.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), 96);
     auto *client = new RecordingZVera;
     zvera.km().zVeraClient.reset(client);
     zvera.km().zVeraSession = "hsm-17";
@@ -629,14 +630,18 @@ TEST(RemoteSignature, DigestInfoToTheServicesAndTheirAnswers) {
     std::string expected(static_cast<std::size_t>(base64Encode(info.data(), static_cast<std::int32_t>(info.size()), nullptr)), '\0');
     base64Encode(info.data(), static_cast<std::int32_t>(info.size()), expected.data());
     EXPECT_EQ(client->sent, expected);
-    // The client's failure unchanged; an empty answer is no signature.
-    client->code = 80;
+    // The client's failure unchanged; an empty or unreadable signature is
+    // the service's failure.
+    client->code = 83;
     outLen = sizeof out;
-    EXPECT_EQ(zvera.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), 80);
+    EXPECT_EQ(zvera.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), 83);
     client->code = 0;
-    client->answer.clear();
-    EXPECT_EQ(zvera.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), EKM_CRYPTO);
-    EXPECT_EQ(outLen, static_cast<std::int32_t>(sizeof out));
+    for (const char *answer : {"", "!!!!"}) {
+        client->answer = answer;
+        EXPECT_EQ(zvera.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), 93)
+            << answer;
+        EXPECT_EQ(outLen, static_cast<std::int32_t>(sizeof out));
+    }
 
     KeyFileContext jpelt(ORVPROFILE_JPELT);
     jpelt.use(KeyFiles::get().ec);
