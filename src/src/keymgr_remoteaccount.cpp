@@ -134,7 +134,13 @@ void KeyManager::configureRemoteClient() {
     }
     RemoteProxy record;
     if (proxySet) record = account.proxy;
-    jPeltConnector->init(account.remoteCtx, account.address, record);
+    try {
+        jPeltConnector->init(account.remoteCtx, account.address, record);
+    } catch (...) {
+        // A connector that cannot take the address ends the set-up.
+        remoteAccount.reset();
+        throw;
+    }
 }
 
 bool KeyManager::cloneRemoteAccount(const KeyManager &source) {

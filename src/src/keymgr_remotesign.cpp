@@ -2,6 +2,7 @@
 // the digest sent to the service.
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "labasic/lasecure.h"
@@ -15,8 +16,14 @@ namespace {
 
 // The manager holds no client for the service.
 constexpr int kNotSetUp = 31;
-constexpr int kUnknownSealResult = 82;
 constexpr int kEmptySealSignature = 102;
+
+// The seal connector's results as key-manager results; past the end 82.
+constexpr int kSealResults[] = {0, 102, 84, 86, 85, 86, 13, 82, 87, 88, 88, 88, 84, 88, 72, 91, 0, 84, 90, 90, 82};
+
+int sealResult(int code) {
+    return code >= 0 && code < static_cast<int>(std::size(kSealResults)) ? kSealResults[code] : 82;
+}
 
 // The DER DigestInfo of `digest`; empty for an unknown digest.
 std::vector<std::uint8_t> digestInfoOf(std::int32_t hashAlgo, const std::uint8_t *digest, std::int32_t digestLen) {
@@ -68,9 +75,7 @@ int KeyManager::remoteSeal(const std::uint8_t *digest, std::int32_t digestLen, s
     const int code =
         jPeltConnector->sign(signature, jPeltSession, password, der.data(), static_cast<int>(der.size()));
     laSecureZero(password.data(), password.size());
-    int result = EKM_OK;
-    if (!jPeltConnector->translateResult(code, result)) return kUnknownSealResult;
-    if (result != EKM_OK) return result;
+    if (const int result = sealResult(code)) return result;
     if (signature.empty()) return kEmptySealSignature;
     return copyOut(reinterpret_cast<const std::uint8_t *>(signature.data()), signature.size(), out, outLen);
 }

@@ -597,12 +597,6 @@ public:
         out = answer;
         return code;
     }
-    bool translateResult(int value, int &result) const override {
-        if (value == 0) result = 0;
-        else if (value == 5) result = 80;
-        else return false;
-        return true;
-    }
     std::string sentSession, sentPassword, answer;
     Bytes sent;
     int code = 0;
@@ -651,7 +645,7 @@ TEST(RemoteSignature, DigestInfoToTheServicesAndTheirAnswers) {
 
     KeyFileContext jpelt(ORVPROFILE_JPELT);
     jpelt.use(KeyFiles::get().ec);
-    // Nor the product's seal connector: a result its table does not know.
+    // Nor the product's seal connector before its init: a transport failure.
     EXPECT_EQ(jpelt.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), 82);
     auto *seal = new RecordingJPelt;
     jpelt.km().jPeltConnector.reset(seal);
@@ -663,11 +657,16 @@ TEST(RemoteSignature, DigestInfoToTheServicesAndTheirAnswers) {
     EXPECT_EQ(seal->sent, info);
     EXPECT_EQ(seal->sentSession, "seal-session");
     EXPECT_EQ(seal->sentPassword, "sealpw");
+    // The connector's results as the key manager's: service code plus one,
+    // 20 a transport failure, anything else 82; no signature is 102.
     const struct {
         int code;
         const char *answer;
         int result;
-    } rows[] = {{5, "x", 80}, {9, "x", 82}, {0, "", 102}};
+    } rows[] = {{0, "", 102},  {1, "x", 102}, {2, "x", 84},  {3, "x", 86},  {4, "x", 85},  {5, "x", 86},
+                {6, "x", 13},  {7, "x", 82},  {8, "x", 87},  {9, "x", 88},  {10, "x", 88}, {11, "x", 88},
+                {12, "x", 84}, {13, "x", 88}, {14, "x", 72}, {15, "x", 91}, {16, "", 102}, {17, "x", 84},
+                {18, "x", 90}, {19, "x", 90}, {20, "x", 82}, {21, "x", 82}, {-1, "x", 82}, {255, "x", 82}};
     for (const auto &row : rows) {
         seal->code = row.code;
         seal->answer = row.answer;
