@@ -23,6 +23,7 @@
 #include "testsupport/peer_process.h"
 
 using nlohmann::json;
+using orvalis::test::Bytes;
 using resttest::RestStub;
 
 namespace {
@@ -242,12 +243,13 @@ TEST_F(SealClientTest, RequestStringsAreEscapedAndTheDetachedNameIsTheLastCompon
         const char *file;
         const char *type;
         const char *name;  // null: no detachedSignatureFileName
+        const char *partName;  // as libcurl writes it in the file part
     } rows[] = {
-        {"report.pdf", "DETACHED", "report.pdf"},
-        {"sub\\report.pdf", "DETACHED", "report.pdf"},
-        {"a\"b.pdf", "DETACHED", "a\"b.pdf"},
-        {"report.pdf", "detached", nullptr},
-        {"report.pdf", "ENVELOPING", nullptr},
+        {"report.pdf", "DETACHED", "report.pdf", "report.pdf"},
+        {"sub\\report.pdf", "DETACHED", "report.pdf", "report.pdf"},
+        {"a\"b.pdf", "DETACHED", "a\"b.pdf", "a%22b.pdf"},
+        {"report.pdf", "detached", nullptr, "report.pdf"},
+        {"report.pdf", "ENVELOPING", nullptr, "report.pdf"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.file + std::string(" ") + row.type);
@@ -261,10 +263,10 @@ TEST_F(SealClientTest, RequestStringsAreEscapedAndTheDetachedNameIsTheLastCompon
         if (row.name) {
             ASSERT_EQ(members.size(), 7u);
             EXPECT_EQ(members[6], json::array({"detachedSignatureFileName", row.name}));
-            EXPECT_EQ(request["parts"][0]["filename"], row.name);
         } else {
             EXPECT_EQ(members.size(), 6u);
         }
+        EXPECT_EQ(request["parts"][0]["filename"], row.partName);
     }
 }
 

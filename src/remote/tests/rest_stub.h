@@ -52,14 +52,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         entry = {'method': self.command, 'path': path, 'query': query,
                  'headers': {k.lower(): v for k, v in self.headers.items()}}
         kind = self.headers.get('Content-Type', '')
-        if kind.startswith('multipart/'):
+        if not data:
+            pass
+        elif kind.startswith('multipart/'):
             message = BytesParser(policy=policy.HTTP).parsebytes(
                 b'Content-Type: ' + kind.encode() + b'\r\n\r\n' + data)
             entry['parts'] = []
             for part in message.iter_parts():
                 content = part.get_payload(decode=True)
                 item = {'name': part.get_param('name', header='content-disposition'),
-                        'filename': part.get_filename(), 'content': content.decode('latin-1')}
+                        'filename': part.get_filename(), 'content': content.decode('utf-8', 'replace')}
                 if item['name'] == 'request':
                     item['json'] = json.loads(content.decode('utf-8'), object_pairs_hook=pairs)
                 entry['parts'].append(item)
@@ -130,7 +132,19 @@ public:
     // The answer of `path` from now on.
     void route(const std::string &path, int status, const std::string &body = "",
                const std::map<std::string, std::string> &headers = {}, int repeat = 1, bool noLength = false) {
-        nlohmann::json entry{{"status", status}, {"body", body}, {"headers", headers}, {"repeat", repeat}};
+        // Each byte as the code point of its value: the stub writes it back
+        // as that byte.
+        std::string bytes;
+        for (const char c : body) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x80) {
+                bytes += c;
+            } else {
+                bytes += static_cast<char>(0xC0 | (byte >> 6));
+                bytes += static_cast<char>(0x80 | (byte & 0x3F));
+            }
+        }
+        nlohmann::json entry{{"status", status}, {"body", bytes}, {"headers", headers}, {"repeat", repeat}};
         if (noLength) entry["noLength"] = true;
         routes_[path] = entry;
         writeRoutes();
