@@ -3,9 +3,15 @@
 #include <climits>
 #include <string>
 
+#include "libutils/src/memfile.h"
+#include "libx509/certificate.h"
+#include "src/api/orvctx.h"
 #include "src/remote/remotetext.h"
 #include "src/remote/tests/rest_stub.h"
 #include "src/remote/zveraclient.h"
+#include "src/src/keymanager.h"
+#include "src/src/msgprocessctx.h"
+#include "src/src/orvprofile.h"
 #include "src/src/tests/netmgr_fixture.h"
 #include "src/src/tests/netmgr_http_peers.h"
 #include "testsupport/peer_process.h"
@@ -204,6 +210,48 @@ TEST(ZVeraClient, GoesThroughAProxyWithCredentials) {
         EXPECT_EQ(client.sign("MDEw", "s").code == 0, row.signs) << row.name;
     }
     EXPECT_EQ(stub.requests().size(), 2u);
+}
+
+// The key manager's remote signature device over this client: the Base64
+// DigestInfo and the session go to the service, its results come back
+// unchanged, and a signature is decoded.
+TEST(ZVeraClient, TheKeyManagerSignsThroughTheService) {
+    RestStub stub;
+    ORVctx ctx;
+    ASSERT_EQ(ctx.cfgManager.setProfile(createProfile(ORVPROFILE_ZVERA)), 0);
+    KeyManager &keys = ctx.keyManager;
+    keys.setContext(&ctx);
+    const auto &der = tls_test::TestPki::get().rsaServer.der;
+    MemFile encoded(const_cast<std::uint8_t *>(der.data()), static_cast<std::int32_t>(der.size()), false);
+    keys.sgnCert = std::make_shared<SignedCertificate>();
+    ASSERT_GT(keys.sgnCert->read(encoded, static_cast<int>(der.size())), 0);
+    keys.zVeraClient->init(stub.url("/sign"));
+    keys.zVeraSession = "hsm-session-0042";
+    const std::vector<std::uint8_t> digest(32, 0x5a);
+    const struct {
+        int status;
+        const char *body;
+        int result;
+    } rows[] = {
+        {200, R"({"signData":"AQIDBA==","remainingSignatures":3})", 0},
+        {400, R"({"code":"KEY_BLOCKED"})", 83},
+        {401, "", 13},
+        {200, R"({"remainingSignatures":3})", 93},
+        {200, R"({"signData":"!!!!"})", 93},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.body);
+        stub.route("/sign", row.status, row.body);
+        MsgProcessCtx state;
+        std::uint8_t out[512];
+        std::int32_t length = sizeof out;
+        EXPECT_EQ(keys.createMsgSignature(&state, digest.data(), 32, out, &length, 3, nullptr), row.result);
+        if (row.result == 0) EXPECT_EQ(std::vector<std::uint8_t>(out, out + length), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    }
+    const json request = stub.last();
+    EXPECT_EQ(request["json"][1], json::array({"sessionHsmId", "hsm-session-0042"}));
+    // The SHA-256 DigestInfo of 32 bytes 0x5a.
+    EXPECT_EQ(request["json"][0][1], "MDEwDQYJYIZIAWUDBAIBBQAEIFpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpaWlpa");
 }
 
 }  // namespace
