@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -9,7 +10,9 @@
 #include "SealServiceSignServiceSoapBindingProxy.h"
 #include "src/remote/sealservice/sealserviceconfig.h"
 #include "src/remote/soapruntime.h"
+#include "registry/registry.h"
 #include "testsupport/run_command.h"
+#include "testsupport/tempdir.h"
 
 using namespace SealService;
 using orvalis::test::runChecked;
@@ -431,11 +434,24 @@ TEST_F(SealWire, StrictModeAndOccurrenceLimit) {
     EXPECT_EQ(proxy.CSGetKeysInformation(&keys, listed), SOAP_OCCURS);
 }
 
-// The settings name the hosts; the paths stay the service's.
-TEST(SealServiceConfig, DefaultsAreMarkedPlaceholders) {
-    const SealServiceConfig config;
-    EXPECT_EQ(config.targetNamespace(), "http://sealservice.invalid/signService");
-    EXPECT_EQ(config.defaultEndpoint(), "https://sealservice.invalid/services/signService");
+// The settings name the hosts; the paths stay the service's. Without them
+// the hosts are the marked placeholders.
+TEST(SealServiceConfig, HostsFromTheSettings) {
+    orvalis::test::TempDir registry;
+    ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
+    const SealServiceConfig placeholders;
+    EXPECT_EQ(placeholders.targetNamespace(), "http://sealservice.invalid/signService");
+    EXPECT_EQ(placeholders.defaultEndpoint(), "https://sealservice.invalid/services/signService");
+
+    using namespace orvalis::platform;
+    RegistryKey key;
+    ASSERT_EQ(RegistryKey::create(RegistryHive::LocalMachine, remote::remoteServiceSettingsKey(), key), 0);
+    ASSERT_EQ(key.setValue(kNamespaceHostSetting, registryString("ns.uslugi.example")), 0);
+    ASSERT_EQ(key.setValue(kEndpointHostSetting, registryString("pieczec.example:8443")), 0);
+    const SealServiceConfig configured;
+    EXPECT_EQ(configured.targetNamespace(), "http://ns.uslugi.example/signService");
+    EXPECT_EQ(configured.defaultEndpoint(), "https://pieczec.example:8443/services/signService");
+    ::unsetenv("ORVALIS_REGISTRY_ROOT");
 }
 
 }  // namespace
