@@ -74,7 +74,10 @@ std::size_t SoapMemoryTransport::recv(struct soap *soap, char *buffer, std::size
     return n;
 }
 
-int SoapMemoryTransport::close(struct soap *) { return SOAP_OK; }
+int SoapMemoryTransport::close(struct soap *soap) {
+    soap->socket = SOAP_INVALID_SOCKET;
+    return SOAP_OK;
+}
 
 int SoapMemoryTransport::closeSocket(struct soap *, SOAP_SOCKET) { return SOAP_OK; }
 

@@ -23,21 +23,7 @@ typedef std::string xsd__string;
 typedef int xsd__int;
 typedef time_t xsd__dateTime;
 
-// The base of every message type: the first unknown child element read is
-// kept here as literal XML.
-class xsd__anyType {
-  public:
-    _XML __item;
-    struct soap *soap;
-};
-
-class xsd__base64Binary {
-  public:
-    unsigned char *__ptr;
-    int __size;
-    char *id, *type, *options;
-    struct soap *soap;
-};
+#import "xsdtypes.h"
 
 enum ns1__keyStatus {
     ns1__keyStatus__Loaded = 0,

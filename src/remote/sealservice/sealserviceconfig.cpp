@@ -1,6 +1,8 @@
 #include "src/remote/sealservice/sealserviceconfig.h"
 
-#include "SealServiceSignServiceSoapBindingProxy.h"
+#include <string>
+
+#include "src/remote/soapruntime.h"
 
 namespace SealService {
 
@@ -9,12 +11,7 @@ SealServiceConfig::SealServiceConfig()
                         remote::remoteServiceSetting(kEndpointHostSetting, kPlaceholderHost)) {}
 
 SealServiceConfig::SealServiceConfig(std::string_view namespaceHost, std::string_view endpointHost)
-    : namespaces_("http://" + std::string(namespaceHost) + kNamespacePath),
-      defaultEndpoint_("https://" + std::string(endpointHost) + kEndpointPath) {}
-
-void SealServiceConfig::apply(SignServiceSoapBindingProxy &proxy) const {
-    namespaces_.install(proxy.soap);
-    if (!proxy.soap_endpoint) proxy.soap_endpoint = defaultEndpoint_.c_str();
-}
+    : SoapServiceConfig("http://" + std::string(namespaceHost) + kNamespacePath,
+                        "https://" + std::string(endpointHost) + kEndpointPath) {}
 
 }  // namespace SealService

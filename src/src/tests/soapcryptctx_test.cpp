@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "echo.nsmap"
-#include "soapH.h"
+#include "EchoH.h"
+#include "src/remote/soapruntime.h"
 #include "src/src/soapcryptctx.h"
 #include "src/src/tests/netmgr_fixture.h"
 #include "src/src/tests/netmgr_http_peers.h"
@@ -95,6 +95,11 @@ private:
     int port_ = 0;
 };
 
+const remote::SoapNamespaceTable &echoNamespaces() {
+    static const remote::SoapNamespaceTable table("urn:echo");
+    return table;
+}
+
 // A gSOAP context with the transport installed, checking the endpoint
 // against the test CA.
 struct Client {
@@ -107,6 +112,7 @@ struct Client {
         soap->frecv = SoapCryptCtx::cryptRecv;
         soap->fclose = SoapCryptCtx::cryptClose;
         soap->user = &crypt;
+        echoNamespaces().install(soap);
     }
     ~Client() {
         soap_destroy(soap);
@@ -115,7 +121,7 @@ struct Client {
     }
     int echo(const std::string &address, const std::string &text, std::string &result,
              const std::string &sessionId = "sess", const std::string &password = "pw") {
-        return soap_call_ns__echo(soap, address.c_str(), "", sessionId, password, text, result);
+        return Echo::soap_call_ns1__echo(soap, address.c_str(), "", sessionId, password, text, result);
     }
     void throughProxy(int port, const char *user, const char *password) {
         soap->proxy_host = "127.0.0.1";

@@ -1,7 +1,8 @@
-// The SOAP service of the transport tests, compiled by soapcpp2.
-//gsoap ns service name: echo
-//gsoap ns service namespace: urn:echo
-//gsoap ns schema namespace: urn:echo
-//gsoap ns service style: rpc
-//gsoap ns service encoding: literal
-int ns__echo(std::string sessionId, std::string password, std::string text, std::string &result);
+// The SOAP service of the transport tests, compiled by soapcpp2 into code
+// namespace Echo over the remote library's one gSOAP environment.
+//gsoap ns1 service name: echo
+//gsoap ns1 service namespace: urn:echo
+//gsoap ns1 schema namespace: urn:echo
+//gsoap ns1 service style: rpc
+//gsoap ns1 service encoding: literal
+int ns1__echo(std::string sessionId, std::string password, std::string text, std::string &result);

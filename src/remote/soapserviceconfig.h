@@ -1,0 +1,45 @@
+#pragma once
+
+// Where a SOAP service of the remote library lives: its target namespace and
+// the endpoint of proxies given none, and what every context that speaks
+// its messages is given. A service's own configuration derives from it with
+// the service's settings.
+
+#include <string>
+
+#include "src/remote/soapruntime.h"
+
+namespace remote {
+
+class SoapServiceConfig {
+public:
+    SoapServiceConfig(std::string targetNamespace, std::string defaultEndpoint);
+    SoapServiceConfig(const SoapServiceConfig &) = delete;
+    SoapServiceConfig &operator=(const SoapServiceConfig &) = delete;
+
+    const std::string &targetNamespace() const { return namespaces_.targetNamespace(); }
+    const std::string &defaultEndpoint() const { return defaultEndpoint_; }
+    const SoapNamespaceTable &namespaces() const { return namespaces_; }
+
+    // Makes a context speak the service's messages: the namespace table,
+    // texts kept as UTF-8 both ways (the runtime's default writes each byte
+    // as a Latin-1 character and cuts characters read past U+00FF to their
+    // low byte) and what it reads bounded by the engine's HTTP body limit.
+    void prepare(struct soap *soap) const;
+
+    // Prepares the proxy's context and gives a proxy without an endpoint the
+    // default one. The proxy's initialisation (its constructors, init and
+    // reset) installs the generated table again: apply after each. The
+    // configuration must outlive the proxy's calls.
+    template <class Proxy>
+    void apply(Proxy &proxy) const {
+        prepare(proxy.soap);
+        if (!proxy.soap_endpoint) proxy.soap_endpoint = defaultEndpoint_.c_str();
+    }
+
+private:
+    SoapNamespaceTable namespaces_;
+    std::string defaultEndpoint_;
+};
+
+}  // namespace remote

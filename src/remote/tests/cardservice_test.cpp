@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CardServiceCardEndpointSoapBindingProxy.h"
+#include "src/remote/cardservice/cardfaultdetail.h"
+#include "src/remote/cardservice/cardserviceconfig.h"
+#include "testsupport/peer_process.h"
+#include "testsupport/tempdir.h"
+
+using namespace CardService;
+using orvalis::test::PeerProcess;
+
+namespace {
+
+constexpr const char *kNamespaceHost = "ns.card.test";
+constexpr const char *kCertificatePem = "-----BEGIN CERTIFICATE-----\nMIIBtest\n-----END CERTIFICATE-----\n";
+
+// The card service in python3 over plain HTTP. Each request is checked with
+// xml.etree (framing, namespaces, order, no header, no xsi:type, empty
+// elements present, message = the serial number's UTF-8 bytes); a request
+// that fails a check is answered 400 with the reason. Otherwise the answer
+// is the body that the request's cardSerialNumber names.
+const char kStubScript[] = R"PY(
+import base64, http.server, sys
+import xml.etree.ElementTree as ET
+port, ns, pem = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+S11 = 'http://schemas.xmlsoap.org/soap/envelope/'
+XSI = 'http://www.w3.org/2001/XMLSchema-instance'
+REQUESTS = {'getAdminPin': ['cardSerialNumber', 'message'],
+            'checkAdminPinAvailable': ['cardSerialNumber', 'certificatePem']}
+def available(inner):
+    return ('<c:checkAdminPinAvailableResponse><adminPinAvailableResponse>%s'
+            '</adminPinAvailableResponse></c:checkAdminPinAvailableResponse>' % inner)
+def pin(value):
+    return '<c:getAdminPinResponse><adminPinResponse><adminPin>%s</adminPin></adminPinResponse></c:getAdminPinResponse>' % value
+def fault(detail):
+    return ('<s:Fault><faultcode>s:Server</faultcode><faultstring>Odmowa usługi</faultstring>%s</s:Fault>' % detail)
+def recert(inner, prefix='c', declare=''):
+    return '<detail><%s:WSRecertException%s>%s</%s:WSRecertException></detail>' % (prefix, declare, inner, prefix)
+NESTED = ('<ignored1>CARD_NOT_FOUND</ignored1><ignored>ITEM_NOT_FOUND</ignored>'
+          '<problem><detail>Brak karty</detail><stackTrace>at A</stackTrace><stackTrace>at B</stackTrace>'
+          '<violations><field>serial</field><message>zły numer</message></violations>'
+          '<violations><field>pem</field></violations>'
+          '<errors><code>E1</code><message>pierwszy</message></errors></problem>'
+          '<message>Nie znaleziono karty</message>')
+ANSWERS = {
+    'true': available('<available>true</available>'),
+    '1': available('<available>1</available>'),
+    '0': available('<available>0</available>'),
+    'TRUE': available('<available>TRUE</available>'),
+    'empty': available('<available></available>'),
+    'xsi-int': available('<available xsi:type="xsd:int">1</available>'),
+    'unknown': available('<note>x</note><available>true</available><more/>'),
+    'repeated': available('<available>true</available><available>false</available>'),
+    'no-inner': '<c:checkAdminPinAvailableResponse/>',
+    'other-element': '<c:getAdminPinResponse/>',
+    'pin': pin('12345678'),
+    'pin-żółw': pin('ąęś'),
+    '': pin('empty-request'),
+    'pin-none': '<c:getAdminPinResponse></c:getAdminPinResponse>',
+    'nested': fault(recert(NESTED)),
+    'own-prefix': fault(recert('<message>własny</message>', 'q', ' xmlns:q="%s"' % ns)),
+    'numeric': fault(recert('<ignored1>27</ignored1><ignored>17</ignored>')),
+    'named-last': fault(recert('<ignored1>FOREIGN_CA_NOT_ELIGIBLE</ignored1><ignored>DATA_ANONYMIZATION_EXCEPTION</ignored>')),
+    'recert-28': fault(recert('<ignored1>28</ignored1>')),
+    'error-18': fault(recert('<ignored>18</ignored>')),
+    'no-detail': fault(''),
+}
+def check(handler, body):
+    action = handler.headers.get('SOAPAction')
+    if handler.headers.get('Content-Type') != 'text/xml; charset=utf-8':
+        return 'content type %r' % handler.headers.get('Content-Type')
+    root = ET.fromstring(body)
+    if root.tag != '{%s}Envelope' % S11 or [c.tag for c in root] != ['{%s}Body' % S11]:
+        return 'envelope %s %s' % (root.tag, [c.tag for c in root])
+    for element in root.iter():
+        if '{%s}type' % XSI in element.attrib or '{%s}encodingStyle' % S11 in element.attrib:
+            return 'attributes of %s' % element.tag
+    body_children = list(root[0])
+    if len(body_children) != 1:
+        return 'body children %d' % len(body_children)
+    request = body_children[0]
+    name = request.tag.rpartition('}')[2]
+    if request.tag != '{%s}%s' % (ns, name) or name not in REQUESTS:
+        return 'request element %s' % request.tag
+    if action != '"urn:%s"' % name:
+        return 'SOAPAction %r' % action
+    if [c.tag for c in request] != REQUESTS[name]:
+        return 'children %s' % [c.tag for c in request]
+    serial = request[0].text or ''
+    if name == 'getAdminPin':
+        if base64.b64decode(request[1].text or '', validate=True) != serial.encode():
+            return 'message %r' % request[1].text
+    elif request[1].text != pem:
+        return 'certificatePem %r' % request[1].text
+    return None
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers['Content-Length']))
+        try:
+            problem = check(self, body)
+        except Exception as e:
+            problem = 'unreadable: %s' % e
+        if problem:
+            self.answer(400, problem.encode())
+            return
+        serial = ET.fromstring(body)[0][0][0].text or ''
+        inner = pin(self.path) if serial == 'path' else ANSWERS[serial]
+        envelope = ('<?xml version="1.0" encoding="UTF-8"?><s:Envelope xmlns:s="%s" xmlns:c="%s"'
+                    ' xmlns:xsi="%s" xmlns:xsd="http://www.w3.org/2001/XMLSchema"><s:Body>%s</s:Body></s:Envelope>'
+                    % (S11, ns, XSI, inner))
+        self.answer(500 if '<s:Fault>' in inner else 200, envelope.encode())
+    def answer(self, status, data):
+        self.send_response(status)
+        self.send_header('Content-Type', 'text/xml; charset=utf-8')
+        self.send_header('Content-Length', str(len(data)))
+        self.send_header('Connection', 'close')
+        self.end_headers()
+        self.wfile.write(data)
+    def log_message(self, *args):
+        pass
+http.server.HTTPServer(('127.0.0.1', port), Handler).serve_forever()
+)PY";
+
+class CardServiceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new orvalis::test::TempDir();
+        std::ofstream(dir_->file("cardstub.py")) << kStubScript;
+        try {
+            stub_ = PeerProcess::onFreePort(
+                       [](int p) {
+                           return std::vector<std::string>{"/usr/bin/python3", dir_->file("cardstub.py").string(),
+                                                           std::to_string(p),
+                                                           std::string("http://") + kNamespaceHost + "/ws",
+                                                           kCertificatePem};
+                       },
+                       port_)
+                       .release();
+        } catch (const std::exception &e) {
+            skipReason_ = e.what();
+        }
+    }
+    static void TearDownTestSuite() {
+        delete stub_;
+        stub_ = nullptr;
+        delete dir_;
+        dir_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (!stub_) GTEST_SKIP() << "the python3 stub did not start: " << skipReason_;
+        config_ = std::make_unique<CardServiceConfig>(kNamespaceHost, "127.0.0.1:" + std::to_string(port_));
+        config_->apply(proxy_);
+        proxy_.soap->connect_timeout = proxy_.soap->recv_timeout = proxy_.soap->send_timeout = 10;
+    }
+
+    int checkAvailable(const std::string &serial, ns1__checkAdminPinAvailableResponse &response) {
+        ns1__checkAdminPinAvailable request;
+        request.soap_default(proxy_.soap);
+        request.cardSerialNumber = serial;
+        request.certificatePem = kCertificatePem;
+        return proxy_.checkAdminPinAvailable(&request, response);
+    }
+
+    int getPin(const std::string &serial, ns1__getAdminPinResponse &response, const char *endpoint = nullptr) {
+        ns1__getAdminPin request;
+        request.soap_default(proxy_.soap);
+        request.cardSerialNumber = serial;
+        std::vector<unsigned char> message(serial.begin(), serial.end());
+        request.message.__ptr = message.empty() ? nullptr : message.data();
+        request.message.__size = static_cast<int>(message.size());
+        return proxy_.getAdminPin(endpoint, nullptr, &request, response);
+    }
+
+    // The stub's reason for a 400, or the fault string.
+    std::string why() {
+        const char *text = proxy_.soap_fault_string();
+        return text ? text : "";
+    }
+
+    static orvalis::test::TempDir *dir_;
+    static PeerProcess *stub_;
+    static int port_;
+    static std::string skipReason_;
+    std::unique_ptr<CardServiceConfig> config_;
+    CardEndpointSoapBindingProxy proxy_;
+};
+
+orvalis::test::TempDir *CardServiceTest::dir_ = nullptr;
+PeerProcess *CardServiceTest::stub_ = nullptr;
+int CardServiceTest::port_ = 0;
+std::string CardServiceTest::skipReason_;
+
+TEST_F(CardServiceTest, AvailabilityAnswers) {
+    struct Case {
+        const char *serial;
+        int rc;
+        std::optional<bool> available;  // nullopt: no inner element
+        const char *unmatched = nullptr;
+    };
+    const Case cases[] = {
+        {"true", SOAP_OK, true},
+        {"1", SOAP_OK, true},
+        {"0", SOAP_OK, false},
+        {"TRUE", SOAP_TYPE, std::nullopt},
+        {"empty", SOAP_EMPTY, std::nullopt},
+        {"xsi-int", SOAP_TYPE, std::nullopt},
+        {"unknown", SOAP_OK, true, "<note>x</note>"},
+        {"repeated", SOAP_OK, true, "<available>false</available>"},
+        {"no-inner", SOAP_OK, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.serial);
+        ns1__checkAdminPinAvailableResponse response;
+        ASSERT_EQ(checkAvailable(c.serial, response), c.rc) << why();
+        if (c.rc != SOAP_OK) continue;
+        ASSERT_EQ(response.adminPinAvailableResponse != nullptr, c.available.has_value());
+        if (!c.available) continue;
+        EXPECT_EQ(response.adminPinAvailableResponse->available, *c.available);
+        if (c.unmatched) EXPECT_STREQ(response.adminPinAvailableResponse->__item, c.unmatched);
+    }
+}
+
+TEST_F(CardServiceTest, AdminPinAnswers) {
+    struct Case {
+        const char *serial;
+        const char *pin;  // null: no adminPinResponse
+    };
+    const Case cases[] = {
+        {"pin", "12345678"},
+        {"pin-żółw", "ąęś"},
+        {"", "empty-request"},  // empty cardSerialNumber and message still written
+        {"pin-none", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.serial);
+        ns1__getAdminPinResponse response;
+        ASSERT_EQ(getPin(c.serial, response), SOAP_OK) << why();
+        ASSERT_EQ(response.adminPinResponse != nullptr, c.pin != nullptr);
+        if (c.pin) EXPECT_EQ(response.adminPinResponse->adminPin, c.pin);
+    }
+}
+
+TEST_F(CardServiceTest, ResponseOfAnotherOperationIsAnError) {
+    ns1__checkAdminPinAvailableResponse response;
+    EXPECT_NE(checkAvailable("other-element", response), SOAP_OK);
+    EXPECT_EQ(response.adminPinAvailableResponse, nullptr);
+}
+
+TEST_F(CardServiceTest, CallWithoutEndpointGoesToTheEarlierOne) {
+    ns1__getAdminPinResponse response;
+    ASSERT_EQ(getPin("path", response), SOAP_OK) << why();
+    ASSERT_NE(response.adminPinResponse, nullptr);
+    EXPECT_EQ(response.adminPinResponse->adminPin, "/ws/card");  // the configured default
+
+    const std::string earlier = "http://127.0.0.1:" + std::to_string(port_) + "/ws/card/earlier";
+    ASSERT_EQ(getPin("path", response, earlier.c_str()), SOAP_OK) << why();
+    ASSERT_EQ(getPin("path", response), SOAP_OK) << why();
+    ASSERT_NE(response.adminPinResponse, nullptr);
+    EXPECT_EQ(response.adminPinResponse->adminPin, "/ws/card/earlier");
+}
+
+TEST_F(CardServiceTest, FaultWithNestedRecertException) {
+    ns1__getAdminPinResponse response;
+    ASSERT_EQ(getPin("nested", response), SOAP_FAULT) << why();
+    EXPECT_EQ(why(), "Odmowa usługi");
+    ns1__WSRecertException *detail = nullptr;
+    ASSERT_EQ(readRecertException(proxy_, detail), SOAP_OK) << proxy_.soap_fault_detail();
+    ASSERT_NE(detail, nullptr);
+    ASSERT_NE(detail->ignored1, nullptr);
+    EXPECT_EQ(*detail->ignored1, ns1__recertErrorCode__CARD_USCORENOT_USCOREFOUND);
+    ASSERT_NE(detail->ignored, nullptr);
+    EXPECT_EQ(*detail->ignored, ns1__errorCode__ITEM_USCORENOT_USCOREFOUND);
+    ASSERT_NE(detail->message, nullptr);
+    EXPECT_EQ(*detail->message, "Nie znaleziono karty");
+
+    const ns1__problem *problem = detail->problem;
+    ASSERT_NE(problem, nullptr);
+    ASSERT_NE(problem->detail, nullptr);
+    EXPECT_EQ(*problem->detail, "Brak karty");
+    EXPECT_EQ(problem->stackTrace, (std::vector<std::string>{"at A", "at B"}));
+    ASSERT_EQ(problem->violations.size(), 2u);
+    ASSERT_NE(problem->violations[0]->field, nullptr);
+    EXPECT_EQ(*problem->violations[0]->field, "serial");
+    ASSERT_NE(problem->violations[0]->message, nullptr);
+    EXPECT_EQ(*problem->violations[0]->message, "zły numer");
+    EXPECT_EQ(problem->violations[1]->message, nullptr);
+    ASSERT_EQ(problem->errors.size(), 1u);
+    ASSERT_NE(problem->errors[0]->code, nullptr);
+    EXPECT_EQ(*problem->errors[0]->code, "E1");
+
+    // The copy belongs to the proxy's context and outlives the reading context.
+    proxy_.destroy();
+}
+
+TEST_F(CardServiceTest, FaultDetailEnumerationsAndPrefixes) {
+    struct Case {
+        const char *serial;
+        int readRc;
+        int ignored1 = -1;  // -1: absent
+        int ignored = -1;
+        const char *message = nullptr;
+    };
+    const Case cases[] = {
+        {"numeric", SOAP_OK, 27, 17},
+        {"named-last", SOAP_OK, ns1__recertErrorCode__FOREIGN_USCORECA_USCORENOT_USCOREELIGIBLE,
+         ns1__errorCode__DATA_USCOREANONYMIZATION_USCOREEXCEPTION},
+        {"recert-28", SOAP_TYPE},
+        {"error-18", SOAP_TYPE},
+        {"own-prefix", SOAP_OK, -1, -1, "własny"},
+        {"no-detail", SOAP_NO_DATA},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.serial);
+        ns1__getAdminPinResponse response;
+        ASSERT_EQ(getPin(c.serial, response), SOAP_FAULT) << why();
+        ns1__WSRecertException *detail = nullptr;
+        ASSERT_EQ(readRecertException(proxy_, detail), c.readRc);
+        if (c.readRc != SOAP_OK) {
+            EXPECT_EQ(detail, nullptr);
+            continue;
+        }
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->ignored1 ? static_cast<int>(*detail->ignored1) : -1, c.ignored1);
+        EXPECT_EQ(detail->ignored ? static_cast<int>(*detail->ignored) : -1, c.ignored);
+        if (c.message) {
+            ASSERT_NE(detail->message, nullptr);
+            EXPECT_EQ(*detail->message, c.message);
+        }
+    }
+}
+
+TEST(CardServiceDetailTest, DetailOfAnotherTypeOrNamespaceIsRefused) {
+    CardEndpointSoapBindingProxy proxy;
+    CardServiceConfig config(kNamespaceHost, "127.0.0.1:1");
+    config.apply(proxy);
+    ns1__WSRecertException *detail = nullptr;
+    EXPECT_EQ(readRecertException(proxy.soap, "<x:Other xmlns:x=\"http://ns.card.test/ws\"/>", detail),
+              SOAP_TAG_MISMATCH);
+    EXPECT_NE(readRecertException(proxy.soap, "<x:WSRecertException xmlns:x=\"urn:elsewhere\"/>", detail), SOAP_OK);
+    EXPECT_EQ(readRecertException(proxy.soap, "text only", detail), SOAP_NO_TAG);
+    EXPECT_EQ(detail, nullptr);
+}
+
+}  // namespace
