@@ -143,7 +143,8 @@ int JPeltServiceConnector::sign(std::string &out, const std::string &session, co
     int result = kTransportFailure;
     std::string sessionCopy = session, passwordCopy = password;
     std::vector<std::uint8_t> digest;
-    SealService::SignServiceSoapBindingProxy *proxy = service_->proxy.get();
+    // Without its transport (an init that failed on it) nothing is sent.
+    SealService::SignServiceSoapBindingProxy *proxy = service_->transport ? service_->proxy.get() : nullptr;
     try {
         if (digestInfo && length > 0) digest.assign(digestInfo, digestInfo + length);
         if (proxy) {
@@ -176,8 +177,9 @@ int JPeltServiceConnector::sign(std::string &out, const std::string &session, co
         logError("JPeltServiceConnector::sign Unknown exception");
         result = kInternalFailure;
     }
-    // What this call read goes with it.
+    // What this call read goes with it, and the request's text.
     if (proxy) proxy->destroy();
+    laSecureZero(service_->context.buf, sizeof service_->context.buf);
     laSecureZero(sessionCopy.data(), sessionCopy.size());
     laSecureZero(passwordCopy.data(), passwordCopy.size());
     logInfo("JPeltServiceConnector::sign. END. return: " + std::to_string(result));

@@ -16,6 +16,7 @@
 #include "src/src/soapcryptctx.h"
 #include "src/src/tests/netmgr_fixture.h"
 #include "src/src/tests/netmgr_http_peers.h"
+#include "src/src/tests/soap_tls_peer.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
@@ -28,7 +29,8 @@ using tls_test::TestPki;
 
 namespace {
 
-// The seal service in python3 over HTTPS (ECDHE-RSA-AES256-SHA384, TLS 1.2).
+// The seal service in python3 over HTTPS (ECDHE-RSA-AES256-SHA384, TLS 1.2;
+// kSoapTlsServe follows).
 // Each request is checked with xml.etree and printed as one line: session,
 // password, hash and the problems found ("none"). The session picks the
 // answer: "sign..." a signature "SIG" + hash, "extra..." the same among
@@ -130,22 +132,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-class Server(http.server.HTTPServer):
-    def shutdown_request(self, request):
-        try:
-            request.setblocking(False)
-            request.unwrap()
-        except Exception:
-            pass
-        super().shutdown_request(request)
-
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.maximum_version = ssl.TLSVersion.TLSv1_2
 context.set_ciphers('ECDHE-RSA-AES256-SHA384')
-context.load_cert_chain(cert, key)
-server = Server(('127.0.0.1', port), Handler)
-server.socket = context.wrap_socket(server.socket, server_side=True)
-server.serve_forever()
 )PY";
 
 // A TLS server's answer to plain HTTP: the request read, then a fatal
@@ -187,7 +176,7 @@ private:
 
 class ScriptPeer {
 public:
-    ScriptPeer(const char *script, std::vector<std::string> arguments) {
+    ScriptPeer(const std::string &script, std::vector<std::string> arguments) {
         std::ofstream(dir_.file("peer.py")) << script;
         peer_ = PeerProcess::onFreePort(
             [&](int p) {
@@ -212,7 +201,7 @@ private:
 class SealServiceStub : public ScriptPeer {
 public:
     SealServiceStub()
-        : ScriptPeer(kServiceScript, {TestPki::get().rsaServer.certPem.string(),
+        : ScriptPeer(std::string(kServiceScript) + kSoapTlsServe, {TestPki::get().rsaServer.certPem.string(),
                                       TestPki::get().rsaServer.keyPem.string(), kNamespace}) {}
 };
 
