@@ -190,15 +190,8 @@ TEST_F(SealClientTest, TheUploadLimitOfTheConfiguration) {
 TEST_F(SealClientTest, SignUploadsTheFileAndTheRequestText) {
     stub.route("/api/sign", 200, "SEALED-PDF");
     const std::string in = input("report.pdf", 100);
-    SealGraphicSignature graphic;
-    graphic.pageNum = 2;
-    graphic.x = 10.5;
-    graphic.y = 20;
-    graphic.onPdfHeight = 30.25;
-    graphic.onPdfWidth = 40;
-    graphic.imageHeight = 1e-5;
-    graphic.imageWidth = 1234567;
-    graphic.image = "QUJD";
+    // Page, x, y, height and width on the page, the picture's height and width.
+    const SealGraphicSignature graphic{2, 10.5, 20, 30.25, 40, 1e-5, 1234567, "QUJD"};
     netmgrtest::LogCapture log;
     const SealResult result = client()->sign(in.c_str(), output().c_str(), {"PAdES", "DETACHED", "T", 4}, &graphic);
     const std::string lines = log.text();
