@@ -207,7 +207,9 @@ TEST(ZVeraClient, GoesThroughAProxyWithCredentials) {
         if (!row.beforeInit) client.setProxy("127.0.0.1", proxy.port(), row.user, row.password);
         // An empty proxy leaves the one in force.
         client.setProxy("", 0, "", "");
+        netmgrtest::LogCapture log;
         EXPECT_EQ(client.sign("MDEw", "s").code == 0, row.signs) << row.name;
+        EXPECT_EQ(log.text().find("haslo-proxy"), std::string::npos) << row.name;
     }
     EXPECT_EQ(stub.requests().size(), 2u);
 }
