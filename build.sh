@@ -17,7 +17,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libpcsclite-dev libpcsclite1 pcscd vsmartcard-vpcd
   libp11-kit-dev python3-asn1crypto python3-cryptography p11-kit p11-kit-modules
-  tinyproxy gsoap libgsoap-dev
+  tinyproxy gsoap libgsoap-dev libcurl4-openssl-dev
   libldap-dev libsasl2-dev slapd ldap-utils python3-pyftpdlib libsasl2-modules-gssapi-mit
   libxml2-dev libxml2-utils libxslt1-dev libxmlsec1-dev xmlsec1 wget
   zlib1g-dev qpdf poppler-utils libnss3-tools mupdf-tools libzip-dev unzip

@@ -1,16 +1,17 @@
 #pragma once
 
-// The client of the remote (jPelt) seal service through which the seal
-// operations of the engine API test the account, fetch the seal certificate
-// and have a file sealed. One client serves one API call.
-//
-// This build has no transport to the service: every operation of the
-// product's client answers EORV_NOT_IMPL. Tests put a client of their own
-// in its place with setOrvSealClientFactory.
+// The client of the REST interface of the remote (jPelt) seal service
+// through which the seal operations of the engine API test the account,
+// fetch the seal certificate and have a file sealed. One client serves one
+// API call; every failure is an engine result code, nothing is thrown.
+// Tests put a client of their own in its place with setOrvSealClientFactory.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
+class CurlTransfer;
+class GenericFile;
 class SignedCertificate;
 
 // What an operation of the client ends with.
@@ -62,11 +63,25 @@ public:
     virtual int testConnection();
     // The seal's certificate into `certificate`.
     virtual SealResult getCertificate(SignedCertificate &certificate);
+    // The service's upload limit in bytes into `limit`, written only when
+    // the result code is 0.
+    virtual int getMaxFileSize(int &limit);
     // Seals the file at `inFile`; the service's answer, the sealed
-    // document, is written to `outFile`. `graphic` is null for a seal
-    // without a visible part.
+    // document, is written to `outFile` (created once the input passed the
+    // limit; left empty when a later step fails). `graphic` is null for a
+    // seal without a visible part.
     virtual SealResult sign(const char *inFile, const char *outFile, const SealSignOptions &options,
                             const SealGraphicSignature *graphic);
+
+    // The outcome of a finished request: the libcurl result, the body, the
+    // error buffer's text, the output path for the log (or null), where a
+    // status-200 body goes (or null), and whether the input file is at least
+    // as long as the request text (a size-limit marker then means the file).
+    SealResult analyzeResult(int curlResult, const std::string &body, const char *errorBuffer,
+                             const char *outputPath, GenericFile *sink, bool inputSizeFlag);
+
+    // The largest answer body taken; a longer one stops the transfer.
+    void setMaxBodySize(std::size_t limit) { maxBody_ = limit; }
 
 protected:
     const std::string &address() const { return address_; }
@@ -79,6 +94,10 @@ private:
     std::string alias_;
     std::string user_;
     std::string password_;
+    int requestTimeout_ = 100;
+    int connectTimeout_ = 100;
+    std::size_t maxBody_;
+    std::unique_ptr<CurlTransfer> transfer_;
 };
 
 // Makes the client of one seal operation from the account's settings and password.

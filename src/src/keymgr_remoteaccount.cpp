@@ -129,12 +129,18 @@ void KeyManager::configureRemoteClient() {
         if (proxySet)
             zVeraClient->setProxy(account.proxy.host, account.proxy.port, account.proxy.user,
                                   account.proxy.password);
-        zVeraClient->setUrl(account.address);
+        zVeraClient->init(account.address);
         return;
     }
     RemoteProxy record;
     if (proxySet) record = account.proxy;
-    jPeltConnector->init(account.remoteCtx, account.address, record);
+    try {
+        jPeltConnector->init(account.remoteCtx, account.address, record);
+    } catch (...) {
+        // A connector that cannot take the address ends the set-up.
+        remoteAccount.reset();
+        throw;
+    }
 }
 
 bool KeyManager::cloneRemoteAccount(const KeyManager &source) {
@@ -163,6 +169,7 @@ void KeyManager::applySealProxySettings() {
     if (proxy.port == 0 || host.empty()) return;
     std::string password = proxy.password.str();
     jPeltConnector->setProxy(host, proxy.port, proxy.user.str(), password);
+    if (zVeraClient) zVeraClient->setProxy(host, proxy.port, proxy.user.str(), password);
     laSecureZero(password.data(), password.size());
 }
 

@@ -2,6 +2,7 @@
 // the digest sent to the service.
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "labasic/lasecure.h"
@@ -15,8 +16,14 @@ namespace {
 
 // The manager holds no client for the service.
 constexpr int kNotSetUp = 31;
-constexpr int kUnknownSealResult = 82;
 constexpr int kEmptySealSignature = 102;
+
+// The seal connector's results as key-manager results; past the end 82.
+constexpr int kSealResults[] = {0, 102, 84, 86, 85, 86, 13, 82, 87, 88, 88, 88, 84, 88, 72, 91, 0, 84, 90, 90, 82};
+
+int sealResult(int code) {
+    return code >= 0 && code < static_cast<int>(std::size(kSealResults)) ? kSealResults[code] : 82;
+}
 
 // The DER DigestInfo of `digest`; empty for an unknown digest.
 std::vector<std::uint8_t> digestInfoOf(std::int32_t hashAlgo, const std::uint8_t *digest, std::int32_t digestLen) {
@@ -44,14 +51,14 @@ int KeyManager::remoteSignature(const std::uint8_t *digest, std::int32_t digestL
     const auto derLength = static_cast<std::int32_t>(der.size());
     std::string text(static_cast<std::size_t>(base64Encode(der.data(), derLength, nullptr)), '\0');
     base64Encode(der.data(), derLength, text.data());
-    ZVeraSignResult answer;
-    if (const int result = zVeraClient->sign(answer, text.c_str(), static_cast<int>(text.size()), zVeraSession))
-        return result;
-    const auto encodedLength = static_cast<std::int32_t>(answer.signature.size());
-    std::vector<std::uint8_t> signature(static_cast<std::size_t>(encodedLength) / 4 * 3 + 3);
-    const std::int32_t length = encodedLength ? base64Decode(answer.signature.data(), encodedLength, signature.data()) : 0;
-    // An empty or unreadable answer is no signature.
-    if (length <= 0) return EKM_CRYPTO;
+    const ZVeraResult answer = zVeraClient->sign(text, zVeraSession);
+    if (answer.code != 0) return answer.code;
+    const std::string &encoded = answer.signature.signData;
+    const auto encodedLength = static_cast<std::int32_t>(encoded.size());
+    std::vector<std::uint8_t> signature(encoded.size() / 4 * 3 + 3);
+    const std::int32_t length = encodedLength ? base64Decode(encoded.data(), encodedLength, signature.data()) : 0;
+    // An empty or unreadable signature is the service's failure.
+    if (length <= 0) return ZVeraClient::kInternalError;
     return copyOut(signature.data(), static_cast<std::size_t>(length), out, outLen);
 }
 
@@ -68,9 +75,7 @@ int KeyManager::remoteSeal(const std::uint8_t *digest, std::int32_t digestLen, s
     const int code =
         jPeltConnector->sign(signature, jPeltSession, password, der.data(), static_cast<int>(der.size()));
     laSecureZero(password.data(), password.size());
-    int result = EKM_OK;
-    if (!jPeltConnector->translateResult(code, result)) return kUnknownSealResult;
-    if (result != EKM_OK) return result;
+    if (const int result = sealResult(code)) return result;
     if (signature.empty()) return kEmptySealSignature;
     return copyOut(reinterpret_cast<const std::uint8_t *>(signature.data()), signature.size(), out, outLen);
 }

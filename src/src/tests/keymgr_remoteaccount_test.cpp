@@ -6,10 +6,12 @@
 
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
+#include "src/api/orvresultcodes.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "libx509/certificate.h"
@@ -21,6 +23,8 @@ using namespace orvalis::test;
 namespace {
 
 constexpr const char *kService = "https://remote.example/sign";
+// What the seal connector sends to: plain HTTP under its own TLS.
+constexpr const char *kServiceEndpoint = "http://remote.example:443/sign";
 
 struct ProxyRow {
     std::string host;
@@ -59,9 +63,13 @@ std::ostream &operator<<(std::ostream &out, const ProxyRow &row) {
     return out << row.host << ":" << row.port << " " << row.user << "/" << row.password;
 }
 
-// Counts the proxies the key manager hands to the seal connector.
+// Counts the proxies the key manager hands to the seal connector; its
+// signatures fail as an unreachable service's.
 class RecordingConnector : public JPeltServiceConnector {
 public:
+    int sign(std::string &, const std::string &, const std::string &, const std::uint8_t *, int) override {
+        return kTransportFailure;
+    }
     void setProxy(const std::string &host, std::int32_t port, const std::string &user,
                   const std::string &password) override {
         ++proxyCalls;
@@ -136,7 +144,7 @@ TEST_F(RemoteAccounts, AccountContextAndClientsTakeTheProxy) {
         } else {
             EXPECT_EQ(keys.jPeltSession, "session-42");
             EXPECT_EQ(keys.jPeltConnector->accountContext(), keys.remoteAccount->remoteCtx);
-            EXPECT_EQ(keys.jPeltConnector->address(), kService);
+            EXPECT_EQ(keys.jPeltConnector->address(), kServiceEndpoint);
             EXPECT_EQ(proxyOf(keys.jPeltConnector->proxy()), row.client);
         }
         EXPECT_EQ(keys.releaseDevice(), EKM_OK);
@@ -159,6 +167,21 @@ TEST_F(RemoteAccounts, MissingAccountAttributesGive31) {
             EXPECT_EQ(ctx->keyManager.remoteAccount, nullptr);
         }
     }
+}
+
+TEST_F(RemoteAccounts, SealAddressTheConnectorRefusesEndsTheSetUp) {
+    // "https://" with a host but no path.
+    auto refused = [] {
+        auto profile = accountProfile(ORVPROFILE_JPELT, {"", 0, "", ""});
+        profile->setAttr(ORVPROFILE_ATTR_JPELT_URL, std::string("https://remote.example"));
+        return profile;
+    };
+    auto ctx = bound(refused());
+    EXPECT_THROW(ctx->keyManager.initDevice(), std::runtime_error);
+    EXPECT_EQ(ctx->keyManager.remoteAccount, nullptr);
+    ORVctx *seal = nullptr;
+    EXPECT_EQ(orvInitEx(&seal, refused().release()), EORV_UNKNOWN_EXCEPTION);
+    if (seal) orvDeinit(seal);
 }
 
 TEST_F(RemoteAccounts, SealTakesTheCurrentProxyBeforeEachSignature) {
@@ -219,7 +242,7 @@ TEST_F(RemoteAccounts, ThroughTheApi) {
     ASSERT_NE(copy.remoteAccount, nullptr);
     EXPECT_NE(copy.remoteAccount->remoteCtx, seal->keyManager.remoteAccount->remoteCtx);
     EXPECT_EQ(copy.jPeltConnector->accountContext(), copy.remoteAccount->remoteCtx);
-    EXPECT_EQ(copy.jPeltConnector->address(), kService);
+    EXPECT_EQ(copy.jPeltConnector->address(), kServiceEndpoint);
     EXPECT_EQ(proxyOf(copy.jPeltConnector->proxy()), (ProxyRow{"proxy.example", 3128, "jan", "tajne"}));
     EXPECT_EQ(copy.jPeltSession, "session-42");
     EXPECT_EQ(orvDeinit(seal), 0);

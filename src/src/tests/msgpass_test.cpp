@@ -575,12 +575,13 @@ namespace {
 // Records what the key manager sends and answers as scripted.
 class RecordingZVera : public ZVeraClient {
 public:
-    int sign(ZVeraSignResult &result, const char *digestInfoBase64, int length,
-             const std::string &sessionHsmId) override {
-        sent.assign(digestInfoBase64, static_cast<std::size_t>(length));
+    ZVeraResult sign(const std::string &data, const std::string &sessionHsmId) override {
+        sent = data;
         session = sessionHsmId;
-        result.signature = answer;
-        return code;
+        ZVeraResult result;
+        result.code = code;
+        result.signature.signData = answer;
+        return result;
     }
     std::string sent, session, answer;
     int code = 0;
@@ -595,12 +596,6 @@ public:
         sent.assign(der, der + length);
         out = answer;
         return code;
-    }
-    bool translateResult(int value, int &result) const override {
-        if (value == 0) result = 0;
-        else if (value == 5) result = 80;
-        else return false;
-        return true;
     }
     std::string sentSession, sentPassword, answer;
     Bytes sent;
@@ -622,8 +617,8 @@ TEST(RemoteSignature, DigestInfoToTheServicesAndTheirAnswers) {
 
     KeyFileContext zvera(ORVPROFILE_ZVERA);
     zvera.use(KeyFiles::get().ec);
-    // The product's client has no transport yet: connection failed.
-    EXPECT_EQ(zvera.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), 80);
+    // The product's client without a service address: a malformed URL.
+    EXPECT_EQ(zvera.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), 96);
     auto *client = new RecordingZVera;
     zvera.km().zVeraClient.reset(client);
     zvera.km().zVeraSession = "hsm-17";
@@ -635,18 +630,22 @@ TEST(RemoteSignature, DigestInfoToTheServicesAndTheirAnswers) {
     std::string expected(static_cast<std::size_t>(base64Encode(info.data(), static_cast<std::int32_t>(info.size()), nullptr)), '\0');
     base64Encode(info.data(), static_cast<std::int32_t>(info.size()), expected.data());
     EXPECT_EQ(client->sent, expected);
-    // The client's failure unchanged; an empty answer is no signature.
-    client->code = 80;
+    // The client's failure unchanged; an empty or unreadable signature is
+    // the service's failure.
+    client->code = 83;
     outLen = sizeof out;
-    EXPECT_EQ(zvera.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), 80);
+    EXPECT_EQ(zvera.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), 83);
     client->code = 0;
-    client->answer.clear();
-    EXPECT_EQ(zvera.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), EKM_CRYPTO);
-    EXPECT_EQ(outLen, static_cast<std::int32_t>(sizeof out));
+    for (const char *answer : {"", "!!!!"}) {
+        client->answer = answer;
+        EXPECT_EQ(zvera.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), 93)
+            << answer;
+        EXPECT_EQ(outLen, static_cast<std::int32_t>(sizeof out));
+    }
 
     KeyFileContext jpelt(ORVPROFILE_JPELT);
     jpelt.use(KeyFiles::get().ec);
-    // Nor the product's seal connector: a result its table does not know.
+    // Nor the product's seal connector before its init: a transport failure.
     EXPECT_EQ(jpelt.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), 82);
     auto *seal = new RecordingJPelt;
     jpelt.km().jPeltConnector.reset(seal);
@@ -658,11 +657,16 @@ TEST(RemoteSignature, DigestInfoToTheServicesAndTheirAnswers) {
     EXPECT_EQ(seal->sent, info);
     EXPECT_EQ(seal->sentSession, "seal-session");
     EXPECT_EQ(seal->sentPassword, "sealpw");
+    // The connector's results as the key manager's: service code plus one,
+    // 20 a transport failure, anything else 82; no signature is 102.
     const struct {
         int code;
         const char *answer;
         int result;
-    } rows[] = {{5, "x", 80}, {9, "x", 82}, {0, "", 102}};
+    } rows[] = {{0, "", 102},  {1, "x", 102}, {2, "x", 84},  {3, "x", 86},  {4, "x", 85},  {5, "x", 86},
+                {6, "x", 13},  {7, "x", 82},  {8, "x", 87},  {9, "x", 88},  {10, "x", 88}, {11, "x", 88},
+                {12, "x", 84}, {13, "x", 88}, {14, "x", 72}, {15, "x", 91}, {16, "", 102}, {17, "x", 84},
+                {18, "x", 90}, {19, "x", 90}, {20, "x", 82}, {21, "x", 82}, {-1, "x", 82}, {255, "x", 82}};
     for (const auto &row : rows) {
         seal->code = row.code;
         seal->answer = row.answer;

@@ -16,6 +16,7 @@
 #include "src/src/tests/netmgr_fixture.h"
 #include "src/src/tests/netmgr_http_peers.h"
 #include "src/src/tests/pelagor_server.h"
+#include "src/src/tests/soap_tls_peer.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
@@ -54,28 +55,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(answer)
     def log_message(self, *args):
         pass
-class Server(http.server.HTTPServer):
-    # Sends close_notify without waiting for the client's, which the
-    # transport does not send: a session ended otherwise is not resumed.
-    def shutdown_request(self, request):
-        try:
-            request.setblocking(False)
-            request.unwrap()
-        except Exception:
-            pass
-        super().shutdown_request(request)
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-context.load_cert_chain(cert, key)
 context.sni_callback = lambda sock, name, ctx: names.append(name)
-server = Server(('127.0.0.1', port), Handler)
-server.socket = context.wrap_socket(server.socket, server_side=True)
-server.serve_forever()
 )PY";
 
 class Endpoint {
 public:
     Endpoint() {
-        std::ofstream(dir_.file("endpoint.py")) << kEndpointScript;
+        std::ofstream(dir_.file("endpoint.py")) << kEndpointScript << kSoapTlsServe;
         const orvalis::test::OpensslCert &cert = TestPki::get().rsaServer;
         peer_ = PeerProcess::onFreePort(
             [&](int p) {
