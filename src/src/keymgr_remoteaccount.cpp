@@ -169,6 +169,7 @@ void KeyManager::applySealProxySettings() {
     if (proxy.port == 0 || host.empty()) return;
     std::string password = proxy.password.str();
     jPeltConnector->setProxy(host, proxy.port, proxy.user.str(), password);
+    if (zVeraClient) zVeraClient->setProxy(host, proxy.port, proxy.user.str(), password);
     laSecureZero(password.data(), password.size());
 }
 

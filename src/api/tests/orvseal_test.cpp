@@ -20,6 +20,7 @@
 #include "src/remote/orvsealclient.h"
 #include "src/src/orvexception.h"
 #include "src/src/orvprofile.h"
+#include "testsupport/peer_process.h"
 
 namespace {
 
@@ -249,16 +250,17 @@ TEST_F(SealTest, TheClientsResultIsReturned) {
     EXPECT_EQ(script.alive, 0);
 }
 
-// Until the service's transport is built the product's client answers 137,
-// never success.
-TEST_F(SealTest, TheProductsClientIsNotThereYet) {
+// The product's client goes to the account's address: nobody listening
+// there is a failed connection, never success.
+TEST_F(SealTest, TheProductsClientReachesTheAccountsAddress) {
     setOrvSealClientFactory(nullptr);
-    account();
+    const std::string address = "https://127.0.0.1:" + std::to_string(orvalis::test::freeLoopbackPort()) + "/api";
+    ASSERT_EQ(orvSetJPeltConfiguration(orvGetProfileFromCtx(&ctx), address.c_str(), "pieczec-01", "operator"), 0);
     password();
-    EXPECT_EQ(sign(), EORV_NOT_IMPL);
+    EXPECT_EQ(sign(), EORV_COULDNT_RESOLVE_HOST);
     password();
-    EXPECT_EQ(orvGetSealCertificate(&ctx, 1, &certificate), EORV_NOT_IMPL);
-    EXPECT_EQ(orvTestJPeltConnection(&ctx, 1), EORV_NOT_IMPL);
+    EXPECT_EQ(orvGetSealCertificate(&ctx, 1, &certificate), EORV_COULDNT_RESOLVE_HOST);
+    EXPECT_EQ(orvTestJPeltConnection(&ctx, 1), EORV_COULDNT_RESOLVE_HOST);
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 

@@ -23,6 +23,8 @@ template <class T> class std::vector;
 
 #import "xsdtypes.h"
 
+// The enumerations' values are written as their names; soapcpp2 spells "_"
+// of an XML name as _USCORE (a plain underscore would become "-").
 enum ns1__recertErrorCode
 {
     ns1__recertErrorCode__INVALID_USCOREPHONE_USCORENUMBER,  // 0

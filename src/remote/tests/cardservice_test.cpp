@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+
 #include "CardServiceCardEndpointSoapBindingProxy.h"
+#include "registry/registry.h"
 #include "src/remote/cardservice/cardfaultdetail.h"
 #include "src/remote/cardservice/cardserviceconfig.h"
 #include "testsupport/peer_process.h"
@@ -23,8 +26,8 @@ constexpr const char *kCertificatePem = "-----BEGIN CERTIFICATE-----\nMIIBtest\n
 // The card service in python3 over plain HTTP. Each request is checked with
 // xml.etree (framing, namespaces, order, no header, no xsi:type, empty
 // elements present, message = the serial number's UTF-8 bytes); a request
-// that fails a check is answered 400 with the reason. Otherwise the answer
-// is the body that the request's cardSerialNumber names.
+// that fails a check is answered 400, the reason on stderr. Otherwise the
+// answer is the body that the request's cardSerialNumber names.
 const char kStubScript[] = R"PY(
 import base64, http.server, sys
 import xml.etree.ElementTree as ET
@@ -63,6 +66,7 @@ ANSWERS = {
     'pin-żółw': pin('ąęś'),
     '': pin('empty-request'),
     'pin-none': '<c:getAdminPinResponse></c:getAdminPinResponse>',
+    'pin-missing': '<c:getAdminPinResponse><adminPinResponse/></c:getAdminPinResponse>',
     'nested': fault(recert(NESTED)),
     'own-prefix': fault(recert('<message>własny</message>', 'q', ' xmlns:q="%s"' % ns)),
     'numeric': fault(recert('<ignored1>27</ignored1><ignored>17</ignored>')),
@@ -70,6 +74,13 @@ ANSWERS = {
     'recert-28': fault(recert('<ignored1>28</ignored1>')),
     'error-18': fault(recert('<ignored>18</ignored>')),
     'no-detail': fault(''),
+}
+# Answered as a whole SOAP 1.2 envelope.
+SOAP12 = {
+    'soap12': ('<e:Envelope xmlns:e="http://www.w3.org/2003/05/soap-envelope" xmlns:c="%s"><e:Body><e:Fault>'
+               '<e:Code><e:Value>e:Receiver</e:Value></e:Code><e:Reason><e:Text xml:lang="pl">Odmowa</e:Text></e:Reason>'
+               '<e:Detail><c:WSRecertException><message>wersja 1.2</message></c:WSRecertException></e:Detail>'
+               '</e:Fault></e:Body></e:Envelope>' % ns),
 }
 def check(handler, body):
     action = handler.headers.get('SOAPAction')
@@ -108,9 +119,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except Exception as e:
             problem = 'unreadable: %s' % e
         if problem:
+            sys.stderr.write('request refused: %s\n' % problem)
+            sys.stderr.flush()
             self.answer(400, problem.encode())
             return
         serial = ET.fromstring(body)[0][0][0].text or ''
+        if serial in SOAP12:
+            self.answer(500, SOAP12[serial].encode())
+            return
         inner = pin(self.path) if serial == 'path' else ANSWERS[serial]
         envelope = ('<?xml version="1.0" encoding="UTF-8"?><s:Envelope xmlns:s="%s" xmlns:c="%s"'
                     ' xmlns:xsi="%s" xmlns:xsd="http://www.w3.org/2001/XMLSchema"><s:Body>%s</s:Body></s:Envelope>'
@@ -179,10 +195,10 @@ protected:
         return proxy_.getAdminPin(endpoint, nullptr, &request, response);
     }
 
-    // The stub's reason for a 400, or the fault string.
+    // The fault string and the requests the stub refused so far, with why.
     std::string why() {
         const char *text = proxy_.soap_fault_string();
-        return text ? text : "";
+        return std::string(text ? text : "") + "\n" + stub_->err();
     }
 
     static orvalis::test::TempDir *dir_;
@@ -238,6 +254,7 @@ TEST_F(CardServiceTest, AdminPinAnswers) {
         {"pin-żółw", "ąęś"},
         {"", "empty-request"},  // empty cardSerialNumber and message still written
         {"pin-none", nullptr},
+        {"pin-missing", ""},  // a missing element of occurrence 1 keeps its default
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.serial);
@@ -270,7 +287,7 @@ TEST_F(CardServiceTest, CallWithoutEndpointGoesToTheEarlierOne) {
 TEST_F(CardServiceTest, FaultWithNestedRecertException) {
     ns1__getAdminPinResponse response;
     ASSERT_EQ(getPin("nested", response), SOAP_FAULT) << why();
-    EXPECT_EQ(why(), "Odmowa usługi");
+    EXPECT_STREQ(proxy_.soap_fault_string(), "Odmowa usługi");
     ns1__WSRecertException *detail = nullptr;
     ASSERT_EQ(readRecertException(proxy_, detail), SOAP_OK) << proxy_.soap_fault_detail();
     ASSERT_NE(detail, nullptr);
@@ -315,6 +332,7 @@ TEST_F(CardServiceTest, FaultDetailEnumerationsAndPrefixes) {
         {"recert-28", SOAP_TYPE},
         {"error-18", SOAP_TYPE},
         {"own-prefix", SOAP_OK, -1, -1, "własny"},
+        {"soap12", SOAP_OK, -1, -1, "wersja 1.2"},
         {"no-detail", SOAP_NO_DATA},
     };
     for (const Case &c : cases) {
@@ -347,6 +365,29 @@ TEST(CardServiceDetailTest, DetailOfAnotherTypeOrNamespaceIsRefused) {
     EXPECT_NE(readRecertException(proxy.soap, "<x:WSRecertException xmlns:x=\"urn:elsewhere\"/>", detail), SOAP_OK);
     EXPECT_EQ(readRecertException(proxy.soap, "text only", detail), SOAP_NO_TAG);
     EXPECT_EQ(detail, nullptr);
+}
+
+TEST(CardServiceConfigTest, HostsComeFromTheSettings) {
+    using namespace orvalis::platform;
+    orvalis::test::TempDir registry;
+    ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
+    {
+        CardServiceConfig config;
+        EXPECT_EQ(config.targetNamespace(), "http://cardservice.invalid/ws");
+        EXPECT_EQ(config.defaultEndpoint(), "http://cardservice.invalid/ws/card");
+    }
+    RegistryKey key;
+    ASSERT_EQ(RegistryKey::create(RegistryHive::LocalMachine, remote::remoteServiceSettingsKey(), key), 0);
+    ASSERT_EQ(key.setValue(kNamespaceHostSetting, registryString("ns.example")), 0);
+    ASSERT_EQ(key.setValue(kEndpointHostSetting, registryString("")), 0);  // empty: the placeholder
+    {
+        CardServiceConfig config;
+        EXPECT_EQ(config.targetNamespace(), "http://ns.example/ws");
+        EXPECT_EQ(config.defaultEndpoint(), "http://cardservice.invalid/ws/card");
+    }
+    ASSERT_EQ(key.setValue(kEndpointHostSetting, registryString("card.example:8080")), 0);
+    EXPECT_EQ(CardServiceConfig().defaultEndpoint(), "http://card.example:8080/ws/card");
+    ::unsetenv("ORVALIS_REGISTRY_ROOT");
 }
 
 }  // namespace
