@@ -162,8 +162,11 @@ int JPeltServiceConnector::sign(std::string &out, const std::string &session, co
                 logError("JPeltServiceConnector::sign Error ret: " + std::to_string(code));
                 result = reportSoapError(*proxy, code);
             } else if (response.return_) {
-                out.assign(reinterpret_cast<const char *>(response.return_->__ptr),
-                           response.return_->__ptr ? static_cast<std::size_t>(response.return_->__size) : 0);
+                const SealService::xsd__base64Binary &value = *response.return_;
+                if (value.__ptr && value.__size > 0)
+                    out.assign(reinterpret_cast<const char *>(value.__ptr), static_cast<std::size_t>(value.__size));
+                else
+                    out.clear();
                 result = kSigned;
                 logInfo("JPeltServiceConnector::sign  Success. SignedData size: " + std::to_string(out.size()));
             } else {
