@@ -60,8 +60,15 @@ template <int N> LA_SHA512_INLINE __m256i rotr(__m256i x) {
     return _mm256_or_si256(_mm256_srli_epi64(x, N), _mm256_slli_epi64(x, 64 - N));
 }
 
+// A rotation by whole octets is one shuffle.
+LA_SHA512_INLINE __m256i rotr8(__m256i x) {
+    const __m256i octets = _mm256_setr_epi8(1, 2, 3, 4, 5, 6, 7, 0, 9, 10, 11, 12, 13, 14, 15, 8, 1, 2, 3, 4, 5, 6, 7,
+                                            0, 9, 10, 11, 12, 13, 14, 15, 8);
+    return _mm256_shuffle_epi8(x, octets);
+}
+
 LA_SHA512_INLINE __m256i sigma0(__m256i x) {
-    return _mm256_xor_si256(_mm256_xor_si256(rotr<1>(x), rotr<8>(x)), _mm256_srli_epi64(x, 7));
+    return _mm256_xor_si256(_mm256_xor_si256(rotr<1>(x), rotr8(x)), _mm256_srli_epi64(x, 7));
 }
 
 LA_SHA512_INLINE __m256i sigma1(__m256i x) {
@@ -74,14 +81,21 @@ LA_SHA512_INLINE __m256i sigma1(__m256i x) {
 // wk[4t + lane]. All 80 words are kept, so that a step's reads are at fixed
 // distances from its own word: a step run from the rounds of a block whose
 // index is only known at run time costs no index arithmetic.
+// The words and the constants in one frame, so that a schedule step finds
+// both from one register.
+struct ScheduleFrame {
+    __m256i w[80];
+    __m256i k[80];
+};
+constexpr std::ptrdiff_t kFrameK = offsetof(ScheduleFrame, k) / sizeof(__m256i);
+
 struct QuadSchedule {
     const LaOctet *block[4];
     __m256i *w;
     std::uint64_t *wk;
-    const __m256i *k4 = reinterpret_cast<const __m256i *>(kK4.k);
 
     LA_SHA512_INLINE void store(int t) const {
-        _mm256_store_si256(reinterpret_cast<__m256i *>(wk + 4 * t), _mm256_add_epi64(w[t], _mm256_load_si256(k4 + t)));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(wk + 4 * t), _mm256_add_epi64(w[t], w[kFrameK + t]));
     }
 
     LA_SHA512_INLINE void load() const {
@@ -109,7 +123,7 @@ struct QuadSchedule {
     }
 
     // The same schedule `shift` words on (the pointers moved, the lanes kept).
-    LA_SHA512_INLINE QuadSchedule from(int shift) const { return {{}, w + shift, wk + 4 * shift, k4 + shift}; }
+    LA_SHA512_INLINE QuadSchedule from(int shift) const { return {{}, w + shift, wk + 4 * shift}; }
 
     static QuadSchedule at(const LaOctet *blocks, std::size_t count, __m256i *w, std::uint64_t *wk) {
         // Lanes past the last block repeat it; with no block left they are never read.
@@ -143,7 +157,9 @@ void laSha512CompressAvx2(std::uint64_t *state, const LaOctet *blocks, std::size
     }
     // wk[buffer]: the four blocks being hashed and the next four.
     alignas(32) std::uint64_t wk[2][320];
-    __m256i w[80];
+    ScheduleFrame frame;
+    for (int t = 0; t < 80; ++t) frame.k[t] = _mm256_load_si256(reinterpret_cast<const __m256i *>(kK4.k[t]));
+    __m256i *w = frame.w;
     int current = 0;
     const QuadSchedule first = QuadSchedule::at(blocks, count, w, wk[0]);
     first.load();
@@ -165,7 +181,7 @@ void laSha512CompressAvx2(std::uint64_t *state, const LaOctet *blocks, std::size
         count = left;
     }
     laSecureZero(wk, sizeof wk);
-    laSecureZero(w, sizeof w);
+    laSecureZero(frame.w, sizeof frame.w);
 }
 
 #if defined(__clang__)
