@@ -50,11 +50,11 @@ constexpr Sha512K4 makeK4() {
 
 constexpr Sha512K4 kK4 = makeK4();
 
-// Fewer blocks than this go to the BMI2 routine: the first four blocks'
-// vector schedule runs beside no rounds, and below about ten blocks that
-// costs more than it saves. (This file's own copy of the scalar routine,
-// compiled for AVX2, ran a fifth slower.)
-constexpr std::size_t kMinVectorBlocks = 12;
+// A single block goes to the BMI2 routine: the first vector schedule runs
+// beside no rounds, and for one block that costs more than the scalar
+// schedule; from two blocks on the vector one wins. (This file's own copy of
+// the scalar routine, compiled for AVX2, ran a fifth slower.)
+constexpr std::size_t kMinVectorBlocks = 2;
 
 template <int N> LA_SHA512_INLINE __m256i rotr(__m256i x) {
     return _mm256_or_si256(_mm256_srli_epi64(x, N), _mm256_slli_epi64(x, 64 - N));
