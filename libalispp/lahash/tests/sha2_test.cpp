@@ -209,9 +209,10 @@ TEST(Sha256Routines, ShaExtensionAgreesWithPortable) {
 }
 
 // The AVX2 and BMI2 routines and the portable routine on the same random
-// states and blocks: no block, single blocks (the AVX2 pair schedule of one
-// block twice), even and odd counts (pairs, then a block left over), and
-// runs long enough to carry the schedule of the next pair across several.
+// states and blocks: no block, single blocks (the AVX2 routine hands them to
+// the scalar one), every count up to 19 (the AVX2 groups of four with one to
+// three blocks left over, the lanes past the last block repeating it), and
+// runs long enough to carry the schedule of the next group across several.
 TEST(Sha512Routines, AcceleratedAgreeWithPortable) {
     const struct {
         const char *name;
