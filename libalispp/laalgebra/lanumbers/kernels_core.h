@@ -5,6 +5,7 @@
 // straight-line code. The generic reductions share the final step.
 
 #include "laalgebra/lanumbers/lawords.h"
+#include "laalgebra/lanumbers/wordbits.h"
 
 #if defined(__x86_64__)
 #include <x86intrin.h>
@@ -112,20 +113,26 @@ LA_KERNEL_INLINE int compareRows(const LaWord *a, const LaWord *b, LaWordLen n) 
     return 0;
 }
 
-// Final step of a full reduction: t[0..n-1] = t[n..2n-1] (+ overflow*R),
-// less m when that value is not below m. Returns -1 without subtraction,
+// out = x (+ overflow*R) less m when that value is not below m (below 2m),
+// without a branch on the value: the borrow of x - m decides, and m masked by
+// it is subtracted either way. out may be x. Returns -1 without subtraction,
 // else the borrow of the subtraction.
-LA_KERNEL_INLINE int montFinish(LaWord *__restrict t, const LaWord *__restrict m, LaWord overflow, LaWordLen n) {
-    const LaWord *hi = t + n;
-    if (overflow == 0 && compareRows(hi, m, n) < 0) {
-#pragma GCC unroll 16
-        for (LaWordLen k = 0; k < n; ++k) t[k] = hi[k];
-        return -1;
-    }
+LA_KERNEL_INLINE int reduceOnce(LaWord *out, const LaWord *x, const LaWord *m, LaWord overflow, LaWordLen n) {
+    unsigned char below = 0;
+#pragma GCC unroll 17
+    for (LaWordLen k = 0; k < n; ++k) (void)subBit(x[k], m[k], &below);
+    const LaWord keep = static_cast<LaWord>(below) & (overflow ^ 1);
+    const LaWord mask = laOpaqueWord(keep - 1);
     unsigned char borrow = 0;
-#pragma GCC unroll 16
-    for (LaWordLen k = 0; k < n; ++k) t[k] = subBit(hi[k], m[k], &borrow);
-    return static_cast<int>(borrow);
+#pragma GCC unroll 17
+    for (LaWordLen k = 0; k < n; ++k) out[k] = subBit(x[k], m[k] & mask, &borrow);
+    return static_cast<int>(below) - 2 * static_cast<int>(keep);
+}
+
+// Final step of a full reduction: t[0..n-1] = t[n..2n-1] (+ overflow*R),
+// reduced once by reduceOnce.
+LA_KERNEL_INLINE int montFinish(LaWord *t, const LaWord *m, LaWord overflow, LaWordLen n) {
+    return reduceOnce(t, t + n, m, overflow, n);
 }
 
 }  // namespace lakernels

@@ -51,7 +51,7 @@ public:
     // this^e: CRT when the modulus carries CRT data, factor by factor when
     // it carries a factorisation, else fixed-window.
     LaZn &operator^=(const LaN &e);
-    // Right-to-left binary method.
+    // Left-to-right binary method (public exponents).
     LaZn &operator^=(unsigned int e);
 
     // A residue has nothing to precompute.
@@ -71,7 +71,12 @@ private:
     // this = this * y through the modulus's kernels (square when y holds
     // the same words).
     void multiply(const LaWord *y);
-    void expWindow(const LaN &e);
+    // this = this * y, by the square kernel when `square` (y then holds this
+    // residue's words); no comparison of the words.
+    void product(const LaWord *y, bool square);
+    // Fixed-window power, timing-safe for a secret e, over at least `bits`
+    // exponent bits (leading zero windows so that e's length stays hidden).
+    void expWindow(const LaN &e, unsigned int bits);
     void expCrt(const LaN &e);
     void expFactors(const LaN &e);
 

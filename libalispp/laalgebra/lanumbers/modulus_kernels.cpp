@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "laalgebra/lanumbers/kernels_core.h"
 #include "laalgebra/lanumbers/kernels_generic.h"
 #include "laalgebra/lanumbers/lakernels.h"
 #include "laalgebra/lanumbers/lawordbuf.h"
@@ -52,12 +53,9 @@ bool productThenReduce(LaWordLen len) {
 #endif
 }
 
-// t = t + carry*R less n when that is not below n (t below 2n).
+// t = t + carry*R less n when that is not below n (t below 2n), branch-free.
 void subtractModulusWhenAbove(LaWord *t, const LaWord *n, LaWord carry, LaWordLen len) {
-    if (carry != 0 || compareWordsEq(t, n, len) >= 0) {
-        LaWord borrow = 0;
-        subWordsEq(t, n, len, &borrow);
-    }
+    lakernels::reduceOnce(t, t, n, carry, len);
 }
 
 }  // namespace

@@ -4,6 +4,19 @@
 
 // Small bit helpers of the word layer.
 
+// x hidden from the optimiser, so that masks made from secret values stay
+// masks and are not turned back into branches.
+inline LaWord laOpaqueWord(LaWord x) {
+    __asm__("" : "+r"(x));
+    return x;
+}
+
+// All ones when a == b, else 0, without a branch.
+inline LaWord laEqualMask(LaWord a, LaWord b) {
+    const LaWord d = laOpaqueWord(a ^ b);
+    return ((d | (0 - d)) >> (LA_WORD_BITS - 1)) - 1;
+}
+
 // Words of `a` up to its highest non-zero word (0 for zero).
 inline LaWordLen laSignificantWords(const LaWord *a, LaWordLen n) {
     while (n > 0 && a[n - 1] == 0) --n;

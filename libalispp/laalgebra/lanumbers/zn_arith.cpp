@@ -36,12 +36,13 @@ LaZn LaZn::operator-() const {
     return zero;
 }
 
-void LaZn::multiply(const LaWord *y) {
+void LaZn::multiply(const LaWord *y) { product(y, y == v.data() || compareWordsEq(v.data(), y, nWords) == 0); }
+
+void LaZn::product(const LaWord *y, bool square) {
     const LaWordLen len = nWords;
     scratch.grow(2 * len);
     LaWord *t = scratch.data();
     const LaWord *x = v.data();
-    const bool square = y == x || compareWordsEq(x, y, len) == 0;
     switch (kind) {
         case LA_REDUCTION_MONTGOMERY:
             if (square)

@@ -29,7 +29,7 @@ void LaZn::expCrt(const LaN &e) {
     if (!laExpPairIfma(powers, bases, exponents, moduli)) {
         for (int i = 0; i < 2; ++i) {
             LaZn z(bases[i], i == 0 ? &q : &p);
-            z.expWindow(exponents[i]);
+            z.expWindow(exponents[i], (i == 0 ? q : p).getBitLen());
             powers[i] = z.asLaN();
         }
     }
@@ -58,7 +58,7 @@ void LaZn::expFactors(const LaN &e) {
             order = (moduli[i] - 1) * power(moduli[i], exponent - 1);
         }
         results[i] = LaZn(x, &moduli[i]);
-        results[i].expWindow(reducedExponent(e, order));
+        results[i].expWindow(reducedExponent(e, order), order.getBitLen());
     }
     *this = LaZn(crtCombine(results.get(), count), n);
 }

@@ -1,7 +1,8 @@
-#include <memory>
+#include <cstddef>
 
-#include "labasic/laalloc.h"
 #include "laalgebra/lanumbers/lalimbs.h"
+#include "laalgebra/lanumbers/lawords.h"
+#include "laalgebra/lanumbers/wordbits.h"
 #include "laalgebra/lanumbers/lazn.h"
 #include "laalgebra/lanumbers/znexp.h"
 
@@ -43,31 +44,49 @@ LaZn &LaZn::operator^=(const LaN &e) {
     else if ((n->properties & LaModulus::FACTORED) == LaModulus::FACTORED)
         expFactors(e);
     else
-        expWindow(e);
+        expWindow(e, 0);
     return *this;
 }
 
-void LaZn::expWindow(const LaN &e) {
-    const unsigned int k = e.getBitLen();
+void laSelectEntry(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len, unsigned int index) {
+    for (LaWordLen k = 0; k < len; ++k) out[k] = 0;
+    for (unsigned int j = 0; j < entries; ++j) {
+        const LaWord mask = laEqualMask(j, index);
+        const LaWord *entry = table + std::size_t{j} * len;
+        for (LaWordLen k = 0; k < len; ++k) out[k] |= entry[k] & mask;
+    }
+}
+
+void LaZn::expWindow(const LaN &e, unsigned int bits) {
+    const unsigned int k = bits > e.getBitLen() ? bits : e.getBitLen();
     if (k == 0) {
         *this = 1;
         return;
     }
+    // Timing-safe for a secret e: every window squares w times and multiplies
+    // once (digit 0 by the entry for 1), and the entry is read by masks from
+    // the whole table; the sequence of operations depends on k only.
     const unsigned int w = laExpWindowWidth(k);
     const unsigned int entries = 1u << w;
-    std::unique_ptr<LaZn[]> table(LA_NEW_ARRAY(LaZn, entries));
-    table[1] = *this;
+    const LaWordLen len = nWords;
+    LaWordBuf table(std::size_t{entries} * len);
+    const auto entry = [&table, len](unsigned int j) { return table.data() + std::size_t{j} * len; };
+    const LaZn one(1, n);
+    copyWords(entry(0), one.v.data(), len);
+    copyWords(entry(1), v.data(), len);
     // Even entries as squares of the one at half their index.
     for (unsigned int j = 2; j < entries; ++j) {
-        table[j] = table[j % 2 == 0 ? j / 2 : j - 1];
-        table[j].multiply(j % 2 == 0 ? table[j / 2].v.data() : v.data());
+        const bool even = j % 2 == 0;
+        copyWords(v.data(), entry(even ? j / 2 : j - 1), len);
+        product(even ? v.data() : entry(1), even);
+        copyWords(entry(j), v.data(), len);
     }
-    // The top window holds the top bit: it starts the power, no squares of 1.
+    LaWordBuf operand(len);
     unsigned int window = (k - 1) / w;
-    *this = table[laWindowBits(e, w * window, w)];
+    laSelectEntry(v.data(), table.data(), entries, len, laWindowBits(e, w * window, w));
     while (window-- > 0) {
-        const unsigned int digit = laWindowBits(e, w * window, w);
-        for (unsigned int s = 0; s < w; ++s) multiply(v.data());
-        if (digit != 0) multiply(table[digit].v.data());
+        for (unsigned int s = 0; s < w; ++s) product(v.data(), true);
+        laSelectEntry(operand.data(), table.data(), entries, len, laWindowBits(e, w * window, w));
+        product(operand.data(), false);
     }
 }

@@ -2,8 +2,10 @@
 // kind (classical, Montgomery, Montgomery with an extra word, even moduli,
 // special primes), through the CRT data of an RSA-style modulus and through a
 // factorisation alone; the window widths of the fixed-window method; the
+// windows of zeros and the masked table select of the fixed window; the
 // paired radix-2^52 exponentiation and the sizes it takes.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,47 @@ TEST(LaZnExp, FactorisationWithoutCrt) {
                 const Bn x = r == 0 ? k.p * Bn(7) : Bn::randomBelow(rng, k.n);
                 const Bn e = r == 1 ? k.d : Bn::randomBits(rng, bits);
                 EXPECT_EQ(value(residue(x, m) ^ toLaN(e)), modExp(x, e, k.n)) << bits << " bits, option " << option;
+            }
+        }
+    }
+}
+
+// Exponents whose windows are mostly zero (each multiplies by the entry for
+// 1) in every representation, and CRT exponents whose halves reduce to a few
+// bits, so that the padded top windows are zero and the power starts from 1.
+TEST(LaZnExp, ZeroWindows) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const Bn n = orvalis::test::randomOdd(rng, 1024);
+    const Bn top = Bn::powerOfTwo(1023);
+    const Bn sparse[] = {top, top + Bn(1), top + Bn::powerOfTwo(500), top + Bn::powerOfTwo(5) + Bn(1),
+                         Bn::powerOfTwo(40) + Bn(0x1f)};
+    for (int option : {0, 8, 16}) {
+        const LaModulus m(toLaN(n), option);
+        const Bn x = Bn::randomBelow(rng, n);
+        for (const Bn &e : sparse)
+            EXPECT_EQ(value(residue(x, m) ^ toLaN(e)), modExp(x, e, n)) << "option " << option << ", e = " << e.hex();
+    }
+    const RsaLike k = rsaLike(rng, 2048);
+    const LaModulus crt = crtModulus(k);
+    const Bn lambda = (k.p - Bn(1)) * (k.q - Bn(1));
+    for (const Bn &e : {lambda + Bn(3), lambda * Bn(5) + Bn::powerOfTwo(64) + Bn(1), lambda + lambda - Bn(1)}) {
+        const Bn x = Bn::randomBelow(rng, k.n);
+        EXPECT_EQ(value(residue(x, crt) ^ toLaN(e)), modExp(x, e, k.n)) << "e = " << e.hex();
+    }
+}
+
+TEST(LaZnExp, MaskedSelectReturnsEachEntry) {
+    for (const unsigned int entries : {2u, 16u, 64u}) {
+        for (const LaWordLen len : {LaWordLen{1}, LaWordLen{17}}) {
+            std::vector<LaWord> table(entries * len);
+            for (std::size_t i = 0; i < table.size(); ++i) table[i] = ~LaWord{0} - i * 0x9e3779b97f4a7c15u;
+            std::vector<LaWord> out(len + 1, 0x5555);
+            for (unsigned int j = 0; j < entries; ++j) {
+                laSelectEntry(out.data(), table.data(), entries, len, j);
+                EXPECT_TRUE(std::equal(out.begin(), out.begin() + len, table.begin() + j * len))
+                    << entries << " entries of " << len << " words, entry " << j;
+                EXPECT_EQ(out[len], 0x5555u);
             }
         }
     }
