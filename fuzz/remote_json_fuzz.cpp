@@ -102,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     back.clear();
     FUZZ_CHECK(unescapePercent(encoded, back) && back == body);
     const std::string masked = maskSessionId(body);
-    FUZZ_CHECK(masked.size() == (body.size() <= 8 ? body.size() : 12));
+    const std::size_t characters = maskSecret(body).size();
+    FUZZ_CHECK(characters <= body.size());
+    FUZZ_CHECK(characters <= 8 ? masked == std::string(characters, '*')
+                               : masked.size() < body.size() + 4 && masked.find("****") != std::string::npos);
     return 0;
 }

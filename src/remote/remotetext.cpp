@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -110,10 +111,25 @@ int maxFileUploadSize(std::string_view body) {
     return any ? static_cast<int>(value) : 0;
 }
 
+namespace {
+
+// Offsets of the UTF-8 characters of `text`.
+std::vector<std::size_t> characterStarts(std::string_view text) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    return starts;
+}
+
+}  // namespace
+
+std::string maskSecret(std::string_view secret) { return std::string(characterStarts(secret).size(), '*'); }
+
 std::string maskSessionId(std::string_view id) {
-    if (id.size() <= 8) return std::string(id.size(), '*');
-    std::string out(id.substr(0, 4));
+    const std::vector<std::size_t> starts = characterStarts(id);
+    if (starts.size() <= 8) return std::string(starts.size(), '*');
+    std::string out(id.substr(0, starts[4]));
     out += "****";
-    out += id.substr(id.size() - 4);
+    out += id.substr(starts[starts.size() - 4]);
     return out;
 }

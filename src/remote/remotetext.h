@@ -31,6 +31,9 @@ bool jsonIntMember(std::string_view body, std::string_view name, int &value);
 // 0 when there is no key, no digit or a value past the int range.
 int maxFileUploadSize(std::string_view body);
 
-// A session identifier for the log: up to 8 characters all "*", longer ones
-// their first four, "****" and their last four.
+// A secret for the log: one "*" for each of its UTF-8 characters.
+std::string maskSecret(std::string_view secret);
+
+// A session identifier for the log: up to 8 UTF-8 characters all "*", longer
+// ones their first four, "****" and their last four.
 std::string maskSessionId(std::string_view id);

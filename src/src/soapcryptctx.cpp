@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "labasic/lasecure.h"
+#include "src/remote/remotetext.h"
 #include "src/src/filelogger.h"
 #include "src/tls/tls_socket.h"
 
@@ -43,18 +44,8 @@ std::string taken(std::uint8_t *bytes, int length) {
     return out;
 }
 
-// Offsets of the UTF-8 characters of `text`.
-std::vector<std::size_t> characterStarts(const std::string &text) {
-    std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
-    return starts;
-}
-
 std::string maskedValue(const std::string &value, bool keepEnds) {
-    const std::vector<std::size_t> starts = characterStarts(value);
-    if (!keepEnds || starts.size() <= 8) return std::string(starts.size(), '*');
-    return value.substr(0, starts[4]) + "****" + value.substr(starts[starts.size() - 4]);
+    return keepEnds ? maskSessionId(value) : maskSecret(value);
 }
 
 void maskElements(std::string &text, const std::string &name, bool keepEnds) {

@@ -285,6 +285,8 @@ TEST(SoapTrafficMask, ElementsAndAuthorizationHeaders) {
         {"<sessionId>0123456789</sessionId>", "<sessionId>0123****6789</sessionId>"},
         {"<sessionId>01234567</sessionId>", "<sessionId>********</sessionId>"},
         {"<sessionHsmId>abcdefghi</sessionHsmId>", "<sessionHsmId>abcd****fghi</sessionHsmId>"},
+        {"<sessionId>żółćąęśźń</sessionId>", "<sessionId>żółć****ęśźń</sessionId>"},
+        {"<sessionId>żółćąęśź</sessionId>", "<sessionId>********</sessionId>"},
         {"<password>tajne1</password><password>ąę</password>", "<password>******</password><password>**</password>"},
         {"<password></password>", "<password></password>"},
         {"<ns:password>jawne</ns:password><password a=\"1\">jawne</password>",
