@@ -76,6 +76,10 @@ inline __attribute__((always_inline)) void rounds(Word *state, Kw kw, Between be
 // gives smallSigma0 and smallSigma1; k holds the Rounds round constants.
 template <typename Sigmas, int Rounds, typename Word>
 inline void compressBlocks(Word *state, const Word *k, const LaOctet *blocks, std::size_t count) {
+    // 64-bit constants read from memory, each as the operand of its sum (the
+    // compiler would otherwise load each into a register first); 32-bit
+    // ones stay immediates.
+    if constexpr (sizeof(Word) == 8) __asm__("" : "+r"(k));
     for (; count > 0; --count, blocks += 16 * sizeof(Word)) {
         Word w[16];
         for (int t = 0; t < 16; ++t) {
