@@ -4,6 +4,7 @@
 #include "lahash/lasha2fam.h"
 #include "lahash/sha256_compress.h"
 #include "lahash/sha256_k.h"
+#include "lahash/sha256_sigmas.h"
 #include "lahash/sha2_rounds.h"
 
 namespace {
@@ -73,20 +74,6 @@ void LaSha224::initState() {
     for (int i = 0; i < 8; ++i) stateWords[i] = kSha224Initial[i];
 }
 
-namespace {
-
-// The sigmas as rotations of rotations (e.g. Sigma1(x) =
-// rotr(rotr(rotr(x, 14) ^ x, 5) ^ x, 6)): without RORX a rotation overwrites
-// its operand, and the nested form needs fewer copies.
-struct Sha256Sigmas {
-    static std::uint32_t bigSigma0(std::uint32_t x) { return std::rotr(std::rotr(std::rotr(x, 9) ^ x, 11) ^ x, 2); }
-    static std::uint32_t bigSigma1(std::uint32_t x) { return std::rotr(std::rotr(std::rotr(x, 14) ^ x, 5) ^ x, 6); }
-    static std::uint32_t smallSigma0(std::uint32_t x) { return std::rotr(std::rotr(x, 11) ^ x, 7) ^ (x >> 3); }
-    static std::uint32_t smallSigma1(std::uint32_t x) { return std::rotr(std::rotr(x, 2) ^ x, 17) ^ (x >> 10); }
-};
-
-}  // namespace
-
 void laSha256CompressPortable(std::uint32_t *state, const LaOctet *blocks, std::size_t count) {
-    lasha2::compressBlocks<Sha256Sigmas, 64>(state, kSha256RoundConstants, blocks, count);
+    lasha2::compressBlocks<lasha256::Sigmas, 64>(state, kSha256RoundConstants, blocks, count);
 }
