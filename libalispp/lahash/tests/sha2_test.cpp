@@ -12,6 +12,7 @@
 #include "lahash/lasha2fam.h"
 #include "lahash/sha256_compress.h"
 #include "lahash/sha512_compress.h"
+#include "lahash/tests/compress_routines.h"
 #include "testsupport/exception_text.h"
 #include "testsupport/hex.h"
 #include "testsupport/openssl_oracle.h"
@@ -203,17 +204,8 @@ TEST(Sha256Routines, AcceleratedAgreeWithPortable) {
     for (const auto &routine : routines) {
         if (!routine.supported) continue;
         SCOPED_TRACE(routine.name);
-        for (int i = 0; i < 300; ++i) {
-            const std::size_t blocks = i < 100 ? 1 : rng.uniform(2, 40);
-            const Bytes data = rng.bytes(64 * blocks);
-            const Bytes seed = rng.bytes(32);
-            std::uint32_t portable[8], accelerated[8];
-            std::memcpy(portable, seed.data(), 32);
-            std::memcpy(accelerated, seed.data(), 32);
-            laSha256CompressPortable(portable, data.data(), blocks);
-            routine.compress(accelerated, data.data(), blocks);
-            ASSERT_EQ(0, std::memcmp(portable, accelerated, 32)) << blocks << " blocks: " << toHex(data);
-        }
+        expectSameAsPortable<std::uint32_t, 8>(laSha256CompressPortable, routine.compress, 64, 300, rng,
+                                               [&rng](int i) { return i < 100 ? 1 : rng.uniform(2, 40); });
     }
 }
 
@@ -234,17 +226,9 @@ TEST(Sha512Routines, AcceleratedAgreeWithPortable) {
     for (const auto &routine : routines) {
         if (!routine.supported) continue;
         SCOPED_TRACE(routine.name);
-        for (int i = 0; i < 200; ++i) {
-            const std::size_t blocks = i < 20 ? static_cast<std::size_t>(i) : rng.uniform(1, 40);
-            const Bytes data = rng.bytes(128 * blocks);
-            const Bytes seed = rng.bytes(64);
-            std::uint64_t portable[8], accelerated[8];
-            std::memcpy(portable, seed.data(), 64);
-            std::memcpy(accelerated, seed.data(), 64);
-            laSha512CompressPortable(portable, data.data(), blocks);
-            routine.compress(accelerated, data.data(), blocks);
-            ASSERT_EQ(0, std::memcmp(portable, accelerated, 64)) << blocks << " blocks: " << toHex(data);
-        }
+        expectSameAsPortable<std::uint64_t, 8>(
+            laSha512CompressPortable, routine.compress, 128, 200, rng,
+            [&rng](int i) { return i < 20 ? static_cast<std::size_t>(i) : rng.uniform(1, 40); });
     }
 }
 
