@@ -239,9 +239,10 @@ TEST(LaZnExp, ZeroWindows) {
     }
 }
 
+// Lengths of every strip of the vector scan (8, 4, 2 and 1 vectors, odd words).
 TEST(LaZnExp, MaskedSelectReturnsEachEntry) {
     for (const unsigned int entries : {2u, 16u, 64u}) {
-        for (const LaWordLen len : {LaWordLen{1}, LaWordLen{17}}) {
+        for (const LaWordLen len : {1u, 3u, 16u, 17u, 24u, 25u, 33u, 47u, 64u}) {
             std::vector<LaWord> table(entries * len);
             for (std::size_t i = 0; i < table.size(); ++i) table[i] = ~LaWord{0} - i * 0x9e3779b97f4a7c15u;
             std::vector<LaWord> out(len + 1, 0x5555);
