@@ -8,7 +8,7 @@
 
 #include <cstddef>
 #include <cstring>
-#include <type_traits>
+#include <utility>
 
 #include "labasic/latypes.h"
 #include "laalgebra/lanumbers/wordbits.h"
@@ -22,47 +22,53 @@ namespace laselect {
 typedef LaWord Vector2 __attribute__((vector_size(16)));
 typedef LaWord Vector4 __attribute__((vector_size(32)));
 
-// out[0..Count*W-1] = words 0..Count*W-1 of entry `index`, V holding W
-// words (V = LaWord: one word at a time).
+// Count vectors of entry `index` into out, V holding W words (V = LaWord:
+// one word): vector i at word first + i*W, the last one at word last (which
+// may overlap the one before: both read and write the same words).
 template <typename V, unsigned Count>
 LA_SELECT_INLINE void selectStrip(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len,
-                                  unsigned int index) {
+                                  unsigned int index, LaWordLen first, LaWordLen last) {
     constexpr LaWordLen W = sizeof(V) / sizeof(LaWord);
+    const auto offset = [first, last](unsigned i) { return i + 1 < Count ? first + i * W : last; };
     V acc[Count];
 #pragma GCC unroll 8
-    for (unsigned k = 0; k < Count; ++k) acc[k] = V{} + LaWord{0};
+    for (unsigned i = 0; i < Count; ++i) acc[i] = V{} + LaWord{0};
     for (unsigned int j = 0; j < entries; ++j) {
         const V mask = V{} + laEqualMask(j, index);
         const LaWord *entry = table + std::size_t{j} * len;
 #pragma GCC unroll 8
-        for (unsigned k = 0; k < Count; ++k) {
+        for (unsigned i = 0; i < Count; ++i) {
             V x;
-            std::memcpy(&x, entry + k * W, sizeof x);
-            acc[k] |= x & mask;
+            std::memcpy(&x, entry + offset(i), sizeof x);
+            acc[i] |= x & mask;
         }
     }
 #pragma GCC unroll 8
-    for (unsigned k = 0; k < Count; ++k) std::memcpy(out + k * W, &acc[k], sizeof(V));
+    for (unsigned i = 0; i < Count; ++i) std::memcpy(out + offset(i), &acc[i], sizeof(V));
 }
 
-// The whole entry: strips of 8 vectors, then one of 4, 2 and 1 where the
-// words left ask for them, then the odd words.
+// The whole entry: strips of 8 vectors, then one strip of the 1 to 8
+// vectors that reach the entry's end (its last one ending there); an entry
+// shorter than one vector word by word.
+template <typename V, unsigned... C>
+LA_SELECT_INLINE void selectEntryBy(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len,
+                                    unsigned int index, std::integer_sequence<unsigned, C...>) {
+    constexpr LaWordLen W = sizeof(V) / sizeof(LaWord);
+    if (len < W) {
+        for (LaWordLen k = 0; k < len; ++k) selectStrip<LaWord, 1>(out, table, entries, len, index, k, k);
+        return;
+    }
+    LaWordLen k = 0;
+    for (; k + 8 * W <= len; k += 8 * W) selectStrip<V, 8>(out, table, entries, len, index, k, k + 7 * W);
+    if (k == len) return;
+    const unsigned count = static_cast<unsigned>((len - k + W - 1) / W);
+    (void)((count == C + 1 && (selectStrip<V, C + 1>(out, table, entries, len, index, k, len - W), true)) || ...);
+}
+
 template <typename V>
 LA_SELECT_INLINE void selectEntryBy(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len,
                                     unsigned int index) {
-    constexpr LaWordLen W = sizeof(V) / sizeof(LaWord);
-    LaWordLen k = 0;
-    for (; k + 8 * W <= len; k += 8 * W) selectStrip<V, 8>(out + k, table + k, entries, len, index);
-    const auto strip = [&](auto count) {
-        constexpr unsigned Count = decltype(count)::value;
-        if (k + Count * W > len) return;
-        selectStrip<V, Count>(out + k, table + k, entries, len, index);
-        k += Count * W;
-    };
-    strip(std::integral_constant<unsigned, 4>{});
-    strip(std::integral_constant<unsigned, 2>{});
-    strip(std::integral_constant<unsigned, 1>{});
-    for (; k < len; ++k) selectStrip<LaWord, 1>(out + k, table + k, entries, len, index);
+    selectEntryBy<V>(out, table, entries, len, index, std::make_integer_sequence<unsigned, 8>{});
 }
 
 // The routine on 256-bit registers (zn_select_avx2.cpp); only where the
