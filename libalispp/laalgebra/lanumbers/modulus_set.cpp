@@ -1,5 +1,28 @@
+#include <algorithm>
+
 #include "labasic/laalloc.h"
 #include "laalgebra/lanumbers/lamodulus.h"
+#include "laalgebra/lanumbers/lawords.h"
+#include "laalgebra/lanumbers/modkernels.h"
+#include "laalgebra/lanumbers/wordbits.h"
+#include "laalgebra/lanumbers/zncrt.h"
+
+namespace {
+
+// The significant words of x as a buffer of their own.
+LaWordBuf wordsOf(const LaN &x) {
+    const LaWordLen len = laSignificantWords(x.getWords(), x.getWordLen());
+    LaWordBuf out(len);
+    if (len != 0) copyWords(out.data(), x.getWords(), len);
+    return out;
+}
+
+// Words of the residues of m (the extra word of the lazy form included).
+LaWordLen residueWords(const LaModulus &m) {
+    return m.getReductionKind() == LA_REDUCTION_MONTGOMERY_EXT ? m.getWordLen() + 1 : m.getWordLen();
+}
+
+}  // namespace
 
 void LaModulus::setFactor(const LaN &p) {
     const LaN r = *this % p;
@@ -32,10 +55,22 @@ void LaModulus::setCrt(const LaModulus &p, const LaModulus &q, const LaN &qInv) 
     if (factorCount == 0) return;
     LaModulus *newP = LA_NEW_OBJECT(LaModulus, p);
     LaModulus *newQ = nullptr;
+    LaWordBuf liftP, liftQ, coefficientP;
+    LaWordLen width = 0;
     try {
         newP->init(LA_MODULUS_MONTGOMERY_EXT);
         newQ = LA_NEW_OBJECT(LaModulus, q);
         newQ->init(LA_MODULUS_MONTGOMERY_EXT);
+        // Wide enough that n / p and n / q stay below R' = 2^(64*width): a
+        // value below n then reduces into either factor's form by one REDC.
+        const LaWordLen shorter = std::min(newP->getWordLen(), newQ->getWordLen());
+        const LaWordLen pWords = residueWords(*newP), qWords = residueWords(*newQ);
+        width = std::max({pWords, qWords, getWordLen() - shorter + 1});
+        laStorePowerOfTwo(liftP, *newP, pWords, LA_WORD_BITS * (width + 2 * pWords));
+        laStorePowerOfTwo(liftQ, *newQ, qWords, LA_WORD_BITS * (width + 2 * qWords));
+        const LaN c = qInv % *newP;
+        coefficientP.grow(pWords);
+        assignWords(coefficientP.data(), pWords, c.getWords(), c.getWordLen());
         crtCoefficient = qInv;
     } catch (...) {
         delete newP;
@@ -44,5 +79,20 @@ void LaModulus::setCrt(const LaModulus &p, const LaModulus &q, const LaN &qInv) 
     }
     crtP = newP;
     crtQ = newQ;
+    crtWidth = width;
+    crtLiftP = liftP;
+    crtLiftQ = liftQ;
+    crtCoefficientP = coefficientP;
     properties |= FACTORED | CRT;
+}
+
+void LaModulus::setCrtExponent(const LaN &d) {
+    if (!(properties & CRT)) return;
+    // Once per key: the divisions here are the only ones on the exponent.
+    const LaWordBuf exponent = wordsOf(d);
+    const LaWordBuf exponentP = wordsOf(laReducedExponent(d, *crtP - 1));
+    const LaWordBuf exponentQ = wordsOf(laReducedExponent(d, *crtQ - 1));
+    crtExponent = exponent;
+    crtExponentP = exponentP;
+    crtExponentQ = exponentQ;
 }

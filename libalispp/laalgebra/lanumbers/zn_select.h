@@ -1,0 +1,78 @@
+#pragma once
+
+// The masked read of one table entry (internal): every entry is read and
+// ANDed with a mask that is all ones for the wanted entry and zero for the
+// others. The words run in strips of up to eight vectors held in registers
+// while the scan goes over the entries, so the table is read once and
+// nothing is stored until the strip is done.
+
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+#include "labasic/latypes.h"
+#include "laalgebra/lanumbers/wordbits.h"
+
+#define LA_SELECT_INLINE inline __attribute__((always_inline))
+
+namespace laselect {
+
+// Two and four words per vector; compiled to SSE2 and (in a function built
+// for AVX2) to 256-bit registers.
+typedef LaWord Vector2 __attribute__((vector_size(16)));
+typedef LaWord Vector4 __attribute__((vector_size(32)));
+
+// Count vectors of entry `index` into out, V holding W words (V = LaWord:
+// one word): vector i at word first + i*W, the last one at word last (which
+// may overlap the one before: both read and write the same words).
+template <typename V, unsigned Count>
+LA_SELECT_INLINE void selectStrip(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len,
+                                  unsigned int index, LaWordLen first, LaWordLen last) {
+    constexpr LaWordLen W = sizeof(V) / sizeof(LaWord);
+    const auto offset = [first, last](unsigned i) { return i + 1 < Count ? first + i * W : last; };
+    V acc[Count];
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < Count; ++i) acc[i] = V{} + LaWord{0};
+    for (unsigned int j = 0; j < entries; ++j) {
+        const V mask = V{} + laEqualMask(j, index);
+        const LaWord *entry = table + std::size_t{j} * len;
+#pragma GCC unroll 8
+        for (unsigned i = 0; i < Count; ++i) {
+            V x;
+            std::memcpy(&x, entry + offset(i), sizeof x);
+            acc[i] |= x & mask;
+        }
+    }
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < Count; ++i) std::memcpy(out + offset(i), &acc[i], sizeof(V));
+}
+
+// The whole entry: strips of 8 vectors, then one strip of the 1 to 8
+// vectors that reach the entry's end (its last one ending there); an entry
+// shorter than one vector word by word.
+template <typename V, unsigned... C>
+LA_SELECT_INLINE void selectEntryBy(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len,
+                                    unsigned int index, std::integer_sequence<unsigned, C...>) {
+    constexpr LaWordLen W = sizeof(V) / sizeof(LaWord);
+    if (len < W) {
+        for (LaWordLen k = 0; k < len; ++k) selectStrip<LaWord, 1>(out, table, entries, len, index, k, k);
+        return;
+    }
+    LaWordLen k = 0;
+    for (; k + 8 * W <= len; k += 8 * W) selectStrip<V, 8>(out, table, entries, len, index, k, k + 7 * W);
+    if (k == len) return;
+    const unsigned count = static_cast<unsigned>((len - k + W - 1) / W);
+    (void)((count == C + 1 && (selectStrip<V, C + 1>(out, table, entries, len, index, k, len - W), true)) || ...);
+}
+
+template <typename V>
+LA_SELECT_INLINE void selectEntryBy(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len,
+                                    unsigned int index) {
+    selectEntryBy<V>(out, table, entries, len, index, std::make_integer_sequence<unsigned, 8>{});
+}
+
+// The routine on 256-bit registers (zn_select_avx2.cpp); only where the
+// processor has AVX2.
+void selectEntryAvx2(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len, unsigned int index);
+
+}  // namespace laselect
