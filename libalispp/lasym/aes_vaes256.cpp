@@ -1,6 +1,6 @@
-// CBC decryption on VAES over 256-bit vectors (two blocks each), for
-// processors with VAES and AVX2 but without AVX-512; the other kernels are
-// those of AES-NI.
+// CBC decryption and counter mode on VAES over 256-bit vectors (two blocks
+// each), for processors with VAES and AVX2 but without AVX-512; the other
+// kernels are those of AES-NI.
 
 #include "lasym/aes_kernels.h"
 
@@ -63,14 +63,67 @@ LA_TARGET_VAES256 void cbcDecrypt(const std::uint32_t *rk, LaOctet *iv, const La
     if (blocks != 0) laAesNiKernels()->cbcDecryptBlocks(rk, Rounds, iv, in, out, blocks);
 }
 
+// Dword 3 of each lane counts in host order; one shuffle per vector turns
+// it into the big-endian counter octets. The additions wrap modulo 2^32
+// within the dword, as the 32-bit counter does.
+template <unsigned int Rounds>
+LA_TARGET_VAES256 void ctr32Encrypt(const std::uint32_t *rk, LaOctet *counter, const LaOctet *in, LaOctet *out,
+                                    std::size_t blocks) {
+    if (blocks >= BLOCKS) {
+        __m256i k[Rounds + 1];
+#pragma GCC unroll 15
+        for (unsigned int r = 0; r <= Rounds; ++r)
+            k[r] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rk + 4 * r)));
+        const __m256i swap = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 14, 13, 12,
+                                              0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 14, 13, 12);
+        const __m256i step = _mm256_setr_epi32(0, 0, 0, 2, 0, 0, 0, 2);
+        __m256i ctr = _mm256_add_epi32(
+            _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(counter))),
+                                swap),
+            _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, 1));
+        for (; blocks >= BLOCKS; blocks -= BLOCKS, in += 16 * BLOCKS, out += 16 * BLOCKS) {
+            __m256i b[VECTORS];
+#pragma GCC unroll 6
+            for (unsigned int i = 0; i < VECTORS; ++i) {
+                b[i] = _mm256_xor_si256(_mm256_shuffle_epi8(ctr, swap), k[0]);
+                ctr = _mm256_add_epi32(ctr, step);
+            }
+#pragma GCC unroll 14
+            for (unsigned int r = 1; r < Rounds; ++r) {
+#pragma GCC unroll 6
+                for (unsigned int i = 0; i < VECTORS; ++i) b[i] = _mm256_aesenc_epi128(b[i], k[r]);
+            }
+#pragma GCC unroll 6
+            for (unsigned int i = 0; i < VECTORS; ++i)
+                store256(out + 32 * i, _mm256_xor_si256(_mm256_aesenclast_epi128(b[i], k[Rounds]), load256(in + 32 * i)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(counter), _mm256_castsi256_si128(_mm256_shuffle_epi8(ctr, swap)));
+    }
+    if (blocks != 0) laAesNiKernels()->ctr32EncryptBlocks(rk, Rounds, counter, in, out, blocks);
+}
+
+#define LA_BY_ROUNDS(rounds, call) \
+    switch (rounds) {              \
+    case 10: call(10); break;      \
+    case 12: call(12); break;      \
+    default: call(14); break;      \
+    }
+
+void ctr32EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter, const LaOctet *in,
+                        LaOctet *out, std::size_t blocks) {
+#define LA_CALL(R) ctr32Encrypt<R>(rk, counter, in, out, blocks)
+    LA_BY_ROUNDS(rounds, LA_CALL)
+#undef LA_CALL
+}
+
 void cbcDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *iv, const LaOctet *in, LaOctet *out,
                       std::size_t blocks) {
-    switch (rounds) {
-        case 10: cbcDecrypt<10>(rk, iv, in, out, blocks); break;
-        case 12: cbcDecrypt<12>(rk, iv, in, out, blocks); break;
-        default: cbcDecrypt<14>(rk, iv, in, out, blocks); break;
-    }
+#define LA_CALL(R) cbcDecrypt<R>(rk, iv, in, out, blocks)
+    LA_BY_ROUNDS(rounds, LA_CALL)
+#undef LA_CALL
 }
+
+#undef LA_BY_ROUNDS
 
 }  // namespace
 
@@ -82,6 +135,7 @@ const LaAesKernels *laAesVaes256Kernels() {
         LaAesKernels k = *ni;
         k.name = "vaes256";
         k.cbcDecryptBlocks = cbcDecryptBlocks;
+        k.ctr32EncryptBlocks = ctr32EncryptBlocks;
         return k;
     }();
     return &kernels;

@@ -57,10 +57,18 @@ IOStatus TLSSymmetricAlgorithm::decrypt(TLSKeyRecord &keys, std::span<const std:
     return doDecrypt(keys, in, out);
 }
 
+void TLSSymmetricAlgorithm::useKey(const TLSSecretBytes &key) {
+    if (!keyInUse.empty() && key.size() == keyInUse.size() && laConstTimeEqual(key.data(), keyInUse.data(), key.size()))
+        return;
+    keyInUse.clear();
+    mode->setKey(key.data(), static_cast<unsigned int>(key.size()));
+    keyInUse = key;
+}
+
 IOStatus TLSSymmetricAlgorithm::doEncrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
     if (in.size() > WORK_BUFFER_SIZE) return IO_INTERNAL_ERROR;
     try {
-        mode->setKey(keys.key.data(), static_cast<unsigned int>(keys.key.size()));
+        useKey(keys.key);
         const unsigned int n = mode->process(0, keys.iv.data(), static_cast<unsigned int>(keys.iv.size()), in.data(),
                                              static_cast<unsigned int>(in.size()), work.data());
         const std::size_t ivLength = getIVLength();
@@ -76,7 +84,7 @@ IOStatus TLSSymmetricAlgorithm::doEncrypt(TLSKeyRecord &keys, std::span<const st
 IOStatus TLSSymmetricAlgorithm::doDecrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
     if (in.size() > WORK_BUFFER_SIZE) return IO_INTERNAL_ERROR;
     try {
-        mode->setKey(keys.key.data(), static_cast<unsigned int>(keys.key.size()));
+        useKey(keys.key);
         const TLSSecretBytes zeroIv(getIVLength(), 0);
         const TLSSecretBytes &iv = keys.iv.empty() ? zeroIv : keys.iv;
         const unsigned int n = mode->process(1, iv.data(), static_cast<unsigned int>(iv.size()), in.data(),
@@ -125,50 +133,65 @@ bool TLSAesGcm::getAdditionalData(ByteVector &out) const {
     return true;
 }
 
+// The explicit nonce, the ciphertext and the tag go straight into `out`;
+// on failure `out` is cut back to its length before.
 IOStatus TLSAesGcm::doEncrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
     constexpr std::size_t TAG = 16;
     if (in.size() > WORK_BUFFER_SIZE || additionalData.empty()) return IO_INTERNAL_ERROR;
+    const std::size_t start = out.size();
     try {
-        gcm.setKey(keys.key.data(), static_cast<unsigned int>(keys.key.size()));
+        useKey(keys.key);
         gcm.init(0, keys.iv.data(), static_cast<unsigned int>(keys.iv.size()));
         gcm.stepAAD(additionalData.data(), static_cast<unsigned int>(additionalData.size()));
         gcm.finishAAD();
-        unsigned int n = gcm.step(in.data(), static_cast<unsigned int>(in.size()), work.data());
-        n += gcm.finish(work.data() + n);
-        gcm.getTag().get(work.data() + n, TAG);
-        n += TAG;
-        reserve(out, keys.explicitIv.size() + n);
+        const std::size_t explicitLength = keys.explicitIv.size();
+        reserve(out, explicitLength + in.size() + TAG);
         out.insert(out.end(), keys.explicitIv.begin(), keys.explicitIv.end());
-        appendBytes(out, work.data(), n);
+        out.resize(start + explicitLength + in.size() + TAG);
+        std::uint8_t *sealed = out.data() + start + explicitLength;
+        unsigned int n = gcm.step(in.data(), static_cast<unsigned int>(in.size()), sealed);
+        n += gcm.finish(sealed + n);
+        gcm.getTag().get(sealed + n, TAG);
         return IO_OK;
     } catch (const LaException &) {
+        out.resize(start);
         return IO_INTERNAL_ERROR;
     }
 }
 
+// The plaintext goes straight into `out`; a wrong tag wipes it and cuts
+// `out` back to its length before.
 IOStatus TLSAesGcm::doDecrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
     constexpr std::size_t TAG = 16;
     if (in.size() > WORK_BUFFER_SIZE) return IO_INTERNAL_ERROR;
     const std::size_t explicitLength = keys.explicitIv.size();
     if (in.size() <= explicitLength + TAG) return IO_BAD_RECORD_MAC;
     if (additionalData.empty()) return IO_INTERNAL_ERROR;
+    const std::size_t start = out.size();
+    const std::size_t cipherLength = in.size() - explicitLength - TAG;
     try {
-        gcm.setKey(keys.key.data(), static_cast<unsigned int>(keys.key.size()));
+        useKey(keys.key);
         gcm.init(1, keys.iv.data(), static_cast<unsigned int>(keys.iv.size()));
         gcm.stepAAD(additionalData.data(), static_cast<unsigned int>(additionalData.size()));
         gcm.finishAAD();
-        const std::size_t cipherLength = in.size() - explicitLength - TAG;
-        unsigned int n = gcm.step(in.data() + explicitLength, static_cast<unsigned int>(cipherLength), work.data());
-        n += gcm.finish(work.data() + n);
+        reserve(out, cipherLength);
+        out.resize(start + cipherLength);
+        std::uint8_t *opened = out.data() + start;
+        unsigned int n = gcm.step(in.data() + explicitLength, static_cast<unsigned int>(cipherLength), opened);
+        n += gcm.finish(opened + n);
         if (!gcm.verifyTag(in.data() + in.size() - TAG, TAG)) {
-            laSecureZero(work.data(), n);
+            laSecureZero(opened, n);
+            out.resize(start);
             return IO_BAD_RECORD_MAC;
         }
-        appendBytes(out, work.data(), n);
         return IO_OK;
     } catch (const LaEncryptionDecryptionException &) {
+        laSecureZero(out.data() + start, out.size() - start);
+        out.resize(start);
         return IO_DECRYPTION_FAILED;
     } catch (const LaException &) {
+        laSecureZero(out.data() + start, out.size() - start);
+        out.resize(start);
         return IO_INTERNAL_ERROR;
     }
 }

@@ -56,11 +56,15 @@ protected:
 
     virtual IOStatus doEncrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out);
     virtual IOStatus doDecrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out);
+    // Gives `key` to the mode; the schedules are built again only when it
+    // differs from the key given last. Throws what setKey throws.
+    void useKey(const TLSSecretBytes &key);
 
     std::uint8_t cipherType = TLS_CIPHER_CBC;
     // The mode object the subclass embeds; set once its construction succeeded.
     LaSymEnc *mode = nullptr;
     TLSSecretBytes work;
+    TLSSecretBytes keyInUse;
 };
 
 class TLSAesCbc : public TLSSymmetricAlgorithm {
