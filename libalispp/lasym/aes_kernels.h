@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "labasic/latypes.h"
+#include "lahash/ghash128.h"
 
 // `rk` is an expanded schedule of LaRijndael with 4-word blocks: the
 // encryption schedule for the encrypting kernels, the decryption schedule
@@ -28,6 +29,16 @@ struct LaAesKernels {
                              LaOctet *out, std::size_t blocks);
     void (*ctr32EncryptBlocks)(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter,
                                const LaOctet *in, LaOctet *out, std::size_t blocks);
+    // GCM over whole blocks: ctr32EncryptBlocks, with the ciphertext (`out`
+    // when encrypting, `in` when decrypting) absorbed into the GHASH running
+    // value `y` (16 octets) by the carry-less powers of `table`; `in` and
+    // `out` must not overlap. Null in a set without a carry-less GHASH.
+    void (*gcmEncryptBlocks)(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter,
+                             const LaGhashTable &table, LaOctet *y, const LaOctet *in, LaOctet *out,
+                             std::size_t blocks);
+    void (*gcmDecryptBlocks)(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter,
+                             const LaGhashTable &table, LaOctet *y, const LaOctet *in, LaOctet *out,
+                             std::size_t blocks);
 };
 
 // Table-driven kernels; run everywhere.
@@ -39,5 +50,22 @@ const LaAesKernels *laAesVaesKernels();
 // AES-NI with CBC decryption on VAES over 256-bit vectors (AVX2), or null
 // when unsupported.
 const LaAesKernels *laAesVaes256Kernels();
+// The GCM kernels on AES-NI and PCLMULQDQ (eight blocks of counter mode
+// interleaved with the GHASH of eight), for the sets built on AES-NI when
+// the processor has PCLMULQDQ.
+void laGcmAesNiEncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter,
+                             const LaGhashTable &table, LaOctet *y, const LaOctet *in, LaOctet *out,
+                             std::size_t blocks);
+void laGcmAesNiDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter,
+                             const LaGhashTable &table, LaOctet *y, const LaOctet *in, LaOctet *out,
+                             std::size_t blocks);
+// The same on VAES and VPCLMULQDQ over 256-bit vectors (sixteen blocks per
+// pass), for the set of laAesVaes256Kernels.
+void laGcmVaes256EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter,
+                               const LaGhashTable &table, LaOctet *y, const LaOctet *in, LaOctet *out,
+                               std::size_t blocks);
+void laGcmVaes256DecryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter,
+                               const LaGhashTable &table, LaOctet *y, const LaOctet *in, LaOctet *out,
+                               std::size_t blocks);
 // The fastest set this processor supports, chosen once per process.
 const LaAesKernels &laAesKernels();

@@ -7,28 +7,16 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
-#include <immintrin.h>
-
 #include "cpu/cpufeatures.h"
+#include "lasym/aes_ni_ops.h"
 
-#define LA_TARGET_AESNI __attribute__((target("aes,ssse3")))
 #define LA_TARGET_VAES __attribute__((target("aes,ssse3,avx2,avx512f,vaes")))
 
 namespace {
 
 // ---- 128-bit AES-NI ----
 
-LA_TARGET_AESNI inline __m128i roundKey(const std::uint32_t *rk, unsigned int r) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(rk + 4 * r));
-}
-
-LA_TARGET_AESNI inline __m128i load128(const LaOctet *p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-}
-
-LA_TARGET_AESNI inline void store128(LaOctet *p, __m128i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
-}
+using namespace laaesni;
 
 template <bool Decrypt>
 LA_TARGET_AESNI inline __m128i aesRound(__m128i b, __m128i k) {
@@ -143,12 +131,6 @@ LA_TARGET_AESNI void cbcDecrypt(const std::uint32_t *rk, LaOctet *iv, const LaOc
         prev = c;
     }
     store128(iv, prev);
-}
-
-// Reverses the last four octets, so that the big-endian 32-bit counter
-// becomes dword 3 in host order (and back).
-LA_TARGET_AESNI inline __m128i swapCounter(__m128i v) {
-    return _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 14, 13, 12));
 }
 
 template <unsigned int Rounds>
@@ -419,17 +401,26 @@ void vaesCtr32EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOcte
 
 const LaAesKernels AES_NI = {"aes-ni",           niEncryptBlock,     niDecryptBlock,
                              niEncryptBlocks,    niDecryptBlocks,    niCbcEncryptBlocks,
-                             niCbcDecryptBlocks, niCtr32EncryptBlocks};
+                             niCbcDecryptBlocks, niCtr32EncryptBlocks, nullptr, nullptr};
 
 const LaAesKernels VAES = {"vaes",             niEncryptBlock,     niDecryptBlock,
                            vaesEncryptBlocks,  vaesDecryptBlocks,  niCbcEncryptBlocks,
-                           vaesCbcDecryptBlocks, vaesCtr32EncryptBlocks};
+                           vaesCbcDecryptBlocks, vaesCtr32EncryptBlocks, nullptr, nullptr};
 
 }  // namespace
 
 const LaAesKernels *laAesNiKernels() {
     const auto &f = orvalis::platform::cpuFeatures();
-    return f.aesni && f.ssse3 ? &AES_NI : nullptr;
+    if (!f.aesni || !f.ssse3) return nullptr;
+    static const LaAesKernels kernels = [&f] {
+        LaAesKernels k = AES_NI;
+        if (f.pclmulqdq) {
+            k.gcmEncryptBlocks = laGcmAesNiEncryptBlocks;
+            k.gcmDecryptBlocks = laGcmAesNiDecryptBlocks;
+        }
+        return k;
+    }();
+    return &kernels;
 }
 
 const LaAesKernels *laAesVaesKernels() {

@@ -131,11 +131,15 @@ const LaAesKernels *laAesVaes256Kernels() {
     const LaAesKernels *ni = laAesNiKernels();
     const auto &f = orvalis::platform::cpuFeatures();
     if (ni == nullptr || !f.avx2 || !f.vaes) return nullptr;
-    static const LaAesKernels kernels = [ni] {
+    static const LaAesKernels kernels = [ni, &f] {
         LaAesKernels k = *ni;
         k.name = "vaes256";
         k.cbcDecryptBlocks = cbcDecryptBlocks;
         k.ctr32EncryptBlocks = ctr32EncryptBlocks;
+        if (k.gcmEncryptBlocks != nullptr && f.vpclmulqdq) {
+            k.gcmEncryptBlocks = laGcmVaes256EncryptBlocks;
+            k.gcmDecryptBlocks = laGcmVaes256DecryptBlocks;
+        }
         return k;
     }();
     return &kernels;
