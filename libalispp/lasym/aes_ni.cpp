@@ -84,17 +84,18 @@ LA_TARGET_AESNI void cbcEncrypt(const std::uint32_t *rk, LaOctet *iv, const LaOc
     store128(iv, c);
 }
 
-// Eight blocks per pass like the ECB kernel. Out of place the chaining
-// blocks are read again from `in`; in place the ciphertext stays in
-// registers (spilled where they run short), read before any block is written.
-template <unsigned int Rounds, bool InPlace>
+// N blocks per pass. Out of place the chaining blocks are read again from
+// `in`, which leaves the registers to twelve blocks in flight; in place the
+// ciphertext of eight stays in registers (spilled where they run short),
+// read before any block is written.
+template <unsigned int Rounds, bool InPlace, int N = InPlace ? 8 : 12>
 LA_TARGET_AESNI void cbcDecryptPasses(const std::uint32_t *rk, __m128i &prev, const LaOctet *&in, LaOctet *&out,
                                       std::size_t &blocks) {
-    for (; blocks >= 8; blocks -= 8, in += 128, out += 128) {
-        __m128i c[8], b[8];
+    for (; blocks >= N; blocks -= N, in += 16 * N, out += 16 * N) {
+        __m128i c[N], b[N];
         __m128i k = roundKey(rk, 0);
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
+#pragma GCC unroll 12
+        for (int i = 0; i < N; ++i) {
             const __m128i ci = load128(in + 16 * i);
             if (InPlace) c[i] = ci;
             b[i] = _mm_xor_si128(ci, k);
@@ -102,14 +103,14 @@ LA_TARGET_AESNI void cbcDecryptPasses(const std::uint32_t *rk, __m128i &prev, co
 #pragma GCC unroll 14
         for (unsigned int r = 1; r < Rounds; ++r) {
             k = roundKey(rk, r);
-#pragma GCC unroll 8
-            for (int i = 0; i < 8; ++i) b[i] = _mm_aesdec_si128(b[i], k);
+#pragma GCC unroll 12
+            for (int i = 0; i < N; ++i) b[i] = _mm_aesdec_si128(b[i], k);
         }
         k = roundKey(rk, Rounds);
-        const __m128i last = InPlace ? c[7] : load128(in + 112);
+        const __m128i last = InPlace ? c[N - 1] : load128(in + 16 * (N - 1));
         store128(out, _mm_xor_si128(_mm_aesdeclast_si128(b[0], k), prev));
-#pragma GCC unroll 7
-        for (int i = 1; i < 8; ++i)
+#pragma GCC unroll 11
+        for (int i = 1; i < N; ++i)
             store128(out + 16 * i,
                      _mm_xor_si128(_mm_aesdeclast_si128(b[i], k), InPlace ? c[i - 1] : load128(in + 16 * (i - 1))));
         prev = last;
