@@ -316,89 +316,58 @@ LA_TARGET_VAES void ctr32EncryptVaes(const std::uint32_t *rk, LaOctet *counter, 
 
 // ---- dispatch on the number of rounds ----
 
-#define LA_BY_ROUNDS(rounds, call) \
-    switch (rounds) {              \
-    case 10: call(10); break;      \
-    case 12: call(12); break;      \
-    default: call(14); break;      \
-    }
-
 void niEncryptBlock(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out) {
-#define LA_CALL(R) cryptBlock<R, false>(rk, in, out)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cryptBlock<decltype(r)::value, false>(rk, in, out); });
 }
 
 void niDecryptBlock(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out) {
-#define LA_CALL(R) cryptBlock<R, true>(rk, in, out)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cryptBlock<decltype(r)::value, true>(rk, in, out); });
 }
 
 void niEncryptBlocks(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out,
                      std::size_t blocks) {
-#define LA_CALL(R) cryptBlocks<R, false>(rk, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cryptBlocks<decltype(r)::value, false>(rk, in, out, blocks); });
 }
 
 void niDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out,
                      std::size_t blocks) {
-#define LA_CALL(R) cryptBlocks<R, true>(rk, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cryptBlocks<decltype(r)::value, true>(rk, in, out, blocks); });
 }
 
 void niCbcEncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *iv, const LaOctet *in, LaOctet *out,
                         std::size_t blocks) {
-#define LA_CALL(R) cbcEncrypt<R>(rk, iv, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cbcEncrypt<decltype(r)::value>(rk, iv, in, out, blocks); });
 }
 
 void niCbcDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *iv, const LaOctet *in, LaOctet *out,
                         std::size_t blocks) {
-#define LA_CALL(R) cbcDecrypt<R>(rk, iv, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cbcDecrypt<decltype(r)::value>(rk, iv, in, out, blocks); });
 }
 
 void niCtr32EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter, const LaOctet *in,
                           LaOctet *out, std::size_t blocks) {
-#define LA_CALL(R) ctr32Encrypt<R>(rk, counter, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { ctr32Encrypt<decltype(r)::value>(rk, counter, in, out, blocks); });
 }
 
 void vaesEncryptBlocks(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out,
                        std::size_t blocks) {
-#define LA_CALL(R) cryptBlocksVaes<R, false>(rk, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cryptBlocksVaes<decltype(r)::value, false>(rk, in, out, blocks); });
 }
 
 void vaesDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out,
                        std::size_t blocks) {
-#define LA_CALL(R) cryptBlocksVaes<R, true>(rk, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cryptBlocksVaes<decltype(r)::value, true>(rk, in, out, blocks); });
 }
 
 void vaesCbcDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *iv, const LaOctet *in,
                           LaOctet *out, std::size_t blocks) {
-#define LA_CALL(R) cbcDecryptVaes<R>(rk, iv, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cbcDecryptVaes<decltype(r)::value>(rk, iv, in, out, blocks); });
 }
 
 void vaesCtr32EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter, const LaOctet *in,
                             LaOctet *out, std::size_t blocks) {
-#define LA_CALL(R) ctr32EncryptVaes<R>(rk, counter, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { ctr32EncryptVaes<decltype(r)::value>(rk, counter, in, out, blocks); });
 }
-
-#undef LA_BY_ROUNDS
 
 const LaAesKernels AES_NI = {"aes-ni",           niEncryptBlock,     niDecryptBlock,
                              niEncryptBlocks,    niDecryptBlocks,    niCbcEncryptBlocks,

@@ -6,24 +6,15 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
-#include <immintrin.h>
-
 #include "cpu/cpufeatures.h"
-
-#define LA_TARGET_VAES256 __attribute__((target("aes,ssse3,avx2,vaes")))
+#include "lasym/aes_vaes256_ops.h"
 
 namespace {
 
+using namespace lavaes256;
+
 constexpr unsigned int VECTORS = 6;  // 12 blocks in flight
 constexpr std::size_t BLOCKS = 2 * VECTORS;
-
-LA_TARGET_VAES256 inline __m256i load256(const LaOctet *p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-}
-
-LA_TARGET_VAES256 inline void store256(LaOctet *p, __m256i v) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v);
-}
 
 // The vector of the blocks before each two comes from the ciphertext in
 // registers, so that `out` may overwrite `in`; the remaining blocks go to
@@ -33,9 +24,7 @@ LA_TARGET_VAES256 void cbcDecrypt(const std::uint32_t *rk, LaOctet *iv, const La
                                   std::size_t blocks) {
     if (blocks >= BLOCKS) {
         __m256i k[Rounds + 1];
-#pragma GCC unroll 15
-        for (unsigned int r = 0; r <= Rounds; ++r)
-            k[r] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rk + 4 * r)));
+        broadcastRoundKeys<Rounds>(rk, k);
         // The high lane of `last` is the block before the next pass.
         __m256i last = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(iv)));
         for (; blocks >= BLOCKS; blocks -= BLOCKS, in += 16 * BLOCKS, out += 16 * BLOCKS) {
@@ -71,21 +60,14 @@ LA_TARGET_VAES256 void ctr32Encrypt(const std::uint32_t *rk, LaOctet *counter, c
                                     std::size_t blocks) {
     if (blocks >= BLOCKS) {
         __m256i k[Rounds + 1];
-#pragma GCC unroll 15
-        for (unsigned int r = 0; r <= Rounds; ++r)
-            k[r] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rk + 4 * r)));
-        const __m256i swap = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 14, 13, 12,
-                                              0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 14, 13, 12);
+        broadcastRoundKeys<Rounds>(rk, k);
         const __m256i step = _mm256_setr_epi32(0, 0, 0, 2, 0, 0, 0, 2);
-        __m256i ctr = _mm256_add_epi32(
-            _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(counter))),
-                                swap),
-            _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, 1));
+        __m256i ctr = firstCounters(counter);
         for (; blocks >= BLOCKS; blocks -= BLOCKS, in += 16 * BLOCKS, out += 16 * BLOCKS) {
             __m256i b[VECTORS];
 #pragma GCC unroll 6
             for (unsigned int i = 0; i < VECTORS; ++i) {
-                b[i] = _mm256_xor_si256(_mm256_shuffle_epi8(ctr, swap), k[0]);
+                b[i] = _mm256_xor_si256(swapCounters(ctr), k[0]);
                 ctr = _mm256_add_epi32(ctr, step);
             }
 #pragma GCC unroll 14
@@ -97,33 +79,20 @@ LA_TARGET_VAES256 void ctr32Encrypt(const std::uint32_t *rk, LaOctet *counter, c
             for (unsigned int i = 0; i < VECTORS; ++i)
                 store256(out + 32 * i, _mm256_xor_si256(_mm256_aesenclast_epi128(b[i], k[Rounds]), load256(in + 32 * i)));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(counter), _mm256_castsi256_si128(_mm256_shuffle_epi8(ctr, swap)));
+        storeCounter(counter, ctr);
     }
     if (blocks != 0) laAesNiKernels()->ctr32EncryptBlocks(rk, Rounds, counter, in, out, blocks);
 }
 
-#define LA_BY_ROUNDS(rounds, call) \
-    switch (rounds) {              \
-    case 10: call(10); break;      \
-    case 12: call(12); break;      \
-    default: call(14); break;      \
-    }
-
 void ctr32EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter, const LaOctet *in,
                         LaOctet *out, std::size_t blocks) {
-#define LA_CALL(R) ctr32Encrypt<R>(rk, counter, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { ctr32Encrypt<decltype(r)::value>(rk, counter, in, out, blocks); });
 }
 
 void cbcDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *iv, const LaOctet *in, LaOctet *out,
                       std::size_t blocks) {
-#define LA_CALL(R) cbcDecrypt<R>(rk, iv, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cbcDecrypt<decltype(r)::value>(rk, iv, in, out, blocks); });
 }
-
-#undef LA_BY_ROUNDS
 
 }  // namespace
 

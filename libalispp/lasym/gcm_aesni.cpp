@@ -94,31 +94,18 @@ LA_TARGET_GCM void gcmBlocks(const std::uint32_t *rk, LaOctet *counter, const La
     if (!Decrypt) laGhashClmulKernels()->absorb(table, yOctets, out, blocks);
 }
 
-#define LA_BY_ROUNDS(rounds, call) \
-    switch (rounds) {              \
-    case 10: call(10); break;      \
-    case 12: call(12); break;      \
-    default: call(14); break;      \
-    }
-
 }  // namespace
 
 void laGcmAesNiEncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter,
                              const LaGhashTable &table, LaOctet *y, const LaOctet *in, LaOctet *out,
                              std::size_t blocks) {
-#define LA_CALL(R) gcmBlocks<R, false>(rk, counter, table, y, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { gcmBlocks<decltype(r)::value, false>(rk, counter, table, y, in, out, blocks); });
 }
 
 void laGcmAesNiDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter,
                              const LaGhashTable &table, LaOctet *y, const LaOctet *in, LaOctet *out,
                              std::size_t blocks) {
-#define LA_CALL(R) gcmBlocks<R, true>(rk, counter, table, y, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { gcmBlocks<decltype(r)::value, true>(rk, counter, table, y, in, out, blocks); });
 }
-
-#undef LA_BY_ROUNDS
 
 #endif

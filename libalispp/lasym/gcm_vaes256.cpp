@@ -11,19 +11,17 @@
 
 #include "lahash/ghash128_clmul.h"
 #include "lahash/ghash128_kernels.h"
+#include "lasym/aes_vaes256_ops.h"
 
 #define LA_TARGET_GCM256 __attribute__((target("aes,pclmul,ssse3,avx2,vaes,vpclmulqdq")))
 
 namespace {
 
 using namespace laghash;
+using namespace lavaes256;
 
 constexpr int VECTORS = 8;
 constexpr std::size_t PASS = 2 * VECTORS;
-
-LA_TARGET_GCM256 inline __m256i load256(const LaOctet *p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-}
 
 LA_TARGET_GCM256 inline __m256i fold256(__m256i v) { return _mm256_xor_si256(v, _mm256_shuffle_epi32(v, 0x4E)); }
 
@@ -67,13 +65,11 @@ LA_TARGET_GCM256 inline __m128i sumLanes(__m256i v) {
 template <unsigned int Rounds>
 LA_TARGET_GCM256 inline __m128i pass(const __m256i *k, __m256i &ctr, const PassKeys &keys, __m128i y,
                                      const LaOctet *hashed, const LaOctet *in, LaOctet *out) {
-    const __m256i swap = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 14, 13, 12,
-                                          0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 14, 13, 12);
     const __m256i step = _mm256_setr_epi32(0, 0, 0, 2, 0, 0, 0, 2);
     __m256i b[VECTORS];
 #pragma GCC unroll 8
     for (int i = 0; i < VECTORS; ++i) {
-        b[i] = _mm256_xor_si256(_mm256_shuffle_epi8(ctr, swap), k[0]);
+        b[i] = _mm256_xor_si256(swapCounters(ctr), k[0]);
         ctr = _mm256_add_epi32(ctr, step);
     }
     Wide2 acc = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
@@ -86,8 +82,7 @@ LA_TARGET_GCM256 inline __m128i pass(const __m256i *k, __m256i &ctr, const PassK
     }
 #pragma GCC unroll 8
     for (int i = 0; i < VECTORS; ++i)
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 32 * i),
-                            _mm256_xor_si256(_mm256_aesenclast_epi128(b[i], k[Rounds]), load256(in + 32 * i)));
+        store256(out + 32 * i, _mm256_xor_si256(_mm256_aesenclast_epi128(b[i], k[Rounds]), load256(in + 32 * i)));
     const __m128i lo = sumLanes(acc.lo), hi = sumLanes(acc.hi);
     return reduce({lo, _mm_xor_si128(sumLanes(acc.mid), _mm_xor_si128(lo, hi)), hi});
 }
@@ -98,9 +93,7 @@ LA_TARGET_GCM256 void gcmBlocks(const std::uint32_t *rk, LaOctet *counter, const
     if (blocks >= (Decrypt ? PASS : 2 * PASS)) {
         const PassKeys keys = passKeys(table);
         __m256i k[Rounds + 1];
-#pragma GCC unroll 15
-        for (unsigned int r = 0; r <= Rounds; ++r)
-            k[r] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rk + 4 * r)));
+        broadcastRoundKeys<Rounds>(rk, k);
         if (!Decrypt) {
             // The first pass has no ciphertext to hash yet: plain counter mode.
             laAesVaes256Kernels()->ctr32EncryptBlocks(rk, Rounds, counter, in, out, PASS);
@@ -108,17 +101,12 @@ LA_TARGET_GCM256 void gcmBlocks(const std::uint32_t *rk, LaOctet *counter, const
             out += 16 * PASS;
             blocks -= PASS;
         }
-        const __m256i swap = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 14, 13, 12,
-                                              0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 14, 13, 12);
-        __m256i ctr = _mm256_add_epi32(
-            _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(counter))),
-                                swap),
-            _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, 1));
+        __m256i ctr = firstCounters(counter);
         __m128i y = loadBlock(yOctets);
         const LaOctet *hashed = Decrypt ? in : out - 16 * PASS;
         for (; blocks >= PASS; blocks -= PASS, in += 16 * PASS, out += 16 * PASS, hashed += 16 * PASS)
             y = pass<Rounds>(k, ctr, keys, y, hashed, in, out);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(counter), _mm256_castsi256_si128(_mm256_shuffle_epi8(ctr, swap)));
+        storeCounter(counter, ctr);
         storeBlock(yOctets, y);
         // Encryption hashes its last pass after it.
         if (!Decrypt) laGhashVpclmulKernels()->absorb(table, yOctets, hashed, PASS);
@@ -127,31 +115,18 @@ LA_TARGET_GCM256 void gcmBlocks(const std::uint32_t *rk, LaOctet *counter, const
     (Decrypt ? laGcmAesNiDecryptBlocks : laGcmAesNiEncryptBlocks)(rk, Rounds, counter, table, yOctets, in, out, blocks);
 }
 
-#define LA_BY_ROUNDS(rounds, call) \
-    switch (rounds) {              \
-    case 10: call(10); break;      \
-    case 12: call(12); break;      \
-    default: call(14); break;      \
-    }
-
 }  // namespace
 
 void laGcmVaes256EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter,
                                const LaGhashTable &table, LaOctet *y, const LaOctet *in, LaOctet *out,
                                std::size_t blocks) {
-#define LA_CALL(R) gcmBlocks<R, false>(rk, counter, table, y, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { gcmBlocks<decltype(r)::value, false>(rk, counter, table, y, in, out, blocks); });
 }
 
 void laGcmVaes256DecryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter,
                                const LaGhashTable &table, LaOctet *y, const LaOctet *in, LaOctet *out,
                                std::size_t blocks) {
-#define LA_CALL(R) gcmBlocks<R, true>(rk, counter, table, y, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { gcmBlocks<decltype(r)::value, true>(rk, counter, table, y, in, out, blocks); });
 }
-
-#undef LA_BY_ROUNDS
 
 #endif
