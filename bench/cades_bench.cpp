@@ -78,7 +78,7 @@ void ourSha256(benchmark::State &state) {
         benchmark::DoNotOptimize(hash.getHashPtr());
     }
     ourSha256Rate = octetsPerSecond(state, started);
-    finishRun(state, reset, benchroutines::shaExt());
+    finishRun(state, reset, benchroutines::sha256());
 }
 
 void opensslSha256(benchmark::State &state) {

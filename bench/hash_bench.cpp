@@ -27,7 +27,9 @@ const std::vector<LaOctet> &message() {
 
 template <class Hash>
 void ours(benchmark::State &state) {
-    state.SetLabel(std::is_same_v<Hash, LaSha512> ? benchroutines::sha512() : benchroutines::shaExt());
+    state.SetLabel(std::is_same_v<Hash, LaSha512>   ? benchroutines::sha512()
+                   : std::is_same_v<Hash, LaSha256> ? benchroutines::sha256()
+                                                    : benchroutines::shaExt());
     const std::vector<LaOctet> &m = message();
     Hash h;
     for (auto _ : state) {

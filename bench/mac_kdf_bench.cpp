@@ -34,7 +34,7 @@ const std::vector<LaOctet> &message() {
 }
 
 void oursHmac(benchmark::State &state) {
-    state.SetLabel(benchroutines::shaExt());
+    state.SetLabel(benchroutines::sha256());
     const std::vector<LaOctet> &m = message();
     LaHmac hmac(LA_HASH_SHA256);
     hmac.setKey(kKey.data(), static_cast<unsigned int>(kKey.size()));
@@ -72,7 +72,7 @@ void opensslHmac(benchmark::State &state) {
 }
 
 void oursPbkdf2(benchmark::State &state) {
-    state.SetLabel(benchroutines::shaExt());
+    state.SetLabel(benchroutines::sha256());
     std::vector<LaOctet> out;
     for (auto _ : state) {
         laPbKdf2Derive(LA_HASH_SHA256, kPassword, kSalt, kIterations, kDerivedOctets, out);

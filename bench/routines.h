@@ -7,6 +7,7 @@
 #include "laalgebra/lanumbers/kernels_generic.h"
 #include "laalgebra/lanumbers/modexp_ifma.h"
 #include "lahash/ghash128_kernels.h"
+#include "lahash/keccak_routines.h"
 #include "lahash/sha512_compress.h"
 #include "lahash/sha_dispatch.h"
 #include "lasym/aes_kernels.h"
@@ -23,6 +24,9 @@ inline const char *p256() { return lafixedprime::p256::adxAvailable() ? "p256-ad
 inline const char *aes() { return laAesKernels().name; }
 inline const char *ghash() { return laGhashKernels().name; }
 inline const char *shaExt() { return laShaExtSupported() ? "sha-ext" : "portable"; }
+// SHA-256, which also has a routine with the schedule in SSE2 registers.
+inline const char *sha256() { return laShaExtSupported() ? "sha-ext" : laShaSse2Supported() ? "sse2" : "portable"; }
+inline const char *keccak() { return laKeccakPermuteBmiSupported() ? "bmi" : "portable"; }
 inline const char *sha512() {
     return laSha512Avx2Supported() ? "avx2" : laSha512Bmi2Supported() ? "bmi2" : "portable";
 }

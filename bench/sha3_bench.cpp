@@ -21,7 +21,7 @@ std::vector<LaOctet> message() {
 }
 
 void oursSha3_256(benchmark::State &state) {
-    state.SetLabel("portable");
+    state.SetLabel(benchroutines::keccak());
     const std::vector<LaOctet> m = message();
     LaSha3 h(256);
     for (auto _ : state) {

@@ -72,8 +72,9 @@ void laSha1CompressPortable(std::uint32_t *state, const LaOctet *blocks, std::si
         for (int t = 0; t < 20; ++t) round(d ^ (b & (c ^ d)), 0x5a827999, word(t));
 #pragma GCC unroll 20
         for (int t = 20; t < 40; ++t) round(b ^ c ^ d, 0x6ed9eba1, word(t));
+        // Maj as the sum of its two disjoint parts, added into the round's sum.
 #pragma GCC unroll 20
-        for (int t = 40; t < 60; ++t) round((b & c) | (d & (b | c)), 0x8f1bbcdc, word(t));
+        for (int t = 40; t < 60; ++t) round((b & c) + (d & (b ^ c)), 0x8f1bbcdc, word(t));
 #pragma GCC unroll 20
         for (int t = 60; t < 80; ++t) round(b ^ c ^ d, 0xca62c1d6, word(t));
 

@@ -4,6 +4,8 @@
 #include "lahash/lasha2fam.h"
 #include "lahash/sha256_compress.h"
 #include "lahash/sha256_k.h"
+#include "lahash/sha256_sigmas.h"
+#include "lahash/sha2_rounds.h"
 
 namespace {
 
@@ -72,45 +74,6 @@ void LaSha224::initState() {
     for (int i = 0; i < 8; ++i) stateWords[i] = kSha224Initial[i];
 }
 
-namespace {
-
-inline std::uint32_t bigSigma0(std::uint32_t x) { return std::rotr(x, 2) ^ std::rotr(x, 13) ^ std::rotr(x, 22); }
-inline std::uint32_t bigSigma1(std::uint32_t x) { return std::rotr(x, 6) ^ std::rotr(x, 11) ^ std::rotr(x, 25); }
-inline std::uint32_t smallSigma0(std::uint32_t x) { return std::rotr(x, 7) ^ std::rotr(x, 18) ^ (x >> 3); }
-inline std::uint32_t smallSigma1(std::uint32_t x) { return std::rotr(x, 17) ^ std::rotr(x, 19) ^ (x >> 10); }
-
-}  // namespace
-
 void laSha256CompressPortable(std::uint32_t *state, const LaOctet *blocks, std::size_t count) {
-    for (; count > 0; --count, blocks += 64) {
-        std::uint32_t w[64];
-        for (int t = 0; t < 16; ++t) w[t] = laLoadBE32(blocks + 4 * t);
-        for (int t = 16; t < 64; ++t)
-            w[t] = smallSigma1(w[t - 2]) + w[t - 7] + smallSigma0(w[t - 15]) + w[t - 16];
-
-        std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-        std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
-        // Unrolled, so that the rotation of the eight words is renaming, not moves.
-#pragma GCC unroll 64
-        for (int t = 0; t < 64; ++t) {
-            const std::uint32_t t1 = h + bigSigma1(e) + ((e & f) ^ (~e & g)) + kSha256RoundConstants[t] + w[t];
-            const std::uint32_t t2 = bigSigma0(a) + ((a & b) ^ (a & c) ^ (b & c));
-            h = g;
-            g = f;
-            f = e;
-            e = d + t1;
-            d = c;
-            c = b;
-            b = a;
-            a = t1 + t2;
-        }
-        state[0] += a;
-        state[1] += b;
-        state[2] += c;
-        state[3] += d;
-        state[4] += e;
-        state[5] += f;
-        state[6] += g;
-        state[7] += h;
-    }
+    lasha2::compressBlocks<lasha256::Sigmas, 64>(state, kSha256RoundConstants, blocks, count);
 }

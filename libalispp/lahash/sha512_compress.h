@@ -6,11 +6,11 @@
 
 #include "labasic/latypes.h"
 #include "lahash/laendian.h"
+#include "lahash/sha2_rounds.h"
 #include "lahash/sha512_routines.h"
 
-// The rounds, shared by the routines. They have internal linkage: each
-// routine's file compiles its own copy for the instructions it may use, and
-// no copy with wider instructions can stand in for another at link time.
+// The SHA-512 rounds and schedule, shared by the routines (with internal
+// linkage, as the rounds of sha2_rounds.h).
 namespace lasha512 {
 
 inline constexpr std::uint64_t K[80] = {
@@ -42,96 +42,36 @@ namespace {
 // which writes a new register) or nested (rotations of rotations, e.g.
 // Sigma1(x) = rotr(rotr(rotr(x, 23) ^ x, 4) ^ x, 14): fewer copies where a
 // rotation overwrites its operand).
-template <bool Nested> inline std::uint64_t bigSigma0(std::uint64_t x) {
-    if constexpr (Nested) return std::rotr(std::rotr(std::rotr(x, 5) ^ x, 6) ^ x, 28);
-    return std::rotr(x, 28) ^ std::rotr(x, 34) ^ std::rotr(x, 39);
-}
-template <bool Nested> inline std::uint64_t bigSigma1(std::uint64_t x) {
-    if constexpr (Nested) return std::rotr(std::rotr(std::rotr(x, 23) ^ x, 4) ^ x, 14);
-    return std::rotr(x, 14) ^ std::rotr(x, 18) ^ std::rotr(x, 41);
-}
-template <bool Nested> inline std::uint64_t smallSigma0(std::uint64_t x) {
-    if constexpr (Nested) return std::rotr(std::rotr(x, 7) ^ x, 1) ^ (x >> 7);
-    return std::rotr(x, 1) ^ std::rotr(x, 8) ^ (x >> 7);
-}
-template <bool Nested> inline std::uint64_t smallSigma1(std::uint64_t x) {
-    if constexpr (Nested) return std::rotr(std::rotr(x, 42) ^ x, 19) ^ (x >> 6);
-    return std::rotr(x, 19) ^ std::rotr(x, 61) ^ (x >> 6);
-}
+template <bool Nested> struct Sigmas {
+    static std::uint64_t bigSigma0(std::uint64_t x) {
+        if constexpr (Nested) return std::rotr(std::rotr(std::rotr(x, 5) ^ x, 6) ^ x, 28);
+        return std::rotr(x, 28) ^ std::rotr(x, 34) ^ std::rotr(x, 39);
+    }
+    static std::uint64_t bigSigma1(std::uint64_t x) {
+        if constexpr (Nested) return std::rotr(std::rotr(std::rotr(x, 23) ^ x, 4) ^ x, 14);
+        return std::rotr(x, 14) ^ std::rotr(x, 18) ^ std::rotr(x, 41);
+    }
+    static std::uint64_t smallSigma0(std::uint64_t x) {
+        if constexpr (Nested) return std::rotr(std::rotr(x, 7) ^ x, 1) ^ (x >> 7);
+        return std::rotr(x, 1) ^ std::rotr(x, 8) ^ (x >> 7);
+    }
+    static std::uint64_t smallSigma1(std::uint64_t x) {
+        if constexpr (Nested) return std::rotr(std::rotr(x, 42) ^ x, 19) ^ (x >> 6);
+        return std::rotr(x, 19) ^ std::rotr(x, 61) ^ (x >> 6);
+    }
+};
 
-// The value of x as computed, kept from being merged into the expressions
-// that use it (so that the sums below keep their order).
-inline __attribute__((always_inline)) std::uint64_t kept(std::uint64_t x) {
-    __asm__("" : "+r"(x));
-    return x;
-}
-
-// One round with the working variables passed in their rotated roles, so
-// that eight consecutive rounds need no moves: d and h are updated in place.
-// c enters only through bc, which holds b ^ c and leaves with a ^ b (the
-// next round's b ^ c), so that Maj(a, b, c) = b ^ ((a ^ b) & (b ^ c)) costs
-// three operations. u = h + K[t] + W[t] + Ch(e, f, g) + Sigma1(e) is shared
-// by the new e (d + u) and the new a (u + Maj + Sigma0(a)); Sigma0 comes
-// last, so that from a to the new a there are Maj or Sigma0 and two sums.
-template <bool Nested>
-inline __attribute__((always_inline)) void round(std::uint64_t a, std::uint64_t b, std::uint64_t &d, std::uint64_t e,
-                                                 std::uint64_t f, std::uint64_t g, std::uint64_t &h, std::uint64_t kw,
-                                                 std::uint64_t &bc) {
-    const std::uint64_t t = kept((h + kw) + (g ^ (e & (f ^ g))));
-    const std::uint64_t u = kept(t + bigSigma1<Nested>(e));
-    const std::uint64_t ab = a ^ b;
-    d += u;
-    h = kept(u + (b ^ (ab & bc))) + bigSigma0<Nested>(a);
-    bc = ab;
-}
-
-// The 80 rounds of one block into the chaining words; kw(t) is K[t] + W[t].
-// between(q) runs before each quarter q = 0..19 of four rounds (other work
-// to interleave with them).
+// The 80 rounds of one block into the chaining words; kw(t) is K[t] + W[t],
+// between(q) runs before each quarter q = 0..19 of four rounds.
 template <bool Nested = false, typename Kw, typename Between>
 inline __attribute__((always_inline)) void rounds(std::uint64_t *state, Kw kw, Between between) {
-    std::uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
-    std::uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
-    std::uint64_t bc = b ^ c;
-#pragma GCC unroll 10
-    for (int t = 0; t < 80; t += 8) {
-        between(t / 4);
-        round<Nested>(a, b, d, e, f, g, h, kw(t), bc);
-        round<Nested>(h, a, c, d, e, f, g, kw(t + 1), bc);
-        round<Nested>(g, h, b, c, d, e, f, kw(t + 2), bc);
-        round<Nested>(f, g, a, b, c, d, e, kw(t + 3), bc);
-        between(t / 4 + 1);
-        round<Nested>(e, f, h, a, b, c, d, kw(t + 4), bc);
-        round<Nested>(d, e, g, h, a, b, c, kw(t + 5), bc);
-        round<Nested>(c, d, f, g, h, a, b, kw(t + 6), bc);
-        round<Nested>(b, c, e, f, g, h, a, kw(t + 7), bc);
-    }
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
-    state[4] += e;
-    state[5] += f;
-    state[6] += g;
-    state[7] += h;
+    lasha2::rounds<Sigmas<Nested>, 80>(state, kw, between);
 }
 
-// The compression with the schedule in a ring of 16 words, each word made
-// in the round that uses it; Nested picks the sigmas' form.
+// The compression with the schedule made in the rounds; Nested picks the
+// sigmas' form.
 template <bool Nested> inline void compressBlocks(std::uint64_t *state, const LaOctet *blocks, std::size_t count) {
-    for (; count > 0; --count, blocks += 128) {
-        std::uint64_t w[16];
-        for (int t = 0; t < 16; ++t) w[t] = laLoadBE64(blocks + 8 * t);
-        rounds<Nested>(
-            state,
-            [&w](int t) {
-                if (t >= 16)
-                    w[t & 15] += smallSigma1<Nested>(w[(t - 2) & 15]) + w[(t - 7) & 15] +
-                                 smallSigma0<Nested>(w[(t - 15) & 15]);
-                return K[t] + w[t & 15];
-            },
-            [](int) {});
-    }
+    lasha2::compressBlocks<Sigmas<Nested>, 80>(state, K, blocks, count);
 }
 
 }  // namespace

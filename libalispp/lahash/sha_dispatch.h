@@ -12,12 +12,15 @@ using LaShaCompressFn = void (*)(std::uint32_t *state, const LaOctet *blocks, st
 // Whether the processor has the SHA extensions (with the SSSE3 and SSE4.1
 // instructions their routines also use).
 bool laShaExtSupported();
+// Whether the processor has SSE2 (every x86-64 one).
+bool laShaSse2Supported();
 
 // One process-wide routine pointer per algorithm. It starts at a selector
-// that, on the first call, stores the portable routine or, when the
-// processor has the SHA extensions, the accelerated one, then runs it.
-// Racing first calls each store a valid routine with the same results.
-template <LaShaCompressFn Portable, LaShaCompressFn ShaExt>
+// that, on the first call, stores the portable routine (or the SSE2 one,
+// where the algorithm has one and the processor SSE2) or, when the processor
+// has the SHA extensions, the accelerated one, then runs it. Racing first
+// calls each store a valid routine with the same results.
+template <LaShaCompressFn Portable, LaShaCompressFn ShaExt, LaShaCompressFn Sse2 = Portable>
 class LaShaDispatch {
 public:
     static void compress(std::uint32_t *state, const LaOctet *blocks, std::size_t count) {
@@ -30,7 +33,7 @@ public:
 
 private:
     static void select(std::uint32_t *state, const LaOctet *blocks, std::size_t count) {
-        routine.store(Portable, std::memory_order_relaxed);
+        routine.store(laShaSse2Supported() ? Sse2 : Portable, std::memory_order_relaxed);
         if (laShaExtSupported()) routine.store(ShaExt, std::memory_order_relaxed);
         compress(state, blocks, count);
     }

@@ -41,6 +41,7 @@ CpuFeatures probe() {
     if (maxLeaf >= 7) {
         __cpuid_count(7, 0, eax, ebx, ecx, edx);
         f.avx2 = f.avx && (ebx & (1u << 5));
+        f.bmi1 = ebx & (1u << 3);
         f.bmi2 = ebx & (1u << 8);
         f.adx = ebx & (1u << 19);
         f.sha = ebx & (1u << 29);
@@ -84,6 +85,7 @@ CpuFeatures capCpuFeatures(const CpuFeatures &f, CpuTier tier) {
         c.aesni = f.aesni;
         c.pclmulqdq = f.pclmulqdq;
         c.sha = f.sha;
+        c.bmi1 = f.bmi1;
         c.bmi2 = f.bmi2;
         c.adx = f.adx;
     }

@@ -22,13 +22,14 @@ struct CpuFeatures {
     bool avx512f = false;
     bool avx512vl = false;
     bool avx512ifma = false;
+    bool bmi1 = false;
     bool bmi2 = false;
     bool adx = false;
 };
 
 // Families of routines, each including the ones below it:
 //   portable  no processor-specific routine
-//   adx       BMI2/ADX, AES-NI, PCLMULQDQ, the SHA extension (128-bit registers)
+//   adx       BMI1/BMI2/ADX, AES-NI, PCLMULQDQ, the SHA extension (128-bit registers)
 //   avx2      AVX2 with VAES and VPCLMULQDQ on 256-bit registers
 //   avx512    AVX-512 (F, VL, IFMA) and 512-bit VAES/VPCLMULQDQ
 enum class CpuTier { portable, adx, avx2, avx512 };

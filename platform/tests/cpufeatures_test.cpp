@@ -11,7 +11,7 @@ namespace {
 CpuFeatures everything() {
     CpuFeatures f;
     f.sse2 = f.ssse3 = f.sse41 = f.avx = f.avx2 = f.aesni = f.pclmulqdq = f.sha = f.vaes = f.vpclmulqdq = true;
-    f.avx512f = f.avx512vl = f.avx512ifma = f.bmi2 = f.adx = true;
+    f.avx512f = f.avx512vl = f.avx512ifma = f.bmi1 = f.bmi2 = f.adx = true;
     return f;
 }
 
@@ -19,7 +19,7 @@ bool same(const CpuFeatures &a, const CpuFeatures &b) {
     return a.sse2 == b.sse2 && a.ssse3 == b.ssse3 && a.sse41 == b.sse41 && a.avx == b.avx && a.avx2 == b.avx2 &&
            a.aesni == b.aesni && a.pclmulqdq == b.pclmulqdq && a.sha == b.sha && a.vaes == b.vaes &&
            a.vpclmulqdq == b.vpclmulqdq && a.avx512f == b.avx512f && a.avx512vl == b.avx512vl &&
-           a.avx512ifma == b.avx512ifma && a.bmi2 == b.bmi2 && a.adx == b.adx;
+           a.avx512ifma == b.avx512ifma && a.bmi1 == b.bmi1 && a.bmi2 == b.bmi2 && a.adx == b.adx;
 }
 
 }  // namespace
@@ -36,12 +36,13 @@ TEST(CpuTier, CapKeepsEachTiersFeaturesOnly) {
     const CpuFeatures all = everything();
     const CpuFeatures portable = capCpuFeatures(all, CpuTier::portable);
     EXPECT_TRUE(portable.sse2);
-    EXPECT_FALSE(portable.ssse3 || portable.aesni || portable.pclmulqdq || portable.sha || portable.bmi2 ||
-                 portable.adx || portable.avx || portable.avx2 || portable.avx512f);
+    EXPECT_FALSE(portable.ssse3 || portable.aesni || portable.pclmulqdq || portable.sha || portable.bmi1 ||
+                 portable.bmi2 || portable.adx || portable.avx || portable.avx2 || portable.avx512f);
     EXPECT_EQ(cpuTierOf(portable), CpuTier::portable);
 
     const CpuFeatures adx = capCpuFeatures(all, CpuTier::adx);
-    EXPECT_TRUE(adx.bmi2 && adx.adx && adx.aesni && adx.pclmulqdq && adx.sha && adx.ssse3 && adx.sse41);
+    EXPECT_TRUE(adx.bmi1 && adx.bmi2 && adx.adx && adx.aesni && adx.pclmulqdq && adx.sha && adx.ssse3 &&
+                adx.sse41);
     EXPECT_FALSE(adx.avx || adx.avx2 || adx.vaes || adx.vpclmulqdq || adx.avx512f || adx.avx512ifma);
     EXPECT_EQ(cpuTierOf(adx), CpuTier::adx);
 

@@ -7,6 +7,7 @@
 
 #include "lahash/lasha1.h"
 #include "lahash/sha1_compress.h"
+#include "lahash/tests/compress_routines.h"
 #include "testsupport/hex.h"
 #include "testsupport/openssl_oracle.h"
 #include "testsupport/random_data.h"
@@ -128,15 +129,6 @@ TEST(Sha1Routines, ShaExtensionAgreesWithPortable) {
     if (!laShaExtSupported()) GTEST_SKIP() << "no SHA extensions on this processor";
     orvalis::test::TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    for (int i = 0; i < 300; ++i) {
-        const std::size_t blocks = i < 100 ? 1 : rng.uniform(2, 40);
-        const Bytes data = rng.bytes(64 * blocks);
-        const Bytes seed = rng.bytes(20);
-        std::uint32_t portable[5], accelerated[5];
-        std::memcpy(portable, seed.data(), 20);
-        std::memcpy(accelerated, seed.data(), 20);
-        laSha1CompressPortable(portable, data.data(), blocks);
-        laSha1CompressShaExt(accelerated, data.data(), blocks);
-        ASSERT_EQ(0, std::memcmp(portable, accelerated, 20)) << blocks << " blocks: " << toHex(data);
-    }
+    expectSameAsPortable<std::uint32_t, 5>(laSha1CompressPortable, laSha1CompressShaExt, 64, 300, rng,
+                                           [&rng](int i) { return i < 100 ? 1 : rng.uniform(2, 40); });
 }

@@ -1,5 +1,5 @@
 // The SHA-2 family: messages ending in a partial octet, the bitsLeft checks,
-// and the two SHA-256 compression routines.
+// and the SHA-256 and SHA-512 compression routines.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "lahash/lasha2fam.h"
 #include "lahash/sha256_compress.h"
 #include "lahash/sha512_compress.h"
+#include "lahash/tests/compress_routines.h"
 #include "testsupport/exception_text.h"
 #include "testsupport/hex.h"
 #include "testsupport/openssl_oracle.h"
@@ -189,22 +190,22 @@ TEST(Sha2Bits, HashWithBitsButNoOctetIsRefused) {
     EXPECT_EQ(finished(h), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
-// The SHA extension routine and the portable routine on the same random
-// states and blocks, one and several blocks per call.
-TEST(Sha256Routines, ShaExtensionAgreesWithPortable) {
-    if (!laShaExtSupported()) GTEST_SKIP() << "no SHA extensions on this processor";
+// The SSE2 and SHA extension routines and the portable routine on the same
+// random states and blocks, one and several blocks per call.
+TEST(Sha256Routines, AcceleratedAgreeWithPortable) {
+    const struct {
+        const char *name;
+        bool supported;
+        LaShaCompressFn compress;
+    } routines[] = {{"sse2", laShaSse2Supported(), laSha256CompressSse2},
+                    {"sha-ext", laShaExtSupported(), laSha256CompressShaExt}};
     orvalis::test::TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    for (int i = 0; i < 300; ++i) {
-        const std::size_t blocks = i < 100 ? 1 : rng.uniform(2, 40);
-        const Bytes data = rng.bytes(64 * blocks);
-        const Bytes seed = rng.bytes(32);
-        std::uint32_t portable[8], accelerated[8];
-        std::memcpy(portable, seed.data(), 32);
-        std::memcpy(accelerated, seed.data(), 32);
-        laSha256CompressPortable(portable, data.data(), blocks);
-        laSha256CompressShaExt(accelerated, data.data(), blocks);
-        ASSERT_EQ(0, std::memcmp(portable, accelerated, 32)) << blocks << " blocks: " << toHex(data);
+    for (const auto &routine : routines) {
+        if (!routine.supported) continue;
+        SCOPED_TRACE(routine.name);
+        expectSameAsPortable<std::uint32_t, 8>(laSha256CompressPortable, routine.compress, 64, 300, rng,
+                                               [&rng](int i) { return i < 100 ? 1 : rng.uniform(2, 40); });
     }
 }
 
@@ -225,24 +226,17 @@ TEST(Sha512Routines, AcceleratedAgreeWithPortable) {
     for (const auto &routine : routines) {
         if (!routine.supported) continue;
         SCOPED_TRACE(routine.name);
-        for (int i = 0; i < 200; ++i) {
-            const std::size_t blocks = i < 20 ? static_cast<std::size_t>(i) : rng.uniform(1, 40);
-            const Bytes data = rng.bytes(128 * blocks);
-            const Bytes seed = rng.bytes(64);
-            std::uint64_t portable[8], accelerated[8];
-            std::memcpy(portable, seed.data(), 64);
-            std::memcpy(accelerated, seed.data(), 64);
-            laSha512CompressPortable(portable, data.data(), blocks);
-            routine.compress(accelerated, data.data(), blocks);
-            ASSERT_EQ(0, std::memcmp(portable, accelerated, 64)) << blocks << " blocks: " << toHex(data);
-        }
+        expectSameAsPortable<std::uint64_t, 8>(
+            laSha512CompressPortable, routine.compress, 128, 200, rng,
+            [&rng](int i) { return i < 20 ? static_cast<std::size_t>(i) : rng.uniform(1, 40); });
     }
 }
 
 TEST(Sha256Routines, BothGiveThePublishedDigests) {
     const std::string million(1000000, 'a');
     const auto *m = reinterpret_cast<const LaOctet *>(million.data());
-    for (LaShaCompressFn routine : {laSha256CompressPortable, laSha256CompressShaExt}) {
+    for (LaShaCompressFn routine : {laSha256CompressPortable, laSha256CompressSse2, laSha256CompressShaExt}) {
+        if (routine == laSha256CompressSse2 && !laShaSse2Supported()) continue;
         if (routine == laSha256CompressShaExt && !laShaExtSupported()) continue;
         LaSha256Dispatch::force(routine);
         LaSha256 h;

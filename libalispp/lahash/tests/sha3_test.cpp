@@ -1,15 +1,18 @@
 // SHA-3 and SHAKE: the FIPS 202 examples, rate boundaries and random
-// messages against OpenSSL, the descriptive queries, sessions and clones,
-// and the configuration errors of SHAKE.
+// messages against OpenSSL, the permutation routines against each other,
+// the descriptive queries, sessions and clones, and the configuration
+// errors of SHAKE.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "labasic/laexception.h"
+#include "lahash/keccak_routines.h"
 #include "lahash/lasha3.h"
 #include "testsupport/exception_text.h"
 #include "testsupport/hex.h"
@@ -175,6 +178,27 @@ TEST(Sha3, RandomMessagesAgreeWithOpenssl) {
             for (auto piece : rng.pieces(msg, 10)) h->step(piece.data(), static_cast<unsigned int>(piece.size()));
             h->finish();
             ASSERT_EQ(digestOf(*h), oracle(v, msg, h->getHashOctets())) << toHex(msg);
+        }
+    }
+}
+
+// The BMI permutation (true lanes, ANDN) and the portable one (complemented
+// lanes) on random states, the all-zero and all-one states among them (every
+// lane the portable routine inverts then starts from its extreme), chained
+// so that each output is the next input.
+TEST(KeccakRoutines, BmiAgreesWithPortable) {
+    if (!laKeccakPermuteBmiSupported()) GTEST_SKIP() << "no BMI1/BMI2 on this processor or tier";
+    orvalis::test::TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (int i = 0; i < 200; ++i) {
+        std::uint64_t portable[25], bmi[25];
+        const Bytes seed = i == 0 ? Bytes(200, 0x00) : i == 1 ? Bytes(200, 0xff) : rng.bytes(200);
+        std::memcpy(portable, seed.data(), 200);
+        std::memcpy(bmi, seed.data(), 200);
+        for (int round = 0; round < 3; ++round) {
+            laKeccakPermutePortable(portable);
+            laKeccakPermuteBmi(bmi);
+            ASSERT_EQ(0, std::memcmp(portable, bmi, 200)) << "state " << i << ", permutation " << round;
         }
     }
 }
