@@ -117,6 +117,8 @@ void oursModExpCrt(benchmark::State &state) {
     const LaModulus p(toLaN(s.p), 9), q(toLaN(s.q), 9);
     n.setCrt(p, q, toLaN(s.qInv));
     const LaN x = toLaN(s.x), d = toLaN(s.d);
+    // As the key does (and OpenSSL's dp, dq above): the halves of d once.
+    n.setCrtExponent(d);
     for (auto _ : state) {
         LaZn z(x, &n);
         z ^= d;

@@ -38,7 +38,8 @@ private:
 };
 
 // RSA private key: the nine integers of PKCS#1 RSAPrivateKey. complete()
-// gives n the CRT form from p, q and qinv; dp and dq are only kept.
+// gives n the CRT form from p, q and qinv with the halves of d beside it
+// (d mod (p - 1), d mod (q - 1), computed from d); dp and dq are only kept.
 class LaRsaPrivateKey : public LaPrivateKey {
 public:
     LaRsaPrivateKey() = default;

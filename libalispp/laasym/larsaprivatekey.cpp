@@ -11,6 +11,7 @@ bool LaRsaPrivateKey::isPrivatePartSet() const { return n != 0u && d != 0u; }
 void LaRsaPrivateKey::complete() {
     if (p == 0u || q == 0u || qinv == 0u) return;
     n.setCrt(p, q, qinv);
+    n.setCrtExponent(d);
 }
 
 unsigned int LaRsaPrivateKey::getPublicKeyBits() const { return getKeyBits(); }

@@ -47,7 +47,8 @@ unsigned int LaRsaSig::sign(const LaOctet *digest, unsigned int digestLen, LaOct
                  "unsigned int LaRsaSig::sign(const LaOctet *digest, unsigned int digestLen, LaOctet *signature, "
                  "unsigned int signatureLen)");
     const LaModulus &n = privateKey->getN();
-    LaZn m(LaN(digest, digestLen, 0) % n, &n);
+    const LaZn message(LaN(digest, digestLen, 0) % n, &n);
+    LaZn m(message);
     const bool masked = (maskingMode & 1) != 0;
     if (masked) {
         prepareBlinding(n, privateKey->getKeyBits());
@@ -55,6 +56,13 @@ unsigned int LaRsaSig::sign(const LaOctet *digest, unsigned int digestLen, LaOct
     }
     m ^= privateKey->getD();
     if (masked) m *= unblindFactor;
+    // A fault in one CRT half would give out a signature that factors n:
+    // none leaves that does not verify under e.
+    const LaN &e = privateKey->getE();
+    if (e != 0u && (m ^ e) != message)
+        LA_THROW(LaInternalErrorException, "The private-key operation gave a result that does not verify.",
+                 "unsigned int LaRsaSig::sign(const LaOctet *digest, unsigned int digestLen, LaOctet *signature, "
+                 "unsigned int signatureLen)");
     if (signatureLen < k) LA_THROW(LaArgumentRangeException, "There is too small buffer to write signature.", "");
     laRsaWriteFixed(m.asLaN(), signature, k);
     return k;

@@ -275,15 +275,10 @@ template <LaWordLen N> LA_ADX_INLINE void doubleAddSquaresFixed(LaWord *out, con
 // The cross products of a square of N + 1 words with a top word of 0 or 1
 // (out[0..2N-1], those of the low N words) gain that word's: a[N]*a[0..N-1]
 // at word N; out[2N] and out[2N+1] are set.
+// The top word is secret like the rest: the row is added under its mask.
 template <LaWordLen N> LA_ADX_INLINE void addTopCrossRow(LaWord *out, const LaWord *a) {
-    out[2 * N] = 0;
+    out[2 * N] = lakernels::addWhenBit(out + N, a, a[N], N);
     out[2 * N + 1] = 0;
-    if (a[N] != 0) {
-        unsigned char carry = 0;
-#pragma GCC unroll 64
-        for (LaWordLen i = 0; i < N; ++i) out[N + i] = lakernels::addBit(out[N + i], a[i], &carry);
-        out[2 * N] = carry;
-    }
 }
 
 // out[N..2N+1] of a product of N + 1 words with top words of 0 or 1: the

@@ -34,6 +34,26 @@ template <bool Subtract> LA_KERNEL_INLINE LaWord carryChain(LaWord a, LaWord b, 
 LA_KERNEL_INLINE LaWord addBit(LaWord a, LaWord b, unsigned char *carry) { return carryChain<false>(a, b, carry); }
 LA_KERNEL_INLINE LaWord subBit(LaWord a, LaWord b, unsigned char *borrow) { return carryChain<true>(a, b, borrow); }
 
+// out[0..n-1] += a[0..n-1] when bit is 1, unchanged when it is 0, without a
+// branch on bit; returns the carry out.
+LA_KERNEL_INLINE LaWord addWhenBit(LaWord *out, const LaWord *a, LaWord bit, LaWordLen n) {
+    const LaWord mask = laOpaqueWord(0 - bit);
+    unsigned char carry = 0;
+#pragma GCC unroll 64
+    for (LaWordLen k = 0; k < n; ++k) out[k] = addBit(out[k], a[k] & mask, &carry);
+    return carry;
+}
+
+// a[0..n-1] += x with the carry run through all n words (no branch on the
+// values); returns the carry out.
+LA_KERNEL_INLINE LaWord addWordThrough(LaWord *a, LaWord x, LaWordLen n) {
+    unsigned char carry = 0;
+    a[0] = addBit(a[0], x, &carry);
+#pragma GCC unroll 64
+    for (LaWordLen k = 1; k < n; ++k) a[k] = addBit(a[k], 0, &carry);
+    return carry;
+}
+
 // out[0..2n-1] = a*b by operand scanning, one row per word of b.
 LA_KERNEL_INLINE void mulRows(LaWord *__restrict out, const LaWord *__restrict a, const LaWord *__restrict b, LaWordLen n) {
     LaWord carry = 0;

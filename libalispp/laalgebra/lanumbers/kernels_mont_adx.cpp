@@ -87,7 +87,7 @@ template <LaWordLen NM> LaWord montTileRows(LaWord *t, const LaWord *m, LaWord m
     }
     if (n == NM) return top + overflow;
     // The carry into word 2NM = 2n - 2, then the last row.
-    if (top != 0) overflow += incWords(t + 2 * NM, 2);
+    overflow += addWordThrough(t + 2 * NM, top, 2);
     LaWord rowTop = 0;
     const LaWord u = t[NM] * mPrime;
     laadx::mulAddRowTop2Fixed<NM>(t + NM, m, u, t[NM + n], &rowTop);
@@ -151,14 +151,13 @@ void montSqrLazy17Adx(LaWord *t, const LaWord *a, const LaWord *m, LaWord mPrime
     laadx::doubleAddSquaresPart<8, 9, true>(t, a, &cf, &of);
     // The value fits 2N + 2 words: carries past the top are dropped, as in
     // the lazy reduction.
-    t[N] += carry16;
-    if (t[N] < carry16) incWords(t + N + 1, N + 1);
+    addWordThrough(t + N, carry16, N + 2);
     top = 0;
     laadx::tileLastTail<64>(t, w0, &top);
     if (laadx::tileHeadTail(t + 8, w1) != 0) incWords(t + 25, static_cast<LaWordLen>(end - t - 25));
     laadx::tileLast<64>(t + 8, m, w1, &top);
     // Row 16 alone (the extended modulus's rows skip its zero top word).
-    if (top != 0) incWords(t + 2 * N, 2);
+    addWordThrough(t + 2 * N, top, 2);
     LaWord rowTop = 0;
     const LaWord u = t[N] * mPrime;
     laadx::mulAddRowTop2Fixed<N>(t + N, m, u, t[2 * N + 1], &rowTop);

@@ -14,14 +14,18 @@ LaN normalised(const LaN &n) {
 
 // R^k mod n as exactly `words` words, R = 2^(64*words).
 void storePowerOfR(LaWordBuf &out, const LaN &n, LaWordLen words, unsigned int k) {
+    laStorePowerOfTwo(out, n, words, words * LA_WORD_BITS * k);
+}
+
+}  // namespace
+
+void laStorePowerOfTwo(LaWordBuf &out, const LaN &n, LaWordLen words, unsigned int bits) {
     LaN r(1, 1);
-    r <<= words * LA_WORD_BITS * k;
+    r <<= bits;
     r %= n;
     out.grow(words);
     assignWords(out.data(), words, r.getWords(), r.getWordLen());
 }
-
-}  // namespace
 
 LaModulus::LaModulus() = default;
 
@@ -65,6 +69,7 @@ void LaModulus::adoptFactorsOf(const LaModulus &m) {
     int *newExponents = nullptr;
     LaModulus *newP = nullptr;
     LaModulus *newQ = nullptr;
+    LaWordBuf exponent, exponentP, exponentQ, coefficientP, liftP, liftQ;
     try {
         if (m.factorCount > 0) {
             newFactors = LA_NEW_ARRAY(LaN, m.factorCount);
@@ -78,6 +83,12 @@ void LaModulus::adoptFactorsOf(const LaModulus &m) {
             newP = LA_NEW_OBJECT(LaModulus, *m.crtP);
             newQ = LA_NEW_OBJECT(LaModulus, *m.crtQ);
             crtCoefficient = m.crtCoefficient;
+            exponent = m.crtExponent;
+            exponentP = m.crtExponentP;
+            exponentQ = m.crtExponentQ;
+            coefficientP = m.crtCoefficientP;
+            liftP = m.crtLiftP;
+            liftQ = m.crtLiftQ;
         }
     } catch (...) {
         delete[] newFactors;
@@ -93,6 +104,13 @@ void LaModulus::adoptFactorsOf(const LaModulus &m) {
     exponents = newExponents;
     crtP = newP;
     crtQ = newQ;
+    crtExponent = exponent;
+    crtExponentP = exponentP;
+    crtExponentQ = exponentQ;
+    crtCoefficientP = coefficientP;
+    crtWidth = m.crtWidth;
+    crtLiftP = liftP;
+    crtLiftQ = liftQ;
 }
 
 void LaModulus::releaseFactors() noexcept {
@@ -105,6 +123,14 @@ void LaModulus::releaseFactors() noexcept {
     crtP = nullptr;
     crtQ = nullptr;
     factorCount = 0;
+    // Emptied buffers are wiped as they are freed (no allocation).
+    crtExponent = LaWordBuf();
+    crtExponentP = LaWordBuf();
+    crtExponentQ = LaWordBuf();
+    crtCoefficientP = LaWordBuf();
+    crtWidth = 0;
+    crtLiftP = LaWordBuf();
+    crtLiftQ = LaWordBuf();
 }
 
 void LaModulus::init(int option) {

@@ -53,6 +53,10 @@ public:
     // Kind-2 arithmetic for n, then, when p divides n, the factors p and q
     // with CRT moduli of their own and the coefficient qInv = q^-1 mod p.
     void setCrt(const LaModulus &p, const LaModulus &q, const LaN &qInv);
+    // With CRT data: keeps d and its halves d mod (p - 1) and d mod (q - 1)
+    // beside it (wiped with it), so that exponentiation by d reduces no
+    // exponent; without CRT data it does nothing.
+    void setCrtExponent(const LaN &d);
 
     unsigned int getProperties() const noexcept { return properties; }
     unsigned int getFactorCount() const noexcept { return factorCount; }
@@ -87,6 +91,15 @@ private:
     LaModulus *crtP = nullptr;
     LaModulus *crtQ = nullptr;
     LaN crtCoefficient;
+    // Of the CRT data: the private exponent and its halves (p's, q's), the
+    // coefficient reduced modulo p (in p's residue words), the width in words
+    // of the reduction of a value below n into either factor's form
+    // (R' = 2^(64*width)), and the factors' lifts R'*R^2 mod p and mod q
+    // (R of each factor's form).
+    LaWordBuf crtExponent, crtExponentP, crtExponentQ;
+    LaWordBuf crtCoefficientP;
+    LaWordLen crtWidth = 0;
+    LaWordBuf crtLiftP, crtLiftQ;
     int reductionKind = LA_REDUCTION_CLASSICAL;
     LaWord nPrime = 0;
     LaMontMulKernel montMul = nullptr;

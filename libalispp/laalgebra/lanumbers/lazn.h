@@ -78,6 +78,13 @@ private:
     // exponent bits (leading zero windows so that e's length stays hidden).
     void expWindow(const LaN &e, unsigned int bits);
     void expCrt(const LaN &e);
+    // The value below n (fully reduced, plain) into out, nWords words; no
+    // branch on the value.
+    void plainWords(LaWord *out) const;
+    // this = x mod n in n's form for x of `count` words below n*R', R' =
+    // 2^(64*width) (count at most 2*width): one REDC over width words and a
+    // product by lift = R'*R^2 mod n. Montgomery forms only; no branch on x.
+    void setReduced(const LaWord *x, LaWordLen count, LaWordLen width, const LaWord *lift);
     void expFactors(const LaN &e);
 
     LaWordBuf v;

@@ -19,6 +19,9 @@ struct LaMontKernels {
 };
 LaMontKernels laMontKernels(const LaWord *n, LaWordLen len);
 
+// 2^bits mod n into out as exactly `words` words (out grown to them).
+void laStorePowerOfTwo(LaWordBuf &out, const LaN &n, LaWordLen words, unsigned int bits);
+
 // CIOS rows with the given row routine (t of 2*len words): per word a[i],
 // one row adds a[i]*b and one adds m*n (m making the low word vanish).
 // Afterwards t[0..len-1] plus the returned carry on top is a*b*R^-1 mod n

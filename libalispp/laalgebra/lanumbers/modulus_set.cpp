@@ -1,5 +1,23 @@
+#include <algorithm>
+
 #include "labasic/laalloc.h"
 #include "laalgebra/lanumbers/lamodulus.h"
+#include "laalgebra/lanumbers/lawords.h"
+#include "laalgebra/lanumbers/modkernels.h"
+#include "laalgebra/lanumbers/wordbits.h"
+#include "laalgebra/lanumbers/zncrt.h"
+
+namespace {
+
+// The significant words of x as a buffer of their own.
+LaWordBuf wordsOf(const LaN &x) {
+    const LaWordLen len = laSignificantWords(x.getWords(), x.getWordLen());
+    LaWordBuf out(len);
+    if (len != 0) copyWords(out.data(), x.getWords(), len);
+    return out;
+}
+
+}  // namespace
 
 void LaModulus::setFactor(const LaN &p) {
     const LaN r = *this % p;
@@ -32,10 +50,21 @@ void LaModulus::setCrt(const LaModulus &p, const LaModulus &q, const LaN &qInv) 
     if (factorCount == 0) return;
     LaModulus *newP = LA_NEW_OBJECT(LaModulus, p);
     LaModulus *newQ = nullptr;
+    LaWordBuf liftP, liftQ, coefficientP;
+    LaWordLen width = 0;
     try {
         newP->init(LA_MODULUS_MONTGOMERY_EXT);
         newQ = LA_NEW_OBJECT(LaModulus, q);
         newQ->init(LA_MODULUS_MONTGOMERY_EXT);
+        // Wide enough that n / p and n / q stay below R' = 2^(64*width): a
+        // value below n then reduces into either factor's form by one REDC.
+        const LaWordLen shorter = std::min(newP->getWordLen(), newQ->getWordLen());
+        width = std::max({newP->extLen, newQ->extLen, getWordLen() - shorter + 1});
+        laStorePowerOfTwo(liftP, *newP, newP->extLen, LA_WORD_BITS * (width + 2 * newP->extLen));
+        laStorePowerOfTwo(liftQ, *newQ, newQ->extLen, LA_WORD_BITS * (width + 2 * newQ->extLen));
+        const LaN c = qInv % *newP;
+        coefficientP.grow(newP->extLen);
+        assignWords(coefficientP.data(), newP->extLen, c.getWords(), c.getWordLen());
         crtCoefficient = qInv;
     } catch (...) {
         delete newP;
@@ -44,5 +73,20 @@ void LaModulus::setCrt(const LaModulus &p, const LaModulus &q, const LaN &qInv) 
     }
     crtP = newP;
     crtQ = newQ;
+    crtWidth = width;
+    crtLiftP = liftP;
+    crtLiftQ = liftQ;
+    crtCoefficientP = coefficientP;
     properties |= FACTORED | CRT;
+}
+
+void LaModulus::setCrtExponent(const LaN &d) {
+    if (!(properties & CRT)) return;
+    // Once per key: the divisions here are the only ones on the exponent.
+    const LaWordBuf exponent = wordsOf(d);
+    const LaWordBuf exponentP = wordsOf(laReducedExponent(d, *crtP - 1));
+    const LaWordBuf exponentQ = wordsOf(laReducedExponent(d, *crtQ - 1));
+    crtExponent = exponent;
+    crtExponentP = exponentP;
+    crtExponentQ = exponentQ;
 }

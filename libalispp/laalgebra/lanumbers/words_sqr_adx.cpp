@@ -57,16 +57,12 @@ void crossProducts(LaWord *out, const LaWord *a, LaWordLen n) {
 void sqrWordsAdx(LaWord *out, const LaWord *a, LaWordLen n) {
     if (n == 0 || sqrAtTiledLength(out, a, n)) return;
     // A top word of 0 or 1 (a value below twice a modulus extended by a zero
-    // word): its cross products are the lower words themselves, one add.
+    // word): its cross products are the lower words themselves, added under its mask.
     const LaWord top = a[n - 1];
     if (n >= 2 && top <= 1) {
         crossProducts(out, a, n - 1);
-        out[2 * n - 2] = 0;
+        out[2 * n - 2] = lakernels::addWhenBit(out + n - 1, a, top, n - 1);
         out[2 * n - 1] = 0;
-        if (top != 0) {
-            LaWord carry = 0;
-            out[2 * n - 2] = addWordsEq(out + n - 1, a, n - 1, &carry);
-        }
     } else {
         crossProducts(out, a, n);
     }

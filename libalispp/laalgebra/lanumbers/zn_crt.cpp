@@ -1,44 +1,119 @@
 #include <memory>
 
 #include "labasic/laalloc.h"
+#include "laalgebra/lanumbers/kernels_core.h"
+#include "laalgebra/lanumbers/lakernels.h"
+#include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/lazn.h"
 #include "laalgebra/lanumbers/modexp_ifma.h"
+#include "laalgebra/lanumbers/wordbits.h"
+#include "laalgebra/lanumbers/zncrt.h"
 
 namespace {
 
-// e reduced modulo f, a multiple of the order of the units; f itself in
-// place of 0, so that a residue sharing a factor with the modulus still
-// gives 0 for a positive exponent.
-LaN reducedExponent(const LaN &e, const LaN &f) {
+LaN numberOf(const LaWordBuf &w) { return w.size() == 0 ? LaN() : LaN(w.data(), w.size()); }
+
+// Whether e is the number held in w (its significant words), comparing
+// every word rather than stopping at the first difference.
+bool holdsNumber(const LaWordBuf &w, const LaN &e) {
+    const LaWordLen len = laSignificantWords(e.getWords(), e.getWordLen());
+    if (w.size() == 0 || len != w.size()) return false;
+    LaWord diff = 0;
+    for (LaWordLen k = 0; k < len; ++k) diff |= w.data()[k] ^ e.getWords()[k];
+    return laOpaqueWord(diff) == 0;
+}
+
+// a = a - b mod m for a and b below 2m (n words with room for 2m), the
+// result below 2m (below m when both were): m added back by masks.
+void subtractMod(LaWord *a, const LaWord *b, const LaWord *m, LaWordLen n) {
+    LaWord negative = 0;
+    subWordsEq(a, b, n, &negative);
+    for (int round = 0; round < 2; ++round) {
+        const LaWord mask = laOpaqueWord(0 - negative);
+        LaWord carry = 0;
+        for (LaWordLen k = 0; k < n; ++k) a[k] = addWordsCarry(a[k], m[k] & mask, &carry);
+        // Still negative when m was added and the sum did not wrap.
+        negative &= carry ^ 1;
+    }
+}
+
+}  // namespace
+
+LaN laReducedExponent(const LaN &e, const LaN &f) {
     if (f == 0u) return e;
     LaN r = e % f;
     if (r == 0u) return f;
     return r;
 }
 
-}  // namespace
+void LaZn::plainWords(LaWord *out) const {
+    if (kind == LA_REDUCTION_MONTGOMERY || kind == LA_REDUCTION_MONTGOMERY_EXT)
+        fromMontgomery(out, v.data(), redWords(), nWords);
+    else
+        copyWords(out, v.data(), nWords);
+}
+
+void LaZn::setReduced(const LaWord *x, LaWordLen count, LaWordLen width, const LaWord *lift) {
+    LaWordBuf work(3 * width);
+    LaWord *t = work.data(), *m = t + 2 * width;
+    assignWords(t, 2 * width, x, count);
+    assignWords(m, width, n->getWords(), n->getWordLen());
+    montReduceWords(t, m, n->nPrime, static_cast<int>(width));
+    // t holds x*R'^-1 mod n, below n.
+    assignWords(v.data(), nWords, t, width);
+    product(lift, false);
+}
 
 void LaZn::expCrt(const LaN &e) {
     const LaModulus &p = *n->crtP;
     const LaModulus &q = *n->crtQ;
-    const LaN x = asLaN();
-    const LaN moduli[2] = {q, p};
-    const LaN bases[2] = {x % q, x % p};
-    const LaN exponents[2] = {reducedExponent(e, q - 1), reducedExponent(e, p - 1)};
-    LaN powers[2];
-    if (!laExpPairIfma(powers, bases, exponents, moduli)) {
+    const LaWordLen width = n->crtWidth;
+    // Timing-safe for a secret factorisation: the bases by REDC, the
+    // exponents of the key precomputed, Garner's step on the Montgomery
+    // kernels at fixed lengths with masked corrections.
+    LaWordBuf x(nWords);
+    plainWords(x.data());
+    LaZn halves[2] = {LaZn(&q), LaZn(&p)};
+    halves[0].setReduced(x.data(), nWords, width, n->crtLiftQ.data());
+    halves[1].setReduced(x.data(), nWords, width, n->crtLiftP.data());
+    const bool keyExponent = holdsNumber(n->crtExponent, e);
+    const LaN exponents[2] = {keyExponent ? numberOf(n->crtExponentQ) : laReducedExponent(e, q - 1),
+                              keyExponent ? numberOf(n->crtExponentP) : laReducedExponent(e, p - 1)};
+    if (laIfmaAvailable() && laExpPairIfmaServes(q.getBitLen(), p.getBitLen())) {
+        LaN bases[2], powers[2];
+        const LaN moduli[2] = {q, p};
         for (int i = 0; i < 2; ++i) {
-            LaZn z(bases[i], i == 0 ? &q : &p);
-            z.expWindow(exponents[i], (i == 0 ? q : p).getBitLen());
-            powers[i] = z.asLaN();
+            bases[i] = LaN(0, halves[i].nWords);
+            halves[i].plainWords(bases[i].getWords());
+            bases[i].normalise();
         }
+        laExpPairIfma(powers, bases, exponents, moduli);
+        for (int i = 0; i < 2; ++i) halves[i].setValue(powers[i]);
+    } else {
+        for (int i = 0; i < 2; ++i) halves[i].expWindow(exponents[i], (i == 0 ? q : p).getBitLen());
     }
-    const LaN &xq = powers[0];
-    LaN &xp = powers[1];
     // Garner: x = xq + q*(((xp - xq)*qInv) mod p).
-    if (xp < xq) xp += p + (xq / p) * p;
-    const LaN h = ((xp - xq) * n->crtCoefficient) % p;
-    *this = LaZn(xq + q * h, n);
+    LaZn &xq = halves[0], &xp = halves[1];
+    LaWordBuf xqPlain(xq.nWords);
+    xq.plainWords(xqPlain.data());
+    LaZn xqModP(&p);
+    xqModP.setReduced(xqPlain.data(), xq.nWords, width, n->crtLiftP.data());
+    subtractMod(xp.v.data(), xqModP.v.data(), xp.redWords(), xp.nWords);
+    // (xp - xq)*R times the plain coefficient: h plain, then fully reduced.
+    xp.product(n->crtCoefficientP.data(), false);
+    LaWord *h = xp.v.data();
+    lakernels::reduceOnce(h, h, xp.redWords(), 0, xp.nWords);
+    const LaWordLen qLen = q.getWordLen(), sumLen = qLen + xp.nWords;
+    LaWordBuf sum(sumLen);
+    mulWords(sum.data(), q.getWords(), qLen, h, xp.nWords);
+    LaWord carry = 0;
+    addWordsEq(sum.data(), xqPlain.data(), xq.nWords, &carry);
+    for (LaWordLen k = xq.nWords; k < sumLen; ++k) sum.data()[k] = addWordsCarry(sum.data()[k], 0, &carry);
+    const LaWordLen len = n->getWordLen();
+    v.grow(len);
+    assignWords(v.data(), len, sum.data(), sumLen);
+    nWords = len;
+    setRepresentation();
 }
 
 void LaZn::expFactors(const LaN &e) {
@@ -58,7 +133,7 @@ void LaZn::expFactors(const LaN &e) {
             order = (moduli[i] - 1) * power(moduli[i], exponent - 1);
         }
         results[i] = LaZn(x, &moduli[i]);
-        results[i].expWindow(reducedExponent(e, order), order.getBitLen());
+        results[i].expWindow(laReducedExponent(e, order), order.getBitLen());
     }
     *this = LaZn(crtCombine(results.get(), count), n);
 }

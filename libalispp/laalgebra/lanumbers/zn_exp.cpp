@@ -48,15 +48,6 @@ LaZn &LaZn::operator^=(const LaN &e) {
     return *this;
 }
 
-void laSelectEntry(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len, unsigned int index) {
-    for (LaWordLen k = 0; k < len; ++k) out[k] = 0;
-    for (unsigned int j = 0; j < entries; ++j) {
-        const LaWord mask = laEqualMask(j, index);
-        const LaWord *entry = table + std::size_t{j} * len;
-        for (LaWordLen k = 0; k < len; ++k) out[k] |= entry[k] & mask;
-    }
-}
-
 void LaZn::expWindow(const LaN &e, unsigned int bits) {
     const unsigned int k = bits > e.getBitLen() ? bits : e.getBitLen();
     if (k == 0) {

@@ -387,45 +387,55 @@ TEST(LazyMontReduce, StaysBelowTwiceTheModulus) {
     }
 }
 
-// The lazy Montgomery square at 17 words (a 16-word modulus extended by a
-// zero word, the halves of 2048-bit keys; on BMI2/ADX the square and REDC
-// interleaved) against the portable square and REDC rows, word for word,
-// for operands below 2m: moduli random, with their top bits set, all ones
-// and shorter; operands 0, 1, m - 1, m, 2m - 1 and random ones.
-TEST(LazyMontSquare, MatchesSquareThenReduceAt17Words) {
+// The lazy Montgomery square with a modulus extended by a zero word, at 17,
+// 25 and 33 words (the halves of 2048-, 3072- and 4096-bit keys; on BMI2/ADX
+// 17 words interleave the square and REDC, 25 and 33 run the tiled square)
+// and at 13 (the generic square), against the portable square and REDC
+// rows, word for word, for operands below 2m: moduli random, with their top
+// bits set, all ones and shorter; operands 0, 1, m - 1, m, 2m - 1 and random
+// ones (about half with a top word of 1, whose row is added under a mask).
+TEST(LazyMontSquare, MatchesSquareThenReduce) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    constexpr std::size_t n = 17;
-    std::vector<Bn> ms = moduli(rng, 16);
-    ms.push_back(Bn::powerOfTwo(1024) - Bn::powerOfTwo(1000) - Bn(2 * rng.uniform(0, 1000) + 1));
-    ms.push_back(Bn::powerOfTwo(1023) + Bn(1));
-    const Bn shorter = Bn::randomBits(rng, 1000);
-    ms.push_back(shorter.isOdd() ? shorter : shorter + Bn(1));
-    for (const Bn &m : ms) {
-        ASSERT_TRUE(m.isOdd());
-        const Mont mont(m, n);
-        const Bn twoM = m + m;
-        std::vector<Bn> inputs = {Bn(), Bn(1), m - Bn(1), m, twoM - Bn(1)};
-        for (int i = 0; i < 40; ++i) inputs.push_back(Bn::randomBelow(rng, twoM));
-        for (const Bn &a : inputs) {
-            const Words aw = wordsOfWidth(a, n);
-            Words expected(2 * n);
-            lawords::sqrWordsWith(lawords::mulAddRowPortable, expected.data(), aw.data(), n);
-            lakernels::montRowsWith(lawords::mulAddRowPortable, expected.data(), mont.mWords.data(), mont.mPrime, n);
-            expected.erase(expected.begin(), expected.begin() + n);
-            const Bn result = bnOf(expected);
-            EXPECT_LT(result, twoM);
-            EXPECT_EQ(result % m, (sqr(a) * mont.rInv) % m);
-            const auto expectSquare = [&](const char *name, auto kernel) {
-                SCOPED_TRACE(name);
-                Words t(2 * n + 1, GUARD);
-                kernel(t.data());
-                EXPECT_EQ(t.back(), GUARD);
-                EXPECT_EQ(Words(t.begin(), t.begin() + n), expected) << "a = " << a.hex() << ", m = " << m.hex();
-            };
-            expectSquare("selected", [&](LaWord *t) { laMontSqrLazy(t, aw.data(), mont.mWords.data(), mont.mPrime, n); });
-            if (lawords::adxAvailable())
-                expectSquare("adx", [&](LaWord *t) { lakernels::montSqrLazy17Adx(t, aw.data(), mont.mWords.data(), mont.mPrime); });
+    for (const std::size_t n : {std::size_t{17}, std::size_t{25}, std::size_t{33}, std::size_t{13}}) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        const unsigned int bits = 64 * static_cast<unsigned int>(n - 1);
+        std::vector<Bn> ms = moduli(rng, n - 1);
+        ms.push_back(Bn::powerOfTwo(bits) - Bn::powerOfTwo(bits - 24) - Bn(2 * rng.uniform(0, 1000) + 1));
+        ms.push_back(Bn::powerOfTwo(bits - 1) + Bn(1));
+        const Bn shorter = Bn::randomBits(rng, static_cast<int>(bits) - 24);
+        ms.push_back(shorter.isOdd() ? shorter : shorter + Bn(1));
+        for (const Bn &m : ms) {
+            ASSERT_TRUE(m.isOdd());
+            const Mont mont(m, n);
+            const Bn twoM = m + m;
+            std::vector<Bn> inputs = {Bn(), Bn(1), m - Bn(1), m, twoM - Bn(1)};
+            for (int i = 0; i < 20; ++i) inputs.push_back(Bn::randomBelow(rng, twoM));
+            for (const Bn &a : inputs) {
+                const Words aw = wordsOfWidth(a, n);
+                Words expected(2 * n);
+                lawords::sqrWordsWith(lawords::mulAddRowPortable, expected.data(), aw.data(), n);
+                lakernels::montRowsWith(lawords::mulAddRowPortable, expected.data(), mont.mWords.data(), mont.mPrime, n);
+                expected.erase(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(n));
+                const Bn result = bnOf(expected);
+                EXPECT_LT(result, twoM);
+                EXPECT_EQ(result % m, (sqr(a) * mont.rInv) % m);
+                const auto expectSquare = [&](const char *name, auto kernel) {
+                    SCOPED_TRACE(name);
+                    Words t(2 * n + 1, GUARD);
+                    kernel(t.data());
+                    EXPECT_EQ(t.back(), GUARD);
+                    EXPECT_EQ(Words(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n)), expected)
+                        << "a = " << a.hex() << ", m = " << m.hex();
+                };
+                expectSquare("selected", [&](LaWord *t) {
+                    laMontSqrLazy(t, aw.data(), mont.mWords.data(), mont.mPrime, static_cast<LaWordLen>(n));
+                });
+                if (n == 17 && lawords::adxAvailable())
+                    expectSquare("adx", [&](LaWord *t) {
+                        lakernels::montSqrLazy17Adx(t, aw.data(), mont.mWords.data(), mont.mPrime);
+                    });
+            }
         }
     }
 }

@@ -1,7 +1,7 @@
 // Exponentiation of residues against OpenSSL's BIGNUM under every reduction
 // kind (classical, Montgomery, Montgomery with an extra word, even moduli,
-// special primes), through the CRT data of an RSA-style modulus and through a
-// factorisation alone; the window widths of the fixed-window method; the
+// special primes), through the CRT data of an RSA-style modulus (with and
+// without the exponent kept beside it) and through a factorisation alone; the window widths of the fixed-window method; the
 // windows of zeros and the masked table select of the fixed window; the
 // paired radix-2^52 exponentiation and the sizes it takes.
 
@@ -214,6 +214,63 @@ TEST(LaZnExp, FactorisationWithoutCrt) {
     }
 }
 
+// The exponent kept with the CRT data (its halves precomputed) against the
+// oracle: balanced factors and factors of unequal word lengths either way
+// round (the reduction width and the lift of the bases and of x_q into p),
+// the bases 0, 1, n - 1 and multiples of a factor, exponents that only look
+// like the kept one, and a kept exponent whose halves shrink to a few bits.
+TEST(LaZnExp, CrtWithKeptExponent) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    struct Sizes {
+        int pBits, qBits;
+    };
+    for (const Sizes s : {Sizes{512, 512}, Sizes{1024, 1024}, Sizes{1024, 640}, Sizes{600, 1100}, Sizes{70, 1000}}) {
+        SCOPED_TRACE(std::to_string(s.pBits) + " x " + std::to_string(s.qBits) + " bits");
+        RsaLike k;
+        k.p = randomPrime(rng, s.pBits);
+        do k.q = randomPrime(rng, s.qBits);
+        while (k.q == k.p);
+        k.n = k.p * k.q;
+        const Bn lambda = (k.p - Bn(1)) * (k.q - Bn(1));
+        const Bn shrinking = lambda * Bn(3) + Bn(5);
+        for (const Bn &kept : {Bn::randomBelow(rng, k.n), shrinking}) {
+            LaModulus m = crtModulus(k);
+            m.setCrtExponent(toLaN(kept));
+            const Bn longer = kept + Bn::powerOfTwo(64 * ((kept.bitLength() + 63) / 64));
+            for (const Bn &x : {Bn(0), Bn(1), k.n - Bn(1), k.p, k.q * Bn(3), Bn::randomBelow(rng, k.n)}) {
+                for (const Bn &e : {kept, kept + Bn(2), longer}) {
+                    SCOPED_TRACE("x = " + x.hex() + ", e = " + e.hex());
+                    EXPECT_EQ(value(residue(x, m) ^ toLaN(e)), modExp(x, e, k.n));
+                }
+            }
+        }
+    }
+}
+
+// The kept exponent travels with copies and goes with the CRT data: a
+// modulus given another key's CRT data must not use the old halves.
+TEST(LaZnExp, KeptExponentFollowsTheCrtData) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const RsaLike a = rsaLike(rng, 1024), b = rsaLike(rng, 1024);
+    LaModulus m = crtModulus(a);
+    m.setCrtExponent(toLaN(a.d));
+    const Bn x = Bn::randomBelow(rng, a.n);
+    const LaModulus copy(m);
+    LaModulus assigned;
+    assigned = m;
+    for (const LaModulus *c : {&copy, static_cast<const LaModulus *>(&assigned)}) EXPECT_EQ(value(residue(x, *c) ^ toLaN(a.d)), modExp(x, a.d, a.n));
+
+    m = crtModulus(b);
+    const Bn y = Bn::randomBelow(rng, b.n);
+    EXPECT_EQ(value(residue(y, m) ^ toLaN(a.d)), modExp(y, a.d, b.n));
+    // Without CRT data there is nothing to keep it with.
+    LaModulus plain(toLaN(b.n), 8);
+    plain.setCrtExponent(toLaN(b.d));
+    EXPECT_EQ(value(residue(y, plain) ^ toLaN(b.d)), modExp(y, b.d, b.n));
+}
+
 // Exponents whose windows are mostly zero (each multiplies by the entry for
 // 1) in every representation, and CRT exponents whose halves reduce to a few
 // bits, so that the padded top windows are zero and the power starts from 1.
@@ -239,9 +296,10 @@ TEST(LaZnExp, ZeroWindows) {
     }
 }
 
+// Lengths of every strip of the vector scan (8, 4, 2 and 1 vectors, odd words).
 TEST(LaZnExp, MaskedSelectReturnsEachEntry) {
     for (const unsigned int entries : {2u, 16u, 64u}) {
-        for (const LaWordLen len : {LaWordLen{1}, LaWordLen{17}}) {
+        for (const LaWordLen len : {1u, 3u, 16u, 17u, 24u, 25u, 33u, 47u, 64u}) {
             std::vector<LaWord> table(entries * len);
             for (std::size_t i = 0; i < table.size(); ++i) table[i] = ~LaWord{0} - i * 0x9e3779b97f4a7c15u;
             std::vector<LaWord> out(len + 1, 0x5555);

@@ -257,6 +257,47 @@ TEST(RsaSig, CrtAndPlainKeysSignAlike) {
     EXPECT_EQ(signWith(a, digest), signWith(b, digest));
 }
 
+// A key whose CRT data gives a wrong half (a wrong coefficient or private
+// exponent): the result, which would factor n, is refused and nothing is
+// written, with or without masking; a key without e is not checked.
+TEST(RsaSig, ResultThatDoesNotVerifyIsNotGivenOut) {
+    const KeyPair &k = key2048();
+    const Bytes digest = sha256(fromHex("02"));
+    const auto plusOne = [](const Bytes &v) { return (Bn(v) + Bn(1)).bytes(); };
+    RsaKeyParts badCoefficient = k.parts, badExponent = k.parts;
+    badCoefficient.qinv = plusOne(k.parts.qinv);
+    badExponent.d = plusOne(k.parts.d);
+    for (const RsaKeyParts *parts : {&badCoefficient, &badExponent}) {
+        for (int masking : {0, 1}) {
+            LaRsaPrivateKey key;
+            loadPrivate(key, *parts);
+            LaRsaSigPkcsV15 sig;
+            sig.setPrivateKey(&key);
+            sig.setHashAlgo(LA_HASH_SHA256);
+            TestRbg rbg;
+            sig.setMaskingMode(masking);
+            sig.setRbg(&rbg);
+            Bytes out(256, 0xAA);
+            const std::string text = thrownText<LaInternalErrorException>(
+                [&] { sig.sign(digest.data(), len32(digest), out.data(), len32(out)); });
+            EXPECT_TRUE(isSiteText(text.c_str(), "LaInternalErrorException",
+                                   "The private-key operation gave a result that does not verify.",
+                                   "unsigned int LaRsaSig::sign(const LaOctet *digest, unsigned int digestLen, "
+                                   "LaOctet *signature, unsigned int signatureLen)",
+                                   "libalispp/laasym/rsasig_sign.cpp"))
+                << text;
+            EXPECT_EQ(out, Bytes(256, 0xAA));
+        }
+    }
+    RsaKeyParts withoutE = badCoefficient;
+    withoutE.e.clear();
+    LaRsaPrivateKey key;
+    loadPrivate(key, withoutE);
+    LaRsaSig raw;
+    raw.setPrivateKey(&key);
+    EXPECT_EQ(signWith(raw, digest).size(), 256u);
+}
+
 TEST(RsaSig, RawVerifyLengthsAndUnreducedValues) {
     const KeyPair &k = key2048();
     LaRsaSig signer, verifier;
