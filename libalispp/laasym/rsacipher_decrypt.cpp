@@ -17,7 +17,11 @@ unsigned int LaRsaCipher::decrypt(const LaOctet *cipherText, unsigned int cipher
     if (cipherTextLen > k)
         LA_THROW(LaMessageToLongException, "Message you are trying to decrypt is too long.", LA_RSA_DECRYPT_FUNCTION);
     const LaModulus &n = privateKey->getN();
-    const LaN c = LaN(cipherText, cipherTextLen, 0) % n;
-    laRsaWriteFixed(laRsaPower(c, privateKey->getD(), n), plainText, k);
+    const LaZn c(LaN(cipherText, cipherTextLen, 0) % n, &n);
+    const LaZn m = c ^ privateKey->getD();
+    if (!laRsaResultVerifies(m, privateKey->getE(), c))
+        LA_THROW(LaInternalErrorException, "The private-key operation gave a result that does not verify.",
+                 LA_RSA_DECRYPT_FUNCTION);
+    laRsaWriteFixed(m.asLaN(), plainText, k);
     return k;
 }

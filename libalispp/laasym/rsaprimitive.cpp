@@ -8,6 +8,8 @@ LaN laRsaPower(const LaN &x, const LaN &e, const LaModulus &n) {
     return r.asLaN();
 }
 
+bool laRsaResultVerifies(const LaZn &s, const LaN &e, const LaZn &m) { return e == 0u || (s ^ e) == m; }
+
 void laRsaWriteFixed(const LaN &x, LaOctet *out, unsigned int k) { x.getOctets(out, k, true); }
 
 bool laRsaVerifyPrimitive(const LaOctet *signature, unsigned int signatureLen, const LaN &e, const LaModulus &n,

@@ -56,10 +56,7 @@ unsigned int LaRsaSig::sign(const LaOctet *digest, unsigned int digestLen, LaOct
     }
     m ^= privateKey->getD();
     if (masked) m *= unblindFactor;
-    // A fault in one CRT half would give out a signature that factors n:
-    // none leaves that does not verify under e.
-    const LaN &e = privateKey->getE();
-    if (e != 0u && (m ^ e) != message)
+    if (!laRsaResultVerifies(m, privateKey->getE(), message))
         LA_THROW(LaInternalErrorException, "The private-key operation gave a result that does not verify.",
                  "unsigned int LaRsaSig::sign(const LaOctet *digest, unsigned int digestLen, LaOctet *signature, "
                  "unsigned int signatureLen)");

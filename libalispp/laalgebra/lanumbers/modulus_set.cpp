@@ -17,6 +17,11 @@ LaWordBuf wordsOf(const LaN &x) {
     return out;
 }
 
+// Words of the residues of m (the extra word of the lazy form included).
+LaWordLen residueWords(const LaModulus &m) {
+    return m.getReductionKind() == LA_REDUCTION_MONTGOMERY_EXT ? m.getWordLen() + 1 : m.getWordLen();
+}
+
 }  // namespace
 
 void LaModulus::setFactor(const LaN &p) {
@@ -59,12 +64,13 @@ void LaModulus::setCrt(const LaModulus &p, const LaModulus &q, const LaN &qInv) 
         // Wide enough that n / p and n / q stay below R' = 2^(64*width): a
         // value below n then reduces into either factor's form by one REDC.
         const LaWordLen shorter = std::min(newP->getWordLen(), newQ->getWordLen());
-        width = std::max({newP->extLen, newQ->extLen, getWordLen() - shorter + 1});
-        laStorePowerOfTwo(liftP, *newP, newP->extLen, LA_WORD_BITS * (width + 2 * newP->extLen));
-        laStorePowerOfTwo(liftQ, *newQ, newQ->extLen, LA_WORD_BITS * (width + 2 * newQ->extLen));
+        const LaWordLen pWords = residueWords(*newP), qWords = residueWords(*newQ);
+        width = std::max({pWords, qWords, getWordLen() - shorter + 1});
+        laStorePowerOfTwo(liftP, *newP, pWords, LA_WORD_BITS * (width + 2 * pWords));
+        laStorePowerOfTwo(liftQ, *newQ, qWords, LA_WORD_BITS * (width + 2 * qWords));
         const LaN c = qInv % *newP;
-        coefficientP.grow(newP->extLen);
-        assignWords(coefficientP.data(), newP->extLen, c.getWords(), c.getWordLen());
+        coefficientP.grow(pWords);
+        assignWords(coefficientP.data(), pWords, c.getWords(), c.getWordLen());
         crtCoefficient = qInv;
     } catch (...) {
         delete newP;

@@ -197,6 +197,21 @@ TEST(RsaCipher, RawLimits) {
     // A shorter cipher text is a smaller integer: 2 encrypts to 2^e mod n.
     const Bytes two = fromHex("02");
     EXPECT_EQ(Bn(decryptWith(dec, two)), orvalis::test::modExp(Bn(two), Bn(k.parts.d), Bn(k.parts.n)));
+
+    // A wrong CRT coefficient gives a wrong result (for a message whose
+    // halves differ modulo p): refused, nothing written.
+    const Bytes big = encryptWith(enc, nMinus1);
+    RsaKeyParts faulty = k.parts;
+    faulty.qinv = (Bn(k.parts.qinv) + Bn(1)).bytes();
+    LaRsaPrivateKey faultyKey;
+    loadPrivate(faultyKey, faulty);
+    dec.setPrivateKey(&faultyKey);
+    Bytes untouched(256, 0xAA);
+    EXPECT_TRUE(isSiteText(
+        thrownText<LaInternalErrorException>([&] { dec.decrypt(big.data(), 256, untouched.data(), 256); }).c_str(),
+        "LaInternalErrorException", "The private-key operation gave a result that does not verify.",
+        decryptFunction, "libalispp/laasym/rsacipher_decrypt.cpp"));
+    EXPECT_EQ(untouched, Bytes(256, 0xAA));
 }
 
 TEST(RsaCipher, KeyFailures) {
