@@ -14,6 +14,7 @@
 
 class LaCryptoEp;
 class LaCryptoEpPoint;
+struct LaCryptoEpDomain;
 
 class LaCryptoEpComb {
 public:
@@ -29,7 +30,11 @@ public:
     static const LaCryptoEpComb *forBase(const LaCryptoEp &curve, const LaCryptoEpPoint &base);
 
     // r := r + k*G for bits(k) <= MAX_BITS, with the arithmetic of `curve`.
-    void mulAdd(const LaCryptoEp &curve, LaCryptoEpPoint &r, const LaN &k) const;
+    // For a secret k every window adds its entry, read by masks from the
+    // whole window; for a public one zero digits are skipped and entries are
+    // read directly.
+    enum class Scalar { SECRET, PUBLIC };
+    void mulAdd(const LaCryptoEp &curve, LaCryptoEpPoint &r, const LaN &k, Scalar kind) const;
 
     LaCryptoEpComb(const LaCryptoEpComb &) = delete;
     LaCryptoEpComb &operator=(const LaCryptoEpComb &) = delete;
@@ -43,5 +48,9 @@ private:
         return words.get() + ((window * ENTRIES) + j - 1) * 2 * W;
     }
 
+    // The entries in the scalar multiplications' representation of the
+    // curve that built the table (null: the ordinary one); entries are
+    // converted for a curve whose representation differs.
+    const LaCryptoEpDomain *form;
     std::unique_ptr<LaWord[]> words;
 };
