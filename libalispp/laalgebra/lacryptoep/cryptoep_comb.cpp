@@ -4,9 +4,8 @@
 #include "labasic/lasecure.h"
 #include "laalgebra/lacryptoep/cryptoep_digits.h"
 #include "laalgebra/lacryptoep/cryptoep_engine.h"
+#include "laalgebra/lacryptoep/cryptoep_select.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
-#include "laalgebra/lanumbers/wordbits.h"
-#include "laalgebra/lanumbers/znexp.h"
 
 namespace {
 
@@ -90,7 +89,7 @@ void LaCryptoEpComb::mulAdd(const LaCryptoEp &curve, LaCryptoEpPoint &r, const L
         const LaWord *e = selected;
         if (kind == Scalar::SECRET) {
             // Digit 0 matches no entry and selects zeros, flagged neutral below.
-            laSelectEntry(selected, entry(i, 1), ENTRIES, 2 * W, magnitude(d) - 1);
+            laCryptoEpSelect<2 * W>(selected, entry(i, 1), ENTRIES, magnitude(d) - 1);
         } else if (d == 0) {
             continue;
         } else if (convert) {
