@@ -58,6 +58,9 @@ LA_TARGET_GCM inline __m128i pass(const std::uint32_t *rk, __m128i &ctr, const P
 #pragma GCC unroll 8
         for (int i = 0; i < PASS; ++i) b[i] = _mm_aesenc_si128(b[i], k);
         if (r < PASS) accumulateKaratsuba(acc, loadBlock(hashed + 16 * r), keys.power[r], keys.fold[r]);
+        // Keeps each round's products beside its AES rounds: scheduled freely,
+        // the products run ahead and spill.
+        __asm__("" : "+x"(acc.lo), "+x"(acc.mid), "+x"(acc.hi));
     }
     k = roundKey(rk, Rounds);
 #pragma GCC unroll 8

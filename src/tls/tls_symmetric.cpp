@@ -42,8 +42,7 @@ bool AeadAdditionalData::build(ByteVector &out) const {
     return true;
 }
 
-// Room for the GCM tag after a ciphertext of the largest input.
-TLSSymmetricAlgorithm::TLSSymmetricAlgorithm() : work(WORK_BUFFER_SIZE + 16) {}
+TLSSymmetricAlgorithm::TLSSymmetricAlgorithm() = default;
 
 TLSSymmetricAlgorithm::~TLSSymmetricAlgorithm() = default;
 
@@ -65,16 +64,37 @@ void TLSSymmetricAlgorithm::useKey(const TLSSecretBytes &key) {
     keyInUse = key;
 }
 
+unsigned int TLSSymmetricAlgorithm::processInto(int direction, const TLSSecretBytes &iv,
+                                                std::span<const std::uint8_t> in, ByteVector &out) {
+    const std::size_t start = out.size();
+    reserve(out, in.size() + BLOCK_ROOM);
+    out.resize(start + in.size() + BLOCK_ROOM);
+    unsigned int n = 0;
+    try {
+        n = mode->process(direction, iv.data(), static_cast<unsigned int>(iv.size()), in.data(),
+                          static_cast<unsigned int>(in.size()), out.data() + start);
+    } catch (const LaException &) {
+        laSecureZero(out.data() + start, out.size() - start);
+        out.resize(start);
+        throw;
+    }
+    out.resize(start + n);
+    return n;
+}
+
 IOStatus TLSSymmetricAlgorithm::doEncrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
     if (in.size() > WORK_BUFFER_SIZE) return IO_INTERNAL_ERROR;
+    const std::size_t start = out.size();
     try {
         useKey(keys.key);
-        const unsigned int n = mode->process(0, keys.iv.data(), static_cast<unsigned int>(keys.iv.size()), in.data(),
-                                             static_cast<unsigned int>(in.size()), work.data());
+        const unsigned int n = processInto(0, keys.iv, in, out);
         const std::size_t ivLength = getIVLength();
-        if (n < ivLength) return IO_INTERNAL_ERROR;
-        keys.iv.assign(work.begin() + (n - ivLength), work.begin() + n);
-        appendBytes(out, work.data(), n);
+        if (n < ivLength) {
+            out.resize(start);
+            return IO_INTERNAL_ERROR;
+        }
+        const auto end = out.begin() + static_cast<std::ptrdiff_t>(start + n);
+        keys.iv.assign(end - static_cast<std::ptrdiff_t>(ivLength), end);
         return IO_OK;
     } catch (const LaException &) {
         return IO_INTERNAL_ERROR;
@@ -83,15 +103,17 @@ IOStatus TLSSymmetricAlgorithm::doEncrypt(TLSKeyRecord &keys, std::span<const st
 
 IOStatus TLSSymmetricAlgorithm::doDecrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
     if (in.size() > WORK_BUFFER_SIZE) return IO_INTERNAL_ERROR;
+    const std::size_t start = out.size();
     try {
         useKey(keys.key);
         const TLSSecretBytes zeroIv(getIVLength(), 0);
-        const TLSSecretBytes &iv = keys.iv.empty() ? zeroIv : keys.iv;
-        const unsigned int n = mode->process(1, iv.data(), static_cast<unsigned int>(iv.size()), in.data(),
-                                             static_cast<unsigned int>(in.size()), work.data());
-        if (in.size() < keys.iv.size()) return IO_INTERNAL_ERROR;
+        const unsigned int n = processInto(1, keys.iv.empty() ? zeroIv : keys.iv, in, out);
+        if (in.size() < keys.iv.size()) {
+            laSecureZero(out.data() + start, n);
+            out.resize(start);
+            return IO_INTERNAL_ERROR;
+        }
         if (!keys.iv.empty()) keys.iv.assign(in.end() - static_cast<std::ptrdiff_t>(keys.iv.size()), in.end());
-        appendBytes(out, work.data(), n);
         return IO_OK;
     } catch (const LaEncryptionDecryptionException &) {
         return IO_DECRYPTION_FAILED;
