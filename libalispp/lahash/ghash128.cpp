@@ -34,6 +34,11 @@ LaGhash128::~LaGhash128() { laSecureZero(table.powers, sizeof table.powers); }
 
 void LaGhash128::setKey(const LaOctet *h) { kernels->setKey(table, h); }
 
+bool LaGhash128::takesStitchedBlocks() const {
+    const LaGhashKernels *clmul = laGhashClmulKernels();
+    return processing && buffered == 0 && clmul != nullptr && kernels->setKey == clmul->setKey;
+}
+
 LaHash *LaGhash128::clone() const { return LA_NEW_OBJECT(LaGhash128, *this); }
 
 // Not approved under FIPS (standards bit 0), with options bit 0, or when

@@ -40,6 +40,16 @@ public:
     // before the first step.
     void finishAAD(void);
 
+    // For a mode that hashes whole data blocks in its own routine (GCM on
+    // AES-NI): true between whole blocks of an open session, when the table
+    // holds the carry-less powers (the routine chosen reads them).
+    bool takesStitchedBlocks() const;
+    const LaGhashTable &getTable() const { return table; }
+    // The running value Y, 16 octets.
+    LaOctet *runningValue() { return digest.getBuffer(); }
+    // Counts `count` data blocks hashed by such a routine.
+    void countDataBlocks(std::size_t count) { dataBits += 128 * std::uint64_t{count}; }
+
     LaHash *clone() const override;
     bool isApproved() const override;
     void init() override;

@@ -14,62 +14,14 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
-#include <immintrin.h>
-
 #include "cpu/cpufeatures.h"
+#include "lahash/ghash128_clmul.h"
 
-#define LA_TARGET_CLMUL __attribute__((target("pclmul,ssse3")))
 #define LA_TARGET_VPCLMUL __attribute__((target("pclmul,ssse3,avx2,vpclmulqdq")))
 
 namespace {
 
-constexpr int POWERS = 16;
-
-// ---- 128-bit ----
-
-LA_TARGET_CLMUL inline __m128i byteReverse(__m128i v) {
-    return _mm_shuffle_epi8(v, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
-}
-
-LA_TARGET_CLMUL inline __m128i loadBlock(const LaOctet *p) {
-    return byteReverse(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
-}
-
-LA_TARGET_CLMUL inline void storeBlock(LaOctet *p, __m128i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), byteReverse(v));
-}
-
-LA_TARGET_CLMUL inline __m128i loadPower(const LaGhashTable &t, int i) {
-    return _mm_load_si128(reinterpret_cast<const __m128i *>(t.powers[i]));
-}
-
-// An unreduced 256-bit product (or sum of products): lo + mid * y^64 + hi * y^128.
-struct Wide {
-    __m128i lo, mid, hi;
-};
-
-LA_TARGET_CLMUL inline Wide multiply(__m128i a, __m128i b) {
-    return {_mm_clmulepi64_si128(a, b, 0x00),
-            _mm_xor_si128(_mm_clmulepi64_si128(a, b, 0x10), _mm_clmulepi64_si128(a, b, 0x01)),
-            _mm_clmulepi64_si128(a, b, 0x11)};
-}
-
-LA_TARGET_CLMUL inline void accumulate(Wide &acc, __m128i a, __m128i b) {
-    const Wide p = multiply(a, b);
-    acc.lo = _mm_xor_si128(acc.lo, p.lo);
-    acc.mid = _mm_xor_si128(acc.mid, p.mid);
-    acc.hi = _mm_xor_si128(acc.hi, p.hi);
-}
-
-// Montgomery reduction: (lo + hi * y^128) * y^-128 modulo the reflected polynomial.
-LA_TARGET_CLMUL inline __m128i reduce(Wide w) {
-    __m128i lo = _mm_xor_si128(w.lo, _mm_slli_si128(w.mid, 8));
-    const __m128i hi = _mm_xor_si128(w.hi, _mm_srli_si128(w.mid, 8));
-    const __m128i poly = _mm_set_epi64x(0, static_cast<long long>(0xC200000000000000ull));
-    lo = _mm_xor_si128(_mm_shuffle_epi32(lo, 0x4E), _mm_clmulepi64_si128(lo, poly, 0x00));
-    lo = _mm_xor_si128(_mm_shuffle_epi32(lo, 0x4E), _mm_clmulepi64_si128(lo, poly, 0x00));
-    return _mm_xor_si128(hi, lo);
-}
+using namespace laghash;
 
 LA_TARGET_CLMUL void clmulSetKey(LaGhashTable &table, const LaOctet *h) {
     // H * y: the reflected H shifted up by one bit, reduced when bit 128 is set.

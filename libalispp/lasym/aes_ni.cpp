@@ -7,28 +7,16 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
-#include <immintrin.h>
-
 #include "cpu/cpufeatures.h"
+#include "lasym/aes_ni_ops.h"
 
-#define LA_TARGET_AESNI __attribute__((target("aes,ssse3")))
 #define LA_TARGET_VAES __attribute__((target("aes,ssse3,avx2,avx512f,vaes")))
 
 namespace {
 
 // ---- 128-bit AES-NI ----
 
-LA_TARGET_AESNI inline __m128i roundKey(const std::uint32_t *rk, unsigned int r) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(rk + 4 * r));
-}
-
-LA_TARGET_AESNI inline __m128i load128(const LaOctet *p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-}
-
-LA_TARGET_AESNI inline void store128(LaOctet *p, __m128i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
-}
+using namespace laaesni;
 
 template <bool Decrypt>
 LA_TARGET_AESNI inline __m128i aesRound(__m128i b, __m128i k) {
@@ -96,17 +84,18 @@ LA_TARGET_AESNI void cbcEncrypt(const std::uint32_t *rk, LaOctet *iv, const LaOc
     store128(iv, c);
 }
 
-// Eight blocks per pass like the ECB kernel. Out of place the chaining
-// blocks are read again from `in`; in place the ciphertext stays in
-// registers (spilled where they run short), read before any block is written.
-template <unsigned int Rounds, bool InPlace>
+// N blocks per pass. Out of place the chaining blocks are read again from
+// `in`, which leaves the registers to twelve blocks in flight; in place the
+// ciphertext of eight stays in registers (spilled where they run short),
+// read before any block is written.
+template <unsigned int Rounds, bool InPlace, int N = InPlace ? 8 : 12>
 LA_TARGET_AESNI void cbcDecryptPasses(const std::uint32_t *rk, __m128i &prev, const LaOctet *&in, LaOctet *&out,
                                       std::size_t &blocks) {
-    for (; blocks >= 8; blocks -= 8, in += 128, out += 128) {
-        __m128i c[8], b[8];
+    for (; blocks >= N; blocks -= N, in += 16 * N, out += 16 * N) {
+        __m128i c[N], b[N];
         __m128i k = roundKey(rk, 0);
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
+#pragma GCC unroll 12
+        for (int i = 0; i < N; ++i) {
             const __m128i ci = load128(in + 16 * i);
             if (InPlace) c[i] = ci;
             b[i] = _mm_xor_si128(ci, k);
@@ -114,14 +103,14 @@ LA_TARGET_AESNI void cbcDecryptPasses(const std::uint32_t *rk, __m128i &prev, co
 #pragma GCC unroll 14
         for (unsigned int r = 1; r < Rounds; ++r) {
             k = roundKey(rk, r);
-#pragma GCC unroll 8
-            for (int i = 0; i < 8; ++i) b[i] = _mm_aesdec_si128(b[i], k);
+#pragma GCC unroll 12
+            for (int i = 0; i < N; ++i) b[i] = _mm_aesdec_si128(b[i], k);
         }
         k = roundKey(rk, Rounds);
-        const __m128i last = InPlace ? c[7] : load128(in + 112);
+        const __m128i last = InPlace ? c[N - 1] : load128(in + 16 * (N - 1));
         store128(out, _mm_xor_si128(_mm_aesdeclast_si128(b[0], k), prev));
-#pragma GCC unroll 7
-        for (int i = 1; i < 8; ++i)
+#pragma GCC unroll 11
+        for (int i = 1; i < N; ++i)
             store128(out + 16 * i,
                      _mm_xor_si128(_mm_aesdeclast_si128(b[i], k), InPlace ? c[i - 1] : load128(in + 16 * (i - 1))));
         prev = last;
@@ -143,12 +132,6 @@ LA_TARGET_AESNI void cbcDecrypt(const std::uint32_t *rk, LaOctet *iv, const LaOc
         prev = c;
     }
     store128(iv, prev);
-}
-
-// Reverses the last four octets, so that the big-endian 32-bit counter
-// becomes dword 3 in host order (and back).
-LA_TARGET_AESNI inline __m128i swapCounter(__m128i v) {
-    return _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 14, 13, 12));
 }
 
 template <unsigned int Rounds>
@@ -333,103 +316,81 @@ LA_TARGET_VAES void ctr32EncryptVaes(const std::uint32_t *rk, LaOctet *counter, 
 
 // ---- dispatch on the number of rounds ----
 
-#define LA_BY_ROUNDS(rounds, call) \
-    switch (rounds) {              \
-    case 10: call(10); break;      \
-    case 12: call(12); break;      \
-    default: call(14); break;      \
-    }
-
 void niEncryptBlock(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out) {
-#define LA_CALL(R) cryptBlock<R, false>(rk, in, out)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cryptBlock<decltype(r)::value, false>(rk, in, out); });
 }
 
 void niDecryptBlock(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out) {
-#define LA_CALL(R) cryptBlock<R, true>(rk, in, out)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cryptBlock<decltype(r)::value, true>(rk, in, out); });
 }
 
 void niEncryptBlocks(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out,
                      std::size_t blocks) {
-#define LA_CALL(R) cryptBlocks<R, false>(rk, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cryptBlocks<decltype(r)::value, false>(rk, in, out, blocks); });
 }
 
 void niDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out,
                      std::size_t blocks) {
-#define LA_CALL(R) cryptBlocks<R, true>(rk, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cryptBlocks<decltype(r)::value, true>(rk, in, out, blocks); });
 }
 
 void niCbcEncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *iv, const LaOctet *in, LaOctet *out,
                         std::size_t blocks) {
-#define LA_CALL(R) cbcEncrypt<R>(rk, iv, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cbcEncrypt<decltype(r)::value>(rk, iv, in, out, blocks); });
 }
 
 void niCbcDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *iv, const LaOctet *in, LaOctet *out,
                         std::size_t blocks) {
-#define LA_CALL(R) cbcDecrypt<R>(rk, iv, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cbcDecrypt<decltype(r)::value>(rk, iv, in, out, blocks); });
 }
 
 void niCtr32EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter, const LaOctet *in,
                           LaOctet *out, std::size_t blocks) {
-#define LA_CALL(R) ctr32Encrypt<R>(rk, counter, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { ctr32Encrypt<decltype(r)::value>(rk, counter, in, out, blocks); });
 }
 
 void vaesEncryptBlocks(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out,
                        std::size_t blocks) {
-#define LA_CALL(R) cryptBlocksVaes<R, false>(rk, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cryptBlocksVaes<decltype(r)::value, false>(rk, in, out, blocks); });
 }
 
 void vaesDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out,
                        std::size_t blocks) {
-#define LA_CALL(R) cryptBlocksVaes<R, true>(rk, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cryptBlocksVaes<decltype(r)::value, true>(rk, in, out, blocks); });
 }
 
 void vaesCbcDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *iv, const LaOctet *in,
                           LaOctet *out, std::size_t blocks) {
-#define LA_CALL(R) cbcDecryptVaes<R>(rk, iv, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { cbcDecryptVaes<decltype(r)::value>(rk, iv, in, out, blocks); });
 }
 
 void vaesCtr32EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter, const LaOctet *in,
                             LaOctet *out, std::size_t blocks) {
-#define LA_CALL(R) ctr32EncryptVaes<R>(rk, counter, in, out, blocks)
-    LA_BY_ROUNDS(rounds, LA_CALL)
-#undef LA_CALL
+    laAesByRounds(rounds, [&](auto r) { ctr32EncryptVaes<decltype(r)::value>(rk, counter, in, out, blocks); });
 }
-
-#undef LA_BY_ROUNDS
 
 const LaAesKernels AES_NI = {"aes-ni",           niEncryptBlock,     niDecryptBlock,
                              niEncryptBlocks,    niDecryptBlocks,    niCbcEncryptBlocks,
-                             niCbcDecryptBlocks, niCtr32EncryptBlocks};
+                             niCbcDecryptBlocks, niCtr32EncryptBlocks, nullptr, nullptr};
 
 const LaAesKernels VAES = {"vaes",             niEncryptBlock,     niDecryptBlock,
                            vaesEncryptBlocks,  vaesDecryptBlocks,  niCbcEncryptBlocks,
-                           vaesCbcDecryptBlocks, vaesCtr32EncryptBlocks};
+                           vaesCbcDecryptBlocks, vaesCtr32EncryptBlocks, nullptr, nullptr};
 
 }  // namespace
 
 const LaAesKernels *laAesNiKernels() {
     const auto &f = orvalis::platform::cpuFeatures();
-    return f.aesni && f.ssse3 ? &AES_NI : nullptr;
+    if (!f.aesni || !f.ssse3) return nullptr;
+    static const LaAesKernels kernels = [&f] {
+        LaAesKernels k = AES_NI;
+        if (f.pclmulqdq) {
+            k.gcmEncryptBlocks = laGcmAesNiEncryptBlocks;
+            k.gcmDecryptBlocks = laGcmAesNiDecryptBlocks;
+        }
+        return k;
+    }();
+    return &kernels;
 }
 
 const LaAesKernels *laAesVaesKernels() {

@@ -118,7 +118,8 @@ void ctr32EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *c
 }
 
 const LaAesKernels PORTABLE = {"portable",    encryptBlock,     decryptBlock,     encryptBlocks,
-                               decryptBlocks, cbcEncryptBlocks, cbcDecryptBlocks, ctr32EncryptBlocks};
+                               decryptBlocks, cbcEncryptBlocks, cbcDecryptBlocks, ctr32EncryptBlocks,
+                               nullptr,       nullptr};
 
 }  // namespace
 

@@ -60,3 +60,11 @@ void LaAes::_cbcDecryptBlocks(LaOctet *iv, const LaOctet *in, LaOctet *out, std:
 void LaAes::_ctr32EncryptBlocks(LaOctet *counter, const LaOctet *in, LaOctet *out, std::size_t blocks) {
     kernels->ctr32EncryptBlocks(encSchedule, Nr, counter, in, out, blocks);
 }
+
+bool LaAes::_gcmCryptBlocks(bool decrypt, LaOctet *counter, const LaGhashTable &table, LaOctet *y,
+                            const LaOctet *in, LaOctet *out, std::size_t blocks) {
+    const auto crypt = decrypt ? kernels->gcmDecryptBlocks : kernels->gcmEncryptBlocks;
+    if (crypt == nullptr) return false;
+    crypt(encSchedule, Nr, counter, table, y, in, out, blocks);
+    return true;
+}

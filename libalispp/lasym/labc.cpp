@@ -141,6 +141,11 @@ void LaBc::_ctr32EncryptBlocks(LaOctet *counter, const LaOctet *in, LaOctet *out
     laSecureZero(keyStream, sizeof keyStream);
 }
 
+bool LaBc::_gcmCryptBlocks(bool, LaOctet *, const LaGhashTable &, LaOctet *, const LaOctet *, LaOctet *,
+                           std::size_t) {
+    return false;
+}
+
 LaBc *laBcCreateObject(unsigned int id) {
     switch (id) {
     case LA_BC_AES: return LA_NEW_OBJECT(LaAes);

@@ -6,6 +6,8 @@
 #include "labasic/latypes.h"
 #include "lasym/lasym.h"
 
+struct LaGhashTable;
+
 // Which key schedule LaBc::expandKey builds. Other values expand nothing in a
 // cipher with separate schedules (they are then built on first use).
 enum LaKeyExpansionOption : int {
@@ -90,6 +92,13 @@ public:
     // ends advanced by `blocks`.
     virtual void _ctr32EncryptBlocks(LaOctet *counter, const LaOctet *in, LaOctet *out,
                                      std::size_t blocks);
+    // GCM over whole blocks: _ctr32EncryptBlocks with the GHASH of the
+    // ciphertext (`out` when encrypting, `in` when decrypting) absorbed into
+    // the running value `y` by the carry-less powers of `table`, in one
+    // routine; `in` and `out` must not overlap. False, with nothing done,
+    // where the cipher has no such routine (the default).
+    virtual bool _gcmCryptBlocks(bool decrypt, LaOctet *counter, const LaGhashTable &table, LaOctet *y,
+                                 const LaOctet *in, LaOctet *out, std::size_t blocks);
 
     // One block of getBlockOctets() octets; a null `output` works in place.
     // Without a key: LaNotInitException. Expands the schedule on first use.

@@ -134,6 +134,12 @@ unsigned int LaGcm128::step(const LaOctet *input, unsigned int inputOctets, LaOc
 
 void LaGcm128::cryptBlocks(const LaOctet *input, LaOctet *output, std::size_t blocks) {
     const bool encrypting = direction == 0;
+    if (blocks > 0 && ghash->takesStitchedBlocks() &&
+        cipher->_gcmCryptBlocks(!encrypting, counterBlock.getBuffer(), ghash->getTable(), ghash->runningValue(),
+                                input, output, blocks)) {
+        ghash->countDataBlocks(blocks);
+        return;
+    }
     while (blocks > 0) {
         const std::size_t n = std::min(blocks, CHUNK_BLOCKS);
         const auto octets = static_cast<unsigned int>(n * BLOCK);

@@ -98,6 +98,8 @@ public:
     void _cbcDecryptBlocks(LaOctet *iv, const LaOctet *in, LaOctet *out, std::size_t blocks) override;
     void _ctr32EncryptBlocks(LaOctet *counter, const LaOctet *in, LaOctet *out,
                              std::size_t blocks) override;
+    bool _gcmCryptBlocks(bool decrypt, LaOctet *counter, const LaGhashTable &table, LaOctet *y,
+                         const LaOctet *in, LaOctet *out, std::size_t blocks) override;
 
 private:
     const LaAesKernels *kernels;

@@ -215,7 +215,11 @@ int TLSConnection::processRecord(TLSRecord &record, ByteVector &out, ByteVector 
         if (!connectedOnce) return fail(10);
         if (tlsLogEnabled(kLogDebug))
             tlsLog(kLogDebug, "Received APPLICATION DATA message. Length: " + std::to_string(record.fragment.size()));
-        appendVector(applicationData, record.fragment);
+        // The record is dropped after this: its bytes move rather than copy.
+        if (applicationData.empty())
+            applicationData.swap(record.fragment);
+        else
+            appendVector(applicationData, record.fragment);
         return TLS_OK;
     }
     messageBuffer.append(record.fragment);

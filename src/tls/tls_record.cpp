@@ -9,14 +9,19 @@ namespace TLSAPI {
 
 namespace {
 
+struct RecordHeader {
+    explicit RecordHeader(const TLSRecord &record)
+        : bytes{record.contentType, static_cast<std::uint8_t>(record.recordVersion >> 8),
+                static_cast<std::uint8_t>(record.recordVersion), static_cast<std::uint8_t>(record.fragment.size() >> 8),
+                static_cast<std::uint8_t>(record.fragment.size())} {}
+    std::uint8_t bytes[5];
+};
+
 template <class Sink>
 void feedRecord(const TLSRecord &record, Sink &sink) {
-    const std::uint8_t header[5] = {record.contentType, static_cast<std::uint8_t>(record.recordVersion >> 8),
-                                    static_cast<std::uint8_t>(record.recordVersion),
-                                    static_cast<std::uint8_t>(record.fragment.size() >> 8),
-                                    static_cast<std::uint8_t>(record.fragment.size())};
+    const RecordHeader header(record);
     try {
-        sink.step(header, 5);
+        sink.step(header.bytes, 5);
     } catch (const LaException &e) {
         throw VididException(e.what());
     }
@@ -33,10 +38,20 @@ void TLSRecord::init(std::uint8_t type, std::uint16_t version) {
 
 void TLSRecord::write(ByteVector &out) const {
     reserve(out, 5 + fragment.size());
-    out.push_back(contentType);
-    appendUint16(out, recordVersion);
-    appendUint16(out, static_cast<std::uint16_t>(fragment.size()));
+    const RecordHeader header(*this);
+    appendBytes(out, header.bytes, 5);
     appendVector(out, fragment);
+}
+
+void TLSRecord::moveTo(ByteVector &out) {
+    if (!out.empty() || fragment.capacity() < fragment.size() + 5) {
+        write(out);
+        return;
+    }
+    const RecordHeader header(*this);
+    fragment.insert(fragment.begin(), header.bytes, header.bytes + 5);
+    out.swap(fragment);
+    fragment.clear();
 }
 
 void TLSRecord::feedToHash(LaMac &mac) const { feedRecord(*this, mac); }

@@ -24,6 +24,10 @@ struct TLSRecord {
     void init(std::uint8_t type, std::uint16_t version);
     // Content type, record version and fragment length (big-endian), fragment.
     void write(ByteVector &out) const;
+    // The same bytes; into an empty `out` by moving the fragment's storage
+    // (the header slid in front within its capacity), leaving the fragment
+    // empty.
+    void moveTo(ByteVector &out);
     // The same five header bytes and the fragment into a MAC or hash, as
     // the TLS 1.0-1.2 record MAC covers them.
     void feedToHash(LaMac &mac) const;

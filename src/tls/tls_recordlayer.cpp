@@ -30,7 +30,7 @@ IOStatus TLSRecord::WriteTLSRecords(std::uint64_t &sequence, std::uint16_t versi
         const IOStatus status = state->encrypt(sequence, plain, sealed);
         std::fill(plain.fragment.begin(), plain.fragment.end(), 0);
         if (status != IO_OK) return status;
-        sealed.write(out);
+        sealed.moveTo(out);
     }
     return IO_OK;
 }

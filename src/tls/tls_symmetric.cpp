@@ -42,8 +42,7 @@ bool AeadAdditionalData::build(ByteVector &out) const {
     return true;
 }
 
-// Room for the GCM tag after a ciphertext of the largest input.
-TLSSymmetricAlgorithm::TLSSymmetricAlgorithm() : work(WORK_BUFFER_SIZE + 16) {}
+TLSSymmetricAlgorithm::TLSSymmetricAlgorithm() = default;
 
 TLSSymmetricAlgorithm::~TLSSymmetricAlgorithm() = default;
 
@@ -57,16 +56,45 @@ IOStatus TLSSymmetricAlgorithm::decrypt(TLSKeyRecord &keys, std::span<const std:
     return doDecrypt(keys, in, out);
 }
 
+void TLSSymmetricAlgorithm::useKey(const TLSSecretBytes &key) {
+    if (!keyInUse.empty() && key.size() == keyInUse.size() && laConstTimeEqual(key.data(), keyInUse.data(), key.size()))
+        return;
+    keyInUse.clear();
+    mode->setKey(key.data(), static_cast<unsigned int>(key.size()));
+    keyInUse = key;
+}
+
+unsigned int TLSSymmetricAlgorithm::processInto(int direction, const TLSSecretBytes &iv,
+                                                std::span<const std::uint8_t> in, ByteVector &out) {
+    const std::size_t start = out.size();
+    reserve(out, in.size() + BLOCK_ROOM);
+    out.resize(start + in.size() + BLOCK_ROOM);
+    unsigned int n = 0;
+    try {
+        n = mode->process(direction, iv.data(), static_cast<unsigned int>(iv.size()), in.data(),
+                          static_cast<unsigned int>(in.size()), out.data() + start);
+    } catch (const LaException &) {
+        laSecureZero(out.data() + start, out.size() - start);
+        out.resize(start);
+        throw;
+    }
+    out.resize(start + n);
+    return n;
+}
+
 IOStatus TLSSymmetricAlgorithm::doEncrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
     if (in.size() > WORK_BUFFER_SIZE) return IO_INTERNAL_ERROR;
+    const std::size_t start = out.size();
     try {
-        mode->setKey(keys.key.data(), static_cast<unsigned int>(keys.key.size()));
-        const unsigned int n = mode->process(0, keys.iv.data(), static_cast<unsigned int>(keys.iv.size()), in.data(),
-                                             static_cast<unsigned int>(in.size()), work.data());
+        useKey(keys.key);
+        const unsigned int n = processInto(0, keys.iv, in, out);
         const std::size_t ivLength = getIVLength();
-        if (n < ivLength) return IO_INTERNAL_ERROR;
-        keys.iv.assign(work.begin() + (n - ivLength), work.begin() + n);
-        appendBytes(out, work.data(), n);
+        if (n < ivLength) {
+            out.resize(start);
+            return IO_INTERNAL_ERROR;
+        }
+        const auto end = out.begin() + static_cast<std::ptrdiff_t>(start + n);
+        keys.iv.assign(end - static_cast<std::ptrdiff_t>(ivLength), end);
         return IO_OK;
     } catch (const LaException &) {
         return IO_INTERNAL_ERROR;
@@ -75,15 +103,17 @@ IOStatus TLSSymmetricAlgorithm::doEncrypt(TLSKeyRecord &keys, std::span<const st
 
 IOStatus TLSSymmetricAlgorithm::doDecrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
     if (in.size() > WORK_BUFFER_SIZE) return IO_INTERNAL_ERROR;
+    const std::size_t start = out.size();
     try {
-        mode->setKey(keys.key.data(), static_cast<unsigned int>(keys.key.size()));
+        useKey(keys.key);
         const TLSSecretBytes zeroIv(getIVLength(), 0);
-        const TLSSecretBytes &iv = keys.iv.empty() ? zeroIv : keys.iv;
-        const unsigned int n = mode->process(1, iv.data(), static_cast<unsigned int>(iv.size()), in.data(),
-                                             static_cast<unsigned int>(in.size()), work.data());
-        if (in.size() < keys.iv.size()) return IO_INTERNAL_ERROR;
+        const unsigned int n = processInto(1, keys.iv.empty() ? zeroIv : keys.iv, in, out);
+        if (in.size() < keys.iv.size()) {
+            laSecureZero(out.data() + start, n);
+            out.resize(start);
+            return IO_INTERNAL_ERROR;
+        }
         if (!keys.iv.empty()) keys.iv.assign(in.end() - static_cast<std::ptrdiff_t>(keys.iv.size()), in.end());
-        appendBytes(out, work.data(), n);
         return IO_OK;
     } catch (const LaEncryptionDecryptionException &) {
         return IO_DECRYPTION_FAILED;
@@ -125,50 +155,65 @@ bool TLSAesGcm::getAdditionalData(ByteVector &out) const {
     return true;
 }
 
+// The explicit nonce, the ciphertext and the tag go straight into `out`;
+// on failure `out` is cut back to its length before.
 IOStatus TLSAesGcm::doEncrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
     constexpr std::size_t TAG = 16;
     if (in.size() > WORK_BUFFER_SIZE || additionalData.empty()) return IO_INTERNAL_ERROR;
+    const std::size_t start = out.size();
     try {
-        gcm.setKey(keys.key.data(), static_cast<unsigned int>(keys.key.size()));
+        useKey(keys.key);
         gcm.init(0, keys.iv.data(), static_cast<unsigned int>(keys.iv.size()));
         gcm.stepAAD(additionalData.data(), static_cast<unsigned int>(additionalData.size()));
         gcm.finishAAD();
-        unsigned int n = gcm.step(in.data(), static_cast<unsigned int>(in.size()), work.data());
-        n += gcm.finish(work.data() + n);
-        gcm.getTag().get(work.data() + n, TAG);
-        n += TAG;
-        reserve(out, keys.explicitIv.size() + n);
+        const std::size_t explicitLength = keys.explicitIv.size();
+        reserve(out, explicitLength + in.size() + TAG);
         out.insert(out.end(), keys.explicitIv.begin(), keys.explicitIv.end());
-        appendBytes(out, work.data(), n);
+        out.resize(start + explicitLength + in.size() + TAG);
+        std::uint8_t *sealed = out.data() + start + explicitLength;
+        unsigned int n = gcm.step(in.data(), static_cast<unsigned int>(in.size()), sealed);
+        n += gcm.finish(sealed + n);
+        gcm.getTag().get(sealed + n, TAG);
         return IO_OK;
     } catch (const LaException &) {
+        out.resize(start);
         return IO_INTERNAL_ERROR;
     }
 }
 
+// The plaintext goes straight into `out`; a wrong tag wipes it and cuts
+// `out` back to its length before.
 IOStatus TLSAesGcm::doDecrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out) {
     constexpr std::size_t TAG = 16;
     if (in.size() > WORK_BUFFER_SIZE) return IO_INTERNAL_ERROR;
     const std::size_t explicitLength = keys.explicitIv.size();
     if (in.size() <= explicitLength + TAG) return IO_BAD_RECORD_MAC;
     if (additionalData.empty()) return IO_INTERNAL_ERROR;
+    const std::size_t start = out.size();
+    const std::size_t cipherLength = in.size() - explicitLength - TAG;
     try {
-        gcm.setKey(keys.key.data(), static_cast<unsigned int>(keys.key.size()));
+        useKey(keys.key);
         gcm.init(1, keys.iv.data(), static_cast<unsigned int>(keys.iv.size()));
         gcm.stepAAD(additionalData.data(), static_cast<unsigned int>(additionalData.size()));
         gcm.finishAAD();
-        const std::size_t cipherLength = in.size() - explicitLength - TAG;
-        unsigned int n = gcm.step(in.data() + explicitLength, static_cast<unsigned int>(cipherLength), work.data());
-        n += gcm.finish(work.data() + n);
+        reserve(out, cipherLength);
+        out.resize(start + cipherLength);
+        std::uint8_t *opened = out.data() + start;
+        unsigned int n = gcm.step(in.data() + explicitLength, static_cast<unsigned int>(cipherLength), opened);
+        n += gcm.finish(opened + n);
         if (!gcm.verifyTag(in.data() + in.size() - TAG, TAG)) {
-            laSecureZero(work.data(), n);
+            laSecureZero(opened, n);
+            out.resize(start);
             return IO_BAD_RECORD_MAC;
         }
-        appendBytes(out, work.data(), n);
         return IO_OK;
     } catch (const LaEncryptionDecryptionException &) {
+        laSecureZero(out.data() + start, out.size() - start);
+        out.resize(start);
         return IO_DECRYPTION_FAILED;
     } catch (const LaException &) {
+        laSecureZero(out.data() + start, out.size() - start);
+        out.resize(start);
         return IO_INTERNAL_ERROR;
     }
 }

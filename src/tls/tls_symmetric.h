@@ -35,6 +35,8 @@ private:
 class TLSSymmetricAlgorithm {
 public:
     static constexpr std::size_t WORK_BUFFER_SIZE = 16384 + 2048;
+    // Room beyond the input that a mode may write (one block).
+    static constexpr std::size_t BLOCK_ROOM = 16;
 
     TLSSymmetricAlgorithm(const TLSSymmetricAlgorithm &) = delete;
     TLSSymmetricAlgorithm &operator=(const TLSSymmetricAlgorithm &) = delete;
@@ -56,11 +58,18 @@ protected:
 
     virtual IOStatus doEncrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out);
     virtual IOStatus doDecrypt(TLSKeyRecord &keys, std::span<const std::uint8_t> in, ByteVector &out);
+    // Gives `key` to the mode; the schedules are built again only when it
+    // differs from the key given last. Throws what setKey throws.
+    void useKey(const TLSSecretBytes &key);
+    // mode->process of `in` written after the bytes `out` holds; `out` ends
+    // with exactly the octets written (or as it was, wiped, when process throws).
+    unsigned int processInto(int direction, const TLSSecretBytes &iv, std::span<const std::uint8_t> in,
+                             ByteVector &out);
 
     std::uint8_t cipherType = TLS_CIPHER_CBC;
     // The mode object the subclass embeds; set once its construction succeeded.
     LaSymEnc *mode = nullptr;
-    TLSSecretBytes work;
+    TLSSecretBytes keyInUse;
 };
 
 class TLSAesCbc : public TLSSymmetricAlgorithm {

@@ -4,6 +4,7 @@
 #include "labasic/lasecure.h"
 #include "laalgebra/lacryptoep/cryptoep_digits.h"
 #include "laalgebra/lacryptoep/cryptoep_engine.h"
+#include "laalgebra/lacryptoep/cryptoep_select.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
 
 namespace {
@@ -26,7 +27,7 @@ const LaCryptoEpComb *LaCryptoEpComb::forBase(const LaCryptoEp &curve, const LaC
 }
 
 LaCryptoEpComb::LaCryptoEpComb(const LaCryptoEp &curve, const LaCryptoEpPoint &base)
-    : words(LA_NEW_ARRAY(LaWord, WINDOWS * ENTRIES * 2 * W)) {
+    : form(curve.scalarDomain()), words(LA_NEW_ARRAY(LaWord, WINDOWS * ENTRIES * 2 * W)) {
     const LaFpKernels &fp = *curve.fp;
     // One window at a time: its multiples in Jacobian form, then to Z = 1.
     LaWordBuf jacobian(ENTRIES * 3 * W);
@@ -50,30 +51,66 @@ LaCryptoEpComb::LaCryptoEpComb(const LaCryptoEp &curve, const LaCryptoEpPoint &b
             LaWord *e = words.get() + ((i * ENTRIES) + j - 1) * 2 * W;
             fp.fpCopy(e, xyz[3 * (j - 1)]);
             fp.fpCopy(e + W, xyz[3 * (j - 1) + 1]);
+            if (form != nullptr) {
+                form->enter(e);
+                form->enter(e + W);
+            }
         }
     }
 }
 
-void LaCryptoEpComb::mulAdd(const LaCryptoEp &curve, LaCryptoEpPoint &r, const LaN &k) const {
+namespace {
+
+// Domains with the same 1 share the representation.
+bool sameForm(const LaCryptoEpDomain *a, const LaCryptoEpDomain *b) {
+    return a == b || (a != nullptr && b != nullptr && a->one == b->one);
+}
+
+LaWord negativeMask(int d) { return LaWord{0} - (static_cast<unsigned int>(d) >> 31); }
+
+unsigned int magnitude(int d) {
+    const int s = d >> 31;
+    return static_cast<unsigned int>((d ^ s) - s);
+}
+
+}  // namespace
+
+void LaCryptoEpComb::mulAdd(const LaCryptoEp &curve, LaCryptoEpPoint &r, const LaN &k, Scalar kind) const {
     int digits[WINDOWS];
     laBoothDigits(k, WIDTH, WINDOWS, digits);
-    // In the engine's own representation the entries are converted as they are added.
     const LaCryptoEpDomain *domain = curve.scalarDomain();
     const LaCryptoEpEngine &arith = curve.arithmeticOf(domain);
+    const LaCryptoEpConstants c{curve.a.data(), curve.aIsMinus3};
+    const bool convert = !sameForm(form, domain);
     curve.enterDomain(domain, r);
-    LaWord converted[2 * W];
+    LaWord selected[2 * W];
     for (unsigned int i = 0; i < WINDOWS; ++i) {
         const int d = digits[i];
-        if (d == 0) continue;
-        const LaWord *e = entry(i, static_cast<unsigned int>(d < 0 ? -d : d));
-        if (domain != nullptr) {
-            for (unsigned int j = 0; j < 2 * W; ++j) converted[j] = e[j];
-            domain->enter(converted);
-            domain->enter(converted + W);
-            e = converted;
+        const LaWord *e = selected;
+        if (kind == Scalar::SECRET) {
+            // Digit 0 matches no entry and selects zeros, flagged neutral below.
+            laCryptoEpSelect<2 * W>(selected, entry(i, 1), ENTRIES, magnitude(d) - 1);
+        } else if (d == 0) {
+            continue;
+        } else if (convert) {
+            const LaWord *t = entry(i, magnitude(d));
+            for (unsigned int j = 0; j < 2 * W; ++j) selected[j] = t[j];
+        } else {
+            e = entry(i, magnitude(d));
         }
-        curve.addWords(arith, r, e, e + W, domain != nullptr ? domain->one : ONE, d < 0);
+        if (convert) {
+            for (LaWord *v : {selected, selected + W}) {
+                if (form != nullptr) form->leave(v);
+                if (domain != nullptr) domain->enter(v);
+            }
+        }
+        if (kind == Scalar::SECRET)
+            arith.addSecret(c, r.regs.data(), curve.stride, e, e + W, nullptr, negativeMask(d),
+                            laEqualMask(magnitude(d), 0));
+        else
+            curve.addWords(arith, r, e, e + W, domain != nullptr ? domain->one : ONE, d < 0);
     }
     curve.leaveDomain(domain, r);
     laSecureZero(digits, sizeof digits);
+    laSecureZero(selected, sizeof selected);
 }

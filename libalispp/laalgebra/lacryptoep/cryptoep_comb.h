@@ -2,10 +2,10 @@
 
 // The window table of the standard P-256 generator G: for each window
 // i = 0 .. WINDOWS - 1 the affine points j * 2^(WIDTH*i) * G,
-// j = 1 .. 2^(WIDTH-1) (33 windows of 128 points, 264 KiB), built once per
-// process on first use and only read after that. k*G for k of up to 256
-// bits is then one mixed addition per non-zero signed window digit of k
-// (at most 33) and no doubling.
+// j = 1 .. 2^(WIDTH-1) (43 windows of 32 points, 86 KiB), in the scalar
+// multiplications' representation, built once per process on first use and
+// only read after that. k*G for k of up to 256 bits is then one mixed
+// addition per signed window digit of k (43) and no doubling.
 
 #include <memory>
 
@@ -14,10 +14,11 @@
 
 class LaCryptoEp;
 class LaCryptoEpPoint;
+struct LaCryptoEpDomain;
 
 class LaCryptoEpComb {
 public:
-    static constexpr unsigned int WIDTH = 8;
+    static constexpr unsigned int WIDTH = 6;
     static constexpr unsigned int MAX_BITS = 256;
     static constexpr unsigned int WINDOWS = (MAX_BITS + WIDTH) / WIDTH;  // bits(k) < WIDTH*WINDOWS
     static constexpr unsigned int ENTRIES = 1u << (WIDTH - 1);
@@ -29,7 +30,11 @@ public:
     static const LaCryptoEpComb *forBase(const LaCryptoEp &curve, const LaCryptoEpPoint &base);
 
     // r := r + k*G for bits(k) <= MAX_BITS, with the arithmetic of `curve`.
-    void mulAdd(const LaCryptoEp &curve, LaCryptoEpPoint &r, const LaN &k) const;
+    // For a secret k every window adds its entry, read by masks from the
+    // whole window; for a public one zero digits are skipped and entries are
+    // read directly.
+    enum class Scalar { SECRET, PUBLIC };
+    void mulAdd(const LaCryptoEp &curve, LaCryptoEpPoint &r, const LaN &k, Scalar kind) const;
 
     LaCryptoEpComb(const LaCryptoEpComb &) = delete;
     LaCryptoEpComb &operator=(const LaCryptoEpComb &) = delete;
@@ -43,5 +48,9 @@ private:
         return words.get() + ((window * ENTRIES) + j - 1) * 2 * W;
     }
 
+    // The entries in the scalar multiplications' representation of the
+    // curve that built the table (null: the ordinary one); entries are
+    // converted for a curve whose representation differs.
+    const LaCryptoEpDomain *form;
     std::unique_ptr<LaWord[]> words;
 };

@@ -36,16 +36,14 @@ void laWindowNaf(const LaN &k, unsigned int w, int *digits) {
     }
 }
 
+// The digits may be secret: the carry (d > 2^(w-1)) is taken from the sign
+// of 2^(w-1) - d, not by a branch.
 void laBoothDigits(const LaN &k, unsigned int w, unsigned int windows, int *digits) {
-    const int half = 1 << (w - 1);
-    int carry = 0;
+    const unsigned int half = 1u << (w - 1);
+    unsigned int carry = 0;
     for (unsigned int i = 0; i < windows; ++i) {
-        int d = static_cast<int>(laWindowDigit(k, w * i, w)) + carry;
-        carry = 0;
-        if (d > half) {
-            d -= 2 * half;
-            carry = 1;
-        }
-        digits[i] = d;
+        const unsigned int d = laWindowDigit(k, w * i, w) + carry;
+        carry = (half - d) >> 31;
+        digits[i] = static_cast<int>(d - (carry << w));
     }
 }

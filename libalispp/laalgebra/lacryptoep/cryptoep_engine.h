@@ -40,6 +40,12 @@ struct LaCryptoEpEngine {
     // lies outside the registers.
     void (*add)(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaWord *X1, const LaWord *Y1,
                 const LaWord *Z1, bool subtract);
+    // The same for secret scalars, without branches on the values: the
+    // doubling leaves a neutral point (Z = 0) neutral, the addition takes
+    // the sign and the neutral cases by masks (laJacobianAddSecret).
+    void (*dblSecret)(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride);
+    void (*addSecret)(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaWord *X1,
+                      const LaWord *Y1, const LaWord *Z1, LaWord negate, LaWord neutral1);
     // Null, or the representation for scalar multiplications.
     const LaCryptoEpDomain *domain;
 };

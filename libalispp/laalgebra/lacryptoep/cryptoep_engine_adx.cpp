@@ -24,24 +24,14 @@ namespace {
 using AdxField = LaP256Field<lafixedprime::p256::AdxProducts>;
 using MontgomeryField = LaP256MontgomeryField<lafixedprime::p256::MontgomeryProducts>;
 
-template <class F> void dbl(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride) {
-    laJacobianDouble<F>(c, regs, stride);
-}
-
-template <class F>
-void add(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaWord *X1, const LaWord *Y1,
-         const LaWord *Z1, bool subtract) {
-    laJacobianAdd<F>(c, regs, stride, X1, Y1, Z1, subtract);
-}
-
 void enterMontgomery(LaWord *x) { lafixedprime::p256::MontgomeryProducts::mul(x, x, lafixedprime::p256::MONT_R2); }
 
 void leaveMontgomery(LaWord *x) { lafixedprime::p256::MontgomeryProducts::mul(x, x, lafixedprime::p256::PLAIN_ONE); }
 
-constexpr LaCryptoEpEngine MONTGOMERY = {dbl<MontgomeryField>, add<MontgomeryField>, nullptr};
+constexpr LaCryptoEpEngine MONTGOMERY = LaCryptoEpEngineOf<MontgomeryField>::with(nullptr);
 constexpr LaCryptoEpDomain MONTGOMERY_DOMAIN = {enterMontgomery, leaveMontgomery, lafixedprime::p256::MONT_ONE,
                                                   &MONTGOMERY};
-constexpr LaCryptoEpEngine ADX = {dbl<AdxField>, add<AdxField>, &MONTGOMERY_DOMAIN};
+constexpr LaCryptoEpEngine ADX = LaCryptoEpEngineOf<AdxField>::with(&MONTGOMERY_DOMAIN);
 
 }  // namespace
 

@@ -5,20 +5,9 @@
 
 namespace {
 
-template <class F> void dbl(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride) {
-    laJacobianDouble<F>(c, regs, stride);
-}
-
-template <class F>
-void add(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaWord *X1, const LaWord *Y1,
-         const LaWord *Z1, bool subtract) {
-    laJacobianAdd<F>(c, regs, stride, X1, Y1, Z1, subtract);
-}
-
 template <LaFixedPrime P, class Products = lafixedprime::RowProducts<P>>
 constexpr LaCryptoEpEngine engineOf(const LaCryptoEpDomain *domain = nullptr) {
-    using F = LaFixedField<P, Products>;
-    return {dbl<F>, add<F>, domain};
+    return LaCryptoEpEngineOf<LaFixedField<P, Products>>::with(domain);
 }
 
 #if defined(__x86_64__)
@@ -35,7 +24,7 @@ void leaveMontgomery(LaWord *x) {
     lafixedprime::p256::MontgomeryPortableProducts::mul(x, x, lafixedprime::p256::PLAIN_ONE);
 }
 
-constexpr LaCryptoEpEngine P256_MONTGOMERY = {dbl<P256MontgomeryField>, add<P256MontgomeryField>, nullptr};
+constexpr LaCryptoEpEngine P256_MONTGOMERY = LaCryptoEpEngineOf<P256MontgomeryField>::with(nullptr);
 constexpr LaCryptoEpDomain P256_MONTGOMERY_DOMAIN = {enterMontgomery, leaveMontgomery, lafixedprime::p256::MONT_ONE,
                                                        &P256_MONTGOMERY};
 constexpr const LaCryptoEpDomain *P256_DOMAIN = &P256_MONTGOMERY_DOMAIN;

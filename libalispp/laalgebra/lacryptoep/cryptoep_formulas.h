@@ -6,6 +6,7 @@
 
 #include "laalgebra/lacryptoep/cryptoep_engine.h"
 #include "laalgebra/lanumbers/fixedprime_field.h"
+#include "laalgebra/lanumbers/wordbits.h"
 
 // The field of a fixed prime, its products from Products (mul, sqr).
 template <LaFixedPrime P, class Products> struct LaFixedField {
@@ -25,16 +26,12 @@ template <LaFixedPrime P, class Products> struct LaFixedField {
     static LA_KERNEL_INLINE void sqr(LaWord *r, const LaWord *a) { Products::sqr(r, a); }
 };
 
-// 2(X, Y, Z); the neutral point (1, 1, 0) when Y or Z is zero.
-template <class F> LA_KERNEL_INLINE void laJacobianDouble(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride) {
+// 2(X, Y, Z) by the formulas alone, without a branch on the values: Z = 0
+// (the neutral point in any X and Y) gives Z' = 0 again; Y = 0 gives Z' = 0.
+template <class F>
+LA_KERNEL_INLINE void laJacobianDoubleFormulas(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride) {
     LaWord *X = regs, *Y = regs + stride, *Z = regs + 2 * stride;
     LaWord *A = regs + 3 * stride, *M = regs + 4 * stride, *S = regs + 5 * stride;
-    if (F::isZero(Y) || F::isZero(Z)) {
-        F::setSmall(X, 1);
-        F::setSmall(Y, 1);
-        F::setSmall(Z, 0);
-        return;
-    }
     // Products that do not wait for each other stand next to each other, so
     // that the processor can overlap them.
     if (c.aIsMinus3) {
@@ -72,6 +69,18 @@ template <class F> LA_KERNEL_INLINE void laJacobianDouble(const LaCryptoEpConsta
     F::sub(S, S, X);
     F::mul(S, S, M);
     F::sub(Y, S, Y);  // Y' = M(S - X') - T
+}
+
+// 2(X, Y, Z); the neutral point (1, 1, 0) when Y or Z is zero.
+template <class F> LA_KERNEL_INLINE void laJacobianDouble(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride) {
+    LaWord *X = regs, *Y = regs + stride, *Z = regs + 2 * stride;
+    if (F::isZero(Y) || F::isZero(Z)) {
+        F::setSmall(X, 1);
+        F::setSmall(Y, 1);
+        F::setSmall(Z, 0);
+        return;
+    }
+    laJacobianDoubleFormulas<F>(c, regs, stride);
 }
 
 // (X0, Y0, Z0) + (X1, Y1, Z1), or minus it; mixed (fewer products) when Z1 = 1.
@@ -136,3 +145,102 @@ LA_KERNEL_INLINE void laJacobianAdd(const LaCryptoEpConstants &c, LaWord *regs, 
     F::sub(A, A, D);
     F::half(Y0, A);  // (R' V - M W'^3) / 2
 }
+
+// All ones when the n words at a are zero, else 0, without a branch.
+template <class F> LA_KERNEL_INLINE LaWord laZeroMask(const LaWord *a) {
+    LaWord any = 0;
+    for (LaWordLen k = 0; k < F::n; ++k) any |= a[k];
+    return laEqualMask(any, 0);
+}
+
+// r := a where mask is all ones, r kept where it is 0.
+template <class F> LA_KERNEL_INLINE void laSelectWords(LaWord *r, const LaWord *a, LaWord mask) {
+    for (LaWordLen k = 0; k < F::n; ++k) r[k] = (r[k] & ~mask) | (a[k] & mask);
+}
+
+// (X0, Y0, Z0) + h for the scalar multiplications with secret scalars:
+// h = (X1, -Y1 where `negate` is all ones, Z1; Z1 = 1 for null), the
+// neutral point where `neutral1` is all ones. The neutral cases and the
+// sign are taken by masks, and every product runs whatever the operands;
+// the one branch is on h equal to the running sum (a doubling), which a
+// scalar below the order of a point of prime order never meets.
+template <class F>
+LA_KERNEL_INLINE void laJacobianAddSecret(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride,
+                                          const LaWord *X1, const LaWord *Y1, const LaWord *Z1, LaWord negate,
+                                          LaWord neutral1) {
+    constexpr LaWordLen n = F::n;
+    LaWord *X0 = regs, *Y0 = regs + stride, *Z0 = regs + 2 * stride;
+    LaWord *A = regs + 3 * stride, *B = regs + 4 * stride, *C = regs + 5 * stride, *D = regs + 6 * stride;
+    LaWord kept[3 * n], y1[n], one[n], zero[n] = {};
+    F::copy(kept, X0);
+    F::copy(kept + n, Y0);
+    F::copy(kept + 2 * n, Z0);
+    F::setSmall(one, 1);
+    const LaWord *z1 = Z1 != nullptr ? Z1 : one;
+    F::copy(y1, Y1);
+    F::sub(A, zero, Y1);
+    laSelectWords<F>(y1, A, negate);
+    const LaWord neutral0 = laZeroMask<F>(Z0);
+    if (Z1 != nullptr) {
+        F::sqr(A, Z1);
+        F::mul(X0, X0, A);
+        F::mul(A, A, Z1);
+        F::mul(Y0, Y0, A);  // U0 = X0 Z1^2, S0 = Y0 Z1^3
+    }
+    F::sqr(A, Z0);
+    F::mul(B, X1, A);  // U1 = X1 Z0^2
+    F::mul(A, A, Z0);
+    F::mul(C, y1, A);  // S1 = Y1 Z0^3
+    F::add(A, B, X0);  // T
+    F::sub(B, B, X0);  // W'
+    F::add(D, C, Y0);  // M
+    F::sub(C, C, Y0);  // R'
+    if ((laZeroMask<F>(B) & laZeroMask<F>(C) & ~neutral0 & ~neutral1) != 0) {
+        F::copy(X0, X1);
+        F::copy(Y0, y1);
+        F::copy(Z0, z1);
+        laJacobianDoubleFormulas<F>(c, regs, stride);
+        return;
+    }
+    // W' = 0 with R' != 0 (h = minus the sum) gives Z' = 0, the neutral point.
+    F::sqr(Y0, B);
+    F::sqr(X0, C);
+    F::mul(A, A, Y0);
+    F::mul(Y0, Y0, B);
+    F::sub(X0, X0, A);
+    F::mul(D, D, Y0);
+    F::sub(A, A, X0);
+    F::sub(A, A, X0);
+    F::mul(A, A, C);
+    if (Z1 != nullptr) F::mul(Z0, Z0, Z1);
+    F::mul(Z0, Z0, B);
+    F::sub(A, A, D);
+    F::half(Y0, A);
+    laSelectWords<F>(X0, X1, neutral0);
+    laSelectWords<F>(Y0, y1, neutral0);
+    laSelectWords<F>(Z0, z1, neutral0);
+    laSelectWords<F>(X0, kept, neutral1);
+    laSelectWords<F>(Y0, kept + n, neutral1);
+    laSelectWords<F>(Z0, kept + 2 * n, neutral1);
+}
+
+// The engine of a field F: the formulas above, each one function.
+template <class F> struct LaCryptoEpEngineOf {
+    static void dbl(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride) {
+        laJacobianDouble<F>(c, regs, stride);
+    }
+    static void add(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaWord *X1, const LaWord *Y1,
+                    const LaWord *Z1, bool subtract) {
+        laJacobianAdd<F>(c, regs, stride, X1, Y1, Z1, subtract);
+    }
+    static void dblSecret(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride) {
+        laJacobianDoubleFormulas<F>(c, regs, stride);
+    }
+    static void addSecret(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaWord *X1,
+                          const LaWord *Y1, const LaWord *Z1, LaWord negate, LaWord neutral1) {
+        laJacobianAddSecret<F>(c, regs, stride, X1, Y1, Z1, negate, neutral1);
+    }
+    static constexpr LaCryptoEpEngine with(const LaCryptoEpDomain *domain) {
+        return {dbl, add, dblSecret, addSecret, domain};
+    }
+};

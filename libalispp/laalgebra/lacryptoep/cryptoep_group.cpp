@@ -5,7 +5,6 @@
 #include "labasic/lacommon/laoctmem.h"
 #include "labasic/laexception.h"
 #include "laalgebra/lacryptoep/cryptoep_comb.h"
-#include "laalgebra/lacryptoep/cryptoep_digits.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
 #include "laalgebra/laep/ep_encoding.h"
 #include "laalgebra/lanumbers/lazn.h"
@@ -35,15 +34,13 @@ void LaCryptoEp::exp(LaGroupElem *r, const LaN &k, const LaGroupElem *a) const {
     const LaCryptoEpPoint &base = pointOf(a);
     const unsigned int bits = k.getBitLen();
     if (base.table == nullptr || base.count - 1 < bits + 1) {
-        const LaN *const ks[] = {&k};
-        const LaCryptoEpPoint *const bases[] = {&base};
-        mulWindowed(pointOf(r), 1, ks, bases);
+        mulFixedWindow(pointOf(r), k, base);
         return;
     }
     if (const LaCryptoEpComb *comb = base.comb) {
         // The window table is shared and outlives r's own tables, so r may be the base.
         set(r, nullptr);
-        comb->mulAdd(*this, pointOf(r), k);
+        comb->mulAdd(*this, pointOf(r), k, LaCryptoEpComb::Scalar::SECRET);
         return;
     }
     if (r == a) {
@@ -54,15 +51,6 @@ void LaCryptoEp::exp(LaGroupElem *r, const LaN &k, const LaGroupElem *a) const {
         return;
     }
     mulByDoublings(pointOf(r), k, base);
-}
-
-void LaCryptoEp::mulByDoublings(LaCryptoEpPoint &r, const LaN &k, const LaCryptoEpPoint &a) const {
-    const unsigned int bits = k.getBitLen();
-    LaSignedDigits digits(LA_NEW_ARRAY(int, bits + 1), bits + 1);
-    laWindowNaf(k, 2, digits.get());
-    set(&r, nullptr);
-    for (unsigned int i = 0; i <= bits; ++i)
-        if (digits[i] != 0) add(r, *a.table[i], digits[i] < 0);
 }
 
 void LaCryptoEp::multiExp(LaGroupElem *r, const LaN &k1, const LaGroupElem *a1, const LaN &k2,
@@ -86,7 +74,7 @@ void LaCryptoEp::multiExp(LaGroupElem *r, const LaN &k1, const LaGroupElem *a1, 
         }
     }
     mulWindowed(pointOf(r), nWindowed, windowedK, windowed);
-    for (unsigned int i = 0; i < nComb; ++i) combs[i]->mulAdd(*this, pointOf(r), *combK[i]);
+    for (unsigned int i = 0; i < nComb; ++i) combs[i]->mulAdd(*this, pointOf(r), *combK[i], LaCryptoEpComb::Scalar::PUBLIC);
 }
 
 LaGroupElem *LaCryptoEp::createNew(const LaOctet *oct, unsigned int len) const {

@@ -52,14 +52,15 @@ public:
 
     void set(LaGroupElem *g, const LaOctet *oct, unsigned int len) const override;
     void set(LaGroupElem *g, const LaGroupElem *h) const override;
-    // With a base that carries its table of doublings and k of at most
-    // bits(p) bits: one addition or subtraction per non-zero digit of the
-    // non-adjacent form of k (one per window with the standard P-256
-    // generator's window table). Otherwise signed windows (width-w
-    // non-adjacent form).
+    // k may be secret: the operations and the addresses read follow the
+    // lengths of k and p, not k's value. With a base that carries its table
+    // of doublings and k of at most bits(p) bits: one masked addition per
+    // doubling (one per window, the entry read by masks, with the standard
+    // P-256 generator's window table). Otherwise signed fixed windows.
     void exp(LaGroupElem *r, const LaN &k, const LaGroupElem *a) const override;
-    // Signed windows of both scalars with shared doublings; a base with a
-    // window table adds its part without doublings.
+    // For public scalars (verification): signed windows of both scalars
+    // with shared doublings; a base with a window table adds its part
+    // without doublings.
     void multiExp(LaGroupElem *r, const LaN &k1, const LaGroupElem *a1, const LaN &k2,
                   const LaGroupElem *a2) const override;
     LaGroupElem *createNew(const LaOctet *oct, unsigned int len) const override;
@@ -111,11 +112,16 @@ private:
     // inversion); neutral points stay as they are.
     void normalise(LaWord *const *xyz, unsigned int count) const;
     // r := the sum of k[i]*a[i] over `terms` (0, 1 or 2) terms, by signed
-    // windows with shared doublings; r may be one of the a[i].
+    // windows with shared doublings; r may be one of the a[i]. For public
+    // scalars only: the operations follow the digits.
     void mulWindowed(LaCryptoEpPoint &r, unsigned int terms, const LaN *const *k,
                      const LaCryptoEpPoint *const *a) const;
-    // r := k*a by the non-adjacent form of k over a's table of doublings
-    // (bits(k) <= bits(p)); r is not a.
+    // The multiplications by a scalar that may be secret (exp), their
+    // operations and addresses independent of its value: r := k*a by signed
+    // fixed windows over the multiples a, 2a, ..., 16a (r may be a), and by
+    // one masked addition of each of a's doublings (bits(k) < count - 1;
+    // r is not a).
+    void mulFixedWindow(LaCryptoEpPoint &r, const LaN &k, const LaCryptoEpPoint &a) const;
     void mulByDoublings(LaCryptoEpPoint &r, const LaN &k, const LaCryptoEpPoint &a) const;
     // The affine coordinates of a finite point.
     void toAffine(const LaCryptoEpPoint &q, LaN &x, LaN &y) const;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "labasic/laexception.h"
+#include "lahash/ghash128_kernels.h"
 #include "lasym/aes_kernels.h"
 #include "lasym/larijndael.h"
 #include "testsupport/exception_text.h"
@@ -452,6 +453,45 @@ TEST(AesKernels, EverySetAgreesWithPortableOnRandomData) {
                 });
             };
             expectSame(ctr(*k), ctr(portable), "ctr32EncryptBlocks");
+        }
+    }
+}
+
+// The GCM routine of a set equals counter mode and the carry-less GHASH run
+// one after the other (of the output when encrypting, of the input when
+// decrypting), counters near the 32-bit wrap included.
+TEST(AesKernels, GcmRoutinesEqualCounterModeThenGhash) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const LaGhashKernels *clmul = laGhashClmulKernels();
+    if (clmul == nullptr) GTEST_SKIP() << "no carry-less GHASH on this tier";
+    const LaAesKernels &portable = laAesPortableKernels();
+    auto table = std::make_unique<LaGhashTable>();
+    for (const BulkCase &c : bulkCases(rng)) {
+        SCOPED_TRACE(testing::Message() << "key octets " << c.key.size() << ", blocks " << c.blocks);
+        LaAes aes;
+        aes.setKey(c.key.data(), static_cast<unsigned int>(c.key.size()), LA_EXPAND_ENCRYPT);
+        const std::uint32_t *ek = aes.encryptionRoundKeys();
+        const unsigned int nr = aes.getRounds();
+        const std::size_t n = c.blocks;
+        clmul->setKey(*table, rng.bytes(16).data());
+        const Bytes y0 = rng.bytes(16);
+        for (const LaAesKernels *k : kernelSets()) {
+            if (k->gcmEncryptBlocks == nullptr) continue;
+            SCOPED_TRACE(k->name);
+            for (bool decrypt : {false, true}) {
+                SCOPED_TRACE(decrypt ? "decrypt" : "encrypt");
+                Bytes counter = c.iv, y = y0, out(c.data.size());
+                if (decrypt) clmul->absorb(*table, y.data(), c.data.data(), n);
+                portable.ctr32EncryptBlocks(ek, nr, counter.data(), c.data.data(), out.data(), n);
+                if (!decrypt) clmul->absorb(*table, y.data(), out.data(), n);
+                Bytes gcmCounter = c.iv, gcmY = y0, gcmOut(c.data.size());
+                (decrypt ? k->gcmDecryptBlocks : k->gcmEncryptBlocks)(ek, nr, gcmCounter.data(), *table, gcmY.data(),
+                                                                      c.data.data(), gcmOut.data(), n);
+                EXPECT_EQ(toHex(gcmOut), toHex(out));
+                EXPECT_EQ(toHex(gcmCounter), toHex(counter));
+                EXPECT_EQ(toHex(gcmY), toHex(y));
+            }
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -222,6 +224,53 @@ TEST(Gcm, RandomInputsAgreeWithOpenssl) {
             run(*g, 1, iv, aad, expected.ct, rng.splitPoints(aad.size(), 4), rng.splitPoints(pt.size(), 12));
         ASSERT_EQ(toHex(opened.out), toHex(pt));
         ASSERT_TRUE(g->verifyTag(expected.tag.data(), 16));
+    }
+}
+
+// The whole message in one step from and to buffers at every offset in a
+// block, with lengths around the eight- and sixteen-block passes of the
+// interleaved routines and AAD of any length, both directions, against
+// OpenSSL; a changed tag or ciphertext octet is refused.
+TEST(Gcm, OneStepAtUnalignedOffsetsAgreesWithOpenssl) {
+    orvalis::test::TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    std::vector<std::size_t> lengths;
+    for (int i = 0; i < 40; ++i) lengths.push_back(rng.uniform(0, 300));
+    for (std::size_t n : {127, 128, 129, 255, 256, 257, 383, 384, 511, 512, 513, 1000, 4099}) lengths.push_back(n);
+    for (std::size_t length : lengths) {
+        const Bytes key = rng.bytes(16 + 8 * rng.uniform(0, 2));
+        const Bytes iv = rng.bytes(rng.uniform(0, 3) ? 12 : rng.uniform(1, 64));
+        const Bytes aad = rng.bytes(rng.uniform(0, 70));
+        const Bytes pt = rng.bytes(length);
+        const std::size_t inOffset = rng.uniform(0, 15), outOffset = rng.uniform(0, 15);
+        SCOPED_TRACE(testing::Message() << key.size() << "-octet key, " << iv.size() << "-octet IV, " << aad.size()
+                                        << " AAD, " << length << " data, offsets " << inOffset << "/" << outOffset);
+        const auto expected = orvalis::test::gcmEncrypt(key, iv, aad, pt);
+        auto g = keyed(key);
+        auto crypt = [&](int direction, const Bytes &in) {
+            Bytes input(inOffset + in.size()), output(outOffset + in.size() + 16);
+            std::copy(in.begin(), in.end(), input.begin() + static_cast<std::ptrdiff_t>(inOffset));
+            g->init(direction, iv.data(), size(iv));
+            g->stepAAD(aad.data(), size(aad));
+            g->finishAAD();
+            unsigned int n = g->step(input.data() + inOffset, size(in), output.data() + outOffset);
+            n += g->finish(output.data() + outOffset + n);
+            return Bytes(output.begin() + static_cast<std::ptrdiff_t>(outOffset),
+                         output.begin() + static_cast<std::ptrdiff_t>(outOffset + n));
+        };
+        ASSERT_EQ(toHex(crypt(0, pt)), toHex(expected.ct));
+        ASSERT_EQ(toHex(g->getTag().getBuffer(), 16), toHex(expected.tag));
+        ASSERT_EQ(toHex(crypt(1, expected.ct)), toHex(pt));
+        ASSERT_TRUE(g->verifyTag(expected.tag.data(), 16));
+        Bytes badTag = expected.tag;
+        badTag[rng.uniform(0, 15)] ^= static_cast<LaOctet>(1u << rng.uniform(0, 7));
+        EXPECT_FALSE(g->verifyTag(badTag.data(), 16));
+        if (length > 0) {
+            Bytes badCt = expected.ct;
+            badCt[rng.uniform(0, length - 1)] ^= 0x80;
+            crypt(1, badCt);
+            EXPECT_FALSE(g->verifyTag(expected.tag.data(), 16));
+        }
     }
 }
 

@@ -210,8 +210,10 @@ TEST(TlsRecordCipher, GcmMatchesOpenSslWithTlsNonces) {
         for (bool tls13 : {false, true}) {
             SCOPED_TRACE(testing::Message() << bits << (tls13 ? " TLS 1.3" : " TLS 1.2"));
             TLSAesGcm enc(bits), dec(bits);
-            const Bytes key = rng.bytes(bits / 8);
+            Bytes key = rng.bytes(bits / 8);
             for (int r = 0; r < 8; ++r) {
+                // The same objects take a new key now and then (a key update).
+                if (r % 3 == 2) key = rng.bytes(bits / 8);
                 TLSKeyRecord keys;
                 keys.key = secret(key);
                 if (!tls13) {
@@ -224,12 +226,15 @@ TEST(TlsRecordCipher, GcmMatchesOpenSslWithTlsNonces) {
                 const Bytes record = rng.bytes(rng.uniform(1, 2000));
                 const Bytes aad = tls13 ? rng.bytes(5) : rng.bytes(13);
                 ASSERT_TRUE(enc.setAdditionalData(aad));
-                ByteVector out;
+                // Appended to what the output holds already.
+                ByteVector out = {0xA5};
                 ASSERT_EQ(enc.encrypt(keys, record, out), IO_OK);
-                Bytes expected = plain(keys.explicitIv);
+                Bytes expected = {0xA5};
+                expected.insert(expected.end(), keys.explicitIv.begin(), keys.explicitIv.end());
                 const Bytes sealed = evpGcmSeal(key, plain(keys.iv), aad, record);
                 expected.insert(expected.end(), sealed.begin(), sealed.end());
                 ASSERT_EQ(out, expected);
+                out.erase(out.begin());
 
                 ASSERT_TRUE(dec.setAdditionalData(aad));
                 ByteVector back;

@@ -1,0 +1,92 @@
+// The scalar multiplications of exp, for scalars that may be secret (private
+// keys, nonces): the sequence of operations and the addresses read depend on
+// the lengths of k and p and on the public base, never on k's value.
+
+#include <algorithm>
+
+#include "labasic/laalloc.h"
+#include "laalgebra/lacryptoep/cryptoep_digits.h"
+#include "laalgebra/lacryptoep/cryptoep_engine.h"
+#include "laalgebra/lacryptoep/cryptoep_select.h"
+#include "laalgebra/lacryptoep/lacryptoep.h"
+#include "laalgebra/lanumbers/lawords.h"
+#include "laalgebra/lanumbers/wordbits.h"
+
+namespace {
+
+// Signed windows of 5 bits: digits in [-15, 16] over the multiples 1..16.
+constexpr unsigned int WIDTH = 5;
+constexpr unsigned int ENTRIES = 1u << (WIDTH - 1);
+
+LaWord negativeMask(int d) { return LaWord{0} - (static_cast<unsigned int>(d) >> 31); }
+
+unsigned int magnitude(int d) {
+    const int s = d >> 31;
+    return static_cast<unsigned int>((d ^ s) - s);
+}
+
+LaWord zeroMask(const LaWord *a, LaWordLen n) {
+    LaWord any = 0;
+    for (LaWordLen i = 0; i < n; ++i) any |= a[i];
+    return laEqualMask(any, 0);
+}
+
+}  // namespace
+
+void LaCryptoEp::mulFixedWindow(LaCryptoEpPoint &r, const LaN &k, const LaCryptoEpPoint &base) const {
+    const LaCryptoEpDomain *domain = scalarDomain();
+    const LaCryptoEpEngine &arith = arithmeticOf(domain);
+    const LaCryptoEpConstants c{a.data(), aIsMinus3};
+    const LaWordLen entryWords = 3 * w;
+    // At least p's length, so that a short scalar takes as many steps.
+    const unsigned int windows = std::max(k.getBitLen(), p.getBitLen()) / WIDTH + 1;
+
+    // j*base for j = 1 .. ENTRIES, from the public base alone.
+    LaWordBuf table(ENTRIES * entryWords);
+    LaCryptoEpPoint q(base);
+    enterDomain(domain, q);
+    LaCryptoEpPoint sum(q);
+    for (unsigned int j = 0; j < ENTRIES; ++j) {
+        if (j == 1)
+            dbl(arith, sum);
+        else if (j > 1)
+            addWords(arith, sum, q.X(), q.Y(), q.Z(), false);
+        LaWord *e = table.data() + j * entryWords;
+        fp->fpCopy(e, sum.X());
+        fp->fpCopy(e + w, sum.Y());
+        fp->fpCopy(e + 2 * w, sum.Z());
+    }
+
+    LaSignedDigits digits(LA_NEW_ARRAY(int, windows), windows);
+    laBoothDigits(k, WIDTH, windows, digits.get());
+    LaWordBuf selected(entryWords);
+    LaWord *X1 = selected.data(), *Y1 = X1 + w, *Z1 = Y1 + w;
+    set(&r, nullptr);  // the base is no longer read: r may be it
+    for (unsigned int i = windows; i-- > 0;) {
+        if (i + 1 < windows)
+            for (unsigned int s = 0; s < WIDTH; ++s) arith.dblSecret(c, r.regs.data(), stride);
+        const int d = digits[i];
+        // Digit 0 matches no entry and selects zeros, the neutral point.
+        if (entryWords == 12)  // the primes of four words (P-256, P-224)
+            laCryptoEpSelect<12>(X1, table.data(), ENTRIES, magnitude(d) - 1);
+        else
+            laSelectEntry(X1, table.data(), ENTRIES, entryWords, magnitude(d) - 1);
+        arith.addSecret(c, r.regs.data(), stride, X1, Y1, Z1, negativeMask(d), zeroMask(Z1, w));
+    }
+    leaveDomain(domain, r);
+}
+
+void LaCryptoEp::mulByDoublings(LaCryptoEpPoint &r, const LaN &k, const LaCryptoEpPoint &base) const {
+    const LaCryptoEpConstants c{a.data(), aIsMinus3};
+    // k's bits from a copy of fixed length (the doublings cover bits(p) + 1 bits).
+    const unsigned int entries = base.count - 1;
+    const LaWordLen words = (entries + LA_WORD_BITS - 1) / LA_WORD_BITS;
+    LaWordBuf bits(words);
+    copyWords(bits.data(), k.getWords(), std::min(words, k.getWordLen()));
+    set(&r, nullptr);
+    for (unsigned int i = 0; i < entries; ++i) {
+        const LaCryptoEpPoint &t = *base.table[i];  // Z = 1, or the neutral point
+        const LaWord bit = LaWord{0} - ((bits.data()[i / LA_WORD_BITS] >> (i % LA_WORD_BITS)) & 1);
+        engine->addSecret(c, r.regs.data(), stride, t.X(), t.Y(), nullptr, 0, ~bit | zeroMask(t.Z(), w));
+    }
+}
