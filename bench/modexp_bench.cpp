@@ -1,8 +1,10 @@
 // Modular exponentiation of 2048-, 3072- and 4096-bit numbers: our residues
-// against BN_mod_exp_mont. Plain: a random odd modulus, base and exponent
-// of full size. CRT: a private-key style exponent modulo n = p*q with p and
-// q of half size, ours through the modulus's CRT data, OpenSSL through
-// BN_mod_exp_mont modulo p and q and Garner's recombination.
+// against BN_mod_exp_mont_consttime (ours is timing-safe for every exponent
+// past 32 bits; OpenSSL's private-key operations use the same routine).
+// Plain: a random odd modulus, base and exponent of full size. CRT: a
+// private-key style exponent modulo n = p*q with p and q of half size, ours
+// through the modulus's CRT data, OpenSSL modulo p and q and Garner's
+// recombination.
 
 #include <cstdint>
 #include <vector>
@@ -104,7 +106,7 @@ void oursModExp(benchmark::State &state) {
 void opensslModExp(benchmark::State &state) {
     Plain s(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        BN_mod_exp_mont(s.r, s.x, s.e, s.n, s.ctx, s.mont);
+        BN_mod_exp_mont_consttime(s.r, s.x, s.e, s.n, s.ctx, s.mont);
         benchmark::DoNotOptimize(s.r);
     }
     state.SetItemsProcessed(state.iterations());
@@ -132,9 +134,9 @@ void opensslModExpCrt(benchmark::State &state) {
     BIGNUM *xp = BN_new(), *xq = BN_new(), *h = BN_new(), *r = BN_new();
     for (auto _ : state) {
         BN_mod(xp, s.x, s.p, s.ctx);
-        BN_mod_exp_mont(xp, xp, s.dp, s.p, s.ctx, s.montP);
+        BN_mod_exp_mont_consttime(xp, xp, s.dp, s.p, s.ctx, s.montP);
         BN_mod(xq, s.x, s.q, s.ctx);
-        BN_mod_exp_mont(xq, xq, s.dq, s.q, s.ctx, s.montQ);
+        BN_mod_exp_mont_consttime(xq, xq, s.dq, s.q, s.ctx, s.montQ);
         BN_mod_sub(h, xp, xq, s.p, s.ctx);
         BN_mod_mul(h, h, s.qInv, s.p, s.ctx);
         BN_mul(r, h, s.q, s.ctx);
