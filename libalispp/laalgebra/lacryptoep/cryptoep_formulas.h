@@ -35,9 +35,12 @@ LA_KERNEL_INLINE void laJacobianDoubleFormulas(const LaCryptoEpConstants &c, LaW
     // Products that do not wait for each other stand next to each other, so
     // that the processor can overlap them.
     if (c.aIsMinus3) {
-        F::sqr(A, Z);
-        F::mul(Z, Z, Y);  // YZ
+        F::sqr(A, Z);     // Z^2
+        F::add(M, Y, Z);
         F::sqr(Y, Y);     // Y^2
+        F::sqr(Z, M);
+        F::sub(Z, Z, Y);
+        F::sub(Z, Z, A);  // Z' = (Y + Z)^2 - Y^2 - Z^2 = 2YZ, a square for a product
         F::sub(M, X, A);
         F::add(A, X, A);
         F::mul(A, A, M);
@@ -55,10 +58,10 @@ LA_KERNEL_INLINE void laJacobianDoubleFormulas(const LaCryptoEpConstants &c, LaW
         F::add(X, M, M);
         F::add(M, X, M);
         F::add(M, M, A);  // M = 3X^2 + aZ^4
+        F::add(Z, Z, Z);  // Z' = 2YZ
     }
     F::sqr(Y, Y);
     F::sqr(X, M);
-    F::add(Z, Z, Z);  // Z' = 2YZ
     F::add(S, S, S);
     F::add(S, S, S);  // S = 4XY^2
     F::add(Y, Y, Y);
