@@ -66,13 +66,6 @@ bool sameForm(const LaCryptoEpDomain *a, const LaCryptoEpDomain *b) {
     return a == b || (a != nullptr && b != nullptr && a->one == b->one);
 }
 
-LaWord negativeMask(int d) { return LaWord{0} - (static_cast<unsigned int>(d) >> 31); }
-
-unsigned int magnitude(int d) {
-    const int s = d >> 31;
-    return static_cast<unsigned int>((d ^ s) - s);
-}
-
 }  // namespace
 
 void LaCryptoEpComb::mulAdd(const LaCryptoEp &curve, LaCryptoEpPoint &r, const LaN &k, Scalar kind) const {
@@ -89,14 +82,14 @@ void LaCryptoEpComb::mulAdd(const LaCryptoEp &curve, LaCryptoEpPoint &r, const L
         const LaWord *e = selected;
         if (kind == Scalar::SECRET) {
             // Digit 0 matches no entry and selects zeros, flagged neutral below.
-            laCryptoEpSelect<2 * W>(selected, entry(i, 1), ENTRIES, magnitude(d) - 1);
+            laCryptoEpSelect<2 * W>(selected, entry(i, 1), ENTRIES, laDigitMagnitude(d) - 1);
         } else if (d == 0) {
             continue;
         } else if (convert) {
-            const LaWord *t = entry(i, magnitude(d));
+            const LaWord *t = entry(i, laDigitMagnitude(d));
             for (unsigned int j = 0; j < 2 * W; ++j) selected[j] = t[j];
         } else {
-            e = entry(i, magnitude(d));
+            e = entry(i, laDigitMagnitude(d));
         }
         if (convert) {
             for (LaWord *v : {selected, selected + W}) {
@@ -105,8 +98,8 @@ void LaCryptoEpComb::mulAdd(const LaCryptoEp &curve, LaCryptoEpPoint &r, const L
             }
         }
         if (kind == Scalar::SECRET)
-            arith.addSecret(c, r.regs.data(), curve.stride, e, e + W, nullptr, negativeMask(d),
-                            laEqualMask(magnitude(d), 0));
+            arith.addSecret(c, r.regs.data(), curve.stride, e, e + W, nullptr, laDigitSignMask(d),
+                            laEqualMask(laDigitMagnitude(d), 0));
         else
             curve.addWords(arith, r, e, e + W, domain != nullptr ? domain->one : ONE, d < 0);
     }

@@ -31,3 +31,11 @@ void laWindowNaf(const LaN &k, unsigned int w, int *digits);
 // k = sum of d[i]*2^(w*i) over `windows` digits d[i] in [-2^(w-1), 2^(w-1)]
 // (2 <= w <= 8); requires bits(k) < w*windows.
 void laBoothDigits(const LaN &k, unsigned int w, unsigned int windows, int *digits);
+
+// All ones for a negative digit, else 0, and |d|, without a branch.
+inline LaWord laDigitSignMask(int d) { return LaWord{0} - (static_cast<unsigned int>(d) >> 31); }
+
+inline unsigned int laDigitMagnitude(int d) {
+    const int s = d >> 31;
+    return static_cast<unsigned int>((d ^ s) - s);
+}

@@ -35,9 +35,12 @@ LA_KERNEL_INLINE void laJacobianDoubleFormulas(const LaCryptoEpConstants &c, LaW
     // Products that do not wait for each other stand next to each other, so
     // that the processor can overlap them.
     if (c.aIsMinus3) {
-        F::sqr(A, Z);
-        F::mul(Z, Z, Y);  // YZ
+        F::sqr(A, Z);     // Z^2
+        F::add(M, Y, Z);
         F::sqr(Y, Y);     // Y^2
+        F::sqr(Z, M);
+        F::sub(Z, Z, Y);
+        F::sub(Z, Z, A);  // Z' = (Y + Z)^2 - Y^2 - Z^2 = 2YZ, a square for a product
         F::sub(M, X, A);
         F::add(A, X, A);
         F::mul(A, A, M);
@@ -55,10 +58,10 @@ LA_KERNEL_INLINE void laJacobianDoubleFormulas(const LaCryptoEpConstants &c, LaW
         F::add(X, M, M);
         F::add(M, X, M);
         F::add(M, M, A);  // M = 3X^2 + aZ^4
+        F::add(Z, Z, Z);  // Z' = 2YZ
     }
     F::sqr(Y, Y);
     F::sqr(X, M);
-    F::add(Z, Z, Z);  // Z' = 2YZ
     F::add(S, S, S);
     F::add(S, S, S);  // S = 4XY^2
     F::add(Y, Y, Y);
@@ -83,12 +86,56 @@ template <class F> LA_KERNEL_INLINE void laJacobianDouble(const LaCryptoEpConsta
     laJacobianDoubleFormulas<F>(c, regs, stride);
 }
 
+// The terms of (X0, Y0, Z0) + (X1, Y1, Z1) (Z1 null for 1) in the scratch
+// registers: A = T = U0 + U1, B = W' = U1 - U0, C = R' = S1 - S0 and
+// D = M = S0 + S1, with U0 = X0 Z1^2, S0 = Y0 Z1^3, U1 = X1 Z0^2, S1 = Y1 Z0^3.
+template <class F>
+LA_KERNEL_INLINE void laJacobianAddTerms(LaWord *regs, LaWordLen stride, const LaWord *X1, const LaWord *Y1,
+                                         const LaWord *Z1) {
+    LaWord *X0 = regs, *Y0 = regs + stride, *Z0 = regs + 2 * stride;
+    LaWord *A = regs + 3 * stride, *B = regs + 4 * stride, *C = regs + 5 * stride, *D = regs + 6 * stride;
+    if (Z1 != nullptr) {
+        F::sqr(A, Z1);
+        F::mul(X0, X0, A);
+        F::mul(A, A, Z1);
+        F::mul(Y0, Y0, A);
+    }
+    F::sqr(A, Z0);
+    F::mul(B, X1, A);
+    F::mul(A, A, Z0);
+    F::mul(C, Y1, A);
+    F::add(A, B, X0);
+    F::sub(B, B, X0);
+    F::add(D, C, Y0);
+    F::sub(C, C, Y0);
+}
+
+// The sum from the terms: with W' = -W and R' = -R in place of W and R the
+// formulas give (X', -Y', -Z'), the same point as (X', Y', Z'). W' = 0 with
+// R' != 0 (opposite points) gives Z' = 0, the neutral point.
+template <class F> LA_KERNEL_INLINE void laJacobianAddFinish(LaWord *regs, LaWordLen stride, const LaWord *Z1) {
+    LaWord *X0 = regs, *Y0 = regs + stride, *Z0 = regs + 2 * stride;
+    LaWord *A = regs + 3 * stride, *B = regs + 4 * stride, *C = regs + 5 * stride, *D = regs + 6 * stride;
+    F::sqr(Y0, B);      // W'^2
+    F::sqr(X0, C);      // R'^2
+    F::mul(A, A, Y0);   // T W'^2
+    F::mul(Y0, Y0, B);  // W'^3
+    F::sub(X0, X0, A);  // X' = R'^2 - T W'^2
+    F::mul(D, D, Y0);   // M W'^3
+    F::sub(A, A, X0);
+    F::sub(A, A, X0);  // V = T W'^2 - 2X'
+    F::mul(A, A, C);
+    if (Z1 != nullptr) F::mul(Z0, Z0, Z1);
+    F::mul(Z0, Z0, B);  // Z0 Z1 W'
+    F::sub(A, A, D);
+    F::half(Y0, A);  // (R' V - M W'^3) / 2
+}
+
 // (X0, Y0, Z0) + (X1, Y1, Z1), or minus it; mixed (fewer products) when Z1 = 1.
 template <class F>
 LA_KERNEL_INLINE void laJacobianAdd(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaWord *X1,
                                     const LaWord *Y1, const LaWord *Z1, bool subtract) {
     LaWord *X0 = regs, *Y0 = regs + stride, *Z0 = regs + 2 * stride;
-    LaWord *A = regs + 3 * stride, *B = regs + 4 * stride, *C = regs + 5 * stride, *D = regs + 6 * stride;
     const auto takeH = [&] {
         F::copy(X0, X1);
         if (subtract)
@@ -102,26 +149,15 @@ LA_KERNEL_INLINE void laJacobianAdd(const LaCryptoEpConstants &c, LaWord *regs, 
         return;
     }
     if (F::isZero(Z1)) return;
-    const bool z1IsOne = F::isOne(Z1);
-    if (!z1IsOne) {
-        F::sqr(A, Z1);
-        F::mul(X0, X0, A);
-        F::mul(A, A, Z1);
-        F::mul(Y0, Y0, A);  // U0 = X0 Z1^2, S0 = Y0 Z1^3
-    }
-    F::sqr(A, Z0);
-    F::mul(B, X1, A);  // U1 = X1 Z0^2
-    F::mul(A, A, Z0);
-    F::mul(C, Y1, A);  // S1 = +-Y1 Z0^3
-    if (subtract) F::neg(C, C);
-    // With W' = U1 - U0 = -W and R' = S1 - S0 = -R in place of W and R the
-    // formulas below give (X', -Y', -Z'), the same point as (X', Y', Z').
-    F::add(A, B, X0);  // T = U0 + U1 = 2U0 - W
-    F::sub(B, B, X0);  // W'
-    F::add(D, C, Y0);  // M = S0 + S1 = 2S0 - R
-    F::sub(C, C, Y0);  // R'
-    if (F::isZero(B)) {
-        if (F::isZero(C)) {
+    const LaWord *z1 = F::isOne(Z1) ? nullptr : Z1;
+    LaWord y1[F::n];
+    if (subtract)
+        F::neg(y1, Y1);
+    else
+        F::copy(y1, Y1);
+    laJacobianAddTerms<F>(regs, stride, X1, y1, z1);
+    if (F::isZero(regs + 4 * stride)) {  // W' = 0
+        if (F::isZero(regs + 5 * stride)) {
             takeH();
             laJacobianDouble<F>(c, regs, stride);
         } else {
@@ -131,19 +167,7 @@ LA_KERNEL_INLINE void laJacobianAdd(const LaCryptoEpConstants &c, LaWord *regs, 
         }
         return;
     }
-    F::sqr(Y0, B);      // W'^2
-    F::sqr(X0, C);      // R'^2
-    F::mul(A, A, Y0);   // T W'^2
-    F::mul(Y0, Y0, B);  // W'^3
-    F::sub(X0, X0, A);  // X' = R'^2 - T W'^2
-    F::mul(D, D, Y0);   // M W'^3
-    F::sub(A, A, X0);
-    F::sub(A, A, X0);  // V = T W'^2 - 2X'
-    F::mul(A, A, C);
-    if (!z1IsOne) F::mul(Z0, Z0, Z1);
-    F::mul(Z0, Z0, B);  // Z0 Z1 W'
-    F::sub(A, A, D);
-    F::half(Y0, A);  // (R' V - M W'^3) / 2
+    laJacobianAddFinish<F>(regs, stride, z1);
 }
 
 // All ones when the n words at a are zero, else 0, without a branch.
@@ -170,52 +194,25 @@ LA_KERNEL_INLINE void laJacobianAddSecret(const LaCryptoEpConstants &c, LaWord *
                                           LaWord neutral1) {
     constexpr LaWordLen n = F::n;
     LaWord *X0 = regs, *Y0 = regs + stride, *Z0 = regs + 2 * stride;
-    LaWord *A = regs + 3 * stride, *B = regs + 4 * stride, *C = regs + 5 * stride, *D = regs + 6 * stride;
-    LaWord kept[3 * n], y1[n], one[n], zero[n] = {};
+    LaWord kept[3 * n], y1[n], minusY1[n], one[n], zero[n] = {};
     F::copy(kept, X0);
     F::copy(kept + n, Y0);
     F::copy(kept + 2 * n, Z0);
     F::setSmall(one, 1);
     const LaWord *z1 = Z1 != nullptr ? Z1 : one;
     F::copy(y1, Y1);
-    F::sub(A, zero, Y1);
-    laSelectWords<F>(y1, A, negate);
+    F::sub(minusY1, zero, Y1);
+    laSelectWords<F>(y1, minusY1, negate);
     const LaWord neutral0 = laZeroMask<F>(Z0);
-    if (Z1 != nullptr) {
-        F::sqr(A, Z1);
-        F::mul(X0, X0, A);
-        F::mul(A, A, Z1);
-        F::mul(Y0, Y0, A);  // U0 = X0 Z1^2, S0 = Y0 Z1^3
-    }
-    F::sqr(A, Z0);
-    F::mul(B, X1, A);  // U1 = X1 Z0^2
-    F::mul(A, A, Z0);
-    F::mul(C, y1, A);  // S1 = Y1 Z0^3
-    F::add(A, B, X0);  // T
-    F::sub(B, B, X0);  // W'
-    F::add(D, C, Y0);  // M
-    F::sub(C, C, Y0);  // R'
-    if ((laZeroMask<F>(B) & laZeroMask<F>(C) & ~neutral0 & ~neutral1) != 0) {
+    laJacobianAddTerms<F>(regs, stride, X1, y1, Z1);
+    if ((laZeroMask<F>(regs + 4 * stride) & laZeroMask<F>(regs + 5 * stride) & ~neutral0 & ~neutral1) != 0) {
         F::copy(X0, X1);
         F::copy(Y0, y1);
         F::copy(Z0, z1);
         laJacobianDoubleFormulas<F>(c, regs, stride);
         return;
     }
-    // W' = 0 with R' != 0 (h = minus the sum) gives Z' = 0, the neutral point.
-    F::sqr(Y0, B);
-    F::sqr(X0, C);
-    F::mul(A, A, Y0);
-    F::mul(Y0, Y0, B);
-    F::sub(X0, X0, A);
-    F::mul(D, D, Y0);
-    F::sub(A, A, X0);
-    F::sub(A, A, X0);
-    F::mul(A, A, C);
-    if (Z1 != nullptr) F::mul(Z0, Z0, Z1);
-    F::mul(Z0, Z0, B);
-    F::sub(A, A, D);
-    F::half(Y0, A);
+    laJacobianAddFinish<F>(regs, stride, Z1);
     laSelectWords<F>(X0, X1, neutral0);
     laSelectWords<F>(Y0, y1, neutral0);
     laSelectWords<F>(Z0, z1, neutral0);

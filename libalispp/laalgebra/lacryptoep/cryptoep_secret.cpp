@@ -18,13 +18,6 @@ namespace {
 constexpr unsigned int WIDTH = 5;
 constexpr unsigned int ENTRIES = 1u << (WIDTH - 1);
 
-LaWord negativeMask(int d) { return LaWord{0} - (static_cast<unsigned int>(d) >> 31); }
-
-unsigned int magnitude(int d) {
-    const int s = d >> 31;
-    return static_cast<unsigned int>((d ^ s) - s);
-}
-
 LaWord zeroMask(const LaWord *a, LaWordLen n) {
     LaWord any = 0;
     for (LaWordLen i = 0; i < n; ++i) any |= a[i];
@@ -41,20 +34,24 @@ void LaCryptoEp::mulFixedWindow(LaCryptoEpPoint &r, const LaN &k, const LaCrypto
     // At least p's length, so that a short scalar takes as many steps.
     const unsigned int windows = std::max(k.getBitLen(), p.getBitLen()) / WIDTH + 1;
 
-    // j*base for j = 1 .. ENTRIES, from the public base alone.
+    // j*base for j = 1 .. ENTRIES, from the public base alone: odd j by an
+    // addition of the base, even j by doubling j/2 (the cheaper formula).
     LaWordBuf table(ENTRIES * entryWords);
     LaCryptoEpPoint q(base);
     enterDomain(domain, q);
-    LaCryptoEpPoint sum(q);
-    for (unsigned int j = 0; j < ENTRIES; ++j) {
-        if (j == 1)
-            dbl(arith, sum);
-        else if (j > 1)
-            addWords(arith, sum, q.X(), q.Y(), q.Z(), false);
-        LaWord *e = table.data() + j * entryWords;
-        fp->fpCopy(e, sum.X());
-        fp->fpCopy(e + w, sum.Y());
-        fp->fpCopy(e + 2 * w, sum.Z());
+    LaCryptoEpPoint t(q);
+    for (unsigned int j = 1; j <= ENTRIES; ++j) {
+        LaWord *e = table.data() + (j - 1) * entryWords;
+        if (j > 1) {
+            const LaWord *from = table.data() + (j / 2 - 1) * entryWords;
+            for (int coord = 0; coord < 3; ++coord)
+                fp->fpCopy(t.reg(coord), (j % 2 == 0 ? from : e - entryWords) + coord * w);
+            if (j % 2 == 0)
+                dbl(arith, t);
+            else
+                addWords(arith, t, q.X(), q.Y(), q.Z(), false);
+        }
+        for (int coord = 0; coord < 3; ++coord) fp->fpCopy(e + coord * w, t.reg(coord));
     }
 
     LaSignedDigits digits(LA_NEW_ARRAY(int, windows), windows);
@@ -68,10 +65,10 @@ void LaCryptoEp::mulFixedWindow(LaCryptoEpPoint &r, const LaN &k, const LaCrypto
         const int d = digits[i];
         // Digit 0 matches no entry and selects zeros, the neutral point.
         if (entryWords == 12)  // the primes of four words (P-256, P-224)
-            laCryptoEpSelect<12>(X1, table.data(), ENTRIES, magnitude(d) - 1);
+            laCryptoEpSelect<12>(X1, table.data(), ENTRIES, laDigitMagnitude(d) - 1);
         else
-            laSelectEntry(X1, table.data(), ENTRIES, entryWords, magnitude(d) - 1);
-        arith.addSecret(c, r.regs.data(), stride, X1, Y1, Z1, negativeMask(d), zeroMask(Z1, w));
+            laSelectEntry(X1, table.data(), ENTRIES, entryWords, laDigitMagnitude(d) - 1);
+        arith.addSecret(c, r.regs.data(), stride, X1, Y1, Z1, laDigitSignMask(d), zeroMask(Z1, w));
     }
     leaveDomain(domain, r);
 }
