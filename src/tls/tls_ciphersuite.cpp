@@ -42,10 +42,6 @@ std::shared_ptr<TLSSymmetricAlgorithm> makeCipher(std::uint8_t kind) {
     }
 }
 
-void appendSequence(ByteVector &out, std::uint64_t sequence) {
-    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(sequence >> shift));
-}
-
 // 0xFF when a <= b, else 0 (both far below 2^63).
 std::uint8_t notAboveMask(std::size_t a, std::size_t b) {
     return static_cast<std::uint8_t>(((a - b - 1) >> (sizeof(std::size_t) * 8 - 1)) * 0xFF);
@@ -73,6 +69,10 @@ std::string cipherSuiteName(std::uint16_t code) {
     std::snprintf(text, sizeof text, "0x%04x", code);
     return text;
 }
+
+TLSCipherSuiteBase::TLSCipherSuiteBase() = default;
+
+TLSCipherSuiteBase::~TLSCipherSuiteBase() = default;
 
 std::unique_ptr<TLSCipherSuiteBase> TLSCipherSuiteBase::create(TLSKeyServices *context, std::uint16_t code,
                                                                std::uint8_t entity, std::uint16_t version) {
@@ -259,18 +259,27 @@ void TLSCipherSuiteBase::moveKeyExchange(TLSCipherSuiteBase &target) {
 
 void TLSCipherSuiteBase::computeMac(std::uint64_t sequence, const TLSRecord &record) {
     try {
-        LaHmac hmac(static_cast<LaHashAlgo>(hash));
-        hmac.setKey(activeKeys.macKey.data(), static_cast<unsigned int>(activeKeys.macKey.size()));
+        LaHmac &hmac = keyedRecordMac();
         hmac.init();
-        ByteVector seq;
-        appendSequence(seq, sequence);
-        hmac.step(seq.data(), 8);
+        std::uint8_t seq[8];
+        for (int i = 0; i < 8; ++i) seq[i] = static_cast<std::uint8_t>(sequence >> (56 - 8 * i));
+        hmac.step(seq, 8);
         record.feedToHash(hmac);
         hmac.finish();
         hmac.getMac(static_cast<unsigned int>(macLength), mac);
     } catch (const LaException &e) {
         throw VididException(e.what());
     }
+}
+
+LaHmac &TLSCipherSuiteBase::keyedRecordMac() {
+    if (!recordMac) recordMac = std::make_unique<LaHmac>(static_cast<LaHashAlgo>(hash));
+    if (!tlsSameKey(macKeyInUse, activeKeys.macKey)) {
+        macKeyInUse.clear();
+        recordMac->setKey(activeKeys.macKey.data(), static_cast<unsigned int>(activeKeys.macKey.size()));
+        macKeyInUse = activeKeys.macKey;
+    }
+    return *recordMac;
 }
 
 void TLSCipherSuiteBase::installPendingKeys() {

@@ -12,6 +12,8 @@
 #include "src/tls/tls_record.h"
 #include "src/tls/tls_symmetric.h"
 
+class LaHmac;
+
 namespace TLSAPI {
 
 class TLSKeyServices;
@@ -105,7 +107,11 @@ public:
     TLSKeyRecord pendingKeys;
 
 private:
-    TLSCipherSuiteBase() = default;
+    TLSCipherSuiteBase();
+public:
+    ~TLSCipherSuiteBase();
+
+private:
 
     IOStatus encryptTLS10(std::uint64_t &sequence, const TLSRecord &in, TLSRecord &out);
     IOStatus encryptTLS11(std::uint64_t &sequence, const TLSRecord &in, TLSRecord &out);
@@ -119,8 +125,14 @@ private:
     void appendPadding(ByteVector &data, std::size_t n, const char *where) const;
     unsigned int blockLength(const char *where) const;
 
+    // The record MAC keyed with the active MAC key; the key's pads are
+    // hashed again only when that key changes.
+    LaHmac &keyedRecordMac();
+
     std::int32_t hash = 0;
     std::int32_t macLength = 0;
+    std::unique_ptr<LaHmac> recordMac;
+    TLSSecretBytes macKeyInUse;
     std::uint8_t mac[64] = {};
     std::uint16_t version = 0;
     TLSKeyServices *context = nullptr;

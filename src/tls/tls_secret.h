@@ -29,4 +29,10 @@ struct TLSWipingAllocator {
 // Secret bytes: keys, IVs, traffic secrets.
 using TLSSecretBytes = std::vector<std::uint8_t, TLSWipingAllocator<std::uint8_t>>;
 
+// Whether a key in use still equals `key`, compared in constant time; an
+// empty key in use is never equal (nothing is keyed yet).
+inline bool tlsSameKey(const TLSSecretBytes &inUse, const TLSSecretBytes &key) noexcept {
+    return !inUse.empty() && inUse.size() == key.size() && laConstTimeEqual(inUse.data(), key.data(), key.size());
+}
+
 }  // namespace TLSAPI

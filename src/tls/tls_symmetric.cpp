@@ -57,8 +57,7 @@ IOStatus TLSSymmetricAlgorithm::decrypt(TLSKeyRecord &keys, std::span<const std:
 }
 
 void TLSSymmetricAlgorithm::useKey(const TLSSecretBytes &key) {
-    if (!keyInUse.empty() && key.size() == keyInUse.size() && laConstTimeEqual(key.data(), keyInUse.data(), key.size()))
-        return;
+    if (tlsSameKey(keyInUse, key)) return;
     keyInUse.clear();
     mode->setKey(key.data(), static_cast<unsigned int>(key.size()));
     keyInUse = key;

@@ -91,22 +91,36 @@ struct Pair {
     std::unique_ptr<TLSCipherSuiteBase> read;
 };
 
-Pair makePair(TLSKeyServices &ks, TestRandom &rng, std::uint16_t code, std::uint16_t version) {
-    Pair pair{TLSCipherSuiteBase::create(&ks, code, 1, version), TLSCipherSuiteBase::create(&ks, code, 2, version)};
-    auto &w = pair.write->activeKeys;
+// Random key material of the suite's lengths for `version`.
+TLSKeyRecord randomKeys(const TLSCipherSuiteBase &suite, TestRandom &rng, std::uint16_t version) {
     const auto secret = [&](std::size_t n) {
         const Bytes b = rng.bytes(n);
         return TLSSecretBytes(b.begin(), b.end());
     };
-    w.macKey = secret(static_cast<std::size_t>(pair.write->getMacLength()));
-    w.key = secret(pair.write->getKeyLength());
-    if (pair.write->getSymmetricCipherType() == TLS_CIPHER_AEAD && version != TLS_VERSION_34) {
-        w.fixedIv = secret(4);
+    TLSKeyRecord keys;
+    keys.macKey = secret(static_cast<std::size_t>(suite.getMacLength()));
+    keys.key = secret(suite.getKeyLength());
+    if (suite.getSymmetricCipherType() == TLS_CIPHER_AEAD && version != TLS_VERSION_34) {
+        keys.fixedIv = secret(4);
     } else if (version == TLS_VERSION_34 || version == TLS_VERSION_31) {
-        w.iv = secret(pair.write->getIVLength());
+        keys.iv = secret(suite.getIVLength());
     }
-    pair.read->activeKeys = w;
+    return keys;
+}
+
+Pair makePair(TLSKeyServices &ks, TestRandom &rng, std::uint16_t code, std::uint16_t version) {
+    Pair pair{TLSCipherSuiteBase::create(&ks, code, 1, version), TLSCipherSuiteBase::create(&ks, code, 2, version)};
+    pair.write->activeKeys = randomKeys(*pair.write, rng, version);
+    pair.read->activeKeys = pair.write->activeKeys;
     return pair;
+}
+
+// Both sides move to new keys, as after a renegotiation.
+void installNewKeys(Pair &pair, TestRandom &rng, std::uint16_t version) {
+    pair.write->pendingKeys = randomKeys(*pair.write, rng, version);
+    pair.read->pendingKeys = pair.write->pendingKeys;
+    pair.write->installPendingKeys();
+    pair.read->installPendingKeys();
 }
 
 struct Row {
@@ -124,8 +138,9 @@ const Row ROWS[] = {
 }  // namespace
 
 // Each record our write side protects is opened by OpenSSL (cipher, HMAC
-// and padding checked by hand), then by our read side; a flipped byte is
-// refused with the version's code.
+// and padding checked by hand), then by our read side, before and after
+// both sides take new keys; a flipped byte is refused with the version's
+// code.
 TEST(TlsRecordProtection, RecordsOpenWithOpenSslAndRoundTrip) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
@@ -139,8 +154,14 @@ TEST(TlsRecordProtection, RecordsOpenWithOpenSslAndRoundTrip) {
         const EVP_CIPHER *cipher = evpCipher(row.code);
         std::uint64_t wseq = 0, rseq = 0;
         Bytes chainIv(w.activeKeys.iv.begin(), w.activeKeys.iv.end());
-        const Bytes staticIv = chainIv;
+        Bytes staticIv = chainIv;
         for (int r = 0; r < 12; ++r) {
+            if (r == 8) {
+                // The records after new keys are protected under them only.
+                installNewKeys(pair, rng, row.version);
+                chainIv.assign(w.activeKeys.iv.begin(), w.activeKeys.iv.end());
+                staticIv = chainIv;
+            }
             TLSRecord plain;
             plain.init(TLS_CT_APPLICATION_DATA, row.version);
             plain.fragment = rng.bytes(rng.uniform(r == 0 ? 0 : 1, 1500));
