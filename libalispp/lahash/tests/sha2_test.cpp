@@ -232,6 +232,41 @@ TEST(Sha512Routines, AcceleratedAgreeWithPortable) {
     }
 }
 
+// Every SHA-512 routine, the portable one included, against OpenSSL's bare
+// compression from random chaining states (the digests only ever start
+// from the initial ones): counts 0..19 and random runs.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+TEST(Sha512Routines, EachAgreesWithOpensslFromRandomStates) {
+    const struct {
+        const char *name;
+        bool supported;
+        void (*compress)(std::uint64_t *, const LaOctet *, std::size_t);
+    } routines[] = {{"portable", true, laSha512CompressPortable},
+                    {"avx2", laSha512Avx2Supported(), laSha512CompressAvx2},
+                    {"bmi2", laSha512Bmi2Supported(), laSha512CompressBmi2}};
+    orvalis::test::TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (const auto &routine : routines) {
+        if (!routine.supported) continue;
+        SCOPED_TRACE(routine.name);
+        for (int i = 0; i < 60; ++i) {
+            const std::size_t blocks = i < 20 ? static_cast<std::size_t>(i) : rng.uniform(1, 40);
+            const Bytes data = rng.bytes(128 * blocks);
+            SHA512_CTX ctx;
+            SHA512_Init(&ctx);
+            const Bytes seed = rng.bytes(sizeof ctx.h);
+            std::memcpy(ctx.h, seed.data(), sizeof ctx.h);
+            std::uint64_t state[8];
+            std::memcpy(state, seed.data(), sizeof state);
+            for (std::size_t at = 0; at < data.size(); at += 128) SHA512_Transform(&ctx, data.data() + at);
+            routine.compress(state, data.data(), blocks);
+            ASSERT_EQ(0, std::memcmp(ctx.h, state, sizeof state)) << blocks << " blocks: " << toHex(data);
+        }
+    }
+}
+#pragma GCC diagnostic pop
+
 TEST(Sha256Routines, BothGiveThePublishedDigests) {
     const std::string million(1000000, 'a');
     const auto *m = reinterpret_cast<const LaOctet *>(million.data());
