@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "labasic/laexception.h"
 #include "lahash/lasha2fam.h"
@@ -209,22 +210,33 @@ TEST(Sha256Routines, AcceleratedAgreeWithPortable) {
     }
 }
 
+namespace {
+
+struct Sha512Routine {
+    const char *name;
+    void (*compress)(std::uint64_t *, const LaOctet *, std::size_t);
+};
+
+// The SHA-512 routines the processor (capped by the CPU tier) can run.
+std::vector<Sha512Routine> sha512Routines() {
+    std::vector<Sha512Routine> out{{"portable", laSha512CompressPortable}};
+    if (laSha512Avx2Supported()) out.push_back({"avx2", laSha512CompressAvx2});
+    if (laSha512Bmi2Supported()) out.push_back({"bmi2", laSha512CompressBmi2});
+    return out;
+}
+
+}  // namespace
+
 // The AVX2 and BMI2 routines and the portable routine on the same random
 // states and blocks: no block, single blocks (the AVX2 routine hands them to
 // the scalar one), every count up to 19 (the AVX2 groups of four with one to
 // three blocks left over, the lanes past the last block repeating it), and
 // runs long enough to carry the schedule of the next group across several.
 TEST(Sha512Routines, AcceleratedAgreeWithPortable) {
-    const struct {
-        const char *name;
-        bool supported;
-        void (*compress)(std::uint64_t *, const LaOctet *, std::size_t);
-    } routines[] = {{"avx2", laSha512Avx2Supported(), laSha512CompressAvx2},
-                    {"bmi2", laSha512Bmi2Supported(), laSha512CompressBmi2}};
     orvalis::test::TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    for (const auto &routine : routines) {
-        if (!routine.supported) continue;
+    for (const Sha512Routine &routine : sha512Routines()) {
+        if (routine.compress == laSha512CompressPortable) continue;
         SCOPED_TRACE(routine.name);
         expectSameAsPortable<std::uint64_t, 8>(
             laSha512CompressPortable, routine.compress, 128, 200, rng,
@@ -238,17 +250,9 @@ TEST(Sha512Routines, AcceleratedAgreeWithPortable) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 TEST(Sha512Routines, EachAgreesWithOpensslFromRandomStates) {
-    const struct {
-        const char *name;
-        bool supported;
-        void (*compress)(std::uint64_t *, const LaOctet *, std::size_t);
-    } routines[] = {{"portable", true, laSha512CompressPortable},
-                    {"avx2", laSha512Avx2Supported(), laSha512CompressAvx2},
-                    {"bmi2", laSha512Bmi2Supported(), laSha512CompressBmi2}};
     orvalis::test::TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    for (const auto &routine : routines) {
-        if (!routine.supported) continue;
+    for (const Sha512Routine &routine : sha512Routines()) {
         SCOPED_TRACE(routine.name);
         for (int i = 0; i < 60; ++i) {
             const std::size_t blocks = i < 20 ? static_cast<std::size_t>(i) : rng.uniform(1, 40);
