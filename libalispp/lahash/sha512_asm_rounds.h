@@ -35,18 +35,29 @@ namespace {
     "xorq %[" X "], %[t0]\n\t"                         \
     "rorq $" #R1 ", %[t0]\n\t"
 
+// h += Sigma1(e), d += h (h holding K + W + Ch). The nested rotations take
+// five steps: d then takes h before Sigma1 and Sigma1 apart, one addition
+// more for a shorter path from e to the new e.
+#define LA_SHA512_ADD_SIGMA1_RORX                      \
+    LA_SHA512_BIG_SIGMA_RORX("e", 14, 18, 41)          \
+    "addq %[t0], %[h]\n\t"                             \
+    "addq %[h], %[d]\n\t"
+#define LA_SHA512_ADD_SIGMA1_ROR                       \
+    "addq %[h], %[d]\n\t"                              \
+    LA_SHA512_BIG_SIGMA_ROR("e", 14, 18, 41)           \
+    "addq %[t0], %[h]\n\t"                             \
+    "addq %[t0], %[d]\n\t"
+
 // h += Ch(e, f, g) + Sigma1(e) (K and W already in h), d += h, then
 // h += Maj(a, b, c) + Sigma0(a). bc holds b ^ c and leaves with a ^ b, so
 // that Maj = b ^ ((a ^ b) & (b ^ c)) costs three operations.
-#define LA_SHA512_ROUND_TAIL(SIGMA)                    \
+#define LA_SHA512_ROUND_TAIL(ADD_SIGMA1, SIGMA)        \
     "movq %[f], %[t0]\n\t"                             \
     "xorq %[g], %[t0]\n\t"                             \
     "andq %[e], %[t0]\n\t"                             \
     "xorq %[g], %[t0]\n\t"                             \
     "addq %[t0], %[h]\n\t"                             \
-    SIGMA("e", 14, 18, 41)                             \
-    "addq %[t0], %[h]\n\t"                             \
-    "addq %[h], %[d]\n\t"                              \
+    ADD_SIGMA1                                         \
     "movq %[a], %[t1]\n\t"                             \
     "xorq %[b], %[t1]\n\t"                             \
     "andq %[t1], %[bc]\n\t"                            \
@@ -66,9 +77,9 @@ inline __attribute__((always_inline)) void asmRoundTail(std::uint64_t a, std::ui
     : [d] "+r"(d), [h] "+r"(h), [bc] "+r"(bc), [t0] "=&r"(t0), [t1] "=&r"(t1)                               \
     : [a] "r"(a), [b] "r"(b), [e] "r"(e), [f] "r"(f), [g] "r"(g)
     if constexpr (Rorx)
-        __asm__(LA_SHA512_ROUND_TAIL(LA_SHA512_BIG_SIGMA_RORX) LA_SHA512_ROUND_OPERANDS);
+        __asm__(LA_SHA512_ROUND_TAIL(LA_SHA512_ADD_SIGMA1_RORX, LA_SHA512_BIG_SIGMA_RORX) LA_SHA512_ROUND_OPERANDS);
     else
-        __asm__(LA_SHA512_ROUND_TAIL(LA_SHA512_BIG_SIGMA_ROR) LA_SHA512_ROUND_OPERANDS);
+        __asm__(LA_SHA512_ROUND_TAIL(LA_SHA512_ADD_SIGMA1_ROR, LA_SHA512_BIG_SIGMA_ROR) LA_SHA512_ROUND_OPERANDS);
 #undef LA_SHA512_ROUND_OPERANDS
 }
 
