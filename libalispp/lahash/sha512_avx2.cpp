@@ -136,7 +136,8 @@ struct QuadSchedule {
 
 // The rounds of the four blocks of wk (the first `here` of them), with the
 // 64 steps of `ahead` spread over them: steps 16 + 16 * lane + q in the
-// block's quarters q = 0..15; the rounds in turns of sixteen.
+// block's quarters q = 0..15; the rounds in turns of sixteen, the last turn
+// (no steps left) apart so that no turn tests for them.
 template <bool WithAhead>
 LA_SHA512_INLINE void quadRounds(std::uint64_t *state, const std::uint64_t *kw, std::size_t here,
                                  const QuadSchedule &ahead) {
@@ -144,8 +145,7 @@ LA_SHA512_INLINE void quadRounds(std::uint64_t *state, const std::uint64_t *kw, 
         const QuadSchedule part = ahead.from(16 * static_cast<int>(lane));
         std::uint64_t v[9];
         lasha512::asmStart(v, state);
-#pragma GCC unroll 1
-        for (int base = 0; base < 80; base += 16) {
+        const auto turn = [&v, kw, lane, &part](int base, bool steps) __attribute__((always_inline)) {
             const std::uint64_t *p = kw + 4 * base + lane;
             const QuadSchedule at = part.from(base / 4);
             lasha512::asmSixteenRounds(
@@ -154,10 +154,13 @@ LA_SHA512_INLINE void quadRounds(std::uint64_t *state, const std::uint64_t *kw, 
                     std::uint64_t g, std::uint64_t &h, std::uint64_t &bc) __attribute__((always_inline)) {
                     lasha512::asmRound<true>(a, b, d, e, f, g, h, bc, p[4 * i]);
                 },
-                [&at, base](int q) {
-                    if (WithAhead && base + 4 * q < 64) at.step(16 + q);
+                [&at, steps](int q) {
+                    if (steps) at.step(16 + q);
                 });
-        }
+        };
+#pragma GCC unroll 1
+        for (int base = 0; base < 64; base += 16) turn(base, WithAhead);
+        turn(64, false);
         lasha512::asmFinish(v, state);
     }
 }
