@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "labasic/lasecure.h"
 #include "labasic/latypes.h"
 #include "lahash/laendian.h"
 
@@ -104,8 +105,8 @@ inline __attribute__((always_inline)) void asmTwentyRounds(std::uint32_t (&v)[5]
 }
 
 inline void asmCompressBlocks(std::uint32_t *state, const LaOctet *blocks, std::size_t count) {
+    std::uint32_t w[80];
     for (; count > 0; --count, blocks += 64) {
-        std::uint32_t w[80];
         for (int t = 0; t < 16; ++t) w[t] = laLoadBE32(blocks + 4 * t);
         std::uint32_t v[5] = {state[0], state[1], state[2], state[3], state[4]};
         asmFiveRounds<Fn::CH, 0x5a827999, 5>(v, w);
@@ -117,6 +118,8 @@ inline void asmCompressBlocks(std::uint32_t *state, const LaOctet *blocks, std::
         asmTwentyRounds<Fn::PARITY, 0xca62c1d6>(v, w + 60);
         for (int i = 0; i < 5; ++i) state[i] += v[i];
     }
+    // The message words may be a key's (HMAC).
+    laSecureZero(w, sizeof w);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "labasic/lasecure.h"
 #include "labasic/latypes.h"
 #include "lahash/laendian.h"
 #include "lahash/sha512_compress.h"
@@ -164,8 +165,8 @@ inline __attribute__((always_inline)) void asmSixteenRounds(std::uint64_t (&v)[9
 // The compression with the schedule in a ring of 16 words on the stack,
 // each word made by the round that uses it.
 template <bool Rorx> inline void asmCompressBlocks(std::uint64_t *state, const LaOctet *blocks, std::size_t count) {
+    std::uint64_t w[16];
     for (; count > 0; --count, blocks += 128) {
-        std::uint64_t w[16];
         for (int t = 0; t < 16; ++t) w[t] = laLoadBE64(blocks + 8 * t);
         std::uint64_t v[9];
         asmStart(v, state);
@@ -189,6 +190,8 @@ template <bool Rorx> inline void asmCompressBlocks(std::uint64_t *state, const L
                 [](int) {});
         asmFinish(v, state);
     }
+    // The message words may be a key's (HMAC).
+    laSecureZero(w, sizeof w);
 }
 
 }  // namespace
