@@ -76,11 +76,12 @@ constexpr std::uint64_t invertIf(bool flag) { return flag ? ~std::uint64_t{0} : 
 // on complemented lanes (chi by CHI) or on true ones (chi as b0 ^ (~b1 & b2),
 // one ANDN per lane where the processor has it).
 // Output plane Y takes B[X] = rot(A[(X + 3Y) mod 5, X] ^ D[(X + 3Y) mod 5]).
+// c holds the column parities of a and leaves with those of e, summed as
+// e's lanes are made (theta then reads no lane a second time).
 template <bool Complemented>
-inline void keccakRound(const std::uint64_t *a, std::uint64_t *e, std::uint64_t rc) {
-    std::uint64_t c[5], d[5];
-#pragma GCC unroll 5
-    for (int x = 0; x < 5; ++x) c[x] = a[x] ^ a[x + 5] ^ a[x + 10] ^ a[x + 15] ^ a[x + 20];
+inline __attribute__((always_inline)) void keccakRound(const std::uint64_t *a, std::uint64_t *e, std::uint64_t rc,
+                                                       std::uint64_t (&c)[5]) {
+    std::uint64_t d[5];
 #pragma GCC unroll 5
     for (int x = 0; x < 5; ++x) d[x] = c[(x + 4) % 5] ^ std::rotl(c[(x + 1) % 5], 1);
 #pragma GCC unroll 5
@@ -103,9 +104,10 @@ inline void keccakRound(const std::uint64_t *a, std::uint64_t *e, std::uint64_t 
             } else {
                 e[x + 5 * y] = b[x] ^ (~b[(x + 1) % 5] & b[(x + 2) % 5]);
             }
+            if (x + 5 * y == 0) e[0] ^= rc;
+            c[x] = y == 0 ? e[x] : c[x] ^ e[x + 5 * y];
         }
     }
-    e[0] ^= rc;
 }
 
 // The 24 rounds on the 25 lanes, in place.
@@ -113,9 +115,12 @@ template <bool Complemented> inline void permuteLanes(std::uint64_t *lanes) {
     std::uint64_t a[25], e[25];
 #pragma GCC unroll 25
     for (int i = 0; i < 25; ++i) a[i] = lanes[i] ^ invertIf(Complemented && isComplemented(i));
+    std::uint64_t c[5];
+#pragma GCC unroll 5
+    for (int x = 0; x < 5; ++x) c[x] = a[x] ^ a[x + 5] ^ a[x + 10] ^ a[x + 15] ^ a[x + 20];
     for (int i = 0; i < 24; i += 2) {
-        keccakRound<Complemented>(a, e, ROUND_CONSTANTS[i]);
-        keccakRound<Complemented>(e, a, ROUND_CONSTANTS[i + 1]);
+        keccakRound<Complemented>(a, e, ROUND_CONSTANTS[i], c);
+        keccakRound<Complemented>(e, a, ROUND_CONSTANTS[i + 1], c);
     }
 #pragma GCC unroll 25
     for (int i = 0; i < 25; ++i) lanes[i] = a[i] ^ invertIf(Complemented && isComplemented(i));

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "labasic/laalloc.h"
+#include "lahash/sha1_asm_rounds.h"
 #include "lahash/sha1_compress.h"
 
 namespace {
@@ -47,6 +48,9 @@ void LaSha1::compressBlocks(const LaOctet *blocks, std::size_t count) {
 }
 
 void laSha1CompressPortable(std::uint32_t *state, const LaOctet *blocks, std::size_t count) {
+#if defined(LA_SHA1_ASM_ROUNDS)
+    lasha1::asmCompressBlocks(state, blocks, count);
+#else
     for (; count > 0; --count, blocks += 64) {
         // The schedule in a ring of 16 words, each word made in the round
         // that uses it (a separate loop over all 80 is vectorised by the
@@ -84,4 +88,5 @@ void laSha1CompressPortable(std::uint32_t *state, const LaOctet *blocks, std::si
         state[3] += d;
         state[4] += e;
     }
+#endif
 }

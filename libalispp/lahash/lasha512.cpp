@@ -1,6 +1,6 @@
 #include "labasic/laalloc.h"
 #include "lahash/lasha2fam.h"
-#include "lahash/sha512_compress.h"
+#include "lahash/sha512_asm_rounds.h"
 
 namespace {
 
@@ -20,7 +20,11 @@ constexpr LaOctet kSha384OidDer[] = {0x06, 0x09, 0x60, 0x86, 0x48, 0x01, 0x65, 0
 }  // namespace
 
 void laSha512CompressPortable(std::uint64_t *state, const LaOctet *blocks, std::size_t count) {
+#if defined(LA_SHA512_ASM_ROUNDS)
+    lasha512::asmCompressBlocks<false>(state, blocks, count);
+#else
     lasha512::compressBlocks<true>(state, blocks, count);
+#endif
 }
 
 LaSha512::LaSha512() : LaSHA2Family(16) {

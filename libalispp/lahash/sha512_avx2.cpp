@@ -30,7 +30,7 @@ bool laSha512Avx2Supported() {
 #pragma GCC target("avx2,bmi2")
 #endif
 
-#include "lahash/sha512_compress.h"
+#include "lahash/sha512_asm_rounds.h"
 
 #define LA_SHA512_INLINE __attribute__((always_inline)) inline
 
@@ -136,15 +136,32 @@ struct QuadSchedule {
 
 // The rounds of the four blocks of wk (the first `here` of them), with the
 // 64 steps of `ahead` spread over them: steps 16 + 16 * lane + q in the
-// block's quarters q = 0..15.
+// block's quarters q = 0..15; the rounds in turns of sixteen, the last turn
+// (no steps left) apart so that no turn tests for them.
 template <bool WithAhead>
 LA_SHA512_INLINE void quadRounds(std::uint64_t *state, const std::uint64_t *kw, std::size_t here,
                                  const QuadSchedule &ahead) {
     for (std::size_t lane = 0; lane < here; ++lane) {
         const QuadSchedule part = ahead.from(16 * static_cast<int>(lane));
-        lasha512::rounds(state, [kw, lane](int t) { return kw[4 * t + lane]; }, [&part](int q) {
-            if (WithAhead && q < 16) part.step(16 + q);
-        });
+        std::uint64_t v[9];
+        lasha512::asmStart(v, state);
+        const auto turn = [&v, kw, lane, &part](int base, bool steps) __attribute__((always_inline)) {
+            const std::uint64_t *p = kw + 4 * base + lane;
+            const QuadSchedule at = part.from(base / 4);
+            lasha512::asmSixteenRounds(
+                v,
+                [p](int i, std::uint64_t a, std::uint64_t b, std::uint64_t &d, std::uint64_t e, std::uint64_t f,
+                    std::uint64_t g, std::uint64_t &h, std::uint64_t &bc) __attribute__((always_inline)) {
+                    lasha512::asmRound<true>(a, b, d, e, f, g, h, bc, p[4 * i]);
+                },
+                [&at, steps](int q) {
+                    if (steps) at.step(16 + q);
+                });
+        };
+#pragma GCC unroll 1
+        for (int base = 0; base < 64; base += 16) turn(base, WithAhead);
+        turn(64, false);
+        lasha512::asmFinish(v, state);
     }
 }
 

@@ -1,5 +1,5 @@
-// SHA-512 compression of the portable form compiled for BMI2, whose
-// rotations need no copy of the rotated word.
+// SHA-512 compression with BMI2's rotations, which need no copy of the
+// rotated word.
 
 #include <bit>
 #include <cstddef>
@@ -22,10 +22,14 @@ bool laSha512Bmi2Supported() { return orvalis::platform::cpuFeatures().bmi2; }
 #pragma GCC target("bmi2")
 #endif
 
-#include "lahash/sha512_compress.h"
+#include "lahash/sha512_asm_rounds.h"
 
 void laSha512CompressBmi2(std::uint64_t *state, const LaOctet *blocks, std::size_t count) {
+#if defined(LA_SHA512_ASM_ROUNDS)
+    lasha512::asmCompressBlocks<true>(state, blocks, count);
+#else
     lasha512::compressBlocks<false>(state, blocks, count);
+#endif
 }
 
 #if defined(__clang__)

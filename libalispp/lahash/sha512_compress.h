@@ -61,13 +61,6 @@ template <bool Nested> struct Sigmas {
     }
 };
 
-// The 80 rounds of one block into the chaining words; kw(t) is K[t] + W[t],
-// between(q) runs before each quarter q = 0..19 of four rounds.
-template <bool Nested = false, typename Kw, typename Between>
-inline __attribute__((always_inline)) void rounds(std::uint64_t *state, Kw kw, Between between) {
-    lasha2::rounds<Sigmas<Nested>, 80>(state, kw, between);
-}
-
 // The compression with the schedule made in the rounds; Nested picks the
 // sigmas' form.
 template <bool Nested> inline void compressBlocks(std::uint64_t *state, const LaOctet *blocks, std::size_t count) {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "labasic/laexception.h"
 #include "lahash/lasha2fam.h"
@@ -209,28 +210,66 @@ TEST(Sha256Routines, AcceleratedAgreeWithPortable) {
     }
 }
 
+namespace {
+
+struct Sha512Routine {
+    const char *name;
+    void (*compress)(std::uint64_t *, const LaOctet *, std::size_t);
+};
+
+// The SHA-512 routines the processor (capped by the CPU tier) can run.
+std::vector<Sha512Routine> sha512Routines() {
+    std::vector<Sha512Routine> out{{"portable", laSha512CompressPortable}};
+    if (laSha512Avx2Supported()) out.push_back({"avx2", laSha512CompressAvx2});
+    if (laSha512Bmi2Supported()) out.push_back({"bmi2", laSha512CompressBmi2});
+    return out;
+}
+
+}  // namespace
+
 // The AVX2 and BMI2 routines and the portable routine on the same random
 // states and blocks: no block, single blocks (the AVX2 routine hands them to
 // the scalar one), every count up to 19 (the AVX2 groups of four with one to
 // three blocks left over, the lanes past the last block repeating it), and
 // runs long enough to carry the schedule of the next group across several.
 TEST(Sha512Routines, AcceleratedAgreeWithPortable) {
-    const struct {
-        const char *name;
-        bool supported;
-        void (*compress)(std::uint64_t *, const LaOctet *, std::size_t);
-    } routines[] = {{"avx2", laSha512Avx2Supported(), laSha512CompressAvx2},
-                    {"bmi2", laSha512Bmi2Supported(), laSha512CompressBmi2}};
     orvalis::test::TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    for (const auto &routine : routines) {
-        if (!routine.supported) continue;
+    for (const Sha512Routine &routine : sha512Routines()) {
+        if (routine.compress == laSha512CompressPortable) continue;
         SCOPED_TRACE(routine.name);
         expectSameAsPortable<std::uint64_t, 8>(
             laSha512CompressPortable, routine.compress, 128, 200, rng,
             [&rng](int i) { return i < 20 ? static_cast<std::size_t>(i) : rng.uniform(1, 40); });
     }
 }
+
+// Every SHA-512 routine, the portable one included, against OpenSSL's bare
+// compression from random chaining states (the digests only ever start
+// from the initial ones): counts 0..19 and random runs.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+TEST(Sha512Routines, EachAgreesWithOpensslFromRandomStates) {
+    orvalis::test::TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (const Sha512Routine &routine : sha512Routines()) {
+        SCOPED_TRACE(routine.name);
+        for (int i = 0; i < 60; ++i) {
+            const std::size_t blocks = i < 20 ? static_cast<std::size_t>(i) : rng.uniform(1, 40);
+            const Bytes data = rng.bytes(128 * blocks);
+            SHA512_CTX ctx;
+            SHA512_Init(&ctx);
+            const Bytes seed = rng.bytes(sizeof ctx.h);
+            std::memcpy(ctx.h, seed.data(), sizeof ctx.h);
+            std::uint64_t state[8];
+            std::memcpy(state, seed.data(), sizeof state);
+            for (std::size_t at = 0; at < data.size(); at += 128) SHA512_Transform(&ctx, data.data() + at);
+            routine.compress(state, data.data(), blocks);
+            ASSERT_EQ(0, std::memcmp(ctx.h, state, sizeof state)) << blocks << " blocks: " << toHex(data);
+        }
+    }
+}
+#pragma GCC diagnostic pop
 
 TEST(Sha256Routines, BothGiveThePublishedDigests) {
     const std::string million(1000000, 'a');
