@@ -22,6 +22,17 @@ LaWordLen residueWords(const LaModulus &m) {
     return m.getReductionKind() == LA_REDUCTION_MONTGOMERY_EXT ? m.getWordLen() + 1 : m.getWordLen();
 }
 
+// The form of a CRT factor: full reduction where the MULX/ADX kernels of
+// its length run in blocks of eight rows (their final subtraction costs
+// less than the extra word's row), else the extra word's lazy reduction.
+int crtFactorForm(const LaModulus &p) {
+#if defined(__x86_64__)
+    LaMontKernels kernels;
+    if (laMontKernelsAdx(p.getWordLen(), &kernels)) return LA_MODULUS_MONTGOMERY;
+#endif
+    return LA_MODULUS_MONTGOMERY_EXT;
+}
+
 }  // namespace
 
 void LaModulus::setFactor(const LaN &p) {
@@ -58,9 +69,9 @@ void LaModulus::setCrt(const LaModulus &p, const LaModulus &q, const LaN &qInv) 
     LaWordBuf liftP, liftQ, coefficientP;
     LaWordLen width = 0;
     try {
-        newP->init(LA_MODULUS_MONTGOMERY_EXT);
+        newP->init(crtFactorForm(*newP));
         newQ = LA_NEW_OBJECT(LaModulus, q);
-        newQ->init(LA_MODULUS_MONTGOMERY_EXT);
+        newQ->init(crtFactorForm(*newQ));
         // Wide enough that n / p and n / q stay below R' = 2^(64*width): a
         // value below n then reduces into either factor's form by one REDC.
         const LaWordLen shorter = std::min(newP->getWordLen(), newQ->getWordLen());
