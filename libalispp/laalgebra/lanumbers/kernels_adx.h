@@ -272,12 +272,11 @@ template <LaWordLen N> LA_ADX_INLINE void doubleAddSquaresFixed(LaWord *out, con
     doubleAddSquaresPart<0, N, false>(out, a, &cf, &of);
 }
 
-// The cross products of a square of N + 1 words with a top word of 0 or 1
-// (out[0..2N-1], those of the low N words) gain that word's: a[N]*a[0..N-1]
-// at word N; out[2N] and out[2N+1] are set.
-// The top word is secret like the rest: the row is added under its mask.
+// The cross products of a square of N + 1 words (out[0..2N-1], those of
+// the low N words) gain the top word's: a[N]*a[0..N-1] at word N; out[2N]
+// and out[2N+1] are set. The same rows whatever the top word holds.
 template <LaWordLen N> LA_ADX_INLINE void addTopCrossRow(LaWord *out, const LaWord *a) {
-    out[2 * N] = lakernels::addWhenBit(out + N, a, a[N], N);
+    out[2 * N] = mulAddRowFixed<N>(out + N, a, a[N]);
     out[2 * N + 1] = 0;
 }
 
@@ -597,9 +596,9 @@ LA_ADX_INLINE void squareCross(LaWord *out, const LaWord *a, std::integer_sequen
     (squareCrossBlock<N, B>(out, a), ...);
 }
 
-// out[0..2N-1] = a^2 at the tiled lengths (N a multiple of 8): the cross
-// products of the low N words, with a top word t of 0 or 1 above them (Top)
-// t*a[0..N-1] at word N, then doubled with the squares added.
+// out[0..2N-1] = a^2 at the tiled lengths (N a multiple of 8), or with
+// Top out[0..2N+1] = a^2 of N + 1 words: the cross products of the low N
+// words (and the top word's row), then doubled with the squares added.
 template <LaWordLen N, bool Top> LA_ADX_INLINE void sqrTiled(LaWord *out, const LaWord *a) {
     squareCross<N>(out, a, std::make_integer_sequence<LaWordLen, N / 8>{});
     if constexpr (Top) {
