@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "labasic/laalloc.h"
+#include "laalgebra/lanumbers/kernels_generic.h"
 #include "laalgebra/lanumbers/lamodulus.h"
 #include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/modkernels.h"
@@ -21,6 +22,10 @@ LaWordBuf wordsOf(const LaN &x) {
 LaWordLen residueWords(const LaModulus &m) {
     return m.getReductionKind() == LA_REDUCTION_MONTGOMERY_EXT ? m.getWordLen() + 1 : m.getWordLen();
 }
+
+// The form of the CRT factors: lazy with an extra word where the MULX/ADX
+// kernels run, full where the unrolled columns (without a zero word) do.
+int crtFactorOption() { return lakernels::adxRows() ? LA_MODULUS_MONTGOMERY_EXT : LA_MODULUS_MONTGOMERY; }
 
 }  // namespace
 
@@ -58,9 +63,9 @@ void LaModulus::setCrt(const LaModulus &p, const LaModulus &q, const LaN &qInv) 
     LaWordBuf liftP, liftQ, coefficientP;
     LaWordLen width = 0;
     try {
-        newP->init(LA_MODULUS_MONTGOMERY_EXT);
+        newP->init(crtFactorOption());
         newQ = LA_NEW_OBJECT(LaModulus, q);
-        newQ->init(LA_MODULUS_MONTGOMERY_EXT);
+        newQ->init(crtFactorOption());
         // Wide enough that n / p and n / q stay below R' = 2^(64*width): a
         // value below n then reduces into either factor's form by one REDC.
         const LaWordLen shorter = std::min(newP->getWordLen(), newQ->getWordLen());
