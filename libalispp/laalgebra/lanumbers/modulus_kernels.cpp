@@ -136,6 +136,8 @@ LaMontKernels fixedKernels(bool sparse) {
     if constexpr (N >= 12) {
         if (lakernels::adxRows()) return {montMulAdxFixed<N>, montSqrAdxFixed<N>};
     }
+    // Without MULX/ADX the unrolled columns win from 16 words on.
+    if constexpr (N >= 16) return {laMontMulCios, laMontSqrGeneric};
     return {montMulFixed<N, false>, montSqrFixed<N, false>};
 }
 

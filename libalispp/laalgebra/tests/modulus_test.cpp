@@ -227,10 +227,12 @@ TEST(LaModulus, KernelChoiceFollowsLengthAndShape) {
         EXPECT_EQ(m.getMontMul(), &laMontMulCios) << generic;
         EXPECT_EQ(m.getMontSqr(), &laMontSqrGeneric) << generic;
     }
-    // Every fixed length has kernels of its own.
+    // Every fixed length has kernels of its own; without MULX/ADX, 16 words
+    // take the generic entry, whose columns are unrolled at that length.
     for (LaWordLen len : {3u, 4u, 5u, 6u, 7u, 8u, 12u, 16u}) {
         std::vector<LaWord> w(len, 0x1234567890abcdefu);
-        EXPECT_NE(LaModulus(LaN(w.data(), len), 8).getMontMul(), &laMontMulCios) << len;
+        const bool generic = len == 16 && !lakernels::adxRows();
+        EXPECT_EQ(LaModulus(LaN(w.data(), len), 8).getMontMul() == &laMontMulCios, generic) << len;
     }
 }
 
@@ -411,8 +413,11 @@ TEST(LaModulus, SetCrt) {
     ASSERT_NE(m.getCrtQ(), nullptr);
     EXPECT_EQ(toBn(*m.getCrtP()), k.p);
     EXPECT_EQ(toBn(*m.getCrtQ()), k.q);
-    EXPECT_EQ(m.getCrtP()->getReductionKind(), LA_REDUCTION_MONTGOMERY_EXT);
-    EXPECT_EQ(m.getCrtQ()->getReductionKind(), LA_REDUCTION_MONTGOMERY_EXT);
+    // The factors' form follows the kernels: full on the columns, lazy on
+    // MULX/ADX at a length (four words here) without blocks of eight rows.
+    const int factorKind = lakernels::adxRows() ? LA_REDUCTION_MONTGOMERY_EXT : LA_REDUCTION_MONTGOMERY;
+    EXPECT_EQ(m.getCrtP()->getReductionKind(), factorKind);
+    EXPECT_EQ(m.getCrtQ()->getReductionKind(), factorKind);
     EXPECT_EQ(toBn(m.getCrtCoefficient()), k.qInv);
 
     // A p that does not divide n leaves kind-2 arithmetic without CRT data.
