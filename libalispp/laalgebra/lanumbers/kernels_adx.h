@@ -597,6 +597,57 @@ LA_ADX_INLINE void squareCross(LaWord *out, const LaWord *a, std::integer_sequen
     (squareCrossBlock<N, B>(out, a), ...);
 }
 
+// out[0..2N-1] = a^2 at the tiled lengths (N a multiple of 8): the cross
+// products of the low N words, with a top word t of 0 or 1 above them (Top)
+// t*a[0..N-1] at word N, then doubled with the squares added.
+template <LaWordLen N, bool Top> LA_ADX_INLINE void sqrTiled(LaWord *out, const LaWord *a) {
+    squareCross<N>(out, a, std::make_integer_sequence<LaWordLen, N / 8>{});
+    if constexpr (Top) {
+        addTopCrossRow<N>(out, a);
+        doubleAddSquaresFixed<N + 1>(out, a);
+    } else {
+        doubleAddSquaresFixed<N>(out, a);
+    }
+}
+
+// out[0..2N-1] = a*b (N words each, a multiple of 8), then with top words
+// of 0 or 1 above them (Top) their rows added at word N. Each block of
+// eight words of a runs over b as eight rows.
+template <LaWordLen N, bool Top> LA_ADX_INLINE void mulTiled(LaWord *out, const LaWord *a, const LaWord *b) {
+    zeroWords(out, 2 * N);
+    for (LaWordLen block = 0; block < N / 8; ++block)
+        productTile<N, TileU::Own>(out + 8 * block, b, out + 2 * N, a + 8 * block);
+    if constexpr (Top) addTopRows<N>(out, a, b);
+}
+
+// The final step of a Montgomery reduction of N words fixed at compile
+// time: t[0..N-1] = t[N..2N-1] + overflow*R (below 2m) less m when that is
+// not below m. The difference runs as one SUB/SBB chain into a buffer of
+// its own; its borrow and the overflow then choose each word by a mask.
+template <LaWordLen N> LA_ADX_INLINE void montFinishFixed(LaWord *t, const LaWord *m, LaWord overflow) {
+    LaWord d[N];
+    LaWord x, borrow;
+    const LaWord *high = t + N;
+    __asm__ volatile(
+        "mov (%[high]), %[x]\n\t"
+        "sub (%[m]), %[x]\n\t"
+        "mov %[x], (%[d])\n\t"
+        ".set .Lla_fin_i, 8\n\t"
+        ".rept %c[n] - 1\n\t"
+        "mov .Lla_fin_i(%[high]), %[x]\n\t"
+        "sbb .Lla_fin_i(%[m]), %[x]\n\t"
+        "mov %[x], .Lla_fin_i(%[d])\n\t"
+        ".set .Lla_fin_i, .Lla_fin_i+8\n\t"
+        ".endr\n\t"
+        "sbb %[b], %[b]\n\t"
+        : [x] "=&r"(x), [b] "=&r"(borrow)
+        : [high] "r"(high), [m] "r"(m), [d] "r"(d), [n] "i"(N)
+        : "cc", "memory");
+    // All ones keeps the value: below m and no overflow.
+    const LaWord keep = laOpaqueWord(borrow & (overflow - 1));
+    for (LaWordLen k = 0; k < N; ++k) t[k] = d[k] ^ ((d[k] ^ high[k]) & keep);
+}
+
 }  // namespace laadx
 
 #endif

@@ -145,6 +145,10 @@ LaMontKernels fixedKernels(bool sparse) {
 
 LaMontKernels laMontKernels(const LaWord *n, LaWordLen len) {
     const bool sparse = len >= 2 && isZeroWords(n + 1, len - 2);
+#if defined(__x86_64__)
+    LaMontKernels adx;
+    if (!sparse && laMontKernelsAdx(len, &adx)) return adx;
+#endif
     switch (len) {
         case 3: return fixedKernels<3>(sparse);
         case 4: return fixedKernels<4>(sparse);

@@ -23,9 +23,18 @@ LaWordLen residueWords(const LaModulus &m) {
     return m.getReductionKind() == LA_REDUCTION_MONTGOMERY_EXT ? m.getWordLen() + 1 : m.getWordLen();
 }
 
-// The form of the CRT factors: lazy with an extra word where the MULX/ADX
-// kernels run, full where the unrolled columns (without a zero word) do.
-int crtFactorOption() { return lakernels::adxRows() ? LA_MODULUS_MONTGOMERY_EXT : LA_MODULUS_MONTGOMERY; }
+// The form of a CRT factor: full reduction where the MULX/ADX kernels of
+// its length run in blocks of eight rows, or, without MULX/ADX, where its
+// columns are unrolled (the final subtraction costs less than the extra
+// word's products), else the extra word's lazy reduction.
+int crtFactorForm(const LaModulus &p) {
+#if defined(__x86_64__)
+    LaMontKernels kernels;
+    if (laMontKernelsAdx(p.getWordLen(), &kernels)) return LA_MODULUS_MONTGOMERY;
+#endif
+    if (!lakernels::adxRows() && lakernels::montColumnsUnrolled(p.getWordLen())) return LA_MODULUS_MONTGOMERY;
+    return LA_MODULUS_MONTGOMERY_EXT;
+}
 
 }  // namespace
 
@@ -63,9 +72,9 @@ void LaModulus::setCrt(const LaModulus &p, const LaModulus &q, const LaN &qInv) 
     LaWordBuf liftP, liftQ, coefficientP;
     LaWordLen width = 0;
     try {
-        newP->init(crtFactorOption());
+        newP->init(crtFactorForm(*newP));
         newQ = LA_NEW_OBJECT(LaModulus, q);
-        newQ->init(crtFactorOption());
+        newQ->init(crtFactorForm(*newQ));
         // Wide enough that n / p and n / q stay below R' = 2^(64*width): a
         // value below n then reduces into either factor's form by one REDC.
         const LaWordLen shorter = std::min(newP->getWordLen(), newQ->getWordLen());

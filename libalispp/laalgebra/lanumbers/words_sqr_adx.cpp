@@ -15,26 +15,15 @@ namespace lawords {
 
 namespace {
 
-// The square at the tiled lengths: the cross products of the low N words,
-// with a top word t of 0 or 1 above them (Top) t*a[0..N-1] at word N, then
-// doubled with the squares added.
-template <LaWordLen N, bool Top> LA_ADX_INLINE void sqrTiled(LaWord *out, const LaWord *a) {
-    laadx::squareCross<N>(out, a, std::make_integer_sequence<LaWordLen, N / 8>{});
-    if constexpr (Top) {
-        laadx::addTopCrossRow<N>(out, a);
-        laadx::doubleAddSquaresFixed<N + 1>(out, a);
-    } else {
-        laadx::doubleAddSquaresFixed<N>(out, a);
-    }
-}
-
-// sqrTiled<N, Top> when n is N (Top false) or N + 1 with a top word of 0
-// or 1 (Top true) for N = 16, 24, 32, 48 or 64; false otherwise.
+// laadx::sqrTiled<N, Top> when n is N (Top false) or N + 1 with a top word of 0
+// or 1 (Top true) for N = 16, 24, 32, 48 or 64; false otherwise. The length
+// alone decides between the two forms: a full-length value whose top word
+// happens to be small takes the same rows as any other.
 bool sqrAtTiledLength(LaWord *out, const LaWord *a, LaWordLen n) {
-    const bool top = n >= 2 && a[n - 1] <= 1;
+    const bool top = !adxTiledLength(n) && n >= 2 && a[n - 1] <= 1;
     switch (top ? n - 1 : n) {
 #define LA_SQR_TILED(N) \
-    case N: top ? sqrTiled<N, true>(out, a) : sqrTiled<N, false>(out, a); return true;
+    case N: top ? laadx::sqrTiled<N, true>(out, a) : laadx::sqrTiled<N, false>(out, a); return true;
         LA_SQR_TILED(16)
         LA_SQR_TILED(24)
         LA_SQR_TILED(32)
