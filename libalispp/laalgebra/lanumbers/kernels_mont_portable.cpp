@@ -87,6 +87,8 @@ FixedColumns fixedColumnsFor(const LaWord *m, LaWordLen len) {
 
 }  // namespace
 
+bool montColumnsUnrolled(LaWordLen len) { return len == 16 || len == 24 || len == 32; }
+
 LaWord montMulColumns(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *m, LaWord mPrime, LaWordLen len) {
     if (const FixedColumns fixed = fixedColumnsFor(m, len); fixed.mul != nullptr) return fixed.mul(t, a, b, m, mPrime);
     LaWord *u = t + len;

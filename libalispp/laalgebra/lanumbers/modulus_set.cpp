@@ -23,16 +23,16 @@ LaWordLen residueWords(const LaModulus &m) {
     return m.getReductionKind() == LA_REDUCTION_MONTGOMERY_EXT ? m.getWordLen() + 1 : m.getWordLen();
 }
 
-// The form of a CRT factor: full reduction on the unrolled columns (no
-// MULX/ADX) and where the MULX/ADX kernels of its length run in blocks of
-// eight rows (their final subtraction costs less than the extra word's
-// row); else the extra word's lazy reduction.
+// The form of a CRT factor: full reduction where the MULX/ADX kernels of
+// its length run in blocks of eight rows, or, without MULX/ADX, where its
+// columns are unrolled (the final subtraction costs less than the extra
+// word's products), else the extra word's lazy reduction.
 int crtFactorForm(const LaModulus &p) {
-    if (!lakernels::adxRows()) return LA_MODULUS_MONTGOMERY;
 #if defined(__x86_64__)
     LaMontKernels kernels;
     if (laMontKernelsAdx(p.getWordLen(), &kernels)) return LA_MODULUS_MONTGOMERY;
 #endif
+    if (!lakernels::adxRows() && lakernels::montColumnsUnrolled(p.getWordLen())) return LA_MODULUS_MONTGOMERY;
     return LA_MODULUS_MONTGOMERY_EXT;
 }
 

@@ -355,6 +355,22 @@ TEST(LaModulus, ColumnsAgreeWithRowsAndOracle) {
     }
 }
 
+// Factors of the RSA halves' lengths take the full form on every tier (the
+// MULX/ADX kernels, or the unrolled columns without them); others the lazy one.
+TEST(LaModulus, CrtFactorFormFollowsTheKernels) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (int words : {4, 16, 24, 32}) {
+        const Bn p = randomOdd(rng, 64 * words), q = randomOdd(rng, 64 * words);
+        LaModulus m(toLaN(p * q), 8);
+        m.setCrt(LaModulus(toLaN(p), 9), LaModulus(toLaN(q), 9), toLaN(Bn(1)));
+        ASSERT_NE(m.getCrtP(), nullptr);
+        const int expected = words == 4 ? LA_REDUCTION_MONTGOMERY_EXT : LA_REDUCTION_MONTGOMERY;
+        EXPECT_EQ(m.getCrtP()->getReductionKind(), expected) << words;
+        EXPECT_EQ(m.getCrtQ()->getReductionKind(), expected) << words;
+    }
+}
+
 TEST(LaModulus, SetFactor) {
     LaModulus m("15", 9);
     m.setFactor(LaN("4"));
@@ -413,11 +429,8 @@ TEST(LaModulus, SetCrt) {
     ASSERT_NE(m.getCrtQ(), nullptr);
     EXPECT_EQ(toBn(*m.getCrtP()), k.p);
     EXPECT_EQ(toBn(*m.getCrtQ()), k.q);
-    // The factors' form follows the kernels: full on the columns, lazy on
-    // MULX/ADX at a length (four words here) without blocks of eight rows.
-    const int factorKind = lakernels::adxRows() ? LA_REDUCTION_MONTGOMERY_EXT : LA_REDUCTION_MONTGOMERY;
-    EXPECT_EQ(m.getCrtP()->getReductionKind(), factorKind);
-    EXPECT_EQ(m.getCrtQ()->getReductionKind(), factorKind);
+    EXPECT_EQ(m.getCrtP()->getReductionKind(), LA_REDUCTION_MONTGOMERY_EXT);
+    EXPECT_EQ(m.getCrtQ()->getReductionKind(), LA_REDUCTION_MONTGOMERY_EXT);
     EXPECT_EQ(toBn(m.getCrtCoefficient()), k.qInv);
 
     // A p that does not divide n leaves kind-2 arithmetic without CRT data.
