@@ -5,7 +5,13 @@
 // addition per product, where row forms chain two. A square adds each cross
 // product of a column once and doubles their sum.
 
+#include <type_traits>
+#include <utility>
+
 #include "laalgebra/lanumbers/kernels_core.h"
+
+// Inlined lambda bodies of the unrolled kernels.
+#define LA_LAMBDA_INLINE __attribute__((always_inline))
 
 namespace lakernels {
 
@@ -71,6 +77,21 @@ LA_KERNEL_INLINE void addProducts(Column &acc, const LaWord *x, const LaWord *y,
     for (; count > 0; --count, ++x, --y) acc.add(x[0], y[0]);
 }
 
+// f(std::integral_constant<LaWordLen, i>{}) for i = From, ..., To - 1, unrolled
+// whatever the optimiser's limits (the fixed-length kernels below).
+template <LaWordLen From, LaWordLen To, class F> LA_KERNEL_INLINE void forEachIndex(F &&f) {
+    if constexpr (From < To) {
+        [&]<LaWordLen... I>(std::integer_sequence<LaWordLen, I...>) LA_LAMBDA_INLINE {
+            (f(std::integral_constant<LaWordLen, From + I>{}), ...);
+        }(std::make_integer_sequence<LaWordLen, To - From>{});
+    }
+}
+
+// addProducts with a constant count, straight-line code.
+template <LaWordLen Count> LA_KERNEL_INLINE void addProductsFixed(Column &acc, const LaWord *x, const LaWord *y) {
+    forEachIndex<0, Count>([&](auto i) LA_LAMBDA_INLINE { acc.add(x[i], *(y - i)); });
+}
+
 // The square's products of column k over a[from..] (i < j, i + j = k),
 // doubled, and the diagonal a[k/2]^2 when k is even.
 LA_KERNEL_INLINE void addSquareColumn(Column &acc, const LaWord *a, LaWordLen from, LaWordLen k) {
@@ -79,6 +100,15 @@ LA_KERNEL_INLINE void addSquareColumn(Column &acc, const LaWord *a, LaWordLen fr
     addProducts(cross, a + from, a + k - from, pairs);
     cross.twice();
     if ((k & 1) == 0) cross.add(a[k / 2], a[k / 2]);
+    acc.add(cross);
+}
+
+// addSquareColumn at a constant column.
+template <LaWordLen From, LaWordLen K> LA_KERNEL_INLINE void addSquareColumnFixed(Column &acc, const LaWord *a) {
+    Column cross;
+    addProductsFixed<(K - 2 * From + 1) / 2>(cross, a + From, a + K - From);
+    cross.twice();
+    if constexpr (K % 2 == 0) cross.add(a[K / 2], a[K / 2]);
     acc.add(cross);
 }
 

@@ -30,6 +30,10 @@ LaWord ciosRowsAdx(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n,
 LaWord montMulColumns(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *m, LaWord mPrime, LaWordLen len);
 LaWord montSqrColumns(LaWord *t, const LaWord *a, const LaWord *m, LaWord mPrime, LaWordLen len);
 
+// Whether the columns of a full modulus of len words are unrolled whole
+// (16, 24 and 32 words; also those plus a zero word, the lazy form's).
+bool montColumnsUnrolled(LaWordLen len);
+
 // Montgomery square with lazy reduction for a modulus of 16 words extended
 // by a zero word (the halves of 2048-bit RSA keys): t (34 words) gets
 // montReduceWordsLazy of a^2 in t[0..16], for a below 2m (a[16] 0 or 1).

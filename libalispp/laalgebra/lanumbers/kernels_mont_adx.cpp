@@ -11,6 +11,7 @@
 #include "laalgebra/lanumbers/kernels_adx.h"
 #include "laalgebra/lanumbers/kernels_generic.h"
 #include "laalgebra/lanumbers/lawords.h"
+#include "laalgebra/lanumbers/modkernels.h"
 
 #if defined(__x86_64__)
 
@@ -93,6 +94,20 @@ template <LaWordLen NM> LaWord montTileRows(LaWord *t, const LaWord *m, LaWord m
     laadx::mulAddRowTop2Fixed<NM>(t + NM, m, u, t[NM + n], &rowTop);
     t[NM] = u;
     return rowTop + overflow;
+}
+
+// Montgomery square and product of N words (a tiled length, full
+// modulus): the square or product in blocks of eight rows, the REDC rows in
+// blocks of eight, the final subtraction unrolled.
+template <LaWordLen N> void montSqrTiled(LaWord *t, const LaWord *a, const LaWord *m, LaWord mPrime, LaWordLen) {
+    laadx::sqrTiled<N, false>(t, a);
+    laadx::montFinishFixed<N>(t, m, montTileRows<N>(t, m, mPrime, N));
+}
+
+template <LaWordLen N>
+void montMulTiled(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *m, LaWord mPrime, LaWordLen) {
+    laadx::mulTiled<N, false>(t, a, b);
+    laadx::montFinishFixed<N>(t, m, montTileRows<N>(t, m, mPrime, N));
 }
 
 }  // namespace
@@ -194,5 +209,17 @@ LaWord ciosRowsAdx(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n,
 }
 
 }  // namespace lakernels
+
+bool laMontKernelsAdx(LaWordLen len, LaMontKernels *kernels) {
+    if (!lakernels::adxRows()) return false;
+    return lakernels::byLength(
+               len,
+               [&](auto length) -> LaWord {
+                   constexpr LaWordLen L = decltype(length)::value;
+                   *kernels = {lakernels::montMulTiled<L>, lakernels::montSqrTiled<L>};
+                   return 1;
+               },
+               [] { return LaWord{0}; }, lakernels::UnrolledLengths{}) != 0;
+}
 
 #endif

@@ -15,9 +15,82 @@ LA_KERNEL_INLINE void closeLowColumn(Column &acc, LaWord *u, const LaWord *m, La
     acc.shift();
 }
 
+// The reduction's products of column K at a fixed length N, for a modulus
+// whose words from M on are zero (M = N, or N - 1 for the extended moduli of
+// the lazy form): u[i]*m[K-i] for the quotient words made so far.
+template <LaWordLen N, LaWordLen M, LaWordLen K>
+LA_KERNEL_INLINE void addReductionColumn(Column &acc, const LaWord *u, const LaWord *m) {
+    constexpr LaWordLen from = K + 1 >= M ? K + 1 - M : 0, to = K < N ? K : N;
+    addProductsFixed<to - from>(acc, u + from, m + K - from);
+}
+
+// The columns of a Montgomery product (`column` adds the operands'
+// products of column K) at a fixed length, unrolled whole.
+template <LaWordLen N, LaWordLen M, class Products>
+LA_KERNEL_INLINE LaWord montColumnsFixed(LaWord *t, const LaWord *m, LaWord mPrime, Products column) {
+    LaWord *u = t + N;
+    Column acc;
+    forEachIndex<0, N>([&](auto k) LA_LAMBDA_INLINE {
+        column(acc, k);
+        addReductionColumn<N, M, decltype(k)::value>(acc, u, m);
+        closeLowColumn(acc, u, m, mPrime, k);
+    });
+    forEachIndex<N, 2 * N - 1>([&](auto k) LA_LAMBDA_INLINE {
+        column(acc, k);
+        addReductionColumn<N, M, decltype(k)::value>(acc, u, m);
+        t[k - N] = acc.shift();
+    });
+    t[N - 1] = acc.shift();
+    return acc.shift();
+}
+
+template <LaWordLen N, LaWordLen M>
+LaWord montMulColumnsFixed(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *m, LaWord mPrime) {
+    return montColumnsFixed<N, M>(t, m, mPrime, [a, b](Column &acc, auto k) LA_LAMBDA_INLINE {
+        constexpr LaWordLen K = decltype(k)::value, from = K < N ? 0 : K - N + 1;
+        addProductsFixed<(K < N ? K + 1 : N - from)>(acc, a + from, b + K - from);
+    });
+}
+
+template <LaWordLen N, LaWordLen M>
+LaWord montSqrColumnsFixed(LaWord *t, const LaWord *a, const LaWord *m, LaWord mPrime) {
+    return montColumnsFixed<N, M>(t, m, mPrime, [a](Column &acc, auto k) LA_LAMBDA_INLINE {
+        constexpr LaWordLen K = decltype(k)::value;
+        addSquareColumnFixed<(K < N ? 0 : K - N + 1), K>(acc, a);
+    });
+}
+
+// The unrolled kernels of the RSA lengths: the full moduli of 16, 24 and 32
+// words, and those extended by a zero word (the lazy CRT halves), whose
+// products by that word are left out. Null for any other modulus.
+struct FixedColumns {
+    LaWord (*mul)(LaWord *, const LaWord *, const LaWord *, const LaWord *, LaWord);
+    LaWord (*sqr)(LaWord *, const LaWord *, const LaWord *, LaWord);
+};
+
+template <LaWordLen N, LaWordLen M> constexpr FixedColumns fixedColumns() {
+    return {montMulColumnsFixed<N, M>, montSqrColumnsFixed<N, M>};
+}
+
+FixedColumns fixedColumnsFor(const LaWord *m, LaWordLen len) {
+    const bool extended = m[len - 1] == 0;
+    switch (len) {
+        case 16: return fixedColumns<16, 16>();
+        case 17: return extended ? fixedColumns<17, 16>() : FixedColumns{};
+        case 24: return fixedColumns<24, 24>();
+        case 25: return extended ? fixedColumns<25, 24>() : FixedColumns{};
+        case 32: return fixedColumns<32, 32>();
+        case 33: return extended ? fixedColumns<33, 32>() : FixedColumns{};
+        default: return {};
+    }
+}
+
 }  // namespace
 
+bool montColumnsUnrolled(LaWordLen len) { return len == 16 || len == 24 || len == 32; }
+
 LaWord montMulColumns(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *m, LaWord mPrime, LaWordLen len) {
+    if (const FixedColumns fixed = fixedColumnsFor(m, len); fixed.mul != nullptr) return fixed.mul(t, a, b, m, mPrime);
     LaWord *u = t + len;
     Column acc;
     for (LaWordLen k = 0; k < len; ++k) {
@@ -36,6 +109,7 @@ LaWord montMulColumns(LaWord *t, const LaWord *a, const LaWord *b, const LaWord 
 }
 
 LaWord montSqrColumns(LaWord *t, const LaWord *a, const LaWord *m, LaWord mPrime, LaWordLen len) {
+    if (const FixedColumns fixed = fixedColumnsFor(m, len); fixed.sqr != nullptr) return fixed.sqr(t, a, m, mPrime);
     LaWord *u = t + len;
     Column acc;
     for (LaWordLen k = 0; k < len; ++k) {

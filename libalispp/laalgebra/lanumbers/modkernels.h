@@ -18,6 +18,10 @@ struct LaMontKernels {
     LaMontSqrKernel sqr;
 };
 LaMontKernels laMontKernels(const LaWord *n, LaWordLen len);
+// The MULX/ADCX/ADOX kernels of a full modulus of len words where they run
+// in blocks of eight rows (16, 24, 32, 48 and 64 words) and the processor
+// has them: into *kernels, true; else false.
+bool laMontKernelsAdx(LaWordLen len, LaMontKernels *kernels);
 
 // 2^bits mod n into out as exactly `words` words (out grown to them).
 void laStorePowerOfTwo(LaWordBuf &out, const LaN &n, LaWordLen words, unsigned int bits);

@@ -136,6 +136,8 @@ LaMontKernels fixedKernels(bool sparse) {
     if constexpr (N >= 12) {
         if (lakernels::adxRows()) return {montMulAdxFixed<N>, montSqrAdxFixed<N>};
     }
+    // Without MULX/ADX the unrolled columns win from 16 words on.
+    if constexpr (N >= 16) return {laMontMulCios, laMontSqrGeneric};
     return {montMulFixed<N, false>, montSqrFixed<N, false>};
 }
 
@@ -143,6 +145,10 @@ LaMontKernels fixedKernels(bool sparse) {
 
 LaMontKernels laMontKernels(const LaWord *n, LaWordLen len) {
     const bool sparse = len >= 2 && isZeroWords(n + 1, len - 2);
+#if defined(__x86_64__)
+    LaMontKernels adx;
+    if (!sparse && laMontKernelsAdx(len, &adx)) return adx;
+#endif
     switch (len) {
         case 3: return fixedKernels<3>(sparse);
         case 4: return fixedKernels<4>(sparse);

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "labasic/laalloc.h"
+#include "laalgebra/lanumbers/kernels_generic.h"
 #include "laalgebra/lanumbers/lamodulus.h"
 #include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/modkernels.h"
@@ -20,6 +21,19 @@ LaWordBuf wordsOf(const LaN &x) {
 // Words of the residues of m (the extra word of the lazy form included).
 LaWordLen residueWords(const LaModulus &m) {
     return m.getReductionKind() == LA_REDUCTION_MONTGOMERY_EXT ? m.getWordLen() + 1 : m.getWordLen();
+}
+
+// The form of a CRT factor: full reduction where the MULX/ADX kernels of
+// its length run in blocks of eight rows, or, without MULX/ADX, where its
+// columns are unrolled (the final subtraction costs less than the extra
+// word's products), else the extra word's lazy reduction.
+int crtFactorForm(const LaModulus &p) {
+#if defined(__x86_64__)
+    LaMontKernels kernels;
+    if (laMontKernelsAdx(p.getWordLen(), &kernels)) return LA_MODULUS_MONTGOMERY;
+#endif
+    if (!lakernels::adxRows() && lakernels::montColumnsUnrolled(p.getWordLen())) return LA_MODULUS_MONTGOMERY;
+    return LA_MODULUS_MONTGOMERY_EXT;
 }
 
 }  // namespace
@@ -58,9 +72,9 @@ void LaModulus::setCrt(const LaModulus &p, const LaModulus &q, const LaN &qInv) 
     LaWordBuf liftP, liftQ, coefficientP;
     LaWordLen width = 0;
     try {
-        newP->init(LA_MODULUS_MONTGOMERY_EXT);
+        newP->init(crtFactorForm(*newP));
         newQ = LA_NEW_OBJECT(LaModulus, q);
-        newQ->init(LA_MODULUS_MONTGOMERY_EXT);
+        newQ->init(crtFactorForm(*newQ));
         // Wide enough that n / p and n / q stay below R' = 2^(64*width): a
         // value below n then reduces into either factor's form by one REDC.
         const LaWordLen shorter = std::min(newP->getWordLen(), newQ->getWordLen());

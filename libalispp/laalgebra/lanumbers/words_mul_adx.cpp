@@ -12,23 +12,14 @@ namespace lawords {
 
 namespace {
 
-// out[0..2N-1] = a*b (N words each), then with top words of 0 or 1 above
-// them (Top) their rows added at word N. Each block of eight words of a
-// runs over b as eight rows.
-template <LaWordLen N, bool Top> LA_ADX_INLINE void mulTiled(LaWord *out, const LaWord *a, const LaWord *b) {
-    zeroWords(out, 2 * N);
-    for (LaWordLen block = 0; block < N / 8; ++block)
-        laadx::productTile<N, laadx::TileU::Own>(out + 8 * block, b, out + 2 * N, a + 8 * block);
-    if constexpr (Top) laadx::addTopRows<N>(out, a, b);
-}
-
-// mulTiled<N, Top> when n is N (Top false) or N + 1 with top words of 0 or
-// 1 (Top true) for N = 16, 24, 32, 48 or 64; false otherwise.
+// laadx::mulTiled<N, Top> when n is N (Top false) or N + 1 (Top true) for
+// N = 16, 24, 32, 48 or 64; false otherwise. The length alone decides: the
+// rows never depend on the words' values.
 bool mulAtTiledLength(LaWord *out, const LaWord *a, const LaWord *b, LaWordLen n) {
-    const bool top = n >= 2 && a[n - 1] <= 1 && b[n - 1] <= 1;
-    switch (top ? n - 1 : n) {
+    switch (n) {
 #define LA_MUL_TILED(N) \
-    case N: top ? mulTiled<N, true>(out, a, b) : mulTiled<N, false>(out, a, b); return true;
+    case N: laadx::mulTiled<N, false>(out, a, b); return true; \
+    case N + 1: laadx::mulTiled<N, true>(out, a, b); return true;
         LA_MUL_TILED(16)
         LA_MUL_TILED(24)
         LA_MUL_TILED(32)

@@ -15,26 +15,14 @@ namespace lawords {
 
 namespace {
 
-// The square at the tiled lengths: the cross products of the low N words,
-// with a top word t of 0 or 1 above them (Top) t*a[0..N-1] at word N, then
-// doubled with the squares added.
-template <LaWordLen N, bool Top> LA_ADX_INLINE void sqrTiled(LaWord *out, const LaWord *a) {
-    laadx::squareCross<N>(out, a, std::make_integer_sequence<LaWordLen, N / 8>{});
-    if constexpr (Top) {
-        laadx::addTopCrossRow<N>(out, a);
-        laadx::doubleAddSquaresFixed<N + 1>(out, a);
-    } else {
-        laadx::doubleAddSquaresFixed<N>(out, a);
-    }
-}
-
-// sqrTiled<N, Top> when n is N (Top false) or N + 1 with a top word of 0
-// or 1 (Top true) for N = 16, 24, 32, 48 or 64; false otherwise.
+// laadx::sqrTiled<N, Top> when n is N (Top false) or N + 1 (Top true) for
+// N = 16, 24, 32, 48 or 64; false otherwise. The length alone decides: the
+// rows never depend on the words' values.
 bool sqrAtTiledLength(LaWord *out, const LaWord *a, LaWordLen n) {
-    const bool top = n >= 2 && a[n - 1] <= 1;
-    switch (top ? n - 1 : n) {
+    switch (n) {
 #define LA_SQR_TILED(N) \
-    case N: top ? sqrTiled<N, true>(out, a) : sqrTiled<N, false>(out, a); return true;
+    case N: laadx::sqrTiled<N, false>(out, a); return true; \
+    case N + 1: laadx::sqrTiled<N, true>(out, a); return true;
         LA_SQR_TILED(16)
         LA_SQR_TILED(24)
         LA_SQR_TILED(32)
@@ -56,16 +44,7 @@ void crossProducts(LaWord *out, const LaWord *a, LaWordLen n) {
 
 void sqrWordsAdx(LaWord *out, const LaWord *a, LaWordLen n) {
     if (n == 0 || sqrAtTiledLength(out, a, n)) return;
-    // A top word of 0 or 1 (a value below twice a modulus extended by a zero
-    // word): its cross products are the lower words themselves, added under its mask.
-    const LaWord top = a[n - 1];
-    if (n >= 2 && top <= 1) {
-        crossProducts(out, a, n - 1);
-        out[2 * n - 2] = lakernels::addWhenBit(out + n - 1, a, top, n - 1);
-        out[2 * n - 1] = 0;
-    } else {
-        crossProducts(out, a, n);
-    }
+    crossProducts(out, a, n);
     laadx::doubleAddSquares(out, a, n);
 }
 

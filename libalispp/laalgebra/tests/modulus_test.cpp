@@ -2,6 +2,7 @@
 // Montgomery kernels against OpenSSL's BIGNUM, the special primes, and the
 // factorisation and CRT data through copies and assignments.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,6 +167,53 @@ TEST(LaModulus, MontgomeryKernelsAgreeWithOracle) {
     }
 }
 
+// The lengths whose kernels run in blocks of eight rows (the RSA moduli and
+// their factors), on operands that stress the carry chains and the final
+// subtraction: 0, 1, m - 1, m - 2, values whose top word is 0 or 1 (a
+// full-length residue must not take another path), runs of all-ones words,
+// and a chain of squares as an exponentiation runs it, each result the
+// next operand. Moduli with the top bit set, a top word of 1, and all ones.
+TEST(LaModulus, TiledKernelsAgreeOnCarryAndEdgeOperands) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (int words : {16, 24, 32, 48, 64}) {
+        const int bits = 64 * words;
+        const Bn topBit = Bn::powerOfTwo(bits - 1) + Bn(2 * rng.uniform(0, 1u << 30) + 1);
+        const Bn smallTop = Bn::powerOfTwo(bits - 64) + Bn(0xffffffffffffffc5u);
+        for (const Bn &n : {randomOdd(rng, bits), topBit, smallTop, Bn::powerOfTwo(bits) - Bn(1)}) {
+            SCOPED_TRACE(std::to_string(words) + " words, n = " + n.hex());
+            const LaModulus m(toLaN(n), 8);
+            const Bn rInv = modInverse(rPower(words, 1) % n, n);
+            const Bn allOnesLow = Bn::powerOfTwo(64 * (words - 1)) - Bn(1);
+            std::vector<Bn> operands = {Bn(), Bn(1), n - Bn(1), n - Bn(2), allOnesLow, allOnesLow + rPower(1, words - 1),
+                                        Bn::randomBelow(rng, rPower(words - 1, 1))};
+            std::vector<LaWord> alternating(words);
+            for (int i = 0; i < words; ++i) alternating[i] = i % 2 == 0 ? ~LaWord{0} : 0;
+            operands.push_back(bnOfWords(alternating.data(), alternating.size()) % n);
+            std::vector<LaWord> t(2 * words);
+            for (const Bn &operand : operands) {
+                const Bn a = operand % n;
+                const std::vector<LaWord> aw = wordsOf(a, words);
+                m.getMontSqr()(t.data(), aw.data(), m.getWords(), m.getNPrime(), words);
+                EXPECT_EQ(bnOfWords(t.data(), words), a * a * rInv % n) << a.hex();
+                for (const Bn &b : {n - Bn(1), allOnesLow % n, a}) {
+                    const std::vector<LaWord> bw = wordsOf(b, words);
+                    m.getMontMul()(t.data(), aw.data(), bw.data(), m.getWords(), m.getNPrime(), words);
+                    EXPECT_EQ(bnOfWords(t.data(), words), a * b * rInv % n) << a.hex() << " * " << b.hex();
+                }
+            }
+            Bn expected = Bn::randomBelow(rng, n);
+            std::vector<LaWord> x = wordsOf(expected, words);
+            for (int step = 0; step < 40; ++step) {
+                m.getMontSqr()(t.data(), x.data(), m.getWords(), m.getNPrime(), words);
+                std::copy(t.begin(), t.begin() + words, x.begin());
+                expected = expected * expected * rInv % n;
+            }
+            EXPECT_EQ(bnOfWords(x.data(), words), expected);
+        }
+    }
+}
+
 TEST(LaModulus, KernelChoiceFollowsLengthAndShape) {
     const LaWord dense3[3] = {0xfffffffffffffff1u, 5, 0x8000000000000000u};
     const LaWord sparse3[3] = {0xfffffffffffffff1u, 0, 0x8000000000000000u};
@@ -179,10 +227,12 @@ TEST(LaModulus, KernelChoiceFollowsLengthAndShape) {
         EXPECT_EQ(m.getMontMul(), &laMontMulCios) << generic;
         EXPECT_EQ(m.getMontSqr(), &laMontSqrGeneric) << generic;
     }
-    // Every fixed length has kernels of its own.
+    // Every fixed length has kernels of its own; without MULX/ADX, 16 words
+    // take the generic entry, whose columns are unrolled at that length.
     for (LaWordLen len : {3u, 4u, 5u, 6u, 7u, 8u, 12u, 16u}) {
         std::vector<LaWord> w(len, 0x1234567890abcdefu);
-        EXPECT_NE(LaModulus(LaN(w.data(), len), 8).getMontMul(), &laMontMulCios) << len;
+        const bool generic = len == 16 && !lakernels::adxRows();
+        EXPECT_EQ(LaModulus(LaN(w.data(), len), 8).getMontMul() == &laMontMulCios, generic) << len;
     }
 }
 
@@ -302,6 +352,22 @@ TEST(LaModulus, ColumnsAgreeWithRowsAndOracle) {
                 return lakernels::montSqrColumns(t, c.aw.data(), c.nw.data(), c.nPrime, len);
             });
         }
+    }
+}
+
+// Factors of the RSA halves' lengths take the full form on every tier (the
+// MULX/ADX kernels, or the unrolled columns without them); others the lazy one.
+TEST(LaModulus, CrtFactorFormFollowsTheKernels) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (int words : {4, 16, 24, 32}) {
+        const Bn p = randomOdd(rng, 64 * words), q = randomOdd(rng, 64 * words);
+        LaModulus m(toLaN(p * q), 8);
+        m.setCrt(LaModulus(toLaN(p), 9), LaModulus(toLaN(q), 9), toLaN(Bn(1)));
+        ASSERT_NE(m.getCrtP(), nullptr);
+        const int expected = words == 4 ? LA_REDUCTION_MONTGOMERY_EXT : LA_REDUCTION_MONTGOMERY;
+        EXPECT_EQ(m.getCrtP()->getReductionKind(), expected) << words;
+        EXPECT_EQ(m.getCrtQ()->getReductionKind(), expected) << words;
     }
 }
 

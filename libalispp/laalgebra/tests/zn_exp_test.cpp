@@ -225,7 +225,8 @@ TEST(LaZnExp, CrtWithKeptExponent) {
     struct Sizes {
         int pBits, qBits;
     };
-    for (const Sizes s : {Sizes{512, 512}, Sizes{1024, 1024}, Sizes{1024, 640}, Sizes{600, 1100}, Sizes{70, 1000}}) {
+    for (const Sizes s : {Sizes{512, 512}, Sizes{1024, 1024}, Sizes{1536, 1536}, Sizes{1024, 640}, Sizes{600, 1100},
+                         Sizes{70, 1000}}) {
         SCOPED_TRACE(std::to_string(s.pBits) + " x " + std::to_string(s.qBits) + " bits");
         RsaLike k;
         k.p = randomPrime(rng, s.pBits);

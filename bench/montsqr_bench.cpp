@@ -1,0 +1,75 @@
+// The Montgomery square alone at the lengths of the RSA moduli and their
+// factors (1024 to 4096 bits): the modulus's own square kernel against
+// BN_mod_mul_montgomery(r, a, a), both on a random odd modulus with its top
+// bit set and a residue below it.
+
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <openssl/bn.h>
+
+#include "laalgebra/lanumbers/lamodulus.h"
+#include "routines.h"
+
+namespace {
+
+struct SquareInput {
+    explicit SquareInput(int bits) : n(BN_new()), a(BN_new()), ctx(BN_CTX_new()), mont(BN_MONT_CTX_new()) {
+        BN_rand(n, bits, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ODD);
+        BN_rand_range(a, n);
+        BN_MONT_CTX_set(mont, n, ctx);
+    }
+    ~SquareInput() {
+        BN_MONT_CTX_free(mont);
+        BN_free(n);
+        BN_free(a);
+        BN_CTX_free(ctx);
+    }
+    std::vector<LaWord> words(const BIGNUM *b, int len) const {
+        std::vector<LaWord> w(static_cast<std::size_t>(len));
+        BN_bn2lebinpad(b, reinterpret_cast<unsigned char *>(w.data()), len * 8);
+        return w;
+    }
+    BIGNUM *n, *a;
+    BN_CTX *ctx;
+    BN_MONT_CTX *mont;
+};
+
+void oursMontSqr(benchmark::State &state) {
+    state.SetLabel(benchroutines::montgomery());
+    const int bits = static_cast<int>(state.range(0)), len = bits / 64;
+    const SquareInput s(bits);
+    const LaModulus m(LaN(s.words(s.n, len).data(), static_cast<unsigned int>(len)), 8);
+    std::vector<LaWord> a = s.words(s.a, len), t(2 * static_cast<std::size_t>(len));
+    const auto sqr = m.getMontSqr();
+    const std::vector<LaWord> nw = s.words(s.n, len);
+    for (auto _ : state) {
+        sqr(t.data(), a.data(), nw.data(), m.getNPrime(), static_cast<LaWordLen>(len));
+        std::copy(t.begin(), t.begin() + len, a.begin());
+        benchmark::DoNotOptimize(a.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void opensslMontSqr(benchmark::State &state) {
+    const SquareInput s(static_cast<int>(state.range(0)));
+    BIGNUM *r = BN_new();
+    BN_to_montgomery(r, s.a, s.mont, s.ctx);
+    for (auto _ : state) {
+        BN_mod_mul_montgomery(r, r, r, s.mont, s.ctx);
+        benchmark::DoNotOptimize(r);
+    }
+    BN_free(r);
+    state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+#define MONT_SQR_BENCH(BITS)                                                     \
+    BENCHMARK(oursMontSqr)->Name("Ours/MontSqr-" #BITS)->Arg(BITS);             \
+    BENCHMARK(opensslMontSqr)->Name("OpenSSL/MontSqr-" #BITS)->Arg(BITS);
+MONT_SQR_BENCH(1024)
+MONT_SQR_BENCH(1536)
+MONT_SQR_BENCH(2048)
+MONT_SQR_BENCH(3072)
+MONT_SQR_BENCH(4096)
