@@ -5,6 +5,7 @@
 #include "laalgebra/lacryptoep/cryptoep_engine.h"
 #include "laalgebra/lanumbers/fixedprime_field.h"
 #include "laalgebra/lanumbers/fixedprime_p256_adx.h"
+#include "laalgebra/lanumbers/fixedprime_p256_inv.h"
 #include "laalgebra/lanumbers/fixedprime_p256_mont.h"
 
 #if defined(__x86_64__)
@@ -30,7 +31,7 @@ void leaveMontgomery(LaWord *x) { lafixedprime::p256::MontgomeryProducts::mul(x,
 
 constexpr LaCryptoEpEngine MONTGOMERY = LaCryptoEpEngineOf<MontgomeryField>::with(nullptr);
 constexpr LaCryptoEpDomain MONTGOMERY_DOMAIN = {enterMontgomery, leaveMontgomery, lafixedprime::p256::MONT_ONE,
-                                                  &MONTGOMERY};
+                                                  &MONTGOMERY, lafixedprime::p256::montInvertAdx};
 constexpr LaCryptoEpEngine ADX = LaCryptoEpEngineOf<AdxField>::with(&MONTGOMERY_DOMAIN);
 
 }  // namespace
