@@ -33,8 +33,17 @@ LA_SELECT_INLINE void selectStrip(LaWord *out, const LaWord *table, unsigned int
     V acc[Count];
 #pragma GCC unroll 8
     for (unsigned i = 0; i < Count; ++i) acc[i] = V{} + LaWord{0};
-    for (unsigned int j = 0; j < entries; ++j) {
-        const V mask = V{} + laEqualMask(j, index);
+    // On 256-bit registers the lanes compare the entry's position with the
+    // index (no scalar mask to build and broadcast per entry); SSE2 has no
+    // 64-bit compare, so narrower vectors broadcast laEqualMask.
+    const V wanted = V{} + LaWord{index};
+    V position = V{};
+    for (unsigned int j = 0; j < entries; ++j, position += 1) {
+        V mask;
+        if constexpr (W < 4)
+            mask = V{} + laEqualMask(j, index);
+        else
+            mask = reinterpret_cast<V>(position == wanted);
         const LaWord *entry = table + std::size_t{j} * len;
 #pragma GCC unroll 8
         for (unsigned i = 0; i < Count; ++i) {
