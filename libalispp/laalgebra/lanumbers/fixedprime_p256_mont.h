@@ -2,12 +2,12 @@
 
 // P-256 products in Montgomery form (R = 2^256): r = a*b/R mod p, with the
 // MULX/ADCX/ADOX products of fixedprime_p256_adx.h (or, without MULX/ADX,
-// products by columns) and a reduction shaped by
+// the product by columns and a square with MUL) and a reduction shaped by
 // p = 2^256 - 2^224 + 2^192 + 2^96 - 1. As p = -1 mod 2^64, the multiple of
 // p that clears a word is that word m itself, and adding m*p one word up is
-// adding m*2^32 and m*(2^64 - 2^32 + 1)*2^128: one MULX and a carry chain.
-// The MULX forms are inline bodies for functions compiled with
-// target("bmi2,adx"); the sum, difference and settling need no more than
+// adding m*2^32 and m*(2^64 - 2^32 + 1)*2^128: shifts, one subtraction and a
+// carry chain, no product. The MULX forms are inline bodies for functions
+// compiled with target("bmi2,adx"); everything else needs no more than
 // x86-64.
 
 #include "laalgebra/lanumbers/fixedprime_p256_adx.h"
@@ -231,14 +231,7 @@ LA_KERNEL_INLINE void squareWithMul(LaWord *t, const LaWord *a) {
           [t6] "=&r"(t6), [t7] "=&r"(t7), [c] "=&r"(c)
         : [a] "r"(a), "m"(*reinterpret_cast<const LaWord(*)[4]>(a))
         : "rax", "rdx", "cc");
-    t[0] = t0;
-    t[1] = t1;
-    t[2] = t2;
-    t[3] = t3;
-    t[4] = t4;
-    t[5] = t5;
-    t[6] = t6;
-    t[7] = t7;
+    storeEight(t, t0, t1, t2, t3, t4, t5, t6, t7);
 }
 
 // The same products on processors without MULX/ADX.
