@@ -8,7 +8,7 @@ namespace laselect {
 
 __attribute__((target("avx2"))) void selectEntryAvx2(LaWord *out, const LaWord *table, unsigned int entries,
                                                      LaWordLen len, unsigned int index) {
-    selectEntryBy<Vector4>(out, table, entries, len, index);
+    selectEntryBy<Vector4, true>(out, table, entries, len, index);
 }
 
 }  // namespace laselect
