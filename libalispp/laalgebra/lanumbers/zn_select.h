@@ -79,9 +79,9 @@ LA_SELECT_INLINE void selectEntryBy(LaWord *out, const LaWord *table, unsigned i
     selectEntryBy<V, Lanes>(out, table, entries, len, index, std::make_integer_sequence<unsigned, 8>{});
 }
 
-// The routines on 256-bit registers (zn_select_avx2.cpp) and on 128-bit
-// ones with the SSE4.1 compare (zn_select_sse41.cpp); only where the
-// processor has the instructions.
+// The routines on 256-bit registers and on 128-bit ones with the SSE4.1
+// compare (zn_select_lanes.cpp); only where the processor has the
+// instructions.
 void selectEntryAvx2(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len, unsigned int index);
 void selectEntrySse41(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len, unsigned int index);
 
