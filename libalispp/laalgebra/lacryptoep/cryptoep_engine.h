@@ -22,20 +22,14 @@ struct LaCryptoEpEngine;
 
 // Another representation of the field elements (Montgomery form) in which
 // scalar multiplications run on curves with a = p - 3: the conversions of an
-// element in place (its value words only), 1 in that form, the arithmetic
-// on it, and null or an inversion in that form (r = 1/a for a != 0, the same
-// operations for every a).
+// element in place (its value words only), 1 in that form, and the
+// arithmetic on it.
 struct LaCryptoEpDomain {
     void (*enter)(LaWord *x);
     void (*leave)(LaWord *x);
     const LaWord *one;
     const LaCryptoEpEngine *engine;
-    void (*invert)(LaWord *r, const LaWord *a) = nullptr;
 };
-
-// x := 1/x mod p for x != 0 in ordinary form by the domain's inversion;
-// false, x untouched, where there is none (null domain or inversion).
-bool laCryptoEpInvert(const LaCryptoEpDomain *domain, LaWord *x);
 
 // `regs` holds a point's registers `stride` words apart: X, Y, Z, then four
 // scratch registers.

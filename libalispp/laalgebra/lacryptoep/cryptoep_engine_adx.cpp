@@ -5,7 +5,6 @@
 #include "laalgebra/lacryptoep/cryptoep_engine.h"
 #include "laalgebra/lanumbers/fixedprime_field.h"
 #include "laalgebra/lanumbers/fixedprime_p256_adx.h"
-#include "laalgebra/lanumbers/fixedprime_p256_inv.h"
 #include "laalgebra/lanumbers/fixedprime_p256_mont.h"
 
 #if defined(__x86_64__)
@@ -31,7 +30,7 @@ void leaveMontgomery(LaWord *x) { lafixedprime::p256::MontgomeryProducts::mul(x,
 
 constexpr LaCryptoEpEngine MONTGOMERY = LaCryptoEpEngineOf<MontgomeryField>::with(nullptr);
 constexpr LaCryptoEpDomain MONTGOMERY_DOMAIN = {enterMontgomery, leaveMontgomery, lafixedprime::p256::MONT_ONE,
-                                                  &MONTGOMERY, lafixedprime::p256::montInvertAdx};
+                                                  &MONTGOMERY};
 constexpr LaCryptoEpEngine ADX = LaCryptoEpEngineOf<AdxField>::with(&MONTGOMERY_DOMAIN);
 
 }  // namespace

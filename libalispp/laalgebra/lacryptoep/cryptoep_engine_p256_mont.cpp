@@ -2,7 +2,6 @@
 
 #if defined(__x86_64__)
 #include "laalgebra/lacryptoep/cryptoep_p256_fields.h"
-#include "laalgebra/lanumbers/fixedprime_p256_inv.h"
 
 namespace {
 
@@ -24,6 +23,5 @@ constexpr LaCryptoEpEngine P256_MONTGOMERY = LaCryptoEpEngineOf<P256MontgomeryFi
 }  // namespace
 
 extern const LaCryptoEpDomain laCryptoEpP256MontgomeryDomain = {enterMontgomery, leaveMontgomery,
-                                                               lafixedprime::p256::MONT_ONE, &P256_MONTGOMERY,
-                                                               lafixedprime::p256::montInvertPortable};
+                                                               lafixedprime::p256::MONT_ONE, &P256_MONTGOMERY};
 #endif

@@ -5,7 +5,6 @@
 #include "labasic/lacommon/laoctmem.h"
 #include "labasic/laexception.h"
 #include "laalgebra/lacryptoep/cryptoep_comb.h"
-#include "laalgebra/lacryptoep/cryptoep_engine.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
 #include "laalgebra/laep/ep_encoding.h"
 #include "laalgebra/lanumbers/lazn.h"
@@ -159,9 +158,7 @@ bool LaCryptoEp::isElement(const LaGroupElem *g) const {
 }
 
 void LaCryptoEp::toAffine(const LaCryptoEpPoint &q, LaN &x, LaN &y) const {
-    LaWordBuf z(w);
-    fp->fpCopy(z.data(), q.Z());
-    const LaZn i = laCryptoEpInvert(engine->domain, z.data()) ? LaZn(z.data(), w, &p) : 1 / LaZn(q.Z(), w, &p);
+    const LaZn i = 1 / LaZn(q.Z(), w, &p);
     const LaZn i2 = i * i;
     x = (LaZn(q.X(), w, &p) * i2).asLaN();
     y = (LaZn(q.Y(), w, &p) * i2 * i).asLaN();

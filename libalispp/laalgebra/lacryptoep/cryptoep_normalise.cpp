@@ -1,4 +1,3 @@
-#include "laalgebra/lacryptoep/cryptoep_engine.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
 #include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/lazn.h"
@@ -14,10 +13,8 @@ void LaCryptoEp::normalise(LaWord *const *xyz, unsigned int count) const {
         if (!fp->fpIsZero(Z)) fp->fpMul(acc, Z);
         fp->fpCopy(prefix.data() + i * w, acc);
     }
-    if (!laCryptoEpInvert(engine->domain, acc)) {
-        const LaN inverse = (1 / LaZn(acc, w, &p)).asLaN();
-        assignWords(acc, w, inverse.getWords(), inverse.getWordLen());
-    }
+    const LaN inverse = (1 / LaZn(acc, w, &p)).asLaN();
+    assignWords(acc, w, inverse.getWords(), inverse.getWordLen());
     // acc = 1 / prefix[i] on entry of step i.
     for (unsigned int i = count; i-- > 0;) {
         LaWord *X = xyz[3 * i], *Y = xyz[3 * i + 1], *Z = xyz[3 * i + 2];

@@ -10,7 +10,6 @@
 
 #include "laalgebra/lanumbers/fixedprime_field.h"
 #include "laalgebra/lanumbers/fixedprime_p256.h"
-#include "laalgebra/lanumbers/fixedprime_p256_inv.h"
 #include "laalgebra/lanumbers/fixedprime_p256_mont.h"
 #include "laalgebra/lanumbers/lafixedprime.h"
 #include "lan_testing.h"
@@ -471,37 +470,24 @@ TEST_F(P256Routines, MontgomeryProductsAgreeWithOracle) {
         }
     }
 }
+#endif
 
-// The fixed-chain inversion in Montgomery form on every form's products,
-// the target possibly the operand: aR -> a^-1 R; 0 -> 0. And in ordinary
-// form on the plain products: a -> a^-1.
-TEST_F(P256Routines, InversionAgreesWithOracle) {
-    namespace m = lafixedprime::p256;
-    struct InvForm {
-        const char *name;
-        void (*invert)(LaWord *, const LaWord *);
-    };
-    std::vector<InvForm> montForms = {{"columns", m::montInvertPortable}};
-    if (m::adxAvailable()) montForms.push_back({"adx", m::montInvertAdx});
-    const Bn r = two(256) % p;
+#if defined(__x86_64__)
+// The reduction alone on any T below p*R, fully reduced: the largest T, words
+// of all ones (a carry through every word of every row), and random ones.
+TEST_F(P256Routines, MontgomeryReductionOfAnyValueBelowPR) {
+    const Bn pR = p * two(256), rInverse = orvalis::test::modInverse(two(256) % p, p);
+    std::vector<Bn> ts = {Bn(), Bn(1), pR - Bn(1), two(256) - Bn(1), two(448) - Bn(1), pR - two(256),
+                          (p - Bn(1)) * (p - Bn(1))};
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    for (const Bn &x : operands(rng, 20)) {
-        const Bn expected = x.isZero() ? Bn() : orvalis::test::modInverse(x, p);
-        for (const InvForm &f : montForms) {
-            Words a = wordsOfWidth(x * r % p, 4);
-            Words out(5, GUARD), guarded = wordsOfWidth(expected * r % p, 4);
-            guarded.push_back(GUARD);
-            f.invert(out.data(), a.data());
-            EXPECT_EQ(out, guarded) << f.name << ": 1/" << x.hex();
-            f.invert(a.data(), a.data());
-            EXPECT_EQ(bnOf(a.data(), 4), expected * r % p) << f.name;
-        }
-        for (const Form &f : forms) {
-            Words a = wordsOfWidth(x, 4);
-            m::invertBy(f.mul, f.sqr, a.data(), a.data());
-            EXPECT_EQ(bnOf(a.data(), 4), expected) << f.name << ": 1/" << x.hex();
-        }
+    for (int i = 0; i < 200; ++i) ts.push_back(Bn::randomBelow(rng, pR));
+    for (const Bn &t : ts) {
+        const Words w = wordsOfWidth(t, 8);
+        Words r(5, GUARD), expected = wordsOfWidth(t * rInverse % p, 4);
+        expected.push_back(GUARD);
+        lafixedprime::p256::montReduce(r.data(), w.data());
+        EXPECT_EQ(r, expected) << t.hex();
     }
 }
 #endif
