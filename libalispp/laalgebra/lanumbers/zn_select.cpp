@@ -9,13 +9,12 @@ using SelectRoutine = void (*)(LaWord *, const LaWord *, unsigned int, LaWordLen
 
 // Two words per step: SSE2 on every x86-64 processor.
 void selectEntryVector2(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len, unsigned int index) {
-    laselect::selectEntryBy<laselect::Vector2, false>(out, table, entries, len, index);
+    laselect::selectEntryBy<laselect::Vector2>(out, table, entries, len, index);
 }
 
 SelectRoutine selectRoutine() {
 #if defined(__x86_64__)
     if (orvalis::platform::cpuFeatures().avx2) return laselect::selectEntryAvx2;
-    if (orvalis::platform::cpuFeatures().sse41) return laselect::selectEntrySse41;
 #endif
     return selectEntryVector2;
 }

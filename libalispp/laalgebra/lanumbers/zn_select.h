@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "labasic/latypes.h"
@@ -21,13 +22,16 @@ namespace laselect {
 // for AVX2) to 256-bit registers.
 typedef LaWord Vector2 __attribute__((vector_size(16)));
 typedef LaWord Vector4 __attribute__((vector_size(32)));
+typedef unsigned int Lanes4x32 __attribute__((vector_size(16)));
+typedef unsigned int Lanes8x32 __attribute__((vector_size(32)));
 
 // Count vectors of entry `index` into out, V holding W words (V = LaWord:
 // one word): vector i at word first + i*W, the last one at word last (which
-// may overlap the one before: both read and write the same words). With
-// Lanes the vector lanes compare the entry's position with the index (SSE4.1
-// and AVX2 have the 64-bit compare), otherwise laEqualMask is broadcast.
-template <typename V, bool Lanes, unsigned Count>
+// may overlap the one before: both read and write the same words). The
+// vector masks come from comparing the entry's position with the index in
+// 32-bit lanes (SSE2 has no 64-bit compare; both are below 2^32), so that no
+// scalar mask is built and broadcast per entry.
+template <typename V, unsigned Count>
 LA_SELECT_INLINE void selectStrip(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len,
                                   unsigned int index, LaWordLen first, LaWordLen last) {
     constexpr LaWordLen W = sizeof(V) / sizeof(LaWord);
@@ -35,14 +39,15 @@ LA_SELECT_INLINE void selectStrip(LaWord *out, const LaWord *table, unsigned int
     V acc[Count];
 #pragma GCC unroll 8
     for (unsigned i = 0; i < Count; ++i) acc[i] = V{} + LaWord{0};
-    const V wanted = V{} + LaWord{index};
-    V position = V{};
+    using Lanes = std::conditional_t<sizeof(V) == 16, Lanes4x32, Lanes8x32>;
+    const Lanes wanted = Lanes{} + index;
+    Lanes position = Lanes{};
     for (unsigned int j = 0; j < entries; ++j, position += 1) {
         V mask;
-        if constexpr (Lanes && W > 1)
+        if constexpr (W > 1)
             mask = reinterpret_cast<V>(position == wanted);
         else
-            mask = V{} + laEqualMask(j, index);
+            mask = laEqualMask(j, index);
         const LaWord *entry = table + std::size_t{j} * len;
 #pragma GCC unroll 8
         for (unsigned i = 0; i < Count; ++i) {
@@ -58,31 +63,29 @@ LA_SELECT_INLINE void selectStrip(LaWord *out, const LaWord *table, unsigned int
 // The whole entry: strips of 8 vectors, then one strip of the 1 to 8
 // vectors that reach the entry's end (its last one ending there); an entry
 // shorter than one vector word by word.
-template <typename V, bool Lanes, unsigned... C>
+template <typename V, unsigned... C>
 LA_SELECT_INLINE void selectEntryBy(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len,
                                     unsigned int index, std::integer_sequence<unsigned, C...>) {
     constexpr LaWordLen W = sizeof(V) / sizeof(LaWord);
     if (len < W) {
-        for (LaWordLen k = 0; k < len; ++k) selectStrip<LaWord, false, 1>(out, table, entries, len, index, k, k);
+        for (LaWordLen k = 0; k < len; ++k) selectStrip<LaWord, 1>(out, table, entries, len, index, k, k);
         return;
     }
     LaWordLen k = 0;
-    for (; k + 8 * W <= len; k += 8 * W) selectStrip<V, Lanes, 8>(out, table, entries, len, index, k, k + 7 * W);
+    for (; k + 8 * W <= len; k += 8 * W) selectStrip<V, 8>(out, table, entries, len, index, k, k + 7 * W);
     if (k == len) return;
     const unsigned count = static_cast<unsigned>((len - k + W - 1) / W);
-    (void)((count == C + 1 && (selectStrip<V, Lanes, C + 1>(out, table, entries, len, index, k, len - W), true)) || ...);
+    (void)((count == C + 1 && (selectStrip<V, C + 1>(out, table, entries, len, index, k, len - W), true)) || ...);
 }
 
-template <typename V, bool Lanes>
+template <typename V>
 LA_SELECT_INLINE void selectEntryBy(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len,
                                     unsigned int index) {
-    selectEntryBy<V, Lanes>(out, table, entries, len, index, std::make_integer_sequence<unsigned, 8>{});
+    selectEntryBy<V>(out, table, entries, len, index, std::make_integer_sequence<unsigned, 8>{});
 }
 
-// The routines on 256-bit registers and on 128-bit ones with the SSE4.1
-// compare (zn_select_lanes.cpp); only where the processor has the
-// instructions.
+// The routine on 256-bit registers (zn_select_avx2.cpp); only where the
+// processor has AVX2.
 void selectEntryAvx2(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len, unsigned int index);
-void selectEntrySse41(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len, unsigned int index);
 
 }  // namespace laselect
