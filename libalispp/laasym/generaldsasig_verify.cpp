@@ -23,7 +23,7 @@ bool LaGeneralDsaSig::verify(const LaOctet *digest, unsigned int digestLen, cons
         const LaN u1 = (e * w).asLaN();
         const LaN u2 = (LaZn(r, &n) * w).asLaN();
         const std::unique_ptr<LaGroupElem> point(group->createMultiExp(u1, domain->getGen(), u2, publicKey->getH()));
-        return group->asLaN(point.get()) % n == r;
+        return group->asLaNModEquals(point.get(), r, n);
     } catch (const LaInvException &) {
         return false;
     }

@@ -7,6 +7,8 @@
 
 LaGroup::~LaGroup() = default;
 
+bool LaGroup::asLaNModEquals(const LaGroupElem *g, const LaN &r, const LaN &n) const { return asLaN(g) % n == r; }
+
 void LaGroup::mul(LaGroupElem *r, const LaGroupElem *a, const LaGroupElem *b) const {
     set(r, a);
     if (a == b)

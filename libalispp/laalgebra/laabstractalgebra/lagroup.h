@@ -70,4 +70,7 @@ public:
     virtual LaConvOS asDhSecretFull(const LaGroupElem *g) const = 0;
     // g as a natural number (the x-coordinate for curves).
     virtual LaN asLaN(const LaGroupElem *g) const = 0;
+    // asLaN(g) mod n == r (the check of a DSA value r); exceptions as asLaN's.
+    // Curves may answer without converting g (false for the neutral point).
+    virtual bool asLaNModEquals(const LaGroupElem *g, const LaN &r, const LaN &n) const;
 };

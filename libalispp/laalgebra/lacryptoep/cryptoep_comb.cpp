@@ -4,8 +4,9 @@
 #include "labasic/lasecure.h"
 #include "laalgebra/lacryptoep/cryptoep_digits.h"
 #include "laalgebra/lacryptoep/cryptoep_engine.h"
-#include "laalgebra/lacryptoep/cryptoep_select.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
+#include "laalgebra/lanumbers/wordbits.h"
+#include "laalgebra/lanumbers/znexp.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ void LaCryptoEpComb::mulAdd(const LaCryptoEp &curve, LaCryptoEpPoint &r, const L
         const LaWord *e = selected;
         if (kind == Scalar::SECRET) {
             // Digit 0 matches no entry and selects zeros, flagged neutral below.
-            laCryptoEpSelect<2 * W>(selected, entry(i, 1), ENTRIES, laDigitMagnitude(d) - 1);
+            laSelectEntry(selected, entry(i, 1), ENTRIES, 2 * W, laDigitMagnitude(d) - 1);
         } else if (d == 0) {
             continue;
         } else if (convert) {

@@ -2,10 +2,10 @@
 
 // The window table of the standard P-256 generator G: for each window
 // i = 0 .. WINDOWS - 1 the affine points j * 2^(WIDTH*i) * G,
-// j = 1 .. 2^(WIDTH-1) (43 windows of 32 points, 86 KiB), in the scalar
+// j = 1 .. 2^(WIDTH-1) (37 windows of 64 points, 148 KiB), in the scalar
 // multiplications' representation, built once per process on first use and
 // only read after that. k*G for k of up to 256 bits is then one mixed
-// addition per signed window digit of k (43) and no doubling.
+// addition per signed window digit of k (37) and no doubling.
 
 #include <memory>
 
@@ -18,7 +18,7 @@ struct LaCryptoEpDomain;
 
 class LaCryptoEpComb {
 public:
-    static constexpr unsigned int WIDTH = 6;
+    static constexpr unsigned int WIDTH = 7;
     static constexpr unsigned int MAX_BITS = 256;
     static constexpr unsigned int WINDOWS = (MAX_BITS + WIDTH) / WIDTH;  // bits(k) < WIDTH*WINDOWS
     static constexpr unsigned int ENTRIES = 1u << (WIDTH - 1);

@@ -1,7 +1,11 @@
 #include "laalgebra/lacryptoep/cryptoep_digits.h"
 
+#include <algorithm>
+
 #include "labasic/lasecure.h"
 #include "laalgebra/laabstractalgebra/lawindow.h"
+#include "laalgebra/lanumbers/lawordbuf.h"
+#include "laalgebra/lanumbers/lawords.h"
 
 LaSignedDigits::LaSignedDigits(int *digits, unsigned int count) noexcept : digits(digits), count(count) {
     for (unsigned int i = 0; i < count; ++i) digits[i] = 0;
@@ -36,13 +40,21 @@ void laWindowNaf(const LaN &k, unsigned int w, int *digits) {
     }
 }
 
-// The digits may be secret: the carry (d > 2^(w-1)) is taken from the sign
-// of 2^(w-1) - d, not by a branch.
+// The digits may be secret: they are read from a copy of k of fixed length
+// (no branch on k's word count), and the carry (d > 2^(w-1)) is taken from
+// the sign of 2^(w-1) - d, not by a branch.
 void laBoothDigits(const LaN &k, unsigned int w, unsigned int windows, int *digits) {
+    const LaWordLen words = (w * windows + LA_WORD_BITS - 1) / LA_WORD_BITS + 1;
+    LaWordBuf bits(words);
+    copyWords(bits.data(), k.getWords(), std::min(words, k.getWordLen()));
     const unsigned int half = 1u << (w - 1);
+    const LaWord mask = (LaWord{1} << w) - 1;
     unsigned int carry = 0;
     for (unsigned int i = 0; i < windows; ++i) {
-        const unsigned int d = laWindowDigit(k, w * i, w) + carry;
+        const unsigned int index = w * i / LA_WORD_BITS, shift = w * i % LA_WORD_BITS;
+        LaWord v = bits.data()[index] >> shift;
+        if (shift + w > LA_WORD_BITS) v |= bits.data()[index + 1] << (LA_WORD_BITS - shift);
+        const unsigned int d = static_cast<unsigned int>(v & mask) + carry;
         carry = (half - d) >> 31;
         digits[i] = static_cast<int>(d - (carry << w));
     }

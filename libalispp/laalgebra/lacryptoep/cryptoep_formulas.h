@@ -28,50 +28,43 @@ template <LaFixedPrime P, class Products> struct LaFixedField {
 
 // 2(X, Y, Z) by the formulas alone, without a branch on the values: Z = 0
 // (the neutral point in any X and Y) gives Z' = 0 again; Y = 0 gives Z' = 0.
+// With T = 2Y: S = X T^2 = 4XY^2, Z' = T Z and 8Y^4 = T^4 / 2, which takes
+// fewer additions than forming 2YZ, 4XY^2 and 8Y^4 by doubling.
 template <class F>
 LA_KERNEL_INLINE void laJacobianDoubleFormulas(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride) {
     LaWord *X = regs, *Y = regs + stride, *Z = regs + 2 * stride;
     LaWord *A = regs + 3 * stride, *M = regs + 4 * stride, *S = regs + 5 * stride;
     // Products that do not wait for each other stand next to each other, so
     // that the processor can overlap them.
+    F::add(Y, Y, Y);  // T = 2Y
+    F::sqr(A, Z);     // Z^2
     if (c.aIsMinus3) {
-        F::sqr(A, Z);     // Z^2
-        F::add(M, Y, Z);
-        F::sqr(Y, Y);     // Y^2
-        F::sqr(Z, M);
-        F::sub(Z, Z, Y);
-        F::sub(Z, Z, A);  // Z' = (Y + Z)^2 - Y^2 - Z^2 = 2YZ, a square for a product
         F::sub(M, X, A);
         F::add(A, X, A);
+        F::mul(Z, Z, Y);  // Z' = TZ
         F::mul(A, A, M);
-        F::mul(S, X, Y);  // XY^2
+        F::sqr(Y, Y);     // T^2
         F::add(M, A, A);
         F::add(M, M, A);  // M = 3(X - Z^2)(X + Z^2)
     } else {
-        F::sqr(A, Z);
-        F::mul(Z, Z, Y);  // YZ
-        F::sqr(Y, Y);     // Y^2
         F::sqr(M, X);
         F::sqr(A, A);
-        F::mul(S, X, Y);  // XY^2
+        F::mul(Z, Z, Y);  // Z' = TZ
         F::mul(A, A, c.a);
-        F::add(X, M, M);
-        F::add(M, X, M);
+        F::sqr(Y, Y);     // T^2
+        F::add(S, M, M);
+        F::add(M, S, M);
         F::add(M, M, A);  // M = 3X^2 + aZ^4
-        F::add(Z, Z, Z);  // Z' = 2YZ
     }
+    F::mul(S, X, Y);  // S = XT^2
     F::sqr(Y, Y);
     F::sqr(X, M);
-    F::add(S, S, S);
-    F::add(S, S, S);  // S = 4XY^2
-    F::add(Y, Y, Y);
-    F::add(Y, Y, Y);
-    F::add(Y, Y, Y);  // T = 8Y^4
+    F::half(Y, Y);    // 8Y^4
     F::sub(X, X, S);
     F::sub(X, X, S);  // X' = M^2 - 2S
     F::sub(S, S, X);
     F::mul(S, S, M);
-    F::sub(Y, S, Y);  // Y' = M(S - X') - T
+    F::sub(Y, S, Y);  // Y' = M(S - X') - 8Y^4
 }
 
 // 2(X, Y, Z); the neutral point (1, 1, 0) when Y or Z is zero.
@@ -86,14 +79,14 @@ template <class F> LA_KERNEL_INLINE void laJacobianDouble(const LaCryptoEpConsta
     laJacobianDoubleFormulas<F>(c, regs, stride);
 }
 
-// The terms of (X0, Y0, Z0) + (X1, Y1, Z1) (Z1 null for 1) in the scratch
-// registers: A = T = U0 + U1, B = W' = U1 - U0, C = R' = S1 - S0 and
-// D = M = S0 + S1, with U0 = X0 Z1^2, S0 = Y0 Z1^3, U1 = X1 Z0^2, S1 = Y1 Z0^3.
+// The terms of (X0, Y0, Z0) + (X1, Y1, Z1) (Z1 null for 1): U0 = X0 Z1^2 and
+// S0 = Y0 Z1^3 in X0 and Y0, H = U1 - U0 in B and R = S1 - S0 in C, with
+// U1 = X1 Z0^2 and S1 = Y1 Z0^3.
 template <class F>
 LA_KERNEL_INLINE void laJacobianAddTerms(LaWord *regs, LaWordLen stride, const LaWord *X1, const LaWord *Y1,
                                          const LaWord *Z1) {
     LaWord *X0 = regs, *Y0 = regs + stride, *Z0 = regs + 2 * stride;
-    LaWord *A = regs + 3 * stride, *B = regs + 4 * stride, *C = regs + 5 * stride, *D = regs + 6 * stride;
+    LaWord *A = regs + 3 * stride, *B = regs + 4 * stride, *C = regs + 5 * stride;
     if (Z1 != nullptr) {
         F::sqr(A, Z1);
         F::mul(X0, X0, A);
@@ -104,31 +97,29 @@ LA_KERNEL_INLINE void laJacobianAddTerms(LaWord *regs, LaWordLen stride, const L
     F::mul(B, X1, A);
     F::mul(A, A, Z0);
     F::mul(C, Y1, A);
-    F::add(A, B, X0);
     F::sub(B, B, X0);
-    F::add(D, C, Y0);
     F::sub(C, C, Y0);
 }
 
-// The sum from the terms: with W' = -W and R' = -R in place of W and R the
-// formulas give (X', -Y', -Z'), the same point as (X', Y', Z'). W' = 0 with
-// R' != 0 (opposite points) gives Z' = 0, the neutral point.
+// The sum from the terms: X' = R^2 - H^3 - 2 U0 H^2,
+// Y' = R (U0 H^2 - X') - S0 H^3, Z' = Z0 Z1 H. H = 0 with R != 0 (opposite
+// points) gives Z' = 0, the neutral point.
 template <class F> LA_KERNEL_INLINE void laJacobianAddFinish(LaWord *regs, LaWordLen stride, const LaWord *Z1) {
     LaWord *X0 = regs, *Y0 = regs + stride, *Z0 = regs + 2 * stride;
     LaWord *A = regs + 3 * stride, *B = regs + 4 * stride, *C = regs + 5 * stride, *D = regs + 6 * stride;
-    F::sqr(Y0, B);      // W'^2
-    F::sqr(X0, C);      // R'^2
-    F::mul(A, A, Y0);   // T W'^2
-    F::mul(Y0, Y0, B);  // W'^3
-    F::sub(X0, X0, A);  // X' = R'^2 - T W'^2
-    F::mul(D, D, Y0);   // M W'^3
-    F::sub(A, A, X0);
-    F::sub(A, A, X0);  // V = T W'^2 - 2X'
-    F::mul(A, A, C);
+    F::sqr(A, B);  // H^2
+    F::sqr(D, C);  // R^2
     if (Z1 != nullptr) F::mul(Z0, Z0, Z1);
-    F::mul(Z0, Z0, B);  // Z0 Z1 W'
-    F::sub(A, A, D);
-    F::half(Y0, A);  // (R' V - M W'^3) / 2
+    F::mul(Z0, Z0, B);  // Z'
+    F::mul(B, B, A);    // H^3
+    F::mul(A, X0, A);   // V = U0 H^2
+    F::sub(X0, D, B);
+    F::sub(X0, X0, A);
+    F::sub(X0, X0, A);  // X'
+    F::mul(Y0, Y0, B);  // S0 H^3
+    F::sub(A, A, X0);
+    F::mul(A, A, C);
+    F::sub(Y0, A, Y0);  // Y'
 }
 
 // (X0, Y0, Z0) + (X1, Y1, Z1), or minus it; mixed (fewer products) when Z1 = 1.
@@ -156,7 +147,7 @@ LA_KERNEL_INLINE void laJacobianAdd(const LaCryptoEpConstants &c, LaWord *regs, 
     else
         F::copy(y1, Y1);
     laJacobianAddTerms<F>(regs, stride, X1, y1, z1);
-    if (F::isZero(regs + 4 * stride)) {  // W' = 0
+    if (F::isZero(regs + 4 * stride)) {  // H = 0
         if (F::isZero(regs + 5 * stride)) {
             takeH();
             laJacobianDouble<F>(c, regs, stride);

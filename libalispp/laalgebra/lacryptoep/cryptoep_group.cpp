@@ -216,3 +216,15 @@ LaN LaCryptoEp::asLaN(const LaGroupElem *g) const {
     const LaZn z(q.Z(), w, &p);
     return (LaZn(q.X(), w, &p) / (z * z)).asLaN();
 }
+
+bool LaCryptoEp::asLaNModEquals(const LaGroupElem *g, const LaN &r, const LaN &n) const {
+    const LaCryptoEpPoint &q = pointOf(g);
+    // Past a cofactor of 8 the candidates would be many: convert instead.
+    if (r >= n || n.getBitLen() + 3 < p.getBitLen()) return LaGroup::asLaNModEquals(g, r, n);
+    if (fp->fpIsZero(q.Z())) return false;
+    const LaZn X(q.X(), w, &p), Z(q.Z(), w, &p);
+    const LaZn z2 = Z * Z;
+    for (LaN x = r; x < p; x += n)
+        if (X == LaZn(x, &p) * z2) return true;
+    return false;
+}

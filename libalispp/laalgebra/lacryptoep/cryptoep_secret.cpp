@@ -7,10 +7,10 @@
 #include "labasic/laalloc.h"
 #include "laalgebra/lacryptoep/cryptoep_digits.h"
 #include "laalgebra/lacryptoep/cryptoep_engine.h"
-#include "laalgebra/lacryptoep/cryptoep_select.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
 #include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/wordbits.h"
+#include "laalgebra/lanumbers/znexp.h"
 
 namespace {
 
@@ -64,10 +64,7 @@ void LaCryptoEp::mulFixedWindow(LaCryptoEpPoint &r, const LaN &k, const LaCrypto
             for (unsigned int s = 0; s < WIDTH; ++s) arith.dblSecret(c, r.regs.data(), stride);
         const int d = digits[i];
         // Digit 0 matches no entry and selects zeros, the neutral point.
-        if (entryWords == 12)  // the primes of four words (P-256, P-224)
-            laCryptoEpSelect<12>(X1, table.data(), ENTRIES, laDigitMagnitude(d) - 1);
-        else
-            laSelectEntry(X1, table.data(), ENTRIES, entryWords, laDigitMagnitude(d) - 1);
+        laSelectEntry(X1, table.data(), ENTRIES, entryWords, laDigitMagnitude(d) - 1);
         arith.addSecret(c, r.regs.data(), stride, X1, Y1, Z1, laDigitSignMask(d), zeroMask(Z1, w));
     }
     leaveDomain(domain, r);

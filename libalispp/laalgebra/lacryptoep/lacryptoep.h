@@ -76,6 +76,8 @@ public:
     LaConvOS asDhSecret(const LaGroupElem *g) const override;
     LaConvOS asDhSecretFull(const LaGroupElem *g) const override;
     LaN asLaN(const LaGroupElem *g) const override;
+    // Without an inversion: X = x*Z^2 for each x = r + j*n below p.
+    bool asLaNModEquals(const LaGroupElem *g, const LaN &r, const LaN &n) const override;
 
 private:
     friend class LaCryptoEpComb;

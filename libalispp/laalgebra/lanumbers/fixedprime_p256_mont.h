@@ -2,12 +2,12 @@
 
 // P-256 products in Montgomery form (R = 2^256): r = a*b/R mod p, with the
 // MULX/ADCX/ADOX products of fixedprime_p256_adx.h (or, without MULX/ADX,
-// products by columns) and a reduction shaped by
+// the product by columns and a square with MUL) and a reduction shaped by
 // p = 2^256 - 2^224 + 2^192 + 2^96 - 1. As p = -1 mod 2^64, the multiple of
 // p that clears a word is that word m itself, and adding m*p one word up is
-// adding m*2^32 and m*(2^64 - 2^32 + 1)*2^128: one MULX and a carry chain.
-// The MULX forms are inline bodies for functions compiled with
-// target("bmi2,adx"); the sum, difference and settling need no more than
+// adding m*2^32 and m*(2^64 - 2^32 + 1)*2^128: shifts, one subtraction and a
+// carry chain, no product. The MULX forms are inline bodies for functions
+// compiled with target("bmi2,adx"); everything else needs no more than
 // x86-64.
 
 #include "laalgebra/lanumbers/fixedprime_p256_adx.h"
@@ -97,27 +97,35 @@ LA_KERNEL_INLINE void subModP(LaWord *r, const LaWord *a, const LaWord *b) {
     r[3] = r3;
 }
 
-// One word of the reduction, m = the word at M: M cleared by m*p, which
-// adds m*2^32 at A1 and m*(2^64 - 2^32 + 1) at A3 (one MULX); the carry
-// out of A4 (the word above the row) is left in c, and c of the row before
-// (at A4's place) joins the high half of the product first, which cannot
-// overflow.
+// m*p3 = m*(2^64 - 2^32 + 1) as two words without a product:
+// (m - (m >> 32) - borrow, m - (m << 32)), the borrow that of the low word.
+// With m*2^32 one word up, it is what clears a word m of the reduction.
+
+// One word of the reduction, m = the word at M: M cleared by m*p, which adds
+// m*2^32 at A1..A2 and m*p3 at A3..A4; the carry out of A4 (the word above
+// the row) is left in c, and c of the row before (at A4's place) joins the
+// high word of m*p3 first, which is below 2^64 - 2^32 and cannot overflow.
+// M's register ends as that high word.
 #define LA_P256_REDC_ROW(M, A1, A2, A3, A4)     \
-    "mov %[" M "], %%rdx\n\t"                  \
-    "mulx %[p3], %[lo], %[hi]\n\t"             \
-    "add %[c], %[hi]\n\t"                      \
-    "shl $32, %%rdx\n\t"                       \
-    "shr $32, %[" M "]\n\t"                    \
-    "xor %k[c], %k[c]\n\t"                     \
-    "add %%rdx, %[" A1 "]\n\t"                 \
-    "adc %[" M "], %[" A2 "]\n\t"              \
-    "adc %[lo], %[" A3 "]\n\t"                 \
-    "adc %[hi], %[" A4 "]\n\t"                 \
+    "mov %[" M "], %[up]\n\t"                 \
+    "shl $32, %[up]\n\t"                      \
+    "mov %[" M "], %[down]\n\t"               \
+    "shr $32, %[down]\n\t"                    \
+    "mov %[" M "], %[lo]\n\t"                 \
+    "sub %[up], %[lo]\n\t"                    \
+    "sbb %[down], %[" M "]\n\t"               \
+    "add %[c], %[" M "]\n\t"                  \
+    "xor %k[c], %k[c]\n\t"                    \
+    "add %[up], %[" A1 "]\n\t"                \
+    "adc %[down], %[" A2 "]\n\t"              \
+    "adc %[lo], %[" A3 "]\n\t"                \
+    "adc %[" M "], %[" A4 "]\n\t"             \
     "adc $0, %[c]\n\t"
 
-// r = T/R mod p for T (8 words) below p*R; fully reduced.
-LA_ADX_INLINE void montReduce(LaWord *r, const LaWord *t) {
-    LaWord t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3], r0 = t[4], r1 = t[5], r2 = t[6], r3 = t[7], lo, hi, top;
+// r = T/R mod p for T (8 words) below p*R; fully reduced. Shifts, additions
+// and subtractions only; x86-64 without extensions.
+LA_KERNEL_INLINE void montReduce(LaWord *r, const LaWord *t) {
+    LaWord t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3], r0 = t[4], r1 = t[5], r2 = t[6], r3 = t[7], up, down, lo, top;
     __asm__(
         "xor %k[c], %k[c]\n\t"
         LA_P256_REDC_ROW("t0", "t1", "t2", "t3", "r0")
@@ -125,37 +133,13 @@ LA_ADX_INLINE void montReduce(LaWord *r, const LaWord *t) {
         LA_P256_REDC_ROW("t2", "t3", "r0", "r1", "r2")
         LA_P256_REDC_ROW("t3", "r0", "r1", "r2", "r3")
         : [t0] "+r"(t0), [t1] "+r"(t1), [t2] "+r"(t2), [t3] "+r"(t3), [r0] "+r"(r0), [r1] "+r"(r1), [r2] "+r"(r2),
-          [r3] "+r"(r3), [lo] "=&r"(lo), [hi] "=&r"(hi), [c] "=&r"(top)
-        : [p3] "m"(PRIME<LaFixedPrime::P256>.words[3])
-        : "rdx", "cc");
+          [r3] "+r"(r3), [up] "=&r"(up), [down] "=&r"(down), [lo] "=&r"(lo), [c] "=&r"(top)
+        :
+        : "cc");
     settleBelow2p(r, r0, r1, r2, r3, top);
 }
 
 #undef LA_P256_REDC_ROW
-
-// montReduce with MUL: each word m of the reduction adds m*2^32 one word up
-// and m*(2^64 - 2^32 + 1) three words up, the carry out of the row's top
-// word kept in c.
-LA_KERNEL_INLINE void redcWordPortable(LaWord m, LaWord &a1, LaWord &a2, LaWord &a3, LaWord &a4, LaWord &c) {
-    LaWord hi;
-    const LaWord lo = mulWord(m, PRIME<LaFixedPrime::P256>.words[3], &hi);
-    hi += c;  // below 2^64 - 2^32: no carry
-    unsigned char carry = 0;
-    a1 = lakernels::addBit(a1, m << 32, &carry);
-    a2 = lakernels::addBit(a2, m >> 32, &carry);
-    a3 = lakernels::addBit(a3, lo, &carry);
-    a4 = lakernels::addBit(a4, hi, &carry);
-    c = carry;
-}
-
-LA_KERNEL_INLINE void montReducePortable(LaWord *r, const LaWord *t) {
-    LaWord t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3], r0 = t[4], r1 = t[5], r2 = t[6], r3 = t[7], c = 0;
-    redcWordPortable(t0, t1, t2, t3, r0, c);
-    redcWordPortable(t1, t2, t3, r0, r1, c);
-    redcWordPortable(t2, t3, r0, r1, r2, c);
-    redcWordPortable(t3, r0, r1, r2, r3, c);
-    settleBelow2p(r, r0, r1, r2, r3, c);
-}
 
 struct MontgomeryProducts {
     static LA_ADX_INLINE void mul(LaWord *r, const LaWord *a, const LaWord *b) {
@@ -170,17 +154,97 @@ struct MontgomeryProducts {
     }
 };
 
+// t (8 words) = a^2 with MUL alone: the six cross products a_i*a_j (i < j)
+// once, doubled, then the four squares a_i^2 (the carry between them kept
+// in c, as MUL overwrites the flags).
+LA_KERNEL_INLINE void squareWithMul(LaWord *t, const LaWord *a) {
+    LaWord t0, t1, t2, t3, t4, t5, t6, t7, c;
+    __asm__(
+        "mov (%[a]), %%rax\n\t"
+        "mulq 8(%[a])\n\t"
+        "mov %%rax, %[t1]\n\t"
+        "mov %%rdx, %[t2]\n\t"
+        "mov (%[a]), %%rax\n\t"
+        "mulq 16(%[a])\n\t"
+        "add %%rax, %[t2]\n\t"
+        "adc $0, %%rdx\n\t"
+        "mov %%rdx, %[t3]\n\t"
+        "mov (%[a]), %%rax\n\t"
+        "mulq 24(%[a])\n\t"
+        "add %%rax, %[t3]\n\t"
+        "adc $0, %%rdx\n\t"
+        "mov %%rdx, %[t4]\n\t"
+        "mov 8(%[a]), %%rax\n\t"
+        "mulq 16(%[a])\n\t"
+        "add %%rax, %[t3]\n\t"
+        "adc $0, %%rdx\n\t"
+        "mov %%rdx, %[c]\n\t"
+        "mov 8(%[a]), %%rax\n\t"
+        "mulq 24(%[a])\n\t"
+        "add %[c], %%rax\n\t"
+        "adc $0, %%rdx\n\t"
+        "add %%rax, %[t4]\n\t"
+        "adc $0, %%rdx\n\t"
+        "mov %%rdx, %[t5]\n\t"
+        "mov 16(%[a]), %%rax\n\t"
+        "mulq 24(%[a])\n\t"
+        "add %%rax, %[t5]\n\t"
+        "adc $0, %%rdx\n\t"
+        "mov %%rdx, %[t6]\n\t"
+        "xor %k[t7], %k[t7]\n\t"
+        "add %[t1], %[t1]\n\t"
+        "adc %[t2], %[t2]\n\t"
+        "adc %[t3], %[t3]\n\t"
+        "adc %[t4], %[t4]\n\t"
+        "adc %[t5], %[t5]\n\t"
+        "adc %[t6], %[t6]\n\t"
+        "adc $0, %[t7]\n\t"
+        "mov (%[a]), %%rax\n\t"
+        "mulq %%rax\n\t"
+        "mov %%rax, %[t0]\n\t"
+        "mov $0, %k[c]\n\t"
+        "add %%rdx, %[t1]\n\t"
+        "adc $0, %[c]\n\t"
+        "mov 8(%[a]), %%rax\n\t"
+        "mulq %%rax\n\t"
+        "add %[c], %%rax\n\t"
+        "adc $0, %%rdx\n\t"
+        "mov $0, %k[c]\n\t"
+        "add %%rax, %[t2]\n\t"
+        "adc %%rdx, %[t3]\n\t"
+        "adc $0, %[c]\n\t"
+        "mov 16(%[a]), %%rax\n\t"
+        "mulq %%rax\n\t"
+        "add %[c], %%rax\n\t"
+        "adc $0, %%rdx\n\t"
+        "mov $0, %k[c]\n\t"
+        "add %%rax, %[t4]\n\t"
+        "adc %%rdx, %[t5]\n\t"
+        "adc $0, %[c]\n\t"
+        "mov 24(%[a]), %%rax\n\t"
+        "mulq %%rax\n\t"
+        "add %[c], %%rax\n\t"
+        "adc $0, %%rdx\n\t"
+        "add %%rax, %[t6]\n\t"
+        "adc %%rdx, %[t7]\n\t"
+        : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4), [t5] "=&r"(t5),
+          [t6] "=&r"(t6), [t7] "=&r"(t7), [c] "=&r"(c)
+        : [a] "r"(a), "m"(*reinterpret_cast<const LaWord(*)[4]>(a))
+        : "rax", "rdx", "cc");
+    storeEight(t, t0, t1, t2, t3, t4, t5, t6, t7);
+}
+
 // The same products on processors without MULX/ADX.
 struct MontgomeryPortableProducts {
     static LA_KERNEL_INLINE void mul(LaWord *r, const LaWord *a, const LaWord *b) {
         LaWord t[8];
         lakernels::productColumns(t, a, b, 4);
-        montReducePortable(r, t);
+        montReduce(r, t);
     }
     static LA_KERNEL_INLINE void sqr(LaWord *r, const LaWord *a) {
         LaWord t[8];
-        lakernels::productColumns(t, a, a, 4);
-        montReducePortable(r, t);
+        squareWithMul(t, a);
+        montReduce(r, t);
     }
 };
 

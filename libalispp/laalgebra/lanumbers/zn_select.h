@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "labasic/latypes.h"
@@ -21,10 +22,15 @@ namespace laselect {
 // for AVX2) to 256-bit registers.
 typedef LaWord Vector2 __attribute__((vector_size(16)));
 typedef LaWord Vector4 __attribute__((vector_size(32)));
+typedef unsigned int Lanes4x32 __attribute__((vector_size(16)));
+typedef unsigned int Lanes8x32 __attribute__((vector_size(32)));
 
 // Count vectors of entry `index` into out, V holding W words (V = LaWord:
 // one word): vector i at word first + i*W, the last one at word last (which
-// may overlap the one before: both read and write the same words).
+// may overlap the one before: both read and write the same words). The
+// vector masks come from comparing the entry's position with the index in
+// 32-bit lanes (SSE2 has no 64-bit compare; both are below 2^32), so that no
+// scalar mask is built and broadcast per entry.
 template <typename V, unsigned Count>
 LA_SELECT_INLINE void selectStrip(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len,
                                   unsigned int index, LaWordLen first, LaWordLen last) {
@@ -33,8 +39,15 @@ LA_SELECT_INLINE void selectStrip(LaWord *out, const LaWord *table, unsigned int
     V acc[Count];
 #pragma GCC unroll 8
     for (unsigned i = 0; i < Count; ++i) acc[i] = V{} + LaWord{0};
-    for (unsigned int j = 0; j < entries; ++j) {
-        const V mask = V{} + laEqualMask(j, index);
+    using Lanes = std::conditional_t<sizeof(V) == 16, Lanes4x32, Lanes8x32>;
+    const Lanes wanted = Lanes{} + index;
+    Lanes position = Lanes{};
+    for (unsigned int j = 0; j < entries; ++j, position += 1) {
+        V mask;
+        if constexpr (W > 1)
+            mask = reinterpret_cast<V>(position == wanted);
+        else
+            mask = laEqualMask(j, index);
         const LaWord *entry = table + std::size_t{j} * len;
 #pragma GCC unroll 8
         for (unsigned i = 0; i < Count; ++i) {

@@ -123,6 +123,44 @@ TEST_P(LaCryptoEpCurve, SecretsAndCoefficients) {
     orvalis::test::checkSecretsAndCoefficients<LaCryptoEp>(curve, rng);
 }
 
+// The check of a DSA value r against x mod n without converting the point:
+// multiples of G at the ends of the scalar range, in Jacobian form with
+// Z != 1, and a point with x >= n where the curve has one (n < p), whose r
+// is x - n; the neutral point matches nothing.
+TEST_P(LaCryptoEpCurve, XModOrderMatchesWithoutConversion) {
+    const LaGroup &g = *curve.group;
+    const auto &o = curve.oracle;
+    const Bn order = o.order(), p(o.p());
+    const LaN n = toLaN(order);
+    std::vector<Bytes> points;
+    for (const Bn &k : orvalis::test::edgeScalars(curve, rng, 4)) points.push_back(o.mulGenerator(k));
+    bool aboveOrder = false;
+    for (Bn x = order; x < p && !aboveOrder; x = x + Bn(1)) {
+        Bytes compressed{0x02};
+        const Bytes xs = x.bytes(curve.n);
+        compressed.insert(compressed.end(), xs.begin(), xs.end());
+        if (const auto q = o.decode(compressed)) {
+            points.push_back(*q);
+            aboveOrder = true;
+        }
+    }
+    EXPECT_EQ(aboveOrder, order < p);
+    for (const Bytes &point : points) {
+        if (point == o.infinity()) {
+            const Elem q = curve.neutral();
+            EXPECT_FALSE(g.asLaNModEquals(q.get(), LaN(0u), n));
+            continue;
+        }
+        SCOPED_TRACE(orvalis::test::toHex(point));
+        const Elem q = curve.projective(point, rng);
+        const Bn x(Bytes(point.begin() + 1, point.begin() + 1 + static_cast<std::ptrdiff_t>(curve.n)));
+        const Bn r = x % order;
+        EXPECT_TRUE(g.asLaNModEquals(q.get(), toLaN(r), n));
+        EXPECT_FALSE(g.asLaNModEquals(q.get(), toLaN((r + Bn(1)) % order), n));
+        EXPECT_FALSE(g.asLaNModEquals(q.get(), toLaN(r + order), n));  // not below n
+    }
+}
+
 // The same random walk through both implementations gives the same points.
 TEST_P(LaCryptoEpCurve, AgreesWithLaEp) {
     CurveUnderTest general(GetParam().nid, make<LaEp>);
@@ -239,12 +277,14 @@ TEST(LaCryptoEpDigits, RecodingsGiveBackTheScalar) {
                 EXPECT_EQ(d, naf);
             }
         }
+        // As many windows as k needs, and as many as a longer scalar would.
         for (unsigned int w : {2u, 5u, 7u, 8u}) {
-            const unsigned int windows = (bits + w) / w;  // bits < w * windows
-            std::vector<int> d(windows);
-            laBoothDigits(n, w, windows, d.data());
-            EXPECT_EQ(sum(d, w, false), k + sum(d, w, true)) << "w = " << w;
-            for (int digit : d) EXPECT_TRUE(digit <= (1 << (w - 1)) && digit >= -(1 << (w - 1))) << digit;
+            for (unsigned int windows : {(bits + w) / w, 300 / w + 1}) {
+                std::vector<int> d(windows);
+                laBoothDigits(n, w, windows, d.data());
+                EXPECT_EQ(sum(d, w, false), k + sum(d, w, true)) << "w = " << w << ", windows = " << windows;
+                for (int digit : d) EXPECT_TRUE(digit <= (1 << (w - 1)) && digit >= -(1 << (w - 1))) << digit;
+            }
         }
     }
 }

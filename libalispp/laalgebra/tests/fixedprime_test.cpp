@@ -472,6 +472,26 @@ TEST_F(P256Routines, MontgomeryProductsAgreeWithOracle) {
 }
 #endif
 
+#if defined(__x86_64__)
+// The reduction alone on any T below p*R, fully reduced: the largest T, words
+// of all ones (a carry through every word of every row), and random ones.
+TEST_F(P256Routines, MontgomeryReductionOfAnyValueBelowPR) {
+    const Bn pR = p * two(256), rInverse = orvalis::test::modInverse(two(256) % p, p);
+    std::vector<Bn> ts = {Bn(), Bn(1), pR - Bn(1), two(256) - Bn(1), two(448) - Bn(1), pR - two(256),
+                          (p - Bn(1)) * (p - Bn(1))};
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (int i = 0; i < 200; ++i) ts.push_back(Bn::randomBelow(rng, pR));
+    for (const Bn &t : ts) {
+        const Words w = wordsOfWidth(t, 8);
+        Words r(5, GUARD), expected = wordsOfWidth(t * rInverse % p, 4);
+        expected.push_back(GUARD);
+        lafixedprime::p256::montReduce(r.data(), w.data());
+        EXPECT_EQ(r, expected) << t.hex();
+    }
+}
+#endif
+
 // (a + b) mod p and (a - b) mod p on operands at the edges (0, p - 1, the
 // carries between words) and random ones, the target possibly an operand.
 TEST_F(P256Routines, SumAndDifferenceAgreeWithOracle) {
