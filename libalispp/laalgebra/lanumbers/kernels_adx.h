@@ -272,49 +272,21 @@ template <LaWordLen N> LA_ADX_INLINE void doubleAddSquaresFixed(LaWord *out, con
     doubleAddSquaresPart<0, N, false>(out, a, &cf, &of);
 }
 
-// The cross products of a square of N + 1 words with a top word of 0 or 1
-// (out[0..2N-1], those of the low N words) gain that word's: a[N]*a[0..N-1]
-// at word N; out[2N] and out[2N+1] are set.
-// The top word is secret like the rest: the row is added under its mask.
+// The cross products of a square of N + 1 words (out[0..2N-1], those of
+// the low N words) gain the top word's: a[N]*a[0..N-1] at word N; out[2N]
+// and out[2N+1] are set. The same rows whatever the top word holds.
 template <LaWordLen N> LA_ADX_INLINE void addTopCrossRow(LaWord *out, const LaWord *a) {
-    out[2 * N] = lakernels::addWhenBit(out + N, a, a[N], N);
+    out[2 * N] = mulAddRowFixed<N>(out + N, a, a[N]);
     out[2 * N + 1] = 0;
 }
 
-// out[N..2N+1] of a product of N + 1 words with top words of 0 or 1: the
-// rows of those words, a[N]*b[0..N-1] and b[N]*a[0..N], added at word N
-// in one pass, the first on the carry chain and the second on the overflow
-// chain (MULX by the top word selects each word without touching the
-// flags); out[2N] and out[2N+1] are set.
+// out[N..2N+1] of a product of N + 1 words (out[0..2N-1] holding that of
+// the low N words): the rows of the top words, a[N]*b[0..N-1] and
+// b[N]*a[0..N], added at word N; out[2N] and out[2N+1] are set. The same
+// rows whatever the top words hold.
 template <LaWordLen N> LA_ADX_INLINE void addTopRows(LaWord *out, const LaWord *a, const LaWord *b) {
-    LaWord lo, lo2, hi, x;
-    __asm__ volatile(
-        "xor %k[x], %k[x]\n\t"
-        ".set .Lla_top_i, 0\n\t"
-        ".rept %c[n]\n\t"
-        "mov .Lla_top_i(%[b]), %%rdx\n\t"
-        "mulx %[atop], %[lo], %[hi]\n\t"
-        "mov .Lla_top_i(%[a]), %%rdx\n\t"
-        "mulx %[btop], %[lo2], %[hi]\n\t"
-        "mov 8*%c[n]+.Lla_top_i(%[out]), %[x]\n\t"
-        "adcx %[lo], %[x]\n\t"
-        "adox %[lo2], %[x]\n\t"
-        "mov %[x], 8*%c[n]+.Lla_top_i(%[out])\n\t"
-        ".set .Lla_top_i, .Lla_top_i+8\n\t"
-        ".endr\n\t"
-        "mov 8*%c[n](%[a]), %%rdx\n\t"
-        "mulx %[btop], %[lo2], %[hi]\n\t"
-        "mov $0, %k[x]\n\t"
-        "adcx %[hi], %[x]\n\t"
-        "adox %[lo2], %[x]\n\t"
-        "mov %[x], 16*%c[n](%[out])\n\t"
-        "mov $0, %k[x]\n\t"
-        "adcx %[hi], %[x]\n\t"
-        "adox %[hi], %[x]\n\t"
-        "mov %[x], 16*%c[n]+8(%[out])\n\t"
-        : [lo] "=&r"(lo), [lo2] "=&r"(lo2), [hi] "=&r"(hi), [x] "=&r"(x)
-        : [out] "r"(out), [a] "r"(a), [b] "r"(b), [atop] "r"(a[N]), [btop] "r"(b[N]), [n] "i"(N)
-        : "rdx", "cc", "memory");
+    out[2 * N] = mulAddRowFixed<N>(out + N, b, a[N]);
+    out[2 * N + 1] = mulAddRowFixed<N + 1>(out + N, a, b[N]);
 }
 
 // Blocks of eight REDC rows for a modulus whose row length NM is a multiple
@@ -597,9 +569,9 @@ LA_ADX_INLINE void squareCross(LaWord *out, const LaWord *a, std::integer_sequen
     (squareCrossBlock<N, B>(out, a), ...);
 }
 
-// out[0..2N-1] = a^2 at the tiled lengths (N a multiple of 8): the cross
-// products of the low N words, with a top word t of 0 or 1 above them (Top)
-// t*a[0..N-1] at word N, then doubled with the squares added.
+// out[0..2N-1] = a^2 at the tiled lengths (N a multiple of 8), or with
+// Top out[0..2N+1] = a^2 of N + 1 words: the cross products of the low N
+// words (and the top word's row), then doubled with the squares added.
 template <LaWordLen N, bool Top> LA_ADX_INLINE void sqrTiled(LaWord *out, const LaWord *a) {
     squareCross<N>(out, a, std::make_integer_sequence<LaWordLen, N / 8>{});
     if constexpr (Top) {
@@ -610,8 +582,8 @@ template <LaWordLen N, bool Top> LA_ADX_INLINE void sqrTiled(LaWord *out, const 
     }
 }
 
-// out[0..2N-1] = a*b (N words each, a multiple of 8), then with top words
-// of 0 or 1 above them (Top) their rows added at word N. Each block of
+// out[0..2N-1] = a*b (N words each, a multiple of 8), or with Top
+// out[0..2N+1] = a*b of N + 1 words: the top words' rows added at word N. Each block of
 // eight words of a runs over b as eight rows.
 template <LaWordLen N, bool Top> LA_ADX_INLINE void mulTiled(LaWord *out, const LaWord *a, const LaWord *b) {
     zeroWords(out, 2 * N);

@@ -12,13 +12,14 @@ namespace lawords {
 
 namespace {
 
-// laadx::mulTiled<N, Top> when n is N (Top false) or N + 1 with top words of 0 or
-// 1 (Top true) for N = 16, 24, 32, 48 or 64; false otherwise.
+// laadx::mulTiled<N, Top> when n is N (Top false) or N + 1 (Top true) for
+// N = 16, 24, 32, 48 or 64; false otherwise. The length alone decides: the
+// rows never depend on the words' values.
 bool mulAtTiledLength(LaWord *out, const LaWord *a, const LaWord *b, LaWordLen n) {
-    const bool top = !adxTiledLength(n) && n >= 2 && a[n - 1] <= 1 && b[n - 1] <= 1;
-    switch (top ? n - 1 : n) {
+    switch (n) {
 #define LA_MUL_TILED(N) \
-    case N: top ? laadx::mulTiled<N, true>(out, a, b) : laadx::mulTiled<N, false>(out, a, b); return true;
+    case N: laadx::mulTiled<N, false>(out, a, b); return true; \
+    case N + 1: laadx::mulTiled<N, true>(out, a, b); return true;
         LA_MUL_TILED(16)
         LA_MUL_TILED(24)
         LA_MUL_TILED(32)

@@ -15,15 +15,14 @@ namespace lawords {
 
 namespace {
 
-// laadx::sqrTiled<N, Top> when n is N (Top false) or N + 1 with a top word of 0
-// or 1 (Top true) for N = 16, 24, 32, 48 or 64; false otherwise. The length
-// alone decides between the two forms: a full-length value whose top word
-// happens to be small takes the same rows as any other.
+// laadx::sqrTiled<N, Top> when n is N (Top false) or N + 1 (Top true) for
+// N = 16, 24, 32, 48 or 64; false otherwise. The length alone decides: the
+// rows never depend on the words' values.
 bool sqrAtTiledLength(LaWord *out, const LaWord *a, LaWordLen n) {
-    const bool top = !adxTiledLength(n) && n >= 2 && a[n - 1] <= 1;
-    switch (top ? n - 1 : n) {
+    switch (n) {
 #define LA_SQR_TILED(N) \
-    case N: top ? laadx::sqrTiled<N, true>(out, a) : laadx::sqrTiled<N, false>(out, a); return true;
+    case N: laadx::sqrTiled<N, false>(out, a); return true; \
+    case N + 1: laadx::sqrTiled<N, true>(out, a); return true;
         LA_SQR_TILED(16)
         LA_SQR_TILED(24)
         LA_SQR_TILED(32)
@@ -45,16 +44,7 @@ void crossProducts(LaWord *out, const LaWord *a, LaWordLen n) {
 
 void sqrWordsAdx(LaWord *out, const LaWord *a, LaWordLen n) {
     if (n == 0 || sqrAtTiledLength(out, a, n)) return;
-    // A top word of 0 or 1 (a value below twice a modulus extended by a zero
-    // word): its cross products are the lower words themselves, added under its mask.
-    const LaWord top = a[n - 1];
-    if (n >= 2 && top <= 1) {
-        crossProducts(out, a, n - 1);
-        out[2 * n - 2] = lakernels::addWhenBit(out + n - 1, a, top, n - 1);
-        out[2 * n - 1] = 0;
-    } else {
-        crossProducts(out, a, n);
-    }
+    crossProducts(out, a, n);
     laadx::doubleAddSquares(out, a, n);
 }
 

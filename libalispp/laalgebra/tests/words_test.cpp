@@ -169,7 +169,7 @@ std::vector<std::vector<LaWord>> boundaryOperands(TestRandom &rng, std::size_t n
     std::vector<LaWord> alternating(n);
     for (std::size_t i = 0; i < n; ++i) alternating[i] = i % 2 ? 0 : kMax;
     ops.push_back(alternating);
-    for (LaWord top : {LaWord{0}, LaWord{1}}) {
+    for (LaWord top : {LaWord{0}, LaWord{1}, LaWord{2}}) {
         std::vector<LaWord> ones(n, kMax), random = randomWords(rng, n);
         ones.back() = top;
         random.back() = top;
@@ -179,8 +179,9 @@ std::vector<std::vector<LaWord>> boundaryOperands(TestRandom &rng, std::size_t n
     return ops;
 }
 
-// The MULX/ADCX/ADOX square (unrolled at some lengths, a top word of 0 or 1
-// taken apart) and product give the portable words, nothing past the end.
+// The MULX/ADCX/ADOX square (unrolled at some lengths, and at those plus one
+// word whatever the top word) and product give the portable words, nothing
+// past the end.
 TEST(WordProducts, AdxKernelsMatchPortable) {
     if (!lawords::adxAvailable()) GTEST_SKIP() << "processor without BMI2 and ADX";
     TestRandom rng;
