@@ -29,9 +29,13 @@ LaWord ciosRowsAdx(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n,
 // 2*len words, the quotient words of U left in t[len..2len-1].
 LaWord montMulColumns(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *m, LaWord mPrime, LaWordLen len);
 LaWord montSqrColumns(LaWord *t, const LaWord *a, const LaWord *m, LaWord mPrime, LaWordLen len);
+// The same with the final subtraction: t[0..len-1] = a*b*R^-1 mod m (a^2),
+// below m for operands below m, no branch on the values.
+void montMulColumnsFull(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *m, LaWord mPrime, LaWordLen len);
+void montSqrColumnsFull(LaWord *t, const LaWord *a, const LaWord *m, LaWord mPrime, LaWordLen len);
 
 // Whether the columns of a full modulus of len words are unrolled whole
-// (16, 24 and 32 words; also those plus a zero word, the lazy form's).
+// (16, 24, 32 and 48 words; the first three also with a zero word on top).
 bool montColumnsUnrolled(LaWordLen len);
 
 // Montgomery square with lazy reduction for a modulus of 16 words extended

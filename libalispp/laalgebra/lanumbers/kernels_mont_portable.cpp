@@ -60,16 +60,34 @@ LaWord montSqrColumnsFixed(LaWord *t, const LaWord *a, const LaWord *m, LaWord m
     });
 }
 
-// The unrolled kernels of the RSA lengths: the full moduli of 16, 24 and 32
-// words, and those extended by a zero word (the lazy CRT halves), whose
-// products by that word are left out. Null for any other modulus.
+// The product and square above with the final subtraction (full moduli).
+template <LaWordLen N>
+void montMulColumnsReduced(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *m, LaWord mPrime) {
+    reduceOnce(t, t, m, montMulColumnsFixed<N, N>(t, a, b, m, mPrime), N);
+}
+
+template <LaWordLen N> void montSqrColumnsReduced(LaWord *t, const LaWord *a, const LaWord *m, LaWord mPrime) {
+    reduceOnce(t, t, m, montSqrColumnsFixed<N, N>(t, a, m, mPrime), N);
+}
+
+// The unrolled kernels of the RSA lengths: the full moduli of 16, 24, 32 and
+// 48 words (also fully reduced), and the first three extended by a zero
+// word (the lazy form), whose products by that word are left out. Null for
+// any other modulus.
 struct FixedColumns {
     LaWord (*mul)(LaWord *, const LaWord *, const LaWord *, const LaWord *, LaWord);
     LaWord (*sqr)(LaWord *, const LaWord *, const LaWord *, LaWord);
+    void (*mulReduced)(LaWord *, const LaWord *, const LaWord *, const LaWord *, LaWord);
+    void (*sqrReduced)(LaWord *, const LaWord *, const LaWord *, LaWord);
 };
 
 template <LaWordLen N, LaWordLen M> constexpr FixedColumns fixedColumns() {
-    return {montMulColumnsFixed<N, M>, montSqrColumnsFixed<N, M>};
+    if constexpr (N == M) {
+        return {montMulColumnsFixed<N, M>, montSqrColumnsFixed<N, M>, montMulColumnsReduced<N>,
+                montSqrColumnsReduced<N>};
+    } else {
+        return {montMulColumnsFixed<N, M>, montSqrColumnsFixed<N, M>, nullptr, nullptr};
+    }
 }
 
 FixedColumns fixedColumnsFor(const LaWord *m, LaWordLen len) {
@@ -81,13 +99,14 @@ FixedColumns fixedColumnsFor(const LaWord *m, LaWordLen len) {
         case 25: return extended ? fixedColumns<25, 24>() : FixedColumns{};
         case 32: return fixedColumns<32, 32>();
         case 33: return extended ? fixedColumns<33, 32>() : FixedColumns{};
+        case 48: return fixedColumns<48, 48>();
         default: return {};
     }
 }
 
 }  // namespace
 
-bool montColumnsUnrolled(LaWordLen len) { return len == 16 || len == 24 || len == 32; }
+bool montColumnsUnrolled(LaWordLen len) { return len == 16 || len == 24 || len == 32 || len == 48; }
 
 LaWord montMulColumns(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *m, LaWord mPrime, LaWordLen len) {
     if (const FixedColumns fixed = fixedColumnsFor(m, len); fixed.mul != nullptr) return fixed.mul(t, a, b, m, mPrime);
@@ -125,6 +144,18 @@ LaWord montSqrColumns(LaWord *t, const LaWord *a, const LaWord *m, LaWord mPrime
     }
     t[len - 1] = acc.shift();
     return acc.shift();
+}
+
+void montMulColumnsFull(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *m, LaWord mPrime, LaWordLen len) {
+    if (const FixedColumns fixed = fixedColumnsFor(m, len); fixed.mulReduced != nullptr)
+        return fixed.mulReduced(t, a, b, m, mPrime);
+    reduceOnce(t, t, m, montMulColumns(t, a, b, m, mPrime, len), len);
+}
+
+void montSqrColumnsFull(LaWord *t, const LaWord *a, const LaWord *m, LaWord mPrime, LaWordLen len) {
+    if (const FixedColumns fixed = fixedColumnsFor(m, len); fixed.sqrReduced != nullptr)
+        return fixed.sqrReduced(t, a, m, mPrime);
+    reduceOnce(t, t, m, montSqrColumns(t, a, m, mPrime, len), len);
 }
 
 }  // namespace lakernels

@@ -66,7 +66,13 @@ void laMontMulCios(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n,
         montReduceWords(t, n, nPrime, static_cast<int>(len));
         return;
     }
-    subtractModulusWhenAbove(t, n, ciosRowsSelected(t, a, b, n, nPrime, len), len);
+#if defined(__x86_64__)
+    if (lakernels::adxRows()) {
+        subtractModulusWhenAbove(t, n, lakernels::ciosRowsAdx(t, a, b, n, nPrime, len), len);
+        return;
+    }
+#endif
+    lakernels::montMulColumnsFull(t, a, b, n, nPrime, len);
 }
 
 void laMontMulCiosLazy(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *n, LaWord nPrime, LaWordLen len) {
@@ -82,8 +88,7 @@ void laMontMulCiosLazy(LaWord *t, const LaWord *a, const LaWord *b, const LaWord
 // rows, whose carry chains take two additions per product.
 void laMontSqrGeneric(LaWord *t, const LaWord *a, const LaWord *n, LaWord nPrime, LaWordLen len) {
     if (!lakernels::adxRows()) {
-        const LaWord c = lakernels::montSqrColumns(t, a, n, nPrime, len);
-        subtractModulusWhenAbove(t, n, c, len);
+        lakernels::montSqrColumnsFull(t, a, n, nPrime, len);
         return;
     }
     sqrWords(t, a, len);
