@@ -35,7 +35,7 @@ void montMulColumnsFull(LaWord *t, const LaWord *a, const LaWord *b, const LaWor
 void montSqrColumnsFull(LaWord *t, const LaWord *a, const LaWord *m, LaWord mPrime, LaWordLen len);
 
 // Whether the columns of a full modulus of len words are unrolled whole
-// (16, 24, 32 and 48 words; the first three also with a zero word on top).
+// (16, 24 and 32 words; also with a zero word on top, the lazy form).
 bool montColumnsUnrolled(LaWordLen len);
 
 // Montgomery square with lazy reduction for a modulus of 16 words extended

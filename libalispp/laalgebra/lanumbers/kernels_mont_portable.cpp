@@ -70,10 +70,10 @@ template <LaWordLen N> void montSqrColumnsReduced(LaWord *t, const LaWord *a, co
     reduceOnce(t, t, m, montSqrColumnsFixed<N, N>(t, a, m, mPrime), N);
 }
 
-// The unrolled kernels of the RSA lengths: the full moduli of 16, 24, 32 and
-// 48 words (also fully reduced), and the first three extended by a zero
-// word (the lazy form), whose products by that word are left out. Null for
-// any other modulus.
+// The unrolled kernels of the RSA lengths: the full moduli of 16, 24 and 32
+// words (also fully reduced), and those extended by a zero word (the lazy
+// form), whose products by that word are left out. Null for any other
+// modulus.
 struct FixedColumns {
     LaWord (*mul)(LaWord *, const LaWord *, const LaWord *, const LaWord *, LaWord);
     LaWord (*sqr)(LaWord *, const LaWord *, const LaWord *, LaWord);
@@ -99,14 +99,13 @@ FixedColumns fixedColumnsFor(const LaWord *m, LaWordLen len) {
         case 25: return extended ? fixedColumns<25, 24>() : FixedColumns{};
         case 32: return fixedColumns<32, 32>();
         case 33: return extended ? fixedColumns<33, 32>() : FixedColumns{};
-        case 48: return fixedColumns<48, 48>();
         default: return {};
     }
 }
 
 }  // namespace
 
-bool montColumnsUnrolled(LaWordLen len) { return len == 16 || len == 24 || len == 32 || len == 48; }
+bool montColumnsUnrolled(LaWordLen len) { return len == 16 || len == 24 || len == 32; }
 
 LaWord montMulColumns(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *m, LaWord mPrime, LaWordLen len) {
     if (const FixedColumns fixed = fixedColumnsFor(m, len); fixed.mul != nullptr) return fixed.mul(t, a, b, m, mPrime);

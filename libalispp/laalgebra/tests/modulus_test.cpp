@@ -360,7 +360,7 @@ TEST(LaModulus, ColumnsAgreeWithRowsAndOracle) {
 TEST(LaModulus, CrtFactorFormFollowsTheKernels) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    for (int words : {4, 16, 24, 32, 48}) {
+    for (int words : {4, 16, 24, 32}) {
         const Bn p = randomOdd(rng, 64 * words), q = randomOdd(rng, 64 * words);
         LaModulus m(toLaN(p * q), 8);
         m.setCrt(LaModulus(toLaN(p), 9), LaModulus(toLaN(q), 9), toLaN(Bn(1)));
