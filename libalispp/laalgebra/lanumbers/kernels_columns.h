@@ -77,6 +77,13 @@ LA_KERNEL_INLINE void addProducts(Column &acc, const LaWord *x, const LaWord *y,
     for (; count > 0; --count, ++x, --y) acc.add(x[0], y[0]);
 }
 
+// Column k < len: closes with the quotient word u[k] that clears its low word.
+LA_KERNEL_INLINE void closeLowColumn(Column &acc, LaWord *u, const LaWord *m, LaWord mPrime, LaWordLen k) {
+    u[k] = acc.c0 * mPrime;
+    acc.add(u[k], m[0]);
+    acc.shift();
+}
+
 // f(std::integral_constant<LaWordLen, i>{}) for i = From, ..., To - 1, unrolled
 // whatever the optimiser's limits (the fixed-length kernels below).
 template <LaWordLen From, LaWordLen To, class F> LA_KERNEL_INLINE void forEachIndex(F &&f) {
