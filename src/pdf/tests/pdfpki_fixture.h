@@ -49,12 +49,20 @@ protected:
     }
 
     // CRLs of both CAs (`openssl ca -gencrl`) issued after the signatures
-    // made so far, so that those verify completely.
+    // made so far, so that those verify completely. The verification time
+    // is the CRLs' own second: a signature without a signing time is taken
+    // as made at the verification time, and a CRL issued before it fails
+    // the check, so the CRLs are issued again when a second boundary falls
+    // between them and the clock's reading.
     static void issueFreshCrls() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-        fresh = {pki->crl(pki->root, 0), pki->crl(pki->ca, 0)};
-        // Taken after the CRLs, so that none is newer than the verification time.
-        freshAt = std::time(nullptr);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const std::time_t before = std::time(nullptr);
+            fresh = {pki->crl(pki->root, 0), pki->crl(pki->ca, 0)};
+            freshAt = std::time(nullptr);
+            if (freshAt == before) return;
+        }
+        ADD_FAILURE() << "no second held both CRLs";
     }
     // A verifying context of the PKI, verifying at the time the fresh CRLs
     // were issued; with `crls` they are installed. Without network unless
