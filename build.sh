@@ -59,7 +59,7 @@ FUZZ_BUILD=$ROOT/build/fuzz
 
 build_fuzz() {
   CC=clang CXX=clang++ configure_and_build "$FUZZ_BUILD" -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DORVALIS_FUZZ=ON -DORVALIS_TESTS=OFF
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DORVALIS_FUZZ=ON -DORVALIS_TESTS=OFF
 }
 
 # run_fuzzers CORPUS_ROOT LIBFUZZER_OPTIONS...: runs every target at once,
@@ -100,7 +100,9 @@ case "$MODE" in
     ;;
   test)
     build_release
-    configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+    # Line tables only: sanitizer reports keep functions, files and lines, and
+    # the several hundred statically linked test programs fit on the disk.
+    configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
       -DORVALIS_SANITIZE=ON -DORVALIS_TESTS=ON
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

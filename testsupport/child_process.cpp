@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -46,6 +47,23 @@ std::string commandText(const std::vector<std::string> &argv) {
     return text;
 }
 
+namespace {
+
+// Peers follow the priorities each test gives them, not the machine's policy
+// file (which may, say, disable finite-field Diffie-Hellman for gnutls).
+constexpr const char *kGnutlsPolicy = "GNUTLS_SYSTEM_PRIORITY_FILE";
+constexpr const char *kNoGnutlsPolicy = "GNUTLS_SYSTEM_PRIORITY_FILE=/dev/null";
+
+std::vector<char *> childEnvironment() {
+    std::vector<char *> env;
+    for (char **entry = environ; *entry != nullptr; ++entry) env.push_back(*entry);
+    if (std::getenv(kGnutlsPolicy) == nullptr) env.push_back(const_cast<char *>(kNoGnutlsPolicy));
+    env.push_back(nullptr);
+    return env;
+}
+
+}  // namespace
+
 pid_t spawnChild(const std::vector<std::string> &argv, int stdinFd, int stdoutFd, int stderrFd) {
     if (argv.empty()) throw std::invalid_argument("spawnChild: empty argument vector");
     std::signal(SIGPIPE, SIG_IGN);
@@ -70,7 +88,7 @@ pid_t spawnChild(const std::vector<std::string> &argv, int stdinFd, int stdoutFd
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = -1;
-    const int error = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    const int error = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), childEnvironment().data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) throw std::runtime_error("cannot start " + commandText(argv) + ": " + std::strerror(error));
