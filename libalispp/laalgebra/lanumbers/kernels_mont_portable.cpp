@@ -9,22 +9,27 @@ namespace lakernels {
 
 namespace {
 
-FixedColumns fixedColumnsFor(const LaWord *m, LaWordLen len) {
-    const bool extended = m[len - 1] == 0;
-    switch (len) {
-        case 16: return fixedColumnsOf<16, false>();
-        case 17: return extended ? fixedColumnsOf<16, true>() : FixedColumns{};
-        case 24: return fixedColumnsOf<24, false>();
-        case 25: return extended ? fixedColumnsOf<24, true>() : FixedColumns{};
-        case 32: return fixedColumnsOf<32, false>();
-        case 33: return extended ? fixedColumnsOf<32, true>() : FixedColumns{};
+// The kernels of the lengths whose columns are unrolled (words of a full
+// modulus; extended, the one word more of the lazy form), else none.
+FixedColumns unrolledColumns(LaWordLen words, bool extended) {
+    switch (words) {
+        case 16: return extended ? fixedColumnsOf<16, true>() : fixedColumnsOf<16, false>();
+        case 24: return extended ? fixedColumnsOf<24, true>() : fixedColumnsOf<24, false>();
+        case 32: return extended ? fixedColumnsOf<32, true>() : fixedColumnsOf<32, false>();
         default: return {};
     }
 }
 
+FixedColumns fixedColumnsFor(const LaWord *m, LaWordLen len) {
+    // A zero top word: the lazy form of the length one word shorter.
+    if (m[len - 1] == 0)
+        if (const FixedColumns lazy = unrolledColumns(len - 1, true); lazy.mul != nullptr) return lazy;
+    return unrolledColumns(len, false);
+}
+
 }  // namespace
 
-bool montColumnsUnrolled(LaWordLen len) { return len == 16 || len == 24 || len == 32; }
+bool montColumnsUnrolled(LaWordLen len) { return unrolledColumns(len, false).mul != nullptr; }
 
 LaWord montMulColumns(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *m, LaWord mPrime, LaWordLen len) {
     if (const FixedColumns fixed = fixedColumnsFor(m, len); fixed.mul != nullptr) return fixed.mul(t, a, b, m, mPrime);

@@ -50,7 +50,7 @@ public:
     void init(int option);
     // Records n = p * (n / p) when p divides n; otherwise changes nothing.
     void setFactor(const LaN &p);
-    // Kind-2 arithmetic for n, then, when p divides n, the factors p and q
+    // Montgomery arithmetic for n, then, when p divides n, the factors p and q
     // with CRT moduli of their own and the coefficient qInv = q^-1 mod p.
     void setCrt(const LaModulus &p, const LaModulus &q, const LaN &qInv);
     // With CRT data: keeps d and its halves d mod (p - 1) and d mod (q - 1)

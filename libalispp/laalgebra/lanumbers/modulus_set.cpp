@@ -23,11 +23,11 @@ LaWordLen residueWords(const LaModulus &m) {
     return m.getReductionKind() == LA_REDUCTION_MONTGOMERY_EXT ? m.getWordLen() + 1 : m.getWordLen();
 }
 
-// The form of a CRT factor: full reduction where the MULX/ADX kernels of
-// its length run in blocks of eight rows, or, without MULX/ADX, where its
-// columns are unrolled (the final subtraction costs less than the extra
-// word's products), else the extra word's lazy reduction.
-int crtFactorForm(const LaModulus &p) {
+// The form of a CRT modulus or factor: full reduction where the MULX/ADX
+// kernels of its length run in blocks of eight rows, or, without MULX/ADX,
+// where its columns are unrolled (the final subtraction costs less than the
+// extra word's products), else the extra word's lazy reduction.
+int crtForm(const LaModulus &p) {
 #if defined(__x86_64__)
     LaMontKernels kernels;
     if (laMontKernelsAdx(p.getWordLen(), &kernels)) return LA_MODULUS_MONTGOMERY;
@@ -64,7 +64,7 @@ void LaModulus::setFactor(const LaN &p) {
 }
 
 void LaModulus::setCrt(const LaModulus &p, const LaModulus &q, const LaN &qInv) {
-    init(LA_MODULUS_MONTGOMERY_EXT);
+    init(crtForm(*this));
     setFactor(p);
     if (factorCount == 0) return;
     LaModulus *newP = LA_NEW_OBJECT(LaModulus, p);
@@ -72,9 +72,9 @@ void LaModulus::setCrt(const LaModulus &p, const LaModulus &q, const LaN &qInv) 
     LaWordBuf liftP, liftQ, coefficientP;
     LaWordLen width = 0;
     try {
-        newP->init(crtFactorForm(*newP));
+        newP->init(crtForm(*newP));
         newQ = LA_NEW_OBJECT(LaModulus, q);
-        newQ->init(crtFactorForm(*newQ));
+        newQ->init(crtForm(*newQ));
         // Wide enough that n / p and n / q stay below R' = 2^(64*width): a
         // value below n then reduces into either factor's form by one REDC.
         const LaWordLen shorter = std::min(newP->getWordLen(), newQ->getWordLen());

@@ -48,6 +48,57 @@ LaZn &LaZn::operator^=(const LaN &e) {
     return *this;
 }
 
+namespace {
+
+// A Montgomery form's kernels over two buffers of 2*len words taken in turn:
+// each product reads the value in one and leaves its result in the other,
+// so that no result is copied back.
+class MontgomerySteps {
+public:
+    MontgomerySteps(LaMontMulKernel mul, LaMontSqrKernel sqr, const LaWord *m, LaWord mPrime, LaWordLen len)
+        : mul(mul), sqr(sqr), m(m), mPrime(mPrime), len(len), buffers(4 * std::size_t{len}) {}
+
+    LaWord *value() { return buffers.data() + (first ? 0 : 2 * std::size_t{len}); }
+    void square() {
+        LaWord *x = value();
+        sqr(other(), x, m, mPrime, len);
+        first = !first;
+    }
+    void multiply(const LaWord *y) {
+        LaWord *x = value();
+        mul(other(), x, y, m, mPrime, len);
+        first = !first;
+    }
+
+private:
+    LaWord *other() { return buffers.data() + (first ? 2 * std::size_t{len} : 0); }
+
+    LaMontMulKernel mul;
+    LaMontSqrKernel sqr;
+    const LaWord *m;
+    LaWord mPrime;
+    LaWordLen len;
+    LaWordBuf buffers;
+    bool first = true;
+};
+
+// The windows of e from the top one down: the top window's entry into
+// steps.value(), then per window w squares and the product by the entry.
+template <typename Steps>
+void windowLadder(Steps &steps, const LaN &e, unsigned int k, unsigned int w, const LaWordBuf &table,
+                  unsigned int entries, LaWordLen len) {
+    LaWordBuf operand(len);
+    unsigned int window = (k - 1) / w;
+    laSelectEntry(steps.value(), table.data(), entries, len, laWindowBits(e, w * window, w));
+    while (window-- > 0) {
+        for (unsigned int s = 0; s < w; ++s) steps.square();
+        laSelectEntry(operand.data(), table.data(), entries, len, laWindowBits(e, w * window, w));
+        steps.multiply(operand.data());
+    }
+}
+
+}  // namespace
+
 void LaZn::expWindow(const LaN &e, unsigned int bits) {
     const unsigned int k = bits > e.getBitLen() ? bits : e.getBitLen();
     if (k == 0) {
@@ -72,12 +123,19 @@ void LaZn::expWindow(const LaN &e, unsigned int bits) {
         product(even ? v.data() : entry(1), even);
         copyWords(entry(j), v.data(), len);
     }
-    LaWordBuf operand(len);
-    unsigned int window = (k - 1) / w;
-    laSelectEntry(v.data(), table.data(), entries, len, laWindowBits(e, w * window, w));
-    while (window-- > 0) {
-        for (unsigned int s = 0; s < w; ++s) product(v.data(), true);
-        laSelectEntry(operand.data(), table.data(), entries, len, laWindowBits(e, w * window, w));
-        product(operand.data(), false);
+    if (kind == LA_REDUCTION_MONTGOMERY || kind == LA_REDUCTION_MONTGOMERY_EXT) {
+        const bool extended = kind == LA_REDUCTION_MONTGOMERY_EXT;
+        MontgomerySteps steps(extended ? n->extMontMul : n->montMul, extended ? n->extMontSqr : n->montSqr,
+                              redWords(), n->nPrime, len);
+        windowLadder(steps, e, k, w, table, entries, len);
+        copyWords(v.data(), steps.value(), len);
+        return;
     }
+    struct ResidueSteps {
+        LaZn &x;
+        LaWord *value() { return x.v.data(); }
+        void square() { x.product(x.v.data(), true); }
+        void multiply(const LaWord *y) { x.product(y, false); }
+    } steps{*this};
+    windowLadder(steps, e, k, w, table, entries, len);
 }

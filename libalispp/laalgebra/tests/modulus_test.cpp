@@ -356,7 +356,8 @@ TEST(LaModulus, ColumnsAgreeWithRowsAndOracle) {
 }
 
 // Factors of the RSA halves' lengths take the full form on every tier (the
-// MULX/ADX kernels, or the unrolled columns without them); others the lazy one.
+// MULX/ADX kernels, or the unrolled columns without them); others the lazy
+// one. So does n itself: full at 32 words (2048 bits), lazy at 8.
 TEST(LaModulus, CrtFactorFormFollowsTheKernels) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
@@ -368,6 +369,7 @@ TEST(LaModulus, CrtFactorFormFollowsTheKernels) {
         const int expected = words == 4 ? LA_REDUCTION_MONTGOMERY_EXT : LA_REDUCTION_MONTGOMERY;
         EXPECT_EQ(m.getCrtP()->getReductionKind(), expected) << words;
         EXPECT_EQ(m.getCrtQ()->getReductionKind(), expected) << words;
+        if (words <= 16) EXPECT_EQ(m.getReductionKind(), expected) << words;
     }
 }
 
