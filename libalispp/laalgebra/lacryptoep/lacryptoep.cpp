@@ -31,7 +31,10 @@ LaCryptoEp::LaCryptoEp() = default;
 
 LaCryptoEp::LaCryptoEp(const LaOctet *aOct, unsigned int aLen, const LaOctet *bOct, unsigned int bLen,
                        const LaOctet *pOct, unsigned int pLen)
-    : p(pOct, pLen, 0, 0), n(p.getOctetLen()), w((n + LA_WORD_OCTETS - 1) / LA_WORD_OCTETS), stride(3 * w) {
+    : p(pOct, pLen, 0, LA_MODULUS_MONTGOMERY),
+      n(p.getOctetLen()),
+      w((n + LA_WORD_OCTETS - 1) / LA_WORD_OCTETS),
+      stride(3 * w) {
     const LaN A(aOct, aLen, 0), B(bOct, bLen, 0);
     setField(p);
     reduceToWords((p + 1u) >> 1, half);

@@ -136,6 +136,8 @@ private:
     const LaFpKernels *fp = nullptr;
     const LaCryptoEpEngine *engine = nullptr;  // the point arithmetic of the prime
     LaFixedPrime fieldPrime = LaFixedPrime::SECP160R1;  // meaningful once fp is set
+    // Montgomery arithmetic: the residues of the conversions to affine
+    // coordinates (secret points among them) take its constant-time kernels.
     LaModulus p;
     unsigned int n = 0;    // octets of p
     LaWordLen w = 0;       // words of a field element

@@ -6,8 +6,6 @@
 // forms give the same words; one is chosen once per process. Internal to the
 // fixed-prime kernels, exposed so that the tests can run both.
 
-#include <cstdint>
-
 #include "laalgebra/lanumbers/fixedprime_field.h"
 
 namespace lafixedprime::p256 {
@@ -38,37 +36,22 @@ inline const Routines &routines() {
 
 inline constexpr LaWord LOW = 0xFFFFFFFF, HIGH = ~LOW;
 
-// 2^256 - p, and its multiples k*c for k = -4 .. 5 as five-word two's
-// complement values: the correction of a sum's signed top word.
-struct Wide {
-    LaWord w[5];
+// The fold of a sum's signed top word k (-4 <= k <= 5) into its four low
+// words: k*(2^256 - p), plus p when k < 0, which together leave the sums of
+// reduceWide in [0, 2p). Both are j*(2^256 - p) mod 2^256 with j = k, or
+// k - 1 when k < 0, and these words are made from k by shifts and masks
+// (no branch, no table): (j, -(j << 32) - [k < 0], -[k > 0],
+// (j << 32) - j - [k > 0]).
+struct Fold {
+    LaWord w[4];
 };
 
-constexpr Wide multipleOfC(int k) {
-    const LaWord *p = PRIME<LaFixedPrime::P256>.words;
-    const LaWord c[4] = {~p[0] + 1, ~p[1], ~p[2], ~p[3]};  // p[0] is odd: no carry past word 0
-    const LaWord m = static_cast<LaWord>(k < 0 ? -k : k);
-    Wide r{};
-    LaDoubleWord carry = 0;
-    for (int i = 0; i < 4; ++i) {
-        carry += static_cast<LaDoubleWord>(c[i]) * m;
-        r.w[i] = static_cast<LaWord>(carry);
-        carry >>= LA_WORD_BITS;
-    }
-    r.w[4] = static_cast<LaWord>(carry);
-    if (k < 0) {
-        LaWord carry1 = 1;  // two's complement: invert, add one
-        for (LaWord &x : r.w) {
-            x = ~x + carry1;
-            carry1 = carry1 != 0 && x == 0;
-        }
-    }
-    return r;
+LA_KERNEL_INLINE Fold foldOfTop(LaWord k) {
+    const LaWord below = LaWord{0} - (k >> (LA_WORD_BITS - 1));
+    const LaWord above = LaWord{0} - ((LaWord{0} - k) >> (LA_WORD_BITS - 1));
+    const LaWord j = k + below, shifted = j << 32;
+    return {{j, below - shifted, above, shifted - j + above}};
 }
-
-inline constexpr Wide MULTIPLES_OF_C[] = {multipleOfC(-4), multipleOfC(-3), multipleOfC(-2), multipleOfC(-1),
-                                          multipleOfC(0),  multipleOfC(1),  multipleOfC(2),  multipleOfC(3),
-                                          multipleOfC(4),  multipleOfC(5)};
 
 // Five-word carry chains in portable form: acc += s or acc -= s mod 2^320.
 struct PortableChains {
@@ -86,10 +69,11 @@ struct PortableChains {
 // r (4 words) = t mod p for any t of 8 words, by the published decomposition
 // T = s1 + 2 s2 + 2 s3 + s4 + s5 - s6 - s7 - s8 - s9 with its 32-bit entries
 // gathered into 64-bit words. The sum lies in (-4*2^256, 6*2^256); its top
-// word k is folded back as k*(2^256 - p), which leaves a value in (-p, 2p)
-// that one addition or subtraction of p settles. r may be t. Chains runs the
-// five-word additions and subtractions (PortableChains or a form with the
-// same results).
+// word is folded back (foldOfTop), which leaves a value in [0, 2p) that a
+// subtraction of p, kept by the borrow's mask, settles: no branch and no
+// memory index depends on t, which may be secret. r may be t. Chains runs
+// the five-word additions and subtractions (PortableChains or a form with
+// the same results).
 template <class Chains> LA_KERNEL_INLINE void reduceWide(LaWord *r, const LaWord *t) {
     const LaWord t4 = t[4], t5 = t[5], t6 = t[6], t7 = t[7];
     // u = s2 + s3 = (t7, t6, t5 & HIGH, 0) + (t7 >> 32, t6 >> 32 | t7 << 32, t6 << 32, 0)
@@ -107,17 +91,10 @@ template <class Chains> LA_KERNEL_INLINE void reduceWide(LaWord *r, const LaWord
                                  t6 << 32, 0);                                                          // s8
     Chains::template apply<true>(acc, t7, t4 & HIGH, t5, t6 & HIGH, 0);                                   // s9
 
-    // x = acc[0..3] + k*(2^256 - p), k the signed top word.
-    const LaWord *kc = MULTIPLES_OF_C[static_cast<std::int64_t>(acc[4]) + 4].w;
+    const Fold f = foldOfTop(acc[4]);
     acc[4] = 0;
-    Chains::template apply<false>(acc, kc[0], kc[1], kc[2], kc[3], kc[4]);
+    Chains::template apply<false>(acc, f.w[0], f.w[1], f.w[2], f.w[3], 0);
     const LaWord *p = PRIME<LaFixedPrime::P256>.words;
-    if (static_cast<std::int64_t>(acc[4]) < 0) {
-        Chains::template apply<false>(acc, p[0], p[1], p[2], p[3], 0);
-#pragma GCC unroll 4
-        for (int i = 0; i < 4; ++i) r[i] = acc[i];
-        return;
-    }
     // x < 2p: x - p when that does not borrow.
     LaWord d[5] = {acc[0], acc[1], acc[2], acc[3], acc[4]};
     Chains::template apply<true>(d, p[0], p[1], p[2], p[3], 0);

@@ -128,10 +128,40 @@ LA_ADX_INLINE void squareAdx(LaWord *t, const LaWord *a) {
     storeEight(t, t0, t1, t2, t3, t4, t5, t6, t7);
 }
 
+// r = (r0..r3, top), a value below 2p, less p unless that borrows
+// (selected without a branch).
+LA_KERNEL_INLINE void settleBelow2p(LaWord *r, LaWord r0, LaWord r1, LaWord r2, LaWord r3, LaWord top) {
+    LaWord s0, s1, s2, s3;
+    const LaWord p1 = PRIME<LaFixedPrime::P256>.words[1], p3 = PRIME<LaFixedPrime::P256>.words[3];
+    __asm__(
+        "mov %[r0], %[s0]\n\t"
+        "mov %[r1], %[s1]\n\t"
+        "mov %[r2], %[s2]\n\t"
+        "mov %[r3], %[s3]\n\t"
+        "sub $-1, %[s0]\n\t"
+        "sbb %[p1], %[s1]\n\t"
+        "sbb $0, %[s2]\n\t"
+        "sbb %[p3], %[s3]\n\t"
+        "sbb $0, %[top]\n\t"
+        "cmovnc %[s0], %[r0]\n\t"
+        "cmovnc %[s1], %[r1]\n\t"
+        "cmovnc %[s2], %[r2]\n\t"
+        "cmovnc %[s3], %[r3]\n\t"
+        : [r0] "+r"(r0), [r1] "+r"(r1), [r2] "+r"(r2), [r3] "+r"(r3), [top] "+r"(top), [s0] "=&r"(s0),
+          [s1] "=&r"(s1), [s2] "=&r"(s2), [s3] "=&r"(s3)
+        : [p1] "r"(p1), [p3] "r"(p3)
+        : "cc");
+    r[0] = r0;
+    r[1] = r1;
+    r[2] = r2;
+    r[3] = r3;
+}
+
 // The reduction of reduceWide in two blocks: the nine terms accumulated into
 // a0..a3 and the signed top word a4, then the fold of a4 and the final
-// correction. The terms' 32-bit halves are gathered with SHRD and SHLD
-// between the carry chains, so that no flag has to be kept across them.
+// correction; no branch or memory index depends on the value. The terms'
+// 32-bit halves are gathered with SHRD and SHLD between the carry chains, so
+// that no flag has to be kept across them.
 LA_ADX_INLINE void reduceAdx(LaWord *r, LaWord a0, LaWord a1, LaWord a2, LaWord a3, LaWord t4, LaWord t5, LaWord t6,
                              LaWord t7) {
     LaWord a4, x0, x1, x2, x3;
@@ -232,46 +262,20 @@ LA_ADX_INLINE void reduceAdx(LaWord *r, LaWord a0, LaWord a1, LaWord a2, LaWord 
           [x1] "=&r"(x1), [x2] "=&r"(x2), [x3] "=&r"(x3)
         : [t4] "r"(t4), [t5] "r"(t5), [t6] "r"(t6), [t7] "r"(t7)
         : "cc");
-    // x = a + k*(2^256 - p) for the top word k lies in (-p, 2p): plus p when
-    // negative, else less p unless that borrows.
-    const LaWord *kc = MULTIPLES_OF_C[static_cast<std::int64_t>(a4) + 4].w;
-    const LaWord p1 = PRIME<LaFixedPrime::P256>.words[1], p3 = PRIME<LaFixedPrime::P256>.words[3];
+    // x = a + the fold of the top word, in [0, 2p).
+    const Fold f = foldOfTop(a4);
+    LaWord top;
     __asm__(
-        "add (%[kc]), %[a0]\n\t"
-        "adc 8(%[kc]), %[a1]\n\t"
-        "adc 16(%[kc]), %[a2]\n\t"
-        "adc 24(%[kc]), %[a3]\n\t"
-        "mov 32(%[kc]), %[a4]\n\t"
-        "adc $0, %[a4]\n\t"
-        "js 1f\n\t"
-        "mov %[a0], %[x0]\n\t"
-        "mov %[a1], %[x1]\n\t"
-        "mov %[a2], %[x2]\n\t"
-        "mov %[a3], %[x3]\n\t"
-        "sub $-1, %[x0]\n\t"
-        "sbb %[p1], %[x1]\n\t"
-        "sbb $0, %[x2]\n\t"
-        "sbb %[p3], %[x3]\n\t"
-        "sbb $0, %[a4]\n\t"
-        "cmovnc %[x0], %[a0]\n\t"
-        "cmovnc %[x1], %[a1]\n\t"
-        "cmovnc %[x2], %[a2]\n\t"
-        "cmovnc %[x3], %[a3]\n\t"
-        "jmp 2f\n\t"
-        "1:\n\t"
-        "add $-1, %[a0]\n\t"
-        "adc %[p1], %[a1]\n\t"
-        "adc $0, %[a2]\n\t"
-        "adc %[p3], %[a3]\n\t"
-        "2:\n\t"
-        : [a0] "+r"(a0), [a1] "+r"(a1), [a2] "+r"(a2), [a3] "+r"(a3), [a4] "=&r"(a4), [x0] "=&r"(x0),
-          [x1] "=&r"(x1), [x2] "=&r"(x2), [x3] "=&r"(x3)
-        : [kc] "r"(kc), [p1] "r"(p1), [p3] "r"(p3), "m"(*reinterpret_cast<const LaWord(*)[5]>(kc))
+        "xor %k[top], %k[top]\n\t"
+        "add %[f0], %[a0]\n\t"
+        "adc %[f1], %[a1]\n\t"
+        "adc %[f2], %[a2]\n\t"
+        "adc %[f3], %[a3]\n\t"
+        "adc $0, %k[top]\n\t"
+        : [a0] "+r"(a0), [a1] "+r"(a1), [a2] "+r"(a2), [a3] "+r"(a3), [top] "=&r"(top)
+        : [f0] "r"(f.w[0]), [f1] "r"(f.w[1]), [f2] "r"(f.w[2]), [f3] "r"(f.w[3])
         : "cc");
-    r[0] = a0;
-    r[1] = a1;
-    r[2] = a2;
-    r[3] = a3;
+    settleBelow2p(r, a0, a1, a2, a3, top);
 }
 
 struct AdxProducts {

@@ -24,35 +24,6 @@ inline constexpr LaWord MONT_ONE[4] = {1, 0xFFFFFFFF00000000, 0xFFFFFFFFFFFFFFFF
 inline constexpr LaWord MONT_R2[4] = {3, 0xFFFFFFFBFFFFFFFF, 0xFFFFFFFFFFFFFFFE, 0x00000004FFFFFFFD};
 inline constexpr LaWord PLAIN_ONE[4] = {1, 0, 0, 0};
 
-// r = (r0..r3, top), a value below 2p, less p unless that borrows
-// (selected without a branch).
-LA_KERNEL_INLINE void settleBelow2p(LaWord *r, LaWord r0, LaWord r1, LaWord r2, LaWord r3, LaWord top) {
-    LaWord s0, s1, s2, s3;
-    const LaWord p1 = PRIME<LaFixedPrime::P256>.words[1], p3 = PRIME<LaFixedPrime::P256>.words[3];
-    __asm__(
-        "mov %[r0], %[s0]\n\t"
-        "mov %[r1], %[s1]\n\t"
-        "mov %[r2], %[s2]\n\t"
-        "mov %[r3], %[s3]\n\t"
-        "sub $-1, %[s0]\n\t"
-        "sbb %[p1], %[s1]\n\t"
-        "sbb $0, %[s2]\n\t"
-        "sbb %[p3], %[s3]\n\t"
-        "sbb $0, %[top]\n\t"
-        "cmovnc %[s0], %[r0]\n\t"
-        "cmovnc %[s1], %[r1]\n\t"
-        "cmovnc %[s2], %[r2]\n\t"
-        "cmovnc %[s3], %[r3]\n\t"
-        : [r0] "+r"(r0), [r1] "+r"(r1), [r2] "+r"(r2), [r3] "+r"(r3), [top] "+r"(top), [s0] "=&r"(s0),
-          [s1] "=&r"(s1), [s2] "=&r"(s2), [s3] "=&r"(s3)
-        : [p1] "r"(p1), [p3] "r"(p3)
-        : "cc");
-    r[0] = r0;
-    r[1] = r1;
-    r[2] = r2;
-    r[3] = r3;
-}
-
 // r = a + b mod p for a, b below p; r may be an operand.
 LA_KERNEL_INLINE void addModP(LaWord *r, const LaWord *a, const LaWord *b) {
     LaWord r0 = a[0], r1 = a[1], r2 = a[2], r3 = a[3], top;

@@ -513,16 +513,58 @@ TEST_F(P256Routines, SumAndDifferenceAgreeWithOracle) {
     }
 }
 
+void reducePortableWords(LaWord *r, const LaWord *t) {
+    lafixedprime::p256::reduceWide<lafixedprime::p256::PortableChains>(r, t);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("bmi2,adx"))) void reduceAdxWords(LaWord *r, const LaWord *t) {
+    lafixedprime::p256::reduceAdx(r, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
+}
+#endif
+
+// The reduction of any eight words in each form (MULX/ADX where the processor
+// has it), into another buffer and in place: the largest value, words of all
+// ones, values next to multiples of p (the edge of the final subtraction),
+// the 256 corners of the top four words' 32-bit halves (0 or all ones) over
+// low words of 0, all ones or random, which take the sum's top word through
+// every value it reaches (-4 to 4), and random values.
 TEST_F(P256Routines, ReductionOfAnyEightWords) {
+    struct Reduction {
+        const char *name;
+        void (*reduce)(LaWord *, const LaWord *);
+    };
+    std::vector<Reduction> reductions = {{"portable", reducePortableWords}};
+#if defined(__x86_64__)
+    if (lafixedprime::p256::adxAvailable()) reductions.push_back({"adx", reduceAdxWords});
+#endif
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
     const Bn top = two(512);
     std::vector<Bn> ts = {top - Bn(1), top - p, two(256) * p, two(448) - Bn(1), two(256) - Bn(1), two(256)};
+    for (int k = 1; k < 8; ++k) ts.push_back(two(64 * k) - Bn(1));
+    for (const Bn &m : {p, p + p, p * p, two(256) * p, (two(256) - Bn(1)) * p}) {
+        ts.push_back(m - Bn(1));
+        ts.push_back(m);
+        ts.push_back(m + Bn(1));
+    }
+    const Bn half = two(32) - Bn(1), lows[] = {Bn(), two(256) - Bn(1), Bn::randomBits(rng, 256, false)};
+    for (unsigned int corner = 0; corner < 256; ++corner) {
+        Bn high;
+        for (int h = 0; h < 8; ++h)
+            if ((corner >> h) & 1) high = high + (half << (32 * h));
+        for (const Bn &low : lows) ts.push_back((high << 256) + low);
+    }
     for (int i = 0; i < 200; ++i) ts.push_back(Bn::randomBits(rng, static_cast<int>(rng.uniform(1, 512)), false));
-    for (const Bn &t : ts) {
-        Words w = wordsOfWidth(t, 8);
-        lafixedprime::p256::reduceWide<lafixedprime::p256::PortableChains>(w.data(), w.data());
-        EXPECT_EQ(bnOf(w.data(), 4), t % p) << t.hex();
+    for (const Reduction &f : reductions) {
+        for (const Bn &t : ts) {
+            Words w = wordsOfWidth(t, 8), r(5, GUARD), expected = wordsOfWidth(t % p, 4);
+            f.reduce(r.data(), w.data());
+            EXPECT_EQ(r, (Words{expected[0], expected[1], expected[2], expected[3], GUARD}))
+                << f.name << ": " << t.hex();
+            f.reduce(w.data(), w.data());
+            EXPECT_EQ(Words(w.begin(), w.begin() + 4), expected) << f.name << " in place: " << t.hex();
+        }
     }
 }
 
