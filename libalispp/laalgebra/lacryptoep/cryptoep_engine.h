@@ -22,13 +22,15 @@ struct LaCryptoEpEngine;
 
 // Another representation of the field elements (Montgomery form) in which
 // scalar multiplications run on curves with a = p - 3: the conversions of an
-// element in place (its value words only), 1 in that form, and the
-// arithmetic on it.
+// element in place (its value words only), 1 in that form, the arithmetic on
+// it, and its product a*b/R without branches (r may be an operand; with one
+// operand in ordinary form the product is in ordinary form).
 struct LaCryptoEpDomain {
     void (*enter)(LaWord *x);
     void (*leave)(LaWord *x);
     const LaWord *one;
     const LaCryptoEpEngine *engine;
+    void (*mul)(LaWord *r, const LaWord *a, const LaWord *b);
 };
 
 // `regs` holds a point's registers `stride` words apart: X, Y, Z, then four

@@ -23,12 +23,15 @@ struct Transition {
 };
 
 // BATCH division steps on the low words of f and g (f odd) without branches.
-std::int64_t divsteps(std::int64_t delta, std::uint64_t f, std::uint64_t g, Transition &t) {
+// A swap takes delta to 1 - delta, or to 2 - delta with `half` = 1: the
+// steps whose delta starts at 1/2, here held as delta + 1/2 (Bernstein and
+// Yang's hddivstep), which need fewer steps.
+std::int64_t divsteps(std::int64_t delta, std::int64_t half, std::uint64_t f, std::uint64_t g, Transition &t) {
     std::uint64_t u = 1, v = 0, q = 0, r = 1;
     for (int i = 0; i < BATCH; ++i) {
         const std::uint64_t odd = 0 - (g & 1);
         const std::uint64_t swap = odd & static_cast<std::uint64_t>((-delta) >> 63);
-        // With delta > 0 and g odd: (f, g) = (g, -f), (u, v, q, r) = (q, r, -u, -v), delta = -delta.
+        // With delta > 0 and g odd: (f, g) = (g, -f), (u, v, q, r) = (q, r, -u, -v), delta = -delta + half.
         std::uint64_t x = (f ^ g) & swap;
         f ^= x;
         g ^= x;
@@ -41,7 +44,8 @@ std::int64_t divsteps(std::int64_t delta, std::uint64_t f, std::uint64_t g, Tran
         v ^= x;
         r ^= x;
         r = (r ^ swap) - swap;
-        delta = static_cast<std::int64_t>((static_cast<std::uint64_t>(delta) ^ swap) - swap);
+        delta = static_cast<std::int64_t>((static_cast<std::uint64_t>(delta) ^ swap) - swap) +
+                (half & static_cast<std::int64_t>(swap));
         // g odd: g += f, (q, r) += (u, v).
         g += f & odd;
         q += u & odd;
@@ -158,8 +162,11 @@ int invertWordsDivsteps(LaWord *out, const LaWord *a, const LaWord *n, LaWordLen
     const unsigned int bits = (top - 1) * LA_WORD_BITS + laWordBitLen(n[top - 1]);
     // Room above n for the sign and the growth of intermediate values.
     const int limbs = static_cast<int>((bits + 2 + LIMB_BITS - 1) / LIMB_BITS) + 1;
-    // Steps that bring g to 0 for f, g below 2^bits (Bernstein and Yang, theorem 11.2).
-    const unsigned long long steps = (49ull * bits + (bits < 46 ? 80 : 57)) / 17;
+    // Steps that bring g to 0 for f, g below 2^bits: up to 256 bits 590 of
+    // the steps from delta = 1/2 (the bound computed for 256-bit inputs by
+    // the convex-hull method), else Bernstein and Yang's theorem 11.2.
+    const bool fromHalf = bits <= 256;
+    const unsigned long long steps = fromHalf ? 590 : (49ull * bits + (bits < 46 ? 80 : 57)) / 17;
     const unsigned long long batches = (steps + BATCH - 1) / BATCH;
 
     LaWordBuf work(5 * static_cast<LaWordLen>(limbs));
@@ -176,7 +183,7 @@ int invertWordsDivsteps(LaWord *out, const LaWord *a, const LaWord *n, LaWordLen
     std::int64_t delta = 1;
     for (unsigned long long b = 0; b < batches; ++b) {
         Transition t{};
-        delta = divsteps(delta, static_cast<std::uint64_t>(f[0]), static_cast<std::uint64_t>(g[0]), t);
+        delta = divsteps(delta, fromHalf ? 1 : 0, static_cast<std::uint64_t>(f[0]), static_cast<std::uint64_t>(g[0]), t);
         applyToFg(f, g, t, limbs);
         applyToDe(d, e, t, m, mInv, limbs);
     }
