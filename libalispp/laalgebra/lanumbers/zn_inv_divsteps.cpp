@@ -144,13 +144,14 @@ bool isZero(const std::int64_t *x, int limbs) {
     return any == 0;
 }
 
-// x = 1 or x = -1.
-bool isUnit(const std::int64_t *x, int limbs, bool minus) {
+// x = 1 or x = -1, the sign given as a mask (all ones for -1).
+bool isUnit(const std::int64_t *x, int limbs, std::int64_t minus) {
+    std::int64_t diff = 0;
     for (int i = 0; i < limbs; ++i) {
-        const std::int64_t expected = minus ? (i + 1 < limbs ? LIMB_MASK : -1) : (i == 0 ? 1 : 0);
-        if (x[i] != expected) return false;
+        const std::int64_t plusOne = i == 0 ? 1 : 0, minusOne = i + 1 < limbs ? LIMB_MASK : -1;
+        diff |= x[i] ^ ((plusOne & ~minus) | (minusOne & minus));
     }
-    return true;
+    return diff == 0;
 }
 
 }  // namespace
@@ -165,8 +166,8 @@ int invertWordsDivsteps(LaWord *out, const LaWord *a, const LaWord *n, LaWordLen
     // Steps that bring g to 0 for f, g below 2^bits: up to 256 bits 590 of
     // the steps from delta = 1/2 (the bound computed for 256-bit inputs by
     // the convex-hull method), else Bernstein and Yang's theorem 11.2.
-    const bool fromHalf = bits <= 256;
-    const unsigned long long steps = fromHalf ? 590 : (49ull * bits + (bits < 46 ? 80 : 57)) / 17;
+    const std::int64_t half = bits <= 256 ? 1 : 0;
+    const unsigned long long steps = half != 0 ? 590 : (49ull * bits + (bits < 46 ? 80 : 57)) / 17;
     const unsigned long long batches = (steps + BATCH - 1) / BATCH;
 
     LaWordBuf work(5 * static_cast<LaWordLen>(limbs));
@@ -183,19 +184,18 @@ int invertWordsDivsteps(LaWord *out, const LaWord *a, const LaWord *n, LaWordLen
     std::int64_t delta = 1;
     for (unsigned long long b = 0; b < batches; ++b) {
         Transition t{};
-        delta = divsteps(delta, fromHalf ? 1 : 0, static_cast<std::uint64_t>(f[0]), static_cast<std::uint64_t>(g[0]), t);
+        delta = divsteps(delta, half, static_cast<std::uint64_t>(f[0]), static_cast<std::uint64_t>(g[0]), t);
         applyToFg(f, g, t, limbs);
         applyToDe(d, e, t, m, mInv, limbs);
     }
-    // g = 0 and f = +-gcd(a, n); the inverse is +-d.
-    const bool minus = negative(f, limbs) != 0;
+    // g = 0 and f = +-gcd(a, n); the inverse is +-d, the sign (which
+    // follows from a) taken by a mask.
+    const std::int64_t minus = -negative(f, limbs);
     if (!isZero(g, limbs) || !isUnit(f, limbs, minus)) return 1;
-    if (minus) {
-        for (int i = 0; i < limbs; ++i) e[i] = 0;
-        addMultiple(e, d, -1, limbs);  // e = -d in (-n, 0]
-        addMultiple(e, m, negative(e, limbs), limbs);
-        d = e;
-    }
+    for (int i = 0; i < limbs; ++i) e[i] = 0;
+    addMultiple(e, d, -1, limbs);  // e = -d in (-n, 0]
+    addMultiple(e, m, negative(e, limbs), limbs);
+    for (int i = 0; i < limbs; ++i) d[i] = (d[i] & ~minus) | (e[i] & minus);
     fromLimbs(out, d, len, limbs);
     return 0;
 }
