@@ -28,32 +28,24 @@ struct Transition {
 // Yang's hddivstep), which need fewer steps.
 std::int64_t divsteps(std::int64_t delta, std::int64_t half, std::uint64_t f, std::uint64_t g, Transition &t) {
     std::uint64_t u = 1, v = 0, q = 0, r = 1;
+    const std::uint64_t swapStep = static_cast<std::uint64_t>(1 + half);
     for (int i = 0; i < BATCH; ++i) {
         const std::uint64_t odd = 0 - (g & 1);
         const std::uint64_t swap = odd & static_cast<std::uint64_t>((-delta) >> 63);
-        // With delta > 0 and g odd: (f, g) = (g, -f), (u, v, q, r) = (q, r, -u, -v), delta = -delta + half.
-        std::uint64_t x = (f ^ g) & swap;
-        f ^= x;
-        g ^= x;
-        g = (g ^ swap) - swap;
-        x = (u ^ q) & swap;
-        u ^= x;
-        q ^= x;
-        q = (q ^ swap) - swap;
-        x = (v ^ r) & swap;
-        v ^= x;
-        r ^= x;
-        r = (r ^ swap) - swap;
-        delta = static_cast<std::int64_t>((static_cast<std::uint64_t>(delta) ^ swap) - swap) +
-                (half & static_cast<std::int64_t>(swap));
-        // g odd: g += f, (q, r) += (u, v).
-        g += f & odd;
-        q += u & odd;
-        r += v & odd;
-        delta += 1;
-        g >>= 1;
+        // g odd: g := g + f, or g - f with the swap (delta > 0), which also
+        // makes the old g the new f; likewise (q, r) := (q, r) +- (u, v) and
+        // (u, v) := (q, r) with it. Then g is halved and (u, v) doubled.
+        const std::uint64_t signedF = (f ^ swap) - swap, signedU = (u ^ swap) - swap, signedV = (v ^ swap) - swap;
+        f ^= (f ^ g) & swap;
+        u ^= (u ^ q) & swap;
+        v ^= (v ^ r) & swap;
+        g = (g + (signedF & odd)) >> 1;
+        q += signedU & odd;
+        r += signedV & odd;
         u <<= 1;
         v <<= 1;
+        // delta + 1, or -delta + 1 + half = (delta ^ swap) + 2 + half with the swap.
+        delta = static_cast<std::int64_t>((static_cast<std::uint64_t>(delta) ^ swap) + 1 + (swapStep & swap));
     }
     t = {static_cast<std::int64_t>(u), static_cast<std::int64_t>(v), static_cast<std::int64_t>(q),
          static_cast<std::int64_t>(r)};
