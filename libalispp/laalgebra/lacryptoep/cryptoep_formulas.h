@@ -179,10 +179,11 @@ template <class F> LA_KERNEL_INLINE void laSelectWords(LaWord *r, const LaWord *
 
 // (X0, Y0, Z0) + h for the scalar multiplications with secret scalars:
 // h = (X1, -Y1 where `negate` is all ones, Z1; Z1 = 1 for null, else
-// followed by Z1^2 and Z1^3), the neutral point where `neutral1` is all ones. The neutral cases and the
-// sign are taken by masks, and every product runs whatever the operands;
-// the one branch is on h equal to the running sum (a doubling), which a
-// scalar below the order of a point of prime order never meets.
+// followed by Z1^2 and Z1^3), the neutral point where `neutral1` is all
+// ones. The neutral cases and the sign are taken by masks, and every
+// product runs whatever the operands; the one branch is on h equal to the
+// running sum (a doubling), which a scalar below the order of a point of
+// prime order never meets.
 template <class F>
 LA_KERNEL_INLINE void laJacobianAddSecret(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride,
                                           const LaWord *X1, const LaWord *Y1, const LaWord *Z1, LaWord negate,
