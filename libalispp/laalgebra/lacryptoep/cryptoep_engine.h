@@ -22,13 +22,15 @@ struct LaCryptoEpEngine;
 
 // Another representation of the field elements (Montgomery form) in which
 // scalar multiplications run on curves with a = p - 3: the conversions of an
-// element in place (its value words only), 1 in that form, and the
-// arithmetic on it.
+// element in place (its value words only), 1 in that form, the arithmetic on
+// it, and its product a*b/R without branches (r may be an operand; with one
+// operand in ordinary form the product is in ordinary form).
 struct LaCryptoEpDomain {
     void (*enter)(LaWord *x);
     void (*leave)(LaWord *x);
     const LaWord *one;
     const LaCryptoEpEngine *engine;
+    void (*mul)(LaWord *r, const LaWord *a, const LaWord *b);
 };
 
 // `regs` holds a point's registers `stride` words apart: X, Y, Z, then four
@@ -42,7 +44,8 @@ struct LaCryptoEpEngine {
                 const LaWord *Z1, bool subtract);
     // The same for secret scalars, without branches on the values: the
     // doubling leaves a neutral point (Z = 0) neutral, the addition takes
-    // the sign and the neutral cases by masks (laJacobianAddSecret).
+    // the sign and the neutral cases by masks (laJacobianAddSecret); a Z1
+    // that is not null is followed by Z1^2 and Z1^3.
     void (*dblSecret)(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride);
     void (*addSecret)(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaWord *X1,
                       const LaWord *Y1, const LaWord *Z1, LaWord negate, LaWord neutral1);

@@ -30,7 +30,7 @@ void leaveMontgomery(LaWord *x) { lafixedprime::p256::MontgomeryProducts::mul(x,
 
 constexpr LaCryptoEpEngine MONTGOMERY = LaCryptoEpEngineOf<MontgomeryField>::with(nullptr);
 constexpr LaCryptoEpDomain MONTGOMERY_DOMAIN = {enterMontgomery, leaveMontgomery, lafixedprime::p256::MONT_ONE,
-                                                  &MONTGOMERY};
+                                                  &MONTGOMERY, lafixedprime::p256::MontgomeryProducts::mul};
 constexpr LaCryptoEpEngine ADX = LaCryptoEpEngineOf<AdxField>::with(&MONTGOMERY_DOMAIN);
 
 }  // namespace

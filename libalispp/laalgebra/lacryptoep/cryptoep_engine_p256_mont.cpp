@@ -22,6 +22,7 @@ constexpr LaCryptoEpEngine P256_MONTGOMERY = LaCryptoEpEngineOf<P256MontgomeryFi
 
 }  // namespace
 
-extern const LaCryptoEpDomain laCryptoEpP256MontgomeryDomain = {enterMontgomery, leaveMontgomery,
-                                                               lafixedprime::p256::MONT_ONE, &P256_MONTGOMERY};
+extern const LaCryptoEpDomain laCryptoEpP256MontgomeryDomain = {
+    enterMontgomery, leaveMontgomery, lafixedprime::p256::MONT_ONE, &P256_MONTGOMERY,
+    lafixedprime::p256::MontgomeryPortableProducts::mul};
 #endif

@@ -81,13 +81,17 @@ template <class F> LA_KERNEL_INLINE void laJacobianDouble(const LaCryptoEpConsta
 
 // The terms of (X0, Y0, Z0) + (X1, Y1, Z1) (Z1 null for 1): U0 = X0 Z1^2 and
 // S0 = Y0 Z1^3 in X0 and Y0, H = U1 - U0 in B and R = S1 - S0 in C, with
-// U1 = X1 Z0^2 and S1 = Y1 Z0^3.
+// U1 = X1 Z0^2 and S1 = Y1 Z0^3. Z1^2 and Z1^3 may be given (`powers`,
+// one after the other).
 template <class F>
 LA_KERNEL_INLINE void laJacobianAddTerms(LaWord *regs, LaWordLen stride, const LaWord *X1, const LaWord *Y1,
-                                         const LaWord *Z1) {
+                                         const LaWord *Z1, const LaWord *powers = nullptr) {
     LaWord *X0 = regs, *Y0 = regs + stride, *Z0 = regs + 2 * stride;
     LaWord *A = regs + 3 * stride, *B = regs + 4 * stride, *C = regs + 5 * stride;
-    if (Z1 != nullptr) {
+    if (powers != nullptr) {
+        F::mul(X0, X0, powers);
+        F::mul(Y0, Y0, powers + F::n);
+    } else if (Z1 != nullptr) {
         F::sqr(A, Z1);
         F::mul(X0, X0, A);
         F::mul(A, A, Z1);
@@ -174,11 +178,12 @@ template <class F> LA_KERNEL_INLINE void laSelectWords(LaWord *r, const LaWord *
 }
 
 // (X0, Y0, Z0) + h for the scalar multiplications with secret scalars:
-// h = (X1, -Y1 where `negate` is all ones, Z1; Z1 = 1 for null), the
-// neutral point where `neutral1` is all ones. The neutral cases and the
-// sign are taken by masks, and every product runs whatever the operands;
-// the one branch is on h equal to the running sum (a doubling), which a
-// scalar below the order of a point of prime order never meets.
+// h = (X1, -Y1 where `negate` is all ones, Z1; Z1 = 1 for null, else
+// followed by Z1^2 and Z1^3), the neutral point where `neutral1` is all
+// ones. The neutral cases and the sign are taken by masks, and every
+// product runs whatever the operands; the one branch is on h equal to the
+// running sum (a doubling), which a scalar below the order of a point of
+// prime order never meets.
 template <class F>
 LA_KERNEL_INLINE void laJacobianAddSecret(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride,
                                           const LaWord *X1, const LaWord *Y1, const LaWord *Z1, LaWord negate,
@@ -195,7 +200,7 @@ LA_KERNEL_INLINE void laJacobianAddSecret(const LaCryptoEpConstants &c, LaWord *
     F::sub(minusY1, zero, Y1);
     laSelectWords<F>(y1, minusY1, negate);
     const LaWord neutral0 = laZeroMask<F>(Z0);
-    laJacobianAddTerms<F>(regs, stride, X1, y1, Z1);
+    laJacobianAddTerms<F>(regs, stride, X1, y1, Z1, Z1 != nullptr ? Z1 + n : nullptr);
     if ((laZeroMask<F>(regs + 4 * stride) & laZeroMask<F>(regs + 5 * stride) & ~neutral0 & ~neutral1) != 0) {
         F::copy(X0, X1);
         F::copy(Y0, y1);

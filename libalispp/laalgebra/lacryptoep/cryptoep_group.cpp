@@ -5,6 +5,7 @@
 #include "labasic/lacommon/laoctmem.h"
 #include "labasic/laexception.h"
 #include "laalgebra/lacryptoep/cryptoep_comb.h"
+#include "laalgebra/lacryptoep/cryptoep_engine.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
 #include "laalgebra/laep/ep_encoding.h"
 #include "laalgebra/lanumbers/lazn.h"
@@ -158,10 +159,31 @@ bool LaCryptoEp::isElement(const LaGroupElem *g) const {
 }
 
 void LaCryptoEp::toAffine(const LaCryptoEpPoint &q, LaN &x, LaN &y) const {
-    const LaZn i = 1 / LaZn(q.Z(), w, &p);
-    const LaZn i2 = i * i;
-    x = (LaZn(q.X(), w, &p) * i2).asLaN();
-    y = (LaZn(q.Y(), w, &p) * i2 * i).asLaN();
+    // Registers of 3w words, as the kernels' targets need; wiped when freed.
+    LaWordBuf work(3 * stride);
+    LaWord *zInv = work.data(), *zz = zInv + stride, *t = zz + stride;
+    invertWords(zInv, q.Z(), p.getWords(), w);  // Z is not 0 and p is prime
+    if (const LaCryptoEpDomain *domain = engine->domain) {
+        // Without branches on the values: 1/Z enters the domain, and its
+        // powers times the ordinary X and Y come out in ordinary form.
+        domain->enter(zInv);
+        domain->mul(zz, zInv, zInv);
+        domain->mul(t, q.X(), zz);
+        x = LaN(t, w);
+        domain->mul(zz, zz, zInv);
+        domain->mul(t, q.Y(), zz);
+        y = LaN(t, w);
+        return;
+    }
+    fp->fpCopy(zz, zInv);
+    fp->fpSqr(zz);
+    fp->fpCopy(t, q.X());
+    fp->fpMul(t, zz);
+    x = LaN(t, w);
+    fp->fpMul(zz, zInv);
+    fp->fpCopy(t, q.Y());
+    fp->fpMul(t, zz);
+    y = LaN(t, w);
 }
 
 unsigned int LaCryptoEp::getOctetStringEncodingLen(const LaGroupElem *g) const {
@@ -213,8 +235,9 @@ LaN LaCryptoEp::asLaN(const LaGroupElem *g) const {
     if (fp->fpIsZero(q.Z()))
         LA_THROW(LaDivByZeroException, "Converted element is point at infinity.",
                  "LaN LaCryptoEp::asLaN(const LaGroupElem *g) const");
-    const LaZn z(q.Z(), w, &p);
-    return (LaZn(q.X(), w, &p) / (z * z)).asLaN();
+    LaN x, y;
+    toAffine(q, x, y);
+    return x;
 }
 
 bool LaCryptoEp::asLaNModEquals(const LaGroupElem *g, const LaN &r, const LaN &n) const {

@@ -24,13 +24,30 @@ LaWord zeroMask(const LaWord *a, LaWordLen n) {
     return laEqualMask(any, 0);
 }
 
+// Z^2 and Z^3 into the 2n words after z, in the representation of `domain`
+// (the ordinary one for null); `work` is a register of 3n words.
+void storeZPowers(const LaFpKernels &fp, const LaCryptoEpDomain *domain, LaWord *z, LaWordLen n, LaWord *work) {
+    LaWord *square = z + n, *cube = square + n;
+    if (domain != nullptr) {
+        domain->mul(square, z, z);
+        domain->mul(cube, square, z);
+        return;
+    }
+    fp.fpCopy(work, z);
+    fp.fpSqr(work);
+    fp.fpCopy(square, work);
+    fp.fpMul(work, z);
+    fp.fpCopy(cube, work);
+}
+
 }  // namespace
 
 void LaCryptoEp::mulFixedWindow(LaCryptoEpPoint &r, const LaN &k, const LaCryptoEpPoint &base) const {
     const LaCryptoEpDomain *domain = scalarDomain();
     const LaCryptoEpEngine &arith = arithmeticOf(domain);
     const LaCryptoEpConstants c{a.data(), aIsMinus3};
-    const LaWordLen entryWords = 3 * w;
+    // X, Y, Z, Z^2 and Z^3: the additions need not form Z's powers.
+    const LaWordLen entryWords = 5 * w;
     // At least p's length, so that a short scalar takes as many steps.
     const unsigned int windows = std::max(k.getBitLen(), p.getBitLen()) / WIDTH + 1;
 
@@ -52,6 +69,7 @@ void LaCryptoEp::mulFixedWindow(LaCryptoEpPoint &r, const LaN &k, const LaCrypto
                 addWords(arith, t, q.X(), q.Y(), q.Z(), false);
         }
         for (int coord = 0; coord < 3; ++coord) fp->fpCopy(e + coord * w, t.reg(coord));
+        storeZPowers(*fp, domain, e + 2 * w, w, t.reg(3));
     }
 
     LaSignedDigits digits(LA_NEW_ARRAY(int, windows), windows);

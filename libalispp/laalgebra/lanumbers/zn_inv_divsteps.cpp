@@ -23,33 +23,29 @@ struct Transition {
 };
 
 // BATCH division steps on the low words of f and g (f odd) without branches.
-std::int64_t divsteps(std::int64_t delta, std::uint64_t f, std::uint64_t g, Transition &t) {
+// A swap takes delta to 1 - delta, or to 2 - delta with `half` = 1: the
+// steps whose delta starts at 1/2, here held as delta + 1/2 (Bernstein and
+// Yang's hddivstep), which need fewer steps.
+std::int64_t divsteps(std::int64_t delta, std::int64_t half, std::uint64_t f, std::uint64_t g, Transition &t) {
     std::uint64_t u = 1, v = 0, q = 0, r = 1;
+    const std::uint64_t swapStep = static_cast<std::uint64_t>(1 + half);
     for (int i = 0; i < BATCH; ++i) {
         const std::uint64_t odd = 0 - (g & 1);
         const std::uint64_t swap = odd & static_cast<std::uint64_t>((-delta) >> 63);
-        // With delta > 0 and g odd: (f, g) = (g, -f), (u, v, q, r) = (q, r, -u, -v), delta = -delta.
-        std::uint64_t x = (f ^ g) & swap;
-        f ^= x;
-        g ^= x;
-        g = (g ^ swap) - swap;
-        x = (u ^ q) & swap;
-        u ^= x;
-        q ^= x;
-        q = (q ^ swap) - swap;
-        x = (v ^ r) & swap;
-        v ^= x;
-        r ^= x;
-        r = (r ^ swap) - swap;
-        delta = static_cast<std::int64_t>((static_cast<std::uint64_t>(delta) ^ swap) - swap);
-        // g odd: g += f, (q, r) += (u, v).
-        g += f & odd;
-        q += u & odd;
-        r += v & odd;
-        delta += 1;
-        g >>= 1;
+        // g odd: g := g + f, or g - f with the swap (delta > 0), which also
+        // makes the old g the new f; likewise (q, r) := (q, r) +- (u, v) and
+        // (u, v) := (q, r) with it. Then g is halved and (u, v) doubled.
+        const std::uint64_t signedF = (f ^ swap) - swap, signedU = (u ^ swap) - swap, signedV = (v ^ swap) - swap;
+        f ^= (f ^ g) & swap;
+        u ^= (u ^ q) & swap;
+        v ^= (v ^ r) & swap;
+        g = (g + (signedF & odd)) >> 1;
+        q += signedU & odd;
+        r += signedV & odd;
         u <<= 1;
         v <<= 1;
+        // delta + 1, or -delta + 1 + half = (delta ^ swap) + 2 + half with the swap.
+        delta = static_cast<std::int64_t>((static_cast<std::uint64_t>(delta) ^ swap) + 1 + (swapStep & swap));
     }
     t = {static_cast<std::int64_t>(u), static_cast<std::int64_t>(v), static_cast<std::int64_t>(q),
          static_cast<std::int64_t>(r)};
@@ -140,13 +136,14 @@ bool isZero(const std::int64_t *x, int limbs) {
     return any == 0;
 }
 
-// x = 1 or x = -1.
-bool isUnit(const std::int64_t *x, int limbs, bool minus) {
+// x = 1 or x = -1, the sign given as a mask (all ones for -1).
+bool isUnit(const std::int64_t *x, int limbs, std::int64_t minus) {
+    std::int64_t diff = 0;
     for (int i = 0; i < limbs; ++i) {
-        const std::int64_t expected = minus ? (i + 1 < limbs ? LIMB_MASK : -1) : (i == 0 ? 1 : 0);
-        if (x[i] != expected) return false;
+        const std::int64_t plusOne = i == 0 ? 1 : 0, minusOne = i + 1 < limbs ? LIMB_MASK : -1;
+        diff |= x[i] ^ ((plusOne & ~minus) | (minusOne & minus));
     }
-    return true;
+    return diff == 0;
 }
 
 }  // namespace
@@ -158,8 +155,11 @@ int invertWordsDivsteps(LaWord *out, const LaWord *a, const LaWord *n, LaWordLen
     const unsigned int bits = (top - 1) * LA_WORD_BITS + laWordBitLen(n[top - 1]);
     // Room above n for the sign and the growth of intermediate values.
     const int limbs = static_cast<int>((bits + 2 + LIMB_BITS - 1) / LIMB_BITS) + 1;
-    // Steps that bring g to 0 for f, g below 2^bits (Bernstein and Yang, theorem 11.2).
-    const unsigned long long steps = (49ull * bits + (bits < 46 ? 80 : 57)) / 17;
+    // Steps that bring g to 0 for f, g below 2^bits: up to 256 bits 590 of
+    // the steps from delta = 1/2 (the bound computed for 256-bit inputs by
+    // the convex-hull method), else Bernstein and Yang's theorem 11.2.
+    const std::int64_t half = bits <= 256 ? 1 : 0;
+    const unsigned long long steps = half != 0 ? 590 : (49ull * bits + (bits < 46 ? 80 : 57)) / 17;
     const unsigned long long batches = (steps + BATCH - 1) / BATCH;
 
     LaWordBuf work(5 * static_cast<LaWordLen>(limbs));
@@ -176,19 +176,18 @@ int invertWordsDivsteps(LaWord *out, const LaWord *a, const LaWord *n, LaWordLen
     std::int64_t delta = 1;
     for (unsigned long long b = 0; b < batches; ++b) {
         Transition t{};
-        delta = divsteps(delta, static_cast<std::uint64_t>(f[0]), static_cast<std::uint64_t>(g[0]), t);
+        delta = divsteps(delta, half, static_cast<std::uint64_t>(f[0]), static_cast<std::uint64_t>(g[0]), t);
         applyToFg(f, g, t, limbs);
         applyToDe(d, e, t, m, mInv, limbs);
     }
-    // g = 0 and f = +-gcd(a, n); the inverse is +-d.
-    const bool minus = negative(f, limbs) != 0;
+    // g = 0 and f = +-gcd(a, n); the inverse is +-d, the sign (which
+    // follows from a) taken by a mask.
+    const std::int64_t minus = -negative(f, limbs);
     if (!isZero(g, limbs) || !isUnit(f, limbs, minus)) return 1;
-    if (minus) {
-        for (int i = 0; i < limbs; ++i) e[i] = 0;
-        addMultiple(e, d, -1, limbs);  // e = -d in (-n, 0]
-        addMultiple(e, m, negative(e, limbs), limbs);
-        d = e;
-    }
+    for (int i = 0; i < limbs; ++i) e[i] = 0;
+    addMultiple(e, d, -1, limbs);  // e = -d in (-n, 0]
+    addMultiple(e, m, negative(e, limbs), limbs);
+    for (int i = 0; i < limbs; ++i) d[i] = (d[i] & ~minus) | (e[i] & minus);
     fromLimbs(out, d, len, limbs);
     return 0;
 }

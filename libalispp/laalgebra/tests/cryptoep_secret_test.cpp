@@ -59,6 +59,12 @@ public:
     // The coordinates of `point` with Z = z (z = 0: the neutral point with
     // X and Y left as garbage).
     void set(const Bytes &point, const Bn &z, int first = 0) { coordinates(point, z, reg(first)); }
+    // Z^2 and Z^3 after Z, as the masked addition reads them with h.
+    void setZPowers(const Bn &z) {
+        const Bn z2 = orvalis::test::modMul(z, z, p);
+        put(reg(3), z2);
+        put(reg(4), orvalis::test::modMul(z2, z, p));
+    }
     void coordinates(const Bytes &point, const Bn &z, LaWord *out) const {
         const std::size_t f = o.fieldOctets();
         const Bn x(Bytes(point.begin() + 1, point.begin() + 1 + static_cast<long>(f)));
@@ -145,7 +151,9 @@ TEST_P(SecretArithmetic, MaskedAdditionAndDoubling) {
                 r.set(P, k.sumNeutral ? Bn(0) : Bn::randomBelow(rng, p - Bn(1)) + Bn(1));
                 // h in registers of its own; a neutral h is Q's coordinates, flagged.
                 Registers h(o, e);
-                h.set(k.h == 0 ? P : Q, affine ? Bn(1) : Bn::randomBelow(rng, p - Bn(1)) + Bn(1));
+                const Bn z = affine ? Bn(1) : Bn::randomBelow(rng, p - Bn(1)) + Bn(1);
+                h.set(k.h == 0 ? P : Q, z);
+                h.setZPowers(z);
                 e.engine->addSecret(c, r.words(), r.stride(), h.reg(0), h.reg(1), affine ? nullptr : h.reg(2),
                                     k.negate ? ALL : 0, k.neutral1 ? ALL : 0);
                 EXPECT_EQ(r.get(), expected(k));

@@ -188,6 +188,32 @@ TEST(LaZn, InversionMethodsAgreeOnEdgeShapes) {
     }
 }
 
+// Up to 256 bits the division steps start from delta = 1/2 and stop at the
+// computed bound: many random residues modulo the P-256 prime and order and
+// random moduli of 129 to 256 bits (which a wrong bound or step would miss
+// now and then), against the oracle.
+TEST(LaZn, DivstepsUpTo256BitsAgreeWithOracle) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    std::vector<std::pair<Bn, int>> cases = {
+        {Bn::fromHex("ffffffff00000001000000000000000000000000ffffffffffffffffffffffff"), 1000},
+        {Bn::fromHex("ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632551"), 1000}};
+    for (int i = 0; i < 40; ++i) cases.emplace_back(randomOdd(rng, static_cast<int>(rng.uniform(129, 256))), 50);
+    for (const auto &[n, count] : cases) {
+        SCOPED_TRACE(n.hex());
+        const std::size_t words = wordsOf(n).size();
+        const std::vector<LaWord> nw = wordsOf(n, words);
+        for (int i = 0; i < count; ++i) {
+            const Bn a = Bn::randomBelow(rng, n);
+            if (a.isZero() || !(orvalis::test::gcd(a, n) == Bn(1))) continue;
+            std::vector<LaWord> out = wordsOf(a, words);
+            ASSERT_EQ(invertWordsDivsteps(out.data(), out.data(), nw.data(), static_cast<LaWordLen>(words)), 0)
+                << a.hex();
+            ASSERT_EQ(orvalis::test::bnOfWords(out.data(), words), modInverse(a, n)) << a.hex();
+        }
+    }
+}
+
 TEST(LaZn, DivisionFailuresLeaveTheTargetUnchanged) {
     for (int option : {0, 8, 16}) {
         SCOPED_TRACE(option);
