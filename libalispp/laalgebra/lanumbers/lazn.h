@@ -68,8 +68,8 @@ private:
     // True when the stored words are congruent to `words` (nWords words, below n).
     bool storedEquals(const LaWord *words) const;
     bool storedIsZero() const;
-    // this = this * y through the modulus's kernels (square when y holds
-    // the same words).
+    // this = this * y through the modulus's kernels (square when y is this
+    // residue's own buffer).
     void multiply(const LaWord *y);
     // this = this * y, by the square kernel when `square` (y then holds this
     // residue's words); no comparison of the words.

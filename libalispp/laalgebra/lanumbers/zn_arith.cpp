@@ -3,30 +3,12 @@
 #include "laalgebra/lanumbers/znwords.h"
 
 LaZn &LaZn::operator+=(const LaZn &y) {
-    LaWord *x = v.data();
-    const LaWord *m = redWords();
-    LaWord carry = 0;
-    addWordsEq(x, y.v.data(), nWords, &carry);
-    if (carry != 0) {
-        LaWord borrow = 0;
-        subWordsEq(x, m, nWords, &borrow);
-    }
-    laReduceBelow(x, m, nWords);
+    laAddModWords(v.data(), y.v.data(), redWords(), nWords);
     return *this;
 }
 
 LaZn &LaZn::operator-=(const LaZn &y) {
-    LaWord *x = v.data();
-    const LaWord *m = redWords();
-    const LaWord *b = y.v.data();
-    laReduceBelow(x, m, nWords);
-    while (compareWordsEq(x, b, nWords) < 0) {
-        LaWord carry = 0;
-        addWordsEq(x, m, nWords, &carry);
-        if (carry != 0) break;
-    }
-    LaWord borrow = 0;
-    subWordsEq(x, b, nWords, &borrow);
+    laSubModWords(v.data(), y.v.data(), redWords(), nWords);
     return *this;
 }
 
@@ -36,7 +18,8 @@ LaZn LaZn::operator-() const {
     return zero;
 }
 
-void LaZn::multiply(const LaWord *y) { product(y, y == v.data() || compareWordsEq(v.data(), y, nWords) == 0); }
+// Squares by identity only: comparing the words would branch on the values.
+void LaZn::multiply(const LaWord *y) { product(y, y == v.data()); }
 
 void LaZn::product(const LaWord *y, bool square) {
     const LaWordLen len = nWords;

@@ -8,6 +8,7 @@
 #include "laalgebra/lanumbers/modexp_ifma.h"
 #include "laalgebra/lanumbers/wordbits.h"
 #include "laalgebra/lanumbers/zncrt.h"
+#include "laalgebra/lanumbers/znwords.h"
 
 namespace {
 
@@ -18,23 +19,7 @@ LaN numberOf(const LaWordBuf &w) { return w.size() == 0 ? LaN() : LaN(w.data(), 
 bool holdsNumber(const LaWordBuf &w, const LaN &e) {
     const LaWordLen len = laSignificantWords(e.getWords(), e.getWordLen());
     if (w.size() == 0 || len != w.size()) return false;
-    LaWord diff = 0;
-    for (LaWordLen k = 0; k < len; ++k) diff |= w.data()[k] ^ e.getWords()[k];
-    return laOpaqueWord(diff) == 0;
-}
-
-// a = a - b mod m for a and b below 2m (n words with room for 2m), the
-// result below 2m (below m when both were): m added back by masks.
-void subtractMod(LaWord *a, const LaWord *b, const LaWord *m, LaWordLen n) {
-    LaWord negative = 0;
-    subWordsEq(a, b, n, &negative);
-    for (int round = 0; round < 2; ++round) {
-        const LaWord mask = laOpaqueWord(0 - negative);
-        LaWord carry = 0;
-        for (LaWordLen k = 0; k < n; ++k) a[k] = addWordsCarry(a[k], m[k] & mask, &carry);
-        // Still negative when m was added and the sum did not wrap.
-        negative &= carry ^ 1;
-    }
+    return laWordsEqual(w.data(), e.getWords(), len);
 }
 
 }  // namespace
@@ -98,7 +83,7 @@ void LaZn::expCrt(const LaN &e) {
     xq.plainWords(xqPlain.data());
     LaZn xqModP(&p);
     xqModP.setReduced(xqPlain.data(), xq.nWords, width, n->crtLiftP.data());
-    subtractMod(xp.v.data(), xqModP.v.data(), xp.redWords(), xp.nWords);
+    laSubModWords(xp.v.data(), xqModP.v.data(), xp.redWords(), xp.nWords);
     // (xp - xq)*R times the plain coefficient: h plain, then fully reduced.
     xp.product(n->crtCoefficientP.data(), false);
     LaWord *h = xp.v.data();

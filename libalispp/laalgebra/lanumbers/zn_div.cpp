@@ -8,7 +8,7 @@ LaZn &LaZn::operator/=(LaZn a) {
     // The divisor is reduced below n first, so that an extended value equal
     // to n counts as zero.
     laReduceBelow(a.v.data(), redWords(), nWords);
-    if (isZeroWords(a.v.data(), nWords)) {
+    if (a.storedIsZero()) {
         if (storedIsZero()) return *this;
         LA_THROW(LaDivByZeroException, "Division by zero.", "LaZn& LaZn::operator /=(LaZn a)");
     }

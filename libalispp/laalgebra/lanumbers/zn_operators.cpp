@@ -26,7 +26,11 @@ LaZn operator-(const LaZn &x, int a) {
 
 LaZn operator*(const LaZn &x, const LaZn &y) {
     LaZn r(x);
-    r *= y;
+    // x * x on the square kernel: r *= r hands r its own buffer.
+    if (&x == &y)
+        r *= r;
+    else
+        r *= y;
     return r;
 }
 

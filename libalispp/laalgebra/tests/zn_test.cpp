@@ -12,6 +12,7 @@
 #include "laalgebra/lanumbers/lamodulus.h"
 #include "laalgebra/lanumbers/lazn.h"
 #include "laalgebra/lanumbers/zninv.h"
+#include "laalgebra/lanumbers/znwords.h"
 #include "lan_testing.h"
 #include "testsupport/exception_text.h"
 #include "zn_testing.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using orvalis::test::Bn;
+using orvalis::test::bnOfWords;
 using orvalis::test::isSiteText;
 using orvalis::test::modInverse;
 using orvalis::test::moduli;
@@ -80,7 +82,8 @@ TEST(LaZn, ArithmeticAgreesWithOracle) {
             LaZn s(x);
             s *= s;  // the squaring kernel
             EXPECT_EQ(value(s), a * a % c.n);
-            EXPECT_EQ(value(x * LaZn(x)), a * a % c.n);
+            EXPECT_EQ(value(x * LaZn(x)), a * a % c.n);  // equal values in two buffers
+            EXPECT_EQ(value(x * x), a * a % c.n);
             EXPECT_EQ(value(x + 5), (a + Bn(5)) % c.n);
             EXPECT_EQ(value(x - 5), (a + c.n - Bn(5) % c.n) % c.n);
             EXPECT_EQ(value(3 * x), Bn(3) * a % c.n);
@@ -312,6 +315,58 @@ TEST(LaZn, ExtendedValuesEqualToTheModulusAreZero) {
     zero /= product;
     EXPECT_TRUE(zero == 0);
     EXPECT_TRUE(product + LaZn(1, &m) == 1);
+    EXPECT_TRUE(product - LaZn(1, &m) == -1);
+    EXPECT_TRUE(LaZn(1, &m) - product == 1);
+    EXPECT_TRUE(product + product == 0);
+    EXPECT_TRUE(product - product == 0);
+}
+
+// The word helpers of addition and subtraction on the bounds of each form:
+// operands below m (m filling its top word, so that sums wrap past
+// 2^(64n), or shorter) give fully reduced results; operands below 2m with a
+// zero top word (the extended form) give results below 2m, below m when
+// both operands were.
+TEST(LaZn, ModularWordAdditionAndSubtractionKeepTheBounds) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (int len : {1, 2, 4, 5, 8, 17, 32}) {
+        for (int shortBy : {0, 1, 37}) {
+            for (bool extended : {false, true}) {
+                const Bn m = randomOdd(rng, 64 * len - shortBy);
+                const Bn bound = extended ? m + m : m;
+                const std::size_t words = static_cast<std::size_t>(len) + (extended ? 1 : 0);
+                SCOPED_TRACE(std::to_string(m.bitLength()) + " bits" + (extended ? ", extended" : ""));
+                const Bn k = Bn::randomBelow(rng, m);
+                std::vector<Bn> operands = {Bn(0), Bn(1), m - Bn(1), k, m - k, Bn::randomBelow(rng, m)};
+                if (extended)
+                    for (const Bn &x : {m, m + Bn(1), m + k, bound - Bn(1), Bn::randomBelow(rng, bound)})
+                        operands.push_back(x);
+                const std::vector<LaWord> mw = wordsOf(m, words);
+                for (const Bn &a : operands) {
+                    for (const Bn &b : operands) {
+                        const std::vector<LaWord> bw = wordsOf(b, words);
+                        std::vector<LaWord> sum = wordsOf(a, words), diff = sum;
+                        laAddModWords(sum.data(), bw.data(), mw.data(), static_cast<LaWordLen>(words));
+                        laSubModWords(diff.data(), bw.data(), mw.data(), static_cast<LaWordLen>(words));
+                        const Bn s = bnOfWords(sum.data(), words), d = bnOfWords(diff.data(), words);
+                        const bool reduced = a < m && b < m;
+                        EXPECT_LT(s, reduced ? m : bound) << a.hex() << " + " << b.hex();
+                        EXPECT_LT(d, reduced ? m : bound) << a.hex() << " - " << b.hex();
+                        EXPECT_EQ(s % m, (a + b) % m) << a.hex() << " + " << b.hex();
+                        EXPECT_EQ((d + b) % m, a % m) << a.hex() << " - " << b.hex();
+                    }
+                    std::vector<LaWord> twice = wordsOf(a, words), zero = twice;
+                    laAddModWords(twice.data(), twice.data(), mw.data(), static_cast<LaWordLen>(words));
+                    laSubModWords(zero.data(), zero.data(), mw.data(), static_cast<LaWordLen>(words));
+                    EXPECT_EQ(bnOfWords(twice.data(), words) % m, (a + a) % m) << a.hex();
+                    EXPECT_TRUE(bnOfWords(zero.data(), words).isZero()) << a.hex();
+                    std::vector<LaWord> below = wordsOf(a, words);
+                    laReduceBelow(below.data(), mw.data(), static_cast<LaWordLen>(words));
+                    EXPECT_EQ(bnOfWords(below.data(), words), a % m) << a.hex();
+                }
+            }
+        }
+    }
 }
 
 TEST(LaZn, CrtCombineAgreesWithOracle) {
