@@ -306,7 +306,7 @@ template <LaWordLen N> LA_ADX_INLINE void addTopRows(LaWord *out, const LaWord *
     "mulx " MOFF "+40(%[m]), %[lo], %[w5]\n\t" "adcx %[lo], %[w4]\n\t" "adox %[w6], %[w5]\n\t" \
     "mulx " MOFF "+48(%[m]), %[lo], %[w6]\n\t" "adcx %[lo], %[w5]\n\t" "adox %[w7], %[w6]\n\t" \
     "mulx " MOFF "+56(%[m]), %[lo], %[w7]\n\t" "adcx %[lo], %[w6]\n\t"                        \
-    "mov $0, %k[lo]\n\t" "adox %[lo], %[w7]\n\t" "adcx %[lo], %[w7]\n\t"
+    "mov $0, %k[lo]\n\t" "adox %[lo], %[w7]\n\t" "adc $0, %[w7]\n\t"
 
 // The window plus the eight memory words at byte offset OFF of t (an add
 // chain whose carry-in is CF).
@@ -410,7 +410,7 @@ LA_ADX_INLINE void tileTriangleRows(LaWord *t, const LaWord *m, TileWindow &w) {
         "adcx %[lo], %[w6]\n\t"
         "mov $0, %k[lo]\n\t"
         "adox %[lo], %[w7]\n\t"
-        "adcx %[lo], %[w7]\n\t"
+        "adc $0, %[w7]\n\t"
         ".endif\n\t"
         ".set .Lla_tile_r, .Lla_tile_r+8\n\t"
         ".endr\n\t"
@@ -594,10 +594,11 @@ template <LaWordLen N, bool Top> LA_ADX_INLINE void mulTiled(LaWord *out, const 
 
 // The final step of a Montgomery reduction of N words fixed at compile
 // time: t[0..N-1] = t[N..2N-1] + overflow*R (below 2m) less m when that is
-// not below m. The difference runs as one SUB/SBB chain into a buffer of
-// its own; its borrow and the overflow then choose each word by a mask.
+// not below m. The difference runs as one SUB/SBB chain into t[0..N-1]
+// (the quotient words, no longer needed), so that no copy of the value is
+// left elsewhere; its borrow and the overflow then choose each word by a
+// mask. t[N..2N-1] keeps the value before the subtraction.
 template <LaWordLen N> LA_ADX_INLINE void montFinishFixed(LaWord *t, const LaWord *m, LaWord overflow) {
-    LaWord d[N];
     LaWord x, borrow;
     const LaWord *high = t + N;
     __asm__ volatile(
@@ -613,11 +614,11 @@ template <LaWordLen N> LA_ADX_INLINE void montFinishFixed(LaWord *t, const LaWor
         ".endr\n\t"
         "sbb %[b], %[b]\n\t"
         : [x] "=&r"(x), [b] "=&r"(borrow)
-        : [high] "r"(high), [m] "r"(m), [d] "r"(d), [n] "i"(N)
+        : [high] "r"(high), [m] "r"(m), [d] "r"(t), [n] "i"(N)
         : "cc", "memory");
     // All ones keeps the value: below m and no overflow.
     const LaWord keep = laOpaqueWord(borrow & (overflow - 1));
-    for (LaWordLen k = 0; k < N; ++k) t[k] = d[k] ^ ((d[k] ^ high[k]) & keep);
+    for (LaWordLen k = 0; k < N; ++k) t[k] ^= (t[k] ^ high[k]) & keep;
 }
 
 }  // namespace laadx
