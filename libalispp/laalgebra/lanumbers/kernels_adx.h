@@ -437,21 +437,22 @@ enum class TileU { InT, BelowM, Own };
 
 // The asm statement of chunk Off's rows followed by TAIL, the multipliers
 // where U says (us: the eight words of TileU::Own).
+#define LA_TILE_CHUNK_INPUTS [t] "r"(t), [m] "r"(m), [off] "i"(Off), [zero] "m"(ZERO_WORD)
 #define LA_TILE_CHUNK_ASM(TAIL)                                                                    \
     if constexpr (U == TileU::InT)                                                                 \
         __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_IN_T) TAIL                                   \
                          : LA_TILE_OUTPUTS                                                         \
-                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off), [zero] "m"(ZERO_WORD)                              \
+                         : LA_TILE_CHUNK_INPUTS                                                    \
                          : "cc", "memory");                                                        \
     else if constexpr (U == TileU::BelowM)                                                         \
         __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_BELOW_M) TAIL                                \
                          : LA_TILE_OUTPUTS                                                         \
-                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off), [zero] "m"(ZERO_WORD)                              \
+                         : LA_TILE_CHUNK_INPUTS                                                    \
                          : "cc", "memory");                                                        \
     else                                                                                           \
         __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_OWN) TAIL                                    \
                          : LA_TILE_OUTPUTS                                                         \
-                         : [t] "r"(t), [m] "r"(m), [us] "r"(us), [off] "i"(Off), [zero] "m"(ZERO_WORD)                    \
+                         : LA_TILE_CHUNK_INPUTS, [us] "r"(us)                                      \
                          : "cc", "memory")
 
 // The eight rows of chunk c (Off = 64c bytes) with m[8c..8c+7], the
