@@ -386,43 +386,42 @@ LA_ADX_INLINE LaWord tileHead(LaWord *t, const LaWord *m, const LaWord &mPrime, 
 // Rows r = 0..7 of the products within a block of eight words m[0..7]
 // (those of a square's cross products, the triangle of the block): row r
 // adds u = m[r] times m[r+1..7] over the window, whose words below the
-// diagonal only move down; the finished word of row r into t[r].
-#define LA_TRI_STEP(K, WK, WPREV, WNEXT)                                  \
-    ".if 8*" K " <= .Lla_tile_r\n\t"                                   \
-    "mov %[" WNEXT "], %[" WK "]\n\t"                                  \
-    ".else\n\t"                                                        \
-    "mulx 8*" K "(%[m]), %[lo], %[" WK "]\n\t"                         \
-    "adcx %[lo], %[" WPREV "]\n\t"                                     \
-    "adox %[" WNEXT "], %[" WK "]\n\t"                                 \
-    ".endif\n\t"
+// diagonal only move down; the finished word of row r into t[r]. The
+// window's words sit in nine registers whose names turn by one per row
+// (a0: the word leaving, a1..a8 the window after it, a8 the new top word,
+// cleared with the flags), so that the words below the diagonal move by no
+// instruction; after the eight rows word j is in v[(j + 8) % 9].
+#define LA_TRI_ROW_MACRO                                                                                   \
+    ".macro la_tri_row r, a0, a1, a2, a3, a4, a5, a6, a7, a8\n\t"                                         \
+    "mov \\a0, 8*\\r(%[t])\n\t" "mov 8*\\r(%[m]), %%rdx\n\t" "xor \\a8, \\a8\n\t"                             \
+    ".if \\r < 1\n\t" "mulx 8(%[m]), %[lo], %[hi]\n\t" "adcx %[lo], \\a1\n\t" "adox %[hi], \\a2\n\t" ".endif\n\t" \
+    ".if \\r < 2\n\t" "mulx 16(%[m]), %[lo], %[hi]\n\t" "adcx %[lo], \\a2\n\t" "adox %[hi], \\a3\n\t" ".endif\n\t" \
+    ".if \\r < 3\n\t" "mulx 24(%[m]), %[lo], %[hi]\n\t" "adcx %[lo], \\a3\n\t" "adox %[hi], \\a4\n\t" ".endif\n\t" \
+    ".if \\r < 4\n\t" "mulx 32(%[m]), %[lo], %[hi]\n\t" "adcx %[lo], \\a4\n\t" "adox %[hi], \\a5\n\t" ".endif\n\t" \
+    ".if \\r < 5\n\t" "mulx 40(%[m]), %[lo], %[hi]\n\t" "adcx %[lo], \\a5\n\t" "adox %[hi], \\a6\n\t" ".endif\n\t" \
+    ".if \\r < 6\n\t" "mulx 48(%[m]), %[lo], %[hi]\n\t" "adcx %[lo], \\a6\n\t" "adox %[hi], \\a7\n\t" ".endif\n\t" \
+    ".if \\r < 7\n\t" "mulx 56(%[m]), %[lo], %[hi]\n\t" "adcx %[lo], \\a7\n\t" "adox %[hi], \\a8\n\t" ".endif\n\t" \
+    ".if \\r < 7\n\t" "adc $0, \\a8\n\t" ".endif\n\t"                                                           \
+    ".endm\n\t"
 LA_ADX_INLINE void tileTriangleRows(LaWord *t, const LaWord *m, TileWindow &w) {
-    LaWord lo, x, u;
+    LaWord v[9] = {w.w[0], w.w[1], w.w[2], w.w[3], w.w[4], w.w[5], w.w[6], w.w[7], 0};
+    LaWord lo, hi;
     __asm__ volatile(
-        ".set .Lla_tile_r, 0\n\t"
-        ".rept 8\n\t"
-        "mov %[w0], .Lla_tile_r(%[t])\n\t"
-        "mov .Lla_tile_r(%[m]), %%rdx\n\t"
-        "xor %k[lo], %k[lo]\n\t"
-        "mov %[w1], %[w0]\n\t"
-        LA_TRI_STEP("1", "w1", "w0", "w2")
-        LA_TRI_STEP("2", "w2", "w1", "w3")
-        LA_TRI_STEP("3", "w3", "w2", "w4")
-        LA_TRI_STEP("4", "w4", "w3", "w5")
-        LA_TRI_STEP("5", "w5", "w4", "w6")
-        LA_TRI_STEP("6", "w6", "w5", "w7")
-        ".if 56 <= .Lla_tile_r\n\t"
-        "mov $0, %k[w7]\n\t"
-        ".else\n\t"
-        "mulx 56(%[m]), %[lo], %[w7]\n\t"
-        "adcx %[lo], %[w6]\n\t"
-        "adox %[zero], %[w7]\n\t"
-        "adc $0, %[w7]\n\t"
-        ".endif\n\t"
-        ".set .Lla_tile_r, .Lla_tile_r+8\n\t"
-        ".endr\n\t"
-        : LA_TILE_OUTPUTS
-        : [t] "r"(t), [m] "r"(m), [zero] "m"(ZERO_WORD)
-        : "cc", "memory");
+        LA_TRI_ROW_MACRO
+        "la_tri_row 0, %[v0], %[v1], %[v2], %[v3], %[v4], %[v5], %[v6], %[v7], %[v8]\n\t"
+        "la_tri_row 1, %[v1], %[v2], %[v3], %[v4], %[v5], %[v6], %[v7], %[v8], %[v0]\n\t"
+        "la_tri_row 2, %[v2], %[v3], %[v4], %[v5], %[v6], %[v7], %[v8], %[v0], %[v1]\n\t"
+        "la_tri_row 3, %[v3], %[v4], %[v5], %[v6], %[v7], %[v8], %[v0], %[v1], %[v2]\n\t"
+        "la_tri_row 4, %[v4], %[v5], %[v6], %[v7], %[v8], %[v0], %[v1], %[v2], %[v3]\n\t"
+        "la_tri_row 5, %[v5], %[v6], %[v7], %[v8], %[v0], %[v1], %[v2], %[v3], %[v4]\n\t"
+        "la_tri_row 6, %[v6], %[v7], %[v8], %[v0], %[v1], %[v2], %[v3], %[v4], %[v5]\n\t"
+        "la_tri_row 7, %[v7], %[v8], %[v0], %[v1], %[v2], %[v3], %[v4], %[v5], %[v6]\n\t"
+        ".purgem la_tri_row\n\t"
+        : [v0] "+r"(v[0]), [v1] "+r"(v[1]), [v2] "+r"(v[2]), [v3] "+r"(v[3]), [v4] "+r"(v[4]), [v5] "+r"(v[5]),
+          [v6] "+r"(v[6]), [v7] "+r"(v[7]), [v8] "+r"(v[8]), [lo] "=&r"(lo), [hi] "=&r"(hi)
+        : [t] "r"(t), [m] "r"(m)
+        : "rdx", "cc", "memory");
+    w = TileWindow{{v[8], v[0], v[1], v[2], v[3], v[4], v[5], v[6]}};
 }
 
 // Where row r of a chunk finds its multiplier u_r: in t[r] (the REDC
