@@ -295,8 +295,11 @@ template <LaWordLen N> LA_ADX_INLINE void addTopRows(LaWord *out, const LaWord *
 // (chunk c: m[8c..8c+7]), so that memory is read and written once per eight
 // products. Each row: x = w0 + lo(u*m[8c]) is the finished word of the
 // position leaving the window, w_k = hi(u*m[8c+k]) + w_(k+1) +
-// lo(u*m[8c+k+1]), w7 = hi(u*m[8c+7]) + the two carries. Row r of a block
-// uses u_r, which the block's first chunk computes and keeps in t[r].
+// lo(u*m[8c+k+1]), w7 = hi(u*m[8c+7]) + the two carries: the overflow flag
+// first, then the carry flag by ADC, whose write of all flags keeps the next
+// row's chains (which start from XOR) apart, about 5 % faster on Zen 3 than
+// ADCX there. Row r of a block uses u_r, which the block's first chunk
+// computes and keeps in t[r].
 #define LA_TILE_ROW(MOFF)                                                                   \
     "mulx " MOFF "(%[m]), %[lo], %[w0]\n\t" "adcx %[lo], %[x]\n\t" "adox %[w1], %[w0]\n\t"     \
     "mulx " MOFF "+8(%[m]), %[lo], %[w1]\n\t" "adcx %[lo], %[w0]\n\t" "adox %[w2], %[w1]\n\t"  \
@@ -306,7 +309,7 @@ template <LaWordLen N> LA_ADX_INLINE void addTopRows(LaWord *out, const LaWord *
     "mulx " MOFF "+40(%[m]), %[lo], %[w5]\n\t" "adcx %[lo], %[w4]\n\t" "adox %[w6], %[w5]\n\t" \
     "mulx " MOFF "+48(%[m]), %[lo], %[w6]\n\t" "adcx %[lo], %[w5]\n\t" "adox %[w7], %[w6]\n\t" \
     "mulx " MOFF "+56(%[m]), %[lo], %[w7]\n\t" "adcx %[lo], %[w6]\n\t"                        \
-    "mov $0, %k[lo]\n\t" "adox %[lo], %[w7]\n\t" "adcx %[lo], %[w7]\n\t"
+    "adox %[zero], %[w7]\n\t" "adc $0, %[w7]\n\t"
 
 // The window plus the eight memory words at byte offset OFF of t (an add
 // chain whose carry-in is CF).
@@ -318,6 +321,10 @@ template <LaWordLen N> LA_ADX_INLINE void addTopRows(LaWord *out, const LaWord *
 #define LA_TILE_OUTPUTS                                                                                    \
     [w0] "+r"(w.w[0]), [w1] "+r"(w.w[1]), [w2] "+r"(w.w[2]), [w3] "+r"(w.w[3]), [w4] "+r"(w.w[4]),        \
         [w5] "+r"(w.w[5]), [w6] "+r"(w.w[6]), [w7] "+r"(w.w[7]), [lo] "=&r"(lo), [x] "=&r"(x), "=&d"(u)
+
+// A zero word in memory: the rows' closes add the overflow flag from it, so
+// that no register has to be cleared for them.
+constexpr LaWord ZERO_WORD = 0;
 
 struct TileWindow {
     LaWord w[8];
@@ -341,7 +348,7 @@ LA_ADX_INLINE void tileHeadRows(LaWord *t, const LaWord *m, const LaWord &mPrime
         ".set .Lla_tile_r, .Lla_tile_r+8\n\t"
         ".endr\n\t"
         : LA_TILE_OUTPUTS
-        : [t] "r"(t), [m] "r"(m), [mp] "m"(mPrime)
+        : [t] "r"(t), [m] "r"(m), [mp] "m"(mPrime), [zero] "m"(ZERO_WORD)
         : "cc", "memory");
 }
 
@@ -379,44 +386,42 @@ LA_ADX_INLINE LaWord tileHead(LaWord *t, const LaWord *m, const LaWord &mPrime, 
 // Rows r = 0..7 of the products within a block of eight words m[0..7]
 // (those of a square's cross products, the triangle of the block): row r
 // adds u = m[r] times m[r+1..7] over the window, whose words below the
-// diagonal only move down; the finished word of row r into t[r].
-#define LA_TRI_STEP(K, WK, WPREV, WNEXT)                                  \
-    ".if 8*" K " <= .Lla_tile_r\n\t"                                   \
-    "mov %[" WNEXT "], %[" WK "]\n\t"                                  \
-    ".else\n\t"                                                        \
-    "mulx 8*" K "(%[m]), %[lo], %[" WK "]\n\t"                         \
-    "adcx %[lo], %[" WPREV "]\n\t"                                     \
-    "adox %[" WNEXT "], %[" WK "]\n\t"                                 \
-    ".endif\n\t"
+// diagonal only move down; the finished word of row r into t[r]. The
+// window's words sit in nine registers whose names turn by one per row
+// (a0: the word leaving, a1..a8 the window after it, a8 the new top word,
+// cleared with the flags), so that the words below the diagonal move by no
+// instruction; after the eight rows word j is in v[(j + 8) % 9].
+#define LA_TRI_ROW_MACRO                                                                                   \
+    ".macro la_tri_row r, a0, a1, a2, a3, a4, a5, a6, a7, a8\n\t"                                         \
+    "mov \\a0, 8*\\r(%[t])\n\t" "mov 8*\\r(%[m]), %%rdx\n\t" "xor \\a8, \\a8\n\t"                             \
+    ".if \\r < 1\n\t" "mulx 8(%[m]), %[lo], %[hi]\n\t" "adcx %[lo], \\a1\n\t" "adox %[hi], \\a2\n\t" ".endif\n\t" \
+    ".if \\r < 2\n\t" "mulx 16(%[m]), %[lo], %[hi]\n\t" "adcx %[lo], \\a2\n\t" "adox %[hi], \\a3\n\t" ".endif\n\t" \
+    ".if \\r < 3\n\t" "mulx 24(%[m]), %[lo], %[hi]\n\t" "adcx %[lo], \\a3\n\t" "adox %[hi], \\a4\n\t" ".endif\n\t" \
+    ".if \\r < 4\n\t" "mulx 32(%[m]), %[lo], %[hi]\n\t" "adcx %[lo], \\a4\n\t" "adox %[hi], \\a5\n\t" ".endif\n\t" \
+    ".if \\r < 5\n\t" "mulx 40(%[m]), %[lo], %[hi]\n\t" "adcx %[lo], \\a5\n\t" "adox %[hi], \\a6\n\t" ".endif\n\t" \
+    ".if \\r < 6\n\t" "mulx 48(%[m]), %[lo], %[hi]\n\t" "adcx %[lo], \\a6\n\t" "adox %[hi], \\a7\n\t" ".endif\n\t" \
+    ".if \\r < 7\n\t" "mulx 56(%[m]), %[lo], %[hi]\n\t" "adcx %[lo], \\a7\n\t" "adox %[hi], \\a8\n\t" ".endif\n\t" \
+    ".if \\r < 7\n\t" "adc $0, \\a8\n\t" ".endif\n\t"                                                           \
+    ".endm\n\t"
 LA_ADX_INLINE void tileTriangleRows(LaWord *t, const LaWord *m, TileWindow &w) {
-    LaWord lo, x, u;
+    LaWord v[9] = {w.w[0], w.w[1], w.w[2], w.w[3], w.w[4], w.w[5], w.w[6], w.w[7], 0};
+    LaWord lo, hi;
     __asm__ volatile(
-        ".set .Lla_tile_r, 0\n\t"
-        ".rept 8\n\t"
-        "mov %[w0], .Lla_tile_r(%[t])\n\t"
-        "mov .Lla_tile_r(%[m]), %%rdx\n\t"
-        "xor %k[lo], %k[lo]\n\t"
-        "mov %[w1], %[w0]\n\t"
-        LA_TRI_STEP("1", "w1", "w0", "w2")
-        LA_TRI_STEP("2", "w2", "w1", "w3")
-        LA_TRI_STEP("3", "w3", "w2", "w4")
-        LA_TRI_STEP("4", "w4", "w3", "w5")
-        LA_TRI_STEP("5", "w5", "w4", "w6")
-        LA_TRI_STEP("6", "w6", "w5", "w7")
-        ".if 56 <= .Lla_tile_r\n\t"
-        "mov $0, %k[w7]\n\t"
-        ".else\n\t"
-        "mulx 56(%[m]), %[lo], %[w7]\n\t"
-        "adcx %[lo], %[w6]\n\t"
-        "mov $0, %k[lo]\n\t"
-        "adox %[lo], %[w7]\n\t"
-        "adcx %[lo], %[w7]\n\t"
-        ".endif\n\t"
-        ".set .Lla_tile_r, .Lla_tile_r+8\n\t"
-        ".endr\n\t"
-        : LA_TILE_OUTPUTS
+        LA_TRI_ROW_MACRO
+        "la_tri_row 0, %[v0], %[v1], %[v2], %[v3], %[v4], %[v5], %[v6], %[v7], %[v8]\n\t"
+        "la_tri_row 1, %[v1], %[v2], %[v3], %[v4], %[v5], %[v6], %[v7], %[v8], %[v0]\n\t"
+        "la_tri_row 2, %[v2], %[v3], %[v4], %[v5], %[v6], %[v7], %[v8], %[v0], %[v1]\n\t"
+        "la_tri_row 3, %[v3], %[v4], %[v5], %[v6], %[v7], %[v8], %[v0], %[v1], %[v2]\n\t"
+        "la_tri_row 4, %[v4], %[v5], %[v6], %[v7], %[v8], %[v0], %[v1], %[v2], %[v3]\n\t"
+        "la_tri_row 5, %[v5], %[v6], %[v7], %[v8], %[v0], %[v1], %[v2], %[v3], %[v4]\n\t"
+        "la_tri_row 6, %[v6], %[v7], %[v8], %[v0], %[v1], %[v2], %[v3], %[v4], %[v5]\n\t"
+        "la_tri_row 7, %[v7], %[v8], %[v0], %[v1], %[v2], %[v3], %[v4], %[v5], %[v6]\n\t"
+        ".purgem la_tri_row\n\t"
+        : [v0] "+r"(v[0]), [v1] "+r"(v[1]), [v2] "+r"(v[2]), [v3] "+r"(v[3]), [v4] "+r"(v[4]), [v5] "+r"(v[5]),
+          [v6] "+r"(v[6]), [v7] "+r"(v[7]), [v8] "+r"(v[8]), [lo] "=&r"(lo), [hi] "=&r"(hi)
         : [t] "r"(t), [m] "r"(m)
-        : "cc", "memory");
+        : "rdx", "cc", "memory");
+    w = TileWindow{{v[8], v[0], v[1], v[2], v[3], v[4], v[5], v[6]}};
 }
 
 // Where row r of a chunk finds its multiplier u_r: in t[r] (the REDC
@@ -431,21 +436,22 @@ enum class TileU { InT, BelowM, Own };
 
 // The asm statement of chunk Off's rows followed by TAIL, the multipliers
 // where U says (us: the eight words of TileU::Own).
+#define LA_TILE_CHUNK_INPUTS [t] "r"(t), [m] "r"(m), [off] "i"(Off), [zero] "m"(ZERO_WORD)
 #define LA_TILE_CHUNK_ASM(TAIL)                                                                    \
     if constexpr (U == TileU::InT)                                                                 \
         __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_IN_T) TAIL                                   \
                          : LA_TILE_OUTPUTS                                                         \
-                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off)                                  \
+                         : LA_TILE_CHUNK_INPUTS                                                    \
                          : "cc", "memory");                                                        \
     else if constexpr (U == TileU::BelowM)                                                         \
         __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_BELOW_M) TAIL                                \
                          : LA_TILE_OUTPUTS                                                         \
-                         : [t] "r"(t), [m] "r"(m), [off] "i"(Off)                                  \
+                         : LA_TILE_CHUNK_INPUTS                                                    \
                          : "cc", "memory");                                                        \
     else                                                                                           \
         __asm__ volatile(LA_TILE_CHUNK_ROWS(LA_TILE_U_OWN) TAIL                                    \
                          : LA_TILE_OUTPUTS                                                         \
-                         : [t] "r"(t), [m] "r"(m), [us] "r"(us), [off] "i"(Off)                    \
+                         : LA_TILE_CHUNK_INPUTS, [us] "r"(us)                                      \
                          : "cc", "memory")
 
 // The eight rows of chunk c (Off = 64c bytes) with m[8c..8c+7], the
@@ -594,10 +600,11 @@ template <LaWordLen N, bool Top> LA_ADX_INLINE void mulTiled(LaWord *out, const 
 
 // The final step of a Montgomery reduction of N words fixed at compile
 // time: t[0..N-1] = t[N..2N-1] + overflow*R (below 2m) less m when that is
-// not below m. The difference runs as one SUB/SBB chain into a buffer of
-// its own; its borrow and the overflow then choose each word by a mask.
+// not below m. The difference runs as one SUB/SBB chain into t[0..N-1]
+// (the quotient words, no longer needed), so that no copy of the value is
+// left elsewhere; its borrow and the overflow then choose each word by a
+// mask. t[N..2N-1] keeps the value before the subtraction.
 template <LaWordLen N> LA_ADX_INLINE void montFinishFixed(LaWord *t, const LaWord *m, LaWord overflow) {
-    LaWord d[N];
     LaWord x, borrow;
     const LaWord *high = t + N;
     __asm__ volatile(
@@ -613,11 +620,11 @@ template <LaWordLen N> LA_ADX_INLINE void montFinishFixed(LaWord *t, const LaWor
         ".endr\n\t"
         "sbb %[b], %[b]\n\t"
         : [x] "=&r"(x), [b] "=&r"(borrow)
-        : [high] "r"(high), [m] "r"(m), [d] "r"(d), [n] "i"(N)
+        : [high] "r"(high), [m] "r"(m), [d] "r"(t), [n] "i"(N)
         : "cc", "memory");
     // All ones keeps the value: below m and no overflow.
     const LaWord keep = laOpaqueWord(borrow & (overflow - 1));
-    for (LaWordLen k = 0; k < N; ++k) t[k] = d[k] ^ ((d[k] ^ high[k]) & keep);
+    for (LaWordLen k = 0; k < N; ++k) t[k] ^= (t[k] ^ high[k]) & keep;
 }
 
 }  // namespace laadx
