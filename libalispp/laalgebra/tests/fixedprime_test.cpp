@@ -34,7 +34,7 @@ struct PrimeCase {
     LaFixedPrime id;
     Bn p;
     std::size_t n;
-    int (*reduce)(LaWord *);  // every reduction through one signature
+    void (*reduce)(LaWord *);
     std::size_t clearedEnd;   // words n..clearedEnd-1 are cleared, the words above kept
     std::size_t notRead;      // the word a value below p^2 leaves zero, or NONE
     int addTopStatus;         // fpAdd(p-1, p-1): 1 when 2p - 2 carries out of n words
@@ -43,18 +43,13 @@ struct PrimeCase {
     LaFpKernels named;        // the table as its members are named
 };
 
-template <void (*F)(LaWord *)> int noStatus(LaWord *t) {
-    F(t);
-    return -1;
-}
-
 const std::vector<PrimeCase> &primes() {
     static const std::vector<PrimeCase> cases = {
         {"secp160r1", LaFixedPrime::SECP160R1, two(160) - two(31) - Bn(1), 3, reduceSecp160r1, 5, 5, 0,
          specialMulSecp160r1, specialSqrSecp160r1,
          {copyWords3, equalWords3, isZeroWords3, isOneWords3, negModSecp160r1, addModSecp160r1, subModSecp160r1,
           mulModSecp160r1, sqrModSecp160r1}},
-        {"P-192", LaFixedPrime::P192, two(192) - two(64) - Bn(1), 3, noStatus<reduceP192>, 6, NONE, 1,
+        {"P-192", LaFixedPrime::P192, two(192) - two(64) - Bn(1), 3, reduceP192, 6, NONE, 1,
          specialMulP192, specialSqrP192,
          {copyWords3, equalWords3, isZeroWords3, isOneWords3, negModP192, addModP192, subModP192, mulModP192,
           sqrModP192}},
@@ -62,11 +57,11 @@ const std::vector<PrimeCase> &primes() {
          specialSqrP224,
          {copyWords4, equalWords4, isZeroWords4, isOneWords4, negModP224, addModP224, subModP224, mulModP224,
           sqrModP224}},
-        {"P-256", LaFixedPrime::P256, two(256) - two(224) + two(192) + two(96) - Bn(1), 4, noStatus<reduceP256>, 8,
+        {"P-256", LaFixedPrime::P256, two(256) - two(224) + two(192) + two(96) - Bn(1), 4, reduceP256, 8,
          NONE, 1, specialMulP256, specialSqrP256,
          {copyWords4, equalWords4, isZeroWords4, isOneWords4, negModP256, addModP256, subModP256, mulModP256,
           sqrModP256}},
-        {"P-384", LaFixedPrime::P384, two(384) - two(128) - two(96) + two(32) - Bn(1), 6, noStatus<reduceP384>, 12,
+        {"P-384", LaFixedPrime::P384, two(384) - two(128) - two(96) + two(32) - Bn(1), 6, reduceP384, 12,
          NONE, 1, specialMulP384, specialSqrP384,
          {copyWords6, equalWords6, isZeroWords6, isOneWords6, negModP384, addModP384, subModP384, mulModP384,
           sqrModP384}},
@@ -104,22 +99,52 @@ std::vector<Bn> elements(TestRandom &rng, const PrimeCase &c, int randomCount) {
     return xs;
 }
 
-// Inputs of a reduction: below p^2, with the edges the kernels must meet.
+// Inputs of a reduction: below p^2, with the edges the products meet, and
+// over the whole range of the words it reads (the top word, where it is not
+// read, left zero): the largest value, multiples of p and their neighbours up
+// to it (the edges of the final subtraction), words of 32-bit halves at their
+// corners (which take the folded sums through their extremes, negative ones
+// included), and random values.
 std::vector<Bn> reductionInputs(TestRandom &rng, const PrimeCase &c, int randomCount) {
     const Bn &p = c.p;
     const Bn p2 = sqr(p);
-    std::vector<Bn> ts = {Bn(), Bn(1), p - Bn(1), p, p + Bn(1), p + p, sqr(p - Bn(1)), p2 - Bn(1), p2 - p};
+    const std::size_t read = c.notRead == NONE ? 2 * c.n : c.notRead;
+    const Bn end = two(64 * static_cast<int>(read));
+    std::vector<Bn> ts = {Bn(), Bn(1), sqr(p - Bn(1)), p2 - Bn(1), p2 - p, end - Bn(1)};
+    std::vector<Bn> multiples = {Bn(1), Bn(2), Bn(3), Bn(4), Bn(5), p - Bn(1), p, p + Bn(1), (end - Bn(1)) / p};
+    for (std::size_t j = c.n; j <= read; ++j) multiples.push_back(two(64 * static_cast<int>(j)) / p);
+    for (int i = 0; i < 8; ++i) multiples.push_back(Bn::randomBelow(rng, end / p));
+    for (const Bn &m : multiples) {
+        const Bn mp = m * p;
+        for (const Bn &t : {mp - Bn(1), mp, mp + Bn(1)})
+            if (t < end) ts.push_back(t);
+    }
+    const LaWord halves[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+    for (int i = 0; i < randomCount; ++i) {
+        Words w(read);
+        for (LaWord &x : w) {
+            for (int h = 0; h < 2; ++h) {
+                const std::size_t pick = rng.uniform(0, std::size(halves));
+                const LaWord half = pick < std::size(halves) ? halves[pick] : rng.uniform(0, 0xFFFFFFFF);
+                x |= half << (32 * h);
+            }
+        }
+        ts.push_back(bnOf(w.data(), read));
+    }
     const int bits = 2 * p.bitLength();
     for (int i = 0; i < randomCount; ++i) {
-        switch (i % 3) {
+        switch (i % 4) {
             case 0:
                 ts.push_back(operand(rng, static_cast<int>(rng.uniform(1, bits))) % p2);
                 break;
             case 1:
                 ts.push_back(Bn::randomBelow(rng, p2));
                 break;
-            default:
+            case 2:
                 ts.push_back(Bn::randomBelow(rng, p) * Bn::randomBelow(rng, p));
+                break;
+            default:
+                ts.push_back(Bn::randomBelow(rng, end));
         }
     }
     return ts;
