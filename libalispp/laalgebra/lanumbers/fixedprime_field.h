@@ -15,14 +15,14 @@
 namespace lafixedprime {
 
 // The final reduction of the primes of the form 2^k - d with d far below
-// 2^k (all but P-256). A value V on its way there is held in the words of
+// 2^k (all but P-256). Each prime's fold leaves a value V in the words of
 // Settling<P>, read as a signed number: the prime's k bits and the part of V
 // above them, which starts at bit `shift` of word `top` (for a prime of whole
-// words, the word above the prime's). foldAbove replaces V = L + H*2^k (L the
-// low k bits) by L + H*d, congruent mod p; each reduction folds as often as
-// the range of its V requires to land in [0, 2p), and one subtraction of p,
-// kept by its borrow's mask, ends in [0, p). Neither branches on V nor
-// indexes memory by it.
+// words, the word above the prime's). settle folds that part H back once, as
+// V = L + H*2^k = L + H*d mod p (L the low k bits), which the range of V
+// known for each prime brings into [0, 2p), and then subtracts p, kept by the
+// borrow's mask, to end in [0, p). Nothing branches on V or indexes memory by
+// it.
 template <LaFixedPrime P> struct Settling {
     static constexpr LaWordLen n = PRIME<P>.n;
     static constexpr int bits = 64 * static_cast<int>(n - 1) + std::bit_width(PRIME<P>.words[n - 1]);
@@ -44,9 +44,10 @@ template <LaFixedPrime P> struct Settling {
     }();
 };
 
-// V = L + H*2^k becomes L + H*d. H, the part above bit k as a signed number,
-// must fit in a word, and the result in the words of V.
-template <LaFixedPrime P> LA_KERNEL_INLINE void foldAbove(LaWord *v) {
+// out (n words) = V mod p for V (in the words of Settling<P>, which it
+// overwrites) with L + H*d in [0, 2p); H must fit in a signed word. out may
+// be v.
+template <LaFixedPrime P> LA_KERNEL_INLINE void settle(LaWord *out, LaWord *v) {
     using S = Settling<P>;
     const std::int64_t h = static_cast<std::int64_t>(v[S::top]) >> S::shift;
     v[S::top] &= S::lowMask;
@@ -57,14 +58,6 @@ template <LaFixedPrime P> LA_KERNEL_INLINE void foldAbove(LaWord *v) {
         v[k] = static_cast<LaWord>(acc);
         acc >>= LA_WORD_BITS;
     }
-}
-
-// out (n words) = V mod p: Folds folds, which must bring V into [0, 2p), then
-// p subtracted when V is at least p. out may be v.
-template <LaFixedPrime P, int Folds> LA_KERNEL_INLINE void settle(LaWord *out, LaWord *v) {
-    using S = Settling<P>;
-#pragma GCC unroll 2
-    for (int i = 0; i < Folds; ++i) foldAbove<P>(v);
     LaWord above = 0;
     if constexpr (S::words > S::n) above = v[S::n];
     lakernels::reduceOnce(out, v, PRIME<P>.words, above, S::n);

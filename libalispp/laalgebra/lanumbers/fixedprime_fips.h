@@ -30,8 +30,10 @@ LA_KERNEL_INLINE std::int64_t word32(const LaWord *t, int i) {
 
 // T (2n words) = T mod p by the decomposition D of the prime P: the result in
 // t[0..n-1], words n..used-1 cleared (those above are neither read nor
-// written). The sum lies between -2*2^k and 5*2^k for any words (k the
-// prime's bits), which two folds take into [0, 2^k).
+// written). For any words of T the sum lies in (-2^k + 2^(k-32), 4*2^k), k
+// the prime's bits (bounds from the weight of each word in the terms): its
+// part above bit k is -1 at least, and then its low bits exceed d, so that
+// settle's fold takes it into [0, 2^k + 3d), below 2p.
 template <LaFixedPrime P, const auto &D> LA_KERNEL_INLINE void reduceByDecomposition(LaWord *t, LaWordLen used) {
     using S = Settling<P>;
     constexpr LaWordLen n = S::n;
@@ -52,7 +54,7 @@ template <LaFixedPrime P, const auto &D> LA_KERNEL_INLINE void reduceByDecomposi
     // The carry, signed, fills the rest of the words: the upper half of the
     // top word or the word above the prime's.
     v[S::top] |= static_cast<LaWord>(acc) << S::shift;
-    settle<P, 2>(t, v);
+    settle<P>(t, v);
     for (LaWordLen k = n; k < used; ++k) t[k] = 0;
 }
 

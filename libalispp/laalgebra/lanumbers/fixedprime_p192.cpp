@@ -12,7 +12,7 @@ void reduceP192(LaWord *t) {
     v[2] = static_cast<LaWord>(sum);
     v[3] = static_cast<LaWord>(sum >> LA_WORD_BITS);
     // One fold of the carries leaves the sum below 2^192 + 3*(2^64 + 1) < 2p.
-    lafixedprime::settle<LaFixedPrime::P192, 1>(t, v);
+    lafixedprime::settle<LaFixedPrime::P192>(t, v);
     t[3] = t[4] = t[5] = 0;
 }
 

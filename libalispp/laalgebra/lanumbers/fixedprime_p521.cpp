@@ -11,7 +11,7 @@ void reduceP521(LaWord *t) {
     lafixedprime::addRows(t, h, 9);
     // L + H < 2^521 + 2^567 for any words 0..16; one fold leaves it below
     // 2^521 + 2^47 < 2p.
-    lafixedprime::settle<LaFixedPrime::P521, 1>(t, t);
+    lafixedprime::settle<LaFixedPrime::P521>(t, t);
 }
 
 LA_FIXED_PRIME_FIELD(LaFixedPrime::P521)

@@ -24,7 +24,7 @@ void reduceSecp160r1(LaWord *t) {
     for (LaWord &w : l) w = addWordsCarry(w, 0, &carry);
     // The sum is below 3*2^160 + 2^62 for any words 0..4; one fold leaves it
     // below 2^160 + 3*(2^31 + 1) < 2p.
-    lafixedprime::settle<LaFixedPrime::SECP160R1, 1>(t, l);
+    lafixedprime::settle<LaFixedPrime::SECP160R1>(t, l);
 }
 
 LA_FIXED_PRIME_FIELD(LaFixedPrime::SECP160R1)

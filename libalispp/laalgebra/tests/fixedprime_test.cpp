@@ -99,18 +99,31 @@ std::vector<Bn> elements(TestRandom &rng, const PrimeCase &c, int randomCount) {
     return xs;
 }
 
+// The 32-bit words of T with a negative weight in the sums of the
+// decompositions (P-224, P-384).
+std::vector<std::size_t> negativeHalves(LaFixedPrime id) {
+    if (id == LaFixedPrime::P224) return {11, 12, 13};
+    if (id == LaFixedPrime::P384) return {21, 22};
+    return {};
+}
+
 // Inputs of a reduction: below p^2, with the edges the products meet, and
 // over the whole range of the words it reads (the top word, where it is not
-// read, left zero): the largest value, multiples of p and their neighbours up
-// to it (the edges of the final subtraction), words of 32-bit halves at their
-// corners (which take the folded sums through their extremes, negative ones
-// included), and random values.
+// read, left zero): the largest value, the least and the greatest sum of a
+// decomposition (the words of negative weight all ones and the others zero,
+// and the reverse), multiples of p and their neighbours up to the largest
+// value (the edges of the final subtraction), words of 32-bit halves at their
+// corners, and random values.
 std::vector<Bn> reductionInputs(TestRandom &rng, const PrimeCase &c, int randomCount) {
     const Bn &p = c.p;
     const Bn p2 = sqr(p);
     const std::size_t read = c.notRead == NONE ? 2 * c.n : c.notRead;
     const Bn end = two(64 * static_cast<int>(read));
     std::vector<Bn> ts = {Bn(), Bn(1), sqr(p - Bn(1)), p2 - Bn(1), p2 - p, end - Bn(1)};
+    Bn negative;
+    for (std::size_t i : negativeHalves(c.id)) negative = negative + ((two(32) - Bn(1)) << (32 * static_cast<int>(i)));
+    ts.push_back(negative);
+    ts.push_back(end - Bn(1) - negative);
     std::vector<Bn> multiples = {Bn(1), Bn(2), Bn(3), Bn(4), Bn(5), p - Bn(1), p, p + Bn(1), (end - Bn(1)) / p};
     for (std::size_t j = c.n; j <= read; ++j) multiples.push_back(two(64 * static_cast<int>(j)) / p);
     for (int i = 0; i < 8; ++i) multiples.push_back(Bn::randomBelow(rng, end / p));
@@ -201,6 +214,56 @@ TEST_P(FixedPrime, ReductionOfTheEdgeValues) {
         c.reduce(w.data());
         EXPECT_EQ(bnOf(w.data(), c.n), e.expected) << "T = " << e.t.hex();
     }
+}
+
+// settle alone over the range each prime's fold leaves for it, as the
+// reductions derive it: V in (-below, above), held in the words of
+// Settling<P> as a signed number. The inputs: the ends, 0, and for parts H
+// above the prime's k bits from the least to the greatest, the V whose fold
+// lands next to p, 2^k and 2p (the edges of the final subtraction), and
+// random values in the range.
+template <LaFixedPrime P> void checkSettle(TestRandom &rng, const Bn &below, const Bn &above) {
+    using S = lafixedprime::Settling<P>;
+    const PrimeCase &c = primes()[static_cast<std::size_t>(P)];
+    SCOPED_TRACE(c.name);
+    const Bn &p = c.p, top = two(S::bits), d = top - p, span = below + above;
+    ASSERT_EQ(bnOf(S::d.data(), S::words), d);
+    // V = u - below for u in (0, span).
+    std::vector<Bn> us = {Bn(1), below, below + Bn(1), span - Bn(1)};
+    const Bn hMax = (above - Bn(1)) >> S::bits;
+    std::vector<Bn> hs = {Bn(), Bn(1), Bn(2), Bn(3), hMax - Bn(1), hMax};
+    for (int i = 0; i < 4; ++i) hs.push_back(Bn::randomBelow(rng, hMax + Bn(1)));
+    for (const Bn &target : {p - Bn(1), p, p + Bn(1), top - Bn(1), top, top + Bn(1), p + p - Bn(1)}) {
+        // H = -1: V = target + d - 2^k.
+        if (below + target + d > top) us.push_back(below + target + d - top);
+        for (const Bn &h : hs) {
+            if (h > hMax || target < h * d) continue;
+            const Bn u = below + h * top + target - h * d;
+            if (u < span) us.push_back(u);
+        }
+    }
+    for (int i = 0; i < 200; ++i) us.push_back(Bn::randomBelow(rng, span - Bn(1)) + Bn(1));
+    const Bn wrap = two(64 * static_cast<int>(S::words)), lift = (below / p + Bn(1)) * p;
+    for (const Bn &u : us) {
+        if (u.isZero() || u >= span) continue;
+        const Bn v = u >= below ? u - below : wrap + u - below;
+        Words w = wordsOfWidth(v, S::words), out(c.n + 1, GUARD);
+        lafixedprime::settle<P>(out.data(), w.data());
+        const Words expected = wordsOfWidth((u + lift - below) % p, c.n);
+        EXPECT_EQ(Words(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(c.n)), expected)
+            << "V = " << (u >= below ? "" : "-") << (u >= below ? u - below : below - u).hex();
+        EXPECT_EQ(out[c.n], GUARD);
+    }
+}
+
+TEST(FixedPrimeReduction, SettlesTheRangeEachFoldLeaves) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    checkSettle<LaFixedPrime::SECP160R1>(rng, Bn(1), Bn(3) * two(160) + two(62));
+    checkSettle<LaFixedPrime::P192>(rng, Bn(1), Bn(4) * two(192));
+    checkSettle<LaFixedPrime::P224>(rng, two(224) - two(192), Bn(2) * two(224));
+    checkSettle<LaFixedPrime::P384>(rng, two(384) - two(352), Bn(4) * two(384));
+    checkSettle<LaFixedPrime::P521>(rng, Bn(1), two(521) + two(567));
 }
 
 // secp160r1, P-224 and P-521 never read the top word a value below p^2
