@@ -1,4 +1,4 @@
-// Scalar multiplication on P-256 and P-384: our optimised curve (the
+// Scalar multiplication on P-256, P-384 and P-521: our optimised curve (the
 // generator with its table of doublings, an arbitrary point, and the
 // simultaneous method) against EC_POINT_mul on the same scalars and points.
 
@@ -73,7 +73,7 @@ struct Setup {
 };
 
 void ours(benchmark::State &state, int nid, Op op) {
-    state.SetLabel(nid == NID_X9_62_prime256v1 ? benchroutines::p256() : "p384-fixed");
+    state.SetLabel(nid == NID_X9_62_prime256v1 ? benchroutines::p256() : nid == NID_secp384r1 ? "p384-fixed" : "p521-fixed");
     const Setup s(nid);
     const LaCryptoEp curve(s.aOct.data(), static_cast<unsigned int>(s.aOct.size()), s.bOct.data(),
                            static_cast<unsigned int>(s.bOct.size()), s.pOct.data(),
@@ -132,3 +132,9 @@ BENCHMARK_CAPTURE(ours, p384p, NID_secp384r1, Op::POINT)->Name("Ours/P-384/mulPo
 BENCHMARK_CAPTURE(openssl, p384p, NID_secp384r1, Op::POINT)->Name("OpenSSL/P-384/mulPoint");
 BENCHMARK_CAPTURE(ours, p384m, NID_secp384r1, Op::MULTI)->Name("Ours/P-384/multiExp");
 BENCHMARK_CAPTURE(openssl, p384m, NID_secp384r1, Op::MULTI)->Name("OpenSSL/P-384/multiExp");
+BENCHMARK_CAPTURE(ours, p521g, NID_secp521r1, Op::GENERATOR)->Name("Ours/P-521/mulGenerator");
+BENCHMARK_CAPTURE(openssl, p521g, NID_secp521r1, Op::GENERATOR)->Name("OpenSSL/P-521/mulGenerator");
+BENCHMARK_CAPTURE(ours, p521p, NID_secp521r1, Op::POINT)->Name("Ours/P-521/mulPoint");
+BENCHMARK_CAPTURE(openssl, p521p, NID_secp521r1, Op::POINT)->Name("OpenSSL/P-521/mulPoint");
+BENCHMARK_CAPTURE(ours, p521m, NID_secp521r1, Op::MULTI)->Name("Ours/P-521/multiExp");
+BENCHMARK_CAPTURE(openssl, p521m, NID_secp521r1, Op::MULTI)->Name("OpenSSL/P-521/multiExp");

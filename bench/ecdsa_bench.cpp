@@ -1,5 +1,5 @@
-// EC-DSA signing and verification of a SHA-256 / SHA-384 digest on P-256
-// and P-384: our scheme against EVP_PKEY_sign / EVP_PKEY_verify with the
+// EC-DSA signing and verification of a SHA-256 / SHA-384 / SHA-512 digest on
+// P-256, P-384 and P-521: our scheme against EVP_PKEY_sign / EVP_PKEY_verify with the
 // same key; the EC-DH agreement on P-256 with a second key as the peer
 // against EVP_PKEY_derive.
 
@@ -101,11 +101,17 @@ struct CurveSetup {
 CurveSetup &setup(const char *name) {
     static CurveSetup p256("P-256", 32);
     static CurveSetup p384("P-384", 48);
-    return std::string(name) == "P-256" ? p256 : p384;
+    static CurveSetup p521("P-521", 64);
+    const std::string_view curve(name);
+    return curve == "P-256" ? p256 : curve == "P-384" ? p384 : p521;
+}
+
+const char *label(std::string_view curve) {
+    return curve == "P-256" ? benchroutines::p256() : curve == "P-384" ? "p384-fixed" : "p521-fixed";
 }
 
 void oursSign(benchmark::State &state, const char *curve) {
-    state.SetLabel(std::string_view(curve) == "P-256" ? benchroutines::p256() : "p384-fixed");
+    state.SetLabel(label(curve));
     CurveSetup &s = setup(curve);
     Octets sig(s.signer.getMaxSignatureOctets());
     for (auto _ : state) {
@@ -116,7 +122,7 @@ void oursSign(benchmark::State &state, const char *curve) {
 }
 
 void oursVerify(benchmark::State &state, const char *curve) {
-    state.SetLabel(std::string_view(curve) == "P-256" ? benchroutines::p256() : "p384-fixed");
+    state.SetLabel(label(curve));
     CurveSetup &s = setup(curve);
     for (auto _ : state) {
         if (!s.verifier.verify(s.digest.data(), CurveSetup::size(s.digest), s.signature.data(),
@@ -223,3 +229,7 @@ BENCHMARK_CAPTURE(oursSign, p384, "P-384")->Name("Ours/ECDSA-P-384/sign");
 BENCHMARK_CAPTURE(opensslSign, p384, "P-384")->Name("OpenSSL/ECDSA-P-384/sign");
 BENCHMARK_CAPTURE(oursVerify, p384, "P-384")->Name("Ours/ECDSA-P-384/verify");
 BENCHMARK_CAPTURE(opensslVerify, p384, "P-384")->Name("OpenSSL/ECDSA-P-384/verify");
+BENCHMARK_CAPTURE(oursSign, p521, "P-521")->Name("Ours/ECDSA-P-521/sign");
+BENCHMARK_CAPTURE(opensslSign, p521, "P-521")->Name("OpenSSL/ECDSA-P-521/sign");
+BENCHMARK_CAPTURE(oursVerify, p521, "P-521")->Name("Ours/ECDSA-P-521/verify");
+BENCHMARK_CAPTURE(opensslVerify, p521, "P-521")->Name("OpenSSL/ECDSA-P-521/verify");

@@ -6,21 +6,61 @@
 // squaring inline the product and the reduction. The inline forms with a
 // separate target also serve the point arithmetic of the optimised curves.
 
+#include <array>
+#include <bit>
 #include <cstdint>
 
 #include "laalgebra/lanumbers/fixedprime_base.h"
 
 namespace lafixedprime {
 
-// Brings r + count*2^(64n) into [0, p): adds p while the count is negative,
-// subtracts it while the count is positive, then while r >= p. Returns the
-// last comparison (-1).
-LA_KERNEL_INLINE int settle(LaWord *r, std::int64_t count, const LaWord *p, LaWordLen n) {
-    while (count < 0) count += static_cast<std::int64_t>(addRows(r, p, n));
-    while (count > 0) count -= static_cast<std::int64_t>(subRows(r, p, n));
-    int cmp;
-    while ((cmp = lakernels::compareRows(r, p, n)) >= 0) subRows(r, p, n);
-    return cmp;
+// The final reduction of the primes of the form 2^k - d with d far below
+// 2^k (all but P-256). Each prime's fold leaves a value V in the words of
+// Settling<P>, read as a signed number: the prime's k bits and the part of V
+// above them, which starts at bit `shift` of word `top` (for a prime of whole
+// words, the word above the prime's). settle folds that part H back once, as
+// V = L + H*2^k = L + H*d mod p (L the low k bits), which the range of V
+// known for each prime brings into [0, 2p), and then subtracts p, kept by the
+// borrow's mask, to end in [0, p). Nothing branches on V or indexes memory by
+// it.
+template <LaFixedPrime P> struct Settling {
+    static constexpr LaWordLen n = PRIME<P>.n;
+    static constexpr int bits = 64 * static_cast<int>(n - 1) + std::bit_width(PRIME<P>.words[n - 1]);
+    static constexpr LaWordLen top = bits / 64, words = top + 1;
+    static constexpr int shift = bits % 64;
+    static constexpr LaWord lowMask = (LaWord{1} << shift) - 1;
+    // d = 2^k - p.
+    static constexpr std::array<LaWord, words> d = [] {
+        std::array<LaWord, words> r{};
+        r[top] = LaWord{1} << shift;
+        unsigned char borrow = 0;
+        for (LaWordLen k = 0; k < words; ++k) {
+            const LaWord pk = k < n ? PRIME<P>.words[k] : 0;
+            const LaWord diff = r[k] - pk - borrow;
+            borrow = (r[k] < pk || (r[k] == pk && borrow)) ? 1 : 0;
+            r[k] = diff;
+        }
+        return r;
+    }();
+};
+
+// out (n words) = V mod p for V (in the words of Settling<P>, which it
+// overwrites) with L + H*d in [0, 2p); H must fit in a signed word. out may
+// be v.
+template <LaFixedPrime P> LA_KERNEL_INLINE void settle(LaWord *out, LaWord *v) {
+    using S = Settling<P>;
+    const std::int64_t h = static_cast<std::int64_t>(v[S::top]) >> S::shift;
+    v[S::top] &= S::lowMask;
+    __int128 acc = 0;
+#pragma GCC unroll 9
+    for (LaWordLen k = 0; k < S::words; ++k) {
+        acc += static_cast<__int128>(v[k]) + static_cast<__int128>(h) * static_cast<__int128>(S::d[k]);
+        v[k] = static_cast<LaWord>(acc);
+        acc >>= LA_WORD_BITS;
+    }
+    LaWord above = 0;
+    if constexpr (S::words > S::n) above = v[S::n];
+    lakernels::reduceOnce(out, v, PRIME<P>.words, above, S::n);
 }
 
 template <LaFixedPrime P> LA_KERNEL_INLINE void reduce(LaWord *t) {

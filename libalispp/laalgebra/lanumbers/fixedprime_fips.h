@@ -3,8 +3,7 @@
 // Fast reduction by a published decomposition on 32-bit words: T, read as
 // 32-bit words c0, c1, ..., is congruent to a signed sum of terms, each term
 // a coefficient times a vector of those words. The sum is accumulated column
-// by column with a signed carry, then brought into [0, p) by adding or
-// subtracting p.
+// by column with a signed carry, then settled into [0, p).
 
 #include <cstdint>
 
@@ -31,11 +30,16 @@ LA_KERNEL_INLINE std::int64_t word32(const LaWord *t, int i) {
 
 // T (2n words) = T mod p by the decomposition D of the prime P: the result in
 // t[0..n-1], words n..used-1 cleared (those above are neither read nor
-// written). Returns the last comparison (-1).
-template <LaFixedPrime P, const auto &D> LA_KERNEL_INLINE int reduceByDecomposition(LaWord *t, LaWordLen used) {
-    constexpr LaWordLen n = PRIME<P>.n;
+// written). For any words of T the sum lies in (-2^k + 2^(k-32), 4*2^k), k
+// the prime's bits (bounds from the weight of each word in the terms): its
+// part above bit k is -1 at least, and then its low bits exceed d, so that
+// settle's fold takes it into [0, 2^k + 3d), below 2p.
+template <LaFixedPrime P, const auto &D> LA_KERNEL_INLINE void reduceByDecomposition(LaWord *t, LaWordLen used) {
+    using S = Settling<P>;
+    constexpr LaWordLen n = S::n;
     constexpr int cols = static_cast<int>(sizeof(D.terms[0].words));
-    LaWord r[n] = {};
+    static_assert(32 * cols == S::bits, "the columns span the prime's bits");
+    LaWord v[S::words] = {};
     std::int64_t acc = 0;
 #pragma GCC unroll 12
     for (int k = 0; k < cols; ++k) {
@@ -44,18 +48,14 @@ template <LaFixedPrime P, const auto &D> LA_KERNEL_INLINE int reduceByDecomposit
             const int i = term.words[cols - 1 - k];
             if (i != Z) acc += term.coefficient * word32(t, i);
         }
-        r[k / 2] |= static_cast<LaWord>(static_cast<std::uint32_t>(acc)) << (32 * (k % 2));
+        v[k / 2] |= static_cast<LaWord>(static_cast<std::uint32_t>(acc)) << (32 * (k % 2));
         acc >>= 32;
     }
-    if constexpr (cols % 2 != 0) {
-        // The carry fills the upper half of the top word as a signed value.
-        r[n - 1] |= static_cast<LaWord>(acc) << 32;
-        acc >>= 32;
-    }
-    const int cmp = settle(r, acc, PRIME<P>.words, n);
-    copyRows(t, r, n);
+    // The carry, signed, fills the rest of the words: the upper half of the
+    // top word or the word above the prime's.
+    v[S::top] |= static_cast<LaWord>(acc) << S::shift;
+    settle<P>(t, v);
     for (LaWordLen k = n; k < used; ++k) t[k] = 0;
-    return cmp;
 }
 
 }  // namespace lafixedprime

@@ -16,6 +16,6 @@ constexpr lafixedprime::Decomposition<7, 5> P224 = {{
 }  // namespace
 
 // Word 7 of a value below p^2 is zero and is not read.
-int reduceP224(LaWord *t) { return lafixedprime::reduceByDecomposition<LaFixedPrime::P224, P224>(t, 7); }
+void reduceP224(LaWord *t) { lafixedprime::reduceByDecomposition<LaFixedPrime::P224, P224>(t, 7); }
 
 LA_FIXED_PRIME_FIELD(LaFixedPrime::P224)

@@ -16,7 +16,9 @@
 // The target x of negMod*, mulMod* and sqrMod* is a buffer of 3n words: the
 // value in words 0..n-1, then 2n scratch words those operations overwrite.
 // Other operands need only their n value words. y may be x itself.
-// None of the operations is constant-time.
+// The reductions and the field operations take the same steps whatever the
+// values (no branch on them, no memory index by them); the element tests
+// answer with a bool.
 
 #include "labasic/latypes.h"
 
@@ -27,19 +29,18 @@ enum class LaFixedPrime { SECP160R1, P192, P224, P256, P384, P521 };
 const LaWord *laFixedPrimeWords(LaFixedPrime prime);
 LaWordLen laFixedPrimeWordLen(LaFixedPrime prime);
 
-// Reductions in place on T (2n words, value below p^2): T[0..n-1] = T mod p.
-// Words always zero for such a value are not read (word 5 for secp160r1,
-// 7 for P-224, 17 for P-521). Upper words on return: secp160r1 clears words
+// Reductions in place on T (2n words): T[0..n-1] = T mod p. Words always zero
+// for a value below p^2 are not read (word 5 for secp160r1, 7 for P-224, 17
+// for P-521); any values in the others are reduced. Upper words on return: secp160r1 clears words
 // 3, 4 and the upper half of word 2; P-192 clears 3..5; P-224 clears the
 // upper half of word 3 and words 4..6; P-256 clears 4..7; P-384 clears 6..11;
-// P-521 leaves 9..17 as they were. The int results (the last comparison,
-// -1) carry no meaning for callers.
-int reduceSecp160r1(LaWord *t);
+// P-521 leaves 9..17 as they were.
+void reduceSecp160r1(LaWord *t);
 void reduceP192(LaWord *t);
-int reduceP224(LaWord *t);
+void reduceP224(LaWord *t);
 void reduceP256(LaWord *t);
 void reduceP384(LaWord *t);
-int reduceP521(LaWord *t);
+void reduceP521(LaWord *t);
 
 // Special-prime kernels of a modulus: t (2n words) = a*b (or a^2), then the
 // reduction of the prime on t; the result is in t[0..n-1]. t must not

@@ -34,7 +34,7 @@ struct PrimeCase {
     LaFixedPrime id;
     Bn p;
     std::size_t n;
-    int (*reduce)(LaWord *);  // every reduction through one signature
+    void (*reduce)(LaWord *);
     std::size_t clearedEnd;   // words n..clearedEnd-1 are cleared, the words above kept
     std::size_t notRead;      // the word a value below p^2 leaves zero, or NONE
     int addTopStatus;         // fpAdd(p-1, p-1): 1 when 2p - 2 carries out of n words
@@ -43,18 +43,13 @@ struct PrimeCase {
     LaFpKernels named;        // the table as its members are named
 };
 
-template <void (*F)(LaWord *)> int noStatus(LaWord *t) {
-    F(t);
-    return -1;
-}
-
 const std::vector<PrimeCase> &primes() {
     static const std::vector<PrimeCase> cases = {
         {"secp160r1", LaFixedPrime::SECP160R1, two(160) - two(31) - Bn(1), 3, reduceSecp160r1, 5, 5, 0,
          specialMulSecp160r1, specialSqrSecp160r1,
          {copyWords3, equalWords3, isZeroWords3, isOneWords3, negModSecp160r1, addModSecp160r1, subModSecp160r1,
           mulModSecp160r1, sqrModSecp160r1}},
-        {"P-192", LaFixedPrime::P192, two(192) - two(64) - Bn(1), 3, noStatus<reduceP192>, 6, NONE, 1,
+        {"P-192", LaFixedPrime::P192, two(192) - two(64) - Bn(1), 3, reduceP192, 6, NONE, 1,
          specialMulP192, specialSqrP192,
          {copyWords3, equalWords3, isZeroWords3, isOneWords3, negModP192, addModP192, subModP192, mulModP192,
           sqrModP192}},
@@ -62,11 +57,11 @@ const std::vector<PrimeCase> &primes() {
          specialSqrP224,
          {copyWords4, equalWords4, isZeroWords4, isOneWords4, negModP224, addModP224, subModP224, mulModP224,
           sqrModP224}},
-        {"P-256", LaFixedPrime::P256, two(256) - two(224) + two(192) + two(96) - Bn(1), 4, noStatus<reduceP256>, 8,
+        {"P-256", LaFixedPrime::P256, two(256) - two(224) + two(192) + two(96) - Bn(1), 4, reduceP256, 8,
          NONE, 1, specialMulP256, specialSqrP256,
          {copyWords4, equalWords4, isZeroWords4, isOneWords4, negModP256, addModP256, subModP256, mulModP256,
           sqrModP256}},
-        {"P-384", LaFixedPrime::P384, two(384) - two(128) - two(96) + two(32) - Bn(1), 6, noStatus<reduceP384>, 12,
+        {"P-384", LaFixedPrime::P384, two(384) - two(128) - two(96) + two(32) - Bn(1), 6, reduceP384, 12,
          NONE, 1, specialMulP384, specialSqrP384,
          {copyWords6, equalWords6, isZeroWords6, isOneWords6, negModP384, addModP384, subModP384, mulModP384,
           sqrModP384}},
@@ -104,22 +99,65 @@ std::vector<Bn> elements(TestRandom &rng, const PrimeCase &c, int randomCount) {
     return xs;
 }
 
-// Inputs of a reduction: below p^2, with the edges the kernels must meet.
+// The 32-bit words of T with a negative weight in the sums of the
+// decompositions (P-224, P-384).
+std::vector<std::size_t> negativeHalves(LaFixedPrime id) {
+    if (id == LaFixedPrime::P224) return {11, 12, 13};
+    if (id == LaFixedPrime::P384) return {21, 22};
+    return {};
+}
+
+// Inputs of a reduction: below p^2, with the edges the products meet, and
+// over the whole range of the words it reads (the top word, where it is not
+// read, left zero): the largest value, the least and the greatest sum of a
+// decomposition (the words of negative weight all ones and the others zero,
+// and the reverse), multiples of p and their neighbours up to the largest
+// value (the edges of the final subtraction), words of 32-bit halves at their
+// corners, and random values.
 std::vector<Bn> reductionInputs(TestRandom &rng, const PrimeCase &c, int randomCount) {
     const Bn &p = c.p;
     const Bn p2 = sqr(p);
-    std::vector<Bn> ts = {Bn(), Bn(1), p - Bn(1), p, p + Bn(1), p + p, sqr(p - Bn(1)), p2 - Bn(1), p2 - p};
+    const std::size_t read = c.notRead == NONE ? 2 * c.n : c.notRead;
+    const Bn end = two(64 * static_cast<int>(read));
+    std::vector<Bn> ts = {Bn(), Bn(1), sqr(p - Bn(1)), p2 - Bn(1), p2 - p, end - Bn(1)};
+    Bn negative;
+    for (std::size_t i : negativeHalves(c.id)) negative = negative + ((two(32) - Bn(1)) << (32 * static_cast<int>(i)));
+    ts.push_back(negative);
+    ts.push_back(end - Bn(1) - negative);
+    std::vector<Bn> multiples = {Bn(1), Bn(2), Bn(3), Bn(4), Bn(5), p - Bn(1), p, p + Bn(1), (end - Bn(1)) / p};
+    for (std::size_t j = c.n; j <= read; ++j) multiples.push_back(two(64 * static_cast<int>(j)) / p);
+    for (int i = 0; i < 8; ++i) multiples.push_back(Bn::randomBelow(rng, end / p));
+    for (const Bn &m : multiples) {
+        const Bn mp = m * p;
+        for (const Bn &t : {mp - Bn(1), mp, mp + Bn(1)})
+            if (t < end) ts.push_back(t);
+    }
+    const LaWord halves[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+    for (int i = 0; i < randomCount; ++i) {
+        Words w(read);
+        for (LaWord &x : w) {
+            for (int h = 0; h < 2; ++h) {
+                const std::size_t pick = rng.uniform(0, std::size(halves));
+                const LaWord half = pick < std::size(halves) ? halves[pick] : rng.uniform(0, 0xFFFFFFFF);
+                x |= half << (32 * h);
+            }
+        }
+        ts.push_back(bnOf(w.data(), read));
+    }
     const int bits = 2 * p.bitLength();
     for (int i = 0; i < randomCount; ++i) {
-        switch (i % 3) {
+        switch (i % 4) {
             case 0:
                 ts.push_back(operand(rng, static_cast<int>(rng.uniform(1, bits))) % p2);
                 break;
             case 1:
                 ts.push_back(Bn::randomBelow(rng, p2));
                 break;
-            default:
+            case 2:
                 ts.push_back(Bn::randomBelow(rng, p) * Bn::randomBelow(rng, p));
+                break;
+            default:
+                ts.push_back(Bn::randomBelow(rng, end));
         }
     }
     return ts;
@@ -176,6 +214,56 @@ TEST_P(FixedPrime, ReductionOfTheEdgeValues) {
         c.reduce(w.data());
         EXPECT_EQ(bnOf(w.data(), c.n), e.expected) << "T = " << e.t.hex();
     }
+}
+
+// settle alone over the range each prime's fold leaves for it, as the
+// reductions derive it: V in (-below, above), held in the words of
+// Settling<P> as a signed number. The inputs: the ends, 0, and for parts H
+// above the prime's k bits from the least to the greatest, the V whose fold
+// lands next to p, 2^k and 2p (the edges of the final subtraction), and
+// random values in the range.
+template <LaFixedPrime P> void checkSettle(TestRandom &rng, const Bn &below, const Bn &above) {
+    using S = lafixedprime::Settling<P>;
+    const PrimeCase &c = primes()[static_cast<std::size_t>(P)];
+    SCOPED_TRACE(c.name);
+    const Bn &p = c.p, top = two(S::bits), d = top - p, span = below + above;
+    ASSERT_EQ(bnOf(S::d.data(), S::words), d);
+    // V = u - below for u in (0, span).
+    std::vector<Bn> us = {Bn(1), below, below + Bn(1), span - Bn(1)};
+    const Bn hMax = (above - Bn(1)) >> S::bits;
+    std::vector<Bn> hs = {Bn(), Bn(1), Bn(2), Bn(3), hMax - Bn(1), hMax};
+    for (int i = 0; i < 4; ++i) hs.push_back(Bn::randomBelow(rng, hMax + Bn(1)));
+    for (const Bn &target : {p - Bn(1), p, p + Bn(1), top - Bn(1), top, top + Bn(1), p + p - Bn(1)}) {
+        // H = -1: V = target + d - 2^k.
+        if (below + target + d > top) us.push_back(below + target + d - top);
+        for (const Bn &h : hs) {
+            if (h > hMax || target < h * d) continue;
+            const Bn u = below + h * top + target - h * d;
+            if (u < span) us.push_back(u);
+        }
+    }
+    for (int i = 0; i < 200; ++i) us.push_back(Bn::randomBelow(rng, span - Bn(1)) + Bn(1));
+    const Bn wrap = two(64 * static_cast<int>(S::words)), lift = (below / p + Bn(1)) * p;
+    for (const Bn &u : us) {
+        if (u.isZero() || u >= span) continue;
+        const Bn v = u >= below ? u - below : wrap + u - below;
+        Words w = wordsOfWidth(v, S::words), out(c.n + 1, GUARD);
+        lafixedprime::settle<P>(out.data(), w.data());
+        const Words expected = wordsOfWidth((u + lift - below) % p, c.n);
+        EXPECT_EQ(Words(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(c.n)), expected)
+            << "V = " << (u >= below ? "" : "-") << (u >= below ? u - below : below - u).hex();
+        EXPECT_EQ(out[c.n], GUARD);
+    }
+}
+
+TEST(FixedPrimeReduction, SettlesTheRangeEachFoldLeaves) {
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    checkSettle<LaFixedPrime::SECP160R1>(rng, Bn(1), Bn(3) * two(160) + two(62));
+    checkSettle<LaFixedPrime::P192>(rng, Bn(1), Bn(4) * two(192));
+    checkSettle<LaFixedPrime::P224>(rng, two(224) - two(192), Bn(2) * two(224));
+    checkSettle<LaFixedPrime::P384>(rng, two(384) - two(352), Bn(4) * two(384));
+    checkSettle<LaFixedPrime::P521>(rng, Bn(1), two(521) + two(567));
 }
 
 // secp160r1, P-224 and P-521 never read the top word a value below p^2
