@@ -1,5 +1,6 @@
 #include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/lazn.h"
+#include "laalgebra/lanumbers/wordbits.h"
 #include "laalgebra/lanumbers/znwords.h"
 
 // A value of the extended representation is below 2n, so it may exceed the

@@ -5,9 +5,11 @@
 // reduction; below 2m in the extended form, whose m has a zero top word, so
 // that sums below 4m fit.
 
+#include <cstddef>
+
+#include "labasic/lasecure.h"
 #include "laalgebra/lanumbers/kernels_core.h"
 #include "laalgebra/lanumbers/lawords.h"
-#include "laalgebra/lanumbers/wordbits.h"
 
 // x = x mod m for x below 2m: one masked subtraction.
 inline void laReduceBelow(LaWord *x, const LaWord *m, LaWordLen n) { lakernels::reduceOnce(x, x, m, 0, n); }
@@ -35,7 +37,5 @@ inline void laSubModWords(LaWord *a, const LaWord *b, const LaWord *m, LaWordLen
 
 // Whether a and b (n words each) are equal, reading every word.
 inline bool laWordsEqual(const LaWord *a, const LaWord *b, LaWordLen n) {
-    LaWord diff = 0;
-    for (LaWordLen k = 0; k < n; ++k) diff |= a[k] ^ b[k];
-    return laOpaqueWord(diff) == 0;
+    return laConstTimeEqual(a, b, std::size_t{n} * sizeof(LaWord));
 }
