@@ -562,14 +562,19 @@ TEST_F(P256Routines, MontgomeryProductsAgreeWithOracle) {
 
 #if defined(__x86_64__)
 // The reduction alone on any T below p*R, fully reduced: the largest T, words
-// of all ones (a carry through every word of every row), and random ones.
+// of all ones (a carry through every word of every row), a low half of p
+// (which the rows take to p itself) under high halves of 0, 1 and p - 1,
+// multiples of p (a sum of exactly p before the final subtraction), and
+// random ones.
 TEST_F(P256Routines, MontgomeryReductionOfAnyValueBelowPR) {
     const Bn pR = p * two(256), rInverse = orvalis::test::modInverse(two(256) % p, p);
     std::vector<Bn> ts = {Bn(), Bn(1), pR - Bn(1), two(256) - Bn(1), two(448) - Bn(1), pR - two(256),
-                          (p - Bn(1)) * (p - Bn(1))};
+                          (p - Bn(1)) * (p - Bn(1)), p, two(256) + p, pR - two(256) + p, p * (two(256) - Bn(1)),
+                          p * two(255), p * (two(128) + Bn(1))};
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
     for (int i = 0; i < 200; ++i) ts.push_back(Bn::randomBelow(rng, pR));
+    for (int i = 0; i < 50; ++i) ts.push_back(p * Bn::randomBelow(rng, two(256)));
     for (const Bn &t : ts) {
         const Words w = wordsOfWidth(t, 8);
         Words r(5, GUARD), expected = wordsOfWidth(t * rInverse % p, 4);
