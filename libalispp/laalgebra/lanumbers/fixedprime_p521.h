@@ -1,0 +1,296 @@
+#pragma once
+
+// P-521 products: p = 2^521 - 1, so that 2^521 = 1 mod p and a double-length
+// value T reduces as L + H (L its low 521 bits, H = T >> 521), settled by a
+// second carry chain. A portable form on the product kernels, and one with
+// the MULX/ADCX/ADOX products for processors with BMI2 and ADX (inline, for
+// functions compiled with __attribute__((target("bmi2,adx")))). Both give the
+// same words; nothing branches on the values.
+
+#include "laalgebra/lanumbers/fixedprime_base.h"
+#include "laalgebra/lanumbers/kernels_core.h"
+
+namespace lafixedprime::p521 {
+
+inline constexpr int TOP_BITS = 9;  // bits of the top word
+inline constexpr LaWord TOP_MASK = (LaWord{1} << TOP_BITS) - 1;
+
+// r = x + y mod p for x, y of 521 bits with x + y < 2p. With
+// S = x + y + 1 < 2^522: S >= 2^521 exactly when x + y >= p, and then
+// x + y - p is S less 2^521, else x + y is S - 1. So r is the low 521 bits
+// of S less 1 - (S >> 521). r may be x or y.
+LA_KERNEL_INLINE void sumMod(LaWord *r, const LaWord *x, const LaWord *y) {
+    unsigned char carry = 1;
+    LaWord s[9];
+#pragma GCC unroll 9
+    for (int i = 0; i < 9; ++i) s[i] = lakernels::addBit(x[i], y[i], &carry);
+    unsigned char borrow = static_cast<unsigned char>(1 - (s[8] >> TOP_BITS));
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) r[i] = lakernels::subBit(s[i], 0, &borrow);
+    r[8] = (s[8] - borrow) & TOP_MASK;
+}
+
+// r (9 words) = T mod p for T (18 words) below p^2, whose word 17 is not
+// read: L + H with both below p. r may be t (words 9..17 are then left as
+// they were).
+LA_KERNEL_INLINE void reduceProduct(LaWord *r, const LaWord *t) {
+    LaWord l[9], h[9];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        l[i] = t[i];
+        h[i] = (t[8 + i] >> TOP_BITS) | (t[9 + i] << (LA_WORD_BITS - TOP_BITS));
+    }
+    l[8] = t[8] & TOP_MASK;
+    h[8] = t[16] >> TOP_BITS;
+    sumMod(r, l, h);
+}
+
+// The additive operations on reduced elements; r may be an operand. As p is
+// all ones, p - b is the complement of b in 521 bits, and halving is a
+// rotation by one bit (2^521 = 1).
+LA_KERNEL_INLINE void complement(LaWord *r, const LaWord *b) {
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) r[i] = ~b[i];
+    r[8] = ~b[8] & TOP_MASK;
+}
+
+LA_KERNEL_INLINE void subTo(LaWord *r, const LaWord *a, const LaWord *b) {
+    LaWord c[9];
+    complement(c, b);
+    sumMod(r, a, c);
+}
+
+// -0 is 0, not p.
+LA_KERNEL_INLINE void negTo(LaWord *r, const LaWord *a) {
+    const LaWord mask = isZeroRows(a, 9) ? 0 : ~LaWord{0};
+    complement(r, a);
+#pragma GCC unroll 9
+    for (int i = 0; i < 9; ++i) r[i] &= mask;
+}
+
+LA_KERNEL_INLINE void halfTo(LaWord *r, const LaWord *a) {
+    const LaWord low = a[0] & 1;
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) r[i] = (a[i] >> 1) | (a[i + 1] << (LA_WORD_BITS - 1));
+    r[8] = (a[8] >> 1) | (low << (TOP_BITS - 1));
+}
+
+// mul and sqr of reduced elements; r may be an operand.
+struct PortableProducts {
+    static LA_KERNEL_INLINE void mul(LaWord *r, const LaWord *a, const LaWord *b) {
+        LaWord t[18];
+        lakernels::mulRows(t, a, b, 9);
+        reduceProduct(r, t);
+    }
+    static LA_KERNEL_INLINE void sqr(LaWord *r, const LaWord *a) {
+        LaWord t[18];
+        lakernels::sqrRows(t, a, 9);
+        reduceProduct(r, t);
+    }
+};
+
+#if defined(__x86_64__)
+
+// The operands and the low product words in one block, so that the product
+// below addresses all of them from one register and keeps the running words
+// in nine.
+struct ProductBlock {
+    LaWord a[9], b[9], low[9], zero;
+};
+
+// Row j of a*b (j >= 1): rdx = b[j]; T0..T8 hold words j..j+8 on entry; word
+// j is final after the first product and is stored, and its register, zeroed
+// by MOV (which leaves the flags alone), takes word j+9. Both chains end in
+// the top word, which the value's bound keeps from carrying, so the flags
+// are clear for the next row.
+#define LA_P521_STEP(AOFF, X, Y)                 \
+    "mulx " #AOFF "(%[s]), %[lo], %[hi]\n\t"     \
+    "adcx %[lo], %[" #X "]\n\t"                 \
+    "adox %[hi], %[" #Y "]\n\t"
+#define LA_P521_ROW(J, T0, T1, T2, T3, T4, T5, T6, T7, T8)  \
+    "mov 72+8*" #J "(%[s]), %%rdx\n\t"                      \
+    LA_P521_STEP(0, T0, T1)                                  \
+    "mov %[" #T0 "], 144+8*" #J "(%[s])\n\t"                \
+    "mov $0, %k[" #T0 "]\n\t"                               \
+    LA_P521_STEP(8, T1, T2)                                  \
+    LA_P521_STEP(16, T2, T3)                                 \
+    LA_P521_STEP(24, T3, T4)                                 \
+    LA_P521_STEP(32, T4, T5)                                 \
+    LA_P521_STEP(40, T5, T6)                                 \
+    LA_P521_STEP(48, T6, T7)                                 \
+    LA_P521_STEP(56, T7, T8)                                 \
+    LA_P521_STEP(64, T8, T0)                                 \
+    "adcx 216(%[s]), %[" #T0 "]\n\t"
+
+// t (18 words) = a*b by rows of MULX with the low halves on the carry chain
+// and the high halves on the overflow chain: words 0..8 through the block,
+// 9..17 in the nine registers (word 9 + i in r_i).
+__attribute__((target("bmi2,adx"))) LA_KERNEL_INLINE void productAdx(LaWord *t, const LaWord *a, const LaWord *b) {
+    ProductBlock blk;
+    copyRows(blk.a, a, 9);
+    copyRows(blk.b, b, 9);
+    blk.zero = 0;
+    LaWord r0, r1, r2, r3, r4, r5, r6, r7, r8, lo, hi;
+    __asm__(
+        // Row 0: a*b[0] on the carry chain alone.
+        "mov 72(%[s]), %%rdx\n\t"
+        "xor %k[r0], %k[r0]\n\t"
+        "mulx 0(%[s]), %[lo], %[r1]\n\t"
+        "mov %[lo], 144(%[s])\n\t"
+        "mulx 8(%[s]), %[lo], %[r2]\n\t"
+        "adcx %[lo], %[r1]\n\t"
+        "mulx 16(%[s]), %[lo], %[r3]\n\t"
+        "adcx %[lo], %[r2]\n\t"
+        "mulx 24(%[s]), %[lo], %[r4]\n\t"
+        "adcx %[lo], %[r3]\n\t"
+        "mulx 32(%[s]), %[lo], %[r5]\n\t"
+        "adcx %[lo], %[r4]\n\t"
+        "mulx 40(%[s]), %[lo], %[r6]\n\t"
+        "adcx %[lo], %[r5]\n\t"
+        "mulx 48(%[s]), %[lo], %[r7]\n\t"
+        "adcx %[lo], %[r6]\n\t"
+        "mulx 56(%[s]), %[lo], %[r8]\n\t"
+        "adcx %[lo], %[r7]\n\t"
+        "mulx 64(%[s]), %[lo], %[r0]\n\t"
+        "adcx %[lo], %[r8]\n\t"
+        "adcx 216(%[s]), %[r0]\n\t"
+        LA_P521_ROW(1, r1, r2, r3, r4, r5, r6, r7, r8, r0)
+        LA_P521_ROW(2, r2, r3, r4, r5, r6, r7, r8, r0, r1)
+        LA_P521_ROW(3, r3, r4, r5, r6, r7, r8, r0, r1, r2)
+        LA_P521_ROW(4, r4, r5, r6, r7, r8, r0, r1, r2, r3)
+        LA_P521_ROW(5, r5, r6, r7, r8, r0, r1, r2, r3, r4)
+        LA_P521_ROW(6, r6, r7, r8, r0, r1, r2, r3, r4, r5)
+        LA_P521_ROW(7, r7, r8, r0, r1, r2, r3, r4, r5, r6)
+        LA_P521_ROW(8, r8, r0, r1, r2, r3, r4, r5, r6, r7)
+        : [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2), [r3] "=&r"(r3), [r4] "=&r"(r4), [r5] "=&r"(r5),
+          [r6] "=&r"(r6), [r7] "=&r"(r7), [r8] "=&r"(r8), [lo] "=&r"(lo), [hi] "=&r"(hi), "+m"(blk)
+        : [s] "r"(&blk)
+        : "rdx", "cc");
+    copyRows(t, blk.low, 9);
+    const LaWord high[9] = {r0, r1, r2, r3, r4, r5, r6, r7, r8};
+    copyRows(t + 9, high, 9);
+}
+
+// The cross products a[i]*a[k] (i < k) by rows, row i into words 2i+1 ..
+// i+9 held in the nine registers (word w in r_(w mod 9)); a row's top word
+// takes the register of word i, which an earlier row stored. After row i,
+// words 2i+1 and 2i+2 are final and are stored. Then the doubling and the
+// squares a[i]^2 through the block.
+#define LA_P521_STORE(W, R) "mov %[" #R "], 72+8*" #W "(%[s])\n\t"
+#define LA_P521_SQR_ROW_HEAD(I, TOP) \
+    "mov 8*" #I "(%[s]), %%rdx\n\t"  \
+    "mov $0, %k[" #TOP "]\n\t"
+// Words 2i and 2i+1 doubled (carry chain) with a[i]^2 added (overflow chain).
+#define LA_P521_DOUBLE_ADD_SQUARE(I)               \
+    "mov 8*" #I "(%[s]), %%rdx\n\t"                \
+    "mulx %%rdx, %[lo], %[hi]\n\t"                 \
+    "mov 72+16*" #I "(%[s]), %[r0]\n\t"            \
+    "mov 80+16*" #I "(%[s]), %[r1]\n\t"            \
+    "adcx %[r0], %[r0]\n\t"                        \
+    "adcx %[r1], %[r1]\n\t"                        \
+    "adox %[lo], %[r0]\n\t"                        \
+    "adox %[hi], %[r1]\n\t"                        \
+    "mov %[r0], 72+16*" #I "(%[s])\n\t"            \
+    "mov %[r1], 80+16*" #I "(%[s])\n\t"
+
+__attribute__((target("bmi2,adx"))) LA_KERNEL_INLINE void squareAdx(LaWord *t, const LaWord *a) {
+    struct {
+        LaWord a[9], t[18], zero;
+    } blk;
+    copyRows(blk.a, a, 9);
+    blk.t[0] = blk.t[17] = blk.zero = 0;
+    LaWord r0, r1, r2, r3, r4, r5, r6, r7, r8, lo, hi;
+    __asm__(
+        // Row 0: a[0]*a[1..8] on the carry chain alone (word 0 stays 0).
+        "mov 0(%[s]), %%rdx\n\t"
+        "xor %k[r0], %k[r0]\n\t"
+        "mulx 8(%[s]), %[r1], %[r2]\n\t"
+        "mulx 16(%[s]), %[lo], %[r3]\n\t"
+        "adcx %[lo], %[r2]\n\t"
+        "mulx 24(%[s]), %[lo], %[r4]\n\t"
+        "adcx %[lo], %[r3]\n\t"
+        "mulx 32(%[s]), %[lo], %[r5]\n\t"
+        "adcx %[lo], %[r4]\n\t"
+        "mulx 40(%[s]), %[lo], %[r6]\n\t"
+        "adcx %[lo], %[r5]\n\t"
+        "mulx 48(%[s]), %[lo], %[r7]\n\t"
+        "adcx %[lo], %[r6]\n\t"
+        "mulx 56(%[s]), %[lo], %[r8]\n\t"
+        "adcx %[lo], %[r7]\n\t"
+        "mulx 64(%[s]), %[lo], %[r0]\n\t"
+        "adcx %[lo], %[r8]\n\t"
+        "adcx 216(%[s]), %[r0]\n\t"
+        LA_P521_STORE(1, r1) LA_P521_STORE(2, r2)
+        LA_P521_SQR_ROW_HEAD(1, r1)
+        LA_P521_STEP(16, r3, r4) LA_P521_STEP(24, r4, r5) LA_P521_STEP(32, r5, r6)
+        LA_P521_STEP(40, r6, r7) LA_P521_STEP(48, r7, r8) LA_P521_STEP(56, r8, r0)
+        LA_P521_STEP(64, r0, r1)
+        "adcx 216(%[s]), %[r1]\n\t" LA_P521_STORE(3, r3) LA_P521_STORE(4, r4)
+        LA_P521_SQR_ROW_HEAD(2, r2)
+        LA_P521_STEP(24, r5, r6) LA_P521_STEP(32, r6, r7) LA_P521_STEP(40, r7, r8)
+        LA_P521_STEP(48, r8, r0) LA_P521_STEP(56, r0, r1) LA_P521_STEP(64, r1, r2)
+        "adcx 216(%[s]), %[r2]\n\t" LA_P521_STORE(5, r5) LA_P521_STORE(6, r6)
+        LA_P521_SQR_ROW_HEAD(3, r3)
+        LA_P521_STEP(32, r7, r8) LA_P521_STEP(40, r8, r0) LA_P521_STEP(48, r0, r1)
+        LA_P521_STEP(56, r1, r2) LA_P521_STEP(64, r2, r3)
+        "adcx 216(%[s]), %[r3]\n\t" LA_P521_STORE(7, r7) LA_P521_STORE(8, r8)
+        LA_P521_SQR_ROW_HEAD(4, r4)
+        LA_P521_STEP(40, r0, r1) LA_P521_STEP(48, r1, r2) LA_P521_STEP(56, r2, r3)
+        LA_P521_STEP(64, r3, r4)
+        "adcx 216(%[s]), %[r4]\n\t" LA_P521_STORE(9, r0) LA_P521_STORE(10, r1)
+        LA_P521_SQR_ROW_HEAD(5, r5)
+        LA_P521_STEP(48, r2, r3) LA_P521_STEP(56, r3, r4) LA_P521_STEP(64, r4, r5)
+        "adcx 216(%[s]), %[r5]\n\t" LA_P521_STORE(11, r2) LA_P521_STORE(12, r3)
+        LA_P521_SQR_ROW_HEAD(6, r6)
+        LA_P521_STEP(56, r4, r5) LA_P521_STEP(64, r5, r6)
+        "adcx 216(%[s]), %[r6]\n\t" LA_P521_STORE(13, r4) LA_P521_STORE(14, r5)
+        LA_P521_SQR_ROW_HEAD(7, r7)
+        LA_P521_STEP(64, r6, r7)
+        "adcx 216(%[s]), %[r7]\n\t" LA_P521_STORE(15, r6) LA_P521_STORE(16, r7)
+        "xor %k[lo], %k[lo]\n\t"
+        LA_P521_DOUBLE_ADD_SQUARE(0) LA_P521_DOUBLE_ADD_SQUARE(1) LA_P521_DOUBLE_ADD_SQUARE(2)
+        LA_P521_DOUBLE_ADD_SQUARE(3) LA_P521_DOUBLE_ADD_SQUARE(4) LA_P521_DOUBLE_ADD_SQUARE(5)
+        LA_P521_DOUBLE_ADD_SQUARE(6) LA_P521_DOUBLE_ADD_SQUARE(7) LA_P521_DOUBLE_ADD_SQUARE(8)
+        : [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2), [r3] "=&r"(r3), [r4] "=&r"(r4), [r5] "=&r"(r5),
+          [r6] "=&r"(r6), [r7] "=&r"(r7), [r8] "=&r"(r8), [lo] "=&r"(lo), [hi] "=&r"(hi), "+m"(blk)
+        : [s] "r"(&blk)
+        : "rdx", "cc");
+    copyRows(t, blk.t, 18);
+}
+
+#undef LA_P521_DOUBLE_ADD_SQUARE
+#undef LA_P521_SQR_ROW_HEAD
+#undef LA_P521_STORE
+#undef LA_P521_ROW
+#undef LA_P521_STEP
+
+// Only where adxAvailable().
+struct AdxProducts {
+    static __attribute__((target("bmi2,adx"))) LA_KERNEL_INLINE void mul(LaWord *r, const LaWord *a, const LaWord *b) {
+        LaWord t[18];
+        productAdx(t, a, b);
+        reduceProduct(r, t);
+    }
+    static __attribute__((target("bmi2,adx"))) LA_KERNEL_INLINE void sqr(LaWord *r, const LaWord *a) {
+        LaWord t[18];
+        squareAdx(t, a);
+        reduceProduct(r, t);
+    }
+};
+
+#endif
+
+// The products as routines: the portable ones, the ADX ones (only where
+// lawords::adxAvailable()), and those chosen once per process for the
+// processor, which the field kernels of the table run.
+void mulPortable(LaWord *r, const LaWord *a, const LaWord *b);
+void sqrPortable(LaWord *r, const LaWord *a);
+void mulAdx(LaWord *r, const LaWord *a, const LaWord *b);
+void sqrAdx(LaWord *r, const LaWord *a);
+struct Routines {
+    void (*mul)(LaWord *r, const LaWord *a, const LaWord *b);
+    void (*sqr)(LaWord *r, const LaWord *a);
+};
+const Routines &routines();
+
+}  // namespace lafixedprime::p521
