@@ -8,7 +8,7 @@
 // same words; nothing branches on the values.
 
 #include "laalgebra/lanumbers/fixedprime_base.h"
-#include "laalgebra/lanumbers/kernels_core.h"
+#include "laalgebra/lanumbers/kernels_columns.h"
 
 namespace lafixedprime::p521 {
 
@@ -75,7 +75,20 @@ LA_KERNEL_INLINE void halfTo(LaWord *r, const LaWord *a) {
     r[8] = (a[8] >> 1) | (low << (TOP_BITS - 1));
 }
 
-// mul and sqr of reduced elements; r may be an operand.
+// t (18 words) = a^2 by columns, unrolled: each column's cross products
+// once, doubled, with its diagonal square.
+LA_KERNEL_INLINE void squareColumns(LaWord *t, const LaWord *a) {
+    lakernels::Column acc;
+    lakernels::forEachIndex<0, 17>([&](auto k) LA_LAMBDA_INLINE {
+        constexpr LaWordLen K = decltype(k)::value;
+        lakernels::addSquareColumnFixed<(K < 9 ? 0 : K - 8), K>(acc, a);
+        t[K] = acc.shift();
+    });
+    t[17] = acc.shift();
+}
+
+// mul and sqr of reduced elements by columns (MUL alone); r may be an
+// operand.
 struct PortableProducts {
     static LA_KERNEL_INLINE void mul(LaWord *r, const LaWord *a, const LaWord *b) {
         LaWord t[18];
@@ -84,7 +97,7 @@ struct PortableProducts {
     }
     static LA_KERNEL_INLINE void sqr(LaWord *r, const LaWord *a) {
         LaWord t[18];
-        lakernels::sqrRows(t, a, 9);
+        squareColumns(t, a);
         reduceProduct(r, t);
     }
 };
@@ -122,10 +135,62 @@ struct ProductBlock {
     LA_P521_STEP(64, T8, T0)                                 \
     "adcx 216(%[s]), %[" #T0 "]\n\t"
 
-// t (18 words) = a*b by rows of MULX with the low halves on the carry chain
-// and the high halves on the overflow chain: words 0..8 through the block,
-// 9..17 in the nine registers (word 9 + i in r_i).
-__attribute__((target("bmi2,adx"))) LA_KERNEL_INLINE void productAdx(LaWord *t, const LaWord *a, const LaWord *b) {
+// The reduction of reduceProduct on a product whose words 9..16 are in
+// r0..r7 and whose low words start at byte LOW of the block: H = T >> 521
+// by SHRD into lo, r0..r7, then S = L + H + 1 and S less 1 - (S >> 521),
+// the result in lo, r0..r7 (top word masked).
+#define LA_P521_SHIFT(X, Y) "shrd $9, %[" #Y "], %[" #X "]\n\t"
+#define LA_P521_FOLD(LOW)                                                    \
+    "mov " #LOW "+64(%[s]), %[lo]\n\t"                                      \
+    "mov %[lo], %[hi]\n\t"                                                  \
+    "and $0x1ff, %[hi]\n\t"                                                 \
+    LA_P521_SHIFT(lo, r0) LA_P521_SHIFT(r0, r1) LA_P521_SHIFT(r1, r2)         \
+    LA_P521_SHIFT(r2, r3) LA_P521_SHIFT(r3, r4) LA_P521_SHIFT(r4, r5)         \
+    LA_P521_SHIFT(r5, r6) LA_P521_SHIFT(r6, r7)                               \
+    "shr $9, %[r7]\n\t"                                                     \
+    "stc\n\t"                                                               \
+    "adc " #LOW "(%[s]), %[lo]\n\t"                                         \
+    "adc " #LOW "+8(%[s]), %[r0]\n\t"                                       \
+    "adc " #LOW "+16(%[s]), %[r1]\n\t"                                      \
+    "adc " #LOW "+24(%[s]), %[r2]\n\t"                                      \
+    "adc " #LOW "+32(%[s]), %[r3]\n\t"                                      \
+    "adc " #LOW "+40(%[s]), %[r4]\n\t"                                      \
+    "adc " #LOW "+48(%[s]), %[r5]\n\t"                                      \
+    "adc " #LOW "+56(%[s]), %[r6]\n\t"                                      \
+    "adc %[hi], %[r7]\n\t"                                                  \
+    "mov %[r7], %%rdx\n\t"                                                  \
+    "shr $9, %%rdx\n\t"                                                     \
+    "xor $1, %%rdx\n\t"                                                     \
+    "sub %%rdx, %[lo]\n\t"                                                  \
+    "sbb $0, %[r0]\n\t"                                                     \
+    "sbb $0, %[r1]\n\t"                                                     \
+    "sbb $0, %[r2]\n\t"                                                     \
+    "sbb $0, %[r3]\n\t"                                                     \
+    "sbb $0, %[r4]\n\t"                                                     \
+    "sbb $0, %[r5]\n\t"                                                     \
+    "sbb $0, %[r6]\n\t"                                                     \
+    "sbb $0, %[r7]\n\t"                                                     \
+    "and $0x1ff, %[r7]\n\t"
+
+// The nine result words out of the registers of an asm block.
+LA_KERNEL_INLINE void storeNine(LaWord *r, LaWord w0, LaWord w1, LaWord w2, LaWord w3, LaWord w4, LaWord w5,
+                                LaWord w6, LaWord w7, LaWord w8) {
+    r[0] = w0;
+    r[1] = w1;
+    r[2] = w2;
+    r[3] = w3;
+    r[4] = w4;
+    r[5] = w5;
+    r[6] = w6;
+    r[7] = w7;
+    r[8] = w8;
+}
+
+// r = a*b mod p: the product by rows of MULX with the low halves on the
+// carry chain and the high halves on the overflow chain (words 0..8 through
+// the block, 9..17 in the nine registers, word 9 + i in r_i), then the fold.
+// r may be an operand.
+__attribute__((target("bmi2,adx"))) LA_KERNEL_INLINE void mulModAdx(LaWord *r, const LaWord *a, const LaWord *b) {
     ProductBlock blk;
     copyRows(blk.a, a, 9);
     copyRows(blk.b, b, 9);
@@ -162,13 +227,12 @@ __attribute__((target("bmi2,adx"))) LA_KERNEL_INLINE void productAdx(LaWord *t, 
         LA_P521_ROW(6, r6, r7, r8, r0, r1, r2, r3, r4, r5)
         LA_P521_ROW(7, r7, r8, r0, r1, r2, r3, r4, r5, r6)
         LA_P521_ROW(8, r8, r0, r1, r2, r3, r4, r5, r6, r7)
+        LA_P521_FOLD(144)
         : [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2), [r3] "=&r"(r3), [r4] "=&r"(r4), [r5] "=&r"(r5),
           [r6] "=&r"(r6), [r7] "=&r"(r7), [r8] "=&r"(r8), [lo] "=&r"(lo), [hi] "=&r"(hi), "+m"(blk)
         : [s] "r"(&blk)
         : "rdx", "cc");
-    copyRows(t, blk.low, 9);
-    const LaWord high[9] = {r0, r1, r2, r3, r4, r5, r6, r7, r8};
-    copyRows(t + 9, high, 9);
+    storeNine(r, lo, r0, r1, r2, r3, r4, r5, r6, r7);
 }
 
 // The cross products a[i]*a[k] (i < k) by rows, row i into words 2i+1 ..
@@ -193,7 +257,7 @@ __attribute__((target("bmi2,adx"))) LA_KERNEL_INLINE void productAdx(LaWord *t, 
     "mov %[r0], 72+16*" #I "(%[s])\n\t"            \
     "mov %[r1], 80+16*" #I "(%[s])\n\t"
 
-__attribute__((target("bmi2,adx"))) LA_KERNEL_INLINE void squareAdx(LaWord *t, const LaWord *a) {
+__attribute__((target("bmi2,adx"))) LA_KERNEL_INLINE void sqrModAdx(LaWord *r, const LaWord *a) {
     struct {
         LaWord a[9], t[18], zero;
     } blk;
@@ -251,11 +315,20 @@ __attribute__((target("bmi2,adx"))) LA_KERNEL_INLINE void squareAdx(LaWord *t, c
         LA_P521_DOUBLE_ADD_SQUARE(0) LA_P521_DOUBLE_ADD_SQUARE(1) LA_P521_DOUBLE_ADD_SQUARE(2)
         LA_P521_DOUBLE_ADD_SQUARE(3) LA_P521_DOUBLE_ADD_SQUARE(4) LA_P521_DOUBLE_ADD_SQUARE(5)
         LA_P521_DOUBLE_ADD_SQUARE(6) LA_P521_DOUBLE_ADD_SQUARE(7) LA_P521_DOUBLE_ADD_SQUARE(8)
+        "mov 144(%[s]), %[r0]\n\t"
+        "mov 152(%[s]), %[r1]\n\t"
+        "mov 160(%[s]), %[r2]\n\t"
+        "mov 168(%[s]), %[r3]\n\t"
+        "mov 176(%[s]), %[r4]\n\t"
+        "mov 184(%[s]), %[r5]\n\t"
+        "mov 192(%[s]), %[r6]\n\t"
+        "mov 200(%[s]), %[r7]\n\t"
+        LA_P521_FOLD(72)
         : [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2), [r3] "=&r"(r3), [r4] "=&r"(r4), [r5] "=&r"(r5),
           [r6] "=&r"(r6), [r7] "=&r"(r7), [r8] "=&r"(r8), [lo] "=&r"(lo), [hi] "=&r"(hi), "+m"(blk)
         : [s] "r"(&blk)
         : "rdx", "cc");
-    copyRows(t, blk.t, 18);
+    storeNine(r, lo, r0, r1, r2, r3, r4, r5, r6, r7);
 }
 
 #undef LA_P521_DOUBLE_ADD_SQUARE
@@ -263,18 +336,16 @@ __attribute__((target("bmi2,adx"))) LA_KERNEL_INLINE void squareAdx(LaWord *t, c
 #undef LA_P521_STORE
 #undef LA_P521_ROW
 #undef LA_P521_STEP
+#undef LA_P521_FOLD
+#undef LA_P521_SHIFT
 
 // Only where adxAvailable().
 struct AdxProducts {
     static __attribute__((target("bmi2,adx"))) LA_KERNEL_INLINE void mul(LaWord *r, const LaWord *a, const LaWord *b) {
-        LaWord t[18];
-        productAdx(t, a, b);
-        reduceProduct(r, t);
+        mulModAdx(r, a, b);
     }
     static __attribute__((target("bmi2,adx"))) LA_KERNEL_INLINE void sqr(LaWord *r, const LaWord *a) {
-        LaWord t[18];
-        squareAdx(t, a);
-        reduceProduct(r, t);
+        sqrModAdx(r, a);
     }
 };
 
