@@ -1,11 +1,12 @@
 #pragma once
 
 // P-521 products: p = 2^521 - 1, so that 2^521 = 1 mod p and a double-length
-// value T reduces as L + H (L its low 521 bits, H = T >> 521), settled by a
-// second carry chain. A portable form on the product kernels, and one with
-// the MULX/ADCX/ADOX products for processors with BMI2 and ADX (inline, for
-// functions compiled with __attribute__((target("bmi2,adx")))). Both give the
-// same words; nothing branches on the values.
+// value T reduces as L + H (L its low 521 bits, H = T >> 521): one carry
+// chain and a settling borrow. A portable form (the product by rows, the square by
+// columns, MUL alone) and one with MULX/ADCX/ADOX for processors with BMI2
+// and ADX (inline, for functions compiled with
+// __attribute__((target("bmi2,adx")))). Both give the same words; nothing
+// branches on the values.
 
 #include "laalgebra/lanumbers/fixedprime_base.h"
 #include "laalgebra/lanumbers/kernels_columns.h"
@@ -30,10 +31,83 @@ LA_KERNEL_INLINE void sumMod(LaWord *r, const LaWord *x, const LaWord *y) {
     r[8] = (s[8] - borrow) & TOP_MASK;
 }
 
+#if defined(__x86_64__)
+
+// The reduction of reduceProduct on a product whose words 9..16 are in
+// r0..r7 and whose low words start at byte LOW of the block: H = T >> 521
+// by SHRD into lo, r0..r7, then S = L + H + 1 and S less 1 - (S >> 521),
+// the result in lo, r0..r7 (top word masked).
+#define LA_P521_SHIFT(X, Y) "shrd $9, %[" #Y "], %[" #X "]\n\t"
+#define LA_P521_FOLD(LOW)                                                    \
+    "mov " #LOW "+64(%[s]), %[lo]\n\t"                                      \
+    "mov %[lo], %[hi]\n\t"                                                  \
+    "and $0x1ff, %[hi]\n\t"                                                 \
+    LA_P521_SHIFT(lo, r0) LA_P521_SHIFT(r0, r1) LA_P521_SHIFT(r1, r2)         \
+    LA_P521_SHIFT(r2, r3) LA_P521_SHIFT(r3, r4) LA_P521_SHIFT(r4, r5)         \
+    LA_P521_SHIFT(r5, r6) LA_P521_SHIFT(r6, r7)                               \
+    "shr $9, %[r7]\n\t"                                                     \
+    "stc\n\t"                                                               \
+    "adc " #LOW "(%[s]), %[lo]\n\t"                                         \
+    "adc " #LOW "+8(%[s]), %[r0]\n\t"                                       \
+    "adc " #LOW "+16(%[s]), %[r1]\n\t"                                      \
+    "adc " #LOW "+24(%[s]), %[r2]\n\t"                                      \
+    "adc " #LOW "+32(%[s]), %[r3]\n\t"                                      \
+    "adc " #LOW "+40(%[s]), %[r4]\n\t"                                      \
+    "adc " #LOW "+48(%[s]), %[r5]\n\t"                                      \
+    "adc " #LOW "+56(%[s]), %[r6]\n\t"                                      \
+    "adc %[hi], %[r7]\n\t"                                                  \
+    "mov %[r7], %%rdx\n\t"                                                  \
+    "shr $9, %%rdx\n\t"                                                     \
+    "xor $1, %%rdx\n\t"                                                     \
+    "sub %%rdx, %[lo]\n\t"                                                  \
+    "sbb $0, %[r0]\n\t"                                                     \
+    "sbb $0, %[r1]\n\t"                                                     \
+    "sbb $0, %[r2]\n\t"                                                     \
+    "sbb $0, %[r3]\n\t"                                                     \
+    "sbb $0, %[r4]\n\t"                                                     \
+    "sbb $0, %[r5]\n\t"                                                     \
+    "sbb $0, %[r6]\n\t"                                                     \
+    "sbb $0, %[r7]\n\t"                                                     \
+    "and $0x1ff, %[r7]\n\t"
+
+// The nine result words out of the registers of an asm block.
+LA_KERNEL_INLINE void storeNine(LaWord *r, LaWord w0, LaWord w1, LaWord w2, LaWord w3, LaWord w4, LaWord w5,
+                                LaWord w6, LaWord w7, LaWord w8) {
+    r[0] = w0;
+    r[1] = w1;
+    r[2] = w2;
+    r[3] = w3;
+    r[4] = w4;
+    r[5] = w5;
+    r[6] = w6;
+    r[7] = w7;
+    r[8] = w8;
+}
+
+#endif
+
 // r (9 words) = T mod p for T (18 words) below p^2, whose word 17 is not
 // read: L + H with both below p. r may be t (words 9..17 are then left as
-// they were).
+// they were). On x86-64 by the fold above, whose carry chain runs unbroken.
 LA_KERNEL_INLINE void reduceProduct(LaWord *r, const LaWord *t) {
+#if defined(__x86_64__)
+    LaWord r0, r1, r2, r3, r4, r5, r6, r7, lo, hi;
+    __asm__(
+        "mov 72(%[s]), %[r0]\n\t"
+        "mov 80(%[s]), %[r1]\n\t"
+        "mov 88(%[s]), %[r2]\n\t"
+        "mov 96(%[s]), %[r3]\n\t"
+        "mov 104(%[s]), %[r4]\n\t"
+        "mov 112(%[s]), %[r5]\n\t"
+        "mov 120(%[s]), %[r6]\n\t"
+        "mov 128(%[s]), %[r7]\n\t"
+        LA_P521_FOLD(0)
+        : [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2), [r3] "=&r"(r3), [r4] "=&r"(r4), [r5] "=&r"(r5),
+          [r6] "=&r"(r6), [r7] "=&r"(r7), [lo] "=&r"(lo), [hi] "=&r"(hi)
+        : [s] "r"(t), "m"(*reinterpret_cast<const LaWord(*)[17]>(t))
+        : "rdx", "cc");
+    storeNine(r, lo, r0, r1, r2, r3, r4, r5, r6, r7);
+#else
     LaWord l[9], h[9];
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
@@ -43,6 +117,7 @@ LA_KERNEL_INLINE void reduceProduct(LaWord *r, const LaWord *t) {
     l[8] = t[8] & TOP_MASK;
     h[8] = t[16] >> TOP_BITS;
     sumMod(r, l, h);
+#endif
 }
 
 // The additive operations on reduced elements; r may be an operand. As p is
@@ -135,57 +210,6 @@ struct ProductBlock {
     LA_P521_STEP(64, T8, T0)                                 \
     "adcx 216(%[s]), %[" #T0 "]\n\t"
 
-// The reduction of reduceProduct on a product whose words 9..16 are in
-// r0..r7 and whose low words start at byte LOW of the block: H = T >> 521
-// by SHRD into lo, r0..r7, then S = L + H + 1 and S less 1 - (S >> 521),
-// the result in lo, r0..r7 (top word masked).
-#define LA_P521_SHIFT(X, Y) "shrd $9, %[" #Y "], %[" #X "]\n\t"
-#define LA_P521_FOLD(LOW)                                                    \
-    "mov " #LOW "+64(%[s]), %[lo]\n\t"                                      \
-    "mov %[lo], %[hi]\n\t"                                                  \
-    "and $0x1ff, %[hi]\n\t"                                                 \
-    LA_P521_SHIFT(lo, r0) LA_P521_SHIFT(r0, r1) LA_P521_SHIFT(r1, r2)         \
-    LA_P521_SHIFT(r2, r3) LA_P521_SHIFT(r3, r4) LA_P521_SHIFT(r4, r5)         \
-    LA_P521_SHIFT(r5, r6) LA_P521_SHIFT(r6, r7)                               \
-    "shr $9, %[r7]\n\t"                                                     \
-    "stc\n\t"                                                               \
-    "adc " #LOW "(%[s]), %[lo]\n\t"                                         \
-    "adc " #LOW "+8(%[s]), %[r0]\n\t"                                       \
-    "adc " #LOW "+16(%[s]), %[r1]\n\t"                                      \
-    "adc " #LOW "+24(%[s]), %[r2]\n\t"                                      \
-    "adc " #LOW "+32(%[s]), %[r3]\n\t"                                      \
-    "adc " #LOW "+40(%[s]), %[r4]\n\t"                                      \
-    "adc " #LOW "+48(%[s]), %[r5]\n\t"                                      \
-    "adc " #LOW "+56(%[s]), %[r6]\n\t"                                      \
-    "adc %[hi], %[r7]\n\t"                                                  \
-    "mov %[r7], %%rdx\n\t"                                                  \
-    "shr $9, %%rdx\n\t"                                                     \
-    "xor $1, %%rdx\n\t"                                                     \
-    "sub %%rdx, %[lo]\n\t"                                                  \
-    "sbb $0, %[r0]\n\t"                                                     \
-    "sbb $0, %[r1]\n\t"                                                     \
-    "sbb $0, %[r2]\n\t"                                                     \
-    "sbb $0, %[r3]\n\t"                                                     \
-    "sbb $0, %[r4]\n\t"                                                     \
-    "sbb $0, %[r5]\n\t"                                                     \
-    "sbb $0, %[r6]\n\t"                                                     \
-    "sbb $0, %[r7]\n\t"                                                     \
-    "and $0x1ff, %[r7]\n\t"
-
-// The nine result words out of the registers of an asm block.
-LA_KERNEL_INLINE void storeNine(LaWord *r, LaWord w0, LaWord w1, LaWord w2, LaWord w3, LaWord w4, LaWord w5,
-                                LaWord w6, LaWord w7, LaWord w8) {
-    r[0] = w0;
-    r[1] = w1;
-    r[2] = w2;
-    r[3] = w3;
-    r[4] = w4;
-    r[5] = w5;
-    r[6] = w6;
-    r[7] = w7;
-    r[8] = w8;
-}
-
 // r = a*b mod p: the product by rows of MULX with the low halves on the
 // carry chain and the high halves on the overflow chain (words 0..8 through
 // the block, 9..17 in the nine registers, word 9 + i in r_i), then the fold.
@@ -239,7 +263,7 @@ __attribute__((target("bmi2,adx"))) LA_KERNEL_INLINE void mulModAdx(LaWord *r, c
 // i+9 held in the nine registers (word w in r_(w mod 9)); a row's top word
 // takes the register of word i, which an earlier row stored. After row i,
 // words 2i+1 and 2i+2 are final and are stored. Then the doubling and the
-// squares a[i]^2 through the block.
+// squares a[i]^2 through the block, and the fold.
 #define LA_P521_STORE(W, R) "mov %[" #R "], 72+8*" #W "(%[s])\n\t"
 #define LA_P521_SQR_ROW_HEAD(I, TOP) \
     "mov 8*" #I "(%[s]), %%rdx\n\t"  \
