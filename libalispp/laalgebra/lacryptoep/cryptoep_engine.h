@@ -3,7 +3,8 @@
 // The point arithmetic of LaCryptoEp for one prime (an engine): the doubling
 // and the addition in Jacobian coordinates with that prime's field
 // operations inlined. A curve takes the engine of its prime once, when its
-// field is set; P-256 has a second engine for processors with BMI2 and ADX.
+// field is set; P-256 and P-521 have a second engine for processors with
+// BMI2 and ADX.
 // On x86-64 both of P-256's engines run scalar multiplications in
 // Montgomery form.
 
@@ -56,8 +57,10 @@ struct LaCryptoEpEngine {
 // The engine a curve over `prime` runs on this processor.
 const LaCryptoEpEngine &laCryptoEpEngine(LaFixedPrime prime);
 
-// For the tests: the portable engine of a prime, P-256's engine for BMI2 and
-// ADX (null where the processor lacks them), and a switch of a curve's engine.
+// For the tests: the portable engine of a prime, P-256's and P-521's engines
+// for BMI2 and ADX (null where the processor lacks them), and a switch of a
+// curve's engine.
 const LaCryptoEpEngine &laCryptoEpPortableEngine(LaFixedPrime prime);
 const LaCryptoEpEngine *laCryptoEpP256AdxEngine();
+const LaCryptoEpEngine *laCryptoEpP521AdxEngine();
 void laCryptoEpSetEngine(LaCryptoEp &curve, const LaCryptoEpEngine &engine);

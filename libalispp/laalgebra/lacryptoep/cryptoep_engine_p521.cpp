@@ -1,8 +1,10 @@
 #include "laalgebra/lacryptoep/cryptoep_engines_fixed.h"
+#include "laalgebra/lacryptoep/cryptoep_p521_field.h"
 
 namespace {
 
-constexpr LaCryptoEpEngine ENGINE = laFixedPrimeEngine<LaFixedPrime::P521>();
+constexpr LaCryptoEpEngine ENGINE =
+    LaCryptoEpEngineOf<LaP521Field<lafixedprime::p521::PortableProducts>>::with(nullptr);
 
 }  // namespace
 

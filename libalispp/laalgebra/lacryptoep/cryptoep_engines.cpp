@@ -18,6 +18,10 @@ const LaCryptoEpEngine &laCryptoEpEngine(LaFixedPrime prime) {
         static const LaCryptoEpEngine *const adx = laCryptoEpP256AdxEngine();
         if (adx != nullptr) return *adx;
     }
+    if (prime == LaFixedPrime::P521) {
+        static const LaCryptoEpEngine *const adx = laCryptoEpP521AdxEngine();
+        if (adx != nullptr) return *adx;
+    }
     return laCryptoEpPortableEngine(prime);
 }
 

@@ -66,7 +66,7 @@ void LaCryptoEp::multiExp(LaGroupElem *r, const LaN &k1, const LaGroupElem *a1, 
     const LaCryptoEpComb *combs[2];
     unsigned int nWindowed = 0, nComb = 0;
     for (const auto &[k, a] : {std::pair{&k1, &pointOf(a1)}, std::pair{&k2, &pointOf(a2)}}) {
-        if (a->comb != nullptr && k->getBitLen() <= LaCryptoEpComb::MAX_BITS) {
+        if (a->comb != nullptr && k->getBitLen() <= a->comb->maxBits()) {
             combK[nComb] = k;
             combs[nComb++] = a->comb;
         } else {

@@ -7,8 +7,8 @@
 // prime raises LaLibNotImplementedException at construction. A point on
 // which precompute() was called carries the table of its doublings, and
 // exponentiation with it as base needs additions only; the standard P-256
-// generator also gets a process-wide table of its window multiples
-// (LaCryptoEpComb). Other bases are multiplied by signed windows.
+// and P-521 generators also get a process-wide table of their window
+// multiples (LaCryptoEpComb). Other bases are multiplied by signed windows.
 
 #include "labasic/laconv/laconv.h"
 #include "labasic/latypes.h"

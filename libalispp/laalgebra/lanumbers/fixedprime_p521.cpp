@@ -1,4 +1,33 @@
+#include "laalgebra/lanumbers/fixedprime_p521.h"
+
 #include "laalgebra/lanumbers/fixedprime_field.h"
+#include "laalgebra/lanumbers/wordsmul.h"
+
+namespace lafixedprime::p521 {
+
+void mulPortable(LaWord *r, const LaWord *a, const LaWord *b) { PortableProducts::mul(r, a, b); }
+
+void sqrPortable(LaWord *r, const LaWord *a) { PortableProducts::sqr(r, a); }
+
+#if defined(__x86_64__)
+__attribute__((target("bmi2,adx"))) void mulAdx(LaWord *r, const LaWord *a, const LaWord *b) {
+    AdxProducts::mul(r, a, b);
+}
+
+__attribute__((target("bmi2,adx"))) void sqrAdx(LaWord *r, const LaWord *a) { AdxProducts::sqr(r, a); }
+#else
+void mulAdx(LaWord *r, const LaWord *a, const LaWord *b) { mulPortable(r, a, b); }
+
+void sqrAdx(LaWord *r, const LaWord *a) { sqrPortable(r, a); }
+#endif
+
+const Routines &routines() {
+    static const Routines chosen =
+        lawords::adxAvailable() ? Routines{mulAdx, sqrAdx} : Routines{mulPortable, sqrPortable};
+    return chosen;
+}
+
+}  // namespace lafixedprime::p521
 
 // 2^521 = 1 mod p: T = L + H with L the low 521 bits and H = T >> 521 (words
 // 8 to 16; word 17 of a value below p^2 is zero and is not read). Words 9 to
@@ -14,4 +43,20 @@ void reduceP521(LaWord *t) {
     lafixedprime::settle<LaFixedPrime::P521>(t, t);
 }
 
-LA_FIXED_PRIME_FIELD(LaFixedPrime::P521)
+// The products of reduced elements go through the chosen routines: the
+// result in t[0..8], the words above left as they were.
+template <> void specialMulFixed<LaFixedPrime::P521>(LaWord *t, const LaWord *a, const LaWord *b) {
+    lafixedprime::p521::routines().mul(t, a, b);
+}
+
+template <> void specialSqrFixed<LaFixedPrime::P521>(LaWord *t, const LaWord *a) {
+    lafixedprime::p521::routines().sqr(t, a);
+}
+
+template <> void mulModFixed<LaFixedPrime::P521>(LaWord *x, const LaWord *y) {
+    lafixedprime::p521::routines().mul(x, x, y);
+}
+
+template <> void sqrModFixed<LaFixedPrime::P521>(LaWord *x) { lafixedprime::p521::routines().sqr(x, x); }
+
+LA_FIXED_PRIME_ADDITIVE(LaFixedPrime::P521)

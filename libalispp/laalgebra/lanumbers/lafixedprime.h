@@ -47,9 +47,12 @@ void reduceP521(LaWord *t);
 // overlap a or b.
 template <LaFixedPrime P> void specialMulFixed(LaWord *t, const LaWord *a, const LaWord *b);
 template <LaFixedPrime P> void specialSqrFixed(LaWord *t, const LaWord *a);
-// P-256 multiplies and squares with fused product-and-reduce routines.
+// P-256 and P-521 multiply and square with fused product-and-reduce
+// routines (P-521 leaves t[9..17] as they were).
 template <> void specialMulFixed<LaFixedPrime::P256>(LaWord *t, const LaWord *a, const LaWord *b);
 template <> void specialSqrFixed<LaFixedPrime::P256>(LaWord *t, const LaWord *a);
+template <> void specialMulFixed<LaFixedPrime::P521>(LaWord *t, const LaWord *a, const LaWord *b);
+template <> void specialSqrFixed<LaFixedPrime::P521>(LaWord *t, const LaWord *a);
 inline constexpr auto &specialMulSecp160r1 = specialMulFixed<LaFixedPrime::SECP160R1>, &specialMulP192 = specialMulFixed<LaFixedPrime::P192>, &specialMulP224 = specialMulFixed<LaFixedPrime::P224>, &specialMulP256 = specialMulFixed<LaFixedPrime::P256>, &specialMulP384 = specialMulFixed<LaFixedPrime::P384>, &specialMulP521 = specialMulFixed<LaFixedPrime::P521>;
 inline constexpr auto &specialSqrSecp160r1 = specialSqrFixed<LaFixedPrime::SECP160R1>, &specialSqrP192 = specialSqrFixed<LaFixedPrime::P192>, &specialSqrP224 = specialSqrFixed<LaFixedPrime::P224>, &specialSqrP256 = specialSqrFixed<LaFixedPrime::P256>, &specialSqrP384 = specialSqrFixed<LaFixedPrime::P384>, &specialSqrP521 = specialSqrFixed<LaFixedPrime::P521>;
 
@@ -77,6 +80,8 @@ template <LaFixedPrime P> void mulModFixed(LaWord *x, const LaWord *y);
 template <LaFixedPrime P> void sqrModFixed(LaWord *x);
 template <> void mulModFixed<LaFixedPrime::P256>(LaWord *x, const LaWord *y);
 template <> void sqrModFixed<LaFixedPrime::P256>(LaWord *x);
+template <> void mulModFixed<LaFixedPrime::P521>(LaWord *x, const LaWord *y);
+template <> void sqrModFixed<LaFixedPrime::P521>(LaWord *x);
 inline constexpr auto &negModSecp160r1 = negModFixed<LaFixedPrime::SECP160R1>, &negModP192 = negModFixed<LaFixedPrime::P192>, &negModP224 = negModFixed<LaFixedPrime::P224>, &negModP256 = negModFixed<LaFixedPrime::P256>, &negModP384 = negModFixed<LaFixedPrime::P384>, &negModP521 = negModFixed<LaFixedPrime::P521>;
 inline constexpr auto &addModSecp160r1 = addModFixed<LaFixedPrime::SECP160R1>, &addModP192 = addModFixed<LaFixedPrime::P192>, &addModP224 = addModFixed<LaFixedPrime::P224>, &addModP256 = addModFixed<LaFixedPrime::P256>, &addModP384 = addModFixed<LaFixedPrime::P384>, &addModP521 = addModFixed<LaFixedPrime::P521>;
 inline constexpr auto &subModSecp160r1 = subModFixed<LaFixedPrime::SECP160R1>, &subModP192 = subModFixed<LaFixedPrime::P192>, &subModP224 = subModFixed<LaFixedPrime::P224>, &subModP256 = subModFixed<LaFixedPrime::P256>, &subModP384 = subModFixed<LaFixedPrime::P384>, &subModP521 = subModFixed<LaFixedPrime::P521>;

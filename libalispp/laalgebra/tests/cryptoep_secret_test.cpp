@@ -42,6 +42,7 @@ std::vector<EngineUnderTest> enginesOf(LaFixedPrime prime) {
     };
     push("portable", &laCryptoEpPortableEngine(prime));
     if (prime == LaFixedPrime::P256) push("adx", laCryptoEpP256AdxEngine());
+    if (prime == LaFixedPrime::P521) push("adx", laCryptoEpP521AdxEngine());
     return out;
 }
 
@@ -121,9 +122,11 @@ TEST_P(SecretArithmetic, MaskedAdditionAndDoubling) {
     SCOPED_TRACE(rng.seedText());
     const orvalis::test::EcCurve o(GetParam());
     const Bytes inf = o.infinity();
-    const LaFixedPrime prime = GetParam() == NID_X9_62_prime256v1 ? LaFixedPrime::P256 : LaFixedPrime::P384;
+    const LaFixedPrime prime = GetParam() == NID_X9_62_prime256v1 ? LaFixedPrime::P256
+                               : GetParam() == NID_secp384r1      ? LaFixedPrime::P384
+                                                                  : LaFixedPrime::P521;
     const Bn p(o.p());
-    const std::vector<LaWord> a = wordsOf(Bn(o.a()), 6);
+    const std::vector<LaWord> a = wordsOf(Bn(o.a()), 9);
     const LaCryptoEpConstants c{a.data(), true};
     const Bytes P = o.randomPoint(rng), Q = o.randomPoint(rng);
     const Case cases[] = {
@@ -172,7 +175,8 @@ TEST_P(SecretArithmetic, MaskedAdditionAndDoubling) {
 
 // k*P for scalars whose signed windows take the extreme digits (+2^(w-1)
 // with its carry, -(2^(w-1) - 1), runs of zeros) for the widths of the
-// fixed window (5) and of the generator table (6), through the three
+// fixed window and P-521's generator table (5) and of 6 and 7 (P-256's
+// generator table), through the three
 // multiplications: fixed windows (a random point), the masked doublings (a
 // precomputed point) and the generator table (the precomputed generator).
 TEST_P(SecretArithmetic, ScalarsOfExtremeDigits) {
@@ -193,7 +197,8 @@ TEST_P(SecretArithmetic, ScalarsOfExtremeDigits) {
     std::vector<Bn> ks = {Bn(15), Bn(16), Bn(17), Bn(31), Bn(32), Bn(33), Bn::powerOfTwo(bits - 1),
                           order - Bn(2), order - Bn(17), order + Bn(2), order + Bn(32)};
     for (const auto &[digit, width] : {std::pair{16u, 5}, std::pair{17u, 5}, std::pair{31u, 5}, std::pair{32u, 6},
-                                       std::pair{33u, 6}, std::pair{63u, 6}})
+                                       std::pair{33u, 6}, std::pair{63u, 6}, std::pair{64u, 7}, std::pair{65u, 7},
+                                       std::pair{127u, 7}})
         ks.push_back(repeated(digit, width) % order);
     const Bytes gen = curve.oracle.generator(), q = curve.oracle.randomPoint(rng);
     orvalis::test::Elem G = curve.decode(gen), Q = curve.decode(q), T = curve.decode(q);
@@ -203,9 +208,12 @@ TEST_P(SecretArithmetic, ScalarsOfExtremeDigits) {
         orvalis::test::checkScalarMul(curve, base, oct, ks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Curves, SecretArithmetic, ::testing::Values(NID_X9_62_prime256v1, NID_secp384r1),
+INSTANTIATE_TEST_SUITE_P(Curves, SecretArithmetic,
+                         ::testing::Values(NID_X9_62_prime256v1, NID_secp384r1, NID_secp521r1),
                          [](const ::testing::TestParamInfo<int> &i) {
-                             return std::string(i.param == NID_X9_62_prime256v1 ? "P256" : "P384");
+                             return std::string(i.param == NID_X9_62_prime256v1 ? "P256"
+                                                : i.param == NID_secp384r1      ? "P384"
+                                                                                : "P521");
                          });
 
 }  // namespace

@@ -291,10 +291,13 @@ TEST(LaCryptoEpDigits, RecodingsGiveBackTheScalar) {
 
 // The window table of the standard P-256 generator: attached to the
 // generator only, and k*G through it for the scalars at the ends.
-TEST(LaCryptoEpComb, StandardP256Generator) {
+class LaCryptoEpCombTable : public ::testing::TestWithParam<int> {};
+
+// The standard generators of P-256 and P-521 share one window table each.
+TEST_P(LaCryptoEpCombTable, StandardGenerator) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    CurveUnderTest curve(NID_X9_62_prime256v1, make<LaCryptoEp>);
+    CurveUnderTest curve(GetParam(), make<LaCryptoEp>);
     const LaCryptoEp &ep = static_cast<const LaCryptoEp &>(*curve.group);
     const auto &o = curve.oracle;
     const Bytes gen = o.generator();
@@ -319,8 +322,10 @@ TEST(LaCryptoEpComb, StandardP256Generator) {
     Elem G = curve.projective(gen, rng);
     G->precompute();
     const Bn order = o.order();
+    const int orderBits = static_cast<int>(order.bitLength());
     std::vector<Bn> ks = orvalis::test::edgeScalars(curve, rng, 30);
-    for (int bits : {1, 7, 8, 9, 63, 64, 65, 255, 256}) ks.push_back(Bn::powerOfTwo(bits) - Bn(1));
+    for (int bits : {1, 5, 7, 8, 9, 63, 64, 65, 255, 256, 520, 521})
+        if (bits <= orderBits) ks.push_back(Bn::powerOfTwo(bits) - Bn(1));
     orvalis::test::checkScalarMul(curve, G.get(), gen, ks);
 
     // Simultaneous multiplication with the tabled generator as either base,
@@ -335,23 +340,32 @@ TEST(LaCryptoEpComb, StandardP256Generator) {
     Elem Q2 = curve.decode(q);
     Q2->precompute();  // a doubling table, no window table
     EXPECT_EQ(curve.encode(Elem(g.createMultiExp(toLaN(k1), G.get(), toLaN(k2), Q2.get()))), o.multiMul(k1, gen, k2, q));
-    const Bn longK = Bn::randomBits(rng, 300);
+    const Bn longK = Bn::randomBits(rng, orderBits + 44);  // past the table's scalars
     EXPECT_EQ(curve.encode(Elem(g.createMultiExp(toLaN(longK), G.get(), toLaN(k2), Q.get()))),
               o.multiMul(longK, gen, k2, q));
     g.multiExp(G.get(), toLaN(k1), G.get(), toLaN(k2), Q.get());
     EXPECT_EQ(curve.encode(G), o.multiMul(k1, gen, k2, q));
 }
 
-// The portable P-256 engine (the one of processors without BMI2 and ADX)
-// against the oracle; the default engine runs in every other test.
-TEST(LaCryptoEpEngines, PortableP256Engine) {
+INSTANTIATE_TEST_SUITE_P(Curves, LaCryptoEpCombTable, ::testing::Values(NID_X9_62_prime256v1, NID_secp521r1),
+                         [](const ::testing::TestParamInfo<int> &i) {
+                             return std::string(i.param == NID_X9_62_prime256v1 ? "P256" : "P521");
+                         });
+
+// The portable engines of P-256 and P-521 (those of processors without BMI2
+// and ADX) against the oracle; the default engine runs in every other test.
+class LaCryptoEpEngines : public ::testing::TestWithParam<int> {};
+
+TEST_P(LaCryptoEpEngines, PortableEngine) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    CurveUnderTest curve(NID_X9_62_prime256v1, make<LaCryptoEp>);
+    CurveUnderTest curve(GetParam(), make<LaCryptoEp>);
     LaCryptoEp &ep = static_cast<LaCryptoEp &>(*curve.group);
-    const LaCryptoEpEngine *adx = laCryptoEpP256AdxEngine();
-    EXPECT_EQ(&laCryptoEpEngine(LaFixedPrime::P256), adx != nullptr ? adx : &laCryptoEpPortableEngine(LaFixedPrime::P256));
-    laCryptoEpSetEngine(ep, laCryptoEpPortableEngine(LaFixedPrime::P256));
+    const bool p256 = GetParam() == NID_X9_62_prime256v1;
+    const LaFixedPrime prime = p256 ? LaFixedPrime::P256 : LaFixedPrime::P521;
+    const LaCryptoEpEngine *adx = p256 ? laCryptoEpP256AdxEngine() : laCryptoEpP521AdxEngine();
+    EXPECT_EQ(&laCryptoEpEngine(prime), adx != nullptr ? adx : &laCryptoEpPortableEngine(prime));
+    laCryptoEpSetEngine(ep, laCryptoEpPortableEngine(prime));
     orvalis::test::checkAddition(curve, rng, 3);
     const Bytes gen = curve.oracle.generator(), p = curve.oracle.randomPoint(rng);
     Elem G = curve.decode(gen);
@@ -360,6 +374,11 @@ TEST(LaCryptoEpEngines, PortableP256Engine) {
     orvalis::test::checkScalarMul(curve, curve.projective(p, rng).get(), p, orvalis::test::edgeScalars(curve, rng, 2));
     orvalis::test::checkMultiExp(curve, rng, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Curves, LaCryptoEpEngines, ::testing::Values(NID_X9_62_prime256v1, NID_secp521r1),
+                         [](const ::testing::TestParamInfo<int> &i) {
+                             return std::string(i.param == NID_X9_62_prime256v1 ? "P256" : "P521");
+                         });
 
 class LaCryptoEpFailures : public orvalis::test::CurveFailures<LaCryptoEp> {
 protected:

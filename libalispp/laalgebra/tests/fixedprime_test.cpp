@@ -1,7 +1,7 @@
 // Field kernels of the six fixed primes against OpenSSL's BIGNUM: the
 // reductions (with the words they clear, keep and never read), the special
 // multiplication and squaring, the nine operations of each prime's table, and
-// the P-256 products in Montgomery form.
+// the P-256 products in Montgomery form, and the P-521 product routines.
 
 #include <string>
 #include <vector>
@@ -11,7 +11,9 @@
 #include "laalgebra/lanumbers/fixedprime_field.h"
 #include "laalgebra/lanumbers/fixedprime_p256.h"
 #include "laalgebra/lanumbers/fixedprime_p256_mont.h"
+#include "laalgebra/lanumbers/fixedprime_p521.h"
 #include "laalgebra/lanumbers/lafixedprime.h"
+#include "laalgebra/lanumbers/wordsmul.h"
 #include "lan_testing.h"
 
 namespace {
@@ -657,6 +659,60 @@ TEST_F(P256Routines, ReductionOfAnyEightWords) {
                 << f.name << ": " << t.hex();
             f.reduce(w.data(), w.data());
             EXPECT_EQ(Words(w.begin(), w.begin() + 4), expected) << f.name << " in place: " << t.hex();
+        }
+    }
+}
+
+// The P-521 product routines, portable and MULX/ADCX/ADOX (where the
+// processor has it), against the oracle on reduced elements that carry
+// through every word, fill the top word's 9 bits or leave it empty, and land
+// the folded sum next to p (whose settling picks p - 1, 0 or 1).
+TEST(P521Routines, ProductsAgreeWithOracle) {
+    namespace m = lafixedprime::p521;
+    struct Form {
+        const char *name;
+        void (*mul)(LaWord *, const LaWord *, const LaWord *);
+        void (*sqr)(LaWord *, const LaWord *);
+    };
+    std::vector<Form> forms = {{"portable", m::mulPortable, m::sqrPortable}};
+    if (lawords::adxAvailable()) forms.push_back({"adx", m::mulAdx, m::sqrAdx});
+    EXPECT_EQ(m::routines().mul, forms.back().mul);
+    EXPECT_EQ(m::routines().sqr, forms.back().sqr);
+
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const Bn p = two(521) - Bn(1);
+    // 2^260 + 1 and 2^261 - 1 square to just above 2^520 and just below 2^522.
+    std::vector<Bn> xs = {Bn(),          Bn(1),        Bn(2),        p - Bn(1),           p - Bn(2),
+                          two(520),      two(520) - Bn(1), two(512), two(512) - Bn(1), two(521) - two(512),
+                          (p - Bn(1)) / Bn(2), (p + Bn(1)) / Bn(2), two(260) + Bn(1), two(261) - Bn(1)};
+    for (int k = 1; k < 9; ++k) {
+        xs.push_back(two(64 * k));
+        xs.push_back(two(64 * k) - Bn(1));
+        xs.push_back(p - two(64 * k));
+    }
+    for (int i = 0; i < 40; ++i) xs.push_back(Bn::randomBelow(rng, p));
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const Words a = wordsOfWidth(xs[i], 9);
+        for (std::size_t j = i; j < xs.size(); j += 1 + j % 3) {
+            const Words b = wordsOfWidth(xs[j], 9);
+            Words expected = wordsOfWidth((xs[i] * xs[j]) % p, 9);
+            for (const Form &f : forms) {
+                Words r(10, GUARD);
+                f.mul(r.data(), a.data(), b.data());
+                expected.push_back(GUARD);
+                EXPECT_EQ(r, expected) << f.name << ": " << xs[i].hex() << " * " << xs[j].hex();
+                expected.pop_back();
+                Words x = a;
+                f.mul(x.data(), x.data(), b.data());  // the target may be an operand
+                EXPECT_EQ(x, expected) << f.name;
+            }
+        }
+        const Words expected = wordsOfWidth(sqr(xs[i]) % p, 9);
+        for (const Form &f : forms) {
+            Words r = a;
+            f.sqr(r.data(), r.data());
+            EXPECT_EQ(r, expected) << f.name << ": " << xs[i].hex() << "^2";
         }
     }
 }
