@@ -1,7 +1,8 @@
 // SHA-512 compression with the message schedules of four blocks computed
 // side by side in AVX2 registers (one block per 64-bit lane, one word of
 // each block per step) while the scalar units run the rounds of the four
-// blocks before them (with BMI2's rotations).
+// blocks before them (with BMI2's rotations), rounds and steps in one asm
+// statement.
 
 #include <immintrin.h>
 
@@ -63,7 +64,7 @@ LA_SHA512_INLINE __m256i rotateOctetMask() {
                             12, 13, 14, 15, 8);
 }
 
-// The schedule of four blocks, one block per lane, in a frame: all 80 words
+// The frame of a schedule of four blocks, one block per lane: all 80 words
 // (so that a step's reads lie at fixed distances from its own word, and a
 // step run from the rounds of a block whose index is only known at run time
 // costs no index arithmetic), the constants, and K + W at wk[4t + lane] for
@@ -74,10 +75,11 @@ struct ScheduleFrame {
     __m256i k[80];
     alignas(32) std::uint64_t wk[320];
 };
-static_assert(offsetof(ScheduleFrame, k) == 80 * sizeof(__m256i) && offsetof(ScheduleFrame, wk) == 160 * sizeof(__m256i));
+static_assert(offsetof(ScheduleFrame, k) == 80 * sizeof(__m256i) &&
+              offsetof(ScheduleFrame, wk) == 160 * sizeof(__m256i));
 
-// The schedule of four blocks (a pointer may repeat the one before it):
-// load() makes words 0..15 (the steps, in asm below, the others).
+// The schedule of four blocks (a pointer may repeat the one before it) into
+// a frame: load() makes words 0..15 (the steps, in asm below, the others).
 struct QuadSchedule {
     const LaOctet *block[4];
     ScheduleFrame *frame;
@@ -276,6 +278,8 @@ void laSha512CompressAvx2(std::uint64_t *state, const LaOctet *blocks, std::size
         count = left;
     }
     for (int i = 0; i < 8; ++i) state[i] = v[i];
+    // The chaining words and the message words may be a key's (HMAC).
+    laSecureZero(v, sizeof v);
     for (ScheduleFrame &f : frame) {
         laSecureZero(f.w, sizeof f.w);
         laSecureZero(f.wk, sizeof f.wk);
