@@ -125,8 +125,9 @@ struct QuadSchedule {
 // Schedule step 16 + J of the four blocks ahead, w at the block's share of
 // their frame: w[t] = sigma1(w[t - 2]) + w[t - 7] + sigma0(w[t - 15]) +
 // w[t - 16], and K[t] + w[t] stored (the frame's K and K + W lie 80 and 160
-// words past its W).
-#define LA_SHA512_AVX2_STEP(J)                                                                             \
+// words past its W). In two halves, the second on from the first's ymm1, so
+// that the rounds can take them two rounds apart.
+#define LA_SHA512_AVX2_STEP_SIGMA0(J)                                                                      \
     "vmovdqa 32*(" #J "+1)(%[w]), %%ymm0\n\t"                                                              \
     "vpsrlq $1, %%ymm0, %%ymm1\n\t"                                                                        \
     "vpsllq $63, %%ymm0, %%ymm2\n\t"                                                                       \
@@ -135,6 +136,9 @@ struct QuadSchedule {
     "vpxor %%ymm2, %%ymm1, %%ymm1\n\t"                                                                     \
     "vpsrlq $7, %%ymm0, %%ymm0\n\t"                                                                        \
     "vpxor %%ymm0, %%ymm1, %%ymm1\n\t"                                                                     \
+    "vpaddq 32*" #J "(%[w]), %%ymm1, %%ymm1\n\t"                                                           \
+    "vpaddq 32*(" #J "+9)(%[w]), %%ymm1, %%ymm1\n\t"
+#define LA_SHA512_AVX2_STEP_SIGMA1(J)                                                                      \
     "vmovdqa 32*(" #J "+14)(%[w]), %%ymm3\n\t"                                                             \
     "vpsrlq $19, %%ymm3, %%ymm4\n\t"                                                                       \
     "vpsllq $45, %%ymm3, %%ymm5\n\t"                                                                       \
@@ -145,32 +149,36 @@ struct QuadSchedule {
     "vpxor %%ymm5, %%ymm4, %%ymm4\n\t"                                                                     \
     "vpsrlq $6, %%ymm3, %%ymm3\n\t"                                                                        \
     "vpxor %%ymm3, %%ymm4, %%ymm4\n\t"                                                                     \
-    "vpaddq 32*" #J "(%[w]), %%ymm1, %%ymm1\n\t"                                                           \
-    "vpaddq 32*(" #J "+9)(%[w]), %%ymm4, %%ymm4\n\t"                                                       \
     "vpaddq %%ymm4, %%ymm1, %%ymm1\n\t"                                                                    \
     "vmovdqa %%ymm1, 32*(" #J "+16)(%[w])\n\t"                                                             \
     "vpaddq 32*(" #J "+96)(%[w]), %%ymm1, %%ymm1\n\t"                                                      \
     "vmovdqa %%ymm1, 32*(" #J "+176)(%[w])\n\t"
+#define LA_SHA512_AVX2_STEP(J) LA_SHA512_AVX2_STEP_SIGMA0(J) LA_SHA512_AVX2_STEP_SIGMA1(J)
 
 // Eight rounds from round I, the roles rotated one place a round, with
-// S0 run before the first four and S1 before the last four.
-#define LA_SHA512_AVX2_EIGHT(I, S0, S1)                                                                    \
+// S0 to S3 run before rounds 0, 2, 4 and 6.
+#define LA_SHA512_AVX2_EIGHT(I, S0, S1, S2, S3)                                                            \
     S0                                                                                                     \
     LA_SHA512_AVX2_ROUND(I + 0, a, b, d, e, f, g, h)                                                       \
     LA_SHA512_AVX2_ROUND(I + 1, h, a, c, d, e, f, g)                                                       \
+    S1                                                                                                     \
     LA_SHA512_AVX2_ROUND(I + 2, g, h, b, c, d, e, f)                                                       \
     LA_SHA512_AVX2_ROUND(I + 3, f, g, a, b, c, d, e)                                                       \
-    S1                                                                                                     \
+    S2                                                                                                     \
     LA_SHA512_AVX2_ROUND(I + 4, e, f, h, a, b, c, d)                                                       \
     LA_SHA512_AVX2_ROUND(I + 5, d, e, g, h, a, b, c)                                                       \
+    S3                                                                                                     \
     LA_SHA512_AVX2_ROUND(I + 6, c, d, f, g, h, a, b)                                                       \
     LA_SHA512_AVX2_ROUND(I + 7, b, c, e, f, g, h, a)
 
-// Sixteen rounds, with the four schedule steps of their share or none.
+// Sixteen rounds, with the four schedule steps of their share (half a step
+// every two rounds) or none.
 #define LA_SHA512_AVX2_SIXTEEN_STEPS                                                                       \
-    LA_SHA512_AVX2_EIGHT(0, LA_SHA512_AVX2_STEP(0), LA_SHA512_AVX2_STEP(1))                                \
-    LA_SHA512_AVX2_EIGHT(8, LA_SHA512_AVX2_STEP(2), LA_SHA512_AVX2_STEP(3))
-#define LA_SHA512_AVX2_SIXTEEN_PLAIN LA_SHA512_AVX2_EIGHT(0, "", "") LA_SHA512_AVX2_EIGHT(8, "", "")
+    LA_SHA512_AVX2_EIGHT(0, LA_SHA512_AVX2_STEP_SIGMA0(0), LA_SHA512_AVX2_STEP_SIGMA1(0),                  \
+                         LA_SHA512_AVX2_STEP_SIGMA0(1), LA_SHA512_AVX2_STEP_SIGMA1(1))                     \
+    LA_SHA512_AVX2_EIGHT(8, LA_SHA512_AVX2_STEP_SIGMA0(2), LA_SHA512_AVX2_STEP_SIGMA1(2),                  \
+                         LA_SHA512_AVX2_STEP_SIGMA0(3), LA_SHA512_AVX2_STEP_SIGMA1(3))
+#define LA_SHA512_AVX2_SIXTEEN_PLAIN LA_SHA512_AVX2_EIGHT(0, "", "", "", "") LA_SHA512_AVX2_EIGHT(8, "", "", "", "")
 
 // Steps 16 to 19 of the schedule at w (the first schedule, beside no rounds).
 LA_SHA512_INLINE void fourSteps(__m256i *w) {
@@ -183,7 +191,7 @@ LA_SHA512_INLINE void fourSteps(__m256i *w) {
 // The 80 rounds of each of `here` blocks, block i's K + W read at kw + i
 // (one word every four), the chaining words v updated; with WithSteps, the
 // 16 schedule steps of the block's share of the four blocks ahead (at w + 16
-// i) run one every four rounds of its first 64. One asm statement keeps the
+// i) run among its first 64 rounds. One asm statement keeps the
 // working variables in registers from the first block to the last, the
 // rounds in turns of sixteen, a loop that stays in the processor's
 // decoded-instruction cache (the 80 unrolled overflow it).
