@@ -21,52 +21,55 @@ namespace lasha512 {
 
 namespace {
 
-// t0 = Sigma(x) for the rotations R1, R2, R3 (t1 overwritten).
+// t0 = Sigma(x) for the rotations R1, R2, R3 (t1 overwritten); X, as the
+// other words of the round macros, names an asm operand.
 #define LA_SHA512_BIG_SIGMA_RORX(X, R1, R2, R3)        \
-    "rorx $" #R1 ", %[" X "], %[t0]\n\t"               \
-    "rorx $" #R2 ", %[" X "], %[t1]\n\t"               \
+    "rorx $" #R1 ", %[" #X "], %[t0]\n\t"              \
+    "rorx $" #R2 ", %[" #X "], %[t1]\n\t"              \
     "xorq %[t1], %[t0]\n\t"                            \
-    "rorx $" #R3 ", %[" X "], %[t1]\n\t"               \
+    "rorx $" #R3 ", %[" #X "], %[t1]\n\t"              \
     "xorq %[t1], %[t0]\n\t"
 #define LA_SHA512_BIG_SIGMA_ROR(X, R1, R2, R3)         \
-    "movq %[" X "], %[t0]\n\t"                         \
+    "movq %[" #X "], %[t0]\n\t"                        \
     "rorq $" #R3 "-" #R2 ", %[t0]\n\t"                  \
-    "xorq %[" X "], %[t0]\n\t"                         \
+    "xorq %[" #X "], %[t0]\n\t"                        \
     "rorq $" #R2 "-" #R1 ", %[t0]\n\t"                  \
-    "xorq %[" X "], %[t0]\n\t"                         \
+    "xorq %[" #X "], %[t0]\n\t"                        \
     "rorq $" #R1 ", %[t0]\n\t"
 
-// h += Sigma1(e), d += h (h holding K + W + Ch). The nested rotations take
-// five steps: d then takes h before Sigma1 and Sigma1 apart, one addition
-// more for a shorter path from e to the new e.
-#define LA_SHA512_ADD_SIGMA1_RORX                      \
-    LA_SHA512_BIG_SIGMA_RORX("e", 14, 18, 41)          \
-    "addq %[t0], %[h]\n\t"                             \
-    "addq %[h], %[d]\n\t"
-#define LA_SHA512_ADD_SIGMA1_ROR                       \
-    "addq %[h], %[d]\n\t"                              \
-    LA_SHA512_BIG_SIGMA_ROR("e", 14, 18, 41)           \
-    "addq %[t0], %[h]\n\t"                             \
-    "addq %[t0], %[d]\n\t"
+// h += Sigma1(e), d += h (h holding K + W + Ch), joint, or split: d takes
+// h before Sigma1 and Sigma1 apart, one addition more for a shorter path
+// from e to the new e (the better where the rounds are not short of
+// arithmetic units: the nested rotations' five steps, or the schedule in
+// the vector unit).
+#define LA_SHA512_ADD_SIGMA1_JOINT(SIGMA, D, E, H)     \
+    SIGMA(E, 14, 18, 41)                               \
+    "addq %[t0], %[" #H "]\n\t"                        \
+    "addq %[" #H "], %[" #D "]\n\t"
+#define LA_SHA512_ADD_SIGMA1_SPLIT(SIGMA, D, E, H)     \
+    SIGMA(E, 14, 18, 41)                               \
+    "addq %[" #H "], %[" #D "]\n\t"                    \
+    "addq %[t0], %[" #H "]\n\t"                        \
+    "addq %[t0], %[" #D "]\n\t"
 
 // h += Ch(e, f, g) + Sigma1(e) (K and W already in h), d += h, then
 // h += Maj(a, b, c) + Sigma0(a). bc holds b ^ c and leaves with a ^ b, so
 // that Maj = b ^ ((a ^ b) & (b ^ c)) costs three operations.
-#define LA_SHA512_ROUND_TAIL(ADD_SIGMA1, SIGMA)        \
-    "movq %[f], %[t0]\n\t"                             \
-    "xorq %[g], %[t0]\n\t"                             \
-    "andq %[e], %[t0]\n\t"                             \
-    "xorq %[g], %[t0]\n\t"                             \
-    "addq %[t0], %[h]\n\t"                             \
-    ADD_SIGMA1                                         \
-    "movq %[a], %[t1]\n\t"                             \
-    "xorq %[b], %[t1]\n\t"                             \
+#define LA_SHA512_ROUND_TAIL(ADD_SIGMA1, SIGMA, A, B, D, E, F, G, H) \
+    "movq %[" #F "], %[t0]\n\t"                        \
+    "xorq %[" #G "], %[t0]\n\t"                        \
+    "andq %[" #E "], %[t0]\n\t"                        \
+    "xorq %[" #G "], %[t0]\n\t"                        \
+    "addq %[t0], %[" #H "]\n\t"                        \
+    ADD_SIGMA1(SIGMA, D, E, H)                         \
+    "movq %[" #A "], %[t1]\n\t"                        \
+    "xorq %[" #B "], %[t1]\n\t"                        \
     "andq %[t1], %[bc]\n\t"                            \
-    "xorq %[b], %[bc]\n\t"                             \
-    "addq %[bc], %[h]\n\t"                             \
+    "xorq %[" #B "], %[bc]\n\t"                        \
+    "addq %[bc], %[" #H "]\n\t"                        \
     "movq %[t1], %[bc]\n\t"                            \
-    SIGMA("a", 28, 34, 39)                             \
-    "addq %[t0], %[h]\n\t"
+    SIGMA(A, 28, 34, 39)                               \
+    "addq %[t0], %[" #H "]\n\t"
 
 // One round with K[t] + W[t] already added into h.
 template <bool Rorx>
@@ -78,9 +81,11 @@ inline __attribute__((always_inline)) void asmRoundTail(std::uint64_t a, std::ui
     : [d] "+r"(d), [h] "+r"(h), [bc] "+r"(bc), [t0] "=&r"(t0), [t1] "=&r"(t1)                               \
     : [a] "r"(a), [b] "r"(b), [e] "r"(e), [f] "r"(f), [g] "r"(g)
     if constexpr (Rorx)
-        __asm__(LA_SHA512_ROUND_TAIL(LA_SHA512_ADD_SIGMA1_RORX, LA_SHA512_BIG_SIGMA_RORX) LA_SHA512_ROUND_OPERANDS);
+        __asm__(LA_SHA512_ROUND_TAIL(LA_SHA512_ADD_SIGMA1_JOINT, LA_SHA512_BIG_SIGMA_RORX, a, b, d, e, f, g, h)
+                    LA_SHA512_ROUND_OPERANDS);
     else
-        __asm__(LA_SHA512_ROUND_TAIL(LA_SHA512_ADD_SIGMA1_ROR, LA_SHA512_BIG_SIGMA_ROR) LA_SHA512_ROUND_OPERANDS);
+        __asm__(LA_SHA512_ROUND_TAIL(LA_SHA512_ADD_SIGMA1_SPLIT, LA_SHA512_BIG_SIGMA_ROR, a, b, d, e, f, g, h)
+                    LA_SHA512_ROUND_OPERANDS);
 #undef LA_SHA512_ROUND_OPERANDS
 }
 

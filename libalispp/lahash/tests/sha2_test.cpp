@@ -228,7 +228,7 @@ std::vector<Sha512Routine> sha512Routines() {
 }  // namespace
 
 // The AVX2 and BMI2 routines and the portable routine on the same random
-// states and blocks: no block, single blocks (the AVX2 routine hands them to
+// states and blocks: no block, up to seven (the AVX2 routine hands them to
 // the scalar one), every count up to 19 (the AVX2 groups of four with one to
 // three blocks left over, the lanes past the last block repeating it), and
 // runs long enough to carry the schedule of the next group across several.
