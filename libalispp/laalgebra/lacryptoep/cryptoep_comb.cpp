@@ -7,6 +7,7 @@
 #include "laalgebra/lacryptoep/cryptoep_digits.h"
 #include "laalgebra/lacryptoep/cryptoep_engine.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
+#include "laalgebra/lanumbers/fixedprime_base.h"
 #include "laalgebra/lanumbers/wordbits.h"
 #include "laalgebra/lanumbers/znexp.h"
 
@@ -130,6 +131,7 @@ void LaCryptoEpComb::mulAdd(const LaCryptoEp &curve, LaCryptoEpPoint &r, const L
     const LaCryptoEpDomain *domain = curve.scalarDomain();
     const LaCryptoEpEngine &arith = curve.arithmeticOf(domain);
     const LaCryptoEpConstants c{curve.a.data(), curve.aIsMinus3};
+    const LaWord *one = domain != nullptr ? domain->one : ONE;
     const bool convert = !sameForm(form, domain);
     curve.enterDomain(domain, r);
     LaWord selected[2 * MAX_W];
@@ -153,11 +155,23 @@ void LaCryptoEpComb::mulAdd(const LaCryptoEp &curve, LaCryptoEpPoint &r, const L
                 if (domain != nullptr) domain->enter(v);
             }
         }
-        if (kind == Scalar::SECRET)
-            arith.addSecret(c, r.regs.data(), curve.stride, e, e + W, nullptr, laDigitSignMask(d),
-                            laEqualMask(laDigitMagnitude(d), 0));
-        else
-            curve.addWords(arith, r, e, e + W, domain != nullptr ? domain->one : ONE, d < 0);
+        const LaWord neutral = laEqualMask(laDigitMagnitude(d), 0);
+        if (kind == Scalar::SECRET && i == 0) {
+            // The sum is the first entry, its sign and 1 (0 for the neutral
+            // point) taken by masks.
+            const LaWord negate = laDigitSignMask(d), *p = lafixedprime::PRIMES[static_cast<int>(shape.prime)].words;
+            unsigned char borrow = 0;
+            for (LaWordLen j = 0; j < W; ++j) {
+                const LaWord minusY = lakernels::subBit(p[j], e[W + j], &borrow);  // y != 0 where negated
+                r.X()[j] = e[j];
+                r.Y()[j] = (e[W + j] & ~negate) | (minusY & negate);
+                r.Z()[j] = one[j] & ~neutral;
+            }
+        } else if (kind == Scalar::SECRET) {
+            arith.addSecret(c, r.regs.data(), curve.stride, e, e + W, nullptr, laDigitSignMask(d), neutral);
+        } else {
+            curve.addWords(arith, r, e, e + W, one, d < 0);
+        }
     }
     curve.leaveDomain(domain, r);
     laSecureZero(digits, sizeof digits);

@@ -34,7 +34,8 @@ public:
     // r := r + k*G for bits(k) <= maxBits(), with the arithmetic of `curve`.
     // For a secret k every window adds its entry, read by masks from the
     // whole window; for a public one zero digits are skipped and entries are
-    // read directly.
+    // read directly. For a secret k, r must be the neutral point: the first
+    // window's entry is taken as the sum.
     enum class Scalar { SECRET, PUBLIC };
     void mulAdd(const LaCryptoEp &curve, LaCryptoEpPoint &r, const LaN &k, Scalar kind) const;
 

@@ -26,6 +26,63 @@ template <LaFixedPrime P, class Products> struct LaFixedField {
     static LA_KERNEL_INLINE void sqr(LaWord *r, const LaWord *a) { Products::sqr(r, a); }
 };
 
+// The combined steps of the formulas: a field's own fused operation where it
+// has one, else its additions and subtractions. Any output may be any
+// operand.
+template <class F> LA_KERNEL_INLINE void laTwice(LaWord *r, const LaWord *a) {
+    if constexpr (requires { F::twice(r, a); })
+        F::twice(r, a);
+    else
+        F::add(r, a, a);
+}
+
+template <class F> LA_KERNEL_INLINE void laThrice(LaWord *r, const LaWord *a) {
+    if constexpr (requires { F::thrice(r, a); }) {
+        F::thrice(r, a);
+    } else {
+        LaWord t[F::n];
+        F::add(t, a, a);
+        F::add(r, t, a);
+    }
+}
+
+// s = a + b, d = a - b.
+template <class F> LA_KERNEL_INLINE void laSumAndDifference(LaWord *s, LaWord *d, const LaWord *a, const LaWord *b) {
+    if constexpr (requires { F::sumAndDifference(s, d, a, b); }) {
+        F::sumAndDifference(s, d, a, b);
+    } else {
+        LaWord t[F::n];
+        F::sub(t, a, b);
+        F::add(s, a, b);
+        F::copy(d, t);
+    }
+}
+
+// x = a - 2b, d = b - x.
+template <class F>
+LA_KERNEL_INLINE void laSubTwiceAndDifference(LaWord *x, LaWord *d, const LaWord *a, const LaWord *b) {
+    if constexpr (requires { F::subTwiceAndDifference(x, d, a, b); }) {
+        F::subTwiceAndDifference(x, d, a, b);
+    } else {
+        LaWord t[F::n];
+        F::sub(t, a, b);
+        F::sub(t, t, b);
+        F::sub(d, b, t);
+        F::copy(x, t);
+    }
+}
+
+// r = 0 - a where mask is all ones, else a.
+template <class F> LA_KERNEL_INLINE void laNegateWhere(LaWord *r, const LaWord *a, LaWord mask) {
+    if constexpr (requires { F::negateWhere(r, a, mask); }) {
+        F::negateWhere(r, a, mask);
+    } else {
+        LaWord t[F::n], zero[F::n] = {};
+        F::sub(t, zero, a);
+        for (LaWordLen k = 0; k < F::n; ++k) r[k] = (a[k] & ~mask) | (t[k] & mask);
+    }
+}
+
 // 2(X, Y, Z) by the formulas alone, without a branch on the values: Z = 0
 // (the neutral point in any X and Y) gives Z' = 0 again; Y = 0 gives Z' = 0.
 // With T = 2Y: S = X T^2 = 4XY^2, Z' = T Z and 8Y^4 = T^4 / 2, which takes
@@ -36,33 +93,28 @@ LA_KERNEL_INLINE void laJacobianDoubleFormulas(const LaCryptoEpConstants &c, LaW
     LaWord *A = regs + 3 * stride, *M = regs + 4 * stride, *S = regs + 5 * stride;
     // Products that do not wait for each other stand next to each other, so
     // that the processor can overlap them.
-    F::add(Y, Y, Y);  // T = 2Y
-    F::sqr(A, Z);     // Z^2
+    laTwice<F>(Y, Y);  // T = 2Y
+    F::sqr(A, Z);    // Z^2
     if (c.aIsMinus3) {
-        F::sub(M, X, A);
-        F::add(A, X, A);
+        laSumAndDifference<F>(A, M, X, A);
         F::mul(Z, Z, Y);  // Z' = TZ
         F::mul(A, A, M);
         F::sqr(Y, Y);     // T^2
-        F::add(M, A, A);
-        F::add(M, M, A);  // M = 3(X - Z^2)(X + Z^2)
+        laThrice<F>(M, A);  // M = 3(X - Z^2)(X + Z^2)
     } else {
         F::sqr(M, X);
         F::sqr(A, A);
         F::mul(Z, Z, Y);  // Z' = TZ
         F::mul(A, A, c.a);
         F::sqr(Y, Y);     // T^2
-        F::add(S, M, M);
-        F::add(M, S, M);
+        laThrice<F>(M, M);
         F::add(M, M, A);  // M = 3X^2 + aZ^4
     }
     F::mul(S, X, Y);  // S = XT^2
     F::sqr(Y, Y);
     F::sqr(X, M);
-    F::half(Y, Y);    // 8Y^4
-    F::sub(X, X, S);
-    F::sub(X, X, S);  // X' = M^2 - 2S
-    F::sub(S, S, X);
+    F::half(Y, Y);                           // 8Y^4
+    laSubTwiceAndDifference<F>(X, S, X, S);    // X' = M^2 - 2S, S - X'
     F::mul(S, S, M);
     F::sub(Y, S, Y);  // Y' = M(S - X') - 8Y^4
 }
@@ -118,10 +170,8 @@ template <class F> LA_KERNEL_INLINE void laJacobianAddFinish(LaWord *regs, LaWor
     F::mul(B, B, A);    // H^3
     F::mul(A, X0, A);   // V = U0 H^2
     F::sub(X0, D, B);
-    F::sub(X0, X0, A);
-    F::sub(X0, X0, A);  // X'
+    laSubTwiceAndDifference<F>(X0, A, X0, A);  // X', V - X'
     F::mul(Y0, Y0, B);  // S0 H^3
-    F::sub(A, A, X0);
     F::mul(A, A, C);
     F::sub(Y0, A, Y0);  // Y'
 }
@@ -172,9 +222,12 @@ template <class F> LA_KERNEL_INLINE LaWord laZeroMask(const LaWord *a) {
     return laEqualMask(any, 0);
 }
 
-// r := a where mask is all ones, r kept where it is 0.
-template <class F> LA_KERNEL_INLINE void laSelectWords(LaWord *r, const LaWord *a, LaWord mask) {
-    for (LaWordLen k = 0; k < F::n; ++k) r[k] = (r[k] & ~mask) | (a[k] & mask);
+// r := a where aMask is all ones, b where bMask is (the masks disjoint), r
+// kept where both are 0.
+template <class F>
+LA_KERNEL_INLINE void laSelectWords(LaWord *r, const LaWord *a, LaWord aMask, const LaWord *b, LaWord bMask) {
+    const LaWord keep = ~(aMask | bMask);
+    for (LaWordLen k = 0; k < F::n; ++k) r[k] = (r[k] & keep) | (a[k] & aMask) | (b[k] & bMask);
 }
 
 // (X0, Y0, Z0) + h for the scalar multiplications with secret scalars:
@@ -190,15 +243,13 @@ LA_KERNEL_INLINE void laJacobianAddSecret(const LaCryptoEpConstants &c, LaWord *
                                           LaWord neutral1) {
     constexpr LaWordLen n = F::n;
     LaWord *X0 = regs, *Y0 = regs + stride, *Z0 = regs + 2 * stride;
-    LaWord kept[3 * n], y1[n], minusY1[n], one[n], zero[n] = {};
+    LaWord kept[3 * n], y1[n], one[n];
     F::copy(kept, X0);
     F::copy(kept + n, Y0);
     F::copy(kept + 2 * n, Z0);
     F::setSmall(one, 1);
     const LaWord *z1 = Z1 != nullptr ? Z1 : one;
-    F::copy(y1, Y1);
-    F::sub(minusY1, zero, Y1);
-    laSelectWords<F>(y1, minusY1, negate);
+    laNegateWhere<F>(y1, Y1, negate);
     const LaWord neutral0 = laZeroMask<F>(Z0);
     laJacobianAddTerms<F>(regs, stride, X1, y1, Z1, Z1 != nullptr ? Z1 + n : nullptr);
     if ((laZeroMask<F>(regs + 4 * stride) & laZeroMask<F>(regs + 5 * stride) & ~neutral0 & ~neutral1) != 0) {
@@ -209,12 +260,11 @@ LA_KERNEL_INLINE void laJacobianAddSecret(const LaCryptoEpConstants &c, LaWord *
         return;
     }
     laJacobianAddFinish<F>(regs, stride, Z1);
-    laSelectWords<F>(X0, X1, neutral0);
-    laSelectWords<F>(Y0, y1, neutral0);
-    laSelectWords<F>(Z0, z1, neutral0);
-    laSelectWords<F>(X0, kept, neutral1);
-    laSelectWords<F>(Y0, kept + n, neutral1);
-    laSelectWords<F>(Z0, kept + 2 * n, neutral1);
+    // h where the running sum was neutral, the sum kept where h is.
+    const LaWord takeH = neutral0 & ~neutral1;
+    laSelectWords<F>(X0, X1, takeH, kept, neutral1);
+    laSelectWords<F>(Y0, y1, takeH, kept + n, neutral1);
+    laSelectWords<F>(Z0, z1, takeH, kept + 2 * n, neutral1);
 }
 
 // The engine of a field F: the formulas above, each one function.

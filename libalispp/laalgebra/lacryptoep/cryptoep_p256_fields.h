@@ -1,11 +1,12 @@
 #pragma once
 
-// P-256's fields for the engines: P-256's own addition and subtraction with
+// P-256's fields for the engines: P-256's own additive operations with
 // the products of one form, and the Montgomery form with 1 = R mod p.
 // Included where the formulas are, so that the target of the products' form
 // applies (x86-64 only).
 
 #include "laalgebra/lacryptoep/cryptoep_formulas.h"
+#include "laalgebra/lanumbers/fixedprime_p256_additive.h"
 #include "laalgebra/lanumbers/fixedprime_p256_mont.h"
 
 #if defined(__x86_64__)
@@ -16,6 +17,18 @@ template <class Products> struct LaP256Field : LaFixedField<LaFixedPrime::P256, 
     }
     static LA_KERNEL_INLINE void sub(LaWord *r, const LaWord *a, const LaWord *b) {
         lafixedprime::p256::subModP(r, a, b);
+    }
+    static LA_KERNEL_INLINE void half(LaWord *r, const LaWord *a) { lafixedprime::p256::halfModP(r, a); }
+    static LA_KERNEL_INLINE void twice(LaWord *r, const LaWord *a) { lafixedprime::p256::twiceModP(r, a); }
+    static LA_KERNEL_INLINE void thrice(LaWord *r, const LaWord *a) { lafixedprime::p256::thriceModP(r, a); }
+    static LA_KERNEL_INLINE void sumAndDifference(LaWord *s, LaWord *d, const LaWord *a, const LaWord *b) {
+        lafixedprime::p256::sumAndDifferenceModP(s, d, a, b);
+    }
+    static LA_KERNEL_INLINE void subTwiceAndDifference(LaWord *x, LaWord *d, const LaWord *a, const LaWord *b) {
+        lafixedprime::p256::subTwiceAndDifferenceModP(x, d, a, b);
+    }
+    static LA_KERNEL_INLINE void negateWhere(LaWord *r, const LaWord *a, LaWord mask) {
+        lafixedprime::p256::negateWhereModP(r, a, mask);
     }
 };
 

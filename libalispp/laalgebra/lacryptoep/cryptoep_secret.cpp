@@ -78,11 +78,16 @@ void LaCryptoEp::mulFixedWindow(LaCryptoEpPoint &r, const LaN &k, const LaCrypto
     LaWord *X1 = selected.data(), *Y1 = X1 + w, *Z1 = Y1 + w;
     set(&r, nullptr);  // the base is no longer read: r may be it
     for (unsigned int i = windows; i-- > 0;) {
-        if (i + 1 < windows)
-            for (unsigned int s = 0; s < WIDTH; ++s) arith.dblSecret(c, r.regs.data(), stride);
         const int d = digits[i];
         // Digit 0 matches no entry and selects zeros, the neutral point.
         laSelectEntry(X1, table.data(), ENTRIES, entryWords, laDigitMagnitude(d) - 1);
+        if (i + 1 == windows) {
+            // The top digit is in [0, 16] (k has fewer bits than the windows):
+            // the sum is its entry.
+            for (int coord = 0; coord < 3; ++coord) fp->fpCopy(r.reg(coord), X1 + coord * w);
+            continue;
+        }
+        for (unsigned int s = 0; s < WIDTH; ++s) arith.dblSecret(c, r.regs.data(), stride);
         arith.addSecret(c, r.regs.data(), stride, X1, Y1, Z1, laDigitSignMask(d), zeroMask(Z1, w));
     }
     leaveDomain(domain, r);

@@ -10,6 +10,7 @@
 
 #include "laalgebra/lanumbers/fixedprime_field.h"
 #include "laalgebra/lanumbers/fixedprime_p256.h"
+#include "laalgebra/lanumbers/fixedprime_p256_additive.h"
 #include "laalgebra/lanumbers/fixedprime_p256_mont.h"
 #include "laalgebra/lanumbers/fixedprime_p521.h"
 #include "laalgebra/lanumbers/lafixedprime.h"
@@ -723,5 +724,55 @@ INSTANTIATE_TEST_SUITE_P(Primes, FixedPrime, ::testing::Range<std::size_t>(0, 6)
                              std::erase(name, '-');
                              return name;
                          });
+
+#if defined(__x86_64__)
+// The fused additive operations of the point formulas on the edge operands
+// and random ones: sums past 2^256 and p, differences below 0, odd and even
+// halves, 0 negated; outputs in place of either operand.
+TEST_F(P256Routines, FusedAdditiveOperationsAgreeWithOracle) {
+    namespace m = lafixedprime::p256;
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const std::vector<Bn> xs = operands(rng, 24);
+    const Bn halfOfOne = (p + Bn(1)) / Bn(2);
+    for (const Bn &x : xs) {
+        const Words a = wordsOfWidth(x, 4);
+        Words r(5, GUARD);
+        m::twiceModPOf(r.data(), a.data());
+        EXPECT_EQ(bnOf(r.data(), 4), (x + x) % p) << "2 * " << x.hex();
+        EXPECT_EQ(r[4], GUARD);
+        m::thriceModPOf(r.data(), a.data());
+        EXPECT_EQ(bnOf(r.data(), 4), (x + x + x) % p) << "3 * " << x.hex();
+        Words h = a;
+        m::halfModPOf(h.data(), h.data());
+        EXPECT_EQ(bnOf(h.data(), 4), x * halfOfOne % p) << x.hex() << " / 2";
+        for (const LaWord mask : {LaWord{0}, ~LaWord{0}}) {
+            Words n = a;
+            m::negateWhereModPOf(n.data(), n.data(), mask);
+            EXPECT_EQ(bnOf(n.data(), 4), mask != 0 ? (p - x) % p : x) << "-" << x.hex();
+        }
+        for (const Bn &y : xs) {
+            const Words b = wordsOfWidth(y, 4);
+            const Bn sum = (x + y) % p, difference = (x + p - y) % p;
+            const Bn twiceLess = (x + p + p - y - y) % p, back = (y + p - twiceLess) % p;
+            Words s(4), d(4);
+            m::sumAndDifferenceModPOf(s.data(), d.data(), a.data(), b.data());
+            EXPECT_EQ(bnOf(s.data(), 4), sum) << x.hex() << " + " << y.hex();
+            EXPECT_EQ(bnOf(d.data(), 4), difference) << x.hex() << " - " << y.hex();
+            Words s2 = a, d2 = b;
+            m::sumAndDifferenceModPOf(d2.data(), s2.data(), s2.data(), d2.data());
+            EXPECT_EQ(bnOf(d2.data(), 4), sum);
+            EXPECT_EQ(bnOf(s2.data(), 4), difference);
+            m::subTwiceAndDifferenceModPOf(s.data(), d.data(), a.data(), b.data());
+            EXPECT_EQ(bnOf(s.data(), 4), twiceLess) << x.hex() << " - 2 * " << y.hex();
+            EXPECT_EQ(bnOf(d.data(), 4), back);
+            Words x2 = a, y2 = b;
+            m::subTwiceAndDifferenceModPOf(x2.data(), y2.data(), x2.data(), y2.data());
+            EXPECT_EQ(bnOf(x2.data(), 4), twiceLess);
+            EXPECT_EQ(bnOf(y2.data(), 4), back);
+        }
+    }
+}
+#endif
 
 }  // namespace
