@@ -44,10 +44,11 @@ struct LaCryptoEpEngine {
     void (*add)(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaWord *X1, const LaWord *Y1,
                 const LaWord *Z1, bool subtract);
     // The same for secret scalars, without branches on the values: the
-    // doubling leaves a neutral point (Z = 0) neutral, the addition takes
+    // doubling (`times` in a row) leaves a neutral point (Z = 0) neutral,
+    // the addition takes
     // the sign and the neutral cases by masks (laJacobianAddSecret); a Z1
     // that is not null is followed by Z1^2 and Z1^3.
-    void (*dblSecret)(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride);
+    void (*dblSecret)(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, unsigned int times);
     void (*addSecret)(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaWord *X1,
                       const LaWord *Y1, const LaWord *Z1, LaWord negate, LaWord neutral1);
     // Null, or the representation for scalar multiplications.

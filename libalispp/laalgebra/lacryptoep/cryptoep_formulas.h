@@ -276,8 +276,8 @@ template <class F> struct LaCryptoEpEngineOf {
                     const LaWord *Z1, bool subtract) {
         laJacobianAdd<F>(c, regs, stride, X1, Y1, Z1, subtract);
     }
-    static void dblSecret(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride) {
-        laJacobianDoubleFormulas<F>(c, regs, stride);
+    static void dblSecret(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, unsigned int times) {
+        for (unsigned int i = 0; i < times; ++i) laJacobianDoubleFormulas<F>(c, regs, stride);
     }
     static void addSecret(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride, const LaWord *X1,
                           const LaWord *Y1, const LaWord *Z1, LaWord negate, LaWord neutral1) {

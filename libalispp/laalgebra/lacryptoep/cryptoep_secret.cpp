@@ -87,7 +87,7 @@ void LaCryptoEp::mulFixedWindow(LaCryptoEpPoint &r, const LaN &k, const LaCrypto
             for (int coord = 0; coord < 3; ++coord) fp->fpCopy(r.reg(coord), X1 + coord * w);
             continue;
         }
-        for (unsigned int s = 0; s < WIDTH; ++s) arith.dblSecret(c, r.regs.data(), stride);
+        arith.dblSecret(c, r.regs.data(), stride, WIDTH);
         arith.addSecret(c, r.regs.data(), stride, X1, Y1, Z1, laDigitSignMask(d), zeroMask(Z1, w));
     }
     leaveDomain(domain, r);

@@ -1,7 +1,8 @@
 // The point arithmetic of the scalar multiplications with secret scalars,
 // on every engine against OpenSSL: the masked addition with its neutral,
 // opposite and equal operands, the sign mask and both forms of the added
-// point, and the doubling of the neutral point without a branch.
+// point, and the doubling (once and in a run of five, also of the neutral
+// point) without a branch.
 
 #include <memory>
 #include <string>
@@ -164,10 +165,12 @@ TEST_P(SecretArithmetic, MaskedAdditionAndDoubling) {
             // Doubling by the formulas alone: 2P, and a neutral point stays neutral.
             Registers d(o, e);
             d.set(P, Bn::randomBelow(rng, p - Bn(1)) + Bn(1));
-            e.engine->dblSecret(c, d.words(), d.stride());
+            e.engine->dblSecret(c, d.words(), d.stride(), 1);
             EXPECT_EQ(d.get(), o.dbl(P));
+            e.engine->dblSecret(c, d.words(), d.stride(), 5);  // the fixed window's run
+            EXPECT_EQ(d.get(), o.mul(Bn(64), P));
             d.set(Q, Bn(0));
-            e.engine->dblSecret(c, d.words(), d.stride());
+            e.engine->dblSecret(c, d.words(), d.stride(), 5);
             EXPECT_EQ(d.get(), inf);
         }
     }
