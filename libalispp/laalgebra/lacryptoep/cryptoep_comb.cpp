@@ -133,7 +133,8 @@ void LaCryptoEpComb::mulAdd(const LaCryptoEp &curve, LaCryptoEpPoint &r, const L
     const LaCryptoEpConstants c{curve.a.data(), curve.aIsMinus3};
     const LaWord *one = domain != nullptr ? domain->one : ONE;
     const bool convert = !sameForm(form, domain);
-    curve.enterDomain(domain, r);
+    // A secret k's sum starts from the first entry: r (neutral) is not read.
+    if (kind == Scalar::PUBLIC) curve.enterDomain(domain, r);
     LaWord selected[2 * MAX_W];
     for (unsigned int i = 0; i < windows; ++i) {
         const int d = digits[i];

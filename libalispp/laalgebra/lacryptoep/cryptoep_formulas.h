@@ -91,30 +91,31 @@ template <class F>
 LA_KERNEL_INLINE void laJacobianDoubleFormulas(const LaCryptoEpConstants &c, LaWord *regs, LaWordLen stride) {
     LaWord *X = regs, *Y = regs + stride, *Z = regs + 2 * stride;
     LaWord *A = regs + 3 * stride, *M = regs + 4 * stride, *S = regs + 5 * stride;
-    // Products that do not wait for each other stand next to each other, so
-    // that the processor can overlap them.
+    // The products of the longer chain (Z^2, (X - Z^2)(X + Z^2), M^2,
+    // M(S - X')) each stand first beside one that does not wait for it, so
+    // that the processor overlaps them.
     laTwice<F>(Y, Y);  // T = 2Y
-    F::sqr(A, Z);    // Z^2
+    F::sqr(A, Z);      // Z^2
     if (c.aIsMinus3) {
-        laSumAndDifference<F>(A, M, X, A);
         F::mul(Z, Z, Y);  // Z' = TZ
+        laSumAndDifference<F>(A, M, X, A);
+        F::sqr(Y, Y);  // T^2
         F::mul(A, A, M);
-        F::sqr(Y, Y);     // T^2
         laThrice<F>(M, A);  // M = 3(X - Z^2)(X + Z^2)
     } else {
         F::sqr(M, X);
         F::sqr(A, A);
         F::mul(Z, Z, Y);  // Z' = TZ
         F::mul(A, A, c.a);
-        F::sqr(Y, Y);     // T^2
+        F::sqr(Y, Y);  // T^2
         laThrice<F>(M, M);
         F::add(M, M, A);  // M = 3X^2 + aZ^4
     }
     F::mul(S, X, Y);  // S = XT^2
-    F::sqr(Y, Y);
     F::sqr(X, M);
+    F::sqr(Y, Y);
+    laSubTwiceAndDifference<F>(X, S, X, S);  // X' = M^2 - 2S, S - X'
     F::half(Y, Y);                           // 8Y^4
-    laSubTwiceAndDifference<F>(X, S, X, S);    // X' = M^2 - 2S, S - X'
     F::mul(S, S, M);
     F::sub(Y, S, Y);  // Y' = M(S - X') - 8Y^4
 }
