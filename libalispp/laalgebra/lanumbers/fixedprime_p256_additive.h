@@ -55,17 +55,21 @@ LA_KERNEL_INLINE void storeFour(LaWord *r, LaWord r0, LaWord r1, LaWord r2, LaWo
     r[3] = r3;
 }
 
+// r0..r3 := 2 (r0..r3) mod p, with top and s0..s3 as scratch.
+#define LA_P256_DOUBLE_SETTLED                              \
+    "xor %k[top], %k[top]\n\t"                              \
+    "add %[r0], %[r0]\n\t"                                  \
+    "adc %[r1], %[r1]\n\t"                                  \
+    "adc %[r2], %[r2]\n\t"                                  \
+    "adc %[r3], %[r3]\n\t"                                  \
+    "adc $0, %k[top]\n\t"                                   \
+    LA_P256_SETTLE("r0", "r1", "r2", "r3", "top", "s0", "s1", "s2", "s3")
+
 // r = 2a mod p.
 LA_KERNEL_INLINE void twiceModP(LaWord *r, const LaWord *a) {
     LaWord r0 = a[0], r1 = a[1], r2 = a[2], r3 = a[3], top, s0, s1, s2, s3;
     __asm__(
-        "xor %k[top], %k[top]\n\t"
-        "add %[r0], %[r0]\n\t"
-        "adc %[r1], %[r1]\n\t"
-        "adc %[r2], %[r2]\n\t"
-        "adc %[r3], %[r3]\n\t"
-        "adc $0, %k[top]\n\t"
-        LA_P256_SETTLE("r0", "r1", "r2", "r3", "top", "s0", "s1", "s2", "s3")
+        LA_P256_DOUBLE_SETTLED
         : [r0] "+r"(r0), [r1] "+r"(r1), [r2] "+r"(r2), [r3] "+r"(r3), [top] "=&r"(top), [s0] "=&r"(s0),
           [s1] "=&r"(s1), [s2] "=&r"(s2), [s3] "=&r"(s3)
         : LA_P256_PRIME_OPERANDS
@@ -77,13 +81,7 @@ LA_KERNEL_INLINE void twiceModP(LaWord *r, const LaWord *a) {
 LA_KERNEL_INLINE void thriceModP(LaWord *r, const LaWord *a) {
     LaWord r0 = a[0], r1 = a[1], r2 = a[2], r3 = a[3], top, s0, s1, s2, s3;
     __asm__(
-        "xor %k[top], %k[top]\n\t"
-        "add %[r0], %[r0]\n\t"
-        "adc %[r1], %[r1]\n\t"
-        "adc %[r2], %[r2]\n\t"
-        "adc %[r3], %[r3]\n\t"
-        "adc $0, %k[top]\n\t"
-        LA_P256_SETTLE("r0", "r1", "r2", "r3", "top", "s0", "s1", "s2", "s3")
+        LA_P256_DOUBLE_SETTLED
         "xor %k[top], %k[top]\n\t"
         "add (%[a]), %[r0]\n\t"
         "adc 8(%[a]), %[r1]\n\t"
@@ -231,6 +229,7 @@ LA_KERNEL_INLINE void negateWhereModP(LaWord *r, const LaWord *a, LaWord mask) {
 #undef LA_P256_PRIME_OPERANDS
 #undef LA_P256_ADD_BACK
 #undef LA_P256_SETTLE
+#undef LA_P256_DOUBLE_SETTLED
 
 // For the tests: the operations above as functions.
 void twiceModPOf(LaWord *r, const LaWord *a);
