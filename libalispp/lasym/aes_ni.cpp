@@ -106,13 +106,14 @@ LA_TARGET_AESNI void cbcDecryptPasses(const std::uint32_t *rk, __m128i &prev, co
 #pragma GCC unroll 12
             for (int i = 0; i < N; ++i) b[i] = _mm_aesdec_si128(b[i], k);
         }
+        // AESDECLAST ends by XORing its key: the chaining block joins the key.
         k = roundKey(rk, Rounds);
         const __m128i last = InPlace ? c[N - 1] : load128(in + 16 * (N - 1));
-        store128(out, _mm_xor_si128(_mm_aesdeclast_si128(b[0], k), prev));
+        store128(out, _mm_aesdeclast_si128(b[0], _mm_xor_si128(k, prev)));
 #pragma GCC unroll 11
         for (int i = 1; i < N; ++i)
             store128(out + 16 * i,
-                     _mm_xor_si128(_mm_aesdeclast_si128(b[i], k), InPlace ? c[i - 1] : load128(in + 16 * (i - 1))));
+                     _mm_aesdeclast_si128(b[i], _mm_xor_si128(k, InPlace ? c[i - 1] : load128(in + 16 * (i - 1)))));
         prev = last;
     }
 }

@@ -77,16 +77,10 @@ void LaCbc::encryptBuffered(LaOctet *output) {
 }
 
 void LaCbc::decryptBuffered(LaOctet *output) {
-    // With output == buffer (the last block at finish) the chain is not
-    // needed afterwards; otherwise it becomes the ciphertext block.
-    LaOctet *buf = block.getBuffer();
-    LaOctet *c = chain.getBuffer();
-    cipher->decryptBlock(buf, output);
-    for (unsigned int i = 0; i < blockOctets; ++i) {
-        const LaOctet plain = output[i] ^ c[i];
-        c[i] = buf[i];
-        output[i] = plain;
-    }
+    // The cipher's own CBC routine, once its schedule is there: the chain
+    // becomes the ciphertext block (output may be the buffer itself).
+    cipher->expandKey(LA_EXPAND_DECRYPT);
+    cipher->_cbcDecryptBlocks(chain.getBuffer(), block.getBuffer(), output, 1);
 }
 
 void LaCbc::encryptRun(const LaOctet *input, LaOctet *output, std::size_t blocks) {
