@@ -62,26 +62,32 @@ LA_TARGET_AESNI void cryptBlocks(const std::uint32_t *rk, const LaOctet *in, LaO
     for (; blocks > 0; --blocks, in += 16, out += 16) cryptBlock<Rounds, Decrypt>(rk, in, out);
 }
 
-// Serial by nature: the round keys stay in registers across blocks.
+// Serial by nature: the round keys stay in registers across blocks. The
+// last round runs twice: once for the ciphertext, once with its key XOR the
+// next block and the first key, which makes the next block's first state
+// without an XOR on the chain.
 template <unsigned int Rounds>
 LA_TARGET_AESNI void cbcEncrypt(const std::uint32_t *rk, LaOctet *iv, const LaOctet *in, LaOctet *out,
                                 std::size_t blocks) {
+    if (blocks == 0) return;
     __m128i k[Rounds + 1];
 #pragma GCC unroll 15
     for (unsigned int r = 0; r <= Rounds; ++r) k[r] = roundKey(rk, r);
-    __m128i c = load128(iv);
-    for (; blocks > 0; --blocks, in += 16, out += 16) {
-        __m128i t = _mm_xor_si128(load128(in), k[0]);
-        // Keeps the whitening off the chain: without the barrier the compiler
-        // re-associates it into two dependent XORs per block.
-        __asm__("" : "+x"(t));
-        c = _mm_xor_si128(c, t);
+    const __m128i lastThenFirst = _mm_xor_si128(k[Rounds], k[0]);
+    __m128i x = _mm_xor_si128(load128(iv), _mm_xor_si128(load128(in), k[0]));
+    for (;;) {
 #pragma GCC unroll 14
-        for (unsigned int r = 1; r < Rounds; ++r) c = _mm_aesenc_si128(c, k[r]);
-        c = _mm_aesenclast_si128(c, k[Rounds]);
+        for (unsigned int r = 1; r < Rounds; ++r) x = _mm_aesenc_si128(x, k[r]);
+        const __m128i c = _mm_aesenclast_si128(x, k[Rounds]);
         store128(out, c);
+        if (--blocks == 0) {
+            store128(iv, c);
+            return;
+        }
+        in += 16;
+        out += 16;
+        x = _mm_aesenclast_si128(x, _mm_xor_si128(lastThenFirst, load128(in)));
     }
-    store128(iv, c);
 }
 
 // N blocks per pass. Out of place the chaining blocks are read again from
@@ -106,13 +112,14 @@ LA_TARGET_AESNI void cbcDecryptPasses(const std::uint32_t *rk, __m128i &prev, co
 #pragma GCC unroll 12
             for (int i = 0; i < N; ++i) b[i] = _mm_aesdec_si128(b[i], k);
         }
+        // AESDECLAST ends by XORing its key: the chaining block joins the key.
         k = roundKey(rk, Rounds);
         const __m128i last = InPlace ? c[N - 1] : load128(in + 16 * (N - 1));
-        store128(out, _mm_xor_si128(_mm_aesdeclast_si128(b[0], k), prev));
+        store128(out, _mm_aesdeclast_si128(b[0], _mm_xor_si128(k, prev)));
 #pragma GCC unroll 11
         for (int i = 1; i < N; ++i)
             store128(out + 16 * i,
-                     _mm_xor_si128(_mm_aesdeclast_si128(b[i], k), InPlace ? c[i - 1] : load128(in + 16 * (i - 1))));
+                     _mm_aesdeclast_si128(b[i], _mm_xor_si128(k, InPlace ? c[i - 1] : load128(in + 16 * (i - 1)))));
         prev = last;
     }
 }

@@ -10,10 +10,6 @@ namespace {
 const std::uint32_t CBC_OID_ARCS[] = {5, 1, 0, 10116, 0, 2};
 const LaOctet CBC_OID_DER[] = {0x06, 0x05, 0x28, 0xCF, 0x04, 0x00, 0x02};
 
-void xorInto(LaOctet *target, const LaOctet *mask, std::size_t octets) {
-    for (std::size_t i = 0; i < octets; ++i) target[i] ^= mask[i];
-}
-
 }  // namespace
 
 LaCbc::LaCbc() : LaCbc(LA_BC_AES, LA_SYM_PAD_PKCS7) {}
@@ -68,25 +64,17 @@ unsigned int LaCbc::finish(LaOctet *output) {
     return finishDecrypt(output);
 }
 
+// A block through the buffer goes through the cipher's own CBC routine, once
+// its schedule is there; the chain becomes the ciphertext block (output may
+// be the buffer itself).
 void LaCbc::encryptBuffered(LaOctet *output) {
-    LaOctet *buf = block.getBuffer();
-    xorInto(buf, chain.getBuffer(), blockOctets);
-    cipher->encryptBlock(buf, nullptr);
-    std::memcpy(output, buf, blockOctets);
-    std::memcpy(chain.getBuffer(), buf, blockOctets);
+    cipher->expandKey(LA_EXPAND_ENCRYPT);
+    cipher->_cbcEncryptBlocks(chain.getBuffer(), block.getBuffer(), output, 1);
 }
 
 void LaCbc::decryptBuffered(LaOctet *output) {
-    // With output == buffer (the last block at finish) the chain is not
-    // needed afterwards; otherwise it becomes the ciphertext block.
-    LaOctet *buf = block.getBuffer();
-    LaOctet *c = chain.getBuffer();
-    cipher->decryptBlock(buf, output);
-    for (unsigned int i = 0; i < blockOctets; ++i) {
-        const LaOctet plain = output[i] ^ c[i];
-        c[i] = buf[i];
-        output[i] = plain;
-    }
+    cipher->expandKey(LA_EXPAND_DECRYPT);
+    cipher->_cbcDecryptBlocks(chain.getBuffer(), block.getBuffer(), output, 1);
 }
 
 void LaCbc::encryptRun(const LaOctet *input, LaOctet *output, std::size_t blocks) {

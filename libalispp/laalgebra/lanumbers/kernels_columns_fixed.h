@@ -27,5 +27,7 @@ extern template FixedColumns fixedColumnsOf<24, false>();
 extern template FixedColumns fixedColumnsOf<24, true>();
 extern template FixedColumns fixedColumnsOf<32, false>();
 extern template FixedColumns fixedColumnsOf<32, true>();
+extern template FixedColumns fixedColumnsOf<48, false>();
+extern template FixedColumns fixedColumnsOf<64, false>();
 
 }  // namespace lakernels

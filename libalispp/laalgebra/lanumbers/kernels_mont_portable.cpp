@@ -10,12 +10,16 @@ namespace lakernels {
 namespace {
 
 // The kernels of the lengths whose columns are unrolled (words of a full
-// modulus; extended, the one word more of the lazy form), else none.
+// modulus; extended, the one word more of the lazy form), else none. At
+// 48 and 64 words (3072- and 4096-bit RSA moduli, which take the full form)
+// only the full form unrolls.
 FixedColumns unrolledColumns(LaWordLen words, bool extended) {
     switch (words) {
         case 16: return extended ? fixedColumnsOf<16, true>() : fixedColumnsOf<16, false>();
         case 24: return extended ? fixedColumnsOf<24, true>() : fixedColumnsOf<24, false>();
         case 32: return extended ? fixedColumnsOf<32, true>() : fixedColumnsOf<32, false>();
+        case 48: return extended ? FixedColumns{} : fixedColumnsOf<48, false>();
+        case 64: return extended ? FixedColumns{} : fixedColumnsOf<64, false>();
         default: return {};
     }
 }

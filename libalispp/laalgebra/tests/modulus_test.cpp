@@ -355,13 +355,14 @@ TEST(LaModulus, ColumnsAgreeWithRowsAndOracle) {
     }
 }
 
-// Factors of the RSA halves' lengths take the full form on every tier (the
-// MULX/ADX kernels, or the unrolled columns without them); others the lazy
-// one. So does n itself: full at 32 words (2048 bits), lazy at 8.
+// Factors of the RSA halves' lengths (and of 6144- and 8192-bit moduli)
+// take the full form on every tier (the MULX/ADX kernels, or the unrolled
+// columns without them); others the lazy one. So does n itself: full from
+// 32 to 64 words (2048 to 4096 bits), lazy at 8.
 TEST(LaModulus, CrtFactorFormFollowsTheKernels) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    for (int words : {4, 16, 24, 32}) {
+    for (int words : {4, 16, 24, 32, 48, 64}) {
         const Bn p = randomOdd(rng, 64 * words), q = randomOdd(rng, 64 * words);
         LaModulus m(toLaN(p * q), 8);
         m.setCrt(LaModulus(toLaN(p), 9), LaModulus(toLaN(q), 9), toLaN(Bn(1)));
@@ -369,7 +370,7 @@ TEST(LaModulus, CrtFactorFormFollowsTheKernels) {
         const int expected = words == 4 ? LA_REDUCTION_MONTGOMERY_EXT : LA_REDUCTION_MONTGOMERY;
         EXPECT_EQ(m.getCrtP()->getReductionKind(), expected) << words;
         EXPECT_EQ(m.getCrtQ()->getReductionKind(), expected) << words;
-        if (words <= 16) EXPECT_EQ(m.getReductionKind(), expected) << words;
+        if (words <= 32) EXPECT_EQ(m.getReductionKind(), expected) << words;
     }
 }
 
