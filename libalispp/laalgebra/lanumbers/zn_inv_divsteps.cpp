@@ -13,56 +13,76 @@ namespace {
 // the top limb carrying the sign and the rest of the value.
 constexpr unsigned int LIMB_BITS = 62;
 constexpr std::int64_t LIMB_MASK = (std::int64_t{1} << LIMB_BITS) - 1;
-constexpr int BATCH = 62;
+// A batch is two runs of up to HALF_STEPS steps; its matrix is scaled up to
+// 2^LIMB_BITS so that applying it shifts by whole limbs.
+constexpr int HALF_STEPS = 30;
+constexpr int BATCH = 2 * HALF_STEPS;
 
 using Wide = __int128;
 
-// The transition matrix of a batch, scaled by 2^BATCH:
-// 2^BATCH * (f', g') = (u*f + v*g, q*f + r*g).
+// The transition matrix of a batch, scaled by 2^LIMB_BITS:
+// 2^LIMB_BITS * (f', g') = (u*f + v*g, q*f + r*g).
 struct Transition {
     std::int64_t u, v, q, r;
 };
 
-// `steps` (at most BATCH) division steps on the low words of f and g (f odd)
-// without branches; zeta = -delta. A swap takes delta to 1 - delta, or to
-// 2 - delta with `half` = 1: the steps whose delta starts at 1/2, here held
+// `steps` (at most HALF_STEPS) division steps on the low words of f and g
+// (f odd) without branches; zeta = -delta. A swap takes delta to 1 - delta, or
+// to 2 - delta with `keep` = 0: the steps whose delta starts at 1/2, here held
 // as delta + 1/2 (Bernstein and Yang's hddivstep), which need fewer steps.
-// The matrix is scaled up to 2^BATCH whatever the number of steps.
-std::int64_t divsteps(std::int64_t zeta, std::int64_t half, std::uint64_t f, std::uint64_t g, int steps,
-                      Transition &t) {
-    std::uint64_t u = 1, v = 0, q = 0, r = 1;
-    const std::uint64_t keep = static_cast<std::uint64_t>(1 - half);
+// The rows of the matrix, scaled by 2^steps, are packed as u + v*2^32 and
+// q + r*2^32: the steps are linear in them and |u| + |v| <= 2^steps keeps
+// each half a signed 32-bit number.
+std::int64_t divstepsRun(std::int64_t zeta, std::uint64_t keep, std::uint64_t &fLow, std::uint64_t &gLow, int steps,
+                         Transition &t) {
+    std::uint64_t f = fLow, g = gLow, uv = 1, qr = std::uint64_t{1} << 32;
+#pragma GCC unroll 2
     for (int i = 0; i < steps; ++i) {
         // g odd: g := g - f with delta > 0 (the swap), else g + f; then the
         // swap makes f := f + (g - f), the old g. Likewise (q, r) +- (u, v)
         // and (u, v) := the old (q, r). Then g is halved and (u, v) doubled.
         const std::uint64_t positive = static_cast<std::uint64_t>(zeta >> 63);
         const std::uint64_t odd = 0 - (g & 1);
-        const std::uint64_t x = (f ^ positive) - positive, y = (u ^ positive) - positive,
-                            z = (v ^ positive) - positive;
-        g += x & odd;
-        q += y & odd;
-        r += z & odd;
+        g += ((f ^ positive) - positive) & odd;
+        qr += ((uv ^ positive) - positive) & odd;
         const std::uint64_t swap = positive & odd;
         // zeta - 1, or delta - 1 - half = (zeta ^ -1) - half with the swap.
         zeta = static_cast<std::int64_t>((static_cast<std::uint64_t>(zeta) ^ swap) - 1 + (keep & swap));
         f += g & swap;
-        u += q & swap;
-        v += r & swap;
+        uv += qr & swap;
         g >>= 1;
-        u <<= 1;
-        v <<= 1;
+        uv <<= 1;
     }
-    const unsigned int scale = static_cast<unsigned int>(BATCH - steps);
-    t = {static_cast<std::int64_t>(u << scale), static_cast<std::int64_t>(v << scale),
-         static_cast<std::int64_t>(q << scale), static_cast<std::int64_t>(r << scale)};
+    fLow = f;
+    gLow = g;
+    const auto low = [](std::uint64_t x) { return static_cast<std::int64_t>(static_cast<std::int32_t>(x)); };
+    const auto high = [&](std::uint64_t x) { return static_cast<std::int64_t>(x - static_cast<std::uint64_t>(low(x))) >> 32; };
+    t = {low(uv), high(uv), low(qr), high(qr)};
+    return zeta;
+}
+
+// `steps` (at most BATCH) division steps as two runs, their matrices
+// multiplied and scaled up to 2^LIMB_BITS.
+std::int64_t divsteps(std::int64_t zeta, std::int64_t half, std::uint64_t f, std::uint64_t g, int steps,
+                      Transition &t) {
+    const std::uint64_t keep = static_cast<std::uint64_t>(1 - half);
+    const int first = steps < HALF_STEPS ? steps : HALF_STEPS;
+    Transition a{}, b{};
+    zeta = divstepsRun(zeta, keep, f, g, first, a);
+    zeta = divstepsRun(zeta, keep, f, g, steps - first, b);
+    const unsigned int scale = static_cast<unsigned int>(LIMB_BITS) - static_cast<unsigned int>(steps);
+    const auto scaled = [scale](std::int64_t x) {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(x) << scale);
+    };
+    t = {scaled(b.u * a.u + b.v * a.q), scaled(b.u * a.v + b.v * a.r), scaled(b.q * a.u + b.r * a.q),
+         scaled(b.q * a.v + b.r * a.r)};
     return zeta;
 }
 
 // The helpers below are inlined into invertLimbs so that a fixed limb count
 // unrolls their loops.
 
-// (f, g) := (u*f + v*g, q*f + r*g) / 2^BATCH, exact.
+// (f, g) := (u*f + v*g, q*f + r*g) / 2^LIMB_BITS, exact.
 [[gnu::always_inline]] inline void applyToFg(std::int64_t *f, std::int64_t *g, const Transition &t, int limbs) {
     Wide cf = static_cast<Wide>(t.u) * f[0] + static_cast<Wide>(t.v) * g[0];
     Wide cg = static_cast<Wide>(t.q) * f[0] + static_cast<Wide>(t.r) * g[0];
@@ -83,10 +103,10 @@ std::int64_t divsteps(std::int64_t zeta, std::int64_t half, std::uint64_t f, std
 // All ones when x is negative, else 0.
 [[gnu::always_inline]] inline std::int64_t signMask(const std::int64_t *x, int limbs) { return x[limbs - 1] >> 63; }
 
-// (d, e) := (u*d + v*e, q*d + r*e) / 2^BATCH mod m, for d and e in (-2m, m);
+// (d, e) := (u*d + v*e, q*d + r*e) / 2^LIMB_BITS mod m, for d and e in (-2m, m);
 // results in (-2m, m). A negative d or e counts as d + m (or e + m) in
 // (-m, m) through the multiple of m added, which also clears the low limb;
-// with |u| + |v| <= 2^BATCH the result is below m and above -2m.
+// with |u| + |v| <= 2^LIMB_BITS the result is below m and above -2m.
 // mInv = m^-1 mod 2^LIMB_BITS.
 [[gnu::always_inline]] inline void applyToDe(std::int64_t *d, std::int64_t *e, const Transition &t,
                                              const std::int64_t *m, std::uint64_t mInv, int limbs) {
