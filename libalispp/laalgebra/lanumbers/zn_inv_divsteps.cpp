@@ -28,13 +28,13 @@ struct Transition {
 
 // `steps` (at most HALF_STEPS) division steps on the low words of f and g
 // (f odd) without branches; zeta = -delta. A swap takes delta to 1 - delta, or
-// to 2 - delta with `keep` = 0: the steps whose delta starts at 1/2, here held
-// as delta + 1/2 (Bernstein and Yang's hddivstep), which need fewer steps.
+// to 2 - delta with Half: the steps whose delta starts at 1/2, here held as
+// delta + 1/2 (Bernstein and Yang's hddivstep), which need fewer steps.
 // The rows of the matrix, scaled by 2^steps, are packed as u + v*2^32 and
 // q + r*2^32: the steps are linear in them and |u| + |v| <= 2^steps keeps
 // each half a signed 32-bit number.
-std::int64_t divstepsRun(std::int64_t zeta, std::uint64_t keep, std::uint64_t &fLow, std::uint64_t &gLow, int steps,
-                         Transition &t) {
+template <bool Half>
+std::int64_t divstepsRun(std::int64_t zeta, std::uint64_t &fLow, std::uint64_t &gLow, int steps, Transition &t) {
     std::uint64_t f = fLow, g = gLow, uv = 1, qr = std::uint64_t{1} << 32;
 #pragma GCC unroll 2
     for (int i = 0; i < steps; ++i) {
@@ -47,7 +47,7 @@ std::int64_t divstepsRun(std::int64_t zeta, std::uint64_t keep, std::uint64_t &f
         qr += ((uv ^ positive) - positive) & odd;
         const std::uint64_t swap = positive & odd;
         // zeta - 1, or delta - 1 - half = (zeta ^ -1) - half with the swap.
-        zeta = static_cast<std::int64_t>((static_cast<std::uint64_t>(zeta) ^ swap) - 1 + (keep & swap));
+        zeta = static_cast<std::int64_t>((static_cast<std::uint64_t>(zeta) ^ swap) - 1 + (Half ? 0 : swap & 1));
         f += g & swap;
         uv += qr & swap;
         g >>= 1;
@@ -63,13 +63,12 @@ std::int64_t divstepsRun(std::int64_t zeta, std::uint64_t keep, std::uint64_t &f
 
 // `steps` (at most BATCH) division steps as two runs, their matrices
 // multiplied and scaled up to 2^LIMB_BITS.
-std::int64_t divsteps(std::int64_t zeta, std::int64_t half, std::uint64_t f, std::uint64_t g, int steps,
-                      Transition &t) {
-    const std::uint64_t keep = static_cast<std::uint64_t>(1 - half);
+template <bool Half>
+std::int64_t divsteps(std::int64_t zeta, std::uint64_t f, std::uint64_t g, int steps, Transition &t) {
     const int first = steps < HALF_STEPS ? steps : HALF_STEPS;
     Transition a{}, b{};
-    zeta = divstepsRun(zeta, keep, f, g, first, a);
-    zeta = divstepsRun(zeta, keep, f, g, steps - first, b);
+    zeta = divstepsRun<Half>(zeta, f, g, first, a);
+    zeta = divstepsRun<Half>(zeta, f, g, steps - first, b);
     const unsigned int scale = static_cast<unsigned int>(LIMB_BITS) - static_cast<unsigned int>(steps);
     const auto scaled = [scale](std::int64_t x) {
         return static_cast<std::int64_t>(static_cast<std::uint64_t>(x) << scale);
@@ -192,15 +191,16 @@ int invertLimbs(LaWord *out, const LaWord *a, const LaWord *n, LaWordLen len, un
     // delta = 1/2 (the bound computed for 256-bit inputs by the convex-hull
     // method).
     const unsigned long long plainSteps = (49ull * bits + (bits < 46 ? 80 : 57)) / 17;
-    const std::int64_t half = bits <= 256 && plainSteps > 590 ? 1 : 0;
-    unsigned long long steps = half != 0 ? 590 : plainSteps;
+    const bool half = bits <= 256 && plainSteps > 590;
+    unsigned long long steps = half ? 590 : plainSteps;
 
     std::int64_t zeta = -1;  // delta = 1
     while (steps != 0) {
         const int batch = steps < BATCH ? static_cast<int>(steps) : BATCH;
         steps -= static_cast<unsigned long long>(batch);
         Transition t{};
-        zeta = divsteps(zeta, half, static_cast<std::uint64_t>(f[0]), static_cast<std::uint64_t>(g[0]), batch, t);
+        const auto fLow = static_cast<std::uint64_t>(f[0]), gLow = static_cast<std::uint64_t>(g[0]);
+        zeta = half ? divsteps<true>(zeta, fLow, gLow, batch, t) : divsteps<false>(zeta, fLow, gLow, batch, t);
         applyToFg(f, g, t, L);
         applyToDe(d, e, t, m, mInv, L);
     }
