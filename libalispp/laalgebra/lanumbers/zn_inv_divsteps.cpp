@@ -56,7 +56,9 @@ std::int64_t divstepsRun(std::int64_t zeta, std::uint64_t &fLow, std::uint64_t &
     fLow = f;
     gLow = g;
     const auto low = [](std::uint64_t x) { return static_cast<std::int64_t>(static_cast<std::int32_t>(x)); };
-    const auto high = [&](std::uint64_t x) { return static_cast<std::int64_t>(x - static_cast<std::uint64_t>(low(x))) >> 32; };
+    const auto high = [&](std::uint64_t x) {
+        return static_cast<std::int64_t>(x - static_cast<std::uint64_t>(low(x))) >> 32;
+    };
     t = {low(uv), high(uv), low(qr), high(qr)};
     return zeta;
 }
