@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "labasic/lasecure.h"
 #include "laalgebra/lanumbers/lalimbs.h"
 #include "laalgebra/lanumbers/lawordbuf.h"
 #include "laalgebra/lanumbers/wordbits.h"
@@ -12,48 +13,78 @@ namespace {
 // the top limb carrying the sign and the rest of the value.
 constexpr unsigned int LIMB_BITS = 62;
 constexpr std::int64_t LIMB_MASK = (std::int64_t{1} << LIMB_BITS) - 1;
-constexpr int BATCH = 62;
+// A batch is two runs of up to HALF_STEPS steps; its matrix is scaled up to
+// 2^LIMB_BITS so that applying it shifts by whole limbs.
+constexpr int HALF_STEPS = 30;
+constexpr int BATCH = 2 * HALF_STEPS;
 
 using Wide = __int128;
 
-// The transition matrix of a batch, scaled by 2^BATCH:
-// 2^BATCH * (f', g') = (u*f + v*g, q*f + r*g).
+// The transition matrix of a batch, scaled by 2^LIMB_BITS:
+// 2^LIMB_BITS * (f', g') = (u*f + v*g, q*f + r*g).
 struct Transition {
     std::int64_t u, v, q, r;
 };
 
-// BATCH division steps on the low words of f and g (f odd) without branches.
-// A swap takes delta to 1 - delta, or to 2 - delta with `half` = 1: the
-// steps whose delta starts at 1/2, here held as delta + 1/2 (Bernstein and
-// Yang's hddivstep), which need fewer steps.
-std::int64_t divsteps(std::int64_t delta, std::int64_t half, std::uint64_t f, std::uint64_t g, Transition &t) {
-    std::uint64_t u = 1, v = 0, q = 0, r = 1;
-    const std::uint64_t swapStep = static_cast<std::uint64_t>(1 + half);
-    for (int i = 0; i < BATCH; ++i) {
+// `steps` (at most HALF_STEPS) division steps on the low words of f and g
+// (f odd) without branches; zeta = -delta. A swap takes delta to 1 - delta, or
+// to 2 - delta with Half: the steps whose delta starts at 1/2, here held as
+// delta + 1/2 (Bernstein and Yang's hddivstep), which need fewer steps.
+// The rows of the matrix, scaled by 2^steps, are packed as u + v*2^32 and
+// q + r*2^32: the steps are linear in them and |u| + |v| <= 2^steps keeps
+// each half a signed 32-bit number.
+template <bool Half>
+std::int64_t divstepsRun(std::int64_t zeta, std::uint64_t &fLow, std::uint64_t &gLow, int steps, Transition &t) {
+    std::uint64_t f = fLow, g = gLow, uv = 1, qr = std::uint64_t{1} << 32;
+#pragma GCC unroll 2
+    for (int i = 0; i < steps; ++i) {
+        // g odd: g := g - f with delta > 0 (the swap), else g + f; then the
+        // swap makes f := f + (g - f), the old g. Likewise (q, r) +- (u, v)
+        // and (u, v) := the old (q, r). Then g is halved and (u, v) doubled.
+        const std::uint64_t positive = static_cast<std::uint64_t>(zeta >> 63);
         const std::uint64_t odd = 0 - (g & 1);
-        const std::uint64_t swap = odd & static_cast<std::uint64_t>((-delta) >> 63);
-        // g odd: g := g + f, or g - f with the swap (delta > 0), which also
-        // makes the old g the new f; likewise (q, r) := (q, r) +- (u, v) and
-        // (u, v) := (q, r) with it. Then g is halved and (u, v) doubled.
-        const std::uint64_t signedF = (f ^ swap) - swap, signedU = (u ^ swap) - swap, signedV = (v ^ swap) - swap;
-        f ^= (f ^ g) & swap;
-        u ^= (u ^ q) & swap;
-        v ^= (v ^ r) & swap;
-        g = (g + (signedF & odd)) >> 1;
-        q += signedU & odd;
-        r += signedV & odd;
-        u <<= 1;
-        v <<= 1;
-        // delta + 1, or -delta + 1 + half = (delta ^ swap) + 2 + half with the swap.
-        delta = static_cast<std::int64_t>((static_cast<std::uint64_t>(delta) ^ swap) + 1 + (swapStep & swap));
+        g += ((f ^ positive) - positive) & odd;
+        qr += ((uv ^ positive) - positive) & odd;
+        const std::uint64_t swap = positive & odd;
+        // zeta - 1, or delta - 1 - half = (zeta ^ -1) - half with the swap.
+        zeta = static_cast<std::int64_t>((static_cast<std::uint64_t>(zeta) ^ swap) - 1 + (Half ? 0 : swap & 1));
+        f += g & swap;
+        uv += qr & swap;
+        g >>= 1;
+        uv <<= 1;
     }
-    t = {static_cast<std::int64_t>(u), static_cast<std::int64_t>(v), static_cast<std::int64_t>(q),
-         static_cast<std::int64_t>(r)};
-    return delta;
+    fLow = f;
+    gLow = g;
+    const auto low = [](std::uint64_t x) { return static_cast<std::int64_t>(static_cast<std::int32_t>(x)); };
+    const auto high = [&](std::uint64_t x) {
+        return static_cast<std::int64_t>(x - static_cast<std::uint64_t>(low(x))) >> 32;
+    };
+    t = {low(uv), high(uv), low(qr), high(qr)};
+    return zeta;
 }
 
-// (f, g) := (u*f + v*g, q*f + r*g) / 2^BATCH, exact.
-void applyToFg(std::int64_t *f, std::int64_t *g, const Transition &t, int limbs) {
+// `steps` (at most BATCH) division steps as two runs, their matrices
+// multiplied and scaled up to 2^LIMB_BITS.
+template <bool Half>
+std::int64_t divsteps(std::int64_t zeta, std::uint64_t f, std::uint64_t g, int steps, Transition &t) {
+    const int first = steps < HALF_STEPS ? steps : HALF_STEPS;
+    Transition a{}, b{};
+    zeta = divstepsRun<Half>(zeta, f, g, first, a);
+    zeta = divstepsRun<Half>(zeta, f, g, steps - first, b);
+    const unsigned int scale = static_cast<unsigned int>(LIMB_BITS) - static_cast<unsigned int>(steps);
+    const auto scaled = [scale](std::int64_t x) {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(x) << scale);
+    };
+    t = {scaled(b.u * a.u + b.v * a.q), scaled(b.u * a.v + b.v * a.r), scaled(b.q * a.u + b.r * a.q),
+         scaled(b.q * a.v + b.r * a.r)};
+    return zeta;
+}
+
+// The helpers below are inlined into invertLimbs so that a fixed limb count
+// unrolls their loops.
+
+// (f, g) := (u*f + v*g, q*f + r*g) / 2^LIMB_BITS, exact.
+[[gnu::always_inline]] inline void applyToFg(std::int64_t *f, std::int64_t *g, const Transition &t, int limbs) {
     Wide cf = static_cast<Wide>(t.u) * f[0] + static_cast<Wide>(t.v) * g[0];
     Wide cg = static_cast<Wide>(t.q) * f[0] + static_cast<Wide>(t.r) * g[0];
     cf >>= LIMB_BITS;
@@ -70,38 +101,24 @@ void applyToFg(std::int64_t *f, std::int64_t *g, const Transition &t, int limbs)
     g[limbs - 1] = static_cast<std::int64_t>(cg);
 }
 
-// x := x + s*m for s in {-1, 0, 1}, limbs renormalised.
-void addMultiple(std::int64_t *x, const std::int64_t *m, std::int64_t s, int limbs) {
-    Wide c = 0;
-    for (int i = 0; i + 1 < limbs; ++i) {
-        c += static_cast<Wide>(x[i]) + static_cast<Wide>(s) * m[i];
-        x[i] = static_cast<std::int64_t>(c) & LIMB_MASK;
-        c >>= LIMB_BITS;
-    }
-    x[limbs - 1] = static_cast<std::int64_t>(c + x[limbs - 1] + static_cast<Wide>(s) * m[limbs - 1]);
-}
+// All ones when x is negative, else 0.
+[[gnu::always_inline]] inline std::int64_t signMask(const std::int64_t *x, int limbs) { return x[limbs - 1] >> 63; }
 
-// 1 when x is negative, else 0.
-std::int64_t negative(const std::int64_t *x, int limbs) {
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(x[limbs - 1]) >> 63);
-}
-
-// x in (-m, 2m) brought to [0, m).
-void reduceOnce(std::int64_t *x, const std::int64_t *m, int limbs) {
-    addMultiple(x, m, negative(x, limbs), limbs);
-    addMultiple(x, m, -1, limbs);
-    addMultiple(x, m, negative(x, limbs), limbs);
-}
-
-// (d, e) := (u*d + v*e, q*d + r*e) / 2^BATCH mod m, for d and e in [0, m);
-// results in [0, m). mInv = m^-1 mod 2^LIMB_BITS.
-void applyToDe(std::int64_t *d, std::int64_t *e, const Transition &t, const std::int64_t *m, std::uint64_t mInv,
-               int limbs) {
+// (d, e) := (u*d + v*e, q*d + r*e) / 2^LIMB_BITS mod m, for d and e in (-2m, m);
+// results in (-2m, m). A negative d or e counts as d + m (or e + m) in
+// (-m, m) through the multiple of m added, which also clears the low limb;
+// with |u| + |v| <= 2^LIMB_BITS the result is below m and above -2m.
+// mInv = m^-1 mod 2^LIMB_BITS.
+[[gnu::always_inline]] inline void applyToDe(std::int64_t *d, std::int64_t *e, const Transition &t,
+                                             const std::int64_t *m, std::uint64_t mInv, int limbs) {
+    const std::int64_t sd = signMask(d, limbs), se = signMask(e, limbs);
+    std::int64_t md = (t.u & sd) + (t.v & se), me = (t.q & sd) + (t.r & se);
     Wide cd = static_cast<Wide>(t.u) * d[0] + static_cast<Wide>(t.v) * e[0];
     Wide ce = static_cast<Wide>(t.q) * d[0] + static_cast<Wide>(t.r) * e[0];
-    // Multiples of m that clear the low limb.
-    const std::int64_t md = static_cast<std::int64_t>((0 - mInv * static_cast<std::uint64_t>(cd)) & LIMB_MASK);
-    const std::int64_t me = static_cast<std::int64_t>((0 - mInv * static_cast<std::uint64_t>(ce)) & LIMB_MASK);
+    md -= static_cast<std::int64_t>((mInv * static_cast<std::uint64_t>(cd) + static_cast<std::uint64_t>(md)) &
+                                    static_cast<std::uint64_t>(LIMB_MASK));
+    me -= static_cast<std::int64_t>((mInv * static_cast<std::uint64_t>(ce) + static_cast<std::uint64_t>(me)) &
+                                    static_cast<std::uint64_t>(LIMB_MASK));
     cd += static_cast<Wide>(md) * m[0];
     ce += static_cast<Wide>(me) * m[0];
     cd >>= LIMB_BITS;
@@ -116,9 +133,19 @@ void applyToDe(std::int64_t *d, std::int64_t *e, const Transition &t, const std:
     }
     d[limbs - 1] = static_cast<std::int64_t>(cd);
     e[limbs - 1] = static_cast<std::int64_t>(ce);
-    // |u| + |v| <= 2^BATCH puts both in (-m, 2m).
-    reduceOnce(d, m, limbs);
-    reduceOnce(e, m, limbs);
+}
+
+// x := s*x + k*m for s, k in {-1, 0, 1}, limbs renormalised.
+[[gnu::always_inline]] inline void scaleAddMultiple(std::int64_t *x, std::int64_t s, const std::int64_t *m,
+                                                    std::int64_t k, int limbs) {
+    Wide c = 0;
+    for (int i = 0; i + 1 < limbs; ++i) {
+        c += static_cast<Wide>(s) * x[i] + static_cast<Wide>(k) * m[i];
+        x[i] = static_cast<std::int64_t>(c) & LIMB_MASK;
+        c >>= LIMB_BITS;
+    }
+    x[limbs - 1] = static_cast<std::int64_t>(c + static_cast<Wide>(s) * x[limbs - 1] +
+                                             static_cast<Wide>(k) * m[limbs - 1]);
 }
 
 // Non-negative values only (the limb layouts of both sides then agree).
@@ -130,20 +157,66 @@ void fromLimbs(LaWord *w, const std::int64_t *x, LaWordLen len, int limbs) {
     laJoinLimbs(w, len, reinterpret_cast<const std::uint64_t *>(x), static_cast<unsigned int>(limbs), LIMB_BITS);
 }
 
-bool isZero(const std::int64_t *x, int limbs) {
-    std::int64_t any = 0;
-    for (int i = 0; i < limbs; ++i) any |= x[i];
-    return any == 0;
-}
-
-// x = 1 or x = -1, the sign given as a mask (all ones for -1).
-bool isUnit(const std::int64_t *x, int limbs, std::int64_t minus) {
+// g = 0 and f = 1 or -1, the sign given as a mask (all ones for -1).
+[[gnu::always_inline]] inline bool isUnitAndZero(const std::int64_t *f, const std::int64_t *g, int limbs,
+                                                 std::int64_t minus) {
     std::int64_t diff = 0;
     for (int i = 0; i < limbs; ++i) {
         const std::int64_t plusOne = i == 0 ? 1 : 0, minusOne = i + 1 < limbs ? LIMB_MASK : -1;
-        diff |= x[i] ^ ((plusOne & ~minus) | (minusOne & minus));
+        diff |= g[i] | (f[i] ^ ((plusOne & ~minus) | (minusOne & minus)));
     }
     return diff == 0;
+}
+
+// Limb counts with a loop of their own (P-256 and shorter, P-384, P-521),
+// kept on the stack.
+constexpr int FIXED_LIMBS[] = {5, 7, 9};
+constexpr int MAX_FIXED_LIMBS = 9;
+
+// The inversion on `limbs` limbs (Fixed when not 0), work holding 5 numbers.
+template <int Fixed>
+int invertLimbs(LaWord *out, const LaWord *a, const LaWord *n, LaWordLen len, unsigned int bits, int limbs,
+                std::int64_t *work) {
+    const int L = Fixed != 0 ? Fixed : limbs;
+    std::int64_t *f = work, *g = f + L, *d = g + L, *e = d + L, *m = e + L;
+    toLimbs(m, n, len, L);
+    toLimbs(f, n, len, L);
+    toLimbs(g, a, len, L);
+    for (int i = 0; i < L; ++i) d[i] = e[i] = 0;
+    e[0] = 1;  // f = d*a and g = e*a modulo n throughout
+    std::uint64_t mInv = 1;
+    for (int i = 0; i < 6; ++i) mInv *= 2 - n[0] * mInv;
+    mInv &= static_cast<std::uint64_t>(LIMB_MASK);
+
+    // Steps that bring g to 0 for f, g below 2^bits: Bernstein and Yang's
+    // theorem 11.2, or where fewer, up to 256 bits 590 of the steps from
+    // delta = 1/2 (the bound computed for 256-bit inputs by the convex-hull
+    // method).
+    const unsigned long long plainSteps = (49ull * bits + (bits < 46 ? 80 : 57)) / 17;
+    const bool half = bits <= 256 && plainSteps > 590;
+    unsigned long long steps = half ? 590 : plainSteps;
+
+    std::int64_t zeta = -1;  // delta = 1
+    while (steps != 0) {
+        const int batch = steps < BATCH ? static_cast<int>(steps) : BATCH;
+        steps -= static_cast<unsigned long long>(batch);
+        Transition t{};
+        const auto fLow = static_cast<std::uint64_t>(f[0]), gLow = static_cast<std::uint64_t>(g[0]);
+        zeta = half ? divsteps<true>(zeta, fLow, gLow, batch, t) : divsteps<false>(zeta, fLow, gLow, batch, t);
+        applyToFg(f, g, t, L);
+        applyToDe(d, e, t, m, mInv, L);
+    }
+    // g = 0 and f = +-gcd(a, n); the inverse is +-d in (-2n, 2n), the sign
+    // (which follows from a) taken by a mask, then brought to [0, n).
+    const std::int64_t minus = signMask(f, L);
+    if (!isUnitAndZero(f, g, L, minus)) return 1;
+    scaleAddMultiple(d, minus | 1, m, 0, L);
+    scaleAddMultiple(d, 1, m, -signMask(d, L), L);
+    scaleAddMultiple(d, 1, m, -signMask(d, L), L);
+    scaleAddMultiple(d, 1, m, -1, L);
+    scaleAddMultiple(d, 1, m, -signMask(d, L), L);
+    fromLimbs(out, d, len, L);
+    return 0;
 }
 
 }  // namespace
@@ -153,41 +226,20 @@ int invertWordsDivsteps(LaWord *out, const LaWord *a, const LaWord *n, LaWordLen
     LaWordLen top = len;
     while (top > 1 && n[top - 1] == 0) --top;
     const unsigned int bits = (top - 1) * LA_WORD_BITS + laWordBitLen(n[top - 1]);
-    // Room above n for the sign and the growth of intermediate values.
-    const int limbs = static_cast<int>((bits + 2 + LIMB_BITS - 1) / LIMB_BITS) + 1;
-    // Steps that bring g to 0 for f, g below 2^bits: up to 256 bits 590 of
-    // the steps from delta = 1/2 (the bound computed for 256-bit inputs by
-    // the convex-hull method), else Bernstein and Yang's theorem 11.2.
-    const std::int64_t half = bits <= 256 ? 1 : 0;
-    const unsigned long long steps = half != 0 ? 590 : (49ull * bits + (bits < 46 ? 80 : 57)) / 17;
-    const unsigned long long batches = (steps + BATCH - 1) / BATCH;
-
-    LaWordBuf work(5 * static_cast<LaWordLen>(limbs));
-    std::int64_t *f = reinterpret_cast<std::int64_t *>(work.data());
-    std::int64_t *g = f + limbs, *d = g + limbs, *e = d + limbs, *m = e + limbs;
-    toLimbs(m, n, len, limbs);
-    toLimbs(f, n, len, limbs);
-    toLimbs(g, a, len, limbs);
-    e[0] = 1;  // f = d*a and g = e*a modulo n throughout
-    std::uint64_t mInv = 1;
-    for (int i = 0; i < 6; ++i) mInv *= 2 - n[0] * mInv;
-    mInv &= static_cast<std::uint64_t>(LIMB_MASK);
-
-    std::int64_t delta = 1;
-    for (unsigned long long b = 0; b < batches; ++b) {
-        Transition t{};
-        delta = divsteps(delta, half, static_cast<std::uint64_t>(f[0]), static_cast<std::uint64_t>(g[0]), t);
-        applyToFg(f, g, t, limbs);
-        applyToDe(d, e, t, m, mInv, limbs);
+    // Room above n for the sign and for d and e down to -2n.
+    const int limbs = static_cast<int>((bits + 2 + LIMB_BITS - 1) / LIMB_BITS);
+    if (limbs > MAX_FIXED_LIMBS) {
+        LaWordBuf work(5 * static_cast<LaWordLen>(limbs));
+        return invertLimbs<0>(out, a, n, len, bits, limbs, reinterpret_cast<std::int64_t *>(work.data()));
     }
-    // g = 0 and f = +-gcd(a, n); the inverse is +-d, the sign (which
-    // follows from a) taken by a mask.
-    const std::int64_t minus = -negative(f, limbs);
-    if (!isZero(g, limbs) || !isUnit(f, limbs, minus)) return 1;
-    for (int i = 0; i < limbs; ++i) e[i] = 0;
-    addMultiple(e, d, -1, limbs);  // e = -d in (-n, 0]
-    addMultiple(e, m, negative(e, limbs), limbs);
-    for (int i = 0; i < limbs; ++i) d[i] = (d[i] & ~minus) | (e[i] & minus);
-    fromLimbs(out, d, len, limbs);
-    return 0;
+    std::int64_t work[5 * MAX_FIXED_LIMBS];
+    int result;
+    if (limbs <= FIXED_LIMBS[0])
+        result = invertLimbs<FIXED_LIMBS[0]>(out, a, n, len, bits, limbs, work);
+    else if (limbs <= FIXED_LIMBS[1])
+        result = invertLimbs<FIXED_LIMBS[1]>(out, a, n, len, bits, limbs, work);
+    else
+        result = invertLimbs<FIXED_LIMBS[2]>(out, a, n, len, bits, limbs, work);
+    laSecureZero(work, sizeof work);
+    return result;
 }

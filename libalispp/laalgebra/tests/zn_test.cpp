@@ -146,25 +146,37 @@ TEST(LaZn, InvertWordsAgreesWithOracle) {
 }
 
 // Both inversion methods on moduli whose shapes stress the division steps:
-// lengths at the 62-bit limb borders and the 64-bit word borders, all-ones
-// moduli, the smallest odd moduli, and residues 1, n - 1, powers of two and
-// non-units.
+// lengths at the 62-bit limb borders, the 64-bit word borders and the borders
+// of the limb counts with loops of their own (5, 7, 9 limbs: 308, 432, 556
+// bits), both sides of the switch from plain steps to the steps from
+// delta = 1/2 (203 bits), all-ones moduli, 256-bit moduli with the top bits
+// set, the smallest odd moduli, products of two factors, and residues 1,
+// n - 1, powers of two and non-units.
 TEST(LaZn, InversionMethodsAgreeOnEdgeShapes) {
     using Method = int (*)(LaWord *, const LaWord *, const LaWord *, LaWordLen);
     const std::pair<const char *, Method> methods[] = {{"divsteps", invertWordsDivsteps},
                                                        {"binary", invertWordsBinary}};
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    std::vector<Bn> ns = {Bn(3), Bn(5), Bn(7), Bn(0xffffffffffffffc5ull)};
-    for (int bits : {61, 62, 63, 64, 65, 123, 124, 125, 186, 248, 255, 256, 257, 521, 1024, 2048}) {
-        ns.push_back(randomOdd(rng, bits));
-        ns.push_back(Bn::powerOfTwo(bits) - Bn(1));
+    // Each modulus with a factor of it (1 when none is known).
+    std::vector<std::pair<Bn, Bn>> ns = {
+        {Bn(3), Bn(1)}, {Bn(5), Bn(1)}, {Bn(7), Bn(1)}, {Bn(0xffffffffffffffc5ull), Bn(1)}};
+    for (int bits : {61, 62, 63, 64, 65, 123, 124, 125, 186, 203, 204, 248, 255, 256, 257, 308, 309, 432, 433, 521,
+                     556, 557, 1024, 2048}) {
+        ns.emplace_back(randomOdd(rng, bits), Bn(1));
+        ns.emplace_back(Bn::powerOfTwo(bits) - Bn(1), Bn(1));
     }
-    for (const Bn &n : ns) {
+    for (int i = 0; i < 4; ++i) ns.emplace_back(Bn::powerOfTwo(256) - randomOdd(rng, 20 + 50 * i), Bn(1));
+    for (int bits : {64, 256, 521}) {
+        const Bn p = randomOdd(rng, bits / 2);
+        ns.emplace_back(p * randomOdd(rng, bits - bits / 2), p);
+    }
+    for (const auto &[n, factor] : ns) {
         SCOPED_TRACE(n.hex());
         const std::size_t words = wordsOf(n).size();
         const Bn p3 = n > Bn(3) && n % Bn(3) == Bn(0) ? Bn(3) : Bn(1);  // a non-unit when 3 divides n
-        std::vector<Bn> as = {Bn(0), Bn(1), n - Bn(1), Bn(2), p3, Bn::randomBelow(rng, n), Bn::randomBelow(rng, n)};
+        std::vector<Bn> as = {Bn(0),  Bn(1),  n - Bn(1), Bn(2), p3, Bn::randomBelow(rng, n), Bn::randomBelow(rng, n),
+                              factor, n - factor};
         if (n.bitLength() > 40) as.push_back(Bn::powerOfTwo(n.bitLength() - 2));
         for (const Bn &a : as) {
             SCOPED_TRACE("a = " + a.hex());
