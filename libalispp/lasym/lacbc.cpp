@@ -66,13 +66,16 @@ unsigned int LaCbc::finish(LaOctet *output) {
 
 // A block through the buffer goes through the cipher's own CBC routine, once
 // its schedule is there; the chain becomes the ciphertext block (output may
-// be the buffer itself).
+// be the buffer itself). Without a key the cipher's block operation throws
+// its own error.
 void LaCbc::encryptBuffered(LaOctet *output) {
+    if (!cipher->isKeySet()) cipher->encryptBlock(block.getBuffer(), nullptr);
     cipher->expandKey(LA_EXPAND_ENCRYPT);
     cipher->_cbcEncryptBlocks(chain.getBuffer(), block.getBuffer(), output, 1);
 }
 
 void LaCbc::decryptBuffered(LaOctet *output) {
+    if (!cipher->isKeySet()) cipher->decryptBlock(block.getBuffer(), nullptr);
     cipher->expandKey(LA_EXPAND_DECRYPT);
     cipher->_cbcDecryptBlocks(chain.getBuffer(), block.getBuffer(), output, 1);
 }

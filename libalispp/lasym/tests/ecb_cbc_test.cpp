@@ -604,18 +604,18 @@ TEST(LaEcbCbc, SetCipher) {
     EXPECT_EQ(run(cbc, ENCRYPT, iv, plain), before);
 
     // A new cipher by identifier has no key: the mode's key set flag stays,
-    // and the first block operation throws from the cipher's key expansion.
+    // and the first block operation throws from the cipher.
     init(cbc, ENCRYPT, iv);
     cbc.setCipher(LA_BC_AES);
     EXPECT_THROW(cbc.step(plain.data(), 10, out.data()), LaFsmException);  // the session ended
     init(cbc, ENCRYPT, iv);
     EXPECT_EQ(cbc.step(plain.data(), 10, out.data()), 0u);
     std::string noKey = thrownText<LaNotInitException>([&] { cbc.finish(out.data()); });
-    EXPECT_TRUE(isSiteText(noKey.c_str(), "LaNotInitException", "Nie wprowadzony klucz.", "LaBc::expandKey",
+    EXPECT_TRUE(isSiteText(noKey.c_str(), "LaNotInitException", "Nie wprowadzony klucz.", "LaBc::encryptBlock",
                            "libalispp/lasym/labc.cpp"));
     init(cbc, DECRYPT, iv);
     noKey = thrownText<LaNotInitException>([&] { cbc.step(out.data() + 32, 32, out.data()); });
-    EXPECT_TRUE(isSiteText(noKey.c_str(), "LaNotInitException", "Nie wprowadzony klucz.", "LaBc::expandKey",
+    EXPECT_TRUE(isSiteText(noKey.c_str(), "LaNotInitException", "Nie wprowadzony klucz.", "LaBc::decryptBlock",
                            "libalispp/lasym/labc.cpp"));
 
     // A cipher of another block length resizes the buffers.
