@@ -48,13 +48,6 @@ namespace lafixedprime::p256 {
 
 #define LA_P256_WORDS(x) "m"(*reinterpret_cast<const LaWord(*)[4]>(x))
 
-LA_KERNEL_INLINE void storeFour(LaWord *r, LaWord r0, LaWord r1, LaWord r2, LaWord r3) {
-    r[0] = r0;
-    r[1] = r1;
-    r[2] = r2;
-    r[3] = r3;
-}
-
 // r0..r3 := 2 (r0..r3) mod p, with top and s0..s3 as scratch.
 #define LA_P256_DOUBLE_SETTLED                              \
     "xor %k[top], %k[top]\n\t"                              \
@@ -74,7 +67,7 @@ LA_KERNEL_INLINE void twiceModP(LaWord *r, const LaWord *a) {
           [s1] "=&r"(s1), [s2] "=&r"(s2), [s3] "=&r"(s3)
         : LA_P256_PRIME_OPERANDS
         : "cc");
-    storeFour(r, r0, r1, r2, r3);
+    lakernels::storeRegisters(r, r0, r1, r2, r3);
 }
 
 // r = 3a mod p: 2a reduced, then a added and reduced again.
@@ -93,7 +86,7 @@ LA_KERNEL_INLINE void thriceModP(LaWord *r, const LaWord *a) {
           [s1] "=&r"(s1), [s2] "=&r"(s2), [s3] "=&r"(s3)
         : [a] "r"(a), LA_P256_WORDS(a), LA_P256_PRIME_OPERANDS
         : "cc");
-    storeFour(r, r0, r1, r2, r3);
+    lakernels::storeRegisters(r, r0, r1, r2, r3);
 }
 
 // r = a/2 mod p: a, plus p when odd, shifted right by one bit.
@@ -121,7 +114,7 @@ LA_KERNEL_INLINE void halfModP(LaWord *r, const LaWord *a) {
           [m3] "=&r"(m3)
         : LA_P256_PRIME_OPERANDS
         : "cc");
-    storeFour(r, r0, r1, r2, r3);
+    lakernels::storeRegisters(r, r0, r1, r2, r3);
 }
 
 // s = a + b mod p and d = a - b mod p. The sum is reduced by subtracting p
@@ -151,8 +144,8 @@ LA_KERNEL_INLINE void sumAndDifferenceModP(LaWord *s, LaWord *d, const LaWord *a
           [d3] "+r"(d3), [top] "=&r"(top), [m1] "=&r"(m1), [m3] "=&r"(m3)
         : [b] "r"(b), LA_P256_WORDS(b), LA_P256_PRIME_OPERANDS
         : "cc");
-    storeFour(s, s0, s1, s2, s3);
-    storeFour(d, d0, d1, d2, d3);
+    lakernels::storeRegisters(s, s0, s1, s2, s3);
+    lakernels::storeRegisters(d, d0, d1, d2, d3);
 }
 
 // x = a - 2b mod p and d = b - x mod p (the doubling's X' = M^2 - 2S and
@@ -196,8 +189,8 @@ LA_KERNEL_INLINE void subTwiceAndDifferenceModP(LaWord *x, LaWord *d, const LaWo
           [d2] "=&r"(d2), [d3] "=&r"(d3), [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2)
         : [a] "r"(a), [b] "r"(b), LA_P256_WORDS(a), LA_P256_WORDS(b), LA_P256_PRIME_OPERANDS
         : "cc");
-    storeFour(x, x0, x1, x2, x3);
-    storeFour(d, d0, d1, d2, d3);
+    lakernels::storeRegisters(x, x0, x1, x2, x3);
+    lakernels::storeRegisters(d, d0, d1, d2, d3);
 }
 
 // r = -a mod p where mask is all ones, a where it is 0 (0 stays 0).
@@ -222,7 +215,7 @@ LA_KERNEL_INLINE void negateWhereModP(LaWord *r, const LaWord *a, LaWord mask) {
           [n2] "=&r"(n2), [n3] "=&r"(n3), [m0] "=&r"(m0), [m1] "=&r"(m1), [m3] "=&r"(m3)
         : [mask] "r"(mask), LA_P256_PRIME_OPERANDS
         : "cc");
-    storeFour(r, r0, r1, r2, r3);
+    lakernels::storeRegisters(r, r0, r1, r2, r3);
 }
 
 #undef LA_P256_WORDS

@@ -15,20 +15,6 @@
 
 namespace lafixedprime::p256 {
 
-// The eight words of a double-length value out of the registers of an asm
-// block.
-LA_KERNEL_INLINE void storeEight(LaWord *t, LaWord t0, LaWord t1, LaWord t2, LaWord t3, LaWord t4, LaWord t5,
-                                 LaWord t6, LaWord t7) {
-    t[0] = t0;
-    t[1] = t1;
-    t[2] = t2;
-    t[3] = t3;
-    t[4] = t4;
-    t[5] = t5;
-    t[6] = t6;
-    t[7] = t7;
-}
-
 // Row j of the product: rdx = b[j], words t_j .. t_j+3 gain a*b[j], the new
 // word t_j+4 (zeroed here, which also clears CF and OF) takes the top.
 #define LA_P256_ROW(J, T0, T1, T2, T3, T4)              \
@@ -68,7 +54,7 @@ LA_ADX_INLINE void productAdx(LaWord *t, const LaWord *a, const LaWord *b) {
         : [a] "r"(a), [b] "r"(b), "m"(*reinterpret_cast<const LaWord(*)[4]>(a)),
           "m"(*reinterpret_cast<const LaWord(*)[4]>(b))
         : "rdx", "cc");
-    storeEight(t, t0, t1, t2, t3, t4, t5, t6, t7);
+    lakernels::storeRegisters(t, t0, t1, t2, t3, t4, t5, t6, t7);
 }
 
 #undef LA_P256_ROW
@@ -125,7 +111,7 @@ LA_ADX_INLINE void squareAdx(LaWord *t, const LaWord *a) {
           [t6] "=&r"(t6), [t7] "=&r"(t7), [lo] "=&r"(lo), [hi] "=&r"(hi)
         : [a] "r"(a), "m"(*reinterpret_cast<const LaWord(*)[4]>(a))
         : "rdx", "cc");
-    storeEight(t, t0, t1, t2, t3, t4, t5, t6, t7);
+    lakernels::storeRegisters(t, t0, t1, t2, t3, t4, t5, t6, t7);
 }
 
 // r = (r0..r3, top), a value below 2p, less p unless that borrows

@@ -206,7 +206,7 @@ LA_KERNEL_INLINE void squareWithMul(LaWord *t, const LaWord *a) {
           [t6] "=&r"(t6), [t7] "=&r"(t7), [c] "=&r"(c)
         : [a] "r"(a), "m"(*reinterpret_cast<const LaWord(*)[4]>(a))
         : "rax", "rdx", "cc");
-    storeEight(t, t0, t1, t2, t3, t4, t5, t6, t7);
+    lakernels::storeRegisters(t, t0, t1, t2, t3, t4, t5, t6, t7);
 }
 
 // a_i*b_j added into the three words (C0, C1, C2) of a column sum.
@@ -255,7 +255,7 @@ LA_KERNEL_INLINE void productWithMul(LaWord *t, const LaWord *a, const LaWord *b
         : [a] "r"(a), [b] "r"(b), "m"(*reinterpret_cast<const LaWord(*)[4]>(a)),
           "m"(*reinterpret_cast<const LaWord(*)[4]>(b))
         : "rax", "rdx", "cc");
-    storeEight(t, t0, t1, t2, t3, t4, t5, t6, t7);
+    lakernels::storeRegisters(t, t0, t1, t2, t3, t4, t5, t6, t7);
 }
 
 #undef LA_P256_COLUMN_TERM

@@ -70,20 +70,6 @@ LA_KERNEL_INLINE void sumMod(LaWord *r, const LaWord *x, const LaWord *y) {
     "sbb $0, %[r7]\n\t"                                                     \
     "and $0x1ff, %[r7]\n\t"
 
-// The nine result words out of the registers of an asm block.
-LA_KERNEL_INLINE void storeNine(LaWord *r, LaWord w0, LaWord w1, LaWord w2, LaWord w3, LaWord w4, LaWord w5,
-                                LaWord w6, LaWord w7, LaWord w8) {
-    r[0] = w0;
-    r[1] = w1;
-    r[2] = w2;
-    r[3] = w3;
-    r[4] = w4;
-    r[5] = w5;
-    r[6] = w6;
-    r[7] = w7;
-    r[8] = w8;
-}
-
 #endif
 
 // r (9 words) = T mod p for T (18 words) below p^2, whose word 17 is not
@@ -106,7 +92,7 @@ LA_KERNEL_INLINE void reduceProduct(LaWord *r, const LaWord *t) {
           [r6] "=&r"(r6), [r7] "=&r"(r7), [lo] "=&r"(lo), [hi] "=&r"(hi)
         : [s] "r"(t), "m"(*reinterpret_cast<const LaWord(*)[17]>(t))
         : "rdx", "cc");
-    storeNine(r, lo, r0, r1, r2, r3, r4, r5, r6, r7);
+    lakernels::storeRegisters(r, lo, r0, r1, r2, r3, r4, r5, r6, r7);
 #else
     LaWord l[9], h[9];
 #pragma GCC unroll 8
@@ -256,7 +242,7 @@ __attribute__((target("bmi2,adx"))) LA_KERNEL_INLINE void mulModAdx(LaWord *r, c
           [r6] "=&r"(r6), [r7] "=&r"(r7), [r8] "=&r"(r8), [lo] "=&r"(lo), [hi] "=&r"(hi), "+m"(blk)
         : [s] "r"(&blk)
         : "rdx", "cc");
-    storeNine(r, lo, r0, r1, r2, r3, r4, r5, r6, r7);
+    lakernels::storeRegisters(r, lo, r0, r1, r2, r3, r4, r5, r6, r7);
 }
 
 // The cross products a[i]*a[k] (i < k) by rows, row i into words 2i+1 ..
@@ -352,7 +338,7 @@ __attribute__((target("bmi2,adx"))) LA_KERNEL_INLINE void sqrModAdx(LaWord *r, c
           [r6] "=&r"(r6), [r7] "=&r"(r7), [r8] "=&r"(r8), [lo] "=&r"(lo), [hi] "=&r"(hi), "+m"(blk)
         : [s] "r"(&blk)
         : "rdx", "cc");
-    storeNine(r, lo, r0, r1, r2, r3, r4, r5, r6, r7);
+    lakernels::storeRegisters(r, lo, r0, r1, r2, r3, r4, r5, r6, r7);
 }
 
 #undef LA_P521_DOUBLE_ADD_SQUARE

@@ -15,6 +15,12 @@
 
 namespace lakernels {
 
+// The output registers of an asm block, in order, stored from r on.
+template <class... Words> LA_KERNEL_INLINE void storeRegisters(LaWord *r, Words... words) {
+    LaWordLen k = 0;
+    ((r[k++] = words), ...);
+}
+
 // a + b + *carry (Subtract false) or a - b - *borrow (true) with a one-bit
 // carry, so that the fixed-length chains become add/adc or sub/sbb where the
 // processor has them.
