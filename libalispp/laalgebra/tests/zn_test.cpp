@@ -150,15 +150,17 @@ TEST(LaZn, InvertWordsAgreesWithOracle) {
 // of the limb counts with loops of their own (5, 7, 9 limbs: 308, 432, 556
 // bits), both sides of the switch from plain steps to the steps from
 // delta = 1/2 (203 bits), all-ones moduli, 256-bit moduli with the top bits
-// set, the smallest odd moduli, products of two factors, and residues 1,
-// n - 1, powers of two and non-units.
+// set, the smallest odd moduli, products of two factors, consecutive
+// Fibonacci numbers, and residues 1, n - 1, powers of two and non-units; the
+// division steps also with the modulus in more words than its length.
 TEST(LaZn, InversionMethodsAgreeOnEdgeShapes) {
     using Method = int (*)(LaWord *, const LaWord *, const LaWord *, LaWordLen);
     const std::pair<const char *, Method> methods[] = {{"divsteps", invertWordsDivsteps},
                                                        {"binary", invertWordsBinary}};
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    // Each modulus with a factor of it (1 when none is known).
+    // Each modulus with a residue of note: a factor of it (1 when none is
+    // known), or the Fibonacci number before it.
     std::vector<std::pair<Bn, Bn>> ns = {
         {Bn(3), Bn(1)}, {Bn(5), Bn(1)}, {Bn(7), Bn(1)}, {Bn(0xffffffffffffffc5ull), Bn(1)}};
     for (int bits : {61, 62, 63, 64, 65, 123, 124, 125, 186, 203, 204, 248, 255, 256, 257, 308, 309, 432, 433, 521,
@@ -170,6 +172,13 @@ TEST(LaZn, InversionMethodsAgreeOnEdgeShapes) {
     for (int bits : {64, 256, 521}) {
         const Bn p = randomOdd(rng, bits / 2);
         ns.emplace_back(p * randomOdd(rng, bits - bits / 2), p);
+    }
+    Bn fibBefore(1), fib(2);
+    for (int k = 3; fib.bitLength() <= 600; ++k) {
+        const Bn next = fib + fibBefore;
+        fibBefore = fib;
+        fib = next;
+        if (fib.isOdd() && (k % 97 == 0 || fib.bitLength() == 256)) ns.emplace_back(fib, fibBefore);
     }
     for (const auto &[n, factor] : ns) {
         SCOPED_TRACE(n.hex());
@@ -193,11 +202,12 @@ TEST(LaZn, InversionMethodsAgreeOnEdgeShapes) {
                     EXPECT_EQ(orvalis::test::bnOfWords(out.data(), words), modInverse(a, n));
                 }
             }
-            // In place, as the residues call it.
-            std::vector<LaWord> aw = wordsOf(a, words), nw = wordsOf(n, words);
-            if (unit) {
-                ASSERT_EQ(invertWordsDivsteps(aw.data(), aw.data(), nw.data(), static_cast<LaWordLen>(words)), 0);
-                EXPECT_EQ(orvalis::test::bnOfWords(aw.data(), words), modInverse(a, n));
+            // In place, as the residues call it, and with zero words above n.
+            for (std::size_t padded : {words, words + 3}) {
+                std::vector<LaWord> aw = wordsOf(a, padded), nw = wordsOf(n, padded);
+                const int failed = invertWordsDivsteps(aw.data(), aw.data(), nw.data(), static_cast<LaWordLen>(padded));
+                EXPECT_EQ(failed == 0, unit) << padded << " words";
+                EXPECT_EQ(orvalis::test::bnOfWords(aw.data(), padded), unit ? modInverse(a, n) : a) << padded << " words";
             }
         }
     }

@@ -244,6 +244,31 @@ TEST(Sha512Routines, AcceleratedAgreeWithPortable) {
     }
 }
 
+// Every SHA-512 routine on blocks at odd addresses gives what the portable
+// one gives on an aligned copy: one block, the scalar counts, and groups of
+// four with and without blocks left over.
+TEST(Sha512Routines, BlocksAtAnyAddress) {
+    orvalis::test::TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (const Sha512Routine &routine : sha512Routines()) {
+        SCOPED_TRACE(routine.name);
+        for (std::size_t offset : {1, 3, 8, 13, 31}) {
+            for (std::size_t blocks : {1, 7, 8, 9, 13, 16}) {
+                const Bytes aligned = rng.bytes(128 * blocks), seed = rng.bytes(64);
+                Bytes shifted(offset + aligned.size());
+                std::memcpy(shifted.data() + offset, aligned.data(), aligned.size());
+                std::uint64_t expected[8], actual[8];
+                std::memcpy(expected, seed.data(), sizeof expected);
+                std::memcpy(actual, seed.data(), sizeof actual);
+                laSha512CompressPortable(expected, aligned.data(), blocks);
+                routine.compress(actual, shifted.data() + offset, blocks);
+                EXPECT_EQ(0, std::memcmp(expected, actual, sizeof expected))
+                    << "offset " << offset << ", " << blocks << " blocks";
+            }
+        }
+    }
+}
+
 // Every SHA-512 routine, the portable one included, against OpenSSL's bare
 // compression from random chaining states (the digests only ever start
 // from the initial ones): counts 0..19 and random runs.
