@@ -718,6 +718,72 @@ TEST(P521Routines, ProductsAgreeWithOracle) {
     }
 }
 
+// The P-521 fold alone on T = H 2^521 + L (L below 2^521) below p^2, with
+// L + H settling to each side of p: 0 and 1 (L + H = p and p + 1; a product
+// of reduced elements never sums to p), p - 1 without settling, 2p - 2 (the
+// largest sum) and p^2 - 1 (the largest T), and H or L alone.
+TEST(P521Routines, FoldOfTheSettlingEdges) {
+    const Bn p = two(521) - Bn(1), base = two(521);
+    const std::vector<Bn> ts = {Bn(),
+                                p,
+                                (p - Bn(2)) * base + Bn(2),
+                                Bn(2) * base + p - Bn(1),
+                                (p - Bn(2)) * base + Bn(1),
+                                (p - Bn(1)) * base,
+                                (p - Bn(2)) * base + p,
+                                base,
+                                two(1041),
+                                p - Bn(1) + two(64) * base};
+    for (const Bn &t : ts) {
+        Words w = wordsOfWidth(t, 18), r(10, GUARD), expected = wordsOfWidth(t % p, 9);
+        expected.push_back(GUARD);
+        lafixedprime::p521::reduceProduct(r.data(), w.data());
+        EXPECT_EQ(r, expected) << t.hex();
+    }
+}
+
+// The additive operations of p = 2^521 - 1 that the curve formulas run, on
+// reduced operands: sums that land on p (0, never the all-ones form of p),
+// next to it and past 2^521; differences through the complement of 0 (which
+// is p) and of p - 1; odd halves rotating the low bit to 2^520; 0 negated;
+// the target in place of either operand.
+TEST(P521Routines, AdditiveOperationsAgreeWithOracle) {
+    namespace m = lafixedprime::p521;
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const Bn p = two(521) - Bn(1), halfOfOne = two(520);
+    std::vector<Bn> xs = {Bn(),     Bn(1),           Bn(2),           p - Bn(1),        p - Bn(2),
+                          two(520), two(520) - Bn(1), two(520) + Bn(1), two(512) - Bn(1), p - two(512)};
+    for (int k = 1; k < 8; k += 3) {
+        xs.push_back(two(64 * k) - Bn(1));
+        xs.push_back(p - two(64 * k));
+    }
+    for (int i = 0; i < 8; ++i) xs.push_back(Bn::randomBelow(rng, p));
+    for (const Bn &x : xs) {
+        const Words a = wordsOfWidth(x, 9);
+        Words r(10, GUARD);
+        m::halfTo(r.data(), a.data());
+        EXPECT_EQ(bnOf(r.data(), 9), x * halfOfOne % p) << x.hex() << " / 2";
+        EXPECT_EQ(r[9], GUARD);
+        Words n = a;
+        m::negTo(n.data(), n.data());
+        EXPECT_EQ(bnOf(n.data(), 9), (p - x) % p) << "-" << x.hex();
+        for (const Bn &y : xs) {
+            const Words b = wordsOfWidth(y, 9);
+            m::sumMod(r.data(), a.data(), b.data());
+            EXPECT_EQ(bnOf(r.data(), 9), (x + y) % p) << x.hex() << " + " << y.hex();
+            m::subTo(r.data(), a.data(), b.data());
+            EXPECT_EQ(bnOf(r.data(), 9), (x + p - y) % p) << x.hex() << " - " << y.hex();
+            EXPECT_EQ(r[9], GUARD);
+            Words s = a, d = b;
+            m::sumMod(s.data(), s.data(), b.data());
+            m::subTo(d.data(), a.data(), d.data());
+            EXPECT_EQ(bnOf(s.data(), 9), (x + y) % p);
+            EXPECT_EQ(bnOf(d.data(), 9), (x + p - y) % p);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Primes, FixedPrime, ::testing::Range<std::size_t>(0, 6),
                          [](const ::testing::TestParamInfo<std::size_t> &info) {
                              std::string name = primes()[info.param].name;
