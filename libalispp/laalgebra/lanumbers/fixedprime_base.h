@@ -49,11 +49,17 @@ LA_KERNEL_INLINE void copyRows(LaWord *dst, const LaWord *src, LaWordLen n) {
     for (LaWordLen k = 0; k < n; ++k) dst[k] = src[k];
 }
 
-LA_KERNEL_INLINE bool isZeroRows(const LaWord *a, LaWordLen n) {
+// The OR of the n words at a: zero exactly when they all are.
+LA_KERNEL_INLINE LaWord orOfRows(const LaWord *a, LaWordLen n) {
     LaWord any = 0;
 #pragma GCC unroll 9
     for (LaWordLen k = 0; k < n; ++k) any |= a[k];
-    return any == 0;
+    return any;
 }
+
+LA_KERNEL_INLINE bool isZeroRows(const LaWord *a, LaWordLen n) { return orOfRows(a, n) == 0; }
+
+// All ones when any of the n words at a is not zero, else 0, without a branch.
+LA_KERNEL_INLINE LaWord nonZeroRowsMask(const LaWord *a, LaWordLen n) { return ~laEqualMask(orOfRows(a, n), 0); }
 
 }  // namespace lafixedprime

@@ -71,6 +71,7 @@ bool VpcdClient::start(std::chrono::milliseconds timeout)
             const int one = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             m_socket = fd;
+            m_atr = m_card.Atr();
             m_thread = std::thread([this] { serve(); });
             return true;
         }
@@ -109,13 +110,15 @@ void VpcdClient::serve()
             case 1:
                 ++m_powerOns;
                 m_card.Reset();
+                m_atr = m_card.Atr();
                 break;
             case 2:
                 ++m_resets;
                 m_card.Reset();
+                m_atr = m_card.Atr();
                 break;
             case 4:
-                if (!writeMessage(m_socket, m_card.Atr()))
+                if (!writeMessage(m_socket, m_atr))
                     return;
                 break;
             default:

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace orvalis::test {
 
@@ -12,6 +13,10 @@ namespace orvalis::test {
 // TCP socket on localhost: each message is a 2-octet big-endian length and
 // either a command APDU or one control octet (0 power off, 1 power on,
 // 2 reset, 4 ATR request). Connecting inserts the card, stop() removes it.
+// The ATR is the card's answer to its last power-on or reset, kept here:
+// pcscd's presence polls ask for it until the client stops, also when the
+// model it plays is no longer there (a test's model ends before the test's
+// clients do).
 class VpcdClient {
 public:
     VpcdClient(ScSimCard &card, int port);
@@ -34,6 +39,7 @@ private:
     int m_port;
     int m_socket = -1;
     std::thread m_thread;
+    std::vector<std::uint8_t> m_atr;
     std::atomic<int> m_powerOns{0};
     std::atomic<int> m_resets{0};
 };
