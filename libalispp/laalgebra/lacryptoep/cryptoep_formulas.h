@@ -216,13 +216,6 @@ LA_KERNEL_INLINE void laJacobianAdd(const LaCryptoEpConstants &c, LaWord *regs, 
     laJacobianAddFinish<F>(regs, stride, z1);
 }
 
-// All ones when the n words at a are zero, else 0, without a branch.
-template <class F> LA_KERNEL_INLINE LaWord laZeroMask(const LaWord *a) {
-    LaWord any = 0;
-    for (LaWordLen k = 0; k < F::n; ++k) any |= a[k];
-    return laEqualMask(any, 0);
-}
-
 // r := a where aMask is all ones, b where bMask is (the masks disjoint), r
 // kept where both are 0.
 template <class F>
@@ -251,9 +244,11 @@ LA_KERNEL_INLINE void laJacobianAddSecret(const LaCryptoEpConstants &c, LaWord *
     F::setSmall(one, 1);
     const LaWord *z1 = Z1 != nullptr ? Z1 : one;
     laNegateWhere<F>(y1, Y1, negate);
-    const LaWord neutral0 = laZeroMask<F>(Z0);
+    const LaWord neutral0 = lafixedprime::zeroRowsMask(Z0, n);
     laJacobianAddTerms<F>(regs, stride, X1, y1, Z1, Z1 != nullptr ? Z1 + n : nullptr);
-    if ((laZeroMask<F>(regs + 4 * stride) & laZeroMask<F>(regs + 5 * stride) & ~neutral0 & ~neutral1) != 0) {
+    const LaWord hZero = lafixedprime::zeroRowsMask(regs + 4 * stride, n);
+    const LaWord rZero = lafixedprime::zeroRowsMask(regs + 5 * stride, n);
+    if ((hZero & rZero & ~neutral0 & ~neutral1) != 0) {
         F::copy(X0, X1);
         F::copy(Y0, y1);
         F::copy(Z0, z1);

@@ -8,6 +8,7 @@
 #include "laalgebra/lacryptoep/cryptoep_digits.h"
 #include "laalgebra/lacryptoep/cryptoep_engine.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
+#include "laalgebra/lanumbers/fixedprime_base.h"
 #include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/wordbits.h"
 #include "laalgebra/lanumbers/znexp.h"
@@ -17,12 +18,6 @@ namespace {
 // Signed windows of 5 bits: digits in [-15, 16] over the multiples 1..16.
 constexpr unsigned int WIDTH = 5;
 constexpr unsigned int ENTRIES = 1u << (WIDTH - 1);
-
-LaWord zeroMask(const LaWord *a, LaWordLen n) {
-    LaWord any = 0;
-    for (LaWordLen i = 0; i < n; ++i) any |= a[i];
-    return laEqualMask(any, 0);
-}
 
 // Z^2 and Z^3 into the 2n words after z, in the representation of `domain`
 // (the ordinary one for null); `work` is a register of 3n words.
@@ -88,7 +83,8 @@ void LaCryptoEp::mulFixedWindow(LaCryptoEpPoint &r, const LaN &k, const LaCrypto
             continue;
         }
         arith.dblSecret(c, r.regs.data(), stride, WIDTH);
-        arith.addSecret(c, r.regs.data(), stride, X1, Y1, Z1, laDigitSignMask(d), zeroMask(Z1, w));
+        arith.addSecret(c, r.regs.data(), stride, X1, Y1, Z1, laDigitSignMask(d),
+                        lafixedprime::zeroRowsMask(Z1, w));
     }
     leaveDomain(domain, r);
 }
@@ -104,6 +100,7 @@ void LaCryptoEp::mulByDoublings(LaCryptoEpPoint &r, const LaN &k, const LaCrypto
     for (unsigned int i = 0; i < entries; ++i) {
         const LaCryptoEpPoint &t = *base.table[i];  // Z = 1, or the neutral point
         const LaWord bit = LaWord{0} - ((bits.data()[i / LA_WORD_BITS] >> (i % LA_WORD_BITS)) & 1);
-        engine->addSecret(c, r.regs.data(), stride, t.X(), t.Y(), nullptr, 0, ~bit | zeroMask(t.Z(), w));
+        engine->addSecret(c, r.regs.data(), stride, t.X(), t.Y(), nullptr, 0,
+                          ~bit | lafixedprime::zeroRowsMask(t.Z(), w));
     }
 }

@@ -59,7 +59,7 @@ LA_KERNEL_INLINE LaWord orOfRows(const LaWord *a, LaWordLen n) {
 
 LA_KERNEL_INLINE bool isZeroRows(const LaWord *a, LaWordLen n) { return orOfRows(a, n) == 0; }
 
-// All ones when any of the n words at a is not zero, else 0, without a branch.
-LA_KERNEL_INLINE LaWord nonZeroRowsMask(const LaWord *a, LaWordLen n) { return ~laEqualMask(orOfRows(a, n), 0); }
+// All ones when the n words at a are all zero, else 0, without a branch.
+LA_KERNEL_INLINE LaWord zeroRowsMask(const LaWord *a, LaWordLen n) { return laEqualMask(orOfRows(a, n), 0); }
 
 }  // namespace lafixedprime

@@ -86,7 +86,7 @@ template <LaFixedPrime P> LA_KERNEL_INLINE void reduce(LaWord *t) {
 // r = -a mod p (0 for a = 0).
 template <LaFixedPrime P> LA_KERNEL_INLINE void negTo(LaWord *r, const LaWord *a) {
     constexpr auto &prime = PRIME<P>;
-    const LaWord mask = nonZeroRowsMask(a, prime.n);
+    const LaWord mask = ~zeroRowsMask(a, prime.n);
     unsigned char borrow = 0;
 #pragma GCC unroll 9
     for (LaWordLen k = 0; k < prime.n; ++k) r[k] = lakernels::subBit(prime.words[k], a[k], &borrow) & mask;

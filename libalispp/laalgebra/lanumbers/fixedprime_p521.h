@@ -123,7 +123,7 @@ LA_KERNEL_INLINE void subTo(LaWord *r, const LaWord *a, const LaWord *b) {
 
 // -0 is 0, not p.
 LA_KERNEL_INLINE void negTo(LaWord *r, const LaWord *a) {
-    const LaWord mask = nonZeroRowsMask(a, 9);
+    const LaWord mask = ~zeroRowsMask(a, 9);
     complement(r, a);
 #pragma GCC unroll 9
     for (int i = 0; i < 9; ++i) r[i] &= mask;
