@@ -9,7 +9,9 @@
 
 #include "labasic/laexception.h"
 #include "lahash/lasha1.h"
+#include "src/db_sql/db_crl_orv.h"
 #include "src/db_sql/db_files.h"
+#include "src/db_sql/db_lock.h"
 #include "src/misc/no_oop.h"
 #include "src/src/filesemaphore.h"
 #include "src/src/miscutils.h"
@@ -84,6 +86,20 @@ int DbOrv::countPresentFiles() const {
 }
 
 int DbOrv::checkDb() {
+    const int found = checkFiles();
+    if (found != 2 || !lock_ || !crlOrv_) return found;
+    // A CRL store that stopped half-way (its process killed) is not damage:
+    // wait for the stores' lock, let the CRL store finish or undo it, look again.
+    try {
+        FileSemaphoreLock hold(*lock_, true);
+        crlOrv_->recover();
+        return checkFiles();
+    } catch (const std::exception &) {
+        return found;
+    }
+}
+
+int DbOrv::checkFiles() const {
     const PathState state = pathState(directoryPath_);
     if (state == PathState::Missing) return kMissing;
     if (state == PathState::Denied) return kNoAccess;

@@ -51,6 +51,8 @@ public:
     const std::string &directory() const { return directory_; }
 
 private:
+    // The state of the directory's files, looked at without the lock.
+    int checkFiles() const;
     int countPresentFiles() const;
     void createStores();
     void createStoreFiles();

@@ -9,10 +9,17 @@
 
 namespace {
 
+constexpr char kTemporaryMark[] = ".tmp";
+
+bool allDigits(const std::string &text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The temporary beside `path`: path + ".tmp" + process id + "." + counter.
 int createBeside(const std::string &path, std::string &temporary) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
+        temporary = path + kTemporaryMark + std::to_string(::getpid()) + "." + std::to_string(counter++);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -20,6 +27,15 @@ int createBeside(const std::string &path, std::string &temporary) {
 }
 
 }  // namespace
+
+std::string replacedByTemporary(const std::string &name) {
+    const std::size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string::npos || mark == 0) return {};
+    const std::string rest = name.substr(mark + sizeof kTemporaryMark - 1);
+    const std::size_t dot = rest.find('.');
+    if (dot == std::string::npos || !allDigits(rest.substr(0, dot)) || !allDigits(rest.substr(dot + 1))) return {};
+    return name.substr(0, mark);
+}
 
 FileReplaceResult replaceFileContents(const std::string &path, const std::vector<std::uint8_t> &data,
                                       mode_t newFileMode) {

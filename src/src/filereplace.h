@@ -15,3 +15,7 @@ enum class FileReplaceResult { Done, NotOpened, NotWritten };
 // A new file gets `newFileMode`.
 FileReplaceResult replaceFileContents(const std::string &path, const std::vector<std::uint8_t> &data,
                                       mode_t newFileMode);
+// When `name` is one of the temporary files that replaceFileContents writes
+// beside a file (what a process that died while writing leaves behind), the
+// name of that file; else empty.
+std::string replacedByTemporary(const std::string &name);

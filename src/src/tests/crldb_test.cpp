@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "src/api/orvresultcodes.h"
 #include "libutils/src/file.h"
 #include "src/db_sql/crl_index.h"
+#include "src/db_sql/db_crl_orv.h"
 #include "src/src/crldb.h"
 #include "src/src/dbmanager.h"
 #include "src/src/orvexception.h"
@@ -116,14 +120,18 @@ Bytes encoded(ASNobject &object) {
     return der;
 }
 
+DbConfig configFor(const fs::path &folder) {
+    DbConfig config;
+    config.setParam("dbtype", "orvalis");
+    config.setParam("db", folder.string());
+    return config;
+}
+
 // A file database in a temporary folder and the CRL logic over it.
 class CrldbStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        DbConfig config;
-        config.setParam("dbtype", "orvalis");
-        config.setParam("db", dbDir().string());
-        db = std::make_unique<DbManager>(config);
+        db = std::make_unique<DbManager>(configFor(dbDir()));
         ASSERT_EQ(db->createDb(), 1);
         crldb = std::make_unique<Crldb>(*db);
     }
@@ -351,6 +359,192 @@ TEST_F(CrldbStore, InsertsFromFiles) {
         EXPECT_EQ(crldb->insertCrlFile(file), c.result) << c.content.size();
     }
     EXPECT_EQ(fileNumbers(), std::vector<std::uint64_t>{0});
+}
+
+// What a database holds: the DER of every CRL of `issuer` (in index order)
+// and the names of the CRL files in its folder, which must be the index's.
+struct Held {
+    std::vector<Bytes> crls;
+    std::set<std::string> files;
+};
+
+Held heldBy(const fs::path &folder, DistinguishedName &issuer) {
+    Held held;
+    DbManager db(configFor(folder));
+    Crldb logic(db);
+    std::list<std::unique_ptr<SignedCertRevList>> crls;
+    EXPECT_EQ(logic.loadCrlsOfIssuer(issuer, crls), 0);
+    for (auto &crl : crls) held.crls.push_back(encoded(*crl));
+    for (const auto &entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".crl") held.files.insert(entry.path().filename().string());
+    return held;
+}
+
+// A child's CRL store, its result as the exit status: 0 stored, 1 refused.
+[[noreturn]] void storeAndExit(const DbConfig &config, const std::vector<Bytes> &ders) {
+    int refused = 0;
+    try {
+        DbManager db(config);
+        Crldb logic(db);
+        for (const Bytes &der : ders) {
+            SignedCertRevList crl;
+            if (crl.readFrom(der, 0) <= 0 || logic.insertCrl(crl) != 0) ++refused;
+        }
+    } catch (...) {
+        ++refused;
+    }
+    ::_exit(refused ? 1 : 0);
+}
+
+int exitStatusOf(pid_t pid) {
+    int status = -1;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Eight processes store CRLs into one database while others start the
+// engine's database check again and again: every check finds the database
+// usable, every store succeeds and the newest CRL of each series is kept.
+TEST_F(CrldbStore, EightWritersWhileOthersCheckTheDatabase) {
+    constexpr int kWriters = 8, kCheckers = 4, kPerWriter = 4, kMaxChecks = 4000;
+    // One CA per writer; the CAs share their name, their key identifiers make them series of their own.
+    std::vector<std::vector<Bytes>> series(kWriters);
+    for (int w = 0; w < kWriters; ++w) {
+        CrlCa ca(dir.path(), "w" + std::to_string(w));
+        for (int month = 1; month <= kPerWriter; ++month)
+            series[static_cast<std::size_t>(w)].push_back(ca.crl("20250" + std::to_string(month) + "01000000Z"));
+    }
+    const DbConfig config = configFor(dbDir());
+    const fs::path stop = dir.file("stop");
+
+    std::vector<pid_t> checkers, writers;
+    for (int c = 0; c < kCheckers; ++c) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failures = 0;
+            for (int i = 0; i < kMaxChecks && !fs::exists(stop); ++i) {
+                DbManager own(config);
+                if (own.checkDb() != 0) ++failures;
+            }
+            ::_exit(failures ? 1 : 0);
+        }
+        checkers.push_back(pid);
+    }
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) storeAndExit(config, series[static_cast<std::size_t>(w)]);
+        writers.push_back(pid);
+    }
+    for (const pid_t pid : writers) EXPECT_EQ(exitStatusOf(pid), 0) << "a writer's CRL was refused";
+    orvalis::test::writeFile(stop, Bytes());
+    for (const pid_t pid : checkers) EXPECT_EQ(exitStatusOf(pid), 0) << "a database check failed";
+
+    EXPECT_EQ(db->checkDb(), 0);
+    DistinguishedName issuer;
+    issuerOf(series[0][0], issuer);
+    const Held held = heldBy(dbDir(), issuer);
+    std::set<Bytes> newest;
+    for (const auto &crls : series) newest.insert(crls.back());
+    EXPECT_EQ(std::set<Bytes>(held.crls.begin(), held.crls.end()), newest);
+    EXPECT_EQ(held.files.size(), static_cast<std::size_t>(kWriters));
+}
+
+int stopAtStep = 0;
+constexpr int kStopped = 42;
+
+// A store that stops at any of its steps, as a killed process does: the
+// database opens again with the CRLs stored before and, once the new index
+// was in place, with the new one; the next store goes through.
+TEST_F(CrldbStore, AStoreStoppedAtAnyStepLeavesAConsistentDatabase) {
+    CrlCa a(dir.path(), "a");
+    CrlCa b(dir.path(), "b");
+    const Bytes keptA = a.crl("20250101000000Z"), keptB = b.crl("20250101000000Z");
+    const Bytes newA = a.crl("20250201000000Z"), newestA = a.crl("20250301000000Z");
+    ASSERT_EQ(insert(keptA), 0);
+    ASSERT_EQ(insert(keptB), 0);
+    DistinguishedName issuer;  // both CAs'
+    issuerOf(keptA, issuer);
+
+    bool finished = false;
+    for (int step = 1; !finished && step < 40; ++step) {
+        SCOPED_TRACE("stopped at step " + std::to_string(step));
+        const fs::path trial = dir.path() / ("trial" + std::to_string(step));
+        fs::copy(dbDir(), trial, fs::copy_options::recursive);
+        const DbConfig config = configFor(trial);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            stopAtStep = step;
+            DbCrlOrv::setStepHook([](int at) {
+                if (at == stopAtStep) ::_exit(kStopped);
+            });
+            storeAndExit(config, {newA});
+        }
+        const int status = exitStatusOf(pid);
+        ASSERT_TRUE(status == kStopped || status == 0) << status;
+        finished = status == 0;
+        // What a write cut short in the middle of a file leaves beside it.
+        if (fs::exists(trial / "crl_idx.jrn")) orvalis::test::writeFile(trial / "crl_idx.asn.tmp99999.0", Bytes{0x30});
+
+        DbManager reopened(config);
+        EXPECT_EQ(reopened.checkDb(), 0);
+        const Held held = heldBy(trial, issuer);
+        const bool stored = held.crls == std::vector<Bytes>{keptB, newA};
+        EXPECT_TRUE(stored || held.crls == (std::vector<Bytes>{keptA, keptB}));
+        if (finished) {
+            EXPECT_TRUE(stored);
+        }
+        EXPECT_EQ(held.files, (std::set<std::string>{stored ? "1.crl" : "0.crl", stored ? "2.crl" : "1.crl"}));
+        for (const auto &entry : fs::directory_iterator(trial)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name != "crl_idx.jrn" && name.find(".tmp") == std::string::npos) << name;
+        }
+
+        DbManager next(config);
+        Crldb logic(next);
+        SignedCertRevList crl = decoded(newestA);
+        EXPECT_EQ(logic.insertCrl(crl), 0);
+        EXPECT_EQ(heldBy(trial, issuer).crls, (std::vector<Bytes>{keptB, newestA}));
+    }
+    EXPECT_TRUE(finished);
+}
+
+// A folder as a store of an earlier version left it when it stopped after
+// moving the index and the check records to their backups, before or after
+// creating the new index: it opens from the backups with the CRLs stored
+// before.
+TEST_F(CrldbStore, AStoreStoppedAfterItsBackupsOpensFromThem) {
+    CrlCa a(dir.path(), "a");
+    CrlCa b(dir.path(), "b");
+    const Bytes keptA = a.crl("20250101000000Z"), keptB = b.crl("20250101000000Z"), newA = a.crl("20250201000000Z");
+    ASSERT_EQ(insert(keptA), 0);
+    ASSERT_EQ(insert(keptB), 0);
+    const Bytes index = orvalis::test::readFileBytes(dbDir() / "crl_idx.asn");
+    DistinguishedName issuer;
+    issuerOf(keptA, issuer);
+    for (const bool newIndexCreated : {false, true}) {
+        SCOPED_TRACE(newIndexCreated ? "an empty new index" : "no index");
+        const fs::path left = dir.path() / (newIndexCreated ? "created" : "moved");
+        fs::copy(dbDir(), left, fs::copy_options::recursive);
+        for (const auto &entry : fs::directory_iterator(left))
+            if (entry.path().extension() == ".bak") fs::remove(entry.path());
+        for (const char *name : {"crl_idx.asn", "crl_idx.chk", "1.chk"})
+            fs::rename(left / name, left / (std::string(name) + ".bak"));
+        fs::copy_file(left / "1.crl", left / "1.crl.bak");
+        if (newIndexCreated) orvalis::test::writeFile(left / "crl_idx.asn", Bytes());
+
+        EXPECT_EQ(DbManager(configFor(left)).checkDb(), 0);
+        EXPECT_EQ(heldBy(left, issuer).crls, (std::vector<Bytes>{keptA, keptB}));
+        EXPECT_EQ(orvalis::test::readFileBytes(left / "crl_idx.asn"), index);
+        EXPECT_TRUE(fs::exists(left / "1.chk"));
+        DbManager db(configFor(left));
+        Crldb logic(db);
+        SignedCertRevList crl = decoded(newA);
+        EXPECT_EQ(logic.insertCrl(crl), 0);
+        EXPECT_EQ(heldBy(left, issuer).crls, (std::vector<Bytes>{keptB, newA}));
+    }
 }
 
 TEST(CrlCovers, IssuerAndScopeAgainstTheCertificateKind) {
