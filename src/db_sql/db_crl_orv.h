@@ -32,9 +32,6 @@ public:
     void getCrlByFileNum(std::int32_t fileNumber, std::vector<std::uint8_t> &crlDer) override;
     void unlock() override;
 
-    // Whether a store stopped between its steps (its process killed) is
-    // left to finish or undo; looks without the lock.
-    bool interrupted() const;
     // Finishes a stopped store whose new index is in place, or undoes it;
     // the caller holds the lock exclusively.
     void recover();
@@ -47,6 +44,9 @@ private:
     enum class CheckResult { NoCheck, Damaged, Intact };
 
     CheckResult checkFile(const std::string &path, const std::string &checkPath);
+    // Whether a store under way, or one stopped between its steps (its
+    // process killed), is there to finish or undo; looks without the lock.
+    bool interrupted() const;
     void restore(std::int32_t fileNumber);
     void recoverBeforeReading();
     void finishStore(const std::vector<std::uint8_t> &indexDer, std::int32_t fileNumber, std::int32_t replaced);

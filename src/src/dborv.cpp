@@ -88,8 +88,9 @@ int DbOrv::countPresentFiles() const {
 int DbOrv::checkDb() {
     const int found = checkFiles();
     if (found != 2 || !lock_ || !crlOrv_) return found;
-    // A CRL store that stopped half-way (its process killed) is not damage:
-    // wait for the stores' lock, let the CRL store finish or undo it, look again.
+    // A CRL store under way in another process, or one stopped half-way (its
+    // process killed), is no damage: wait for the stores' lock, let the CRL
+    // store finish or undo what was stopped, and look again.
     try {
         FileSemaphoreLock hold(*lock_, true);
         crlOrv_->recover();
