@@ -211,13 +211,21 @@ TEST_F(ServerHandshake, ServesOpensslClient) {
         {"TLS 1.3 HelloRetryRequest: X25519 share, P-384 next", rsaServer.get(), {"-tls1_3", "-groups", "X25519:P-384"},
          0x0304, 0x1302, "Server Temp Key: ECDH, secp384r1"},
     };
+    tls_test::SkippedRows skipped;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        if (!tls_test::opensslHasCipher(c.flags)) {
+            skipped.skip(c.what, "openssl lacks the suite");
+            continue;
+        }
         TLSSessionCache cache;
         Server server(*c.cert, cache, {});
         ASSERT_EQ(server.connection->init(), TLS_OK);
         const ServerOutcome outcome = runClient(*server.connection, ca->certPem, c.flags);
-        if (outcome.result == -2) GTEST_SKIP() << "openssl s_client did not connect: " << outcome.clientOut;
+        if (outcome.result == -2) {
+            skipped.skip(c.what, "openssl s_client did not connect: " + outcome.clientOut);
+            continue;
+        }
         EXPECT_EQ(outcome.result, TLS_OK) << "alert " << outcome.alert << ": " << server.connection->getIntErrorDesc()
                                           << "\n" << outcome.clientOut;
         EXPECT_EQ(outcome.status, 1);
@@ -229,6 +237,7 @@ TEST_F(ServerHandshake, ServesOpensslClient) {
             EXPECT_NE(outcome.clientOut.find(c.clientSays), std::string::npos) << outcome.clientOut;
         }
     }
+    if (skipped.all(cases)) GTEST_SKIP() << "no row could run";
 }
 
 // Clients our server must refuse end with our fatal alert.
@@ -245,16 +254,21 @@ TEST_F(ServerHandshake, RefusesClientsItCannotServe) {
         {"TLS 1.3 without a NIST group", rsaServer.get(), {}, {"-tls1_3", "-groups", "X25519"}, 40},
         {"TLS 1.3 with RSA PKCS#1 signatures only", rsaServer.get(), {}, {"-tls1_3", "-sigalgs", "RSA+SHA256"}, 40},
     };
+    tls_test::SkippedRows skipped;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TLSSessionCache cache;
         Server server(*c.cert, cache, c.options);
         ASSERT_EQ(server.connection->init(), TLS_OK);
         const ServerOutcome outcome = runClient(*server.connection, ca->certPem, c.flags);
-        if (outcome.result == -2) GTEST_SKIP() << "openssl s_client did not connect: " << outcome.clientOut;
+        if (outcome.result == -2) {
+            skipped.skip(c.what, "openssl s_client did not connect: " + outcome.clientOut);
+            continue;
+        }
         EXPECT_EQ(outcome.result, TLS_ALERT_RECORDED) << outcome.clientOut;
         EXPECT_EQ(outcome.alert, c.alert) << server.connection->getIntErrorDesc();
     }
+    if (skipped.all(cases)) GTEST_SKIP() << "no row could run";
 }
 
 // A client offering TLS 1.3 and 1.2 (legacy version 0x0303) to a server that
@@ -298,6 +312,7 @@ TEST_F(ServerHandshake, ResumesOpensslSessions) {
         for (std::size_t at = 0; (at = text.find("New Session Ticket arrived", at)) != std::string::npos; ++at) ++count;
         return count;
     };
+    tls_test::SkippedRows skipped;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TLSSessionCache cache;
@@ -310,7 +325,10 @@ TEST_F(ServerHandshake, ResumesOpensslSessions) {
             std::vector<std::string> flags = c.firstFlags;
             flags.insert(flags.end(), {"-sess_out", session});
             const ServerOutcome outcome = runClient(*first.connection, ca->certPem, flags);
-            if (outcome.result == -2) GTEST_SKIP() << "openssl s_client did not connect: " << outcome.clientOut;
+            if (outcome.result == -2) {
+                skipped.skip(c.what, "openssl s_client did not connect: " + outcome.clientOut);
+                continue;
+            }
             ASSERT_EQ(outcome.result, TLS_OK) << outcome.clientOut;
             ASSERT_EQ(outcome.status, 1);
             if (tls13) {
@@ -333,6 +351,7 @@ TEST_F(ServerHandshake, ResumesOpensslSessions) {
             }
         }
     }
+    if (skipped.all(cases)) GTEST_SKIP() << "no row could run";
 }
 
 // Client authentication: mode 1 requires a certificate, mode 2 asks for one
@@ -361,6 +380,7 @@ TEST_F(ServerHandshake, AuthenticatesClients) {
         {"mode 2, TLS 1.3, unknown CA", 2, "-tls1_3", strangerClient.get(), TLS_OK, -1, false},
         {"mode 0, certificate offered", 0, "-tls1_2", rsaClient.get(), TLS_OK, -1, false},
     };
+    tls_test::SkippedRows skipped;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TLSSessionCache cache;
@@ -371,7 +391,10 @@ TEST_F(ServerHandshake, AuthenticatesClients) {
         std::vector<std::string> flags{c.versionFlag};
         if (c.client) flags.insert(flags.end(), {"-cert", c.client->certPem.string(), "-key", c.client->keyPem.string()});
         const ServerOutcome outcome = runClient(*server.connection, ca->certPem, flags);
-        if (outcome.result == -2) GTEST_SKIP() << "openssl s_client did not connect: " << outcome.clientOut;
+        if (outcome.result == -2) {
+            skipped.skip(c.what, "openssl s_client did not connect: " + outcome.clientOut);
+            continue;
+        }
         EXPECT_EQ(outcome.result, c.result) << "alert " << outcome.alert << ": "
                                             << server.connection->getIntErrorDesc() << "\n" << outcome.clientOut;
         if (c.result != TLS_OK) {
@@ -384,6 +407,7 @@ TEST_F(ServerHandshake, AuthenticatesClients) {
                 << outcome.clientOut;
         }
     }
+    if (skipped.all(cases)) GTEST_SKIP() << "no row could run";
 }
 
 // renegotiation_info: the first ServerHello signals secure renegotiation, and
