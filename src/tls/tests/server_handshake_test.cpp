@@ -198,6 +198,13 @@ TEST_F(ServerHandshake, ServesOpensslClient) {
          {"-tls1_2", "-cipher", "DHE-RSA-AES128-SHA256:@SECLEVEL=0"}, 0x0303, 0x0067, nullptr},
         {"TLS 1.2 RSA key transport AES-256-CBC-SHA256", rsaServer.get(), {"-tls1_2", "-cipher", "AES256-SHA256"},
          0x0303, 0x003D, nullptr},
+        // The ServerKeyExchange signs with an algorithm the client offered (RFC 5246 7.4.1.4.1).
+        {"TLS 1.2 ECDHE-RSA AES-128-CBC-SHA, client offering RSA with SHA-256 only", rsaServer.get(),
+         {"-tls1_2", "-cipher", "ECDHE-RSA-AES128-SHA", "-sigalgs", "RSA+SHA256"}, 0x0303, 0xC013,
+         "Peer signing digest: SHA256"},
+        {"TLS 1.2 ECDHE-ECDSA AES-128-CBC-SHA256, client offering ECDSA with SHA-384 only", ecServer.get(),
+         {"-tls1_2", "-cipher", "ECDHE-ECDSA-AES128-SHA256", "-sigalgs", "ECDSA+SHA384"}, 0x0303, 0xC023,
+         "Peer signing digest: SHA384"},
         {"TLS 1.2 every suite offered: the server's table order decides", rsaServer.get(), {"-tls1_2"}, 0x0303,
          0xC030, nullptr},
         {"TLS 1.3 AES-128-GCM P-256, RSA-PSS", rsaServer.get(),
@@ -366,6 +373,8 @@ TEST_F(ServerHandshake, AuthenticatesClients) {
         int result;
         int alert;
         bool peerCertificate;
+        std::vector<std::string> suite{};  // s_client's suite flags, when the row names one
+        bool ecServerCertificate = false;
     } cases[] = {
         {"mode 1, TLS 1.2, RSA", 1, "-tls1_2", rsaClient.get(), TLS_OK, -1, true},
         {"mode 1, TLS 1.3, RSA-PSS", 1, "-tls1_3", rsaClient.get(), TLS_OK, -1, true},
@@ -379,6 +388,13 @@ TEST_F(ServerHandshake, AuthenticatesClients) {
         {"mode 2, TLS 1.2, unknown CA", 2, "-tls1_2", strangerClient.get(), TLS_OK, -1, false},
         {"mode 2, TLS 1.3, unknown CA", 2, "-tls1_3", strangerClient.get(), TLS_OK, -1, false},
         {"mode 0, certificate offered", 0, "-tls1_2", rsaClient.get(), TLS_OK, -1, false},
+        // A client certificate need not have the suite's key type (RFC 5246 7.4.6, RFC 8422 3).
+        {"mode 1, TLS 1.2, ECDSA certificate on an ECDHE-RSA suite", 1, "-tls1_2", ecClient.get(), TLS_OK, -1, true,
+         {"-cipher", "ECDHE-RSA-AES128-GCM-SHA256"}},
+        {"mode 1, TLS 1.2, RSA certificate on an ECDHE-ECDSA suite", 1, "-tls1_2", rsaClient.get(), TLS_OK, -1, true,
+         {"-cipher", "ECDHE-ECDSA-AES256-GCM-SHA384"}, true},
+        {"mode 1, TLS 1.2, ECDSA certificate on RSA key transport", 1, "-tls1_2", ecClient.get(), TLS_OK, -1, true,
+         {"-cipher", "AES128-SHA256"}},
     };
     tls_test::SkippedRows skipped;
     for (const Case &c : cases) {
@@ -386,9 +402,10 @@ TEST_F(ServerHandshake, AuthenticatesClients) {
         TLSSessionCache cache;
         std::map<int, int> options = tls_test::allVersions();
         options[TLS_OPTION_CLIENT_AUTHENTICATION] = c.mode;
-        Server server(*rsaServer, cache, options);
+        Server server(c.ecServerCertificate ? *ecServer : *rsaServer, cache, options);
         ASSERT_EQ(server.connection->init(), TLS_OK);
         std::vector<std::string> flags{c.versionFlag};
+        flags.insert(flags.end(), c.suite.begin(), c.suite.end());
         if (c.client) flags.insert(flags.end(), {"-cert", c.client->certPem.string(), "-key", c.client->keyPem.string()});
         const ServerOutcome outcome = runClient(*server.connection, ca->certPem, flags);
         if (outcome.result == -2) {
