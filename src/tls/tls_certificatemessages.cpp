@@ -106,8 +106,11 @@ int CertificateMsg::validatePeerCertificate(bool tolerateRevocationGaps, std::ui
                                             TLSPeerKey &peerKey, TLSPeerCheck &connection) {
     // keyEncipherment for the RSA key transport to a server, else digitalSignature.
     const int keyUsageBit = entity == 1 && keyExchange == 0 ? 2 : 0;
-    return validatePeerChain(tolerateRevocationGaps, entity, suiteSignatureAlgorithm(connection.cipherSuite),
-                             keyUsageBit, received, sessionCertificates, peerKey, connection);
+    // The server's key is of the suite's kind; a client's may be RSA or ECDSA
+    // on any suite (RFC 5246 7.4.6, RFC 8422 3).
+    const std::uint8_t keyKind = entity == 1 ? suiteSignatureAlgorithm(connection.cipherSuite) : 0;
+    return validatePeerChain(tolerateRevocationGaps, entity, keyKind, keyUsageBit, false, received,
+                             sessionCertificates, peerKey, connection);
 }
 
 void CertificateMsg::addCertificate(const std::uint8_t *der, std::size_t length) {
@@ -169,7 +172,8 @@ int CertificateMsg13::getCertificates(TLSCertificateList &out) const {
 int CertificateMsg13::validatePeerCertificate(bool tolerateRevocationGaps, std::uint8_t entity, std::uint8_t,
                                               TLSCertificateList &received, TLSCertificateList &sessionCertificates,
                                               TLSPeerKey &peerKey, TLSPeerCheck &connection) {
-    return validatePeerChain(tolerateRevocationGaps, entity, 0, 0, received, sessionCertificates, peerKey, connection);
+    return validatePeerChain(tolerateRevocationGaps, entity, 0, 0, true, received, sessionCertificates, peerKey,
+                             connection);
 }
 
 void CertificateMsg13::addCertificate(const std::uint8_t *der, std::size_t length) {

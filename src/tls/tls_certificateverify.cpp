@@ -1,5 +1,6 @@
 #include "src/tls/tls_certificateverify.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -10,6 +11,7 @@
 #include "src/tls/tls_keyexchange.h"
 #include "src/tls/tls_peercertificate.h"
 #include "src/tls/tls_securityparameters.h"
+#include "src/tls/tls_signature.h"
 
 namespace TLSAPI {
 
@@ -62,6 +64,37 @@ std::size_t transcriptDigest(const TLSSecurityParameters &parameters, int hashTy
     case 5: parameters.transcriptSha512(out); return 64;
     default: return 0;
     }
+}
+
+bool isSignableTls12(const SignatureAndHashAlgorithm &algorithm) {
+    const bool strong = algorithm.hash >= 4 && algorithm.hash <= 6;
+    if (algorithm.signature == SIGNATURE_RSA) return strong || algorithm.hash == 2;
+    return algorithm.signature == SIGNATURE_ECDSA && strong;
+}
+
+bool chooseSignatureAlgorithm(const std::vector<SignatureAndHashAlgorithm> &offered, std::uint8_t signature,
+                              int hashType, SignatureAndHashAlgorithm &chosen) {
+    const SignatureAndHashAlgorithm suitePair{hashByteOfHashType(hashType), signature};
+    if (isSignableTls12(suitePair) && std::find(offered.begin(), offered.end(), suitePair) != offered.end()) {
+        chosen = suitePair;
+        return true;
+    }
+    for (const SignatureAndHashAlgorithm &pair : offered) {
+        if (pair.signature == signature && isSignableTls12(pair)) {
+            chosen = pair;
+            return true;
+        }
+    }
+    return false;
+}
+
+IOStatus signTls12Digest(TLSKeyServices *context, const SignatureAndHashAlgorithm &algorithm, int hashType,
+                         const std::uint8_t *digest, std::size_t length, std::uint8_t *out, std::size_t *outLength,
+                         std::string &errorText) {
+    const bool ecdsa = algorithm.signature == SIGNATURE_ECDSA;
+    const auto signer = TLSAsymmetricAlgorithm::ofKind(ecdsa ? 3 : 1, context);
+    return ecdsa ? signer->sign(digest, length, hashType, out, outLength, errorText)
+                 : signer->signPkcs1(hashType, digest, length, out, outLength, errorText);
 }
 
 CertificateVerifyMsg::CertificateVerifyMsg(const std::uint16_t *version) : HandshakeMsg(15), version(version) {
@@ -139,17 +172,16 @@ bool CertificateVerifyMsg::createSignature(TLSCipherSuiteBase &suite, TLSSecurit
         status = suite.sign(messages->data(), messages->size(), 0, buffer.data(), &produced, errorText);
         messages->clear();
     } else if (version && *version == 0x0303) {
-        const int hashType = suite.getHash();
-        const std::uint8_t hashByte = hashByteOfHashType(hashType);
-        if (hashByte == 0) return false;
-        digestLength = transcriptDigest(parameters, hashType, digest);
-        if (suiteSignatureAlgorithm(suite.getCode()) == 3) {
-            algorithm = {hashByte, SIGNATURE_ECDSA};
-            status = suite.sign(digest, digestLength, hashType, buffer.data(), &produced, errorText);
-        } else {
-            algorithm = {hashByte, SIGNATURE_RSA};
-            status = suite.signPkcs1(hashType, digest, digestLength, buffer.data(), &produced, errorText);
+        if (algorithm.signature == 0) {
+            const std::uint8_t hashByte = hashByteOfHashType(suite.getHash());
+            if (hashByte == 0) return false;
+            algorithm = {hashByte, suiteSignatureAlgorithm(suite.getCode()) == 3 ? SIGNATURE_ECDSA : SIGNATURE_RSA};
         }
+        if (!isSignableTls12(algorithm)) return false;
+        const int hashType = hashTypeOfHashByte(algorithm.hash);
+        digestLength = transcriptDigest(parameters, hashType, digest);
+        status = signTls12Digest(suite.getContext(), algorithm, hashType, digest, digestLength, buffer.data(),
+                                 &produced, errorText);
     } else if (isTls13()) {
         const int hashType = suite.getHash();
         if (hashType != 3 && hashType != 4 && hashType != 5) return false;
@@ -234,6 +266,9 @@ bool CertificateVerifyMsg::verifySignature(TLSCipherSuiteBase &suite, const TLSP
     IOStatus status = IO_INTERNAL_ERROR;
     const std::uint8_t *sig = signature.data();
     const std::size_t sigLength = signature.size();
+    // The peer's key decides how its signature is checked: a TLS 1.2 client
+    // certificate need not be of the suite's kind (RFC 5246 7.4.6).
+    const auto verifier = TLSAsymmetricAlgorithm::ofKind(peerKey.type, suite.getContext());
     // A signature the crypto library refuses to take (longer than the key) does not verify.
     try {
         if (peerKey.type == TLSPeerKey::EC) {
@@ -241,7 +276,7 @@ bool CertificateVerifyMsg::verifySignature(TLSCipherSuiteBase &suite, const TLSP
                 alertDescription = 80;
                 return false;
             }
-            status = suite.verify(peerKey.ec, hashType, digest, digestLength, sig, sigLength);
+            status = verifier->verify(peerKey.ec, hashType, digest, digestLength, sig, sigLength);
         } else if (suite.getCode() == 0xFF33) {
             ByteVector *messages = parameters.handshakeMessages.get();
             if (!messages || messages->empty()) {
@@ -260,8 +295,8 @@ bool CertificateVerifyMsg::verifySignature(TLSCipherSuiteBase &suite, const TLSP
                 return false;
             }
             status = algorithm.signature == SIGNATURE_PSS
-                         ? suite.verifyPss(peerKey.rsa, hashType, digest, digestLength, sig, sigLength)
-                         : suite.verifyPkcs1(peerKey.rsa, hashType, digest, digestLength, sig, sigLength);
+                         ? verifier->verifyPss(peerKey.rsa, hashType, digest, digestLength, sig, sigLength)
+                         : verifier->verifyPkcs1(peerKey.rsa, hashType, digest, digestLength, sig, sigLength);
         }
     } catch (const VididException &) {
         status = IO_VERIFY_FAILED;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "src/tls/tls_extensions.h"
 #include "src/tls/tls_messages.h"
@@ -9,6 +10,7 @@
 namespace TLSAPI {
 
 class TLSCipherSuiteBase;
+class TLSKeyServices;
 class TLSSecurityParameters;
 struct TLSPeerKey;
 
@@ -24,6 +26,21 @@ std::uint8_t hashByteOfHashType(int hashType);
 // The running transcript digest of hash type `hashType` (8 MD5, 1 SHA-1, 3
 // SHA-256, 4 SHA-384, 5 SHA-512) into `out`; its length, 0 for another type.
 std::size_t transcriptDigest(const TLSSecurityParameters &parameters, int hashType, std::uint8_t *out);
+
+// A TLS 1.2 pair this library signs with: RSA PKCS#1 v1.5 with SHA-1 or
+// SHA-256 to SHA-512, ECDSA with SHA-256 to SHA-512.
+bool isSignableTls12(const SignatureAndHashAlgorithm &algorithm);
+// The TLS 1.2 pair a key of signature byte `signature` (1 RSA, 3 ECDSA) signs
+// with, taken from the pairs the peer offered (RFC 5246 7.4.1.4.1, 7.4.8):
+// the one with the hash of `hashType` (the suite's) when offered, else the
+// first signable one of that signature. False when none fits.
+bool chooseSignatureAlgorithm(const std::vector<SignatureAndHashAlgorithm> &offered, std::uint8_t signature,
+                              int hashType, SignatureAndHashAlgorithm &chosen);
+// The TLS 1.2 signature of a `hashType` digest with the key of `context`
+// for the signable pair `algorithm`, whatever kind of key the suite names.
+IOStatus signTls12Digest(TLSKeyServices *context, const SignatureAndHashAlgorithm &algorithm, int hashType,
+                         const std::uint8_t *digest, std::size_t length, std::uint8_t *out, std::size_t *outLength,
+                         std::string &errorText);
 
 // CertificateVerify of every version; the algorithm pair is on the wire
 // from TLS 1.2 on (the connection's version is read at each use).
@@ -44,8 +61,10 @@ public:
     IOStatus read(InputBuffer &in) override;
     void updateLength() override;
 
-    // The own signature over the transcript. On failure false, with the
-    // alert (level 2, description 80) and where known the reason.
+    // The own signature over the transcript. In TLS 1.2 and 1.3 the caller
+    // sets `algorithm` beforehand; a TLS 1.2 pair left 0/0 becomes the
+    // suite's hash and signature. On failure false, with the alert (level 2,
+    // description 80) and where known the reason.
     bool createSignature(TLSCipherSuiteBase &suite, TLSSecurityParameters &parameters, std::uint8_t &alertLevel,
                          std::uint8_t &alertDescription, std::string &errorText);
     // The peer's signature over the transcript with its certificate key.

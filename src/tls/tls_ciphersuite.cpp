@@ -192,10 +192,7 @@ IOStatus TLSCipherSuiteBase::decrypt(const std::uint8_t *in, std::size_t length,
 
 void TLSCipherSuiteBase::setSignatureAlgo(std::uint8_t kind) {
     if (asymmetric) throw std::runtime_error("TLSCipherSuiteBase::setSignatureAlgo: asymmetricAlgorithm != NULL");
-    if (kind == 1)
-        asymmetric = std::make_shared<TLSRsa>(context);
-    else if (kind == 3)
-        asymmetric = std::make_shared<TLSEcDsa>(context);
+    asymmetric = TLSAsymmetricAlgorithm::ofKind(kind, context);
 }
 
 std::uint8_t TLSCipherSuiteBase::getKeyExchangeAlgorithm() const {

@@ -189,10 +189,26 @@ int TLSClientConnection::processFlightMessage(HandshakeMsg &message, ByteVector 
 int TLSClientConnection::processCertificateRequest(HandshakeMsg &message) {
     if (getVersion() == TLS_VERSION_34)
         return processCertificateRequestMsg13(static_cast<CertificateRequestMsg13 &>(message));
-    if (!pendingRead ||
-        !static_cast<CertificateRequestMsg &>(message).hasCertificateType(pendingRead->getClientCrtType())) {
+    auto &request = static_cast<CertificateRequestMsg &>(message);
+    SignedCertificate *certificate = context ? context->userSigningCertificate() : nullptr;
+    // The user's key signs with its own type, whatever the suite's (RFC 5246
+    // 7.4.4 and 7.4.8); without a certificate the suite's type is asked for.
+    const int kind = certificate ? certificateKeyKind(*certificate) : -1;
+    const std::uint8_t signature = kind == 0 ? 1 : kind == 2 ? 3 : 0;
+    const std::uint8_t type = !certificate && pendingRead ? pendingRead->getClientCrtType()
+                              : signature == 1            ? 1
+                              : signature == 3            ? 64
+                                                          : 0;
+    if (!pendingRead || type == 0 || !request.hasCertificateType(type)) {
         tlsLog(kLogDebug, "Nieobsługiwany typ certyfikatu!");
         return fail(40);
+    }
+    if (certificate && getVersion() == TLS_VERSION_33 &&
+        !chooseSignatureAlgorithm(request.supportedSignatureAlgorithms, signature, pendingRead->getHash(),
+                                  certificateVerifyScheme)) {
+        tlsLog(kLogDebug, "[Klient] serwer zażądał nieobsługiwanego sposobu podpisu dla zainstalowanych certyfikatów");
+        return fail(40, "TLSConnection::processCertificateRequest. Serwer zazadal nieobslugiwanego sposobu podpisu dla "
+                        "zainstalowanych certyfikatow.");
     }
     return TLS_OK;
 }
@@ -635,6 +651,7 @@ int TLSClientConnection::processServerHelloDone(ByteVector &out) {
     if (result != TLS_OK) return result;
     if (certificateRequestReceived && userPathBuilt) {
         CertificateVerifyMsg verify(&securityParams.session.version);
+        if (getVersion() == TLS_VERSION_33) verify.algorithm = certificateVerifyScheme;
         std::uint8_t level = 2, description = 80;
         if (!verify.createSignature(*pendingRead, securityParams, level, description, text)) {
             alertLevel = level;

@@ -148,17 +148,21 @@ int TLSConnection::unprotect(const std::uint8_t *data, int &length, ByteVector &
     const int result = processData(data, length, out, applicationData);
     if (result == TLS_ALERT_RECORDED) {
         alertPresent = true;
+        writeClosed = true;
         out.clear();
         const AlertMsg alert(static_cast<std::uint8_t>(alertLevel), static_cast<std::uint8_t>(alertDescription));
         const int written = createRecord(alert, out);
         return written != TLS_OK ? written : TLS_ALERT_RECORDED;
     }
-    if (result == TLS_ALERT_RECEIVED) alertPresent = true;
+    if (result == TLS_ALERT_RECEIVED) {
+        alertPresent = true;
+        if (alertLevel == 2) writeClosed = true;
+    }
     return result;
 }
 
 int TLSConnection::protect(const std::uint8_t *data, std::size_t length, ByteVector &out) {
-    if (currentStep != HS_CONNECTED) return TLS_BAD_STATE;
+    if (currentStep != HS_CONNECTED || writeClosed) return TLS_BAD_STATE;
     alertPresent = false;
     const IOStatus status = TLSRecord::WriteTLSRecords(writeSequence, getVersion(), currentWrite.get(),
                                                        TLS_CT_APPLICATION_DATA, data, length, out);
@@ -167,6 +171,14 @@ int TLSConnection::protect(const std::uint8_t *data, std::size_t length, ByteVec
         return TLS_INTERNAL_ERROR;
     }
     return TLS_OK;
+}
+
+int TLSConnection::closeNotify(ByteVector &out) {
+    if (currentStep != HS_CONNECTED || writeClosed) return TLS_BAD_STATE;
+    alertPresent = false;
+    const int result = createRecord(AlertMsg(1, 0), out);
+    if (result == TLS_OK) writeClosed = true;
+    return result;
 }
 
 int TLSConnection::processData(const std::uint8_t *data, int &length, ByteVector &out,

@@ -74,6 +74,10 @@ public:
     // receives the missing byte count when a record is incomplete.
     int unprotect(const std::uint8_t *data, int &length, ByteVector &out, ByteVector &applicationData);
     int protect(const std::uint8_t *data, std::size_t length, ByteVector &out);
+    // The close_notify alert (RFC 8446 6.1) into `out` on a connected session
+    // that no fatal alert has ended, once; TLS_BAD_STATE otherwise. Nothing
+    // is protected after it.
+    int closeNotify(ByteVector &out);
 
     int getAlert(int &level, int &description) const;
     int getHandshakeStatus() const;
@@ -145,6 +149,8 @@ protected:
     int alertLevel = 2;
     int alertDescription = 80;
     bool alertPresent = false;
+    // A close_notify or a fatal alert was sent, or a fatal alert received.
+    bool writeClosed = false;
     std::string intErrorDesc;
     std::string serverName;
 

@@ -231,6 +231,17 @@ int tlsProtect(TLSSession session, const std::uint8_t *data, int length, std::ui
     });
 }
 
+int tlsClose(TLSSession session, std::uint8_t **records, int *recordsLength) {
+    if (!session || !records || !recordsLength) return TLS_RESULT_ARGUMENT;
+    *recordsLength = 0;
+    return guarded(session, [&] {
+        ByteVector out;
+        const int result = session->connection->closeNotify(out);
+        if (result == TLS_RESULT_OK) handOut(out, records, recordsLength);
+        return result;
+    });
+}
+
 int tlsUnprotect(TLSSession session, const std::uint8_t *data, int *length, std::uint8_t **send, int *sendLength,
                  std::uint8_t **application, int *applicationLength, int *status) {
     if (!session || !length || !send || !sendLength || !application || !applicationLength || !status)

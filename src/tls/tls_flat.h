@@ -43,6 +43,10 @@ int tlsGetServerNameIndication(TLSSession session, char **name);
 int tlsSetResumeParams(TLSSession session, const std::uint8_t *bytes, int length);
 int tlsGetResumeParams(TLSSession session, std::uint8_t **buffer, int *length);
 int tlsProtect(TLSSession session, const std::uint8_t *data, int length, std::uint8_t **records, int *recordsLength);
+// The close_notify record of an orderly close, to be sent before the
+// connection is closed; the peer's answer need not be awaited. 2 when the
+// session is not connected, a fatal alert ended it or it was closed before.
+int tlsClose(TLSSession session, std::uint8_t **records, int *recordsLength);
 // `length` in: the bytes of `data`; out on result 1: the bytes still
 // missing of an incomplete record. `status`: 0 handshake in progress, 1
 // connected after a full handshake, 2 after a resumed one.

@@ -127,21 +127,19 @@ bool ServerKeyExchangeMsg::createSignature(TLSCipherSuiteBase &suite, const TLSS
         const ByteVector data = signedParams(parameters);
         status = suite.sign(data.data(), data.size(), 0, buffer.data(), &produced, errorText);
     } else if (isTls12()) {
-        const int hashType = suite.getHash();
-        const bool ecdsa = suiteSignatureAlgorithm(suite.getCode()) == 3;
-        std::uint8_t hashByte = 0;
-        // ECDSA signs with SHA-256 or SHA-384 only.
-        if (!ecdsa || hashType == 3 || hashType == 4) hashByte = hashByteOfHashType(hashType);
-        if (hashByte == 0) {
+        // Without a pair the client offered, the suite's hash and signature.
+        if (algorithm.signature == 0)
+            algorithm = {hashByteOfHashType(suite.getHash()), suiteSignatureAlgorithm(suite.getCode())};
+        if (!isSignableTls12(algorithm)) {
             setAlert(alertLevel, alertDescription, 80);
             errorText = "ServerKeyExchangeMsg::createSignature. Nieznany algorytm hashujacy.";
             return false;
         }
+        const int hashType = hashTypeOfHashByte(algorithm.hash);
         ByteVector digest;
         calculateHash(parameters, hashType, digest);
-        algorithm = {hashByte, static_cast<std::uint8_t>(ecdsa ? 3 : 1)};
-        status = ecdsa ? suite.sign(digest.data(), digest.size(), hashType, buffer.data(), &produced, errorText)
-                       : suite.signPkcs1(hashType, digest.data(), digest.size(), buffer.data(), &produced, errorText);
+        status = signTls12Digest(suite.getContext(), algorithm, hashType, digest.data(), digest.size(), buffer.data(),
+                                 &produced, errorText);
     } else {
         ByteVector md5, sha1;
         calculateHash(parameters, 8, md5);

@@ -50,7 +50,10 @@ public:
     // The digest of client random, server random and the params for hash
     // type 1, 3, 4, 5 or 8 into `out`; VididException for another type.
     void calculateHash(const TLSSecurityParameters &parameters, int hashType, ByteVector &out) const;
-    // On failure false with the alert (level 2) and where known the reason.
+    // In TLS 1.2 with the pair the caller set in `algorithm` (chosen from the
+    // client's signature_algorithms), or the suite's hash and signature when
+    // it is left 0/0. On failure false with the alert (level 2) and where
+    // known the reason.
     bool createSignature(TLSCipherSuiteBase &suite, const TLSSecurityParameters &parameters, std::uint8_t &alertLevel,
                          std::uint8_t &alertDescription, std::string &errorText);
     bool verifySignature(TLSCipherSuiteBase &suite, const TLSPeerKey &peerKey, const TLSSecurityParameters &parameters,

@@ -249,8 +249,8 @@ bool certificateAllowsServerAuth(SignedCertificate &certificate) {
 }
 
 int validatePeerChain(bool tolerateRevocationGaps, std::uint8_t entity, std::uint8_t keyKind, int keyUsageBit,
-                      TLSCertificateList &received, TLSCertificateList &sessionCertificates, TLSPeerKey &peerKey,
-                      TLSPeerCheck &connection) {
+                      bool undecodableKeyUsagePasses, TLSCertificateList &received,
+                      TLSCertificateList &sessionCertificates, TLSPeerKey &peerKey, TLSPeerCheck &connection) {
     SignedCertificate *certificate = received.GetCount() > 0 ? received.GetHead() : nullptr;
     if (!certificate) return 1;
     if (certificate->isCA()) return 2;
@@ -259,8 +259,7 @@ int validatePeerChain(bool tolerateRevocationGaps, std::uint8_t entity, std::uin
     if (keyKind == 1 ? !rsa : keyKind == 3 ? !ec : keyKind == 0 ? !(rsa || ec) : true) return 7;
     ASNbitstr keyUsage;
     const int usage = decodeExtension(*certificate, "2.5.29.15", keyUsage);
-    // TLS 1.3 (either kind) passes over a keyUsage that does not decode.
-    if (usage > 0 ? !keyUsage.getBit(keyUsageBit) : usage < 0 && keyKind != 0) return 2;
+    if (usage > 0 ? !keyUsage.getBit(keyUsageBit) : usage < 0 && !undecodableKeyUsagePasses) return 2;
     if (entity == TLS_ENTITY_CLIENT) {
         const int identity = serverIdentityResult(*certificate, connection);
         if (identity != 0) return identity;

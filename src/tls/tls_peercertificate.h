@@ -65,10 +65,12 @@ bool certificateAllowsServerAuth(SignedCertificate &certificate);
 
 // The check of a received chain shared by both Certificate messages.
 // `keyKind` is the certificate key kind the suite needs (1 RSA, 3 ECDSA) or
-// 0 for either (TLS 1.3); `keyUsageBit` the keyUsage bit the key must allow.
+// 0 for either (TLS 1.3, and a client's certificate); `keyUsageBit` the
+// keyUsage bit the key must allow; with `undecodableKeyUsagePasses` (TLS
+// 1.3) a keyUsage that does not decode is passed over, else refused.
 // Results 0 accepted, 1 to 7 as the alerts of getPeerCertificates.
 int validatePeerChain(bool tolerateRevocationGaps, std::uint8_t entity, std::uint8_t keyKind, int keyUsageBit,
-                      TLSCertificateList &received, TLSCertificateList &sessionCertificates, TLSPeerKey &peerKey,
-                      TLSPeerCheck &connection);
+                      bool undecodableKeyUsagePasses, TLSCertificateList &received,
+                      TLSCertificateList &sessionCertificates, TLSPeerKey &peerKey, TLSPeerCheck &connection);
 
 }  // namespace TLSAPI

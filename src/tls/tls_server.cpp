@@ -390,7 +390,9 @@ int TLSServerConnection::continueHello12(ClientHelloMsg &hello, ServerHelloMsg &
     result = sendCertificate12(out);
     if (result != TLS_OK) return result;
     if (keyExchangeAlgorithm == 1 || keyExchangeAlgorithm == 2) {
-        result = sendServerKeyExchange(curve, out);
+        std::vector<SignatureAndHashAlgorithm> offered;
+        const bool listed = hello.extensions.getSignatureAlgorithms(offered);
+        result = sendServerKeyExchange(curve, listed ? &offered : nullptr, out);
         if (result != TLS_OK) return result;
     }
     if (clientAuthenticationMode != TLS_CLIENT_AUTH_NONE) {
@@ -439,8 +441,18 @@ int TLSServerConnection::sendCertificate12(ByteVector &out) {
     return createRecord(certificate, out);
 }
 
-int TLSServerConnection::sendServerKeyExchange(std::uint16_t curve, ByteVector &out) {
+int TLSServerConnection::sendServerKeyExchange(std::uint16_t curve,
+                                               const std::vector<SignatureAndHashAlgorithm> *offered,
+                                               ByteVector &out) {
     ServerKeyExchangeMsg exchange(keyExchangeAlgorithm, &securityParams.session.version);
+    // TLS 1.2 signs only with a pair the client offered (RFC 5246 7.4.1.4.1).
+    if (offered && getVersion() == TLS_VERSION_33 &&
+        !chooseSignatureAlgorithm(*offered, suiteSignatureAlgorithm(pendingRead->getCode()), pendingRead->getHash(),
+                                  exchange.algorithm)) {
+        tlsLog(kLogDebug, "[Serwer] klient zażądał nieobsługiwanego sposobu podpisu dla zainstalowanych certyfikatów");
+        return fail(40, "TLSServerConnection::processClientHello. Klient zazadal nieobslugiwanego sposobu podpisu dla "
+                        "zainstalowanych certyfikatow.");
+    }
     IOStatus status;
     if (keyExchangeAlgorithm == 2) {
         exchange.setCurve(curve);
@@ -469,7 +481,11 @@ int TLSServerConnection::sendServerKeyExchange(std::uint16_t curve, ByteVector &
 int TLSServerConnection::sendCertificateRequest12(ByteVector &out) {
     tlsLog(kLogDebug, "[Serwer] wysyłanie żądania o uwierzytelnienie certyfikatem");
     CertificateRequestMsg request(&securityParams.session.version);
-    request.addCertificateType(pendingRead->getClientCrtType());
+    // Either key type may authenticate the client, whatever the suite
+    // (RFC 5246 7.4.4, RFC 8422 3); the suite's first.
+    const std::uint8_t suiteType = pendingRead->getClientCrtType();
+    request.addCertificateType(suiteType);
+    request.addCertificateType(suiteType == 1 ? 64 : 1);
     request.setCertificateAuthorities(userDnList);
     static constexpr std::uint8_t schemes[][2] = {{4, 1}, {5, 1}, {6, 1}, {4, 8}, {5, 8},
                                                   {6, 8}, {4, 3}, {5, 3}, {6, 3}};

@@ -63,7 +63,9 @@ private:
     int continueHello12(ClientHelloMsg &hello, ServerHelloMsg &answer, ByteVector &out);
     int checkRenegotiation(ClientHelloMsg &hello, ServerHelloMsg &answer);
     int sendCertificate12(ByteVector &out);
-    int sendServerKeyExchange(std::uint16_t curve, ByteVector &out);
+    // `offered`: the client's signature_algorithms, null without them.
+    int sendServerKeyExchange(std::uint16_t curve, const std::vector<SignatureAndHashAlgorithm> *offered,
+                              ByteVector &out);
     int sendCertificateRequest12(ByteVector &out);
     // The pre-master secret of RSA key transport; random bytes in its place
     // whenever the decryption or its version check fails.

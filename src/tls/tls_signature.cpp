@@ -58,6 +58,12 @@ bool sequenceContents(const std::uint8_t *der, std::size_t length, const std::ui
 
 }  // namespace
 
+std::shared_ptr<TLSAsymmetricAlgorithm> TLSAsymmetricAlgorithm::ofKind(std::uint8_t kind, TLSKeyServices *context) {
+    if (kind == 1) return std::make_shared<TLSRsa>(context);
+    if (kind == 3) return std::make_shared<TLSEcDsa>(context);
+    return nullptr;
+}
+
 template <class Call>
 IOStatus TLSAsymmetricAlgorithm::withKey(int purpose, const char *prefix, const char *operation,
                                          std::string *errorText, Call &&call) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "src/tls/tls_iostatus.h"
@@ -22,6 +23,9 @@ public:
     TLSAsymmetricAlgorithm(const TLSAsymmetricAlgorithm &) = delete;
     TLSAsymmetricAlgorithm &operator=(const TLSAsymmetricAlgorithm &) = delete;
     virtual ~TLSAsymmetricAlgorithm() = default;
+
+    // The algorithm of signature kind `kind` (1 RSA, 3 ECDSA); null for another kind.
+    static std::shared_ptr<TLSAsymmetricAlgorithm> ofKind(std::uint8_t kind, TLSKeyServices *context);
 
     // The certificate type of CertificateRequest: 1 rsa_sign, 64 ecdsa_sign.
     virtual std::uint8_t getClientCrtType() const { return 1; }

@@ -166,8 +166,27 @@ Tls_Socket::Tls_Socket(Tls_Socket_Factory &factory, SOCKET accepted)
 }
 
 Tls_Socket::~Tls_Socket() {
+    close();
     tlsDestroySession(session_);
     if (context_) orvDeinit(context_);
+}
+
+void Tls_Socket::close() {
+    if (handle != INVALID_SOCKET && session_) {
+        std::uint8_t *records = nullptr;
+        int length = 0;
+        try {
+            // Not connected, or ended by a fatal alert: nothing to send.
+            if (tlsClose(session_, &records, &length) == 0 && records) {
+                // One attempt that does not block: a peer that has stopped
+                // reading loses no more than the alert.
+                (void)::send(handle, records, static_cast<std::size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+        } catch (...) {
+        }
+        tlsFreeBuffer(records, length);
+    }
+    closeSocketHandle(handle);
 }
 
 void Tls_Socket::connect(const char *host, int port, const char *serverName) {

@@ -59,6 +59,10 @@ public:
     int recv(void *buffer, int capacity) override;
     // Readable at once while decrypted bytes wait or after the peer's close.
     int wait(int mode, int ms) override;
+    // The orderly close, also made by the destructor: a connected session
+    // sends its close_notify (RFC 8446 6.1) without waiting for the peer's,
+    // then the TCP connection is closed. Never throws.
+    void close();
 
 private:
     friend class Tls_Socket_Factory;

@@ -187,11 +187,19 @@ TEST_F(ClientHandshake, CompletesAgainstOpensslServer) {
         {"TLS 1.3 HelloRetryRequest for P-384", true,
          {"-tls1_3", "-ciphersuites", "TLS_AES_128_GCM_SHA256", "-groups", "P-384"}, false},
     };
+    tls_test::SkippedRows skipped;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        if (!tls_test::opensslHasCipher(c.flags)) {
+            skipped.skip(c.what, "openssl lacks the suite");
+            continue;
+        }
         int port = 0;
         auto server = startServer(c.ecdsa ? *ecServer : *rsaServer, c.flags, port);
-        if (!server) GTEST_SKIP() << "openssl s_server did not start";
+        if (!server) {
+            skipped.skip(c.what, "openssl s_server did not start");
+            continue;
+        }
         const int fd = connectTo(port);
         ASSERT_GE(fd, 0);
         tls_test::OpensslKeyServices keys("", ca->certPem);
@@ -205,6 +213,7 @@ TEST_F(ClientHandshake, CompletesAgainstOpensslServer) {
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.echoed.substr(0, 4), "gnip");
     }
+    if (skipped.all(cases)) GTEST_SKIP() << "no row could run";
 }
 
 // Servers the client must not accept end with our fatal alert.
@@ -222,11 +231,15 @@ TEST_F(ClientHandshake, RefusesServersItCannotTrust) {
         {"TLS 1.2, unknown CA", {"-tls1_2"}, "orvalis.test", true, 48},
         {"TLS 1.3, unknown CA", {"-tls1_3"}, "orvalis.test", true, 48},
     };
+    tls_test::SkippedRows skipped;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         int port = 0;
         auto server = startServer(*rsaServer, c.flags, port);
-        if (!server) GTEST_SKIP() << "openssl s_server did not start";
+        if (!server) {
+            skipped.skip(c.what, "openssl s_server did not start");
+            continue;
+        }
         const int fd = connectTo(port);
         ASSERT_GE(fd, 0);
         tls_test::OpensslKeyServices keys("", c.trustOtherCa ? otherCa->certPem : ca->certPem);
@@ -239,6 +252,7 @@ TEST_F(ClientHandshake, RefusesServersItCannotTrust) {
         EXPECT_EQ(outcome.alert, c.alert) << client.getIntErrorDesc();
         EXPECT_EQ(client.getHandshakeStatus(), 0);
     }
+    if (skipped.all(cases)) GTEST_SKIP() << "no row could run";
 }
 
 // A second connection resumes the first: TLS 1.2 by session id, TLS 1.3 by
@@ -251,13 +265,17 @@ TEST_F(ClientHandshake, ResumesWithOpensslServer) {
         {"TLS 1.2 session id", {"-tls1_2", "-cipher", "ECDHE-RSA-AES128-GCM-SHA256"}},
         {"TLS 1.3 ticket", {"-tls1_3", "-ciphersuites", "TLS_AES_128_GCM_SHA256"}},
     };
+    tls_test::SkippedRows skipped;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         int port = 0;
         std::vector<std::string> flags = c.flags;
         flags.insert(flags.end(), {"-naccept", "2"});
         auto server = startServer(*rsaServer, flags, port);
-        if (!server) GTEST_SKIP() << "openssl s_server did not start";
+        if (!server) {
+            skipped.skip(c.what, "openssl s_server did not start");
+            continue;
+        }
         tls_test::OpensslKeyServices keys("", ca->certPem);
         ByteVector parameters;
         {
@@ -292,6 +310,7 @@ TEST_F(ClientHandshake, ResumesWithOpensslServer) {
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.echoed.substr(0, 4), "gnip");
     }
+    if (skipped.all(cases)) GTEST_SKIP() << "no row could run";
 }
 
 // Client authentication: a certificate when the server asks for one, or with
@@ -309,6 +328,17 @@ TEST_F(ClientHandshake, AuthenticatesWithItsCertificate) {
         {"TLS 1.2 RSA certificate", rsaClient.get(), {"-tls1_2", "-Verify", "1"}, 0, TLS_OK, -1},
         {"TLS 1.2 ECDSA certificate", ecClient.get(),
          {"-tls1_2", "-Verify", "1", "-cipher", "ECDHE-ECDSA-AES128-GCM-SHA256"}, 0, TLS_OK, -1},
+        // The key's own type signs, from the server's list (RFC 5246 7.4.8).
+        {"TLS 1.2 ECDSA certificate on an ECDHE-RSA suite", ecClient.get(),
+         {"-tls1_2", "-Verify", "1", "-cipher", "ECDHE-RSA-AES128-GCM-SHA256"}, 0, TLS_OK, -1},
+        {"TLS 1.2 RSA certificate on an ECDHE-ECDSA suite", rsaClient.get(),
+         {"-tls1_2", "-Verify", "1", "-cipher", "ECDHE-ECDSA-AES128-GCM-SHA256"}, 0, TLS_OK, -1},
+        {"TLS 1.2 RSA certificate, CBC-SHA suite, SHA-256 signatures requested", rsaClient.get(),
+         {"-tls1_2", "-Verify", "1", "-cipher", "ECDHE-RSA-AES128-SHA", "-client_sigalgs", "RSA+SHA256:ECDSA+SHA256"},
+         0, TLS_OK, -1},
+        {"TLS 1.2 ECDSA certificate, CBC-SHA suite, SHA-384 signatures requested", ecClient.get(),
+         {"-tls1_2", "-Verify", "1", "-cipher", "ECDHE-RSA-AES256-SHA", "-client_sigalgs", "ECDSA+SHA384"}, 0, TLS_OK,
+         -1},
         {"TLS 1.3 RSA-PSS", rsaClient.get(), {"-tls1_3", "-Verify", "1"}, 0, TLS_OK, -1},
         {"TLS 1.3 ECDSA", ecClient.get(), {"-tls1_3", "-Verify", "1"}, 0, TLS_OK, -1},
         {"TLS 1.2 none installed, option 8", nullptr, {"-tls1_2", "-verify", "1"}, 1, TLS_OK, -1},
@@ -316,6 +346,7 @@ TEST_F(ClientHandshake, AuthenticatesWithItsCertificate) {
         {"TLS 1.3 none installed, option 8", nullptr, {"-tls1_3", "-verify", "1"}, 1, TLS_OK, -1},
         {"TLS 1.3 none installed", nullptr, {"-tls1_3", "-verify", "1"}, 0, TLS_ALERT_RECORDED, 40},
     };
+    tls_test::SkippedRows skipped;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         int port = 0;
@@ -323,7 +354,10 @@ TEST_F(ClientHandshake, AuthenticatesWithItsCertificate) {
         flags.insert(flags.end(), {"-CAfile", ca->certPem.string()});
         const bool ecdsaSuite = std::find(flags.begin(), flags.end(), "ECDHE-ECDSA-AES128-GCM-SHA256") != flags.end();
         auto server = startServer(ecdsaSuite ? *ecServer : *rsaServer, flags, port);
-        if (!server) GTEST_SKIP() << "openssl s_server did not start";
+        if (!server) {
+            skipped.skip(c.what, "openssl s_server did not start");
+            continue;
+        }
         const int fd = connectTo(port);
         ASSERT_GE(fd, 0);
         std::unique_ptr<tls_test::OpensslKeyServices> keys;
@@ -346,6 +380,7 @@ TEST_F(ClientHandshake, AuthenticatesWithItsCertificate) {
             EXPECT_EQ(outcome.alert, c.alert);
         }
     }
+    if (skipped.all(cases)) GTEST_SKIP() << "no row could run";
 }
 
 

@@ -607,3 +607,66 @@ TEST_F(FlatInterface, OurClientWithOurServer) {
         EXPECT_EQ(pair.serverStatus, 2);
     }
 }
+
+// tlsClose: the close_notify record of a connected session, once; the peer
+// reads it as alert (1, 0) and may still answer before closing its side.
+// Nothing is protected after it, and a session that is not connected or
+// that a fatal alert ended has nothing to close.
+TEST_F(FlatInterface, CloseHandsOutCloseNotifyOnce) {
+    for (const int tls13 : {1, 0}) {
+        SCOPED_TRACE(tls13 ? "TLS 1.3" : "TLS 1.2");
+        Configuration serverConfiguration(false), clientConfiguration(true);
+        serverConfiguration.handle->setKeyServices(serverKeys(TestPki::get().rsaServer));
+        clientConfiguration.handle->setKeyServices(caVerifier());
+        ASSERT_EQ(setOption(clientConfiguration.handle, TLS_USE_VERSION_13, tls13), 0);
+        Session client(clientConfiguration, engine.get()), server(serverConfiguration, engine.get());
+        ASSERT_EQ(tlsSetServerNameIndication(client.handle, "localhost"), 0);
+        std::uint8_t *records = nullptr;
+        int length = -1;
+        EXPECT_EQ(tlsClose(client.handle, &records, &length), 2) << "before the handshake";
+        EXPECT_EQ(length, 0);
+        EXPECT_EQ(tlsClose(nullptr, &records, &length), 2);
+        EXPECT_EQ(tlsClose(client.handle, nullptr, &length), 2);
+        Pair pair(client.handle, server.handle);
+        ASSERT_TRUE(pair.handshake()) << pair.clientResult << " " << pair.serverResult;
+
+        ASSERT_EQ(tlsClose(client.handle, &records, &length), 0);
+        const Bytes closeNotify = take(records, length);
+        ASSERT_GE(closeNotify.size(), 5u);
+        EXPECT_EQ(closeNotify[0], tls13 ? 23 : 21) << "an alert record, in TLS 1.3 under the traffic key";
+        const Step atServer = unprotect(server.handle, closeNotify);
+        EXPECT_EQ(atServer.result, 4);
+        int level = 0, description = -1;
+        ASSERT_EQ(tlsGetAlert(server.handle, &level, &description), 0);
+        EXPECT_EQ(level, 1);
+        EXPECT_EQ(description, 0);
+
+        records = nullptr;
+        EXPECT_EQ(tlsClose(client.handle, &records, &length), 2) << "a second time";
+        EXPECT_EQ(tlsProtect(client.handle, reinterpret_cast<const std::uint8_t *>("late"), 4, &records, &length), 2);
+        // The server answers with its own and its side is closed too.
+        ASSERT_EQ(tlsClose(server.handle, &records, &length), 0);
+        const Step atClient = unprotect(client.handle, take(records, length));
+        EXPECT_EQ(atClient.result, 4);
+        ASSERT_EQ(tlsGetAlert(client.handle, &level, &description), 0);
+        EXPECT_EQ(description, 0);
+    }
+
+    // A fatal alert received ends the session: no close_notify after it.
+    Configuration serverConfiguration(false), clientConfiguration(true);
+    serverConfiguration.handle->setKeyServices(serverKeys(TestPki::get().rsaServer));
+    clientConfiguration.handle->setKeyServices(caVerifier());
+    Session client(clientConfiguration, engine.get()), server(serverConfiguration, engine.get());
+    ASSERT_EQ(tlsSetServerNameIndication(client.handle, "localhost"), 0);
+    Pair pair(client.handle, server.handle);
+    ASSERT_TRUE(pair.handshake());
+    Bytes damaged = protect(client.handle, "ping");
+    damaged.back() ^= 1;
+    const Step refused = unprotect(server.handle, damaged);
+    EXPECT_EQ(refused.result, 3);
+    EXPECT_EQ(unprotect(client.handle, refused.send).result, 4);
+    std::uint8_t *records = nullptr;
+    int length = 0;
+    EXPECT_EQ(tlsClose(server.handle, &records, &length), 2) << "after the fatal alert it sent";
+    EXPECT_EQ(tlsClose(client.handle, &records, &length), 2) << "after the fatal alert it received";
+}

@@ -498,6 +498,74 @@ TEST_F(SignedMessages, CertificateVerifySignedAndVerified) {
     }
 }
 
+// The TLS 1.2 pair a key signs with comes from the peer's list: the suite's
+// hash when offered, else the peer's first signable pair of the key's type.
+TEST(TlsSignatureChoice, TakesAPairThePeerOffered) {
+    using Pairs = std::vector<SignatureAndHashAlgorithm>;
+    struct Case {
+        const char *what;
+        Pairs offered;
+        std::uint8_t signature;
+        int suiteHash;
+        bool found;
+        SignatureAndHashAlgorithm chosen;
+    } cases[] = {
+        {"suite hash offered", {{6, 1}, {4, 1}, {2, 1}}, 1, 3, true, {4, 1}},
+        {"SHA-1 suite, SHA-1 offered", {{4, 1}, {2, 1}}, 1, 1, true, {2, 1}},
+        {"SHA-1 suite, SHA-256 only", {{4, 1}, {4, 3}}, 1, 1, true, {4, 1}},
+        {"ECDSA key on a SHA-1 suite", {{4, 8}, {2, 3}, {5, 3}, {4, 1}}, 3, 1, true, {5, 3}},
+        {"PSS and another key type only", {{4, 8}, {4, 3}}, 1, 3, false, {}},
+        {"ECDSA with SHA-1 only", {{2, 3}}, 3, 1, false, {}},
+        {"nothing offered", {}, 1, 3, false, {}},
+    };
+    for (const Case &c : cases) {
+        SignatureAndHashAlgorithm chosen;
+        EXPECT_EQ(chooseSignatureAlgorithm(c.offered, c.signature, c.suiteHash, chosen), c.found) << c.what;
+        if (c.found) {
+            EXPECT_EQ(chosen, c.chosen) << c.what;
+        }
+    }
+}
+
+// A TLS 1.2 CertificateVerify of an ECDSA key on an RSA suite, and of an RSA
+// key on an ECDSA suite, signed and checked by the key's own type.
+TEST_F(SignedMessages, CertificateVerifyOfAKeyOfAnotherTypeThanTheSuite) {
+    struct Case {
+        const char *what;
+        std::uint16_t suite;
+        bool ecdsaKey;
+        SignatureAndHashAlgorithm algorithm;
+        const EVP_MD *md;
+    } cases[] = {
+        {"ECDSA key, ECDHE_RSA suite", 0xC02F, true, {4, 3}, EVP_sha256()},
+        {"RSA key, ECDHE_ECDSA suite", 0xC02C, false, {4, 1}, EVP_sha256()},
+        {"ECDSA key, CBC-SHA suite, SHA-384", 0xC013, true, {5, 3}, EVP_sha384()},
+    };
+    const ByteVector messages = hex("0100000401020304 0200000405060708");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ot::OpensslCert &cert = c.ecdsaKey ? *ec : *rsa;
+        tls_test::OpensslKeyServices clientKeys(cert.keyPem, "");
+        auto clientSuite = suite(clientKeys, c.suite, 1, 0x0303);
+        TLSSecurityParameters client(1), server(2);
+        client.updateHandshakeHash(messages.data(), messages.size());
+        server.updateHandshakeHash(messages.data(), messages.size());
+        std::uint16_t version = 0x0303;
+        CertificateVerifyMsg sent(&version);
+        sent.algorithm = c.algorithm;
+        std::uint8_t level = 0, description = 0;
+        std::string text;
+        ASSERT_TRUE(sent.createSignature(*clientSuite, client, level, description, text)) << text;
+        EXPECT_EQ(sent.algorithm, c.algorithm);
+        EXPECT_TRUE(opensslVerifies(cert, c.md, false, messages, sent.signature));
+        TLSPeerKey peer;
+        loadPeerKey(cert, peer);
+        TLSSoftwareKeyServices serverKeys;
+        auto serverSuite = suite(serverKeys, c.suite, 2, 0x0303);
+        EXPECT_TRUE(sent.verifySignature(*serverSuite, peer, server, level, description, text)) << text;
+    }
+}
+
 TEST_F(SignedMessages, CertificateVerifyRefusals) {
     TLSPeerKey rsaPeer, ecPeer;
     loadPeerKey(*rsa, rsaPeer);

@@ -11,6 +11,7 @@
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
 #include "src/tls/tests/tls_test_socket.h"
+#include "src/tls/tls_server.h"
 #include "src/tls/tls_socket.h"
 #include "testsupport/peer_process.h"
 
@@ -221,5 +222,105 @@ TEST(PeerMatrix, GnutlsCliAgainstOurServer) {
         for (const std::string &part : row.description) EXPECT_NE(out.find(part), std::string::npos) << out;
         client.closeStdin();
         EXPECT_EQ(socket->recv(line, sizeof line), 0) << "the client's close_notify ends the session";
+    }
+}
+
+namespace {
+
+// A TLS 1.2 client certificate of another key type than the suite's, or a
+// peer that offers only SHA-256 signatures on a suite whose hash is SHA-1:
+// the signer takes its key's own type and a pair the peer offered.
+struct SignatureRow {
+    const char *name;
+    Cert serverCertificate;
+    bool rsaClient;  // else the ECDSA P-256 client
+    const char *priority;
+};
+
+const SignatureRow kSignatureRows[] = {
+    {"ECDSA client certificate on ECDHE-RSA", Cert::Rsa, false,
+     "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-RSA:-CIPHER-ALL:+AES-128-GCM"},
+    {"RSA client certificate on ECDHE-ECDSA", Cert::Ecdsa, true,
+     "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-ECDSA:-CIPHER-ALL:+AES-256-GCM"},
+    {"ECDHE-RSA AES-128-CBC-SHA1, SHA-256 signatures only", Cert::Rsa, true,
+     "NORMAL:-VERS-ALL:+VERS-TLS1.2:-KX-ALL:+ECDHE-RSA:-CIPHER-ALL:+AES-128-CBC:-MAC-ALL:+SHA1:-SIGN-ALL:"
+     "+SIGN-RSA-SHA256:+SIGN-ECDSA-SHA256"},
+};
+
+const OpensslCert &clientCert(const SignatureRow &row) {
+    return row.rsaClient ? TestPki::get().rsaClient : TestPki::get().client;
+}
+
+}  // namespace
+
+// Our client with its certificate against gnutls-serv requiring one.
+TEST(PeerMatrix, OurClientCertificateAgainstGnutlsServ) {
+    tls_test::EngineContext engine;
+    for (const SignatureRow &row : kSignatureRows) {
+        SCOPED_TRACE(row.name);
+        const OpensslCert &cert = serverCert(row.serverCertificate);
+        const OpensslCert &user = clientCert(row);
+        Tls_Socket_Factory factory(engine.get(), TLS_SIDE_CLIENT, nullptr, 0, true);
+        factory.setVersions(true, true, true, true);
+        factory.configuration()->setKeyServices(
+            std::make_shared<tls_test::UserKeyServices>(user.keyPem, user.der, TestPki::get().ca.certPem));
+        int port = 0;
+        const auto server = PeerProcess::onFreePort(
+            [&](int p) {
+                return std::vector<std::string>{"gnutls-serv", "--http", "--require-client-cert", "--x509cafile",
+                                                TestPki::get().ca.certPem.string(), "--port", std::to_string(p),
+                                                "--x509certfile", cert.certPem.string(), "--x509keyfile",
+                                                cert.keyPem.string(), "--priority", row.priority};
+            },
+            port);
+        std::unique_ptr<Abs_Socket> socket(factory.create());
+        socket->ioTimeout = 10000;
+        Http_Client http;
+        http.setSocket(socket.get());
+        http.responseTimeout = 10;
+        const char *body = nullptr;
+        std::uint32_t length = 0;
+        const int status = http.get("https://localhost:" + std::to_string(port) + "/", &body, &length);
+        EXPECT_EQ(status, kHttpOk) << http.lastError << "\n" << server->out() << server->err();
+        if (status != kHttpOk) continue;
+        const std::string page(body, length);
+        EXPECT_NE(page.find("TLS1.2</TD>"), std::string::npos) << page;
+    }
+}
+
+// gnutls-cli with its certificate against our server requiring one.
+TEST(PeerMatrix, GnutlsCliCertificateAgainstOurServer) {
+    tls_test::EngineContext engine;
+    for (const SignatureRow &row : kSignatureRows) {
+        SCOPED_TRACE(row.name);
+        const OpensslCert &cert = serverCert(row.serverCertificate);
+        const OpensslCert &user = clientCert(row);
+        Tls_Socket_Factory factory(engine.get(), TLS_SIDE_SERVER, nullptr, 0, false);
+        factory.setVersions(true, true, true, true);
+        factory.configuration()->setOption(TLSAPI::TLS_OPTION_CLIENT_AUTHENTICATION, 1);
+        factory.configuration()->setKeyServices(
+            std::make_shared<tls_test::UserKeyServices>(cert.keyPem, cert.der, TestPki::get().ca.certPem));
+        tls_test::Listener listener;
+        PeerProcess client({"gnutls-cli", "--x509cafile", TestPki::get().ca.certPem.string(), "--x509certfile",
+                            user.certPem.string(), "--x509keyfile", user.keyPem.string(), "--port",
+                            std::to_string(listener.port), "--sni-hostname", "localhost", "--verify-hostname",
+                            "localhost", "--priority", row.priority, "127.0.0.1"});
+        const int accepted = listener.accept();
+        ASSERT_GE(accepted, 0);
+        std::unique_ptr<Abs_Socket> socket(factory.fromHandle(accepted));
+        socket->ioTimeout = 10000;
+        client.writeStdin("ping\n");
+        char line[16];
+        int got = 0;
+        try {
+            got = socket->recv(line, sizeof line);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what() << "\n" << client.out() << client.err();
+            continue;
+        }
+        EXPECT_EQ(std::string(line, got > 0 ? static_cast<std::size_t>(got) : 0), "ping\n");
+        socket->send("pong\n", 5);
+        EXPECT_TRUE(waitForOutput(client, "pong")) << client.out() << client.err();
+        client.closeStdin();
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/tls/tests/tls_test_keys.h"
+#include "src/tls/tests/tls_test_suites.h"
 #include "src/tls/tls_certificatemessages.h"
 #include "src/tls/tls_certificateverify.h"
 #include "src/tls/tls_ciphersuite.h"
@@ -141,8 +142,13 @@ TEST_F(PeerMessages, ServerFlightOfOpenssl) {
         {"TLS 1.0 ECDHE_RSA", 0x0301, 0xC013, "ECDHE-RSA-AES128-SHA:@SECLEVEL=0", "-tls1", false, 2},
         {"TLS 1.1 DHE_RSA", 0x0302, 0x0033, "DHE-RSA-AES128-SHA:@SECLEVEL=0", "-tls1_1", false, 1},
     };
+    tls_test::SkippedRows skipped;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        if (!tls_test::opensslHasCipher({"-cipher", c.cipher})) {
+            skipped.skip(c.what, "openssl lacks the suite");
+            continue;
+        }
         const ot::OpensslCert &cert = c.ecdsa ? *ecServer : *rsaServer;
         int port = 0;
         std::unique_ptr<ot::PeerProcess> server;
@@ -170,7 +176,8 @@ TEST_F(PeerMessages, ServerFlightOfOpenssl) {
                 },
                 port);
         } catch (const std::exception &e) {
-            GTEST_SKIP() << "openssl s_server did not start: " << e.what();
+            skipped.skip(c.what, std::string("openssl s_server did not start: ") + e.what());
+            continue;
         }
         const int fd = connectTo(port);
         ASSERT_GE(fd, 0);
@@ -262,6 +269,7 @@ TEST_F(PeerMessages, ServerFlightOfOpenssl) {
         caCertificate.tbsCertificate.subject.encode(caName);
         EXPECT_EQ(request.certificateAuthorities[0], caName);
     }
+    if (skipped.all(cases)) GTEST_SKIP() << "no row could run";
 }
 
 // `openssl s_client` answers our server flight with its certificate, the
@@ -397,7 +405,9 @@ TEST_F(PeerMessages, ClientFlightOfOpenssl) {
 // open its records, then its certificate request, chain, CertificateVerify
 // and Finished read, written back byte for byte and checked.
 TEST_F(PeerMessages, Tls13ServerFlightOfOpenssl) {
-    for (bool ecdsa : {false, true}) {
+    const bool rows[] = {false, true};
+    tls_test::SkippedRows skipped;
+    for (bool ecdsa : rows) {
         SCOPED_TRACE(ecdsa ? "ECDSA P-256" : "RSA-PSS");
         const ot::OpensslCert &cert = ecdsa ? *ecServer : *rsaServer;
         int port = 0;
@@ -428,7 +438,8 @@ TEST_F(PeerMessages, Tls13ServerFlightOfOpenssl) {
                 },
                 port);
         } catch (const std::exception &e) {
-            GTEST_SKIP() << "openssl s_server did not start: " << e.what();
+            skipped.skip(ecdsa ? "ECDSA P-256" : "RSA-PSS", std::string("openssl s_server did not start: ") + e.what());
+            continue;
         }
         const int fd = connectTo(port);
         ASSERT_GE(fd, 0);
@@ -565,4 +576,5 @@ TEST_F(PeerMessages, Tls13ServerFlightOfOpenssl) {
         const std::uint8_t order[] = {8, 13, 11, 15, 20};
         for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(messages[i]->getHandshakeType(), order[i]);
     }
+    if (skipped.all(rows)) GTEST_SKIP() << "no row could run";
 }

@@ -198,6 +198,13 @@ TEST_F(ServerHandshake, ServesOpensslClient) {
          {"-tls1_2", "-cipher", "DHE-RSA-AES128-SHA256:@SECLEVEL=0"}, 0x0303, 0x0067, nullptr},
         {"TLS 1.2 RSA key transport AES-256-CBC-SHA256", rsaServer.get(), {"-tls1_2", "-cipher", "AES256-SHA256"},
          0x0303, 0x003D, nullptr},
+        // The ServerKeyExchange signs with an algorithm the client offered (RFC 5246 7.4.1.4.1).
+        {"TLS 1.2 ECDHE-RSA AES-128-CBC-SHA, client offering RSA with SHA-256 only", rsaServer.get(),
+         {"-tls1_2", "-cipher", "ECDHE-RSA-AES128-SHA", "-sigalgs", "RSA+SHA256"}, 0x0303, 0xC013,
+         "Peer signing digest: SHA256"},
+        {"TLS 1.2 ECDHE-ECDSA AES-128-CBC-SHA256, client offering ECDSA with SHA-384 only", ecServer.get(),
+         {"-tls1_2", "-cipher", "ECDHE-ECDSA-AES128-SHA256", "-sigalgs", "ECDSA+SHA384"}, 0x0303, 0xC023,
+         "Peer signing digest: SHA384"},
         {"TLS 1.2 every suite offered: the server's table order decides", rsaServer.get(), {"-tls1_2"}, 0x0303,
          0xC030, nullptr},
         {"TLS 1.3 AES-128-GCM P-256, RSA-PSS", rsaServer.get(),
@@ -211,13 +218,21 @@ TEST_F(ServerHandshake, ServesOpensslClient) {
         {"TLS 1.3 HelloRetryRequest: X25519 share, P-384 next", rsaServer.get(), {"-tls1_3", "-groups", "X25519:P-384"},
          0x0304, 0x1302, "Server Temp Key: ECDH, secp384r1"},
     };
+    tls_test::SkippedRows skipped;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        if (!tls_test::opensslHasCipher(c.flags)) {
+            skipped.skip(c.what, "openssl lacks the suite");
+            continue;
+        }
         TLSSessionCache cache;
         Server server(*c.cert, cache, {});
         ASSERT_EQ(server.connection->init(), TLS_OK);
         const ServerOutcome outcome = runClient(*server.connection, ca->certPem, c.flags);
-        if (outcome.result == -2) GTEST_SKIP() << "openssl s_client did not connect: " << outcome.clientOut;
+        if (outcome.result == -2) {
+            skipped.skip(c.what, "openssl s_client did not connect: " + outcome.clientOut);
+            continue;
+        }
         EXPECT_EQ(outcome.result, TLS_OK) << "alert " << outcome.alert << ": " << server.connection->getIntErrorDesc()
                                           << "\n" << outcome.clientOut;
         EXPECT_EQ(outcome.status, 1);
@@ -229,6 +244,7 @@ TEST_F(ServerHandshake, ServesOpensslClient) {
             EXPECT_NE(outcome.clientOut.find(c.clientSays), std::string::npos) << outcome.clientOut;
         }
     }
+    if (skipped.all(cases)) GTEST_SKIP() << "no row could run";
 }
 
 // Clients our server must refuse end with our fatal alert.
@@ -245,16 +261,21 @@ TEST_F(ServerHandshake, RefusesClientsItCannotServe) {
         {"TLS 1.3 without a NIST group", rsaServer.get(), {}, {"-tls1_3", "-groups", "X25519"}, 40},
         {"TLS 1.3 with RSA PKCS#1 signatures only", rsaServer.get(), {}, {"-tls1_3", "-sigalgs", "RSA+SHA256"}, 40},
     };
+    tls_test::SkippedRows skipped;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TLSSessionCache cache;
         Server server(*c.cert, cache, c.options);
         ASSERT_EQ(server.connection->init(), TLS_OK);
         const ServerOutcome outcome = runClient(*server.connection, ca->certPem, c.flags);
-        if (outcome.result == -2) GTEST_SKIP() << "openssl s_client did not connect: " << outcome.clientOut;
+        if (outcome.result == -2) {
+            skipped.skip(c.what, "openssl s_client did not connect: " + outcome.clientOut);
+            continue;
+        }
         EXPECT_EQ(outcome.result, TLS_ALERT_RECORDED) << outcome.clientOut;
         EXPECT_EQ(outcome.alert, c.alert) << server.connection->getIntErrorDesc();
     }
+    if (skipped.all(cases)) GTEST_SKIP() << "no row could run";
 }
 
 // A client offering TLS 1.3 and 1.2 (legacy version 0x0303) to a server that
@@ -298,6 +319,7 @@ TEST_F(ServerHandshake, ResumesOpensslSessions) {
         for (std::size_t at = 0; (at = text.find("New Session Ticket arrived", at)) != std::string::npos; ++at) ++count;
         return count;
     };
+    tls_test::SkippedRows skipped;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TLSSessionCache cache;
@@ -310,7 +332,10 @@ TEST_F(ServerHandshake, ResumesOpensslSessions) {
             std::vector<std::string> flags = c.firstFlags;
             flags.insert(flags.end(), {"-sess_out", session});
             const ServerOutcome outcome = runClient(*first.connection, ca->certPem, flags);
-            if (outcome.result == -2) GTEST_SKIP() << "openssl s_client did not connect: " << outcome.clientOut;
+            if (outcome.result == -2) {
+                skipped.skip(c.what, "openssl s_client did not connect: " + outcome.clientOut);
+                continue;
+            }
             ASSERT_EQ(outcome.result, TLS_OK) << outcome.clientOut;
             ASSERT_EQ(outcome.status, 1);
             if (tls13) {
@@ -333,6 +358,7 @@ TEST_F(ServerHandshake, ResumesOpensslSessions) {
             }
         }
     }
+    if (skipped.all(cases)) GTEST_SKIP() << "no row could run";
 }
 
 // Client authentication: mode 1 requires a certificate, mode 2 asks for one
@@ -347,6 +373,8 @@ TEST_F(ServerHandshake, AuthenticatesClients) {
         int result;
         int alert;
         bool peerCertificate;
+        std::vector<std::string> suite{};  // s_client's suite flags, when the row names one
+        bool ecServerCertificate = false;
     } cases[] = {
         {"mode 1, TLS 1.2, RSA", 1, "-tls1_2", rsaClient.get(), TLS_OK, -1, true},
         {"mode 1, TLS 1.3, RSA-PSS", 1, "-tls1_3", rsaClient.get(), TLS_OK, -1, true},
@@ -360,18 +388,30 @@ TEST_F(ServerHandshake, AuthenticatesClients) {
         {"mode 2, TLS 1.2, unknown CA", 2, "-tls1_2", strangerClient.get(), TLS_OK, -1, false},
         {"mode 2, TLS 1.3, unknown CA", 2, "-tls1_3", strangerClient.get(), TLS_OK, -1, false},
         {"mode 0, certificate offered", 0, "-tls1_2", rsaClient.get(), TLS_OK, -1, false},
+        // A client certificate need not have the suite's key type (RFC 5246 7.4.6, RFC 8422 3).
+        {"mode 1, TLS 1.2, ECDSA certificate on an ECDHE-RSA suite", 1, "-tls1_2", ecClient.get(), TLS_OK, -1, true,
+         {"-cipher", "ECDHE-RSA-AES128-GCM-SHA256"}},
+        {"mode 1, TLS 1.2, RSA certificate on an ECDHE-ECDSA suite", 1, "-tls1_2", rsaClient.get(), TLS_OK, -1, true,
+         {"-cipher", "ECDHE-ECDSA-AES256-GCM-SHA384"}, true},
+        {"mode 1, TLS 1.2, ECDSA certificate on RSA key transport", 1, "-tls1_2", ecClient.get(), TLS_OK, -1, true,
+         {"-cipher", "AES128-SHA256"}},
     };
+    tls_test::SkippedRows skipped;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TLSSessionCache cache;
         std::map<int, int> options = tls_test::allVersions();
         options[TLS_OPTION_CLIENT_AUTHENTICATION] = c.mode;
-        Server server(*rsaServer, cache, options);
+        Server server(c.ecServerCertificate ? *ecServer : *rsaServer, cache, options);
         ASSERT_EQ(server.connection->init(), TLS_OK);
         std::vector<std::string> flags{c.versionFlag};
+        flags.insert(flags.end(), c.suite.begin(), c.suite.end());
         if (c.client) flags.insert(flags.end(), {"-cert", c.client->certPem.string(), "-key", c.client->keyPem.string()});
         const ServerOutcome outcome = runClient(*server.connection, ca->certPem, flags);
-        if (outcome.result == -2) GTEST_SKIP() << "openssl s_client did not connect: " << outcome.clientOut;
+        if (outcome.result == -2) {
+            skipped.skip(c.what, "openssl s_client did not connect: " + outcome.clientOut);
+            continue;
+        }
         EXPECT_EQ(outcome.result, c.result) << "alert " << outcome.alert << ": "
                                             << server.connection->getIntErrorDesc() << "\n" << outcome.clientOut;
         if (c.result != TLS_OK) {
@@ -384,6 +424,7 @@ TEST_F(ServerHandshake, AuthenticatesClients) {
                 << outcome.clientOut;
         }
     }
+    if (skipped.all(cases)) GTEST_SKIP() << "no row could run";
 }
 
 // renegotiation_info: the first ServerHello signals secure renegotiation, and

@@ -359,3 +359,63 @@ TEST(TlsSocket, ThroughTinyproxyTunnel) {
         EXPECT_EQ(one.http.connection.status, 401);
     }
 }
+
+// An orderly close of our socket sends close_notify without waiting for the
+// peer's: s_server sees our client end the session, gnutls-cli our server,
+// neither a truncation.
+TEST(TlsSocket, CloseSendsCloseNotify) {
+    for (const char *version : {"-tls1_2", "-tls1_3"}) {
+        SCOPED_TRACE(version);
+        const OpensslCert &cert = TestPki::get().rsaServer;
+        int port = 0;
+        auto server = PeerProcess::onFreePort(
+            [&](int p) {
+                return std::vector<std::string>{"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(p),
+                                                "-cert", cert.certPem.string(), "-key", cert.keyPem.string(),
+                                                "-naccept", "1", version};
+            },
+            port);
+        ClientFactory client;
+        {
+            std::unique_ptr<Abs_Socket> socket(client.factory.create());
+            socket->ioTimeout = 10000;
+            socket->connect("localhost", port, nullptr);
+            socket->send("ping\n", 5);
+            for (int i = 0; i < 100 && server->out().find("ping") == std::string::npos; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        for (int i = 0; i < 100 && server->running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::string said = server->out() + server->err();
+        // A truncation is "ERROR" (with "unexpected eof while reading" under TLS 1.2).
+        EXPECT_NE(said.find("ping\nDONE\n"), std::string::npos) << said;
+        EXPECT_EQ(said.find("ERROR"), std::string::npos) << said;
+    }
+
+    tls_test::EngineContext engine;
+    for (const char *priority : {"NORMAL:-VERS-ALL:+VERS-TLS1.2", "NORMAL:-VERS-ALL:+VERS-TLS1.3"}) {
+        SCOPED_TRACE(priority);
+        const OpensslCert &cert = TestPki::get().ecServer;
+        Tls_Socket_Factory factory(engine.get(), TLS_SIDE_SERVER, nullptr, 0, false);
+        factory.setVersions(false, false, true, true);
+        factory.configuration()->setKeyServices(
+            std::make_shared<tls_test::UserKeyServices>(cert.keyPem, cert.der, TestPki::get().ca.certPem));
+        tls_test::Listener listener;
+        PeerProcess client({"gnutls-cli", "--x509cafile", TestPki::get().ca.certPem.string(), "--port",
+                            std::to_string(listener.port), "--sni-hostname", "localhost", "--verify-hostname",
+                            "localhost", "--priority", priority, "127.0.0.1"});
+        const int accepted = listener.accept();
+        ASSERT_GE(accepted, 0);
+        {
+            std::unique_ptr<Abs_Socket> socket(factory.fromHandle(accepted));
+            socket->ioTimeout = 10000;
+            client.writeStdin("ping\n");
+            char line[8];
+            ASSERT_EQ(socket->recv(line, sizeof line), 5);
+            socket->send("pong\n", 5);
+        }
+        for (int i = 0; i < 100 && client.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::string said = client.out() + client.err();
+        EXPECT_NE(said.find("Peer has closed the GnuTLS connection"), std::string::npos) << said;
+        EXPECT_EQ(said.find("non-properly terminated"), std::string::npos) << said;
+    }
+}

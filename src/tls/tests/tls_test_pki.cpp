@@ -27,6 +27,8 @@ std::unique_ptr<TestPki> make() {
                                          "36", pki->ca, server);
     pki->client = ot::opensslIssued(d, "client", ot::opensslGenKey(d, "client", p256), "Jan Kowalski", "33", pki->ca,
                                     "extendedKeyUsage = clientAuth");
+    pki->rsaClient = ot::opensslIssued(d, "rsaclient", ot::opensslGenKey(d, "rsaclient", rsa), "Anna Nowak", "37",
+                                       pki->ca, "extendedKeyUsage = clientAuth");
     const ot::OpensslCert other = ot::opensslSelfSigned(d, "other", ot::opensslGenKey(d, "other", p256), {});
     pki->untrustedServer = ot::opensslIssued(d, "untrusted", ot::opensslGenKey(d, "untrusted", p256), "localhost",
                                              "34", other, server);

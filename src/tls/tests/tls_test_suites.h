@@ -3,11 +3,14 @@
 // The suite and version settings the handshake tests start from.
 
 #include <cstdint>
+#include <iostream>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "src/src/enginetables.h"
 #include "src/tls/tls_connection.h"
+#include "testsupport/run_command.h"
 
 namespace tls_test {
 
@@ -27,5 +30,30 @@ inline std::map<int, int> allVersions() {
     return {{TLSAPI::TLS_OPTION_USE_VERSION_10, 1}, {TLSAPI::TLS_OPTION_USE_VERSION_11, 1},
             {TLSAPI::TLS_OPTION_USE_VERSION_12, 1}, {TLSAPI::TLS_OPTION_USE_VERSION_13, 1}};
 }
+
+// False when the system's openssl has none of the suites that `flags` name
+// after "-cipher" (Debian's build lacks finite-field DHE); true without one.
+inline bool opensslHasCipher(const std::vector<std::string> &flags) {
+    for (std::size_t i = 0; i + 1 < flags.size(); ++i)
+        if (flags[i] == "-cipher") return orvalis::test::runCommand({"openssl", "ciphers", "-s", flags[i + 1]}).ok();
+    return true;
+}
+
+// The rows of a peer table that could not run: each is reported, and the
+// test is skipped only when no row ran.
+class SkippedRows {
+public:
+    void skip(const std::string &row, const std::string &why) {
+        ++count;
+        std::cout << "[ SKIPPED  ] row \"" << row << "\": " << why << std::endl;
+    }
+    template <class Table>
+    bool all(const Table &table) const {
+        return count == std::size(table);
+    }
+
+private:
+    std::size_t count = 0;
+};
 
 }  // namespace tls_test
