@@ -408,7 +408,8 @@ TEST_F(PathVerification, ChainsBesideOpensslVerify) {
         // The trust point's extensions are checked as the path's own: with
         // the root refused no issuer of the user is left.
         {.name = "root with an unknown critical extension",
-         .nodes = {root(kRootExtensions + "1.3.6.1.4.1.32473.99.7 = critical,ASN1:NULL\n"), {"user", 0, eeExtensions()}},
+         .nodes = {root(kRootExtensions + "1.3.6.1.4.1.32473.99.7 = critical,ASN1:NULL\n"),
+                   {"user", 0, eeExtensions()}},
          .build = kNotFound,
          .opensslError = 34},
         {.name = "root with critical name constraints excluding the user's address",
