@@ -93,6 +93,7 @@ public:
 private:
     int processCertificate(int position);
     int checkBasicConstraints(int position);
+    int intermediatesBelow(int position);
     int applyPolicyConstraints(bool mappingInhibit);
     void countDown(bool &indicator, int &counter, bool counterSet);
     int finish();

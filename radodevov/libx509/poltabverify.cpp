@@ -107,9 +107,21 @@ int X509PathVerifier::checkBasicConstraints(int position) {
     if (found < 0) return BAD_BASIC_CONSTRAINTS;
     if (!constraints.cA.notEquals(0)) return NOT_A_CA;
     if (constraints.pathLenConstraintPresent && !currentSelfIssued &&
-        constraints.pathLenConstraint.toUint64() < static_cast<std::uint64_t>(pathLength - position - 2))
+        constraints.pathLenConstraint.toUint64() < static_cast<std::uint64_t>(intermediatesBelow(position)))
         return PATH_LENGTH_EXCEEDED;
     return OK;
+}
+
+// The intermediates after `position` that count against a path length
+// constraint: the self-issued ones do not (RFC 5280 4.2.1.9, 6.1.4 (l)).
+int X509PathVerifier::intermediatesBelow(int position) {
+    int count = 0;
+    int at = 0;
+    for (ListPosition pos = path->GetHeadPosition(); pos && at < pathLength - 1; ++at) {
+        TBSCertificate &tbs = path->GetNext(pos)->tbsCertificate;
+        if (at > position && !(tbs.issuer == tbs.subject)) ++count;
+    }
+    return count;
 }
 
 int X509PathVerifier::applyPolicyConstraints(bool mappingInhibit) {

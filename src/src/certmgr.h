@@ -130,9 +130,11 @@ public:
                   bool fetched, CertificateList &chain, CertificateList &rejected, int pathType, bool localOnly,
                   References *referenceList, bool includeSystemCertificates);
     // 1 verified (the trust point appended to `path`), -3 none of them, 0
-    // memory, -1, -2 or -4 a verification error.
+    // memory, -1, -2 or -4 a verification error. A trust point whose
+    // extensions fail the check for `pathType` is passed over.
     int verifyByTrustPoints(CertificatePath &path, ASNsequenceList<SignedCertificateWithDesc> &trustList,
-                            SignedCertificate &certificate, AuthorityKeyIdentifier *authorityKeyIdentifier);
+                            SignedCertificate &certificate, AuthorityKeyIdentifier *authorityKeyIdentifier,
+                            int pathType);
     static bool matchesAuthorityKeyId(SignedCertificate *candidate, AuthorityKeyIdentifier *authorityKeyIdentifier);
     // 1 signed by `issuer`, -3 names or key identifier do not match or the
     // issuer's key usage forbids signing certificates, else the signature

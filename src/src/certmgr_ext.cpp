@@ -50,6 +50,16 @@ bool acceptedSemantics(QcStatement &statement, ASNobjectId &unrecognised) {
     return false;
 }
 
+// An extension before `extension` in `extensions` has its identifier.
+bool repeated(Extensions &extensions, const Extension &extension) {
+    for (ListPosition pos = extensions.GetHeadPosition(); pos;) {
+        const Extension *earlier = extensions.GetNext(pos);
+        if (earlier == &extension) return false;
+        if (earlier->extnID == extension.extnID) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool CertificateManager::checkExtensions(SignedCertificate &certificate, int pathType) {
@@ -71,6 +81,8 @@ bool CertificateManager::checkExtensions(SignedCertificate &certificate, int pat
         Extension &extension = *extensions.GetNext(pos);
         const ASNobjectId &id = extension.extnID;
         const bool critical = extension.critical.notEquals(0);
+        // RFC 5280 4.2: an extension appears at most once in a certificate.
+        if (repeated(extensions, extension)) return refuse(kBadFormat + oidText(id), true);
         if (alwaysAccepted(id) || id == oids::subjectAltName) continue;
 
         if (id == oids::id_pe_qcStatements) {

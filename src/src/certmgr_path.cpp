@@ -142,7 +142,8 @@ int CertificateManager::checkIssuedBy(SignedCertificate &issuer, SignedCertifica
 }
 
 int CertificateManager::verifyByTrustPoints(CertificatePath &path, ASNsequenceList<SignedCertificateWithDesc> &list,
-                                            SignedCertificate &certificate, AuthorityKeyIdentifier *aki) {
+                                            SignedCertificate &certificate, AuthorityKeyIdentifier *aki,
+                                            int pathType) {
     for (ListPosition pos = list.GetHeadPosition(); pos;) {
         SignedCertificateWithDesc *entry = list.GetNext(pos);
         if (!entry->certificate) continue;
@@ -153,6 +154,12 @@ int CertificateManager::verifyByTrustPoints(CertificatePath &path, ASNsequenceLi
         const int verified = verifiedBy(certificate, point);
         if (verified == -3) continue;
         if (verified != 1) return verified;
+        // The anchor ends the path like any certificate on it: a critical
+        // extension it cannot honour leaves it unusable (RFC 5280 4.2).
+        if (!checkExtensions(point, pathType)) {
+            certmgrlog::warning("CertificateManager::buildPath. Trust point has not valid extension");
+            continue;
+        }
         appendItem(path, itemFor(point));
         ctx->report.openElement(ReportEntryTag(kTrustPointPhrase)) << point;
         return 1;
@@ -237,7 +244,7 @@ int CertificateManager::certificateForm(CertificatePath &path, CertificateItem *
         }
     }
 
-    switch (verifyByTrustPoints(path, ctx->keyManager.certificateList, cert, aki)) {
+    switch (verifyByTrustPoints(path, ctx->keyManager.certificateList, cert, aki, pathType)) {
     case 1: certmgrlog::info("CertificateManager::buildPath. Certificate is verified by root."); return 0;
     case 0: certmgrlog::warning("CertificateManager::buildPath. Memory error."); return kNoMemory;
     case -3: certmgrlog::warning("CertificateManager::buildPath. Certificate isn't verified by root."); break;
@@ -245,7 +252,7 @@ int CertificateManager::certificateForm(CertificatePath &path, CertificateItem *
     }
 
     if (includeSystemCertificates) {
-        switch (verifyByTrustPoints(path, systemTrustList(), cert, aki)) {
+        switch (verifyByTrustPoints(path, systemTrustList(), cert, aki, pathType)) {
         case 1: certmgrlog::info("CertificateManager::buildPath. Certificate is verified by system root."); return 0;
         case 0: certmgrlog::warning("CertificateManager::buildPath. Memory error."); return kNoMemory;
         case -3:

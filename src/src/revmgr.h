@@ -132,7 +132,8 @@ public:
                             const ASNgenTime *verificationTime, bool checkThisUpdate,
                             const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
                             bool useOnlyTmpStore, bool &tooEarly, int toleranceSeconds, VerificationValues *collector);
-    // The first single response for `cert` whose time window fits.
+    // The first single response for `cert` whose time window fits; one
+    // dated after the engine's clock (beyond a small skew) never does.
     bool findSingleResponse(const ASNgenTime &verificationTime, bool checkThisUpdate, SignedCertificate &cert,
                             SignedCertificate *certIssuerCert, BasicOCSPResponse &response,
                             SingleResponse **chosenOut, bool &tooEarly, int toleranceSeconds);

@@ -23,6 +23,7 @@ constexpr const char *kReasonCodeOid = "2.5.29.21";
 constexpr const char *kHoldInstructionOid = "2.5.29.23";
 constexpr const char *kHoldInstructionNone = "1.2.840.10040.2.1";
 constexpr std::int32_t kCertificateHold = 6;
+constexpr std::int32_t kRemoveFromCrl = 8;
 
 // Item states.
 constexpr int kValid = 1;
@@ -79,6 +80,25 @@ bool entryReason(CRLentry &entry, std::int32_t &reason) {
     if (code.readFrom(extension->extnValue, 0) <= 0 || code.significantLength() > 4) return false;
     reason = static_cast<std::int32_t>(code.toUint64());
     return true;
+}
+
+// The entry of `crl` for the certificate, or null.
+CRLentry *entryFor(SignedCertRevList &crl, SignedCertificate &cert) {
+    auto &entries = crl.tbsCertList.revokedCertificates;
+    for (ListPosition pos = entries.GetHeadPosition(); pos;) {
+        CRLentry *candidate = entries.GetNext(pos);
+        if (candidate->userCertificate.equals(cert.tbsCertificate.serialNumber)) return candidate;
+    }
+    return nullptr;
+}
+
+// `crl` revokes the certificate by `time` for a reason that nothing lifts:
+// only a hold ends (RFC 5280 5.3.1).
+bool revokedForGood(SignedCertRevList &crl, SignedCertificate &cert, const X509time &time) {
+    CRLentry *entry = entryFor(crl, cert);
+    if (!entry || entry->revocationDate.compare(time) > 0) return false;
+    std::int32_t reason = 0;
+    return !entryReason(*entry, reason) || (reason != kCertificateHold && reason != kRemoveFromCrl);
 }
 
 }  // namespace
@@ -192,7 +212,10 @@ int RevocationManager::checkCertificateStatus(CertificateItem &item, const ASNge
         return 0;
     }
     if (crl && single) {
-        if (crl->tbsCertList.thisUpdate.compare(revmgrocsp::toX509Time(single->thisUpdate)) > 0)
+        // A later "good" answer does not undo a revocation.
+        const bool good = single->certStatus.chosenIndex() == 0;
+        if (crl->tbsCertList.thisUpdate.compare(revmgrocsp::toX509Time(single->thisUpdate)) > 0 ||
+            (good && revokedForGood(*crl, cert, checkTime)))
             single = nullptr;
         else
             crl = nullptr;
@@ -269,12 +292,7 @@ int RevocationManager::checkCertificateStatus(CertificateItem &item, const ASNge
         if (usedOut) usedOut->crl = std::make_shared<SignedCertRevList>(*crl);
         item.revocationSource = kSourceCrl;
         if (needsVerification && crlToVerifyOut) *crlToVerifyOut = crl;
-        CRLentry *entry = nullptr;
-        auto &entries = crl->tbsCertList.revokedCertificates;
-        for (ListPosition pos = entries.GetHeadPosition(); pos && !entry;) {
-            CRLentry *candidate = entries.GetNext(pos);
-            if (candidate->userCertificate.equals(cert.tbsCertificate.serialNumber)) entry = candidate;
-        }
+        CRLentry *entry = entryFor(*crl, cert);
         if (!entry) return 0;
         revocationTime = entry->revocationDate;
         reasonKnown = entryReason(*entry, reason);

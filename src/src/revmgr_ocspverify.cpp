@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "libutils/src/vidid.h"
+#include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
 #include "src/src/algutils.h"
@@ -15,6 +16,9 @@
 #include "src/src/revmgr_ocsputil.h"
 
 namespace {
+
+// How far the responder's clock may run ahead of ours.
+constexpr std::int64_t kClockSkewSeconds = 300;
 
 // "YYYY.MM.DD hh:mm:ss", the report's form of a time.
 std::string reportTime(const ASNgenTime &time) {
@@ -86,6 +90,7 @@ bool RevocationManager::findSingleResponse(const ASNgenTime &verificationTime, b
     const X509time &notBefore = cert.tbsCertificate.validity.notBefore;
     const X509time &notAfter = cert.tbsCertificate.validity.notAfter;
     ASNsequenceList<SingleResponse> &responses = response.tbsResponseData.responses;
+    const std::int64_t now = orvClockNow();
     for (ListPosition pos = responses.GetHeadPosition(); pos;) {
         SingleResponse &single = *responses.GetNext(pos);
         if (!matchesCertId(cert, certIssuerCert, single)) continue;
@@ -97,6 +102,18 @@ bool RevocationManager::findSingleResponse(const ASNgenTime &verificationTime, b
                 << ("Początek okresu ważności OCSP (UTC): " + reportTime(single.thisUpdate));
             ctx->report.entry(ReportEntryTag::info())
                 << ("Koniec okresu ważności OCSP (UTC): " + (nextUpdate ? reportTime(*nextUpdate) : "nieznany"));
+            continue;
+        }
+        // Status known only in the future is no evidence (RFC 6960 4.2.2.1).
+        if (revmgrocsp::wholeSeconds(single.thisUpdate) > now + kClockSkewSeconds) {
+            ASNgenTime current;
+            setClockNow(current);
+            ctx->report.entry(ReportEntryTag::warning())
+                << "Odpowiedź OCSP jest późniejsza niż czas aktualny, należy sprawdzić aktualny czas i datę "
+                   "ustawione w komputerze.";
+            ctx->report.entry(ReportEntryTag::info())
+                << ("Początek okresu ważności OCSP (UTC): " + reportTime(single.thisUpdate));
+            ctx->report.entry(ReportEntryTag::info()) << ("Czas aktualny (UTC): " + reportTime(current));
             continue;
         }
         if (checkThisUpdate && !verificationTime.lessThan(single.thisUpdate)) {

@@ -193,6 +193,9 @@ const std::vector<PathCase> &pathCases() {
         {"explicitselfissued", false, false, {P1}, 0, {}, {}},
         {"pathlen0top", false, false, {P1}, 3, {}, {}},
         {"pathlen0bottom", false, false, {P1}, 0, {P1}, {P1}},
+        // A self-issued rollover certificate does not count against the constraint; the CA below it does.
+        {"pathlen0rollover", false, false, {P1}, 0, {P1}, {P1}},
+        {"pathlen0rolloversub", false, false, {P1}, 3, {}, {}},
         {"notca", false, false, {P1}, 2, {}, {}},
         {"qualifiers", true, false, {P1}, 0, {P1}, {P1}},
         {"anybeside", true, false, {P1}, 6, {}, {}},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "libasn/asnobjid.h"
+#include "libx509/certificate.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
@@ -161,6 +162,40 @@ TEST_F(ExtensionCheck, CriticalAndNonCriticalExtensions) {
         } else {
             EXPECT_EQ(text.find("<E>"), std::string::npos) << text;
         }
+    }
+}
+
+// A certificate that carries one extension twice (RFC 5280 4.2 forbids it)
+// is refused as badly formed, whichever instance comes first.
+TEST_F(ExtensionCheck, AnExtensionTwiceIsABadFormat) {
+    const struct Case {
+        const char *name;
+        std::string extensions;
+        const char *repeated;
+    } cases[] = {
+        {"two subjectAltName", "subjectAltName = email:a@example.pl\n", "2.5.29.17"},
+        {"two basicConstraints", "basicConstraints = critical,CA:false\n", "2.5.29.19"},
+        {"an unknown extension twice", "1.2.3.4.5 = ASN1:NULL\n", "1.2.3.4.5"},
+    };
+    int serial = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "Twice" + std::to_string(++serial);
+        pki->make(name, "Root", std::string("keyUsage = critical,digitalSignature\n") + c.extensions);
+        SignedCertificate certificate = pki->decoded(name);
+        report();
+        ASSERT_TRUE(ctx->certManager.checkExtensions(certificate, CertificateManager::PATH_SIGNER)) << report();
+
+        Extensions &extensions = certificate.tbsCertificate.extensions.inner;
+        Extension *once = findExtensionByOid(extensions, ASNobjectId(c.repeated));
+        ASSERT_NE(once, nullptr);
+        auto *again = new Extension;
+        again->extnID = once->extnID;
+        again->extnValue.setValue(once->extnValue.valueData(), once->extnValue.length);
+        extensions.AddHead(again);
+        EXPECT_FALSE(ctx->certManager.checkExtensions(certificate, CertificateManager::PATH_SIGNER));
+        EXPECT_NE(report().find(std::string("Błędny format rozszerzenia certyfikatu: ") + c.repeated),
+                  std::string::npos);
     }
 }
 

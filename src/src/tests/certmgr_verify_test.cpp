@@ -40,6 +40,7 @@ using orvalis::test::writeFile;
 
 constexpr std::int64_t kDay = 86400;
 constexpr int kNoPath = 10;
+constexpr int kNotFound = 14;
 constexpr int kNotVerified = 11;
 
 const std::string P1 = "1.3.6.1.4.1.32473.99.1";
@@ -404,6 +405,18 @@ TEST_F(PathVerification, ChainsBesideOpensslVerify) {
          .nodes = chain(1, "1.3.6.1.4.1.32473.99.7 = critical,ASN1:NULL\n"),
          .build = kNoPath,
          .opensslError = 34},
+        // The trust point's extensions are checked as the path's own: with
+        // the root refused no issuer of the user is left.
+        {.name = "root with an unknown critical extension",
+         .nodes = {root(kRootExtensions + "1.3.6.1.4.1.32473.99.7 = critical,ASN1:NULL\n"),
+                   {"user", 0, eeExtensions()}},
+         .build = kNotFound,
+         .opensslError = 34},
+        {.name = "root with critical name constraints excluding the user's address",
+         .nodes = {root(kRootExtensions + "nameConstraints = critical,excluded;IP:192.0.2.0/255.255.255.0\n"),
+                   {"user", 0, eeExtensions("subjectAltName = IP:192.0.2.1\n")}},
+         .build = kNotFound,
+         .opensslError = 48},
         // Name constraints are not among the extensions the engine takes
         // critical: inside or outside them, no path.
         {.name = "critical name constraints, name inside",

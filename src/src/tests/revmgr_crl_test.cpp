@@ -280,6 +280,10 @@ TEST_F(CertificateStatus, OcspResponseAgainstCrl) {
     pki.setIndex(revokedIndex);
     const Bytes olderRevoking = pki.crl(-60, kDay);
     const Bytes newerRevoking = pki.crl(120, kDay);
+    pki.setIndex(revokedLine("07", -kDay, "certificateHold,holdInstructionNone"));
+    const Bytes olderHolding = pki.crl(-60, kDay);
+    pki.setIndex(revokedLine("07", kDay, "keyCompromise"));
+    const Bytes olderRevokingLater = pki.crl(-60, kDay);
     pki.setIndex("");
     const Bytes newerClean = pki.crl(120, kDay);
     const struct {
@@ -291,8 +295,13 @@ TEST_F(CertificateStatus, OcspResponseAgainstCrl) {
         int status, revocationCheck, source, reason;
         const char *warning;
     } rows[] = {
-        {"good answer newer than the revoking CRL", goodIndex, &pki.user, ": good", &olderRevoking, 1, 1, 2, 0,
+        // A revocation stands: a later "good" answer ends only a hold.
+        {"good answer newer than the revoking CRL", goodIndex, &pki.user, ": good", &olderRevoking, 2, 1, 1, 1,
          nullptr},
+        {"good answer newer than the CRL holding it", goodIndex, &pki.user, ": good", &olderHolding, 1, 1, 2, 0,
+         nullptr},
+        {"good answer newer than a CRL revoking it later", goodIndex, &pki.user, ": good", &olderRevokingLater, 1, 1,
+         2, 0, nullptr},
         {"revoking CRL newer than the good answer", goodIndex, &pki.user, ": good", &newerRevoking, 2, 1, 1, 1,
          nullptr},
         {"revoked answer", revokedIndex, &pki.user, ": revoked", nullptr, 2, 1, 2, 1, nullptr},

@@ -440,6 +440,44 @@ TEST_F(Ocsp, TimeWindowsOfTheSingleResponse) {
     EXPECT_FALSE(manager().findSingleResponse(single.thisUpdate, false, other, &issuer, basic, nullptr, tooEarly, 0));
 }
 
+// An answer dated after the engine's clock, beyond a few minutes of skew, is
+// no evidence of the status, wherever it comes from.
+TEST_F(Ocsp, AnswersDatedAfterTheClockAreNotUsed) {
+    SignedCertificate cert = decoded(pki->user);
+    OCSPResponse envelope;
+    ASSERT_TRUE(fetch(pki->bySelf->url(), cert, envelope));
+    auto basic = std::make_shared<BasicOCSPResponse>();
+    ASSERT_TRUE(manager().checkOcspResponse(envelope, *basic));
+    const std::string future = "<W>Odpowiedź OCSP jest późniejsza niż czas aktualny";
+    const struct {
+        const char *what;
+        std::int64_t clock;  // of the engine, from the responder's
+        bool found;
+    } rows[] = {
+        {"the engine's clock a minute behind", -60, true},
+        {"dated tomorrow", -86400, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        ctx->reportBuffer.Clear();
+        clockShift = row.clock;
+        ASNgenTime now;
+        setClockNow(now);
+        bool tooEarly = false;
+        EXPECT_EQ(manager().findSingleResponse(now, false, cert, &issuer, *basic, nullptr, tooEarly, 0), row.found);
+        EXPECT_EQ(report().find(future) != std::string::npos, !row.found) << report();
+    }
+    // The signature's own response dated tomorrow is passed over too.
+    manager().addTmpOcspResponse(basic);
+    EXPECT_FALSE(manager().getValidAndVerifiedOcspResponse(cert, &issuer, nullptr, false, {}, {}, true, nullptr,
+                                                           nullptr));
+    EXPECT_NE(report().find(future), std::string::npos);
+    clockShift = 0;
+    EXPECT_TRUE(manager().getValidAndVerifiedOcspResponse(cert, &issuer, nullptr, false, {}, {}, true, nullptr,
+                                                          nullptr))
+        << report();
+}
+
 TEST_F(Ocsp, CriticalResponseExtensionRefusesTheResponse) {
     SignedCertificate cert = decoded(pki->user);
     OCSPResponse envelope;

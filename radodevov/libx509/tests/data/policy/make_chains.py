@@ -3,12 +3,14 @@
 
 Every chain is a folder <name>/ holding root.pem (the trust anchor) and
 1.pem .. n.pem from the certificate below the root to the target. Run from
-this folder; the generated files are committed, so the test needs no keys.
+this folder, naming the chains to build (all when none is named); the
+generated files are committed, so the test needs no keys.
 """
 
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 
 ARC = "1.3.6.1.4.1.32473.99"
@@ -66,6 +68,11 @@ CHAINS = {
                        ("leaf", LEAF + policies(P1))],
     "pathlenselfissued": [("CA1", ca(policies(P1))), ("CA1", ca(policies(P1), pathlen=0)),
                           ("CA2", ca(policies(P1))), ("leaf", LEAF + policies(P1))],
+    # A key rollover (self-issued) below a CA of path length 0, then a CA below it.
+    "pathlen0rollover": [("CA1", ca(policies(P1), pathlen=0)), ("CA1", ca(policies(P1))),
+                         ("leaf", LEAF + policies(P1))],
+    "pathlen0rolloversub": [("CA1", ca(policies(P1), pathlen=0)), ("CA1", ca(policies(P1))),
+                            ("CA2", ca(policies(P1))), ("leaf", LEAF + policies(P1))],
     "notca": [("CA1", "basicConstraints=critical,CA:FALSE\n" + policies(P1)), ("leaf", LEAF + policies(P1))],
     "qualifiers": [("CA1", ca("certificatePolicies=critical,@cps1\n")),
                    ("CA2", ca("certificatePolicies=critical,@anycps\n")),
@@ -142,11 +149,12 @@ def build(name, entries, work):
         issuer, issuer_key = cert, subject_key
 
 
-def main():
+def main(names):
     with tempfile.TemporaryDirectory() as work:
         for name, entries in CHAINS.items():
-            build(name, entries, work)
+            if not names or name in names:
+                build(name, entries, work)
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1:])
