@@ -7,12 +7,16 @@
 #include <atomic>
 #include <cerrno>
 
+std::string temporaryNameBeside(const std::string &path) {
+    static std::atomic<unsigned> counter{0};
+    return path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
+}
+
 namespace {
 
 int createBeside(const std::string &path, std::string &temporary) {
-    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
+        temporary = temporaryNameBeside(path);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
