@@ -77,7 +77,8 @@ protected:
             argv.insert(argv.end(), options.begin(), options.end());
             runChecked(argv);
         };
-        smime("smime", "smime-signed.eml", with({"-sign", "-nodetach"}, {"-signer", cert.certPem.string(), "-inkey", key.string()}));
+        smime("smime", "smime-signed.eml",
+              {"-sign", "-nodetach", "-signer", cert.certPem.string(), "-inkey", key.string()});
         smime("smime", "smime-multipart.eml", {"-sign", "-signer", cert.certPem.string(), "-inkey", key.string()});
         smime("smime", "smime-enveloped.eml", {"-encrypt", "-aes256", cert.certPem.string()});
         smime("cms", "cms-smime-signed.eml", with(signer, {"-outform", "SMIME"}));
@@ -146,7 +147,8 @@ TEST_F(MessageProtType, MessagesMadeByOpenssl) {
 }
 
 TEST_F(MessageProtType, SmimeMessagesMadeByOpenssl) {
-    for (const char *name : {"smime-signed.eml", "smime-multipart.eml", "smime-enveloped.eml", "cms-smime-signed.eml"}) {
+    for (const char *name :
+         {"smime-signed.eml", "smime-multipart.eml", "smime-enveloped.eml", "cms-smime-signed.eml"}) {
         const ProtType got = protType(file(name));
         EXPECT_EQ(got.result, 0) << name;
         EXPECT_EQ(got.type, 0) << name;

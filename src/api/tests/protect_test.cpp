@@ -969,6 +969,7 @@ TEST_F(Protection, DeviceSessionEndsUnlessTheProfileKeepsIt) {
         }
         // Only the key manager's own copy of the PIN can serve now.
         context.ctx->clearPinCache();
+        fs::remove(output);
         EXPECT_EQ(orvProtectMessageFile(context.ctx, nullptr, input.c_str(), output.c_str(), MSG_SIGN),
                   keep ? ORV_OK : EORV_SGN_PIN_NOT_PRES);
         EXPECT_EQ(fs::exists(output), keep);

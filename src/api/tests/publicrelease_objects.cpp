@@ -27,7 +27,8 @@ CertInfo *newCertInfo() { return new CertInfo; }
 
 ReferenceList *newReferenceList(int references) {
     auto list = std::make_unique<ReferenceList>();
-    for (int i = 0; i < references; ++i) list->AddTail(new Reference("plik" + std::to_string(i) + ".txt", REF_URI_INTERNAL));
+    for (int i = 0; i < references; ++i)
+        list->AddTail(new Reference("plik" + std::to_string(i) + ".txt", REF_URI_INTERNAL));
     return list.release();
 }
 
