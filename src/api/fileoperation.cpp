@@ -64,6 +64,6 @@ int FileOperation::finish(int result) {
     if (result > WORV_GENERIC_WARNING) return ORV_OK;
     if (!closed) return EORV_WR_OUTFILE;
     if (const int stored = context_->storeFetchedCertsAndCrls(); stored > WORV_GENERIC_WARNING) return stored;
-    commit();
+    if (outputOpened_ && !output_.commit()) return EORV_WR_OUTFILE;
     return ORV_OK;
 }

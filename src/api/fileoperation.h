@@ -53,13 +53,15 @@ public:
     // The output alone, as open() opens it, for a call that opens a second
     // input in between.
     int openOutput(const char *output, std::int32_t removal, const char *outputMode);
-    // Keeps the output.
-    void commit() { output_.removalMode = SafeFile::kKeep; }
+    // Moves the output into place: false when that fails (the output is
+    // then removed).
+    bool commit() { return output_.commit(); }
 
     // After the core: closes both files and, when the core's `result` is at
     // most 10, stores the certificates and revocation data the call fetched
-    // and keeps the output. 0, or the failure of closing the output
-    // (EORV_WR_OUTFILE) or of storing; the output is then removed.
+    // and moves the output into place. 0, or the failure of closing or
+    // moving the output (EORV_WR_OUTFILE) or of storing; the output is then
+    // removed and whatever stood at its path is left as it was.
     int finish(int result);
 
     File &input() { return input_; }

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "libasn/asnseql.h"
+#include "radodevov/libx509/certificate.h"
+#include "radodevov/libx509/dn.h"
 #include "src/api/apiint.h"
 #include "src/api/apitrace.h"
 #include "src/api/orvhash.h"
@@ -12,6 +15,9 @@
 #include "src/api/pkcs11tokeniterator.h"
 #include "src/api/reference.h"
 #include "src/api/siginfo.h"
+#include "src/api/smimectx.h"
+#include "src/src/orvprofile.h"
+#include "src/src/profilestore.h"
 #include "src/tls/adrlistmem.h"
 
 const char *orvErrorText(ORVctx *context, int code) {
@@ -136,6 +142,18 @@ ORV_TRACED_FRONT(orvSetSigPolicy,
 
 ORV_TRACED_FRONT(orvDeleteBuffer, (void *buffer, int length), (buffer, length))
 ORV_TRACED_FRONT(orvDeleteObject, (ASNobject * object), (object))
+ORV_TRACED_FRONT(orvDeleteObject, (OrvProfile * profile), (profile))
+ORV_TRACED_FRONT(orvDeleteObject, (ProfileIterator * iterator), (iterator))
+ORV_TRACED_FRONT(orvDeleteObject, (Pkcs11TokenIterator * iterator), (iterator))
+ORV_TRACED_FRONT(orvDeleteObject, (SignedCertificate * cert), (cert))
+ORV_TRACED_FRONT(orvDeleteObject, (DistinguishedName * name), (name))
+ORV_TRACED_FRONT(orvDeleteObject, (CertificateSequence * list), (list))
+ORV_TRACED_FRONT(orvDeleteObject, (CertInfo * certInfo), (certInfo))
+ORV_TRACED_FRONT(orvDeleteObject, (MsgInfo * msgInfo), (msgInfo))
+ORV_TRACED_FRONT(orvDeleteObject, (SigInfo * sigInfo), (sigInfo))
+ORV_TRACED_FRONT(orvDeleteObject, (ReferenceList * refs), (refs))
+ORV_TRACED_FRONT(orvDeleteObject, (SMIMEctx * msgCtx), (msgCtx))
+int orvDeleteObject(std::nullptr_t) { return orvDeleteObject(static_cast<ASNobject *>(nullptr)); }
 ORV_TRACED_FRONT(orvCreateDB, (const char *directory), (directory))
 
 ORV_TRACED_FRONT(orvGetMessageProtType, (ORVctx * context, const char *path, int *type, ReferenceList **refs),

@@ -3,6 +3,7 @@
 // The public engine functions. Each is a traced front over the
 // implementation of the same name ending in API.
 
+#include <cstddef>
 #include <cstdint>
 
 struct ORVctx;
@@ -84,6 +85,8 @@ int orvSetSigPolicy(ORVctx *context, const char *policyId, int digest, const cha
 
 class ASNobject;
 int orvDeleteBuffer(void *buffer, int length);
+// An ASN.1 object seen whole by the caller; the objects the functions of
+// this header hand out have overloads of their own at its end.
 int orvDeleteObject(ASNobject *object);
 int orvCreateDB(const char *directory);
 
@@ -227,3 +230,19 @@ int orvVerifyDetachedSignatureFile(ORVctx *context, const char *inFile, const ch
 int orvVerifyCert(ORVctx *context, SignedCertificate *cert, CertInfo **certInfo);
 int orvGetVerifyTime(ORVctx *context, int *year, int *month, int *day, int *hour, int *minute, int *second);
 int orvSetVerifyTime(ORVctx *context, int year, int month, int day, int hour, int minute, int second);
+
+// Releasing what the functions above hand out. The types are only declared
+// here, so a caller cannot convert them to ASNobject itself; each overload
+// is defined where its type is complete. 0, or 20 for null.
+int orvDeleteObject(OrvProfile *profile);
+int orvDeleteObject(ProfileIterator *iterator);
+int orvDeleteObject(Pkcs11TokenIterator *iterator);
+int orvDeleteObject(SignedCertificate *cert);
+int orvDeleteObject(DistinguishedName *name);
+int orvDeleteObject(CertificateSequence *list);
+int orvDeleteObject(CertInfo *certInfo);
+int orvDeleteObject(MsgInfo *msgInfo);
+int orvDeleteObject(SigInfo *sigInfo);
+int orvDeleteObject(ReferenceList *refs);
+int orvDeleteObject(SMIMEctx *msgCtx);
+int orvDeleteObject(std::nullptr_t);

@@ -76,7 +76,6 @@ int initContext(ORVctx **out, std::unique_ptr<OrvProfile> profile) {
     context->initialised = 1;
     switch (context->keyManager.initDevice()) {
     case EKM_OK: break;
-    case EKM_DEVICE_NOT_BUILT: return EORV_NOT_IMPL;
     case 28: return EORV_TRV_NOT_FOUND;
     case 29: return EORV_TRV_LIB;
     case 30: return EORV_TRV_DLL_FNC_LOAD_ERR;
@@ -135,7 +134,6 @@ int orvDeinitAPI(ORVctx *context) {
 int orvLogoutDeviceAPI(ORVctx *context) {
     return orvApiGuard(0, [&] {
         if (const int check = orvCheckCtx(context)) return check;
-        const int result = context->keyManager.logoutPKCS11Token();
-        return result == EKM_DEVICE_NOT_BUILT ? EORV_NOT_IMPL : result;
+        return context->keyManager.logoutPKCS11Token();
     });
 }

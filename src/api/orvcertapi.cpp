@@ -121,8 +121,7 @@ int orvIsCAAutoCertAPI(SignedCertificate *cert, int *result) {
 }
 
 // The user's certificates come from the key manager, installation goes
-// through the certificate and revocation managers: none of them is in this
-// build, so these answer EORV_NOT_IMPL after their argument checks.
+// through the certificate and revocation managers.
 
 namespace {
 

@@ -253,7 +253,7 @@ int counterSignFile(ORVctx *context, CounterSignCore core, MsgInfo *msgInfo, con
     const int result = msgInfo->format == SIG_XML
                            ? counterSignXml(context, core, timestamp, msgInfo, files.input(), files.output())
                            : core(context, nullptr, timestamp, files.input(), files.output());
-    if (result <= WORV_GENERIC_WARNING) files.commit();
+    if (result <= WORV_GENERIC_WARNING && !files.commit()) return EORV_WR_OUTFILE;
     return result;
 }
 

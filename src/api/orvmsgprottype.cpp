@@ -11,9 +11,12 @@
 #include "src/api/apiint.h"
 #include "src/api/asiccontainer.h"
 #include "src/api/cmsprobe.h"
+#include "src/api/orvxml.h"
 #include "src/api/reference.h"
 #include "src/api/siginfo.h"
+#include "src/mime/smimemessagereader.h"
 #include "src/pdf/pdfsigner.h"
+#include "src/xml/libxmlsignature/xmlctx.h"
 
 namespace {
 
@@ -33,6 +36,14 @@ bool readHead(GenericFile &in, std::vector<std::uint8_t> &out, bool failureEnds)
         if (failed || got <= 0) break;
     }
     return true;
+}
+
+// A list of one reference to the message itself or to detached content.
+void oneReference(ReferenceList **refs, int uriType) {
+    if (!refs) return;
+    auto list = std::make_unique<ReferenceList>();
+    list->AddTail(new Reference(std::string(), uriType));
+    *refs = list.release();
 }
 
 // A ZIP container (first bytes "PK"): type 7 with one reference per file
@@ -65,20 +76,59 @@ int signedPdfTypeAndRefs(ORVctx *context, GenericFile &in, int *type, ReferenceL
     if (const int r = signer.isSignedPdf(in, isSigned)) return r;
     if (!isSigned) return EORV_INV_ORV_MSG;
     *type = SIG_PDF;
-    if (refs) {
-        auto list = std::make_unique<ReferenceList>();
-        list->AddTail(new Reference(std::string(), REF_URI_INTERNAL));
-        *refs = list.release();
-    }
+    oneReference(refs, REF_URI_INTERNAL);
     return ORV_OK;
+}
+
+// An XML document: type 4, with the references of its first signature when
+// they are asked for.
+int xmlTypeAndRefs(ORVctx *context, GenericFile &in, bool inMemory, const char *name, int *type,
+                   ReferenceList **refs) {
+    *type = SIG_XML;
+    if (!refs) return ORV_OK;
+    if (in.Seek(0) != 0) return EORV_RD_INFILE;
+    OVxmlCtx *xml = nullptr;
+    if (const int created = ovXmlCreateCtx(&xml)) return created;
+    const std::unique_ptr<OVxmlCtx, int (*)(OVxmlCtx *)> owned(xml, ovXmlDeleteCtx);
+    OVxmlDoc *doc = nullptr;
+    if (const int added = ovXmlAddDoc(xml, &in, false, inMemory, name, XDOC_XML, &doc)) return added;
+    return ovXmlGetReferences(context, xml, doc, nullptr, refs);
+}
+
+// Result of a pass that recognised nothing.
+constexpr int kNotFound = -1;
+
+// One pass over the message `in` whose first bytes are `head`: S/MIME, CMS,
+// PDF, XML and ZIP in this order. 0 with the type, an error, or kNotFound.
+int probeMessage(ORVctx *context, GenericFile &in, const std::vector<std::uint8_t> &head, bool inMemory,
+                 const char *name, int *type, ReferenceList **refs) {
+    if (in.Seek(0) != 0) return EORV_RD_INFILE;
+    int smimeKind = 0;
+    if (probeSmime(&in, smimeKind)) {
+        *type = SIG_SMIME;
+        oneReference(refs, REF_URI_INTERNAL);
+        return ORV_OK;
+    }
+    CmsProbe cms;
+    if (probeCms(head.data(), head.size(), cms)) {
+        *type = cms.type;
+        oneReference(refs, cms.detached ? REF_URI_DETACHED : REF_URI_INTERNAL);
+        return ORV_OK;
+    }
+    if (startsAsPdf(in)) return signedPdfTypeAndRefs(context, in, type, refs);
+    if (in.Seek(0) != 0) return EORV_RD_INFILE;
+    bool isXml = false;
+    if (const int probed = ovXmlIsXmlFile(&in, &isXml)) return probed;
+    if (isXml) return xmlTypeAndRefs(context, in, inMemory, name, type, refs);
+    if (startsAsZip(head)) {
+        if (in.Seek(0) != 0) return EORV_RD_INFILE;
+        return containerTypeAndRefs(in, type, refs);
+    }
+    return kNotFound;
 }
 
 }  // namespace
 
-// CMS messages, signed PDF documents and ZIP containers are recognised in
-// this build; the S/MIME and XML probes belong to the message formats, so a
-// file that is none of these is answered with EORV_NOT_IMPL rather than
-// called unrecognised.
 int orvGetMessageProtTypeAPI(ORVctx *context, const char *path, int *type, ReferenceList **refs) {
     return orvApiGuard(0, [&] {
         if (!path || !type) return EORV_API_INV_PAR;
@@ -87,30 +137,15 @@ int orvGetMessageProtTypeAPI(ORVctx *context, const char *path, int *type, Refer
         *type = -1;
         std::vector<std::uint8_t> head;
         if (!readHead(in, head, false)) return EORV_RD_INFILE;
-        CmsProbe cms;
-        bool found = probeCms(head.data(), head.size(), cms);
-        if (!found && startsAsPdf(in)) return signedPdfTypeAndRefs(context, in, type, refs);
-        if (!found && startsAsZip(head)) {
-            if (in.Seek(0) != 0) return EORV_RD_INFILE;
-            return containerTypeAndRefs(in, type, refs);
-        }
-        if (!found && looksLikeBase64(head.data(), head.size())) {
+        int result = probeMessage(context, in, head, false, path, type, refs);
+        if (result == kNotFound && looksLikeBase64(head.data(), head.size())) {
             if (in.Seek(0) != 0) return EORV_RD_INFILE;
             Base64File decoder(&in);
             std::vector<std::uint8_t> decoded;
             readHead(decoder, decoded, true);
-            found = probeCms(decoded.data(), decoded.size(), cms);
             MemFile view(decoded.data(), static_cast<std::int32_t>(decoded.size()), false);
-            if (!found && startsAsPdf(view)) return signedPdfTypeAndRefs(context, view, type, refs);
-            if (!found && startsAsZip(decoded)) return containerTypeAndRefs(view, type, refs);
+            result = probeMessage(context, view, decoded, true, path, type, refs);
         }
-        if (!found) return EORV_NOT_IMPL;
-        *type = cms.type;
-        if (refs) {
-            auto list = std::make_unique<ReferenceList>();
-            list->AddTail(new Reference(std::string(), cms.detached ? REF_URI_DETACHED : REF_URI_INTERNAL));
-            *refs = list.release();
-        }
-        return ORV_OK;
+        return result == kNotFound ? EORV_INV_ORV_MSG : result;
     });
 }

@@ -102,7 +102,7 @@ int timeStampFile(ORVctx *context, ORVctx *second, const char *input, const char
     const int result = timeStampMessage(context, second, files.input(), files.output());
     if (result > WORV_GENERIC_WARNING) return result;
     if (const int stored = context->storeFetchedCertsAndCrls(); stored > WORV_GENERIC_WARNING) return stored;
-    files.commit();
+    if (!files.commit()) return EORV_WR_OUTFILE;
     if (result) return result;
     return context->warnings ? WORV_GENERIC_WARNING : ORV_OK;
 }

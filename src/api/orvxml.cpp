@@ -391,8 +391,7 @@ int ovXmlWriteFile(OVxmlCtx *ctx, const char *path) {
             document.removalMode = SafeFile::kDelete;
             if (!document.open(target.c_str(), "wb")) return EORV_OP_OUTFILE;
             result = ovXmlWriteDoc(ctx, &document);
-            if (result <= WORV_GENERIC_WARNING && !document.close()) result = EORV_WR_OUTFILE;
-            if (result <= WORV_GENERIC_WARNING) document.removalMode = SafeFile::kKeep;
+            if (result <= WORV_GENERIC_WARNING && !document.commit()) result = EORV_WR_OUTFILE;
         }
         if (!ctx->m_asic || result > WORV_GENERIC_WARNING) return result;
         // The signature document under the ".tmp" name becomes the
@@ -406,9 +405,8 @@ int ovXmlWriteFile(OVxmlCtx *ctx, const char *path) {
             documents.push_back({doc->name, doc->file});
         }
         result = writeAsicS(&container, target.c_str(), documents);
-        if (result <= WORV_GENERIC_WARNING && !container.close()) result = EORV_WR_OUTFILE;
+        if (result <= WORV_GENERIC_WARNING && !container.commit()) result = EORV_WR_OUTFILE;
         if (result > WORV_GENERIC_WARNING) return result;
-        container.removalMode = SafeFile::kKeep;
         std::remove(target.c_str());
         return result;
     });
@@ -437,8 +435,7 @@ int ovXmlSaveObjectContent(OVxmlCtx *ctx, SigInfo *sigInfo, int index, const cha
         out.removalMode = SafeFile::kWipe;
         if (!out.open(path, "wb")) return EORV_OP_OUTFILE;
         int result = writeObjectContent(ctx, sigInfo, index, &out);
-        if (result <= WORV_GENERIC_WARNING && !out.close()) result = EORV_WR_OUTFILE;
-        if (result <= WORV_GENERIC_WARNING) out.removalMode = SafeFile::kKeep;
+        if (result <= WORV_GENERIC_WARNING && !out.commit()) result = EORV_WR_OUTFILE;
         return result;
     });
 }

@@ -295,7 +295,6 @@ int orvSetConfigPkcsLibAPI(ORVctx *context, const char *path) {
 int orvReloadDeviceAPI(ORVctx *context) {
     return profileGuard([&] {
         if (const int check = orvCheckCtx(context)) return check;
-        const int device = context->keyManager.initDevice();
-        return device == EKM_DEVICE_NOT_BUILT ? EORV_NOT_IMPL : device;
+        return context->keyManager.initDevice();
     });
 }

@@ -1,5 +1,8 @@
 #include "src/api/tslseed.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -18,7 +21,9 @@ int copyTslFromInstallDir(const std::string &dataFolder) {
         !fs::is_directory(dataFolder, error))
         return ORV_OK;
     try {
-        fs::create_directories(target);
+        // The folder of the database's owner, as the database folder itself.
+        if (::mkdir(target.c_str(), 0700) != 0 && errno != EEXIST)
+            throw fs::filesystem_error("mkdir", target, std::error_code(errno, std::generic_category()));
         for (const fs::directory_entry &entry : fs::directory_iterator(source))
             if (entry.is_regular_file())
                 fs::copy_file(entry.path(), target / entry.path().filename(), fs::copy_options::overwrite_existing);

@@ -44,9 +44,8 @@ std::u16string Utf8ToUnicode(const char *text) {
 std::u16string Utf8ToUnicode(const std::string &text) { return Utf8ToUnicode(text.c_str()); }
 
 int createDirectoryWithAcl(const char *path) {
-    if (!path || ::mkdir(path, 0700) != 0) return 1;
-    // Read and write for every local user, as a shared folder of the product.
-    return ::chmod(path, S_ISVTX | S_IRWXU | S_IRWXG | S_IRWXO) == 0 ? 0 : 1;
+    // The owner's only; the umask may narrow it further.
+    return path && ::mkdir(path, 0700) == 0 ? 0 : 1;
 }
 
 int createDirectories(const char *path, bool withAcl) {

@@ -13,9 +13,8 @@
 std::u16string Utf8ToUnicode(const char *text);
 std::u16string Utf8ToUnicode(const std::string &text);
 
-// Creates one directory that every local user may read and write (files of
-// others stay theirs to remove: the folder is sticky); 0, or 1 on any failure
-// (an existing directory included).
+// Creates one directory for the process's user (mode 0700 under the umask);
+// 0, or 1 on any failure (an existing directory included).
 int createDirectoryWithAcl(const char *path);
 
 // Makes every directory of the path exist (new ones through

@@ -17,6 +17,7 @@
 #include "src/quenzellibs/abs_connection.h"
 #include "src/remote/curltransfer.h"
 #include "src/remote/remotetext.h"
+#include "src/src/safefile.h"
 
 namespace {
 
@@ -239,8 +240,9 @@ SealResult OrvSealClient::sign(const char *inFile, const char *outFile, const Se
     }
     if (inputSize < 0) return {EORV_RD_INFILE, 0, {}};
     if (inputSize > limit) return {EORV_JPELT_INFILE_SIZE, 0, {}};
-    File output;
-    if (output.Open(outFile, "wb") != 0) return {EORV_OP_OUTFILE, 0, {}};
+    SafeFile output;
+    output.removalMode = SafeFile::kDelete;
+    if (!output.open(outFile, "wb")) return {EORV_OP_OUTFILE, 0, {}};
     if (!digestName(options.digestAlgorithm)) return {EORV_UNSAPORTED_HASH_ALGO, 0, {}};
     const std::string url = address_ + "/sign";
     const std::string request = requestText(options, alias_, inFile, graphic);
@@ -256,7 +258,7 @@ SealResult OrvSealClient::sign(const char *inFile, const char *outFile, const Se
     }
     const bool inputSizeFlag = static_cast<std::size_t>(inputSize) >= request.size();
     SealResult outcome = analyzeResult(result, answer.body, answer.errorBuffer, outFile, &output, inputSizeFlag);
-    if (output.Close() != 0 && outcome.code == ORV_OK) outcome.code = EORV_WR_OUTFILE;
+    if (outcome.code == ORV_OK && !output.commit()) outcome.code = EORV_WR_OUTFILE;
     return outcome;
 }
 

@@ -1,5 +1,8 @@
 #include "src/src/apilogger.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -108,7 +111,13 @@ bool ApiLogger::configure(const char *sourceName) {
         if (!openLogService()) return false;
         break;
     case 2:
-        if (!logFile_.is_open()) logFile_.open(logFileName_, std::ios::out | std::ios::app);
+        if (!logFile_.is_open()) {
+            // A new log is readable by its owner only; an existing one keeps its mode.
+            const int fd = ::open(logFileName_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0) return false;
+            ::close(fd);
+            logFile_.open(logFileName_, std::ios::out | std::ios::app);
+        }
         if (!logFile_.is_open()) return false;
         break;
     default: break;

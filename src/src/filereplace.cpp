@@ -11,15 +11,23 @@ namespace {
 
 constexpr char kTemporaryMark[] = ".tmp";
 
+}  // namespace
+
+// path + ".tmp" + process id + "." + counter.
+std::string temporaryNameBeside(const std::string &path) {
+    static std::atomic<unsigned> counter{0};
+    return path + kTemporaryMark + std::to_string(::getpid()) + "." + std::to_string(counter++);
+}
+
+namespace {
+
 bool allDigits(const std::string &text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// The temporary beside `path`: path + ".tmp" + process id + "." + counter.
 int createBeside(const std::string &path, std::string &temporary) {
-    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + kTemporaryMark + std::to_string(::getpid()) + "." + std::to_string(counter++);
+        temporary = temporaryNameBeside(path);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) return fd;
     }

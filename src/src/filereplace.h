@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// A new name beside `path` (its folder, its name with a suffix unique within
+// the process) for a file that is created exclusively and later renamed over it.
+std::string temporaryNameBeside(const std::string &path);
+
 enum class FileReplaceResult { Done, NotOpened, NotWritten };
 
 // A new file gets `newFileMode`.

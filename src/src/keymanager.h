@@ -57,8 +57,6 @@ inline constexpr int EKM_CRD_COM = 25;
 inline constexpr int EKM_KEY_NOT_FOUND = 37;
 inline constexpr int EKM_CRT_NOT_FOUND = 38;
 inline constexpr int EKM_RBG_NOT_INITED = 46;
-// The device of the profile is not part of this build.
-inline constexpr int EKM_DEVICE_NOT_BUILT = -1;
 // Results of adding a trusted certificate.
 inline constexpr int EKM_LOCATION_NOT_SUPPORTED = EKM_NOT_SUPPORTED;
 inline constexpr int EKM_NOT_CA_AUTO_CERT = 15;
@@ -215,7 +213,7 @@ public:
     // Device set-up and release.
     // Sets up the device of the profile's type: 0; 31 when no PKCS#11
     // library loads; 29, 30 the Tirva library or one of its functions is
-    // missing; EKM_DEVICE_NOT_BUILT for the devices of other builds.
+    // missing; 66, 67 the CryptoAPI context or key set.
     int initDevice();
     // Releases the device at de-initialisation: 0, 1 without a context.
     int releaseDevice();

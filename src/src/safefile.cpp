@@ -1,25 +1,101 @@
 #include "src/src/safefile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "src/src/filereplace.h"
 #include "src/src/securedelete.h"
 
+namespace {
+
+// The file `path` names: the target of a symbolic link that resolves, else
+// the path itself.
+std::string resolvedOutput(const char *path) {
+    struct stat link {};
+    if (::lstat(path, &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    char resolved[PATH_MAX];
+    return ::realpath(path, resolved) ? std::string(resolved) : std::string(path);
+}
+
+}  // namespace
+
 SafeFile::~SafeFile() {
+    if (!target_.empty() && removalMode == kKeep) {
+        commit();
+        return;
+    }
     Close();
+    remove();
+}
+
+void SafeFile::remove() {
     if (path_.empty()) return;
     if (removalMode == kWipe)
         secureDeleteFile(path_.c_str());
     else if (removalMode == kDelete)
         ::unlink(path_.c_str());
+    path_.clear();
 }
 
 bool SafeFile::open(const char *path, const char *mode) {
-    if (!path || Open(path, mode) != 0) return false;
-    path_ = path;
-    return true;
+    if (!path) return false;
+    struct stat existing {};
+    const bool exists = ::stat(path, &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // Not a file this object could replace: written in place, never removed.
+        if (Open(path, mode) != 0) return false;
+        path_.clear();
+        target_.clear();
+        closeFailed_ = false;
+        return true;
+    }
+    const std::string target = resolvedOutput(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string beside = temporaryNameBeside(target);
+        if (CreateNew(beside.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        path_ = beside;
+        target_ = target;
+        closeFailed_ = false;
+        // A replaced file keeps its permissions and, where allowed, its owner;
+        // failing that, it stays readable by its creator only.
+        if (exists) {
+            [[maybe_unused]] const int owner = ::fchown(handle, existing.st_uid, existing.st_gid);
+            [[maybe_unused]] const int modeSet = ::fchmod(handle, existing.st_mode & 07777);
+        }
+        return true;
+    }
+    return false;
 }
 
-bool SafeFile::close() { return Close() == 0; }
+bool SafeFile::close() {
+    bool synced = true;
+    if (!target_.empty() && handle != InvalidFileHandleValue) synced = ::fsync(handle) == 0;
+    if (Close() != 0 || !synced) closeFailed_ = true;
+    return !closeFailed_;
+}
+
+bool SafeFile::commit() {
+    const bool closed = close();
+    if (!target_.empty()) {
+        if (!closed || ::rename(path_.c_str(), target_.c_str()) != 0) {
+            if (removalMode == kKeep) removalMode = kDelete;
+            remove();
+            target_.clear();
+            return false;
+        }
+        path_.clear();
+        target_.clear();
+    }
+    removalMode = kKeep;
+    return closed;
+}
 
 std::int32_t SafeFile::write(const void *buffer, std::int32_t size, std::int32_t count) {
     const std::int64_t total = static_cast<std::int64_t>(size) * count;

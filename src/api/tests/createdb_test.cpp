@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +62,23 @@ TEST_F(CreateDb, CreatesADatabaseTheContextThenOpens) {
     EXPECT_EQ(orvCreateDB(db.c_str()), ORV_OK);  // an existing database is kept
     EXPECT_EQ(authenticateOn(db), ORV_OK);
     EXPECT_FALSE(fs::exists(db / "tsl"));  // no installation folder, no trusted lists
+}
+
+// The folders a new database takes, the trusted lists' among them, are its
+// owner's, even where the umask would allow more; files follow the umask.
+TEST_F(CreateDb, NewFoldersAreTheOwnersOnly) {
+    install();
+    const fs::path db = root.file("nowa") / "baza";
+    const mode_t umaskBefore = ::umask(0);
+    const int created = orvCreateDB(db.c_str());
+    ::umask(umaskBefore);
+    ASSERT_EQ(created, ORV_OK);
+    for (const fs::path &folder : {db.parent_path(), db, db / "tsl"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+    }
+    EXPECT_EQ(authenticateOn(db), ORV_OK);
 }
 
 TEST_F(CreateDb, RefusedDirectories) {

@@ -5,6 +5,7 @@
 
 #include "src/api/cmsprobe.h"
 #include "src/api/orvapi.h"
+#include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reference.h"
 #include "testsupport/cert_oracle.h"
@@ -66,6 +67,44 @@ protected:
             runChecked({"base64", "-w", "64", (dir->path() / "enveloped.der").string()});
         orvalis::test::writeFile(dir->path() / "enveloped.b64", base64);
         orvalis::test::writeFile(dir->path() / "cert.der", cert.der);
+
+        // S/MIME messages of both OpenSSL front ends, with the CR LF line
+        // ends of the mail form.
+        const std::string content = (dir->path() / "content.txt").string();
+        const auto smime = [&](const std::string &tool, const std::string &name, std::vector<std::string> options) {
+            std::vector<std::string> argv = {"openssl", tool, "-crlfeol", "-in", content,
+                                             "-out", (dir->path() / name).string()};
+            argv.insert(argv.end(), options.begin(), options.end());
+            runChecked(argv);
+        };
+        smime("smime", "smime-signed.eml",
+              {"-sign", "-nodetach", "-signer", cert.certPem.string(), "-inkey", key.string()});
+        smime("smime", "smime-multipart.eml", {"-sign", "-signer", cert.certPem.string(), "-inkey", key.string()});
+        smime("smime", "smime-enveloped.eml", {"-encrypt", "-aes256", cert.certPem.string()});
+        smime("cms", "cms-smime-signed.eml", with(signer, {"-outform", "SMIME"}));
+
+        // XML signatures made by xmlsec1: one over the whole document and a
+        // part of it, and an XML document without any.
+        const std::string xmlTemplate =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<Dokument><Tresc Id=\"czesc\">Tre\xC5\x9B\xC4\x87</Tresc>"
+            "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+            "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+            "<SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/>"
+            "<Reference URI=\"\"><Transforms>"
+            "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/></Transforms>"
+            "<DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><DigestValue/></Reference>"
+            "<Reference URI=\"#czesc\">"
+            "<DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><DigestValue/></Reference>"
+            "</SignedInfo><SignatureValue/><KeyInfo><X509Data/></KeyInfo></Signature></Dokument>\n";
+        orvalis::test::writeFile(dir->path() / "template.xml", xmlTemplate);
+        // The signer's certificate in KeyInfo is no CA certificate.
+        const auto leaf = orvalis::test::opensslVersion1(dir->path(), "leaf", key);
+        runChecked({"xmlsec1", "--sign", "--id-attr:Id", "Tresc", "--privkey-pem",
+                    key.string() + "," + leaf.certPem.string(), "--output", (dir->path() / "signed.xml").string(),
+                    (dir->path() / "template.xml").string()});
+        orvalis::test::writeFile(dir->path() / "plain.xml",
+                                 std::string("<?xml version=\"1.0\"?>\n<Dokument>bez podpisu</Dokument>\n"));
     }
     static void TearDownTestSuite() { delete dir; }
 
@@ -107,19 +146,61 @@ TEST_F(MessageProtType, MessagesMadeByOpenssl) {
     EXPECT_EQ(type, 2);
 }
 
+TEST_F(MessageProtType, SmimeMessagesMadeByOpenssl) {
+    for (const char *name :
+         {"smime-signed.eml", "smime-multipart.eml", "smime-enveloped.eml", "cms-smime-signed.eml"}) {
+        const ProtType got = protType(file(name));
+        EXPECT_EQ(got.result, 0) << name;
+        EXPECT_EQ(got.type, 0) << name;
+        EXPECT_EQ(got.uriType, REF_URI_INTERNAL) << name;
+    }
+}
+
+TEST_F(MessageProtType, XmlDocumentsSignedByXmlsec) {
+    ORVctx engine;
+    // The type alone needs no context.
+    int type = -2;
+    EXPECT_EQ(orvGetMessageProtType(nullptr, file("signed.xml").c_str(), &type, nullptr), 0);
+    EXPECT_EQ(type, 4);
+    type = -2;
+    EXPECT_EQ(orvGetMessageProtType(nullptr, file("plain.xml").c_str(), &type, nullptr), 0);
+    EXPECT_EQ(type, 4);
+
+    // The references of the signature, in its order.
+    ReferenceList *refs = nullptr;
+    type = -2;
+    ASSERT_EQ(orvGetMessageProtType(&engine, file("signed.xml").c_str(), &type, &refs), 0) << orvReportText(&engine);
+    EXPECT_EQ(type, 4);
+    ASSERT_NE(refs, nullptr);
+    std::vector<std::string> uris;
+    int count = 0;
+    ASSERT_EQ(orvGetReferenceCount(refs, &count), 0);
+    for (int i = 0; i < count; ++i) {
+        Reference *ref = nullptr;
+        ASSERT_EQ(orvGetReference(refs, i, &ref), 0);
+        uris.push_back(ref->uri);
+    }
+    EXPECT_EQ(uris, (std::vector<std::string>{"", "#czesc"}));
+    EXPECT_EQ(orvDeleteObject(refs), 0);
+
+    // Asked for references, a document without a signature has none to give.
+    refs = nullptr;
+    EXPECT_EQ(orvGetMessageProtType(&engine, file("plain.xml").c_str(), &type, &refs), EORV_INV_ORV_MSG);
+    EXPECT_EQ(refs, nullptr);
+}
+
 TEST_F(MessageProtType, FilesThatAreNotCms) {
     orvalis::test::writeFile(file("empty.bin"), std::string());
     orvalis::test::writeFile(file("text.txt"), std::string("Zwykły tekst, nie wiadomość.\n"));
-    // Other formats are recognised by probes this build does not have.
     const struct {
         const char *name;
         int result;
         int type;
     } kFiles[] = {
-        {"cert.der", EORV_NOT_IMPL, -1},
-        {"empty.bin", EORV_NOT_IMPL, -1},
-        {"text.txt", EORV_NOT_IMPL, -1},
-        {"content.txt", EORV_NOT_IMPL, -1},
+        {"cert.der", EORV_INV_ORV_MSG, -1},
+        {"empty.bin", EORV_INV_ORV_MSG, -1},
+        {"text.txt", EORV_INV_ORV_MSG, -1},
+        {"content.txt", EORV_INV_ORV_MSG, -1},
         {"missing.der", EORV_OP_INFILE, -2},
     };
     for (const auto &row : kFiles) {

@@ -969,6 +969,7 @@ TEST_F(Protection, DeviceSessionEndsUnlessTheProfileKeepsIt) {
         }
         // Only the key manager's own copy of the PIN can serve now.
         context.ctx->clearPinCache();
+        fs::remove(output);
         EXPECT_EQ(orvProtectMessageFile(context.ctx, nullptr, input.c_str(), output.c_str(), MSG_SIGN),
                   keep ? ORV_OK : EORV_SGN_PIN_NOT_PRES);
         EXPECT_EQ(fs::exists(output), keep);
@@ -1142,6 +1143,145 @@ TEST_F(Protection, InputsAcrossPassBoundaries) {
                 EXPECT_TRUE(endsWith(entity, content)) << entity.size();
             }
         }
+    }
+}
+
+// The file operations with the input as their output, named by the same path
+// or by a symbolic link to it: each gives what it gives with another output,
+// and the output replaces the input only when the operation succeeds.
+TEST_F(Protection, OutputOnTheInputItself) {
+    const KeyFile &signer = keys().rsa();
+    Context context(&signer);
+    const std::vector<std::uint8_t> recipients = addressList({&signer});
+    const std::string text = std::string("Treść do podpisu.\r\n") + std::string(300000, 'x');
+    const std::string pdf = pdftest::pagesDocument(2);
+    ASSERT_EQ(orvProtectMessageFile(context.ctx, nullptr, input.c_str(), root.file("signed.p7m").c_str(),
+                                    MSG_SIGN | MSG_ENCAPS),
+              ORV_OK)
+        << context.report();
+    const Bytes signedMessage = readFileBytes(root.file("signed.p7m"));
+    writeFile(root.file("doc.pdf"), pdf);
+    ASSERT_EQ(orvProtectPdfFile(context.ctx, nullptr, root.file("doc.pdf").c_str(), root.file("signed.pdf").c_str(),
+                                MSG_SIGN, nullptr),
+              ORV_OK)
+        << context.report();
+    const Bytes signedPdf = readFileBytes(root.file("signed.pdf"));
+    MsgInfo *message = nullptr;
+    ASSERT_LE(orvUnprotectMessageFile(context.ctx, root.file("signed.p7m").c_str(), nullptr, &message),
+              WORV_GENERIC_WARNING);
+
+    using Operation = std::function<int(const char *, const char *)>;
+    const Bytes textBytes(text.begin(), text.end());
+    const struct {
+        const char *name;
+        const Bytes &input;
+        Operation run;
+    } rows[] = {
+        {"CMS signing", textBytes,
+         [&](const char *in, const char *out) {
+             return orvProtectMessageFile(context.ctx, nullptr, in, out, MSG_SIGN | MSG_ENCAPS);
+         }},
+        {"S/MIME signing and encryption", textBytes,
+         [&](const char *in, const char *out) {
+             return orvProtectMessageFile(context.ctx, reinterpret_cast<const char *>(recipients.data()), in, out,
+                                          MSG_SIGN | MSG_ENCRYPT);
+         }},
+        {"PDF signing", Bytes(pdf.begin(), pdf.end()),
+         [&](const char *in, const char *out) {
+             return orvProtectPdfFile(context.ctx, nullptr, in, out, MSG_SIGN, nullptr);
+         }},
+        {"detached signature", textBytes,
+         [&](const char *in, const char *out) { return orvDetachedSignMessageFile(context.ctx, in, out, 0); }},
+        {"unprotecting CMS", signedMessage,
+         [&](const char *in, const char *out) {
+             MsgInfo *list = nullptr;
+             const int result = orvUnprotectMessageFile(context.ctx, in, out, &list);
+             if (list) orvDeleteObject(list);
+             return result;
+         }},
+        {"unprotecting PDF", signedPdf,
+         [&](const char *in, const char *out) {
+             MsgInfo *list = nullptr;
+             const int result = orvUnprotectMessageFile(context.ctx, in, out, &list);
+             if (list) orvDeleteObject(list);
+             return result;
+         }},
+        {"adding a signature", signedMessage,
+         [&](const char *in, const char *out) { return orvAddMessageSignatureFile(context.ctx, in, out, 0); }},
+        {"countersigning", signedMessage,
+         [&](const char *in, const char *out) {
+             return orvCounterSignAllSignaturesFile(context.ctx, message, in, out, 0);
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path in = root.file("op.in");
+        const fs::path separate = root.file("op.out");
+        writeFile(in, row.input);
+        const int expected = row.run(in.c_str(), separate.c_str());
+        ASSERT_LE(expected, WORV_GENERIC_WARNING) << context.report();
+        const std::uintmax_t expectedSize = fs::file_size(separate);
+        for (const bool throughLink : {false, true}) {
+            SCOPED_TRACE(throughLink ? "through a link" : "same path");
+            writeFile(in, row.input);
+            const fs::path link = root.file("op.link");
+            fs::remove(link);
+            if (throughLink) fs::create_symlink(in, link);
+            const fs::path out = throughLink ? link : in;
+            EXPECT_EQ(row.run(in.c_str(), out.c_str()), expected) << context.report();
+            EXPECT_EQ(fs::file_size(in), expectedSize);
+            EXPECT_EQ(fs::is_symlink(link), throughLink);
+        }
+    }
+    // The signed text read back by openssl is the text that was signed in place.
+    const fs::path inPlace = root.file("inplace.txt");
+    writeFile(inPlace, text);
+    context.option(ORVOPT_RAW_CMS, 1);
+    ASSERT_EQ(orvProtectMessageFile(context.ctx, nullptr, inPlace.c_str(), inPlace.c_str(), MSG_SIGN | MSG_ENCAPS),
+              ORV_OK);
+    EXPECT_EQ(opensslVerified(inPlace, true), text);
+    EXPECT_EQ(orvDeleteObject(message), 0);
+}
+
+// A failed operation removes only the file it made: not a file that stood at
+// the output path, not a device the output names.
+TEST_F(Protection, FailedOutputLeavesWhatStoodAtItsPath) {
+    Context context(&keys().rsa());
+    Context noSigningKey(nullptr, "protect-nokeys");
+    const std::string before = "Wcześniejsza zawartość pliku wynikowego.\n";
+    const fs::path notPdf = root.file("not.pdf");
+    writeFile(notPdf, std::string("To nie jest dokument PDF.\n"));
+    const fs::path full = root.file("full");
+    fs::create_symlink("/dev/full", full);
+    const struct {
+        const char *name;
+        std::function<int(const char *)> run;
+        const fs::path &out;
+    } rows[] = {
+        {"no signing key", [&](const char *out) {
+             return orvProtectMessageFile(noSigningKey.ctx, nullptr, input.c_str(), out, MSG_SIGN);
+         }, output},
+        {"not a PDF", [&](const char *out) {
+             return orvProtectPdfFile(context.ctx, nullptr, notPdf.c_str(), out, MSG_SIGN, nullptr);
+         }, output},
+        {"writes refused by the device", [&](const char *out) {
+             return orvProtectMessageFile(context.ctx, nullptr, input.c_str(), out, MSG_SIGN | MSG_ENCAPS);
+         }, full},
+        {"detached signature into the device", [&](const char *out) {
+             return orvDetachedSignMessageFile(context.ctx, input.c_str(), out, 0);
+         }, full},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!fs::is_symlink(row.out)) writeFile(row.out, before);
+        const std::size_t entries = std::distance(fs::directory_iterator(root.path()), fs::directory_iterator());
+        EXPECT_GT(row.run(row.out.c_str()), WORV_GENERIC_WARNING);
+        if (fs::is_symlink(row.out)) {
+            EXPECT_TRUE(fs::is_character_file(row.out));
+        } else {
+            EXPECT_EQ(readFileBytes(row.out), Bytes(before.begin(), before.end()));
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(root.path()), fs::directory_iterator()), entries);
     }
 }
 

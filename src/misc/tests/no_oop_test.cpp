@@ -90,18 +90,21 @@ TEST(Utf8ToUnicode, ValidAndReplaced) {
 TEST(Directories, TreesAndAccess) {
     TempDir dir;
     const std::string deep = (dir.path() / "a" / "b" / "c").string();
+    // The owner's folders, even where the umask would allow more.
+    const mode_t umaskBefore = ::umask(0);
     EXPECT_EQ(createDirectories(deep.c_str(), true), 1);
+    ::umask(umaskBefore);
     struct stat st {};
     ASSERT_EQ(::stat(deep.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 01777u);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
     ASSERT_EQ(::stat((dir.path() / "a").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 01777u);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
 
     // All present: 1, access untouched.
-    ::chmod(deep.c_str(), 0700);
+    ::chmod(deep.c_str(), 0750);
     EXPECT_EQ(createDirectories(deep.c_str(), true), 1);
     ASSERT_EQ(::stat(deep.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
 
     EXPECT_EQ(createDirectoryWithAcl(deep.c_str()), 1);  // exists
     const std::string plain = (dir.path() / "p" / "q").string();

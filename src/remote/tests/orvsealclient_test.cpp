@@ -278,7 +278,7 @@ TEST_F(SealClientTest, SignChecksInTheirOrder) {
         int code;
         bool outputMade, posted;
     } rows[] = {
-        {"no limit, empty input", "{}", 0, 3, nullptr, false, EORV_JPELT_GRAPH_SIZE, true, false},
+        {"no limit, empty input", "{}", 0, 3, nullptr, false, EORV_JPELT_GRAPH_SIZE, false, false},
         {"no limit, one byte", "{}", 1, 3, nullptr, false, EORV_JPELT_INFILE_SIZE, false, false},
         {"exactly the limit", R"({"maxFileUploadSize":1000})", 1000, 3, nullptr, false, 0, true, true},
         {"a byte over the limit", R"({"maxFileUploadSize":1000})", 1001, 3, nullptr, false, EORV_JPELT_INFILE_SIZE,
@@ -287,9 +287,9 @@ TEST_F(SealClientTest, SignChecksInTheirOrder) {
          false},
         {"output folder missing", R"({"maxFileUploadSize":1000})", 10, 3, nullptr, true, EORV_OP_OUTFILE, false,
          false},
-        {"SHA-1", R"({"maxFileUploadSize":1000})", 10, 1, nullptr, false, EORV_UNSAPORTED_HASH_ALGO, true, false},
+        {"SHA-1", R"({"maxFileUploadSize":1000})", 10, 1, nullptr, false, EORV_UNSAPORTED_HASH_ALGO, false, false},
         {"picture over the limit", R"({"maxFileUploadSize":1000})", 10, 3, &picture, false, EORV_JPELT_GRAPH_SIZE,
-         true, false},
+         false, false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -257,6 +258,20 @@ TEST_F(ApiLoggerTest, FileLines) {
               "INFO. 9999-99-99 99:99:99 Funkcja: orvInitEx. BEGIN. Parametry: cfg. \n"
               "DEBUG. 9999-99-99 99:99:99 Funkcja: orvInitEx. END. Wynik: 9. \nDane: \nab\n\n"
               "9999-99-99 99:99:99 Funkcja: f. x. \n");
+}
+
+TEST_F(ApiLoggerTest, NewFileIsTheOwnersOnly) {
+    const auto file = root.file("api-mode.log");
+    set("LogOutput", 2u);
+    set("LogFileName", file.string());
+    const mode_t umaskBefore = ::umask(0);
+    ApiLogger logger;
+    const bool configured = logger.configure(nullptr);
+    ::umask(umaskBefore);
+    ASSERT_TRUE(configured);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(ApiLoggerTest, UnopenableFileLeavesItUnconfigured) {

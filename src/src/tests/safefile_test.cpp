@@ -70,6 +70,68 @@ TEST(SafeFile, RemovesUnlessKept) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("done")));
 }
 
+TEST(SafeFile, WritesBesideTheOutputAndReplacesItOnlyOnCommit) {
+    TempDir dir;
+    const std::string path = dir.file("out").string();
+    const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(dir.path()), {}); };
+    writeFile(path, "stare");
+    ::chmod(path.c_str(), 0640);
+    for (std::int32_t mode : {SafeFile::kWipe, SafeFile::kDelete}) {
+        SafeFile out;
+        out.removalMode = mode;
+        ASSERT_TRUE(out.open(path.c_str(), "wb+"));
+        EXPECT_EQ(out.write("nowe", 1, 4), 4);
+        // Not committed: the file at the path is as it was, nothing else stays.
+        EXPECT_EQ(contents(path), "stare");
+    }
+    EXPECT_EQ(contents(path), "stare");
+    EXPECT_EQ(entries(), 1);
+    {
+        SafeFile out;
+        out.removalMode = SafeFile::kWipe;
+        ASSERT_TRUE(out.open(path.c_str(), "wb+"));
+        EXPECT_EQ(out.write("nowe", 1, 4), 4);
+        EXPECT_TRUE(out.commit());
+        EXPECT_EQ(out.removalMode, SafeFile::kKeep);
+    }
+    EXPECT_EQ(contents(path), "nowe");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(entries(), 1);
+
+    // A link stays a link; the file it names takes the output.
+    const std::string link = dir.file("link").string();
+    ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+    {
+        SafeFile out;
+        out.removalMode = SafeFile::kDelete;
+        ASSERT_TRUE(out.open(link.c_str(), "wb"));
+        EXPECT_EQ(out.write("przez", 1, 5), 5);
+        EXPECT_TRUE(out.commit());
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(contents(path), "przez");
+}
+
+TEST(SafeFile, ADeviceIsWrittenInPlaceAndNeverRemoved) {
+    TempDir dir;
+    // /dev/full through a link, so that a removal would show without harm.
+    const std::string link = dir.file("full").string();
+    ASSERT_EQ(::symlink("/dev/full", link.c_str()), 0);
+    {
+        SafeFile out;
+        out.removalMode = SafeFile::kWipe;
+        ASSERT_TRUE(out.open(link.c_str(), "wb"));
+        EXPECT_EQ(out.write("abc", 1, 3), -1);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::is_character_file(link));
+    // A folder that cannot take the new file: nothing opened.
+    SafeFile out;
+    EXPECT_FALSE(out.open(dir.file("brak/out").c_str(), "wb"));
+}
+
 TEST(SecureDelete, EachPassIsSyncedBeforeTheNext) {
     TempDir dir;
     // 40,000 bytes: a full buffer and a part of one in every pass.
