@@ -1,5 +1,6 @@
 #include "libx509/pemread.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "libasn/asnbase.h"
@@ -8,6 +9,24 @@
 namespace {
 
 constexpr std::int32_t kPemLineLength = 64;
+// The search copy grows by at least this much, and by doubling past it, so
+// that a file of many blocks is copied and searched in time linear in its size.
+constexpr std::int32_t kFirstSearchChunk = 2048;
+
+// Where the marked block lies in `all`: the body's start and the end marker's.
+struct PemBlock {
+    std::size_t bodyAt = std::string_view::npos;
+    std::size_t endAt = std::string_view::npos;
+};
+
+PemBlock findBlock(std::string_view all, std::string_view begin, std::string_view end) {
+    PemBlock block;
+    const std::size_t beginAt = all.find(begin);
+    if (beginAt == std::string_view::npos) return block;
+    block.bodyAt = beginAt + begin.size();
+    block.endAt = all.find(end, block.bodyAt);
+    return block;
+}
 
 }  // namespace
 
@@ -18,29 +37,35 @@ int readDerOrPem(GenericFile &in, int maxLength, std::uint8_t readFlags, const c
     if (der != 0 || start < 0) return der;
     if (in.Seek(start) != 0) return EASN_FILE;
 
-    MemFile text;
-    std::int32_t copied = 0;
-    const std::int16_t c = in.CopyTo(text, maxLength < 0 ? -1 : maxLength, &copied);
-    if (c == -2) return 0;
-    if (c != 0) return EASN_FILE;
-    if (copied <= 0) return 0;
-
-    // The whole copy is searched: octets before the block may be anything.
-    const std::string_view all(reinterpret_cast<const char *>(text.GetPointer(0)), static_cast<std::size_t>(copied));
+    // The copy is searched from its start: octets before the block may be
+    // anything. It stops at the first chunk that holds the end marker.
     const std::string_view begin(beginMarker);
     const std::string_view end(endMarker);
-    const std::size_t beginAt = all.find(begin);
-    if (beginAt == std::string_view::npos) return 0;
-    const std::size_t bodyAt = beginAt + begin.size();
-    const std::size_t endAt = all.find(end, bodyAt);
-    if (endAt == std::string_view::npos || endAt == bodyAt) return 0;
+    MemFile text;
+    std::int32_t copied = 0;
+    PemBlock block;
+    for (std::int32_t chunk = kFirstSearchChunk;; chunk = std::max(chunk, copied)) {
+        const std::int32_t want = maxLength < 0 ? chunk : std::min(chunk, maxLength - copied);
+        if (want <= 0) break;
+        std::int32_t got = 0;
+        const std::int16_t c = in.CopyTo(text, want, &got);
+        if (c == -2) return 0;
+        if (c != 0) return EASN_FILE;
+        copied += got;
+        if (copied <= 0) return 0;
+        const std::string_view all(reinterpret_cast<const char *>(text.GetPointer(0)),
+                                   static_cast<std::size_t>(copied));
+        block = findBlock(all, begin, end);
+        if (block.endAt != std::string_view::npos || got < want) break;
+    }
+    if (block.endAt == std::string_view::npos || block.endAt == block.bodyAt) return 0;
 
-    const auto bodyLength = static_cast<std::int32_t>(endAt - bodyAt);
-    if (text.Seek(static_cast<std::int32_t>(bodyAt)) != 0) return 0;
+    const auto bodyLength = static_cast<std::int32_t>(block.endAt - block.bodyAt);
+    if (text.Seek(static_cast<std::int32_t>(block.bodyAt)) != 0) return 0;
     Base64File body(&text, kPemLineLength, bodyLength);
     if (read(body, bodyLength, 0) <= 0) return 0;
 
-    const auto consumed = static_cast<std::int32_t>(endAt + end.size());
+    const auto consumed = static_cast<std::int32_t>(block.endAt + end.size());
     if (in.Seek(start + consumed) != 0) return EASN_FILE;
     return consumed;
 }

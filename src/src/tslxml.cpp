@@ -3,6 +3,9 @@
 #include <libxml/parser.h>
 
 #include <cstring>
+#include <string_view>
+
+#include "libutils/src/xmlmarkupbounds.h"
 
 namespace {
 
@@ -16,6 +19,8 @@ const xmlNode *firstText(const xmlNode *node) {
 
 xmlDoc *tslReadXml(const std::vector<std::uint8_t> &bytes) {
     if (bytes.empty() || static_cast<std::int64_t>(bytes.size()) > kTslMaxBytes) return nullptr;
+    if (!XmlMarkupBounds().feed(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size())))
+        return nullptr;
     // No XML_PARSE_NOENT, DTDLOAD or HUGE: entities stay references, nothing
     // is fetched, and libxml2 keeps its depth and text-size limits.
     return xmlReadMemory(reinterpret_cast<const char *>(bytes.data()), static_cast<int>(bytes.size()), nullptr,

@@ -202,6 +202,38 @@ TEST_F(CertificateTest, PemReadStopsAtTheEndMarker) {
     EXPECT_EQ(limited.Tell(), cut);
 }
 
+// A memory stream that counts the octets read from it.
+class CountingFile : public MemFile {
+public:
+    using MemFile::MemFile;
+    std::int16_t Read(std::int32_t len, void *buf, std::int32_t *got) override {
+        std::int32_t n = 0;
+        const std::int16_t r = MemFile::Read(len, buf, &n);
+        octetsRead += n;
+        if (got) *got = n;
+        return r;
+    }
+    std::int64_t octetsRead = 0;
+};
+
+TEST_F(CertificateTest, ManyPemBlocksAreReadInOnePass) {
+    constexpr int kBlocks = 2000;
+    std::string text;
+    for (int i = 0; i < kBlocks; ++i) text += (i % 2 ? rsa->pem : ec->pem);
+    CountingFile in(const_cast<char *>(text.data()), static_cast<std::int32_t>(text.size()), false);
+    int read = 0;
+    for (;;) {
+        SignedCertificate cert;
+        if (cert.read(in) <= 0) break;
+        EXPECT_EQ(encoded(cert), read % 2 ? rsa->der : ec->der);
+        ++read;
+    }
+    EXPECT_EQ(read, kBlocks);
+    // Each block is searched in a copy that reaches little past its end
+    // marker, not in a copy of the rest of the file.
+    EXPECT_LT(in.octetsRead, 8 * static_cast<std::int64_t>(text.size()));
+}
+
 TEST_F(CertificateTest, PemWithoutACertificateIsNoMatch) {
     const std::string body = rsa->pem.substr(rsa->pem.find('\n') + 1);
     struct Case {

@@ -2,6 +2,10 @@
 
 #include <libxml/c14n.h>
 
+#include <string>
+#include <unordered_set>
+#include <utility>
+
 #include "libutils/src/vidid.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvexception.h"
@@ -49,6 +53,47 @@ constexpr xmlC14NIsVisibleCallback kVisibility[2][2] = {
     {visibleInside, visibleInsideWithInstructions},
 };
 
+// The members of an XPath node set, found in constant time: libxml2's own
+// node-set canonicalisation searches the whole set for every node.
+class NodeSetIndex {
+public:
+    explicit NodeSetIndex(xmlNodeSetPtr set) {
+        for (int i = 0; set && i < set->nodeNr; ++i) {
+            xmlNodePtr node = set->nodeTab[i];
+            if (!node) continue;
+            if (node->type == XML_NAMESPACE_DECL) {
+                // A namespace node of a set names its element in `next`.
+                auto ns = reinterpret_cast<xmlNsPtr>(node);
+                if (ns->next) namespaces_.insert(key(reinterpret_cast<xmlNodePtr>(ns->next), ns->prefix));
+            } else {
+                nodes_.insert(node);
+            }
+        }
+    }
+
+    // As libxml2 asks: a namespace node by its prefix and the element it is
+    // in scope on (`parent`, or an attribute's element).
+    bool contains(xmlNodePtr node, xmlNodePtr parent) const {
+        if (node->type != XML_NAMESPACE_DECL) return nodes_.count(node) != 0;
+        if (parent && parent->type == XML_ATTRIBUTE_NODE) parent = parent->parent;
+        return parent && namespaces_.count(key(parent, reinterpret_cast<xmlNsPtr>(node)->prefix)) != 0;
+    }
+
+private:
+    static std::string key(xmlNodePtr element, const xmlChar *prefix) {
+        std::string text(reinterpret_cast<const char *>(&element), sizeof element);
+        if (prefix) text.append(1, ':').append(reinterpret_cast<const char *>(prefix));
+        return text;
+    }
+
+    std::unordered_set<xmlNodePtr> nodes_;
+    std::unordered_set<std::string> namespaces_;
+};
+
+int visibleInNodeSet(void *userData, xmlNodePtr node, xmlNodePtr parent) {
+    return static_cast<const NodeSetIndex *>(userData)->contains(node, parent) ? 1 : 0;
+}
+
 int c14nMode(bool exclusive) { return exclusive ? XML_C14N_EXCLUSIVE_1_0 : XML_C14N_1_0; }
 
 // The prefixes as the null-terminated array libxml2 reads; valid while
@@ -75,11 +120,11 @@ xmlOutputBufferPtr newBuffer() {
 
 // Runs the canonicalisation into `buffer`; 140 (the buffer closed) on
 // failure or no bytes.
-void execute(xmlDocPtr document, xmlC14NIsVisibleCallback visible, Roots *roots, bool exclusive,
+void execute(xmlDocPtr document, xmlC14NIsVisibleCallback visible, void *visibleData, bool exclusive,
              const std::vector<std::string> &prefixes, bool withComments, xmlOutputBufferPtr &buffer) {
     std::vector<xmlChar *> array = prefixArray(prefixes);
-    const int result =
-        xmlC14NExecute(document, visible, roots, c14nMode(exclusive), array.data(), withComments ? 1 : 0, buffer);
+    const int result = xmlC14NExecute(document, visible, visibleData, c14nMode(exclusive), array.data(),
+                                      withComments ? 1 : 0, buffer);
     if (result < 0 || xmlOutputBufferGetSize(buffer) == 0) {
         closeBuffer(buffer);
         throw OrvApiException(EORV_XML_TRANSFORM_FAILED);
@@ -155,23 +200,19 @@ XmlC14NodeSetTransform::XmlC14NodeSetTransform(xmlDocPtr document, bool withComm
       exclusive(exclusive),
       document_(document) {}
 
-XmlC14NodeSetTransform::~XmlC14NodeSetTransform() { xmlFree(text_); }
+XmlC14NodeSetTransform::~XmlC14NodeSetTransform() { closeBuffer(output_); }
 
-const std::uint8_t *XmlC14NodeSetTransform::outputData() { return reinterpret_cast<const std::uint8_t *>(text_); }
+const std::uint8_t *XmlC14NodeSetTransform::outputData() { return bufferData(output_); }
 
-std::int32_t XmlC14NodeSetTransform::outputLength() {
-    return text_ ? static_cast<std::int32_t>(xmlStrlen(text_)) : 0;
-}
+std::int32_t XmlC14NodeSetTransform::outputLength() { return bufferLength(output_); }
 
 void XmlC14NodeSetTransform::transformNodeSet(xmlNodeSetPtr nodeSet) {
-    xmlFree(text_);
-    text_ = nullptr;
-    std::vector<xmlChar *> array = prefixArray(inclusivePrefixes);
-    const int result = xmlC14NDocDumpMemory(document_, nodeSet, c14nMode(exclusive), array.data(),
-                                            withComments ? 1 : 0, &text_);
-    if (result <= 0) {
-        xmlFree(text_);
-        text_ = nullptr;
-        throw OrvApiException(EORV_XML_TRANSFORM_FAILED);
+    closeBuffer(output_);
+    output_ = newBuffer();
+    if (!nodeSet) {
+        execute(document_, nullptr, nullptr, exclusive, inclusivePrefixes, withComments, output_);
+        return;
     }
+    NodeSetIndex index(nodeSet);
+    execute(document_, visibleInNodeSet, &index, exclusive, inclusivePrefixes, withComments, output_);
 }

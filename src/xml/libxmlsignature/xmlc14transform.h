@@ -66,5 +66,5 @@ public:
 
 private:
     xmlDocPtr document_;
-    xmlChar *text_ = nullptr;
+    xmlOutputBufferPtr output_ = nullptr;
 };

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
+#include "libutils/src/xmlmarkupbounds.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reportentrytag.h"
@@ -75,6 +77,15 @@ int readFailed(xmlParserCtxtPtr ctxt, ORVctx *engine) {
     return EORV_RD_INFILE;
 }
 
+int boundsPassed(xmlParserCtxtPtr ctxt, ORVctx *engine) {
+    freeParser(ctxt);
+    if (engine)
+        engine->report.entry(ReportEntryTag::error())
+            << "Element XML ma więcej niż " + std::to_string(XmlMarkupBounds::kMaxAttributesPerElement) +
+                   " atrybutów i deklaracji przestrzeni nazw";
+    return EORV_INV_ORV_MSG;
+}
+
 int chunkFailed(xmlParserCtxtPtr ctxt, int result, ORVctx *engine) {
     if (engine) {
         engine->report.entry(ReportEntryTag::error()) << "xmlParseChunk zwrócił błąd " + std::to_string(result);
@@ -131,6 +142,9 @@ int readXmlDocument(XmlParsed &parsed, GenericFile *stream, ORVctx *engine) {
     std::string buffer(kChunkSize, '\0');
     std::int32_t got = 0;
     if (stream->Read(4, buffer.data(), &got) != 0 || got < 4) return EORV_RD_INFILE;
+    // Each piece passes the markup bounds before libxml2 builds it.
+    XmlMarkupBounds bounds;
+    bounds.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(nullptr, nullptr, buffer.data(), got, nullptr);
     if (!ctxt) return EORV_INV_ORV_MSG;
     protectParserContext(ctxt, true);
@@ -140,6 +154,8 @@ int readXmlDocument(XmlParsed &parsed, GenericFile *stream, ORVctx *engine) {
         if (status == -1) return readFailed(ctxt, engine);
         if (status != 0) freeParser(ctxt);
         VIDID_UNIT_ASSERT(status == 0);
+        if (!bounds.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got))))
+            return boundsPassed(ctxt, engine);
         const bool last = got == 0;
         const int result = xmlParseChunk(ctxt, buffer.data(), got, last ? 1 : 0);
         if (result != 0) return chunkFailed(ctxt, result, engine);

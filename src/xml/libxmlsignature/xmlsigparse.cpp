@@ -55,6 +55,9 @@ constexpr char kAmbiguousId[] =
     "błędny format podpisu XML (identyfikator wskazany w podpisie nosi więcej niż jeden element)";
 
 constexpr std::size_t kMaxSignatureValue = 0x8000;
+// Each reference may digest the whole document, which grows with the
+// references: far above what real signatures carry.
+constexpr int kMaxReferences = 1000;
 
 struct SignatureMethodRow {
     const char *uri;
@@ -266,7 +269,12 @@ void XmlSigParser::parseSignedInfo(ORVctx *engine, xmlNodePtr signedInfo, OVxmlD
     for (int algorithm : m_dataDigestAlgs) m_dataDigests.add(algorithm);
     m_dataDigests.add(engine->cfgManager.getHashAlgo(false, true, false));
 
-    xmlNodePtr element = firstElement(signatureMethod->next);
+    xmlNodePtr first = firstElement(signatureMethod->next);
+    int references = 0;
+    for (xmlNodePtr element = first; isElementExact(element, xel::Reference, xns::Ds);
+         element = firstElement(element->next))
+        if (++references > kMaxReferences) failVerification(engine, kReferenceElement);
+    xmlNodePtr element = first;
     for (; isElementExact(element, xel::Reference, xns::Ds); element = firstElement(element->next))
         processReference(engine, element, docs);
 

@@ -42,6 +42,7 @@ void XmlXPathFilterTransform::transformSelf() {
         VIDID_UNIT_ASSERT_TEXT(false, "0");
     if (!registerExtraNamespaces(context.get(), namespaces_)) throw OrvApiException(EORV_XML_TRANSFORM_FAILED);
     prepareHereContext(context.get(), root);
+    limitXPathWork(context.get());
 
     XPathObjectGuard result(xmlXPathEvalExpression(BAD_CAST expression_.c_str(), context.get()));
     if (!result) throw OrvApiException(EORV_XML_TRANSFORM_FAILED);

@@ -2,6 +2,9 @@
 
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "libutils/src/vidid.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvexception.h"
@@ -10,6 +13,52 @@
 
 namespace {
 constexpr const char *kVididUnit = "src/xml/libxmlsignature/xmlxpathtransform";
+
+constexpr unsigned long kXPathOpsPerNode = 256;
+constexpr unsigned long kXPathOpsBase = 1000000;
+// One evaluation of the XPath transform's expression, for one node: an
+// ancestor walk of the deepest document takes a few hundred.
+constexpr unsigned long kXPathOpsPerContextNode = 2048;
+
+struct NodeSetDeleter {
+    void operator()(xmlNodeSetPtr set) const { xmlXPathFreeNodeSet(set); }
+};
+using OwnedNodeSet = std::unique_ptr<xmlNodeSet, NodeSetDeleter>;
+
+unsigned long countNodes(xmlNodePtr node) {
+    unsigned long count = 0;
+    while (node) {
+        ++count;
+        if (node->type == XML_ELEMENT_NODE) {
+            for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next) ++count;
+            for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next) ++count;
+        }
+        if (node->children && node->type != XML_ENTITY_REF_NODE && node->type != XML_ATTRIBUTE_NODE) {
+            node = node->children;
+            continue;
+        }
+        while (node && !node->next) node = node->parent;
+        if (node) node = node->next;
+    }
+    return count;
+}
+
+// Every node of the document in document order, as the union of "//.",
+// "//@*" and "//namespace::*" gives it, without the union's search of the
+// whole set for each node it adds.
+OwnedNodeSet documentNodes(xmlXPathContextPtr context) {
+    OwnedNodeSet all(xmlXPathNodeSetCreate(nullptr));
+    if (!all) throw OrvApiException(EORV_MEM);
+    for (const char *path : {"//.", "//@*", "//namespace::*"}) {
+        XPathObjectGuard part(xmlXPathEvalExpression(BAD_CAST path, context));
+        if (!part || part->type != XPATH_NODESET) throw OrvApiException(EORV_XML_TRANSFORM_FAILED);
+        for (int i = 0; part->nodesetval && i < part->nodesetval->nodeNr; ++i)
+            if (xmlXPathNodeSetAddUnique(all.get(), part->nodesetval->nodeTab[i]) != 0)
+                throw OrvApiException(EORV_MEM);
+    }
+    xmlXPathNodeSetSort(all.get());
+    return all;
+}
 
 // here(): the node set of the context's here node.
 void hereFunction(xmlXPathParserContextPtr ctxt, int nargs) {
@@ -29,6 +78,15 @@ bool registerExtraNamespaces(xmlXPathContextPtr context, const std::map<std::str
         if (xmlXPathRegisterNs(context, BAD_CAST prefix.c_str(), BAD_CAST uri.c_str()) != 0) return false;
     }
     return true;
+}
+
+unsigned long xpathWorkBudget(xmlDocPtr document) {
+    return kXPathOpsBase + kXPathOpsPerNode * countNodes(document ? document->children : nullptr);
+}
+
+void limitXPathWork(xmlXPathContextPtr context) {
+    context->opCount = 0;
+    context->opLimit = xpathWorkBudget(context->doc);
 }
 
 void prepareHereContext(xmlXPathContextPtr context, xmlNodePtr hereNode) {
@@ -58,18 +116,35 @@ void XmlXPathTransform::transformSelf() {
         xmlXPathFreeNodeSet(result_);
         result_ = nullptr;
     }
-    const std::string text = "(//. | //@* | //namespace::*)[boolean(" + expression_ + ")]";
-
     XPathContextGuard context(xmlXPathNewContext(hereNode_->doc));
     if (!context) throw OrvApiException(EORV_MEM);
     if (registerInScopeNamespaces(context.get(), hereNode_) != 0) VIDID_UNIT_ASSERT_TEXT(false, "0");
     if (!registerExtraNamespaces(context.get(), namespaces_)) throw OrvApiException(EORV_XML_TRANSFORM_FAILED);
     prepareHereContext(context.get(), hereNode_);
+    const std::string text = "boolean(" + expression_ + ")";
+    XPathCompiledGuard compiled(xmlXPathCtxtCompile(context.get(), BAD_CAST text.c_str()));
+    if (!compiled) throw OrvApiException(EORV_XML_TRANSFORM_FAILED);
 
-    XPathObjectGuard result(xmlXPathEvalExpression(BAD_CAST text.c_str(), context.get()));
-    if (!result) throw OrvApiException(EORV_XML_TRANSFORM_FAILED);
-    if (result->type != XPATH_NODESET || result->nodesetval == nullptr || result->nodesetval->nodeNr == 0)
-        throw OrvApiException(EORV_XML_EMPTY_TRANSFORM);
-    result_ = result->nodesetval;
-    result->nodesetval = nullptr;
+    // The expression is evaluated for each node of the document with that
+    // node as the context, its place in document order as the position.
+    limitXPathWork(context.get());
+    const OwnedNodeSet input = documentNodes(context.get());
+    unsigned long left = context->opLimit > context->opCount ? context->opLimit - context->opCount : 0;
+    OwnedNodeSet output(xmlXPathNodeSetCreate(nullptr));
+    if (!output) throw OrvApiException(EORV_MEM);
+    for (int i = 0; i < input->nodeNr; ++i) {
+        if (left == 0) throw OrvApiException(EORV_XML_TRANSFORM_FAILED);
+        context->node = input->nodeTab[i];
+        context->contextSize = input->nodeNr;
+        context->proximityPosition = i + 1;
+        context->opCount = 0;
+        context->opLimit = std::min(left, kXPathOpsPerContextNode);
+        const int selected = xmlXPathCompiledEvalToBoolean(compiled.get(), context.get());
+        if (selected < 0) throw OrvApiException(EORV_XML_TRANSFORM_FAILED);
+        left -= std::min(left, context->opCount);
+        if (selected && xmlXPathNodeSetAddUnique(output.get(), input->nodeTab[i]) != 0)
+            throw OrvApiException(EORV_MEM);
+    }
+    if (output->nodeNr == 0) throw OrvApiException(EORV_XML_EMPTY_TRANSFORM);
+    result_ = output.release();
 }

@@ -63,6 +63,7 @@ void XmlXPointerTransform::transformSelf() {
     if (!context) throw OrvApiException(EORV_MEM);
     if (registerInScopeNamespaces(context.get(), contextNode_) != 0) VIDID_UNIT_ASSERT_TEXT(false, "0");
     for (const char *name : kLocationSetFunctions) xmlXPathRegisterFunc(context.get(), BAD_CAST name, nullptr);
+    limitXPathWork(context.get());
 
     XPathObjectGuard result(xmlXPtrEval(BAD_CAST expression_.c_str(), context.get()));
     if (!result) throw OrvApiException(EORV_XML_EMPTY_TRANSFORM);
