@@ -29,15 +29,18 @@ const std::string kCrl = std::string("CRL\0over TLS", 12);
 // status page (-www).
 class FileServer {
 public:
-    explicit FileServer(const orvalis::test::OpensslCert &cert, const char *mode = "-WWW") {
+    explicit FileServer(const orvalis::test::OpensslCert &cert, const char *mode = "-WWW",
+                        const std::vector<std::string> &flags = {}) {
         std::ofstream(dir_.file("x.crl"), std::ios::binary) << kCrl;
         char previous[4096];
         if (!getcwd(previous, sizeof previous) || chdir(dir_.path().c_str()) != 0) throw std::runtime_error("chdir");
         peer_ = PeerProcess::onFreePort(
             [&](int port) {
-                return std::vector<std::string>{"openssl", "s_server", "-quiet", mode, "-accept",
-                                                "127.0.0.1:" + std::to_string(port), "-cert", cert.certPem.string(),
-                                                "-key", cert.keyPem.string()};
+                std::vector<std::string> argv{"openssl", "s_server", "-quiet", mode, "-accept",
+                                              "127.0.0.1:" + std::to_string(port), "-cert", cert.certPem.string(),
+                                              "-key", cert.keyPem.string()};
+                argv.insert(argv.end(), flags.begin(), flags.end());
+                return argv;
             },
             port_);
         if (chdir(previous) != 0) throw std::runtime_error("chdir");
@@ -87,9 +90,37 @@ TEST(HttpsFetch, GetsAFileFromOpensslOnceThePeerVerifies) {
                                                0xC023, 0xC024, 0xC027, 0xC028, 0x003C, 0x003D, 0x0067,
                                                0x006B, 0xC02B, 0xC02C, 0xC030, 0xC02F, 0x1301, 0x1302};
     EXPECT_EQ(factory->configuration()->cipherSuites, suites);
-    for (int option : {TLS_USE_VERSION_10, TLS_USE_VERSION_11, TLS_USE_VERSION_12, TLS_USE_VERSION_13,
-                       TLS_ALLOW_EMPTY_USER_CERT})
+    for (int option : {TLS_USE_VERSION_12, TLS_USE_VERSION_13, TLS_ALLOW_EMPTY_USER_CERT})
         EXPECT_EQ(factory->configuration()->getOption(option), 1) << option;
+    for (int option : {TLS_USE_VERSION_10, TLS_USE_VERSION_11})
+        EXPECT_EQ(factory->configuration()->getOption(option), 0) << option;
+}
+
+// RFC 8996: a server that speaks nothing newer than TLS 1.1 is refused, one
+// pinned to TLS 1.2 is reached.
+TEST(HttpsFetch, OffersOnlyTls12AndTls13) {
+    const struct {
+        std::vector<std::string> flags;
+        int result;
+    } rows[] = {
+        {{"-tls1_1", "-cipher", "DEFAULT:@SECLEVEL=0"}, 25},
+        {{"-tls1_2"}, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.flags[0]);
+        FileServer server(TestPki::get().rsaServer, "-WWW", row.flags);
+        Engine engine(true);
+        engine.report();
+        std::vector<std::uint8_t> body;
+        EXPECT_EQ(engine.net().httpGet(server.url("/x.crl"), body), row.result) << engine.report();
+        if (row.result == 0) {
+            EXPECT_EQ(std::string(body.begin(), body.end()), kCrl);
+        } else {
+            const std::string report = engine.report();
+            EXPECT_NE(report.find("<E>Błąd protokołu TLS: " + tlsAlertText(2, 70) + "</E>"), std::string::npos)
+                << report;
+        }
+    }
 }
 
 TEST(HttpsFetch, TheProductVerifierFailsClosed) {
