@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "src/api/orvctx.h"
+#include "src/src/certmgr.h"
+#include "src/src/sgcrtdsc.h"
 #include "src/src/netmgr_tls.h"
 #include "src/src/networkmanager.h"
 #include "src/src/tests/netmgr_http_peers.h"
@@ -14,6 +16,8 @@
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
 #include "src/tls/tls_socket.h"
+#include "testsupport/cert_oracle.h"
+#include "testsupport/issued_cert_oracle.h"
 #include "testsupport/peer_process.h"
 #include "testsupport/tempdir.h"
 
@@ -133,6 +137,51 @@ TEST(HttpsFetch, TheProductVerifierFailsClosed) {
     const std::string report = engine.report();
     EXPECT_NE(report.find("<E>Błąd klienta HTTP: 15</E>"), std::string::npos) << report;
     EXPECT_NE(report.find("<E>Błąd protokołu TLS: " + tlsAlertText(2, 48) + "</E>"), std::string::npos) << report;
+}
+
+// A server whose intermediate CA only the server itself sends
+// (s_server -cert_chain): the engine's verifier, trusting the root alone,
+// builds the path through it, and the intermediate is kept nowhere.
+TEST(HttpsFetch, ThePeersIntermediateServesThisCheckOnly) {
+    namespace ot = orvalis::test;
+    TempDir dir;
+    const std::vector<std::string> rsa{"RSA", "-pkeyopt", "rsa_keygen_bits:2048"};
+    const ot::OpensslCert root = ot::opensslSelfSigned(dir.path(), "root", ot::opensslGenKey(dir.path(), "root", rsa), {});
+    const ot::OpensslCert intermediate = ot::opensslIssued(
+        dir.path(), "intermediate", ot::opensslGenKey(dir.path(), "intermediate", rsa), "Intermediate TLS CA", "41",
+        root,
+        "basicConstraints = critical, CA:TRUE\nkeyUsage = critical, keyCertSign, cRLSign\n"
+        "subjectKeyIdentifier = hash\nauthorityKeyIdentifier = keyid");
+    const ot::OpensslCert leaf = ot::opensslIssued(
+        dir.path(), "leaf", ot::opensslGenKey(dir.path(), "leaf", rsa), "localhost", "42", intermediate,
+        "subjectAltName = DNS:localhost\nextendedKeyUsage = serverAuth\n"
+        "subjectKeyIdentifier = hash\nauthorityKeyIdentifier = keyid");
+    auto decoded = [](const ot::Bytes &der) {
+        auto certificate = std::make_shared<SignedCertificate>();
+        EXPECT_GT(certificate->readFrom(der, 0), 0);
+        return certificate;
+    };
+    const std::shared_ptr<SignedCertificate> intermediateCertificate = decoded(intermediate.der);
+
+    for (const bool sendsChain : {true, false}) {
+        SCOPED_TRACE(sendsChain ? "with -cert_chain" : "leaf alone");
+        std::vector<std::string> flags;
+        if (sendsChain) flags = {"-cert_chain", intermediate.certPem.string()};
+        FileServer server(leaf, "-WWW", flags);
+        Engine engine(false);
+        ORVctx *ctx = engine.engine.get();
+        ctx->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(decoded(root.der), 1));
+        engine.report();
+        std::vector<std::uint8_t> body;
+        EXPECT_EQ(engine.net().httpGet(server.url("/x.crl"), body), sendsChain ? 0 : 25) << engine.report();
+        EXPECT_EQ(std::string(body.begin(), body.end()), sendsChain ? kCrl : "");
+
+        ASNsequenceList<SignedCertificate> found;
+        EXPECT_EQ(ctx->certManager.findBySubject(found, intermediateCertificate->tbsCertificate.subject, nullptr,
+                                                 false, false),
+                  CertificateStore::kNotFound);
+        EXPECT_EQ(found.GetCount(), 0);
+    }
 }
 
 TEST(HttpsFetch, GetThroughAnAuthenticatingTinyproxyTunnel) {
