@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "src/src/netmgr_tls.h"
 #include "src/src/networkmanager.h"
 #include "src/src/tests/netmgr_http_peers.h"
+#include "src/src/tests/tls_relay.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
@@ -50,6 +52,7 @@ public:
         if (chdir(previous) != 0) throw std::runtime_error("chdir");
     }
     std::string url(const std::string &path) const { return "https://localhost:" + std::to_string(port_) + path; }
+    int port() const { return port_; }
 
 private:
     TempDir dir_;
@@ -184,6 +187,45 @@ TEST(HttpsFetch, ThePeersIntermediateServesThisCheckOnly) {
     }
 }
 
+// Servers that stall the exchange at every stage: each exchange ends with
+// the network time-out within that time-out and a second, however the
+// server paces its bytes.
+TEST(HttpsFetch, AStallingServerEndsWithTheNetworkTimeout) {
+    FileServer server(TestPki::get().rsaServer, "-WWW", {"-tls1_2"});
+    netmgrtest::TlsRelay relay(server.port());
+    const struct {
+        const char *name;
+        netmgrtest::RelayPlan plan;
+    } rows[] = {
+        {"accepts and never answers", {.holdAfter = 0}},
+        {"one byte a second", {.trickleFrom = 0}},
+        {"half a handshake, then nothing", {.holdAfter = 600}},
+        {"the answer one byte a second", {.trickleAfterClientData = true}},
+    };
+    Engine engine(true);
+    constexpr auto kTimeout = std::chrono::milliseconds(2000);
+    engine.net().timeoutMs = static_cast<std::int32_t>(kTimeout.count());
+    const std::string url = "https://localhost:" + std::to_string(relay.port()) + "/x.crl";
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        relay.setPlan(row.plan);
+        engine.report();
+        std::vector<std::uint8_t> body;
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_EQ(engine.net().httpGet(url, body), 21);
+        const auto took = std::chrono::steady_clock::now() - begin;
+        EXPECT_GE(took, kTimeout - std::chrono::milliseconds(100));
+        EXPECT_LT(took, kTimeout + std::chrono::seconds(1));
+        const std::string report = engine.report();
+        EXPECT_NE(report.find("<E>Wystąpił timeout</E>"), std::string::npos) << report;
+    }
+    // The same relay passing everything: the file arrives.
+    relay.setPlan({});
+    std::vector<std::uint8_t> body;
+    ASSERT_EQ(engine.net().httpGet(url, body), 0) << engine.report();
+    EXPECT_EQ(std::string(body.begin(), body.end()), kCrl);
+}
+
 TEST(HttpsFetch, GetThroughAnAuthenticatingTinyproxyTunnel) {
     // Through the tunnel the request line holds the absolute URL, which
     // only the status page of s_server answers.
@@ -200,3 +242,4 @@ TEST(HttpsFetch, GetThroughAnAuthenticatingTinyproxyTunnel) {
 }
 
 }  // namespace
+
