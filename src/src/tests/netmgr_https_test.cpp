@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,6 +225,119 @@ TEST(HttpsFetch, AStallingServerEndsWithTheNetworkTimeout) {
     std::vector<std::uint8_t> body;
     ASSERT_EQ(engine.net().httpGet(url, body), 0) << engine.report();
     EXPECT_EQ(std::string(body.begin(), body.end()), kCrl);
+}
+
+// The handshake messages of the plaintext records of a TLS 1.2 flight:
+// their offsets (of the 4-byte header) and body lengths.
+struct FlightMessage {
+    std::size_t at;
+    std::uint8_t type;
+    std::size_t body;
+};
+
+std::size_t bigEndian(const std::string &bytes, std::size_t at, int count) {
+    std::size_t value = 0;
+    for (int i = 0; i < count; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+}
+
+void putBigEndian(std::string &bytes, std::size_t at, int count, std::size_t value) {
+    for (int i = count - 1; i >= 0; --i, value >>= 8) bytes[at + i] = static_cast<char>(value & 0xFF);
+}
+
+std::vector<FlightMessage> handshakeMessages(const std::string &flight) {
+    std::vector<FlightMessage> messages;
+    for (std::size_t record = 0; record + 5 <= flight.size();) {
+        const std::size_t end = record + 5 + bigEndian(flight, record + 3, 2);
+        for (std::size_t at = record + 5; flight[record] == 22 && at + 4 <= end;) {
+            messages.push_back({at, static_cast<std::uint8_t>(flight[at]), bigEndian(flight, at + 1, 3)});
+            at += 4 + messages.back().body;
+        }
+        record = end;
+    }
+    return messages;
+}
+
+// `flight` with the message at `message.at` cut to `body` bytes, its
+// length and its record's length told so: complete, yet short.
+std::string cutMessage(std::string flight, const FlightMessage &message, std::size_t body) {
+    std::size_t record = 0;
+    while (message.at >= record + 5 + bigEndian(flight, record + 3, 2)) record += 5 + bigEndian(flight, record + 3, 2);
+    const std::size_t cut = message.body - body;
+    flight.erase(message.at + 4 + body, cut);
+    putBigEndian(flight, message.at + 1, 3, body);
+    putBigEndian(flight, record + 3, 2, bigEndian(flight, record + 3, 2) - cut);
+    return flight;
+}
+
+// A damaged server message (found by sweeping one-byte changes and cuts
+// over the server's flight): the client ends the handshake at once with the
+// alert of a message that does not parse, never waiting for the time-out.
+TEST(HttpsFetch, ADamagedServerMessageEndsTheHandshakeAtOnce) {
+    FileServer server(TestPki::get().rsaServer, "-WWW", {"-tls1_2"});
+    netmgrtest::TlsRelay relay(server.port());
+    const std::string url = "https://localhost:" + std::to_string(relay.port()) + "/x.crl";
+    std::string flight;
+    {
+        Engine clean(true);
+        std::vector<std::uint8_t> body;
+        ASSERT_EQ(clean.net().httpGet(url, body), 0) << clean.report();
+        flight = relay.serverFlight();
+    }
+    const std::vector<FlightMessage> messages = handshakeMessages(flight);
+    ASSERT_EQ(messages.size(), 4u);  // ServerHello, Certificate, ServerKeyExchange, ServerHelloDone
+    ASSERT_EQ(messages.back().type, 14);
+    ASSERT_EQ(messages.back().at + 4, flight.size());
+
+    struct Row {
+        std::string name;
+        std::function<std::string(const std::string &)> rewrite;
+        int alert;
+    };
+    std::vector<Row> rows;
+    for (const FlightMessage &message : messages)
+        for (std::size_t body : {std::size_t{0}, std::size_t{1}, message.body / 2, message.body - 1})
+            if (message.body > 0 && body < message.body)
+                rows.push_back({"message " + std::to_string(message.type) + " cut to " + std::to_string(body),
+                                [message, body](const std::string &f) { return cutMessage(f, message, body); }, 50});
+    // A ServerHelloDone is empty: a length in its header is malformed by itself.
+    const std::size_t done = messages.back().at;
+    for (std::size_t length : {std::size_t{1}, std::size_t{0x100}, std::size_t{0x10000}})
+        rows.push_back({"ServerHelloDone of length " + std::to_string(length),
+                        [done, length](const std::string &f) {
+                            std::string g = f;
+                            putBigEndian(g, done + 1, 3, length);
+                            return g;
+                        },
+                        50});
+    // A type no server sends, with a body still to come.
+    const std::size_t keyExchange = messages[2].at;
+    rows.push_back({"unknown type 3 announcing 64 KiB",
+                    [keyExchange](const std::string &f) {
+                        std::string g = f;
+                        g[keyExchange] = 3;
+                        putBigEndian(g, keyExchange + 1, 3, 0x10000);
+                        return g;
+                    },
+                    10});
+
+    Engine engine(true);
+    engine.net().timeoutMs = 5000;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        netmgrtest::RelayPlan plan;
+        plan.flightLength = flight.size();
+        plan.rewrite = row.rewrite;
+        relay.setPlan(plan);
+        engine.report();
+        std::vector<std::uint8_t> body;
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_EQ(engine.net().httpGet(url, body), 25);
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(1));
+        const std::string report = engine.report();
+        EXPECT_NE(report.find("<E>Błąd protokołu TLS: " + tlsAlertText(2, row.alert) + "</E>"), std::string::npos)
+            << report;
+    }
 }
 
 TEST(HttpsFetch, GetThroughAnAuthenticatingTinyproxyTunnel) {
