@@ -196,12 +196,13 @@ TEST(HttpsFetch, AStallingServerEndsWithTheNetworkTimeout) {
     netmgrtest::TlsRelay relay(server.port());
     const struct {
         const char *name;
-        netmgrtest::RelayPlan plan;
+        std::size_t holdAfter, trickleFrom;
+        bool trickleAfterClientData;
     } rows[] = {
-        {"accepts and never answers", {.holdAfter = 0}},
-        {"one byte a second", {.trickleFrom = 0}},
-        {"half a handshake, then nothing", {.holdAfter = 600}},
-        {"the answer one byte a second", {.trickleAfterClientData = true}},
+        {"accepts and never answers", 0, SIZE_MAX, false},
+        {"one byte a second", SIZE_MAX, 0, false},
+        {"half a handshake, then nothing", 600, SIZE_MAX, false},
+        {"the answer one byte a second", SIZE_MAX, SIZE_MAX, true},
     };
     Engine engine(true);
     constexpr auto kTimeout = std::chrono::milliseconds(2000);
@@ -209,7 +210,11 @@ TEST(HttpsFetch, AStallingServerEndsWithTheNetworkTimeout) {
     const std::string url = "https://localhost:" + std::to_string(relay.port()) + "/x.crl";
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        relay.setPlan(row.plan);
+        netmgrtest::RelayPlan plan;
+        plan.holdAfter = row.holdAfter;
+        plan.trickleFrom = row.trickleFrom;
+        plan.trickleAfterClientData = row.trickleAfterClientData;
+        relay.setPlan(plan);
         engine.report();
         std::vector<std::uint8_t> body;
         const auto begin = std::chrono::steady_clock::now();
