@@ -79,6 +79,7 @@ int Abs_Connection::receiveOnce() {
     if (w == kWaitTimeout) return kReadTimeout;
     if (w != kWaitReadable) return kReadError;
     const int n = socket_->recv(block_.get(), static_cast<int>(kBlockSize));
+    if (n == -2) return kReadTimeout;
     if (n < 0) return kReadError;
     if (n == 0) return kReadPeerClosed;
     if (n == sizeof kTlsAlert && std::memcmp(block_.get(), kTlsAlert, sizeof kTlsAlert) == 0) return kReadTlsAlert;

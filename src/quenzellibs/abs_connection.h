@@ -67,8 +67,10 @@ public:
     std::uint32_t receiveBudget = 5000;  // ms still allowed for receiving
     std::uint32_t secondTimeout = 5000;  // ms
 
-protected:
+    // Takes the time since `since` (GetClock) off receiveBudget.
     void spend(std::int64_t since);
+
+protected:
 
     std::string buffer_;
     std::uint32_t readPos_ = 0;

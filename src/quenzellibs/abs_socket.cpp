@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <sstream>
 #include <thread>
@@ -153,17 +154,36 @@ int Abs_Socket::wait(int mode, int ms) {
     throw abs_socket_exception("Abs_Socket::wait: select error!: ");
 }
 
+bool Abs_Socket::ioWait(int &ms) const {
+    if (!deadline) {
+        ms = ioTimeout;
+        return ioTimeout != 0;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now()).count();
+    const int remaining = left <= 0 ? 0 : left > INT_MAX ? INT_MAX : static_cast<int>(left);
+    ms = ioTimeout > 0 && ioTimeout < remaining ? ioTimeout : remaining;
+    return true;
+}
+
+Abs_Socket_Deadline::Abs_Socket_Deadline(Abs_Socket &socket, std::int64_t ms)
+    : socket_(socket), previous_(socket.deadline) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
+    if (!previous_ || end < *previous_) socket_.deadline = end;
+}
+
 void Abs_Socket::send(const void *buffer, int length) {
     const char *bytes = static_cast<const char *>(buffer);
     int sent = 0;
     while (sent < length) {
-        if (ioTimeout != 0) {
-            const int w = wait(2, ioTimeout);
+        int ms = 0;
+        if (ioWait(ms)) {
+            const int w = ms == 0 ? kWaitTimeout : wait(2, ms);
             if (w != kWaitWritable) {
                 std::string text = "Gniazdo: " + hexText(handle) + ". Błąd czekania na zapis: ";
                 text += w == kWaitTimeout ? std::string("Błąd gniazda: timeout")
                                           : "Błąd gniazda: " + hexText(lastError) + ", " + errorText(lastError);
-                throw abs_socket_exception(text);
+                throw abs_socket_exception(text, w == kWaitTimeout);
             }
         }
         ssize_t n;
@@ -179,10 +199,12 @@ void Abs_Socket::send(const void *buffer, int length) {
 }
 
 int Abs_Socket::recv(void *buffer, int capacity) {
-    if (ioTimeout != 0) {
+    int ms = 0;
+    if (ioWait(ms)) {
+        if (ms == 0) return -2;
         int w;
         try {
-            w = wait(1, ioTimeout);
+            w = wait(1, ms);
         } catch (const abs_socket_exception &) {
             return -1;
         }

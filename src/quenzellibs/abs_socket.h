@@ -6,7 +6,9 @@
 
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -14,7 +16,10 @@ namespace QUENZELLIBS {
 
 class abs_socket_exception : public std::runtime_error {
 public:
-    explicit abs_socket_exception(const std::string &message) : std::runtime_error(message) {}
+    explicit abs_socket_exception(const std::string &message, bool timedOut = false)
+        : std::runtime_error(message), timedOut(timedOut) {}
+    // The operation ran out of time (ioTimeout or the socket's deadline).
+    bool timedOut;
 };
 
 // A failure of a TLS socket; level and description of the TLS alert sent or
@@ -81,6 +86,29 @@ public:
     std::int32_t lastError = 0;
     // Milliseconds; 0: send and receive do not wait first.
     std::int32_t ioTimeout = 0;
+    // When set, send and receive wait no later than this, whatever
+    // ioTimeout says: past it a receive answers -2 and a send throws a
+    // time-out, so that a peer pacing its bytes cannot hold a whole exchange.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+
+protected:
+    // The wait before one send or receive: false for none (a blocking call);
+    // else `ms` for wait, 0 once the deadline has passed.
+    bool ioWait(int &ms) const;
+};
+
+// Bounds a socket's sends and receives to `ms` from now (or to an earlier
+// deadline already set) while it lives; the previous deadline comes back after.
+class Abs_Socket_Deadline {
+public:
+    Abs_Socket_Deadline(Abs_Socket &socket, std::int64_t ms);
+    ~Abs_Socket_Deadline() { socket_.deadline = previous_; }
+    Abs_Socket_Deadline(const Abs_Socket_Deadline &) = delete;
+    Abs_Socket_Deadline &operator=(const Abs_Socket_Deadline &) = delete;
+
+private:
+    Abs_Socket &socket_;
+    std::optional<std::chrono::steady_clock::time_point> previous_;
 };
 
 // Closes a handle that is open and sets it to INVALID_SOCKET.

@@ -185,12 +185,17 @@ int Http_Client::translate(int readResult, Translation translation) {
 
 int Http_Client::exchange(const std::string &request, const void *data, std::uint32_t dataLength, bool readBody,
                           bool clearBuffer, Translation translation) {
-    connection.sendCounted(request.data(), static_cast<int>(request.size()));
-    if (data && dataLength) connection.sendCounted(data, static_cast<int>(dataLength));
     if (responseTimeout) {
         connection.receiveBudget = static_cast<std::uint32_t>(responseTimeout) * 1000;
         connection.secondTimeout = connection.receiveBudget;
     }
+    // One budget for the whole exchange: the send (and the TLS handshake it
+    // may run) and every read of the response.
+    const std::int64_t start = Abs_Connection::GetClock();
+    const Abs_Socket_Deadline bound(*socket_, connection.receiveBudget);
+    connection.sendCounted(request.data(), static_cast<int>(request.size()));
+    if (data && dataLength) connection.sendCounted(data, static_cast<int>(dataLength));
+    connection.spend(start);
     return translate(connection.readResponse(readBody, clearBuffer), translation);
 }
 
@@ -211,6 +216,8 @@ int Http_Client::failed(const std::exception &e, bool tlsFailure, bool log) {
     lastError = e.what();
     if (log) logger_->error(((tlsFailure ? "abs_tls_exception: " : "http_client exception: ") + lastError).c_str());
     reset();
+    const auto *socketFailure = dynamic_cast<const abs_socket_exception *>(&e);
+    if (socketFailure && socketFailure->timedOut) return kHttpTimeout;
     return tlsFailure ? kHttpTlsFailure : kHttpOther;
 }
 

@@ -54,7 +54,10 @@ public:
 
     std::string lastError;
     Http_Client_Connection connection;
-    std::int32_t responseTimeout = 0;  // s; 0 keeps the connection's own budget
+    // s for each exchange as a whole, its send (and a TLS handshake run
+    // there) included; 0 keeps the connection's own budget. Running out
+    // gives kHttpTimeout.
+    std::int32_t responseTimeout = 0;
     std::int32_t connectTimeout = 0;   // s; 0 connects blocking
     std::int32_t tlsAlertLevel = 0;
     std::int32_t tlsAlertDescription = 0;

@@ -23,7 +23,8 @@ QUENZELLIBS::Abs_Socket *NetworkManager::newTlsSocket() {
     if (!tlsFactory) {
         auto factory = std::make_unique<QUENZELLIBS::Tls_Socket_Factory>(
             ctx_, QUENZELLIBS::TLS_SIDE_CLIENT, kHttpsSuites, static_cast<int>(std::size(kHttpsSuites)), false);
-        factory->setVersions(true, true, true, true);
+        // TLS 1.0 and 1.1 are deprecated (RFC 8996): neither offered nor accepted.
+        factory->setVersions(false, false, true, true);
         if (!ctx_->userCertificate) factory->setAllowEmptyUserCert(true);
         tlsFactory = std::move(factory);
     }

@@ -120,9 +120,12 @@ int parseUrlProtocol(const std::string &url) {
 }
 
 QUENZELLIBS::Abs_Socket *NetworkManager::createSocket(int protocol) {
-    if (protocol == kUrlHttp) return new QUENZELLIBS::Abs_Socket(SOCK_STREAM);
-    NETMGR_ASSERT(protocol == kUrlHttps);
-    return newTlsSocket();
+    NETMGR_ASSERT(protocol == kUrlHttp || protocol == kUrlHttps);
+    QUENZELLIBS::Abs_Socket *socket =
+        protocol == kUrlHttp ? new QUENZELLIBS::Abs_Socket(SOCK_STREAM) : newTlsSocket();
+    // Every read and write, a TLS handshake's included, waits at most this.
+    socket->ioTimeout = timeoutMs;
+    return socket;
 }
 
 int NetworkManager::nextServer(NetMgrSrvSeekCtx &seek, SrvDsc &server) {

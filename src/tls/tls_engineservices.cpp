@@ -1,5 +1,7 @@
 #include "src/tls/tls_engineservices.h"
 
+#include <memory>
+
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
@@ -156,26 +158,33 @@ int TLSEngineServices::buildPathForCertificate(const SignedCertificate &certific
     return PATH_BUILT;
 }
 
-void TLSEngineServices::verifyCertificate(const SignedCertificate &certificate, bool strict, bool optionSwitch,
-                                          TLSCertificateVerdict &verdict) {
+void TLSEngineServices::verifyCertificate(const SignedCertificate &certificate,
+                                          const std::vector<const SignedCertificate *> &carried, bool strict,
+                                          bool optionSwitch, TLSCertificateVerdict &verdict) {
     if (skipCertificateChecks()) {
         verdict.status = TLSCertificateVerdict::VERIFIED;
         verdict.reason = 0;
         verdict.path.assign(1, certificate);
         return;
     }
-    if (keys->hasCertificateVerifier()) return keys->verifyCertificate(certificate, strict, optionSwitch, verdict);
-    verifyWithEngine(certificate, strict, optionSwitch, verdict);
+    if (keys->hasCertificateVerifier())
+        return keys->verifyCertificate(certificate, carried, strict, optionSwitch, verdict);
+    verifyWithEngine(certificate, carried, strict, optionSwitch, verdict);
 }
 
-void TLSEngineServices::verifyWithEngine(const SignedCertificate &certificate, bool peerMode, bool strictPath,
-                                         TLSCertificateVerdict &verdict) {
+void TLSEngineServices::verifyWithEngine(const SignedCertificate &certificate,
+                                         const std::vector<const SignedCertificate *> &carried, bool peerMode,
+                                         bool strictPath, TLSCertificateVerdict &verdict) {
     verdict.status = TLSCertificateVerdict::CANNOT_VERIFY;
     verdict.reason = 0;
     verdict.path.clear();
     SignatureVerifier verifier(engine);
     verifier.peerCertificateMode = peerMode;
     verifier.strictPathOption = strictPath;
+    // As a signature's own certificates: in the verifier's store, which path
+    // building and checking consult for this verification only.
+    for (const SignedCertificate *other : carried)
+        if (other) verifier.store.add(std::make_shared<SignedCertificate>(*other));
     SignedCertificate checked(certificate);
     CertInfo info;
     verifier.verifyCertificate(&info, &checked, nullptr, nullptr);

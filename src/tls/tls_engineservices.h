@@ -52,8 +52,8 @@ public:
     int decryptRaw(const std::uint8_t *in, std::size_t length, std::uint8_t *out, std::size_t &outLength) override;
     int getIntOption(int option) const override;
     int buildPathForCertificate(const SignedCertificate &certificate, std::vector<SignedCertificate> &path) override;
-    void verifyCertificate(const SignedCertificate &certificate, bool strict, bool optionSwitch,
-                           TLSCertificateVerdict &verdict) override;
+    void verifyCertificate(const SignedCertificate &certificate, const std::vector<const SignedCertificate *> &carried,
+                           bool strict, bool optionSwitch, TLSCertificateVerdict &verdict) override;
     SignedCertificate *userSigningCertificate() override;
     SignedCertificate *userDecryptionCertificate() override;
     std::vector<SignedCertificate *> trustedCaCertificates() override { return keys->trustedCaCertificates(); }
@@ -68,8 +68,8 @@ private:
     // The key manager opens the token sessions.
     bool managerSessions() const { return managerKeys() || managerDecrypts(); }
     bool skipCertificateChecks() const { return getIntOption(OPTION_SKIP_CERTIFICATE_CHECKS) != 0; }
-    void verifyWithEngine(const SignedCertificate &certificate, bool peerMode, bool strictPath,
-                          TLSCertificateVerdict &verdict);
+    void verifyWithEngine(const SignedCertificate &certificate, const std::vector<const SignedCertificate *> &carried,
+                          bool peerMode, bool strictPath, TLSCertificateVerdict &verdict);
 
     ORVctx *engine;
     std::shared_ptr<TLSKeyServices> keys;

@@ -61,7 +61,8 @@ int TLSSoftwareKeyServices::rbgFill(std::uint8_t *buffer, std::size_t length) {
     }
 }
 
-void TLSSoftwareKeyServices::verifyCertificate(const SignedCertificate &, bool, bool, TLSCertificateVerdict &verdict) {
+void TLSSoftwareKeyServices::verifyCertificate(const SignedCertificate &, const std::vector<const SignedCertificate *> &,
+                                               bool, bool, TLSCertificateVerdict &verdict) {
     verdict.status = TLSCertificateVerdict::CANNOT_VERIFY;
     verdict.reason = 0;
     verdict.path.clear();

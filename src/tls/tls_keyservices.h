@@ -80,10 +80,13 @@ public:
     virtual int buildPathForCertificate(const SignedCertificate &certificate,
                                         std::vector<SignedCertificate> &path) = 0;
     // The signature verifier: builds and checks the path of `certificate`
-    // into `verdict`. `strict` is the verifier's first switch, `optionSwitch`
-    // its second (engine option 55). May throw OrvApiException.
-    virtual void verifyCertificate(const SignedCertificate &certificate, bool strict, bool optionSwitch,
-                                   TLSCertificateVerdict &verdict) = 0;
+    // into `verdict`. `carried`: the other certificates the peer sent (not
+    // owned), candidates for the path of this check only. `strict` is the
+    // verifier's first switch, `optionSwitch` its second (engine option 55).
+    // May throw OrvApiException.
+    virtual void verifyCertificate(const SignedCertificate &certificate,
+                                   const std::vector<const SignedCertificate *> &carried, bool strict,
+                                   bool optionSwitch, TLSCertificateVerdict &verdict) = 0;
     // Whether verifyCertificate is a verifier of its own; a session on an
     // engine context verifies with the context's signature verifier otherwise.
     virtual bool hasCertificateVerifier() const { return true; }
@@ -133,7 +136,8 @@ public:
     int buildPathForCertificate(const SignedCertificate &, std::vector<SignedCertificate> &) override {
         return PATH_NONE;
     }
-    void verifyCertificate(const SignedCertificate &, bool, bool, TLSCertificateVerdict &verdict) override;
+    void verifyCertificate(const SignedCertificate &, const std::vector<const SignedCertificate *> &, bool, bool,
+                           TLSCertificateVerdict &verdict) override;
     bool hasCertificateVerifier() const override { return false; }
 
 private:

@@ -80,12 +80,14 @@ bool isEcAlgorithm(SignedCertificate &certificate) {
 }
 
 // Step 5: the verifier's outcome as a result.
-int verifierResult(bool tolerateRevocationGaps, SignedCertificate &certificate, TLSPeerCheck &connection,
+int verifierResult(bool tolerateRevocationGaps, SignedCertificate &certificate,
+                   const std::vector<const SignedCertificate *> &carried, TLSPeerCheck &connection,
                    TLSCertificateVerdict &verdict) {
     TLSKeyServices *context = connection.context;
     if (!context) return 1;
     try {
-        context->verifyCertificate(certificate, true, context->getIntOption(OPTION_VERIFIER_SWITCH) != 0, verdict);
+        context->verifyCertificate(certificate, carried, true,
+                                   context->getIntOption(OPTION_VERIFIER_SWITCH) != 0, verdict);
     } catch (const OrvApiException &e) {
         if (e.code == EORV_INV_CRT_FMT) return 2;
         if (e.what() && *e.what()) connection.intErrorDesc = e.what();
@@ -264,8 +266,12 @@ int validatePeerChain(bool tolerateRevocationGaps, std::uint8_t entity, std::uin
         const int identity = serverIdentityResult(*certificate, connection);
         if (identity != 0) return identity;
     }
+    // The rest of the chain (RFC 8446 4.4.2, RFC 5246 7.4.2) helps build the path.
+    std::vector<const SignedCertificate *> carried;
+    ListPosition pos = received.GetHeadPosition();
+    for (received.GetNext(pos); pos;) carried.push_back(received.GetNext(pos));
     TLSCertificateVerdict verdict;
-    const int verified = verifierResult(tolerateRevocationGaps, *certificate, connection, verdict);
+    const int verified = verifierResult(tolerateRevocationGaps, *certificate, carried, connection, verdict);
     if (verified != 0) return verified;
     if (!peerKey.set(certificate->tbsCertificate.subjectPublicKeyInfo)) return 7;
     sessionCertificates.Clear();

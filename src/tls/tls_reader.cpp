@@ -23,6 +23,18 @@ std::size_t finishedLength(int hashType) {
     }
 }
 
+// The body length the syntax of `type` fixes (RFC 5246 7.4, RFC 8446 4),
+// or -1 when it varies.
+long fixedBodyLength(std::uint8_t type, bool tls13, int hashType) {
+    switch (type) {
+    case 0:
+    case 14: return 0;
+    case 20: return tls13 ? static_cast<long>(finishedLength(hashType)) : 12;
+    case 24: return 1;
+    default: return -1;
+    }
+}
+
 // The message object for `type`, or the status that refuses it.
 IOStatus createMessage(std::uint8_t type, std::uint8_t keyExchange, int hashType, TLSKeyServices *context,
                        const std::uint16_t *version, std::uint32_t option7, std::unique_ptr<HandshakeMsg> &message) {
@@ -91,6 +103,13 @@ IOStatus readHandshakeMessage(std::uint8_t keyExchange, int hashType, TLSKeyServ
     const std::uint8_t *header = in.current();
     const std::uint8_t type = header[0];
     const std::size_t bodyLength = static_cast<std::size_t>(header[1]) << 16 | header[2] << 8 | header[3];
+    // What the header alone refuses is refused now, not after waiting for a
+    // body that may never come.
+    std::unique_ptr<HandshakeMsg> message;
+    IOStatus status = createMessage(type, keyExchange, hashType, context, negotiatedVersion, option7, message);
+    if (status != IO_OK) return status;
+    const long fixed = fixedBodyLength(type, negotiatedVersion && *negotiatedVersion == TLS13, hashType);
+    if (fixed >= 0 && bodyLength != static_cast<std::size_t>(fixed)) return IO_DECODE_ERROR;
     if (in.remaining() - 4 < bodyLength) return IO_NEED_MORE_DATA;
     ByteVector bodyBytes;
     bodyBytes.reserve(bodyLength);
@@ -100,9 +119,6 @@ IOStatus readHandshakeMessage(std::uint8_t keyExchange, int hashType, TLSKeyServ
     InputBuffer body;
     body.append(bodyBytes);
 
-    std::unique_ptr<HandshakeMsg> message;
-    IOStatus status = createMessage(type, keyExchange, hashType, context, negotiatedVersion, option7, message);
-    if (status != IO_OK) return status;
     status = message->read(body);
     if (status == IO_NEED_MORE_DATA) return IO_DECODE_ERROR;
     if (status != IO_OK) return status;

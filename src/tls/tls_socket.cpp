@@ -260,7 +260,11 @@ Tls_Socket::Unprotected Tls_Socket::unprotect(const std::uint8_t *data, int leng
 int Tls_Socket::handshakeRead(const char *name) {
     const int n = Abs_Socket::recv(readBuffer_.data(), kReadBufferSize);
     if (n == -1) throw abs_tls_exception(std::string(name) + ". Błąd operacji sieciowych.");
-    if (n == -2) throw abs_tls_exception(std::string(name) + ". Timeout podczas odczytu danych z sieci.");
+    if (n == -2) {
+        abs_tls_exception timeout(std::string(name) + ". Timeout podczas odczytu danych z sieci.");
+        timeout.timedOut = true;
+        throw timeout;
+    }
     if (n <= 0) throw abs_tls_exception(std::string(name) + ". Serwer zamknął połączenie.");
     if (logAdmits(kLogDebug))
         log(kLogDebug, std::string("Tls_Socket::") + name + ". raw socket read len: " + std::to_string(n));
@@ -303,6 +307,8 @@ void Tls_Socket::doClientHandshake() {
 }
 
 void Tls_Socket::doServerHandshake() {
+    // However the client paces its bytes, the whole handshake has its limit.
+    const Abs_Socket_Deadline bound(*this, factory_.serverHandshakeLimitMs_);
     readBuffer_.assign(kReadBufferSize, 0);
     for (;;) {
         const int length = handshakeRead("doServerHandshake");

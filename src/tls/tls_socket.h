@@ -27,6 +27,10 @@ namespace QUENZELLIBS {
 inline constexpr int TLS_SIDE_CLIENT = 0;
 inline constexpr int TLS_SIDE_SERVER = 1;
 
+// The longest a server's handshake may take, from its first read to its
+// end, when the factory is not told otherwise.
+inline constexpr int kTlsServerHandshakeLimitMs = 30000;
+
 // The cipher suites a factory offers when it is given none.
 inline constexpr std::uint32_t kTlsSocketDefaultSuites[] = {
     0x000A, 0x0016, 0x002F, 0x0035, 0x0033, 0x0039, 0xFF33, 0xC023, 0xC024, 0xC02B, 0xC02C, 0xC030,
@@ -110,6 +114,9 @@ public:
     // Sockets made afterwards accept the peer's certificate without its
     // validity and path checks (engine option 37 on their contexts).
     void setSkipCertificateChecks(bool skip) { skipCertificateChecks_ = skip ? 1 : 0; }
+    // Server side: the limit of a whole handshake in milliseconds, for the
+    // sockets' handshakes from now on (an earlier deadline of the socket holds).
+    void setServerHandshakeLimit(int ms) { serverHandshakeLimitMs_ = ms; }
 
     // Server side: wraps an accepted connection.
     Abs_Socket *fromHandle(SOCKET accepted) override;
@@ -136,6 +143,7 @@ private:
     Abs_Mutex sessionLock_{true};
     std::uint8_t noResumption_;
     std::uint8_t skipCertificateChecks_ = 0;
+    int serverHandshakeLimitMs_ = kTlsServerHandshakeLimitMs;
     // The parameters carry the session's secrets: wiped when released.
     std::unordered_map<std::string, TLSAPI::TLSSecretBytes> resumption_;
 };

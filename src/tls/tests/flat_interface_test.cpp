@@ -463,7 +463,8 @@ namespace {
 class ThrowingVerifier : public tls_test::OpensslKeyServices {
 public:
     ThrowingVerifier() : OpensslKeyServices("", "") {}
-    void verifyCertificate(const SignedCertificate &, bool, bool, TLSAPI::TLSCertificateVerdict &) override {
+    void verifyCertificate(const SignedCertificate &, const std::vector<const SignedCertificate *> &, bool, bool,
+                           TLSAPI::TLSCertificateVerdict &) override {
         throw VididException("weryfikator: awaria");
     }
 };

@@ -219,8 +219,8 @@ public:
     int option55 = 0;
 
     int getIntOption(int option) const override { return option == 55 ? option55 : 0; }
-    void verifyCertificate(const SignedCertificate &certificate, bool strict, bool optionSwitch,
-                           TLSCertificateVerdict &verdict) override {
+    void verifyCertificate(const SignedCertificate &certificate, const std::vector<const SignedCertificate *> &,
+                           bool strict, bool optionSwitch, TLSCertificateVerdict &verdict) override {
         EXPECT_TRUE(strict);
         lastOptionSwitch = optionSwitch;
         if (thrown) throw OrvApiException(thrown, thrownText);

@@ -131,7 +131,7 @@ TEST(TlsHandshakeReader, LargeCertificateWaitsForItsSecondRecord) {
 
     // A header split between two records.
     InputBuffer split;
-    const ByteVector done = hex("0e000000 14000003");
+    const ByteVector done = hex("0e000000 1400000c");
     split.append(done.data(), 2);
     EXPECT_EQ(readHandshakeMessage(2, 3, &keys, &version, 0, split, message), IO_NEED_MORE_DATA);
     split.append(done.data() + 2, 2);
@@ -205,6 +205,41 @@ TEST(TlsHandshakeReader, TypesByVersionAndMalformedBodies) {
     std::unique_ptr<HandshakeMsg> message;
     ASSERT_EQ(readHandshakeMessage(2, 3, &keys, &version, 0, in, message), IO_OK);
     EXPECT_NE(dynamic_cast<CertificateMsg13 *>(message.get()), nullptr);
+}
+
+// A header that no body can make right is refused as it arrives, without
+// waiting for the body; one that a body may complete waits.
+TEST(TlsHandshakeReader, TheHeaderAloneRefusesAMessage) {
+    TLSSoftwareKeyServices keys;
+    const struct {
+        const char *what;
+        std::uint16_t version;
+        std::uint8_t keyExchange;
+        int hashType;
+        const char *header;
+        IOStatus expected;
+    } cases[] = {
+        {"server hello done with a body", 0x0303, 2, 3, "0e000001", IO_DECODE_ERROR},
+        {"server hello done of 64 KiB", 0x0303, 2, 3, "0e010000", IO_DECODE_ERROR},
+        {"hello request with a body", 0x0303, 2, 3, "00000004", IO_DECODE_ERROR},
+        {"finished of 13 under TLS 1.2", 0x0303, 2, 3, "1400000d", IO_DECODE_ERROR},
+        {"finished of 32 for a SHA-384 suite", 0x0304, 2, 4, "14000020", IO_DECODE_ERROR},
+        {"key update of 2", 0x0304, 2, 3, "18000002", IO_DECODE_ERROR},
+        {"type 3", 0x0303, 2, 3, "03010000", IO_UNEXPECTED_MESSAGE},
+        {"ticket under TLS 1.2", 0x0303, 2, 3, "04000100", IO_UNEXPECTED_MESSAGE},
+        {"key exchange, no algorithm", 0x0303, 255, 3, "0c000100", IO_INTERNAL_ERROR},
+        {"certificate", 0x0303, 2, 3, "0b010000", IO_NEED_MORE_DATA},
+        {"finished of 12 under TLS 1.2", 0x0303, 2, 3, "1400000c", IO_NEED_MORE_DATA},
+    };
+    for (const auto &c : cases) {
+        InputBuffer in;
+        in.append(hex(c.header));
+        std::uint16_t version = c.version;
+        std::unique_ptr<HandshakeMsg> message;
+        EXPECT_EQ(readHandshakeMessage(c.keyExchange, c.hashType, &keys, &version, 0, in, message), c.expected)
+            << c.what;
+        EXPECT_EQ(message, nullptr) << c.what;
+    }
 }
 
 TEST(TlsHandshakeReader, TypeNames) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -418,4 +419,51 @@ TEST(TlsSocket, CloseSendsCloseNotify) {
         EXPECT_NE(said.find("Peer has closed the GnuTLS connection"), std::string::npos) << said;
         EXPECT_EQ(said.find("non-properly terminated"), std::string::npos) << said;
     }
+}
+
+// A client that sends its hello a byte at a time, each in time for the
+// per-read limit: the server's handshake as a whole has its limit.
+TEST(TlsSocket, AServerHandshakeEndsAtItsLimitHoweverTheClientPacesItsBytes) {
+    tls_test::EngineContext engine;
+    const OpensslCert &cert = TestPki::get().rsaServer;
+    Tls_Socket_Factory factory(engine.get(), TLS_SIDE_SERVER, nullptr, 0, false);
+    factory.configuration()->setKeyServices(
+        std::make_shared<tls_test::UserKeyServices>(cert.keyPem, cert.der, TestPki::get().ca.certPem));
+    constexpr auto kLimit = std::chrono::milliseconds(1500);
+    factory.setServerHandshakeLimit(static_cast<int>(kLimit.count()));
+    tls_test::Listener listener;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        const int fd = tls_test::connectTo(listener.port);
+        // A handshake record of 512 bytes, its header and then its body a byte at a time.
+        const std::uint8_t header[] = {0x16, 0x03, 0x01, 0x02, 0x00};
+        for (std::size_t i = 0; !done && fd >= 0; ++i) {
+            const std::uint8_t byte = i < sizeof header ? header[i] : 0;
+            if (::send(fd, &byte, 1, MSG_NOSIGNAL) != 1) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        if (fd >= 0) ::close(fd);
+    });
+    const int accepted = listener.accept();
+    ASSERT_GE(accepted, 0);
+    std::unique_ptr<Abs_Socket> socket(factory.fromHandle(accepted));
+    socket->ioTimeout = 1000;
+    char buffer[16];
+    bool timedOut = false;
+    const auto begin = std::chrono::steady_clock::now();
+    const std::string text = exceptionText([&] {
+        try {
+            socket->recv(buffer, sizeof buffer);
+        } catch (const abs_socket_exception &e) {
+            timedOut = e.timedOut;
+            throw;
+        }
+    });
+    const auto took = std::chrono::steady_clock::now() - begin;
+    done = true;
+    client.join();
+    EXPECT_EQ(text, "doServerHandshake. Timeout podczas odczytu danych z sieci.");
+    EXPECT_TRUE(timedOut);
+    EXPECT_GE(took, kLimit - std::chrono::milliseconds(100));
+    EXPECT_LT(took, kLimit + std::chrono::seconds(1));
 }

@@ -95,7 +95,8 @@ int OpensslKeyServices::decryptRaw(const std::uint8_t *in, std::size_t length, s
     return ok ? KEY_OK : KEY_DECRYPTION_FAILED;
 }
 
-void OpensslKeyServices::verifyCertificate(const SignedCertificate &certificate, bool, bool,
+void OpensslKeyServices::verifyCertificate(const SignedCertificate &certificate,
+                                           const std::vector<const SignedCertificate *> &carried, bool, bool,
                                            TLSAPI::TLSCertificateVerdict &verdict) {
     ++verifications;
     verdict = {};
@@ -111,8 +112,15 @@ void OpensslKeyServices::verifyCertificate(const SignedCertificate &certificate,
     X509 *leaf = x509Of(der);
     X509_STORE *store = X509_STORE_new();
     X509_STORE_CTX *ctx = X509_STORE_CTX_new();
-    if (leaf && store && ctx && X509_STORE_load_file(store, caPem.c_str()) == 1 &&
-        X509_STORE_CTX_init(ctx, store, leaf, nullptr) == 1) {
+    STACK_OF(X509) *untrusted = sk_X509_new_null();
+    for (const SignedCertificate *other : carried) {
+        SignedCertificate member(*other);
+        std::vector<std::uint8_t> memberDer;
+        member.encode(memberDer);
+        if (X509 *decoded = x509Of(memberDer); decoded && !sk_X509_push(untrusted, decoded)) X509_free(decoded);
+    }
+    if (leaf && store && ctx && untrusted && X509_STORE_load_file(store, caPem.c_str()) == 1 &&
+        X509_STORE_CTX_init(ctx, store, leaf, untrusted) == 1) {
         if (X509_verify_cert(ctx) == 1) {
             verdict.status = TLSAPI::TLSCertificateVerdict::VERIFIED;
             STACK_OF(X509) *chain = X509_STORE_CTX_get0_chain(ctx);
@@ -133,6 +141,7 @@ void OpensslKeyServices::verifyCertificate(const SignedCertificate &certificate,
         }
     }
     X509_STORE_CTX_free(ctx);
+    sk_X509_pop_free(untrusted, X509_free);
     X509_STORE_free(store);
     X509_free(leaf);
 }

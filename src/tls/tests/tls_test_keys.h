@@ -35,7 +35,9 @@ public:
     // Status 4 with the chain X509_verify_cert built; an expired certificate
     // status 2 reason 7, a revoked one status 2 reason 6, any other failure
     // status 1. With `skipChecks` (option 37) every certificate verifies.
-    void verifyCertificate(const SignedCertificate &certificate, bool strict, bool optionSwitch,
+    // The carried certificates are offered as untrusted intermediates.
+    void verifyCertificate(const SignedCertificate &certificate,
+                           const std::vector<const SignedCertificate *> &carried, bool strict, bool optionSwitch,
                            TLSAPI::TLSCertificateVerdict &verdict) override;
     // It stands in for the engine's verifier.
     bool hasCertificateVerifier() const override { return true; }
