@@ -364,6 +364,14 @@ int SoapCryptCtx::close(struct soap *soap) {
     logDebug("SoapCryptCtx::cryptClose()");
     if (configuration_) {
         logDebug("SoapCryptCtx::tlsClose()");
+        if (session_ && connected_) {
+            // An orderly close announces itself (RFC 8446 6.1); the peer's
+            // answer is not awaited and a failed send changes nothing.
+            std::uint8_t *records = nullptr;
+            int length = 0;
+            if (tlsClose(session_, &records, &length) == 0) sendRecords(soap, records, length);
+            else tlsFreeBuffer(records, length);
+        }
         if (session_) logDebug("SoapCryptCtx::closeTlsSession()");
         closeTlsSession();
     }

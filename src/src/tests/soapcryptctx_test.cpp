@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ namespace {
 
 // An HTTPS SOAP endpoint in python3: answers "echo:" and the request's text
 // element and prints, per request, whether the TLS session was resumed, the
-// server name the client indicated and any Proxy-Authorization it got.
+// server name the client indicated and any Proxy-Authorization it got, and
+// per connection whether the client closed it with its close_notify.
 const char kEndpointScript[] = R"PY(
 import http.server, re, ssl, sys
 port, cert, key = int(sys.argv[1]), sys.argv[2], sys.argv[3]
@@ -55,6 +57,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(answer)
     def log_message(self, *args):
         pass
+    def finish(self):
+        super().finish()
+        # Whether the client ends the connection with its close_notify.
+        try:
+            self.connection.settimeout(5)
+            self.connection.unwrap()
+            sys.stdout.write('closed cleanly\n')
+        except Exception:
+            sys.stdout.write('closed without close_notify\n')
+        sys.stdout.flush()
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.sni_callback = lambda sock, name, ctx: names.append(name)
 )PY";
@@ -74,9 +86,27 @@ public:
     // The plain-HTTP address the runtime is given.
     std::string address() const { return "http://localhost:" + std::to_string(port_) + "/echo"; }
     int port() const { return port_; }
-    std::string requests() const { return peer_->out(); }
+    // The request lines of the output.
+    std::string requests() const {
+        std::string lines;
+        for (const std::string &line : outputLines())
+            if (line.rfind("POST", 0) == 0) lines += line + "\n";
+        return lines;
+    }
+    std::size_t cleanCloses() const {
+        std::size_t n = 0;
+        for (const std::string &line : outputLines()) n += line == "closed cleanly";
+        return n;
+    }
 
 private:
+    std::vector<std::string> outputLines() const {
+        std::vector<std::string> lines;
+        std::istringstream out(peer_->out());
+        for (std::string line; std::getline(out, line);) lines.push_back(line);
+        return lines;
+    }
+
     orvalis::test::TempDir dir_;
     std::unique_ptr<PeerProcess> peer_;
     int port_ = 0;
@@ -147,6 +177,7 @@ TEST(SoapCryptCtx, CallsOverTlsResumeTheSessionAndMaskTheLog) {
                                    "POST reused=True sni=localhost version=TLSv1.2 proxy-auth=None\n");
     EXPECT_EQ(count(lines, "SoapCryptCtx::createTlsSession(): Uzywamy poprzednich resumeParams"), 1u) << lines;
     EXPECT_EQ(count(lines, "SoapCryptCtx::closeTlsSession()"), 2u);
+    EXPECT_EQ(endpoint.cleanCloses(), 2u);
     // Logged with the secrets masked.
     EXPECT_NE(lines.find("SoapCryptCtx::cryptSend s: POST /echo HTTP/1.1\r\nHost: localhost:"), std::string::npos)
         << lines;
