@@ -3,7 +3,19 @@
 #include <iterator>
 #include <memory>
 
+#include "src/api/signatureverifier.h"
 #include "src/src/algutils.h"
+
+namespace {
+
+// A token whose verification passed: its imprint is this signature's and its
+// own signature verified. One that merely went through verification (an
+// imprint over other data, say) gives the signature no time.
+bool passedVerification(const TimeStampToken *token) {
+    return token && token->verified && (token->status == SGN_OK || token->status == SGN_PART_OK);
+}
+
+}  // namespace
 
 void CertificateItem::copyFrom(const CertificateItem &other) {
     certificate = other.certificate;
@@ -62,7 +74,7 @@ void SigInfo::getSignatureTime(int &year, int &month, int &day, int &hour, int &
                                int *index) const {
     for (std::size_t i = 0; i < timestamps.size(); ++i) {
         const TimeStampToken *token = timestamps[i].get();
-        if (!token || !token->verified) continue;
+        if (!passedVerification(token)) continue;
         token->getGenerationTime(year, month, day, hour, minute, second);
         if (index) *index = static_cast<int>(i);
         return;
@@ -78,7 +90,7 @@ void SigInfo::getSignatureTime(int &year, int &month, int &day, int &hour, int &
 
 bool SigInfo::hasVerifiedTimeStamp() const {
     for (const auto &token : timestamps)
-        if (token && token->verified) return true;
+        if (passedVerification(token.get())) return true;
     return false;
 }
 

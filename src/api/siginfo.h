@@ -142,8 +142,8 @@ public:
     int getSignerCertificate(SignedCertificate *&out);
     int getSignerIssuer(DistinguishedName *&out);
     int getSignerSubject(DistinguishedName *&out);
-    // The generation time of the first verified timestamp and its position,
-    // else the claimed signing time and -1.
+    // The generation time of the first timestamp that passed verification
+    // (status 3 or 4) and its position, else the claimed signing time and -1.
     void getSignatureTime(int &year, int &month, int &day, int &hour, int &minute, int &second,
                           int *index = nullptr) const;
     bool hasVerifiedTimeStamp() const;

@@ -11,6 +11,7 @@
 #include "labasic/lasecure.h"
 #include "libasn/asnbitst.h"
 #include "libasn/asnoids.h"
+#include "libasn/asnseql.h"
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "libx509/dsapukey.h"
@@ -68,6 +69,17 @@ bool signingUsageMissing(SignedCertificate &certificate) {
     ASNbitstr usage;
     if (usage.readFrom(extension->extnValue, 0) <= 0) return false;
     return usage.getBit(kDigitalSignature) != 1 && usage.getBit(kNonRepudiation) != 1;
+}
+
+// RFC 3161 2.3: the authority's certificate has one extended key usage,
+// id-kp-timeStamping, in a critical extension. An absent, non-critical or
+// undecodable extension, or one with another purpose beside it, fails.
+bool timeStampingOnly(SignedCertificate &certificate) {
+    Extension *extension = certificate.tbsCertificate.extensions.inner.findByOidText("2.5.29.37");
+    if (!extension || !extension->critical.notEquals(0)) return false;
+    ASNsequenceList<ASNobjectId> purposes;
+    if (purposes.readFrom(extension->extnValue, 0) <= 0 || purposes.GetCount() != 1) return false;
+    return *purposes.GetHead() == oids::id_kp_timeStamping;
 }
 
 // The value the signature carries, wiped when it goes.
@@ -215,6 +227,16 @@ bool SignatureVerifier::verifySignatureValue(SigInfo *info, SignatureProperties 
         reportError(ctx, kUnfitKey);
         reportError(ctx, std::string(errorPrefix(*properties)) +
                              " znaleziony certyfikat nie posiada zastosowania do podpisywania lub niezaprzeczalnosci");
+        return false;
+    }
+
+    // Any certificate under a trusted CA could otherwise issue timestamps.
+    if (isTimestampToken(*properties) && !timeStampingOnly(*signer)) {
+        setVerdict(*info, SGN_INV, kReasonNoPath);
+        reportError(ctx, kUnfitKey);
+        reportError(ctx, std::string(kTokenPrefix) +
+                             " znaleziony certyfikat nie posiada jedynego, krytycznego zastosowania do znakowania "
+                             "czasem");
         return false;
     }
 

@@ -53,7 +53,8 @@ public:
     // imprint may equal, preferred first.
     int imprintAlgorithm = 0;
     std::vector<std::vector<std::uint8_t>> imprintCandidates;
-    // Set once the timestamp has passed verification.
+    // Set once the timestamp has gone through verification, whatever its
+    // status.
     bool verified = false;
     // The signature status values of a signature record; 1 until verified.
     int status = 1;

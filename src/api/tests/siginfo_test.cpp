@@ -7,9 +7,11 @@
 
 namespace {
 
-std::shared_ptr<TimeStampToken> token(bool verified, int year, int second) {
+// A token that went through verification with `status` when `verified`.
+std::shared_ptr<TimeStampToken> token(bool verified, int year, int second, int status = 4) {
     auto t = std::make_shared<TimeStampToken>();
     t->verified = verified;
+    if (verified) t->status = status;
     t->info.genTime.year = year;
     t->info.genTime.month = 3;
     t->info.genTime.day = 7;
@@ -49,7 +51,7 @@ TEST(SigInfo, SignerAccessorsOfAnEmptyAndAFilledPath) {
     EXPECT_EQ(name, &signer->certificate.tbsCertificate.subject);
 }
 
-TEST(SigInfo, SignatureTimeFromTheFirstVerifiedTimestampElseTheSigningTime) {
+TEST(SigInfo, SignatureTimeFromTheFirstPassedTimestampElseTheSigningTime) {
     SigInfo info;
     info.signingTime.setFields(2024, 1, 2, 3, 4, 5, 0, true);
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, index = 7;
@@ -68,6 +70,18 @@ TEST(SigInfo, SignatureTimeFromTheFirstVerifiedTimestampElseTheSigningTime) {
     info.getSignatureTime(y, mo, d, h, mi, s, &index);
     EXPECT_EQ(y, 2024);
     EXPECT_EQ(index, -1);
+
+    // A token that failed (over other data: 2) or could not be verified (1)
+    // gives no time; a partially verified one (3) does.
+    info.timestamps = {token(true, 2030, 1, 2), token(true, 2031, 1, 1)};
+    info.getSignatureTime(y, mo, d, h, mi, s, &index);
+    EXPECT_EQ(y, 2024);
+    EXPECT_EQ(index, -1);
+    EXPECT_FALSE(info.hasVerifiedTimeStamp());
+    info.timestamps.push_back(token(true, 2032, 4, 3));
+    info.getSignatureTime(y, mo, d, h, mi, s, &index);
+    EXPECT_EQ((std::vector<int>{y, index}), (std::vector<int>{2032, 2}));
+    EXPECT_TRUE(info.hasVerifiedTimeStamp());
 }
 
 TEST(SigInfo, HashNameAndArchiveTimestamps) {

@@ -46,6 +46,7 @@ std::shared_ptr<TimeStampToken> token(int year, bool verified) {
     ts->info.genTime.minute = 6;
     ts->info.genTime.second = 7;
     ts->verified = verified;
+    if (verified) ts->status = 4;
     return ts;
 }
 

@@ -52,9 +52,10 @@ public:
     CmsSigners::Signer ec384;
     // An RSA-PSS key restricted to SHA-256, MGF1 with SHA-256 and salt 32.
     CmsSigners::Signer pss;
-    // The key of cms.signer("rsa") in two more certificates: one for
-    // keyEncipherment only, one with another serial number.
-    OpensslCert rsaEnciphermentOnly, rsaSecondCertificate;
+    // The key of cms.signer("rsa") in three more certificates: one for
+    // keyEncipherment only, one with another serial number, one of a
+    // time-stamping authority.
+    OpensslCert rsaEnciphermentOnly, rsaSecondCertificate, rsaTsaCertificate;
 
 private:
     ValueSigners() {
@@ -74,6 +75,9 @@ private:
         rsaSecondCertificate = opensslIssued(d, "rsa2", rsaKey, "Jan Kowalski", "5004", ca,
                                              "basicConstraints = CA:false\n"
                                              "keyUsage = critical,digitalSignature,nonRepudiation\n");
+        rsaTsaCertificate = opensslIssued(d, "rsatsa", rsaKey, "Jan Kowalski TSA", "5005", ca,
+                                          "basicConstraints = CA:false\nkeyUsage = critical,digitalSignature\n"
+                                          "extendedKeyUsage = critical,timeStamping\n");
     }
 
     TempDir dir;
@@ -232,6 +236,11 @@ TEST(SignatureValue, AlgorithmsAndKeys) {
          {kUnfitKey,
           "Błąd weryfikacji znacznika czasu znaleziony certyfikat nie posiada zastosowania do podpisywania lub "
           "niezaprzeczalnosci"}},
+        // A token's signer needs the sole critical timeStamping purpose: no value check without it.
+        {"signer certificate, timestamp token", {rsaCades, &rsa.cert, true}, false, SGN_INV, 2,
+         {kUnfitKey,
+          "Błąd weryfikacji znacznika czasu znaleziony certyfikat nie posiada jedynego, krytycznego zastosowania do "
+          "znakowania czasem"}},
     });
 }
 
@@ -295,7 +304,7 @@ TEST(SignatureValue, SignedAttributes) {
         // The same key in a certificate the signing-certificate attribute does not name.
         {"ESS digest of another certificate", {attached, &s.rsaSecondCertificate}, false, SGN_NOT_VER, 1,
          {otherCertificate}},
-        {"ESS digest of another certificate, timestamp token", {attached, &s.rsaSecondCertificate, true}, false,
+        {"ESS digest of another certificate, timestamp token", {attached, &s.rsaTsaCertificate, true}, false,
          SGN_NOT_VER, 1, {"Błąd weryfikacji znacznika czasuBrak możliwości zbudowania ścieżki certyfikacji"}},
         // A reference shorter than its algorithm's digest binds no certificate.
         {"ESS digest cut to one octet", {attached, &rsa.cert, false, false, {}, cutCertificateDigest(1)}, false,

@@ -1,14 +1,17 @@
 // Signature timestamps of openssl-made CAdES-T signatures from the test
 // PKI's authority, verified by the nested verifier: the verdicts, option 12,
-// a token over something else, and a collecting verification that
-// completes the tokens and the signature so that openssl still verifies
-// both.
+// a token over something else, tokens of authorities unfit for
+// time-stamping, and a collecting verification that completes the tokens and
+// the signature so that openssl still verifies both.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "libutils/src/memfile.h"
+#include "src/api/msgctxhandle.h"
+#include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
@@ -27,14 +30,33 @@ using orvalis::test::reportText;
 using orvalis::test::runCommand;
 using orvalis::test::writeFile;
 
+// Authorities certified by the PKI's intermediate whose tokens resign.py
+// makes: one fit for time-stamping, and those RFC 3161 does not let sign
+// timestamps (without an extended key usage, with timeStamping not
+// critical, with timeStamping beside a purpose the path check accepts).
+struct Authority {
+    const char *name;
+    const char *extendedKeyUsage;
+    bool fit;
+    // `openssl ts -verify` judges the token as we do.
+    bool opensslAgrees;
+};
+constexpr Authority kAuthorities[] = {
+    {"tsa-fit", "extendedKeyUsage = critical,timeStamping\n", true, true},
+    {"tsa-nopurpose", "", false, true},
+    {"tsa-noncritical", "extendedKeyUsage = timeStamping\n", false, true},
+    {"tsa-extrapurpose", "extendedKeyUsage = critical,timeStamping,1.3.6.1.4.1.32473.2.1.1.1\n", false, false},
+};
+
 class SignatureTimestamps : public verifypki::VerifyPkiSuite<> {
 protected:
     // An attached CAdES-BES signature of the RSA signer.
     Bytes signature() { return pki->sign(pki->rsa, kContent, {"-nodetach", "-cades"}); }
-    // `der` with a signature timestamp over `data` (the signature value when empty).
-    Bytes withToken(const Bytes &der, const Bytes &data = {}) {
+    // `der` with a signature timestamp over `data` (the signature value when
+    // empty) with an imprint of `digest`.
+    Bytes withToken(const Bytes &der, const Bytes &data = {}, const std::string &digest = "sha256") {
         if (data.empty()) return pki->addSignatureTimestamp(der);
-        writeFile(pki->file("cms.token"), pki->timeStampToken(data));
+        writeFile(pki->file("cms.token"), pki->timeStampToken(data, digest));
         writeFile(pki->file("cms.in"), der);
         orvalis::test::runChecked({"/usr/bin/python3", pki->file("cmsedit.py"), "timestamp", pki->file("cms.in"),
                                    "0", pki->file("cms.token"), pki->file("cms.out")});
@@ -46,8 +68,9 @@ protected:
         verifier.verifySignatureETSI(&info, &properties, nullptr, nullptr);
         tokens = properties.getSignatureTimeStamps();
     }
-    // `openssl ts -verify` of `token` over the signature value of `der`.
-    bool opensslVerifiesToken(const TimeStampToken &token, const Bytes &der) {
+    // `openssl ts -verify` of `token` over the signature value of `der`;
+    // `why` gets its error output.
+    bool opensslVerifiesToken(const TimeStampToken &token, const Bytes &der, std::string *why = nullptr) {
         Bytes encoded;
         EXPECT_GT(const_cast<TimeStampToken &>(token).token.encode(encoded), 0);
         writeFile(pki->file("check.tst"), encoded);
@@ -55,7 +78,14 @@ protected:
         const auto r = runCommand({"openssl", "ts", "-verify", "-token_in", "-in", pki->file("check.tst"), "-data",
                                    pki->file("check.data"), "-CAfile", pki->root.certPem.string(), "-untrusted",
                                    pki->ca.certPem.string()});
+        if (why) *why = r.err;
         return r.ok() && r.out.find("Verification: OK") != std::string::npos;
+    }
+    // The index output of getSignatureTime.
+    static int timeIndex(const SigInfo &info) {
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, index = 7;
+        info.getSignatureTime(y, mo, d, h, mi, s, &index);
+        return index;
     }
 
     std::vector<std::shared_ptr<TimeStampToken>> tokens;
@@ -130,6 +160,98 @@ TEST_F(SignatureTimestamps, TokenOverOtherDataIsInvalidWithoutNestedEntries) {
     verify(*plainCtx, plain, plainVerifier, plainInfo);
     EXPECT_EQ(info.status, plainInfo.status) << report;
     EXPECT_EQ(info.reason, plainInfo.reason);
+}
+
+// A token of the authority over other data, pasted into a signature, gives
+// the signature no time; a genuine token after it does. (The SHA-1 imprint
+// makes the pasted token's attribute the shorter, so the first in DER order.)
+TEST_F(SignatureTimestamps, OnlyATokenOverTheSignatureValueGivesTheSignatureTime) {
+    const Bytes bes = signature();
+    const Bytes other{'i', 'n', 'n', 'e'};
+    const Bytes pasted = withToken(bes, other, "sha1");
+    const Bytes both = withToken(pki->addSignatureTimestamp(bes), other, "sha1");
+    for (const bool genuine : {false, true}) {
+        SCOPED_TRACE(genuine);
+        auto ctx = pki->context();
+        CmsMessage message(genuine ? both : pasted);
+        SignatureVerifier verifier(ctx.get());
+        SigInfo info;
+        verify(*ctx, message, verifier, info);
+        ASSERT_EQ(info.timestamps.size(), genuine ? 2u : 1u) << reportText(*ctx);
+        ASSERT_EQ(info.timestamps[0]->status, SGN_INV);
+        EXPECT_TRUE(info.timestamps[0]->verified);
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, index = 7;
+        ASSERT_EQ(orvGetSignatureTime(&info, &y, &mo, &d, &h, &mi, &s, &index), ORV_OK);
+        if (genuine) {
+            EXPECT_EQ(info.timestamps[1]->status, SGN_OK) << reportText(*ctx);
+            EXPECT_EQ(index, 1);
+            EXPECT_EQ(s, info.timestamps[1]->info.genTime.second);
+        } else {
+            EXPECT_EQ(index, -1);
+            EXPECT_EQ(y, info.signingTime.year);
+            EXPECT_EQ(s, info.signingTime.second);
+        }
+        EXPECT_EQ(info.hasVerifiedTimeStamp(), genuine);
+    }
+}
+
+// A token whose TSTInfo is signed by a certificate without the sole critical
+// id-kp-timeStamping purpose is invalid (openssl refuses it for its purpose
+// alone) and gives the signature no time.
+TEST_F(SignatureTimestamps, TokenOfAnAuthorityUnfitForTimeStampingIsInvalid) {
+    const Bytes bes = signature();
+    for (const Authority &row : kAuthorities) {
+        SCOPED_TRACE(row.name);
+        const verifypki::Issued &authority = pki->authority(row.name, row.extendedKeyUsage);
+        const Bytes der = pki->addSignatureTimestamp(bes, 0, &authority);
+        auto ctx = pki->context();
+        CmsMessage message(der);
+        SignatureVerifier verifier(ctx.get());
+        SigInfo info;
+        verify(*ctx, message, verifier, info);
+        const std::string report = reportText(*ctx);
+        ASSERT_EQ(tokens.size(), 1u) << report;
+        EXPECT_EQ(tokens[0]->status, row.fit ? SGN_OK : SGN_INV) << report;
+        EXPECT_EQ(tokens[0]->reason, row.fit ? 0 : 2);
+        EXPECT_EQ(tokens[0]->chosen, row.fit);
+        EXPECT_EQ(timeIndex(info), row.fit ? 0 : -1);
+        EXPECT_EQ(report.find("nie posiada jedynego, krytycznego zastosowania do znakowania czasem") !=
+                      std::string::npos,
+                  !row.fit)
+            << report;
+        // OpenSSL overlooks a purpose it does not know beside timeStamping.
+        if (!row.opensslAgrees) continue;
+        std::string why;
+        EXPECT_EQ(opensslVerifiesToken(*tokens[0], der, &why), row.fit) << why;
+        if (!row.fit) {
+            EXPECT_NE(why.find("unsuitable certificate purpose"), std::string::npos) << why;
+        }
+    }
+}
+
+// Adding a signature timestamp from a server whose tokens such a certificate
+// signs fails, even with unverifiable tokens accepted (option 4).
+TEST_F(SignatureTimestamps, TimestampingRefusesTokensOfAnAuthorityUnfitForTimeStamping) {
+    const Bytes bes = signature();
+    for (const Authority &row : kAuthorities) {
+        SCOPED_TRACE(row.name);
+        pki->authority(row.name, row.extendedKeyUsage);
+        auto ctx = pki->context({.servers = pki->tsaServers(std::string("/resigned/") + row.name)});
+        ctx->cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
+        ctx->cfgManager.setOption(ORVOPT_ACCEPT_UNVERIFIED_TS, 1, true);
+        MessageContext m;
+        ASSERT_EQ(orvCreateMsgCtx(&m.message, ctx.get()), ORV_OK);
+        MemFile in;
+        in.Write(static_cast<std::int32_t>(bes.size()), bes.data());
+        in.Seek(0);
+        MemFile out;
+        const int r = orvTimeStampMsgSignatureGF(m.message, nullptr, &in, &out);
+        const std::string report = reportText(*ctx);
+        EXPECT_EQ(r, row.fit ? ORV_OK : EORV_TS_ALL_SERVERS_FAIL) << report;
+        EXPECT_EQ(report.find("znacznik czasu niezaakceptowany z powodu wyniku weryfikacji") != std::string::npos,
+                  !row.fit)
+            << report;
+    }
 }
 
 // A collecting verification gives the token its own certificate and

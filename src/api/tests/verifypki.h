@@ -353,14 +353,31 @@ public:
     }
 
     // An RFC 3161 token (DER ContentInfo) of the PKI's authority over
-    // `data`, by `openssl ts -reply`.
-    Bytes timeStampToken(const Bytes &data, const std::string &digest = "sha256") {
+    // `data`, by `openssl ts -reply`; with `signer`, its TSTInfo signed
+    // again by that certificate (resign.py).
+    Bytes timeStampToken(const Bytes &data, const std::string &digest = "sha256", const Issued *signer = nullptr) {
         writeFile(file("ts.data"), data);
         runChecked({"openssl", "ts", "-query", "-data", file("ts.data"), "-" + digest, "-cert", "-out",
                     file("ts.tsq")});
         runChecked({"openssl", "ts", "-reply", "-config", file("tsa.cnf"), "-queryfile", file("ts.tsq"),
                     "-token_out", "-out", file("ts.tsr")});
-        return readFileBytes(file("ts.tsr"));
+        if (!signer) return readFileBytes(file("ts.tsr"));
+        runChecked({"/usr/bin/python3", file("resign.py"), "token", file("ts.tsr"), file("ts.resigned"),
+                    signer->certPem.string(), signer->keyPem.string()});
+        return readFileBytes(file("ts.resigned"));
+    }
+    // An authority `name` certified by the intermediate with an EC key, the
+    // key usage digitalSignature and the extension lines `extendedKeyUsage`
+    // (e.g. "extendedKeyUsage = timeStamping\n"); issued on the first call.
+    const Issued &authority(const std::string &name, const std::string &extendedKeyUsage) {
+        auto found = authorities_.find(name);
+        if (found == authorities_.end())
+            found = authorities_
+                        .emplace(name, issue(name, "Orvalis Test TSA " + name,
+                                             {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"},
+                                             "keyUsage = critical,digitalSignature\n" + extendedKeyUsage, ca))
+                        .first;
+        return found->second;
     }
     // The signature value of signer `signer` of the CMS `der`.
     Bytes signatureValue(const Bytes &der, int signer = 0) {
@@ -372,8 +389,9 @@ public:
     // `der` with a signature timestamp (id-aa-signatureTimeStampToken) of
     // the authority over signer `signer`'s value appended to its unsigned
     // attributes; the rest of the encoding stays as it was.
-    Bytes addSignatureTimestamp(const Bytes &der, int signer = 0) {
-        writeFile(file("cms.token"), timeStampToken(signatureValue(der, signer)));
+    // With `authority`, the token is that certificate's (timeStampToken).
+    Bytes addSignatureTimestamp(const Bytes &der, int signer = 0, const Issued *authority = nullptr) {
+        writeFile(file("cms.token"), timeStampToken(signatureValue(der, signer), "sha256", authority));
         writeFile(file("cms.in"), der);
         runChecked({"/usr/bin/python3", file("cmsedit.py"), "timestamp", file("cms.in"), std::to_string(signer),
                     file("cms.token"), file("cms.out")});
@@ -381,8 +399,9 @@ public:
     }
 
     // The authority on loopback (started on the first call) as the one
-    // time-stamp server (type 3) of a profile.
-    std::vector<ServerEntry> tsaServers() {
+    // time-stamp server (type 3) of a profile; at `path` "/resigned/NAME"
+    // its tokens come signed by authority NAME.
+    std::vector<ServerEntry> tsaServers(const std::string &path = "/ts") {
         if (!tsaHttp_) {
             writeFile(dir.file("responder.py"), std::string(orvalis::test::kResponderScript));
             writeFile(dir.file("other.txt"), std::string("inny dokument"));
@@ -398,7 +417,7 @@ public:
         ServerEntry entry;
         entry.name = "tsa";
         entry.type = 3;
-        entry.url = crlpeers::localUrl(tsaPort_, "/ts");
+        entry.url = crlpeers::localUrl(tsaPort_, path);
         return {entry};
     }
 
@@ -537,6 +556,7 @@ open(sys.argv[5], 'wb').write(certificate.dump())
                                            "\nsigner_digest = sha256\ndefault_policy = 1.2.3.4.1\n"
                                            "digests = sha1, sha256, sha384, sha512\ness_cert_id_alg = sha256\n");
         writeFile(dir.file("cmsedit.py"), std::string(kCmsEditScript));
+        writeFile(dir.file("resign.py"), std::string(orvalis::test::kResignScript));
     }
 
     // The responders read an index once.
@@ -567,6 +587,7 @@ open(sys.argv[5], 'wb').write(certificate.dump())
     orvalis::test::TempDir registry_;
     std::unique_ptr<orvalis::test::PeerProcess> http_, tsaHttp_;
     std::vector<std::unique_ptr<orvalis::test::PeerProcess>> responders_;
+    std::map<std::string, Issued> authorities_;
     int httpPort_ = 0, tsaPort_ = 0, rootOcspPort_ = 0, caOcspPort_ = 0;
     int serial_ = 0x1000, crlCount_ = 0, contextCount_ = 0;
 };

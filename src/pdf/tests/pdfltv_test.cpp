@@ -2,7 +2,9 @@
 // the long form's store by qpdf and OpenSSL (VRI keys against `openssl dgst
 // -sha1` of the hole), an existing store carried over, the archive form's
 // document timestamp checked by `openssl ts -verify` over its byte ranges in
-// both orders, signatures passed over by option 48, and pdfsig's verdict.
+// both orders, a document timestamp refused when a certificate unfit for
+// time-stamping signs it, signatures passed over by option 48, and pdfsig's
+// verdict.
 
 #include <gtest/gtest.h>
 
@@ -265,6 +267,40 @@ TEST_F(PdfLongTermForms, ArchiveFormInBothOrders) {
     const StoreListing store = listStore(*pki, stampFirst.pdf);
     EXPECT_FALSE(vriLine(store, holeKey(*pki, twoSigned)).empty());
     EXPECT_FALSE(vriLine(store, holeKey(*pki, stamped)).empty());
+}
+
+// A document timestamp whose token a certificate without the sole critical
+// id-kp-timeStamping purpose signs is refused when it is added, even with
+// unverifiable tokens accepted (option 4).
+TEST_F(PdfLongTermForms, DocumentTimeStampOfAnAuthorityUnfitForTimeStampingIsRefused) {
+    const struct {
+        const char *name;
+        const char *extendedKeyUsage;
+        bool fit;
+    } rows[] = {
+        {"tsa-fit", "extendedKeyUsage = critical,timeStamping\n", true},
+        {"tsa-nopurpose", "", false},
+        {"tsa-noncritical", "extendedKeyUsage = timeStamping\n", false},
+        {"tsa-extrapurpose", "extendedKeyUsage = critical,timeStamping,1.3.6.1.4.1.32473.2.1.1.1\n", false},
+    };
+    const std::string signedPdf = ours(pdftest::pagesDocument(1));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        pki->authority(row.name, row.extendedKeyUsage);
+        ContextPtr ctx = context(true, pki->tsaServers(std::string("/resigned/") + row.name));
+        ctx->cfgManager.setOption(ORVOPT_SIGN_TS_REQUEST, 0, true);
+        ctx->cfgManager.setOption(ORVOPT_ACCEPT_UNVERIFIED_TS, 1, true);
+        MemFile in = readOnly(signedPdf);
+        MemFile out;
+        PdfSigner signer(ctx.get());
+        const int r = signer.addDocTimeStamp(in, out, -1);
+        const std::string report = orvalis::test::reportText(*ctx);
+        EXPECT_EQ(r, row.fit ? ORV_OK : EORV_TS_ALL_SERVERS_FAIL) << report;
+        EXPECT_EQ(report.find("nie posiada jedynego, krytycznego zastosowania do znakowania czasem") !=
+                      std::string::npos,
+                  !row.fit)
+            << report;
+    }
 }
 
 TEST_F(PdfLongTermForms, SignaturesWhoseLongFormFailsAndDocumentsWithoutSignatures) {

@@ -29,11 +29,34 @@
 
 namespace orvalis::test {
 
+// resign.py response|token IN OUT CERT KEY: IN (a TimeStampResp, or a bare
+// token) with the token's TSTInfo signed again by CERT with KEY through
+// `openssl cms -sign -cades`, written to OUT. `openssl ts -reply` signs
+// only with a certificate fit for time-stamping; this makes tokens of any.
+inline constexpr char kResignScript[] = R"PY(
+import subprocess, sys
+from asn1crypto import cms, tsp
+mode, source, target, cert, key = sys.argv[1:6]
+data = open(source, 'rb').read()
+response = tsp.TimeStampResp.load(data) if mode == 'response' else None
+token = response['time_stamp_token'] if response else cms.ContentInfo.load(data)
+tst_info = token['content']['encap_content_info']['content'].contents
+signed = subprocess.run(['openssl', 'cms', '-sign', '-binary', '-nodetach', '-cades', '-nosmimecap', '-md', 'sha256',
+                         '-econtent_type', '1.2.840.113549.1.9.16.1.4', '-signer', cert, '-inkey', key,
+                         '-outform', 'DER'], input=tst_info, check=True, capture_output=True).stdout
+if response:
+    response['time_stamp_token'] = cms.ContentInfo.load(signed)
+    signed = response.dump(force=True)
+open(target, 'wb').write(signed)
+)PY";
+
 // Each POST is written to stdout as "path|Authorization|body in hex". /ts
-// answers `openssl ts -reply` for the query, /other the reply to another
-// query (another imprint), /file/NAME the file NAME, /status/N the HTTP
-// status N; /huge announces an answer too large, /close closes without an
-// answer, /slow answers after three seconds.
+// answers `openssl ts -reply` for the query, /resigned/NAME that reply with
+// the token signed again by NAME.pem and NAME.key.pem of the folder (by
+// resign.py, which the folder holds), /other the reply to another query
+// (another imprint), /file/NAME the file NAME, /status/N the HTTP status N;
+// /huge announces an answer too large, /close closes without an answer,
+// /slow answers after three seconds.
 inline constexpr char kResponderScript[] = R"PY(
 import http.server, subprocess, sys, time, os
 port, root = int(sys.argv[1]), sys.argv[2]
@@ -44,10 +67,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header('Content-Length', str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+    def replied(self, query):
+        return subprocess.run(['openssl', 'ts', '-reply', '-config', os.path.join(root, 'tsa.cnf'),
+                               '-queryfile', query, '-out', '-'], capture_output=True).stdout
     def reply(self, query):
-        out = subprocess.run(['openssl', 'ts', '-reply', '-config', os.path.join(root, 'tsa.cnf'),
-                              '-queryfile', query, '-out', '-'], capture_output=True)
-        self.answer(200, out.stdout)
+        self.answer(200, self.replied(query))
     def do_POST(self):
         body = self.rfile.read(int(self.headers.get('Content-Length', '0')))
         sys.stdout.write('%s|%s|%s\n' % (self.path, self.headers.get('Authorization'), body.hex()))
@@ -56,6 +80,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             query = os.path.join(root, 'query.tsq')
             open(query, 'wb').write(body)
             self.reply(query)
+        elif self.path.startswith('/resigned/'):
+            name = os.path.join(root, os.path.basename(self.path))
+            query, reply, out = (os.path.join(root, 'resigned.' + e) for e in ('tsq', 'tsr', 'out'))
+            open(query, 'wb').write(body)
+            open(reply, 'wb').write(self.replied(query))
+            subprocess.run([sys.executable, os.path.join(root, 'resign.py'), 'response', reply, out, name + '.pem',
+                            name + '.key.pem'], check=True)
+            self.answer(200, open(out, 'rb').read())
         elif self.path == '/other': self.reply(os.path.join(root, 'other.tsq'))
         elif self.path.startswith('/file/'):
             self.answer(200, open(os.path.join(root, os.path.basename(self.path)), 'rb').read())
