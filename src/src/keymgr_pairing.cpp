@@ -88,7 +88,8 @@ int checkPkcs12File(GenericFile &file, const std::string &password) {
         ASNsequenceList<PrivateKeyInfo> keys;
         ASNsequenceList<SignedCertificate> certificates;
         ASNsequenceList<SafeBag> bags;
-        switch (pfx.open(keys, certificates, bags, Utf8ToUnicode(password))) {
+        const UnicodeSecret unicodePassword(password);
+        switch (pfx.open(keys, certificates, bags, unicodePassword.text())) {
             case 1: return EKM_OK;
             case 0: return 52;
             case -3: return EKM_MEM;
