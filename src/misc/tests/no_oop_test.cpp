@@ -90,7 +90,7 @@ TEST(Utf8ToUnicode, ValidAndReplaced) {
 
 TEST(UnicodeSecret, ConvertsAsUtf8ToUnicodeAndWipesItsWholeStorage) {
     // Short texts stay in the string's inline buffer, long ones on the heap.
-    for (const std::string pin :
+    for (const std::string &pin :
          {std::string("1234"), std::string("Hasło-1234"), std::string("Zażółć \xF0\x9F\x98\x80 a\xFF"),
           std::string(300, 'k')}) {
         SCOPED_TRACE(pin);
