@@ -71,7 +71,7 @@ public:
     // True when rid names the holder of `certificate`: its issuer and serial
     // number, or as subject key identifier the one of the certificate's
     // extension or `keyIdentifier` (the caller's key's; empty: none).
-    bool isFor(SignedCertificate &certificate, const std::vector<std::uint8_t> &keyIdentifier);
+    bool isFor(SignedCertificate &certificate, const std::vector<std::uint8_t> &keyIdentifier = {});
 
     ASNinteger version;
     // rid: `rid` (issuerAndSerialNumber), or [0] subjectKeyIdentifier when

@@ -6,6 +6,7 @@
 #include "libasn/asnany.h"
 #include "libasn/asnincr.h"
 #include "libasn/asnio.h"
+#include "libcms/keyholder.h"
 #include "libutils/src/vidid.h"
 #include "libx509/dn.h"
 #include "libx509/extmembers.h"
@@ -121,6 +122,11 @@ SignerInfo::SignerInfo()
     for (ASNobject *member : {static_cast<ASNobject *>(&subjectKeyIdentifier), static_cast<ASNobject *>(&signedAttrs),
                               static_cast<ASNobject *>(&unsignedAttrs)})
         member->flags |= ASN_FLAG_CONTEXT;
+}
+
+bool SignerInfo::isFor(SignedCertificate &certificate) {
+    return useSubjectKeyIdentifier ? keyIdentifierNames(subjectKeyIdentifier, certificate)
+                                   : issuerAndSerialNames(issuerAndSerialNumber, certificate);
 }
 
 void SignerInfo::assign(SignerInfo &source) {

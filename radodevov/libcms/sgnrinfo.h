@@ -12,6 +12,7 @@
 #include "libasn/asnstreamctx.h"
 #include "libx509/algid.h"
 #include "libx509/attribut.h"
+#include "libx509/certificate.h"
 
 // The digest over the signed attributes (RFC 5652 5.4) is taken over their
 // encoding with the SET tag: `signedAttrs.tag = TAG_SET`, digest or
@@ -39,6 +40,10 @@ public:
     void hashContents(LaHash *hash) override;
     void createStreamContext() override;
     int streamReadContents(GenericFile &in, int length, GenericFile *sink) override;
+
+    // True when sid names the holder of `certificate`: its issuer and serial
+    // number, or as subject key identifier the one of its extension.
+    bool isFor(SignedCertificate &certificate);
 
     ASNinteger version;
     // sid: issuerAndSerialNumber, or [0] subjectKeyIdentifier when

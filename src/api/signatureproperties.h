@@ -114,6 +114,11 @@ public:
                                                std::vector<std::vector<std::uint8_t>> &out) = 0;
     // What identifies the signer's certificate; null when unknown.
     virtual IssuerAndSerialNumber *getSignerIdentifier() = 0;
+    // A signer named by subject key identifier alone (its issuer and serial
+    // number not known): when `certificate` carries that identifier, its
+    // issuer and serial number become the signer identifier and the result
+    // is true. False for every other certificate and signer.
+    virtual bool identifySignerByKeyIdentifier(SignedCertificate &) { return false; }
     // Replaces the stored timestamp of `kind` (SIGTS_SIGNATURE or SIGTS_ARCHIVE)
     // by the updated `token`; throws on failure.
     virtual void replaceTimeStampToken(TimeStampToken *token, int kind) = 0;

@@ -91,6 +91,15 @@ CertificateSet *SignaturePropertiesPkcs7::getCertificates() {
     return signedData && signedData->certificatesPresent ? &signedData->certificates : nullptr;
 }
 
+bool SignaturePropertiesPkcs7::identifySignerByKeyIdentifier(SignedCertificate &certificate) {
+    if (!signerInfo || !signerInfo->useSubjectKeyIdentifier || signerId.serialNumber.length > 0 ||
+        !signerInfo->isFor(certificate))
+        return false;
+    signerId.issuer = certificate.tbsCertificate.issuer;
+    signerId.serialNumber.copyFrom(certificate.tbsCertificate.serialNumber);
+    return true;
+}
+
 SignatureCrtRefs *SignaturePropertiesPkcs7::getCertificateRefs() {
     return certificateRefs.items.empty() ? nullptr : &certificateRefs;
 }

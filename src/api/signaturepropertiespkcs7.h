@@ -80,6 +80,7 @@ public:
     void computeSignedDataDigest(int digest, std::vector<std::uint8_t> &out) override;
     void computeSignatureTimeStampInput(TimeStampToken *token, int digest, std::vector<std::uint8_t> &out) override;
     IssuerAndSerialNumber *getSignerIdentifier() override { return &signerId; }
+    bool identifySignerByKeyIdentifier(SignedCertificate &certificate) override;
     CertificateSet *getCertificates() override;
     SignatureCrtValues *getCertificateValues() override { return &validationValues; }
     RevocationValueList *getRevocationValues() override { return &revocationValues; }

@@ -276,6 +276,11 @@ bool SignatureVerifier::findSignerCertificate(SigInfo *info, SignatureProperties
         info->reason = 1;
         return false;
     }
+    // A signer named by subject key identifier alone is the carried
+    // certificate with that identifier.
+    store.firstAccepted([&](SignedCertificate &certificate) {
+        return properties->identifySignerByKeyIdentifier(certificate);
+    });
     int qualification = 0;
     if (takeCachedPath(ctx, *id, info->path, qualification)) {
         info->pathFlags = qualification;

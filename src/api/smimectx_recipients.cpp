@@ -170,20 +170,33 @@ int mapDecryptResult(int result) {
     return EORV_INTERNAL_ERROR;
 }
 
-// The recipient of one RecipientInfo: its identifier (null when it names
-// none by issuer and serial number) and, for key agreement, its entry.
+// The recipient of one RecipientInfo that the user's keys decrypt for: the
+// issuer and serial number of the user's certificate (null when none) and,
+// for key agreement, its entry.
 struct RecipientMatch {
     IssuerAndSerialNumber *id = nullptr;
     RecipientEncryptedKey *entry = nullptr;
+    // Those of the user's certificate when the recipient names it by key identifier.
+    std::shared_ptr<IssuerAndSerialNumber> named;
 };
 
 RecipientMatch matchRecipient(KeyManager &keyManager, RecipientInfo &recipient, bool lenient) {
     RecipientMatch match;
     switch (recipient.chosenIndex()) {
-        case 0:
-            if (!recipient.ktri.useSubjectKeyIdentifier && isRecipient(keyManager, recipient.ktri.rid, lenient))
-                match.id = &recipient.ktri.rid;
+        case 0: {
+            KeyTransRecipientInfo &ktri = recipient.ktri;
+            SignedCertificate *own = keyManager.findDecryptionCertificate(ktri, lenient);
+            if (!own) break;
+            if (!ktri.useSubjectKeyIdentifier) {
+                match.id = &ktri.rid;
+                break;
+            }
+            match.named = std::make_shared<IssuerAndSerialNumber>();
+            match.named->issuer = own->tbsCertificate.issuer;
+            match.named->serialNumber.copyFrom(own->tbsCertificate.serialNumber);
+            match.id = match.named.get();
             break;
+        }
         case 1:
             match.entry = SMIMEctx::findRecipientEncryptedKey(keyManager, recipient.kari, lenient);
             if (match.entry) match.id = &match.entry->rid.issuerAndSerialNumber;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "labasic/lasecure.h"
 #include "libutils/src/utfcodec.h"
 #include "libutils/src/vidid.h"
 
@@ -17,13 +18,9 @@ namespace {
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr std::size_t kFullPathMax = 256;
 
-}  // namespace
-
-std::u16string Utf8ToUnicode(const char *text) {
-    std::u16string out;
-    if (!text || !*text) return out;
+// Appends the UTF-16 of `n` bytes of UTF-8 to `out`; at most one unit per byte.
+void appendUnicode(const char *text, std::size_t n, std::u16string &out) {
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(text);
-    const std::size_t n = std::strlen(text);
     for (std::size_t i = 0; i < n;) {
         const std::size_t start = i;
         const std::int32_t cp = utf8NextCodePoint(bytes, n, i);
@@ -37,11 +34,31 @@ std::u16string Utf8ToUnicode(const char *text) {
             out.push_back(static_cast<char16_t>(cp));
         }
     }
-    if (out.empty()) throw std::runtime_error("Utf8ToUnicode: conversion UTF8 to UNICODE error");
+    if (n > 0 && out.empty()) throw std::runtime_error("Utf8ToUnicode: conversion UTF8 to UNICODE error");
+}
+
+}  // namespace
+
+std::u16string Utf8ToUnicode(const char *text) {
+    std::u16string out;
+    if (text) appendUnicode(text, std::strlen(text), out);
     return out;
 }
 
 std::u16string Utf8ToUnicode(const std::string &text) { return Utf8ToUnicode(text.c_str()); }
+
+UnicodeSecret::UnicodeSecret(const std::string &utf8) {
+    const std::size_t n = std::strlen(utf8.c_str());
+    text_.reserve(n);
+    appendUnicode(utf8.c_str(), n, text_);
+}
+
+void UnicodeSecret::wipe() noexcept {
+    // Within the capacity: no allocation, the inline buffer or the block as it is.
+    text_.resize(text_.capacity());
+    laSecureZero(text_.data(), text_.size() * sizeof(char16_t));
+    text_.clear();
+}
 
 int createDirectoryWithAcl(const char *path) {
     // The owner's only; the umask may narrow it further.

@@ -13,6 +13,25 @@
 std::u16string Utf8ToUnicode(const char *text);
 std::u16string Utf8ToUnicode(const std::string &text);
 
+// A PIN or password in UTF-16, as PKCS#12 takes it: converted as
+// Utf8ToUnicode does into storage sized once for the text, so that no
+// partial copy is left in freed memory, and wiped, the string's own inline
+// buffer included, when the object goes.
+class UnicodeSecret {
+public:
+    explicit UnicodeSecret(const std::string &utf8);
+    ~UnicodeSecret() { wipe(); }
+    UnicodeSecret(const UnicodeSecret &) = delete;
+    UnicodeSecret &operator=(const UnicodeSecret &) = delete;
+
+    const std::u16string &text() const noexcept { return text_; }
+    // Zeroes the whole storage (its capacity) and empties the text.
+    void wipe() noexcept;
+
+private:
+    std::u16string text_;
+};
+
 // Creates one directory for the process's user (mode 0700 under the umask);
 // 0, or 1 on any failure (an existing directory included).
 int createDirectoryWithAcl(const char *path);

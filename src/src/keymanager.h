@@ -33,6 +33,7 @@ class DSAParameters;
 class DSAPublicKey;
 class ECPublicKey;
 class GenericFile;
+class KeyTransRecipientInfo;
 class SharedInfo;
 
 // Key-manager results.
@@ -459,6 +460,10 @@ public:
     // The certificate whose key decrypts for the recipient (issuer, serial),
     // with `fetch` also from the key archive; null when none.
     SignedCertificate *findDecryptionCertificate(ASNinteger &serialNumber, DistinguishedName &issuer, bool fetch);
+    // The same for a key-transport recipient, named by issuer and serial
+    // number or by subject key identifier (archived keys are fetched by
+    // issuer and serial number only).
+    SignedCertificate *findDecryptionCertificate(KeyTransRecipientInfo &recipient, bool fetch);
     bool isDecryptionKeyAvailable(ASNinteger &serialNumber, DistinguishedName &issuer, bool fetch);
     // Decrypts the recipient's session key into the pass.
     int decryptSesKey(DistinguishedName &issuer, ASNinteger &serialNumber, MsgProcessCtx *mctx,

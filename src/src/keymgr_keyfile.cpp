@@ -170,7 +170,8 @@ int KeyManager::loadKey(const std::string &pin) {
         ASNsequenceList<PrivateKeyInfo> infos;
         ASNsequenceList<SignedCertificate> certificates;
         ASNsequenceList<SafeBag> bags;
-        switch (pfx.open(infos, certificates, bags, Utf8ToUnicode(pin))) {
+        const UnicodeSecret password(pin);
+        switch (pfx.open(infos, certificates, bags, password.text())) {
             case 1: break;
             case 0: return 13;
             case -3: return EKM_MEM;
@@ -257,7 +258,8 @@ int KeyManager::writeKeyFile(const std::string &pin) {
         if (!added) return EKM_MEM;
         std::uint8_t salt[kSaltLength];
         if (const int drawn = rbgFill(salt, sizeof salt)) return drawn;
-        const int built = pfx.build(kPfxProtection, Utf8ToUnicode(pin), salt, sizeof salt);
+        const UnicodeSecret password(pin);
+        const int built = pfx.build(kPfxProtection, password.text(), salt, sizeof salt);
         if (seedValue.length > 0) laSecureZero(seedValue.valueData(), seedValue.length);
         if (built != 1) return EKM_MEM;
 
@@ -323,7 +325,8 @@ int KeyManager::saveRootsStore() {
         if (!pfx.addBag(&store, &configurationBagId())) return EKM_MEM;
         std::uint8_t salt[kSaltLength];
         if (const int drawn = rbgFill(salt, sizeof salt)) return drawn;
-        if (pfx.build(kPfxProtection, Utf8ToUnicode(pin.pin), salt, sizeof salt) != 1) return EKM_MEM;
+        const UnicodeSecret password(pin.pin);
+        if (pfx.build(kPfxProtection, password.text(), salt, sizeof salt) != 1) return EKM_MEM;
         std::vector<std::uint8_t> bytes;
 
         if (cfg.isRootsFile()) {

@@ -20,6 +20,7 @@ constexpr int kDigitalSignature = 0;
 constexpr int kNonRepudiation = 1;
 constexpr int kKeyEncipherment = 2;
 constexpr int kDataEncipherment = 3;
+constexpr int kKeyAgreement = 4;
 constexpr int kKeyCertSign = 5;
 constexpr int kCrlSign = 6;
 
@@ -87,7 +88,8 @@ int checkPkcs12File(GenericFile &file, const std::string &password) {
         ASNsequenceList<PrivateKeyInfo> keys;
         ASNsequenceList<SignedCertificate> certificates;
         ASNsequenceList<SafeBag> bags;
-        switch (pfx.open(keys, certificates, bags, Utf8ToUnicode(password))) {
+        const UnicodeSecret unicodePassword(password);
+        switch (pfx.open(keys, certificates, bags, unicodePassword.text())) {
             case 1: return EKM_OK;
             case 0: return 52;
             case -3: return EKM_MEM;
@@ -120,7 +122,9 @@ int KeyManager::pairPkcs12KeysAndCertificates(std::vector<std::unique_ptr<TmpPri
 
         const ASNobjectId &algorithm = tbs.subjectPublicKeyInfo.algorithm.algorithm;
         const bool pss = algorithm == oids::id_RSASSA_PSS;
-        const bool encipherment = usage.has(kKeyEncipherment) || usage.has(kDataEncipherment);
+        // An EC key decrypts by key agreement (RFC 5480 3).
+        const bool encipherment = usage.has(kKeyEncipherment) || usage.has(kDataEncipherment) ||
+                                  (algorithm == oids::id_ecPublicKey && usage.has(kKeyAgreement));
         if (usage.has(kDigitalSignature) || usage.has(kNonRepudiation) || !usage.present) {
             if (flags & FLAG_SIGN_CERT) return 41;
             if (pss || algorithm == oids::rsaEncryption || algorithm == oids::id_ea_rsa) {

@@ -8,6 +8,7 @@
 #include "labasic/laexception.h"
 #include "labasic/lasecure.h"
 #include "laasym/lakem.h"
+#include "libcms/envdata.h"
 #include "lasym/laaeswrap.h"
 #include "libutils/src/digest.h"
 #include "libutils/src/vidid.h"
@@ -69,6 +70,23 @@ SignedCertificate *KeyManager::findDecryptionCertificate(ASNinteger &serialNumbe
         return nullptr;
     tmpPrivKeys.push_back(std::move(record));
     return &tmpPrivKeys.back()->certificate;
+}
+
+SignedCertificate *KeyManager::findDecryptionCertificate(KeyTransRecipientInfo &recipient, bool fetch) {
+    if (!recipient.useSubjectKeyIdentifier)
+        return findDecryptionCertificate(recipient.rid.serialNumber, recipient.rid.issuer, fetch);
+    SignedCertificate *named = nullptr;
+    if (encCert && recipient.isFor(*encCert)) named = encCert.get();
+    if (!named && deviceType() == KDEV_PKCS11)
+        for (ListPosition pos = userCerts.GetHeadPosition(); pos && !named;) {
+            SignedCertificate *certificate = userCerts.GetNext(pos);
+            if (recipient.isFor(*certificate)) named = certificate;
+        }
+    for (const std::unique_ptr<ArchivedDecryptionKey> &record : tmpPrivKeys)
+        if (!named && recipient.isFor(record->certificate)) named = &record->certificate;
+    // Taken up as for a recipient named by its issuer and serial number.
+    return named ? findDecryptionCertificate(named->tbsCertificate.serialNumber, named->tbsCertificate.issuer, false)
+                 : nullptr;
 }
 
 bool KeyManager::isDecryptionKeyAvailable(ASNinteger &serialNumber, DistinguishedName &issuer, bool fetch) {

@@ -102,6 +102,16 @@ std::string trimmed(const char *text, std::size_t length) {
     return std::string(text + begin, end - begin);
 }
 
+// True, with a warning, when the session of a search failed because the
+// module does not recognise the token (an uninitialised token, such as
+// softhsm2's free slot): the search passes the token over.
+bool passedOver(const PKCS11Device &device, int session, const char *prefix, int number) {
+    if (session == EKM_OK || device.lastRv != CKR_TOKEN_NOT_RECOGNIZED) return false;
+    p11dLog(kLogWarning, std::string(prefix) + "Skipping token: " + std::to_string(number) +
+                             ", the module does not recognise it");
+    return true;
+}
+
 std::vector<std::uint8_t> withoutLeadingZeros(std::vector<std::uint8_t> bytes) {
     const auto first = std::find_if(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b != 0; });
     bytes.erase(bytes.begin(), first);
@@ -277,6 +287,7 @@ int KeyManager::findTokenByCertificates(PKCS11TokenItemManager *&chosen,
         }
         if (!token.certificatesRead) {
             int result = openTokenForSearch(token);
+            if (passedOver(device, result, kPrefix, number)) continue;
             if (result != EKM_OK) return result;
             result = readTokenObjects(token, true, "findTokenByCertificates", !label.empty());
             if (result != EKM_OK) return result;
@@ -394,6 +405,7 @@ int KeyManager::findTokenByPublicKeys(PKCS11TokenItemManager *&chosen,
             continue;
         }
         int result = openTokenForSearch(token);
+        if (passedOver(device, result, kPrefix, number)) continue;
         if (result != EKM_OK) return result;
         result = readTokenObjects(token, false, "findTokenByPublicKeys", !label.empty());
         if (result != EKM_OK) return result;

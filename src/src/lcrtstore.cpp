@@ -37,6 +37,13 @@ void LCertificateStore::add(const std::shared_ptr<SignedCertificate> &certificat
     certificates_.push_back(certificate);
 }
 
+std::shared_ptr<SignedCertificate> LCertificateStore::firstAccepted(
+    const std::function<bool(SignedCertificate &)> &test) const {
+    for (const auto &held : certificates_)
+        if (test(*held)) return held;
+    return nullptr;
+}
+
 template <class Test>
 int LCertificateStore::collect(ASNsequenceList<SignedCertificate> &results, Test test) {
     return collectFrom(

@@ -3,6 +3,7 @@
 // The two certificate stores held in memory: the certificates of a signature
 // under verification, and those an engine context has collected.
 
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -16,6 +17,8 @@ public:
     // Appends `certificate` unless an equal one is held already.
     void add(const std::shared_ptr<SignedCertificate> &certificate);
     bool empty() const { return certificates_.empty(); }
+    // The first certificate held, in the order added, that `test` accepts; null when none does.
+    std::shared_ptr<SignedCertificate> firstAccepted(const std::function<bool(SignedCertificate &)> &test) const;
 
     int findByIssuerAndKeyId(ASNsequenceList<SignedCertificate> &results, DistinguishedName &issuer,
                              ASNoctstr &keyId, bool forEncryption) override;

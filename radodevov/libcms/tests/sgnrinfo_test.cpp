@@ -141,6 +141,19 @@ TEST_P(SignerInfoSample, ReadsWritesBackAndVerifies) {
     }
 }
 
+TEST_P(SignerInfoSample, NamesTheSignersCertificate) {
+    const Sample &sample = GetParam();
+    Messages &messages = Messages::get();
+    SignerInfo info;
+    ASSERT_GT(readBytes(info, messages.signerInfo(sample.name)), 0);
+    SignedCertificate own, other;
+    ASSERT_GT(readBytes(own, messages.cert(sample.key).der), 0);
+    ASSERT_GT(readBytes(other, messages.cert(sample.key == "rsa" ? "ec" : "rsa").der), 0);
+    EXPECT_TRUE(info.isFor(own));
+    // The two certificates share issuer and serial number; their key identifiers differ.
+    EXPECT_EQ(info.isFor(other), !sample.keyId);
+}
+
 TEST_P(SignerInfoSample, StreamReadMatchesWholeRead) {
     const Bytes &received = Messages::get().signerInfo(GetParam().name);
     SignerInfo whole;

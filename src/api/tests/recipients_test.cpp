@@ -333,6 +333,7 @@ TEST_F(RecipientsTest, OpensslEnvelopesDecrypted) {
     } rows[] = {
         {"RSA, AES-256", &pki->rsa, {"-aes256"}, 0},
         {"RSA, triple DES", &pki->rsa, {"-des3"}, 0},
+        {"RSA named by subject key identifier", &pki->rsa, {"-aes256", "-keyid"}, 0},
         {"ECDH P-256, AES-128, SHA-256 KDF", &pki->ec256, {"-aes128", "-keyopt", "ecdh_kdf_md:sha256"}, 0},
         {"ECDH P-256, AES-192, SHA-384 KDF", &pki->ec256, {"-aes192", "-keyopt", "ecdh_kdf_md:sha384"}, 0},
         {"ECDH P-384, AES-256, SHA-512 KDF", &pki->ec384, {"-aes256", "-keyopt", "ecdh_kdf_md:sha512"}, 0},

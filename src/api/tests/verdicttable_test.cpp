@@ -214,7 +214,16 @@ TEST_F(VerdictTable, FormatsAndKeys) {
          .expected = {{SGN_PART_OK, 11, SIGF_SIMPLE}}},
         {.name = "CAdES, signer by key identifier", .signature = sign(pki->rsa, joined({kCades, verifypki::kKeyId})),
          .expected = {{SGN_PART_OK, 11, SIGF_BES}}},
-        // A key identifier needs the signing-certificate attribute to name the signer.
+        // The signer by key identifier is the carried certificate that has it.
+        {.name = "signer by key identifier", .signature = sign(pki->rsa, verifypki::kKeyId),
+         .expected = {{SGN_PART_OK, 11, SIGF_SIMPLE}}},
+        {.name = "signer by key identifier, attached",
+         .signature = sign(pki->ec, joined({verifypki::kAttached, verifypki::kKeyId})),
+         .expected = {{SGN_PART_OK, 11, SIGF_SIMPLE}}, .attached = true},
+        {.name = "signer by key identifier, certificate not carried",
+         .signature = sign(pki->rsa, joined({verifypki::kKeyId, {"-nocerts"}})),
+         .expected = {{SGN_NOT_VER, 1, SIGF_SIMPLE}}},
+        // Without signed attributes a key identifier is refused.
         {.name = "key identifier, no signed attributes",
          .signature = sign(pki->rsa, joined({verifypki::kNoAttributes, verifypki::kKeyId})),
          .expected = {{SGN_NOT_VER, 21, SIGF_INVALID}},

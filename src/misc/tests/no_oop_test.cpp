@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +86,24 @@ TEST(Utf8ToUnicode, ValidAndReplaced) {
     EXPECT_EQ(Utf8ToUnicode("\xC3\xB3\xC3"), u"\u00F3\uFFFD");  // a valid letter, then a cut lead
     EXPECT_EQ(Utf8ToUnicode(static_cast<const char *>(nullptr)), u"");
     EXPECT_EQ(Utf8ToUnicode(std::string()), u"");
+}
+
+TEST(UnicodeSecret, ConvertsAsUtf8ToUnicodeAndWipesItsWholeStorage) {
+    // Short texts stay in the string's inline buffer, long ones on the heap.
+    for (const std::string &pin :
+         {std::string("1234"), std::string("Hasło-1234"), std::string("Zażółć \xF0\x9F\x98\x80 a\xFF"),
+          std::string(300, 'k')}) {
+        SCOPED_TRACE(pin);
+        UnicodeSecret secret(pin);
+        EXPECT_EQ(secret.text(), Utf8ToUnicode(pin));
+        const char16_t *storage = secret.text().data();
+        const std::size_t capacity = secret.text().capacity();
+        secret.wipe();
+        EXPECT_TRUE(secret.text().empty());
+        EXPECT_EQ(secret.text().data(), storage);
+        EXPECT_TRUE(std::all_of(storage, storage + capacity, [](char16_t unit) { return unit == 0; }));
+    }
+    EXPECT_TRUE(UnicodeSecret(std::string()).text().empty());
 }
 
 TEST(Directories, TreesAndAccess) {

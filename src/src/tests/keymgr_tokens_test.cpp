@@ -348,6 +348,45 @@ TEST_F(TokenSearchTest, KeySelectionByProfile) {
     }
 }
 
+TEST_F(TokenSearchTest, UninitialisedTokenIsPassedOver) {
+    // softhsm2's free slot first: its token refuses sessions with
+    // CKR_TOKEN_NOT_RECOGNIZED, and the searches go on to the next slot.
+    shim.set("initialised_only", 0);
+    shim.set("slots_reversed", 1);
+    const struct {
+        const char *name;
+        Selector sgnId;
+        std::string filter;
+        std::string sgnCert;
+        std::uint32_t keyFlags;
+    } cases[] = {
+        {"by certificate", any(), "alice.smith@example.com", "sign01", 0x05},
+        // No certificate under 05: the search by public keys finds beta's key.
+        {"by public key", value(id(5)), "", "", 0x01},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.name);
+        Context c;
+        TypedPointerList<PKCS11TokenItemManager> list;
+        ASSERT_EQ(c.keys().enumerateTokens(list, ""), EKM_OK);
+        ASSERT_EQ(list.GetCount(), 3);
+        const std::vector<std::uint8_t> first(list.GetHead()->label, list.GetHead()->label + 32);
+        ASSERT_TRUE(first != blankLabel("alpha") && first != blankLabel("beta"));
+        apply(any(), c.profile().skeyTokDefault, c.profile().skeyTok);
+        apply(t.sgnId, c.profile().skeyIdDefault, c.profile().skeyId);
+        if (!t.filter.empty()) {
+            c.profile().certFilter = t.filter;
+            c.profile().certFilterFieldType = 101;
+        }
+        bool found = false, sgnPin = false, decPin = false;
+        ASSERT_EQ(c.keys().initCardProfile(found, sgnPin, decPin), EKM_OK);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(tokens().nameOf(c.keys().sgnCert), t.sgnCert);
+        EXPECT_EQ(c.keys().flags & 0x0F, t.keyFlags);
+        EXPECT_NE(c.keys().slotIndices[KeyManager::TOKEN_SIGNING], list.GetHead()->slotIndex);
+    }
+}
+
 TEST_F(TokenSearchTest, KeysWithoutCertificatesAndCounts) {
     // Key 04 has no certificate: its type and length come from the token.
     {

@@ -95,10 +95,15 @@ protected:
         pss = issue("pss", pssKey, "keyUsage = digitalSignature");
         dsa = issue("dsa", d / "k-dsa.pem", "keyUsage = digitalSignature");
         ecSign = issue("ecsign", ecKey, "keyUsage = digitalSignature");
+        const fs::path ecKey2 = opensslGenKey(d, "k-ec2", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
+        ecAgree = issue("ecagree", ecKey2, "keyUsage = keyAgreement");
+        ecSignAgree = issue("ecsignagree", ecKey2, "keyUsage = digitalSignature, keyAgreement");
+        rsaAgree = issue("rsaagree", rsaKey, "keyUsage = keyAgreement");
         version1 = new OpensslCert(opensslVersion1(d, "v1", rsaKey));
     }
     static void TearDownTestSuite() {
-        for (Issued *issued : {both, noUsage, signOnly, encOnly, pss, dsa, ecSign}) delete issued;
+        for (Issued *issued : {both, noUsage, signOnly, encOnly, pss, dsa, ecSign, ecAgree, ecSignAgree, rsaAgree})
+            delete issued;
         delete version1;
         delete ca;
         delete dir;
@@ -131,14 +136,15 @@ protected:
     static TempDir *dir;
     static OpensslCert *ca;
     static OpensslCert *version1;
-    static Issued *both, *noUsage, *signOnly, *encOnly, *pss, *dsa, *ecSign;
+    static Issued *both, *noUsage, *signOnly, *encOnly, *pss, *dsa, *ecSign, *ecAgree, *ecSignAgree, *rsaAgree;
 };
 
 TempDir *KeyStore::dir = nullptr;
 OpensslCert *KeyStore::ca = nullptr;
 OpensslCert *KeyStore::version1 = nullptr;
 Issued *KeyStore::both = nullptr, *KeyStore::noUsage = nullptr, *KeyStore::signOnly = nullptr,
-       *KeyStore::encOnly = nullptr, *KeyStore::pss = nullptr, *KeyStore::dsa = nullptr, *KeyStore::ecSign = nullptr;
+       *KeyStore::encOnly = nullptr, *KeyStore::pss = nullptr, *KeyStore::dsa = nullptr, *KeyStore::ecSign = nullptr,
+       *KeyStore::ecAgree = nullptr, *KeyStore::ecSignAgree = nullptr, *KeyStore::rsaAgree = nullptr;
 
 std::shared_ptr<SignedCertificate> decoded(const Bytes &der) {
     auto certificate = std::make_shared<SignedCertificate>();
@@ -195,6 +201,39 @@ TEST_F(KeyStore, PairsOpensslFilesByKeyUsage) {
         EXPECT_EQ(c.keys().getKeyLength(row.oneKey ? 2 : 0), row.keyType == 2 ? 384 : 2048);
         EXPECT_EQ(c.keys().getKeyLength(row.oneKey ? 0 : 2), 0);
         ASSERT_NE(c.keys().getSigningCertificateSerial(), nullptr);
+    }
+}
+
+TEST_F(KeyStore, KeyAgreementMakesAnEcKeyADecryptionKey) {
+    const struct {
+        const char *name;
+        Issued *issued;
+        std::uint32_t flags;
+        bool oneKey;
+    } kRows[] = {
+        {"EC key agreement", ecAgree, 0x0A, false},
+        {"EC signature and key agreement", ecSignAgree, 0x0F, true},
+        // An RSA key does not agree keys: its certificate serves nothing.
+        {"RSA key agreement", rsaAgree, 0x00, false},
+    };
+    for (const auto &row : kRows) {
+        SCOPED_TRACE(row.name);
+        KeyFileContext c(exported(row.name, row.issued->key, row.issued->cert.certPem));
+        ASSERT_EQ(c.keys().loadKey(kPin), EKM_OK);
+        KeyManager &keys = c.keys();
+        EXPECT_EQ(keys.flags & 0x0F, row.flags);
+        if (!(row.flags & KeyManager::FLAG_DECRYPT_KEY)) {
+            EXPECT_FALSE(keys.encCert);
+            EXPECT_TRUE(keys.decryptionKeyIds.empty());
+            continue;
+        }
+        ASSERT_TRUE(keys.encCert);
+        EXPECT_TRUE(*keys.encCert == *decoded(row.issued->cert.der));
+        ASSERT_TRUE(keys.ecDecryptKey);
+        EXPECT_EQ(keys.decryptionKeyIds.size(), 1u);
+        EXPECT_EQ(usage(keys, KMKeyFile::USAGE_ONE_KEY), row.oneKey);
+        EXPECT_EQ(usage(keys, KMKeyFile::USAGE_DECRYPTION), !row.oneKey);
+        EXPECT_EQ(keys.ecDecryptKey == keys.ecSignKey, row.oneKey);
     }
 }
 

@@ -73,8 +73,7 @@ CK_RV shimGetInfo(CK_INFO_PTR info) {
     return rv;
 }
 
-CK_RV shimGetSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
-    if (list == nullptr && setting("slot_count_too_small")) return CKR_BUFFER_TOO_SMALL;
+CK_RV listedSlots(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
     if (setting("no_slots")) {
         *n = 0;
         return CKR_OK;
@@ -100,6 +99,14 @@ CK_RV shimGetSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
     }
     *n = kept.size();
     return CKR_OK;
+}
+
+CK_RV shimGetSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
+    if (list == nullptr && setting("slot_count_too_small")) return CKR_BUFFER_TOO_SMALL;
+    const CK_RV rv = listedSlots(present, list, n);
+    // softhsm2 lists its free slot last: reversed, it comes first.
+    if (rv == CKR_OK && list != nullptr && setting("slots_reversed")) std::reverse(list, list + *n);
+    return rv;
 }
 
 CK_RV shimGetTokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
