@@ -228,9 +228,13 @@ namespace {
 // password: a PBES2 password with characters outside the BMP, or PKCS#12
 // PBE inputs longer than one 64-octet block.
 bool olderFormDiffers(AlgorithmIdentifier &algorithm, const std::u16string &password) {
-    if (algorithm.algorithm == oids::id_PBES2)
-        return pbes2PasswordBytes(password, Pbes2PasswordForm::Standard) !=
-               pbes2PasswordBytes(password, Pbes2PasswordForm::UnitByUnit);
+    if (algorithm.algorithm == oids::id_PBES2) {
+        std::vector<std::uint8_t> standard = pbes2PasswordBytes(password, Pbes2PasswordForm::Standard);
+        std::vector<std::uint8_t> unitByUnit = pbes2PasswordBytes(password, Pbes2PasswordForm::UnitByUnit);
+        WipeGuard standardGuard(standard);
+        WipeGuard unitByUnitGuard(unitByUnit);
+        return standard != unitByUnit;
+    }
     if (password.size() * 2 + 2 > 64) return true;
     PbeParameters params;
     return decodeParameters(algorithm, params) == 1 && params.salt.length > 64;
