@@ -119,6 +119,7 @@ TEST_F(ClassicTokenClients, RsaPkcsAndPssOverRawRsaSignaturesAndDecryption)
     ASSERT_TRUE(sign.ok()) << sign.out << sign.err;
     const CommandResult checked = verify(file("hash"), file("sig"));
     EXPECT_TRUE(checked.ok()) << checked.out << checked.err;
+    refusesOverlongPkcs1Input(128);
 
     writeFile(dir.file("block"), pssBlock(readFile(dir.file("hash")), 128));
     const CommandResult raw =
@@ -166,6 +167,7 @@ TEST_F(IasTokenClients, RsaKeyPairSignsAndDecrypts)
     ASSERT_TRUE(sign.ok()) << sign.out << sign.err;
     const CommandResult checked = verify(file("hash"), file("sig"));
     EXPECT_TRUE(checked.ok()) << checked.out << checked.err;
+    refusesOverlongPkcs1Input(256);
     const CommandResult raw = logged({"--sign", "-m", "RSA-X-509", "--id", "01", "-i", file("digestinfo")});
     EXPECT_NE(raw.err.find("CKR_MECHANISM_INVALID"), std::string::npos) << raw.out << raw.err;
     ASSERT_NO_FATAL_FAILURE(decryptsWhatOpensslEncrypts());
@@ -274,6 +276,24 @@ TEST_F(IasTokenClients, OpensslEngineSignsDecryptsAndRefusesPss)
     EXPECT_FALSE(pss.ok() && !readFile(dir.file("pss")).empty()) << pss.out << pss.err;
     EXPECT_NE((pss.out + pss.err).find("Mechanism invalid"), std::string::npos) << pss.out << pss.err;
     EXPECT_NE(readFile(run.home.path() / "module.log").find("<CKR_MECHANISM_INVALID>"), std::string::npos);
+}
+
+// A wrong PIN in the key's URI: the engine's exit handler closes the sessions
+// after the module has done its own exit work; openssl fails the signature
+// and ends by itself, without a sanitizer report.
+TEST_F(IasTokenClients, OpensslEngineEndsCleanlyAfterAWrongPin)
+{
+    ASSERT_NO_FATAL_FAILURE(generateRsa());
+    digestOf("podpis z błędnym PIN-em");
+    const CommandResult sign =
+        openssl({"pkeyutl", "-engine", "pkcs11", "-keyform", "engine", "-sign", "-inkey",
+                 "pkcs11:token=Karta%20IAS;id=%01;type=private;pin-value=9999", "-in", file("hash"), "-out",
+                 file("sig"), "-pkeyopt", "digest:sha256"});
+    EXPECT_FALSE(sign.ok());
+    EXPECT_EQ(sign.termSignal, 0) << sign.err;
+    for (const char *report : {"runtime error", "AddressSanitizer", "LeakSanitizer"})
+        EXPECT_EQ(sign.err.find(report), std::string::npos) << report << "\n" << sign.err;
+    EXPECT_NE(readFile(run.home.path() / "module.log").find("<CKR_PIN_INCORRECT>"), std::string::npos);
 }
 
 // p11tool signs with the RSA and the P-256 key generated on the card and
