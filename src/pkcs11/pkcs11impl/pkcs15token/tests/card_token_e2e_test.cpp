@@ -7,7 +7,9 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "card_models.h"
@@ -406,6 +408,55 @@ TEST_F(ClassicTokenClients, LockedPinUnblockedWithThePuk)
     EXPECT_NE(logged({"-O"}).err.find("CKR_PIN_INCORRECT"), std::string::npos);
     const CommandResult login = tool({"-l", "-p", "5678", "-O"});
     EXPECT_TRUE(login.ok()) << login.out << login.err;
+}
+
+// Three programs sign on one card at once, each logging in, signing and
+// logging out in its own run, while a fourth lists the token: a card in use
+// by another program is waited for, so every run sees the token and signs.
+TEST_F(ClassicTokenClients, ThreeProgramsSignOnOneCard)
+{
+    digestOf("trzy programy, jedna karta");
+    constexpr int kPrograms = 3, kRuns = 3;
+    std::vector<CommandResult> signed_(kPrograms * kRuns);
+    std::vector<CommandResult> listings;
+    std::mutex listingsLock;
+    bool signing = true;
+    std::vector<std::thread> programs;
+    for (int p = 0; p < kPrograms; ++p)
+        programs.emplace_back([&, p] {
+            for (int i = 0; i < kRuns; ++i)
+                signed_[p * kRuns + i] = logged({"--sign", "-m", "RSA-PKCS", "--id", "01", "-i", file("digestinfo"),
+                                                 "-o", file(("sig" + std::to_string(p)).c_str())});
+        });
+    std::thread lister([&] {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> guard(listingsLock);
+                if (!signing) return;
+            }
+            CommandResult listing = run({"pkcs11-tool", "--module", CARD_MODULE, "-L"});
+            std::lock_guard<std::mutex> guard(listingsLock);
+            listings.push_back(std::move(listing));
+        }
+    });
+    for (std::thread &program : programs) program.join();
+    {
+        std::lock_guard<std::mutex> guard(listingsLock);
+        signing = false;
+    }
+    lister.join();
+    for (std::size_t i = 0; i < signed_.size(); ++i)
+        EXPECT_TRUE(signed_[i].ok()) << "run " << i << "\n" << signed_[i].out << signed_[i].err;
+    for (int p = 0; p < kPrograms; ++p) {
+        const CommandResult checked = verify(file("hash"), file(("sig" + std::to_string(p)).c_str()));
+        EXPECT_TRUE(checked.ok()) << p << "\n" << checked.out << checked.err;
+    }
+    ASSERT_FALSE(listings.empty());
+    for (const CommandResult &listing : listings) {
+        EXPECT_TRUE(listing.ok()) << listing.out << listing.err;
+        EXPECT_NE(listing.out.find("token label        : Karta"), std::string::npos) << listing.out << listing.err;
+        EXPECT_EQ(listing.out.find("token not recognized"), std::string::npos) << listing.out;
+    }
 }
 
 }  // namespace
