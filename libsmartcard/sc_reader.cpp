@@ -419,10 +419,13 @@ ScStatus SCReader::BeginTransaction()
         // Another program reset the card since our last command (its logout
         // does). The reset is acknowledged by a reconnection that leaves the
         // card as it is, the card locked again, and CardState reports it once.
+        struct Acknowledging {
+            bool &flag;
+            ~Acknowledging() { flag = false; }
+        } acknowledging{m_acknowledgingReset};
         m_acknowledgingReset = true;
         rv = Reconnect((m_flags & (SC_CONNECT_EXCLUSIVE | SC_CONNECT_SHARED | SC_CONNECT_PROTO_MASK)) |
                        SC_CONNECT_LEAVE_CARD);
-        m_acknowledgingReset = false;
         if (rv == SC_OK) {
             m_resetByOther = true;
             rv = _Lock();
