@@ -20,6 +20,9 @@ constexpr std::uint32_t kNeedsPadding = 0x20;
 // The longest padded PIN a PIN object may ask for.
 constexpr std::int64_t kMaxStoredLength = 256;
 constexpr std::uint8_t kDefaultPad = 0xFF;
+// The SDO of an IAS-ECC PIN is numbered by the low seven bits of its
+// reference: bit 7 only marks a PIN local to the application (0x81 is 0xBF8101).
+constexpr std::uint32_t kPinSdoNumberMask = 0x7F;
 
 // How a PIN object wants its PIN sent.
 struct PinFormat {
@@ -82,7 +85,7 @@ ScStatus iasVerifyAnswer(SCCard_IAS &ias, std::uint8_t reference, bool withPin, 
     if (state == SCCard_IAS::kStateNoApplet || state == SCCard_IAS::kStateNoMasterFile)
         return SC_E_PIN_NOT_INITIALIZED;
     SCFileHeader_IAS header;
-    if (!header.SetTemplateTag(SC_IAS_SDO_PIN | (reference & 0x7Fu)))
+    if (!header.SetTemplateTag(SC_IAS_SDO_PIN | (reference & kPinSdoNumberMask)))
         return result;
     if (ias.ReadSdo(&header, SC_IAS_TAG_SDO_HEADER, false) != SC_OK)
         return result;
@@ -155,7 +158,9 @@ ScStatus SCPkcs15App::VerifyPin(const ASNobject *pinObject, const char *pin, boo
     rv = PinPath(pinObject, path, hasPath);
     if (rv != SC_OK)
         return rv;
-    if (pin != nullptr && !format.padded && pin[0] == '\0')
+    // An empty PIN never reaches the card: padded, it would go as a wrong
+    // PIN of full length and cost a try.
+    if (pin != nullptr && pin[0] == '\0')
         return SC_E_VERIFY_FAILED;
 
     // The PIN as sent, kept in a buffer that is wiped when released.

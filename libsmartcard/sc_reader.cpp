@@ -107,6 +107,7 @@ ScStatus SCReader::Init(std::uint32_t flags)
 
 ScStatus SCReader::Release()
 {
+    m_resetByOther = false;
     if (m_connected) {
         if (m_transactionDepth != 0)
             EndTransaction(true);
@@ -153,6 +154,7 @@ ScStatus SCReader::Connect(std::uint32_t flags)
         throw VididException(kNotInitialised);
     if (m_connected)
         throw VididException(kConnectedTwice);
+    m_resetByOther = false;
     std::uint32_t requested = flags;
     if (!chooseProtocols(requested))
         return SC_E_CARD_PROTO_MISMATCH;
@@ -250,6 +252,7 @@ ScStatus SCReader::bindCard(std::uint32_t flags)
 
 ScStatus SCReader::Disconnect(std::uint32_t flags)
 {
+    m_resetByOther = false;
     if (m_transactionDepth != 0 && (m_flags & SC_CONNECT_SHARED)) {
         if (m_card != nullptr)
             m_card->OnTransactionEnd(1);
@@ -278,7 +281,15 @@ ScStatus SCReader::Reconnect(std::uint32_t flags)
         return SC_E_CARD_PROTO_MISMATCH;
     constexpr std::uint32_t kTaken = SC_CONNECT_CALLER_MASK | SC_CONNECT_DISPOSITION_MASK;
     std::uint32_t local = (m_flags & ~kTaken) | (requested & kTaken);
+    // A card another program holds in a transaction is waited for.
+    const std::uint32_t asked = local;
+    const std::uint64_t start = scNowMs();
     ScStatus rv = _Reconnect(&local);
+    while (rv == SC_E_CARD_IS_USED && scNowMs() - start < SC_CARD_IN_USE_WAIT_MS) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(SC_CARD_IN_USE_RETRY_MS));
+        local = asked;
+        rv = _Reconnect(&local);
+    }
     if (rv == SC_E_CARD_PROTO_MISMATCH)
         rv = reconnectMismatchFallback(local);
     if (rv != SC_OK)
@@ -320,6 +331,10 @@ ScStatus SCReader::CardState()
 {
     if (!m_connected)
         throw VididException(kNotConnected);
+    if (m_resetByOther) {
+        m_resetByOther = false;
+        return SC_E_CARD_WAS_RESET;
+    }
     return _CardState(nullptr, nullptr);
 }
 
@@ -400,6 +415,22 @@ ScStatus SCReader::BeginTransaction()
         return SC_OK;
     }
     ScStatus rv = _Lock();
+    if (rv == SC_E_CARD_WAS_RESET && !m_acknowledgingReset) {
+        // Another program reset the card since our last command (its logout
+        // does). The reset is acknowledged by a reconnection that leaves the
+        // card as it is, the card locked again, and CardState reports it once.
+        struct Acknowledging {
+            bool &flag;
+            ~Acknowledging() { flag = false; }
+        } acknowledging{m_acknowledgingReset};
+        m_acknowledgingReset = true;
+        rv = Reconnect((m_flags & (SC_CONNECT_EXCLUSIVE | SC_CONNECT_SHARED | SC_CONNECT_PROTO_MASK)) |
+                       SC_CONNECT_LEAVE_CARD);
+        if (rv == SC_OK) {
+            m_resetByOther = true;
+            rv = _Lock();
+        }
+    }
     if (rv != SC_OK)
         return rv;
     m_transactionDepth = 1;

@@ -59,6 +59,12 @@ constexpr std::uint32_t SC_INFINITE_TIMEOUT = 0xFFFFFFFFu;
 // Milliseconds of a steady clock (time-outs of the wait operations).
 std::uint64_t scNowMs();
 
+// How long a card in use by another program (pcsc-lite's sharing violation
+// while that program holds a transaction) is waited for, and the pause
+// between two tries.
+constexpr std::uint64_t SC_CARD_IN_USE_WAIT_MS = 30000;
+constexpr std::uint32_t SC_CARD_IN_USE_RETRY_MS = 10;
+
 // The card side of a reader connection. The card layer derives its card
 // class from it; the reader calls these hooks on connection events.
 class SCReaderCard {
@@ -197,6 +203,10 @@ private:
     std::string m_name;
     SCReaderCard *m_card = nullptr;
     int m_transactionDepth = 0;
+    // A reset by another program, acknowledged when a transaction began and
+    // not yet reported by CardState.
+    bool m_resetByOther = false;
+    bool m_acknowledgingReset = false;
     std::uint32_t m_options = 0;
     std::uint16_t m_maxCommandData = 255;
     std::uint16_t m_maxResponseData = 256;

@@ -3,8 +3,10 @@
 
 #include "libutils/src/vidid.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 SCReaderBound::SCReaderBound(const char *name, const ScBoundSubsystem &subsystem) : SCReader(name), m_subsystem(subsystem)
 {
@@ -147,12 +149,20 @@ ScStatus SCReaderBound::_CardState(std::uint8_t *atr, std::uint32_t *atrLength)
         fail("_CardState", "Karta musi być wcześniej podłączona!!! ");
     if (!loaded())
         return notLoaded("_CardState");
-    trace("SCardStatus", false, SCARD_S_SUCCESS, nullptr);
-    std::string line;
-    const LONG rv = scBindingCardState(m_subsystem.binding(), m_card, GetName(), atr, atrLength,
-                                       tracing() ? &line : nullptr);
-    trace("SCardStatus", true, rv, line.empty() ? nullptr : "%s", line.c_str());
-    return mapError(rv);
+    // pcsc-lite answers a shared connection with a sharing violation while
+    // another program holds a transaction on the card: the card is there and
+    // in use, so its status is asked again until that transaction ends.
+    const std::uint64_t start = scNowMs();
+    for (;;) {
+        trace("SCardStatus", false, SCARD_S_SUCCESS, nullptr);
+        std::string line;
+        const LONG rv = scBindingCardState(m_subsystem.binding(), m_card, GetName(), atr, atrLength,
+                                           tracing() ? &line : nullptr);
+        trace("SCardStatus", true, rv, line.empty() ? nullptr : "%s", line.c_str());
+        if (rv != SCARD_E_SHARING_VIOLATION || scNowMs() - start >= SC_CARD_IN_USE_WAIT_MS)
+            return mapError(rv);
+        std::this_thread::sleep_for(std::chrono::milliseconds(SC_CARD_IN_USE_RETRY_MS));
+    }
 }
 
 ScStatus SCReaderBound::_Lock()

@@ -82,6 +82,7 @@ TEST(Pkcs15Pin, RefusedWithoutTouchingTheCard)
         // Padded to nothing, the PIN would go as the status query and answer the tries left.
         {"storedLength 0", {{"pinFlags", {"needs-padding"}}, {"storedLength", 0}}, "1234", SC_E_INVALID_DATA_FORMAT},
         {"empty PIN", {{"pinReference", 1}}, "", SC_E_VERIFY_FAILED},
+        {"empty padded PIN", {{"pinFlags", {"needs-padding"}}, {"pinReference", 1}}, "", SC_E_VERIFY_FAILED},
     };
     for (const Case &c : cases) {
         IsoApp card(pinRecord("PIN", "01", c.type));

@@ -291,6 +291,40 @@ TEST_F(PcscReaderScripted, ReconnectOfUnrecognisedMediaConnectsAgain)
     EXPECT_EQ(reader.GetConnectFlags() & SC_CONNECT_PROTO_MASK, SC_CONNECT_PROTO_T1);
 }
 
+// pcsc-lite's answers while another program holds the card in a transaction
+// (sharing violation) or has reset it: the status and a reconnection wait for
+// the card, a transaction acknowledges the reset and CardState reports it once.
+TEST_F(PcscReaderScripted, CardOfAnotherProgramIsWaitedFor)
+{
+    SCReaderPcsc reader(FAKE_PCSC_READER);
+    ASSERT_EQ(reader.Init(SC_CONNECT_SCOPE_USER | SC_CONNECT_NO_PROBE), SC_OK);
+    ASSERT_EQ(reader.Connect(SC_CONNECT_ONLY), SC_OK);
+
+    state->statusResults = {SCARD_E_SHARING_VIOLATION, SCARD_E_SHARING_VIOLATION};
+    EXPECT_EQ(reader.CardState(), SC_OK);
+    EXPECT_TRUE(state->statusResults.empty());
+
+    state->reconnectResults = {SCARD_E_SHARING_VIOLATION};
+    EXPECT_EQ(reader.Reconnect(SC_CONNECT_LEAVE_CARD), SC_OK);
+    EXPECT_EQ(state->reconnects, 2);
+
+    state->reconnectInits.clear();
+    state->lockResults = {SCARD_W_RESET_CARD};
+    ASSERT_EQ(reader.BeginTransaction(), SC_OK);
+    EXPECT_EQ(reader.GetTransactionDepth(), 1);
+    EXPECT_EQ(state->reconnectInits, std::vector<DWORD>{SCARD_LEAVE_CARD});
+    EXPECT_EQ(reader.EndTransaction(false), SC_OK);
+    EXPECT_EQ(reader.CardState(), SC_E_CARD_WAS_RESET);
+    EXPECT_EQ(reader.CardState(), SC_OK);
+
+    // A reset that stays: the transaction fails with it after one acknowledgement.
+    state->reconnectInits.clear();
+    state->lockResults = {SCARD_W_RESET_CARD, SCARD_W_RESET_CARD};
+    EXPECT_EQ(reader.BeginTransaction(), SC_E_CARD_WAS_RESET);
+    EXPECT_EQ(reader.GetTransactionDepth(), 0);
+    EXPECT_EQ(state->reconnectInits.size(), 1u);
+}
+
 // The library has no SCardIsValidContext: the reader-list probe finds the
 // context gone, and the reader reports the restarted service.
 TEST_F(PcscReaderScripted, LostContextIsReportedAsRestartedService)

@@ -78,11 +78,22 @@ FAKE_EXPORT LONG SCardConnectA(SCARDCONTEXT context, LPCSTR, DWORD share, DWORD 
     return SCARD_S_SUCCESS;
 }
 
-FAKE_EXPORT LONG SCardReconnect(SCARDHANDLE, DWORD, DWORD, DWORD, LPDWORD active)
+// The first scripted answer, taken from the list; `otherwise` once it is empty.
+LONG nextAnswer(std::vector<LONG> &answers, LONG otherwise)
+{
+    if (answers.empty())
+        return otherwise;
+    const LONG rv = answers.front();
+    answers.erase(answers.begin());
+    return rv;
+}
+
+FAKE_EXPORT LONG SCardReconnect(SCARDHANDLE, DWORD, DWORD, DWORD initialization, LPDWORD active)
 {
     ++g_state.reconnects;
+    g_state.reconnectInits.push_back(initialization);
     *active = g_state.activeProtocol;
-    return g_state.reconnectResult;
+    return nextAnswer(g_state.reconnectResults, g_state.reconnectResult);
 }
 
 FAKE_EXPORT LONG SCardDisconnect(SCARDHANDLE, DWORD disposition)
@@ -93,7 +104,7 @@ FAKE_EXPORT LONG SCardDisconnect(SCARDHANDLE, DWORD disposition)
 
 FAKE_EXPORT LONG SCardBeginTransaction(SCARDHANDLE)
 {
-    return SCARD_S_SUCCESS;
+    return nextAnswer(g_state.lockResults, SCARD_S_SUCCESS);
 }
 
 FAKE_EXPORT LONG SCardEndTransaction(SCARDHANDLE, DWORD)
@@ -104,6 +115,8 @@ FAKE_EXPORT LONG SCardEndTransaction(SCARDHANDLE, DWORD)
 FAKE_EXPORT LONG SCardStatusA(SCARDHANDLE, LPSTR names, LPDWORD namesLength, LPDWORD state, LPDWORD protocol,
                               LPBYTE atr, LPDWORD atrLength)
 {
+    if (const LONG rv = nextAnswer(g_state.statusResults, SCARD_S_SUCCESS); rv != SCARD_S_SUCCESS)
+        return rv;
     if (names != nullptr && *namesLength > std::strlen(FAKE_PCSC_READER) + 1) {
         std::memcpy(names, FAKE_PCSC_READER, std::strlen(FAKE_PCSC_READER) + 1);
         names[std::strlen(FAKE_PCSC_READER) + 1] = '\0';

@@ -18,6 +18,11 @@ struct FakePcscState {
     DWORD activeProtocol = SCARD_PROTOCOL_T0;
     LONG reconnectResult = SCARD_S_SUCCESS;
     int reconnects = 0;
+    // Answers of the next SCardReconnect, SCardStatus and SCardBeginTransaction
+    // calls, before reconnectResult or success; the initialisation of every
+    // SCardReconnect.
+    std::vector<LONG> reconnectResults, statusResults, lockResults;
+    std::vector<DWORD> reconnectInits;
     std::vector<DWORD> dispositions;  // of every SCardDisconnect
     DWORD cardState = SCARD_SPECIFIC;
     bool contextsValid = true;        // false: every context is found invalid

@@ -14,6 +14,19 @@ void CPkcs11ColudManager::clearProxyPassword()
     m_proxyPassword.clear();
 }
 
+void CPkcs11ColudManager::Release()
+{
+    clearProxyPassword();
+    std::string().swap(m_proxyPassword);
+    std::string().swap(m_proxyUser);
+    std::string().swap(m_proxyUrl);
+    m_proxyPort = 0;
+    m_configured = false;
+    m_hideCardSlots = false;
+    m_firstSlotId = CK_UNAVAILABLE_INFORMATION;
+    m_log.Release();
+}
+
 bool CPkcs11ColudManager::reload(const std::string &)
 {
     m_configured = false;

@@ -17,6 +17,8 @@ public:
 
     // Re-reads the remote-token configuration file; sets isConfigured.
     bool reload(const std::string &fileName);
+    // Drops the configuration and the proxy settings and frees their storage.
+    void Release();
     bool isConfigured() const { return m_configured; }
     CK_SLOT_ID firstSlotId() const { return m_firstSlotId; }
     bool hideCardSlots() const { return m_hideCardSlots; }

@@ -22,14 +22,16 @@ const char kCloudIniDefault[] = "quenzelCloud.ini";
 
 CPkcs11App &CPkcs11App::Instance()
 {
-    static CPkcs11App app;
-    return app;
+    // Built in place and never destroyed: a client's exit handler may call in
+    // after the module's own exit work and the static destructors have run.
+    alignas(CPkcs11App) static unsigned char storage[sizeof(CPkcs11App)];
+    static CPkcs11App *const app = new (storage) CPkcs11App;
+    return *app;
 }
 
 CPkcs11App::CPkcs11App() : m_log("PKCS#11: "), m_cloudIniName(kCloudIniDefault)
 {
-    // The desk outlives the application object of the process: made first,
-    // it is destroyed after it.
+    // The desk, which the slot manager and the tokens reach, exists first.
     STokenDesk::Instance();
 }
 
@@ -63,6 +65,8 @@ void CPkcs11App::dropSlotIds()
 
 CK_RV CPkcs11App::Initialize(CK_C_INITIALIZE_ARGS *args)
 {
+    // PKCS#11 v2.40 5.4: pReserved must be null.
+    if (args && args->pReserved) return CKR_ARGUMENTS_BAD;
     if (IsInitialized()) return CKR_CRYPTOKI_ALREADY_INITIALIZED;
     CK_RV rv = m_lock.Initialize(args);
     if (rv != CKR_OK) return rv;
@@ -111,6 +115,18 @@ CK_RV CPkcs11App::Finalize(void *reserved)
     m_initializedBy = 0;
     m_lock.Unlock();
     return m_lock.Destroy();
+}
+
+void CPkcs11App::Detach()
+{
+    Finalize(nullptr);
+    m_detached = true;
+    // What remains owned on the heap goes now: after an unload nothing in
+    // static storage would reach it.
+    m_log.Release();
+    m_cloudManager.Release();
+    std::string().swap(m_cloudIniName);
+    std::string().swap(m_initTokenConfigFile);
 }
 
 bool CPkcs11App::IsUsableState(CK_RV state)

@@ -35,6 +35,10 @@ public:
     CK_RV Initialize(CK_C_INITIALIZE_ARGS *args);
     CK_RV Finalize(void *reserved);
     bool IsInitialized() const { return m_initializedBy != 0; }
+    // The module's unloading: Finalize, then the object's own resources are
+    // released; every later call answers CKR_CRYPTOKI_NOT_INITIALIZED.
+    void Detach();
+    bool IsDetached() const { return m_detached; }
     CK_RV GetInfo(CK_INFO *info);
     CK_RV GetSlotList(CK_BBOOL tokenPresent, CK_SLOT_ID *slotList, CK_ULONG *count);
     CK_RV GetSlotInfo(CK_SLOT_ID slotId, CK_SLOT_INFO *info);
@@ -88,6 +92,11 @@ public:
     CK_RV GenerateRandom(CK_SESSION_HANDLE hSession, CK_BYTE *buffer, CK_ULONG length);
     // The functions the module does not support; they check nothing.
     static CK_RV NotSupported() { return CKR_FUNCTION_NOT_SUPPORTED; }
+    // A multi-part call (update or final) of the family `kind` (CKF_SIGN,
+    // CKF_DECRYPT, ...): the module works in one part only, so the call fails
+    // and, its error ending the operation, takes the session's operation of
+    // that family with it.
+    CK_RV EndUnsupportedPart(CK_SESSION_HANDLE hSession, CK_FLAGS kind);
 
     // The card line's vendor members: PINs, the qualified part, token data and
     // card initialisation by reader name.
@@ -214,6 +223,7 @@ private:
     CK_OBJECT_HANDLE m_highestObjectHandle = 0;
     Pkcs11Log m_log;
     std::uint32_t m_initializedBy = 0;
+    bool m_detached = false;
     std::unique_ptr<SCardSlotManager> m_slotManager;
     CPkcs11ColudManager m_cloudManager;
     std::string m_cloudIniName;

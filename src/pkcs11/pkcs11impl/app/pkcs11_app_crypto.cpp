@@ -119,6 +119,15 @@ CK_RV CPkcs11App::DecryptInit(CK_SESSION_HANDLE hSession, CK_MECHANISM *pMechani
     return startOperation(hSession, pMechanism, hKey, CKF_DECRYPT);
 }
 
+CK_RV CPkcs11App::EndUnsupportedPart(CK_SESSION_HANDLE hSession, CK_FLAGS kind)
+{
+    if (!IsInitialized()) return CKR_FUNCTION_NOT_SUPPORTED;
+    LockGuard guard(&m_lock);
+    CPkcs11Session *session = FindSession(hSession);
+    if (session && session->GetOperation() && session->GetOperation()->kind == kind) session->ReleaseOperation();
+    return CKR_FUNCTION_NOT_SUPPORTED;
+}
+
 CK_RV CPkcs11App::promptContextPin(CPkcs11Session *session, CPkcs11Token *token, CK_OBJECT_HANDLE hKey, CK_FLAGS kind)
 {
     const bool signing = kind == CKF_SIGN;

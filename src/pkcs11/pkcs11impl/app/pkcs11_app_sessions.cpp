@@ -275,6 +275,7 @@ CK_RV CPkcs11App::Login(CK_SESSION_HANDLE hSession, CK_USER_TYPE userType, CK_UT
     if (userType != CKU_SO && userType != CKU_USER && userType != CKU_CONTEXT_SPECIFIC &&
         userType != CKU_KALVEX_PERSONALIZATION_AGENT)
         return CKR_USER_TYPE_INVALID;
+    if (!pin && pinLength != 0) return CKR_ARGUMENTS_BAD;
     LockGuard guard(&m_lock);
     if (guard.Result() != CKR_OK) return guard.Result();
     CPkcs11Session *session = FindSession(hSession);

@@ -32,6 +32,12 @@ void Pkcs11Log::SetPrefix(const char *prefix)
     m_prefix = prefix != nullptr ? prefix : "";
 }
 
+void Pkcs11Log::Release()
+{
+    m_flags = 0;
+    std::string().swap(m_prefix);
+}
+
 void Pkcs11Log::SetOption(int id, bool on)
 {
     if (id == kOptionDebug)

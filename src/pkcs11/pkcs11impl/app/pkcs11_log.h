@@ -26,6 +26,8 @@ public:
     void SetEnabled(bool on) { setFlag(kEnabled, on); }
     void SetDebug(bool on) { setFlag(kDebugLines, on); }
     void SetOption(int id, bool on);
+    // Off, and the prefix's storage freed.
+    void Release();
 
     // One line when logging is on and the phase is written (debug lines only
     // with kDebugLines). A format holding "%" is expanded with the arguments.

@@ -36,8 +36,10 @@ public:
     void Done(CK_RV rv, const char *format = nullptr, ...) __attribute__((format(printf, 3, 4)));
 
     // Runs the member; an exception writes `exceptionText` and gives CKR_GENERAL_ERROR.
+    // Once the module has detached nothing runs.
     template <typename F>
     CK_RV Run(F &&member, const char *exceptionText = "Exception caught!!") {
+        if (CPkcs11App::Instance().IsDetached()) return CKR_CRYPTOKI_NOT_INITIALIZED;
         try {
             return member();
         } catch (...) {

@@ -7,6 +7,9 @@
 // The detach work is an exit handler registered at attach, after the
 // objects it uses exist: it then runs before they are destroyed, at
 // dlclose and at process exit alike (an ELF destructor runs after them at exit).
+// A client's own exit handler can still call in afterwards (OpenSSL's engine
+// does): the application object is never destroyed and answers such calls
+// with CKR_CRYPTOKI_NOT_INITIALIZED.
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,10 @@ void moduleDetach() {
         CfgPkcs11ApiConfig::Instance().Release();
     } catch (...) {
         // Unloading never fails.
+    }
+    try {
+        CPkcs11App::Instance().Detach();
+    } catch (...) {
     }
 }
 

@@ -43,6 +43,15 @@ CK_RV notSupported(ExportCall &call, const std::string &arguments) {
     return rv;
 }
 
+// The same for an update or final call: it also ends the session's operation
+// of its family (`kind`).
+CK_RV partNotSupported(ExportCall &call, CK_SESSION_HANDLE hSession, CK_FLAGS kind, const std::string &arguments) {
+    call.Line(Pkcs11Log::Starting, CKR_OK, "%s", arguments.c_str());
+    const CK_RV rv = CPkcs11App::Instance().EndUnsupportedPart(hSession, kind);
+    call.Done(rv);
+    return rv;
+}
+
 std::string initText(const char *format, CK_SESSION_HANDLE hSession, CK_OBJECT_HANDLE hKey,
                      const CK_MECHANISM *mechanism) {
     return LogPrintf(format, hSession, hKey, mechanismText(mechanism).c_str());
@@ -184,54 +193,59 @@ ORVALIS_INIT_NOT_SUPPORTED(VerifyInit)
 ORVALIS_INIT_NOT_SUPPORTED(VerifyRecoverInit)
 #undef ORVALIS_INIT_NOT_SUPPORTED
 
-// Single-part and update calls with an output buffer. `secretInput` hides the input bytes.
-#define ORVALIS_OUTPUT_NOT_SUPPORTED(name, startText, secretInput)                                               \
+// Single-part and update calls with an output buffer. `secretInput` hides the
+// input bytes; `kind` is the family whose operation an update call ends, 0 for
+// a single-part call.
+#define ORVALIS_OUTPUT_NOT_SUPPORTED(name, startText, secretInput, kind)                                         \
     extern "C" CK_RV C_##name(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pIn, CK_ULONG ulInLen, CK_BYTE_PTR pOut,   \
                               CK_ULONG_PTR pulOutLen) {                                                          \
         ExportCall call("C_" #name);                                                                             \
         return call.Run([&]() -> CK_RV {                                                                         \
-            return notSupported(call, call.On() ? LogPrintf(startText, hSession, ulInLen,                        \
-                                                            (secretInput) ? "" : HexText(pIn, ulInLen).c_str(),  \
-                                                            static_cast<void *>(pOut),                           \
-                                                            LengthNote(pOut, pulOutLen).c_str())                 \
-                                                : std::string());                                                \
+            const std::string arguments = call.On() ? LogPrintf(startText, hSession, ulInLen,                    \
+                                                                (secretInput) ? "" : HexText(pIn, ulInLen).c_str(), \
+                                                                static_cast<void *>(pOut),                       \
+                                                                LengthNote(pOut, pulOutLen).c_str())             \
+                                                    : std::string();                                             \
+            return (kind) ? partNotSupported(call, hSession, (kind), arguments) : notSupported(call, arguments);  \
         });                                                                                                      \
     }
-ORVALIS_OUTPUT_NOT_SUPPORTED(Encrypt, "Session %08lX\n  Data to encrypt [len=%lu]: %s,\n  Encrypt buffer: %p, %s", true)
-ORVALIS_OUTPUT_NOT_SUPPORTED(EncryptUpdate, "Session %08lX\n  Data part to encrypt [len=%lu]: %s,\n  Encrypt buffer: %p, %s", true)
-ORVALIS_OUTPUT_NOT_SUPPORTED(DecryptUpdate, "Session %08lX\n  Data part to decrypt [len=%lu]: %s,\n  Decrypt buffer: %p, %s", false)
-ORVALIS_OUTPUT_NOT_SUPPORTED(Digest, "Session %08lX\n  Data to digest [len=%lu]: %s,\n  Digest buffer: %p, %s", false)
-ORVALIS_OUTPUT_NOT_SUPPORTED(SignRecover, "Session %08lX\n  Data to sign with recover [len=%lu]: %s\n  Signature buffer: %p, %s", false)
-ORVALIS_OUTPUT_NOT_SUPPORTED(VerifyRecover, "Session %08lX\n  Data to verify with recover [len=%lu]: %s\n  Recovered signature buffer: %p, %s", false)
-ORVALIS_OUTPUT_NOT_SUPPORTED(DigestEncryptUpdate, "Session %08lX\n  Data part to digest and encrypt [len=%lu]: %s,\n  Encrypt buffer: %p, %s", true)
-ORVALIS_OUTPUT_NOT_SUPPORTED(DecryptDigestUpdate, "Session %08lX\n  Data part to decrypt and digest [len=%lu]: %s,\n  Decrypt buffer: %p, %s", false)
-ORVALIS_OUTPUT_NOT_SUPPORTED(SignEncryptUpdate, "Session %08lX\n  Data part to sign and encrypt [len=%lu]: %s,\n  Encrypt buffer: %p, %s", true)
-ORVALIS_OUTPUT_NOT_SUPPORTED(DecryptVerifyUpdate, "Session %08lX\n  Data part to decrypt and verify [len=%lu]: %s,\n  Decrypt buffer: %p, %s", false)
+ORVALIS_OUTPUT_NOT_SUPPORTED(Encrypt, "Session %08lX\n  Data to encrypt [len=%lu]: %s,\n  Encrypt buffer: %p, %s", true, 0)
+ORVALIS_OUTPUT_NOT_SUPPORTED(EncryptUpdate, "Session %08lX\n  Data part to encrypt [len=%lu]: %s,\n  Encrypt buffer: %p, %s", true, CKF_ENCRYPT)
+ORVALIS_OUTPUT_NOT_SUPPORTED(DecryptUpdate, "Session %08lX\n  Data part to decrypt [len=%lu]: %s,\n  Decrypt buffer: %p, %s", false, CKF_DECRYPT)
+ORVALIS_OUTPUT_NOT_SUPPORTED(Digest, "Session %08lX\n  Data to digest [len=%lu]: %s,\n  Digest buffer: %p, %s", false, 0)
+ORVALIS_OUTPUT_NOT_SUPPORTED(SignRecover, "Session %08lX\n  Data to sign with recover [len=%lu]: %s\n  Signature buffer: %p, %s", false, 0)
+ORVALIS_OUTPUT_NOT_SUPPORTED(VerifyRecover, "Session %08lX\n  Data to verify with recover [len=%lu]: %s\n  Recovered signature buffer: %p, %s", false, 0)
+ORVALIS_OUTPUT_NOT_SUPPORTED(DigestEncryptUpdate, "Session %08lX\n  Data part to digest and encrypt [len=%lu]: %s,\n  Encrypt buffer: %p, %s", true, CKF_ENCRYPT)
+ORVALIS_OUTPUT_NOT_SUPPORTED(DecryptDigestUpdate, "Session %08lX\n  Data part to decrypt and digest [len=%lu]: %s,\n  Decrypt buffer: %p, %s", false, CKF_DECRYPT)
+ORVALIS_OUTPUT_NOT_SUPPORTED(SignEncryptUpdate, "Session %08lX\n  Data part to sign and encrypt [len=%lu]: %s,\n  Encrypt buffer: %p, %s", true, CKF_SIGN)
+ORVALIS_OUTPUT_NOT_SUPPORTED(DecryptVerifyUpdate, "Session %08lX\n  Data part to decrypt and verify [len=%lu]: %s,\n  Decrypt buffer: %p, %s", false, CKF_DECRYPT)
 #undef ORVALIS_OUTPUT_NOT_SUPPORTED
 
 // Final calls: an output buffer and its length only.
-#define ORVALIS_FINAL_NOT_SUPPORTED(name, startText)                                                             \
+#define ORVALIS_FINAL_NOT_SUPPORTED(name, startText, kind)                                                       \
     extern "C" CK_RV C_##name(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pOut, CK_ULONG_PTR pulOutLen) {            \
         ExportCall call("C_" #name);                                                                             \
         return call.Run([&]() -> CK_RV {                                                                         \
-            return notSupported(call, call.On() ? LogPrintf(startText, hSession, static_cast<void *>(pOut),      \
-                                                            LengthNote(pOut, pulOutLen).c_str())                 \
-                                                : std::string());                                                \
+            return partNotSupported(call, hSession, (kind),                                                      \
+                                    call.On() ? LogPrintf(startText, hSession, static_cast<void *>(pOut),        \
+                                                          LengthNote(pOut, pulOutLen).c_str())                   \
+                                              : std::string());                                                  \
         });                                                                                                      \
     }
-ORVALIS_FINAL_NOT_SUPPORTED(EncryptFinal, "Session %08lX, pLastPart: %p, %s")
-ORVALIS_FINAL_NOT_SUPPORTED(DecryptFinal, "Session %08lX, pLastPart: %p, %s")
-ORVALIS_FINAL_NOT_SUPPORTED(DigestFinal, "Session %08lX, pDigest: %p, %s")
+ORVALIS_FINAL_NOT_SUPPORTED(EncryptFinal, "Session %08lX, pLastPart: %p, %s", CKF_ENCRYPT)
+ORVALIS_FINAL_NOT_SUPPORTED(DecryptFinal, "Session %08lX, pLastPart: %p, %s", CKF_DECRYPT)
+ORVALIS_FINAL_NOT_SUPPORTED(DigestFinal, "Session %08lX, pDigest: %p, %s", CKF_DIGEST)
 #undef ORVALIS_FINAL_NOT_SUPPORTED
 
 extern "C" CK_RV C_SignFinal(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pSignature, CK_ULONG_PTR pulSignatureLen) {
     ExportCall call("C_SignFinal");
     return call.Run([&]() -> CK_RV {
-        return notSupported(call, call.On() ? LogPrintf("Session %08lX, pSignature: %p, pulSignatureLen: %s", hSession,
-                                                        static_cast<void *>(pSignature),
-                                                        pulSignatureLen ? LogPrintf("%lu", *pulSignatureLen).c_str()
-                                                                        : "<null>")
-                                            : std::string());
+        return partNotSupported(call, hSession, CKF_SIGN,
+                                call.On() ? LogPrintf("Session %08lX, pSignature: %p, pulSignatureLen: %s", hSession,
+                                                      static_cast<void *>(pSignature),
+                                                      pulSignatureLen ? LogPrintf("%lu", *pulSignatureLen).c_str()
+                                                                      : "<null>")
+                                          : std::string());
     });
 }
 
@@ -245,19 +259,20 @@ extern "C" CK_RV C_DigestInit(CK_SESSION_HANDLE hSession, CK_MECHANISM_PTR pMech
 }
 
 // Update calls without output: the part and its length.
-#define ORVALIS_PART_NOT_SUPPORTED(name, startText)                                                              \
+#define ORVALIS_PART_NOT_SUPPORTED(name, startText, kind)                                                        \
     extern "C" CK_RV C_##name(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pPart, CK_ULONG ulPartLen) {               \
         ExportCall call("C_" #name);                                                                             \
         return call.Run([&]() -> CK_RV {                                                                         \
-            return notSupported(call, call.On() ? LogPrintf(startText, hSession, ulPartLen,                      \
-                                                            HexText(pPart, ulPartLen).c_str())                   \
-                                                : std::string());                                                \
+            return partNotSupported(call, hSession, (kind),                                                      \
+                                    call.On() ? LogPrintf(startText, hSession, ulPartLen,                        \
+                                                          HexText(pPart, ulPartLen).c_str())                     \
+                                              : std::string());                                                  \
         });                                                                                                      \
     }
-ORVALIS_PART_NOT_SUPPORTED(DigestUpdate, "Session %08lX\n  Data part to digest [len=%lu]: %s")
-ORVALIS_PART_NOT_SUPPORTED(SignUpdate, "Session %08lX,\n  Data to sign [part len: %ld]: %s")
-ORVALIS_PART_NOT_SUPPORTED(VerifyUpdate, "Session %08lX,\n  Part to verify[len=%lu]: %s")
-ORVALIS_PART_NOT_SUPPORTED(VerifyFinal, "Session %08lX,\n  Signature to verify[len=%lu]: %s")
+ORVALIS_PART_NOT_SUPPORTED(DigestUpdate, "Session %08lX\n  Data part to digest [len=%lu]: %s", CKF_DIGEST)
+ORVALIS_PART_NOT_SUPPORTED(SignUpdate, "Session %08lX,\n  Data to sign [part len: %ld]: %s", CKF_SIGN)
+ORVALIS_PART_NOT_SUPPORTED(VerifyUpdate, "Session %08lX,\n  Part to verify[len=%lu]: %s", CKF_VERIFY)
+ORVALIS_PART_NOT_SUPPORTED(VerifyFinal, "Session %08lX,\n  Signature to verify[len=%lu]: %s", CKF_VERIFY)
 #undef ORVALIS_PART_NOT_SUPPORTED
 
 extern "C" CK_RV C_Verify(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pData, CK_ULONG ulDataLen, CK_BYTE_PTR pSignature,

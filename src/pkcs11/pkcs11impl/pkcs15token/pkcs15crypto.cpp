@@ -56,6 +56,18 @@ CK_RV publicValuesFromPrivate(SCPkcs15App &application, ASNobject *privateKey, S
     return CKR_OK;
 }
 
+// Whether `length` octets fit a PKCS#1 v1.5 block of the key (RFC 8017
+// 9.2: at most k - 11), so that a longer input is refused before the card is
+// asked. A key whose modulus length cannot be read is left to the card.
+bool fitsPkcs1Block(SCPkcs15App &application, ASNobject *key, CK_ULONG length)
+{
+    SCPkcs15ObjectAttribute modulusLength(static_cast<std::int32_t>(SC_PKCS15_ATTR_RSA_MODULUS_LENGTH));
+    std::uint32_t bits = 0;
+    if (application.GetAttribute(key, &modulusLength) < 0 || !modulusLength.GetInt(bits) || bits == 0) return true;
+    const std::uint64_t k = (static_cast<std::uint64_t>(bits) + 7) / 8;
+    return k >= 11 && length <= k - 11;
+}
+
 }  // namespace
 
 CK_RV CPkcs15Token::GenerateRandom(CK_BYTE *buffer, CK_ULONG length)
@@ -171,6 +183,8 @@ CK_RV CPkcs15Token::keyOperation(bool signing, CK_MECHANISM_TYPE mechanism, CK_O
     }
     if (mechanism != CKM_RSA_PKCS && mechanism != CKM_RSA_X_509) return CKR_MECHANISM_INVALID;
     if ((info.algorithms & (signing ? kRsaSign : kRsaDecrypt)) == 0) return CKR_MECHANISM_INVALID;
+    if (signing && mechanism == CKM_RSA_PKCS && !fitsPkcs1Block(*application, key, dataLength))
+        return CKR_DATA_LEN_RANGE;
     const int mode = mechanism == CKM_RSA_PKCS ? kRsaPkcs1 : kRsaRaw;
     r = signing ? application->SignRsa(key, mode, 0, data, inputLength, output, &produced)
                 : application->DecryptRsa(key, mode, data, inputLength, output, &produced);

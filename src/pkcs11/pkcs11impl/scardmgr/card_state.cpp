@@ -47,6 +47,24 @@ std::uint32_t connectFlags(std::uint32_t options)
 
 void destroyCardView(SCPkcs15Card *view) { delete view; }
 
+constexpr int kConnectAttempts = 3;
+
+// Connects the card and makes its card object. Another program that resets
+// the card (its logout does) between our connection and the card's
+// detection leaves the new handle with a reset to acknowledge: the card is
+// connected anew, a few times at most. Such a connection, left without its
+// card object, is never kept: every later check would find it connected and
+// never look at the card again.
+ScStatus connectCard(SCReader &reader, std::uint32_t flags)
+{
+    ScStatus rv = SC_E_CARD_WAS_RESET;
+    for (int attempt = 0; attempt < kConnectAttempts && rv == SC_E_CARD_WAS_RESET; ++attempt) {
+        rv = reader.Connect(flags);
+        if (rv == SC_E_CARD_WAS_RESET && reader.IsConnected()) reader.Disconnect(SC_CONNECT_LEAVE_CARD);
+    }
+    return rv;
+}
+
 // A GlobalPlatform secure channel (SCP01, SCP02 or SCP10) holds the card.
 bool gpChannelActive(const SCCard &card)
 {
@@ -303,7 +321,7 @@ ScStatus SCPkcs15Lib::CheckCardStateAndReconnectIfNeeded(SCReaderInfo *record)
             record->ResetCardState(true);
             reader->Disconnect(SC_CONNECT_LEAVE_CARD);
         }
-        rv = reader->Connect(connectFlags(options));
+        rv = connectCard(*reader, connectFlags(options));
         Pkcs15Log(rv, "SCPkcs15Lib::CheckCardState...(reader %s) CARD connect", name);
         if (!reader->GetCard() && rv != SC_E_CARD_IS_USED && rv != SC_E_CARD_PROTO_MISMATCH)
             rv = SC_E_CARD_UNSUPPORTED;

@@ -50,6 +50,9 @@ TEST_F(ModuleTest, LoginMovesEverySessionOfTheSlot)
     EXPECT_EQ(app->Login(rw, 3, nullptr, 0), CKR_USER_TYPE_INVALID);
     EXPECT_EQ(login(99), CKR_SESSION_HANDLE_INVALID);
     EXPECT_EQ(login(rw, "87654321", CKU_SO), CKR_SESSION_READ_ONLY_EXISTS);
+    // A null PIN with a length is the caller's fault; the token never sees it.
+    EXPECT_EQ(app->Login(rw, CKU_USER, nullptr, 4), CKR_ARGUMENTS_BAD);
+    EXPECT_EQ(token()->userPin.triesLeft, 3u);
     EXPECT_EQ(login(rw, "0000"), CKR_PIN_INCORRECT);
     EXPECT_EQ(token()->userPin.triesLeft, 2u);
     ASSERT_EQ(login(ro), CKR_OK);

@@ -104,6 +104,17 @@ TEST_F(Pkcs11Tool, SignRefusedWithWrongPin)
     EXPECT_NE(r.err.find("CKR_PIN_INCORRECT"), std::string::npos) << r.out << r.err;
 }
 
+// pkcs11-tool's self test: its failed C_SignUpdate ends the operation, so the
+// signature, key and decryption rows that follow run.
+TEST_F(Pkcs11Tool, SelfTestEndsWithoutErrors)
+{
+    const CommandResult r = tool({"-l", "-p", "1234", "--test"});
+    EXPECT_TRUE(r.ok()) << r.out << r.err;
+    for (const char *text : {"testing key 0 (sign)", "SHA256-RSA-PKCS: OK", "No errors"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out << r.err;
+    EXPECT_EQ(r.out.find("CKR_OPERATION_ACTIVE"), std::string::npos) << r.out;
+}
+
 TEST(P11Tool, ListAllShowsTheTokenObjects)
 {
     if (!onPath("p11tool")) GTEST_SKIP() << "p11tool is not installed";

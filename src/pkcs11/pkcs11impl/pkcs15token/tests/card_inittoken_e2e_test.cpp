@@ -52,9 +52,10 @@ protected:
         ASSERT_TRUE(pin.ok()) << pin.out << pin.err;
     }
     // The standard rows on the new token: listing, login, a generated RSA
-    // pair that signs and decrypts, its objects deleted.
-    void standardRows(const char *bits)
+    // pair of `modulusBits` that signs and decrypts, its objects deleted.
+    void standardRows(int modulusBits)
     {
+        const std::string bits = "rsa:" + std::to_string(modulusBits);
         const CommandResult slots = tool({"-L"});
         ASSERT_TRUE(slots.ok()) << slots.out << slots.err;
         EXPECT_NE(slots.out.find("token label        : " + label), std::string::npos) << slots.out;
@@ -68,13 +69,14 @@ protected:
         const CommandResult wrong = tool({"-l", "-p", "9999", "-O"});
         EXPECT_NE(wrong.err.find("CKR_PIN_INCORRECT"), std::string::npos) << wrong.out << wrong.err;
 
-        ASSERT_NO_FATAL_FAILURE(generateRsa(bits));
+        ASSERT_NO_FATAL_FAILURE(generateRsa(bits.c_str()));
         digestOf("Zażółć gęślą jaźń");
         const CommandResult sign =
             logged({"--sign", "-m", "RSA-PKCS", "--id", "01", "-i", file("digestinfo"), "-o", file("sig")});
         ASSERT_TRUE(sign.ok()) << sign.out << sign.err;
         const CommandResult checked = verify(file("hash"), file("sig"));
         EXPECT_TRUE(checked.ok()) << checked.out << checked.err;
+        refusesOverlongPkcs1Input(static_cast<std::size_t>(modulusBits) / 8);
         ASSERT_NO_FATAL_FAILURE(decryptsWhatOpensslEncrypts());
 
         const CommandResult listed = logged({"-O"});
@@ -111,7 +113,7 @@ TEST_F(InitTokenClients, SetCosTokenSignsDecryptsAndDeletes)
     ASSERT_NO_FATAL_FAILURE(
         insertPrepared(std::make_unique<orvalis::test::SetCos441Card>(1, SCSIM_PROTOCOL_T0), prepareSetCos));
     ASSERT_NO_FATAL_FAILURE(initTokenAndUserPin());
-    standardRows("rsa:1024");
+    standardRows(1024);
 }
 
 // The user PIN changed by its owner, locked by wrong ones and set anew by
@@ -143,7 +145,7 @@ TEST_F(InitTokenClients, CosmopolicTokenSignsDecryptsAndDeletes)
     ASSERT_NO_FATAL_FAILURE(insertPrepared(
         std::make_unique<orvalis::test::CosmopolicCard>(cosmotest::kAtrRow0, SCSIM_PROTOCOL_T0), [](SCCard &) {}));
     ASSERT_NO_FATAL_FAILURE(initTokenAndUserPin());
-    standardRows("rsa:2048");
+    standardRows(2048);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "card_models.h"
@@ -119,6 +121,7 @@ TEST_F(ClassicTokenClients, RsaPkcsAndPssOverRawRsaSignaturesAndDecryption)
     ASSERT_TRUE(sign.ok()) << sign.out << sign.err;
     const CommandResult checked = verify(file("hash"), file("sig"));
     EXPECT_TRUE(checked.ok()) << checked.out << checked.err;
+    refusesOverlongPkcs1Input(128);
 
     writeFile(dir.file("block"), pssBlock(readFile(dir.file("hash")), 128));
     const CommandResult raw =
@@ -166,6 +169,7 @@ TEST_F(IasTokenClients, RsaKeyPairSignsAndDecrypts)
     ASSERT_TRUE(sign.ok()) << sign.out << sign.err;
     const CommandResult checked = verify(file("hash"), file("sig"));
     EXPECT_TRUE(checked.ok()) << checked.out << checked.err;
+    refusesOverlongPkcs1Input(256);
     const CommandResult raw = logged({"--sign", "-m", "RSA-X-509", "--id", "01", "-i", file("digestinfo")});
     EXPECT_NE(raw.err.find("CKR_MECHANISM_INVALID"), std::string::npos) << raw.out << raw.err;
     ASSERT_NO_FATAL_FAILURE(decryptsWhatOpensslEncrypts());
@@ -274,6 +278,24 @@ TEST_F(IasTokenClients, OpensslEngineSignsDecryptsAndRefusesPss)
     EXPECT_FALSE(pss.ok() && !readFile(dir.file("pss")).empty()) << pss.out << pss.err;
     EXPECT_NE((pss.out + pss.err).find("Mechanism invalid"), std::string::npos) << pss.out << pss.err;
     EXPECT_NE(readFile(run.home.path() / "module.log").find("<CKR_MECHANISM_INVALID>"), std::string::npos);
+}
+
+// A wrong PIN in the key's URI: the engine's exit handler closes the sessions
+// after the module has done its own exit work; openssl fails the signature
+// and ends by itself, without a sanitizer report.
+TEST_F(IasTokenClients, OpensslEngineEndsCleanlyAfterAWrongPin)
+{
+    ASSERT_NO_FATAL_FAILURE(generateRsa());
+    digestOf("podpis z błędnym PIN-em");
+    const CommandResult sign =
+        openssl({"pkeyutl", "-engine", "pkcs11", "-keyform", "engine", "-sign", "-inkey",
+                 "pkcs11:token=Karta%20IAS;id=%01;type=private;pin-value=9999", "-in", file("hash"), "-out",
+                 file("sig"), "-pkeyopt", "digest:sha256"});
+    EXPECT_FALSE(sign.ok());
+    EXPECT_EQ(sign.termSignal, 0) << sign.err;
+    for (const char *report : {"runtime error", "AddressSanitizer", "LeakSanitizer"})
+        EXPECT_EQ(sign.err.find(report), std::string::npos) << report << "\n" << sign.err;
+    EXPECT_NE(readFile(run.home.path() / "module.log").find("<CKR_PIN_INCORRECT>"), std::string::npos);
 }
 
 // p11tool signs with the RSA and the P-256 key generated on the card and
@@ -386,6 +408,55 @@ TEST_F(ClassicTokenClients, LockedPinUnblockedWithThePuk)
     EXPECT_NE(logged({"-O"}).err.find("CKR_PIN_INCORRECT"), std::string::npos);
     const CommandResult login = tool({"-l", "-p", "5678", "-O"});
     EXPECT_TRUE(login.ok()) << login.out << login.err;
+}
+
+// Three programs sign on one card at once, each logging in, signing and
+// logging out in its own run, while a fourth lists the token: a card in use
+// by another program is waited for, so every run sees the token and signs.
+TEST_F(ClassicTokenClients, ThreeProgramsSignOnOneCard)
+{
+    digestOf("trzy programy, jedna karta");
+    constexpr int kPrograms = 3, kRuns = 3;
+    std::vector<CommandResult> signed_(kPrograms * kRuns);
+    std::vector<CommandResult> listings;
+    std::mutex listingsLock;
+    bool signing = true;
+    std::vector<std::thread> programs;
+    for (int p = 0; p < kPrograms; ++p)
+        programs.emplace_back([&, p] {
+            for (int i = 0; i < kRuns; ++i)
+                signed_[p * kRuns + i] = logged({"--sign", "-m", "RSA-PKCS", "--id", "01", "-i", file("digestinfo"),
+                                                 "-o", file(("sig" + std::to_string(p)).c_str())});
+        });
+    std::thread lister([&] {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> guard(listingsLock);
+                if (!signing) return;
+            }
+            CommandResult listing = run({"pkcs11-tool", "--module", CARD_MODULE, "-L"});
+            std::lock_guard<std::mutex> guard(listingsLock);
+            listings.push_back(std::move(listing));
+        }
+    });
+    for (std::thread &program : programs) program.join();
+    {
+        std::lock_guard<std::mutex> guard(listingsLock);
+        signing = false;
+    }
+    lister.join();
+    for (std::size_t i = 0; i < signed_.size(); ++i)
+        EXPECT_TRUE(signed_[i].ok()) << "run " << i << "\n" << signed_[i].out << signed_[i].err;
+    for (int p = 0; p < kPrograms; ++p) {
+        const CommandResult checked = verify(file("hash"), file(("sig" + std::to_string(p)).c_str()));
+        EXPECT_TRUE(checked.ok()) << p << "\n" << checked.out << checked.err;
+    }
+    ASSERT_FALSE(listings.empty());
+    for (const CommandResult &listing : listings) {
+        EXPECT_TRUE(listing.ok()) << listing.out << listing.err;
+        EXPECT_NE(listing.out.find("token label        : Karta"), std::string::npos) << listing.out << listing.err;
+        EXPECT_EQ(listing.out.find("token not recognized"), std::string::npos) << listing.out;
+    }
 }
 
 }  // namespace

@@ -117,6 +117,20 @@ TEST_F(TokenPins, DescriptionAndStatusOfAnApplicationPin)
     EXPECT_EQ(login(CKU_USER, "5678"), CKR_OK);
 }
 
+// The ClassIC user PIN is padded: an empty or absent PIN is refused before
+// the card is asked, so it costs no try.
+TEST_F(TokenPins, EmptyPinCostsNoTry)
+{
+    CK_ULONG before = 0, after = 0;
+    ASSERT_EQ(token->GetPinStatus(userPin(), &before), CKR_OK);
+    EXPECT_EQ(token->Login(userPin(), nullptr, 0), CKR_PIN_INCORRECT);
+    EXPECT_EQ(token->Login(userPin(), utf8(""), 0), CKR_PIN_INCORRECT);
+    EXPECT_EQ(token->Login(userPin(), utf8("\0\0\0\0"), 4), CKR_PIN_INCORRECT);
+    ASSERT_EQ(token->GetPinStatus(userPin(), &after), CKR_OK);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(login(CKU_USER, kUserPin), CKR_OK);
+}
+
 TEST_F(TokenPins, ChangeThePinAndTheLengthsOfANewOne)
 {
     const CK_OBJECT_HANDLE user = userPin();

@@ -109,6 +109,20 @@ protected:
         ASSERT_TRUE(plain.ok()) << plain.out << plain.err;
         EXPECT_EQ(readFile(dir.file("plain")), "klucz sesji 0123456789");
     }
+    // RSA-PKCS over k - 10 octets, one more than a PKCS#1 v1.5 block of the
+    // key ID 01 holds: the module's C_Sign answers CKR_DATA_LEN_RANGE on every
+    // card (pkcs11-tool then tries C_SignUpdate, which the module refuses).
+    void refusesOverlongPkcs1Input(std::size_t modulusBytes)
+    {
+        writeFile(dir.file("overlong"), std::string(modulusBytes - 10, '\x5A'));
+        const std::filesystem::path log = run.home.path() / "module.log";
+        std::filesystem::remove(log);
+        const CommandResult r =
+            logged({"--sign", "-m", "RSA-PKCS", "--id", "01", "-i", file("overlong"), "-o", file("overlong.sig")});
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(readFile(log).find("C_Sign() [error]    <CKR_DATA_LEN_RANGE>"), std::string::npos)
+            << r.out << r.err;
+    }
     std::string digestOf(const std::string &text)
     {
         writeFile(dir.file("msg"), text);
