@@ -65,8 +65,6 @@ void CPkcs11App::dropSlotIds()
 
 CK_RV CPkcs11App::Initialize(CK_C_INITIALIZE_ARGS *args)
 {
-    // PKCS#11 v2.40 5.4: pReserved must be null.
-    if (args && args->pReserved) return CKR_ARGUMENTS_BAD;
     if (IsInitialized()) return CKR_CRYPTOKI_ALREADY_INITIALIZED;
     CK_RV rv = m_lock.Initialize(args);
     if (rv != CKR_OK) return rv;

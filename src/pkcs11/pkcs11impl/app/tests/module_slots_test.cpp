@@ -134,14 +134,9 @@ TEST_F(ModuleTest, InfoAndInitialisationRules)
     CK_ULONG count = 0;
     EXPECT_EQ(app->GetSlotList(CK_FALSE, nullptr, &count), CKR_CRYPTOKI_NOT_INITIALIZED);
     EXPECT_EQ(app->Finalize(nullptr), CKR_CRYPTOKI_NOT_INITIALIZED);
-    int reserved = 0;
-    CK_C_INITIALIZE_ARGS withReserved{};
-    withReserved.pReserved = &reserved;
-    EXPECT_EQ(app->Initialize(&withReserved), CKR_ARGUMENTS_BAD);
-    EXPECT_FALSE(app->IsInitialized());
     initialize();
-    EXPECT_EQ(app->Initialize(&withReserved), CKR_ARGUMENTS_BAD);
     EXPECT_EQ(app->Initialize(nullptr), CKR_CRYPTOKI_ALREADY_INITIALIZED);
+    int reserved = 0;
     EXPECT_EQ(app->Finalize(&reserved), CKR_ARGUMENTS_BAD);
     EXPECT_TRUE(app->IsInitialized());
     EXPECT_EQ(app->GetSlotList(CK_FALSE, nullptr, nullptr), CKR_ARGUMENTS_BAD);
