@@ -150,6 +150,10 @@ public:
     // True when every extension of `certificate` is acceptable on a path of
     // `pathType`; a failure writes its entry to the context's report.
     bool checkExtensions(SignedCertificate &certificate, int pathType);
+    // Whether `anchor` may end a path of `pathType`: its extensions pass the
+    // check of every certificate on the path. Held to it are the trust
+    // points and the service certificates of trusted lists.
+    bool acceptsAnchor(SignedCertificate &anchor, int pathType);
 
     // Network retrieval of certificates.
     // Appends the URI of every access description of `accessMethod`: true

@@ -141,6 +141,14 @@ int CertificateManager::checkIssuedBy(SignedCertificate &issuer, SignedCertifica
     return verifiedBy(certificate, issuer);
 }
 
+bool CertificateManager::acceptsAnchor(SignedCertificate &anchor, int pathType) {
+    // The anchor ends the path like any certificate on it: a critical
+    // extension it cannot honour leaves it unusable (RFC 5280 4.2).
+    if (checkExtensions(anchor, pathType)) return true;
+    certmgrlog::warning("CertificateManager::buildPath. Trust point has not valid extension");
+    return false;
+}
+
 int CertificateManager::verifyByTrustPoints(CertificatePath &path, ASNsequenceList<SignedCertificateWithDesc> &list,
                                             SignedCertificate &certificate, AuthorityKeyIdentifier *aki,
                                             int pathType) {
@@ -154,12 +162,7 @@ int CertificateManager::verifyByTrustPoints(CertificatePath &path, ASNsequenceLi
         const int verified = verifiedBy(certificate, point);
         if (verified == -3) continue;
         if (verified != 1) return verified;
-        // The anchor ends the path like any certificate on it: a critical
-        // extension it cannot honour leaves it unusable (RFC 5280 4.2).
-        if (!checkExtensions(point, pathType)) {
-            certmgrlog::warning("CertificateManager::buildPath. Trust point has not valid extension");
-            continue;
-        }
+        if (!acceptsAnchor(point, pathType)) continue;
         appendItem(path, itemFor(point));
         ctx->report.openElement(ReportEntryTag(kTrustPointPhrase)) << point;
         return 1;
@@ -224,8 +227,11 @@ int CertificateManager::certificateForm(CertificatePath &path, CertificateItem *
     if (!ctx->skipTrustedLists) {
         const std::int32_t maxAgeDays = ctx->cfgManager.getIntOption(ORVOPT_TSL_MAX_AGE_DAYS);
         TSLManager &lists = TSLManager::instance();
+        const TSLManager::AnchorCheck anchorCheck = [&](SignedCertificate &anchor) {
+            return acceptsAnchor(anchor, pathType);
+        };
         const auto accepted = [&](const char *serviceType) {
-            return lists.isVerifiedByTsl(cert, aki, serviceType, maxAgeDays, path, &ctx->report);
+            return lists.isVerifiedByTsl(cert, aki, serviceType, maxAgeDays, path, &ctx->report, anchorCheck);
         };
         if (pathType == PATH_TIMESTAMP || pathType == PATH_OCSP) {
             const char *serviceType = pathType == PATH_TIMESTAMP ? kServiceQtst : kServiceOcspQc;

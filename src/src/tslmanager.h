@@ -8,6 +8,7 @@
 // the context; a whole download runs under the exclusive lock.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,19 +53,24 @@ public:
     std::int32_t wgetWaitSeconds() const { return wgetWaitSeconds_; }
     void setWgetWaitSeconds(std::int32_t seconds) { wgetWaitSeconds_ = seconds; }
 
+    // Whether a service certificate that issued the certificate may anchor
+    // the path (path building's check of anchors); empty: every one may.
+    using AnchorCheck = std::function<bool(SignedCertificate &)>;
+
     // Trust decisions. A context whose `skipTrustedLists` is set (the
     // manager's own) must not call these: the lock is not re-entrant.
     // Whether the list of the issuer's country accepts `certificate` for
-    // `serviceType`: issued by a service's certificate (which is appended to
-    // `path`) or listed itself; the service is recorded in `path`. Takes the
-    // locks; may load or download lists older than `maxAgeDays`.
+    // `serviceType`: issued by a service's certificate that `acceptsAnchor`
+    // lets through (it is appended to `path`; one refused is passed over) or
+    // listed itself; the service is recorded in `path`. Takes the locks; may
+    // load or download lists older than `maxAgeDays`.
     bool isVerifiedByTsl(SignedCertificate &certificate, AuthorityKeyIdentifier *authorityKeyId,
                          const std::string &serviceType, std::int32_t maxAgeDays, CertificatePath &path,
-                         ReportStream *report);
+                         ReportStream *report, const AnchorCheck &acceptsAnchor);
     // The search in one list (caller holds a lock).
     bool verifyByList(const TslDocument &document, SignedCertificate &certificate,
                       AuthorityKeyIdentifier *authorityKeyId, const std::string &serviceType, CertificatePath &path,
-                      ReportStream *report);
+                      ReportStream *report, const AnchorCheck &acceptsAnchor);
     // 1 the CRL is signed by a CA/QC service of its issuer's country list,
     // -1 such a service's signature check failed, 0 no decision. Takes the locks.
     int verifyCrlByTsl(SignedCertRevList &crl, AuthorityKeyIdentifier *authorityKeyId, ReportStream *report);

@@ -120,7 +120,7 @@ bool TSLManager::isFresh(const TslDocument &document, std::int32_t maxAgeDays) {
 
 bool TSLManager::isVerifiedByTsl(SignedCertificate &certificate, AuthorityKeyIdentifier *authorityKeyId,
                                  const std::string &serviceType, std::int32_t maxAgeDays, CertificatePath &path,
-                                 ReportStream *report) {
+                                 ReportStream *report, const AnchorCheck &acceptsAnchor) {
     logDebug("TSLManager::isVerifiedByTsl. START");
     SwitchingLock lock(lock_);
     SignedCertificate &first = path.IsEmpty() ? certificate : path.GetHead()->certificate;
@@ -161,7 +161,7 @@ bool TSLManager::isVerifiedByTsl(SignedCertificate &certificate, AuthorityKeyIde
             return false;
         }
     }
-    const bool result = verifyByList(*list, certificate, authorityKeyId, serviceType, path, report);
+    const bool result = verifyByList(*list, certificate, authorityKeyId, serviceType, path, report, acceptsAnchor);
     if (result)
         logDebug("TSLManager::isVerifiedByTsl return: TRUE");
     else
@@ -171,7 +171,7 @@ bool TSLManager::isVerifiedByTsl(SignedCertificate &certificate, AuthorityKeyIde
 
 bool TSLManager::verifyByList(const TslDocument &document, SignedCertificate &certificate,
                               AuthorityKeyIdentifier *authorityKeyId, const std::string &serviceType,
-                              CertificatePath &path, ReportStream *report) {
+                              CertificatePath &path, ReportStream *report, const AnchorCheck &acceptsAnchor) {
     std::vector<const std::vector<TslService *> *> groups;
     const SearchMode mode = groupsFor(document, serviceType, groups);
     if (mode == SearchMode::kNone) return false;
@@ -192,6 +192,7 @@ bool TSLManager::verifyByList(const TslDocument &document, SignedCertificate &ce
                     // A copy: the held list is read by other threads meanwhile.
                     SignedCertificate issuer(*identity.second);
                     if (CertificateManager::checkIssuedBy(issuer, certificate, authorityKeyId) != 1) continue;
+                    if (acceptsAnchor && !acceptsAnchor(issuer)) continue;
                     accepted = identity.second.get();
                     break;
                 }

@@ -22,6 +22,7 @@
 #include "src/api/reportelement.h"
 #include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
+#include "src/src/certmgr.h"
 #include "src/src/revmgr.h"
 #include "src/src/tests/tsl_fixture.h"
 #include "src/src/tslmanager.h"
@@ -282,9 +283,9 @@ protected:
         std::unique_ptr<CertificatePath> path = std::make_unique<CertificatePath>();
         std::string report;
     };
-    // The decision for `name` with an empty path holding the certificate.
-    // The decision for `name` on a path holding the certificate, with its
-    // authority key identifier as path building gives it (or none).
+    // The list's decision for `name` on a path holding the certificate, with
+    // its authority key identifier as path building gives it (or none) and
+    // no check of the anchor beyond the list's.
     Decision decide(const std::string &name, const std::string &serviceType, std::int32_t maxAgeDays = 30,
                     bool withKeyId = true) {
         Decision out;
@@ -297,7 +298,7 @@ protected:
         MemFile sink;
         ReportStream report(&sink);
         out.accepted = TSLManager::instance().isVerifiedByTsl(item->certificate, haveKeyId ? &keyId : nullptr,
-                                                             serviceType, maxAgeDays, *out.path, &report);
+                                                             serviceType, maxAgeDays, *out.path, &report, {});
         out.report = contents(sink);
         return out;
     }
@@ -385,7 +386,67 @@ TEST_F(TslTrustTest, CertificatesAcceptedByTheIssuersCountryList) {
     auto *item = new CertificateItem();
     item->certificate = pki().m["eeQc"].parsed();
     path.AddTail(item);
-    EXPECT_TRUE(TSLManager::instance().isVerifiedByTsl(item->certificate, nullptr, type("CA/QC"), 30, path, nullptr));
+    EXPECT_TRUE(TSLManager::instance().isVerifiedByTsl(item->certificate, nullptr, type("CA/QC"), 30, path, nullptr, {}));
+}
+
+// A service certificate ends a path as a trust point does: a critical
+// extension the engine does not process leaves it unusable (RFC 5280 4.2).
+TEST_F(TslTrustTest, ServiceCertificatesPassTheExtensionCheckOfThePath) {
+    CertMaker &m = pki().m;
+    const std::string subject = "/C=PL/O=Nietypowy/CN=PL odd CA";
+    m.make("caOdd", subject, "", std::string(kCaExt) + "1.3.6.1.4.1.32473.99.7 = critical,ASN1:NULL\n");
+    // The same name and key without that extension.
+    m.make("caPlain", subject, "", kCaExt, m["caOdd"].keyPem);
+    m.make("eeOdd", "/C=PL/CN=Pod nietypowym", "caOdd", kEeExt);
+    ASSERT_FALSE(m.opensslVerifies("caOdd", "eeOdd"));
+    ASSERT_TRUE(m.opensslVerifies("caPlain", "eeOdd"));
+    install("eu.xml", euList());
+
+    const std::string refused = "Nieobsługiwane krytyczne rozszerzenie certyfikatu: 1.3.6.1.4.1.32473.99.7";
+    struct Row {
+        const char *name;
+        std::vector<std::string> identities;
+        const char *anchor;  // "" for no path
+    };
+    const std::vector<Row> rows = {
+        {"the service certificate with the extension", {"caOdd"}, ""},
+        {"the same certificate without it", {"caPlain"}, "caPlain"},
+        // In whichever order the service holds them, the refused one is passed over.
+        {"both in one service", {"caOdd", "caPlain"}, "caPlain"},
+    };
+    int installed = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> identities;
+        for (const std::string &name : row.identities) identities.push_back(m[name].base64);
+        install("pl-odd-" + std::to_string(++installed) + ".xml",
+                sign(list("PL", {}, {provider("O", {service(kCaQc, kGranted, digitalIdentity(identities))})}),
+                     signers.signer("pl"), signers.dir()));
+
+        OrvProfile *profile = orvCreateProfile(7);
+        ASSERT_NE(profile, nullptr);
+        ASSERT_EQ(orvSetProfileAttr(profile, 17, "w pamieci", 9), 0);
+        ORVctx *context = nullptr;
+        ASSERT_EQ(orvInitEx(&context, profile), 0);
+        CertificatePath path;
+        SignedCertificate ee = m["eeOdd"].parsed();
+        const int result = context->certManager.buildPathForCertificate(path, ee, CertificateManager::PATH_SIGNER,
+                                                                        true, nullptr, false);
+        const std::string report = contents(context->reportBuffer);
+        orvDeinit(context);
+
+        if (*row.anchor) {
+            EXPECT_EQ(result, 0) << report;
+            EXPECT_TRUE(path.tslVerified);
+            ASSERT_EQ(path.GetCount(), 2);
+            EXPECT_TRUE(path.GetTail()->certificate == m[row.anchor].parsed());
+        } else {
+            EXPECT_EQ(result, CertificateManager::kNoPath) << report;
+            EXPECT_FALSE(path.tslVerified);
+            EXPECT_EQ(path.GetCount(), 1);
+            EXPECT_NE(report.find(refused), std::string::npos) << report;
+        }
+    }
 }
 
 TEST_F(TslTrustTest, QualifiedStatusFromTheServiceAndItsQualifiers) {
@@ -799,7 +860,7 @@ TEST_F(TslTrustDownloadTest, FourThreadsCheckWhileADownloadHoldsTheLock) {
                 item->certificate = own;
                 path.AddTail(item);
                 const bool accepted = TSLManager::instance().isVerifiedByTsl(
-                    item->certificate, nullptr, type(i % 2 ? "CA/QC" : "TSA/QTST"), 30, path, nullptr);
+                    item->certificate, nullptr, type(i % 2 ? "CA/QC" : "TSA/QTST"), 30, path, nullptr, {});
                 if (!accepted || path.GetCount() != (i % 2 ? 2 : 1)) ++wrong;
                 ++checks;
             }
