@@ -180,12 +180,12 @@ int readDetached(ORVctx *ctx, GenericFile &stream, ExistingSignature &existing) 
 }
 
 // The PDF signer's validation data of the document handed to the
-// properties: as archive timestamps, and with `asSignatureTimeStamps` also
-// as signature timestamps.
-void handDocumentValidationData(ORVctx *ctx, SignatureProperties &properties, bool asSignatureTimeStamps) {
+// properties of a signature whose long form is made: as signature and as
+// archive timestamps.
+void handDocumentValidationData(ORVctx *ctx, SignatureProperties &properties) {
     if (!ctx->docValidationData) return;
     for (const std::shared_ptr<TimeStampToken> &token : *ctx->docValidationData) {
-        if (asSignatureTimeStamps) properties.addSignatureTimeStamp(token);
+        properties.addSignatureTimeStamp(token);
         properties.addArchiveTimeStamp(token);
     }
 }
@@ -246,7 +246,7 @@ int completeSigners(SMIMEctx &msgCtx, int mode, SignedData &signedData, ORVctx *
         SignerInfo *signer = signedData.signerInfos.GetNext(pos);
         ReportDocument element(&ctx->report, signerElementPhrase(++number).c_str());
         std::unique_ptr<SigInfo> record = signerRecord(ctx, &msgCtx, signedData, *signer, false);
-        handDocumentValidationData(ctx, *record->properties, true);
+        handDocumentValidationData(ctx, *record->properties);
         SignatureVerifier verifier(ctx);
         verifier.collectValidationData = true;
         verifyRecord(ctx, verifier, *record);
@@ -352,8 +352,8 @@ int orvVerifyMsgSignatureAPI(SMIMEctx *msgCtx, GenericFile *signature, SigInfo *
             auto kept = std::make_unique<SigInfoWithMessage>();
             kept->message = existing.release();
             kept->properties = std::move(signerRecord(ctx, msgCtx, signedData, *first, false)->properties);
-            handDocumentValidationData(ctx, *kept->properties, false);
             SignatureVerifier verifier(ctx);
+            verifier.documentTimeStamps = ctx->docValidationData;
             verifyRecord(ctx, verifier, *kept);
             record = std::move(kept);
         }

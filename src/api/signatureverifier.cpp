@@ -3,9 +3,11 @@
 
 #include "src/api/signatureverifier.h"
 
+#include <algorithm>
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
@@ -60,6 +62,21 @@ constexpr FormName kFormNames[] = {
     {SIGF_X_LONG_TYPE_2, "CAdES-X", "XAdES-X"},
     {SIGF_A, "CAdES-A", "XAdES-A"},
 };
+
+// A form the dispatch verifies rather than refuses.
+bool verifiableForm(int form) {
+    return form >= SIGF_SIMPLE && form <= SIGF_A && form != SIGF_X_TYPE_1 && form != SIGF_X_TYPE_2;
+}
+
+// Every one of `stamps` passed the archive walk over `archive` (newest
+// first): verified, and positive or, the newest of all, incomplete.
+bool heldInArchiveWalk(const std::vector<std::shared_ptr<TimeStampToken>> &stamps, const TimeStampTokenList &archive) {
+    return std::all_of(stamps.begin(), stamps.end(), [&](const std::shared_ptr<TimeStampToken> &stamp) {
+        if (!stamp->verified) return false;
+        const bool newest = !archive.empty() && archive.front() == stamp;
+        return stamp->status == SGN_OK || (stamp->status == SGN_PART_OK && newest);
+    });
+}
 
 const char *formName(int form, bool xml) {
     for (const FormName &row : kFormNames)
@@ -207,9 +224,14 @@ void SignatureVerifier::verifySignatureETSI(SigInfo *info, SignatureProperties *
     timeEntry(ctx->report, "Timemark (UTC)", timemark);
     timeEntry(ctx->report, "Podany czas weryfikacji (UTC)", givenTime);
     const int form = properties->form;
-    ctx->report.entry(ReportEntryTag("Forma podpisu")) << formName(form, properties->isXml());
+    const bool documentArchive =
+        !token && documentTimeStamps && !documentTimeStamps->empty() && verifiableForm(form);
+    if (documentArchive)
+        for (const std::shared_ptr<TimeStampToken> &stamp : *documentTimeStamps) properties->addArchiveTimeStamp(stamp);
+    const int verifiedForm = documentArchive ? SIGF_A : form;
+    ctx->report.entry(ReportEntryTag("Forma podpisu")) << formName(verifiedForm, properties->isXml());
 
-    switch (form) {
+    switch (verifiedForm) {
     case SIGF_SIMPLE:
     case SIGF_BES: verifyBasicForm(info, properties, timemark, &verificationTime); break;
     case SIGF_T: verifyTimestampedForm(info, properties, timemark, &verificationTime); break;
@@ -221,7 +243,9 @@ void SignatureVerifier::verifySignatureETSI(SigInfo *info, SignatureProperties *
     default: failWith(EORV_INV_ORV_MSG, "EORV_INV_ORV_MSG");
     }
 
-    info->form = form;
+    info->form = documentArchive && heldInArchiveWalk(*documentTimeStamps, properties->getArchiveTimeStamps())
+                     ? SIGF_A
+                     : form;
     if (const char *verdict = verdictText(info->status, token)) ctx->report << verdict;
     if (info->status != SGN_OK) {
         const char *reason = orvReasonTextAPI(info->reason);

@@ -163,6 +163,11 @@ public:
     SignatureCrtValues *extraCertificateValues = nullptr;
     RevocationValueList *extraRevocationValues = nullptr;
     CertificateSet *extraCertificates = nullptr;
+    // Archive timestamps over the signature kept outside it (the document
+    // timestamps that follow a PDF signature), supplied by the caller, not
+    // owned: they are verified as its archive timestamps, and the signature
+    // is of the archive form once all of them held.
+    const std::vector<std::shared_ptr<TimeStampToken>> *documentTimeStamps = nullptr;
 };
 
 // ---- timestamps and archive timestamps ----

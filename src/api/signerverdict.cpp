@@ -37,6 +37,7 @@ void verifyAllSigners(ORVctx *ctx, SMIMEctx *msgCtx, SignedData &signedData, boo
         ReportDocument element(&ctx->report, signerElementPhrase(++number).c_str());
         std::unique_ptr<SigInfo> record = signerRecord(ctx, msgCtx, signedData, *signer, digestOptional);
         SignatureVerifier verifier(ctx);
+        verifier.documentTimeStamps = ctx->docValidationData;
         verifyRecord(ctx, verifier, *record);
         appendRecord(list, std::move(record));
     }

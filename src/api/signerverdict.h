@@ -31,5 +31,7 @@ void appendRecord(MsgInfo &list, std::unique_ptr<SigInfo> record);
 std::string signerElementPhrase(int number);
 
 // Every signer of `signedData` in order, each in its element, appended to
-// `list`; an exception of a verifier passes with the records so far in `list`.
+// `list`, with the PDF signer's document timestamps of the context as its
+// archive timestamps; an exception of a verifier passes with the records so
+// far in `list`.
 void verifyAllSigners(ORVctx *ctx, SMIMEctx *msgCtx, SignedData &signedData, bool digestOptional, MsgInfo &list);

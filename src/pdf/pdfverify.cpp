@@ -1,7 +1,7 @@
 // Verification of the signatures of a PDF document: each signature through
 // the message API with the validation data the document holds, its byte
 // range held to the revision it signs; document timestamps decoded for the
-// message API to attach to the signatures before them.
+// message API to verify as archive timestamps of the signatures before them.
 
 #include <cctype>
 
@@ -146,11 +146,13 @@ int PdfSigner::verify(GenericFile &in, std::vector<std::unique_ptr<SigInfo>> &re
             std::unique_ptr<SigInfo> record;
             const int r = verifySignatureDictionary(in, *entry, dss, record);
             if (r > WORV_GENERIC_WARNING || !record) return r != ORV_OK ? r : EORV_INTERNAL_ERROR;
+            // The message API verified the document timestamps after the
+            // signature as its archive timestamps: form A once they all held.
+            const bool archived = !documentTimeStamps.empty() && record->form == SIGF_A;
             const auto held = dss.find(vriKey(signatureContents(*entry->dictionary)));
-            if (held != dss.end() &&
+            if (!archived && held != dss.end() &&
                 (!held->second->certificates.items.empty() || !held->second->revocationValues.empty()))
                 record->form = SIGF_X_LONG;
-            if (!documentTimeStamps.empty()) record->form = SIGF_A;
             records.push_back(std::move(record));
         }
         return ORV_OK;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,37 @@ protected:
         EXPECT_EQ(verdict.status, expected.status) << verified.report;
         EXPECT_EQ(verdict.reason, expected.reason) << verified.report;
         return verified;
+    }
+    // The bytes the /ByteRange of the newest hole of `pdf` covers.
+    static Bytes coveredBytes(const std::string &pdf) {
+        const Hole hole = newestHole(pdf);
+        const std::size_t range = pdf.find('[', pdf.rfind("/ByteRange", hole.start));
+        std::istringstream numbers(pdf.substr(range + 1, 64));
+        std::vector<long long> r(4);
+        numbers >> r[0] >> r[1] >> r[2] >> r[3];
+        return rangeBytes(pdf, r);
+    }
+    // `pdf` with `token` in `hole`, the rest of its digits zero.
+    static std::string withToken(std::string pdf, const Hole &hole, const Bytes &token) {
+        std::string digits = orvalis::test::toHex(token);
+        const std::size_t room = hole.end - hole.start - 2;
+        EXPECT_LE(digits.size(), room);
+        digits.resize(room, '0');
+        pdf.replace(hole.start + 1, room, digits);
+        return pdf;
+    }
+    // `openssl ts -verify` of the newest token of `pdf` over its byte ranges
+    // against the PKI's root and intermediate.
+    static bool opensslVerifiesNewestToken(const std::string &pdf) {
+        const Hole hole = newestHole(pdf);
+        PdfDictionary dictionary;
+        dictionary.set("/Contents", std::make_shared<PdfString>(pdf.substr(hole.start, hole.end - hole.start)));
+        writeFile(pki->file("doc.tst"), PdfSigner::signatureContents(dictionary));
+        writeFile(pki->file("covered.bin"), coveredBytes(pdf));
+        const auto check = runCommand({"openssl", "ts", "-verify", "-data", pki->file("covered.bin"), "-in",
+                                       pki->file("doc.tst"), "-token_in", "-CAfile", pki->file("tsa-chain.pem"),
+                                       "-untrusted", pki->tsa.certPem.string()});
+        return check.ok() && check.out.find("Verification: OK") != std::string::npos;
     }
     static Verdict only(const Verified &verified) {
         EXPECT_EQ(verified.result, ORV_OK) << verified.report;
@@ -261,21 +293,91 @@ TEST_F(PdfVerification, LongFormFromTheDocumentsValidationData) {
     EXPECT_NE(plainForm, SIGF_X_LONG);
 }
 
+// A later document timestamp is verified as an archive timestamp over the
+// signature: the engine's own gives the archive form and the signature's
+// time; one of an authority without the time-stamping purpose, one over
+// other bytes and one whose signature fails leave the signature
+// unverifiable (reason 20) and not of the archive form, as `openssl ts
+// -verify` refuses each of them. Signatures detached and in the
+// adbe.pkcs7.sha1 form.
 TEST_F(PdfVerification, ArchiveFormFromALaterDocumentTimeStamp) {
-    const std::string signedPdf = ours(pdftest::pagesDocument(1));
-    const std::string stamped = withDocTimeStamp(signedPdf);
+    writeFile(pki->file("tsa-chain.pem"), textOf(orvalis::test::readFileBytes(pki->root.certPem)) +
+                                              textOf(orvalis::test::readFileBytes(pki->ca.certPem)));
+    const verifypki::Issued &unfit = pki->authority("tsa-nopurpose", "");
+    const struct {
+        const char *label;
+        std::string pdf;
+        int status;
+    } bases[] = {
+        {"ours", withDocTimeStamp(ours(pdftest::pagesDocument(1))), 4},
+        {"openssl adbe.pkcs7.sha1", withDocTimeStamp(scriptedSignature(*pki, pki->rsa, "/adbe.pkcs7.sha1")), 3},
+    };
+    struct Row {
+        std::string label;
+        std::string pdf;
+        int status;       // of the signature when the token verifies
+        int tokenReason;  // 0: the token verifies
+    };
+    std::vector<Row> rows;
+    for (const auto &base : bases) {
+        const Hole hole = newestHole(base.pdf);
+        const Bytes covered = coveredBytes(base.pdf);
+        Bytes broken = pki->timeStampToken(covered);
+        broken.back() ^= 0x01;
+        const std::string label = std::string(base.label) + ", ";
+        rows.push_back({label + "the engine's token", base.pdf, base.status, 0});
+        rows.push_back({label + "no time-stamping purpose",
+                        withToken(base.pdf, hole, pki->timeStampToken(covered, "sha256", &unfit)), base.status, 2});
+        rows.push_back({label + "over other bytes",
+                        withToken(base.pdf, hole, pki->timeStampToken(bytesOf("inny dokument"))), base.status, 5});
+        rows.push_back({label + "a broken signature", withToken(base.pdf, hole, broken), base.status, 3});
+    }
     issueFreshCrls();
-    ContextPtr ctx = context();
-    const Verified verified = verify(*ctx, stamped);
-    ASSERT_EQ(only(verified).status, 4) << verified.report;
-    EXPECT_EQ(verified.records[0]->form, SIGF_A);
-    ASSERT_EQ(verified.documentTimeStamps.size(), 1U);
-    EXPECT_EQ(verified.documentTimeStamps[0]->imprintCandidates.size(), 1U);
-    EXPECT_EQ(verified.records[0]->getArchiveTimeStampCount(), 1);
-    const std::string report = pdfsig->report(stamped);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        const bool valid = row.tokenReason == 0;
+        EXPECT_EQ(opensslVerifiesNewestToken(row.pdf), valid);
+        ContextPtr ctx = context();
+        const Verified verified = verify(*ctx, row.pdf);
+        ASSERT_EQ(verified.result, ORV_OK) << verified.report;
+        ASSERT_EQ(verified.records.size(), 1U) << verified.report;
+        ASSERT_EQ(verified.documentTimeStamps.size(), 1U);
+        const SigInfo &record = *verified.records[0];
+        const TimeStampToken &token = *verified.documentTimeStamps[0];
+        EXPECT_EQ(token.imprintCandidates.size(), 1U);
+        EXPECT_EQ(record.getArchiveTimeStampCount(), 1);
+        EXPECT_TRUE(token.verified);
+        const ASNgenTime &made = token.info.genTime;
+        const ASNgenTime &at = record.verificationTime;
+        const bool madeAt = at.year == made.year && at.month == made.month && at.day == made.day &&
+                            at.hour == made.hour && at.minute == made.minute && at.second == made.second;
+        if (valid) {
+            EXPECT_EQ(record.status, row.status) << verified.report;
+            EXPECT_EQ(record.form, SIGF_A);
+            EXPECT_EQ(token.status, 4) << verified.report;
+            EXPECT_TRUE(madeAt);
+        } else {
+            EXPECT_EQ(record.status, 1) << verified.report;
+            EXPECT_EQ(record.reason, 20) << verified.report;
+            EXPECT_NE(record.form, SIGF_A);
+            EXPECT_EQ(token.status, 2) << verified.report;
+            EXPECT_EQ(token.reason, row.tokenReason) << verified.report;
+            EXPECT_FALSE(madeAt);
+            EXPECT_NE(verified.report.find("Błąd weryfikacji archiwalnego znacznika czasu: "), std::string::npos)
+                << verified.report;
+            EXPECT_NE(verified.report.find("Znacznik czasu negatywnie zweryfikowany"), std::string::npos)
+                << verified.report;
+        }
+        EXPECT_EQ(verified.report.find("nie posiada jedynego, krytycznego zastosowania do znakowania czasem") !=
+                      std::string::npos,
+                  row.tokenReason == 2)
+            << verified.report;
+    }
+    const std::string report = pdfsig->report(bases[0].pdf);
     EXPECT_NE(report.find("Signature is Valid."), std::string::npos) << report;
 
     // A document holding only a document timestamp: no records, the token kept.
+    ContextPtr ctx = context();
     const Verified alone = verify(*ctx, withDocTimeStamp(pdftest::pagesDocument(1)));
     EXPECT_EQ(alone.result, ORV_OK);
     EXPECT_TRUE(alone.records.empty());
