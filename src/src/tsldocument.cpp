@@ -10,6 +10,7 @@
 #include "src/api/orvclock.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvexception.h"
+#include "src/src/tslbounds.h"
 #include "src/src/tslmanager.h"
 #include "src/src/tslsignature.h"
 #include "src/src/tslxml.h"
@@ -29,7 +30,9 @@ std::string normaliseBase64(const std::string &text) {
     return out;
 }
 
-std::unique_ptr<SignedCertificate> decodeCertificate(xmlNode *element) {
+// `decoded` counts the certificates of the list.
+std::unique_ptr<SignedCertificate> decodeCertificate(xmlNode *element, std::int64_t &decoded) {
+    if (++decoded > kTslMaxCertificates) formatError("Zbyt wiele certyfikatów w liście TSL");
     const std::string text = normaliseBase64(tslText(element));
     std::vector<std::uint8_t> der(text.size() / 4 * 3 + 3);
     const std::int32_t length =
@@ -59,7 +62,8 @@ void readIdentifiers(xmlNode *element, const char *childName, std::set<std::stri
     }
 }
 
-void parseDigitalIdentities(xmlNode *element, std::vector<std::unique_ptr<SignedCertificate>> &into) {
+void parseDigitalIdentities(xmlNode *element, std::vector<std::unique_ptr<SignedCertificate>> &into,
+                            std::int64_t &decoded) {
     xmlNode *identity = tslFirstElement(element);
     if (!identity) formatError("Nie znaleziono ServiceDigitalIdentity");
     for (; identity; identity = tslNextElement(identity)) {
@@ -67,7 +71,7 @@ void parseDigitalIdentities(xmlNode *element, std::vector<std::unique_ptr<Signed
         xmlNode *digitalId = tslFirstElement(identity);
         if (!digitalId || !tslIsNamed(digitalId, "DigitalId")) formatError("Nie znaleziono DigitalId");
         for (xmlNode *child = tslFirstElement(digitalId); child; child = tslNextElement(child))
-            if (tslIsNamed(child, "X509Certificate")) into.push_back(decodeCertificate(child));
+            if (tslIsNamed(child, "X509Certificate")) into.push_back(decodeCertificate(child, decoded));
     }
 }
 
@@ -167,9 +171,9 @@ void parseQualifiers(xmlNode *element, TslQualification &qualification) {
     for (; qualifier; qualifier = tslNextElement(qualifier)) {
         std::string uri;
         if (!tslAttribute(qualifier, "uri", uri)) formatError("Nie znaleziono atrybutu uri w węźle Qualifier");
-        qualification.qualifierUris.push_back(uri);
         const int bit = tslQualifierBit(uri);
         if (bit >= 0) qualification.qualifiers |= 1u << bit;
+        qualification.qualifierUris.push_back(std::move(uri));
     }
 }
 
@@ -192,6 +196,12 @@ void parseQualifications(xmlNode *element, std::vector<TslQualification> &into) 
 struct XmlDocFree {
     void operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
 };
+
+// A subtree that has been read gives its memory to the rest of the model.
+void dropRead(xmlNode *node) {
+    xmlUnlinkNode(node);
+    xmlFreeNode(node);
+}
 
 }  // namespace
 
@@ -237,6 +247,8 @@ void readFile(const std::string &path, std::vector<std::uint8_t> &bytes) {
 }
 
 void TslDocument::parse(const std::vector<std::uint8_t> &bytes) {
+    decodedCertificates_ = 0;
+    tslCheckBounds(bytes);
     std::unique_ptr<xmlDoc, XmlDocFree> doc(tslReadXml(bytes));
     if (!doc) formatError("Plik wejściowy nie jest dokumentem XML");
     xmlNode *root = xmlDocGetRootElement(doc.get());
@@ -262,15 +274,19 @@ void TslDocument::parseSchemeInformation(xmlNode *element) {
     if (!pointerList) return;
     xmlNode *first = tslFirstElement(pointerList);
     if (!first || !tslIsNamed(first, "OtherTSLPointer")) formatError("Nie znaleziono OtherTSLPointer");
-    for (xmlNode *child = first; child; child = tslNextElement(child))
-        if (tslIsNamed(child, "OtherTSLPointer")) parsePointer(child);
+    for (xmlNode *child = first, *next; child; child = next) {
+        next = tslNextElement(child);
+        if (!tslIsNamed(child, "OtherTSLPointer")) continue;
+        parsePointer(child);
+        dropRead(child);
+    }
 }
 
 void TslDocument::parsePointer(xmlNode *element) {
     xmlNode *identities = tslFirstElement(element);
     if (!identities || !tslIsNamed(identities, "ServiceDigitalIdentities")) return;
     auto pointer = std::make_unique<TslPointer>();
-    parseDigitalIdentities(identities, pointer->certificates);
+    parseDigitalIdentities(identities, pointer->certificates, decodedCertificates_);
     xmlNode *location = tslNextElement(identities);
     if (!location || !tslIsNamed(location, "TSLLocation")) formatError("Nie znaleziono TSLLocation");
     pointer->tslLocation = tslText(location);
@@ -284,10 +300,12 @@ void TslDocument::parsePointer(xmlNode *element) {
 }
 
 void TslDocument::parseProviderList(xmlNode *element) {
-    for (xmlNode *child = tslFirstElement(element); child; child = tslNextElement(child)) {
+    for (xmlNode *child = tslFirstElement(element), *next; child; child = next) {
+        next = tslNextElement(child);
         if (!tslIsNamed(child, "TrustServiceProvider")) continue;
         providers.push_back(std::make_unique<TslProvider>());
         parseProvider(child, *providers.back());
+        dropRead(child);
     }
 }
 
@@ -358,7 +376,7 @@ void TslDocument::parseService(xmlNode *element, TslService &service) {
         if (!tslIsNamed(digitalId, "DigitalId")) continue;
         for (xmlNode *child = tslFirstElement(digitalId); child; child = tslNextElement(child)) {
             if (tslIsNamed(child, "X509Certificate")) {
-                std::unique_ptr<SignedCertificate> certificate = decodeCertificate(child);
+                std::unique_ptr<SignedCertificate> certificate = decodeCertificate(child, decodedCertificates_);
                 const std::string key = certificateDigest(*certificate);
                 service.identities[key] = std::move(certificate);
             } else if (tslIsNamed(child, "X509SubjectName") && tslHasText(child)) {

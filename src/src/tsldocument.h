@@ -92,6 +92,9 @@ private:
     void parseProvider(_xmlNode *element, TslProvider &provider);
     void parseService(_xmlNode *element, TslService &service);
     void enterInGroup(TslService *service);
+
+    // Certificates decoded so far, against kTslMaxCertificates.
+    std::int64_t decodedCertificates_ = 0;
 };
 
 // Qualifier uri → bit of TslQualification::qualifiers, -1 for other uris.

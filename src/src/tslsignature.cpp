@@ -16,6 +16,7 @@
 #include "src/api/xmlcalls.h"
 #include "src/src/optionoverride.h"
 #include "src/src/orvexception.h"
+#include "src/src/tslbounds.h"
 #include "src/src/tslxml.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 
@@ -150,6 +151,7 @@ void setTslSignatureVerifier(TslSignatureVerifier *verifier) {
 }
 
 void checkListSignatureShape(const std::vector<std::uint8_t> &bytes) {
+    tslCheckBounds(bytes);
     std::unique_ptr<xmlDoc, XmlDocFree> doc(tslReadXml(bytes));
     if (!doc) throw OrvApiException(EORV_INV_TSL_FORMAT, "Plik wejściowy nie jest dokumentem XML");
     xmlNode *root = xmlDocGetRootElement(doc.get());

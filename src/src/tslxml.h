@@ -10,8 +10,10 @@
 
 #include <libxml/tree.h>
 
-// The largest list accepted, in bytes.
-inline constexpr std::int64_t kTslMaxBytes = 64 * 1024 * 1024;
+// The largest list accepted, in bytes: a few times a large real list, and
+// small enough that the tree and the model of any list stay within about
+// 256 MiB (see tslbounds.h).
+inline constexpr std::int64_t kTslMaxBytes = 16 * 1024 * 1024;
 
 // Null when the bytes are not well-formed XML or exceed kTslMaxBytes.
 xmlDoc *tslReadXml(const std::vector<std::uint8_t> &bytes);
