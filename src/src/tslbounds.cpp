@@ -66,43 +66,74 @@ std::int64_t tslNodeBound(const std::vector<std::uint8_t> &bytes) {
     // text and, unless it begins an end tag, opens a node: an element with
     // up to `perElement` nodes of its own (the namespace declarations that
     // the document type gives as attribute defaults, at most one per two
-    // of its quotes). Each '&' is a reference and the text after it, each
-    // '=' an attribute and its text.
+    // quotes written in it). Each '&' is a reference and the text after it,
+    // each '=' an attribute and its text. The document type is read as the
+    // parser reads it (literals, comments, processing instructions, the
+    // internal subset) up to the root element; the markup in its literals
+    // is parsed once, as the content of an entity.
     const std::size_t size = bytes.size();
-    std::int64_t nodes = 0, quotes = 0, perElement = 1;
-    bool beforeRoot = true, inDoctype = false;
-    std::uint8_t last = 0;
+    std::int64_t nodes = 0, quotes = 0, literalElements = 0, perElement = 1;
+    enum class Prolog { Before, Doctype, Subset, Done } prolog = Prolog::Before;
+    std::uint8_t literal = 0;        // the quote of the open literal
+    const char *closing = nullptr;   // the end of an open comment or processing instruction
+    std::uint8_t last = 0, beforeLast = 0;
     const auto nextByte = [&](std::size_t from) -> std::size_t {
         while (from < size && bytes[from] == 0) ++from;
         return from;
     };
+    const auto startsWith = [&](std::size_t at, const char *word) {
+        for (; *word; ++word, at = nextByte(at + 1))
+            if (at >= size || bytes[at] != static_cast<std::uint8_t>(*word)) return false;
+        return true;
+    };
     for (std::size_t i = 0; i < size; ++i) {
         const std::uint8_t c = bytes[i];
         if (c == 0) continue;
-        if (c == '<') {
+        const std::size_t next = nextByte(i + 1);
+        const std::uint8_t following = next < size ? bytes[next] : 0;
+        const bool inDoctype = prolog == Prolog::Doctype || prolog == Prolog::Subset;
+        if (closing) {
+            if (c == '>' && last == static_cast<std::uint8_t>(closing[0]) &&
+                (closing[1] == 0 || beforeLast == static_cast<std::uint8_t>(closing[1])))
+                closing = nullptr;
+            if (inDoctype && (c == '"' || c == '\'')) ++quotes;
+        } else if (literal) {
+            if (c == literal) literal = 0;
+            if (c == '"' || c == '\'') ++quotes;
+            if (c == '<' && following != '/') ++literalElements;
+            if (c == '<' || c == '&' || c == '=') nodes += 2;
+        } else if (c == '<') {
             if (last != 0 && last != '>') ++nodes;
-            const std::size_t next = nextByte(i + 1);
-            const std::uint8_t following = next < size ? bytes[next] : 0;
-            if (following != '/') {
-                if (beforeRoot && following != '!' && following != '?') {
-                    beforeRoot = false;
+            if (following == '!' && startsWith(next, "!--")) {
+                closing = "--";
+                ++nodes;
+            } else if (following == '?') {
+                closing = "?";
+                ++nodes;
+            } else if (following == '!') {
+                if (prolog == Prolog::Before && startsWith(next, "!DOCTYPE")) prolog = Prolog::Doctype;
+                ++nodes;
+            } else if (following != '/') {
+                if (prolog != Prolog::Done) {
+                    prolog = Prolog::Done;
                     perElement = 1 + quotes / 2;
-                } else if (beforeRoot && following == '!') {
-                    static const char kDoctype[] = "!DOCTYPE";
-                    std::size_t at = next, matched = 0;
-                    while (matched < 8 && at < size && bytes[at] == static_cast<std::uint8_t>(kDoctype[matched])) {
-                        ++matched;
-                        at = nextByte(at + 1);
-                    }
-                    if (matched == 8) inDoctype = true;
+                    nodes += literalElements * perElement;
                 }
-                nodes += beforeRoot ? 1 : perElement;
+                nodes += perElement;
             }
-        } else if (c == '&' || c == '=') {
-            nodes += 2;
-        } else if ((c == '"' || c == '\'') && beforeRoot && inDoctype) {
+        } else if (inDoctype && (c == '"' || c == '\'')) {
+            literal = c;
             ++quotes;
+        } else if (c == '&' || c == '=' || (inDoctype && c == '%')) {
+            nodes += 2;
+        } else if (prolog == Prolog::Doctype && c == '[') {
+            prolog = Prolog::Subset;
+        } else if (prolog == Prolog::Subset && c == ']') {
+            prolog = Prolog::Doctype;
+        } else if (prolog == Prolog::Doctype && c == '>') {
+            prolog = Prolog::Before;
         }
+        beforeLast = last;
         last = c;
     }
     return nodes;

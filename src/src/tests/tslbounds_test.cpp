@@ -7,10 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#endif
-
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -22,6 +20,16 @@
 #include "src/src/tsldocument.h"
 #include "src/src/tslsignature.h"
 #include "src/src/tslxml.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The allocator hooks of the sanitizer runtime (gcc ships no header for them).
+extern "C" {
+std::size_t __sanitizer_get_allocated_size(const volatile void *pointer);
+std::size_t __sanitizer_get_current_allocated_bytes();
+int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void *, std::size_t),
+                                              void (*onFree)(const volatile void *));
+}
+#endif
 
 using namespace tsltest;
 
@@ -207,8 +215,8 @@ TEST(TslBoundsTest, ListsBeyondTheBoundsAreRefused) {
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under AddressSanitizer the resident size holds shadow memory and the
-// quarantine: the peak of the live heap is counted instead.
-std::int64_t liveBytes = 0, peakBytes = 0;
+// quarantine: the growth of the live heap is counted instead.
+std::int64_t liveBytes = 0, peakBytes = 0, startBytes = 0;
 void onMalloc(const volatile void *, std::size_t size) {
     liveBytes += static_cast<std::int64_t>(size);
     if (liveBytes > peakBytes) peakBytes = liveBytes;
@@ -217,16 +225,27 @@ void onFree(const volatile void *pointer) {
     liveBytes -= static_cast<std::int64_t>(__sanitizer_get_allocated_size(pointer));
 }
 void startPeak() {
-    liveBytes = peakBytes = static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
+    startBytes = liveBytes = peakBytes = static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
     __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
 }
-std::int64_t peak() { return peakBytes; }
+std::int64_t peak() { return peakBytes - startBytes; }
 #else
-void startPeak() {}
+// The growth of the resident size over what the child had at its start
+// (the inputs the test made before it).
+std::int64_t residentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<std::int64_t>(resident) * sysconf(_SC_PAGESIZE);
+}
+std::int64_t startBytes = 0;
+void startPeak() { startBytes = residentBytes(); }
 std::int64_t peak() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
+    return static_cast<std::int64_t>(usage.ru_maxrss) * 1024 - startBytes;
 }
 #endif
 
@@ -236,8 +255,8 @@ struct Outcome {
     char text[128] = {};
 };
 
-// Runs `work` in a child process; its peak memory (resident size, or live
-// heap under AddressSanitizer) and the result it ended with.
+// Runs `work` in a child process; the peak growth of its memory (resident
+// size, or live heap under AddressSanitizer) and the result it ended with.
 Outcome inChild(const std::function<void()> &work) {
     int fds[2];
     if (pipe(fds) != 0) return {};
