@@ -13,7 +13,7 @@
 
 #include "fuzz_support.h"
 #include "src/db/database.h"
-#include "src/src/guards.h"
+#include "src/base/guards.h"
 
 namespace {
 

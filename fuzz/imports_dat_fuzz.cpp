@@ -8,7 +8,7 @@
 #include <string>
 
 #include "src/db_sql/db_srv_orv.h"
-#include "src/src/filesemaphore.h"
+#include "src/base/filesemaphore.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "src/api/orvapi.h"
-#include "src/src/enginetables.h"
+#include "src/tls/tls_tables.h"
 #include "src/src/orvprofile.h"
 #include "src/tls/tests/tls_test_keys.h"
-#include "src/tls/tls_flat.h"
+#include "src/api/tls_flat.h"
 
 namespace {
 

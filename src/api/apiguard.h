@@ -11,7 +11,7 @@
 #include <exception>
 
 #include "libutils/src/vidid.h"
-#include "src/api/lasterrortext.h"
+#include "src/base/lasterrortext.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvexception.h"
 

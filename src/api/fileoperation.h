@@ -9,7 +9,7 @@
 
 #include "libutils/src/file.h"
 #include "src/src/reportdocument.h"
-#include "src/src/safefile.h"
+#include "src/base/safefile.h"
 
 struct ORVctx;
 

@@ -9,7 +9,7 @@
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
 #include "src/src/dborv.h"
-#include "src/src/filesemaphore.h"
+#include "src/base/filesemaphore.h"
 #include "src/src/net_threads.h"
 #include "src/api/reportentrytag.h"
 #include "src/src/algutils.h"

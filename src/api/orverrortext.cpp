@@ -8,11 +8,12 @@
 #include "libutils/src/vidid.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/api/errortable.h"
+#include "src/base/errortable.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/p11texts.h"
 #include "src/api/reportentrytag.h"
+#include "src/base/resulttext.h"
 #include "src/src/reportdocument.h"
 
 namespace {
@@ -46,6 +47,7 @@ std::string withHexNumber(const char *format, std::uint32_t number) {
 }
 
 const char *errorText(ORVctx *context, int code) {
+    if (!context) return resultCodeText(code);
     const bool valid = orvCheckCtx(context) == 0;
     char *out = valid ? context->errorText : threadErrorText;
     const ErrorTableEntry *row = findErrorEntry(code);

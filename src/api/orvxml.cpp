@@ -27,7 +27,7 @@
 #include "src/src/conv_xml.h"
 #include "src/src/orvexception.h"
 #include "src/src/reportdocument.h"
-#include "src/src/safefile.h"
+#include "src/base/safefile.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
 #include "src/xml/libxmlsignature/xmlctx.h"

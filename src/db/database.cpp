@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "libutils/src/vidid.h"
-#include "src/src/guards.h"
+#include "src/base/guards.h"
 
 #define DB_ASSERT(cond, text) \
     if (!(cond)) vididAssertFailed(text, "database", __LINE__)

@@ -13,9 +13,9 @@
 #include "src/db_sql/crl_index.h"
 #include "src/db_sql/db_files.h"
 #include "src/db_sql/db_lock.h"
-#include "src/src/filereplace.h"
-#include "src/src/filesemaphore.h"
-#include "src/src/miscutils.h"
+#include "src/base/filereplace.h"
+#include "src/base/filesemaphore.h"
+#include "src/base/fileutils.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "src/db_sql/db_dnfields.h"
 #include "src/db_sql/db_mem_lock.h"
 
-#include "src/src/miscutils.h"
+#include "src/base/fileutils.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "libutils/src/vidid.h"
 #include "src/db_sql/db_dnfields.h"
 #include "src/misc/no_oop.h"
-#include "src/src/filesemaphore.h"
-#include "src/src/guards.h"
+#include "src/base/filesemaphore.h"
+#include "src/base/guards.h"
 
 namespace {
 

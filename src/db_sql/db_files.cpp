@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "libutils/src/file.h"
-#include "src/src/miscutils.h"
+#include "src/base/fileutils.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 // The scoped hold of a database directory's cross-process lock.
 
-#include "src/src/filesemaphore.h"
+#include "src/base/filesemaphore.h"
 
 class FileSemaphoreLock {
 public:

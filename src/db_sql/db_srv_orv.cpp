@@ -7,7 +7,7 @@
 #include "src/db_sql/db_files.h"
 #include "src/db_sql/db_lock.h"
 #include "src/db_sql/db_mem_lock.h"
-#include "src/src/filesemaphore.h"
+#include "src/base/filesemaphore.h"
 #include "src/src/orvexception.h"
 
 namespace {

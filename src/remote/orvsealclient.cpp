@@ -17,7 +17,7 @@
 #include "src/quenzellibs/abs_connection.h"
 #include "src/remote/curltransfer.h"
 #include "src/remote/remotetext.h"
-#include "src/src/safefile.h"
+#include "src/base/safefile.h"
 
 namespace {
 

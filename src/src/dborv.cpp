@@ -13,7 +13,7 @@
 #include "src/db_sql/db_files.h"
 #include "src/db_sql/db_lock.h"
 #include "src/misc/no_oop.h"
-#include "src/src/filesemaphore.h"
+#include "src/base/filesemaphore.h"
 #include "src/src/miscutils.h"
 #include "src/src/registryhelpers.h"
 

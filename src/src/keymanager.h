@@ -22,7 +22,7 @@
 #include "src/src/lcrtstore.h"
 #include "src/src/msgprocessctx.h"
 #include "src/src/pkcs11device.h"
-#include "src/remote/jpeltserviceconnector.h"
+#include "src/src/jpeltserviceconnector.h"
 #include "src/remote/zveraclient.h"
 #include "src/src/sgcrtdsc.h"
 #include "src/src/tmpprivkey.h"

@@ -12,7 +12,7 @@
 #include "libutils/src/sysstore.h"
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
-#include "src/api/lasterrortext.h"
+#include "src/base/lasterrortext.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/reportentrytag.h"

@@ -18,7 +18,7 @@
 #include "src/api/orvpin.h"
 #include "src/misc/no_oop.h"
 #include "src/src/commonerror.h"
-#include "src/src/filereplace.h"
+#include "src/base/filereplace.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvexception.h"
 #include "src/src/registryhelpers.h"

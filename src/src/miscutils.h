@@ -1,14 +1,16 @@
 #pragma once
 
-// Small helpers shared by the engine: URI splitting, file operations, the
-// operating-system version, error texts, hexadecimal forms, code-to-text
-// tables and index clean-up.
+// Small helpers shared by the engine: URI splitting, the operating-system
+// version, error texts, hexadecimal forms and code-to-text tables. The file
+// operations and the index clean-up are the base library's (fileutils.h).
 
 #include <cstdint>
 #include <list>
 #include <map>
 #include <sstream>
 #include <string>
+
+#include "src/base/fileutils.h"
 
 class ReportStream;
 
@@ -21,16 +23,6 @@ bool analyseURI(const std::string &uri, std::string &scheme, std::string &host, 
 // The directory, a "/" unless it ends with one, and the name; an empty
 // directory gives the name alone.
 std::string joinPath(const std::string &directory, const std::string &name);
-
-// True on success; errno holds the reason otherwise.
-bool copyFile(const std::string &source, const std::string &destination);  // overwrites
-bool moveFile(const std::string &source, const std::string &destination);  // never over an existing file
-bool deleteFile(const std::string &path);
-
-// Appends the names of the directory's entries ("." and ".." included) that
-// end with `ending` (byte-wise; null: all). A directory that may not be read
-// throws std::runtime_error "Access denied"; any other failure appends nothing.
-void listFiles(const std::string &directory, std::list<std::string> &names, const char *ending);
 
 // Every "/" becomes "\".
 std::string toBackslashes(const std::string &text);
@@ -103,10 +95,6 @@ private:
 
 // Throws EnDb_Exception "Brak parametru konfiguracyjnego: " + name.
 [[noreturn]] void throwMissingConfigParameter(const std::string &name);
-
-// Erases every entry of `index` whose record number is `record`, keeping the
-// order of the others.
-void removeIndexEntries(std::int32_t record, std::multimap<std::string, std::int32_t> &index);
 
 struct SrvDsc;
 class DistinguishedName;

@@ -31,7 +31,7 @@
 #include "src/db/datafile.h"
 #include "src/src/commonerror.h"
 #include "src/src/crldb.h"
-#include "src/src/filesemaphore.h"
+#include "src/base/filesemaphore.h"
 #include "src/src/miscutils.h"
 #include "src/src/net_threads.h"
 #include "src/src/networkmanager.h"

@@ -7,8 +7,8 @@
 #include "src/api/orvctx.h"
 #include "src/quenzellibs/abs_socket.h"
 #include "src/src/networkmanager.h"
-#include "src/tls/tls_flat.h"
-#include "src/tls/tls_socket.h"
+#include "src/api/tls_flat.h"
+#include "src/api/tls_socket.h"
 
 namespace {
 

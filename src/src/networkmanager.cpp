@@ -18,7 +18,7 @@
 #include "src/src/pelagorframe.h"
 #include "src/src/srvparams.h"
 #include "src/src/tslmanager.h"
-#include "src/tls/tls_socket.h"
+#include "src/api/tls_socket.h"
 
 using orvalis::platform::kRegDword;
 using orvalis::platform::RegistryHive;

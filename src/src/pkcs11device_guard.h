@@ -6,7 +6,7 @@
 #include <string>
 
 #include "libutils/src/logger.h"
-#include "src/src/filesemaphore.h"
+#include "src/base/filesemaphore.h"
 #include "src/src/pkcs11device.h"
 
 // Holds the module's file semaphore exclusively for its life; does nothing

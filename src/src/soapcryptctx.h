@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "src/tls/tls_flat.h"
+#include "src/api/tls_flat.h"
 
 struct soap;
 struct ORVctx;

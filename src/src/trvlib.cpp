@@ -9,7 +9,7 @@
 #include <string>
 
 #include "libutils/src/vidid.h"
-#include "src/api/lasterrortext.h"
+#include "src/base/lasterrortext.h"
 
 namespace {
 

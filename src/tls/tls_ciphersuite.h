@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "src/src/enginetables.h"
+#include "src/tls/tls_tables.h"
 #include "src/tls/tls_iostatus.h"
 #include "src/tls/tls_keyexchange.h"
 #include "src/tls/tls_keyrecord.h"

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "libutils/src/logger.h"
-#include "src/src/enginetables.h"
+#include "src/tls/tls_tables.h"
 #include "src/tls/tls_certificatemessages.h"
 #include "src/tls/tls_certificateverify.h"
 #include "src/tls/tls_clientextensions.h"

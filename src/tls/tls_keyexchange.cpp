@@ -8,7 +8,7 @@
 #include "labasic/laexception.h"
 #include "labasic/lasecure.h"
 #include "larbg/larbghashiso18031.h"
-#include "src/api/orvapi.h"
+#include "src/base/resulttext.h"
 #include "src/tls/tls_keyservices.h"
 
 namespace TLSAPI {
@@ -95,7 +95,8 @@ bool PreMasterSecret::generate(std::string &errorText) {
     if (code < 11) return true;
     errorText = code == 39 ? "PreMasterSecret::generate. orvRbgFill error: EORV_TRV: "
                            : "PreMasterSecret::generate. orvRbgFill error: ";
-    if (const char *text = orvErrorText(nullptr, code)) errorText += text;
+    if (context) errorText += context->resultText(code);
+    else if (const char *text = resultCodeText(code)) errorText += text;
     return false;
 }
 

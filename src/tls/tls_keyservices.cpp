@@ -8,6 +8,7 @@
 #include "labasic/lasecure.h"
 #include "larbg/larbghashiso18031.h"
 #include "libx509/certificate.h"
+#include "src/base/resulttext.h"
 
 namespace TLSAPI {
 
@@ -29,6 +30,11 @@ bool systemRandom(std::uint8_t *out, std::size_t length) {
 }
 
 }  // namespace
+
+std::string TLSKeyServices::resultText(int code) const {
+    const char *text = resultCodeText(code);
+    return text ? text : "";
+}
 
 TLSSoftwareKeyServices::TLSSoftwareKeyServices() : generator(std::make_unique<LaRbgHashIso18031>()) {}
 

@@ -49,6 +49,8 @@ public:
 
     // Random bytes; results as orvRbgFill: 10 or below is success.
     virtual int rbgFill(std::uint8_t *buffer, std::size_t length) = 0;
+    // The text of a result of rbgFill (orvErrorText without a context).
+    virtual std::string resultText(int code) const;
 
     // A PKCS#11 token holds the profile's keys (sessions are opened per operation).
     virtual bool isTokenDevice() const { return false; }

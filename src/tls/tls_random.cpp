@@ -3,7 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "src/api/orvapi.h"
+#include "src/base/resulttext.h"
 #include "src/tls/tls_keyservices.h"
 
 namespace TLSAPI {
@@ -11,8 +11,9 @@ namespace TLSAPI {
 int Random::generate(std::string &errorText) {
     const int code = context ? context->rbgFill(bytes, sizeof bytes) : 20;
     if (code <= 10) return 0;
-    const char *text = orvErrorText(nullptr, code);
-    const std::string reason = text != nullptr ? text : "";
+    std::string reason;
+    if (context) reason = context->resultText(code);
+    else if (const char *text = resultCodeText(code)) reason = text;
     if (code == 39) {
         errorText = "Random::generate. orvRbgFill error: EORV_TRV: " + reason;
         return 2;

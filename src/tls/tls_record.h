@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "src/src/enginetables.h"
+#include "src/tls/tls_tables.h"
 #include "src/tls/tls_buffer.h"
 
 class LaHash;

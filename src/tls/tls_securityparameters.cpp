@@ -5,7 +5,7 @@
 #include "labasic/laexception.h"
 #include "labasic/lasecure.h"
 #include "libutils/src/vidid.h"
-#include "src/src/enginetables.h"
+#include "src/tls/tls_tables.h"
 #include "src/tls/tls_keyderivation.h"
 #include "src/tls/tls_messages.h"
 

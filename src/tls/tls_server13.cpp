@@ -4,7 +4,7 @@
 #include "labasic/laexception.h"
 #include "labasic/lasecure.h"
 #include "libutils/src/logger.h"
-#include "src/src/enginetables.h"
+#include "src/tls/tls_tables.h"
 #include "src/tls/tls_certificatemessages.h"
 #include "src/tls/tls_certificateverify.h"
 #include "src/tls/tls_hellomessages.h"

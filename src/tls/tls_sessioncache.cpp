@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <ctime>
 
+#include "libutils/src/hexcodec.h"
 #include "libutils/src/logger.h"
-#include "src/src/miscutils.h"
 #include "src/tls/tls_keyservices.h"
 
 namespace TLSAPI {
@@ -17,7 +17,7 @@ void logLine(const char *prefix, const ByteVector &key, const char *suffix = nul
     Logger *logger = getLogger();
     if (!logger->isLevelEnabled(kLogDebug)) return;
     std::string hex;
-    bytesToHex(key.data(), static_cast<std::int32_t>(key.size()), hex);
+    if (!key.empty()) binaryToHexString(key.data(), static_cast<std::int32_t>(key.size()), nullptr, hex);
     std::string line = prefix + hex;
     if (suffix != nullptr) line += suffix;
     logger->debug(line.c_str(), "tls");

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "labasic/lasecure.h"
-#include "src/src/enginetables.h"
+#include "src/tls/tls_tables.h"
 
 namespace TLSAPI {
 

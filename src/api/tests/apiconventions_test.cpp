@@ -10,7 +10,7 @@
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "src/api/apiguard.h"
-#include "src/api/lasterrortext.h"
+#include "src/base/lasterrortext.h"
 #include "src/api/orvobject.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvrelease.h"

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "src/api/apiint.h"
-#include "src/api/errortable.h"
-#include "src/api/lasterrortext.h"
+#include "src/base/errortable.h"
+#include "src/base/lasterrortext.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "libx509/certificate.h"
-#include "src/api/lasterrortext.h"
+#include "src/base/lasterrortext.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"

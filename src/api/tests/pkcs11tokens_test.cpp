@@ -13,7 +13,7 @@
 
 #include "libx509/certificate.h"
 #include "src/api/apiint.h"
-#include "src/api/lasterrortext.h"
+#include "src/base/lasterrortext.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvrelease.h"
 #include "src/api/orvresultcodes.h"

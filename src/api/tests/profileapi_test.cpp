@@ -5,7 +5,7 @@
 #include <string>
 
 #include "src/api/apiint.h"
-#include "src/api/lasterrortext.h"
+#include "src/base/lasterrortext.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvrelease.h"

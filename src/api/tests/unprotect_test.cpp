@@ -12,7 +12,7 @@
 
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
-#include "src/api/lasterrortext.h"
+#include "src/base/lasterrortext.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvmsgflags.h"

@@ -12,7 +12,7 @@
 
 #include "src/db/database.h"
 #include "src/db/tests/tablefile.h"
-#include "src/src/guards.h"
+#include "src/base/guards.h"
 #include "testsupport/random_data.h"
 #include "testsupport/tempdir.h"
 

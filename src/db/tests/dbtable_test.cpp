@@ -10,7 +10,7 @@
 #include "libutils/src/vidid.h"
 #include "src/db/database.h"
 #include "src/db/tests/tablefile.h"
-#include "src/src/guards.h"
+#include "src/base/guards.h"
 #include "testsupport/tempdir.h"
 
 namespace {

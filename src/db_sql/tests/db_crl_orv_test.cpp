@@ -11,7 +11,7 @@
 
 #include "src/db_sql/crl_index.h"
 #include "src/db_sql/db_crl_orv.h"
-#include "src/src/filesemaphore.h"
+#include "src/base/filesemaphore.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/crl_oracle.h"
 #include "testsupport/tempdir.h"

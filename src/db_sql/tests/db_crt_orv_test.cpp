@@ -16,7 +16,7 @@
 #include "src/db/database.h"
 #include "src/db_sql/db_crt_orv.h"
 #include "src/db_sql/tests/crt_store_fixture.h"
-#include "src/src/filesemaphore.h"
+#include "src/base/filesemaphore.h"
 #include "testsupport/tempdir.h"
 
 namespace {

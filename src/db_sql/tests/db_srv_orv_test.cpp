@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "src/db_sql/db_srv_orv.h"
-#include "src/src/filesemaphore.h"
+#include "src/base/filesemaphore.h"
 #include "src/src/orvexception.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"

@@ -8,7 +8,7 @@
 
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
-#include "src/remote/jpeltserviceconnector.h"
+#include "src/src/jpeltserviceconnector.h"
 #include "src/remote/sealservice/sealserviceconfig.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "src/src/enginetables.h"
+#include "src/tls/tls_tables.h"
 #include "src/src/ldapattributetable.h"
 
 namespace {

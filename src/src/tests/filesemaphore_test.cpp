@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "src/src/filesemaphore.h"
+#include "src/base/filesemaphore.h"
 #include "src/src/tests/lock_holder.h"
 #include "testsupport/tempdir.h"
 

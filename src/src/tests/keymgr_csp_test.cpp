@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "cryptoapi/cryptoapi.h"
-#include "src/api/lasterrortext.h"
+#include "src/base/lasterrortext.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"

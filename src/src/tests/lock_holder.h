@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "src/src/filesemaphore.h"
+#include "src/base/filesemaphore.h"
 
 // A child process that takes the lock, reports "in" on a pipe, holds it
 // until told to go (one byte) and reports "out" after releasing.

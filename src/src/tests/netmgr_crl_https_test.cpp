@@ -14,7 +14,7 @@
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
-#include "src/tls/tls_socket.h"
+#include "src/api/tls_socket.h"
 #include "testsupport/peer_process.h"
 #include "testsupport/tempdir.h"
 

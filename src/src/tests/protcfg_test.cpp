@@ -14,7 +14,7 @@
 #include "libasn/asnoids.h"
 #include "libcms/sgndata.h"
 #include "libutils/src/digest.h"
-#include "src/api/lasterrortext.h"
+#include "src/base/lasterrortext.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "src/src/safefile.h"
-#include "src/src/securedelete.h"
+#include "src/base/safefile.h"
+#include "src/base/securedelete.h"
 #include "testsupport/tempdir.h"
 
 using orvalis::test::TempDir;

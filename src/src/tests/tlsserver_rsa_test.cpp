@@ -17,7 +17,7 @@
 #include "src/tls/tests/tls_test_pki.h"
 #include "src/tls/tests/tls_test_socket.h"
 #include "src/tls/tests/tls_test_suites.h"
-#include "src/tls/tls_engineservices.h"
+#include "src/api/tls_engineservices.h"
 #include "src/tls/tls_server.h"
 #include "src/tls/tls_sessioncache.h"
 #include "testsupport/cert_oracle.h"

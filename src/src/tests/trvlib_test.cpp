@@ -7,7 +7,7 @@
 #include <string>
 
 #include "libutils/src/vidid.h"
-#include "src/api/lasterrortext.h"
+#include "src/base/lasterrortext.h"
 #include "src/src/trvlib.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/api/lasterrortext.h"
+#include "src/base/lasterrortext.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvclock.h"
 #include "src/api/orvresultcodes.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "src/src/enginetables.h"
+#include "src/tls/tls_tables.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_socket.h"
 #include "src/tls/tests/tls_test_suites.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "src/src/enginetables.h"
+#include "src/tls/tls_tables.h"
 #include "src/tls/tls_client.h"
 #include "src/tls/tls_hellomessages.h"
 #include "src/tls/tls_keyservices.h"

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "libutils/src/vidid.h"
-#include "src/api/lasterrortext.h"
+#include "src/base/lasterrortext.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
 #include "src/tls/tests/tls_test_socket.h"
 #include "src/tls/tests/tls_test_suites.h"
 #include "src/tls/tls_connection.h"
-#include "src/tls/tls_flat.h"
+#include "src/api/tls_flat.h"
 #include "testsupport/peer_process.h"
 
 using tls_test::connectTo;

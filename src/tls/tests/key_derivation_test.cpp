@@ -5,7 +5,7 @@
 #include <string>
 
 #include "libutils/src/vidid.h"
-#include "src/src/enginetables.h"
+#include "src/tls/tls_tables.h"
 #include "src/tls/tls_keyderivation.h"
 #include "src/tls/tests/tls_kdf_oracle.h"
 #include "testsupport/random_data.h"

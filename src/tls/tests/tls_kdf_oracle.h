@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "src/src/enginetables.h"
+#include "src/tls/tls_tables.h"
 #include "testsupport/hex.h"
 
 namespace tlstest {

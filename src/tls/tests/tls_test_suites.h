@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "src/src/enginetables.h"
+#include "src/tls/tls_tables.h"
 #include "src/tls/tls_connection.h"
 #include "testsupport/run_command.h"
 

@@ -1,4 +1,4 @@
-#include "src/tls/tls_socket.h"
+#include "src/api/tls_socket.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "src/tls/tls_flat.h"
+#include "src/api/tls_flat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,11 +9,11 @@
 #include "libalispp/labasic/lasecure.h"
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
-#include "src/api/lasterrortext.h"
+#include "src/base/lasterrortext.h"
 #include "src/api/orvctx.h"
-#include "src/src/enginetables.h"
+#include "src/tls/tls_tables.h"
 #include "src/tls/tls_client.h"
-#include "src/tls/tls_engineservices.h"
+#include "src/api/tls_engineservices.h"
 #include "src/tls/tls_server.h"
 
 namespace TLSAPI {

@@ -1,4 +1,4 @@
-#include "src/src/safefile.h"
+#include "src/base/safefile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "src/src/filereplace.h"
-#include "src/src/securedelete.h"
+#include "src/base/filereplace.h"
+#include "src/base/securedelete.h"
 
 namespace {
 

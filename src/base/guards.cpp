@@ -1,4 +1,4 @@
-#include "src/src/guards.h"
+#include "src/base/guards.h"
 
 #include "libutils/src/vidid.h"
 

@@ -1,4 +1,4 @@
-#include "src/src/securedelete.h"
+#include "src/base/securedelete.h"
 
 #include <unistd.h>
 

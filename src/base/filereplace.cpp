@@ -1,4 +1,4 @@
-#include "src/src/filereplace.h"
+#include "src/base/filereplace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -34,6 +34,7 @@ public:
     ORVctx *engineContext() const { return engine; }
 
     int rbgFill(std::uint8_t *buffer, std::size_t length) override;
+    std::string resultText(int code) const override;
     bool isTokenDevice() const override;
     bool keepSessionOpen() const override;
     long deviceLastError() const override;

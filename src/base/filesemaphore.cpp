@@ -1,4 +1,4 @@
-#include "src/src/filesemaphore.h"
+#include "src/base/filesemaphore.h"
 
 #include <stdexcept>
 

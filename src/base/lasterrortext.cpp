@@ -1,4 +1,4 @@
-#include "src/api/lasterrortext.h"
+#include "src/base/lasterrortext.h"
 
 LastErrorText &LastErrorText::instance() {
     static LastErrorText holder;

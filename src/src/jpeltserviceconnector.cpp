@@ -1,4 +1,4 @@
-#include "src/remote/jpeltserviceconnector.h"
+#include "src/src/jpeltserviceconnector.h"
 
 #include <sstream>
 #include <stdexcept>

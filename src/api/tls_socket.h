@@ -17,7 +17,7 @@
 
 #include "src/quenzellibs/abs_socket.h"
 #include "src/quenzellibs/abs_sync.h"
-#include "src/tls/tls_flat.h"
+#include "src/api/tls_flat.h"
 #include "src/tls/tls_secret.h"
 
 struct ORVctx;

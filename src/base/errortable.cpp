@@ -1,4 +1,4 @@
-#include "src/api/errortable.h"
+#include "src/base/errortable.h"
 
 #include "src/api/orvresultcodes.h"
 

@@ -1,4 +1,4 @@
-#include "src/tls/tls_engineservices.h"
+#include "src/api/tls_engineservices.h"
 
 #include <memory>
 
@@ -20,6 +20,11 @@ int TLSEngineServices::rbgFill(std::uint8_t *buffer, std::size_t length) {
     if (drawn == EKM_DEVICE) return EORV_TRV;
     if (drawn == EKM_RBG_NOT_INITED) return EORV_SEED_NOT_PRES;
     return drawn == EKM_OK ? ORV_OK : EORV_INTERNAL_ERROR;
+}
+
+std::string TLSEngineServices::resultText(int code) const {
+    const char *text = orvErrorText(nullptr, code);
+    return text ? text : "";
 }
 
 namespace {

@@ -1,0 +1,11 @@
+#pragma once
+
+// The text of a result code where no engine context is at hand.
+
+// What orvErrorText gives without a context: the table's message of the
+// code; for 37 and 145 the last-error text, which it takes (leaving it
+// empty); for 39 the device message without its error number; for a code
+// the table lacks "Nieznany kod błędu <code> !!!". Texts that are not the
+// table's own stay valid until the next call on the same thread. Null when
+// the text cannot be formed.
+const char *resultCodeText(int code);
