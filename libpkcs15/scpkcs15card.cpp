@@ -204,6 +204,9 @@ ScStatus SCPkcs15Card::Refresh()
 {
     if (m_pCard == nullptr)
         return m_lastStatus = SC_E_BAD_USAGE;
+    // Selections and reads in one transaction: another program's commands
+    // between them would leave the card on another file.
+    SCCardTransaction transaction(*m_pCard, true);
     m_flags &= ~SC_PKCS15_CARD_LIST_VALID;
     m_flags |= SC_PKCS15_CARD_REFRESHED;
     // The applications of an earlier refresh point into the records.
