@@ -36,9 +36,11 @@ std::int32_t encode(const char *digits, const void *data, std::int32_t count, ch
     return static_cast<std::int32_t>(total);
 }
 
+// Built aside: `data` may be the contents of `out`.
 void encodeString(const char *digits, const void *data, std::int32_t count, const char *sep, std::string &out) {
-    out.assign(static_cast<std::size_t>(encode(digits, data, count, nullptr, sep)), '\0');
-    if (!out.empty()) encode(digits, data, count, out.data(), sep);
+    std::string text(static_cast<std::size_t>(encode(digits, data, count, nullptr, sep)), '\0');
+    if (!text.empty()) encode(digits, data, count, text.data(), sep);
+    out.swap(text);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 
 // Two upper-case digits per byte with `sep` (null or empty: none) between
 // bytes; writes nothing when `out` is null and no terminating zero. Returns
-// the text length (0 for an empty input or a text longer than 2 GiB).
+// the text length (0 for an empty input or a text longer than 2 GiB). The
+// string forms replace `out`, which may hold the input bytes.
 std::int32_t binaryToHex(const void *data, std::int32_t count, char *out, const char *sep);
 void binaryToHexString(const void *data, std::int32_t count, const char *sep, std::string &out);
 // The same with lower-case digits.

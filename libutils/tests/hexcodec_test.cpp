@@ -38,6 +38,10 @@ TEST(BinaryToHex, LowerCaseDigitsWithSeparator) {
     EXPECT_EQ(text, "0aff");
     binaryToHexLowerString(bytes, 0, nullptr, text);
     EXPECT_EQ(text, "");
+
+    std::string self = "\x01\xfe";
+    binaryToHexString(self.data(), 2, ":", self);
+    EXPECT_EQ(self, "01:FE");
 }
 
 TEST(HexToBinary, Cases) {
