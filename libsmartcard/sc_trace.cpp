@@ -379,10 +379,12 @@ void scTraceBytes(const char *readerName, const std::uint8_t *bytes, std::size_t
             const std::size_t end = std::min(count, row + 16);
             std::snprintf(cell, sizeof cell, "\n%8u: ", static_cast<unsigned>(row));
             shown += cell;
-            for (std::size_t i = row; i < end; ++i) {
-                std::snprintf(cell, sizeof cell, " %02X", bytes[i]);
-                shown += cell;
-                if (i - row == 7)
+            for (std::size_t half = row; half < end; half += 8) {
+                const std::size_t n = std::min(end, half + 8) - half;
+                std::string cells;
+                binaryToHexString(bytes + half, static_cast<std::int32_t>(n), " ", cells);
+                shown += ' ' + cells;
+                if (half == row && n == 8)
                     shown += ' ';
             }
             shown += " | ";

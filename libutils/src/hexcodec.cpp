@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr char kUpperDigits[] = "0123456789ABCDEF";
+constexpr char kLowerDigits[] = "0123456789abcdef";
 
 int nibbleOf(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -16,9 +17,7 @@ int nibbleOf(char c) {
 
 bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-}  // namespace
-
-std::int32_t binaryToHex(const void *data, std::int32_t count, char *out, const char *sep) {
+std::int32_t encode(const char *digits, const void *data, std::int32_t count, char *out, const char *sep) {
     if (!data || count <= 0) return 0;
     const std::size_t sepLen = sep ? std::strlen(sep) : 0;
     const std::uint64_t total = 2 * static_cast<std::uint64_t>(count) + sepLen * (static_cast<std::uint64_t>(count) - 1);
@@ -30,16 +29,36 @@ std::int32_t binaryToHex(const void *data, std::int32_t count, char *out, const 
                 std::memcpy(out, sep, sepLen);
                 out += sepLen;
             }
-            *out++ = kHexDigits[bytes[i] >> 4];
-            *out++ = kHexDigits[bytes[i] & 0x0F];
+            *out++ = digits[bytes[i] >> 4];
+            *out++ = digits[bytes[i] & 0x0F];
         }
     }
     return static_cast<std::int32_t>(total);
 }
 
+// Built aside: `data` may be the contents of `out`.
+void encodeString(const char *digits, const void *data, std::int32_t count, const char *sep, std::string &out) {
+    std::string text(static_cast<std::size_t>(encode(digits, data, count, nullptr, sep)), '\0');
+    if (!text.empty()) encode(digits, data, count, text.data(), sep);
+    out.swap(text);
+}
+
+}  // namespace
+
+std::int32_t binaryToHex(const void *data, std::int32_t count, char *out, const char *sep) {
+    return encode(kUpperDigits, data, count, out, sep);
+}
+
 void binaryToHexString(const void *data, std::int32_t count, const char *sep, std::string &out) {
-    out.assign(static_cast<std::size_t>(binaryToHex(data, count, nullptr, sep)), '\0');
-    if (!out.empty()) binaryToHex(data, count, out.data(), sep);
+    encodeString(kUpperDigits, data, count, sep, out);
+}
+
+std::int32_t binaryToHexLower(const void *data, std::int32_t count, char *out, const char *sep) {
+    return encode(kLowerDigits, data, count, out, sep);
+}
+
+void binaryToHexLowerString(const void *data, std::int32_t count, const char *sep, std::string &out) {
+    encodeString(kLowerDigits, data, count, sep, out);
 }
 
 std::int32_t hexToBinary(const char *text, std::int32_t len, void *out, std::int32_t outSize) {

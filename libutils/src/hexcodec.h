@@ -5,9 +5,13 @@
 
 // Two upper-case digits per byte with `sep` (null or empty: none) between
 // bytes; writes nothing when `out` is null and no terminating zero. Returns
-// the text length (0 for an empty input or a text longer than 2 GiB).
+// the text length (0 for an empty input or a text longer than 2 GiB). The
+// string forms replace `out`, which may hold the input bytes.
 std::int32_t binaryToHex(const void *data, std::int32_t count, char *out, const char *sep);
 void binaryToHexString(const void *data, std::int32_t count, const char *sep, std::string &out);
+// The same with lower-case digits.
+std::int32_t binaryToHexLower(const void *data, std::int32_t count, char *out, const char *sep);
+void binaryToHexLowerString(const void *data, std::int32_t count, const char *sep, std::string &out);
 
 // Hexadecimal text (`len` -1: up to the terminating zero; white space between
 // digits, a lone digit is a byte of its own) to bytes. Returns the byte count

@@ -26,6 +26,24 @@ TEST(BinaryToHex, UpperCaseDigitsWithSeparator) {
     EXPECT_EQ(text, "");
 }
 
+TEST(BinaryToHex, LowerCaseDigitsWithSeparator) {
+    const std::uint8_t bytes[] = {0x0A, 0xFF, 0x5c};
+    char out[16] = {};
+    EXPECT_EQ(binaryToHexLower(bytes, 3, out, " "), 8);
+    EXPECT_STREQ(out, "0a ff 5c");
+    EXPECT_EQ(binaryToHexLower(bytes, 0, out, " "), 0);
+
+    std::string text = "kept";
+    binaryToHexLowerString(bytes, 2, nullptr, text);
+    EXPECT_EQ(text, "0aff");
+    binaryToHexLowerString(bytes, 0, nullptr, text);
+    EXPECT_EQ(text, "");
+
+    std::string self = "\x01\xfe";
+    binaryToHexString(self.data(), 2, ":", self);
+    EXPECT_EQ(self, "01:FE");
+}
+
 TEST(HexToBinary, Cases) {
     struct Case {
         const char *text;

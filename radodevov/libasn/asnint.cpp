@@ -5,13 +5,13 @@
 #include <stdexcept>
 
 #include "libasn/asnio.h"
+#include "libutils/src/hexcodec.h"
 #include "libutils/src/vidid.h"
 
 namespace {
 
 constexpr std::uint8_t kIntegerTag = 2;
 constexpr std::uint8_t kEnumeratedTag = 10;
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // Skips leading zero octets, keeping at least one.
 void significant(const std::uint8_t *&p, int &n) {
@@ -31,11 +31,7 @@ std::string hexText(const std::uint8_t *p, int n, bool strip) {
         if (n == 0) return "0";
     }
     std::string text;
-    text.reserve(2 * static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        text += kHexDigits[p[i] >> 4];
-        text += kHexDigits[p[i] & 0x0F];
-    }
+    binaryToHexString(p, n, nullptr, text);
     return text;
 }
 

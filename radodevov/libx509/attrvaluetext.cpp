@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "libasn/asnbitst.h"
+#include "libutils/src/hexcodec.h"
 #include "libx509/attrconv.h"
 #include "libx509/attrvalue.h"
 
@@ -23,19 +24,17 @@ constexpr int F_HEX_NO_HASH = 0x4000;
 constexpr int F_FOLD_BLANKS = 0x8000;
 constexpr int F_LIST_MASK = 0x1FC0000;
 
-const char hexDigits[] = "0123456789ABCDEF";
-
 void appendHexOctet(std::uint8_t c, std::string &out) {
-    out += hexDigits[c >> 4];
-    out += hexDigits[c & 0xF];
+    char digits[2];
+    binaryToHex(&c, 1, digits, nullptr);
+    out.append(digits, 2);
 }
 
 void writeHex(const std::uint8_t *octets, int count, int f, std::string &out) {
     if (!(f & F_HEX_NO_HASH)) out += '#';
-    for (int i = 0; i < count; ++i) {
-        if (i > 0 && (f & F_HEX_SPACED)) out += ' ';
-        appendHexOctet(octets[i], out);
-    }
+    std::string digits;
+    binaryToHexString(octets, count, (f & F_HEX_SPACED) ? " " : nullptr, digits);
+    out += digits;
 }
 
 void writeHexElement(ASNany &value, int f, std::string &out) {

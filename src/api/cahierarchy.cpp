@@ -8,6 +8,7 @@
 #include "src/api/apiint.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/src/kmresults.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ int additionResult(ORVctx *context, int added) {
     case EKM_CA_PRESENT: return ORV_OK;
     case EKM_NOT_SUPPORTED: return EORV_NOT_IMPL;
     case EKM_MEM: return EORV_MEM;
-    case 7: return EORV_SFT_WRITE;  // a store could not be written
+    case EKM_KEYFILE_WRITE: return kmEngineResult(added);  // a store could not be written
     case EKM_NOT_CA_AUTO_CERT: return EORV_NO_CA_AUTO_CRT;
     case EKM_CA_SIGNATURE: return EORV_CRTSIGN;
     default:
@@ -28,47 +29,29 @@ int additionResult(ORVctx *context, int added) {
     }
 }
 
-// The API result of writing the store of location 1 (the protected
-// configuration) or 4 (the trusted-roots store).
+// The key-manager results of writing either store that the installation
+// translates.
+constexpr int kStoreResults[] = {
+    EKM_MEM, EKM_KEYFILE_OPEN, EKM_KEYFILE_WRITE, EKM_KEYFILE_READ, EKM_FORMAT, EKM_PKCS12_FORMAT,
+    EKM_CERT_FORMAT, EKM_WRONG_PIN, EKM_TRV_COM, EKM_TRV_CERT, EKM_QVX_NOTF, EKM_CRD_NOTF,
+    EKM_CRD_COM, EKM_CRD_WRITE, EKM_CRD_BLOCKED, EKM_PKCS_NOT_INIT, EKM_NO_PKCS_LIB, EKM_PKCS_LIB_INIT,
+    EKM_KEY_NOT_FOUND, EKM_PROFILE_NOT_LOADED, EKM_TOO_MANY_KEYS, EKM_TOO_MANY_QVXS, EKM_RBG_NOT_INITED,
+    EKM_SGN_PIN_NOT_PRES, EKM_DEC_PIN_NOT_PRES, EKM_ROOTS_PIN_NOT_PRES, EKM_CANCELLED,
+};
+// Those of only the store of location 1 (the protected configuration) and
+// of only location 4 (the trusted-roots store).
+constexpr int kConfigurationStoreResults[] = {EKM_SGN_KEY_PIN_NOT_PRES, EKM_SGN_KEY_PASSWORD};
+constexpr int kRootsStoreResults[] = {EKM_ROOTS_PASSWORD};
+
+// The API result of writing the store of location 1 or 4.
 int storeResult(ORVctx *context, int stored, int location) {
-    switch (stored) {
-    case EKM_OK: return ORV_OK;
-    case EKM_MEM: return EORV_MEM;
-    case 6: return EORV_SFT_OPEN;
-    case 7: return EORV_SFT_WRITE;
-    case 8: return EORV_SFT_READ;
-    case 12:
-    case 44:
-    case 47: return EORV_SFT_FMT;
-    case 13: context->clearPinCache(); return EORV_PASSWORD;
-    case 20:
-    case 21: return EORV_TRV;
-    case 23: return EORV_QVX_NOT_FOUND;
-    case 24: return EORV_CRD_NOT_FOUND;
-    case 25:
-    case 26: return EORV_CRD_COM;
-    case 27: return EORV_CRD_BLOCKED;
-    case 31: return EORV_PKCS_NOT_INIT;
-    case 35: return EORV_NO_PKCS_LIB;
-    case 36: return EORV_PKCS_LIB_INIT;
-    case 37: return EORV_KEY_NOT_FOUND;
-    case 40: return EORV_PROFILE_NOT_LOADED;
-    case 41: return EORV_TOO_MANY_KEYS;
-    case 43: return EORV_TOO_MANY_QVXS;
-    case 46: return EORV_SEED_NOT_PRES;
-    case 48: return EORV_SGN_PIN_NOT_PRES;
-    case 49: return EORV_DEC_PIN_NOT_PRES;
-    case 50: return EORV_ROOTS_PIN_NOT_PRES;
-    case 60: return EORV_ACTION_CANCELLED;
-    default: break;
-    }
-    if (location == 1 && stored == 51) return EORV_SGN_KEY_PIN_NOT_PRES;
-    if (location == 1 && stored == 53) return EORV_SGN_KEY_PASSWORD;
-    if (location == 4 && stored == 52) {
-        context->clearPinCache();
-        return EORV_ROOTS_PASSWORD;
-    }
-    vididAssertFailed("known store result", __FILE__, __LINE__);
+    if (stored == EKM_OK) return ORV_OK;
+    int result = kmEngineResult(stored, kStoreResults);
+    if (result == kNoEngineResult && location == 1) result = kmEngineResult(stored, kConfigurationStoreResults);
+    if (result == kNoEngineResult && location == 4) result = kmEngineResult(stored, kRootsStoreResults);
+    if (result == kNoEngineResult) vididAssertFailed("known store result", __FILE__, __LINE__);
+    if (kmResultClearsPinCache(stored)) context->clearPinCache();
+    return result;
 }
 
 int installRoot(ORVctx *context, SignedCertificate *cert, int location) {

@@ -8,46 +8,28 @@
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/orvctx.h"
+#include "src/src/kmresults.h"
 #include "src/src/orvprofile.h"
 
 namespace {
 
-// The engine result of a failed key set-up; codes the check does not expect
-// are an internal error.
+// The key-manager results of a failed key set-up the check translates; any
+// other is an internal error.
+constexpr int kCardMatchResults[] = {
+    EKM_MEM, EKM_KEYFILE_OPEN, EKM_KEYFILE_WRITE, EKM_KEYFILE_READ, EKM_FORMAT, EKM_DECODE,
+    EKM_PKCS12_FORMAT, EKM_CERT_FORMAT, EKM_WRONG_PIN, EKM_CRD_NOTF, EKM_CRD_COM, EKM_CRD_BLOCKED,
+    EKM_PKCS_NOT_INIT, EKM_NO_PKCS_LIB, EKM_PKCS_LIB_INIT, EKM_KEY_NOT_FOUND, EKM_PROFILE_NOT_LOADED,
+    EKM_TOO_MANY_KEYS, EKM_TOO_MANY_TOKENS, EKM_TOO_MANY_QVXS, EKM_RBG_NOT_INITED, EKM_SGN_PIN_NOT_PRES,
+    EKM_DEC_PIN_NOT_PRES, EKM_ROOTS_PIN_NOT_PRES, EKM_ROOTS_PASSWORD, EKM_RECERTIFICATION_WITH_DIFF_DN,
+    EKM_CANCELLED, EKM_UNSUPPORTED_KEY_LEN, EKM_UNSUPPORTED_CURVE, EKM_UNSUPPORTED_ALGO,
+};
+
 int cardMatchResult(ORVctx *context, int keys) {
-    switch (keys) {
-    case EKM_MEM: return EORV_MEM;
-    case 6: return EORV_SFT_OPEN;
-    case 7: return EORV_SFT_WRITE;
-    case 8: return EORV_SFT_READ;
-    case 12:
-    case 19:
-    case 44:
-    case 47: return EORV_SFT_FMT;
-    case 13: context->clearPinCache(); return EORV_PASSWORD;
-    case EKM_CRD_NOTF: return EORV_CRD_NOT_FOUND;
-    case EKM_CRD_COM: return EORV_CRD_COM;
-    case 27: return EORV_CRD_BLOCKED;
-    case 31: return EORV_PKCS_NOT_INIT;
-    case 35: return EORV_NO_PKCS_LIB;
-    case 36: return EORV_PKCS_LIB_INIT;
-    case EKM_KEY_NOT_FOUND: return EORV_KEY_NOT_FOUND;
-    case 40: return EORV_PROFILE_NOT_LOADED;
-    case 41: return EORV_TOO_MANY_KEYS;
-    case 42: return EORV_TOO_MANY_TOKENS;
-    case 43: return EORV_TOO_MANY_QVXS;
-    case EKM_RBG_NOT_INITED: return EORV_SEED_NOT_PRES;
-    case 48: return EORV_SGN_PIN_NOT_PRES;
-    case 49: return EORV_DEC_PIN_NOT_PRES;
-    case 50: return EORV_ROOTS_PIN_NOT_PRES;
-    case 52: context->clearPinCache(); return EORV_ROOTS_PASSWORD;
-    case 58: return EORV_RECERTIFICATION_WITH_DIFF_DN;
-    case 60: return EORV_ACTION_CANCELLED;
-    case 62: return EORV_UNSUPPORTED_KEY_LEN_CERT_VERSION;
-    case 63: return EORV_UNSUPPORTED_CURVE_CERT_VERSION;
-    case 64: return EORV_UNSUPPORTED_ALGO_CERT_VERSION;
-    default: throw VididException("orvCheckIfCardMatchesProfile: key manager result " + std::to_string(keys));
-    }
+    const int result = kmEngineResult(keys, kCardMatchResults);
+    if (result == kNoEngineResult)
+        throw VididException("orvCheckIfCardMatchesProfile: key manager result " + std::to_string(keys));
+    if (kmResultClearsPinCache(keys)) context->clearPinCache();
+    return result;
 }
 
 void logAt(int level, const std::string &text) {
@@ -70,16 +52,8 @@ int checkCardMatches(ORVctx *context) {
     for (const std::string &path : splitLibraryList(list)) {
         context->cfgManager.setPkcs11Library(path);
         const int device = context->keyManager.initDevice();
-        if (device == 31) {
-            result = EORV_PKCS_NOT_INIT;
-            break;
-        }
-        if (device == 66) {
-            result = EORV_CSP_ACQUIRE_CONTEXT;
-            break;
-        }
-        if (device == 67) {
-            result = EORV_CSP_KEYSET;
+        if (device == EKM_PKCS_NOT_INIT || device == EKM_CSP_ACQUIRE || device == EKM_CSP_KEYSET) {
+            result = kmEngineResult(device);
             break;
         }
         VIDID_ASSERT(device == EKM_OK);

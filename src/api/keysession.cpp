@@ -3,6 +3,7 @@
 #include "libutils/src/vidid.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/kmresults.h"
 
 KeyManagerSequenceGuard::~KeyManagerSequenceGuard() {
     if (keys_ && !keys_->usesExternalPin()) keys_->forgetPinsAndCloseSession();
@@ -13,19 +14,21 @@ KeyManager *sessionKeyManager(ORVctx *context) {
 }
 
 int openKeyDeviceSession(ORVctx *context, std::uint32_t mode, int decryptionPinMissing) {
-    switch (context->keyManager.openSession(mode)) {
-    case 0: return ORV_OK;
-    case 13: context->clearPinCache(); return EORV_PASSWORD;
-    case 23: return EORV_QVX_NOT_FOUND;
-    case 24: return EORV_CRD_NOT_FOUND;
-    case 25: return EORV_CRD_COM;
-    case 31:
-    case 36: return EORV_PKCS_LIB_INIT;
-    case 37: return EORV_KEY_NOT_FOUND;
-    case 48: return EORV_SGN_PIN_NOT_PRES;
-    case 49: return decryptionPinMissing;
-    case 50: return EORV_ROOTS_PIN_NOT_PRES;
-    case 60: return EORV_ACTION_CANCELLED;
+    const int opened = context->keyManager.openSession(mode);
+    switch (opened) {
+    case EKM_OK: return ORV_OK;
+    // Both are initialisation errors of the library here.
+    case EKM_PKCS_NOT_INIT:
+    case EKM_PKCS_LIB_INIT: return EORV_PKCS_LIB_INIT;
+    case EKM_DEC_PIN_NOT_PRES: return decryptionPinMissing;
+    case EKM_WRONG_PIN: context->clearPinCache(); [[fallthrough]];
+    case EKM_QVX_NOTF:
+    case EKM_CRD_NOTF:
+    case EKM_CRD_COM:
+    case EKM_KEY_NOT_FOUND:
+    case EKM_SGN_PIN_NOT_PRES:
+    case EKM_ROOTS_PIN_NOT_PRES:
+    case EKM_CANCELLED: return kmEngineResult(opened);
     default: vididAssertFailed("known key session result", __FILE__, __LINE__);
     }
 }

@@ -10,6 +10,7 @@
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
+#include "src/src/kmresults.h"
 #include "src/misc/charset.h"
 #include "src/src/net_threads.h"
 #include "src/src/orvprofile.h"
@@ -74,14 +75,15 @@ int initContext(ORVctx **out, std::unique_ptr<OrvProfile> profile) {
     context->revManager.setContext(context.get());
     if (context->netManager.init(context.get()) != 0) return EORV_WSOCK;
     context->initialised = 1;
-    switch (context->keyManager.initDevice()) {
+    const int device = context->keyManager.initDevice();
+    switch (device) {
     case EKM_OK: break;
-    case 28: return EORV_TRV_NOT_FOUND;
-    case 29: return EORV_TRV_LIB;
-    case 30: return EORV_TRV_DLL_FNC_LOAD_ERR;
-    case 31: return EORV_PKCS_NOT_INIT;
-    case 66: return EORV_CSP_ACQUIRE_CONTEXT;
-    case 67: return EORV_CSP_KEYSET;
+    case EKM_TRV_NOT_FOUND:
+    case EKM_TRV_LIB:
+    case EKM_TRV_FUNCTION:
+    case EKM_PKCS_NOT_INIT:
+    case EKM_CSP_ACQUIRE:
+    case EKM_CSP_KEYSET: return kmEngineResult(device);
     default: vididAssertFailed("known device set-up result", __FILE__, __LINE__);
     }
     context->keyUsage = 5;

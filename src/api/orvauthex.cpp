@@ -6,6 +6,7 @@
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/orvctx.h"
+#include "src/src/kmresults.h"
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
 #include "src/src/dborv.h"
@@ -40,63 +41,25 @@ constexpr std::uint32_t kModeDecrypt = 8;
 // Options: log in to the token at authentication.
 constexpr std::int32_t kOptionLoginAtAuthentication = 46;
 
-// The API result of the key set-up; 43 and 131 are deferred.
+// The API result of the key set-up; a card or a key not found is deferred.
 int keySetUpResult(ORVctx *context, int keys, int &deferred) {
-    switch (keys) {
-    case EKM_OK: return ORV_OK;
-    case EKM_MEM: return EORV_MEM;
-    case 6: return EORV_SFT_OPEN;
-    case 7: return EORV_SFT_WRITE;
-    case 8: return EORV_SFT_READ;
-    case 12:
-    case 19:
-    case 44:
-    case 47: return EORV_SFT_FMT;
-    case 13: context->clearPinCache(); return EORV_PASSWORD;
-    case 20:
-    case 21: return EORV_TRV;
-    case 23: return EORV_QVX_NOT_FOUND;
-    case EKM_CRD_NOTF: deferred = EORV_CRD_NOT_FOUND; return ORV_OK;
-    case EKM_CRD_COM: return EORV_CRD_COM;
-    case 27: return EORV_CRD_BLOCKED;
-    case 31: return EORV_PKCS_NOT_INIT;
-    case 35: return EORV_NO_PKCS_LIB;
-    case 36: return EORV_PKCS_LIB_INIT;
-    case EKM_KEY_NOT_FOUND: deferred = EORV_KEY_NOT_FOUND; return ORV_OK;
-    case 40: return EORV_PROFILE_NOT_LOADED;
-    case 41: return EORV_TOO_MANY_KEYS;
-    case 42: return EORV_TOO_MANY_TOKENS;
-    case 43: return EORV_TOO_MANY_QVXS;
-    case EKM_RBG_NOT_INITED: return EORV_SEED_NOT_PRES;
-    case 48: return EORV_SGN_PIN_NOT_PRES;
-    case 49: return EORV_DEC_PIN_NOT_PRES;
-    case 50: return EORV_ROOTS_PIN_NOT_PRES;
-    case 52: context->clearPinCache(); return EORV_ROOTS_PASSWORD;
-    case 58: return EORV_RECERTIFICATION_WITH_DIFF_DN;
-    case 60: return EORV_ACTION_CANCELLED;
-    case 62: return EORV_UNSUPPORTED_KEY_LEN_CERT_VERSION;
-    case 63: return EORV_UNSUPPORTED_CURVE_CERT_VERSION;
-    case 64: return EORV_UNSUPPORTED_ALGO_CERT_VERSION;
-    case 65: return EORV_UNSUPPORTED_KEY_ALGO_CERT_VERSION;
-    case 75: context->clearPinCache(); return EORV_ZVERA_SIGN_CANCELLED;
-    case 80: return EORV_CONNECTION_FAILED;
-    case 100: context->clearPinCache(); return 244;
-    default: vididAssertFailed("known key set-up result", __FILE__, __LINE__);
+    if (keys == EKM_OK) return ORV_OK;
+    const int result = kmAuthenticationResult(keys);
+    if (result == kNoEngineResult) vididAssertFailed("known key set-up result", __FILE__, __LINE__);
+    if (kmResultClearsPinCache(keys)) context->clearPinCache();
+    if (keys == EKM_CRD_NOTF || keys == EKM_KEY_NOT_FOUND) {
+        deferred = result;
+        return ORV_OK;
     }
+    return result;
 }
 
-// The API result of the login at authentication.
+// The API result of the login at authentication; the PIN cache stays.
 int loginResult(int login) {
-    switch (login) {
-    case EKM_MEM: return EORV_MEM;
-    case 13: return EORV_PASSWORD;
-    case EKM_CRD_NOTF: return EORV_CRD_NOT_FOUND;
-    case 27: return EORV_CRD_BLOCKED;
-    case 48: return EORV_SGN_PIN_NOT_PRES;
-    case 49: return EORV_DEC_PIN_NOT_PRES;
-    case 60: return EORV_ACTION_CANCELLED;
-    default: return EORV_CRD_COM;
-    }
+    constexpr int kLoginResults[] = {EKM_MEM,         EKM_WRONG_PIN,       EKM_CRD_NOTF, EKM_CRD_BLOCKED,
+                                     EKM_SGN_PIN_NOT_PRES, EKM_DEC_PIN_NOT_PRES, EKM_CANCELLED};
+    const int result = kmEngineResult(login, kLoginResults);
+    return result == kNoEngineResult ? EORV_CRD_COM : result;
 }
 
 // The key identifier of profile attribute `id`, when it has one, selected.

@@ -7,7 +7,7 @@
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/orvctx.h"
-#include "src/src/productinfo.h"
+#include "src/misc/copyrigh.h"
 
 int orvRbgInitAPI(ORVctx *context, const void *seed, int length) {
     return orvApiGuard(0, [&] {
@@ -40,8 +40,8 @@ int orvRbgFillAPI(ORVctx *context, void *buffer, int length) {
 int orvLibraryInfoAPI(char *buffer, int size) {
     return orvApiGuard(0, [&] {
         if (!buffer || size <= 0) return EORV_API_INV_PAR;
-        const std::string text = std::string("Orvalis ") + productInformation(4) + " (" + productInformation(5) +
-                                 ", 0000-00-00#000000000) " + productInformation(0);
+        const std::string text = std::string("Orvalis ") + getProductInfo(4) + " (" + getProductInfo(5) +
+                                 ", 0000-00-00#000000000) " + getProductInfo(0);
         if (text.size() >= static_cast<std::size_t>(size)) return EORV_API_INV_PAR;
         std::memcpy(buffer, text.c_str(), text.size() + 1);
         return ORV_OK;

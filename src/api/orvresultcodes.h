@@ -218,6 +218,10 @@ inline constexpr int EORV_ZVERA_SSL_CERT_ERROR = 241;
 inline constexpr int EORV_ZVERA_SSL_ERROR = 242;
 inline constexpr int EORV_JPELT_OUT_OF_BINDWITH = 243;
 inline constexpr int EORV_JPELT_SIGN_ERROR = 246;
+// Results without a row in the error table: a kLoma signature not confirmed
+// in the phone application, a key the kLoma token does not hold.
+inline constexpr int EORV_KLOMA_SIGN_CANCELLED = 244;
+inline constexpr int EORV_KLOMA_KEY_NOT_FOUND = 245;
 inline constexpr int EORV_KEY_TYPE = 247;
 
 // Warning flags of a context; any flag raised during a call turns a

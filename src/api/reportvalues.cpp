@@ -6,6 +6,7 @@
 
 #include "libasn/asngent.h"
 #include "libasn/asnint.h"
+#include "libutils/src/hexcodec.h"
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
 #include "libx509/x509time.h"
@@ -61,13 +62,9 @@ void ReportStream::writeHex(ASNoctstr &octets) {
         --count;
     }
     if (count > 4) {
-        std::string text = "HEX: ";
-        static constexpr char kDigits[] = "0123456789ABCDEF";
-        for (std::int32_t i = 0; i < count; ++i) {
-            text += kDigits[bytes[i] >> 4];
-            text += kDigits[bytes[i] & 0x0F];
-        }
-        appendFragment(text);
+        std::string text;
+        binaryToHexString(bytes, count, nullptr, text);
+        appendFragment("HEX: " + text);
         return;
     }
     unsigned long value = 0;

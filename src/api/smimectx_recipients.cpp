@@ -25,6 +25,7 @@
 #include "src/src/cfgmgr.h"
 #include "src/src/correspondents.h"
 #include "src/src/keymanager.h"
+#include "src/src/kmresults.h"
 #include "src/src/msgprocessctx.h"
 #include "src/src/reportdocument.h"
 #include "src/src/trvstepclbck.h"
@@ -153,20 +154,13 @@ bool isRecipient(KeyManager &keyManager, IssuerAndSerialNumber &id, bool lenient
 
 // The key-manager result of a session-key decryption as an engine code.
 int mapDecryptResult(int result) {
-    switch (result) {
-        case EKM_BAD_PARAM: return EORV_API_INV_PAR;
-        case EKM_BAD_STATE: return EORV_INV_WRK_MODE;
-        case EKM_MEM: return EORV_MEM;
-        case 13: return EORV_PASSWORD;
-        case EKM_CRYPTO: return EORV_RSA;
-        case EKM_BAD_KEY: return EORV_DEKKEY;
-        case EKM_CRD_COM: return EORV_CRD_COM;
-        case 27: return EORV_CRD_BLOCKED;
-        case EKM_KEY_NOT_FOUND: return EORV_KEY_NOT_FOUND;
-        case 49: return EORV_DEC_PIN_NOT_PRES;
-        case 60: return EORV_ACTION_CANCELLED;
-        default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::decryptSesKey");
-    }
+    constexpr int kDecryptResults[] = {EKM_BAD_PARAM,   EKM_BAD_STATE,     EKM_MEM,
+                                       EKM_WRONG_PIN,   EKM_CRYPTO,        EKM_BAD_KEY,
+                                       EKM_CRD_COM,     EKM_CRD_BLOCKED,   EKM_KEY_NOT_FOUND,
+                                       EKM_DEC_PIN_NOT_PRES, EKM_CANCELLED};
+    const int mapped = kmEngineResult(result, kDecryptResults);
+    if (mapped != kNoEngineResult) return mapped;
+    VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::decryptSesKey");
     return EORV_INTERNAL_ERROR;
 }
 
@@ -339,10 +333,11 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
             }
             switch (encrypted) {
                 case EKM_OK: break;
+                // A public key that does not serve, whichever way it failed.
                 case EKM_CRYPTO:
-                case 68: return refused(ctx, EORV_PUBKEY);
-                case EKM_DEVICE: return refused(ctx, EORV_TRV);
-                case EKM_CRD_COM: return refused(ctx, EORV_CRD_COM);
+                case EKM_KEY_AGREEMENT: return refused(ctx, EORV_PUBKEY);
+                case EKM_DEVICE:
+                case EKM_CRD_COM: return refused(ctx, kmEngineResult(encrypted));
                 default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::encryptSesKey");
             }
         }
@@ -577,7 +572,7 @@ int SMIMEctx::decryptSessionKey(EncryptedContentInfo &encryptedContentInfo) {
     const int result = keyManager.decryptSesKey(match.id->issuer, match.id->serialNumber, mctx, data);
     if (result != EKM_OK) {
         ctx->report.entry(ReportEntryTag::error()) << "Odszyfrowanie klucza sesyjnego nie powiodło się";
-        if (result == 13) ctx->clearPinCache();
+        if (kmResultClearsPinCache(result)) ctx->clearPinCache();
         return mapDecryptResult(result);
     }
     // A key agreement leaves the content algorithm to the caller.

@@ -16,6 +16,7 @@
 #include "src/api/smimectx.h"
 #include "src/api/smimectx_signing.h"
 #include "src/src/keymanager.h"
+#include "src/src/kmresults.h"
 #include "src/src/msgprocessctx.h"
 
 namespace {
@@ -25,9 +26,6 @@ constexpr int kSignatureBuffer = 32768;
 constexpr int kBareSignatureBuffer = 8192;
 constexpr int kSchemeRsa = 0;
 constexpr int kSchemeEcdsa = 2;
-// Codes of the key manager's remote signing without a row of the error table.
-constexpr int kRemoteSigningCode100 = 244;
-constexpr int kRemoteSigningCode101 = 245;
 
 // A signature buffer, wiped when it goes.
 struct SignatureBuffer {
@@ -36,60 +34,35 @@ struct SignatureBuffer {
     std::vector<std::uint8_t> bytes;
 };
 
+// The key manager's signature results both signatures translate; 31 and 36
+// both stand for a library not initialised.
+constexpr int kSigningResults[] = {
+    EKM_BAD_PARAM, EKM_BAD_STATE, EKM_MEM, EKM_WRONG_PIN, EKM_CRYPTO, EKM_TRV_COM, EKM_CRD_COM,
+    EKM_CRD_BLOCKED, EKM_PKCS_NOT_INIT, EKM_KEY_NOT_FOUND, EKM_SGN_KEY_PIN_NOT_PRES, EKM_SGN_KEY_PASSWORD,
+    EKM_CANCELLED,
+};
+// createMsgSignature's further results (tokens and remote signing services).
+constexpr int kMsgSigningResults[] = {
+    EKM_KEY_TYPE, EKM_SESSION_LOST, EKM_ZVERA_CANCELLED, EKM_ZVERA_KEY_NOT_FOUND, EKM_ZVERA_INTERNAL,
+    EKM_SIGN_SESSION_STATUS, EKM_SEAL_RESULT_UNKNOWN, EKM_SIGN_SERVICE, EKM_KEY_BLOCKED,
+    EKM_REMOTE_KEY_NOT_FOUND, EKM_SESSION_NOT_FOUND, EKM_SEAL_KEY_ID_NOT_FOUND, EKM_INVALID_AUTH_TOKEN,
+    EKM_WRONG_KEY_USAGE_TIME, EKM_KEY_CERT_STATUS, EKM_RATE_LIMIT, EKM_ZVERA_SESSION_NOT_FOUND,
+    EKM_ZVERA_SSL_CERT, EKM_ZVERA_SSL, EKM_MALFORMED_URL, EKM_HOST_NOT_RESOLVED, EKM_TIMEOUT, EKM_CURL,
+    EKM_KLOMA_CANCELLED, EKM_KLOMA_KEY_NOT_FOUND, EKM_SEAL_EMPTY_SIGNATURE,
+};
+
 // Engine codes of the key manager's signature results; 0 for a code
-// without a mapping. Both tables map these alike.
+// without a mapping.
 int mapCommonSigningResult(int code) {
-    switch (code) {
-        case 1: return EORV_API_INV_PAR;
-        case 2: return EORV_INV_WRK_MODE;
-        case 4: return EORV_MEM;
-        case 13: return EORV_PASSWORD;
-        case 14: return EORV_RSA;
-        case 20: return EORV_TRV;
-        case 25: return EORV_CRD_COM;
-        case 27: return EORV_CRD_BLOCKED;
-        case 31:
-        case 36: return EORV_PKCS_NOT_INIT;
-        case 37: return EORV_KEY_NOT_FOUND;
-        case 51: return EORV_SGN_KEY_PIN_NOT_PRES;
-        case 53: return EORV_SGN_KEY_PASSWORD;
-        case 60: return EORV_ACTION_CANCELLED;
-        default: return 0;
-    }
+    if (code == EKM_PKCS_LIB_INIT) return EORV_PKCS_NOT_INIT;
+    const int mapped = kmEngineResult(code, kSigningResults);
+    return mapped == kNoEngineResult ? 0 : mapped;
 }
 
-// createMsgSignature's further codes (tokens and remote signing services).
 int mapMsgSignatureResult(int code) {
     if (const int common = mapCommonSigningResult(code)) return common;
-    switch (code) {
-        case 72: return EORV_KEY_TYPE;
-        case 73: return EORV_SGN_TOKEN_NOT_FOUND;
-        case 75: return EORV_ZVERA_SIGN_CANCELLED;
-        case 76:
-        case 93: return EORV_ZVERA_INTERNAL_ERROR;
-        case 81: return EORV_IMPROPER_SIGN_SESSION_STATUS;
-        case 82:
-        case 84: return EORV_SIGN_SERVICE_ERROR;
-        case 83: return EORV_KEY_BLOCKED;
-        case 85: return EORV_KEY_NOT_FOUND;
-        case 86: return EORV_SESSION_NOT_FOUND;
-        case 87: return EORV_JPELT_KEY_ID_NOT_FOUND;
-        case 88: return EORV_JPELT_INVALID_AUTH_TOKEN;
-        case 89: return EORV_JPELT_WRONG_KEY_USAGE_TIME;
-        case 90: return EORV_JPELT_INCORRECT_KEY_CRT_STATUS;
-        case 91: return EORV_JPELT_OUT_OF_BINDWITH;
-        case 92: return EORV_ZVERA_SESSION_NOT_FOUND;
-        case 94: return EORV_ZVERA_SSL_CERT_ERROR;
-        case 95: return EORV_ZVERA_SSL_ERROR;
-        case 96: return EORV_MALFORMAT_URL;
-        case 97: return EORV_COULDNT_RESOLVE_HOST;
-        case 98: return EORV_TCP_TIMEOUT;
-        case 99: return EORV_CURL_ERROR;
-        case 100: return kRemoteSigningCode100;
-        case 101: return kRemoteSigningCode101;
-        case 102: return EORV_JPELT_SIGN_ERROR;
-        default: return 0;
-    }
+    const int mapped = kmEngineResult(code, kMsgSigningResults);
+    return mapped == kNoEngineResult ? 0 : mapped;
 }
 
 // The engine code of a failed signature; an unlisted code is an assertion.

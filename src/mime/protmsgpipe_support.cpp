@@ -12,6 +12,7 @@
 #include "src/mime/base64codec.h"
 #include "src/mime/mimecodes.h"
 #include "src/src/algutils.h"
+#include "src/src/kmresults.h"
 
 namespace protmsgpipe {
 
@@ -30,19 +31,19 @@ void assertionFailed(const char *expression, int line) { vididAssertFailed(expre
 int keyManagerResult(int result, int line) {
     switch (result) {
         case EKM_OK: return 0;
-        case EKM_BAD_STATE: return EORV_INV_WRK_MODE;
-        case EKM_READ: return EORV_RD_INFILE;
-        case EKM_CIPHER: return EORV_DESPAD;
-        case EKM_WRITE: return EORV_WR_OUTFILE;
-        case EKM_BAD_KEY: return EORV_DEKKEY;
-        case EKM_DEVICE: return EORV_TRV;
+        case EKM_BAD_STATE:
+        case EKM_READ:
+        case EKM_CIPHER:
+        case EKM_WRITE:
+        case EKM_BAD_KEY:
+        case EKM_DEVICE: return kmEngineResult(result);
         default: assertionFailed("0", line);
     }
 }
 
 int keyManagerInitResult(int result, int line) {
     if (result == EKM_OK) return 0;
-    if (result == EKM_DEVICE) return EORV_TRV;
+    if (result == EKM_DEVICE) return kmEngineResult(result);
     assertionFailed("0", line);
 }
 

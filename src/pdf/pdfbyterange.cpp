@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "libutils/src/hexcodec.h"
 #include "libutils/src/memfile.h"
 #include "src/pdf/pdfdocument.h"
 
@@ -118,14 +119,11 @@ void embedSignature(GenericFile &out, PdfString &contents, const std::string &de
 
 void pdfBytesToHex(const void *bytes, std::size_t length, bool upperCase, std::string &out) {
     if (length == 0) return;
-    const char *digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
-    const auto *in = static_cast<const std::uint8_t *>(bytes);
-    std::string text(length * 2, '0');
-    for (std::size_t i = 0; i < length; ++i) {
-        text[2 * i] = digits[in[i] >> 4];
-        text[2 * i + 1] = digits[in[i] & 0x0F];
-    }
-    out.swap(text);
+    const auto count = static_cast<std::int32_t>(length);
+    if (upperCase)
+        binaryToHexString(bytes, count, nullptr, out);
+    else
+        binaryToHexLowerString(bytes, count, nullptr, out);
 }
 
 bool hasEncryptDictionary(PdfDocument &document, const PdfDictionary &trailer) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "libasn/asnoids.h"
+#include "libutils/src/hexcodec.h"
 #include "libutils/src/vidid.h"
 #include "libx509/extensions.h"
 #include "src/api/orvctx.h"
@@ -95,14 +96,8 @@ bool sameOctets(ASNoctstr &octets, const std::vector<std::uint8_t> &value) {
 }
 
 std::string hexWithSpaces(ASNoctstr &octets) {
-    static const char digits[] = "0123456789ABCDEF";
     std::string text;
-    const std::uint8_t *value = octets.valueData();
-    for (int i = 0; i < octets.length; ++i) {
-        if (i) text += ' ';
-        text += digits[value[i] >> 4];
-        text += digits[value[i] & 0x0F];
-    }
+    binaryToHexString(octets.valueData(), octets.length, " ", text);
     return text;
 }
 

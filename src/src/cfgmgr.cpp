@@ -6,6 +6,7 @@
 #include "labasic/lasecure.h"
 #include "libasn/asnoids.h"
 #include "libutils/src/digest.h"
+#include "libutils/src/hexcodec.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "libx509/rsapssparams.h"
@@ -31,12 +32,8 @@ constexpr std::size_t kTokenLabelSize = 32;
 std::string sha1Hex(const void *data, std::size_t length) {
     std::uint8_t digest[20];
     sha1Digest(data, length, digest, sizeof digest);
-    static const char digits[] = "0123456789ABCDEF";
     std::string out;
-    for (std::uint8_t b : digest) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
+    binaryToHexString(digest, sizeof digest, nullptr, out);
     return out;
 }
 

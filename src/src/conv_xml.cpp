@@ -73,7 +73,6 @@ const DnKeywordMaps dnKeywordMaps;
 [[noreturn]] void formatError(const char *text) { throw OrvApiException(EORV_INV_ORV_MSG, text); }
 
 std::string escapeValue(const char *value, std::size_t length) {
-    static const char hex[] = "0123456789abcdef";
     std::string out;
     for (std::size_t i = 0; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(value[i]);
@@ -81,9 +80,10 @@ std::string escapeValue(const char *value, std::size_t length) {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c >= 1 && c <= 31) {
+            char digits[2];
+            binaryToHexLower(&c, 1, digits, nullptr);
             out += '\\';
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            out.append(digits, 2);
         } else if (c == ' ' && i + 1 == length) {
             out += "\\20";
         } else {

@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "libasn/asnoids.h"
 #include "libasn/asnseql.h"
 #include "libutils/src/ansicodec.h"
+#include "libutils/src/hexcodec.h"
 #include "libutils/src/tlists.h"
 #include "libutils/src/utfcodec.h"
 #include "libutils/src/vidid.h"
@@ -84,18 +84,6 @@ int deliver(const std::string &text, char *out, int *inOutLen, int code) {
     return sink.finish(code);
 }
 
-std::string hexText(const unsigned char *bytes, int count) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    if (count <= 0) return text;
-    text.reserve(static_cast<std::size_t>(count) * 2);
-    for (int i = 0; i < count; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
-
 // Hints keep the last one given; errors stay.
 int mergeHint(int current, int next) { return next == DN_OK ? current : next; }
 
@@ -105,7 +93,7 @@ int valueText(ASNany &value, std::string &text) {
     text.clear();
     switch (value.tag) {
         case TAG_BIT_STRING:
-            if (length > 1) text = hexText(data + 1, length - 1);
+            if (length > 1) binaryToHexString(data + 1, length - 1, nullptr, text);
             return DN_OK;
         case TAG_OCTET_STRING:
         case TAG_UTF8_STRING:
@@ -131,7 +119,7 @@ int valueText(ASNany &value, std::string &text) {
             return DN_OK;
         }
         default:
-            text = hexText(data, length);
+            binaryToHexString(data, length, nullptr, text);
             return DN_HEX_USED;
     }
 }
@@ -327,7 +315,7 @@ int matchFrom(const char *p, const char *t) {
 void binToHex(const unsigned char *bytes, int count, char *out) {
     if (count < 0) count = 0;
     std::memset(out, 0, static_cast<std::size_t>(count) * 2 + 1);
-    for (int i = 0; i < count; ++i) std::snprintf(out + 2 * i, 3, "%.2X", bytes[i]);
+    binaryToHex(bytes, count, out, nullptr);
 }
 
 void integerToHex(ASNinteger &integer, char *out) {

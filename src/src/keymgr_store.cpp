@@ -1,10 +1,10 @@
 // The key store: the certificate list by origin, trusted certificates, and
 // the queries on the chosen keys and certificates.
 
-#include <cstdio>
 #include <memory>
 
 #include "libasn/asnoids.h"
+#include "libutils/src/hexcodec.h"
 #include "libx509/keytypes.h"
 #include "src/api/orvctx.h"
 #include "src/src/algutils.h"
@@ -146,10 +146,7 @@ int KeyManager::getSigningKeyType() { return sgnCert ? getCertificateKeyType(sgn
 void formatNameWithHex(const char *name, const std::vector<std::uint8_t> &bytes, std::string &out) {
     out = name ? name : "";
     if (bytes.empty()) return;
-    out += '-';
-    char hex[3];
-    for (std::uint8_t byte : bytes) {
-        std::snprintf(hex, sizeof hex, "%.2X", byte);
-        out += hex;
-    }
+    std::string hex;
+    binaryToHexString(bytes.data(), static_cast<std::int32_t>(bytes.size()), nullptr, hex);
+    out += '-' + hex;
 }

@@ -11,6 +11,7 @@
 
 #include "src/src/dnutils.h"
 #include "libasn/asnobjid.h"
+#include "libutils/src/hexcodec.h"
 #include "libutils/src/utfcodec.h"
 #include "src/src/ldapattributetable.h"
 
@@ -212,15 +213,14 @@ void appendDecoded(const Values &values, ASNsequenceList<T> &results) {
 }  // namespace
 
 std::string LdapClient::escapeForFilter(const std::string &text) {
-    static const char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
         if (c == '(' || c == ')' || c == '*' || c == '\\' || c == '\0') {
-            const auto byte = static_cast<unsigned char>(c);
+            char digits[2];
+            binaryToHexLower(&c, 1, digits, nullptr);
             out += '\\';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
+            out.append(digits, 2);
         } else {
             out += c;
         }

@@ -3,7 +3,6 @@
 // certificates that do not answer the question.
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -12,6 +11,7 @@
 #include "libasn/asnint.h"
 #include "libasn/asnocstr.h"
 #include "libasn/asnoids.h"
+#include "libutils/src/hexcodec.h"
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "src/api/orvctx.h"
@@ -78,11 +78,7 @@ bool certificateNamesInclude(SignedCertificate &certificate, const std::string &
 // leading "0" characters ("0" when nothing is left).
 std::string serialFilterText(ASNinteger &serial) {
     std::string text;
-    char digits[3];
-    for (int i = 0; i < serial.length; ++i) {
-        std::snprintf(digits, sizeof digits, "%.2X", serial.valueData()[i]);
-        text += digits;
-    }
+    binaryToHexString(serial.valueData(), serial.length, nullptr, text);
     const std::size_t first = text.find_first_not_of('0');
     return first == std::string::npos ? "0" : text.substr(first);
 }

@@ -5,6 +5,7 @@
 
 #include "libasn/asnocstr.h"
 #include "libutils/src/base64.h"
+#include "libutils/src/hexcodec.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "src/api/orvresultcodes.h"
@@ -35,16 +36,6 @@ bool putBase64Wrapped(GenericFile &out, const std::vector<std::uint8_t> &data) {
 bool putBase64Wrapped(GenericFile &out, ASNobject &object) {
     std::vector<std::uint8_t> der;
     return object.encode(der) > 0 && putBase64Wrapped(out, der);
-}
-
-std::string hexUpper(const std::uint8_t *bytes, int length) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (int i = 0; i < length; ++i) {
-        text.push_back(kDigits[bytes[i] >> 4]);
-        text.push_back(kDigits[bytes[i] & 0x0F]);
-    }
-    return text;
 }
 
 const char *cipherName(const ASNobjectId &algorithm) {
@@ -107,7 +98,9 @@ bool putDekInfo(OrvInfo &info, GenericFile &out) {
     VIDID_UNIT_ASSERT(name != nullptr);
     ASNoctstr iv;
     VIDID_UNIT_ASSERT(info.contentEncryption.parametersPresent && iv.readFromAny(info.contentEncryption.parameters) > 0);
-    return put(out, std::string("DEK-Info: ") + name + ",\r\n" + hexUpper(iv.valueData(), iv.length) + "\r\n");
+    std::string ivText;
+    binaryToHexString(iv.valueData(), iv.length, nullptr, ivText);
+    return put(out, std::string("DEK-Info: ") + name + ",\r\n" + ivText + "\r\n");
 }
 
 // Originator-ID-Asymmetric or Recipient-ID-Asymmetric: `field`, the issuer

@@ -18,6 +18,7 @@
 #include "src/src/algutils.h"
 #include "src/src/an_sem.h"
 #include "src/src/keymanager.h"
+#include "src/src/kmresults.h"
 #include "src/src/msgprocessctx.h"
 #include "src/src/orvexception.h"
 #include "src/src/orvinfo.h"
@@ -78,10 +79,11 @@ int recoverSessionKey(ORVctx *ctx, OrvInfo &info, MsgProcessCtx &run) {
                              chosen->encryptedKey.valueData() + chosen->encryptedKey.length);
     data.bcAlgo = algorithm.algorithm;
     run.typeOfKey = 0;
-    switch (keys.decryptSesKey(chosen->rid.issuer, chosen->rid.serialNumber, &run, data)) {
+    const int decrypted = keys.decryptSesKey(chosen->rid.issuer, chosen->rid.serialNumber, &run, data);
+    switch (decrypted) {
     case EKM_OK: return ORV_OK;
-    case EKM_CRYPTO: return EORV_RSA;
-    case EKM_BAD_KEY: return EORV_DEKKEY;
+    case EKM_CRYPTO:
+    case EKM_BAD_KEY: return kmEngineResult(decrypted);
     default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::decryptSesKey");
     }
     return EORV_INTERNAL_ERROR;
@@ -101,16 +103,18 @@ int decodeBody(ORVctx *ctx, OrvInfo &info, MsgProcessCtx &run, GenericFile &inpu
     } else {
         source = &empty;
     }
-    switch (keys.processMsgStep(&run, source, &output)) {
+    const int stepped = keys.processMsgStep(&run, source, &output);
+    switch (stepped) {
     case EKM_OK: break;
-    case EKM_READ: return EORV_RD_INFILE;
-    case EKM_WRITE: return EORV_WR_OUTFILE;
+    case EKM_READ:
+    case EKM_WRITE: return kmEngineResult(stepped);
     default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::processMsgStep");
     }
-    switch (keys.processMsgFinish(&run, &output)) {
+    const int finished = keys.processMsgFinish(&run, &output);
+    switch (finished) {
     case EKM_OK: return ORV_OK;
-    case EKM_CIPHER: return EORV_DESPAD;
-    case EKM_WRITE: return EORV_WR_OUTFILE;
+    case EKM_CIPHER:
+    case EKM_WRITE: return kmEngineResult(finished);
     default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::processMsgFinish");
     }
     return EORV_INTERNAL_ERROR;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "libasn/asnocstr.h"
+#include "libutils/src/hexcodec.h"
 #include "libutils/src/logger.h"
 #include "libx509/ecpubkey.h"
 #include "libx509/certificate.h"
@@ -18,16 +19,6 @@ std::string handleListText(const std::list<CK_OBJECT_HANDLE> &handles) {
     std::string text = "[";
     for (CK_OBJECT_HANDLE handle : handles) text += p11dHandleText(handle) + ", ";
     return text + "]";
-}
-
-std::string hexText(const std::vector<std::uint8_t> &bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (std::uint8_t b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 0x0F];
-    }
-    return text;
 }
 
 // The size of the first read of an attribute.
@@ -286,7 +277,9 @@ std::int32_t PKCS11Device::getRSAPublicKey(CK_OBJECT_HANDLE handle, std::uint8_t
 }
 
 std::int32_t PKCS11Device::getCertificate(const std::vector<std::uint8_t> &id, SignedCertificate &certificate) {
-    p11dLog(kLogDebug, "PKCS11Device::getCertificate. CKA_ID: " + hexText(id));
+    std::string idText;
+    binaryToHexString(id.data(), static_cast<std::int32_t>(id.size()), nullptr, idText);
+    p11dLog(kLogDebug, "PKCS11Device::getCertificate. CKA_ID: " + idText);
     CK_OBJECT_HANDLE handle = 0;
     const std::int32_t found = getKeyCertHandle(handle, nullptr, id.data(), id.size(), nullptr, 0, nullptr, 0);
     if (found != E_P11D_OK) return found;

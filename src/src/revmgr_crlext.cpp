@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "libutils/src/hexcodec.h"
 #include "libx509/crl.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
@@ -34,13 +35,8 @@ std::string dottedOid(const ASNobjectId &oid) {
     try {
         oid.toText(text);
     } catch (const std::runtime_error &) {
-        static const char digits[] = "0123456789ABCDEF";
-        text = "HEX: ";
-        const std::uint8_t *octets = oid.getContents();
-        for (int i = 0; i < oid.getLength(); ++i) {
-            text += digits[octets[i] >> 4];
-            text += digits[octets[i] & 0x0F];
-        }
+        binaryToHexString(oid.getContents(), oid.getLength(), nullptr, text);
+        text.insert(0, "HEX: ");
     }
     return text;
 }

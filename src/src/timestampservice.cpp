@@ -1,6 +1,5 @@
 #include "src/src/timestampservice.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -69,8 +68,7 @@ std::string sha256Hex(const std::string &text) {
         throw std::runtime_error("orvHashMem error: " + std::to_string(rc) + " - " + (text ? text : ""));
     }
     std::string hex;
-    binaryToHexString(digest, static_cast<std::int32_t>(length), nullptr, hex);
-    for (char &c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    binaryToHexLowerString(digest, static_cast<std::int32_t>(length), nullptr, hex);
     return hex;
 }
 

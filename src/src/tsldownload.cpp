@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "labasic/lasecure.h"
+#include "libutils/src/hexcodec.h"
 #include "libutils/src/logger.h"
 #include "libutils/src/strutil.h"
 #include "src/misc/no_oop.h"
@@ -281,7 +282,6 @@ std::int64_t parseListTime(const std::string &text) {
 }
 
 std::string encodeListUrl(const std::string &text) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -292,9 +292,10 @@ std::string encodeListUrl(const std::string &text) {
             out.push_back('%');
             out.push_back(text[++i]);
         } else {
+            char digits[2];
+            binaryToHex(&c, 1, digits, nullptr);
             out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
+            out.append(digits, 2);
         }
     }
     return out;

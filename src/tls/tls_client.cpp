@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "libutils/src/hexcodec.h"
 #include "libutils/src/logger.h"
 #include "src/tls/tls_tables.h"
 #include "src/tls/tls_certificatemessages.h"
@@ -20,16 +21,6 @@ namespace TLSAPI {
 namespace {
 
 constexpr std::uint8_t DOWNGRADE_SENTINEL[7] = {0x44, 0x4F, 0x57, 0x4E, 0x47, 0x52, 0x44};
-
-std::string hex(const ByteVector &bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
 
 bool inList(const std::vector<std::uint32_t> &list, std::uint32_t code) {
     return std::find(list.begin(), list.end(), code) != list.end();
@@ -388,8 +379,11 @@ int TLSClientConnection::processServerHello(ServerHelloMsg &message, ByteVector 
         return fail(47);
     }
     sessionId = message.getSessionId();
-    if (tlsLogEnabled(kLogDebug))
-        tlsLog(kLogDebug, (resumption ? "Session resumed sid: " : "Session not resumed sid: ") + hex(sessionId));
+    if (tlsLogEnabled(kLogDebug)) {
+        std::string sid;
+        binaryToHexLowerString(sessionId.data(), static_cast<std::int32_t>(sessionId.size()), nullptr, sid);
+        tlsLog(kLogDebug, (resumption ? "Session resumed sid: " : "Session not resumed sid: ") + sid);
+    }
 
     const std::uint16_t suite = message.cipherSuite;
     if (!resumption) {

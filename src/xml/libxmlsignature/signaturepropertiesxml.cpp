@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "libutils/src/hexcodec.h"
 #include "libutils/src/vidid.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvexception.h"
@@ -51,15 +52,9 @@ std::string SignedAttributeXmlSigningTime::description(int /*language*/) const {
 }
 
 std::string SignedAttributeXmlSigningCertificate::description(int language) const {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text = kCertificateDigestLabels[languageIndex(language)];
-    text.reserve(text.size() + 2 * digest.size() + 6);
-    for (const std::uint8_t byte : digest) {
-        text += kHex[byte >> 4];
-        text += kHex[byte & 0x0F];
-    }
-    text += " (HEX)";
-    return text;
+    std::string hex;
+    binaryToHexString(digest.data(), static_cast<std::int32_t>(digest.size()), nullptr, hex);
+    return kCertificateDigestLabels[languageIndex(language)] + hex + " (HEX)";
 }
 
 std::string SignedAttributeXmlCommitmentType::description(int language) const {

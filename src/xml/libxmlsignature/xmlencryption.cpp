@@ -21,6 +21,7 @@
 #include "src/api/reportentrytag.h"
 #include "src/src/algutils.h"
 #include "src/src/keymanager.h"
+#include "src/src/kmresults.h"
 #include "src/src/msgprocessctx.h"
 #include "src/src/orvexception.h"
 #include "src/src/reportdocument.h"
@@ -38,19 +39,15 @@ constexpr int kParseNoDictionary = 4096;
 
 // The session-key answer of the last recipient as a result code.
 int mapSessionKeyResult(ORVctx *engine, int result) {
-    switch (result) {
-        case EKM_BAD_PARAM: return EORV_API_INV_PAR;
-        case EKM_BAD_STATE: return EORV_INV_WRK_MODE;
-        case EKM_MEM: return EORV_MEM;
-        case 13: engine->clearPinCache(); return EORV_PASSWORD;
-        case EKM_CRYPTO: return EORV_RSA;
-        case EKM_BAD_KEY: return EORV_DEKKEY;
-        case EKM_CRD_COM: return EORV_CRD_COM;
-        case 27: return EORV_CRD_BLOCKED;
-        case EKM_KEY_NOT_FOUND: return EORV_KEY_NOT_FOUND;
-        default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::decryptSesKey");
+    constexpr int kSessionKeyResults[] = {EKM_BAD_PARAM, EKM_BAD_STATE, EKM_MEM,         EKM_WRONG_PIN,    EKM_CRYPTO,
+                                          EKM_BAD_KEY,   EKM_CRD_COM,   EKM_CRD_BLOCKED, EKM_KEY_NOT_FOUND};
+    const int mapped = kmEngineResult(result, kSessionKeyResults);
+    if (mapped == kNoEngineResult) {
+        VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::decryptSesKey");
+        return EORV_INTERNAL_ERROR;
     }
-    return EORV_INTERNAL_ERROR;
+    if (kmResultClearsPinCache(result)) engine->clearPinCache();
+    return mapped;
 }
 
 // The answers of the content decryption's three steps (0 init, 1 step,
@@ -58,18 +55,18 @@ int mapSessionKeyResult(ORVctx *engine, int result) {
 int mapProcessResult(int result, int stage) {
     switch (result) {
         case EKM_OK: return -1;
-        case EKM_BAD_STATE: return EORV_INV_WRK_MODE;
+        case EKM_BAD_STATE:
+        case EKM_BAD_KEY:
+        case EKM_DEVICE: return kmEngineResult(result);
         case EKM_READ:
-            if (stage == 1) return EORV_RD_INFILE;
+            if (stage == 1) return kmEngineResult(result);
             break;
         case EKM_CIPHER:
-            if (stage == 2) return EORV_DESPAD;
+            if (stage == 2) return kmEngineResult(result);
             break;
         case EKM_WRITE:
-            if (stage != 0) return EORV_WR_OUTFILE;
+            if (stage != 0) return kmEngineResult(result);
             break;
-        case EKM_BAD_KEY: return EORV_DEKKEY;
-        case EKM_DEVICE: return EORV_TRV;
         default: break;
     }
     VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of the content decryption");

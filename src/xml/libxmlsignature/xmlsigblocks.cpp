@@ -23,6 +23,7 @@
 #include "src/src/cfgmgr.h"
 #include "src/src/conv_xml.h"
 #include "src/src/keymanager.h"
+#include "src/src/kmresults.h"
 #include "src/src/msgprocessctx.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
@@ -73,48 +74,16 @@ void addKeyValue(xmlNodePtr keyInfo, int keyType, SubPubKeyInfo &key) {
     addTextChild(dsa, xel::Y, xpfx::Ds, integerBase64(key.dsaKey));
 }
 
-struct SigningCodeRow {
-    int keyManager;
-    int engine;
-};
-
-// Engine codes without a row in the error table.
-constexpr int kRemoteSigningCode100 = 244;
-constexpr int kRemoteSigningCode101 = 245;
-
-constexpr SigningCodeRow kSigningCodes[] = {
-    {1, EORV_API_INV_PAR},
-    {2, EORV_INV_WRK_MODE},
-    {4, EORV_MEM},
-    {13, EORV_PASSWORD},
-    {14, EORV_RSA},
-    {20, EORV_TRV},
-    {25, EORV_CRD_COM},
-    {27, EORV_CRD_BLOCKED},
-    {31, EORV_PKCS_NOT_INIT},
-    {36, EORV_PKCS_NOT_INIT},
-    {37, EORV_KEY_NOT_FOUND},
-    {51, EORV_SGN_KEY_PIN_NOT_PRES},
-    {53, EORV_SGN_KEY_PASSWORD},
-    {60, EORV_ACTION_CANCELLED},
-    {72, EORV_KEY_TYPE},
-    {73, EORV_SGN_TOKEN_NOT_FOUND},
-    {75, EORV_ZVERA_SIGN_CANCELLED},
-    {76, EORV_ZVERA_INTERNAL_ERROR},
-    {77, EORV_KEY_AND_DIGEST_LEN_NOT_MATCHING},
-    {81, EORV_IMPROPER_SIGN_SESSION_STATUS},
-    {82, EORV_SIGN_SERVICE_ERROR},
-    {84, EORV_SIGN_SERVICE_ERROR},
-    {85, EORV_KEY_NOT_FOUND},
-    {86, EORV_SESSION_NOT_FOUND},
-    {87, EORV_JPELT_KEY_ID_NOT_FOUND},
-    {88, EORV_JPELT_INVALID_AUTH_TOKEN},
-    {89, EORV_JPELT_WRONG_KEY_USAGE_TIME},
-    {90, EORV_JPELT_INCORRECT_KEY_CRT_STATUS},
-    {91, EORV_JPELT_OUT_OF_BINDWITH},
-    {100, kRemoteSigningCode100},
-    {101, kRemoteSigningCode101},
-    {102, EORV_JPELT_SIGN_ERROR},
+// The key manager's signature results the signature translates; 31 and 36
+// both stand for a library not initialised.
+constexpr int kSigningResults[] = {
+    EKM_BAD_PARAM, EKM_BAD_STATE, EKM_MEM, EKM_WRONG_PIN, EKM_CRYPTO, EKM_TRV_COM, EKM_CRD_COM,
+    EKM_CRD_BLOCKED, EKM_PKCS_NOT_INIT, EKM_KEY_NOT_FOUND, EKM_SGN_KEY_PIN_NOT_PRES, EKM_SGN_KEY_PASSWORD,
+    EKM_CANCELLED, EKM_KEY_TYPE, EKM_SESSION_LOST, EKM_ZVERA_CANCELLED, EKM_ZVERA_KEY_NOT_FOUND,
+    EKM_KEY_SIZE_REFUSED, EKM_SIGN_SESSION_STATUS, EKM_SEAL_RESULT_UNKNOWN, EKM_SIGN_SERVICE,
+    EKM_REMOTE_KEY_NOT_FOUND, EKM_SESSION_NOT_FOUND, EKM_SEAL_KEY_ID_NOT_FOUND, EKM_INVALID_AUTH_TOKEN,
+    EKM_WRONG_KEY_USAGE_TIME, EKM_KEY_CERT_STATUS, EKM_RATE_LIMIT, EKM_KLOMA_CANCELLED,
+    EKM_KLOMA_KEY_NOT_FOUND, EKM_SEAL_EMPTY_SIGNATURE,
 };
 
 // The signature value as ds:SignatureValue carries it: RSA as made, DSA
@@ -187,13 +156,13 @@ std::size_t signatureHalfWidth(SubPubKeyInfo &key, int keyType) {
 }
 
 int xmlSigningFailureCode(ORVctx *engine, int keyManagerResult) {
-    const auto row = std::find_if(std::begin(kSigningCodes), std::end(kSigningCodes),
-                                  [&](const SigningCodeRow &r) { return r.keyManager == keyManagerResult; });
-    if (row == std::end(kSigningCodes))
+    const int engineResult = keyManagerResult == EKM_PKCS_LIB_INIT ? EORV_PKCS_NOT_INIT
+                                                                   : kmEngineResult(keyManagerResult, kSigningResults);
+    if (engineResult == kNoEngineResult)
         vididAssertFailed(("key manager signature result " + std::to_string(keyManagerResult)).c_str(), kVididUnit,
                           __LINE__);
-    if (row->engine == EORV_PASSWORD) engine->clearPinCache();
-    return row->engine;
+    if (keyManagerResult == EKM_WRONG_PIN) engine->clearPinCache();
+    return engineResult;
 }
 
 void XmlSigCreator::buildKeyInfo(ORVctx *engine, xmlNodePtr signature, int keyInfoFlags) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "libutils/src/hexcodec.h"
+
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -117,7 +119,6 @@ bool CfgNeedsQuoting(const char *text, std::size_t length) {
 }
 
 void CfgQuote(const char *text, std::size_t length, std::string &out) {
-    static const char hex[] = "0123456789ABCDEF";
     out += '"';
     for (std::size_t i = 0; i < length; ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
@@ -135,9 +136,10 @@ void CfgQuote(const char *text, std::size_t length, std::string &out) {
             default: break;
         }
         if (b < 32 || b > 127) {
+            char digits[2];
+            binaryToHex(&b, 1, digits, nullptr);
             out += "\\x";
-            out += hex[b >> 4];
-            out += hex[b & 15];
+            out.append(digits, 2);
         } else {
             out += static_cast<char>(b);
         }

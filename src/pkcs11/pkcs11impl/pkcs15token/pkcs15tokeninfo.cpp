@@ -8,6 +8,7 @@
 #include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_filehdr.h"
 #include "libsmartcard/sc_reader.h"
+#include "libutils/src/hexcodec.h"
 #include "scardmgr/card_result.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15token.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/smartcarddb.h"
@@ -145,15 +146,11 @@ void CPkcs15Token::fillUnrecognised(CK_TOKEN_INFO &info, SCReaderInfo &record, S
         FindSmartCardType(atr, atrLength, labelSet ? nullptr : info.label, makerSet ? nullptr : info.manufacturerID))
         labelSet = makerSet = true;
     if (!labelSet) {
-        static const char digits[] = "0123456789ABCDEF";
         char text[33];
         std::memcpy(text, "ATR:", 4);
-        const std::uint32_t shown = atrLength < 15 ? atrLength : 15;
-        std::size_t n = 4;
-        for (std::uint32_t i = 0; i < shown && n + 2 <= 32; ++i) {
-            text[n++] = digits[atr[i] >> 4];
-            text[n++] = digits[atr[i] & 0x0F];
-        }
+        // The label holds 32 characters: the prefix and 14 bytes.
+        const std::uint32_t shown = atrLength < 14 ? atrLength : 14;
+        std::size_t n = 4 + static_cast<std::size_t>(binaryToHex(atr, static_cast<std::int32_t>(shown), text + 4, nullptr));
         if (atrLength >= 16) {
             n = 32;
             std::memcpy(text + 29, "...", 3);

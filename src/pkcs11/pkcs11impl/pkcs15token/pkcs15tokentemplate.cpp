@@ -9,6 +9,7 @@
 #include "app/tokendesk.h"
 #include "libpkcs15/scpkcs15app.h"
 #include "libsmartcard/sc_card.h"
+#include "libutils/src/hexcodec.h"
 #include "scardmgr/card_result.h"
 #include "scardmgr/card_state.h"
 #include "scardmgr/pin_output.h"
@@ -28,12 +29,8 @@ constexpr ScStatus SC_E_NO_REFERENCED_DATA_SW = scStatusFromSw(0x6A88);
 
 std::string hexOf(const std::uint8_t *bytes, std::size_t length)
 {
-    static const char digits[] = "0123456789ABCDEF";
     std::string text;
-    for (std::size_t i = 0; i < length; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 0xF];
-    }
+    binaryToHexString(bytes, static_cast<std::int32_t>(length), nullptr, text);
     return text;
 }
 

@@ -6,17 +6,15 @@
 
 #include "app/pkcs11_format.h"
 #include "libpkcs15/scpkcs15tokeninfo.h"
+#include "libutils/src/hexcodec.h"
 
 namespace {
 
 void appendHex(std::string &text, const std::uint8_t *bytes, std::size_t count, const char *separator = "")
 {
-    static const char kDigits[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i && *separator) text += separator;
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 0x0F];
-    }
+    std::string hex;
+    binaryToHexString(bytes, static_cast<std::int32_t>(count), separator, hex);
+    text += hex;
 }
 
 void appendOctets(std::string &text, ASNoctstr &value)
