@@ -1,8 +1,10 @@
 #include "src/pkcs11/pkcs11impl/scardmgr/card_state.h"
 
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "app/tokendesk.h"
 #include "libpkcs15/asnpkcs15tokeninfo.h"
@@ -135,6 +137,23 @@ ScStatus classifyEmptyCard(STokenDesk &desk, SCReaderInfo &record, SCCard &card,
     return empty ? SC_E_PKCS15_CARD_NOT_INITIALIZED : rv;
 }
 
+// A card another program uses may answer a refresh with an error of the
+// moment (that program's commands between ours, a reset or reconnection it
+// made): the refresh is tried a few more times before its result is kept.
+ScStatus refreshCardView(SCPkcs15Card &view)
+{
+    constexpr int kAttempts = 5;
+    ScStatus rv = view.Refresh();
+    for (int attempt = 1, delayMs = 20; attempt < kAttempts; ++attempt, delayMs *= 2) {
+        const bool transient =
+            rv == SC_E_CARD_IS_USED || rv == SC_E_CARD_PROTO_MISMATCH || (rv < 0 && scCarriesCardSw(rv));
+        if (!transient) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        rv = view.Refresh();
+    }
+    return rv;
+}
+
 // The profile list of the card view, read once per card, with the
 // personalisation agent's re-authentication of an IAS-ECC card in
 // personalisation.
@@ -150,7 +169,7 @@ ScStatus readProfileList(SCReaderInfo &record, SCPkcs15Card &view, SCCard &card,
         rv = view.GetLastStatus();
         Pkcs15Log(rv, "%s(%s), Profile list not read - cached", kRefreshName, readerName);
     } else {
-        rv = view.Refresh();
+        rv = refreshCardView(view);
         Pkcs15Log(rv, "%s(%s), Reading profile list", kRefreshName, readerName);
     }
     if ((rv == SC_E_ACCESS_DENIED || rv == SC_E_PKCS15_CARD_NOT_ACTIVATED) && info.cardType == SC_CARD_TYPE_IAS_ECC &&
