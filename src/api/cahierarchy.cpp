@@ -8,6 +8,8 @@
 #include "src/api/apiint.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
+#include "src/src/keymanager.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include "libutils/src/vidid.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 
 KeyManagerSequenceGuard::~KeyManagerSequenceGuard() {
     if (keys_ && !keys_->usesExternalPin()) keys_->forgetPinsAndCloseSession();

@@ -8,11 +8,16 @@
 #include "src/api/orvctx.h"
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
+#include "src/api/reportstream.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/dbmanager.h"
 #include "src/src/dborv.h"
 #include "src/src/filesemaphore.h"
+#include "src/src/keymanager.h"
 #include "src/src/net_threads.h"
 #include "src/api/reportentrytag.h"
 #include "src/src/algutils.h"
+#include "src/src/orvprofile.h"
 #include "src/src/reportdocument.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/orvctx.h"
+#include "src/src/keymanager.h"
 #include "src/src/productinfo.h"
 
 int orvRbgInitAPI(ORVctx *context, const void *seed, int length) {

@@ -11,10 +11,12 @@
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
 #include "src/api/cadessignedattrs.h"
+#include "src/api/extsigctx.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/smimectx.h"
 #include "src/api/smimectx_signing.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/msgprocessctx.h"
 

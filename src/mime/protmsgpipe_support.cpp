@@ -12,6 +12,7 @@
 #include "src/mime/base64codec.h"
 #include "src/mime/mimecodes.h"
 #include "src/src/algutils.h"
+#include "src/src/keymanager.h"
 
 namespace protmsgpipe {
 

@@ -11,6 +11,7 @@
 #include "labasic/lasecure.h"
 #include "src/remote/remotetext.h"
 #include "src/src/filelogger.h"
+#include "src/tls/tls_flat.h"
 #include "src/tls/tls_socket.h"
 
 namespace {
