@@ -11,8 +11,9 @@
 
 #include "src/src/verificationvalues.h"
 
-// The context holds these by value through its private part (orvctx.cpp);
-// a source that uses one includes its header.
+// Declared only: the managers, the report and the context stores live in
+// the context's private part (orvctx.cpp); a source that uses one of these
+// types includes its header.
 class ASNgenTime;
 class CertificateManager;
 class ConfigurationManager;
@@ -99,8 +100,8 @@ struct ORVctx {
     char tag[17] = {};
 
 private:
-    // The managers, the report and the stores below, made first and
-    // released last, in the order they are listed here.
+    // Holds what the references below name: made before the other members
+    // in the order listed, released after them in the reverse order.
     struct Impl;
     std::unique_ptr<Impl> impl_;
 
