@@ -21,6 +21,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
+#include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/revmgr.h"
 #include "src/src/sgcrtdsc.h"

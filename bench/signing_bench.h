@@ -31,6 +31,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/dbconfig.h"
 #include "src/src/orvprofile.h"
 #include "src/src/timestamptokenlist.h"
 #include "bench_pki.h"

@@ -20,6 +20,7 @@
 #include "src/api/econtenttrace.h"
 #include "src/api/orvctx.h"
 #include "src/api/smimectx.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvexception.h"

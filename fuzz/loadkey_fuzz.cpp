@@ -8,6 +8,7 @@
 #include "fuzz_support.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 

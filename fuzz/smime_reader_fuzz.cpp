@@ -13,6 +13,8 @@
 #include "fuzz_support.h"
 #include "src/api/orvctx.h"
 #include "src/api/smimectx.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 
 namespace {

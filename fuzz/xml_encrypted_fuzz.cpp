@@ -9,6 +9,7 @@
 #include "fuzz/fuzz_support.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/keymanager.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"

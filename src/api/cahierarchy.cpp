@@ -9,6 +9,8 @@
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
 #include "src/src/kmresults.h"
+#include "src/api/reportstream.h"
+#include "src/src/keymanager.h"
 
 namespace {
 

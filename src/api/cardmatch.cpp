@@ -9,6 +9,8 @@
 #include "src/api/apiint.h"
 #include "src/api/orvctx.h"
 #include "src/src/kmresults.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/net_threads.h"
 #include "src/src/orvprofile.h"
 

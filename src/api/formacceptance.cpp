@@ -7,8 +7,10 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
 #include "src/api/signatureverifier.h"
+#include "src/src/cfgmgr.h"
 
 namespace {
 constexpr const char *kVididUnit = "src/api/smimectx";

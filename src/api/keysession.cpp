@@ -4,6 +4,8 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/kmresults.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 
 KeyManagerSequenceGuard::~KeyManagerSequenceGuard() {
     if (keys_ && !keys_->usesExternalPin()) keys_->forgetPinsAndCloseSession();

@@ -12,8 +12,13 @@
 #include "src/api/orvctx.h"
 #include "src/src/kmresults.h"
 #include "src/misc/charset.h"
+#include "src/src/certmgr.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/net_threads.h"
+#include "src/src/networkmanager.h"
 #include "src/src/orvprofile.h"
+#include "src/src/revmgr.h"
 
 namespace {
 

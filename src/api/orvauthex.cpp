@@ -9,11 +9,16 @@
 #include "src/src/kmresults.h"
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
+#include "src/api/reportstream.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/dbmanager.h"
 #include "src/src/dborv.h"
 #include "src/base/filesemaphore.h"
+#include "src/src/keymanager.h"
 #include "src/src/net_threads.h"
 #include "src/api/reportentrytag.h"
 #include "src/src/algutils.h"
+#include "src/src/orvprofile.h"
 #include "src/src/reportdocument.h"
 
 namespace {

@@ -18,7 +18,11 @@
 #include "src/api/apiint.h"
 #include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
+#include "src/src/certmgr.h"
+#include "src/src/crtcache.h"
+#include "src/src/keymanager.h"
 #include "src/src/pcfgfile.h"
+#include "src/src/revmgr.h"
 
 namespace {
 

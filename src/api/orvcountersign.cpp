@@ -22,6 +22,8 @@
 #include "src/api/signatureverifier.h"
 #include "src/api/smimectx.h"
 #include "src/api/xmlcalls.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/net_threads.h"
 #include "src/src/orvexception.h"
 #include "src/src/reportdocument.h"

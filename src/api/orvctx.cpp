@@ -4,13 +4,27 @@
 #include <new>
 
 #include "labasic/lasecure.h"
+#include "libasn/asngent.h"
+#include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
+#include "libx509/certificate.h"
+#include "libx509/crl.h"
+#include "src/api/extsigctx.h"
 #include "src/api/orvclock.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/reportstream.h"
+#include "src/src/certmgr.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/commonerror.h"
+#include "src/src/crtcache.h"
+#include "src/src/dbmanager.h"
+#include "src/src/keymanager.h"
+#include "src/src/lcrtstore.h"
+#include "src/src/networkmanager.h"
 #include "src/src/orvexception.h"
 #include "src/src/orvprofile.h"
+#include "src/src/revmgr.h"
 
 namespace {
 
@@ -32,8 +46,37 @@ int orvPinSlot(int pinType) {
     }
 }
 
+// Made in this order and released in the reverse one: the managers point
+// at each other, the report writes into its buffer to the end, the
+// certificate manager searches the fetched certificates.
+struct ORVctx::Impl {
+    explicit Impl(ORVctx *context) : crtCache(context) {}
+
+    ConfigurationManager cfgManager;
+    KeyManager keyManager;
+    CertificateManager certManager;
+    RevocationManager revManager;
+    NetworkManager netManager;
+    DbManager dbManager{cfgManager};
+    MemFile reportBuffer;
+    ReportStream report{&reportBuffer};
+    ListCertificateStore fetchedCerts;
+    CrtCache crtCache;
+};
+
 // The managers are bound to the context by orvInitEx and clone.
-ORVctx::ORVctx() {
+ORVctx::ORVctx()
+    : impl_(std::make_unique<Impl>(this)),
+      cfgManager(impl_->cfgManager),
+      keyManager(impl_->keyManager),
+      certManager(impl_->certManager),
+      revManager(impl_->revManager),
+      netManager(impl_->netManager),
+      dbManager(impl_->dbManager),
+      reportBuffer(impl_->reportBuffer),
+      report(impl_->report),
+      fetchedCerts(impl_->fetchedCerts),
+      crtCache(impl_->crtCache) {
     // Path building finds fetched certificates at once.
     certManager.addContextStore(&fetchedCerts);
     std::memcpy(tag, kOrvContextTag, sizeof tag);

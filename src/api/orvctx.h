@@ -9,22 +9,25 @@
 #include <string>
 #include <vector>
 
-#include "libasn/asngent.h"
-#include "libutils/src/memfile.h"
-#include "libx509/certificate.h"
-#include "libx509/crl.h"
-#include "src/api/extsigctx.h"
-#include "src/api/reportstream.h"
-#include "src/src/certmgr.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/crtcache.h"
-#include "src/src/dbmanager.h"
-#include "src/src/keymanager.h"
-#include "src/src/lcrtstore.h"
-#include "src/src/networkmanager.h"
-#include "src/src/revmgr.h"
 #include "src/src/verificationvalues.h"
 
+// Declared only: the managers, the report and the context stores live in
+// the context's private part (orvctx.cpp); a source that uses one of these
+// types includes its header.
+class ASNgenTime;
+class CertificateManager;
+class ConfigurationManager;
+class CrtCache;
+class DbManager;
+class KeyManager;
+class ListCertificateStore;
+class MemFile;
+class NetworkManager;
+class ReportStream;
+class RevocationManager;
+class SignedCertRevList;
+class SignedCertificate;
+struct ExtSigCtx;
 class TimeStampToken;
 
 // The marker of a live context, 16 characters.
@@ -95,14 +98,22 @@ struct ORVctx {
     int copyUserCertificate();
 
     char tag[17] = {};
-    ConfigurationManager cfgManager;
-    KeyManager keyManager;
-    CertificateManager certManager;
-    RevocationManager revManager;
-    NetworkManager netManager;
-    DbManager dbManager{cfgManager};
-    MemFile reportBuffer;
-    ReportStream report{&reportBuffer};
+
+private:
+    // Holds what the references below name: made before the other members
+    // in the order listed, released after them in the reverse order.
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+
+public:
+    ConfigurationManager &cfgManager;
+    KeyManager &keyManager;
+    CertificateManager &certManager;
+    RevocationManager &revManager;
+    NetworkManager &netManager;
+    DbManager &dbManager;
+    MemFile &reportBuffer;
+    ReportStream &report;
     std::int32_t trvErrorCode = 0;
     char errorText[512] = {};
     std::unique_ptr<SignedCertificate> userCertificate;
@@ -131,13 +142,13 @@ struct ORVctx {
     SignatureCrtValues *timestampCertificateValues = nullptr;
     RevocationValueList *timestampRevocationValues = nullptr;
     // Searched by `certManager` after the local database.
-    ListCertificateStore fetchedCerts;
+    ListCertificateStore &fetchedCerts;
     // Copies of the CRLs fetched during operations, to be stored.
     std::vector<std::unique_ptr<SignedCertRevList>> pendingRevocations;
     std::uint32_t warnings = 0;
     std::unique_ptr<ASNgenTime> verifyTime;
     // Verified paths of this context, while option 23 is set.
-    CrtCache crtCache{this};
+    CrtCache &crtCache;
     // The validation data the PDF signer took from the document it works
     // on, set for its inner verifications (not owned), else null.
     std::vector<std::shared_ptr<TimeStampToken>> *docValidationData = nullptr;

@@ -11,6 +11,7 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/smimectx.h"
+#include "src/src/keymanager.h"
 #include "src/src/optionoverride.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
@@ -14,6 +15,9 @@
 #include "src/api/p11texts.h"
 #include "src/api/reportentrytag.h"
 #include "src/base/resulttext.h"
+#include "src/api/reportstream.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/reportdocument.h"
 
 namespace {

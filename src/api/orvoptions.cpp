@@ -13,8 +13,11 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvhashtable.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/src/algutils.h"
 #include "src/src/apilogger.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/tslmanager.h"
 
 namespace {

@@ -9,7 +9,9 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/apilogger.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/commonerror.h"
+#include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 
 namespace {

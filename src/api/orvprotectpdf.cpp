@@ -9,6 +9,8 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
 #include "src/pdf/pdfsigner.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/timestamptokenlist.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "src/api/apiint.h"
 #include "src/api/orvctx.h"
 #include "src/misc/copyrigh.h"
+#include "src/src/keymanager.h"
 
 int orvRbgInitAPI(ORVctx *context, const void *seed, int length) {
     return orvApiGuard(0, [&] {

@@ -15,9 +15,12 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/smimectx.h"
 #include "src/mime/smimemessagereader.h"
 #include "src/src/algutils.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/recipientlist.h"
 #include "src/src/timestamptokenlist.h"
 

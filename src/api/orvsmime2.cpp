@@ -15,8 +15,10 @@
 #include "src/api/keysession.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/smimectx.h"
 #include "src/src/algutils.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/timestamptokenlist.h"
 
 namespace {

@@ -12,6 +12,8 @@
 #include "src/api/smimectx.h"
 #include "src/api/xmlcalls.h"
 #include "src/pdf/pdfsigner.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/net_threads.h"
 #include "src/src/timestamptoken.h"
 #include "src/src/timestamptokenlist.h"

@@ -18,12 +18,15 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/orvxml.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
 #include "src/api/signatureverifier.h"
 #include "src/api/signerverdict.h"
 #include "src/api/smimectx.h"
 #include "src/api/xmlcalls.h"
 #include "src/pdf/pdfsigner.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 
 namespace {

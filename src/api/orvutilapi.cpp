@@ -14,6 +14,7 @@
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/orvctx.h"
+#include "src/src/cfgmgr.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "src/api/orvxmlframe.h"
 #include "src/api/reference.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
 #include "src/src/conv_xml.h"
 #include "src/src/orvexception.h"

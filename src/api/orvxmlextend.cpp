@@ -10,7 +10,10 @@
 #include "src/api/orvxml.h"
 #include "src/api/orvxmlframe.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/crtcache.h"
+#include "src/src/keymanager.h"
 #include "src/src/optionoverride.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 

@@ -3,6 +3,8 @@
 #include "src/api/fileoperation.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
+#include "src/src/networkmanager.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlxpointertransform.h"

@@ -7,6 +7,7 @@
 #include "src/api/orvxml.h"
 #include "src/api/orvxmlframe.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"
 #include "src/xml/libxmlsignature/xmlctx.h"

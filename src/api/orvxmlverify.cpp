@@ -15,6 +15,7 @@
 #include "src/api/orvxml.h"
 #include "src/api/orvxmlframe.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
 #include "src/api/signatureverifier.h"
 #include "src/api/signerverdict.h"

@@ -11,6 +11,7 @@
 #include "src/api/apiguard.h"
 #include "src/api/orvctx.h"
 #include "src/api/p11texts.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/orvprofile.h"
 #include "src/src/pkcs11device.h"
 

@@ -11,6 +11,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
 #include "src/api/smimectx.h"
 #include "src/misc/messagedigests.h"

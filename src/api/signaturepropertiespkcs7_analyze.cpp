@@ -14,6 +14,7 @@
 #include "src/api/languagetexts.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/siginfo.h"
 #include "src/api/signaturepropertiespkcs7.h"
 #include "src/api/smimectx.h"
 #include "src/misc/messagedigests.h"

@@ -17,9 +17,14 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/crldb.h"
+#include "src/src/crtcache.h"
 #include "src/src/orvexception.h"
 #include "src/src/reportdocument.h"
+#include "src/src/revmgr.h"
 
 namespace {
 

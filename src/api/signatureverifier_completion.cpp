@@ -5,6 +5,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
 #include "src/api/signatureverifier.h"
+#include "src/src/cfgmgr.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "src/api/signatureverifier.h"
 #include "src/src/asncertid.h"
 #include "src/src/certmgr.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/crtcache.h"
 #include "src/src/networkmanager.h"
 #include "src/src/optionoverride.h"

@@ -11,10 +11,12 @@
 #include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
 #include "src/api/signaturepropertiespkcs7.h"
 #include "src/api/signatureverifier.h"
 #include "src/src/algutils.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/reportdocument.h"
 #include "src/src/timestamptokenlist.h"
 

@@ -14,9 +14,12 @@
 #include "libx509/rsapssparams.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/siginfo.h"
 #include "src/mime/mimecodes.h"
 #include "src/mime/smimemessagereader.h"
 #include "src/src/algutils.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 
 namespace {
 constexpr const char kVididUnit[] = "src/api/smimectx";

@@ -24,6 +24,7 @@
 #include "src/api/signatureverifier.h"
 #include "src/api/smimectx.h"
 #include "src/api/smimectx_signing.h"
+#include "src/src/networkmanager.h"
 #include "src/src/optionoverride.h"
 #include "src/src/orvexception.h"
 

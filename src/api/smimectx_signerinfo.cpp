@@ -15,14 +15,18 @@
 #include "libx509/x509time.h"
 #include "src/api/apiint.h"
 #include "src/api/cadessignedattrs.h"
+#include "src/api/extsigctx.h"
 #include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/smimectx.h"
 #include "src/api/smimectx_signing.h"
 #include "src/src/algutils.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/networkmanager.h"
 #include "src/src/orvexception.h"
 
 namespace {

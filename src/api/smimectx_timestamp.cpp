@@ -15,6 +15,8 @@
 #include "src/api/smimectx.h"
 #include "src/api/smimectx_signing.h"
 #include "src/src/algutils.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/networkmanager.h"
 #include "src/src/timestamptokenlist.h"
 
 namespace {

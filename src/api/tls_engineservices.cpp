@@ -7,6 +7,10 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
 #include "src/api/signatureverifier.h"
+#include "src/src/certmgr.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
+#include "src/src/msgprocessctx.h"
 
 namespace TLSAPI {
 

@@ -8,6 +8,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/orvxml.h"
 #include "src/api/siginfo.h"
+#include "src/src/cfgmgr.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "src/api/smimectx.h"
 #include "src/mime/protmsgpipe.h"
 #include "src/mime/protmsgpipe_support.h"
+#include "src/src/keymanager.h"
 
 using namespace protmsgpipe;
 

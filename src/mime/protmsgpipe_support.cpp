@@ -13,6 +13,7 @@
 #include "src/mime/mimecodes.h"
 #include "src/src/algutils.h"
 #include "src/src/kmresults.h"
+#include "src/src/keymanager.h"
 
 namespace protmsgpipe {
 

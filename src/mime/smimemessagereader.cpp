@@ -12,6 +12,7 @@
 #include "src/api/reportstream.h"
 #include "src/api/smimectx.h"
 #include "src/mime/micalg.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/crtstore.h"
 #include "src/src/keymanager.h"
 

@@ -14,6 +14,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdfentry.h"
 #include "src/pdf/pdffields.h"

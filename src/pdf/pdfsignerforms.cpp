@@ -11,6 +11,7 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
 #include "src/pdf/pdfbyterange.h"
 #include "src/pdf/pdfdocument.h"
@@ -18,6 +19,7 @@
 #include "src/pdf/pdfentry.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/pdf/pdfvalidationdata.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/timestamptoken.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
 #include "src/api/smimectx.h"
 #include "src/pdf/pdfbyterange.h"
@@ -22,6 +23,7 @@
 #include "src/pdf/pdfentry.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/pdf/pdfvalidationdata.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/timestamptoken.h"
 
 namespace {

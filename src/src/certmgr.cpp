@@ -5,6 +5,7 @@
 #include "libx509/dn.h"
 #include "src/api/orvctx.h"
 #include "src/src/crtstore.h"
+#include "src/src/lcrtstore.h"
 
 namespace {
 

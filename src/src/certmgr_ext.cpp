@@ -6,7 +6,10 @@
 #include "libx509/extensions.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/src/certmgr.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/orvprofile.h"
 
 namespace {
 

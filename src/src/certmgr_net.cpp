@@ -9,6 +9,7 @@
 #include "src/api/orvctx.h"
 #include "src/src/certmgr.h"
 #include "src/src/certmgr_log.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/networkmanager.h"
 
 namespace {

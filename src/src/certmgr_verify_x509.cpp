@@ -10,8 +10,11 @@
 #include "libx509/poltab.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
 #include "src/src/certmgr.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 
 namespace {
 

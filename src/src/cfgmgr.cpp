@@ -18,6 +18,7 @@
 #include "src/src/commonerror.h"
 #include "src/src/conv_xml.h"
 #include "src/src/dbconfig.h"
+#include "src/src/keymanager.h"
 #include "src/src/orvexception.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/asncertid.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/orvexception.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "libx509/certificate.h"
 #include "memory/memorylock.h"
 #include "src/api/orvctx.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 
 namespace {

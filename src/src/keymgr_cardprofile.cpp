@@ -10,6 +10,7 @@
 #include "libx509/certificate.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/commonerror.h"
 #include "src/src/keymanager.h"
 #include "src/src/keymgr_tokens.h"

@@ -16,6 +16,8 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/csputils.h"
 #include "src/src/keymanager.h"
 

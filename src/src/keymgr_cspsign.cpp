@@ -8,6 +8,7 @@
 #include "cryptoapi/cryptoapi.h"
 #include "src/api/orvctx.h"
 #include "src/src/algutils.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/csputils.h"
 #include "src/src/keymanager.h"
 

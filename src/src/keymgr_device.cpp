@@ -9,6 +9,7 @@
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
 #include "src/api/orvctx.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/pkcs11device_guard.h"
 

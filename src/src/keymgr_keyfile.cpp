@@ -17,10 +17,13 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/misc/no_oop.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/commonerror.h"
 #include "src/base/filereplace.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvexception.h"
+#include "src/src/orvprofile.h"
+#include "src/src/pcfgfile.h"
 #include "src/src/registryhelpers.h"
 
 namespace {

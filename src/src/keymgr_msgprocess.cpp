@@ -8,6 +8,7 @@
 #include "labasic/lasecure.h"
 #include "libutils/src/vidid.h"
 #include "src/api/orvctx.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/trvstepclbck.h"
 

@@ -7,6 +7,7 @@
 #include "libutils/src/vidid.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/trvlib.h"
 #include "src/src/trvstepclbck.h"

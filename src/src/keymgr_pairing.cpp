@@ -11,6 +11,8 @@
 #include "src/api/orvctx.h"
 #include "src/misc/no_oop.h"
 #include "src/src/algutils.h"
+#include "src/src/certmgr.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 
 namespace {

@@ -11,8 +11,10 @@
 #include "libutils/src/vidid.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/commonerror.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvprofile.h"
 #include "src/src/trvlib.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "registry/registry.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/registryhelpers.h"
 

@@ -11,6 +11,7 @@
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/commonerror.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"

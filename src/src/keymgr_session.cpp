@@ -15,6 +15,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvpin.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/keymgr_tokens.h"
 #include "src/src/pkcs11device_guard.h"

@@ -18,6 +18,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/algutils.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/trvlib.h"
 
 namespace {

@@ -15,8 +15,10 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/algutils.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/crtstore.h"
 #include "src/src/keymgr_sessionkey.h"
+#include "src/src/networkmanager.h"
 
 namespace {
 

@@ -15,7 +15,9 @@
 #include "libx509/rsapssparams.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/src/algutils.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 
 namespace {

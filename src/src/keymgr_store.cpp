@@ -8,6 +8,7 @@
 #include "libx509/keytypes.h"
 #include "src/api/orvctx.h"
 #include "src/src/algutils.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 
 namespace {

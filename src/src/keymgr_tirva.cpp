@@ -6,6 +6,8 @@
 #include "libutils/src/vidid.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/trvstepclbck.h"
 

@@ -9,8 +9,11 @@
 #include "libx509/certificate.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/keymgr_tokens.h"
+#include "src/src/orvprofile.h"
 #include "src/src/trvlib.h"
 
 namespace {

@@ -17,6 +17,8 @@
 #include "src/api/orvpin.h"
 #include "src/api/p11texts.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/dnutils.h"
 #include "src/src/keymanager.h"
 #include "src/src/keymgr_tokens.h"

@@ -29,14 +29,17 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/db/datafile.h"
+#include "src/src/certmgr.h"
 #include "src/src/commonerror.h"
 #include "src/src/crldb.h"
 #include "src/base/filesemaphore.h"
+#include "src/src/keymanager.h"
 #include "src/src/miscutils.h"
 #include "src/src/net_threads.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvexception.h"
 #include "src/src/orvprofile.h"
+#include "src/src/revmgr.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "libasn/asnint.h"
 #include "libutils/src/base64.h"
 #include "src/api/orvctx.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/commonerror.h"
 #include "src/src/miscutils.h"
 #include "src/src/networkmanager.h"

@@ -19,6 +19,7 @@
 #include "src/api/reportstream.h"
 #include "src/src/asncertid.h"
 #include "src/src/cachemgr.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/crtstore.h"
 #include "src/src/dnutils.h"
 #include "src/src/ldapclient.h"

@@ -20,6 +20,7 @@
 #include "src/api/reportentrytag.h"
 #include "src/api/reportstream.h"
 #include "src/src/cachemgr.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/commonerror.h"
 #include "src/src/ftpclient.h"
 #include "src/src/ldapclient.h"

@@ -9,8 +9,10 @@
 
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/quenzellibs/abs_socket.h"
 #include "src/quenzellibs/http_client.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/filelogger.h"
 #include "src/src/netmgr_httpclient.h"
 #include "src/src/netmgr_tls.h"

@@ -12,6 +12,7 @@
 #include "libutils/src/strutil.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/quenzellibs/abs_socket.h"
 #include "src/quenzellibs/http_client.h"
 #include "src/src/cachemgr.h"

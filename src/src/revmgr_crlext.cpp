@@ -8,6 +8,7 @@
 #include "libx509/crl.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/src/revmgr.h"
 
 namespace {

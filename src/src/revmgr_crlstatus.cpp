@@ -11,9 +11,12 @@
 #include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
 #include "src/src/cachemgr.h"
 #include "src/src/certrefs.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/crtcache.h"
 #include "src/src/revmgr.h"
 #include "src/src/revmgr_ocsputil.h"
 

@@ -9,6 +9,7 @@
 #include "libx509/extensions.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/src/algutils.h"
 #include "src/src/filelogger.h"
 #include "src/src/revmgr.h"

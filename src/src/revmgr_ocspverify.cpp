@@ -11,6 +11,7 @@
 #include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/src/algutils.h"
 #include "src/src/revmgr.h"
 #include "src/src/revmgr_ocsputil.h"

@@ -11,10 +11,15 @@
 #include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
+#include "src/src/certmgr.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/lcrtstore.h"
 #include "src/src/revmgr.h"
 #include "src/src/revmgr_ocsputil.h"
+#include "src/src/sgcrtdsc.h"
 #include "src/src/verificationvalues.h"
 
 namespace {

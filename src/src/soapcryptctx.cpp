@@ -12,6 +12,7 @@
 #include "src/remote/remotetext.h"
 #include "src/src/filelogger.h"
 #include "src/api/tls_socket.h"
+#include "src/api/tls_flat.h"
 
 namespace {
 

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "src/api/tls_flat.h"
-
 struct soap;
 struct ORVctx;
+
+namespace TLSAPI {
+class TLSConfiguration;
+struct TLSFlatSession;
+}
 
 class SoapCryptCtx {
 public:
@@ -60,7 +63,7 @@ private:
 
     ORVctx *context_;
     TLSAPI::TLSConfiguration *configuration_ = nullptr;
-    TLSSession session_ = nullptr;
+    TLSAPI::TLSFlatSession *session_ = nullptr;
     std::vector<std::uint8_t> resumeParams_;
     bool connected_ = false;
     bool haveResumeParams_ = false;

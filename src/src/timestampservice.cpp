@@ -15,7 +15,9 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvhash.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/registryhelpers.h"
+#include "src/src/srvdsc.h"
 #include "src/src/timestamptoken.h"
 
 using orvalis::platform::readRegistryString;

@@ -15,10 +15,14 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
 #include "src/src/algutils.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/commonerror.h"
+#include "src/src/networkmanager.h"
 #include "src/src/orvexception.h"
+#include "src/src/srvdsc.h"
 #include "src/src/timestampservice.h"
 
 namespace {

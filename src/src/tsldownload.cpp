@@ -19,6 +19,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/commonerror.h"
+#include "src/src/networkmanager.h"
 #include "src/src/orvexception.h"
 #include "src/src/registryhelpers.h"
 #include "src/src/tslmanager.h"

@@ -13,6 +13,7 @@
 #include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/net_threads.h"
 #include "src/src/orvexception.h"
 #include "src/src/orvprofile.h"

@@ -5,6 +5,7 @@
 
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/src/miscutils.h"
 #include "src/src/reportdocument.h"
 #include "src/src/timestamptokenlist.h"

@@ -25,6 +25,7 @@
 #include "src/api/smimectx.h"
 #include "src/api/tests/updaterun.h"
 #include "src/api/tests/verifypki.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/revmgr.h"
 #include "src/src/timestamptokenlist.h"
 #include "testsupport/run_command.h"

@@ -26,6 +26,8 @@
 #include "src/api/tests/oraclefolder.h"
 #include "src/api/timestamporder.h"
 #include "src/misc/messagedigests.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/networkmanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/srvparams.h"
 #include "src/src/tests/tsa_peers.h"

@@ -27,6 +27,7 @@
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/smimectx.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvprofile.h"

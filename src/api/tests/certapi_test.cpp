@@ -16,6 +16,8 @@
 #include "src/api/orvhash.h"
 #include "src/api/orvrelease.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/dbconfig.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/cert_oracle.h"

@@ -32,6 +32,8 @@
 #include "src/api/smimectx.h"
 #include "src/api/tests/updaterun.h"
 #include "src/api/tests/verifypki.h"
+#include "src/src/certmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/sgcrtdsc.h"
 #include "src/src/timestamptokenlist.h"

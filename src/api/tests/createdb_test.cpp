@@ -10,6 +10,7 @@
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/dbconfig.h"
 #include "src/src/orvprofile.h"
 #include "src/src/registryhelpers.h"
 #include "testsupport/cert_oracle.h"

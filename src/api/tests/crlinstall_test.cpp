@@ -13,7 +13,10 @@
 #include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/dbconfig.h"
+#include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
+#include "src/src/revmgr.h"
 #include "src/src/sgcrtdsc.h"
 #include "src/src/tests/crl_pki.h"
 

@@ -19,6 +19,7 @@
 #include "src/api/smimectx.h"
 #include "src/api/tests/stubsignatureproperties.h"
 #include "src/api/tests/verifypki.h"
+#include "src/src/cfgmgr.h"
 
 namespace {
 

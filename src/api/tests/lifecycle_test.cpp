@@ -11,8 +11,14 @@
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
 #include "src/misc/charset.h"
+#include "src/src/certmgr.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/dbconfig.h"
+#include "src/src/keymanager.h"
+#include "src/src/networkmanager.h"
 #include "src/src/orvexception.h"
 #include "src/src/orvprofile.h"
+#include "src/src/revmgr.h"
 #include "testsupport/tempdir.h"
 
 namespace {

@@ -12,6 +12,8 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
+#include "src/src/dbconfig.h"
+#include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"

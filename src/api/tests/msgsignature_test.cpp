@@ -26,6 +26,8 @@
 #include "src/api/signatureverifier.h"
 #include "src/api/smimectx.h"
 #include "src/api/tests/verifypki.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/msgprocessctx.h"
 #include "src/src/timestamptoken.h"
 #include "src/src/timestamptokenlist.h"

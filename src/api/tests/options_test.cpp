@@ -10,6 +10,8 @@
 #include "src/api/orvhash.h"
 #include "src/api/orvhashtable.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tslmanager.h"
 #include "libx509/certificate.h"

@@ -18,6 +18,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/pdf/pdfsigappctx.h"
 #include "src/remote/orvsealclient.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/orvexception.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/peer_process.h"

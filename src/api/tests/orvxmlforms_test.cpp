@@ -11,7 +11,9 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/signatureverifier.h"
 #include "src/api/tests/xmlpki_fixture.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/crtcache.h"
+#include "src/src/keymanager.h"
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/signatureverifier.h"
 #include "src/api/tests/xmlpki_fixture.h"
+#include "src/src/certmgr.h"
+#include "src/src/keymanager.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 
 namespace {

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "libx509/certificate.h"
+#include "pkcs11.h"
 #include "src/api/apiint.h"
 #include "src/base/lasterrortext.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvrelease.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/pkcs11tokeniterator.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/orvprofilekinds.h"
 #include "src/src/tests/p11shim/p11shim_controls.h"
 #include "testsupport/cert_oracle.h"

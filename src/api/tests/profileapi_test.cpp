@@ -10,6 +10,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvrelease.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/orvprofile.h"
 #include "src/src/orvprofilekinds.h"
 #include "src/src/profilestore.h"

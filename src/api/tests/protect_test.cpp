@@ -24,6 +24,8 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
 #include "src/pdf/tests/pdfbuild_fixture.h"
+#include "src/src/dbconfig.h"
+#include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/timestamptokenlist.h"
 #include "testsupport/cert_oracle.h"

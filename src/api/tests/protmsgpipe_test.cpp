@@ -26,6 +26,7 @@
 #include "src/api/smimectx.h"
 #include "src/mime/protmsgpipe.h"
 #include "src/mime/protmsgpipe_support.h"
+#include "src/src/certmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tests/msg_fixture.h"

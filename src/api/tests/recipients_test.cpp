@@ -25,6 +25,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/smimectx.h"
 #include "src/src/algutils.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/dbconfig.h"
 #include "src/src/dbmanager.h"
 #include "src/src/keymanager.h"

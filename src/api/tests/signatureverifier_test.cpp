@@ -21,7 +21,10 @@
 #include "src/api/tests/cmsfixtures.h"
 #include "src/api/tests/stubsignatureproperties.h"
 #include "src/api/tests/verifypki.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/lcrtstore.h"
 #include "src/src/orvexception.h"
+#include "src/src/revmgr.h"
 #include "src/src/tests/crl_pki.h"
 
 using namespace orvalis::test;

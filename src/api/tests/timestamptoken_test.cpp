@@ -18,6 +18,7 @@
 #include "src/api/signaturepropertiespkcs7.h"
 #include "src/api/signatureverifier.h"
 #include "src/api/tests/verifypki.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/timestamptokenlist.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "src/api/siginfo.h"
 #include "src/api/signatureverifier.h"
 #include "src/api/tests/stubsignatureproperties.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/timestamptokenlist.h"
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "src/api/orvapi.h"
 #include "src/api/tests/verifypki.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/netmgr_tls.h"
 #include "src/src/networkmanager.h"
 #include "testsupport/peer_process.h"

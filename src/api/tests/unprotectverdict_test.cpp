@@ -23,6 +23,7 @@
 #include "src/api/tests/resultlist.h"
 #include "src/api/tests/verifypki.h"
 #include "src/src/keymanager.h"
+#include "src/src/revmgr.h"
 #include "testsupport/run_command.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "src/api/tests/verifypki.h"
 #include "src/api/tests/xmlapi_fixture.h"
 #include "src/api/tests/xmlpki_fixture.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/timestamptokenlist.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
 #include "testsupport/run_command.h"

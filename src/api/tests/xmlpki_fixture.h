@@ -21,6 +21,7 @@
 #include "src/api/siginfo.h"
 #include "src/api/tests/verifypki.h"
 #include "src/api/tests/xmlapi_fixture.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/revmgr.h"
 #include "src/src/timestamptokenlist.h"
 #include "src/src/tests/msg_fixture.h"

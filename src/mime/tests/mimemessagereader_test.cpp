@@ -14,6 +14,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/smimectx.h"
 #include "src/mime/mimemessagereader.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/random_data.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "libcms/ocspresp.h"
 #include "libutils/src/memfile.h"
 #include "src/api/existingsignature.h"
 #include "src/api/orvctx.h"

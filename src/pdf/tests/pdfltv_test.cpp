@@ -16,6 +16,7 @@
 #include "src/api/orvmsgflags.h"
 #include "src/pdf/tests/pdfpki_fixture.h"
 #include "src/pdf/tests/pdfstore_fixture.h"
+#include "src/src/cfgmgr.h"
 
 using namespace pdfsigned;
 

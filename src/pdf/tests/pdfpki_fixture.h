@@ -20,7 +20,10 @@
 #include "src/api/orvresultcodes.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/pdf/tests/pdfsigned_fixture.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/networkmanager.h"
+#include "src/src/revmgr.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/src/timestamptokenlist.h"
 

@@ -10,6 +10,7 @@
 #include "src/api/orvpin.h"
 #include "src/src/jpeltserviceconnector.h"
 #include "src/remote/sealservice/sealserviceconfig.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/orvprofilekinds.h"
@@ -20,6 +21,7 @@
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
+#include "src/tls/tls_configuration.h"
 #include "testsupport/peer_process.h"
 #include "testsupport/tempdir.h"
 

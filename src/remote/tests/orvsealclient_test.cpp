@@ -18,6 +18,7 @@
 #include "src/remote/orvsealclient.h"
 #include "src/remote/remotetext.h"
 #include "src/remote/tests/rest_stub.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tests/netmgr_fixture.h"
 #include "testsupport/peer_process.h"

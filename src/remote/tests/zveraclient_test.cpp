@@ -9,6 +9,7 @@
 #include "src/remote/remotetext.h"
 #include "src/remote/tests/rest_stub.h"
 #include "src/remote/zveraclient.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/msgprocessctx.h"
 #include "src/src/orvprofile.h"

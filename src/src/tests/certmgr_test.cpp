@@ -10,7 +10,9 @@
 #include "src/api/orvctx.h"
 #include "src/api/siginfo.h"
 #include "src/src/certmgr.h"
+#include "src/src/crtstore.h"
 #include "src/src/dbmanager.h"
+#include "src/src/lcrtstore.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/tempdir.h"
 

@@ -9,6 +9,8 @@
 #include "libutils/src/vidid.h"
 #include "src/api/orvctx.h"
 #include "src/api/siginfo.h"
+#include "src/src/certmgr.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tests/tirva_simulator.h"

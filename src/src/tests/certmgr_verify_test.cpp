@@ -20,6 +20,8 @@
 #include "src/api/orvctx.h"
 #include "src/api/siginfo.h"
 #include "src/src/certmgr.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/revmgr.h"
 #include "src/src/sgcrtdsc.h"
 #include "src/src/tests/crl_peers.h"

@@ -5,11 +5,15 @@
 #include <vector>
 
 #include "libutils/src/vidid.h"
+#include "libx509/certpolicies.h"
 #include "libx509/dn.h"
 #include "src/api/orvctx.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/conv_xml.h"
+#include "src/src/keymanager.h"
 #include "src/src/miscutils.h"
 #include "src/src/orvprofilekinds.h"
+#include "src/src/srvdsc.h"
 #include "src/src/tests/dn_fixture.h"
 #include "libasn/asnoids.h"
 #include "libutils/src/memfile.h"

@@ -13,6 +13,7 @@
 #include "libcms/continfo.h"
 #include "libcms/encntinf.h"
 #include "libcms/envdata.h"
+#include "libx509/algid.h"
 #include "libx509/ecpubkey.h"
 #include "src/src/keymanager.h"
 #include "testsupport/hex.h"

@@ -7,6 +7,7 @@
 #include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/src/asncertid.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/crtcache.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/crl_oracle.h"

@@ -12,6 +12,7 @@
 #include "cryptoapi/cryptoapi.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "testcsp_setup.h"

@@ -7,6 +7,7 @@
 
 #include "memory/memorylock.h"
 #include "src/api/orvctx.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/cert_oracle.h"

@@ -17,6 +17,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/orvpin.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/dbconfig.h"
 #include "src/src/orvprofilekinds.h"

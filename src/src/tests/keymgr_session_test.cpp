@@ -20,6 +20,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvpin.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tests/p11token.h"

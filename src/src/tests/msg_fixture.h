@@ -17,6 +17,8 @@
 #include "libx509/certificate.h"
 #include "src/api/orvctx.h"
 #include "src/misc/messagedigests.h"
+#include "src/src/certmgr.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/dbconfig.h"
 #include "src/src/dbmanager.h"
 #include "src/src/keymanager.h"

@@ -17,6 +17,7 @@
 #include "libx509/ecpubkey.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tests/msg_fixture.h"

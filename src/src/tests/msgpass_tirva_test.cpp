@@ -10,6 +10,7 @@
 
 #include "libutils/src/memfile.h"
 #include "src/api/orvctx.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tests/msg_fixture.h"

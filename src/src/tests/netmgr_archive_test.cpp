@@ -11,6 +11,7 @@
 #include "libutils/src/base64.h"
 #include "libx509/certificate.h"
 #include "src/api/orvctx.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/netmgr_archive.h"
 #include "src/src/networkmanager.h"

@@ -9,6 +9,7 @@
 #include "libutils/src/memfile.h"
 #include "src/api/orvctx.h"
 #include "src/api/reportstream.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/networkmanager.h"
 #include "src/src/tests/crl_peers.h"
 #include "src/tls/tests/tls_test_engine.h"

@@ -13,6 +13,7 @@
 #include "src/src/cachemgr.h"
 #include "src/src/networkmanager.h"
 #include "src/src/pelagorframe.h"
+#include "src/src/revmgr.h"
 #include "src/src/tests/pelagor_server.h"
 #include "src/src/tests/crl_peers.h"
 #include "testsupport/cert_oracle.h"

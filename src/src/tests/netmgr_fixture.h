@@ -14,6 +14,8 @@
 #include "libutils/src/logger.h"
 
 #include "src/api/orvctx.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/networkmanager.h"
 #include "src/src/orvprofilekinds.h"
 #include "src/src/srvparams.h"
 #include "src/src/timestamptokenlist.h"

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "libx509/certificate.h"
 #include "src/api/orvctx.h"
 #include "src/src/certmgr.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/crtstore.h"
+#include "src/src/keymanager.h"
 #include "src/src/sgcrtdsc.h"
 #include "src/src/netmgr_tls.h"
 #include "src/src/networkmanager.h"

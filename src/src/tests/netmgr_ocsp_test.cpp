@@ -10,6 +10,7 @@
 #include "libcms/ocspresp.h"
 #include "libcms/tspresp.h"
 #include "src/src/cachemgr.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/networkmanager.h"
 #include "src/src/tests/netmgr_fixture.h"
 #include "testsupport/cert_oracle.h"

@@ -9,6 +9,7 @@
 #include "libutils/src/vidid.h"
 #include "src/quenzellibs/http_client.h"
 #include "src/src/cachemgr.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/msgclientsocket.h"
 #include "src/src/netmgr_tls.h"
 #include "src/src/pelagorframe.h"

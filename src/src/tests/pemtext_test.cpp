@@ -23,6 +23,7 @@
 #include "src/api/siginfo.h"
 #include "src/api/signatureverifier.h"
 #include "src/src/an_sem.h"
+#include "src/src/certmgr.h"
 #include "src/src/dbconfig.h"
 #include "src/src/dbmanager.h"
 #include "src/src/decimalserial.h"

@@ -19,6 +19,8 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/dbconfig.h"
+#include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/pcfgfile.h"
 #include "src/src/tests/p11shim/p11shim_controls.h"

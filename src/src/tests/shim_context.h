@@ -9,6 +9,7 @@
 #include <string>
 
 #include "src/api/orvctx.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 

@@ -21,6 +21,7 @@
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
+#include "src/tls/tls_configuration.h"
 #include "testsupport/peer_process.h"
 #include "testsupport/tempdir.h"
 

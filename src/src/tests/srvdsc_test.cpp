@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "libx509/certificate.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvexception.h"
 #include "src/src/srvdsc.h"

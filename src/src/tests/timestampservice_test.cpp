@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "libx509/certificate.h"
+#include "libx509/dn.h"
 #include "registry/registry.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvhash.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/orvprofilekinds.h"
 #include "src/src/registryhelpers.h"
 #include "src/src/timestampservice.h"

@@ -11,14 +11,18 @@
 #include <vector>
 
 #include "libasn/asnoids.h"
+#include "libcms/tspinfo.h"
 #include "libcms/tspresp.h"
 #include "libutils/src/vidid.h"
+#include "libx509/certificate.h"
 #include "registry/registry.h"
 #include "src/api/apiint.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/commonerror.h"
+#include "src/src/networkmanager.h"
 #include "src/src/orvexception.h"
 #include "src/src/registryhelpers.h"
 #include "src/src/tests/netmgr_fixture.h"

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "src/api/orvctx.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/tls/tests/tls_test_engine.h"

@@ -18,6 +18,7 @@
 #include "registry/registry.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/orvexception.h"
 #include "src/src/registryhelpers.h"
 #include "testsupport/run_command.h"

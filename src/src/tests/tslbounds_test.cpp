@@ -14,8 +14,12 @@
 
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/certmgr.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/orvexception.h"
 #include "src/src/orvprofilekinds.h"
+#include "src/src/revmgr.h"
 #include "src/src/tests/tsl_fixture.h"
 #include "src/src/tsldocument.h"
 #include "src/src/tslsignature.h"

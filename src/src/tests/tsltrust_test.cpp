@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "libutils/src/memfile.h"
+#include "libx509/certificate.h"
+#include "libx509/crl.h"
 #include "libx509/extensions.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvclock.h"
@@ -23,6 +25,7 @@
 #include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
 #include "src/src/certmgr.h"
+#include "src/src/networkmanager.h"
 #include "src/src/revmgr.h"
 #include "src/src/tests/tsl_fixture.h"
 #include "src/src/tslmanager.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "libx509/dn.h"
 #include "src/tls/tls_certificatemessages.h"
 #include "src/tls/tls_keyservices.h"
 #include "src/tls/tests/tls_test_bytes.h"

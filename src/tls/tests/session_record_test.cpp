@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "libx509/certificate.h"
 #include "src/tls/tls_sessionrecord.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"

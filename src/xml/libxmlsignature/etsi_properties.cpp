@@ -18,6 +18,7 @@
 #include "src/api/orvclock.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/conv_xml.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/etsi.h"

@@ -16,6 +16,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/siginfo.h"
 #include "src/src/certrefs.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/conv_xml.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/etsi.h"

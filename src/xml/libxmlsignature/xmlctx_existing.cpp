@@ -14,6 +14,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/orvxml.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
 #include "src/api/signatureverifier.h"
 #include "src/misc/mimetypes.h"

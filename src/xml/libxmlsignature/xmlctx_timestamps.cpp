@@ -11,6 +11,7 @@
 #include "src/api/reportentrytag.h"
 #include "src/api/reportstream.h"
 #include "src/api/siginfo.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/etsi.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"

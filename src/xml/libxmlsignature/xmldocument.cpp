@@ -18,6 +18,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"
 
 namespace {

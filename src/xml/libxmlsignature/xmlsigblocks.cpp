@@ -17,6 +17,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/api/signatureproperties.h"
 #include "src/misc/messagedigests.h"
 #include "src/src/algutils.h"

@@ -15,6 +15,7 @@
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/misc/messagedigests.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
 #include "src/xml/libxmlsignature/xmlc14transform.h"

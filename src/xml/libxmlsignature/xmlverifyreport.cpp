@@ -2,6 +2,7 @@
 
 #include "src/api/orvctx.h"
 #include "src/api/reportentrytag.h"
+#include "src/api/reportstream.h"
 #include "src/src/orvexception.h"
 
 namespace {

@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "libcms/ocspresp.h"
+#include "libx509/certificate.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/orvxml.h"
 #include "src/api/siginfo.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/orvexception.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/src/tests/tsa_peers.h"

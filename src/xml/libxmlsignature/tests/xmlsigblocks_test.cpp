@@ -20,6 +20,8 @@
 #include "libx509/ecprvkey.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/orvexception.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tests/msg_fixture.h"

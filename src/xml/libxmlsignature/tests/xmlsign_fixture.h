@@ -18,6 +18,8 @@
 #include "libutils/src/memfile.h"
 #include "src/api/orvctx.h"
 #include "src/api/orvxml.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/networkmanager.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/src/timestamptokenlist.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
