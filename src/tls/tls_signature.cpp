@@ -11,7 +11,6 @@
 #include "labasic/laexception.h"
 #include "labasic/lasecure.h"
 #include "libutils/src/vidid.h"
-#include "src/src/keymanager.h"
 #include "src/tls/tls_keyexchange.h"
 #include "src/tls/tls_keyservices.h"
 #include "src/tls/tls_secret.h"
