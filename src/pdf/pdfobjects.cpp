@@ -120,14 +120,14 @@ void PdfDictionary::keys(std::vector<std::string> &out) const {
 PdfObjectPtr PdfDictionary::clone() const {
     auto copy = std::make_shared<PdfDictionary>();
     for (const auto &entry : entries) copy->entries.emplace(entry.first, entry.second->clone());
-    if (stream_) copy->stream_ = std::make_shared<PdfStream>(stream_->data());
+    if (stream_) copy->stream_ = std::make_shared<PdfStream>(*stream_);
     return copy;
 }
 
 void PdfDictionary::write(GenericFile &out) {
     if (stream_) {
-        const auto length = static_cast<std::int32_t>(stream_->data().size());
         const auto current = pdfCast<PdfInteger>(get("/Length"));
+        const auto length = static_cast<std::int32_t>(stream_->data(current ? current->value : 0).size());
         if (!current || current->value != length) set("/Length", std::make_shared<PdfInteger>(length));
     }
     put(out, "<<");
@@ -144,9 +144,23 @@ void PdfDictionary::write(GenericFile &out) {
     }
 }
 
+std::shared_ptr<PdfStream> PdfStream::readUpToEnd(std::string bytes) {
+    const bool lineFeed = !bytes.empty() && bytes.back() == '\n';
+    if (lineFeed) bytes.pop_back();
+    auto stream = std::make_shared<PdfStream>(std::move(bytes));
+    stream->lineFeedTaken_ = lineFeed;
+    return stream;
+}
+
 std::string &PdfStream::data(std::int32_t expectedLength) {
-    if (expectedLength != 0 && data_.size() == static_cast<std::size_t>(expectedLength) + 1 && data_.back() == '\r')
-        data_.pop_back();
+    if (expectedLength > 0) {
+        const auto expected = static_cast<std::size_t>(expectedLength);
+        if (lineFeedTaken_ && data_.size() + 1 == expected)
+            data_.push_back('\n');
+        else if (data_.size() == expected + 1 && data_.back() == '\r')
+            data_.pop_back();
+        lineFeedTaken_ = false;
+    }
     return data_;
 }
 

@@ -224,8 +224,13 @@ public:
         : PdfObject(PDF_STREAM, std::string()), data_(static_cast<const char *>(bytes), length) {}
     explicit PdfStream(std::string bytes) : PdfObject(PDF_STREAM, std::string()), data_(std::move(bytes)) {}
 
+    // Data read up to "endstream", whose last line feed was taken as the
+    // line end before that keyword: it may be the data's own last byte.
+    static std::shared_ptr<PdfStream> readUpToEnd(std::string bytes);
+
     // The stored bytes. With `expectedLength` not 0, data one byte longer
-    // that ends in a carriage return loses that byte for good first.
+    // that ends in a carriage return loses that byte for good first, and
+    // data one byte shorter gets back the line feed taken as a line end.
     std::string &data(std::int32_t expectedLength = 0);
 
     PdfObjectPtr clone() const override { return std::make_shared<PdfStream>(*this); }
@@ -233,6 +238,7 @@ public:
 
 private:
     std::string data_;
+    bool lineFeedTaken_ = false;
 };
 
 class PdfIndirectReference : public PdfObject {

@@ -134,7 +134,6 @@ std::string PdfParser::readStreamData() {
         data += c;
         if (c == 'm' && data.size() >= kEndLength && data.compare(data.size() - kEndLength, kEndLength, kEnd) == 0) {
             data.resize(data.size() - kEndLength);
-            if (!data.empty() && data.back() == '\n') data.pop_back();
             return "stream " + data;
         }
     }
@@ -336,7 +335,7 @@ PdfObjectPtr PdfParser::readNested(int depth) {
         if (token[0] == '/') return std::make_shared<PdfName>(token);
         if (token[0] == '%') continue;
         if (token == "]" || token == ">>" || token == "endobj") return std::make_shared<PdfObject>(token);
-        if (startsWith(token, "stream ")) return std::make_shared<PdfStream>(token.substr(7));
+        if (startsWith(token, "stream ")) return PdfStream::readUpToEnd(token.substr(7));
         if (token == "[") {
             auto array = std::make_shared<PdfArray>();
             for (;;) {

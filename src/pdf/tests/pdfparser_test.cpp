@@ -65,13 +65,15 @@ TEST(PdfLexer, StreamDataRunsToEndstream) {
         const char *text;
         std::string data;
     } cases[] = {
-        {"stream\r\nabc\nendstream", "abc"},
-        {"stream\nabc\r\nendstream", "abc\r"},
+        // The token keeps the line end before "endstream": the stream's
+        // length tells whether it is the data's own last byte.
+        {"stream\r\nabc\nendstream", "abc\n"},
+        {"stream\nabc\r\nendstream", "abc\r\n"},
         {"stream\nab\nc endstream", "ab\nc "},
         {"stream\nno end here", ""},
         // Data that begins with a line feed keeps it after an LF line end.
-        {"stream\n\nabc\nendstream", "\nabc"},
-        {"stream\r\n\nabc\nendstream", "\nabc"},
+        {"stream\n\nabc\nendstream", "\nabc\n"},
+        {"stream\r\n\nabc\nendstream", "\nabc\n"},
     };
     for (const Case &c : cases) {
         Input in(c.text);
@@ -135,6 +137,33 @@ TEST(PdfParser, ReadsIndirectObjectsWithStreams) {
     ASSERT_TRUE(second);
     EXPECT_EQ(second->reference()->generation(), 1);
     EXPECT_EQ(serialised(second->value()), "5");
+
+    // A line feed written straight before "endstream" is the end of the line
+    // unless the length counts it as the data's last byte (as qpdf writes
+    // data that ends in one); a carriage return the length leaves out goes.
+    struct StreamCase {
+        const char *text;
+        std::int32_t length;
+        std::string data;
+    } streams[] = {
+        {"1 0 obj\n<</Length 4>>\nstream\nabc\nendstream\nendobj", 4, "abc\n"},
+        {"1 0 obj\n<</Length 3>>\nstream\nabc\nendstream\nendobj", 3, "abc"},
+        {"1 0 obj\n<</Length 4>>\nstream\nabc\n\nendstream\nendobj", 4, "abc\n"},
+        {"1 0 obj\n<</Length 3>>\nstream\nabc\r\nendstream\nendobj", 3, "abc"},
+        {"1 0 obj\n<</Length 1>>\nstream\n\nendstream\nendobj", 1, "\n"},
+    };
+    for (const StreamCase &c : streams) {
+        Input streamIn(c.text);
+        const auto object = pdfCast<PdfIndirectObject>(streamIn.parser.readObject());
+        ASSERT_TRUE(object) << c.text;
+        const auto streamDictionary = pdfCast<PdfDictionary>(object->value());
+        ASSERT_TRUE(streamDictionary && streamDictionary->stream()) << c.text;
+        EXPECT_EQ(streamDictionary->stream()->data(c.length), c.data) << c.text;
+        // Written back whole, with the length of what was kept.
+        const std::string written = serialised(streamDictionary);
+        EXPECT_NE(written.find("/Length " + std::to_string(c.data.size())), std::string::npos) << written;
+        EXPECT_NE(written.find("stream\n" + c.data + "\nendstream"), std::string::npos) << written;
+    }
 
     // Split over lines: number, number, "obj".
     Input split("3\n0\nobj\n(x)\nendobj");
