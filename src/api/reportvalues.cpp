@@ -12,7 +12,7 @@
 #include "libx509/x509time.h"
 #include "src/api/reportelement.h"
 #include "src/api/reportstream.h"
-#include "src/pdf/dnattrtable.h"
+#include "src/base/dnattrtable.h"
 #include "src/src/algutils.h"
 #include "src/src/crldb.h"
 #include "src/src/dnutils.h"

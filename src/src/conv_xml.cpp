@@ -17,9 +17,9 @@
 #include "libx509/dn.h"
 #include "libx509/x509time.h"
 #include "src/api/orvresultcodes.h"
-#include "src/pdf/dnattrtable.h"
-#include "src/pdf/dnkeyword.h"
-#include "src/pdf/monthlength.h"
+#include "src/base/dnattrtable.h"
+#include "src/base/dnkeyword.h"
+#include "src/base/monthlength.h"
 #include "src/src/dnutils.h"
 #include "src/src/orvexception.h"
 

@@ -22,7 +22,7 @@
 #include "libx509/dn.h"
 #include "libx509/extensions.h"
 #include "libx509/gennames.h"
-#include "src/pdf/dnattrtable.h"
+#include "src/base/dnattrtable.h"
 
 namespace {
 

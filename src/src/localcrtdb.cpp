@@ -13,7 +13,7 @@
 #include "libx509/dn.h"
 #include "libx509/extensions.h"
 #include "src/db_sql/db_dnfields.h"
-#include "src/pdf/dnattrtable.h"
+#include "src/base/dnattrtable.h"
 #include "src/src/crtstore.h"
 #include "src/src/dbmanager.h"
 #include "src/src/dnutils.h"

@@ -10,7 +10,7 @@
 #include "libasn/asnoids.h"
 #include "libutils/src/tlists.h"
 #include "libx509/attrvalue.h"
-#include "src/pdf/dnattrtable.h"
+#include "src/base/dnattrtable.h"
 #include "src/src/tests/dn_fixture.h"
 
 using dnfixture::addRaw;

@@ -1,4 +1,4 @@
-#include "src/pdf/dnkeyword.h"
+#include "src/base/dnkeyword.h"
 
 #include "libutils/src/strutil.h"
 

@@ -1,4 +1,4 @@
-#include "src/pdf/monthlength.h"
+#include "src/base/monthlength.h"
 
 #include "libutils/src/numcodec.h"
 

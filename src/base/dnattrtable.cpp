@@ -1,4 +1,4 @@
-#include "src/pdf/dnattrtable.h"
+#include "src/base/dnattrtable.h"
 
 #include "libasn/asnoids.h"
 

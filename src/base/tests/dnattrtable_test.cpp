@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "libasn/asnobjid.h"
-#include "src/pdf/dnattrtable.h"
+#include "src/base/dnattrtable.h"
 
 TEST(DnAttrTable, LookupsByLetterAndIdentifier) {
     EXPECT_STREQ(dnAttrDisplayName('c'), "Kraj");

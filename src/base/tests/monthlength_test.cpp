@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "src/pdf/monthlength.h"
+#include "src/base/monthlength.h"
 
 TEST(PdfDaysInMonth, GregorianLengthsAndMinusOneOutsideTheYear) {
     const struct {

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "src/pdf/dnkeyword.h"
+#include "src/base/dnkeyword.h"
 
 TEST(DnKeyword, TrimsDropsOnePrefixAndMatchesExactly) {
     const std::map<std::string, int> codes = {{"OU", 'u'}, {"ST", 's'}, {"2.5.4.3", 'n'}};
