@@ -4,11 +4,13 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EchoH.h"
@@ -94,10 +96,22 @@ public:
             if (line.rfind("POST", 0) == 0) lines += line + "\n";
         return lines;
     }
-    std::size_t cleanCloses() const {
-        std::size_t n = 0;
-        for (const std::string &line : outputLines()) n += line == "closed cleanly";
-        return n;
+    // The connections closed with a close_notify, once `expected` of them
+    // have ended or after five seconds: the endpoint tells of a connection
+    // only after the client has gone.
+    std::size_t cleanCloses(std::size_t expected) const {
+        std::size_t clean = 0;
+        for (int waited = 0; waited < 5000; waited += 20) {
+            std::size_t ended = 0;
+            clean = 0;
+            for (const std::string &line : outputLines()) {
+                clean += line == "closed cleanly";
+                ended += line.rfind("closed ", 0) == 0;
+            }
+            if (ended >= expected) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return clean;
     }
 
 private:
@@ -178,7 +192,7 @@ TEST(SoapCryptCtx, CallsOverTlsResumeTheSessionAndMaskTheLog) {
                                    "POST reused=True sni=localhost version=TLSv1.2 proxy-auth=None\n");
     EXPECT_EQ(count(lines, "SoapCryptCtx::createTlsSession(): Uzywamy poprzednich resumeParams"), 1u) << lines;
     EXPECT_EQ(count(lines, "SoapCryptCtx::closeTlsSession()"), 2u);
-    EXPECT_EQ(endpoint.cleanCloses(), 2u);
+    EXPECT_EQ(endpoint.cleanCloses(2), 2u);
     // Logged with the secrets masked.
     EXPECT_NE(lines.find("SoapCryptCtx::cryptSend s: POST /echo HTTP/1.1\r\nHost: localhost:"), std::string::npos)
         << lines;

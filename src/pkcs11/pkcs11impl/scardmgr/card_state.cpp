@@ -49,22 +49,37 @@ std::uint32_t connectFlags(std::uint32_t options)
 
 void destroyCardView(SCPkcs15Card *view) { delete view; }
 
-constexpr int kConnectAttempts = 3;
+// Attempts at a card step another program's use of the card can upset.
+constexpr int kCardAttempts = 5;
+
+// Runs `attempt` again, after 20, 40, 80 and 160 ms, while another
+// program's use of the card makes it fail for the moment (`passing` says).
+template <typename Attempt, typename Passing>
+ScStatus retryWhileCardBusy(Attempt &&attempt, Passing &&passing)
+{
+    ScStatus rv = attempt();
+    for (int retry = 1, delayMs = 20; retry < kCardAttempts && passing(rv); ++retry, delayMs *= 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        rv = attempt();
+    }
+    return rv;
+}
 
 // Connects the card and makes its card object. Another program that resets
 // the card (its logout does) between our connection and the card's
 // detection leaves the new handle with a reset to acknowledge: the card is
-// connected anew, a few times at most. Such a connection, left without its
-// card object, is never kept: every later check would find it connected and
-// never look at the card again.
+// connected anew, a few times at most, a little later each time. Such a
+// connection, left without its card object, is never kept: every later check
+// would find it connected and never look at the card again.
 ScStatus connectCard(SCReader &reader, std::uint32_t flags)
 {
-    ScStatus rv = SC_E_CARD_WAS_RESET;
-    for (int attempt = 0; attempt < kConnectAttempts && rv == SC_E_CARD_WAS_RESET; ++attempt) {
-        rv = reader.Connect(flags);
-        if (rv == SC_E_CARD_WAS_RESET && reader.IsConnected()) reader.Disconnect(SC_CONNECT_LEAVE_CARD);
-    }
-    return rv;
+    return retryWhileCardBusy(
+        [&] {
+            const ScStatus rv = reader.Connect(flags);
+            if (rv == SC_E_CARD_WAS_RESET && reader.IsConnected()) reader.Disconnect(SC_CONNECT_LEAVE_CARD);
+            return rv;
+        },
+        [](ScStatus rv) { return rv == SC_E_CARD_WAS_RESET; });
 }
 
 // A GlobalPlatform secure channel (SCP01, SCP02 or SCP10) holds the card.
@@ -142,16 +157,9 @@ ScStatus classifyEmptyCard(STokenDesk &desk, SCReaderInfo &record, SCCard &card,
 // made): the refresh is tried a few more times before its result is kept.
 ScStatus refreshCardView(SCPkcs15Card &view)
 {
-    constexpr int kAttempts = 5;
-    ScStatus rv = view.Refresh();
-    for (int attempt = 1, delayMs = 20; attempt < kAttempts; ++attempt, delayMs *= 2) {
-        const bool transient =
-            rv == SC_E_CARD_IS_USED || rv == SC_E_CARD_PROTO_MISMATCH || (rv < 0 && scCarriesCardSw(rv));
-        if (!transient) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        rv = view.Refresh();
-    }
-    return rv;
+    return retryWhileCardBusy([&] { return view.Refresh(); }, [](ScStatus rv) {
+        return rv == SC_E_CARD_IS_USED || rv == SC_E_CARD_PROTO_MISMATCH || (rv < 0 && scCarriesCardSw(rv));
+    });
 }
 
 // The profile list of the card view, read once per card, with the
