@@ -22,24 +22,7 @@
 
 namespace {
 
-constexpr std::size_t kTextBufferSize = 512;
-
-thread_local char threadErrorText[kTextBufferSize];
-
-// Takes the last-error text and leaves it empty.
-std::string takeLastErrorText() {
-    std::string text;
-    LastErrorText::instance().get(text);
-    LastErrorText::instance().set("");
-    return text;
-}
-
-// `text` cut to 511 bytes, zero-terminated in the zeroed `out`.
-char *copyCut(char *out, const std::string &text) {
-    std::memset(out, 0, kTextBufferSize);
-    std::memcpy(out, text.data(), std::min(text.size(), kTextBufferSize - 1));
-    return out;
-}
+thread_local char threadErrorText[kResultTextSize];
 
 std::string withHexNumber(const char *format, std::uint32_t number) {
     char hex[16];
@@ -55,30 +38,25 @@ const char *errorText(ORVctx *context, int code) {
     const bool valid = orvCheckCtx(context) == 0;
     char *out = valid ? context->errorText : threadErrorText;
     const ErrorTableEntry *row = findErrorEntry(code);
-    if (!row) {
-        std::memset(out, 0, kTextBufferSize);
-        std::snprintf(out, kTextBufferSize, "Nieznany kod błędu %d !!!", code);
-        return out;
-    }
+    if (!row) return unknownCodeText(out, code);
     switch (code) {
     case EORV_TRV_LIB:
-    case EORV_TRV_DLL_FNC_LOAD_ERR: return copyCut(out, takeLastErrorText());
+    case EORV_TRV_DLL_FNC_LOAD_ERR: return copyResultText(out, LastErrorText::instance().take());
     case EORV_TRV:
         if (!valid) return "Urządzenie Vardex Tirva zwróciło błąd";
-        return copyCut(out, withHexNumber(row->message, static_cast<std::uint32_t>(context->trvErrorCode)));
+        return copyResultText(out, withHexNumber(row->message, static_cast<std::uint32_t>(context->trvErrorCode)));
     case EORV_CRD_COM:
         if (valid && context->cfgManager.getDevType() == KDEV_PKCS11) {
             const std::string detail = p11ReturnValueText(static_cast<std::uint32_t>(context->keyManager.pkcs11Device().lastRv), 0);
-            return copyCut(out, "Błąd komunikacji z kartą, biblioteka PKCS#11 zwróciła błąd: " + detail + " !!!");
+            return copyResultText(out, "Błąd komunikacji z kartą, biblioteka PKCS#11 zwróciła błąd: " + detail + " !!!");
         }
         return row->message;
     default: break;
     }
-    if (!context) return row->message;
     std::string text(row->message);
-    const std::string detail = takeLastErrorText();
+    const std::string detail = LastErrorText::instance().take();
     if (!detail.empty()) text += ": " + detail;
-    return copyCut(out, text);
+    return copyResultText(out, text);
 }
 
 // The empty text, or the assertion's text stored when one is raised.

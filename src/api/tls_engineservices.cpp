@@ -40,6 +40,17 @@ bool keyManagerLength(std::size_t length, std::int32_t &out) {
     return true;
 }
 
+// Runs a key-manager call with its 32-bit input and output lengths;
+// `outLength` takes the length the call wrote.
+template <typename Call>
+int withManagerLengths(std::size_t length, std::size_t &outLength, Call &&call) {
+    std::int32_t inLen = 0, outLen = 0;
+    if (!keyManagerLength(length, inLen) || !keyManagerLength(outLength, outLen)) return EKM_BAD_PARAM;
+    const int result = call(inLen, &outLen);
+    if (result == EKM_OK) outLength = static_cast<std::size_t>(outLen);
+    return result;
+}
+
 }  // namespace
 
 bool TLSEngineServices::managerKeys() const {
@@ -94,35 +105,28 @@ SignedCertificate *TLSEngineServices::userSigningCertificate() {
 int TLSEngineServices::createRawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length,
                                           std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) {
     if (!managerKeys()) return keys->createRawSignature(flags, data, length, out, outLength, hashAlgorithm);
-    std::int32_t dataLen = 0, outLen = 0;
-    if (!keyManagerLength(length, dataLen) || !keyManagerLength(outLength, outLen)) return EKM_BAD_PARAM;
-    const int result = engine->keyManager.createRawSignature(flags, data, dataLen, out, &outLen, hashAlgorithm);
-    if (result == EKM_OK) outLength = static_cast<std::size_t>(outLen);
-    return result;
+    return withManagerLengths(length, outLength, [&](std::int32_t dataLen, std::int32_t *outLen) {
+        return engine->keyManager.createRawSignature(flags, data, dataLen, out, outLen, hashAlgorithm);
+    });
 }
 
 int TLSEngineServices::createMsgSignature(int scheme, const std::uint8_t *digest, std::size_t length,
                                           std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) {
     if (!managerKeys()) return keys->createMsgSignature(scheme, digest, length, out, outLength, hashAlgorithm);
-    std::int32_t digestLen = 0, outLen = 0;
-    if (!keyManagerLength(length, digestLen) || !keyManagerLength(outLength, outLen)) return EKM_BAD_PARAM;
-    // The scheme is the mode of a pass that only signs.
-    MsgProcessCtx pass;
-    pass.processMode = static_cast<std::uint32_t>(scheme);
-    const int result =
-        engine->keyManager.createMsgSignature(&pass, digest, digestLen, out, &outLen, hashAlgorithm, nullptr);
-    if (result == EKM_OK) outLength = static_cast<std::size_t>(outLen);
-    return result;
+    return withManagerLengths(length, outLength, [&](std::int32_t digestLen, std::int32_t *outLen) {
+        // The scheme is the mode of a pass that only signs.
+        MsgProcessCtx pass;
+        pass.processMode = static_cast<std::uint32_t>(scheme);
+        return engine->keyManager.createMsgSignature(&pass, digest, digestLen, out, outLen, hashAlgorithm, nullptr);
+    });
 }
 
 int TLSEngineServices::createECDSARawSignature(unsigned int flags, const std::uint8_t *data, std::size_t length,
                                                std::uint8_t *out, std::size_t &outLength, int hashAlgorithm) {
     if (!managerKeys()) return keys->createECDSARawSignature(flags, data, length, out, outLength, hashAlgorithm);
-    std::int32_t dataLen = 0, outLen = 0;
-    if (!keyManagerLength(length, dataLen) || !keyManagerLength(outLength, outLen)) return EKM_BAD_PARAM;
-    const int result = engine->keyManager.createECDSARawSignature(flags, data, dataLen, out, &outLen, hashAlgorithm);
-    if (result == EKM_OK) outLength = static_cast<std::size_t>(outLen);
-    return result;
+    return withManagerLengths(length, outLength, [&](std::int32_t dataLen, std::int32_t *outLen) {
+        return engine->keyManager.createECDSARawSignature(flags, data, dataLen, out, outLen, hashAlgorithm);
+    });
 }
 
 std::size_t TLSEngineServices::decryptionKeyLength() const {
@@ -137,11 +141,9 @@ SignedCertificate *TLSEngineServices::userDecryptionCertificate() {
 int TLSEngineServices::decryptRaw(const std::uint8_t *in, std::size_t length, std::uint8_t *out,
                                   std::size_t &outLength) {
     if (!managerDecrypts()) return keys->decryptRaw(in, length, out, outLength);
-    std::int32_t dataLen = 0, outLen = 0;
-    if (!keyManagerLength(length, dataLen) || !keyManagerLength(outLength, outLen)) return EKM_BAD_PARAM;
-    const int result = engine->keyManager.decryptRaw(in, dataLen, out, &outLen);
-    if (result == EKM_OK) outLength = static_cast<std::size_t>(outLen);
-    return result;
+    return withManagerLengths(length, outLength, [&](std::int32_t dataLen, std::int32_t *outLen) {
+        return engine->keyManager.decryptRaw(in, dataLen, out, outLen);
+    });
 }
 
 int TLSEngineServices::getIntOption(int option) const { return engine->cfgManager.getIntOption(option); }

@@ -20,3 +20,10 @@ void LastErrorText::get(std::string &out) {
     }
     out.swap(copy);
 }
+
+std::string LastErrorText::take() {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::string text;
+    text.swap(text_);
+    return text;
+}

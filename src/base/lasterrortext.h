@@ -12,6 +12,8 @@ public:
     // A null text is ignored.
     void set(const char *text);
     void get(std::string &out);
+    // The text, leaving it empty.
+    std::string take();
 
 private:
     LastErrorText() = default;

@@ -11,30 +11,29 @@
 
 namespace {
 
-constexpr std::size_t kTextBufferSize = 512;
-
-thread_local char threadText[kTextBufferSize];
+thread_local char threadText[kResultTextSize];
 
 }  // namespace
+
+char *copyResultText(char *out, const std::string &text) {
+    std::memset(out, 0, kResultTextSize);
+    std::memcpy(out, text.data(), std::min(text.size(), kResultTextSize - 1));
+    return out;
+}
+
+char *unknownCodeText(char *out, int code) {
+    std::memset(out, 0, kResultTextSize);
+    std::snprintf(out, kResultTextSize, "Nieznany kod błędu %d !!!", code);
+    return out;
+}
 
 const char *resultCodeText(int code) {
     try {
         const ErrorTableEntry *row = findErrorEntry(code);
-        if (!row) {
-            std::memset(threadText, 0, kTextBufferSize);
-            std::snprintf(threadText, kTextBufferSize, "Nieznany kod błędu %d !!!", code);
-            return threadText;
-        }
+        if (!row) return unknownCodeText(threadText, code);
         switch (code) {
         case EORV_TRV_LIB:
-        case EORV_TRV_DLL_FNC_LOAD_ERR: {
-            std::string text;
-            LastErrorText::instance().get(text);
-            LastErrorText::instance().set("");
-            std::memset(threadText, 0, kTextBufferSize);
-            std::memcpy(threadText, text.data(), std::min(text.size(), kTextBufferSize - 1));
-            return threadText;
-        }
+        case EORV_TRV_DLL_FNC_LOAD_ERR: return copyResultText(threadText, LastErrorText::instance().take());
         case EORV_TRV: return "Urządzenie Vardex Tirva zwróciło błąd";
         default: return row->message;
         }
