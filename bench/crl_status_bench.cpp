@@ -18,9 +18,9 @@
 #include <openssl/x509v3.h>
 
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/siginfo.h"
+#include "src/src/siginfo.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"
 #include "src/src/revmgr.h"

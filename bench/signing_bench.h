@@ -28,12 +28,12 @@
 #include <openssl/x509v3.h>
 
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/dbconfig.h"
 #include "src/src/orvprofile.h"
-#include "src/src/timestamptokenlist.h"
+#include "src/mime/timestamptokenlist.h"
 #include "bench_pki.h"
 
 namespace signbench {

@@ -24,7 +24,7 @@
 #include "src/src/orvprofile.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tls_connection.h"
-#include "src/api/tls_flat.h"
+#include "src/src/tls_flat.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "src/api/orvapi.h"
 #include "src/src/orvprofile.h"
 #include "src/tls/tests/tls_test_keys.h"
-#include "src/api/tls_socket.h"
+#include "src/src/tls_socket.h"
 
 namespace {
 

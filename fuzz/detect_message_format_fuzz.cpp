@@ -8,7 +8,7 @@
 #include "libutils/src/memfile.h"
 #include "src/api/messageformat.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/siginfo.h"
+#include "src/src/siginfo.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "fuzz_support.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/siginfo.h"
-#include "src/api/signatureverifier.h"
+#include "src/src/siginfo.h"
+#include "src/mime/signatureverifier.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvprofile.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "fuzz_support.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"

@@ -15,7 +15,7 @@
 
 #include "fuzz_support.h"
 #include "libcms/ocspresp.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/revmgr.h"
 

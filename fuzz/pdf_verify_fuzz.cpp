@@ -12,8 +12,8 @@
 #include "fuzz_support.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvctx.h"
-#include "src/api/siginfo.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/src/orvexception.h"
 

@@ -11,7 +11,7 @@
 #include "fuzz_support.h"
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
-#include "src/api/reportstream.h"
+#include "src/src/reportstream.h"
 #include "src/src/orvexception.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "libasn/asnany.h"
 #include "libasn/asnoids.h"
 #include "libx509/attribut.h"
-#include "src/api/signedattrtext.h"
+#include "src/mime/signedattrtext.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "src/api/orvctx.h"
-#include "src/api/smimectx.h"
+#include "src/src/orvctx.h"
+#include "src/mime/smimectx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"

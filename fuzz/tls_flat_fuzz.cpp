@@ -14,7 +14,7 @@
 #include "src/tls/tls_tables.h"
 #include "src/src/orvprofile.h"
 #include "src/tls/tests/tls_test_keys.h"
-#include "src/api/tls_flat.h"
+#include "src/src/tls_flat.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "fuzz_support.h"
 #include "libutils/src/utfcodec.h"
-#include "src/api/reportelement.h"
+#include "src/src/reportelement.h"
 #include "src/misc/no_oop.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {

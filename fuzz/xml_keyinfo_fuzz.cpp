@@ -17,7 +17,7 @@
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
 #include "libx509/dn.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/xmlctx.h"

@@ -13,9 +13,9 @@
 
 #include "fuzz/fuzz_support.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/siginfo.h"
+#include "src/src/siginfo.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/etsi.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"

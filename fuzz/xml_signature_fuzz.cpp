@@ -13,7 +13,7 @@
 
 #include "fuzz/fuzz_engine.h"
 #include "fuzz/fuzz_support.h"
-#include "src/api/orvxml.h"
+#include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"

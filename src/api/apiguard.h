@@ -9,6 +9,7 @@
 // the function does not catch by type is a std::exception.
 
 #include <exception>
+#include <new>
 
 #include "libutils/src/vidid.h"
 #include "src/base/lasterrortext.h"
@@ -50,4 +51,17 @@ int orvApiGuard(unsigned handlers, Body &&body) noexcept {
     } catch (...) {
         return EORV_UNKNOWN_EXCEPTION;
     }
+}
+
+// The body of an API function: what it throws as orvApiGuard(ORV_CATCH_API)
+// turns it, a failed allocation EORV_MEM.
+template <class Body>
+int orvGuardedWithMemory(Body &&body) noexcept {
+    return orvApiGuard(ORV_CATCH_API, [&] {
+        try {
+            return body();
+        } catch (const std::bad_alloc &) {
+            return EORV_MEM;
+        }
+    });
 }

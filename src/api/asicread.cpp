@@ -8,11 +8,11 @@
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
 #include "src/api/asiccontainer.h"
-#include "src/api/asiczip.h"
-#include "src/api/orvctx.h"
+#include "src/mime/asiczip.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/siginfo.h"
-#include "src/api/xmlcalls.h"
+#include "src/src/siginfo.h"
+#include "src/xml/libxmlsignature/xmlcalls.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 
 namespace {

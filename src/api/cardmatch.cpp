@@ -7,7 +7,7 @@
 #include "libutils/src/vidid.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/src/kmresults.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"

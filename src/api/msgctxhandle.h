@@ -4,7 +4,7 @@
 // with orvDeleteObject on every way out.
 
 #include "src/api/orvapi.h"
-#include "src/api/smimectx.h"
+#include "src/mime/smimectx.h"
 
 class MessageContext {
 public:

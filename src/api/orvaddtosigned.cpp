@@ -7,23 +7,24 @@
 #include "libutils/src/memfile.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/api/fileoperation.h"
-#include "src/api/keysession.h"
+#include "src/src/fileoperation.h"
+#include "src/mime/keysession.h"
 #include "src/api/messageformat.h"
 #include "src/api/msgctxhandle.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/orvxml.h"
-#include "src/api/reportentrytag.h"
-#include "src/api/reportstream.h"
-#include "src/api/siginfo.h"
-#include "src/api/smimectx.h"
-#include "src/api/xmlcalls.h"
+#include "src/xml/libxmlsignature/orvxml.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
+#include "src/src/siginfo.h"
+#include "src/mime/smimectx.h"
+#include "src/xml/libxmlsignature/xmlcalls.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/crtcache.h"
 #include "src/src/keymanager.h"
+#include "src/mime/orvmsgsignature.h"
 #include "src/src/optionoverride.h"
 #include "src/src/reportdocument.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
@@ -34,7 +35,6 @@ constexpr std::uint32_t kMaySign = 2;
 constexpr char kProtectionRoot[] = "RaportZabezpieczaniaWiadomości";
 constexpr char kProcessingRoot[] = "RaportPrzetwarzaniaWiadomości";
 
-bool formMode(int mode) { return mode == static_cast<int>(MSG_ADD_ARCHIVE) || mode == static_cast<int>(MSG_ADD_LONG); }
 
 int signingMode(bool addTimeStamp) { return static_cast<int>(MSG_SIGN | (addTimeStamp ? MSG_ADD_TIME_STAMP : 0)); }
 

@@ -3,15 +3,15 @@
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/extsigctx.h"
-#include "src/api/fileoperation.h"
-#include "src/api/keysession.h"
-#include "src/api/orvctx.h"
+#include "src/src/fileoperation.h"
+#include "src/mime/keysession.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
-#include "src/src/timestamptokenlist.h"
+#include "src/mime/timestamptokenlist.h"
 
 namespace {
 

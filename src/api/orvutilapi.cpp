@@ -13,7 +13,7 @@
 #include "radodevov/libasn/asnint.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
 
 namespace {

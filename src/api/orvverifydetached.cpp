@@ -7,15 +7,15 @@
 #include "libutils/src/memfile.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/api/fileoperation.h"
+#include "src/src/fileoperation.h"
 #include "src/api/messageformat.h"
 #include "src/api/msgctxhandle.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/siginfo.h"
-#include "src/api/xmlcalls.h"
+#include "src/src/siginfo.h"
+#include "src/xml/libxmlsignature/xmlcalls.h"
 
 namespace {
 

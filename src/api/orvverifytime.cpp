@@ -6,11 +6,11 @@
 #include "libasn/asngent.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/api/fileoperation.h"
-#include "src/api/orvctx.h"
+#include "src/src/fileoperation.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/siginfo.h"
-#include "src/api/signatureverifier.h"
+#include "src/src/siginfo.h"
+#include "src/mime/signatureverifier.h"
 #include "src/src/reportdocument.h"
 
 namespace {

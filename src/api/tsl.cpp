@@ -4,7 +4,7 @@
 
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/api/apitrace.h"
+#include "src/src/apitrace.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvexception.h"

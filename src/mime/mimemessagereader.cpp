@@ -4,9 +4,9 @@
 #include <new>
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/smimectx.h"
+#include "src/mime/smimectx.h"
 #include "src/mime/base64codec.h"
 #include "src/mime/mimecodes.h"
 #include "src/mime/protmsgpipe_support.h"

@@ -5,8 +5,8 @@
 #include "src/mime/protmsgpipe.h"
 
 #include "libcms/sgndata.h"
-#include "src/api/orvctx.h"
-#include "src/api/smimectx.h"
+#include "src/src/orvctx.h"
+#include "src/mime/smimectx.h"
 #include "src/mime/protmsgpipe_support.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"

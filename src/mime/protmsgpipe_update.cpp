@@ -5,9 +5,9 @@
 
 #include "libasn/asnbase.h"
 #include "libcms/sgndata.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/smimectx.h"
+#include "src/mime/smimectx.h"
 #include "src/mime/protmsgpipe.h"
 #include "src/mime/protmsgpipe_support.h"
 #include "src/src/cfgmgr.h"

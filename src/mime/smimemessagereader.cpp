@@ -5,12 +5,12 @@
 #include <new>
 #include <string>
 
-#include "src/api/keysession.h"
-#include "src/api/orvctx.h"
+#include "src/mime/keysession.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/reportentrytag.h"
-#include "src/api/reportstream.h"
-#include "src/api/smimectx.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
+#include "src/mime/smimectx.h"
 #include "src/mime/micalg.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/crtstore.h"

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "src/api/orvclock.h"
+#include "src/src/orvclock.h"
 #include "src/api/orvresultcodes.h"
 #include "src/pdf/pdfbyterange.h"
 #include "src/pdf/pdfdocument.h"

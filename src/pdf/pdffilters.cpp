@@ -11,8 +11,8 @@
 #include "labasic/lasecure.h"
 #include "lasym/lacbc.h"
 #include "libutils/src/memfile.h"
-#include "src/api/orvhash.h"
-#include "src/api/orvhashtable.h"
+#include "src/src/orvhash.h"
+#include "src/src/orvhashtable.h"
 #include "src/pdf/pdfdocument.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include "libutils/src/memfile.h"
 #include "src/api/msgctxhandle.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvclock.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/reportentrytag.h"
-#include "src/api/reportstream.h"
-#include "src/api/smimectx.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
+#include "src/mime/smimectx.h"
 #include "src/pdf/pdfbyterange.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdfentry.h"
@@ -23,7 +23,7 @@
 #include "src/src/cfgmgr.h"
 #include "src/src/optionoverride.h"
 #include "src/src/orvexception.h"
-#include "src/src/timestamptokenlist.h"
+#include "src/mime/timestamptokenlist.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvclock.h"
+#include "src/src/orvclock.h"
 #include "src/db_sql/db_mem_lock.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "libasn/asnocstr.h"
 #include "libutils/src/vidid.h"
 #include "libx509/dn.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/src/crtstore.h"
 #include "src/src/lcrtstore.h"
 

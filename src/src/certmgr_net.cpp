@@ -6,7 +6,7 @@
 
 #include "libasn/asnoids.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/src/certmgr.h"
 #include "src/src/certmgr_log.h"
 #include "src/src/cfgmgr.h"

@@ -2,7 +2,7 @@
 
 #include "libasn/asnoids.h"
 #include "libx509/extensions.h"
-#include "src/api/siginfo.h"
+#include "src/src/siginfo.h"
 #include "src/src/tsldocument.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "libutils/src/vidid.h"
 #include "libx509/rsapssparams.h"
 #include "libx509/sigalg.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/algutils.h"

@@ -17,7 +17,7 @@
 
 #include "libasn/asnseql.h"
 #include "libx509/certificate.h"
-#include "src/api/siginfo.h"
+#include "src/src/siginfo.h"
 
 struct ORVctx;
 

@@ -2,8 +2,8 @@
 
 #include "libx509/crl.h"
 #include "libx509/dn.h"
-#include "src/api/orvclock.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/asncertid.h"
 #include "src/src/cfgmgr.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "libx509/x509time.h"
-#include "src/api/siginfo.h"
+#include "src/src/siginfo.h"
 
 class ASNCertificateID;
 class DistinguishedName;

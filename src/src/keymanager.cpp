@@ -15,7 +15,7 @@
 #include "libutils/src/logger.h"
 #include "libx509/certificate.h"
 #include "memory/memorylock.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 

@@ -8,7 +8,7 @@
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/commonerror.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cryptoapi/cryptoapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/src/algutils.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/csputils.h"

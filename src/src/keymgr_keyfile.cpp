@@ -14,7 +14,7 @@
 #include "libutils/src/logger.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/misc/no_oop.h"
 #include "src/src/cfgmgr.h"

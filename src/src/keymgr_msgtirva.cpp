@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvctx.h"
-#include "src/api/reportentrytag.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportentrytag.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/trvlib.h"

@@ -8,7 +8,7 @@
 #include "libasn/asnoids.h"
 #include "libpkcs12/pfx.h"
 #include "libx509/dsapukey.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/misc/no_oop.h"
 #include "src/src/algutils.h"
 #include "src/src/certmgr.h"

@@ -9,7 +9,7 @@
 #include "labasic/lasecure.h"
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/commonerror.h"

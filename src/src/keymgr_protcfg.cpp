@@ -13,7 +13,7 @@
 #include "libutils/src/digest.h"
 #include "libutils/src/vidid.h"
 #include "registry/registry.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"

@@ -8,7 +8,7 @@
 #include "labasic/lasecure.h"
 #include "libutils/src/base64.h"
 #include "libutils/src/digest.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/keymanager.h"
 

@@ -12,7 +12,7 @@
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
 #include "libx509/dsapukey.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvpin.h"
 #include "src/src/cfgmgr.h"

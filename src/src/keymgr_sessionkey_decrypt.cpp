@@ -12,7 +12,7 @@
 #include "lasym/laaeswrap.h"
 #include "libutils/src/digest.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/algutils.h"
 #include "src/src/cfgmgr.h"

@@ -7,9 +7,9 @@
 
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
-#include "src/api/orvctx.h"
-#include "src/api/reportentrytag.h"
-#include "src/api/reportstream.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/keymgr_tokens.h"

@@ -18,7 +18,7 @@
 #include "libx509/attrvalue.h"
 #include "libx509/dn.h"
 #include "libutils/src/sysmessage.h"
-#include "src/api/reportstream.h"
+#include "src/src/reportstream.h"
 #include "src/src/dnutils.h"
 #include "src/src/endb_exception.h"
 #include "src/src/srvdsc.h"

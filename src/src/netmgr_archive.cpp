@@ -16,7 +16,7 @@
 #include "labasic/lasecure.h"
 #include "libasn/asnint.h"
 #include "libutils/src/base64.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/commonerror.h"
 #include "src/src/miscutils.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvctx.h"
-#include "src/api/reportentrytag.h"
-#include "src/api/reportstream.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 #include "src/quenzellibs/abs_socket.h"
 #include "src/quenzellibs/http_client.h"
 #include "src/src/cfgmgr.h"

@@ -4,11 +4,11 @@
 #include <iterator>
 #include <memory>
 
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/quenzellibs/abs_socket.h"
 #include "src/src/networkmanager.h"
-#include "src/api/tls_flat.h"
-#include "src/api/tls_socket.h"
+#include "src/src/tls_flat.h"
+#include "src/src/tls_socket.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "libutils/src/strutil.h"
 #include "registry/registry.h"
-#include "src/api/orvctx.h"
-#include "src/api/reportentrytag.h"
-#include "src/api/reportstream.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 #include "src/quenzellibs/abs_socket.h"
 #include "src/src/cachemgr.h"
 #include "src/src/cfgmgr.h"
@@ -20,7 +20,7 @@
 #include "src/src/pelagorframe.h"
 #include "src/src/srvparams.h"
 #include "src/src/tslmanager.h"
-#include "src/api/tls_socket.h"
+#include "src/src/tls_socket.h"
 
 using orvalis::platform::kRegDword;
 using orvalis::platform::RegistryHive;

@@ -9,8 +9,8 @@
 #include <mutex>
 
 #include "libutils/src/logger.h"
-#include "src/api/p11texts.h"
-#include "src/api/reportstream.h"
+#include "src/src/p11texts.h"
+#include "src/src/reportstream.h"
 #include "src/src/pkcs11device_guard.h"
 
 namespace {

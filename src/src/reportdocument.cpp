@@ -1,8 +1,8 @@
 #include "src/src/reportdocument.h"
 
 #include "libutils/src/memfile.h"
-#include "src/api/reportelement.h"
-#include "src/api/reportstream.h"
+#include "src/src/reportelement.h"
+#include "src/src/reportstream.h"
 
 ReportDocument::ReportDocument(ReportStream *report, const char *caption) : report_(report) {
     reportElementName(name_, caption);

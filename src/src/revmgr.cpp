@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "libx509/crl.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 
 RevocationManager::~RevocationManager() {
     ocspCache.clear();

@@ -6,9 +6,9 @@
 
 #include "libutils/src/hexcodec.h"
 #include "libx509/crl.h"
-#include "src/api/orvctx.h"
-#include "src/api/reportentrytag.h"
-#include "src/api/reportstream.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 #include "src/src/revmgr.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "libutils/src/vidid.h"
 #include "libx509/extensions.h"
-#include "src/api/orvclock.h"
-#include "src/api/orvctx.h"
-#include "src/api/reportstream.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportstream.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/networkmanager.h"

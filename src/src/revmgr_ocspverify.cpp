@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvclock.h"
-#include "src/api/orvctx.h"
-#include "src/api/reportentrytag.h"
-#include "src/api/reportstream.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 #include "src/src/algutils.h"
 #include "src/src/revmgr.h"
 #include "src/src/revmgr_ocsputil.h"

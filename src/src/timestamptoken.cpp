@@ -1,7 +1,8 @@
 #include "src/src/timestamptoken.h"
 
 #include "libasn/asnany.h"
-#include "src/src/timestamptokenlist.h"
+#include "libasn/asnoids.h"
+#include "src/src/algutils.h"
 
 namespace {
 
@@ -44,4 +45,17 @@ int readTimeStampToken(ASNany &value, TimeStampToken &out) {
     out.info.imprint.assign(octets, octets + (octets ? imprint.length : 0));
     out.imprintAlgorithm = algorithm;
     return 1;
+}
+
+bool decodeTimeStampTokenInfo(SignedData &signedData, TimeStampTokenInfo &tokenInfo, int &algorithm) {
+    ContentInfo<ASNoctstr> &content = signedData.encapContentInfo;
+    if (!content.contentPresent || !(content.contentType == oids::id_ct_TSTInfo)) return false;
+    if (signedData.signerInfos.GetCount() != 1) return false;
+    ASNoctstr &encoded = content.content.inner;
+    if (encoded.length <= 0 || tokenInfo.readFrom(encoded, 0) != encoded.length) return false;
+    int length = 0;
+    int digest = 0;
+    if (!oidToDigestAndLen(tokenInfo.messageImprint.hashAlgorithm.algorithm, &length, &digest, nullptr)) return false;
+    algorithm = digest;
+    return true;
 }

@@ -76,3 +76,8 @@ private:
 // imprint algorithm are then set from the TSTInfo), 0 when it does not
 // decode, -1 when it decodes but its TSTInfo does not pass.
 int readTimeStampToken(ASNany &value, TimeStampToken &out);
+
+// True when `signedData` encapsulates an id-ct-TSTInfo content that decodes
+// into `tokenInfo`, has exactly one SignerInfo and an imprint of a known
+// digest, whose number goes to `algorithm`.
+bool decodeTimeStampTokenInfo(SignedData &signedData, TimeStampTokenInfo &tokenInfo, int &algorithm);

@@ -9,8 +9,8 @@
 
 #include "labasic/lasecure.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvctx.h"
-#include "src/api/reportstream.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportstream.h"
 #include "src/src/algutils.h"
 #include "src/src/keymanager.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "src/api/apiint.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/orvxml.h"
-#include "src/api/siginfo.h"
-#include "src/api/signatureverifier.h"
-#include "src/api/xmlcalls.h"
+#include "src/xml/libxmlsignature/orvxml.h"
+#include "src/src/siginfo.h"
+#include "src/mime/signatureverifier.h"
+#include "src/xml/libxmlsignature/xmlcalls.h"
 #include "src/src/optionoverride.h"
 #include "src/src/orvexception.h"
 #include "src/src/tslbounds.h"

@@ -13,7 +13,7 @@
 #include "src/base/lasterrortext.h"
 #include "src/api/orvobject.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvrelease.h"
+#include "src/src/orvrelease.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "registry/registry.h"
-#include "src/api/apitrace.h"
+#include "src/src/apitrace.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
-#include "src/api/orvhash.h"
+#include "src/src/orvctx.h"
+#include "src/src/orvhash.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/tempdir.h"
 

@@ -23,7 +23,7 @@
 #include "libcms/sgnrinfo.h"
 #include "libx509/attribut.h"
 #include "libasn/tests/asntest.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/src/tests/msg_fixture.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"

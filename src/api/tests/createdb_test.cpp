@@ -8,7 +8,7 @@
 
 #include "registry/registry.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/dbconfig.h"
 #include "src/src/orvprofile.h"

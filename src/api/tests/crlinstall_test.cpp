@@ -10,8 +10,8 @@
 #include <string>
 
 #include "src/api/orvapi.h"
-#include "src/api/orvclock.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/dbconfig.h"
 #include "src/src/keymanager.h"

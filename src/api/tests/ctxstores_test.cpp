@@ -9,7 +9,7 @@
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/certmgr.h"
 #include "src/src/dbmanager.h"

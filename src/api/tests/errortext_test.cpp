@@ -9,7 +9,7 @@
 #include "src/base/errortable.h"
 #include "src/base/lasterrortext.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"

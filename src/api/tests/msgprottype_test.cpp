@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "src/api/cmsprobe.h"
+#include "src/mime/cmsprobe.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reference.h"
 #include "testsupport/cert_oracle.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
-#include "src/api/orvhash.h"
-#include "src/api/orvhashtable.h"
+#include "src/src/orvctx.h"
+#include "src/src/orvhash.h"
+#include "src/src/orvhashtable.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"

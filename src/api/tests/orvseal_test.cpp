@@ -13,7 +13,7 @@
 #include "libx509/certificate.h"
 #include "src/base/lasterrortext.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
 #include "src/pdf/pdfsigappctx.h"

@@ -1,7 +1,7 @@
 // The XML API's context, options, documents, references, transforms,
 // data-object formats, result writing and object content.
 
-#include "src/api/orvxml.h"
+#include "src/xml/libxmlsignature/orvxml.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@
 #include "libutils/src/memfile.h"
 #include "libx509/dn.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/siginfo.h"
+#include "src/src/siginfo.h"
 #include "src/src/conv_xml.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"
 #include "src/xml/libxmlsignature/xmlctx.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "src/api/orvresultcodes.h"
-#include "src/api/signatureverifier.h"
+#include "src/mime/signatureverifier.h"
 #include "src/api/tests/xmlpki_fixture.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/crtcache.h"

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/orvxml.h"
-#include "src/api/siginfo.h"
+#include "src/xml/libxmlsignature/orvxml.h"
+#include "src/src/siginfo.h"
 #include "src/api/tests/xmlapi_fixture.h"
 #include "src/src/keymanager.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"

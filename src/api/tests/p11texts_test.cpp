@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "src/api/p11texts.h"
+#include "src/src/p11texts.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "src/api/orvapi.h"
-#include "src/api/orvclock.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/cfgmgr.h"

@@ -7,8 +7,8 @@
 #include "radodevov/libx509/certificate.h"
 #include "src/api/pkcs11tokeniterator.h"
 #include "src/api/reference.h"
-#include "src/api/siginfo.h"
-#include "src/api/smimectx.h"
+#include "src/src/siginfo.h"
+#include "src/mime/smimectx.h"
 #include "src/src/profilestore.h"
 
 MsgInfo *newMsgInfo(int signatures) {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "src/api/orvapi.h"
-#include "src/api/siginfo.h"
+#include "src/src/siginfo.h"
 
 struct ResultList {
     ResultList() = default;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "src/api/siginfo.h"
+#include "src/src/siginfo.h"
 #include "src/api/tests/stubsignatureproperties.h"
 
 namespace {

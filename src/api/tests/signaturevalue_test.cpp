@@ -17,11 +17,11 @@
 
 #include "libcms/sgnrinfo.h"
 #include "libx509/certificate.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/siginfo.h"
-#include "src/api/signaturepropertiespkcs7.h"
-#include "src/api/signatureverifier.h"
+#include "src/src/siginfo.h"
+#include "src/mime/signaturepropertiespkcs7.h"
+#include "src/mime/signatureverifier.h"
 #include "src/api/tests/cmsfixtures.h"
 #include "testsupport/openssl_oracle.h"
 

@@ -13,9 +13,9 @@
 
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/smimectx.h"
+#include "src/mime/smimectx.h"
 #include "src/mime/mimeheader.h"
 #include "src/mime/smimemessagereader.h"
 #include "src/src/keymanager.h"

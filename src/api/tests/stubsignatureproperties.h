@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "src/api/orvresultcodes.h"
-#include "src/api/siginfo.h"
-#include "src/api/signatureproperties.h"
+#include "src/src/siginfo.h"
+#include "src/src/signatureproperties.h"
 
 class StubSignedAttributes : public SignedAttributes {
 public:

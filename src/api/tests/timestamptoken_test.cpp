@@ -12,14 +12,14 @@
 #include "libutils/src/memfile.h"
 #include "src/api/msgctxhandle.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/siginfo.h"
-#include "src/api/signaturepropertiespkcs7.h"
-#include "src/api/signatureverifier.h"
+#include "src/src/siginfo.h"
+#include "src/mime/signaturepropertiespkcs7.h"
+#include "src/mime/signatureverifier.h"
 #include "src/api/tests/verifypki.h"
 #include "src/src/cfgmgr.h"
-#include "src/src/timestamptokenlist.h"
+#include "src/mime/timestamptokenlist.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/siginfo.h"
+#include "src/src/siginfo.h"
 #include "src/api/tests/resultlist.h"
 #include "src/api/tests/verifypki.h"
 #include "src/src/keymanager.h"

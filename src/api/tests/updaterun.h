@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/smimectx.h"
+#include "src/mime/smimectx.h"
 #include "testsupport/hex.h"
 
 struct UpdateRun {

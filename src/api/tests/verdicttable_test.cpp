@@ -23,10 +23,10 @@
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvclock.h"
+#include "src/src/orvclock.h"
 #include "src/api/orvmsgflags.h"
-#include "src/api/siginfo.h"
-#include "src/api/signatureverifier.h"
+#include "src/src/siginfo.h"
+#include "src/mime/signatureverifier.h"
 #include "src/api/tests/verifypki.h"
 #include "src/src/crtcache.h"
 

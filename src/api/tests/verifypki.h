@@ -28,7 +28,7 @@
 
 #include "libx509/certificate.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/tests/cmsfixtures.h"
 #include "src/src/certmgr.h"

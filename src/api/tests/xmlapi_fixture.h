@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
-#include "src/api/orvxml.h"
+#include "src/xml/libxmlsignature/orvxml.h"
 #include "src/src/keymanager.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "src/api/orvresultcodes.h"
-#include "src/api/orvxml.h"
-#include "src/api/siginfo.h"
-#include "src/api/signatureverifier.h"
+#include "src/xml/libxmlsignature/orvxml.h"
+#include "src/src/siginfo.h"
+#include "src/mime/signatureverifier.h"
 #include "src/api/tests/verifypki.h"
 #include "src/api/tests/xmlapi_fixture.h"
 #include "src/api/tests/xmlpki_fixture.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/smimectx.h"
+#include "src/mime/smimectx.h"
 #include "src/mime/mimemessagereader.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"

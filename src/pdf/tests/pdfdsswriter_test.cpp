@@ -13,8 +13,8 @@
 
 #include "libcms/ocspresp.h"
 #include "libutils/src/memfile.h"
-#include "src/api/existingsignature.h"
-#include "src/api/orvctx.h"
+#include "src/mime/existingsignature.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdfdsswriter.h"

@@ -16,7 +16,7 @@
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/pdf/tests/pdfsigned_fixture.h"
@@ -25,7 +25,7 @@
 #include "src/src/networkmanager.h"
 #include "src/src/revmgr.h"
 #include "src/src/tests/msg_fixture.h"
-#include "src/src/timestamptokenlist.h"
+#include "src/mime/timestamptokenlist.h"
 
 namespace pdfsigned {
 

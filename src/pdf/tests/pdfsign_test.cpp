@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvclock.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
 #include "src/pdf/pdfdocument.h"
@@ -31,7 +31,7 @@
 #include "src/src/networkmanager.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/src/tests/tsa_peers.h"
-#include "src/src/timestamptokenlist.h"
+#include "src/mime/timestamptokenlist.h"
 #include "testsupport/hex.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"

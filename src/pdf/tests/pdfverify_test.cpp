@@ -18,10 +18,10 @@
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/reference.h"
-#include "src/api/siginfo.h"
+#include "src/src/siginfo.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdffilters.h"
 #include "src/pdf/pdfsigner.h"
@@ -30,7 +30,7 @@
 #include "src/src/keymanager.h"
 #include "src/src/revmgr.h"
 #include "src/src/tests/msg_fixture.h"
-#include "src/src/timestamptokenlist.h"
+#include "src/mime/timestamptokenlist.h"
 
 using namespace pdfsigned;
 using crlpeers::ContextPtr;

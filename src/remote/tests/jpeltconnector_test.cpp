@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/jpeltserviceconnector.h"
 #include "src/remote/sealservice/sealserviceconfig.h"

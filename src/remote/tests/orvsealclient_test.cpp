@@ -12,7 +12,7 @@
 #include "libx509/certificate.h"
 #include "libutils/src/memfile.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
 #include "src/remote/orvsealclient.h"

@@ -5,7 +5,7 @@
 
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/remote/remotetext.h"
 #include "src/remote/tests/rest_stub.h"
 #include "src/remote/zveraclient.h"

@@ -16,8 +16,8 @@
 
 #include "libasn/asnoids.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
-#include "src/api/siginfo.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
 #include "libutils/src/digest.h"
 #include "src/src/certmgr.h"
 #include "src/src/certrefs.h"

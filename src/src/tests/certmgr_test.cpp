@@ -7,8 +7,8 @@
 
 #include "libasn/asnocstr.h"
 #include "libx509/dn.h"
-#include "src/api/orvctx.h"
-#include "src/api/siginfo.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
 #include "src/src/certmgr.h"
 #include "src/src/crtstore.h"
 #include "src/src/dbmanager.h"

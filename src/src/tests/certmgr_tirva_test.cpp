@@ -7,8 +7,8 @@
 #include <string>
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvctx.h"
-#include "src/api/siginfo.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"

@@ -7,7 +7,7 @@
 #include "libutils/src/vidid.h"
 #include "libx509/certpolicies.h"
 #include "libx509/dn.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/conv_xml.h"
 #include "src/src/keymanager.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvclock.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"

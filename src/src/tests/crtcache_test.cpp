@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "libx509/crl.h"
-#include "src/api/orvclock.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
 #include "src/src/asncertid.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/crtcache.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "cryptoapi/cryptoapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "memory/memorylock.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"

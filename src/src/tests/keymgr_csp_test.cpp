@@ -14,7 +14,7 @@
 #include "cryptoapi/cryptoapi.h"
 #include "src/base/lasterrortext.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/orvpin.h"
 #include "src/src/cfgmgr.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"

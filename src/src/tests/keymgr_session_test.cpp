@@ -16,7 +16,7 @@
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvpin.h"

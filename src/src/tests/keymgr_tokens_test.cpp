@@ -14,7 +14,7 @@
 
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"

@@ -17,7 +17,7 @@
 #include "libutils/src/file.h"
 #include "libutils/src/memfile.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/orvpin.h"
 #include "src/src/cfgmgr.h"

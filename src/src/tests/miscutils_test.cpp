@@ -8,7 +8,7 @@
 #include <map>
 
 #include "libutils/src/memfile.h"
-#include "src/api/reportstream.h"
+#include "src/src/reportstream.h"
 #include "src/src/endb_exception.h"
 #include "src/src/miscutils.h"
 #include "testsupport/tempdir.h"

@@ -15,7 +15,7 @@
 
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/misc/messagedigests.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"

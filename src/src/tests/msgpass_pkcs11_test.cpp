@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvpin.h"
 #include "src/src/keymanager.h"

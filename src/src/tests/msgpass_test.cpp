@@ -15,7 +15,7 @@
 #include "libx509/certificate.h"
 #include "libx509/dsapukey.h"
 #include "libx509/ecpubkey.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"

@@ -11,7 +11,7 @@
 
 #include "libasn/asnbool.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/certmgr.h"
 #include "src/src/crldb.h"

@@ -10,8 +10,8 @@
 
 #include "libutils/src/vidid.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvclock.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/dbmanager.h"
 #include "src/src/net_threads.h"

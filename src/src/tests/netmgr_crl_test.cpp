@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvclock.h"
-#include "src/api/orvctx.h"
-#include "src/api/reportstream.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportstream.h"
 #include "src/src/cachemgr.h"
 #include "src/src/networkmanager.h"
 #include "src/src/pelagorframe.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "libx509/certificate.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/crtstore.h"
@@ -22,7 +22,7 @@
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
-#include "src/api/tls_socket.h"
+#include "src/src/tls_socket.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/peer_process.h"

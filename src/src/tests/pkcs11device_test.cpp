@@ -14,7 +14,7 @@
 #include "libx509/certificate.h"
 #include "libx509/ecparams.h"
 #include "libx509/ecpubkey.h"
-#include "src/api/reportstream.h"
+#include "src/src/reportstream.h"
 #include "src/src/pkcs11device.h"
 #include "src/src/pkcs11device_template.h"
 #include "src/src/tests/p11token.h"

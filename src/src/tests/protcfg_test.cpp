@@ -16,7 +16,7 @@
 #include "libutils/src/digest.h"
 #include "src/base/lasterrortext.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/dbconfig.h"

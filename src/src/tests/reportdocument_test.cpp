@@ -3,8 +3,8 @@
 #include <string>
 
 #include "libutils/src/memfile.h"
-#include "src/api/reportelement.h"
-#include "src/api/reportstream.h"
+#include "src/src/reportelement.h"
+#include "src/src/reportstream.h"
 #include "src/src/reportdocument.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "libasn/asngent.h"
-#include "src/api/orvctx.h"
-#include "src/api/siginfo.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
 #include "src/api/orvapi.h"
 #include "src/src/certmgr.h"
 #include "src/src/dbconfig.h"

@@ -16,9 +16,9 @@
 
 #include "libcms/ocspreq.h"
 #include "libcms/ocspresp.h"
-#include "src/api/orvclock.h"
-#include "src/api/orvctx.h"
-#include "src/api/siginfo.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/dbconfig.h"

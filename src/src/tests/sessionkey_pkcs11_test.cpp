@@ -11,7 +11,7 @@
 #include <string>
 
 #include "libasn/asnoids.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvpin.h"
 #include "src/src/keymanager.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvprofile.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
@@ -19,7 +19,7 @@
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
 #include "src/tls/tls_configuration.h"
-#include "src/api/tls_socket.h"
+#include "src/src/tls_socket.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/peer_process.h"
 #include "testsupport/run_command.h"

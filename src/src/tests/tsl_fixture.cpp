@@ -16,7 +16,7 @@
 #include <stdexcept>
 
 #include "registry/registry.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvexception.h"

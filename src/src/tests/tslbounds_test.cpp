@@ -12,7 +12,7 @@
 #include <cstring>
 #include <functional>
 
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "libutils/src/strutil.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"

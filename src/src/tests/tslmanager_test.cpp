@@ -17,7 +17,7 @@
 
 #include "src/base/lasterrortext.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvclock.h"
+#include "src/src/orvclock.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/tests/netmgr_http_peers.h"
 #include "src/src/tests/tsl_fixture.h"

@@ -14,7 +14,7 @@
 #include "src/tls/tests/tls_test_socket.h"
 #include "src/tls/tests/tls_test_suites.h"
 #include "src/tls/tls_connection.h"
-#include "src/api/tls_flat.h"
+#include "src/src/tls_flat.h"
 #include "testsupport/peer_process.h"
 
 using tls_test::connectTo;

@@ -13,7 +13,7 @@
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
 #include "src/tls/tests/tls_test_socket.h"
-#include "src/api/tls_socket.h"
+#include "src/src/tls_socket.h"
 #include "testsupport/peer_process.h"
 
 using namespace QUENZELLIBS;

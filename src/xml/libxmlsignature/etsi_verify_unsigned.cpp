@@ -13,10 +13,10 @@
 
 #include "libasn/asnany.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/reportentrytag.h"
-#include "src/api/siginfo.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/siginfo.h"
 #include "src/src/orvexception.h"
 #include "src/src/timestamptoken.h"
 #include "src/xml/libxmlsignature/etsi.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "libasn/asngent.h"
-#include "src/api/signatureproperties.h"
+#include "src/src/signatureproperties.h"
 
 class OVxmlCtx;
 class XmlSigParser;

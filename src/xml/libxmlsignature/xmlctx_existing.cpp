@@ -8,15 +8,15 @@
 #include <new>
 #include <string>
 
-#include "src/api/formacceptance.h"
+#include "src/mime/formacceptance.h"
 #include "src/api/orvmsgflags.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/orvxml.h"
-#include "src/api/reportentrytag.h"
-#include "src/api/reportstream.h"
-#include "src/api/siginfo.h"
-#include "src/api/signatureverifier.h"
+#include "src/xml/libxmlsignature/orvxml.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
+#include "src/src/siginfo.h"
+#include "src/mime/signatureverifier.h"
 #include "src/misc/mimetypes.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/etsi.h"

@@ -6,11 +6,11 @@
 #include <new>
 #include <string>
 
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/reportentrytag.h"
-#include "src/api/reportstream.h"
-#include "src/api/siginfo.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
+#include "src/src/siginfo.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/etsi.h"

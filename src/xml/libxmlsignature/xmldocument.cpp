@@ -15,10 +15,10 @@
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "libutils/src/xmlmarkupbounds.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/reportentrytag.h"
-#include "src/api/reportstream.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-#include "src/api/orvxml.h"
+#include "src/xml/libxmlsignature/orvxml.h"
 
 namespace {
 xmlParserInputPtr refuseEveryUri(const char *, const char *, xmlParserCtxtPtr) { return nullptr; }

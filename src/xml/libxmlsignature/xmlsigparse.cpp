@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/misc/messagedigests.h"
 #include "src/src/cfgmgr.h"

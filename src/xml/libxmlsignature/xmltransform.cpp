@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"

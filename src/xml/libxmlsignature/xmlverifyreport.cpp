@@ -1,8 +1,8 @@
 #include "src/xml/libxmlsignature/xmlverifyreport.h"
 
-#include "src/api/orvctx.h"
-#include "src/api/reportentrytag.h"
-#include "src/api/reportstream.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 #include "src/src/orvexception.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "libx509/rsapssparams.h"
 #include "libasn/asnoids.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/siginfo.h"
+#include "src/src/siginfo.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvexception.h"
 #include "src/src/tests/msg_fixture.h"

@@ -15,10 +15,10 @@
 
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvclock.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/orvxml.h"
+#include "src/xml/libxmlsignature/orvxml.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvexception.h"

@@ -28,7 +28,7 @@
 #include "src/src/tests/msg_fixture.h"
 #include "src/src/tests/netmgr_fixture.h"
 #include "src/src/tests/tsa_peers.h"
-#include "src/src/timestamptokenlist.h"
+#include "src/mime/timestamptokenlist.h"
 #include "src/xml/libxmlsignature/etsi.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlnames.h"

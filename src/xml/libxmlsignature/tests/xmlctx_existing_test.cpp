@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/orvxml.h"
+#include "src/xml/libxmlsignature/orvxml.h"
 #include "src/src/orvexception.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"

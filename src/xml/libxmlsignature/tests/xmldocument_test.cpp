@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/xmlctx.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "src/api/orvxml.h"
+#include "src/xml/libxmlsignature/orvxml.h"
 #include "testsupport/tempdir.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/misc/messagedigests.h"
 #include "src/src/orvexception.h"

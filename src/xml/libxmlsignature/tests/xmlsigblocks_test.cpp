@@ -18,7 +18,7 @@
 #include "libutils/src/vidid.h"
 #include "libx509/dsaprvkey.h"
 #include "libx509/ecprvkey.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"

@@ -11,7 +11,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvexception.h"
 #include "src/src/tests/tsa_peers.h"
-#include "src/src/timestamptokenlist.h"
+#include "src/mime/timestamptokenlist.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
 #include "src/xml/libxmlsignature/xmlref.h"
 #include "src/xml/libxmlsignature/xmltransform.h"

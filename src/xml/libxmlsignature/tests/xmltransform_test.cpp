@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/tests/xmltest_docs.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvctx.h"
+#include "src/src/orvctx.h"
 #include "src/misc/messagedigests.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"

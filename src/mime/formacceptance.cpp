@@ -1,0 +1,39 @@
+#include "src/mime/formacceptance.h"
+
+#include <string>
+
+#include "libutils/src/vidid.h"
+#include "src/api/apiint.h"
+#include "src/src/orvctx.h"
+#include "src/api/orvresultcodes.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
+#include "src/src/siginfo.h"
+#include "src/mime/signatureverifier.h"
+#include "src/src/cfgmgr.h"
+
+namespace {
+constexpr const char *kVididUnit = "src/api/smimectx";
+}  // namespace
+
+bool verdictAllowsForms(ORVctx *ctx, const SigInfo &info) {
+    if (info.status == SGN_OK) return true;
+    return info.status == SGN_PART_OK && info.reason == kReasonRevocationBeforeSigning &&
+           ctx->cfgManager.getIntOption(ORVOPT_STRICT_FOR_FORMS) == 0;
+}
+
+int reportFormRefusal(ORVctx *ctx, const SigInfo &info, const ReportEntryTag &reasonTag) {
+    ReportStream &report = ctx->report;
+    report.entry(ReportEntryTag::error()) << "Błąd podczas tworzenia postaci archiwalnej: ";
+    switch (info.status) {
+    case SGN_NOT_VER:
+        report.entry(ReportEntryTag::error()) << "Brak możliwości przystąpienia do weryfikacji podpisu";
+        break;
+    case SGN_INV: report.entry(ReportEntryTag::error()) << "Podpis negatywnie zweryfikowany"; break;
+    case SGN_PART_OK: report.entry(ReportEntryTag::warning()) << "Podpis niekompletnie zweryfikowany"; break;
+    default: VIDID_UNIT_ASSERT_TEXT(false, "false");
+    }
+    const char *reason = orvReasonTextAPI(info.reason);
+    report.entry(reasonTag) << std::string("Powód: ") + (reason ? reason : "");
+    return EORV_ADD_ARCHIVE_ERROR;
+}
