@@ -12,7 +12,7 @@
 #include "fuzz_engine.h"
 #include "fuzz_support.h"
 #include "libutils/src/memfile.h"
-#include "src/api/asiccontainer.h"
+#include "src/mime/asiccontainer.h"
 #include "src/api/orvapi.h"
 #include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"

@@ -10,7 +10,7 @@
 #include "src/src/fileoperation.h"
 #include "src/mime/keysession.h"
 #include "src/api/messageformat.h"
-#include "src/api/msgctxhandle.h"
+#include "src/mime/msgctxhandle.h"
 #include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"

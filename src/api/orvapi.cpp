@@ -14,7 +14,7 @@
 #include "src/src/orvrelease.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/pkcs11tokeniterator.h"
-#include "src/api/reference.h"
+#include "src/src/reference.h"
 #include "src/src/siginfo.h"
 #include "src/mime/smimectx.h"
 #include "src/src/orvprofile.h"

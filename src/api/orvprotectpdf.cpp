@@ -2,7 +2,7 @@
 
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/api/extsigctx.h"
+#include "src/src/extsigctx.h"
 #include "src/src/fileoperation.h"
 #include "src/mime/keysession.h"
 #include "src/src/orvctx.h"

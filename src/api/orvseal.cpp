@@ -11,7 +11,7 @@
 #include "libutils/src/vidid.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/api/apitext.h"
+#include "src/src/apitext.h"
 #include "src/api/orvapi.h"
 #include "src/src/orvctx.h"
 #include "src/api/orvpin.h"

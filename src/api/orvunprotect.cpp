@@ -9,7 +9,7 @@
 #include "libutils/src/memfile.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/api/asiccontainer.h"
+#include "src/mime/asiccontainer.h"
 #include "src/src/fileoperation.h"
 #include "src/mime/keysession.h"
 #include "src/api/messageformat.h"

@@ -9,7 +9,7 @@
 #include "src/api/apiint.h"
 #include "src/src/fileoperation.h"
 #include "src/api/messageformat.h"
-#include "src/api/msgctxhandle.h"
+#include "src/mime/msgctxhandle.h"
 #include "src/api/orvapi.h"
 #include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"

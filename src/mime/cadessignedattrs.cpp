@@ -7,7 +7,7 @@
 #include "libcms/cadesattrs.h"
 #include "libcms/ess.h"
 #include "libutils/src/vidid.h"
-#include "src/api/setplacement.h"
+#include "src/mime/setplacement.h"
 #include "src/src/algutils.h"
 
 namespace {

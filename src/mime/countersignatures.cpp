@@ -7,7 +7,7 @@
 #include "libasn/asnoids.h"
 #include "libutils/src/vidid.h"
 #include "src/mime/cadessignedattrs.h"
-#include "src/api/setplacement.h"
+#include "src/mime/setplacement.h"
 
 namespace {
 constexpr const char kVididUnit[] = "src/api/signaturepropertiespkcs7";

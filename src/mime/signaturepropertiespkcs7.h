@@ -18,7 +18,7 @@
 #include "libasn/asnsetl.h"
 #include "libx509/attribut.h"
 #include "src/src/signatureproperties.h"
-#include "src/api/signaturerefs.h"
+#include "src/mime/signaturerefs.h"
 #include "src/src/verificationvalues.h"
 
 class CrlOcspRef;

@@ -11,7 +11,7 @@
 #include "libx509/rsapssparams.h"
 #include "libx509/sigalg.h"
 #include "libx509/x509time.h"
-#include "src/api/languagetexts.h"
+#include "src/mime/languagetexts.h"
 #include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/siginfo.h"

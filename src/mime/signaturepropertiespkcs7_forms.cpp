@@ -24,7 +24,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/src/reportentrytag.h"
 #include "src/src/reportstream.h"
-#include "src/api/setplacement.h"
+#include "src/mime/setplacement.h"
 #include "src/src/siginfo.h"
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/mime/timestamporder.h"

@@ -18,7 +18,7 @@
 #include "libutils/src/hexcodec.h"
 #include "libx509/attribut.h"
 #include "libx509/x509time.h"
-#include "src/api/languagetexts.h"
+#include "src/mime/languagetexts.h"
 #include "src/src/algutils.h"
 #include "src/src/conv_xml.h"
 

@@ -5,7 +5,7 @@
 #include "libalispp/lahash/lahash.h"
 #include "libutils/src/logger.h"
 #include "libutils/src/memfile.h"
-#include "src/api/msgctxhandle.h"
+#include "src/mime/msgctxhandle.h"
 #include "src/api/orvapi.h"
 #include "src/src/orvclock.h"
 #include "src/src/orvctx.h"

@@ -5,7 +5,7 @@
 
 #include "libutils/src/memfile.h"
 #include "src/mime/existingsignature.h"
-#include "src/api/msgctxhandle.h"
+#include "src/mime/msgctxhandle.h"
 #include "src/api/orvapi.h"
 #include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"

@@ -9,7 +9,7 @@
 #include "libasn/asnany.h"
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
-#include "src/api/msgctxhandle.h"
+#include "src/mime/msgctxhandle.h"
 #include "src/api/orvapi.h"
 #include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"

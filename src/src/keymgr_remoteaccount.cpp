@@ -7,7 +7,7 @@
 
 #include "labasic/lasecure.h"
 #include "libutils/src/logger.h"
-#include "src/api/apitext.h"
+#include "src/src/apitext.h"
 #include "src/api/orvapi.h"
 #include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"

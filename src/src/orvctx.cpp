@@ -9,7 +9,7 @@
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
-#include "src/api/extsigctx.h"
+#include "src/src/extsigctx.h"
 #include "src/src/orvclock.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"

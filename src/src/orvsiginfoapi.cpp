@@ -13,7 +13,7 @@
 #include "src/api/apiint.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvrelease.h"
-#include "src/api/reference.h"
+#include "src/src/reference.h"
 #include "src/src/siginfo.h"
 #include "src/src/dnutils.h"
 

@@ -20,7 +20,7 @@
 #include "libutils/src/vidid.h"
 #include "libx509/rsapssparams.h"
 #include "src/mime/cadessignedattrs.h"
-#include "src/api/extsigctx.h"
+#include "src/src/extsigctx.h"
 #include "src/src/orvclock.h"
 #include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"

@@ -7,7 +7,7 @@
 #include "src/api/orvapi.h"
 #include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/reference.h"
+#include "src/src/reference.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
 #include "testsupport/run_command.h"

@@ -11,7 +11,7 @@
 #include "src/api/orvapi.h"
 #include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/api/reference.h"
+#include "src/src/reference.h"
 #include "src/src/siginfo.h"
 #include "src/api/tests/stubsignatureproperties.h"
 #include "testsupport/cert_oracle.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/api/msgctxhandle.h"
+#include "src/mime/msgctxhandle.h"
 #include "src/api/orvapi.h"
 #include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "src/api/signaturerefs.h"
+#include "src/mime/signaturerefs.h"
 #include "src/src/orvexception.h"
 #include "src/src/verificationvalues.h"
 

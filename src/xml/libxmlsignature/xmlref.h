@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "libutils/src/ptrlist.h"
-#include "src/api/reference.h"
+#include "src/src/reference.h"
 #include "src/xml/libxmlsignature/xmltransform.h"
 
 class OVxmlDoc;

@@ -19,7 +19,7 @@
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
 #include "libx509/dn.h"
-#include "src/api/signaturerefs.h"
+#include "src/mime/signaturerefs.h"
 #include "src/misc/messagedigests.h"
 #include "src/src/timestamptoken.h"
 #include "src/src/verificationvalues.h"
