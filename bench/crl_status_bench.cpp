@@ -17,15 +17,15 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include "bench_pki.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/siginfo.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/revmgr.h"
 #include "src/src/sgcrtdsc.h"
-#include "bench_pki.h"
+#include "src/src/siginfo.h"
 
 namespace {
 

@@ -27,14 +27,14 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include "bench_pki.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/dbconfig.h"
-#include "src/src/orvprofile.h"
 #include "src/mime/timestamptokenlist.h"
-#include "bench_pki.h"
+#include "src/src/dbconfig.h"
+#include "src/src/orvctx.h"
+#include "src/src/orvprofile.h"
 
 namespace signbench {
 

@@ -22,9 +22,9 @@
 
 #include "src/api/orvapi.h"
 #include "src/src/orvprofile.h"
+#include "src/src/tls_flat.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tls_connection.h"
-#include "src/src/tls_flat.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "src/api/orvapi.h"
 #include "src/src/orvprofile.h"
-#include "src/tls/tests/tls_test_keys.h"
 #include "src/src/tls_socket.h"
+#include "src/tls/tests/tls_test_keys.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "fuzz_engine.h"
 #include "fuzz_support.h"
 #include "libutils/src/memfile.h"
-#include "src/mime/asiccontainer.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/siginfo.h"
+#include "src/mime/asiccontainer.h"
 #include "src/mime/signatureverifier.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static ORVctx *context = fuzz::offlineEngineContext("asic_read_fuzz");

@@ -18,11 +18,11 @@
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "src/mime/econtenttrace.h"
-#include "src/src/orvctx.h"
 #include "src/mime/smimectx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
 #include "src/src/orvprofile.h"
 

@@ -14,10 +14,10 @@
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/siginfo.h"
 #include "src/mime/signatureverifier.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include "fuzz_support.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/siginfo.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
+#include "src/src/siginfo.h"
 
 namespace fuzz {
 

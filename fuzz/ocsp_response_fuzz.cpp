@@ -15,8 +15,8 @@
 
 #include "fuzz_support.h"
 #include "libcms/ocspresp.h"
-#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
 #include "src/src/revmgr.h"
 
 namespace {

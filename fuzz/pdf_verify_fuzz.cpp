@@ -12,10 +12,10 @@
 #include "fuzz_support.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
 #include "src/pdf/pdfsigner.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
+#include "src/src/siginfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static ORVctx *context = fuzz::offlineEngineContext("pdf_verify_fuzz");

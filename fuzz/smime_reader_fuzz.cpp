@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "src/src/orvctx.h"
 #include "src/mime/smimectx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include "fuzz_support.h"
 #include "libcms/tspresp.h"
+#include "src/mime/timestamptokenlist.h"
+#include "src/src/algutils.h"
 #include "src/src/orvctx.h"
 #include "src/src/siginfo.h"
-#include "src/src/algutils.h"
-#include "src/mime/timestamptokenlist.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "src/api/orvapi.h"
-#include "src/tls/tls_tables.h"
 #include "src/src/orvprofile.h"
-#include "src/tls/tests/tls_test_keys.h"
 #include "src/src/tls_flat.h"
+#include "src/tls/tests/tls_test_keys.h"
+#include "src/tls/tls_tables.h"
 
 namespace {
 

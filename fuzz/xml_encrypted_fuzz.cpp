@@ -7,15 +7,15 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
-#include "src/xml/libxmlsignature/xmlsignature.h"
 #include "src/xml/libxmlsignature/xmlencryption.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
+#include "src/xml/libxmlsignature/xmlsignature.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size > (1u << 20)) return 0;

@@ -13,10 +13,10 @@
 
 #include "fuzz/fuzz_support.h"
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/siginfo.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
+#include "src/src/siginfo.h"
 #include "src/xml/libxmlsignature/etsi.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"
 #include "src/xml/libxmlsignature/xmlctx.h"

@@ -12,8 +12,8 @@
 #include <new>
 
 #include "libutils/src/vidid.h"
-#include "src/base/lasterrortext.h"
 #include "src/api/orvresultcodes.h"
+#include "src/base/lasterrortext.h"
 #include "src/src/orvexception.h"
 
 // The optional handlers of an API function.

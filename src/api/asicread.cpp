@@ -7,10 +7,10 @@
 
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
+#include "src/api/orvresultcodes.h"
 #include "src/mime/asiccontainer.h"
 #include "src/mime/asiczip.h"
 #include "src/src/orvctx.h"
-#include "src/api/orvresultcodes.h"
 #include "src/src/siginfo.h"
 #include "src/xml/libxmlsignature/xmlcalls.h"
 #include "src/xml/libxmlsignature/xmlctx.h"

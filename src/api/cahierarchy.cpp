@@ -6,11 +6,11 @@
 #include "libx509/certificate.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/src/keymanager.h"
+#include "src/src/kmresults.h"
 #include "src/src/orvctx.h"
 #include "src/src/reportentrytag.h"
-#include "src/src/kmresults.h"
 #include "src/src/reportstream.h"
-#include "src/src/keymanager.h"
 
 namespace {
 

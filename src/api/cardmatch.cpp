@@ -7,10 +7,10 @@
 #include "libutils/src/vidid.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/src/orvctx.h"
-#include "src/src/kmresults.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/kmresults.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 
 namespace {

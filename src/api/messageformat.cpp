@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "libutils/src/b64file.h"
-#include "src/mime/cmsprobe.h"
 #include "src/api/orvresultcodes.h"
-#include "src/xml/libxmlsignature/orvxml.h"
-#include "src/src/siginfo.h"
+#include "src/mime/cmsprobe.h"
 #include "src/mime/smimemessagereader.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/src/an_sem.h"
+#include "src/src/siginfo.h"
+#include "src/xml/libxmlsignature/orvxml.h"
 
 namespace {
 

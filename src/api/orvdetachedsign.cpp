@@ -3,16 +3,16 @@
 #include "libutils/src/memfile.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/src/fileoperation.h"
-#include "src/mime/keysession.h"
-#include "src/mime/msgctxhandle.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
+#include "src/mime/keysession.h"
+#include "src/mime/msgctxhandle.h"
 #include "src/mime/smimectx.h"
+#include "src/src/fileoperation.h"
 #include "src/src/keymanager.h"
 #include "src/src/optionoverride.h"
+#include "src/src/orvctx.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "src/api/apiint.h"
 #include "src/mime/asiccontainer.h"
 #include "src/mime/cmsprobe.h"
-#include "src/xml/libxmlsignature/orvxml.h"
-#include "src/src/reference.h"
-#include "src/src/siginfo.h"
 #include "src/mime/smimemessagereader.h"
 #include "src/pdf/pdfsigner.h"
+#include "src/src/reference.h"
+#include "src/src/siginfo.h"
+#include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 
 namespace {

@@ -2,16 +2,16 @@
 
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/src/extsigctx.h"
-#include "src/src/fileoperation.h"
-#include "src/mime/keysession.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
+#include "src/mime/keysession.h"
+#include "src/mime/timestamptokenlist.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/extsigctx.h"
+#include "src/src/fileoperation.h"
 #include "src/src/keymanager.h"
-#include "src/mime/timestamptokenlist.h"
+#include "src/src/orvctx.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include "libutils/src/vidid.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/src/apitext.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
 #include "src/pdf/pdfsigappctx.h"
 #include "src/remote/orvsealclient.h"
+#include "src/src/apitext.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
 
 namespace {

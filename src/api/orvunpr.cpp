@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "src/api/apiint.h"
-#include "src/mime/keysession.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/an_sem.h"
 #include "src/api/orvunprt.h"
+#include "src/mime/keysession.h"
+#include "src/src/an_sem.h"
 
 namespace {
 

@@ -8,10 +8,8 @@
 #include "libutils/src/b64file.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/siginfo.h"
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/mime/signatureverifier.h"
 #include "src/mime/signerverdict.h"
@@ -20,9 +18,11 @@
 #include "src/src/keymanager.h"
 #include "src/src/kmresults.h"
 #include "src/src/msgprocessctx.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
 #include "src/src/orvinfo.h"
 #include "src/src/reportdocument.h"
+#include "src/src/siginfo.h"
 
 namespace {
 

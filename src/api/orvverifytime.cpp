@@ -6,12 +6,12 @@
 #include "libasn/asngent.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/api/orvresultcodes.h"
+#include "src/mime/signatureverifier.h"
 #include "src/src/fileoperation.h"
 #include "src/src/orvctx.h"
-#include "src/api/orvresultcodes.h"
-#include "src/src/siginfo.h"
-#include "src/mime/signatureverifier.h"
 #include "src/src/reportdocument.h"
+#include "src/src/siginfo.h"
 
 namespace {
 

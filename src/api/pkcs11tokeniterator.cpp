@@ -9,10 +9,10 @@
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "src/api/apiguard.h"
-#include "src/src/orvctx.h"
-#include "src/src/p11texts.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
+#include "src/src/p11texts.h"
 #include "src/src/pkcs11device.h"
 
 Pkcs11TokenIterator::Pkcs11TokenIterator() : entries(kMaxEntries) {}

@@ -4,9 +4,9 @@
 
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/src/apitrace.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/apitrace.h"
 #include "src/src/orvexception.h"
 #include "src/src/tslmanager.h"
 #include "src/src/tslwget.h"

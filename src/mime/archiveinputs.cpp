@@ -12,10 +12,10 @@
 #include "libcms/tspinfo.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/misc/messagedigests.h"
 #include "src/mime/timestamporder.h"
-#include "src/src/timestamptoken.h"
 #include "src/mime/timestamptokenlist.h"
+#include "src/misc/messagedigests.h"
+#include "src/src/timestamptoken.h"
 
 namespace {
 constexpr const char kVididUnit[] = "src/api/signaturepropertiespkcs7";

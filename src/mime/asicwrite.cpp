@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "libutils/src/utfcodec.h"
+#include "src/api/orvresultcodes.h"
 #include "src/mime/asiccontainer.h"
 #include "src/mime/asiczip.h"
-#include "src/api/orvresultcodes.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include "libutils/src/vidid.h"
 #include "src/api/apiint.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/mime/signatureverifier.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
 #include "src/src/reportentrytag.h"
 #include "src/src/reportstream.h"
 #include "src/src/siginfo.h"
-#include "src/mime/signatureverifier.h"
-#include "src/src/cfgmgr.h"
 
 namespace {
 constexpr const char *kVididUnit = "src/api/smimectx";

@@ -1,11 +1,11 @@
 #include "src/mime/keysession.h"
 
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/kmresults.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/kmresults.h"
+#include "src/src/orvctx.h"
 
 KeyManagerSequenceGuard::~KeyManagerSequenceGuard() {
     if (keys_ && !keys_->usesExternalPin()) keys_->forgetPinsAndCloseSession();

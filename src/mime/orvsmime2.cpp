@@ -13,13 +13,13 @@
 #include "src/api/apiint.h"
 #include "src/mime/existingsignature.h"
 #include "src/mime/keysession.h"
+#include "src/mime/smimectx.h"
+#include "src/mime/timestamptokenlist.h"
+#include "src/src/algutils.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
 #include "src/src/reportentrytag.h"
 #include "src/src/reportstream.h"
-#include "src/mime/smimectx.h"
-#include "src/src/algutils.h"
-#include "src/src/cfgmgr.h"
-#include "src/mime/timestamptokenlist.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include "src/mime/protmsgpipe.h"
 
 #include "libcms/sgndata.h"
-#include "src/src/orvctx.h"
-#include "src/mime/smimectx.h"
 #include "src/mime/protmsgpipe_support.h"
+#include "src/mime/smimectx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 
 using namespace protmsgpipe;
 

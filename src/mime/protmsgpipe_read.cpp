@@ -6,12 +6,12 @@
 #include "libcms/encntinf.h"
 #include "libcms/envdata.h"
 #include "libcms/sgndata.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/mime/smimectx.h"
 #include "src/mime/protmsgpipe.h"
 #include "src/mime/protmsgpipe_support.h"
+#include "src/mime/smimectx.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 
 using namespace protmsgpipe;
 

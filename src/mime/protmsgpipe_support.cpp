@@ -6,14 +6,14 @@
 #include "libcms/sgndata.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/mime/smimectx.h"
 #include "src/mime/base64codec.h"
 #include "src/mime/mimecodes.h"
+#include "src/mime/smimectx.h"
 #include "src/src/algutils.h"
-#include "src/src/kmresults.h"
 #include "src/src/keymanager.h"
+#include "src/src/kmresults.h"
+#include "src/src/orvctx.h"
 
 namespace protmsgpipe {
 

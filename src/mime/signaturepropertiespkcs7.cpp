@@ -8,16 +8,16 @@
 #include "libcms/sgnrinfo.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
-#include "src/src/siginfo.h"
 #include "src/mime/smimectx.h"
 #include "src/misc/messagedigests.h"
 #include "src/src/algutils.h"
 #include "src/src/msgprocessctx.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
+#include "src/src/siginfo.h"
 
 namespace {
 constexpr const char kVididUnit[] = "src/api/signaturepropertiespkcs7";

@@ -17,8 +17,8 @@
 #include "libasn/asngent.h"
 #include "libasn/asnsetl.h"
 #include "libx509/attribut.h"
-#include "src/src/signatureproperties.h"
 #include "src/mime/signaturerefs.h"
+#include "src/src/signatureproperties.h"
 #include "src/src/verificationvalues.h"
 
 class CrlOcspRef;

@@ -11,16 +11,16 @@
 #include "libx509/rsapssparams.h"
 #include "libx509/sigalg.h"
 #include "libx509/x509time.h"
-#include "src/mime/languagetexts.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/siginfo.h"
+#include "src/mime/languagetexts.h"
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/mime/smimectx.h"
 #include "src/misc/messagedigests.h"
 #include "src/src/algutils.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/msgprocessctx.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "libcms/sgnrinfo.h"
 #include "libutils/src/vidid.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/siginfo.h"
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/src/algutils.h"
 #include "src/src/revocationvalues.h"
+#include "src/src/siginfo.h"
 
 namespace {
 constexpr const char kVididUnit[] = "src/api/signaturepropertiespkcs7";

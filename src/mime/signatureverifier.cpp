@@ -13,18 +13,18 @@
 #include "libutils/src/vidid.h"
 #include "libx509/crl.h"
 #include "src/api/apiint.h"
-#include "src/src/orvclock.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
-#include "src/src/siginfo.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/crldb.h"
 #include "src/src/crtcache.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
 #include "src/src/reportdocument.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 #include "src/src/revmgr.h"
+#include "src/src/siginfo.h"
 
 namespace {
 

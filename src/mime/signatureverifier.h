@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "libasn/asngent.h"
-#include "src/src/signatureproperties.h"
 #include "src/src/lcrtstore.h"
+#include "src/src/signatureproperties.h"
 #include "src/src/verificationvalues.h"
 
 class CertInfo;

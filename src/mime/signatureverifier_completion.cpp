@@ -1,11 +1,11 @@
 // Completing a verified signature to its long or archive form.
 
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/siginfo.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
 
 namespace {
 

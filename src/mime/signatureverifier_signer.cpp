@@ -7,11 +7,7 @@
 #include "libx509/attribut.h"
 #include "libx509/certificate.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
-#include "src/src/siginfo.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/asncertid.h"
 #include "src/src/certmgr.h"
@@ -19,8 +15,12 @@
 #include "src/src/crtcache.h"
 #include "src/src/networkmanager.h"
 #include "src/src/optionoverride.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
 #include "src/src/reportdocument.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
+#include "src/src/siginfo.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include "libcms/sgndata.h"
 #include "libutils/src/vidid.h"
 #include "src/api/apiint.h"
+#include "src/mime/signaturepropertiespkcs7.h"
+#include "src/mime/signatureverifier.h"
+#include "src/mime/timestamptokenlist.h"
+#include "src/src/algutils.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/orvclock.h"
 #include "src/src/orvctx.h"
+#include "src/src/reportdocument.h"
 #include "src/src/reportentrytag.h"
 #include "src/src/reportstream.h"
 #include "src/src/siginfo.h"
-#include "src/mime/signaturepropertiespkcs7.h"
-#include "src/mime/signatureverifier.h"
-#include "src/src/algutils.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/reportdocument.h"
-#include "src/mime/timestamptokenlist.h"
 
 namespace {
 

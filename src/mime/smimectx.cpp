@@ -12,14 +12,14 @@
 #include "libasn/asnoids.h"
 #include "libutils/src/vidid.h"
 #include "libx509/rsapssparams.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/siginfo.h"
 #include "src/mime/mimecodes.h"
 #include "src/mime/smimemessagereader.h"
 #include "src/src/algutils.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
 
 namespace {
 constexpr const char kVididUnit[] = "src/api/smimectx";

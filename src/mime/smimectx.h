@@ -19,10 +19,10 @@
 #include "libcms/sgndata.h"
 #include "libutils/src/memfile.h"
 #include "libx509/attribut.h"
-#include "src/mime/econtenttrace.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvobject.h"
 #include "src/mime/base64codec.h"
+#include "src/mime/econtenttrace.h"
 #include "src/mime/protmsgpipe.h"
 #include "src/mime/writesmimeheader.h"
 

@@ -1,12 +1,12 @@
 // The report section of a certification path.
 
 #include "libutils/src/vidid.h"
+#include "src/mime/signatureverifier.h"
 #include "src/src/orvctx.h"
+#include "src/src/reportdocument.h"
 #include "src/src/reportentrytag.h"
 #include "src/src/reportstream.h"
 #include "src/src/siginfo.h"
-#include "src/mime/signatureverifier.h"
-#include "src/src/reportdocument.h"
 
 namespace {
 

@@ -15,11 +15,7 @@
 #include "libcms/cadesattrs.h"
 #include "libutils/src/vidid.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
-#include "src/src/siginfo.h"
 #include "src/mime/smimectx.h"
 #include "src/mime/smimectx_placeholders.h"
 #include "src/src/algutils.h"
@@ -29,7 +25,11 @@
 #include "src/src/keymanager.h"
 #include "src/src/kmresults.h"
 #include "src/src/msgprocessctx.h"
+#include "src/src/orvctx.h"
 #include "src/src/reportdocument.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
+#include "src/src/siginfo.h"
 #include "src/src/trvstepclbck.h"
 
 namespace {

@@ -10,16 +10,16 @@
 #include "libutils/src/hexcodec.h"
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
-#include "src/mime/cadessignedattrs.h"
-#include "src/src/extsigctx.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/mime/cadessignedattrs.h"
 #include "src/mime/smimectx.h"
 #include "src/mime/smimectx_signing.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/extsigctx.h"
 #include "src/src/keymanager.h"
 #include "src/src/kmresults.h"
 #include "src/src/msgprocessctx.h"
+#include "src/src/orvctx.h"
 
 namespace {
 constexpr const char kVididUnit[] = "src/api/smimectx";

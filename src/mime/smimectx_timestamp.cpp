@@ -8,16 +8,16 @@
 #include "libasn/asnoids.h"
 #include "libcms/tspresp.h"
 #include "libutils/src/vidid.h"
-#include "src/mime/cadessignedattrs.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/mime/cadessignedattrs.h"
 #include "src/mime/setplacement.h"
 #include "src/mime/smimectx.h"
 #include "src/mime/smimectx_signing.h"
+#include "src/mime/timestamptokenlist.h"
 #include "src/src/algutils.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/networkmanager.h"
-#include "src/mime/timestamptokenlist.h"
+#include "src/src/orvctx.h"
 
 namespace {
 constexpr const char kVididUnit[] = "src/api/smimectx";

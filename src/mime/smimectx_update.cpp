@@ -10,11 +10,11 @@
 #include "libasn/asnoids.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/mime/cmsprobe.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/mime/cmsprobe.h"
 #include "src/mime/smimectx.h"
 #include "src/mime/smimemessagereader.h"
+#include "src/src/orvctx.h"
 
 namespace {
 constexpr const char kVididUnit[] = "src/api/smimectx";

@@ -5,16 +5,16 @@
 #include <new>
 #include <string>
 
-#include "src/mime/keysession.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
-#include "src/mime/smimectx.h"
+#include "src/mime/keysession.h"
 #include "src/mime/micalg.h"
+#include "src/mime/smimectx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/crtstore.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 
 namespace {
 constexpr const char kVididUnit[] = "src/mime/smimemessagereader";

@@ -6,12 +6,12 @@
 
 #include "libasn/asnoids.h"
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
 #include "src/mime/signatureverifier.h"
-#include "src/src/algutils.h"
-#include "src/src/reportdocument.h"
 #include "src/mime/timestamptokenlist.h"
+#include "src/src/algutils.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportdocument.h"
+#include "src/src/siginfo.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include "src/pdf/pdfentry.h"
 
 #include "libutils/src/memfile.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/pdf/pdfanalysis.h"
 #include "src/pdf/pdfbyterange.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 
 int pdfResult(const std::function<int()> &operation) {
     try {

@@ -4,7 +4,6 @@
 
 #include <ctime>
 
-#include "src/src/orvclock.h"
 #include "src/api/orvresultcodes.h"
 #include "src/pdf/pdfbyterange.h"
 #include "src/pdf/pdfdocument.h"
@@ -12,6 +11,7 @@
 #include "src/pdf/pdffilters.h"
 #include "src/pdf/pdfsigappctx.h"
 #include "src/pdf/pdfsigner.h"
+#include "src/src/orvclock.h"
 
 namespace {
 

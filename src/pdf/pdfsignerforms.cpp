@@ -4,15 +4,11 @@
 // the archive form that protects the store with a document timestamp.
 
 #include "libutils/src/memfile.h"
-#include "src/mime/existingsignature.h"
-#include "src/mime/msgctxhandle.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
-#include "src/src/siginfo.h"
+#include "src/mime/existingsignature.h"
+#include "src/mime/msgctxhandle.h"
 #include "src/pdf/pdfbyterange.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdfdsswriter.h"
@@ -20,6 +16,10 @@
 #include "src/pdf/pdfsigner.h"
 #include "src/pdf/pdfvalidationdata.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
+#include "src/src/siginfo.h"
 #include "src/src/timestamptoken.h"
 
 namespace {

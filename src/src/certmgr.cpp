@@ -3,9 +3,9 @@
 #include "libasn/asnocstr.h"
 #include "libutils/src/vidid.h"
 #include "libx509/dn.h"
-#include "src/src/orvctx.h"
 #include "src/src/crtstore.h"
 #include "src/src/lcrtstore.h"
+#include "src/src/orvctx.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include "libasn/asnoids.h"
 #include "libutils/src/vidid.h"
 #include "libx509/extensions.h"
-#include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "libasn/asnoids.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/src/certmgr.h"
 #include "src/src/certmgr_log.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
 
 namespace {
 

@@ -7,10 +7,6 @@
 #include "libutils/src/hexcodec.h"
 #include "libutils/src/vidid.h"
 #include "libx509/extensions.h"
-#include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
-#include "src/src/siginfo.h"
 #include "src/src/certmgr.h"
 #include "src/src/certmgr_log.h"
 #include "src/src/certrefs.h"
@@ -18,7 +14,11 @@
 #include "src/src/crtstore.h"
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/reportdocument.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
+#include "src/src/siginfo.h"
 #include "src/src/tslmanager.h"
 
 namespace {

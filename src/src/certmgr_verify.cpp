@@ -6,15 +6,15 @@
 
 #include "libcms/ocspresp.h"
 #include "libx509/crl.h"
-#include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
-#include "src/src/siginfo.h"
 #include "src/src/cachemgr.h"
 #include "src/src/certmgr.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/reportdocument.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 #include "src/src/revmgr.h"
+#include "src/src/siginfo.h"
 #include "src/src/verificationvalues.h"
 
 namespace {

@@ -7,15 +7,15 @@
 
 #include "libasn/asnoids.h"
 #include "libx509/crl.h"
-#include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
-#include "src/src/siginfo.h"
 #include "src/src/certmgr.h"
 #include "src/src/crldb.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 #include "src/src/revmgr.h"
+#include "src/src/siginfo.h"
 #include "src/src/verificationvalues.h"
 
 namespace {

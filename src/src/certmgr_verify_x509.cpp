@@ -8,13 +8,13 @@
 #include "libutils/src/vidid.h"
 #include "libx509/certpolicies.h"
 #include "libx509/poltab.h"
+#include "src/src/certmgr.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
 #include "src/src/reportentrytag.h"
 #include "src/src/reportstream.h"
 #include "src/src/siginfo.h"
-#include "src/src/certmgr.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/keymanager.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "libutils/src/vidid.h"
 #include "libx509/rsapssparams.h"
 #include "libx509/sigalg.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/algutils.h"
@@ -19,6 +18,7 @@
 #include "src/src/conv_xml.h"
 #include "src/src/dbconfig.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
 
 namespace {

@@ -10,18 +10,18 @@
 
 #include "libasn/asngent.h"
 #include "libutils/src/vidid.h"
-#include "src/src/orvclock.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/dbmanager.h"
-#include "src/src/recipientlist.h"
 #include "src/src/dnutils.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
+#include "src/src/recipientlist.h"
 #include "src/src/reportdocument.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 
 namespace {
 

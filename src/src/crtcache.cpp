@@ -2,11 +2,11 @@
 
 #include "libx509/crl.h"
 #include "libx509/dn.h"
-#include "src/src/orvclock.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/asncertid.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "libutils/src/file.h"
-#include "src/src/reportdocument.h"
 #include "src/base/safefile.h"
+#include "src/src/reportdocument.h"
 
 struct ORVctx;
 

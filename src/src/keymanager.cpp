@@ -11,13 +11,13 @@
 #include "labasic/lasecure.h"
 #include "lahash/lasha2fam.h"
 #include "larbg/larbg.h"
-#include "libutils/src/vidid.h"
 #include "libutils/src/logger.h"
+#include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "memory/memorylock.h"
-#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include "libutils/src/sysstore.h"
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
-#include "src/base/lasterrortext.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/base/lasterrortext.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/csputils.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 
 using namespace orvalis::platform;
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "cryptoapi/cryptoapi.h"
-#include "src/src/orvctx.h"
 #include "src/src/algutils.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/csputils.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 
 using namespace orvalis::platform;
 

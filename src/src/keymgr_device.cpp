@@ -8,9 +8,9 @@
 #include "labasic/lasecure.h"
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/pkcs11device_guard.h"
 
 namespace {

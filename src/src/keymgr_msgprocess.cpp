@@ -7,9 +7,9 @@
 #include "labasic/laexception.h"
 #include "labasic/lasecure.h"
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/trvstepclbck.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportentrytag.h"
 #include "src/src/trvlib.h"
 #include "src/src/trvstepclbck.h"
 

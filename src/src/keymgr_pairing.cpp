@@ -8,12 +8,12 @@
 #include "libasn/asnoids.h"
 #include "libpkcs12/pfx.h"
 #include "libx509/dsapukey.h"
-#include "src/src/orvctx.h"
 #include "src/misc/no_oop.h"
 #include "src/src/algutils.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "libutils/src/digest.h"
 #include "libutils/src/vidid.h"
 #include "registry/registry.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/registryhelpers.h"
 
 namespace {

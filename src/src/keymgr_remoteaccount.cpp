@@ -7,13 +7,13 @@
 
 #include "labasic/lasecure.h"
 #include "libutils/src/logger.h"
-#include "src/src/apitext.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/apitext.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/commonerror.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/pkcs11device_guard.h"
 

@@ -8,9 +8,9 @@
 #include "labasic/lasecure.h"
 #include "libutils/src/base64.h"
 #include "libutils/src/digest.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 
 namespace {
 

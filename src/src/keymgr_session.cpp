@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "libutils/src/logger.h"
 #include "labasic/lasecure.h"
 #include "libutils/src/digest.h"
 #include "libutils/src/logger.h"
+#include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
 #include "libx509/dsapukey.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvpin.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/keymgr_tokens.h"
+#include "src/src/orvctx.h"
 #include "src/src/pkcs11device_guard.h"
 #include "version/fileversion.h"
 

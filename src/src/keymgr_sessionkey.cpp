@@ -15,10 +15,10 @@
 #include "libasn/asnoids.h"
 #include "libcms/encntinf.h"
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/algutils.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
 #include "src/src/trvlib.h"
 
 namespace {

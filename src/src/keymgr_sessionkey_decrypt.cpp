@@ -5,20 +5,20 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "laasym/lakem.h"
 #include "labasic/laexception.h"
 #include "labasic/lasecure.h"
-#include "laasym/lakem.h"
-#include "libcms/envdata.h"
 #include "lasym/laaeswrap.h"
+#include "libcms/envdata.h"
 #include "libutils/src/digest.h"
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/algutils.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/crtstore.h"
 #include "src/src/keymgr_sessionkey.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
-#include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/keymgr_tokens.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 #include "src/src/trvlib.h"
 
 namespace {

@@ -13,16 +13,16 @@
 #include "libx509/certificate.h"
 #include "libx509/ecparams.h"
 #include "libx509/x509time.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
-#include "src/src/p11texts.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/dnutils.h"
 #include "src/src/keymanager.h"
 #include "src/src/keymgr_tokens.h"
+#include "src/src/orvctx.h"
+#include "src/src/p11texts.h"
 #include "src/src/pkcs11device_guard.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 
 namespace {
 

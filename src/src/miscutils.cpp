@@ -14,13 +14,13 @@
 #include "labasic/lasecure.h"
 #include "libasn/asnobjid.h"
 #include "libutils/src/hexcodec.h"
+#include "libutils/src/sysmessage.h"
 #include "libutils/src/vidid.h"
 #include "libx509/attrvalue.h"
 #include "libx509/dn.h"
-#include "libutils/src/sysmessage.h"
-#include "src/src/reportstream.h"
 #include "src/src/dnutils.h"
 #include "src/src/endb_exception.h"
+#include "src/src/reportstream.h"
 #include "src/src/srvdsc.h"
 
 namespace {

@@ -16,11 +16,11 @@
 #include "labasic/lasecure.h"
 #include "libasn/asnint.h"
 #include "libutils/src/base64.h"
-#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/commonerror.h"
 #include "src/src/miscutils.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 
 namespace {

@@ -14,9 +14,6 @@
 #include "libutils/src/hexcodec.h"
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
-#include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
 #include "src/src/asncertid.h"
 #include "src/src/cachemgr.h"
 #include "src/src/cfgmgr.h"
@@ -25,7 +22,10 @@
 #include "src/src/ldapclient.h"
 #include "src/src/msgclientsocket.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/pelagorframe.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 #include "src/src/srvdsc.h"
 
 namespace {

@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
 #include "src/quenzellibs/abs_socket.h"
 #include "src/quenzellibs/http_client.h"
 #include "src/src/cfgmgr.h"
@@ -17,6 +14,9 @@
 #include "src/src/netmgr_httpclient.h"
 #include "src/src/netmgr_tls.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 
 using QUENZELLIBS::Abs_Socket;
 using QUENZELLIBS::Http_Client;

@@ -10,9 +10,6 @@
 #include "libcms/ocspresp.h"
 #include "libcms/tspresp.h"
 #include "libutils/src/strutil.h"
-#include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
 #include "src/quenzellibs/abs_socket.h"
 #include "src/quenzellibs/http_client.h"
 #include "src/src/cachemgr.h"
@@ -20,6 +17,9 @@
 #include "src/src/miscutils.h"
 #include "src/src/netmgr_httpclient.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 
 using QUENZELLIBS::Abs_Socket;
 using QUENZELLIBS::Http_Client;

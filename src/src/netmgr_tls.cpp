@@ -4,9 +4,9 @@
 #include <iterator>
 #include <memory>
 
-#include "src/src/orvctx.h"
 #include "src/quenzellibs/abs_socket.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/tls_flat.h"
 #include "src/src/tls_socket.h"
 

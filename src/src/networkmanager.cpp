@@ -10,17 +10,17 @@
 
 #include "libutils/src/strutil.h"
 #include "registry/registry.h"
-#include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
 #include "src/quenzellibs/abs_socket.h"
 #include "src/src/cachemgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/msgclientsocket.h"
+#include "src/src/orvctx.h"
 #include "src/src/pelagorframe.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 #include "src/src/srvparams.h"
-#include "src/src/tslmanager.h"
 #include "src/src/tls_socket.h"
+#include "src/src/tslmanager.h"
 
 using orvalis::platform::kRegDword;
 using orvalis::platform::RegistryHive;

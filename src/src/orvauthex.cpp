@@ -3,23 +3,23 @@
 
 #include <string>
 
-#include "src/api/apiguard.h"
-#include "src/api/apiint.h"
-#include "src/src/orvctx.h"
-#include "src/src/kmresults.h"
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
-#include "src/src/reportstream.h"
+#include "src/api/apiguard.h"
+#include "src/api/apiint.h"
+#include "src/base/filesemaphore.h"
+#include "src/src/algutils.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/dbmanager.h"
 #include "src/src/dborv.h"
-#include "src/base/filesemaphore.h"
 #include "src/src/keymanager.h"
+#include "src/src/kmresults.h"
 #include "src/src/net_threads.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/algutils.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/reportdocument.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 
 namespace {
 

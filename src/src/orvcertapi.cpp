@@ -16,11 +16,11 @@
 #include "radodevov/libx509/dn.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/src/orvclock.h"
-#include "src/src/orvctx.h"
 #include "src/src/certmgr.h"
 #include "src/src/crtcache.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
 #include "src/src/pcfgfile.h"
 #include "src/src/revmgr.h"
 

@@ -9,16 +9,16 @@
 #include "libutils/src/vidid.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/base/errortable.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
-#include "src/src/p11texts.h"
-#include "src/src/reportentrytag.h"
+#include "src/base/errortable.h"
 #include "src/base/resulttext.h"
-#include "src/src/reportstream.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
+#include "src/src/p11texts.h"
 #include "src/src/reportdocument.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 
 namespace {
 

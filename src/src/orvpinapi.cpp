@@ -6,12 +6,12 @@
 #include "libutils/src/vidid.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/apilogger.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/commonerror.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include "libutils/src/vidid.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/src/orvctx.h"
 #include "src/misc/copyrigh.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 
 int orvRbgInitAPI(ORVctx *context, const void *seed, int length) {
     return orvApiGuard(0, [&] {

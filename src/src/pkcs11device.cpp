@@ -10,8 +10,8 @@
 
 #include "libutils/src/logger.h"
 #include "src/src/p11texts.h"
-#include "src/src/reportstream.h"
 #include "src/src/pkcs11device_guard.h"
+#include "src/src/reportstream.h"
 
 namespace {
 

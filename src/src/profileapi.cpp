@@ -7,18 +7,18 @@
 #include <new>
 #include <string>
 
+#include "labasic/lasecure.h"
 #include "libx509/dn.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvrelease.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/commonerror.h"
-#include "labasic/lasecure.h"
 #include "src/src/conv_xml.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
+#include "src/src/orvrelease.h"
 #include "src/src/profilestore.h"
 #include "src/src/srvparams.h"
 

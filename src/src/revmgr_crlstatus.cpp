@@ -8,17 +8,17 @@
 #include "libcms/ocspresp.h"
 #include "libutils/src/vidid.h"
 #include "libx509/crl.h"
-#include "src/src/orvclock.h"
-#include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
-#include "src/src/siginfo.h"
 #include "src/src/cachemgr.h"
 #include "src/src/certrefs.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/crtcache.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 #include "src/src/revmgr.h"
 #include "src/src/revmgr_ocsputil.h"
+#include "src/src/siginfo.h"
 
 namespace {
 

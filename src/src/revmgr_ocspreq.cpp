@@ -7,11 +7,11 @@
 #include "libcms/ocspreq.h"
 #include "libcms/ocspresp.h"
 #include "libx509/extensions.h"
+#include "src/src/algutils.h"
+#include "src/src/filelogger.h"
 #include "src/src/orvctx.h"
 #include "src/src/reportentrytag.h"
 #include "src/src/reportstream.h"
-#include "src/src/algutils.h"
-#include "src/src/filelogger.h"
 #include "src/src/revmgr.h"
 #include "src/src/revmgr_ocsputil.h"
 

@@ -8,18 +8,18 @@
 
 #include "libasn/asnbool.h"
 #include "libutils/src/vidid.h"
-#include "src/src/orvclock.h"
-#include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
-#include "src/src/siginfo.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/lcrtstore.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 #include "src/src/revmgr.h"
 #include "src/src/revmgr_ocsputil.h"
 #include "src/src/sgcrtdsc.h"
+#include "src/src/siginfo.h"
 #include "src/src/verificationvalues.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "src/src/orvrelease.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/algutils.h"
+#include "src/src/orvrelease.h"
 
 int SignedAttributes::describe(int typeCode, const std::string &description, int &type, char *&text, int &size) {
     char *copy = nullptr;

@@ -11,8 +11,8 @@
 #include "labasic/lasecure.h"
 #include "src/remote/remotetext.h"
 #include "src/src/filelogger.h"
-#include "src/src/tls_socket.h"
 #include "src/src/tls_flat.h"
+#include "src/src/tls_socket.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <memory>
 
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/siginfo.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/msgprocessctx.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
 
 namespace TLSAPI {
 

@@ -11,10 +11,10 @@
 #include "libutils/src/vidid.h"
 #include "src/base/lasterrortext.h"
 #include "src/src/orvctx.h"
-#include "src/tls/tls_tables.h"
-#include "src/tls/tls_client.h"
 #include "src/src/tls_engineservices.h"
+#include "src/tls/tls_client.h"
 #include "src/tls/tls_server.h"
+#include "src/tls/tls_tables.h"
 
 namespace TLSAPI {
 

@@ -7,8 +7,8 @@
 
 #include "libutils/src/base64.h"
 #include "libutils/src/digest.h"
-#include "src/src/orvclock.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/orvclock.h"
 #include "src/src/orvexception.h"
 #include "src/src/tslbounds.h"
 #include "src/src/tslmanager.h"

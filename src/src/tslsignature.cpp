@@ -8,16 +8,16 @@
 #include <string>
 
 #include "src/api/apiint.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/xml/libxmlsignature/orvxml.h"
-#include "src/src/siginfo.h"
 #include "src/mime/signatureverifier.h"
-#include "src/xml/libxmlsignature/xmlcalls.h"
 #include "src/src/optionoverride.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
+#include "src/src/siginfo.h"
 #include "src/src/tslbounds.h"
 #include "src/src/tslxml.h"
+#include "src/xml/libxmlsignature/orvxml.h"
+#include "src/xml/libxmlsignature/xmlcalls.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 
 namespace {

@@ -6,14 +6,14 @@
 
 #include "libutils/src/digest.h"
 #include "libutils/src/logger.h"
+#include "src/src/certmgr.h"
 #include "src/src/orvclock.h"
 #include "src/src/orvctx.h"
+#include "src/src/orvexception.h"
 #include "src/src/reportentrytag.h"
 #include "src/src/reportstream.h"
-#include "src/src/siginfo.h"
-#include "src/src/certmgr.h"
-#include "src/src/orvexception.h"
 #include "src/src/revmgr.h"
+#include "src/src/siginfo.h"
 #include "src/src/tslmanager.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "src/mime/timestamptokenlist.h"
+#include "src/src/miscutils.h"
 #include "src/src/orvctx.h"
+#include "src/src/reportdocument.h"
 #include "src/src/reportentrytag.h"
 #include "src/src/reportstream.h"
-#include "src/src/miscutils.h"
-#include "src/src/reportdocument.h"
-#include "src/mime/timestamptokenlist.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/mime/signatureverifier.h"
 #include "src/api/tests/verifypki.h"
+#include "src/mime/signatureverifier.h"
+#include "src/mime/timestamptokenlist.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/crtcache.h"
 #include "src/src/keymanager.h"
-#include "src/mime/timestamptokenlist.h"
+#include "src/src/orvctx.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 

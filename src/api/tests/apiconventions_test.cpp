@@ -10,9 +10,9 @@
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "src/api/apiguard.h"
-#include "src/base/lasterrortext.h"
-#include "src/api/orvobject.h"
 #include "src/api/orvapi.h"
+#include "src/api/orvobject.h"
+#include "src/base/lasterrortext.h"
 #include "src/src/orvrelease.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "registry/registry.h"
-#include "src/src/apitrace.h"
 #include "src/api/orvapi.h"
+#include "src/src/apitrace.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvhash.h"
 #include "src/src/orvprofile.h"

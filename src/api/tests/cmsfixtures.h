@@ -18,11 +18,11 @@
 
 #include "libasn/asnany.h"
 #include "libasn/asnobjid.h"
+#include "libasn/tests/asntest.h"
 #include "libcms/continfo.h"
 #include "libcms/sgndata.h"
 #include "libcms/sgnrinfo.h"
 #include "libx509/attribut.h"
-#include "libasn/tests/asntest.h"
 #include "src/src/orvctx.h"
 #include "src/src/tests/msg_fixture.h"
 #include "testsupport/cert_oracle.h"

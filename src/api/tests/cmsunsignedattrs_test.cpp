@@ -13,13 +13,13 @@
 
 #include "libasn/asnobjid.h"
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/siginfo.h"
+#include "src/api/tests/cmsfixtures.h"
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/mime/smimectx.h"
-#include "src/api/tests/cmsfixtures.h"
 #include "src/src/msgprocessctx.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
 #include "testsupport/crl_oracle.h"
 
 using namespace orvalis::test;

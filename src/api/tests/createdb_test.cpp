@@ -8,9 +8,9 @@
 
 #include "registry/registry.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/dbconfig.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/registryhelpers.h"
 #include "testsupport/cert_oracle.h"

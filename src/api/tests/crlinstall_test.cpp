@@ -10,11 +10,11 @@
 #include <string>
 
 #include "src/api/orvapi.h"
-#include "src/src/orvclock.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/dbconfig.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/revmgr.h"
 #include "src/src/sgcrtdsc.h"

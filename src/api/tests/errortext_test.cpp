@@ -6,13 +6,13 @@
 #include <thread>
 
 #include "src/api/apiint.h"
+#include "src/api/orvapi.h"
+#include "src/api/orvresultcodes.h"
 #include "src/base/errortable.h"
 #include "src/base/lasterrortext.h"
-#include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
-#include "src/api/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofilekinds.h"
 
 namespace {

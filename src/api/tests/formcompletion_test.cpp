@@ -9,17 +9,17 @@
 
 #include "libutils/src/vidid.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/tests/cmsfixtures.h"
+#include "src/api/tests/stubsignatureproperties.h"
+#include "src/api/tests/updaterun.h"
+#include "src/api/tests/verifypki.h"
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/mime/signatureverifier.h"
-#include "src/api/tests/updaterun.h"
-#include "src/api/tests/cmsfixtures.h"
 #include "src/mime/smimectx.h"
-#include "src/api/tests/stubsignatureproperties.h"
-#include "src/api/tests/verifypki.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include "registry/registry.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
 #include "src/misc/charset.h"
@@ -16,6 +15,7 @@
 #include "src/src/dbconfig.h"
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
 #include "src/src/orvprofile.h"
 #include "src/src/revmgr.h"

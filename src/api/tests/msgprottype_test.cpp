@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "src/mime/cmsprobe.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/mime/cmsprobe.h"
+#include "src/src/orvctx.h"
 #include "src/src/reference.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "libx509/certificate.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvhash.h"
-#include "src/src/orvhashtable.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
+#include "src/src/orvhash.h"
+#include "src/src/orvhashtable.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tslmanager.h"
-#include "libx509/certificate.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"
 

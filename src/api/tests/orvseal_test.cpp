@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "libx509/certificate.h"
-#include "src/base/lasterrortext.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
+#include "src/base/lasterrortext.h"
 #include "src/pdf/pdfsigappctx.h"
 #include "src/remote/orvsealclient.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/peer_process.h"

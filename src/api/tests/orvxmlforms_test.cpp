@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "src/api/orvresultcodes.h"
-#include "src/mime/signatureverifier.h"
 #include "src/api/tests/xmlpki_fixture.h"
+#include "src/mime/signatureverifier.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/crtcache.h"
 #include "src/src/keymanager.h"

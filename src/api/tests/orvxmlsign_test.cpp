@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/xml/libxmlsignature/orvxml.h"
-#include "src/src/siginfo.h"
 #include "src/api/tests/xmlapi_fixture.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
+#include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "testsupport/tempdir.h"

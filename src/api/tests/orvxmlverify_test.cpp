@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "src/api/orvresultcodes.h"
-#include "src/mime/signatureverifier.h"
 #include "src/api/tests/xmlpki_fixture.h"
+#include "src/mime/signatureverifier.h"
 #include "src/src/certmgr.h"
 #include "src/src/keymanager.h"
 

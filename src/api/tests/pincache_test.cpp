@@ -4,12 +4,12 @@
 #include <string>
 
 #include "src/api/orvapi.h"
-#include "src/src/orvclock.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 
 namespace {

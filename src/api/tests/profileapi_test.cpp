@@ -5,14 +5,14 @@
 #include <string>
 
 #include "src/api/apiint.h"
-#include "src/base/lasterrortext.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvrelease.h"
 #include "src/api/orvresultcodes.h"
+#include "src/base/lasterrortext.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/orvprofilekinds.h"
+#include "src/src/orvrelease.h"
 #include "src/src/profilestore.h"
 #include "testsupport/tempdir.h"
 

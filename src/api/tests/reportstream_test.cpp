@@ -9,10 +9,10 @@
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
 #include "src/src/orvexception.h"
 #include "src/src/reportdocument.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
 #include "src/src/tests/crl_fixture.h"
 #include "src/src/tests/dn_fixture.h"
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "src/src/siginfo.h"
 #include "src/api/tests/stubsignatureproperties.h"
+#include "src/src/siginfo.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "libx509/certificate.h"
 #include "libx509/dn.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/api/tests/stubsignatureproperties.h"
+#include "src/src/orvctx.h"
 #include "src/src/reference.h"
 #include "src/src/siginfo.h"
-#include "src/api/tests/stubsignatureproperties.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"
 

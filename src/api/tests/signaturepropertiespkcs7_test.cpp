@@ -18,13 +18,13 @@
 #include "libcms/sgndata.h"
 #include "libcms/sgnrinfo.h"
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvrelease.h"
 #include "src/api/orvresultcodes.h"
-#include "src/mime/signaturepropertiespkcs7.h"
-#include "src/src/siginfo.h"
 #include "src/api/tests/cmsfixtures.h"
+#include "src/mime/signaturepropertiespkcs7.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
+#include "src/src/orvrelease.h"
+#include "src/src/siginfo.h"
 
 using namespace orvalis::test;
 namespace fs = std::filesystem;

@@ -17,12 +17,12 @@
 
 #include "libcms/sgnrinfo.h"
 #include "libx509/certificate.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/siginfo.h"
+#include "src/api/tests/cmsfixtures.h"
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/mime/signatureverifier.h"
-#include "src/api/tests/cmsfixtures.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
 #include "testsupport/openssl_oracle.h"
 
 using namespace orvalis::test;

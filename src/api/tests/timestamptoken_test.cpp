@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/mime/msgctxhandle.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/siginfo.h"
+#include "src/api/tests/verifypki.h"
+#include "src/mime/msgctxhandle.h"
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/mime/signatureverifier.h"
-#include "src/api/tests/verifypki.h"
-#include "src/src/cfgmgr.h"
 #include "src/mime/timestamptokenlist.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
 
 namespace {
 

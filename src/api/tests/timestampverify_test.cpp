@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/siginfo.h"
-#include "src/mime/signatureverifier.h"
 #include "src/api/tests/stubsignatureproperties.h"
-#include "src/src/cfgmgr.h"
+#include "src/mime/signatureverifier.h"
 #include "src/mime/timestamptokenlist.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
 
 namespace {
 

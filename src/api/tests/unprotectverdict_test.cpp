@@ -16,14 +16,14 @@
 
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/siginfo.h"
 #include "src/api/tests/resultlist.h"
 #include "src/api/tests/verifypki.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/revmgr.h"
+#include "src/src/siginfo.h"
 #include "testsupport/run_command.h"
 
 namespace {

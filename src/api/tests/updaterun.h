@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "libutils/src/memfile.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/mime/smimectx.h"
+#include "src/src/orvctx.h"
 #include "testsupport/hex.h"
 
 struct UpdateRun {

@@ -23,12 +23,12 @@
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvclock.h"
 #include "src/api/orvmsgflags.h"
-#include "src/src/siginfo.h"
-#include "src/mime/signatureverifier.h"
 #include "src/api/tests/verifypki.h"
+#include "src/mime/signatureverifier.h"
 #include "src/src/crtcache.h"
+#include "src/src/orvclock.h"
+#include "src/src/siginfo.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
-#include "src/xml/libxmlsignature/orvxml.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
+#include "src/xml/libxmlsignature/orvxml.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/mime/smimectx.h"
 #include "src/mime/mimemessagereader.h"
+#include "src/mime/smimectx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/random_data.h"
 #include "testsupport/run_command.h"

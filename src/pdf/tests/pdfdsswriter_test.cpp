@@ -13,15 +13,15 @@
 
 #include "libcms/ocspresp.h"
 #include "libutils/src/memfile.h"
-#include "src/mime/existingsignature.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/mime/existingsignature.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdfdsswriter.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/pdf/pdfvalidationdata.h"
 #include "src/pdf/tests/pdfsigned_fixture.h"
 #include "src/pdf/tests/pdfstore_fixture.h"
+#include "src/src/orvctx.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/src/verificationvalues.h"
 

@@ -16,16 +16,16 @@
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/mime/timestamptokenlist.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/pdf/tests/pdfsigned_fixture.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/revmgr.h"
 #include "src/src/tests/msg_fixture.h"
-#include "src/mime/timestamptokenlist.h"
 
 namespace pdfsigned {
 

@@ -16,10 +16,9 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/src/orvclock.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
+#include "src/mime/timestamptokenlist.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdffields.h"
 #include "src/pdf/pdfsigappctx.h"
@@ -29,9 +28,10 @@
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/src/tests/tsa_peers.h"
-#include "src/mime/timestamptokenlist.h"
 #include "testsupport/hex.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"

@@ -18,19 +18,19 @@
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/reference.h"
-#include "src/src/siginfo.h"
+#include "src/mime/timestamptokenlist.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdffilters.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/pdf/pdfvalidationdata.h"
 #include "src/pdf/tests/pdfpki_fixture.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
+#include "src/src/reference.h"
 #include "src/src/revmgr.h"
+#include "src/src/siginfo.h"
 #include "src/src/tests/msg_fixture.h"
-#include "src/mime/timestamptokenlist.h"
 
 using namespace pdfsigned;
 using crlpeers::ContextPtr;

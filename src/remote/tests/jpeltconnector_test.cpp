@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
-#include "src/src/jpeltserviceconnector.h"
 #include "src/remote/sealservice/sealserviceconfig.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/jpeltserviceconnector.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/orvprofilekinds.h"
 #include "src/src/soapcryptctx.h"

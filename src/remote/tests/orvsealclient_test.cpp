@@ -9,16 +9,16 @@
 #include <memory>
 #include <string>
 
-#include "libx509/certificate.h"
 #include "libutils/src/memfile.h"
+#include "libx509/certificate.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
 #include "src/remote/orvsealclient.h"
 #include "src/remote/remotetext.h"
 #include "src/remote/tests/rest_stub.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tests/netmgr_fixture.h"
 #include "testsupport/peer_process.h"

@@ -7,12 +7,12 @@
 
 #include "libasn/asnocstr.h"
 #include "libx509/dn.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
 #include "src/src/certmgr.h"
 #include "src/src/crtstore.h"
 #include "src/src/dbmanager.h"
 #include "src/src/lcrtstore.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/tempdir.h"
 

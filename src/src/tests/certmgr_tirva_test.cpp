@@ -7,12 +7,12 @@
 #include <string>
 
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
+#include "src/src/siginfo.h"
 #include "src/src/tests/tirva_simulator.h"
 #include "src/src/trvlib.h"
 #include "testsupport/cert_oracle.h"

@@ -4,22 +4,22 @@
 #include <string>
 #include <vector>
 
+#include "libasn/asnoids.h"
+#include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
+#include "libx509/certificate.h"
 #include "libx509/certpolicies.h"
 #include "libx509/dn.h"
-#include "src/src/orvctx.h"
+#include "src/api/orvpin.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/conv_xml.h"
 #include "src/src/keymanager.h"
 #include "src/src/miscutils.h"
+#include "src/src/orvctx.h"
+#include "src/src/orvexception.h"
 #include "src/src/orvprofilekinds.h"
 #include "src/src/srvdsc.h"
 #include "src/src/tests/dn_fixture.h"
-#include "libasn/asnoids.h"
-#include "libutils/src/memfile.h"
-#include "libx509/certificate.h"
-#include "src/api/orvpin.h"
-#include "src/src/orvexception.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 

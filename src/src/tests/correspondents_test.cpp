@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "src/src/orvclock.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/correspondents.h"
-#include "src/src/keymanager.h"
-#include "src/src/recipientlist.h"
 #include "src/src/dbconfig.h"
 #include "src/src/dbmanager.h"
 #include "src/src/dnutils.h"
+#include "src/src/keymanager.h"
 #include "src/src/lcrtstore.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
+#include "src/src/recipientlist.h"
 #include "src/src/sgcrtdsc.h"
 #include "src/src/tests/crl_peers.h"
 #include "src/src/tests/ldap_directory.h"

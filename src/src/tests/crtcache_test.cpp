@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "libx509/crl.h"
-#include "src/src/orvclock.h"
-#include "src/src/orvctx.h"
 #include "src/src/asncertid.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/crtcache.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/crl_oracle.h"
 #include "testsupport/issued_cert_oracle.h"

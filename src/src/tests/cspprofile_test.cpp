@@ -10,10 +10,10 @@
 #include <string>
 
 #include "cryptoapi/cryptoapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "testcsp_setup.h"
 

@@ -12,17 +12,17 @@
 #include <memory>
 
 #include "cryptoapi/cryptoapi.h"
-#include "src/base/lasterrortext.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
-#include "src/api/orvresultcodes.h"
 #include "src/api/orvpin.h"
+#include "src/api/orvresultcodes.h"
+#include "src/base/lasterrortext.h"
 #include "src/src/cfgmgr.h"
-#include "src/src/keymanager.h"
 #include "src/src/dbconfig.h"
+#include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofilekinds.h"
-#include "testsupport/tempdir.h"
 #include "testcsp_setup.h"
+#include "testsupport/tempdir.h"
 
 using namespace orvalis::platform;
 

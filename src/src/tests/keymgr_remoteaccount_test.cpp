@@ -9,13 +9,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "libx509/certificate.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "libx509/certificate.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"
 

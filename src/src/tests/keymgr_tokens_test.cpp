@@ -14,11 +14,11 @@
 
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvpin.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/keymgr_tokens.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofilekinds.h"
 #include "src/src/tests/p11shim/p11shim_controls.h"
 #include "testsupport/cert_oracle.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cryptoapi/cryptoapi.h"
-#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "testcsp_setup.h"
 #include "testsupport/run_command.h"

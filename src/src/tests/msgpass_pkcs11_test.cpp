@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvpin.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tests/p11token.h"
 #include "src/src/tests/shim_context.h"

@@ -10,11 +10,11 @@
 
 #include "libutils/src/vidid.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvclock.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/dbmanager.h"
 #include "src/src/net_threads.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tests/lock_holder.h"
 #include "testsupport/cert_oracle.h"

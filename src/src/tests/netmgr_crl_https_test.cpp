@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/src/orvctx.h"
-#include "src/src/reportstream.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportstream.h"
 #include "src/src/tests/crl_peers.h"
+#include "src/src/tls_socket.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
-#include "src/src/tls_socket.h"
 #include "testsupport/peer_process.h"
 #include "testsupport/tempdir.h"
 

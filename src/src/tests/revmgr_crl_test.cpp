@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "libasn/asngent.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
 #include "src/api/orvapi.h"
 #include "src/src/certmgr.h"
 #include "src/src/dbconfig.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/revmgr.h"
 #include "src/src/revmgr_ocsputil.h"
 #include "src/src/sgcrtdsc.h"
+#include "src/src/siginfo.h"
 #include "src/src/tests/crl_peers.h"
 #include "src/src/tests/crl_pki.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "libasn/asnoids.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvpin.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tests/cms_envelope.h"
 #include "src/src/tests/p11token.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 
 namespace orvalis::test {

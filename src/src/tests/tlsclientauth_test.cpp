@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/sgcrtdsc.h"
+#include "src/src/tls_socket.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
 #include "src/tls/tls_configuration.h"
-#include "src/src/tls_socket.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/peer_process.h"
 #include "testsupport/run_command.h"

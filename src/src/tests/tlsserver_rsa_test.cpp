@@ -10,15 +10,15 @@
 #include <string>
 #include <thread>
 
-#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
+#include "src/src/tls_engineservices.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_pki.h"
 #include "src/tls/tests/tls_test_socket.h"
 #include "src/tls/tests/tls_test_suites.h"
-#include "src/src/tls_engineservices.h"
 #include "src/tls/tls_server.h"
 #include "src/tls/tls_sessioncache.h"
 #include "testsupport/cert_oracle.h"

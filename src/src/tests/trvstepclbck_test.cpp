@@ -8,9 +8,9 @@
 #include <string>
 
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tests/tirva_simulator.h"
 #include "src/src/trvstepclbck.h"

@@ -16,9 +16,9 @@
 #include <stdexcept>
 
 #include "registry/registry.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
 #include "src/src/registryhelpers.h"
 #include "testsupport/run_command.h"

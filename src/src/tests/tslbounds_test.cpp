@@ -12,11 +12,11 @@
 #include <cstring>
 #include <functional>
 
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
 #include "src/src/orvprofilekinds.h"
 #include "src/src/revmgr.h"

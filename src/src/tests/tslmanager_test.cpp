@@ -15,13 +15,13 @@
 
 #include <gtest/gtest.h>
 
-#include "src/base/lasterrortext.h"
 #include "src/api/orvapi.h"
-#include "src/src/orvclock.h"
 #include "src/api/orvresultcodes.h"
+#include "src/base/lasterrortext.h"
+#include "src/src/orvclock.h"
+#include "src/src/orvexception.h"
 #include "src/src/tests/netmgr_http_peers.h"
 #include "src/src/tests/tsl_fixture.h"
-#include "src/src/orvexception.h"
 #include "src/src/tslsignature.h"
 
 using namespace tsltest;

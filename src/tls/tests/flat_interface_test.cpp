@@ -8,13 +8,13 @@
 
 #include "libutils/src/vidid.h"
 #include "src/base/lasterrortext.h"
+#include "src/src/tls_flat.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
 #include "src/tls/tests/tls_test_socket.h"
 #include "src/tls/tests/tls_test_suites.h"
 #include "src/tls/tls_connection.h"
-#include "src/src/tls_flat.h"
 #include "testsupport/peer_process.h"
 
 using tls_test::connectTo;

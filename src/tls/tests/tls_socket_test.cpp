@@ -9,11 +9,11 @@
 
 #include "src/quenzellibs/http_client.h"
 #include "src/quenzellibs/tests/loopback_server.h"
+#include "src/src/tls_socket.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
 #include "src/tls/tests/tls_test_socket.h"
-#include "src/src/tls_socket.h"
 #include "testsupport/peer_process.h"
 
 using namespace QUENZELLIBS;

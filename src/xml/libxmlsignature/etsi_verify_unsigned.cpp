@@ -13,11 +13,11 @@
 
 #include "libasn/asnany.h"
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/orvctx.h"
+#include "src/src/orvexception.h"
 #include "src/src/reportentrytag.h"
 #include "src/src/siginfo.h"
-#include "src/src/orvexception.h"
 #include "src/src/timestamptoken.h"
 #include "src/xml/libxmlsignature/etsi.h"
 #include "src/xml/libxmlsignature/etsi_verify.h"

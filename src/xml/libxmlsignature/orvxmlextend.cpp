@@ -3,18 +3,18 @@
 #include <optional>
 
 #include "src/api/apiguard.h"
-#include "src/src/fileoperation.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
-#include "src/xml/libxmlsignature/orvxml.h"
-#include "src/xml/libxmlsignature/orvxmlframe.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/crtcache.h"
+#include "src/src/fileoperation.h"
 #include "src/src/keymanager.h"
 #include "src/src/optionoverride.h"
+#include "src/src/orvctx.h"
+#include "src/src/reportentrytag.h"
+#include "src/src/reportstream.h"
+#include "src/xml/libxmlsignature/orvxml.h"
+#include "src/xml/libxmlsignature/orvxmlframe.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 
 namespace {

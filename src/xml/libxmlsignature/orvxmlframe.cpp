@@ -1,11 +1,11 @@
 #include "src/xml/libxmlsignature/orvxmlframe.h"
 
 #include "src/src/fileoperation.h"
+#include "src/src/networkmanager.h"
 #include "src/src/orvctx.h"
+#include "src/src/orvexception.h"
 #include "src/src/reportentrytag.h"
 #include "src/src/reportstream.h"
-#include "src/src/networkmanager.h"
-#include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlxpointertransform.h"
 

@@ -8,9 +8,9 @@
 
 #include <utility>
 
-#include "src/mime/keysession.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
+#include "src/mime/keysession.h"
 #include "src/src/reportdocument.h"
 
 struct ORVctx;

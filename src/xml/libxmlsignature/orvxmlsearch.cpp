@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "src/api/apiguard.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/orvctx.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/orvxmlframe.h"
 #include "src/xml/libxmlsignature/xmlctx.h"

@@ -2,13 +2,13 @@
 // a signature document, a countersignature and signature timestamps.
 
 #include "src/api/apiguard.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/xml/libxmlsignature/orvxml.h"
-#include "src/xml/libxmlsignature/orvxmlframe.h"
+#include "src/src/orvctx.h"
 #include "src/src/reportentrytag.h"
 #include "src/src/reportstream.h"
 #include "src/src/siginfo.h"
+#include "src/xml/libxmlsignature/orvxml.h"
+#include "src/xml/libxmlsignature/orvxmlframe.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 

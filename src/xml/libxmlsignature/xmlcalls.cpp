@@ -4,11 +4,11 @@
 
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
-#include "src/xml/libxmlsignature/orvxml.h"
-#include "src/src/siginfo.h"
 #include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
+#include "src/src/siginfo.h"
+#include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 
 namespace {

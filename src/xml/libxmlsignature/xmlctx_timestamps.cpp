@@ -6,13 +6,13 @@
 #include <new>
 #include <string>
 
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
+#include "src/src/orvexception.h"
 #include "src/src/reportentrytag.h"
 #include "src/src/reportstream.h"
 #include "src/src/siginfo.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/etsi.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"
 #include "src/xml/libxmlsignature/xmlctx.h"

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "libasn/asnoids.h"
 #include "libcms/ocspresp.h"
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
 #include "libx509/rsapssparams.h"
-#include "libasn/asnoids.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/siginfo.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvexception.h"
+#include "src/src/siginfo.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/src/tests/netmgr_fixture.h"
 #include "src/src/tests/tsa_peers.h"

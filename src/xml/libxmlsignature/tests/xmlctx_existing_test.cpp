@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "src/src/orvctx.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
-#include "src/xml/libxmlsignature/orvxml.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
 #include "src/src/tests/msg_fixture.h"
+#include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
 #include "src/xml/libxmlsignature/tests/xmltest_docs.h"

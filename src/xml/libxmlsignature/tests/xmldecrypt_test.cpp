@@ -14,11 +14,11 @@
 
 #include "libutils/src/vidid.h"
 #include "libx509/ecpubkey.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlencryption.h"

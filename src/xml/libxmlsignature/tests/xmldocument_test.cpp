@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"

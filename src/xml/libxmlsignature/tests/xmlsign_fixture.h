@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/src/orvctx.h"
-#include "src/xml/libxmlsignature/orvxml.h"
+#include "src/mime/timestamptokenlist.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/tests/msg_fixture.h"
-#include "src/mime/timestamptokenlist.h"
+#include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "libutils/src/vidid.h"
-#include "src/src/orvctx.h"
 #include "src/api/orvresultcodes.h"
+#include "src/src/orvctx.h"
 #include "src/src/orvexception.h"
 #include "src/xml/libxmlsignature/tests/xmltest_docs.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "src/src/orvctx.h"
 #include "src/misc/messagedigests.h"
+#include "src/src/orvctx.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
 #include "src/xml/libxmlsignature/tests/xmltest_docs.h"
