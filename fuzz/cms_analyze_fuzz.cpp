@@ -16,7 +16,7 @@
 #include "src/mime/smimectx.h"
 #include "src/src/msgprocessctx.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/src/siginfo.h"
 
 namespace {

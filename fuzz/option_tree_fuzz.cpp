@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "src/src/universalconfmgr.h"
+#include "src/config/universalconfmgr.h"
 
 namespace {
 

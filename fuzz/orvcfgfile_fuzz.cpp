@@ -6,7 +6,7 @@
 
 #include "fuzz_support.h"
 #include "libutils/src/vidid.h"
-#include "src/src/pcfgfile.h"
+#include "src/config/pcfgfile.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "libutils/src/vidid.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/src/siginfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {

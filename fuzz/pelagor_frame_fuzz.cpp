@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "fuzz_support.h"
-#include "src/src/pelagorframe.h"
+#include "src/netclients/pelagorframe.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <deque>
 
 #include "fuzz_support.h"
-#include "src/src/msgclientsocket.h"
+#include "src/netclients/msgclientsocket.h"
 
 namespace {
 

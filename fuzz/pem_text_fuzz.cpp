@@ -8,8 +8,8 @@
 
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/src/an_sem.h"
-#include "src/src/orvinfo.h"
+#include "src/core/an_sem.h"
+#include "src/core/orvinfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     MemFile probed(const_cast<std::uint8_t *>(data), static_cast<std::int32_t>(size), false);

@@ -11,8 +11,8 @@
 #include "fuzz_support.h"
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
-#include "src/src/orvexception.h"
-#include "src/src/reportstream.h"
+#include "src/base/orvexception.h"
+#include "src/core/reportstream.h"
 
 namespace {
 

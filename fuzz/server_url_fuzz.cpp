@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "src/src/orvexception.h"
-#include "src/src/srvdsc.h"
+#include "src/base/orvexception.h"
+#include "src/config/srvdsc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size == 0) return 0;

@@ -13,7 +13,7 @@
 #include "fuzz_support.h"
 #include "src/src/orvprofile.h"
 #include "src/src/profilestore.h"
-#include "src/src/universalconfmgr.h"
+#include "src/config/universalconfmgr.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "fuzz_support.h"
 #include "libcms/tspresp.h"
 #include "src/mime/timestamptokenlist.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/orvctx.h"
 #include "src/src/siginfo.h"
 

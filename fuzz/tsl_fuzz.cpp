@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/src/tsldocument.h"
 #include "src/src/tslsignature.h"
 

@@ -12,7 +12,7 @@
 
 #include "fuzz_support.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
 
 namespace {

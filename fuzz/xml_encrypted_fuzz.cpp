@@ -10,7 +10,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlencryption.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"

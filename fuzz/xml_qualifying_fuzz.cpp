@@ -15,7 +15,7 @@
 #include "libutils/src/vidid.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/src/siginfo.h"
 #include "src/xml/libxmlsignature/etsi.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"

@@ -13,7 +13,7 @@
 
 #include "fuzz_support.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/xml/libxmlsignature/xmlxpathfiltertransform.h"
 #include "src/xml/libxmlsignature/xmlxpathtransform.h"
 #include "src/xml/libxmlsignature/xmlxpointertransform.h"

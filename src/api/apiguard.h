@@ -14,7 +14,7 @@
 #include "libutils/src/vidid.h"
 #include "src/api/orvresultcodes.h"
 #include "src/base/lasterrortext.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 
 // The optional handlers of an API function.
 inline constexpr unsigned ORV_CATCH_API = 1;  // OrvApiException by type

@@ -9,8 +9,8 @@
 #include "src/src/keymanager.h"
 #include "src/src/kmresults.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 
 namespace {
 

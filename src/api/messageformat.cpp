@@ -9,7 +9,7 @@
 #include "src/mime/cmsprobe.h"
 #include "src/mime/smimemessagereader.h"
 #include "src/pdf/pdfsigner.h"
-#include "src/src/an_sem.h"
+#include "src/core/an_sem.h"
 #include "src/src/siginfo.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 

@@ -9,7 +9,7 @@
 #include "src/api/tslseed.h"
 #include "src/src/dbconfig.h"
 #include "src/src/dbmanager.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "src/src/apitext.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 
 namespace {
 

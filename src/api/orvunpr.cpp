@@ -7,7 +7,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/orvunprt.h"
 #include "src/mime/keysession.h"
-#include "src/src/an_sem.h"
+#include "src/core/an_sem.h"
 
 namespace {
 

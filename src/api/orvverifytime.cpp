@@ -10,7 +10,7 @@
 #include "src/mime/signatureverifier.h"
 #include "src/src/fileoperation.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportdocument.h"
+#include "src/core/reportdocument.h"
 #include "src/src/siginfo.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/src/p11texts.h"
-#include "src/src/pkcs11device.h"
+#include "src/keydevices/p11texts.h"
+#include "src/keydevices/pkcs11device.h"
 
 Pkcs11TokenIterator::Pkcs11TokenIterator() : entries(kMaxEntries) {}
 

@@ -6,10 +6,10 @@
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/apitrace.h"
-#include "src/src/orvexception.h"
+#include "src/config/apitrace.h"
+#include "src/base/orvexception.h"
 #include "src/src/tslmanager.h"
-#include "src/src/tslwget.h"
+#include "src/netclients/tslwget.h"
 
 namespace {
 constexpr unsigned kAllHandlers = ORV_CATCH_API | ORV_CATCH_STD;

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "src/api/orvresultcodes.h"
-#include "src/src/orvexception.h"
-#include "src/src/registryhelpers.h"
+#include "src/base/orvexception.h"
+#include "src/config/registryhelpers.h"
 
 int copyTslFromInstallDir(const std::string &dataFolder) {
     namespace fs = std::filesystem;

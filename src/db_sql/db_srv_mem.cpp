@@ -4,7 +4,7 @@
 
 #include "libutils/src/strutil.h"
 #include "src/db_sql/db_mem_lock.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "src/db_sql/db_lock.h"
 #include "src/db_sql/db_mem_lock.h"
 #include "src/base/filesemaphore.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 
 namespace {
 

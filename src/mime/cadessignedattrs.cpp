@@ -8,7 +8,7 @@
 #include "libcms/ess.h"
 #include "libutils/src/vidid.h"
 #include "src/mime/setplacement.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 
 namespace {
 constexpr const char kVididUnit[] = "src/api/smimectx";

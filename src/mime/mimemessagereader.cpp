@@ -10,7 +10,7 @@
 #include "src/mime/protmsgpipe_support.h"
 #include "src/mime/quotedprintable.h"
 #include "src/mime/smimectx.h"
-#include "src/src/crtstore.h"
+#include "src/stores/crtstore.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
 

@@ -34,9 +34,9 @@
 #include "src/src/msgprocessctx.h"
 #include "src/src/optionoverride.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportdocument.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/core/reportdocument.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/src/siginfo.h"
 
 namespace {

@@ -15,14 +15,14 @@
 #include "src/mime/smimectx.h"
 #include "src/mime/smimemessagereader.h"
 #include "src/mime/timestamptokenlist.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/fileoperation.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/src/recipientlist.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/core/recipientlist.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "src/mime/base64codec.h"
 #include "src/mime/mimecodes.h"
 #include "src/mime/smimectx.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/keymanager.h"
 #include "src/src/kmresults.h"
 #include "src/src/orvctx.h"

@@ -11,12 +11,12 @@
 #include "src/api/orvresultcodes.h"
 #include "src/mime/smimectx.h"
 #include "src/misc/messagedigests.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/msgprocessctx.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/base/orvexception.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/src/siginfo.h"
 
 namespace {

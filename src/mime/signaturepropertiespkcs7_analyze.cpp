@@ -16,7 +16,7 @@
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/mime/smimectx.h"
 #include "src/misc/messagedigests.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/msgprocessctx.h"
 #include "src/src/orvctx.h"

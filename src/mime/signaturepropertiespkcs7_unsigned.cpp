@@ -11,7 +11,7 @@
 #include "libutils/src/vidid.h"
 #include "src/api/orvresultcodes.h"
 #include "src/mime/signaturepropertiespkcs7.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/revocationvalues.h"
 #include "src/src/siginfo.h"
 

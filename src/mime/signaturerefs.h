@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "src/src/certrefs.h"
+#include "src/core/certrefs.h"
 
 // One OtherCertID of the complete certificate references.
 using SignatureCrtRef = CertRef;

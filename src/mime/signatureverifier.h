@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "libasn/asngent.h"
-#include "src/src/lcrtstore.h"
+#include "src/stores/lcrtstore.h"
 #include "src/src/signatureproperties.h"
 #include "src/src/verificationvalues.h"
 

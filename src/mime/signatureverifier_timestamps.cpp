@@ -11,13 +11,13 @@
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/mime/signatureverifier.h"
 #include "src/mime/timestamptokenlist.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/cfgmgr.h"
-#include "src/src/orvclock.h"
+#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportdocument.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/core/reportdocument.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/src/siginfo.h"
 
 namespace {

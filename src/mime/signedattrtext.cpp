@@ -19,8 +19,8 @@
 #include "libx509/attribut.h"
 #include "libx509/x509time.h"
 #include "src/mime/languagetexts.h"
-#include "src/src/algutils.h"
-#include "src/src/conv_xml.h"
+#include "src/core/algutils.h"
+#include "src/core/conv_xml.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportdocument.h"
+#include "src/core/reportdocument.h"
 #include "src/src/siginfo.h"
 
 std::unique_ptr<SigInfo> signerRecord(ORVctx *ctx, SMIMEctx *msgCtx, SignedData &signedData, SignerInfo &signer,

@@ -15,7 +15,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/mime/mimecodes.h"
 #include "src/mime/smimemessagereader.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"

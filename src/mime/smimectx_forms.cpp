@@ -24,8 +24,8 @@
 #include "src/src/networkmanager.h"
 #include "src/src/optionoverride.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
-#include "src/src/reportentrytag.h"
+#include "src/base/orvexception.h"
+#include "src/core/reportentrytag.h"
 #include "src/src/siginfo.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include "libutils/src/vidid.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportdocument.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/core/reportdocument.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/src/siginfo.h"
 
 namespace {

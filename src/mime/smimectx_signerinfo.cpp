@@ -18,16 +18,16 @@
 #include "src/mime/cadessignedattrs.h"
 #include "src/mime/smimectx.h"
 #include "src/mime/smimectx_signing.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/extsigctx.h"
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
-#include "src/src/orvclock.h"
+#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/base/orvexception.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 
 namespace {
 constexpr const char kVididUnit[] = "src/api/smimectx";

@@ -14,7 +14,7 @@
 #include "src/mime/smimectx.h"
 #include "src/mime/smimectx_signing.h"
 #include "src/mime/timestamptokenlist.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvctx.h"

@@ -10,11 +10,11 @@
 #include "src/mime/micalg.h"
 #include "src/mime/smimectx.h"
 #include "src/src/cfgmgr.h"
-#include "src/src/crtstore.h"
+#include "src/stores/crtstore.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 
 namespace {
 constexpr const char kVididUnit[] = "src/mime/smimemessagereader";

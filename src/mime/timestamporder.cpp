@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "src/api/orvresultcodes.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvhash.h"
-#include "src/src/registryhelpers.h"
-#include "src/src/srvdsc.h"
+#include "src/config/registryhelpers.h"
+#include "src/config/srvdsc.h"
 #include "src/src/timestamptoken.h"
 
 using orvalis::platform::readRegistryString;

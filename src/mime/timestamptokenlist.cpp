@@ -14,16 +14,16 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
 #include "src/mime/timestampservice.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/cfgmgr.h"
-#include "src/src/commonerror.h"
+#include "src/core/commonerror.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/base/orvexception.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/src/siginfo.h"
-#include "src/src/srvdsc.h"
+#include "src/config/srvdsc.h"
 
 namespace {
 

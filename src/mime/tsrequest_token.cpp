@@ -8,9 +8,9 @@
 #include "libutils/src/vidid.h"
 #include "src/mime/signatureverifier.h"
 #include "src/mime/timestamptokenlist.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportdocument.h"
+#include "src/core/reportdocument.h"
 #include "src/src/siginfo.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include "src/pdf/pdffilters.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/pdf/pdfvalidationdata.h"
-#include "src/src/orvclock.h"
+#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/src/revocationvalues.h"
 #include "src/src/timestamptoken.h"
 

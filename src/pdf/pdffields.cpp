@@ -11,7 +11,7 @@
 #include "src/pdf/pdffilters.h"
 #include "src/pdf/pdfsigappctx.h"
 #include "src/pdf/pdfsigner.h"
-#include "src/src/orvclock.h"
+#include "src/core/orvclock.h"
 
 namespace {
 

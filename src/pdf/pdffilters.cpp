@@ -13,7 +13,7 @@
 #include "libutils/src/memfile.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/src/orvhash.h"
-#include "src/src/orvhashtable.h"
+#include "src/core/orvhashtable.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "src/pdf/pdfobjects.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvhash.h"
-#include "src/src/orvhashtable.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/core/orvhashtable.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/src/revocationvalues.h"
 
 namespace {

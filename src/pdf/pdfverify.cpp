@@ -21,8 +21,8 @@
 #include "src/pdf/pdfvalidationdata.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/src/siginfo.h"
 #include "src/src/timestamptoken.h"
 

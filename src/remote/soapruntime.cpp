@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "registry/registrystring.h"
-#include "src/src/registryhelpers.h"
+#include "src/config/registryhelpers.h"
 
 // The global table of the runtime, used only by contexts that install none
 // of their own: the envelope namespaces without a service namespace.

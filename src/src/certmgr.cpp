@@ -3,8 +3,8 @@
 #include "libasn/asnocstr.h"
 #include "libutils/src/vidid.h"
 #include "libx509/dn.h"
-#include "src/src/crtstore.h"
-#include "src/src/lcrtstore.h"
+#include "src/stores/crtstore.h"
+#include "src/stores/lcrtstore.h"
 #include "src/src/orvctx.h"
 
 namespace {

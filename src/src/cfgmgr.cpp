@@ -13,13 +13,13 @@
 #include "libx509/sigalg.h"
 #include "src/api/orvpin.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/algutils.h"
-#include "src/src/commonerror.h"
-#include "src/src/conv_xml.h"
+#include "src/core/algutils.h"
+#include "src/core/commonerror.h"
+#include "src/core/conv_xml.h"
 #include "src/src/dbconfig.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 
 namespace {
 

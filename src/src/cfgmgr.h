@@ -16,8 +16,8 @@
 
 #include "libx509/algid.h"
 #include "src/src/orvprofile.h"
-#include "src/src/pcfgfile.h"
-#include "src/src/srvdsc.h"
+#include "src/config/pcfgfile.h"
+#include "src/config/srvdsc.h"
 
 class DbConfig;
 class DistinguishedName;

@@ -14,14 +14,14 @@
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/dbmanager.h"
-#include "src/src/dnutils.h"
+#include "src/core/dnutils.h"
 #include "src/src/networkmanager.h"
-#include "src/src/orvclock.h"
+#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
-#include "src/src/recipientlist.h"
-#include "src/src/reportdocument.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/core/recipientlist.h"
+#include "src/core/reportdocument.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 
 namespace {
 

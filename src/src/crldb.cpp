@@ -9,7 +9,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/db_sql/crl_index.h"
 #include "src/src/dbmanager.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include "libx509/crl.h"
 #include "libx509/dn.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/asncertid.h"
+#include "src/core/asncertid.h"
 #include "src/src/cfgmgr.h"
-#include "src/src/orvclock.h"
+#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 
 namespace {
 

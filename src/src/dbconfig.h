@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "libutils/src/strutil.h"
-#include "src/src/dbbase.h"
-#include "src/src/dbmem.h"
-#include "src/src/dbnone.h"
-#include "src/src/dborv.h"
-#include "src/src/endb_exception.h"
-#include "src/src/miscutils.h"
+#include "src/stores/dbbase.h"
+#include "src/stores/dbmem.h"
+#include "src/stores/dbnone.h"
+#include "src/stores/dborv.h"
+#include "src/base/endb_exception.h"
+#include "src/config/miscutils.h"
 #include "src/src/rwcfgstrvalue.h"
 
 namespace dbconfig {

@@ -9,7 +9,7 @@
 
 #include "libutils/src/file.h"
 #include "src/base/safefile.h"
-#include "src/src/reportdocument.h"
+#include "src/core/reportdocument.h"
 
 struct ORVctx;
 

@@ -18,14 +18,14 @@
 #include "libx509/rsapukey.h"
 #include "libutils/src/ptrlist.h"
 #include "src/src/keymgr_tokens.h"
-#include "src/src/kmkeyfile.h"
-#include "src/src/lcrtstore.h"
+#include "src/keydevices/kmkeyfile.h"
+#include "src/stores/lcrtstore.h"
 #include "src/src/msgprocessctx.h"
-#include "src/src/pkcs11device.h"
+#include "src/keydevices/pkcs11device.h"
 #include "src/src/jpeltserviceconnector.h"
 #include "src/remote/zveraclient.h"
 #include "src/src/sgcrtdsc.h"
-#include "src/src/tmpprivkey.h"
+#include "src/keydevices/tmpprivkey.h"
 
 struct ORVctx;
 class AlgorithmIdentifier;

@@ -15,11 +15,11 @@
 #include "src/api/orvpin.h"
 #include "src/base/lasterrortext.h"
 #include "src/src/cfgmgr.h"
-#include "src/src/csputils.h"
+#include "src/keydevices/csputils.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 
 using namespace orvalis::platform;
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cryptoapi/cryptoapi.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/cfgmgr.h"
-#include "src/src/csputils.h"
+#include "src/keydevices/csputils.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
 

@@ -11,7 +11,7 @@
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/src/pkcs11device_guard.h"
+#include "src/keydevices/pkcs11device_guard.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include "src/base/filereplace.h"
 #include "src/misc/no_oop.h"
 #include "src/src/cfgmgr.h"
-#include "src/src/commonerror.h"
+#include "src/core/commonerror.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/src/orvprofile.h"
-#include "src/src/pcfgfile.h"
-#include "src/src/registryhelpers.h"
+#include "src/config/pcfgfile.h"
+#include "src/config/registryhelpers.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/trvlib.h"
+#include "src/core/reportentrytag.h"
+#include "src/keydevices/trvlib.h"
 #include "src/src/trvstepclbck.h"
 
 namespace {

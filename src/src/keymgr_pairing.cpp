@@ -9,7 +9,7 @@
 #include "libpkcs12/pfx.h"
 #include "libx509/dsapukey.h"
 #include "src/misc/no_oop.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"

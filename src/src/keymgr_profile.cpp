@@ -11,11 +11,11 @@
 #include "libutils/src/vidid.h"
 #include "src/api/orvpin.h"
 #include "src/src/cfgmgr.h"
-#include "src/src/commonerror.h"
+#include "src/core/commonerror.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/src/trvlib.h"
+#include "src/keydevices/trvlib.h"
 
 namespace {
 

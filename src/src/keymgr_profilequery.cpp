@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/keymanager.h"
 
 bool KeyManager::hasSigningCertificate() const { return sgnCert != nullptr; }

@@ -17,7 +17,7 @@
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/src/registryhelpers.h"
+#include "src/config/registryhelpers.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "src/api/orvresultcodes.h"
 #include "src/src/apitext.h"
 #include "src/src/cfgmgr.h"
-#include "src/src/commonerror.h"
+#include "src/core/commonerror.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/src/pkcs11device_guard.h"
+#include "src/keydevices/pkcs11device_guard.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "src/src/keymanager.h"
 #include "src/src/keymgr_tokens.h"
 #include "src/src/orvctx.h"
-#include "src/src/pkcs11device_guard.h"
+#include "src/keydevices/pkcs11device_guard.h"
 #include "version/fileversion.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include "libcms/encntinf.h"
 #include "libutils/src/vidid.h"
 #include "src/api/orvpin.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
-#include "src/src/trvlib.h"
+#include "src/keydevices/trvlib.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "libutils/src/vidid.h"
 #include "libx509/dsapukey.h"
 #include "libx509/rsapssparams.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 
 namespace {
 

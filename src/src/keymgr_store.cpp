@@ -6,7 +6,7 @@
 #include "libasn/asnoids.h"
 #include "libutils/src/hexcodec.h"
 #include "libx509/keytypes.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"

@@ -12,9 +12,9 @@
 #include "src/src/keymgr_tokens.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
-#include "src/src/trvlib.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
+#include "src/keydevices/trvlib.h"
 
 namespace {
 

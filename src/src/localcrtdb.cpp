@@ -14,9 +14,9 @@
 #include "libx509/extensions.h"
 #include "src/db_sql/db_dnfields.h"
 #include "src/base/dnattrtable.h"
-#include "src/src/crtstore.h"
+#include "src/stores/crtstore.h"
 #include "src/src/dbmanager.h"
-#include "src/src/dnutils.h"
+#include "src/core/dnutils.h"
 
 namespace {
 

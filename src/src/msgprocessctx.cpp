@@ -8,8 +8,8 @@
 #include "labasic/lasecure.h"
 #include "libasn/asnoids.h"
 #include "libutils/src/vidid.h"
-#include "src/src/algutils.h"
-#include "src/src/trvlib.h"
+#include "src/core/algutils.h"
+#include "src/keydevices/trvlib.h"
 #include "src/src/trvstepclbck.h"
 
 namespace {

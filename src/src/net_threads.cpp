@@ -15,7 +15,7 @@
 #include "libx509/certificate.h"
 #include "src/src/crldb.h"
 #include "src/src/localcrtdb.h"
-#include "src/src/miscutils.h"
+#include "src/config/miscutils.h"
 
 namespace {
 

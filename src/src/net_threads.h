@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "src/quenzellibs/abs_sync.h"
-#include "src/src/srvdsc.h"
+#include "src/config/srvdsc.h"
 
 class DbManager;
 class OrvProfile;

@@ -15,8 +15,8 @@
 #include "src/src/netmgr_tls.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 
 using QUENZELLIBS::Abs_Socket;
 using QUENZELLIBS::Http_Client;

@@ -12,14 +12,14 @@
 #include "libutils/src/strutil.h"
 #include "src/quenzellibs/abs_socket.h"
 #include "src/quenzellibs/http_client.h"
-#include "src/src/cachemgr.h"
-#include "src/src/commonerror.h"
-#include "src/src/miscutils.h"
+#include "src/stores/cachemgr.h"
+#include "src/core/commonerror.h"
+#include "src/config/miscutils.h"
 #include "src/src/netmgr_httpclient.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 
 using QUENZELLIBS::Abs_Socket;
 using QUENZELLIBS::Http_Client;

@@ -12,7 +12,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/api/pkcs11tokeniterator.h"
 #include "src/mime/smimectx.h"
-#include "src/src/apitrace.h"
+#include "src/config/apitrace.h"
 #include "src/src/orvhash.h"
 #include "src/src/orvprofile.h"
 #include "src/src/orvrelease.h"

@@ -8,18 +8,18 @@
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/base/filesemaphore.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/dbmanager.h"
-#include "src/src/dborv.h"
+#include "src/stores/dborv.h"
 #include "src/src/keymanager.h"
 #include "src/src/kmresults.h"
 #include "src/src/net_threads.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/src/reportdocument.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/core/reportdocument.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "src/src/certmgr.h"
 #include "src/src/crtcache.h"
 #include "src/src/keymanager.h"
-#include "src/src/orvclock.h"
+#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
-#include "src/src/pcfgfile.h"
+#include "src/config/pcfgfile.h"
 #include "src/src/revmgr.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "libutils/src/vidid.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/src/orvhashtable.h"
+#include "src/core/orvhashtable.h"
 
 namespace {
 

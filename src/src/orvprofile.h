@@ -16,7 +16,7 @@
 
 #include "libasn/asnobjid.h"
 #include "src/api/orvobject.h"
-#include "src/src/srvparams.h"
+#include "src/config/srvparams.h"
 
 class DbConfig;
 class DistinguishedName;

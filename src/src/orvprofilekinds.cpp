@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "labasic/lasecure.h"
-#include "src/src/commonerror.h"
-#include "src/src/profileattr.h"
-#include "src/src/registryhelpers.h"
+#include "src/core/commonerror.h"
+#include "src/config/profileattr.h"
+#include "src/config/registryhelpers.h"
 
 using namespace profileattr;
 

@@ -11,7 +11,7 @@
 #include "libx509/dn.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/src/dnutils.h"
+#include "src/core/dnutils.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvrelease.h"
 #include "src/src/reference.h"

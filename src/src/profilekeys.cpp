@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "src/src/orvprofilekinds.h"
-#include "src/src/registryhelpers.h"
-#include "src/src/universalconfmgr.h"
+#include "src/config/registryhelpers.h"
+#include "src/config/universalconfmgr.h"
 
 namespace {
 

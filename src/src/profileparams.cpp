@@ -6,11 +6,11 @@
 #include "libutils/src/ansicodec.h"
 #include "libutils/src/vidid.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/orvexception.h"
-#include "src/src/srvdsc.h"
-#include "src/src/storedpassword.h"
+#include "src/base/orvexception.h"
+#include "src/config/srvdsc.h"
+#include "src/config/storedpassword.h"
 #include "src/src/tslmanager.h"
-#include "src/src/universalconfmgr.h"
+#include "src/config/universalconfmgr.h"
 
 namespace {
 

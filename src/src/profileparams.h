@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "src/src/srvparams.h"
+#include "src/config/srvparams.h"
 
 class UniversalConfMgr;
 

@@ -9,10 +9,10 @@
 #include "libutils/src/vidid.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/dbconfig.h"
-#include "src/src/miscutils.h"
-#include "src/src/orvexception.h"
+#include "src/config/miscutils.h"
+#include "src/base/orvexception.h"
 #include "src/src/profileparams.h"
-#include "src/src/registryhelpers.h"
+#include "src/config/registryhelpers.h"
 #include "src/src/tslmanager.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "src/api/orvobject.h"
 #include "src/src/orvprofile.h"
 #include "src/src/rwcfgstrvalue.h"
-#include "src/src/universalconfmgr.h"
+#include "src/config/universalconfmgr.h"
 
 // The engine's own profile root.
 inline constexpr const char *kProfileRoot = "SOFTWARE\\QUENZEL\\ORVALIS\\3.9\\Profile";

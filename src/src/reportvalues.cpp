@@ -11,11 +11,11 @@
 #include "libx509/crl.h"
 #include "libx509/x509time.h"
 #include "src/base/dnattrtable.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/crldb.h"
-#include "src/src/dnutils.h"
-#include "src/src/reportelement.h"
-#include "src/src/reportstream.h"
+#include "src/core/dnutils.h"
+#include "src/core/reportelement.h"
+#include "src/core/reportstream.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "libcms/ocspreq.h"
 #include "libcms/ocspresp.h"
 #include "libx509/crl.h"
-#include "src/src/certrefs.h"
+#include "src/core/certrefs.h"
 #include "src/src/crldb.h"
 
 class AuthorityKeyIdentifier;

@@ -8,7 +8,7 @@
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
 #include "libx509/crl.h"
-#include "src/src/certrefs.h"
+#include "src/core/certrefs.h"
 #include "src/src/crldb.h"
 #include "src/src/revmgr.h"
 

@@ -10,12 +10,12 @@
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/networkmanager.h"
-#include "src/src/orvclock.h"
+#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportstream.h"
+#include "src/core/reportstream.h"
 #include "src/src/revmgr.h"
 #include "src/src/revmgr_ocsputil.h"
-#include "src/src/srvparams.h"
+#include "src/config/srvparams.h"
 
 using revmgrocsp::logError;
 using revmgrocsp::logInfo;

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "libutils/src/vidid.h"
-#include "src/src/algutils.h"
-#include "src/src/orvclock.h"
+#include "src/core/algutils.h"
+#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/src/revmgr.h"
 #include "src/src/revmgr_ocsputil.h"
 

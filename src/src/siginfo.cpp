@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "src/mime/signatureverifier.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "src/api/orvresultcodes.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 #include "src/src/orvrelease.h"
 
 int SignedAttributes::describe(int typeCode, const std::string &description, int &type, char *&text, int &size) {

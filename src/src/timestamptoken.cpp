@@ -2,7 +2,7 @@
 
 #include "libasn/asnany.h"
 #include "libasn/asnoids.h"
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 
 namespace {
 

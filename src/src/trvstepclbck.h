@@ -12,7 +12,7 @@
 #include "libasn/asnobjid.h"
 #include "libutils/src/memfile.h"
 #include "src/quenzellibs/abs_sync.h"
-#include "src/src/trvlib.h"
+#include "src/keydevices/trvlib.h"
 
 struct ORVctx;
 class ReportStream;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "src/api/orvresultcodes.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/src/tslxml.h"
 
 namespace {

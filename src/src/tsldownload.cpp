@@ -16,14 +16,14 @@
 #include "src/api/apiguard.h"
 #include "src/api/orvresultcodes.h"
 #include "src/misc/no_oop.h"
-#include "src/src/commonerror.h"
+#include "src/core/commonerror.h"
 #include "src/src/networkmanager.h"
-#include "src/src/orvclock.h"
+#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
-#include "src/src/registryhelpers.h"
+#include "src/base/orvexception.h"
+#include "src/config/registryhelpers.h"
 #include "src/src/tslmanager.h"
-#include "src/src/tslwget.h"
+#include "src/netclients/tslwget.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "src/api/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/net_threads.h"
-#include "src/src/orvclock.h"
+#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/src/orvprofile.h"
-#include "src/src/registryhelpers.h"
+#include "src/config/registryhelpers.h"
 
 namespace {
 

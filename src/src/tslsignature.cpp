@@ -12,7 +12,7 @@
 #include "src/mime/signatureverifier.h"
 #include "src/src/optionoverride.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/src/siginfo.h"
 #include "src/src/tslbounds.h"
 #include "src/src/tslxml.h"

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "src/mime/timestamptokenlist.h"
-#include "src/src/miscutils.h"
+#include "src/config/miscutils.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportdocument.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/core/reportdocument.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "labasic/laexception.h"
 #include "libx509/extensions.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/tls/tls_keyexchange.h"
 #include "src/tls/tls_keyservices.h"
 

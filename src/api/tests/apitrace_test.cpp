@@ -9,7 +9,7 @@
 
 #include "registry/registry.h"
 #include "src/api/orvapi.h"
-#include "src/src/apitrace.h"
+#include "src/config/apitrace.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvhash.h"
 #include "src/src/orvprofile.h"

@@ -12,7 +12,7 @@
 #include "src/src/dbconfig.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/src/registryhelpers.h"
+#include "src/config/registryhelpers.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"
 

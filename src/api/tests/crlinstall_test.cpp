@@ -13,7 +13,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/src/dbconfig.h"
 #include "src/src/keymanager.h"
-#include "src/src/orvclock.h"
+#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/revmgr.h"

@@ -12,7 +12,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/src/certmgr.h"
 #include "src/src/dbmanager.h"
-#include "src/src/lcrtstore.h"
+#include "src/stores/lcrtstore.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/revmgr.h"

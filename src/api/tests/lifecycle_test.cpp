@@ -16,7 +16,7 @@
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/src/orvprofile.h"
 #include "src/src/revmgr.h"
 #include "testsupport/tempdir.h"

@@ -12,7 +12,7 @@
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvhash.h"
-#include "src/src/orvhashtable.h"
+#include "src/core/orvhashtable.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tslmanager.h"
 #include "testsupport/cert_oracle.h"

@@ -19,7 +19,7 @@
 #include "src/remote/orvsealclient.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/peer_process.h"
 

@@ -19,7 +19,7 @@
 #include "libx509/dn.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/conv_xml.h"
+#include "src/core/conv_xml.h"
 #include "src/src/orvctx.h"
 #include "src/src/siginfo.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "src/src/p11texts.h"
+#include "src/keydevices/p11texts.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "src/api/tests/cmsfixtures.h"
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/src/orvrelease.h"
 #include "src/src/siginfo.h"
 

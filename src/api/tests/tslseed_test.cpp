@@ -11,8 +11,8 @@
 #include "src/api/orvapi.h"
 #include "src/api/orvresultcodes.h"
 #include "src/api/tslseed.h"
-#include "src/src/orvexception.h"
-#include "src/src/registryhelpers.h"
+#include "src/base/orvexception.h"
+#include "src/config/registryhelpers.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"
 

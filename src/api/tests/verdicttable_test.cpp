@@ -27,7 +27,7 @@
 #include "src/api/tests/verifypki.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/crtcache.h"
-#include "src/src/orvclock.h"
+#include "src/core/orvclock.h"
 #include "src/src/siginfo.h"
 
 namespace {

@@ -38,7 +38,7 @@
 #include "src/src/orvprofile.h"
 #include "src/src/revmgr.h"
 #include "src/src/sgcrtdsc.h"
-#include "src/src/srvparams.h"
+#include "src/config/srvparams.h"
 #include "src/src/tests/crl_peers.h"
 #include "src/src/tests/crl_pki.h"
 #include "src/src/tests/tsa_peers.h"

@@ -14,7 +14,7 @@
 #include "src/db_sql/db_crt_mem.h"
 #include "src/db_sql/db_srv_mem.h"
 #include "src/db_sql/tests/crt_store_fixture.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "src/db_sql/db_srv_orv.h"
 #include "src/base/filesemaphore.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"
 

@@ -28,7 +28,7 @@
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
-#include "src/src/orvclock.h"
+#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/src/tests/tsa_peers.h"

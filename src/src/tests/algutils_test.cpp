@@ -1,4 +1,4 @@
-#include "src/src/algutils.h"
+#include "src/core/algutils.h"
 
 #include <gtest/gtest.h>
 

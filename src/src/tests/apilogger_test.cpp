@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "registry/registry.h"
-#include "src/src/apilogger.h"
-#include "src/src/logfieldlist.h"
+#include "src/config/apilogger.h"
+#include "src/config/logfieldlist.h"
 #include "testsupport/tempdir.h"
 
 using orvalis::platform::NamedSemaphore;

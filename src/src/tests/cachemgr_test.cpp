@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "libutils/src/vidid.h"
-#include "src/src/cachemgr.h"
+#include "src/stores/cachemgr.h"
 #include "testsupport/crl_oracle.h"
 #include "testsupport/tempdir.h"
 

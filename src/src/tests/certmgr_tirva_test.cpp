@@ -14,7 +14,7 @@
 #include "src/src/orvprofile.h"
 #include "src/src/siginfo.h"
 #include "src/src/tests/tirva_simulator.h"
-#include "src/src/trvlib.h"
+#include "src/keydevices/trvlib.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/tempdir.h"

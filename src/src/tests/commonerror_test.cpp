@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "src/src/commonerror.h"
+#include "src/core/commonerror.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "src/src/conv_xml.h"
+#include "src/core/conv_xml.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "libx509/attrvalue.h"
 #include "libx509/x509time.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/dnutils.h"
-#include "src/src/orvexception.h"
+#include "src/core/dnutils.h"
+#include "src/base/orvexception.h"
 #include "src/src/tests/dn_fixture.h"
 #include "testsupport/run_command.h"
 

@@ -15,7 +15,7 @@
 #include "src/db_sql/db_crl_orv.h"
 #include "src/src/crldb.h"
 #include "src/src/dbmanager.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/src/tests/crl_fixture.h"
 #include "testsupport/crl_oracle.h"
 #include "testsupport/issued_cert_oracle.h"

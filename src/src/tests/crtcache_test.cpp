@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "libx509/crl.h"
-#include "src/src/asncertid.h"
+#include "src/core/asncertid.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/crtcache.h"
-#include "src/src/orvclock.h"
+#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/crl_oracle.h"

@@ -1,4 +1,4 @@
-#include "src/src/csputils.h"
+#include "src/keydevices/csputils.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "src/src/dborv.h"
+#include "src/stores/dborv.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "src/src/dbmem.h"
-#include "src/src/dborv.h"
+#include "src/stores/dbmem.h"
+#include "src/stores/dborv.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"
 

@@ -1,4 +1,4 @@
-#include "src/src/dnutils.h"
+#include "src/core/dnutils.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "src/src/enginetables.h"
 #include "src/tls/tls_tables.h"
-#include "src/src/ldapattributetable.h"
+#include "src/netclients/ldapattributetable.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "src/quenzellibs/tests/loopback_server.h"
-#include "src/src/ftpclient.h"
+#include "src/netclients/ftpclient.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/peer_process.h"
 #include "testsupport/random_data.h"

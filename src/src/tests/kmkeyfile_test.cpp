@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "libutils/src/memfile.h"
-#include "src/src/kmkeyfile.h"
-#include "src/src/tmpprivkey.h"
+#include "src/keydevices/kmkeyfile.h"
+#include "src/keydevices/tmpprivkey.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"

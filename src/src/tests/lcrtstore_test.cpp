@@ -9,7 +9,7 @@
 #include "libutils/src/vidid.h"
 #include "libx509/dn.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/lcrtstore.h"
+#include "src/stores/lcrtstore.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"

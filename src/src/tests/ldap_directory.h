@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "src/src/srvdsc.h"
+#include "src/config/srvdsc.h"
 #include "src/src/tests/dn_fixture.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/crl_oracle.h"

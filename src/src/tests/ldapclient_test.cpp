@@ -9,7 +9,7 @@
 #include "dn_fixture.h"
 #include "ldap_directory.h"
 #include "src/quenzellibs/tests/loopback_server.h"
-#include "src/src/ldapclient.h"
+#include "src/netclients/ldapclient.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/crl_oracle.h"
 #include "testsupport/peer_process.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "src/src/logfieldlist.h"
+#include "src/config/logfieldlist.h"
 
 namespace {
 

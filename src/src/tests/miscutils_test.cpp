@@ -8,9 +8,9 @@
 #include <map>
 
 #include "libutils/src/memfile.h"
-#include "src/src/endb_exception.h"
-#include "src/src/miscutils.h"
-#include "src/src/reportstream.h"
+#include "src/base/endb_exception.h"
+#include "src/config/miscutils.h"
+#include "src/core/reportstream.h"
 #include "testsupport/tempdir.h"
 
 using orvalis::test::TempDir;

@@ -23,7 +23,7 @@
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/src/srvparams.h"
+#include "src/config/srvparams.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "libutils/src/vidid.h"
-#include "src/src/msgclientsocket.h"
+#include "src/netclients/msgclientsocket.h"
 #include "src/src/networkmanager.h"
 #include "src/src/tests/pelagor_server.h"
 

@@ -15,7 +15,7 @@
 #include "src/src/orvprofile.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/src/tests/tirva_simulator.h"
-#include "src/src/trvlib.h"
+#include "src/keydevices/trvlib.h"
 #include "testsupport/hex.h"
 
 using namespace orvalis::test;

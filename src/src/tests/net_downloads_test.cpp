@@ -19,7 +19,7 @@
 #include "src/src/net_threads.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/src/pelagorframe.h"
+#include "src/netclients/pelagorframe.h"
 #include "src/src/revmgr.h"
 #include "src/src/tests/crl_peers.h"
 #include "src/src/tests/dn_fixture.h"

@@ -13,7 +13,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/src/dbmanager.h"
 #include "src/src/net_threads.h"
-#include "src/src/orvclock.h"
+#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tests/lock_holder.h"

@@ -16,7 +16,7 @@
 #include "src/src/networkmanager.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/src/srvparams.h"
+#include "src/config/srvparams.h"
 #include "src/src/tls_socket.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/src/cachemgr.h"
+#include "src/stores/cachemgr.h"
 #include "src/src/networkmanager.h"
-#include "src/src/orvclock.h"
+#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
-#include "src/src/pelagorframe.h"
-#include "src/src/reportstream.h"
+#include "src/netclients/pelagorframe.h"
+#include "src/core/reportstream.h"
 #include "src/src/revmgr.h"
 #include "src/src/tests/crl_peers.h"
 #include "src/src/tests/pelagor_server.h"

@@ -18,7 +18,7 @@
 #include "src/src/networkmanager.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofilekinds.h"
-#include "src/src/srvparams.h"
+#include "src/config/srvparams.h"
 
 namespace netmgrtest {
 

@@ -11,7 +11,7 @@
 #include "libx509/certificate.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
-#include "src/src/crtstore.h"
+#include "src/stores/crtstore.h"
 #include "src/src/keymanager.h"
 #include "src/src/netmgr_tls.h"
 #include "src/src/networkmanager.h"

@@ -9,7 +9,7 @@
 #include "libcms/ocspreq.h"
 #include "libcms/ocspresp.h"
 #include "libcms/tspresp.h"
-#include "src/src/cachemgr.h"
+#include "src/stores/cachemgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/networkmanager.h"
 #include "src/src/tests/netmgr_fixture.h"

@@ -7,8 +7,8 @@
 
 #include "libutils/src/vidid.h"
 #include "registry/registry.h"
-#include "src/src/apilogger.h"
-#include "src/src/pcfgfile.h"
+#include "src/config/apilogger.h"
+#include "src/config/pcfgfile.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"

@@ -4,8 +4,8 @@
 
 #include "libasn/asnbool.h"
 #include "libasn/asnocstr.h"
-#include "src/src/asncertid.h"
-#include "src/src/pelagorframe.h"
+#include "src/core/asncertid.h"
+#include "src/netclients/pelagorframe.h"
 #include "testsupport/hex.h"
 
 namespace {

@@ -12,11 +12,11 @@
 
 #include "registry/registry.h"
 #include "src/src/dbconfig.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "libutils/src/vidid.h"
 #include "src/src/orvprofilekinds.h"
 #include "src/src/profileparams.h"
-#include "src/src/storedpassword.h"
+#include "src/config/storedpassword.h"
 #include "testsupport/tempdir.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/src/pcfgfile.h"
+#include "src/config/pcfgfile.h"
 #include "src/src/tests/p11shim/p11shim_controls.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"

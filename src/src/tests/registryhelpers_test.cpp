@@ -9,7 +9,7 @@
 
 #include "registry/registry.h"
 #include "src/src/digestnumbers.h"
-#include "src/src/registryhelpers.h"
+#include "src/config/registryhelpers.h"
 #include "testsupport/tempdir.h"
 
 using orvalis::platform::RegistryHive;

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "libutils/src/memfile.h"
-#include "src/src/reportdocument.h"
-#include "src/src/reportelement.h"
-#include "src/src/reportstream.h"
+#include "src/core/reportdocument.h"
+#include "src/core/reportelement.h"
+#include "src/core/reportstream.h"
 
 namespace {
 

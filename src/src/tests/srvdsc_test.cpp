@@ -8,8 +8,8 @@
 
 #include "libx509/certificate.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/orvexception.h"
-#include "src/src/srvdsc.h"
+#include "src/base/orvexception.h"
+#include "src/config/srvdsc.h"
 #include "src/src/tests/dn_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "src/src/storedpassword.h"
+#include "src/config/storedpassword.h"
 
 #include <openssl/evp.h>
 
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "registry/registry.h"
-#include "src/src/registryhelpers.h"
+#include "src/config/registryhelpers.h"
 #include "testsupport/openssl_oracle.h"
 #include "testsupport/tempdir.h"
 

@@ -15,7 +15,7 @@
 #include "src/src/orvctx.h"
 #include "src/src/orvhash.h"
 #include "src/src/orvprofilekinds.h"
-#include "src/src/registryhelpers.h"
+#include "src/config/registryhelpers.h"
 #include "src/src/timestamptoken.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "src/src/trvlib.h"
+#include "src/keydevices/trvlib.h"
 #include "testsupport/hex.h"
 
 namespace orvalis::test {

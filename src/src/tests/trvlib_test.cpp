@@ -8,7 +8,7 @@
 
 #include "libutils/src/vidid.h"
 #include "src/base/lasterrortext.h"
-#include "src/src/trvlib.h"
+#include "src/keydevices/trvlib.h"
 
 namespace {
 

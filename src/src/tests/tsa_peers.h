@@ -20,7 +20,7 @@
 #include "libcms/sgndata.h"
 #include "src/mime/timestamptokenlist.h"
 #include "src/src/siginfo.h"
-#include "src/src/srvparams.h"
+#include "src/config/srvparams.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/openssl_oracle.h"
 #include "testsupport/peer_process.h"

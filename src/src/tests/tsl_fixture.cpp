@@ -19,8 +19,8 @@
 #include "src/api/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
-#include "src/src/registryhelpers.h"
+#include "src/base/orvexception.h"
+#include "src/config/registryhelpers.h"
 #include "testsupport/run_command.h"
 
 namespace tsltest {

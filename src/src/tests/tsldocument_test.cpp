@@ -8,7 +8,7 @@
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/src/orvprofilekinds.h"
 #include "src/src/revmgr.h"
 #include "src/src/tests/tsl_fixture.h"

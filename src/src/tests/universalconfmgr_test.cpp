@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "registry/registry.h"
-#include "src/src/universalconfmgr.h"
+#include "src/config/universalconfmgr.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tls_certificatemessages.h"
 #include "testsupport/cert_oracle.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "src/mime/signaturerefs.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/src/verificationvalues.h"
 
 class XmlSigParser;

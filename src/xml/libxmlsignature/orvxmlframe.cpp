@@ -3,9 +3,9 @@
 #include "src/src/fileoperation.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/base/orvexception.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlxpointertransform.h"
 

@@ -11,7 +11,7 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvresultcodes.h"
 #include "src/mime/keysession.h"
-#include "src/src/reportdocument.h"
+#include "src/core/reportdocument.h"
 
 struct ORVctx;
 class OVxmlDoc;

@@ -6,7 +6,7 @@
 #include "libutils/src/base64.h"
 #include "libutils/src/vidid.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 
 namespace {
 constexpr const char *kVididUnit = "src/xml/libxmlsignature/xmlb64transform";

@@ -8,7 +8,7 @@
 
 #include "libutils/src/vidid.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 
 namespace {

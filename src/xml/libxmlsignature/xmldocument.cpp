@@ -17,8 +17,8 @@
 #include "libutils/src/xmlmarkupbounds.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvctx.h"
-#include "src/src/reportentrytag.h"
-#include "src/src/reportstream.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "src/api/orvresultcodes.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"
 #include "src/xml/libxmlsignature/xmlxpointertransform.h"

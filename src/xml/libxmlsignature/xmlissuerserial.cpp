@@ -6,8 +6,8 @@
 #include "libasn/asnint.h"
 #include "libx509/dn.h"
 #include "src/api/orvresultcodes.h"
-#include "src/src/conv_xml.h"
-#include "src/src/orvexception.h"
+#include "src/core/conv_xml.h"
+#include "src/base/orvexception.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
 

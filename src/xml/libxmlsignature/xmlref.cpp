@@ -1,7 +1,7 @@
 #include "src/xml/libxmlsignature/xmlref.h"
 
 #include "src/api/orvresultcodes.h"
-#include "src/src/miscutils.h"
+#include "src/config/miscutils.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"

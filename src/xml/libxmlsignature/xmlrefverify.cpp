@@ -6,7 +6,7 @@
 
 #include "src/api/orvresultcodes.h"
 #include "src/misc/messagedigests.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
 #include "src/xml/libxmlsignature/xmlc14transform.h"
 #include "src/xml/libxmlsignature/xmlctx.h"

@@ -16,7 +16,7 @@
 #include "src/misc/messagedigests.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
 #include "src/xml/libxmlsignature/xmlc14transform.h"
 #include "src/xml/libxmlsignature/xmlissuerserial.h"

@@ -6,7 +6,7 @@
 #include "libutils/src/vidid.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
 #include "src/xml/libxmlsignature/xmlverifyreport.h"

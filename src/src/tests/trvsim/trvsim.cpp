@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "src/src/trvlib.h"
+#include "src/keydevices/trvlib.h"
 
 namespace {
 

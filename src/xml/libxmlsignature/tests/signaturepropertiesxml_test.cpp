@@ -22,7 +22,7 @@
 #include "libx509/rsapssparams.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/src/siginfo.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/src/tests/netmgr_fixture.h"

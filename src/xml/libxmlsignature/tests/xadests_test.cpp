@@ -25,7 +25,7 @@
 #include "src/api/orvresultcodes.h"
 #include "src/mime/timestamptokenlist.h"
 #include "src/misc/messagedigests.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/src/tests/netmgr_fixture.h"
 #include "src/src/tests/tsa_peers.h"

@@ -21,7 +21,7 @@
 #include "libutils/src/memfile.h"
 #include "src/api/orvresultcodes.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"

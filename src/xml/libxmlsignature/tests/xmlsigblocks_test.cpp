@@ -22,7 +22,7 @@
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/src/orvexception.h"
+#include "src/base/orvexception.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/xml/libxmlsignature/tests/xmltest_docs.h"

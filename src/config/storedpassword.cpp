@@ -1,0 +1,116 @@
+#include "src/config/storedpassword.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <vector>
+
+#include "labasic/lasecure.h"
+#include "lasym/labc.h"
+#include "lasym/lacbc.h"
+#include "libutils/src/base64.h"
+#include "registry/registry.h"
+#include "src/config/registryhelpers.h"
+
+using orvalis::platform::RegistryHive;
+using orvalis::platform::RegistryKey;
+using orvalis::platform::RegistryValue;
+
+namespace {
+
+constexpr std::size_t kBlock = 16;
+constexpr std::size_t kLine = 64;
+
+// The default key, used while the machine has no StoredPasswordKey setting.
+constexpr std::array<std::uint8_t, 16> kDefaultStoredPasswordKey = {
+    0x4f, 0x72, 0x76, 0x61, 0x6c, 0x69, 0x73, 0x2d, 0x73, 0x74, 0x6f, 0x72, 0x65, 0x64, 0x70, 0x77};
+
+class Wiped {
+public:
+    explicit Wiped(std::vector<std::uint8_t> &bytes) : bytes_(bytes) {}
+    ~Wiped() { laSecureZero(bytes_.data(), bytes_.size()); }
+    Wiped(const Wiped &) = delete;
+    Wiped &operator=(const Wiped &) = delete;
+
+private:
+    std::vector<std::uint8_t> &bytes_;
+};
+
+struct WipedKey {
+    std::array<std::uint8_t, 16> bytes = storedPasswordKey();
+    ~WipedKey() { laSecureZero(bytes.data(), bytes.size()); }
+};
+
+void randomIv(std::uint8_t *out) {
+    std::size_t done = 0;
+    while (done < kBlock) {
+        const ssize_t n = getrandom(out + done, kBlock - done, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("Brak danych losowych systemu");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 16> storedPasswordKey() {
+    RegistryKey key;
+    RegistryValue value;
+    if (RegistryKey::open(RegistryHive::LocalMachine, kEngineRegistryKey, key) != 0 ||
+        key.queryValue(kStoredPasswordKeyValue, value) != 0)
+        return kDefaultStoredPasswordKey;
+    std::array<std::uint8_t, 16> out{};
+    const bool usable = value.type == orvalis::platform::kRegBinary && value.data.size() == out.size();
+    if (usable)
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = value.data[i];
+    laSecureZero(value.data.data(), value.data.size());
+    if (!usable) throw std::runtime_error("Niepoprawne ustawienie StoredPasswordKey (16 bajtów REG_BINARY)");
+    return out;
+}
+
+std::string encryptStoredPassword(const std::string &clear) {
+    WipedKey key;
+    std::vector<std::uint8_t> sealed(kBlock + (clear.size() / kBlock + 1) * kBlock);
+    randomIv(sealed.data());
+    LaCbc cbc(LA_BC_AES, LA_SYM_PAD_PKCS7);
+    cbc.setKey(key.bytes.data(), static_cast<unsigned int>(key.bytes.size()));
+    const unsigned int n =
+        cbc.process(0, sealed.data(), kBlock, reinterpret_cast<const LaOctet *>(clear.data()),
+                    static_cast<unsigned int>(clear.size()), sealed.data() + kBlock);
+    sealed.resize(kBlock + n);
+    std::string text(static_cast<std::size_t>(base64Encode(sealed.data(), static_cast<std::int32_t>(sealed.size()),
+                                                            nullptr)),
+                     '\0');
+    base64Encode(sealed.data(), static_cast<std::int32_t>(sealed.size()), text.data());
+    std::string out;
+    out.reserve(text.size() + text.size() / kLine * 2);
+    for (std::size_t i = 0; i < text.size(); i += kLine) {
+        if (i) out += "\r\n";
+        out.append(text, i, kLine);
+    }
+    return out;
+}
+
+std::string decryptStoredPassword(const std::string &stored) {
+    std::string text;
+    text.reserve(stored.size());
+    for (char c : stored)
+        if (c != '\r' && c != '\n' && c != ' ' && c != '\t') text += c;
+    std::vector<std::uint8_t> sealed(text.size() / 4 * 3 + 3);
+    Wiped sealedGuard(sealed);
+    const std::int32_t n = text.empty() ? 0 : base64Decode(text.data(), static_cast<std::int32_t>(text.size()),
+                                                           sealed.data());
+    if (n < static_cast<std::int32_t>(2 * kBlock) || n % kBlock != 0)
+        throw std::runtime_error("Niepoprawna postać zaszyfrowanego hasła");
+    WipedKey key;
+    std::vector<std::uint8_t> clear(static_cast<std::size_t>(n));
+    Wiped clearGuard(clear);
+    LaCbc cbc(LA_BC_AES, LA_SYM_PAD_PKCS7);
+    cbc.setKey(key.bytes.data(), static_cast<unsigned int>(key.bytes.size()));
+    const unsigned int length = cbc.process(1, sealed.data(), kBlock, sealed.data() + kBlock,
+                                            static_cast<unsigned int>(n) - kBlock, clear.data());
+    return std::string(clear.begin(), clear.begin() + length);
+}
