@@ -19,7 +19,7 @@
 
 #include "bench_pki.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"

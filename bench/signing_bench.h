@@ -30,7 +30,7 @@
 #include "bench_pki.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvpin.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/timestamptokenlist.h"
 #include "src/src/dbconfig.h"
 #include "src/src/orvctx.h"

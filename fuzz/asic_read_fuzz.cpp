@@ -13,7 +13,7 @@
 #include "fuzz_support.h"
 #include "libutils/src/memfile.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/asiccontainer.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/orvctx.h"

@@ -12,11 +12,11 @@
 #include "libcms/sgndata.h"
 #include "libcms/sgnrinfo.h"
 #include "libutils/src/vidid.h"
+#include "src/base/orvexception.h"
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/mime/smimectx.h"
 #include "src/src/msgprocessctx.h"
 #include "src/src/orvctx.h"
-#include "src/base/orvexception.h"
 #include "src/src/siginfo.h"
 
 namespace {

@@ -17,13 +17,13 @@
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
+#include "src/base/orvexception.h"
 #include "src/mime/econtenttrace.h"
 #include "src/mime/smimectx.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvctx.h"
-#include "src/base/orvexception.h"
 #include "src/src/orvprofile.h"
 
 namespace {

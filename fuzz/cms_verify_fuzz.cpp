@@ -14,7 +14,7 @@
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/orvctx.h"
 #include "src/src/siginfo.h"

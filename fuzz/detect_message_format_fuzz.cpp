@@ -7,7 +7,7 @@
 
 #include "libutils/src/memfile.h"
 #include "src/api/messageformat.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/src/siginfo.h"
 
 namespace {

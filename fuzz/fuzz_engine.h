@@ -10,7 +10,7 @@
 
 #include "fuzz_support.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvctx.h"

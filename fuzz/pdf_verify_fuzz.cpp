@@ -12,9 +12,9 @@
 #include "fuzz_support.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
+#include "src/base/orvexception.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/src/orvctx.h"
-#include "src/base/orvexception.h"
 #include "src/src/siginfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {

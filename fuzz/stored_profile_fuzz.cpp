@@ -11,9 +11,9 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "src/config/universalconfmgr.h"
 #include "src/src/orvprofile.h"
 #include "src/src/profilestore.h"
-#include "src/config/universalconfmgr.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "fuzz_support.h"
 #include "libcms/tspresp.h"
-#include "src/mime/timestamptokenlist.h"
 #include "src/core/algutils.h"
+#include "src/mime/timestamptokenlist.h"
 #include "src/src/orvctx.h"
 #include "src/src/siginfo.h"
 

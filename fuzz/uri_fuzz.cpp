@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "src/quenzellibs/http_client.h"
 #include "src/config/miscutils.h"
+#include "src/quenzellibs/http_client.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string text(reinterpret_cast<const char *>(data), size);

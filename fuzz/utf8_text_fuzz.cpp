@@ -8,8 +8,8 @@
 
 #include "fuzz_support.h"
 #include "libutils/src/utfcodec.h"
-#include "src/misc/no_oop.h"
 #include "src/core/reportelement.h"
+#include "src/misc/no_oop.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string text(reinterpret_cast<const char *>(data), size);

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "src/api/orvresultcodes.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
 
 namespace {

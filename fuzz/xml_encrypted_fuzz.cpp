@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/base/orvexception.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlencryption.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"

@@ -9,9 +9,9 @@
 #include "fuzz_support.h"
 #include "libasn/asnint.h"
 #include "libx509/dn.h"
+#include "src/base/orvexception.h"
 #include "src/core/conv_xml.h"
 #include "src/core/dnutils.h"
-#include "src/base/orvexception.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "fuzz/fuzz_support.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
-#include "src/src/orvctx.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/src/orvctx.h"
 #include "src/src/siginfo.h"
 #include "src/xml/libxmlsignature/etsi.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "src/api/orvresultcodes.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"

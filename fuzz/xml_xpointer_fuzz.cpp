@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "src/api/orvresultcodes.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/xml/libxmlsignature/xmlxpathfiltertransform.h"
 #include "src/xml/libxmlsignature/xmlxpathtransform.h"
 #include "src/xml/libxmlsignature/xmlxpointertransform.h"

@@ -12,9 +12,9 @@
 #include <new>
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
 #include "src/base/lasterrortext.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 
 // The optional handlers of an API function.
 inline constexpr unsigned ORV_CATCH_API = 1;  // OrvApiException by type

@@ -7,7 +7,7 @@
 
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/asiccontainer.h"
 #include "src/mime/asiczip.h"
 #include "src/src/orvctx.h"

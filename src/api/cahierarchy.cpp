@@ -6,11 +6,11 @@
 #include "libx509/certificate.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/src/keymanager.h"
 #include "src/src/kmresults.h"
 #include "src/src/orvctx.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "libutils/src/b64file.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/an_sem.h"
 #include "src/mime/cmsprobe.h"
 #include "src/mime/smimemessagereader.h"
 #include "src/pdf/pdfsigner.h"
-#include "src/core/an_sem.h"
 #include "src/src/siginfo.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 

@@ -5,7 +5,7 @@
 // once Base64-decoded.
 
 #include "libutils/src/b64file.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 
 class GenericFile;
 

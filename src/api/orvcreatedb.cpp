@@ -7,9 +7,9 @@
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/tslseed.h"
+#include "src/base/orvexception.h"
 #include "src/src/dbconfig.h"
 #include "src/src/dbmanager.h"
-#include "src/base/orvexception.h"
 
 namespace {
 

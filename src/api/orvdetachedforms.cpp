@@ -6,7 +6,7 @@
 #include "src/api/apiint.h"
 #include "src/api/messageformat.h"
 #include "src/api/orvmsgflags.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/orvmsgsignature.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"

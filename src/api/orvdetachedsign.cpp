@@ -5,7 +5,7 @@
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvmsgflags.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/keysession.h"
 #include "src/mime/msgctxhandle.h"
 #include "src/mime/smimectx.h"

@@ -3,7 +3,7 @@
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/orvmsgflags.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/keysession.h"
 #include "src/mime/timestamptokenlist.h"
 #include "src/pdf/pdfsigner.h"

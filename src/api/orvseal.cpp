@@ -13,13 +13,13 @@
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvpin.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/pdf/pdfsigappctx.h"
 #include "src/remote/orvsealclient.h"
 #include "src/src/apitext.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
-#include "src/base/orvexception.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "src/api/apiint.h"
 #include "src/api/orvmsgflags.h"
-#include "src/api/orvresultcodes.h"
 #include "src/api/orvunprt.h"
-#include "src/mime/keysession.h"
+#include "src/base/orvresultcodes.h"
 #include "src/core/an_sem.h"
+#include "src/mime/keysession.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "src/api/messageformat.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvmsgflags.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/msgctxhandle.h"
 #include "src/src/fileoperation.h"
 #include "src/src/orvctx.h"

@@ -6,11 +6,11 @@
 #include "libasn/asngent.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/reportdocument.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/fileoperation.h"
 #include "src/src/orvctx.h"
-#include "src/core/reportdocument.h"
 #include "src/src/siginfo.h"
 
 namespace {

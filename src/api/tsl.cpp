@@ -5,11 +5,11 @@
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
-#include "src/config/apitrace.h"
 #include "src/base/orvexception.h"
-#include "src/src/tslmanager.h"
+#include "src/base/orvresultcodes.h"
+#include "src/config/apitrace.h"
 #include "src/netclients/tslwget.h"
+#include "src/src/tslmanager.h"
 
 namespace {
 constexpr unsigned kAllHandlers = ORV_CATCH_API | ORV_CATCH_STD;

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "src/api/orvresultcodes.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/config/registryhelpers.h"
 
 int copyTslFromInstallDir(const std::string &dataFolder) {

@@ -1,6 +1,6 @@
 #include "src/base/errortable.h"
 
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 
 const ErrorTableEntry errorTable[] = {
     {ORV_OK, "OK", "ORV_OK"},

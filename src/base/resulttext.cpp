@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "src/api/orvresultcodes.h"
 #include "src/base/errortable.h"
 #include "src/base/lasterrortext.h"
+#include "src/base/orvresultcodes.h"
 
 namespace {
 

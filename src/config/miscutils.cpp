@@ -18,10 +18,10 @@
 #include "libutils/src/vidid.h"
 #include "libx509/attrvalue.h"
 #include "libx509/dn.h"
-#include "src/core/dnutils.h"
 #include "src/base/endb_exception.h"
-#include "src/core/reportstream.h"
 #include "src/config/srvdsc.h"
+#include "src/core/dnutils.h"
+#include "src/core/reportstream.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "src/config/srvdsc.h"
 
-#include "src/api/orvresultcodes.h"
-#include "src/core/conv_xml.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/conv_xml.h"
 
 SrvDsc::SrvDsc(const ServerEntry &entry) { setFromConfig(entry); }
 

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "libutils/src/strutil.h"
-#include "src/api/orvresultcodes.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "labasic/laexception.h"
 #include "laalgebra/lanumbers/lan.h"
+#include "labasic/laexception.h"
 #include "libasn/asngent.h"
 #include "libasn/asnint.h"
 #include "libasn/asnoids.h"
@@ -16,12 +16,12 @@
 #include "libx509/attrvalue.h"
 #include "libx509/dn.h"
 #include "libx509/x509time.h"
-#include "src/api/orvresultcodes.h"
 #include "src/base/dnattrtable.h"
 #include "src/base/dnkeyword.h"
 #include "src/base/monthlength.h"
-#include "src/core/dnutils.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/dnutils.h"
 
 namespace {
 

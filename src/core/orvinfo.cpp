@@ -8,7 +8,7 @@
 #include "libutils/src/hexcodec.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/core/algutils.h"
 #include "src/core/an_sem.h"
 #include "src/core/decimalserial.h"

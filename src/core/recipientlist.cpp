@@ -5,10 +5,10 @@
 #include <cstring>
 #include <new>
 
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/core/conv_xml.h"
 #include "src/core/dnutils.h"
-#include "src/base/orvexception.h"
 
 namespace {
 

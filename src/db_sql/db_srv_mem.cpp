@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "libutils/src/strutil.h"
-#include "src/db_sql/db_mem_lock.h"
 #include "src/base/orvexception.h"
+#include "src/db_sql/db_mem_lock.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "src/base/filesemaphore.h"
+#include "src/base/orvexception.h"
 #include "src/db_sql/db_files.h"
 #include "src/db_sql/db_lock.h"
 #include "src/db_sql/db_mem_lock.h"
-#include "src/base/filesemaphore.h"
-#include "src/base/orvexception.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <mutex>
 
 #include "libutils/src/logger.h"
+#include "src/core/reportstream.h"
 #include "src/keydevices/p11texts.h"
 #include "src/keydevices/pkcs11device_guard.h"
-#include "src/core/reportstream.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "libutils/src/utfcodec.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/asiccontainer.h"
 #include "src/mime/asiczip.h"
 

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <limits>
 
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "libcms/cadesattrs.h"
 #include "libcms/ess.h"
 #include "libutils/src/vidid.h"
-#include "src/mime/setplacement.h"
 #include "src/core/algutils.h"
+#include "src/mime/setplacement.h"
 
 namespace {
 constexpr const char kVididUnit[] = "src/api/smimectx";

@@ -2,7 +2,7 @@
 
 #include "libasn/asnoids.h"
 #include "libutils/src/b64file.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 
 namespace {
 

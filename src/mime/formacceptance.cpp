@@ -4,12 +4,12 @@
 
 #include "libutils/src/vidid.h"
 #include "src/api/apiint.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
 #include "src/src/siginfo.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "src/mime/keysession.h"
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/kmresults.h"

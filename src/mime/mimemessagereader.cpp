@@ -4,15 +4,15 @@
 #include <new>
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/base64codec.h"
 #include "src/mime/mimecodes.h"
 #include "src/mime/protmsgpipe_support.h"
 #include "src/mime/quotedprintable.h"
 #include "src/mime/smimectx.h"
-#include "src/stores/crtstore.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
+#include "src/stores/crtstore.h"
 
 namespace {
 constexpr const char kVididUnit[] = "src/mime/mimemessagereader";

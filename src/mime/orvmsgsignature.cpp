@@ -16,7 +16,10 @@
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/orvmsgflags.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/reportdocument.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/mime/existingsignature.h"
 #include "src/mime/formacceptance.h"
 #include "src/mime/keysession.h"
@@ -34,9 +37,6 @@
 #include "src/src/msgprocessctx.h"
 #include "src/src/optionoverride.h"
 #include "src/src/orvctx.h"
-#include "src/core/reportdocument.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
 #include "src/src/siginfo.h"
 
 namespace {

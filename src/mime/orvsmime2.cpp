@@ -11,15 +11,15 @@
 #include "libcms/tspinfo.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/core/algutils.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/mime/existingsignature.h"
 #include "src/mime/keysession.h"
 #include "src/mime/smimectx.h"
 #include "src/mime/timestamptokenlist.h"
-#include "src/core/algutils.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
 
 namespace {
 

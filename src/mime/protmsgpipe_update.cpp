@@ -5,7 +5,7 @@
 
 #include "libasn/asnbase.h"
 #include "libcms/sgndata.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/protmsgpipe.h"
 #include "src/mime/protmsgpipe_support.h"
 #include "src/mime/smimectx.h"

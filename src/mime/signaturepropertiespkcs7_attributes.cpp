@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/mime/signedattrtext.h"
 

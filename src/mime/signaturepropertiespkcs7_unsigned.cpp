@@ -9,9 +9,9 @@
 #include "libcms/sgndata.h"
 #include "libcms/sgnrinfo.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
-#include "src/mime/signaturepropertiespkcs7.h"
+#include "src/base/orvresultcodes.h"
 #include "src/core/algutils.h"
+#include "src/mime/signaturepropertiespkcs7.h"
 #include "src/src/revocationvalues.h"
 #include "src/src/siginfo.h"
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "libasn/asngent.h"
-#include "src/stores/lcrtstore.h"
 #include "src/src/signatureproperties.h"
 #include "src/src/verificationvalues.h"
+#include "src/stores/lcrtstore.h"
 
 class CertInfo;
 class CertificatePath;

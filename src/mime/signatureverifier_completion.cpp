@@ -1,7 +1,7 @@
 // Completing a verified signature to its long or archive form.
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"

@@ -19,14 +19,14 @@
 #include "libx509/rsapssparams.h"
 #include "libx509/rsapukey.h"
 #include "src/api/apiint.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/base/orvexception.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
 #include "src/src/siginfo.h"
 
 namespace {

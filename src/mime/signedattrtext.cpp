@@ -18,9 +18,9 @@
 #include "libutils/src/hexcodec.h"
 #include "libx509/attribut.h"
 #include "libx509/x509time.h"
-#include "src/mime/languagetexts.h"
 #include "src/core/algutils.h"
 #include "src/core/conv_xml.h"
+#include "src/mime/languagetexts.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "src/mime/signerverdict.h"
 
 #include "libcms/sgndata.h"
+#include "src/core/reportdocument.h"
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/orvctx.h"
-#include "src/core/reportdocument.h"
 #include "src/src/siginfo.h"
 
 std::unique_ptr<SigInfo> signerRecord(ORVctx *ctx, SMIMEctx *msgCtx, SignedData &signedData, SignerInfo &signer,

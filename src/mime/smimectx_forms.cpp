@@ -12,7 +12,9 @@
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "src/api/apiint.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/reportentrytag.h"
 #include "src/mime/cadessignedattrs.h"
 #include "src/mime/countersignatures.h"
 #include "src/mime/formacceptance.h"
@@ -24,8 +26,6 @@
 #include "src/src/networkmanager.h"
 #include "src/src/optionoverride.h"
 #include "src/src/orvctx.h"
-#include "src/base/orvexception.h"
-#include "src/core/reportentrytag.h"
 #include "src/src/siginfo.h"
 
 namespace {

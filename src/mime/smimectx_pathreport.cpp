@@ -1,11 +1,11 @@
 // The report section of a certification path.
 
 #include "libutils/src/vidid.h"
-#include "src/mime/signatureverifier.h"
-#include "src/src/orvctx.h"
 #include "src/core/reportdocument.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/mime/signatureverifier.h"
+#include "src/src/orvctx.h"
 #include "src/src/siginfo.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "libutils/src/hexcodec.h"
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/cadessignedattrs.h"
 #include "src/mime/smimectx.h"
 #include "src/mime/smimectx_signing.h"

@@ -10,7 +10,7 @@
 #include "libasn/asnoids.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/cmsprobe.h"
 #include "src/mime/smimectx.h"
 #include "src/mime/smimemessagereader.h"

@@ -5,16 +5,16 @@
 #include <new>
 #include <string>
 
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/mime/keysession.h"
 #include "src/mime/micalg.h"
 #include "src/mime/smimectx.h"
 #include "src/src/cfgmgr.h"
-#include "src/stores/crtstore.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
+#include "src/stores/crtstore.h"
 
 namespace {
 constexpr const char kVididUnit[] = "src/mime/smimemessagereader";

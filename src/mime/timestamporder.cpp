@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "src/api/orvresultcodes.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 
 namespace {
 

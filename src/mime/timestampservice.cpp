@@ -12,12 +12,12 @@
 #include "registry/registry.h"
 #include "registry/registrystring.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
+#include "src/config/registryhelpers.h"
+#include "src/config/srvdsc.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvhash.h"
-#include "src/config/registryhelpers.h"
-#include "src/config/srvdsc.h"
 #include "src/src/timestamptoken.h"
 
 using orvalis::platform::readRegistryString;

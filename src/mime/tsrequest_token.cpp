@@ -6,11 +6,11 @@
 
 #include "libasn/asnoids.h"
 #include "libutils/src/vidid.h"
+#include "src/core/algutils.h"
+#include "src/core/reportdocument.h"
 #include "src/mime/signatureverifier.h"
 #include "src/mime/timestamptokenlist.h"
-#include "src/core/algutils.h"
 #include "src/src/orvctx.h"
-#include "src/core/reportdocument.h"
 #include "src/src/siginfo.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/micalg.h"
 
 namespace {

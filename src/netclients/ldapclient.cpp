@@ -9,10 +9,10 @@
 #include <memory>
 #include <new>
 
-#include "src/core/dnutils.h"
 #include "libasn/asnobjid.h"
 #include "libutils/src/hexcodec.h"
 #include "libutils/src/utfcodec.h"
+#include "src/core/dnutils.h"
 #include "src/netclients/ldapattributetable.h"
 
 namespace {

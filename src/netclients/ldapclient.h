@@ -12,8 +12,8 @@
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
 #include "libx509/dn.h"
-#include "src/quenzellibs/abs_connection.h"
 #include "src/config/srvdsc.h"
+#include "src/quenzellibs/abs_connection.h"
 
 class LdapClient {
 public:

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "labasic/lasecure.h"
-#include "src/api/orvresultcodes.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/config/registryhelpers.h"
 
 extern char **environ;

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <set>
 
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/pdf/pdfbyterange.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdffilters.h"

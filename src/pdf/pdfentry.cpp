@@ -3,7 +3,7 @@
 #include "src/pdf/pdfentry.h"
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/pdf/pdfanalysis.h"
 #include "src/pdf/pdfbyterange.h"
 #include "src/pdf/pdfdocument.h"

@@ -4,14 +4,14 @@
 
 #include <ctime>
 
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/orvclock.h"
 #include "src/pdf/pdfbyterange.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdffields.h"
 #include "src/pdf/pdffilters.h"
 #include "src/pdf/pdfsigappctx.h"
 #include "src/pdf/pdfsigner.h"
-#include "src/core/orvclock.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "labasic/lasecure.h"
 #include "lasym/lacbc.h"
 #include "libutils/src/memfile.h"
+#include "src/core/orvhashtable.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/src/orvhash.h"
-#include "src/core/orvhashtable.h"
 
 namespace {
 

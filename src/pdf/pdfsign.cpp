@@ -7,7 +7,11 @@
 #include "libutils/src/memfile.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvmsgflags.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/orvclock.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/mime/msgctxhandle.h"
 #include "src/mime/smimectx.h"
 #include "src/mime/timestamptokenlist.h"
@@ -19,11 +23,7 @@
 #include "src/pdf/pdfsigner.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/optionoverride.h"
-#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
-#include "src/base/orvexception.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
 
 namespace {
 

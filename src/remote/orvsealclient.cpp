@@ -13,11 +13,11 @@
 #include "libutils/src/logger.h"
 #include "libutils/src/memfile.h"
 #include "radodevov/libx509/certificate.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
+#include "src/base/safefile.h"
 #include "src/quenzellibs/abs_connection.h"
 #include "src/remote/curltransfer.h"
 #include "src/remote/remotetext.h"
-#include "src/base/safefile.h"
 
 namespace {
 

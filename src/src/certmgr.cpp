@@ -3,9 +3,9 @@
 #include "libasn/asnocstr.h"
 #include "libutils/src/vidid.h"
 #include "libx509/dn.h"
+#include "src/src/orvctx.h"
 #include "src/stores/crtstore.h"
 #include "src/stores/lcrtstore.h"
-#include "src/src/orvctx.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include "libasn/asnoids.h"
 #include "libutils/src/vidid.h"
 #include "libx509/extensions.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 
 #include "libcms/ocspresp.h"
 #include "libx509/crl.h"
-#include "src/stores/cachemgr.h"
-#include "src/src/certmgr.h"
-#include "src/src/networkmanager.h"
-#include "src/src/orvctx.h"
 #include "src/core/reportdocument.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/src/certmgr.h"
+#include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/revmgr.h"
 #include "src/src/siginfo.h"
 #include "src/src/verificationvalues.h"
+#include "src/stores/cachemgr.h"
 
 namespace {
 

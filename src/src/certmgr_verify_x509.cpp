@@ -8,12 +8,12 @@
 #include "libutils/src/vidid.h"
 #include "libx509/certpolicies.h"
 #include "libx509/poltab.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
 #include "src/src/siginfo.h"
 
 namespace {

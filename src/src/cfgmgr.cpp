@@ -12,14 +12,14 @@
 #include "libx509/rsapssparams.h"
 #include "libx509/sigalg.h"
 #include "src/api/orvpin.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/core/algutils.h"
 #include "src/core/commonerror.h"
 #include "src/core/conv_xml.h"
 #include "src/src/dbconfig.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/base/orvexception.h"
 
 namespace {
 

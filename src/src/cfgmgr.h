@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "libx509/algid.h"
-#include "src/src/orvprofile.h"
 #include "src/config/pcfgfile.h"
 #include "src/config/srvdsc.h"
+#include "src/src/orvprofile.h"
 
 class DbConfig;
 class DistinguishedName;

@@ -10,18 +10,18 @@
 
 #include "libasn/asngent.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
-#include "src/src/certmgr.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/dbmanager.h"
+#include "src/base/orvresultcodes.h"
 #include "src/core/dnutils.h"
-#include "src/src/networkmanager.h"
 #include "src/core/orvclock.h"
-#include "src/src/orvctx.h"
 #include "src/core/recipientlist.h"
 #include "src/core/reportdocument.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/src/certmgr.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/dbmanager.h"
+#include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "libutils/src/vidid.h"
 #include "libx509/crl.h"
 #include "libx509/extensions.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/db_sql/crl_index.h"
 #include "src/src/dbmanager.h"
-#include "src/base/orvexception.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include "libx509/crl.h"
 #include "libx509/dn.h"
-#include "src/api/orvresultcodes.h"
-#include "src/core/asncertid.h"
-#include "src/src/cfgmgr.h"
-#include "src/core/orvclock.h"
-#include "src/src/orvctx.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/asncertid.h"
+#include "src/core/orvclock.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
 
 namespace {
 

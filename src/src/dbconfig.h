@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "libutils/src/strutil.h"
+#include "src/base/endb_exception.h"
+#include "src/config/miscutils.h"
+#include "src/src/rwcfgstrvalue.h"
 #include "src/stores/dbbase.h"
 #include "src/stores/dbmem.h"
 #include "src/stores/dbnone.h"
 #include "src/stores/dborv.h"
-#include "src/base/endb_exception.h"
-#include "src/config/miscutils.h"
-#include "src/src/rwcfgstrvalue.h"
 
 namespace dbconfig {
 

@@ -3,13 +3,13 @@
 #include <cstring>
 #include <string>
 
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/net_threads.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
 
 void writeUsedProfile(ORVctx *context) {
     const OrvProfile *profile = context->cfgManager.currentProfile();

@@ -9,13 +9,13 @@
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "src/api/orvpin.h"
-#include "src/src/cfgmgr.h"
 #include "src/core/commonerror.h"
+#include "src/keydevices/pkcs11device_guard.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/keymgr_tokens.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/keydevices/pkcs11device_guard.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "libx509/certificate.h"
 #include "src/api/orvpin.h"
 #include "src/base/lasterrortext.h"
-#include "src/src/cfgmgr.h"
-#include "src/keydevices/csputils.h"
-#include "src/src/keymanager.h"
-#include "src/src/orvctx.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/keydevices/csputils.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 
 using namespace orvalis::platform;
 

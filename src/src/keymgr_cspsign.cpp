@@ -7,8 +7,8 @@
 
 #include "cryptoapi/cryptoapi.h"
 #include "src/core/algutils.h"
-#include "src/src/cfgmgr.h"
 #include "src/keydevices/csputils.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
 

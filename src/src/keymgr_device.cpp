@@ -8,10 +8,10 @@
 #include "labasic/lasecure.h"
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
+#include "src/keydevices/pkcs11device_guard.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/keydevices/pkcs11device_guard.h"
 
 namespace {
 

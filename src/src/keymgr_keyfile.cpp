@@ -16,15 +16,15 @@
 #include "libutils/src/vidid.h"
 #include "src/api/orvpin.h"
 #include "src/base/filereplace.h"
-#include "src/misc/no_oop.h"
-#include "src/src/cfgmgr.h"
-#include "src/core/commonerror.h"
-#include "src/src/keymanager.h"
-#include "src/src/orvctx.h"
 #include "src/base/orvexception.h"
-#include "src/src/orvprofile.h"
 #include "src/config/pcfgfile.h"
 #include "src/config/registryhelpers.h"
+#include "src/core/commonerror.h"
+#include "src/misc/no_oop.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
+#include "src/src/orvprofile.h"
 
 namespace {
 

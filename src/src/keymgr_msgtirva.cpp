@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "libutils/src/vidid.h"
+#include "src/core/reportentrytag.h"
+#include "src/keydevices/trvlib.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/core/reportentrytag.h"
-#include "src/keydevices/trvlib.h"
 #include "src/src/trvstepclbck.h"
 
 namespace {

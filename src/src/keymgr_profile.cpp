@@ -10,12 +10,12 @@
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
 #include "src/api/orvpin.h"
-#include "src/src/cfgmgr.h"
 #include "src/core/commonerror.h"
+#include "src/keydevices/trvlib.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/keydevices/trvlib.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "libutils/src/vidid.h"
 #include "registry/registry.h"
 #include "src/api/orvpin.h"
+#include "src/config/registryhelpers.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/config/registryhelpers.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include "labasic/lasecure.h"
 #include "libutils/src/logger.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/commonerror.h"
+#include "src/keydevices/pkcs11device_guard.h"
 #include "src/src/apitext.h"
 #include "src/src/cfgmgr.h"
-#include "src/core/commonerror.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/keydevices/pkcs11device_guard.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "libx509/dsapukey.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvpin.h"
+#include "src/keydevices/pkcs11device_guard.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/keymgr_tokens.h"
 #include "src/src/orvctx.h"
-#include "src/keydevices/pkcs11device_guard.h"
 #include "version/fileversion.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include "libutils/src/vidid.h"
 #include "src/api/orvpin.h"
 #include "src/core/algutils.h"
+#include "src/keydevices/trvlib.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
-#include "src/keydevices/trvlib.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "src/api/orvpin.h"
 #include "src/core/algutils.h"
 #include "src/src/cfgmgr.h"
-#include "src/stores/crtstore.h"
 #include "src/src/keymgr_sessionkey.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvctx.h"
+#include "src/stores/crtstore.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "libx509/dsapukey.h"
 #include "libx509/rsapssparams.h"
 #include "src/core/algutils.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include "labasic/laexception.h"
 #include "libutils/src/vidid.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
 #include "src/src/trvstepclbck.h"
 
 int KeyManager::tirvaError(const char *text) {

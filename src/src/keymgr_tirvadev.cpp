@@ -7,14 +7,14 @@
 
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
+#include "src/keydevices/trvlib.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/keymgr_tokens.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
-#include "src/keydevices/trvlib.h"
 
 namespace {
 

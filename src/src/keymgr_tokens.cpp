@@ -14,15 +14,15 @@
 #include "libx509/ecparams.h"
 #include "libx509/x509time.h"
 #include "src/api/orvpin.h"
-#include "src/src/cfgmgr.h"
 #include "src/core/dnutils.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
+#include "src/keydevices/p11texts.h"
+#include "src/keydevices/pkcs11device_guard.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/keymgr_tokens.h"
 #include "src/src/orvctx.h"
-#include "src/keydevices/p11texts.h"
-#include "src/keydevices/pkcs11device_guard.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/src/keymanager.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include "libasn/asnoids.h"
 #include "libx509/dn.h"
 #include "libx509/extensions.h"
-#include "src/db_sql/db_dnfields.h"
 #include "src/base/dnattrtable.h"
-#include "src/stores/crtstore.h"
-#include "src/src/dbmanager.h"
 #include "src/core/dnutils.h"
+#include "src/db_sql/db_dnfields.h"
+#include "src/src/dbmanager.h"
+#include "src/stores/crtstore.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "libutils/src/file.h"
 #include "libx509/certificate.h"
+#include "src/config/miscutils.h"
 #include "src/src/crldb.h"
 #include "src/src/localcrtdb.h"
-#include "src/config/miscutils.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "src/quenzellibs/abs_sync.h"
 #include "src/config/srvdsc.h"
+#include "src/quenzellibs/abs_sync.h"
 
 class DbManager;
 class OrvProfile;

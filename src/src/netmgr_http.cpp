@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/quenzellibs/abs_socket.h"
 #include "src/quenzellibs/http_client.h"
 #include "src/src/cfgmgr.h"
@@ -15,8 +17,6 @@
 #include "src/src/netmgr_tls.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvctx.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
 
 using QUENZELLIBS::Abs_Socket;
 using QUENZELLIBS::Http_Client;

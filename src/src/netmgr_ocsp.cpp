@@ -10,16 +10,16 @@
 #include "libcms/ocspresp.h"
 #include "libcms/tspresp.h"
 #include "libutils/src/strutil.h"
+#include "src/config/miscutils.h"
+#include "src/core/commonerror.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/quenzellibs/abs_socket.h"
 #include "src/quenzellibs/http_client.h"
-#include "src/stores/cachemgr.h"
-#include "src/core/commonerror.h"
-#include "src/config/miscutils.h"
 #include "src/src/netmgr_httpclient.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvctx.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
+#include "src/stores/cachemgr.h"
 
 using QUENZELLIBS::Abs_Socket;
 using QUENZELLIBS::Http_Client;

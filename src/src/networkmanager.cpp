@@ -10,17 +10,17 @@
 
 #include "libutils/src/strutil.h"
 #include "registry/registry.h"
-#include "src/quenzellibs/abs_socket.h"
-#include "src/stores/cachemgr.h"
-#include "src/src/cfgmgr.h"
-#include "src/netclients/msgclientsocket.h"
-#include "src/src/orvctx.h"
-#include "src/netclients/pelagorframe.h"
+#include "src/config/srvparams.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
-#include "src/config/srvparams.h"
+#include "src/netclients/msgclientsocket.h"
+#include "src/netclients/pelagorframe.h"
+#include "src/quenzellibs/abs_socket.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
 #include "src/src/tls_socket.h"
 #include "src/src/tslmanager.h"
+#include "src/stores/cachemgr.h"
 
 using orvalis::platform::kRegDword;
 using orvalis::platform::RegistryHive;

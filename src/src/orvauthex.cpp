@@ -9,17 +9,17 @@
 #include "src/api/apiint.h"
 #include "src/base/filesemaphore.h"
 #include "src/core/algutils.h"
+#include "src/core/reportdocument.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/dbmanager.h"
-#include "src/stores/dborv.h"
 #include "src/src/keymanager.h"
 #include "src/src/kmresults.h"
 #include "src/src/net_threads.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/core/reportdocument.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
+#include "src/stores/dborv.h"
 
 namespace {
 

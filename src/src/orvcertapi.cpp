@@ -16,12 +16,12 @@
 #include "radodevov/libx509/dn.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/config/pcfgfile.h"
+#include "src/core/orvclock.h"
 #include "src/src/certmgr.h"
 #include "src/src/crtcache.h"
 #include "src/src/keymanager.h"
-#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
-#include "src/config/pcfgfile.h"
 #include "src/src/revmgr.h"
 
 namespace {

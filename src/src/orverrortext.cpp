@@ -12,13 +12,13 @@
 #include "src/api/orvapi.h"
 #include "src/base/errortable.h"
 #include "src/base/resulttext.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/keymanager.h"
-#include "src/src/orvctx.h"
-#include "src/keydevices/p11texts.h"
 #include "src/core/reportdocument.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/keydevices/p11texts.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 
 namespace {
 

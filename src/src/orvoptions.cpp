@@ -10,14 +10,14 @@
 #include "libx509/certificate.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/core/algutils.h"
 #include "src/config/apilogger.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/keymanager.h"
-#include "src/src/orvctx.h"
+#include "src/core/algutils.h"
 #include "src/core/orvhashtable.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/keymanager.h"
+#include "src/src/orvctx.h"
 #include "src/src/tslmanager.h"
 
 namespace {

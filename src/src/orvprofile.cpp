@@ -10,14 +10,14 @@
 
 #include "labasic/lasecure.h"
 #include "libutils/src/logger.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/config/profileattr.h"
+#include "src/config/srvdsc.h"
 #include "src/core/commonerror.h"
 #include "src/core/conv_xml.h"
 #include "src/src/dbconfig.h"
-#include "src/base/orvexception.h"
 #include "src/src/orvprofilekinds.h"
-#include "src/config/profileattr.h"
-#include "src/config/srvdsc.h"
 #include "src/src/tslmanager.h"
 
 using namespace profileattr;

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "labasic/lasecure.h"
-#include "src/core/commonerror.h"
 #include "src/config/profileattr.h"
 #include "src/config/registryhelpers.h"
+#include "src/core/commonerror.h"
 
 using namespace profileattr;
 

@@ -5,7 +5,7 @@
 
 #include "labasic/lasecure.h"
 #include "libasn/asnbase.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 
 int orvDeleteBufferAPI(void *buffer, int length) {
     if (!buffer || length < 0) return EORV_API_INV_PAR;

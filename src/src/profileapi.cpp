@@ -12,15 +12,15 @@
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/src/cfgmgr.h"
+#include "src/config/srvparams.h"
 #include "src/core/commonerror.h"
 #include "src/core/conv_xml.h"
+#include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/orvrelease.h"
 #include "src/src/profilestore.h"
-#include "src/config/srvparams.h"
 
 namespace {
 

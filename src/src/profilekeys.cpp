@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "src/src/orvprofilekinds.h"
 #include "src/config/registryhelpers.h"
 #include "src/config/universalconfmgr.h"
+#include "src/src/orvprofilekinds.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include "labasic/lasecure.h"
 #include "libutils/src/ansicodec.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/config/srvdsc.h"
 #include "src/config/storedpassword.h"
-#include "src/src/tslmanager.h"
 #include "src/config/universalconfmgr.h"
+#include "src/src/tslmanager.h"
 
 namespace {
 

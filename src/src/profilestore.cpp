@@ -7,12 +7,12 @@
 #include <stdexcept>
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
-#include "src/src/dbconfig.h"
-#include "src/config/miscutils.h"
 #include "src/base/orvexception.h"
-#include "src/src/profileparams.h"
+#include "src/base/orvresultcodes.h"
+#include "src/config/miscutils.h"
 #include "src/config/registryhelpers.h"
+#include "src/src/dbconfig.h"
+#include "src/src/profileparams.h"
 #include "src/src/tslmanager.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "libasn/asnobjid.h"
 #include "src/api/orvobject.h"
+#include "src/config/universalconfmgr.h"
 #include "src/src/orvprofile.h"
 #include "src/src/rwcfgstrvalue.h"
-#include "src/config/universalconfmgr.h"
 
 // The engine's own profile root.
 inline constexpr const char *kProfileRoot = "SOFTWARE\\QUENZEL\\ORVALIS\\3.9\\Profile";

@@ -12,10 +12,10 @@
 #include "libx509/x509time.h"
 #include "src/base/dnattrtable.h"
 #include "src/core/algutils.h"
-#include "src/src/crldb.h"
 #include "src/core/dnutils.h"
 #include "src/core/reportelement.h"
 #include "src/core/reportstream.h"
+#include "src/src/crldb.h"
 
 namespace {
 

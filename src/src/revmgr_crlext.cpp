@@ -6,9 +6,9 @@
 
 #include "libutils/src/hexcodec.h"
 #include "libx509/crl.h"
-#include "src/src/orvctx.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/src/orvctx.h"
 #include "src/src/revmgr.h"
 
 namespace {

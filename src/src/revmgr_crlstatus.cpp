@@ -8,17 +8,17 @@
 #include "libcms/ocspresp.h"
 #include "libutils/src/vidid.h"
 #include "libx509/crl.h"
-#include "src/stores/cachemgr.h"
 #include "src/core/certrefs.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/crtcache.h"
 #include "src/core/orvclock.h"
-#include "src/src/orvctx.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/crtcache.h"
+#include "src/src/orvctx.h"
 #include "src/src/revmgr.h"
 #include "src/src/revmgr_ocsputil.h"
 #include "src/src/siginfo.h"
+#include "src/stores/cachemgr.h"
 
 namespace {
 

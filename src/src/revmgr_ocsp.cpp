@@ -7,15 +7,15 @@
 
 #include "libutils/src/vidid.h"
 #include "libx509/extensions.h"
+#include "src/config/srvparams.h"
+#include "src/core/orvclock.h"
+#include "src/core/reportstream.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/networkmanager.h"
-#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
-#include "src/core/reportstream.h"
 #include "src/src/revmgr.h"
 #include "src/src/revmgr_ocsputil.h"
-#include "src/config/srvparams.h"
 
 using revmgrocsp::logError;
 using revmgrocsp::logInfo;

@@ -8,10 +8,10 @@
 #include "libcms/ocspresp.h"
 #include "libx509/extensions.h"
 #include "src/core/algutils.h"
-#include "src/src/filelogger.h"
-#include "src/src/orvctx.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/src/filelogger.h"
+#include "src/src/orvctx.h"
 #include "src/src/revmgr.h"
 #include "src/src/revmgr_ocsputil.h"
 

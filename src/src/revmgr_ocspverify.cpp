@@ -10,9 +10,9 @@
 #include "libutils/src/vidid.h"
 #include "src/core/algutils.h"
 #include "src/core/orvclock.h"
-#include "src/src/orvctx.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/src/orvctx.h"
 #include "src/src/revmgr.h"
 #include "src/src/revmgr_ocsputil.h"
 

@@ -8,19 +8,19 @@
 
 #include "libasn/asnbool.h"
 #include "libutils/src/vidid.h"
+#include "src/core/orvclock.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
-#include "src/stores/lcrtstore.h"
-#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
 #include "src/src/revmgr.h"
 #include "src/src/revmgr_ocsputil.h"
 #include "src/src/sgcrtdsc.h"
 #include "src/src/siginfo.h"
 #include "src/src/verificationvalues.h"
+#include "src/stores/lcrtstore.h"
 
 namespace {
 

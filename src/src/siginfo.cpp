@@ -3,8 +3,8 @@
 #include <iterator>
 #include <memory>
 
-#include "src/mime/signatureverifier.h"
 #include "src/core/algutils.h"
+#include "src/mime/signatureverifier.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/core/algutils.h"
 #include "src/src/orvrelease.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"

@@ -10,9 +10,9 @@
 #include "labasic/lasecure.h"
 #include "libutils/src/vidid.h"
 #include "src/core/algutils.h"
+#include "src/core/reportstream.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/core/reportstream.h"
 
 namespace {
 

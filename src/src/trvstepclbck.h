@@ -11,8 +11,8 @@
 
 #include "libasn/asnobjid.h"
 #include "libutils/src/memfile.h"
-#include "src/quenzellibs/abs_sync.h"
 #include "src/keydevices/trvlib.h"
+#include "src/quenzellibs/abs_sync.h"
 
 struct ORVctx;
 class ReportStream;

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "src/api/orvresultcodes.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/src/tslxml.h"
 
 namespace {

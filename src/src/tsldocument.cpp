@@ -7,9 +7,9 @@
 
 #include "libutils/src/base64.h"
 #include "libutils/src/digest.h"
-#include "src/api/orvresultcodes.h"
-#include "src/core/orvclock.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/orvclock.h"
 #include "src/src/tslbounds.h"
 #include "src/src/tslmanager.h"
 #include "src/src/tslsignature.h"

@@ -14,16 +14,16 @@
 #include "registry/registry.h"
 #include "registry/registrystring.h"
 #include "src/api/apiguard.h"
-#include "src/api/orvresultcodes.h"
-#include "src/misc/no_oop.h"
-#include "src/core/commonerror.h"
-#include "src/src/networkmanager.h"
-#include "src/core/orvclock.h"
-#include "src/src/orvctx.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/config/registryhelpers.h"
-#include "src/src/tslmanager.h"
+#include "src/core/commonerror.h"
+#include "src/core/orvclock.h"
+#include "src/misc/no_oop.h"
 #include "src/netclients/tslwget.h"
+#include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
+#include "src/src/tslmanager.h"
 
 namespace {
 

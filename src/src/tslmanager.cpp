@@ -10,14 +10,14 @@
 #include "libutils/src/logger.h"
 #include "registry/registry.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/config/registryhelpers.h"
+#include "src/core/orvclock.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/net_threads.h"
-#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
-#include "src/base/orvexception.h"
 #include "src/src/orvprofile.h"
-#include "src/config/registryhelpers.h"
 
 namespace {
 

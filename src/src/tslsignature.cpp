@@ -8,11 +8,11 @@
 #include <string>
 
 #include "src/api/apiint.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/optionoverride.h"
 #include "src/src/orvctx.h"
-#include "src/base/orvexception.h"
 #include "src/src/siginfo.h"
 #include "src/src/tslbounds.h"
 #include "src/src/tslxml.h"

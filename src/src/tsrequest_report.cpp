@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "src/mime/timestamptokenlist.h"
 #include "src/config/miscutils.h"
-#include "src/src/orvctx.h"
 #include "src/core/reportdocument.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/mime/timestamptokenlist.h"
+#include "src/src/orvctx.h"
 
 namespace {
 

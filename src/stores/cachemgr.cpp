@@ -3,8 +3,8 @@
 #include <ctime>
 
 #include "libutils/src/vidid.h"
-#include "src/db_sql/db_mem_lock.h"
 #include "src/core/orvclock.h"
+#include "src/db_sql/db_mem_lock.h"
 
 namespace {
 

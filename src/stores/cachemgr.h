@@ -16,8 +16,8 @@
 #include "libasn/asnseql.h"
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
-#include "src/quenzellibs/abs_sync.h"
 #include "src/core/asncertid.h"
+#include "src/quenzellibs/abs_sync.h"
 
 class CacheManager {
 public:

@@ -10,7 +10,7 @@
 #include "libasn/asnocstr.h"
 #include "libutils/src/vidid.h"
 #include "libx509/dn.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 
 #include "labasic/laexception.h"
 #include "lahash/lasha1.h"
+#include "src/base/filesemaphore.h"
+#include "src/config/miscutils.h"
+#include "src/config/registryhelpers.h"
 #include "src/db_sql/db_crl_orv.h"
 #include "src/db_sql/db_files.h"
 #include "src/db_sql/db_lock.h"
 #include "src/misc/no_oop.h"
-#include "src/base/filesemaphore.h"
-#include "src/config/miscutils.h"
-#include "src/config/registryhelpers.h"
 
 namespace {
 

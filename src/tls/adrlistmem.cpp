@@ -4,7 +4,7 @@
 
 #include "libx509/certificate.h"
 #include "src/api/apiguard.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 
 namespace {
 

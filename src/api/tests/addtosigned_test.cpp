@@ -14,8 +14,8 @@
 
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
 #include "src/api/tests/verifypki.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/signatureverifier.h"
 #include "src/mime/timestamptokenlist.h"
 #include "src/src/cfgmgr.h"

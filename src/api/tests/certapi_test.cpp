@@ -12,7 +12,7 @@
 #include "radodevov/libx509/dn.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/dbconfig.h"
 #include "src/src/keymanager.h"

@@ -13,8 +13,8 @@
 
 #include "libasn/asnobjid.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
 #include "src/api/tests/cmsfixtures.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/mime/smimectx.h"
 #include "src/src/msgprocessctx.h"

@@ -8,11 +8,11 @@
 
 #include "registry/registry.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
+#include "src/config/registryhelpers.h"
 #include "src/src/dbconfig.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/config/registryhelpers.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"
 

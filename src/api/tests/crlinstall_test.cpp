@@ -10,10 +10,10 @@
 #include <string>
 
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/orvclock.h"
 #include "src/src/dbconfig.h"
 #include "src/src/keymanager.h"
-#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/revmgr.h"

@@ -7,9 +7,9 @@
 
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
 #include "src/base/errortable.h"
 #include "src/base/lasterrortext.h"
+#include "src/base/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"

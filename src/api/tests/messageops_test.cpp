@@ -9,7 +9,7 @@
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/src/dbconfig.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"

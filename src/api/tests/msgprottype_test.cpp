@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/cmsprobe.h"
 #include "src/src/orvctx.h"
 #include "src/src/reference.h"

@@ -15,7 +15,7 @@
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
 #include "src/api/apiint.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/econtenttrace.h"
 #include "src/mime/smimectx.h"
 #include "src/mime/timestamptokenlist.h"

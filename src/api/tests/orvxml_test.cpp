@@ -18,7 +18,7 @@
 #include "libutils/src/memfile.h"
 #include "libx509/dn.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/core/conv_xml.h"
 #include "src/src/orvctx.h"
 #include "src/src/siginfo.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "src/api/orvresultcodes.h"
 #include "src/api/tests/xmlapi_fixture.h"
+#include "src/base/orvresultcodes.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
 #include "src/src/siginfo.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvresultcodes.h"
 #include "src/api/tests/xmlpki_fixture.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/certmgr.h"
 #include "src/src/keymanager.h"

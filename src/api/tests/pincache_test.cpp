@@ -5,10 +5,10 @@
 
 #include "src/api/orvapi.h"
 #include "src/api/orvpin.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/orvclock.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
-#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 

@@ -6,8 +6,8 @@
 
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
 #include "src/base/lasterrortext.h"
+#include "src/base/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"

@@ -19,7 +19,7 @@
 #include "src/api/orvapi.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvpin.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/keysession.h"
 #include "src/mime/timestamptokenlist.h"
 #include "src/pdf/tests/pdfbuild_fixture.h"

@@ -21,7 +21,7 @@
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
 #include "libx509/ecprvkey.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/protmsgpipe.h"
 #include "src/mime/protmsgpipe_support.h"
 #include "src/mime/smimectx.h"

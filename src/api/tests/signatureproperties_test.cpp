@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
 #include "src/api/tests/stubsignatureproperties.h"
+#include "src/base/orvresultcodes.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "libcms/sgndata.h"
 #include "libcms/sgnrinfo.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
 #include "src/api/tests/cmsfixtures.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/src/orvctx.h"
-#include "src/base/orvexception.h"
 #include "src/src/orvrelease.h"
 #include "src/src/siginfo.h"
 

@@ -17,8 +17,8 @@
 
 #include "libcms/sgnrinfo.h"
 #include "libx509/certificate.h"
-#include "src/api/orvresultcodes.h"
 #include "src/api/tests/cmsfixtures.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/orvctx.h"

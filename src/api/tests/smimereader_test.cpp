@@ -13,7 +13,7 @@
 
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/mimeheader.h"
 #include "src/mime/smimectx.h"
 #include "src/mime/smimemessagereader.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/src/siginfo.h"
 #include "src/src/signatureproperties.h"
 

@@ -11,8 +11,8 @@
 
 #include "libutils/src/memfile.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
 #include "src/api/tests/verifypki.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/msgctxhandle.h"
 #include "src/mime/signaturepropertiespkcs7.h"
 #include "src/mime/signatureverifier.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvresultcodes.h"
 #include "src/api/tests/stubsignatureproperties.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/signatureverifier.h"
 #include "src/mime/timestamptokenlist.h"
 #include "src/src/cfgmgr.h"

@@ -9,9 +9,9 @@
 
 #include "registry/registry.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
 #include "src/api/tslseed.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/config/registryhelpers.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/smimectx.h"
 #include "src/src/orvctx.h"
 #include "testsupport/hex.h"

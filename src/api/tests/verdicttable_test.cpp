@@ -25,9 +25,9 @@
 #include "src/api/orvapi.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/tests/verifypki.h"
+#include "src/core/orvclock.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/crtcache.h"
-#include "src/core/orvclock.h"
 #include "src/src/siginfo.h"
 
 namespace {

@@ -28,8 +28,9 @@
 
 #include "libx509/certificate.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
 #include "src/api/tests/cmsfixtures.h"
+#include "src/base/orvresultcodes.h"
+#include "src/config/srvparams.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
@@ -38,7 +39,6 @@
 #include "src/src/orvprofile.h"
 #include "src/src/revmgr.h"
 #include "src/src/sgcrtdsc.h"
-#include "src/config/srvparams.h"
 #include "src/src/tests/crl_peers.h"
 #include "src/src/tests/crl_pki.h"
 #include "src/src/tests/tsa_peers.h"

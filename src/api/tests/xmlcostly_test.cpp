@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "src/api/orvresultcodes.h"
 #include "src/api/tests/verifypki.h"
 #include "src/api/tests/xmlapi_fixture.h"
 #include "src/api/tests/xmlpki_fixture.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/signatureverifier.h"
 #include "src/src/siginfo.h"
 #include "src/xml/libxmlsignature/orvxml.h"

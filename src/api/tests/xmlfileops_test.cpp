@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
 #include "src/api/tests/resultlist.h"
 #include "src/api/tests/verifypki.h"
 #include "src/api/tests/xmlapi_fixture.h"
 #include "src/api/tests/xmlpki_fixture.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/signatureverifier.h"
 #include "src/mime/timestamptokenlist.h"
 #include "src/src/cfgmgr.h"

@@ -9,12 +9,12 @@
 #include <thread>
 
 #include "libutils/src/vidid.h"
+#include "src/base/orvexception.h"
 #include "src/db_sql/crl_index.h"
 #include "src/db_sql/db_crl_mem.h"
 #include "src/db_sql/db_crt_mem.h"
 #include "src/db_sql/db_srv_mem.h"
 #include "src/db_sql/tests/crt_store_fixture.h"
-#include "src/base/orvexception.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "src/db_sql/db_srv_orv.h"
 #include "src/base/filesemaphore.h"
 #include "src/base/orvexception.h"
+#include "src/db_sql/db_srv_orv.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"
 

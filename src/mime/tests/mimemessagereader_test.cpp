@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/mimemessagereader.h"
 #include "src/mime/smimectx.h"
 #include "src/src/cfgmgr.h"

@@ -13,7 +13,7 @@
 
 #include "filter_harness.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/mimecodes.h"
 #include "src/mime/mimeheader.h"
 #include "testsupport/run_command.h"

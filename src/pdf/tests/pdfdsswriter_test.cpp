@@ -13,7 +13,7 @@
 
 #include "libcms/ocspresp.h"
 #include "libutils/src/memfile.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/existingsignature.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdfdsswriter.h"

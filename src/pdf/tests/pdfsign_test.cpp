@@ -17,7 +17,8 @@
 
 #include "libutils/src/memfile.h"
 #include "src/api/orvpin.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/orvclock.h"
 #include "src/mime/timestamptokenlist.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdffields.h"
@@ -28,7 +29,6 @@
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"
-#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/src/tests/tsa_peers.h"

@@ -14,7 +14,7 @@
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdffilters.h"
 #include "src/pdf/pdfsigner.h"

@@ -18,7 +18,7 @@
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/timestamptokenlist.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdffilters.h"

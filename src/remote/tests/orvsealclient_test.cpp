@@ -13,7 +13,7 @@
 #include "libx509/certificate.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvpin.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/remote/orvsealclient.h"
 #include "src/remote/remotetext.h"
 #include "src/remote/tests/rest_stub.h"

@@ -11,7 +11,7 @@
 #include "libasn/asnobjid.h"
 #include "libx509/certificate.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/src/certmgr.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"

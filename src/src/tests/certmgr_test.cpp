@@ -8,11 +8,11 @@
 #include "libasn/asnocstr.h"
 #include "libx509/dn.h"
 #include "src/src/certmgr.h"
-#include "src/stores/crtstore.h"
 #include "src/src/dbmanager.h"
-#include "src/stores/lcrtstore.h"
 #include "src/src/orvctx.h"
 #include "src/src/siginfo.h"
+#include "src/stores/crtstore.h"
+#include "src/stores/lcrtstore.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/tempdir.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "libutils/src/vidid.h"
+#include "src/keydevices/trvlib.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
@@ -14,7 +15,6 @@
 #include "src/src/orvprofile.h"
 #include "src/src/siginfo.h"
 #include "src/src/tests/tirva_simulator.h"
-#include "src/keydevices/trvlib.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/tempdir.h"

@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "libcms/ocspresp.h"
+#include "libutils/src/memfile.h"
+#include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
 #include "src/core/certrefs.h"
-#include "src/stores/crtstore.h"
 #include "src/src/sgcrtdsc.h"
-#include "libutils/src/memfile.h"
-#include "libutils/src/vidid.h"
 #include "src/src/tests/crl_fixture.h"
+#include "src/stores/crtstore.h"
 #include "testsupport/crl_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"

@@ -12,9 +12,9 @@
 #include "libasn/asnint.h"
 #include "libx509/attrvalue.h"
 #include "libx509/x509time.h"
-#include "src/api/orvresultcodes.h"
-#include "src/core/dnutils.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/dnutils.h"
 #include "src/src/tests/dn_fixture.h"
 #include "testsupport/run_command.h"
 

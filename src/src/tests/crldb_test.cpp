@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvresultcodes.h"
 #include "libutils/src/file.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/db_sql/crl_index.h"
 #include "src/db_sql/db_crl_orv.h"
 #include "src/src/crldb.h"
 #include "src/src/dbmanager.h"
-#include "src/base/orvexception.h"
 #include "src/src/tests/crl_fixture.h"
 #include "testsupport/crl_oracle.h"
 #include "testsupport/issued_cert_oracle.h"

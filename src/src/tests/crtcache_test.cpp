@@ -5,9 +5,9 @@
 
 #include "libx509/crl.h"
 #include "src/core/asncertid.h"
+#include "src/core/orvclock.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/crtcache.h"
-#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "testsupport/crl_oracle.h"

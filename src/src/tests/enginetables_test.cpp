@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
+#include "src/netclients/ldapattributetable.h"
 #include "src/src/enginetables.h"
 #include "src/tls/tls_tables.h"
-#include "src/netclients/ldapattributetable.h"
 
 namespace {
 

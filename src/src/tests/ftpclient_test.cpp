@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "src/quenzellibs/tests/loopback_server.h"
 #include "src/netclients/ftpclient.h"
+#include "src/quenzellibs/tests/loopback_server.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/peer_process.h"
 #include "testsupport/random_data.h"

@@ -18,7 +18,7 @@
 #include "src/api/orvapi.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvpin.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"

@@ -8,7 +8,7 @@
 #include "libasn/asnocstr.h"
 #include "libutils/src/vidid.h"
 #include "libx509/dn.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/stores/lcrtstore.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"

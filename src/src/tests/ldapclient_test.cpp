@@ -8,8 +8,8 @@
 
 #include "dn_fixture.h"
 #include "ldap_directory.h"
-#include "src/quenzellibs/tests/loopback_server.h"
 #include "src/netclients/ldapclient.h"
+#include "src/quenzellibs/tests/loopback_server.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/crl_oracle.h"
 #include "testsupport/peer_process.h"

@@ -15,6 +15,7 @@
 
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
+#include "src/config/srvparams.h"
 #include "src/misc/messagedigests.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
@@ -23,7 +24,6 @@
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/config/srvparams.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
 

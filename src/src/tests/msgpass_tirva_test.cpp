@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
+#include "src/keydevices/trvlib.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/src/tests/tirva_simulator.h"
-#include "src/keydevices/trvlib.h"
 #include "testsupport/hex.h"
 
 using namespace orvalis::test;

@@ -11,7 +11,8 @@
 
 #include "libasn/asnbool.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
+#include "src/netclients/pelagorframe.h"
 #include "src/src/certmgr.h"
 #include "src/src/crldb.h"
 #include "src/src/dbmanager.h"
@@ -19,7 +20,6 @@
 #include "src/src/net_threads.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
-#include "src/netclients/pelagorframe.h"
 #include "src/src/revmgr.h"
 #include "src/src/tests/crl_peers.h"
 #include "src/src/tests/dn_fixture.h"

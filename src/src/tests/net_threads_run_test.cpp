@@ -10,10 +10,10 @@
 
 #include "libutils/src/vidid.h"
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/orvclock.h"
 #include "src/src/dbmanager.h"
 #include "src/src/net_threads.h"
-#include "src/core/orvclock.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofile.h"
 #include "src/src/tests/lock_holder.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
+#include "src/core/reportstream.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvctx.h"
-#include "src/core/reportstream.h"
 #include "src/src/tests/crl_peers.h"
 #include "src/src/tls_socket.h"
 #include "src/tls/tests/tls_test_engine.h"

@@ -13,12 +13,12 @@
 
 #include "libutils/src/logger.h"
 
+#include "src/config/srvparams.h"
 #include "src/mime/timestamptokenlist.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/networkmanager.h"
 #include "src/src/orvctx.h"
 #include "src/src/orvprofilekinds.h"
-#include "src/config/srvparams.h"
 
 namespace netmgrtest {
 

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "libutils/src/vidid.h"
-#include "src/quenzellibs/http_client.h"
-#include "src/stores/cachemgr.h"
-#include "src/src/cfgmgr.h"
 #include "src/netclients/msgclientsocket.h"
-#include "src/src/netmgr_tls.h"
 #include "src/netclients/pelagorframe.h"
-#include "src/src/tests/pelagor_server.h"
+#include "src/quenzellibs/http_client.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/netmgr_tls.h"
 #include "src/src/networkmanager.h"
 #include "src/src/tests/netmgr_fixture.h"
+#include "src/src/tests/pelagor_server.h"
+#include "src/stores/cachemgr.h"
 
 using netmgrtest::Context;
 using netmgrtest::server;

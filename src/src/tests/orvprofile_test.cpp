@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "src/src/dbconfig.h"
 #include "src/base/orvexception.h"
+#include "src/src/dbconfig.h"
 #include "src/src/orvprofilekinds.h"
 #include "src/src/tslmanager.h"
 

@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "registry/registry.h"
-#include "src/src/dbconfig.h"
-#include "src/base/orvexception.h"
 #include "libutils/src/vidid.h"
+#include "registry/registry.h"
+#include "src/base/orvexception.h"
+#include "src/config/storedpassword.h"
+#include "src/src/dbconfig.h"
 #include "src/src/orvprofilekinds.h"
 #include "src/src/profileparams.h"
-#include "src/config/storedpassword.h"
 #include "testsupport/tempdir.h"
 
 namespace {

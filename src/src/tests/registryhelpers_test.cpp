@@ -8,8 +8,8 @@
 #include <string>
 
 #include "registry/registry.h"
-#include "src/src/digestnumbers.h"
 #include "src/config/registryhelpers.h"
+#include "src/src/digestnumbers.h"
 #include "testsupport/tempdir.h"
 
 using orvalis::platform::RegistryHive;

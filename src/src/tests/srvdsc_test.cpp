@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "libx509/certificate.h"
-#include "src/api/orvresultcodes.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/config/srvdsc.h"
 #include "src/src/tests/dn_fixture.h"
 

@@ -18,9 +18,9 @@
 
 #include "libcms/continfo.h"
 #include "libcms/sgndata.h"
+#include "src/config/srvparams.h"
 #include "src/mime/timestamptokenlist.h"
 #include "src/src/siginfo.h"
-#include "src/config/srvparams.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/openssl_oracle.h"
 #include "testsupport/peer_process.h"

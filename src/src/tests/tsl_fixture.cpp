@@ -16,11 +16,11 @@
 #include <stdexcept>
 
 #include "registry/registry.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/config/registryhelpers.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
-#include "src/base/orvexception.h"
-#include "src/config/registryhelpers.h"
 #include "testsupport/run_command.h"
 
 namespace tsltest {

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "libutils/src/strutil.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
-#include "src/base/orvexception.h"
 #include "src/src/orvprofilekinds.h"
 #include "src/src/revmgr.h"
 #include "src/src/tests/tsl_fixture.h"

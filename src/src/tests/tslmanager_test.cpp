@@ -16,10 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "src/api/orvapi.h"
-#include "src/api/orvresultcodes.h"
 #include "src/base/lasterrortext.h"
-#include "src/core/orvclock.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/orvclock.h"
 #include "src/src/tests/netmgr_http_peers.h"
 #include "src/src/tests/tsl_fixture.h"
 #include "src/src/tslsignature.h"

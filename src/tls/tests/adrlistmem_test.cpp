@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/tls/adrlistmem.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
-#include "src/core/conv_xml.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/conv_xml.h"
 #include "src/xml/libxmlsignature/etsi_verify.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"

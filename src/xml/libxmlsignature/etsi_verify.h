@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "src/mime/signaturerefs.h"
 #include "src/base/orvexception.h"
+#include "src/mime/signaturerefs.h"
 #include "src/src/verificationvalues.h"
 
 class XmlSigParser;

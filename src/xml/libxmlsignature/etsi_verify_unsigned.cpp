@@ -13,10 +13,10 @@
 
 #include "libasn/asnany.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
-#include "src/src/orvctx.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/core/reportentrytag.h"
+#include "src/src/orvctx.h"
 #include "src/src/siginfo.h"
 #include "src/src/timestamptoken.h"
 #include "src/xml/libxmlsignature/etsi.h"

@@ -1,11 +1,11 @@
 #include "src/xml/libxmlsignature/orvxmlframe.h"
 
-#include "src/src/fileoperation.h"
-#include "src/src/networkmanager.h"
-#include "src/src/orvctx.h"
 #include "src/base/orvexception.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/src/fileoperation.h"
+#include "src/src/networkmanager.h"
+#include "src/src/orvctx.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlxpointertransform.h"
 

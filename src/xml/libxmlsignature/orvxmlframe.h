@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "src/api/orvmsgflags.h"
-#include "src/api/orvresultcodes.h"
-#include "src/mime/keysession.h"
+#include "src/base/orvresultcodes.h"
 #include "src/core/reportdocument.h"
+#include "src/mime/keysession.h"
 
 struct ORVctx;
 class OVxmlDoc;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "src/api/apiguard.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/src/orvctx.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/orvxmlframe.h"

@@ -2,10 +2,10 @@
 // a signature document, a countersignature and signature timestamps.
 
 #include "src/api/apiguard.h"
-#include "src/api/orvresultcodes.h"
-#include "src/src/orvctx.h"
+#include "src/base/orvresultcodes.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/src/orvctx.h"
 #include "src/src/siginfo.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/orvxmlframe.h"

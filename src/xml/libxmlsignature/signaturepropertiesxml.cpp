@@ -5,8 +5,8 @@
 
 #include "libutils/src/hexcodec.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"
 

@@ -5,8 +5,8 @@
 
 #include "libutils/src/base64.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 
 namespace {
 constexpr const char *kVididUnit = "src/xml/libxmlsignature/xmlb64transform";

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
 #include "src/src/siginfo.h"

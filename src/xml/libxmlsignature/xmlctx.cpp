@@ -3,7 +3,7 @@
 #include <libxml/tree.h>
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/xml/libxmlsignature/xmlencryption.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"
 

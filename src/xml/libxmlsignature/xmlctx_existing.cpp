@@ -9,14 +9,14 @@
 #include <string>
 
 #include "src/api/orvmsgflags.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/reportentrytag.h"
+#include "src/core/reportstream.h"
 #include "src/mime/formacceptance.h"
 #include "src/mime/signatureverifier.h"
 #include "src/misc/mimetypes.h"
 #include "src/src/orvctx.h"
-#include "src/base/orvexception.h"
-#include "src/core/reportentrytag.h"
-#include "src/core/reportstream.h"
 #include "src/src/siginfo.h"
 #include "src/xml/libxmlsignature/etsi.h"
 #include "src/xml/libxmlsignature/orvxml.h"

@@ -6,12 +6,12 @@
 #include <new>
 #include <string>
 
-#include "src/api/orvresultcodes.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/orvctx.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/src/cfgmgr.h"
+#include "src/src/orvctx.h"
 #include "src/src/siginfo.h"
 #include "src/xml/libxmlsignature/etsi.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"

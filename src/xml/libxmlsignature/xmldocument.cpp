@@ -15,10 +15,10 @@
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "libutils/src/xmlmarkupbounds.h"
-#include "src/api/orvresultcodes.h"
-#include "src/src/orvctx.h"
+#include "src/base/orvresultcodes.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/src/orvctx.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "src/api/orvresultcodes.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"
 #include "src/xml/libxmlsignature/xmlxpointertransform.h"

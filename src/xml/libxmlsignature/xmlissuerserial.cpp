@@ -5,9 +5,9 @@
 
 #include "libasn/asnint.h"
 #include "libx509/dn.h"
-#include "src/api/orvresultcodes.h"
-#include "src/core/conv_xml.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/core/conv_xml.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "libasn/asnseql.h"
-#include "src/api/orvresultcodes.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
 #include "src/xml/libxmlsignature/xmlder.h"
 #include "src/xml/libxmlsignature/xmlissuerserial.h"

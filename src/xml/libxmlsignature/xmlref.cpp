@@ -1,6 +1,6 @@
 #include "src/xml/libxmlsignature/xmlref.h"
 
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/config/miscutils.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlnames.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvresultcodes.h"
-#include "src/misc/messagedigests.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/misc/messagedigests.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
 #include "src/xml/libxmlsignature/xmlc14transform.h"
 #include "src/xml/libxmlsignature/xmlctx.h"

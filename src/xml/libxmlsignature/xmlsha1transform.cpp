@@ -6,9 +6,9 @@
 #include "lahash/lagenerichash.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
-#include "src/misc/messagedigests.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/misc/messagedigests.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/misc/messagedigests.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/orvctx.h"
-#include "src/base/orvexception.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
 #include "src/xml/libxmlsignature/xmlc14transform.h"
 #include "src/xml/libxmlsignature/xmlissuerserial.h"

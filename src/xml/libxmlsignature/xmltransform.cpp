@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
-#include "src/src/orvctx.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/src/orvctx.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
 #include "src/xml/libxmlsignature/xmlverifyreport.h"

@@ -1,9 +1,9 @@
 #include "src/xml/libxmlsignature/xmlverifyreport.h"
 
-#include "src/src/orvctx.h"
 #include "src/base/orvexception.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/src/orvctx.h"
 
 namespace {
 constexpr char kVerificationError[] = "Błąd podczas weryfikacji podpisu: ";

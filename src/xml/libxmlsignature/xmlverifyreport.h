@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 
 struct ORVctx;
 

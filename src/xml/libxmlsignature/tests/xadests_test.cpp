@@ -22,10 +22,10 @@
 
 #include "libutils/src/vidid.h"
 #include "src/api/apiint.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/timestamptokenlist.h"
 #include "src/misc/messagedigests.h"
-#include "src/base/orvexception.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/src/tests/netmgr_fixture.h"
 #include "src/src/tests/tsa_peers.h"

@@ -19,10 +19,10 @@
 
 #include "libcms/ocspresp.h"
 #include "libx509/certificate.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/timestamptokenlist.h"
 #include "src/src/cfgmgr.h"
-#include "src/base/orvexception.h"
 #include "src/src/siginfo.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/src/tests/tsa_peers.h"

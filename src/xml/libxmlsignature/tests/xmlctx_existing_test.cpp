@@ -10,9 +10,9 @@
 #include <string>
 
 #include "src/api/orvmsgflags.h"
-#include "src/api/orvresultcodes.h"
-#include "src/src/orvctx.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/src/orvctx.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"

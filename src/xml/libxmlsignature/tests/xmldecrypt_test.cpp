@@ -14,7 +14,7 @@
 
 #include "libutils/src/vidid.h"
 #include "libx509/ecpubkey.h"
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/networkmanager.h"

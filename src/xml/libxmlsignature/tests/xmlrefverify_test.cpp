@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/misc/messagedigests.h"
 #include "src/src/orvctx.h"
-#include "src/base/orvexception.h"
 #include "src/src/tests/msg_fixture.h"
 #include "src/xml/libxmlsignature/tests/xmltest_docs.h"
 #include "src/xml/libxmlsignature/xmlctx.h"

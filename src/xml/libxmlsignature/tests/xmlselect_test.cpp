@@ -16,8 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/xml/libxmlsignature/tests/xmltest_docs.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
 #include "src/xml/libxmlsignature/xmlc14transform.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"
@@ -26,7 +27,6 @@
 #include "src/xml/libxmlsignature/xmlxpathfiltertransform.h"
 #include "src/xml/libxmlsignature/xmlxpathtransform.h"
 #include "src/xml/libxmlsignature/xmlxpointertransform.h"
-#include "src/xml/libxmlsignature/tests/xmltest_docs.h"
 #include "testsupport/exception_text.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "src/api/orvresultcodes.h"
-#include "src/mime/timestamptokenlist.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/mime/timestamptokenlist.h"
 #include "src/src/tests/tsa_peers.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
 #include "src/xml/libxmlsignature/xmlref.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvresultcodes.h"
+#include "src/base/orvresultcodes.h"
 #include "src/xml/libxmlsignature/tests/xmlverify_fixture.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
 #include "src/xml/libxmlsignature/xmlnames.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
-#include "src/src/orvctx.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
+#include "src/src/orvctx.h"
 #include "src/xml/libxmlsignature/tests/xmltest_docs.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
 #include "src/xml/libxmlsignature/xmlc14transform.h"

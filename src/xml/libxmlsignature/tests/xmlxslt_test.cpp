@@ -8,8 +8,8 @@
 #include <string>
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvresultcodes.h"
 #include "src/base/orvexception.h"
+#include "src/base/orvresultcodes.h"
 #include "src/xml/libxmlsignature/tests/xmltest_docs.h"
 #include "src/xml/libxmlsignature/xmlc14transform.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
