@@ -133,3 +133,4 @@ ORV_TRACED_FRONT(orvGetVerifyTime,
                  (context, year, month, day, hour, minute, second))
 ORV_TRACED_FRONT(orvSetVerifyTime, (ORVctx * context, int year, int month, int day, int hour, int minute, int second),
                  (context, year, month, day, hour, minute, second))
+ORV_TRACED_FRONT(orvDeleteObject, (Pkcs11TokenIterator * iterator), (iterator))

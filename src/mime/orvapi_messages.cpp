@@ -8,7 +8,6 @@
 #include "radodevov/libx509/certificate.h"
 #include "radodevov/libx509/dn.h"
 #include "src/api/apiint.h"
-#include "src/api/pkcs11tokeniterator.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/apitrace.h"
 #include "src/mime/smimectx.h"
@@ -44,3 +43,4 @@ ORV_TRACED_FRONT(orvTimeStampMsgSignatureGF, (SMIMEctx * msgCtx, ORVctx *tsCtx, 
 ORV_TRACED_FRONT(orvAddArchiveFormMsgSignatureGF,
                  (SMIMEctx * msgCtx, int mode, GenericFile *in, GenericFile *out, ORVctx *tsCtx, void *unused),
                  (msgCtx, mode, in, out, tsCtx, unused))
+ORV_TRACED_FRONT(orvDeleteObject, (SMIMEctx * msgCtx), (msgCtx))

@@ -19,6 +19,7 @@
 
 #include "libasn/asngent.h"
 #include "src/src/signatureproperties.h"
+#include "src/src/verdictstatus.h"
 #include "src/src/verificationvalues.h"
 #include "src/stores/lcrtstore.h"
 
@@ -34,14 +35,6 @@ class SigInfo;
 class SignedCertificate;
 class SignatureCrlOrOcspRefs;
 struct ORVctx;
-
-// Verdict status of a signature, timestamp token or certificate.
-enum : int {
-    SGN_NOT_VER = 1,
-    SGN_INV = 2,
-    SGN_PART_OK = 3,
-    SGN_OK = 4,
-};
 
 // Options the verifier reads.
 inline constexpr std::int32_t ORVOPT_VERIFY_ALL_TIMESTAMPS = 12;

@@ -14,6 +14,7 @@
 #include "libcms/tspinfo.h"
 #include "libcms/tspresp.h"
 #include "src/src/timestamptoken.h"
+#include "src/src/tsrequest_report.h"
 
 class ASNgenTime;
 class SigInfo;
@@ -34,13 +35,6 @@ inline constexpr std::int32_t ORVOPT_ACCEPT_UNVERIFIED_TS = 4;
 // assertion failure (VididException).
 int requestTimeStampToken(ORVctx *ctx, ORVctx *servingCtx, const std::uint8_t *digest, int digestLength,
                           int digestAlgorithm, TimeStampResponses *responses);
-
-// The PKIStatus value; -1 for an empty or negative one, or one beyond 32 bits.
-long long pkiStatusValue(ASNinteger &status);
-
-// The report texts of a response whose status is neither granted nor
-// granted with modifications; nothing for those two.
-void reportTimeStampFailure(ORVctx *ctx, TimeStampResponse *response);
 
 // A check of a token's CMS signature and of its authority's certification
 // path at `tokenTime` in place of the verification by a nested

@@ -9,10 +9,8 @@
 #include "radodevov/libx509/certificate.h"
 #include "radodevov/libx509/dn.h"
 #include "src/api/apiint.h"
-#include "src/api/pkcs11tokeniterator.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/apitrace.h"
-#include "src/mime/smimectx.h"
 #include "src/src/orvhash.h"
 #include "src/src/orvprofile.h"
 #include "src/src/orvrelease.h"
@@ -107,7 +105,6 @@ ORV_TRACED_FRONT(orvDeleteBuffer, (void *buffer, int length), (buffer, length))
 ORV_TRACED_FRONT(orvDeleteObject, (ASNobject * object), (object))
 ORV_TRACED_FRONT(orvDeleteObject, (OrvProfile * profile), (profile))
 ORV_TRACED_FRONT(orvDeleteObject, (ProfileIterator * iterator), (iterator))
-ORV_TRACED_FRONT(orvDeleteObject, (Pkcs11TokenIterator * iterator), (iterator))
 ORV_TRACED_FRONT(orvDeleteObject, (SignedCertificate * cert), (cert))
 ORV_TRACED_FRONT(orvDeleteObject, (DistinguishedName * name), (name))
 ORV_TRACED_FRONT(orvDeleteObject, (CertificateSequence * list), (list))
@@ -115,7 +112,6 @@ ORV_TRACED_FRONT(orvDeleteObject, (CertInfo * certInfo), (certInfo))
 ORV_TRACED_FRONT(orvDeleteObject, (MsgInfo * msgInfo), (msgInfo))
 ORV_TRACED_FRONT(orvDeleteObject, (SigInfo * sigInfo), (sigInfo))
 ORV_TRACED_FRONT(orvDeleteObject, (ReferenceList * refs), (refs))
-ORV_TRACED_FRONT(orvDeleteObject, (SMIMEctx * msgCtx), (msgCtx))
 int orvDeleteObject(std::nullptr_t) { return orvDeleteObject(static_cast<ASNobject *>(nullptr)); }
 ORV_TRACED_FRONT(orvGetMessageSignature, (MsgInfo * msgInfo, int index, SigInfo **sigInfo), (msgInfo, index, sigInfo))
 ORV_TRACED_FRONT(orvMsgStatus, (MsgInfo * msgInfo, int *status), (msgInfo, status))

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "src/core/algutils.h"
-#include "src/mime/signatureverifier.h"
+#include "src/src/verdictstatus.h"
 
 namespace {
 

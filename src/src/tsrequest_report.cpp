@@ -1,4 +1,4 @@
-// The report texts of a timestamp server's refusal.
+#include "src/src/tsrequest_report.h"
 
 #include <algorithm>
 #include <string>
@@ -7,7 +7,6 @@
 #include "src/core/reportdocument.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
-#include "src/mime/timestamptokenlist.h"
 #include "src/src/orvctx.h"
 
 namespace {
