@@ -9,6 +9,7 @@
 #include "libasn/asnany.h"
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
+#include "src/api/cmsunprotect.h"
 #include "src/api/msgctxhandle.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvctx.h"
@@ -209,7 +210,7 @@ int PdfSigner::verifySignatureDictionary(GenericFile &in, const PdfSignatureEntr
         MemFile input = readOnly(contents);
         MemFile content;
         MsgInfo *info = nullptr;
-        const int r = orvUnprotectMessageGF(ctx, input, content, &info, 0);
+        const int r = unprotectCmsStream(ctx, input, content, &info, 0);
         std::unique_ptr<MsgInfo> owned(info);
         offered.offer(nullptr, nullptr);
         if (r > WORV_GENERIC_WARNING) return r;
