@@ -14,6 +14,7 @@
 #include "src/base/orvresultcodes.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/mime/cmsunprotect.h"
 #include "src/mime/msgctxhandle.h"
 #include "src/mime/smimectx.h"
 #include "src/pdf/pdfbyterange.h"
@@ -209,7 +210,7 @@ int PdfSigner::verifySignatureDictionary(GenericFile &in, const PdfSignatureEntr
         MemFile input = readOnly(contents);
         MemFile content;
         MsgInfo *info = nullptr;
-        const int r = orvUnprotectMessageGF(ctx, input, content, &info, 0);
+        const int r = unprotectCmsStream(ctx, input, content, &info, 0);
         std::unique_ptr<MsgInfo> owned(info);
         offered.offer(nullptr, nullptr);
         if (r > WORV_GENERIC_WARNING) return r;

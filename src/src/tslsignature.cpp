@@ -2,72 +2,25 @@
 
 #include <libxml/parser.h>
 
-#include <climits>
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include "src/api/apiint.h"
-#include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/signatureverifier.h"
 #include "src/src/optionoverride.h"
 #include "src/src/orvctx.h"
 #include "src/src/siginfo.h"
 #include "src/src/tslbounds.h"
 #include "src/src/tslxml.h"
-#include "src/xml/libxmlsignature/orvxml.h"
-#include "src/xml/libxmlsignature/xmlcalls.h"
-#include "src/xml/libxmlsignature/xmlctx.h"
 
 namespace {
 
 constexpr const char *kDsigNamespace = "http://www.w3.org/2000/09/xmldsig#";
 constexpr int kNoPathBuildingOption = 37;
 
-[[noreturn]] void failedCall(int code, const char *call) { throw OrvApiException(code, call); }
-
-void check(int code, const char *call) {
-    if (code > WORV_GENERIC_WARNING) failedCall(code, call);
-}
-
-struct MsgInfoDelete {
-    void operator()(MsgInfo *list) const { delete list; }
-};
-
-// The list's one signature verified by the XML API.
-class XmlListVerifier : public TslSignatureVerifier {
-public:
-    std::unique_ptr<SignedCertificate> verify(ORVctx *context, const std::vector<std::uint8_t> &bytes) override {
-        if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX))
-            failedCall(EORV_API_INV_PAR, "ovXmlLoadDocMem()");
-        OwnedXmlContext xml;
-        check(createXmlContext(xml), "ovXmlCreateCtx()");
-        OVxmlDoc *doc = nullptr;
-        check(ovXmlLoadDocMem(xml.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, XDOC_XML, &doc),
-              "ovXmlLoadDocMem()");
-        MsgInfoXml *made = nullptr;
-        const int verified = ovXmlVerifyInt(context, xml.get(), doc, nullptr, &made, 0);
-        std::unique_ptr<MsgInfo, MsgInfoDelete> list(made);
-        check(verified, "ovXmlVerify()");
-        int type = 0;
-        check(orvMsgTypeAPI(list.get(), &type), "orvMsgType()");
-        int count = 0;
-        check(orvGetListCountAPI(list.get(), &count), "orvGetMessageSignatureCount()");
-        if (count != 1) failedCall(EORV_INV_TSL_FORMAT, "Znaleniono więcej niż 1 podpis");
-        SigInfo *signature = nullptr;
-        check(orvGetMessageSignatureAPI(list.get(), 0, &signature), "orvGetMessageSignature()");
-        int status = 0, qualified = 0, reason = 0;
-        check(orvSignatureStatusAPI(signature, &status, &qualified, &reason), "orvSignatureStatus()");
-        if (status != SGN_OK) failedCall(EORV_MSGSIGN, ("Kod przyczyny: " + std::to_string(reason)).c_str());
-        SignedCertificate *signer = nullptr;
-        check(orvGetSenderCertificateAPI(signature, &signer), "orvGetSenderCertificate()");
-        return std::make_unique<SignedCertificate>(*signer);
-    }
-};
-
-XmlListVerifier xmlListVerifier;
-TslSignatureVerifier *currentVerifier = &xmlListVerifier;
+// The verifier set by setTslSignatureVerifier, else the installed one.
+constinit TslSignatureVerifier *chosenVerifier = nullptr;
+constinit TslSignatureVerifier *installedVerifier = nullptr;
 
 [[noreturn]] void notCovering() { throw OrvApiException(EORV_INV_TSL_FORMAT, "Podpis nie obejmuje całej listy TSL"); }
 
@@ -146,8 +99,12 @@ struct XmlDocFree {
 
 }  // namespace
 
-void setTslSignatureVerifier(TslSignatureVerifier *verifier) {
-    currentVerifier = verifier ? verifier : &xmlListVerifier;
+void setTslSignatureVerifier(TslSignatureVerifier *verifier) { chosenVerifier = verifier; }
+
+TslSignatureVerifier *installTslSignatureVerifier(TslSignatureVerifier *verifier) {
+    TslSignatureVerifier *former = installedVerifier;
+    installedVerifier = verifier;
+    return former;
 }
 
 void checkListSignatureShape(const std::vector<std::uint8_t> &bytes) {
@@ -170,7 +127,9 @@ std::unique_ptr<SignedCertificate> verifyListSignature(ORVctx *context, const st
     std::optional<OptionOverride> noPaths;
     if (context) noPaths.emplace(context->cfgManager, kNoPathBuildingOption, 1, true);
     checkListSignatureShape(bytes);
-    std::unique_ptr<SignedCertificate> signer = currentVerifier->verify(context, bytes);
+    TslSignatureVerifier *verifier = chosenVerifier ? chosenVerifier : installedVerifier;
+    if (!verifier) throw OrvApiException(EORV_NOT_IMPL, "ovXmlVerify()");
+    std::unique_ptr<SignedCertificate> signer = verifier->verify(context, bytes);
     if (!signer) throw OrvApiException(EORV_MSGSIGN, "orvGetSenderCertificate()");
     return signer;
 }

@@ -21,9 +21,14 @@ public:
     virtual std::unique_ptr<SignedCertificate> verify(ORVctx *context, const std::vector<std::uint8_t> &bytes) = 0;
 };
 
-// Replaces the verifier (null: the engine's own). Not synchronised: set it
-// before lists are loaded.
+// Replaces the verifier (null: the installed one again). Not synchronised:
+// set it before lists are loaded.
 void setTslSignatureVerifier(TslSignatureVerifier *verifier);
+
+// The verifier used while none is set: the XML library installs its own
+// from a static initializer. With neither, verification fails with
+// EORV_NOT_IMPL "ovXmlVerify()". Gives back the one installed before.
+TslSignatureVerifier *installTslSignatureVerifier(TslSignatureVerifier *verifier);
 
 // 170 unless the list carries exactly one enveloped signature, child of the
 // root, with one reference to the whole document ("" or the root's Id) and

@@ -2,24 +2,29 @@
 // openssl-made message gets its verdict in order (also inside an envelope
 // and in S/MIME), a null output path verifies without writing, the
 // verification time reaches the verifier, detached signatures over a data
-// file, and the verdict of a lone certificate.
+// file, the CMS path on its own answering as the whole, and the verdict of
+// a lone certificate.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvmsgflags.h"
 #include "src/api/tests/resultlist.h"
 #include "src/api/tests/verifypki.h"
-#include "src/base/orvresultcodes.h"
+#include "src/base/lasterrortext.h"
+#include "src/mime/cmsunprotect.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
 #include "src/src/revmgr.h"
@@ -271,6 +276,104 @@ TEST_F(UnprotectOnPki, DetachedSignatureOverTheDataFile) {
         EXPECT_EQ(reason, row.verdict.reason) << row.name;
         EXPECT_NE(crlpeers::reportText(ctx->reportBuffer).find("<RaportOdbezpieczaniaWiadomosci>"), std::string::npos);
     }
+}
+
+// What one unprotect call of a message gave, on a fresh context.
+struct Outcome {
+    int result = -1;
+    Bytes output;
+    bool listed = false;
+    int format = -1, type = -1, status = -1;
+    std::vector<std::pair<int, int>> verdicts;
+    std::string report, lastError;
+};
+
+using UnprotectCall = int (*)(ORVctx *, GenericFile &, GenericFile &, MsgInfo **, int);
+
+TEST_F(UnprotectOnPki, CmsStreamAnswersAsTheMessageApi) {
+    const Bytes rsaSigned = pki->sign(pki->rsa, kData, verifypki::kAttached);
+    const Bytes withRevoked = pki->sign({&pki->rsa, &pki->revoked}, kData, verifypki::kAttached);
+    Bytes tampered = rsaSigned;
+    tampered[static_cast<std::size_t>(std::search(tampered.begin(), tampered.end(), kData.begin(), kData.end()) -
+                                      tampered.begin())] ^= 0x01;
+    const Bytes envelopedSigned = enveloped(withRevoked);
+    const Bytes smime = smimeSigned(pki->ec);
+    issueFreshCrls();
+    const auto outcomeOf = [](UnprotectCall unprotect, const Bytes &message, bool decryptOnly,
+                              std::uint32_t flagsRemoved) {
+        crlpeers::ContextPtr ctx = context();
+        ctx->keyManager.flags &= ~flagsRemoved;
+        if (decryptOnly) {
+            EXPECT_EQ(orvSetOption(ctx.get(), ORVOPT_DECRYPT_ONLY, 1), ORV_OK);
+        }
+        LastErrorText::instance().set("");
+        MemFile in(const_cast<std::uint8_t *>(message.data()), static_cast<std::int32_t>(message.size()), false);
+        MemFile out;
+        ResultList list;
+        Outcome o;
+        o.result = unprotect(ctx.get(), in, out, &list.info, 0);
+        if (out.GetSize() > 0) o.output.assign(out.GetPointer(0), out.GetPointer(0) + out.GetSize());
+        if ((o.listed = list.info != nullptr)) {
+            o.format = list.info->format;
+            o.type = list.type();
+            o.status = list.status();
+            for (int i = 0, n = list.count(); i < n; ++i) o.verdicts.push_back(list.verdict(i));
+        }
+        o.report = crlpeers::reportText(ctx->reportBuffer);
+        LastErrorText::instance().get(o.lastError);
+        return o;
+    };
+    const struct {
+        const char *name;
+        Bytes message;
+        bool decryptOnly;
+        std::uint32_t flagsRemoved;
+        // The verdicts the row is chosen for (in any order: openssl sorts
+        // the SignerInfos), lest two empty answers agree.
+        std::vector<std::pair<int, int>> verdicts;
+    } rows[] = {
+        {"one signer", rsaSigned, false, 0, {{4, 0}}},
+        {"one signer revoked", withRevoked, false, 0, {{2, 6}, {4, 0}}},
+        {"content changed", tampered, false, 0, {{2, 5}}},
+        {"Base64", bytesOf(runChecked({"openssl", "base64", "-e"}, str(rsaSigned))), false, 0, {{4, 0}}},
+        {"signed then enveloped", envelopedSigned, false, 0, {{2, 6}, {4, 0}}},
+        {"enveloped, decrypt only", envelopedSigned, true, 0, {}},
+        {"signed, decrypt only", rsaSigned, true, 0, {}},
+        {"enveloped, no decryption key", envelopedSigned, false, KeyManager::FLAG_DECRYPT_KEY, {}},
+        {"S/MIME clear-signed", smime, false, 0, {{4, 0}}},
+        {"not CMS", bytesOf("no message here"), false, 0, {}},
+    };
+    for (const auto &row : rows) {
+        const Outcome api = outcomeOf(orvUnprotectMessageGF, row.message, row.decryptOnly, row.flagsRemoved);
+        const Outcome cms = outcomeOf(unprotectCmsStream, row.message, row.decryptOnly, row.flagsRemoved);
+        std::vector<std::pair<int, int>> sorted = api.verdicts;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, row.verdicts) << row.name;
+        EXPECT_EQ(cms.result, api.result) << row.name;
+        EXPECT_TRUE(cms.output == api.output) << row.name;
+        EXPECT_EQ(cms.listed, api.listed) << row.name;
+        EXPECT_EQ(cms.format, api.format) << row.name;
+        EXPECT_EQ(cms.type, api.type) << row.name;
+        EXPECT_EQ(cms.status, api.status) << row.name;
+        EXPECT_EQ(cms.verdicts, api.verdicts) << row.name;
+        EXPECT_EQ(cms.report, api.report) << row.name;
+        EXPECT_EQ(cms.lastError, api.lastError) << row.name;
+    }
+
+    // Messages of other formats are no CMS: refused before any output.
+    const Bytes others[] = {bytesOf("<?xml version=\"1.0\"?><dokument/>"), bytesOf("%PDF-1.7\n%%EOF\n")};
+    for (const Bytes &other : others) {
+        const Outcome cms = outcomeOf(unprotectCmsStream, other, false, 0);
+        EXPECT_EQ(cms.result, EORV_INV_ORV_MSG) << str(other);
+        EXPECT_TRUE(cms.output.empty()) << str(other);
+        EXPECT_FALSE(cms.listed) << str(other);
+    }
+    crlpeers::ContextPtr ctx = context();
+    MemFile in, out;
+    MsgInfo *info = reinterpret_cast<MsgInfo *>(&out);
+    EXPECT_EQ(unprotectCmsStream(nullptr, in, out, &info, 0), EORV_API_INV_PAR);
+    EXPECT_EQ(info, nullptr);
+    EXPECT_EQ(unprotectCmsStream(ctx.get(), in, out, nullptr, 0), EORV_API_INV_PAR);
 }
 
 TEST_F(UnprotectOnPki, VerifyCertificate) {

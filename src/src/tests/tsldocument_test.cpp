@@ -379,4 +379,24 @@ TEST_F(TslEngineSignatureTest, XmlsecSignedListVerifiedByTheXmlApi) {
     EXPECT_FALSE(refused.signer);
 }
 
+TEST_F(TslEngineSignatureTest, NoInstalledVerifierRefusesEveryList) {
+    // The XML library is in this program, so its verifier stands until taken out.
+    struct Uninstalled {
+        TslSignatureVerifier *former = installTslSignatureVerifier(nullptr);
+        ~Uninstalled() { installTslSignatureVerifier(former); }
+    } uninstalled;
+    ASSERT_TRUE(uninstalled.former);
+    ctx.cfgManager.setOption(37, 0, true);
+    TslDocument doc;
+    try {
+        parseFromMemory(doc, &ctx, sign(nationalList(), pki.signer("pl-signer"), pki.dir()));
+        ADD_FAILURE();
+    } catch (const OrvApiException &e) {
+        EXPECT_EQ(e.code, EORV_NOT_IMPL);
+        EXPECT_STREQ(e.what(), "ovXmlVerify()");
+    }
+    EXPECT_FALSE(doc.signer);
+    EXPECT_EQ(ctx.cfgManager.getIntOption(37), 0);
+}
+
 }  // namespace
