@@ -100,10 +100,11 @@ case "$MODE" in
     ;;
   test)
     build_release
-    # Line tables only: sanitizer reports keep functions, files and lines, and
-    # the several hundred statically linked test programs fit on the disk.
+    # Line tables only: sanitizer reports keep functions, files and lines. The
+    # project's libraries are shared libraries here (ORVALIS_SHARED_LIBS), so
+    # that each of the several hundred test programs carries only its own code.
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-      -DORVALIS_SANITIZE=ON -DORVALIS_TESTS=ON
+      -DORVALIS_SANITIZE=ON -DORVALIS_TESTS=ON -DORVALIS_SHARED_LIBS=ON
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     ctest --test-dir build/test --output-on-failure -j "$JOBS"

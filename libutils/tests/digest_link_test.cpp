@@ -1,5 +1,5 @@
 // This program carries every object of the cryptographic library's hash
-// folder beside the utility library (see CMakeLists.txt), so a digest
+// folder and of the utility library (see CMakeLists.txt), so a digest
 // routine defined in both would not link, and a caller elsewhere would get
 // whichever table its link order picked. The utility library's table is
 // the only one: 9 MD2, 10 MD4, nothing from 11 on.

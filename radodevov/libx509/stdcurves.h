@@ -19,8 +19,9 @@ struct StandardCurve {
     const char *longName;
     const char *shortName;
     const char *alias;                // null when none
-    LaEpDsaKeyDomain *primeDomain;    // kind 0; shared, read only
-    LaE2nDsaKeyDomain *binaryDomain;  // kind 1; null for the normal-basis curves
+    // The shared, read-only key domain, built on first call.
+    LaEpDsaKeyDomain &(*primeDomain)();    // kind 0
+    LaE2nDsaKeyDomain &(*binaryDomain)();  // kind 1; null for the normal-basis curves
 };
 
 inline constexpr int kStandardCurveCount = 85;

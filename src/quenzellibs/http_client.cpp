@@ -8,7 +8,6 @@
 
 #include "libutils/src/base64.h"
 #include "libutils/src/logger.h"
-#include "src/src/filelogger.h"
 
 namespace QUENZELLIBS {
 
@@ -35,7 +34,9 @@ std::string basicAuthorization(const std::string &user, const std::string &passw
 
 }  // namespace
 
-Http_Client::Http_Client() : logger_(fileLogger) {}
+// Taken when a client is made, not when the library loads: the first taker
+// reads the log's configuration.
+Http_Client::Http_Client() : logger_(getLogger()) {}
 
 void Http_Client::setSocket(Abs_Socket *socket) {
     connection.attach(socket);

@@ -6,9 +6,13 @@ library B when an object of A leaves a symbol undefined that B defines (weak
 and common definitions do not count) and A does not define it itself. Prints
 each cycle (a strongly connected group of more than one library) and fails
 when a library of the checked list is in a cycle, uses a library outside the
-list, or has no archive.
+list, or has no archive; also when two libraries define one name.
 
-usage: library_layers.py <build folder> <library>...
+With --libraries (the project's libraries, comma-separated), a library built
+shared is read from its objects, CMakeFiles/<name>.dir beside lib<name>.so;
+other shared libraries (test doubles, modules) are left out.
+
+usage: library_layers.py <build folder> [--libraries a,b,...] <library>...
 """
 
 import collections
@@ -17,35 +21,48 @@ import subprocess
 import sys
 
 
-def archives(root):
-    found = {}
+def archives(root, project=None):
+    """Library name -> the files to read: its archive, or a shared library's objects."""
+    found, shared = {}, {}
     for folder, dirs, files in os.walk(root):
         dirs[:] = [d for d in dirs if d != '_deps' and not d.startswith('.')]
         for name in files:
             if name.startswith('lib') and name.endswith('.a'):
-                found.setdefault(name[3:-2], os.path.join(folder, name))
+                found.setdefault(name[3:-2], [os.path.join(folder, name)])
+            elif name.startswith('lib') and name.endswith('.so'):
+                shared.setdefault(name[3:-3], folder)
+    if project is None:
+        return found
+    for name, folder in shared.items():
+        if name not in project or name in found:
+            continue
+        objects = []
+        for sub, _, files in os.walk(os.path.join(folder, 'CMakeFiles', name + '.dir')):
+            objects += [os.path.join(sub, f) for f in files if f.endswith('.o')]
+        if objects:
+            found[name] = sorted(objects)
     return found
 
 
-def nm(path, *flags):
-    out = subprocess.run(['nm', '-A', *flags, path], capture_output=True, text=True, check=True).stdout
+def nm(paths, *flags):
+    out = subprocess.run(['nm', '-A', *flags, *paths], capture_output=True, text=True, check=True).stdout
     for line in out.splitlines():
         fields = line.split()
         if len(fields) < 2:
             continue
         location = fields[0].rstrip(':')
-        member = location.rsplit(':', 1)[-1] if ':' in location else location
+        member = location.rsplit(':', 1)[-1] if ':' in location else os.path.basename(location)
         yield member, fields[-2] if len(fields) >= 3 else 'U', fields[-1]
 
 
 def graph(libraries):
     definers = collections.defaultdict(set)
     undefined = collections.defaultdict(set)  # library -> {(object, symbol)}
-    for name, path in libraries.items():
-        for _, kind, symbol in nm(path, '--defined-only', '-g'):
+    for name, paths in libraries.items():
+        for _, kind, symbol in nm(paths, '--defined-only', '-g'):
             if kind not in 'VvWwCu':
                 definers[symbol].add(name)
-        for member, _, symbol in nm(path, '-u'):
+        for member, _, symbol in nm(paths, '-u'):
             undefined[name].add((member, symbol))
     uses = collections.defaultdict(lambda: collections.defaultdict(set))  # a -> b -> {(object, symbol)}
     for name, refs in undefined.items():
@@ -55,7 +72,8 @@ def graph(libraries):
                 continue
             for owner in owners:
                 uses[name][owner].add((member, symbol))
-    return uses
+    twice = {symbol: owners for symbol, owners in definers.items() if len(owners) > 1}
+    return uses, twice
 
 
 def cycles(nodes, uses):
@@ -99,12 +117,21 @@ def main(argv):
     if len(argv) < 3:
         print(__doc__)
         return 2
-    libraries = archives(argv[1])
-    checked = set(argv[2:])
-    uses = graph(libraries)
+    args = argv[2:]
+    project = None
+    if len(args) >= 2 and args[0] == '--libraries':
+        project = set(args[1].split(','))
+        args = args[2:]
+    libraries = archives(argv[1], project)
+    checked = set(args)
+    uses, twice = graph(libraries)
     failures = []
+    # A link of static libraries takes whichever definition it meets first,
+    # a process of shared ones the first loaded: one name, one definition.
+    for symbol, owners in sorted(twice.items()):
+        failures.append(f'{demangle([symbol])[0][:100]}: defined in {" ".join(sorted(owners))}')
     for name in sorted(checked - libraries.keys()):
-        failures.append(f'{name}: no archive lib{name}.a under {argv[1]}')
+        failures.append(f'{name}: no archive lib{name}.a or objects of lib{name}.so under {argv[1]}')
     groups = cycles(libraries.keys(), uses)
     for group in groups:
         print('cycle:', ' '.join(group))
@@ -126,7 +153,8 @@ def main(argv):
         print(line)
     if failures:
         return 1
-    print(f'{len(checked)} checked libraries: out of every cycle, using only each other')
+    print(f'{len(checked)} checked libraries: out of every cycle, using only each other; '
+          f'no name defined in two of the {len(libraries)} libraries')
     return 0
 
 
