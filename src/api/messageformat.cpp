@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "src/base/orvresultcodes.h"
+#include "src/core/an_sem.h"
 #include "src/mime/cmsformat.h"
 #include "src/mime/smimemessagereader.h"
 #include "src/pdf/pdfsigner.h"

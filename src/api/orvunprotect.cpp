@@ -20,6 +20,7 @@
 #include "src/pdf/pdfsigner.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/fileoperation.h"
+#include "src/src/orvctx.h"
 #include "src/src/siginfo.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/xmlcalls.h"

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/src/optionoverride.h"
 #include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
 #include "src/src/tslbounds.h"
 #include "src/src/tslxml.h"
 

@@ -24,6 +24,7 @@
 #include "src/api/tests/resultlist.h"
 #include "src/api/tests/verifypki.h"
 #include "src/base/lasterrortext.h"
+#include "src/base/orvresultcodes.h"
 #include "src/mime/cmsunprotect.h"
 #include "src/src/keymanager.h"
 #include "src/src/orvctx.h"
