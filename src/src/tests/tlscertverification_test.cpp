@@ -65,6 +65,7 @@ TEST(TlsCertVerification, VerdictFollowsTheInstalledCheck) {
         {"check fails", fails, EORV_INTERNAL_ERROR, TLSCertificateVerdict::CANNOT_VERIFY, 0, 0},
         {"check verifies", verifies, ORV_OK, TLSCertificateVerdict::VERIFIED, 3, 2},
     };
+    // Only handed through, never used.
     auto *engine = reinterpret_cast<ORVctx *>(&seen);
     const SignedCertificate certificate, other;
     const std::vector<const SignedCertificate *> carried{&other, nullptr};
