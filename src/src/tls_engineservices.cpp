@@ -4,13 +4,13 @@
 
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/signatureverifier.h"
 #include "src/src/certmgr.h"
 #include "src/src/cfgmgr.h"
 #include "src/src/keymanager.h"
 #include "src/src/msgprocessctx.h"
 #include "src/src/orvctx.h"
 #include "src/src/siginfo.h"
+#include "src/src/tlscertverification.h"
 
 namespace TLSAPI {
 
@@ -186,22 +186,7 @@ void TLSEngineServices::verifyCertificate(const SignedCertificate &certificate,
 void TLSEngineServices::verifyWithEngine(const SignedCertificate &certificate,
                                          const std::vector<const SignedCertificate *> &carried, bool peerMode,
                                          bool strictPath, TLSCertificateVerdict &verdict) {
-    verdict.status = TLSCertificateVerdict::CANNOT_VERIFY;
-    verdict.reason = 0;
-    verdict.path.clear();
-    SignatureVerifier verifier(engine);
-    verifier.peerCertificateMode = peerMode;
-    verifier.strictPathOption = strictPath;
-    // As a signature's own certificates: in the verifier's store, which path
-    // building and checking consult for this verification only.
-    for (const SignedCertificate *other : carried)
-        if (other) verifier.store.add(std::make_shared<SignedCertificate>(*other));
-    SignedCertificate checked(certificate);
-    CertInfo info;
-    verifier.verifyCertificate(&info, &checked, nullptr, nullptr);
-    verdict.status = info.status;
-    verdict.reason = info.reason;
-    for (ListPosition pos = info.path.GetHeadPosition(); pos;) verdict.path.push_back(info.path.GetNext(pos)->certificate);
+    verifyTLSCertificate(engine, certificate, carried, peerMode, strictPath, verdict);
 }
 
 int TLSEngineServices::storeFetchedCertsAndCrls(std::string &errorText) {

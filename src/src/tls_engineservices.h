@@ -9,10 +9,11 @@
 // sessions); its options and its store of fetched certificates and CRLs.
 // The other keys of a server or of a profile without a key device (memory,
 // none) with their paths come from the configuration's services. Peer
-// certificates are checked by the context's SignatureVerifier in peer mode
-// (option 55 its strict-path switch), unless the configuration's services
-// bring a verifier of their own. With engine option 37 every certificate
-// counts as verified on a path of its own.
+// certificates are checked by the engine's TLS certificate check (the
+// installed signature verifier) in peer mode, option 55 its strict-path
+// switch, unless the configuration's services bring a verifier of their
+// own; without an installed check a peer cannot be verified. With engine
+// option 37 every certificate counts as verified on a path of its own.
 
 #include <memory>
 

@@ -19,6 +19,7 @@
 #include "src/src/cfgmgr.h"
 #include "src/src/netmgr_tls.h"
 #include "src/src/networkmanager.h"
+#include "src/src/tlscertverification.h"
 #include "testsupport/peer_process.h"
 
 namespace {
@@ -115,6 +116,24 @@ TEST_F(TlsPeerVerification, ValidPeerAcceptedRevokedPeerRefused) {
                 << text;
         }
     }
+}
+
+// Without the verifier installed as the engine's check even a valid peer
+// cannot be verified: the client refuses it as of an unknown CA.
+TEST_F(TlsPeerVerification, WithoutInstalledCheckValidPeerIsRefused) {
+    int port = 0;
+    auto peer = server(*good, port);
+    verifypki::ContextPtr ctx = engine();
+    ASSERT_NE(ctx, nullptr);
+    const TLSAPI::TLSCertVerification installed = TLSAPI::setTLSCertVerification(nullptr);
+    ASSERT_NE(installed, nullptr);
+    std::vector<std::uint8_t> body;
+    const int result = ctx->netManager.httpGet("https://localhost:" + std::to_string(port) + "/x.crl", body);
+    TLSAPI::setTLSCertVerification(installed);
+    const std::string text = report(*ctx);
+    EXPECT_EQ(result, 25) << text;
+    EXPECT_TRUE(body.empty());
+    EXPECT_NE(text.find("<E>Błąd protokołu TLS: " + tlsAlertText(2, 48) + "</E>"), std::string::npos) << text;
 }
 
 }  // namespace
