@@ -96,6 +96,15 @@ TEST(MapHttpError, ResultsAndStatusesGiveTheirCodeAndReportEntry) {
     EXPECT_THROW(mapHttpError(&context.ctx, client, 11, ""), VididException);
 }
 
+TEST(MapMessageSocketStatus, StatusesAsCommonErrors) {
+    const int table[][2] = {{0, 0}, {1, 20}, {2, 19}, {3, 24}, {4, 21}, {5, 1}, {6, 22}};
+    for (const auto &row : table) EXPECT_EQ(mapMessageSocketStatus(row[0]), row[1]) << row[0];
+    // A peer closing early and bodies past the limit, as the socket reports them.
+    EXPECT_EQ(mapMessageSocketStatus(kMsgClosed), 19);
+    EXPECT_EQ(mapMessageSocketStatus(kMsgTooLarge), 22);
+    EXPECT_THROW(mapMessageSocketStatus(7), VididException);
+}
+
 TEST(SendFrame, TheFrameArrivesAsOneMessageInDer) {
     ASNPelagorRequestFrame frame;
     ASNinteger payload;

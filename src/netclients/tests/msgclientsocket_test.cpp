@@ -5,9 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "libutils/src/vidid.h"
 #include "src/netclients/msgclientsocket.h"
-#include "src/src/networkmanager.h"
 #include "src/src/tests/pelagor_server.h"
 
 namespace {
@@ -105,7 +103,6 @@ TEST(MessageClientSocket, PeerClosingEarlyTimeOutAndAbort) {
         EXPECT_EQ(status, kMsgOk);
         receive(socket, status);
         EXPECT_EQ(status, kMsgClosed);
-        EXPECT_EQ(mapMessageSocketStatus(status), 19);
     }
     {
         Server server([](Peer &peer) {
@@ -161,7 +158,6 @@ TEST(MessageClientSocket, BodiesOfOneConnectionStopAtTheLimit) {
     EXPECT_EQ(status, kMsgOk);
     receive(socket, status);
     EXPECT_EQ(status, kMsgTooLarge);
-    EXPECT_EQ(mapMessageSocketStatus(status), 22);
 }
 
 TEST(MessageClientSocket, ConnectAndQueueRefusals) {
@@ -219,12 +215,6 @@ TEST(MessageClientSocket, SendingToAPeerThatDoesNotReadTimesOut) {
     Bytes body(65535, 0);
     for (int i = 0; i < 200; ++i) socket.queueMessage(body.data(), 65535);
     EXPECT_EQ(socket.sendQueued(300, nullptr), kMsgTimeout);
-}
-
-TEST(MessageClientSocket, StatusesAsCommonErrors) {
-    const int table[][2] = {{0, 0}, {1, 20}, {2, 19}, {3, 24}, {4, 21}, {5, 1}, {6, 22}};
-    for (const auto &row : table) EXPECT_EQ(mapMessageSocketStatus(row[0]), row[1]) << row[0];
-    EXPECT_THROW(mapMessageSocketStatus(7), VididException);
 }
 
 }  // namespace

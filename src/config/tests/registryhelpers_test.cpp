@@ -9,7 +9,6 @@
 
 #include "registry/registry.h"
 #include "src/config/registryhelpers.h"
-#include "src/src/digestnumbers.h"
 #include "testsupport/tempdir.h"
 
 using orvalis::platform::RegistryHive;
@@ -118,19 +117,6 @@ TEST_F(RegistryHelpers, DataFolderAndPaths) {
     EXPECT_EQ(folder, "/home/x/.local/share");
     if (home) ::setenv("HOME", savedHome.c_str(), 1);
     if (savedXdg) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-}
-
-TEST(DigestNumbers, PublicAndLibrary) {
-    for (int n = 1; n <= 8; ++n) {
-        EXPECT_EQ(publicToLibraryDigest(n), n);
-        EXPECT_EQ(libraryToPublicDigest(n), n);
-    }
-    for (int n = 9; n <= 12; ++n) {
-        EXPECT_EQ(publicToLibraryDigest(n), n + 1);
-        EXPECT_EQ(libraryToPublicDigest(n + 1), n);
-    }
-    for (int n : {0, 13, -1}) EXPECT_EQ(publicToLibraryDigest(n), 0) << n;
-    for (int n : {0, 9, 14}) EXPECT_EQ(libraryToPublicDigest(n), 0) << n;
 }
 
 }  // namespace

@@ -4,14 +4,10 @@
 #include <vector>
 
 #include "libcms/ocspresp.h"
-#include "libutils/src/memfile.h"
-#include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
 #include "src/core/certrefs.h"
-#include "src/src/sgcrtdsc.h"
 #include "src/src/tests/crl_fixture.h"
-#include "src/stores/crtstore.h"
 #include "testsupport/crl_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"
@@ -158,7 +154,11 @@ TEST(OcspRef, ResponderByNameOrKeyWholeOrBasic) {
     Material &m = material();
     SignedCertificate ca;
     ASSERT_GT(ca.readFrom(m.ca.der, 0), 0);
-    const Bytes keyHash = subjectKeyDigest(ca);
+    // The responder key hash: SHA-1 of the P-256 point, the last 65 octets of
+    // the 91-octet SubjectPublicKeyInfo.
+    const Bytes info = orvalis::test::opensslPublicKeyInfo(m.ca.keyPem);
+    ASSERT_EQ(info.size(), 91u);
+    const Bytes keyHash = opensslDigest(m.dir.path(), "sha1", Bytes(info.end() - 65, info.end()));
 
     for (const Bytes *whole : {&m.byName, &m.byKey}) {
         const bool responseByKey = whole == &m.byKey;
@@ -203,20 +203,6 @@ TEST(OcspRef, ResponderByNameOrKeyWholeOrBasic) {
             EXPECT_FALSE(ref.matchesOcspResponse(response));
         }
     }
-}
-
-}  // namespace
-
-namespace {
-
-TEST(SignedCertificateWithDesc, CannotBeEncodedOrDecoded) {
-    SignedCertificateWithDesc held(std::make_shared<SignedCertificate>(), 3);
-    EXPECT_EQ(held.description, 3u);
-    Bytes der;
-    EXPECT_THROW(held.encode(der), VididException);
-    EXPECT_THROW(held.lenOfBody(), VididException);
-    MemFile input;
-    EXPECT_THROW(held.read_contents(input, 0), VididException);
 }
 
 }  // namespace
