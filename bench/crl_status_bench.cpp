@@ -20,12 +20,12 @@
 #include "bench_pki.h"
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
-#include "src/src/keymanager.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvprofile.h"
-#include "src/src/revmgr.h"
-#include "src/src/sgcrtdsc.h"
-#include "src/src/siginfo.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
+#include "src/engine/revmgr.h"
+#include "src/engine/sgcrtdsc.h"
+#include "src/engine/siginfo.h"
 
 namespace {
 

@@ -31,10 +31,10 @@
 #include "src/api/orvapi.h"
 #include "src/api/orvpin.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/timestamptokenlist.h"
-#include "src/src/dbconfig.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvprofile.h"
+#include "src/engine/dbconfig.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
+#include "src/messages/timestamptokenlist.h"
 
 namespace signbench {
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "src/api/orvapi.h"
-#include "src/src/orvprofile.h"
-#include "src/src/tls_flat.h"
+#include "src/engine/orvprofile.h"
+#include "src/engine/tls_flat.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tls_connection.h"
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "src/api/orvapi.h"
-#include "src/src/orvprofile.h"
-#include "src/src/tls_socket.h"
+#include "src/engine/orvprofile.h"
+#include "src/engine/tls_socket.h"
 #include "src/tls/tests/tls_test_keys.h"
 
 namespace {

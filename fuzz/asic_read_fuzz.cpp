@@ -14,10 +14,10 @@
 #include "libutils/src/memfile.h"
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/asiccontainer.h"
-#include "src/mime/signatureverifier.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/siginfo.h"
+#include "src/messages/asiccontainer.h"
+#include "src/messages/signatureverifier.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static ORVctx *context = fuzz::offlineEngineContext("asic_read_fuzz");

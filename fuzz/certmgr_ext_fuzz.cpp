@@ -9,11 +9,11 @@
 #include "fuzz_support.h"
 #include "libx509/certificate.h"
 #include "src/api/orvapi.h"
-#include "src/src/certmgr.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvprofile.h"
-#include "src/src/orvprofilekinds.h"
-#include "src/src/siginfo.h"
+#include "src/engine/certmgr.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
+#include "src/engine/orvprofilekinds.h"
+#include "src/engine/siginfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static ORVctx *context = [] {

@@ -13,11 +13,11 @@
 #include "libcms/sgnrinfo.h"
 #include "libutils/src/vidid.h"
 #include "src/base/orvexception.h"
-#include "src/mime/signaturepropertiespkcs7.h"
-#include "src/mime/smimectx.h"
-#include "src/src/msgprocessctx.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
+#include "src/engine/msgprocessctx.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/siginfo.h"
+#include "src/messages/signaturepropertiespkcs7.h"
+#include "src/messages/smimectx.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "src/base/orvexception.h"
-#include "src/mime/econtenttrace.h"
-#include "src/mime/smimectx.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/keymanager.h"
-#include "src/src/networkmanager.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvprofile.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/networkmanager.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
+#include "src/messages/econtenttrace.h"
+#include "src/messages/smimectx.h"
 
 namespace {
 

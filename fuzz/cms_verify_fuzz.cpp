@@ -15,9 +15,9 @@
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/signatureverifier.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/siginfo.h"
+#include "src/messages/signatureverifier.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "libutils/src/memfile.h"
 #include "src/api/messageformat.h"
 #include "src/base/orvresultcodes.h"
-#include "src/src/siginfo.h"
+#include "src/engine/siginfo.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "fuzz_support.h"
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/signatureverifier.h"
-#include "src/src/networkmanager.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvprofile.h"
-#include "src/src/siginfo.h"
+#include "src/engine/networkmanager.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
+#include "src/engine/siginfo.h"
+#include "src/messages/signatureverifier.h"
 
 namespace fuzz {
 

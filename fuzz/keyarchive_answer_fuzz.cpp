@@ -6,7 +6,7 @@
 
 #include "fuzz_support.h"
 #include "libasn/asnany.h"
-#include "src/src/netmgr_archive.h"
+#include "src/engine/netmgr_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     FuzzedDataProvider input(data, size);

@@ -7,10 +7,10 @@
 
 #include "fuzz_support.h"
 #include "src/api/orvpin.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/keymanager.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvprofile.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static ORVctx *context = [] {

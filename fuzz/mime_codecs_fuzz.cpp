@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "src/mime/base64codec.h"
-#include "src/mime/mimecodes.h"
-#include "src/mime/quotedprintable.h"
+#include "src/messages/base64codec.h"
+#include "src/messages/mimecodes.h"
+#include "src/messages/quotedprintable.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "src/mime/mimecodes.h"
-#include "src/mime/mimeheader.h"
+#include "src/messages/mimecodes.h"
+#include "src/messages/mimeheader.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include "fuzz_support.h"
 #include "libcms/ocspresp.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/orvctx.h"
-#include "src/src/revmgr.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/revmgr.h"
 
 namespace {
 

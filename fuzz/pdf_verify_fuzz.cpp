@@ -13,9 +13,9 @@
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "src/base/orvexception.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/siginfo.h"
 #include "src/pdf/pdfsigner.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static ORVctx *context = fuzz::offlineEngineContext("pdf_verify_fuzz");

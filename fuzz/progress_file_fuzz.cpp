@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "src/src/net_threads.h"
+#include "src/engine/net_threads.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string text(reinterpret_cast<const char *>(data), size);

@@ -2,7 +2,7 @@
 // that reads back to the same octets, with the same components present.
 
 #include "fuzz_support.h"
-#include "src/src/revocationvalues.h"
+#include "src/engine/revocationvalues.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     RevocationValues values;

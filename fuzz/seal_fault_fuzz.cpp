@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "src/src/jpeltserviceconnector.h"
+#include "src/engine/jpeltserviceconnector.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size > 65536) return 0;

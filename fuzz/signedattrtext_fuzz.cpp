@@ -12,7 +12,7 @@
 #include "libasn/asnany.h"
 #include "libasn/asnoids.h"
 #include "libx509/attribut.h"
-#include "src/mime/signedattrtext.h"
+#include "src/messages/signedattrtext.h"
 
 namespace {
 

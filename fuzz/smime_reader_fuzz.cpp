@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "src/mime/smimectx.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/keymanager.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvprofile.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
+#include "src/messages/smimectx.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "fuzz_support.h"
 #include "src/config/universalconfmgr.h"
-#include "src/src/orvprofile.h"
-#include "src/src/profilestore.h"
+#include "src/engine/orvprofile.h"
+#include "src/engine/profilestore.h"
 
 namespace {
 

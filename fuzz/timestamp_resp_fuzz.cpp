@@ -13,9 +13,9 @@
 #include "fuzz_support.h"
 #include "libcms/tspresp.h"
 #include "src/core/algutils.h"
-#include "src/mime/timestamptokenlist.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/siginfo.h"
+#include "src/messages/timestamptokenlist.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "fuzz_support.h"
-#include "src/src/keymanager.h"
-#include "src/src/keymgr_tokens.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/keymgr_tokens.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     // The device answers at most 32768 bytes.

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "src/base/orvexception.h"
-#include "src/src/tsldocument.h"
-#include "src/src/tslsignature.h"
+#include "src/engine/tsldocument.h"
+#include "src/engine/tslsignature.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::vector<std::uint8_t> bytes(data, data + size);

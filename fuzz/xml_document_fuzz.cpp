@@ -10,7 +10,7 @@
 #include "fuzz/fuzz_support.h"
 #include "libutils/src/memfile.h"
 #include "src/base/orvresultcodes.h"
-#include "src/src/orvctx.h"
+#include "src/engine/orvctx.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"
 

@@ -19,7 +19,7 @@
 #include "libx509/dn.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
-#include "src/src/orvctx.h"
+#include "src/engine/orvctx.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlissuerserial.h"
 #include "src/xml/libxmlsignature/xmlkeyinfo.h"

@@ -8,9 +8,9 @@
 #include "src/api/apiint.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
-#include "src/src/keymanager.h"
-#include "src/src/kmresults.h"
-#include "src/src/orvctx.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/kmresults.h"
+#include "src/engine/orvctx.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "libutils/src/vidid.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/keymanager.h"
-#include "src/src/kmresults.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvprofile.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/kmresults.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
 
 namespace {
 

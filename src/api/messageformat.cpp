@@ -6,10 +6,10 @@
 
 #include "src/base/orvresultcodes.h"
 #include "src/core/an_sem.h"
-#include "src/mime/cmsformat.h"
-#include "src/mime/smimemessagereader.h"
+#include "src/engine/siginfo.h"
+#include "src/messages/cmsformat.h"
+#include "src/messages/smimemessagereader.h"
 #include "src/pdf/pdfsigner.h"
-#include "src/src/siginfo.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 
 namespace {

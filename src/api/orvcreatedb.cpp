@@ -8,8 +8,8 @@
 #include "src/api/apiint.h"
 #include "src/api/tslseed.h"
 #include "src/base/orvexception.h"
-#include "src/src/dbconfig.h"
-#include "src/src/dbmanager.h"
+#include "src/engine/dbconfig.h"
+#include "src/engine/dbmanager.h"
 
 namespace {
 

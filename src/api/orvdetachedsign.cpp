@@ -6,13 +6,13 @@
 #include "src/api/orvapi.h"
 #include "src/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/keysession.h"
-#include "src/mime/msgctxhandle.h"
-#include "src/mime/smimectx.h"
-#include "src/src/fileoperation.h"
-#include "src/src/keymanager.h"
-#include "src/src/optionoverride.h"
-#include "src/src/orvctx.h"
+#include "src/engine/fileoperation.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/optionoverride.h"
+#include "src/engine/orvctx.h"
+#include "src/messages/keysession.h"
+#include "src/messages/msgctxhandle.h"
+#include "src/messages/smimectx.h"
 
 namespace {
 

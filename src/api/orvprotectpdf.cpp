@@ -4,14 +4,14 @@
 #include "src/api/apiint.h"
 #include "src/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/keysession.h"
-#include "src/mime/timestamptokenlist.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/extsigctx.h"
+#include "src/engine/fileoperation.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/orvctx.h"
+#include "src/messages/keysession.h"
+#include "src/messages/timestamptokenlist.h"
 #include "src/pdf/pdfsigner.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/extsigctx.h"
-#include "src/src/fileoperation.h"
-#include "src/src/keymanager.h"
-#include "src/src/orvctx.h"
 
 namespace {
 

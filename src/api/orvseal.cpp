@@ -15,11 +15,11 @@
 #include "src/api/orvpin.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
+#include "src/engine/apitext.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/orvctx.h"
 #include "src/pdf/pdfsigappctx.h"
 #include "src/remote/orvsealclient.h"
-#include "src/src/apitext.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/orvctx.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "src/api/orvunprt.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/an_sem.h"
-#include "src/mime/keysession.h"
+#include "src/messages/keysession.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include "src/core/an_sem.h"
 #include "src/core/orvinfo.h"
 #include "src/core/reportdocument.h"
-#include "src/mime/signaturepropertiespkcs7.h"
-#include "src/mime/signatureverifier.h"
-#include "src/mime/signerverdict.h"
-#include "src/src/keymanager.h"
-#include "src/src/kmresults.h"
-#include "src/src/msgprocessctx.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/kmresults.h"
+#include "src/engine/msgprocessctx.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/siginfo.h"
+#include "src/messages/signaturepropertiespkcs7.h"
+#include "src/messages/signatureverifier.h"
+#include "src/messages/signerverdict.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "radodevov/libasn/asnint.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/orvctx.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/orvctx.h"
 
 namespace {
 

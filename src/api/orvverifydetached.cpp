@@ -11,10 +11,10 @@
 #include "src/api/orvapi.h"
 #include "src/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/msgctxhandle.h"
-#include "src/src/fileoperation.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
+#include "src/engine/fileoperation.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/siginfo.h"
+#include "src/messages/msgctxhandle.h"
 #include "src/xml/libxmlsignature/xmlcalls.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "src/api/apiint.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/reportdocument.h"
-#include "src/mime/signatureverifier.h"
-#include "src/src/fileoperation.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
+#include "src/engine/fileoperation.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/siginfo.h"
+#include "src/messages/signatureverifier.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "src/api/apiguard.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
 #include "src/keydevices/p11texts.h"
 #include "src/keydevices/pkcs11device.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvprofile.h"
 
 Pkcs11TokenIterator::Pkcs11TokenIterator() : entries(kMaxEntries) {}
 

@@ -8,8 +8,8 @@
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/apitrace.h"
+#include "src/engine/tslmanager.h"
 #include "src/netclients/tslwget.h"
-#include "src/src/tslmanager.h"
 
 namespace {
 constexpr unsigned kAllHandlers = ORV_CATCH_API | ORV_CATCH_STD;

@@ -14,15 +14,15 @@
 #include "src/core/orvclock.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/revocationvalues.h"
+#include "src/engine/timestamptoken.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdfentry.h"
 #include "src/pdf/pdffields.h"
 #include "src/pdf/pdffilters.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/pdf/pdfvalidationdata.h"
-#include "src/src/orvctx.h"
-#include "src/src/revocationvalues.h"
-#include "src/src/timestamptoken.h"
 
 namespace {
 

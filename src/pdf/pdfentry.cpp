@@ -4,11 +4,11 @@
 
 #include "libutils/src/memfile.h"
 #include "src/base/orvresultcodes.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/orvctx.h"
 #include "src/pdf/pdfanalysis.h"
 #include "src/pdf/pdfbyterange.h"
 #include "src/pdf/pdfdocument.h"
-#include "src/src/keymanager.h"
-#include "src/src/orvctx.h"
 
 int pdfResult(const std::function<int()> &operation) {
     try {

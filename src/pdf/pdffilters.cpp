@@ -12,8 +12,8 @@
 #include "lasym/lacbc.h"
 #include "libutils/src/memfile.h"
 #include "src/core/orvhashtable.h"
+#include "src/engine/orvhash.h"
 #include "src/pdf/pdfdocument.h"
-#include "src/src/orvhash.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include "src/core/orvhashtable.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
-#include "src/mime/existingsignature.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvhash.h"
+#include "src/engine/revocationvalues.h"
+#include "src/messages/existingsignature.h"
 #include "src/pdf/pdfbyterange.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdfobjects.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvhash.h"
-#include "src/src/revocationvalues.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "src/src/verificationvalues.h"
+#include "src/engine/verificationvalues.h"
 
 class PdfArray;
 class PdfDictionary;

@@ -13,7 +13,7 @@
 #include "src/api/orvapi.h"
 #include "src/api/orvobject.h"
 #include "src/base/lasterrortext.h"
-#include "src/src/orvrelease.h"
+#include "src/engine/orvrelease.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "registry/registry.h"
 #include "src/api/orvapi.h"
 #include "src/config/apitrace.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvhash.h"
-#include "src/src/orvprofile.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvhash.h"
+#include "src/engine/orvprofile.h"
 #include "testsupport/tempdir.h"
 
 using orvalis::platform::RegistryHive;

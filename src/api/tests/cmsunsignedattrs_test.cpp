@@ -15,11 +15,11 @@
 #include "libutils/src/vidid.h"
 #include "src/api/tests/cmsfixtures.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/signaturepropertiespkcs7.h"
-#include "src/mime/smimectx.h"
-#include "src/src/msgprocessctx.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
+#include "src/engine/msgprocessctx.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/siginfo.h"
+#include "src/messages/signaturepropertiespkcs7.h"
+#include "src/messages/smimectx.h"
 #include "testsupport/crl_oracle.h"
 
 using namespace orvalis::test;

@@ -10,9 +10,9 @@
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/registryhelpers.h"
-#include "src/src/dbconfig.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvprofile.h"
+#include "src/engine/dbconfig.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"
 

@@ -12,13 +12,13 @@
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/orvclock.h"
-#include "src/src/dbconfig.h"
-#include "src/src/keymanager.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvprofile.h"
-#include "src/src/revmgr.h"
-#include "src/src/sgcrtdsc.h"
-#include "src/src/tests/crl_pki.h"
+#include "src/engine/dbconfig.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
+#include "src/engine/revmgr.h"
+#include "src/engine/sgcrtdsc.h"
+#include "src/engine/tests/crl_pki.h"
 
 namespace {
 

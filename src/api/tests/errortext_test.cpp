@@ -10,10 +10,10 @@
 #include "src/base/errortable.h"
 #include "src/base/lasterrortext.h"
 #include "src/base/orvresultcodes.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/keymanager.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvprofilekinds.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofilekinds.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "src/api/tests/updaterun.h"
 #include "src/api/tests/verifypki.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/signaturepropertiespkcs7.h"
-#include "src/mime/signatureverifier.h"
-#include "src/mime/smimectx.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/orvctx.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/orvctx.h"
+#include "src/messages/signaturepropertiespkcs7.h"
+#include "src/messages/signatureverifier.h"
+#include "src/messages/smimectx.h"
 
 namespace {
 

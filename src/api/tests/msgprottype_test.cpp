@@ -5,9 +5,9 @@
 
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/cmsprobe.h"
-#include "src/src/orvctx.h"
-#include "src/src/reference.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/reference.h"
+#include "src/messages/cmsprobe.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
 #include "testsupport/run_command.h"

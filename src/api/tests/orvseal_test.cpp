@@ -16,11 +16,11 @@
 #include "src/base/lasterrortext.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
 #include "src/pdf/pdfsigappctx.h"
 #include "src/remote/orvsealclient.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvprofile.h"
 #include "testsupport/peer_process.h"
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include "src/api/tests/xmlpki_fixture.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/signatureverifier.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/crtcache.h"
-#include "src/src/keymanager.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/crtcache.h"
+#include "src/engine/keymanager.h"
+#include "src/messages/signatureverifier.h"
 
 namespace {
 

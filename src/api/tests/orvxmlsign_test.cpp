@@ -10,9 +10,9 @@
 
 #include "src/api/tests/xmlapi_fixture.h"
 #include "src/base/orvresultcodes.h"
-#include "src/src/keymanager.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/siginfo.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
 #include "src/xml/libxmlsignature/xmlctx.h"

@@ -16,9 +16,9 @@
 
 #include "src/api/tests/xmlpki_fixture.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/signatureverifier.h"
-#include "src/src/certmgr.h"
-#include "src/src/keymanager.h"
+#include "src/engine/certmgr.h"
+#include "src/engine/keymanager.h"
+#include "src/messages/signatureverifier.h"
 
 namespace {
 

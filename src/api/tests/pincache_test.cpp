@@ -7,10 +7,10 @@
 #include "src/api/orvpin.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/orvclock.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/keymanager.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvprofile.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/mime/smimectx_placeholders.h"
+#include "src/messages/smimectx_placeholders.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "src/api/orvapi.h"
 #include "src/base/lasterrortext.h"
 #include "src/base/orvresultcodes.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvprofile.h"
-#include "src/src/orvprofilekinds.h"
-#include "src/src/orvrelease.h"
-#include "src/src/profilestore.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
+#include "src/engine/orvprofilekinds.h"
+#include "src/engine/orvrelease.h"
+#include "src/engine/profilestore.h"
 #include "testsupport/tempdir.h"
 
 using orvalis::test::TempDir;

@@ -6,10 +6,10 @@
 #include "libutils/src/memfile.h"
 #include "radodevov/libx509/certificate.h"
 #include "src/api/pkcs11tokeniterator.h"
-#include "src/mime/smimectx.h"
-#include "src/src/profilestore.h"
-#include "src/src/reference.h"
-#include "src/src/siginfo.h"
+#include "src/engine/profilestore.h"
+#include "src/engine/reference.h"
+#include "src/engine/siginfo.h"
+#include "src/messages/smimectx.h"
 
 MsgInfo *newMsgInfo(int signatures) {
     auto message = std::make_unique<MsgInfo>();

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "src/api/orvapi.h"
-#include "src/src/siginfo.h"
+#include "src/engine/siginfo.h"
 
 struct ResultList {
     ResultList() = default;

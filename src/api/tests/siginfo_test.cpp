@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "src/api/tests/stubsignatureproperties.h"
-#include "src/src/siginfo.h"
+#include "src/engine/siginfo.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "src/api/orvapi.h"
 #include "src/api/tests/stubsignatureproperties.h"
 #include "src/base/orvresultcodes.h"
-#include "src/src/orvctx.h"
-#include "src/src/reference.h"
-#include "src/src/siginfo.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/reference.h"
+#include "src/engine/siginfo.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"
 

@@ -21,10 +21,10 @@
 #include "src/api/tests/cmsfixtures.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/signaturepropertiespkcs7.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvrelease.h"
-#include "src/src/siginfo.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvrelease.h"
+#include "src/engine/siginfo.h"
+#include "src/messages/signaturepropertiespkcs7.h"
 
 using namespace orvalis::test;
 namespace fs = std::filesystem;

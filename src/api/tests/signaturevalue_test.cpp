@@ -19,10 +19,10 @@
 #include "libx509/certificate.h"
 #include "src/api/tests/cmsfixtures.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/signaturepropertiespkcs7.h"
-#include "src/mime/signatureverifier.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/siginfo.h"
+#include "src/messages/signaturepropertiespkcs7.h"
+#include "src/messages/signatureverifier.h"
 #include "testsupport/openssl_oracle.h"
 
 using namespace orvalis::test;

@@ -19,12 +19,12 @@
 #include "src/base/orvresultcodes.h"
 #include "src/core/orvclock.h"
 #include "src/core/reportelement.h"
-#include "src/mime/signatureverifier.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/orvctx.h"
-#include "src/src/revmgr.h"
-#include "src/src/siginfo.h"
-#include "src/src/tests/crl_pki.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/revmgr.h"
+#include "src/engine/siginfo.h"
+#include "src/engine/tests/crl_pki.h"
+#include "src/messages/signatureverifier.h"
 #include "src/stores/lcrtstore.h"
 
 using namespace orvalis::test;

@@ -16,7 +16,7 @@
 #include "libcms/continfo.h"
 #include "libcms/sgndata.h"
 #include "libx509/attribut.h"
-#include "src/mime/signedattrtext.h"
+#include "src/messages/signedattrtext.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"

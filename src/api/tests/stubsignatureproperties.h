@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "src/base/orvresultcodes.h"
-#include "src/src/siginfo.h"
-#include "src/src/signatureproperties.h"
+#include "src/engine/siginfo.h"
+#include "src/engine/signatureproperties.h"
 
 class StubSignedAttributes : public SignedAttributes {
 public:

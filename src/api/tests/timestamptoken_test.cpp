@@ -13,13 +13,13 @@
 #include "src/api/orvapi.h"
 #include "src/api/tests/verifypki.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/msgctxhandle.h"
-#include "src/mime/signaturepropertiespkcs7.h"
-#include "src/mime/signatureverifier.h"
-#include "src/mime/timestamptokenlist.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/siginfo.h"
+#include "src/messages/msgctxhandle.h"
+#include "src/messages/signaturepropertiespkcs7.h"
+#include "src/messages/signatureverifier.h"
+#include "src/messages/timestamptokenlist.h"
 
 namespace {
 

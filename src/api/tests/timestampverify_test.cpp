@@ -13,11 +13,11 @@
 
 #include "src/api/tests/stubsignatureproperties.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/signatureverifier.h"
-#include "src/mime/timestamptokenlist.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/siginfo.h"
+#include "src/messages/signatureverifier.h"
+#include "src/messages/timestamptokenlist.h"
 
 namespace {
 

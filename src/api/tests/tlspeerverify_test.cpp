@@ -16,10 +16,10 @@
 
 #include "src/api/orvapi.h"
 #include "src/api/tests/verifypki.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/netmgr_tls.h"
-#include "src/src/networkmanager.h"
-#include "src/src/tlscertverification.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/netmgr_tls.h"
+#include "src/engine/networkmanager.h"
+#include "src/engine/tlscertverification.h"
 #include "testsupport/peer_process.h"
 
 namespace {

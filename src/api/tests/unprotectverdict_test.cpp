@@ -25,11 +25,11 @@
 #include "src/api/tests/verifypki.h"
 #include "src/base/lasterrortext.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/cmsunprotect.h"
-#include "src/src/keymanager.h"
-#include "src/src/orvctx.h"
-#include "src/src/revmgr.h"
-#include "src/src/siginfo.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/revmgr.h"
+#include "src/engine/siginfo.h"
+#include "src/messages/cmsunprotect.h"
 #include "testsupport/run_command.h"
 
 namespace {

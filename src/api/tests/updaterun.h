@@ -8,8 +8,8 @@
 
 #include "libutils/src/memfile.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/smimectx.h"
-#include "src/src/orvctx.h"
+#include "src/engine/orvctx.h"
+#include "src/messages/smimectx.h"
 #include "testsupport/hex.h"
 
 struct UpdateRun {

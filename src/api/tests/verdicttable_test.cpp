@@ -26,9 +26,9 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/tests/verifypki.h"
 #include "src/core/orvclock.h"
-#include "src/mime/signatureverifier.h"
-#include "src/src/crtcache.h"
-#include "src/src/siginfo.h"
+#include "src/engine/crtcache.h"
+#include "src/engine/siginfo.h"
+#include "src/messages/signatureverifier.h"
 
 namespace {
 

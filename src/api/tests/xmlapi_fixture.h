@@ -11,8 +11,8 @@
 
 #include "libutils/src/memfile.h"
 #include "src/api/orvmsgflags.h"
-#include "src/src/keymanager.h"
-#include "src/src/orvctx.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/orvctx.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"

@@ -11,8 +11,8 @@
 #include "src/api/tests/xmlapi_fixture.h"
 #include "src/api/tests/xmlpki_fixture.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/signatureverifier.h"
-#include "src/src/siginfo.h"
+#include "src/engine/siginfo.h"
+#include "src/messages/signatureverifier.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/srvdsc.h"
-#include "src/src/tests/dn_fixture.h"
+#include "src/engine/tests/dn_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
 #include "src/core/certrefs.h"
-#include "src/src/tests/crl_fixture.h"
+#include "src/engine/tests/crl_fixture.h"
 #include "testsupport/crl_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"

@@ -15,7 +15,7 @@
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/dnutils.h"
-#include "src/src/tests/dn_fixture.h"
+#include "src/engine/tests/dn_fixture.h"
 #include "testsupport/run_command.h"
 
 using dnfixture::addRaw;

@@ -11,7 +11,7 @@
 #include "libutils/src/tlists.h"
 #include "libx509/attrvalue.h"
 #include "src/base/dnattrtable.h"
-#include "src/src/tests/dn_fixture.h"
+#include "src/engine/tests/dn_fixture.h"
 
 using dnfixture::addRaw;
 using orvalis::test::TempDir;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "src/src/tests/dn_fixture.h"
-#include "src/src/tests/ldap_directory.h"
+#include "src/engine/tests/dn_fixture.h"
+#include "src/engine/tests/ldap_directory.h"
 #include "src/netclients/ldapclient.h"
 #include "src/quenzellibs/tests/loopback_server.h"
 #include "testsupport/cert_oracle.h"

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "src/engine/tests/pelagor_server.h"
 #include "src/netclients/msgclientsocket.h"
-#include "src/src/tests/pelagor_server.h"
 
 namespace {
 

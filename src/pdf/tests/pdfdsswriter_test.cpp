@@ -14,16 +14,16 @@
 #include "libcms/ocspresp.h"
 #include "libutils/src/memfile.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/existingsignature.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/tests/msg_fixture.h"
+#include "src/engine/verificationvalues.h"
+#include "src/messages/existingsignature.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdfdsswriter.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/pdf/pdfvalidationdata.h"
 #include "src/pdf/tests/pdfsigned_fixture.h"
 #include "src/pdf/tests/pdfstore_fixture.h"
-#include "src/src/orvctx.h"
-#include "src/src/tests/msg_fixture.h"
-#include "src/src/verificationvalues.h"
 
 using namespace pdfsigned;
 

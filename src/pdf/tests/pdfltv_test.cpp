@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "src/api/orvmsgflags.h"
+#include "src/engine/cfgmgr.h"
 #include "src/pdf/tests/pdfpki_fixture.h"
 #include "src/pdf/tests/pdfstore_fixture.h"
-#include "src/src/cfgmgr.h"
 
 using namespace pdfsigned;
 

@@ -17,15 +17,15 @@
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/timestamptokenlist.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/networkmanager.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/revmgr.h"
+#include "src/engine/tests/msg_fixture.h"
+#include "src/messages/timestamptokenlist.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/pdf/tests/pdfsigned_fixture.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/keymanager.h"
-#include "src/src/networkmanager.h"
-#include "src/src/orvctx.h"
-#include "src/src/revmgr.h"
-#include "src/src/tests/msg_fixture.h"
 
 namespace pdfsigned {
 

@@ -15,13 +15,13 @@
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
 #include "src/base/orvresultcodes.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/tests/msg_fixture.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdffilters.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/pdf/pdfvalidationdata.h"
 #include "src/pdf/tests/pdfsigned_fixture.h"
-#include "src/src/orvctx.h"
-#include "src/src/tests/msg_fixture.h"
 
 using namespace pdfsigned;
 

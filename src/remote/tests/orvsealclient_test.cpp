@@ -14,13 +14,13 @@
 #include "src/api/orvapi.h"
 #include "src/api/orvpin.h"
 #include "src/base/orvresultcodes.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
+#include "src/engine/tests/netmgr_fixture.h"
 #include "src/remote/orvsealclient.h"
 #include "src/remote/remotetext.h"
 #include "src/remote/tests/rest_stub.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvprofile.h"
-#include "src/src/tests/netmgr_fixture.h"
 #include "testsupport/peer_process.h"
 
 using nlohmann::json;

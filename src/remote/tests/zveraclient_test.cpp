@@ -5,16 +5,16 @@
 
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/msgprocessctx.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
+#include "src/engine/tests/netmgr_fixture.h"
+#include "src/engine/tests/netmgr_http_peers.h"
 #include "src/remote/remotetext.h"
 #include "src/remote/tests/rest_stub.h"
 #include "src/remote/zveraclient.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/keymanager.h"
-#include "src/src/msgprocessctx.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvprofile.h"
-#include "src/src/tests/netmgr_fixture.h"
-#include "src/src/tests/netmgr_http_peers.h"
 #include "testsupport/peer_process.h"
 
 using nlohmann::json;

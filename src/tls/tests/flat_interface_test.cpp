@@ -8,7 +8,7 @@
 
 #include "libutils/src/vidid.h"
 #include "src/base/lasterrortext.h"
-#include "src/src/tls_flat.h"
+#include "src/engine/tls_flat.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "src/engine/tls_socket.h"
 #include "src/quenzellibs/http_client.h"
-#include "src/src/tls_socket.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"

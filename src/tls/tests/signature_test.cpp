@@ -6,7 +6,7 @@
 #include <string>
 
 #include "laasym/larsakey.h"
-#include "src/src/keymanager.h"
+#include "src/engine/keymanager.h"
 #include "src/tls/tls_keyexchange.h"
 #include "src/tls/tls_keyservices.h"
 #include "src/tls/tls_signature.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
+#include "src/engine/tls_socket.h"
 #include "src/quenzellibs/http_client.h"
 #include "src/quenzellibs/tests/loopback_server.h"
-#include "src/src/tls_socket.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "src/api/orvapi.h"
-#include "src/src/dbconfig.h"
-#include "src/src/orvprofile.h"
+#include "src/engine/dbconfig.h"
+#include "src/engine/orvprofile.h"
 
 namespace tls_test {
 

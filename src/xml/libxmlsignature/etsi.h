@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "src/src/timestamptoken.h"
+#include "src/engine/timestamptoken.h"
 
 class ASNobject;
 class MessageDigestCtxList;

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "src/base/orvexception.h"
-#include "src/mime/signaturerefs.h"
-#include "src/src/verificationvalues.h"
+#include "src/engine/verificationvalues.h"
+#include "src/messages/signaturerefs.h"
 
 class XmlSigParser;
 struct ORVctx;

@@ -3,9 +3,9 @@
 #include "src/base/orvexception.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
-#include "src/src/fileoperation.h"
-#include "src/src/networkmanager.h"
-#include "src/src/orvctx.h"
+#include "src/engine/fileoperation.h"
+#include "src/engine/networkmanager.h"
+#include "src/engine/orvctx.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlxpointertransform.h"
 

@@ -11,7 +11,7 @@
 #include "src/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/reportdocument.h"
-#include "src/mime/keysession.h"
+#include "src/messages/keysession.h"
 
 struct ORVctx;
 class OVxmlDoc;

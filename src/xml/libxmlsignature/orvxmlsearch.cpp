@@ -4,7 +4,7 @@
 
 #include "src/api/apiguard.h"
 #include "src/base/orvresultcodes.h"
-#include "src/src/orvctx.h"
+#include "src/engine/orvctx.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/orvxmlframe.h"
 #include "src/xml/libxmlsignature/xmlctx.h"

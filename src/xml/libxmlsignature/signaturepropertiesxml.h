@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "libasn/asngent.h"
-#include "src/src/signatureproperties.h"
+#include "src/engine/signatureproperties.h"
 
 class OVxmlCtx;
 class XmlSigParser;

@@ -7,9 +7,9 @@
 
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
-#include "src/src/siginfo.h"
-#include "src/src/tslsignature.h"
-#include "src/src/verdictstatus.h"
+#include "src/engine/siginfo.h"
+#include "src/engine/tslsignature.h"
+#include "src/engine/verdictstatus.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/xmlcalls.h"
 #include "src/xml/libxmlsignature/xmlctx.h"

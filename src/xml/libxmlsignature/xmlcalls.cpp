@@ -5,9 +5,9 @@
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
 #include "src/base/orvresultcodes.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/orvctx.h"
-#include "src/src/siginfo.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/siginfo.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 

@@ -18,7 +18,7 @@
 #include "src/base/orvresultcodes.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
-#include "src/src/orvctx.h"
+#include "src/engine/orvctx.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"
 
 namespace {

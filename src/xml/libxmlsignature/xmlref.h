@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "libutils/src/ptrlist.h"
-#include "src/src/reference.h"
+#include "src/engine/reference.h"
 #include "src/xml/libxmlsignature/xmltransform.h"
 
 class OVxmlDoc;

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "src/src/siginfo.h"
+#include "src/engine/siginfo.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
 
 XmlSigCreator::XmlSigCreator(OVxmlCtx *ctx) : m_ctx(ctx) {}

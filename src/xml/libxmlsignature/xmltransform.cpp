@@ -6,7 +6,7 @@
 #include "libutils/src/vidid.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
-#include "src/src/orvctx.h"
+#include "src/engine/orvctx.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
 #include "src/xml/libxmlsignature/xmlverifyreport.h"

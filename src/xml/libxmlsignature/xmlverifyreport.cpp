@@ -3,7 +3,7 @@
 #include "src/base/orvexception.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
-#include "src/src/orvctx.h"
+#include "src/engine/orvctx.h"
 
 namespace {
 constexpr char kVerificationError[] = "Błąd podczas weryfikacji podpisu: ";

@@ -8,7 +8,7 @@
 
 #include "libutils/src/vidid.h"
 #include "src/base/orvresultcodes.h"
-#include "src/src/orvrelease.h"
+#include "src/engine/orvrelease.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
 

@@ -21,7 +21,7 @@
 #include "libutils/src/memfile.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
-#include "src/src/orvctx.h"
+#include "src/engine/orvctx.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"

@@ -12,9 +12,9 @@
 
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/tests/msg_fixture.h"
 #include "src/misc/messagedigests.h"
-#include "src/src/orvctx.h"
-#include "src/src/tests/msg_fixture.h"
 #include "src/xml/libxmlsignature/tests/xmltest_docs.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlmisc.h"

@@ -20,11 +20,11 @@
 #include "libx509/ecprvkey.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/keymanager.h"
-#include "src/src/orvctx.h"
-#include "src/src/orvprofile.h"
-#include "src/src/tests/msg_fixture.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
+#include "src/engine/tests/msg_fixture.h"
 #include "src/xml/libxmlsignature/tests/xmltest_docs.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
@@ -35,7 +35,7 @@
 #include "testsupport/tempdir.h"
 
 #ifdef TRVSIM_LIBRARY
-#include "src/src/tests/tirva_simulator.h"
+#include "src/engine/tests/tirva_simulator.h"
 #endif
 
 using namespace orvalis::test;

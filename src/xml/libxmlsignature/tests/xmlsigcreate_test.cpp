@@ -10,8 +10,8 @@
 
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
-#include "src/mime/timestamptokenlist.h"
-#include "src/src/tests/tsa_peers.h"
+#include "src/engine/tests/tsa_peers.h"
+#include "src/messages/timestamptokenlist.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
 #include "src/xml/libxmlsignature/xmlref.h"
 #include "src/xml/libxmlsignature/xmltransform.h"

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/mime/timestamptokenlist.h"
-#include "src/src/cfgmgr.h"
-#include "src/src/networkmanager.h"
-#include "src/src/orvctx.h"
-#include "src/src/tests/msg_fixture.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/networkmanager.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/tests/msg_fixture.h"
+#include "src/messages/timestamptokenlist.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 #include "src/xml/libxmlsignature/xmlnames.h"

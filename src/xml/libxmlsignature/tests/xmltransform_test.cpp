@@ -15,7 +15,7 @@
 #include "libutils/src/vidid.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
-#include "src/src/orvctx.h"
+#include "src/engine/orvctx.h"
 #include "src/xml/libxmlsignature/tests/xmltest_docs.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
 #include "src/xml/libxmlsignature/xmlc14transform.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "src/engine/orvctx.h"
+#include "src/engine/tests/msg_fixture.h"
 #include "src/misc/messagedigests.h"
-#include "src/src/orvctx.h"
-#include "src/src/tests/msg_fixture.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
 #include "src/xml/libxmlsignature/tests/xmltest_docs.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"

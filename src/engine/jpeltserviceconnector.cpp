@@ -1,0 +1,222 @@
+#include "src/engine/jpeltserviceconnector.h"
+
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+// The environment's fault types first: the service's stub leaves them out.
+#include "envH.h"
+
+#include "SealServiceSignServiceSoapBindingProxy.h"
+#include "labasic/lasecure.h"
+#include "src/engine/filelogger.h"
+#include "src/engine/soapcryptctx.h"
+#include "src/remote/sealservice/sealserviceconfig.h"
+
+namespace {
+
+constexpr const char kHttps[] = "https://";
+constexpr std::size_t kHttpsLength = sizeof kHttps - 1;
+
+void logInfo(const std::string &line) {
+    if (fileLogger->isLevelEnabled(kLogInfo)) fileLogger->info(line.c_str());
+}
+void logError(const std::string &line) {
+    if (fileLogger->isLevelEnabled(kLogError)) fileLogger->error(line.c_str());
+}
+
+// A colon, digits and a slash anywhere: the address names its port.
+bool namesPort(const std::string &address) {
+    for (std::size_t colon = address.find(':'); colon != std::string::npos; colon = address.find(':', colon + 1)) {
+        std::size_t end = colon + 1;
+        while (end < address.size() && address[end] >= '0' && address[end] <= '9') ++end;
+        if (end > colon + 1 && end < address.size() && address[end] == '/') return true;
+    }
+    return false;
+}
+
+// The endpoint the runtime is given: "https://host/path" becomes
+// "http://host:443/path" (the transport adds TLS), with `tls` set.
+std::string normalisedAddress(const std::string &address, bool &tls) {
+    tls = false;
+    if (address.size() < kHttpsLength || address.compare(0, kHttpsLength, kHttps) != 0) return address;
+    std::string endpoint = address;
+    endpoint.erase(4, 1);
+    tls = true;
+    if (namesPort(endpoint)) return endpoint;
+    std::size_t slash = std::string::npos;
+    for (int seen = 0; seen < 3; ++seen) {
+        slash = endpoint.find('/', slash == std::string::npos ? 0 : slash + 1);
+        if (slash == std::string::npos) throw std::runtime_error("invalid address");
+    }
+    endpoint.insert(slash, ":443");
+    return endpoint;
+}
+
+}  // namespace
+
+// The service context with what lives on it: the transport hooked into
+// it, the proxy object calling through it with the namespace table and
+// default endpoint of its configuration, and the proxy strings the
+// context's proxy fields point to.
+struct JPeltServiceConnector::Service {
+    ~Service() { finish(); }
+
+    // Releases what the calls read and the context's own state, then the
+    // transport whose close function the context may still call.
+    void finish() {
+        soap_destroy(&context);
+        soap_end(&context);
+        soap_done(&context);
+        transport.reset();
+    }
+
+    struct soap context;
+    std::unique_ptr<SoapCryptCtx> transport;
+    std::unique_ptr<SealService::SealServiceConfig> config;
+    std::unique_ptr<SealService::SignServiceSoapBindingProxy> proxy;
+    RemoteProxy applied;
+};
+
+JPeltServiceConnector::JPeltServiceConnector() {
+    logInfo("JPeltServiceConnector::JPeltServiceConnector BEGIN");
+    service_ = std::make_unique<Service>();
+    logInfo("JPeltServiceConnector::JPeltServiceConnector END");
+}
+
+JPeltServiceConnector::~JPeltServiceConnector() = default;
+
+void JPeltServiceConnector::init(ORVctx *accountCtx, const std::string &address, const RemoteProxy &proxy) {
+    logInfo("JPeltServiceConnector::init BEGIN");
+    accountCtx_ = accountCtx;
+    proxy_ = proxy;
+    bool tls = false;
+    std::string endpoint = normalisedAddress(address, tls);
+    Service &service = *service_;
+    service.finish();
+    soap_init(&service.context);
+    service.transport = std::make_unique<SoapCryptCtx>(&service.context, accountCtx, tls);
+    soap_set_imode(&service.context, SOAP_C_UTFSTRING | SOAP_IO_BUFFER);
+    soap_set_omode(&service.context, SOAP_C_UTFSTRING | SOAP_IO_BUFFER | SOAP_IO_KEEPALIVE);
+    service.context.user = service.transport.get();
+    service.context.fclose = SoapCryptCtx::cryptClose;
+    service.context.fsend = SoapCryptCtx::cryptSend;
+    service.context.frecv = SoapCryptCtx::cryptRecv;
+    applyProxy();
+    address_ = std::move(endpoint);
+    tls_ = tls;
+    auto config = std::make_unique<SealService::SealServiceConfig>();
+    auto fresh = std::make_unique<SealService::SignServiceSoapBindingProxy>(&service.context);
+    fresh->soap_endpoint = address_.c_str();
+    config->apply(*fresh);
+    service.proxy = std::move(fresh);
+    service.config = std::move(config);
+}
+
+void JPeltServiceConnector::setConnectTimeout(std::int32_t value) {
+    if (service_->proxy) service_->context.connect_timeout = value;
+}
+
+std::int32_t JPeltServiceConnector::connectTimeout() const { return service_->context.connect_timeout; }
+
+SoapCryptCtx *JPeltServiceConnector::transport() const { return service_->transport.get(); }
+
+void JPeltServiceConnector::setProxy(const std::string &host, std::int32_t port, const std::string &user,
+                                     const std::string &password) {
+    proxy_.assign(host, port, user, password);
+    applyProxy();
+}
+
+void JPeltServiceConnector::applyProxy() {
+    if (proxy_.host.empty() || proxy_.port <= 0) return;
+    Service &service = *service_;
+    service.applied = proxy_;
+    service.context.proxy_host = service.applied.host.c_str();
+    service.context.proxy_port = service.applied.port;
+    service.context.proxy_userid = service.applied.user.c_str();
+    service.context.proxy_passwd = service.applied.password.c_str();
+}
+
+int JPeltServiceConnector::sign(std::string &out, const std::string &session, const std::string &password,
+                                const std::uint8_t *digestInfo, int length) {
+    logInfo("JPeltServiceConnector::sign. BEGIN");
+    int result = kTransportFailure;
+    std::string sessionCopy = session, passwordCopy = password;
+    std::vector<std::uint8_t> digest;
+    // Without its transport (an init that failed on it) nothing is sent.
+    SealService::SignServiceSoapBindingProxy *proxy = service_->transport ? service_->proxy.get() : nullptr;
+    try {
+        if (digestInfo && length > 0) digest.assign(digestInfo, digestInfo + length);
+        if (proxy) {
+            SealService::ns1__CSSignDigest request;
+            request.soap_default(&service_->context);
+            request.sessionId = sessionCopy;
+            if (!passwordCopy.empty()) request.password = &passwordCopy;
+            request.hash.__ptr = digest.data();
+            request.hash.__size = static_cast<int>(digest.size());
+            SealService::ns1__CSSignDigestResponse response;
+            response.soap_default(&service_->context);
+            const int code = proxy->CSSignDigest(&request, response);
+            laSecureZero(request.sessionId.data(), request.sessionId.size());
+            if (code != SOAP_OK) {
+                logError("JPeltServiceConnector::sign Error ret: " + std::to_string(code));
+                result = reportSoapError(*proxy, code);
+            } else if (response.return_) {
+                const SealService::xsd__base64Binary &value = *response.return_;
+                if (value.__ptr && value.__size > 0)
+                    out.assign(reinterpret_cast<const char *>(value.__ptr), static_cast<std::size_t>(value.__size));
+                else
+                    out.clear();
+                result = kSigned;
+                logInfo("JPeltServiceConnector::sign  Success. SignedData size: " + std::to_string(out.size()));
+            } else {
+                result = kNoSignature;
+            }
+        }
+    } catch (const std::exception &e) {
+        logError(std::string("JPeltServiceConnector::sign Exception: ") + e.what());
+        result = kInternalFailure;
+    } catch (...) {
+        logError("JPeltServiceConnector::sign Unknown exception");
+        result = kInternalFailure;
+    }
+    // What this call read goes with it, and the request's text.
+    if (proxy) proxy->destroy();
+    laSecureZero(service_->context.buf, sizeof service_->context.buf);
+    laSecureZero(sessionCopy.data(), sessionCopy.size());
+    laSecureZero(passwordCopy.data(), passwordCopy.size());
+    logInfo("JPeltServiceConnector::sign. END. return: " + std::to_string(result));
+    return result;
+}
+
+int JPeltServiceConnector::reportSoapError(SealService::SignServiceSoapBindingProxy &proxy, int code) {
+    if (code == SOAP_SSL_ERROR) return kTransportFailure;
+    // Only a fault read from the answer counts: the runtime records its own
+    // failures (a refused connection) as faults as well.
+    const ::SOAP_ENV__Fault *fault = proxy.soap_fault();
+    if (code != SOAP_FAULT || !fault) return kTransportFailure;
+    const char *detail = proxy.soap_fault_detail();
+    if (!detail) {
+        logError("JPeltServiceConnector soap error " + std::to_string(code));
+        return kTransportFailure;
+    }
+    // A SOAP 1.2 fault carries its detail elsewhere.
+    if (!fault->detail) return kInternalFailure;
+    return readFaultDetail(detail);
+}
+
+int JPeltServiceConnector::readFaultDetail(const char *detail) {
+    if (!detail) return kInternalFailure;
+    std::istringstream in{std::string(detail)};
+    struct soap reader(SOAP_C_UTFSTRING | SOAP_XML_IGNORENS, SOAP_C_UTFSTRING | SOAP_XML_IGNORENS);
+    reader.is = &in;
+    SealService::ns1__WSSignException exception;
+    exception.soap_default(&reader);
+    int result = kInternalFailure;
+    if (soap_begin_recv(&reader) == SOAP_OK && exception.soap_get(&reader, "WSSignException", nullptr) &&
+        exception.code)
+        result = static_cast<int>(*exception.code) + 1;
+    soap_destroy(&reader);
+    soap_end(&reader);
+    return result;
+}

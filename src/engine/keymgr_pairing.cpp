@@ -1,0 +1,224 @@
+// The pairing of a PKCS#12 file's certificates with its private keys, and the
+// check that such a file opens with a password.
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "libasn/asnoids.h"
+#include "libpkcs12/pfx.h"
+#include "libx509/dsapukey.h"
+#include "src/core/algutils.h"
+#include "src/engine/certmgr.h"
+#include "src/engine/cfgmgr.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/orvctx.h"
+#include "src/misc/no_oop.h"
+
+namespace {
+
+// keyUsage bits.
+constexpr int kDigitalSignature = 0;
+constexpr int kNonRepudiation = 1;
+constexpr int kKeyEncipherment = 2;
+constexpr int kDataEncipherment = 3;
+constexpr int kKeyAgreement = 4;
+constexpr int kKeyCertSign = 5;
+constexpr int kCrlSign = 6;
+
+// The key-pair check signs the first 20 bytes of this text.
+constexpr char kSelfTestText[] = "Orvalis key pair self-test: signed, then verified. 001";
+static_assert(sizeof kSelfTestText - 1 == 54);
+
+// The key usage of a certificate; `present` false without the extension.
+struct KeyUsage {
+    bool present = false;
+    ASNbitstr bits;
+    bool has(int bit) { return present && bits.getBit(bit) == 1; }
+};
+
+// False when the extension is there but does not decode.
+bool readKeyUsage(SignedCertificate &certificate, KeyUsage &usage) {
+    Extension *extension = findExtensionByOid(certificate.tbsCertificate.extensions.inner, oids::keyUsage);
+    if (!extension) return true;
+    if (usage.bits.readFrom(extension->extnValue, 0) <= 0) return false;
+    usage.present = true;
+    return true;
+}
+
+void addUnique(std::vector<std::vector<std::uint8_t>> &ids, const std::uint8_t *id) {
+    std::vector<std::uint8_t> value(id, id + kKeyIdLength);
+    if (std::find(ids.begin(), ids.end(), value) == ids.end()) ids.push_back(std::move(value));
+}
+
+bool listed(const std::vector<std::vector<std::uint8_t>> &ids, const std::uint8_t *id) {
+    return std::find(ids.begin(), ids.end(), std::vector<std::uint8_t>(id, id + kKeyIdLength)) != ids.end();
+}
+
+}  // namespace
+
+void KeyManager::setRole(int bit, bool value) {
+    ASNbitstr &usage = keyFile.keyUsage;
+    if (usage.bitCount() < 3) {
+        const bool held[3] = {usage.getBit(0) == 1, usage.getBit(1) == 1, usage.getBit(2) == 1};
+        if (usage.setBitCount(3) != 1) throw std::bad_alloc();
+        for (int i = 0; i < 3; ++i) usage.setBit(i, held[i]);
+    }
+    usage.setBit(bit, value);
+}
+
+void KeyManager::registerUserCertificates() {
+    if (!context_ || userCertsRegistered_) return;
+    userCertsRegistered_ = context_->certManager.addContextStore(&userCerts);
+}
+
+TmpPrivKey *findTmpPrivKeyById(const std::vector<std::unique_ptr<TmpPrivKey>> &keys, const std::uint8_t *id) {
+    for (const auto &key : keys) {
+        const std::uint8_t *keyId = key->keyId();
+        if (keyId && std::memcmp(keyId, id, kKeyIdLength) == 0) return key.get();
+    }
+    return nullptr;
+}
+
+int checkPkcs12File(GenericFile &file, const std::string &password) {
+    try {
+        Pfx pfx;
+        const int read = pfx.read(file, -1, 0);
+        if (read == EASN_MEM) return EKM_MEM;
+        if (read == EASN_FILE) return 8;
+        if (read <= 0) return 12;
+        ASNsequenceList<PrivateKeyInfo> keys;
+        ASNsequenceList<SignedCertificate> certificates;
+        ASNsequenceList<SafeBag> bags;
+        const UnicodeSecret unicodePassword(password);
+        switch (pfx.open(keys, certificates, bags, unicodePassword.text())) {
+            case 1: return EKM_OK;
+            case 0: return 52;
+            case -3: return EKM_MEM;
+            default: return 12;
+        }
+    } catch (const std::bad_alloc &) {
+        return EKM_MEM;
+    }
+}
+
+int KeyManager::pairPkcs12KeysAndCertificates(std::vector<std::unique_ptr<TmpPrivKey>> &keys,
+                                              ASNsequenceList<SignedCertificate> &certificates) {
+    ASNbitstr &roles = keyFile.keyUsage;
+    for (ListPosition pos = certificates.GetHeadPosition(); pos;) {
+        SignedCertificate &certificate = *certificates.GetNext(pos);
+        TBSCertificate &tbs = certificate.tbsCertificate;
+        if (!tbs.isVersion(2)) continue;
+        KeyUsage usage;
+        if (!readKeyUsage(certificate, usage)) return 19;
+        if (tbs.issuer == tbs.subject || usage.has(kKeyCertSign) || usage.has(kCrlSign) || certificate.isCA()) {
+            auto shared = std::make_shared<SignedCertificate>(certificate);
+            keyFileCaCerts.push_back(shared);
+            certificateList.AddTail(new SignedCertificateWithDesc(shared, KM_CERT_KEY_FILE_CA));
+            continue;
+        }
+        std::uint8_t id[kKeyIdLength];
+        if (!tbs.subjectPublicKeyInfo.getKeyIdentifier(id)) continue;
+        TmpPrivKey *key = findTmpPrivKeyById(keys, id);
+        if (!key) continue;
+
+        const ASNobjectId &algorithm = tbs.subjectPublicKeyInfo.algorithm.algorithm;
+        const bool pss = algorithm == oids::id_RSASSA_PSS;
+        // An EC key decrypts by key agreement (RFC 5480 3).
+        const bool encipherment = usage.has(kKeyEncipherment) || usage.has(kDataEncipherment) ||
+                                  (algorithm == oids::id_ecPublicKey && usage.has(kKeyAgreement));
+        if (usage.has(kDigitalSignature) || usage.has(kNonRepudiation) || !usage.present) {
+            if (flags & FLAG_SIGN_CERT) return 41;
+            if (pss || algorithm == oids::rsaEncryption || algorithm == oids::id_ea_rsa) {
+                if (key->hasRsa) rsaSignKey.assign(key->rsa);
+                else if (!key->hasRsaPublic) continue;
+                sgnKeyType = 0;
+                if (pss) {
+                    AlgorithmIdentifier configured;
+                    sgnKeyType = context_ && context_->cfgManager.getSignatureAlgorithm(configured, false) &&
+                                         signatureAlgorithmKind(configured, nullptr) == SIG_KIND_RSA
+                                     ? 0
+                                     : 3;
+                }
+            } else if (algorithm == oids::id_dsa) {
+                if (!key->hasDsa) continue;
+                dsaSignKey.assign(key->dsa);
+                sgnKeyType = 1;
+            } else if (algorithm == oids::id_ecPublicKey) {
+                if (!key->hasEc) continue;
+                ecSignKey = std::make_shared<ECPrivateKey>();
+                ecSignKey->assign(key->ec);
+                if (!rbgSeeded() || !dssSeeded_)
+                    if (const int seeded = initRBGFromTheSeed()) return seeded;
+                if (ecKeyMatches(certificate)) sgnKeyType = 2;
+            }
+            sgnKeyLength = tbs.getKeySize();
+            userCerts.AddTail(new SignedCertificate(certificate));
+            sgnCert = std::make_shared<SignedCertificate>(certificate);
+            keyFile.signingSerial.copyFrom(tbs.serialNumber);
+            keyFile.signingSubject = tbs.subject;
+            keyFileSigningIdentity = true;
+            addUnique(signingKeyIds, id);
+            if ((encipherment || !usage.present) && !pss) {
+                if (flags & FLAG_DECRYPT_CERT) return 41;
+                setRole(KMKeyFile::USAGE_ONE_KEY, true);
+                setRole(KMKeyFile::USAGE_SIGNING, false);
+                setRole(KMKeyFile::USAGE_DECRYPTION, false);
+                encKeyLength = sgnKeyLength;
+                addUnique(decryptionKeyIds, id);
+                encCert = sgnCert;
+                if (algorithm == oids::id_ecPublicKey) ecDecryptKey = ecSignKey;
+                flags |= FLAG_SIGN_KEY | FLAG_DECRYPT_KEY | FLAG_SIGN_CERT | FLAG_DECRYPT_CERT;
+            } else {
+                setRole(KMKeyFile::USAGE_SIGNING, true);
+                setRole(KMKeyFile::USAGE_ONE_KEY, false);
+                flags |= FLAG_SIGN_KEY | FLAG_SIGN_CERT;
+            }
+        } else if (encipherment && !pss) {
+            if (flags & FLAG_DECRYPT_CERT) return 41;
+            if (key->hasRsa) {
+                rsaDecryptKey.assign(key->rsa);
+            } else if (key->hasEc) {
+                ecDecryptKey = std::make_shared<ECPrivateKey>();
+                ecDecryptKey->assign(key->ec);
+            } else {
+                continue;
+            }
+            userCerts.AddTail(new SignedCertificate(certificate));
+            encCert = std::make_shared<SignedCertificate>(certificate);
+            keyFile.decryptionSerial.copyFrom(tbs.serialNumber);
+            keyFile.decryptionSubject = tbs.subject;
+            keyFileDecryptionIdentity = true;
+            encKeyLength = tbs.getKeySize();
+            addUnique(decryptionKeyIds, id);
+            setRole(KMKeyFile::USAGE_DECRYPTION, true);
+            setRole(KMKeyFile::USAGE_ONE_KEY, false);
+            flags |= FLAG_DECRYPT_KEY | FLAG_DECRYPT_CERT;
+        }
+    }
+    if (roles.getBit(KMKeyFile::USAGE_ONE_KEY) == 1 ||
+        (roles.getBit(KMKeyFile::USAGE_SIGNING) == 1 && roles.getBit(KMKeyFile::USAGE_DECRYPTION) == 1))
+        return EKM_OK;
+    // The keys not chosen for signing or decryption are kept as keys without certificates.
+    for (const auto &key : keys) {
+        const std::uint8_t *keyId = key->keyId();
+        if (!keyId || listed(signingKeyIds, keyId) || listed(decryptionKeyIds, keyId)) continue;
+        if (findTmpPrivKeyById(keyParameters, keyId)) continue;
+        auto copy = std::make_unique<TmpPrivKey>();
+        copy->copyFrom(*key);
+        keyParameters.push_back(std::move(copy));
+    }
+    return EKM_OK;
+}
+
+bool KeyManager::ecKeyMatches(SignedCertificate &certificate) {
+    DSASignature signature;
+    if (ecSignKey->signDigest(reinterpret_cast<const std::uint8_t *>(kSelfTestText), kKeyIdLength, &dssRbg_,
+                              signature) != 1)
+        return false;
+    std::vector<std::uint8_t> der;
+    ASNbitstr value;
+    if (signature.encode(der) <= 0 || value.setBits(der.data(), static_cast<int>(der.size()), 0) != 1) return false;
+    return certificate.tbsCertificate.subjectPublicKeyInfo.verifySignatureDigest(
+               3, 0, reinterpret_cast<const std::uint8_t *>(kSelfTestText), kKeyIdLength, value, 1, 0, 0, {}) == 1;
+}

@@ -1,0 +1,50 @@
+// The random generator and the library information of the API.
+
+#include <cstring>
+#include <string>
+
+#include "libutils/src/vidid.h"
+#include "src/api/apiguard.h"
+#include "src/api/apiint.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/orvctx.h"
+#include "src/misc/copyrigh.h"
+
+int orvRbgInitAPI(ORVctx *context, const void *seed, int length) {
+    return orvApiGuard(0, [&] {
+        if (const int check = orvCheckCtx(context)) return check;
+        context->resetCallState();
+        if (!seed || length <= 0) return EORV_API_INV_PAR;
+        const int seeded = context->keyManager.rbgSeed(seed, static_cast<std::uint32_t>(length));
+        if (seeded == EKM_MEM) return EORV_MEM;
+        VIDID_ASSERT(seeded == EKM_OK);
+        return context->warnings ? WORV_GENERIC_WARNING : ORV_OK;
+    });
+}
+
+// The context's tag is not checked: the TLS layer and cloning call this with
+// contexts they hold. A null context is refused.
+int orvRbgFillAPI(ORVctx *context, void *buffer, int length) {
+    return orvApiGuard(0, [&] {
+        if (!context) return EORV_API_INV_PAR;
+        context->warnings = 0;
+        if (!buffer || length <= 0) return EORV_API_INV_PAR;
+        if (!context->keyManager.rbgSeeded()) return EORV_SEED_NOT_PRES;
+        const int drawn = context->keyManager.rbgFill(buffer, static_cast<std::uint32_t>(length));
+        if (drawn == EKM_DEVICE) return EORV_TRV;
+        if (drawn == EKM_RBG_NOT_INITED) return EORV_SEED_NOT_PRES;
+        VIDID_ASSERT(drawn == EKM_OK);
+        return context->warnings ? WORV_GENERIC_WARNING : ORV_OK;
+    });
+}
+
+int orvLibraryInfoAPI(char *buffer, int size) {
+    return orvApiGuard(0, [&] {
+        if (!buffer || size <= 0) return EORV_API_INV_PAR;
+        const std::string text = std::string("Orvalis ") + getProductInfo(4) + " (" + getProductInfo(5) +
+                                 ", 0000-00-00#000000000) " + getProductInfo(0);
+        if (text.size() >= static_cast<std::size_t>(size)) return EORV_API_INV_PAR;
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+        return ORV_OK;
+    });
+}

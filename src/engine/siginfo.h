@@ -1,0 +1,207 @@
+#pragma once
+
+// The records a verification hands back: one MsgInfo per message with one
+// SigInfo per signature, each with the certification path of its signer.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libasn/asnseql.h"
+#include "libutils/src/ptrlist.h"
+#include "libx509/certificate.h"
+#include "libx509/x509time.h"
+#include "src/api/orvobject.h"
+#include "src/engine/signatureproperties.h"
+#include "src/engine/timestamptoken.h"
+
+class MsgInfo;
+struct TslService;
+
+// Result of an accessor that finds no signer certificate.
+inline constexpr int kSigInfoNoSigner = 14;
+
+// The certificate check passed.
+inline constexpr int WWC_OK = 1;
+
+// Signature forms.
+enum : int {
+    SIGF_INVALID = 0,
+    SIGF_RAW = 1,
+    SIGF_PKCS1 = 2,
+    SIGF_SIMPLE = 3,
+    SIGF_BES = 4,
+    SIGF_T = 5,
+    SIGF_C = 6,
+    SIGF_X_TYPE_1 = 7,
+    SIGF_X_TYPE_2 = 8,
+    SIGF_X_LONG = 9,
+    SIGF_X_LONG_TYPE_1 = 10,
+    SIGF_X_LONG_TYPE_2 = 11,
+    SIGF_A = 12,
+};
+
+// Message formats.
+enum : int {
+    SIG_SMIME = 0,
+    SIG_PKCS7_ENVELOPED_DATA = 1,
+    SIG_PKCS7_SIGNED_DATA = 2,
+    SIG_XML = 4,
+    SIG_ORV = 5,
+    SIG_PDF = 6,
+    SIG_ZIP = 7,
+};
+
+// One certificate of a path and the result of checking it.
+class CertificateItem : public ASNsequenceF {
+public:
+    CertificateItem() = default;
+
+    // The certificate and every result of `other`.
+    void copyFrom(const CertificateItem &other);
+
+    int read_contents(GenericFile &in, int length) override { return certificate.read(in, length); }
+    int write_contents(GenericFile &out) override { return certificate.write(out); }
+    int lenOfBody() override { return certificate.encodedLength(); }
+
+    SignedCertificate certificate;
+    // Until when the results of checking this certificate hold.
+    X509time validUntil{0};
+
+    // Revocation status.
+    // 1 valid, 2 revoked, 3 expired at the check time, 4 not yet valid then,
+    // 5 suspended (certificateHold); 0 a needed CRL could not be had.
+    int status = 0;
+    // 0 not checked, 1 revocation data used, 2 none found, 3 its nextUpdate
+    // has passed, 4 it is not newer than the check time, 5 a needed CRL
+    // failed, 6 not newer than the timemark and expired before it.
+    int revocationCheck = 0;
+    // 0 none, 1 CRL, 2 OCSP.
+    int revocationSource = 0;
+    // Fresher revocation data should be fetched.
+    std::uint8_t refreshWanted = 0;
+    std::int32_t revocationReason = 0;
+    X509time revocationTime{0};
+    // thisUpdate of the CRL or single response used.
+    X509time revocationDataTime{0};
+};
+
+// The signer's certificate first; the list owns its items.
+class CertificatePath : public ASNsequenceList<CertificateItem> {
+public:
+    CertificatePath() = default;
+
+    // Replaces this path by copies of the items and fields of `other`;
+    // std::bad_alloc when memory fails.
+    void copyFrom(const CertificatePath &other);
+
+    // 1 the policy check passed, 2 it failed, 0 it did not run.
+    int policyCheck = 0;
+
+    // Trusted-list acceptance and qualified status.
+    static constexpr int kQualifierWords = 7;
+    // Moves the items of `above` to the end of this path and takes its
+    // trusted-list fields (path building).
+    void appendPath(CertificatePath &above);
+    // Records the trusted-list service that accepted the path.
+    void setTslService(const TslService &service);
+    // Bits: 0x1 qualified certificate, 0x2 key in a qualified creation
+    // device, 0x4 legal person, 0x8 for electronic signatures.
+    int qualifiedStatus();
+    bool tslVerified = false;
+    bool qualifiedService = false;
+    // Word 0: the qualifier bits of the service for the first certificate.
+    std::vector<std::int32_t> tslQualifiers = std::vector<std::int32_t>(kQualifierWords, 0);
+
+    // Path verification: what the X.509 check refused, 0 nothing, 1 the
+    // policies, 2 another constraint.
+    int x509Failure = 0;
+};
+
+// The result of a certificate verification: the SigInfo status values and
+// the certification path of the certificate.
+class CertInfo : public ORVObject {
+public:
+    int status = 0;
+    CertificatePath path;
+    int reason = 0;
+    // The qualification flags of the path, as SigInfo::pathFlags.
+    int pathFlags = 0;
+};
+
+class SigInfo : public ORVObject {
+public:
+    SigInfo() = default;
+    ~SigInfo() override;
+    SigInfo(const SigInfo &) = delete;
+    SigInfo &operator=(const SigInfo &) = delete;
+
+    // 0 and the certificate of the path's first item; kSigInfoNoSigner and null
+    // when the path is empty.
+    int getSignerCertificate(SignedCertificate *&out);
+    int getSignerIssuer(DistinguishedName *&out);
+    int getSignerSubject(DistinguishedName *&out);
+    // The generation time of the first timestamp that passed verification
+    // (status 3 or 4) and its position, else the claimed signing time and -1.
+    void getSignatureTime(int &year, int &month, int &day, int &hour, int &minute, int &second,
+                          int *index = nullptr) const;
+    bool hasVerifiedTimeStamp() const;
+    // The digest algorithm's name, "nieznana" when unknown.
+    std::string getHashAlgorithmName() const;
+    int getArchiveTimeStampCount() const;
+    // Empty when `index` is not below the count.
+    std::shared_ptr<TimeStampToken> getArchiveTimeStamp(int index) const;
+
+    CertificatePath path;
+    MsgInfo *message = nullptr;
+    std::unique_ptr<SignatureProperties> properties;
+    // 0 not verified, 1 cannot be verified, 2 invalid, 3 partially verified, 4 verified.
+    int status = 0;
+    int reason = 0;
+    int pathFlags = 0;
+    X509time signingTime{0};
+    std::vector<std::shared_ptr<TimeStampToken>> timestamps;
+    int form = SIGF_INVALID;
+    // The time the verdict holds for: the signature's time of existence,
+    // else the time of the verification.
+    ASNgenTime verificationTime;
+};
+
+// The text of a signature status 1 to 4, null for any other.
+const char *sigInfoStatusText(int status);
+
+class MsgInfo : public TypedPointerList<SigInfo>, public ORVObject {
+public:
+    MsgInfo() : TypedPointerList<SigInfo>(1) {}
+    ~MsgInfo() override = default;
+
+    // The lowest status of the message's signatures.
+    int status = 0;
+    int type = 0;
+    int extra = 0;
+    int format = SIG_SMIME;
+};
+
+// The verification contexts a message record keeps are owned through these
+// handles, which know how to release what they hold.
+using OwnedContext = std::shared_ptr<void>;
+
+class MsgInfoPkcs7 : public MsgInfo {
+public:
+    ~MsgInfoPkcs7() override;
+
+    OwnedContext cmsContext;
+    std::unique_ptr<ASNobject> signedData;
+};
+
+class MsgInfoXml : public MsgInfo {
+public:
+    ~MsgInfoXml() override;
+
+    OwnedContext xmlContext;
+};
+
+// 1 when `a` is the more severe revocation reason, -1 when `b` is, 0 when
+// they rank alike or either is not ranked.
+int compareReasonSeverity(int a, int b);
