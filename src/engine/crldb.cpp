@@ -8,12 +8,12 @@
 #include "libx509/extensions.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
+#include "src/core/crlscope.h"
 #include "src/db_sql/crl_index.h"
 #include "src/engine/dbmanager.h"
 
 namespace {
 
-constexpr const char *kIssuingDistributionPointOid = "2.5.29.28";
 constexpr const char *kAuthorityKeyIdentifierOid = "2.5.29.35";
 
 // The CRL scope admits a certificate of this kind.
@@ -62,21 +62,7 @@ bool succeeded(int result) {
 
 }  // namespace
 
-std::int32_t Crldb::checkIssuingDistributionPoint(Extensions &extensions) {
-    Extension *extension = extensions.findByOidText(kIssuingDistributionPointOid);
-    if (!extension) return 0;
-    IssuingDistributionPoint point;
-    if (point.readFrom(extension->extnValue, 0) <= 0)
-        throw OrvApiException(EORV_INV_CRL_FMT,
-                              "Niepoprawny format rozszerzenia ISSUING_DISTRIBUTION_POINT w liście CRL");
-    const bool onlyUser = point.onlyContainsUserCerts.notEquals(0);
-    const bool onlyCa = point.onlyContainsCACerts.notEquals(0);
-    if (onlyUser && onlyCa)
-        throw OrvApiException(EORV_INV_CRL_FMT, "Lista CRL, rozszerzenie ISSUING_DISTRIBUTION_POINT: pola "
-                                                "onlyCACerts i onlyUserCerts nie mogą być jednocześnie ustawione");
-    if (onlyCa) return 1;
-    return onlyUser ? 2 : 0;
-}
+std::int32_t Crldb::checkIssuingDistributionPoint(Extensions &extensions) { return crlIssuingScope(extensions); }
 
 bool Crldb::crlCovers(SignedCertificate &certificate, SignedCertRevList &crl) {
     if (!(certificate.tbsCertificate.issuer == crl.tbsCertList.issuer)) return false;

@@ -21,10 +21,7 @@ public:
     // Works on the stores of `db`; keeps no state of its own.
     explicit Crldb(DbManager &db) : db_(db) {}
 
-    // The scope of a CRL from its issuingDistributionPoint extension: 0 all
-    // certificates (no extension, or neither flag), 1 only CA certificates,
-    // 2 only user certificates. OrvApiException EORV_INV_CRL_FMT when the
-    // extension does not decode or sets both flags.
+    // The scope of a CRL by its extensions, as crlIssuingScope gives it.
     static std::int32_t checkIssuingDistributionPoint(Extensions &extensions);
 
     // Whether `certificate` falls within the issuer and scope of `crl`.

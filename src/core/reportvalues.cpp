@@ -12,10 +12,10 @@
 #include "libx509/x509time.h"
 #include "src/base/dnattrtable.h"
 #include "src/core/algutils.h"
+#include "src/core/crlscope.h"
 #include "src/core/dnutils.h"
 #include "src/core/reportelement.h"
 #include "src/core/reportstream.h"
-#include "src/engine/crldb.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ void ReportStream::writeCrl(SignedCertRevList &crl) {
     }
     Extensions &extensions = list.crlExtensions.inner;
     insertOpeningTag("Zawartość");
-    if (const char *scope = crlScopeText(Crldb::checkIssuingDistributionPoint(extensions))) writeText(scope);
+    if (const char *scope = crlScopeText(crlIssuingScope(extensions))) writeText(scope);
     insertClosingTag("Zawartość");
     if (Extension *number = extensions.findByOidText(kCrlNumberOid)) {
         ASNinteger value;
