@@ -11,12 +11,12 @@
 #include "libutils/src/vidid.h"
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
+#include "src/base/tests/lock_holder.h"
 #include "src/core/orvclock.h"
 #include "src/engine/dbmanager.h"
 #include "src/engine/net_threads.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
-#include "src/engine/tests/lock_holder.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"
 

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "src/base/filesemaphore.h"
-#include "src/engine/tests/lock_holder.h"
+#include "src/base/tests/lock_holder.h"
 #include "testsupport/tempdir.h"
 
 using orvalis::test::TempDir;
