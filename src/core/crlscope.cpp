@@ -1,5 +1,6 @@
 #include "src/core/crlscope.h"
 
+#include "libx509/certificate.h"
 #include "libx509/crl.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "libx509/extensions.h"
+class Extensions;
 
 // The scope of a CRL from its issuingDistributionPoint extension: 0 all
 // certificates (no extension, or neither flag), 1 only CA certificates,
