@@ -137,8 +137,8 @@ const StandardCurve *findStandardCurve(const ASNobjectId &oid) {
 LaGeneralDsaKeyDomain *getStandardKeyDomain(int index) {
     const StandardCurve *curve = getStandardDomainParameters(index);
     if (curve == nullptr) return nullptr;
-    if (curve->kind == 0) return curve->primeDomain ? &curve->primeDomain() : nullptr;
-    return curve->kind == 1 && curve->binaryDomain ? &curve->binaryDomain() : nullptr;
+    if (curve->kind == 0) return curve->primeDomain;
+    return curve->kind == 1 ? curve->binaryDomain : nullptr;
 }
 
 LaGeneralDsaKeyDomain *getNamedCurveKeyDomain(const ASNobjectId &oid) {

@@ -19,9 +19,8 @@ struct StandardCurve {
     const char *longName;
     const char *shortName;
     const char *alias;                // null when none
-    // The shared, read-only key domain, built on first call.
-    LaEpDsaKeyDomain &(*primeDomain)();    // kind 0
-    LaE2nDsaKeyDomain &(*binaryDomain)();  // kind 1; null for the normal-basis curves
+    LaEpDsaKeyDomain *primeDomain;    // kind 0; shared, read only
+    LaE2nDsaKeyDomain *binaryDomain;  // kind 1; null for the normal-basis curves
 };
 
 inline constexpr int kStandardCurveCount = 85;

@@ -24,6 +24,11 @@
 #include "src/core/reportstream.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/miscutils.cpp";
+}  // namespace
+
+namespace {
 
 void reportText(ReportStream *report, const std::string &text) {
     if (report) *report << text.c_str();
@@ -210,6 +215,6 @@ void initLdapSearchServer(SrvDsc &server, int kind, DistinguishedName *name) {
         server.attributes = {"authorityRevocationList", "certificateRevocationList"};
         server.filter = "(|(cn=$cn)(o=$o)(ou=$ou))";
     } else {
-        VIDID_ASSERT(kind == 1 || kind == 2);
+        VIDID_UNIT_ASSERT(kind == 1 || kind == 2);
     }
 }

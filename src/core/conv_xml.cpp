@@ -24,6 +24,11 @@
 #include "src/core/dnutils.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/conv_xml.cpp";
+}  // namespace
+
+namespace {
 
 // Decimal serial numbers far beyond any certificate's are refused.
 constexpr std::size_t kMaxDecimalDigits = 1000;
@@ -123,7 +128,7 @@ std::string attributeText(AttributeValue &ava) {
     int length = static_cast<int>(buffer.size());
     int r = avaValueToText(ava, nullptr, buffer.data(), &length, nullptr);
     if (r == DN_BUFFER_SMALL) {
-        VIDID_ASSERT(length > 0);
+        VIDID_UNIT_ASSERT(length > 0);
         buffer.assign(static_cast<std::size_t>(length), 0);
         r = avaValueToText(ava, nullptr, buffer.data(), &length, nullptr);
     }
@@ -210,7 +215,7 @@ ParsedAttribute parseComponent(const Component &component) {
 
     ParsedAttribute parsed{code, std::string(), false};
     if (component.quoteOpen != std::string::npos) {
-        VIDID_ASSERT(component.quoteClose != std::string::npos && component.quoteClose > component.quoteOpen);
+        VIDID_UNIT_ASSERT(component.quoteClose != std::string::npos && component.quoteClose > component.quoteOpen);
         if (component.quoteOpen < equals) formatError("Niepoprawny format nazwy");
         parsed.value = text.substr(component.quoteOpen + 1, component.quoteClose - component.quoteOpen - 1);
     } else {
@@ -259,11 +264,11 @@ int readField(const std::string &text, std::size_t &pos, std::size_t maxDigits, 
 }  // namespace
 
 void distinguishedNameToString(DistinguishedName *name, std::string &out) {
-    VIDID_ASSERT(name != nullptr);
+    VIDID_UNIT_ASSERT(name != nullptr);
     out.clear();
     for (int i = name->getAttributeCount() - 1; i >= 0; --i) {
         AttributeValue *ava = name->getAttribute(i);
-        VIDID_ASSERT(ava != nullptr);
+        VIDID_UNIT_ASSERT(ava != nullptr);
         if (!out.empty()) out += ',';
         out += attributeText(*ava);
     }
@@ -421,7 +426,7 @@ void xmlDateTimeToX509Time(const std::string &text, X509time &time) {
 }
 
 void integerToDecimal(ASNinteger *integer, std::string &out) {
-    VIDID_ASSERT(integer != nullptr);
+    VIDID_UNIT_ASSERT(integer != nullptr);
     try {
         const LaN number(integer->valueData(), static_cast<unsigned int>(integer->length > 0 ? integer->length : 0),
                          0);

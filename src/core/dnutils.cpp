@@ -25,6 +25,11 @@
 #include "src/base/dnattrtable.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/dnutils.cpp";
+}  // namespace
+
+namespace {
 
 constexpr std::size_t kMaxOidText = 1023;
 constexpr int kMaxAnsiValue = 511;
@@ -35,7 +40,7 @@ constexpr int kMaxAnsiValue = 511;
 class TextSink {
 public:
     TextSink(char *out, int *inOutLen) : out_(out), len_(inOutLen) {
-        VIDID_ASSERT(inOutLen != nullptr);
+        VIDID_UNIT_ASSERT(inOutLen != nullptr);
         if (out_) {
             capacity_ = *inOutLen > 0 ? static_cast<std::size_t>(*inOutLen) : 0;
             if (capacity_ > 0) out_[0] = 0;
@@ -382,7 +387,7 @@ std::string dnToString(DistinguishedName &name, bool lineBreaks, bool shortNames
     const auto usable = [](int r) { return r == DN_OK || r == DN_HEX_USED || r == DN_UNKNOWN_TYPE; };
     int size = 0;
     if (!usable(dnToText(name, nullptr, &size, lineBreaks, shortNames, separator))) return std::string();
-    VIDID_ASSERT(size > 0);
+    VIDID_UNIT_ASSERT(size > 0);
     std::vector<char> buffer(static_cast<std::size_t>(size), 0);
     int length = size;
     if (!usable(dnToText(name, buffer.data(), &length, lineBreaks, shortNames, separator))) return std::string();

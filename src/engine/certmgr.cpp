@@ -8,6 +8,11 @@
 #include "src/stores/lcrtstore.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/certmgr.cpp";
+}  // namespace
+
+namespace {
 
 // Answers of the local database searches.
 constexpr int kDbError = 0;
@@ -78,7 +83,7 @@ int CertificateManager::search(ASNsequenceList<SignedCertificate> &results, bool
     if (!localOnly) {
         const int answer = askDatabase();
         if (answer == kDbError) return kDatabaseError;
-        VIDID_ASSERT(answer == kDbFound || answer == kDbEmpty);
+        VIDID_UNIT_ASSERT(answer == kDbFound || answer == kDbEmpty);
     }
     if (const int answer = walk(contextStores, contextStoreCount); answer != CertificateStore::kFound) return answer;
     return results.GetCount() > 0 ? CertificateStore::kFound : CertificateStore::kNotFound;

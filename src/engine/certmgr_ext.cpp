@@ -12,6 +12,11 @@
 #include "src/engine/orvprofile.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/certmgr_ext.cpp";
+}  // namespace
+
+namespace {
 
 constexpr int kDecoderMemory = -2;
 constexpr std::uint8_t kTagOid = 0x06;
@@ -66,7 +71,7 @@ bool repeated(Extensions &extensions, const Extension &extension) {
 }  // namespace
 
 bool CertificateManager::checkExtensions(SignedCertificate &certificate, int pathType) {
-    VIDID_ASSERT(ctx != nullptr);
+    VIDID_UNIT_ASSERT(ctx != nullptr);
     ReportStream &report = ctx->report;
     const auto refuse = [&](const std::string &text, bool withCertificate) {
         if (withCertificate) report << certificate;

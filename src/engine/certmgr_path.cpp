@@ -22,6 +22,11 @@
 #include "src/stores/crtstore.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/certmgr_path.cpp";
+}  // namespace
+
+namespace {
 
 constexpr int kKeyCertSign = 5;
 
@@ -83,7 +88,7 @@ bool mayIssueCertificates(SignedCertificate &certificate) {
 
 int verifiedBy(SignedCertificate &certificate, SignedCertificate &issuer) {
     const int result = certificate.verifySignature(issuer.tbsCertificate.subjectPublicKeyInfo);
-    VIDID_ASSERT(result >= -4 && result <= 1);
+    VIDID_UNIT_ASSERT(result >= -4 && result <= 1);
     return result;
 }
 
@@ -184,7 +189,7 @@ int CertificateManager::buildPath(CertificatePath &path, CertificateItem *item, 
 int CertificateManager::certificateForm(CertificatePath &path, CertificateItem *item, CertificateList &chain,
                                         CertificateList &rejected, int pathType, bool localOnly,
                                         References *referenceList, bool includeSystemCertificates) {
-    VIDID_ASSERT(ctx != nullptr);
+    VIDID_UNIT_ASSERT(ctx != nullptr);
     if (!path.AddTail(item)) {
         delete item;
         throw std::bad_alloc();
@@ -321,7 +326,7 @@ int CertificateManager::buildPath(CertificatePath &path, CertificateList &candid
         certmgrlog::trace(std::string("Run CertificateManager::buildPath (includeSystemCertificates=") +
                           (includeSystemCertificates ? "true" : "false") + ")\nPathType: " +
                           std::to_string(pathType));
-    VIDID_ASSERT(path.GetCount() > 0);
+    VIDID_UNIT_ASSERT(path.GetCount() > 0);
     SignedCertificate &last = path.GetTail()->certificate;
     int result = kNoPath;
     CertificateList working;
@@ -363,7 +368,7 @@ int CertificateManager::buildPath(CertificatePath &path, CertificateList &candid
 int CertificateManager::buildPathForCertificate(CertificatePath &path, SignedCertificate &certificate, int pathType,
                                                 bool localOnly, References *referenceList,
                                                 bool includeSystemCertificates) {
-    VIDID_ASSERT(ctx != nullptr);
+    VIDID_UNIT_ASSERT(ctx != nullptr);
     ReportDocument section(&ctx->report, "Budowanie ścieżki dla zadanego certyfikatu");
     ctx->report << certificate;
     aiaDownloads = 0;
@@ -377,7 +382,7 @@ int CertificateManager::buildPathForCertificate(CertificatePath &path, SignedCer
 int CertificateManager::buildPathForIssuerAndKeyId(CertificatePath &path, DistinguishedName &issuerName,
                                                    AuthorityKeyIdentifier &aki, int pathType, bool localOnly,
                                                    bool *found) {
-    VIDID_ASSERT(ctx != nullptr);
+    VIDID_UNIT_ASSERT(ctx != nullptr);
     if (found) *found = false;
     ReportDocument section(&ctx->report, "Budowanie ścieżki dla zadanego identyfikatora wyróżniającego wystawcy "
                                          "oraz identyfikatora klucza.");
@@ -434,7 +439,7 @@ int CertificateManager::buildPathForIssuerAndKeyId(CertificatePath &path, Distin
 int CertificateManager::buildPathForIssuerAndSerial(CertificatePath &path, DistinguishedName &issuerName,
                                                     ASNinteger &serialNumber, int pathType, bool localOnly,
                                                     References *referenceList, bool *found) {
-    VIDID_ASSERT(ctx != nullptr);
+    VIDID_UNIT_ASSERT(ctx != nullptr);
     if (found) *found = false;
     ReportDocument section(&ctx->report, "Budowanie ścieżki dla zadanego identyfikatora wyróżniającego wystawcy "
                                          "oraz numeru seryjnego.");

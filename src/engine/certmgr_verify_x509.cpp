@@ -17,6 +17,11 @@
 #include "src/engine/siginfo.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/certmgr_verify_x509.cpp";
+}  // namespace
+
+namespace {
 
 constexpr int kDeviceError = 9;
 constexpr int kNotVerified = 11;
@@ -90,9 +95,9 @@ int CertificateManager::verifyPathX509(CertificatePath &path) {
 }
 
 int CertificateManager::verifyPathOnTirva(std::uint32_t sequenceId, CertificatePath &path) {
-    VIDID_ASSERT(ctx->cfgManager.getDevType() == KDEV_TIRVA);
-    VIDID_ASSERT(!path.IsEmpty());
-    VIDID_ASSERT(sequenceId != 0);
+    VIDID_UNIT_ASSERT(ctx->cfgManager.getDevType() == KDEV_TIRVA);
+    VIDID_UNIT_ASSERT(!path.IsEmpty());
+    VIDID_UNIT_ASSERT(sequenceId != 0);
     bool first = true;
     for (ListPosition pos = path.GetHeadPosition(); pos; first = false) {
         SignedCertificate &certificate = path.GetNext(pos)->certificate;

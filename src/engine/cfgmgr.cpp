@@ -22,6 +22,11 @@
 #include "src/engine/orvctx.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/cfgmgr.cpp";
+}  // namespace
+
+namespace {
 
 // The lock of every key device but a PKCS#12 file: 28 characters.
 constexpr char kDeviceLockName[] = "Orvalis.KeyDevice.Lock.Name1";
@@ -61,10 +66,10 @@ void copyPolicies(const CertificatePolicies &from, CertificatePolicies &to) {
 
 void copyContainer(const ORVCfgFile &from, ORVCfgFile &to) {
     MemFile encoded;
-    VIDID_ASSERT(const_cast<ORVCfgFile &>(from).write(encoded) > 0);
+    VIDID_UNIT_ASSERT(const_cast<ORVCfgFile &>(from).write(encoded) > 0);
     encoded.Seek(0);
     to.clear();
-    VIDID_ASSERT(to.read(encoded) > 0);
+    VIDID_UNIT_ASSERT(to.read(encoded) > 0);
 }
 
 }  // namespace
@@ -160,7 +165,7 @@ ConfigurationManager &ConfigurationManager::operator=(const ConfigurationManager
     std::unique_ptr<OrvProfile> copy;
     if (other.profile_) {
         copy = createProfile(other.profile_->getKind());
-        VIDID_ASSERT(copy != nullptr);
+        VIDID_UNIT_ASSERT(copy != nullptr);
         copy->copyFrom(*other.profile_);
     }
     profile_ = std::move(copy);
@@ -188,7 +193,7 @@ int ConfigurationManager::readProfileSettings() {
     rootsRegSet_ = !rootsReg_.empty();
     std::int32_t emptyPassword = 0;
     length = 4;
-    VIDID_ASSERT(p.getAttr(ORVPROFILE_ATTR_ROOTS_EMPTY_PASSWORD, &emptyPassword, &length) == CE_OK);
+    VIDID_UNIT_ASSERT(p.getAttr(ORVPROFILE_ATTR_ROOTS_EMPTY_PASSWORD, &emptyPassword, &length) == CE_OK);
     rootsEmptyPassword_ = emptyPassword != 0;
     p.getAttrString(ORVPROFILE_ATTR_TRV_LIB_PATH, trvLibPath_);
 
@@ -236,7 +241,7 @@ int ConfigurationManager::readProfileSettings() {
         case ORVPROFILE_MEMORY: devType_ = KDEV_MEMORY; break;
         case ORVPROFILE_ZVERA: devType_ = KDEV_ZVERA; break;
         case ORVPROFILE_JPELT: devType_ = KDEV_JPELT; break;
-        default: VIDID_ASSERT_TEXT(false, "known profile kind");
+        default: VIDID_UNIT_ASSERT_TEXT(false, "known profile kind");
     }
     return CE_OK;
 }
@@ -357,7 +362,7 @@ bool ConfigurationManager::setSignatureAlgorithm(const AlgorithmIdentifier &algo
 
 bool ConfigurationManager::replaceSignatureDigest(AlgorithmIdentifier &algoId, std::int32_t digest) {
     int hashAlgo = kDefaultDigest;
-    VIDID_ASSERT_TEXT(signatureAlgoIdToDigestParameters(algoId, hashAlgo, nullptr),
+    VIDID_UNIT_ASSERT_TEXT(signatureAlgoIdToDigestParameters(algoId, hashAlgo, nullptr),
                       "signatureAlgoIdToDigestParameters( algoId, &hashAlgo, NULL )");
     if (hashAlgo == digest) return true;
     switch (signatureAlgorithmKind(algoId, nullptr)) {
@@ -371,7 +376,7 @@ bool ConfigurationManager::replaceSignatureDigest(AlgorithmIdentifier &algoId, s
         case SIG_KIND_RSA: return algoId.setRsaSignatureAlgorithm(digest);
         case SIG_KIND_DSA: return algoId.setDsaSignatureAlgorithm(digest);
         case SIG_KIND_ECDSA: return algoId.setEcdsaSignatureAlgorithm(digest);
-        default: VIDID_ASSERT_TEXT(false, "known signature scheme");
+        default: VIDID_UNIT_ASSERT_TEXT(false, "known signature scheme");
     }
     return false;
 }
@@ -420,7 +425,7 @@ bool ConfigurationManager::setSignaturePolicy(const char *identifier, std::int32
 }
 
 void ConfigurationManager::getLockName(std::string &out, bool flag) const {
-    VIDID_ASSERT(!flag);
+    VIDID_UNIT_ASSERT(!flag);
     if (devType_ != KDEV_KEY_FILE) {
         out = kDeviceLockName;
         return;
@@ -456,7 +461,7 @@ int ConfigurationManager::getPinInfo(std::int32_t query, std::int32_t *types, st
     }
     std::int32_t kind = 0;
     unsigned length = 4;
-    VIDID_ASSERT(profile_->getAttr(ORVPROFILE_ATTR_TYPE, &kind, &length) == CE_OK);
+    VIDID_UNIT_ASSERT(profile_->getAttr(ORVPROFILE_ATTR_TYPE, &kind, &length) == CE_OK);
     switch (kind) {
         case ORVPROFILE_PKCS12:
             *extra = 1;
@@ -467,7 +472,7 @@ int ConfigurationManager::getPinInfo(std::int32_t query, std::int32_t *types, st
             const int sign = tokenLabelState(*profile_, ORVPROFILE_ATTR_SKEY_TOK);
             const int decrypt = tokenLabelState(*profile_, ORVPROFILE_ATTR_DKEY_TOK);
             for (int state : {sign, decrypt})
-                VIDID_ASSERT(state == CE_OK || state == CE_DEFAULT_VALUE || state == CE_NO_VALUE);
+                VIDID_UNIT_ASSERT(state == CE_OK || state == CE_DEFAULT_VALUE || state == CE_NO_VALUE);
             if (query == 2 && (hasValueOrDefault(sign) || decrypt == CE_DEFAULT_VALUE)) *types |= ORV_PIN_SIGN;
             if (query == 4 && (hasValueOrDefault(decrypt) || sign == CE_DEFAULT_VALUE)) *types |= ORV_PIN_DECRYPT;
             break;
@@ -476,7 +481,7 @@ int ConfigurationManager::getPinInfo(std::int32_t query, std::int32_t *types, st
             // The provider is handed the PIN only when its container was opened silently.
             if (context_ && context_->keyManager.cspSilent) *types |= ORV_PIN_SIGN;
             break;
-        default: VIDID_ASSERT_TEXT(false, "known profile kind");
+        default: VIDID_UNIT_ASSERT_TEXT(false, "known profile kind");
     }
     return 0;
 }

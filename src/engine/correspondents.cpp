@@ -24,6 +24,11 @@
 #include "src/engine/orvctx.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/correspondents.cpp";
+}  // namespace
+
+namespace {
 
 constexpr int kNoValidCertificate = 91;  // EORV_CANT_FIND_DN
 constexpr int kMemory = 100;             // EORV_MEM
@@ -92,11 +97,11 @@ int failedPathVerdict(CertificatePath &path) {
             case 3: return kCrtAfter;
             case 4: return kCrtBefore;
             case 5: return kCrtHeld;
-            default: VIDID_ASSERT_TEXT(false, "CertificateItem::status");
+            default: VIDID_UNIT_ASSERT_TEXT(false, "CertificateItem::status");
         }
     }
     if (path.x509Failure == 1) return kCrtPolicy;
-    VIDID_ASSERT_TEXT(path.x509Failure == 2, "path.x509Failure");
+    VIDID_UNIT_ASSERT_TEXT(path.x509Failure == 2, "path.x509Failure");
     return kPathVerification;
 }
 
@@ -134,7 +139,7 @@ int buildRecipientPath(CertificatePath &path, SignedCertificate &certificate, OR
         // No issuer found at all is as much "not anchored" as no trusted path.
         case 10:
         case 14: return kCrtNotFound;
-        default: VIDID_ASSERT_TEXT(false, "buildPathForCertificate");
+        default: VIDID_UNIT_ASSERT_TEXT(false, "buildPathForCertificate");
     }
     const ASNgenTime now = currentTime();
     const int verified = ctx->certManager.verifyPath(path, nullptr, &now, false, CertificateManager::PATH_SIGNER, {},
@@ -184,7 +189,7 @@ int checkRecipientCandidates(ORVctx *ctx, CertificatePathList &recipients, Certi
 
 int searchRecipientCertificatesOnNetwork(ORVctx *ctx, const char *address, DistinguishedName &subject,
                                          CertificateList &found) {
-    VIDID_ASSERT(address != nullptr);
+    VIDID_UNIT_ASSERT(address != nullptr);
     ReportDocument group(&ctx->report, "Szukam certyfikatów na serwerze sieciowym");
     std::vector<std::unique_ptr<DistinguishedName>> names;
     SrvSeekCtx seek;
@@ -224,9 +229,9 @@ int searchRecipientCertificatesOnNetwork(ORVctx *ctx, const char *address, Disti
 
 int findRecipientCertificates(CertificatePathList &recipients, const std::uint8_t *item, std::size_t length,
                               ORVctx *ctx, std::int32_t *bytesRead) {
-    VIDID_ASSERT(item != nullptr && length > 0);
+    VIDID_UNIT_ASSERT(item != nullptr && length > 0);
     const bool descriptor = item[0] == 0;
-    VIDID_ASSERT(descriptor == (bytesRead != nullptr));
+    VIDID_UNIT_ASSERT(descriptor == (bytesRead != nullptr));
     std::string address;
     RecipientDescriptor recipient;
     CertificateList local;
@@ -270,7 +275,7 @@ int findRecipientCertificates(CertificatePathList &recipients, const std::uint8_
             if (valid && !stale) return 0;
             break;
         }
-        default: VIDID_ASSERT_TEXT(false, "certificate search result");
+        default: VIDID_UNIT_ASSERT_TEXT(false, "certificate search result");
     }
     if (ctx->cfgManager.getIntOption(ORVOPT_SEARCH_CERTIFICATE_SERVERS) != 0) {
         CertificateList fetched;

@@ -9,7 +9,7 @@
 
 #include "SealServiceSignServiceSoapBindingProxy.h"
 #include "labasic/lasecure.h"
-#include "src/engine/filelogger.h"
+#include "libutils/src/filelogger.h"
 #include "src/engine/soapcryptctx.h"
 #include "src/remote/sealservice/sealserviceconfig.h"
 

@@ -20,6 +20,11 @@
 #include "src/engine/orvctx.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/keymanager.cpp";
+}  // namespace
+
+namespace {
 
 void sha256(const std::uint8_t *data, std::size_t length, std::uint8_t out[32]) {
     LaSha256 hash;
@@ -140,7 +145,7 @@ int KeyManager::initRBGFromTheSeed() {
     const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
     std::memcpy(block + 80, &now, sizeof now);
     const std::int32_t type = deviceType();
-    VIDID_ASSERT(type >= 1 && type <= 8);
+    VIDID_UNIT_ASSERT(type >= 1 && type <= 8);
     switch (type) {
         case KDEV_KEY_FILE:
             if (flags & FLAG_SEED_PRESENT) {

@@ -18,6 +18,11 @@
 #include "src/keydevices/pkcs11device_guard.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/keymgr_cardprofile.cpp";
+}  // namespace
+
+namespace {
 
 // Key-identifier modes of the token search.
 constexpr int kKeyIdNone = 0;
@@ -62,7 +67,7 @@ int KeyManager::readFilters4Card2ProfileMatching(bool &sgnKeyWanted, bool &decKe
                                                  std::int32_t &certFilterFieldType, std::string &certFilter) {
     sgnKeyWanted = decKeyWanted = false;
     const OrvProfile *profile = context_ ? context_->cfgManager.currentProfile() : nullptr;
-    VIDID_ASSERT(profile != nullptr);
+    VIDID_UNIT_ASSERT(profile != nullptr);
     const auto readLabel = [&](int attribute, std::vector<std::uint8_t> &label, bool &wanted) {
         switch (profile->getAttrBytes(attribute, label)) {
             case CE_OK: wanted = true; break;
@@ -71,7 +76,7 @@ int KeyManager::readFilters4Card2ProfileMatching(bool &sgnKeyWanted, bool &decKe
                 label.clear();
                 break;
             case CE_NO_VALUE: label.clear(); break;
-            default: VIDID_ASSERT(!"token label attribute");
+            default: VIDID_UNIT_ASSERT(!"token label attribute");
         }
     };
     readLabel(ORVPROFILE_ATTR_SKEY_TOK, sgnTokenLabel, sgnKeyWanted);
@@ -95,7 +100,7 @@ int KeyManager::initCardProfile(bool &keyFound, bool &sgnPinPresent, bool &decPi
     static const char kPrefix[] = "KeyManager::initCardProfile. ";
     keyFound = sgnPinPresent = decPinPresent = false;
     const OrvProfile *profile = context_ ? context_->cfgManager.currentProfile() : nullptr;
-    VIDID_ASSERT(profile != nullptr);
+    VIDID_UNIT_ASSERT(profile != nullptr);
     const int sgnMode = keyIdMode(*profile, ORVPROFILE_ATTR_SKEY_ID);
     const int decMode = keyIdMode(*profile, ORVPROFILE_ATTR_DKEY_ID);
 
@@ -198,7 +203,7 @@ int KeyManager::initCardProfile(bool &keyFound, bool &sgnPinPresent, bool &decPi
             sgnPinPresent = true;
             p11dLog(kLogInfo, std::string(kPrefix) + "Pin ok");
         } else {
-            VIDID_ASSERT(answer == kPinNotCached);
+            VIDID_UNIT_ASSERT(answer == kPinNotCached);
             p11dLog(kLogInfo, std::string(kPrefix) + "Pin not present");
         }
     }

@@ -21,6 +21,11 @@
 #include "src/engine/orvctx.h"
 #include "src/keydevices/csputils.h"
 
+namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/keymgr_csp.cpp";
+}  // namespace
+
 using namespace orvalis::platform;
 
 namespace {
@@ -126,7 +131,7 @@ int KeyManager::initCspProfile() {
         std::string pin;
         const int asked = context_->getPIN(signing ? ORV_PIN_SIGN : ORV_PIN_DECRYPT, pin, nullptr, true);
         if (asked == kPinNotCached) return signing ? 48 : 49;
-        VIDID_ASSERT(asked == 0);
+        VIDID_UNIT_ASSERT(asked == 0);
         const bool handed = CryptSetProvParam(cspProv, signing ? PP_SIGNATURE_PIN : PP_KEYEXCHANGE_PIN,
                                               reinterpret_cast<const BYTE *>(pin.c_str()), 0);
         const DWORD code = GetLastError();

@@ -14,6 +14,11 @@
 #include "src/keydevices/pkcs11device_guard.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/keymgr_device.cpp";
+}  // namespace
+
+namespace {
 
 // The card line's own PKCS#11 module, as parts of a lower-cased path.
 constexpr const char *kCardLineModules[] = {"quenzelp11.dll",    "libkalvexp11_arm.dylib", "libkalvexp11.dylib",
@@ -64,7 +69,7 @@ int loadPkcs11Module(KeyManager &keys, ConfigurationManager &cfg) {
 
 int KeyManager::initDevice() {
     const std::int32_t type = deviceType();
-    VIDID_ASSERT_TEXT(type != KDEV_NOT_DEF, "getDevType() != KDEV_NOT_DEF");
+    VIDID_UNIT_ASSERT_TEXT(type != KDEV_NOT_DEF, "getDevType() != KDEV_NOT_DEF");
     switch (type) {
         case KDEV_KEY_FILE:
         case 3:
@@ -76,7 +81,7 @@ int KeyManager::initDevice() {
         case KDEV_JPELT: return initZVeraOrJPelt(false);
         case KDEV_TIRVA: return initTirvaDevice();
         case KDEV_CSP: return initCspContext();
-        default: VIDID_ASSERT(type >= 1 && type <= 8);
+        default: VIDID_UNIT_ASSERT(type >= 1 && type <= 8);
     }
     return EKM_OK;
 }
@@ -95,7 +100,7 @@ int KeyManager::forgetPinsAndCloseSession() {
         wipe(encPIN);
     }
     const std::int32_t type = deviceType();
-    VIDID_ASSERT(type >= 1 && type <= 8);
+    VIDID_UNIT_ASSERT(type >= 1 && type <= 8);
     if (type == KDEV_PKCS11) device.closeSession();
     return EKM_OK;
 }
@@ -130,7 +135,7 @@ int KeyManager::getRequiredPins(std::int32_t kind, std::int32_t *mask) {
     if ((kind != 2 && kind != 4 && kind != 8 && kind != 16) || mask == nullptr) return EKM_BAD_PARAM;
     *mask = 0;
     const std::int32_t type = deviceType();
-    VIDID_ASSERT(type >= 1 && type <= 5);
+    VIDID_UNIT_ASSERT(type >= 1 && type <= 5);
     if (type == KDEV_PKCS11) {
         if (kind == 2 && perOperationPin) *mask = 16;
         if (kind == 16) *mask = 64;

@@ -27,6 +27,11 @@
 #include "src/misc/no_oop.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/keymgr_keyfile.cpp";
+}  // namespace
+
+namespace {
 
 // Bag types of the engine's own items: the configuration and the seed.
 const ASNobjectId &configurationBagId() {
@@ -150,7 +155,7 @@ bool KeyManager::ignoreSftFile() const {
 int KeyManager::loadKey(const std::string &pin) {
     const std::int32_t type = deviceType();
     if (type == KDEV_ZVERA || type == KDEV_JPELT) return EKM_OK;
-    VIDID_ASSERT(type == KDEV_KEY_FILE);
+    VIDID_UNIT_ASSERT(type == KDEV_KEY_FILE);
     OrvProfile *profile = context_->cfgManager.currentProfile();
     try {
         std::vector<std::uint8_t> bytes;
@@ -219,7 +224,7 @@ int KeyManager::loadKey(const std::string &pin) {
 }
 
 int KeyManager::writeKeyFile(const std::string &pin) {
-    VIDID_ASSERT(deviceType() == KDEV_KEY_FILE);
+    VIDID_UNIT_ASSERT(deviceType() == KDEV_KEY_FILE);
     const auto role = [this](int bit) { return keyFile.keyUsage.getBit(bit) == 1; };
     try {
         Pfx pfx;
@@ -291,7 +296,7 @@ int KeyManager::writeKeyFile(const std::string &pin) {
 
 int KeyManager::renewKeyFileSeed() {
     const std::int32_t type = deviceType();
-    VIDID_ASSERT(type >= 1 && type <= 6);
+    VIDID_UNIT_ASSERT(type >= 1 && type <= 6);
     if (type != KDEV_KEY_FILE) return EKM_OK;
     if (ignoreSftFile() || !rbgSeeded()) return EKM_OK;
     std::uint8_t fresh[kSeedLength];
@@ -302,19 +307,19 @@ int KeyManager::renewKeyFileSeed() {
     PinHolder pin;
     const int asked = context_->getPIN(ORV_PIN_SIGN, pin.pin, nullptr, true);
     if (asked == kPinNotCached) return 48;
-    VIDID_ASSERT(asked == 0);
+    VIDID_UNIT_ASSERT(asked == 0);
     return writeKeyFile(pin.pin);
 }
 
 int KeyManager::saveRootsStore() {
     ConfigurationManager &cfg = context_->cfgManager;
     if (!cfg.isRootsFile() && !cfg.isRootsReg()) return EKM_OK;
-    VIDID_ASSERT_TEXT(!(cfg.isRootsFile() && cfg.isRootsReg()),
+    VIDID_UNIT_ASSERT_TEXT(!(cfg.isRootsFile() && cfg.isRootsReg()),
                       "!(orvCtx->cfgManager.isRootsFile && orvCtx->cfgManager.isRootsReg)");
     PinHolder pin;
     const int asked = context_->getPIN(ORV_PIN_ROOTS, pin.pin, nullptr, false);
     if (asked == kPinNotCached) return 50;
-    VIDID_ASSERT(asked == 0);
+    VIDID_UNIT_ASSERT(asked == 0);
     try {
         CertificateSequence roots;
         for (ListPosition pos = certificateList.GetHeadPosition(); pos;) {

@@ -13,6 +13,11 @@
 #include "src/engine/trvstepclbck.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/keymgr_msgprocess.cpp";
+}  // namespace
+
+namespace {
 
 constexpr std::int32_t kBlock = 4096;
 constexpr std::uint32_t kModeMaximum = 0x79FF;
@@ -88,7 +93,7 @@ int KeyManager::processMsgInit(MsgProcessCtx *mctx, std::uint32_t processMode,
         if (started == EKM_OK) mctx->processMode = processMode;
         return started;
     }
-    VIDID_ASSERT(type == KDEV_KEY_FILE || (type >= KDEV_PKCS11 && type <= KDEV_JPELT));
+    VIDID_UNIT_ASSERT(type == KDEV_KEY_FILE || (type >= KDEV_PKCS11 && type <= KDEV_JPELT));
     if (has(processMode, MSG_SIGN | MSG_VER_SIGN | MSG_SIGN_SIG_ONLY | MSG_VER_SIG_ONLY | MSG_ADD_LONG |
                              MSG_ADD_ARCHIVE)) {
         if (has(processMode, kModeMd5Only)) {
@@ -167,7 +172,7 @@ int KeyManager::processMsgFinish(MsgProcessCtx *mctx, GenericFile *out) {
     const std::int32_t type = deviceType();
     if (type == KDEV_JPELT) return EKM_OK;
     if (type == KDEV_TIRVA) return tirvaMsgFinish(*mctx, out);
-    VIDID_ASSERT(type == KDEV_KEY_FILE || (type >= KDEV_PKCS11 && type <= KDEV_ZVERA));
+    VIDID_UNIT_ASSERT(type == KDEV_KEY_FILE || (type >= KDEV_PKCS11 && type <= KDEV_ZVERA));
     if (!ciphers(mode)) return EKM_OK;
     if (!mctx->cipher) return EKM_BAD_STATE;
     WipedBuffer last(mctx->cipher->getBlockOctets());

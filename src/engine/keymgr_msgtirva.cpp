@@ -13,6 +13,11 @@
 #include "src/keydevices/trvlib.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/keymgr_msgtirva.cpp";
+}  // namespace
+
+namespace {
 
 constexpr std::uint32_t kModeMd5Only = 0x0800;
 constexpr std::int32_t kDigestSha1 = 1;
@@ -21,7 +26,7 @@ constexpr std::int32_t kDigestMd5 = 8;
 bool ciphers(std::uint32_t mode) { return (mode & (MSG_ENCRYPT | MSG_DECRYPT)) != 0; }
 
 void assertTirva(std::int32_t type) {
-    VIDID_ASSERT_TEXT(type == KDEV_TIRVA, "orvCtx->cfgManager.getDevType() == KDEV_TIRVA");
+    VIDID_UNIT_ASSERT_TEXT(type == KDEV_TIRVA, "orvCtx->cfgManager.getDevType() == KDEV_TIRVA");
 }
 
 }  // namespace
@@ -92,7 +97,7 @@ int KeyManager::tirvaMsgFinish(MsgProcessCtx &mctx, GenericFile *out) {
 
 int KeyManager::tirvaMsgSignature(MsgProcessCtx &mctx, std::uint8_t *out, std::int32_t *outLen,
                                   std::int32_t hashAlgo) {
-    VIDID_ASSERT_TEXT(mctx.isAttributesToSign, "mctx->isAttributesToSign");
+    VIDID_UNIT_ASSERT_TEXT(mctx.isAttributesToSign, "mctx->isAttributesToSign");
     mctx.signedAttributes.Seek(0);
     MemFile produced;
     TirvaMsgSignatureContext input(&mctx.signedAttributes, &produced);

@@ -18,6 +18,11 @@
 #include "src/keydevices/trvlib.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/keymgr_profile.cpp";
+}  // namespace
+
+namespace {
 
 Logger *logger() { return getLogger(); }
 
@@ -112,7 +117,7 @@ int KeyManager::initProfile() {
     const std::int32_t type = deviceType();
     if (type == KDEV_ZVERA || type == KDEV_JPELT) return initRemoteAccountCertificate();
     InitEnd end(*this, context_->cfgManager.keepSessionOpen());
-    VIDID_ASSERT(type >= 1 && type <= 8);
+    VIDID_UNIT_ASSERT(type >= 1 && type <= 8);
 
     bool keyFound = false;
     bool sgnPinPresent = false;
@@ -121,7 +126,7 @@ int KeyManager::initProfile() {
         case KDEV_KEY_FILE: {
             const int asked = context_->getPIN(ORV_PIN_SIGN, sgnPIN, nullptr, true);
             if (asked == kPinNotCached) return 48;
-            VIDID_ASSERT(asked == 0);
+            VIDID_UNIT_ASSERT(asked == 0);
             if (const int loaded = loadKey(sgnPIN)) return loaded;
             break;
         }
@@ -139,7 +144,7 @@ int KeyManager::initProfile() {
 
     bool external = false;
     const int asked = context_->getPIN(ORV_PIN_SIGN, sgnPIN, &external, true);
-    VIDID_ASSERT(asked == 0 || asked == kPinNotCached);
+    VIDID_UNIT_ASSERT(asked == 0 || asked == kPinNotCached);
     sgnPinPresent = asked == 0;
     if (sgnPinPresent) context_->pinKeepUntilQuery = 1;
 

@@ -20,6 +20,11 @@
 #include "src/engine/orvctx.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/keymgr_protcfg.cpp";
+}  // namespace
+
+namespace {
 
 constexpr const char *kConfigurationLabel = "OVSftCfg";
 constexpr const char *kConfigurationApplication = "Orvalis";
@@ -137,7 +142,7 @@ int KeyManager::storeConfigurationOnTokens(const std::vector<std::uint8_t> &data
         bool external = false;
         if (remembered) {
             if (pass == 1) break;
-            VIDID_ASSERT(std::memcmp(tokenIdentities[TOKEN_CONFIGURATION], tokenIdentities[TOKEN_SIGNING],
+            VIDID_UNIT_ASSERT(std::memcmp(tokenIdentities[TOKEN_CONFIGURATION], tokenIdentities[TOKEN_SIGNING],
                                      kTokenIdentityLength) == 0 ||
                          std::memcmp(tokenIdentities[TOKEN_CONFIGURATION], tokenIdentities[TOKEN_DECRYPTION],
                                      kTokenIdentityLength) == 0);
@@ -149,7 +154,7 @@ int KeyManager::storeConfigurationOnTokens(const std::vector<std::uint8_t> &data
             if (identity[0] == '\0') continue;
             const int asked = context_->getPIN(pass == 0 ? ORV_PIN_SIGN : ORV_PIN_DECRYPT, pin.pin, &external, true);
             if (pass == 1 && asked == kPinNotCached) return 49;
-            VIDID_ASSERT(asked == 0);
+            VIDID_UNIT_ASSERT(asked == 0);
             external = pass == 0 ? externalSgnPin : externalEncPin;
         }
         // The read-only session of the signature would refuse the read-write one.

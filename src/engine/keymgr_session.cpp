@@ -21,6 +21,11 @@
 #include "version/fileversion.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/keymgr_session.cpp";
+}  // namespace
+
+namespace {
 
 // Results of this concern beyond the named ones.
 constexpr int kWrongPin = 13;
@@ -53,7 +58,7 @@ bool cancelled(CK_RV rv) { return rv == CKR_CANCEL || rv == CKR_FUNCTION_CANCELE
 bool pinRefused(CK_RV rv) { return rv == CKR_PIN_INCORRECT || rv == CKR_PIN_INVALID || rv == CKR_PIN_LEN_RANGE; }
 
 // A getPIN answer other than 0 and 41 is an internal error.
-void checkPinAnswer(int answer) { VIDID_ASSERT(answer == 0 || answer == kPinNotCached); }
+void checkPinAnswer(int answer) { VIDID_UNIT_ASSERT(answer == 0 || answer == kPinNotCached); }
 
 }  // namespace
 
@@ -156,7 +161,7 @@ int KeyManager::logoutPKCS11Token() {
 int KeyManager::openSession(std::uint32_t mode) {
     if (context_->cfgManager.keepSessionOpen() && device.isSession != -1 && !isIDPrimeModule()) return EKM_OK;
     const std::int32_t type = deviceType();
-    VIDID_ASSERT(type >= 1 && type <= 8);
+    VIDID_UNIT_ASSERT(type >= 1 && type <= 8);
     if (type != KDEV_PKCS11) return EKM_OK;
     const bool signs = (mode & (MSG_SIGN | MSG_IS_TIME_STAMP | MSG_SIGN_SIG_ONLY | MSG_SIGN_RAW)) ||
                        ((mode & MSG_ADD_TIME_STAMP) && context_->cfgManager.getIntOption(kOptionSignTimestampRequests));
@@ -191,7 +196,7 @@ int KeyManager::openSessionAndLogin(int kind) {
         bool &outside = signing ? externalSgnPin : externalEncPin;
         const int answer = context_->getPIN(signing ? ORV_PIN_SIGN : ORV_PIN_DECRYPT, cached, &outside, true);
         if (answer == kPinNotCached) return signing ? kSignPinMissing : kDecryptPinMissing;
-        VIDID_ASSERT(answer == 0);
+        VIDID_UNIT_ASSERT(answer == 0);
         const int token = signing ? TOKEN_SIGNING : TOKEN_DECRYPTION;
         identity = tokenIdentities[token];
         slot = slotIndices[token];
@@ -206,14 +211,14 @@ int KeyManager::openSessionAndLogin(int kind) {
 
 bool KeyManager::usesExternalPin() {
     const std::int32_t type = deviceType();
-    VIDID_ASSERT(type >= 1 && type <= 8);
+    VIDID_UNIT_ASSERT(type >= 1 && type <= 8);
     if (type == KDEV_TIRVA || type == 3) return true;
     if (type != KDEV_PKCS11) return false;
     const bool sameCertificate = sgnCert && encCert && (sgnCert == encCert || *sgnCert == *encCert);
     if (sgnCert && !sameCertificate) return externalSgnPin;
     if (encCert && !sameCertificate) return externalEncPin;
     if (sameCertificate) {
-        VIDID_ASSERT(externalSgnPin == externalEncPin);
+        VIDID_UNIT_ASSERT(externalSgnPin == externalEncPin);
         return externalSgnPin;
     }
     return false;
@@ -266,7 +271,7 @@ int KeyManager::signWithTokenKey(const char *method, std::uint8_t *out, std::uin
     if (perOperationPin) {
         const int answer = context_->getPIN(ORV_PIN_SIGN_KEY, pin, &external, true);
         if (answer == kPinNotCached) return kOperationPinMissing;
-        VIDID_ASSERT(answer == 0);
+        VIDID_UNIT_ASSERT(answer == 0);
         *contextPinUsed = true;
     }
     const int result = sign(key, *contextPinUsed ? reinterpret_cast<const std::uint8_t *>(pin.data()) : nullptr,

@@ -22,6 +22,11 @@
 #include "src/keydevices/trvlib.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/keymgr_sessionkey.cpp";
+}  // namespace
+
+namespace {
 
 constexpr std::size_t kWorkBufferLength = 256;
 constexpr std::int32_t kTirvaKeyBufferLength = 32768;
@@ -173,7 +178,7 @@ int KeyManager::generateSesKey(MsgProcessCtx *mctx, const ASNobjectId &bcAlgo) {
         mctx->bcAlgo = bcAlgo;
         return EKM_OK;
     }
-    VIDID_ASSERT(type == KDEV_KEY_FILE || type == KDEV_PKCS11 || type == KDEV_MEMORY);
+    VIDID_UNIT_ASSERT(type == KDEV_KEY_FILE || type == KDEV_PKCS11 || type == KDEV_MEMORY);
     if (!(mctx->processMode & MSG_ENCRYPT)) return EKM_BAD_STATE;
     int family = 0, keyLength = 0;
     if (!bcOidToParameters(bcAlgo, nullptr, &family, nullptr, nullptr, &keyLength) || keyLength <= 0 ||
@@ -208,7 +213,7 @@ int KeyManager::encryptSesKey(MsgProcessCtx *mctx, std::uint8_t *iv, std::int32_
     const std::int32_t type = deviceType();
     if (type == KDEV_ZVERA || type == KDEV_JPELT) return EKM_NOT_SUPPORTED;
     if (type == KDEV_TIRVA) {
-        VIDID_ASSERT_TEXT(mctx->tirvaSeqId != 0, "mctx->tirvaSeqId != 0");
+        VIDID_UNIT_ASSERT_TEXT(mctx->tirvaSeqId != 0, "mctx->tirvaSeqId != 0");
         copyIv();
         sesKeyData.encryptedKey.assign(kTirvaKeyBufferLength, 0);
         std::int32_t length = 0;
@@ -221,14 +226,14 @@ int KeyManager::encryptSesKey(MsgProcessCtx *mctx, std::uint8_t *iv, std::int32_
         sesKeyData.encryptedKey.resize(static_cast<std::size_t>(length));
         return EKM_OK;
     }
-    VIDID_ASSERT(type == KDEV_KEY_FILE || type == KDEV_PKCS11 || type == KDEV_MEMORY);
+    VIDID_UNIT_ASSERT(type == KDEV_KEY_FILE || type == KDEV_PKCS11 || type == KDEV_MEMORY);
     const std::int32_t keyLength = mctx->sessionKeyLength;
     if (keyLength <= 0 || keyLength > static_cast<std::int32_t>(kWorkBufferLength)) return EKM_BAD_STATE;
     WipedBuffer work;
     std::memcpy(work.bytes, mctx->sessionKey, static_cast<std::size_t>(keyLength));
     if (tirvaLayout) {
         int family = 0;
-        VIDID_ASSERT(bcOidToParameters(mctx->bcAlgo, nullptr, &family, nullptr, nullptr, nullptr));
+        VIDID_UNIT_ASSERT(bcOidToParameters(mctx->bcAlgo, nullptr, &family, nullptr, nullptr, nullptr));
         tirvaKeyLayout(work.bytes, family);
     }
     switch (mctx->typeOfKey) {

@@ -21,6 +21,11 @@
 #include "src/stores/crtstore.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/keymgr_sessionkey_decrypt.cpp";
+}  // namespace
+
+namespace {
 
 constexpr std::int32_t kMaxSessionKey = 256;
 constexpr int kNotLoggedIn = 31;
@@ -108,7 +113,7 @@ int KeyManager::decryptSesKey(DistinguishedName &issuer, ASNinteger &serialNumbe
     ArchivedDecryptionKey *archived = nullptr;
     for (const std::unique_ptr<ArchivedDecryptionKey> &record : tmpPrivKeys)
         if (matches(&record->certificate, serialNumber, issuer)) archived = record.get();
-    VIDID_ASSERT_TEXT(archived != nullptr, "tmpPrivKey != nullptr");
+    VIDID_UNIT_ASSERT_TEXT(archived != nullptr, "tmpPrivKey != nullptr");
     return decryptSesKeyWithRsa(archived->key, *mctx, sesKeyData);
 }
 
@@ -117,11 +122,11 @@ int KeyManager::decryptSesKeyWithProfile(MsgProcessCtx &mctx, SesKeyData &sesKey
         case KDEV_KEY_FILE:
             if (mctx.typeOfKey == 0) {
                 RSAPrivateKey *key = softwareDecryptionKey();
-                VIDID_ASSERT(key != nullptr);
+                VIDID_UNIT_ASSERT(key != nullptr);
                 return decryptSesKeyWithRsa(*key, mctx, sesKeyData);
             }
             if (mctx.typeOfKey == 1) {
-                VIDID_ASSERT_TEXT(sesKeyData.sharedInfo != nullptr, "sesKeyData.sharedInfo != nullptr");
+                VIDID_UNIT_ASSERT_TEXT(sesKeyData.sharedInfo != nullptr, "sesKeyData.sharedInfo != nullptr");
                 if (!hasSeparateDecryptionCertificate() && !usesOneCertificate())
                     throw std::invalid_argument(
                         "Nie znaleziono certyfikatu do podpisu ani szyfrowania dla odszyfrowania klucza sesyjnego");
@@ -285,14 +290,14 @@ int KeyManager::decryptRaw(const std::uint8_t *data, std::int32_t dataLen, std::
         const int result = key->decryptPkcs1(data, dataLen, plain);
         const std::int32_t length = plain.GetSize();
         if (result == 5) return EKM_MEM;
-        VIDID_ASSERT(result != 3);
+        VIDID_UNIT_ASSERT(result != 3);
         if (result != 0 || length <= 0) return EKM_CRYPTO;
         std::memcpy(out, plain.GetPointer(0), static_cast<std::size_t>(length));
         laSecureZero(plain.GetPointer(0), static_cast<std::size_t>(length));
         *outLen = length;
         return EKM_OK;
     }
-    VIDID_ASSERT(type == KDEV_PKCS11);
+    VIDID_UNIT_ASSERT(type == KDEV_PKCS11);
     const std::int32_t keyLength = encCert->tbsCertificate.subjectPublicKeyInfo.getKeyBytes();
     if (dataLen > keyLength || !out || !outLen || *outLen < keyLength) return EKM_BAD_PARAM;
     if (const int login = loginPKCS11Token(encPIN, externalEncPin); login != EKM_OK) return login;

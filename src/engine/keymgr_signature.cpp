@@ -21,6 +21,11 @@
 #include "src/engine/orvctx.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/keymgr_signature.cpp";
+}  // namespace
+
+namespace {
 
 constexpr int kMgf1 = 1;
 constexpr std::int32_t kMaxDigestInfo = 4096;
@@ -222,7 +227,7 @@ int KeyManager::createRawSignature(std::uint32_t flags, const std::uint8_t *data
     if (!(flags & (kRawFlagPss | MSG_SIGN_RAW))) {
         if (!(flags & MSG_SIGN_SIG_ONLY)) return EKM_BAD_PARAM;
         int hashBytes = 0;
-        VIDID_ASSERT_TEXT(digestToOidAndLen(hashAlgo, nullptr, &hashBytes, nullptr),
+        VIDID_UNIT_ASSERT_TEXT(digestToOidAndLen(hashAlgo, nullptr, &hashBytes, nullptr),
                           "digestToOidAndLen(hashAlgo, &hashOid, &hashBytes, NULL)");
         if (dataLen != hashBytes) return EKM_BAD_PARAM;
         const int length = encodeDigestInfo(hashAlgo, data, dataLen, nullptr, 0);

@@ -11,6 +11,11 @@
 #include "src/engine/orvctx.h"
 #include "src/engine/trvstepclbck.h"
 
+namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/keymgr_tirva.cpp";
+}  // namespace
+
 int KeyManager::tirvaError(const char *text) {
     const std::int32_t error = tirvaFunctions().TvGetLastError();
     if (context_ != nullptr) {
@@ -24,7 +29,7 @@ int KeyManager::rbgFill(void *buffer, std::uint32_t length) {
     if (!rbgSeeded()) return EKM_RBG_NOT_INITED;
     const std::int32_t type = deviceType();
     // Without a profile (seeded through the API) the software generator serves.
-    VIDID_ASSERT(type >= KDEV_NOT_DEF && type <= 8);
+    VIDID_UNIT_ASSERT(type >= KDEV_NOT_DEF && type <= 8);
     if (type == 3) return EKM_NOT_SUPPORTED;
     if (type == KDEV_TIRVA) {
         if (length > 0x7fffffffu) return EKM_BAD_PARAM;
@@ -50,8 +55,8 @@ int KeyManager::rbgFill(void *buffer, std::uint32_t length) {
 }
 
 int KeyManager::verifyCrtOnTirva(std::uint32_t tirvaSeqId, SignedCertificate &certificate, int checkType) {
-    VIDID_ASSERT_TEXT(tirvaSeqId != 0, "tirvaSeqId != 0");
-    VIDID_ASSERT(checkType >= 1 && checkType <= 3);
+    VIDID_UNIT_ASSERT_TEXT(tirvaSeqId != 0, "tirvaSeqId != 0");
+    VIDID_UNIT_ASSERT(checkType >= 1 && checkType <= 3);
     std::vector<std::uint8_t> der;
     if (certificate.encode(der) <= 0) return EKM_MEM;
     const TirvaFunctions &tv = tirvaFunctions();

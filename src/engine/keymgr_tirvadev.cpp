@@ -17,6 +17,11 @@
 #include "src/keydevices/trvlib.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/keymgr_tirvadev.cpp";
+}  // namespace
+
+namespace {
 
 constexpr int kTirvaLibraryNotFound = 29;
 constexpr int kTirvaFunctionMissing = 30;
@@ -51,7 +56,7 @@ int KeyManager::initTirvaDevice() {
     const int loaded = loadTirvaLibrary(path.c_str());
     if (loaded == TIRVA_LIB_NOT_FOUND) return kTirvaLibraryNotFound;
     if (loaded == TIRVA_FUNCTION_MISSING) return kTirvaFunctionMissing;
-    VIDID_ASSERT(loaded == 0);
+    VIDID_UNIT_ASSERT(loaded == 0);
     std::int32_t tirvaType = 1;
     unsigned length = sizeof tirvaType;
     if (profile == nullptr || profile->getAttr(ORVPROFILE_ATTR_T23_TYPE, &tirvaType, &length) != 0) tirvaType = 1;
@@ -81,7 +86,7 @@ int KeyManager::getTirvaQVXStatus(std::uint8_t *qvxOut, std::uint8_t *deviceOut)
     if (read == kAttributeAny) {
         anyCard = true;
     } else {
-        VIDID_ASSERT(read == 0);
+        VIDID_UNIT_ASSERT(read == 0);
     }
     bool remembered = false;
     std::uint8_t device[TV_DEVICE_INFO_SIZE];

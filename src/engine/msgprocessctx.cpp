@@ -13,6 +13,11 @@
 #include "src/keydevices/trvlib.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/msgprocessctx.cpp";
+}  // namespace
+
+namespace {
 
 // Recognises a live pass record; the same in every build.
 constexpr char kMsgCtxTag[17] = "OrvalisMsgPass01";
@@ -36,7 +41,7 @@ bool MsgProcessCtx::tagged() const { return std::memcmp(tag, kMsgCtxTag, sizeof 
 void MsgProcessCtx::keyCipher(int direction) {
     int blockSize = 0;
     int laBcAlgo = 0;
-    VIDID_ASSERT_TEXT(bcOidToParameters(bcAlgo, &blockSize, &laBcAlgo, nullptr, nullptr, nullptr),
+    VIDID_UNIT_ASSERT_TEXT(bcOidToParameters(bcAlgo, &blockSize, &laBcAlgo, nullptr, nullptr, nullptr),
                       "bcOidToParameters(msgCtx->bcAlgo, NULL, &laBcAlgo, NULL, NULL, NULL)");
     cipher = std::make_unique<LaCbc>(laBcAlgo, padding);
     cipher->setKey(sessionKey, static_cast<unsigned int>(sessionKeyLength));

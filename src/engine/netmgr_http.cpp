@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "libutils/src/filelogger.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
 #include "src/engine/cfgmgr.h"
-#include "src/engine/filelogger.h"
 #include "src/engine/netmgr_httpclient.h"
 #include "src/engine/netmgr_tls.h"
 #include "src/engine/networkmanager.h"

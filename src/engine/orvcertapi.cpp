@@ -25,6 +25,11 @@
 #include "src/engine/revmgr.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/api/orvcertapi.cpp";
+}  // namespace
+
+namespace {
 
 // One DER certificate from `in` into a new object stored in `*cert`.
 int readCertificate(GenericFile &in, SignedCertificate **cert) {
@@ -92,11 +97,11 @@ int orvGetSubjKeyIdAPI(SignedCertificate *cert, std::uint8_t **keyId, int *lengt
         ASNbitstr &key = cert->tbsCertificate.subjectPublicKeyInfo.subjectPublicKey;
         // The contents octets without the unused-bits octet.
         MemFile contents;
-        VIDID_ASSERT(key.write_contents(contents) == 1);
+        VIDID_UNIT_ASSERT(key.write_contents(contents) == 1);
         const std::int32_t size = contents.GetSize();
-        VIDID_ASSERT(size >= 1);
+        VIDID_UNIT_ASSERT(size >= 1);
         std::unique_ptr<LaHash> sha1(laHashCreateObject(LA_HASH_SHA1));
-        VIDID_ASSERT(sha1 != nullptr);
+        VIDID_UNIT_ASSERT(sha1 != nullptr);
         sha1->init();
         if (size > 1) sha1->step(contents.GetPointer(1), static_cast<unsigned int>(size - 1));
         sha1->finish();

@@ -27,6 +27,11 @@
 #include "src/stores/lcrtstore.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/api/orvctx.cpp";
+}  // namespace
+
+namespace {
 
 void wipeString(std::string &text) {
     if (!text.empty()) laSecureZero(text.data(), text.size());
@@ -136,7 +141,7 @@ int ORVctx::clone(ORVctx **out) {
         const int drawnResult = keyManager.rbgFill(drawn, sizeof drawn);
         if (drawnResult == EKM_DEVICE) return EORV_TRV;
         if (drawnResult == EKM_RBG_NOT_INITED) return EORV_SEED_NOT_PRES;
-        VIDID_ASSERT(drawnResult == 0);
+        VIDID_UNIT_ASSERT(drawnResult == 0);
         const int seeded = copy->keyManager.rbgSeed(drawn, sizeof drawn);
         laSecureZero(drawn, sizeof drawn);
         if (seeded) return EORV_MEM;
@@ -147,7 +152,7 @@ int ORVctx::clone(ORVctx **out) {
 
 void ORVctx::storePin(int pinType, const char *pin, std::size_t length) {
     const int slot = orvPinSlot(pinType);
-    VIDID_ASSERT(slot >= 0);
+    VIDID_UNIT_ASSERT(slot >= 0);
     wipeString(pins[slot]);
     pins[slot].assign(pin, length);
     pinPresent[slot] = 1;
@@ -156,7 +161,7 @@ void ORVctx::storePin(int pinType, const char *pin, std::size_t length) {
 }
 
 void ORVctx::wipePinSlot(int slot) {
-    VIDID_ASSERT(slot >= 0 && slot < kPinSlots);
+    VIDID_UNIT_ASSERT(slot >= 0 && slot < kPinSlots);
     wipeString(pins[slot]);
     pinPresent[slot] = 0;
     pinStoredAt[slot] = 0;
@@ -194,13 +199,13 @@ std::int32_t ORVctx::profileFlag(int id) const {
     const int result = profile->getAttr(id, &value, &length);
     // A kind without the attribute, or an attribute without value: not set.
     if (result != CE_OK && result != CE_DEFAULT_VALUE) return 0;
-    VIDID_ASSERT(length == sizeof value);
+    VIDID_UNIT_ASSERT(length == sizeof value);
     return value;
 }
 
 int ORVctx::getPIN(int pinType, std::string &pin, bool *external, bool peek) {
     const int slot = orvPinSlot(pinType);
-    VIDID_ASSERT(slot >= 0);
+    VIDID_UNIT_ASSERT(slot >= 0);
     if (external) *external = false;
     bool outside = false;
     if (pinType == ORV_PIN_SIGN || pinType == ORV_PIN_SIGN_KEY || pinType == ORV_PIN_DECRYPT) {
@@ -225,7 +230,7 @@ void ORVctx::addFetchedCertificate(SignedCertificate &certificate) {
     const int found = fetchedCerts.findByIssuerAndSerial(held, certificate.tbsCertificate.issuer,
                                                          certificate.tbsCertificate.serialNumber);
     if (found == CertificateStore::kFound) return;
-    VIDID_ASSERT(found == CertificateStore::kNotFound);
+    VIDID_UNIT_ASSERT(found == CertificateStore::kNotFound);
     auto copy = std::make_unique<SignedCertificate>(certificate);
     fetchedCerts.AddTail(copy.get());
     copy.release();
@@ -252,7 +257,7 @@ int ORVctx::storeFetchedCertsAndCrls() {
         const ListPosition at = pos;
         const int inserted = certManager.insertCertificate(*fetchedCerts.GetNext(pos));
         if (inserted == CertificateManager::kDatabaseError) return EORV_DB;
-        VIDID_ASSERT(inserted == CertificateManager::kInserted || inserted == CertificateManager::kAlreadyPresent);
+        VIDID_UNIT_ASSERT(inserted == CertificateManager::kInserted || inserted == CertificateManager::kAlreadyPresent);
         // Stored: a later failure keeps only what is still to be stored.
         fetchedCerts.DeleteAt(at);
     }

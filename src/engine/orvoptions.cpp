@@ -21,6 +21,11 @@
 #include "src/engine/tslmanager.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/api/orvoptions.cpp";
+}  // namespace
+
+namespace {
 
 constexpr int kOptionTslWget = 44;
 // The connection time-out; the seal connector takes it too.
@@ -184,7 +189,7 @@ int setHash(ORVctx *context, int type, int value) {
     }
     const int stored = context->cfgManager.setHashAlgo(digest, true, type == 53);
     if (stored == -2) return EORV_MEM;
-    VIDID_ASSERT(stored == 1);
+    VIDID_UNIT_ASSERT(stored == 1);
     return ORV_OK;
 }
 
@@ -195,7 +200,7 @@ int setCipher(ORVctx *context, int value) {
         oid.set(row.oid);
         const int stored = context->cfgManager.cfgFile().setEnumOption(oid);
         if (stored == -2) return EORV_MEM;
-        VIDID_ASSERT(stored == 1);
+        VIDID_UNIT_ASSERT(stored == 1);
         return ORV_OK;
     }
     return EORV_API_INV_PAR;
@@ -230,7 +235,7 @@ int orvGetOptionInt(ORVctx *context, int type, int *value) {
     case 53: {
         const int digest = context->cfgManager.getHashAlgo(false, true, type == 53);
         *value = apiHashValue(digest);
-        VIDID_ASSERT(*value != 0);
+        VIDID_UNIT_ASSERT(*value != 0);
         break;
     }
     case 21: result = cipherValue(context, value); break;
@@ -293,7 +298,7 @@ int orvSetOptionAPI(ORVctx *context, int type, int value) {
             if (!context->cfgManager.cfgFile().isSuchIntOpt(type)) return EORV_API_INV_PAR;
             const int stored = context->cfgManager.setOption(type, value, false);
             if (stored == -2) return EORV_MEM;
-            VIDID_ASSERT(stored == 1);
+            VIDID_UNIT_ASSERT(stored == 1);
         }
         }
         if (result != ORV_OK) return result;

@@ -15,6 +15,11 @@
 #include "src/engine/orvprofile.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/api/orvpinapi.cpp";
+}  // namespace
+
+namespace {
 
 constexpr int kAllPinTypes = ORV_PIN_SIGN | ORV_PIN_DECRYPT | ORV_PIN_ROOTS | ORV_PIN_SIGN_KEY | ORV_PIN_JPELT;
 
@@ -29,8 +34,8 @@ std::int32_t readFlag(const OrvProfile &profile, int id) {
     unsigned length = sizeof value;
     const int result = profile.getAttr(id, &value, &length);
     if (result == CE_NO_VALUE) return 0;
-    VIDID_ASSERT(result == CE_OK || result == CE_DEFAULT_VALUE);
-    VIDID_ASSERT(length == sizeof value);
+    VIDID_UNIT_ASSERT(result == CE_OK || result == CE_DEFAULT_VALUE);
+    VIDID_UNIT_ASSERT(length == sizeof value);
     return value;
 }
 
@@ -45,12 +50,12 @@ int pinInfo(ORVctx *context, int operation, int *missingPins, int *extra) {
     std::int32_t profileNeeds = 0;
     const int profileResult = context->cfgManager.getPinInfo(operation, &profileNeeds, extra);
     if (profileResult == 39) return EORV_API_NOT_INITED;
-    VIDID_ASSERT(profileResult == 0);
+    VIDID_UNIT_ASSERT(profileResult == 0);
     std::int32_t deviceNeeds = 0;
     const std::int32_t device = context->cfgManager.getDevType();
     // The remote accounts and the memory profile need no device PIN.
     if (device >= KDEV_KEY_FILE && device <= KDEV_CSP)
-        VIDID_ASSERT(context->keyManager.getRequiredPins(operation, &deviceNeeds) == 0);
+        VIDID_UNIT_ASSERT(context->keyManager.getRequiredPins(operation, &deviceNeeds) == 0);
     std::int32_t signOutside = 0;
     std::int32_t decryptOutside = 0;
     OrvProfile *profile = context->cfgManager.currentProfile();

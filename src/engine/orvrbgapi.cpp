@@ -10,6 +10,11 @@
 #include "src/engine/orvctx.h"
 #include "src/misc/copyrigh.h"
 
+namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/api/orvrbgapi.cpp";
+}  // namespace
+
 int orvRbgInitAPI(ORVctx *context, const void *seed, int length) {
     return orvApiGuard(0, [&] {
         if (const int check = orvCheckCtx(context)) return check;
@@ -17,7 +22,7 @@ int orvRbgInitAPI(ORVctx *context, const void *seed, int length) {
         if (!seed || length <= 0) return EORV_API_INV_PAR;
         const int seeded = context->keyManager.rbgSeed(seed, static_cast<std::uint32_t>(length));
         if (seeded == EKM_MEM) return EORV_MEM;
-        VIDID_ASSERT(seeded == EKM_OK);
+        VIDID_UNIT_ASSERT(seeded == EKM_OK);
         return context->warnings ? WORV_GENERIC_WARNING : ORV_OK;
     });
 }
@@ -33,7 +38,7 @@ int orvRbgFillAPI(ORVctx *context, void *buffer, int length) {
         const int drawn = context->keyManager.rbgFill(buffer, static_cast<std::uint32_t>(length));
         if (drawn == EKM_DEVICE) return EORV_TRV;
         if (drawn == EKM_RBG_NOT_INITED) return EORV_SEED_NOT_PRES;
-        VIDID_ASSERT(drawn == EKM_OK);
+        VIDID_UNIT_ASSERT(drawn == EKM_OK);
         return context->warnings ? WORV_GENERIC_WARNING : ORV_OK;
     });
 }

@@ -23,6 +23,11 @@
 #include "src/engine/profilestore.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/api/profileapi.cpp";
+}  // namespace
+
+namespace {
 
 constexpr const char *kProfileKey = "SOFTWARE\\QUENZEL\\ORVALIS\\3.9\\Profile";
 
@@ -155,7 +160,7 @@ int orvGetProfileAttrAPI(OrvProfile *profile, int type, void *buffer, unsigned *
         case CE_BUFFER_TOO_SHORT: return EORV_BUFF_TO_SHORT;
         case CE_DEFAULT_VALUE: return EORV_ATTR_HAS_DEFAULT_VALUE;
         case CE_NO_VALUE: return EORV_ATTR_HAS_NO_VALUE;
-        default: VIDID_ASSERT_TEXT(false, "getAttr result");
+        default: VIDID_UNIT_ASSERT_TEXT(false, "getAttr result");
         }
         return EORV_INTERNAL_ERROR;
     });

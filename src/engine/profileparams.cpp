@@ -13,6 +13,11 @@
 #include "src/engine/tslmanager.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/profileparams.cpp";
+}  // namespace
+
+namespace {
 
 constexpr std::int32_t kUserRegistry = 0;
 constexpr std::int32_t kMachinePortDefault = 80;
@@ -136,7 +141,7 @@ void ServerEntry::write(UniversalConfMgr &tree, const std::string &profilePath, 
 }
 
 void readServerList(UniversalConfMgr *tree, const std::string &path, std::map<std::int32_t, ServerEntry> &servers) {
-    VIDID_ASSERT(tree != nullptr);
+    VIDID_UNIT_ASSERT(tree != nullptr);
     UniversalConfMgr::Cursor cursor;
     const std::string base = path + "SRV\\";
     for (tree->findFirst(cursor, base.c_str(), UniversalConfMgr::UCM_DIR); !cursor.atEnd; cursor.next()) {
@@ -154,12 +159,12 @@ void readServerList(UniversalConfMgr *tree, const std::string &path, std::map<st
 
 void writeServerList(UniversalConfMgr *tree, const std::string &path,
                      const std::map<std::int32_t, ServerEntry> &servers) {
-    VIDID_ASSERT(tree != nullptr);
+    VIDID_UNIT_ASSERT(tree != nullptr);
     for (const auto &[sequence, entry] : servers) entry.write(*tree, path, sequence);
 }
 
 void readProxyParams(UniversalConfMgr *tree, const std::string &path, ProxyParams &out) {
-    VIDID_ASSERT(tree != nullptr);
+    VIDID_UNIT_ASSERT(tree != nullptr);
     if (readProxyKeys(*tree, path, 0, out)) return;
     if (tree->getSource() != kUserRegistry) {
         systemProxy(out);
@@ -171,7 +176,7 @@ void readProxyParams(UniversalConfMgr *tree, const std::string &path, ProxyParam
 }
 
 void writeProxyParams(UniversalConfMgr *tree, const std::string &path, const ProxyParams &in) {
-    VIDID_ASSERT(tree != nullptr);
+    VIDID_UNIT_ASSERT(tree != nullptr);
     const std::string key = path + "PROXY\\HTTP\\";
     if (in.port != 0) {
         tree->setData((key + "ADDR").c_str(), in.address.c_str());
@@ -186,7 +191,7 @@ void writeProxyParams(UniversalConfMgr *tree, const std::string &path, const Pro
 
 void readJPeltParams(UniversalConfMgr *tree, const std::string &path, std::string &address, std::string &sealId,
                      std::string &user) {
-    VIDID_ASSERT(tree != nullptr);
+    VIDID_UNIT_ASSERT(tree != nullptr);
     address.clear();
     sealId.clear();
     user.clear();
@@ -202,7 +207,7 @@ void readJPeltParams(UniversalConfMgr *tree, const std::string &path, std::strin
 
 void writeJPeltParams(UniversalConfMgr *tree, const std::string &path, const std::string &address,
                       const std::string &sealId, const std::string &user) {
-    VIDID_ASSERT(tree != nullptr);
+    VIDID_UNIT_ASSERT(tree != nullptr);
     const std::string key = path + "JPELT\\";
     tree->setData((key + "ADDR").c_str(), address.c_str());
     tree->setData((key + "ID").c_str(), sealId.c_str());

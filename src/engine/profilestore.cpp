@@ -16,6 +16,11 @@
 #include "src/engine/tslmanager.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/profilestore.cpp";
+}  // namespace
+
+namespace {
 
 constexpr std::int32_t kUserRegistry = 0;
 constexpr std::int32_t kMachineRegistry = 1;
@@ -50,7 +55,7 @@ bool fileExists(const std::string &path) {
 std::string registryKeyPath(const char *root) { return std::string("\\") + root + "\\"; }
 
 void checkSource(std::int32_t source) {
-    VIDID_ASSERT_TEXT(source == kUserRegistry || source == kMachineRegistry || source == kOptionFile,
+    VIDID_UNIT_ASSERT_TEXT(source == kUserRegistry || source == kMachineRegistry || source == kOptionFile,
                       "source == 0 || source == 1 || source == 2");
 }
 

@@ -13,6 +13,11 @@
 #include "src/engine/revmgr.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/revmgr_crllists.cpp";
+}  // namespace
+
+namespace {
 
 bool sameNextUpdate(TBSCertRevList &a, TBSCertRevList &b) {
     if (a.nextUpdatePresent != b.nextUpdatePresent) return false;
@@ -94,7 +99,7 @@ void RevocationManager::unverifyAllCrls() {
 }
 
 bool RevocationManager::crlMatchesRevRefs(SignedCertRevList *crl, RevocationRefs *revRefs) {
-    VIDID_ASSERT_TEXT(crl && revRefs, "revRefs == NULL || crl == NULL");
+    VIDID_UNIT_ASSERT_TEXT(crl && revRefs, "revRefs == NULL || crl == NULL");
     if (revRefs->crls.empty()) return true;
     for (CrlRef &reference : revRefs->crls)
         if (reference.matchesCrl(*crl)) return true;

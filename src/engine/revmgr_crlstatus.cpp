@@ -21,6 +21,11 @@
 #include "src/stores/cachemgr.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/revmgr_crlstatus.cpp";
+}  // namespace
+
+namespace {
 
 constexpr const char *kReasonCodeOid = "2.5.29.21";
 constexpr const char *kHoldInstructionOid = "2.5.29.23";
@@ -223,7 +228,7 @@ int RevocationManager::checkCertificateStatus(CertificateItem &item, const ASNge
         else
             crl = nullptr;
     }
-    VIDID_ASSERT_TEXT(!(crl && single), "!(foundCrl && ocspResponse != NULL)");
+    VIDID_UNIT_ASSERT_TEXT(!(crl && single), "!(foundCrl && ocspResponse != NULL)");
 
     X509time thisUpdate;
     X509time nextUpdate;

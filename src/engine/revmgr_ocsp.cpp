@@ -17,6 +17,11 @@
 #include "src/engine/revmgr.h"
 #include "src/engine/revmgr_ocsputil.h"
 
+namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/revmgr_ocsp.cpp";
+}  // namespace
+
 using revmgrocsp::logError;
 using revmgrocsp::logInfo;
 using revmgrocsp::logWarning;
@@ -86,7 +91,7 @@ std::unique_ptr<BasicOCSPResponse> RevocationManager::getValidAndVerifiedOcspRes
         setClockNow(at);
 
     for (const std::shared_ptr<BasicOCSPResponse> &stored : tmpOcspResponses) {
-        VIDID_ASSERT_TEXT(revRefs == nullptr || stored != nullptr, "revRefs == NULL || ocsp == NULL");
+        VIDID_UNIT_ASSERT_TEXT(revRefs == nullptr || stored != nullptr, "revRefs == NULL || ocsp == NULL");
         if (!stored) continue;
         if (revRefs && !revRefs->ocsp.empty() && !matchesAnyReference(*revRefs, *stored)) continue;
         bool tooEarly = false;

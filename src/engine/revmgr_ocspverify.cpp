@@ -17,6 +17,11 @@
 #include "src/engine/revmgr_ocsputil.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/revmgr_ocspverify.cpp";
+}  // namespace
+
+namespace {
 
 // How far the responder's clock may run ahead of ours.
 constexpr std::int64_t kClockSkewSeconds = 300;
@@ -145,7 +150,7 @@ bool RevocationManager::verifyOcspResponse(BasicOCSPResponse &response, SignedCe
                                            bool checkThisUpdate, const CrlsInProgress &crlsInProgress,
                                            const OcspInProgress &ocspInProgress, bool useOnlyTmpStore,
                                            bool &tooEarly, int toleranceSeconds, VerificationValues *collector) {
-    VIDID_ASSERT_TEXT(verificationTime != nullptr, "verificationTime != nullptr");
+    VIDID_UNIT_ASSERT_TEXT(verificationTime != nullptr, "verificationTime != nullptr");
     tooEarly = false;
     if (!findSingleResponse(*verificationTime, checkThisUpdate, cert, certIssuerCert, response, nullptr, tooEarly,
                             toleranceSeconds))

@@ -23,6 +23,11 @@
 #include "src/stores/lcrtstore.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/revmgr_responder.cpp";
+}  // namespace
+
+namespace {
 
 constexpr const char *kExtendedKeyUsageOid = "2.5.29.37";
 constexpr const char *kOcspSigningOid = "1.3.6.1.5.5.7.3.9";
@@ -213,7 +218,7 @@ int RevocationManager::verifyOcspResponder(SignedCertificate &cert, SignedCertif
                                            BasicOCSPResponse &response, const ASNgenTime *verificationTime,
                                            const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
                                            bool useOnlyTmpStore, VerificationValues *collector) {
-    VIDID_ASSERT_TEXT(certIssuerCert == nullptr || certIssuerCert->tbsCertificate.subject == cert.tbsCertificate.issuer,
+    VIDID_UNIT_ASSERT_TEXT(certIssuerCert == nullptr || certIssuerCert->tbsCertificate.subject == cert.tbsCertificate.issuer,
                       "certIssuerCert == NULL || certIssuerCert->certificate.subject == cert.certificate.issuer");
     LCertificateStore carried;
     std::shared_ptr<SignedCertificate> carriedSigner;

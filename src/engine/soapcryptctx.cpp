@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "labasic/lasecure.h"
-#include "src/engine/filelogger.h"
+#include "libutils/src/filelogger.h"
 #include "src/engine/tls_flat.h"
 #include "src/engine/tls_socket.h"
 #include "src/remote/remotetext.h"

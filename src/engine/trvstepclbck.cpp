@@ -15,6 +15,11 @@
 #include "src/engine/orvctx.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/trvstepclbck.cpp";
+}  // namespace
+
+namespace {
 
 constexpr std::int32_t kWaitSeconds = 300;
 
@@ -160,8 +165,8 @@ int TirvaSynchronizedBuffer::readFromTirva(GenericFile &out, ReportStream &repor
 
 int TirvaSynchronizedBuffer::processByTirva(const std::uint8_t *p_inbuf, std::int32_t inBufLen, GenericFile &out,
                                             bool isLast, ReportStream &report) {
-    VIDID_ASSERT(p_inbuf != nullptr || inBufLen == 0);
-    VIDID_ASSERT(inBufLen >= 0);
+    VIDID_UNIT_ASSERT(p_inbuf != nullptr || inBufLen == 0);
+    VIDID_UNIT_ASSERT(inBufLen >= 0);
     if (const int result = writeToTirva(p_inbuf, inBufLen, isLast, report); result != EKM_OK) return result;
     if (isLast) {
         TirvaPassState &pass = *state_;

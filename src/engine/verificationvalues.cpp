@@ -10,6 +10,11 @@
 #include "src/engine/revmgr.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/verificationvalues.cpp";
+}  // namespace
+
+namespace {
 
 bool sameEncoding(BasicOCSPResponse &a, BasicOCSPResponse &b) {
     if (&a == &b) return true;
@@ -40,7 +45,7 @@ void NestedVerificationValues::addCertificate(std::shared_ptr<SignedCertificate>
 }
 
 void NestedVerificationValues::addRevocationValue(std::shared_ptr<CrlOrOcspValue> value) {
-    VIDID_ASSERT_TEXT(value && (value->m_crl || value->m_ocsp), "crlOrOcspLocal->m_crl != NULL");
+    VIDID_UNIT_ASSERT_TEXT(value && (value->m_crl || value->m_ocsp), "crlOrOcspLocal->m_crl != NULL");
     if (!holds(revocationValues, *value)) revocationValues.push_back(std::move(value));
 }
 

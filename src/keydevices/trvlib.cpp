@@ -12,6 +12,11 @@
 #include "src/base/lasterrortext.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/trvlib.cpp";
+}  // namespace
+
+namespace {
 
 std::mutex bindMutex;
 std::atomic<bool> bound{false};
@@ -57,6 +62,6 @@ int loadTirvaLibrary(const char *path) {
 }
 
 const TirvaFunctions &tirvaFunctions() {
-    VIDID_ASSERT_TEXT(bound.load(std::memory_order_acquire), "Tirva library bound");
+    VIDID_UNIT_ASSERT_TEXT(bound.load(std::memory_order_acquire), "Tirva library bound");
     return table;
 }

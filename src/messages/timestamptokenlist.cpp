@@ -26,6 +26,11 @@
 #include "src/messages/timestampservice.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/timestamptokenlist.cpp";
+}  // namespace
+
+namespace {
 
 constexpr std::int32_t kTimeStampServers = 3;
 constexpr const char *kFetchFailure = "Błąd pobrania znacznika czasu: ";
@@ -52,10 +57,10 @@ int allServersFailed(ORVctx *ctx) {
 bool encodeRequest(const std::uint8_t *digest, int digestLength, int digestAlgorithm, MemFile &out) {
     ASNobjectId oid;
     int length = 0;
-    VIDID_ASSERT_TEXT(digestToOidAndLen(digestAlgorithm, &oid, &length, nullptr),
+    VIDID_UNIT_ASSERT_TEXT(digestToOidAndLen(digestAlgorithm, &oid, &length, nullptr),
                       "digestToOidAndLen(digestAlgorithm, &oid, &length, NULL)");
-    VIDID_ASSERT(digestLength == length);
-    VIDID_ASSERT(digest != nullptr);
+    VIDID_UNIT_ASSERT(digestLength == length);
+    VIDID_UNIT_ASSERT(digest != nullptr);
     TimeStampRequest request;
     request.version.setUint64(1);
     if (!request.messageImprint.hashAlgorithm.set(oid, nullptr)) return false;
@@ -227,8 +232,8 @@ int requestToken(ORVctx *ctx, ORVctx *serving, const std::uint8_t *digest, int d
 
 int requestTimeStampToken(ORVctx *ctx, ORVctx *servingCtx, const std::uint8_t *digest, int digestLength,
                           int digestAlgorithm, TimeStampResponses *responses) {
-    VIDID_ASSERT(ctx != nullptr);
-    VIDID_ASSERT(responses != nullptr);
+    VIDID_UNIT_ASSERT(ctx != nullptr);
+    VIDID_UNIT_ASSERT(responses != nullptr);
     try {
         return requestToken(ctx, servingCtx ? servingCtx : ctx, digest, digestLength, digestAlgorithm, *responses);
     } catch (const std::bad_alloc &) {

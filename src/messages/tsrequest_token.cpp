@@ -14,6 +14,11 @@
 #include "src/messages/timestamptokenlist.h"
 
 namespace {
+// The file as its assertion texts name it.
+constexpr const char kVididUnit[] = "src/src/tsrequest_token.cpp";
+}  // namespace
+
+namespace {
 
 // Reasons of a token's verdict: the imprint's algorithm is not the one
 // expected; the imprint covers none of the digests.
@@ -31,7 +36,7 @@ void verifyTimeStampToken(ORVctx *ctx, ContentInfo<SignedData> &token, TimeStamp
                           const std::vector<std::vector<std::uint8_t>> &candidates, int expectedAlgorithm,
                           const ASNgenTime *tokenTime, const ASNgenTime *verificationTime, bool pathBuildSwitch,
                           bool collect, ItemsToArchive *collector) {
-    VIDID_ASSERT(ctx != nullptr && result != nullptr);
+    VIDID_UNIT_ASSERT(ctx != nullptr && result != nullptr);
     ReportDocument section(&ctx->report, "Weryfikacja znacznika czasu");
     int length = 0;
     int algorithm = 0;
@@ -46,7 +51,7 @@ void verifyTimeStampToken(ORVctx *ctx, ContentInfo<SignedData> &token, TimeStamp
     bool covered = false;
     if (imprint.length == length) {
         for (const std::vector<std::uint8_t> &candidate : candidates) {
-            VIDID_ASSERT(static_cast<int>(candidate.size()) == imprint.length);
+            VIDID_UNIT_ASSERT(static_cast<int>(candidate.size()) == imprint.length);
             if (std::memcmp(candidate.data(), imprint.valueData(), candidate.size()) == 0) covered = true;
         }
     }

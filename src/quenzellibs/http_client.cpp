@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "libutils/src/base64.h"
+#include "libutils/src/filelogger.h"
 #include "libutils/src/logger.h"
 
 namespace QUENZELLIBS {
@@ -34,9 +35,7 @@ std::string basicAuthorization(const std::string &user, const std::string &passw
 
 }  // namespace
 
-// Taken when a client is made, not when the library loads: the first taker
-// reads the log's configuration.
-Http_Client::Http_Client() : logger_(getLogger()) {}
+Http_Client::Http_Client() : logger_(fileLogger) {}
 
 void Http_Client::setSocket(Abs_Socket *socket) {
     connection.attach(socket);

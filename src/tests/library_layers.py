@@ -9,7 +9,7 @@ when a library of the checked list is in a cycle, uses a library outside the
 list, or has no archive; also when two libraries define one name.
 
 With --libraries (the project's libraries, comma-separated), a library built
-shared is read from its objects, CMakeFiles/<name>.dir beside lib<name>.so;
+shared is read from the objects Ninja links into lib<name>.so;
 other shared libraries (test doubles, modules) are left out.
 
 usage: library_layers.py <build folder> [--libraries a,b,...] <library>...
@@ -36,12 +36,18 @@ def archives(root, project=None):
     for name, folder in shared.items():
         if name not in project or name in found:
             continue
-        objects = []
-        for sub, _, files in os.walk(os.path.join(folder, 'CMakeFiles', name + '.dir')):
-            objects += [os.path.join(sub, f) for f in files if f.endswith('.o')]
+        objects = linked_objects(root, os.path.join(folder, 'lib' + name + '.so'))
         if objects:
             found[name] = sorted(objects)
     return found
+
+
+def linked_objects(root, library):
+    """The objects the build links into `library`, as Ninja knows them; objects
+    of sources that moved away stay in CMakeFiles but are not among them."""
+    target = os.path.relpath(library, root)
+    out = subprocess.run(['ninja', '-C', root, '-t', 'query', target], capture_output=True, text=True).stdout
+    return [os.path.join(root, line.strip()) for line in out.splitlines() if line.strip().endswith('.o')]
 
 
 def nm(paths, *flags):

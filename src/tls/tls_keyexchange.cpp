@@ -22,9 +22,9 @@ constexpr unsigned int MAX_POINT_OCTETS = 1 + 2 * 66;
 
 const LaGeneralDsaKeyDomain *tlsCurveDomain(std::uint16_t namedCurve) {
     switch (namedCurve) {
-    case 23: return &laEpSecp256r1();
-    case 24: return &laEpSecp384r1();
-    case 25: return &laEpSecp521r1();
+    case 23: return &laEpSecp256r1;
+    case 24: return &laEpSecp384r1;
+    case 25: return &laEpSecp521r1;
     default: return nullptr;
     }
 }

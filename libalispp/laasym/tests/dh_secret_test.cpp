@@ -206,13 +206,13 @@ TEST_F(P256Dh, SecretAccessFailures) {
 // A domain on P-256's curve and order with 2G as generator.
 std::unique_ptr<LaEpDsaKeyDomain> p256WithAnotherGenerator() {
     Bytes a(32), b(32), p(32), g(65), n(32);
-    laEpP256().getA(a.data(), 32);
-    laEpP256().getB(b.data(), 32);
-    laEpP256().getP(p.data(), 32);
-    laEpP256().getOrder(n.data(), 32);
+    laEpP256.getA(a.data(), 32);
+    laEpP256.getB(b.data(), 32);
+    laEpP256.getP(p.data(), 32);
+    laEpP256.getOrder(n.data(), 32);
     const std::unique_ptr<LaGroupElem> twice(
-        laEpP256().getGroup()->createExp(LaN(2u, 1), laEpP256().getGen()));
-    laEpP256().getGroup()->asOctetString(twice.get(), g.data(), 65);
+        laEpP256.getGroup()->createExp(LaN(2u, 1), laEpP256.getGen()));
+    laEpP256.getGroup()->asOctetString(twice.get(), g.data(), 65);
     auto d = std::make_unique<LaEpDsaKeyDomain>();
     d->setCurve(a.data(), 32, b.data(), 32, p.data(), 32);
     d->setGen(g.data(), 65);
@@ -235,10 +235,10 @@ TEST(GeneralDhDomains, RefusesAPublicKeyOfAnotherDomain) {
     ASSERT_TRUE(small.validate());
     const auto otherGenerator = p256WithAnotherGenerator();
     const std::pair<const char *, const LaGeneralDsaKeyDomain *> domains[] = {
-        {"P-256", &laEpP256()},
-        {"brainpoolP256r1", &laEpBrainpoolP256r1()},
-        {"P-384", &laEpP384()},
-        {"B-163", &laE2nB163()},
+        {"P-256", &laEpP256},
+        {"brainpoolP256r1", &laEpBrainpoolP256r1},
+        {"P-384", &laEpP384},
+        {"B-163", &laE2nB163},
         {"GF(2879)", &small},
         {"P-256 with 2G", otherGenerator.get()},
     };
@@ -276,8 +276,8 @@ TEST(GeneralDhDomains, EqualParametersInOtherObjectsAgree) {
     auto rbg = seededRbg("ecdh-same-values");
     LaGeneralDsaPublicKey ownPublic, peerPublic;
     LaGeneralDsaPrivateKey own, peer;
-    generateKeyPair(ownPublic, own, &laEpP256(), rbg.get());
-    generateKeyPair(peerPublic, peer, &laEpP256(), rbg.get());
+    generateKeyPair(ownPublic, own, &laEpP256, rbg.get());
+    generateKeyPair(peerPublic, peer, &laEpP256, rbg.get());
     Bytes point(65);
     point.resize(peerPublic.get(point.data(), len32(point)));
 
@@ -286,7 +286,7 @@ TEST(GeneralDhDomains, EqualParametersInOtherObjectsAgree) {
     dh.setPublicKey(&peerPublic);
     dh.generateSecret();
     const Bytes expected = secretOf(dh);
-    for (const LaEpDsaKeyDomain *domain : {static_cast<const LaEpDsaKeyDomain *>(&laEpSecp256r1()),
+    for (const LaEpDsaKeyDomain *domain : {static_cast<const LaEpDsaKeyDomain *>(&laEpSecp256r1),
                                            static_cast<const LaEpDsaKeyDomain *>(built.get())}) {
         LaGeneralDsaPublicKey same;
         same.setDomain(domain);

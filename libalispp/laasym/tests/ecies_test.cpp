@@ -186,7 +186,7 @@ TEST_F(P256Kem, EncapsulateRoundTrips) {
 // A public key of another curve is refused by the agreement, also in the
 // one-call derivation.
 TEST_F(P256Kem, RefusesAPublicKeyOfAnotherCurve) {
-    for (const LaEpDsaKeyDomain *other : {&laEpBrainpoolP256r1(), &laEpP384()}) {
+    for (const LaEpDsaKeyDomain *other : {&laEpBrainpoolP256r1, &laEpP384}) {
         LaGeneralDsaPublicKey otherPublic;
         LaGeneralDsaPrivateKey otherPrivate;
         generateKeyPair(otherPublic, otherPrivate, other, rbg.get());

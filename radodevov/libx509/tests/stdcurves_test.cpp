@@ -128,28 +128,28 @@ TEST(StandardCurves, LookupByIdentifierTakesTheFirstRecord) {
     EXPECT_EQ(findStandardCurve(oids::prime256v1)->index, 12);
     EXPECT_EQ(findStandardCurve(oids::wap_wsg_idm_ecid_wtls6)->index, 78);
     EXPECT_EQ(findStandardCurve(oids::id_ecPublicKey), nullptr);
-    EXPECT_EQ(getNamedCurveKeyDomain(oids::prime256v1), &laEpSecp256r1());
-    EXPECT_EQ(getNamedCurveKeyDomain(oids::wap_wsg_idm_ecid_wtls6), &laEpSecp112r1());
+    EXPECT_EQ(getNamedCurveKeyDomain(oids::prime256v1), &laEpSecp256r1);
+    EXPECT_EQ(getNamedCurveKeyDomain(oids::wap_wsg_idm_ecid_wtls6), &laEpSecp112r1);
     EXPECT_EQ(getNamedCurveKeyDomain(oids::c2onb191v4), nullptr);
     EXPECT_EQ(getNamedCurveKeyDomain(oids::id_ecPublicKey), nullptr);
 }
 
 // The search compares values, not objects, and walks on past shared rows.
 TEST(StandardCurves, SearchByDomainFindsEveryRowSharingIt) {
-    EXPECT_EQ(nextStandardCurveIndex(laEpP256(), -1), 12);  // a FIPS object of its own
-    EXPECT_EQ(nextStandardCurveIndex(laEpP256(), 12), 53);
-    EXPECT_EQ(nextStandardCurveIndex(laEpP256(), 53), -1);
-    EXPECT_EQ(nextStandardCurveIndex(laEpSecp112r1(), -1), 0);
-    EXPECT_EQ(nextStandardCurveIndex(laEpSecp112r1(), 0), 78);
-    EXPECT_EQ(findStandardCurveByDomain(laE2nB163(), -1)->index, 21);
-    EXPECT_EQ(findStandardCurveByDomain(laE2nB163(), 21)->index, 75);
-    EXPECT_EQ(findStandardCurveByDomain(laE2nSect163k1(), -1)->index, 19);
-    EXPECT_EQ(findStandardCurveByDomain(laE2nK163(), 19), nullptr);
-    EXPECT_EQ(findStandardCurveByDomain(laEpWtls9(), -1)->index, 81);
+    EXPECT_EQ(nextStandardCurveIndex(laEpP256, -1), 12);  // a FIPS object of its own
+    EXPECT_EQ(nextStandardCurveIndex(laEpP256, 12), 53);
+    EXPECT_EQ(nextStandardCurveIndex(laEpP256, 53), -1);
+    EXPECT_EQ(nextStandardCurveIndex(laEpSecp112r1, -1), 0);
+    EXPECT_EQ(nextStandardCurveIndex(laEpSecp112r1, 0), 78);
+    EXPECT_EQ(findStandardCurveByDomain(laE2nB163, -1)->index, 21);
+    EXPECT_EQ(findStandardCurveByDomain(laE2nB163, 21)->index, 75);
+    EXPECT_EQ(findStandardCurveByDomain(laE2nSect163k1, -1)->index, 19);
+    EXPECT_EQ(findStandardCurveByDomain(laE2nK163, 19), nullptr);
+    EXPECT_EQ(findStandardCurveByDomain(laEpWtls9, -1)->index, 81);
 
     // One value changed: no record.
     ECSpecifiedDomain changed;
-    ASSERT_TRUE(changed.setFromKeyDomain(laEpSecp256r1()));
+    ASSERT_TRUE(changed.setFromKeyDomain(laEpSecp256r1));
     changed.order.setUint64(7);
     EXPECT_EQ(changed.buildKeyDomain(), 2);
     EXPECT_EQ(changed.getNamedCurve(), nullptr);
@@ -162,13 +162,13 @@ TEST(StandardCurves, FieldSizes) {
         EXPECT_EQ(getStandardCurveFieldBits(getStandardDomainParameters(index)), bits) << index;
     EXPECT_EQ(getStandardCurveFieldBits(nullptr), 0);
     EXPECT_EQ(getFieldBits(nullptr), 0);
-    EXPECT_EQ(getFieldBits(&laE2nC2pnb359v1()), 359);
+    EXPECT_EQ(getFieldBits(&laE2nC2pnb359v1), 359);
 }
 
 // A specified secp256r1 is recognised with or without its cofactor.
 TEST(StandardCurves, RecognisedWithoutCofactor) {
     ECSpecifiedDomain d;
-    ASSERT_TRUE(d.setFromKeyDomain(laEpP256()));
+    ASSERT_TRUE(d.setFromKeyDomain(laEpP256));
     d.cofactorPresent = false;
     ECSpecifiedDomain reread;
     ASSERT_GT(readBytes(reread, encoded(d)), 0);
@@ -229,7 +229,7 @@ TEST(StandardCurves, NormalBasisCurves) {
 TEST(StandardCurves, NamedParametersGiveTheBuiltInDomain) {
     ECDomainParameters params(6);
     params.namedCurve = oids::brainpoolP384r1;
-    EXPECT_EQ(params.getKeyDomain(), &laEpBrainpoolP384r1());
+    EXPECT_EQ(params.getKeyDomain(), &laEpBrainpoolP384r1);
     EXPECT_EQ(params.getFieldBits(), 384);
     EXPECT_EQ(params.getFieldBytes(), 48);
     params.namedCurve = oids::c2onb239v5;

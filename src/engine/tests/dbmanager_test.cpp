@@ -9,27 +9,15 @@
 #include "libutils/src/logger.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/dbmanager.h"
+#include "testsupport/logged_process.h"
 #include "testsupport/tempdir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The process log, DEBUG included, goes to a file of one folder. The logger
-// reads its configuration once, when it is first taken, and the engine's
-// files that log take it before main: this file takes it first, during its
-// own static initialisation (the test's object comes first at link time).
-orvalis::test::TempDir logDir;
-
-bool configureLog() {
-    std::ofstream(logDir.file("logger.conf")) << "file = " << logDir.file("debug.log").string() << "\nseverity = 4\n";
-    const fs::path saved = fs::current_path();
-    fs::current_path(logDir.path());
-    getLogger();
-    fs::current_path(saved);
-    return true;
-}
-const bool kLogConfigured = configureLog();
+// The process log, DEBUG included, goes to a file of its own from the start.
+const fs::path kLogFile = orvalis::test::logToFileFromStart(kLogDebug);
 
 // Each test runs in its own folder and reads only what the log gained
 // since it started.
@@ -38,14 +26,13 @@ protected:
     void SetUp() override {
         saved = fs::current_path();
         fs::current_path(dir.path());
-        ASSERT_TRUE(kLogConfigured);
         ASSERT_TRUE(getLogger()->enabled);
         start = readLog().size();
     }
     void TearDown() override { fs::current_path(saved); }
 
     static std::string readLog() {
-        std::ifstream in(logDir.file("debug.log"));
+        std::ifstream in(kLogFile);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();

@@ -73,7 +73,7 @@ TEST(LdapAttributeTable, BuiltBeforeMain) {
 
 }  // namespace
 
-#include "src/engine/filelogger.h"
+#include "libutils/src/filelogger.h"
 #include "src/engine/networkmanager.h"
 
 namespace {

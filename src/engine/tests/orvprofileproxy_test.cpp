@@ -15,6 +15,7 @@
 #include "src/engine/orvprofilekinds.h"
 #include "src/engine/profilestore.h"
 #include "src/engine/tslmanager.h"
+#include "testsupport/logged_process.h"
 #include "testsupport/peer_process.h"
 #include "testsupport/tempdir.h"
 
@@ -30,35 +31,23 @@ using orvalis::test::TempDir;
 const char *const kProxyVariables[] = {"http_proxy", "https_proxy", "no_proxy", "HTTP_PROXY", "HTTPS_PROXY",
                                        "NO_PROXY"};
 
-// The process logger writes every level to a file of this folder. The
-// logger reads its configuration once, when it is first taken: the engine's
-// files that log take it before main, so this file takes it first, during
-// its own static initialisation (the test's object comes first at link time).
+// The process logger writes every level to a file of its own from the start.
 class LogToFile {
 public:
-    static bool configure() {
-        std::ofstream(dir.file("logger.conf")) << "file = " << log().string() << "\nseverity = 5\n";
-        char previous[4096];
-        if (!getcwd(previous, sizeof previous) || chdir(dir.path().c_str()) != 0) return false;
-        getLogger();
-        return chdir(previous) == 0;
-    }
-    static std::filesystem::path log() { return dir.file("process.log"); }
     static std::string text() {
-        std::ifstream in(log());
+        std::ifstream in(file);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     }
-    static TempDir dir;
+    static const std::filesystem::path file;
 };
-TempDir LogToFile::dir;
-const bool kLogConfigured = LogToFile::configure();
+const std::filesystem::path LogToFile::file = orvalis::test::logToFileFromStart(kLogTrace);
 
 class ProfileProxy : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(kLogConfigured);
+        ASSERT_TRUE(getLogger()->enabled);
         ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
         for (const char *name : kProxyVariables) ::unsetenv(name);

@@ -89,7 +89,7 @@ def curve_texts(name, compressed):
 
 def wrapped(text, width=96):
     """A string literal, split into adjacent literals of at most `width` digits."""
-    return "\n".join('        "%s"' % text[i:i + width] for i in range(0, len(text), width))
+    return "\n".join('    "%s"' % text[i:i + width] for i in range(0, len(text), width))
 
 
 def definition(var, name, compressed, lower):
@@ -100,8 +100,7 @@ def definition(var, name, compressed, lower):
     cls = "LaE2nDsaKeyDomain" if binary else "LaEpDsaKeyDomain"
     tail = "VALID, nullptr" if binary else "VALID"
     lines = ",\n".join(wrapped(t) for t in texts)
-    return "%s &%s() {\n    static %s domain(\n%s,\n        %s);\n    return domain;\n}\n" % (
-        cls, var, cls, lines, tail)
+    return "%s %s(\n%s,\n    %s);\n" % (cls, var, lines, tail)
 
 
 def main():
