@@ -17,11 +17,16 @@ namespace {
 constexpr const char *kLogFolderVariable = "ORVALIS_TEST_LOG_FOLDER";
 constexpr const char *kFirstFolderVariable = "ORVALIS_TEST_FIRST_FOLDER";
 
-std::filesystem::path runFolder;
+// A function's own object: the caller runs during static initialisation,
+// maybe before this file's objects are made.
+std::filesystem::path &runFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
 
 void removeRunFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(runFolder, ignored);
+    std::filesystem::remove_all(runFolder(), ignored);
 }
 
 [[noreturn]] void fail(const char *what) {
@@ -47,11 +52,11 @@ std::vector<std::string> ownArguments() {
 
 std::filesystem::path logToFileFromStart(int severity) {
     if (const char *folder = std::getenv(kLogFolderVariable)) {
-        runFolder = folder;
+        runFolder() = folder;
         std::atexit(removeRunFolder);
         const char *first = std::getenv(kFirstFolderVariable);
         if (!first || chdir(first) != 0) fail("chdir");
-        return runFolder / "process.log";
+        return runFolder() / "process.log";
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "orvalis-log-XXXXXX").string();
     if (!mkdtemp(pattern.data())) fail("mkdtemp");
