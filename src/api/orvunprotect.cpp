@@ -2,10 +2,8 @@
 // content out and verifying every signature, in any format the engine reads.
 
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include "libutils/src/b64file.h"
 #include "libutils/src/memfile.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
@@ -18,7 +16,6 @@
 #include "src/engine/siginfo.h"
 #include "src/messages/asiccontainer.h"
 #include "src/messages/cmsunprotect.h"
-#include "src/messages/keysession.h"
 #include "src/messages/signatureverifier.h"
 #include "src/messages/signerverdict.h"
 #include "src/pdf/pdfsigner.h"
@@ -72,26 +69,21 @@ int unprotectXml(ORVctx *context, GenericFile &in, GenericFile &out, MsgInfo **l
 }
 
 int unprotectCore(ORVctx *context, GenericFile &in, GenericFile &out, MsgInfo **list, int digestOptional) {
-    if (const int r = checkUnprotectStreams(context, in, out, list)) return r;
-    int kind = 0;
-    bool base64 = false;
-    if (const int r = detectMessageFormat(in, kind, base64)) return r;
-    std::optional<Base64File> decoded;
-    if (base64) decoded.emplace(&in, 64);
-    GenericFile &source = base64 ? static_cast<GenericFile &>(*decoded) : in;
-    KeyManagerSequenceGuard session(sessionKeyManager(context));
-    const bool decryptOnly = context->cfgManager.getIntOption(ORVOPT_DECRYPT_ONLY) != 0;
-    switch (kind) {
-    case SIG_SMIME:
-    case SIG_PKCS7_ENVELOPED_DATA:
-    case SIG_PKCS7_SIGNED_DATA:
-        return unprotectCmsMessage(context, kind, decryptOnly, source, out, list, digestOptional);
-    case SIG_ORV: return unprotectTextFormMessage(context, &source, &out, nullptr, list);
-    case SIG_PDF: return unprotectPdf(context, source, list);
-    case SIG_XML: return unprotectXml(context, source, out, list);
-    case SIG_ZIP: return readAsicS(context, &source, &out, list);
-    default: return EORV_INTERNAL_ERROR;
-    }
+    return unprotectInFrame(context, in, out, list, detectMessageFormat,
+                            [&](int kind, bool decryptOnly, GenericFile &source) {
+                                switch (kind) {
+                                case SIG_SMIME:
+                                case SIG_PKCS7_ENVELOPED_DATA:
+                                case SIG_PKCS7_SIGNED_DATA:
+                                    return unprotectCmsMessage(context, kind, decryptOnly, source, out, list,
+                                                               digestOptional);
+                                case SIG_ORV: return unprotectTextFormMessage(context, &source, &out, nullptr, list);
+                                case SIG_PDF: return unprotectPdf(context, source, list);
+                                case SIG_XML: return unprotectXml(context, source, out, list);
+                                case SIG_ZIP: return readAsicS(context, &source, &out, list);
+                                default: return EORV_INTERNAL_ERROR;
+                                }
+                            });
 }
 
 int unprotectFile(ORVctx *context, const char *inFile, const char *outFile, MsgInfo **list) {

@@ -10,6 +10,12 @@ namespace {
 
 constinit std::atomic<TLSCertVerification> installed{nullptr};
 
+void cannotVerify(TLSCertificateVerdict &verdict) {
+    verdict.status = TLSCertificateVerdict::CANNOT_VERIFY;
+    verdict.reason = 0;
+    verdict.path.clear();
+}
+
 }  // namespace
 
 TLSCertVerification setTLSCertVerification(TLSCertVerification check) { return installed.exchange(check); }
@@ -17,17 +23,11 @@ TLSCertVerification setTLSCertVerification(TLSCertVerification check) { return i
 int verifyTLSCertificate(ORVctx *engine, const SignedCertificate &certificate,
                          const std::vector<const SignedCertificate *> &carried, bool peerMode, bool strictPath,
                          TLSCertificateVerdict &verdict) {
-    verdict.status = TLSCertificateVerdict::CANNOT_VERIFY;
-    verdict.reason = 0;
-    verdict.path.clear();
+    cannotVerify(verdict);
     const TLSCertVerification check = installed.load();
     if (!check) return EORV_NOT_IMPL;
     const int result = check(engine, certificate, carried, peerMode, strictPath, verdict);
-    if (result != ORV_OK) {
-        verdict.status = TLSCertificateVerdict::CANNOT_VERIFY;
-        verdict.reason = 0;
-        verdict.path.clear();
-    }
+    if (result != ORV_OK) cannotVerify(verdict);
     return result;
 }
 

@@ -58,28 +58,24 @@ int plainCmsMode(ORVctx *context, int kind, bool decryptOnly, int &mode) {
     return ORV_OK;
 }
 
-int unprotectCmsCore(ORVctx *context, GenericFile &in, GenericFile &out, MsgInfo **list, int digestOptional) {
-    if (const int r = checkUnprotectStreams(context, in, out, list)) return r;
-    int kind = 0;
-    bool base64 = false;
-    if (const int r = detectCmsFormat(in, kind, base64)) return r;
-    std::optional<Base64File> decoded;
-    if (base64) decoded.emplace(&in, 64);
-    GenericFile &source = base64 ? static_cast<GenericFile &>(*decoded) : in;
-    KeyManagerSequenceGuard session(sessionKeyManager(context));
-    const bool decryptOnly = context->cfgManager.getIntOption(ORVOPT_DECRYPT_ONLY) != 0;
-    return unprotectCmsMessage(context, kind, decryptOnly, source, out, list, digestOptional);
-}
-
 }  // namespace
 
-int checkUnprotectStreams(ORVctx *context, GenericFile &in, GenericFile &out, MsgInfo **list) {
+int unprotectInFrame(ORVctx *context, GenericFile &in, GenericFile &out, MsgInfo **list, MessageDetection detect,
+                     const KindUnprotection &unprotect) {
     if (list) *list = nullptr;
     if (const int check = orvCheckCtx(context)) return check;
     if (!list) return EORV_API_INV_PAR;
     if (in.Seek(0) != 0) return EORV_RD_INFILE;
     if (out.Seek(0) != 0) return EORV_WR_OUTFILE;
-    return ORV_OK;
+    int kind = 0;
+    bool base64 = false;
+    if (const int r = detect(in, kind, base64)) return r;
+    std::optional<Base64File> decoded;
+    if (base64) decoded.emplace(&in, 64);
+    GenericFile &source = base64 ? static_cast<GenericFile &>(*decoded) : in;
+    KeyManagerSequenceGuard session(sessionKeyManager(context));
+    const bool decryptOnly = context->cfgManager.getIntOption(ORVOPT_DECRYPT_ONLY) != 0;
+    return unprotect(kind, decryptOnly, source);
 }
 
 int unprotectCmsMessage(ORVctx *context, int kind, bool decryptOnly, GenericFile &in, GenericFile &out,
@@ -110,5 +106,11 @@ int unprotectCmsMessage(ORVctx *context, int kind, bool decryptOnly, GenericFile
 }
 
 int unprotectCmsStream(ORVctx *context, GenericFile &in, GenericFile &out, MsgInfo **list, int digestOptional) {
-    return orvApiGuard(ORV_CATCH_API, [&] { return unprotectCmsCore(context, in, out, list, digestOptional); });
+    return orvApiGuard(ORV_CATCH_API, [&] {
+        return unprotectInFrame(context, in, out, list, detectCmsFormat,
+                                [&](int kind, bool decryptOnly, GenericFile &source) {
+                                    return unprotectCmsMessage(context, kind, decryptOnly, source, out, list,
+                                                               digestOptional);
+                                });
+    });
 }

@@ -1,6 +1,5 @@
 // The signature verifier as the engine's check of TLS peer certificates,
-// installed at start-up. The linker keeps this object in every link of the
-// library through its extern "C" anchor.
+// installed at start-up.
 
 #include <memory>
 
@@ -8,12 +7,6 @@
 #include "src/engine/siginfo.h"
 #include "src/engine/tlscertverification.h"
 #include "src/messages/signatureverifier.h"
-
-extern "C" {
-// Referenced on the link line to keep the installer in the link.
-extern const int orvTlsCertVerifierAnchor;
-const int orvTlsCertVerifierAnchor = 1;
-}
 
 namespace {
 
@@ -39,3 +32,7 @@ int verifyPeerCertificate(ORVctx *engine, const SignedCertificate &certificate,
 [[maybe_unused]] const bool installed = (TLSAPI::setTLSCertVerification(verifyPeerCertificate), true);
 
 }  // namespace
+
+// Named by the library's link option so that every program using the
+// message library carries this object, and with it the installed check.
+extern "C" const int orvTlsCertVerifierLinked = 1;

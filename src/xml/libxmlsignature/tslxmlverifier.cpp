@@ -51,9 +51,7 @@ public:
 
 XmlListVerifier xmlListVerifier;
 
-struct Installation {
-    Installation() { installTslSignatureVerifier(&xmlListVerifier); }
-} installation;
+[[maybe_unused]] const bool installed = (installTslSignatureVerifier(&xmlListVerifier), true);
 
 }  // namespace
 
