@@ -19,7 +19,7 @@
 #include "src/pkcs11/pkcs11impl/cfg/cfgmanager.h"
 #include "src/pkcs11/pkcs11impl/dialogs/cfgdialoghost.h"
 #include "src/pkcs11/pkcs11impl/dialogs/p11dialogs.h"
-#include "src/pkcs11/pkcs11impl/dialogs/tests/qttestapp.h"
+#include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "src/pkcs11/pkcs11impl/dialogs/optionsdialog.h"
 #include "src/pkcs11/pkcs11impl/dialogs/pindialog.h"
 #include "src/pkcs11/pkcs11impl/dialogs/tests/fakehost.h"
-#include "src/pkcs11/pkcs11impl/dialogs/tests/qttestapp.h"
+#include "testsupport/qt/qttestapp.h"
 
 namespace {
 

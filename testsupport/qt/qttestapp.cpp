@@ -1,4 +1,4 @@
-#include "src/pkcs11/pkcs11impl/dialogs/tests/qttestapp.h"
+#include "testsupport/qt/qttestapp.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -12,7 +12,7 @@ void EnsureTestApplication()
         return;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
-    static char name[] = "p11dlg_test";
+    static char name[] = "qt_test";
     static char *argv[] = {name, nullptr};
     new QApplication(argc, argv);
 }

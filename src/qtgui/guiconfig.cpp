@@ -1,0 +1,5 @@
+#include "src/qtgui/guiconfig.h"
+
+GuiConfig::GuiConfig() = default;
+
+GuiConfig::~GuiConfig() = default;
