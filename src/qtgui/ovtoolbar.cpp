@@ -75,7 +75,7 @@ OVToolBar::OVToolBar(QWidget *parent) : QToolBar(parent)
 
 bool OVToolBar::setActions(const QList<int> &ids)
 {
-    actions.clear();
+    actionById.clear();
     clear();
     for (int id : ids)
         addToolAction(id);
@@ -101,7 +101,7 @@ bool OVToolBar::addToolAction(int id)
         QAction *action = addAction(QIcon(entry.icon), text);
         action->setToolTip(tip);
         connect(action, &QAction::triggered, this, entry.trigger);
-        actions.insert(id, action);
+        actionById.insert(id, action);
         break;
     }
     return true;

@@ -38,6 +38,9 @@ PleaseWaitDialog::PleaseWaitDialog(QWidget *parent) : QDialog(parent)
 
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     ui.verticalLayout->setSizeConstraint(QLayout::SetFixedSize);
+    // The fixed-size layout fits the dialog to the text now, so that it is
+    // centred with the size it shows.
+    ui.verticalLayout->activate();
     if (parent) {
         const QRect area = parent->geometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);

@@ -56,8 +56,9 @@ protected:
         OrvProfile *profile = orvCreateProfile(7);
         ASSERT_NE(profile, nullptr);
         ASSERT_EQ(orvSetProfileAttr(profile, ORVPROFILE_ATTR_NAME, name, static_cast<int>(std::strlen(name))), 0);
-        if (sealAddress)
+        if (sealAddress) {
             ASSERT_EQ(orvSetJPeltConfiguration(profile, sealAddress, "machine-id", "machine-user"), 0);
+        }
         ASSERT_EQ(orvWriteProfile(profile, 1, kProfiles.c_str()), 0);
         orvDeleteObject(profile);
     }

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -73,8 +74,9 @@ TEST_F(GuiWidgets, WaitDialogCentresOnParentAndRestoresCursorsInOrder)
         PleaseWaitDialog outer(&parent);
         EXPECT_TRUE(outer.isVisible());
         EXPECT_TRUE(outer.isModal());
-        EXPECT_EQ(outer.size(), QSize(340, 150));
-        EXPECT_EQ(outer.pos(), QPoint(100 + (800 - 340) / 2, 80 + (600 - 150) / 2));
+        // The fixed-size layout fits the dialog around its text.
+        EXPECT_GE(outer.width(), outer.findChild<QLabel *>("label")->sizeHint().width());
+        EXPECT_EQ(outer.pos(), QPoint(100 + (800 - outer.width()) / 2, 80 + (600 - outer.height()) / 2));
         EXPECT_TRUE(outer.windowFlags() & Qt::FramelessWindowHint);
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
         {
