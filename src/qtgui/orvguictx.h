@@ -28,8 +28,58 @@ public:
     OrvGuiCtx &operator=(const OrvGuiCtx &) = delete;
 
     // ---- life cycle and core initialisation (orvguictx.cpp, guictxcore.cpp)
+    // The registry key of the signing profiles.
+    static constexpr const char *kProfileRegistryKey = "SOFTWARE\\QUENZEL\\ORVALIS_SIGNER\\3.9\\Profile";
+    // Settings and profile at start; shows its own messages, false when the
+    // program cannot go on.
+    bool load();
+    // Reads `profile` from the registry; without `reload` a read profile stays.
+    bool readProfile(bool reload);
+    // Creates and configures `baseCtx` and `coreCtx`; true at once when done.
+    bool initCore();
+    // The context of the program's own TLS connections.
+    bool initOrvTls();
+    // Installs the configured TLS certificates as trust points of `ctx`.
+    bool addTlsTrustPoints(ORVctx *ctx);
+    // Releases the engine context; with `checkRemoteToken` a remote token's
+    // session time becomes the PIN keep time first.
+    bool deinit(bool checkRemoteToken);
+    // The local database folder with a trailing separator, or empty.
+    QString dataDirectory();
+    bool createUserDatabase();
+    void removeDatabaseFiles();
+    // Appends `text` and a newline to `traceDevice` when one is set.
+    void writeTrace(const QString &text);
+    // The stored interface language; empty without `guiConfig`.
+    QString language() const;
+    // Forgets `profile`, releasing it unless the base context owns it.
+    void releaseProfile();
 
     // ---- settings, profile writes and error texts (guictxsettings.cpp)
+    // The text of an engine result or of one of the program's own negative
+    // codes; safe on worker threads.
+    QString errorText(int code) const;
+    // Profile attribute 45: other vendors' PKCS#11 modules, ";"-separated.
+    QString externalPkcs11Modules();
+    // Profile writes: engine results above 10 are returned as they are,
+    // otherwise the profile is written and that result returned.
+    int saveProxySettings(const QString &address, int port, const QString &login, const QString &password);
+    void setUseSystemProxy(bool use);
+    int setJPeltConfiguration(const QString &address, const QString &id, const QString &user);
+    int deleteJPeltConfiguration();
+    // A non-zero result leaves the outputs untouched.
+    int getJPeltConfiguration(QString &address, QString &id, QString &user);
+    int resetDefaultCertificate();
+    // Empties the answers of the last action.
+    bool resetActionState();
+    int savePinSettings();
+    bool saveSettings();
+    // Removes the local database files and creates the database again.
+    bool clearCache();
+    SignedCertificate *userCertificate() const;
+    int installCertificateFile(const char *path, int flags, int *out);
+    // orvWriteProfile of `profile` under the program's profile key.
+    int writeProfile();
 
     // ---- PIN prompts, PIN cache and remote-token sessions (guictxpin.cpp)
 

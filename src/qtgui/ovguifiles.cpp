@@ -4,11 +4,24 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QDateTime>
+
+#include <cstdint>
+
 #include "src/qtgui/ovguiutils.h"
+#include "src/qtgui/ovtaskparam.h"
 
 namespace {
 
 constexpr QDir::Filters kEveryEntry = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+
+// Windows file times count 100 ns from 1601-01-01.
+constexpr std::uint64_t kFileTimeOfUnixEpoch = 116444736000000000u;
+
+std::uint64_t fileTime(const QDateTime &time)
+{
+    return kFileTimeOfUnixEpoch + static_cast<std::uint64_t>(time.toMSecsSinceEpoch()) * 10000u;
+}
 
 }  // namespace
 
@@ -55,6 +68,42 @@ bool removeDirectory(const QString &folder)
             return false;
     }
     return dir.rmdir(folder);
+}
+
+int readFileTimes(OVTaskParam &task)
+{
+    QFile input(task.inputPath);
+    if (!input.open(QIODevice::ReadOnly))
+        return 56;
+    const QDateTime written = input.fileTime(QFileDevice::FileModificationTime);
+    const QDateTime accessed = input.fileTime(QFileDevice::FileAccessTime);
+    if (!written.isValid() || !accessed.isValid())
+        return 56;
+    // Without a birth time the file system's oldest time stands in for it.
+    QDateTime created = input.fileTime(QFileDevice::FileBirthTime);
+    if (!created.isValid())
+        created = input.fileTime(QFileDevice::FileMetadataChangeTime);
+    if (!created.isValid() || created > written)
+        created = written;
+    task.creationTime = fileTime(created);
+    task.lastAccessTime = fileTime(accessed);
+    task.lastWriteTime = fileTime(written);
+    task.timesValid = true;
+    return 0;
+}
+
+int touchOutputFile(OVTaskParam &task)
+{
+    if (!task.timesValid)
+        return 0;
+    QFile output(task.outputPath);
+    if (!QFileInfo(task.outputPath).isFile() || !output.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return 57;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (!output.setFileTime(now, QFileDevice::FileAccessTime) ||
+        !output.setFileTime(now, QFileDevice::FileModificationTime))
+        return 57;
+    return 0;
 }
 
 }  // namespace OVGuiUtils

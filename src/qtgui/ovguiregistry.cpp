@@ -13,6 +13,7 @@
 #include "src/config/universalconfmgr.h"
 #include "src/engine/orvprofile.h"
 #include "src/qtgui/engineholders.h"
+#include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
 
@@ -22,7 +23,7 @@ using orvalis::platform::RegistryValue;
 
 namespace {
 
-const std::string kProgram = OVGuiUtils::kProgramKey;
+const std::string kProgram = GuiConfig::kProgramKey;
 const std::string kSettingsKey = kProgram + "\\Settings";
 const std::string kProfileKey = kProgram + "\\Profile";
 const char kZVeraSettingsKey[] = "SOFTWARE\\QUENZEL\\ORVALIS_ZVERA_CONFIGURATION\\3.9\\Settings";

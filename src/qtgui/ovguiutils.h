@@ -12,6 +12,7 @@
 #include <string>
 
 class DistinguishedName;
+class OVTaskParam;
 class QTranslator;
 class QWidget;
 class SignedCertificate;
@@ -68,9 +69,6 @@ int openHelpForLanguage();
 
 // ---- registry copies at start-up and configuration reads (ovguiregistry.cpp)
 
-// The program key below the machine and the user branch.
-inline constexpr char kProgramKey[] = "SOFTWARE\\QUENZEL\\ORVALIS_SIGNER\\3.9";
-
 int readCommonProfilesFlag();
 void machineProfilesUpdated(bool &updated);
 bool writeProfileUpdateStamp();
@@ -82,6 +80,13 @@ bool zVeraConfigurationPath(QString &out);
 bool proxyForUrl(const QString &url, QString &host, int &port, QString &user, QString &password);
 
 // ---- files (ovguifiles.cpp)
+
+// The input's creation, access and write times into the task record: 0, or
+// 56 when they cannot be read.
+int readFileTimes(OVTaskParam &task);
+// With the input's times read: the output's access and write times become
+// now (its creation time is kept); 0, or 57 when that fails.
+int touchOutputFile(OVTaskParam &task);
 
 // 0 copied, 1 target kept, 2 no source, 3 an empty path, 5 copy failed.
 int copyFile(const QString &source, const QString &target, bool keepExisting);

@@ -15,6 +15,7 @@
 #include "platform/registry/registrystring.h"
 #include "src/api/orvapi.h"
 #include "src/engine/orvprofile.h"
+#include "src/qtgui/guiconfig.h"
 #include "src/qtgui/ovguiutils.h"
 #include "testsupport/tempdir.h"
 
@@ -27,7 +28,7 @@ using orvalis::test::TempDir;
 
 namespace {
 
-const std::string kProgram = OVGuiUtils::kProgramKey;
+const std::string kProgram = GuiConfig::kProgramKey;
 const std::string kProfiles = kProgram + "\\Profile";
 
 class GuiRegistry : public testing::Test {

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QUrl>
@@ -21,6 +24,7 @@
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvalisobject.h"
 #include "src/qtgui/ovguiutils.h"
+#include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/randombytes.h"
 #include "src/qtgui/tests/urlcatcher.h"
 #include "testsupport/qt/qttestapp.h"
@@ -228,6 +232,45 @@ TEST_F(GuiFiles, RemovalsKeepWhatLinksPointTo)
     EXPECT_FALSE(QFileInfo::exists(path("tree")));
     EXPECT_EQ(read(outside.filePath("kept.txt")), "keep");
     EXPECT_TRUE(OVGuiUtils::removeDirectory(path("tree")));
+}
+
+TEST_F(GuiFiles, TaskFileTimes)
+{
+    const auto windowsTime = [](const QDateTime &time) {
+        return 116444736000000000u + static_cast<std::uint64_t>(time.toMSecsSinceEpoch()) * 10000u;
+    };
+    const QDateTime old = QDateTime::fromString("2020-03-04T05:06:07Z", Qt::ISODate);
+    write(path("in.txt"), "input");
+    write(path("out.txt"), "output");
+    for (const char *name : {"in.txt", "out.txt"}) {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+        ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileAccessTime));
+    }
+    OVTaskParam task;
+    task.inputPath = path("in.txt");
+    task.outputPath = path("out.txt");
+    EXPECT_EQ(OVGuiUtils::touchOutputFile(task), 0) << "times not read: nothing to do";
+    EXPECT_EQ(QFileInfo(path("out.txt")).lastModified(), old);
+
+    ASSERT_EQ(OVGuiUtils::readFileTimes(task), 0);
+    EXPECT_TRUE(task.timesValid);
+    EXPECT_EQ(task.lastWriteTime, windowsTime(old));
+    EXPECT_EQ(task.lastAccessTime, windowsTime(old));
+    EXPECT_LE(task.creationTime, task.lastWriteTime);
+
+    EXPECT_EQ(OVGuiUtils::touchOutputFile(task), 0);
+    EXPECT_LE(std::llabs(QFileInfo(path("out.txt")).lastModified().secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_EQ(read(path("out.txt")), "output");
+
+    task.outputPath = path("never-written.txt");
+    EXPECT_EQ(OVGuiUtils::touchOutputFile(task), 57);
+    EXPECT_FALSE(QFileInfo::exists(path("never-written.txt")));
+    OVTaskParam missing;
+    missing.inputPath = path("no-input.txt");
+    EXPECT_EQ(OVGuiUtils::readFileTimes(missing), 56);
+    EXPECT_FALSE(missing.timesValid);
 }
 
 TEST_F(GuiFiles, RemembersFoldersUntilTheyGo)

@@ -41,7 +41,7 @@ int main(int argc, char **argv)
         auto *bar = new OVToolBar(&window);
         bar->setActions({2, 3, 1, 4, 5, 6, 1, 8, 9, 10, 11, 12, 13, 14, 15, 1, 7});
         window.addToolBar(bar);
-        window.resize(1200, 140);
+        window.resize(1260, 140);
         window.move(20, 20);
         ok &= Keep(window, "toolbar");
     }
