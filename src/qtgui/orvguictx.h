@@ -87,6 +87,10 @@ public:
 
     // ---- signature information (guictxsiginfo.cpp)
 
+    // ---- interface language (guictxlanguage.cpp)
+    // The GUI configuration's language; empty without a configuration.
+    QString guiLanguage() const;
+
     // Fields, in this order.
     QString reportText;
     QString resultDetail;
