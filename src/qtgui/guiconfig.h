@@ -6,4 +6,7 @@ class GuiConfig {
 public:
     GuiConfig();
     ~GuiConfig();
+
+    int pinQueryType = 0;
+    int keepPinSeconds = 0;
 };
