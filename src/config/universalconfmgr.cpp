@@ -106,8 +106,13 @@ void UniversalConfMgr::setData(const char *path, const void *bytes, std::int32_t
 void UniversalConfMgr::remove(const char *path) {
     // An empty entry would name the base key itself at the next registry save.
     if (!path || !path[0]) throw std::runtime_error("Niepoprawna sciezka");
+    pendingRemovals_.push_back(upper(path));
+    forget(path);
+}
+
+void UniversalConfMgr::forget(const char *path) {
+    if (!path || !path[0]) throw std::runtime_error("Niepoprawna sciezka");
     const std::string key = upper(path);
-    pendingRemovals_.push_back(key);
     auto it = tree_.lower_bound(key);
     while (it != tree_.end() && ucm::atOrUnder(it->first, key)) it = tree_.erase(it);
 }

@@ -72,6 +72,9 @@ public:
     // Erases the path and everything under it, and remembers it for the next
     // saveToRegistry. A directory path ends with its backslash.
     void remove(const char *path);
+    // Erases the path and everything under it from the tree only: a later
+    // save neither rewrites nor deletes anything of it.
+    void forget(const char *path);
     // Whether a stored path lies at or under the first one not less than `path`.
     bool exists(const char *path) const;
 

@@ -13,7 +13,7 @@
 #include "src/qtgui/ovevents.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/pkcs11utils.h"
-#include "src/qtgui/remotesession.h"
+#include "src/qtgui/tokensession.h"
 #include "src/qtgui/secretkind.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "src/qtgui/guiconfig.h"
 
-GuiConfig::GuiConfig() = default;
+#include "src/config/universalconfmgr.h"
+
+GuiConfig::GuiConfig() : optionTree(std::make_unique<UniversalConfMgr>()) {}
 
 GuiConfig::~GuiConfig() = default;

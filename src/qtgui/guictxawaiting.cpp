@@ -1,6 +1,7 @@
-// GUI-context operations whose owners have not landed yet. Each answers
-// that it is not there; the file goes when they arrive.
+// Operations declared by neighbours whose code has not landed yet. Each
+// answers that it is not there; the file goes when they arrive.
 
+#include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtaskparam.h"
 
@@ -8,7 +9,7 @@ namespace {
 constexpr int kNotThere = -20;
 }
 
-QString OrvGuiCtx::errorText(int code)
+QString OrvGuiCtx::errorText(int code) const
 {
     const char *text = orvErrorText(coreCtx, code);
     return QString::fromUtf8(text ? text : "");
@@ -86,4 +87,18 @@ int OrvGuiCtx::verifySignature(QSharedPointer<OVTaskParam>, OVResultEvent *)
 QString OrvGuiCtx::resultText()
 {
     return QString();
+}
+
+OrvalisMessageBox::OrvalisMessageBox() : QMessageBox()
+{
+    setWindowTitle("Orvalis Signature");
+}
+
+OrvalisMessageBox::OrvalisMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text,
+                                     QMessageBox::StandardButtons buttons, QWidget *parent,
+                                     Qt::WindowFlags flags, QMessageBox::StandardButton defaultButton)
+    : QMessageBox(icon, title, text, buttons, parent, flags)
+{
+    if (defaultButton != QMessageBox::NoButton)
+        setDefaultButton(defaultButton);
 }

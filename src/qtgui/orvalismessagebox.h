@@ -1,23 +1,15 @@
 #pragma once
 
-// The program's message box (no parent, the application's title and icon).
+// The program's message box: its icon, the application title when none is
+// given, and a minimum width that keeps long titles readable.
 
-#include <QIcon>
 #include <QMessageBox>
 
 class OrvalisMessageBox : public QMessageBox {
+    Q_OBJECT
 public:
-    OrvalisMessageBox(Icon icon, const QString &title, const QString &text, StandardButtons buttons,
-                      QWidget *parent, Qt::WindowFlags flags, StandardButton defaultButton)
-        : QMessageBox(icon, title, text, buttons, parent, flags)
-    {
-        setWindowIcon(QIcon(":/images/images/app_icon.png"));
-        if (defaultButton != NoButton)
-            setDefaultButton(defaultButton);
-    }
-    OrvalisMessageBox() : QMessageBox()
-    {
-        setWindowIcon(QIcon(":/images/images/app_icon.png"));
-        setWindowTitle("Orvalis Signature");
-    }
+    OrvalisMessageBox();
+    OrvalisMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text,
+                      QMessageBox::StandardButtons buttons, QWidget *parent, Qt::WindowFlags flags,
+                      QMessageBox::StandardButton defaultButton);
 };

@@ -16,8 +16,8 @@
 class GuiConfig;
 class PinTimer;
 class QIODevice;
-class OVTaskParam;
 class OVResultEvent;
+class OVTaskParam;
 class QEvent;
 class QObject;
 class QTextCodec;
@@ -32,12 +32,58 @@ public:
     OrvGuiCtx &operator=(const OrvGuiCtx &) = delete;
 
     // ---- life cycle and core initialisation (orvguictx.cpp, guictxcore.cpp)
+    // The registry key of the signing profiles.
+    static constexpr const char *kProfileRegistryKey = "SOFTWARE\\QUENZEL\\ORVALIS_SIGNER\\3.9\\Profile";
+    // Settings and profile at start; shows its own messages, false when the
+    // program cannot go on.
+    bool load();
+    // Reads `profile` from the registry; without `reload` a read profile stays.
     bool readProfile(bool reload);
+    // Creates and configures `baseCtx` and `coreCtx`; true at once when done.
+    bool initCore();
+    // The context of the program's own TLS connections.
+    bool initOrvTls();
+    // Installs the configured TLS certificates as trust points of `ctx`.
+    bool addTlsTrustPoints(ORVctx *ctx);
+    // Releases the engine context; with `checkRemoteToken` a remote token's
+    // session time becomes the PIN keep time first.
     bool deinit(bool checkRemoteToken);
+    // The local database folder with a trailing separator, or empty.
+    QString dataDirectory();
+    bool createUserDatabase();
+    void removeDatabaseFiles();
+    // Appends `text` and a newline to `traceDevice` when one is set.
+    void writeTrace(const QString &text);
+    // The stored interface language; empty without `guiConfig`.
+    QString language() const;
+    // Forgets `profile`, releasing it unless the base context owns it.
+    void releaseProfile();
 
     // ---- settings, profile writes and error texts (guictxsettings.cpp)
-    QString errorText(int code);
+    // The text of an engine result or of one of the program's own negative
+    // codes; safe on worker threads.
+    QString errorText(int code) const;
+    // Profile attribute 45: other vendors' PKCS#11 modules, ";"-separated.
+    QString externalPkcs11Modules();
+    // Profile writes: engine results above 10 are returned as they are,
+    // otherwise the profile is written and that result returned.
+    int saveProxySettings(const QString &address, int port, const QString &login, const QString &password);
+    void setUseSystemProxy(bool use);
+    int setJPeltConfiguration(const QString &address, const QString &id, const QString &user);
+    int deleteJPeltConfiguration();
+    // A non-zero result leaves the outputs untouched.
+    int getJPeltConfiguration(QString &address, QString &id, QString &user);
+    int resetDefaultCertificate();
+    // Empties the answers of the last action.
     bool resetActionState();
+    int savePinSettings();
+    bool saveSettings();
+    // Removes the local database files and creates the database again.
+    bool clearCache();
+    SignedCertificate *userCertificate() const;
+    int installCertificateFile(const char *path, int flags, int *out);
+    // orvWriteProfile of `profile` under the program's profile key.
+    int writeProfile();
 
     // ---- PIN prompts, PIN cache and remote-token sessions (guictxpin.cpp)
     // GUI thread: makes sure the engine holds a secret of `kind`; false when
@@ -49,8 +95,11 @@ public:
     // Worker threads: posts `event` (owned by Qt from here) to `actionWindow`
     // and sleeps until the window has answered and woken the waiters.
     void postEventAndWait(QEvent *event);
+    // The cached PIN of a remote token stays while its session lasts, with
+    // the rest of the session as keep time; any other cache is wiped.
     void checkRemoteTokenSession();
     void stopPinTimer();
+    // Empties the profile's signing-token attribute; the engine's code.
     int forgetSigningToken();
 
     // ---- action operations of the tasks (not built yet: each answers -20)
@@ -62,10 +111,13 @@ public:
     int convertToLong(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
     int addArchiveForm(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
     int verifySignature(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    // The collected texts of the last operation.
     QString resultText();
 
     // ---- per-file task parameters and output files (guictxfiles.cpp)
+    // The task's step before the action (overwrite and rename questions).
     int prepareOutputFile(QSharedPointer<OVTaskParam> param);
+    // The task's step after a successful action: the output moved in place.
     int finishOutputFile(QSharedPointer<OVTaskParam> param);
 
     // ---- signature information (guictxsiginfo.cpp)

@@ -106,6 +106,12 @@ TEST(UniversalConfMgr, ExistsAndRemoveTakeAPathAndWhatLiesUnderIt) {
     EXPECT_EQ(tree.pendingRemovals(), (std::list<std::string>{"\\A\\B\\", "\\A\\BC"}));
     EXPECT_EQ(errorOf([&] { tree.remove(""); }), "Niepoprawna sciezka");
     EXPECT_EQ(tree.pendingRemovals().size(), 2u);
+
+    // Forgetting erases the same way but queues nothing for the next save.
+    tree.forget("\\a\\");
+    EXPECT_FALSE(tree.exists("\\A\\BD"));
+    EXPECT_EQ(tree.pendingRemovals().size(), 2u);
+    EXPECT_EQ(errorOf([&] { tree.forget(""); }), "Niepoprawna sciezka");
     tree.clear();
     EXPECT_TRUE(tree.pendingRemovals().empty());
 }

@@ -1,4 +1,4 @@
-#include "src/qtgui/remotesession.h"
+#include "src/qtgui/tokensession.h"
 
 #include <climits>
 #include <cstdio>

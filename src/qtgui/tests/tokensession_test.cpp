@@ -3,20 +3,20 @@
 #include <optional>
 #include <string>
 
-#include "src/qtgui/remotesession.h"
+#include "src/qtgui/tokensession.h"
 
 namespace {
 
 // 2026-12-31 11:59:30 UTC.
 constexpr std::time_t kNoonLess30 = 1798718370;
 
-TEST(SignerRemoteSession, TimeText)
+TEST(SignerTokenSession, TimeText)
 {
     EXPECT_EQ(sessionTimeText(kNoonLess30), "20261231115930");
     EXPECT_EQ(sessionTimeText(0), "19700101000000");
 }
 
-TEST(SignerRemoteSession, SecondsLeftAndKeepTime)
+TEST(SignerTokenSession, SecondsLeftAndKeepTime)
 {
     struct Case {
         const char *end;
@@ -48,7 +48,7 @@ TEST(SignerRemoteSession, SecondsLeftAndKeepTime)
     }
 }
 
-TEST(SignerRemoteSession, MalformedEndsCountAsNoSession)
+TEST(SignerTokenSession, MalformedEndsCountAsNoSession)
 {
     for (const char *end : {"20261231120000", "2026123112000000x", "2026123112000Z00", "99991331120000Z0",
                             "20261232120000Z0", "20270229120000Z0", "20261231240000Z0", "20261231126000Z0",
@@ -57,7 +57,7 @@ TEST(SignerRemoteSession, MalformedEndsCountAsNoSession)
     }
 }
 
-TEST(SignerRemoteSession, KeepTimeThresholds)
+TEST(SignerTokenSession, KeepTimeThresholds)
 {
     // The prompt keeps short remainders from 2 s, the cache check from 6 s.
     EXPECT_EQ(keepSecondsForSession(1, 2), 1);
