@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QMutex>
+#include <QSharedPointer>
 #include <QString>
 #include <QWaitCondition>
 
@@ -15,6 +16,9 @@
 class GuiConfig;
 class PinTimer;
 class QIODevice;
+class OVResultEvent;
+class OVTaskParam;
+class QEvent;
 class QObject;
 class QTextCodec;
 class QWidget;
@@ -82,8 +86,39 @@ public:
     int writeProfile();
 
     // ---- PIN prompts, PIN cache and remote-token sessions (guictxpin.cpp)
+    // GUI thread: makes sure the engine holds a secret of `kind`; false when
+    // the user cancelled or the secret was refused (a message was shown).
+    bool askPin(int kind);
+    // Worker threads: 0 when nothing was needed or all needed secrets were
+    // stored, -1 when the user cancelled, else the failing engine code.
+    int askPinFromWorker();
+    // Worker threads: posts `event` (owned by Qt from here) to `actionWindow`
+    // and sleeps until the window has answered and woken the waiters.
+    void postEventAndWait(QEvent *event);
+    // The cached PIN of a remote token stays while its session lasts, with
+    // the rest of the session as keep time; any other cache is wiped.
+    void checkRemoteTokenSession();
+    void stopPinTimer();
+    // Empties the profile's signing-token attribute; the engine's code.
+    int forgetSigningToken();
+
+    // ---- action operations of the tasks (not built yet: each answers -20)
+    int sign(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    int seal(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    int addSignature(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    int timestamp(QSharedPointer<OVTaskParam> param);
+    int counterSign(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    int convertToLong(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    int addArchiveForm(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    int verifySignature(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    // The collected texts of the last operation.
+    QString resultText();
 
     // ---- per-file task parameters and output files (guictxfiles.cpp)
+    // The task's step before the action (overwrite and rename questions).
+    int prepareOutputFile(QSharedPointer<OVTaskParam> param);
+    // The task's step after a successful action: the output moved in place.
+    int finishOutputFile(QSharedPointer<OVTaskParam> param);
 
     // ---- signature information (guictxsiginfo.cpp)
 
