@@ -25,6 +25,9 @@ namespace OVGuiUtils {
 // line, `shortNames` the short attribute names. A null name is a programming
 // error (assertion).
 bool dnText(DistinguishedName *name, QString &out, int lineBreaks, int shortNames);
+// The value of the name's first attribute of `attributeType` (the attribute
+// table's code), appended to `out`; empty when the name has none.
+bool dnAttributeText(DistinguishedName *name, int attributeType, QString &out);
 
 // Upper-case hex of `octets`, `width` digits at most: 1, or 0 for an odd width
 // or one too small for the string. Padded: right-aligned in zeros; else an
