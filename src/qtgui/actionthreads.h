@@ -1,0 +1,79 @@
+#pragma once
+
+// One task per file of a file action, run on the global thread pool: the
+// secret it needs, the output-file step, the action's work, the finishing
+// step, retries after a wrong PIN, then exactly one result event and one
+// progress event for the file.
+
+#include <QRunnable>
+#include <QSharedPointer>
+
+class OVResultEvent;
+class OVTaskParam;
+class QObject;
+
+class OrvalisAbstractActionQThread : public QRunnable {
+public:
+    explicit OrvalisAbstractActionQThread(QObject *receiver);
+    ~OrvalisAbstractActionQThread() override;
+
+    void run() override;
+    virtual int task(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    virtual int preTask(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    virtual int postTask(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+
+    void setTaskParam(QSharedPointer<OVTaskParam> param) { taskParam = param; }
+    void setProgress(double value) { progress = value; }
+
+protected:
+    QSharedPointer<OVTaskParam> taskParam;
+    double progress = 0;
+    QObject *receiver = nullptr;
+
+private:
+    int processFile(OVResultEvent *event);
+    // The skip entry of the current action; answers -1.
+    int skipFile(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+};
+
+class ActionThreadSignature : public OrvalisAbstractActionQThread {
+public:
+    using OrvalisAbstractActionQThread::OrvalisAbstractActionQThread;
+    int task(QSharedPointer<OVTaskParam> param, OVResultEvent *event) override;
+};
+
+class ActionThreadAddSignature : public OrvalisAbstractActionQThread {
+public:
+    using OrvalisAbstractActionQThread::OrvalisAbstractActionQThread;
+    int task(QSharedPointer<OVTaskParam> param, OVResultEvent *event) override;
+};
+
+class ActionThreadTimestamp : public OrvalisAbstractActionQThread {
+public:
+    using OrvalisAbstractActionQThread::OrvalisAbstractActionQThread;
+    int task(QSharedPointer<OVTaskParam> param, OVResultEvent *event) override;
+};
+
+class ActionThreadContrSignature : public OrvalisAbstractActionQThread {
+public:
+    using OrvalisAbstractActionQThread::OrvalisAbstractActionQThread;
+    int task(QSharedPointer<OVTaskParam> param, OVResultEvent *event) override;
+};
+
+class ActionThreadConvertToLong : public OrvalisAbstractActionQThread {
+public:
+    using OrvalisAbstractActionQThread::OrvalisAbstractActionQThread;
+    int task(QSharedPointer<OVTaskParam> param, OVResultEvent *event) override;
+};
+
+class ActionThreadAddArchiveForm : public OrvalisAbstractActionQThread {
+public:
+    using OrvalisAbstractActionQThread::OrvalisAbstractActionQThread;
+    int task(QSharedPointer<OVTaskParam> param, OVResultEvent *event) override;
+};
+
+class ActionThreadVerify : public OrvalisAbstractActionQThread {
+public:
+    using OrvalisAbstractActionQThread::OrvalisAbstractActionQThread;
+    int task(QSharedPointer<OVTaskParam> param, OVResultEvent *event) override;
+};

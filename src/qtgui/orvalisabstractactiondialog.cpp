@@ -1,0 +1,476 @@
+#include "src/qtgui/orvalisabstractactiondialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopWidget>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMutexLocker>
+#include <QPushButton>
+#include <QScreen>
+#include <QThreadPool>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "src/qtgui/actionthreadfactories.h"
+#include "src/qtgui/cloudpinprompt.h"
+#include "src/qtgui/orvalismessagebox.h"
+#include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovtaskparam.h"
+#include "src/qtgui/pindialog.h"
+#include "src/qtgui/secretwipe.h"
+
+namespace {
+
+const char kApplicationTitle[] = "Orvalis Signature";
+const char kGroupStyle[] = "QGroupBox{ \nfont-weight: bold;\ncolor: #222222;\n}";
+const char kButtonFrameStyle[] =
+    "QGroupBox{\n     background-color: transparent;\n     border: 1px solid grey;\n     border-left:0px;\n"
+    "     border-right:0px;\n     border-bottom:0px;\n     border-radius: 0px;\n }";
+
+// Where the last hidden action window stood; the next one opens there.
+QPoint savedPosition(0, 0);
+
+}  // namespace
+
+OrvalisAbstractActionDialog::OrvalisAbstractActionDialog(QWidget *parent) : QDialog(parent)
+{
+    qRegisterMetaType<ProgressBarEvent>("ProgressBarEvent");
+    buildForm();
+    setWindowFlags(Qt::Window);
+    setWindowTitle(kApplicationTitle);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &OrvalisAbstractActionDialog::reject);
+    connect(nextButton, &QPushButton::clicked, this, &OrvalisAbstractActionDialog::verifyBeforeActionStart);
+    connect(optionsButton, &QPushButton::clicked, this, &OrvalisAbstractActionDialog::showOptionsDialog);
+    showFileListView();
+
+    threadPool = QThreadPool::globalInstance();
+    threadPool->setMaxThreadCount(4);
+    guiCtx().readProfile(false);
+    guiCtx().actionWindow = this;
+
+    show();
+    activateWindow();
+    if (QScreen *screen = QApplication::primaryScreen()) {
+        const int desktopHeight = screen->availableGeometry().height();
+        if (desktopHeight < 900) {
+            setMinimumHeight(desktopHeight - 120);
+            adjustSize();
+        }
+    }
+    if (savedPosition != QPoint(0, 0))
+        move(savedPosition);
+}
+
+OrvalisAbstractActionDialog::~OrvalisAbstractActionDialog()
+{
+    // A task still running posts to this window and may wait on it: cancel,
+    // answer and wait for its report before anything goes.
+    if (taskInFlight) {
+        cancelForClose();
+        while (taskInFlight)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    OrvGuiCtx &context = guiCtx();
+    if (context.actionWindow == this)
+        context.actionWindow = nullptr;
+    context.resetActionState();
+    context.deinit(true);
+    delete threadFactory;
+}
+
+void OrvalisAbstractActionDialog::buildForm()
+{
+    setObjectName("OrvalisAbstractActionDialog");
+    resize(790, 680);
+    setMinimumSize(600, 550);
+    setLocale(QLocale(QLocale::Polish, QLocale::Poland));
+    setWindowIcon(QIcon(":/images/images/app_icon.png"));
+
+    auto *verticalLayout3 = new QVBoxLayout(this);
+    verticalLayout3->setObjectName("verticalLayout_3");
+    verticalLayout3->setSpacing(0);
+    verticalLayout3->setContentsMargins(0, 0, 0, 0);
+
+    auto *logoWidget = new QWidget(this);
+    logoWidget->setObjectName("logoWidget");
+    logoWidget->setFixedHeight(64);
+    QPalette white = logoWidget->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    logoWidget->setPalette(white);
+    logoWidget->setAutoFillBackground(true);
+    auto *horizontalLayout2 = new QHBoxLayout(logoWidget);
+    horizontalLayout2->setObjectName("horizontalLayout_2");
+    iconLabel = new QLabel(logoWidget);
+    iconLabel->setObjectName("iconLabel");
+    horizontalLayout2->addWidget(iconLabel);
+    textLabel = new QLabel(logoWidget);
+    textLabel->setObjectName("textLabel");
+    QFont titleFont = textLabel->font();
+    titleFont.setPointSize(10);
+    textLabel->setFont(titleFont);
+    horizontalLayout2->addWidget(textLabel, 1);
+    logoLabel = new QLabel(logoWidget);
+    logoLabel->setObjectName("logoLabel");
+    logoLabel->setPixmap(QPixmap(":/images/images/quenzel-logo.png"));
+    logoLabel->setScaledContents(true);
+    horizontalLayout2->addWidget(logoLabel);
+    verticalLayout3->addWidget(logoWidget);
+
+    auto *line = new QFrame(this);
+    line->setObjectName("line");
+    line->setFrameShape(QFrame::HLine);
+    verticalLayout3->addWidget(line);
+
+    selectedFilesGroupBox = new QGroupBox(this);
+    selectedFilesGroupBox->setObjectName("selectedFilesGroupBox");
+    selectedFilesGroupBox->setStyleSheet(kGroupStyle);
+    selectedFilesGroupBox->setFlat(true);
+    auto *filesLayout = new QVBoxLayout(selectedFilesGroupBox);
+    selectedFilesTreeWidget = new QTreeWidget(selectedFilesGroupBox);
+    selectedFilesTreeWidget->setObjectName("selectedFilesTreeWidget");
+    selectedFilesTreeWidget->setDragEnabled(true);
+    selectedFilesTreeWidget->setDragDropMode(QAbstractItemView::DragOnly);
+    selectedFilesTreeWidget->setAnimated(true);
+    selectedFilesTreeWidget->setUniformRowHeights(false);
+    selectedFilesTreeWidget->header()->setMinimumSectionSize(40);
+    selectedFilesTreeWidget->header()->setDefaultSectionSize(40);
+    selectedFilesTreeWidget->header()->setHighlightSections(false);
+    selectedFilesTreeWidget->header()->setSortIndicatorShown(false);
+    selectedFilesTreeWidget->header()->setStretchLastSection(true);
+    filesLayout->addWidget(selectedFilesTreeWidget);
+    verticalLayout3->addWidget(selectedFilesGroupBox, 1);
+
+    outputFolderGroupBox = new QGroupBox(this);
+    outputFolderGroupBox->setObjectName("outputFolderGroupBox");
+    outputFolderGroupBox->setStyleSheet(kGroupStyle);
+    outputFolderGroupBox->setFlat(true);
+    verticalLayout3->addWidget(outputFolderGroupBox);
+
+    verticalGroupBox = new QGroupBox(this);
+    verticalGroupBox->setObjectName("verticalGroupBox");
+    verticalGroupBox->setStyleSheet(kButtonFrameStyle);
+    auto *buttonsLayout = new QVBoxLayout(verticalGroupBox);
+    buttonBox = new QDialogButtonBox(verticalGroupBox);
+    buttonBox->setObjectName("buttonBox");
+    optionsButton = buttonBox->addButton(tr("Opcje"), QDialogButtonBox::ActionRole);
+    optionsButton->setObjectName("optionsButton");
+    nextButton = buttonBox->addButton(tr("Dalej"), QDialogButtonBox::ApplyRole);
+    nextButton->setObjectName("nextButton");
+    buttonBox->addButton(QDialogButtonBox::Cancel)->setText(tr("Anuluj"));
+    buttonsLayout->addWidget(buttonBox);
+    verticalLayout3->addWidget(verticalGroupBox);
+
+    retranslateForm();
+}
+
+void OrvalisAbstractActionDialog::retranslateForm()
+{
+    textLabel->setText(tr("Podpis elektroniczny"));
+    selectedFilesGroupBox->setTitle(tr("GroupBox"));
+    outputFolderGroupBox->setTitle(tr("Katalogi wyjściowe"));
+    iconLabel->setText(QString());
+    logoLabel->setText(QString());
+    verticalGroupBox->setTitle(QString());
+}
+
+void OrvalisAbstractActionDialog::initializeView()
+{
+    const int action = guiCtx().currentAction;
+    if ((action >= 0 && action <= 3) || action == 12) {
+        outputFolderGroupBox->setVisible(true);
+        outputFolderGroupBox->setEnabled(true);
+    } else if (action >= 5 && action <= 9) {
+        outputFolderGroupBox->setVisible(false);
+        outputFolderGroupBox->setEnabled(false);
+    }
+    applyFileFilter(fileFilter());
+}
+
+void OrvalisAbstractActionDialog::addFiles(const QStringList &paths)
+{
+    QStringList files;
+    for (const QString &path : paths) {
+        if (QFileInfo(path).isDir()) {
+            new QTreeWidgetItem(selectedFilesTreeWidget, QStringList(QDir::toNativeSeparators(path)), 1001);
+            continue;
+        }
+        files << path;
+    }
+    for (const QString &file : files)
+        new QTreeWidgetItem(selectedFilesTreeWidget, QStringList(QDir::toNativeSeparators(file)), 1002);
+}
+
+void OrvalisAbstractActionDialog::setThreadFactory(OrvalisAbstractActionQThreadFactory *factory)
+{
+    if (factory == threadFactory)
+        return;
+    delete threadFactory;
+    threadFactory = factory;
+}
+
+void OrvalisAbstractActionDialog::reportRejectedFiles()
+{
+    const int action = guiCtx().currentAction;
+    for (const QPair<QString, int> &rejected : rejectedFiles) {
+        OVResultEvent result;
+        result.taskParam = QSharedPointer<OVTaskParam>::create();
+        result.taskParam->inputPath = rejected.first;
+        result.taskParam->action = action;
+        result.addResult(rejected.second, QString(), action, true);
+        emit statusSet(&result);
+    }
+}
+
+void OrvalisAbstractActionDialog::runTasks(const QString &actionLabel)
+{
+    if (taskInFlight || closeRequested)
+        return;
+    Q_UNUSED(actionLabel);
+    if (pendingTasks.empty()) {
+        displayResults();
+        return;
+    }
+    startedCount = 0;
+    taskCount = pendingTasks.size();
+    optionsButton->setEnabled(false);
+    nextButton->setEnabled(false);
+    startNextTask();
+}
+
+void OrvalisAbstractActionDialog::startNextTask()
+{
+    if (pendingTasks.empty() || closeRequested || !threadFactory) {
+        hideProgressDialog();
+        return;
+    }
+    currentTask = threadFactory->create(this);
+    if (!currentTask)
+        return;
+    currentTask->setAutoDelete(true);
+    const QSharedPointer<OVTaskParam> param = pendingTasks.front();
+    pendingTasks.pop_front();
+    currentTask->setTaskParam(param);
+    ++startedCount;
+    emit processedFileName(param->inputPath);
+    currentTask->setProgress(startedCount * 100.0 / taskCount);
+    taskInFlight = true;
+    threadPool->start(currentTask, 0);
+}
+
+void OrvalisAbstractActionDialog::finishRun()
+{
+    nextButton->setEnabled(true);
+    optionsButton->setEnabled(true);
+    displayResults();
+}
+
+bool OrvalisAbstractActionDialog::event(QEvent *event)
+{
+    switch (int(event->type())) {
+    case OVResultEventType:
+        event->accept();
+        emit statusSet(static_cast<OVResultEvent *>(event));
+        return true;
+    case ProgressBarEventType: {
+        const ProgressBarEvent progressEvent = *static_cast<ProgressBarEvent *>(event);
+        emit progressSet(progressEvent);
+        event->accept();
+        taskInFlight = false;
+        currentTask = nullptr;
+        if (closeRequested) {
+            QDialog::reject();
+            return true;
+        }
+        // The progress window that would end the run is not there: the
+        // run ends here once the last file has reported.
+        if (progressEvent.value >= 100 || pendingTasks.empty())
+            finishRun();
+        else
+            startNextTask();
+        return true;
+    }
+    case ShowOverwriteExtQuestionDialogEventType:
+        // No overwrite question yet: the answer stays at its cancel value.
+        *static_cast<ShowOverwriteExtQuestionDialogEvent *>(event)->answer = 0;
+        releaseWaitingTask();
+        event->accept();
+        return true;
+    case ShowRenameDialogEventType:
+        // No new-name question yet: an empty name cancels.
+        static_cast<ShowRenameDialogEvent *>(event)->newName->clear();
+        releaseWaitingTask();
+        event->accept();
+        return true;
+    case ShowPinDialogEventType:
+        answerPin(static_cast<ShowPinDialogEvent *>(event));
+        releaseWaitingTask();
+        event->accept();
+        return true;
+    case ShowMessageBoxEventType:
+        answerMessage(static_cast<ShowMessageBoxEvent *>(event));
+        releaseWaitingTask();
+        event->accept();
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}
+
+int OrvalisAbstractActionDialog::runRequestDialog(QDialog &dialog)
+{
+    if (closeRequested)
+        return 0;
+    openRequestDialog = &dialog;
+    const int code = dialog.exec();
+    openRequestDialog = nullptr;
+    return closeRequested ? 0 : code;
+}
+
+void OrvalisAbstractActionDialog::answerPin(ShowPinDialogEvent *request)
+{
+    *request->dialogResult = 0;
+    QString typed;
+    int code = 0;
+    if (request->zVeraToken || request->kLomaToken) {
+        code = closeRequested ? 0 : runCloudPinPrompt(request->kLomaToken, typed);
+    } else {
+        PinDialog dialog(request->secretKinds, nullptr, false, kApplicationTitle);
+        code = runRequestDialog(dialog);
+        if (code != 0)
+            typed = dialog.pin();
+    }
+    *request->dialogResult = code;
+    if (code != 0) {
+        discardSecret(*request->pin);
+        request->pin->append(typed);
+    }
+    // `typed` shares its characters with the answer the task takes over.
+    typed = QString();
+}
+
+void OrvalisAbstractActionDialog::answerMessage(ShowMessageBoxEvent *request)
+{
+    OrvalisMessageBox box;
+    box.setText(request->text);
+    box.setIcon(QMessageBox::Icon(request->icon));
+    runRequestDialog(box);
+}
+
+void OrvalisAbstractActionDialog::releaseWaitingTask()
+{
+    OrvGuiCtx &context = guiCtx();
+    QMutexLocker lock(&context.mutex);
+    context.waitCondition.wakeAll();
+}
+
+void OrvalisAbstractActionDialog::cancelForClose()
+{
+    closeRequested = true;
+    cancelTaskExceution();
+    if (openRequestDialog)
+        openRequestDialog->reject();
+}
+
+void OrvalisAbstractActionDialog::reject()
+{
+    if (!taskInFlight) {
+        QDialog::reject();
+        return;
+    }
+    // Closed by the progress event of the running task.
+    cancelForClose();
+}
+
+void OrvalisAbstractActionDialog::closeEvent(QCloseEvent *event)
+{
+    if (taskInFlight) {
+        cancelForClose();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void OrvalisAbstractActionDialog::verifyBeforeActionStart()
+{
+    if (taskInFlight || closeRequested)
+        return;
+    startAction();
+}
+
+void OrvalisAbstractActionDialog::cancelTaskExceution()
+{
+    guiCtx().cancelAll = true;
+    optionsButton->setEnabled(true);
+}
+
+void OrvalisAbstractActionDialog::showResultsView(bool)
+{
+    viewState = 3;
+    outputFolderGroupBox->setVisible(false);
+    selectedFilesTreeWidget->setAcceptDrops(false);
+    selectedFilesTreeWidget->setDragEnabled(false);
+}
+
+void OrvalisAbstractActionDialog::showFileListView()
+{
+    viewState = 1;
+    outputFolderGroupBox->setVisible(true);
+}
+
+void OrvalisAbstractActionDialog::hideProgressDialog() {}
+
+void OrvalisAbstractActionDialog::setOptionsButtonVisible(bool visible)
+{
+    optionsButton->setVisible(visible);
+}
+
+void OrvalisAbstractActionDialog::setFilesGroupTitle(const QString &title)
+{
+    selectedFilesGroupBox->setTitle(title);
+}
+
+void OrvalisAbstractActionDialog::applyFileFilter(QString) {}
+
+void OrvalisAbstractActionDialog::setActionTitle(QString actionName)
+{
+    textLabel->setText(actionName);
+}
+
+void OrvalisAbstractActionDialog::setActionIcon(QString iconPath)
+{
+    iconLabel->setPixmap(
+        QPixmap(iconPath).scaled(42, 42, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+QString OrvalisAbstractActionDialog::fileFilter()
+{
+    return tr("Wszystkie pliki (*.*)");
+}
+
+void OrvalisAbstractActionDialog::startAction() {}
+
+void OrvalisAbstractActionDialog::showOptionsDialog() {}
+
+void OrvalisAbstractActionDialog::onTreeItemSelectionChanged(int) {}
+
+void OrvalisAbstractActionDialog::displayResults() {}
+
+void OrvalisAbstractActionDialog::hideEvent(QHideEvent *event)
+{
+    savedPosition = pos();
+    QDialog::hideEvent(event);
+}
+
+void OrvalisAbstractActionDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateForm();
+}

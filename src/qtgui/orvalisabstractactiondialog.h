@@ -1,0 +1,115 @@
+#pragma once
+
+// The window of the file actions that run as plain dialogs: the common form,
+// the answers to every event the tasks post, and the task loop (one task per
+// file, each started when the previous one reports its progress).
+
+#include <QDialog>
+#include <QPair>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+
+#include <list>
+
+#include "src/qtgui/ovevents.h"
+
+class OVTaskParam;
+class OrvalisAbstractActionQThread;
+class OrvalisAbstractActionQThreadFactory;
+class QDialogButtonBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QThreadPool;
+class QTreeWidget;
+
+class OrvalisAbstractActionDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit OrvalisAbstractActionDialog(QWidget *parent = nullptr);
+    ~OrvalisAbstractActionDialog() override;
+
+    void initializeView();
+    void addFiles(const QStringList &paths);
+    void setThreadFactory(OrvalisAbstractActionQThreadFactory *factory);
+    void reportRejectedFiles();
+    // Starts the run; refused while a run is in progress.
+    void runTasks(const QString &actionLabel);
+    void showResultsView(bool withReport);
+    void showFileListView();
+    void hideProgressDialog();
+    void setOptionsButtonVisible(bool visible);
+    void setFilesGroupTitle(const QString &title);
+
+    // A task has been started and its progress has not arrived yet.
+    bool isRunning() const { return taskInFlight; }
+
+    virtual void applyFileFilter(QString);
+    virtual void setActionTitle(QString actionName);
+    virtual void setActionIcon(QString iconPath);
+    virtual QString fileFilter();
+
+    bool event(QEvent *event) override;
+
+signals:
+    void statusSet(OVResultEvent *resultEvent);
+    void progressSet(ProgressBarEvent progressEvent);
+    void processedFileName(QString actualFileName);
+
+public slots:
+    virtual void startAction();
+    virtual void showOptionsDialog();
+    virtual void onTreeItemSelectionChanged(int selectedItemType);
+    virtual void displayResults();
+    void cancelTaskExceution();
+    // Mid-run: cancels, answers an open request, and closes once the
+    // running task has reported.
+    void reject() override;
+
+protected slots:
+    void verifyBeforeActionStart();
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+    std::list<QSharedPointer<OVTaskParam>> pendingTasks;
+    std::list<QPair<QString, int>> rejectedFiles;
+    int viewState = 0;
+
+private:
+    void buildForm();
+    void retranslateForm();
+    void startNextTask();
+    void finishRun();
+    // Runs a request's window modally, remembered so that a close can answer it.
+    int runRequestDialog(QDialog &dialog);
+    void releaseWaitingTask();
+    void answerPin(ShowPinDialogEvent *request);
+    void answerMessage(ShowMessageBoxEvent *request);
+    void cancelForClose();
+
+    QThreadPool *threadPool = nullptr;
+    int startedCount = 0;
+    double taskCount = 0;
+    OrvalisAbstractActionQThread *currentTask = nullptr;
+    OrvalisAbstractActionQThreadFactory *threadFactory = nullptr;
+
+    bool taskInFlight = false;
+    bool closeRequested = false;
+    QPointer<QDialog> openRequestDialog;
+
+    QLabel *iconLabel = nullptr;
+    QLabel *textLabel = nullptr;
+    QLabel *logoLabel = nullptr;
+    QGroupBox *selectedFilesGroupBox = nullptr;
+    QTreeWidget *selectedFilesTreeWidget = nullptr;
+    QGroupBox *outputFolderGroupBox = nullptr;
+    QGroupBox *verticalGroupBox = nullptr;
+    QDialogButtonBox *buttonBox = nullptr;
+    QPushButton *optionsButton = nullptr;
+    QPushButton *nextButton = nullptr;
+};

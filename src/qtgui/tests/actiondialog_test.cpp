@@ -1,0 +1,321 @@
+// The task loop of the action window, driven by a test window and scripted
+// tasks: progress, cancelling, wrong PINs, exceptions, requests and closing.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QMutex>
+#include <QSemaphore>
+#include <QTimer>
+#include <QTreeWidgetItem>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "src/qtgui/actionthreadfactories.h"
+#include "src/qtgui/guiconfig.h"
+#include "src/qtgui/orvalisabstractactiondialog.h"
+#include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovtaskparam.h"
+#include "testsupport/qt/qttestapp.h"
+
+namespace {
+
+// What a file's task does on each call, in order: a code, "throw",
+// "message" (asks the window to show a message, then answers 0) or "block"
+// (waits until the GUI thread lets it go, then answers 0).
+struct Script {
+    QMutex lock;
+    std::map<QString, std::vector<std::string>> steps;
+    std::vector<std::string> log;
+    QSemaphore unblock;
+
+    std::string next(const QString &file)
+    {
+        QMutexLocker locker(&lock);
+        log.push_back("start " + file.toStdString());
+        std::vector<std::string> &list = steps[file];
+        if (list.empty())
+            return "0";
+        std::string step = list.front();
+        list.erase(list.begin());
+        return step;
+    }
+    void note(const std::string &entry)
+    {
+        QMutexLocker locker(&lock);
+        log.push_back(entry);
+    }
+};
+Script *script = nullptr;
+
+class ScriptedTask : public OrvalisAbstractActionQThread {
+public:
+    using OrvalisAbstractActionQThread::OrvalisAbstractActionQThread;
+    int task(QSharedPointer<OVTaskParam> param, OVResultEvent *) override
+    {
+        const std::string step = script->next(param->inputPath);
+        if (step == "throw")
+            throw std::runtime_error("task failed");
+        if (step == "message") {
+            auto *message = new ShowMessageBoxEvent;
+            message->text = "pause";
+            guiCtx().postEventAndWait(message);
+            return 0;
+        }
+        if (step == "block") {
+            script->unblock.acquire();
+            return 0;
+        }
+        return std::stoi(step);
+    }
+};
+
+struct Reported {
+    QString file;
+    int code;
+    QStringList lines;
+};
+
+class TestWindow : public OrvalisAbstractActionDialog {
+public:
+    TestWindow()
+    {
+        connect(this, &OrvalisAbstractActionDialog::statusSet, [this](OVResultEvent *event) {
+            Reported entry{event->taskParam->inputPath, event->resultCode(0), {}};
+            if (QTreeWidgetItem *item = event->resultItem) {
+                for (int i = 0; i < item->childCount(); ++i)
+                    entry.lines << item->child(i)->text(0);
+                delete item;
+            }
+            reported.push_back(entry);
+        });
+        connect(this, &OrvalisAbstractActionDialog::progressSet, [this](ProgressBarEvent progress) {
+            progressValues.push_back(progress.value);
+            progressTexts << progress.text;
+            script->note("progress " + std::to_string(progress.value));
+        });
+    }
+    void run(int files)
+    {
+        for (int i = 1; i <= files; ++i) {
+            auto param = QSharedPointer<OVTaskParam>::create();
+            param->inputPath = QString("file%1").arg(i);
+            pendingTasks.push_back(param);
+        }
+        setThreadFactory(new OrvalisActionQThreadFactoryOf<ScriptedTask>);
+        runTasks("Weryfikacja");
+    }
+    void refuse(const QString &file, int code) { rejectedFiles.push_back(qMakePair(file, code)); }
+    void startAgain() { runTasks("Weryfikacja"); }
+    void displayResults() override { ++displayed; }
+    void startAction() override { ++actionStarts; }
+    void pressNext() { verifyBeforeActionStart(); }
+    // Waits (serving events) until the run has shown its results or the
+    // window has closed.
+    void waitForEnd()
+    {
+        QElapsedTimer safety;
+        safety.start();
+        while (displayed == 0 && isVisible() && safety.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    std::vector<Reported> reported;
+    std::vector<int> progressValues;
+    QStringList progressTexts;
+    int displayed = 0;
+    int actionStarts = 0;
+};
+
+// Runs `step` on each of the next `count` modal windows, passing its text.
+void onModalWindows(int count, std::function<void(QMessageBox *)> step)
+{
+    if (count == 0)
+        return;
+    WhenModalShown([count, step](QWidget *modal) {
+        onModalWindows(count - 1, step);
+        step(qobject_cast<QMessageBox *>(modal));
+    });
+}
+
+class TaskLoop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureTestApplication();
+        script = new Script;
+        OrvGuiCtx &context = guiCtx();
+        context.guiConfig = std::make_unique<GuiConfig>();
+        context.profileKind = 5;  // a token profile verifying: no PIN asked
+        context.currentAction = 2;
+        context.cancelAll = false;
+    }
+    void TearDown() override
+    {
+        guiCtx().guiConfig.reset();
+        guiCtx().cancelAll = false;
+        delete script;
+        script = nullptr;
+    }
+};
+
+TEST_F(TaskLoop, ThreeFilesProgressOneAfterAnother)
+{
+    TestWindow window;
+    window.run(3);
+    window.waitForEnd();
+    EXPECT_EQ(window.progressValues, (std::vector<int>{33, 66, 100}));
+    EXPECT_EQ(window.progressTexts, (QStringList{"file1", "file2", "file3"}));
+    EXPECT_EQ(script->log, (std::vector<std::string>{"start file1", "progress 33", "start file2", "progress 66",
+                                                      "start file3", "progress 100"}));
+    ASSERT_EQ(window.reported.size(), 3u);
+    for (const Reported &entry : window.reported)
+        EXPECT_EQ(entry.code, 0) << entry.file.toStdString();
+    EXPECT_EQ(window.displayed, 1);
+}
+
+TEST_F(TaskLoop, NoPendingTaskShowsResultsAtOnce)
+{
+    TestWindow window;
+    window.run(0);
+    EXPECT_EQ(window.displayed, 1);
+    EXPECT_TRUE(window.progressValues.empty());
+}
+
+TEST_F(TaskLoop, CancelDuringSecondOfFourSkipsTheRest)
+{
+    script->steps["file2"] = {"message"};
+    TestWindow window;
+    onModalWindows(1, [&window](QMessageBox *box) {
+        window.cancelTaskExceution();
+        box->accept();
+    });
+    window.run(4);
+    window.waitForEnd();
+    EXPECT_EQ(window.progressValues, (std::vector<int>{25, 50, 75, 100}));
+    ASSERT_EQ(window.reported.size(), 4u);
+    EXPECT_EQ(window.reported[0].code, 0);
+    EXPECT_EQ(window.reported[1].code, 0);
+    for (int i : {2, 3}) {
+        EXPECT_EQ(window.reported[i].code, -1);
+        EXPECT_EQ(window.reported[i].lines, QStringList{"Dokument pominięty na żądanie użytkownika"});
+    }
+    EXPECT_EQ(window.displayed, 1);
+}
+
+TEST_F(TaskLoop, WrongPinTwiceThenRightGivesOneResult)
+{
+    script->steps["file1"] = {"46", "146", "0"};
+    QStringList messages;
+    TestWindow window;
+    onModalWindows(2, [&messages](QMessageBox *box) {
+        messages << box->text();
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        box->accept();
+    });
+    window.run(1);
+    window.waitForEnd();
+    EXPECT_EQ(messages, (QStringList{"Błędny Pin!", "Błędny Pin!"}));
+    ASSERT_EQ(window.reported.size(), 1u);
+    EXPECT_EQ(window.reported[0].code, 0);
+    EXPECT_EQ(window.progressValues, std::vector<int>{100});
+}
+
+TEST_F(TaskLoop, MissingPinIsToldAndAskedAgain)
+{
+    script->steps["file1"] = {"35", "0"};
+    QStringList messages;
+    TestWindow window;
+    onModalWindows(1, [&messages](QMessageBox *box) {
+        messages << box->text();
+        box->accept();
+    });
+    window.run(1);
+    window.waitForEnd();
+    EXPECT_EQ(messages, QStringList{"Brak Pinu tokenu do podpisu!"});
+    ASSERT_EQ(window.reported.size(), 1u);
+    EXPECT_EQ(window.reported[0].code, 0);
+}
+
+TEST_F(TaskLoop, ExceptionAndErrorEachGiveOneResultAndOneProgress)
+{
+    script->steps["file1"] = {"throw"};
+    script->steps["file2"] = {"77"};
+    TestWindow window;
+    window.run(3);
+    window.waitForEnd();
+    ASSERT_EQ(window.reported.size(), 3u);
+    EXPECT_EQ(window.reported[0].code, -20);
+    EXPECT_EQ(window.reported[1].code, 77);
+    EXPECT_EQ(window.reported[2].code, 0);
+    EXPECT_EQ(window.progressValues, (std::vector<int>{33, 66, 100}));
+}
+
+TEST_F(TaskLoop, GuiServesEventsWhileATaskRuns)
+{
+    script->steps["file1"] = {"block"};
+    TestWindow window;
+    window.run(1);
+    // Only the GUI thread's event loop lets the task go.
+    QTimer::singleShot(0, [] { script->unblock.release(); });
+    window.waitForEnd();
+    ASSERT_EQ(window.reported.size(), 1u);
+    EXPECT_EQ(window.reported[0].code, 0);
+}
+
+TEST_F(TaskLoop, SecondStartDuringARunIsRefused)
+{
+    script->steps["file1"] = {"block"};
+    TestWindow window;
+    window.run(2);
+    EXPECT_TRUE(window.isRunning());
+    window.pressNext();
+    window.startAgain();
+    script->unblock.release();
+    window.waitForEnd();
+    EXPECT_EQ(window.actionStarts, 0);
+    EXPECT_EQ(window.progressValues, (std::vector<int>{50, 100}));
+    EXPECT_EQ(window.reported.size(), 2u);
+}
+
+TEST_F(TaskLoop, ClosingMidRunAnswersWaitsAndCloses)
+{
+    script->steps["file1"] = {"message"};
+    TestWindow window;
+    bool boxClosedByWindow = false;
+    onModalWindows(1, [&window, &boxClosedByWindow](QMessageBox *box) {
+        window.reject();
+        // The window has not closed yet: its task still runs.
+        EXPECT_TRUE(window.isVisible());
+        QTimer::singleShot(0, [box, &boxClosedByWindow] { boxClosedByWindow = !box->isVisible(); });
+    });
+    window.run(3);
+    window.waitForEnd();
+    EXPECT_TRUE(boxClosedByWindow);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_TRUE(guiCtx().cancelAll);
+    ASSERT_EQ(window.reported.size(), 1u);
+    EXPECT_EQ(window.progressValues, std::vector<int>{33});
+    EXPECT_EQ(script->log.front(), "start file1");
+    EXPECT_EQ(std::count(script->log.begin(), script->log.end(), "start file2"), 0);
+}
+
+TEST_F(TaskLoop, RefusedFilesAreReportedWithTheirCode)
+{
+    TestWindow window;
+    window.refuse("bad.txt", -15);
+    window.reportRejectedFiles();
+    ASSERT_EQ(window.reported.size(), 1u);
+    EXPECT_EQ(window.reported[0].file, "bad.txt");
+    EXPECT_EQ(window.reported[0].code, -15);
+}
+
+}  // namespace
