@@ -84,6 +84,8 @@ bool proxyForUrl(const QString &url, QString &host, int &port, QString &user, QS
 
 // ---- files (ovguifiles.cpp)
 
+// The Windows file attributes of `path`; -1 when unreadable.
+int fileAttributes(const QString &path);
 // The input's creation, access and write times into the task record: 0, or
 // 56 when they cannot be read.
 int readFileTimes(OVTaskParam &task);
