@@ -156,15 +156,25 @@ bool NamedMutex::acquire() { return lock(LOCK_EX); }
 
 bool NamedMutex::acquireShared() { return lock(LOCK_SH); }
 
+NamedMutex::TryResult NamedMutex::tryAcquire() {
+    if (lock(LOCK_EX | LOCK_NB)) return TryResult::Acquired;
+    return errno == EWOULDBLOCK ? TryResult::Held : TryResult::Failed;
+}
+
 bool NamedMutex::lock(int operation) {
-    if (held_ >= 0) return false;
+    if (held_ >= 0) {
+        errno = EDEADLK;
+        return false;
+    }
     const int fd = machineWide_ ? openSharedLockFile(path_) : openLockFile(path_);
     if (fd < 0) return false;
     int r;
     do r = ::flock(fd, operation);
     while (r != 0 && errno == EINTR);
     if (r != 0) {
+        const int reason = errno;
         ::close(fd);
+        errno = reason;
         return false;
     }
     held_ = fd;

@@ -18,7 +18,8 @@ namespace orvalis::platform {
 class NamedMutex {
 public:
     // Creates the lock file of `name` (or opens it when it exists); null when
-    // it cannot be created. A name must not be empty, "." or "..", nor hold "/".
+    // it cannot be created, with the reason in errno (EACCES: the file exists
+    // and may not be opened). A name must not be empty, "." or "..", nor hold "/".
     static std::unique_ptr<NamedMutex> create(const std::string &name);
     // The same in the machine-wide folder, shared by all users.
     static std::unique_ptr<NamedMutex> createMachineWide(const std::string &name);
@@ -31,6 +32,9 @@ public:
     // exclusive holder excludes every other.
     bool acquire();
     bool acquireShared();
+    // Takes the exclusive lock only when no other holder has it; never waits.
+    enum class TryResult { Acquired, Held, Failed };
+    TryResult tryAcquire();
     void release();
 
     const std::string &lockFile() const { return path_; }

@@ -193,6 +193,29 @@ TEST_F(NamedMutexTest, HeldLockBlocksOthersUntilReleasedOrTheHolderDies) {
     EXPECT_TRUE(mutex->acquire());
 }
 
+TEST_F(NamedMutexTest, TryingNeverWaitsAndTellsAHeldLockFromAFailure) {
+    auto first = NamedMutex::create("single");
+    auto second = NamedMutex::create("single");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->tryAcquire(), NamedMutex::TryResult::Acquired);
+    EXPECT_EQ(second->tryAcquire(), NamedMutex::TryResult::Held);
+    EXPECT_EQ(first->tryAcquire(), NamedMutex::TryResult::Failed);  // this object holds it already
+    first->release();
+    EXPECT_EQ(second->tryAcquire(), NamedMutex::TryResult::Acquired);
+
+    // A lock file that may not be opened any more fails with EACCES (root opens anything).
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(second->lockFile().c_str(), 0), 0);
+        second->release();
+        errno = 0;
+        EXPECT_EQ(second->tryAcquire(), NamedMutex::TryResult::Failed);
+        EXPECT_EQ(errno, EACCES);
+        errno = 0;
+        EXPECT_EQ(NamedMutex::create("single"), nullptr);
+        EXPECT_EQ(errno, EACCES);
+    }
+}
+
 TEST_F(NamedMutexTest, NamesAndFolderAreChecked) {
     for (const char *bad : {"", ".", "..", "a/b"}) EXPECT_FALSE(NamedMutex::create(bad)) << bad;
     const std::string folder = namedMutexFolder();

@@ -69,3 +69,52 @@ FileReplaceResult replaceFileContents(const std::string &path, const std::vector
     }
     return FileReplaceResult::Done;
 }
+
+namespace {
+
+// Copies the whole of the file open on `from` to `to`.
+bool copyDescriptor(int from, int to) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t n = ::write(to, buffer + done, static_cast<std::size_t>(got - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += n;
+        }
+    }
+}
+
+}  // namespace
+
+bool moveFileReplacing(const std::string &source, const std::string &target) {
+    if (::rename(source.c_str(), target.c_str()) == 0) return true;
+    if (errno != EXDEV) return false;
+    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) return false;
+    std::string temporary;
+    const int to = createBeside(target, temporary);
+    if (to < 0) {
+        ::close(from);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(from, &st) == 0 && ::fchmod(to, st.st_mode & 0777) == 0 && copyDescriptor(from, to) &&
+              ::fsync(to) == 0;
+    const int saved = errno;
+    ::close(from);
+    if (::close(to) != 0) ok = false;
+    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        const int reason = errno ? errno : saved;
+        ::unlink(temporary.c_str());
+        errno = reason;
+        return false;
+    }
+    ::unlink(source.c_str());
+    return true;
+}

@@ -19,6 +19,10 @@ enum class FileReplaceResult { Done, NotOpened, NotWritten };
 // A new file gets `newFileMode`.
 FileReplaceResult replaceFileContents(const std::string &path, const std::vector<std::uint8_t> &data,
                                       mode_t newFileMode);
+// Moves `source` over `target` in one step: a rename, or across file systems
+// a copy beside `target` renamed over it, then `source` removed. `target` is
+// never removed first; a failure leaves it as it was. False with errno.
+bool moveFileReplacing(const std::string &source, const std::string &target);
 // When `name` is one of the temporary files that replaceFileContents writes
 // beside a file (what a process that died while writing leaves behind), the
 // name of that file; else empty.

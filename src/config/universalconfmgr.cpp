@@ -112,9 +112,13 @@ void UniversalConfMgr::remove(const char *path) {
 
 void UniversalConfMgr::forget(const char *path) {
     if (!path || !path[0]) throw std::runtime_error("Niepoprawna sciezka");
-    const std::string key = upper(path);
+    std::string key = upper(path);
+    tree_.erase(key);
+    // What lies under it is the range of paths beginning with the key and a
+    // backslash (a sibling such as \A\B2 may sort between \A\B and \A\B\).
+    if (key.back() != '\\') key += '\\';
     auto it = tree_.lower_bound(key);
-    while (it != tree_.end() && ucm::atOrUnder(it->first, key)) it = tree_.erase(it);
+    while (it != tree_.end() && it->first.compare(0, key.size(), key) == 0) it = tree_.erase(it);
 }
 
 bool UniversalConfMgr::exists(const char *path) const {

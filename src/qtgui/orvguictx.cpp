@@ -1,13 +1,52 @@
 #include "src/qtgui/orvguictx.h"
 
+#include <QIODevice>
+#include <QTextCodec>
+
 #include "src/qtgui/guiconfig.h"
 
-OrvGuiCtx::OrvGuiCtx() = default;
+namespace {
 
-OrvGuiCtx::~OrvGuiCtx() = default;
+void wipe(QString &secret)
+{
+    secret.fill(QChar(0));
+}
+
+}  // namespace
+
+OrvGuiCtx::OrvGuiCtx() : guiConfig(std::make_unique<GuiConfig>()), utf8Codec(QTextCodec::codecForName("UTF-8"))
+{
+    cachedSignPin.reserve(64);
+    cachedSealPassword.reserve(64);
+}
+
+OrvGuiCtx::~OrvGuiCtx()
+{
+    wipe(cachedSignPin);
+    wipe(cachedSealPassword);
+    wipe(cachedDecryptPassword);
+    guiConfig.reset();
+    releaseProfile();
+}
 
 OrvGuiCtx &guiCtx()
 {
     static OrvGuiCtx context;
     return context;
+}
+
+void OrvGuiCtx::releaseProfile()
+{
+    // The profile orvInitEx was given belongs to the base context.
+    if (profile && (!baseCtx || orvGetProfileFromCtx(baseCtx) != profile))
+        orvDeleteObject(profile);
+    profile = nullptr;
+}
+
+void OrvGuiCtx::writeTrace(const QString &text)
+{
+    if (!traceDevice)
+        return;
+    traceDevice->write(text.toUtf8());
+    traceDevice->write("\n");
 }

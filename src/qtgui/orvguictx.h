@@ -4,14 +4,18 @@
 // reaches the engine through it.
 
 #include <QDateTime>
+#include <QList>
 #include <QMutex>
+#include <QPair>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QWaitCondition>
 
 #include <memory>
 
 #include "src/api/orvapi.h"
+#include "src/qtgui/ovtaskparam.h"
 
 class GuiConfig;
 class PinTimer;
@@ -20,6 +24,7 @@ class OVResultEvent;
 class OVTaskParam;
 class QEvent;
 class QObject;
+class QStandardItem;
 class QTextCodec;
 class QWidget;
 class SignedCertificate;
@@ -115,12 +120,65 @@ public:
     QString resultText();
 
     // ---- per-file task parameters and output files (guictxfiles.cpp)
-    // The task's step before the action (overwrite and rename questions).
-    int prepareOutputFile(QSharedPointer<OVTaskParam> param);
-    // The task's step after a successful action: the output moved in place.
-    int finishOutputFile(QSharedPointer<OVTaskParam> param);
+    // One record per file of the signing dialog, in order; records whose
+    // preparation fails, or whose file is a document of another record's
+    // signature (208), go to `failed`. Always true.
+    bool prepareSignTasks(const OVTaskList &params, OVTaskList &tasks, FailedFileList &failed, bool seal);
+    // Records for the files of actions 2, 3 and 5 to 9; false for actions it
+    // does not handle.
+    bool prepareFileTasks(int action, const QStringList &files, OVTaskList &tasks, FailedFileList &failed);
+    int prepareSealTask(const QSharedPointer<OVTaskParam> &task);
+    int prepareSignTask(const QSharedPointer<OVTaskParam> &task);
+    // A file whose signature is changed in place; 0 or -16.
+    int prepareSignatureUpdateTask(const QString &path, QStringList &pending, QStringList &notSigned,
+                                   const QSharedPointer<OVTaskParam> &task, const QStringList &documentNames);
+    // A file whose signed content is read; 0, -15 or -16.
+    int prepareSignedFileTask(const QString &path, QStringList &pending, QStringList &notSigned,
+                              const QSharedPointer<OVTaskParam> &task, const QStringList &documentNames);
+    // `name` inside `folder`, taken off `pending` or `notSigned` when listed
+    // there; false when it is missing or not a plain file name.
+    bool resolveDetachedDocument(const QString &folder, const QString &name, QStringList &pending,
+                                 QStringList &notSigned, QString &path);
+    // The signatureFormat the extension mapping gives the file.
+    int formatForFileExtension(const QString &path);
+    // A private copy of `path` (always named ".pdf"); 0 or 58.
+    int makeTemporaryCopy(const QString &path, QString &copy);
+    // Before the action, on the worker thread: the overwrite and rename
+    // questions, documents copied beside the output.
+    int prepareOutputFile(const QSharedPointer<OVTaskParam> &task);
+    // After a successful action, on the worker thread: the new file moved
+    // over its target, the temporary copy removed, file times refreshed.
+    int finishOutputFile(const QSharedPointer<OVTaskParam> &task);
+    // (source, target) for every document copied, or asked about, into the
+    // output folder.
+    QList<QPair<QString, QString>> copyDocumentsToOutputFolder(const QStringList &documents);
+    // Copies `source` to `target`, asking when it exists; false when the run
+    // was stopped or the copy failed.
+    bool copyFileAsking(const QString &source, QString &target);
 
     // ---- signature information (guictxsiginfo.cpp)
+    // The kind of signature `path` holds and the documents it refers to
+    // (detached documents into `documents`, container entries into the
+    // record's containedDocuments); the engine's code, 89 for a file without
+    // a usable signature.
+    int getReferences(const QString &path, const QSharedPointer<OVTaskParam> &task, QStringList &documents);
+    int getSenderCertificate(SigInfo *signature, SignedCertificate **certificate);
+    // Appends (display name, value) of every signed attribute.
+    int describeSignedAttributes(SigInfo *signature, QList<QPair<QString, QString>> &attributes);
+    // The tree of the signature information window under `root`; the last
+    // engine code.
+    int buildSignatureInfoModel(const QString &path, QStandardItem *root);
+    // The extension-mapping key of the file: "*." and its upper-case suffix
+    // when mapped, else "*.*".
+    void documentTypeKey(const QString &path, QString &key);
+    // Turns the signing of an already signed XML or ASiC file into adding a
+    // signature.
+    int prepareAddSignatureTask(const QSharedPointer<OVTaskParam> &task);
+    int prepareCountersignatureOutput(const QSharedPointer<OVTaskParam> &task);
+
+    // ---- interface language (guictxlanguage.cpp)
+    // The GUI configuration's language; empty without a configuration.
+    QString guiLanguage() const;
 
     // Fields, in this order.
     QString reportText;

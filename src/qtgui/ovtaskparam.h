@@ -5,6 +5,7 @@
 // file list, the task, the result event and the result tree.
 
 #include <QList>
+#include <QPair>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -90,3 +91,8 @@ public:
     // CAdES CMS output is named ".p7m" instead of ".sig".
     int useP7mExtension = 0;
 };
+
+// The records of a run, in file order.
+using OVTaskList = QList<QSharedPointer<OVTaskParam>>;
+// (path, code) of every file refused before the run.
+using FailedFileList = QList<QPair<QString, int>>;

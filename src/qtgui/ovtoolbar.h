@@ -19,7 +19,7 @@ public:
     bool addToolAction(int id);
 
     // The action made for an id, null when there is none.
-    QAction *toolAction(int id) const { return actions.value(id); }
+    QAction *toolAction(int id) const { return actionById.value(id); }
 
 signals:
     void signalRemoveAll();
@@ -39,5 +39,5 @@ public slots:
     void helpSlot();
 
 private:
-    QMap<int, QAction *> actions;
+    QMap<int, QAction *> actionById;
 };

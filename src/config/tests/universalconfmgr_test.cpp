@@ -108,6 +108,10 @@ TEST(UniversalConfMgr, ExistsAndRemoveTakeAPathAndWhatLiesUnderIt) {
     EXPECT_EQ(tree.pendingRemovals().size(), 2u);
 
     // Forgetting erases the same way but queues nothing for the next save.
+    tree.setData("\\A\\B\\Z", 5);
+    tree.forget("\\a\\b");  // \A\BC and \A\BD sort between \A\B and \A\B\Z
+    EXPECT_FALSE(tree.exists("\\A\\B\\"));
+    EXPECT_TRUE(tree.exists("\\A\\BD"));
     tree.forget("\\a\\");
     EXPECT_FALSE(tree.exists("\\A\\BD"));
     EXPECT_EQ(tree.pendingRemovals().size(), 2u);

@@ -1,0 +1,19 @@
+#pragma once
+
+// The signing program's command line, without Qt so that it can be fuzzed.
+// From the second argument on: before the first file or switch, an argument
+// beginning with "-" must be exactly two characters, "-" and one of c d e p t
+// u x z, else parsing stops there with the action and files as they are; a
+// valid switch sets its action and every later argument is a file. An
+// argument not beginning with "-" sets the action to signing and it and every
+// later argument are files.
+
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    int action;
+    std::vector<std::string> files;
+};
+
+CommandLine parseCommandLine(int argc, const char *const *argv, int initialAction);

@@ -1,0 +1,36 @@
+#pragma once
+
+// The signing program's own text log "OVLogs.txt" in the user's data folder
+// (subfolder "orvalis_signer"), emptied at each start. Lines are
+// "yyyy-MM-dd hh:mm:ss [LEVEL] [name] message"; writes from any thread.
+
+#include <fstream>
+#include <mutex>
+#include <string>
+
+class GuiLogger {
+public:
+    enum Level { Fatal = 0, Error = 1, Warning = 2, Info = 3, Debug = 4, Trace = 5 };
+
+    static GuiLogger &instance();
+
+    // The log in `folder` + "/orvalis_signer/OVLogs.txt"; disabled when that
+    // cannot be created. The instance uses the user's data folder.
+    explicit GuiLogger(const std::string &folder);
+    GuiLogger(const GuiLogger &) = delete;
+    GuiLogger &operator=(const GuiLogger &) = delete;
+
+    // One line; `name` may be null. Nothing when the log is disabled.
+    void write(int level, const char *message, const char *name);
+    void error(const char *message, const char *name) { write(Error, message, name); }
+    void info(const char *message, const char *name) { write(Info, message, name); }
+
+    bool isEnabled() const { return enabled; }
+    const std::string &filePath() const { return path; }
+
+private:
+    std::mutex lock;
+    std::string path;
+    std::ofstream stream;
+    bool enabled = false;
+};

@@ -1,0 +1,309 @@
+// Draws the signing program's images at build time and lists them in a Qt
+// resource file: drawimages <output folder>. Shapes only, no fonts, so the
+// images come out the same on every machine.
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QColor kBlue(0x00, 0x4f, 0x87);
+const QColor kLightBlue(0x70, 0x9c, 0xcf);
+const QColor kGreen(0x2e, 0x9e, 0x44);
+const QColor kRed(0xc8, 0x2a, 0x2a);
+const QColor kYellow(0xf2, 0xc2, 0x3c);
+const QColor kGrey(0x5a, 0x5a, 0x5a);
+
+using Drawing = std::function<void(QPainter &, int side)>;
+
+struct Image {
+    const char *name;  // below the resource folder "images/"
+    int side;
+    Drawing draw;
+};
+
+QPen outline(const QColor &color, qreal width)
+{
+    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// A sheet of paper with a folded corner, in the square's left part.
+void page(QPainter &p, int s, const QColor &fill = Qt::white)
+{
+    const qreal m = s * 0.12, w = s * 0.62, h = s * 0.8, fold = s * 0.18;
+    QPainterPath sheet;
+    sheet.moveTo(m, m);
+    sheet.lineTo(m + w - fold, m);
+    sheet.lineTo(m + w, m + fold);
+    sheet.lineTo(m + w, m + h);
+    sheet.lineTo(m, m + h);
+    sheet.closeSubpath();
+    p.setPen(outline(kGrey, s / 24.0));
+    p.setBrush(fill);
+    p.drawPath(sheet);
+    p.drawLine(QPointF(m + w - fold, m), QPointF(m + w - fold, m + fold));
+    p.drawLine(QPointF(m + w - fold, m + fold), QPointF(m + w, m + fold));
+    p.setPen(outline(kLightBlue, s / 20.0));
+    for (int line = 0; line < 4; ++line) {
+        const qreal y = m + fold + s * 0.1 + line * s * 0.12;
+        p.drawLine(QPointF(m + s * 0.08, y), QPointF(m + w - s * 0.1, y));
+    }
+}
+
+// A round badge in the lower right corner with a plus or a cross.
+void badge(QPainter &p, int s, const QColor &color, bool cross)
+{
+    const QPointF c(s * 0.72, s * 0.72);
+    const qreal r = s * 0.22;
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(c, r, r);
+    p.setPen(outline(Qt::white, s / 12.0));
+    const qreal a = r * 0.55;
+    if (cross) {
+        p.drawLine(c + QPointF(-a, -a), c + QPointF(a, a));
+        p.drawLine(c + QPointF(-a, a), c + QPointF(a, -a));
+    } else {
+        p.drawLine(c + QPointF(-a, 0), c + QPointF(a, 0));
+        p.drawLine(c + QPointF(0, -a), c + QPointF(0, a));
+    }
+}
+
+void folder(QPainter &p, int s)
+{
+    QPainterPath back;
+    back.moveTo(s * 0.08, s * 0.25);
+    back.lineTo(s * 0.38, s * 0.25);
+    back.lineTo(s * 0.46, s * 0.33);
+    back.lineTo(s * 0.92, s * 0.33);
+    back.lineTo(s * 0.92, s * 0.82);
+    back.lineTo(s * 0.08, s * 0.82);
+    back.closeSubpath();
+    p.setPen(outline(kYellow.darker(150), s / 24.0));
+    p.setBrush(kYellow.darker(115));
+    p.drawPath(back);
+    p.setBrush(kYellow);
+    p.drawRoundedRect(QRectF(s * 0.08, s * 0.42, s * 0.84, s * 0.4), s * 0.04, s * 0.04);
+}
+
+void paperclip(QPainter &p, int s)
+{
+    QPainterPath clip;
+    clip.moveTo(s * 0.62, s * 0.3);
+    clip.lineTo(s * 0.62, s * 0.7);
+    clip.arcTo(QRectF(s * 0.32, s * 0.55, s * 0.3, s * 0.3), 0, -180);
+    clip.lineTo(s * 0.32, s * 0.22);
+    clip.arcTo(QRectF(s * 0.32, s * 0.08, s * 0.4, s * 0.28), 180, -180);
+    clip.lineTo(s * 0.72, s * 0.7);
+    p.setPen(outline(kGrey, s / 14.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(clip);
+}
+
+// A question mark drawn as an arc, a stem and a dot in a blue circle.
+void help(QPainter &p, int s)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    p.drawEllipse(QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88));
+    p.setPen(outline(Qt::white, s / 9.0));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath mark;
+    mark.arcMoveTo(QRectF(s * 0.32, s * 0.2, s * 0.36, s * 0.3), 160);
+    mark.arcTo(QRectF(s * 0.32, s * 0.2, s * 0.36, s * 0.3), 160, -230);
+    mark.lineTo(s * 0.5, s * 0.6);
+    p.drawPath(mark);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(s * 0.5, s * 0.76), s * 0.06, s * 0.06);
+}
+
+void pen(QPainter &p, int s)
+{
+    p.save();
+    p.translate(s * 0.5, s * 0.5);
+    p.rotate(45);
+    p.setPen(outline(kGrey, s / 24.0));
+    p.setBrush(kBlue);
+    p.drawRect(QRectF(-s * 0.08, -s * 0.42, s * 0.16, s * 0.55));
+    QPainterPath nib;
+    nib.moveTo(-s * 0.08, s * 0.13);
+    nib.lineTo(s * 0.08, s * 0.13);
+    nib.lineTo(0, s * 0.34);
+    nib.closeSubpath();
+    p.setBrush(kYellow);
+    p.drawPath(nib);
+    p.restore();
+    p.setPen(outline(kBlue, s / 24.0));
+    p.drawLine(QPointF(s * 0.1, s * 0.9), QPointF(s * 0.45, s * 0.9));
+}
+
+// A certificate: a sheet with a red seal and two ribbons.
+void certificate(QPainter &p, int s)
+{
+    p.setPen(outline(kGrey, s / 24.0));
+    p.setBrush(QColor(0xfb, 0xf6, 0xe4));
+    p.drawRect(QRectF(s * 0.08, s * 0.14, s * 0.84, s * 0.6));
+    p.setPen(outline(kLightBlue, s / 20.0));
+    p.drawLine(QPointF(s * 0.18, s * 0.3), QPointF(s * 0.82, s * 0.3));
+    p.drawLine(QPointF(s * 0.18, s * 0.44), QPointF(s * 0.55, s * 0.44));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kRed.darker(120));
+    QPolygonF ribbon({QPointF(s * 0.66, s * 0.6), QPointF(s * 0.6, s * 0.92), QPointF(s * 0.7, s * 0.84),
+                      QPointF(s * 0.8, s * 0.92), QPointF(s * 0.74, s * 0.6)});
+    p.drawPolygon(ribbon);
+    p.setBrush(kRed);
+    p.drawEllipse(QPointF(s * 0.7, s * 0.6), s * 0.13, s * 0.13);
+}
+
+// A sheet with a status bar: the report icons.
+void report(QPainter &p, int s, const QColor &bar, int sheets)
+{
+    for (int i = sheets - 1; i > 0; --i) {
+        p.save();
+        p.translate(s * 0.07 * i, -s * 0.05 * i);
+        page(p, s, QColor(0xee, 0xee, 0xee));
+        p.restore();
+    }
+    page(p, s);
+    p.setPen(Qt::NoPen);
+    p.setBrush(bar);
+    p.drawRect(QRectF(s * 0.12, s * 0.8, s * 0.62, s * 0.12));
+}
+
+// Arrows stretching a bar: extending signatures to the long form.
+void longForm(QPainter &p, int s)
+{
+    page(p, s);
+    p.setPen(outline(kGreen, s / 10.0));
+    p.drawLine(QPointF(s * 0.5, s * 0.72), QPointF(s * 0.92, s * 0.72));
+    p.drawLine(QPointF(s * 0.8, s * 0.6), QPointF(s * 0.92, s * 0.72));
+    p.drawLine(QPointF(s * 0.8, s * 0.84), QPointF(s * 0.92, s * 0.72));
+}
+
+void pdfReport(QPainter &p, int s)
+{
+    page(p, s);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kRed);
+    p.drawRoundedRect(QRectF(s * 0.42, s * 0.56, s * 0.5, s * 0.32), s * 0.05, s * 0.05);
+    p.setBrush(Qt::white);
+    for (int i = 0; i < 3; ++i)
+        p.drawRect(QRectF(s * (0.48 + i * 0.14), s * 0.64, s * 0.1, s * 0.16));
+}
+
+// The application's mark: a blue rounded square with a white signature stroke.
+void appIcon(QPainter &p, int s)
+{
+    QLinearGradient shade(0, 0, 0, s);
+    shade.setColorAt(0, kBlue);
+    shade.setColorAt(1, kLightBlue);
+    p.setPen(Qt::NoPen);
+    p.setBrush(shade);
+    p.drawRoundedRect(QRectF(s * 0.04, s * 0.04, s * 0.92, s * 0.92), s * 0.18, s * 0.18);
+    QPainterPath stroke;
+    stroke.moveTo(s * 0.18, s * 0.62);
+    stroke.cubicTo(s * 0.3, s * 0.2, s * 0.42, s * 0.2, s * 0.4, s * 0.62);
+    stroke.cubicTo(s * 0.38, s * 0.8, s * 0.58, s * 0.3, s * 0.62, s * 0.52);
+    stroke.cubicTo(s * 0.66, s * 0.72, s * 0.74, s * 0.5, s * 0.84, s * 0.44);
+    p.setPen(outline(Qt::white, s / 14.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(stroke);
+    p.drawLine(QPointF(s * 0.18, s * 0.78), QPointF(s * 0.82, s * 0.78));
+}
+
+// Flags, 24 x 16 in a 24 pixel square's middle.
+void stripes(QPainter &p, const std::vector<QColor> &colors)
+{
+    const int height = 16 / static_cast<int>(colors.size());
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        p.fillRect(QRect(0, 4 + static_cast<int>(i) * height, 24, height), colors[i]);
+    p.setPen(QPen(kGrey, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(0, 4, 23, 15));
+}
+
+void englishFlag(QPainter &p)
+{
+    p.fillRect(QRect(0, 4, 24, 16), QColor(0x01, 0x21, 0x69));
+    p.setPen(QPen(Qt::white, 4));
+    p.drawLine(0, 4, 24, 20);
+    p.drawLine(0, 20, 24, 4);
+    p.setPen(QPen(QColor(0xc8, 0x10, 0x2e), 1.5));
+    p.drawLine(0, 4, 24, 20);
+    p.drawLine(0, 20, 24, 4);
+    p.fillRect(QRect(9, 4, 6, 16), Qt::white);
+    p.fillRect(QRect(0, 9, 24, 6), Qt::white);
+    p.fillRect(QRect(10, 4, 4, 16), QColor(0xc8, 0x10, 0x2e));
+    p.fillRect(QRect(0, 10, 24, 4), QColor(0xc8, 0x10, 0x2e));
+}
+
+const std::vector<Image> &images()
+{
+    static const std::vector<Image> list{
+        {"app_icon.png", 64, appIcon},
+        {"dodaj_plik_32.png", 32, [](QPainter &p, int s) { page(p, s); badge(p, s, kGreen, false); }},
+        {"folder_32.png", 32, folder},
+        {"usun_plik_32.png", 32, [](QPainter &p, int s) { page(p, s); badge(p, s, kRed, true); }},
+        {"delete-32.png", 32, [](QPainter &p, int s) { report(p, s, Qt::transparent, 3); badge(p, s, kRed, true); }},
+        {"spinacz.png", 32, paperclip},
+        {"help.png", 32, help},
+        {"document-48.png", 48, [](QPainter &p, int s) { page(p, s); }},
+        {"pen-48.png", 48, pen},
+        {"cert-42.png", 42, certificate},
+        {"long.png", 32, longForm},
+        {"raport-nostatus.png", 32, [](QPainter &p, int s) { report(p, s, kLightBlue, 1); }},
+        {"raport-global-nostatus.png", 32, [](QPainter &p, int s) { report(p, s, kLightBlue, 3); }},
+        {"directory.png", 32, [](QPainter &p, int s) { folder(p, s); }},
+        {"raport-pdf.png", 32, pdfReport},
+        {"flags/pl.png", 24, [](QPainter &p, int) { stripes(p, {Qt::white, QColor(0xdc, 0x14, 0x3c)}); }},
+        {"flags/en.png", 24, [](QPainter &p, int) { englishFlag(p); }},
+        {"flags/uk.png", 24, [](QPainter &p, int) { stripes(p, {QColor(0x00, 0x57, 0xb7), QColor(0xff, 0xd7, 0x00)}); }},
+        {"flags/ru.png", 24,
+         [](QPainter &p, int) { stripes(p, {Qt::white, QColor(0x00, 0x39, 0xa6), QColor(0xd5, 0x2b, 0x1e)}); }},
+    };
+    return list;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: drawimages <output folder>\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QFile qrc(out.filePath("signerimages.qrc"));
+    if (!out.mkpath("images/flags") || !qrc.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "cannot write to %s\n", argv[1]);
+        return 1;
+    }
+    QTextStream list(&qrc);
+    list << "<RCC>\n  <qresource prefix=\"/images\">\n";
+    for (const Image &image : images()) {
+        QImage canvas(image.side, image.side, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter painter(&canvas);
+            painter.setRenderHint(QPainter::Antialiasing);
+            image.draw(painter, image.side);
+        }
+        const QString name = QString("images/") + image.name;
+        if (!canvas.save(out.filePath(name), "PNG")) {
+            std::fprintf(stderr, "cannot save %s\n", image.name);
+            return 1;
+        }
+        list << "    <file>" << name << "</file>\n";
+    }
+    list << "  </qresource>\n</RCC>\n";
+    return 0;
+}

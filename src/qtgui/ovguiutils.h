@@ -1,0 +1,96 @@
+#pragma once
+
+// Free functions of the signing program's windows and GUI context: texts of
+// certificate and signature data, registry copies made at start-up, files and
+// folders, translators and the user's help document.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+class DistinguishedName;
+class OVTaskParam;
+class QTranslator;
+class QWidget;
+class SignedCertificate;
+
+namespace OVGuiUtils {
+
+// ---- texts of certificate and signature data (ovguitexts.cpp)
+
+// The whole name as text, appended to `out`; `lineBreaks` one attribute per
+// line, `shortNames` the short attribute names. A null name is a programming
+// error (assertion).
+bool dnText(DistinguishedName *name, QString &out, int lineBreaks, int shortNames);
+
+// Upper-case hex of `octets`, `width` digits at most: 1, or 0 for an odd width
+// or one too small for the string. Padded: right-aligned in zeros; else an
+// empty string gives "00" and one leading zero byte of a longer one is dropped.
+int octetStringText(const std::string &octets, int width, QString &out, bool padded);
+// "name\n\tvalue\n" per pair, both trimmed, appended to `out`.
+bool attributeListText(const QList<QPair<QString, QString>> &pairs, QString &out);
+void toHexString(const unsigned char *bytes, int length, std::string &out);
+void toHex(const unsigned char *bytes, int length, QString &out);
+
+// "XAdES-BES", "PAdES-X-L", ...: the format's base name and the form level's suffix.
+QString signatureFormName(int protectionType, int formLevel, int format);
+// The protection type's format name; `out` left empty for an unknown type.
+void signatureFormatName(int protectionType, QString &out);
+bool formLevelDescription(int formLevel, QString &out);
+bool extensionFormatName(int format, QString &out);
+bool signatureTypeName(int type, QString &out);
+// A QcType statement of the certificate names the electronic seal.
+bool isSealCertificate(SignedCertificate *certificate);
+
+bool containsNonAscii(const QString &text);
+bool containsWhitespace(const QString &text);
+
+// ---- windows, folders, translators and help (ovguiwindows.cpp)
+
+void centerOnScreen(QWidget *widget);
+// The folder file dialogs open in (the Documents folder once it is gone).
+QString documentsDir();
+void setDocumentsDir(const QString &folder);
+// Loads ":/trans/" + fileName into the translator and installs it only when that loaded.
+void installTranslator(QTranslator &translator, const QString &fileName);
+
+// The first existing location of the ";"-separated list (relative ones to the
+// program's folder; empty list: the user's guide of the language); empty when none.
+QString findHelpFile(const QString &locations, int language);
+// 1 when there is no help file, else 0 (a box tells when it cannot be opened).
+int openHelp(int language);
+// Help numbers of interface languages: "pl" 0, "uk" 2, "ru" 3, any other 1.
+int helpLanguageNumber(const QString &languageCode);
+// The help of the stored interface language.
+int openHelpForLanguage();
+
+// ---- registry copies at start-up and configuration reads (ovguiregistry.cpp)
+
+int readCommonProfilesFlag();
+void machineProfilesUpdated(bool &updated);
+bool writeProfileUpdateStamp();
+// The machine's settings copied to the user: 0, or 1 when it failed.
+int copyMachineSettings(bool stamp);
+// The machine's profiles (all, or the one named) copied to the user: 0 or 2.
+int copyMachineProfiles(const QString &name);
+bool zVeraConfigurationPath(QString &out);
+bool proxyForUrl(const QString &url, QString &host, int &port, QString &user, QString &password);
+
+// ---- files (ovguifiles.cpp)
+
+// The input's creation, access and write times into the task record: 0, or
+// 56 when they cannot be read.
+int readFileTimes(OVTaskParam &task);
+// With the input's times read: the output's access and write times become
+// now (its creation time is kept); 0, or 57 when that fails.
+int touchOutputFile(OVTaskParam &task);
+
+// 0 copied, 1 target kept, 2 no source, 3 an empty path, 5 copy failed.
+int copyFile(const QString &source, const QString &target, bool keepExisting);
+void removeFiles(const QString &folder, const QString &patterns);
+bool removeDirectory(const QString &folder);
+
+}  // namespace OVGuiUtils

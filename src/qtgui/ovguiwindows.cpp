@@ -1,0 +1,120 @@
+// Windows, the remembered folder of file dialogs, translators and the help document.
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTranslator>
+#include <QUrl>
+#include <QWidget>
+
+#include "src/qtgui/guitables.h"
+#include "src/qtgui/orvalismessagebox.h"
+#include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
+
+namespace {
+
+QDir &rememberedFolder()
+{
+    static QDir folder(QDir::homePath());
+    return folder;
+}
+
+QString documentsLocation() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+
+void showInformation(const QString &text)
+{
+    OrvalisMessageBox box(QMessageBox::Information, kApplicationTitle, text, QMessageBox::Ok, nullptr,
+                          Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, QMessageBox::NoButton);
+    box.exec();
+}
+
+QString defaultHelpFile(int language)
+{
+    switch (language) {
+    case 0: return "Help/OV Signature Users Guide PL.pdf";
+    case 2: return "Help/OV Signature Users Guide UKR.pdf";
+    case 3: return "Help/OV Signature Users Guide RU.pdf";
+    default: return "Help/OV Signature Users Guide EN.pdf";
+    }
+}
+
+}  // namespace
+
+namespace OVGuiUtils {
+
+void centerOnScreen(QWidget *widget)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect frame = widget->frameGeometry();
+    widget->move(screen.width() / 2 - frame.width() / 2, screen.height() / 2 - frame.height() / 2);
+}
+
+QString documentsDir()
+{
+    if (!rememberedFolder().exists())
+        rememberedFolder().setPath(documentsLocation());
+    return rememberedFolder().absolutePath();
+}
+
+void setDocumentsDir(const QString &folder)
+{
+    QDir chosen(folder.isEmpty() ? documentsLocation() : folder);
+    if (!chosen.exists())
+        chosen.setPath(documentsLocation());
+    rememberedFolder() = chosen;
+}
+
+void installTranslator(QTranslator &translator, const QString &fileName)
+{
+    QCoreApplication::removeTranslator(&translator);
+    if (translator.load(":/trans/" + fileName))
+        QCoreApplication::installTranslator(&translator);
+}
+
+QString findHelpFile(const QString &locations, int language)
+{
+    const QStringList list = locations.isEmpty() ? QStringList{defaultHelpFile(language)} : locations.split(';');
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    if ((held & Qt::ControlModifier) && (held & Qt::ShiftModifier))
+        showInformation(QCoreApplication::translate("OVGuiUtils", "Lista wyszukiwanych lokalizacji z plikiem pomocy:") +
+                        "\n\n" + list.join("\n"));
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    for (const QString &location : list) {
+        const QString path = QDir::isRelativePath(location) ? programFolder.filePath(location) : location;
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return QString();
+}
+
+int openHelp(int language)
+{
+    const QString path = findHelpFile(QString(), language);
+    if (path.isEmpty()) {
+        showInformation(QCoreApplication::translate("OVGuiUtils", "Plik z pomocą nie został odnaleziony."));
+        return 1;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())))
+        showInformation(QCoreApplication::translate("OVGuiUtils", "Nie udało się uruchomić pliku z pomocą"));
+    return 0;
+}
+
+int helpLanguageNumber(const QString &languageCode)
+{
+    if (languageCode == "pl")
+        return 0;
+    if (languageCode == "uk")
+        return 2;
+    if (languageCode == "ru")
+        return 3;
+    return 1;
+}
+
+int openHelpForLanguage() { return openHelp(helpLanguageNumber(guiCtx().guiLanguage())); }
+
+}  // namespace OVGuiUtils

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/qtgui/commandline.h"
+#include "src/qtgui/guiaction.h"
+
+namespace {
+
+struct Case {
+    std::vector<std::string> arguments;  // after the program name
+    int action;
+    std::vector<std::string> files;
+};
+
+CommandLine parse(const std::vector<std::string> &arguments)
+{
+    std::vector<const char *> argv{"orvalis_signer"};
+    for (const std::string &argument : arguments)
+        argv.push_back(argument.c_str());
+    return parseCommandLine(static_cast<int>(argv.size()), argv.data(), ActionMainWindow);
+}
+
+TEST(CommandLine, ActionsAndFiles)
+{
+    const Case cases[] = {
+        {{}, ActionMainWindow, {}},
+        {{"a.txt", "b.pdf"}, ActionSign, {"a.txt", "b.pdf"}},
+        {{"-d", "s.xades"}, ActionVerify, {"s.xades"}},
+        {{"-c", "f"}, ActionContraSignature, {"f"}},
+        {{"-e", "f"}, ActionProtect, {"f"}},
+        {{"-p", "f"}, ActionAddSignature, {"f"}},
+        {{"-t", "f"}, ActionTimestamp, {"f"}},
+        {{"-u", "f"}, ActionUnprotectVerify, {"f"}},
+        {{"-x", "f"}, ActionDocumentView, {"f"}},
+        {{"-z", "f"}, ActionSignatureInfo, {"f"}},
+        // A switch alone sets its action without files (the main window opens).
+        {{"-t"}, ActionTimestamp, {}},
+        // After the first file or switch everything is a file.
+        {{"a.txt", "-d"}, ActionSign, {"a.txt", "-d"}},
+        {{"-d", "-z", "x"}, ActionVerify, {"-z", "x"}},
+        {{"a", ""}, ActionSign, {"a", ""}},
+        // An unlisted or upper-case letter, a longer switch, a lone "-": parsing stops.
+        {{"-q", "f"}, ActionMainWindow, {}},
+        {{"-D", "f"}, ActionMainWindow, {}},
+        {{"-dx", "f"}, ActionMainWindow, {}},
+        {{"-", "f"}, ActionMainWindow, {}},
+        {{"-\xc4\x85", "f"}, ActionMainWindow, {}},
+        {{"--", "f"}, ActionMainWindow, {}},
+    };
+    for (const Case &c : cases) {
+        const CommandLine line = parse(c.arguments);
+        std::string shown;
+        for (const std::string &argument : c.arguments)
+            shown += "[" + argument + "]";
+        EXPECT_EQ(line.action, c.action) << shown;
+        EXPECT_EQ(line.files, c.files) << shown;
+    }
+}
+
+TEST(CommandLine, KeepsTheActionItStartedWithWhenParsingStops)
+{
+    const char *argv[] = {"orvalis_signer", "-k", "f"};
+    EXPECT_EQ(parseCommandLine(3, argv, ActionSeal).action, ActionSeal);
+    EXPECT_EQ(parseCommandLine(1, argv, ActionSeal).action, ActionSeal);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <QStandardItemModel>
+
+#include "src/qtgui/languages.h"
+
+namespace {
+
+TEST(Languages, TableOrderAndLookups)
+{
+    const auto &table = languageTable();
+    ASSERT_EQ(table.size(), 4u);
+    EXPECT_EQ(table[2].nativeName, "Українська");
+    EXPECT_EQ(table[3].nativeName, "Русский");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(languageIndexByCode(languageCodeAt(i)), i);
+    EXPECT_EQ(languageCodeAt(1), "en");
+    EXPECT_EQ(languageCodeAt(-1), "pl");
+    EXPECT_EQ(languageCodeAt(4), "pl");
+    EXPECT_EQ(languageIndexByCode("PL"), -1);
+    EXPECT_EQ(languageIndexByCode(""), -1);
+}
+
+TEST(Languages, LocaleNamesChooseTheirLanguageElseEnglish)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"uk_UA", "uk"}, {"ru_RU", "ru"}, {"pl_PL", "pl"}, {"PL", "pl"},
+        {"de_DE", "en"}, {"en_GB", "en"}, {"", "en"},
+    };
+    for (const auto &[locale, code] : cases)
+        EXPECT_EQ(languageCodeForLocale(locale), code) << locale;
+}
+
+TEST(Languages, ModelRowsCarryNameFlagAndKey)
+{
+    QStandardItemModel model;
+    buildLanguageModel(model);
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.item(0)->text(), QStringLiteral("Polski"));
+    EXPECT_EQ(model.item(2)->text(), QString::fromUtf8("Українська"));
+    EXPECT_EQ(model.item(3)->data(11).toString(), QStringLiteral("russian"));
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#include "src/qtgui/textqlineeditfilter.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+
+TextQLineEditFilter::TextQLineEditFilter(QObject *parent) : QObject(parent) {}
+
+bool TextQLineEditFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        emit requireLineCleared();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
