@@ -31,11 +31,3 @@ void discardSecret(QByteArray &secret)
     wipeSecret(secret);
     secret.clear();
 }
-
-bool isUsableSecret(const QString &secret)
-{
-    for (QChar c : secret)
-        if (!c.isNull())
-            return true;
-    return false;
-}

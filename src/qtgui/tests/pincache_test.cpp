@@ -10,6 +10,7 @@
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovevents.h"
 #include "src/qtgui/pintimer.h"
+#include "src/qtgui/remotesession.h"
 #include "src/qtgui/secretwipe.h"
 #include "testsupport/qt/qttestapp.h"
 
