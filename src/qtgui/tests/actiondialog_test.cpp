@@ -26,6 +26,7 @@
 #include "src/qtgui/orvalisabstractactiondialog.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtaskparam.h"
+#include "src/qtgui/ovtoolbar.h"
 #include "testsupport/qt/qttestapp.h"
 
 namespace {
@@ -326,6 +327,24 @@ TEST_F(TaskLoop, RefusedFilesAreReportedWithTheirCode)
     ASSERT_EQ(window.reported.size(), 1u);
     EXPECT_EQ(window.reported[0].file, "bad.txt");
     EXPECT_EQ(window.reported[0].code, -15);
+}
+
+TEST_F(TaskLoop, ToolbarFollowsTheView)
+{
+    TestWindow window;
+    auto *toolbar = window.findChild<OVToolBar *>("ovFileToolbar");
+    ASSERT_TRUE(toolbar);
+    for (int id : {2, 3, 4, 5, 6, 8, 7})
+        EXPECT_TRUE(toolbar->toolAction(id)) << id;
+    EXPECT_FALSE(toolbar->toolAction(14));
+    window.showResultsView(false);
+    EXPECT_FALSE(toolbar->toolAction(2));
+    EXPECT_TRUE(toolbar->toolAction(14));
+    EXPECT_FALSE(toolbar->toolAction(12));
+    window.showResultsView(true);
+    EXPECT_TRUE(toolbar->toolAction(12));
+    window.setToolbarActionEnabled(12, false);
+    EXPECT_FALSE(toolbar->toolAction(12)->isEnabled());
 }
 
 }  // namespace
