@@ -5,11 +5,6 @@
 
 #include "src/qtgui/tokensession.h"
 
-bool isUsableSecret(const QString &secret)
-{
-    return std::any_of(secret.begin(), secret.end(), [](QChar c) { return c != QChar(0); });
-}
-
 int remoteSessionKeepSeconds(const QDateTime &now, const QString &sessionEnd)
 {
     const std::optional<long long> seconds =
