@@ -18,7 +18,6 @@
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/tokensession.h"
 #include "src/qtgui/secretkind.h"
-#include "src/qtgui/remotesession.h"
 #include "src/qtgui/secretwipe.h"
 
 namespace {

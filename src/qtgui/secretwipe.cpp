@@ -31,3 +31,11 @@ void discardSecret(QByteArray &secret)
     wipeSecret(secret);
     secret.clear();
 }
+
+bool isUsableSecret(const QString &secret)
+{
+    for (QChar c : secret)
+        if (!c.isNull())
+            return true;
+    return false;
+}

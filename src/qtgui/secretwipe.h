@@ -14,3 +14,5 @@ void wipeSecret(QByteArray &secret);
 // Wipes, then empties.
 void discardSecret(QString &secret);
 void discardSecret(QByteArray &secret);
+// Not empty and not wiped.
+bool isUsableSecret(const QString &secret);

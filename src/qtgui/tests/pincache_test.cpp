@@ -23,7 +23,6 @@
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovevents.h"
 #include "src/qtgui/pintimer.h"
-#include "src/qtgui/remotesession.h"
 #include "src/qtgui/secretkind.h"
 #include "src/qtgui/secretwipe.h"
 #include "testsupport/qt/qttestapp.h"
