@@ -265,8 +265,16 @@ protected:
         PinCache::TearDown();
     }
     std::string stored(int slot) const { return engine.pinPresent[slot] ? engine.pins[slot] : "<none>"; }
+    // The PIN setting "keep for a time", its timer running.
+    void startTimedMode()
+    {
+        timer.start();
+        guiCtx().pinTimer = &timer;
+        guiCtx().guiConfig->pinQueryType = KeepForTime;
+    }
 
     ORVctx engine;
+    PinTimer timer;
 };
 
 TEST_F(PinPrompt, TypedSigningPinIsTrimmedStoredAndCachedUnlessAskedEveryTime)
@@ -290,10 +298,7 @@ TEST_F(PinPrompt, TypedSigningPinIsTrimmedStoredAndCachedUnlessAskedEveryTime)
 TEST_F(PinPrompt, TimedModeAnswersOtherKindsWithTheCachedPinButAsksForTheSeal)
 {
     OrvGuiCtx &context = guiCtx();
-    PinTimer timer;
-    timer.start();
-    context.pinTimer = &timer;
-    context.guiConfig->pinQueryType = KeepForTime;
+    startTimedMode();
     context.cachedSignPin = QString::fromUtf8("2468");
     {
         ModalWatch watch("never");
@@ -324,10 +329,7 @@ TEST_F(PinPrompt, TimedModeAnswersOtherKindsWithTheCachedPinButAsksForTheSeal)
 TEST_F(PinPrompt, TimedSigningPinIsKeptOnlyForTheTokenItWasTypedFor)
 {
     OrvGuiCtx &context = guiCtx();
-    PinTimer timer;
-    timer.start();
-    context.pinTimer = &timer;
-    context.guiConfig->pinQueryType = KeepForTime;
+    startTimedMode();
     // The signing token is named by a token profile.
     const std::unique_ptr<OrvProfile> tokenProfile = createProfile(ORVPROFILE_PKCS11);
     context.profile = tokenProfile.get();
