@@ -33,17 +33,6 @@ bool OrvGuiCtx::deinit(bool)
     return false;
 }
 
-// A record without an output has nothing to prepare or move.
-int OrvGuiCtx::prepareOutputFile(QSharedPointer<OVTaskParam> param)
-{
-    return param && param->outputPath.isEmpty() ? 0 : kNotThere;
-}
-
-int OrvGuiCtx::finishOutputFile(QSharedPointer<OVTaskParam> param)
-{
-    return param && param->outputPath.isEmpty() ? 0 : kNotThere;
-}
-
 int OrvGuiCtx::sign(QSharedPointer<OVTaskParam>, OVResultEvent *)
 {
     return kNotThere;

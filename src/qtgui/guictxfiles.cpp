@@ -12,6 +12,7 @@
 #include <string>
 
 #include "file/cachefolder.h"
+#include "file/fileattributes.h"
 #include "file/fileio.h"
 #include "libutils/src/file.h"
 #include "src/base/filereplace.h"
@@ -78,8 +79,9 @@ QString formatExtension(const OVTaskParam &task) {
 // An empty file, or one that no longer exists.
 bool isEmptyFile(const QString &path) { return QFileInfo(path).size() == 0; }
 
-void readInputState(OVTaskParam &task) {
-    task.inputAttributes = OVGuiUtils::fileAttributes(task.inputPath);
+void readInputState(const OrvGuiCtx &ctx, OVTaskParam &task) {
+    task.inputAttributes =
+        static_cast<int>(orvalis::platform::getFileAttributes(pathBytes(ctx, task.inputPath).constData()));
     task.attributesValid = true;
 }
 
@@ -226,7 +228,7 @@ int nameSigningOutput(const OrvGuiCtx &ctx, OVTaskParam &task) {
 int startSigningPreparation(OrvGuiCtx &ctx, OVTaskParam &task, bool seal, const SignatureFileExtProfile *&entry) {
     task.action = seal ? ActionSeal : ActionSign;
     task.inputPath = nativePath(task.inputPath);
-    readInputState(task);
+    readInputState(ctx, task);
     OVGuiUtils::readFileTimes(task);
     if (!QFileInfo::exists(task.inputPath)) return 59;
     entry = extensionMapping(ctx, task.inputPath, seal);
@@ -372,7 +374,7 @@ int OrvGuiCtx::prepareSignatureUpdateTask(const QString &path, QStringList &pend
                                           const QStringList &documentNames) {
     OVTaskParam &task = *shared;
     task.inputPath = path;
-    readInputState(task);
+    readInputState(*this, task);
     OVGuiUtils::readFileTimes(task);
     const QFileInfo file(path);
     task.outputPath = path;
@@ -557,6 +559,6 @@ int OrvGuiCtx::finishOutputFile(const QSharedPointer<OVTaskParam> &shared) {
             QFile::remove(task.temporaryOutputPath);
     }
     if (task.timesValid) OVGuiUtils::touchOutputFile(task);
-    readInputState(task);
+    readInputState(*this, task);
     return 0;
 }
