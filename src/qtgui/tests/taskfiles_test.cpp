@@ -26,6 +26,10 @@
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -163,6 +167,36 @@ TEST_F(TaskFiles, SealsTakeTheSealMapping) {
     EXPECT_EQ(task->signatureFormat, 1);
     EXPECT_EQ(task->signatureType, 1);
     EXPECT_EQ(task->outputPath, q(dir.file("a.doc.sig")));
+}
+
+TEST_F(TaskFiles, ExtensionMappingKeysAndFormats) {
+    struct Case {
+        int action;
+        bool graphic;
+        const char *file;
+        const char *key;
+        int format;
+    };
+    const Case cases[] = {
+        {ActionSign, false, "a.pdf", "*.PDF", 3}, {ActionSign, true, "a.Pdf", "*.PDF", 5},
+        {ActionSign, false, "a.doc", "*.DOC", 1}, {ActionSign, false, "a.odt", "*.*", 0},
+        {ActionSign, false, "noext", "*.*", 0},   {ActionSeal, true, "a.pdf", "*.PDF", 5},
+        {ActionSeal, false, "a.doc", "*.*", 1},
+    };
+    ctx.guiConfig->jPeltMappings.insert(mapping("*.PDF", 3, 3));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        ctx.currentAction = c.action;
+        ctx.addGraphSign = ctx.addGraphSeal = false;
+        (c.action == ActionSeal ? ctx.addGraphSeal : ctx.addGraphSign) = c.graphic;
+        QString key;
+        ctx.documentTypeKey(q(dir.file(c.file)), key);
+        EXPECT_EQ(key, c.key);
+        EXPECT_EQ(ctx.formatForFileExtension(q(dir.file(c.file))), c.format);
+    }
+    ctx.guiConfig->signatureMappings.clear();
+    ctx.currentAction = ActionSign;
+    EXPECT_EQ(ctx.formatForFileExtension(q(dir.file("a.pdf"))), 0);
 }
 
 TEST_F(TaskFiles, EmptyInputsFailBeforeAnythingIsWritten) {
