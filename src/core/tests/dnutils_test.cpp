@@ -299,3 +299,34 @@ TEST(DnUtils, CertificateEmails) {
     EXPECT_TRUE(certificateHasEmail(cert, "*@example.pl", true));
     EXPECT_FALSE(certificateHasEmail(cert, "*@example.com", true));
 }
+
+TEST(DnUtils, AllValuesOfOneAttributeJoined) {
+    TempDir dir;
+    const auto made = dnfixture::makeCertificate(dir, "/O=Firma/OU=Dział A/CN=Jan/OU=Dział B");
+    SignedCertificate cert;
+    ASSERT_TRUE(dnfixture::readCertificate(made.der, cert));
+    const auto values = [&](int type, bool issuer, int *result = nullptr) {
+        int size = 0;
+        int r = dnAttributeValuesText(cert, nullptr, &size, type, issuer, ';');
+        std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 1));
+        int length = size;
+        if (r != DN_ERROR) r = dnAttributeValuesText(cert, buffer.data(), &length, type, issuer, ';');
+        if (result) *result = r;
+        return std::string(buffer.data(), static_cast<std::size_t>(length));
+    };
+    constexpr int kOrganizationalUnit = 4;
+    constexpr int kCommonName = 5;
+    constexpr int kTitle = 6;
+    int result = -1;
+    EXPECT_EQ(values(kOrganizationalUnit, false, &result), "Dział A;Dział B");
+    EXPECT_EQ(result, DN_OK);
+    EXPECT_EQ(values(kOrganizationalUnit, true), "Dział A;Dział B");  // self-signed
+    EXPECT_EQ(values(kCommonName, false), "Jan");
+    EXPECT_EQ(values(kTitle, false), "");
+
+    char small[8];
+    int length = sizeof small;
+    EXPECT_EQ(dnAttributeValuesText(cert.tbsCertificate.subject, small, &length, kOrganizationalUnit, '|'),
+              DN_BUFFER_SMALL);
+    EXPECT_EQ(length, static_cast<int>(std::strlen("Dział A|Dział B")) + 1);
+}
