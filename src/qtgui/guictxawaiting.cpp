@@ -1,18 +1,11 @@
 // Operations declared by neighbours whose code has not landed yet. Each
 // answers that it is not there; the file goes when they arrive.
 
-#include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtaskparam.h"
 
 namespace {
 constexpr int kNotThere = -20;
-}
-
-QString OrvGuiCtx::errorText(int code) const
-{
-    const char *text = orvErrorText(coreCtx, code);
-    return QString::fromUtf8(text ? text : "");
 }
 
 bool OrvGuiCtx::resetActionState()
@@ -76,18 +69,4 @@ int OrvGuiCtx::verifySignature(QSharedPointer<OVTaskParam>, OVResultEvent *)
 QString OrvGuiCtx::resultText()
 {
     return QString();
-}
-
-OrvalisMessageBox::OrvalisMessageBox() : QMessageBox()
-{
-    setWindowTitle("Orvalis Signature");
-}
-
-OrvalisMessageBox::OrvalisMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text,
-                                     QMessageBox::StandardButtons buttons, QWidget *parent,
-                                     Qt::WindowFlags flags, QMessageBox::StandardButton defaultButton)
-    : QMessageBox(icon, title, text, buttons, parent, flags)
-{
-    if (defaultButton != QMessageBox::NoButton)
-        setDefaultButton(defaultButton);
 }

@@ -10,6 +10,7 @@
 
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/ovtaskparam.h"
+#include "platform/file/fileattributes.h"
 
 namespace {
 
@@ -26,6 +27,11 @@ std::uint64_t fileTime(const QDateTime &time)
 }  // namespace
 
 namespace OVGuiUtils {
+
+int fileAttributes(const QString &path)
+{
+    return static_cast<int>(orvalis::platform::getFileAttributes(QFile::encodeName(path).constData()));
+}
 
 int copyFile(const QString &source, const QString &target, bool keepExisting)
 {

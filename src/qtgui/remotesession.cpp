@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-bool isUsableSecret(const QString &secret)
-{
-    return std::any_of(secret.begin(), secret.end(), [](QChar c) { return c != QChar(0); });
-}
-
 int remoteSessionKeepSeconds(const QDateTime &now, const QString &sessionEnd)
 {
     const QString format = QStringLiteral("yyyyMMddHHmmss");

@@ -5,9 +5,6 @@
 #include <QDateTime>
 #include <QString>
 
-// Non-empty and not wiped (a secret whose characters are all NUL is wiped).
-bool isUsableSecret(const QString &secret);
-
 // The seconds from `now` + 10 s to the end of the session, `sessionEnd` being
 // "yyyyMMddHHmmss" (UTC) followed by two more characters; 2 to 59 become 60.
 // 0 when the session ends before `now` + 10 s or the text does not read.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/qtgui/remotesession.h"
+#include "src/qtgui/secretwipe.h"
 
 namespace {
 
