@@ -12,7 +12,6 @@
 #include <string>
 
 #include "file/cachefolder.h"
-#include "file/fileattributes.h"
 #include "file/fileio.h"
 #include "libutils/src/file.h"
 #include "src/base/filereplace.h"
@@ -79,9 +78,8 @@ QString formatExtension(const OVTaskParam &task) {
 // An empty file, or one that no longer exists.
 bool isEmptyFile(const QString &path) { return QFileInfo(path).size() == 0; }
 
-void readInputState(const OrvGuiCtx &ctx, OVTaskParam &task) {
-    task.inputAttributes =
-        static_cast<int>(orvalis::platform::getFileAttributes(pathBytes(ctx, task.inputPath).constData()));
+void readInputState(OVTaskParam &task) {
+    task.inputAttributes = OVGuiUtils::fileAttributes(task.inputPath);
     task.attributesValid = true;
 }
 
@@ -228,7 +226,7 @@ int nameSigningOutput(const OrvGuiCtx &ctx, OVTaskParam &task) {
 int startSigningPreparation(OrvGuiCtx &ctx, OVTaskParam &task, bool seal, const SignatureFileExtProfile *&entry) {
     task.action = seal ? ActionSeal : ActionSign;
     task.inputPath = nativePath(task.inputPath);
-    readInputState(ctx, task);
+    readInputState(task);
     OVGuiUtils::readFileTimes(task);
     if (!QFileInfo::exists(task.inputPath)) return 59;
     entry = extensionMapping(ctx, task.inputPath, seal);
@@ -374,7 +372,7 @@ int OrvGuiCtx::prepareSignatureUpdateTask(const QString &path, QStringList &pend
                                           const QStringList &documentNames) {
     OVTaskParam &task = *shared;
     task.inputPath = path;
-    readInputState(*this, task);
+    readInputState(task);
     OVGuiUtils::readFileTimes(task);
     const QFileInfo file(path);
     task.outputPath = path;
@@ -559,6 +557,6 @@ int OrvGuiCtx::finishOutputFile(const QSharedPointer<OVTaskParam> &shared) {
             QFile::remove(task.temporaryOutputPath);
     }
     if (task.timesValid) OVGuiUtils::touchOutputFile(task);
-    readInputState(*this, task);
+    readInputState(task);
     return 0;
 }
