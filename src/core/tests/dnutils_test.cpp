@@ -28,14 +28,22 @@ std::string replaceKeyword(std::string text, const std::string &from, const std:
     return text;
 }
 
-std::string text(DistinguishedName &name, int *result = nullptr, bool shortNames = true) {
+// The text a buffer-and-length function gives: its size asked first, then
+// written; "<error>" for DN_ERROR.
+template <typename Call>
+std::string fetched(Call call, int *result) {
     int size = 0;
-    int r = dnToText(name, nullptr, &size, false, shortNames, ';');
+    int r = call(nullptr, &size);
     std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 1));
     int length = size;
-    if (r != DN_ERROR) r = dnToText(name, buffer.data(), &length, false, shortNames, ';');
+    if (r != DN_ERROR) r = call(buffer.data(), &length);
     if (result) *result = r;
     return r == DN_ERROR ? std::string("<error>") : std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+std::string text(DistinguishedName &name, int *result = nullptr, bool shortNames = true) {
+    return fetched([&](char *out, int *length) { return dnToText(name, out, length, false, shortNames, ';'); },
+                   result);
 }
 
 std::string postalAddress(const std::vector<std::pair<std::uint8_t, std::string>> &lines) {
@@ -306,13 +314,9 @@ TEST(DnUtils, AllValuesOfOneAttributeJoined) {
     SignedCertificate cert;
     ASSERT_TRUE(dnfixture::readCertificate(made.der, cert));
     const auto values = [&](int type, bool issuer, int *result = nullptr) {
-        int size = 0;
-        int r = dnAttributeValuesText(cert, nullptr, &size, type, issuer, ';');
-        std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 1));
-        int length = size;
-        if (r != DN_ERROR) r = dnAttributeValuesText(cert, buffer.data(), &length, type, issuer, ';');
-        if (result) *result = r;
-        return std::string(buffer.data(), static_cast<std::size_t>(length));
+        return fetched(
+            [&](char *out, int *length) { return dnAttributeValuesText(cert, out, length, type, issuer, ';'); },
+            result);
     };
     constexpr int kOrganizationalUnit = 4;
     constexpr int kCommonName = 5;

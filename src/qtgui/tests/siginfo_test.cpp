@@ -17,25 +17,17 @@
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "testsupport/qt/qttestapp.h"
+#include "src/qtgui/tests/testfiles.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 
 namespace fs = std::filesystem;
 using orvalis::test::runChecked;
 
-QString q(const fs::path &path) { return QString::fromStdString(path.string()); }
-
-void writeText(const fs::path &path, const std::string &text) {
-    QFile file(q(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.data(), static_cast<qint64>(text.size()));
-}
+using testfiles::q;
+using testfiles::writeText;
 
 const std::string kDs = "http://www.w3.org/2000/09/xmldsig#";
 

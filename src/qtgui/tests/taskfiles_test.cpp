@@ -23,31 +23,18 @@
 #include "src/qtgui/outputquestions.h"
 #include "src/qtgui/ovevents.h"
 #include "testsupport/qt/qttestapp.h"
+#include "src/qtgui/tests/testfiles.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 
 namespace fs = std::filesystem;
 using orvalis::test::runChecked;
 
-QString q(const fs::path &path) { return QString::fromStdString(path.string()); }
-
-void writeText(const fs::path &path, const std::string &text) {
-    QFile file(q(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.data(), static_cast<qint64>(text.size()));
-}
-
-std::string readText(const fs::path &path) {
-    QFile file(q(path));
-    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
-    return file.readAll().toStdString();
-}
+using testfiles::q;
+using testfiles::writeText;
+using testfiles::readText;
 
 // The action window's side of the questions: answers from a script, and the
 // files it was asked about.
