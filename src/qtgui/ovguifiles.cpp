@@ -18,11 +18,6 @@ constexpr QDir::Filters kEveryEntry = QDir::AllEntries | QDir::NoDotAndDotDot | 
 
 namespace OVGuiUtils {
 
-int fileAttributes(const QString &path)
-{
-    return static_cast<int>(orvalis::platform::getFileAttributes(QFile::encodeName(path).constData()));
-}
-
 int copyFile(const QString &source, const QString &target, bool keepExisting)
 {
     if (source.isEmpty() || target.isEmpty())

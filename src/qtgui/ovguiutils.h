@@ -93,9 +93,6 @@ int readFileTimes(OVTaskParam &task);
 // now (its creation time is kept); 0, or 57 when that fails.
 int touchOutputFile(OVTaskParam &task);
 
-// The Windows-style attributes of the file; -1 when it cannot be read.
-int fileAttributes(const QString &path);
-
 // 0 copied, 1 target kept, 2 no source, 3 an empty path, 5 copy failed.
 int copyFile(const QString &source, const QString &target, bool keepExisting);
 void removeFiles(const QString &folder, const QString &patterns);
