@@ -64,6 +64,18 @@ void SignerRegistry::userSetting(const std::string &name, std::uint32_t value)
     key.setValue(name, registryDword(value));
 }
 
+std::int64_t SignerRegistry::userSettingNumber(const std::string &name) const
+{
+    RegistryKey key;
+    RegistryValue value;
+    if (RegistryKey::open(RegistryHive::CurrentUser, std::string(kProgramKey) + "\\Settings", key) != 0 ||
+        key.queryValue(name, value) != 0 || value.type != kRegDword || value.data.size() != 4)
+        return -1;
+    std::uint32_t number = 0;
+    std::memcpy(&number, value.data.data(), 4);
+    return number;
+}
+
 void SignerRegistry::commonProfiles(std::uint32_t value)
 {
     RegistryKey key;

@@ -21,6 +21,8 @@ public:
     // the choice is offered every start.
     void settings(const std::string &sigProfile, bool noDefaultProfile);
     void userSetting(const std::string &name, std::uint32_t value);
+    // A number of the user's "Settings"; -1 when absent.
+    std::int64_t userSettingNumber(const std::string &name) const;
     // "CommonProfiles" of the machine's program key.
     void commonProfiles(std::uint32_t value);
     // A key-file profile in the user's profile key, with a database of
