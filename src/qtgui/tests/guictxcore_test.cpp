@@ -3,6 +3,9 @@
 #include <QBuffer>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "src/api/orvapi.h"
 #include "src/qtgui/guiconfig.h"
@@ -87,6 +90,49 @@ TEST_F(GuiCtxCore, DeinitReleasesAndAFreshProfileStartsAgain)
     ASSERT_TRUE(context.initCore());
     EXPECT_NE(context.coreCtx, nullptr);
     EXPECT_TRUE(answerer.boxes.empty());
+}
+
+// Files of the local database and what else lies in its folder.
+void fillDatabaseFolder(const std::filesystem::path &folder)
+{
+    std::filesystem::create_directories(folder / "cache" / "deeper");
+    std::filesystem::create_directories(folder / "tsl");
+    for (const char *name : {"a.crl", "b.idx", "c.txt", "keep.xml", "keep.p12", "cache/x.bin", "cache/deeper/y",
+                             "tsl/EU.xml", "tsl/notes.md"})
+        std::ofstream(folder / name) << "x";
+}
+
+TEST_F(GuiCtxCore, ClearingTheCacheKeepsWhatIsNotTheDatabases)
+{
+    start();
+    const std::filesystem::path folder = registry.databaseFolder("Karta");
+    fillDatabaseFolder(folder);
+    context.removeDatabaseFiles();
+    for (const char *gone : {"a.crl", "b.idx", "c.txt", "cache"})
+        EXPECT_FALSE(std::filesystem::exists(folder / gone)) << gone;
+    for (const char *kept : {"keep.xml", "keep.p12", "tsl/EU.xml"})
+        EXPECT_TRUE(std::filesystem::exists(folder / kept)) << kept;
+    EXPECT_TRUE(context.clearCache());
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+}
+
+TEST_F(GuiCtxCore, MachineProfilesUpdatedRenewTheUsersDatabase)
+{
+    registry.commonProfiles(1);
+    registry.profile("Karta", "orvalis", 1);
+    registry.machineProfilesUpdated("Karta");
+    const std::filesystem::path folder = registry.databaseFolder("Karta");
+    fillDatabaseFolder(folder);
+    ASSERT_TRUE(context.load()) << answerer.texts();
+    EXPECT_EQ(context.profileStorage, 1);
+    for (const char *gone : {"a.crl", "c.txt", "cache"})
+        EXPECT_FALSE(std::filesystem::exists(folder / gone)) << gone;
+    EXPECT_TRUE(std::filesystem::exists(folder / "keep.xml"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "tsl/notes.md"));
+    // The lists come again from the installation.
+    std::ifstream list(folder / "tsl/EU.xml");
+    std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "<eu/>");
 }
 
 TEST_F(GuiCtxCore, WithoutAProfileNothingStarts)
