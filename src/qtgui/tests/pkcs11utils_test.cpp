@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "registry/registry.h"
 #include "src/engine/tests/p11token.h"
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/idprimepkcs11device.h"
 #include "testsupport/qt/qttestapp.h"
 
 namespace {
@@ -142,6 +144,25 @@ TEST_F(TokenUtilities, SlotsAndVendorOperationsOfAnotherVendorsModule) {
     utils().slotIndex = 0;
     EXPECT_EQ(utils().getPinInfo(a, b, c, d, e), 13);
     EXPECT_EQ(utils().getCardFlags(e, f, g), 13);
+}
+
+TEST_F(TokenUtilities, ARepeatedSlotIdIsListedOnceAndOtherwiseTheModulesOrderKept) {
+    Shim shim;
+    IdPrimePKCS11Device device;
+    ASSERT_EQ(device.initLib(P11SHIM_MODULE), E_P11D_OK);
+    ASSERT_EQ(device.initSlots(false), E_P11D_OK);
+    const std::vector<CK_SLOT_ID> listed = device.slotList;
+    ASSERT_EQ(listed.size(), 2u);
+
+    shim.set("slots_reversed", 1);
+    ASSERT_EQ(device.initSlots(false), E_P11D_OK);
+    EXPECT_EQ(device.slotList, (std::vector<CK_SLOT_ID>{listed[1], listed[0]}));
+
+    shim.set("slots_reversed", 0);
+    shim.set("slots_repeated", 1);
+    ASSERT_EQ(device.initSlots(false), E_P11D_OK);
+    EXPECT_EQ(device.slotList, (std::vector<CK_SLOT_ID>{std::min(listed[0], listed[1]), std::max(listed[0], listed[1])}));
+    EXPECT_EQ(device.slotNum, 2);
 }
 
 TEST_F(TokenUtilities, TheCertificateIsLookedForOnTheSelectedToken) {
