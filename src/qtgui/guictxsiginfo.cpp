@@ -156,7 +156,7 @@ int OrvGuiCtx::describeSignedAttributes(SigInfo *signature, QList<QPair<QString,
     int count = 0;
     const int counted = orvGetSignatureSignedAttributesCount(signature, &count);
     if (counted > 10) return counted;
-    const int languageCode = attributeLanguage(language());
+    const int languageCode = attributeLanguage(guiLanguage());
     for (int i = 0; i < count; ++i) {
         int type = 0;
         char *value = nullptr;
