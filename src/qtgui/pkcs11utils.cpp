@@ -1,7 +1,7 @@
 #include "src/qtgui/pkcs11utils.h"
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QMetaType>
 #include <QStringList>
 
 #include <algorithm>
@@ -62,7 +62,8 @@ QString tokenNotFoundText() {
 
 }  // namespace
 
-Pkcs11Utils::Pkcs11Utils() = default;
+// The code travels in queued signals under its own name.
+Pkcs11Utils::Pkcs11Utils() { qRegisterMetaType<Pkcs11Utils::Pkcs11Ret>("Pkcs11Utils::Pkcs11Ret"); }
 
 Pkcs11Utils::~Pkcs11Utils() = default;
 
