@@ -1,11 +1,10 @@
 #include "src/qtgui/actionthreads.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QIcon>
 #include <QTreeWidgetItem>
 
-#include <exception>
+#include <ctime>
 
 #include "libutils/src/logger.h"
 #include "src/qtgui/guiconfig.h"
@@ -215,8 +214,7 @@ int ActionThreadSignature::task(QSharedPointer<OVTaskParam> param, OVResultEvent
             if (logger->isLevelEnabled(kLogInfo))
                 logger->info("ActionThreadSignature::task could not get token validity time");
         }
-        const QString soon =
-            QDateTime::currentDateTimeUtc().addSecs(10).toString(QStringLiteral("yyyyMMddHHmmss"));
+        const QString soon = QString::fromStdString(sessionTimeText(std::time(nullptr) + 10));
         if (end.isEmpty() || end < soon) {
             context.checkRemoteTokenSession();
             orvLogoutDevice(context.coreCtx);

@@ -2,7 +2,6 @@
 // answers that it is not there; the file goes when they arrive.
 
 #include "src/qtgui/orvguictx.h"
-#include "src/qtgui/ovtaskparam.h"
 
 namespace {
 constexpr int kNotThere = -20;

@@ -1,5 +1,6 @@
 #include "src/qtgui/orvalisabstractactiondialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopWidget>
@@ -21,6 +22,7 @@
 #include "src/qtgui/cloudpinprompt.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovtoolbar.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/pindialog.h"
 #include "src/qtgui/secretwipe.h"
@@ -126,6 +128,10 @@ void OrvalisAbstractActionDialog::buildForm()
     line->setObjectName("line");
     line->setFrameShape(QFrame::HLine);
     verticalLayout3->addWidget(line);
+
+    ovFileToolbar = new OVToolBar(this);
+    ovFileToolbar->setObjectName("ovFileToolbar");
+    verticalLayout3->addWidget(ovFileToolbar);
 
     selectedFilesGroupBox = new QGroupBox(this);
     selectedFilesGroupBox->setObjectName("selectedFilesGroupBox");
@@ -410,10 +416,14 @@ void OrvalisAbstractActionDialog::cancelTaskExceution()
     optionsButton->setEnabled(true);
 }
 
-void OrvalisAbstractActionDialog::showResultsView(bool)
+void OrvalisAbstractActionDialog::showResultsView(bool withReport)
 {
     viewState = 3;
     outputFolderGroupBox->setVisible(false);
+    QList<int> actions{8, 14};
+    if (withReport)
+        actions << 12;
+    ovFileToolbar->setActions(actions << 1 << 7);
     selectedFilesTreeWidget->setAcceptDrops(false);
     selectedFilesTreeWidget->setDragEnabled(false);
 }
@@ -422,9 +432,23 @@ void OrvalisAbstractActionDialog::showFileListView()
 {
     viewState = 1;
     outputFolderGroupBox->setVisible(true);
+    ovFileToolbar->setVisible(true);
+    ovFileToolbar->setActions({2, 3, 4, 5, 6, 1, 8, 7});
 }
 
 void OrvalisAbstractActionDialog::hideProgressDialog() {}
+
+void OrvalisAbstractActionDialog::setToolbarActionEnabled(int id, bool enabled)
+{
+    if (QAction *action = ovFileToolbar->toolAction(id))
+        action->setEnabled(enabled);
+}
+
+void OrvalisAbstractActionDialog::setToolbarActionVisible(int id, bool visible)
+{
+    if (QAction *action = ovFileToolbar->toolAction(id))
+        action->setVisible(visible);
+}
 
 void OrvalisAbstractActionDialog::setOptionsButtonVisible(bool visible)
 {

@@ -16,6 +16,7 @@
 #include "src/qtgui/ovevents.h"
 
 class OVTaskParam;
+class OVToolBar;
 class OrvalisAbstractActionQThread;
 class OrvalisAbstractActionQThreadFactory;
 class QDialogButtonBox;
@@ -42,6 +43,8 @@ public:
     void hideProgressDialog();
     void setOptionsButtonVisible(bool visible);
     void setFilesGroupTitle(const QString &title);
+    void setToolbarActionEnabled(int id, bool enabled);
+    void setToolbarActionVisible(int id, bool visible);
 
     // A task has been started and its progress has not arrived yet.
     bool isRunning() const { return taskInFlight; }
@@ -105,6 +108,7 @@ private:
     QLabel *iconLabel = nullptr;
     QLabel *textLabel = nullptr;
     QLabel *logoLabel = nullptr;
+    OVToolBar *ovFileToolbar = nullptr;
     QGroupBox *selectedFilesGroupBox = nullptr;
     QTreeWidget *selectedFilesTreeWidget = nullptr;
     QGroupBox *outputFolderGroupBox = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Wiping secrets held in Qt strings. A wiped secret keeps its length, all
-// its characters NUL, and counts as absent.
+// its characters NUL, and counts as absent (isUsableSecret).
 
 class QByteArray;
 class QString;

@@ -5,9 +5,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMutex>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidgetItem>
 
@@ -23,6 +26,7 @@
 #include "src/qtgui/orvalisabstractactiondialog.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtaskparam.h"
+#include "src/qtgui/ovtoolbar.h"
 #include "testsupport/qt/qttestapp.h"
 
 namespace {
@@ -60,7 +64,7 @@ public:
     using OrvalisAbstractActionQThread::OrvalisAbstractActionQThread;
     int task(QSharedPointer<OVTaskParam> param, OVResultEvent *) override
     {
-        const std::string step = script->next(param->inputPath);
+        const std::string step = script->next(QFileInfo(param->inputPath).fileName());
         if (step == "throw")
             throw std::runtime_error("task failed");
         if (step == "message") {
@@ -88,7 +92,7 @@ public:
     TestWindow()
     {
         connect(this, &OrvalisAbstractActionDialog::statusSet, [this](OVResultEvent *event) {
-            Reported entry{event->taskParam->inputPath, event->resultCode(0), {}};
+            Reported entry{QFileInfo(event->taskParam->inputPath).fileName(), event->resultCode(0), {}};
             if (QTreeWidgetItem *item = event->resultItem) {
                 for (int i = 0; i < item->childCount(); ++i)
                     entry.lines << item->child(i)->text(0);
@@ -98,15 +102,21 @@ public:
         });
         connect(this, &OrvalisAbstractActionDialog::progressSet, [this](ProgressBarEvent progress) {
             progressValues.push_back(progress.value);
-            progressTexts << progress.text;
+            progressTexts << QFileInfo(progress.text).fileName();
             script->note("progress " + std::to_string(progress.value));
         });
     }
+    // Verifies `files` signed files of the folder: nothing is written.
     void run(int files)
     {
         for (int i = 1; i <= files; ++i) {
+            const QString path = folder.filePath(QString("file%1").arg(i));
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write("signed content");
             auto param = QSharedPointer<OVTaskParam>::create();
-            param->inputPath = QString("file%1").arg(i);
+            param->action = 2;
+            param->inputPath = path;
             pendingTasks.push_back(param);
         }
         setThreadFactory(new OrvalisActionQThreadFactoryOf<ScriptedTask>);
@@ -127,6 +137,7 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
+    QTemporaryDir folder;
     std::vector<Reported> reported;
     std::vector<int> progressValues;
     QStringList progressTexts;
@@ -292,9 +303,9 @@ TEST_F(TaskLoop, ClosingMidRunAnswersWaitsAndCloses)
     bool boxClosedByWindow = false;
     onModalWindows(1, [&window, &boxClosedByWindow](QMessageBox *box) {
         window.reject();
-        // The window has not closed yet: its task still runs.
+        // The open request is answered at once; the window waits for its task.
+        boxClosedByWindow = !box->isVisible();
         EXPECT_TRUE(window.isVisible());
-        QTimer::singleShot(0, [box, &boxClosedByWindow] { boxClosedByWindow = !box->isVisible(); });
     });
     window.run(3);
     window.waitForEnd();
@@ -316,6 +327,24 @@ TEST_F(TaskLoop, RefusedFilesAreReportedWithTheirCode)
     ASSERT_EQ(window.reported.size(), 1u);
     EXPECT_EQ(window.reported[0].file, "bad.txt");
     EXPECT_EQ(window.reported[0].code, -15);
+}
+
+TEST_F(TaskLoop, ToolbarFollowsTheView)
+{
+    TestWindow window;
+    auto *toolbar = window.findChild<OVToolBar *>("ovFileToolbar");
+    ASSERT_TRUE(toolbar);
+    for (int id : {2, 3, 4, 5, 6, 8, 7})
+        EXPECT_TRUE(toolbar->toolAction(id)) << id;
+    EXPECT_FALSE(toolbar->toolAction(14));
+    window.showResultsView(false);
+    EXPECT_FALSE(toolbar->toolAction(2));
+    EXPECT_TRUE(toolbar->toolAction(14));
+    EXPECT_FALSE(toolbar->toolAction(12));
+    window.showResultsView(true);
+    EXPECT_TRUE(toolbar->toolAction(12));
+    window.setToolbarActionEnabled(12, false);
+    EXPECT_FALSE(toolbar->toolAction(12)->isEnabled());
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ CK_RV shimGetInfo(CK_INFO_PTR info) {
 }
 
 CK_RV listedSlots(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
-    if (setting("no_slots")) {
+    if (setting("no_slots") || (present && setting("no_tokens"))) {
         *n = 0;
         return CKR_OK;
     }
