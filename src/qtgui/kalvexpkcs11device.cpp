@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "libalispp/labasic/lasecure.h"
+
 namespace {
 
 constexpr std::size_t kInitialPins = 10;
@@ -117,7 +119,7 @@ std::int32_t KalvexPKCS11Device::setRemoteProxy(const std::string &url, CK_ULONG
     const CK_RV rv = set(reinterpret_cast<CK_BYTE_PTR>(u.data()), u.size(), port,
                          reinterpret_cast<CK_BYTE_PTR>(n.data()), n.size(), reinterpret_cast<CK_BYTE_PTR>(p.data()),
                          p.size());
-    std::fill(p.begin(), p.end(), '\0');
+    laSecureZero(p.data(), p.size());
     return vendorResult(rv);
 }
 

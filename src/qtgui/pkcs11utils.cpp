@@ -1,7 +1,7 @@
 #include "src/qtgui/pkcs11utils.h"
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QMetaType>
 #include <QStringList>
 
 #include <algorithm>
@@ -9,15 +9,18 @@
 #include <memory>
 #include <vector>
 
+#include "libalispp/labasic/lasecure.h"
 #include "libx509/certificate.h"
 #include "src/api/orvapi.h"
 #include "src/qtgui/idprimepkcs11device.h"
 #include "src/qtgui/kalvexpkcs11device.h"
 #include "src/qtgui/orvalismessagebox.h"
+#include "src/qtgui/secretwipe.h"
 
 namespace {
 
-constexpr const char *kContext = "Pkcs11Utils";
+// The texts are QObject::tr texts.
+constexpr const char *kContext = "QObject";
 
 QString tr(const char *text) { return QCoreApplication::translate(kContext, text); }
 
@@ -59,7 +62,8 @@ QString tokenNotFoundText() {
 
 }  // namespace
 
-Pkcs11Utils::Pkcs11Utils() = default;
+// The code travels in queued signals under its own name.
+Pkcs11Utils::Pkcs11Utils() { qRegisterMetaType<Pkcs11Utils::Pkcs11Ret>("Pkcs11Utils::Pkcs11Ret"); }
 
 Pkcs11Utils::~Pkcs11Utils() = default;
 
@@ -209,10 +213,11 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::getCardFlags(bool &notActivated, bool &agent
 Pkcs11Utils::Pkcs11Ret Pkcs11Utils::setRemoteProxy(const QString &url, int port, const QString &user,
                                                    const QString &password) {
     if (!device_) return 2;
-    QByteArray secret = password.toUtf8();
-    const int r = device_->setRemoteProxy(url.toStdString(), static_cast<CK_ULONG>(port), user.toStdString(),
-                                          std::string(secret.constData(), static_cast<std::size_t>(secret.size())));
-    secret.fill('\0');
+    QByteArray utf8 = password.toUtf8();
+    std::string secret(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    wipeSecret(utf8);
+    const int r = device_->setRemoteProxy(url.toStdString(), static_cast<CK_ULONG>(port), user.toStdString(), secret);
+    laSecureZero(secret.data(), secret.size());
     return mapDeviceResult(r);
 }
 
@@ -235,8 +240,8 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::checkModules(const QString &libraryList) {
 }
 
 std::pair<Pkcs11Utils::Pkcs11Ret, QString> Pkcs11Utils::checkLibraryTokens(const QString &path) {
+    if (path.isEmpty()) return {2, QString()};  // an empty entry of the list
     if (const Pkcs11Ret r = loadDevice(path); r != 0) return {2, errorText(r)};
-    if (!device_) return {2, QString()};  // an empty entry of the list
     if (device_->initSlots(false) != E_P11D_OK) return {2, QString()};
     if (device_->slotNum == 0) return {9, tr("Nie znaleziono czytnika.")};
     if (device_->initSlots(true) != E_P11D_OK) return {2, QString()};

@@ -6,19 +6,24 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "libx509/certificate.h"
 #include "registry/registry.h"
 #include "src/engine/tests/p11token.h"
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/idprimepkcs11device.h"
+#include "src/qtgui/kalvexpkcs11device.h"
 #include "testsupport/qt/qttestapp.h"
 
 namespace {
@@ -144,6 +149,25 @@ TEST_F(TokenUtilities, SlotsAndVendorOperationsOfAnotherVendorsModule) {
     EXPECT_EQ(utils().getCardFlags(e, f, g), 13);
 }
 
+TEST_F(TokenUtilities, ARepeatedSlotIdIsListedOnceAndOtherwiseTheModulesOrderKept) {
+    Shim shim;
+    IdPrimePKCS11Device device;
+    ASSERT_EQ(device.initLib(P11SHIM_MODULE), E_P11D_OK);
+    ASSERT_EQ(device.initSlots(false), E_P11D_OK);
+    const std::vector<CK_SLOT_ID> listed = device.slotList;
+    ASSERT_EQ(listed.size(), 2u);
+
+    shim.set("slots_reversed", 1);
+    ASSERT_EQ(device.initSlots(false), E_P11D_OK);
+    EXPECT_EQ(device.slotList, (std::vector<CK_SLOT_ID>{listed[1], listed[0]}));
+
+    shim.set("slots_reversed", 0);
+    shim.set("slots_repeated", 1);
+    ASSERT_EQ(device.initSlots(false), E_P11D_OK);
+    EXPECT_EQ(device.slotList, (std::vector<CK_SLOT_ID>{std::min(listed[0], listed[1]), std::max(listed[0], listed[1])}));
+    EXPECT_EQ(device.slotNum, 2);
+}
+
 TEST_F(TokenUtilities, TheCertificateIsLookedForOnTheSelectedToken) {
     ASSERT_EQ(utils().loadDevice(softHsm_), 0);
     const auto onToken = decoded(orvalis::test::token().rsa.der);
@@ -198,6 +222,105 @@ TEST_F(TokenUtilities, ModuleListsAreCheckedInOrderWithOneBoxForNoReaderOrCard) 
         EXPECT_EQ(boxes.texts, c.boxes);
         for (QMessageBox::Icon icon : boxes.icons) EXPECT_EQ(icon, QMessageBox::Critical);
     }
+}
+
+// The card line's vendor exports over softhsm2's token, under the card
+// line's module name, with the PIN list and states the test sets.
+class CardLineModule {
+public:
+    explicit CardLineModule(const fs::path &folder) : path(folder / "quenzelp11.so") {
+        fs::copy_file(KALVEX_FAKE_MODULE, path, fs::copy_options::overwrite_existing);
+        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        set = reinterpret_cast<void (*)(const char *, unsigned long)>(dlsym(handle_, "kalvexFakeSet"));
+        reinterpret_cast<void (*)()>(dlsym(handle_, "kalvexFakeReset"))();
+    }
+    ~CardLineModule() { dlclose(handle_); }
+    QString name() const { return QString::fromStdString(path.string()); }
+
+    fs::path path;
+    void (*set)(const char *, unsigned long);
+
+private:
+    void *handle_;
+};
+
+TEST_F(TokenUtilities, TheCardLinesPinStateDecidesTheCheck) {
+    CardLineModule module(modules_.path());
+    const QString notActivated = "PIN użytkownika nie został aktywowany!\nNie można użyć karty, dopóki nie zostanie "
+                                 "przeprowadzona aktywacja za pomocą PINu trasportowego.\nW celu aktywacji karty "
+                                 "wybierz przycisk \"Aktywuj kartę\" z zakładki \"Karta\".";
+    const QString unknown = "Błąd podczas sprawdzania stanu karty. Nieznany status PIN'u użytkownika.";
+    const QString prefix = "Dla biblioteki: " + module.name() + " ";
+    struct Case {
+        const char *what;
+        std::vector<std::pair<const char *, unsigned long>> settings;
+        int result;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"tries left", {}, 0, {}},
+        {"no tries counted", {{"user_status", 0}}, 0, {}},
+        {"blocked", {{"user_status", CKS_KALVEX_PIN_BLOCKED}}, 2, {prefix + "PIN zablokowany."}},
+        {"not initialised", {{"user_status", CKS_KALVEX_PIN_NOT_INITIALIZED}}, 2, {prefix + notActivated}},
+        {"expired", {{"user_status", 2}, {"status_rv", CKR_PIN_EXPIRED}}, 2, {prefix + notActivated}},
+        {"unavailable", {{"user_status", CKS_KALVEX_PIN_STATUS_UNAVAILABLE}}, 2, {prefix + unknown}},
+        {"status unreadable", {{"status_rv", CKR_DEVICE_ERROR}}, 2, {prefix + unknown}},
+        {"no PIN list: the built-in one", {{"pin_list_rv", CKR_DEVICE_ERROR}}, 2, {prefix + unknown}},
+        {"not activated", {{"not_activated", 1}}, 18, {prefix + "Karta nie została aktywowana."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        utils().unloadDevice();
+        for (const char *name : {"user_status", "status_rv", "pin_list_rv", "not_activated"})
+            module.set(name, std::string(name) == "user_status" ? 3 : 0);
+        for (const auto &[name, value] : c.settings) module.set(name, value);
+        BoxRecorder boxes;
+        EXPECT_EQ(utils().checkModules(module.name()), c.result);
+        EXPECT_EQ(boxes.texts, c.boxes);
+        EXPECT_TRUE(utils().isKalvex());
+    }
+}
+
+TEST_F(TokenUtilities, TheCardLinesPinListPutsTheOfficerLastOrFallsBackToTwoPins) {
+    CardLineModule module(modules_.path());
+    KalvexPKCS11Device device;
+    ASSERT_EQ(device.initLib(module.path.c_str()), E_P11D_OK);
+    EXPECT_TRUE(device.vendorBound);
+    ASSERT_EQ(device.initSlots(true), E_P11D_OK);
+    ASSERT_EQ(device.slotNum, 1);
+    const auto label = [](const CK_KALVEX_PIN_INFO &info) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(info.label), sizeof info.label).trimmed();
+    };
+
+    module.set("so_first", 1);
+    ASSERT_EQ(device.openSession(0, false), E_P11D_OK);
+    ASSERT_EQ(device.loadPinLists(), E_P11D_OK);
+    const auto &listed = device.pinLists().at(0);
+    ASSERT_EQ(listed.infos.size(), 2u);
+    EXPECT_FALSE(listed.defaultList);
+    EXPECT_EQ(listed.infos[0].pinType, CKU_USER);
+    EXPECT_EQ(listed.pinIds, (std::vector<CK_ULONG>{1, 2}));
+    EXPECT_EQ(listed.infos[1].pinType, CKU_SO);
+
+    int minLength = 0, maxLength = 0, state = -1, tries = -1;
+    bool soLoginUnblock = true;
+    ASSERT_EQ(device.getPinInfo(minLength, maxLength, state, tries, soLoginUnblock, 0), E_P11D_OK);
+    EXPECT_EQ(std::make_tuple(minLength, maxLength, state, tries, soLoginUnblock), std::make_tuple(6, 12, 0, 3, false));
+
+    // A module that refuses its list: the two built-in PINs with the token's lengths.
+    module.set("pin_list_rv", CKR_DEVICE_ERROR);
+    ASSERT_EQ(device.getPinInfo(minLength, maxLength, state, tries, soLoginUnblock, 0), E_P11D_OK);
+    const auto &builtIn = device.pinLists().at(0);
+    EXPECT_TRUE(builtIn.defaultList);
+    ASSERT_EQ(builtIn.infos.size(), 2u);
+    EXPECT_EQ(label(builtIn.infos[0]), QString::fromUtf8("PIN użytkownika"));
+    EXPECT_EQ(label(builtIn.infos[1]), "PIN aministratora");
+    CK_TOKEN_INFO token{};
+    ASSERT_EQ(device.getTokenInfo(0, &token), E_P11D_OK);
+    EXPECT_EQ(minLength, static_cast<int>(std::min<CK_ULONG>(token.ulMinPinLen, 255)));
+    EXPECT_EQ(maxLength, static_cast<int>(std::min<CK_ULONG>(token.ulMaxPinLen, 255)));
+    EXPECT_EQ(std::make_pair(state, tries), std::make_pair(1, 0));  // no vendor call: unavailable
+    EXPECT_TRUE(soLoginUnblock);  // the user PIN is protected by the other and cannot be unblocked
 }
 
 TEST_F(TokenUtilities, TheETokenCacheIsEmptiedWithoutFollowingLinks) {

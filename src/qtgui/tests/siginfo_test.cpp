@@ -241,11 +241,12 @@ QStringList childTexts(const QStandardItem &item) {
 }
 
 TEST_F(SignedFiles, InformationTreeOfASignedAndOfAnUnsignedFile) {
-    orvalis::test::writeFile(dir.file("doc.txt.p7m"),
-                             pki->sign(pki->rsa, orvalis::test::readFileBytes(dir.file("doc.txt")),
-                                       verifypki::joined({verifypki::kAttached, verifypki::kCades})));
+    // A name with Polish letters goes to the engine as UTF-8.
+    const fs::path signedPath = dir.file("umowa zażółć.txt.p7m");
+    orvalis::test::writeFile(signedPath, pki->sign(pki->rsa, orvalis::test::readFileBytes(dir.file("doc.txt")),
+                                                   verifypki::joined({verifypki::kAttached, verifypki::kCades})));
     QStandardItem root;
-    const QString signedFile = q(dir.file("doc.txt.p7m"));
+    const QString signedFile = q(signedPath);
     const int built = ctx.buildSignatureInfoModel(signedFile, &root);
     ASSERT_LE(built, 10);
     EXPECT_EQ(root.text(), "Dokument");

@@ -291,6 +291,49 @@ TEST_F(TaskFiles, DetachedDocumentGoesBesideItsSignatureUnlessReplaceAllEndedThe
     EXPECT_FALSE(fs::exists(dir.file("out") / "a.doc"));
 }
 
+TEST_F(TaskFiles, CopyAskingAnswers) {
+    writeText(dir.file("source.txt"), "nowy");
+    struct Case {
+        const char *name;
+        int answer;
+        QString newName;
+        bool result, cancelAll, overwriteAll;
+        const char *target, *targetText;
+    };
+    const QString renamed = q(dir.file("renamed.txt"));
+    const Case cases[] = {
+        {"replace", OverwriteReplace, {}, true, false, false, "target.txt", "nowy"},
+        {"replace all", OverwriteReplaceAll, {}, true, false, true, "target.txt", "nowy"},
+        {"leave", OverwriteLeave, {}, true, false, false, "target.txt", "stary"},
+        {"interrupt", OverwriteInterrupt, {}, false, true, false, "target.txt", "stary"},
+        {"rename", OverwriteRename, renamed, true, false, false, "renamed.txt", "nowy"},
+        {"rename to nothing", OverwriteRename, {}, true, false, false, "target.txt", "stary"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ctx.cancelAll = ctx.overwriteAll = false;
+        fs::remove(dir.file("renamed.txt"));
+        writeText(dir.file("target.txt"), "stary");
+        window.overwriteAnswers = {c.answer};
+        window.newNames = QStringList{c.newName};
+        QString target = q(dir.file("target.txt"));
+        EXPECT_EQ(ctx.copyFileAsking(q(dir.file("source.txt")), target), c.result);
+        EXPECT_EQ(ctx.cancelAll, c.cancelAll);
+        EXPECT_EQ(ctx.overwriteAll, c.overwriteAll);
+        EXPECT_EQ(target, q(dir.file(c.target)));
+        EXPECT_EQ(readText(dir.file(c.target)), c.targetText);
+    }
+    // A stopped run copies nothing; a missing target is copied without asking.
+    ctx.cancelAll = true;
+    QString target = q(dir.file("fresh.txt"));
+    EXPECT_FALSE(ctx.copyFileAsking(q(dir.file("source.txt")), target));
+    ctx.cancelAll = false;
+    window.askedOverwrite.clear();
+    EXPECT_TRUE(ctx.copyFileAsking(q(dir.file("source.txt")), target));
+    EXPECT_EQ(readText(dir.file("fresh.txt")), "nowy");
+    EXPECT_TRUE(window.askedOverwrite.isEmpty());
+}
+
 TEST_F(TaskFiles, FinishingMovesTheNewFileOverTheOldOne) {
     writeText(dir.file("a.doc"), "treść");
     writeText(dir.file("a.doc.sig"), "old signature");
@@ -486,6 +529,20 @@ TEST_F(SignedBatch, SignatureUpdatesWriteBesideAndReplace) {
     writeText(dir.file("doc.txt.p7m.rpr"), "timestamped");
     ASSERT_EQ(ctx.finishOutputFile(task), 0);
     EXPECT_EQ(readText(dir.file("out") / "doc.txt.p7m"), "timestamped");
+}
+
+TEST_F(SignedBatch, VerifiedDetachedDocumentsAreCopiedToTheOutputFolder) {
+    writeText(dir.file("doc.txt"), "dokument");
+    sign("doc.txt", "doc.txt.p7s", false);
+    fs::create_directories(dir.file("out"));
+    ctx.guiConfig->currentOutputFolder = q(dir.file("out"));
+    OVTaskList tasks;
+    FailedFileList failed;
+    ASSERT_TRUE(ctx.prepareFileTasks(ActionVerify, {q(dir.file("doc.txt.p7s"))}, tasks, failed));
+    ASSERT_EQ(tasks.size(), 1);
+    ASSERT_EQ(ctx.prepareOutputFile(tasks[0]), 0);
+    ASSERT_EQ(ctx.finishOutputFile(tasks[0]), 0);
+    EXPECT_EQ(readText(dir.file("out") / "doc.txt"), "dokument");
 }
 
 }  // namespace
