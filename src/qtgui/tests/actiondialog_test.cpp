@@ -24,6 +24,7 @@
 #include "src/qtgui/actionthreadfactories.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvalisabstractactiondialog.h"
+#include "src/api/orvapi.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/ovtoolbar.h"
@@ -165,6 +166,8 @@ protected:
         OrvGuiCtx &context = guiCtx();
         context.guiConfig = std::make_unique<GuiConfig>();
         context.profileKind = 5;  // a token profile verifying: no PIN asked
+        // A profile held already: the window's readProfile keeps it.
+        context.profile = orvCreateProfile(7);
         context.currentAction = 2;
         context.cancelAll = false;
     }
@@ -172,6 +175,7 @@ protected:
     {
         guiCtx().guiConfig.reset();
         guiCtx().cancelAll = false;
+        guiCtx().releaseProfile();
         delete script;
         script = nullptr;
     }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "src/qtgui/orvalisabstractactiondialog.h"
+#include "src/api/orvapi.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pindialog.h"
 #include "testsupport/qt/screenshot.h"
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
     }
     {
         guiCtx().currentAction = 0;
+        guiCtx().profile = orvCreateProfile(7);  // held already: the window's readProfile keeps it
         OrvalisAbstractActionDialog window;
         window.initializeView();
         window.setActionTitle("Podpisywanie dokumentów");
