@@ -383,6 +383,28 @@ int dnToText(DistinguishedName &name, char *out, int *inOutLen, bool lineBreaks,
     return sink.finish(result);
 }
 
+int dnAttributeValuesText(DistinguishedName &name, char *out, int *inOutLen, int type, char separator) {
+    TextSink sink(out, inOutLen);
+    int result = DN_OK;
+    bool first = true;
+    for (AttributeValue *ava = name.findAttribute(type); ava; ava = name.findAttribute(type, ava)) {
+        std::string value;
+        const int r = avaValue(*ava, nullptr, value, nullptr);
+        if (r == DN_ERROR) return DN_ERROR;
+        if (!first) sink.add(std::string(1, separator));
+        first = false;
+        sink.add(value);
+        result = mergeHint(result, r);
+    }
+    return sink.finish(result);
+}
+
+int dnAttributeValuesText(SignedCertificate &certificate, char *out, int *inOutLen, int type, bool issuer,
+                          char separator) {
+    TBSCertificate &tbs = certificate.tbsCertificate;
+    return dnAttributeValuesText(issuer ? tbs.issuer : tbs.subject, out, inOutLen, type, separator);
+}
+
 std::string dnToString(DistinguishedName &name, bool lineBreaks, bool shortNames, char separator) {
     const auto usable = [](int r) { return r == DN_OK || r == DN_HEX_USED || r == DN_UNKNOWN_TYPE; };
     int size = 0;

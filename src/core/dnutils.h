@@ -41,6 +41,13 @@ int attributeTypeToText(AttributeValue &ava, char *out, int *inOutLen, bool shor
 int avaValueToText(AttributeValue &ava, int *codeOut, char *out, int *inOutLen, int *flagsOut);
 int avaToText(AttributeValue &ava, char *out, int *inOutLen, bool shortNames);
 int rdnToText(RDname &rdn, char *out, int *inOutLen, bool lineBreaks, bool shortNames);
+// Every value of the attribute type `type` (libx509's attribute type
+// number) in `name`, in order, joined by `separator`; empty when there is
+// none.
+int dnAttributeValuesText(DistinguishedName &name, char *out, int *inOutLen, int type, char separator);
+// The same in the certificate's subject, or with `issuer` in its issuer.
+int dnAttributeValuesText(SignedCertificate &certificate, char *out, int *inOutLen, int type, bool issuer,
+                          char separator);
 // Attributes joined by CR LF, or by `separator` and a space.
 int dnToText(DistinguishedName &name, char *out, int *inOutLen, bool lineBreaks, bool shortNames, char separator);
 // The text of dnToText; empty when it fails.

@@ -7,24 +7,6 @@ namespace {
 constexpr int kNotThere = -20;
 }
 
-bool OrvGuiCtx::resetActionState()
-{
-    cancelAll = false;
-    overwriteAll = false;
-    wizardVerifyStep = false;
-    return true;
-}
-
-bool OrvGuiCtx::readProfile(bool)
-{
-    return profile != nullptr;
-}
-
-bool OrvGuiCtx::deinit(bool)
-{
-    return false;
-}
-
 int OrvGuiCtx::sign(QSharedPointer<OVTaskParam>, OVResultEvent *)
 {
     return kNotThere;

@@ -34,14 +34,10 @@ QString joinPath(const QString &folder, const QString &name) {
 
 QString folderOf(const QString &path) { return QFileInfo(path).path(); }
 
-QByteArray pathBytes(const OrvGuiCtx &ctx, const QString &path) {
-    return ctx.utf8Codec ? ctx.utf8Codec->fromUnicode(path) : path.toUtf8();
-}
-
 // The engine's byte stream can read the file.
 bool engineCanRead(const OrvGuiCtx &ctx, const QString &path) {
     File in;
-    return in.Open(pathBytes(ctx, path).constData(), "br") == 0;
+    return in.Open(ctx.enginePath(path).constData(), "br") == 0;
 }
 
 QString outputFolder(const OrvGuiCtx &ctx) {
@@ -112,6 +108,10 @@ int formatOfExistingSignature(int protectionType, int mappedFormat) {
 
 }  // namespace
 
+QByteArray OrvGuiCtx::enginePath(const QString &path) const {
+    return utf8Codec ? utf8Codec->fromUnicode(path) : path.toUtf8();
+}
+
 int OrvGuiCtx::formatForFileExtension(const QString &path) {
     const bool seal = currentAction == ActionSeal;
     const SignatureFileExtProfile *entry = extensionMapping(*this, path, seal);
@@ -137,7 +137,7 @@ int OrvGuiCtx::makeTemporaryCopy(const QString &path, QString &copy) {
     const std::string folder = platform::orvalisCacheFolder();
     if (folder.empty()) return 58;
     const platform::FileHandle from =
-        platform::openFile(pathBytes(*this, path).constData(), platform::kFileRead, platform::FileDisposition::OpenExisting);
+        platform::openFile(enginePath(path).constData(), platform::kFileRead, platform::FileDisposition::OpenExisting);
     if (from == platform::kInvalidFileHandle) return 58;
     const std::string stem = folder + "/OV-temporary-file-" +
                              QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy_hh-mm-ss-zzz")).toStdString();
@@ -173,11 +173,11 @@ namespace {
 // read, through a private copy when it cannot read the file itself.
 int checkPdfInput(OrvGuiCtx &ctx, OVTaskParam &task) {
     File in;
-    if (in.Open(pathBytes(ctx, task.inputPath).constData(), "br") != 0) {
+    if (in.Open(ctx.enginePath(task.inputPath).constData(), "br") != 0) {
         task.chosenInputPath = task.inputPath;
         QString copy;
         if (const int copied = ctx.makeTemporaryCopy(task.inputPath, copy)) return copied;
-        if (in.Open(pathBytes(ctx, copy).constData(), "br") != 0) {
+        if (in.Open(ctx.enginePath(copy).constData(), "br") != 0) {
             QFile::remove(copy);
             task.inputPath = task.chosenInputPath;
             return 59;
@@ -550,7 +550,7 @@ int OrvGuiCtx::finishOutputFile(const QSharedPointer<OVTaskParam> &shared) {
         }
         if (!QFileInfo::exists(newFile)) return -6;
         if (newFile != target &&
-            !moveFileReplacing(pathBytes(*this, newFile).toStdString(), pathBytes(*this, target).toStdString()))
+            !moveFileReplacing(enginePath(newFile).toStdString(), enginePath(target).toStdString()))
             return -6;
         task.outputPath = target;
         if (task.temporaryOutputPath != target && QFileInfo::exists(task.temporaryOutputPath))

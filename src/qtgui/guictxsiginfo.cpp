@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QStandardItem>
-#include <QTextCodec>
 
 #include <memory>
 #include <string>
@@ -22,10 +21,6 @@
 namespace {
 
 QString tr(const char *text) { return QCoreApplication::translate("OrvGuiCtx", text); }
-
-QByteArray pathBytes(const OrvGuiCtx &ctx, const QString &path) {
-    return ctx.utf8Codec ? ctx.utf8Codec->fromUnicode(path) : path.toUtf8();
-}
 
 struct ReferenceListRelease {
     void operator()(ReferenceList *list) const { orvDeleteObject(list); }
@@ -103,7 +98,7 @@ int OrvGuiCtx::getReferences(const QString &path, const QSharedPointer<OVTaskPar
     OVTaskParam &task = *shared;
     int type = -1;
     ReferenceList *rawList = nullptr;
-    const int recognised = orvGetMessageProtType(coreCtx, pathBytes(*this, path).constData(), &type, &rawList);
+    const int recognised = orvGetMessageProtType(coreCtx, enginePath(path).constData(), &type, &rawList);
     const std::unique_ptr<ReferenceList, ReferenceListRelease> list(rawList);
     task.existingProtectionType = type;
     if (recognised != 0) return recognised;
@@ -156,7 +151,7 @@ int OrvGuiCtx::describeSignedAttributes(SigInfo *signature, QList<QPair<QString,
     int count = 0;
     const int counted = orvGetSignatureSignedAttributesCount(signature, &count);
     if (counted > 10) return counted;
-    const int languageCode = attributeLanguage(language());
+    const int languageCode = attributeLanguage(guiLanguage());
     for (int i = 0; i < count; ++i) {
         int type = 0;
         char *value = nullptr;
@@ -262,14 +257,14 @@ int verifyXml(OrvGuiCtx &ctx, const QString &path, const QStringList &documents,
     result = ovXmlSetOption(xml, 4, &one, sizeof one);
     if (result >= 10) return result;
     OVxmlDoc *document = nullptr;
-    result = ovXmlAddDocFile(xml, pathBytes(ctx, path).constData(), 0, &document);
+    result = ovXmlAddDocFile(xml, ctx.enginePath(path).constData(), 0, &document);
     if (result >= 10) return result;
     const QString folder = QFileInfo(path).absolutePath();
     for (const QString &name : documents) {
         if (!isPlainFileName(name.toUtf8().toStdString())) return -16;
         OVxmlDoc *detached = nullptr;
         const QString documentPath = QDir::toNativeSeparators(folder + QLatin1Char('/') + name);
-        result = ovXmlAddDocFile(xml, pathBytes(ctx, documentPath).constData(), 1, &detached);
+        result = ovXmlAddDocFile(xml, ctx.enginePath(documentPath).constData(), 1, &detached);
         if (result > 10) return result;
     }
     if (result >= 10) return result;
@@ -311,7 +306,7 @@ int OrvGuiCtx::buildSignatureInfoModel(const QString &path, QStandardItem *root)
     if (!documentsText.isEmpty()) root->appendRow(new QStandardItem(documentsText));
     if (analysed > 10) return analysed;
 
-    const QByteArray file = pathBytes(*this, path);
+    const QByteArray file = enginePath(path);
     MsgInfo *rawInfo = nullptr;
     std::unique_ptr<OVxmlCtx, XmlCtxRelease> xml;
     orvSetOption(coreCtx, 18, 1);
@@ -324,7 +319,7 @@ int OrvGuiCtx::buildSignatureInfoModel(const QString &path, QStandardItem *root)
         } else {
             const QString document =
                 QDir::toNativeSeparators(QFileInfo(path).path() + QLatin1Char('/') + documents.first());
-            result = orvVerifyDetachedSignatureFile(coreCtx, pathBytes(*this, document).constData(), file.constData(),
+            result = orvVerifyDetachedSignatureFile(coreCtx, enginePath(document).constData(), file.constData(),
                                                     &rawInfo);
         }
     } else {

@@ -4,15 +4,7 @@
 #include <QTextCodec>
 
 #include "src/qtgui/guiconfig.h"
-
-namespace {
-
-void wipe(QString &secret)
-{
-    secret.fill(QChar(0));
-}
-
-}  // namespace
+#include "src/qtgui/secretwipe.h"
 
 OrvGuiCtx::OrvGuiCtx() : guiConfig(std::make_unique<GuiConfig>()), utf8Codec(QTextCodec::codecForName("UTF-8"))
 {
@@ -22,9 +14,9 @@ OrvGuiCtx::OrvGuiCtx() : guiConfig(std::make_unique<GuiConfig>()), utf8Codec(QTe
 
 OrvGuiCtx::~OrvGuiCtx()
 {
-    wipe(cachedSignPin);
-    wipe(cachedSealPassword);
-    wipe(cachedDecryptPassword);
+    wipeSecret(cachedSignPin);
+    wipeSecret(cachedSealPassword);
+    wipeSecret(cachedDecryptPassword);
     guiConfig.reset();
     releaseProfile();
 }

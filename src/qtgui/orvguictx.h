@@ -3,6 +3,7 @@
 // The signing program's one GUI context: every window and worker task
 // reaches the engine through it.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QMutex>
@@ -120,6 +121,8 @@ public:
     QString resultText();
 
     // ---- per-file task parameters and output files (guictxfiles.cpp)
+    // A path as the engine takes it: bytes of `utf8Codec`.
+    QByteArray enginePath(const QString &path) const;
     // One record per file of the signing dialog, in order; records whose
     // preparation fails, or whose file is a document of another record's
     // signature (208), go to `failed`. Always true.

@@ -4,10 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <QDateTime>
-
-#include <cstdint>
-
+#include "file/fileattributes.h"
+#include "file/fileio.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "platform/file/fileattributes.h"
@@ -16,22 +14,9 @@ namespace {
 
 constexpr QDir::Filters kEveryEntry = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
 
-// Windows file times count 100 ns from 1601-01-01.
-constexpr std::uint64_t kFileTimeOfUnixEpoch = 116444736000000000u;
-
-std::uint64_t fileTime(const QDateTime &time)
-{
-    return kFileTimeOfUnixEpoch + static_cast<std::uint64_t>(time.toMSecsSinceEpoch()) * 10000u;
-}
-
 }  // namespace
 
 namespace OVGuiUtils {
-
-int fileAttributes(const QString &path)
-{
-    return static_cast<int>(orvalis::platform::getFileAttributes(QFile::encodeName(path).constData()));
-}
 
 int copyFile(const QString &source, const QString &target, bool keepExisting)
 {
@@ -76,40 +61,45 @@ bool removeDirectory(const QString &folder)
     return dir.rmdir(folder);
 }
 
+int fileAttributes(const QString &path)
+{
+    return static_cast<int>(orvalis::platform::getFileAttributes(path.toUtf8().constData()));
+}
+
 int readFileTimes(OVTaskParam &task)
 {
-    QFile input(task.inputPath);
-    if (!input.open(QIODevice::ReadOnly))
+    using namespace orvalis::platform;
+    const FileHandle input = openFile(task.inputPath.toUtf8().constData(), kFileRead, FileDisposition::OpenExisting);
+    if (input == kInvalidFileHandle)
         return 56;
-    const QDateTime written = input.fileTime(QFileDevice::FileModificationTime);
-    const QDateTime accessed = input.fileTime(QFileDevice::FileAccessTime);
-    if (!written.isValid() || !accessed.isValid())
+    FileTimes times;
+    const bool read = orvalis::platform::readFileTimes(input, times);
+    closeFile(input);
+    if (!read)
         return 56;
-    // Without a birth time the file system's oldest time stands in for it.
-    QDateTime created = input.fileTime(QFileDevice::FileBirthTime);
-    if (!created.isValid())
-        created = input.fileTime(QFileDevice::FileMetadataChangeTime);
-    if (!created.isValid() || created > written)
-        created = written;
-    task.creationTime = fileTime(created);
-    task.lastAccessTime = fileTime(accessed);
-    task.lastWriteTime = fileTime(written);
+    task.creationTime = times.creation;
+    task.lastAccessTime = times.lastAccess;
+    task.lastWriteTime = times.lastWrite;
     task.timesValid = true;
     return 0;
 }
 
 int touchOutputFile(OVTaskParam &task)
 {
+    using namespace orvalis::platform;
     if (!task.timesValid)
         return 0;
-    QFile output(task.outputPath);
-    if (!QFileInfo(task.outputPath).isFile() || !output.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+    const FileHandle output =
+        openFile(task.outputPath.toUtf8().constData(), kFileWrite, FileDisposition::OpenExisting);
+    if (output == kInvalidFileHandle)
         return 57;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    if (!output.setFileTime(now, QFileDevice::FileAccessTime) ||
-        !output.setFileTime(now, QFileDevice::FileModificationTime))
-        return 57;
-    return 0;
+    FileTimes times;
+    if (!orvalis::platform::readFileTimes(output, times))
+        times.creation = currentFileTime();
+    times.lastAccess = times.lastWrite = currentFileTime();
+    const bool written = writeFileTimes(output, times);
+    closeFile(output);
+    return written ? 0 : 57;
 }
 
 }  // namespace OVGuiUtils

@@ -10,6 +10,7 @@
 #include "libasn/asnseql.h"
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
+#include "libx509/attrvalue.h"
 #include "libx509/dn.h"
 #include "libx509/extensions.h"
 #include "src/core/dnutils.h"
@@ -48,6 +49,32 @@ bool dnText(DistinguishedName *name, QString &out, int lineBreaks, int shortName
     std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
     int room = length + 1;
     if (!dnSuccess(dnToText(*name, buffer.data(), &room, lineBreaks != 0, shortNames != 0, ',')))
+        return false;
+    out += QString::fromUtf8(buffer.data());
+    return true;
+}
+
+bool dnAttributeText(DistinguishedName *name, int attributeType, QString &out)
+{
+    if (!name)
+        return false;
+    AttributeValue *attribute = name->findAttribute(attributeType);
+    if (!attribute) {
+        out.clear();
+        return true;
+    }
+    int code = 0;
+    int flags = 0;
+    int length = 0;
+    if (!dnSuccess(avaValueToText(*attribute, &code, nullptr, &length, &flags)))
+        return false;
+    if (length <= 1) {
+        out.clear();
+        return true;
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
+    int room = length + 1;
+    if (!dnSuccess(avaValueToText(*attribute, &code, buffer.data(), &room, &flags)))
         return false;
     out += QString::fromUtf8(buffer.data());
     return true;

@@ -25,6 +25,9 @@ namespace OVGuiUtils {
 // line, `shortNames` the short attribute names. A null name is a programming
 // error (assertion).
 bool dnText(DistinguishedName *name, QString &out, int lineBreaks, int shortNames);
+// The value of the name's first attribute of `attributeType` (the attribute
+// table's code), appended to `out`; empty when the name has none.
+bool dnAttributeText(DistinguishedName *name, int attributeType, QString &out);
 
 // Upper-case hex of `octets`, `width` digits at most: 1, or 0 for an odd width
 // or one too small for the string. Padded: right-aligned in zeros; else an
@@ -81,15 +84,14 @@ bool proxyForUrl(const QString &url, QString &host, int &port, QString &user, QS
 
 // ---- files (ovguifiles.cpp)
 
+// The Windows file attributes of `path`; -1 when unreadable.
+int fileAttributes(const QString &path);
 // The input's creation, access and write times into the task record: 0, or
 // 56 when they cannot be read.
 int readFileTimes(OVTaskParam &task);
 // With the input's times read: the output's access and write times become
 // now (its creation time is kept); 0, or 57 when that fails.
 int touchOutputFile(OVTaskParam &task);
-
-// The Windows-style attributes of the file; -1 when it cannot be read.
-int fileAttributes(const QString &path);
 
 // 0 copied, 1 target kept, 2 no source, 3 an empty path, 5 copy failed.
 int copyFile(const QString &source, const QString &target, bool keepExisting);

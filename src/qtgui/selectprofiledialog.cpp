@@ -11,6 +11,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "src/qtgui/guitables.h"
+
 namespace {
 
 constexpr const char *kContext = "SelectProfileDialogClass";
@@ -32,7 +34,7 @@ SelectProfileDialog::SelectProfileDialog(QWidget *parent) : QDialog(parent) {
 
 void SelectProfileDialog::buildForm() {
     setObjectName(kContext);
-    setWindowTitle(QStringLiteral("Orvalis Signature"));
+    setWindowTitle(QString::fromUtf8(kApplicationTitle));
     setWindowIcon(QIcon(QStringLiteral(":/images/images/app_icon.png")));
     resize(393, 285);
 

@@ -28,14 +28,22 @@ std::string replaceKeyword(std::string text, const std::string &from, const std:
     return text;
 }
 
-std::string text(DistinguishedName &name, int *result = nullptr, bool shortNames = true) {
+// The text a buffer-and-length function gives: its size asked first, then
+// written; "<error>" for DN_ERROR.
+template <typename Call>
+std::string fetched(Call call, int *result) {
     int size = 0;
-    int r = dnToText(name, nullptr, &size, false, shortNames, ';');
+    int r = call(nullptr, &size);
     std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 1));
     int length = size;
-    if (r != DN_ERROR) r = dnToText(name, buffer.data(), &length, false, shortNames, ';');
+    if (r != DN_ERROR) r = call(buffer.data(), &length);
     if (result) *result = r;
     return r == DN_ERROR ? std::string("<error>") : std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+std::string text(DistinguishedName &name, int *result = nullptr, bool shortNames = true) {
+    return fetched([&](char *out, int *length) { return dnToText(name, out, length, false, shortNames, ';'); },
+                   result);
 }
 
 std::string postalAddress(const std::vector<std::pair<std::uint8_t, std::string>> &lines) {
@@ -298,4 +306,31 @@ TEST(DnUtils, CertificateEmails) {
     EXPECT_FALSE(certificateHasEmail(cert, "THIRD@*", true));  // the pattern keeps its case
     EXPECT_TRUE(certificateHasEmail(cert, "*@example.pl", true));
     EXPECT_FALSE(certificateHasEmail(cert, "*@example.com", true));
+}
+
+TEST(DnUtils, AllValuesOfOneAttributeJoined) {
+    TempDir dir;
+    const auto made = dnfixture::makeCertificate(dir, "/O=Firma/OU=Dział A/CN=Jan/OU=Dział B");
+    SignedCertificate cert;
+    ASSERT_TRUE(dnfixture::readCertificate(made.der, cert));
+    const auto values = [&](int type, bool issuer, int *result = nullptr) {
+        return fetched(
+            [&](char *out, int *length) { return dnAttributeValuesText(cert, out, length, type, issuer, ';'); },
+            result);
+    };
+    constexpr int kOrganizationalUnit = 4;
+    constexpr int kCommonName = 5;
+    constexpr int kTitle = 6;
+    int result = -1;
+    EXPECT_EQ(values(kOrganizationalUnit, false, &result), "Dział A;Dział B");
+    EXPECT_EQ(result, DN_OK);
+    EXPECT_EQ(values(kOrganizationalUnit, true), "Dział A;Dział B");  // self-signed
+    EXPECT_EQ(values(kCommonName, false), "Jan");
+    EXPECT_EQ(values(kTitle, false), "");
+
+    char small[8];
+    int length = sizeof small;
+    EXPECT_EQ(dnAttributeValuesText(cert.tbsCertificate.subject, small, &length, kOrganizationalUnit, '|'),
+              DN_BUFFER_SMALL);
+    EXPECT_EQ(length, static_cast<int>(std::strlen("Dział A|Dział B")) + 1);
 }

@@ -126,6 +126,17 @@ void help(QPainter &p, int s)
     p.drawEllipse(QPointF(s * 0.5, s * 0.76), s * 0.06, s * 0.06);
 }
 
+// An information mark: a dot and a stem in a blue circle.
+void information(QPainter &p, int s)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    p.drawEllipse(QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(s * 0.5, s * 0.28), s * 0.07, s * 0.07);
+    p.drawRoundedRect(QRectF(s * 0.43, s * 0.42, s * 0.14, s * 0.36), s * 0.04, s * 0.04);
+}
+
 void pen(QPainter &p, int s)
 {
     p.save();
@@ -256,6 +267,7 @@ const std::vector<Image> &images()
         {"delete-32.png", 32, [](QPainter &p, int s) { report(p, s, Qt::transparent, 3); badge(p, s, kRed, true); }},
         {"spinacz.png", 32, paperclip},
         {"help.png", 32, help},
+        {"info1.png", 32, information},
         {"document-48.png", 48, [](QPainter &p, int s) { page(p, s); }},
         {"pen-48.png", 48, pen},
         {"cert-42.png", 42, certificate},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTextCodec>
 
 #include <cstdlib>
@@ -315,15 +316,18 @@ TEST_F(GuiConfigStore, TheLanguageIsStoredAloneAndReadFromTheRegistry) {
 }
 
 TEST_F(GuiConfigStore, TheFileChooserFolderGoesThroughTheRememberedFolder) {
+    const QString folder = QString::fromStdString(root_.path().string()) + QString::fromUtf8("/dokumenty łucji");
+    ASSERT_TRUE(QDir().mkpath(folder));
     signingProfile();
-    setting("FileChooserDirectory", registryString(windows1250(QString::fromUtf8("/home/łucja"))));
+    setting("FileChooserDirectory", registryString(windows1250(folder)));
     GuiConfig config;
     ASSERT_TRUE(config.migrateOldSettings());
-    EXPECT_EQ(OVGuiUtils::documentsDir(), QString::fromUtf8("/home/łucja"));
-    OVGuiUtils::setDocumentsDir("/tmp");
+    EXPECT_EQ(OVGuiUtils::documentsDir(), folder);
+    const QString other = QString::fromStdString(root_.path().string());
+    OVGuiUtils::setDocumentsDir(other);
     ASSERT_TRUE(config.writeSettings());
-    EXPECT_EQ(config.FileChooserDirectory, "/tmp");
-    EXPECT_EQ(storedSettingText("FileChooserDirectory"), "/tmp");
+    EXPECT_EQ(config.FileChooserDirectory, other);
+    EXPECT_EQ(storedSettingText("FileChooserDirectory"), other.toStdString());
 }
 
 TEST(GuiConfigModuleLogging, TheEnvironmentIsSetAndThenRemoved) {

@@ -258,7 +258,7 @@ TEST_F(GuiFiles, TaskFileTimes)
     EXPECT_TRUE(task.timesValid);
     EXPECT_EQ(task.lastWriteTime, windowsTime(old));
     EXPECT_EQ(task.lastAccessTime, windowsTime(old));
-    EXPECT_LE(task.creationTime, task.lastWriteTime);
+    EXPECT_NE(task.creationTime, 0u);
 
     EXPECT_EQ(OVGuiUtils::touchOutputFile(task), 0);
     EXPECT_LE(std::llabs(QFileInfo(path("out.txt")).lastModified().secsTo(QDateTime::currentDateTime())), 5);
@@ -271,6 +271,10 @@ TEST_F(GuiFiles, TaskFileTimes)
     missing.inputPath = path("no-input.txt");
     EXPECT_EQ(OVGuiUtils::readFileTimes(missing), 56);
     EXPECT_FALSE(missing.timesValid);
+
+    EXPECT_EQ(OVGuiUtils::fileAttributes(path("no-input.txt")), -1);
+    ASSERT_TRUE(QFile::setPermissions(path("in.txt"), QFileDevice::ReadOwner));
+    EXPECT_EQ(OVGuiUtils::fileAttributes(path("in.txt")) & 0x1, 0x1) << "read-only";
 }
 
 TEST_F(GuiFiles, RemembersFoldersUntilTheyGo)

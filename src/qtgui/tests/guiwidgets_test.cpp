@@ -5,7 +5,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -15,10 +18,13 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "src/qtgui/guiconfig.h"
 #include "src/qtgui/menucustombutton.h"
 #include "src/qtgui/orvalismessagebox.h"
+#include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtoolbar.h"
 #include "src/qtgui/pleasewaitdialog.h"
+#include "src/qtgui/tests/urlcatcher.h"
 #include "src/qtgui/textqlineeditfilter.h"
 #include "testsupport/qt/qttestapp.h"
 
@@ -140,6 +146,42 @@ TEST_F(GuiWidgets, ToolbarActionsEmitTheirSignals)
         EXPECT_EQ(spy.count(), 1) << row.id;
         EXPECT_FALSE(bar.toolAction(row.id)->icon().isNull()) << row.id;
     }
+}
+
+TEST_F(GuiWidgets, ToolbarHelpOpensTheGuideOfTheInterfaceLanguage)
+{
+    OVToolBar bar(nullptr);
+    bar.setActions({7});
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    ASSERT_TRUE(programFolder.mkpath("Help"));
+    const QString ukrainian = programFolder.filePath("Help/OV Signature Users Guide UKR.pdf");
+    {
+        QFile guide(ukrainian);
+        ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    }
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+
+    // Without a GUI configuration the language is empty: the English guide, which is missing.
+    QString shown;
+    WhenModalShown([&shown](QWidget *modal) {
+        shown = static_cast<QMessageBox *>(modal)->text();
+        modal->close();
+    });
+    bar.toolAction(7)->trigger();
+    EXPECT_EQ(shown, "Plik z pomocą nie został odnaleziony.");
+    EXPECT_TRUE(catcher.urls.isEmpty());
+
+    guiCtx().guiConfig = std::make_unique<GuiConfig>();
+    guiCtx().guiConfig->language = "uk";
+    bar.toolAction(7)->trigger();
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls.front().toLocalFile(), ukrainian);
+    guiCtx().guiConfig.reset();
+
+    QDesktopServices::unsetUrlHandler("file");
+    QFile::remove(ukrainian);
+    programFolder.rmdir("Help");
 }
 
 TEST_F(GuiWidgets, EscapeClearsTheLineAndKeepsTheDialogOpen)

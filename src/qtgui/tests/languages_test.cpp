@@ -3,6 +3,7 @@
 #include <QStandardItemModel>
 
 #include "src/qtgui/languages.h"
+#include "testsupport/qt/qttestapp.h"
 
 namespace {
 
@@ -33,12 +34,14 @@ TEST(Languages, LocaleNamesChooseTheirLanguageElseEnglish)
 
 TEST(Languages, ModelRowsCarryNameFlagAndKey)
 {
+    EnsureTestApplication();
     QStandardItemModel model;
     buildLanguageModel(model);
     ASSERT_EQ(model.rowCount(), 4);
     EXPECT_EQ(model.item(0)->text(), QStringLiteral("Polski"));
     EXPECT_EQ(model.item(2)->text(), QString::fromUtf8("Українська"));
     EXPECT_EQ(model.item(3)->data(11).toString(), QStringLiteral("russian"));
+    EXPECT_FALSE(model.item(1)->icon().isNull());
 }
 
 }  // namespace

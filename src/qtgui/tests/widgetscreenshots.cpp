@@ -38,10 +38,14 @@ int main(int argc, char **argv)
     }
     {
         QMainWindow window;
-        auto *bar = new OVToolBar(&window);
-        bar->setActions({2, 3, 1, 4, 5, 6, 1, 8, 9, 10, 11, 12, 13, 14, 15, 1, 7});
-        window.addToolBar(bar);
-        window.resize(1260, 140);
+        auto *files = new OVToolBar(&window);
+        files->setActions({2, 3, 1, 4, 5, 6, 1, 7});
+        window.addToolBar(files);
+        window.addToolBarBreak();
+        auto *results = new OVToolBar(&window);
+        results->setActions({8, 9, 10, 11, 1, 12, 13, 14, 15});
+        window.addToolBar(results);
+        window.resize(1000, 200);
         window.move(20, 20);
         ok &= Keep(window, "toolbar");
     }

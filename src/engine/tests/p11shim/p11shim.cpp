@@ -74,7 +74,7 @@ CK_RV shimGetInfo(CK_INFO_PTR info) {
 }
 
 CK_RV listedSlots(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
-    if (setting("no_slots")) {
+    if (setting("no_slots") || (present && setting("no_tokens"))) {
         *n = 0;
         return CKR_OK;
     }
@@ -101,8 +101,29 @@ CK_RV listedSlots(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
     return CKR_OK;
 }
 
+// Every slot twice: the list reversed, then as the target gives it.
+CK_RV repeatedSlots(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
+    CK_ULONG real = 0;
+    if (const CK_RV rv = listedSlots(present, nullptr, &real); rv != CKR_OK) return rv;
+    std::vector<CK_SLOT_ID> ids(real);
+    if (const CK_RV rv = listedSlots(present, ids.data(), &real); rv != CKR_OK) return rv;
+    const CK_ULONG needed = 2 * real;
+    if (list != nullptr && *n < needed) {
+        *n = needed;
+        return CKR_BUFFER_TOO_SMALL;
+    }
+    if (list != nullptr)
+        for (CK_ULONG i = 0; i < real; ++i) {
+            list[i] = ids[real - 1 - i];
+            list[real + i] = ids[i];
+        }
+    *n = needed;
+    return CKR_OK;
+}
+
 CK_RV shimGetSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
     if (list == nullptr && setting("slot_count_too_small")) return CKR_BUFFER_TOO_SMALL;
+    if (setting("slots_repeated")) return repeatedSlots(present, list, n);
     const CK_RV rv = listedSlots(present, list, n);
     // softhsm2 lists its free slot last: reversed, it comes first.
     if (rv == CKR_OK && list != nullptr && setting("slots_reversed")) std::reverse(list, list + *n);

@@ -1,5 +1,6 @@
-// Seal certificates are those whose QcType statement names the electronic
-// seal; certificates made by openssl with hand-built statements.
+// Texts and kinds of certificates made by openssl: the subject's texts, and
+// seal certificates, whose QcType statement (built here by hand) names the
+// electronic seal.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,9 @@
 #include <string>
 
 #include "src/api/orvapi.h"
+#include <QString>
+
+#include "libutils/src/vidid.h"
 #include "src/qtgui/ovguiutils.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"
@@ -34,7 +38,7 @@ std::string sequence(const std::string &content) { return "30" + lengthHex(conte
 
 std::string qcType(const std::string &types) { return sequence(kQcTypeId + sequence(types)); }
 
-class SealCertificate : public testing::Test {
+class CertificateTexts : public testing::Test {
 protected:
     bool isSeal(const std::string &statementsDer, int serial)
     {
@@ -50,7 +54,7 @@ protected:
     TempDir dir;
 };
 
-TEST_F(SealCertificate, OnlyAQcTypeNamingTheSealCounts)
+TEST_F(CertificateTexts, OnlyAQcTypeNamingTheSealCounts)
 {
     const struct {
         std::string statements;
@@ -71,6 +75,37 @@ TEST_F(SealCertificate, OnlyAQcTypeNamingTheSealCounts)
     for (const auto &row : table)
         EXPECT_EQ(isSeal(row.statements, serial++), row.seal) << row.what;
     EXPECT_FALSE(OVGuiUtils::isSealCertificate(nullptr));
+}
+
+TEST_F(CertificateTexts, SubjectTextsOfACertificate)
+{
+    const auto cert = opensslIssueEc(dir.path(), "Jan Kowalski", "keyUsage = digitalSignature\n", 40, nullptr);
+    SignedCertificate *decoded = nullptr;
+    ASSERT_EQ(orvAllocateCertFromMem(cert.der.data(), static_cast<int>(cert.der.size()), &decoded), 0);
+    DistinguishedName *subject = nullptr;
+    ASSERT_EQ(orvGetCopyOfSubjectDn(decoded, &subject), 0);
+
+    QString whole = "> ";
+    EXPECT_TRUE(OVGuiUtils::dnText(subject, whole, 0, 1));
+    EXPECT_TRUE(whole.startsWith("> ")) << "appended";
+    EXPECT_TRUE(whole.contains("O=Orvalis test")) << whole.toStdString();
+    EXPECT_TRUE(whole.contains("CN=Jan Kowalski")) << whole.toStdString();
+
+    const int commonName = 5, organization = 3, country = 0;
+    QString value = "> ";
+    EXPECT_TRUE(OVGuiUtils::dnAttributeText(subject, commonName, value));
+    EXPECT_EQ(value, "> Jan Kowalski");
+    value.clear();
+    EXPECT_TRUE(OVGuiUtils::dnAttributeText(subject, organization, value));
+    EXPECT_EQ(value, "Orvalis test");
+    value = "old";
+    EXPECT_TRUE(OVGuiUtils::dnAttributeText(subject, country, value));
+    EXPECT_EQ(value, "");
+    EXPECT_FALSE(OVGuiUtils::dnAttributeText(nullptr, commonName, value));
+    EXPECT_THROW(OVGuiUtils::dnText(nullptr, value, 0, 0), VididException);
+
+    orvDeleteObject(subject);
+    orvDeleteObject(decoded);
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+#include "src/qtgui/orvguictx.h"
+
+#include "src/qtgui/guiconfig.h"
+#include "src/qtgui/guictxmessages.h"
+#include "src/qtgui/profileattr.h"
+
+namespace {
+
+// Marks an attribute written with orvSetProfileAttr as "any".
+constexpr int kProfileAttrAny = 0x8000;
+
+}  // namespace
+
+QString OrvGuiCtx::externalPkcs11Modules()
+{
+    if (!profile)
+        return {};
+    QString modules;
+    const int code = readProfileText(profile, ORVPROFILE_ATTR_PKCS11_LIB_LIST, modules);
+    if (code != 0) {
+        lastResult = code;
+        showErrorBox(contextText("Błąd konfiguracji.\n(orvGetProfileAttr : ") +
+                     QString::number(code) + ")");
+        return {};
+    }
+    return modules;
+}
+
+int OrvGuiCtx::writeProfile()
+{
+    return orvWriteProfile(profile, profileStorage, kProfileRegistryKey);
+}
+
+int OrvGuiCtx::saveProxySettings(const QString &address, int port, const QString &login, const QString &password)
+{
+    const int code = orvAddProxy(profile, address.toLocal8Bit().constData(), port, login.toLocal8Bit().constData(),
+                                 password.toLocal8Bit().constData());
+    if (code > 10)
+        return code;
+    return writeProfile();
+}
+
+void OrvGuiCtx::setUseSystemProxy(bool use)
+{
+    if (orvSetUseSystemProxySettings(profile, use ? 1 : 0) <= 10)
+        writeProfile();
+}
+
+int OrvGuiCtx::setJPeltConfiguration(const QString &address, const QString &id, const QString &user)
+{
+    const int code = orvSetJPeltConfiguration(profile, address.toLocal8Bit().constData(),
+                                              id.toLocal8Bit().constData(), user.toLocal8Bit().constData());
+    if (code > 10)
+        return code;
+    return writeProfile();
+}
+
+int OrvGuiCtx::deleteJPeltConfiguration()
+{
+    const int code = orvDeleteJPeltConfiguration(profile);
+    if (code > 10)
+        return code;
+    return writeProfile();
+}
+
+int OrvGuiCtx::getJPeltConfiguration(QString &address, QString &id, QString &user)
+{
+    EngineText engineAddress, engineId, engineUser;
+    const int code = orvGetJPeltConfiguration(profile, &engineAddress.text, &engineId.text, &engineUser.text);
+    if (code != 0)
+        return code;
+    address = engineAddress.local8Bit();
+    id = engineId.local8Bit();
+    user = engineUser.local8Bit();
+    return 0;
+}
+
+int OrvGuiCtx::resetDefaultCertificate()
+{
+    guiConfig->clearDefaultCertificate();
+    const int code = orvSetProfileAttr(profile, ORVPROFILE_ATTR_SKEY_ID | kProfileAttrAny, nullptr, 0);
+    if (code > 10)
+        return code;
+    return writeProfile();
+}
+
+bool OrvGuiCtx::resetActionState()
+{
+    cancelAll = false;
+    overwriteAll = false;
+    wizardVerifyStep = false;
+    guiConfig->currentOutputFolder.clear();
+    return true;
+}
+
+int OrvGuiCtx::savePinSettings()
+{
+    return guiConfig->writePinQueryType() ? 0 : 1;
+}
+
+bool OrvGuiCtx::saveSettings()
+{
+    guiConfig->writeSettings();
+    return true;
+}
+
+bool OrvGuiCtx::clearCache()
+{
+    removeDatabaseFiles();
+    return createUserDatabase();
+}
+
+SignedCertificate *OrvGuiCtx::userCertificate() const
+{
+    return cachedUserCertificate;
+}
+
+int OrvGuiCtx::installCertificateFile(const char *path, int flags, int *out)
+{
+    return orvInstallFileCrt(coreCtx, path, flags, out);
+}

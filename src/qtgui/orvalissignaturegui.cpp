@@ -1,0 +1,134 @@
+#include "src/qtgui/orvalissignaturegui.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QIcon>
+#include <QLocale>
+#include <QMutex>
+#include <QWizard>
+
+#include "libutils/src/logger.h"
+#include "src/qtgui/commandline.h"
+#include "src/qtgui/guiaction.h"
+#include "src/qtgui/guiconfig.h"
+#include "src/qtgui/languages.h"
+#include "src/qtgui/orvalismessagebox.h"
+#include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
+#include "src/qtgui/pkcs11utils.h"
+#include "src/qtgui/singleinstancemutex.h"
+#include "src/qtgui/guitables.h"
+
+SingleInstanceMutex &signerInstanceMutex()
+{
+    static SingleInstanceMutex mutex("ORVALIS_SIGNATURE_SINGLE_INSTANCE_MUTEX");
+    return mutex;
+}
+
+OrvalisSignatureGui::OrvalisSignatureGui(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setWindowIcon(QIcon(QStringLiteral(":/images/images/app_icon.png")));
+    guiCtx().currentAction = ActionMainWindow;
+    parseArguments(argc, argv);
+    connect(this, &QCoreApplication::aboutToQuit, this, &OrvalisSignatureGui::onAppClosing);
+    diagnosticsMutex = std::make_unique<QMutex>();
+}
+
+OrvalisSignatureGui::~OrvalisSignatureGui()
+{
+    closeActionWindows();
+    delete mainDialog;
+    delete messageBox;
+}
+
+void OrvalisSignatureGui::parseArguments(int argc, char **argv)
+{
+    const CommandLine line = parseCommandLine(argc, argv, guiCtx().currentAction);
+    guiCtx().currentAction = line.action;
+    for (const std::string &file : line.files)
+        files << QDir::fromNativeSeparators(QString::fromLocal8Bit(file.c_str()));
+}
+
+void OrvalisSignatureGui::applyLanguage(const QString &language)
+{
+    QLocale::setDefault(QLocale(language));
+    OVGuiUtils::installTranslator(appTranslator, QStringLiteral("orvalis_%1.qm").arg(language));
+    OVGuiUtils::installTranslator(qtTranslator, QStringLiteral("qt_%1.qm").arg(language));
+    guiCtx().guiConfig->writeLanguage(language);
+}
+
+bool OrvalisSignatureGui::run()
+{
+    OrvGuiCtx &context = guiCtx();
+    if (!context.load())
+        return false;
+
+    QString language = context.language();
+    if (language.isEmpty())
+        language = QString::fromStdString(systemLanguageCode());
+    applyLanguage(language);
+
+    if (signerInstanceMutex().alreadyExists()) {
+        messageBox = new OrvalisMessageBox(
+            QMessageBox::Information, QString::fromUtf8(kApplicationTitle),
+            tr("W celu uruchomienia programu należy zamknąć drugą instancję") + " " + QString::fromUtf8(kApplicationTitle),
+            QMessageBox::Ok, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, QMessageBox::NoButton);
+        connect(messageBox, &QDialog::finished, this, &OrvalisSignatureGui::actionAppClosing);
+        messageBox->show();
+        return true;
+    }
+
+    context.readProfile(false);
+    context.initCore();
+
+    // No window of the program is there yet for any action: where one would
+    // open, the program ends.
+    return false;
+}
+
+void OrvalisSignatureGui::closeActionWindows()
+{
+    // Later, not at once: the window being closed may be the one whose
+    // signal is being handled.
+    for (QWidget *window : {static_cast<QWidget *>(actionDialog), static_cast<QWidget *>(actionWizard),
+                            diagnosticsWindow})
+        if (window)
+            window->deleteLater();
+    actionDialog = nullptr;
+    actionWizard = nullptr;
+    diagnosticsWindow = nullptr;
+    infoDialog.reset();
+}
+
+void OrvalisSignatureGui::actionDialogClosed(int)
+{
+    getLogger()->info("OrvalisSignatureGui::actionDialogClosed start");
+    if (mainDialog) {
+        closeActionWindows();
+        guiCtx().xmlDocumentsMode = false;
+        getLogger()->info("OrvalisSignatureGui::actionDialogClosed setting p_mainDialogVisible");
+        mainDialog->show();
+    } else {
+        getLogger()->info("OrvalisSignatureGui::actionDialogClosed p_mainDialog == NULL");
+        quit();
+    }
+}
+
+void OrvalisSignatureGui::actionAppClosing()
+{
+    QCoreApplication::quit();
+}
+
+void OrvalisSignatureGui::setLanguage(const QString &language)
+{
+    applyLanguage(language);
+}
+
+void OrvalisSignatureGui::onAppClosing()
+{
+    OrvGuiCtx &context = guiCtx();
+    context.savePinSettings();
+    context.resetActionState();
+    context.deinit(false);
+    Pkcs11Utils::instance().unloadDevice();
+}

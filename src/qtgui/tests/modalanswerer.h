@@ -1,0 +1,35 @@
+#pragma once
+
+// Answers every modal window shown while it lives: message boxes are
+// recorded and closed with Ok (or rejected), other dialogs are handed to
+// `onDialog`, which must close them.
+
+#include <QMessageBox>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QDialog;
+
+struct ShownBox {
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+class ModalAnswerer {
+public:
+    explicit ModalAnswerer(std::function<void(QDialog &)> onDialog = {});
+    std::vector<ShownBox> boxes;
+    // The texts of the boxes, for failure messages.
+    std::string texts() const;
+    int dialogs = 0;
+
+private:
+    void answer();
+    std::function<void(QDialog &)> onDialog_;
+    QTimer timer_;
+};

@@ -1,0 +1,93 @@
+// The token check over the card line's own module, with a card model in
+// vpcd's first reader of a real pcscd.
+
+#include "src/qtgui/pkcs11utils.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include "card_models.h"
+#include "libsmartcard/tests/pcscd_fixture.h"
+#include "testsupport/qt/qttestapp.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+// The texts of the message boxes shown while it lives, each closed at once.
+class BoxRecorder {
+public:
+    BoxRecorder() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            texts.push_back(box->text());
+            box->done(QMessageBox::Ok);
+        });
+        timer_.start(10);
+    }
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
+
+class CardTokenCheck : public cardtest::PcscdTest {
+protected:
+    void SetUp() override {
+        cardtest::PcscdTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        EnsureTestApplication();
+        ::setenv("ORVALIS_REGISTRY_ROOT", registry_.path().c_str(), 1);
+    }
+    void TearDown() override {
+        Pkcs11Utils::instance().unloadDevice();
+        ::unsetenv("ORVALIS_REGISTRY_ROOT");
+        cardtest::PcscdTest::TearDown();
+    }
+    void insertAndWait(ScSimCard &model) {
+        ASSERT_NE(insertCard(model), nullptr);
+        std::unique_ptr<SCReader> reader = openReader(0);
+        ASSERT_NE(reader, nullptr);
+        ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
+    }
+    // The check's answer and the boxes it showed.
+    std::pair<int, QStringList> check() {
+        BoxRecorder boxes;
+        const int result = Pkcs11Utils::instance().checkModules(CARD_MODULE);
+        return {result, boxes.texts};
+    }
+
+    orvalis::test::TempDir registry_;
+    // A card of the card line: its token names the line's maker, so the
+    // check looks at the user PIN.
+    cardmodels::IasWithApplication card{"Karta IAS", {}, {{"manufacturerID", "Quenzel Sp. z o.o."}}};
+};
+
+TEST_F(CardTokenCheck, AUsableCardPasses) {
+    ASSERT_NO_FATAL_FAILURE(insertAndWait(card.model));
+    const auto [result, boxes] = check();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+    EXPECT_TRUE(Pkcs11Utils::instance().isKalvex());
+}
+
+TEST_F(CardTokenCheck, ABlockedUserPinStopsTheCheckWithItsMessage) {
+    card.model.setPin(0x01, cardmodels::Bytes{'1', '2', '3', '4'}, 0, 0x02);
+    ASSERT_NO_FATAL_FAILURE(insertAndWait(card.model));
+    const auto [result, boxes] = check();
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Dla biblioteki: " CARD_MODULE " PIN zablokowany.")});
+}
+
+TEST_F(CardTokenCheck, EmptyReadersShowNoCardOnce) {
+    const auto [result, boxes] = check();
+    EXPECT_EQ(result, 10);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Nie znaleziono karty lub tokenu PKCS#11")});
+}
+
+}  // namespace

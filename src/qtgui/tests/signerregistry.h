@@ -1,0 +1,35 @@
+#pragma once
+
+// A private registry and data folder for one test of the signing program:
+// its settings and engine profiles, written as the installation and the
+// engine would write them.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "testsupport/tempdir.h"
+
+class SignerRegistry {
+public:
+    // Points ORVALIS_REGISTRY_ROOT, XDG_RUNTIME_DIR and XDG_CACHE_HOME into a
+    // fresh folder; trusted-list downloads go to a closed loopback port.
+    SignerRegistry();
+    ~SignerRegistry();
+
+    // The user's "Settings": the profile the program works with and whether
+    // the choice is offered every start.
+    void settings(const std::string &sigProfile, bool noDefaultProfile);
+    void userSetting(const std::string &name, std::uint32_t value);
+    // "CommonProfiles" of the machine's program key.
+    void commonProfiles(std::uint32_t value);
+    // A key-file profile in the user's profile key, with a database of
+    // `databaseType` in its own folder under the root.
+    void profile(const std::string &name, const std::string &databaseType = "orvalis");
+    // The profile key without any profile.
+    void emptyProfileKey();
+    std::filesystem::path databaseFolder(const std::string &name) const;
+    std::string userHive() const;
+
+    orvalis::test::TempDir root;
+};
