@@ -3,22 +3,22 @@
 #include <QDateTime>
 #include <QThreadPool>
 
+#include <optional>
 #include <vector>
 
 #include "libutils/src/logger.h"
 #include "src/engine/tslmanager.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guictxmessages.h"
-#include "src/qtgui/programinfo.h"
+#include "src/qtgui/guitables.h"
 #include "src/qtgui/orvalismessagebox.h"
-#include "src/qtgui/ovguiutils.h"
-#include "src/qtgui/randombytes.h"
-#include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/pintimer.h"
+#include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/profileattr.h"
+#include "src/qtgui/programinfo.h"
+#include "src/qtgui/randombytes.h"
 #include "src/qtgui/secretwipe.h"
 #include "src/qtgui/tokensession.h"
-#include "src/qtgui/guitables.h"
 
 namespace {
 

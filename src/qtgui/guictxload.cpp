@@ -1,20 +1,16 @@
 #include "src/qtgui/orvguictx.h"
 
-#include <QDir>
-#include <QIODevice>
-#include <QTextCodec>
-
 #include <filesystem>
 #include <system_error>
 
 #include "libutils/src/logger.h"
-#include "src/qtgui/guiconfig.h"
 #include "src/qtgui/engineholders.h"
+#include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guictxmessages.h"
-#include "src/qtgui/programinfo.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/profileattr.h"
+#include "src/qtgui/programinfo.h"
 #include "src/qtgui/selectprofiledialog.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 

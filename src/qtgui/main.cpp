@@ -12,7 +12,6 @@
 #include "src/api/orvapi.h"
 #include "src/config/apilogger.h"
 #include "src/qtgui/orvalissignaturegui.h"
-#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/randombytes.h"
 
 namespace {

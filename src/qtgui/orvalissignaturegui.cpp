@@ -36,7 +36,11 @@ OrvalisSignatureGui::OrvalisSignatureGui(int &argc, char **argv) : QApplication(
 
 OrvalisSignatureGui::~OrvalisSignatureGui()
 {
-    closeActionWindows();
+    // No event loop runs any more: the windows go at once.
+    delete actionDialog;
+    delete actionWizard;
+    delete diagnosticsWindow;
+    infoDialog.reset();
     delete mainDialog;
     delete messageBox;
 }

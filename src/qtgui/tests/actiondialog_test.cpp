@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "src/engine/cfgmgr.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
 #include "src/qtgui/actionthreadfactories.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvalisabstractactiondialog.h"
@@ -85,6 +89,10 @@ struct Reported {
     QString file;
     int code;
     QStringList lines;
+    // The entry the file list would show: its type (-1 none), text, icon.
+    int entryType = -1;
+    QString entryText;
+    bool icon = false;
 };
 
 class TestWindow : public OrvalisAbstractActionDialog {
@@ -94,6 +102,9 @@ public:
         connect(this, &OrvalisAbstractActionDialog::statusSet, [this](OVResultEvent *event) {
             Reported entry{QFileInfo(event->taskParam->inputPath).fileName(), event->resultCode(0), {}};
             if (QTreeWidgetItem *item = event->resultItem) {
+                entry.entryType = item->type();
+                entry.entryText = item->text(0);
+                entry.icon = !item->icon(0).isNull();
                 for (int i = 0; i < item->childCount(); ++i)
                     entry.lines << item->child(i)->text(0);
                 delete item;
@@ -107,20 +118,26 @@ public:
         });
     }
     // Verifies `files` signed files of the folder: nothing is written.
-    void run(int files)
+    void run(int files, const char *content = "signed content")
     {
         for (int i = 1; i <= files; ++i) {
             const QString path = folder.filePath(QString("file%1").arg(i));
             QFile file(path);
             if (file.open(QIODevice::WriteOnly))
-                file.write("signed content");
+                file.write(content);
             auto param = QSharedPointer<OVTaskParam>::create();
-            param->action = 2;
+            param->action = guiCtx().currentAction;
             param->inputPath = path;
             pendingTasks.push_back(param);
         }
-        setThreadFactory(new OrvalisActionQThreadFactoryOf<ScriptedTask>);
+        if (!factorySet)
+            setThreadFactory(new OrvalisActionQThreadFactoryOf<ScriptedTask>);
         runTasks("Weryfikacja");
+    }
+    void useFactory(OrvalisAbstractActionQThreadFactory *factory)
+    {
+        setThreadFactory(factory);
+        factorySet = true;
     }
     void refuse(const QString &file, int code) { rejectedFiles.push_back(qMakePair(file, code)); }
     void startAgain() { runTasks("Weryfikacja"); }
@@ -143,6 +160,7 @@ public:
     QStringList progressTexts;
     int displayed = 0;
     int actionStarts = 0;
+    bool factorySet = false;
 };
 
 // Runs `step` on each of the next `count` modal windows, passing its text.
@@ -345,6 +363,90 @@ TEST_F(TaskLoop, ToolbarFollowsTheView)
     EXPECT_TRUE(toolbar->toolAction(12));
     window.setToolbarActionEnabled(12, false);
     EXPECT_FALSE(toolbar->toolAction(12)->isEnabled());
+}
+
+// The entries of skipped files and of files whose output step fails, by
+// action; the engine context already holds every secret.
+class TaskEntries : public TaskLoop {
+protected:
+    void SetUp() override
+    {
+        TaskLoop::SetUp();
+        ASSERT_EQ(engine.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
+        engine.keyManager.setContext(&engine);
+        engine.cfgManager.setOption(ORVOPT_REMEMBER_PIN_TIME, 10, true);
+        for (int kind : {1, 2, 8, 16, 64})
+            ASSERT_EQ(orvStorePINUtf8(&engine, kind, "0000"), 0);
+        guiCtx().coreCtx = &engine;
+        guiCtx().profileKind = 1;
+    }
+    void TearDown() override
+    {
+        guiCtx().coreCtx = nullptr;
+        TaskLoop::TearDown();
+    }
+    ORVctx engine;
+};
+
+const char kSkipped[] = "Dokument pominięty na żądanie użytkownika";
+
+TEST_F(TaskEntries, SkippedFilesGetTheEntryOfTheirAction)
+{
+    struct Case {
+        int action;
+        bool fileEntry;
+        bool resultLine;
+    };
+    const Case cases[] = {{0, false, false}, {1, false, true}, {2, true, false}, {3, true, false},
+                          {5, false, true},  {6, false, true}, {7, false, true}, {8, true, false},
+                          {9, true, false},  {12, false, false}};
+    for (const Case &c : cases) {
+        guiCtx().currentAction = c.action;
+        guiCtx().cancelAll = true;
+        TestWindow window;
+        window.run(1);
+        window.waitForEnd();
+        ASSERT_EQ(window.reported.size(), 1u) << c.action;
+        const Reported &entry = window.reported[0];
+        EXPECT_EQ(entry.code, -1) << c.action;
+        if (c.fileEntry) {
+            EXPECT_EQ(entry.entryType, 1002) << c.action;
+            EXPECT_EQ(entry.lines, QStringList{kSkipped}) << c.action;
+            EXPECT_EQ(entry.icon, c.action == 2 || c.action == 3) << c.action;
+        } else if (c.resultLine) {
+            EXPECT_EQ(entry.entryType, 0) << c.action;
+            EXPECT_EQ(entry.entryText, kSkipped) << c.action;
+        } else {
+            EXPECT_EQ(entry.entryType, -1) << c.action;
+        }
+        EXPECT_EQ(window.progressValues, std::vector<int>{100});
+    }
+}
+
+TEST_F(TaskEntries, FailedOutputStepGetsTheErrorLineOfItsAction)
+{
+    struct Case {
+        int action;
+        const char *prefix;
+    };
+    const Case cases[] = {{2, "Błąd weryfikacji podpisu: "},
+                          {3, "Błąd weryfikacji podpisu: "},
+                          {8, "Błąd tworzenia postaci LONG: "},
+                          {9, "Błąd tworzenia postaci archiwalnej: "},
+                          {5, nullptr}};
+    for (const Case &c : cases) {
+        guiCtx().currentAction = c.action;
+        TestWindow window;
+        window.useFactory(new OrvalisVerifyThreadFactory);
+        window.run(1, "");  // an empty input: 202
+        window.waitForEnd();
+        ASSERT_EQ(window.reported.size(), 1u) << c.action;
+        EXPECT_EQ(window.reported[0].code, 202) << c.action;
+        if (c.prefix)
+            EXPECT_EQ(window.reported[0].lines, QStringList{QString(c.prefix) + guiCtx().errorText(202)}) << c.action;
+        else
+            EXPECT_TRUE(window.reported[0].lines.isEmpty());
+    }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <QBuffer>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "src/api/orvapi.h"
 #include "src/qtgui/guiconfig.h"
@@ -10,6 +13,7 @@
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signerregistry.h"
 #include "testsupport/qt/qttestapp.h"
+#include "testsupport/run_command.h"
 
 namespace {
 
@@ -86,6 +90,49 @@ TEST_F(GuiCtxCore, DeinitReleasesAndAFreshProfileStartsAgain)
     ASSERT_TRUE(context.initCore());
     EXPECT_NE(context.coreCtx, nullptr);
     EXPECT_TRUE(answerer.boxes.empty());
+}
+
+// Files of the local database and what else lies in its folder.
+void fillDatabaseFolder(const std::filesystem::path &folder)
+{
+    std::filesystem::create_directories(folder / "cache" / "deeper");
+    std::filesystem::create_directories(folder / "tsl");
+    for (const char *name : {"a.crl", "b.idx", "c.txt", "keep.xml", "keep.p12", "cache/x.bin", "cache/deeper/y",
+                             "tsl/EU.xml", "tsl/notes.md"})
+        std::ofstream(folder / name) << "x";
+}
+
+TEST_F(GuiCtxCore, ClearingTheCacheKeepsWhatIsNotTheDatabases)
+{
+    start();
+    const std::filesystem::path folder = registry.databaseFolder("Karta");
+    fillDatabaseFolder(folder);
+    context.removeDatabaseFiles();
+    for (const char *gone : {"a.crl", "b.idx", "c.txt", "cache"})
+        EXPECT_FALSE(std::filesystem::exists(folder / gone)) << gone;
+    for (const char *kept : {"keep.xml", "keep.p12", "tsl/EU.xml"})
+        EXPECT_TRUE(std::filesystem::exists(folder / kept)) << kept;
+    EXPECT_TRUE(context.clearCache());
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+}
+
+TEST_F(GuiCtxCore, MachineProfilesUpdatedRenewTheUsersDatabase)
+{
+    registry.commonProfiles(1);
+    registry.profile("Karta", "orvalis", 1);
+    registry.machineProfilesUpdated("Karta");
+    const std::filesystem::path folder = registry.databaseFolder("Karta");
+    fillDatabaseFolder(folder);
+    ASSERT_TRUE(context.load()) << answerer.texts();
+    EXPECT_EQ(context.profileStorage, 1);
+    for (const char *gone : {"a.crl", "c.txt", "cache"})
+        EXPECT_FALSE(std::filesystem::exists(folder / gone)) << gone;
+    EXPECT_TRUE(std::filesystem::exists(folder / "keep.xml"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "tsl/notes.md"));
+    // The lists come again from the installation.
+    std::ifstream list(folder / "tsl/EU.xml");
+    std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "<eu/>");
 }
 
 TEST_F(GuiCtxCore, WithoutAProfileNothingStarts)
@@ -186,6 +233,52 @@ TEST_F(GuiCtxCore, ResetActionStateEmptiesTheLastAnswers)
     EXPECT_TRUE(context.resetActionState());
     EXPECT_FALSE(context.cancelAll || context.overwriteAll || context.wizardVerifyStep);
     EXPECT_TRUE(context.guiConfig->currentOutputFolder.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A self-signed certificate in PEM, as the installation lists for the
+// program's TLS connections.
+std::string tlsCertificate(const SignerRegistry &registry, const std::string &name)
+{
+    const std::string pem = registry.root.file(name + ".pem").string();
+    orvalis::test::runChecked({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+                               "-nodes", "-keyout", registry.root.file(name + ".key").string(), "-out", pem,
+                               "-subj", "/CN=" + name, "-days", "30"});
+    return pem;
+}
+
+TEST_F(GuiCtxCore, TlsContextOnTheSigningProfilesProxyWithTheConfiguredTrustPoints)
+{
+    start();
+    ASSERT_LE(context.saveProxySettings("proxy.example", 3128, "", ""), 10);
+    const std::string first = tlsCertificate(registry, "tls-one"), second = tlsCertificate(registry, "tls-two");
+    context.guiConfig->GuiCardServiceCertPath = QString::fromStdString(first + "|" + second);
+    ASSERT_TRUE(context.initOrvTls()) << answerer.texts();
+    ASSERT_NE(context.tlsCtx, nullptr);
+    EXPECT_TRUE(context.tlsReady);
+    char *address = nullptr, *login = nullptr, *password = nullptr;
+    int port = 0;
+    std::uint8_t useSystem = 0;
+    ASSERT_EQ(orvGetProxy(orvGetProfileFromCtx(context.tlsCtx), &address, &port, &login, &password, &useSystem), 0);
+    EXPECT_STREQ(address, "proxy.example");
+    EXPECT_EQ(port, 3128);
+    for (char *text : {address, login, password})
+        if (text)
+            orvDeleteBuffer(text, static_cast<int>(std::strlen(text)) + 1);
+    EXPECT_TRUE(context.initOrvTls());  // once
+
+    // A missing file stops the list at it with the engine's code.
+    context.guiConfig->GuiCardServiceCertPath =
+        QString::fromStdString(first + "|" + registry.root.file("none.pem").string());
+    EXPECT_FALSE(context.addTlsTrustPoints(context.tlsCtx));
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_TRUE(answerer.boxes[0].text.startsWith(
+        QString::fromUtf8("Błąd wczytywania certyfikatu TLS z konfiguracji. Kod błędu: ")));
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+    orvDeinit(context.tlsCtx);
 }
 
 }  // namespace

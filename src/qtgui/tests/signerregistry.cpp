@@ -64,6 +64,18 @@ void SignerRegistry::userSetting(const std::string &name, std::uint32_t value)
     key.setValue(name, registryDword(value));
 }
 
+std::int64_t SignerRegistry::userSettingNumber(const std::string &name) const
+{
+    RegistryKey key;
+    RegistryValue value;
+    if (RegistryKey::open(RegistryHive::CurrentUser, std::string(kProgramKey) + "\\Settings", key) != 0 ||
+        key.queryValue(name, value) != 0 || value.type != kRegDword || value.data.size() != 4)
+        return -1;
+    std::uint32_t number = 0;
+    std::memcpy(&number, value.data.data(), 4);
+    return number;
+}
+
 void SignerRegistry::commonProfiles(std::uint32_t value)
 {
     RegistryKey key;
@@ -76,7 +88,7 @@ std::filesystem::path SignerRegistry::databaseFolder(const std::string &name) co
     return root.file("db") / name;
 }
 
-void SignerRegistry::profile(const std::string &name, const std::string &databaseType)
+void SignerRegistry::profile(const std::string &name, const std::string &databaseType, int storage)
 {
     OrvProfile *profile = orvCreateProfile(kKeyFileProfile);
     setText(profile, ORVPROFILE_ATTR_NAME, name);
@@ -85,8 +97,19 @@ void SignerRegistry::profile(const std::string &name, const std::string &databas
     const std::filesystem::path keyFile = root.file(name + ".p12");
     std::ofstream(keyFile).flush();
     setText(profile, ORVPROFILE_ATTR_PKCS12_FILE, keyFile.string());
-    orvWriteProfile(profile, 0, OrvGuiCtx::kProfileRegistryKey);
+    orvWriteProfile(profile, storage, OrvGuiCtx::kProfileRegistryKey);
     orvDeleteObject(profile);
+}
+
+void SignerRegistry::machineProfilesUpdated(const std::string &sigProfile)
+{
+    RegistryKey key;
+    RegistryKey::create(RegistryHive::LocalMachine, kProgramKey, key);
+    key.setValue("LastProfileUpdate", registryString("20260619120000"));
+    RegistryKey settings;
+    RegistryKey::create(RegistryHive::LocalMachine, std::string(kProgramKey) + "\\Settings", settings);
+    settings.setValue("GuiSigProfile", registryString(sigProfile));
+    settings.setValue("NoDefaultProfile", registryDword(0));
 }
 
 void SignerRegistry::emptyProfileKey()

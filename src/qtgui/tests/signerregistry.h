@@ -21,11 +21,16 @@ public:
     // the choice is offered every start.
     void settings(const std::string &sigProfile, bool noDefaultProfile);
     void userSetting(const std::string &name, std::uint32_t value);
+    // A number of the user's "Settings"; -1 when absent.
+    std::int64_t userSettingNumber(const std::string &name) const;
     // "CommonProfiles" of the machine's program key.
     void commonProfiles(std::uint32_t value);
-    // A key-file profile in the user's profile key, with a database of
-    // `databaseType` in its own folder under the root.
-    void profile(const std::string &name, const std::string &databaseType = "orvalis");
+    // A key-file profile in the profile key of `storage` (0 the user's, 1 the
+    // machine's), with a database of `databaseType` in its own folder.
+    void profile(const std::string &name, const std::string &databaseType = "orvalis", int storage = 0);
+    // The machine's profiles and settings changed since the user last took
+    // them ("LastProfileUpdate" on the machine only).
+    void machineProfilesUpdated(const std::string &sigProfile);
     // The profile key without any profile.
     void emptyProfileKey();
     std::filesystem::path databaseFolder(const std::string &name) const;
