@@ -19,6 +19,11 @@ OrvGuiCtx::~OrvGuiCtx()
     wipeSecret(cachedDecryptPassword);
     guiConfig.reset();
     releaseProfile();
+    // The contexts it still holds: the working clone, the TLS context and the
+    // base context (which owns the profile it was made from).
+    for (ORVctx *context : {coreCtx, tlsCtx, baseCtx})
+        if (context)
+            orvDeinit(context);
 }
 
 OrvGuiCtx &guiCtx()

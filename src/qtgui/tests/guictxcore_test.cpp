@@ -278,7 +278,6 @@ TEST_F(GuiCtxCore, TlsContextOnTheSigningProfilesProxyWithTheConfiguredTrustPoin
     EXPECT_TRUE(answerer.boxes[0].text.startsWith(
         QString::fromUtf8("Błąd wczytywania certyfikatu TLS z konfiguracji. Kod błędu: ")));
     EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
-    orvDeinit(context.tlsCtx);
 }
 
 }  // namespace
