@@ -23,7 +23,8 @@ void sqrAdx(LaWord *r, const LaWord *a) { sqrPortable(r, a); }
 
 const Routines &routines() {
     static const Routines chosen =
-        lawords::adxAvailable() ? Routines{mulAdx, sqrAdx} : Routines{mulPortable, sqrPortable};
+        lawords::adxChosen(orvalis::platform::CpuOperation::p521) ? Routines{mulAdx, sqrAdx}
+                                                                  : Routines{mulPortable, sqrPortable};
     return chosen;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "cpu/cpufeatures.h"
+#include "cpu/cpuroutines.h"
 #include "laalgebra/lanumbers/lalimbs.h"
 #include "laalgebra/lanumbers/lawordbuf.h"
 
@@ -36,6 +36,11 @@ bool laIfmaAvailable() {
 bool laExpPairIfmaServes(unsigned int bits0, unsigned int bits1) {
     const int n = registersFor(bits0);
     return n == registersFor(bits1) && n >= FEWEST_REGISTERS && n <= MOST_REGISTERS;
+}
+
+bool laExpPairIfmaChosen(unsigned int bits0, unsigned int bits1) {
+    const auto &cpu = orvalis::platform::routineFeatures(orvalis::platform::CpuOperation::rsaPrivate);
+    return laIfmaAvailable() && cpu.avx512f && cpu.avx512vl && cpu.avx512ifma && laExpPairIfmaServes(bits0, bits1);
 }
 
 #if defined(__x86_64__)

@@ -28,6 +28,16 @@ bool adxAvailable() {
 #endif
 }
 
+bool adxChosen(orvalis::platform::CpuOperation operation) {
+#if defined(__x86_64__)
+    const auto &cpu = orvalis::platform::routineFeatures(operation);
+    return cpu.bmi2 && cpu.adx;
+#else
+    (void)operation;
+    return false;
+#endif
+}
+
 void mulWordsWith(MulAddRow row, LaWord *out, const LaWord *a, LaWordLen na, const LaWord *b, LaWordLen nb) {
     zeroWords(out, na + nb);
     if (nb == 0) return;
