@@ -3,6 +3,7 @@
 // The routine families the library chose in this process (after any
 // ORVALIS_CPU_TIER cap), for the benchmark labels.
 
+#include "cpu/cpuroutines.h"
 #include "laalgebra/lanumbers/fixedprime_p256.h"
 #include "laalgebra/lanumbers/kernels_generic.h"
 #include "laalgebra/lanumbers/modexp_ifma.h"

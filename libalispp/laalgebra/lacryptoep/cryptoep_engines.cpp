@@ -1,3 +1,4 @@
+#include "cpu/cpuroutines.h"
 #include "laalgebra/lacryptoep/cryptoep_engines_fixed.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
 #include "laalgebra/lanumbers/wordsmul.h"

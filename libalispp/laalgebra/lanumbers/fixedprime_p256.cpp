@@ -1,6 +1,6 @@
 #include "laalgebra/lanumbers/fixedprime_p256.h"
 
-#include "cpu/cpufeatures.h"
+#include "cpu/cpuroutines.h"
 #include "laalgebra/lanumbers/wordsmul.h"
 
 namespace lafixedprime::p256 {

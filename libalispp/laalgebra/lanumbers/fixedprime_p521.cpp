@@ -1,5 +1,6 @@
 #include "laalgebra/lanumbers/fixedprime_p521.h"
 
+#include "cpu/cpuroutines.h"
 #include "laalgebra/lanumbers/fixedprime_field.h"
 #include "laalgebra/lanumbers/wordsmul.h"
 

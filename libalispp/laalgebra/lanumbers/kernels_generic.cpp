@@ -1,3 +1,4 @@
+#include "cpu/cpuroutines.h"
 #include "laalgebra/lanumbers/kernels_core.h"
 #include "laalgebra/lanumbers/kernels_generic.h"
 #include "laalgebra/lanumbers/lakernels.h"

@@ -1,6 +1,6 @@
 #include <cstddef>
 
-#include "cpu/cpufeatures.h"
+#include "cpu/cpuroutines.h"
 #include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/wordsmul.h"
 

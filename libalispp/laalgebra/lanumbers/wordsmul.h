@@ -6,8 +6,11 @@
 // is chosen once per process. Exposed so that the tests can run both, with
 // the products and squares built on each.
 
-#include "cpu/cpuroutines.h"
 #include "labasic/latypes.h"
+
+namespace orvalis::platform {
+enum class CpuOperation;  // cpu/cpuroutines.h
+}
 
 namespace lawords {
 
