@@ -2,7 +2,7 @@
 
 // P-521 products: p = 2^521 - 1, so that 2^521 = 1 mod p and a double-length
 // value T reduces as L + H (L its low 521 bits, H = T >> 521): one carry
-// chain and a settling borrow. A portable form (the product by rows, the square by
+// chain and a settling borrow. A portable form (the product and the square by
 // columns, MUL alone) and one with MULX/ADCX/ADOX for processors with BMI2
 // and ADX (inline, for functions compiled with
 // __attribute__((target("bmi2,adx")))). Both give the same words; nothing
@@ -153,7 +153,7 @@ LA_KERNEL_INLINE void squareColumns(LaWord *t, const LaWord *a) {
 struct PortableProducts {
     static LA_KERNEL_INLINE void mul(LaWord *r, const LaWord *a, const LaWord *b) {
         LaWord t[18];
-        lakernels::mulRows(t, a, b, 9);
+        lakernels::productColumnsFixed<9>(t, a, b);
         reduceProduct(r, t);
     }
     static LA_KERNEL_INLINE void sqr(LaWord *r, const LaWord *a) {

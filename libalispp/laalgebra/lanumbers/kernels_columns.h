@@ -94,9 +94,21 @@ template <LaWordLen From, LaWordLen To, class F> LA_KERNEL_INLINE void forEachIn
     }
 }
 
-// addProducts with a constant count, straight-line code.
+// addProducts with a constant count, straight-line code. From four
+// products on, the even and the odd ones go into two fresh accumulators:
+// their carry chains run side by side and need not wait for acc, which
+// takes their sum at the end.
 template <LaWordLen Count> LA_KERNEL_INLINE void addProductsFixed(Column &acc, const LaWord *x, const LaWord *y) {
-    forEachIndex<0, Count>([&](auto i) LA_LAMBDA_INLINE { acc.add(x[i], *(y - i)); });
+    if constexpr (Count >= 4) {
+        Column even, odd;
+        forEachIndex<0, Count>([&](auto i) LA_LAMBDA_INLINE {
+            (decltype(i)::value % 2 == 0 ? even : odd).add(x[i], *(y - i));
+        });
+        even.add(odd);
+        acc.add(even);
+    } else {
+        forEachIndex<0, Count>([&](auto i) LA_LAMBDA_INLINE { acc.add(x[i], *(y - i)); });
+    }
 }
 
 // The square's products of column k over a[from..] (i < j, i + j = k),
@@ -117,6 +129,18 @@ template <LaWordLen From, LaWordLen K> LA_KERNEL_INLINE void addSquareColumnFixe
     cross.twice();
     if constexpr (K % 2 == 0) cross.add(a[K / 2], a[K / 2]);
     acc.add(cross);
+}
+
+// out[0..2N-1] = a*b at a constant length, unrolled whole; out must not
+// overlap a or b.
+template <LaWordLen N> LA_KERNEL_INLINE void productColumnsFixed(LaWord *__restrict out, const LaWord *a, const LaWord *b) {
+    Column acc;
+    forEachIndex<0, 2 * N - 1>([&](auto k) LA_LAMBDA_INLINE {
+        constexpr LaWordLen K = decltype(k)::value, from = K < N ? 0 : K - N + 1;
+        addProductsFixed<(K < N ? K + 1 : N - from)>(acc, a + from, b + K - from);
+        out[K] = acc.shift();
+    });
+    out[2 * N - 1] = acc.shift();
 }
 
 // out[0..2n-1] = a*b (n >= 1); out must not overlap a or b. With a constant
