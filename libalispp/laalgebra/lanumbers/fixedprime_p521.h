@@ -144,7 +144,7 @@ LA_KERNEL_INLINE void squareColumns(LaWord *t, const LaWord *a) {
     t[0] = 0;
     lakernels::forEachIndex<1, 16>([&](auto k) LA_LAMBDA_INLINE {
         constexpr LaWordLen K = decltype(k)::value, from = K < 9 ? 0 : K - 8;
-        lakernels::addProductsFixed<(K - 2 * from + 1) / 2>(acc, a + from, a + K - from);
+        lakernels::addProductsTwoChains<(K - 2 * from + 1) / 2>(acc, a + from, a + K - from);
         t[K] = acc.shift();
     });
     t[16] = acc.shift();

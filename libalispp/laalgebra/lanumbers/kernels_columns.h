@@ -94,11 +94,17 @@ template <LaWordLen From, LaWordLen To, class F> LA_KERNEL_INLINE void forEachIn
     }
 }
 
-// addProducts with a constant count, straight-line code. From four
-// products on, the even and the odd ones go into two fresh accumulators:
-// their carry chains run side by side and need not wait for acc, which
-// takes their sum at the end.
+// addProducts with a constant count, straight-line code.
 template <LaWordLen Count> LA_KERNEL_INLINE void addProductsFixed(Column &acc, const LaWord *x, const LaWord *y) {
+    forEachIndex<0, Count>([&](auto i) LA_LAMBDA_INLINE { acc.add(x[i], *(y - i)); });
+}
+
+// The same with the even and the odd products in two fresh accumulators
+// from four products on: their carry chains run side by side and need not
+// wait for acc, which takes their sum at the end. Faster where a column's
+// products are all its work (a plain product); slower in the Montgomery
+// columns, whose quotient words wait for acc anyway.
+template <LaWordLen Count> LA_KERNEL_INLINE void addProductsTwoChains(Column &acc, const LaWord *x, const LaWord *y) {
     if constexpr (Count >= 4) {
         Column even, odd;
         forEachIndex<0, Count>([&](auto i) LA_LAMBDA_INLINE {
@@ -107,7 +113,7 @@ template <LaWordLen Count> LA_KERNEL_INLINE void addProductsFixed(Column &acc, c
         even.add(odd);
         acc.add(even);
     } else {
-        forEachIndex<0, Count>([&](auto i) LA_LAMBDA_INLINE { acc.add(x[i], *(y - i)); });
+        addProductsFixed<Count>(acc, x, y);
     }
 }
 
@@ -131,13 +137,13 @@ template <LaWordLen From, LaWordLen K> LA_KERNEL_INLINE void addSquareColumnFixe
     acc.add(cross);
 }
 
-// out[0..2N-1] = a*b at a constant length, unrolled whole; out must not
-// overlap a or b.
+// out[0..2N-1] = a*b at a constant length, unrolled whole, the columns in
+// two chains; out must not overlap a or b.
 template <LaWordLen N> LA_KERNEL_INLINE void productColumnsFixed(LaWord *__restrict out, const LaWord *a, const LaWord *b) {
     Column acc;
     forEachIndex<0, 2 * N - 1>([&](auto k) LA_LAMBDA_INLINE {
         constexpr LaWordLen K = decltype(k)::value, from = K < N ? 0 : K - N + 1;
-        addProductsFixed<(K < N ? K + 1 : N - from)>(acc, a + from, b + K - from);
+        addProductsTwoChains<(K < N ? K + 1 : N - from)>(acc, a + from, b + K - from);
         out[K] = acc.shift();
     });
     out[2 * N - 1] = acc.shift();
