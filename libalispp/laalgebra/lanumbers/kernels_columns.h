@@ -99,19 +99,18 @@ template <LaWordLen Count> LA_KERNEL_INLINE void addProductsFixed(Column &acc, c
     forEachIndex<0, Count>([&](auto i) LA_LAMBDA_INLINE { acc.add(x[i], *(y - i)); });
 }
 
-// The same with the even and the odd products in two fresh accumulators
-// from four products on: their carry chains run side by side and need not
-// wait for acc, which takes their sum at the end. Faster where a column's
-// products are all its work (a plain product); slower in the Montgomery
-// columns, whose quotient words wait for acc anyway.
+// The same with the odd products in a second accumulator from four
+// products on, so that two carry chains run side by side, joined at the
+// end (two fresh ones, or three, measured slower: more registers). Faster
+// where a column's products are all its work (a plain product); slower in
+// the Montgomery columns, whose quotient words wait for acc anyway.
 template <LaWordLen Count> LA_KERNEL_INLINE void addProductsTwoChains(Column &acc, const LaWord *x, const LaWord *y) {
     if constexpr (Count >= 4) {
-        Column even, odd;
+        Column odd;
         forEachIndex<0, Count>([&](auto i) LA_LAMBDA_INLINE {
-            (decltype(i)::value % 2 == 0 ? even : odd).add(x[i], *(y - i));
+            (decltype(i)::value % 2 == 0 ? acc : odd).add(x[i], *(y - i));
         });
-        even.add(odd);
-        acc.add(even);
+        acc.add(odd);
     } else {
         addProductsFixed<Count>(acc, x, y);
     }
