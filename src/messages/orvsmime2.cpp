@@ -33,6 +33,13 @@ bool has(std::uint32_t mode, std::uint32_t bits) { return (mode & bits) != 0; }
 
 bool externalSignature(const ORVctx *context) { return context->extSigCtx != nullptr; }
 
+// A pass that only makes a new signature: its content digests serve that
+// signature alone.
+bool signingOnly(std::uint32_t mode) {
+    return has(mode, MSG_SIGN | MSG_SIGN_SIG_ONLY) &&
+           !has(mode, MSG_VER_SIGN | MSG_VER_SIG_ONLY | MSG_ADD_LONG | MSG_ADD_ARCHIVE);
+}
+
 // A digest algorithm of an existing signature added to the list of the
 // message context; an unknown one is reported and skipped.
 void addSignatureDigest(SMIMEctx &msgCtx, const ASNobjectId &oid) {
@@ -113,6 +120,8 @@ int orvProcessMsgInitAPI(SMIMEctx *msgCtx, int mode) {
             if (!has(allowed, kMayDecrypt)) return EORV_KEYS_NOT_PRES;
             if (msgCtx->primaryMsgCtx()->sessionKeySet != 1) return EORV_INV_WRK_MODE;
         }
+        // A signing pass computes only the hashes the new signature takes.
+        if (signingOnly(bits)) msgCtx->primaryMsgCtx()->digests.retainOnly(msgCtx->signingHashes());
         const int r = msgCtx->processInit(mode, nullptr);
         return r <= 10 ? ORV_OK : r;
     });
