@@ -271,8 +271,15 @@ int readInput(GenericFile *in, std::int32_t count, std::uint8_t *buffer, std::in
 
 }  // namespace
 
+bool SMIMEctx::contentPassesThrough() {
+    return !cmsMode && innerHeaderSkipped() && !(base64Output && innerMimeHeader && !innerHeaderSuppressed()) &&
+           !has(mode, MSG_ENCAPS | MSG_VER_SIGN | MSG_ADD_ARCHIVE);
+}
+
 int SMIMEctx::processStep(GenericFile *in, GenericFile *out) {
     VIDID_UNIT_ASSERT(orvCtx != nullptr && in != nullptr);
+    // The key manager's pass reads such content itself, in blocks of its own.
+    if (contentPassesThrough()) return folded(stage1.stepCreate(in, out));
     std::vector<std::uint8_t> buffer(kPassSize);
     // The content is Base64-encoded only behind the inner header that says so.
     const bool encodeContent = base64Output && innerMimeHeader && !innerHeaderSuppressed();

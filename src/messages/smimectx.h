@@ -83,6 +83,10 @@ private:
     // The message gets no inner MIME header at all (plain CMS, the second
     // pass of two, options 20 and 24).
     bool innerHeaderSuppressed();
+    // The content goes to the primary stage as it is read: no header, no
+    // encoding, no CMS structure to write it into, no copy kept and no
+    // second digest list.
+    bool contentPassesThrough();
 
 public:
 
