@@ -66,7 +66,7 @@ public:
     MessageSink(ORVctx *ctx, SMIMEctx *message) : ctx_(ctx), message_(message) {}
     void update(const std::uint8_t *bytes, std::size_t length) override {
         MemFile chunk(const_cast<std::uint8_t *>(bytes), static_cast<std::int32_t>(length), false);
-        MemFile scratch;
+        ZeroFile scratch;
         if (const int r = orvProcessMsgStep(message_, &chunk, &scratch)) {
             reportError(ctx_, "Liczenie skrótu z PDF. Błąd wywołania funkcji orvProcessMsgStep: ", r);
             throw OrvApiException(r);
