@@ -85,7 +85,7 @@ private:
     bool innerHeaderSuppressed();
     // The content goes to the primary stage as it is read: no header, no
     // encoding, no CMS structure to write it into, no copy kept and no
-    // second digest list.
+    // second digest list of its own to feed.
     bool contentPassesThrough();
 
 public:
