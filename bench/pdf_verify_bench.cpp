@@ -16,6 +16,7 @@
 #include "signing_bench.h"
 #include "src/api/orvmsgflags.h"
 #include "src/engine/siginfo.h"
+#include "src/engine/verdictstatus.h"
 
 extern char **environ;
 
@@ -52,7 +53,8 @@ void oursVerify(benchmark::State &state) {
         MsgInfo *list = nullptr;
         const int result = orvUnprotectMessageFile(document.signer.ctx, document.workspace.output.c_str(), nullptr,
                                                    &list);
-        const bool oneSignature = list && list->GetCount() == 1;
+        // One signature whose value and digest held (3: its path not fully checked, 4: valid).
+        const bool oneSignature = list && list->GetCount() == 1 && list->GetHead()->status >= SGN_PART_OK;
         if (list) orvDeleteObject(list);
         if (result > WORV_GENERIC_WARNING || !oneSignature) {
             state.SkipWithError(("orvUnprotectMessageFile: " + std::to_string(result)).c_str());

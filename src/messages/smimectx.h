@@ -218,6 +218,9 @@ public:
     MemFile contentCopy;
     std::vector<std::uint8_t> messageDigest;
     int messageDigestAlgo = 0;
+    // The digests an existing signature named for the pass
+    // (orvSetDigestAlgoFromMsgSignature).
+    std::vector<int> namedDigests;
     ContentInfo<SignedData> signedMsg;
     bool signedMsgReady = false;
     ContentInfo<EnvelopedData> envelopedMsg;

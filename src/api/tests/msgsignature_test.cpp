@@ -490,23 +490,26 @@ TEST_F(MessageSignatures, AddedSignerJoinsTheDetachedSignatureInItsEncoding) {
 }
 
 // A signing pass digests with the new signature's hash alone; a
-// verification keeps the SHA-1 the context starts with beside it.
-TEST_F(MessageSignatures, SigningPassDigestsOnlyWithTheSignaturesHash) {
+// verification with the digests the signature names and the hash in force,
+// or, when no signature named any, with the SHA-1 the context starts with.
+TEST_F(MessageSignatures, PassesDigestWithTheHashesTheyUse) {
     constexpr int kSha1 = 1, kSha256 = 3;
     const struct {
         int hashInForce, mode;
-        bool sha1, sha256;
+        bool named, sha1, sha256;
     } rows[] = {
-        {kSha256, MSG_SIGN, false, true},
-        {kSha256, MSG_SIGN_SIG_ONLY, false, true},
-        {kSha1, MSG_SIGN, true, false},
-        {kSha256, MSG_VER_SIGN, true, true},
+        {kSha256, MSG_SIGN, false, false, true},
+        {kSha256, MSG_SIGN_SIG_ONLY, false, false, true},
+        {kSha1, MSG_SIGN, false, true, false},
+        {kSha256, MSG_VER_SIGN, true, false, true},
+        {kSha1, MSG_VER_SIGN, true, true, true},
+        {kSha256, MSG_VER_SIGN, false, true, true},
     };
     for (const auto &row : rows) {
         SignerContext signer(pki->rsa);
         signer.ctx.cfgManager.setHashAlgo(row.hashInForce, true, false);
         MsgCtxHandle h;
-        digested(signer.ctx, h, row.mode, kData, row.mode == MSG_VER_SIGN ? &signatures->rsa : nullptr);
+        digested(signer.ctx, h, row.mode, kData, row.named ? &signatures->rsa : nullptr);
         const MessageDigestCtxList &digests = h.m->primaryMsgCtx()->digests;
         EXPECT_EQ(digests.find(kSha1) != nullptr, row.sha1) << row.mode << " " << row.hashInForce;
         EXPECT_EQ(digests.find(kSha256) != nullptr, row.sha256) << row.mode << " " << row.hashInForce;
