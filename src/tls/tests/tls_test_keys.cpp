@@ -104,33 +104,32 @@ void OpensslKeyServices::verifyCertificate(const SignedCertificate &certificate,
                                            TLSAPI::TLSCertificateVerdict &verdict) {
     ++verifications;
     verdict = {};
-    SignedCertificate copy(certificate);
-    std::vector<std::uint8_t> der;
-    copy.encode(der);
     if (skipChecks) {
         verdict.status = TLSAPI::TLSCertificateVerdict::VERIFIED;
-        verdict.path.push_back(copy);
+        verdict.path.push_back(certificate);
         return;
     }
+    // Encoding writes nothing into the certificate.
+    std::vector<std::uint8_t> der;
+    const_cast<SignedCertificate &>(certificate).encode(der);
     if (caPem.empty()) return;
     X509 *leaf = x509Of(der);
     X509_STORE *trusted = trustStore();
     X509_STORE_CTX *ctx = X509_STORE_CTX_new();
     STACK_OF(X509) *untrusted = sk_X509_new_null();
     for (const SignedCertificate *other : carried) {
-        SignedCertificate member(*other);
         std::vector<std::uint8_t> memberDer;
-        member.encode(memberDer);
+        const_cast<SignedCertificate *>(other)->encode(memberDer);
         if (X509 *decoded = x509Of(memberDer); decoded && !sk_X509_push(untrusted, decoded)) X509_free(decoded);
     }
     if (leaf && trusted && ctx && untrusted && X509_STORE_CTX_init(ctx, trusted, leaf, untrusted) == 1) {
         if (X509_verify_cert(ctx) == 1) {
             verdict.status = TLSAPI::TLSCertificateVerdict::VERIFIED;
             STACK_OF(X509) *chain = X509_STORE_CTX_get0_chain(ctx);
+            verdict.path.reserve(static_cast<std::size_t>(sk_X509_num(chain)));
             for (int i = 0; i < sk_X509_num(chain); ++i) {
                 const std::vector<std::uint8_t> member = derOf(sk_X509_value(chain, i));
-                SignedCertificate decoded;
-                if (decoded.readFrom(member, 0) > 0) verdict.path.push_back(decoded);
+                if (verdict.path.emplace_back().readFrom(member, 0) <= 0) verdict.path.pop_back();
             }
         } else {
             const int error = X509_STORE_CTX_get_error(ctx);
