@@ -52,7 +52,9 @@ public:
     bool createCipherSuites(TLSKeyServices *context, std::unique_ptr<TLSCipherSuiteBase> *writeOut,
                             std::unique_ptr<TLSCipherSuiteBase> *readOut);
 
-    // Transcript.
+    // Transcript: every hash a version may need runs until the TLS 1.3
+    // handshake keys are made; from then on only the suite's hash runs (the
+    // others read as an internal error). A reset runs them all again.
     void resetHandshakeHash(bool keepMessages);
     void updateHandshakeHash(const std::uint8_t *bytes, std::size_t len);
     void addHandshakeMessage(const HandshakeMsg &message);
