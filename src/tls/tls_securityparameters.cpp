@@ -80,6 +80,12 @@ void TLSSecurityParameters::addHandshakeMessage(const HandshakeMsg &message) {
     updateHandshakeHash(encoded.data(), encoded.size());
 }
 
+void TLSSecurityParameters::keepOnlyTranscript(int hashType) {
+    const TranscriptIndex kept = hashType == LA_HASH_SHA384 ? SHA384 : SHA256;
+    for (int i = 0; i < TRANSCRIPTS; ++i)
+        if (i != kept) transcript[i].reset();
+}
+
 void TLSSecurityParameters::snapshot(TranscriptIndex which, std::uint8_t *out) const {
     if (!transcript[which]) throw VididException("TLSSecurityParameters: the transcript of this hash is not kept");
     library([&] {
@@ -230,9 +236,7 @@ void TLSSecurityParameters::computeHandshakeKeys(TLSCipherSuiteBase &writeSuite,
     TLSKeyDerivation::hkdfExtract(hashType, derived.data(), L, sharedSecret, sharedLen, session.secret, L);
     std::uint8_t th[48];
     const std::size_t thLen = transcriptFor(hashType, th, "todo hashalgo");
-    // From here on every TLS 1.3 step hashes the transcript with the suite's hash alone.
-    for (int i = 0; i < TRANSCRIPTS; ++i)
-        if (i != (thLen == 48 ? SHA384 : SHA256)) transcript[i].reset();
+    keepOnlyTranscript(hashType);
     const bool client = entity == ENTITY_CLIENT;
     const std::size_t K = writeSuite.getKeyLength(), V = writeSuite.getIVLength();
     deriveTrafficKeys(writeSuite, hashType, K, V, client ? "c hs traffic" : "s hs traffic", th, thLen);

@@ -399,7 +399,13 @@ int TLSServerConnection::continueHello12(ClientHelloMsg &hello, ServerHelloMsg &
         result = sendCertificateRequest12(out);
         if (result != TLS_OK) return result;
     }
-    return createRecord(ServerHelloDoneMsg(), out);
+    result = createRecord(ServerHelloDoneMsg(), out);
+    // No client certificate can come: only the Finished messages read the transcript.
+    const TLSCipherSuiteBase *reference = referenceState();
+    if (result == TLS_OK && getVersion() == TLS_VERSION_33 && clientAuthenticationMode == TLS_CLIENT_AUTH_NONE &&
+        reference)
+        securityParams.keepOnlyTranscript(reference->getHash());
+    return result;
 }
 
 int TLSServerConnection::checkRenegotiation(ClientHelloMsg &hello, ServerHelloMsg &answer) {
