@@ -387,6 +387,10 @@ int TLSServerConnection::continueHello12(ClientHelloMsg &hello, ServerHelloMsg &
             }
         }
     }
+    // No client certificate can come: only the Finished messages read the transcript.
+    const TLSCipherSuiteBase *reference = referenceState();
+    if (getVersion() == TLS_VERSION_33 && clientAuthenticationMode == TLS_CLIENT_AUTH_NONE && reference)
+        securityParams.keepOnlyTranscript(reference->getHash());
     result = sendCertificate12(out);
     if (result != TLS_OK) return result;
     if (keyExchangeAlgorithm == 1 || keyExchangeAlgorithm == 2) {
@@ -399,13 +403,7 @@ int TLSServerConnection::continueHello12(ClientHelloMsg &hello, ServerHelloMsg &
         result = sendCertificateRequest12(out);
         if (result != TLS_OK) return result;
     }
-    result = createRecord(ServerHelloDoneMsg(), out);
-    // No client certificate can come: only the Finished messages read the transcript.
-    const TLSCipherSuiteBase *reference = referenceState();
-    if (result == TLS_OK && getVersion() == TLS_VERSION_33 && clientAuthenticationMode == TLS_CLIENT_AUTH_NONE &&
-        reference)
-        securityParams.keepOnlyTranscript(reference->getHash());
-    return result;
+    return createRecord(ServerHelloDoneMsg(), out);
 }
 
 int TLSServerConnection::checkRenegotiation(ClientHelloMsg &hello, ServerHelloMsg &answer) {
