@@ -202,8 +202,9 @@ struct OurPair {
 };
 
 // Everything that has arrived on `fd` through `session`; what the session
-// answers goes back on `fd`. Appends application data to `received`.
-int step(TLSSession session, int fd, Bytes &buffer, Bytes *received, int &status) {
+// answers goes back on `fd`. Adds the octets of application data handed out
+// (in the buffer the library returns, as SSL_read fills the caller's) to `received`.
+int step(TLSSession session, int fd, Bytes &buffer, std::size_t *received, int &status) {
     ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
     if (n < 0) n = 0;
     int length = static_cast<int>(n);
@@ -212,7 +213,7 @@ int step(TLSSession session, int fd, Bytes &buffer, Bytes *received, int &status
     const int result =
         tlsUnprotect(session, buffer.data(), &length, &send, &sendLength, &application, &applicationLength, &status);
     if (send) sendAll(fd, send, sendLength);
-    if (application && received) received->insert(received->end(), application, application + applicationLength);
+    if (application && received) *received += static_cast<std::size_t>(applicationLength);
     tlsFreeBuffer(send, sendLength);
     tlsFreeBuffer(application, applicationLength);
     return result;
@@ -265,7 +266,7 @@ void oursBulk(benchmark::State &state, const Setting &setting) {
         return;
     }
     const Bytes record(kRecordOctets, 0x5A);
-    Bytes received;
+    std::size_t received = 0;
     for (auto _ : state) {
         std::uint8_t *records = nullptr;
         int length = 0;
@@ -275,9 +276,9 @@ void oursBulk(benchmark::State &state, const Setting &setting) {
         }
         sendAll(sessions.sockets.fds[0], records, length);
         tlsFreeBuffer(records, length);
-        received.clear();
+        received = 0;
         int status = 0;
-        while (received.size() < kRecordOctets)
+        while (received < kRecordOctets)
             if (step(sessions.server, sessions.sockets.fds[1], sessions.buffer, &received, status) > 1) std::abort();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kRecordOctets));
