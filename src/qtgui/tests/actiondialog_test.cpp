@@ -21,10 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "src/engine/cfgmgr.h"
+#include "src/engine/keymanager.h"
+#include "src/engine/orvctx.h"
+#include "src/engine/orvprofile.h"
 #include "src/qtgui/actionthreadfactories.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvalisabstractactiondialog.h"
-#include "src/api/orvapi.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/ovtoolbar.h"
@@ -84,17 +87,36 @@ public:
 
 struct Reported {
     QString file;
-    int code;
+    int code = 0;
     QStringList lines;
+    // The entry the file list would show: its type (-1 none), text, icon.
+    int entryType = -1;
+    QString entryText;
+    bool icon = false;
 };
 
-class TestWindow : public OrvalisAbstractActionDialog {
+// The GUI context holds a signing profile before the window asks for one;
+// the window's end releases it with the engine context.
+struct ProfileReady {
+    ProfileReady()
+    {
+        if (!guiCtx().profile)
+            guiCtx().profile = createProfile(ORVPROFILE_PKCS11).release();
+    }
+};
+
+class TestWindow : private ProfileReady, public OrvalisAbstractActionDialog {
 public:
     TestWindow()
     {
         connect(this, &OrvalisAbstractActionDialog::statusSet, [this](OVResultEvent *event) {
-            Reported entry{QFileInfo(event->taskParam->inputPath).fileName(), event->resultCode(0), {}};
+            Reported entry;
+            entry.file = QFileInfo(event->taskParam->inputPath).fileName();
+            entry.code = event->resultCode(0);
             if (QTreeWidgetItem *item = event->resultItem) {
+                entry.entryType = item->type();
+                entry.entryText = item->text(0);
+                entry.icon = !item->icon(0).isNull();
                 for (int i = 0; i < item->childCount(); ++i)
                     entry.lines << item->child(i)->text(0);
                 delete item;
@@ -108,20 +130,26 @@ public:
         });
     }
     // Verifies `files` signed files of the folder: nothing is written.
-    void run(int files)
+    void run(int files, const char *content = "signed content")
     {
         for (int i = 1; i <= files; ++i) {
             const QString path = folder.filePath(QString("file%1").arg(i));
             QFile file(path);
             if (file.open(QIODevice::WriteOnly))
-                file.write("signed content");
+                file.write(content);
             auto param = QSharedPointer<OVTaskParam>::create();
-            param->action = 2;
+            param->action = guiCtx().currentAction;
             param->inputPath = path;
             pendingTasks.push_back(param);
         }
-        setThreadFactory(new OrvalisActionQThreadFactoryOf<ScriptedTask>);
+        if (!factorySet)
+            setThreadFactory(new OrvalisActionQThreadFactoryOf<ScriptedTask>);
         runTasks("Weryfikacja");
+    }
+    void useFactory(OrvalisAbstractActionQThreadFactory *factory)
+    {
+        setThreadFactory(factory);
+        factorySet = true;
     }
     void refuse(const QString &file, int code) { rejectedFiles.push_back(qMakePair(file, code)); }
     void startAgain() { runTasks("Weryfikacja"); }
@@ -144,6 +172,7 @@ public:
     QStringList progressTexts;
     int displayed = 0;
     int actionStarts = 0;
+    bool factorySet = false;
 };
 
 // Runs `step` on each of the next `count` modal windows, passing its text.
@@ -166,8 +195,6 @@ protected:
         OrvGuiCtx &context = guiCtx();
         context.guiConfig = std::make_unique<GuiConfig>();
         context.profileKind = 5;  // a token profile verifying: no PIN asked
-        // A profile held already: the window's readProfile keeps it.
-        context.profile = orvCreateProfile(7);
         context.currentAction = 2;
         context.cancelAll = false;
     }
@@ -175,7 +202,6 @@ protected:
     {
         guiCtx().guiConfig.reset();
         guiCtx().cancelAll = false;
-        guiCtx().releaseProfile();
         delete script;
         script = nullptr;
     }
@@ -302,25 +328,33 @@ TEST_F(TaskLoop, SecondStartDuringARunIsRefused)
 
 TEST_F(TaskLoop, ClosingMidRunAnswersWaitsAndCloses)
 {
-    script->steps["file1"] = {"message"};
-    TestWindow window;
-    bool boxClosedByWindow = false;
-    onModalWindows(1, [&window, &boxClosedByWindow](QMessageBox *box) {
-        window.reject();
-        // The open request is answered at once; the window waits for its task.
-        boxClosedByWindow = !box->isVisible();
-        EXPECT_TRUE(window.isVisible());
-    });
-    window.run(3);
-    window.waitForEnd();
-    EXPECT_TRUE(boxClosedByWindow);
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(window.result(), QDialog::Rejected);
-    EXPECT_TRUE(guiCtx().cancelAll);
-    ASSERT_EQ(window.reported.size(), 1u);
-    EXPECT_EQ(window.progressValues, std::vector<int>{33});
-    EXPECT_EQ(script->log.front(), "start file1");
-    EXPECT_EQ(std::count(script->log.begin(), script->log.end(), "start file2"), 0);
+    // Rejected (Escape, Cancel) or closed from the title bar.
+    for (bool byCloseButton : {false, true}) {
+        script->log.clear();
+        script->steps["file1"] = {"message"};
+        guiCtx().cancelAll = false;
+        TestWindow window;
+        bool boxClosedByWindow = false;
+        onModalWindows(1, [&window, &boxClosedByWindow, byCloseButton](QMessageBox *box) {
+            if (byCloseButton)
+                window.close();
+            else
+                window.reject();
+            // The open request is answered at once; the window waits for its task.
+            boxClosedByWindow = !box->isVisible();
+            EXPECT_TRUE(window.isVisible());
+        });
+        window.run(3);
+        window.waitForEnd();
+        EXPECT_TRUE(boxClosedByWindow) << byCloseButton;
+        EXPECT_FALSE(window.isVisible()) << byCloseButton;
+        EXPECT_EQ(window.result(), QDialog::Rejected);
+        EXPECT_TRUE(guiCtx().cancelAll);
+        ASSERT_EQ(window.reported.size(), 1u);
+        EXPECT_EQ(window.progressValues, std::vector<int>{33});
+        EXPECT_EQ(script->log.front(), "start file1");
+        EXPECT_EQ(std::count(script->log.begin(), script->log.end(), "start file2"), 0);
+    }
 }
 
 TEST_F(TaskLoop, RefusedFilesAreReportedWithTheirCode)
@@ -349,6 +383,91 @@ TEST_F(TaskLoop, ToolbarFollowsTheView)
     EXPECT_TRUE(toolbar->toolAction(12));
     window.setToolbarActionEnabled(12, false);
     EXPECT_FALSE(toolbar->toolAction(12)->isEnabled());
+}
+
+// The entries of skipped files and of files whose output step fails, by
+// action, on an engine context that already holds every secret (each window
+// releases it when it goes).
+class TaskEntries : public TaskLoop {
+protected:
+    void SetUp() override
+    {
+        TaskLoop::SetUp();
+        guiCtx().profileKind = 1;
+    }
+    static void engineHoldingEverySecret()
+    {
+        auto *engine = new ORVctx;
+        ASSERT_EQ(engine->cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
+        engine->keyManager.setContext(engine);
+        engine->cfgManager.setOption(ORVOPT_REMEMBER_PIN_TIME, 10, true);
+        for (int kind : {1, 2, 8, 16, 64})
+            ASSERT_EQ(orvStorePINUtf8(engine, kind, "0000"), 0);
+        guiCtx().coreCtx = engine;
+    }
+};
+
+const char kSkipped[] = "Dokument pominięty na żądanie użytkownika";
+
+TEST_F(TaskEntries, SkippedFilesGetTheEntryOfTheirAction)
+{
+    struct Case {
+        int action;
+        bool fileEntry;
+        bool resultLine;
+    };
+    const Case cases[] = {{0, false, false}, {1, false, true}, {2, true, false}, {3, true, false},
+                          {5, false, true},  {6, false, true}, {7, false, true}, {8, true, false},
+                          {9, true, false},  {12, false, false}};
+    for (const Case &c : cases) {
+        guiCtx().currentAction = c.action;
+        guiCtx().cancelAll = true;
+        engineHoldingEverySecret();
+        TestWindow window;
+        window.run(1);
+        window.waitForEnd();
+        ASSERT_EQ(window.reported.size(), 1u) << c.action;
+        const Reported &entry = window.reported[0];
+        EXPECT_EQ(entry.code, -1) << c.action;
+        if (c.fileEntry) {
+            EXPECT_EQ(entry.entryType, 1002) << c.action;
+            EXPECT_EQ(entry.lines, QStringList{kSkipped}) << c.action;
+            EXPECT_EQ(entry.icon, c.action == 2 || c.action == 3) << c.action;
+        } else if (c.resultLine) {
+            EXPECT_EQ(entry.entryType, 0) << c.action;
+            EXPECT_EQ(entry.entryText, kSkipped) << c.action;
+        } else {
+            EXPECT_EQ(entry.entryType, -1) << c.action;
+        }
+        EXPECT_EQ(window.progressValues, std::vector<int>{100});
+    }
+}
+
+TEST_F(TaskEntries, FailedOutputStepGetsTheErrorLineOfItsAction)
+{
+    struct Case {
+        int action;
+        const char *prefix;
+    };
+    const Case cases[] = {{2, "Błąd weryfikacji podpisu: "},
+                          {3, "Błąd weryfikacji podpisu: "},
+                          {8, "Błąd tworzenia postaci LONG: "},
+                          {9, "Błąd tworzenia postaci archiwalnej: "},
+                          {5, nullptr}};
+    for (const Case &c : cases) {
+        guiCtx().currentAction = c.action;
+        engineHoldingEverySecret();
+        TestWindow window;
+        window.useFactory(new OrvalisVerifyThreadFactory);
+        window.run(1, "");  // an empty input: 202
+        window.waitForEnd();
+        ASSERT_EQ(window.reported.size(), 1u) << c.action;
+        EXPECT_EQ(window.reported[0].code, 202) << c.action;
+        if (c.prefix)
+            EXPECT_EQ(window.reported[0].lines, QStringList{QString(c.prefix) + guiCtx().errorText(202)}) << c.action;
+        else
+            EXPECT_TRUE(window.reported[0].lines.isEmpty());
+    }
 }
 
 }  // namespace

@@ -298,9 +298,9 @@ TEST_F(TokenUtilities, TheCardLinesPinListPutsTheOfficerLastOrFallsBackToTwoPins
     const auto &listed = device.pinLists().at(0);
     ASSERT_EQ(listed.infos.size(), 2u);
     EXPECT_FALSE(listed.defaultList);
-    EXPECT_EQ(listed.infos[0].pinType, CKU_USER);
+    EXPECT_EQ(CK_USER_TYPE{listed.infos[0].pinType}, CKU_USER);  // a copy: the record is packed
     EXPECT_EQ(listed.pinIds, (std::vector<CK_ULONG>{1, 2}));
-    EXPECT_EQ(listed.infos[1].pinType, CKU_SO);
+    EXPECT_EQ(CK_USER_TYPE{listed.infos[1].pinType}, CKU_SO);
 
     int minLength = 0, maxLength = 0, state = -1, tries = -1;
     bool soLoginUnblock = true;

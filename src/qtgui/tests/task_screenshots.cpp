@@ -5,8 +5,9 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include "src/engine/orvprofile.h"
+#include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvalisabstractactiondialog.h"
-#include "src/api/orvapi.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pindialog.h"
 #include "testsupport/qt/screenshot.h"
@@ -34,7 +35,8 @@ int main(int argc, char **argv)
     }
     {
         guiCtx().currentAction = 0;
-        guiCtx().profile = orvCreateProfile(7);  // held already: the window's readProfile keeps it
+        guiCtx().guiConfig = std::make_unique<GuiConfig>();
+        guiCtx().profile = createProfile(ORVPROFILE_PKCS11).release();
         OrvalisAbstractActionDialog window;
         window.initializeView();
         window.setActionTitle("Podpisywanie dokumentów");
