@@ -54,6 +54,28 @@ bool dnText(DistinguishedName *name, QString &out, int lineBreaks, int shortName
     return true;
 }
 
+bool dnTextParts(DistinguishedName *name, QStringList &parts, int lineBreaks, int shortNames)
+{
+    parts.clear();
+    if (!name)
+        return false;
+    int length = 0;
+    if (!dnSuccess(dnToText(*name, nullptr, &length, lineBreaks != 0, shortNames != 0, ';')))
+        return false;
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
+    int room = length + 1;
+    if (!dnSuccess(dnToText(*name, buffer.data(), &room, lineBreaks != 0, shortNames != 0, ';')))
+        return false;
+    // The separator is followed by one blank, which belongs to no attribute.
+    for (QString part : QString::fromUtf8(buffer.data()).split(';', Qt::SkipEmptyParts)) {
+        if (part.startsWith(' '))
+            part.remove(0, 1);
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return true;
+}
+
 bool dnAttributeText(DistinguishedName *name, int attributeType, QString &out)
 {
     if (!name)
