@@ -1,5 +1,7 @@
 #include "src/cloudconfig/cloudpassword.h"
 
+#include <stdexcept>
+
 #include "src/config/storedpassword.h"
 
 std::string encryptCloudPassword(const std::string &clear)
@@ -9,8 +11,14 @@ std::string encryptCloudPassword(const std::string &clear)
 
 std::string decryptCloudPassword(const std::string &stored)
 {
-    for (const char c : stored)
-        if (c != '\r' && c != '\n' && c != ' ' && c != '\t')
-            return decryptStoredPassword(stored);
-    return {};
+    if (stored.find_first_not_of("\r\n \t") == std::string::npos)
+        return {};
+    try {
+        return decryptStoredPassword(stored);
+    } catch (const std::runtime_error &) {
+        throw;
+    } catch (const std::exception &) {
+        // The cipher's own exceptions (wrong padding) are malformed values too.
+        throw std::runtime_error("Niepoprawna postać zaszyfrowanego hasła");
+    }
 }
