@@ -11,6 +11,7 @@
 
 #include <string>
 
+class AttributeValue;
 class DistinguishedName;
 class OVTaskParam;
 class QTranslator;
@@ -28,6 +29,9 @@ bool dnText(DistinguishedName *name, QString &out, int lineBreaks, int shortName
 // The value of the name's first attribute of `attributeType` (the attribute
 // table's code), appended to `out`; empty when the name has none.
 bool dnAttributeText(DistinguishedName *name, int attributeType, QString &out);
+// One attribute's value text appended to `out` (an empty value clears it)
+// and its one-letter code into `code`; false when the value has no text.
+bool dnAttributeText(AttributeValue *attribute, int *code, QString &out);
 
 // Upper-case hex of `octets`, `width` digits at most: 1, or 0 for an odd width
 // or one too small for the string. Padded: right-aligned in zeros; else an
