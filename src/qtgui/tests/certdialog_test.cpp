@@ -1,0 +1,123 @@
+// The certificate window: its form and its export to DER ".crt" files, with
+// the message boxes answered.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+#include "src/api/orvapi.h"
+#include "src/qtgui/certdialog.h"
+#include "src/qtgui/certificatetreewidget.h"
+#include "testsupport/cert_oracle.h"
+#include "testsupport/qt/qttestapp.h"
+#include "testsupport/tempdir.h"
+
+using namespace orvalis::test;
+
+namespace {
+
+// Runs `step` on the next shown modal widget of type T (polling).
+template <typename T>
+void whenShown(std::function<void(T *)> step)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        auto *modal = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        step(modal);
+    });
+    timer->start(20);
+}
+
+class CertDialogExport : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureTestApplication();
+        cert = opensslIssueEc(dir.path(), "Eksport", "keyUsage = digitalSignature\n", 7, nullptr);
+        ASSERT_EQ(orvAllocateCertFromMem(cert.der.data(), static_cast<int>(cert.der.size()), &decoded), 0);
+    }
+    void TearDown() override { orvDeleteObject(decoded); }
+
+    // Exports to `name` and answers the message box; returns its text.
+    QString exportAs(CertDialog &dialog, const QString &name)
+    {
+        QString boxText;
+        whenShown<QMessageBox>([&boxText](QMessageBox *box) {
+            boxText = box->text();
+            box->accept();
+        });
+        dialog.exportTo(name);
+        return boxText;
+    }
+    QByteArray fileBytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
+    }
+
+    TempDir dir;
+    OpensslCert cert;
+    SignedCertificate *decoded = nullptr;
+};
+
+TEST_F(CertDialogExport, FormAndNamesOfTheExportedFile)
+{
+    const QByteArray der(reinterpret_cast<const char *>(cert.der.data()), static_cast<int>(cert.der.size()));
+    const QString folder = QString::fromStdString(dir.path().string());
+    const struct {
+        const char *chosen;
+        const char *written;
+    } table[] = {{"cert", "cert.crt"}, {"named.crt", "named.crt"}, {"upper.CRT", "upper.CRT.crt"}};
+    for (const auto &row : table) {
+        CertDialog dialog(decoded, nullptr);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Orvalis Signature"));
+        EXPECT_EQ(dialog.findChild<QLabel *>("labelTitle_2")->text(), QString::fromUtf8("Szczegóły certyfikatu"));
+        auto *buttons = dialog.findChild<QDialogButtonBox *>("buttonBox");
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Save)->text(), QStringLiteral("Eksportuj"));
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Close)->text(), QStringLiteral("Zamknij"));
+        EXPECT_EQ(dialog.findChild<CertificateTreeWidget *>("certificateTreeWidget")->topLevelItemCount(), 7);
+        dialog.show();
+        const QString written = folder + QLatin1Char('/') + QLatin1String(row.written);
+        EXPECT_EQ(exportAs(dialog, folder + QLatin1Char('/') + QLatin1String(row.chosen)),
+                  QString::fromUtf8("Certyfikat został poprawnie zapisany do pliku:\n") + written);
+        EXPECT_EQ(fileBytes(written), der) << row.written;
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+}
+
+TEST_F(CertDialogExport, FailedAndCancelledExportsKeepTheWindowOpen)
+{
+    CertDialog dialog(decoded, nullptr);
+    dialog.show();
+    whenShown<QFileDialog>([](QFileDialog *files) { files->reject(); });
+    dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Save)->click();
+    EXPECT_TRUE(dialog.isVisible());
+
+    // A folder that does not exist: the file cannot be opened and, not
+    // existing, has no write right.
+    const QString missing = QString::fromStdString((dir.path() / "gone").string()) + QStringLiteral("/c.crt");
+    EXPECT_EQ(exportAs(dialog, missing),
+              QString::fromUtf8("Wystapił błąd podczas otwierania pliku:\n") + missing +
+                  QStringLiteral("\nBrak praw do zapisu"));
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Close)->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+}  // namespace
