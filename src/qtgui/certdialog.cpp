@@ -44,14 +44,6 @@ QFrame *greyLine(QWidget *parent, const char *name)
     return line;
 }
 
-void showBox(QMessageBox::Icon icon, const QString &text)
-{
-    OrvalisMessageBox box;
-    box.setIcon(icon);
-    box.setText(text);
-    box.exec();
-}
-
 bool dontUseNativeDialogs()
 {
     const OrvGuiCtx &context = guiCtx();
@@ -201,7 +193,7 @@ bool CertDialog::saveTo(const QString &chosen)
 {
     std::vector<std::uint8_t> der;
     if (!certificate || certificate->encode(der) <= 0) {
-        showBox(QMessageBox::Critical, QObject::tr("Wystapił błąd podczas zapisywania pliku:\n") + chosen);
+        showOrvalisMessage(QMessageBox::Critical, QObject::tr("Wystapił błąd podczas zapisywania pliku:\n") + chosen);
         return false;
     }
     const QFileInfo info(chosen);
@@ -214,15 +206,15 @@ bool CertDialog::saveTo(const QString &chosen)
         QString text = QObject::tr("Wystapił błąd podczas otwierania pliku:\n") + path;
         if (!(QFileInfo(path).permissions() & QFileDevice::WriteOwner))
             text += QObject::tr("\nBrak praw do zapisu");
-        showBox(QMessageBox::Critical, text);
+        showOrvalisMessage(QMessageBox::Critical, text);
         return false;
     }
     const qint64 written = file.write(reinterpret_cast<const char *>(der.data()), static_cast<qint64>(der.size()));
     if (written != static_cast<qint64>(der.size())) {
-        showBox(QMessageBox::Critical, QObject::tr("Wystapił błąd podczas zapisywania pliku:\n") + path);
+        showOrvalisMessage(QMessageBox::Critical, QObject::tr("Wystapił błąd podczas zapisywania pliku:\n") + path);
         return false;
     }
     file.close();
-    showBox(QMessageBox::Information, QObject::tr("Certyfikat został poprawnie zapisany do pliku:\n") + path);
+    showOrvalisMessage(QMessageBox::Information, QObject::tr("Certyfikat został poprawnie zapisany do pliku:\n") + path);
     return true;
 }

@@ -3,16 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
-#include <functional>
 #include <string>
 
 #include "src/api/orvapi.h"
@@ -25,22 +22,6 @@
 using namespace orvalis::test;
 
 namespace {
-
-// Runs `step` on the next shown modal widget of type T (polling).
-template <typename T>
-void whenShown(std::function<void(T *)> step)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
-        auto *modal = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        step(modal);
-    });
-    timer->start(20);
-}
 
 class CertDialogExport : public testing::Test {
 protected:
@@ -56,7 +37,9 @@ protected:
     QString exportAs(CertDialog &dialog, const QString &name)
     {
         QString boxText;
-        whenShown<QMessageBox>([&boxText](QMessageBox *box) {
+        WhenModalShown([&boxText](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            ASSERT_NE(box, nullptr);
             boxText = box->text();
             box->accept();
         });
@@ -103,7 +86,10 @@ TEST_F(CertDialogExport, FailedAndCancelledExportsKeepTheWindowOpen)
 {
     CertDialog dialog(decoded, nullptr);
     dialog.show();
-    whenShown<QFileDialog>([](QFileDialog *files) { files->reject(); });
+    WhenModalShown([](QWidget *modal) {
+        ASSERT_NE(qobject_cast<QFileDialog *>(modal), nullptr);
+        static_cast<QDialog *>(modal)->reject();
+    });
     dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Save)->click();
     EXPECT_TRUE(dialog.isVisible());
 
