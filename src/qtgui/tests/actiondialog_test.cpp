@@ -328,25 +328,33 @@ TEST_F(TaskLoop, SecondStartDuringARunIsRefused)
 
 TEST_F(TaskLoop, ClosingMidRunAnswersWaitsAndCloses)
 {
-    script->steps["file1"] = {"message"};
-    TestWindow window;
-    bool boxClosedByWindow = false;
-    onModalWindows(1, [&window, &boxClosedByWindow](QMessageBox *box) {
-        window.reject();
-        // The open request is answered at once; the window waits for its task.
-        boxClosedByWindow = !box->isVisible();
-        EXPECT_TRUE(window.isVisible());
-    });
-    window.run(3);
-    window.waitForEnd();
-    EXPECT_TRUE(boxClosedByWindow);
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(window.result(), QDialog::Rejected);
-    EXPECT_TRUE(guiCtx().cancelAll);
-    ASSERT_EQ(window.reported.size(), 1u);
-    EXPECT_EQ(window.progressValues, std::vector<int>{33});
-    EXPECT_EQ(script->log.front(), "start file1");
-    EXPECT_EQ(std::count(script->log.begin(), script->log.end(), "start file2"), 0);
+    // Rejected (Escape, Cancel) or closed from the title bar.
+    for (bool byCloseButton : {false, true}) {
+        script->log.clear();
+        script->steps["file1"] = {"message"};
+        guiCtx().cancelAll = false;
+        TestWindow window;
+        bool boxClosedByWindow = false;
+        onModalWindows(1, [&window, &boxClosedByWindow, byCloseButton](QMessageBox *box) {
+            if (byCloseButton)
+                window.close();
+            else
+                window.reject();
+            // The open request is answered at once; the window waits for its task.
+            boxClosedByWindow = !box->isVisible();
+            EXPECT_TRUE(window.isVisible());
+        });
+        window.run(3);
+        window.waitForEnd();
+        EXPECT_TRUE(boxClosedByWindow) << byCloseButton;
+        EXPECT_FALSE(window.isVisible()) << byCloseButton;
+        EXPECT_EQ(window.result(), QDialog::Rejected);
+        EXPECT_TRUE(guiCtx().cancelAll);
+        ASSERT_EQ(window.reported.size(), 1u);
+        EXPECT_EQ(window.progressValues, std::vector<int>{33});
+        EXPECT_EQ(script->log.front(), "start file1");
+        EXPECT_EQ(std::count(script->log.begin(), script->log.end(), "start file2"), 0);
+    }
 }
 
 TEST_F(TaskLoop, RefusedFilesAreReportedWithTheirCode)
