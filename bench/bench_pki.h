@@ -65,11 +65,13 @@ inline X509 *makeCertificate(EVP_PKEY *key, EVP_PKEY *signer, X509 *issuer, cons
 }
 
 // The DER of a successful OCSP answer "good" for `cert`, signed by its
-// issuer (SHA-1 CertID, responder named by key hash), valid for a day.
-inline std::vector<std::uint8_t> makeOcspResponse(X509 *cert, X509 *issuer, EVP_PKEY *issuerKey) {
+// issuer (SHA-1 CertID, responder named by key hash), its thisUpdate
+// `thisUpdateOffset` seconds from now, valid for a day.
+inline std::vector<std::uint8_t> makeOcspResponse(X509 *cert, X509 *issuer, EVP_PKEY *issuerKey,
+                                                  long thisUpdateOffset = -60) {
     OCSP_CERTID *id = OCSP_cert_to_id(EVP_sha1(), cert, issuer);
     OCSP_BASICRESP *basic = OCSP_BASICRESP_new();
-    ASN1_TIME *thisUpdate = X509_gmtime_adj(nullptr, -60);
+    ASN1_TIME *thisUpdate = X509_gmtime_adj(nullptr, thisUpdateOffset);
     ASN1_TIME *nextUpdate = X509_gmtime_adj(nullptr, 86400);
     check(id && basic && OCSP_basic_add1_status(basic, id, V_OCSP_CERTSTATUS_GOOD, 0, nullptr, thisUpdate,
                                                 nextUpdate) != nullptr,
@@ -103,22 +105,27 @@ inline std::vector<std::uint8_t> certificateDer(X509 *cert) {
 // for the intermediate (by the root) and the user (by the intermediate).
 struct OcspChain {
     OcspChain() {
-        EVP_PKEY *rootKey = EVP_EC_gen("P-256");
-        EVP_PKEY *caKey = EVP_EC_gen("P-256");
+        rootKey = EVP_EC_gen("P-256");
+        caKey = EVP_EC_gen("P-256");
         userKey = EVP_EC_gen("P-256");
         check(rootKey && caKey && userKey, "keys");
         root = makeCertificate(rootKey, rootKey, nullptr, "Bench Root", 1);
         ca = makeCertificate(caKey, rootKey, root, "Bench Intermediate", 2, true);
         user = makeCertificate(userKey, caKey, ca, "Bench User", 7);
-        caAnswer = makeOcspResponse(ca, root, rootKey);
-        userAnswer = makeOcspResponse(user, ca, caKey);
-        EVP_PKEY_free(rootKey);
-        EVP_PKEY_free(caKey);
+        answer(-60);
         rootDer = certificateDer(root);
         caDer = certificateDer(ca);
         userDer = certificateDer(user);
     }
 
+    // Makes both answers anew, their thisUpdate `thisUpdateOffset` seconds from now.
+    void answer(long thisUpdateOffset) {
+        caAnswer = makeOcspResponse(ca, root, rootKey, thisUpdateOffset);
+        userAnswer = makeOcspResponse(user, ca, caKey, thisUpdateOffset);
+    }
+
+    EVP_PKEY *rootKey = nullptr;
+    EVP_PKEY *caKey = nullptr;
     EVP_PKEY *userKey = nullptr;
     X509 *root = nullptr;
     X509 *ca = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
-// An engine context of the verification benchmarks: a memory profile, its
-// registry and run-time files in a folder of their own, the network off and
+// An engine context of the verification benchmarks: a memory profile with
+// an in-memory database, its registry and run-time files in a folder of their own, the network off and
 // one certificate as its trust point.
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "bench_pki.h"
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
+#include "src/engine/dbconfig.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/networkmanager.h"
 #include "src/engine/orvctx.h"
@@ -31,6 +32,8 @@ public:
         setenv("ORVALIS_REGISTRY_ROOT", home.path.c_str(), 0);
         setenv("XDG_RUNTIME_DIR", home.path.c_str(), 0);
         std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_MEMORY);
+        profile->dbConfig->setParam("dbtype", "w pamieci");
+        profile->dbConfig->setParam("dbname", "verifybench");
         check(orvInitEx(&ctx, profile.release()) == ORV_OK, "orvInitEx");
         check(orvSetOption(ctx, ORVOPT_NO_NET, 1) == ORV_OK, "orvSetOption");
         ctx->skipTrustedLists = true;
