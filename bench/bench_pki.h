@@ -92,14 +92,18 @@ inline std::vector<std::uint8_t> makeOcspResponse(X509 *cert, X509 *issuer, EVP_
     return der;
 }
 
-inline std::vector<std::uint8_t> certificateDer(X509 *cert) {
+// The DER of an OpenSSL object by its i2d function.
+template <class T, int (*Encode)(const T *, unsigned char **)>
+std::vector<std::uint8_t> der(T *object) {
     unsigned char *out = nullptr;
-    const int length = i2d_X509(cert, &out);
-    check(length > 0, "i2d_X509");
+    const int length = Encode(object, &out);
+    check(length > 0, "i2d");
     std::vector<std::uint8_t> bytes(out, out + length);
     OPENSSL_free(out);
     return bytes;
 }
+
+inline std::vector<std::uint8_t> certificateDer(X509 *cert) { return der<X509, i2d_X509>(cert); }
 
 // Root, intermediate CA and user (P-256 keys), and the OCSP answers "good"
 // for the intermediate (by the root) and the user (by the intermediate).
