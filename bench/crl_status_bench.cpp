@@ -33,17 +33,8 @@ constexpr int kEntries = 100000;
 constexpr long kDay = 86400;
 
 using benchpki::check;
+using benchpki::der;
 using benchpki::makeCertificate;
-
-template <class T, int (*Encode)(const T *, unsigned char **)>
-std::vector<std::uint8_t> der(T *object) {
-    unsigned char *out = nullptr;
-    const int length = Encode(object, &out);
-    check(length > 0, "i2d");
-    std::vector<std::uint8_t> bytes(out, out + length);
-    OPENSSL_free(out);
-    return bytes;
-}
 
 struct Setup {
     Setup() {
