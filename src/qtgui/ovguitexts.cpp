@@ -92,9 +92,14 @@ bool dnAttributeText(DistinguishedName *name, int attributeType, QString &out)
         return true;
     }
     int code = 0;
+    return dnAttributeText(attribute, &code, out);
+}
+
+bool dnAttributeText(AttributeValue *attribute, int *code, QString &out)
+{
     int flags = 0;
     int length = 0;
-    if (!dnSuccess(avaValueToText(*attribute, &code, nullptr, &length, &flags)))
+    if (!dnSuccess(avaValueToText(*attribute, code, nullptr, &length, &flags)))
         return false;
     if (length <= 1) {
         out.clear();
@@ -102,7 +107,7 @@ bool dnAttributeText(DistinguishedName *name, int attributeType, QString &out)
     }
     std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
     int room = length + 1;
-    if (!dnSuccess(avaValueToText(*attribute, &code, buffer.data(), &room, &flags)))
+    if (!dnSuccess(avaValueToText(*attribute, code, buffer.data(), &room, &flags)))
         return false;
     out += QString::fromUtf8(buffer.data());
     return true;

@@ -11,6 +11,7 @@
 
 #include <string>
 
+class AttributeValue;
 class DistinguishedName;
 class LockedFiles;
 class OVTaskParam;
@@ -32,6 +33,9 @@ bool dnTextParts(DistinguishedName *name, QStringList &parts, int lineBreaks, in
 // The value of the name's first attribute of `attributeType` (the attribute
 // table's code), appended to `out`; empty when the name has none.
 bool dnAttributeText(DistinguishedName *name, int attributeType, QString &out);
+// One attribute's value text appended to `out` (an empty value clears it)
+// and its one-letter code into `code`; false when the value has no text.
+bool dnAttributeText(AttributeValue *attribute, int *code, QString &out);
 
 // Upper-case hex of `octets`, `width` digits at most: 1, or 0 for an odd width
 // or one too small for the string. Padded: right-aligned in zeros; else an
