@@ -146,7 +146,8 @@ int openDocument(const QString &path, LockedFiles *lockedFiles, bool setReadOnly
             lockedFiles->unlockFile(path);
         return 5;
     }
-    const Started started = startViewer(viewer, path, wait);
+    // An absolute path never reads as an option of the viewer.
+    const Started started = startViewer(viewer, info.absoluteFilePath(), wait);
     if (lockedFiles)
         lockedFiles->unlockFile(path);
     switch (started) {
