@@ -1,9 +1,11 @@
 // A detached CAdES signature of a 1 GiB file through the engine's file path
 // (orvDetachedSignMessageFile over a PKCS#12 key file, SHA-256), beside our
-// SHA-256 and OpenSSL's SHA-256 of the same file read in 1 MiB blocks. The
+// SHA-256 and OpenSSL's SHA-256 of the same file read in 1 MiB blocks, and
+// of a 2 GiB file to show that the memory does not grow with the file. The
 // signature's rate is also given as a share of ours ("of_our_sha256"), and
-// each run's peak resident memory as "peak_rss_MiB" (getrusage, the peak
-// reset before the run where /proc/self/clear_refs allows it).
+// each run's resident-memory peak as "peak_rss_MiB" with what the run added
+// to the process's own as "peak_growth_MiB" (getrusage, the peak reset
+// before the run where /proc/self/clear_refs allows it).
 
 #include <cstdint>
 #include <string>
@@ -21,17 +23,20 @@ namespace {
 using namespace signbench;
 
 constexpr std::int64_t kFileOctets = 1024 * kBlock;
+constexpr std::int64_t kLargeFileOctets = 2 * kFileOctets;
 
-// The run's folder and the 1 GiB input of repeated random 1 MiB blocks.
+// The run's folder and an input of repeated random 1 MiB blocks.
 struct Workspace {
-    Workspace() { writeLargeFile(input, kFileOctets); }
+    explicit Workspace(std::int64_t size) : octets(size) { writeLargeFile(input, octets); }
     BenchFolder folder{"cades"};
     fs::path input = folder.dir / "input.bin";
     fs::path signature = folder.dir / "input.p7s";
+    std::int64_t octets;
 };
 
+// The 1 GiB input of the hash rows and the first signature row.
 Workspace &workspace() {
-    static Workspace made;
+    static Workspace made(kFileOctets);
     return made;
 }
 
@@ -49,21 +54,20 @@ bool digestInput(Update update) {
 
 double ourSha256Rate = 0;  // octets/s of the last Ours/SHA-256 run
 
-// The octets per second of the iterations since `started`, by the wall clock.
-double octetsPerSecond(const benchmark::State &state, Clock::time_point started) {
+// The octets per second of `octets` per iteration since `started`, by the wall clock.
+double octetsPerSecond(const benchmark::State &state, std::int64_t octets, Clock::time_point started) {
     const double seconds = secondsSince(started);
-    return seconds > 0 ? static_cast<double>(kFileOctets) * static_cast<double>(state.iterations()) / seconds : 0;
+    return seconds > 0 ? static_cast<double>(octets) * static_cast<double>(state.iterations()) / seconds : 0;
 }
 
-void finishRun(benchmark::State &state, bool peakReset, const std::string &label = "") {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFileOctets);
-    state.counters["peak_rss_MiB"] = benchmark::Counter(peakRssMiB());
-    state.SetLabel(peakReset ? label : label + " (peak of the process)");
+void finishRun(benchmark::State &state, std::int64_t octets, const MemoryPeak &peak, const std::string &label = "") {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * octets);
+    peak.report(state, label);
 }
 
 void ourSha256(benchmark::State &state) {
     workspace();
-    const bool reset = resetPeakRss();
+    const MemoryPeak peak;
     LaSha256 hash;
     const auto started = Clock::now();
     for (auto _ : state) {
@@ -77,13 +81,13 @@ void ourSha256(benchmark::State &state) {
         hash.finish();
         benchmark::DoNotOptimize(hash.getHashPtr());
     }
-    ourSha256Rate = octetsPerSecond(state, started);
-    finishRun(state, reset, benchroutines::sha256());
+    ourSha256Rate = octetsPerSecond(state, kFileOctets, started);
+    finishRun(state, kFileOctets, peak, benchroutines::sha256());
 }
 
 void opensslSha256(benchmark::State &state) {
     workspace();
-    const bool reset = resetPeakRss();
+    const MemoryPeak peak;
     EVP_MD *md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     EVP_MD_CTX *ctx = EVP_MD_CTX_new();
     unsigned char out[EVP_MAX_MD_SIZE];
@@ -99,13 +103,12 @@ void opensslSha256(benchmark::State &state) {
     }
     EVP_MD_CTX_free(ctx);
     EVP_MD_free(md);
-    finishRun(state, reset);
+    finishRun(state, kFileOctets, peak);
 }
 
-void cadesDetached(benchmark::State &state) {
-    Workspace &w = workspace();
+void cadesDetached(benchmark::State &state, Workspace &w) {
     Signer signer(w.folder.keyFile, "cadesbench");
-    const bool reset = resetPeakRss();
+    const MemoryPeak peak;
     const auto started = Clock::now();
     for (auto _ : state) {
         const int result = orvDetachedSignMessageFile(signer.ctx, w.input.c_str(), w.signature.c_str(), 0);
@@ -114,13 +117,21 @@ void cadesDetached(benchmark::State &state) {
             return;
         }
     }
-    const double rate = octetsPerSecond(state, started);
-    finishRun(state, reset);
+    const double rate = octetsPerSecond(state, w.octets, started);
+    finishRun(state, w.octets, peak);
     if (ourSha256Rate > 0) state.counters["of_our_sha256"] = benchmark::Counter(rate / ourSha256Rate);
+}
+
+void cadesDetached1GiB(benchmark::State &state) { cadesDetached(state, workspace()); }
+
+void cadesDetached2GiB(benchmark::State &state) {
+    static Workspace large(kLargeFileOctets);
+    cadesDetached(state, large);
 }
 
 }  // namespace
 
 BENCHMARK(ourSha256)->Name("Ours/SHA-256-file-1GiB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(opensslSha256)->Name("OpenSSL/SHA-256-file-1GiB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(cadesDetached)->Name("Ours/CAdES-detached-1GiB/sign")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(cadesDetached1GiB)->Name("Ours/CAdES-detached-1GiB/sign")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(cadesDetached2GiB)->Name("Ours/CAdES-detached-2GiB/sign")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -73,7 +73,7 @@ struct Setup {
 };
 
 void ours(benchmark::State &state, int nid, Op op) {
-    state.SetLabel(nid == NID_X9_62_prime256v1 ? benchroutines::p256() : nid == NID_secp384r1 ? "p384-fixed" : "p521-fixed");
+    state.SetLabel(nid == NID_X9_62_prime256v1 ? benchroutines::p256() : nid == NID_secp384r1 ? "p384-fixed" : benchroutines::p521());
     const Setup s(nid);
     const LaCryptoEp curve(s.aOct.data(), static_cast<unsigned int>(s.aOct.size()), s.bOct.data(),
                            static_cast<unsigned int>(s.bOct.size()), s.pOct.data(),

@@ -107,7 +107,7 @@ CurveSetup &setup(const char *name) {
 }
 
 const char *label(std::string_view curve) {
-    return curve == "P-256" ? benchroutines::p256() : curve == "P-384" ? "p384-fixed" : "p521-fixed";
+    return curve == "P-256" ? benchroutines::p256() : curve == "P-384" ? "p384-fixed" : benchroutines::p521();
 }
 
 void oursSign(benchmark::State &state, const char *curve) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Pairs Ours/<Op> with OpenSSL/<Op> in a Google Benchmark JSON file and prints
-our rate, OpenSSL's rate and their ratio. Rates are MB/s (10^6 octets) from
+"""Pairs Ours/<Op> with OpenSSL/<Op> (or another named peer, shown beside the
+operation) in a Google Benchmark JSON file and prints our rate, the peer's
+rate and their ratio. Rates are MB/s (10^6 octets) from
 bytes_per_second, or operations/s from items_per_second when no bytes are set.
 The routine column is our benchmark's label; the heading names the CPU tier
 the run had (context "cpu_tier").
@@ -11,6 +12,8 @@ import json
 import sys
 
 OURS, OPENSSL = "Ours", "OpenSSL"
+# Peers other than OpenSSL, named in place of it where a row has one.
+OTHER_PEERS = ("Poppler", "xmlsec")
 
 
 def rate(run):
@@ -38,7 +41,7 @@ def representative_runs(benchmarks):
 
 def split(name):
     side, _, operation = name.partition("/")
-    return (side, operation) if side in (OURS, OPENSSL) and operation else (None, name)
+    return (side, operation) if side in (OURS, OPENSSL) + OTHER_PEERS and operation else (None, name)
 
 
 def fmt(value, unit):
@@ -62,7 +65,10 @@ def main(path):
     rows = []
     for operation, sides in pairs.items():
         ours, unit_ours = rate(sides[OURS]) if OURS in sides else (None, "")
-        theirs, unit_theirs = rate(sides[OPENSSL]) if OPENSSL in sides else (None, "")
+        peer = next((p for p in (OPENSSL,) + OTHER_PEERS if p in sides), OPENSSL)
+        theirs, unit_theirs = rate(sides[peer]) if peer in sides else (None, "")
+        if peer != OPENSSL:
+            operation += " (peer " + peer + ")"
         comparable = ours is not None and theirs and unit_ours == unit_theirs
         ratio = f"{ours / theirs:.2f}" if comparable else "-"
         routine = sides[OURS].get("label", "") if OURS in sides else ""

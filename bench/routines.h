@@ -3,9 +3,11 @@
 // The routine families the library chose in this process (after any
 // ORVALIS_CPU_TIER cap), for the benchmark labels.
 
+#include "cpu/cpuroutines.h"
 #include "laalgebra/lanumbers/fixedprime_p256.h"
 #include "laalgebra/lanumbers/kernels_generic.h"
 #include "laalgebra/lanumbers/modexp_ifma.h"
+#include "laalgebra/lanumbers/wordsmul.h"
 #include "lahash/ghash128_kernels.h"
 #include "lahash/keccak_routines.h"
 #include "lahash/sha512_compress.h"
@@ -18,9 +20,14 @@ namespace benchroutines {
 inline const char *montgomery() { return lakernels::adxRows() ? "mont-adx" : "mont-portable"; }
 // The two CRT halves: side by side in IFMA where the sizes are served.
 inline const char *crtPair(unsigned int halfBits) {
-    return laIfmaAvailable() && laExpPairIfmaServes(halfBits, halfBits) ? "crt-ifma" : montgomery();
+    return laExpPairIfmaChosen(halfBits, halfBits) ? "crt-ifma" : montgomery();
 }
-inline const char *p256() { return lafixedprime::p256::adxAvailable() ? "p256-adx" : "p256-portable"; }
+inline const char *p256() {
+    return lawords::adxChosen(orvalis::platform::CpuOperation::p256) ? "p256-adx" : "p256-portable";
+}
+inline const char *p521() {
+    return lawords::adxChosen(orvalis::platform::CpuOperation::p521) ? "p521-adx" : "p521-portable";
+}
 inline const char *aes() { return laAesKernels().name; }
 inline const char *ghash() { return laGhashKernels().name; }
 inline const char *shaExt() { return laShaExtSupported() ? "sha-ext" : "portable"; }

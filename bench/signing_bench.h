@@ -123,6 +123,32 @@ inline double peakRssMiB() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
 }
 
+// The resident memory the process uses now.
+inline double currentRssMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The resident-memory peak of a run and what the run added to the memory
+// the process had at its start ("peak_growth_MiB"; only where the peak
+// could be reset, else the process's peak stands in the label).
+class MemoryPeak {
+public:
+    MemoryPeak() : reset_(resetPeakRss()), start_(currentRssMiB()) {}
+    void report(benchmark::State &state, const std::string &label = "") const {
+        const double peak = peakRssMiB();
+        state.counters["peak_rss_MiB"] = benchmark::Counter(peak);
+        if (reset_) state.counters["peak_growth_MiB"] = benchmark::Counter(peak > start_ ? peak - start_ : 0);
+        state.SetLabel(reset_ ? label : label + (label.empty() ? "" : " ") + "(peak of the process)");
+    }
+
+private:
+    bool reset_;
+    double start_;
+};
+
 // The seconds since `started`, by the wall clock.
 inline double secondsSince(Clock::time_point started) {
     return std::chrono::duration<double>(Clock::now() - started).count();

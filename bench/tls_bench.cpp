@@ -3,11 +3,16 @@
 // keys and suites: full handshakes per second (TLS 1.3 with a P-256 key
 // share and an ECDSA P-256 or RSA-2048 certificate; TLS 1.2
 // ECDHE-RSA-AES128-GCM) and bulk transfer of 16 KiB records (AES-128-GCM
-// and AES-256-CBC-SHA384 under TLS 1.2). Our side's private-key operations
-// are OpenSSL's (the test key services); everything else is ours.
+// and AES-256-CBC-SHA384 under TLS 1.2). In the rows named "peer-keys" our
+// server's private-key operations are OpenSSL's (the test key services), in
+// the rows named "our-keys" the engine's key manager signs over a PKCS#12
+// key file of the same key; everything else is ours. Our client checks the
+// server's certificate with X509_verify_cert, as libssl's client does.
 
 #include <benchmark/benchmark.h>
 #include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/pkcs12.h>
 #include <openssl/ssl.h>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -16,12 +21,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/signing_bench.h"
 #include "src/api/orvapi.h"
+#include "src/engine/certmgr.h"
+#include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
+#include "src/engine/tls_engineservices.h"
 #include "src/engine/tls_flat.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tls_connection.h"
@@ -36,18 +46,76 @@ struct Key {
     Bytes der;
 };
 
+// In `dir`: a new key ("RSA-2048" or "P-256") as key.pem, its certificate
+// for CN=localhost as cert.pem under a P-256 CA of its own (ca.pem), and
+// both as the PKCS#12 file key.p12 under signbench::kPin. Returns the
+// certificate's DER.
+Bytes writeServerKey(const std::filesystem::path &dir, bool rsa) {
+    EVP_PKEY *caKey = EVP_EC_gen("P-256");
+    EVP_PKEY *key = rsa ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256");
+    if (!caKey || !key) std::abort();
+    X509 *ca = benchpki::makeCertificate(caKey, caKey, nullptr, "Bench TLS CA", 1);
+    X509 *cert = benchpki::makeCertificate(key, caKey, ca, "localhost", 2);
+    const auto pem = [](const std::filesystem::path &path, auto &&write) {
+        FILE *out = std::fopen(path.c_str(), "w");
+        const bool written = out && write(out) == 1;
+        if (out) std::fclose(out);
+        if (!written) std::abort();
+    };
+    pem(dir / "key.pem", [&](FILE *out) { return PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr); });
+    pem(dir / "cert.pem", [&](FILE *out) { return PEM_write_X509(out, cert); });
+    pem(dir / "ca.pem", [&](FILE *out) { return PEM_write_X509(out, ca); });
+    PKCS12 *p12 = PKCS12_create(signbench::kPin, "server", key, cert, nullptr, 0, 0, 0, 0, 0);
+    unsigned char *der = nullptr;
+    const int length = p12 ? i2d_PKCS12(p12, &der) : 0;
+    std::ofstream(dir / "key.p12", std::ios::binary).write(reinterpret_cast<const char *>(der), length);
+    OPENSSL_free(der);
+    PKCS12_free(p12);
+    der = nullptr;
+    const int certLength = i2d_X509(cert, &der);
+    Bytes certificate(der, der + (certLength > 0 ? certLength : 0));
+    OPENSSL_free(der);
+    X509_free(cert);
+    X509_free(ca);
+    EVP_PKEY_free(key);
+    EVP_PKEY_free(caKey);
+    if (length <= 0 || certificate.empty()) std::abort();
+    return certificate;
+}
+
+// An engine context authenticated over `dir`/key.p12 whose key manager
+// signs for the server; its own path is the certificate alone, as the
+// test key services give it.
+struct KeyFileSigner {
+    explicit KeyFileSigner(const std::filesystem::path &dir)
+        : signer(dir / "key.p12", ("tls-" + dir.filename().string()).c_str()) {
+        const std::uint8_t seed[32] = {9, 9, 9};
+        if (orvRbgInit(signer.ctx, seed, sizeof seed) > 10 || orvSetOption(signer.ctx, ORVOPT_NO_PATH_BUILDING, 1) != 0)
+            std::abort();
+    }
+    std::shared_ptr<TLSAPI::TLSKeyServices> services() {
+        return std::make_shared<TLSAPI::TLSEngineServices>(signer.ctx, std::make_shared<TLSAPI::TLSSoftwareKeyServices>(),
+                                                           true);
+    }
+    signbench::Signer signer;
+};
+
 // One run: the version and the one suite both sides allow.
 struct Setting {
     bool tls13;
     std::uint32_t suite;
     const char *opensslSuite;  // TLS 1.3 ciphersuite or TLS 1.2 cipher list
     bool rsa;
+    bool ourKeys = false;  // the engine's key manager signs for our server
 };
 
 constexpr Setting k13Ecdsa{true, 0x1301, "TLS_AES_128_GCM_SHA256", false};
 constexpr Setting k13Rsa{true, 0x1301, "TLS_AES_128_GCM_SHA256", true};
 constexpr Setting k12RsaGcm{false, 0xC02F, "ECDHE-RSA-AES128-GCM-SHA256", true};
 constexpr Setting k12RsaCbc384{false, 0xC028, "ECDHE-RSA-AES256-SHA384", true};
+constexpr Setting k13EcdsaOurs{true, 0x1301, "TLS_AES_128_GCM_SHA256", false, true};
+constexpr Setting k13RsaOurs{true, 0x1301, "TLS_AES_128_GCM_SHA256", true, true};
+constexpr Setting k12RsaGcmOurs{false, 0xC02F, "ECDHE-RSA-AES128-GCM-SHA256", true, true};
 
 struct World {
     World() {
@@ -63,7 +131,7 @@ struct World {
         for (Key *key : {&rsa, &ec}) {
             key->dir = root / (key == &rsa ? "rsa" : "ec");
             std::filesystem::create_directories(key->dir);
-            key->der = tls_test::writeSelfSignedKey(key->dir, key == &rsa ? "RSA-2048" : "P-256");
+            key->der = writeServerKey(key->dir, key == &rsa);
         }
     }
     ~World() {
@@ -72,10 +140,17 @@ struct World {
         std::filesystem::remove_all(root, ignored);
     }
     const Key &key(const Setting &setting) const { return setting.rsa ? rsa : ec; }
+    // Made on first use: only the rows with our keys read the key files.
+    KeyFileSigner &signer(const Setting &setting) {
+        std::unique_ptr<KeyFileSigner> &made = setting.rsa ? rsaSigner : ecSigner;
+        if (!made) made = std::make_unique<KeyFileSigner>(key(setting).dir);
+        return *made;
+    }
 
     std::filesystem::path root;
     ORVctx *engine = nullptr;
     Key rsa, ec;
+    std::unique_ptr<KeyFileSigner> rsaSigner, ecSigner;
 };
 
 World &world() {
@@ -114,8 +189,10 @@ struct OurPair {
                 tlsSetOption(*configuration, setting.tls13 ? TLS_USE_VERSION_13 : TLS_USE_VERSION_12, &on, 1) != 0)
                 std::abort();
         }
-        client->setKeyServices(std::make_shared<tls_test::OpensslKeyServices>("", key.dir / "cert.pem"));
-        server->setKeyServices(std::make_shared<tls_test::UserKeyServices>(key.dir / "key.pem", key.der, ""));
+        client->setKeyServices(std::make_shared<tls_test::OpensslKeyServices>("", key.dir / "ca.pem"));
+        server->setKeyServices(setting.ourKeys
+                                   ? world().signer(setting).services()
+                                   : std::make_shared<tls_test::UserKeyServices>(key.dir / "key.pem", key.der, ""));
     }
     ~OurPair() {
         tlsDeinit(client);
@@ -125,8 +202,9 @@ struct OurPair {
 };
 
 // Everything that has arrived on `fd` through `session`; what the session
-// answers goes back on `fd`. Appends application data to `received`.
-int step(TLSSession session, int fd, Bytes &buffer, Bytes *received, int &status) {
+// answers goes back on `fd`. Adds the octets of application data handed out
+// (in the buffer the library returns, as SSL_read fills the caller's) to `received`.
+int step(TLSSession session, int fd, Bytes &buffer, std::size_t *received, int &status) {
     ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
     if (n < 0) n = 0;
     int length = static_cast<int>(n);
@@ -135,7 +213,7 @@ int step(TLSSession session, int fd, Bytes &buffer, Bytes *received, int &status
     const int result =
         tlsUnprotect(session, buffer.data(), &length, &send, &sendLength, &application, &applicationLength, &status);
     if (send) sendAll(fd, send, sendLength);
-    if (application && received) received->insert(received->end(), application, application + applicationLength);
+    if (application && received) *received += static_cast<std::size_t>(applicationLength);
     tlsFreeBuffer(send, sendLength);
     tlsFreeBuffer(application, applicationLength);
     return result;
@@ -188,7 +266,7 @@ void oursBulk(benchmark::State &state, const Setting &setting) {
         return;
     }
     const Bytes record(kRecordOctets, 0x5A);
-    Bytes received;
+    std::size_t received = 0;
     for (auto _ : state) {
         std::uint8_t *records = nullptr;
         int length = 0;
@@ -198,9 +276,9 @@ void oursBulk(benchmark::State &state, const Setting &setting) {
         }
         sendAll(sessions.sockets.fds[0], records, length);
         tlsFreeBuffer(records, length);
-        received.clear();
+        received = 0;
         int status = 0;
-        while (received.size() < kRecordOctets)
+        while (received < kRecordOctets)
             if (step(sessions.server, sessions.sockets.fds[1], sessions.buffer, &received, status) > 1) std::abort();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kRecordOctets));
@@ -228,7 +306,7 @@ struct OpensslPair {
         SSL_CTX_set_num_tickets(server, 0);
         if (SSL_CTX_use_certificate_file(server, (key.dir / "cert.pem").c_str(), SSL_FILETYPE_PEM) != 1 ||
             SSL_CTX_use_PrivateKey_file(server, (key.dir / "key.pem").c_str(), SSL_FILETYPE_PEM) != 1 ||
-            SSL_CTX_load_verify_locations(client, (key.dir / "cert.pem").c_str(), nullptr) != 1)
+            SSL_CTX_load_verify_locations(client, (key.dir / "ca.pem").c_str(), nullptr) != 1)
             std::abort();
         SSL_CTX_set_verify(client, SSL_VERIFY_PEER, nullptr);
     }
@@ -317,12 +395,18 @@ void opensslBulk(benchmark::State &state, const Setting &setting) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(oursHandshake, tls13_ecdsa, k13Ecdsa)->Name("Ours/TLS1.3-P256-ECDSA-P256/handshake");
-BENCHMARK_CAPTURE(opensslHandshake, tls13_ecdsa, k13Ecdsa)->Name("OpenSSL/TLS1.3-P256-ECDSA-P256/handshake");
-BENCHMARK_CAPTURE(oursHandshake, tls13_rsa, k13Rsa)->Name("Ours/TLS1.3-P256-RSA2048/handshake");
-BENCHMARK_CAPTURE(opensslHandshake, tls13_rsa, k13Rsa)->Name("OpenSSL/TLS1.3-P256-RSA2048/handshake");
-BENCHMARK_CAPTURE(oursHandshake, tls12_gcm, k12RsaGcm)->Name("Ours/TLS1.2-ECDHE-RSA-AES128-GCM/handshake");
-BENCHMARK_CAPTURE(opensslHandshake, tls12_gcm, k12RsaGcm)->Name("OpenSSL/TLS1.2-ECDHE-RSA-AES128-GCM/handshake");
+BENCHMARK_CAPTURE(oursHandshake, tls13_ecdsa, k13Ecdsa)->Name("Ours/TLS1.3-P256-ECDSA-P256/handshake-peer-keys");
+BENCHMARK_CAPTURE(opensslHandshake, tls13_ecdsa, k13Ecdsa)->Name("OpenSSL/TLS1.3-P256-ECDSA-P256/handshake-peer-keys");
+BENCHMARK_CAPTURE(oursHandshake, tls13_ecdsa_ours, k13EcdsaOurs)->Name("Ours/TLS1.3-P256-ECDSA-P256/handshake-our-keys");
+BENCHMARK_CAPTURE(opensslHandshake, tls13_ecdsa_ours, k13EcdsaOurs)->Name("OpenSSL/TLS1.3-P256-ECDSA-P256/handshake-our-keys");
+BENCHMARK_CAPTURE(oursHandshake, tls13_rsa, k13Rsa)->Name("Ours/TLS1.3-P256-RSA2048/handshake-peer-keys");
+BENCHMARK_CAPTURE(opensslHandshake, tls13_rsa, k13Rsa)->Name("OpenSSL/TLS1.3-P256-RSA2048/handshake-peer-keys");
+BENCHMARK_CAPTURE(oursHandshake, tls13_rsa_ours, k13RsaOurs)->Name("Ours/TLS1.3-P256-RSA2048/handshake-our-keys");
+BENCHMARK_CAPTURE(opensslHandshake, tls13_rsa_ours, k13RsaOurs)->Name("OpenSSL/TLS1.3-P256-RSA2048/handshake-our-keys");
+BENCHMARK_CAPTURE(oursHandshake, tls12_gcm, k12RsaGcm)->Name("Ours/TLS1.2-ECDHE-RSA-AES128-GCM/handshake-peer-keys");
+BENCHMARK_CAPTURE(opensslHandshake, tls12_gcm, k12RsaGcm)->Name("OpenSSL/TLS1.2-ECDHE-RSA-AES128-GCM/handshake-peer-keys");
+BENCHMARK_CAPTURE(oursHandshake, tls12_gcm_ours, k12RsaGcmOurs)->Name("Ours/TLS1.2-ECDHE-RSA-AES128-GCM/handshake-our-keys");
+BENCHMARK_CAPTURE(opensslHandshake, tls12_gcm_ours, k12RsaGcmOurs)->Name("OpenSSL/TLS1.2-ECDHE-RSA-AES128-GCM/handshake-our-keys");
 BENCHMARK_CAPTURE(oursBulk, gcm, k12RsaGcm)->Name("Ours/TLS1.2-AES128-GCM/16KiB-records");
 BENCHMARK_CAPTURE(opensslBulk, gcm, k12RsaGcm)->Name("OpenSSL/TLS1.2-AES128-GCM/16KiB-records");
 BENCHMARK_CAPTURE(oursBulk, cbc384, k12RsaCbc384)->Name("Ours/TLS1.2-AES256-CBC-SHA384/16KiB-records");

@@ -1,5 +1,6 @@
 #include "testsupport/logged_process.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,14 +49,24 @@ std::vector<std::string> ownArguments() {
     return arguments;
 }
 
+// Goes back to the first working folder once every static initialiser has
+// run, so that libraries linked into the program itself, whose initialisers
+// may run after the caller's, still find the logger.conf.
+class FirstFolder : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const char *first = std::getenv(kFirstFolderVariable);
+        if (!first || chdir(first) != 0) fail("chdir");
+    }
+};
+
 }  // namespace
 
 std::filesystem::path logToFileFromStart(int severity) {
     if (const char *folder = std::getenv(kLogFolderVariable)) {
         runFolder() = folder;
         std::atexit(removeRunFolder);
-        const char *first = std::getenv(kFirstFolderVariable);
-        if (!first || chdir(first) != 0) fail("chdir");
+        ::testing::AddGlobalTestEnvironment(new FirstFolder);
         return runFolder() / "process.log";
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "orvalis-log-XXXXXX").string();

@@ -12,8 +12,9 @@ namespace orvalis::test {
 // starts the program again, with the same arguments, in a new temporary
 // folder holding a logger.conf that writes every line up to `severity` to a
 // file there; in that run it goes back to the first working folder and
-// returns the log file's path (the folder is removed at exit). Call it
-// during the test file's static initialisation.
+// returns the log file's path (the folder is removed at exit); it goes back
+// to the first working folder when the tests start. Call it during the test
+// file's static initialisation.
 std::filesystem::path logToFileFromStart(int severity);
 
 }  // namespace orvalis::test

@@ -4,8 +4,8 @@
 #include "labasic/laexception.h"
 #include "laasym/lageneraldsasig.h"
 
-void generateKeyPair(LaGeneralDsaPublicKey &publicKey, LaGeneralDsaPrivateKey &privateKey,
-                     const LaGeneralDsaKeyDomain *domain, LaRbg *rbg) {
+void generateAgreementKeyPair(LaGeneralDsaPublicKey &publicKey, LaGeneralDsaPrivateKey &privateKey,
+                              const LaGeneralDsaKeyDomain *domain, LaRbg *rbg) {
     if (domain == nullptr || !domain->isComplete()) {
         LA_THROW(LaNotInitException, "Domain is not compleat.",
                  "void generateKeyPair(LaGeneralDsaPublicKey &publicKey, LaGeneralDsaPrivateKey &privateKey, const "
@@ -37,7 +37,11 @@ void generateKeyPair(LaGeneralDsaPublicKey &publicKey, LaGeneralDsaPrivateKey &p
         privateKey.setH(q.get());
         privateKey.setX(d);
     }
+}
 
+void generateKeyPair(LaGeneralDsaPublicKey &publicKey, LaGeneralDsaPrivateKey &privateKey,
+                     const LaGeneralDsaKeyDomain *domain, LaRbg *rbg) {
+    generateAgreementKeyPair(publicKey, privateKey, domain, rbg);
     LaGeneralDsaSig signer, verifier;
     signer.setPrivateKey(&privateKey);
     signer.setHashAlgo(LA_HASH_SHA1);

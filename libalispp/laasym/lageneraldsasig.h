@@ -23,3 +23,8 @@ public:
 // and checks that a signature of the pair verifies.
 void generateKeyPair(LaGeneralDsaPublicKey &publicKey, LaGeneralDsaPrivateKey &privateKey,
                      const LaGeneralDsaKeyDomain *domain, LaRbg *rbg);
+
+// The same draw for a key that only agrees one secret and is then dropped
+// (an ephemeral Diffie-Hellman key): no signature check of the pair.
+void generateAgreementKeyPair(LaGeneralDsaPublicKey &publicKey, LaGeneralDsaPrivateKey &privateKey,
+                              const LaGeneralDsaKeyDomain *domain, LaRbg *rbg);

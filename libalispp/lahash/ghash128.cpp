@@ -25,7 +25,7 @@ const LaGhashKernels &laGhashKernels() {
     return chosen;
 }
 
-LaGhash128::LaGhash128() : table{}, kernels(&laGhashKernels()) {
+LaGhash128::LaGhash128() : kernels(&laGhashKernels()) {
     digest.setLength(GHASH_BLOCK);
     block.setLength(GHASH_BLOCK);
 }

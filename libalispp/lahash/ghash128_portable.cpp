@@ -34,19 +34,20 @@ void storeEntry(std::uint64_t *entry, Element e) {
 
 void portableSetKey(LaGhashTable &table, const LaOctet *h) {
     Element v = load(h);
-    for (int j = 0; j < 16; ++j) {
-        // bit k of b (weight 2^(7-k)) stands for v * x^k
-        Element byValue[256];
-        byValue[0] = {0, 0};
+    for (auto &row : table.entries) {
+        // bit k of b (weight 2^(7-k)) stands for v * x^k; the sums are made
+        // in the stored (block) order, which XOR keeps, straight in the row.
+        row[0][0] = row[0][1] = 0;
         for (int k = 0; k < 8; ++k) {
-            byValue[0x80 >> k] = v;
+            storeEntry(row[0x80 >> k], v);
             v = timesX(v);
         }
         for (int b = 1; b < 256; ++b) {
             const int low = b & -b;
-            if (low != b) byValue[b] = {byValue[low].hi ^ byValue[b ^ low].hi, byValue[low].lo ^ byValue[b ^ low].lo};
+            if (low == b) continue;
+            row[b][0] = row[low][0] ^ row[b ^ low][0];
+            row[b][1] = row[low][1] ^ row[b ^ low][1];
         }
-        for (int b = 0; b < 256; ++b) storeEntry(table.entries[j][b], byValue[b]);
     }
 }
 

@@ -205,21 +205,24 @@ bool MemFile::SetSize(std::int32_t n) {
     return true;
 }
 
-std::int16_t MemFile::Read(std::int32_t count, void *buff, std::int32_t *got) {
-    VIDID_ASSERT(buff != NULL);
+const std::uint8_t *MemFile::ReadInPlace(std::int32_t count, std::int32_t *got) {
     std::int32_t n = 0;
     if (buffer && count > 0) {
         if (bUnknLen)
             n = endOf(position, count) < 0 ? kMaxStream - position : count;
         else
-            n = std::min(count, len - position);
-        if (n > 0) {
-            std::memcpy(buff, buffer + position, static_cast<std::size_t>(n));
-            position += n;
-        } else {
-            n = 0;
-        }
+            n = std::max(0, std::min(count, len - position));
     }
+    const std::uint8_t *at = n > 0 ? buffer + position : nullptr;
+    position += n;
+    if (got) *got = n;
+    return at;
+}
+
+std::int16_t MemFile::Read(std::int32_t count, void *buff, std::int32_t *got) {
+    VIDID_ASSERT(buff != NULL);
+    std::int32_t n = 0;
+    if (const std::uint8_t *at = ReadInPlace(count, &n)) std::memcpy(buff, at, static_cast<std::size_t>(n));
     if (got) *got = n;
     return 0;
 }
@@ -261,7 +264,7 @@ std::int32_t MemFile::GetSize() { return bUnknLen ? -1 : len; }
 
 std::int16_t ZeroFile::Read(std::int32_t count, void *buf, std::int32_t *got) {
     if (got) *got = 0;
-    if (count < 0 || endOf(position, count) < 0 || (count > 0 && !buf)) return -1;
+    if (count < 0 || (count > 0 && !buf)) return -1;
     if (count > 0) std::memset(buf, fillByte, static_cast<std::size_t>(count));
     position += count;
     if (got) *got = count;
@@ -269,7 +272,7 @@ std::int16_t ZeroFile::Read(std::int32_t count, void *buf, std::int32_t *got) {
 }
 
 std::int16_t ZeroFile::Write(std::int32_t count, const void *) {
-    if (count < 0 || endOf(position, count) < 0) return -1;
+    if (count < 0) return -1;
     position += count;
     return 0;
 }
@@ -279,5 +282,7 @@ std::int16_t ZeroFile::Seek(std::int32_t pos) {
     position = pos;
     return 0;
 }
+
+std::int32_t ZeroFile::Tell() { return position > kMaxStream ? -1 : static_cast<std::int32_t>(position); }
 
 std::int32_t ZeroFile::VPrintf(const char *, va_list) { return 0; }

@@ -59,6 +59,11 @@ public:
     std::int32_t Tell() override;
     std::int32_t GetSize() override;
 
+    // What Read would copy, left where it lies: the address of the next
+    // `*got` bytes (at most `len`), the position moved past them; null with
+    // `*got` 0 at the end.
+    const std::uint8_t *ReadInPlace(std::int32_t len, std::int32_t *got);
+
     // Address of byte p; asserts "p < len || bUnknLen".
     std::uint8_t *GetPointer(std::int32_t p);
     // Grows the length by n (new bytes uninitialised, position unchanged);
@@ -99,7 +104,8 @@ public:
 };
 
 // A stream without storage: writes only advance the position, reads yield
-// the fill byte.
+// the fill byte. It takes any amount; past 2 GiB the position is no longer
+// told (-1).
 class ZeroFile : public GenericFile {
 public:
     explicit ZeroFile(std::uint8_t fill = 0) : fillByte(fill) {}
@@ -107,11 +113,11 @@ public:
     std::int16_t Read(std::int32_t len, void *buf, std::int32_t *got) override;
     std::int16_t Write(std::int32_t len, const void *buf) override;
     std::int16_t Seek(std::int32_t pos) override;
-    std::int32_t Tell() override { return position; }
-    std::int32_t GetSize() override { return position; }
+    std::int32_t Tell() override;
+    std::int32_t GetSize() override { return Tell(); }
     std::int32_t VPrintf(const char *format, va_list args) override;
 
 private:
-    std::int32_t position = 0;
+    std::int64_t position = 0;
     std::uint8_t fillByte;
 };

@@ -190,6 +190,48 @@ TEST(ZeroFile, CountsWritesAndReadsFillBytes) {
     EXPECT_EQ(sink.Tell(), 7);
 }
 
+// A discarding sink takes any amount: past 2 GiB the writes still succeed
+// and only the position can no longer be told.
+TEST(ZeroFile, TakesMoreThanTwoGibibytes) {
+    ZeroFile sink;
+    const std::uint8_t byte = 1;
+    ASSERT_EQ(sink.Seek(0x7FFFFFFF), 0);
+    EXPECT_EQ(sink.Tell(), 0x7FFFFFFF);
+    EXPECT_EQ(sink.Write(1, &byte), 0);
+    EXPECT_EQ(sink.Write(0x7FFFFFFF, &byte), 0);
+    EXPECT_EQ(sink.Tell(), -1);
+    EXPECT_EQ(sink.GetSize(), -1);
+    EXPECT_EQ(sink.Write(-1, &byte), -1);
+    ASSERT_EQ(sink.Seek(5), 0);
+    EXPECT_EQ(sink.Tell(), 5);
+}
+
+// In-place reads hand out the bytes Read would copy and move as it does.
+TEST(MemFile, ReadsInPlace) {
+    std::uint8_t bytes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    MemFile file(bytes, 10, false);
+    std::int32_t got = -1;
+    EXPECT_EQ(file.ReadInPlace(4, &got), bytes);
+    EXPECT_EQ(got, 4);
+    EXPECT_EQ(file.ReadInPlace(100, &got), bytes + 4);
+    EXPECT_EQ(got, 6);
+    EXPECT_EQ(file.ReadInPlace(1, &got), nullptr);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(file.Tell(), 10);
+    ASSERT_EQ(file.Seek(8), 0);
+    EXPECT_EQ(file.ReadInPlace(0, &got), nullptr);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(file.ReadInPlace(-3, &got), nullptr);
+    EXPECT_EQ(file.Tell(), 8);
+
+    MemFile unknown(bytes);  // no bounds: what is asked
+    EXPECT_EQ(unknown.ReadInPlace(7, &got), bytes);
+    EXPECT_EQ(got, 7);
+    MemFile empty;
+    EXPECT_EQ(empty.ReadInPlace(7, &got), nullptr);
+    EXPECT_EQ(got, 0);
+}
+
 // A stream whose reads or writes fail after a number of bytes.
 class FailingFile : public MemFile {
 public:

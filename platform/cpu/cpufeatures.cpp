@@ -19,6 +19,20 @@ unsigned long long readXcr0() {
     return (static_cast<unsigned long long>(edx) << 32) | eax;
 }
 
+CpuIdentity probeIdentity() {
+    CpuIdentity id;
+    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(0, &eax, &ebx, &ecx, &edx)) return id;
+    // The vendor string is EBX, EDX, ECX: "GenuineIntel", "AuthenticAMD".
+    if (ebx == 0x756E6547 && edx == 0x49656E69 && ecx == 0x6C65746E) id.vendor = CpuVendor::intel;
+    if (ebx == 0x68747541 && edx == 0x69746E65 && ecx == 0x444D4163) id.vendor = CpuVendor::amd;
+    __cpuid(1, eax, ebx, ecx, edx);
+    const unsigned int family = (eax >> 8) & 0xF, model = (eax >> 4) & 0xF;
+    id.family = family == 0xF ? family + ((eax >> 20) & 0xFF) : family;
+    id.model = family == 0x6 || family == 0xF ? model | (((eax >> 16) & 0xF) << 4) : model;
+    return id;
+}
+
 CpuFeatures probe() {
     CpuFeatures f;
     unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -54,6 +68,7 @@ CpuFeatures probe() {
     return f;
 }
 #else
+CpuIdentity probeIdentity() { return {}; }
 CpuFeatures probe() { return {}; }
 #endif
 
@@ -116,5 +131,10 @@ const CpuFeatures &cpuFeatures() {
 }
 
 CpuTier cpuTier() { return cpuTierOf(cpuFeatures()); }
+
+const CpuIdentity &cpuIdentity() {
+    static const CpuIdentity identity = probeIdentity();
+    return identity;
+}
 
 }  // namespace orvalis::platform

@@ -27,6 +27,15 @@ struct CpuFeatures {
     bool adx = false;
 };
 
+// The maker and model of the processor (CPUID leaves 0 and 1): the family
+// and model with their extended fields added, as the makers number them.
+enum class CpuVendor { other, intel, amd };
+struct CpuIdentity {
+    CpuVendor vendor = CpuVendor::other;
+    unsigned int family = 0;
+    unsigned int model = 0;
+};
+
 // Families of routines, each including the ones below it:
 //   portable  no processor-specific routine
 //   adx       BMI1/BMI2/ADX, AES-NI, PCLMULQDQ, the SHA extension (128-bit registers)
@@ -50,5 +59,7 @@ CpuTier cpuTierOf(const CpuFeatures &f);
 const CpuFeatures &cpuFeatures();
 // The tier of this process: the processor's, capped by ORVALIS_CPU_TIER.
 CpuTier cpuTier();
+// The processor of this process (never capped).
+const CpuIdentity &cpuIdentity();
 
 }  // namespace orvalis::platform

@@ -1,5 +1,6 @@
 #include "libx509/rsapukey.h"
 
+#include <mutex>
 #include <vector>
 
 #include "laasym/larsacipherpkcsv15.h"
@@ -47,7 +48,7 @@ void RSAPublicKey::assign(RSAPublicKey &other) { set(other.modulus, other.public
 void RSAPublicKey::clear() {
     modulus.clear();
     publicExponent.clear();
-    keyLoaded = false;
+    keepInStep();
 }
 
 int RSAPublicKey::read_contents(GenericFile &in, int length) {
@@ -72,17 +73,32 @@ void RSAPublicKey::hashContents(LaHash *hash) {
     publicExponent.hashEncoding(hash);
 }
 
-void RSAPublicKey::keepInStep() {
-    keyLoaded = false;
-    if (modulus.length <= 0 || publicExponent.length <= 0) return;
-    const Magnitude n = magnitudeOf(modulus), e = magnitudeOf(publicExponent);
-    if (n.length == 0 || e.length == 0) return;
-    key.setN(n.data, n.length);
-    key.setE(e.data, e.length);
-    keyLoaded = true;
+const LaRsaPublicKey *RSAPublicKey::loadedKey() const {
+    if (!keyLoaded.load(std::memory_order_acquire)) {
+        // Threads that check with one decoded key load it once.
+        static std::mutex loading;
+        const std::lock_guard<std::mutex> hold(loading);
+        if (!keyLoaded.load(std::memory_order_relaxed)) {
+            keyUsable = false;
+            auto &self = const_cast<RSAPublicKey &>(*this);
+            if (modulus.length > 0 && publicExponent.length > 0) {
+                const Magnitude n = magnitudeOf(self.modulus), e = magnitudeOf(self.publicExponent);
+                if (n.length != 0 && e.length != 0) {
+                    key.setN(n.data, n.length);
+                    key.setE(e.data, e.length);
+                    keyUsable = true;
+                }
+            }
+            keyLoaded.store(true, std::memory_order_release);
+        }
+    }
+    return keyUsable ? &key : nullptr;
 }
 
-unsigned int RSAPublicKey::keyOctets() const { return keyLoaded ? key.getKeyOctets() : 0; }
+unsigned int RSAPublicKey::keyOctets() const {
+    const LaRsaPublicKey *loaded = loadedKey();
+    return loaded ? loaded->getKeyOctets() : 0;
+}
 
 void RSAPublicKey::setModulus(ASNinteger &value) {
     modulus.copyFrom(value);

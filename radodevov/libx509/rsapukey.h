@@ -2,6 +2,7 @@
 
 // RSAPublicKey (RFC 8017) with its signature checks.
 
+#include <atomic>
 #include <cstdint>
 
 #include "laasym/larsakey.h"
@@ -44,11 +45,16 @@ public:
     ASNinteger publicExponent;
 
 private:
-    // Loads both values into the crypto key when both are non-empty.
-    void keepInStep();
+    // The values changed: the crypto key is loaded again on its next use.
+    void keepInStep() { keyLoaded.store(false, std::memory_order_release); }
+    // The crypto key of both values, loaded on first use (its modulus tables
+    // cost several long divisions, and most decoded keys never check a
+    // signature); null when a value is empty.
+    const LaRsaPublicKey *loadedKey() const;
     // Octets of the modulus held by the crypto key; 0 without a key.
     unsigned int keyOctets() const;
 
-    LaRsaPublicKey key;
-    bool keyLoaded = false;
+    mutable LaRsaPublicKey key;
+    mutable bool keyUsable = false;
+    mutable std::atomic<bool> keyLoaded{false};
 };

@@ -1,5 +1,6 @@
 #include "src/base/safefile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,9 @@
 #include "src/base/securedelete.h"
 
 namespace {
+
+// The write-back of a file synced at its close starts after this many bytes.
+constexpr std::int64_t kWriteBackStep = 8 << 20;
 
 // The file `path` names: the target of a symbolic link that resolves, else
 // the path itself.
@@ -95,6 +99,18 @@ bool SafeFile::commit() {
     }
     removalMode = kKeep;
     return closed;
+}
+
+std::int16_t SafeFile::Write(std::int32_t len, const void *buf) {
+    const std::int16_t written = File::Write(len, buf);
+    if (written != 0 || target_.empty()) return written;
+    unsynced_ += len;
+    if (unsynced_ >= kWriteBackStep) {
+        // Only started: the dirty pages go to the disk while the caller goes on.
+        ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+        unsynced_ = 0;
+    }
+    return 0;
 }
 
 std::int32_t SafeFile::write(const void *buffer, std::int32_t size, std::int32_t count) {

@@ -37,6 +37,9 @@ public:
     bool commit();
     // Writes size * count bytes at once: the count, or -1.
     std::int32_t write(const void *buffer, std::int32_t size, std::int32_t count);
+    // A file synced at its close starts writing what it was given back to
+    // the disk every few MiB, so that the close waits for little.
+    std::int16_t Write(std::int32_t len, const void *buf) override;
 
     std::int32_t removalMode = kKeep;
 
@@ -49,4 +52,6 @@ private:
     // Where commit() renames path_; empty when path_ is the output itself.
     std::string target_;
     bool closeFailed_ = false;
+    // Bytes written since the last start of the write-back.
+    std::int64_t unsynced_ = 0;
 };

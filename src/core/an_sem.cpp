@@ -231,6 +231,24 @@ void PrivacyEnhancedReader::consume(int n) {
     refill();
 }
 
+void PrivacyEnhancedReader::consumeLine() {
+    for (;;) {
+        refill();
+        if (windowPos >= windowCount) return;
+        const auto *from = window + windowPos;
+        const auto *lineFeed = static_cast<const std::uint8_t *>(
+            std::memchr(from, '\n', static_cast<std::size_t>(windowCount - windowPos)));
+        const int n = lineFeed ? static_cast<int>(lineFeed - from) + 1 : windowCount - windowPos;
+        windowPos += n;
+        position += n;
+        atLineStart = lineFeed != nullptr;
+        if (lineFeed) {
+            refill();
+            return;
+        }
+    }
+}
+
 void PrivacyEnhancedReader::skip(bool stopAtEmptyLine) {
     for (;;) {
         const int c = peek(0);
@@ -373,7 +391,8 @@ int PrivacyEnhancedReader::nextToken() {
                 state = 1;
                 return current = T_BEGIN;
             }
-            consume(1);
+            // The BEGIN line can only start after a line feed.
+            consumeLine();
         }
     case 1: return current = headerToken();
     case 3: return current = bodyToken();

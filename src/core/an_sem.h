@@ -61,6 +61,8 @@ private:
     int peek(int i) const;
     bool matches(const char *text) const;
     void consume(int n);
+    // Consumes the rest of the line through its line feed (or to the end).
+    void consumeLine();
     void refill();
     // Blanks and line ends; `stopAtEmptyLine` leaves the line end of an empty line.
     void skip(bool stopAtEmptyLine);

@@ -1,11 +1,14 @@
 // Message passes: the processing mode, the digests and the content cipher
-// of one pass, streamed in blocks of 4096 bytes.
+// of one pass, streamed in blocks of 4096 bytes (a pass that only digests
+// reads larger blocks, and takes a memory stream's bytes where they lie).
 
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #include "labasic/laexception.h"
 #include "labasic/lasecure.h"
+#include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
@@ -20,6 +23,8 @@ constexpr const char kVididUnit[] = "src/src/keymgr_msgprocess.cpp";
 namespace {
 
 constexpr std::int32_t kBlock = 4096;
+// Reads of this size go past the file's read-ahead straight from the system.
+constexpr std::int32_t kDigestBlock = 256 * 1024;
 constexpr std::uint32_t kModeMaximum = 0x79FF;
 // MD5 is the only digest.
 constexpr std::uint32_t kModeMd5Only = 0x0800;
@@ -131,29 +136,36 @@ int KeyManager::processMsgStep(MsgProcessCtx *mctx, GenericFile *in, GenericFile
         if (!out) return EKM_BAD_PARAM;
         if (onTirva ? !mctx->tirvaBuffer : !mctx->cipher) return EKM_BAD_STATE;
     }
-    WipedBuffer block(kBlock);
+    const std::int32_t blockSize = ciphers(mode) ? kBlock : kDigestBlock;
+    // A plain memory stream (not one that reads in its own way).
+    auto *memory = typeid(*in) == typeid(MemFile) ? static_cast<MemFile *>(in) : nullptr;
+    WipedBuffer block(memory ? 0 : blockSize);
     WipedBuffer processed(ciphers(mode) ? 2 * kBlock : 0);
     for (;;) {
-        const std::int32_t want = mctx->remaining == -1 ? kBlock : std::min(kBlock, mctx->remaining);
+        const std::int32_t want = mctx->remaining == -1 ? blockSize : std::min(blockSize, mctx->remaining);
         std::int32_t got = 0;
-        if (static_cast<std::uint16_t>(in->Read(want, block.bytes.data(), &got)) != 0 || got < 0 || got > want)
+        const std::uint8_t *data = block.bytes.data();
+        if (memory) {
+            data = memory->ReadInPlace(want, &got);
+        } else if (static_cast<std::uint16_t>(in->Read(want, block.bytes.data(), &got)) != 0 || got < 0 ||
+                   got > want) {
             return EKM_READ;
+        }
         if (mctx->remaining != -1) mctx->remaining -= got;
         if (mctx->progress) mctx->progress(mctx->progressData);
         if (got > 0) {
             if (digestsContent(mode)) {
-                mctx->digests.update(block.bytes.data(), static_cast<unsigned int>(got));
-                if (!ciphers(mode) && out && writeFailed(out, block.bytes.data(), got)) return EKM_WRITE;
+                mctx->digests.update(data, static_cast<unsigned int>(got));
+                if (!ciphers(mode) && out && writeFailed(out, data, got)) return EKM_WRITE;
             }
             if (ciphers(mode) && onTirva) {
-                const int handed = mctx->tirvaBuffer->processByTirva(block.bytes.data(), got, *out, false,
-                                                                     context_->report);
+                const int handed = mctx->tirvaBuffer->processByTirva(data, got, *out, false, context_->report);
                 if (handed != EKM_OK) return handed;
             } else if (ciphers(mode)) {
                 std::int32_t produced = 0;
                 try {
-                    produced = static_cast<std::int32_t>(mctx->cipher->step(
-                        block.bytes.data(), static_cast<unsigned int>(got), processed.bytes.data()));
+                    produced = static_cast<std::int32_t>(
+                        mctx->cipher->step(data, static_cast<unsigned int>(got), processed.bytes.data()));
                 } catch (const LaException &e) {
                     return cipherFailure(e);
                 }
@@ -161,7 +173,8 @@ int KeyManager::processMsgStep(MsgProcessCtx *mctx, GenericFile *in, GenericFile
                 if (emitted != EKM_OK) return emitted;
             }
         }
-        if (got < kBlock || mctx->remaining == 0) return EKM_OK;
+        // A short read is no end: only a read that yields nothing is.
+        if (got == 0 || mctx->remaining == 0) return EKM_OK;
     }
 }
 

@@ -51,6 +51,11 @@ struct MsgProcessCtx {
     // The streaming feeds `digests`; `digests2` has the same algorithms for the caller.
     MessageDigestCtxList digests;
     MessageDigestCtxList digests2;
+    // Set where `digests2` would be fed the very bytes `digests` is fed: it
+    // is left unfed and `digests` stands for it.
+    bool digests2AsDigests = false;
+    // `digests2`, or `digests` where that stands for it.
+    MessageDigestCtxList &secondDigests() { return digests2AsDigests ? digests : digests2; }
 
     // Session-key encryption and the bare signature checks of the message
     // API: the recipient's (or signer's) key, set by the caller before any

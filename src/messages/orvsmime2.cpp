@@ -33,12 +33,20 @@ bool has(std::uint32_t mode, std::uint32_t bits) { return (mode & bits) != 0; }
 
 bool externalSignature(const ORVctx *context) { return context->extSigCtx != nullptr; }
 
+// A pass that only makes a new signature: its content digests serve that
+// signature alone.
+bool signingOnly(std::uint32_t mode) {
+    return has(mode, MSG_SIGN | MSG_SIGN_SIG_ONLY) &&
+           !has(mode, MSG_VER_SIGN | MSG_VER_SIG_ONLY | MSG_ADD_LONG | MSG_ADD_ARCHIVE);
+}
+
 // A digest algorithm of an existing signature added to the list of the
 // message context; an unknown one is reported and skipped.
 void addSignatureDigest(SMIMEctx &msgCtx, const ASNobjectId &oid) {
     int digest = 0;
     if (oidToDigestAndLen(oid, nullptr, &digest, nullptr) && digest > 0) {
         msgCtx.primaryMsgCtx()->digests.add(digest);
+        msgCtx.namedDigests.push_back(digest);
         return;
     }
     msgCtx.orvCtx->report.entry(ReportEntryTag::error())
@@ -59,8 +67,10 @@ void addArchiveTimestampDigests(SMIMEctx &msgCtx, SignerInfo &signer) {
         if (token.decodeFromAny(*attribute->attrValues.GetHead()) != 1 || !token.contentPresent) continue;
         TimeStampTokenInfo tokenInfo;
         int digest = 0;
-        if (decodeTimeStampTokenInfo(token.content.inner, tokenInfo, digest))
+        if (decodeTimeStampTokenInfo(token.content.inner, tokenInfo, digest)) {
             msgCtx.primaryMsgCtx()->digests.add(digest);
+            msgCtx.namedDigests.push_back(digest);
+        }
     }
 }
 
@@ -112,6 +122,17 @@ int orvProcessMsgInitAPI(SMIMEctx *msgCtx, int mode) {
         if (has(bits, MSG_DECRYPT)) {
             if (!has(allowed, kMayDecrypt)) return EORV_KEYS_NOT_PRES;
             if (msgCtx->primaryMsgCtx()->sessionKeySet != 1) return EORV_INV_WRK_MODE;
+        }
+        // A signing pass computes only the hashes the new signature takes; a
+        // verification of a signature that named its digests, those and the
+        // hash in force.
+        MessageDigestCtxList &digests = msgCtx->primaryMsgCtx()->digests;
+        if (signingOnly(bits)) {
+            digests.retainOnly(msgCtx->signingHashes());
+        } else if (bits == MSG_VER_SIGN && !msgCtx->namedDigests.empty()) {
+            std::vector<int> kept = msgCtx->namedDigests;
+            kept.push_back(context->cfgManager.getHashAlgo(false, true, false));
+            digests.retainOnly(kept);
         }
         const int r = msgCtx->processInit(mode, nullptr);
         return r <= 10 ? ORV_OK : r;

@@ -161,7 +161,7 @@ int SignaturePropertiesPkcs7::analyze(int language) {
         // The state that verified: the second stage's behind a decryption or an S/MIME reader.
         MsgProcessCtx *state = m_msgCtx->activeMsgCtx();
         digests = state ? &state->digests : nullptr;
-        mdWithECIFromSmimeCtx = state ? &state->digests2 : nullptr;
+        mdWithECIFromSmimeCtx = state ? &state->secondDigests() : nullptr;
     } else if (!digests && !ownDigests) {
         ownDigests = std::make_unique<MessageDigestCtxList>();
         MessageDigestCtx *own = ownDigests->add(d);

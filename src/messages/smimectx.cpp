@@ -212,7 +212,15 @@ int SMIMEctx::processInit(int newMode, GenericFile *out) {
         setIndefinite(info);
     }
 
-    if (!cmsMode) return folded(stage1.initCreate(this, mode, nullptr, nullptr));
+    if (!cmsMode) {
+        // The key manager's pass of a verification or archive form digests
+        // exactly the content the second list would get.
+        const int device = orvCtx->cfgManager.getDevType();
+        stage1.msgCtx.digests2AsDigests = (mode == static_cast<int>(MSG_VER_SIGN) ||
+                                           mode == static_cast<int>(MSG_ADD_ARCHIVE)) &&
+                                          device >= KDEV_KEY_FILE && device <= KDEV_JPELT && device != 3;
+        return folded(stage1.initCreate(this, mode, nullptr, nullptr));
+    }
 
     if (!rawCms) {
         int written = 0;
@@ -271,8 +279,15 @@ int readInput(GenericFile *in, std::int32_t count, std::uint8_t *buffer, std::in
 
 }  // namespace
 
+bool SMIMEctx::contentPassesThrough() {
+    return !cmsMode && innerHeaderSkipped() && !(base64Output && innerMimeHeader && !innerHeaderSuppressed()) &&
+           !has(mode, MSG_ENCAPS) && (!has(mode, MSG_VER_SIGN | MSG_ADD_ARCHIVE) || stage1.msgCtx.digests2AsDigests);
+}
+
 int SMIMEctx::processStep(GenericFile *in, GenericFile *out) {
     VIDID_UNIT_ASSERT(orvCtx != nullptr && in != nullptr);
+    // The key manager's pass reads such content itself, in blocks of its own.
+    if (contentPassesThrough()) return folded(stage1.stepCreate(in, out));
     std::vector<std::uint8_t> buffer(kPassSize);
     // The content is Base64-encoded only behind the inner header that says so.
     const bool encodeContent = base64Output && innerMimeHeader && !innerHeaderSuppressed();
@@ -328,7 +343,7 @@ int SMIMEctx::pushContent(const std::uint8_t *data, int length, GenericFile *out
     const bool keepCipher = has(mode, MSG_ENCAPS) && encrypting;
     MemFile cipherText;
     if (const int r = folded(stage1.stepCreate(&source, keepCipher ? &cipherText : out))) return r;
-    if (has(mode, MSG_VER_SIGN | MSG_ADD_ARCHIVE) && length > 0)
+    if (has(mode, MSG_VER_SIGN | MSG_ADD_ARCHIVE) && length > 0 && !stage1.msgCtx.digests2AsDigests)
         stage1.msgCtx.digests2.update(data, static_cast<unsigned int>(length));
     if (has(mode, MSG_ENCAPS)) {
         if (signing && length > 0 && contentCopy.Write(length, data) != 0) return EORV_MEM;

@@ -83,6 +83,10 @@ private:
     // The message gets no inner MIME header at all (plain CMS, the second
     // pass of two, options 20 and 24).
     bool innerHeaderSuppressed();
+    // The content goes to the primary stage as it is read: no header, no
+    // encoding, no CMS structure to write it into, no copy kept and no
+    // second digest list of its own to feed.
+    bool contentPassesThrough();
 
 public:
 
@@ -214,6 +218,9 @@ public:
     MemFile contentCopy;
     std::vector<std::uint8_t> messageDigest;
     int messageDigestAlgo = 0;
+    // The digests an existing signature named for the pass
+    // (orvSetDigestAlgoFromMsgSignature).
+    std::vector<int> namedDigests;
     ContentInfo<SignedData> signedMsg;
     bool signedMsgReady = false;
     ContentInfo<EnvelopedData> envelopedMsg;

@@ -1,5 +1,6 @@
 #include "src/misc/messagedigests.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "labasic/laexception.h"
@@ -100,6 +101,12 @@ MessageDigestCtx *MessageDigestCtxList::find(int algorithm) const {
     for (const auto &ctx : m_ptrList)
         if (ctx->algorithm() == algorithm) return ctx.get();
     return nullptr;
+}
+
+void MessageDigestCtxList::retainOnly(const std::vector<int> &algorithms) {
+    std::erase_if(m_ptrList, [&](const std::unique_ptr<MessageDigestCtx> &ctx) {
+        return std::find(algorithms.begin(), algorithms.end(), ctx->algorithm()) == algorithms.end();
+    });
 }
 
 std::vector<std::int32_t> MessageDigestCtxList::algorithms() const {

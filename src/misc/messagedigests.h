@@ -59,6 +59,8 @@ public:
     // The context of the algorithm, appended when there is none.
     MessageDigestCtx *add(int algorithm);
     MessageDigestCtx *find(int algorithm) const;
+    // Drops every context whose algorithm is not among `algorithms`.
+    void retainOnly(const std::vector<int> &algorithms);
     bool empty() const { return m_ptrList.empty(); }
     // The algorithms in list order.
     std::vector<std::int32_t> algorithms() const;

@@ -1,6 +1,8 @@
 #include "src/pdf/pdfbyterange.h"
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "libutils/src/hexcodec.h"
 #include "libutils/src/memfile.h"
@@ -9,20 +11,22 @@
 namespace {
 
 constexpr std::int32_t kUnusable = 233;
-constexpr std::int32_t kChunk = 8192;
+constexpr std::int32_t kChunk = 1 << 20;
 
 void seekForRewrite(GenericFile &out, std::int32_t offset) {
     if (offset < 0 || out.Seek(offset) != 0) throw PdfWriteException();
 }
 
-void feedRange(GenericFile &in, std::int32_t start, std::int32_t length, PdfRangeSink &sink, std::uint8_t *buffer) {
+void feedRange(GenericFile &in, std::int32_t start, std::int32_t length, PdfRangeSink &sink,
+               std::vector<std::uint8_t> &buffer) {
     if (start < 0 || in.Seek(start) != 0) throw PdfReadException();
+    const auto chunk = static_cast<std::int32_t>(buffer.size());
     std::int32_t remaining = length;
     while (remaining > 0) {
         std::int32_t got = 0;
-        if (in.Read(std::min(remaining, kChunk), buffer, &got) != 0 || got < 0) throw PdfReadException();
+        if (in.Read(std::min(remaining, chunk), buffer.data(), &got) != 0 || got < 0) throw PdfReadException();
         if (got == 0) return;
-        sink.update(buffer, static_cast<std::size_t>(got));
+        sink.update(buffer.data(), static_cast<std::size_t>(got));
         remaining -= got;
     }
 }
@@ -75,10 +79,27 @@ std::shared_ptr<PdfString> makeContentsPlaceholder() {
 }
 
 void feedByteRanges(GenericFile &in, std::int32_t start1, std::int32_t length1, std::int32_t start2,
-                    std::int32_t length2, PdfRangeSink &sink) {
-    std::uint8_t buffer[kChunk];
-    feedRange(in, start1, length1, sink, buffer);
+                    std::int32_t length2, PdfRangeSink &sink, std::int32_t alreadyFed) {
+    if (alreadyFed < 0 || alreadyFed > std::max(length1, 0)) throw PdfFmtException();
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::clamp(std::max(length1, length2), 1, kChunk)));
+    feedRange(in, start1 + alreadyFed, length1 - alreadyFed, sink, buffer);
     feedRange(in, start2, length2, sink, buffer);
+}
+
+std::int32_t copyFeeding(GenericFile &in, GenericFile &out, PdfRangeSink *sink) {
+    if (in.Seek(0) != 0) throw PdfReadException("Cannot position the input");
+    std::vector<std::uint8_t> block(kChunk);
+    std::int64_t copied = 0;
+    for (;;) {
+        std::int32_t got = 0;
+        if (in.Read(kChunk, block.data(), &got) != 0 || got < 0 || got > kChunk)
+            throw PdfReadException("Cannot read the input");
+        if (got == 0) return static_cast<std::int32_t>(copied);
+        copied += got;
+        if (copied > std::numeric_limits<std::int32_t>::max() || out.Write(got, block.data()) != 0)
+            throw PdfWriteException("Cannot copy the input");
+        if (sink) sink->update(block.data(), static_cast<std::size_t>(got));
+    }
 }
 
 void fillByteRange(GenericFile &out, PdfArray &byteRange, const PdfString &contents, bool requireFourItems) {

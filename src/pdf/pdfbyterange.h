@@ -33,10 +33,18 @@ public:
 };
 
 // Reads the ranges [start1, start1 + length1) and [start2, start2 + length2)
-// of `in` in chunks of 8192 bytes into `sink`; a read that returns nothing
-// ends its range. PdfReadException when positioning or reading fails.
+// of `in` in chunks of up to 1 MiB into `sink`, less the first `alreadyFed`
+// bytes of the first range (which the sink had as they were copied); a read
+// that returns nothing ends its range. PdfReadException when positioning or
+// reading fails, PdfFmtException when `alreadyFed` passes the first range.
 void feedByteRanges(GenericFile &in, std::int32_t start1, std::int32_t length1, std::int32_t start2,
-                    std::int32_t length2, PdfRangeSink &sink);
+                    std::int32_t length2, PdfRangeSink &sink, std::int32_t alreadyFed = 0);
+
+// Copies `in` from its start to its end to `out` at its position in blocks
+// of 1 MiB, each block handed to `sink` (when given) as it is written: the
+// bytes copied. PdfReadException when reading fails, PdfWriteException when
+// writing fails or the copy would pass 2 GiB.
+std::int32_t copyFeeding(GenericFile &in, GenericFile &out, PdfRangeSink *sink);
 
 // How a signature's /ByteRange [0 a b c] stands to the file on `in`.
 struct PdfRangeCheck {

@@ -39,17 +39,14 @@ void UpdateCatalog::queueIfPacked(PdfDocument &document) const {
     if (objectStream != 0) document.addObject(object, true, objectStream);
 }
 
-UpdateCatalog startUpdate(PdfDocument &document, PdfDocAnalysis &analysis, GenericFile &in, GenericFile &out) {
+UpdateCatalog startUpdate(PdfDocument &document, PdfDocAnalysis &analysis, GenericFile &in, GenericFile &out,
+                          PdfRangeSink *copiedTo) {
     document.beginUpdate();
-    if (&in != &out) {
-        if (in.Seek(0) != 0) throw PdfReadException("Cannot position the input");
-        if (out.Seek(0) != 0) throw PdfWriteException("Cannot position the output");
-        std::int32_t copied = 0;
-        const int copy = in.CopyTo(out, -1, &copied);
-        if (copy == -1) throw PdfReadException("Cannot read the input");
-        if (copy != 0) throw PdfWriteException("Cannot copy the input");
-    }
     UpdateCatalog catalog;
+    if (&in != &out) {
+        if (out.Seek(0) != 0) throw PdfWriteException("Cannot position the output");
+        catalog.copied = copyFeeding(in, out, copiedTo);
+    }
     if (analysis.rootObject) {
         catalog.object = pdfCast<PdfIndirectObject>(analysis.rootObject->clone());
     } else {

@@ -12,6 +12,7 @@ class GenericFile;
 class PdfDictionary;
 class PdfDocument;
 class PdfIndirectObject;
+class PdfRangeSink;
 struct PdfDocAnalysis;
 struct ORVctx;
 class TimeStampToken;
@@ -31,13 +32,17 @@ struct UpdateCatalog {
     std::shared_ptr<PdfIndirectObject> object;
     std::shared_ptr<PdfDictionary> dictionary;
     std::int32_t objectStream = 0;
+    // The input's bytes copied to the output (and handed to the sink).
+    std::int32_t copied = 0;
 
     void queueIfPacked(PdfDocument &document) const;
 };
 
 // Starts the update with the input copied to the output (unless they are
-// one stream) and re-emits the catalog, queued first unless packed.
-UpdateCatalog startUpdate(PdfDocument &document, PdfDocAnalysis &analysis, GenericFile &in, GenericFile &out);
+// one stream), each copied block handed to `copiedTo` when given, and
+// re-emits the catalog, queued first unless packed.
+UpdateCatalog startUpdate(PdfDocument &document, PdfDocAnalysis &analysis, GenericFile &in, GenericFile &out,
+                          PdfRangeSink *copiedTo = nullptr);
 
 // The message API attaches `tokens` (the document timestamps) to the
 // signatures it verifies or extends while the scope lasts.

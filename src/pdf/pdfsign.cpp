@@ -66,7 +66,7 @@ public:
     MessageSink(ORVctx *ctx, SMIMEctx *message) : ctx_(ctx), message_(message) {}
     void update(const std::uint8_t *bytes, std::size_t length) override {
         MemFile chunk(const_cast<std::uint8_t *>(bytes), static_cast<std::int32_t>(length), false);
-        MemFile scratch;
+        ZeroFile scratch;
         if (const int r = orvProcessMsgStep(message_, &chunk, &scratch)) {
             reportError(ctx_, "Liczenie skrótu z PDF. Błąd wywołania funkcji orvProcessMsgStep: ", r);
             throw OrvApiException(r);
@@ -178,7 +178,13 @@ int PdfSigner::prepareVisibleSignature(GenericFile &in) {
 
 int PdfSigner::signNext(PdfDocAnalysis &analysis, PdfDocument &document, GenericFile &in, GenericFile &out,
                         bool addTimeStamp, std::int32_t number) {
-    const UpdateCatalog catalog = startUpdate(document, analysis, in, out);
+    // The input is digested as it is copied; the update's signed bytes follow.
+    OptionOverride detached(ctx->cfgManager, ORVOPT_CONTENT_INFO_OUTPUT, 1);
+    OptionOverride noSigningTime(ctx->cfgManager, kOptionSigningTimeAttribute, 0);
+    MessageContext handle;
+    if (const int r = createMessageContext(handle.message, addTimeStamp)) return r;
+    MessageSink sink(ctx, handle.message);
+    const UpdateCatalog catalog = startUpdate(document, analysis, in, out, &sink);
     const auto signatureRef = document.newReference();
     const auto fieldRef = document.newReference();
     const std::string title = pdfLiteralText(document, pdfFieldName("Signature_", number, orvClockNow()),
@@ -195,12 +201,7 @@ int PdfSigner::signNext(PdfDocAnalysis &analysis, PdfDocument &document, Generic
 
     std::int32_t range[4] = {};
     writeWithByteRange(document, out, *signature, false, range);
-
-    OptionOverride detached(ctx->cfgManager, ORVOPT_CONTENT_INFO_OUTPUT, 1);
-    OptionOverride noSigningTime(ctx->cfgManager, kOptionSigningTimeAttribute, 0);
-    MessageContext handle;
-    if (const int r = createMessageContext(handle.message, addTimeStamp)) return r;
-    digestByteRanges(out, range[0], range[1], range[2], range[3], handle.message, nullptr);
+    feedByteRanges(out, range[0], range[1], range[2], range[3], sink, catalog.copied);
     std::string cms;
     if (const int r = createCmsSignature(handle.message, cms)) return r;
     if (appCtx) {
@@ -219,7 +220,20 @@ int PdfSigner::signNext(PdfDocAnalysis &analysis, PdfDocument &document, Generic
 
 int PdfSigner::addSignature(PdfDocAnalysis &analysis, PdfDocument &document, GenericFile &in, GenericFile &out,
                             std::int32_t number) {
-    const UpdateCatalog catalog = startUpdate(document, analysis, in, out);
+    const int algorithm = ctx->cfgManager.getHashAlgo(false, true, false);
+    const std::unique_ptr<LaHash> hash(algorithm >= 1 && algorithm <= 15
+                                           ? laHashCreateObject(static_cast<LaHashAlgo>(algorithm))
+                                           : nullptr);
+    if (!hash) {
+        const std::string text = "Błąd liczenia skrótu dla archiwalnego znacznika czasu DocTimeStamp dla algorytmu: " +
+                                 std::to_string(algorithm);
+        ctx->report.entry(ReportEntryTag::error()) << text;
+        throw PdfFmtException(text);
+    }
+    // The input is digested as it is copied; the update's covered bytes follow.
+    hash->init();
+    HashSink sink(*hash);
+    const UpdateCatalog catalog = startUpdate(document, analysis, in, out, &sink);
     const auto timeStampRef = document.newReference();
     const auto fieldRef = document.newReference();
     const std::string title = pdfLiteralText(document, pdfFieldName("DocTimestamp_", number, orvClockNow()),
@@ -235,19 +249,7 @@ int PdfSigner::addSignature(PdfDocAnalysis &analysis, PdfDocument &document, Gen
 
     std::int32_t range[4] = {};
     writeWithByteRange(document, out, *timeStamp, true, range);
-
-    const int algorithm = ctx->cfgManager.getHashAlgo(false, true, false);
-    const std::unique_ptr<LaHash> hash(algorithm >= 1 && algorithm <= 15
-                                           ? laHashCreateObject(static_cast<LaHashAlgo>(algorithm))
-                                           : nullptr);
-    if (!hash) {
-        const std::string text = "Błąd liczenia skrótu dla archiwalnego znacznika czasu DocTimeStamp dla algorytmu: " +
-                                 std::to_string(algorithm);
-        ctx->report.entry(ReportEntryTag::error()) << text;
-        throw PdfFmtException(text);
-    }
-    hash->init();
-    digestByteRanges(out, range[0], range[1], range[2], range[3], nullptr, hash.get());
+    feedByteRanges(out, range[0], range[1], range[2], range[3], sink, catalog.copied);
     hash->finish();
     std::uint8_t digest[64] = {};
     const unsigned int digestLength = hash->getHashOctets();

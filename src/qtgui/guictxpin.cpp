@@ -102,13 +102,6 @@ int storeSecret(ORVctx *context, int kind, const QString &secret)
     return code;
 }
 
-void showMessage(QMessageBox::Icon icon, const QString &text)
-{
-    OrvalisMessageBox box;
-    box.setIcon(icon);
-    box.setText(text);
-    box.exec();
-}
 
 QString tr(const char *text)
 {
@@ -187,7 +180,7 @@ bool OrvGuiCtx::askPin(int kind)
         }
         if (token.any()) {
             if (answer == QLatin1String(kDummyRemotePin)) {
-                showMessage(QMessageBox::Warning, tr("Błędny Pin!"));
+                showOrvalisMessage(QMessageBox::Warning, tr("Błędny Pin!"));
                 return false;
             }
             remotePinEntered = true;
@@ -197,7 +190,7 @@ bool OrvGuiCtx::askPin(int kind)
 
     const int code = storeSecret(coreCtx, kind, answer);
     if (code > 10) {
-        showMessage(QMessageBox::Warning, errorText(code));
+        showOrvalisMessage(QMessageBox::Warning, errorText(code));
         return false;
     }
     if (!ask) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "src/engine/siginfo.h"
+#include "src/qtgui/certificatetreewidget.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
@@ -206,9 +207,8 @@ namespace {
 int addSignatureRows(OrvGuiCtx &ctx, SigInfo *signature, QStandardItem *item, int *lowestForm) {
     SignedCertificate *certificate = nullptr;
     if (const int r = ctx.getSenderCertificate(signature, &certificate); r > 10) return r;
-    // The certificate summary comes from the certificate viewers, which
-    // this program does not have yet; the row stays empty.
     QString summary;
+    CertificateTreeWidget::certificateSummary(certificate, summary);
     if (lowestForm) {
         int form = 0;
         if (const int r = orvGetSignatureForm(signature, &form); r > 10) return r;

@@ -46,3 +46,11 @@ OrvalisMessageBox::OrvalisMessageBox(QMessageBox::Icon icon, const QString &titl
         setDefaultButton(defaultButton);
     keepTitleReadable(*this);
 }
+
+void showOrvalisMessage(QMessageBox::Icon icon, const QString &text)
+{
+    OrvalisMessageBox box;
+    box.setIcon(icon);
+    box.setText(text);
+    box.exec();
+}

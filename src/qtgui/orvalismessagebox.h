@@ -13,3 +13,6 @@ public:
                       QMessageBox::StandardButtons buttons, QWidget *parent, Qt::WindowFlags flags,
                       QMessageBox::StandardButton defaultButton);
 };
+
+// A box with `icon` and `text`, shown modally.
+void showOrvalisMessage(QMessageBox::Icon icon, const QString &text);

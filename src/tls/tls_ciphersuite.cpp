@@ -341,19 +341,7 @@ IOStatus TLSCipherSuiteBase::encryptTLS11(std::uint64_t &sequence, const TLSReco
     out.recordVersion = in.recordVersion;
     out.negotiatedVersion = in.negotiatedVersion;
     out.fragment.clear();
-    if (symmetric->getSymmetricCipherType() == TLS_CIPHER_AEAD) {
-        activeKeys.explicitIv.clear();
-        for (int shift = 56; shift >= 0; shift -= 8)
-            activeKeys.explicitIv.push_back(static_cast<std::uint8_t>(sequence >> shift));
-        activeKeys.rebuildIv();
-        AeadAdditionalData ad;
-        ad.set(sequence, in.contentType, in.recordVersion, static_cast<std::uint16_t>(in.fragment.size()));
-        ByteVector adBytes;
-        ad.build(adBytes);
-        symmetric->setAdditionalData(adBytes);
-        ++sequence;
-        return symmetric->encrypt(activeKeys, in.fragment, out.fragment);
-    }
+    if (symmetric->getSymmetricCipherType() == TLS_CIPHER_AEAD) return sealFragment(sequence, in, in.fragment, out);
     computeMac(sequence, in);
     ++sequence;
     const unsigned int b = blockLength("TLSCipherSuiteBase::encryptTLS11: padLen == 0");
@@ -369,6 +357,31 @@ IOStatus TLSCipherSuiteBase::encryptTLS11(std::uint64_t &sequence, const TLSReco
     laSecureZero(plain.data(), plain.size());
     if (status != IO_OK) out.fragment.clear();
     return status;
+}
+
+bool TLSCipherSuiteBase::sealsFragments() const {
+    return (version == TLS_VERSION_32 || version == TLS_VERSION_33) && symmetric &&
+           symmetric->getSymmetricCipherType() == TLS_CIPHER_AEAD;
+}
+
+IOStatus TLSCipherSuiteBase::sealFragment(std::uint64_t &sequence, const TLSRecord &header,
+                                          std::span<const std::uint8_t> fragment, TLSRecord &out) {
+    if (!sealsFragments()) return IO_INTERNAL_ERROR;
+    out.contentType = header.contentType;
+    out.recordVersion = header.recordVersion;
+    out.negotiatedVersion = header.negotiatedVersion;
+    out.fragment.clear();
+    activeKeys.explicitIv.clear();
+    for (int shift = 56; shift >= 0; shift -= 8)
+        activeKeys.explicitIv.push_back(static_cast<std::uint8_t>(sequence >> shift));
+    activeKeys.rebuildIv();
+    AeadAdditionalData ad;
+    ad.set(sequence, header.contentType, header.recordVersion, static_cast<std::uint16_t>(fragment.size()));
+    ByteVector adBytes;
+    ad.build(adBytes);
+    symmetric->setAdditionalData(adBytes);
+    ++sequence;
+    return symmetric->encrypt(activeKeys, fragment, out.fragment);
 }
 
 IOStatus TLSCipherSuiteBase::encryptTLS13(std::uint64_t &sequence, const TLSRecord &in, TLSRecord &out) {

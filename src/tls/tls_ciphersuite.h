@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "src/tls/tls_tables.h"
@@ -83,6 +84,13 @@ public:
     // Protects the plaintext record into `out` (same type and version);
     // `sequence` is the direction's record counter.
     IOStatus encrypt(std::uint64_t &sequence, const TLSRecord &in, TLSRecord &out);
+    // TLS 1.1 and 1.2 with an AEAD cipher: records are sealed from the
+    // caller's bytes (sealFragment) without a plaintext record of their own.
+    bool sealsFragments() const;
+    // `fragment` sealed as the record `header` (type and versions; its own
+    // fragment unused) into `out`, as encrypt does.
+    IOStatus sealFragment(std::uint64_t &sequence, const TLSRecord &header, std::span<const std::uint8_t> fragment,
+                          TLSRecord &out);
     // Takes the protection off a received record into `out`.
     IOStatus decryptRecord(std::uint64_t &sequence, const TLSRecord &in, TLSRecord &out);
 

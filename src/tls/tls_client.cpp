@@ -661,6 +661,8 @@ int TLSClientConnection::processServerHelloDone(ByteVector &out) {
     if (hash == 0) return fail(80);
     securityParams.computeMasterSecret(preMaster.data(), preMaster.size(), hash);
     securityParams.computeKeys(*pendingWrite, *pendingRead);
+    // Without a certificate request only the Finished messages read the transcript.
+    if (getVersion() == TLS_VERSION_33 && !certificateRequestReceived) securityParams.keepOnlyTranscript(hash);
     return TLS_OK;
 }
 

@@ -176,7 +176,7 @@ void ServerHelloMsg::writeBody(ByteVector &out) const {
 void TranscriptCheckpoint::save(TLSSecurityParameters &source) {
     parameters = &source;
     saved.clear();
-    for (const auto &digest : source.transcript) saved.emplace_back(digest->clone());
+    for (const auto &digest : source.transcript) saved.emplace_back(digest ? digest->clone() : nullptr);
 }
 
 bool TranscriptCheckpoint::restore() {

@@ -1,6 +1,7 @@
 #include "src/tls/tls_keyderivation.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include "labasic/laexception.h"
@@ -93,25 +94,37 @@ void TLSKeyDerivation::hkdfExpandLabel(int hashType, const std::uint8_t *secret,
     hkdfExpand(hashType, secret, secretLen, info.data(), info.size(), out, outLen);
 }
 
+namespace {
+
+// HMAC of `hash` keyed with `key` (a key longer than the hash's block is
+// hashed first); the pads are made once for every mac computed with it.
+std::unique_ptr<LaHmac> keyedHmac(LaHash &hash, const std::uint8_t *key, std::size_t keyLen) {
+    auto mac = std::make_unique<LaHmac>(hash);
+    TLSSecretBytes shortKey;
+    if (keyLen > iterated(hash).getBlockOctets()) {
+        hash.hash(key, static_cast<unsigned int>(keyLen));
+        shortKey.resize(hash.getHashOctets());
+        hash.getHash(0, shortKey.data());
+        key = shortKey.data();
+        keyLen = shortKey.size();
+    }
+    mac->setKey(key, static_cast<unsigned int>(keyLen));
+    return mac;
+}
+
+void macOf(LaHmac &mac, const std::uint8_t *data, std::size_t dataLen, std::uint8_t *out) {
+    mac.init();
+    mac.step(data, static_cast<unsigned int>(dataLen));
+    mac.finish();
+    mac.getMac(mac.getMacOctets(), out);
+}
+
+}  // namespace
+
 void TLSKeyDerivation::hmac(int hashType, const std::uint8_t *key, std::size_t keyLen, const std::uint8_t *data,
                             std::size_t dataLen, std::uint8_t *out) {
     auto hash = makeHashAlgorithm(hashType);
-    rethrowLibrary([&] {
-        LaHmac mac(*hash);
-        TLSSecretBytes shortKey;
-        if (keyLen > iterated(*hash).getBlockOctets()) {
-            hash->hash(key, static_cast<unsigned int>(keyLen));
-            shortKey.resize(hash->getHashOctets());
-            hash->getHash(0, shortKey.data());
-            key = shortKey.data();
-            keyLen = shortKey.size();
-        }
-        mac.setKey(key, static_cast<unsigned int>(keyLen));
-        mac.init();
-        mac.step(data, static_cast<unsigned int>(dataLen));
-        mac.finish();
-        mac.getMac(mac.getMacOctets(), out);
-    });
+    rethrowLibrary([&] { macOf(*keyedHmac(*hash, key, keyLen), data, dataLen, out); });
 }
 
 void TLSKeyDerivation::pHash(int hashType, const std::uint8_t *secret, std::size_t secretLen,
@@ -121,18 +134,21 @@ void TLSKeyDerivation::pHash(int hashType, const std::uint8_t *secret, std::size
     TLSSecretBytes a(seed, seed + len);
     TLSSecretBytes input;
     TLSSecretBytes block(digest);
-    std::size_t done = 0;
-    while (done < outLen) {
-        TLSSecretBytes next(digest);
-        hmac(hashType, secret, secretLen, a.data(), a.size(), next.data());
-        a = std::move(next);
-        input.assign(a.begin(), a.end());
-        input.insert(input.end(), seed, seed + len);
-        hmac(hashType, secret, secretLen, input.data(), input.size(), block.data());
-        const std::size_t take = std::min(outLen - done, digest);
-        std::copy_n(block.begin(), take, out + done);
-        done += take;
-    }
+    rethrowLibrary([&] {
+        const std::unique_ptr<LaHmac> mac = keyedHmac(*hash, secret, secretLen);
+        std::size_t done = 0;
+        while (done < outLen) {
+            TLSSecretBytes next(digest);
+            macOf(*mac, a.data(), a.size(), next.data());
+            a = std::move(next);
+            input.assign(a.begin(), a.end());
+            input.insert(input.end(), seed, seed + len);
+            macOf(*mac, input.data(), input.size(), block.data());
+            const std::size_t take = std::min(outLen - done, digest);
+            std::copy_n(block.begin(), take, out + done);
+            done += take;
+        }
+    });
 }
 
 void TLSKeyDerivation::prfTLS10(const std::uint8_t *secret, std::size_t secretLen, const std::string &label,

@@ -129,7 +129,8 @@ IOStatus TLSEcDheBase::generateKeyPair(const LaGeneralDsaKeyDomain *curve) {
     return withSeededGenerator([&](LaRbg &rbg) {
         auto pub = std::make_unique<LaGeneralDsaPublicKey>();
         auto priv = std::make_unique<LaGeneralDsaPrivateKey>();
-        ::generateKeyPair(*pub, *priv, curve, &rbg);
+        // One agreement per key: the signature check of a signing pair buys nothing here.
+        generateAgreementKeyPair(*pub, *priv, curve, &rbg);
         ownPublic = std::move(pub);
         ownPrivate = std::move(priv);
         domain = curve;
@@ -255,7 +256,10 @@ IOStatus TLSEcDheBase::setPeer(const LaGeneralDsaKeyDomain *curve, const ByteVec
         auto peer = std::make_unique<LaGeneralDsaPublicKey>();
         peer->setDomain(curve);
         peer->setH(point.data(), static_cast<unsigned int>(point.size()));
-        if (validate && !peer->isValid()) return IO_DECODE_ERROR;
+        // The three named curves have prime order (cofactor 1): a point on the
+        // curve other than the neutral one has the order n, so the partial
+        // check decides what the full one (with its n * Q) would.
+        if (validate && !peer->isPartiallyValid()) return IO_DECODE_ERROR;
         peerPublic = std::move(peer);
         domain = curve;
         return IO_OK;

@@ -16,6 +16,14 @@ IOStatus TLSRecord::WriteTLSRecords(std::uint64_t &sequence, std::uint16_t versi
         const std::size_t n = std::min(TLS_MAX_PLAINTEXT, length - offset);
         TLSRecord plain;
         plain.init(type, version);
+        if (protect && !tls13 && state->sealsFragments()) {
+            TLSRecord sealed;
+            const IOStatus status = state->sealFragment(sequence, plain, {data + offset, n}, sealed);
+            if (status != IO_OK) return status;
+            offset += n;
+            sealed.moveTo(out);
+            continue;
+        }
         plain.fragment.assign(data + offset, data + offset + n);
         offset += n;
         if (!protect) {

@@ -54,7 +54,10 @@ void TLSSecurityParameters::resetHandshakeHash(bool keepMessages) {
     laSecureZero(clientRandom, sizeof clientRandom);
     laSecureZero(serverRandom, sizeof serverRandom);
     library([&] {
-        for (auto &hash : transcript) hash->init();
+        for (int i = 0; i < TRANSCRIPTS; ++i) {
+            if (!transcript[i]) transcript[i] = TLSKeyDerivation::makeHashAlgorithm(TRANSCRIPT_HASHES[i]);
+            transcript[i]->init();
+        }
     });
     if (keepMessages) {
         handshakeMessages = std::make_unique<ByteVector>();
@@ -64,7 +67,8 @@ void TLSSecurityParameters::resetHandshakeHash(bool keepMessages) {
 
 void TLSSecurityParameters::updateHandshakeHash(const std::uint8_t *bytes, std::size_t len) {
     library([&] {
-        for (auto &hash : transcript) hash->step(bytes, static_cast<unsigned int>(len));
+        for (auto &hash : transcript)
+            if (hash) hash->step(bytes, static_cast<unsigned int>(len));
     });
     if (handshakeMessages) appendBytes(*handshakeMessages, bytes, len);
 }
@@ -76,7 +80,14 @@ void TLSSecurityParameters::addHandshakeMessage(const HandshakeMsg &message) {
     updateHandshakeHash(encoded.data(), encoded.size());
 }
 
+void TLSSecurityParameters::keepOnlyTranscript(int hashType) {
+    const TranscriptIndex kept = hashType == LA_HASH_SHA384 ? SHA384 : SHA256;
+    for (int i = 0; i < TRANSCRIPTS; ++i)
+        if (i != kept) transcript[i].reset();
+}
+
 void TLSSecurityParameters::snapshot(TranscriptIndex which, std::uint8_t *out) const {
+    if (!transcript[which]) throw VididException("TLSSecurityParameters: the transcript of this hash is not kept");
     library([&] {
         std::unique_ptr<LaHash> copy(transcript[which]->clone());
         copy->finish();
@@ -92,6 +103,7 @@ void TLSSecurityParameters::transcriptSha512(std::uint8_t out[64]) const { snaps
 
 void TLSSecurityParameters::replaceTranscriptForRetry() {
     for (TranscriptIndex which : {SHA256, SHA384, SHA512}) {
+        if (!transcript[which]) continue;
         std::uint8_t h[64];
         snapshot(which, h);
         const unsigned int length = transcript[which]->getHashOctets();
@@ -224,6 +236,7 @@ void TLSSecurityParameters::computeHandshakeKeys(TLSCipherSuiteBase &writeSuite,
     TLSKeyDerivation::hkdfExtract(hashType, derived.data(), L, sharedSecret, sharedLen, session.secret, L);
     std::uint8_t th[48];
     const std::size_t thLen = transcriptFor(hashType, th, "todo hashalgo");
+    keepOnlyTranscript(hashType);
     const bool client = entity == ENTITY_CLIENT;
     const std::size_t K = writeSuite.getKeyLength(), V = writeSuite.getIVLength();
     deriveTrafficKeys(writeSuite, hashType, K, V, client ? "c hs traffic" : "s hs traffic", th, thLen);

@@ -52,8 +52,14 @@ public:
     bool createCipherSuites(TLSKeyServices *context, std::unique_ptr<TLSCipherSuiteBase> *writeOut,
                             std::unique_ptr<TLSCipherSuiteBase> *readOut);
 
-    // Transcript.
+    // Transcript: every hash a version may need runs until the handshake
+    // knows that no other will be read (the TLS 1.3 handshake keys; a TLS
+    // 1.2 flight without client certificates); from then on only the hash of
+    // the suite's PRF runs (the others read as an internal error). A reset
+    // runs them all again.
     void resetHandshakeHash(bool keepMessages);
+    // The transcript of `hashType` (SHA-384, otherwise SHA-256) alone runs on.
+    void keepOnlyTranscript(int hashType);
     void updateHandshakeHash(const std::uint8_t *bytes, std::size_t len);
     void addHandshakeMessage(const HandshakeMsg &message);
     void replaceTranscriptForRetry();

@@ -387,6 +387,10 @@ int TLSServerConnection::continueHello12(ClientHelloMsg &hello, ServerHelloMsg &
             }
         }
     }
+    // No client certificate can come: only the Finished messages read the transcript.
+    const TLSCipherSuiteBase *reference = referenceState();
+    if (getVersion() == TLS_VERSION_33 && clientAuthenticationMode == TLS_CLIENT_AUTH_NONE && reference)
+        securityParams.keepOnlyTranscript(reference->getHash());
     result = sendCertificate12(out);
     if (result != TLS_OK) return result;
     if (keyExchangeAlgorithm == 1 || keyExchangeAlgorithm == 2) {

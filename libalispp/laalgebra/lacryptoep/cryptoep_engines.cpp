@@ -1,5 +1,7 @@
+#include "cpu/cpuroutines.h"
 #include "laalgebra/lacryptoep/cryptoep_engines_fixed.h"
 #include "laalgebra/lacryptoep/lacryptoep.h"
+#include "laalgebra/lanumbers/wordsmul.h"
 
 const LaCryptoEpEngine &laCryptoEpPortableEngine(LaFixedPrime prime) {
     switch (prime) {
@@ -14,12 +16,15 @@ const LaCryptoEpEngine &laCryptoEpPortableEngine(LaFixedPrime prime) {
 }
 
 const LaCryptoEpEngine &laCryptoEpEngine(LaFixedPrime prime) {
+    using orvalis::platform::CpuOperation;
     if (prime == LaFixedPrime::P256) {
-        static const LaCryptoEpEngine *const adx = laCryptoEpP256AdxEngine();
+        static const LaCryptoEpEngine *const adx =
+            lawords::adxChosen(CpuOperation::p256) ? laCryptoEpP256AdxEngine() : nullptr;
         if (adx != nullptr) return *adx;
     }
     if (prime == LaFixedPrime::P521) {
-        static const LaCryptoEpEngine *const adx = laCryptoEpP521AdxEngine();
+        static const LaCryptoEpEngine *const adx =
+            lawords::adxChosen(CpuOperation::p521) ? laCryptoEpP521AdxEngine() : nullptr;
         if (adx != nullptr) return *adx;
     }
     return laCryptoEpPortableEngine(prime);

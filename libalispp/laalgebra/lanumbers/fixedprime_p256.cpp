@@ -1,6 +1,7 @@
 #include "laalgebra/lanumbers/fixedprime_p256.h"
 
-#include "cpu/cpufeatures.h"
+#include "cpu/cpuroutines.h"
+#include "laalgebra/lanumbers/wordsmul.h"
 
 namespace lafixedprime::p256 {
 
@@ -19,7 +20,7 @@ bool adxAvailable() {
 
 Routines chooseRoutines() {
 #if defined(__x86_64__)
-    if (adxAvailable()) return {mulAdx, sqrAdx};
+    if (lawords::adxChosen(orvalis::platform::CpuOperation::p256)) return {mulAdx, sqrAdx};
 #endif
     return {mulPortable, sqrPortable};
 }

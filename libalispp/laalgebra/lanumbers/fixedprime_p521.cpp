@@ -1,5 +1,6 @@
 #include "laalgebra/lanumbers/fixedprime_p521.h"
 
+#include "cpu/cpuroutines.h"
 #include "laalgebra/lanumbers/fixedprime_field.h"
 #include "laalgebra/lanumbers/wordsmul.h"
 
@@ -23,7 +24,8 @@ void sqrAdx(LaWord *r, const LaWord *a) { sqrPortable(r, a); }
 
 const Routines &routines() {
     static const Routines chosen =
-        lawords::adxAvailable() ? Routines{mulAdx, sqrAdx} : Routines{mulPortable, sqrPortable};
+        lawords::adxChosen(orvalis::platform::CpuOperation::p521) ? Routines{mulAdx, sqrAdx}
+                                                                  : Routines{mulPortable, sqrPortable};
     return chosen;
 }
 

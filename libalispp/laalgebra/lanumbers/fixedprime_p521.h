@@ -2,7 +2,7 @@
 
 // P-521 products: p = 2^521 - 1, so that 2^521 = 1 mod p and a double-length
 // value T reduces as L + H (L its low 521 bits, H = T >> 521): one carry
-// chain and a settling borrow. A portable form (the product by rows, the square by
+// chain and a settling borrow. A portable form (the product and the square by
 // columns, MUL alone) and one with MULX/ADCX/ADOX for processors with BMI2
 // and ADX (inline, for functions compiled with
 // __attribute__((target("bmi2,adx")))). Both give the same words; nothing
@@ -136,16 +136,30 @@ LA_KERNEL_INLINE void halfTo(LaWord *r, const LaWord *a) {
     r[8] = (a[8] >> 1) | (low << (TOP_BITS - 1));
 }
 
-// t (18 words) = a^2 by columns, unrolled: each column's cross products
-// once, doubled, with its diagonal square.
+// t (18 words) = a^2, unrolled: the cross products a_i*a_j (i < j) once by
+// columns, the whole sum doubled in one carry chain, then the squares on
+// the diagonal added in another.
 LA_KERNEL_INLINE void squareColumns(LaWord *t, const LaWord *a) {
     lakernels::Column acc;
-    lakernels::forEachIndex<0, 17>([&](auto k) LA_LAMBDA_INLINE {
-        constexpr LaWordLen K = decltype(k)::value;
-        lakernels::addSquareColumnFixed<(K < 9 ? 0 : K - 8), K>(acc, a);
+    t[0] = 0;
+    lakernels::forEachIndex<1, 16>([&](auto k) LA_LAMBDA_INLINE {
+        constexpr LaWordLen K = decltype(k)::value, from = K < 9 ? 0 : K - 8;
+        lakernels::addProductsTwoChains<(K - 2 * from + 1) / 2>(acc, a + from, a + K - from);
         t[K] = acc.shift();
     });
+    t[16] = acc.shift();
     t[17] = acc.shift();
+    unsigned char carry = 0;
+#pragma GCC unroll 17
+    for (int k = 1; k < 18; ++k) t[k] = lakernels::addBit(t[k], t[k], &carry);
+    carry = 0;
+#pragma GCC unroll 9
+    for (int i = 0; i < 9; ++i) {
+        LaWord hi;
+        const LaWord lo = mulWord(a[i], a[i], &hi);
+        t[2 * i] = lakernels::addBit(t[2 * i], lo, &carry);
+        t[2 * i + 1] = lakernels::addBit(t[2 * i + 1], hi, &carry);
+    }
 }
 
 // mul and sqr of reduced elements by columns (MUL alone); r may be an
@@ -153,7 +167,7 @@ LA_KERNEL_INLINE void squareColumns(LaWord *t, const LaWord *a) {
 struct PortableProducts {
     static LA_KERNEL_INLINE void mul(LaWord *r, const LaWord *a, const LaWord *b) {
         LaWord t[18];
-        lakernels::mulRows(t, a, b, 9);
+        lakernels::productColumnsFixed<9>(t, a, b);
         reduceProduct(r, t);
     }
     static LA_KERNEL_INLINE void sqr(LaWord *r, const LaWord *a) {

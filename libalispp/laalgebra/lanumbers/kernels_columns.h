@@ -99,6 +99,23 @@ template <LaWordLen Count> LA_KERNEL_INLINE void addProductsFixed(Column &acc, c
     forEachIndex<0, Count>([&](auto i) LA_LAMBDA_INLINE { acc.add(x[i], *(y - i)); });
 }
 
+// The same with the odd products in a second accumulator from four
+// products on, so that two carry chains run side by side, joined at the
+// end (two fresh ones, or three, measured slower: more registers). Faster
+// where a column's products are all its work (a plain product); slower in
+// the Montgomery columns, whose quotient words wait for acc anyway.
+template <LaWordLen Count> LA_KERNEL_INLINE void addProductsTwoChains(Column &acc, const LaWord *x, const LaWord *y) {
+    if constexpr (Count >= 4) {
+        Column odd;
+        forEachIndex<0, Count>([&](auto i) LA_LAMBDA_INLINE {
+            (decltype(i)::value % 2 == 0 ? acc : odd).add(x[i], *(y - i));
+        });
+        acc.add(odd);
+    } else {
+        addProductsFixed<Count>(acc, x, y);
+    }
+}
+
 // The square's products of column k over a[from..] (i < j, i + j = k),
 // doubled, and the diagonal a[k/2]^2 when k is even.
 LA_KERNEL_INLINE void addSquareColumn(Column &acc, const LaWord *a, LaWordLen from, LaWordLen k) {
@@ -117,6 +134,18 @@ template <LaWordLen From, LaWordLen K> LA_KERNEL_INLINE void addSquareColumnFixe
     cross.twice();
     if constexpr (K % 2 == 0) cross.add(a[K / 2], a[K / 2]);
     acc.add(cross);
+}
+
+// out[0..2N-1] = a*b at a constant length, unrolled whole, the columns in
+// two chains; out must not overlap a or b.
+template <LaWordLen N> LA_KERNEL_INLINE void productColumnsFixed(LaWord *__restrict out, const LaWord *a, const LaWord *b) {
+    Column acc;
+    forEachIndex<0, 2 * N - 1>([&](auto k) LA_LAMBDA_INLINE {
+        constexpr LaWordLen K = decltype(k)::value, from = K < N ? 0 : K - N + 1;
+        addProductsTwoChains<(K < N ? K + 1 : N - from)>(acc, a + from, b + K - from);
+        out[K] = acc.shift();
+    });
+    out[2 * N - 1] = acc.shift();
 }
 
 // out[0..2n-1] = a*b (n >= 1); out must not overlap a or b. With a constant

@@ -1,6 +1,8 @@
+#include "cpu/cpuroutines.h"
 #include "laalgebra/lanumbers/kernels_core.h"
 #include "laalgebra/lanumbers/kernels_generic.h"
 #include "laalgebra/lanumbers/lakernels.h"
+#include "laalgebra/lanumbers/wordsmul.h"
 
 namespace lakernels {
 
@@ -19,7 +21,7 @@ LaWord montRowsWith(lawords::MulAddRow row, LaWord *t, const LaWord *m, LaWord m
 }
 
 bool adxRows() {
-    static const bool adx = lawords::adxAvailable();
+    static const bool adx = lawords::adxChosen(orvalis::platform::CpuOperation::montgomery);
     return adx;
 }
 

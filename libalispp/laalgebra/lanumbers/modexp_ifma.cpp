@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "cpu/cpufeatures.h"
+#include "cpu/cpuroutines.h"
 #include "laalgebra/lanumbers/lalimbs.h"
 #include "laalgebra/lanumbers/lawordbuf.h"
 
@@ -38,6 +38,11 @@ bool laExpPairIfmaServes(unsigned int bits0, unsigned int bits1) {
     return n == registersFor(bits1) && n >= FEWEST_REGISTERS && n <= MOST_REGISTERS;
 }
 
+bool laExpPairIfmaChosen(unsigned int bits0, unsigned int bits1) {
+    const auto &cpu = orvalis::platform::routineFeatures(orvalis::platform::CpuOperation::rsaPrivate);
+    return laIfmaAvailable() && cpu.avx512f && cpu.avx512vl && cpu.avx512ifma && laExpPairIfmaServes(bits0, bits1);
+}
+
 #if defined(__x86_64__)
 
 #define LA_IFMA __attribute__((target("avx512f,avx512vl,avx512ifma")))
@@ -64,15 +69,32 @@ LaN fromLimbs(const std::uint64_t *x, unsigned int limbs) {
     return out;
 }
 
+// x (N registers of four limbs) one limb up into up (N + 1 registers):
+// limb 0 zero, limb j = x's limb j - 1.
+template <int N> LA_IFMA_INLINE void limbsUp(__m256i *up, const std::uint64_t *x) {
+    __m256i below = _mm256_setzero_si256();
+    for (int j = 0; j < N; ++j) {
+        const __m256i xj = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(x + 4 * j));
+        up[j] = _mm256_alignr_epi64(xj, below, 3);
+        below = xj;
+    }
+    up[N] = _mm256_alignr_epi64(_mm256_setzero_si256(), below, 3);
+}
+
 // One almost-Montgomery product r = a*b/R mod m (below 2m for a, b below 2m),
 // run one limb of b at a time. The running sum sits in N registers of four
 // 64-bit lanes that hold limbs with their carries unpropagated; lane 0 is
-// mirrored in a scalar, whose low 52 bits choose the multiple of m.
+// kept in a scalar, whose low 52 bits choose the multiple of m. The high
+// halves of a step's products go in beside the low ones, through copies of
+// a and m one limb up (the top limb's in a register of its own), so that
+// the scalar's next value, lane 1, follows the products without waiting
+// for the move of the sum down one limb.
 template <int N> struct Product {
     static constexpr int L = 4 * N;
 
     const std::uint64_t *a, *b, *m;
     std::uint64_t k0;
+    __m256i aUp[N + 1], mUp[N + 1];
     __m256i acc[N];
     std::uint64_t acc0;
 
@@ -82,6 +104,8 @@ template <int N> struct Product {
         b = b_;
         m = m_;
         k0 = k0_;
+        limbsUp<N>(aUp, a);
+        limbsUp<N>(mUp, m);
         for (int j = 0; j < N; ++j) acc[j] = _mm256_setzero_si256();
         acc0 = 0;
     }
@@ -93,22 +117,22 @@ template <int N> struct Product {
         t += (m[0] * y) & LIMB_MASK;  // now a multiple of 2^52
         const __m256i B = _mm256_set1_epi64x(static_cast<long long>(bi));
         const __m256i Y = _mm256_set1_epi64x(static_cast<long long>(y));
+        // a's products first: they need not wait for y.
         for (int j = 0; j < N; ++j) {
             const __m256i aj = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + 4 * j));
-            const __m256i mj = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(m + 4 * j));
             acc[j] = _mm256_madd52lo_epu64(acc[j], aj, B);
-            acc[j] = _mm256_madd52lo_epu64(acc[j], mj, Y);
+            acc[j] = _mm256_madd52hi_epu64(acc[j], aUp[j], B);
         }
-        // Down one limb; the high halves then land on their limbs.
-        for (int j = 0; j + 1 < N; ++j) acc[j] = _mm256_alignr_epi64(acc[j + 1], acc[j], 1);
-        acc[N - 1] = _mm256_alignr_epi64(_mm256_setzero_si256(), acc[N - 1], 1);
         for (int j = 0; j < N; ++j) {
-            const __m256i aj = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + 4 * j));
             const __m256i mj = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(m + 4 * j));
-            acc[j] = _mm256_madd52hi_epu64(acc[j], aj, B);
-            acc[j] = _mm256_madd52hi_epu64(acc[j], mj, Y);
+            acc[j] = _mm256_madd52lo_epu64(acc[j], mj, Y);
+            acc[j] = _mm256_madd52hi_epu64(acc[j], mUp[j], Y);
         }
-        acc0 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(acc[0]))) + (t >> LIMB_BITS);
+        acc0 = static_cast<std::uint64_t>(_mm256_extract_epi64(acc[0], 1)) + (t >> LIMB_BITS);
+        // The top limb's high halves, then the sum down one limb.
+        const __m256i top = _mm256_madd52hi_epu64(_mm256_madd52hi_epu64(_mm256_setzero_si256(), aUp[N], B), mUp[N], Y);
+        for (int j = 0; j + 1 < N; ++j) acc[j] = _mm256_alignr_epi64(acc[j + 1], acc[j], 1);
+        acc[N - 1] = _mm256_alignr_epi64(top, acc[N - 1], 1);
     }
 
     // The limbs normalised to 52 bits into r.

@@ -17,6 +17,11 @@ bool laIfmaAvailable();
 // same limb count, from 831 to 2078 bits).
 bool laExpPairIfmaServes(unsigned int bits0, unsigned int bits1);
 
+// Whether the halves of an RSA private operation with moduli of these bit
+// lengths go through laExpPairIfma in this process: served, and the routine
+// table's choice on this processor.
+bool laExpPairIfmaChosen(unsigned int bits0, unsigned int bits1);
+
 // out[i] = x[i]^e[i] mod m[i] for i = 0, 1; each m[i] odd and x[i] below
 // m[i]. False (out untouched) without the instructions or when the sizes are
 // not served.

@@ -1,6 +1,6 @@
 #include <cstddef>
 
-#include "cpu/cpufeatures.h"
+#include "cpu/cpuroutines.h"
 #include "laalgebra/lanumbers/lawords.h"
 #include "laalgebra/lanumbers/wordsmul.h"
 
@@ -24,6 +24,16 @@ bool adxAvailable() {
     const auto &cpu = orvalis::platform::cpuFeatures();
     return cpu.bmi2 && cpu.adx;
 #else
+    return false;
+#endif
+}
+
+bool adxChosen(orvalis::platform::CpuOperation operation) {
+#if defined(__x86_64__)
+    const auto &cpu = orvalis::platform::routineFeatures(operation);
+    return cpu.bmi2 && cpu.adx;
+#else
+    (void)operation;
     return false;
 #endif
 }

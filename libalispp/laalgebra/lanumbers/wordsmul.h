@@ -8,6 +8,10 @@
 
 #include "labasic/latypes.h"
 
+namespace orvalis::platform {
+enum class CpuOperation;  // cpu/cpuroutines.h
+}
+
 namespace lawords {
 
 using MulAddRow = LaWord (*)(LaWord *out, const LaWord *b, LaWordLen n, LaWord a);
@@ -16,6 +20,9 @@ LaWord mulAddRowPortable(LaWord *out, const LaWord *b, LaWordLen n, LaWord a);
 // Only on x86-64 processors with BMI2 and ADX (see adxAvailable).
 LaWord mulAddRowAdx(LaWord *out, const LaWord *b, LaWordLen n, LaWord a);
 bool adxAvailable();
+// Whether `operation` runs its MULX/ADX routine in this process (the
+// routine table's choice, never without the instructions).
+bool adxChosen(orvalis::platform::CpuOperation operation);
 
 // mulWords and sqrWords with the given row routine.
 void mulWordsWith(MulAddRow row, LaWord *out, const LaWord *a, LaWordLen na, const LaWord *b, LaWordLen nb);

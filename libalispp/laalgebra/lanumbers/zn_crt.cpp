@@ -64,7 +64,7 @@ void LaZn::expCrt(const LaN &e) {
     const bool keyExponent = holdsNumber(n->crtExponent, e);
     const LaN exponents[2] = {keyExponent ? numberOf(n->crtExponentQ) : laReducedExponent(e, q - 1),
                               keyExponent ? numberOf(n->crtExponentP) : laReducedExponent(e, p - 1)};
-    if (laIfmaAvailable() && laExpPairIfmaServes(q.getBitLen(), p.getBitLen())) {
+    if (laExpPairIfmaChosen(q.getBitLen(), p.getBitLen())) {
         LaN bases[2], powers[2];
         const LaN moduli[2] = {q, p};
         for (int i = 0; i < 2; ++i) {

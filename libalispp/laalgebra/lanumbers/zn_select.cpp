@@ -1,6 +1,6 @@
 #include "laalgebra/lanumbers/zn_select.h"
 
-#include "cpu/cpufeatures.h"
+#include "cpu/cpuroutines.h"
 #include "laalgebra/lanumbers/znexp.h"
 
 namespace {
@@ -14,7 +14,8 @@ void selectEntryVector2(LaWord *out, const LaWord *table, unsigned int entries, 
 
 SelectRoutine selectRoutine() {
 #if defined(__x86_64__)
-    if (orvalis::platform::cpuFeatures().avx2) return laselect::selectEntryAvx2;
+    if (orvalis::platform::routineFeatures(orvalis::platform::CpuOperation::tableSelect).avx2)
+        return laselect::selectEntryAvx2;
 #endif
     return selectEntryVector2;
 }

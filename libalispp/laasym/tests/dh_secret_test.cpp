@@ -123,12 +123,18 @@ TEST_F(P256Dh, WycheproofEcdh) {
     EXPECT_EQ(checked, file.numberOfTests);
 }
 
+// Both ways of drawing our pair: the signing pair with its signature check
+// and the pair for one agreement.
 TEST_F(P256Dh, AgreesWithOpenSslBothWays) {
     auto rbg = seededRbg("ecdh-peer");
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
         LaGeneralDsaPublicKey ourPublic;
         LaGeneralDsaPrivateKey ourPrivate;
-        generateKeyPair(ourPublic, ourPrivate, domain.get(), rbg.get());
+        if (round % 2)
+            generateAgreementKeyPair(ourPublic, ourPrivate, domain.get(), rbg.get());
+        else
+            generateKeyPair(ourPublic, ourPrivate, domain.get(), rbg.get());
+        EXPECT_TRUE(ourPublic.isValid());
         const auto peer = orvalis::test::ecGenerate("P-256");
         const Bytes peerPoint = orvalis::test::ecPublicPoint(peer);
         LaGeneralDsaPublicKey peerPublic;

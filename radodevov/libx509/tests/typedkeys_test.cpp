@@ -107,6 +107,22 @@ TEST_F(RsaKeyTest, VerifiesPssSignatures) {
     EXPECT_EQ(empty.verifyPss(digest.data(), 32, LA_HASH_SHA256, sig.data(), int(sig.size()), 1, 0, -1), 2);
 }
 
+// The crypto key follows every change of the values, also after a check used it.
+TEST_F(RsaKeyTest, ChecksWithTheValuesItHoldsNow) {
+    const Bytes sig = sign("follow.sig", {"digest:sha256"});
+    const auto check = [&] { return key.verifyPkcs1(digest.data(), 32, LA_HASH_SHA256, sig.data(), int(sig.size())); };
+    ASSERT_EQ(check(), 0);
+    const std::uint8_t three = 3, f4[] = {0x01, 0x00, 0x01};
+    ASSERT_TRUE(key.setPublicExponent(&three, 1));
+    EXPECT_EQ(check(), 1);
+    ASSERT_TRUE(key.setPublicExponent(f4, 3));
+    EXPECT_EQ(check(), 0);
+    key.clear();
+    EXPECT_EQ(check(), 1);
+    ASSERT_EQ(readBytes(key, pubDer), static_cast<int>(pubDer.size()));
+    EXPECT_EQ(check(), 0);
+}
+
 TEST_F(RsaKeyTest, VerifiesRawSignatures) {
     Bytes message(256, 0);
     message[255] = 0x42;

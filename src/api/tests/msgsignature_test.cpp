@@ -489,6 +489,33 @@ TEST_F(MessageSignatures, AddedSignerJoinsTheDetachedSignatureInItsEncoding) {
     }
 }
 
+// A signing pass digests with the new signature's hash alone; a
+// verification with the digests the signature names and the hash in force,
+// or, when no signature named any, with the SHA-1 the context starts with.
+TEST_F(MessageSignatures, PassesDigestWithTheHashesTheyUse) {
+    constexpr int kSha1 = 1, kSha256 = 3;
+    const struct {
+        int hashInForce, mode;
+        bool named, sha1, sha256;
+    } rows[] = {
+        {kSha256, MSG_SIGN, false, false, true},
+        {kSha256, MSG_SIGN_SIG_ONLY, false, false, true},
+        {kSha1, MSG_SIGN, false, true, false},
+        {kSha256, MSG_VER_SIGN, true, false, true},
+        {kSha1, MSG_VER_SIGN, true, true, true},
+        {kSha256, MSG_VER_SIGN, false, true, true},
+    };
+    for (const auto &row : rows) {
+        SignerContext signer(pki->rsa);
+        signer.ctx.cfgManager.setHashAlgo(row.hashInForce, true, false);
+        MsgCtxHandle h;
+        digested(signer.ctx, h, row.mode, kData, row.named ? &signatures->rsa : nullptr);
+        const MessageDigestCtxList &digests = h.m->primaryMsgCtx()->digests;
+        EXPECT_EQ(digests.find(kSha1) != nullptr, row.sha1) << row.mode << " " << row.hashInForce;
+        EXPECT_EQ(digests.find(kSha256) != nullptr, row.sha256) << row.mode << " " << row.hashInForce;
+    }
+}
+
 TEST_F(MessageSignatures, TimestampsOnEverySignerInBase64) {
     crlpeers::ContextPtr ctx = context(ContextOptions{.servers = pki->tsaServers()});
     const Bytes signature = pki->sign({&pki->rsa, &pki->ec}, kData);

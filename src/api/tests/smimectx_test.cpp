@@ -743,7 +743,7 @@ TEST(MessageApi, VerificationDigestsTheStreamedData) {
                     dir.file("data").string()});
         const Bytes expected = readFileBytes(dir.file("dgst"));
         EXPECT_EQ(finishedDigest(h.m->primaryMsgCtx()->digests, number), expected) << name;
-        EXPECT_EQ(finishedDigest(h.m->primaryMsgCtx()->digests2, number), expected) << name;
+        EXPECT_EQ(finishedDigest(h.m->primaryMsgCtx()->secondDigests(), number), expected) << name;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -201,11 +202,13 @@ TEST(MessagePass, DigestsAndBlocksAgainstOpenssl) {
     KeyFileContext c;
     c.use(KeyFiles::get().rsa);
     const std::vector<std::int32_t> algorithms{kSha256, kSha1, kSha256};
-    // Size, reads: a full block is followed by an empty read.
+    // Size, reads of a pass that only digests: blocks of 256 KiB, the pass
+    // ending on an empty read.
+    constexpr std::size_t kDigestBlock = 256 * 1024;
     const struct {
         std::size_t size;
         int reads;
-    } rows[] = {{0, 1}, {4095, 1}, {4096, 2}, {4097, 2}, {3 * 4096, 4}};
+    } rows[] = {{0, 1}, {4095, 2}, {kDigestBlock, 2}, {kDigestBlock + 1, 3}, {3 * kDigestBlock, 4}};
     for (const auto &row : rows) {
         const Bytes data = pattern(row.size);
         MsgProcessCtx mctx;
@@ -240,7 +243,7 @@ TEST(MessagePass, RemainingLimitsTheRead) {
         mctx.remaining = 5000;
         CountingInput in(data);
         ASSERT_EQ(c.km().processMsgStep(&mctx, &in, nullptr), EKM_OK);
-        EXPECT_EQ(in.asked, (std::vector<std::int32_t>{4096, 904}));
+        EXPECT_EQ(in.asked, (std::vector<std::int32_t>{5000}));
         EXPECT_EQ(mctx.remaining, 0);
         EXPECT_EQ(finishedDigest(mctx.digests, kSha256), digest("sha256", Bytes(data.begin(), data.begin() + 5000)));
     }
@@ -253,6 +256,34 @@ TEST(MessagePass, RemainingLimitsTheRead) {
         EXPECT_EQ(c.km().processMsgStep(&mctx, &in, nullptr), EKM_OK);
         EXPECT_EQ(in.asked, (std::vector<std::int32_t>{0}));
         EXPECT_EQ(mctx.digests.find(kSha256)->byteCount(), 0u);
+    }
+}
+
+// A stream that gives fewer bytes than asked is read to its end; a plain
+// memory stream is digested where its bytes lie, across blocks.
+TEST(MessagePass, ShortReadsAndMemoryStreams) {
+    class Trickling : public MemFile {
+    public:
+        std::int16_t Read(std::int32_t len, void *buf, std::int32_t *got) override {
+            return MemFile::Read(std::min(len, 1000), buf, got);
+        }
+    };
+    KeyFileContext c;
+    c.use(KeyFiles::get().rsa);
+    const std::vector<std::int32_t> algorithms{kSha256};
+    const Bytes data = pattern(600001);
+    Trickling trickling;
+    trickling.Write(static_cast<std::int32_t>(data.size()), data.data());
+    trickling.Seek(0);
+    MemFile plain(const_cast<std::uint8_t *>(data.data()), static_cast<std::int32_t>(data.size()), false);
+    for (GenericFile *in : {static_cast<GenericFile *>(&trickling), static_cast<GenericFile *>(&plain)}) {
+        MsgProcessCtx mctx;
+        ASSERT_EQ(c.km().processMsgInit(&mctx, MSG_SIGN, &algorithms), EKM_OK);
+        MemFile out;
+        ASSERT_EQ(c.km().processMsgStep(&mctx, in, &out), EKM_OK);
+        EXPECT_EQ(contents(out), data);
+        EXPECT_EQ(finishedDigest(mctx.digests, kSha256), digest("sha256", data));
+        EXPECT_EQ(in->Tell(), static_cast<std::int32_t>(data.size()));
     }
 }
 

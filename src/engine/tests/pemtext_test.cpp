@@ -187,6 +187,12 @@ TEST(PemTextReader, FormatProbe) {
         {"-----BEGIN PRIVACY-ENHANCED MESSAGE-----\nProc-Type: 4,MIC-CLEAR\nContent-Domain: RFC822\n", false},
         {"-----BEGIN PRIVACY-ENHANCED MESSAGE-----\nProc-Type: 4,MIC-ONLY\nContent-Domain: X400\n", false},
         {"-----BEGIN CERTIFICATE-----\nMIIB\n", false},
+        // Text before the BEGIN line is passed over, the line longer than the
+        // reader's window too; a BEGIN inside a line is no BEGIN line.
+        {std::string(1000, 'a') + "\n\r\n" + micOnly(), true},
+        {std::string(100000, '\xff') + "\n" + micOnly(), true},
+        {"x" + micOnly(), false},
+        {std::string(300, ' ') + micOnly(), false},
     };
     for (const auto &c : kCases) {
         MemFile in;

@@ -22,11 +22,15 @@ std::string written(PdfObject &object) {
 struct Collect : PdfRangeSink {
     void update(const std::uint8_t *bytes, std::size_t length) override {
         data.append(reinterpret_cast<const char *>(bytes), length);
-        largest = std::max(largest, length);
     }
     std::string data;
-    std::size_t largest = 0;
 };
+
+std::string patterned(std::size_t size) {
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 7 + i / 251);
+    return text;
+}
 
 struct Sha256 : PdfRangeSink {
     Sha256() : context(EVP_MD_CTX_new()) { EVP_DigestInit_ex(context, EVP_sha256(), nullptr); }
@@ -134,13 +138,21 @@ TEST(PdfByteRange, Hexadecimal) {
 }
 
 TEST(PdfByteRange, FeedsBothRanges) {
-    std::string text(30000, '\0');
-    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 7);
+    std::string text = patterned(30000);
     MemFile in(text.data(), static_cast<std::int32_t>(text.size()), false);
     Collect all;
     feedByteRanges(in, 0, 10000, 26384, 3616, all);
     EXPECT_EQ(all.data, text.substr(0, 10000) + text.substr(26384));
-    EXPECT_EQ(all.largest, 8192u);
+
+    // What the sink already had of the first range is left out, up to all of it.
+    for (const std::int32_t fed : {1, 9999, 10000}) {
+        Collect rest;
+        feedByteRanges(in, 0, 10000, 26384, 3616, rest, fed);
+        EXPECT_EQ(rest.data, text.substr(fed, 10000 - fed) + text.substr(26384)) << fed;
+    }
+    Collect beyond;
+    EXPECT_THROW(feedByteRanges(in, 0, 10000, 26384, 3616, beyond, 10001), PdfFmtException);
+    EXPECT_THROW(feedByteRanges(in, 0, 10000, 26384, 3616, beyond, -1), PdfFmtException);
 
     // A read that yields nothing ends its range without an error.
     Collect shortRead;
@@ -150,6 +162,46 @@ TEST(PdfByteRange, FeedsBothRanges) {
     Collect none;
     EXPECT_THROW(feedByteRanges(in, -1, 10, 0, 10, none), PdfReadException);
     EXPECT_THROW(feedByteRanges(in, 0, 10, 40000, 10, none), PdfReadException);
+}
+
+// A stream whose reads or writes fail once `limit` bytes have passed.
+struct FailingAfter : MemFile {
+    FailingAfter(std::int32_t limit, bool reads) : limit(limit), reads(reads) {}
+    std::int16_t Read(std::int32_t len, void *buf, std::int32_t *got) override {
+        if (reads && Tell() >= limit) return -1;
+        return MemFile::Read(len, buf, got);
+    }
+    std::int16_t Write(std::int32_t len, const void *buf) override {
+        if (!reads && Tell() + len > limit) return -1;
+        return MemFile::Write(len, buf);
+    }
+    std::int32_t limit;
+    bool reads;
+};
+
+// The input, several blocks long, lands after what the output held and
+// reaches the sink as written; a failing read or write is its exception.
+TEST(PdfByteRange, CopiesFeedingTheSink) {
+    const std::string text = patterned(5 * (1 << 19) + 3);
+    MemFile in(const_cast<char *>(text.data()), static_cast<std::int32_t>(text.size()), false);
+    MemFile out;
+    out.Write(4, "head");
+    Collect fed;
+    EXPECT_EQ(copyFeeding(in, out, &fed), static_cast<std::int32_t>(text.size()));
+    EXPECT_EQ(fed.data, text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(out.GetPointer(0)), out.GetSize()), "head" + text);
+
+    MemFile again;
+    EXPECT_EQ(copyFeeding(in, again, nullptr), static_cast<std::int32_t>(text.size()));  // from the start again
+
+    FailingAfter badInput(1 << 20, true);
+    badInput.Write(static_cast<std::int32_t>(text.size()), text.data());
+    MemFile sink;
+    EXPECT_THROW(copyFeeding(badInput, sink, nullptr), PdfReadException);
+    FailingAfter badOutput(2 << 20, false);
+    Collect partial;
+    EXPECT_THROW(copyFeeding(in, badOutput, &partial), PdfWriteException);
+    EXPECT_EQ(partial.data, text.substr(0, 2 << 20));  // nothing unwritten was digested
 }
 
 // A signature dictionary written as an update, its range filled, the two

@@ -87,7 +87,7 @@ public:
 
 struct Reported {
     QString file;
-    int code;
+    int code = 0;
     QStringList lines;
     // The entry the file list would show: its type (-1 none), text, icon.
     int entryType = -1;
@@ -95,12 +95,24 @@ struct Reported {
     bool icon = false;
 };
 
-class TestWindow : public OrvalisAbstractActionDialog {
+// The GUI context holds a signing profile before the window asks for one;
+// the window's end releases it with the engine context.
+struct ProfileReady {
+    ProfileReady()
+    {
+        if (!guiCtx().profile)
+            guiCtx().profile = createProfile(ORVPROFILE_PKCS11).release();
+    }
+};
+
+class TestWindow : private ProfileReady, public OrvalisAbstractActionDialog {
 public:
     TestWindow()
     {
         connect(this, &OrvalisAbstractActionDialog::statusSet, [this](OVResultEvent *event) {
-            Reported entry{QFileInfo(event->taskParam->inputPath).fileName(), event->resultCode(0), {}};
+            Reported entry;
+            entry.file = QFileInfo(event->taskParam->inputPath).fileName();
+            entry.code = event->resultCode(0);
             if (QTreeWidgetItem *item = event->resultItem) {
                 entry.entryType = item->type();
                 entry.entryText = item->text(0);
@@ -316,25 +328,33 @@ TEST_F(TaskLoop, SecondStartDuringARunIsRefused)
 
 TEST_F(TaskLoop, ClosingMidRunAnswersWaitsAndCloses)
 {
-    script->steps["file1"] = {"message"};
-    TestWindow window;
-    bool boxClosedByWindow = false;
-    onModalWindows(1, [&window, &boxClosedByWindow](QMessageBox *box) {
-        window.reject();
-        // The open request is answered at once; the window waits for its task.
-        boxClosedByWindow = !box->isVisible();
-        EXPECT_TRUE(window.isVisible());
-    });
-    window.run(3);
-    window.waitForEnd();
-    EXPECT_TRUE(boxClosedByWindow);
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(window.result(), QDialog::Rejected);
-    EXPECT_TRUE(guiCtx().cancelAll);
-    ASSERT_EQ(window.reported.size(), 1u);
-    EXPECT_EQ(window.progressValues, std::vector<int>{33});
-    EXPECT_EQ(script->log.front(), "start file1");
-    EXPECT_EQ(std::count(script->log.begin(), script->log.end(), "start file2"), 0);
+    // Rejected (Escape, Cancel) or closed from the title bar.
+    for (bool byCloseButton : {false, true}) {
+        script->log.clear();
+        script->steps["file1"] = {"message"};
+        guiCtx().cancelAll = false;
+        TestWindow window;
+        bool boxClosedByWindow = false;
+        onModalWindows(1, [&window, &boxClosedByWindow, byCloseButton](QMessageBox *box) {
+            if (byCloseButton)
+                window.close();
+            else
+                window.reject();
+            // The open request is answered at once; the window waits for its task.
+            boxClosedByWindow = !box->isVisible();
+            EXPECT_TRUE(window.isVisible());
+        });
+        window.run(3);
+        window.waitForEnd();
+        EXPECT_TRUE(boxClosedByWindow) << byCloseButton;
+        EXPECT_FALSE(window.isVisible()) << byCloseButton;
+        EXPECT_EQ(window.result(), QDialog::Rejected);
+        EXPECT_TRUE(guiCtx().cancelAll);
+        ASSERT_EQ(window.reported.size(), 1u);
+        EXPECT_EQ(window.progressValues, std::vector<int>{33});
+        EXPECT_EQ(script->log.front(), "start file1");
+        EXPECT_EQ(std::count(script->log.begin(), script->log.end(), "start file2"), 0);
+    }
 }
 
 TEST_F(TaskLoop, RefusedFilesAreReportedWithTheirCode)
@@ -366,26 +386,25 @@ TEST_F(TaskLoop, ToolbarFollowsTheView)
 }
 
 // The entries of skipped files and of files whose output step fails, by
-// action; the engine context already holds every secret.
+// action, on an engine context that already holds every secret (each window
+// releases it when it goes).
 class TaskEntries : public TaskLoop {
 protected:
     void SetUp() override
     {
         TaskLoop::SetUp();
-        ASSERT_EQ(engine.cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
-        engine.keyManager.setContext(&engine);
-        engine.cfgManager.setOption(ORVOPT_REMEMBER_PIN_TIME, 10, true);
-        for (int kind : {1, 2, 8, 16, 64})
-            ASSERT_EQ(orvStorePINUtf8(&engine, kind, "0000"), 0);
-        guiCtx().coreCtx = &engine;
         guiCtx().profileKind = 1;
     }
-    void TearDown() override
+    static void engineHoldingEverySecret()
     {
-        guiCtx().coreCtx = nullptr;
-        TaskLoop::TearDown();
+        auto *engine = new ORVctx;
+        ASSERT_EQ(engine->cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
+        engine->keyManager.setContext(engine);
+        engine->cfgManager.setOption(ORVOPT_REMEMBER_PIN_TIME, 10, true);
+        for (int kind : {1, 2, 8, 16, 64})
+            ASSERT_EQ(orvStorePINUtf8(engine, kind, "0000"), 0);
+        guiCtx().coreCtx = engine;
     }
-    ORVctx engine;
 };
 
 const char kSkipped[] = "Dokument pominięty na żądanie użytkownika";
@@ -403,6 +422,7 @@ TEST_F(TaskEntries, SkippedFilesGetTheEntryOfTheirAction)
     for (const Case &c : cases) {
         guiCtx().currentAction = c.action;
         guiCtx().cancelAll = true;
+        engineHoldingEverySecret();
         TestWindow window;
         window.run(1);
         window.waitForEnd();
@@ -436,6 +456,7 @@ TEST_F(TaskEntries, FailedOutputStepGetsTheErrorLineOfItsAction)
                           {5, nullptr}};
     for (const Case &c : cases) {
         guiCtx().currentAction = c.action;
+        engineHoldingEverySecret();
         TestWindow window;
         window.useFactory(new OrvalisVerifyThreadFactory);
         window.run(1, "");  // an empty input: 202

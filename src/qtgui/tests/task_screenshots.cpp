@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include "src/engine/orvprofile.h"
+#include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvalisabstractactiondialog.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pindialog.h"
@@ -33,6 +35,8 @@ int main(int argc, char **argv)
     }
     {
         guiCtx().currentAction = 0;
+        guiCtx().guiConfig = std::make_unique<GuiConfig>();
+        guiCtx().profile = createProfile(ORVPROFILE_PKCS11).release();
         OrvalisAbstractActionDialog window;
         window.initializeView();
         window.setActionTitle("Podpisywanie dokumentów");

@@ -6,6 +6,7 @@
 #include <openssl/x509_vfy.h>
 
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -48,7 +49,10 @@ OpensslKeyServices::OpensslKeyServices(const std::filesystem::path &keyPem, cons
     if (!key) throw std::runtime_error("unreadable key " + keyPem.string());
 }
 
-OpensslKeyServices::~OpensslKeyServices() { EVP_PKEY_free(key); }
+OpensslKeyServices::~OpensslKeyServices() {
+    X509_STORE_free(store);
+    EVP_PKEY_free(key);
+}
 
 std::size_t OpensslKeyServices::signingKeyLength() const {
     return key ? static_cast<std::size_t>(EVP_PKEY_get_size(key)) : 0;
@@ -100,34 +104,32 @@ void OpensslKeyServices::verifyCertificate(const SignedCertificate &certificate,
                                            TLSAPI::TLSCertificateVerdict &verdict) {
     ++verifications;
     verdict = {};
-    SignedCertificate copy(certificate);
-    std::vector<std::uint8_t> der;
-    copy.encode(der);
     if (skipChecks) {
         verdict.status = TLSAPI::TLSCertificateVerdict::VERIFIED;
-        verdict.path.push_back(copy);
+        verdict.path.push_back(certificate);
         return;
     }
+    // Encoding writes nothing into the certificate.
+    std::vector<std::uint8_t> der;
+    const_cast<SignedCertificate &>(certificate).encode(der);
     if (caPem.empty()) return;
     X509 *leaf = x509Of(der);
-    X509_STORE *store = X509_STORE_new();
+    X509_STORE *trusted = trustStore();
     X509_STORE_CTX *ctx = X509_STORE_CTX_new();
     STACK_OF(X509) *untrusted = sk_X509_new_null();
     for (const SignedCertificate *other : carried) {
-        SignedCertificate member(*other);
         std::vector<std::uint8_t> memberDer;
-        member.encode(memberDer);
+        const_cast<SignedCertificate *>(other)->encode(memberDer);
         if (X509 *decoded = x509Of(memberDer); decoded && !sk_X509_push(untrusted, decoded)) X509_free(decoded);
     }
-    if (leaf && store && ctx && untrusted && X509_STORE_load_file(store, caPem.c_str()) == 1 &&
-        X509_STORE_CTX_init(ctx, store, leaf, untrusted) == 1) {
+    if (leaf && trusted && ctx && untrusted && X509_STORE_CTX_init(ctx, trusted, leaf, untrusted) == 1) {
         if (X509_verify_cert(ctx) == 1) {
             verdict.status = TLSAPI::TLSCertificateVerdict::VERIFIED;
             STACK_OF(X509) *chain = X509_STORE_CTX_get0_chain(ctx);
+            verdict.path.reserve(static_cast<std::size_t>(sk_X509_num(chain)));
             for (int i = 0; i < sk_X509_num(chain); ++i) {
                 const std::vector<std::uint8_t> member = derOf(sk_X509_value(chain, i));
-                SignedCertificate decoded;
-                if (decoded.readFrom(member, 0) > 0) verdict.path.push_back(decoded);
+                if (verdict.path.emplace_back().readFrom(member, 0) <= 0) verdict.path.pop_back();
             }
         } else {
             const int error = X509_STORE_CTX_get_error(ctx);
@@ -142,8 +144,16 @@ void OpensslKeyServices::verifyCertificate(const SignedCertificate &certificate,
     }
     X509_STORE_CTX_free(ctx);
     sk_X509_pop_free(untrusted, X509_free);
-    X509_STORE_free(store);
     X509_free(leaf);
+}
+
+X509_STORE *OpensslKeyServices::trustStore() {
+    const std::lock_guard<std::mutex> hold(storeLock);
+    if (store) return store;
+    X509_STORE *loaded = X509_STORE_new();
+    if (loaded && X509_STORE_load_file(loaded, caPem.c_str()) == 1) return store = loaded;
+    X509_STORE_free(loaded);
+    return nullptr;
 }
 
 UserKeyServices::UserKeyServices(const std::filesystem::path &keyPem, const std::vector<std::uint8_t> &certificateDer,

@@ -5,9 +5,11 @@
 // X509_verify_cert over one test CA.
 
 #include <openssl/evp.h>
+#include <openssl/x509_vfy.h>
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <vector>
 #include <string>
 
@@ -20,6 +22,8 @@ public:
     // `keyPem` may be empty (no own key); `caPem` empty: nothing verifies.
     OpensslKeyServices(const std::filesystem::path &keyPem, const std::filesystem::path &caPem);
     ~OpensslKeyServices() override;
+    OpensslKeyServices(const OpensslKeyServices &) = delete;
+    OpensslKeyServices &operator=(const OpensslKeyServices &) = delete;
 
     int openSession(int) override { return 0; }
     std::size_t signingKeyLength() const override;
@@ -50,8 +54,14 @@ private:
     int sign(const EVP_MD *md, int padding, bool pss, const std::uint8_t *data, std::size_t length, std::uint8_t *out,
              std::size_t &outLength);
 
+    // The CA file's store, read on the first check (as a libssl context
+    // holds its trust store) and kept; null while the file does not load.
+    X509_STORE *trustStore();
+
     EVP_PKEY *key = nullptr;
     std::filesystem::path caPem;
+    std::mutex storeLock;
+    X509_STORE *store = nullptr;
 };
 
 // The key services of a user or server with one certificate for signing
