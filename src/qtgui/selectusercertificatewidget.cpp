@@ -63,5 +63,5 @@ SignedCertificate *SelectUserCertificateWidget::selectedCertificate()
     const QList<QListWidgetItem *> selected = listWidget->selectedItems();
     if (selected.isEmpty())
         return nullptr;
-    return selected.first()->data(kCertificateRole).value<SignedCertificate *>();
+    return selected.first()->data(certificatePointerRole).value<SignedCertificate *>();
 }
