@@ -20,7 +20,6 @@ using orvalis::platform::RegistryValue;
 namespace {
 
 constexpr std::size_t kBlock = 16;
-constexpr std::size_t kLine = 64;
 
 // The default key, used while the machine has no StoredPasswordKey setting.
 constexpr std::array<std::uint8_t, 16> kDefaultStoredPasswordKey = {
@@ -71,7 +70,7 @@ std::array<std::uint8_t, 16> storedPasswordKey() {
     return out;
 }
 
-std::string encryptStoredPassword(const std::string &clear) {
+std::string encryptStoredPassword(const std::string &clear, std::size_t lineLength) {
     WipedKey key;
     std::vector<std::uint8_t> sealed(kBlock + (clear.size() / kBlock + 1) * kBlock);
     randomIv(sealed.data());
@@ -85,11 +84,12 @@ std::string encryptStoredPassword(const std::string &clear) {
                                                             nullptr)),
                      '\0');
     base64Encode(sealed.data(), static_cast<std::int32_t>(sealed.size()), text.data());
+    if (lineLength == 0) return text;
     std::string out;
-    out.reserve(text.size() + text.size() / kLine * 2);
-    for (std::size_t i = 0; i < text.size(); i += kLine) {
+    out.reserve(text.size() + text.size() / lineLength * 2);
+    for (std::size_t i = 0; i < text.size(); i += lineLength) {
         if (i) out += "\r\n";
-        out.append(text, i, kLine);
+        out.append(text, i, lineLength);
     }
     return out;
 }

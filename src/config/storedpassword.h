@@ -7,6 +7,7 @@
 // built-in default of storedpassword.cpp.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,7 +17,8 @@ inline constexpr const char *kStoredPasswordKeyValue = "StoredPasswordKey";
 // std::runtime_error rather than falling back to the default.
 std::array<std::uint8_t, 16> storedPasswordKey();
 
-std::string encryptStoredPassword(const std::string &clear);
+// `lineLength` 0 writes the Base64 text on one line.
+std::string encryptStoredPassword(const std::string &clear, std::size_t lineLength = 64);
 // Throws on text that is not Base64, a length that is not an IV and whole
 // blocks, and bad padding.
 std::string decryptStoredPassword(const std::string &stored);

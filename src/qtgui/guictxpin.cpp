@@ -8,7 +8,7 @@
 #include <ctime>
 #include <optional>
 
-#include "src/qtgui/cloudpinprompt.h"
+#include "src/qtgui/cloudpindialog.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"

@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 #include "src/qtgui/actionthreadfactories.h"
-#include "src/qtgui/cloudpinprompt.h"
+#include "src/qtgui/cloudpindialog.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtoolbar.h"

@@ -15,6 +15,7 @@
 #include "src/qtgui/engineholders.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/cloudconfig/cloudtokenconfig.h"
 #include "src/qtgui/ovguiutils.h"
 
 using orvalis::platform::RegistryHive;
@@ -169,8 +170,8 @@ bool zVeraConfigurationPath(QString &out)
         return false;
     if (!QFileInfo(QString::fromStdString(path)).isFile())
         return false;
-    // The remote-token configuration reader is not part of this program yet:
-    // no service entry can be read from the file.
+    const CloudTokenConfig config = CloudTokenConfig::createDefault(path, "", "", "", true);
+    out = QString::fromStdString(config.url(CloudTokenConfig::Signing));
     return !out.isEmpty();
 }
 

@@ -20,6 +20,20 @@ namespace {
 
 bool dnSuccess(int result) { return result == DN_OK || result == DN_HEX_USED || result == DN_UNKNOWN_TYPE; }
 
+// The name's text by dnToText, read as UTF-8.
+bool nameText(DistinguishedName &name, int lineBreaks, int shortNames, char separator, QString &out)
+{
+    int length = 0;
+    if (!dnSuccess(dnToText(name, nullptr, &length, lineBreaks != 0, shortNames != 0, separator)))
+        return false;
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
+    int room = length + 1;
+    if (!dnSuccess(dnToText(name, buffer.data(), &room, lineBreaks != 0, shortNames != 0, separator)))
+        return false;
+    out = QString::fromUtf8(buffer.data());
+    return true;
+}
+
 QString translated(const char *text) { return QCoreApplication::translate("OVGuiUtils", text); }
 
 // The types listed by a QcType statement include the seal type.
@@ -43,14 +57,28 @@ namespace OVGuiUtils {
 bool dnText(DistinguishedName *name, QString &out, int lineBreaks, int shortNames)
 {
     VIDID_ASSERT(name != nullptr);
-    int length = 0;
-    if (!dnSuccess(dnToText(*name, nullptr, &length, lineBreaks != 0, shortNames != 0, ',')))
+    QString text;
+    if (!nameText(*name, lineBreaks, shortNames, ',', text))
         return false;
-    std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
-    int room = length + 1;
-    if (!dnSuccess(dnToText(*name, buffer.data(), &room, lineBreaks != 0, shortNames != 0, ',')))
+    out += text;
+    return true;
+}
+
+bool dnTextParts(DistinguishedName *name, QStringList &parts, int lineBreaks, int shortNames)
+{
+    parts.clear();
+    if (!name)
         return false;
-    out += QString::fromUtf8(buffer.data());
+    QString text;
+    if (!nameText(*name, lineBreaks, shortNames, ';', text))
+        return false;
+    // The separator is followed by one blank, which belongs to no attribute.
+    for (QString part : text.split(';', Qt::SkipEmptyParts)) {
+        if (part.startsWith(' '))
+            part.remove(0, 1);
+        if (!part.isEmpty())
+            parts << part;
+    }
     return true;
 }
 

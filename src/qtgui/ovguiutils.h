@@ -13,6 +13,7 @@
 
 class AttributeValue;
 class DistinguishedName;
+class LockedFiles;
 class OVTaskParam;
 class QTranslator;
 class QWidget;
@@ -26,6 +27,9 @@ namespace OVGuiUtils {
 // line, `shortNames` the short attribute names. A null name is a programming
 // error (assertion).
 bool dnText(DistinguishedName *name, QString &out, int lineBreaks, int shortNames);
+// The name's attribute texts ("CN=..."), one per entry of `parts` (cleared
+// first), in encoded order; false for a null name or one without text.
+bool dnTextParts(DistinguishedName *name, QStringList &parts, int lineBreaks, int shortNames);
 // The value of the name's first attribute of `attributeType` (the attribute
 // table's code), appended to `out`; empty when the name has none.
 bool dnAttributeText(DistinguishedName *name, int attributeType, QString &out);
@@ -73,6 +77,16 @@ int openHelp(int language);
 int helpLanguageNumber(const QString &languageCode);
 // The help of the stored interface language.
 int openHelpForLanguage();
+
+// ---- the system viewer (ovguiopendocument.cpp)
+
+// Shows the document in the application associated with its type: 0 started
+// (and ended, when waiting), 1 no associated application, 2 it could not be
+// started, 3 the document could not be made read-only, 4 a program, library
+// or desktop entry, 5 cancelled at the warning, 6 associated with this
+// program. With `lockedFiles` the document stays read-only while a waited
+// viewer runs.
+int openDocument(const QString &path, LockedFiles *lockedFiles, bool setReadOnly, bool wait, bool showWarning);
 
 // ---- registry copies at start-up and configuration reads (ovguiregistry.cpp)
 

@@ -91,6 +91,13 @@ TEST_F(CertificateTexts, SubjectTextsOfACertificate)
     EXPECT_TRUE(whole.contains("O=Orvalis test")) << whole.toStdString();
     EXPECT_TRUE(whole.contains("CN=Jan Kowalski")) << whole.toStdString();
 
+    QStringList parts{"stale"};
+    EXPECT_TRUE(OVGuiUtils::dnTextParts(subject, parts, 0, 1));
+    EXPECT_EQ(parts.join('|'), whole.mid(2).replace(", ", "|")) << "one entry per attribute, no blanks";
+    EXPECT_TRUE(parts.contains("CN=Jan Kowalski")) << parts.join('|').toStdString();
+    EXPECT_FALSE(OVGuiUtils::dnTextParts(nullptr, parts, 0, 1));
+    EXPECT_TRUE(parts.isEmpty());
+
     const int commonName = 5, organization = 3, country = 0;
     QString value = "> ";
     EXPECT_TRUE(OVGuiUtils::dnAttributeText(subject, commonName, value));

@@ -166,15 +166,20 @@ TEST_F(GuiRegistry, CopyOfANameThatIsNotThereOnlyStamps)
     EXPECT_FALSE(userHasProfile("Karta"));
 }
 
-TEST_F(GuiRegistry, RemoteTokenServiceAddressIsNotThereYet)
+TEST_F(GuiRegistry, RemoteSignatureUrlFromTheRemoteTokenFile)
 {
     TempDir files;
     const std::string config = (files.path() / "zvera.toml").string();
-    { std::ofstream(config) << "[[zVeraToken]]\n"; }
     setValue(RegistryHive::CurrentUser, "SOFTWARE\\QUENZEL\\ORVALIS_ZVERA_CONFIGURATION\\3.9\\Settings",
              "GuiZVeraConfigurationPath", registryString(config));
     QString out = "old";
-    EXPECT_FALSE(OVGuiUtils::zVeraConfigurationPath(out));
+    EXPECT_FALSE(OVGuiUtils::zVeraConfigurationPath(out)) << "no file";
+    EXPECT_EQ(out, "");
+    { std::ofstream(config) << "[zVera]\nURL = \"https://signing.test/ws\"\n[[zVeraToken]]\n"; }
+    EXPECT_TRUE(OVGuiUtils::zVeraConfigurationPath(out));
+    EXPECT_EQ(out, "https://signing.test/ws");
+    { std::ofstream(config) << "[zVera\n"; }
+    EXPECT_FALSE(OVGuiUtils::zVeraConfigurationPath(out)) << "not TOML";
     EXPECT_EQ(out, "");
 }
 

@@ -1,9 +1,0 @@
-#include "src/qtgui/cloudpinprompt.h"
-
-#include <QString>
-
-int runCloudPinPrompt(bool, QString &pin)
-{
-    pin.clear();
-    return 0;
-}
