@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 #include "libasn/asnany.h"
@@ -40,7 +41,9 @@ QString tr(const char *text)
 }
 
 // A value that does not decode, or an INTEGER wider than 64 bits.
-struct Undecodable {};
+struct Undecodable : std::runtime_error {
+    Undecodable() : std::runtime_error("value does not decode") {}
+};
 
 void require(bool decoded)
 {
@@ -463,9 +466,8 @@ void addExtension(Extension &extension, CertTextNode &parent)
     CertTextNode &node = parent.add(title);
     try {
         (known ? known->render : addRawValue)(extension, node);
-    } catch (const Undecodable &) {
-        node.children.clear();
     } catch (const std::exception &) {
+        // Undecodable, or the library's own errors on malformed input.
         node.children.clear();
     }
 }

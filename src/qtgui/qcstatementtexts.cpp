@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include <cstdint>
-#include <exception>
 
 #include "libasn/asnany.h"
 #include "libasn/asnint.h"
