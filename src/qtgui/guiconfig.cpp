@@ -271,10 +271,9 @@ bool GuiConfig::writeSettings() {
         out.number("SealTimestamp", SealTimestamp);
         out.flag("GuiCheckSgnCert", checkSigningCertificate);
         writeFolders();
-        if (NoDefaultProfile)
-            out.number("NoDefaultProfile", 1);
-        else
-            out.remove("NoDefaultProfile");
+        // Stored as 0 when off: an absent value reads as on, so deleting it
+        // would turn the choice back on at the next start.
+        out.number("NoDefaultProfile", NoDefaultProfile ? 1 : 0);
         out.flag("GuiCheckUpdate", GuiCheckUpdate);
         out.number("GuiCommitmentType", GuiCommitmentType);
         out.number("GuiCadesExtenstion", GuiCadesExtenstion);

@@ -299,7 +299,11 @@ TEST_F(GuiConfigStore, ProfilesAndWindowStateSurviveEverySave) {
     snapshot(kKey + "\\OrvWin", windowAfter);
     EXPECT_EQ(profileAfter, profileBefore);
     EXPECT_EQ(windowAfter, windowBefore);
-    EXPECT_EQ(storedSetting("NoDefaultProfile").type, 0xFFFFu);  // deleted while false
+    // Off is kept as 0, so that the next start reads it off again.
+    EXPECT_EQ(storedSetting("NoDefaultProfile"), registryDword(0));
+    GuiConfig reread;
+    ASSERT_TRUE(reread.migrateOldSettings());
+    EXPECT_FALSE(reread.NoDefaultProfile);
 }
 
 TEST_F(GuiConfigStore, TheLanguageIsStoredAloneAndReadFromTheRegistry) {
