@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 #include "card_models.h"
 #include "libsmartcard/tests/pcscd_fixture.h"
@@ -17,6 +18,12 @@
 #include "testsupport/tempdir.h"
 
 namespace {
+
+// The PC/SC client library stays loaded, as in a program linked with it: the
+// module loads and unloads it, and its per-process state would otherwise be
+// unloaded while still allocated.
+void *const kPcscLibrary = dlopen("libpcsclite.so.1", RTLD_NOW | RTLD_NODELETE);
+
 
 // The texts of the message boxes shown while it lives, each closed at once.
 class BoxRecorder {

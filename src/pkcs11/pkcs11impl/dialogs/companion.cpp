@@ -109,7 +109,7 @@ CK_RV PinPrompt(const P11PinRequest *request, CK_BYTE *buffer, CK_ULONG *length)
 {
     CK_RV rv = CKR_FUNCTION_CANCELED;
     OnGuiThread([&] {
-        PinDialog dialog(*request, *length);
+        P11PinDialog dialog(*request, *length);
         if (dialog.exec() == QDialog::Accepted) {
             dialog.TakePin(buffer, length);
             rv = kPinPromptEntered;

@@ -45,7 +45,7 @@ QString ProcessCommandLine()
     return QString::fromLocal8Bit(bytes);
 }
 
-PinDialog::PinDialog(const P11PinRequest &request, CK_ULONG maxLength, QWidget *owner)
+P11PinDialog::P11PinDialog(const P11PinRequest &request, CK_ULONG maxLength, QWidget *owner)
     : QDialog(owner), model_(request, maxLength)
 {
     setObjectName("202");
@@ -86,8 +86,8 @@ PinDialog::PinDialog(const P11PinRequest &request, CK_ULONG maxLength, QWidget *
     ok->setDefault(true);
     auto *cancel = Control<QPushButton>(this, "2", 245, 157, 50, 14);
     cancel->setText(U("Anuluj"));
-    connect(ok, &QPushButton::clicked, this, &PinDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &PinDialog::reject);
+    connect(ok, &QPushButton::clicked, this, &P11PinDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &P11PinDialog::reject);
 
     const DlgUnits units = DlgUnitsOf(font());
     int height = units.Y(177);
@@ -131,17 +131,17 @@ PinDialog::PinDialog(const P11PinRequest &request, CK_ULONG maxLength, QWidget *
     }
     pin_->setFocus();
     timer_ = new QTimer(this);
-    connect(timer_, &QTimer::timeout, this, &PinDialog::CheckCapsLock);
+    connect(timer_, &QTimer::timeout, this, &P11PinDialog::CheckCapsLock);
     timer_->start(500);
 }
 
-PinDialog::~PinDialog()
+P11PinDialog::~P11PinDialog()
 {
     timer_->stop();
     WipeTyped();
 }
 
-void PinDialog::LoadImages()
+void P11PinDialog::LoadImages()
 {
     const std::uint32_t face = SysColorWithAlpha(kSysColourButtonFace);
     banner_->setPixmap(LoadBanner(banner_->size(), face));
@@ -159,7 +159,7 @@ void PinDialog::LoadImages()
     }
 }
 
-void PinDialog::CheckCapsLock()
+void P11PinDialog::CheckCapsLock()
 {
     if (!model_.CapsLockChanged(LockKeyOn(LockKey::CapsLock)))
         return;
@@ -169,7 +169,7 @@ void PinDialog::CheckCapsLock()
     findChild<QLabel *>("1024")->setVisible(model_.CapsLockVisible());
 }
 
-void PinDialog::accept()
+void P11PinDialog::accept()
 {
     if (pin_->text().isEmpty()) {
         QMessageBox::critical(this, windowTitle(), U(kTextPinMissing));
@@ -184,27 +184,27 @@ void PinDialog::accept()
     QDialog::accept();
 }
 
-void PinDialog::TakePin(CK_BYTE *buffer, CK_ULONG *length)
+void P11PinDialog::TakePin(CK_BYTE *buffer, CK_ULONG *length)
 {
     PinPromptModel::HandOver(typed_.constData(), std::size_t(typed_.size()), buffer, length);
     WipeTyped();
 }
 
-void PinDialog::WipeTyped()
+void P11PinDialog::WipeTyped()
 {
     if (!typed_.isEmpty())
         laSecureZero(typed_.data(), std::size_t(typed_.size()));
     typed_.clear();
 }
 
-void PinDialog::showEvent(QShowEvent *event)
+void P11PinDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     raise();
     activateWindow();
 }
 
-void PinDialog::changeEvent(QEvent *event)
+void P11PinDialog::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)

@@ -11,11 +11,11 @@ class QLabel;
 class QLineEdit;
 class QTimer;
 
-class PinDialog : public QDialog {
+class P11PinDialog : public QDialog {
     Q_OBJECT
 public:
-    PinDialog(const P11PinRequest &request, CK_ULONG maxLength, QWidget *owner = nullptr);
-    ~PinDialog() override;
+    P11PinDialog(const P11PinRequest &request, CK_ULONG maxLength, QWidget *owner = nullptr);
+    ~P11PinDialog() override;
 
     const PinPromptModel &Model() const { return model_; }
     // After OK: copies the typed PIN into the zeroed buffer and sets *length;

@@ -39,7 +39,7 @@ int main(int argc, char **argv)
         request.prompt = "Podaj PIN chroniący wykonanie podpisu";
         request.explanation = "Użycie wskazanego klucza wymaga podania pinu przed wykonaniem podpisu.";
         request.warning = "Niepoprawny PIN!!";
-        PinDialog pin(request, 100);
+        P11PinDialog pin(request, 100);
         ok &= Keep(pin, "pin-prompt");
     }
     return ok ? 0 : 1;

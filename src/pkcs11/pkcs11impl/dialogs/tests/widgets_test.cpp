@@ -203,7 +203,7 @@ TEST_F(PinDialogTest, LengthLimitAndHandOver)
 {
     P11PinRequest request;
     request.prompt = "Podaj PIN chroniący wykonanie podpisu";
-    PinDialog dialog(request, 8);
+    P11PinDialog dialog(request, 8);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("KALVEX PKCS#11/cloud (x64): Podaj PIN do podpisu"));
     EXPECT_EQ(Child<QLabel>(&dialog, "1018")->text(), QString::fromUtf8(request.prompt));
@@ -225,7 +225,7 @@ TEST_F(PinDialogTest, LengthLimitAndHandOver)
 
 TEST_F(PinDialogTest, EmptyPinIsRefused)
 {
-    PinDialog dialog(P11PinRequest{}, 100);
+    P11PinDialog dialog(P11PinRequest{}, 100);
     dialog.show();
     MessageCatcher message;
     Click(&dialog, "1");
@@ -241,7 +241,7 @@ TEST_F(PinDialogTest, WithoutExplanationTheDialogIsShorter)
 {
     P11PinRequest with;
     with.explanation = "Użycie wskazanego klucza wymaga podania pinu przed wykonaniem podpisu.";
-    PinDialog full(with, 100), shorter(P11PinRequest{}, 100);
+    P11PinDialog full(with, 100), shorter(P11PinRequest{}, 100);
     const int step = Child(&full, "1019")->height();
     ASSERT_GT(step, 0);
     EXPECT_EQ(full.height() - shorter.height(), step);
@@ -260,7 +260,7 @@ TEST_F(PinDialogTest, CapsLockReplacesTheWarning)
     SetLockKeyProbe([&caps](LockKey key) { return key == LockKey::CapsLock && caps; });
     P11PinRequest request;
     request.warning = "Niepoprawny PIN!!";
-    PinDialog dialog(request, 100);
+    P11PinDialog dialog(request, 100);
     auto shown = [&dialog](const char *id) { return !Child(&dialog, id)->isHidden(); };
     EXPECT_EQ(Child<QLabel>(&dialog, "1025")->text(), QString("Niepoprawny PIN!!"));
     dialog.CheckCapsLock();
@@ -279,7 +279,7 @@ TEST_F(PinDialogTest, CapsLockReplacesTheWarning)
 
 TEST_F(PinDialogTest, CancelRejects)
 {
-    PinDialog dialog(P11PinRequest{}, 100);
+    P11PinDialog dialog(P11PinRequest{}, 100);
     dialog.show();
     QTest::keyClicks(Child<QLineEdit>(&dialog, "1016"), "1234");
     Click(&dialog, "2");
