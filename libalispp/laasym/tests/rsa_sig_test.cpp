@@ -216,17 +216,25 @@ TEST(AsymSig, EncodeDigestOnBaseEncodingAndUnknownHash) {
     EXPECT_EQ(sig.getDigestOctets(), 0u);
 }
 
+namespace {
+
+// The PKCS#1 v1.5 signature of a SHA-256 digest without masking.
+Bytes unmaskedSignature(const KeyPair &k, const Bytes &digest) {
+    LaRsaSigPkcsV15 plain;
+    plain.setPrivateKey(&k.priv);
+    plain.setHashAlgo(LA_HASH_SHA256);
+    return signWith(plain, digest);
+}
+
+}  // namespace
+
 // The key keeps one blinding pair for all its signers: the first masked
 // signature draws r, the next ones square the pair, and the use after the
 // last allowed one draws afresh. A copy of the key and a new n start over.
 TEST(RsaSig, MaskingKeepsSignatureAndKeyKeepsPairAcrossSigners) {
     const KeyPair &k = key2048();
     const Bytes digest = sha256(fromHex("01"));
-    LaRsaSigPkcsV15 plain;
-    plain.setPrivateKey(&k.priv);
-    plain.setHashAlgo(LA_HASH_SHA256);
-    const Bytes want = signWith(plain, digest);
-
+    const Bytes want = unmaskedSignature(k, digest);
     LaRsaPrivateKey key = k.priv;
     const auto maskedSigner = [&](LaRbg *rbg) {
         auto sig = std::make_unique<LaRsaSigPkcsV15>();
@@ -268,10 +276,7 @@ TEST(RsaSig, MaskingKeepsSignatureAndKeyKeepsPairAcrossSigners) {
 TEST(RsaSig, ConcurrentMaskedSignersShareThePair) {
     const KeyPair &k = key2048();
     const Bytes digest = sha256(fromHex("03"));
-    LaRsaSigPkcsV15 plain;
-    plain.setPrivateKey(&k.priv);
-    plain.setHashAlgo(LA_HASH_SHA256);
-    const Bytes want = signWith(plain, digest);
+    const Bytes want = unmaskedSignature(k, digest);
     LaRsaPrivateKey key = k.priv;
     std::vector<std::vector<Bytes>> results(4);
     std::vector<std::thread> threads;
