@@ -3,6 +3,8 @@
 #include "laalgebra/lanumbers/lamodulus.h"
 #include "laalgebra/lanumbers/lan.h"
 #include "laasym/laasymkey.h"
+#include "laasym/rsablinding.h"
+#include "larbg/larbg.h"
 
 // Option of the moduli of an RSA key: Montgomery arithmetic, and for the
 // factors also the mark of a prime.
@@ -40,6 +42,8 @@ private:
 // RSA private key: the nine integers of PKCS#1 RSAPrivateKey. complete()
 // gives n the CRT form from p, q and qinv with the halves of d beside it
 // (d mod (p - 1), d mod (q - 1), computed from d); dp and dq are only kept.
+// The key keeps the blinding pair of its masked private operations; setting
+// n or e, or completing the key, drops it.
 class LaRsaPrivateKey : public LaPrivateKey {
 public:
     LaRsaPrivateKey() = default;
@@ -86,7 +90,14 @@ public:
     virtual unsigned int getDQ(LaOctet *oct, unsigned int len) const;
     virtual unsigned int getQInv(LaOctet *oct, unsigned int len) const;
 
+    // The blinding pair (r^e, r^-1 mod n) for one masked private operation;
+    // `rbg` is read when a fresh pair is due.
+    void takeBlinding(LaRbg &rbg, LaZn &blind, LaZn &unblind) const;
+    // Drops the pair, after a private operation that failed.
+    void discardBlinding() const;
+
 private:
+    mutable LaRsaBlinding blinding;
     LaN version;
     LaModulus n;
     LaN e;

@@ -12,16 +12,26 @@ void LaRsaPrivateKey::complete() {
     if (p == 0u || q == 0u || qinv == 0u) return;
     n.setCrt(p, q, qinv);
     n.setCrtExponent(d);
+    blinding.discard();
 }
 
 unsigned int LaRsaPrivateKey::getPublicKeyBits() const { return getKeyBits(); }
 
 void LaRsaPrivateKey::setVersion(const LaOctet *oct, unsigned int len) { version = LaN(oct, len, 0); }
 void LaRsaPrivateKey::setVersion(const char *text) { version = LaN(text); }
-void LaRsaPrivateKey::setN(const LaOctet *oct, unsigned int len) { n = LaModulus(oct, len, 0, LA_RSA_MODULUS_OPTION); }
-void LaRsaPrivateKey::setN(const char *text) { n = LaModulus(text, LA_RSA_MODULUS_OPTION); }
-void LaRsaPrivateKey::setE(const LaOctet *oct, unsigned int len) { e = LaN(oct, len, 0); }
-void LaRsaPrivateKey::setE(const char *text) { e = LaN(text); }
+void LaRsaPrivateKey::setN(const LaOctet *oct, unsigned int len) {
+    n = LaModulus(oct, len, 0, LA_RSA_MODULUS_OPTION);
+    blinding.discard();
+}
+void LaRsaPrivateKey::setN(const char *text) {
+    n = LaModulus(text, LA_RSA_MODULUS_OPTION);
+    blinding.discard();
+}
+void LaRsaPrivateKey::setE(const LaOctet *oct, unsigned int len) {
+    e = LaN(oct, len, 0);
+    blinding.discard();
+}
+void LaRsaPrivateKey::setE(const char *text) { e = LaN(text); blinding.discard(); }
 void LaRsaPrivateKey::setD(const LaOctet *oct, unsigned int len) { d = LaN(oct, len, 0); }
 void LaRsaPrivateKey::setD(const char *text) { d = LaN(text); }
 void LaRsaPrivateKey::setP(const LaOctet *oct, unsigned int len) { p = LaModulus(oct, len, 0, LA_RSA_FACTOR_OPTION); }
@@ -47,3 +57,9 @@ unsigned int LaRsaPrivateKey::getQ(LaOctet *oct, unsigned int len) const { retur
 unsigned int LaRsaPrivateKey::getDP(LaOctet *oct, unsigned int len) const { return dp.getOctets(oct, len); }
 unsigned int LaRsaPrivateKey::getDQ(LaOctet *oct, unsigned int len) const { return dq.getOctets(oct, len); }
 unsigned int LaRsaPrivateKey::getQInv(LaOctet *oct, unsigned int len) const { return qinv.getOctets(oct, len); }
+
+void LaRsaPrivateKey::takeBlinding(LaRbg &rbg, LaZn &blind, LaZn &unblind) const {
+    blinding.take(n, e, getKeyBits(), rbg, blind, unblind);
+}
+
+void LaRsaPrivateKey::discardBlinding() const { blinding.discard(); }

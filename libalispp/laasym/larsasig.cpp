@@ -7,7 +7,6 @@ LaRsaSig::~LaRsaSig() {
     publicKey = nullptr;
     privateKey = nullptr;
     maskingMode = 0;
-    blindingReady = false;
 }
 
 unsigned int LaRsaSig::getKeyBits(int) const {
@@ -31,7 +30,6 @@ void LaRsaSig::setPublicKey(const LaRsaPublicKey *key) {
 void LaRsaSig::setPrivateKey(const LaRsaPrivateKey *key) {
     privateKey = key;
     publicKey = nullptr;
-    blindingReady = false;
 }
 
 const LaRsaPublicKey *LaRsaSig::getPublicKey() const { return publicKey; }

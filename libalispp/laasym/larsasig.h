@@ -8,8 +8,8 @@
 // Raw RSA signatures: sign raises the given octets, read as an integer, to
 // d; verify raises the signature to e and compares. Holds either a public
 // key (verifier) or a private key (signer). With masking (bit 0 of the
-// mode) the private operation is blinded by r^e, r short and random; the
-// pair is squared before each further masked signature with the same key.
+// mode) the private operation is blinded by the key's blinding pair, which
+// needs a random bit generator.
 class LaRsaSig : public LaAsymSig {
 public:
     LaRsaSig() = default;
@@ -39,11 +39,4 @@ protected:
     const LaRsaPublicKey *publicKey = nullptr;
     const LaRsaPrivateKey *privateKey = nullptr;
     int maskingMode = 0;
-    bool blindingReady = false;
-    LaZn blindFactor;
-    LaZn unblindFactor;
-
-private:
-    // Makes or advances the blinding pair for the private key's modulus.
-    void prepareBlinding(const LaModulus &n, unsigned int modBits);
 };

@@ -2,39 +2,6 @@
 #include "laasym/larsasig.h"
 #include "laasym/rsaprimitive.h"
 
-namespace {
-
-// Bits of the blinding value for a modulus of `modBits` bits.
-unsigned int blindingBits(unsigned int modBits) {
-    if (modBits <= 3072) return 128;
-    if (modBits <= 7680) return 192;
-    return 256;
-}
-
-}  // namespace
-
-void LaRsaSig::prepareBlinding(const LaModulus &n, unsigned int modBits) {
-    if (blindingReady) {
-        blindFactor *= blindFactor;
-        unblindFactor *= unblindFactor;
-        return;
-    }
-    if (rbg == nullptr)
-        LA_THROW(LaNotInitException, "There is no random bit generator and masking mode was chosen.",
-                 "unsigned int LaRsaSig::sign(const LaOctet *digest, unsigned int digestLen, LaOctet *signature, "
-                 "unsigned int signatureLen)");
-    LaN r;
-    do {
-        r.setRandomBits(blindingBits(modBits), *rbg);
-    } while (r == 0u);
-    LaZn blind(r, &n);
-    LaZn unblind = 1 / blind;
-    blind ^= privateKey->getE();
-    blindFactor = blind;
-    unblindFactor = unblind;
-    blindingReady = true;
-}
-
 unsigned int LaRsaSig::sign(const LaOctet *digest, unsigned int digestLen, LaOctet *signature,
                             unsigned int signatureLen) {
     if (privateKey == nullptr || !privateKey->isReadyToSign())
@@ -51,15 +18,24 @@ unsigned int LaRsaSig::sign(const LaOctet *digest, unsigned int digestLen, LaOct
     LaZn m(message);
     const bool masked = (maskingMode & 1) != 0;
     if (masked) {
-        prepareBlinding(n, privateKey->getKeyBits());
-        m *= blindFactor;
+        if (rbg == nullptr)
+            LA_THROW(LaNotInitException, "There is no random bit generator and masking mode was chosen.",
+                     "unsigned int LaRsaSig::sign(const LaOctet *digest, unsigned int digestLen, LaOctet *signature, "
+                     "unsigned int signatureLen)");
+        LaZn blind, unblind;
+        privateKey->takeBlinding(*rbg, blind, unblind);
+        m *= blind;
+        m ^= privateKey->getD();
+        m *= unblind;
+    } else {
+        m ^= privateKey->getD();
     }
-    m ^= privateKey->getD();
-    if (masked) m *= unblindFactor;
-    if (!laRsaResultVerifies(m, privateKey->getE(), message))
+    if (!laRsaResultVerifies(m, privateKey->getE(), message)) {
+        if (masked) privateKey->discardBlinding();
         LA_THROW(LaInternalErrorException, "The private-key operation gave a result that does not verify.",
                  "unsigned int LaRsaSig::sign(const LaOctet *digest, unsigned int digestLen, LaOctet *signature, "
                  "unsigned int signatureLen)");
+    }
     if (signatureLen < k) LA_THROW(LaArgumentRangeException, "There is too small buffer to write signature.", "");
     laRsaWriteFixed(m.asLaN(), signature, k);
     return k;

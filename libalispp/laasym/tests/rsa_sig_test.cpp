@@ -5,6 +5,7 @@
 
 #include "laasym/larsasig.h"
 #include "laasym/larsasigpkcsv15.h"
+#include "laasym/rsablinding.h"
 #include "labasic/laexception.h"
 #include "rsa_testing.h"
 #include "testsupport/bn_oracle.h"
@@ -215,33 +216,83 @@ TEST(AsymSig, EncodeDigestOnBaseEncodingAndUnknownHash) {
     EXPECT_EQ(sig.getDigestOctets(), 0u);
 }
 
-TEST(RsaSig, MaskingKeepsSignatureAndNeedsRbgOnlyForFirstPair) {
-    const KeyPair &k = key2048();
-    const Bytes digest = sha256(fromHex("01"));
+namespace {
+
+// The PKCS#1 v1.5 signature of a SHA-256 digest without masking.
+Bytes unmaskedSignature(const KeyPair &k, const Bytes &digest) {
     LaRsaSigPkcsV15 plain;
     plain.setPrivateKey(&k.priv);
     plain.setHashAlgo(LA_HASH_SHA256);
-    const Bytes want = signWith(plain, digest);
+    return signWith(plain, digest);
+}
 
-    LaRsaSigPkcsV15 masked;
-    masked.setPrivateKey(&k.priv);
-    masked.setHashAlgo(LA_HASH_SHA256);
-    masked.setMaskingMode(1);
-    const std::string text = thrownText<LaNotInitException>([&] { signWith(masked, digest); });
+}  // namespace
+
+// The key keeps one blinding pair for all its signers: the first masked
+// signature draws r, the next ones square the pair, and the use after the
+// last allowed one draws afresh. A copy of the key and a new n start over.
+TEST(RsaSig, MaskingKeepsSignatureAndKeyKeepsPairAcrossSigners) {
+    const KeyPair &k = key2048();
+    const Bytes digest = sha256(fromHex("01"));
+    const Bytes want = unmaskedSignature(k, digest);
+    LaRsaPrivateKey key = k.priv;
+    const auto maskedSigner = [&](LaRbg *rbg) {
+        auto sig = std::make_unique<LaRsaSigPkcsV15>();
+        sig->setPrivateKey(&key);
+        sig->setHashAlgo(LA_HASH_SHA256);
+        sig->setMaskingMode(1);
+        sig->setRbg(rbg);
+        return sig;
+    };
+    const std::string text = thrownText<LaNotInitException>([&] { signWith(*maskedSigner(nullptr), digest); });
     EXPECT_TRUE(isSiteText(text.c_str(), "LaNotInitException",
                            "There is no random bit generator and masking mode was chosen.",
                            "unsigned int LaRsaSig::sign(const LaOctet *digest, unsigned int digestLen, LaOctet "
                            "*signature, unsigned int signatureLen)",
                            "libalispp/laasym/rsasig_sign.cpp"));
-    TestRbg rbg(11);
-    masked.setRbg(&rbg);
-    EXPECT_EQ(signWith(masked, digest), want);
-    EXPECT_EQ(rbg.drawn, 16u);  // a 128-bit blinding value for a 2048-bit modulus
-    masked.setRbg(nullptr);
-    EXPECT_EQ(signWith(masked, digest), want);  // the pair is squared, no new draw
-    EXPECT_EQ(signWith(masked, digest), want);
-    masked.setPrivateKey(&k.priv);  // discards the pair
-    EXPECT_THROW(signWith(masked, digest), LaNotInitException);
+    TestRbg first(11), second(12);
+    EXPECT_EQ(signWith(*maskedSigner(&first), digest), want);
+    EXPECT_EQ(first.drawn, 16u);  // a 128-bit blinding value for a 2048-bit modulus
+    const auto other = maskedSigner(&second);
+    for (unsigned int use = 2; use <= LaRsaBlinding::maxUses; ++use) EXPECT_EQ(signWith(*other, digest), want);
+    EXPECT_EQ(second.drawn, 0u);
+    EXPECT_EQ(signWith(*other, digest), want);
+    EXPECT_EQ(second.drawn, 16u);
+
+    LaRsaPrivateKey copy = key;
+    TestRbg third(13);
+    auto copySigner = maskedSigner(&third);
+    copySigner->setPrivateKey(&copy);
+    EXPECT_EQ(signWith(*copySigner, digest), want);
+    EXPECT_EQ(third.drawn, 16u);
+    const Bytes n = k.parts.n;
+    key.setN(n.data(), len32(n));
+    key.complete();
+    EXPECT_EQ(signWith(*other, digest), want);
+    EXPECT_EQ(second.drawn, 32u);
+}
+
+// Signers on several threads share one key's pair; every signature stays right.
+TEST(RsaSig, ConcurrentMaskedSignersShareThePair) {
+    const KeyPair &k = key2048();
+    const Bytes digest = sha256(fromHex("03"));
+    const Bytes want = unmaskedSignature(k, digest);
+    LaRsaPrivateKey key = k.priv;
+    std::vector<std::vector<Bytes>> results(4);
+    std::vector<std::thread> threads;
+    for (unsigned int t = 0; t < results.size(); ++t)
+        threads.emplace_back([&, t] {
+            TestRbg rbg(100 + t);
+            LaRsaSigPkcsV15 sig;
+            sig.setPrivateKey(&key);
+            sig.setHashAlgo(LA_HASH_SHA256);
+            sig.setMaskingMode(1);
+            sig.setRbg(&rbg);
+            for (int i = 0; i < 20; ++i) results[t].push_back(signWith(sig, digest));
+        });
+    for (std::thread &thread : threads) thread.join();
+    for (const std::vector<Bytes> &perThread : results)
+        for (const Bytes &s : perThread) EXPECT_EQ(s, want);
 }
 
 TEST(RsaSig, CrtAndPlainKeysSignAlike) {
@@ -287,6 +338,9 @@ TEST(RsaSig, ResultThatDoesNotVerifyIsNotGivenOut) {
                                    "libalispp/laasym/rsasig_sign.cpp"))
                 << text;
             EXPECT_EQ(out, Bytes(256, 0xAA));
+            // A failed masked operation drops the pair: the next one draws again.
+            EXPECT_THROW(sig.sign(digest.data(), len32(digest), out.data(), len32(out)), LaInternalErrorException);
+            EXPECT_EQ(rbg.drawn, masking != 0 ? 32u : 0u);
         }
     }
     RsaKeyParts withoutE = badCoefficient;
