@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "libutils/src/logger.h"
+#include "src/base/lasterrortext.h"
 #include "src/engine/tslmanager.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guictxmessages.h"
@@ -32,11 +33,23 @@ struct CoreOption {
 };
 
 // The trusted-list downloads run here, off the GUI thread; the pool waits
-// for a running download at exit.
+// for a running download at exit. The process-wide objects a download uses
+// are made before the pool is complete, so that they are destroyed after it
+// and a download still running at exit never meets them destroyed.
+class DownloadPool {
+public:
+    DownloadPool()
+    {
+        TSLManager::instance();
+        LastErrorText::instance();
+    }
+    QThreadPool pool;
+};
+
 QThreadPool &downloadPool()
 {
-    static QThreadPool pool;
-    return pool;
+    static DownloadPool holder;
+    return holder.pool;
 }
 
 }  // namespace
