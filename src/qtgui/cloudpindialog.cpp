@@ -14,6 +14,7 @@
 
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/remotedialogstyle.h"
+#include "src/qtgui/secretentry.h"
 #include "src/qtgui/secretwipe.h"
 
 namespace {
@@ -46,11 +47,7 @@ CloudPinDialog::CloudPinDialog(QWidget *parent, bool seal) : QDialog(parent), se
 
 CloudPinDialog::~CloudPinDialog()
 {
-    // text() shares the line edit's own buffer: wiping it wipes the entry.
-    QString typed = inputPin->text();
-    wipeSecret(typed);
-    typed = QString();
-    inputPin->clear();
+    wipeSecretEntry(*inputPin);
     QApplication::restoreOverrideCursor();
 }
 
@@ -189,17 +186,12 @@ void CloudPinDialog::showPhonePicture()
 
 QString CloudPinDialog::pin() const
 {
-    const QString trimmed = inputPin->text().trimmed();
-    return QString(trimmed.constData(), trimmed.size());
+    return trimmedSecretCopy(*inputPin);
 }
 
 void CloudPinDialog::pin_accepted()
 {
-    QString entry = inputPin->text().trimmed();
-    const bool empty = entry.isEmpty();
-    // `entry` may share the line edit's buffer: dropped, not wiped.
-    entry = QString();
-    if (!empty)
+    if (!secretEntryIsBlank(*inputPin))
         accept();
 }
 

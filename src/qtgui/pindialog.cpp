@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "src/qtgui/secretkind.h"
-#include "src/qtgui/secretwipe.h"
+#include "src/qtgui/secretentry.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ PinDialog::PinDialog(int kind, QWidget *parent, bool pinWording, const QString &
 
 PinDialog::~PinDialog()
 {
-    wipeEntry();
+    wipeSecretEntry(*passwordLineEdit);
     QApplication::restoreOverrideCursor();
 }
 
@@ -157,33 +157,18 @@ void PinDialog::applyKindTexts()
 
 QString PinDialog::pin() const
 {
-    const QString trimmed = passwordLineEdit->text().trimmed();
-    return QString(trimmed.constData(), trimmed.size());
+    return trimmedSecretCopy(*passwordLineEdit);
 }
 
 void PinDialog::pin_accepted()
 {
-    QString entry = passwordLineEdit->text().trimmed();
-    const bool empty = entry.isEmpty();
-    // `entry` may share the line edit's buffer: dropped, not wiped.
-    entry = QString();
-    if (!empty)
+    if (!secretEntryIsBlank(*passwordLineEdit))
         accept();
 }
 
 void PinDialog::pin_rejected()
 {
     reject();
-}
-
-void PinDialog::wipeEntry()
-{
-    // text() shares the line edit's own buffer, so wiping it wipes the
-    // typed characters there.
-    QString typed = passwordLineEdit->text();
-    wipeSecret(typed);
-    typed = QString();
-    passwordLineEdit->clear();
 }
 
 void PinDialog::changeEvent(QEvent *event)

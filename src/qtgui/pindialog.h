@@ -32,7 +32,6 @@ private:
     void buildForm();
     void retranslateForm();
     void applyKindTexts();
-    void wipeEntry();
 
     int kind;
     bool pinWording;
