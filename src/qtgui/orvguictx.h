@@ -108,6 +108,14 @@ public:
     // Empties the profile's signing-token attribute; the engine's code.
     int forgetSigningToken();
 
+    // ---- authentication before an action and certificate services (guictxauth.cpp)
+
+    // ---- signing and sealing a file (guictxsign.cpp)
+
+    // ---- signatures added, countersignatures, timestamps, extraction, long-term forms (guictxoperations.cpp)
+
+    // ---- verifying a signed file and the result tree (guictxverify.cpp)
+
     // ---- action operations of the tasks (not built yet: each answers -20)
     int sign(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
     int seal(QSharedPointer<OVTaskParam> param, OVResultEvent *event);

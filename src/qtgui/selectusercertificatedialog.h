@@ -32,6 +32,13 @@ public:
     static std::list<CertificateDesc> findCertificates(ORVctx *ctx, std::string &token,
                                                        bool chooseOnlySignCerts = true, bool checkValidity = true);
 
+    // The signing certificate of an action: the only candidate, the one whose
+    // key id is `selectedKeyId`, or the user's pick; the outputs change only
+    // when one is chosen.
+    static bool selectCertificate(ORVctx *ctx, std::string &selectedKeyId, std::string &tokenLabel,
+                                  std::string &keyLabel, std::string &certificateDer, std::string &libraryPath,
+                                  bool onlyValidNow);
+
     // The caller keeps the certificates alive while the dialog exists.
     void setCertificates(QLinkedList<SignedCertificate *> certs);
     // The certificate of the first selected row; null without a selection.
