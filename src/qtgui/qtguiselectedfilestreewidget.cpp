@@ -30,6 +30,7 @@
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/qtguiselectedfilesitems.h"
+#include "src/qtgui/resulttree.h"
 
 namespace {
 
@@ -311,7 +312,7 @@ void QtGuiSelectedFilesTreeWidget::attachmentsAdded(QStringList attachmentsList)
         if (present.contains(native))
             continue;
         present.insert(native);
-        auto *attachment = new QTreeWidgetItem(file, QStringList(native), SelectedFiles::AttachmentItem);
+        auto *attachment = new QTreeWidgetItem(file, QStringList(native), ResultTree::AttachmentsItem);
         attachment->setIcon(0, attachmentIcon);
         attachment->setSizeHint(0, QSize(24, 24));
     }

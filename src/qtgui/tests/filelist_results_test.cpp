@@ -361,7 +361,7 @@ TEST_F(ResultList, ReportOfAVerificationSumsUpTheSignatures)
         task->existingProtectionType = c.protection;
         task->signatureType = c.signatureType;
         task->outputPath = "/out/extracted.xml";
-        task->detachedDocuments = {"/docs/one.txt"};
+        task->detachedDocuments = QStringList{"/docs/one.txt"};
         auto *root = new QTreeWidgetItem(QStringList("root"), ResultTree::RootItem);
         root->setData(0, ResultTree::roleTaskParam, QVariant::fromValue(task));
         result.event.resultItem = root;
@@ -504,7 +504,7 @@ TEST_F(ViewerActions, PresentingAVerifiedFileOpensTheSignedDocument)
         task->detached = c.detached;
         task->hasSameDocumentReference = c.sameDocument;
         task->outputPath = extracted;
-        task->detachedDocuments = {detachedDocument};
+        task->detachedDocuments = QStringList{detachedDocument};
         auto *root = new QTreeWidgetItem(QStringList(), ResultTree::RootItem);
         root->setData(0, ResultTree::roleTaskParam, QVariant::fromValue(task));
         result.event.resultItem = root;
