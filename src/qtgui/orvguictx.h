@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QPair>
 #include <QSharedPointer>
@@ -14,6 +15,7 @@
 #include <QWaitCondition>
 
 #include <memory>
+#include <string>
 
 #include "src/api/orvapi.h"
 #include "src/qtgui/ovtaskparam.h"
@@ -109,6 +111,44 @@ public:
     int forgetSigningToken();
 
     // ---- authentication before an action and certificate services (guictxauth.cpp)
+    // GUI thread, before an action's tasks: matches the card against the
+    // profile, lets the user choose the signing certificate, asks the
+    // secrets the engine still needs and logs in. True when the engine is
+    // ready (and at once once `authenticated`); false after a message or
+    // when the user cancelled.
+    bool auth(bool askPin, bool verification, bool selectCertificate, bool checkCard, bool checkValidityOfCert,
+              bool seal);
+    // With the GUI setting on: the signing certificate and its path are
+    // verified; false (after a message, `authenticated` cleared) when it is
+    // revoked, outside its validity or cannot be checked.
+    bool checkUserCertificate();
+    // Authenticates, then appends copies of the user's certificates that
+    // are no CA certificates (the caller releases them with orvDeleteObject);
+    // the engine's code, 0 when the authentication failed.
+    int getUserCertificates(QList<SignedCertificate *> &certificates);
+    // The user's signing (or encryption) certificate as a new engine object
+    // in `certificate` (null when none is given): 0, 72 when the PKCS#11
+    // libraries cannot be loaded, 209 when the authentication failed, else
+    // the engine's code.
+    int loadUserCertificate(SignedCertificate **certificate, bool signingCertificate, bool selectCertificate,
+                            bool askPin);
+    // The signer's display name: the common name, else the given name, else
+    // a blank and the surname.
+    QString signerName(bool sealCertificate);
+    // The subject's common name, given name and surname under
+    // "OID_DN_COMMON", "OID_DN_GIVEN_NAME" and "OID_DN_SURNAME".
+    QMap<QString, QString> subjectNameParts(bool sealCertificate);
+    // Makes the certificate of `keyId` the profile's signing certificate and
+    // writes the profile; the first failing engine code.
+    int setDefaultCertificate(const std::string &keyId);
+    // The text of a remote signature service's error code.
+    QString serviceErrorText(int code) const;
+    // A non-empty text goes to `resultDetail`; an empty one appends the
+    // engine's processing report (indented XML) to `reportText`.
+    void appendReport(const QString &text);
+    // The collected texts of the last operation: `reportText`, a line
+    // break, `resultDetail`.
+    QString resultText();
 
     // ---- signing and sealing a file (guictxsign.cpp)
 
@@ -125,8 +165,6 @@ public:
     int convertToLong(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
     int addArchiveForm(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
     int verifySignature(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
-    // The collected texts of the last operation.
-    QString resultText();
 
     // ---- per-file task parameters and output files (guictxfiles.cpp)
     // A path as the engine takes it: bytes of `utf8Codec`.
