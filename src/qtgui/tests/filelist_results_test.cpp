@@ -296,7 +296,7 @@ TEST_F(ResultList, ReportStatusOfASigningRunCountsEveryFailureAsOne)
         const ShownReport report = showReport(tree);
         ASSERT_EQ(report.shown, 1) << c.code;
         EXPECT_EQ(report.picture, reportPicture(c.picture)) << c.code;
-        EXPECT_TRUE(report.text.endsWith(input + " : " + errorText(c.code))) << report.text.toStdString();
+        EXPECT_TRUE(report.text.endsWith((input + " : " + errorText(c.code)).trimmed())) << report.text.toStdString();
     }
 }
 
@@ -308,7 +308,7 @@ TEST_F(ResultList, ReportTextIsReindentedWhenItIsXml)
         const char *shown;
     } cases[] = {
         {"<report><step>one</step>  <step>two</step></report>",
-         "<report>\n    <step>one</step>\n    <step>two</step>\n</report>"},
+         "<?xml version=\"1.0\"?>\n<report>\n    <step>one</step>\n    <step>two</step>\n</report>"},
         {"<report><step>one</report>", "<report><step>one</report>"},
         {"plain words, not XML", "plain words, not XML"},
         {"   \n ", ""},

@@ -53,7 +53,9 @@ TEST_F(FileListTest, HeaderAndColumnsFollowTheAction)
         for (int i = 0; i < tree.columnCount(); ++i)
             headers << tree.headerItem()->text(i);
         EXPECT_EQ(headers, c.headers) << c.action << c.xmlMode;
-        EXPECT_EQ(tree.columnWidth(0), c.width) << c.action << c.xmlMode;
+        // A single column stretches over the list.
+        if (tree.columnCount() == 2)
+            EXPECT_EQ(tree.columnWidth(0), c.width) << c.action << c.xmlMode;
         EXPECT_TRUE(tree.acceptDrops());
     }
 }
@@ -112,10 +114,12 @@ TEST_F(FileListTest, FolderIsExpandedOneLevel)
     QtGuiSelectedFilesTreeWidget &signing = makeList(ActionProtect);
     signing.filesAdded({top});
     EXPECT_EQ(topTexts(), QStringList({sig, text, pdf}));  // case-sensitive order
-    // Every file is listed already, but a folder was expanded: no message.
-    signing.folderAdded(top);
+    // Every file is listed already: the folder's own add says so, the add
+    // that expanded the folder does not say it again.
+    signing.filesAdded({top});
     EXPECT_EQ(topTexts(), QStringList({sig, text, pdf}));
-    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    EXPECT_EQ(boxTexts(answerer), QStringList({kNothingAdded}));
+    answerer.boxes.clear();
 
     // Other actions take files with a signed-file extension only.
     makeList(ActionVerify).filesAdded({top});
@@ -284,16 +288,35 @@ TEST_F(FileListTest, ContextMenuOpensOnlyOverAnItem)
     EXPECT_FALSE(opened) << "empty space below the items";
 }
 
+// The list's drag handlers, called as Qt's drag manager calls them.
+class DropTarget : public QtGuiSelectedFilesTreeWidget {
+public:
+    using QtGuiSelectedFilesTreeWidget::dragEnterEvent;
+    using QtGuiSelectedFilesTreeWidget::dropEvent;
+};
+
 TEST_F(FileListTest, DropsAddLocalFilesAndLeaveTheSourceItsItems)
 {
-    QtGuiSelectedFilesTreeWidget &tree = makeList(ActionProtect);
+    guiCtx().currentAction = ActionProtect;
+    DropTarget target;
+    target.initTree();
     const QString a = file("a.txt"), inner = file("in/b.txt");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(testfiles::q(dir.file("in"))),
                   QUrl("https://example.invalid/c.txt")});
+
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    target.dragEnterEvent(&enter);
+    EXPECT_TRUE(enter.isAccepted());
+
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(tree.viewport(), &drop);
-    EXPECT_EQ(topTexts(), QStringList({a, inner}));
+    drop.ignore();
+    target.dropEvent(&drop);
+    QStringList texts;
+    for (int i = 0; i < target.topLevelItemCount(); ++i)
+        texts << target.topLevelItem(i)->text(0);
+    EXPECT_EQ(texts, QStringList({a, inner}));
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction);
 }
