@@ -21,6 +21,8 @@
 #include "src/qtgui/ovtaskparam.h"
 
 class GuiConfig;
+struct GuiSignatureStatus;
+class QTreeWidgetItem;
 class PinTimer;
 class QIODevice;
 class OVResultEvent;
@@ -155,6 +157,30 @@ public:
     // ---- signatures added, countersignatures, timestamps, extraction, long-term forms (guictxoperations.cpp)
 
     // ---- verifying a signed file and the result tree (guictxverify.cpp)
+    // Verifies the task's file and builds its result tree, whose root goes
+    // into event->resultItem before any engine call. The last engine code;
+    // above 10 a failure with the tree as far as it was built.
+    int verifySignature(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    // Hands verifyTime (when verifyAtTime is set) or the current time to the
+    // engine; false after an engine error, which is shown.
+    bool setVerifyTime();
+    // "Status weryfikacji podpisu: ..." of a signature or countersignature.
+    void signatureStatusLine(const GuiSignatureStatus &status, bool countersignature, QString &line);
+    // The text of a verification reason.
+    QString signatureStatusText(int reason);
+    // The timestamp group of `signature` under `item`; `best` is the highest
+    // timestamp status (1 without timestamps). The code of the last query.
+    int addTimestampItems(SigInfo *signature, QTreeWidgetItem *item, int &count, int &best);
+    int addArchiveTimestampItems(SigInfo *signature, QTreeWidgetItem *item, int &count);
+    // The countersignatures of `signature` under `item`, recursively,
+    // lowering `lowestStatus` and `signatureForm`; 0 or the failing code.
+    int addCountersignatureItems(SigInfo *signature, QTreeWidgetItem *item, int &lowestStatus,
+                                 bool &conditionalResult, int &signatureForm);
+    // The SHA-256 line of the task's input into both reports.
+    void addDocumentDigest(const QSharedPointer<OVTaskParam> &param);
+    // The signature summary into both reports; sets signatureFormat.
+    void addSignatureSummary(const QSharedPointer<OVTaskParam> &param);
+    QString signatureSummaryText(const QSharedPointer<OVTaskParam> &param);
 
     // ---- action operations of the tasks (not built yet: each answers -20)
     int sign(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
@@ -164,7 +190,6 @@ public:
     int counterSign(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
     int convertToLong(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
     int addArchiveForm(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
-    int verifySignature(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
 
     // ---- per-file task parameters and output files (guictxfiles.cpp)
     // A path as the engine takes it: bytes of `utf8Codec`.
