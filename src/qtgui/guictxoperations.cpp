@@ -17,6 +17,7 @@
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovevents.h"
+#include "src/qtgui/resulttree.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 
 namespace {
@@ -33,9 +34,6 @@ constexpr int kXmlEnvelopingDocument = 0;
 constexpr int kXmlBinaryDocument = 1;
 constexpr int kEnvelopedSignatureTransform = 11;
 constexpr int kMimeTypeItem = 2;
-// Type of the result root of a file (the verification's root).
-constexpr int kResultRootItem = 1001;
-constexpr int kTaskParamRole = Qt::UserRole + 1;
 
 constexpr int kPdf = 6;
 constexpr int kXml = 4;
@@ -243,9 +241,9 @@ int OrvGuiCtx::counterSign(QSharedPointer<OVTaskParam> param, OVResultEvent *eve
     OVTaskParam &task = *param;
     const int configuredForm = timestampSetting(*this);
     const int addTimestamp = configuredForm > 4 ? 1 : 0;
-    auto *root = new QTreeWidgetItem(kResultRootItem);
+    auto *root = new QTreeWidgetItem(ResultTree::RootItem);
     root->setText(0, task.inputPath);
-    root->setData(0, kTaskParamRole, QVariant::fromValue(param));
+    root->setData(0, ResultTree::roleTaskParam, QVariant::fromValue(param));
     delete event->resultItem;
     event->resultItem = root;
     if (task.signatureForm > 8 && configuredForm < task.signatureForm) return -22;
