@@ -1,6 +1,6 @@
 #include "src/qtgui/raportdialog.h"
 
-#include <QAbstractButton>
+#include <QPushButton>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFile>
@@ -143,9 +143,9 @@ void RaportDialog::retranslateForm()
 {
     setWindowTitle(QString::fromUtf8(kApplicationTitle));
     form->labelTitle->setText(tr("Raport"));
-    if (QAbstractButton *save = form->buttonBox->button(QDialogButtonBox::Save))
+    if (QPushButton *save = form->buttonBox->button(QDialogButtonBox::Save))
         save->setText(tr("Zapisz"));
-    if (QAbstractButton *close = form->buttonBox->button(QDialogButtonBox::Close))
+    if (QPushButton *close = form->buttonBox->button(QDialogButtonBox::Close))
         close->setText(tr("Zamknij"));
 }
 
