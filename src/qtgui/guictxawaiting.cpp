@@ -53,8 +53,3 @@ bool SelectUserCertificateDialog::selectCertificate(ORVctx *, std::string &, std
 {
     return false;
 }
-
-QString OrvGuiCtx::resultText()
-{
-    return QString();
-}
