@@ -109,6 +109,12 @@ public:
     int forgetSigningToken();
 
     // ---- authentication before an action and certificate services (guictxauth.cpp)
+    // GUI thread: the engine made ready to use the user's key; false after a
+    // message or when the user cancelled.
+    bool auth(bool askPin, bool verification, bool selectCertificate, bool checkCard, bool checkValidityOfCert,
+              bool seal);
+    // The signer's certificate and its path checked before signing.
+    bool checkUserCertificate();
 
     // ---- signing and sealing a file (guictxsign.cpp)
 
