@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPixmap>
 #include <QTextEdit>
@@ -18,6 +19,7 @@
 #include "src/qtgui/certdialog.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/orvalisobject.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/ovevents.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/qtguiselectedfilesitems.h"
@@ -26,6 +28,7 @@
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/urlcatcher.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/run_command.h"
 
 namespace {
 
@@ -524,6 +527,52 @@ TEST_F(ViewerActions, PresentingAVerifiedFileOpensTheSignedDocument)
     tree.onPresentDocAction();
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, QString::fromUtf8("Wystąpił błąd podczas prezentacji dokumentu."));
+}
+
+TEST_F(ViewerActions, PdfReportIsSavedWhereChosenAndOpened)
+{
+    guiCtx().guiConfig->DontUseNativeFileDialogs = true;
+    OVGuiUtils::setDocumentsDir(testfiles::q(dir.path()));
+    QtGuiSelectedFilesTreeWidget &tree = makeList(ActionVerify);
+    Result result(file("signed.pdf"), 0);
+    result.event.resultItem = new QTreeWidgetItem(QStringList(), ResultTree::RootItem);
+    tree.setResult(&result.event);
+    tree.clearSelection();
+    tree.topLevelItem(0)->setSelected(true);
+    const QString target = testfiles::q(dir.file("report.pdf"));
+
+    QString title, suggested;
+    QStringList filters;
+    WhenModalShown([&](QWidget *window) {
+        auto *dialog = qobject_cast<QFileDialog *>(window);
+        ASSERT_TRUE(dialog);
+        title = dialog->windowTitle();
+        suggested = dialog->selectedFiles().value(0);
+        filters = dialog->nameFilters();
+        dialog->reject();
+    });
+    tree.onCreatePdfRaportAction(PdfRaportGenerator::SignatureReport);
+    EXPECT_EQ(title, "Zapisz plik");
+    EXPECT_EQ(filters, QStringList({"PDF (*.pdf)", "Wszystkie pliki (*.*)"}));
+    EXPECT_TRUE(suggested.startsWith(testfiles::q(dir.path()) + "/raport-orvalis-weryfikacja-")) << suggested.toStdString();
+    EXPECT_TRUE(suggested.endsWith(".pdf"));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(folders.urls.isEmpty());
+
+    WhenModalShown([&](QWidget *window) {
+        auto *dialog = qobject_cast<QFileDialog *>(window);
+        ASSERT_TRUE(dialog);
+        dialog->selectFile(target);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    tree.onCreatePdfRaportAction(PdfRaportGenerator::SignatureReport);
+    ASSERT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(folders.urls, QList<QUrl>({QUrl::fromLocalFile(target)}));
+    const std::string text = orvalis::test::runChecked({"pdftotext", target.toStdString(), "-"});
+    // The title (its "fi" printed as a ligature), then the closing line.
+    EXPECT_EQ(text.find("Raport z wery"), 0u) << text;
+    EXPECT_NE(text.find("KONIEC RAPORTU"), std::string::npos) << text;
+    EXPECT_TRUE(tree.topLevelItem(0)->isSelected());
 }
 
 TEST_F(ResultList, CertificateOfTheSelectedSignatureOrTimestamp)

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -15,6 +16,7 @@
 #include <QUrl>
 
 #include "src/qtgui/guiaction.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/tests/filelisttest.h"
 #include "src/qtgui/tests/modalanswerer.h"
 
@@ -354,6 +356,51 @@ TEST_F(FileListTest, XmlDocumentsModeEditsColumnOneWhileEditable)
     EXPECT_FALSE(chooser->isEnabled());
     tree.on_itemClicked(document, 1);
     EXPECT_FALSE(document->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(FileListTest, FileDialogsAddTheChoiceAndRememberItsFolder)
+{
+    guiCtx().guiConfig->DontUseNativeFileDialogs = true;
+    QtGuiSelectedFilesTreeWidget &tree = makeList(ActionProtect);
+    tree.setFileFilter(QStringLiteral("PDF (*.pdf)"));
+    const QString a = file("chosen/a.pdf"), b = file("picked/b.pdf"), att = file("chosen/att.png");
+
+    QStringList filters;
+    WhenModalShown([&](QWidget *window) {
+        auto *dialog = qobject_cast<QFileDialog *>(window);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), "Wybierz pliki");
+        filters = dialog->nameFilters();
+        dialog->selectFile(a);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    tree.onAddFileAction();
+    EXPECT_EQ(topTexts(), QStringList({a}));
+    EXPECT_EQ(filters, QStringList({"PDF (*.pdf)"}));
+    EXPECT_EQ(OVGuiUtils::documentsDir(), testfiles::q(dir.file("chosen")));
+
+    WhenModalShown([&](QWidget *window) {
+        auto *dialog = qobject_cast<QFileDialog *>(window);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), "Wybierz katalog");
+        dialog->selectFile(testfiles::q(dir.file("picked")));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    tree.onAddFolderAction();
+    EXPECT_EQ(topTexts(), QStringList({a, b}));
+    EXPECT_EQ(OVGuiUtils::documentsDir(), testfiles::q(dir.file("picked")));
+
+    tree.clearSelection();
+    tree.topLevelItem(0)->setSelected(true);
+    WhenModalShown([&](QWidget *window) {
+        auto *dialog = qobject_cast<QFileDialog *>(window);
+        ASSERT_TRUE(dialog);
+        dialog->selectFile(att);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    tree.onAddAttachmentAction();
+    ASSERT_EQ(tree.topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0), att);
 }
 
 }  // namespace
