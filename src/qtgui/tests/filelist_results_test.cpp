@@ -265,8 +265,8 @@ ShownReport showReport(QtGuiSelectedFilesTreeWidget &tree)
     ShownReport report;
     ModalAnswerer answerer([&](QDialog &dialog) {
         ++report.shown;
-        if (auto *label = dialog.findChild<QLabel *>("labelIcon"); label && label->pixmap())
-            report.picture = label->pixmap()->toImage();
+        if (auto *label = dialog.findChild<QLabel *>("labelIcon"))
+            report.picture = label->pixmap(Qt::ReturnByValue).toImage();
         if (auto *text = dialog.findChild<QTextEdit *>("textEdit"))
             report.text = text->toPlainText();
         dialog.reject();

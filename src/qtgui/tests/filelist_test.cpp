@@ -56,8 +56,9 @@ TEST_F(FileListTest, HeaderAndColumnsFollowTheAction)
             headers << tree.headerItem()->text(i);
         EXPECT_EQ(headers, c.headers) << c.action << c.xmlMode;
         // A single column stretches over the list.
-        if (tree.columnCount() == 2)
+        if (tree.columnCount() == 2) {
             EXPECT_EQ(tree.columnWidth(0), c.width) << c.action << c.xmlMode;
+        }
         EXPECT_TRUE(tree.acceptDrops());
     }
 }
