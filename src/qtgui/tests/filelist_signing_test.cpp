@@ -69,6 +69,8 @@ protected:
 TEST_F(SigningFileList, FormatFollowsTheSignatureFoundOrTheMapping)
 {
     const QString cms = signedFile("signed.bin", verifypki::kAttached);
+    // S/MIME in its mail form, with CR LF line ends.
+    const QString smime = signedFile("signed.eml", {"-nodetach", "-outform", "SMIME", "-crlfeol"});
     const QString text = file("notes.txt");
     const QString other = file("data.bin");
     const QString xml = file("data.xml", "<a>unsigned</a>");
@@ -80,7 +82,8 @@ TEST_F(SigningFileList, FormatFollowsTheSignatureFoundOrTheMapping)
         QString path;
         const char *shown;
     } cases[] = {
-        {ActionSign, false, cms, "CAdES CMS"},     {ActionSign, false, text, "CAdES CMS"},    {ActionSign, false, other, "XAdES"},
+        {ActionSign, false, cms, "CAdES CMS"},     {ActionSign, false, smime, "CAdES S/MIME"},
+        {ActionSign, false, text, "CAdES CMS"},    {ActionSign, false, other, "XAdES"},
         {ActionSign, false, xml, "XAdES"},         {ActionSign, false, pdf, "PAdES"},
         {ActionSign, true, pdf, "PAdES Graficzny"}, {ActionSeal, false, cms, "CAdES CMS"},
         {ActionSeal, false, pdf, "PAdES"},
