@@ -450,7 +450,10 @@ TEST_F(ViewerActions, SignedOutputOpensInItsViewerAndItsFolder)
     const QString output = file("out dir/a.txt.pdf", "%PDF-1.4\n%%EOF\n");
     QtGuiSelectedFilesTreeWidget &tree = listWith(ActionSign, input);
     Result result(input, 0, output);
+    // The warning of a failed form extension follows the output path.
+    result.event.addResult(56, QString(), ActionLongForm, false);
     tree.appendResult(&result.event);
+    ASSERT_TRUE(tree.topLevelItem(0)->child(0)->text(0).contains("Uwaga!"));
     tree.clearSelection();
     tree.topLevelItem(0)->child(0)->setSelected(true);
 
