@@ -105,6 +105,9 @@ public:
     // ActionThreadSignature for a signing (action 0) or seal (action 12)
     // record.
     TaskOutcome sign(const QSharedPointer<OVTaskParam> &task);
+    // The window that run() answers as: the receiver to construct the other
+    // tasks with.
+    QObject *window() const { return window_.get(); }
 
     int overwriteAnswer = 0;
     QString newName;
