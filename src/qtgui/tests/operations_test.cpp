@@ -27,6 +27,7 @@
 #include "src/qtgui/resulttree.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "src/qtgui/tests/testfiles.h"
+#include "src/xml/libxmlsignature/orvxml.h"
 #include "testsupport/run_command.h"
 
 namespace {
@@ -412,6 +413,39 @@ TEST_F(SignedFileOperations, LongTermAndArchiveFormsOfAPdf) {
         EXPECT_EQ(runCommand({"qpdf", "--check", pdf.string()}).exitCode, 0);
         const std::string report = pdfsig->report(text);
         EXPECT_NE(report.find("Signature is Valid."), std::string::npos) << report;
+    }
+}
+
+TEST_F(SignedFileOperations, LongTermAndArchiveFormsOfAnEnvelopedXadesSignature) {
+    for (const int action : {ActionLongForm, ActionArchiveForm}) {
+        SCOPED_TRACE(action);
+        // An enveloped XAdES signature made by the engine with the token key.
+        const fs::path xml = setup->write("faktura.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                         "<Faktura><Kwota>100</Kwota></Faktura>\n");
+        OVxmlCtx *made = nullptr;
+        ASSERT_EQ(ovXmlCreateCtx(&made), 0);
+        OVxmlDoc *doc = nullptr;
+        XmlRef *reference = nullptr;
+        ASSERT_EQ(ovXmlAddDocFile(made, xml.c_str(), 0, &doc), 0);
+        ASSERT_EQ(ovXmlAddDocRef(doc, "", &reference), 0);
+        ASSERT_EQ(ovXmlRefAddTransform(reference, 11, nullptr, 0), 0);
+        ASSERT_LE(ovXmlSign(ctx().coreCtx, made, doc, "xpointer(/*)", 0), 10) << orvReportText(ctx().coreCtx);
+        ASSERT_EQ(ovXmlWriteFile(made, xml.c_str()), 0);
+        ovXmlDeleteCtx(made);
+
+        QSharedPointer<OVTaskParam> task = prepared(action, xml);
+        ASSERT_EQ(task->signatureType, 3);
+        const TaskOutcome outcome = action == ActionLongForm ? run<ActionThreadConvertToLong>(task, action)
+                                                             : run<ActionThreadAddArchiveForm>(task, action);
+        ASSERT_LE(outcome.code, 10) << orvReportText(ctx().coreCtx);
+        const std::string text = testfiles::readText(xml);
+        EXPECT_NE(text.find("RevocationValues>"), std::string::npos) << text.substr(0, 400);
+        EXPECT_EQ(text.find("ArchiveTimeStamp") != std::string::npos, action == ActionArchiveForm);
+        const auto verified = runCommand({"xmlsec1", "--verify", "--enabled-reference-uris", "empty,same-doc",
+                                          "--id-attr:Id", "http://uri.etsi.org/01903/v1.3.2#:SignedProperties",
+                                          "--trusted-pem", pki().root.certPem.string(), "--untrusted-pem",
+                                          pki().ca.certPem.string(), xml.string()});
+        EXPECT_TRUE(verified.ok()) << verified.err;
     }
 }
 
