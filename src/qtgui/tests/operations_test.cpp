@@ -273,6 +273,38 @@ TEST_F(SignedFileOperations, ParallelSignatureOnAnEnvelopedXmlSignature) {
     EXPECT_EQ(again->signatureType, 3);
 }
 
+// Failures before anything is written leave no result entry of their own.
+TEST_F(SignedFileOperations, ParallelSignatureFailuresBeforeTheOutput) {
+    const fs::path broken = setup->write("zepsuty.xml", "<Faktura><Kwota>100</Faktura");
+    const struct {
+        const char *name;
+        bool detached;
+        bool sameDocument;
+        int expected;
+    } kRows[] = {{"enveloped XML that does not parse", false, true, 0},
+                 {"detached signature without its document", true, false, -16}};
+    for (const auto &row : kRows) {
+        SCOPED_TRACE(row.name);
+        QSharedPointer<OVTaskParam> task(new OVTaskParam);
+        task->inputPath = q(broken);
+        task->temporaryOutputPath = q(file("out.rpr"));
+        task->existingProtectionType = 4;
+        task->signatureFormat = 0;
+        task->detached = row.detached ? 1 : 0;
+        task->hasSameDocumentReference = row.sameDocument;
+        OVResultEvent event;
+        event.taskParam = task;
+        const int code = ctx().addSignature(task, &event);
+        if (row.expected) {
+            EXPECT_EQ(code, row.expected);
+        } else {
+            EXPECT_GT(code, 10);
+        }
+        EXPECT_TRUE(task->results.isEmpty());
+        EXPECT_FALSE(fs::exists(file("out.rpr")));
+    }
+}
+
 // ---- signature timestamps ----
 
 TEST_F(SignedFileOperations, TimestampOnEverySignerVerifiesWithOpenssl) {
