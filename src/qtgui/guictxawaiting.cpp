@@ -17,37 +17,7 @@ int OrvGuiCtx::seal(QSharedPointer<OVTaskParam>, OVResultEvent *)
     return kNotThere;
 }
 
-int OrvGuiCtx::addSignature(QSharedPointer<OVTaskParam>, OVResultEvent *)
-{
-    return kNotThere;
-}
-
-int OrvGuiCtx::timestamp(QSharedPointer<OVTaskParam>)
-{
-    return kNotThere;
-}
-
-int OrvGuiCtx::counterSign(QSharedPointer<OVTaskParam>, OVResultEvent *)
-{
-    return kNotThere;
-}
-
-int OrvGuiCtx::convertToLong(QSharedPointer<OVTaskParam>, OVResultEvent *)
-{
-    return kNotThere;
-}
-
-int OrvGuiCtx::addArchiveForm(QSharedPointer<OVTaskParam>, OVResultEvent *)
-{
-    return kNotThere;
-}
-
 int OrvGuiCtx::verifySignature(QSharedPointer<OVTaskParam>, OVResultEvent *)
 {
     return kNotThere;
-}
-
-QString OrvGuiCtx::resultText()
-{
-    return QString();
 }
