@@ -20,7 +20,6 @@ class QListWidgetItem;
 class QHBoxLayout;
 class QVBoxLayout;
 class SignedCertificate;
-class DistinguishedName;
 struct ORVctx;
 
 class CertificateDetailsWidget : public QWidget {
@@ -32,11 +31,6 @@ public:
     // (one per remote service).
     void setCertificate(SignedCertificate *cert);
 
-    // The "Podmiot" name text: the first common name, else the first
-    // pseudonym, else given name and surname, else every attribute as a line.
-    static QString subjectDisplayName(DistinguishedName &name);
-    // The phrases of the set key-usage bits, or "nie określone".
-    static QString keyUsageText(SignedCertificate &cert);
     // Whether a token of the remote seal (`seal`) or signature service holds
     // `cert`; a search that fails counts as no.
     static bool isOnRemoteToken(ORVctx *ctx, SignedCertificate *cert, bool seal);

@@ -17,6 +17,7 @@
 
 #include "libx509/certificate.h"
 #include "src/api/orvapi.h"
+#include "src/qtgui/certificatecardtexts.h"
 #include "src/qtgui/certificatedetailswidget.h"
 #include "src/qtgui/certificatelistwidget.h"
 #include "src/qtgui/customtreewidget.h"
@@ -113,7 +114,7 @@ TEST_F(CertificateCard, SubjectNameIsTheCommonNameElseThePseudonymElseGivenNameA
     int i = 0;
     for (const Case &c : cases) {
         const Decoded cert(make("s" + std::to_string(i++), "", c.subject));
-        EXPECT_EQ(CertificateDetailsWidget::subjectDisplayName(cert.certificate->tbsCertificate.subject).toStdString(),
+        EXPECT_EQ(certificatecard::subjectName(cert.certificate->tbsCertificate.subject).toStdString(),
                   c.shown.toStdString())
             << c.subject;
     }
