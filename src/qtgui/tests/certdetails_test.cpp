@@ -34,6 +34,9 @@ namespace {
 
 const QString kIndent(16, QLatin1Char(' '));
 constexpr char kSealStatement[] = "1.3.6.1.5.5.7.1.3 = DER:30153013060604008E4601063009060704008E46010602";
+// QcType listing the seal and the signature type.
+constexpr char kTwoTypesStatement[] =
+    "1.3.6.1.5.5.7.1.3 = DER:301E301C060604008E4601063012060704008E46010602060704008E46010601";
 
 struct Decoded {
     explicit Decoded(const OpensslCert &cert)
@@ -186,6 +189,7 @@ TEST_F(CertificateCard, IconTellsCardSealAndTheRemoteServices)
 {
     const Decoded plain(make("plain", "keyUsage = nonRepudiation"));
     const Decoded seal(make("seal", kSealStatement));
+    const Decoded twoTypes(make("twotypes", kTwoTypesStatement));
     const QImage card = QPixmap(":/images/images/karta_color_no_text_small.png")
                             .scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                             .toImage();
@@ -207,6 +211,8 @@ TEST_F(CertificateCard, IconTellsCardSealAndTheRemoteServices)
     const Case cases[] = {
         {"card", plain.certificate, {onSlot("SoftHSM slot ID 0x1", plain.certificate)}, card},
         {"seal on a card", seal.certificate, {}, sealPicture},
+        // The seal picture needs the seal type alone.
+        {"seal and signature types", twoTypes.certificate, {}, card},
         {"remote signature", plain.certificate, {onSlot("zVera remote signature", plain.certificate)}, zVera},
         {"remote seal", seal.certificate, {onSlot("kLoma remote seal", seal.certificate)}, kLoma},
         {"seal on the remote signature service", seal.certificate, {onSlot("zVera", seal.certificate)}, zVera},
