@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
 #include <string>
 
 #include "libx509/certificate.h"
@@ -207,9 +208,6 @@ void CertificateDetailsWidget::fillDetails(SignedCertificate &cert)
     detailsTree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
 }
 
-CertificateDetailsWidget::TokenSearch CertificateDetailsWidget::tokenSearch =
-    &SelectUserCertificateDialog::findCertificates;
-
 bool CertificateDetailsWidget::isOnRemoteToken(ORVctx *ctx, SignedCertificate *cert, bool seal)
 {
     if (!cert)
@@ -219,7 +217,7 @@ bool CertificateDetailsWidget::isOnRemoteToken(ORVctx *ctx, SignedCertificate *c
     std::string token = service;
     std::list<CertificateDesc> found;
     try {
-        found = tokenSearch(ctx, token, true, true);
+        found = SelectUserCertificateDialog::certificateSearch(ctx, token, true, true);
     } catch (const OrvGuiException &error) {
         showErrorBox(QString::fromStdString(error.what()));
         return false;

@@ -9,10 +9,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <list>
-#include <string>
-
-#include "src/qtgui/certificatedesc.h"
 
 class CustomTreeWidget;
 class QLabel;
@@ -32,13 +28,9 @@ public:
     void setCertificate(SignedCertificate *cert);
 
     // Whether a token of the remote seal (`seal`) or signature service holds
-    // `cert`; a search that fails counts as no.
+    // `cert` (SelectUserCertificateDialog::certificateSearch); a search that
+    // fails counts as no.
     static bool isOnRemoteToken(ORVctx *ctx, SignedCertificate *cert, bool seal);
-
-    // The search the remote-token questions run: the token search of the
-    // selection dialog; tests put another in its place.
-    using TokenSearch = std::list<CertificateDesc> (*)(ORVctx *, std::string &, bool, bool);
-    static TokenSearch tokenSearch;
 
     // The row of the certificate list showing this card; set by the list.
     QListWidgetItem *listItem = nullptr;

@@ -44,13 +44,16 @@ const CertificateDesc *pickInDialog(const std::list<CertificateDesc> &candidates
 
 }  // namespace
 
+SelectUserCertificateDialog::CertificateSearch SelectUserCertificateDialog::certificateSearch =
+    &SelectUserCertificateDialog::findCertificates;
+
 bool SelectUserCertificateDialog::selectCertificate(ORVctx *ctx, std::string &selectedKeyId, std::string &tokenLabel,
                                                     std::string &keyLabel, std::string &certificateDer,
                                                     std::string &libraryPath, bool onlyValidNow)
 {
     std::list<CertificateDesc> candidates;
     try {
-        candidates = findCertificates(ctx, tokenLabel, true, onlyValidNow);
+        candidates = certificateSearch(ctx, tokenLabel, true, onlyValidNow);
     } catch (const OrvGuiException &error) {
         // A certificate the search could not encode: its text, and no choice.
         showErrorBox(QString::fromStdString(error.what()));

@@ -84,11 +84,11 @@ protected:
     {
         EnsureTestApplication();
         search = &replaced;
-        CertificateDetailsWidget::tokenSearch = searchStub;
+        SelectUserCertificateDialog::certificateSearch = searchStub;
     }
     void TearDown() override
     {
-        CertificateDetailsWidget::tokenSearch = &SelectUserCertificateDialog::findCertificates;
+        SelectUserCertificateDialog::certificateSearch = &SelectUserCertificateDialog::findCertificates;
         search = nullptr;
     }
     OpensslCert make(const std::string &name, const std::string &extensions, const std::string &subject = "",

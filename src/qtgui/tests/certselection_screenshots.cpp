@@ -64,7 +64,7 @@ int main(int argc, char **argv)
         if (!cert)
             return 1;
     remoteCertificate = certs[2];
-    CertificateDetailsWidget::tokenSearch = remoteTokens;
+    SelectUserCertificateDialog::certificateSearch = remoteTokens;
 
     bool ok = true;
     {

@@ -5,8 +5,10 @@
 #include <QDialog>
 #include <QListWidget>
 
+#include <list>
 #include <string>
 
+#include "src/qtgui/guiexceptions.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/selectusercertificatedialog.h"
 #include "src/qtgui/tests/certtokens.h"
@@ -123,6 +125,35 @@ TEST_F(SigningCertificateChoice, NoCertificateIsACriticalMessage)
     EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(answerer.boxes[0].text, QString::fromUtf8("Użytkownik nie posiada ważnego certyfikatu do podpisu!"));
     EXPECT_EQ(out.token, padded("none"));
+    EXPECT_EQ(out.der, "kept");
+}
+
+}  // namespace
+
+namespace {
+
+std::list<CertificateDesc> unencodable(ORVctx *, std::string &, bool, bool)
+{
+    throw OrvGuiException("Błąd zapisywania certyfikatu do bufora: 0A");
+}
+
+TEST(SigningCertificateChoiceFailure, ACertificateTheSearchCannotEncodeIsReportedAndNothingIsChosen)
+{
+    EnsureTestApplication();
+    SelectUserCertificateDialog::certificateSearch = unencodable;
+    Outputs out;
+    out.token = padded("one");
+    ModalAnswerer answerer;
+    const bool chosen = SelectUserCertificateDialog::selectCertificate(nullptr, out.keyId, out.token, out.keyLabel,
+                                                                       out.der, out.library, true);
+    SelectUserCertificateDialog::certificateSearch = &SelectUserCertificateDialog::findCertificates;
+    EXPECT_FALSE(chosen);
+    ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(answerer.boxes[0].title, QString::fromUtf8("Błąd!"));
+    EXPECT_EQ(answerer.boxes[0].text, QString::fromUtf8("Błąd zapisywania certyfikatu do bufora: 0A"));
+    EXPECT_EQ(answerer.dialogs, 0);
+    EXPECT_EQ(out.token, padded("one"));
     EXPECT_EQ(out.der, "kept");
 }
 
