@@ -2,7 +2,6 @@
 // answers that it is not there; the file goes when they arrive.
 
 #include "src/qtgui/orvguictx.h"
-#include "src/qtgui/selectusercertificatedialog.h"
 
 namespace {
 constexpr int kNotThere = -20;
@@ -21,10 +20,4 @@ int OrvGuiCtx::seal(QSharedPointer<OVTaskParam>, OVResultEvent *)
 int OrvGuiCtx::verifySignature(QSharedPointer<OVTaskParam>, OVResultEvent *)
 {
     return kNotThere;
-}
-
-bool SelectUserCertificateDialog::selectCertificate(ORVctx *, std::string &, std::string &, std::string &,
-                                                    std::string &, std::string &, bool)
-{
-    return false;
 }
