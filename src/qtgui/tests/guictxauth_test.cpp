@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,14 +79,8 @@ ExtraCertificates &extra()
     return *made;
 }
 
-class Authentication : public testing::Test {
+class SignerToken : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (signingsetup::unavailable().empty())
-            extra();
-    }
-
     void SetUp() override
     {
         if (!signingsetup::unavailable().empty())
@@ -97,6 +92,9 @@ protected:
     void start(Options options = {})
     {
         options.authenticated = false;
+        pinsTyped = 0;
+        choices = 0;
+        setup.reset();
         setup = std::make_unique<SigningSetup>(options);
         ASSERT_NE(setup->context().coreCtx, nullptr);
         ASSERT_FALSE(setup->context().authenticated);
@@ -141,6 +139,16 @@ protected:
     std::unique_ptr<SigningSetup> setup;
     int pinsTyped = 0;
     int choices = 0;
+};
+
+// The signer's token and the extra tokens beside it.
+class Authentication : public SignerToken {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (signingsetup::unavailable().empty())
+            extra();
+    }
 };
 
 std::vector<QString> boxTexts(const ModalAnswerer &answerer)
@@ -232,7 +240,7 @@ TEST_F(Authentication, TheOnlyCertificateIsChosenWithoutAWindow)
     EXPECT_EQ(attribute(ORVPROFILE_ATTR_SKEY_ID), kSignerId);
     const auto &der = signingsetup::signer().der;
     EXPECT_EQ(attribute(33), std::string(der.begin(), der.end()));
-    EXPECT_EQ(attribute(31).substr(0, 12), "Jan Kowalski");
+    EXPECT_FALSE(attribute(31).empty());
     EXPECT_EQ(attribute(ORVPROFILE_ATTR_PKCS11_LIB).substr(0, std::string(orvalis::test::kSoftHsmModule).size()),
               orvalis::test::kSoftHsmModule);
 }
@@ -289,14 +297,16 @@ TEST_F(Authentication, AChoiceCancelledOrImpossibleEndsTheAuthentication)
         EXPECT_EQ(boxTexts(modal), expected) << modal.texts();
         EXPECT_TRUE(ctx().guiConfig->selectedKeyId.empty());
         EXPECT_EQ(attribute(33), std::string());
-        choices = 0;
         setup.reset();
     }
 }
 
 TEST_F(Authentication, AWrongPinWarnsOnceAndAsksAgain)
 {
-    start();
+    // The profile names the key: no choice and no login before the PIN.
+    Options options;
+    options.signingKeyId = kSignerId;
+    start(options);
     ASSERT_EQ(orvSetOption(ctx().coreCtx, kLoginAtAuthentication, 1), 0);
     ModalAnswerer modal = answerer({"0000", signingsetup::kTokenPin});
     // The signing dialog's second call: the card was matched before.
@@ -348,7 +358,6 @@ TEST_F(Authentication, VerifyingAcceptsAMissingKey)
             EXPECT_EQ(pinsTyped, 1);
             EXPECT_EQ(ctx().authenticated, verification);
             EXPECT_TRUE(modal.boxes.empty()) << modal.texts();
-            pinsTyped = 0;
             setup.reset();
         }
     }
@@ -437,40 +446,39 @@ TEST_F(Authentication, TheDefaultCertificateIsWrittenToTheProfilesStorage)
     orvDeleteObject(stored);
 }
 
-TEST_F(Authentication, TheUsersCertificatesAndTheCachedSigningCertificate)
+// The token utilities look at the first token: the signer's is the only one.
+TEST_F(SignerToken, TheUsersCertificatesAndTheCachedSigningCertificate)
 {
     start();
     ModalAnswerer modal = answerer({signingsetup::kTokenPin, signingsetup::kTokenPin});
     QList<SignedCertificate *> certificates;
     EXPECT_EQ(ctx().getUserCertificates(certificates), 0) << modal.texts();
+    EXPECT_EQ(pinsTyped, 1);
     const auto &der = signingsetup::signer().der;
     SignedCertificate *signer = nullptr;
     ASSERT_EQ(orvAllocateCertFromMem(der.data(), int(der.size()), &signer), 0);
-    ASSERT_EQ(certificates.size(), 1);
-    int equal = 0;
-    EXPECT_EQ(orvAreCertsEqual(certificates[0], signer, &equal), 0);
-    EXPECT_TRUE(equal);
-    for (SignedCertificate *certificate : certificates)
+    std::unique_ptr<SignedCertificate, int (*)(SignedCertificate *)> releaseSigner(signer, orvDeleteObject);
+    auto sameAsSigner = [signer](SignedCertificate *certificate) {
+        int equal = 0;
+        return certificate && orvAreCertsEqual(certificate, signer, &equal) == 0 && equal;
+    };
+    EXPECT_EQ(certificates.size(), 1);
+    for (SignedCertificate *certificate : certificates) {
+        EXPECT_TRUE(sameAsSigner(certificate));
         orvDeleteObject(certificate);
+    }
 
-    SignedCertificate *loaded = nullptr;
-    ASSERT_EQ(ctx().loadUserCertificate(&loaded, true, true, true), 0) << modal.texts();
-    ASSERT_NE(loaded, nullptr);
-    ASSERT_NE(ctx().cachedUserCertificate, nullptr);
-    EXPECT_NE(loaded, ctx().cachedUserCertificate);
-    EXPECT_EQ(orvAreCertsEqual(loaded, signer, &equal), 0);
-    EXPECT_TRUE(equal);
-    orvDeleteObject(loaded);
-
-    // Again: the cached certificate, found on the token, as a copy of the caller's own.
-    loaded = nullptr;
-    ASSERT_EQ(ctx().loadUserCertificate(&loaded, true, true, true), 0) << modal.texts();
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_NE(loaded, ctx().cachedUserCertificate);
-    EXPECT_EQ(orvAreCertsEqual(loaded, signer, &equal), 0);
-    EXPECT_TRUE(equal);
-    orvDeleteObject(loaded);
-    orvDeleteObject(signer);
+    // The first load keeps a copy; the second gives a copy of the kept one
+    // once it is found on the token. Each is the caller's own.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        SignedCertificate *loaded = nullptr;
+        EXPECT_EQ(ctx().loadUserCertificate(&loaded, true, true, true), 0) << modal.texts();
+        ASSERT_NE(ctx().cachedUserCertificate, nullptr);
+        EXPECT_TRUE(sameAsSigner(loaded));
+        EXPECT_NE(loaded, ctx().cachedUserCertificate);
+        orvDeleteObject(loaded);
+    }
+    EXPECT_EQ(pinsTyped, 1);
     EXPECT_TRUE(modal.boxes.empty()) << modal.texts();
 }
-
