@@ -21,6 +21,7 @@
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pindialog.h"
+#include "src/qtgui/pintimer.h"
 #include "src/qtgui/secretwipe.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
@@ -481,4 +482,33 @@ TEST_F(SignerToken, TheUsersCertificatesAndTheCachedSigningCertificate)
     }
     EXPECT_EQ(pinsTyped, 1);
     EXPECT_TRUE(modal.boxes.empty()) << modal.texts();
+}
+
+// A PIN kept for a time: a signing login starts the timer with the kept
+// time; a verification leaves it alone.
+TEST_F(Authentication, ALoginStartsTheTimerOfAPinKeptForATime)
+{
+    for (bool verification : {false, true}) {
+        SCOPED_TRACE(verification ? "verifying" : "signing");
+        Options options;
+        options.signingKeyId = kSignerId;
+        // The verification needs the decryption key's PIN to log in at all.
+        options.decryptionToken = verification;
+        options.pinQueryType = 2;
+        start(options);
+        ctx().stopPinTimer();
+        ctx().guiConfig->keepPinSeconds = 300;
+        ModalAnswerer modal = answerer({signingsetup::kTokenPin});
+        ASSERT_TRUE(ctx().auth(true, verification, true, true, true, false)) << modal.texts();
+        EXPECT_EQ(pinsTyped, 1);
+        const bool running = ctx().pinTimer && ctx().pinTimer->isActive();
+        EXPECT_EQ(running, !verification);
+        if (running) {
+            EXPECT_EQ(ctx().pinTimer->limitSeconds, 300);
+            EXPECT_EQ(ctx().pinTimer->elapsedSeconds, 0);
+            EXPECT_EQ(ctx().pinTimer->interval(), 10000);
+        }
+        ctx().stopPinTimer();
+        setup.reset();
+    }
 }
