@@ -417,9 +417,10 @@ TEST_F(Authentication, TheSignersCertificateIsCheckedAgainstTheCrls)
         options.signingKeyId = kSignerId;
         start(options);
         setup->trustPki();
-        ctx().guiConfig->checkSigningCertificate = c.checkSetting;
         ModalAnswerer modal = answerer({signingsetup::kTokenPin});
         ASSERT_TRUE(ctx().auth(true, false, true, true, true, false)) << modal.texts();
+        // Set after the authentication, which reads the settings again.
+        ctx().guiConfig->checkSigningCertificate = c.checkSetting;
         EXPECT_EQ(ctx().checkUserCertificate(), c.result) << modal.texts();
         EXPECT_EQ(ctx().authenticated, c.result);
         if (c.box) {
