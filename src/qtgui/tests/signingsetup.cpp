@@ -292,7 +292,9 @@ TaskOutcome SigningSetup::run(OrvalisAbstractActionQThread *thread, const QShare
     OrvGuiCtx &ctx = guiCtx();
     ctx.actionWindow = window;
     ctx.currentAction = action;
-    ctx.resetActionState();
+    // Each task's texts on their own.
+    ctx.reportText.clear();
+    ctx.resultDetail.clear();
     thread->setTaskParam(task);
     thread->setProgress(100);
     thread->setAutoDelete(true);

@@ -98,7 +98,8 @@ public:
                                          int *prepared = nullptr) const;
 
     // Runs `thread` (owned from here) for `task` on the global thread pool as
-    // the action window would, the context's currentAction set to `action`,
+    // the action window would, the context's currentAction set to `action`
+    // and its report texts emptied,
     // answering requests: overwrite questions with `overwriteAnswer`, new
     // names with `newName`, PIN prompts with a cancel, messages with Ok.
     TaskOutcome run(OrvalisAbstractActionQThread *thread, const QSharedPointer<OVTaskParam> &task, int action);
@@ -106,7 +107,8 @@ public:
     // record.
     TaskOutcome sign(const QSharedPointer<OVTaskParam> &task);
 
-    int overwriteAnswer = 0;
+    // Replace (OverwriteAnswer 1) unless a test says otherwise.
+    int overwriteAnswer = 1;
     QString newName;
 
 private:
