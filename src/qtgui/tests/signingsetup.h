@@ -85,9 +85,10 @@ public:
     std::filesystem::path folder() const;
     // Writes `content` into `name` of the folder; its path.
     std::filesystem::path write(const std::string &name, const std::string &content) const;
-    // The engine trusts the PKI's root and holds its intermediate and CRLs,
-    // so that signatures made here verify.
-    void trustPki() const;
+    // The engine trusts the PKI's root and holds its intermediate (and,
+    // with `installCrls`, the current CRLs), so that signatures and
+    // timestamps made here verify.
+    void trustPki(bool installCrls = true) const;
 
     // A signing record of `path`, prepared by the context (output names,
     // temporary output); `prepared` receives the preparation's code.
