@@ -17,6 +17,7 @@
 
 #include "file/cachefolder.h"
 #include "src/pdf/pdfsigappctx.h"
+#include "src/qtgui/engineholders.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
 
@@ -140,12 +141,12 @@ QImage OrvGuiCtx::renderAppearanceImage(int width, int height, const QString &na
     } else {
         std::uint8_t *der = nullptr;
         int length = 0;
+        releaseEngineBuffer<std::uint8_t> releaseDer(der, &length);
         SignedCertificate *certificate = nullptr;
+        releaseEngineObject<SignedCertificate> releaseCertificate(certificate);
         if (coreCtx && orvGetUserCrt(coreCtx, 1, &der, &length) == 0 && der && length > 0 &&
             orvAllocateCertFromMem(der, length, &certificate) == 0 && OVGuiUtils::isSealCertificate(certificate))
             caption = tr("Opieczętowany elektronicznie przez");
-        if (certificate)
-            orvDeleteObject(certificate);
     }
     const QString date = currentDateText();
     const QString time = currentTimeText();
