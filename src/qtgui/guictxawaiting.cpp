@@ -7,16 +7,6 @@ namespace {
 constexpr int kNotThere = -20;
 }
 
-int OrvGuiCtx::sign(QSharedPointer<OVTaskParam>, OVResultEvent *)
-{
-    return kNotThere;
-}
-
-int OrvGuiCtx::seal(QSharedPointer<OVTaskParam>, OVResultEvent *)
-{
-    return kNotThere;
-}
-
 int OrvGuiCtx::verifySignature(QSharedPointer<OVTaskParam>, OVResultEvent *)
 {
     return kNotThere;

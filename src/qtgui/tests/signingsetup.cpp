@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "src/api/orvapi.h"
+#include "src/messages/timestamptokenlist.h"
 #include "src/api/orvpin.h"
 #include "src/api/tests/verifypki.h"
 #include "src/engine/orvprofile.h"
@@ -212,6 +213,8 @@ SigningSetup::SigningSetup(const Options &options)
     // device logged in, the PIN kept for the batch.
     EXPECT_LE(orvStorePINUtf8(ctx.coreCtx, ORV_PIN_SIGN, kTokenPin), 10);
     EXPECT_LE(orvAuthenticateEx(ctx.coreCtx, 0), 10);
+    // The test authority takes plain requests, not signed ones.
+    EXPECT_EQ(orvSetOption(ctx.coreCtx, ORVOPT_SIGN_TS_REQUEST, 0), 0);
     wipeSecret(ctx.cachedSignPin);
     ctx.cachedSignPin = QString::fromLatin1(kTokenPin);
     ctx.cachedPinToken = QString::fromLatin1(kTokenLabel);
@@ -258,13 +261,15 @@ fs::path SigningSetup::write(const std::string &name, const std::string &content
     return path;
 }
 
-void SigningSetup::trustPki() const
+void SigningSetup::trustPki(bool installCrls) const
 {
     ORVctx *core = guiCtx().coreCtx;
     ASSERT_NE(core, nullptr);
     verifypki::VerifyPki &p = pki();
     core->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(verifypki::decoded(p.root), 1));
     EXPECT_EQ(core->certManager.insertCertificate(*verifypki::decoded(p.ca)), 0);
+    if (!installCrls)
+        return;
     EXPECT_EQ(p.installCrl(*core, p.rootCrl), ORV_OK);
     EXPECT_EQ(p.installCrl(*core, p.caCrl), ORV_OK);
 }
@@ -314,7 +319,9 @@ TaskOutcome SigningSetup::run(OrvalisAbstractActionQThread *thread, const QShare
     OrvGuiCtx &ctx = guiCtx();
     ctx.actionWindow = window;
     ctx.currentAction = action;
-    ctx.resetActionState();
+    // Each task's texts on their own.
+    ctx.reportText.clear();
+    ctx.resultDetail.clear();
     thread->setTaskParam(task);
     thread->setProgress(100);
     thread->setAutoDelete(true);
