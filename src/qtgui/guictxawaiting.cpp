@@ -43,11 +43,6 @@ int OrvGuiCtx::addArchiveForm(QSharedPointer<OVTaskParam>, OVResultEvent *)
     return kNotThere;
 }
 
-int OrvGuiCtx::verifySignature(QSharedPointer<OVTaskParam>, OVResultEvent *)
-{
-    return kNotThere;
-}
-
 bool SelectUserCertificateDialog::selectCertificate(ORVctx *, std::string &, std::string &, std::string &,
                                                     std::string &, std::string &, bool)
 {
