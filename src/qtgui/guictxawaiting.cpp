@@ -18,31 +18,6 @@ int OrvGuiCtx::seal(QSharedPointer<OVTaskParam>, OVResultEvent *)
     return kNotThere;
 }
 
-int OrvGuiCtx::addSignature(QSharedPointer<OVTaskParam>, OVResultEvent *)
-{
-    return kNotThere;
-}
-
-int OrvGuiCtx::timestamp(QSharedPointer<OVTaskParam>)
-{
-    return kNotThere;
-}
-
-int OrvGuiCtx::counterSign(QSharedPointer<OVTaskParam>, OVResultEvent *)
-{
-    return kNotThere;
-}
-
-int OrvGuiCtx::convertToLong(QSharedPointer<OVTaskParam>, OVResultEvent *)
-{
-    return kNotThere;
-}
-
-int OrvGuiCtx::addArchiveForm(QSharedPointer<OVTaskParam>, OVResultEvent *)
-{
-    return kNotThere;
-}
-
 bool SelectUserCertificateDialog::selectCertificate(ORVctx *, std::string &, std::string &, std::string &,
                                                     std::string &, std::string &, bool)
 {

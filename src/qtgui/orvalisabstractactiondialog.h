@@ -19,7 +19,9 @@ class OVTaskParam;
 class OVToolBar;
 class OrvalisAbstractActionQThread;
 class OrvalisAbstractActionQThreadFactory;
-class QDialogButtonBox;
+class QtGuiOutputFolderWidget;
+class QtGuiProgressDialog;
+class QtGuiSignDialogButtonBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -75,6 +77,11 @@ protected slots:
     void verifyBeforeActionStart();
 
 protected:
+    QTreeWidget *fileList() const { return selectedFilesTreeWidget; }
+    OVToolBar *fileToolbar() const { return ovFileToolbar; }
+    QtGuiSignDialogButtonBox *actionButtons() const { return buttonBox; }
+    QtGuiProgressDialog *currentProgressDialog() const { return progressDialog; }
+
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -87,6 +94,7 @@ private:
     void buildForm();
     void retranslateForm();
     void startNextTask();
+    // Once per run: buttons back, then the subclass shows the results.
     void finishRun();
     // Runs a request's window modally, remembered so that a close can answer it.
     int runRequestDialog(QDialog &dialog);
@@ -101,6 +109,8 @@ private:
     OrvalisAbstractActionQThread *currentTask = nullptr;
     OrvalisAbstractActionQThreadFactory *threadFactory = nullptr;
 
+    QtGuiProgressDialog *progressDialog = nullptr;
+    bool runActive = false;
     bool taskInFlight = false;
     bool closeRequested = false;
     QPointer<QDialog> openRequestDialog;
@@ -112,8 +122,9 @@ private:
     QGroupBox *selectedFilesGroupBox = nullptr;
     QTreeWidget *selectedFilesTreeWidget = nullptr;
     QGroupBox *outputFolderGroupBox = nullptr;
+    QtGuiOutputFolderWidget *outputFolderWidget = nullptr;
     QGroupBox *verticalGroupBox = nullptr;
-    QDialogButtonBox *buttonBox = nullptr;
+    QtGuiSignDialogButtonBox *buttonBox = nullptr;
     QPushButton *optionsButton = nullptr;
     QPushButton *nextButton = nullptr;
 };

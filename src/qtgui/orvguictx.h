@@ -155,6 +155,36 @@ public:
     // ---- signing and sealing a file (guictxsign.cpp)
 
     // ---- signatures added, countersignatures, timestamps, extraction, long-term forms (guictxoperations.cpp)
+    // A parallel signature on the task's signed file, into its temporary
+    // output; with form 9 the result also gets the long-term form. The code
+    // of the signature.
+    int addSignature(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    // A signature timestamp on every signature of the task's file.
+    int timestamp(QSharedPointer<OVTaskParam> param);
+    // A countersignature of every signature the task's verification found
+    // (messageInfo); the result root goes into event->resultItem. -22 for
+    // long-term and archive signatures the configured form would not keep.
+    int counterSign(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    // The long-term and archive forms of the task's signatures.
+    int convertToLong(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    int addArchiveForm(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    // GUI thread: the signed content of the task's file into its
+    // temporaryOutputPath; an existing output is replaced only once the
+    // extraction succeeded.
+    int extractDocument(QSharedPointer<OVTaskParam> param);
+    // `source`, a signature of `existingProtectionType` and `signatureType`
+    // over `documents` (detached and XML forms), in the long-term or archive
+    // form at `target`.
+    int convertToLongWorker(const QStringList &documents, const QString &source, const QString &target,
+                            int existingProtectionType, int signatureType);
+    int addArchiveFormWorker(const QStringList &documents, const QString &source, const QString &target,
+                             int existingProtectionType, int signatureType);
+    // After a signature was written to the task's temporaryOutputPath: that
+    // signature in the long-term (action 8) or archive (action 9) form, made
+    // beside it (".001") and put in its place on success; the step's own
+    // result entry goes to `event`. The step's code.
+    int convertSignedOutput(const QSharedPointer<OVTaskParam> &param, const QStringList &documents, int action,
+                            OVResultEvent *event);
 
     // ---- verifying a signed file and the result tree (guictxverify.cpp)
     // Verifies the task's file and builds its result tree, whose root goes
@@ -185,11 +215,6 @@ public:
     // ---- action operations of the tasks (not built yet: each answers -20)
     int sign(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
     int seal(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
-    int addSignature(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
-    int timestamp(QSharedPointer<OVTaskParam> param);
-    int counterSign(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
-    int convertToLong(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
-    int addArchiveForm(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
 
     // ---- per-file task parameters and output files (guictxfiles.cpp)
     // A path as the engine takes it: bytes of `utf8Codec`.
