@@ -105,6 +105,8 @@ public:
     // ActionThreadSignature for a signing (action 0) or seal (action 12)
     // record.
     TaskOutcome sign(const QSharedPointer<OVTaskParam> &task);
+    // ActionThreadVerify for a verification record (action 2).
+    TaskOutcome verify(const QSharedPointer<OVTaskParam> &task);
 
     int overwriteAnswer = 0;
     QString newName;

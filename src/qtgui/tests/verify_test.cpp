@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QIcon>
 #include <QMetaType>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
