@@ -138,13 +138,13 @@ void information(QPainter &p, int s)
     p.drawRoundedRect(QRectF(s * 0.43, s * 0.42, s * 0.14, s * 0.36), s * 0.04, s * 0.04);
 }
 
-void pen(QPainter &p, int s)
+void pen(QPainter &p, int s, const QColor &body = kBlue)
 {
     p.save();
     p.translate(s * 0.5, s * 0.5);
     p.rotate(45);
     p.setPen(outline(kGrey, s / 24.0));
-    p.setBrush(kBlue);
+    p.setBrush(body);
     p.drawRect(QRectF(-s * 0.08, -s * 0.42, s * 0.16, s * 0.55));
     QPainterPath nib;
     nib.moveTo(-s * 0.08, s * 0.13);
@@ -156,6 +156,18 @@ void pen(QPainter &p, int s)
     p.restore();
     p.setPen(outline(kBlue, s / 24.0));
     p.drawLine(QPointF(s * 0.1, s * 0.9), QPointF(s * 0.45, s * 0.9));
+}
+
+// A clock face in a status colour: the verified state of a timestamp.
+void clock(QPainter &p, int s, const QColor &face)
+{
+    const QPointF c(s * 0.5, s * 0.5);
+    p.setPen(outline(face.darker(140), s / 16.0));
+    p.setBrush(face);
+    p.drawEllipse(c, s * 0.42, s * 0.42);
+    p.setPen(outline(Qt::white, s / 12.0));
+    p.drawLine(c, c + QPointF(0, -s * 0.28));
+    p.drawLine(c, c + QPointF(s * 0.2, s * 0.08));
 }
 
 // A certificate: a sheet with a red seal and two ribbons.
@@ -320,7 +332,13 @@ const std::vector<Image> &images()
         {"help.png", 32, help},
         {"info1.png", 32, information},
         {"document-48.png", 48, [](QPainter &p, int s) { page(p, s); }},
-        {"pen-48.png", 48, pen},
+        {"pen-48.png", 48, [](QPainter &p, int s) { pen(p, s); }},
+        {"pen_green.png", 32, [](QPainter &p, int s) { pen(p, s, kGreen); }},
+        {"pen_yellow.png", 32, [](QPainter &p, int s) { pen(p, s, kYellow); }},
+        {"pen_red.png", 32, [](QPainter &p, int s) { pen(p, s, kRed); }},
+        {"clock_green.png", 32, [](QPainter &p, int s) { clock(p, s, kGreen); }},
+        {"clock_yellow.png", 32, [](QPainter &p, int s) { clock(p, s, kYellow); }},
+        {"clock_red.png", 32, [](QPainter &p, int s) { clock(p, s, kRed); }},
         {"cert-42.png", 42, certificate},
         {"karta_color_no_text_small.png", 100, smartCard},
         {"seal_color_small.png", 100, sealStamp},

@@ -344,4 +344,9 @@ TaskOutcome SigningSetup::sign(const QSharedPointer<OVTaskParam> &task)
     return run(new ActionThreadSignature(window_.get()), task, action);
 }
 
+TaskOutcome SigningSetup::verify(const QSharedPointer<OVTaskParam> &task)
+{
+    return run(new ActionThreadVerify(window_.get()), task, 2);
+}
+
 }  // namespace signingsetup

@@ -131,6 +131,8 @@ public:
     // The window that run() answers as: the receiver to construct the other
     // tasks with.
     QObject *window() const { return window_.get(); }
+    // ActionThreadVerify for a verification record (action 2).
+    TaskOutcome verify(const QSharedPointer<OVTaskParam> &task);
 
     // Replace (OverwriteAnswer 1) unless a test says otherwise.
     int overwriteAnswer = 1;
