@@ -13,7 +13,7 @@ PACKAGES=(
   cmake ninja-build ccache g++ pkg-config
   libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  libinih-dev dumpasn1
+  libinih-dev libcpptoml-dev dumpasn1
   clang libclang-rt-14-dev
   libpcsclite-dev libpcsclite1 pcscd vsmartcard-vpcd
   libp11-kit-dev python3-asn1crypto python3-cryptography p11-kit p11-kit-modules
@@ -21,7 +21,7 @@ PACKAGES=(
   libldap-dev libsasl2-dev slapd ldap-utils python3-pyftpdlib libsasl2-modules-gssapi-mit
   libxml2-dev libxml2-utils libxslt1-dev libxmlsec1-dev xmlsec1 wget
   zlib1g-dev qpdf poppler-utils libnss3-tools mupdf-tools libzip-dev unzip
-  qtbase5-dev libpng-dev xvfb xauth
+  qtbase5-dev libqt5svg5-dev libpng-dev xvfb xauth
   opensc gnutls-bin python3-pykcs11 softhsm2 libengine-pkcs11-openssl
   libproxy-tools libproxy1-plugin-webkit
 )

@@ -44,12 +44,6 @@ QFrame *greyLine(QWidget *parent, const char *name)
     return line;
 }
 
-bool dontUseNativeDialogs()
-{
-    const OrvGuiCtx &context = guiCtx();
-    return context.guiConfig && context.guiConfig->DontUseNativeFileDialogs;
-}
-
 }  // namespace
 
 CertDialog::CertDialog(SignedCertificate *certificate, QWidget *parent)
@@ -174,11 +168,8 @@ void CertDialog::on_buttonBox_rejected() { reject(); }
 void CertDialog::on_buttonBox_accepted()
 {
     const QString filter = tr("Pliki certyfikatów (*.crt)") + QStringLiteral(";;") + tr("Wszystkie pliki (*.*)");
-    QFileDialog::Options options = QFileDialog::DontResolveSymlinks;
-    if (dontUseNativeDialogs())
-        options |= QFileDialog::DontUseNativeDialog;
-    const QString chosen =
-        QFileDialog::getSaveFileName(this, tr("Zapisz plik"), OVGuiUtils::documentsDir(), filter, nullptr, options);
+    const QString chosen = QFileDialog::getSaveFileName(this, tr("Zapisz plik"), OVGuiUtils::documentsDir(), filter,
+                                                        nullptr, OVGuiUtils::fileDialogOptions());
     if (!chosen.isEmpty())
         exportTo(chosen);
 }
@@ -203,10 +194,7 @@ bool CertDialog::saveTo(const QString &chosen)
         path += QStringLiteral(".crt");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        QString text = QObject::tr("Wystapił błąd podczas otwierania pliku:\n") + path;
-        if (!(QFileInfo(path).permissions() & QFileDevice::WriteOwner))
-            text += QObject::tr("\nBrak praw do zapisu");
-        showOrvalisMessage(QMessageBox::Critical, text);
+        showOrvalisMessage(QMessageBox::Critical, OVGuiUtils::fileOpenErrorText(path));
         return false;
     }
     const qint64 written = file.write(reinterpret_cast<const char *>(der.data()), static_cast<qint64>(der.size()));

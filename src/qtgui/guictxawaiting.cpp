@@ -18,31 +18,6 @@ int OrvGuiCtx::seal(QSharedPointer<OVTaskParam>, OVResultEvent *)
     return kNotThere;
 }
 
-int OrvGuiCtx::addSignature(QSharedPointer<OVTaskParam>, OVResultEvent *)
-{
-    return kNotThere;
-}
-
-int OrvGuiCtx::timestamp(QSharedPointer<OVTaskParam>)
-{
-    return kNotThere;
-}
-
-int OrvGuiCtx::counterSign(QSharedPointer<OVTaskParam>, OVResultEvent *)
-{
-    return kNotThere;
-}
-
-int OrvGuiCtx::convertToLong(QSharedPointer<OVTaskParam>, OVResultEvent *)
-{
-    return kNotThere;
-}
-
-int OrvGuiCtx::addArchiveForm(QSharedPointer<OVTaskParam>, OVResultEvent *)
-{
-    return kNotThere;
-}
-
 int OrvGuiCtx::verifySignature(QSharedPointer<OVTaskParam>, OVResultEvent *)
 {
     return kNotThere;
@@ -52,9 +27,4 @@ bool SelectUserCertificateDialog::selectCertificate(ORVctx *, std::string &, std
                                                     std::string &, std::string &, bool)
 {
     return false;
-}
-
-QString OrvGuiCtx::resultText()
-{
-    return QString();
 }

@@ -16,6 +16,7 @@
 #include "src/qtgui/pindialog.h"
 #include "src/qtgui/pintimer.h"
 #include "src/qtgui/pkcs11utils.h"
+#include "src/qtgui/remotetoken.h"
 #include "src/qtgui/tokensession.h"
 #include "src/qtgui/secretkind.h"
 #include "src/qtgui/secretwipe.h"
@@ -49,25 +50,6 @@ void replaceSecret(QString &cached, const QString &secret)
 {
     wipeSecret(cached);
     cached = ownCopy(secret);
-}
-
-struct RemoteToken {
-    bool zVera = false;
-    bool kLoma = false;
-    bool any() const { return zVera || kLoma; }
-    QString kindName() const { return zVera ? QStringLiteral("zVera") : QStringLiteral("kLoma"); }
-};
-
-RemoteToken remoteToken(ORVctx *context, bool forSeal)
-{
-    RemoteToken token;
-    if (forSeal)
-        return token;
-    std::uint8_t flag = 0;
-    token.zVera = orvSignTokenIsZVera(context, &flag) == 0 && flag != 0;
-    flag = 0;
-    token.kLoma = orvSignTokenIsKLoma(context, &flag) == 0 && flag != 0;
-    return token;
 }
 
 QString sessionEnd(const RemoteToken &token)
@@ -385,6 +367,8 @@ void OrvGuiCtx::stopPinTimer()
 int OrvGuiCtx::forgetSigningToken()
 {
     const int code = orvSetProfileAttr(profile, 0x4005, nullptr, 0);
+    // Callers hold copies of their own (loadUserCertificate), so the cache is released.
+    orvDeleteObject(cachedUserCertificate);
     cachedUserCertificate = nullptr;
     return code;
 }

@@ -4,6 +4,7 @@
 #include <QTextCodec>
 
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/pintimer.h"
 #include "src/qtgui/secretwipe.h"
 
 OrvGuiCtx::OrvGuiCtx() : guiConfig(std::make_unique<GuiConfig>()), utf8Codec(QTextCodec::codecForName("UTF-8"))
@@ -17,6 +18,8 @@ OrvGuiCtx::~OrvGuiCtx()
     wipeSecret(cachedSignPin);
     wipeSecret(cachedSealPassword);
     wipeSecret(cachedDecryptPassword);
+    delete pinTimer;
+    orvDeleteObject(cachedUserCertificate);
     guiConfig.reset();
     releaseProfile();
     // The contexts it still holds: the working clone, the TLS context and the

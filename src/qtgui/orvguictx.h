@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QPair>
 #include <QSharedPointer>
@@ -14,11 +15,14 @@
 #include <QWaitCondition>
 
 #include <memory>
+#include <string>
 
 #include "src/api/orvapi.h"
 #include "src/qtgui/ovtaskparam.h"
 
 class GuiConfig;
+struct GuiSignatureStatus;
+class QTreeWidgetItem;
 class PinTimer;
 class QIODevice;
 class OVResultEvent;
@@ -109,30 +113,108 @@ public:
     int forgetSigningToken();
 
     // ---- authentication before an action and certificate services (guictxauth.cpp)
-    // GUI thread: the engine made ready to use the user's key; false after a
-    // message or when the user cancelled.
+    // GUI thread, before an action's tasks: matches the card against the
+    // profile, lets the user choose the signing certificate, asks the
+    // secrets the engine still needs and logs in. True when the engine is
+    // ready (and at once once `authenticated`); false after a message or
+    // when the user cancelled.
     bool auth(bool askPin, bool verification, bool selectCertificate, bool checkCard, bool checkValidityOfCert,
               bool seal);
-    // The signer's certificate and its path checked before signing.
+    // With the GUI setting on: the signing certificate and its path are
+    // verified; false (after a message, `authenticated` cleared) when it is
+    // revoked, outside its validity or cannot be checked.
     bool checkUserCertificate();
+    // Authenticates, then appends copies of the user's certificates that
+    // are no CA certificates (the caller releases them with orvDeleteObject);
+    // the engine's code, 0 when the authentication failed.
+    int getUserCertificates(QList<SignedCertificate *> &certificates);
+    // The user's signing (or encryption) certificate as a new engine object
+    // in `certificate` (null when none is given): 0, 72 when the PKCS#11
+    // libraries cannot be loaded, 209 when the authentication failed, else
+    // the engine's code.
+    int loadUserCertificate(SignedCertificate **certificate, bool signingCertificate, bool selectCertificate,
+                            bool askPin);
+    // The signer's display name: the common name, else the given name, else
+    // a blank and the surname.
+    QString signerName(bool sealCertificate);
+    // The subject's common name, given name and surname under
+    // "OID_DN_COMMON", "OID_DN_GIVEN_NAME" and "OID_DN_SURNAME".
+    QMap<QString, QString> subjectNameParts(bool sealCertificate);
+    // Makes the certificate of `keyId` the profile's signing certificate and
+    // writes the profile; the first failing engine code.
+    int setDefaultCertificate(const std::string &keyId);
+    // The text of a remote signature service's error code.
+    QString serviceErrorText(int code) const;
+    // A non-empty text goes to `resultDetail`; an empty one appends the
+    // engine's processing report (indented XML) to `reportText`.
+    void appendReport(const QString &text);
+    // The collected texts of the last operation: `reportText`, a line
+    // break, `resultDetail`.
+    QString resultText();
 
     // ---- signing and sealing a file (guictxsign.cpp)
 
     // ---- signatures added, countersignatures, timestamps, extraction, long-term forms (guictxoperations.cpp)
+    // A parallel signature on the task's signed file, into its temporary
+    // output; with form 9 the result also gets the long-term form. The code
+    // of the signature.
+    int addSignature(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    // A signature timestamp on every signature of the task's file.
+    int timestamp(QSharedPointer<OVTaskParam> param);
+    // A countersignature of every signature the task's verification found
+    // (messageInfo); the result root goes into event->resultItem. -22 for
+    // long-term and archive signatures the configured form would not keep.
+    int counterSign(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    // The long-term and archive forms of the task's signatures.
+    int convertToLong(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    int addArchiveForm(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    // GUI thread: the signed content of the task's file into its
+    // temporaryOutputPath; an existing output is replaced only once the
+    // extraction succeeded.
+    int extractDocument(QSharedPointer<OVTaskParam> param);
+    // `source`, a signature of `existingProtectionType` and `signatureType`
+    // over `documents` (detached and XML forms), in the long-term or archive
+    // form at `target`.
+    int convertToLongWorker(const QStringList &documents, const QString &source, const QString &target,
+                            int existingProtectionType, int signatureType);
+    int addArchiveFormWorker(const QStringList &documents, const QString &source, const QString &target,
+                             int existingProtectionType, int signatureType);
+    // After a signature was written to the task's temporaryOutputPath: that
+    // signature in the long-term (action 8) or archive (action 9) form, made
+    // beside it (".001") and put in its place on success; the step's own
+    // result entry goes to `event`. The step's code.
+    int convertSignedOutput(const QSharedPointer<OVTaskParam> &param, const QStringList &documents, int action,
+                            OVResultEvent *event);
 
     // ---- verifying a signed file and the result tree (guictxverify.cpp)
+    // Verifies the task's file and builds its result tree, whose root goes
+    // into event->resultItem before any engine call. The last engine code;
+    // above 10 a failure with the tree as far as it was built.
+    int verifySignature(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    // Hands verifyTime (when verifyAtTime is set) or the current time to the
+    // engine; false after an engine error, which is shown.
+    bool setVerifyTime();
+    // "Status weryfikacji podpisu: ..." of a signature or countersignature.
+    void signatureStatusLine(const GuiSignatureStatus &status, bool countersignature, QString &line);
+    // The text of a verification reason.
+    QString signatureStatusText(int reason);
+    // The timestamp group of `signature` under `item`; `best` is the highest
+    // timestamp status (1 without timestamps). The code of the last query.
+    int addTimestampItems(SigInfo *signature, QTreeWidgetItem *item, int &count, int &best);
+    int addArchiveTimestampItems(SigInfo *signature, QTreeWidgetItem *item, int &count);
+    // The countersignatures of `signature` under `item`, recursively,
+    // lowering `lowestStatus` and `signatureForm`; 0 or the failing code.
+    int addCountersignatureItems(SigInfo *signature, QTreeWidgetItem *item, int &lowestStatus,
+                                 bool &conditionalResult, int &signatureForm);
+    // The SHA-256 line of the task's input into both reports.
+    void addDocumentDigest(const QSharedPointer<OVTaskParam> &param);
+    // The signature summary into both reports; sets signatureFormat.
+    void addSignatureSummary(const QSharedPointer<OVTaskParam> &param);
+    QString signatureSummaryText(const QSharedPointer<OVTaskParam> &param);
 
     // ---- action operations of the tasks (not built yet: each answers -20)
     int sign(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
     int seal(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
-    int addSignature(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
-    int timestamp(QSharedPointer<OVTaskParam> param);
-    int counterSign(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
-    int convertToLong(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
-    int addArchiveForm(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
-    int verifySignature(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
-    // The collected texts of the last operation.
-    QString resultText();
 
     // ---- per-file task parameters and output files (guictxfiles.cpp)
     // A path as the engine takes it: bytes of `utf8Codec`.

@@ -4,6 +4,7 @@
 // certificate and signature data, registry copies made at start-up, files and
 // folders, translators and the user's help document.
 
+#include <QFileDialog>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -65,6 +66,13 @@ void centerOnScreen(QWidget *widget);
 // The folder file dialogs open in (the Documents folder once it is gone).
 QString documentsDir();
 void setDocumentsDir(const QString &folder);
+// Options of the program's file dialogs: links not resolved, and Qt's own
+// dialog when the setting DontUseNativeFileDialogs is on.
+QFileDialog::Options fileDialogOptions();
+// "Wystapił błąd podczas otwierania pliku:\n" + path, and "\nBrak praw do
+// zapisu" when the file lacks the owner's write permission (as one that does
+// not exist does).
+QString fileOpenErrorText(const QString &path);
 // Loads ":/trans/" + fileName into the translator and installs it only when that loaded.
 void installTranslator(QTranslator &translator, const QString &fileName);
 

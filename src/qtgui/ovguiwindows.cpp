@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,6 +12,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
@@ -59,6 +61,23 @@ QString documentsDir()
     if (!rememberedFolder().exists())
         rememberedFolder().setPath(documentsLocation());
     return rememberedFolder().absolutePath();
+}
+
+QFileDialog::Options fileDialogOptions()
+{
+    QFileDialog::Options options = QFileDialog::DontResolveSymlinks;
+    const OrvGuiCtx &context = guiCtx();
+    if (context.guiConfig && context.guiConfig->DontUseNativeFileDialogs)
+        options |= QFileDialog::DontUseNativeDialog;
+    return options;
+}
+
+QString fileOpenErrorText(const QString &path)
+{
+    QString text = QObject::tr("Wystapił błąd podczas otwierania pliku:\n") + path;
+    if (!(QFileInfo(path).permissions() & QFileDevice::WriteOwner))
+        text += QObject::tr("\nBrak praw do zapisu");
+    return text;
 }
 
 void setDocumentsDir(const QString &folder)

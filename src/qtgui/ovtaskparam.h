@@ -5,6 +5,7 @@
 // file list, the task, the result event and the result tree.
 
 #include <QList>
+#include <QMetaType>
 #include <QPair>
 #include <QSharedPointer>
 #include <QString>
@@ -96,3 +97,6 @@ public:
 using OVTaskList = QList<QSharedPointer<OVTaskParam>>;
 // (path, code) of every file refused before the run.
 using FailedFileList = QList<QPair<QString, int>>;
+
+// Carried by the items of the file list and the result tree (column 0, Qt::UserRole + 1).
+Q_DECLARE_METATYPE(QSharedPointer<OVTaskParam>)

@@ -1,0 +1,211 @@
+#include "src/qtgui/raportdialog.h"
+
+#include <QPushButton>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QTextCodec>
+#include <QTextEdit>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include "src/qtgui/guitables.h"
+#include "src/qtgui/orvalismessagebox.h"
+#include "src/qtgui/ovguiutils.h"
+
+struct RaportDialog::Form {
+    QWidget *widget = nullptr;
+    QLabel *labelIcon = nullptr;
+    QLabel *labelTitle = nullptr;
+    QTextEdit *textEdit = nullptr;
+    QDialogButtonBox *buttonBox = nullptr;
+};
+
+namespace {
+
+constexpr char kOkPicture[] = ":/images/images/raport-ok.png";
+
+}  // namespace
+
+RaportDialog::RaportDialog(QWidget *parent) : QDialog(parent), form(new Form)
+{
+    buildForm();
+    setWindowTitle(QString::fromUtf8(kApplicationTitle));
+    form->textEdit->setReadOnly(true);
+    setWindowFlags(Qt::WindowFlags());
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen && screen->geometry().height() < 900) {
+        setMinimumHeight(screen->geometry().height() - 120);
+        adjustSize();
+    }
+    adjustPosition(parent);
+}
+
+RaportDialog::~RaportDialog() { delete form; }
+
+void RaportDialog::buildForm()
+{
+    setObjectName(QStringLiteral("RaportDialog"));
+    resize(690, 600);
+    setWindowIcon(QIcon(QStringLiteral(":/images/images/app_icon.png")));
+    setSizeGripEnabled(true);
+
+    auto *verticalLayout_2 = new QVBoxLayout(this);
+    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
+    verticalLayout_2->setSpacing(0);
+    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+
+    form->widget = new QWidget(this);
+    form->widget->setObjectName(QStringLiteral("widget"));
+    form->widget->setFixedHeight(64);
+    QPalette palette = form->widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, Qt::white);
+        palette.setColor(group, QPalette::Window, Qt::white);
+    }
+    form->widget->setPalette(palette);
+    form->widget->setAutoFillBackground(true);
+    form->widget->setStyleSheet(QStringLiteral(
+        "QLabel{\nbackground-color: white;\nborder: 0px;\nborder-bottom: 3px solid QLinearGradient( x1: 0, y1: 0, "
+        "x2: 0, y2: 1,stop: 0 #777777,  stop: 0.7 #bbbbbb, stop: 0.7 #ffffff, stop: 1 #ffffff);\ncolor: #222222;\n}"));
+    auto *horizontalLayout = new QHBoxLayout(form->widget);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(0);
+    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    form->labelIcon = new QLabel(form->widget);
+    form->labelIcon->setObjectName(QStringLiteral("labelIcon"));
+    form->labelIcon->setFixedSize(48, 64);
+    form->labelIcon->setScaledContents(true);
+    form->labelIcon->setPixmap(QPixmap(QString::fromLatin1(kOkPicture)));
+    form->labelIcon->setStyleSheet(
+        QStringLiteral("padding-left: 4px;\npadding-top: 8px;\npadding-bottom: 8px;\npadding-right: 0px;"));
+    horizontalLayout->addWidget(form->labelIcon);
+    form->labelTitle = new QLabel(form->widget);
+    form->labelTitle->setObjectName(QStringLiteral("labelTitle"));
+    QFont titleFont = form->labelTitle->font();
+    titleFont.setBold(true);
+    form->labelTitle->setFont(titleFont);
+    form->labelTitle->setStyleSheet(QStringLiteral("font-size: 12px;\nfont-weight: bold;"));
+    horizontalLayout->addWidget(form->labelTitle);
+    verticalLayout_2->addWidget(form->widget);
+
+    auto *verticalLayout = new QVBoxLayout();
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(9);
+    verticalLayout->setContentsMargins(9, 18, 9, 18);
+    form->textEdit = new QTextEdit(this);
+    form->textEdit->setObjectName(QStringLiteral("textEdit"));
+    form->textEdit->setMinimumSize(540, 300);
+    form->textEdit->setSizeIncrement(800, 600);
+    QPalette textPalette = form->textEdit->palette();
+    textPalette.setColor(QPalette::Base, Qt::white);
+    form->textEdit->setPalette(textPalette);
+    form->textEdit->setStyleSheet(QStringLiteral(
+        "QTextEdit{ padding: 0px; padding-left: 5px; padding-top: 3px; padding-bottom: 3px; }\n"
+        "QScrollBar::handle:vertical{ min-height: 20px; }"));
+    form->textEdit->setFrameShape(QFrame::StyledPanel);
+    form->textEdit->setFrameShadow(QFrame::Sunken);
+    form->textEdit->setLineWidth(2);
+    verticalLayout->addWidget(form->textEdit);
+    verticalLayout_2->addLayout(verticalLayout);
+
+    auto *line = new QFrame(this);
+    line->setObjectName(QStringLiteral("line"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setLineWidth(1);
+    line->setStyleSheet(QStringLiteral("color: grey;"));
+    verticalLayout_2->addWidget(line);
+
+    auto *horizontalLayout_2 = new QHBoxLayout();
+    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    const QMargins margins = horizontalLayout_2->contentsMargins();
+    horizontalLayout_2->setContentsMargins(9, margins.top(), 9, margins.bottom());
+    form->buttonBox = new QDialogButtonBox(this);
+    form->buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    form->buttonBox->setMinimumHeight(50);
+    form->buttonBox->setStandardButtons(QDialogButtonBox::Save | QDialogButtonBox::Close);
+    horizontalLayout_2->addWidget(form->buttonBox);
+    verticalLayout_2->addLayout(horizontalLayout_2);
+
+    retranslateForm();
+    QMetaObject::connectSlotsByName(this);
+}
+
+void RaportDialog::retranslateForm()
+{
+    setWindowTitle(QString::fromUtf8(kApplicationTitle));
+    form->labelTitle->setText(tr("Raport"));
+    if (QPushButton *save = form->buttonBox->button(QDialogButtonBox::Save))
+        save->setText(tr("Zapisz"));
+    if (QPushButton *close = form->buttonBox->button(QDialogButtonBox::Close))
+        close->setText(tr("Zamknij"));
+}
+
+void RaportDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateForm();
+}
+
+void RaportDialog::setStatus(int status)
+{
+    const char *picture = kOkPicture;
+    if (status == 1)
+        picture = ":/images/images/raport-warning.png";
+    else if (status != 0)
+        picture = ":/images/images/raport-error.png";
+    form->labelIcon->setPixmap(QPixmap(QString::fromLatin1(picture)));
+}
+
+void RaportDialog::appendText(const QString &text)
+{
+    if (raportText.isEmpty())
+        raportText = text;
+    form->textEdit->insertPlainText(text);
+}
+
+void RaportDialog::on_buttonBox_accepted()
+{
+    const QString filter = tr("Pliki tekstowe (*.xml)") + QStringLiteral(";;") + tr("Wszystkie pliki (*.*)");
+    const QString chosen = QFileDialog::getSaveFileName(this, tr("Zapisz plik"), OVGuiUtils::documentsDir(), filter,
+                                                        nullptr, OVGuiUtils::fileDialogOptions());
+    if (!chosen.isEmpty())
+        saveTo(chosen);
+}
+
+void RaportDialog::on_buttonBox_rejected() { reject(); }
+
+void RaportDialog::saveTo(const QString &chosen)
+{
+    const QFileInfo info(chosen);
+    QString target = info.absoluteFilePath();
+    OVGuiUtils::setDocumentsDir(info.absolutePath());
+    if (!info.fileName().endsWith(QStringLiteral(".xml")))
+        target += QStringLiteral(".xml");
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        showOrvalisMessage(QMessageBox::Critical, OVGuiUtils::fileOpenErrorText(target));
+        return;
+    }
+    QTextStream stream(&file);
+    stream.setCodec(QTextCodec::codecForName("UTF-8"));
+    stream << raportText;
+    stream.flush();
+    const bool written = stream.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        showOrvalisMessage(QMessageBox::Critical, tr("Wystapił błąd podczas zapisywania pliku:\n") + target);
+        return;
+    }
+    showOrvalisMessage(QMessageBox::Information, tr("Raport został poprawnie zapisany do pliku:\n") + target);
+    accept();
+}

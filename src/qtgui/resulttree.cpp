@@ -1,0 +1,89 @@
+#include "src/qtgui/resulttree.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("OrvGuiCtx", text);
+}
+
+}  // namespace
+
+int registerGuiSignatureStatusType()
+{
+    static const int id = qRegisterMetaType<GuiSignatureStatus>("GuiSignatureStatus");
+    return id;
+}
+
+int registerTimeStampStatusType()
+{
+    static const int id = qRegisterMetaType<TimeStampStatus>("TimeStampStatus");
+    return id;
+}
+
+namespace ResultTree {
+
+QString signatureStatusWord(int status, bool countersignature)
+{
+    switch (status) {
+    case 1: return countersignature ? tr("nieweryfikowalna") : tr("nieweryfikowalny");
+    case 2: return countersignature ? tr("niepoprawna") : tr("niepoprawny");
+    case 3: return countersignature ? tr("nie w pełni zweryfikowana") : tr("nie w pełni zweryfikowany");
+    case 4: return countersignature ? tr("poprawnie zweryfikowana") : tr("poprawnie zweryfikowany");
+    default: return QString();
+    }
+}
+
+QString timeStampStatusWord(int status)
+{
+    switch (status) {
+    case 1: return tr(" nieweryfikowalny");
+    case 2: return tr(" niepoprawny");
+    case 3: return tr(" nie w pełni zweryfikowany");
+    default: return QString();
+    }
+}
+
+QString signatureStatusIcon(int status)
+{
+    switch (status) {
+    case 1:
+    case 2: return QStringLiteral(":/images/images/pen_red.png");
+    case 3: return QStringLiteral(":/images/images/pen_yellow.png");
+    case 4: return QStringLiteral(":/images/images/pen_green.png");
+    default: return QString();
+    }
+}
+
+QString timeStampStatusIcon(int status)
+{
+    switch (status) {
+    case 1:
+    case 2: return QStringLiteral(":/images/images/clock_red.png");
+    case 3: return QStringLiteral(":/images/images/clock_yellow.png");
+    case 4: return QStringLiteral(":/images/images/clock_green.png");
+    default: return QString();
+    }
+}
+
+QString qualificationLine(int qualification)
+{
+    const bool seal = (qualification & 4) != 0;
+    switch (qualification & 3) {
+    case 3: return seal ? tr("Rodzaj pieczęci: kwalifikowana") : tr("Rodzaj podpisu: kwalifikowany");
+    case 1:
+        return seal ? tr("Rodzaj pieczęci: zaawansowana, weryfikowana kwalifikowanym certyfikatem")
+                    : tr("Rodzaj podpisu: zaawansowany, weryfikowany kwalifikowanym certyfikatem");
+    default: return seal ? tr("Rodzaj pieczęci: niekwalifikowana") : tr("Rodzaj podpisu: niekwalifikowany");
+    }
+}
+
+QString countersignatureCertificateLine(int qualification)
+{
+    return (qualification & 1) ? tr("Certyfikat jest certyfikatem kwalifikowanym")
+                               : tr("Certyfikat NIE jest certyfikatem kwalifikowanym");
+}
+
+}  // namespace ResultTree
