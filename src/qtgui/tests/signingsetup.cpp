@@ -74,6 +74,8 @@ void writeTokenProfile(const SignerRegistry &registry, const Options &options)
     setText(profile, ORVPROFILE_ATTR_DB_TYPE, "orvalis");
     setText(profile, ORVPROFILE_ATTR_DB, registry.databaseFolder(kProfileName).string());
     setText(profile, ORVPROFILE_ATTR_PKCS11_LIB, orvalis::test::kSoftHsmModule);
+    // The modules the window checks before a signing action.
+    setText(profile, ORVPROFILE_ATTR_PKCS11_LIB_LIST, orvalis::test::kSoftHsmModule);
     setText(profile, ORVPROFILE_ATTR_SKEY_TOK, kTokenLabel);
     const std::int32_t keep = options.keepSession ? 1 : 0;
     orvSetProfileAttr(profile, ORVPROFILE_ATTR_KEEP_SESSION_OPEN, &keep, sizeof keep);
