@@ -75,6 +75,8 @@ void writeTokenProfile(const SignerRegistry &registry, const Options &options)
     setText(profile, ORVPROFILE_ATTR_DB_TYPE, "orvalis");
     setText(profile, ORVPROFILE_ATTR_DB, registry.databaseFolder(kProfileName).string());
     setText(profile, ORVPROFILE_ATTR_PKCS11_LIB, orvalis::test::kSoftHsmModule);
+    // The modules the window checks before a signing action.
+    setText(profile, ORVPROFILE_ATTR_PKCS11_LIB_LIST, orvalis::test::kSoftHsmModule);
     setText(profile, ORVPROFILE_ATTR_SKEY_TOK, options.tokenLabel);
     if (options.decryptionToken)
         setText(profile, ORVPROFILE_ATTR_DKEY_TOK, options.tokenLabel);
