@@ -320,6 +320,54 @@ void englishFlag(QPainter &p)
     p.fillRect(QRect(0, 10, 24, 4), QColor(0xc8, 0x10, 0x2e));
 }
 
+// A result mark in a circle of radius `r` around `c`: 0 a tick, 1 a cross, 2 an
+// exclamation mark.
+void resultMark(QPainter &p, const QPointF &c, qreal r, const QColor &color, int mark)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(c, r, r);
+    p.setPen(outline(mark == 2 ? kGrey.darker(160) : Qt::white, r / 3.5));
+    const qreal a = r * 0.5;
+    if (mark == 0) {
+        QPainterPath tick;
+        tick.moveTo(c + QPointF(-a, 0));
+        tick.lineTo(c + QPointF(-a * 0.25, a * 0.7));
+        tick.lineTo(c + QPointF(a, -a * 0.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(tick);
+    } else if (mark == 1) {
+        p.drawLine(c + QPointF(-a, -a), c + QPointF(a, a));
+        p.drawLine(c + QPointF(-a, a), c + QPointF(a, -a));
+    } else {
+        p.drawLine(c + QPointF(0, -a), c + QPointF(0, a * 0.3));
+        p.drawPoint(c + QPointF(0, a * 0.85));
+    }
+}
+
+// A yellow warning triangle with an exclamation mark.
+void warningTriangle(QPainter &p, int s)
+{
+    QPainterPath triangle;
+    triangle.moveTo(s * 0.5, s * 0.08);
+    triangle.lineTo(s * 0.94, s * 0.88);
+    triangle.lineTo(s * 0.06, s * 0.88);
+    triangle.closeSubpath();
+    p.setPen(outline(kYellow.darker(160), s / 16.0));
+    p.setBrush(kYellow);
+    p.drawPath(triangle);
+    p.setPen(outline(kGrey.darker(160), s / 9.0));
+    p.drawLine(QPointF(s * 0.5, s * 0.34), QPointF(s * 0.5, s * 0.62));
+    p.drawPoint(QPointF(s * 0.5, s * 0.76));
+}
+
+// A document with a verification result mark.
+void verifiedDocument(QPainter &p, int s, const QColor &color, int mark)
+{
+    page(p, s);
+    resultMark(p, QPointF(s * 0.7, s * 0.7), s * 0.24, color, mark);
+}
+
 const std::vector<Image> &images()
 {
     static const std::vector<Image> list{
@@ -343,6 +391,12 @@ const std::vector<Image> &images()
         {"karta_color_no_text_small.png", 100, smartCard},
         {"seal_color_small.png", 100, sealStamp},
         {"long.png", 32, longForm},
+        {"ok-48.png", 48, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.44, kGreen, 0); }},
+        {"error-48.png", 48, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.44, kRed, 1); }},
+        {"warning.png", 32, warningTriangle},
+        {"doc_green.png", 32, [](QPainter &p, int s) { verifiedDocument(p, s, kGreen, 0); }},
+        {"doc_yellow.png", 32, [](QPainter &p, int s) { verifiedDocument(p, s, kYellow, 2); }},
+        {"doc_red.png", 32, [](QPainter &p, int s) { verifiedDocument(p, s, kRed, 1); }},
         {"raport-nostatus.png", 32, [](QPainter &p, int s) { report(p, s, kLightBlue, 1); }},
         {"raport-global-nostatus.png", 32, [](QPainter &p, int s) { report(p, s, kLightBlue, 3); }},
         {"directory.png", 32, [](QPainter &p, int s) { folder(p, s); }},
