@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QTextStream>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -137,13 +138,13 @@ void information(QPainter &p, int s)
     p.drawRoundedRect(QRectF(s * 0.43, s * 0.42, s * 0.14, s * 0.36), s * 0.04, s * 0.04);
 }
 
-void pen(QPainter &p, int s)
+void pen(QPainter &p, int s, const QColor &body = kBlue)
 {
     p.save();
     p.translate(s * 0.5, s * 0.5);
     p.rotate(45);
     p.setPen(outline(kGrey, s / 24.0));
-    p.setBrush(kBlue);
+    p.setBrush(body);
     p.drawRect(QRectF(-s * 0.08, -s * 0.42, s * 0.16, s * 0.55));
     QPainterPath nib;
     nib.moveTo(-s * 0.08, s * 0.13);
@@ -155,6 +156,18 @@ void pen(QPainter &p, int s)
     p.restore();
     p.setPen(outline(kBlue, s / 24.0));
     p.drawLine(QPointF(s * 0.1, s * 0.9), QPointF(s * 0.45, s * 0.9));
+}
+
+// A clock face in a status colour: the verified state of a timestamp.
+void clock(QPainter &p, int s, const QColor &face)
+{
+    const QPointF c(s * 0.5, s * 0.5);
+    p.setPen(outline(face.darker(140), s / 16.0));
+    p.setBrush(face);
+    p.drawEllipse(c, s * 0.42, s * 0.42);
+    p.setPen(outline(Qt::white, s / 12.0));
+    p.drawLine(c, c + QPointF(0, -s * 0.28));
+    p.drawLine(c, c + QPointF(s * 0.2, s * 0.08));
 }
 
 // A certificate: a sheet with a red seal and two ribbons.
@@ -173,6 +186,56 @@ void certificate(QPainter &p, int s)
     p.drawPolygon(ribbon);
     p.setBrush(kRed);
     p.drawEllipse(QPointF(s * 0.7, s * 0.6), s * 0.13, s * 0.13);
+}
+
+// A smart card with its contact chip: certificates on a card.
+void smartCard(QPainter &p, int s)
+{
+    QLinearGradient shade(0, s * 0.2, 0, s * 0.8);
+    shade.setColorAt(0, kLightBlue);
+    shade.setColorAt(1, kBlue);
+    p.setPen(outline(kBlue.darker(130), s / 40.0));
+    p.setBrush(shade);
+    p.drawRoundedRect(QRectF(s * 0.06, s * 0.2, s * 0.88, s * 0.58), s * 0.06, s * 0.06);
+    p.setPen(outline(QColor(0x9a, 0x7b, 0x1e), s / 60.0));
+    p.setBrush(kYellow);
+    const QRectF chip(s * 0.16, s * 0.36, s * 0.2, s * 0.16);
+    p.drawRoundedRect(chip, s * 0.02, s * 0.02);
+    p.drawLine(QPointF(chip.left(), chip.center().y()), QPointF(chip.right(), chip.center().y()));
+    p.drawLine(QPointF(chip.center().x(), chip.top()), QPointF(chip.center().x(), chip.bottom()));
+    p.setPen(outline(Qt::white, s / 30.0));
+    p.drawLine(QPointF(s * 0.16, s * 0.64), QPointF(s * 0.56, s * 0.64));
+    p.drawLine(QPointF(s * 0.16, s * 0.7), QPointF(s * 0.4, s * 0.7));
+}
+
+// A round stamp with a ribbon: a qualified electronic seal.
+void sealStamp(QPainter &p, int s)
+{
+    const QPointF c(s * 0.5, s * 0.44);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kRed.darker(130));
+    p.drawPolygon(QPolygonF({QPointF(s * 0.36, s * 0.62), QPointF(s * 0.28, s * 0.94), QPointF(s * 0.4, s * 0.86),
+                             QPointF(s * 0.48, s * 0.96), QPointF(s * 0.52, s * 0.66)}));
+    p.drawPolygon(QPolygonF({QPointF(s * 0.64, s * 0.62), QPointF(s * 0.72, s * 0.94), QPointF(s * 0.6, s * 0.86),
+                             QPointF(s * 0.52, s * 0.96), QPointF(s * 0.48, s * 0.66)}));
+    QPainterPath rim;
+    for (int i = 0; i < 24; ++i) {
+        const qreal r = (i % 2 ? s * 0.36 : s * 0.4);
+        const QPointF at = c + QPointF(r * std::cos(i * M_PI / 12), r * std::sin(i * M_PI / 12));
+        if (i == 0)
+            rim.moveTo(at);
+        else
+            rim.lineTo(at);
+    }
+    rim.closeSubpath();
+    p.setBrush(kRed);
+    p.drawPath(rim);
+    p.setPen(outline(Qt::white, s / 40.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(c, s * 0.28, s * 0.28);
+    p.setPen(outline(Qt::white, s / 16.0));
+    p.drawLine(c + QPointF(-s * 0.12, 0), c + QPointF(-s * 0.03, s * 0.1));
+    p.drawLine(c + QPointF(-s * 0.03, s * 0.1), c + QPointF(s * 0.14, -s * 0.1));
 }
 
 // A sheet with a status bar: the report icons.
@@ -317,8 +380,16 @@ const std::vector<Image> &images()
         {"help.png", 32, help},
         {"info1.png", 32, information},
         {"document-48.png", 48, [](QPainter &p, int s) { page(p, s); }},
-        {"pen-48.png", 48, pen},
+        {"pen-48.png", 48, [](QPainter &p, int s) { pen(p, s); }},
+        {"pen_green.png", 32, [](QPainter &p, int s) { pen(p, s, kGreen); }},
+        {"pen_yellow.png", 32, [](QPainter &p, int s) { pen(p, s, kYellow); }},
+        {"pen_red.png", 32, [](QPainter &p, int s) { pen(p, s, kRed); }},
+        {"clock_green.png", 32, [](QPainter &p, int s) { clock(p, s, kGreen); }},
+        {"clock_yellow.png", 32, [](QPainter &p, int s) { clock(p, s, kYellow); }},
+        {"clock_red.png", 32, [](QPainter &p, int s) { clock(p, s, kRed); }},
         {"cert-42.png", 42, certificate},
+        {"karta_color_no_text_small.png", 100, smartCard},
+        {"seal_color_small.png", 100, sealStamp},
         {"long.png", 32, longForm},
         {"ok-48.png", 48, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.44, kGreen, 0); }},
         {"error-48.png", 48, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.44, kRed, 1); }},
