@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "src/qtgui/secretwipe.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
+#include "src/remote/orvsealclient.h"
 #include "testsupport/softhsm.h"
 
 using signingsetup::Options;
@@ -511,5 +513,67 @@ TEST_F(Authentication, ALoginStartsTheTimerOfAPinKeptForATime)
         }
         ctx().stopPinTimer();
         setup.reset();
+    }
+}
+
+namespace {
+
+// The remote seal service of the seal tests: the account and password each
+// connection test was made with, and its answers in turn (0 when none is left).
+struct SealAccountService {
+    struct Call {
+        std::string address, alias, user, password;
+    };
+    std::deque<int> answers;
+    std::vector<Call> calls;
+};
+SealAccountService sealService;
+
+class FakeSealClient : public OrvSealClient {
+public:
+    using OrvSealClient::OrvSealClient;
+    int testConnection() override
+    {
+        sealService.calls.push_back({address(), alias(), user(), password()});
+        if (sealService.answers.empty())
+            return 0;
+        const int answer = sealService.answers.front();
+        sealService.answers.pop_front();
+        return answer;
+    }
+};
+
+std::unique_ptr<OrvSealClient> makeFakeSealClient(const std::string &address, const std::string &alias,
+                                                  const std::string &user, const std::string &password)
+{
+    return std::make_unique<FakeSealClient>(address, alias, user, password);
+}
+
+}  // namespace
+
+// Sealing: the account of the GUI's profile reaches the engine's, the seal
+// password is asked and tried against the service, a wrong one asked again.
+TEST_F(SignerToken, ASealChecksTheAccountWithThePasswordAskedAgainWhenWrong)
+{
+    start();
+    sealService = SealAccountService();
+    sealService.answers = {46, 0};
+    setOrvSealClientFactory(makeFakeSealClient);
+    ASSERT_EQ(ctx().setJPeltConfiguration("https://seal.test:8443/api", "pieczec-01", "operator"), 0);
+    ModalAnswerer modal = answerer({"złe-hasło", "tajne-hasło"});
+    // The signing dialog's first call in seal mode.
+    const bool sealed = ctx().auth(true, false, false, false, false, true);
+    setOrvSealClientFactory(nullptr);
+    ASSERT_TRUE(sealed) << modal.texts();
+    EXPECT_EQ(pinsTyped, 2);
+    ASSERT_EQ(modal.boxes.size(), 1u) << modal.texts();
+    EXPECT_EQ(modal.boxes[0].text, utf8("Wprowadzono nieprawidłowe hasło do pieczęci. "));
+    ASSERT_EQ(sealService.calls.size(), 2u);
+    EXPECT_EQ(sealService.calls[0].password, "złe-hasło");
+    EXPECT_EQ(sealService.calls[1].password, "tajne-hasło");
+    for (const SealAccountService::Call &call : sealService.calls) {
+        EXPECT_EQ(call.address, "https://seal.test:8443/api");
+        EXPECT_EQ(call.alias, "pieczec-01");
+        EXPECT_EQ(call.user, "operator");
     }
 }
