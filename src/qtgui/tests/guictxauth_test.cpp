@@ -453,11 +453,10 @@ TEST_F(Authentication, TheDefaultCertificateIsWrittenToTheProfilesStorage)
 // The token utilities look at the first token: the signer's is the only one.
 TEST_F(SignerToken, TheUsersCertificatesAndTheCachedSigningCertificate)
 {
-    start();
+    Options options;
+    options.signingKeyId = kSignerId;
+    start(options);
     ModalAnswerer modal = answerer({signingsetup::kTokenPin, signingsetup::kTokenPin});
-    QList<SignedCertificate *> certificates;
-    EXPECT_EQ(ctx().getUserCertificates(certificates), 0) << modal.texts();
-    EXPECT_EQ(pinsTyped, 1);
     const auto &der = signingsetup::signer().der;
     SignedCertificate *signer = nullptr;
     ASSERT_EQ(orvAllocateCertFromMem(der.data(), int(der.size()), &signer), 0);
@@ -466,14 +465,10 @@ TEST_F(SignerToken, TheUsersCertificatesAndTheCachedSigningCertificate)
         int equal = 0;
         return certificate && orvAreCertsEqual(certificate, signer, &equal) == 0 && equal;
     };
-    EXPECT_EQ(certificates.size(), 1);
-    for (SignedCertificate *certificate : certificates) {
-        EXPECT_TRUE(sameAsSigner(certificate));
-        orvDeleteObject(certificate);
-    }
 
-    // The first load keeps a copy; the second gives a copy of the kept one
-    // once it is found on the token. Each is the caller's own.
+    // The first load checks the token's module and authenticates, then
+    // keeps a copy; the second gives a copy of the kept one once it is
+    // found on the token. Each is the caller's own.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         SignedCertificate *loaded = nullptr;
@@ -482,6 +477,15 @@ TEST_F(SignerToken, TheUsersCertificatesAndTheCachedSigningCertificate)
         EXPECT_TRUE(sameAsSigner(loaded));
         EXPECT_NE(loaded, ctx().cachedUserCertificate);
         orvDeleteObject(loaded);
+        EXPECT_EQ(pinsTyped, 1);
+    }
+
+    QList<SignedCertificate *> certificates;
+    EXPECT_EQ(ctx().getUserCertificates(certificates), 0) << modal.texts();
+    EXPECT_EQ(certificates.size(), 1);
+    for (SignedCertificate *certificate : certificates) {
+        EXPECT_TRUE(sameAsSigner(certificate));
+        orvDeleteObject(certificate);
     }
     EXPECT_EQ(pinsTyped, 1);
     EXPECT_TRUE(modal.boxes.empty()) << modal.texts();
