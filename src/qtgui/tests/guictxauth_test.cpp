@@ -545,6 +545,17 @@ public:
         sealService.answers.pop_front();
         return answer;
     }
+    // The seal's certificate: the PKI's EC signer ("Anna Nowak").
+    SealResult getCertificate(SignedCertificate &certificate) override
+    {
+        const auto &der = signingsetup::pki().ec.der;
+        SignedCertificate *read = nullptr;
+        if (orvAllocateCertFromMem(der.data(), int(der.size()), &read) != 0)
+            return {72, 0, {}};
+        certificate = *read;
+        orvDeleteObject(read);
+        return {};
+    }
 };
 
 std::unique_ptr<OrvSealClient> makeFakeSealClient(const std::string &address, const std::string &alias,
@@ -556,7 +567,8 @@ std::unique_ptr<OrvSealClient> makeFakeSealClient(const std::string &address, co
 }  // namespace
 
 // Sealing: the account of the GUI's profile reaches the engine's, the seal
-// password is asked and tried against the service, a wrong one asked again.
+// password is asked and tried against the service, a wrong one asked again;
+// the seal certificate then names the sealer.
 TEST_F(SignerToken, ASealChecksTheAccountWithThePasswordAskedAgainWhenWrong)
 {
     start();
@@ -580,4 +592,12 @@ TEST_F(SignerToken, ASealChecksTheAccountWithThePasswordAskedAgainWhenWrong)
         EXPECT_EQ(call.alias, "pieczec-01");
         EXPECT_EQ(call.user, "operator");
     }
+
+    // The kept password serves the seal certificate's name.
+    setOrvSealClientFactory(makeFakeSealClient);
+    const QString sealName = ctx().signerName(true);
+    const QMap<QString, QString> parts = ctx().subjectNameParts(true);
+    setOrvSealClientFactory(nullptr);
+    EXPECT_EQ(sealName, utf8("Anna Nowak"));
+    EXPECT_EQ(parts.value("OID_DN_COMMON"), utf8("Anna Nowak"));
 }
