@@ -344,11 +344,9 @@ int OrvGuiCtx::addCountersignatureItems(SigInfo *signature, QTreeWidgetItem *ite
         textItem(counter, details, DetailsItem);
         DistinguishedName *name = nullptr;
         orvGetSenderDN(countersignature, &name);
-        if (name) {
-            auto *nameItem = new DnQTreeWidgetItem(name);
-            nameItem->setText(0, tr("Podpisana przez:"));
-            counter->addChild(nameItem);
-        }
+        auto *nameItem = new DnQTreeWidgetItem(name);
+        nameItem->setText(0, tr("Podpisana przez:"));
+        counter->addChild(nameItem);
         int timestamps = 0, best = 1;
         if ((result = addTimestampItems(countersignature, counter, timestamps, best)) != 0)
             return result;
