@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QTextStream>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -187,6 +188,56 @@ void certificate(QPainter &p, int s)
     p.drawEllipse(QPointF(s * 0.7, s * 0.6), s * 0.13, s * 0.13);
 }
 
+// A smart card with its contact chip: certificates on a card.
+void smartCard(QPainter &p, int s)
+{
+    QLinearGradient shade(0, s * 0.2, 0, s * 0.8);
+    shade.setColorAt(0, kLightBlue);
+    shade.setColorAt(1, kBlue);
+    p.setPen(outline(kBlue.darker(130), s / 40.0));
+    p.setBrush(shade);
+    p.drawRoundedRect(QRectF(s * 0.06, s * 0.2, s * 0.88, s * 0.58), s * 0.06, s * 0.06);
+    p.setPen(outline(QColor(0x9a, 0x7b, 0x1e), s / 60.0));
+    p.setBrush(kYellow);
+    const QRectF chip(s * 0.16, s * 0.36, s * 0.2, s * 0.16);
+    p.drawRoundedRect(chip, s * 0.02, s * 0.02);
+    p.drawLine(QPointF(chip.left(), chip.center().y()), QPointF(chip.right(), chip.center().y()));
+    p.drawLine(QPointF(chip.center().x(), chip.top()), QPointF(chip.center().x(), chip.bottom()));
+    p.setPen(outline(Qt::white, s / 30.0));
+    p.drawLine(QPointF(s * 0.16, s * 0.64), QPointF(s * 0.56, s * 0.64));
+    p.drawLine(QPointF(s * 0.16, s * 0.7), QPointF(s * 0.4, s * 0.7));
+}
+
+// A round stamp with a ribbon: a qualified electronic seal.
+void sealStamp(QPainter &p, int s)
+{
+    const QPointF c(s * 0.5, s * 0.44);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kRed.darker(130));
+    p.drawPolygon(QPolygonF({QPointF(s * 0.36, s * 0.62), QPointF(s * 0.28, s * 0.94), QPointF(s * 0.4, s * 0.86),
+                             QPointF(s * 0.48, s * 0.96), QPointF(s * 0.52, s * 0.66)}));
+    p.drawPolygon(QPolygonF({QPointF(s * 0.64, s * 0.62), QPointF(s * 0.72, s * 0.94), QPointF(s * 0.6, s * 0.86),
+                             QPointF(s * 0.52, s * 0.96), QPointF(s * 0.48, s * 0.66)}));
+    QPainterPath rim;
+    for (int i = 0; i < 24; ++i) {
+        const qreal r = (i % 2 ? s * 0.36 : s * 0.4);
+        const QPointF at = c + QPointF(r * std::cos(i * M_PI / 12), r * std::sin(i * M_PI / 12));
+        if (i == 0)
+            rim.moveTo(at);
+        else
+            rim.lineTo(at);
+    }
+    rim.closeSubpath();
+    p.setBrush(kRed);
+    p.drawPath(rim);
+    p.setPen(outline(Qt::white, s / 40.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(c, s * 0.28, s * 0.28);
+    p.setPen(outline(Qt::white, s / 16.0));
+    p.drawLine(c + QPointF(-s * 0.12, 0), c + QPointF(-s * 0.03, s * 0.1));
+    p.drawLine(c + QPointF(-s * 0.03, s * 0.1), c + QPointF(s * 0.14, -s * 0.1));
+}
+
 // A sheet with a status bar: the report icons.
 void report(QPainter &p, int s, const QColor &bar, int sheets)
 {
@@ -269,6 +320,54 @@ void englishFlag(QPainter &p)
     p.fillRect(QRect(0, 10, 24, 4), QColor(0xc8, 0x10, 0x2e));
 }
 
+// A result mark in a circle of radius `r` around `c`: 0 a tick, 1 a cross, 2 an
+// exclamation mark.
+void resultMark(QPainter &p, const QPointF &c, qreal r, const QColor &color, int mark)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(c, r, r);
+    p.setPen(outline(mark == 2 ? kGrey.darker(160) : Qt::white, r / 3.5));
+    const qreal a = r * 0.5;
+    if (mark == 0) {
+        QPainterPath tick;
+        tick.moveTo(c + QPointF(-a, 0));
+        tick.lineTo(c + QPointF(-a * 0.25, a * 0.7));
+        tick.lineTo(c + QPointF(a, -a * 0.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(tick);
+    } else if (mark == 1) {
+        p.drawLine(c + QPointF(-a, -a), c + QPointF(a, a));
+        p.drawLine(c + QPointF(-a, a), c + QPointF(a, -a));
+    } else {
+        p.drawLine(c + QPointF(0, -a), c + QPointF(0, a * 0.3));
+        p.drawPoint(c + QPointF(0, a * 0.85));
+    }
+}
+
+// A yellow warning triangle with an exclamation mark.
+void warningTriangle(QPainter &p, int s)
+{
+    QPainterPath triangle;
+    triangle.moveTo(s * 0.5, s * 0.08);
+    triangle.lineTo(s * 0.94, s * 0.88);
+    triangle.lineTo(s * 0.06, s * 0.88);
+    triangle.closeSubpath();
+    p.setPen(outline(kYellow.darker(160), s / 16.0));
+    p.setBrush(kYellow);
+    p.drawPath(triangle);
+    p.setPen(outline(kGrey.darker(160), s / 9.0));
+    p.drawLine(QPointF(s * 0.5, s * 0.34), QPointF(s * 0.5, s * 0.62));
+    p.drawPoint(QPointF(s * 0.5, s * 0.76));
+}
+
+// A document with a verification result mark.
+void verifiedDocument(QPainter &p, int s, const QColor &color, int mark)
+{
+    page(p, s);
+    resultMark(p, QPointF(s * 0.7, s * 0.7), s * 0.24, color, mark);
+}
+
 const std::vector<Image> &images()
 {
     static const std::vector<Image> list{
@@ -289,7 +388,15 @@ const std::vector<Image> &images()
         {"clock_yellow.png", 32, [](QPainter &p, int s) { clock(p, s, kYellow); }},
         {"clock_red.png", 32, [](QPainter &p, int s) { clock(p, s, kRed); }},
         {"cert-42.png", 42, certificate},
+        {"karta_color_no_text_small.png", 100, smartCard},
+        {"seal_color_small.png", 100, sealStamp},
         {"long.png", 32, longForm},
+        {"ok-48.png", 48, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.44, kGreen, 0); }},
+        {"error-48.png", 48, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.44, kRed, 1); }},
+        {"warning.png", 32, warningTriangle},
+        {"doc_green.png", 32, [](QPainter &p, int s) { verifiedDocument(p, s, kGreen, 0); }},
+        {"doc_yellow.png", 32, [](QPainter &p, int s) { verifiedDocument(p, s, kYellow, 2); }},
+        {"doc_red.png", 32, [](QPainter &p, int s) { verifiedDocument(p, s, kRed, 1); }},
         {"raport-nostatus.png", 32, [](QPainter &p, int s) { report(p, s, kLightBlue, 1); }},
         {"raport-global-nostatus.png", 32, [](QPainter &p, int s) { report(p, s, kLightBlue, 3); }},
         {"directory.png", 32, [](QPainter &p, int s) { folder(p, s); }},
