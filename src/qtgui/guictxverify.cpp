@@ -32,8 +32,6 @@ namespace {
 
 using namespace ResultTree;
 
-GuiLogger *const guiLog = &GuiLogger::instance();
-
 constexpr int kInternalError = -20;
 constexpr int kDocumentMissing = -16;
 constexpr int kWrongSecret = 46;
@@ -45,9 +43,10 @@ QString tr(const char *text)
     return QCoreApplication::translate("OrvGuiCtx", text);
 }
 
+// The log is opened on first use, not when the library is loaded.
 void logLine(const QString &text)
 {
-    guiLog->info(text.toUtf8().constData(), nullptr);
+    GuiLogger::instance().info(text.toUtf8().constData(), nullptr);
 }
 
 // Built from the file, so that no pixmap is made off the GUI thread; an empty
