@@ -22,9 +22,15 @@
 #include "src/qtgui/cloudpindialog.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/overwriteextquestiondialog.h"
 #include "src/qtgui/ovtoolbar.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/pindialog.h"
+#include "src/qtgui/qtguioutputfolderwidget.h"
+#include "src/qtgui/qtguiselectedfilestreewidget.h"
+#include "src/qtgui/qtguiprogressdialog.h"
+#include "src/qtgui/qtguisigndialogbuttonbox.h"
+#include "src/qtgui/renamefiledialog.h"
 #include "src/qtgui/secretwipe.h"
 
 namespace {
@@ -49,6 +55,10 @@ OrvalisAbstractActionDialog::OrvalisAbstractActionDialog(QWidget *parent) : QDia
     connect(buttonBox, &QDialogButtonBox::rejected, this, &OrvalisAbstractActionDialog::reject);
     connect(nextButton, &QPushButton::clicked, this, &OrvalisAbstractActionDialog::verifyBeforeActionStart);
     connect(optionsButton, &QPushButton::clicked, this, &OrvalisAbstractActionDialog::showOptionsDialog);
+    connect(this, &OrvalisAbstractActionDialog::statusSet, selectedFilesTreeWidget,
+            &QtGuiSelectedFilesTreeWidget::appendResult);
+    connect(selectedFilesTreeWidget, &QtGuiSelectedFilesTreeWidget::treeItemSelected, this,
+            &OrvalisAbstractActionDialog::onTreeItemSelectionChanged);
     showFileListView();
 
     threadPool = QThreadPool::globalInstance();
@@ -78,6 +88,8 @@ OrvalisAbstractActionDialog::~OrvalisAbstractActionDialog()
         while (taskInFlight)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+    delete progressDialog;
+    progressDialog = nullptr;
     OrvGuiCtx &context = guiCtx();
     if (context.actionWindow == this)
         context.actionWindow = nullptr;
@@ -138,7 +150,7 @@ void OrvalisAbstractActionDialog::buildForm()
     selectedFilesGroupBox->setStyleSheet(kGroupStyle);
     selectedFilesGroupBox->setFlat(true);
     auto *filesLayout = new QVBoxLayout(selectedFilesGroupBox);
-    selectedFilesTreeWidget = new QTreeWidget(selectedFilesGroupBox);
+    selectedFilesTreeWidget = new QtGuiSelectedFilesTreeWidget(selectedFilesGroupBox);
     selectedFilesTreeWidget->setObjectName("selectedFilesTreeWidget");
     selectedFilesTreeWidget->setDragEnabled(true);
     selectedFilesTreeWidget->setDragDropMode(QAbstractItemView::DragOnly);
@@ -156,19 +168,21 @@ void OrvalisAbstractActionDialog::buildForm()
     outputFolderGroupBox->setObjectName("outputFolderGroupBox");
     outputFolderGroupBox->setStyleSheet(kGroupStyle);
     outputFolderGroupBox->setFlat(true);
+    auto *outputLayout = new QVBoxLayout(outputFolderGroupBox);
+    outputFolderWidget = new QtGuiOutputFolderWidget(outputFolderGroupBox);
+    outputFolderWidget->setObjectName("outputFolderWidget");
+    outputLayout->addWidget(outputFolderWidget);
     verticalLayout3->addWidget(outputFolderGroupBox);
 
     verticalGroupBox = new QGroupBox(this);
     verticalGroupBox->setObjectName("verticalGroupBox");
     verticalGroupBox->setStyleSheet(kButtonFrameStyle);
     auto *buttonsLayout = new QVBoxLayout(verticalGroupBox);
-    buttonBox = new QDialogButtonBox(verticalGroupBox);
+    buttonBox = new QtGuiSignDialogButtonBox(verticalGroupBox);
     buttonBox->setObjectName("buttonBox");
-    optionsButton = buttonBox->addButton(tr("Opcje"), QDialogButtonBox::ActionRole);
-    optionsButton->setObjectName("optionsButton");
-    nextButton = buttonBox->addButton(tr("Dalej"), QDialogButtonBox::ApplyRole);
-    nextButton->setObjectName("nextButton");
-    buttonBox->addButton(QDialogButtonBox::Cancel)->setText(tr("Anuluj"));
+    buttonBox->setStyleSheet(QString());
+    optionsButton = buttonBox->optionsButton;
+    nextButton = buttonBox->nextButton;
     buttonsLayout->addWidget(buttonBox);
     verticalLayout3->addWidget(verticalGroupBox);
 
@@ -187,6 +201,8 @@ void OrvalisAbstractActionDialog::retranslateForm()
 
 void OrvalisAbstractActionDialog::initializeView()
 {
+    selectedFilesTreeWidget->initTree();
+    outputFolderWidget->initialize();
     const int action = guiCtx().currentAction;
     if ((action >= 0 && action <= 3) || action == 12) {
         outputFolderGroupBox->setVisible(true);
@@ -202,14 +218,27 @@ void OrvalisAbstractActionDialog::addFiles(const QStringList &paths)
 {
     QStringList files;
     for (const QString &path : paths) {
-        if (QFileInfo(path).isDir()) {
-            new QTreeWidgetItem(selectedFilesTreeWidget, QStringList(QDir::toNativeSeparators(path)), 1001);
-            continue;
-        }
-        files << path;
+        if (QFileInfo(path).isDir())
+            selectedFilesTreeWidget->folderAdded(path);
+        else
+            files << path;
     }
-    for (const QString &file : files)
-        new QTreeWidgetItem(selectedFilesTreeWidget, QStringList(QDir::toNativeSeparators(file)), 1002);
+    if (!files.isEmpty())
+        selectedFilesTreeWidget->filesAdded(files);
+}
+
+void OrvalisAbstractActionDialog::connectToolbarToFileList()
+{
+    QtGuiSelectedFilesTreeWidget *list = selectedFilesTreeWidget;
+    const Qt::ConnectionType unique = Qt::UniqueConnection;
+    connect(ovFileToolbar, &OVToolBar::signalRemoveAll, list, &QtGuiSelectedFilesTreeWidget::onRemoveAllAction, unique);
+    connect(ovFileToolbar, &OVToolBar::signalAddFolder, list, &QtGuiSelectedFilesTreeWidget::onAddFolderAction, unique);
+    connect(ovFileToolbar, &OVToolBar::signalAddFiles, list, &QtGuiSelectedFilesTreeWidget::onAddFileAction, unique);
+    connect(ovFileToolbar, &OVToolBar::signalRemoveFile, list, &QtGuiSelectedFilesTreeWidget::onRemoveFileAction, unique);
+    connect(ovFileToolbar, &OVToolBar::signalAddAttachments, list,
+            &QtGuiSelectedFilesTreeWidget::onAddAttachmentAction, unique);
+    connect(ovFileToolbar, &OVToolBar::signalDocumentView, list, &QtGuiSelectedFilesTreeWidget::viewDocument,
+            unique);
 }
 
 void OrvalisAbstractActionDialog::setThreadFactory(OrvalisAbstractActionQThreadFactory *factory)
@@ -237,13 +266,24 @@ void OrvalisAbstractActionDialog::runTasks(const QString &actionLabel)
 {
     if (taskInFlight || closeRequested)
         return;
-    Q_UNUSED(actionLabel);
     if (pendingTasks.empty()) {
         displayResults();
         return;
     }
+    delete progressDialog;
+    progressDialog = new QtGuiProgressDialog(nullptr);
+    progressDialog->setActionLabel(actionLabel);
+    connect(this, &OrvalisAbstractActionDialog::progressSet, progressDialog, &QtGuiProgressDialog::selectProgress);
+    connect(progressDialog, &QtGuiProgressDialog::tasksExecutionCompleted, this,
+            &OrvalisAbstractActionDialog::finishRun);
+    connect(progressDialog, &QtGuiProgressDialog::tasksExecutionCancelled, this,
+            &OrvalisAbstractActionDialog::cancelTaskExceution);
+    connect(this, &OrvalisAbstractActionDialog::processedFileName, progressDialog,
+            &QtGuiProgressDialog::setFileNameLabel);
     startedCount = 0;
     taskCount = pendingTasks.size();
+    runActive = true;
+    progressDialog->show();
     optionsButton->setEnabled(false);
     nextButton->setEnabled(false);
     startNextTask();
@@ -271,6 +311,9 @@ void OrvalisAbstractActionDialog::startNextTask()
 
 void OrvalisAbstractActionDialog::finishRun()
 {
+    if (!runActive)
+        return;
+    runActive = false;
     nextButton->setEnabled(true);
     optionsButton->setEnabled(true);
     displayResults();
@@ -285,34 +328,42 @@ bool OrvalisAbstractActionDialog::event(QEvent *event)
         return true;
     case ProgressBarEventType: {
         const ProgressBarEvent progressEvent = *static_cast<ProgressBarEvent *>(event);
-        emit progressSet(progressEvent);
-        event->accept();
         taskInFlight = false;
         currentTask = nullptr;
+        // At 100 the progress window reports completion, which ends the run.
+        emit progressSet(progressEvent);
+        event->accept();
         if (closeRequested) {
+            hideProgressDialog();
             QDialog::reject();
             return true;
         }
-        // The progress window that would end the run is not there: the
-        // run ends here once the last file has reported.
-        if (progressEvent.value >= 100 || pendingTasks.empty())
+        // Also when the last value fell short of 100.
+        if (pendingTasks.empty())
             finishRun();
         else
             startNextTask();
         return true;
     }
-    case ShowOverwriteExtQuestionDialogEventType:
-        // No overwrite question yet: the answer stays at its cancel value.
-        *static_cast<ShowOverwriteExtQuestionDialogEvent *>(event)->answer = 0;
+    case ShowOverwriteExtQuestionDialogEventType: {
+        auto *request = static_cast<ShowOverwriteExtQuestionDialogEvent *>(event);
+        OverwriteExtQuestionDialog question(request->fileInfo, nullptr);
+        *request->answer = runRequestDialog(question);
         releaseWaitingTask();
         event->accept();
         return true;
-    case ShowRenameDialogEventType:
-        // No new-name question yet: an empty name cancels.
-        static_cast<ShowRenameDialogEvent *>(event)->newName->clear();
+    }
+    case ShowRenameDialogEventType: {
+        auto *request = static_cast<ShowRenameDialogEvent *>(event);
+        RenameFileDialog question(nullptr);
+        question.setNewFileName(request->fileInfo.absoluteFilePath());
+        question.setCurrentFileName(request->fileInfo.absoluteFilePath());
+        const bool accepted = runRequestDialog(question) == QDialog::Accepted;
+        *request->newName = accepted ? question.newFileName() : QString();
         releaseWaitingTask();
         event->accept();
         return true;
+    }
     case ShowPinDialogEventType:
         answerPin(static_cast<ShowPinDialogEvent *>(event));
         releaseWaitingTask();
@@ -407,6 +458,8 @@ void OrvalisAbstractActionDialog::verifyBeforeActionStart()
 {
     if (taskInFlight || closeRequested)
         return;
+    if (!outputFolderWidget->validate())
+        return;
     startAction();
 }
 
@@ -420,12 +473,25 @@ void OrvalisAbstractActionDialog::showResultsView(bool withReport)
 {
     viewState = 3;
     outputFolderGroupBox->setVisible(false);
+    buttonBox->showFinishedState();
     QList<int> actions{8, 14};
     if (withReport)
         actions << 12;
     ovFileToolbar->setActions(actions << 1 << 7);
     selectedFilesTreeWidget->setAcceptDrops(false);
     selectedFilesTreeWidget->setDragEnabled(false);
+    if (guiCtx().xmlDocumentsMode)
+        selectedFilesTreeWidget->setDocumentTypesEditable(false);
+    selectedFilesTreeWidget->setContextMenuEntries({QtGuiSelectedFilesTreeWidget::MenuPresentDoc,
+                                                    QtGuiSelectedFilesTreeWidget::MenuSeparator,
+                                                    QtGuiSelectedFilesTreeWidget::MenuShowRaport});
+    disconnect(ovFileToolbar, nullptr, selectedFilesTreeWidget, nullptr);
+    connect(ovFileToolbar, &OVToolBar::signalDocumentView, selectedFilesTreeWidget,
+            &QtGuiSelectedFilesTreeWidget::viewDocument);
+    connect(ovFileToolbar, &OVToolBar::signalOpenDirectory, selectedFilesTreeWidget,
+            &QtGuiSelectedFilesTreeWidget::openDirectory);
+    connect(ovFileToolbar, &OVToolBar::signalRaportView, selectedFilesTreeWidget,
+            &QtGuiSelectedFilesTreeWidget::onShowRaportAction);
 }
 
 void OrvalisAbstractActionDialog::showFileListView()
@@ -433,10 +499,17 @@ void OrvalisAbstractActionDialog::showFileListView()
     viewState = 1;
     outputFolderGroupBox->setVisible(true);
     ovFileToolbar->setVisible(true);
+    buttonBox->showInitialState();
     ovFileToolbar->setActions({2, 3, 4, 5, 6, 1, 8, 7});
+    disconnect(ovFileToolbar, nullptr, selectedFilesTreeWidget, nullptr);
+    connectToolbarToFileList();
 }
 
-void OrvalisAbstractActionDialog::hideProgressDialog() {}
+void OrvalisAbstractActionDialog::hideProgressDialog()
+{
+    if (progressDialog)
+        progressDialog->hide();
+}
 
 void OrvalisAbstractActionDialog::setToolbarActionEnabled(int id, bool enabled)
 {
@@ -460,7 +533,10 @@ void OrvalisAbstractActionDialog::setFilesGroupTitle(const QString &title)
     selectedFilesGroupBox->setTitle(title);
 }
 
-void OrvalisAbstractActionDialog::applyFileFilter(QString) {}
+void OrvalisAbstractActionDialog::applyFileFilter(QString)
+{
+    selectedFilesTreeWidget->setFileFilter(fileFilter());
+}
 
 void OrvalisAbstractActionDialog::setActionTitle(QString actionName)
 {

@@ -19,12 +19,14 @@ class OVTaskParam;
 class OVToolBar;
 class OrvalisAbstractActionQThread;
 class OrvalisAbstractActionQThreadFactory;
-class QDialogButtonBox;
+class QtGuiOutputFolderWidget;
+class QtGuiProgressDialog;
+class QtGuiSignDialogButtonBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QThreadPool;
-class QTreeWidget;
+class QtGuiSelectedFilesTreeWidget;
 
 class OrvalisAbstractActionDialog : public QDialog {
     Q_OBJECT
@@ -75,6 +77,11 @@ protected slots:
     void verifyBeforeActionStart();
 
 protected:
+    QtGuiSelectedFilesTreeWidget *fileList() const { return selectedFilesTreeWidget; }
+    OVToolBar *fileToolbar() const { return ovFileToolbar; }
+    QtGuiSignDialogButtonBox *actionButtons() const { return buttonBox; }
+    QtGuiProgressDialog *currentProgressDialog() const { return progressDialog; }
+
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -85,8 +92,10 @@ protected:
 
 private:
     void buildForm();
+    void connectToolbarToFileList();
     void retranslateForm();
     void startNextTask();
+    // Once per run: buttons back, then the subclass shows the results.
     void finishRun();
     // Runs a request's window modally, remembered so that a close can answer it.
     int runRequestDialog(QDialog &dialog);
@@ -101,6 +110,8 @@ private:
     OrvalisAbstractActionQThread *currentTask = nullptr;
     OrvalisAbstractActionQThreadFactory *threadFactory = nullptr;
 
+    QtGuiProgressDialog *progressDialog = nullptr;
+    bool runActive = false;
     bool taskInFlight = false;
     bool closeRequested = false;
     QPointer<QDialog> openRequestDialog;
@@ -110,10 +121,11 @@ private:
     QLabel *logoLabel = nullptr;
     OVToolBar *ovFileToolbar = nullptr;
     QGroupBox *selectedFilesGroupBox = nullptr;
-    QTreeWidget *selectedFilesTreeWidget = nullptr;
+    QtGuiSelectedFilesTreeWidget *selectedFilesTreeWidget = nullptr;
     QGroupBox *outputFolderGroupBox = nullptr;
+    QtGuiOutputFolderWidget *outputFolderWidget = nullptr;
     QGroupBox *verticalGroupBox = nullptr;
-    QDialogButtonBox *buttonBox = nullptr;
+    QtGuiSignDialogButtonBox *buttonBox = nullptr;
     QPushButton *optionsButton = nullptr;
     QPushButton *nextButton = nullptr;
 };

@@ -9,6 +9,7 @@
 
 #include "libutils/src/logger.h"
 #include "src/qtgui/commandline.h"
+#include "src/qtgui/dialogsign.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/languages.h"
@@ -64,6 +65,7 @@ void OrvalisSignatureGui::applyLanguage(const QString &language)
 bool OrvalisSignatureGui::run()
 {
     OrvGuiCtx &context = guiCtx();
+    const int action = context.currentAction;
     if (!context.load())
         return false;
 
@@ -85,9 +87,42 @@ bool OrvalisSignatureGui::run()
     context.readProfile(false);
     context.initCore();
 
-    // No window of the program is there yet for any action: where one would
-    // open, the program ends.
-    return false;
+    // Windows of the other actions are not in the program yet: where one
+    // would open, the program ends.
+    if (files.isEmpty())
+        return false;
+    switch (action) {
+    case ActionSign:
+    case ActionSeal: {
+        auto *window = new DialogSign(nullptr, -1, action == ActionSeal);
+        actionDialog = window;
+        window->addFiles(files);
+        window->show();
+        connect(window, &QDialog::finished, this, &OrvalisSignatureGui::actionAppClosing);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void OrvalisSignatureGui::openSignDialog(bool seal)
+{
+    closeActionWindows();
+    auto *window = new DialogSign(nullptr, lastSignDialogY, seal);
+    actionDialog = window;
+    window->show();
+    connect(window, &QDialog::finished, this, &OrvalisSignatureGui::actionDialogClosed);
+}
+
+void OrvalisSignatureGui::openXmlSignDialog()
+{
+    closeActionWindows();
+    guiCtx().xmlDocumentsMode = true;
+    auto *window = new DialogSign(nullptr, -1, false);
+    actionDialog = window;
+    window->show();
+    connect(window, &QDialog::finished, this, &OrvalisSignatureGui::actionDialogClosed);
 }
 
 void OrvalisSignatureGui::closeActionWindows()
@@ -106,6 +141,8 @@ void OrvalisSignatureGui::closeActionWindows()
 
 void OrvalisSignatureGui::actionDialogClosed(int)
 {
+    if (qobject_cast<DialogSign *>(actionDialog))
+        lastSignDialogY = actionDialog->geometry().y();
     getLogger()->info("OrvalisSignatureGui::actionDialogClosed start");
     if (mainDialog) {
         closeActionWindows();

@@ -29,6 +29,10 @@ public:
     bool run();
     // Deletes the open action window, wizard and diagnostics window.
     void closeActionWindows();
+    // The signing window (seal mode with `seal`), or in its XML-documents
+    // mode, opened from the main window.
+    void openSignDialog(bool seal);
+    void openXmlSignDialog();
 
     QStringList files;
     OrvalisMessageBox *messageBox = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -29,6 +30,7 @@ class OVResultEvent;
 class OVTaskParam;
 class QEvent;
 class QObject;
+class QSvgRenderer;
 class QStandardItem;
 class QTextCodec;
 class QWidget;
@@ -153,8 +155,74 @@ public:
     QString resultText();
 
     // ---- signing and sealing a file (guictxsign.cpp)
+    // Worker thread: the signature of the record's input in its format, type
+    // and form into its temporaryOutputPath, then for forms 9 and 12 the
+    // long-term or archive step with its own entry in `event`. The code of
+    // the signature.
+    int sign(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    // Worker thread: the seal of the record's input from the remote seal
+    // service into its temporaryOutputPath, which a failure removes.
+    int seal(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    // The formats of sign. `ended` tells a failure that ends the call before
+    // the engine's report is taken.
+    int signPdf(OVTaskParam &task, int flags, bool &ended);
+    int signAsic(OVTaskParam &task, int addTimestamp, bool &ended);
+    int signXml(OVTaskParam &task, int addTimestamp, bool &ended);
+    int signMessage(OVTaskParam &task, int flags, int addTimestamp);
+    // The document's pages into `visible` (its page, rotation and rectangle
+    // in page coordinates); 56 when the file does not open.
+    int loadVisibleSignaturePages(const QString &path, PdfSigAppCtx &visible);
+    // (graphicalsignature.cpp) The picture of a visible signature or seal
+    // into `visible`: JPEG bytes and pixel size, three pixels a point, turned
+    // back against the page's rotation for a seal.
+    void renderVisibleSignature(PdfSigAppCtx &visible, bool seal);
+    // The user's graphic (options file) and the caption lines in a picture
+    // for `width` by `height` pixels, scaled up for sharp text.
+    QImage renderAppearanceImage(int width, int height, const QString &name, bool seal);
+    // The four lines on white, with `frameWidth` nested frames.
+    static QImage renderTextImage(double width, double height, int frameWidth, const QString &caption,
+                                  const QString &name, const QString &date, const QString &time);
+    // (graphicalsignaturesvg.cpp) The four lines as SVG text, the font made
+    // smaller (down to 2 points) until the name and caption fit; and that
+    // text loaded into `renderer`.
+    static QString graphicalSignatureText(const QString &caption, const QString &name, const QString &date,
+                                          const QString &time);
+    static void graphicalSignatureSvg(const QString &caption, const QString &name, const QString &date,
+                                      const QString &time, QSvgRenderer &renderer);
+    // Today as "dd.MM.yyyy".
+    static QString currentDateText();
 
     // ---- signatures added, countersignatures, timestamps, extraction, long-term forms (guictxoperations.cpp)
+    // A parallel signature on the task's signed file, into its temporary
+    // output; with form 9 the result also gets the long-term form. The code
+    // of the signature.
+    int addSignature(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    // A signature timestamp on every signature of the task's file.
+    int timestamp(QSharedPointer<OVTaskParam> param);
+    // A countersignature of every signature the task's verification found
+    // (messageInfo); the result root goes into event->resultItem. -22 for
+    // long-term and archive signatures the configured form would not keep.
+    int counterSign(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    // The long-term and archive forms of the task's signatures.
+    int convertToLong(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    int addArchiveForm(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    // GUI thread: the signed content of the task's file into its
+    // temporaryOutputPath; an existing output is replaced only once the
+    // extraction succeeded.
+    int extractDocument(QSharedPointer<OVTaskParam> param);
+    // `source`, a signature of `existingProtectionType` and `signatureType`
+    // over `documents` (detached and XML forms), in the long-term or archive
+    // form at `target`.
+    int convertToLongWorker(const QStringList &documents, const QString &source, const QString &target,
+                            int existingProtectionType, int signatureType);
+    int addArchiveFormWorker(const QStringList &documents, const QString &source, const QString &target,
+                             int existingProtectionType, int signatureType);
+    // After a signature was written to the task's temporaryOutputPath: that
+    // signature in the long-term (action 8) or archive (action 9) form, made
+    // beside it (".001") and put in its place on success; the step's own
+    // result entry goes to `event`. The step's code.
+    int convertSignedOutput(const QSharedPointer<OVTaskParam> &param, const QStringList &documents, int action,
+                            OVResultEvent *event);
 
     // ---- verifying a signed file and the result tree (guictxverify.cpp)
     // Verifies the task's file and builds its result tree, whose root goes
@@ -183,13 +251,6 @@ public:
     QString signatureSummaryText(const QSharedPointer<OVTaskParam> &param);
 
     // ---- action operations of the tasks (not built yet: each answers -20)
-    int sign(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
-    int seal(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
-    int addSignature(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
-    int timestamp(QSharedPointer<OVTaskParam> param);
-    int counterSign(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
-    int convertToLong(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
-    int addArchiveForm(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
 
     // ---- per-file task parameters and output files (guictxfiles.cpp)
     // A path as the engine takes it: bytes of `utf8Codec`.
@@ -298,3 +359,6 @@ public:
 
 // The process's one context, built during static initialisation.
 OrvGuiCtx &guiCtx();
+
+// Now as "H:mm:ss" and the UTC offset, " +hh'mm'" (" -00'00'" for none).
+QString currentTimeText();

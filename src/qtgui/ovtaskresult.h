@@ -2,6 +2,7 @@
 
 // One result of a step of a file's task, kept in OVTaskParam::results.
 
+#include <QMetaType>
 #include <QSharedPointer>
 #include <QString>
 
@@ -14,3 +15,6 @@ struct OVTaskResult {
     // The message of the step; copies of a result share it.
     QSharedPointer<QString> text;
 };
+
+// The joined result texts of a file, carried by its item in the file list.
+Q_DECLARE_METATYPE(QSharedPointer<QString>)

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTreeWidget>
 
+#include "src/qtgui/pdfraportgenerator.h"
+
 class OVResultEvent;
 class QContextMenuEvent;
 class QDragEnterEvent;
@@ -86,9 +88,8 @@ public slots:
     void onSaveCrtAction();
     void onShowRaportAction();
     void onSigAttrAction();
-    // A PDF report of the selected file; `documentType` is a
-    // PdfRaportGenerator::DocumentType value (0, the signature report).
-    void onCreatePdfRaportAction(int documentType);
+    // A PDF report of the selected file, saved where the user chooses.
+    void onCreatePdfRaportAction(PdfRaportGenerator::DocumentType documentType);
 
     void on_itemSelectionChanged();
     void on_itemClicked(QTreeWidgetItem *item, int column);

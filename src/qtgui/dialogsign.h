@@ -1,0 +1,46 @@
+#pragma once
+
+// The action window for signing files and, in its seal mode, for sealing
+// them: the per-file options, the checks when the user starts, the two
+// authentications and one signing task per file.
+
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+
+#include "src/qtgui/orvalisabstractactiondialog.h"
+
+class OVTaskParam;
+
+class DialogSign : public OrvalisAbstractActionDialog {
+    Q_OBJECT
+public:
+    // `y`: the vertical position to open at, -1 for the default place.
+    DialogSign(QWidget *parent, int y, bool seal);
+    ~DialogSign() override;
+
+    QString fileFilter() override;
+
+public slots:
+    void startAction() override;
+    void showOptionsDialog() override;
+    void displayResults() override;
+    void onTreeItemSelectionChanged(int selectedItemType) override;
+    void onRemoveAllFiles();
+    void onFileRemoved(QString fileName);
+
+protected:
+    int xmlDocumentsMode = 0;
+    int seal = 0;
+    QList<QSharedPointer<OVTaskParam>> fileOptions;
+
+private:
+    // The records of the list's entries in order; false when the action ends
+    // (after a message where one is due).
+    bool collectTaskRecords(QList<QSharedPointer<OVTaskParam>> &records);
+    // The remote-token proxy handed to the card line's module.
+    void applyRemoteTokenProxy();
+    void setStartEnabled(bool enabled);
+    // The window closes itself once the current event is handled.
+    void closeLater();
+};

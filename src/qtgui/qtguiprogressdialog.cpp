@@ -1,0 +1,98 @@
+#include "src/qtgui/qtguiprogressdialog.h"
+
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QtGuiProgressDialog::QtGuiProgressDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName("QtGuiProgressDialog");
+    resize(433, 150);
+    setWindowIcon(QIcon(":/images/images/app_icon.png"));
+
+    auto *verticalLayout2 = new QVBoxLayout(this);
+    verticalLayout2->setObjectName("verticalLayout_2");
+    verticalLayout2->setSpacing(12);
+    verticalLayout2->setContentsMargins(-1, 18, -1, 12);
+
+    groupBox = new QGroupBox(this);
+    groupBox->setObjectName("groupBox");
+    QFont groupFont = groupBox->font();
+    groupFont.setFamily("Segoe UI");
+    groupBox->setFont(groupFont);
+    auto *verticalLayout = new QVBoxLayout(groupBox);
+    verticalLayout->setObjectName("verticalLayout");
+    verticalLayout->setContentsMargins(-1, -1, -1, 14);
+    fileNameLabel = new QLabel(groupBox);
+    fileNameLabel->setObjectName("fileNameLabel");
+    verticalLayout->addWidget(fileNameLabel);
+    progressBar = new QProgressBar(groupBox);
+    progressBar->setObjectName("progressBar");
+    progressBar->setRange(0, 100);
+    verticalLayout->addWidget(progressBar);
+    verticalLayout2->addWidget(groupBox);
+
+    auto *horizontalLayout = new QHBoxLayout;
+    horizontalLayout->setObjectName("horizontalLayout");
+    horizontalLayout->setContentsMargins(9, -1, -1, -1);
+    cancellingLabel = new QLabel(this);
+    cancellingLabel->setObjectName("cancellingLabel");
+    QPalette darkRed = cancellingLabel->palette();
+    darkRed.setColor(QPalette::WindowText, QColor(170, 0, 0));
+    cancellingLabel->setPalette(darkRed);
+    horizontalLayout->addWidget(cancellingLabel, 1);
+    buttonBox = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    buttonBox->setObjectName("buttonBox");
+    horizontalLayout->addWidget(buttonBox);
+    verticalLayout2->addLayout(horizontalLayout);
+
+    setWindowTitle("Orvalis Signature");
+    setWindowState(Qt::WindowNoState);
+    show();
+    progressBar->setValue(0);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QtGuiProgressDialog::onTaskCancel);
+    buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Anuluj"));
+    setCursor(Qt::WaitCursor);
+}
+
+void QtGuiProgressDialog::setActionLabel(QString txt)
+{
+    groupBox->setTitle(txt);
+}
+
+void QtGuiProgressDialog::setFileNameLabel(QString txt)
+{
+    fileNameLabel->setText(txt);
+}
+
+void QtGuiProgressDialog::selectProgress(ProgressBarEvent progressEvent)
+{
+    progressBar->setValue(progressEvent.value);
+    fileNameLabel->setText(progressEvent.text);
+    if (progressEvent.value == 100) {
+        emit tasksExecutionCompleted();
+        close();
+    }
+}
+
+void QtGuiProgressDialog::onTaskCancel()
+{
+    cancellingLabel->setText(tr("Anulowanie. Proszę czekać."));
+    buttonBox->setEnabled(false);
+    emit tasksExecutionCancelled();
+}
+
+void QtGuiProgressDialog::closeEvent(QCloseEvent *event)
+{
+    if (progressBar->value() == 100) {
+        event->accept();
+        return;
+    }
+    onTaskCancel();
+    event->ignore();
+}

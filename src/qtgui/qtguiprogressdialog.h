@@ -1,0 +1,44 @@
+#pragma once
+
+// The window that follows a run of tasks: the action, the file being
+// processed and a percentage, with Cancel. Completion and cancellation reach
+// the owner through signals.
+
+#include <QDialog>
+
+#include "src/qtgui/ovevents.h"
+
+class QDialogButtonBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+
+class QtGuiProgressDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit QtGuiProgressDialog(QWidget *parent = nullptr);
+
+signals:
+    void tasksExecutionCompleted();
+    void tasksExecutionCancelled();
+
+public slots:
+    void setActionLabel(QString txt);
+    void setFileNameLabel(QString txt);
+    // At 100 the run is complete: the window says so and closes.
+    void selectProgress(ProgressBarEvent progressEvent);
+
+private slots:
+    void onTaskCancel();
+
+protected:
+    // Refused before 100: closing then means cancelling.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QGroupBox *groupBox = nullptr;
+    QLabel *fileNameLabel = nullptr;
+    QProgressBar *progressBar = nullptr;
+    QLabel *cancellingLabel = nullptr;
+    QDialogButtonBox *buttonBox = nullptr;
+};

@@ -1,0 +1,354 @@
+#include "src/qtgui/tests/signingsetup.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMutexLocker>
+#include <QObject>
+#include <QThreadPool>
+#include <QTreeWidgetItem>
+
+#include <cstdint>
+#include <fstream>
+
+#include "src/api/orvapi.h"
+#include "src/messages/timestamptokenlist.h"
+#include "src/api/orvpin.h"
+#include "src/api/tests/verifypki.h"
+#include "src/engine/orvprofile.h"
+#include "src/qtgui/actionthreads.h"
+#include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovevents.h"
+#include "src/qtgui/ovtaskparam.h"
+#include "src/qtgui/secretwipe.h"
+#include "src/qtgui/tests/signerregistry.h"
+#include "testsupport/qt/qttestapp.h"
+#include "testsupport/softhsm.h"
+#include "testsupport/tempdir.h"
+
+namespace signingsetup {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The PKI, then the token with the RSA signer's key and certificate (id 01).
+struct Shared {
+    std::string why = orvalis::test::SoftHsm::unavailable();
+    std::unique_ptr<verifypki::VerifyPki> pki;
+    orvalis::test::TempDir tokenDir;
+
+    Shared()
+    {
+        pki = std::make_unique<verifypki::VerifyPki>();
+        if (!why.empty())
+            return;
+        const orvalis::test::SoftHsm hsm(tokenDir.path());
+        hsm.initToken(kTokenLabel, kTokenPin);
+        hsm.importKey(kTokenLabel, kTokenPin, pki->rsa.keyPem, "01", "Jan Kowalski");
+        const fs::path der = tokenDir.file("signer.der");
+        orvalis::test::writeFile(der, pki->rsa.der);
+        hsm.writeCertificate(kTokenLabel, kTokenPin, der, "01", "Jan Kowalski");
+        chain = tokenDir.file("chain.pem");
+        std::ofstream(chain) << pki->root.pem << pki->ca.pem;
+    }
+    fs::path chain;
+};
+
+Shared &shared()
+{
+    static Shared made;
+    return made;
+}
+
+void setText(OrvProfile *profile, int attribute, const std::string &text)
+{
+    orvSetProfileAttr(profile, attribute, text.c_str(), static_cast<int>(text.size()));
+}
+
+// The token profile as the profile window writes it, with the PKI's
+// authority as timestamp server when asked.
+void writeTokenProfile(const SignerRegistry &registry, const Options &options)
+{
+    OrvProfile *profile = orvCreateProfile(ORVPROFILE_PKCS11);
+    setText(profile, ORVPROFILE_ATTR_NAME, kProfileName);
+    setText(profile, ORVPROFILE_ATTR_DB_TYPE, "orvalis");
+    setText(profile, ORVPROFILE_ATTR_DB, registry.databaseFolder(kProfileName).string());
+    setText(profile, ORVPROFILE_ATTR_PKCS11_LIB, orvalis::test::kSoftHsmModule);
+    // The modules the window checks before a signing action.
+    setText(profile, ORVPROFILE_ATTR_PKCS11_LIB_LIST, orvalis::test::kSoftHsmModule);
+    setText(profile, ORVPROFILE_ATTR_SKEY_TOK, options.tokenLabel);
+    if (options.decryptionToken)
+        setText(profile, ORVPROFILE_ATTR_DKEY_TOK, options.tokenLabel);
+    if (options.anyKeyId)
+        orvSetProfileAttr(profile, ORVPROFILE_ATTR_SKEY_ID | 0x8000, nullptr, 0);
+    else if (!options.signingKeyId.empty())
+        setText(profile, ORVPROFILE_ATTR_SKEY_ID, options.signingKeyId);
+    const std::int32_t keep = options.keepSession ? 1 : 0;
+    orvSetProfileAttr(profile, ORVPROFILE_ATTR_KEEP_SESSION_OPEN, &keep, sizeof keep);
+    if (options.timestampServer) {
+        const ServerEntry server = pki().tsaServers().front();
+        orvAddServer(profile, 3, nullptr, server.name.c_str(), server.url.c_str(), "", "");
+    }
+    orvWriteProfile(profile, 0, OrvGuiCtx::kProfileRegistryKey);
+    orvDeleteObject(profile);
+}
+
+// The action window of a run: collects the task's events and answers its
+// requests as the test asked.
+class TaskWindow : public QObject {
+public:
+    SigningSetup *setup = nullptr;
+    TaskOutcome *outcome = nullptr;
+
+    bool event(QEvent *event) override
+    {
+        switch (int(event->type())) {
+        case OVResultEventType: {
+            auto *result = static_cast<OVResultEvent *>(event);
+            outcome->results.clear();
+            bool missing = false;
+            for (int i = 0; i < result->resultCount(); ++i)
+                outcome->results.append(result->resultAt(i, &missing));
+            outcome->code = result->resultCode(0);
+            outcome->resultItem.reset(result->resultItem);
+            result->resultItem = nullptr;
+            return true;
+        }
+        case ProgressBarEventType:
+            outcome->finished = true;
+            return true;
+        case ShowOverwriteExtQuestionDialogEventType:
+            *static_cast<ShowOverwriteExtQuestionDialogEvent *>(event)->answer = setup->overwriteAnswer;
+            return answered(event);
+        case ShowRenameDialogEventType:
+            *static_cast<ShowRenameDialogEvent *>(event)->newName = setup->newName;
+            return answered(event);
+        case ShowPinDialogEventType:
+            *static_cast<ShowPinDialogEvent *>(event)->dialogResult = 0;
+            return answered(event);
+        case ShowMessageBoxEventType:
+            outcome->messages.append(static_cast<ShowMessageBoxEvent *>(event)->text);
+            return answered(event);
+        default:
+            return QObject::event(event);
+        }
+    }
+
+private:
+    bool answered(QEvent *event)
+    {
+        outcome->requests.append(int(event->type()));
+        OrvGuiCtx &context = guiCtx();
+        QMutexLocker lock(&context.mutex);
+        context.waitCondition.wakeAll();
+        return true;
+    }
+};
+
+}  // namespace
+
+QString TaskOutcome::resultTexts() const
+{
+    QString all;
+    for (const OVTaskResult &result : results)
+        if (result.text)
+            all += *result.text;
+    return all;
+}
+
+void addToken(const std::string &label, const std::vector<TokenKey> &keys)
+{
+    if (!unavailable().empty())
+        return;
+    const orvalis::test::TempDir &dir = shared().tokenDir;
+    const orvalis::test::SoftHsm hsm(dir.path());
+    hsm.initToken(label, kTokenPin);
+    for (const TokenKey &key : keys) {
+        const std::string name = key.certificate->name;
+        hsm.importKey(label, kTokenPin, key.certificate->keyPem, key.id, name);
+        const fs::path der = dir.file(label + "-" + key.id + ".der");
+        orvalis::test::writeFile(der, key.certificate->der);
+        hsm.writeCertificate(label, kTokenPin, der, key.id, name);
+    }
+}
+
+std::string unavailable()
+{
+    return shared().why;
+}
+
+verifypki::VerifyPki &pki()
+{
+    return *shared().pki;
+}
+
+const verifypki::Issued &signer()
+{
+    return pki().rsa;
+}
+
+fs::path chainFile()
+{
+    return shared().chain;
+}
+
+SigningSetup::SigningSetup(const Options &options)
+{
+    EnsureTestApplication();
+    // The PKI points the registry at a folder of its own; ours comes after.
+    shared();
+    registry_ = std::make_unique<SignerRegistry>();
+    window_ = std::make_unique<TaskWindow>();
+    registry_->settings(kProfileName, false);
+    registry_->userSetting("GuiPinQueryType", static_cast<std::uint32_t>(options.pinQueryType));
+    if (!unavailable().empty())
+        return;
+    writeTokenProfile(*registry_, options);
+    OrvGuiCtx &ctx = guiCtx();
+    EXPECT_TRUE(ctx.load());
+    EXPECT_TRUE(ctx.readProfile(false));
+    EXPECT_TRUE(ctx.initCore());
+    if (!ctx.coreCtx || !options.authenticated)
+        return;
+    // What the authentication before an action leaves: the PIN stored, the
+    // device logged in, the PIN kept for the batch.
+    EXPECT_LE(orvStorePINUtf8(ctx.coreCtx, ORV_PIN_SIGN, kTokenPin), 10);
+    EXPECT_LE(orvAuthenticateEx(ctx.coreCtx, 0), 10);
+    // The test authority takes plain requests, not signed ones.
+    EXPECT_EQ(orvSetOption(ctx.coreCtx, ORVOPT_SIGN_TS_REQUEST, 0), 0);
+    wipeSecret(ctx.cachedSignPin);
+    ctx.cachedSignPin = QString::fromLatin1(kTokenPin);
+    ctx.cachedPinToken = QString::fromLatin1(kTokenLabel);
+    ctx.authenticated = true;
+}
+
+SigningSetup::~SigningSetup()
+{
+    OrvGuiCtx &ctx = guiCtx();
+    ctx.actionWindow = nullptr;
+    if (ctx.coreCtx || ctx.profile)
+        ctx.deinit(false);
+    // The base context holds this set-up's profile and database; the next
+    // set-up starts from its own.
+    for (ORVctx **engine : {&ctx.tlsCtx, &ctx.baseCtx}) {
+        if (*engine)
+            orvDeinit(*engine);
+        *engine = nullptr;
+    }
+    ctx.tlsReady = false;
+    for (QString *secret : {&ctx.cachedSignPin, &ctx.cachedDecryptPassword, &ctx.cachedSealPassword})
+        discardSecret(*secret);
+    ctx.cancelAll = false;
+    ctx.overwriteAll = false;
+    ctx.resetActionState();
+}
+
+OrvGuiCtx &SigningSetup::context() const
+{
+    return guiCtx();
+}
+
+fs::path SigningSetup::folder() const
+{
+    const fs::path files = registry_->root.file("files");
+    fs::create_directories(files);
+    return files;
+}
+
+fs::path SigningSetup::write(const std::string &name, const std::string &content) const
+{
+    const fs::path path = folder() / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+void SigningSetup::trustPki(bool installCrls) const
+{
+    ORVctx *core = guiCtx().coreCtx;
+    ASSERT_NE(core, nullptr);
+    verifypki::VerifyPki &p = pki();
+    core->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(verifypki::decoded(p.root), 1));
+    EXPECT_EQ(core->certManager.insertCertificate(*verifypki::decoded(p.ca)), 0);
+    if (!installCrls)
+        return;
+    EXPECT_EQ(p.installCrl(*core, p.rootCrl), ORV_OK);
+    EXPECT_EQ(p.installCrl(*core, p.caCrl), ORV_OK);
+}
+
+namespace {
+
+QSharedPointer<OVTaskParam> preparedTask(const fs::path &path, int format, int type, int form, int *prepared,
+                                         bool seal)
+{
+    QSharedPointer<OVTaskParam> task(new OVTaskParam);
+    task->inputPath = QString::fromStdString(path.string());
+    task->signatureFormat = format;
+    task->signatureType = type;
+    task->signatureForm = form;
+    task->checkExistingSignature = false;
+    OrvGuiCtx &ctx = guiCtx();
+    ctx.currentAction = seal ? 12 : 0;
+    const int code = seal ? ctx.prepareSealTask(task) : ctx.prepareSignTask(task);
+    if (prepared)
+        *prepared = code;
+    else
+        EXPECT_EQ(code, 0) << path;
+    return task;
+}
+
+}  // namespace
+
+QSharedPointer<OVTaskParam> SigningSetup::signTask(const fs::path &path, int format, int type, int form,
+                                                   int *prepared) const
+{
+    return preparedTask(path, format, type, form, prepared, false);
+}
+
+QSharedPointer<OVTaskParam> SigningSetup::sealTask(const fs::path &path, int format, int type, int form,
+                                                   int *prepared) const
+{
+    return preparedTask(path, format, type, form, prepared, true);
+}
+
+TaskOutcome SigningSetup::run(OrvalisAbstractActionQThread *thread, const QSharedPointer<OVTaskParam> &task,
+                              int action)
+{
+    TaskOutcome outcome;
+    auto *window = static_cast<TaskWindow *>(window_.get());
+    window->setup = this;
+    window->outcome = &outcome;
+    OrvGuiCtx &ctx = guiCtx();
+    ctx.actionWindow = window;
+    ctx.currentAction = action;
+    // Each task's texts on their own.
+    ctx.reportText.clear();
+    ctx.resultDetail.clear();
+    thread->setTaskParam(task);
+    thread->setProgress(100);
+    thread->setAutoDelete(true);
+    QThreadPool::globalInstance()->start(thread);
+    QElapsedTimer clock;
+    clock.start();
+    while (!outcome.finished && clock.elapsed() < 300000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(outcome.finished) << "the task did not end";
+    ctx.actionWindow = nullptr;
+    window->outcome = nullptr;
+    return outcome;
+}
+
+TaskOutcome SigningSetup::sign(const QSharedPointer<OVTaskParam> &task)
+{
+    const int action = task->action == 12 ? 12 : 0;
+    return run(new ActionThreadSignature(window_.get()), task, action);
+}
+
+TaskOutcome SigningSetup::verify(const QSharedPointer<OVTaskParam> &task)
+{
+    return run(new ActionThreadVerify(window_.get()), task, 2);
+}
+
+}  // namespace signingsetup
