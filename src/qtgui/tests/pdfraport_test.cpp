@@ -81,8 +81,6 @@ struct Report {
     QStringList lines;  // its non-empty lines, trimmed
 };
 
-int countOf(const QString &text, const QString &part) { return text.count(part); }
-
 class PdfReport : public verifypki::VerifyPkiSuite<> {
 protected:
     static void SetUpTestSuite()

@@ -138,9 +138,9 @@ TEST_F(RaportDialogTest, StatusPictures)
     for (const auto &row : table) {
         RaportDialog dialog;
         auto *icon = dialog.findChild<QLabel *>("labelIcon");
-        EXPECT_EQ(icon->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32), picture("raport-ok.png")) << "before setStatus";
+        EXPECT_EQ(icon->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32), picture("raport-ok.png")) << "before setStatus";
         dialog.setStatus(row.status);
-        EXPECT_EQ(icon->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32), picture(row.picture)) << row.status;
+        EXPECT_EQ(icon->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32), picture(row.picture)) << row.status;
     }
 }
 
