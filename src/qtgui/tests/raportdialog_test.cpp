@@ -79,7 +79,11 @@ protected:
                 boxText = box->text();
                 box->accept();
             });
-            chooser->selectFile(name);
+            // Typed as a user would, so that no listing of the folder in
+            // progress can change what is chosen.
+            auto *typed = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(typed, nullptr);
+            typed->setText(name);
             static_cast<QDialog *>(chooser)->accept();
         });
         button(dialog, QDialogButtonBox::Save)->click();
