@@ -468,15 +468,7 @@ QString OrvGuiCtx::signatureSummaryText(const QSharedPointer<OVTaskParam> &param
         return QString();
     int format = -1;
     getMessageFormat(info, &format);
-    switch (format) {
-    case 0: param->signatureFormat = 2; break;
-    case 1:
-    case 2: param->signatureFormat = 1; break;
-    case 4: param->signatureFormat = 0; break;
-    case 6: param->signatureFormat = 3; break;
-    case 7: param->signatureFormat = 4; break;
-    default: param->signatureFormat = -1; break;
-    }
+    param->signatureFormat = ResultTree::signatureFormatOfMessage(format);
     int messageStatus = 0;
     if (count <= 0 || orvMsgStatus(info, &messageStatus) > 10)
         return QString();
