@@ -17,6 +17,7 @@
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/ovtoolbar.h"
 #include "src/qtgui/pkcs11utils.h"
+#include "src/qtgui/qtguiselectedfilestreewidget.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
 #include "src/qtgui/secretwipe.h"
 
@@ -92,9 +93,7 @@ DialogSign::DialogSign(QWidget *parent, int y, bool sealMode) : OrvalisAbstractA
         applyFileFilter(fileFilter());
 
     connect(fileToolbar(), &OVToolBar::signalRemoveAll, this, &DialogSign::onRemoveAllFiles);
-    // The file list tells which entry it removed.
-    if (fileList()->metaObject()->indexOfSignal("signalFileRemoved(QString)") >= 0)
-        connect(fileList(), SIGNAL(signalFileRemoved(QString)), this, SLOT(onFileRemoved(QString)));
+    connect(fileList(), &QtGuiSelectedFilesTreeWidget::signalFileRemoved, this, &DialogSign::onFileRemoved);
 }
 
 DialogSign::~DialogSign()

@@ -27,6 +27,7 @@
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/pindialog.h"
 #include "src/qtgui/qtguioutputfolderwidget.h"
+#include "src/qtgui/qtguiselectedfilestreewidget.h"
 #include "src/qtgui/qtguiprogressdialog.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
 #include "src/qtgui/renamefiledialog.h"
@@ -54,6 +55,10 @@ OrvalisAbstractActionDialog::OrvalisAbstractActionDialog(QWidget *parent) : QDia
     connect(buttonBox, &QDialogButtonBox::rejected, this, &OrvalisAbstractActionDialog::reject);
     connect(nextButton, &QPushButton::clicked, this, &OrvalisAbstractActionDialog::verifyBeforeActionStart);
     connect(optionsButton, &QPushButton::clicked, this, &OrvalisAbstractActionDialog::showOptionsDialog);
+    connect(this, &OrvalisAbstractActionDialog::statusSet, selectedFilesTreeWidget,
+            &QtGuiSelectedFilesTreeWidget::appendResult);
+    connect(selectedFilesTreeWidget, &QtGuiSelectedFilesTreeWidget::treeItemSelected, this,
+            &OrvalisAbstractActionDialog::onTreeItemSelectionChanged);
     showFileListView();
 
     threadPool = QThreadPool::globalInstance();
@@ -145,7 +150,7 @@ void OrvalisAbstractActionDialog::buildForm()
     selectedFilesGroupBox->setStyleSheet(kGroupStyle);
     selectedFilesGroupBox->setFlat(true);
     auto *filesLayout = new QVBoxLayout(selectedFilesGroupBox);
-    selectedFilesTreeWidget = new QTreeWidget(selectedFilesGroupBox);
+    selectedFilesTreeWidget = new QtGuiSelectedFilesTreeWidget(selectedFilesGroupBox);
     selectedFilesTreeWidget->setObjectName("selectedFilesTreeWidget");
     selectedFilesTreeWidget->setDragEnabled(true);
     selectedFilesTreeWidget->setDragDropMode(QAbstractItemView::DragOnly);
@@ -196,6 +201,7 @@ void OrvalisAbstractActionDialog::retranslateForm()
 
 void OrvalisAbstractActionDialog::initializeView()
 {
+    selectedFilesTreeWidget->initTree();
     outputFolderWidget->initialize();
     const int action = guiCtx().currentAction;
     if ((action >= 0 && action <= 3) || action == 12) {
@@ -212,19 +218,27 @@ void OrvalisAbstractActionDialog::addFiles(const QStringList &paths)
 {
     QStringList files;
     for (const QString &path : paths) {
-        if (QFileInfo(path).isDir()) {
-            new QTreeWidgetItem(selectedFilesTreeWidget, QStringList(QDir::toNativeSeparators(path)), 1001);
-            continue;
-        }
-        files << path;
+        if (QFileInfo(path).isDir())
+            selectedFilesTreeWidget->folderAdded(path);
+        else
+            files << path;
     }
-    // Documents to sign, protect or seal are file items of their own type.
-    const int action = guiCtx().currentAction;
-    const int type = (action == 0 || action == 1 || action == 12) ? 1001
-                     : ((action >= 2 && action <= 3) || (action >= 5 && action <= 9)) ? 1002
-                                                                                        : 0;
-    for (const QString &file : files)
-        new QTreeWidgetItem(selectedFilesTreeWidget, QStringList(QDir::toNativeSeparators(file)), type);
+    if (!files.isEmpty())
+        selectedFilesTreeWidget->filesAdded(files);
+}
+
+void OrvalisAbstractActionDialog::connectToolbarToFileList()
+{
+    QtGuiSelectedFilesTreeWidget *list = selectedFilesTreeWidget;
+    const Qt::ConnectionType unique = Qt::UniqueConnection;
+    connect(ovFileToolbar, &OVToolBar::signalRemoveAll, list, &QtGuiSelectedFilesTreeWidget::onRemoveAllAction, unique);
+    connect(ovFileToolbar, &OVToolBar::signalAddFolder, list, &QtGuiSelectedFilesTreeWidget::onAddFolderAction, unique);
+    connect(ovFileToolbar, &OVToolBar::signalAddFiles, list, &QtGuiSelectedFilesTreeWidget::onAddFileAction, unique);
+    connect(ovFileToolbar, &OVToolBar::signalRemoveFile, list, &QtGuiSelectedFilesTreeWidget::onRemoveFileAction, unique);
+    connect(ovFileToolbar, &OVToolBar::signalAddAttachments, list,
+            &QtGuiSelectedFilesTreeWidget::onAddAttachmentAction, unique);
+    connect(ovFileToolbar, &OVToolBar::signalDocumentView, list, &QtGuiSelectedFilesTreeWidget::viewDocument,
+            unique);
 }
 
 void OrvalisAbstractActionDialog::setThreadFactory(OrvalisAbstractActionQThreadFactory *factory)
@@ -466,6 +480,18 @@ void OrvalisAbstractActionDialog::showResultsView(bool withReport)
     ovFileToolbar->setActions(actions << 1 << 7);
     selectedFilesTreeWidget->setAcceptDrops(false);
     selectedFilesTreeWidget->setDragEnabled(false);
+    if (guiCtx().xmlDocumentsMode)
+        selectedFilesTreeWidget->setDocumentTypesEditable(false);
+    selectedFilesTreeWidget->setContextMenuEntries({QtGuiSelectedFilesTreeWidget::MenuPresentDoc,
+                                                    QtGuiSelectedFilesTreeWidget::MenuSeparator,
+                                                    QtGuiSelectedFilesTreeWidget::MenuShowRaport});
+    disconnect(ovFileToolbar, nullptr, selectedFilesTreeWidget, nullptr);
+    connect(ovFileToolbar, &OVToolBar::signalDocumentView, selectedFilesTreeWidget,
+            &QtGuiSelectedFilesTreeWidget::viewDocument);
+    connect(ovFileToolbar, &OVToolBar::signalOpenDirectory, selectedFilesTreeWidget,
+            &QtGuiSelectedFilesTreeWidget::openDirectory);
+    connect(ovFileToolbar, &OVToolBar::signalRaportView, selectedFilesTreeWidget,
+            &QtGuiSelectedFilesTreeWidget::onShowRaportAction);
 }
 
 void OrvalisAbstractActionDialog::showFileListView()
@@ -475,6 +501,8 @@ void OrvalisAbstractActionDialog::showFileListView()
     ovFileToolbar->setVisible(true);
     buttonBox->showInitialState();
     ovFileToolbar->setActions({2, 3, 4, 5, 6, 1, 8, 7});
+    disconnect(ovFileToolbar, nullptr, selectedFilesTreeWidget, nullptr);
+    connectToolbarToFileList();
 }
 
 void OrvalisAbstractActionDialog::hideProgressDialog()
@@ -505,7 +533,10 @@ void OrvalisAbstractActionDialog::setFilesGroupTitle(const QString &title)
     selectedFilesGroupBox->setTitle(title);
 }
 
-void OrvalisAbstractActionDialog::applyFileFilter(QString) {}
+void OrvalisAbstractActionDialog::applyFileFilter(QString)
+{
+    selectedFilesTreeWidget->setFileFilter(fileFilter());
+}
 
 void OrvalisAbstractActionDialog::setActionTitle(QString actionName)
 {

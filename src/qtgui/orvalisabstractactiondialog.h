@@ -26,7 +26,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QThreadPool;
-class QTreeWidget;
+class QtGuiSelectedFilesTreeWidget;
 
 class OrvalisAbstractActionDialog : public QDialog {
     Q_OBJECT
@@ -77,7 +77,7 @@ protected slots:
     void verifyBeforeActionStart();
 
 protected:
-    QTreeWidget *fileList() const { return selectedFilesTreeWidget; }
+    QtGuiSelectedFilesTreeWidget *fileList() const { return selectedFilesTreeWidget; }
     OVToolBar *fileToolbar() const { return ovFileToolbar; }
     QtGuiSignDialogButtonBox *actionButtons() const { return buttonBox; }
     QtGuiProgressDialog *currentProgressDialog() const { return progressDialog; }
@@ -92,6 +92,7 @@ protected:
 
 private:
     void buildForm();
+    void connectToolbarToFileList();
     void retranslateForm();
     void startNextTask();
     // Once per run: buttons back, then the subclass shows the results.
@@ -120,7 +121,7 @@ private:
     QLabel *logoLabel = nullptr;
     OVToolBar *ovFileToolbar = nullptr;
     QGroupBox *selectedFilesGroupBox = nullptr;
-    QTreeWidget *selectedFilesTreeWidget = nullptr;
+    QtGuiSelectedFilesTreeWidget *selectedFilesTreeWidget = nullptr;
     QGroupBox *outputFolderGroupBox = nullptr;
     QtGuiOutputFolderWidget *outputFolderWidget = nullptr;
     QGroupBox *verticalGroupBox = nullptr;

@@ -75,7 +75,15 @@ void writeTokenProfile(const SignerRegistry &registry, const Options &options)
     setText(profile, ORVPROFILE_ATTR_DB_TYPE, "orvalis");
     setText(profile, ORVPROFILE_ATTR_DB, registry.databaseFolder(kProfileName).string());
     setText(profile, ORVPROFILE_ATTR_PKCS11_LIB, orvalis::test::kSoftHsmModule);
-    setText(profile, ORVPROFILE_ATTR_SKEY_TOK, kTokenLabel);
+    // The modules the window checks before a signing action.
+    setText(profile, ORVPROFILE_ATTR_PKCS11_LIB_LIST, orvalis::test::kSoftHsmModule);
+    setText(profile, ORVPROFILE_ATTR_SKEY_TOK, options.tokenLabel);
+    if (options.decryptionToken)
+        setText(profile, ORVPROFILE_ATTR_DKEY_TOK, options.tokenLabel);
+    if (options.anyKeyId)
+        orvSetProfileAttr(profile, ORVPROFILE_ATTR_SKEY_ID | 0x8000, nullptr, 0);
+    else if (!options.signingKeyId.empty())
+        setText(profile, ORVPROFILE_ATTR_SKEY_ID, options.signingKeyId);
     const std::int32_t keep = options.keepSession ? 1 : 0;
     orvSetProfileAttr(profile, ORVPROFILE_ATTR_KEEP_SESSION_OPEN, &keep, sizeof keep);
     if (options.timestampServer) {
@@ -149,6 +157,22 @@ QString TaskOutcome::resultTexts() const
     return all;
 }
 
+void addToken(const std::string &label, const std::vector<TokenKey> &keys)
+{
+    if (!unavailable().empty())
+        return;
+    const orvalis::test::TempDir &dir = shared().tokenDir;
+    const orvalis::test::SoftHsm hsm(dir.path());
+    hsm.initToken(label, kTokenPin);
+    for (const TokenKey &key : keys) {
+        const std::string name = key.certificate->name;
+        hsm.importKey(label, kTokenPin, key.certificate->keyPem, key.id, name);
+        const fs::path der = dir.file(label + "-" + key.id + ".der");
+        orvalis::test::writeFile(der, key.certificate->der);
+        hsm.writeCertificate(label, kTokenPin, der, key.id, name);
+    }
+}
+
 std::string unavailable()
 {
     return shared().why;
@@ -185,7 +209,7 @@ SigningSetup::SigningSetup(const Options &options)
     EXPECT_TRUE(ctx.load());
     EXPECT_TRUE(ctx.readProfile(false));
     EXPECT_TRUE(ctx.initCore());
-    if (!ctx.coreCtx)
+    if (!ctx.coreCtx || !options.authenticated)
         return;
     // What the authentication before an action leaves: the PIN stored, the
     // device logged in, the PIN kept for the batch.
@@ -333,6 +357,11 @@ TaskOutcome SigningSetup::sign(const QSharedPointer<OVTaskParam> &task)
 {
     const int action = task->action == 12 ? 12 : 0;
     return run(new ActionThreadSignature(window_.get()), task, action);
+}
+
+TaskOutcome SigningSetup::verify(const QSharedPointer<OVTaskParam> &task)
+{
+    return run(new ActionThreadVerify(window_.get()), task, 2);
 }
 
 }  // namespace signingsetup

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "src/qtgui/ovtaskresult.h"
 
@@ -45,7 +46,27 @@ struct Options {
     // "GuiPinQueryType" of the settings (0 keep for the batch, 1 every
     // document, 2 keep for a time).
     int pinQueryType = 0;
+    // The token the profile names for the signing key, and for decryption
+    // too with `decryptionToken`.
+    std::string tokenLabel = kTokenLabel;
+    bool decryptionToken = false;
+    // The signing key the profile names (its CKA_ID bytes; empty: none), or
+    // any key of the token.
+    std::string signingKeyId;
+    bool anyKeyId = false;
+    // False: no PIN stored, logged in or cached, the context not
+    // authenticated (the state before an action's authentication).
+    bool authenticated = true;
 };
+
+// A key and certificate of the PKI for addToken, its CKA_ID in hexadecimal.
+struct TokenKey {
+    const verifypki::Issued *certificate;
+    std::string id;
+};
+// One more token `label` (PIN kTokenPin) beside the signer's, holding
+// `keys`; before the first SigningSetup of the process.
+void addToken(const std::string &label, const std::vector<TokenKey> &keys);
 
 // What one task left behind: the codes and texts of its result event (the
 // task's own entry first), the entry the file list would show, and the
@@ -112,6 +133,11 @@ public:
     // ActionThreadSignature for a signing (action 0) or seal (action 12)
     // record.
     TaskOutcome sign(const QSharedPointer<OVTaskParam> &task);
+    // The window that run() answers as: the receiver to construct the other
+    // tasks with.
+    QObject *window() const { return window_.get(); }
+    // ActionThreadVerify for a verification record (action 2).
+    TaskOutcome verify(const QSharedPointer<OVTaskParam> &task);
 
     // Replace (OverwriteAnswer 1) unless a test says otherwise.
     int overwriteAnswer = 1;

@@ -1,0 +1,365 @@
+// The signing window on a softhsm2 token: the checks when the user starts,
+// a run listing each output or error, Cancel, the seal and XML modes.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QTreeWidgetItem>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "src/pdf/tests/pdfbuild_fixture.h"
+#include "src/qtgui/dialogsign.h"
+#include "src/qtgui/guiaction.h"
+#include "src/qtgui/guiconfig.h"
+#include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovtaskparam.h"
+#include "src/qtgui/ovtoolbar.h"
+#include "src/qtgui/qtguiprogressdialog.h"
+#include "src/qtgui/qtguiselectedfilestreewidget.h"
+#include "src/qtgui/qtguisigndialogbuttonbox.h"
+#include "src/qtgui/tests/modalanswerer.h"
+#include "src/qtgui/tests/signingsetup.h"
+#include "testsupport/qt/qttestapp.h"
+#include "testsupport/run_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using signingsetup::SigningSetup;
+
+QString q(const fs::path &path)
+{
+    return QString::fromStdString(path.string());
+}
+
+// The window as the program opens it for files of the command line.
+struct Window {
+    explicit Window(bool seal, const QStringList &files = {}) : dialog(nullptr, -1, seal)
+    {
+        dialog.addFiles(files);
+    }
+    QtGuiSelectedFilesTreeWidget *list() { return dialog.findChild<QtGuiSelectedFilesTreeWidget *>(); }
+    QtGuiSignDialogButtonBox *buttons() { return dialog.findChild<QtGuiSignDialogButtonBox *>(); }
+    QString filesTitle() { return dialog.findChild<QGroupBox *>("selectedFilesGroupBox")->title(); }
+    QString actionTitle() { return dialog.findChild<QLabel *>("textLabel")->text(); }
+    OVToolBar *toolbar() { return dialog.findChild<OVToolBar *>("ovFileToolbar"); }
+    // Presses the start button and serves events until the run has shown
+    // its results (or `limitMs` passed).
+    bool start(const QString &doneTitle, int limitMs = 120000)
+    {
+        buttons()->nextButton->click();
+        QElapsedTimer clock;
+        clock.start();
+        while (filesTitle() != doneTitle && clock.elapsed() < limitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return filesTitle() == doneTitle;
+    }
+    // The result lines under each file entry, in list order.
+    std::vector<QStringList> resultLines()
+    {
+        std::vector<QStringList> lines;
+        for (int row = 0; row < list()->topLevelItemCount(); ++row) {
+            QStringList entry;
+            QTreeWidgetItem *file = list()->topLevelItem(row);
+            for (int child = 0; child < file->childCount(); ++child)
+                entry << file->child(child)->text(0);
+            lines.push_back(entry);
+        }
+        return lines;
+    }
+    DialogSign dialog;
+};
+
+// Types the token's PIN into a PIN window and lets a PDF be signed in
+// place; other windows are cancelled.
+void typePin(QDialog &dialog)
+{
+    if (auto *replace = dialog.findChild<QAbstractButton *>("buttonReplace")) {
+        replace->click();
+        return;
+    }
+    if (auto *line = dialog.findChild<QLineEdit *>("passwordLineEdit")) {
+        line->setText(signingsetup::kTokenPin);
+        dialog.accept();
+    } else {
+        dialog.reject();
+    }
+}
+
+const QString kSignedTitle = QString::fromUtf8("Zakończono operację podpisywania");
+const QString kSealedTitle = QString::fromUtf8("Zakończono operację pieczętowania");
+
+class SigningWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!signingsetup::unavailable().empty())
+            GTEST_SKIP() << signingsetup::unavailable();
+        setup = std::make_unique<SigningSetup>();
+        setup->trustPki();
+        OrvGuiCtx &ctx = setup->context();
+        ctx.guiConfig->GuiAddGraphSign = false;
+        ctx.guiConfig->GuiAddGraphSeal = false;
+        ctx.addGraphSign = false;
+        ctx.addGraphSeal = false;
+        // PDF files get a plain PAdES signature: the visible one needs its
+        // placement window.
+        ctx.guiConfig->putSignatureMapping({true, QStringLiteral("*.PDF"), 3, 3});
+        ctx.guiConfig->putJPeltMapping({true, QStringLiteral("*.PDF"), 3, 3});
+    }
+    void TearDown() override
+    {
+        setup.reset();
+        guiCtx().xmlDocumentsMode = false;
+    }
+    OrvGuiCtx &ctx() { return setup->context(); }
+    std::unique_ptr<SigningSetup> setup;
+};
+
+TEST_F(SigningWindow, SignsTheListedFilesAndListsEachOutput)
+{
+    const fs::path a = setup->write("a.pdf", pdftest::pagesDocument(1));
+    const fs::path b = setup->write("b.doc", "Umowa do podpisu.\n");
+    QStringList asked;
+    ModalAnswerer answerer([&asked](QDialog &dialog) {
+        asked << dialog.objectName();
+        typePin(dialog);
+    });
+    Window window(false, {q(a), q(b)});
+    EXPECT_EQ(ctx().currentAction, ActionSign);
+    EXPECT_EQ(window.actionTitle(), "Podpis elektroniczny");
+    EXPECT_EQ(window.filesTitle(), "Lista plików");
+    ASSERT_EQ(window.list()->topLevelItemCount(), 2);
+    EXPECT_EQ(window.list()->topLevelItem(0)->type(), 1001);
+    EXPECT_EQ(window.list()->topLevelItem(0)->text(1), "PAdES");
+    EXPECT_TRUE(window.buttons()->optionsButton->isVisible());
+
+    ASSERT_TRUE(window.start(kSignedTitle)) << answerer.texts();
+    // The PDF is signed in place, which is asked first; the PIN is cached.
+    EXPECT_EQ(asked, QStringList{"OverwriteExtQuestionDialog"});
+    const std::vector<QStringList> lines = window.resultLines();
+    ASSERT_EQ(lines.size(), 2u);
+#ifdef ORVALIS_SIGN_BUILT
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    for (const QStringList &entry : lines)
+        EXPECT_TRUE(entry.join("\n").startsWith(QString::fromUtf8("Podpis został zapisany w pliku: \n")))
+            << entry.join("|").toStdString();
+#else
+    // The sign operation is not there yet: each file gets its error line
+    // and nothing is written.
+    for (const QStringList &entry : lines)
+        EXPECT_TRUE(entry.join("\n").contains(ctx().errorText(-20))) << entry.join("|").toStdString();
+    EXPECT_FALSE(fs::exists(setup->folder() / "b.doc.sig"));
+#endif
+    // The results view: no more adding, a report action, the close button.
+    EXPECT_FALSE(window.toolbar()->toolAction(2));
+    EXPECT_TRUE(window.toolbar()->toolAction(12));
+    EXPECT_TRUE(window.buttons()->closeButton->isVisible());
+    EXPECT_FALSE(window.buttons()->nextButton->isVisible());
+    EXPECT_TRUE(window.buttons()->nextButton->isEnabled());
+}
+
+TEST_F(SigningWindow, CancelDuringARunSkipsTheRestAndNothingIsOverwrittenUnasked)
+{
+    const fs::path first = setup->write("1.txt", "one");
+    const fs::path second = setup->write("2.txt", "two");
+    const fs::path third = setup->write("3.txt", "three");
+    Window window(false, {q(first), q(second), q(third)});
+    // The first file's output is there already.
+    QStringList outputs;
+    for (const fs::path &input : {first, second, third}) {
+        auto record = QSharedPointer<OVTaskParam>::create();
+        record->inputPath = q(input);
+        ASSERT_EQ(ctx().prepareSignTask(record), 0);
+        outputs << record->outputPath;
+    }
+    {
+        std::ofstream existing(outputs[0].toStdString());
+        existing << "existing signature";
+    }
+    int questions = 0;
+    // The overwrite question of the first file: the user presses Cancel in
+    // the progress window, then leaves the existing file.
+    WhenModalShown([&](QWidget *modal) {
+        ++questions;
+        EXPECT_EQ(modal->objectName(), "OverwriteExtQuestionDialog");
+        auto *progress = qobject_cast<QtGuiProgressDialog *>(
+            [] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (qobject_cast<QtGuiProgressDialog *>(top) && top->isVisible())
+                        return top;
+                return static_cast<QWidget *>(nullptr);
+            }());
+        ASSERT_TRUE(progress);
+        progress->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+        modal->findChild<QAbstractButton *>("buttonLeave")->click();
+    });
+    ASSERT_TRUE(window.start(kSignedTitle));
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(ctx().cancelAll);
+    std::ifstream kept(outputs[0].toStdString());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "existing signature");
+    EXPECT_FALSE(fs::exists(outputs[1].toStdString()));
+    EXPECT_FALSE(fs::exists(outputs[2].toStdString()));
+    for (int row = 0; row < 3; ++row) {
+        QTreeWidgetItem *item = window.list()->topLevelItem(row);
+        EXPECT_EQ(item->data(0, Qt::UserRole + 4).toInt(), -1) << row;
+    }
+}
+
+TEST_F(SigningWindow, RefusedInputsAreListedWithoutAuthentication)
+{
+    // The window authenticates afresh: a PIN window would show.
+    ctx().authenticated = false;
+    const fs::path empty = setup->write("pusty.txt", "");
+    const fs::path missing = setup->folder() / "brak.txt";
+    ModalAnswerer answerer;
+    Window window(false, {q(empty), q(missing)});
+    // The list refuses a missing file; put it in as a user's earlier entry.
+    if (window.list()->topLevelItemCount() < 2)
+        new QTreeWidgetItem(window.list(), QStringList(q(missing)), 1001);
+    answerer.boxes.clear();
+    ASSERT_TRUE(window.start(kSignedTitle)) << answerer.texts();
+    EXPECT_EQ(answerer.dialogs, 0);
+    const std::vector<QStringList> lines = window.resultLines();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const QStringList &entry : lines)
+        EXPECT_TRUE(entry.join("\n").startsWith(QString::fromUtf8("Błąd wykonania podpisu: ")))
+            << entry.join("|").toStdString();
+    EXPECT_FALSE(fs::exists(setup->folder() / "pusty.txt.sig"));
+    EXPECT_FALSE(fs::exists(setup->folder() / "brak.txt.sig"));
+    EXPECT_TRUE(window.buttons()->nextButton->isEnabled());
+}
+
+TEST_F(SigningWindow, StartChecksEndTheActionWithTheirMessage)
+{
+    fs::create_directories(setup->folder() / "x");
+    fs::create_directories(setup->folder() / "y");
+    const fs::path one = setup->write("x/umowa.txt", "1");
+    const fs::path two = setup->write("y/umowa.txt", "2");
+    const fs::path output = setup->folder() / "out";
+    fs::create_directories(output);
+
+    struct Case {
+        const char *what;
+        QStringList files;
+        bool outputFolder;
+        QString message;
+    };
+    const Case cases[] = {
+        {"empty list", {}, false, QString::fromUtf8("Nie wskazano żadnych plików do podpisania.")},
+        {"one name twice into one folder", {q(one), q(two)}, true,
+         QString::fromUtf8("Plik o nazwie <b>umowa.txt</b> występuje na liście kilka razy.")},
+    };
+    for (const Case &c : cases) {
+        ModalAnswerer answerer;
+        Window window(false, c.files);
+        if (c.outputFolder) {
+            window.dialog.findChild<QRadioButton *>("userFolderRadioButton")->setChecked(true);
+            window.dialog.findChild<QLineEdit *>("selectedDirectoryLineEdit")->setText(q(output));
+        }
+        answerer.boxes.clear();
+        window.buttons()->nextButton->click();
+        ASSERT_EQ(answerer.boxes.size(), 1u) << c.what << answerer.texts();
+        EXPECT_TRUE(answerer.boxes[0].text.startsWith(c.message)) << c.what << answerer.texts();
+        EXPECT_EQ(window.filesTitle(), "Lista plików") << c.what;
+        EXPECT_TRUE(window.buttons()->nextButton->isEnabled()) << c.what;
+        EXPECT_TRUE(fs::is_empty(output)) << c.what;
+    }
+}
+
+TEST_F(SigningWindow, OptionsNeedAFileAndTheSettingsWindowIsNotThere)
+{
+    for (bool seal : {false, true}) {
+        ModalAnswerer answerer;
+        Window window(seal, {q(setup->write("a.txt", "a"))});
+        window.list()->setCurrentItem(nullptr);
+        window.buttons()->optionsButton->click();
+        ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+        EXPECT_EQ(answerer.boxes[0].title, "Nie wybrano pliku");
+        EXPECT_EQ(answerer.boxes[0].text,
+                  seal ? QString::fromUtf8("Wybierz plik, na rzecz którego chcesz zmienić opcje pieczęci.")
+                       : QString::fromUtf8("Wybierz plik, na rzecz którego chcesz zmienić opcje podpisu."));
+        window.list()->setCurrentItem(window.list()->topLevelItem(0));
+        window.buttons()->optionsButton->click();
+        ASSERT_EQ(answerer.boxes.size(), 2u);
+        EXPECT_EQ(answerer.boxes[1].text, ctx().errorText(-20));
+    }
+}
+
+TEST_F(SigningWindow, SealModeSealsWithoutCertificateChoice)
+{
+    const fs::path file = setup->write("faktura.txt", "Faktura.\n");
+    QString asked;
+    ModalAnswerer answerer([&asked](QDialog &dialog) {
+        asked = dialog.objectName();
+        typePin(dialog);
+    });
+    Window window(true, {q(file)});
+    EXPECT_EQ(ctx().currentAction, ActionSeal);
+    EXPECT_EQ(window.actionTitle(), QString::fromUtf8("Pieczęć elektroniczna"));
+    EXPECT_EQ(window.dialog.findChild<QRadioButton *>("orginalFolderRadioButton")->text(),
+              QString::fromUtf8("Zapisz plik z pieczęcią w katalogu z oryginalnym dokumentem."));
+    ASSERT_TRUE(window.start(kSealedTitle)) << answerer.texts();
+    // No certificate choice: only the seal password was asked.
+    EXPECT_EQ(answerer.dialogs, 1) << asked.toStdString();
+    const std::vector<QStringList> lines = window.resultLines();
+    ASSERT_EQ(lines.size(), 1u);
+#ifndef ORVALIS_SIGN_BUILT
+    EXPECT_TRUE(lines[0].join("\n").contains(ctx().errorText(-20))) << lines[0].join("|").toStdString();
+#endif
+    // A seal run offers no report.
+    EXPECT_FALSE(window.toolbar()->toolAction(12));
+}
+
+TEST_F(SigningWindow, XmlModeNeedsThePlaceOfTheSignature)
+{
+    ctx().xmlDocumentsMode = true;
+    const fs::path document = setup->write("faktura.xml", "<faktura/>");
+    ModalAnswerer answerer;
+    Window window(false);
+    EXPECT_EQ(window.filesTitle(), QString::fromUtf8("Lista dokumentów XML oraz załączników"));
+    EXPECT_EQ(window.dialog.fileFilter(), "Dokumenty xml (*.xml);;Wszystkie pliki (*.*)");
+    QAction *addAttachment = window.toolbar()->toolAction(6);
+    ASSERT_TRUE(addAttachment);
+    EXPECT_TRUE(addAttachment->isVisible());
+    EXPECT_FALSE(addAttachment->isEnabled());
+    // The added document is selected: attachments may be added to it.
+    window.dialog.addFiles({q(document)});
+    EXPECT_TRUE(addAttachment->isEnabled());
+    window.dialog.onTreeItemSelectionChanged(1006);
+    EXPECT_FALSE(addAttachment->isEnabled());
+
+    ASSERT_EQ(window.list()->columnCount(), 2);
+    answerer.boxes.clear();
+    window.buttons()->nextButton->click();
+    ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+    EXPECT_EQ(answerer.boxes[0].title, QString::fromUtf8("Błąd!"));
+    EXPECT_EQ(answerer.boxes[0].text, QString::fromUtf8("Nie zdefiniowano miejsca, w którym mają zostać złożone podpisy."));
+    EXPECT_EQ(window.filesTitle(), QString::fromUtf8("Lista dokumentów XML oraz załączników"));
+}
+
+TEST_F(SigningWindow, OrdinaryModeHidesTheAttachmentAction)
+{
+    Window window(false);
+    QAction *addAttachment = window.toolbar()->toolAction(6);
+    ASSERT_TRUE(addAttachment);
+    EXPECT_FALSE(addAttachment->isVisible());
+    EXPECT_EQ(window.dialog.fileFilter(), "Wszystkie pliki (*.*);;Dokumenty XML (*.xml);;PDF (*.pdf)");
+}
+
+}  // namespace
