@@ -257,10 +257,30 @@ void englishFlag(QPainter &p)
     p.fillRect(QRect(0, 10, 24, 4), QColor(0xc8, 0x10, 0x2e));
 }
 
+// A yellow warning triangle with an exclamation mark.
+void warningSign(QPainter &p, int s)
+{
+    QPainterPath triangle;
+    triangle.moveTo(s * 0.5, s * 0.08);
+    triangle.lineTo(s * 0.94, s * 0.9);
+    triangle.lineTo(s * 0.06, s * 0.9);
+    triangle.closeSubpath();
+    p.setPen(outline(kGrey, s / 20.0));
+    p.setBrush(kYellow);
+    p.drawPath(triangle);
+    p.setPen(outline(Qt::black, s / 9.0));
+    p.drawLine(QPointF(s * 0.5, s * 0.36), QPointF(s * 0.5, s * 0.62));
+    p.drawPoint(QPointF(s * 0.5, s * 0.77));
+}
+
 const std::vector<Image> &images()
 {
     static const std::vector<Image> list{
         {"app_icon.png", 64, appIcon},
+        {"podpis.png", 48, [](QPainter &p, int s) { page(p, s); pen(p, s); }},
+        {"podpisxml.png", 48, [](QPainter &p, int s) { page(p, s, QColor(0xe4, 0xee, 0xf8)); pen(p, s); }},
+        {"warning.png", 32, warningSign},
+        {"info2.png", 32, information},
         {"dodaj_plik_32.png", 32, [](QPainter &p, int s) { page(p, s); badge(p, s, kGreen, false); }},
         {"folder_32.png", 32, folder},
         {"usun_plik_32.png", 32, [](QPainter &p, int s) { page(p, s); badge(p, s, kRed, true); }},
