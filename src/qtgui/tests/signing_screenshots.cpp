@@ -86,11 +86,13 @@ int main(int argc, char **argv)
         ok &= KeepScreenshot(progress, SCREENSHOT_DIR, "progress-window");
         progress.close();  // mid-run: the cancelling notice
         ok &= KeepScreenshot(progress, SCREENSHOT_DIR, "progress-window-cancelling");
+        progress.hide();
     }
     {
         OverwriteExtQuestionDialog question{QFileInfo("/home/jan/Dokumenty/umowa.pdf.sig")};
         question.move(20, 20);
         ok &= KeepScreenshot(question, SCREENSHOT_DIR, "overwrite-question");
+        question.hide();
         RenameFileDialog rename;
         rename.setCurrentFileName("/home/jan/Dokumenty/umowa.pdf.sig");
         rename.setNewFileName("/home/jan/Dokumenty/umowa.pdf.sig");
