@@ -72,12 +72,16 @@ Pkey loadKey(const std::filesystem::path &keyPem) {
 }  // namespace
 
 OpensslCert opensslIssueEc(const std::filesystem::path &dir, const std::string &name, const std::string &extensions,
-                           int serial, const OpensslCert *issuer) {
+                           int serial, const OpensslCert *issuer, const std::string &subject) {
     const std::filesystem::path key = opensslGenKey(dir, name, {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
     const std::filesystem::path csr = dir / (name + ".csr"), ext = dir / (name + ".ext"), pem = dir / (name + ".pem");
     writeFile(ext, "[v3]\n" + extensions + "\n");
-    runChecked({"openssl", "req", "-new", "-key", key.string(), "-subj", "/O=Orvalis test/CN=" + name, "-out",
-                csr.string()});
+    std::vector<std::string> request{"openssl", "req", "-new", "-key", key.string(), "-out", csr.string(), "-subj"};
+    if (subject.empty())
+        request.push_back("/O=Orvalis test/CN=" + name);
+    else
+        request.insert(request.end(), {subject, "-utf8"});
+    runChecked(request);
     std::vector<std::string> argv{"openssl", "x509", "-req", "-in", csr.string(), "-set_serial",
                                   std::to_string(serial), "-days", "30", "-extfile", ext.string(),
                                   "-extensions", "v3", "-out", pem.string()};

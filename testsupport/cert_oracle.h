@@ -35,11 +35,12 @@ OpensslCert opensslSelfSigned(const std::filesystem::path &dir, const std::strin
 OpensslCert opensslVersion1(const std::filesystem::path &dir, const std::string &name,
                             const std::filesystem::path &keyPem);
 
-// A P-256 certificate "/O=Orvalis test/CN=<name>" with serial `serial`
-// and the extensions of `extensions` (the lines of an openssl section),
-// issued by `issuer`, self-signed without one; valid for 30 days.
+// A P-256 certificate "/O=Orvalis test/CN=<name>" (or `subject`, in
+// openssl's "/type=value" form, when given) with serial `serial` and the
+// extensions of `extensions` (the lines of an openssl section), issued by
+// `issuer`, self-signed without one; valid for 30 days.
 OpensslCert opensslIssueEc(const std::filesystem::path &dir, const std::string &name, const std::string &extensions,
-                           int serial, const OpensslCert *issuer);
+                           int serial, const OpensslCert *issuer, const std::string &subject = "");
 
 // `openssl verify` of `cert` with `caCert` as the only trust anchor
 // (-partial_chain), the anchor's own signature checked too (-check_ss_sig).

@@ -70,21 +70,28 @@ bool ECPublicKey::setNamedCurve(const ASNobjectId &curve) {
     named.namedCurve = curve;
     named.setChosen(&named.namedCurve);
     domain = named.getKeyDomain();
-    if (domain == nullptr) return false;
-    // The explicit form is informative: the built-in domain serves without it.
-    specifiedDomain.setFromKeyDomain(*domain);
-    return true;
+    explicitDomainPending = domain != nullptr;
+    return domain != nullptr;
+}
+
+ECSpecifiedDomain &ECPublicKey::specifiedDomain() {
+    if (explicitDomainPending && domain != nullptr) {
+        explicitDomain.setFromKeyDomain(*domain);
+        explicitDomainPending = false;
+    }
+    return explicitDomain;
 }
 
 bool ECPublicKey::setSpecifiedDomain(ECSpecifiedDomain &sd) {
     loaded = false;
+    explicitDomainPending = false;
     try {
-        specifiedDomain.assign(sd);
+        explicitDomain.assign(sd);
     } catch (const std::bad_alloc &) {
         domain = nullptr;
         return false;
     }
-    domain = specifiedDomain.keyDomain;
+    domain = explicitDomain.keyDomain;
     return domain != nullptr;
 }
 

@@ -38,6 +38,9 @@ public:
     int loadPoint();
     int getKeyBits();
     int getFieldBytes();
+    // The domain in explicit form; for a named curve it is built on first
+    // use, as only a caller writing it out needs it.
+    ECSpecifiedDomain &specifiedDomain();
 
     // 1 valid, -1 invalid, 0 out of memory, -3 malformed point, crypto error or
     // wrong digest length, -4 no domain, -2 unknown hash.
@@ -48,10 +51,12 @@ public:
     LaGeneralDsaPublicKey key;
     LaGeneralDsaSig verifier;
     LaGeneralDsaKeyDomain *domain = nullptr;
-    ECSpecifiedDomain specifiedDomain;
     bool loaded = false;
 
 private:
+    ECSpecifiedDomain explicitDomain;
+    // A named curve's explicit form is still to be built from `domain`.
+    bool explicitDomainPending = false;
     // The point-format octet; 0 when the bit string holds no point.
     int pointFormat();
 };

@@ -16,27 +16,11 @@ namespace {
 
 QString tr(const char *text) { return QCoreApplication::translate("CertificateTreeWidget", text); }
 
-QString dateText(const X509time &time)
-{
-    return QStringLiteral("%1-%2-%3 %4:%5:%6 (UTC)")
-        .arg(time.year, 4, 10, QLatin1Char('0'))
-        .arg(time.month, 2, 10, QLatin1Char('0'))
-        .arg(time.day, 2, 10, QLatin1Char('0'))
-        .arg(time.hour, 2, 10, QLatin1Char('0'))
-        .arg(time.minute, 2, 10, QLatin1Char('0'))
-        .arg(time.second, 2, 10, QLatin1Char('0'));
-}
-
-// "bit" for 1, "bity" for 2-4 endings outside the teens, else "bitów".
 QString bitsWord(int n)
 {
-    if (n == 1)
-        return tr("bit");
-    const int lastDigit = n % 10;
-    const int lastTwo = n % 100;
-    if (lastDigit >= 2 && lastDigit <= 4 && !(lastTwo >= 10 && lastTwo <= 19))
-        return tr("bity");
-    return tr("bitów");
+    return tr(polishPluralForm(n, QT_TRANSLATE_NOOP("CertificateTreeWidget", "bit"),
+                               QT_TRANSLATE_NOOP("CertificateTreeWidget", "bity"),
+                               QT_TRANSLATE_NOOP("CertificateTreeWidget", "bitów")));
 }
 
 // The version field plus one; 1 when it is absent, empty when it is unreadable.
@@ -51,6 +35,17 @@ QString versionText(TBSCertificate &tbs)
 }
 
 }  // namespace
+
+QString dateText(const X509time &time)
+{
+    return QStringLiteral("%1-%2-%3 %4:%5:%6 (UTC)")
+        .arg(time.year, 4, 10, QLatin1Char('0'))
+        .arg(time.month, 2, 10, QLatin1Char('0'))
+        .arg(time.day, 2, 10, QLatin1Char('0'))
+        .arg(time.hour, 2, 10, QLatin1Char('0'))
+        .arg(time.minute, 2, 10, QLatin1Char('0'))
+        .arg(time.second, 2, 10, QLatin1Char('0'));
+}
 
 QString publicKeyText(SignedCertificate &certificate)
 {

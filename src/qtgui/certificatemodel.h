@@ -8,9 +8,12 @@
 #include "src/qtgui/certtextnode.h"
 
 class SignedCertificate;
+class X509time;
 
 namespace certificatemodel {
 
+// "yyyy-MM-dd hh:mm:ss (UTC)" from the time's own fields, not converted.
+QString dateText(const X509time &time);
 // "<algorithm> (<bits> bit|bity|bitów[, krzywa standardowa: <curve>])".
 QString publicKeyText(SignedCertificate &certificate);
 // Headings "Ważność", "Klucz publiczny", "Wersja certyfikatu", "Numer

@@ -228,28 +228,31 @@ bool OrvGuiCtx::auth(bool askPinNow, bool verification, bool selectCertificate, 
                 std::string tokenLabel = readTextAttribute(contextProfile, kAttrTokenLabel);
                 logLine(QStringLiteral("OrvGuiCtx::auth tokenName:  ") + QString::fromUtf8(tokenLabel.c_str()));
                 std::string keyLabel, certificateDer, libraryPath;
-                if (SelectUserCertificateDialog::selectCertificate(coreCtx, guiConfig->selectedKeyId, tokenLabel,
-                                                                   keyLabel, certificateDer, libraryPath,
-                                                                   checkValidityOfCert)) {
-                    libraryPath = withoutTrailingNul(libraryPath);
-                    for (OrvProfile *target : {contextProfile, profile}) {
-                        if (!tokenLabel.empty())
-                            writeAttribute(target, kAttrTokenLabel, tokenLabel);
-                        if (!keyLabel.empty())
-                            writeAttribute(target, kAttrKeyLabel, keyLabel);
-                        if (!guiConfig->selectedKeyId.empty())
-                            writeAttribute(target, kAttrKeyId, guiConfig->selectedKeyId);
-                        if (!certificateDer.empty())
-                            writeAttribute(target, kAttrCertificate, certificateDer);
-                        if (!libraryPath.empty())
-                            writeAttribute(target, kAttrLibraryPath, libraryPath);
-                    }
-                    if (!libraryPath.empty()) {
-                        orvSetConfigPkcsLib(coreCtx, libraryPath.c_str());
-                        orvReloadDevice(coreCtx);
-                    }
-                    warnOfExpiry(certificateDer);
+                // No certificate chosen (the user cancelled, or the choice said
+                // why there is none): the engine must not sign with a key of
+                // its own choosing.
+                if (!SelectUserCertificateDialog::selectCertificate(coreCtx, guiConfig->selectedKeyId, tokenLabel,
+                                                                    keyLabel, certificateDer, libraryPath,
+                                                                    checkValidityOfCert))
+                    return false;
+                libraryPath = withoutTrailingNul(libraryPath);
+                for (OrvProfile *target : {contextProfile, profile}) {
+                    if (!tokenLabel.empty())
+                        writeAttribute(target, kAttrTokenLabel, tokenLabel);
+                    if (!keyLabel.empty())
+                        writeAttribute(target, kAttrKeyLabel, keyLabel);
+                    if (!guiConfig->selectedKeyId.empty())
+                        writeAttribute(target, kAttrKeyId, guiConfig->selectedKeyId);
+                    if (!certificateDer.empty())
+                        writeAttribute(target, kAttrCertificate, certificateDer);
+                    if (!libraryPath.empty())
+                        writeAttribute(target, kAttrLibraryPath, libraryPath);
                 }
+                if (!libraryPath.empty()) {
+                    orvSetConfigPkcsLib(coreCtx, libraryPath.c_str());
+                    orvReloadDevice(coreCtx);
+                }
+                warnOfExpiry(certificateDer);
                 if (orvAuthenticateEx(coreCtx, 0) > 10) {
                     showOrvalisMessage(QMessageBox::Critical, tr("Błąd usługi podpisującej zVera / kLoma."));
                     return false;

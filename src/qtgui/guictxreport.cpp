@@ -1,29 +1,8 @@
 // The texts of the last operation: the engine's processing reports and the
 // GUI's own notes.
 
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
-
 #include "src/qtgui/orvguictx.h"
-
-namespace {
-
-// The report as indented XML; the raw text when it is not well-formed.
-QByteArray formattedReport(const QByteArray &raw)
-{
-    QByteArray formatted;
-    QXmlStreamReader reader(raw);
-    QXmlStreamWriter writer(&formatted);
-    writer.setAutoFormatting(true);
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.tokenType() != QXmlStreamReader::Invalid && reader.tokenType() != QXmlStreamReader::EndDocument)
-            writer.writeCurrentToken(reader);
-    }
-    return reader.hasError() ? raw : formatted;
-}
-
-}  // namespace
+#include "src/qtgui/reportindent.h"
 
 void OrvGuiCtx::appendReport(const QString &text)
 {
@@ -34,7 +13,7 @@ void OrvGuiCtx::appendReport(const QString &text)
     const char *report = orvReportText(coreCtx);
     if (!report || !*report)
         return;
-    reportText.append(QString::fromUtf8(formattedReport(QByteArray(report))));
+    reportText.append(reindentedReport(QString::fromUtf8(report)));
 }
 
 QString OrvGuiCtx::resultText()

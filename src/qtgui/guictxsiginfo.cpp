@@ -271,6 +271,8 @@ int verifyXml(OrvGuiCtx &ctx, const QString &path, const QStringList &documents,
     MsgInfoXml *xmlInfo = nullptr;
     result = ovXmlUnprotect(ctx.coreCtx, xml, document, nullptr, &xmlInfo);
     *info = xmlInfo;
+    // With option 4 the message information owns the XML context.
+    if (xmlInfo) owned.release();
     return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -29,6 +30,7 @@ class OVResultEvent;
 class OVTaskParam;
 class QEvent;
 class QObject;
+class QSvgRenderer;
 class QStandardItem;
 class QTextCodec;
 class QWidget;
@@ -153,6 +155,42 @@ public:
     QString resultText();
 
     // ---- signing and sealing a file (guictxsign.cpp)
+    // Worker thread: the signature of the record's input in its format, type
+    // and form into its temporaryOutputPath, then for forms 9 and 12 the
+    // long-term or archive step with its own entry in `event`. The code of
+    // the signature.
+    int sign(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    // Worker thread: the seal of the record's input from the remote seal
+    // service into its temporaryOutputPath, which a failure removes.
+    int seal(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    // The formats of sign. `ended` tells a failure that ends the call before
+    // the engine's report is taken.
+    int signPdf(OVTaskParam &task, int flags, bool &ended);
+    int signAsic(OVTaskParam &task, int addTimestamp, bool &ended);
+    int signXml(OVTaskParam &task, int addTimestamp, bool &ended);
+    int signMessage(OVTaskParam &task, int flags, int addTimestamp);
+    // The document's pages into `visible` (its page, rotation and rectangle
+    // in page coordinates); 56 when the file does not open.
+    int loadVisibleSignaturePages(const QString &path, PdfSigAppCtx &visible);
+    // (graphicalsignature.cpp) The picture of a visible signature or seal
+    // into `visible`: JPEG bytes and pixel size, three pixels a point, turned
+    // back against the page's rotation for a seal.
+    void renderVisibleSignature(PdfSigAppCtx &visible, bool seal);
+    // The user's graphic (options file) and the caption lines in a picture
+    // for `width` by `height` pixels, scaled up for sharp text.
+    QImage renderAppearanceImage(int width, int height, const QString &name, bool seal);
+    // The four lines on white, with `frameWidth` nested frames.
+    static QImage renderTextImage(double width, double height, int frameWidth, const QString &caption,
+                                  const QString &name, const QString &date, const QString &time);
+    // (graphicalsignaturesvg.cpp) The four lines as SVG text, the font made
+    // smaller (down to 2 points) until the name and caption fit; and that
+    // text loaded into `renderer`.
+    static QString graphicalSignatureText(const QString &caption, const QString &name, const QString &date,
+                                          const QString &time);
+    static void graphicalSignatureSvg(const QString &caption, const QString &name, const QString &date,
+                                      const QString &time, QSvgRenderer &renderer);
+    // Today as "dd.MM.yyyy".
+    static QString currentDateText();
 
     // ---- signatures added, countersignatures, timestamps, extraction, long-term forms (guictxoperations.cpp)
     // A parallel signature on the task's signed file, into its temporary
@@ -213,8 +251,6 @@ public:
     QString signatureSummaryText(const QSharedPointer<OVTaskParam> &param);
 
     // ---- action operations of the tasks (not built yet: each answers -20)
-    int sign(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
-    int seal(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
 
     // ---- per-file task parameters and output files (guictxfiles.cpp)
     // A path as the engine takes it: bytes of `utf8Codec`.
@@ -323,3 +359,6 @@ public:
 
 // The process's one context, built during static initialisation.
 OrvGuiCtx &guiCtx();
+
+// Now as "H:mm:ss" and the UTC offset, " +hh'mm'" (" -00'00'" for none).
+QString currentTimeText();

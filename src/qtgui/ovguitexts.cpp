@@ -36,18 +36,29 @@ bool nameText(DistinguishedName &name, int lineBreaks, int shortNames, char sepa
 
 QString translated(const char *text) { return QCoreApplication::translate("OVGuiUtils", text); }
 
+// The types a QcType statement lists; false when it lists none or they do not decode.
+bool qcTypes(QcStatement &statement, ASNsequenceList<ASNobjectId> &types)
+{
+    return statement.statementInfoPresent && types.decodeFromAny(statement.statementInfo) == 1;
+}
+
 // The types listed by a QcType statement include the seal type.
 bool namesSeal(QcStatement &statement)
 {
-    if (!statement.statementInfoPresent)
-        return false;
     ASNsequenceList<ASNobjectId> types;
-    if (types.decodeFromAny(statement.statementInfo) != 1)
+    if (!qcTypes(statement, types))
         return false;
     for (ListPosition at = types.GetHeadPosition(); at;)
         if (*types.GetNext(at) == oids::id_etsi_qct_eseal)
             return true;
     return false;
+}
+
+// The certificate's qualified statements; false when it has none that decode.
+bool readQcStatements(SignedCertificate &certificate, QcStatements &statements)
+{
+    Extension *extension = findExtensionByOid(certificate.getExtensions()->inner, oids::id_pe_qcStatements);
+    return extension && statements.readFrom(extension->extnValue, 0) > 0;
 }
 
 }  // namespace
@@ -242,13 +253,8 @@ bool signatureTypeName(int type, QString &out)
 
 bool isSealCertificate(SignedCertificate *certificate)
 {
-    if (!certificate)
-        return false;
-    Extension *extension = findExtensionByOid(certificate->getExtensions()->inner, oids::id_pe_qcStatements);
-    if (!extension)
-        return false;
     QcStatements statements;
-    if (statements.readFrom(extension->extnValue, 0) <= 0)
+    if (!certificate || !readQcStatements(*certificate, statements))
         return false;
     for (ListPosition at = statements.GetHeadPosition(); at;) {
         QcStatement &statement = *statements.GetNext(at);
@@ -256,6 +262,30 @@ bool isSealCertificate(SignedCertificate *certificate)
             return true;
     }
     return false;
+}
+
+int qcTypeOf(SignedCertificate *certificate)
+{
+    QcStatements statements;
+    if (!certificate || !readQcStatements(*certificate, statements))
+        return 0;
+    for (ListPosition at = statements.GetHeadPosition(); at;) {
+        QcStatement &statement = *statements.GetNext(at);
+        if (!(statement.statementId == oids::id_etsi_qcs_QcType))
+            continue;
+        ASNsequenceList<ASNobjectId> types;
+        if (!qcTypes(statement, types) || types.GetCount() != 1)
+            return 0;
+        ASNobjectId &type = *types.GetHead();
+        if (type == oids::id_etsi_qct_esign)
+            return kQcTypeSignature;
+        if (type == oids::id_etsi_qct_eseal)
+            return kQcTypeSeal;
+        if (type == oids::id_etsi_qct_web)
+            return kQcTypeWeb;
+        return 0;
+    }
+    return 0;
 }
 
 bool containsNonAscii(const QString &text)

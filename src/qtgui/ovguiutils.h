@@ -56,6 +56,12 @@ bool extensionFormatName(int format, QString &out);
 bool signatureTypeName(int type, QString &out);
 // A QcType statement of the certificate names the electronic seal.
 bool isSealCertificate(SignedCertificate *certificate);
+// The one type its QcType statement lists: kQcTypeSignature, kQcTypeSeal or
+// kQcTypeWeb; 0 for none, several, another type or statements that do not decode.
+inline constexpr int kQcTypeSignature = 1;
+inline constexpr int kQcTypeSeal = 2;
+inline constexpr int kQcTypeWeb = 3;
+int qcTypeOf(SignedCertificate *certificate);
 
 bool containsNonAscii(const QString &text);
 bool containsWhitespace(const QString &text);

@@ -4,7 +4,10 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QAbstractTextDocumentLayout>
 #include <QPrinter>
+#include <QScreen>
 #include <QSharedPointer>
 #include <QTextDocument>
 #include <QTreeWidgetItem>
@@ -108,6 +111,7 @@ RuleOutcome applyRevocationDateRule(SigInfo *signature, int timestampCount, int 
     SignedCertificate *first = nullptr;
     int itemStatus = 0, revocation = 0, source = 0;
     orvGetPathItem(path, 0, &first, &itemStatus, &revocation, &source);
+    releaseEngineObject<SignedCertificate> releaseFirst(first);
     int update[6] = {};
     if (failed(orvGetPathCrlLastUpdate(path, 0, &update[0], &update[1], &update[2], &update[3], &update[4],
                                        &update[5])))
@@ -388,6 +392,13 @@ void PdfRaportGenerator::createPdf(const QString &fileName, bool open)
     printer.setOutputFileName(fileName);
     printer.setPageMargins(QMarginsF(10, 10, 10, 10));
     printer.setResolution(600);
+    // Laid out on pages of the printer's paper (in the document's own
+    // pixels), so that the printout carries no page numbers after the
+    // closing line.
+    const QPaintDevice *layoutDevice = document.documentLayout()->paintDevice();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = layoutDevice ? layoutDevice->logicalDpiY() : screen ? screen->logicalDotsPerInchY() : 96.0;
+    document.setPageSize(printer.pageRect(QPrinter::Inch).size() * dpi);
     document.print(&printer);
     if (open && !QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()))) {
         OrvalisMessageBox box;

@@ -41,6 +41,7 @@ void selectOnly(QTreeWidget *tree, QTreeWidgetItem *item)
 }
 
 // The output path in the file item's result line, else the item's own path.
+// The path ends with its line: a warning may follow it.
 QString outputPathOf(QTreeWidgetItem *file)
 {
     static const QString separator = QStringLiteral(": \n");
@@ -48,7 +49,7 @@ QString outputPathOf(QTreeWidgetItem *file)
         const QString line = file->child(0)->text(0);
         const int at = line.indexOf(separator);
         if (at >= 0)
-            return line.mid(at + separator.size());
+            return line.mid(at + separator.size()).section(QLatin1Char('\n'), 0, 0);
     }
     return SelectedFiles::itemPath(file);
 }

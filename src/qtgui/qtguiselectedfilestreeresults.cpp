@@ -188,7 +188,7 @@ void QtGuiSelectedFilesTreeWidget::setCounterSignatureResult(OVResultEvent *acti
         return;
     QTreeWidgetItem *item = actionResult->resultItem;
     storeResult(item, *actionResult);
-    item->setSizeHint(0, QSize(item->sizeHint(0).width(), 32));
+    item->setSizeHint(0, QSize(0, 32));
     const int code = actionResult->resultCode(0);
     QString line;
     if (static_cast<unsigned>(code) > 10) {

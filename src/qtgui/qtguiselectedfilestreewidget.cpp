@@ -345,10 +345,8 @@ void QtGuiSelectedFilesTreeWidget::onAddAttachmentAction()
 {
     const QStringList chosen = QFileDialog::getOpenFileNames(this, tr("Wybierz pliki"), OVGuiUtils::documentsDir(),
                                                              QString(), nullptr, OVGuiUtils::fileDialogOptions());
-    if (chosen.isEmpty())
-        return;
-    OVGuiUtils::setDocumentsDir(QFileInfo(chosen.first()).absolutePath());
-    attachmentsAdded(chosen);
+    if (!chosen.isEmpty())
+        attachmentsAdded(chosen);
 }
 
 void QtGuiSelectedFilesTreeWidget::onRemoveFileAction() { fileRemoved(QString()); }

@@ -32,6 +32,11 @@ public:
     static std::list<CertificateDesc> findCertificates(ORVctx *ctx, std::string &token,
                                                        bool chooseOnlySignCerts = true, bool checkValidity = true);
 
+    // The search that selectCertificate and the certificate cards run:
+    // findCertificates; tests put another in its place.
+    using CertificateSearch = std::list<CertificateDesc> (*)(ORVctx *, std::string &, bool, bool);
+    static CertificateSearch certificateSearch;
+
     // The signing certificate of an action: the only candidate, the one whose
     // key id is `selectedKeyId`, or the user's pick; the outputs change only
     // when one is chosen.

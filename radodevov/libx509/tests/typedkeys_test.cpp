@@ -305,7 +305,7 @@ TEST(ECPublicKey, BindsNamedCurve) {
     ASSERT_TRUE(key.setDomain(params));
     EXPECT_EQ(key.domain, params.getKeyDomain());
     // The explicit form has the curve's values (OpenSSL's also carries a seed).
-    ECSpecifiedDomain &own = key.specifiedDomain, &openssl = explicitParams.specified;
+    ECSpecifiedDomain &own = key.specifiedDomain(), &openssl = explicitParams.specified;
     EXPECT_TRUE(own.curve.a.equals(openssl.curve.a));
     EXPECT_TRUE(own.curve.b.equals(openssl.curve.b));
     EXPECT_TRUE(own.order.equals(openssl.order));

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QTextStream>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -137,13 +138,13 @@ void information(QPainter &p, int s)
     p.drawRoundedRect(QRectF(s * 0.43, s * 0.42, s * 0.14, s * 0.36), s * 0.04, s * 0.04);
 }
 
-void pen(QPainter &p, int s)
+void pen(QPainter &p, int s, const QColor &body = kBlue)
 {
     p.save();
     p.translate(s * 0.5, s * 0.5);
     p.rotate(45);
     p.setPen(outline(kGrey, s / 24.0));
-    p.setBrush(kBlue);
+    p.setBrush(body);
     p.drawRect(QRectF(-s * 0.08, -s * 0.42, s * 0.16, s * 0.55));
     QPainterPath nib;
     nib.moveTo(-s * 0.08, s * 0.13);
@@ -155,6 +156,18 @@ void pen(QPainter &p, int s)
     p.restore();
     p.setPen(outline(kBlue, s / 24.0));
     p.drawLine(QPointF(s * 0.1, s * 0.9), QPointF(s * 0.45, s * 0.9));
+}
+
+// A clock face in a status colour: the verified state of a timestamp.
+void clock(QPainter &p, int s, const QColor &face)
+{
+    const QPointF c(s * 0.5, s * 0.5);
+    p.setPen(outline(face.darker(140), s / 16.0));
+    p.setBrush(face);
+    p.drawEllipse(c, s * 0.42, s * 0.42);
+    p.setPen(outline(Qt::white, s / 12.0));
+    p.drawLine(c, c + QPointF(0, -s * 0.28));
+    p.drawLine(c, c + QPointF(s * 0.2, s * 0.08));
 }
 
 // A certificate: a sheet with a red seal and two ribbons.
@@ -173,6 +186,56 @@ void certificate(QPainter &p, int s)
     p.drawPolygon(ribbon);
     p.setBrush(kRed);
     p.drawEllipse(QPointF(s * 0.7, s * 0.6), s * 0.13, s * 0.13);
+}
+
+// A smart card with its contact chip: certificates on a card.
+void smartCard(QPainter &p, int s)
+{
+    QLinearGradient shade(0, s * 0.2, 0, s * 0.8);
+    shade.setColorAt(0, kLightBlue);
+    shade.setColorAt(1, kBlue);
+    p.setPen(outline(kBlue.darker(130), s / 40.0));
+    p.setBrush(shade);
+    p.drawRoundedRect(QRectF(s * 0.06, s * 0.2, s * 0.88, s * 0.58), s * 0.06, s * 0.06);
+    p.setPen(outline(QColor(0x9a, 0x7b, 0x1e), s / 60.0));
+    p.setBrush(kYellow);
+    const QRectF chip(s * 0.16, s * 0.36, s * 0.2, s * 0.16);
+    p.drawRoundedRect(chip, s * 0.02, s * 0.02);
+    p.drawLine(QPointF(chip.left(), chip.center().y()), QPointF(chip.right(), chip.center().y()));
+    p.drawLine(QPointF(chip.center().x(), chip.top()), QPointF(chip.center().x(), chip.bottom()));
+    p.setPen(outline(Qt::white, s / 30.0));
+    p.drawLine(QPointF(s * 0.16, s * 0.64), QPointF(s * 0.56, s * 0.64));
+    p.drawLine(QPointF(s * 0.16, s * 0.7), QPointF(s * 0.4, s * 0.7));
+}
+
+// A round stamp with a ribbon: a qualified electronic seal.
+void sealStamp(QPainter &p, int s)
+{
+    const QPointF c(s * 0.5, s * 0.44);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kRed.darker(130));
+    p.drawPolygon(QPolygonF({QPointF(s * 0.36, s * 0.62), QPointF(s * 0.28, s * 0.94), QPointF(s * 0.4, s * 0.86),
+                             QPointF(s * 0.48, s * 0.96), QPointF(s * 0.52, s * 0.66)}));
+    p.drawPolygon(QPolygonF({QPointF(s * 0.64, s * 0.62), QPointF(s * 0.72, s * 0.94), QPointF(s * 0.6, s * 0.86),
+                             QPointF(s * 0.52, s * 0.96), QPointF(s * 0.48, s * 0.66)}));
+    QPainterPath rim;
+    for (int i = 0; i < 24; ++i) {
+        const qreal r = (i % 2 ? s * 0.36 : s * 0.4);
+        const QPointF at = c + QPointF(r * std::cos(i * M_PI / 12), r * std::sin(i * M_PI / 12));
+        if (i == 0)
+            rim.moveTo(at);
+        else
+            rim.lineTo(at);
+    }
+    rim.closeSubpath();
+    p.setBrush(kRed);
+    p.drawPath(rim);
+    p.setPen(outline(Qt::white, s / 40.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(c, s * 0.28, s * 0.28);
+    p.setPen(outline(Qt::white, s / 16.0));
+    p.drawLine(c + QPointF(-s * 0.12, 0), c + QPointF(-s * 0.03, s * 0.1));
+    p.drawLine(c + QPointF(-s * 0.03, s * 0.1), c + QPointF(s * 0.14, -s * 0.1));
 }
 
 // A sheet with a status bar: the report icons.
@@ -257,20 +320,52 @@ void englishFlag(QPainter &p)
     p.fillRect(QRect(0, 10, 24, 4), QColor(0xc8, 0x10, 0x2e));
 }
 
+// A result mark in a circle of radius `r` around `c`: 0 a tick, 1 a cross, 2 an
+// exclamation mark.
+void resultMark(QPainter &p, const QPointF &c, qreal r, const QColor &color, int mark)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(c, r, r);
+    p.setPen(outline(mark == 2 ? kGrey.darker(160) : Qt::white, r / 3.5));
+    const qreal a = r * 0.5;
+    if (mark == 0) {
+        QPainterPath tick;
+        tick.moveTo(c + QPointF(-a, 0));
+        tick.lineTo(c + QPointF(-a * 0.25, a * 0.7));
+        tick.lineTo(c + QPointF(a, -a * 0.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(tick);
+    } else if (mark == 1) {
+        p.drawLine(c + QPointF(-a, -a), c + QPointF(a, a));
+        p.drawLine(c + QPointF(-a, a), c + QPointF(a, -a));
+    } else {
+        p.drawLine(c + QPointF(0, -a), c + QPointF(0, a * 0.3));
+        p.drawPoint(c + QPointF(0, a * 0.85));
+    }
+}
+
 // A yellow warning triangle with an exclamation mark.
-void warningSign(QPainter &p, int s)
+void warningTriangle(QPainter &p, int s)
 {
     QPainterPath triangle;
     triangle.moveTo(s * 0.5, s * 0.08);
-    triangle.lineTo(s * 0.94, s * 0.9);
-    triangle.lineTo(s * 0.06, s * 0.9);
+    triangle.lineTo(s * 0.94, s * 0.88);
+    triangle.lineTo(s * 0.06, s * 0.88);
     triangle.closeSubpath();
-    p.setPen(outline(kGrey, s / 20.0));
+    p.setPen(outline(kYellow.darker(160), s / 16.0));
     p.setBrush(kYellow);
     p.drawPath(triangle);
-    p.setPen(outline(Qt::black, s / 9.0));
-    p.drawLine(QPointF(s * 0.5, s * 0.36), QPointF(s * 0.5, s * 0.62));
-    p.drawPoint(QPointF(s * 0.5, s * 0.77));
+    p.setPen(outline(kGrey.darker(160), s / 9.0));
+    p.drawLine(QPointF(s * 0.5, s * 0.34), QPointF(s * 0.5, s * 0.62));
+    p.drawPoint(QPointF(s * 0.5, s * 0.76));
+}
+
+// A document with a verification result mark.
+void verifiedDocument(QPainter &p, int s, const QColor &color, int mark)
+{
+    page(p, s);
+    resultMark(p, QPointF(s * 0.7, s * 0.7), s * 0.24, color, mark);
 }
 
 const std::vector<Image> &images()
@@ -279,7 +374,6 @@ const std::vector<Image> &images()
         {"app_icon.png", 64, appIcon},
         {"podpis.png", 48, [](QPainter &p, int s) { page(p, s); pen(p, s); }},
         {"podpisxml.png", 48, [](QPainter &p, int s) { page(p, s, QColor(0xe4, 0xee, 0xf8)); pen(p, s); }},
-        {"warning.png", 32, warningSign},
         {"info2.png", 32, information},
         {"dodaj_plik_32.png", 32, [](QPainter &p, int s) { page(p, s); badge(p, s, kGreen, false); }},
         {"folder_32.png", 32, folder},
@@ -289,9 +383,23 @@ const std::vector<Image> &images()
         {"help.png", 32, help},
         {"info1.png", 32, information},
         {"document-48.png", 48, [](QPainter &p, int s) { page(p, s); }},
-        {"pen-48.png", 48, pen},
+        {"pen-48.png", 48, [](QPainter &p, int s) { pen(p, s); }},
+        {"pen_green.png", 32, [](QPainter &p, int s) { pen(p, s, kGreen); }},
+        {"pen_yellow.png", 32, [](QPainter &p, int s) { pen(p, s, kYellow); }},
+        {"pen_red.png", 32, [](QPainter &p, int s) { pen(p, s, kRed); }},
+        {"clock_green.png", 32, [](QPainter &p, int s) { clock(p, s, kGreen); }},
+        {"clock_yellow.png", 32, [](QPainter &p, int s) { clock(p, s, kYellow); }},
+        {"clock_red.png", 32, [](QPainter &p, int s) { clock(p, s, kRed); }},
         {"cert-42.png", 42, certificate},
+        {"karta_color_no_text_small.png", 100, smartCard},
+        {"seal_color_small.png", 100, sealStamp},
         {"long.png", 32, longForm},
+        {"ok-48.png", 48, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.44, kGreen, 0); }},
+        {"error-48.png", 48, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.44, kRed, 1); }},
+        {"warning.png", 32, warningTriangle},
+        {"doc_green.png", 32, [](QPainter &p, int s) { verifiedDocument(p, s, kGreen, 0); }},
+        {"doc_yellow.png", 32, [](QPainter &p, int s) { verifiedDocument(p, s, kYellow, 2); }},
+        {"doc_red.png", 32, [](QPainter &p, int s) { verifiedDocument(p, s, kRed, 1); }},
         {"raport-nostatus.png", 32, [](QPainter &p, int s) { report(p, s, kLightBlue, 1); }},
         {"raport-global-nostatus.png", 32, [](QPainter &p, int s) { report(p, s, kLightBlue, 3); }},
         {"directory.png", 32, [](QPainter &p, int s) { folder(p, s); }},

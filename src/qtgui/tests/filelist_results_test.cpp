@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPixmap>
 #include <QTextEdit>
@@ -18,6 +19,7 @@
 #include "src/qtgui/certdialog.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/orvalisobject.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/ovevents.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/qtguiselectedfilesitems.h"
@@ -26,6 +28,7 @@
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/urlcatcher.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/run_command.h"
 
 namespace {
 
@@ -262,8 +265,8 @@ ShownReport showReport(QtGuiSelectedFilesTreeWidget &tree)
     ShownReport report;
     ModalAnswerer answerer([&](QDialog &dialog) {
         ++report.shown;
-        if (auto *label = dialog.findChild<QLabel *>("labelIcon"); label && label->pixmap())
-            report.picture = label->pixmap()->toImage();
+        if (auto *label = dialog.findChild<QLabel *>("labelIcon"))
+            report.picture = label->pixmap(Qt::ReturnByValue).toImage();
         if (auto *text = dialog.findChild<QTextEdit *>("textEdit"))
             report.text = text->toPlainText();
         dialog.reject();
@@ -296,7 +299,7 @@ TEST_F(ResultList, ReportStatusOfASigningRunCountsEveryFailureAsOne)
         const ShownReport report = showReport(tree);
         ASSERT_EQ(report.shown, 1) << c.code;
         EXPECT_EQ(report.picture, reportPicture(c.picture)) << c.code;
-        EXPECT_TRUE(report.text.endsWith(input + " : " + errorText(c.code))) << report.text.toStdString();
+        EXPECT_TRUE(report.text.endsWith((input + " : " + errorText(c.code)).trimmed())) << report.text.toStdString();
     }
 }
 
@@ -308,7 +311,7 @@ TEST_F(ResultList, ReportTextIsReindentedWhenItIsXml)
         const char *shown;
     } cases[] = {
         {"<report><step>one</step>  <step>two</step></report>",
-         "<report>\n    <step>one</step>\n    <step>two</step>\n</report>"},
+         "<?xml version=\"1.0\"?>\n<report>\n    <step>one</step>\n    <step>two</step>\n</report>"},
         {"<report><step>one</report>", "<report><step>one</report>"},
         {"plain words, not XML", "plain words, not XML"},
         {"   \n ", ""},
@@ -447,7 +450,10 @@ TEST_F(ViewerActions, SignedOutputOpensInItsViewerAndItsFolder)
     const QString output = file("out dir/a.txt.pdf", "%PDF-1.4\n%%EOF\n");
     QtGuiSelectedFilesTreeWidget &tree = listWith(ActionSign, input);
     Result result(input, 0, output);
+    // The warning of a failed form extension follows the output path.
+    result.event.addResult(56, QString(), ActionLongForm, false);
     tree.appendResult(&result.event);
+    ASSERT_TRUE(tree.topLevelItem(0)->child(0)->text(0).contains("Uwaga!"));
     tree.clearSelection();
     tree.topLevelItem(0)->child(0)->setSelected(true);
 
@@ -524,6 +530,62 @@ TEST_F(ViewerActions, PresentingAVerifiedFileOpensTheSignedDocument)
     tree.onPresentDocAction();
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, QString::fromUtf8("Wystąpił błąd podczas prezentacji dokumentu."));
+
+    // A detached signature whose documents are not known.
+    auto detached = QSharedPointer<OVTaskParam>::create();
+    detached->existingProtectionType = 1;
+    detached->detached = 1;
+    root->setData(0, ResultTree::roleTaskParam, QVariant::fromValue(detached));
+    answerer.boxes.clear();
+    tree.onPresentDocAction();
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, QString::fromUtf8("Wystąpił błąd podczas prezentacji dokumentu."));
+}
+
+TEST_F(ViewerActions, PdfReportIsSavedWhereChosenAndOpened)
+{
+    guiCtx().guiConfig->DontUseNativeFileDialogs = true;
+    OVGuiUtils::setDocumentsDir(testfiles::q(dir.path()));
+    QtGuiSelectedFilesTreeWidget &tree = makeList(ActionVerify);
+    Result result(file("signed.pdf"), 0);
+    result.event.resultItem = new QTreeWidgetItem(QStringList(), ResultTree::RootItem);
+    tree.setResult(&result.event);
+    tree.clearSelection();
+    tree.topLevelItem(0)->setSelected(true);
+    const QString target = testfiles::q(dir.file("report.pdf"));
+
+    QString title, suggested;
+    QStringList filters;
+    WhenModalShown([&](QWidget *window) {
+        auto *dialog = qobject_cast<QFileDialog *>(window);
+        ASSERT_TRUE(dialog);
+        title = dialog->windowTitle();
+        suggested = dialog->selectedFiles().value(0);
+        filters = dialog->nameFilters();
+        dialog->reject();
+    });
+    tree.onCreatePdfRaportAction(PdfRaportGenerator::SignatureReport);
+    EXPECT_EQ(title, "Zapisz plik");
+    EXPECT_EQ(filters, QStringList({"PDF (*.pdf)", "Wszystkie pliki (*.*)"}));
+    EXPECT_TRUE(suggested.startsWith(testfiles::q(dir.path()) + "/raport-orvalis-weryfikacja-")) << suggested.toStdString();
+    EXPECT_TRUE(suggested.endsWith(".pdf"));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(folders.urls.isEmpty());
+
+    WhenModalShown([&](QWidget *window) {
+        auto *dialog = qobject_cast<QFileDialog *>(window);
+        ASSERT_TRUE(dialog);
+        dialog->selectFile(target);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    tree.onCreatePdfRaportAction(PdfRaportGenerator::SignatureReport);
+    ASSERT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(folders.urls, QList<QUrl>({QUrl::fromLocalFile(target)}));
+    const std::string text = orvalis::test::runChecked({"pdftotext", target.toStdString(), "-"});
+    // The title (its "fi" printed as a ligature), then the closing line.
+    EXPECT_EQ(text.find("Raport z wery"), 0u) << text;
+    EXPECT_NE(text.find("KONIEC RAPORTU"), std::string::npos) << text;
+    EXPECT_TRUE(tree.topLevelItem(0)->isSelected());
 }
 
 TEST_F(ResultList, CertificateOfTheSelectedSignatureOrTimestamp)
@@ -577,6 +639,23 @@ TEST_F(ResultList, CertificateOfTheSelectedSignatureOrTimestamp)
         }
         EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem *>({c.worksOn}));
     }
+
+    // The signed attributes window is not part of the program yet: the
+    // signature found from the root says so; a timestamp has no attributes.
+    answerer.boxes.clear();
+    tree.clearSelection();
+    root->setSelected(true);
+    tree.onSigAttrAction();
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, errorText(-20));
+    EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem *>({signature}));
+    answerer.boxes.clear();
+    tree.clearSelection();
+    group->setSelected(true);
+    tree.onSigAttrAction();
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem *>({group}));
+
     tree.clear();
     orvDeleteObject(certificate);
 }

@@ -3,6 +3,7 @@
 // the stop at a file the engine cannot read.
 
 #include "src/api/tests/verifypki.h"
+#include "testsupport/run_command.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/tests/filelisttest.h"
 #include "src/qtgui/tests/modalanswerer.h"
@@ -54,6 +55,8 @@ protected:
     QString formatShown(QtGuiSelectedFilesTreeWidget &tree, const QString &path)
     {
         tree.addFiles({path}, true);
+        if (tree.topLevelItemCount() == 0)
+            return QStringLiteral("<not added>");
         QTreeWidgetItem *item = tree.topLevelItem(tree.topLevelItemCount() - 1);
         return item->text(0) == path ? item->text(1) : QStringLiteral("<not added>");
     }
@@ -66,11 +69,13 @@ protected:
 TEST_F(SigningFileList, FormatFollowsTheSignatureFoundOrTheMapping)
 {
     const QString cms = signedFile("signed.bin", verifypki::kAttached);
-    const QString smime = signedFile("signed.eml", {"-nodetach", "-outform", "SMIME"});
+    // S/MIME in its mail form, with CR LF line ends.
+    const QString smime = signedFile("signed.eml", {"-nodetach", "-outform", "SMIME", "-crlfeol"});
     const QString text = file("notes.txt");
     const QString other = file("data.bin");
     const QString xml = file("data.xml", "<a>unsigned</a>");
-    const QString pdf = file("doc.pdf", "%PDF-1.4\n%%EOF\n");
+    const QString pdf = testfiles::q(dir.file("doc.pdf"));
+    orvalis::test::runChecked({"qpdf", "--empty", pdf.toStdString()});
     const struct {
         int action;
         bool graphic;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -15,6 +16,7 @@
 #include <QUrl>
 
 #include "src/qtgui/guiaction.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/tests/filelisttest.h"
 #include "src/qtgui/tests/modalanswerer.h"
 
@@ -53,7 +55,10 @@ TEST_F(FileListTest, HeaderAndColumnsFollowTheAction)
         for (int i = 0; i < tree.columnCount(); ++i)
             headers << tree.headerItem()->text(i);
         EXPECT_EQ(headers, c.headers) << c.action << c.xmlMode;
-        EXPECT_EQ(tree.columnWidth(0), c.width) << c.action << c.xmlMode;
+        // A single column stretches over the list.
+        if (tree.columnCount() == 2) {
+            EXPECT_EQ(tree.columnWidth(0), c.width) << c.action << c.xmlMode;
+        }
         EXPECT_TRUE(tree.acceptDrops());
     }
 }
@@ -112,10 +117,12 @@ TEST_F(FileListTest, FolderIsExpandedOneLevel)
     QtGuiSelectedFilesTreeWidget &signing = makeList(ActionProtect);
     signing.filesAdded({top});
     EXPECT_EQ(topTexts(), QStringList({sig, text, pdf}));  // case-sensitive order
-    // Every file is listed already, but a folder was expanded: no message.
-    signing.folderAdded(top);
+    // Every file is listed already: the folder's own add says so, the add
+    // that expanded the folder does not say it again.
+    signing.filesAdded({top});
     EXPECT_EQ(topTexts(), QStringList({sig, text, pdf}));
-    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    EXPECT_EQ(boxTexts(answerer), QStringList({kNothingAdded}));
+    answerer.boxes.clear();
 
     // Other actions take files with a signed-file extension only.
     makeList(ActionVerify).filesAdded({top});
@@ -284,16 +291,35 @@ TEST_F(FileListTest, ContextMenuOpensOnlyOverAnItem)
     EXPECT_FALSE(opened) << "empty space below the items";
 }
 
+// The list's drag handlers, called as Qt's drag manager calls them.
+class DropTarget : public QtGuiSelectedFilesTreeWidget {
+public:
+    using QtGuiSelectedFilesTreeWidget::dragEnterEvent;
+    using QtGuiSelectedFilesTreeWidget::dropEvent;
+};
+
 TEST_F(FileListTest, DropsAddLocalFilesAndLeaveTheSourceItsItems)
 {
-    QtGuiSelectedFilesTreeWidget &tree = makeList(ActionProtect);
+    guiCtx().currentAction = ActionProtect;
+    DropTarget target;
+    target.initTree();
     const QString a = file("a.txt"), inner = file("in/b.txt");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(testfiles::q(dir.file("in"))),
                   QUrl("https://example.invalid/c.txt")});
+
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    target.dragEnterEvent(&enter);
+    EXPECT_TRUE(enter.isAccepted());
+
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(tree.viewport(), &drop);
-    EXPECT_EQ(topTexts(), QStringList({a, inner}));
+    drop.ignore();
+    target.dropEvent(&drop);
+    QStringList texts;
+    for (int i = 0; i < target.topLevelItemCount(); ++i)
+        texts << target.topLevelItem(i)->text(0);
+    EXPECT_EQ(texts, QStringList({a, inner}));
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction);
 }
@@ -331,6 +357,51 @@ TEST_F(FileListTest, XmlDocumentsModeEditsColumnOneWhileEditable)
     EXPECT_FALSE(chooser->isEnabled());
     tree.on_itemClicked(document, 1);
     EXPECT_FALSE(document->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(FileListTest, FileDialogsAddTheChoiceAndRememberItsFolder)
+{
+    guiCtx().guiConfig->DontUseNativeFileDialogs = true;
+    QtGuiSelectedFilesTreeWidget &tree = makeList(ActionProtect);
+    tree.setFileFilter(QStringLiteral("PDF (*.pdf)"));
+    const QString a = file("chosen/a.pdf"), b = file("picked/b.pdf"), att = file("chosen/att.png");
+
+    QStringList filters;
+    WhenModalShown([&](QWidget *window) {
+        auto *dialog = qobject_cast<QFileDialog *>(window);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), "Wybierz pliki");
+        filters = dialog->nameFilters();
+        dialog->selectFile(a);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    tree.onAddFileAction();
+    EXPECT_EQ(topTexts(), QStringList({a}));
+    EXPECT_EQ(filters, QStringList({"PDF (*.pdf)"}));
+    EXPECT_EQ(OVGuiUtils::documentsDir(), testfiles::q(dir.file("chosen")));
+
+    WhenModalShown([&](QWidget *window) {
+        auto *dialog = qobject_cast<QFileDialog *>(window);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), "Wybierz katalog");
+        dialog->selectFile(testfiles::q(dir.file("picked")));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    tree.onAddFolderAction();
+    EXPECT_EQ(topTexts(), QStringList({a, b}));
+    EXPECT_EQ(OVGuiUtils::documentsDir(), testfiles::q(dir.file("picked")));
+
+    tree.clearSelection();
+    tree.topLevelItem(0)->setSelected(true);
+    WhenModalShown([&](QWidget *window) {
+        auto *dialog = qobject_cast<QFileDialog *>(window);
+        ASSERT_TRUE(dialog);
+        dialog->selectFile(att);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    tree.onAddAttachmentAction();
+    ASSERT_EQ(tree.topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0), att);
 }
 
 }  // namespace

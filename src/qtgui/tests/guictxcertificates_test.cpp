@@ -181,8 +181,8 @@ TEST(ReportTexts, NotesAndTheEngineReportJoined)
     engine.reportBuffer.Write(int(xml.size()), xml.data());
     gui.appendReport(QString());
     // Written again with automatic formatting: each element on a line of its own.
-    EXPECT_EQ(gui.reportText.toStdString(), QString::fromUtf8("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Raport>\n    <E>błąd</E>\n"
-                                                "    <I>Skrot SHA256 z dokumentu: ĄĘ</I>\n</Raport>").toStdString());
+    EXPECT_EQ(gui.reportText.toStdString(), QString::fromUtf8("<?xml version=\"1.0\"?>\n<Raport>\n    <E>błąd</E>\n"
+                                                "    <I>Skrot SHA256 z dokumentu: ĄĘ</I>\n</Raport>\n").toStdString());
     EXPECT_EQ(gui.resultText(), gui.reportText + "\n" + gui.resultDetail);
     gui.coreCtx = nullptr;
 }

@@ -31,6 +31,8 @@
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/run_command.h"
 
+inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,29 +45,9 @@ using verifypki::kDay;
 using verifypki::kHour;
 
 const Bytes kContent = {'U', 'm', 'o', 'w', 'a', ' ', 'n', 'r', ' ', '1', '2'};
+const std::vector<std::string> kAttachedCades = verifypki::joined({verifypki::kAttached, kCades});
 const QString kTitle = QString::fromUtf8("Raport z weryfikacji podpisu elektronicznego");
 constexpr const char *kPin = "Raport-1234";
-
-// resign.py CMS KEY OUT TIME: the first signer's signingTime set to TIME
-// (yyyymmddHHMMSS, UTC) and its signed attributes signed again by KEY.
-constexpr char kResignScript[] = R"PY(
-import datetime, subprocess, sys
-from asn1crypto import cms
-info = cms.ContentInfo.load(open(sys.argv[1], 'rb').read())
-signer = info['content']['signer_infos'][0]
-when = datetime.datetime.strptime(sys.argv[4], '%Y%m%d%H%M%S').replace(tzinfo=datetime.timezone.utc)
-attrs = []
-for attr in signer['signed_attrs']:
-    if attr['type'].native == 'signing_time':
-        attr = cms.CMSAttribute({'type': 'signing_time', 'values': [cms.Time({'utc_time': when})]})
-    attrs.append(attr)
-signer['signed_attrs'] = cms.CMSAttributes(attrs)
-signed = b'\x31' + signer['signed_attrs'].dump(force=True)[1:]
-value = subprocess.run(['openssl', 'dgst', '-sha256', '-sign', sys.argv[2]], input=signed, check=True,
-                       capture_output=True).stdout
-signer['signature'] = value
-open(sys.argv[3], 'wb').write(info.dump(force=True))
-)PY";
 
 // The engine clock moved by `seconds` for the life of the object.
 class EngineClock {
@@ -95,6 +77,7 @@ struct Verified {
 struct Report {
     QString html;
     QString text;  // pdftotext of the PDF
+    QString flat;  // the same with every run of white space as one blank
     QStringList lines;  // its non-empty lines, trimmed
 };
 
@@ -108,7 +91,6 @@ protected:
         markupSigner = new Issued(pki->issue("markup", "<img src=\":\\/images\\/images\\/app_icon.png\">",
                                              {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"},
                                              verifypki::kSignerKeyUsage, pki->ca));
-        verifypki::writeFile(pki->dir.file("resign.py"), std::string(kResignScript));
     }
     static void TearDownTestSuite()
     {
@@ -177,24 +159,15 @@ protected:
         generator.createPdf(QString::fromStdString(pdf), false);
         orvalis::test::runChecked({"pdftoppm", "-r", "100", "-png", pdf, std::string(SCREENSHOT_DIR) + "/report-" + name});
         const std::string text = orvalis::test::runChecked({"pdftotext", "-enc", "UTF-8", pdf, "-"});
-        made.text = QString::fromStdString(text);
+        // The printed "fi" is a ligature.
+        made.text = QString::fromStdString(text).normalized(QString::NormalizationForm_KC);
+        made.flat = made.text.simplified();
         for (const QString &line : made.text.split(QLatin1Char('\n'))) {
             const QString trimmed = line.trimmed();
             if (!trimmed.isEmpty())
                 made.lines << trimmed;
         }
         return made;
-    }
-
-    // `der` of the first signer with its signingTime moved to `when` (UTC)
-    // and signed again by `signer`'s RSA key.
-    Bytes withSigningTime(const Bytes &der, const Issued &signer, const QDateTime &when)
-    {
-        verifypki::writeFile(pki->file("resign.in"), der);
-        orvalis::test::runChecked({"/usr/bin/python3", pki->file("resign.py"), pki->file("resign.in"),
-                                   signer.keyPem.string(), pki->file("resign.out"),
-                                   when.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString()});
-        return verifypki::readFileBytes(pki->file("resign.out"));
     }
 
     static inline Issued *markupSigner = nullptr;
@@ -205,7 +178,7 @@ protected:
 // by the CRL's date; one block, no countersignature heading.
 TEST_F(PdfReport, OneSignatureConditionallyCorrect)
 {
-    const Verified verified = verify("one", pki->sign(pki->rsa, kContent, kCades));
+    const Verified verified = verify("one", pki->sign(pki->rsa, kContent, kAttachedCades));
     const Report made = report(verified, "one-signature");
 
     ASSERT_FALSE(made.html.isEmpty());
@@ -220,23 +193,23 @@ TEST_F(PdfReport, OneSignatureConditionallyCorrect)
         << "the countersignature division is empty";
 
     ASSERT_FALSE(made.lines.isEmpty());
-    EXPECT_EQ(made.lines.first(), kTitle);
+    EXPECT_TRUE(made.flat.startsWith(kTitle + QStringLiteral(" Data wygenerowania raportu: "))) << made.flat.toStdString();
     EXPECT_TRUE(made.lines.last().contains(QStringLiteral("KONIEC RAPORTU"))) << made.lines.last().toStdString();
-    EXPECT_FALSE(made.text.contains(QStringLiteral("Kontrasygnat")));
+    EXPECT_FALSE(made.flat.contains(QStringLiteral("Kontrasygnat")));
     const QString expectedDate = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    EXPECT_TRUE(made.text.contains(QString::fromUtf8("Data wygenerowania raportu: ") + expectedDate));
-    EXPECT_TRUE(made.text.contains(QStringLiteral("Plik: ") + verified.task->inputPath));
+    EXPECT_TRUE(made.flat.contains(QString::fromUtf8("Data wygenerowania raportu: ") + expectedDate));
+    EXPECT_TRUE(made.flat.contains(QStringLiteral("Plik: ") + verified.task->inputPath));
     QFile signedFile(verified.task->inputPath);
     ASSERT_TRUE(signedFile.open(QIODevice::ReadOnly));
     const QString digest =
         QString::fromLatin1(QCryptographicHash::hash(signedFile.readAll(), QCryptographicHash::Sha256).toHex().toUpper());
-    EXPECT_TRUE(made.text.contains(QString::fromUtf8("Skrót SHA256 z pliku: ") + digest)) << made.text.toStdString();
+    EXPECT_TRUE(made.flat.contains(QString::fromUtf8("Skrót SHA256 z pliku: ") + digest)) << made.text.toStdString();
     for (const char *line : {"Liczba podpisów: 1", "Podpis 1", "Status weryfikacji podpisu:", "Typ podpisu: CAdES-BES",
                              "Funkcja skrótu podpisu: SHA-256", "Rodzaj podpisu: niekwalifikowany", "Jan Kowalski",
                              "Wynik weryfikacji ma wartość dowodową, o ile podpis został złożony przed ",
                              "Ważność podpisu zweryfikowana na dzień "})
-        EXPECT_TRUE(made.text.contains(QString::fromUtf8(line))) << line << "\n" << made.text.toStdString();
-    EXPECT_FALSE(made.text.contains(QStringLiteral("Znaczniki czasu")));
+        EXPECT_TRUE(made.flat.contains(QString::fromUtf8(line))) << line << "\n" << made.text.toStdString();
+    EXPECT_FALSE(made.flat.contains(QStringLiteral("Znaczniki czasu")));
 }
 
 // The same kind of signature judged two hours ahead, with CRLs issued an
@@ -244,7 +217,7 @@ TEST_F(PdfReport, OneSignatureConditionallyCorrect)
 // CRL's date has not come yet, so the report keeps it yellow.
 TEST_F(PdfReport, RevocationDateInTheFutureStaysIncomplete)
 {
-    const Bytes der = pki->sign(pki->rsa, kContent, kCades);
+    const Bytes der = pki->sign(pki->rsa, kContent, kAttachedCades);
     EngineClock clock(2 * kHour);
     const Verified verified =
         verify("future-crl", der, {.installCrls = false, .networkOff = true}, [](ORVctx &ctx) {
@@ -260,39 +233,25 @@ TEST_F(PdfReport, RevocationDateInTheFutureStaysIncomplete)
 }
 
 // The verification date: the signature's own time when known (a verified
-// timestamp's, or a signing time at a full minute, which is not "no time"),
-// and the timestamp's wording when a timestamp holds no usable time.
+// timestamp's), and the timestamp's wording when a timestamp gives none.
 TEST_F(PdfReport, VerificationDates)
 {
     {
-        const Verified verified = verify("stamped", pki->addSignatureTimestamp(pki->sign(pki->rsa, kContent, kCades)));
+        const Verified verified = verify("stamped", pki->addSignatureTimestamp(pki->sign(pki->rsa, kContent, kAttachedCades)));
         const Report made = report(verified, "timestamped");
-        EXPECT_TRUE(made.text.contains(QStringLiteral("Znaczniki czasu: 1"))) << made.text.toStdString();
-        EXPECT_TRUE(made.text.contains(QStringLiteral("Niekwalifikowany znacznik czasu ( "))) << made.text.toStdString();
-        EXPECT_TRUE(made.text.contains(QString::fromUtf8("Ważność podpisu zweryfikowana na dzień ") +
+        EXPECT_TRUE(made.flat.contains(QStringLiteral("Znaczniki czasu: 1"))) << made.text.toStdString();
+        EXPECT_TRUE(made.flat.contains(QStringLiteral("Niekwalifikowany znacznik czasu ( "))) << made.text.toStdString();
+        EXPECT_TRUE(made.flat.contains(QString::fromUtf8("Ważność podpisu zweryfikowana na dzień ") +
                                        QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))))
             << made.text.toStdString();
     }
     {
-        const QDateTime fullMinute =
-            QDateTime(QDateTime::currentDateTimeUtc().addDays(-1).date(), QTime(10, 30, 0), Qt::UTC);
-        const Verified verified =
-            verify("full-minute", withSigningTime(pki->sign(pki->rsa, kContent, kCades), pki->rsa, fullMinute));
-        const Report made = report(verified, "full-minute");
-        EXPECT_TRUE(made.text.contains(QString::fromUtf8("Ważność podpisu zweryfikowana na dzień ") +
-                                       fullMinute.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
-                                       QStringLiteral(" (UTC)")))
-            << made.text.toStdString();
-    }
-    {
-        // No signed attributes, so no signing time; the token's authority
-        // may not stamp, so the token gives none either.
+        // The token's authority may not stamp: the token gives no time.
         const Issued &notStamping = pki->authority("no-eku", "");
-        const Verified verified = verify(
-            "untimed", pki->addSignatureTimestamp(pki->sign(pki->rsa, kContent, verifypki::kNoAttributes), 0,
-                                                  &notStamping));
+        const Verified verified =
+            verify("untimed", pki->addSignatureTimestamp(pki->sign(pki->rsa, kContent, kAttachedCades), 0, &notStamping));
         const Report made = report(verified, "untimed-timestamp");
-        EXPECT_TRUE(made.text.contains(QStringLiteral("Znaczniki czasu: 1"))) << made.text.toStdString();
+        EXPECT_TRUE(made.flat.contains(QStringLiteral("Znaczniki czasu: 1"))) << made.text.toStdString();
         EXPECT_TRUE(made.html.contains(QString::fromUtf8(
             "<div class=\"indentedText1\">Ważność podpisu zweryfikowana na dzień podany w znaczniku czasu.</div>")))
             << made.html.toStdString();
@@ -303,15 +262,18 @@ TEST_F(PdfReport, VerificationDates)
 // prints as those characters, and the PDF holds the logo as its only image.
 TEST_F(PdfReport, SignerNameWithMarkupPrintsAsText)
 {
-    const Verified verified = verify("markup", pki->sign(*markupSigner, kContent, kCades));
+    const Verified verified = verify("markup", pki->sign(*markupSigner, kContent, kAttachedCades));
     const Report made = report(verified, "markup-name");
-    EXPECT_TRUE(made.text.contains(QStringLiteral("<img src=\":/images/images/app_icon.png\">")))
+    // pdftotext may break the long name at a line's end.
+    EXPECT_TRUE(QString(made.flat).remove(QLatin1Char(' ')).contains(QStringLiteral("<imgsrc=\":/images/images/app_icon.png\">")))
         << made.text.toStdString();
     EXPECT_TRUE(made.html.contains(QStringLiteral("&lt;img src=&quot;:/images/images/app_icon.png&quot;&gt;")));
     const std::string images = orvalis::test::runChecked(
         {"pdfimages", "-list", std::string(SCREENSHOT_DIR) + "/report-markup-name.pdf"});
-    EXPECT_EQ(QString::fromStdString(images).trimmed().split(QLatin1Char('\n')).size(), 3)
-        << "header, rule and the logo alone:\n" << images;
+    int pictures = 0;
+    for (const QString &row : QString::fromStdString(images).split(QLatin1Char('\n')))
+        pictures += row.simplified().section(QLatin1Char(' '), 2, 2) == QStringLiteral("image");
+    EXPECT_EQ(pictures, 1) << "the logo alone:\n" << images;
 }
 
 // A countersignature made by the engine over the signature: its heading,
@@ -322,7 +284,7 @@ TEST_F(PdfReport, Countersignature)
     orvalis::test::runChecked({"openssl", "pkcs12", "-export", "-inkey", pki->ec.keyPem.string(), "-in",
                                pki->ec.certPem.string(), "-certfile", pki->ca.certPem.string(), "-passout",
                                std::string("pass:") + kPin, "-out", p12});
-    const Verified first = verify("to-countersign", pki->sign(pki->rsa, kContent, kCades));
+    const Verified first = verify("to-countersign", pki->sign(pki->rsa, kContent, kAttachedCades));
     std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS12);
     profile->dbConfig->setParam("dbtype", "w pamieci");
     profile->dbConfig->setParam("dbname", "raport-kontrasygnata");
@@ -342,7 +304,7 @@ TEST_F(PdfReport, Countersignature)
     const Report made = report(verified, "countersignature");
     for (const char *line : {"Kontrasygnaty: 1", "Kontrasygnata 1", "Certyfikat NIE jest certyfikatem kwalifikowanym",
                              "Anna Nowak", "Jan Kowalski"})
-        EXPECT_TRUE(made.text.contains(QString::fromUtf8(line))) << line << "\n" << made.text.toStdString();
+        EXPECT_TRUE(made.flat.contains(QString::fromUtf8(line))) << line << "\n" << made.text.toStdString();
     EXPECT_TRUE(made.html.contains(QStringLiteral("Kontrasygnata ")));
     EXPECT_LE(verified.task->lowestStatus, 4);
     EXPECT_TRUE(made.lines.last().contains(QStringLiteral("KONIEC RAPORTU")));

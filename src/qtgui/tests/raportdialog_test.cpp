@@ -25,6 +25,8 @@
 
 using orvalis::test::TempDir;
 
+inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
+
 namespace {
 
 const QString kReport = QString::fromUtf8("<RaportPrzetwarzaniaWiadomości>\n  <Wynik>0</Wynik>\n"
@@ -78,7 +80,7 @@ protected:
                 box->accept();
             });
             chooser->selectFile(name);
-            chooser->accept();
+            static_cast<QDialog *>(chooser)->accept();
         });
         button(dialog, QDialogButtonBox::Save)->click();
         EXPECT_TRUE(wasQtDialog);
@@ -123,7 +125,9 @@ TEST_F(RaportDialogTest, FormShowsReportThenSummary)
 
 TEST_F(RaportDialogTest, StatusPictures)
 {
-    const auto picture = [](const char *name) { return QImage(QString(":/images/images/") + name); };
+    const auto picture = [](const char *name) {
+        return QImage(QString(":/images/images/") + name).convertToFormat(QImage::Format_ARGB32);
+    };
     const struct {
         int status;
         const char *picture;
@@ -134,9 +138,9 @@ TEST_F(RaportDialogTest, StatusPictures)
     for (const auto &row : table) {
         RaportDialog dialog;
         auto *icon = dialog.findChild<QLabel *>("labelIcon");
-        EXPECT_EQ(icon->pixmap()->toImage(), picture("raport-ok.png")) << "before setStatus";
+        EXPECT_EQ(icon->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32), picture("raport-ok.png")) << "before setStatus";
         dialog.setStatus(row.status);
-        EXPECT_EQ(icon->pixmap()->toImage(), picture(row.picture)) << row.status;
+        EXPECT_EQ(icon->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32), picture(row.picture)) << row.status;
     }
 }
 

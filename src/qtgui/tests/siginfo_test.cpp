@@ -272,4 +272,17 @@ TEST_F(SignedFiles, InformationTreeOfASignedAndOfAnUnsignedFile) {
                            ""}));
 }
 
+// The information tree of an XML signature: the message information owns
+// the XML context it was verified in, which is released once.
+TEST_F(SignedFiles, InformationTreeOfAnXmlSignature) {
+    xmlsecSign("<?xml version=\"1.0\" encoding=\"UTF-8\"?><faktura><kwota>12</kwota>" + signatureTemplate({""}) +
+                   "</faktura>",
+               dir.file("faktura.xml"), dir.path());
+    QStandardItem root;
+    ASSERT_LE(ctx.buildSignatureInfoModel(q(dir.file("faktura.xml")), &root), 10);
+    EXPECT_EQ(childTexts(root).mid(1, 1), QStringList{"   Format podpisu:   XAdES"});
+    ASSERT_GE(root.rowCount(), 2);
+    EXPECT_EQ(root.child(root.rowCount() - 1)->text(), "Podpis");
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "src/api/orvapi.h"
+#include "src/messages/timestamptokenlist.h"
 #include "src/api/orvpin.h"
 #include "src/api/tests/verifypki.h"
 #include "src/engine/orvprofile.h"
@@ -76,7 +77,13 @@ void writeTokenProfile(const SignerRegistry &registry, const Options &options)
     setText(profile, ORVPROFILE_ATTR_PKCS11_LIB, orvalis::test::kSoftHsmModule);
     // The modules the window checks before a signing action.
     setText(profile, ORVPROFILE_ATTR_PKCS11_LIB_LIST, orvalis::test::kSoftHsmModule);
-    setText(profile, ORVPROFILE_ATTR_SKEY_TOK, kTokenLabel);
+    setText(profile, ORVPROFILE_ATTR_SKEY_TOK, options.tokenLabel);
+    if (options.decryptionToken)
+        setText(profile, ORVPROFILE_ATTR_DKEY_TOK, options.tokenLabel);
+    if (options.anyKeyId)
+        orvSetProfileAttr(profile, ORVPROFILE_ATTR_SKEY_ID | 0x8000, nullptr, 0);
+    else if (!options.signingKeyId.empty())
+        setText(profile, ORVPROFILE_ATTR_SKEY_ID, options.signingKeyId);
     const std::int32_t keep = options.keepSession ? 1 : 0;
     orvSetProfileAttr(profile, ORVPROFILE_ATTR_KEEP_SESSION_OPEN, &keep, sizeof keep);
     if (options.timestampServer) {
@@ -150,6 +157,22 @@ QString TaskOutcome::resultTexts() const
     return all;
 }
 
+void addToken(const std::string &label, const std::vector<TokenKey> &keys)
+{
+    if (!unavailable().empty())
+        return;
+    const orvalis::test::TempDir &dir = shared().tokenDir;
+    const orvalis::test::SoftHsm hsm(dir.path());
+    hsm.initToken(label, kTokenPin);
+    for (const TokenKey &key : keys) {
+        const std::string name = key.certificate->name;
+        hsm.importKey(label, kTokenPin, key.certificate->keyPem, key.id, name);
+        const fs::path der = dir.file(label + "-" + key.id + ".der");
+        orvalis::test::writeFile(der, key.certificate->der);
+        hsm.writeCertificate(label, kTokenPin, der, key.id, name);
+    }
+}
+
 std::string unavailable()
 {
     return shared().why;
@@ -186,12 +209,14 @@ SigningSetup::SigningSetup(const Options &options)
     EXPECT_TRUE(ctx.load());
     EXPECT_TRUE(ctx.readProfile(false));
     EXPECT_TRUE(ctx.initCore());
-    if (!ctx.coreCtx)
+    if (!ctx.coreCtx || !options.authenticated)
         return;
     // What the authentication before an action leaves: the PIN stored, the
     // device logged in, the PIN kept for the batch.
     EXPECT_LE(orvStorePINUtf8(ctx.coreCtx, ORV_PIN_SIGN, kTokenPin), 10);
     EXPECT_LE(orvAuthenticateEx(ctx.coreCtx, 0), 10);
+    // The test authority takes plain requests, not signed ones.
+    EXPECT_EQ(orvSetOption(ctx.coreCtx, ORVOPT_SIGN_TS_REQUEST, 0), 0);
     wipeSecret(ctx.cachedSignPin);
     ctx.cachedSignPin = QString::fromLatin1(kTokenPin);
     ctx.cachedPinToken = QString::fromLatin1(kTokenLabel);
@@ -238,13 +263,15 @@ fs::path SigningSetup::write(const std::string &name, const std::string &content
     return path;
 }
 
-void SigningSetup::trustPki() const
+void SigningSetup::trustPki(bool installCrls) const
 {
     ORVctx *core = guiCtx().coreCtx;
     ASSERT_NE(core, nullptr);
     verifypki::VerifyPki &p = pki();
     core->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(verifypki::decoded(p.root), 1));
     EXPECT_EQ(core->certManager.insertCertificate(*verifypki::decoded(p.ca)), 0);
+    if (!installCrls)
+        return;
     EXPECT_EQ(p.installCrl(*core, p.rootCrl), ORV_OK);
     EXPECT_EQ(p.installCrl(*core, p.caCrl), ORV_OK);
 }
@@ -294,7 +321,9 @@ TaskOutcome SigningSetup::run(OrvalisAbstractActionQThread *thread, const QShare
     OrvGuiCtx &ctx = guiCtx();
     ctx.actionWindow = window;
     ctx.currentAction = action;
-    ctx.resetActionState();
+    // Each task's texts on their own.
+    ctx.reportText.clear();
+    ctx.resultDetail.clear();
     thread->setTaskParam(task);
     thread->setProgress(100);
     thread->setAutoDelete(true);
@@ -315,6 +344,11 @@ TaskOutcome SigningSetup::sign(const QSharedPointer<OVTaskParam> &task)
 {
     const int action = task->action == 12 ? 12 : 0;
     return run(new ActionThreadSignature(window_.get()), task, action);
+}
+
+TaskOutcome SigningSetup::verify(const QSharedPointer<OVTaskParam> &task)
+{
+    return run(new ActionThreadVerify(window_.get()), task, 2);
 }
 
 }  // namespace signingsetup

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "src/qtgui/ovtaskresult.h"
 
@@ -45,7 +46,27 @@ struct Options {
     // "GuiPinQueryType" of the settings (0 keep for the batch, 1 every
     // document, 2 keep for a time).
     int pinQueryType = 0;
+    // The token the profile names for the signing key, and for decryption
+    // too with `decryptionToken`.
+    std::string tokenLabel = kTokenLabel;
+    bool decryptionToken = false;
+    // The signing key the profile names (its CKA_ID bytes; empty: none), or
+    // any key of the token.
+    std::string signingKeyId;
+    bool anyKeyId = false;
+    // False: no PIN stored, logged in or cached, the context not
+    // authenticated (the state before an action's authentication).
+    bool authenticated = true;
 };
+
+// A key and certificate of the PKI for addToken, its CKA_ID in hexadecimal.
+struct TokenKey {
+    const verifypki::Issued *certificate;
+    std::string id;
+};
+// One more token `label` (PIN kTokenPin) beside the signer's, holding
+// `keys`; before the first SigningSetup of the process.
+void addToken(const std::string &label, const std::vector<TokenKey> &keys);
 
 // What one task left behind: the codes and texts of its result event (the
 // task's own entry first), the entry the file list would show, and the
@@ -85,9 +106,10 @@ public:
     std::filesystem::path folder() const;
     // Writes `content` into `name` of the folder; its path.
     std::filesystem::path write(const std::string &name, const std::string &content) const;
-    // The engine trusts the PKI's root and holds its intermediate and CRLs,
-    // so that signatures made here verify.
-    void trustPki() const;
+    // The engine trusts the PKI's root and holds its intermediate (and,
+    // with `installCrls`, the current CRLs), so that signatures and
+    // timestamps made here verify.
+    void trustPki(bool installCrls = true) const;
 
     // A signing record of `path`, prepared by the context (output names,
     // temporary output); `prepared` receives the preparation's code.
@@ -98,15 +120,22 @@ public:
                                          int *prepared = nullptr) const;
 
     // Runs `thread` (owned from here) for `task` on the global thread pool as
-    // the action window would, the context's currentAction set to `action`,
+    // the action window would, the context's currentAction set to `action`
+    // and its report texts emptied,
     // answering requests: overwrite questions with `overwriteAnswer`, new
     // names with `newName`, PIN prompts with a cancel, messages with Ok.
     TaskOutcome run(OrvalisAbstractActionQThread *thread, const QSharedPointer<OVTaskParam> &task, int action);
     // ActionThreadSignature for a signing (action 0) or seal (action 12)
     // record.
     TaskOutcome sign(const QSharedPointer<OVTaskParam> &task);
+    // The window that run() answers as: the receiver to construct the other
+    // tasks with.
+    QObject *window() const { return window_.get(); }
+    // ActionThreadVerify for a verification record (action 2).
+    TaskOutcome verify(const QSharedPointer<OVTaskParam> &task);
 
-    int overwriteAnswer = 0;
+    // Replace (OverwriteAnswer 1) unless a test says otherwise.
+    int overwriteAnswer = 1;
     QString newName;
 
 private:

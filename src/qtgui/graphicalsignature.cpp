@@ -1,0 +1,186 @@
+// The picture of a visible PDF signature or seal: the user's graphic beside
+// (or instead of) the caption, the signer's name, the date and the time,
+// drawn on images in the worker thread and handed to the PDF engine as JPEG.
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTextStream>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "file/cachefolder.h"
+#include "src/pdf/pdfsigappctx.h"
+#include "src/qtgui/engineholders.h"
+#include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("OrvGuiCtx", text);
+}
+
+// The visible-signature options: the user's graphic and whether the caption
+// goes beside it.
+struct AppearanceOptions {
+    QString graphicPath;
+    bool captionBesideGraphic = false;
+};
+
+AppearanceOptions readAppearanceOptions()
+{
+    AppearanceOptions options;
+    const std::string folder = orvalis::platform::orvalisCacheFolder();
+    if (folder.empty())
+        return options;
+    QFile file(QString::fromStdString(folder) + QStringLiteral("/Options.txt"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return options;
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    if (!in.atEnd())
+        options.graphicPath = in.readLine();
+    if (!in.atEnd())
+        options.captionBesideGraphic = in.readLine() == QLatin1String("true");
+    return options;
+}
+
+QImage whiteImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+// The scale of a picture half `w` by `h` whose smaller side is `m`.
+double textScale(double m)
+{
+    return (std::sqrt(m) * 32 + 512) / m;
+}
+
+// `graphic` scaled into `width` by `height` (aspect kept) and centred on
+// white.
+QImage centred(const QImage &graphic, int width, int height)
+{
+    QImage canvas = whiteImage(width, height);
+    const QImage scaled = graphic.scaled(width, height, Qt::KeepAspectRatio, Qt::FastTransformation);
+    QPainter painter(&canvas);
+    painter.drawImage((width - scaled.width()) / 2, (height - scaled.height()) / 2, scaled);
+    return canvas;
+}
+
+int normalisedRotation(int degrees)
+{
+    return ((degrees % 360) + 360) % 360;
+}
+
+}  // namespace
+
+QImage OrvGuiCtx::renderTextImage(double width, double height, int frameWidth, const QString &caption,
+                                  const QString &name, const QString &date, const QString &time)
+{
+    QImage image = whiteImage(int(width), int(height));
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    for (int i = 0; i < frameWidth; ++i)
+        painter.drawRect(QRect(QPoint(i, i), QPoint(int(width) - i - 2, int(height) - i - 2)));
+    QSvgRenderer renderer;
+    graphicalSignatureSvg(caption, name, date, time, renderer);
+    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+    renderer.render(&painter, QRectF(0, 0, width, height));
+    return image;
+}
+
+QImage OrvGuiCtx::renderAppearanceImage(int width, int height, const QString &name, bool seal)
+{
+    // A rectangle of less than a pixel still gets a picture.
+    width = std::max(width, 2);
+    height = std::max(height, 1);
+    const int w = int(width * 0.5);
+    const int h = height;
+    const AppearanceOptions options = readAppearanceOptions();
+
+    QImage graphic;
+    int u = 0, t = 0;
+    if (options.graphicPath.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        QSvgRenderer svg(options.graphicPath);
+        if (svg.isValid()) {
+            const double k = textScale(std::min(w, h));
+            u = int(w * k);
+            t = int(h * k);
+            graphic = whiteImage(options.captionBesideGraphic ? u : 2 * u, t);
+            QPainter painter(&graphic);
+            svg.setAspectRatioMode(Qt::KeepAspectRatio);
+            svg.render(&painter, QRectF(0, 0, graphic.width(), graphic.height()));
+        }
+    } else if (!options.graphicPath.isEmpty() && graphic.load(options.graphicPath) && !graphic.isNull()) {
+        const double g = std::max(double(graphic.width()) / w, double(graphic.height()) / h);
+        const double k = (int(std::sqrt(3 / g)) + 1) * g;
+        u = int(w * k);
+        t = int(h * k);
+    } else {
+        graphic = QImage();
+    }
+    if (graphic.isNull()) {
+        const double k = textScale(std::min(width, h));
+        u = int(w * k);
+        t = int(h * k);
+    }
+
+    QString caption = tr("Podpisany elektronicznie przez");
+    if (seal) {
+        caption = tr("Opieczętowany elektronicznie przez");
+    } else {
+        std::uint8_t *der = nullptr;
+        int length = 0;
+        releaseEngineBuffer<std::uint8_t> releaseDer(der, &length);
+        SignedCertificate *certificate = nullptr;
+        releaseEngineObject<SignedCertificate> releaseCertificate(certificate);
+        if (coreCtx && orvGetUserCrt(coreCtx, 1, &der, &length) == 0 && der && length > 0 &&
+            orvAllocateCertFromMem(der, length, &certificate) == 0 && OVGuiUtils::isSealCertificate(certificate))
+            caption = tr("Opieczętowany elektronicznie przez");
+    }
+    const QString date = currentDateText();
+    const QString time = currentTimeText();
+
+    if (graphic.isNull())
+        return renderTextImage(2 * u, t, 0, caption, name, date, time);
+    if (!options.captionBesideGraphic)
+        return centred(graphic, 2 * u, t);
+    QImage composed = whiteImage(2 * u, t);
+    QPainter painter(&composed);
+    painter.drawImage(0, 0, centred(graphic, u, t));
+    painter.drawImage(u, 0, renderTextImage(u, t, 0, caption, name, date, time));
+    return composed;
+}
+
+void OrvGuiCtx::renderVisibleSignature(PdfSigAppCtx &visible, bool seal)
+{
+    const QString name = signerName(seal);
+    const int rotation = normalisedRotation(visible.rotation);
+    int width = int(3 * visible.width);
+    int height = int(3 * visible.height);
+    if (rotation != 0 && rotation != 180)
+        std::swap(width, height);
+    QImage image = renderAppearanceImage(width, height, name, seal);
+    if (seal && rotation != 0)
+        image = image.transformed(QTransform().rotate(normalisedRotation(-visible.rotation)), Qt::FastTransformation);
+
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 100);
+    visible.image.Clear();
+    visible.image.Write(jpeg.size(), jpeg.constData());
+    visible.image.Seek(0);
+    visible.imageWidth = image.width();
+    visible.imageHeight = image.height();
+}
