@@ -169,6 +169,7 @@ void OrvalisAbstractActionDialog::buildForm()
     outputFolderGroupBox->setStyleSheet(kGroupStyle);
     outputFolderGroupBox->setFlat(true);
     auto *outputLayout = new QVBoxLayout(outputFolderGroupBox);
+    outputLayout->setContentsMargins(0, 4, 0, 0);
     outputFolderWidget = new QtGuiOutputFolderWidget(outputFolderGroupBox);
     outputFolderWidget->setObjectName("outputFolderWidget");
     outputLayout->addWidget(outputFolderWidget);

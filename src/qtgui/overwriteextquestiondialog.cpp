@@ -76,6 +76,8 @@ OverwriteExtQuestionDialog::OverwriteExtQuestionDialog(const QFileInfo &file, QW
                           tr("Czy chcesz go zastapić nowym plikiem?"));
     labelMessage->setToolTip(tr("Położenie pliku : ") + fileInfo.absoluteFilePath());
     adjustSize();
+    // Never narrower than the form.
+    resize(qMax(width(), 336), height());
 }
 
 QCommandLinkButton *OverwriteExtQuestionDialog::addAnswerButton(const char *name, const QString &text,

@@ -39,6 +39,7 @@ QtGuiOutputFolderWidget::QtGuiOutputFolderWidget(QWidget *parent) : QWidget(pare
     auto *verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName("verticalLayout");
     verticalLayout->setContentsMargins(9, 0, 9, 0);
+    verticalLayout->setSpacing(2);  // the three rows fit the height of 80
     orginalFolderRadioButton = new QRadioButton("RadioButton", this);
     orginalFolderRadioButton->setObjectName("orginalFolderRadioButton");
     verticalLayout->addWidget(orginalFolderRadioButton);

@@ -95,6 +95,8 @@ RenameFileDialog::RenameFileDialog(QWidget *parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &RenameFileDialog::my_on_buttonBox_accepted);
     connect(cancel, &QPushButton::clicked, this, &RenameFileDialog::my_on_buttonBox_rejected);
     adjustSize();
+    // Never narrower than the form.
+    resize(qMax(width(), 420), height());
 }
 
 void RenameFileDialog::setNewFileName(QString name)

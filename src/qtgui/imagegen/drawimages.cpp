@@ -372,6 +372,9 @@ const std::vector<Image> &images()
 {
     static const std::vector<Image> list{
         {"app_icon.png", 64, appIcon},
+        {"podpis.png", 48, [](QPainter &p, int s) { page(p, s); pen(p, s); }},
+        {"podpisxml.png", 48, [](QPainter &p, int s) { page(p, s, QColor(0xe4, 0xee, 0xf8)); pen(p, s); }},
+        {"info2.png", 32, information},
         {"dodaj_plik_32.png", 32, [](QPainter &p, int s) { page(p, s); badge(p, s, kGreen, false); }},
         {"folder_32.png", 32, folder},
         {"usun_plik_32.png", 32, [](QPainter &p, int s) { page(p, s); badge(p, s, kRed, true); }},

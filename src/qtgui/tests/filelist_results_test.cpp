@@ -530,6 +530,16 @@ TEST_F(ViewerActions, PresentingAVerifiedFileOpensTheSignedDocument)
     tree.onPresentDocAction();
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, QString::fromUtf8("Wystąpił błąd podczas prezentacji dokumentu."));
+
+    // A detached signature whose documents are not known.
+    auto detached = QSharedPointer<OVTaskParam>::create();
+    detached->existingProtectionType = 1;
+    detached->detached = 1;
+    root->setData(0, ResultTree::roleTaskParam, QVariant::fromValue(detached));
+    answerer.boxes.clear();
+    tree.onPresentDocAction();
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, QString::fromUtf8("Wystąpił błąd podczas prezentacji dokumentu."));
 }
 
 TEST_F(ViewerActions, PdfReportIsSavedWhereChosenAndOpened)
@@ -629,6 +639,23 @@ TEST_F(ResultList, CertificateOfTheSelectedSignatureOrTimestamp)
         }
         EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem *>({c.worksOn}));
     }
+
+    // The signed attributes window is not part of the program yet: the
+    // signature found from the root says so; a timestamp has no attributes.
+    answerer.boxes.clear();
+    tree.clearSelection();
+    root->setSelected(true);
+    tree.onSigAttrAction();
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, errorText(-20));
+    EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem *>({signature}));
+    answerer.boxes.clear();
+    tree.clearSelection();
+    group->setSelected(true);
+    tree.onSigAttrAction();
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem *>({group}));
+
     tree.clear();
     orvDeleteObject(certificate);
 }

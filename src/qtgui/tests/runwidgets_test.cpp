@@ -130,9 +130,14 @@ TEST_F(RunWidgets, ButtonBoxDefaultFollowsVisibility)
     box->setButtonVisible(-1, false);
 }
 
+// The application comes before the widget that needs it.
+struct ApplicationFirst {
+    ApplicationFirst() { EnsureTestApplication(); }
+};
+
 class OutputFolder : public RunWidgets {
 protected:
-    OutputFolder() { EnsureTestApplication(); }
+    ApplicationFirst application;
     QtGuiOutputFolderWidget widget;
     QRadioButton *original() { return widget.findChild<QRadioButton *>("orginalFolderRadioButton"); }
     QRadioButton *user() { return widget.findChild<QRadioButton *>("userFolderRadioButton"); }
