@@ -60,6 +60,7 @@ int main(int, char **)
     OrvGuiCtx &ctx = setup.context();
     ctx.authenticated = false;
     setup.registry().userSetting("GuiAddGraphSign", 0);
+    ctx.addGraphSign = false;
 
     int pinWindows = 0;
     QTimer answers;
@@ -92,7 +93,6 @@ int main(int, char **)
     }
     // PDF files get a plain PAdES signature (no placement window).
     ctx.guiConfig->putSignatureMapping({true, QStringLiteral("*.PDF"), 3, 3});
-    ctx.addGraphSign = false;
     auto *list = window->findChild<QTreeWidget *>("selectedFilesTreeWidget");
     bool ok = list->topLevelItemCount() == 2;
     ok &= KeepScreenshot(*window, SCREENSHOT_DIR, "signer-two-files");
