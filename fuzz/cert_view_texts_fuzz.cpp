@@ -1,6 +1,7 @@
 // The texts the certificate views build from outside data: an extension
-// value of every recognised kind (and an unknown one), one qualified
-// statement, and a name's attribute lines, from arbitrary DER. Nothing may
+// value of every recognised kind (and an unknown one) with the certificate
+// card's key usage and qualified type, one qualified statement, and a name's
+// attribute lines and card display name, from arbitrary DER. Nothing may
 // throw or crash; every text is bounded by the input.
 
 #include <cstddef>
@@ -15,7 +16,9 @@
 #include "libx509/extensions.h"
 #include "src/qtgui/certextensionsmodel.h"
 #include "src/qtgui/certextensionsqtreewidgetitem.h"
+#include "src/qtgui/certificatecardtexts.h"
 #include "src/qtgui/dnattributelines.h"
+#include "src/qtgui/ovguiutils.h"
 
 namespace {
 
@@ -48,6 +51,10 @@ void extensionTexts(std::uint8_t selector, const std::uint8_t *data, int size)
     FUZZ_CHECK(nodeCount(root) <= 16 + 8 * static_cast<std::size_t>(size));
     QString summary;
     CertExtensionsQTreeWidgetItem::qcStatementsText(&certificate, summary);
+    // Nine phrases at most.
+    FUZZ_CHECK(certificatecard::keyUsageText(certificate).size() < 400);
+    const int qcType = OVGuiUtils::qcTypeOf(&certificate);
+    FUZZ_CHECK(qcType >= 0 && qcType <= 3);
 }
 
 void statementText(const std::uint8_t *data, int size)
@@ -66,6 +73,9 @@ void nameLines(const std::uint8_t *data, int size)
         return;
     const std::vector<DnAttributeLine> lines = dnAttributeLines(&name);
     FUZZ_CHECK(lines.size() <= static_cast<std::size_t>(name.getAttributeCount()));
+    // A line per attribute, each with its label, line break and indent.
+    FUZZ_CHECK(certificatecard::subjectName(name).size() <=
+               64 * (1 + static_cast<qsizetype>(name.getAttributeCount())) + 8 * static_cast<qsizetype>(size));
 }
 
 }  // namespace

@@ -65,13 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     outside.remove(reportTags());
     FUZZ_CHECK(!outside.contains(QLatin1Char('<')) && !outside.contains(QLatin1Char('>')));
 
-    // Line breaks become <br>, which is one of the report's tags.
-    const QString read = asText(page);
-    for (const QString &part : {path, algorithm, statement, reason, title, names}) {
-        QString expected = part;
-        if (&part != &title)
-            expected.remove(QLatin1Char('\n'));
-        FUZZ_CHECK(read.contains(expected) || part.contains(QStringLiteral("-")));
+    // Line breaks of the body become <br>, one of the report's tags;
+    // those of the title stay.
+    QString read = asText(page);
+    read.remove(QLatin1Char('\n'));
+    for (QString part : {path, algorithm, statement, reason, title, names}) {
+        part.remove(QLatin1Char('\n'));
+        FUZZ_CHECK(read.contains(part));
     }
     return 0;
 }

@@ -617,8 +617,10 @@ public:
     std::unique_ptr<JPeltServiceConnector> jPeltConnector;
     // The record of the remote account set up (device types 7, 8), else null.
     std::unique_ptr<RemoteAccount> remoteAccount;
-    // The private-key handle of the keep-session mode.
+    // The private-key handle of the keep-session mode, and the device
+    // session (its serial) it was found in: it serves in that session only.
     unsigned long cachedKeyHandle = 0;
+    std::uint64_t cachedKeySession = 0;
     std::uint8_t tokenData[64] = {};
 
     KMKeyFile keyFile;

@@ -257,13 +257,18 @@ int KeyManager::signWithTokenKey(const char *method, std::uint8_t *out, std::uin
     if (!device.loggedIn) return kNotLoggedIn;
     CK_OBJECT_HANDLE key = CK_INVALID_HANDLE;
     const bool cache = keepsSession();
-    if (cache && cachedKeyHandle != CK_INVALID_HANDLE) {
+    // A session closed since (by an error, a logout, a reload, or an API
+    // call that ends sessions whatever the setting) took the handle with it.
+    if (cache && cachedKeyHandle != CK_INVALID_HANDLE && cachedKeySession == device.sessionSerial) {
         key = cachedKeyHandle;
     } else {
         const std::vector<std::uint8_t> &ids = getKeyIds(false);
         if (const int found = getPKCS11PrvKeyHandle(key, sgnCert.get(), ids.data(), ids.size()); found != EKM_OK)
             return found;
-        if (cache) cachedKeyHandle = key;
+        if (cache) {
+            cachedKeyHandle = key;
+            cachedKeySession = device.sessionSerial;
+        }
     }
     if (out == nullptr || outLength == nullptr || *outLength == 0) return EKM_BAD_PARAM;
     std::string pin;

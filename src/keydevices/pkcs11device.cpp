@@ -259,6 +259,7 @@ std::int32_t PKCS11Device::openSession(std::int32_t slotIdx, bool ro) {
                            " for slot: " + std::to_string(slot));
     isSession = slotIdx;
     readOnly = ro;
+    ++sessionSerial;
     return E_P11D_OK;
 }
 

@@ -169,6 +169,10 @@ public:
     CK_SESSION_HANDLE hSession = 0;
     // Slot index of the open session; -1 without one.
     std::int32_t isSession = -1;
+    // Counts the sessions this device opened: tells one session from the
+    // next where the module hands out the same handle again. Object handles
+    // found in a session serve only while it lasts.
+    std::uint64_t sessionSerial = 0;
     bool readOnly = false;
     std::uint32_t loggedIn = 0;
     std::string syncName;

@@ -318,10 +318,13 @@ int OrvGuiCtx::sign(QSharedPointer<OVTaskParam> param, OVResultEvent *event)
     if (failed(code))
         return code;
 
-    if (task.signatureForm == 9 || task.signatureForm == 12)
-        convertSignedOutput(param, QStringList{task.inputPath}, task.signatureForm == 9 ? ActionLongForm
-                                                                                         : ActionArchiveForm,
-                            event);
+    if (task.signatureForm == 9 || task.signatureForm == 12) {
+        // Without the task's event the step's entry goes to the record alone.
+        OVResultEvent own;
+        own.taskParam = param;
+        convertSignedOutput(param, QStringList{task.inputPath},
+                            task.signatureForm == 9 ? ActionLongForm : ActionArchiveForm, event ? event : &own);
+    }
     if (guiConfig->pinQueryType == 1)
         orvLogoutDevice(coreCtx);
     return code;

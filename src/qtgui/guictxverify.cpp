@@ -32,8 +32,6 @@ namespace {
 
 using namespace ResultTree;
 
-GuiLogger *const guiLog = &GuiLogger::instance();
-
 constexpr int kInternalError = -20;
 constexpr int kDocumentMissing = -16;
 constexpr int kWrongSecret = 46;
@@ -45,9 +43,10 @@ QString tr(const char *text)
     return QCoreApplication::translate("OrvGuiCtx", text);
 }
 
+// The log is opened on first use, not when the library is loaded.
 void logLine(const QString &text)
 {
-    guiLog->info(text.toUtf8().constData(), nullptr);
+    GuiLogger::instance().info(text.toUtf8().constData(), nullptr);
 }
 
 // Built from the file, so that no pixmap is made off the GUI thread; an empty
@@ -108,14 +107,12 @@ qint32 proofSeconds(const QDateTime &time)
     return seconds > 0x7fffffff ? 0x7fffffff : static_cast<qint32>(seconds);
 }
 
-}  // namespace
-
 // The revocation-date rule: a signature not fully verified only because its
 // revocation data is older than the signing time counts as verified on the
 // condition that it was made before that data was issued. 0 or the failing
 // engine code.
-static int applyRevocationDateRule(SigInfo *signature, int bestTimestamp, bool countersignature,
-                                   GuiSignatureStatus &status, bool &conditionalResult)
+int applyRevocationDateRule(SigInfo *signature, int bestTimestamp, bool countersignature, GuiSignatureStatus &status,
+                            bool &conditionalResult)
 {
     if (status.status != 3 || status.reason != kReasonOldRevocationData || bestTimestamp >= 3)
         return 0;
@@ -153,6 +150,143 @@ static int applyRevocationDateRule(SigInfo *signature, int bestTimestamp, bool c
     conditionalResult = true;
     return 0;
 }
+
+// One timestamp or archive timestamp item; `best` is raised to its status.
+// The code of the last engine query made for it.
+int fillTimestampItem(OrvGuiCtx &ctx, TimeStampToken *token, int fetched, QTreeWidgetItem *item, const QString &name,
+                      const QString &noToken, const QString &noStatus, int *best)
+{
+    const TimeStampStatus unreadable;
+    item->setIcon(0, iconFromFile(timeStampStatusIcon(1)));
+    item->setText(0, name);
+    if (fetched > 10) {
+        item->setText(0, noToken);
+        item->setData(0, roleTimeStampStatus, QVariant::fromValue(unreadable));
+        return fetched;
+    }
+    TimeStampStatus status;
+    int result = orvTimeStampStatus(token, &status.flag, &status.status, &status.qualified, &status.reason);
+    if (result > 10) {
+        item->setText(0, noStatus);
+        item->setData(0, roleTimeStampStatus, QVariant::fromValue(unreadable));
+        return result;
+    }
+    if (best && status.status > *best)
+        *best = status.status;
+    item->setData(0, roleTimeStampStatus, QVariant::fromValue(status));
+    SignedCertificate *certificate = nullptr;
+    result = orvGetTimeStampCertificate(token, &certificate);
+    if (result <= 10)
+        item->setData(0, roleTimeStampCertificate, QVariant::fromValue(OrvalisObject(certificate)));
+    DistinguishedName *issuer = nullptr;
+    result = orvGetTimeStampSubjectDN(token, &issuer);
+    const bool issuerRead = result <= 10 && issuer;
+    if (result <= 10)
+        item->setData(0, roleName, QVariant::fromValue(OrvalisObject(issuer)));
+    int fields[6] = {};
+    result = orvTimeStampTime(token, &fields[0], &fields[1], &fields[2], &fields[3], &fields[4], &fields[5]);
+    QString timeText;
+    if (result <= 10) {
+        const QDateTime time(QDate(fields[0], fields[1], fields[2]), QTime(fields[3], fields[4], fields[5]));
+        item->setData(0, roleTimeStampTime, time);
+        timeText = time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral(" (UTC)");
+    }
+    if (issuerRead) {
+        auto *issuerItem = new DnQTreeWidgetItem(issuer);
+        issuerItem->setText(0, tr("Wystawiony przez:"));
+        item->addChild(issuerItem);
+    } else {
+        textItem(item,
+                 tr("Nie można uzyskać informacji o wystawcy znacznika. Brak identyfikatora wyróżniającego."));
+    }
+    QString text = name + timeStampStatusWord(status.status);
+    if (!timeText.isEmpty())
+        text += QStringLiteral(" ( ") + timeText + QStringLiteral(" )");
+    if (status.status == 1 || status.status == 2)
+        text += QLatin1Char('\n') + tr("Nie został uwzględniony przy weryfikacji podpisu") + QLatin1Char('\n') +
+                ctx.signatureStatusText(status.reason);
+    else if (status.status == 3)
+        text += QLatin1Char('\n') + ctx.signatureStatusText(status.reason);
+    item->setText(0, text);
+    item->setIcon(0, iconFromFile(timeStampStatusIcon(status.status)));
+    return result;
+}
+
+// The task record takes the message information at once, so that nothing
+// leaks when the verification ends early.
+void keepMessageInfo(OVTaskParam &task, MsgInfo *info)
+{
+    if (!info || task.messageInfo == info)
+        return;
+    if (task.messageInfo)
+        orvDeleteObject(task.messageInfo);
+    task.messageInfo = info;
+}
+
+// The XML signature of the task verified; the message information owns the
+// XML context from then on.
+int verifyXmlSignature(OrvGuiCtx &ctx, OVTaskParam &task, const QSharedPointer<OVTaskParam> &shared)
+{
+    logLine(QStringLiteral(" OrvGuiCtx::verifySignature SIG_XML "));
+    OVxmlCtx *xml = nullptr;
+    int result = ovXmlCreateCtx(&xml);
+    if (result != 0) {
+        if (xml)
+            ovXmlDeleteCtx(xml);
+        return result;
+    }
+    const int one = 1;
+    if ((result = ovXmlSetOption(xml, 4, &one, sizeof one)) != 0) {
+        ovXmlDeleteCtx(xml);
+        return result;
+    }
+    OVxmlDoc *document = nullptr;
+    if ((result = ovXmlAddDocFile(xml, ctx.enginePath(task.inputPath).constData(), 0, &document)) != 0) {
+        ovXmlDeleteCtx(xml);
+        return result;
+    }
+    logLine(QStringLiteral(" OrvGuiCtx::verifySignature document loaded"));
+    for (const QString &path : task.detachedDocuments) {
+        OVxmlDoc *detached = nullptr;
+        if ((result = ovXmlAddDocFile(xml, ctx.enginePath(path).constData(), 1, &detached)) != 0) {
+            ovXmlDeleteCtx(xml);
+            return result;
+        }
+    }
+    logLine(QStringLiteral(" OrvGuiCtx::verifySignature detachedFiles loaded"));
+    MsgInfoXml *info = nullptr;
+    result = ovXmlUnprotect(ctx.coreCtx, xml, document, nullptr, &info);
+    if (result != 0) {
+        ctx.appendReport(QString());
+        if (info)
+            orvDeleteObject(info);
+        else
+            ovXmlDeleteCtx(xml);
+        return result;
+    }
+    keepMessageInfo(task, info);
+    logLine(QStringLiteral(" OrvGuiCtx::verifySignature ovXmlUnprotect done"));
+    ctx.appendReport(QString());
+    ctx.addDocumentDigest(shared);
+    int count = 0;
+    if ((result = orvGetMessageSignatureCount(info, &count)) != 0)
+        return result;
+    logLine(QStringLiteral("OrvGuiCtx::verifySignature sigCount: ") + QString::number(count));
+    if (count < 1)
+        return 0;
+    SigInfo *first = nullptr;
+    if ((result = orvGetMessageSignature(info, 0, &first)) > 10)
+        return result;
+    int objects = 0;
+    if ((result = ovXmlGetObjectCount(xml, first, &objects)) > 10)
+        return result;
+    // The signed object is written out, never over the signature file itself.
+    if (objects > 0 && !task.outputPath.isEmpty() && task.outputPath != task.inputPath)
+        ovXmlSaveObjectContent(xml, first, 0, ctx.enginePath(task.outputPath).constData());
+    return 0;
+}
+
+}  // namespace
 
 QString OrvGuiCtx::signatureStatusText(int reason)
 {
@@ -211,67 +345,6 @@ bool OrvGuiCtx::setVerifyTime()
     box.setText(tr("Błąd orvSetVerifyTime ") + errorText(result));
     box.exec();
     return false;
-}
-
-// One timestamp or archive timestamp item; `best` is raised to its status.
-// The code of the last engine query made for it.
-static int fillTimestampItem(OrvGuiCtx &ctx, TimeStampToken *token, int fetched, QTreeWidgetItem *item,
-                             const QString &name, const QString &noToken, const QString &noStatus, int *best)
-{
-    const TimeStampStatus unreadable;
-    item->setIcon(0, iconFromFile(timeStampStatusIcon(1)));
-    item->setText(0, name);
-    if (fetched > 10) {
-        item->setText(0, noToken);
-        item->setData(0, roleTimeStampStatus, QVariant::fromValue(unreadable));
-        return fetched;
-    }
-    TimeStampStatus status;
-    int result = orvTimeStampStatus(token, &status.flag, &status.status, &status.qualified, &status.reason);
-    if (result > 10) {
-        item->setText(0, noStatus);
-        item->setData(0, roleTimeStampStatus, QVariant::fromValue(unreadable));
-        return result;
-    }
-    if (best && status.status > *best)
-        *best = status.status;
-    item->setData(0, roleTimeStampStatus, QVariant::fromValue(status));
-    SignedCertificate *certificate = nullptr;
-    result = orvGetTimeStampCertificate(token, &certificate);
-    if (result <= 10)
-        item->setData(0, roleTimeStampCertificate, QVariant::fromValue(OrvalisObject(certificate)));
-    DistinguishedName *issuer = nullptr;
-    result = orvGetTimeStampSubjectDN(token, &issuer);
-    const bool issuerRead = result <= 10 && issuer;
-    if (result <= 10)
-        item->setData(0, roleName, QVariant::fromValue(OrvalisObject(issuer)));
-    int fields[6] = {};
-    result = orvTimeStampTime(token, &fields[0], &fields[1], &fields[2], &fields[3], &fields[4], &fields[5]);
-    QString timeText;
-    if (result <= 10) {
-        const QDateTime time(QDate(fields[0], fields[1], fields[2]), QTime(fields[3], fields[4], fields[5]));
-        item->setData(0, roleTimeStampTime, time);
-        timeText = time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral(" (UTC)");
-    }
-    if (issuerRead) {
-        auto *issuerItem = new DnQTreeWidgetItem(issuer);
-        issuerItem->setText(0, tr("Wystawiony przez:"));
-        item->addChild(issuerItem);
-    } else {
-        textItem(item,
-                 tr("Nie można uzyskać informacji o wystawcy znacznika. Brak identyfikatora wyróżniającego."));
-    }
-    QString text = name + timeStampStatusWord(status.status);
-    if (!timeText.isEmpty())
-        text += QStringLiteral(" ( ") + timeText + QStringLiteral(" )");
-    if (status.status == 1 || status.status == 2)
-        text += QLatin1Char('\n') + tr("Nie został uwzględniony przy weryfikacji podpisu") + QLatin1Char('\n') +
-                ctx.signatureStatusText(status.reason);
-    else if (status.status == 3)
-        text += QLatin1Char('\n') + ctx.signatureStatusText(status.reason);
-    item->setText(0, text);
-    item->setIcon(0, iconFromFile(timeStampStatusIcon(status.status)));
-    return result;
 }
 
 int OrvGuiCtx::addTimestampItems(SigInfo *signature, QTreeWidgetItem *item, int &count, int &best)
@@ -344,11 +417,9 @@ int OrvGuiCtx::addCountersignatureItems(SigInfo *signature, QTreeWidgetItem *ite
         textItem(counter, details, DetailsItem);
         DistinguishedName *name = nullptr;
         orvGetSenderDN(countersignature, &name);
-        if (name) {
-            auto *nameItem = new DnQTreeWidgetItem(name);
-            nameItem->setText(0, tr("Podpisana przez:"));
-            counter->addChild(nameItem);
-        }
+        auto *nameItem = new DnQTreeWidgetItem(name);
+        nameItem->setText(0, tr("Podpisana przez:"));
+        counter->addChild(nameItem);
         int timestamps = 0, best = 1;
         if ((result = addTimestampItems(countersignature, counter, timestamps, best)) != 0)
             return result;
@@ -397,15 +468,7 @@ QString OrvGuiCtx::signatureSummaryText(const QSharedPointer<OVTaskParam> &param
         return QString();
     int format = -1;
     getMessageFormat(info, &format);
-    switch (format) {
-    case 0: param->signatureFormat = 2; break;
-    case 1:
-    case 2: param->signatureFormat = 1; break;
-    case 4: param->signatureFormat = 0; break;
-    case 6: param->signatureFormat = 3; break;
-    case 7: param->signatureFormat = 4; break;
-    default: param->signatureFormat = -1; break;
-    }
+    param->signatureFormat = ResultTree::signatureFormatOfMessage(format);
     int messageStatus = 0;
     if (count <= 0 || orvMsgStatus(info, &messageStatus) > 10)
         return QString();
@@ -434,84 +497,6 @@ void OrvGuiCtx::addSignatureSummary(const QSharedPointer<OVTaskParam> &param)
     appendReport(QStringLiteral("<I>") + text + QStringLiteral("</I>"));
     const QByteArray bytes = text.toUtf8();
     orvAddTextToReport(coreCtx, bytes.constData(), bytes.size());
-}
-
-namespace {
-
-// The task record takes the message information at once, so that nothing
-// leaks when the verification ends early.
-void keepMessageInfo(OVTaskParam &task, MsgInfo *info)
-{
-    if (!info || task.messageInfo == info)
-        return;
-    if (task.messageInfo)
-        orvDeleteObject(task.messageInfo);
-    task.messageInfo = info;
-}
-
-}  // namespace
-
-// The XML signature of the task verified; the message information owns the
-// XML context from then on.
-static int verifyXmlSignature(OrvGuiCtx &ctx, OVTaskParam &task, const QSharedPointer<OVTaskParam> &shared)
-{
-    logLine(QStringLiteral(" OrvGuiCtx::verifySignature SIG_XML "));
-    OVxmlCtx *xml = nullptr;
-    int result = ovXmlCreateCtx(&xml);
-    if (result != 0) {
-        if (xml)
-            ovXmlDeleteCtx(xml);
-        return result;
-    }
-    const int one = 1;
-    if ((result = ovXmlSetOption(xml, 4, &one, sizeof one)) != 0) {
-        ovXmlDeleteCtx(xml);
-        return result;
-    }
-    OVxmlDoc *document = nullptr;
-    if ((result = ovXmlAddDocFile(xml, ctx.enginePath(task.inputPath).constData(), 0, &document)) != 0) {
-        ovXmlDeleteCtx(xml);
-        return result;
-    }
-    logLine(QStringLiteral(" OrvGuiCtx::verifySignature document loaded"));
-    for (const QString &path : task.detachedDocuments) {
-        OVxmlDoc *detached = nullptr;
-        if ((result = ovXmlAddDocFile(xml, ctx.enginePath(path).constData(), 1, &detached)) != 0) {
-            ovXmlDeleteCtx(xml);
-            return result;
-        }
-    }
-    logLine(QStringLiteral(" OrvGuiCtx::verifySignature detachedFiles loaded"));
-    MsgInfoXml *info = nullptr;
-    result = ovXmlUnprotect(ctx.coreCtx, xml, document, nullptr, &info);
-    if (result != 0) {
-        ctx.appendReport(QString());
-        if (info)
-            orvDeleteObject(info);
-        else
-            ovXmlDeleteCtx(xml);
-        return result;
-    }
-    keepMessageInfo(task, info);
-    logLine(QStringLiteral(" OrvGuiCtx::verifySignature ovXmlUnprotect done"));
-    ctx.appendReport(QString());
-    ctx.addDocumentDigest(shared);
-    int count = 0;
-    if ((result = orvGetMessageSignatureCount(info, &count)) != 0)
-        return result;
-    logLine(QStringLiteral("OrvGuiCtx::verifySignature sigCount: ") + QString::number(count));
-    if (count < 1)
-        return 0;
-    SigInfo *first = nullptr;
-    if ((result = orvGetMessageSignature(info, 0, &first)) > 10)
-        return result;
-    int objects = 0;
-    if ((result = ovXmlGetObjectCount(xml, first, &objects)) > 10)
-        return result;
-    // The signed object is written out, never over the signature file itself.
-    if (objects > 0 && !task.outputPath.isEmpty() && task.outputPath != task.inputPath)
-        ovXmlSaveObjectContent(xml, first, 0, ctx.enginePath(task.outputPath).constData());
-    return 0;
 }
 
 int OrvGuiCtx::verifySignature(QSharedPointer<OVTaskParam> param, OVResultEvent *event)

@@ -42,20 +42,6 @@ QString tr(const char *source) { return PdfRaportGenerator::tr(source); }
 // Engine results: up to 10 success.
 bool failed(int result) { return result > 10; }
 
-// signatureFormat of a task from the engine's message format.
-int signatureFormatOfMessage(int messageFormat)
-{
-    switch (messageFormat) {
-    case 0: return 2;
-    case 1:
-    case 2: return 1;
-    case 4: return 0;
-    case 6: return 3;
-    case 7: return 4;
-    default: return -1;
-    }
-}
-
 QString utcText(const QDateTime &time, const char *format) { return time.toUTC().toString(QLatin1String(format)); }
 
 // The date of six engine values (year to second) in UTC; invalid when they
@@ -315,7 +301,7 @@ QString PdfRaportGenerator::generateHtml(QTreeWidgetItem *item)
     }
     int messageFormat = -1;
     getMessageFormat(message, &messageFormat);
-    task->signatureFormat = signatureFormatOfMessage(messageFormat);
+    task->signatureFormat = ResultTree::signatureFormatOfMessage(messageFormat);
 
     if (count == 0) {
         body += tr("Brak podpisów");

@@ -86,4 +86,17 @@ QString countersignatureCertificateLine(int qualification)
                                : tr("Certyfikat NIE jest certyfikatem kwalifikowanym");
 }
 
+int signatureFormatOfMessage(int messageFormat)
+{
+    switch (messageFormat) {
+    case 0: return 2;
+    case 1:
+    case 2: return 1;
+    case 4: return 0;
+    case 6: return 3;
+    case 7: return 4;
+    default: return -1;
+    }
+}
+
 }  // namespace ResultTree

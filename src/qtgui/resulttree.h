@@ -95,4 +95,8 @@ QString qualificationLine(int qualification);
 // Countersignatures: bit 0 decides whether the certificate is qualified.
 QString countersignatureCertificateLine(int qualification);
 
+// The task record's signatureFormat for the engine's message format: MIME
+// 2, CMS 1, XML 0, PDF 3, ASiC 4, any other -1.
+int signatureFormatOfMessage(int messageFormat);
+
 }  // namespace ResultTree

@@ -41,6 +41,7 @@
 #include "testsupport/hex.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"
+#include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -179,18 +180,66 @@ private:
     }
 };
 
-// An authenticated engine context on the key file, deinitialised with the object.
+// The countersigner's key and certificate on a softhsm2 token (id 01),
+// made once for the process; `why` tells why not where softhsm2 cannot serve.
+struct CountersignerToken {
+    static constexpr const char *kLabel = "kontrasygnata";
+    static constexpr const char *kTokenPin = "1234";
+    static CountersignerToken &get() {
+        static CountersignerToken *token = new CountersignerToken;
+        return *token;
+    }
+
+    TempDir dir;
+    std::string why;
+
+private:
+    CountersignerToken() {
+        why = SoftHsm::unavailable();
+        if (!why.empty()) return;
+        const SoftHsm hsm(dir.path());
+        const OpensslCert &who = Keys::get().ours.cert;
+        hsm.initToken(kLabel, kTokenPin);
+        hsm.importKey(kLabel, kTokenPin, who.keyPem, "01", kLabel);
+        writeFile(dir.file("cert.der"), who.der);
+        hsm.writeCertificate(kLabel, kTokenPin, dir.file("cert.der"), "01", kLabel);
+    }
+};
+
+// A PKCS#11 profile over the countersigner's token.
+std::unique_ptr<OrvProfile> tokenProfile(bool keepSession) {
+    std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS11);
+    profile->name = "Kontrasygnata na tokenie";
+    profile->dbConfig->setParam("dbtype", "w pamieci");
+    profile->dbConfig->setParam("dbname", "countersign-token");
+    EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS11_LIB, std::string(kSoftHsmModule)), 0);
+    EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_SKEY_TOK, std::string(CountersignerToken::kLabel)), 0);
+    const std::int32_t keep = keepSession ? 1 : 0;
+    EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_KEEP_SESSION_OPEN, &keep, sizeof keep), 0);
+    return profile;
+}
+
+std::unique_ptr<OrvProfile> keyFileProfile(const std::vector<ServerEntry> &servers, const Keys::Countersigner &who) {
+    std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS12);
+    profile->name = "Kontrasygnata";
+    for (const ServerEntry &entry : servers) profile->addSrv(entry);
+    profile->dbConfig->setParam("dbtype", "w pamieci");
+    profile->dbConfig->setParam("dbname", "countersign");
+    EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS12_FILE, who.p12.string()), 0);
+    return profile;
+}
+
+// An authenticated engine context, deinitialised with the object.
 class Engine {
 public:
-    explicit Engine(const std::vector<ServerEntry> &servers = {}, const Keys::Countersigner &who = Keys::get().ours) {
-        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS12);
-        profile->name = "Kontrasygnata";
-        for (const ServerEntry &entry : servers) profile->addSrv(entry);
-        profile->dbConfig->setParam("dbtype", "w pamieci");
-        profile->dbConfig->setParam("dbname", "countersign");
-        EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS12_FILE, who.p12.string()), 0);
-        EXPECT_EQ(orvInitEx(&ctx, profile.release()), ORV_OK);
-        EXPECT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, kPin), ORV_OK);
+    // On the countersigner's key file.
+    explicit Engine(const std::vector<ServerEntry> &servers = {}, const Keys::Countersigner &who = Keys::get().ours)
+        : Engine(keyFileProfile(servers, who), kPin, ORV_OK) {}
+    // On `profile` with the signing PIN `pin`; `initialised` is what
+    // orvInitEx answers for it.
+    Engine(std::unique_ptr<OrvProfile> profile, const char *pin, int initialised) {
+        EXPECT_EQ(orvInitEx(&ctx, profile.release()), initialised);
+        EXPECT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, pin), ORV_OK);
         EXPECT_EQ(orvAuthenticateEx(ctx, 0), ORV_OK);
         EXPECT_EQ(orvSetOption(ctx, ORVOPT_SIGN_TS_REQUEST, 0), ORV_OK);
     }
@@ -527,6 +576,51 @@ TEST_F(Countersigning, EngineFileFunctions) {
     EXPECT_EQ(orvCounterSignAllDetachedSignaturesFile(engine.ctx, &info, in.c_str(), out.c_str(), 0),
               EORV_FILE_NOT_SGN_FOR_COUNTERSGN);
     EXPECT_FALSE(fs::exists(out));
+}
+
+// With the key on a token, whether the profile keeps the device session or
+// not, countersigning leaves the context able to sign again: a parallel
+// signature after a countersignature, a second countersignature over it
+// and a new signed message, one after the other on one context, each
+// checked by openssl.
+TEST_F(Countersigning, TokenKeySignsAgainAfterCountersigning) {
+    const CountersignerToken &token = CountersignerToken::get();
+    if (!token.why.empty()) GTEST_SKIP() << token.why;
+    Keys &keys = Keys::get();
+    MsgInfoPkcs7 info;
+    info.format = SIG_PKCS7_SIGNED_DATA;
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "session kept" : "session closed after each call");
+        Engine engine(tokenProfile(keep), CountersignerToken::kTokenPin, ORV_OK_NEED_CRYPTO_CARD);
+        const fs::path signedFile = root.file("signed.p7s"), countersigned = root.file("countersigned.p7s"),
+                       added = root.file("added.p7s"), again = root.file("again.p7s"), fresh = root.file("fresh.p7s");
+        writeFile(signedFile, keys.sign({&keys.first}, {"-nodetach"}));
+
+        ASSERT_EQ(orvCounterSignAllSignaturesFile(engine.ctx, &info, signedFile.c_str(), countersigned.c_str(), 0),
+                  ORV_OK)
+            << engine.report();
+        EXPECT_EQ(countersignatureCount(tree(readFileBytes(countersigned))), 1);
+
+        ASSERT_EQ(orvAddMessageSignatureFile(engine.ctx, countersigned.c_str(), added.c_str(), 0), ORV_OK)
+            << engine.report();
+        const Bytes withSecondSigner = readFileBytes(added);
+        EXPECT_EQ(tree(withSecondSigner).count("1"), 1u);
+        expectSignersVerify(withSecondSigner);
+
+        ASSERT_EQ(orvCounterSignAllSignaturesFile(engine.ctx, &info, added.c_str(), again.c_str(), 0), ORV_OK)
+            << engine.report();
+        const std::map<std::string, Node> nodes = tree(readFileBytes(again));
+        // Both signers and the first countersignature got one each.
+        EXPECT_EQ(countersignatureCount(nodes), 4);
+        expectSound(nodes);
+
+        ASSERT_EQ(orvSetOption(engine.ctx, ORVOPT_RAW_CMS, 1), ORV_OK);
+        ASSERT_EQ(orvProtectMessageFile(engine.ctx, nullptr, keys.dir.file("content.txt").c_str(), fresh.c_str(),
+                                        MSG_SIGN),
+                  ORV_OK)
+            << engine.report();
+        expectSignersVerify(readFileBytes(fresh));
+    }
 }
 
 // The engine verifies a countersignature of a record at the context's

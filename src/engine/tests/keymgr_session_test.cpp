@@ -423,6 +423,45 @@ TEST_F(KeyManagerPkcs11Test, KeepSessionCachesTheKeyHandleExceptWithIDPrime) {
     }
 }
 
+// In keep-session mode the cached key handle serves only the session it was
+// found in: once that session ends (closed after an operation whatever the
+// setting, or with the device loaded again) the next signature in a new
+// session looks the key up again instead of failing on a stale handle.
+TEST_F(KeyManagerPkcs11Test, CachedKeyHandleEndsWithItsSession) {
+    const struct {
+        const char *name;
+        void (*end)(KeyManager &);
+    } rows[] = {
+        {"forgotten", [](KeyManager &keys) { EXPECT_EQ(keys.forgetPinsAndCloseSession(), EKM_OK); }},
+        {"device loaded again",
+         [](KeyManager &keys) {
+             ASSERT_EQ(keys.initDevice(), EKM_OK);
+             ASSERT_EQ(keys.device.initSlots(true), E_P11D_OK);
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        open(P11SHIM_MODULE, true);
+        ctx->storePin(ORV_PIN_SIGN, kPin.data(), kPin.size());
+        ASSERT_EQ(keys().openSessionAndLogin(1), EKM_OK);
+        std::uint8_t out[512];
+        std::uint32_t length = sizeof out;
+        ASSERT_EQ(keys().signDigestRsaPKCS11(digest.data(), 3, out, &length), EKM_OK);
+        ASSERT_NE(keys().cachedKeyHandle, CK_INVALID_HANDLE);
+        row.end(keys());
+        ASSERT_EQ(keys().device.isSession, -1);
+        ASSERT_EQ(keys().openSessionAndLogin(1), EKM_OK);
+        length = sizeof out;
+        ASSERT_EQ(keys().signDigestRsaPKCS11(digest.data(), 3, out, &length), EKM_OK);
+        EXPECT_TRUE(verifies(token().rsa, digest, out, length));
+        // The handle found anew is cached for the new session.
+        const CK_OBJECT_HANDLE renewed = keys().cachedKeyHandle;
+        length = sizeof out;
+        ASSERT_EQ(keys().signDigestRsaPKCS11(digest.data(), 3, out, &length), EKM_OK);
+        EXPECT_EQ(keys().cachedKeyHandle, renewed);
+    }
+}
+
 TEST_F(KeyManagerPkcs11Test, DecryptionWithTheTokenKey) {
     open();
     writeFile(work.file("plain"), Bytes{'s', 'e', 's', 's', 'i', 'o', 'n'});

@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "src/qtgui/secretwipe.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
+#include "src/remote/orvsealclient.h"
 #include "testsupport/softhsm.h"
 
 using signingsetup::Options;
@@ -451,11 +453,10 @@ TEST_F(Authentication, TheDefaultCertificateIsWrittenToTheProfilesStorage)
 // The token utilities look at the first token: the signer's is the only one.
 TEST_F(SignerToken, TheUsersCertificatesAndTheCachedSigningCertificate)
 {
-    start();
+    Options options;
+    options.signingKeyId = kSignerId;
+    start(options);
     ModalAnswerer modal = answerer({signingsetup::kTokenPin, signingsetup::kTokenPin});
-    QList<SignedCertificate *> certificates;
-    EXPECT_EQ(ctx().getUserCertificates(certificates), 0) << modal.texts();
-    EXPECT_EQ(pinsTyped, 1);
     const auto &der = signingsetup::signer().der;
     SignedCertificate *signer = nullptr;
     ASSERT_EQ(orvAllocateCertFromMem(der.data(), int(der.size()), &signer), 0);
@@ -464,14 +465,10 @@ TEST_F(SignerToken, TheUsersCertificatesAndTheCachedSigningCertificate)
         int equal = 0;
         return certificate && orvAreCertsEqual(certificate, signer, &equal) == 0 && equal;
     };
-    EXPECT_EQ(certificates.size(), 1);
-    for (SignedCertificate *certificate : certificates) {
-        EXPECT_TRUE(sameAsSigner(certificate));
-        orvDeleteObject(certificate);
-    }
 
-    // The first load keeps a copy; the second gives a copy of the kept one
-    // once it is found on the token. Each is the caller's own.
+    // The first load checks the token's module and authenticates, then
+    // keeps a copy; the second gives a copy of the kept one once it is
+    // found on the token. Each is the caller's own.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         SignedCertificate *loaded = nullptr;
@@ -480,6 +477,15 @@ TEST_F(SignerToken, TheUsersCertificatesAndTheCachedSigningCertificate)
         EXPECT_TRUE(sameAsSigner(loaded));
         EXPECT_NE(loaded, ctx().cachedUserCertificate);
         orvDeleteObject(loaded);
+        EXPECT_EQ(pinsTyped, 1);
+    }
+
+    QList<SignedCertificate *> certificates;
+    EXPECT_EQ(ctx().getUserCertificates(certificates), 0) << modal.texts();
+    EXPECT_EQ(certificates.size(), 1);
+    for (SignedCertificate *certificate : certificates) {
+        EXPECT_TRUE(sameAsSigner(certificate));
+        orvDeleteObject(certificate);
     }
     EXPECT_EQ(pinsTyped, 1);
     EXPECT_TRUE(modal.boxes.empty()) << modal.texts();
@@ -512,4 +518,86 @@ TEST_F(Authentication, ALoginStartsTheTimerOfAPinKeptForATime)
         ctx().stopPinTimer();
         setup.reset();
     }
+}
+
+namespace {
+
+// The remote seal service of the seal tests: the account and password each
+// connection test was made with, and its answers in turn (0 when none is left).
+struct SealAccountService {
+    struct Call {
+        std::string address, alias, user, password;
+    };
+    std::deque<int> answers;
+    std::vector<Call> calls;
+};
+SealAccountService sealService;
+
+class FakeSealClient : public OrvSealClient {
+public:
+    using OrvSealClient::OrvSealClient;
+    int testConnection() override
+    {
+        sealService.calls.push_back({address(), alias(), user(), password()});
+        if (sealService.answers.empty())
+            return 0;
+        const int answer = sealService.answers.front();
+        sealService.answers.pop_front();
+        return answer;
+    }
+    // The seal's certificate: the PKI's EC signer ("Anna Nowak").
+    SealResult getCertificate(SignedCertificate &certificate) override
+    {
+        const auto &der = signingsetup::pki().ec.der;
+        SignedCertificate *read = nullptr;
+        if (orvAllocateCertFromMem(der.data(), int(der.size()), &read) != 0)
+            return {72, 0, {}};
+        certificate = *read;
+        orvDeleteObject(read);
+        return {};
+    }
+};
+
+std::unique_ptr<OrvSealClient> makeFakeSealClient(const std::string &address, const std::string &alias,
+                                                  const std::string &user, const std::string &password)
+{
+    return std::make_unique<FakeSealClient>(address, alias, user, password);
+}
+
+}  // namespace
+
+// Sealing: the account of the GUI's profile reaches the engine's, the seal
+// password is asked and tried against the service, a wrong one asked again;
+// the seal certificate then names the sealer.
+TEST_F(SignerToken, ASealChecksTheAccountWithThePasswordAskedAgainWhenWrong)
+{
+    start();
+    sealService = SealAccountService();
+    sealService.answers = {46, 0};
+    setOrvSealClientFactory(makeFakeSealClient);
+    ASSERT_EQ(ctx().setJPeltConfiguration("https://seal.test:8443/api", "pieczec-01", "operator"), 0);
+    ModalAnswerer modal = answerer({"złe-hasło", "tajne-hasło"});
+    // The signing dialog's first call in seal mode.
+    const bool sealed = ctx().auth(true, false, false, false, false, true);
+    setOrvSealClientFactory(nullptr);
+    ASSERT_TRUE(sealed) << modal.texts();
+    EXPECT_EQ(pinsTyped, 2);
+    ASSERT_EQ(modal.boxes.size(), 1u) << modal.texts();
+    EXPECT_EQ(modal.boxes[0].text, utf8("Wprowadzono nieprawidłowe hasło do pieczęci. "));
+    ASSERT_EQ(sealService.calls.size(), 2u);
+    EXPECT_EQ(sealService.calls[0].password, "złe-hasło");
+    EXPECT_EQ(sealService.calls[1].password, "tajne-hasło");
+    for (const SealAccountService::Call &call : sealService.calls) {
+        EXPECT_EQ(call.address, "https://seal.test:8443/api");
+        EXPECT_EQ(call.alias, "pieczec-01");
+        EXPECT_EQ(call.user, "operator");
+    }
+
+    // The kept password serves the seal certificate's name.
+    setOrvSealClientFactory(makeFakeSealClient);
+    const QString sealName = ctx().signerName(true);
+    const QMap<QString, QString> parts = ctx().subjectNameParts(true);
+    setOrvSealClientFactory(nullptr);
+    EXPECT_EQ(sealName, utf8("Anna Nowak"));
+    EXPECT_EQ(parts.value("OID_DN_COMMON"), utf8("Anna Nowak"));
 }

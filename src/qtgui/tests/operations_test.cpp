@@ -73,11 +73,7 @@ protected:
 
     void SetUp() override {
         if (!signingsetup::unavailable().empty()) GTEST_SKIP() << signingsetup::unavailable();
-        freshSetup();
-    }
-    // The token profile loaded again, trusting the PKI.
-    void freshSetup() {
-        setup.reset();
+        // The token profile, trusting the PKI.
         setup = std::make_unique<SigningSetup>(signingsetup::Options{.timestampServer = true});
         setup->trustPki();
         OrvGuiCtx &ctx = setup->context();
@@ -343,9 +339,6 @@ TEST_F(SignedFileOperations, CountersignatureOfEverySignature) {
     } kRows[] = {{"attached", true, false}, {"detached", false, false}, {"detached, .rpr output", false, true}};
     for (const auto &row : kRows) {
         SCOPED_TRACE(row.name);
-        // The engine's token key is not usable for a second countersignature
-        // on the same context (CKR_OBJECT_HANDLE_INVALID): one context a row.
-        freshSetup();
         const fs::path content = document();
         const fs::path signature = cmsSigned(row.attached ? "umowa.txt.p7m" : "umowa.txt.sig", row.attached);
         QSharedPointer<OVTaskParam> task = prepared(ActionContraSignature, signature);

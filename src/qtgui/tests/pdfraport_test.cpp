@@ -49,6 +49,20 @@ const std::vector<std::string> kAttachedCades = verifypki::joined({verifypki::kA
 const QString kTitle = QString::fromUtf8("Raport z weryfikacji podpisu elektronicznego");
 constexpr const char *kPin = "Raport-1234";
 
+// stamptime.py TOKEN OUT CERT KEY TIME: the token's TSTInfo with its genTime
+// set to TIME (yyyymmddHHMMSS, UTC), signed again by CERT and KEY.
+constexpr char kStampTimeScript[] = R"PY(
+import datetime, subprocess, sys
+from asn1crypto import cms, tsp
+token = cms.ContentInfo.load(open(sys.argv[1], 'rb').read())
+info = tsp.TSTInfo.load(token['content']['encap_content_info']['content'].contents)
+info['gen_time'] = datetime.datetime.strptime(sys.argv[5], '%Y%m%d%H%M%S').replace(tzinfo=datetime.timezone.utc)
+signed = subprocess.run(['openssl', 'cms', '-sign', '-binary', '-nodetach', '-cades', '-nosmimecap', '-md', 'sha256',
+                         '-econtent_type', '1.2.840.113549.1.9.16.1.4', '-signer', sys.argv[3], '-inkey', sys.argv[4],
+                         '-outform', 'DER'], input=info.dump(force=True), check=True, capture_output=True).stdout
+open(sys.argv[2], 'wb').write(signed)
+)PY";
+
 // The engine clock moved by `seconds` for the life of the object.
 class EngineClock {
 public:
@@ -80,8 +94,6 @@ struct Report {
     QString flat;  // the same with every run of white space as one blank
     QStringList lines;  // its non-empty lines, trimmed
 };
-
-int countOf(const QString &text, const QString &part) { return text.count(part); }
 
 class PdfReport : public verifypki::VerifyPkiSuite<> {
 protected:
@@ -170,6 +182,21 @@ protected:
         return made;
     }
 
+    // `der` with a signature timestamp of the PKI's authority whose time is
+    // `when` (UTC, whole seconds).
+    Bytes stampedAt(const Bytes &der, const QDateTime &when)
+    {
+        verifypki::writeFile(pki->file("token.der"), pki->timeStampToken(pki->signatureValue(der)));
+        verifypki::writeFile(pki->file("stamptime.py"), std::string(kStampTimeScript));
+        orvalis::test::runChecked({"/usr/bin/python3", pki->file("stamptime.py"), pki->file("token.der"),
+                                   pki->file("token.timed"), pki->tsa.certPem.string(), pki->tsa.keyPem.string(),
+                                   when.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString()});
+        verifypki::writeFile(pki->file("stamped.in"), der);
+        orvalis::test::runChecked({"/usr/bin/python3", pki->file("cmsedit.py"), "timestamp", pki->file("stamped.in"), "0",
+                                   pki->file("token.timed"), pki->file("stamped.out")});
+        return verifypki::readFileBytes(pki->file("stamped.out"));
+    }
+
     static inline Issued *markupSigner = nullptr;
 };
 
@@ -233,7 +260,8 @@ TEST_F(PdfReport, RevocationDateInTheFutureStaysIncomplete)
 }
 
 // The verification date: the signature's own time when known (a verified
-// timestamp's), and the timestamp's wording when a timestamp gives none.
+// timestamp's, also at a full minute), and the timestamp's wording when a
+// timestamp gives none.
 TEST_F(PdfReport, VerificationDates)
 {
     {
@@ -243,6 +271,17 @@ TEST_F(PdfReport, VerificationDates)
         EXPECT_TRUE(made.flat.contains(QStringLiteral("Niekwalifikowany znacznik czasu ( "))) << made.text.toStdString();
         EXPECT_TRUE(made.flat.contains(QString::fromUtf8("Ważność podpisu zweryfikowana na dzień ") +
                                        QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))))
+            << made.text.toStdString();
+    }
+    {
+        // A time at a full minute is a time, not "no time".
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime fullMinute(now.date(), QTime(now.time().hour(), now.time().minute(), 0), Qt::UTC);
+        const Verified verified = verify("full-minute", stampedAt(pki->sign(pki->rsa, kContent, kAttachedCades), fullMinute));
+        const Report made = report(verified, "full-minute");
+        EXPECT_TRUE(made.flat.contains(QString::fromUtf8("Ważność podpisu zweryfikowana na dzień ") +
+                                       fullMinute.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
+                                       QStringLiteral(" (UTC)")))
             << made.text.toStdString();
     }
     {

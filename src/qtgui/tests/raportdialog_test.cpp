@@ -79,7 +79,11 @@ protected:
                 boxText = box->text();
                 box->accept();
             });
-            chooser->selectFile(name);
+            // Typed as a user would, so that no listing of the folder in
+            // progress can change what is chosen.
+            auto *typed = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(typed, nullptr);
+            typed->setText(name);
             static_cast<QDialog *>(chooser)->accept();
         });
         button(dialog, QDialogButtonBox::Save)->click();
@@ -138,9 +142,9 @@ TEST_F(RaportDialogTest, StatusPictures)
     for (const auto &row : table) {
         RaportDialog dialog;
         auto *icon = dialog.findChild<QLabel *>("labelIcon");
-        EXPECT_EQ(icon->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32), picture("raport-ok.png")) << "before setStatus";
+        EXPECT_EQ(icon->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32), picture("raport-ok.png")) << "before setStatus";
         dialog.setStatus(row.status);
-        EXPECT_EQ(icon->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32), picture(row.picture)) << row.status;
+        EXPECT_EQ(icon->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32), picture(row.picture)) << row.status;
     }
 }
 

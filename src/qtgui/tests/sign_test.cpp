@@ -197,3 +197,31 @@ TEST_F(Signing, FailuresEndTheTaskWithTheEngineCodeAndLeaveNoOutput)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Signing, TheSignaturePolicyOfTheSettingsIsInTheSignature)
+{
+    GuiConfig &config = *setup->context().guiConfig;
+    config.useSigPolicy = true;
+    config.sigPolicyId = "1.2.616.1.113527.2.4.1.1";
+    config.sigPolicyDigestAlg = 4;
+    config.sigPolicyDigest = QByteArray(32, '\x5a').toBase64();
+    config.sigPolicyUri = QStringLiteral("http://polityka.example.pl/p1.pdf");
+    const fs::path input = setup->write("umowa.txt", kText);
+
+    const fs::path cades = signFile(input, 1, 1);
+    EXPECT_EQ(cmsVerified(cades), kText);
+    const std::string printed = orvalis::test::runChecked(
+        {"openssl", "cms", "-cmsout", "-print", "-inform", "DER", "-in", cades.string()});
+    EXPECT_NE(printed.find("1.2.616.1.113527.2.4.1.1"), std::string::npos) << printed.substr(0, 5000);
+
+    const fs::path xades = signFile(input, 0, 1);
+    xmlsecVerified(xades);
+    const std::string xml = read(xades);
+    EXPECT_NE(xml.find("SignaturePolicyIdentifier"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("1.2.616.1.113527.2.4.1.1"), std::string::npos);
+    EXPECT_NE(xml.find("http://polityka.example.pl/p1.pdf"), std::string::npos);
+}
+
+}  // namespace

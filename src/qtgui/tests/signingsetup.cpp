@@ -276,6 +276,19 @@ void SigningSetup::trustPki(bool installCrls) const
     EXPECT_EQ(p.installCrl(*core, p.caCrl), ORV_OK);
 }
 
+void SigningSetup::sealAccount(const std::string &address, const std::string &alias, const std::string &user,
+                               const std::string &password) const
+{
+    OrvGuiCtx &ctx = guiCtx();
+    ASSERT_NE(ctx.coreCtx, nullptr);
+    ASSERT_EQ(orvSetJPeltConfiguration(orvGetProfileFromCtx(ctx.coreCtx), address.c_str(), alias.c_str(),
+                                       user.c_str()),
+              0);
+    ASSERT_EQ(orvStorePINUtf8(ctx.coreCtx, ORV_PIN_JPELT, password.c_str()), 0);
+    wipeSecret(ctx.cachedSealPassword);
+    ctx.cachedSealPassword = QString::fromStdString(password);
+}
+
 namespace {
 
 QSharedPointer<OVTaskParam> preparedTask(const fs::path &path, int format, int type, int form, int *prepared,

@@ -111,6 +111,11 @@ public:
     // timestamps made here verify.
     void trustPki(bool installCrls = true) const;
 
+    // The profile's remote seal account at `address`, its password stored
+    // in the engine and cached as the seal prompt leaves it.
+    void sealAccount(const std::string &address, const std::string &alias, const std::string &user,
+                     const std::string &password) const;
+
     // A signing record of `path`, prepared by the context (output names,
     // temporary output); `prepared` receives the preparation's code.
     QSharedPointer<OVTaskParam> signTask(const std::filesystem::path &path, int format, int type, int form = 4,

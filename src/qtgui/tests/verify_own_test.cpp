@@ -103,9 +103,10 @@ TEST_F(OwnSignatures, CountersignaturesTwoDeep)
     // The signature itself by openssl, the countersignatures by the token.
     const std::string content = "Umowa do kontrasygnaty.\n";
     fs::path current = files.file("umowa.txt.p7m");
-    orvalis::test::writeFile(current, signingsetup::pki().sign(signingsetup::signer(),
-                                                               orvalis::test::Bytes(content.begin(), content.end()),
-                                                               verifypki::joined({verifypki::kAttached, verifypki::kCades})));
+    orvalis::test::writeFile(current,
+                             signingsetup::pki().sign(signingsetup::signer(),
+                                                      orvalis::test::Bytes(content.begin(), content.end()),
+                                                      verifypki::joined({verifypki::kAttached, verifypki::kCades})));
     for (int pass = 1; pass <= 2; ++pass) {
         SCOPED_TRACE(pass);
         ASSERT_NO_FATAL_FAILURE(freshSetup());
@@ -137,8 +138,10 @@ TEST_F(OwnSignatures, CountersignaturesTwoDeep)
     EXPECT_EQ(signature->indexOfChild(group), signature->childCount() - 1) << "the groups come last";
 
     QList<QTreeWidgetItem *> countersignatures;
-    collect(root, [](QTreeWidgetItem *item) { return item->text(0).startsWith("Status weryfikacji podpisu: Kontrasygnata "); },
-            countersignatures);
+    collect(
+        root,
+        [](QTreeWidgetItem *item) { return item->text(0).startsWith("Status weryfikacji podpisu: Kontrasygnata "); },
+        countersignatures);
     ASSERT_EQ(countersignatures.size(), 3) << dump(root);
     int lowest = statusOf(signature).status;
     int nested = 0;

@@ -217,7 +217,8 @@ TEST_F(ForeignSignedFiles, CmsSignaturesOfEachOutcome)
         EXPECT_TRUE(ctx.resultDetail.contains(QString("<I>Skrot SHA256 z dokumentu: ") +
                                               QString::fromStdString(upperSha256(file)) + "</I>\n"))
             << ctx.resultDetail;
-        EXPECT_TRUE(ctx.resultDetail.contains("<I>Liczba podpisów: 1\nPodpis numer: 1\nTyp podpisu: CAdES-BES\nRodzaj podpisu: niekwalifikowany\n</I>"))
+        EXPECT_TRUE(ctx.resultDetail.contains("<I>Liczba podpisów: 1\nPodpis numer: 1\nTyp podpisu: CAdES-BES\n"
+                                              "Rodzaj podpisu: niekwalifikowany\n</I>"))
             << ctx.resultDetail;
         if (c.attached && c.status == 4) {
             // The signed content is written beside the signature.
@@ -443,7 +444,8 @@ TEST_F(ForeignSignedFiles, RevocationDataOlderThanTheSignature)
 TEST(ResultTreeTexts, StatusLines)
 {
     OrvGuiCtx ctx;
-    const qint32 proof = static_cast<qint32>(QDateTime(QDate(2026, 12, 31), QTime(12, 0, 5), Qt::UTC).toSecsSinceEpoch());
+    const qint32 proof =
+        static_cast<qint32>(QDateTime(QDate(2026, 12, 31), QTime(12, 0, 5), Qt::UTC).toSecsSinceEpoch());
     const QString engineReason = QString::fromUtf8(orvReasonText(11));
     ASSERT_FALSE(engineReason.isEmpty());
     struct Case {
@@ -465,9 +467,12 @@ TEST(ResultTreeTexts, StatusLines)
         {{3, 0, 11, 0}, true, "Status weryfikacji podpisu: Kontrasygnata nie w pełni zweryfikowana. " + engineReason},
         {{2, 0, 5, 0}, true,
          "Status weryfikacji podpisu: Kontrasygnata niepoprawna. Niezgodne skróty z podpisu i dokumentu."},
-        {{2, 0, 4, 0}, false, "Status weryfikacji podpisu: Podpis niepoprawny. Niepoprawna wartość podpisu pod dokumentem."},
-        {{1, 0, 17, 0}, false, "Status weryfikacji podpisu: Podpis nieweryfikowalny. Błąd weryfikacji ścieżki certyfikatów."},
-        {{1, 0, 21, 0}, true, "Status weryfikacji podpisu: Kontrasygnata nieweryfikowalna. Niepoprawna struktura podpisu."},
+        {{2, 0, 4, 0}, false,
+         "Status weryfikacji podpisu: Podpis niepoprawny. Niepoprawna wartość podpisu pod dokumentem."},
+        {{1, 0, 17, 0}, false,
+         "Status weryfikacji podpisu: Podpis nieweryfikowalny. Błąd weryfikacji ścieżki certyfikatów."},
+        {{1, 0, 21, 0}, true,
+         "Status weryfikacji podpisu: Kontrasygnata nieweryfikowalna. Niepoprawna struktura podpisu."},
         // No word for a status without meaning: the blank stays before ". ".
         {{0, 0, 21, 0}, false, "Status weryfikacji podpisu: Podpis . Niepoprawna struktura podpisu."},
         {{7, 0, 999, 0}, false, "Status weryfikacji podpisu: Podpis . "},
