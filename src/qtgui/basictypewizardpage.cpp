@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QThreadPool>
+#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
 #include "src/qtgui/actionthreadfactories.h"
@@ -20,6 +21,19 @@ namespace {
 
 const char kGroupStyle[] = "QGroupBox{ \nfont-weight: bold;\ncolor: #222222;\n}";
 
+// A result's prepared tree item belongs to the list that shows it; one that
+// was never shown goes with the last copy of its result.
+void dropUnshownItems(std::list<OVResultEvent> &results)
+{
+    for (OVResultEvent &result : results) {
+        QTreeWidgetItem *item = result.resultItem;
+        result.resultItem = nullptr;
+        if (item && !item->parent() && !item->treeWidget())
+            delete item;
+    }
+    results.clear();
+}
+
 }  // namespace
 
 BasicTypeWizardPage::BasicTypeWizardPage(QWidget *parent) : OrvalisAbstractActionWizardPage(parent)
@@ -34,6 +48,7 @@ BasicTypeWizardPage::~BasicTypeWizardPage()
     OrvGuiCtx &context = guiCtx();
     if (context.actionWindow == this)
         context.actionWindow = nullptr;
+    dropUnshownItems(storedResultList);
     delete taskFactory;
 }
 
@@ -165,7 +180,7 @@ void BasicTypeWizardPage::cancelTaskExceution()
 
 void BasicTypeWizardPage::clearResult()
 {
-    storedResultList.clear();
+    dropUnshownItems(storedResultList);
 }
 
 void BasicTypeWizardPage::addWidgetToLayout(QWidget *widget)
@@ -222,8 +237,7 @@ void BasicTypeWizardPage::startNextTask()
         return;
     }
     currentTask->setAutoDelete(true);
-    const QSharedPointer<OVTaskParam> param = pendingTasks.front();
-    pendingTasks.pop_front();
+    const QSharedPointer<OVTaskParam> param = pendingTasks.takeFirst();
     currentTask->setTaskParam(param);
     ++startedCount;
     emit processedFileName(param->inputPath);

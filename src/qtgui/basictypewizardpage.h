@@ -14,8 +14,8 @@
 
 #include "src/qtgui/orvalisabstractactionwizardpage.h"
 #include "src/qtgui/ovevents.h"
+#include "src/qtgui/ovtaskparam.h"
 
-class OVTaskParam;
 class OVToolBar;
 class OrvalisAbstractActionQThread;
 class OrvalisAbstractActionQThreadFactory;
@@ -83,8 +83,9 @@ protected:
     // Hands the stored results, in arrival order, to the file list.
     void takeStoredResults(void (QtGuiSelectedFilesTreeWidget::*show)(OVResultEvent *));
 
-    std::list<QSharedPointer<OVTaskParam>> pendingTasks;
-    std::list<QPair<QString, int>> failedFiles;
+    // In file order; filled by OrvGuiCtx::prepareFileTasks.
+    OVTaskList pendingTasks;
+    FailedFileList failedFiles;
 
 private:
     void buildForm();

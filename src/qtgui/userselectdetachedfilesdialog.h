@@ -9,9 +9,8 @@
 #include <QSharedPointer>
 #include <QTreeWidget>
 
-#include <list>
+#include "src/qtgui/ovtaskparam.h"
 
-class OVTaskParam;
 class QDialogButtonBox;
 class QLabel;
 
@@ -41,7 +40,7 @@ public:
     explicit UserSelectDetachedFilesDialog(QWidget *parent = nullptr);
 
     // One entry per signature file with missing documents.
-    void setDocuments(const std::list<QSharedPointer<OVTaskParam>> &list);
+    void setDocuments(const OVTaskList &list);
 
     UserSelectDetachedFilesTreeWidget *documentTree() const { return treeWidget; }
 
