@@ -57,6 +57,11 @@ QTextCodec *bodyCodec(const UpdateReplyData &reply)
 
 }  // namespace
 
+QString updateReplyBody(const UpdateReplyData &reply)
+{
+    return bodyCodec(reply)->toUnicode(reply.body);
+}
+
 QByteArray updateRequestForm()
 {
     const auto field = [](const char *name, const QString &value) {
@@ -101,7 +106,7 @@ UpdateVerdict evaluateUpdateAnswer(const UpdateReplyData &reply)
                           QObject::tr("Odpowiedź otrzymana z serwera nie jest prawidłowa. Brak statusu w odpowiedzi.");
         return verdict;
     }
-    const QString body = bodyCodec(reply)->toUnicode(reply.body);
+    const QString body = updateReplyBody(reply);
     if (!body.isEmpty() && body.compare(QLatin1String("Oprogramowanie aktualne"), Qt::CaseInsensitive) == 0) {
         verdict.result = true;
         verdict.message = QObject::tr("Oprogramowanie aktualne.");

@@ -33,4 +33,7 @@ struct UpdateVerdict {
 
 // "progname=...&progvers=...&progcomp=...&progos=...&progosversion=...".
 QByteArray updateRequestForm();
+// The body decoded by the charset of the "Content-Type" header; UTF-8
+// when it names none or an unknown one.
+QString updateReplyBody(const UpdateReplyData &reply);
 UpdateVerdict evaluateUpdateAnswer(const UpdateReplyData &reply);
