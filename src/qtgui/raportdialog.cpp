@@ -76,16 +76,7 @@ void RaportDialog::buildForm()
     verticalLayout_2->setSpacing(0);
     verticalLayout_2->setContentsMargins(0, 0, 0, 0);
 
-    form->widget = new QWidget(this);
-    form->widget->setObjectName(QStringLiteral("widget"));
-    form->widget->setFixedHeight(64);
-    QPalette palette = form->widget->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, Qt::white);
-        palette.setColor(group, QPalette::Window, Qt::white);
-    }
-    form->widget->setPalette(palette);
-    form->widget->setAutoFillBackground(true);
+    form->widget = OVGuiUtils::whiteHeaderBand(this, QStringLiteral("widget"));
     form->widget->setStyleSheet(RaportDialog::headerStyleSheet());
     auto *horizontalLayout = new QHBoxLayout(form->widget);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
@@ -126,13 +117,7 @@ void RaportDialog::buildForm()
     verticalLayout->addWidget(form->textEdit);
     verticalLayout_2->addLayout(verticalLayout);
 
-    auto *line = new QFrame(this);
-    line->setObjectName(QStringLiteral("line"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setLineWidth(1);
-    line->setStyleSheet(QStringLiteral("color: grey;"));
-    verticalLayout_2->addWidget(line);
+    verticalLayout_2->addWidget(OVGuiUtils::greyLine(this, QStringLiteral("line")));
 
     auto *horizontalLayout_2 = new QHBoxLayout();
     horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
