@@ -216,15 +216,23 @@ int CertificateManager::certificateForm(CertificatePath &path, CertificateItem *
         certmgrlog::warning("CertificateManager::buildPath. Certificate isn't on reference list.");
         return kNoPath;
     }
-    if ((!aki || matchesAuthorityKeyId(&cert, aki)) && verifiedBy(cert, cert, &ctx->signatureChecks) == 1) {
+    if (!aki || matchesAuthorityKeyId(&cert, aki)) {
+        // A self-signed certificate ends the path when it is a trust point and
+        // is refused above the path's start; the signature is checked only then.
+        const auto selfSigned = [&] { return verifiedBy(cert, cert, &ctx->signatureChecks) == 1; };
         if (path.GetCount() > 1) {
-            certmgrlog::warning("CertificateManager::buildPath. Certificate is CA certificate.");
-            return kNoPath;
-        }
-        ASNsequenceList<SignedCertificateWithDesc> &own = ctx->keyManager.certificateList;
-        for (ListPosition pos = own.GetHeadPosition(); pos;) {
-            SignedCertificateWithDesc *entry = own.GetNext(pos);
-            if (entry->certificate && *entry->certificate == cert) return 0;
+            if (selfSigned()) {
+                certmgrlog::warning("CertificateManager::buildPath. Certificate is CA certificate.");
+                return kNoPath;
+            }
+        } else {
+            bool trustPoint = false;
+            ASNsequenceList<SignedCertificateWithDesc> &own = ctx->keyManager.certificateList;
+            for (ListPosition pos = own.GetHeadPosition(); pos && !trustPoint;) {
+                SignedCertificateWithDesc *entry = own.GetNext(pos);
+                trustPoint = entry->certificate && *entry->certificate == cert;
+            }
+            if (trustPoint && selfSigned()) return 0;
         }
     }
 
