@@ -412,6 +412,23 @@ const std::vector<Image> &images()
         {"orvalis.png", 160, appIcon},
         {"ovsig.png", 64, [](QPainter &p, int s) { page(p, s); pen(p, s); }},
         {"quenzel-logo.png", 58, appIcon},
+        // The add-signature and timestamp windows.
+        {"dodaj_podpis.png", 48, [](QPainter &p, int s) { page(p, s); pen(p, s); badge(p, s, kGreen, false); }},
+        {"czas.png", 48, [](QPainter &p, int s) { clock(p, s, kLightBlue); }},
+        // The main window's action buttons: PNG data under the names the
+        // buttons load (the image reader goes by content).
+        {"Podpisz.svg", 64, [](QPainter &p, int s) { page(p, s); pen(p, s, Qt::white); }},
+        {"Pieczetuj.svg", 64, sealStamp},
+        {"Weryfikuj.svg", 64, [](QPainter &p, int s) { verifiedDocument(p, s, kGreen, 0); }},
+        {"Kontrasygnata.svg", 64, [](QPainter &p, int s) { page(p, s); pen(p, s, kYellow); }},
+        {"Znakuj czasem.svg", 64, [](QPainter &p, int s) { clock(p, s, Qt::white); }},
+        {"Zmien pin.svg", 64, [](QPainter &p, int s) { smartCard(p, s); badge(p, s, kGreen, false); }},
+        {"Odblokuj.svg", 64, [](QPainter &p, int s) { smartCard(p, s); badge(p, s, kYellow, false); }},
+        {"Znacznik Login.svg", 64, [](QPainter &p, int s) { clock(p, s, kYellow); }},
+        {"Podpisz z zalacznikiem.svg", 64, [](QPainter &p, int s) { page(p, s); paperclip(p, s); }},
+        {"Diagnostyka.svg", 64, [](QPainter &p, int s) { smartCard(p, s); warningTriangle(p, s / 2); }},
+        {"Odnowienie certyfikatu.svg", 64, certificate},
+        {"mobile.svg", 64, [](QPainter &p, int s) { smartCard(p, s); resultMark(p, QPointF(s * 0.7, s * 0.7), s * 0.2, kBlue, 0); }},
         {"flags/pl.png", 24, [](QPainter &p, int) { stripes(p, {Qt::white, QColor(0xdc, 0x14, 0x3c)}); }},
         {"flags/en.png", 24, [](QPainter &p, int) { englishFlag(p); }},
         {"flags/uk.png", 24, [](QPainter &p, int) { stripes(p, {QColor(0x00, 0x57, 0xb7), QColor(0xff, 0xd7, 0x00)}); }},

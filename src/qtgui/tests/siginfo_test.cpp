@@ -17,6 +17,7 @@
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "testsupport/qt/qttestapp.h"
+#include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/testfiles.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -27,25 +28,10 @@ namespace fs = std::filesystem;
 using orvalis::test::runChecked;
 
 using testfiles::q;
+using testfiles::signatureTemplate;
 using testfiles::writeText;
 
-const std::string kDs = "http://www.w3.org/2000/09/xmldsig#";
 
-// An xmlsec1 template with one reference per URI (the empty URI: the
-// enveloping document itself, through the enveloped-signature transform).
-std::string signatureTemplate(const std::vector<std::string> &uris, const std::string &objects = "") {
-    std::string references;
-    for (const std::string &uri : uris) {
-        references += "<Reference URI=\"" + uri + "\">";
-        if (uri.empty())
-            references += "<Transforms><Transform Algorithm=\"" + kDs + "enveloped-signature\"/></Transforms>";
-        references += "<DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><DigestValue/></Reference>";
-    }
-    return "<Signature xmlns=\"" + kDs +
-           "\"><SignedInfo><CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-           "<SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/>" +
-           references + "</SignedInfo><SignatureValue/><KeyInfo><X509Data/></KeyInfo>" + objects + "</Signature>";
-}
 
 class SignedFiles : public verifypki::VerifyPkiSuite<false, false> {
 protected:
@@ -207,9 +193,16 @@ TEST_F(SignedFiles, XmlReferenceOutsideTheFolderIsNeverResolved) {
 
     OVTaskList tasks;
     FailedFileList failed;
-    ASSERT_TRUE(ctx.prepareFileTasks(ActionVerify, {q(dir.file("inner") / "escape.xml")}, tasks, failed));
-    EXPECT_TRUE(tasks.isEmpty());
-    EXPECT_EQ(failed, (FailedFileList{{q(dir.file("inner") / "escape.xml"), -16}}));
+    {
+        // Only the user may point to it (here the question is closed).
+        ModalAnswerer answerer;
+        ASSERT_TRUE(ctx.prepareFileTasks(ActionVerify, {q(dir.file("inner") / "escape.xml")}, tasks, failed));
+        EXPECT_EQ(answerer.dialogs, 1);
+    }
+    EXPECT_TRUE(failed.isEmpty());
+    ASSERT_EQ(tasks.size(), 1);
+    EXPECT_EQ(tasks[0]->detachedDocuments, QStringList{QString()});
+    EXPECT_EQ(tasks[0]->detachedDocumentResults, QList<int>{-16});
 
     QStandardItem root;
     EXPECT_EQ(ctx.buildSignatureInfoModel(q(dir.file("inner") / "escape.xml"), &root), -16);
