@@ -4,7 +4,7 @@
 #   ./build.sh test    the same, then the sanitizer build and the whole test suite
 #   ./build.sh bench   the Release build with benchmarks, then run them
 #   ./build.sh fuzz    the clang fuzz build, then each fuzz target for FUZZ_TIME seconds (60)
-#   ./build.sh demo [files]  builds orvalis_signer and starts it on a throw-away
+#   ./build.sh demo [files]  builds orvalis_signer and starts it (main window, or signing the files) on a throw-away
 #                      registry with a fresh test key (PKCS#12, PIN 1234) and test CA;
 #                      DEMO_BUILD=<build dir> uses a build that exists instead
 set -euo pipefail
@@ -119,9 +119,8 @@ run_demo() {  # build dir, then the program's arguments
   chmod 700 "$DEMO_DIR/run"
   export ORVALIS_REGISTRY_ROOT=$DEMO_DIR/registry XDG_RUNTIME_DIR=$DEMO_DIR/run XDG_CACHE_HOME=$DEMO_DIR/cache
   "$dir/src/qtgui/signer_demo_setup" "$DEMO_DIR" "$DEMO_DIR/demo.p12"
-  echo "Demo in $DEMO_DIR: key demo.p12 (PIN 1234), CA ca.pem"
+  echo "Demo in $DEMO_DIR: key demo.p12 (PIN 1234), CA ca.pem, a document przyklad.txt"
   local status=0
-  if [ $# -eq 0 ]; then set -- "$DEMO_DIR/przyklad.txt"; fi
   # In the background, so that an interrupt ends it and still clears the folder.
   "$dir/src/qtgui/orvalis_signer" "$@" &
   local pid=$!
