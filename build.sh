@@ -4,6 +4,9 @@
 #   ./build.sh test    the same, then the sanitizer build and the whole test suite
 #   ./build.sh bench   the Release build with benchmarks, then run them
 #   ./build.sh fuzz    the clang fuzz build, then each fuzz target for FUZZ_TIME seconds (60)
+#   ./build.sh demo [files]  builds orvalis_signer and starts it (main window, or signing the files) on a throw-away
+#                      registry with a fresh test key (PKCS#12, PIN 1234) and test CA;
+#                      DEMO_BUILD=<build dir> uses a build that exists instead
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -92,6 +95,55 @@ run_fuzzers() {
   [ ${#failed[@]} -eq 0 ]
 }
 
+# A throw-away registry, key and CA for one demonstration start of the
+# signing program; all of it is removed when the program ends.
+run_demo() {  # build dir, then the program's arguments
+  local dir=$1; shift
+  DEMO_DIR=$(mktemp -d "${TMPDIR:-/tmp}/orvalis-demo.XXXXXX")
+  trap 'rm -rf "$DEMO_DIR"' EXIT
+  (
+    cd "$DEMO_DIR"
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 30 \
+      -subj "/C=PL/O=Orvalis demo/CN=Orvalis Demo CA" \
+      -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+    openssl req -newkey rsa:2048 -nodes -keyout user.key -out user.csr \
+      -subj "/C=PL/O=Orvalis demo/CN=Jan Demo" 2>/dev/null
+    printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,nonRepudiation\n' >user.ext
+    openssl x509 -req -in user.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 -extfile user.ext \
+      -out user.pem 2>/dev/null
+    openssl pkcs12 -export -inkey user.key -in user.pem -certfile ca.pem -passout pass:1234 -out demo.p12
+    rm -f ca.key user.key user.csr
+    printf 'Dokument do podpisania.\n' >przyklad.txt
+  )
+  mkdir -p "$DEMO_DIR/run" "$DEMO_DIR/cache"
+  chmod 700 "$DEMO_DIR/run"
+  export ORVALIS_REGISTRY_ROOT=$DEMO_DIR/registry XDG_RUNTIME_DIR=$DEMO_DIR/run XDG_CACHE_HOME=$DEMO_DIR/cache
+  "$dir/src/qtgui/signer_demo_setup" "$DEMO_DIR" "$DEMO_DIR/demo.p12"
+  echo "Demo in $DEMO_DIR: key demo.p12 (PIN 1234), CA ca.pem, a document przyklad.txt"
+  local status=0
+  # In the background, so that an interrupt ends it and still clears the folder.
+  "$dir/src/qtgui/orvalis_signer" "$@" &
+  local pid=$!
+  trap 'kill -TERM '"$pid"' 2>/dev/null; wait '"$pid"'; exit 130' INT TERM
+  wait "$pid" || status=$?
+  trap - INT TERM
+  return $status
+}
+
+if [ "$MODE" = demo ]; then
+  shift || true
+  if [ -n "${DEMO_BUILD:-}" ]; then
+    cmake --build "$DEMO_BUILD" --target orvalis_signer signer_demo_setup
+    run_demo "$DEMO_BUILD" "$@"
+  else
+    install_missing
+    cmake -S "$ROOT" -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVALIS_TESTS=OFF >/dev/null
+    cmake --build build/release -j "$JOBS" --target orvalis_signer signer_demo_setup
+    run_demo build/release "$@"
+  fi
+  exit $?
+fi
+
 install_missing
 
 case "$MODE" in
@@ -125,7 +177,7 @@ case "$MODE" in
     run_fuzzers "$FUZZ_BUILD/corpus" -max_total_time="${FUZZ_TIME:-60}"
     ;;
   *)
-    echo "usage: $0 [test|bench|fuzz]" >&2
+    echo "usage: $0 [test|bench|fuzz|demo [files]]" >&2
     exit 2
     ;;
 esac

@@ -21,6 +21,7 @@
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/singleinstancemutex.h"
 #include "src/qtgui/guitables.h"
+#include "src/qtgui/orvalismaindialog.h"
 
 SingleInstanceMutex &signerInstanceMutex()
 {
@@ -89,10 +90,17 @@ bool OrvalisSignatureGui::run()
     context.readProfile(false);
     context.initCore();
 
+    if (files.isEmpty() || action == ActionMainWindow) {
+        auto *window = new OrvalisMainDialog(nullptr);
+        mainDialog = window;
+        window->setApplication(this);
+        window->show();
+        connect(window, &OrvalisMainDialog::dialogFinished, this, &OrvalisSignatureGui::actionAppClosing);
+        connect(window, &OrvalisMainDialog::languageChanged, this, &OrvalisSignatureGui::setLanguage);
+        return true;
+    }
     // Windows of the other actions are not in the program yet: where one
     // would open, the program ends.
-    if (files.isEmpty())
-        return false;
     switch (action) {
     case ActionSign:
     case ActionSeal: {

@@ -41,7 +41,7 @@ public:
 
     QStringList files;
     OrvalisMessageBox *messageBox = nullptr;
-    QDialog *mainDialog = nullptr;
+    QWidget *mainDialog = nullptr;  // the main window; null when started for one action
     QDialog *actionDialog = nullptr;
     QWizard *actionWizard = nullptr;
     QWidget *diagnosticsWindow = nullptr;

@@ -1,0 +1,81 @@
+// Prepares a throw-away registry (ORVALIS_REGISTRY_ROOT, set by the caller)
+// for a demonstration start of orvalis_signer: the engine's installation
+// folder, one key-file profile "Demo" over the given PKCS#12 file with its
+// database in <folder>/db, chosen as the program's profile without asking,
+// and the update check at start-up off.
+//   signer_demo_setup <folder> <key.p12>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/registry/registry.h"
+#include "src/api/orvapi.h"
+#include "src/engine/orvprofile.h"
+
+using namespace orvalis::platform;
+
+namespace {
+
+constexpr const char kProgramKey[] = "SOFTWARE\\QUENZEL\\ORVALIS_SIGNER\\3.9";
+constexpr const char kProfileKey[] = "SOFTWARE\\QUENZEL\\ORVALIS_SIGNER\\3.9\\Profile";
+constexpr const char kEngineKey[] = "SOFTWARE\\QUENZEL\\ORVALIS\\3.9";
+constexpr int kKeyFileProfile = 1;
+
+bool setText(OrvProfile *profile, int attribute, const std::string &text)
+{
+    return orvSetProfileAttr(profile, attribute, text.c_str(), static_cast<int>(text.size())) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: signer_demo_setup <folder> <key.p12>\n");
+        return 2;
+    }
+    if (!std::getenv("ORVALIS_REGISTRY_ROOT")) {
+        std::fprintf(stderr, "ORVALIS_REGISTRY_ROOT is not set: refusing to touch the real registry\n");
+        return 2;
+    }
+    const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
+    const std::filesystem::path keyFile = std::filesystem::absolute(argv[2]);
+    std::error_code error;
+    std::filesystem::create_directories(folder / "install" / "tsl", error);
+    std::filesystem::create_directories(folder / "db", error);
+    if (error) {
+        std::fprintf(stderr, "cannot create folders under %s\n", folder.c_str());
+        return 1;
+    }
+
+    RegistryKey engine;
+    RegistryKey settings;
+    if (RegistryKey::create(RegistryHive::LocalMachine, kEngineKey, engine) != 0 ||
+        engine.setValue("InstDir", registryString((folder / "install").string())) != 0 ||
+        // Trusted lists from a closed port: the demonstration stays offline.
+        engine.setValue("TslEuLocation", registryString("http://127.0.0.1:9/eu-lotl.xml")) != 0 ||
+        RegistryKey::create(RegistryHive::CurrentUser, std::string(kProgramKey) + "\\Settings", settings) != 0 ||
+        settings.setValue("GuiSigProfile", registryString("Demo")) != 0 ||
+        settings.setValue("NoDefaultProfile", registryDword(0)) != 0 ||
+        settings.setValue("GuiCheckUpdate", registryDword(0)) != 0) {
+        std::fprintf(stderr, "cannot write the registry\n");
+        return 1;
+    }
+
+    OrvProfile *profile = orvCreateProfile(kKeyFileProfile);
+    const bool written = profile && setText(profile, ORVPROFILE_ATTR_NAME, "Demo") &&
+                         setText(profile, ORVPROFILE_ATTR_DB_TYPE, "orvalis") &&
+                         setText(profile, ORVPROFILE_ATTR_DB, (folder / "db").string()) &&
+                         setText(profile, ORVPROFILE_ATTR_PKCS12_FILE, keyFile.string()) &&
+                         orvWriteProfile(profile, 0, kProfileKey) == 0;
+    if (profile)
+        orvDeleteObject(profile);
+    if (!written) {
+        std::fprintf(stderr, "cannot write the profile\n");
+        return 1;
+    }
+    std::printf("profile \"Demo\" over %s\n", keyFile.c_str());
+    return 0;
+}
