@@ -23,6 +23,7 @@
 #include "src/qtgui/outputquestions.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/referencename.h"
+#include "src/qtgui/userselectdetachedfilesdialog.h"
 
 namespace {
 
@@ -298,12 +299,19 @@ bool OrvGuiCtx::prepareSignTasks(const OVTaskList &params, OVTaskList &tasks, Fa
     return true;
 }
 
+void OrvGuiCtx::chooseDetachedDocuments(const OVTaskList &records) {
+    UserSelectDetachedFilesDialog dialog(nullptr);
+    dialog.setDocuments(records);
+    dialog.exec();
+}
+
 bool OrvGuiCtx::prepareFileTasks(int action, const QStringList &files, OVTaskList &tasks, FailedFileList &failed) {
     tasks.clear();
     failed.clear();
     if (action == ActionSign || action == ActionProtect) return false;
     QStringList pending = files;
     QStringList notSigned;
+    OVTaskList missingDocuments;
     while (!pending.isEmpty()) {
         const QString chosen = pending.takeFirst();
         QString path = chosen;
@@ -353,15 +361,17 @@ bool OrvGuiCtx::prepareFileTasks(int action, const QStringList &files, OVTaskLis
         default:
             return false;
         }
-        if (code == 0) {
+        if (code == 0 || code == -16) {
             task->inputPath = chosen;
             if (!copy.isEmpty()) task->temporaryOutputPath = copy;
-            tasks.append(task);
+            (code == 0 ? tasks : missingDocuments).append(task);
         } else {
-            // -16 included: the choice of missing detached documents is not
-            // available, so such a file is refused with its code.
             failed.append({chosen, code});
         }
+    }
+    if (!missingDocuments.isEmpty()) {
+        chooseDetachedDocuments(missingDocuments);
+        tasks += missingDocuments;
     }
     for (const QString &path : notSigned) failed.append({path, 89});
     return true;

@@ -186,9 +186,12 @@ int OrvGuiCtx::prepareAddSignatureTask(const QSharedPointer<OVTaskParam> &task) 
     QStringList pending{path};
     QStringList notSigned;
     const int prepared = prepareSignatureUpdateTask(path, pending, notSigned, task, documents);
-    if (prepared == 0) task->inputPath = path;
-    // The choice of missing detached documents is not available: a file
-    // whose documents are missing is refused with -16.
+    if (prepared == 0) {
+        task->inputPath = path;
+    } else if (prepared == -16) {
+        chooseDetachedDocuments({task});
+        return 0;
+    }
     return prepared;
 }
 

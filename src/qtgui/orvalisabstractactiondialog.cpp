@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMutexLocker>
 #include <QPushButton>
 #include <QScreen>
 #include <QThreadPool>
@@ -19,20 +18,15 @@
 #include <QVBoxLayout>
 
 #include "src/qtgui/actionthreadfactories.h"
-#include "src/qtgui/cloudpindialog.h"
 #include "src/qtgui/ovguiutils.h"
-#include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
-#include "src/qtgui/overwriteextquestiondialog.h"
 #include "src/qtgui/ovtoolbar.h"
 #include "src/qtgui/ovtaskparam.h"
-#include "src/qtgui/pindialog.h"
 #include "src/qtgui/qtguioutputfolderwidget.h"
 #include "src/qtgui/qtguiselectedfilestreewidget.h"
 #include "src/qtgui/qtguiprogressdialog.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
-#include "src/qtgui/renamefiledialog.h"
-#include "src/qtgui/secretwipe.h"
+#include "src/qtgui/taskrequestanswers.h"
 
 namespace {
 
@@ -42,10 +36,21 @@ const char kButtonFrameStyle[] =
     "QGroupBox{\n     background-color: transparent;\n     border: 1px solid grey;\n     border-left:0px;\n"
     "     border-right:0px;\n     border-bottom:0px;\n     border-radius: 0px;\n }";
 
-// Where the last hidden action window stood; the next one opens there.
+// Where the last hidden action window (dialog or wizard) stood; the next
+// one opens there.
 QPoint savedPosition(0, 0);
 
 }  // namespace
+
+QPoint OrvalisAbstractActionDialog::rememberedPosition()
+{
+    return savedPosition;
+}
+
+void OrvalisAbstractActionDialog::rememberPosition(const QPoint &position)
+{
+    savedPosition = position;
+}
 
 OrvalisAbstractActionDialog::OrvalisAbstractActionDialog(QWidget *parent) : QDialog(parent)
 {
@@ -341,36 +346,9 @@ bool OrvalisAbstractActionDialog::event(QEvent *event)
             startNextTask();
         return true;
     }
-    case ShowOverwriteExtQuestionDialogEventType: {
-        auto *request = static_cast<ShowOverwriteExtQuestionDialogEvent *>(event);
-        OverwriteExtQuestionDialog question(request->fileInfo, nullptr);
-        *request->answer = runRequestDialog(question);
-        releaseWaitingTask();
-        event->accept();
-        return true;
-    }
-    case ShowRenameDialogEventType: {
-        auto *request = static_cast<ShowRenameDialogEvent *>(event);
-        RenameFileDialog question(nullptr);
-        question.setNewFileName(request->fileInfo.absoluteFilePath());
-        question.setCurrentFileName(request->fileInfo.absoluteFilePath());
-        const bool accepted = runRequestDialog(question) == QDialog::Accepted;
-        *request->newName = accepted ? question.newFileName() : QString();
-        releaseWaitingTask();
-        event->accept();
-        return true;
-    }
-    case ShowPinDialogEventType:
-        answerPin(static_cast<ShowPinDialogEvent *>(event));
-        releaseWaitingTask();
-        event->accept();
-        return true;
-    case ShowMessageBoxEventType:
-        answerMessage(static_cast<ShowMessageBoxEvent *>(event));
-        releaseWaitingTask();
-        event->accept();
-        return true;
     default:
+        if (answerTaskRequest(event, [this](QDialog &dialog) { return runRequestDialog(dialog); }))
+            return true;
         return QWidget::event(event);
     }
 }
@@ -383,43 +361,6 @@ int OrvalisAbstractActionDialog::runRequestDialog(QDialog &dialog)
     const int code = dialog.exec();
     openRequestDialog = nullptr;
     return closeRequested ? 0 : code;
-}
-
-void OrvalisAbstractActionDialog::answerPin(ShowPinDialogEvent *request)
-{
-    *request->dialogResult = 0;
-    QString typed;
-    int code = 0;
-    if (request->zVeraToken || request->kLomaToken) {
-        code = closeRequested ? 0 : runCloudPinPrompt(request->kLomaToken, typed);
-    } else {
-        PinDialog dialog(request->secretKinds, nullptr, false, kApplicationTitle);
-        code = runRequestDialog(dialog);
-        if (code != 0)
-            typed = dialog.pin();
-    }
-    *request->dialogResult = code;
-    if (code != 0) {
-        discardSecret(*request->pin);
-        request->pin->append(typed);
-    }
-    // `typed` shares its characters with the answer the task takes over.
-    typed = QString();
-}
-
-void OrvalisAbstractActionDialog::answerMessage(ShowMessageBoxEvent *request)
-{
-    OrvalisMessageBox box;
-    box.setText(request->text);
-    box.setIcon(QMessageBox::Icon(request->icon));
-    runRequestDialog(box);
-}
-
-void OrvalisAbstractActionDialog::releaseWaitingTask()
-{
-    OrvGuiCtx &context = guiCtx();
-    QMutexLocker lock(&context.mutex);
-    context.waitCondition.wakeAll();
 }
 
 void OrvalisAbstractActionDialog::cancelForClose()

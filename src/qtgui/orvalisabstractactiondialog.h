@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QPair>
+#include <QPoint>
 #include <QPointer>
 #include <QSharedPointer>
 #include <QString>
@@ -58,6 +59,10 @@ public:
 
     bool event(QEvent *event) override;
 
+    // Where the next action window (dialog or wizard) opens; (0, 0) for none.
+    static QPoint rememberedPosition();
+    static void rememberPosition(const QPoint &position);
+
 signals:
     void statusSet(OVResultEvent *resultEvent);
     void progressSet(ProgressBarEvent progressEvent);
@@ -99,9 +104,6 @@ private:
     void finishRun();
     // Runs a request's window modally, remembered so that a close can answer it.
     int runRequestDialog(QDialog &dialog);
-    void releaseWaitingTask();
-    void answerPin(ShowPinDialogEvent *request);
-    void answerMessage(ShowMessageBoxEvent *request);
     void cancelForClose();
 
     QThreadPool *threadPool = nullptr;

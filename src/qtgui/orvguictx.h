@@ -262,6 +262,9 @@ public:
     // Records for the files of actions 2, 3 and 5 to 9; false for actions it
     // does not handle.
     bool prepareFileTasks(int action, const QStringList &files, OVTaskList &tasks, FailedFileList &failed);
+    // GUI thread: lets the user point to the detached documents of the
+    // records that were not found (-16); the chosen paths go into the records.
+    void chooseDetachedDocuments(const OVTaskList &records);
     int prepareSealTask(const QSharedPointer<OVTaskParam> &task);
     int prepareSignTask(const QSharedPointer<OVTaskParam> &task);
     // A file whose signature is changed in place; 0 or -16.

@@ -50,6 +50,20 @@ RaportDialog::RaportDialog(QWidget *parent) : QDialog(parent), form(new Form)
 
 RaportDialog::~RaportDialog() { delete form; }
 
+QString RaportDialog::headerStyleSheet()
+{
+    return QStringLiteral(
+        "QLabel{\nbackground-color: white;\nborder: 0px;\nborder-bottom: 3px solid QLinearGradient( x1: 0, y1: 0, "
+        "x2: 0, y2: 1,stop: 0 #777777,  stop: 0.7 #bbbbbb, stop: 0.7 #ffffff, stop: 1 #ffffff);\ncolor: #222222;\n}");
+}
+
+QString RaportDialog::textAreaStyleSheet()
+{
+    return QStringLiteral(
+        "QTextEdit{ padding: 0px; padding-left: 5px; padding-top: 3px; padding-bottom: 3px; }\n"
+        "QScrollBar::handle:vertical{ min-height: 20px; }");
+}
+
 void RaportDialog::buildForm()
 {
     setObjectName(QStringLiteral("RaportDialog"));
@@ -63,9 +77,7 @@ void RaportDialog::buildForm()
     verticalLayout_2->setContentsMargins(0, 0, 0, 0);
 
     form->widget = OVGuiUtils::whiteHeaderBand(this, QStringLiteral("widget"));
-    form->widget->setStyleSheet(QStringLiteral(
-        "QLabel{\nbackground-color: white;\nborder: 0px;\nborder-bottom: 3px solid QLinearGradient( x1: 0, y1: 0, "
-        "x2: 0, y2: 1,stop: 0 #777777,  stop: 0.7 #bbbbbb, stop: 0.7 #ffffff, stop: 1 #ffffff);\ncolor: #222222;\n}"));
+    form->widget->setStyleSheet(RaportDialog::headerStyleSheet());
     auto *horizontalLayout = new QHBoxLayout(form->widget);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     horizontalLayout->setSpacing(0);
@@ -98,9 +110,7 @@ void RaportDialog::buildForm()
     QPalette textPalette = form->textEdit->palette();
     textPalette.setColor(QPalette::Base, Qt::white);
     form->textEdit->setPalette(textPalette);
-    form->textEdit->setStyleSheet(QStringLiteral(
-        "QTextEdit{ padding: 0px; padding-left: 5px; padding-top: 3px; padding-bottom: 3px; }\n"
-        "QScrollBar::handle:vertical{ min-height: 20px; }"));
+    form->textEdit->setStyleSheet(RaportDialog::textAreaStyleSheet());
     form->textEdit->setFrameShape(QFrame::StyledPanel);
     form->textEdit->setFrameShadow(QFrame::Sunken);
     form->textEdit->setLineWidth(2);

@@ -408,6 +408,10 @@ const std::vector<Image> &images()
         {"raport-warning.png", 48, [](QPainter &p, int s) { report(p, s, kYellow, 1); }},
         {"raport-error.png", 48, [](QPainter &p, int s) { report(p, s, kRed, 1); badge(p, s, kRed, true); }},
         {"dalmoro_logo.png", 64, appIcon},
+        {"karta.png", 120, smartCard},
+        {"orvalis.png", 160, appIcon},
+        {"ovsig.png", 64, [](QPainter &p, int s) { page(p, s); pen(p, s); }},
+        {"quenzel-logo.png", 58, appIcon},
         // The add-signature and timestamp windows.
         {"dodaj_podpis.png", 48, [](QPainter &p, int s) { page(p, s); pen(p, s); badge(p, s, kGreen, false); }},
         {"czas.png", 48, [](QPainter &p, int s) { clock(p, s, kLightBlue); }},

@@ -17,6 +17,7 @@
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "testsupport/qt/qttestapp.h"
+#include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/testfiles.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -192,9 +193,16 @@ TEST_F(SignedFiles, XmlReferenceOutsideTheFolderIsNeverResolved) {
 
     OVTaskList tasks;
     FailedFileList failed;
-    ASSERT_TRUE(ctx.prepareFileTasks(ActionVerify, {q(dir.file("inner") / "escape.xml")}, tasks, failed));
-    EXPECT_TRUE(tasks.isEmpty());
-    EXPECT_EQ(failed, (FailedFileList{{q(dir.file("inner") / "escape.xml"), -16}}));
+    {
+        // Only the user may point to it (here the question is closed).
+        ModalAnswerer answerer;
+        ASSERT_TRUE(ctx.prepareFileTasks(ActionVerify, {q(dir.file("inner") / "escape.xml")}, tasks, failed));
+        EXPECT_EQ(answerer.dialogs, 1);
+    }
+    EXPECT_TRUE(failed.isEmpty());
+    ASSERT_EQ(tasks.size(), 1);
+    EXPECT_EQ(tasks[0]->detachedDocuments, QStringList{QString()});
+    EXPECT_EQ(tasks[0]->detachedDocumentResults, QList<int>{-16});
 
     QStandardItem root;
     EXPECT_EQ(ctx.buildSignatureInfoModel(q(dir.file("inner") / "escape.xml"), &root), -16);

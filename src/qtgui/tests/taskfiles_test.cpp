@@ -23,6 +23,7 @@
 #include "src/qtgui/outputquestions.h"
 #include "src/qtgui/ovevents.h"
 #include "testsupport/qt/qttestapp.h"
+#include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/testfiles.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -474,17 +475,24 @@ TEST_F(SignedBatch, DetachedDocumentsAcrossABatch) {
         SCOPED_TRACE(files.join(' ').toStdString());
         OVTaskList tasks;
         FailedFileList failed;
+        // The signature whose document is gone asks for it; the question is
+        // closed without a choice.
+        ModalAnswerer answerer;
         ASSERT_TRUE(ctx.prepareFileTasks(ActionVerify, files, tasks, failed));
-        ASSERT_EQ(tasks.size(), 2);
+        EXPECT_EQ(answerer.dialogs, 1);
+        ASSERT_EQ(tasks.size(), 3);
+        const QSharedPointer<OVTaskParam> lone = tasks.takeLast();
+        EXPECT_EQ(lone->inputPath, q(dir.file("lone.txt.p7s")));
+        EXPECT_EQ(lone->detachedDocuments, QStringList{q(dir.file("lone.txt"))});
+        EXPECT_EQ(lone->detachedDocumentResults, QList<int>{-16});
         for (const auto &task : tasks) {
             EXPECT_EQ(task->detached, 1);
             EXPECT_EQ(task->signatureType, 2);
             EXPECT_EQ(task->detachedDocuments, QStringList{q(dir.file("doc.txt"))});
             EXPECT_EQ(task->detachedDocumentResults, QList<int>{0});
         }
-        // The document itself is not reported, the unsigned file is (89),
-        // and the signature whose document is gone too (-16).
-        EXPECT_EQ(failed, (FailedFileList{{q(dir.file("lone.txt.p7s")), -16}, {q(dir.file("plain.txt")), 89}}));
+        // The document itself is not reported, the unsigned file is (89).
+        EXPECT_EQ(failed, (FailedFileList{{q(dir.file("plain.txt")), 89}}));
     }
 }
 
