@@ -86,7 +86,9 @@ TEST(SignerStart, ASecondInstanceShowsOnlyTheInformationBox)
     EXPECT_EQ(titles(result), QStringList{"Orvalis Signature"});
 }
 
-TEST(SignerStart, AlonePreparesTheEngineAndEndsWhereNoWindowIsThereYet)
+// Without arguments the engine is prepared and the main window opens;
+// closing it ends the program.
+TEST(SignerStart, AloneOpensTheMainWindow)
 {
     SignerRegistry registry;
     registry.settings("Karta", false);
@@ -94,7 +96,7 @@ TEST(SignerStart, AlonePreparesTheEngineAndEndsWhereNoWindowIsThereYet)
     const StartResult result = startSigner(QStringLiteral("alone"));
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_TRUE(result.windows.empty()) << titles(result).join(", ").toStdString();
+    EXPECT_EQ(titles(result), QStringList{"Orvalis Signature"});
     EXPECT_TRUE(std::filesystem::is_directory(registry.databaseFolder("Karta")));
 }
 
