@@ -74,6 +74,8 @@ void SignatureInfoDialog::buildForm()
     form.treeView = new QTreeView(this);
     form.treeView->setObjectName(QStringLiteral("treeView"));
     form.treeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One unnamed column: its header would only show the column's number.
+    form.treeView->setHeaderHidden(true);
     verticalLayout->addWidget(form.treeView);
 
     auto *buttons = new QWidget(this);

@@ -361,6 +361,34 @@ void warningTriangle(QPainter &p, int s)
     p.drawPoint(QPointF(s * 0.5, s * 0.76));
 }
 
+// A document under a magnifying glass.
+void shownDocument(QPainter &p, int s)
+{
+    page(p, s);
+    const QPointF centre(s * 0.62, s * 0.58);
+    const qreal radius = s * 0.2;
+    p.setPen(outline(kBlue, s / 12.0));
+    p.setBrush(QColor(255, 255, 255, 160));
+    p.drawEllipse(centre, radius, radius);
+    p.setPen(outline(kBlue, s / 7.0));
+    p.drawLine(centre + QPointF(radius * 0.75, radius * 0.75), QPointF(s * 0.92, s * 0.9));
+}
+
+// A floppy disk.
+void floppy(QPainter &p, int s)
+{
+    const qreal m = s * 0.1, w = s * 0.8;
+    p.setPen(outline(kBlue.darker(130), s / 24.0));
+    p.setBrush(kBlue);
+    p.drawRoundedRect(QRectF(m, m, w, w), s * 0.06, s * 0.06);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(m + w * 0.18, m + w * 0.5, w * 0.64, w * 0.44));
+    p.setBrush(kGrey);
+    p.drawRect(QRectF(m + w * 0.25, m, w * 0.5, w * 0.32));
+    p.setBrush(kBlue);
+    p.drawRect(QRectF(m + w * 0.55, m + w * 0.05, w * 0.12, w * 0.22));
+}
+
 // A document with a verification result mark.
 void verifiedDocument(QPainter &p, int s, const QColor &color, int mark)
 {
@@ -384,6 +412,8 @@ const std::vector<Image> &images()
         {"info1.png", 32, information},
         {"document-48.png", 48, [](QPainter &p, int s) { page(p, s); }},
         {"pen-48.png", 48, [](QPainter &p, int s) { pen(p, s); }},
+        {"show_doc.png", 32, shownDocument},
+        {"filesave.png", 32, floppy},
         {"pen_green.png", 32, [](QPainter &p, int s) { pen(p, s, kGreen); }},
         {"pen_yellow.png", 32, [](QPainter &p, int s) { pen(p, s, kYellow); }},
         {"pen_red.png", 32, [](QPainter &p, int s) { pen(p, s, kRed); }},

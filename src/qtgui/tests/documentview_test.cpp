@@ -20,10 +20,15 @@
 
 #include "src/api/orvapi.h"
 #include "src/api/tests/verifypki.h"
+#include "src/qtgui/guiaction.h"
 #include "src/pdf/tests/pdfsigned_fixture.h"
 #include "src/qtgui/documentviewdialog.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/orvalisobject.h"
 #include "src/qtgui/ovtaskparam.h"
+#include "src/qtgui/qtguiselectedfilesitems.h"
+#include "src/qtgui/qtguiselectedfilestreewidget.h"
+#include "src/qtgui/resulttree.h"
 #include "src/qtgui/signatureattributesdialog.h"
 #include "src/qtgui/signatureinfodialog.h"
 #include "src/qtgui/tests/modalanswerer.h"
@@ -422,6 +427,29 @@ TEST_F(DocumentWindows, SignedAttributesAreListedNameValueAndBlank)
     ASSERT_LE(ctx.describeSignedAttributes(signature, attributes), 10);
     ASSERT_FALSE(attributes.isEmpty());
 
+    // The file list opens the window for a signature's item, here found
+    // from the verification root under its signature count item.
+    guiCtx().currentAction = ActionVerify;
+    QtGuiSelectedFilesTreeWidget list;
+    list.initTree();
+    auto *root = new QTreeWidgetItem(QStringList(q(input)), ResultTree::RootItem);
+    auto *count = new QTreeWidgetItem(root, QStringList("Liczba"), ResultTree::SignatureCountItem);
+    auto *item = new QTreeWidgetItem(count, QStringList("Podpis"), ResultTree::SignatureItem);
+    item->setData(0, ResultTree::roleSignature, QVariant::fromValue(OrvalisObject(signature)));
+    list.addTopLevelItem(root);
+    root->setSelected(true);
+    QString listed;
+    {
+        ModalAnswerer answerer([&](QDialog &window) {
+            auto *shownAttributes = qobject_cast<SignatureAttributesDialog *>(&window);
+            ASSERT_TRUE(shownAttributes);
+            listed = shownAttributes->attributesText()->toPlainText();
+            window.accept();
+        });
+        list.onSigAttrAction();
+        EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    }
+
     SignatureAttributesDialog dialog;
     EXPECT_TRUE(dialog.showAttributes(signature));
     QTextEdit *text = dialog.attributesText();
@@ -434,6 +462,34 @@ TEST_F(DocumentWindows, SignedAttributesAreListedNameValueAndBlank)
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_EQ(dialog.windowTitle(), "Orvalis Signature");
     EXPECT_TRUE(text->toPlainText().contains(QString::fromUtf8("Skrót wiadomości (Message digest)\n")));
+    EXPECT_EQ(listed, text->toPlainText());
+    list.clear();
+}
+
+// The file list's document view of a signed file is this window, analysed.
+TEST_F(DocumentWindows, FileListShowsASignedFileInTheDocumentView)
+{
+    document();
+    const fs::path sig = cmsSigned("umowa.txt.sig", file("umowa.txt"), false);
+    guiCtx().currentAction = ActionVerify;
+    QtGuiSelectedFilesTreeWidget list;
+    list.initTree();
+    auto *item = new QTreeWidgetItem(QStringList(q(sig)), SelectedFiles::SignedFileItem);
+    list.addTopLevelItem(item);
+    item->setSelected(true);
+    QString documents;
+    int windows = 0;
+    ModalAnswerer answerer([&](QDialog &window) {
+        auto *view = qobject_cast<DocumentViewDialog *>(&window);
+        ASSERT_TRUE(view);
+        ++windows;
+        documents = view->widgets().labelDocumentName->text();
+        view->widgets().buttonCloseDialog->click();
+    });
+    list.viewDocument();
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(documents, "umowa.txt\n");
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
 }
 
 }  // namespace
