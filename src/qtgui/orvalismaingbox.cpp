@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -224,6 +225,12 @@ void OrvalisMainGBox::retranslateForm()
         button->setAccessibleName(text);
     for (const auto &[button, text] : accessible)
         button->setAccessibleName(text);
+    // The column is as wide as its widest text (the scroll area would clip it).
+    int widest = 0;
+    for (const auto &[button, text] : texts)
+        widest = std::max(widest, button->sizeHint().width());
+    ui.scrollArea->setMinimumWidth(widest + ui.verticalLayout->contentsMargins().left() +
+                                   ui.verticalLayout->contentsMargins().right());
 }
 
 void OrvalisMainGBox::changeEvent(QEvent *event)

@@ -5,23 +5,26 @@
 #include <QIcon>
 #include <QLocale>
 #include <QMutex>
-#include <QWizard>
 
 #include "libutils/src/logger.h"
 #include "src/qtgui/commandline.h"
 #include "src/qtgui/dialogaddsignature.h"
+#include "src/qtgui/contrsignaturewizard.h"
 #include "src/qtgui/dialogsign.h"
+#include "src/qtgui/documentviewdialog.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guictxmessages.h"
 #include "src/qtgui/languages.h"
+#include "src/qtgui/orvalismaindialog.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/pkcs11utils.h"
+#include "src/qtgui/signatureinfodialog.h"
 #include "src/qtgui/singleinstancemutex.h"
+#include "src/qtgui/verifysignaturewizard.h"
 #include "src/qtgui/guitables.h"
-#include "src/qtgui/orvalismaindialog.h"
 
 SingleInstanceMutex &signerInstanceMutex()
 {
@@ -99,34 +102,70 @@ bool OrvalisSignatureGui::run()
         connect(window, &OrvalisMainDialog::languageChanged, this, &OrvalisSignatureGui::setLanguage);
         return true;
     }
-    // Windows of the other actions are not in the program yet: where one
-    // would open, the program ends.
+
+    // One window for the files; closing it ends the program.
+    QDialog *window = nullptr;
     switch (action) {
     case ActionSign:
-    case ActionSeal: {
-        auto *window = new DialogSign(nullptr, -1, action == ActionSeal);
-        actionDialog = window;
-        window->addFiles(files);
-        window->show();
-        connect(window, &QDialog::finished, this, &OrvalisSignatureGui::actionAppClosing);
-        return true;
-    }
+    case ActionSeal:
     case ActionAddSignature:
     case ActionTimestamp: {
-        OrvalisAbstractActionDialog *window = nullptr;
+        OrvalisAbstractActionDialog *dialog = nullptr;
         if (action == ActionAddSignature)
-            window = new DialogAddSignature(nullptr);
+            dialog = new DialogAddSignature(nullptr);
+        else if (action == ActionTimestamp)
+            dialog = new DialogTimestamp(nullptr);
         else
-            window = new DialogTimestamp(nullptr);
-        actionDialog = window;
-        window->addFiles(files);
-        window->show();
-        connect(window, &QDialog::finished, this, &OrvalisSignatureGui::actionAppClosing);
-        return true;
+            dialog = new DialogSign(nullptr, -1, action == ActionSeal);
+        dialog->addFiles(files);
+        actionDialog = window = dialog;
+        break;
+    }
+    case ActionVerify:
+    case ActionUnprotectVerify: {
+        auto *wizard = new VerifySignatureWizard(action);
+        wizard->addFiles(files);
+        if (action == ActionUnprotectVerify)
+            wizard->setDecryptMode(true);
+        actionWizard = wizard;
+        window = wizard;
+        break;
+    }
+    case ActionContraSignature: {
+        auto *wizard = new ContrSignatureWizard();
+        wizard->addFiles(files);
+        actionWizard = wizard;
+        window = wizard;
+        break;
+    }
+    case ActionSignatureInfo: {
+        auto dialog = QSharedPointer<SignatureInfoDialog>::create();
+        infoDialog = dialog;
+        dialog->showFile(files.first());
+        window = dialog.data();
+        break;
+    }
+    case ActionDocumentView: {
+        auto dialog = QSharedPointer<DocumentViewDialog>::create();
+        infoDialog = dialog;
+        dialog->setFileName(files.first());
+        dialog->loadSignedFile();
+        window = dialog.data();
+        break;
     }
     default:
+        // No window for this action (1, 8, 9 and unknown values).
         return false;
     }
+    window->show();
+    connect(window, &QDialog::finished, this, &OrvalisSignatureGui::actionAppClosing);
+    return true;
+}
+
+void OrvalisSignatureGui::showActionWindow(QDialog *window)
+{
+    window->show();
+    connect(window, &QDialog::finished, this, &OrvalisSignatureGui::actionDialogClosed);
 }
 
 void OrvalisSignatureGui::openSignDialog(bool seal)
@@ -134,8 +173,7 @@ void OrvalisSignatureGui::openSignDialog(bool seal)
     closeActionWindows();
     auto *window = new DialogSign(nullptr, lastSignDialogY, seal);
     actionDialog = window;
-    window->show();
-    connect(window, &QDialog::finished, this, &OrvalisSignatureGui::actionDialogClosed);
+    showActionWindow(window);
 }
 
 void OrvalisSignatureGui::openXmlSignDialog()
@@ -144,8 +182,7 @@ void OrvalisSignatureGui::openXmlSignDialog()
     guiCtx().xmlDocumentsMode = true;
     auto *window = new DialogSign(nullptr, -1, false);
     actionDialog = window;
-    window->show();
-    connect(window, &QDialog::finished, this, &OrvalisSignatureGui::actionDialogClosed);
+    showActionWindow(window);
 }
 
 void OrvalisSignatureGui::openTimestampDialog()
@@ -153,33 +190,32 @@ void OrvalisSignatureGui::openTimestampDialog()
     closeActionWindows();
     auto *window = new DialogTimestamp(nullptr);
     actionDialog = window;
-    window->show();
-    connect(window, &QDialog::finished, this, &OrvalisSignatureGui::actionDialogClosed);
-}
-
-void OrvalisSignatureGui::windowNotThere()
-{
-    showErrorBox(guiCtx().errorText(-20));
-    if (mainDialog)
-        mainDialog->show();
+    showActionWindow(window);
 }
 
 void OrvalisSignatureGui::openVerifyWizard()
 {
     closeActionWindows();
-    windowNotThere();
+    auto *wizard = new VerifySignatureWizard(ActionVerify);
+    actionWizard = wizard;
+    showActionWindow(wizard);
 }
 
 void OrvalisSignatureGui::openUnprotectWizard()
 {
     closeActionWindows();
-    windowNotThere();
+    auto *wizard = new VerifySignatureWizard(ActionUnprotectVerify);
+    wizard->setDecryptMode(true);
+    actionWizard = wizard;
+    showActionWindow(wizard);
 }
 
 void OrvalisSignatureGui::openContraSignatureWizard()
 {
     closeActionWindows();
-    windowNotThere();
+    auto *wizard = new ContrSignatureWizard();
+    actionWizard = wizard;
+    showActionWindow(wizard);
 }
 
 void OrvalisSignatureGui::openDiagnosticsWindow()

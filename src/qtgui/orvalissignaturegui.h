@@ -15,7 +15,7 @@ class OrvalisMessageBox;
 class SingleInstanceMutex;
 class QDialog;
 class QMutex;
-class QWizard;
+class OrvalisAbstractActionWizard;
 
 class OrvalisSignatureGui : public QApplication {
     Q_OBJECT
@@ -41,9 +41,10 @@ public:
 
     QStringList files;
     OrvalisMessageBox *messageBox = nullptr;
-    QWidget *mainDialog = nullptr;  // the main window; null when started for one action
+    // The main window (an OrvalisMainDialog).
+    QWidget *mainDialog = nullptr;
     QDialog *actionDialog = nullptr;
-    QWizard *actionWizard = nullptr;
+    OrvalisAbstractActionWizard *actionWizard = nullptr;
     QWidget *diagnosticsWindow = nullptr;
     QTranslator appTranslator;
     QTranslator qtTranslator;
@@ -59,9 +60,8 @@ public slots:
 
 private:
     void applyLanguage(const QString &language);
-    // Where a window of the program is not there yet: its error box, and
-    // the main window back.
-    void windowNotThere();
+    // Shows a window opened from the main window and connects its end.
+    void showActionWindow(QDialog *window);
 };
 
 // The program's single-instance mutex, made on first use; the program makes

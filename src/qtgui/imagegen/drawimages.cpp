@@ -451,7 +451,7 @@ const std::vector<Image> &images()
         {"Pieczetuj.svg", 64, sealStamp},
         {"Weryfikuj.svg", 64, [](QPainter &p, int s) { verifiedDocument(p, s, kGreen, 0); }},
         {"Kontrasygnata.svg", 64, [](QPainter &p, int s) { page(p, s); pen(p, s, kYellow); }},
-        {"Znakuj czasem.svg", 64, [](QPainter &p, int s) { clock(p, s, Qt::white); }},
+        {"Znakuj czasem.svg", 64, [](QPainter &p, int s) { clock(p, s, kLightBlue); }},
         {"Zmien pin.svg", 64, [](QPainter &p, int s) { smartCard(p, s); badge(p, s, kGreen, false); }},
         {"Odblokuj.svg", 64, [](QPainter &p, int s) { smartCard(p, s); badge(p, s, kYellow, false); }},
         {"Znacznik Login.svg", 64, [](QPainter &p, int s) { clock(p, s, kYellow); }},

@@ -27,6 +27,7 @@
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
+#include "src/qtgui/tests/testfiles.h"
 #include "testsupport/run_command.h"
 
 namespace {
@@ -37,6 +38,7 @@ using orvalis::test::runChecked;
 using orvalis::test::runCommand;
 using orvalis::test::writeFile;
 using signingsetup::SigningSetup;
+using testfiles::q;
 
 const std::string kDocument = "Umowa nr 7/2026: zażółć gęślą jaźń\n";
 const QString kAdded = QString::fromUtf8("Zakończono operację dodawania podpisu");
@@ -44,11 +46,6 @@ const QString kStamped = QString::fromUtf8("Zakończono operację znakowania cza
 
 // Engine options: timestamp requests go unsigned.
 constexpr int kSignTimestampRequest = 3;
-
-QString q(const fs::path &path)
-{
-    return QString::fromStdString(path.string());
-}
 
 // Types the token's PIN into a PIN window; other windows are cancelled.
 void typePin(QDialog &dialog)
@@ -205,16 +202,9 @@ TEST_F(SignedFileWindows, AddSignatureOptionsWindowIsNotThere)
 TEST_F(SignedFileWindows, AddedSignaturesVerifyWithOpensslAndXmlsec)
 {
     const fs::path cms = cmsSigned("umowa.txt.p7m");
-    const std::string kDs = "http://www.w3.org/2000/09/xmldsig#";
-    const fs::path xml = setup->write(
-        "faktura.xml",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Faktura><Kwota>100</Kwota>"
-        "<Signature xmlns=\"" + kDs + "\"><SignedInfo><CanonicalizationMethod "
-        "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-        "<SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha256\"/><Reference URI=\"\">"
-        "<Transforms><Transform Algorithm=\"" + kDs + "enveloped-signature\"/></Transforms><DigestMethod "
-        "Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><DigestValue/></Reference></SignedInfo>"
-        "<SignatureValue/><KeyInfo><X509Data/></KeyInfo></Signature></Faktura>\n");
+    const fs::path xml = setup->write("faktura.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Faktura><Kwota>100</Kwota>" +
+                                                         testfiles::signatureTemplate({""}, "", testfiles::kEcdsaSha256) +
+                                                         "</Faktura>\n");
     runChecked({"xmlsec1", "--sign", "--privkey-pem", pki().ec.keyPem.string() + "," + pki().ec.certPem.string(),
                 "--output", xml.string(), xml.string()});
 

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QThread>
 
 #include <filesystem>
@@ -18,6 +21,7 @@
 
 #include "platform/registry/registry.h"
 #include "src/api/orvapi.h"
+#include "src/config/registryhelpers.h"
 #include "src/engine/orvprofile.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/menucustombutton.h"
@@ -27,6 +31,7 @@
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signerregistry.h"
 #include "src/qtgui/tests/signingsetup.h"
+#include "testsupport/qt/qttestapp.h"
 #include "testsupport/softhsm.h"
 
 namespace {
@@ -122,8 +127,9 @@ TEST_F(MainButtons, ButtonsOfEachView)
         EXPECT_EQ(group.currentView(), row.view);
         const bool foreign = row.shown.size() == 1;
         EXPECT_EQ(answerer.boxes.size(), foreign ? 1u : 0u) << answerer.texts();
-        if (foreign && !answerer.boxes.empty())
+        if (foreign && !answerer.boxes.empty()) {
             EXPECT_EQ(answerer.boxes[0].text, kForeignWarning);
+        }
     }
 }
 
@@ -303,6 +309,83 @@ TEST_F(MainButtons, ProgramLaunchesFromTheInstallationFolder)
         ASSERT_EQ(key.deleteValue("InstDir"), 0);
         group.on_RecertButton_clicked();
         EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    }
+}
+
+// The timestamp server's login data of the chosen certificate: the address
+// only when a configured server is the authority's, the password derived
+// from the installation's secret, the engine released afterwards.
+TEST(MainButtonsTimestampLogin, LoginDataOfTheCertificate)
+{
+    if (!signingsetup::unavailable().empty())
+        GTEST_SKIP() << signingsetup::unavailable();
+    using orvalis::platform::RegistryHive;
+    using orvalis::platform::RegistryKey;
+    const std::string secret = "0123456789abcdefghijklmno";
+    const struct {
+        const char *what;
+        bool secret;
+        const char *domain;
+    } rows[] = {
+        {"server of the authority", true, "127.0.0.1"},
+        {"no server of the authority", true, nullptr},
+        {"no secret", false, "127.0.0.1"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        signingsetup::Options options;
+        options.timestampServer = true;
+        SigningSetup setup(options);
+        RegistryKey engine;
+        ASSERT_EQ(RegistryKey::create(RegistryHive::LocalMachine, kEngineRegistryKey, engine), 0);
+        if (row.secret) {
+            ASSERT_EQ(engine.setValue("TsaSecret", orvalis::platform::registryBinary(secret.data(), secret.size())), 0);
+        }
+        if (row.domain) {
+            ASSERT_EQ(engine.setValue("TsaDomain", orvalis::platform::registryString(row.domain)), 0);
+        }
+
+        // The box's text is wiped once it closed: copied while it shows.
+        ShownBox box{QMessageBox::NoIcon, QString(), QString()};
+        int shown = 0;
+        WhenModalShown([&](QWidget *modal) {
+            auto *message = qobject_cast<QMessageBox *>(modal);
+            ASSERT_TRUE(message);
+            ++shown;
+            box = {message->icon(), QString::fromStdString(message->windowTitle().toStdString()),
+                   QString::fromStdString(message->text().toStdString())};
+            if (row.secret) {
+                // The login data can be copied.
+                EXPECT_TRUE(message->findChild<QLabel *>("qt_msgbox_label")->textInteractionFlags() &
+                            Qt::TextSelectableByMouse);
+            }
+            message->reject();
+        });
+        OrvalisMainGBox group(nullptr);
+        group.on_TimeStampLoginButton_clicked();
+        ASSERT_EQ(shown, 1);
+        EXPECT_EQ(box.title, "Orvalis Signature");
+        if (!row.secret) {
+            EXPECT_EQ(box.icon, QMessageBox::Critical);
+            EXPECT_EQ(box.text, QString::fromUtf8("Wystąpił błąd podczas wyboru certyfikatu!"));
+        } else {
+            EXPECT_EQ(box.icon, QMessageBox::Information);
+            const QRegularExpression form(QString::fromUtf8(
+                "^Dane do logowania do serwera znakowania czasem: \\n(Adres: (.+)\\n)?Login: (.+)\\nHasło: ([0-9a-f]{8})$"));
+            const QRegularExpressionMatch match = form.match(box.text);
+            ASSERT_TRUE(match.hasMatch()) << box.text.toStdString();
+            EXPECT_EQ(!match.captured(1).isEmpty(), row.domain != nullptr) << box.text.toStdString();
+            if (row.domain) {
+                EXPECT_TRUE(match.captured(2).startsWith("http://127.0.0.1:")) << box.text.toStdString();
+            }
+            const QByteArray digest =
+                QCryptographicHash::hash(QByteArray::fromStdString(secret) + match.captured(3).toUtf8(),
+                                         QCryptographicHash::Sha256)
+                    .toHex();
+            EXPECT_EQ(match.captured(4), QString::fromLatin1(digest.left(8)));
+        }
+        EXPECT_EQ(setup.context().coreCtx, nullptr);
+        ASSERT_EQ(RegistryKey::removeTree(RegistryHive::LocalMachine, kEngineRegistryKey), 0);
     }
 }
 

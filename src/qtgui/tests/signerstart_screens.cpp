@@ -27,12 +27,12 @@ struct StartResult {
 
 // Starts the program; each time it shows a window, that window is pictured
 // as `<shot>-<n>.png` and closed. Ends when the program does.
-StartResult startSigner(const QString &shot)
+StartResult startSigner(const QString &shot, const QStringList &arguments = {})
 {
     StartResult result;
     QProcess signer;
     signer.setProcessChannelMode(QProcess::ForwardedChannels);
-    signer.start(QStringLiteral(SIGNER_PROGRAM), QStringList());
+    signer.start(QStringLiteral(SIGNER_PROGRAM), arguments);
     if (!signer.waitForStarted(10000))
         return result;
     QElapsedTimer clock;
@@ -98,6 +98,24 @@ TEST(SignerStart, AloneShowsTheMainWindowAndEndsWhenItCloses)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(titles(result), QStringList{"Orvalis Signature"});
     EXPECT_TRUE(std::filesystem::is_directory(registry.databaseFolder("Karta")));
+}
+
+// The switches -p and -t with a file open the add-signature and timestamp
+// windows; closing the window ends the program.
+TEST(SignerStart, SignedFileSwitchesOpenTheirWindow)
+{
+    for (const char *action : {"-p", "-t"}) {
+        SCOPED_TRACE(action);
+        SignerRegistry registry;
+        registry.settings("Karta", false);
+        registry.profile("Karta");
+        const QString file = QString::fromStdString(registry.root.file("umowa.txt.sig").string());
+        const StartResult result =
+            startSigner(QStringLiteral("signed-file") + action, {QString::fromLatin1(action), file});
+        ASSERT_TRUE(result.ended);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(titles(result), QStringList{"Orvalis Signature"});
+    }
 }
 
 struct Refusal {
