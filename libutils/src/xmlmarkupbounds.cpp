@@ -1,5 +1,7 @@
 #include "libutils/src/xmlmarkupbounds.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr std::string_view kCommentOpen = "--";
@@ -10,11 +12,36 @@ bool isQuote(char c) { return c == '"' || c == '\''; }
 }  // namespace
 
 bool XmlMarkupBounds::feed(std::string_view text) {
-    for (const char c : text) {
+    const char *at = text.data();
+    const char *const end = at + text.size();
+    while (at < end) {
         if (passed_) return false;
-        step(c);
+        if (const char stop = skipStop()) {
+            // The characters before the next `stop` leave the state as it is.
+            const void *found = std::memchr(at, stop, static_cast<std::size_t>(end - at));
+            const char *until = found ? static_cast<const char *>(found) : end;
+            if (until != at) {
+                beforeLast_ = until - at >= 2 ? until[-2] : last_;
+                last_ = until[-1];
+                at = until;
+                continue;
+            }
+        }
+        step(*at++);
     }
     return !passed_;
+}
+
+char XmlMarkupBounds::skipStop() const {
+    switch (state_) {
+    case State::Text: return '<';
+    case State::Comment:
+    case State::CData:
+    case State::Pi:
+    case State::EndTag: return '>';
+    case State::StartTag: return quote_;
+    default: return 0;
+    }
 }
 
 void XmlMarkupBounds::count() {

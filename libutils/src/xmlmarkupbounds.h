@@ -35,6 +35,9 @@ private:
         SubsetOpen  // after '<' inside the internal subset
     };
 
+    // The one character that can change the state from here, or 0 when
+    // several can.
+    char skipStop() const;
     void step(char c);
     void dispatch(char c, char last, char beforeLast);
     void count();

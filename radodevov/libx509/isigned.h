@@ -10,6 +10,7 @@ class ASNobject;
 class ASNbitstr;
 class AlgorithmIdentifier;
 class Extensions;
+class SignatureCheckMemo;
 class SignedCertificate;
 class SubPubKeyInfo;
 template <class T>
@@ -42,8 +43,9 @@ public:
     // identifiers disagree, the key does not fit the algorithm, or the
     // RSASSA-PSS parameters of key and signature disagree; -2 the key or its
     // parameters cannot be used; -3 invalid or missing signature; -4 the
-    // algorithm is unknown or cannot be checked.
-    int verifySignature(SubPubKeyInfo &key);
+    // algorithm is unknown or cannot be checked. With `memo`, a check made
+    // before on the same octets, algorithm, signature and key is not redone.
+    int verifySignature(SubPubKeyInfo &key, SignatureCheckMemo *memo = nullptr);
 
     // The alternative signature (subjectAltPublicKeyInfo of the issuer,
     // altSignatureAlgorithm and altSignatureValue of this object), then the

@@ -6,6 +6,7 @@
 #include "libasn/asnoids.h"
 #include "libx509/certificate.h"
 #include "libx509/sigalg.h"
+#include "libx509/signaturememo.h"
 
 namespace {
 
@@ -13,6 +14,13 @@ namespace {
 Extension *extensionOf(ISigned &object, const ASNobjectId &oid) {
     ASNexpl<Extensions> *wrapper = object.getExtensions();
     return wrapper ? findExtensionByOid(wrapper->inner, oid) : nullptr;
+}
+
+// `octets` after their length, appended to `key`.
+void appendOctets(std::string &key, const std::vector<std::uint8_t> &octets) {
+    const std::uint32_t length = static_cast<std::uint32_t>(octets.size());
+    key.append(reinterpret_cast<const char *>(&length), sizeof length);
+    key.append(octets.begin(), octets.end());
 }
 
 // Results of SubPubKeyInfo::verifySignature as results of the checks here.
@@ -24,6 +32,13 @@ int checkResult(int keyResult) {
         case -1: return -2;
         default: return -3;
     }
+}
+
+// `object`'s encoding after its length, appended to `key`.
+void appendEncoding(std::string &key, ASNobject &object) {
+    std::vector<std::uint8_t> octets;
+    object.encode(octets);
+    appendOctets(key, octets);
 }
 
 }  // namespace
@@ -55,7 +70,7 @@ std::vector<std::uint8_t> ISigned::signedDataDigest(int hashId, bool forAltSigna
     return result;
 }
 
-int ISigned::verifySignature(SubPubKeyInfo &key) {
+int ISigned::verifySignature(SubPubKeyInfo &key, SignatureCheckMemo *memo) {
     const std::vector<AlgorithmIdentifier *> ids = getAlgorithmIdentifiers();
     if (!isAlgorithmIdentifiersConsistent(ids)) return -1;
     const AlgorithmIdentifier &algorithm = *ids.front();
@@ -66,7 +81,21 @@ int ISigned::verifySignature(SubPubKeyInfo &key) {
     ASNbitstr &signature = getSignatureValue();
     if (signature.bitCount() <= 0) return -3;
     const std::vector<std::uint8_t> digest = signedDataDigest(description.digestAlgorithm, false);
-    return checkResult(key.verifySignature(algorithm, digest.data(), static_cast<int>(digest.size()), signature));
+    // RSA and EC keys are wholly given by their encoding (a DSA key may take
+    // its parameters from elsewhere).
+    if (memo && !key.isRSA() && !key.isEC()) memo = nullptr;
+    std::string memoKey;
+    if (memo) {
+        appendOctets(memoKey, digest);
+        appendEncoding(memoKey, const_cast<AlgorithmIdentifier &>(algorithm));
+        appendEncoding(memoKey, signature);
+        appendEncoding(memoKey, key);
+        if (const int *known = memo->find(memoKey)) return *known;
+    }
+    const int result =
+        checkResult(key.verifySignature(algorithm, digest.data(), static_cast<int>(digest.size()), signature));
+    if (memo) memo->store(memoKey, result);
+    return result;
 }
 
 int ISigned::verifyAltSignature(SignedCertificate &issuer) {

@@ -86,8 +86,8 @@ bool mayIssueCertificates(SignedCertificate &certificate) {
     return usage.readFrom(extension->extnValue, 0) > 0 && usage.getBit(kKeyCertSign) == 1;
 }
 
-int verifiedBy(SignedCertificate &certificate, SignedCertificate &issuer) {
-    const int result = certificate.verifySignature(issuer.tbsCertificate.subjectPublicKeyInfo);
+int verifiedBy(SignedCertificate &certificate, SignedCertificate &issuer, SignatureCheckMemo *memo) {
+    const int result = certificate.verifySignature(issuer.tbsCertificate.subjectPublicKeyInfo, memo);
     VIDID_UNIT_ASSERT(result >= -4 && result <= 1);
     return result;
 }
@@ -142,7 +142,7 @@ int CertificateManager::checkIssuedBy(SignedCertificate &issuer, SignedCertifica
     if (!(issuer.tbsCertificate.subject == certificate.tbsCertificate.issuer)) return -3;
     if (aki && !matchesAuthorityKeyId(&issuer, aki)) return -3;
     if (!mayIssueCertificates(issuer)) return -3;
-    return verifiedBy(certificate, issuer);
+    return verifiedBy(certificate, issuer, nullptr);
 }
 
 bool CertificateManager::acceptsAnchor(SignedCertificate &anchor, int pathType) {
@@ -163,7 +163,7 @@ int CertificateManager::verifyByTrustPoints(CertificatePath &path, ASNsequenceLi
         if (!(point.tbsCertificate.subject == certificate.tbsCertificate.issuer)) continue;
         if (aki && !matchesAuthorityKeyId(&point, aki)) continue;
         if (!mayIssueCertificates(point)) continue;
-        const int verified = verifiedBy(certificate, point);
+        const int verified = verifiedBy(certificate, point, &ctx->signatureChecks);
         if (verified == -3) continue;
         if (verified != 1) return verified;
         if (!acceptsAnchor(point, pathType)) continue;
@@ -216,15 +216,23 @@ int CertificateManager::certificateForm(CertificatePath &path, CertificateItem *
         certmgrlog::warning("CertificateManager::buildPath. Certificate isn't on reference list.");
         return kNoPath;
     }
-    if ((!aki || matchesAuthorityKeyId(&cert, aki)) && verifiedBy(cert, cert) == 1) {
+    if (!aki || matchesAuthorityKeyId(&cert, aki)) {
+        // A self-signed certificate ends the path when it is a trust point and
+        // is refused above the path's start; the signature is checked only then.
+        const auto selfSigned = [&] { return verifiedBy(cert, cert, &ctx->signatureChecks) == 1; };
         if (path.GetCount() > 1) {
-            certmgrlog::warning("CertificateManager::buildPath. Certificate is CA certificate.");
-            return kNoPath;
-        }
-        ASNsequenceList<SignedCertificateWithDesc> &own = ctx->keyManager.certificateList;
-        for (ListPosition pos = own.GetHeadPosition(); pos;) {
-            SignedCertificateWithDesc *entry = own.GetNext(pos);
-            if (entry->certificate && *entry->certificate == cert) return 0;
+            if (selfSigned()) {
+                certmgrlog::warning("CertificateManager::buildPath. Certificate is CA certificate.");
+                return kNoPath;
+            }
+        } else {
+            bool trustPoint = false;
+            ASNsequenceList<SignedCertificateWithDesc> &own = ctx->keyManager.certificateList;
+            for (ListPosition pos = own.GetHeadPosition(); pos && !trustPoint;) {
+                SignedCertificateWithDesc *entry = own.GetNext(pos);
+                trustPoint = entry->certificate && *entry->certificate == cert;
+            }
+            if (trustPoint && selfSigned()) return 0;
         }
     }
 
@@ -338,7 +346,7 @@ int CertificateManager::buildPath(CertificatePath &path, CertificateList &candid
         if (referenceList && !onReferenceList(*referenceList, candidate)) continue;
         if (!candidate.isCA() || !mayIssueCertificates(candidate)) continue;
         if (aki && !matchesAuthorityKeyId(&candidate, aki)) continue;
-        const int verified = verifiedBy(last, candidate);
+        const int verified = verifiedBy(last, candidate, &ctx->signatureChecks);
         if (verified == 0) {
             certmgrlog::debug("CertificateManager::buildPath return memory error");
             return kNoMemory;

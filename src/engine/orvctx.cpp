@@ -99,6 +99,7 @@ void ORVctx::resetCallState() {
     reportBuffer.Clear();
     report.setSink(&reportBuffer);
     warnings = 0;
+    signatureChecks.clear();
 }
 
 void ORVctx::resetCallStateOrThrow(ORVctx *context) {

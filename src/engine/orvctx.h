@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "libx509/signaturememo.h"
 #include "src/engine/verificationvalues.h"
 
 // Declared only: the managers, the report and the context stores live in
@@ -146,6 +147,8 @@ public:
     // Copies of the CRLs fetched during operations, to be stored.
     std::vector<std::unique_ptr<SignedCertRevList>> pendingRevocations;
     std::uint32_t warnings = 0;
+    // Signature checks of the current call (emptied by resetCallState).
+    SignatureCheckMemo signatureChecks;
     std::unique_ptr<ASNgenTime> verifyTime;
     // Verified paths of this context, while option 23 is set.
     CrtCache &crtCache;

@@ -60,9 +60,9 @@ bool hasNoCheck(SignedCertificate &certificate) {
 }
 
 // `child` names `parent` as its issuer and carries its signature.
-bool signedBy(SignedCertificate &child, SignedCertificate &parent) {
+bool signedBy(SignedCertificate &child, SignedCertificate &parent, SignatureCheckMemo &memo) {
     return child.tbsCertificate.issuer == parent.tbsCertificate.subject &&
-           child.verifySignature(parent.tbsCertificate.subjectPublicKeyInfo) == 1;
+           child.verifySignature(parent.tbsCertificate.subjectPublicKeyInfo, &memo) == 1;
 }
 
 // Takes the carried certificates' store off the certificate manager however
@@ -102,17 +102,17 @@ int RevocationManager::checkResponderCandidate(SignedCertificate &candidate, Bas
         return kBadResponderId;
     }
     if (!matches) return 0;
-    const int checked = response.verifySignature(candidate.tbsCertificate.subjectPublicKeyInfo);
+    const int checked = response.verifySignature(candidate.tbsCertificate.subjectPublicKeyInfo, &ctx->signatureChecks);
     if (checked == 1) signedOut = true;
     return checked == kInvalidSignature ? 1 : 0;
 }
 
 bool RevocationManager::issuedByIssuerOf(SignedCertificate &responder, SignedCertificate &cert,
                                          SignedCertificate *certIssuerCert) {
-    if (certIssuerCert) return signedBy(responder, *certIssuerCert);
+    if (certIssuerCert) return signedBy(responder, *certIssuerCert, ctx->signatureChecks);
     // Without it: a certificate of the stores or a trust point that signed both.
     const auto signedBoth = [&](SignedCertificate &issuer) {
-        return signedBy(cert, issuer) && signedBy(responder, issuer);
+        return signedBy(cert, issuer, ctx->signatureChecks) && signedBy(responder, issuer, ctx->signatureChecks);
     };
     ASNsequenceList<SignedCertificate> issuers;
     if (ctx->certManager.findBySubject(issuers, cert.tbsCertificate.issuer, nullptr, false, false) == 0)

@@ -31,21 +31,6 @@ struct CertDialog::Form {
     QDialogButtonBox *buttonBox = nullptr;
 };
 
-namespace {
-
-QFrame *greyLine(QWidget *parent, const char *name)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(QLatin1String(name));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setLineWidth(1);
-    line->setStyleSheet(QStringLiteral("color: grey;"));
-    return line;
-}
-
-}  // namespace
-
 CertDialog::CertDialog(SignedCertificate *certificate, QWidget *parent)
     : QDialog(parent), certificate(certificate), form(new Form)
 {
@@ -89,17 +74,7 @@ void CertDialog::buildForm()
     verticalLayout_2->setSpacing(0);
     verticalLayout_2->setContentsMargins(0, 0, 0, 0);
 
-    form->widget = new QWidget(this);
-    form->widget->setObjectName(QStringLiteral("widget"));
-    form->widget->setMinimumSize(0, 64);
-    form->widget->setMaximumSize(16777215, 64);
-    QPalette palette = form->widget->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, QColor(255, 255, 255, 255));
-        palette.setColor(group, QPalette::Window, QColor(255, 255, 255, 255));
-    }
-    form->widget->setPalette(palette);
-    form->widget->setAutoFillBackground(true);
+    form->widget = OVGuiUtils::whiteHeaderBand(this, QStringLiteral("widget"));
     auto *horizontalLayout_4 = new QHBoxLayout(form->widget);
     horizontalLayout_4->setObjectName(QStringLiteral("horizontalLayout_4"));
     horizontalLayout_4->setSpacing(9);
@@ -119,7 +94,7 @@ void CertDialog::buildForm()
     horizontalLayout_4->addWidget(form->labelTitle_2);
     verticalLayout_2->addWidget(form->widget);
 
-    verticalLayout_2->addWidget(greyLine(this, "line"));
+    verticalLayout_2->addWidget(OVGuiUtils::greyLine(this, QStringLiteral("line")));
 
     auto *verticalLayout = new QVBoxLayout();
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
@@ -132,7 +107,7 @@ void CertDialog::buildForm()
     verticalLayout->addWidget(form->certificateTreeWidget);
     verticalLayout_2->addLayout(verticalLayout);
 
-    verticalLayout_2->addWidget(greyLine(this, "line_2"));
+    verticalLayout_2->addWidget(OVGuiUtils::greyLine(this, QStringLiteral("line_2")));
 
     auto *horizontalLayout = new QHBoxLayout();
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));

@@ -46,6 +46,16 @@ bool failed(int code)
     return code > 10;
 }
 
+// The settings' signature policy handed to the engine for CMS and PDF
+// signatures; 0 when none is used.
+int setMessageSignaturePolicy(const GuiConfig &config, ORVctx *ctx)
+{
+    if (!config.useSigPolicy)
+        return 0;
+    return orvSetSigPolicy(ctx, config.sigPolicyId.c_str(), config.sigPolicyDigestAlg,
+                           config.sigPolicyDigest.constData(), nullptr);
+}
+
 // The XML context of one call, deleted on every way out.
 struct XmlContext {
     OVxmlCtx *xml = nullptr;
@@ -123,14 +133,9 @@ int OrvGuiCtx::loadVisibleSignaturePages(const QString &path, PdfSigAppCtx &visi
 
 int OrvGuiCtx::signPdf(OVTaskParam &task, int flags, bool &ended)
 {
-    const GuiConfig &config = *guiConfig;
     ended = true;
-    if (config.useSigPolicy) {
-        const int code = orvSetSigPolicy(coreCtx, config.sigPolicyId.c_str(), config.sigPolicyDigestAlg,
-                                         config.sigPolicyDigest.constData(), nullptr);
-        if (failed(code))
-            return code;
-    }
+    if (const int code = setMessageSignaturePolicy(*guiConfig, coreCtx); failed(code))
+        return code;
     const QByteArray input = enginePath(task.inputPath);
     const QByteArray output = enginePath(task.temporaryOutputPath);
     PdfSigAppCtx *visible = nullptr;
@@ -259,14 +264,9 @@ int OrvGuiCtx::signXml(OVTaskParam &task, int addTimestamp, bool &ended)
 
 int OrvGuiCtx::signMessage(OVTaskParam &task, int flags, int addTimestamp)
 {
-    const GuiConfig &config = *guiConfig;
-    if (config.useSigPolicy) {
-        const int code = orvSetSigPolicy(coreCtx, config.sigPolicyId.c_str(), config.sigPolicyDigestAlg,
-                                         config.sigPolicyDigest.constData(), nullptr);
-        // A refused policy ends the call after the engine's report.
-        if (failed(code))
-            return code;
-    }
+    // A refused policy ends the call after the engine's report.
+    if (const int code = setMessageSignaturePolicy(*guiConfig, coreCtx); failed(code))
+        return code;
     const QByteArray input = enginePath(task.inputPath);
     const QByteArray output = enginePath(task.temporaryOutputPath);
     if (task.signatureType == 2)

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "src/qtgui/actionthreadfactories.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtoolbar.h"
 #include "src/qtgui/ovtaskparam.h"
@@ -116,13 +117,7 @@ void OrvalisAbstractActionDialog::buildForm()
     verticalLayout3->setSpacing(0);
     verticalLayout3->setContentsMargins(0, 0, 0, 0);
 
-    auto *logoWidget = new QWidget(this);
-    logoWidget->setObjectName("logoWidget");
-    logoWidget->setFixedHeight(64);
-    QPalette white = logoWidget->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    logoWidget->setPalette(white);
-    logoWidget->setAutoFillBackground(true);
+    auto *logoWidget = OVGuiUtils::whiteHeaderBand(this, QStringLiteral("logoWidget"));
     auto *horizontalLayout2 = new QHBoxLayout(logoWidget);
     horizontalLayout2->setObjectName("horizontalLayout_2");
     iconLabel = new QLabel(logoWidget);

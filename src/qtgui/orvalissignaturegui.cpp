@@ -9,9 +9,11 @@
 
 #include "libutils/src/logger.h"
 #include "src/qtgui/commandline.h"
+#include "src/qtgui/dialogaddsignature.h"
 #include "src/qtgui/dialogsign.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/guictxmessages.h"
 #include "src/qtgui/languages.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
@@ -101,6 +103,19 @@ bool OrvalisSignatureGui::run()
         connect(window, &QDialog::finished, this, &OrvalisSignatureGui::actionAppClosing);
         return true;
     }
+    case ActionAddSignature:
+    case ActionTimestamp: {
+        OrvalisAbstractActionDialog *window = nullptr;
+        if (action == ActionAddSignature)
+            window = new DialogAddSignature(nullptr);
+        else
+            window = new DialogTimestamp(nullptr);
+        actionDialog = window;
+        window->addFiles(files);
+        window->show();
+        connect(window, &QDialog::finished, this, &OrvalisSignatureGui::actionAppClosing);
+        return true;
+    }
     default:
         return false;
     }
@@ -123,6 +138,47 @@ void OrvalisSignatureGui::openXmlSignDialog()
     actionDialog = window;
     window->show();
     connect(window, &QDialog::finished, this, &OrvalisSignatureGui::actionDialogClosed);
+}
+
+void OrvalisSignatureGui::openTimestampDialog()
+{
+    closeActionWindows();
+    auto *window = new DialogTimestamp(nullptr);
+    actionDialog = window;
+    window->show();
+    connect(window, &QDialog::finished, this, &OrvalisSignatureGui::actionDialogClosed);
+}
+
+void OrvalisSignatureGui::windowNotThere()
+{
+    showErrorBox(guiCtx().errorText(-20));
+    if (mainDialog)
+        mainDialog->show();
+}
+
+void OrvalisSignatureGui::openVerifyWizard()
+{
+    closeActionWindows();
+    windowNotThere();
+}
+
+void OrvalisSignatureGui::openUnprotectWizard()
+{
+    closeActionWindows();
+    windowNotThere();
+}
+
+void OrvalisSignatureGui::openContraSignatureWizard()
+{
+    closeActionWindows();
+    windowNotThere();
+}
+
+void OrvalisSignatureGui::openDiagnosticsWindow()
+{
+    closeActionWindows();
+    // The card diagnostics window is not in this program yet.
+    showErrorBox(guiCtx().errorText(-20));
 }
 
 void OrvalisSignatureGui::closeActionWindows()

@@ -33,6 +33,11 @@ public:
     // mode, opened from the main window.
     void openSignDialog(bool seal);
     void openXmlSignDialog();
+    void openTimestampDialog();
+    void openVerifyWizard();
+    void openUnprotectWizard();
+    void openContraSignatureWizard();
+    void openDiagnosticsWindow();
 
     QStringList files;
     OrvalisMessageBox *messageBox = nullptr;
@@ -54,6 +59,9 @@ public slots:
 
 private:
     void applyLanguage(const QString &language);
+    // Where a window of the program is not there yet: its error box, and
+    // the main window back.
+    void windowNotThere();
 };
 
 // The program's single-instance mutex, made on first use; the program makes

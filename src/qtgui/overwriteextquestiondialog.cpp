@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "src/qtgui/outputquestions.h"
+#include "src/qtgui/ovguiutils.h"
 
 OverwriteExtQuestionDialog::OverwriteExtQuestionDialog(const QFileInfo &file, QWidget *parent)
     : QDialog(parent), fileInfo(file)
@@ -19,13 +20,7 @@ OverwriteExtQuestionDialog::OverwriteExtQuestionDialog(const QFileInfo &file, QW
     verticalLayout3->setSpacing(10);
     verticalLayout3->setContentsMargins(0, 0, 0, 0);
 
-    auto *header = new QWidget(this);
-    header->setObjectName("widget");
-    header->setFixedHeight(64);
-    QPalette white = header->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    header->setPalette(white);
-    header->setAutoFillBackground(true);
+    auto *header = OVGuiUtils::whiteHeaderBand(this, QStringLiteral("widget"));
     auto *horizontalLayout = new QHBoxLayout(header);
     horizontalLayout->setObjectName("horizontalLayout");
     horizontalLayout->setSpacing(12);

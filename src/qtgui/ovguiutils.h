@@ -16,6 +16,7 @@ class AttributeValue;
 class DistinguishedName;
 class LockedFiles;
 class OVTaskParam;
+class QFrame;
 class QTranslator;
 class QWidget;
 class SignedCertificate;
@@ -72,6 +73,11 @@ void centerOnScreen(QWidget *widget);
 // The folder file dialogs open in (the Documents folder once it is gone).
 QString documentsDir();
 void setDocumentsDir(const QString &folder);
+// The white band across the top of a window (icon and title go into it),
+// `height` pixels high.
+QWidget *whiteHeaderBand(QWidget *parent, const QString &objectName, int height = 64);
+// A one-pixel grey horizontal line between a window's parts.
+QFrame *greyLine(QWidget *parent, const QString &objectName);
 // Options of the program's file dialogs: links not resolved, and Qt's own
 // dialog when the setting DontUseNativeFileDialogs is on.
 QFileDialog::Options fileDialogOptions();

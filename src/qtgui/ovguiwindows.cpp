@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
@@ -61,6 +62,32 @@ QString documentsDir()
     if (!rememberedFolder().exists())
         rememberedFolder().setPath(documentsLocation());
     return rememberedFolder().absolutePath();
+}
+
+QWidget *whiteHeaderBand(QWidget *parent, const QString &objectName, int height)
+{
+    auto *band = new QWidget(parent);
+    band->setObjectName(objectName);
+    band->setFixedHeight(height);
+    QPalette palette = band->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, Qt::white);
+        palette.setColor(group, QPalette::Window, Qt::white);
+    }
+    band->setPalette(palette);
+    band->setAutoFillBackground(true);
+    return band;
+}
+
+QFrame *greyLine(QWidget *parent, const QString &objectName)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(objectName);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setLineWidth(1);
+    line->setStyleSheet(QStringLiteral("color: grey;"));
+    return line;
 }
 
 QFileDialog::Options fileDialogOptions()

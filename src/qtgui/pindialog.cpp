@@ -10,6 +10,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/secretkind.h"
 #include "src/qtgui/secretentry.h"
 
@@ -82,16 +83,7 @@ void PinDialog::buildForm()
     auto *verticalLayout2 = new QVBoxLayout(this);
     verticalLayout2->setObjectName("verticalLayout_2");
 
-    header = new QWidget(this);
-    header->setObjectName("widget");
-    header->setFixedHeight(56);
-    QPalette white = header->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        white.setColor(group, QPalette::Base, Qt::white);
-        white.setColor(group, QPalette::Window, Qt::white);
-    }
-    header->setPalette(white);
-    header->setAutoFillBackground(true);
+    header = OVGuiUtils::whiteHeaderBand(this, QStringLiteral("widget"), 56);
     header->setStyleSheet(kHeaderStyle);
     auto *horizontalLayout = new QHBoxLayout(header);
     horizontalLayout->setObjectName("horizontalLayout");

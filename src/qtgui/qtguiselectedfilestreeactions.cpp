@@ -1,6 +1,6 @@
 // What the file list opens for a selected file: the document, its output
-// folder, a signer's or timestamp authority's certificate, the processing
-// report and the PDF verification report.
+// folder, a signer's or timestamp authority's certificate, a signature's
+// signed attributes, the processing report and the PDF verification report.
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include "src/qtgui/certdialog.h"
+#include "src/qtgui/documentviewdialog.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvalisobject.h"
@@ -24,6 +25,7 @@
 #include "src/qtgui/raportdialog.h"
 #include "src/qtgui/reportindent.h"
 #include "src/qtgui/resulttree.h"
+#include "src/qtgui/signatureattributesdialog.h"
 
 namespace {
 
@@ -52,13 +54,6 @@ QString outputPathOf(QTreeWidgetItem *file)
             return line.mid(at + separator.size()).section(QLatin1Char('\n'), 0, 0);
     }
     return SelectedFiles::itemPath(file);
-}
-
-// The windows of the document view and of the signed attributes are not
-// part of the program yet.
-void showNotAvailable()
-{
-    showOrvalisMessage(QMessageBox::Critical, guiCtx().errorText(-20));
 }
 
 // The message of an OVGuiUtils::openDocument result; empty when it has none.
@@ -133,7 +128,10 @@ void QtGuiSelectedFilesTreeWidget::viewDocument()
     const bool xades = SelectedFiles::itemPath(file).endsWith(QLatin1String(".xades"), Qt::CaseInsensitive);
     if (file->type() == SelectedFiles::SignedFileItem ||
         (file->type() == SelectedFiles::SigningFileItem && xades)) {
-        showNotAvailable();
+        DocumentViewDialog dialog(nullptr);
+        dialog.setFileName(SelectedFiles::itemPath(file));
+        dialog.loadSignedFile();
+        dialog.exec();
     } else if (file->type() == SelectedFiles::SigningFileItem) {
         presentInViewer(outputPathOf(file), true);
     }
@@ -227,8 +225,11 @@ void QtGuiSelectedFilesTreeWidget::onSigAttrAction()
     if (!item)
         return;
     selectOnly(this, item);
-    if (item->data(0, ResultTree::roleSignature).value<OrvalisObject>().signature())
-        showNotAvailable();
+    if (SigInfo *signature = item->data(0, ResultTree::roleSignature).value<OrvalisObject>().signature()) {
+        SignatureAttributesDialog dialog(nullptr);
+        dialog.showAttributes(signature);
+        dialog.exec();
+    }
 }
 
 void QtGuiSelectedFilesTreeWidget::onShowRaportAction()

@@ -50,6 +50,20 @@ RaportDialog::RaportDialog(QWidget *parent) : QDialog(parent), form(new Form)
 
 RaportDialog::~RaportDialog() { delete form; }
 
+QString RaportDialog::headerStyleSheet()
+{
+    return QStringLiteral(
+        "QLabel{\nbackground-color: white;\nborder: 0px;\nborder-bottom: 3px solid QLinearGradient( x1: 0, y1: 0, "
+        "x2: 0, y2: 1,stop: 0 #777777,  stop: 0.7 #bbbbbb, stop: 0.7 #ffffff, stop: 1 #ffffff);\ncolor: #222222;\n}");
+}
+
+QString RaportDialog::textAreaStyleSheet()
+{
+    return QStringLiteral(
+        "QTextEdit{ padding: 0px; padding-left: 5px; padding-top: 3px; padding-bottom: 3px; }\n"
+        "QScrollBar::handle:vertical{ min-height: 20px; }");
+}
+
 void RaportDialog::buildForm()
 {
     setObjectName(QStringLiteral("RaportDialog"));
@@ -62,19 +76,8 @@ void RaportDialog::buildForm()
     verticalLayout_2->setSpacing(0);
     verticalLayout_2->setContentsMargins(0, 0, 0, 0);
 
-    form->widget = new QWidget(this);
-    form->widget->setObjectName(QStringLiteral("widget"));
-    form->widget->setFixedHeight(64);
-    QPalette palette = form->widget->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, Qt::white);
-        palette.setColor(group, QPalette::Window, Qt::white);
-    }
-    form->widget->setPalette(palette);
-    form->widget->setAutoFillBackground(true);
-    form->widget->setStyleSheet(QStringLiteral(
-        "QLabel{\nbackground-color: white;\nborder: 0px;\nborder-bottom: 3px solid QLinearGradient( x1: 0, y1: 0, "
-        "x2: 0, y2: 1,stop: 0 #777777,  stop: 0.7 #bbbbbb, stop: 0.7 #ffffff, stop: 1 #ffffff);\ncolor: #222222;\n}"));
+    form->widget = OVGuiUtils::whiteHeaderBand(this, QStringLiteral("widget"));
+    form->widget->setStyleSheet(RaportDialog::headerStyleSheet());
     auto *horizontalLayout = new QHBoxLayout(form->widget);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     horizontalLayout->setSpacing(0);
@@ -107,22 +110,14 @@ void RaportDialog::buildForm()
     QPalette textPalette = form->textEdit->palette();
     textPalette.setColor(QPalette::Base, Qt::white);
     form->textEdit->setPalette(textPalette);
-    form->textEdit->setStyleSheet(QStringLiteral(
-        "QTextEdit{ padding: 0px; padding-left: 5px; padding-top: 3px; padding-bottom: 3px; }\n"
-        "QScrollBar::handle:vertical{ min-height: 20px; }"));
+    form->textEdit->setStyleSheet(RaportDialog::textAreaStyleSheet());
     form->textEdit->setFrameShape(QFrame::StyledPanel);
     form->textEdit->setFrameShadow(QFrame::Sunken);
     form->textEdit->setLineWidth(2);
     verticalLayout->addWidget(form->textEdit);
     verticalLayout_2->addLayout(verticalLayout);
 
-    auto *line = new QFrame(this);
-    line->setObjectName(QStringLiteral("line"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setLineWidth(1);
-    line->setStyleSheet(QStringLiteral("color: grey;"));
-    verticalLayout_2->addWidget(line);
+    verticalLayout_2->addWidget(OVGuiUtils::greyLine(this, QStringLiteral("line")));
 
     auto *horizontalLayout_2 = new QHBoxLayout();
     horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));

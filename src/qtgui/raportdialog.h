@@ -27,6 +27,11 @@ public:
     // in a box; the dialog is accepted when the file was written.
     void saveTo(const QString &chosen);
 
+    // The header band's and the text area's style sheets, shared by the
+    // other viewers of signature data.
+    static QString headerStyleSheet();
+    static QString textAreaStyleSheet();
+
 protected:
     void changeEvent(QEvent *event) override;
 

@@ -14,6 +14,8 @@ void selectEntryVector2(LaWord *out, const LaWord *table, unsigned int entries, 
 
 SelectRoutine selectRoutine() {
 #if defined(__x86_64__)
+    if (orvalis::platform::routineFeatures(orvalis::platform::CpuOperation::tableSelect).avx512f)
+        return laselect::selectEntryAvx512;
     if (orvalis::platform::routineFeatures(orvalis::platform::CpuOperation::tableSelect).avx2)
         return laselect::selectEntryAvx2;
 #endif

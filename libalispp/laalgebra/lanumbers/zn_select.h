@@ -18,12 +18,14 @@
 
 namespace laselect {
 
-// Two and four words per vector; compiled to SSE2 and (in a function built
-// for AVX2) to 256-bit registers.
+// Two, four and eight words per vector; compiled to SSE2 and (in functions
+// built for AVX2 or AVX-512) to 256-bit or 512-bit registers.
 typedef LaWord Vector2 __attribute__((vector_size(16)));
 typedef LaWord Vector4 __attribute__((vector_size(32)));
+typedef LaWord Vector8 __attribute__((vector_size(64)));
 typedef unsigned int Lanes4x32 __attribute__((vector_size(16)));
 typedef unsigned int Lanes8x32 __attribute__((vector_size(32)));
+typedef unsigned int Lanes16x32 __attribute__((vector_size(64)));
 
 // Count vectors of entry `index` into out, V holding W words (V = LaWord:
 // one word): vector i at word first + i*W, the last one at word last (which
@@ -39,7 +41,8 @@ LA_SELECT_INLINE void selectStrip(LaWord *out, const LaWord *table, unsigned int
     V acc[Count];
 #pragma GCC unroll 8
     for (unsigned i = 0; i < Count; ++i) acc[i] = V{} + LaWord{0};
-    using Lanes = std::conditional_t<sizeof(V) == 16, Lanes4x32, Lanes8x32>;
+    using Lanes = std::conditional_t<sizeof(V) == 16, Lanes4x32,
+                                     std::conditional_t<sizeof(V) == 32, Lanes8x32, Lanes16x32>>;
     const Lanes wanted = Lanes{} + index;
     Lanes position = Lanes{};
     for (unsigned int j = 0; j < entries; ++j, position += 1) {
@@ -87,5 +90,9 @@ LA_SELECT_INLINE void selectEntryBy(LaWord *out, const LaWord *table, unsigned i
 // The routine on 256-bit registers (zn_select_avx2.cpp); only where the
 // processor has AVX2.
 void selectEntryAvx2(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len, unsigned int index);
+
+// The routine on 512-bit registers (zn_select_avx512.cpp); only where the
+// processor has AVX-512 F.
+void selectEntryAvx512(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len, unsigned int index);
 
 }  // namespace laselect

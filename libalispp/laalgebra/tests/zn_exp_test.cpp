@@ -298,10 +298,11 @@ TEST(LaZnExp, ZeroWindows) {
 }
 
 // Lengths of every strip of the vector scan (8, 4, 2 and 1 vectors, odd
-// words; 8 and 12 words are the curve points); an index past the entries
-// (the curves' digit 0) reads zeros.
+// words; 8 and 12 words are the curve points), over an even and an odd
+// count of entries; an index past the entries (the curves' digit 0) reads
+// zeros.
 TEST(LaZnExp, MaskedSelectReturnsEachEntry) {
-    for (const unsigned int entries : {2u, 16u, 64u}) {
+    for (const unsigned int entries : {2u, 3u, 16u, 64u}) {
         for (const LaWordLen len : {1u, 3u, 8u, 12u, 16u, 17u, 24u, 25u, 33u, 47u, 64u}) {
             std::vector<LaWord> table(entries * len);
             for (std::size_t i = 0; i < table.size(); ++i) table[i] = ~LaWord{0} - i * 0x9e3779b97f4a7c15u;

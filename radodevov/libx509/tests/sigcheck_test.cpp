@@ -9,6 +9,7 @@
 
 #include "libasn/asnoids.h"
 #include "libx509/certificate.h"
+#include "libx509/signaturememo.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
 #include "testsupport/openssl_oracle.h"
@@ -187,6 +188,47 @@ TEST_F(SignatureCheckTest, OpensslCertificatesReadAndVerify) {
         EXPECT_EQ(verifyOwn(*bad), kind.expected == 1 ? -3 : kind.expected);
         EXPECT_FALSE(opensslVerifies(tamperedPem, tamperedPem));
     }
+}
+
+// One memo over every certificate checked with every key, tampered or not,
+// twice: each check answers as it does without the memo.
+TEST_F(SignatureCheckTest, MemoAnswersEachCheckAsWithoutIt) {
+    const std::vector<std::string> names = {"rsa", "rsa_with_pss_signature", "rsa_pss_restricted_key", "p256",
+                                            "p256_explicit", "p384", "dsa"};
+    std::vector<std::unique_ptr<SignedCertificate>> signedObjects, keys;
+    for (const std::string &name : names) {
+        const Bytes &der = cert(name).der;
+        keys.push_back(kept(der));
+        signedObjects.push_back(kept(der));
+        // One changed octet of the serial number.
+        SignedCertificate probe;
+        ASSERT_GT(readInto(probe, der, 0), 0);
+        const ASNinteger &serial = probe.tbsCertificate.serialNumber;
+        Bytes tampered = der;
+        tampered.at(static_cast<std::size_t>(serial.rawOffset + serial.headerLength)) ^= 0x01;
+        signedObjects.push_back(kept(tampered));
+    }
+    SignatureCheckMemo memo;
+    for (int pass = 0; pass < 2; ++pass)
+        for (auto &object : signedObjects)
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                SCOPED_TRACE(names[k]);
+                SubPubKeyInfo &key = keys[k]->tbsCertificate.subjectPublicKeyInfo;
+                // Some keys of another kind throw; then both throw.
+                const auto check = [&](SignatureCheckMemo *with) {
+                    try {
+                        return object->verifySignature(key, with);
+                    } catch (...) {
+                        return kThrows;
+                    }
+                };
+                const int plain = check(nullptr);
+                EXPECT_EQ(check(&memo), plain) << "pass " << pass;
+            }
+    // Each own key still verifies its certificate through the memo.
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        EXPECT_EQ(signedObjects[2 * k]->verifySignature(keys[k]->tbsCertificate.subjectPublicKeyInfo, &memo), 1)
+            << names[k];
 }
 
 TEST_F(SignatureCheckTest, IdentifiersMustNameOneAlgorithm) {

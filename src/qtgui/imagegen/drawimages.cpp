@@ -361,6 +361,34 @@ void warningTriangle(QPainter &p, int s)
     p.drawPoint(QPointF(s * 0.5, s * 0.76));
 }
 
+// A document under a magnifying glass.
+void shownDocument(QPainter &p, int s)
+{
+    page(p, s);
+    const QPointF centre(s * 0.62, s * 0.58);
+    const qreal radius = s * 0.2;
+    p.setPen(outline(kBlue, s / 12.0));
+    p.setBrush(QColor(255, 255, 255, 160));
+    p.drawEllipse(centre, radius, radius);
+    p.setPen(outline(kBlue, s / 7.0));
+    p.drawLine(centre + QPointF(radius * 0.75, radius * 0.75), QPointF(s * 0.92, s * 0.9));
+}
+
+// A floppy disk.
+void floppy(QPainter &p, int s)
+{
+    const qreal m = s * 0.1, w = s * 0.8;
+    p.setPen(outline(kBlue.darker(130), s / 24.0));
+    p.setBrush(kBlue);
+    p.drawRoundedRect(QRectF(m, m, w, w), s * 0.06, s * 0.06);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(m + w * 0.18, m + w * 0.5, w * 0.64, w * 0.44));
+    p.setBrush(kGrey);
+    p.drawRect(QRectF(m + w * 0.25, m, w * 0.5, w * 0.32));
+    p.setBrush(kBlue);
+    p.drawRect(QRectF(m + w * 0.55, m + w * 0.05, w * 0.12, w * 0.22));
+}
+
 // A document with a verification result mark.
 void verifiedDocument(QPainter &p, int s, const QColor &color, int mark)
 {
@@ -384,6 +412,8 @@ const std::vector<Image> &images()
         {"info1.png", 32, information},
         {"document-48.png", 48, [](QPainter &p, int s) { page(p, s); }},
         {"pen-48.png", 48, [](QPainter &p, int s) { pen(p, s); }},
+        {"show_doc.png", 32, shownDocument},
+        {"filesave.png", 32, floppy},
         {"pen_green.png", 32, [](QPainter &p, int s) { pen(p, s, kGreen); }},
         {"pen_yellow.png", 32, [](QPainter &p, int s) { pen(p, s, kYellow); }},
         {"pen_red.png", 32, [](QPainter &p, int s) { pen(p, s, kRed); }},
@@ -409,6 +439,27 @@ const std::vector<Image> &images()
         {"raport-warning.png", 48, [](QPainter &p, int s) { report(p, s, kYellow, 1); }},
         {"raport-error.png", 48, [](QPainter &p, int s) { report(p, s, kRed, 1); badge(p, s, kRed, true); }},
         {"dalmoro_logo.png", 64, appIcon},
+        {"karta.png", 120, smartCard},
+        {"orvalis.png", 160, appIcon},
+        {"ovsig.png", 64, [](QPainter &p, int s) { page(p, s); pen(p, s); }},
+        {"quenzel-logo.png", 58, appIcon},
+        // The add-signature and timestamp windows.
+        {"dodaj_podpis.png", 48, [](QPainter &p, int s) { page(p, s); pen(p, s); badge(p, s, kGreen, false); }},
+        {"czas.png", 48, [](QPainter &p, int s) { clock(p, s, kLightBlue); }},
+        // The main window's action buttons: PNG data under the names the
+        // buttons load (the image reader goes by content).
+        {"Podpisz.svg", 64, [](QPainter &p, int s) { page(p, s); pen(p, s, Qt::white); }},
+        {"Pieczetuj.svg", 64, sealStamp},
+        {"Weryfikuj.svg", 64, [](QPainter &p, int s) { verifiedDocument(p, s, kGreen, 0); }},
+        {"Kontrasygnata.svg", 64, [](QPainter &p, int s) { page(p, s); pen(p, s, kYellow); }},
+        {"Znakuj czasem.svg", 64, [](QPainter &p, int s) { clock(p, s, Qt::white); }},
+        {"Zmien pin.svg", 64, [](QPainter &p, int s) { smartCard(p, s); badge(p, s, kGreen, false); }},
+        {"Odblokuj.svg", 64, [](QPainter &p, int s) { smartCard(p, s); badge(p, s, kYellow, false); }},
+        {"Znacznik Login.svg", 64, [](QPainter &p, int s) { clock(p, s, kYellow); }},
+        {"Podpisz z zalacznikiem.svg", 64, [](QPainter &p, int s) { page(p, s); paperclip(p, s); }},
+        {"Diagnostyka.svg", 64, [](QPainter &p, int s) { smartCard(p, s); warningTriangle(p, s / 2); }},
+        {"Odnowienie certyfikatu.svg", 64, certificate},
+        {"mobile.svg", 64, [](QPainter &p, int s) { smartCard(p, s); resultMark(p, QPointF(s * 0.7, s * 0.7), s * 0.2, kBlue, 0); }},
         {"flags/pl.png", 24, [](QPainter &p, int) { stripes(p, {Qt::white, QColor(0xdc, 0x14, 0x3c)}); }},
         {"flags/en.png", 24, [](QPainter &p, int) { englishFlag(p); }},
         {"flags/uk.png", 24, [](QPainter &p, int) { stripes(p, {QColor(0x00, 0x57, 0xb7), QColor(0xff, 0xd7, 0x00)}); }},

@@ -109,7 +109,9 @@ protected:
     {
         if (!signingsetup::unavailable().empty())
             GTEST_SKIP() << signingsetup::unavailable();
-        setup = std::make_unique<SigningSetup>();
+        signingsetup::Options options;
+        options.timestampServer = true;  // the settings ask for a signature timestamp
+        setup = std::make_unique<SigningSetup>(options);
         setup->trustPki();
         OrvGuiCtx &ctx = setup->context();
         ctx.guiConfig->GuiAddGraphSign = false;
@@ -134,35 +136,45 @@ TEST_F(SigningWindow, SignsTheListedFilesAndListsEachOutput)
 {
     const fs::path a = setup->write("a.pdf", pdftest::pagesDocument(1));
     const fs::path b = setup->write("b.doc", "Umowa do podpisu.\n");
+    const fs::path empty = setup->write("pusty.doc", "");
+    // A fresh window: the module check comes before the authentication.
+    ctx().authenticated = false;
     QStringList asked;
     ModalAnswerer answerer([&asked](QDialog &dialog) {
         asked << dialog.objectName();
         typePin(dialog);
     });
-    Window window(false, {q(a), q(b)});
+    Window window(false, {q(a), q(b), q(empty)});
     EXPECT_EQ(ctx().currentAction, ActionSign);
     EXPECT_EQ(window.actionTitle(), "Podpis elektroniczny");
     EXPECT_EQ(window.filesTitle(), "Lista plików");
-    ASSERT_EQ(window.list()->topLevelItemCount(), 2);
+    ASSERT_EQ(window.list()->topLevelItemCount(), 3);
     EXPECT_EQ(window.list()->topLevelItem(0)->type(), 1001);
     EXPECT_EQ(window.list()->topLevelItem(0)->text(1), "PAdES");
     EXPECT_TRUE(window.buttons()->optionsButton->isVisible());
 
     ASSERT_TRUE(window.start(kSignedTitle)) << answerer.texts();
-    // The PDF is signed in place, which is asked first; the PIN is cached.
-    EXPECT_EQ(asked, QStringList{"OverwriteExtQuestionDialog"});
+    // The PDF is signed in place, which is asked; the PIN at most once.
+    EXPECT_EQ(asked.count("OverwriteExtQuestionDialog"), 1) << asked.join(",").toStdString();
+    EXPECT_LE(asked.count("PinDialog"), 1) << asked.join(",").toStdString();
     const std::vector<QStringList> lines = window.resultLines();
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
+    // An empty document is refused, with nothing written for it.
+    EXPECT_TRUE(lines[2].join("\n").startsWith(QString::fromUtf8("Błąd wykonania podpisu: ")))
+        << lines[2].join("|").toStdString();
+    for (const auto &entry : fs::directory_iterator(setup->folder()))
+        EXPECT_NE(entry.path().filename().string().rfind("pusty.doc.", 0), 0u) << entry.path();
 #ifdef ORVALIS_SIGN_BUILT
     EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
-    for (const QStringList &entry : lines)
-        EXPECT_TRUE(entry.join("\n").startsWith(QString::fromUtf8("Podpis został zapisany w pliku: \n")))
-            << entry.join("|").toStdString();
+    for (int row = 0; row < 2; ++row)
+        EXPECT_TRUE(lines[row].join("\n").startsWith(QString::fromUtf8("Podpis został zapisany w pliku: \n")))
+            << lines[row].join("|").toStdString();
+    EXPECT_EQ(orvalis::test::runCommand({"pdfsig", a.string()}).exitCode, 0);
 #else
     // The sign operation is not there yet: each file gets its error line
     // and nothing is written.
-    for (const QStringList &entry : lines)
-        EXPECT_TRUE(entry.join("\n").contains(ctx().errorText(-20))) << entry.join("|").toStdString();
+    for (int row = 0; row < 2; ++row)
+        EXPECT_TRUE(lines[row].join("\n").contains(ctx().errorText(-20))) << lines[row].join("|").toStdString();
     EXPECT_FALSE(fs::exists(setup->folder() / "b.doc.sig"));
 #endif
     // The results view: no more adding, a report action, the close button.
@@ -225,23 +237,18 @@ TEST_F(SigningWindow, RefusedInputsAreListedWithoutAuthentication)
 {
     // The window authenticates afresh: a PIN window would show.
     ctx().authenticated = false;
-    const fs::path empty = setup->write("pusty.txt", "");
     const fs::path missing = setup->folder() / "brak.txt";
     ModalAnswerer answerer;
-    Window window(false, {q(empty), q(missing)});
-    // The list refuses a missing file; put it in as a user's earlier entry.
-    if (window.list()->topLevelItemCount() < 2)
-        new QTreeWidgetItem(window.list(), QStringList(q(missing)), 1001);
-    answerer.boxes.clear();
+    Window window(false);
+    // A file removed after it was listed.
+    new QTreeWidgetItem(window.list(), QStringList(q(missing)), 1001);
     ASSERT_TRUE(window.start(kSignedTitle)) << answerer.texts();
     EXPECT_EQ(answerer.dialogs, 0);
     const std::vector<QStringList> lines = window.resultLines();
-    ASSERT_EQ(lines.size(), 2u);
-    for (const QStringList &entry : lines)
-        EXPECT_TRUE(entry.join("\n").startsWith(QString::fromUtf8("Błąd wykonania podpisu: ")))
-            << entry.join("|").toStdString();
-    EXPECT_FALSE(fs::exists(setup->folder() / "pusty.txt.sig"));
-    EXPECT_FALSE(fs::exists(setup->folder() / "brak.txt.sig"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].join("\n").startsWith(QString::fromUtf8("Błąd wykonania podpisu: ")))
+        << lines[0].join("|").toStdString();
+    EXPECT_FALSE(fs::exists(setup->folder() / "brak.txt.xades"));
     EXPECT_TRUE(window.buttons()->nextButton->isEnabled());
 }
 

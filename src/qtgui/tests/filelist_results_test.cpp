@@ -17,6 +17,7 @@
 #include "src/api/orvapi.h"
 #include "src/engine/siginfo.h"
 #include "src/qtgui/certdialog.h"
+#include "src/qtgui/signatureattributesdialog.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/orvalisobject.h"
 #include "src/qtgui/ovguiutils.h"
@@ -26,6 +27,7 @@
 #include "src/qtgui/resulttree.h"
 #include "src/qtgui/tests/filelisttest.h"
 #include "src/qtgui/tests/modalanswerer.h"
+#include "src/qtgui/tests/testdesktop.h"
 #include "src/qtgui/tests/urlcatcher.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
@@ -393,55 +395,22 @@ protected:
     void SetUp() override
     {
         ResultList::SetUp();
-        const auto data = dir.file("xdg/data"), config = dir.file("xdg/config");
-        for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"}) {
-            const char *value = std::getenv(name);
-            saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        setenv("XDG_CONFIG_DIRS", config.c_str(), 1);
-        setenv("XDG_DATA_DIRS", "/usr/share", 1);
-        const QString script = file("xdg/record.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.string() + "'\n");
-        std::filesystem::permissions(script.toStdString(), std::filesystem::perms::owner_all);
-        for (const char *viewer : {"viewer", "orvalis_signer"})
-            file("xdg/data/applications/" + std::string(viewer) + ".desktop",
-                 "[Desktop Entry]\nType=Application\nName=" + std::string(viewer) + "\nExec=" +
-                     script.toStdString() + " %f\n");
-        file("xdg/config/mimeapps.list",
-             "[Default Applications]\napplication/pdf=viewer.desktop\napplication/xml=orvalis_signer.desktop\n");
+        desktop = std::make_unique<TestDesktop>(
+            dir.path(), "application/pdf=viewer.desktop\napplication/xml=orvalis_signer.desktop\n");
         QDesktopServices::setUrlHandler("file", &folders, "open");
     }
 
     void TearDown() override
     {
         QDesktopServices::unsetUrlHandler("file");
-        for (const auto &[name, value] : saved) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
+        desktop.reset();
         ResultList::TearDown();
     }
 
-    // The documents the viewer was started on, once it has written them.
-    QStringList viewed(int expected)
-    {
-        QStringList lines;
-        for (int i = 0; i < 250 && lines.size() < expected; ++i) {
-            QTest::qWait(20);
-            std::ifstream in(log);
-            std::stringstream text;
-            text << in.rdbuf();
-            lines = QString::fromStdString(text.str()).split('\n', Qt::SkipEmptyParts);
-        }
-        return lines;
-    }
+    QStringList viewed(int expected) { return desktop->viewed(expected); }
 
-    std::filesystem::path log = dir.file("viewed.log");
+    std::unique_ptr<TestDesktop> desktop;
     UrlCatcher folders;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
 TEST_F(ViewerActions, SignedOutputOpensInItsViewerAndItsFolder)
@@ -502,7 +471,7 @@ TEST_F(ViewerActions, PresentingAVerifiedFileOpensTheSignedDocument)
     };
     ModalAnswerer answerer;  // accepts the viewer's warning
     for (const auto &c : cases) {
-        std::filesystem::remove(log);
+        desktop->clear();
         QtGuiSelectedFilesTreeWidget &tree = makeList(ActionVerify);
         Result result(pdf, 0);
         auto task = result.event.taskParam;
@@ -609,9 +578,12 @@ TEST_F(ResultList, CertificateOfTheSelectedSignatureOrTimestamp)
     stamp->setData(0, ResultTree::roleTimeStampCertificate, QVariant::fromValue(OrvalisObject(certificate)));
 
     int certificateWindows = 0;
+    int attributeWindows = 0;
     ModalAnswerer answerer([&](QDialog &dialog) {
         if (qobject_cast<CertDialog *>(&dialog))
             ++certificateWindows;
+        if (qobject_cast<SignatureAttributesDialog *>(&dialog))
+            ++attributeWindows;
         dialog.reject();
     });
     const QString noSigner = QString::fromUtf8("Błąd podczas pobierania certyfikatu");
@@ -640,20 +612,21 @@ TEST_F(ResultList, CertificateOfTheSelectedSignatureOrTimestamp)
         EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem *>({c.worksOn}));
     }
 
-    // The signed attributes window is not part of the program yet: the
-    // signature found from the root says so; a timestamp has no attributes.
+    // The signed attributes of the signature found from the root; a
+    // timestamp has no attributes.
     answerer.boxes.clear();
     tree.clearSelection();
     root->setSelected(true);
     tree.onSigAttrAction();
-    ASSERT_EQ(answerer.boxes.size(), 1u);
-    EXPECT_EQ(answerer.boxes[0].text, errorText(-20));
+    EXPECT_EQ(attributeWindows, 1);
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
     EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem *>({signature}));
     answerer.boxes.clear();
     tree.clearSelection();
     group->setSelected(true);
     tree.onSigAttrAction();
     EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    EXPECT_EQ(attributeWindows, 1);
     EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem *>({group}));
 
     tree.clear();

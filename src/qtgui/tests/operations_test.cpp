@@ -231,12 +231,8 @@ TEST_F(SignedFileOperations, ParallelSignatureOnAPdfIsANewInvisibleSignature) {
 }
 
 TEST_F(SignedFileOperations, ParallelSignatureOnAnEnvelopedXmlSignature) {
-    const std::string kDs = "http://www.w3.org/2000/09/xmldsig#";
-    const fs::path xml = setup->write("faktura.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Faktura><Kwota>100</Kwota>"
-        "<Signature xmlns=\"" + kDs + "\"><SignedInfo><CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-        "<SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha256\"/><Reference URI=\"\"><Transforms>"
-        "<Transform Algorithm=\"" + kDs + "enveloped-signature\"/></Transforms><DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/>"
-        "<DigestValue/></Reference></SignedInfo><SignatureValue/><KeyInfo><X509Data/></KeyInfo></Signature></Faktura>\n");
+    const fs::path xml = setup->write("faktura.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Faktura><Kwota>100</Kwota>" +
+        testfiles::signatureTemplate({""}, "", testfiles::kEcdsaSha256) + "</Faktura>\n");
     runChecked({"xmlsec1", "--sign", "--privkey-pem", pki().ec.keyPem.string() + "," + pki().ec.certPem.string(),
                 "--output", xml.string(), xml.string()});
     QSharedPointer<OVTaskParam> task = prepared(ActionAddSignature, xml);

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "src/api/tests/verifypki.h"
 #include "src/pdf/tests/pdfbuild_fixture.h"
 #include "src/qtgui/dialogsign.h"
 #include "src/qtgui/guiconfig.h"
@@ -51,12 +52,15 @@ int main(int, char **)
         std::printf("skipped: %s\n", signingsetup::unavailable().c_str());
         return 0;
     }
-    signingsetup::SigningSetup setup;
+    signingsetup::Options options;
+    options.timestampServer = true;  // the settings ask for a signature timestamp
+    signingsetup::SigningSetup setup(options);
     setup.trustPki();
     // A fresh action: the window authenticates and the PIN is typed.
     OrvGuiCtx &ctx = setup.context();
     ctx.authenticated = false;
     setup.registry().userSetting("GuiAddGraphSign", 0);
+    ctx.addGraphSign = false;
 
     int pinWindows = 0;
     QTimer answers;
@@ -89,7 +93,6 @@ int main(int, char **)
     }
     // PDF files get a plain PAdES signature (no placement window).
     ctx.guiConfig->putSignatureMapping({true, QStringLiteral("*.PDF"), 3, 3});
-    ctx.addGraphSign = false;
     auto *list = window->findChild<QTreeWidget *>("selectedFilesTreeWidget");
     bool ok = list->topLevelItemCount() == 2;
     ok &= KeepScreenshot(*window, SCREENSHOT_DIR, "signer-two-files");
@@ -133,9 +136,13 @@ int main(int, char **)
                                                              "-in", name, "-content", doc.string(), "-CAfile",
                                                              signingsetup::chainFile().string(), "-purpose", "any",
                                                              "-out", documents.file("content").string()})
-                               : orvalis::test::runCommand({"xmlsec1", "--verify", "--trusted-pem",
-                                                             signingsetup::chainFile().string(), name});
-        std::printf("%s: %s check %d\n", name.c_str(), cms ? "openssl cms" : "xmlsec1", check.exitCode);
+                               : orvalis::test::runCommand(
+                                     {"xmlsec1", "--verify", "--enabled-reference-uris", "empty,same-doc,local,remote",
+                                      "--id-attr:Id", "http://uri.etsi.org/01903/v1.3.2#:SignedProperties",
+                                      "--trusted-pem", signingsetup::pki().root.certPem.string(),
+                                      "--untrusted-pem", signingsetup::pki().ca.certPem.string(), name});
+        std::printf("%s: %s check %d %s\n", name.c_str(), cms ? "openssl cms" : "xmlsec1", check.exitCode,
+                    check.err.c_str());
         ok &= check.exitCode == 0;
     }
     ok &= signatures == 1;

@@ -100,7 +100,9 @@ int main(int argc, char **argv)
         ok &= KeepScreenshot(rename, SCREENSHOT_DIR, "rename-question");
     }
 
-    signingsetup::SigningSetup setup;
+    signingsetup::Options options;
+    options.timestampServer = true;
+    signingsetup::SigningSetup setup(options);
     OrvGuiCtx &ctx = setup.context();
     if (!ctx.coreCtx)
         return 1;

@@ -39,6 +39,7 @@ using orvalis::test::readFileBytes;
 using orvalis::test::runChecked;
 using orvalis::test::writeFile;
 using testfiles::q;
+using testfiles::signatureTemplate;
 using testfiles::readText;
 using testfiles::writeText;
 using verifiedtree::childTexts;
@@ -48,24 +49,7 @@ using verifiedtree::iconIs;
 using verifiedtree::Verified;
 
 const std::string kContent = "Treść dokumentu: zażółć gęślą jaźń\n";
-const std::string kDs = "http://www.w3.org/2000/09/xmldsig#";
 
-// An xmlsec1 template with one reference per URI (the empty URI: the
-// enveloping document itself, through the enveloped-signature transform).
-std::string signatureTemplate(const std::vector<std::string> &uris, const std::string &objects = "")
-{
-    std::string references;
-    for (const std::string &uri : uris) {
-        references += "<Reference URI=\"" + uri + "\">";
-        if (uri.empty())
-            references += "<Transforms><Transform Algorithm=\"" + kDs + "enveloped-signature\"/></Transforms>";
-        references += "<DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><DigestValue/></Reference>";
-    }
-    return "<Signature xmlns=\"" + kDs +
-           "\"><SignedInfo><CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-           "<SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/>" +
-           references + "</SignedInfo><SignatureValue/><KeyInfo><X509Data/></KeyInfo>" + objects + "</Signature>";
-}
 
 std::string upperSha256(const fs::path &file)
 {

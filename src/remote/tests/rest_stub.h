@@ -5,8 +5,8 @@
 // stands for the stub's port), "/hop/<n>/<rest>" redirects to
 // "/hop/<n-1>/<rest>" until n is 0. Every request is printed as one JSON
 // line: method, path, query, headers, the multipart parts as python's
-// email package reads them, and the JSON request as json.loads reads it
-// (members as [name, value] pairs, in order).
+// email package reads them, a form body as its text, and the JSON request
+// as json.loads reads it (members as [name, value] pairs, in order).
 
 #include <gtest/gtest.h>
 
@@ -65,6 +65,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 if item['name'] == 'request':
                     item['json'] = json.loads(content.decode('utf-8'), object_pairs_hook=pairs)
                 entry['parts'].append(item)
+        elif kind.startswith('application/x-www-form-urlencoded'):
+            entry['form'] = data.decode('latin-1')
         elif kind.startswith('application/json'):
             entry['raw'] = data.decode('utf-8')
             entry['json'] = json.loads(data.decode('utf-8'), object_pairs_hook=pairs)

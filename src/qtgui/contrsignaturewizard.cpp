@@ -1,0 +1,163 @@
+#include "src/qtgui/contrsignaturewizard.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "src/qtgui/guictxmessages.h"
+#include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovtoolbar.h"
+#include "src/qtgui/pkcs11utils.h"
+#include "src/qtgui/qtguioutputfolderwidget.h"
+#include "src/qtgui/qtguiselectedfilestreewidget.h"
+#include "src/qtgui/qtguisigndialogbuttonbox.h"
+#include "src/qtgui/selectfileswizardpage.h"
+#include "src/qtgui/verifyresultwizardpage.h"
+
+namespace {
+
+constexpr int kCountersignAction = 7;
+constexpr int kNotThere = -20;
+
+void showButton(QtGuiSignDialogButtonBox *box, int kind, bool on)
+{
+    box->setButtonVisible(kind, on);
+    box->setButtonEnabled(kind, on);
+}
+
+}  // namespace
+
+ContrSignResultWizardPage::ContrSignResultWizardPage(QWidget *parent) : BasicTypeWizardPage(parent)
+{
+    optionsTabs()->setVisible(false);
+    optionsTabs()->setEnabled(false);
+    outputFolder()->setVisible(false);
+    outputFolder()->setEnabled(false);
+    setGroupTitle(tr("Zakończono dodawanie kontrasygnaty"));
+    QtGuiSelectedFilesTreeWidget *list = fileList();
+    list->setContextMenuEntries({QtGuiSelectedFilesTreeWidget::MenuShowRaport});
+    list->initTree();
+    fileToolbar()->setVisible(false);
+    fileToolbar()->setEnabled(false);
+    list->setAcceptDrops(false);
+}
+
+void ContrSignResultWizardPage::showStoredResults()
+{
+    takeStoredResults(&QtGuiSelectedFilesTreeWidget::setCounterSignatureResult);
+}
+
+void ContrSignResultWizardPage::validatePage()
+{
+    clearResult();
+    emit userDataDelete();
+}
+
+ContrSignatureWizard::ContrSignatureWizard(QWidget *parent) : OrvalisAbstractActionWizard(parent)
+{
+    selectFilePage = new SelectFilesWizardPage;
+    selectFilePage->setObjectName(QStringLiteral("selectFilePage"));
+    selectFilePage->setFileFilter(SelectFilesWizardPage::fileFilters(true, false));
+    addPage(selectFilePage);
+    verifyResultPage = new VerifyResultWizardPage;
+    verifyResultPage->setObjectName(QStringLiteral("verifyResultPage"));
+    addPage(verifyResultPage);
+    contrResultPage = new ContrSignResultWizardPage;
+    contrResultPage->setObjectName(QStringLiteral("contrResultPage"));
+    addPage(contrResultPage);
+
+    setActionTitle(tr("Składanie kontrasygnaty"));
+    setActionIcon(QStringLiteral(":/images/images/kontr.png"));
+    selectFilePage->setGroupTitle(tr("Lista plików"));
+    selectFilePage->wizardKind = 2;
+    verifyResultPage->setGroupTitle(tr("Weryfikacja zakończona"));
+    verifyResultPage->wizardKind = 2;
+
+    QtGuiSignDialogButtonBox *buttons = actionButtons();
+    buttons->verifyButton->setText(tr("Dalej>"));
+
+    OrvGuiCtx &context = guiCtx();
+    context.currentAction = kCountersignAction;
+    context.readProfile(false);
+    selectFilePage->prepareAsFileSelection();
+
+    showButton(buttons, QtGuiSignDialogButtonBox::CloseButton, false);
+    showButton(buttons, QtGuiSignDialogButtonBox::OptionsButton, false);
+    showButton(buttons, QtGuiSignDialogButtonBox::NextButton, false);
+
+    connect(buttons->verifyButton, &QPushButton::clicked, selectFilePage, &SelectFilesWizardPage::startVerify);
+    connect(selectFilePage, &BasicTypeWizardPage::tasksFinished, this, &OrvalisAbstractActionWizard::nextPage);
+    connect(verifyResultPage, &BasicTypeWizardPage::tasksFinished, this, &OrvalisAbstractActionWizard::nextPage);
+    connect(selectFilePage, &BasicTypeWizardPage::resultSet, verifyResultPage, &BasicTypeWizardPage::setResult);
+    connect(verifyResultPage, &BasicTypeWizardPage::resultSet, contrResultPage, &BasicTypeWizardPage::setResult);
+    connect(selectFilePage, &BasicTypeWizardPage::resultClear, verifyResultPage, &BasicTypeWizardPage::clearResult);
+    connect(verifyResultPage, &BasicTypeWizardPage::resultClear, contrResultPage, &BasicTypeWizardPage::clearResult);
+    connect(contrResultPage, &BasicTypeWizardPage::userDataDelete, verifyResultPage,
+            &VerifyResultWizardPage::deleteUserData);
+    connect(verifyResultPage, &BasicTypeWizardPage::userDataDelete, verifyResultPage,
+            &VerifyResultWizardPage::deleteUserData);
+}
+
+ContrSignatureWizard::~ContrSignatureWizard()
+{
+    OrvGuiCtx &context = guiCtx();
+    context.resetActionState();
+    context.deinit(false);
+    Pkcs11Utils::instance().unloadDevice();
+}
+
+void ContrSignatureWizard::addFiles(QStringList files)
+{
+    selectFilePage->addFiles(files);
+}
+
+void ContrSignatureWizard::setAccepted()
+{
+    OrvalisAbstractActionWizard::setAccepted();
+}
+
+void ContrSignatureWizard::setRejected()
+{
+    OrvalisAbstractActionWizard::setRejected();
+}
+
+void ContrSignatureWizard::initializePage(int idx)
+{
+    QtGuiSignDialogButtonBox *buttons = actionButtons();
+    QPushButton *verify = buttons->verifyButton;
+    switch (idx) {
+    case 0:
+        buttons->setButtonVisible(QtGuiSignDialogButtonBox::CloseButton, false);
+        buttons->setButtonVisible(QtGuiSignDialogButtonBox::OptionsButton, false);
+        buttons->setButtonVisible(QtGuiSignDialogButtonBox::NextButton, false);
+        break;
+    case 1:
+        verify->setText(tr("Dodaj kontrasygnatę"));
+        showButton(buttons, QtGuiSignDialogButtonBox::CloseButton, true);
+        showButton(buttons, QtGuiSignDialogButtonBox::CancelButton, false);
+        showButton(buttons, QtGuiSignDialogButtonBox::OptionsButton, true);
+        disconnect(verify, &QPushButton::clicked, nullptr, nullptr);
+        disconnect(buttons->optionsButton, &QPushButton::clicked, nullptr, nullptr);
+        connect(buttons->optionsButton, &QPushButton::clicked, this, &ContrSignatureWizard::showOptionsDialog);
+        connect(verify, &QPushButton::clicked, verifyResultPage, &VerifyResultWizardPage::startCountersing);
+        break;
+    case 2:
+        showButton(buttons, QtGuiSignDialogButtonBox::VerifyButton, false);
+        showButton(buttons, QtGuiSignDialogButtonBox::CloseButton, true);
+        showButton(buttons, QtGuiSignDialogButtonBox::CancelButton, false);
+        showButton(buttons, QtGuiSignDialogButtonBox::OptionsButton, false);
+        disconnect(verify, &QPushButton::clicked, nullptr, nullptr);
+        disconnect(buttons->optionsButton, &QPushButton::clicked, nullptr, nullptr);
+        disconnect(buttons->cancelButton, &QPushButton::clicked, nullptr, nullptr);
+        disconnect(buttons->nextButton, &QPushButton::clicked, nullptr, nullptr);
+        // Close still closes the window.
+        break;
+    default:
+        break;
+    }
+}
+
+void ContrSignatureWizard::showOptionsDialog()
+{
+    // The signature settings window is not part of this program yet.
+    showErrorBox(guiCtx().errorText(kNotThere));
+}

@@ -1,0 +1,178 @@
+// The countersignature wizard on the softhsm2 set-up: the pages and their
+// buttons, countersignatures checked by openssl and by the engine, a result
+// page with nothing to countersign, a cancelled run followed by another.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidgetItemIterator>
+
+#include <filesystem>
+#include <memory>
+
+#include "src/qtgui/contrsignaturewizard.h"
+#include "src/qtgui/guiaction.h"
+#include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovtaskparam.h"
+#include "src/qtgui/selectfileswizardpage.h"
+#include "src/qtgui/tests/modalanswerer.h"
+#include "src/qtgui/tests/signingsetup.h"
+#include "src/qtgui/tests/verifiedtree.h"
+#include "src/qtgui/tests/wizardtest.h"
+#include "src/qtgui/verifyresultwizardpage.h"
+#include "testsupport/qt/qttestapp.h"
+#include "testsupport/run_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using signingsetup::SigningSetup;
+using wizardtest::buttons;
+using wizardtest::clickUntilPage;
+using wizardtest::entries;
+using wizardtest::q;
+using wizardtest::typePin;
+
+// How many countersignatures openssl finds in a DER CMS file.
+int countersignatures(const fs::path &file)
+{
+    const orvalis::test::CommandResult printed =
+        orvalis::test::runCommand({"openssl", "cms", "-cmsout", "-print", "-inform", "DER", "-in", file.string()});
+    EXPECT_TRUE(printed.ok()) << printed.err;
+    int count = 0;
+    for (size_t at = printed.out.find("countersignature"); at != std::string::npos;
+         at = printed.out.find("countersignature", at + 1))
+        ++count;
+    return count;
+}
+
+class CountersignatureWizard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!signingsetup::unavailable().empty())
+            GTEST_SKIP() << signingsetup::unavailable();
+        setup = std::make_unique<SigningSetup>();
+        setup->trustPki();
+    }
+    void TearDown() override { setup.reset(); }
+
+    fs::path signedFile(const std::string &name)
+    {
+        const fs::path input = setup->write(name, "Umowa do kontrasygnaty.\n");
+        const QSharedPointer<OVTaskParam> task = setup->signTask(input, 1, 1);
+        EXPECT_EQ(setup->sign(task).code, 0);
+        return fs::path(task->outputPath.toStdString());
+    }
+
+    std::unique_ptr<SigningSetup> setup;
+};
+
+TEST_F(CountersignatureWizard, CountersignsEveryListedFile)
+{
+    const fs::path a = signedFile("a.txt");
+    const fs::path b = signedFile("b.txt");
+    ModalAnswerer answerer(typePin);
+    ContrSignatureWizard wizard;
+    EXPECT_EQ(guiCtx().currentAction, ActionContraSignature);
+    EXPECT_EQ(wizard.findChild<QLabel *>("textLabel")->text(), QString::fromUtf8("Składanie kontrasygnaty"));
+    QtGuiSignDialogButtonBox *box = buttons(wizard);
+    EXPECT_EQ(box->verifyButton->text(), "Dalej>");
+    EXPECT_FALSE(box->optionsButton->isVisibleTo(&wizard));
+    EXPECT_FALSE(box->closeButton->isVisibleTo(&wizard));
+    // Countersignatures replace their file: no output folder to choose.
+    EXPECT_FALSE(wizard.page(0)->findChild<QWidget *>("optionsTabWidget")->isVisibleTo(wizard.page(0)));
+
+    wizard.addFiles({q(a), q(b)});
+    ASSERT_TRUE(clickUntilPage(wizard, box->verifyButton, 1)) << answerer.texts();
+    EXPECT_EQ(entries(wizard, 1), (QStringList{q(a), q(b)}));
+    EXPECT_EQ(box->verifyButton->text(), QString::fromUtf8("Dodaj kontrasygnatę"));
+    EXPECT_TRUE(box->optionsButton->isVisibleTo(&wizard));
+    EXPECT_TRUE(box->closeButton->isVisibleTo(&wizard));
+    EXPECT_FALSE(box->cancelButton->isVisibleTo(&wizard));
+
+    ASSERT_TRUE(clickUntilPage(wizard, box->verifyButton, 2)) << answerer.texts();
+    EXPECT_EQ(entries(wizard, 2), (QStringList{q(a), q(b)})) << answerer.texts();
+    EXPECT_FALSE(box->optionsButton->isVisibleTo(&wizard));
+    EXPECT_FALSE(box->verifyButton->isVisibleTo(&wizard));
+    EXPECT_TRUE(box->closeButton->isVisibleTo(&wizard));
+    for (int row = 0; row < 2; ++row) {
+        QTreeWidgetItem *item = wizardtest::list(wizard, 2)->topLevelItem(row);
+        EXPECT_EQ(item->data(0, Qt::UserRole + 4).toInt(), 0) << verifiedtree::childTexts(item).join("|");
+    }
+
+    for (const fs::path &file : {a, b}) {
+        SCOPED_TRACE(file.string());
+        EXPECT_EQ(countersignatures(file), 1);
+        EXPECT_FALSE(fs::exists(file.string() + ".rpr"));
+        // The engine verifies the signature and its countersignature.
+        OVTaskList tasks;
+        FailedFileList failed;
+        ASSERT_TRUE(guiCtx().prepareFileTasks(ActionVerify, {q(file)}, tasks, failed));
+        ASSERT_EQ(tasks.size(), 1);
+        const signingsetup::TaskOutcome outcome = setup->verify(tasks.first());
+        ASSERT_LE(outcome.code, 10) << outcome.resultTexts();
+        EXPECT_EQ(tasks.first()->lowestStatus, 4);
+        bool group = false;
+        for (QTreeWidgetItemIterator it(outcome.resultItem.get()); *it; ++it)
+            group = group || (*it)->text(0) == "Kontrasygnaty: 1";
+        EXPECT_TRUE(group);
+    }
+}
+
+TEST_F(CountersignatureWizard, NothingToCountersignWhenNoFileWasVerified)
+{
+    const fs::path plain = setup->write("zwykly.txt", "bez podpisu");
+    ModalAnswerer answerer(typePin);
+    ContrSignatureWizard wizard;
+    wizard.addFiles({q(plain)});
+    ASSERT_TRUE(clickUntilPage(wizard, buttons(wizard)->verifyButton, 1, 20000)) << answerer.texts();
+    ASSERT_EQ(entries(wizard, 1), QStringList{q(plain)});
+    const int dialogs = answerer.dialogs;
+    buttons(wizard)->verifyButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wizard.currentIndex(), 1);
+    EXPECT_EQ(answerer.dialogs, dialogs);
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+}
+
+TEST_F(CountersignatureWizard, AfterACancelledRunASecondRunTakesEachFileOnce)
+{
+    const fs::path a = signedFile("a.txt");
+    const fs::path b = signedFile("b.txt");
+    ContrSignatureWizard wizard;
+    wizard.addFiles({q(a), q(b)});
+    {
+        ModalAnswerer answerer(typePin);
+        ASSERT_TRUE(clickUntilPage(wizard, buttons(wizard)->verifyButton, 1)) << answerer.texts();
+    }
+    int cancelled = 0;
+    {
+        // The progress window is cancelled as soon as it shows: the file
+        // being countersigned completes, the other is not started.
+        ModalAnswerer answerer([&cancelled](QDialog &dialog) {
+            if (auto *progress = qobject_cast<QtGuiProgressDialog *>(&dialog)) {
+                if (!cancelled++)
+                    wizardtest::cancelProgress(*progress);
+                return;
+            }
+            typePin(dialog);
+        });
+        buttons(wizard)->verifyButton->click();
+        EXPECT_EQ(wizard.currentIndex(), 1) << answerer.texts();
+    }
+    EXPECT_EQ(cancelled >= 1, true);
+    EXPECT_EQ(countersignatures(b), 0);
+    EXPECT_TRUE(wizard.countersignaturePage()->storedResults().empty());
+    const int first = countersignatures(a);
+
+    ModalAnswerer answerer(typePin);
+    ASSERT_TRUE(clickUntilPage(wizard, buttons(wizard)->verifyButton, 2)) << answerer.texts();
+    EXPECT_EQ(entries(wizard, 2), (QStringList{q(a), q(b)}));
+    EXPECT_EQ(countersignatures(a), first + 1);
+    EXPECT_EQ(countersignatures(b), 1);
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// The main window offscreen: views and captions, language change, the two
+// ways of closing, and the update check at start-up against the stub.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTranslator>
+
+#include <vector>
+
+#include "src/qtgui/languages.h"
+#include "src/qtgui/orvalismaindialog.h"
+#include "src/qtgui/orvalismaingbox.h"
+#include "src/qtgui/tests/modalanswerer.h"
+#include "src/qtgui/tests/updatetest.h"
+
+namespace {
+
+using MainWindow = UpdateService;
+
+TEST_F(MainWindow, StartsInTheBasicViewWithItsTexts)
+{
+    OrvalisMainDialog window;
+    const OrvalisMainDialog::Form &f = *window.form();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvalis Signature"));
+    EXPECT_EQ(window.currentView(), 1);
+    EXPECT_EQ(f.buttonsWidget->currentView(), 1);
+    EXPECT_EQ(f.currentMenuLabel->text(), QStringLiteral("Funkcje podstawowe"));
+    EXPECT_EQ(f.settingsButton->text(), QStringLiteral("Ustawienia..."));
+    EXPECT_EQ(f.closeButton->text(), QStringLiteral("Zamknij"));
+    EXPECT_EQ(f.versionLabel_3->text(), QStringLiteral("Wersja: 3.9.28.09"));
+    EXPECT_EQ(window.minimumSize(), QSize(700, 450));
+    EXPECT_FALSE(f.label_2->pixmap()->isNull()) << "the pictures are in the resources";
+    EXPECT_FALSE(f.label->pixmap()->isNull());
+}
+
+TEST_F(MainWindow, ViewButtonsSwitchTheColumnAndTheCaption)
+{
+    OrvalisMainDialog window;
+    const OrvalisMainDialog::Form &f = *window.form();
+    struct Case {
+        QPushButton *button;
+        int view;
+        const char *caption;
+    };
+    const std::vector<Case> cases{{f.advancedViewButton, 0, "Funkcje zaawansowane"},
+                                  {f.cardsOperationsButton, 2, "Karta"},
+                                  {f.normalViewButton, 1, "Funkcje podstawowe"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        c.button->click();
+        EXPECT_EQ(window.currentView(), c.view);
+        EXPECT_EQ(f.buttonsWidget->currentView(), c.view);
+        EXPECT_EQ(f.currentMenuLabel->text(), QString::fromUtf8(c.caption));
+    }
+    // An unknown view is stored but keeps the caption.
+    window.setCurrentMenuLabel(5);
+    EXPECT_EQ(window.currentView(), 5);
+    EXPECT_EQ(f.currentMenuLabel->text(), QStringLiteral("Funkcje podstawowe"));
+    // The settings button shows the column's view again.
+    f.cardsOperationsButton->click();
+    f.buttonsWidget->showView(0);
+    f.settingsButton->click();
+    EXPECT_EQ(f.buttonsWidget->currentView(), 0);
+}
+
+// A translator that marks every text it is asked for.
+class MarkingTranslator : public QTranslator {
+public:
+    QString translate(const char *, const char *source, const char *, int) const override
+    {
+        return QStringLiteral("[") + QString::fromUtf8(source) + QStringLiteral("]");
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(MainWindow, LanguageChangeRetranslatesAndKeepsTheView)
+{
+    OrvalisMainDialog window;
+    const OrvalisMainDialog::Form &f = *window.form();
+    f.cardsOperationsButton->click();
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.currentMenuLabel->text(), QStringLiteral("[Karta]"));
+    EXPECT_EQ(f.normalViewButton->text(), QStringLiteral("[Funkcje podstawowe]"));
+    EXPECT_EQ(f.advancedViewButton->text(), QStringLiteral("[Funkcje zaawansowane]"));
+    EXPECT_EQ(f.closeButton->text(), QStringLiteral("[Zamknij]"));
+    EXPECT_EQ(f.settingsButton->text(), QStringLiteral("[Ustawienia...]"));
+    EXPECT_EQ(f.versionLabel_3->text(), QStringLiteral("[Wersja: ]3.9.28.09"));
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.currentMenuLabel->text(), QStringLiteral("Karta"));
+}
+
+TEST_F(MainWindow, LanguageRequestsCarryTheCode)
+{
+    OrvalisMainDialog window;
+    QSignalSpy spy(&window, &OrvalisMainDialog::languageChanged);
+    window.setLanguage_clicked(-1);
+    EXPECT_EQ(spy.count(), 0);
+    window.setLanguage_clicked(1);
+    window.setLanguage_clicked(99);
+    window.onLanguageChanged(QStringLiteral("uk"));
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy[0][0].toString(), QString::fromStdString(languageCodeAt(1)));
+    EXPECT_EQ(spy[1][0].toString(), QStringLiteral("pl"));
+    EXPECT_EQ(spy[2][0].toString(), QStringLiteral("uk"));
+}
+
+// Both ways of closing store the settings; only the button asks the
+// application to end.
+TEST_F(MainWindow, ClosingSavesTheSettings)
+{
+    for (const bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "close button" : "window frame");
+        guiCtx().guiConfig->GuiNetTimeout = byButton ? 17 : 23;
+        OrvalisMainDialog window;
+        window.show();
+        QSignalSpy finished(&window, &OrvalisMainDialog::dialogFinished);
+        if (byButton)
+            window.form()->closeButton->click();
+        else
+            window.close();
+        EXPECT_EQ(finished.count(), byButton ? 1 : 0);
+        EXPECT_EQ(registry->userSettingNumber("GuiNetTimeout"), byButton ? 17 : 23);
+        EXPECT_EQ(window.isVisible(), byButton) << "the button leaves the ending to the application";
+    }
+}
+
+TEST_F(MainWindow, HidesAndShowsAtTheColumnsRequest)
+{
+    OrvalisMainDialog window;
+    window.show();
+    emit window.form()->buttonsWidget->mainWindowVisibleRequest(false);
+    EXPECT_FALSE(window.isVisible());
+    window.setMainWindowVisible(true);
+    EXPECT_TRUE(window.isVisible());
+}
+
+// ---- the update check at start-up
+
+class StartupCheck : public UpdateService {
+protected:
+    // Opens a window with the check on or off and collects the boxes of the
+    // next `ms`.
+    std::vector<ShownBox> start(bool check, int ms = 1500)
+    {
+        guiCtx().guiConfig->GuiCheckUpdate = check;
+        ModalAnswerer answerer;
+        OrvalisMainDialog window;
+        settle(ms);
+        return answerer.boxes;
+    }
+};
+
+TEST_F(StartupCheck, OffSendsNothing)
+{
+    answer(200, "x", {{"DalmoroResponseStatus", "true"}});
+    EXPECT_TRUE(start(false).empty());
+    EXPECT_TRUE(stub->requests().empty());
+}
+
+TEST_F(StartupCheck, SilentWhenUpToDateEvenAfterARedirect)
+{
+    answer(301, "", {{"Location", "/update/final"}});
+    stub->route("/update/final", 200, "Oprogramowanie aktualne", {{"DalmoroResponseStatus", "false"}});
+    const auto boxes = start(true);
+    EXPECT_TRUE(boxes.empty());
+    const auto requests = stub->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1]["path"], "/update/final");
+}
+
+TEST_F(StartupCheck, OneBoxForANewerVersionOrAnError)
+{
+    struct Case {
+        const char *name;
+        int status;
+        std::map<std::string, std::string> headers;
+        const char *start;
+    };
+    const std::vector<Case> cases{
+        {"newer", 200, {{"DalmoroResponseStatus", "true"}}, "Istnieje już nowsza wersja"},
+        {"no status", 200, {}, "Nie można pobrać informacji"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        answer(c.status, "3.9.30", c.headers);
+        const auto boxes = start(true);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Information);
+        EXPECT_EQ(boxes[0].title, QStringLiteral("Orvalis Signature"));
+        EXPECT_TRUE(boxes[0].text.startsWith(QString::fromUtf8(c.start))) << boxes[0].text.toStdString();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// The verification wizard on the softhsm2 set-up: the first two pages in
+// both actions, which files the long-term pages are offered, the warning of
+// a conditional result, files that fail before verification, cancelling.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <filesystem>
+#include <memory>
+
+#include "src/pdf/tests/pdfbuild_fixture.h"
+#include "src/qtgui/convertlongwizardpages.h"
+#include "src/qtgui/failedfileresult.h"
+#include "src/qtgui/guiaction.h"
+#include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovtaskparam.h"
+#include "src/qtgui/resulttree.h"
+#include "src/qtgui/selectfileswizardpage.h"
+#include "src/qtgui/tests/modalanswerer.h"
+#include "src/qtgui/tests/signingsetup.h"
+#include "src/qtgui/tests/verifiedtree.h"
+#include "src/qtgui/tests/wizardtest.h"
+#include "src/qtgui/verifyresultwizardpage.h"
+#include "src/qtgui/verifysignaturewizard.h"
+#include "testsupport/qt/qttestapp.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using signingsetup::SigningSetup;
+using wizardtest::buttons;
+using wizardtest::clickUntilPage;
+using wizardtest::entries;
+using wizardtest::q;
+
+// A verified file as the verification task hands it on.
+OVResultEvent verifiedResult(const QString &path, int lowestStatus, int form, int protection,
+                             bool conditional = false)
+{
+    OVResultEvent event;
+    auto task = QSharedPointer<OVTaskParam>::create();
+    task->inputPath = path;
+    task->lowestStatus = lowestStatus;
+    task->signatureForm = form;
+    task->existingProtectionType = protection;
+    task->conditionalResult = conditional;
+    event.taskParam = task;
+    event.addResult(0, QString(), ActionVerify, true);
+    auto *root = new QTreeWidgetItem(ResultTree::RootItem);
+    root->setData(0, ResultTree::roleTaskParam, QVariant::fromValue(task));
+    event.resultItem = root;
+    return event;
+}
+
+class VerificationWizard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!signingsetup::unavailable().empty())
+            GTEST_SKIP() << signingsetup::unavailable();
+        setup = std::make_unique<SigningSetup>();
+        setup->trustPki();
+    }
+    void TearDown() override { setup.reset(); }
+
+    // An enveloping CAdES signature of a text, made on the token.
+    fs::path signedFile(const std::string &name)
+    {
+        const fs::path input = setup->write(name, "Umowa do weryfikacji.\n");
+        const QSharedPointer<OVTaskParam> task = setup->signTask(input, 1, 1);
+        EXPECT_EQ(setup->sign(task).code, 0);
+        return fs::path(task->outputPath.toStdString());
+    }
+
+    std::unique_ptr<SigningSetup> setup;
+};
+
+TEST_F(VerificationWizard, FirstPageOfEachAction)
+{
+    struct Case {
+        int action;
+        const char *title;
+    };
+    for (const Case &c : {Case{ActionVerify, "Weryfikacja podpisu"}, Case{ActionUnprotectVerify, "Odszyfruj i zweryfikuj"}}) {
+        VerifySignatureWizard wizard(c.action);
+        EXPECT_EQ(guiCtx().currentAction, c.action);
+        EXPECT_EQ(wizard.findChild<QLabel *>("textLabel")->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(wizard.currentIndex(), 0);
+        ASSERT_EQ(wizard.pageCount(), 4);
+        EXPECT_EQ(wizard.page(0)->objectName(), "selectFilePage");
+        EXPECT_EQ(wizard.page(3)->objectName(), "convertLongEndPage");
+        QtGuiSignDialogButtonBox *box = buttons(wizard);
+        EXPECT_FALSE(box->closeButton->isVisibleTo(&wizard));
+        EXPECT_FALSE(box->optionsButton->isVisibleTo(&wizard));
+        EXPECT_FALSE(box->nextButton->isVisibleTo(&wizard));
+        EXPECT_TRUE(box->verifyButton->isVisibleTo(&wizard));
+        EXPECT_TRUE(box->cancelButton->isVisibleTo(&wizard));
+        EXPECT_EQ(wizard.page(0)->findChild<QGroupBox *>("selectedFilesGroupBox")->title(),
+                  QString::fromUtf8("Lista plików"));
+        // The output folder is chosen for the verified files.
+        EXPECT_TRUE(wizard.page(0)->findChild<QWidget *>("outputFolderWidget")->isVisibleTo(wizard.page(0)));
+    }
+    EXPECT_EQ(SelectFilesWizardPage::fileFilters(true, true).join(";;"),
+              QString::fromUtf8("Pliki z podpisami (*.pem *.sig *.xades *.signPro *.asics *.asice *.pdf *.xml);;"
+                                "Dokumenty pdf (*.pdf);;Dokumenty xml (*.xml);;Wszystkie pliki (*.*)"));
+    EXPECT_EQ(SelectFilesWizardPage::fileFilters(true, false).join(";;"),
+              QString::fromUtf8("Pliki z podpisami (*.pem *.sig *.xades *.signPro *.asics *.asice *.xml);;"
+                                "Dokumenty xml (*.xml);;Wszystkie pliki (*.*)"));
+    EXPECT_EQ(SelectFilesWizardPage::fileFilters(false, true), QStringList{"Wszystkie pliki (*.*)"});
+}
+
+TEST_F(VerificationWizard, VerifiesTheListedFilesOnTheResultPage)
+{
+    const fs::path a = signedFile("a.txt");
+    const fs::path b = signedFile("b.txt");
+    for (int action : {ActionVerify, ActionUnprotectVerify}) {
+        ModalAnswerer answerer(wizardtest::typePin);
+        VerifySignatureWizard wizard(action);
+        wizard.setDecryptMode(action == ActionUnprotectVerify);
+        wizard.addFiles({q(a), q(b)});
+        QtGuiSignDialogButtonBox *box = buttons(wizard);
+        ASSERT_TRUE(clickUntilPage(wizard, box->verifyButton, 1)) << answerer.texts();
+        EXPECT_EQ(entries(wizard, 1), (QStringList{q(a), q(b)})) << answerer.texts();
+        for (int row = 0; row < 2; ++row) {
+            QTreeWidgetItem *item = wizardtest::list(wizard, 1)->topLevelItem(row);
+            const auto task = item->data(0, ResultTree::roleTaskParam).value<QSharedPointer<OVTaskParam>>();
+            ASSERT_TRUE(task) << row;
+            EXPECT_EQ(task->lowestStatus, 4) << row;
+            EXPECT_TRUE(verifiedtree::iconIs(item, ":/images/images/doc_green.png")) << row;
+        }
+        EXPECT_FALSE(guiCtx().wizardVerifyStep);
+        EXPECT_TRUE(box->closeButton->isVisibleTo(&wizard));
+        EXPECT_FALSE(box->cancelButton->isVisibleTo(&wizard));
+        if (action == ActionVerify) {
+            EXPECT_EQ(box->verifyButton->text(), QString::fromUtf8("Utwórz postać LONG"));
+            EXPECT_EQ(box->nextButton->text(), QString::fromUtf8("Utwórz postać archiwalną"));
+            EXPECT_TRUE(box->verifyButton->isVisibleTo(&wizard));
+            EXPECT_TRUE(box->nextButton->isVisibleTo(&wizard));
+            // Basic CAdES signatures: neither form can be made.
+            EXPECT_FALSE(box->verifyButton->isEnabled());
+            EXPECT_FALSE(box->nextButton->isEnabled());
+        } else {
+            EXPECT_FALSE(box->verifyButton->isVisibleTo(&wizard));
+            EXPECT_FALSE(box->nextButton->isVisibleTo(&wizard));
+        }
+    }
+}
+
+TEST_F(VerificationWizard, NoFilesIsSaidAndThePageStays)
+{
+    ModalAnswerer answerer;
+    VerifySignatureWizard wizard(ActionVerify);
+    buttons(wizard)->verifyButton->click();
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, QString::fromUtf8("Nie wskazano żadnych plików."));
+    EXPECT_EQ(wizard.currentIndex(), 0);
+}
+
+TEST_F(VerificationWizard, FilesThatCannotBePreparedGoStraightToTheResultPage)
+{
+    const fs::path plain = setup->write("zwykly.txt", "bez podpisu");
+    const fs::path other = setup->write("inny.txt", "bez podpisu");
+    ModalAnswerer answerer;
+    VerifySignatureWizard wizard(ActionVerify);
+    wizard.addFiles({q(plain), q(other)});
+    ASSERT_TRUE(clickUntilPage(wizard, buttons(wizard)->verifyButton, 1, 20000)) << answerer.texts();
+    EXPECT_EQ(answerer.dialogs, 0);
+    QtGuiSelectedFilesTreeWidget *files = wizardtest::list(wizard, 1);
+    ASSERT_EQ(files->topLevelItemCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        QTreeWidgetItem *item = files->topLevelItem(row);
+        EXPECT_TRUE(verifiedtree::iconIs(item, ":/images/images/doc_red.png")) << row;
+        EXPECT_EQ(verifiedtree::childTexts(item), QStringList{guiCtx().errorText(89)}) << row;
+    }
+    EXPECT_FALSE(buttons(wizard)->verifyButton->isEnabled());
+    EXPECT_FALSE(buttons(wizard)->nextButton->isEnabled());
+}
+
+TEST_F(VerificationWizard, ADocumentOfAnotherSignatureKeepsItsYellowEntry)
+{
+    VerifyResultWizardPage page;
+    page.setResult(failedFileResult("/tmp/dokument.txt", 208, ActionVerify, true));
+    page.setResult(failedFileResult("/tmp/brak.sig", 59, ActionVerify, true));
+    page.enterPage();
+    QtGuiSelectedFilesTreeWidget *files = page.findChild<QtGuiSelectedFilesTreeWidget *>();
+    ASSERT_EQ(files->topLevelItemCount(), 2);
+    EXPECT_TRUE(verifiedtree::iconIs(files->topLevelItem(0), ":/images/images/doc_yellow.png"));
+    EXPECT_TRUE(verifiedtree::iconIs(files->topLevelItem(1), ":/images/images/doc_red.png"));
+    EXPECT_EQ(verifiedtree::childTexts(files->topLevelItem(0)), QStringList{guiCtx().errorText(208)});
+    // Nothing without a verified task: the countersignature has nothing to do.
+    QStringList candidates{"stale"};
+    EXPECT_EQ(page.collectConversionFiles(candidates), 2);
+    EXPECT_TRUE(candidates.isEmpty());
+}
+
+// Which verified files enable which extension, and which files the
+// conversion page then lists for the LONG and for the archive form.
+TEST_F(VerificationWizard, EligibilityOfTheLongTermForms)
+{
+    struct Case {
+        const char *what;
+        int status, form, protection;
+        bool longButton, archiveButton, offeredLong, offeredArchive;
+    };
+    const Case cases[] = {
+        {"PDF, basic", 4, 4, 6, false, true, true, true},
+        {"CAdES, basic", 4, 4, 1, false, false, true, true},
+        {"with signature timestamp", 4, 5, 1, true, true, true, true},
+        {"long-term already", 4, 9, 1, false, true, false, true},
+        {"archive already", 4, 12, 0, false, true, false, true},
+        {"not verified correctly", 3, 5, 1, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        for (bool archive : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (archive ? ", archive" : ", LONG"));
+            VerifySignatureWizard wizard(ActionVerify);
+            wizard.resultPage()->setResult(verifiedResult("/tmp/podpisany.sig", c.status, c.form, c.protection));
+            wizard.nextPage();
+            ASSERT_EQ(wizard.currentIndex(), 1);
+            QtGuiSignDialogButtonBox *box = buttons(wizard);
+            EXPECT_EQ(box->verifyButton->isEnabled(), c.longButton);
+            EXPECT_EQ(box->nextButton->isEnabled(), c.archiveButton);
+            if (archive)
+                wizard.nextPageArchiveForm();
+            else
+                wizard.nextPageLongForm();
+            ASSERT_EQ(wizard.currentIndex(), 2);
+            EXPECT_EQ(guiCtx().currentAction, archive ? ActionArchiveForm : ActionLongForm);
+            EXPECT_EQ(wizard.archiveMode, archive);
+            EXPECT_EQ(wizard.conversionStartPage()->archive, archive);
+            const bool offered = archive ? c.offeredArchive : c.offeredLong;
+            EXPECT_EQ(entries(wizard, 2), offered ? QStringList{"/tmp/podpisany.sig"} : QStringList{});
+            // The button of the chosen form starts the conversion and keeps its text.
+            EXPECT_EQ(box->verifyButton->isVisibleTo(&wizard), !archive);
+            EXPECT_EQ(box->nextButton->isVisibleTo(&wizard), archive);
+        }
+    }
+}
+
+TEST_F(VerificationWizard, TheConditionalResultWarningIsShownOnce)
+{
+    for (int conditional : {0, 2}) {
+        VerifySignatureWizard wizard(ActionVerify);
+        for (int i = 0; i < 3; ++i)
+            wizard.resultPage()->setResult(verifiedResult(QString("/tmp/%1.sig").arg(i), 4, 4, 1, i < conditional));
+        wizard.nextPage();
+        // Entering the page again must not add a second warning.
+        wizard.resultPage()->initializePage();
+        const QList<QLabel *> warnings = wizard.resultPage()->findChildren<QLabel *>("verificationWarningLabel");
+        ASSERT_EQ(warnings.size(), conditional ? 1 : 0);
+        if (conditional) {
+            EXPECT_TRUE(warnings[0]->text().contains(
+                QString::fromUtf8("nie został oznakowany czasem. Podpisy oznaczone jako poprawnie zweryfikowane")));
+            EXPECT_TRUE(warnings[0]->wordWrap());
+            EXPECT_EQ(wizard.resultPage()->findChild<QLabel *>("warningLabel")->text(), "<b>Uwaga!!!</b>");
+        }
+    }
+}
+
+TEST_F(VerificationWizard, CancellingKeepsTheFirstPageAndASecondRunVerifiesEachFileOnce)
+{
+    const fs::path a = signedFile("a.txt");
+    const fs::path b = signedFile("b.txt");
+    const fs::path c = signedFile("c.txt");
+    VerifySignatureWizard wizard(ActionVerify);
+    wizard.addFiles({q(a), q(b), q(c)});
+    int cancelled = 0;
+    WhenModalShown([&cancelled](QWidget *modal) {
+        if (auto *progress = qobject_cast<QtGuiProgressDialog *>(modal)) {
+            ++cancelled;
+            wizardtest::cancelProgress(*progress);
+        }
+    });
+    buttons(wizard)->verifyButton->click();
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(wizard.currentIndex(), 0);
+    EXPECT_FALSE(wizardtest::progressWindow());
+    // The withdrawn results never reach the result page.
+    EXPECT_TRUE(wizard.resultPage()->storedResults().empty());
+
+    ASSERT_TRUE(clickUntilPage(wizard, buttons(wizard)->verifyButton, 1));
+    EXPECT_EQ(entries(wizard, 1), (QStringList{q(a), q(b), q(c)}));
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#pragma once
+
+// Driving the verification and countersignature wizards in a test: pages,
+// buttons and result lines as the user sees them, waiting for the wizard to
+// move on.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QString>
+#include <QStringList>
+#include <QTreeWidgetItem>
+
+#include <filesystem>
+#include <vector>
+
+#include "src/qtgui/basictypewizardpage.h"
+#include "src/qtgui/orvalisabstractactionwizard.h"
+#include "src/qtgui/qtguiprogressdialog.h"
+#include "src/qtgui/qtguiselectedfilestreewidget.h"
+#include "src/qtgui/qtguisigndialogbuttonbox.h"
+#include "src/qtgui/tests/signingsetup.h"
+
+namespace wizardtest {
+
+inline QString q(const std::filesystem::path &path)
+{
+    return QString::fromStdString(path.string());
+}
+
+inline QtGuiSignDialogButtonBox *buttons(OrvalisAbstractActionWizard &wizard)
+{
+    return wizard.findChild<QtGuiSignDialogButtonBox *>("buttonBox");
+}
+
+inline QtGuiSelectedFilesTreeWidget *list(OrvalisAbstractActionWizard &wizard, int page)
+{
+    return wizard.page(page)->findChild<QtGuiSelectedFilesTreeWidget *>();
+}
+
+// The column-0 texts of the top-level entries of a page's list.
+inline QStringList entries(OrvalisAbstractActionWizard &wizard, int page)
+{
+    QStringList texts;
+    QtGuiSelectedFilesTreeWidget *files = list(wizard, page);
+    for (int row = 0; row < files->topLevelItemCount(); ++row)
+        texts << files->topLevelItem(row)->text(0);
+    return texts;
+}
+
+// Clicks `button` and serves events until the wizard stands on `page` (or
+// `limitMs` passed); true when it got there.
+inline bool clickUntilPage(OrvalisAbstractActionWizard &wizard, QAbstractButton *button, int page,
+                           int limitMs = 120000)
+{
+    button->click();
+    QElapsedTimer clock;
+    clock.start();
+    while (wizard.currentIndex() != page && clock.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return wizard.currentIndex() == page;
+}
+
+// The visible progress window of a run, or null.
+inline QtGuiProgressDialog *progressWindow()
+{
+    for (QWidget *top : QApplication::allWidgets())
+        if (auto *progress = qobject_cast<QtGuiProgressDialog *>(top); progress && progress->isVisible())
+            return progress;
+    return nullptr;
+}
+
+inline void cancelProgress(QtGuiProgressDialog &progress)
+{
+    progress.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+}
+
+// For ModalAnswerer: types the token's PIN into a PIN window, leaves a
+// run's progress window alone, cancels any other window.
+inline void typePin(QDialog &dialog)
+{
+    if (qobject_cast<QtGuiProgressDialog *>(&dialog))
+        return;
+    if (auto *line = dialog.findChild<QLineEdit *>("passwordLineEdit")) {
+        line->setText(signingsetup::kTokenPin);
+        dialog.accept();
+    } else {
+        dialog.reject();
+    }
+}
+
+}  // namespace wizardtest

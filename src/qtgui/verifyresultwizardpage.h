@@ -1,0 +1,40 @@
+#pragma once
+
+// The verification result page of the verification and countersignature
+// wizards: the result tree, the choice of a long-term extension, and the
+// countersignature run.
+
+#include <QStringList>
+
+#include "src/qtgui/basictypewizardpage.h"
+
+class VerifyResultWizardPage : public BasicTypeWizardPage {
+    Q_OBJECT
+public:
+    explicit VerifyResultWizardPage(QWidget *parent = nullptr);
+
+    // Keeps the icon a failed file's entry brought along.
+    void showStoredResults() override;
+
+    // The eligible files of the top-level entries; releases their message
+    // information. Returns the number of entries visited.
+    int collectConversionFiles(QStringList &files);
+
+    // 1 in the verification wizard, 2 in the countersignature wizard.
+    int wizardKind = 0;
+    bool longFormPossible = false;
+    bool archiveFormPossible = false;
+
+signals:
+    void verifiedFilesListSet(QStringList &verFileList);
+
+public slots:
+    void deleteUserData();
+    void initializePage() override;
+    void startCountersing();
+    void startSelectConversionFiles();
+    void onCreatePdfRaportAction();
+
+private:
+    bool warningShown = false;
+};
