@@ -5,6 +5,7 @@
 #include <QTreeWidgetItem>
 
 #include "src/qtgui/actionthreadfactories.h"
+#include "src/qtgui/failedfileresult.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvguictx.h"
@@ -69,17 +70,8 @@ void ConvertLongStartWizardPage::startConversion()
         return;
 
     const int action = context.currentAction;
-    for (const QPair<QString, int> &failed : failedFiles) {
-        OVResultEvent result;
-        result.taskParam = QSharedPointer<OVTaskParam>::create();
-        result.taskParam->action = action;
-        result.taskParam->inputPath = failed.first;
-        result.addResult(failed.second, QString(), action, true);
-        auto *item = new QTreeWidgetItem(QStringList(failed.first), SelectedFiles::SignedFileItem);
-        new QTreeWidgetItem(item, QStringList(context.errorText(failed.second)));
-        result.resultItem = item;
-        emit resultSet(result);
-    }
+    for (const QPair<QString, int> &failed : failedFiles)
+        emit resultSet(failedFileResult(failed.first, failed.second, action, false));
 
     if (archive)
         setThreadFactory(new ActionThreadAddArchiveFormFactory());

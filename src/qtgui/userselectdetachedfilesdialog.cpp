@@ -109,6 +109,7 @@ void UserSelectDetachedFilesDialog::buildForm()
     verticalLayout3->addWidget(labelTitle);
     labelSubtitle = new QLabel(header);
     labelSubtitle->setObjectName("labelSubtitle");
+    labelSubtitle->setWordWrap(true);
     verticalLayout3->addWidget(labelSubtitle);
     horizontalLayout2->addLayout(verticalLayout3, 1);
     verticalLayout2->addWidget(header);

@@ -433,6 +433,7 @@ const std::vector<Image> &images()
         {"raport-nostatus.png", 32, [](QPainter &p, int s) { report(p, s, kLightBlue, 1); }},
         {"raport-global-nostatus.png", 32, [](QPainter &p, int s) { report(p, s, kLightBlue, 3); }},
         {"directory.png", 32, [](QPainter &p, int s) { folder(p, s); }},
+        {"folder.png", 16, folder},
         {"raport-pdf.png", 32, pdfReport},
         {"raport-ok.png", 48, [](QPainter &p, int s) { report(p, s, kGreen, 1); }},
         {"raport-warning.png", 48, [](QPainter &p, int s) { report(p, s, kYellow, 1); }},
