@@ -1,10 +1,14 @@
 #include "testsupport/qt/qttestapp.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 void EnsureTestApplication()
 {
@@ -29,4 +33,16 @@ void WhenModalShown(std::function<void(QWidget *)> step)
         step(modal);
     });
     timer->start(20);
+}
+
+void ChooseInFileDialog(QFileDialog *dialog, const QString &path)
+{
+    auto *typed = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (typed == nullptr) {
+        ADD_FAILURE() << "the file dialog is not Qt's own";
+        dialog->reject();
+        return;
+    }
+    typed->setText(path);
+    static_cast<QDialog *>(dialog)->accept();
 }

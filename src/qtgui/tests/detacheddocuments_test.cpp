@@ -58,11 +58,7 @@ void answerFileDialog(const QString &path)
             dialog->reject();
             return;
         }
-        // Typed in full: the dialog's own folder listing is loaded later.
-        QLineEdit *name = dialog->findChild<QLineEdit *>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        name->setText(path);
-        static_cast<QDialog *>(dialog)->accept();
+        ChooseInFileDialog(dialog, path);
     });
 }
 

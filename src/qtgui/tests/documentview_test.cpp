@@ -248,8 +248,7 @@ TEST_F(DocumentWindows, EnvelopingSignatureSavesItsDocumentBeforePresentingIt)
         caption = chooser->windowTitle();
         suggested = chooser->selectedFiles().value(0);
         chooser->setOption(QFileDialog::DontConfirmOverwrite);
-        chooser->selectFile(q(target));
-        window.accept();
+        ChooseInFileDialog(chooser, q(target));
     });
     dialog.presentDocument();
     EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
@@ -350,8 +349,7 @@ TEST_F(DocumentWindows, ExtractionFailureShowsTheEngineText)
     ModalAnswerer answerer([&](QDialog &window) {
         auto *chooser = qobject_cast<QFileDialog *>(&window);
         ASSERT_TRUE(chooser);
-        chooser->selectFile(q(file("wynik.txt")));
-        window.accept();
+        ChooseInFileDialog(chooser, q(file("wynik.txt")));
     });
     dialog.extractDocument();
     ASSERT_EQ(answerer.boxes.size(), 1u);

@@ -544,8 +544,7 @@ TEST_F(ViewerActions, PdfReportIsSavedWhereChosenAndOpened)
     WhenModalShown([&](QWidget *window) {
         auto *dialog = qobject_cast<QFileDialog *>(window);
         ASSERT_TRUE(dialog);
-        dialog->selectFile(target);
-        static_cast<QDialog *>(dialog)->accept();
+        ChooseInFileDialog(dialog, target);
     });
     tree.onCreatePdfRaportAction(PdfRaportGenerator::SignatureReport);
     ASSERT_TRUE(QFileInfo::exists(target));

@@ -372,8 +372,7 @@ TEST_F(FileListTest, FileDialogsAddTheChoiceAndRememberItsFolder)
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->windowTitle(), "Wybierz pliki");
         filters = dialog->nameFilters();
-        dialog->selectFile(a);
-        static_cast<QDialog *>(dialog)->accept();
+        ChooseInFileDialog(dialog, a);
     });
     tree.onAddFileAction();
     EXPECT_EQ(topTexts(), QStringList({a}));
@@ -384,8 +383,7 @@ TEST_F(FileListTest, FileDialogsAddTheChoiceAndRememberItsFolder)
         auto *dialog = qobject_cast<QFileDialog *>(window);
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->windowTitle(), "Wybierz katalog");
-        dialog->selectFile(testfiles::q(dir.file("picked")));
-        static_cast<QDialog *>(dialog)->accept();
+        ChooseInFileDialog(dialog, testfiles::q(dir.file("picked")));
     });
     tree.onAddFolderAction();
     EXPECT_EQ(topTexts(), QStringList({a, b}));
@@ -396,8 +394,7 @@ TEST_F(FileListTest, FileDialogsAddTheChoiceAndRememberItsFolder)
     WhenModalShown([&](QWidget *window) {
         auto *dialog = qobject_cast<QFileDialog *>(window);
         ASSERT_TRUE(dialog);
-        dialog->selectFile(att);
-        static_cast<QDialog *>(dialog)->accept();
+        ChooseInFileDialog(dialog, att);
     });
     tree.onAddAttachmentAction();
     ASSERT_EQ(tree.topLevelItem(0)->childCount(), 1);

@@ -79,12 +79,7 @@ protected:
                 boxText = box->text();
                 box->accept();
             });
-            // Typed as a user would, so that no listing of the folder in
-            // progress can change what is chosen.
-            auto *typed = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(typed, nullptr);
-            typed->setText(name);
-            static_cast<QDialog *>(chooser)->accept();
+            ChooseInFileDialog(chooser, name);
         });
         button(dialog, QDialogButtonBox::Save)->click();
         EXPECT_TRUE(wasQtDialog);
