@@ -76,17 +76,27 @@ inline QtGuiProgressDialog *progressWindow()
     return nullptr;
 }
 
-inline void cancelProgress(QtGuiProgressDialog &progress)
+// The user cancels `page`'s next run while its first file is processed.
+inline void cancelDuringFirstFile(BasicTypeWizardPage &page)
 {
-    progress.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+    auto *once = new QObject(&page);
+    QObject::connect(&page, &BasicTypeWizardPage::processedFileName, once, [&page, once] {
+        page.cancelTaskExceution();
+        once->deleteLater();
+    });
 }
 
-// For ModalAnswerer: types the token's PIN into a PIN window, leaves a
-// run's progress window alone, cancels any other window.
+// For ModalAnswerer: types the token's PIN into a PIN window, replaces an
+// existing output, leaves a run's progress window alone, cancels any other
+// window.
 inline void typePin(QDialog &dialog)
 {
     if (qobject_cast<QtGuiProgressDialog *>(&dialog))
         return;
+    if (auto *replace = dialog.findChild<QAbstractButton *>("buttonReplace")) {
+        replace->click();
+        return;
+    }
     if (auto *line = dialog.findChild<QLineEdit *>("passwordLineEdit")) {
         line->setText(signingsetup::kTokenPin);
         dialog.accept();
