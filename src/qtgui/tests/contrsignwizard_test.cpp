@@ -69,6 +69,18 @@ protected:
         return fs::path(task->outputPath.toStdString());
     }
 
+    // The run builds the engine context again, without the test authority's
+    // trust held in memory: the signer's own check is the authentication's
+    // tests' concern. Basic countersignatures: the test has no timestamp
+    // server.
+    void basicCountersignaturesUnchecked()
+    {
+        setup->registry().userSetting("GuiCheckSgnCert", 0);
+        guiCtx().guiConfig->checkSigningCertificate = false;
+        setup->registry().userSetting("Timestamp", 4);
+        guiCtx().guiConfig->Timestamp = 4;
+    }
+
     std::unique_ptr<SigningSetup> setup;
 };
 
@@ -76,14 +88,7 @@ TEST_F(CountersignatureWizard, CountersignsEveryListedFile)
 {
     const fs::path a = signedFile("a.txt");
     const fs::path b = signedFile("b.txt");
-    // The run builds the engine context again, without the test authority's
-    // trust held in memory: the signer's own check is the authentication's
-    // tests' concern.
-    setup->registry().userSetting("GuiCheckSgnCert", 0);
-    guiCtx().guiConfig->checkSigningCertificate = false;
-    // Basic countersignatures: the test has no timestamp server.
-    setup->registry().userSetting("Timestamp", 4);
-    guiCtx().guiConfig->Timestamp = 4;
+    basicCountersignaturesUnchecked();
     ModalAnswerer answerer(typePin);
     ContrSignatureWizard wizard;
     EXPECT_EQ(guiCtx().currentAction, ActionContraSignature);
@@ -136,11 +141,13 @@ TEST_F(CountersignatureWizard, NothingToCountersignWhenNoFileWasVerified)
     EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
 }
 
-// Cancelled the same way as the verification run, which hangs; see there.
+// Open: after the cancelled run the second run leaves the first file with
+// one countersignature where two are expected.
 TEST_F(CountersignatureWizard, DISABLED_AfterACancelledRunASecondRunTakesEachFileOnce)
 {
     const fs::path a = signedFile("a.txt");
     const fs::path b = signedFile("b.txt");
+    basicCountersignaturesUnchecked();
     ContrSignatureWizard wizard;
     wizard.addFiles({q(a), q(b)});
     {

@@ -274,13 +274,13 @@ TEST_F(VerificationWizard, TheConditionalResultWarningIsShownOnce)
     }
 }
 
-// Hangs: the progress window of a run cancelled during its first file stays
-// open; under investigation.
-TEST_F(VerificationWizard, DISABLED_CancellingKeepsTheFirstPageAndASecondRunVerifiesEachFileOnce)
+TEST_F(VerificationWizard, CancellingKeepsTheFirstPageAndASecondRunVerifiesEachFileOnce)
 {
     const fs::path a = signedFile("a.txt");
     const fs::path b = signedFile("b.txt");
     const fs::path c = signedFile("c.txt");
+    // The first file's task asks before it replaces its existing output.
+    ModalAnswerer answerer(wizardtest::typePin);
     VerifySignatureWizard wizard(ActionVerify);
     wizard.addFiles({q(a), q(b), q(c)});
     wizardtest::cancelDuringFirstFile(*wizard.selectPage());
