@@ -11,7 +11,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -113,17 +112,7 @@ void DocumentViewDialog::buildForm()
     verticalLayout->setContentsMargins(0, 0, 0, 6);
     verticalLayout->setSizeConstraint(QLayout::SetMinimumSize);
 
-    auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("widget"));
-    header->setMinimumHeight(64);
-    header->setMaximumHeight(64);
-    QPalette palette = header->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, Qt::white);
-        palette.setColor(group, QPalette::Window, Qt::white);
-    }
-    header->setPalette(palette);
-    header->setAutoFillBackground(true);
+    auto *header = OVGuiUtils::whiteHeaderBand(this, QStringLiteral("widget"));
     auto *horizontalLayout = new QHBoxLayout(header);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     horizontalLayout->setContentsMargins(9, 0, 9, 0);

@@ -20,6 +20,7 @@
 
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/raportdialog.h"
 
 struct SignatureAttributesDialog::Form {
@@ -83,16 +84,7 @@ void SignatureAttributesDialog::buildForm()
     auto *verticalLayout_2 = new QVBoxLayout(this);
     verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
 
-    auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("widget"));
-    header->setFixedHeight(64);
-    QPalette palette = header->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, Qt::white);
-        palette.setColor(group, QPalette::Window, Qt::white);
-    }
-    header->setPalette(palette);
-    header->setAutoFillBackground(true);
+    auto *header = OVGuiUtils::whiteHeaderBand(this, QStringLiteral("widget"));
     auto *horizontalLayout = new QHBoxLayout(header);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     auto *label_2 = new QLabel(header);

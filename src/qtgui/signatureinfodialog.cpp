@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -14,6 +13,7 @@
 
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/raportdialog.h"
 
 SignatureInfoItemModel::SignatureInfoItemModel(QObject *parent) : QStandardItemModel(parent) {}
@@ -41,16 +41,7 @@ void SignatureInfoDialog::buildForm()
     auto *verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
 
-    auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("widget"));
-    header->setFixedHeight(64);
-    QPalette palette = header->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, Qt::white);
-        palette.setColor(group, QPalette::Window, Qt::white);
-    }
-    header->setPalette(palette);
-    header->setAutoFillBackground(true);
+    auto *header = OVGuiUtils::whiteHeaderBand(this, QStringLiteral("widget"));
     header->setStyleSheet(RaportDialog::headerStyleSheet());
     auto *horizontalLayout = new QHBoxLayout(header);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
