@@ -312,12 +312,18 @@ void OrvalisMainGBox::showView(int viewIdx)
     }
 }
 
-void OrvalisMainGBox::on_SignatureButton_clicked()
+void OrvalisMainGBox::openFromButton(MenuCustomButton *button,
+                                     const std::function<void(OrvalisSignatureGui &)> &open)
 {
     hideMainWindow();
-    ui.SignatureButton->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::NoFocus);
     if (application)
-        application->openSignDialog(false);
+        open(*application);
+}
+
+void OrvalisMainGBox::on_SignatureButton_clicked()
+{
+    openFromButton(ui.SignatureButton, [](OrvalisSignatureGui &app) { app.openSignDialog(false); });
 }
 
 void OrvalisMainGBox::on_SealButton_clicked()
@@ -332,50 +338,32 @@ void OrvalisMainGBox::on_SealButton_clicked()
             QMessageBox::Cancel);
         return;
     }
-    hideMainWindow();
-    ui.SealButton->setFocusPolicy(Qt::NoFocus);
-    if (application)
-        application->openSignDialog(true);
+    openFromButton(ui.SealButton, [](OrvalisSignatureGui &app) { app.openSignDialog(true); });
 }
 
 void OrvalisMainGBox::on_VerifySignatureButton_clicked()
 {
-    hideMainWindow();
-    ui.VerifySignatureButton->setFocusPolicy(Qt::NoFocus);
-    if (application)
-        application->openVerifyWizard();
+    openFromButton(ui.VerifySignatureButton, &OrvalisSignatureGui::openVerifyWizard);
 }
 
 void OrvalisMainGBox::on_ContrSignatureButton_clicked()
 {
-    hideMainWindow();
-    ui.ContrSignatureButton->setFocusPolicy(Qt::NoFocus);
-    if (application)
-        application->openContraSignatureWizard();
+    openFromButton(ui.ContrSignatureButton, &OrvalisSignatureGui::openContraSignatureWizard);
 }
 
 void OrvalisMainGBox::on_TimestampButton_clicked()
 {
-    hideMainWindow();
-    ui.TimestampButton->setFocusPolicy(Qt::NoFocus);
-    if (application)
-        application->openTimestampDialog();
+    openFromButton(ui.TimestampButton, &OrvalisSignatureGui::openTimestampDialog);
 }
 
 void OrvalisMainGBox::on_XmlSignatureButton_clicked()
 {
-    hideMainWindow();
-    ui.XmlSignatureButton->setFocusPolicy(Qt::NoFocus);
-    if (application)
-        application->openXmlSignDialog();
+    openFromButton(ui.XmlSignatureButton, &OrvalisSignatureGui::openXmlSignDialog);
 }
 
 void OrvalisMainGBox::on_ProtectButton_clicked()
 {
-    hideMainWindow();
-    ui.ProtectButton->setFocusPolicy(Qt::NoFocus);
-    if (application)
-        application->closeActionWindows();
+    openFromButton(ui.ProtectButton, &OrvalisSignatureGui::closeActionWindows);
 }
 
 void OrvalisMainGBox::on_UnprotectButton_clicked()

@@ -10,6 +10,8 @@
 #include <QSemaphore>
 #include <QString>
 
+#include <functional>
+
 class MenuCustomButton;
 class OrvalisSignatureGui;
 class PleaseWaitDialog;
@@ -106,6 +108,9 @@ private:
     void launchProgram(MenuCustomButton *button, const QString &program, const QString &missingFolderText,
                        const QString &failedStartText);
     void hideMainWindow() { emit mainWindowVisibleRequest(false); }
+    // Hides the main window, takes the focus off `button` and lets `open`
+    // start the action's window through the application object.
+    void openFromButton(MenuCustomButton *button, const std::function<void(OrvalisSignatureGui &)> &open);
 
     Form ui;
     OrvalisSignatureGui *application = nullptr;
