@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
+#include <mutex>
+#include <vector>
 
 #include "src/qtgui/desktopentry.h"
 #include "src/qtgui/guitables.h"
@@ -63,6 +64,18 @@ QString defaultApplication(const QString &mimeType)
 
 enum class Started { Ok, NoApplication, Failed };
 
+// Viewers started without waiting: collected once they have ended, at the
+// next start, so that no thread of ours outlives the program.
+void collectEndedViewers(pid_t started = -1)
+{
+    static std::mutex lock;
+    static std::vector<pid_t> running;
+    const std::lock_guard<std::mutex> guard(lock);
+    std::erase_if(running, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+    if (started > 0)
+        running.push_back(started);
+}
+
 Started startViewer(const QString &desktopId, const QString &path, bool wait)
 {
     const std::string entry = findDesktopEntry(desktopId.toStdString());
@@ -86,7 +99,7 @@ Started startViewer(const QString &desktopId, const QString &path, bool wait)
     if (wait)
         reap();
     else
-        std::thread(reap).detach();
+        collectEndedViewers(pid);
     return Started::Ok;
 }
 
