@@ -23,6 +23,9 @@ namespace {
 // answers each with a line of proxy URLs separated by blanks.
 constexpr const char *kResolver = "/usr/bin/proxy";
 constexpr int kResolverSeconds = 30;
+// The resolver writes its answers when it exits, and may crash while
+// exiting (a race between its plugin threads): such a run is repeated.
+constexpr int kResolverRuns = 3;
 constexpr std::size_t kAnswerLimit = 64 * 1024;
 
 const char *environment(const char *lower, const char *upper) {
@@ -88,7 +91,9 @@ void closeFd(int &fd) {
 
 // Runs the resolver with `config` as its only proxy setting and hands it
 // `url`; the first line of its answer, or nothing on failure.
-std::optional<std::string> runResolver(const std::string &config, const std::string &url) {
+// The first answer line; `crashed` tells a run ended by a signal.
+std::optional<std::string> runResolver(const std::string &config, const std::string &url, bool &crashed) {
+    crashed = false;
     // The request goes over a socket, so that a resolver that died early
     // gives an error rather than SIGPIPE.
     int in[2] = {-1, -1}, out[2] = {-1, -1};
@@ -142,6 +147,7 @@ std::optional<std::string> runResolver(const std::string &config, const std::str
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    crashed = complete && WIFSIGNALED(status);
     const std::size_t end = answer.find('\n');
     if (!complete || end == std::string::npos) return std::nullopt;
     return answer.substr(0, end);
@@ -188,7 +194,9 @@ int getAutoProxyForUrl(const std::string &url, const AutoProxyOptions &options, 
     if (url.empty() || url.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) return -1;
     const std::string config = options.scriptUrl.empty() ? std::string("wpad://") : "pac+" + options.scriptUrl;
     if (config.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) return -1;
-    const std::optional<std::string> line = runResolver(config, url);
+    std::optional<std::string> line;
+    bool crashed = true;
+    for (int run = 0; run < kResolverRuns && !line && crashed; ++run) line = runResolver(config, url, crashed);
     if (!line) return -1;
     const std::string first = line->substr(0, line->find(' '));
     if (first.rfind("direct://", 0) == 0) return 0;
