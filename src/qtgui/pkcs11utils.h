@@ -66,6 +66,8 @@ public:
     Pkcs11Ret mapDeviceResult(int result) const;
     static Pkcs11Ret mapResult(int result, unsigned long lastRv);
 
+    // ---- reader model and card variant (pkcs11readers.cpp)
+
     const QString &libraryPath() const { return libraryPath_; }
     bool isKalvex() const { return isKalvex_; }
     int slotIndex = 0;
