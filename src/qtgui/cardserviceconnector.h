@@ -1,0 +1,79 @@
+#pragma once
+
+// The client of the certification authority's card service, which keeps the
+// administrator PIN (PUK) of the cards it issued. SOAP over the engine's own
+// TLS: the runtime sees a plain "http://" endpoint and the SoapCryptCtx
+// transport encrypts the connection and checks the server against the
+// trust anchors of GuiCardServiceCertPath. Every failure is a
+// std::runtime_error whose what() is a user-readable Polish text in UTF-8;
+// callers show it unchanged.
+//
+// The object is the SOAP context itself (large): create it with new, use it
+// for one short sequence of calls on one thread, delete it. The admin PIN
+// lives only in the context's response data (wiped and released with the
+// object) and in the returned text.
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include <stdsoap2.h>
+
+class SoapCryptCtx;
+namespace CardService {
+class CardEndpointSoapBindingProxy;
+}
+
+class CardServiceConnector : public soap {
+public:
+    // Reads GuiCardHost, validates and rewrites it, prepares the GUI
+    // context's TLS engine context and the proxy settings. Throws
+    // std::runtime_error.
+    CardServiceConnector();
+    ~CardServiceConnector();
+    CardServiceConnector(const CardServiceConnector &) = delete;
+    CardServiceConnector &operator=(const CardServiceConnector &) = delete;
+
+    // True when the service holds the card's admin PIN; every other outcome
+    // throws ("Na serwerze nie ma PUK'u." for a negative or missing answer).
+    bool checkAdminPinAvailable(const QByteArray &certificateDer, const QString &cardSerialNumber);
+    // The admin PIN for the signed request `message` (possibly empty);
+    // every other outcome throws.
+    QString getAdminPin(const QString &cardSerialNumber, const QByteArray &message);
+
+    // "scheme://host[:port]/path" as "http://host:port/path" (port 443 for
+    // "https", else 80, when none is given); an address the pattern does
+    // not match is returned unchanged. Query and fragment are dropped.
+    static std::string rewriteServiceUrl(const std::string &address);
+    // The user's text for a problem code of the service's fault detail.
+    static QString problemCodeText(const std::string &code);
+    // The DER certificate in Base64 on one line between the PEM markers,
+    // without a final line feed.
+    static std::string certificatePem(const QByteArray &certificateDer);
+    // "Skontaktuj się z infolinią Dalmoro ..." with the helpline's contacts.
+    static QString helplineText();
+
+    // The endpoint after the rewrite.
+    const std::string &serverAddress() const { return m_serverAddress; }
+    // The transport encrypts (the setting did not begin with "http://").
+    bool usesTls() const { return m_useTls; }
+
+protected:
+    // The text of the last failed call: the first problem code of the
+    // fault's detail, else the communication sentence with the helpline.
+    QString serverErrorText();
+
+private:
+    void init();
+
+    std::string m_serverAddress;
+    std::unique_ptr<CardService::CardEndpointSoapBindingProxy> m_proxy;
+    std::unique_ptr<SoapCryptCtx> m_soapCryptCtx;
+    // The strings the context's proxy fields point to.
+    std::string m_proxyHost;
+    std::string m_proxyUser;
+    std::string m_proxyPassword;
+    bool m_useTls = false;
+};
