@@ -15,12 +15,6 @@
 #include "src/qtgui/selecttokenwidget.h"
 #include "src/qtgui/tokenlistwidget.h"
 
-namespace {
-
-QString tr(const char *text) { return QCoreApplication::translate("SelectTokenDialog", text); }
-
-}  // namespace
-
 SelectTokenDialog::SelectTokenDialog(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SelectTokenDialog"));
     resize(575, 403);
