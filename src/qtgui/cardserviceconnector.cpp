@@ -1,6 +1,8 @@
 #include "src/qtgui/cardserviceconnector.h"
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -72,7 +74,12 @@ void CardServiceConnector::init() {
     m_serverAddress = rewriteServiceUrl(m_serverAddress);
     logInfo("CardServiceConnector server address: " + m_serverAddress);
 
-    if (!context.initOrvTls()) fail(QT_TR_NOOP("Błąd inicjowania kontekstu TLS."));
+    // Preparing the TLS context may show a message box, which only the GUI
+    // thread may: elsewhere it must be ready already.
+    QCoreApplication *application = QCoreApplication::instance();
+    const bool guiThread = !application || QThread::currentThread() == application->thread();
+    if (!(guiThread || context.tlsReady) || !context.initOrvTls())
+        fail(QT_TR_NOOP("Błąd inicjowania kontekstu TLS."));
     m_soapCryptCtx = std::make_unique<SoapCryptCtx>(this, context.tlsCtx, m_useTls);
     m_config = std::make_unique<CardService::CardServiceConfig>();
     // The proxy's binding installed the generated table: the configured one
