@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -295,6 +296,13 @@ TEST_F(CardServiceClient, ServerOutsideTheTrustOrForAnotherHostIsRefused) {
     EXPECT_TRUE(connector.checkAdminPinAvailable(kCertificateDer, "true"));
 }
 
+TEST_F(CardServiceClient, TokenWithoutAQualifyingCertificateIsRefused) {
+    // The test token's label lacks "Digital" and its issuer is not Dalmoro's.
+    std::unique_ptr<CardServiceManager> manager(new CardServiceManager());
+    EXPECT_EQ(thrown([&] { manager->checkAdminPinAvailable(QStringLiteral("/any/libIDPrimePKCS11.so"), QStringLiteral("true")); }),
+              "Nie można zmienić PIN'u jeżeli nie ma na karcie żadnego certyfikatu.");
+}
+
 TEST_F(CardServiceClient, SignedRequestVerifiesAndCarriesTheTime) {
     ::setenv("TZ", "America/New_York", 1);
     ::tzset();
@@ -308,14 +316,25 @@ TEST_F(CardServiceClient, SignedRequestVerifiesAndCarriesTheTime) {
     ::unsetenv("TZ");
     ::tzset();
     ASSERT_TRUE(fs::exists(recorded));
+    // The engine's signed message: an S/MIME entity with the CMS in binary.
+    std::ifstream in(recorded, std::ios::binary);
+    const std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t bodyAt = message.find("\r\n\r\n");
+    ASSERT_NE(bodyAt, std::string::npos);
+    const fs::path der = dir_->file("message.cms");
+    std::ofstream(der, std::ios::binary) << message.substr(bodyAt + 4);
 
     QProcess openssl;
-    openssl.start("openssl", {"cms", "-verify", "-inform", "DER", "-in", QString::fromStdString(recorded.string()),
+    openssl.start("openssl", {"cms", "-verify", "-inform", "DER", "-in", QString::fromStdString(der.string()),
                               "-CAfile", QString::fromStdString(signingsetup::chainFile().string()),
                               "-purpose", "any"});
     ASSERT_TRUE(openssl.waitForFinished(30000));
     ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
-    const std::string content = openssl.readAllStandardOutput().toStdString();
+    // The signed content is a text entity whose body is the request.
+    const std::string entity = openssl.readAllStandardOutput().toStdString();
+    const std::size_t contentAt = entity.find("\r\n\r\n");
+    ASSERT_NE(contentAt, std::string::npos) << entity;
+    const std::string content = entity.substr(contentAt + 4);
     const std::string prefix = CardServiceManager::kRequestText;
     ASSERT_EQ(content.substr(0, prefix.size()), prefix);
     const std::string time = content.substr(prefix.size());
