@@ -63,7 +63,10 @@ QString tokenNotFoundText() {
 }  // namespace
 
 // The code travels in queued signals under its own name.
-Pkcs11Utils::Pkcs11Utils() { qRegisterMetaType<Pkcs11Utils::Pkcs11Ret>("Pkcs11Utils::Pkcs11Ret"); }
+Pkcs11Utils::Pkcs11Utils() {
+    qRegisterMetaType<Pkcs11Utils::Pkcs11Ret>("Pkcs11Utils::Pkcs11Ret");
+    registerTokenMetaTypes();
+}
 
 Pkcs11Utils::~Pkcs11Utils() = default;
 
@@ -221,7 +224,7 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::setRemoteProxy(const QString &url, int port,
     return mapDeviceResult(r);
 }
 
-Pkcs11Utils::Pkcs11Ret Pkcs11Utils::checkModules(const QString &libraryList) {
+Pkcs11Utils::Pkcs11Ret Pkcs11Utils::checkTokens(const QString &libraryList) {
     Pkcs11Ret last = 0;
     QString lastMessage;
     for (const QString &path : libraryList.split(QLatin1Char(';'))) {
@@ -289,7 +292,7 @@ std::pair<Pkcs11Utils::Pkcs11Ret, QString> Pkcs11Utils::checkLibraryTokens(const
     return {2, QString()};
 }
 
-Pkcs11Utils::Pkcs11Ret Pkcs11Utils::isCertificateOnToken(SignedCertificate *certificate, bool &found) {
+Pkcs11Utils::Pkcs11Ret Pkcs11Utils::tokenHasCertificate(SignedCertificate *certificate, bool &found) {
     found = false;
     if (!device_) return 2;
     if (const int r = device_->initSlots(true); r != E_P11D_OK) return mapDeviceResult(r);
@@ -327,10 +330,10 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::isCertificateOnToken(SignedCertificate *cert
     return 0;
 }
 
-Pkcs11Utils::Pkcs11Ret Pkcs11Utils::tokenValidityTime(QString &time, const QString &slotDescription,
-                                                      QString *reader) {
+Pkcs11Utils::Pkcs11Ret Pkcs11Utils::tokenValidityTime(QString &time, QString &slotDescription) {
     time.clear();
-    if (reader) reader->clear();
+    const QString wanted = slotDescription;
+    slotDescription.clear();
     if (!device_) return 2;
     if (const int r = device_->initSlots(true); r != E_P11D_OK) return mapDeviceResult(r);
     if (device_->slotNum == 0) return 10;
@@ -351,16 +354,16 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::tokenValidityTime(QString &time, const QStri
         ++counted;
         const QString name = field(slot.slotDescription, sizeof slot.slotDescription);
         const QString validity = field(token.utcTime, sizeof token.utcTime);
-        if (slotDescription.isEmpty()) {
+        if (wanted.isEmpty()) {
             if (!taken) {
                 taken = true;
                 time = validity;
-                if (reader) *reader = name;
+                slotDescription = name;
                 slotIndex = i;
             }
-        } else if (slotDescription == name) {
+        } else if (wanted == name) {
             time = validity;
-            if (reader) *reader = name;
+            slotDescription = name;
             return 0;
         }
     }
