@@ -213,6 +213,18 @@ int WritableCertStore::open(const std::string &storeName, WritableCertStore &out
     return 0;
 }
 
+int WritableCertStore::lookUp(const std::string &storeName, const std::vector<std::uint8_t> &der) {
+    const std::string folder = writableCertStoreFolder(storeName);
+    if (folder.empty()) return ENOENT;
+    std::error_code ec;
+    const auto status = fs::status(folder, ec);
+    if (!fs::exists(status)) return ENOENT;
+    if (!fs::is_directory(status)) return ENOTDIR;
+    std::string stem;
+    bool found = false;
+    return !der.empty() && locate(folder, der, stem, found) && found ? 0 : ENOENT;
+}
+
 bool WritableCertStore::contains(const std::vector<std::uint8_t> &der) const {
     std::string stem;
     bool found = false;

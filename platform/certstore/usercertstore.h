@@ -43,6 +43,11 @@ public:
     // folder, or the errno of creating it.
     static int open(const std::string &storeName, WritableCertStore &out);
 
+    // Whether the store holds the certificate, without creating anything: 0
+    // found, ENOENT not there (also while the store's folder does not
+    // exist), ENOTDIR when its location is not a folder.
+    static int lookUp(const std::string &storeName, const std::vector<std::uint8_t> &der);
+
     bool isOpen() const { return !folder_.empty(); }
     const std::string &folder() const { return folder_; }
 

@@ -38,6 +38,9 @@ protected:
 };
 
 TEST_F(UserCertStoreTest, AddReplaceAndRemoveKeepOneEntryPerCertificate) {
+    // Looking up creates nothing.
+    EXPECT_EQ(WritableCertStore::lookUp("MY", first), ENOENT);
+    EXPECT_FALSE(fs::exists(root + "/my"));
     WritableCertStore store;
     ASSERT_EQ(WritableCertStore::open("MY", store), 0);
     struct stat info {};
@@ -48,6 +51,7 @@ TEST_F(UserCertStoreTest, AddReplaceAndRemoveKeepOneEntryPerCertificate) {
     ASSERT_EQ(store.add(first, &link, false), 0);
     ASSERT_EQ(store.add(second, nullptr, false), 0);
     EXPECT_TRUE(store.contains(first));
+    EXPECT_EQ(WritableCertStore::lookUp("MY", first), 0);
     CertKeyLink read;
     ASSERT_EQ(store.keyLink(first, read), 0);
     EXPECT_EQ(read, link);
@@ -121,6 +125,7 @@ TEST_F(UserCertStoreTest, DefaultFolderOfTheUsersStore) {
     std::ofstream(root + "/file") << "x";
     setenv("ORVALIS_CERTSTORE_MY", (root + "/file").c_str(), 1);
     EXPECT_EQ(WritableCertStore::open("MY", store), ENOTDIR);
+    EXPECT_EQ(WritableCertStore::lookUp("MY", first), ENOTDIR);
 }
 
 }  // namespace

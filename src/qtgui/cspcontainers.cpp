@@ -6,8 +6,6 @@
 #include <cstring>
 #include <thread>
 
-#include <unistd.h>
-
 #include "certstore/usercertstore.h"
 #include "cryptoapi/cryptoapi.h"
 #include "libx509/certificate.h"
@@ -232,8 +230,7 @@ bool deleteCertificateFromStore(SignedCertificate *certificate) {
     std::vector<std::uint8_t> der;
     if (!encodeCertificate(*certificate, der)) return false;
     // A store never written to has nothing to delete (and is not created).
-    const std::string folder = writableCertStoreFolder(kUserStore);
-    if (folder.empty() || access(folder.c_str(), F_OK) != 0) return false;
+    if (WritableCertStore::lookUp(kUserStore, der) != 0) return false;
     WritableCertStore store;
     if (WritableCertStore::open(kUserStore, store) != 0) return false;
     return store.remove(der) == 0;
