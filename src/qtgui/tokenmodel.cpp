@@ -5,6 +5,7 @@
 #include <QStandardItem>
 #include <QStandardItemModel>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,16 @@ QStandardItem *readerItem(const QString &name, const CK_SLOT_INFO &slot) {
 void setCounts(QStandardItem *item, int slotCount, int tokenSlots) {
     item->setData(slotCount, TokenModelRole::SlotCount);
     item->setData(tokenSlots, TokenModelRole::TokenSlotCount);
+}
+
+// Top-level rows ascending by text; tokens and certificates keep their rows.
+void sortReaders(QStandardItemModel &model) {
+    QList<QList<QStandardItem *>> rows;
+    while (model.rowCount() > 0) rows.append(model.takeRow(0));
+    std::stable_sort(rows.begin(), rows.end(), [](const QList<QStandardItem *> &a, const QList<QStandardItem *> &b) {
+        return a.first()->text() < b.first()->text();
+    });
+    for (const QList<QStandardItem *> &row : rows) model.appendRow(row);
 }
 
 }  // namespace
@@ -107,7 +118,7 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::buildTokenModel(QSharedPointer<QStandardItem
         while (model->rowCount() > 0) built->appendRow(model->takeRow(0));
     }
     model = built;
-    model->sort(0, Qt::AscendingOrder);
+    sortReaders(*model);
     if (QStandardItem *first = model->item(0)) setCounts(first, slotCount, tokenSlots);
     return 0;
 }
