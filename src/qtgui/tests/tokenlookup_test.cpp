@@ -295,6 +295,49 @@ TEST_F(TokenLookup, ListedTokensAndTheSlotOfADescription) {
     EXPECT_EQ(utils().slotIndex, 1);
 }
 
+TEST_F(TokenLookup, TheSessionEndOfTheNamedOrOnlyRemoteToken) {
+    ScriptedPkcs11 script(modules_.path());
+    ScriptedSlot idle = slotOf(1, "Local reader", "Card", "0001");
+    idle.sessions = 0;
+    idle.utcTime = "2026123100000000";
+    ScriptedSlot zVera = slotOf(2, "zVera", "Remote", "0002", "zVera");
+    zVera.sessions = 1;
+    zVera.utcTime = "2026123118300000";
+    ScriptedSlot kLoma = slotOf(3, "kLoma", "Remote", "0003", "kLoma");
+    kLoma.sessions = 2;
+    kLoma.utcTime = "2026123119450000";
+
+    struct Case {
+        const char *what;
+        std::vector<ScriptedSlot> slots;
+        QString reader;
+        int result;
+        QString time, foundReader;
+        int slot;
+    };
+    const Case cases[] = {
+        {"the named reader", {idle, zVera, kLoma}, "kLoma", 0, "2026123119450000", "kLoma", 5},
+        {"no name, one token with a session", {idle, zVera}, {}, 0, "2026123118300000", "zVera", 1},
+        {"no name, two with a session", {idle, zVera, kLoma}, {}, 16, "2026123118300000", "zVera", 1},
+        {"a name no token with a session has", {idle, zVera}, "Local reader", 10, {}, {}, 5},
+    };
+    // One copy for all cases: a loaded module is never overwritten.
+    const QString remote = QString::fromStdString(script.moduleAs("libremote.so"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        utils().unloadDevice();
+        script.slots = c.slots;
+        script.write();  // read again at the module's next C_Initialize
+        ASSERT_EQ(utils().loadDevice(remote), 0);
+        utils().slotIndex = 5;
+        QString time, reader = c.reader;
+        EXPECT_EQ(utils().tokenValidityTime(time, reader), c.result);
+        EXPECT_EQ(time, c.time);
+        EXPECT_EQ(reader, c.foundReader);
+        EXPECT_EQ(utils().slotIndex, c.slot);
+    }
+}
+
 TEST_F(TokenLookup, ChangePinThroughSetPin) {
     ASSERT_EQ(utils().loadDevice(softHsm_), 0);
     QString label = "orv", serial, reader, model, manufacturer;
