@@ -1,5 +1,6 @@
 // Pkcs11Utils: the tree model of readers, tokens and certificates.
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QList>
 #include <QStandardItem>
@@ -119,6 +120,10 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::buildTokenModel(QSharedPointer<QStandardItem
     }
     model = built;
     sortReaders(*model);
+    // Built on a refresh worker, shown by the windows: the model lives on
+    // the GUI thread.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        if (model->thread() != application->thread()) model->moveToThread(application->thread());
     if (QStandardItem *first = model->item(0)) setCounts(first, slotCount, tokenSlots);
     return 0;
 }

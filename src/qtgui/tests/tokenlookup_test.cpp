@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QStandardItemModel>
+#include <QThread>
 #include <QTimer>
 
 #include <string>
@@ -187,6 +188,20 @@ TEST_F(TokenLookup, AModuleWithoutSlotsEmptiesTheModelAndOneWithoutTokensKeepsIt
     EXPECT_EQ(model->rowCount(), 0);
     utils().unloadDevice();
     EXPECT_EQ(utils().buildTokenModel(model, nullptr), 2);
+}
+
+TEST_F(TokenLookup, AModelBuiltOnAWorkerLivesOnTheGuiThread) {
+    ASSERT_EQ(utils().loadDevice(softHsm_), 0);
+    QSharedPointer<QStandardItemModel> model;
+    int result = -1;
+    QThread *worker = QThread::create([&] { result = utils().buildTokenModel(model, nullptr); });
+    worker->start();
+    ASSERT_TRUE(worker->wait(60000));
+    delete worker;
+    ASSERT_EQ(result, 0);
+    ASSERT_FALSE(model.isNull());
+    EXPECT_EQ(model->thread(), QCoreApplication::instance()->thread());
+    EXPECT_EQ(model->rowCount(), 2);
 }
 
 // Answers the token choice when it opens: selects `row` and presses OK.
