@@ -106,10 +106,10 @@ TEST_F(TokenUtilities, ModulesLoadOnceAndAFailedPathIsTriedAgain) {
     EXPECT_EQ(utils().getPinInfo(a, b, c, d, e), 2);
     EXPECT_EQ(utils().getCardFlags(e, f, g), 2);
     EXPECT_EQ(utils().setRemoteProxy("proxy", 8080, "user", "password"), 2);
-    QString time;
-    EXPECT_EQ(utils().tokenValidityTime(time, QString()), 2);
+    QString time, reader;
+    EXPECT_EQ(utils().tokenValidityTime(time, reader), 2);
     bool found = true;
-    EXPECT_EQ(utils().isCertificateOnToken(nullptr, found), 2);
+    EXPECT_EQ(utils().tokenHasCertificate(nullptr, found), 2);
     EXPECT_FALSE(found);
 
     // Loading finalises every module of the process before it loads.
@@ -135,8 +135,8 @@ TEST_F(TokenUtilities, SlotsAndVendorOperationsOfAnotherVendorsModule) {
     EXPECT_EQ(utils().getPinInfo(a, b, c, d, e), 13);
     EXPECT_EQ(utils().getCardFlags(e, f, g), 13);
     EXPECT_EQ(utils().setRemoteProxy("proxy", 8080, "user", "password"), 13);
-    QString time;
-    EXPECT_EQ(utils().tokenValidityTime(time, QString()), 10);  // no token has a session
+    QString time, sessionReader;
+    EXPECT_EQ(utils().tokenValidityTime(time, sessionReader), 10);  // no token has a session
     EXPECT_TRUE(time.isEmpty());
 
     // The card line's device over a module without its vendor exports.
@@ -172,17 +172,17 @@ TEST_F(TokenUtilities, TheCertificateIsLookedForOnTheSelectedToken) {
     ASSERT_EQ(utils().loadDevice(softHsm_), 0);
     const auto onToken = decoded(orvalis::test::token().rsa.der);
     bool found = false;
-    ASSERT_EQ(utils().isCertificateOnToken(onToken.get(), found), 0);
+    ASSERT_EQ(utils().tokenHasCertificate(onToken.get(), found), 0);
     EXPECT_TRUE(found);
 
     TempDir dir;
     const auto key = orvalis::test::opensslGenKey(dir.path(), "other", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
     const auto elsewhere = decoded(orvalis::test::opensslSelfSigned(dir.path(), "other", key, {}).der);
-    ASSERT_EQ(utils().isCertificateOnToken(elsewhere.get(), found), 0);
+    ASSERT_EQ(utils().tokenHasCertificate(elsewhere.get(), found), 0);
     EXPECT_FALSE(found);
 
     utils().slotIndex = 1;  // the free slot's token is not initialised: no session
-    EXPECT_EQ(utils().isCertificateOnToken(onToken.get(), found), 10);
+    EXPECT_EQ(utils().tokenHasCertificate(onToken.get(), found), 10);
     EXPECT_FALSE(found);
 }
 
@@ -218,7 +218,7 @@ TEST_F(TokenUtilities, ModuleListsAreCheckedInOrderWithOneBoxForNoReaderOrCard) 
         SCOPED_TRACE(c.what);
         utils().unloadDevice();
         BoxRecorder boxes;
-        EXPECT_EQ(utils().checkModules(c.list), c.result);
+        EXPECT_EQ(utils().checkTokens(c.list), c.result);
         EXPECT_EQ(boxes.texts, c.boxes);
         for (QMessageBox::Icon icon : boxes.icons) EXPECT_EQ(icon, QMessageBox::Critical);
     }
@@ -275,7 +275,7 @@ TEST_F(TokenUtilities, TheCardLinesPinStateDecidesTheCheck) {
             module.set(name, std::string(name) == "user_status" ? 3 : 0);
         for (const auto &[name, value] : c.settings) module.set(name, value);
         BoxRecorder boxes;
-        EXPECT_EQ(utils().checkModules(module.name()), c.result);
+        EXPECT_EQ(utils().checkTokens(module.name()), c.result);
         EXPECT_EQ(boxes.texts, c.boxes);
         EXPECT_TRUE(utils().isKalvex());
     }
