@@ -152,7 +152,7 @@ TEST_F(TokenUtilities, SlotsAndVendorOperationsOfAnotherVendorsModule) {
 TEST_F(TokenUtilities, ARepeatedSlotIdIsListedOnceAndOtherwiseTheModulesOrderKept) {
     Shim shim;
     IdPrimePKCS11Device device;
-    ASSERT_EQ(device.initLib(P11SHIM_MODULE), E_P11D_OK);
+    ASSERT_EQ(device.loadLibrary(P11SHIM_MODULE), E_P11D_OK);
     ASSERT_EQ(device.initSlots(false), E_P11D_OK);
     const std::vector<CK_SLOT_ID> listed = device.slotList;
     ASSERT_EQ(listed.size(), 2u);
@@ -319,7 +319,7 @@ TEST_F(TokenUtilities, UnblockingAPinThatIsNotBlockedTellsItsState) {
 TEST_F(TokenUtilities, TheCardLinesPinListPutsTheOfficerLastOrFallsBackToTwoPins) {
     CardLineModule module(modules_.path());
     KalvexPKCS11Device device;
-    ASSERT_EQ(device.initLib(module.path.c_str()), E_P11D_OK);
+    ASSERT_EQ(device.loadLibrary(module.path.c_str()), E_P11D_OK);
     EXPECT_TRUE(device.vendorBound);
     ASSERT_EQ(device.initSlots(true), E_P11D_OK);
     ASSERT_EQ(device.slotNum, 1);
