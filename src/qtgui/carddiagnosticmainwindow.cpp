@@ -20,11 +20,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
-#include "platform/certstore/certstore.h"
+#include "platform/certstore/usercertstore.h"
 #include "src/qtgui/carddiagnostictoolbar.h"
 #include "src/qtgui/certificatetreewidget.h"
 #include "src/qtgui/guiconfig.h"
@@ -113,16 +113,6 @@ QStackedWidget *panel(QWidget *parent, const QString &name, int minimumWidth)
     stack->setFrameShape(QFrame::StyledPanel);
     stack->setFrameShadow(QFrame::Sunken);
     return stack;
-}
-
-// A store none of whose locations exists yet holds no certificate.
-bool storeNotCreated(const std::string &name)
-{
-    std::error_code error;
-    for (const std::string &location : orvalis::platform::certStoreLocations(name))
-        if (std::filesystem::exists(location, error) || error)
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -713,16 +703,9 @@ void CardDiagnosticMainWindow::showRegistrationState(SignedCertificate *certific
     enum { Registered, NotRegistered, CheckFailed } state = CheckFailed;
     std::vector<std::uint8_t> der;
     try {
-        std::vector<std::vector<std::uint8_t>> stored;
         if (certificate->encode(der) > 0) {
-            if (orvalis::platform::readCertStoreFiles("MY", stored)) {
-                state = NotRegistered;
-                for (const auto &file : stored)
-                    if (file == der)
-                        state = Registered;
-            } else if (storeNotCreated("MY")) {
-                state = NotRegistered;
-            }
+            const int found = orvalis::platform::WritableCertStore::lookUp("MY", der);
+            state = found == 0 ? Registered : found == ENOENT ? NotRegistered : CheckFailed;
         }
     } catch (const std::exception &) {
         state = CheckFailed;

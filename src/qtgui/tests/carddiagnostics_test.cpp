@@ -26,8 +26,11 @@ std::vector<orvalis::test::ScriptedSlot> &slotsOf(orvalis::test::ScriptedPkcs11 
 #include <QStatusBar>
 #include <QTimer>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
+#include "platform/certstore/usercertstore.h"
 #include "src/qtgui/carddiagnostictoolbar.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/tests/signerregistry.h"
@@ -257,8 +260,13 @@ TEST_F(CardDiagnostics, CertificateActionsFollowTheTokenMaker)
 TEST_F(CardDiagnostics, RegisteredCertificateIsToldOnItsPage)
 {
     const auto der = certificate("Anna Testowa");
-    std::filesystem::create_directories(dir_.path() / "my");
-    std::filesystem::copy_file(der, dir_.path() / "my" / "anna.der");
+    {
+        std::ifstream in(der, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        orvalis::platform::WritableCertStore store;
+        ASSERT_EQ(orvalis::platform::WritableCertStore::open("MY", store), 0);
+        ASSERT_EQ(store.add(bytes, nullptr, false), 0);
+    }
     slotsOf(script_) = {ScriptedSlot{}};
     script_.objects = {{0, true, der, "cert", "01", false}};
     useLibraries(QString::fromStdString(module_));
