@@ -91,6 +91,8 @@ QLabel *formRow(QFormLayout *form, QWidget *parent, QLabel *&label, const QStrin
     auto *value = new QLabel(QStringLiteral("TextLabel"), parent);
     value->setObjectName(valueName);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long value gives way, never the label before it.
+    value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     form->addRow(label, value);
     return value;
 }
