@@ -208,6 +208,19 @@ private:
     // declare them; each connects its tool-bar actions.
 
     // ---- administrator-PIN download (carddiagnosticadminpin.cpp)
+public slots:
+    void showErrorMessage(QString error);
+    void downloadPinForThales();
+    void getAdminPin(QString idPrimeLib, QString tokenName, QString serialNumber);
+    void showAdminPinInfo(QString adminPin);
+
+private slots:
+    // Creates the worker on adminPinThread, makes its connections and
+    // connects the tool bar's download action.
+    void setUpAdminPinWorker();
+
+private:
+    GetAdminPinWorker *adminPinTask() const;
     // ---- end of administrator-PIN download
 
     // ---- certificate and logging actions (carddiagnosticactions.cpp)
