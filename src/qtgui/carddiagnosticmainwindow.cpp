@@ -170,13 +170,12 @@ CardDiagnosticMainWindow::CardDiagnosticMainWindow(QMutex *deviceLock, QWidget *
     emit showWait();
     startRefreshWorker(true);
 
-    // The parts that add the certificate, logging and administrator-PIN
-    // actions set themselves up here when they are built in.
+    // The part that adds the certificate and logging actions sets itself up
+    // here when it is built in.
     if (metaObject()->indexOfMethod("setUpCertificateActions()") >= 0)
         QMetaObject::invokeMethod(this, "setUpCertificateActions", Qt::DirectConnection);
     ui.treeView_2->expandAll();
-    if (metaObject()->indexOfMethod("setUpAdminPinWorker()") >= 0)
-        QMetaObject::invokeMethod(this, "setUpAdminPinWorker", Qt::DirectConnection);
+    setUpAdminPinWorker();
 
     ui.toolBar->registerAction->setEnabled(false);
     ui.toolBar->saveAction->setEnabled(false);
