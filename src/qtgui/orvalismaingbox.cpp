@@ -35,7 +35,6 @@ constexpr int kPkcs11Profile = 5;
 constexpr int kAuthError = 209;  // EORV_AUTH_ERROR: the authentication reported itself
 constexpr std::size_t kInstDirBytes = 256;
 // The certification authority's software download page of the link texts.
-const char kCaSoftwareAddress[] = "https://www.dalmoro.pl/oprogramowanie";
 
 const char kGroupStyle[] =
     "QGroupBox {\n  background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #004f87, stop: 1 #709ccf);\n"
@@ -54,11 +53,6 @@ const char kScrollStyle[] =
     "QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical {\n  width: 3px;\n  height: 3px;\n}\n"
     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {\n  background: none;\n}\n"
     "QScrollArea, #scrollAreaWidgetContents {\n  background: transparent;\n}\n";
-
-QString downloadLink()
-{
-    return QStringLiteral("<a href=\"%1\">Dalmoro</a>").arg(QString::fromLatin1(kCaSoftwareAddress));
-}
 
 MenuCustomButton *makeButton(QWidget *parent, const char *name)
 {
@@ -428,10 +422,10 @@ bool OrvalisMainGBox::checkIfCardIsAvailable(const QString &modules)
         if (loaded != 0) {
             QString hint;
             if (entry.contains("IDPrimePKCS11", Qt::CaseInsensitive))
-                hint = QObject::tr("Proszę zainstalować oprogramowanie SAC ze strony Dalmoro ") + downloadLink();
+                hint = QObject::tr("Proszę zainstalować oprogramowanie SAC ze strony Dalmoro ") + caSoftwareLink();
             else if (entry.contains("quenzelp11.dll", Qt::CaseInsensitive) ||
                      entry.contains("libkalvexp11", Qt::CaseInsensitive))
-                hint = QObject::tr("Proszę zainstalować oprogramowanie Kalvex ze strony ") + downloadLink();
+                hint = QObject::tr("Proszę zainstalować oprogramowanie Kalvex ze strony ") + caSoftwareLink();
             emit showOrvalisMessageBox(
                 title, Pkcs11Utils::errorText(loaded) + "<br>" + hint +
                            QObject::tr(" i uruchomić ponownie Orvalis Signature.") + "<br>" +
@@ -469,7 +463,7 @@ bool OrvalisMainGBox::checkIfCardIsAvailable(const QString &modules)
         emit showCritical(title,
                           QObject::tr("Nie znaleziono żadnej biblioteki. Proszę zainstalować oprogramowanie SAC i "
                                       "Kalvex ze strony ") +
-                              downloadLink());
+                              caSoftwareLink());
     emit hideWait();
     return false;
 }
