@@ -208,6 +208,33 @@ void smartCard(QPainter &p, int s)
     p.drawLine(QPointF(s * 0.16, s * 0.7), QPointF(s * 0.4, s * 0.7));
 }
 
+// A small filled triangle pointing down or right (a collapsible section).
+void arrowHead(QPainter &p, int s, bool down)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x40, 0x40, 0x40));
+    QPolygonF head;
+    if (down)
+        head << QPointF(s * 0.1, s * 0.3) << QPointF(s * 0.9, s * 0.3) << QPointF(s * 0.5, s * 0.8);
+    else
+        head << QPointF(s * 0.3, s * 0.1) << QPointF(s * 0.8, s * 0.5) << QPointF(s * 0.3, s * 0.9);
+    p.drawPolygon(head);
+}
+
+// A circular arrow: refresh.
+void reloadArrow(QPainter &p, int s)
+{
+    const QRectF ring(s * 0.18, s * 0.18, s * 0.64, s * 0.64);
+    p.setPen(outline(kBlue, s / 9.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(ring, 60 * 16, 280 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    QPolygonF head;
+    head << QPointF(s * 0.56, s * 0.04) << QPointF(s * 0.84, s * 0.2) << QPointF(s * 0.56, s * 0.38);
+    p.drawPolygon(head);
+}
+
 // A round stamp with a ribbon: a qualified electronic seal.
 void sealStamp(QPainter &p, int s)
 {
@@ -460,6 +487,11 @@ const std::vector<Image> &images()
         {"Diagnostyka.svg", 64, [](QPainter &p, int s) { smartCard(p, s); warningTriangle(p, s / 2); }},
         {"Odnowienie certyfikatu.svg", 64, certificate},
         {"mobile.svg", 64, [](QPainter &p, int s) { smartCard(p, s); resultMark(p, QPointF(s * 0.7, s * 0.7), s * 0.2, kBlue, 0); }},
+        // The change-PIN dialog's banner and its card-details switch; the token windows' refresh.
+        {"card.png", 48, smartCard},
+        {"strzalka-dol.png", 12, [](QPainter &p, int s) { arrowHead(p, s, true); }},
+        {"strzalka-prawo.png", 12, [](QPainter &p, int s) { arrowHead(p, s, false); }},
+        {"reload-32.png", 32, reloadArrow},
         {"flags/pl.png", 24, [](QPainter &p, int) { stripes(p, {Qt::white, QColor(0xdc, 0x14, 0x3c)}); }},
         {"flags/en.png", 24, [](QPainter &p, int) { englishFlag(p); }},
         {"flags/uk.png", 24, [](QPainter &p, int) { stripes(p, {QColor(0x00, 0x57, 0xb7), QColor(0xff, 0xd7, 0x00)}); }},
