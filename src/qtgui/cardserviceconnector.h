@@ -24,6 +24,7 @@
 class SoapCryptCtx;
 namespace CardService {
 class CardEndpointSoapBindingProxy;
+class CardServiceConfig;
 }
 
 class CardServiceConnector : public soap {
@@ -43,6 +44,12 @@ public:
     // every other outcome throws.
     QString getAdminPin(const QString &cardSerialNumber, const QByteArray &message);
 
+    // The endpoint after the rewrite.
+    const std::string &serverAddress() const { return m_serverAddress; }
+    // The transport encrypts (the setting did not begin with "http://").
+    bool usesTls() const { return m_useTls; }
+
+    // ---- the requests and the reading of the answers (cardserviceanswers.cpp, Qt Core only)
     // "scheme://host[:port]/path" as "http://host:port/path" (port 443 for
     // "https", else 80, when none is given); an address the pattern does
     // not match is returned unchanged. Query and fragment are dropped.
@@ -54,23 +61,33 @@ public:
     static std::string certificatePem(const QByteArray &certificateDer);
     // "Skontaktuj się z infolinią Dalmoro ..." with the helpline's contacts.
     static QString helplineText();
-
-    // The endpoint after the rewrite.
-    const std::string &serverAddress() const { return m_serverAddress; }
-    // The transport encrypts (the setting did not begin with "http://").
-    bool usesTls() const { return m_useTls; }
-
-protected:
-    // The text of the last failed call: the first problem code of the
-    // fault's detail, else the communication sentence with the helpline.
-    QString serverErrorText();
+    // The two calls on `proxy`, whose context is ready to send (transport,
+    // namespaces, modes): the request built and sent to `endpoint`, the
+    // answer turned into the result or the std::runtime_error of the
+    // operations above. `transportError` (may be null) is the transport's
+    // text of a failure, logged only.
+    static bool callCheckAdminPinAvailable(CardService::CardEndpointSoapBindingProxy &proxy, const char *endpoint,
+                                           const QByteArray &certificateDer, const QString &cardSerialNumber,
+                                           const std::string *transportError);
+    static QString callGetAdminPin(CardService::CardEndpointSoapBindingProxy &proxy, const char *endpoint,
+                                   const QString &cardSerialNumber, const QByteArray &message,
+                                   const std::string *transportError);
+    // The text of the proxy's last failed call: the first problem code of
+    // the fault's detail, else the communication sentence with the helpline.
+    static QString serverErrorText(CardService::CardEndpointSoapBindingProxy &proxy,
+                                   const std::string *transportError);
 
 private:
     void init();
+    // Releases the SOAP data and closes the connection while the transport
+    // still exists, then the transport and the proxy binding.
+    void release();
 
     std::string m_serverAddress;
     std::unique_ptr<CardService::CardEndpointSoapBindingProxy> m_proxy;
     std::unique_ptr<SoapCryptCtx> m_soapCryptCtx;
+    // The service's namespace table the context reads and writes with.
+    std::unique_ptr<CardService::CardServiceConfig> m_config;
     // The strings the context's proxy fields point to.
     std::string m_proxyHost;
     std::string m_proxyUser;

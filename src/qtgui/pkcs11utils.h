@@ -151,6 +151,14 @@ private:
     Pkcs11Utils();
     ~Pkcs11Utils();
     void dropDevice();
+    // Slot and token information of slot `index`; false with the failing
+    // device result in `failure`.
+    bool readSlot(int index, CK_SLOT_INFO &slot, CK_TOKEN_INFO &token, int &failure);
+    // The first slot whose token has the label, serial number, model and
+    // manufacturer of `wanted`: into `found` when given, else selected.
+    Pkcs11Ret findTokenSlot(const TokenDescription &wanted, TokenDescription *found);
+    // C_SetPIN, or the change of `userType`'s PIN when given.
+    Pkcs11Ret changePinAs(const QString &currentPin, const QString &newPin, const CK_USER_TYPE *userType);
 
     std::unique_ptr<PKCS11ExtDevice> device_;
     QString libraryPath_;
