@@ -237,12 +237,10 @@ int ActionThreadTimestamp::task(QSharedPointer<OVTaskParam> param, OVResultEvent
 
 int ActionThreadContrSignature::task(QSharedPointer<OVTaskParam> param, OVResultEvent *event)
 {
-    const int code = guiCtx().counterSign(param, event);
-    if (param->messageInfo) {
-        orvDeleteObject(param->messageInfo);
-        param->messageInfo = nullptr;
-    }
-    return code;
+    // The message information stays with the record (which releases it): the
+    // page's result tree still points into it, and a second run after a
+    // cancel countersigns the same files with it again.
+    return guiCtx().counterSign(param, event);
 }
 
 int ActionThreadConvertToLong::task(QSharedPointer<OVTaskParam> param, OVResultEvent *event)

@@ -1,10 +1,12 @@
 // Pkcs11Utils: the tree model of readers, tokens and certificates.
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QList>
 #include <QStandardItem>
 #include <QStandardItemModel>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,6 +31,16 @@ QStandardItem *readerItem(const QString &name, const CK_SLOT_INFO &slot) {
 void setCounts(QStandardItem *item, int slotCount, int tokenSlots) {
     item->setData(slotCount, TokenModelRole::SlotCount);
     item->setData(tokenSlots, TokenModelRole::TokenSlotCount);
+}
+
+// Top-level rows ascending by text; tokens and certificates keep their rows.
+void sortReaders(QStandardItemModel &model) {
+    QList<QList<QStandardItem *>> rows;
+    while (model.rowCount() > 0) rows.append(model.takeRow(0));
+    std::stable_sort(rows.begin(), rows.end(), [](const QList<QStandardItem *> &a, const QList<QStandardItem *> &b) {
+        return a.first()->text() < b.first()->text();
+    });
+    for (const QList<QStandardItem *> &row : rows) model.appendRow(row);
 }
 
 }  // namespace
@@ -107,7 +119,11 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::buildTokenModel(QSharedPointer<QStandardItem
         while (model->rowCount() > 0) built->appendRow(model->takeRow(0));
     }
     model = built;
-    model->sort(0, Qt::AscendingOrder);
+    sortReaders(*model);
+    // Built on a refresh worker, shown by the windows: the model lives on
+    // the GUI thread.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        if (model->thread() != application->thread()) model->moveToThread(application->thread());
     if (QStandardItem *first = model->item(0)) setCounts(first, slotCount, tokenSlots);
     return 0;
 }

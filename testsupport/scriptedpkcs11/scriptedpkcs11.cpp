@@ -11,6 +11,13 @@
 //        pin= so_pin= min= max= utc= sessions= token=0|1]
 //   cert slot=<id> file=<DER path> [label= id=<hex> private=0|1]
 //   pubkey slot=<id> [label= id=<hex>]
+//   pin slot=<id> handle=<n> type=<CK_USER_TYPE> [label= min= max=
+//       protected_by= flags= status=<state> status_rv=<CK_RV>]
+//   pinlist rv=<CK_RV>                    KALVEX_PKCS11_GetPinList answers this
+//   tokendata slot=<id> type=<n> value=<byte>
+// The card line's PIN exports (all but the plain build) serve the "pin"
+// lines of the session's slot; a slot without any answers its PIN list
+// with CKR_FUNCTION_NOT_SUPPORTED.
 // A slot id given twice is listed twice.
 
 #include <fcntl.h>
@@ -50,6 +57,13 @@ struct Slot {
     bool token = true;
 };
 
+struct Pin {
+    CK_SLOT_ID slot = 0;
+    CK_KALVEX_PIN_INFO info{};
+    CK_ULONG status = 0;
+    CK_RV statusRv = CKR_OK;
+};
+
 struct Session {
     CK_SLOT_ID slot = 0;
     CK_FLAGS flags = 0;
@@ -66,6 +80,9 @@ struct State {
     std::map<std::string, CK_RV> failures;
     std::vector<Slot> slots;
     std::vector<Object> objects;  // handle = index + 1
+    std::vector<Pin> pins;
+    CK_RV pinListRv = CKR_OK;
+    std::map<std::pair<CK_SLOT_ID, CK_ATTRIBUTE_TYPE>, CK_BYTE> tokenData;
     std::map<CK_SESSION_HANDLE, Session> sessions;
     CK_SESSION_HANDLE nextSession = 1;
     // Login state per slot id: -1 none, else the CK_USER_TYPE.
@@ -226,6 +243,29 @@ void readScript(State &s) {
             if (has("sessions")) slot.sessions = static_cast<long>(number(o.at("sessions")));
             if (has("token")) slot.token = o.at("token") != "0";
             s.slots.push_back(slot);
+ } else if (w[0] == "pinlist" && has("rv")) {
+            s.pinListRv = number(o.at("rv"));
+        } else if (w[0] == "tokendata" && has("slot") && has("type")) {
+            s.tokenData[{number(o.at("slot")), number(o.at("type"))}] =
+                static_cast<CK_BYTE>(has("value") ? number(o.at("value")) : 0);
+        } else if (w[0] == "pin" && has("slot") && has("handle")) {
+            Pin pin;
+            pin.slot = number(o.at("slot"));
+            pin.info.structSize = sizeof(CK_KALVEX_PIN_INFO);
+            pin.info.pinId = static_cast<std::uint32_t>(number(o.at("handle")));
+            pin.info.pinType = static_cast<std::uint32_t>(has("type") ? number(o.at("type")) : CKU_USER);
+            std::memset(pin.info.label, ' ', sizeof pin.info.label);
+            const std::string label = has("label") ? o.at("label") : std::string();
+            std::memcpy(pin.info.label, label.data(), std::min(label.size(), sizeof pin.info.label));
+            pin.info.minLen = static_cast<CK_BYTE>(has("min") ? number(o.at("min")) : 4);
+            pin.info.maxLen = static_cast<CK_BYTE>(has("max") ? number(o.at("max")) : 8);
+            pin.info.protectedBy =
+                static_cast<std::uint32_t>(has("protected_by") ? number(o.at("protected_by")) : 0xFFFFFFFFUL);
+            pin.info.flags = static_cast<std::uint32_t>(has("flags") ? number(o.at("flags")) : 0);
+            // States are 32-bit values (-3 blocked) as the card line's module reports them.
+            if (has("status")) pin.status = static_cast<std::uint32_t>(std::strtol(o.at("status").c_str(), nullptr, 0));
+            if (has("status_rv")) pin.statusRv = number(o.at("status_rv"));
+            s.pins.push_back(pin);
         } else if ((w[0] == "cert" || w[0] == "pubkey") && has("slot")) {
             Object object;
             object.slot = number(o.at("slot"));
@@ -672,6 +712,149 @@ __attribute__((visibility("default"))) CK_RV ETC_GetFunctionListEx(void **list) 
     const ExtendedChangePin change = extendedChangePin;
     std::memcpy(extendedList + kChangePinOffset, &change, sizeof change);
     *list = extendedList;
+    return CKR_OK;
+}
+#endif
+
+#ifndef SCRIPTED_PKCS11_NO_EXTENDED
+// ---- the card line's vendor exports
+
+namespace {
+
+// The slot of a session, under the state lock; false for an unknown one.
+bool sessionSlot(CK_SESSION_HANDLE handle, CK_SLOT_ID &slot) {
+    const Session *session = findSession(handle);
+    if (!session) return false;
+    slot = session->slot;
+    return true;
+}
+
+Pin *findPin(CK_SLOT_ID slot, CK_ULONG handle) {
+    for (Pin &pin : state.pins)
+        if (pin.slot == slot && pin.info.pinId == handle) return &pin;
+    return nullptr;
+}
+
+}  // namespace
+
+__attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_GetPinList(CK_SESSION_HANDLE handle, CK_ULONG_PTR list,
+                                                                      CK_ULONG_PTR count) {
+    record("KALVEX_PKCS11_GetPinList session=" + std::to_string(handle));
+    SCRIPTED_ENTRY("KALVEX_PKCS11_GetPinList");
+    if (!count) return CKR_ARGUMENTS_BAD;
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    CK_SLOT_ID slot = 0;
+    if (!sessionSlot(handle, slot)) return CKR_SESSION_HANDLE_INVALID;
+    if (state.pinListRv != CKR_OK) return state.pinListRv;
+    std::vector<CK_ULONG> ids;
+    for (const Pin &pin : state.pins)
+        if (pin.slot == slot) ids.push_back(pin.info.pinId);
+    if (ids.empty()) return CKR_FUNCTION_NOT_SUPPORTED;
+    if (!list) {
+        *count = ids.size();
+        return CKR_OK;
+    }
+    if (*count < ids.size()) {
+        *count = ids.size();
+        return CKR_BUFFER_TOO_SMALL;
+    }
+    std::copy(ids.begin(), ids.end(), list);
+    *count = ids.size();
+    return CKR_OK;
+}
+
+__attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_GetPinInfo(CK_SESSION_HANDLE handle, CK_ULONG pinHandle,
+                                                                      CK_KALVEX_PIN_INFO_PTR info) {
+    SCRIPTED_ENTRY("KALVEX_PKCS11_GetPinInfo");
+    if (!info) return CKR_ARGUMENTS_BAD;
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    CK_SLOT_ID slot = 0;
+    if (!sessionSlot(handle, slot)) return CKR_SESSION_HANDLE_INVALID;
+    const Pin *pin = findPin(slot, pinHandle);
+    if (!pin) return CKR_ARGUMENTS_BAD;
+    if (info->structSize != sizeof(CK_KALVEX_PIN_INFO)) return CKR_ARGUMENTS_BAD;
+    *info = pin->info;
+    return CKR_OK;
+}
+
+__attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_GetPinStatus(CK_SESSION_HANDLE handle, CK_ULONG pinHandle,
+                                                                        CK_ULONG_PTR status) {
+    SCRIPTED_ENTRY("KALVEX_PKCS11_GetPinStatus");
+    if (!status) return CKR_ARGUMENTS_BAD;
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    CK_SLOT_ID slot = 0;
+    if (!sessionSlot(handle, slot)) return CKR_SESSION_HANDLE_INVALID;
+    const Pin *pin = findPin(slot, pinHandle);
+    if (!pin) return CKR_ARGUMENTS_BAD;
+    *status = pin->status;
+    return pin->statusRv;
+}
+
+__attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_InitPin(CK_SESSION_HANDLE handle, CK_ULONG pinHandle,
+                                                                   CK_BYTE_PTR protecting, CK_ULONG protectingLength,
+                                                                   CK_BYTE_PTR newPin, CK_ULONG newLength,
+                                                                   CK_BYTE_PTR puk, CK_ULONG pukLength) {
+    record("KALVEX_PKCS11_InitPin session=" + std::to_string(handle) + " pin=" + std::to_string(pinHandle) +
+           " protecting=" + text(protecting, protectingLength) + " new=" + text(newPin, newLength) +
+           " puk=" + text(puk, pukLength));
+    SCRIPTED_ENTRY("KALVEX_PKCS11_InitPin");
+    return CKR_OK;
+}
+
+__attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_ChangePin(CK_SESSION_HANDLE handle, CK_ULONG pinHandle,
+                                                                     CK_BYTE_PTR oldPin, CK_ULONG oldLength,
+                                                                     CK_BYTE_PTR newPin, CK_ULONG newLength) {
+    record("KALVEX_PKCS11_ChangePin session=" + std::to_string(handle) + " pin=" + std::to_string(pinHandle) +
+           " old=" + text(oldPin, oldLength) + " new=" + text(newPin, newLength));
+    SCRIPTED_ENTRY("KALVEX_PKCS11_ChangePin");
+    return CKR_OK;
+}
+
+__attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_UnblockPin(CK_SESSION_HANDLE handle, CK_ULONG pinHandle,
+                                                                      CK_BYTE_PTR puk, CK_ULONG pukLength,
+                                                                      CK_BYTE_PTR newPin, CK_ULONG newLength) {
+    record("KALVEX_PKCS11_UnblockPin session=" + std::to_string(handle) + " pin=" + std::to_string(pinHandle) +
+           " puk=" + text(puk, pukLength) + " new=" + text(newPin, newLength));
+    SCRIPTED_ENTRY("KALVEX_PKCS11_UnblockPin");
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    CK_SLOT_ID slot = 0;
+    if (!sessionSlot(handle, slot)) return CKR_SESSION_HANDLE_INVALID;
+    Pin *pin = findPin(slot, pinHandle);
+    if (!pin) return CKR_ARGUMENTS_BAD;
+    pin->status = 3;
+    return CKR_OK;
+}
+
+__attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_GetTokenData(CK_SESSION_HANDLE handle,
+                                                                        CK_ATTRIBUTE_TYPE type, CK_BYTE_PTR data,
+                                                                        CK_ULONG_PTR length) {
+    SCRIPTED_ENTRY("KALVEX_PKCS11_GetTokenData");
+    if (!length) return CKR_ARGUMENTS_BAD;
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    CK_SLOT_ID slot = 0;
+    if (!sessionSlot(handle, slot)) return CKR_SESSION_HANDLE_INVALID;
+    const auto found = state.tokenData.find({slot, type});
+    if (found == state.tokenData.end()) return CKR_ATTRIBUTE_TYPE_INVALID;
+    if (!data || *length < 1) {
+        *length = 1;
+        return data ? CKR_BUFFER_TOO_SMALL : CKR_OK;
+    }
+    *data = found->second;
+    *length = 1;
+    return CKR_OK;
+}
+
+__attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_SetTokenData(CK_SESSION_HANDLE handle,
+                                                                        CK_ATTRIBUTE_TYPE type, CK_BYTE_PTR data,
+                                                                        CK_ULONG length) {
+    record("KALVEX_PKCS11_SetTokenData session=" + std::to_string(handle) + " type=" + std::to_string(type) +
+           " length=" + std::to_string(length));
+    SCRIPTED_ENTRY("KALVEX_PKCS11_SetTokenData");
+    if (!data || length != 1) return CKR_ARGUMENTS_BAD;
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    CK_SLOT_ID slot = 0;
+    if (!sessionSlot(handle, slot)) return CKR_SESSION_HANDLE_INVALID;
+    state.tokenData[{slot, type}] = *data;
     return CKR_OK;
 }
 #endif

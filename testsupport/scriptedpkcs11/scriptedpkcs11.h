@@ -15,6 +15,8 @@
 //   ETC_GetFunctionListEx
 //   ETC_ChangePin session=<h> user=<type> a=<text> aLength=<n> b=<text>
 //                 bLength=<n> old=<text> new=<text>     (null texts: "(null)")
+//   KALVEX_PKCS11_InitPin / _ChangePin / _UnblockPin / _SetTokenData with
+//   their arguments (PIN texts as given)
 //   <function> -> fault                     a scripted failure answered
 
 #include <cstdlib>
@@ -57,6 +59,21 @@ struct ScriptedObject {
     bool isPrivate = false;
 };
 
+// A PIN of the card line's vendor PIN list of slot `slot`, in list order.
+struct ScriptedPin {
+    unsigned long slot = 0;
+    unsigned long handle = 1;
+    unsigned long type = 1;  // CKU_USER
+    std::string label;
+    unsigned minLength = 4, maxLength = 8;
+    unsigned long protectedBy = 0xFFFFFFFFUL;
+    unsigned long flags = 0;
+    // KALVEX_PKCS11_GetPinStatus: tries left, or -1, -2, -3 (blocked);
+    // an unblock makes it 3.
+    long status = 3;
+    unsigned long statusRv = 0;
+};
+
 class ScriptedPkcs11 {
 public:
     static constexpr const char *kConfigVariable = "SCRIPTED_PKCS11_CONFIG";
@@ -68,6 +85,11 @@ public:
 
     std::vector<ScriptedSlot> slots;
     std::vector<ScriptedObject> objects;
+    std::vector<ScriptedPin> pins;
+    // KALVEX_PKCS11_GetPinList answers this when not 0.
+    unsigned long pinListRv = 0;
+    // One-byte token data items: (slot, type) -> value.
+    std::map<std::pair<unsigned long, unsigned long>, unsigned> tokenData;
     // What C_Initialize answers (0x191: already initialised).
     unsigned long initializeRv = 0;
     // ETC_GetFunctionListEx fills its list (else leaves it null).
@@ -101,6 +123,14 @@ public:
             if (o.certificate) out << " file=" << quoted(o.der.string());
             out << "\n";
         }
+        for (const ScriptedPin &p : pins)
+            out << "pin slot=" << p.slot << " handle=" << p.handle << " type=" << p.type
+                << " label=" << quoted(p.label) << " min=" << p.minLength << " max=" << p.maxLength
+                << " protected_by=" << p.protectedBy << " flags=" << p.flags << " status=" << p.status
+                << " status_rv=" << p.statusRv << "\n";
+        if (pinListRv != 0) out << "pinlist rv=" << pinListRv << "\n";
+        for (const auto &[key, value] : tokenData)
+            out << "tokendata slot=" << key.first << " type=" << key.second << " value=" << value << "\n";
         if (!out) throw std::runtime_error("cannot write " + scriptPath().string());
         ::setenv(kConfigVariable, scriptPath().c_str(), 1);
     }
@@ -116,11 +146,14 @@ public:
     void clearCalls() const { std::filesystem::remove(callsPath()); }
 
     // A copy of the module named `fileName` in the folder (a module of its
-    // own: a copy shares no state with other copies).
+    // own: a copy shares no state with other copies). A module stays loaded
+    // under its path while any device holds it: load each copy under a
+    // name of its own.
     std::string moduleAs(const std::string &fileName, bool withExtendedList = true) const {
         const std::filesystem::path target = dir_ / fileName;
-        std::filesystem::copy_file(withExtendedList ? SCRIPTED_PKCS11_MODULE : SCRIPTED_PKCS11_PLAIN_MODULE, target,
-                                   std::filesystem::copy_options::overwrite_existing);
+        // A new file: a module still mapped keeps its own.
+        std::filesystem::remove(target);
+        std::filesystem::copy_file(withExtendedList ? SCRIPTED_PKCS11_MODULE : SCRIPTED_PKCS11_PLAIN_MODULE, target);
         return target.string();
     }
 

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidgetItemIterator>
 
 #include <filesystem>
 #include <memory>
@@ -123,6 +122,22 @@ TEST_F(CountersignatureWizard, CountersignsEveryListedFile)
         EXPECT_EQ(countersignatures(file), 1);
         EXPECT_FALSE(fs::exists(file.string() + ".rpr"));
     }
+
+    // The engine verifies each signature and its countersignature, on the
+    // context the run built, once it trusts the test authority again.
+    setup->trustPki();
+    for (const fs::path &file : {a, b}) {
+        SCOPED_TRACE(file.string());
+        OVTaskList tasks;
+        FailedFileList failed;
+        ASSERT_TRUE(guiCtx().prepareFileTasks(ActionVerify, {q(file)}, tasks, failed));
+        ASSERT_EQ(tasks.size(), 1);
+        const signingsetup::TaskOutcome outcome = setup->verify(tasks.first());
+        ASSERT_LE(outcome.code, 10) << outcome.resultTexts();
+        EXPECT_EQ(tasks.first()->lowestStatus, 4);
+        EXPECT_TRUE(verifiedtree::containsText(outcome.resultItem.get(), "Kontrasygnaty: 1"))
+            << verifiedtree::dump(outcome.resultItem.get());
+    }
 }
 
 TEST_F(CountersignatureWizard, NothingToCountersignWhenNoFileWasVerified)
@@ -141,9 +156,7 @@ TEST_F(CountersignatureWizard, NothingToCountersignWhenNoFileWasVerified)
     EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
 }
 
-// Open: after the cancelled run the second run leaves the first file with
-// one countersignature where two are expected.
-TEST_F(CountersignatureWizard, DISABLED_AfterACancelledRunASecondRunTakesEachFileOnce)
+TEST_F(CountersignatureWizard, AfterACancelledRunASecondRunTakesEachFileOnce)
 {
     const fs::path a = signedFile("a.txt");
     const fs::path b = signedFile("b.txt");
@@ -169,7 +182,14 @@ TEST_F(CountersignatureWizard, DISABLED_AfterACancelledRunASecondRunTakesEachFil
     ModalAnswerer answerer(typePin);
     ASSERT_TRUE(clickUntilPage(wizard, buttons(wizard)->verifyButton, 2)) << answerer.texts();
     EXPECT_EQ(entries(wizard, 2), (QStringList{q(a), q(b)}));
-    EXPECT_EQ(countersignatures(a), 2);
+    // Each file countersigned without error; the file countersigned before
+    // the cancel got one more on its signature and one on the earlier
+    // countersignature, as every signature of the file is countersigned.
+    for (int row = 0; row < 2; ++row) {
+        QTreeWidgetItem *item = wizardtest::list(wizard, 2)->topLevelItem(row);
+        EXPECT_EQ(item->data(0, Qt::UserRole + 4).toInt(), 0) << verifiedtree::childTexts(item).join("|");
+    }
+    EXPECT_EQ(countersignatures(a), 3);
     EXPECT_EQ(countersignatures(b), 1);
 }
 

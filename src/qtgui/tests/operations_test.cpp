@@ -344,7 +344,8 @@ TEST_F(SignedFileOperations, CountersignatureOfEverySignature) {
         if (!row.attached && !row.rprOutput) task->outputPath.chop(4);
         const TaskOutcome outcome = run<ActionThreadContrSignature>(task, ActionContraSignature);
         ASSERT_EQ(outcome.code, 0) << resultCodes(outcome) << orvReportText(ctx().coreCtx);
-        EXPECT_EQ(task->messageInfo, nullptr);
+        // The message information stays with the record.
+        EXPECT_NE(task->messageInfo, nullptr);
 
         const std::string printed =
             runChecked({"openssl", "cms", "-cmsout", "-print", "-inform", "DER", "-in", signature.string()});

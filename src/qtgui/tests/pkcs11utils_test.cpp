@@ -152,7 +152,7 @@ TEST_F(TokenUtilities, SlotsAndVendorOperationsOfAnotherVendorsModule) {
 TEST_F(TokenUtilities, ARepeatedSlotIdIsListedOnceAndOtherwiseTheModulesOrderKept) {
     Shim shim;
     IdPrimePKCS11Device device;
-    ASSERT_EQ(device.initLib(P11SHIM_MODULE), E_P11D_OK);
+    ASSERT_EQ(device.loadLibrary(P11SHIM_MODULE), E_P11D_OK);
     ASSERT_EQ(device.initSlots(false), E_P11D_OK);
     const std::vector<CK_SLOT_ID> listed = device.slotList;
     ASSERT_EQ(listed.size(), 2u);
@@ -281,10 +281,45 @@ TEST_F(TokenUtilities, TheCardLinesPinStateDecidesTheCheck) {
     }
 }
 
+TEST_F(TokenUtilities, UnblockingAPinThatIsNotBlockedTellsItsState) {
+    CardLineModule module(modules_.path());
+    struct Case {
+        const char *what;
+        unsigned long userStatus;
+        int result;
+        QStringList boxes;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {"three tries left", 3, 0, {QString::fromUtf8("PIN użytkownika nie jest zablokowany.\nLiczba pozostałych prób : 3")},
+         QMessageBox::Information},
+        {"not initialised", CKS_KALVEX_PIN_NOT_INITIALIZED, 11,
+         {QString::fromUtf8("PIN użytkownika nie jest zainicjalizowany.")}, QMessageBox::Critical},
+        {"unavailable", CKS_KALVEX_PIN_STATUS_UNAVAILABLE, 11,
+         {QString::fromUtf8("Status PIN'u użytkownika jest nieznany.")}, QMessageBox::Critical},
+        {"no tries counted", 0, 11, {}, QMessageBox::NoIcon},
+        // Blocked: the module's unblock itself answers (not supported here).
+        {"blocked", CKS_KALVEX_PIN_BLOCKED, 13, {}, QMessageBox::NoIcon},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        utils().unloadDevice();
+        module.set("user_status", c.userStatus);
+        ASSERT_EQ(utils().loadDevice(module.name()), 0);
+        QString label, serial, reader, model, manufacturer;
+        ASSERT_EQ(utils().findToken(label, serial, reader, model, manufacturer), 0);
+        BoxRecorder boxes;
+        EXPECT_EQ(utils().unblockBlockedPin("87654321", "4321"), c.result);
+        EXPECT_EQ(boxes.texts, c.boxes);
+        for (QMessageBox::Icon icon : boxes.icons) EXPECT_EQ(icon, c.icon);
+    }
+    module.set("user_status", 3);
+}
+
 TEST_F(TokenUtilities, TheCardLinesPinListPutsTheOfficerLastOrFallsBackToTwoPins) {
     CardLineModule module(modules_.path());
     KalvexPKCS11Device device;
-    ASSERT_EQ(device.initLib(module.path.c_str()), E_P11D_OK);
+    ASSERT_EQ(device.loadLibrary(module.path.c_str()), E_P11D_OK);
     EXPECT_TRUE(device.vendorBound);
     ASSERT_EQ(device.initSlots(true), E_P11D_OK);
     ASSERT_EQ(device.slotNum, 1);

@@ -269,7 +269,10 @@ void SigningSetup::trustPki(bool installCrls) const
     ASSERT_NE(core, nullptr);
     verifypki::VerifyPki &p = pki();
     core->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(verifypki::decoded(p.root), 1));
-    EXPECT_EQ(core->certManager.insertCertificate(*verifypki::decoded(p.ca)), 0);
+    // The intermediate stays in the profile's database (13: stored before,
+    // when the context is built again); the root's trust is held in memory.
+    const int stored = core->certManager.insertCertificate(*verifypki::decoded(p.ca));
+    EXPECT_TRUE(stored == 0 || stored == 13) << stored;
     if (!installCrls)
         return;
     EXPECT_EQ(p.installCrl(*core, p.rootCrl), ORV_OK);

@@ -71,6 +71,21 @@ inline QString dump(const QTreeWidgetItem *item, int level = 0)
     return text;
 }
 
+// Whether the item or one of its descendants has column-0 text `text`. A
+// walk of its own: the item of a result event belongs to no tree widget,
+// which QTreeWidgetItemIterator needs.
+inline bool containsText(const QTreeWidgetItem *item, const QString &text)
+{
+    if (!item)
+        return false;
+    if (item->text(0) == text)
+        return true;
+    for (int i = 0; i < item->childCount(); ++i)
+        if (containsText(item->child(i), text))
+            return true;
+    return false;
+}
+
 // The item shows the image of `path` (the empty icon for an empty path).
 inline bool iconIs(const QTreeWidgetItem *item, const QString &path)
 {
