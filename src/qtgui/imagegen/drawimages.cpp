@@ -441,6 +441,38 @@ void verifiedDocument(QPainter &p, int s, const QColor &color, int mark)
     resultMark(p, QPointF(s * 0.7, s * 0.7), s * 0.24, color, mark);
 }
 
+// A document under a magnifying glass whose lens holds a green tick: the
+// verification wizard.
+void verification(QPainter &p, int s)
+{
+    page(p, s);
+    const QPointF centre(s * 0.6, s * 0.56);
+    const qreal radius = s * 0.22;
+    p.setPen(outline(kBlue, s / 7.0));
+    p.drawLine(centre + QPointF(radius * 0.75, radius * 0.75), QPointF(s * 0.93, s * 0.91));
+    p.setPen(outline(kBlue, s / 14.0));
+    p.setBrush(Qt::white);
+    p.drawEllipse(centre, radius, radius);
+    resultMark(p, centre, radius * 0.72, kGreen, 0);
+}
+
+// A signed sheet behind a second one that a pen signs: a signature over a
+// signature, the countersignature wizard.
+void countersignature(QPainter &p, int s)
+{
+    p.save();
+    p.translate(s * 0.16, -s * 0.06);
+    page(p, s, QColor(0xe4, 0xee, 0xf8));
+    resultMark(p, QPointF(s * 0.58, s * 0.72), s * 0.12, kGreen, 0);
+    p.restore();
+    p.save();
+    p.translate(-s * 0.04, s * 0.06);
+    p.scale(0.92, 0.92);
+    page(p, s);
+    p.restore();
+    pen(p, s, kYellow);
+}
+
 const std::vector<Image> &images()
 {
     static const std::vector<Image> list{
@@ -495,6 +527,9 @@ const std::vector<Image> &images()
         // The add-signature and timestamp windows.
         {"dodaj_podpis.png", 48, [](QPainter &p, int s) { page(p, s); pen(p, s); badge(p, s, kGreen, false); }},
         {"czas.png", 48, [](QPainter &p, int s) { clock(p, s, kLightBlue); }},
+        // The headers of the verification and countersignature wizards.
+        {"weryfikuj.png", 48, verification},
+        {"kontr.png", 48, countersignature},
         // The main window's action buttons: PNG data under the names the
         // buttons load (the image reader goes by content).
         {"Podpisz.svg", 64, [](QPainter &p, int s) { page(p, s); pen(p, s, Qt::white); }},

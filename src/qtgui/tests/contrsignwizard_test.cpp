@@ -12,8 +12,6 @@
 #include <memory>
 
 #include "src/qtgui/contrsignaturewizard.h"
-#include "src/qtgui/guiconfig.h"
-#include "src/qtgui/tests/signerregistry.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtaskparam.h"
@@ -68,17 +66,7 @@ protected:
         return fs::path(task->outputPath.toStdString());
     }
 
-    // The run builds the engine context again, without the test authority's
-    // trust held in memory: the signer's own check is the authentication's
-    // tests' concern. Basic countersignatures: the test has no timestamp
-    // server.
-    void basicCountersignaturesUnchecked()
-    {
-        setup->registry().userSetting("GuiCheckSgnCert", 0);
-        guiCtx().guiConfig->checkSigningCertificate = false;
-        setup->registry().userSetting("Timestamp", 4);
-        guiCtx().guiConfig->Timestamp = 4;
-    }
+    void basicCountersignaturesUnchecked() { wizardtest::basicCountersignaturesUnchecked(*setup); }
 
     std::unique_ptr<SigningSetup> setup;
 };

@@ -21,10 +21,13 @@
 #include <vector>
 
 #include "src/qtgui/basictypewizardpage.h"
+#include "src/qtgui/guiconfig.h"
+#include "src/qtgui/orvguictx.h"
 #include "src/qtgui/orvalisabstractactionwizard.h"
 #include "src/qtgui/qtguiprogressdialog.h"
 #include "src/qtgui/qtguiselectedfilestreewidget.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
+#include "src/qtgui/tests/signerregistry.h"
 #include "src/qtgui/tests/signingsetup.h"
 
 namespace wizardtest {
@@ -84,6 +87,18 @@ inline void cancelDuringFirstFile(BasicTypeWizardPage &page)
         page.cancelTaskExceution();
         once->deleteLater();
     });
+}
+
+// Countersignatures of the basic form (the tests have no timestamp server for
+// them), without the signer's own certificate check: a countersignature run
+// builds the engine context again, without the test authority's trust held
+// in memory; that check is the authentication tests' concern.
+inline void basicCountersignaturesUnchecked(signingsetup::SigningSetup &setup)
+{
+    setup.registry().userSetting("GuiCheckSgnCert", 0);
+    guiCtx().guiConfig->checkSigningCertificate = false;
+    setup.registry().userSetting("Timestamp", 4);
+    guiCtx().guiConfig->Timestamp = 4;
 }
 
 // For ModalAnswerer: types the token's PIN into a PIN window, replaces an
