@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/certstore/certstore.h"
+#include "src/qtgui/certificateregistration.h"
 #include "src/qtgui/certificatetreewidget.h"
 #include "src/qtgui/changepindialog.h"
 #include "src/qtgui/changepinrules.h"
@@ -469,27 +469,17 @@ void ChangeTokenPinWindow::showCertificateInfo(QSharedPointer<SignedCertificate>
 
 void ChangeTokenPinWindow::showRegistration(SignedCertificate *certificate)
 {
-    const QString warningIcon = QStringLiteral(":/images/images/warning.png");
-    QString text = QObject::tr("Błąd sprawdzania certyfikatu w systemie.");
-    QString icon = warningIcon;
-    std::vector<std::uint8_t> der;
-    if (certificate->encode(der) <= 0 || der.empty()) {
-        ui.certificateRegisteredTextLabel->setText(text);
-        ui.certificateRegisteredIconLabel->setPixmap(QPixmap(icon));
+    const CertificateRegistration state = certificateRegistration(certificate);
+    const bool registered = state == CertificateRegistration::Registered;
+    ui.certificateRegisteredTextLabel->setText(
+        registered ? QObject::tr("Certyfikat jest zarejestrowany w systemie.")
+        : state == CertificateRegistration::NotRegistered ? QObject::tr("Certyfikat nie jest zarejestrowany w systemie.")
+                                                           : QObject::tr("Błąd sprawdzania certyfikatu w systemie."));
+    ui.certificateRegisteredIconLabel->setPixmap(
+        QPixmap(registered ? QStringLiteral(":/images/images/ok-48.png") : QStringLiteral(":/images/images/warning.png")));
+    // Told in a box on the GUI thread, the window going on.
+    if (state == CertificateRegistration::EncodeFailed)
         QMessageBox::critical(nullptr, title(), QStringLiteral("Error writing user certificate"), QMessageBox::Ok);
-        return;
-    }
-    std::vector<std::vector<std::uint8_t>> stored;
-    if (orvalis::platform::readCertStoreFiles("MY", stored)) {
-        bool found = false;
-        for (const std::vector<std::uint8_t> &file : stored)
-            found = found || file == der;
-        text = found ? QObject::tr("Certyfikat jest zarejestrowany w systemie.")
-                     : QObject::tr("Certyfikat nie jest zarejestrowany w systemie.");
-        icon = found ? QStringLiteral(":/images/images/ok-48.png") : warningIcon;
-    }
-    ui.certificateRegisteredTextLabel->setText(text);
-    ui.certificateRegisteredIconLabel->setPixmap(QPixmap(icon));
 }
 
 void ChangeTokenPinWindow::lockDevice()
