@@ -342,6 +342,20 @@ TEST_F(IdPrimeCard, PagesOfTheTreeAndTheChangeAction)
     ::unsetenv("ORVALIS_CERTSTORE_MY");
 }
 
+// Without a token given the dialog lists the profile's tokens; the only one
+// is taken with its own label, not the display prefix of an IDPrime token.
+TEST_F(IdPrimeCard, TheOnlyTokenIsTakenWithoutItsDisplayPrefix)
+{
+    script->slots.resize(1);
+    script->write();
+    ModalAnswerer answerer;
+    ChangePinDialog dialog(nullptr);
+    ASSERT_TRUE(dialog.runPinOperation(ChangePinDialog::UnblockMode, TokenDescription())) << answerer.texts();
+    EXPECT_EQ(answerer.dialogs, 0);
+    EXPECT_EQ(child<QLabel>(dialog, "tokenInfo")->text(), "Karta");
+    EXPECT_TRUE(child<QLineEdit>(dialog, "actualCodeLineEdit")->isHidden());  // the card PIN: PUK from the service
+}
+
 // The IDPrime partner of a token: suffixes added to a card PIN token,
 // removed from a digital-signature PIN token.
 TEST(ChangeTokenPinWindowPartner, SuffixesGoBothWays)
