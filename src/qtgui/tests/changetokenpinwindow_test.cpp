@@ -356,6 +356,25 @@ TEST_F(IdPrimeCard, TheOnlyTokenIsTakenWithoutItsDisplayPrefix)
     EXPECT_TRUE(child<QLineEdit>(dialog, "actualCodeLineEdit")->isHidden());  // the card PIN: PUK from the service
 }
 
+// A result that arrives after the window was closed is dropped; the wait
+// box of its refresh still goes.
+TEST_F(IdPrimeCard, ALateResultIsDroppedAfterTheClose)
+{
+    std::unique_ptr<ChangeTokenPinWindow> window = openWindow();
+    ASSERT_TRUE(window);
+    auto *tree = child<TokenTreeView>(*window, "treeView");
+    QAbstractItemModel *shown = tree->model();
+    script->delays["C_GetSlotList"] = 200;
+    script->write();
+    QMetaObject::invokeMethod(window.get(), "forceRefreshView");
+    EXPECT_TRUE(findWait());
+    window->close();
+    EXPECT_TRUE(waitFor([] { return !findWait(); }, 20000));
+    EXPECT_EQ(tree->model(), shown);
+    script->delays.clear();
+    script->write();
+}
+
 // The IDPrime partner of a token: suffixes added to a card PIN token,
 // removed from a digital-signature PIN token.
 TEST(ChangeTokenPinWindowPartner, SuffixesGoBothWays)
