@@ -35,24 +35,7 @@ using wizardtest::clickUntilPage;
 using wizardtest::entries;
 using wizardtest::q;
 
-// A verified file as the verification task hands it on.
-OVResultEvent verifiedResult(const QString &path, int lowestStatus, int form, int protection,
-                             bool conditional = false)
-{
-    OVResultEvent event;
-    auto task = QSharedPointer<OVTaskParam>::create();
-    task->inputPath = path;
-    task->lowestStatus = lowestStatus;
-    task->signatureForm = form;
-    task->existingProtectionType = protection;
-    task->conditionalResult = conditional;
-    event.taskParam = task;
-    event.addResult(0, QString(), ActionVerify, true);
-    auto *root = new QTreeWidgetItem(ResultTree::RootItem);
-    root->setData(0, ResultTree::roleTaskParam, QVariant::fromValue(task));
-    event.resultItem = root;
-    return event;
-}
+using wizardtest::verifiedResult;
 
 class VerificationWizard : public ::testing::Test {
 protected:

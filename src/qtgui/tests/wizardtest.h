@@ -22,7 +22,11 @@
 
 #include "src/qtgui/basictypewizardpage.h"
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/guiaction.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovevents.h"
+#include "src/qtgui/ovtaskparam.h"
+#include "src/qtgui/resulttree.h"
 #include "src/qtgui/orvalisabstractactionwizard.h"
 #include "src/qtgui/qtguiprogressdialog.h"
 #include "src/qtgui/qtguiselectedfilestreewidget.h"
@@ -55,6 +59,36 @@ inline QStringList entries(OrvalisAbstractActionWizard &wizard, int page)
     for (int row = 0; row < files->topLevelItemCount(); ++row)
         texts << files->topLevelItem(row)->text(0);
     return texts;
+}
+
+// A verified file as the verification task hands it on.
+inline OVResultEvent verifiedResult(const QString &path, int lowestStatus, int form, int protection,
+                                    bool conditional = false)
+{
+    OVResultEvent event;
+    auto task = QSharedPointer<OVTaskParam>::create();
+    task->inputPath = path;
+    task->lowestStatus = lowestStatus;
+    task->signatureForm = form;
+    task->existingProtectionType = protection;
+    task->conditionalResult = conditional;
+    event.taskParam = task;
+    event.addResult(0, QString(), ActionVerify, true);
+    auto *root = new QTreeWidgetItem(ResultTree::RootItem);
+    root->setData(0, ResultTree::roleTaskParam, QVariant::fromValue(task));
+    event.resultItem = root;
+    return event;
+}
+
+// A file's result of a long-term conversion (`action` 8 or 9) with `code`.
+inline OVResultEvent conversionResult(const QString &path, int code, int action = ActionLongForm)
+{
+    OVResultEvent result;
+    result.taskParam = QSharedPointer<OVTaskParam>::create();
+    result.taskParam->inputPath = path;
+    result.taskParam->outputPath = path;
+    result.addResult(code, QString(), action, true);
+    return result;
 }
 
 // Clicks `button` and serves events until the wizard stands on `page` (or
