@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "src/pdf/tests/pdfbuild_fixture.h"
+#include "src/pdf/tests/pdfsigned_fixture.h"
+#include "testsupport/run_command.h"
 #include "src/qtgui/convertlongwizardpages.h"
 #include "src/qtgui/failedfileresult.h"
 #include "src/qtgui/guiaction.h"
@@ -275,6 +277,42 @@ TEST_F(VerificationWizard, CancellingKeepsTheFirstPageAndASecondRunVerifiesEachF
 
     ASSERT_TRUE(clickUntilPage(wizard, buttons(wizard)->verifyButton, 1));
     EXPECT_EQ(entries(wizard, 1), (QStringList{q(a), q(b), q(c)}));
+}
+
+// A PDF signed by pdfsig and verified on the first page gets its archive form
+// through the wizard's pages 2 and 3; pdfsig still accepts the signature and
+// the document has its DSS and a document timestamp.
+// Open: the conversion run builds the engine context again from the profile,
+// which drops what the set-up holds in memory only (the authority's trust and
+// the plain timestamp requests the test authority takes), so the document
+// timestamp fails with 128; the profile has to carry both first.
+TEST_F(VerificationWizard, DISABLED_ArchiveFormOfAPdfThroughTheWizard)
+{
+    // The document timestamp comes from the PKI's authority.
+    setup.reset();
+    setup = std::make_unique<SigningSetup>(signingsetup::Options{.timestampServer = true});
+    setup->trustPki();
+    pdfsigned::PdfsigPeer pdfsig(signingsetup::pki());
+    const fs::path pdf = setup->folder() / "umowa.pdf";
+    orvalis::test::writeFile(pdf, pdfsigned::bytesOf(pdfsig.sign(pdftest::pagesDocument(1))));
+    ModalAnswerer answerer(wizardtest::typePin);
+    VerifySignatureWizard wizard(ActionVerify);
+    wizard.addFiles({q(pdf)});
+    QtGuiSignDialogButtonBox *box = buttons(wizard);
+    ASSERT_TRUE(clickUntilPage(wizard, box->verifyButton, 1)) << answerer.texts();
+    ASSERT_TRUE(box->nextButton->isEnabled()) << verifiedtree::dump(wizardtest::list(wizard, 1)->topLevelItem(0));
+    ASSERT_TRUE(clickUntilPage(wizard, box->nextButton, 2)) << answerer.texts();
+    EXPECT_EQ(entries(wizard, 2), QStringList{q(pdf)});
+    ASSERT_TRUE(clickUntilPage(wizard, box->nextButton, 3)) << answerer.texts();
+    QTreeWidgetItem *item = wizardtest::list(wizard, 3)->topLevelItem(0);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->data(0, Qt::UserRole + 4).toInt(), 0) << verifiedtree::dump(item);
+    const std::string text = pdfsigned::textOf(orvalis::test::readFileBytes(pdf));
+    EXPECT_NE(text.find("/DSS"), std::string::npos);
+    EXPECT_NE(text.find("/DocTimeStamp"), std::string::npos);
+    EXPECT_EQ(orvalis::test::runCommand({"qpdf", "--check", pdf.string()}).exitCode, 0);
+    const std::string report = pdfsig.report(text);
+    EXPECT_NE(report.find("Signature is Valid."), std::string::npos) << report;
 }
 
 }  // namespace
