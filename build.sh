@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build and test of the suite.
-#   ./build.sh         install missing packages, configure and build (Release)
+#   ./build.sh         install missing packages, configure and build (Release), then start
+#                      the signing program on the demonstration set-up below when a display is there
 #   ./build.sh test    the same, then the sanitizer build and the whole test suite
 #   ./build.sh bench   the Release build with benchmarks, then run them
 #   ./build.sh fuzz    the clang fuzz build, then each fuzz target for FUZZ_TIME seconds (60)
@@ -149,6 +150,11 @@ install_missing
 case "$MODE" in
   build)
     build_release
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      run_demo build/release
+    else
+      echo "Built. No display here: on a desktop, ./build.sh starts the signing program (see ./build.sh demo)."
+    fi
     ;;
   test)
     build_release

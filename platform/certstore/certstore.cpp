@@ -7,6 +7,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "file/homefolder.h"
+
 namespace orvalis::platform {
 
 namespace {
@@ -16,6 +18,18 @@ namespace fs = std::filesystem;
 constexpr const char *kSettingPrefix = "ORVALIS_CERTSTORE_";
 constexpr const char *kSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
 constexpr const char *kSystemFolder = "/etc/ssl/certs";
+
+// The current user's "MY" folder; empty without a home folder.
+std::string userStoreFolder() {
+    const char *xdg = std::getenv("XDG_DATA_HOME");
+    std::string home = xdg && xdg[0] == '/' ? std::string(xdg) : std::string();
+    if (home.empty()) {
+        home = userHomeFolder();
+        if (home.empty()) return {};
+        home += "/.local/share";
+    }
+    return home + "/orvalis/certstores/MY";
+}
 
 std::string settingName(const std::string &storeName) {
     std::string name = kSettingPrefix;
@@ -43,8 +57,11 @@ bool readLocation(const std::string &location, std::vector<std::vector<std::uint
     }
     if (!fs::is_directory(path, ec)) return false;
     std::vector<fs::path> entries;
-    for (fs::directory_iterator it(path, ec), endIt; !ec && it != endIt; it.increment(ec))
+    for (fs::directory_iterator it(path, ec), endIt; !ec && it != endIt; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name[0] == '.' || it->path().extension() == ".properties") continue;
         if (it->is_regular_file(ec)) entries.push_back(it->path());
+    }
     if (ec) return false;
     std::sort(entries.begin(), entries.end());
     for (const auto &entry : entries) {
@@ -73,14 +90,21 @@ std::vector<std::string> certStoreLocations(const std::string &storeName) {
     if (storeName == "ROOT") {
         std::error_code ec;
         locations.push_back(fs::is_regular_file(kSystemBundle, ec) ? kSystemBundle : kSystemFolder);
+    } else if (storeName == "MY") {
+        const std::string folder = userStoreFolder();
+        if (!folder.empty()) locations.push_back(folder);
     }
     return locations;
 }
 
 bool readCertStoreFiles(const std::string &storeName, std::vector<std::vector<std::uint8_t>> &files) {
     std::vector<std::vector<std::uint8_t>> read;
-    for (const auto &location : certStoreLocations(storeName))
+    for (const auto &location : certStoreLocations(storeName)) {
+        std::error_code ec;
+        // The user's own store is made when something is first added to it.
+        if (storeName == "MY" && !fs::exists(fs::symlink_status(location, ec))) continue;
         if (!readLocation(location, read)) return false;
+    }
     files = std::move(read);
     return true;
 }

@@ -12,7 +12,12 @@
 // in capitals, e.g. ORVALIS_CERTSTORE_ROOT) holds the locations separated by
 // ':'; set and empty, the store is empty. Unset, "ROOT" is the system CA
 // bundle /etc/ssl/certs/ca-certificates.crt, or the folder /etc/ssl/certs
-// when the bundle is missing, and every other store is empty.
+// when the bundle is missing; "MY" is the current user's folder
+// $XDG_DATA_HOME/orvalis/certstores/MY (~/.local/share when XDG_DATA_HOME is
+// unset or not absolute); a location of "MY" that does not exist is an
+// empty store (it is made when something is first added). Every other store
+// is empty. In folders, properties files (".properties") and
+// names beginning with a dot are not certificates and are passed over.
 namespace orvalis::platform {
 
 // Files larger than this are not read.

@@ -195,6 +195,21 @@ BOOL CryptDestroyKey(HCRYPTKEY hKey) {
     return key->second.provider->destroyKey(key->second.handle, key->first.handle);
 }
 
+BOOL CryptExportKey(HCRYPTKEY hKey, HCRYPTKEY hExpKey, DWORD dwBlobType, DWORD dwFlags, BYTE *pbData,
+                    DWORD *pdwDataLen) {
+    const auto key = childOf(&Handles::keys, hKey);
+    if (!key) return FALSE;
+    if (!pdwDataLen) return fail(ERROR_INVALID_PARAMETER);
+    HCRYPTKEY exchangeKey = 0;
+    if (hExpKey) {
+        const auto exchange = childOf(&Handles::keys, hExpKey);
+        if (!exchange || exchange->first.context != key->first.context) return fail(NTE_BAD_KEY);
+        exchangeKey = exchange->first.handle;
+    }
+    return key->second.provider->exportKey(key->second.handle, key->first.handle, exchangeKey, dwBlobType, dwFlags,
+                                           pbData, pdwDataLen);
+}
+
 BOOL CryptExportPublicKeyInfo(HCRYPTPROV hProv, DWORD dwKeySpec, DWORD dwCertEncodingType, BYTE *pbInfo,
                               DWORD *pcbInfo) {
     if (!pcbInfo || !(dwCertEncodingType & X509_ASN_ENCODING)) return fail(ERROR_INVALID_PARAMETER);

@@ -8,7 +8,8 @@
 // Type NNN, then HKEY_LOCAL_MACHINE
 // SOFTWARE\Microsoft\Cryptography\Defaults\Provider Types\Type NNN, value
 // "Name"). A library is loaded once per process
-// and stays loaded. A verification-only context without a provider name
+// and stays loaded; a provider whose registration is removed is no longer
+// found (NTE_KEYSET_NOT_DEF). A verification-only context without a provider name
 // needs no provider: its random bytes come from getrandom.
 //
 // Every call returns TRUE, or FALSE with the thread's last error set
@@ -29,6 +30,16 @@ BOOL CryptSetProvParam(HCRYPTPROV hProv, DWORD dwParam, const BYTE *pbData, DWOR
 BOOL CryptGetUserKey(HCRYPTPROV hProv, DWORD dwKeySpec, HCRYPTKEY *phUserKey);
 BOOL CryptGetKeyParam(HCRYPTKEY hKey, DWORD dwParam, BYTE *pbData, DWORD *pdwDataLen, DWORD dwFlags);
 BOOL CryptDestroyKey(HCRYPTKEY hKey);
+// The key as a blob of `dwBlobType` (PUBLICKEYBLOB); a null `pbData` answers
+// the length. An exchange key of another context is refused (NTE_BAD_KEY).
+BOOL CryptExportKey(HCRYPTKEY hKey, HCRYPTKEY hExpKey, DWORD dwBlobType, DWORD dwFlags, BYTE *pbData,
+                    DWORD *pdwDataLen);
+// The registered provider at `dwIndex` (registry order), its name with the
+// terminating NUL and its type; a null `szProvName` answers the length.
+// ERROR_NO_MORE_ITEMS past the last one; `pdwReserved` must be null and
+// `dwFlags` 0.
+BOOL CryptEnumProvidersA(DWORD dwIndex, DWORD *pdwReserved, DWORD dwFlags, DWORD *pdwProvType, char *szProvName,
+                         DWORD *pcbProvName);
 // The public key of the key pair `dwKeySpec` as the DER of a
 // SubjectPublicKeyInfo (RSA keys): a null `pbInfo` answers the length.
 BOOL CryptExportPublicKeyInfo(HCRYPTPROV hProv, DWORD dwKeySpec, DWORD dwCertEncodingType, BYTE *pbInfo,

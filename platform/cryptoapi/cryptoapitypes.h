@@ -36,6 +36,7 @@ inline constexpr DWORD CRYPT_NEXT = 2;
 
 // Provider parameters.
 inline constexpr DWORD PP_ENUMALGS = 1;
+inline constexpr DWORD PP_ENUMCONTAINERS = 2;
 inline constexpr DWORD PP_KEYEXCHANGE_PIN = 32;
 inline constexpr DWORD PP_SIGNATURE_PIN = 33;
 
@@ -98,9 +99,11 @@ struct RSAPUBKEY {
 // Last-error codes.
 inline constexpr DWORD ERROR_SUCCESS = 0;
 inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+inline constexpr DWORD ERROR_ACCESS_DENIED = 5;
 inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
 inline constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
 inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+inline constexpr DWORD ERROR_DISK_FULL = 112;
 inline constexpr DWORD ERROR_CALL_NOT_IMPLEMENTED = 120;
 inline constexpr DWORD ERROR_MORE_DATA = 234;
 inline constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
@@ -125,6 +128,8 @@ inline constexpr DWORD NTE_PROVIDER_DLL_FAIL = 0x8009001D;
 inline constexpr DWORD NTE_FAIL = 0x80090020;
 inline constexpr DWORD NTE_SILENT_CONTEXT = 0x80090022;
 inline constexpr DWORD CRYPT_E_NOT_FOUND = 0x80092004;
+inline constexpr DWORD CRYPT_E_ASN1_BADTAG = 0x8009310B;
+inline constexpr DWORD SCARD_E_READER_UNAVAILABLE = 0x80100017;
 inline constexpr DWORD SCARD_W_WRONG_CHV = 0x8010006B;
 inline constexpr DWORD SCARD_W_CHV_BLOCKED = 0x8010006C;
 inline constexpr DWORD SCARD_W_CANCELLED_BY_USER = 0x8010006E;

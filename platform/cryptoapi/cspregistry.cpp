@@ -2,10 +2,12 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <mutex>
 
+#include "cryptoapi/cryptoapi.h"
 #include "cryptoapi/cspprovider.h"
 #include "lasterror/lasterror.h"
 #include "registry/registrystring.h"
@@ -88,6 +90,41 @@ std::shared_ptr<const CspProvider> loadProvider(const std::string &name, DWORD t
 
 }  // namespace
 
+BOOL CryptEnumProvidersA(DWORD dwIndex, DWORD *pdwReserved, DWORD dwFlags, DWORD *pdwProvType, char *szProvName,
+                         DWORD *pcbProvName) {
+    if (pdwReserved || dwFlags || !pdwProvType || !pcbProvName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string keyPath = kProviderKey;
+    keyPath.pop_back();
+    RegistryKey providers;
+    std::string name;
+    if (RegistryKey::open(RegistryHive::LocalMachine, keyPath, providers) != 0 ||
+        providers.enumSubkey(dwIndex, name) != 0) {
+        SetLastError(ERROR_NO_MORE_ITEMS);
+        return FALSE;
+    }
+    DWORD type = 0;
+    RegistryKey provider;
+    RegistryValue registered;
+    if (RegistryKey::open(RegistryHive::LocalMachine, kProviderKey + name, provider) == 0 &&
+        provider.queryValue("Type", registered) == 0 && registered.type == kRegDword && registered.data.size() == 4)
+        type = registered.data[0] | registered.data[1] << 8 | registered.data[2] << 16 |
+               static_cast<DWORD>(registered.data[3]) << 24;
+    const DWORD needed = static_cast<DWORD>(name.size() + 1);
+    const DWORD available = *pcbProvName;
+    *pcbProvName = needed;
+    *pdwProvType = type;
+    if (!szProvName) return TRUE;
+    if (available < needed) {
+        SetLastError(ERROR_MORE_DATA);
+        return FALSE;
+    }
+    std::copy(name.c_str(), name.c_str() + needed, szProvName);
+    return TRUE;
+}
+
 std::shared_ptr<const CspProvider> findCspProvider(const char *name, DWORD type) {
     std::string providerName = name ? name : "";
     if (providerName.empty() && !defaultProviderName(type, providerName)) {
@@ -99,6 +136,12 @@ std::shared_ptr<const CspProvider> findCspProvider(const char *name, DWORD type)
     std::lock_guard<std::mutex> lock(mutex);
     auto found = loaded.find(providerName);
     if (found != loaded.end()) {
+        // A provider whose registration was removed is gone, though its library stays loaded.
+        RegistryKey registration;
+        if (RegistryKey::open(RegistryHive::LocalMachine, kProviderKey + providerName, registration) != 0) {
+            SetLastError(NTE_KEYSET_NOT_DEF);
+            return nullptr;
+        }
         if (found->second->type == type) return found->second;
         SetLastError(NTE_PROV_TYPE_NO_MATCH);
         return nullptr;

@@ -209,7 +209,8 @@ int ActionThreadSignature::task(QSharedPointer<OVTaskParam> param, OVResultEvent
     const bool isKLoma = orvSignTokenIsKLoma(context.coreCtx, &kLoma) == 0 && kLoma != 0;
     if ((isZVera || isKLoma) && context.profileKind == 5 && param->action != 12) {
         QString end;
-        if (Pkcs11Utils::instance().tokenValidityTime(end, isZVera ? "zVera" : "kLoma") != 0) {
+        QString reader = isZVera ? QStringLiteral("zVera") : QStringLiteral("kLoma");
+        if (Pkcs11Utils::instance().tokenValidityTime(end, reader) != 0) {
             Logger *logger = getLogger();
             if (logger->isLevelEnabled(kLogInfo))
                 logger->info("ActionThreadSignature::task could not get token validity time");

@@ -40,7 +40,7 @@ bool startChecks(const QStringList &paths, const QString &noFilesText)
     }
     OrvGuiCtx &context = guiCtx();
     if (context.profileKind == kPkcs11Profile &&
-        Pkcs11Utils::instance().checkModules(context.externalPkcs11Modules()) != 0)
+        Pkcs11Utils::instance().checkTokens(context.externalPkcs11Modules()) != 0)
         return false;
     return true;
 }

@@ -250,7 +250,7 @@ void DialogSign::startAction()
     }
 
     if (!seal && context.profileKind == 5) {
-        if (Pkcs11Utils::instance().checkModules(context.externalPkcs11Modules()) != 0)
+        if (Pkcs11Utils::instance().checkTokens(context.externalPkcs11Modules()) != 0)
             return;
         applyRemoteTokenProxy();
     }

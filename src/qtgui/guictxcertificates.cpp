@@ -181,7 +181,7 @@ int OrvGuiCtx::loadUserCertificate(SignedCertificate **certificate, bool signing
             return 0;
         }
         bool onToken = false;
-        if (utils.isCertificateOnToken(cachedUserCertificate, onToken) == 0 && onToken)
+        if (utils.tokenHasCertificate(cachedUserCertificate, onToken) == 0 && onToken)
             giveCached();
         else
             dropCached();
@@ -190,7 +190,7 @@ int OrvGuiCtx::loadUserCertificate(SignedCertificate **certificate, bool signing
 
     if (kind == kProfilePkcs11 && !authenticated) {
         Pkcs11Utils &utils = Pkcs11Utils::instance();
-        if (utils.checkModules(pkcs11LibraryPath) != 0)
+        if (utils.checkTokens(pkcs11LibraryPath) != 0)
             return kUserCertificateMissing;
         QString url;
         if (Pkcs11Utils::findKalvexModule(pkcs11LibraryPath) && OVGuiUtils::zVeraConfigurationPath(url)) {

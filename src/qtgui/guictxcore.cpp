@@ -255,7 +255,8 @@ bool OrvGuiCtx::deinit(bool checkRemoteToken)
                 return false;
             }
             QString validity;
-            utils.tokenValidityTime(validity, zVera ? QStringLiteral("zVera") : QStringLiteral("kLoma"));
+            QString reader = zVera ? QStringLiteral("zVera") : QStringLiteral("kLoma");
+            utils.tokenValidityTime(validity, reader);
             const std::optional<long long> left =
                 secondsUntilSessionEnd(validity.toStdString(), QDateTime::currentSecsSinceEpoch() + 10);
             if (isUsableSecret(cachedSignPin) && left) {

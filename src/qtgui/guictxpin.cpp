@@ -55,7 +55,8 @@ void replaceSecret(QString &cached, const QString &secret)
 QString sessionEnd(const RemoteToken &token)
 {
     QString end;
-    if (Pkcs11Utils::instance().tokenValidityTime(end, token.kindName()) != 0)
+    QString reader = token.kindName();
+    if (Pkcs11Utils::instance().tokenValidityTime(end, reader) != 0)
         end.clear();
     return end;
 }

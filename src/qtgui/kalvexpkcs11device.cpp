@@ -6,8 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "libalispp/labasic/lasecure.h"
-
 namespace {
 
 constexpr std::size_t kInitialPins = 10;
@@ -28,9 +26,10 @@ void resizePinList(KalvexPKCS11Device::PinList &list, std::size_t count) {
     list.statuses.resize(count, CKS_KALVEX_PIN_STATUS_UNAVAILABLE);
 }
 
-// A token length as one byte of the PIN record; "negative" values are 0.
+// A token length as one byte of the PIN record; "negative" values (also
+// 32-bit ones in a 64-bit CK_ULONG) are 0, lengths past 255 "no limit".
 CK_BYTE pinLength(CK_ULONG value) {
-    if (static_cast<long>(value) < 0) return 0;
+    if (static_cast<long>(value) < 0 || static_cast<std::int32_t>(static_cast<std::uint32_t>(value)) < 0) return 0;
     return static_cast<CK_BYTE>(std::min<CK_ULONG>(value, 255));
 }
 
@@ -39,42 +38,67 @@ void setLabel(CK_KALVEX_PIN_INFO &info, const char *text) {
     std::memcpy(info.label, text, std::min(std::strlen(text), sizeof info.label));
 }
 
-std::ptrdiff_t indexOfType(const KalvexPKCS11Device::PinList &list, CK_USER_TYPE type) {
-    for (std::size_t i = 0; i < list.infos.size(); ++i)
-        if (list.infos[i].pinType == type) return static_cast<std::ptrdiff_t>(i);
-    return -1;
+// The module answers its 32-bit state values, also in a 64-bit CK_ULONG.
+int pinState(CK_ULONG status) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(status)); }
+
+CK_BYTE_PTR bytes(const std::uint8_t *data) { return const_cast<CK_BYTE_PTR>(data); }
+CK_BYTE_PTR bytes(const std::string &text) {
+    return text.empty() ? nullptr : reinterpret_cast<CK_BYTE_PTR>(const_cast<char *>(text.data()));
+}
+const std::uint8_t *constBytes(const std::string &text) {
+    return text.empty() ? nullptr : reinterpret_cast<const std::uint8_t *>(text.data());
 }
 
 }  // namespace
 
-KalvexPKCS11Device::~KalvexPKCS11Device() { KalvexPKCS11Device::initLib(nullptr); }
+KalvexPKCS11Device::~KalvexPKCS11Device() { KalvexPKCS11Device::loadLibrary(nullptr); }
 
 void *KalvexPKCS11Device::symbol(const char *name) const {
     return libInfo && libInfo->module ? dlsym(libInfo->module, name) : nullptr;
 }
 
-std::int32_t KalvexPKCS11Device::initLib(const char *path) {
+std::int32_t KalvexPKCS11Device::loadLibrary(const char *path) {
     const std::int32_t result = initLibMap(path, false);
     getPinList_ = nullptr;
     getPinInfo_ = nullptr;
     getPinStatus_ = nullptr;
+    initPin_ = nullptr;
+    changePin_ = nullptr;
+    unblockPin_ = nullptr;
     getTokenData_ = nullptr;
+    setTokenData_ = nullptr;
+    getVersionString_ = nullptr;
     vendorBound = false;
     pinLists_.clear();
-    if (path == nullptr || !libInfo || !libInfo->module) return result;
-    // The PIN exports the card line's module always has; without one of them
-    // the module serves as any vendor's.
-    static const char *const kRequired[] = {"KALVEX_PKCS11_GetPinList", "KALVEX_PKCS11_GetPinInfo",
-                                            "KALVEX_PKCS11_GetPinStatus", "KALVEX_PKCS11_InitPin",
-                                            "KALVEX_PKCS11_ChangePin", "KALVEX_PKCS11_UnblockPin"};
-    for (const char *name : kRequired)
-        if (!symbol(name)) return result;
-    getPinList_ = reinterpret_cast<CK_KALVEX_PKCS11_GetPinList>(symbol("KALVEX_PKCS11_GetPinList"));
-    getPinInfo_ = reinterpret_cast<CK_KALVEX_PKCS11_GetPinInfo>(symbol("KALVEX_PKCS11_GetPinInfo"));
-    getPinStatus_ = reinterpret_cast<CK_KALVEX_PKCS11_GetPinStatus>(symbol("KALVEX_PKCS11_GetPinStatus"));
+    if (path == nullptr || result != E_P11D_OK || !libInfo || !libInfo->module) return result;
+    // The PIN exports the card line's module always has, looked up in this
+    // order up to the first one missing; without them the module serves as
+    // any vendor's.
+    if (!(getPinList_ = reinterpret_cast<CK_KALVEX_PKCS11_GetPinList>(symbol("KALVEX_PKCS11_GetPinList"))) ||
+        !(getPinInfo_ = reinterpret_cast<CK_KALVEX_PKCS11_GetPinInfo>(symbol("KALVEX_PKCS11_GetPinInfo"))) ||
+        !(getPinStatus_ = reinterpret_cast<CK_KALVEX_PKCS11_GetPinStatus>(symbol("KALVEX_PKCS11_GetPinStatus"))) ||
+        !(initPin_ = reinterpret_cast<CK_KALVEX_PKCS11_InitPin>(symbol("KALVEX_PKCS11_InitPin"))) ||
+        !(changePin_ = reinterpret_cast<CK_KALVEX_PKCS11_ChangePin>(symbol("KALVEX_PKCS11_ChangePin"))) ||
+        !(unblockPin_ = reinterpret_cast<CK_KALVEX_PKCS11_UnblockPin>(symbol("KALVEX_PKCS11_UnblockPin")))) {
+        getPinList_ = nullptr;
+        getPinInfo_ = nullptr;
+        getPinStatus_ = nullptr;
+        initPin_ = nullptr;
+        changePin_ = nullptr;
+        unblockPin_ = nullptr;
+        return result;
+    }
     getTokenData_ = reinterpret_cast<CK_KALVEX_PKCS11_GetTokenData>(symbol("KALVEX_PKCS11_GetTokenData"));
+    setTokenData_ = reinterpret_cast<CK_KALVEX_PKCS11_SetTokenData>(symbol("KALVEX_PKCS11_SetTokenData"));
+    getVersionString_ =
+        reinterpret_cast<CK_KALVEX_PKCS11_GetVersionString>(symbol("KALVEX_PKCS11_GetVersionString"));
     vendorBound = true;
     return result;
+}
+
+std::int32_t KalvexPKCS11Device::changePinForUserType(const std::uint8_t *oldPin, CK_ULONG oldLength,
+                                                      const std::uint8_t *newPin, CK_ULONG newLength, CK_USER_TYPE) {
+    return changePIN(oldPin, oldLength, newPin, newLength);
 }
 
 std::int32_t KalvexPKCS11Device::vendorResult(CK_RV rv) {
@@ -87,6 +111,11 @@ std::int32_t KalvexPKCS11Device::vendorResult(CK_RV rv) {
     case CKR_BUFFER_TOO_SMALL: return E_P11D_NO_MEMORY;
     default: return E_P11D_PKCS;
     }
+}
+
+std::int32_t KalvexPKCS11Device::sessionOnSlot(std::int32_t slot, bool ro) {
+    if (isSession == slot && slot != -1) return E_P11D_OK;
+    return openSession(slot, ro);
 }
 
 std::int32_t KalvexPKCS11Device::getTokenData(CK_ATTRIBUTE_TYPE type, CK_BYTE *data, CK_ULONG &length) {
@@ -115,15 +144,10 @@ std::int32_t KalvexPKCS11Device::setRemoteProxy(const std::string &url, CK_ULONG
                                                 const std::string &password) {
     const auto set = reinterpret_cast<CK_KALVEX_PKCS_CLOUD_SetRemoteProxy>(symbol("KALVEX_PKCS_CLOUD_SetRemoteProxy"));
     if (!set) return E_P11D_NOT_SUPPORTED;
-    std::string u = url, n = user, p = password;  // the module takes writable buffers
-    const CK_RV rv = set(reinterpret_cast<CK_BYTE_PTR>(u.data()), u.size(), port,
-                         reinterpret_cast<CK_BYTE_PTR>(n.data()), n.size(), reinterpret_cast<CK_BYTE_PTR>(p.data()),
-                         p.size());
-    laSecureZero(p.data(), p.size());
-    return vendorResult(rv);
+    return vendorResult(set(bytes(url), url.size(), port, bytes(user), user.size(), bytes(password), password.size()));
 }
 
-std::uint32_t KalvexPKCS11Device::getVendorLastError() {
+std::uint32_t KalvexPKCS11Device::vendorLastError() {
     const auto last = reinterpret_cast<CK_KALVEX_PKCS_CLOUD_GetLastError>(symbol("KALVEX_PKCS_CLOUD_GetLastError"));
     return last ? static_cast<std::uint32_t>(last()) : 0;
 }
@@ -133,6 +157,7 @@ std::int32_t KalvexPKCS11Device::loadPinLists() {
     if (isSession == -1 || !libInfo) return E_P11D_NO_SESSION;
     try {
         pinLists_.assign(static_cast<std::size_t>(slotNum), PinList{});
+        for (PinList &list : pinLists_) resizePinList(list, kInitialPins);
     } catch (const std::bad_alloc &) {
         pinLists_.clear();
         return E_P11D_NO_MEMORY;
@@ -173,15 +198,16 @@ std::int32_t KalvexPKCS11Device::readPinList(std::int32_t slot) {
     if (isSession == -1 || !libInfo) return E_P11D_NO_SESSION;
     if (slot < 0 || static_cast<std::size_t>(slot) >= pinLists_.size()) return E_P11D_BAD_PARAMETERS;
     PinList &list = pinLists_[static_cast<std::size_t>(slot)];
-    list = PinList{};
+    list.defaultList = false;
     try {
-        resizePinList(list, kInitialPins);
+        if (list.pinIds.size() < kInitialPins) resizePinList(list, kInitialPins);
         CK_ULONG count = list.pinIds.size();
         lastRv = getPinList_(hSession, list.pinIds.data(), &count);
         if (lastRv == CKR_BUFFER_TOO_SMALL) {
             resizePinList(list, count);
             lastRv = getPinList_(hSession, list.pinIds.data(), &count);
         }
+        // A count past the arrays is as unreadable as an error.
         if (lastRv != CKR_OK || count > list.pinIds.size()) {
             setDefaultPinList(slot);
             return E_P11D_OK;
@@ -193,7 +219,7 @@ std::int32_t KalvexPKCS11Device::readPinList(std::int32_t slot) {
         return E_P11D_NO_MEMORY;
     }
     for (std::size_t i = 0; i < list.pinIds.size(); ++i) {
-        list.infos[i].structSize = sizeof(CK_KALVEX_PIN_INFO);
+        list.infos[i] = emptyPinInfo();
         lastRv = getPinInfo_(hSession, list.pinIds[i], &list.infos[i]);
         if (lastRv != CKR_OK) {
             setDefaultPinList(slot);
@@ -201,8 +227,8 @@ std::int32_t KalvexPKCS11Device::readPinList(std::int32_t slot) {
         }
     }
     // The security officer's PIN goes last.
-    if (list.infos.size() > 1) {
-        const std::size_t last = list.infos.size() - 1;
+    if (list.count() > 1) {
+        const std::size_t last = list.count() - 1;
         for (std::size_t i = 0; i < last; ++i) {
             if (list.infos[i].pinType != CKU_SO) continue;
             std::swap(list.pinIds[i], list.pinIds[last]);
@@ -214,12 +240,28 @@ std::int32_t KalvexPKCS11Device::readPinList(std::int32_t slot) {
     return E_P11D_OK;
 }
 
+std::optional<std::size_t> KalvexPKCS11Device::pinIndexOfType(std::int32_t slot, CK_USER_TYPE type) const {
+    if (slot < 0 || static_cast<std::size_t>(slot) >= pinLists_.size()) return std::nullopt;
+    const PinList &list = pinLists_[static_cast<std::size_t>(slot)];
+    for (std::size_t i = 0; i < list.count(); ++i)
+        if (list.infos[i].pinType == type) return i;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> KalvexPKCS11Device::userPinIndex(std::int32_t slot) const {
+    return pinIndexOfType(slot, CKU_USER);
+}
+
+std::optional<std::size_t> KalvexPKCS11Device::soPinIndex(std::int32_t slot) const {
+    return pinIndexOfType(slot, CKU_SO);
+}
+
 std::int32_t KalvexPKCS11Device::refreshPinStatus(std::int32_t slot, std::size_t pin) {
     if (!vendorBound) return E_P11D_NOT_SUPPORTED;
     if (slot < 0 || slot >= slotNum) return E_P11D_BAD_SLOT_INDEX;
     if (isSession == -1 || !libInfo || static_cast<std::size_t>(slot) >= pinLists_.size()) return E_P11D_NO_SESSION;
     PinList &list = pinLists_[static_cast<std::size_t>(slot)];
-    if (pin >= list.statuses.size()) return E_P11D_BAD_PARAMETERS;
+    if (pin >= list.count()) return E_P11D_BAD_PARAMETERS;
     if (!getPinStatus_ || list.defaultList) {
         list.statuses[pin] = CKS_KALVEX_PIN_STATUS_UNAVAILABLE;
         return E_P11D_OK;
@@ -233,40 +275,133 @@ std::int32_t KalvexPKCS11Device::refreshPinStatus(std::int32_t slot, std::size_t
     return E_P11D_PKCS;
 }
 
+std::int32_t KalvexPKCS11Device::initPin(std::int32_t slot, std::size_t pin, const std::uint8_t *protecting,
+                                         CK_ULONG protectingLength, const std::uint8_t *newPin, CK_ULONG newLength,
+                                         const std::uint8_t *puk, CK_ULONG pukLength) {
+    if (slot < 0 || slot >= slotNum) return E_P11D_BAD_SLOT_INDEX;
+    if (isSession == -1 || !libInfo || static_cast<std::size_t>(slot) >= pinLists_.size()) return E_P11D_NO_SESSION;
+    const PinList &list = pinLists_[static_cast<std::size_t>(slot)];
+    if (pin >= list.count()) return E_P11D_BAD_PARAMETERS;
+    if (!list.defaultList && initPin_) {
+        const CK_RV rv = initPin_(hSession, list.pinIds[pin], bytes(protecting), protectingLength, bytes(newPin),
+                                  newLength, bytes(puk), pukLength);
+        if (rv != CKR_FUNCTION_NOT_SUPPORTED) {
+            lastRv = rv;
+            return rv == CKR_OK ? E_P11D_OK : E_P11D_PKCS;
+        }
+    }
+    lastRv = CKR_FUNCTION_NOT_SUPPORTED;
+    return E_P11D_PKCS;
+}
+
 std::int32_t KalvexPKCS11Device::getPinInfo(int &minLength, int &maxLength, int &state, int &tries,
                                             bool &soLoginUnblock, std::int32_t slotIndex) {
     closeSession();
     if (const std::int32_t r = openSession(slotIndex, false); r != E_P11D_OK) return r;
     if (const std::int32_t r = loadPinLists(); r != E_P11D_OK) return r;
-    if (slotIndex < 0 || static_cast<std::size_t>(slotIndex) >= pinLists_.size()) return E_P11D_PIN_LIST_REFUSES;
+    const std::optional<std::size_t> user = userPinIndex(slotIndex);
+    if (!user) return E_P11D_PIN_LIST_REFUSES;
     const PinList &list = pinLists_[static_cast<std::size_t>(slotIndex)];
-    const std::ptrdiff_t user = indexOfType(list, CKU_USER);
-    if (user < 0) return E_P11D_PIN_LIST_REFUSES;
-    const CK_KALVEX_PIN_INFO &info = list.infos[static_cast<std::size_t>(user)];
+    const CK_KALVEX_PIN_INFO &info = list.infos[*user];
     minLength = info.minLen;
     maxLength = info.maxLen;
     soLoginUnblock = info.pinId != CK_KALVEX_PIN_ID_NOT_PROTECTED && info.pinId != info.protectedBy &&
                      !(info.flags & CKF_KALVEX_PIN_CAN_BE_UNBLOCKED);
     tries = 0;
-    const std::int32_t r = refreshPinStatus(slotIndex, static_cast<std::size_t>(user));
+    const std::int32_t r = refreshPinStatus(slotIndex, *user);
     const bool expired = r == E_P11D_PKCS && lastRv == CKR_PIN_EXPIRED;
     if (r != E_P11D_OK && !expired) {
         state = 1;
         return E_P11D_OK;
     }
-    // The module answers the 32-bit state values, also in a 64-bit CK_ULONG.
-    const std::uint32_t status = static_cast<std::uint32_t>(list.statuses[static_cast<std::size_t>(user)]);
-    if (status == static_cast<std::uint32_t>(CKS_KALVEX_PIN_BLOCKED))
+    const int status = pinState(list.statuses[*user]);
+    if (status == pinState(CKS_KALVEX_PIN_BLOCKED))
         state = 3;
-    else if (status == static_cast<std::uint32_t>(CKS_KALVEX_PIN_NOT_INITIALIZED))
+    else if (status == pinState(CKS_KALVEX_PIN_NOT_INITIALIZED))
         state = 2;
-    else if (status == static_cast<std::uint32_t>(CKS_KALVEX_PIN_STATUS_UNAVAILABLE))
+    else if (status < 0)
         state = 1;
     else if (status == 0)
         state = 0;
     else {
-        tries = static_cast<int>(status);
+        tries = status;
         state = expired ? 4 : 0;
     }
     return E_P11D_OK;
 }
+
+std::int32_t KalvexPKCS11Device::unblockPin(const std::string &puk, const std::string &newPin, std::int32_t slotIndex,
+                                            int &status) {
+    status = 0;
+    if (const std::int32_t r = sessionOnSlot(slotIndex, true); r != E_P11D_OK) return r;
+    if (const std::int32_t r = loadPinLists(); r != E_P11D_OK) return r;
+    const std::optional<std::size_t> user = userPinIndex(slotIndex);
+    if (!user) return E_P11D_PIN_LIST_REFUSES;
+    if (const std::int32_t r = refreshPinStatus(slotIndex, *user); r != E_P11D_OK) return r;
+    const PinList &list = pinLists_[static_cast<std::size_t>(slotIndex)];
+    status = pinState(list.statuses[*user]);
+    if (status != pinState(CKS_KALVEX_PIN_BLOCKED)) return E_P11D_PIN_LIST_REFUSES;
+    std::int32_t result = E_P11D_PKCS;
+    lastRv = CKR_FUNCTION_NOT_SUPPORTED;
+    if (!list.defaultList && unblockPin_) {
+        const CK_RV rv = unblockPin_(hSession, list.pinIds[*user], bytes(puk), puk.size(), bytes(newPin), newPin.size());
+        if (rv != CKR_FUNCTION_NOT_SUPPORTED) {
+            lastRv = rv;
+            result = rv == CKR_OK ? E_P11D_OK : E_P11D_PKCS;
+        }
+    }
+    // The module's answer is what the caller learns, not the close's.
+    const CK_RV answer = lastRv;
+    closeSession();
+    lastRv = answer;
+    return result;
+}
+
+std::int32_t KalvexPKCS11Device::setExpiredUserPin(const std::string &currentPin, const std::string &newPin,
+                                                   const std::string &puk, std::int32_t slotIndex, int &status,
+                                                   bool &expired) {
+    if (isSession != slotIndex || slotIndex == -1) return openSession(slotIndex, false);
+    if (const std::int32_t r = loadPinLists(); r != E_P11D_OK) return r;
+    const std::optional<std::size_t> user = userPinIndex(slotIndex);
+    if (!user) return E_P11D_PIN_LIST_REFUSES;
+    const std::int32_t r = refreshPinStatus(slotIndex, *user);
+    expired = r == E_P11D_PKCS && lastRv == CKR_PIN_EXPIRED;
+    if (r != E_P11D_OK && !expired) return r;
+    status = pinState(pinLists_[static_cast<std::size_t>(slotIndex)].statuses[*user]);
+    if (expired && status >= 1 && status <= 4)
+        return initPin(slotIndex, *user, constBytes(currentPin), currentPin.size(), constBytes(newPin), newPin.size(),
+                       constBytes(puk), puk.size());
+    if (status == -2 || status == -1) return E_P11D_PIN_LIST_REFUSES;
+    lastRv = CKR_USER_PIN_NOT_INITIALIZED;
+    return E_P11D_PKCS;
+}
+
+std::int32_t KalvexPKCS11Device::setUserPinWithSoLogin(const std::string &soPin, const std::string &newPin,
+                                                       std::int32_t slotIndex) {
+    if (const std::int32_t r = sessionOnSlot(slotIndex, false); r != E_P11D_OK) return r;
+    if (const std::int32_t r = loadPinLists(); r != E_P11D_OK) return r;
+    const std::optional<std::size_t> user = userPinIndex(slotIndex);
+    if (!user || !soPinIndex(slotIndex)) return E_P11D_PIN_LIST_REFUSES;
+    if (const std::int32_t r = login(constBytes(soPin), soPin.size(), CKU_SO); r != E_P11D_OK) return r;
+    if (const std::int32_t r = initPin(slotIndex, *user, nullptr, 0, constBytes(newPin), newPin.size(), nullptr, 0);
+        r != E_P11D_OK)
+        return r;
+    return logout();
+}
+
+std::int32_t KalvexPKCS11Device::activateCard(const std::string &soPin, std::int32_t slotIndex) {
+    if (const std::int32_t r = loadPinLists(); r != E_P11D_OK) return r;
+    const std::optional<std::size_t> so = soPinIndex(slotIndex);
+    if (!userPinIndex(slotIndex) || !so) return E_P11D_PIN_LIST_REFUSES;
+    if (const std::int32_t r = initPin(slotIndex, *so, nullptr, 0, constBytes(soPin), soPin.size(), nullptr, 0);
+        r != E_P11D_OK)
+        return r;
+    if (!setTokenData_) {
+        lastRv = CKR_FUNCTION_NOT_SUPPORTED;
+        return E_P11D_NOT_SUPPORTED;
+    }
+    CK_BYTE activated = 0;
+    return vendorResult(setTokenData_(hSession, CKA_KALVEX_NOT_ACTIVATED, &activated, 1));
+}
+
+std::int32_t KalvexPKCS11Device::getPinStatus(int &, std::int32_t) { return E_P11D_NOT_SUPPORTED; }

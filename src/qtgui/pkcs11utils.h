@@ -1,65 +1,136 @@
 #pragma once
 
 // The signing program's one PKCS#11 module outside the engine: loaded into a
-// device of the card line's or of any other vendor's kind, its tokens
-// checked before an action, its remote-token session time and certificates
-// read. Every operation answers a Pkcs11Ret (0 success; texts by errorText).
-// No lock: callers serialise their calls.
+// device of the card line's or of any other vendor's kind, its tokens found,
+// listed and checked before an action, PIN operations on the selected slot,
+// the remote-token session time, and the tree model of readers, tokens and
+// certificates. Every operation answers a Pkcs11Ret (0 success; texts by
+// errorText). No lock: callers serialise their calls.
 
+#include <QList>
+#include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <utility>
 
+#include "src/qtgui/tokendescription.h"
+
 class PKCS11ExtDevice;
+class QMainWindow;
+class QStandardItemModel;
 class SignedCertificate;
 
 class Pkcs11Utils {
 public:
     using Pkcs11Ret = int;
 
+    // What chooseToken looks for, and the token it chose.
+    struct TokenChoice {
+        TokenDescription token;  // out
+        bool wantedNotActivated = false;
+        bool anyActivation = false;  // keep tokens whatever their notActivated
+        bool keepRemoteTokens = false;  // else models "zVera" and "kLoma" are dropped
+        bool withPublicKeys = false;  // passed to listTokens
+        bool withoutCertificates = false;  // passed to listTokens
+        // Drops the IDPrime tokens whose label lacks "Digital".
+        bool signaturePinOnly = false;
+        // Modules to list, each loaded in turn; empty: the loaded module.
+        QStringList libraries;
+    };
+
     static Pkcs11Utils &instance();
     Pkcs11Utils(const Pkcs11Utils &) = delete;
     Pkcs11Utils &operator=(const Pkcs11Utils &) = delete;
 
+    // ---- module and slots (pkcs11utils.cpp)
+
     // Loads the module of `path` as the device, after finalising every module
     // the process has loaded (the engine's too); the path loaded already
-    // answers 0 at once. A path that fails is forgotten.
+    // answers 0 at once. A path that fails is forgotten, so that the next
+    // call tries it again.
     Pkcs11Ret loadDevice(const QString &path);
     // Logs out and closes the device's session and forgets the module.
     void unloadDevice();
     // Whether the path names the card line's own module.
     static bool findKalvexModule(const QString &path);
-    // Empties the IDPrime middleware's cache folder.
+    // Empties the IDPrime middleware's cache folder (etokencache.cpp).
     void clearETokenCache();
     // The folder clearETokenCache empties: the user setting
     // "ETokenCacheFolder", else "eToken.cache" in the temporary folder.
     static QString eTokenCacheFolder();
-
-    // 9 without a slot, 10 without a token; `count` the slots with a token.
+    // 11 when a slot list cannot be read, 9 without a slot, 10 without a
+    // token; `count` the slots (with a token, when there are slots).
     Pkcs11Ret initSlots(int &count);
-    // The token of slot `row` when it meets the non-empty criteria; the
-    // outputs get its values and the slot becomes the selected one.
+
+    // ---- token lookup and description (tokenlookup.cpp)
+
+    // The arguments are criteria on entry (empty: any) and receive the found
+    // token's values; the token's slot becomes the selected one. 16 when the
+    // criteria are all empty and several tokens are present (the first is
+    // selected), 10 when none matches.
+    Pkcs11Ret findToken(QString &label, QString &serialNumber, QString &slotDescription, QString &model,
+                        QString &manufacturer);
+    // The same test on the token of slot `row` only.
     Pkcs11Ret findTokenInSlot(int row, QString &label, QString &serialNumber, QString &slotDescription,
                               QString &model, QString &manufacturer);
-    // Of the selected slot's user PIN; see PKCS11ExtDevice::getPinInfo.
+    // The slot whose token has the description's label, serial number, model
+    // and manufacturer becomes the selected one; 0 also when none has.
+    Pkcs11Ret selectTokenSlot(const TokenDescription &token);
+    // Writes that slot's index and reader into the description instead.
+    Pkcs11Ret fillTokenSlot(TokenDescription &token);
+    static void fillTokenDescription(const CK_TOKEN_INFO &tokenInfo, const CK_SLOT_INFO &slotInfo, int slotIndex,
+                                     TokenDescription &token);
+    // Every token of the loaded module with its card flags; withPublicKeys
+    // keeps only tokens with a public key, withoutCertificates only tokens
+    // without a certificate.
+    Pkcs11Ret listTokens(QList<TokenDescription> &tokens, bool withPublicKeys, bool withoutCertificates);
+    // Lists, filters and, when several remain, lets the user choose; the
+    // chosen token's module is loaded and its slot selected. False when no
+    // token qualifies or the user cancels.
+    bool chooseToken(TokenChoice &choice);
+
+    // ---- PIN and token operations on the selected slot (tokenpins.cpp)
+
+    Pkcs11Ret changePin(const QString &currentPin, const QString &newPin);
+    Pkcs11Ret changePinForUserType(const QString &currentPin, const QString &newPin, CK_USER_TYPE userType);
+    // Logs the security officer in with the PUK and sets the user PIN.
+    Pkcs11Ret unblockPinWithPukLogin(const QString &puk, const QString &newPin);
+    // Unblocks a blocked user PIN with the PUK; a PIN not blocked is told in
+    // a message box (with its tries left: 0, else 11).
+    Pkcs11Ret unblockBlockedPin(const QString &puk, const QString &newPin);
+    // Of the user PIN. `state`: 0 usable, 1 undetermined, 2 not initialised,
+    // 3 blocked, 4 expired; `tries` as reported (0 when the state gives none).
     Pkcs11Ret getPinInfo(int &minLength, int &maxLength, int &state, int &tries, bool &soLoginUnblock);
+    Pkcs11Ret getPinStatus(int &status);
     Pkcs11Ret getCardFlags(bool &notActivated, bool &agentAuthenticated, bool &quenzelToken);
     Pkcs11Ret setRemoteProxy(const QString &url, int port, const QString &user, const QString &password);
+
+    // ---- checks and queries (tokenchecks.cpp)
 
     // Tries the ";"-separated libraries in order; 0 as soon as one has a
     // usable token. A library failing with a message shows it in a box; "no
     // reader" and "no card" show one box after the last library only.
-    Pkcs11Ret checkModules(const QString &libraryList);
+    Pkcs11Ret checkTokens(const QString &libraryList);
     // One library's verdict and its message (empty: none to show).
     std::pair<Pkcs11Ret, QString> checkLibraryTokens(const QString &path);
     // Whether a certificate object on the selected slot's token equals `certificate`.
-    Pkcs11Ret isCertificateOnToken(SignedCertificate *certificate, bool &found);
-    // The end of the remote-token session of the reader `slotDescription`
-    // (empty: the first token with a session), "yyyyMMddHHmmss" and two more
-    // characters; 16 when several tokens have a session and none was named.
-    // `reader` (when given) receives the reader of the token found.
-    Pkcs11Ret tokenValidityTime(QString &time, const QString &slotDescription, QString *reader = nullptr);
+    Pkcs11Ret tokenHasCertificate(SignedCertificate *certificate, bool &found);
+    // The end of the remote-token session ("yyyyMMddHHmmss" and two more
+    // characters) of the reader `slotDescription` names; empty: the first
+    // token with a session, 16 when several have one. `slotDescription`
+    // receives the reader of the token found.
+    Pkcs11Ret tokenValidityTime(QString &time, QString &slotDescription);
+
+    // ---- token model (tokenmodel.cpp)
+
+    // Adds the loaded module's readers, tokens and certificates to `model`
+    // (a new model holding the old one's readers after this scan's, sorted).
+    Pkcs11Ret buildTokenModel(QSharedPointer<QStandardItemModel> &model, QMainWindow *parent,
+                              bool includeRemoteTokens = true, bool idPrimeLabels = false);
+
+    // ---- results (pkcs11utils.cpp)
 
     static QString errorText(Pkcs11Ret code);
     // A device result as a Pkcs11Ret, the module's last result deciding for 1.
@@ -68,14 +139,26 @@ public:
 
     // ---- reader model and card variant (pkcs11readers.cpp)
 
+    // ---- state
     const QString &libraryPath() const { return libraryPath_; }
     bool isKalvex() const { return isKalvex_; }
+    // The loaded device; null without one. Owned here.
+    PKCS11ExtDevice *device() const { return device_.get(); }
+    // The selected slot (index into the device's slot list).
     int slotIndex = 0;
 
 private:
     Pkcs11Utils();
     ~Pkcs11Utils();
     void dropDevice();
+    // Slot and token information of slot `index`; false with the failing
+    // device result in `failure`.
+    bool readSlot(int index, CK_SLOT_INFO &slot, CK_TOKEN_INFO &token, int &failure);
+    // The first slot whose token has the label, serial number, model and
+    // manufacturer of `wanted`: into `found` when given, else selected.
+    Pkcs11Ret findTokenSlot(const TokenDescription &wanted, TokenDescription *found);
+    // C_SetPIN, or the change of `userType`'s PIN when given.
+    Pkcs11Ret changePinAs(const QString &currentPin, const QString &newPin, const CK_USER_TYPE *userType);
 
     std::unique_ptr<PKCS11ExtDevice> device_;
     QString libraryPath_;

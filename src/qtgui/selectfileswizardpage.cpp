@@ -96,7 +96,7 @@ void SelectFilesWizardPage::startVerify()
     const bool askPinSetting = context.guiConfig && context.guiConfig->GuiVerifyAskPin;
     const bool askPinAlso = context.guiConfig && context.guiConfig->verifyAskPinAlso;
     if (context.profileKind == kTokenProfile && (askPinSetting || askPinAlso || decryptMode) &&
-        Pkcs11Utils::instance().checkModules(context.pkcs11LibraryPath) != 0)
+        Pkcs11Utils::instance().checkTokens(context.pkcs11LibraryPath) != 0)
         return;
     if (!context.initCore())
         return;

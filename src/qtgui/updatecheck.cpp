@@ -16,6 +16,8 @@ namespace {
 
 // The request attribute that counts the redirects behind a request.
 constexpr auto kRedirectsAttribute = QNetworkRequest::User;
+// The answer is a few lines; a longer reply is cut off as a failed request.
+constexpr qint64 kReplyLimit = 64 * 1024;
 
 void postForm(QNetworkAccessManager *manager, const QUrl &url, int redirects)
 {
@@ -31,7 +33,11 @@ void postForm(QNetworkAccessManager *manager, const QUrl &url, int redirects)
     // Redirects are judged here, one hop at a time.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(kRedirectsAttribute, redirects);
-    manager->post(request, QString::fromLatin1(updateRequestForm()).toLocal8Bit());
+    QNetworkReply *reply = manager->post(request, QString::fromLatin1(updateRequestForm()).toLocal8Bit());
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kReplyLimit)
+            reply->abort();
+    });
 }
 
 }  // namespace
@@ -52,7 +58,7 @@ void evaluateUpdateReply(QNetworkAccessManager *manager, QNetworkReply *reply, Q
     data.error = static_cast<int>(reply->error());
     data.errorString = reply->errorString();
     data.headers = reply->rawHeaderPairs();
-    data.body = reply->readAll();
+    data.body = reply->read(kReplyLimit);
     data.url = reply->url();
     data.redirectTarget = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     data.redirects = reply->request().attribute(kRedirectsAttribute).toInt();

@@ -197,7 +197,7 @@ void VerifyResultWizardPage::startCountersing()
     if (pendingTasks.empty())
         return;
     if (context.profileKind == kTokenProfile &&
-        Pkcs11Utils::instance().checkModules(context.pkcs11LibraryPath) != 0)
+        Pkcs11Utils::instance().checkTokens(context.pkcs11LibraryPath) != 0)
         return;
     if (!context.pinAskedInAuth) {
         context.deinit(false);

@@ -8,7 +8,14 @@
 //   ui=1            CRYPT_SILENT is refused (NTE_SILENT_CONTEXT)
 //   hashes=<ids>    the hash ALG_IDs enumerated and accepted (comma list)
 //   enumsize=<n>    the buffer size PP_ENUMALGS asks for each entry
-// testcspCount(name) counts the calls of an entry point.
+//   exchangekey=<file>  the AT_KEYEXCHANGE key from that PEM file of the folder
+// A container named "\\.\<reader>\<name>" is <name> in that reader.
+// A context acquired with CRYPT_VERIFYCONTEXT and no container enumerates
+// the containers (PP_ENUMCONTAINERS: the names of the .conf files); a file
+// "enumerror" in the folder holding a number makes that enumeration fail
+// with it.
+// testcspCount(name) counts the calls of an entry point; testcspAcquired()
+// lists the container names acquired (one a line) since testcspClearAcquired().
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -19,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -37,6 +45,8 @@ namespace {
 
 std::mutex mutex;
 std::map<std::string, unsigned long> counts;
+std::string acquired;
+void (*onAcquire)(const char *) = nullptr;
 void (*setLastError)(DWORD) = nullptr;
 
 void count(const char *name) {
@@ -54,12 +64,19 @@ struct Container {
     std::map<std::string, std::string> settings;
     std::vector<BYTE> certificate;
     EVP_PKEY *key = nullptr;
+    EVP_PKEY *exchangeKey = nullptr;
+    bool verifyOnly = false;
+    std::vector<std::string> enumerated;
     std::vector<ALG_ID> hashes;
     bool silent = false;
     std::string signaturePin;
     std::string exchangePin;
     std::size_t enumIndex = 0;
-    ~Container() { EVP_PKEY_free(key); }
+    ~Container() {
+        EVP_PKEY_free(key);
+        EVP_PKEY_free(exchangeKey);
+    }
+    EVP_PKEY *keyOf(DWORD keySpec) const { return keySpec == AT_KEYEXCHANGE && exchangeKey ? exchangeKey : key; }
 };
 
 struct Hash {
@@ -123,6 +140,39 @@ BOOL answer(const BYTE *data, DWORD length, BYTE *out, DWORD *outLength) {
     return TRUE;
 }
 
+EVP_PKEY *readKey(const std::string &path) {
+    FILE *pem = std::fopen(path.c_str(), "r");
+    if (!pem) return nullptr;
+    EVP_PKEY *key = PEM_read_PrivateKey(pem, nullptr, nullptr, nullptr);
+    std::fclose(pem);
+    return key;
+}
+
+// The container names of the folder: its .conf files, in name order.
+std::vector<std::string> containerNames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(directory(), ec), endIt; !ec && it != endIt; it.increment(ec))
+        if (it->path().extension() == ".conf") names.push_back(it->path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+BOOL enumerateContainers(Container *c, BYTE *pbData, DWORD *pdwDataLen, DWORD dwFlags) {
+    const std::vector<BYTE> error = readFile(directory() + "/enumerror");
+    if (!error.empty()) return fail(static_cast<DWORD>(std::strtoul(std::string(error.begin(), error.end()).c_str(), nullptr, 0)));
+    if (dwFlags & CRYPT_FIRST) {
+        c->enumerated = containerNames();
+        c->enumIndex = 0;
+    }
+    if (c->enumIndex >= c->enumerated.size()) return fail(ERROR_NO_MORE_ITEMS);
+    const std::string &name = c->enumerated[c->enumIndex];
+    const BOOL result = answer(reinterpret_cast<const BYTE *>(name.c_str()), static_cast<DWORD>(name.size() + 1),
+                               pbData, pdwDataLen);
+    if (result && pbData) ++c->enumIndex;
+    return result;
+}
+
 }  // namespace
 
 extern "C" {
@@ -132,28 +182,61 @@ __attribute__((visibility("default"))) unsigned long testcspCount(const char *na
     return counts[name];
 }
 
+__attribute__((visibility("default"))) const char *testcspAcquired() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return acquired.c_str();
+}
+
+__attribute__((visibility("default"))) void testcspClearAcquired() {
+    std::lock_guard<std::mutex> lock(mutex);
+    acquired.clear();
+}
+
+// Called with each container name before it is acquired (null: none).
+__attribute__((visibility("default"))) void testcspOnAcquire(void (*hook)(const char *)) {
+    std::lock_guard<std::mutex> lock(mutex);
+    onAcquire = hook;
+}
+
 __attribute__((visibility("default"))) BOOL CPAcquireContext(HCRYPTPROV *phProv, const char *szContainer,
                                                              DWORD dwFlags, VTableProvStruc *pVTable) {
     count("CPAcquireContext");
+    if (onAcquire && szContainer && *szContainer) onAcquire(szContainer);
     std::lock_guard<std::mutex> lock(mutex);
     if (pVTable && pVTable->Version >= 4) setLastError = pVTable->FuncSetLastError;
-    if (!szContainer || !*szContainer) return fail(NTE_BAD_KEYSET);
+    if (!szContainer || !*szContainer) {
+        if (!(dwFlags & CRYPT_VERIFYCONTEXT)) return fail(NTE_BAD_KEYSET);
+        auto verify = std::make_unique<Container>();
+        verify->verifyOnly = true;
+        *phProv = reinterpret_cast<HCRYPTPROV>(verify.get());
+        containers.insert(verify.release());
+        return TRUE;
+    }
+    acquired += std::string(szContainer) + "\n";
+    std::string file = szContainer;
+    if (file.rfind("\\\\.\\", 0) == 0) {
+        const auto slash = file.find('\\', 4);
+        if (slash == std::string::npos) return fail(NTE_BAD_KEYSET);
+        file = file.substr(slash + 1);
+    }
+    if (file.find('/') != std::string::npos || file.find('\\') != std::string::npos) return fail(NTE_BAD_KEYSET);
     auto container = std::make_unique<Container>();
-    container->name = szContainer;
-    const std::vector<BYTE> settings = readFile(directory() + "/" + szContainer + ".conf");
+    container->name = file;
+    const std::vector<BYTE> settings = readFile(directory() + "/" + file + ".conf");
     std::istringstream conf(std::string(settings.begin(), settings.end()));
     for (std::string line; std::getline(conf, line);) {
         const auto eq = line.find('=');
         if (eq != std::string::npos) container->settings[line.substr(0, eq)] = line.substr(eq + 1);
     }
-    FILE *pem = std::fopen((directory() + "/" + szContainer + ".pem").c_str(), "r");
-    if (!pem) return fail(NTE_BAD_KEYSET);
-    container->key = PEM_read_PrivateKey(pem, nullptr, nullptr, nullptr);
-    std::fclose(pem);
+    container->key = readKey(directory() + "/" + file + ".pem");
     if (!container->key) return fail(NTE_BAD_KEYSET);
+    if (container->settings.count("exchangekey")) {
+        container->exchangeKey = readKey(directory() + "/" + container->settings["exchangekey"]);
+        if (!container->exchangeKey) return fail(NTE_BAD_KEYSET);
+    }
     if ((dwFlags & CRYPT_SILENT) && container->settings["ui"] == "1") return fail(NTE_SILENT_CONTEXT);
     container->silent = (dwFlags & CRYPT_SILENT) != 0;
-    container->certificate = readFile(directory() + "/" + szContainer + ".der");
+    container->certificate = readFile(directory() + "/" + file + ".der");
     const auto listed = container->settings.find("hashes");
     const std::string list = listed != container->settings.end() ? listed->second : "0x8003,0x8004,0x800C,0x800D,0x800E";
     std::istringstream ids(list);
@@ -189,7 +272,8 @@ __attribute__((visibility("default"))) BOOL CPGetProvParam(HCRYPTPROV hProv, DWO
     std::lock_guard<std::mutex> lock(mutex);
     Container *c = containerOf(hProv);
     if (!c) return fail(NTE_BAD_UID);
-    if (dwParam != PP_ENUMALGS) return fail(NTE_BAD_TYPE);
+    if (dwParam == PP_ENUMCONTAINERS) return enumerateContainers(c, pbData, pdwDataLen, dwFlags);
+    if (c->verifyOnly || dwParam != PP_ENUMALGS) return fail(NTE_BAD_TYPE);
     // The hashes with a signature and a key-exchange algorithm between them.
     std::vector<ALG_ID> all = {CALG_RSA_SIGN};
     for (ALG_ID alg : c->hashes) all.push_back(alg);
@@ -232,7 +316,7 @@ __attribute__((visibility("default"))) BOOL CPGetUserKey(HCRYPTPROV hProv, DWORD
     std::lock_guard<std::mutex> lock(mutex);
     Container *c = containerOf(hProv);
     if (!c) return fail(NTE_BAD_UID);
-    if (dwKeySpec != AT_SIGNATURE && dwKeySpec != AT_KEYEXCHANGE) return fail(NTE_NO_KEY);
+    if (c->verifyOnly || (dwKeySpec != AT_SIGNATURE && dwKeySpec != AT_KEYEXCHANGE)) return fail(NTE_NO_KEY);
     const std::string state = c->settings["state"];
     if (state == "blocked") return fail(SCARD_W_CHV_BLOCKED);
     if (state == "cancelled") return fail(SCARD_W_CANCELLED_BY_USER);
@@ -276,8 +360,8 @@ __attribute__((visibility("default"))) BOOL CPExportKey(HCRYPTPROV hProv, HCRYPT
     if (dwBlobType != PUBLICKEYBLOB) return fail(NTE_BAD_TYPE);
     BIGNUM *n = nullptr;
     BIGNUM *e = nullptr;
-    EVP_PKEY_get_bn_param(k->owner->key, "n", &n);
-    EVP_PKEY_get_bn_param(k->owner->key, "e", &e);
+    EVP_PKEY_get_bn_param(k->owner->keyOf(k->keySpec), "n", &n);
+    EVP_PKEY_get_bn_param(k->owner->keyOf(k->keySpec), "e", &e);
     const int bytes = BN_num_bytes(n);
     std::vector<BYTE> blob(sizeof(BLOBHEADER) + sizeof(RSAPUBKEY) + static_cast<std::size_t>(bytes));
     BLOBHEADER header{PUBLICKEYBLOB, CUR_BLOB_VERSION, 0, k->keySpec == AT_SIGNATURE ? CALG_RSA_SIGN : CALG_RSA_KEYX};
@@ -334,7 +418,7 @@ __attribute__((visibility("default"))) BOOL CPSignHash(HCRYPTPROV hProv, HCRYPTH
     if (!h) return fail(NTE_BAD_HASH);
     if (dwKeySpec != AT_SIGNATURE && dwKeySpec != AT_KEYEXCHANGE) return fail(NTE_NO_KEY);
     if (h->value.empty()) return fail(NTE_BAD_HASH);
-    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(h->owner->key, nullptr);
+    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(h->owner->keyOf(dwKeySpec), nullptr);
     std::size_t length = 0;
     std::vector<BYTE> signature;
     bool signedOk = ctx && EVP_PKEY_sign_init(ctx) == 1 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&

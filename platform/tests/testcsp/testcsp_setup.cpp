@@ -63,3 +63,37 @@ unsigned long testCspCalls(const char *entryPoint) {
     dlclose(module);
     return calls;
 }
+
+namespace {
+
+template <typename Fn>
+Fn testCspSymbol(void *module, const char *name) {
+    return module ? reinterpret_cast<Fn>(dlsym(module, name)) : nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> testCspAcquired() {
+    std::vector<std::string> names;
+    void *module = dlopen(TESTCSP_MODULE, RTLD_NOW | RTLD_NOLOAD);
+    if (auto list = testCspSymbol<const char *(*)()>(module, "testcspAcquired")) {
+        const std::string text = list();
+        std::size_t start = 0;
+        for (std::size_t stop; (stop = text.find('\n', start)) != std::string::npos; start = stop + 1)
+            names.push_back(text.substr(start, stop - start));
+    }
+    if (module) dlclose(module);
+    return names;
+}
+
+void testCspClearAcquired() {
+    void *module = dlopen(TESTCSP_MODULE, RTLD_NOW | RTLD_NOLOAD);
+    if (auto clear = testCspSymbol<void (*)()>(module, "testcspClearAcquired")) clear();
+    if (module) dlclose(module);
+}
+
+void testCspOnAcquire(void (*hook)(const char *container)) {
+    // Loaded for good, so that the hook stays until the dispatcher loads it too.
+    void *module = dlopen(TESTCSP_MODULE, RTLD_NOW);
+    if (auto set = testCspSymbol<void (*)(void (*)(const char *))>(module, "testcspOnAcquire")) set(hook);
+}

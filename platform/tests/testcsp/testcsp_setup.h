@@ -33,6 +33,11 @@ private:
 
 // Calls of a provider entry point so far.
 unsigned long testCspCalls(const char *entryPoint);
+// The container names acquired, in order, since the last clearing.
+std::vector<std::string> testCspAcquired();
+void testCspClearAcquired();
+// Calls `hook` with each container name just before the provider acquires it.
+void testCspOnAcquire(void (*hook)(const char *container));
 // Runs a shell command; its exit status.
 int runCommand(const std::string &command);
 std::vector<unsigned char> readBytes(const std::string &path);

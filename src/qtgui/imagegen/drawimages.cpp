@@ -208,6 +208,24 @@ void smartCard(QPainter &p, int s)
     p.drawLine(QPointF(s * 0.16, s * 0.7), QPointF(s * 0.4, s * 0.7));
 }
 
+// A card reader: a box with a slot, a card half inserted.
+void cardReader(QPainter &p, int s)
+{
+    p.setPen(outline(kBlue.darker(130), s / 40.0));
+    p.setBrush(kLightBlue);
+    const QRectF card(s * 0.3, s * 0.08, s * 0.4, s * 0.5);
+    p.drawRoundedRect(card, s * 0.04, s * 0.04);
+    p.setBrush(kYellow);
+    p.drawRect(QRectF(s * 0.38, s * 0.16, s * 0.12, s * 0.1));
+    p.setBrush(kGrey);
+    p.drawRoundedRect(QRectF(s * 0.1, s * 0.42, s * 0.8, s * 0.46), s * 0.08, s * 0.08);
+    p.setPen(outline(Qt::black, s / 24.0));
+    p.drawLine(QPointF(s * 0.26, s * 0.5), QPointF(s * 0.74, s * 0.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGreen);
+    p.drawEllipse(QPointF(s * 0.76, s * 0.74), s * 0.05, s * 0.05);
+}
+
 // A round stamp with a ribbon: a qualified electronic seal.
 void sealStamp(QPainter &p, int s)
 {
@@ -453,6 +471,10 @@ const std::vector<Image> &images()
         {"clock_yellow.png", 32, [](QPainter &p, int s) { clock(p, s, kYellow); }},
         {"clock_red.png", 32, [](QPainter &p, int s) { clock(p, s, kRed); }},
         {"cert-42.png", 42, certificate},
+        // The token windows: the token choice's header and rows, the readers of the token tree.
+        {"card-blue.png", 48, smartCard},
+        {"smartcard.png", 48, smartCard},
+        {"reader.png", 32, cardReader},
         {"karta_color_no_text_small.png", 100, smartCard},
         {"seal_color_small.png", 100, sealStamp},
         {"long.png", 32, longForm},

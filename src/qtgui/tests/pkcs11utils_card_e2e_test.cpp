@@ -65,7 +65,7 @@ protected:
     // The check's answer and the boxes it showed.
     std::pair<int, QStringList> check() {
         BoxRecorder boxes;
-        const int result = Pkcs11Utils::instance().checkModules(CARD_MODULE);
+        const int result = Pkcs11Utils::instance().checkTokens(CARD_MODULE);
         return {result, boxes.texts};
     }
 

@@ -106,10 +106,10 @@ TEST_F(TokenUtilities, ModulesLoadOnceAndAFailedPathIsTriedAgain) {
     EXPECT_EQ(utils().getPinInfo(a, b, c, d, e), 2);
     EXPECT_EQ(utils().getCardFlags(e, f, g), 2);
     EXPECT_EQ(utils().setRemoteProxy("proxy", 8080, "user", "password"), 2);
-    QString time;
-    EXPECT_EQ(utils().tokenValidityTime(time, QString()), 2);
+    QString time, reader;
+    EXPECT_EQ(utils().tokenValidityTime(time, reader), 2);
     bool found = true;
-    EXPECT_EQ(utils().isCertificateOnToken(nullptr, found), 2);
+    EXPECT_EQ(utils().tokenHasCertificate(nullptr, found), 2);
     EXPECT_FALSE(found);
 
     // Loading finalises every module of the process before it loads.
@@ -135,8 +135,8 @@ TEST_F(TokenUtilities, SlotsAndVendorOperationsOfAnotherVendorsModule) {
     EXPECT_EQ(utils().getPinInfo(a, b, c, d, e), 13);
     EXPECT_EQ(utils().getCardFlags(e, f, g), 13);
     EXPECT_EQ(utils().setRemoteProxy("proxy", 8080, "user", "password"), 13);
-    QString time;
-    EXPECT_EQ(utils().tokenValidityTime(time, QString()), 10);  // no token has a session
+    QString time, sessionReader;
+    EXPECT_EQ(utils().tokenValidityTime(time, sessionReader), 10);  // no token has a session
     EXPECT_TRUE(time.isEmpty());
 
     // The card line's device over a module without its vendor exports.
@@ -152,7 +152,7 @@ TEST_F(TokenUtilities, SlotsAndVendorOperationsOfAnotherVendorsModule) {
 TEST_F(TokenUtilities, ARepeatedSlotIdIsListedOnceAndOtherwiseTheModulesOrderKept) {
     Shim shim;
     IdPrimePKCS11Device device;
-    ASSERT_EQ(device.initLib(P11SHIM_MODULE), E_P11D_OK);
+    ASSERT_EQ(device.loadLibrary(P11SHIM_MODULE), E_P11D_OK);
     ASSERT_EQ(device.initSlots(false), E_P11D_OK);
     const std::vector<CK_SLOT_ID> listed = device.slotList;
     ASSERT_EQ(listed.size(), 2u);
@@ -172,17 +172,17 @@ TEST_F(TokenUtilities, TheCertificateIsLookedForOnTheSelectedToken) {
     ASSERT_EQ(utils().loadDevice(softHsm_), 0);
     const auto onToken = decoded(orvalis::test::token().rsa.der);
     bool found = false;
-    ASSERT_EQ(utils().isCertificateOnToken(onToken.get(), found), 0);
+    ASSERT_EQ(utils().tokenHasCertificate(onToken.get(), found), 0);
     EXPECT_TRUE(found);
 
     TempDir dir;
     const auto key = orvalis::test::opensslGenKey(dir.path(), "other", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
     const auto elsewhere = decoded(orvalis::test::opensslSelfSigned(dir.path(), "other", key, {}).der);
-    ASSERT_EQ(utils().isCertificateOnToken(elsewhere.get(), found), 0);
+    ASSERT_EQ(utils().tokenHasCertificate(elsewhere.get(), found), 0);
     EXPECT_FALSE(found);
 
     utils().slotIndex = 1;  // the free slot's token is not initialised: no session
-    EXPECT_EQ(utils().isCertificateOnToken(onToken.get(), found), 10);
+    EXPECT_EQ(utils().tokenHasCertificate(onToken.get(), found), 10);
     EXPECT_FALSE(found);
 }
 
@@ -218,7 +218,7 @@ TEST_F(TokenUtilities, ModuleListsAreCheckedInOrderWithOneBoxForNoReaderOrCard) 
         SCOPED_TRACE(c.what);
         utils().unloadDevice();
         BoxRecorder boxes;
-        EXPECT_EQ(utils().checkModules(c.list), c.result);
+        EXPECT_EQ(utils().checkTokens(c.list), c.result);
         EXPECT_EQ(boxes.texts, c.boxes);
         for (QMessageBox::Icon icon : boxes.icons) EXPECT_EQ(icon, QMessageBox::Critical);
     }
@@ -275,16 +275,51 @@ TEST_F(TokenUtilities, TheCardLinesPinStateDecidesTheCheck) {
             module.set(name, std::string(name) == "user_status" ? 3 : 0);
         for (const auto &[name, value] : c.settings) module.set(name, value);
         BoxRecorder boxes;
-        EXPECT_EQ(utils().checkModules(module.name()), c.result);
+        EXPECT_EQ(utils().checkTokens(module.name()), c.result);
         EXPECT_EQ(boxes.texts, c.boxes);
         EXPECT_TRUE(utils().isKalvex());
     }
 }
 
+TEST_F(TokenUtilities, UnblockingAPinThatIsNotBlockedTellsItsState) {
+    CardLineModule module(modules_.path());
+    struct Case {
+        const char *what;
+        unsigned long userStatus;
+        int result;
+        QStringList boxes;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {"three tries left", 3, 0, {QString::fromUtf8("PIN użytkownika nie jest zablokowany.\nLiczba pozostałych prób : 3")},
+         QMessageBox::Information},
+        {"not initialised", CKS_KALVEX_PIN_NOT_INITIALIZED, 11,
+         {QString::fromUtf8("PIN użytkownika nie jest zainicjalizowany.")}, QMessageBox::Critical},
+        {"unavailable", CKS_KALVEX_PIN_STATUS_UNAVAILABLE, 11,
+         {QString::fromUtf8("Status PIN'u użytkownika jest nieznany.")}, QMessageBox::Critical},
+        {"no tries counted", 0, 11, {}, QMessageBox::NoIcon},
+        // Blocked: the module's unblock itself answers (not supported here).
+        {"blocked", CKS_KALVEX_PIN_BLOCKED, 13, {}, QMessageBox::NoIcon},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        utils().unloadDevice();
+        module.set("user_status", c.userStatus);
+        ASSERT_EQ(utils().loadDevice(module.name()), 0);
+        QString label, serial, reader, model, manufacturer;
+        ASSERT_EQ(utils().findToken(label, serial, reader, model, manufacturer), 0);
+        BoxRecorder boxes;
+        EXPECT_EQ(utils().unblockBlockedPin("87654321", "4321"), c.result);
+        EXPECT_EQ(boxes.texts, c.boxes);
+        for (QMessageBox::Icon icon : boxes.icons) EXPECT_EQ(icon, c.icon);
+    }
+    module.set("user_status", 3);
+}
+
 TEST_F(TokenUtilities, TheCardLinesPinListPutsTheOfficerLastOrFallsBackToTwoPins) {
     CardLineModule module(modules_.path());
     KalvexPKCS11Device device;
-    ASSERT_EQ(device.initLib(module.path.c_str()), E_P11D_OK);
+    ASSERT_EQ(device.loadLibrary(module.path.c_str()), E_P11D_OK);
     EXPECT_TRUE(device.vendorBound);
     ASSERT_EQ(device.initSlots(true), E_P11D_OK);
     ASSERT_EQ(device.slotNum, 1);

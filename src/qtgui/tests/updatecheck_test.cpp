@@ -261,6 +261,16 @@ TEST_F(AboutPage, RedirectLoopStopsAfterFiveHops)
     EXPECT_EQ(stub->requests().size(), 6u) << "the first request and five redirects";
 }
 
+// A reply far over the answer's size is cut off (aborted while it arrives, or
+// read only in part) and judged as a failed check, never as up to date.
+TEST_F(AboutPage, OverlongReplyIsCutOffAsAFailedRequest)
+{
+    answer(200, "Oprogramowanie aktualne" + std::string(8 << 20, ' '), {{"DalmoroResponseStatus", "false"}});
+    const auto boxes = check();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(kCannotFetch)) << boxes[0].text.toStdString();
+}
+
 TEST_F(AboutPage, HostNotFound)
 {
     guiCtx().guiConfig->GuiUpdateHost = QStringLiteral("nosuch-update-host.invalid");

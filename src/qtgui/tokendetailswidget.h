@@ -1,0 +1,23 @@
+#pragma once
+
+// One row of the token list: a smart-card icon, the token's name and its
+// serial number.
+
+#include <QWidget>
+
+#include "src/qtgui/tokendescription.h"
+
+class QLabel;
+
+class TokenDetailsWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TokenDetailsWidget(QWidget *parent = nullptr);
+
+    void setToken(const TokenDescription &token);
+
+private:
+    QLabel *labelIcon_ = nullptr;
+    QLabel *tokenInfo_ = nullptr;
+};
