@@ -112,8 +112,7 @@ TEST_F(CountersignatureWizard, CountersignsEveryListedFile)
     }
 
     // The engine verifies each signature and its countersignature, on the
-    // context the run built, once it trusts the test authority again.
-    setup->trustPki();
+    // context the run built.
     for (const fs::path &file : {a, b}) {
         SCOPED_TRACE(file.string());
         OVTaskList tasks;

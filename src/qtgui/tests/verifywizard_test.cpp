@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "src/pdf/tests/pdfbuild_fixture.h"
+#include "src/messages/signatureverifier.h"
 #include "src/pdf/tests/pdfsigned_fixture.h"
 #include "testsupport/run_command.h"
 #include "src/qtgui/convertlongwizardpages.h"
@@ -279,36 +280,80 @@ TEST_F(VerificationWizard, CancellingKeepsTheFirstPageAndASecondRunVerifiesEachF
     EXPECT_EQ(entries(wizard, 1), (QStringList{q(a), q(b), q(c)}));
 }
 
-// A PDF signed by pdfsig and verified on the first page gets its archive form
-// through the wizard's pages 2 and 3; pdfsig still accepts the signature and
-// the document has its DSS and a document timestamp.
-// Open: the conversion run builds the engine context again from the profile,
-// which drops what the set-up holds in memory only (the authority's trust and
-// the plain timestamp requests the test authority takes), so the document
-// timestamp fails with 128; the profile has to carry both first.
-TEST_F(VerificationWizard, DISABLED_ArchiveFormOfAPdfThroughTheWizard)
+// The long-term pages run for real: signed files verified on page 0 get their
+// form through pages 2 and 3, checked by pdfsig and qpdf.
+class LongTermFormsThroughTheWizard : public VerificationWizard {
+protected:
+    void SetUp() override
+    {
+        if (!signingsetup::unavailable().empty())
+            GTEST_SKIP() << signingsetup::unavailable();
+        // Timestamps from the PKI's authority.
+        setup = std::make_unique<SigningSetup>(signingsetup::Options{.timestampServer = true});
+        setup->trustPki();
+        // The PKI's CRLs were issued before the signatures: the forms take
+        // the verdict at the signing time as it is (in the base context too,
+        // which the conversion's rebuilt context is cloned from).
+        for (ORVctx *core : {guiCtx().coreCtx, guiCtx().baseCtx})
+            ASSERT_LE(orvSetOption(core, ORVOPT_STRICT_FOR_FORMS, 0), 10);
+    }
+
+    // Verifies `file` on page 0, chooses the form on page 1 and runs it on
+    // page 2; the code of the file's conversion on page 3.
+    int convert(const fs::path &file, bool archive)
+    {
+        ModalAnswerer answerer(wizardtest::typePin);
+        VerifySignatureWizard wizard(ActionVerify);
+        wizard.addFiles({q(file)});
+        QtGuiSignDialogButtonBox *box = buttons(wizard);
+        QPushButton *form = archive ? box->nextButton : box->verifyButton;
+        EXPECT_TRUE(clickUntilPage(wizard, box->verifyButton, 1)) << answerer.texts();
+        QTreeWidgetItem *verified = wizardtest::list(wizard, 1)->topLevelItem(0);
+        if (!verified || !form->isEnabled()) {
+            ADD_FAILURE() << "form not offered: " << verifiedtree::dump(verified);
+            return -20;
+        }
+        EXPECT_TRUE(clickUntilPage(wizard, form, 2)) << answerer.texts();
+        EXPECT_EQ(entries(wizard, 2), QStringList{q(file)});
+        EXPECT_TRUE(clickUntilPage(wizard, form, 3)) << answerer.texts();
+        QTreeWidgetItem *converted = wizardtest::list(wizard, 3)->topLevelItem(0);
+        if (!converted)
+            return -20;
+        const int code = converted->data(0, Qt::UserRole + 4).toInt();
+        EXPECT_EQ(code, 0) << verifiedtree::dump(converted);
+        return code;
+    }
+};
+
+// `qpdf --show-object` of the object that `key` of object `number` refers to.
+std::string referredObject(const fs::path &pdf, const std::string &number, const std::string &key)
 {
-    // The document timestamp comes from the PKI's authority.
-    setup.reset();
-    setup = std::make_unique<SigningSetup>(signingsetup::Options{.timestampServer = true});
-    setup->trustPki();
+    const std::string shown =
+        orvalis::test::runCommand({"qpdf", "--show-object=" + number, pdf.string()}).out;
+    const std::size_t at = shown.find(key + " ");
+    if (at == std::string::npos)
+        return std::string();
+    const std::string reference = shown.substr(at + key.size() + 1);
+    return orvalis::test::runCommand({"qpdf", "--show-object=" + reference.substr(0, reference.find(' ')),
+                                      pdf.string()})
+        .out;
+}
+
+TEST_F(LongTermFormsThroughTheWizard, ArchiveFormOfAPdf)
+{
     pdfsigned::PdfsigPeer pdfsig(signingsetup::pki());
     const fs::path pdf = setup->folder() / "umowa.pdf";
     orvalis::test::writeFile(pdf, pdfsigned::bytesOf(pdfsig.sign(pdftest::pagesDocument(1))));
-    ModalAnswerer answerer(wizardtest::typePin);
-    VerifySignatureWizard wizard(ActionVerify);
-    wizard.addFiles({q(pdf)});
-    QtGuiSignDialogButtonBox *box = buttons(wizard);
-    ASSERT_TRUE(clickUntilPage(wizard, box->verifyButton, 1)) << answerer.texts();
-    ASSERT_TRUE(box->nextButton->isEnabled()) << verifiedtree::dump(wizardtest::list(wizard, 1)->topLevelItem(0));
-    ASSERT_TRUE(clickUntilPage(wizard, box->nextButton, 2)) << answerer.texts();
-    EXPECT_EQ(entries(wizard, 2), QStringList{q(pdf)});
-    ASSERT_TRUE(clickUntilPage(wizard, box->nextButton, 3)) << answerer.texts();
-    QTreeWidgetItem *item = wizardtest::list(wizard, 3)->topLevelItem(0);
-    ASSERT_TRUE(item);
-    EXPECT_EQ(item->data(0, Qt::UserRole + 4).toInt(), 0) << verifiedtree::dump(item);
+    ASSERT_EQ(convert(pdf, true), 0);
+    // The catalog's DSS holds the certificates and revocation data.
+    const std::string trailer = orvalis::test::runCommand({"qpdf", "--show-object=trailer", pdf.string()}).out;
+    const std::size_t root = trailer.find("/Root ");
+    ASSERT_NE(root, std::string::npos) << trailer;
+    const std::string catalog = trailer.substr(root + 6, trailer.find(' ', root + 6) - root - 6);
+    const std::string store = referredObject(pdf, catalog, "/DSS");
+    EXPECT_NE(store.find("/Certs"), std::string::npos) << store;
+    EXPECT_TRUE(store.find("/CRLs") != std::string::npos || store.find("/OCSPs") != std::string::npos) << store;
     const std::string text = pdfsigned::textOf(orvalis::test::readFileBytes(pdf));
-    EXPECT_NE(text.find("/DSS"), std::string::npos);
     EXPECT_NE(text.find("/DocTimeStamp"), std::string::npos);
     EXPECT_EQ(orvalis::test::runCommand({"qpdf", "--check", pdf.string()}).exitCode, 0);
     const std::string report = pdfsig.report(text);

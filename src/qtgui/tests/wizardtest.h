@@ -124,9 +124,8 @@ inline void cancelDuringFirstFile(BasicTypeWizardPage &page)
 }
 
 // Countersignatures of the basic form (the tests have no timestamp server for
-// them), without the signer's own certificate check: a countersignature run
-// builds the engine context again, without the test authority's trust held
-// in memory; that check is the authentication tests' concern.
+// them), without the signer's own certificate check, which is the
+// authentication tests' concern.
 inline void basicCountersignaturesUnchecked(signingsetup::SigningSetup &setup)
 {
     setup.registry().userSetting("GuiCheckSgnCert", 0);
