@@ -40,30 +40,12 @@ using wizardtest::q;
 
 using wizardtest::verifiedResult;
 
-class VerificationWizard : public ::testing::Test {
+class VerificationWizard : public wizardtest::WizardTest {
 protected:
-    void SetUp() override
-    {
-        if (!signingsetup::unavailable().empty())
-            GTEST_SKIP() << signingsetup::unavailable();
-        setup = std::make_unique<SigningSetup>();
-        setup->trustPki();
-    }
-    void TearDown() override { setup.reset(); }
-
-
-    // An enveloping CAdES signature of a text, made on the token.
     fs::path signedFile(const std::string &name)
     {
-        const fs::path input = setup->write(name, "Umowa do weryfikacji.\n");
-        const QSharedPointer<OVTaskParam> task = setup->signTask(input, 1, 1);
-        EXPECT_EQ(setup->sign(task).code, 0);
-        // The verification extracts the document beside it.
-        fs::remove(input);
-        return fs::path(task->outputPath.toStdString());
+        return wizardtest::signedFile(*setup, name, "Umowa do weryfikacji.\n", false);
     }
-
-    std::unique_ptr<SigningSetup> setup;
 };
 
 TEST_F(VerificationWizard, FirstPageOfEachAction)

@@ -29,16 +29,9 @@ using signingsetup::SigningSetup;
 using wizardtest::buttons;
 using wizardtest::q;
 
-// An enveloping CAdES signature of a text made on the token, in `form`.
-fs::path signedFile(SigningSetup &setup, const std::string &name, int form)
+fs::path signedFile(SigningSetup &setup, const std::string &name)
 {
-    const fs::path input = setup.write(name, "Umowa najmu lokalu.\n");
-    const QSharedPointer<OVTaskParam> task = setup.signTask(input, 1, 1, form);
-    const int code = setup.sign(task).code;
-    if (code > 10 || code < 0)
-        std::printf("signing %s: %d\n", name.c_str(), code);
-    fs::remove(input);
-    return fs::path(task->outputPath.toStdString());
+    return wizardtest::signedFile(setup, name, "Umowa najmu lokalu.\n", false);
 }
 
 bool reached(OrvalisAbstractActionWizard &wizard, QAbstractButton *button, int page, const char *what)
@@ -52,8 +45,8 @@ bool reached(OrvalisAbstractActionWizard &wizard, QAbstractButton *button, int p
 bool verificationPages(SigningSetup &setup)
 {
     bool ok = true;
-    const fs::path first = signedFile(setup, "umowa.txt", 4);
-    const fs::path second = signedFile(setup, "aneks.txt", 4);
+    const fs::path first = signedFile(setup, "umowa.txt");
+    const fs::path second = signedFile(setup, "aneks.txt");
     ModalAnswerer answerer(wizardtest::typePin);
     VerifySignatureWizard wizard(ActionVerify);
     wizard.addFiles({q(first), q(second)});
@@ -97,8 +90,8 @@ bool longFormPages()
 bool countersignaturePages(SigningSetup &setup)
 {
     bool ok = true;
-    const fs::path first = signedFile(setup, "protokol.txt", 4);
-    const fs::path second = signedFile(setup, "zlecenie.txt", 4);
+    const fs::path first = signedFile(setup, "protokol.txt");
+    const fs::path second = signedFile(setup, "zlecenie.txt");
     wizardtest::basicCountersignaturesUnchecked(setup);
     ModalAnswerer answerer(wizardtest::typePin);
     ContrSignatureWizard wizard;

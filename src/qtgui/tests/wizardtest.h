@@ -4,6 +4,8 @@
 // buttons and result lines as the user sees them, waiting for the wizard to
 // move on.
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,6 +20,8 @@
 #include <QTreeWidgetItem>
 
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "src/qtgui/basictypewizardpage.h"
@@ -122,6 +126,38 @@ inline void cancelDuringFirstFile(BasicTypeWizardPage &page)
         once->deleteLater();
     });
 }
+
+// An enveloping CAdES signature of `text` made on the token in `form`, as the
+// file `name` followed by the signature's extension; the document itself is
+// removed unless `keepDocument` (a verification extracts it beside the
+// signature). The signed file's path.
+inline std::filesystem::path signedFile(signingsetup::SigningSetup &setup, const std::string &name,
+                                        const std::string &text, bool keepDocument, int form = 4)
+{
+    const std::filesystem::path input = setup.write(name, text);
+    const QSharedPointer<OVTaskParam> task = setup.signTask(input, 1, 1, form);
+    const int code = setup.sign(task).code;
+    EXPECT_EQ(code, 0) << name;
+    if (!keepDocument)
+        std::filesystem::remove(input);
+    return std::filesystem::path(task->outputPath.toStdString());
+}
+
+// A test on the softhsm2 set-up that trusts the PKI; skipped where softhsm2
+// cannot serve.
+class WizardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!signingsetup::unavailable().empty())
+            GTEST_SKIP() << signingsetup::unavailable();
+        setup = std::make_unique<signingsetup::SigningSetup>();
+        setup->trustPki();
+    }
+    void TearDown() override { setup.reset(); }
+
+    std::unique_ptr<signingsetup::SigningSetup> setup;
+};
 
 // Countersignatures of the basic form (the tests have no timestamp server for
 // them), without the signer's own certificate check, which is the
