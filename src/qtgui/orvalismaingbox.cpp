@@ -18,6 +18,7 @@
 #include "platform/registry/registrystring.h"
 #include "src/api/orvapi.h"
 #include "src/messages/timestampservice.h"
+#include "src/qtgui/changepindialog.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/menucustombutton.h"
@@ -487,8 +488,9 @@ void OrvalisMainGBox::on_UnlockCardButton_clicked()
         return;
     }
     ui.UnlockCardButton->setFocusPolicy(Qt::NoFocus);
-    // The PIN unblocking window is not in this program yet.
-    QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), guiCtx().errorText(-20), QMessageBox::Ok);
+    ChangePinDialog dialog(nullptr);
+    if (dialog.runPinOperation(ChangePinDialog::UnblockMode, TokenDescription()))
+        dialog.exec();
 }
 
 void OrvalisMainGBox::on_TimeStampLoginButton_clicked()

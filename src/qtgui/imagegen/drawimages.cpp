@@ -208,6 +208,19 @@ void smartCard(QPainter &p, int s)
     p.drawLine(QPointF(s * 0.16, s * 0.7), QPointF(s * 0.4, s * 0.7));
 }
 
+// A small filled triangle pointing down or right (a collapsible section).
+void arrowHead(QPainter &p, int s, bool down)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x40, 0x40, 0x40));
+    QPolygonF head;
+    if (down)
+        head << QPointF(s * 0.1, s * 0.3) << QPointF(s * 0.9, s * 0.3) << QPointF(s * 0.5, s * 0.8);
+    else
+        head << QPointF(s * 0.3, s * 0.1) << QPointF(s * 0.8, s * 0.5) << QPointF(s * 0.3, s * 0.9);
+    p.drawPolygon(head);
+}
+
 // A card reader: a box with a slot, a card half inserted.
 void cardReader(QPainter &p, int s)
 {
@@ -562,12 +575,14 @@ const std::vector<Image> &images()
         {"Diagnostyka.svg", 64, [](QPainter &p, int s) { smartCard(p, s); warningTriangle(p, s / 2); }},
         {"Odnowienie certyfikatu.svg", 64, certificate},
         {"mobile.svg", 64, [](QPainter &p, int s) { smartCard(p, s); resultMark(p, QPointF(s * 0.7, s * 0.7), s * 0.2, kBlue, 0); }},
-        // The card diagnostics window.
+        // The card diagnostics window, the change-PIN dialog's banner and its card-details switch.
         {"reload-32.png", 32, reload},
         {"cert-xp-42.png", 42, [](QPainter &p, int s) { certificate(p, s); badge(p, s, kGreen, false); }},
         {"cert-save-42.png", 42, [](QPainter &p, int s) { certificate(p, s); floppy(p, s / 2); }},
         {"download.png", 32, download},
-        {"card.png", 30, smartCard},
+        {"card.png", 48, smartCard},
+        {"strzalka-dol.png", 12, [](QPainter &p, int s) { arrowHead(p, s, true); }},
+        {"strzalka-prawo.png", 12, [](QPainter &p, int s) { arrowHead(p, s, false); }},
         {"flags/pl.png", 24, [](QPainter &p, int) { stripes(p, {Qt::white, QColor(0xdc, 0x14, 0x3c)}); }},
         {"flags/en.png", 24, [](QPainter &p, int) { englishFlag(p); }},
         {"flags/uk.png", 24, [](QPainter &p, int) { stripes(p, {QColor(0x00, 0x57, 0xb7), QColor(0xff, 0xd7, 0x00)}); }},

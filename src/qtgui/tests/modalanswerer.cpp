@@ -17,7 +17,9 @@ void ModalAnswerer::answer()
         return;
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         boxes.push_back({box->icon(), box->windowTitle(), box->text()});
-        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+        if (QAbstractButton *yes = box->button(QMessageBox::Yes); yes && answerYes)
+            yes->click();
+        else if (QAbstractButton *ok = box->button(QMessageBox::Ok))
             ok->click();
         else
             box->reject();

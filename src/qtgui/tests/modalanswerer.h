@@ -27,6 +27,8 @@ public:
     // The texts of the boxes, for failure messages.
     std::string texts() const;
     int dialogs = 0;
+    // Questions (boxes with a Yes button) answered Yes instead of rejected.
+    bool answerYes = false;
 
 private:
     void answer();
