@@ -1,4 +1,4 @@
-#include "carddiagnosticactionsmodel.h"
+#include "src/qtgui/carddiagnosticactionsmodel.h"
 
 #include <sys/stat.h>
 

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QMutex>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QStandardItemModel>
 #include <QString>
@@ -18,6 +19,7 @@
 #include <memory>
 
 #include "pkcs11.h"
+#include "src/qtgui/refreshpkcs11dataworker.h"
 #include "src/qtgui/pkcs11utils.h"
 
 class CardDiagnosticToolBar;
@@ -180,7 +182,7 @@ private:
     Ui_CardDiagnosticMainWindow ui;
     QSharedPointer<QStandardItemModel> pkcs11DataModel;
     QSharedPointer<QStandardItemModel> pcscDataModel;
-    RefreshPkcs11DataWorker *refreshWorker = nullptr;
+    QPointer<RefreshPkcs11DataWorker> refreshWorker;
     QTimer *timer = nullptr;
     std::unique_ptr<QMutex> viewLock;
     // Whether a close took viewLock (it then stays taken).
@@ -206,6 +208,19 @@ private:
     // declare them; each connects its tool-bar actions.
 
     // ---- administrator-PIN download (carddiagnosticadminpin.cpp)
+public slots:
+    void showErrorMessage(QString error);
+    void downloadPinForThales();
+    void getAdminPin(QString idPrimeLib, QString tokenName, QString serialNumber);
+    void showAdminPinInfo(QString adminPin);
+
+private slots:
+    // Creates the worker on adminPinThread, makes its connections and
+    // connects the tool bar's download action.
+    void setUpAdminPinWorker();
+
+private:
+    GetAdminPinWorker *adminPinTask() const;
     // ---- end of administrator-PIN download
 
     // ---- certificate and logging actions (carddiagnosticactions.cpp)

@@ -1,4 +1,4 @@
-#include "cspcontainers.h"
+#include "src/qtgui/cspcontainers.h"
 
 #include <algorithm>
 #include <cerrno>

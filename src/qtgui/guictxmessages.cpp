@@ -1,6 +1,7 @@
 #include "src/qtgui/guictxmessages.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include "src/qtgui/orvalismessagebox.h"
 
@@ -8,6 +9,14 @@ namespace {
 
 void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
+    // From a worker thread (a refresh reading the profile) the box is shown
+    // by the GUI thread, later.
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread()) {
+        QMetaObject::invokeMethod(application, [icon, title, text] { showBox(icon, title, text); },
+                                  Qt::QueuedConnection);
+        return;
+    }
     OrvalisMessageBox box(icon, title, text, QMessageBox::Ok, nullptr,
                           Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, QMessageBox::NoButton);
     box.exec();

@@ -7,6 +7,7 @@
 #include <QMutex>
 
 #include "libutils/src/logger.h"
+#include "src/qtgui/carddiagnosticmainwindow.h"
 #include "src/qtgui/commandline.h"
 #include "src/qtgui/dialogaddsignature.h"
 #include "src/qtgui/contrsignaturewizard.h"
@@ -221,8 +222,10 @@ void OrvalisSignatureGui::openContraSignatureWizard()
 void OrvalisSignatureGui::openDiagnosticsWindow()
 {
     closeActionWindows();
-    // The card diagnostics window is not in this program yet.
-    showErrorBox(guiCtx().errorText(-20));
+    // Not deleted when it closes: the next opening (or the program's end) does that.
+    auto *window = new CardDiagnosticMainWindow(diagnosticsMutex.get(), mainDialog);
+    diagnosticsWindow = window;
+    window->show();
 }
 
 void OrvalisSignatureGui::closeActionWindows()

@@ -139,6 +139,18 @@ public:
 
     // ---- reader model and card variant (pkcs11readers.cpp)
 
+    // Replaces `model` by the PC/SC readers with their cards (a reader row;
+    // under it the card with its serial number and ATR, or "Brak karty");
+    // clears it when there is no reader. False (model unchanged) when the
+    // reader list is empty at the size query. `parent` is not used.
+    static bool buildReaderModel(QSharedPointer<QStandardItemModel> &model, QMainWindow *parent);
+    // "A" or "B" for an IAS Classic v4 card in the reader (a trailing
+    // " (Digital Signature Pin)" of the name is dropped); "" otherwise.
+    static QString cardVariant(QString readerName);
+    // The first of `patterns` (hex) found in the upper-case hex of `answer`;
+    // std::runtime_error "not found in (...)" when none is.
+    static QString findPattern(const unsigned char *answer, int length, const QStringList &patterns);
+
     // ---- state
     const QString &libraryPath() const { return libraryPath_; }
     bool isKalvex() const { return isKalvex_; }

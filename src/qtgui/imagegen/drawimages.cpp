@@ -221,20 +221,6 @@ void arrowHead(QPainter &p, int s, bool down)
     p.drawPolygon(head);
 }
 
-// A circular arrow: refresh.
-void reloadArrow(QPainter &p, int s)
-{
-    const QRectF ring(s * 0.18, s * 0.18, s * 0.64, s * 0.64);
-    p.setPen(outline(kBlue, s / 9.0));
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(ring, 60 * 16, 280 * 16);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kBlue);
-    QPolygonF head;
-    head << QPointF(s * 0.56, s * 0.04) << QPointF(s * 0.84, s * 0.2) << QPointF(s * 0.56, s * 0.38);
-    p.drawPolygon(head);
-}
-
 // A card reader: a box with a slot, a card half inserted.
 void cardReader(QPainter &p, int s)
 {
@@ -441,6 +427,51 @@ void verifiedDocument(QPainter &p, int s, const QColor &color, int mark)
     resultMark(p, QPointF(s * 0.7, s * 0.7), s * 0.24, color, mark);
 }
 
+// A circular arrow (refresh).
+void reload(QPainter &p, int s)
+{
+    const qreal r = s * 0.32;
+    const QPointF c(s / 2.0, s / 2.0);
+    p.setPen(outline(kGreen.darker(110), s / 8.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 60 * 16, 280 * 16);
+    const qreal a = 60.0 * M_PI / 180.0;
+    const QPointF tip(c.x() + r * std::cos(a), c.y() - r * std::sin(a));
+    QPainterPath head;
+    head.moveTo(tip + QPointF(-s * 0.2, -s * 0.08));
+    head.lineTo(tip + QPointF(s * 0.08, -s * 0.12));
+    head.lineTo(tip + QPointF(-s * 0.02, s * 0.16));
+    head.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGreen.darker(110));
+    p.drawPath(head);
+}
+
+// A downward arrow onto a tray.
+void download(QPainter &p, int s)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    QPainterPath arrow;
+    arrow.moveTo(s * 0.4, s * 0.08);
+    arrow.lineTo(s * 0.6, s * 0.08);
+    arrow.lineTo(s * 0.6, s * 0.42);
+    arrow.lineTo(s * 0.78, s * 0.42);
+    arrow.lineTo(s * 0.5, s * 0.7);
+    arrow.lineTo(s * 0.22, s * 0.42);
+    arrow.lineTo(s * 0.4, s * 0.42);
+    arrow.closeSubpath();
+    p.drawPath(arrow);
+    p.setPen(outline(kGrey, s / 12.0));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath tray;
+    tray.moveTo(s * 0.12, s * 0.66);
+    tray.lineTo(s * 0.12, s * 0.88);
+    tray.lineTo(s * 0.88, s * 0.88);
+    tray.lineTo(s * 0.88, s * 0.66);
+    p.drawPath(tray);
+}
+
 // A document under a magnifying glass whose lens holds a green tick: the
 // verification wizard.
 void verification(QPainter &p, int s)
@@ -544,11 +575,15 @@ const std::vector<Image> &images()
         {"Diagnostyka.svg", 64, [](QPainter &p, int s) { smartCard(p, s); warningTriangle(p, s / 2); }},
         {"Odnowienie certyfikatu.svg", 64, certificate},
         {"mobile.svg", 64, [](QPainter &p, int s) { smartCard(p, s); resultMark(p, QPointF(s * 0.7, s * 0.7), s * 0.2, kBlue, 0); }},
-        // The change-PIN dialog's banner and its card-details switch; the token windows' refresh.
-        {"card.png", 48, smartCard},
+        // The card diagnostics window.
+        {"reload-32.png", 32, reload},
+        {"cert-xp-42.png", 42, [](QPainter &p, int s) { certificate(p, s); badge(p, s, kGreen, false); }},
+        {"cert-save-42.png", 42, [](QPainter &p, int s) { certificate(p, s); floppy(p, s / 2); }},
+        {"download.png", 32, download},
+        {"card.png", 30, smartCard},
+        // The change-PIN dialog's card-details switch.
         {"strzalka-dol.png", 12, [](QPainter &p, int s) { arrowHead(p, s, true); }},
         {"strzalka-prawo.png", 12, [](QPainter &p, int s) { arrowHead(p, s, false); }},
-        {"reload-32.png", 32, reloadArrow},
         {"flags/pl.png", 24, [](QPainter &p, int) { stripes(p, {Qt::white, QColor(0xdc, 0x14, 0x3c)}); }},
         {"flags/en.png", 24, [](QPainter &p, int) { englishFlag(p); }},
         {"flags/uk.png", 24, [](QPainter &p, int) { stripes(p, {QColor(0x00, 0x57, 0xb7), QColor(0xff, 0xd7, 0x00)}); }},

@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -301,6 +302,59 @@ TEST_F(CardServiceClient, TokenWithoutAQualifyingCertificateIsRefused) {
     std::unique_ptr<CardServiceManager> manager(new CardServiceManager());
     EXPECT_EQ(thrown([&] { manager->checkAdminPinAvailable(QStringLiteral("/any/libIDPrimePKCS11.so"), QStringLiteral("true")); }),
               "Nie można zmienić PIN'u jeżeli nie ma na karcie żadnego certyfikatu.");
+}
+
+// The worker's signals of one step, in order, with the texts they carried.
+struct WorkerRecord {
+    explicit WorkerRecord(GetAdminPinWorker &worker) {
+        QObject::connect(&worker, &GetAdminPinWorker::allWorkFinished, [this] { events.push_back("finished"); });
+        QObject::connect(&worker, &GetAdminPinWorker::hideWait, [this] { events.push_back("hideWait"); });
+        QObject::connect(&worker, &GetAdminPinWorker::showError,
+                         [this](QString text) { events.push_back("error:" + text.toStdString()); });
+        QObject::connect(&worker, &GetAdminPinWorker::showAdminPin,
+                         [this](QString pin) { events.push_back("pin:" + pin.toStdString()); });
+        QObject::connect(&worker, &GetAdminPinWorker::authAndGetPin, [this](QString, QString label, QString serial) {
+            events.push_back("auth:" + label.toStdString() + "/" + serial.toStdString());
+        });
+    }
+    std::vector<std::string> events;
+};
+
+TEST_F(CardServiceClient, WorkerStepsReportThroughSignals) {
+    CK_TOKEN_INFO token{};
+    std::memset(token.label, ' ', sizeof token.label);
+    std::memset(token.serialNumber, ' ', sizeof token.serialNumber);
+    std::memcpy(token.serialNumber, "1234", 4);
+    {
+        // The test profile names no IDPrime module.
+        GetAdminPinWorker worker;
+        WorkerRecord record(worker);
+        worker.adminPinOperationStep1(&token);
+        ASSERT_EQ(record.events.size(), 3u);
+        EXPECT_EQ(record.events[0].rfind("error:Nie znaleziono biblioteki IdPrimePkcs11!. Proszę zainstalować "
+                                         "oprogramowanie SAC ze strony <a href=",
+                                         0),
+                  0u)
+            << record.events[0];
+        EXPECT_EQ(record.events[1], "finished");
+        EXPECT_EQ(record.events[2], "hideWait");
+    }
+    {
+        GetAdminPinWorker worker;
+        WorkerRecord record(worker);
+        worker.adminPinOperationStep2("signed-5555");
+        EXPECT_EQ(record.events, (std::vector<std::string>{"hideWait", "pin:5555", "finished"}));
+    }
+    {
+        host("");
+        GetAdminPinWorker worker;
+        WorkerRecord record(worker);
+        worker.adminPinOperationStep2("signed-5555");
+        EXPECT_EQ(record.events, (std::vector<std::string>{"hideWait", "error:Konfiguracja: Brak zdefiniowanego "
+                                                                       "adresu serwera.",
+                                                           "finished"}));
+    }
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
 }
 
 TEST_F(CardServiceClient, SignedRequestVerifiesAndCarriesTheTime) {
