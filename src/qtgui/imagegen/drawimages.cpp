@@ -575,13 +575,12 @@ const std::vector<Image> &images()
         {"Diagnostyka.svg", 64, [](QPainter &p, int s) { smartCard(p, s); warningTriangle(p, s / 2); }},
         {"Odnowienie certyfikatu.svg", 64, certificate},
         {"mobile.svg", 64, [](QPainter &p, int s) { smartCard(p, s); resultMark(p, QPointF(s * 0.7, s * 0.7), s * 0.2, kBlue, 0); }},
-        // The card diagnostics window.
+        // The card diagnostics window, the change-PIN dialog's banner and its card-details switch.
         {"reload-32.png", 32, reload},
         {"cert-xp-42.png", 42, [](QPainter &p, int s) { certificate(p, s); badge(p, s, kGreen, false); }},
         {"cert-save-42.png", 42, [](QPainter &p, int s) { certificate(p, s); floppy(p, s / 2); }},
         {"download.png", 32, download},
-        {"card.png", 30, smartCard},
-        // The change-PIN dialog's card-details switch.
+        {"card.png", 48, smartCard},
         {"strzalka-dol.png", 12, [](QPainter &p, int s) { arrowHead(p, s, true); }},
         {"strzalka-prawo.png", 12, [](QPainter &p, int s) { arrowHead(p, s, false); }},
         {"flags/pl.png", 24, [](QPainter &p, int) { stripes(p, {Qt::white, QColor(0xdc, 0x14, 0x3c)}); }},
