@@ -19,6 +19,7 @@
 #include "src/api/orvapi.h"
 #include "src/messages/timestampservice.h"
 #include "src/qtgui/changepindialog.h"
+#include "src/qtgui/changetokenpinwindow.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/menucustombutton.h"
@@ -474,8 +475,13 @@ void OrvalisMainGBox::on_startChangeTokenPinWindow()
     emit hideWait();
     disconnect(this, &OrvalisMainGBox::finishedCheckIfCardIsAvaliable, this,
                &OrvalisMainGBox::on_startChangeTokenPinWindow);
-    // The token PIN window is not in this program yet.
-    QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), guiCtx().errorText(-20), QMessageBox::Ok);
+    delete changePinWindow.data();
+    try {
+        changePinWindow = new ChangeTokenPinWindow(this);
+    } catch (const std::exception &) {
+        return;  // the window has shown why
+    }
+    changePinWindow->show();
 }
 
 void OrvalisMainGBox::on_UnlockCardButton_clicked()
