@@ -83,7 +83,7 @@ public:
     ScriptedPkcs11(const ScriptedPkcs11 &) = delete;
     ScriptedPkcs11 &operator=(const ScriptedPkcs11 &) = delete;
 
-    std::vector<ScriptedSlot> slots;
+    std::vector<ScriptedSlot> slotList;
     std::vector<ScriptedObject> objects;
     std::vector<ScriptedPin> pins;
     // KALVEX_PKCS11_GetPinList answers this when not 0.
@@ -110,7 +110,7 @@ public:
         out << "extended " << (extended ? "on" : "off") << "\n";
         for (const auto &[name, ms] : delays) out << "delay " << name << " " << ms << "\n";
         for (const auto &[name, rv] : failures) out << "fail " << name << " " << rv << "\n";
-        for (const ScriptedSlot &s : slots)
+        for (const ScriptedSlot &s : slotList)
             out << "slot id=" << s.id << " description=" << quoted(s.description) << " label=" << quoted(s.label)
                 << " model=" << quoted(s.model) << " manufacturer=" << quoted(s.manufacturer)
                 << " serial=" << quoted(s.serial) << " flags=" << s.flags << " pin=" << quoted(s.pin)

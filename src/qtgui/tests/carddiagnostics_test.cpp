@@ -3,13 +3,12 @@
 // window, late results after a close, and a GUI thread that keeps running
 // while a slow module holds the device lock.
 
-// First, before Qt defines `slots` as a keyword.
 #include "scriptedpkcs11.h"
 
 namespace {
 std::vector<orvalis::test::ScriptedSlot> &slotsOf(orvalis::test::ScriptedPkcs11 &script)
 {
-    return script.slots;
+    return script.slotList;
 }
 }  // namespace
 

@@ -2,7 +2,6 @@
 // a certificate) and the change-PIN dialog in both modes in real windows
 // (run under xvfb-run), keeping a screenshot of each in SCREENSHOT_DIR.
 
-// First: its slot list is named "slots", a keyword once Qt is included.
 #include "scriptedpkcs11.h"
 
 #include <QApplication>
@@ -28,9 +27,6 @@
 #include "testsupport/qt/screenshot.h"
 #include "testsupport/tempdir.h"
 
-// The scripted module names its slots "slots", which Qt takes as a keyword.
-#undef slots
-
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -53,7 +49,7 @@ int main(int argc, char **argv)
     signature.id = 2;
     signature.description += " (Digital Signature Pin)";
     signature.label += " (Digital";
-    script.slots = {card, signature};
+    script.slotList = {card, signature};
     const std::filesystem::path der = folder.file("signer.der");
     {
         const auto &bytes = signingsetup::signer().der;

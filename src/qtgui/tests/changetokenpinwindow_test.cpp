@@ -3,7 +3,6 @@
 // card-PIN token and its digital-signature-PIN token (one serial number),
 // the profile's library list pointing at it.
 
-// First: its slot list is named "slots", a keyword once Qt is included.
 #include "scriptedpkcs11.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +41,6 @@
 #include "src/qtgui/tokentreeview.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
-
-// The scripted module names its slots "slots", which Qt takes as a keyword.
-#undef slots
 
 namespace {
 
@@ -102,7 +98,7 @@ protected:
         signature.id = 2;
         signature.description = "Czytnik 0 (Digital Signature Pin)";
         signature.label = "Karta (Digital";
-        script->slots = {card, signature};
+        script->slotList = {card, signature};
         script->write();
         library = QString::fromStdString(script->moduleAs("libIDPrimePKCS11.so"));
         const std::string list = library.toStdString();
@@ -186,7 +182,7 @@ TEST_F(IdPrimeCard, TheDialogFollowsTheIdPrimeRules)
         EXPECT_FALSE(child<QLineEdit>(dialog, "actualCodeLineEdit")->isHidden());
         EXPECT_EQ(child<QLabel>(dialog, "actualCodeLabel")->text(), QString::fromUtf8("Kod PUK :"));
     }
-    script->slots[0].flags |= kUserPinToBeChanged;
+    script->slotList[0].flags |= kUserPinToBeChanged;
     script->write();
     Pkcs11Utils::instance().unloadDevice();
     {
@@ -222,8 +218,8 @@ TEST_F(IdPrimeCard, ThePartnerPinIsOfferedTheSameChange)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        script->slots[0].pin = "1234";
-        script->slots[1].pin = c.signaturePin;
+        script->slotList[0].pin = "1234";
+        script->slotList[1].pin = c.signaturePin;
         script->write();
         script->clearCalls();
         Pkcs11Utils::instance().unloadDevice();
@@ -304,7 +300,7 @@ TEST_F(IdPrimeCard, PagesOfTheTreeAndTheChangeAction)
     remote.description = "zVera remote signature";
     remote.label = "Zdalny";
     remote.model = "zVera";
-    script->slots.push_back(remote);
+    script->slotList.push_back(remote);
     script->write();
     ModalAnswerer answerer;
     std::unique_ptr<ChangeTokenPinWindow> window = openWindow();
@@ -346,7 +342,7 @@ TEST_F(IdPrimeCard, PagesOfTheTreeAndTheChangeAction)
 // is taken with its own label, not the display prefix of an IDPrime token.
 TEST_F(IdPrimeCard, TheOnlyTokenIsTakenWithoutItsDisplayPrefix)
 {
-    script->slots.resize(1);
+    script->slotList.resize(1);
     script->write();
     ModalAnswerer answerer;
     ChangePinDialog dialog(nullptr);

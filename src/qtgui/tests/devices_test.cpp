@@ -73,8 +73,8 @@ TEST_F(ScriptedDevice, SlotListsKeepTheirOrderUnlessAnIdRepeats) {
     } rows[] = {{{7, 3, 9}, {7, 3, 9}}, {{7, 3, 7, 1}, {1, 3, 7}}, {{}, {}}};
     for (const auto &row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.listed));
-        script.slots.clear();
-        for (const unsigned long id : row.listed) script.slots.push_back(ScriptedSlot{.id = id});
+        script.slotList.clear();
+        for (const unsigned long id : row.listed) script.slotList.push_back(ScriptedSlot{.id = id});
         ASSERT_EQ(load(idprime), E_P11D_OK);
         ASSERT_EQ(idprime.initSlots(false), E_P11D_OK);
         EXPECT_EQ(idprime.slotList, row.kept);
@@ -85,7 +85,7 @@ TEST_F(ScriptedDevice, SlotListsKeepTheirOrderUnlessAnIdRepeats) {
 }
 
 TEST_F(ScriptedDevice, IdPrimePinStatusFollowsTheTokenFlags) {
-    script.slots = {ScriptedSlot{.id = 1, .flags = 0x400 | CKF_USER_PIN_TO_BE_CHANGED}, ScriptedSlot{.id = 2}};
+    script.slotList = {ScriptedSlot{.id = 1, .flags = 0x400 | CKF_USER_PIN_TO_BE_CHANGED}, ScriptedSlot{.id = 2}};
     ASSERT_EQ(load(idprime), E_P11D_OK);
     ASSERT_EQ(idprime.initSlots(true), E_P11D_OK);
     int status = -1;
@@ -97,7 +97,7 @@ TEST_F(ScriptedDevice, IdPrimePinStatusFollowsTheTokenFlags) {
 }
 
 TEST_F(ScriptedDevice, IdPrimeChangesPinsThroughItsExtendedList) {
-    script.slots = {ScriptedSlot{.id = 4, .pin = "1111"}};
+    script.slotList = {ScriptedSlot{.id = 4, .pin = "1111"}};
     ASSERT_EQ(load(idprime), E_P11D_OK);
     ASSERT_NE(idprime.extendedFunctions, nullptr);
     EXPECT_EQ(script.calls("ETC_GetFunctionListEx").size(), 1u);
@@ -127,7 +127,7 @@ TEST_F(ScriptedDevice, IdPrimeChangesPinsThroughItsExtendedList) {
 }
 
 TEST_F(ScriptedDevice, IdPrimeWithoutAnExtendedListAnswersNotSupported) {
-    script.slots = {ScriptedSlot{.id = 4}};
+    script.slotList = {ScriptedSlot{.id = 4}};
     for (const bool exported : {false, true}) {
         SCOPED_TRACE(exported);
         script.extended = false;  // the export, where present, leaves the list empty
@@ -145,7 +145,7 @@ TEST_F(ScriptedDevice, IdPrimeWithoutAnExtendedListAnswersNotSupported) {
 }
 
 TEST_F(ScriptedDevice, IdPrimeSetsTheUserPinAfterAnOfficerLogin) {
-    script.slots = {ScriptedSlot{.id = 1}, ScriptedSlot{.id = 2, .soPin = "87654321"}};
+    script.slotList = {ScriptedSlot{.id = 1}, ScriptedSlot{.id = 2, .soPin = "87654321"}};
     ASSERT_EQ(load(idprime), E_P11D_OK);
     ASSERT_EQ(idprime.initSlots(true), E_P11D_OK);
     EXPECT_EQ(idprime.setUserPinWithSoLogin("00000000", "5555", 1), E_P11D_PKCS);
@@ -160,7 +160,7 @@ TEST_F(ScriptedDevice, IdPrimeSetsTheUserPinAfterAnOfficerLogin) {
 }
 
 TEST_F(ScriptedDevice, SessionsAndLogins) {
-    script.slots = {ScriptedSlot{.id = 1}};
+    script.slotList = {ScriptedSlot{.id = 1}};
     ASSERT_EQ(load(idprime), E_P11D_OK);
     const std::uint8_t pin[] = {'1', '2', '3', '4'};
     EXPECT_EQ(idprime.login(pin, 4, CKU_USER), E_P11D_NO_SESSION);
@@ -184,7 +184,7 @@ TEST_F(ScriptedDevice, SessionsAndLogins) {
 }
 
 TEST_F(ScriptedDevice, SearchesAndAttributeValues) {
-    script.slots = {ScriptedSlot{.id = 1}, ScriptedSlot{.id = 2}};
+    script.slotList = {ScriptedSlot{.id = 1}, ScriptedSlot{.id = 2}};
     std::vector<std::uint8_t> large(5000);
     for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7);
     const auto largeFile = writeFile("large.der", large);
@@ -239,7 +239,7 @@ TEST_F(ScriptedDevice, SearchesAndAttributeValues) {
 }
 
 TEST_F(ScriptedDevice, SearchFailuresAreReported) {
-    script.slots = {ScriptedSlot{.id = 1}};
+    script.slotList = {ScriptedSlot{.id = 1}};
     script.failures = {{"C_FindObjects", CKR_DEVICE_ERROR}};
     ASSERT_EQ(load(idprime), E_P11D_OK);
     ASSERT_EQ(idprime.initSlots(true), E_P11D_OK);
@@ -257,7 +257,7 @@ TEST_F(ScriptedDevice, SearchFailuresAreReported) {
 // ---- the card line's vendor PIN list
 
 TEST_F(ScriptedDevice, KalvexPinListPutsTheOfficerLast) {
-    script.slots = {ScriptedSlot{.id = 1}};
+    script.slotList = {ScriptedSlot{.id = 1}};
     script.pins = {ScriptedPin{.slot = 1, .handle = 5, .type = CKU_SO, .label = "PUK", .status = 3},
                    ScriptedPin{.slot = 1, .handle = 6, .type = CKU_USER, .label = "PIN podpisu", .protectedBy = 5,
                                .status = 2},
@@ -285,7 +285,7 @@ TEST_F(ScriptedDevice, KalvexPinListPutsTheOfficerLast) {
 }
 
 TEST_F(ScriptedDevice, KalvexUnblocksABlockedPinAndClosesTheSession) {
-    script.slots = {ScriptedSlot{.id = 1}};
+    script.slotList = {ScriptedSlot{.id = 1}};
     script.pins = {ScriptedPin{.slot = 1, .handle = 1, .type = CKU_USER, .label = "PIN",
                                .flags = CKF_KALVEX_PIN_CAN_BE_UNBLOCKED, .status = -3},
                    ScriptedPin{.slot = 1, .handle = 2, .type = CKU_SO, .label = "PUK"}};
@@ -305,7 +305,7 @@ TEST_F(ScriptedDevice, KalvexUnblocksABlockedPinAndClosesTheSession) {
 }
 
 TEST_F(ScriptedDevice, KalvexWithoutAPinListUsesTheBuiltInPins) {
-    script.slots = {ScriptedSlot{.id = 1, .minPin = 5, .maxPin = 12}};
+    script.slotList = {ScriptedSlot{.id = 1, .minPin = 5, .maxPin = 12}};
     script.pinListRv = CKR_DEVICE_ERROR;
     ASSERT_EQ(load(kalvex), E_P11D_OK);
     ASSERT_EQ(kalvex.initSlots(true), E_P11D_OK);
@@ -344,7 +344,7 @@ TEST_F(ScriptedDevice, KalvexWithoutAPinListUsesTheBuiltInPins) {
 }
 
 TEST_F(ScriptedDevice, KalvexExpiredUserPinTakesTwoCalls) {
-    script.slots = {ScriptedSlot{.id = 1}, ScriptedSlot{.id = 2}};
+    script.slotList = {ScriptedSlot{.id = 1}, ScriptedSlot{.id = 2}};
     script.pins = {ScriptedPin{.slot = 2, .handle = 1, .type = CKU_USER, .status = 2, .statusRv = CKR_PIN_EXPIRED},
                    ScriptedPin{.slot = 2, .handle = 2, .type = CKU_SO}};
     ASSERT_EQ(load(kalvex), E_P11D_OK);
@@ -366,7 +366,7 @@ TEST_F(ScriptedDevice, KalvexExpiredUserPinTakesTwoCalls) {
 }
 
 TEST_F(ScriptedDevice, KalvexCardFlagsAndActivation) {
-    script.slots = {ScriptedSlot{.id = 1}};
+    script.slotList = {ScriptedSlot{.id = 1}};
     script.pins = {ScriptedPin{.slot = 1, .handle = 1, .type = CKU_USER},
                    ScriptedPin{.slot = 1, .handle = 2, .type = CKU_SO}};
     script.tokenData = {{{1, CKA_KALVEX_QUENZEL_TOKEN}, 1}, {{1, CKA_KALVEX_NOT_ACTIVATED}, 1},
@@ -391,7 +391,7 @@ TEST_F(ScriptedDevice, KalvexCardFlagsAndActivation) {
 }
 
 TEST_F(ScriptedDevice, VendorOperationsOfAModuleWithoutThem) {
-    script.slots = {ScriptedSlot{.id = 1}};
+    script.slotList = {ScriptedSlot{.id = 1}};
     ASSERT_EQ(load(kalvex, false), E_P11D_OK);
     EXPECT_FALSE(kalvex.vendorBound);
     ASSERT_EQ(kalvex.initSlots(true), E_P11D_OK);

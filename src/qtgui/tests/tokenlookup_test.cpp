@@ -20,8 +20,6 @@
 #include "src/qtgui/selecttokendialog.h"
 #include "testsupport/qt/qttestapp.h"
 
-// The scripted module's control has a member named like Qt's keyword macro.
-#undef slots
 #include "scriptedpkcs11.h"
 
 namespace {
@@ -118,7 +116,7 @@ TEST_F(TokenLookup, TheTokenModelOfTwoModulesAccumulatesSortedReaders) {
     gemalto.minPin = 4;
     ScriptedSlot empty = slotOf(3, "Empty reader", "", "");
     empty.token = false;
-    script.slots = {gemalto, slotOf(2, "Alpha reader", "Card Auth", "0002"), empty};
+    script.slotList = {gemalto, slotOf(2, "Alpha reader", "Card Auth", "0002"), empty};
     script.write();
     const QString scripted = QString::fromStdString(script.moduleAs("libscripted.so"));
 
@@ -166,7 +164,7 @@ TEST_F(TokenLookup, TheTokenModelOfTwoModulesAccumulatesSortedReaders) {
 
 TEST_F(TokenLookup, AModuleWithoutSlotsEmptiesTheModelAndOneWithoutTokensKeepsItsReaders) {
     ScriptedPkcs11 script(modules_.path());
-    script.slots = {slotOf(1, "Reader", "Token", "0001")};
+    script.slotList = {slotOf(1, "Reader", "Token", "0001")};
     script.write();
     const QString scripted = QString::fromStdString(script.moduleAs("libscripted.so"));
     QSharedPointer<QStandardItemModel> model;
@@ -232,7 +230,7 @@ TEST_F(TokenLookup, ChooseTokenFiltersThenTakesTheOnlyTokenOrAsks) {
     ScriptedPkcs11 script(modules_.path());
     ScriptedSlot fresh = slotOf(4, "Reader D", "Digital Signature", "0004");
     fresh.flags |= kPinToBeChanged;
-    script.slots = {slotOf(1, "Reader A", "Digital Signature", "0001"), slotOf(2, "Reader B", "Card Auth", "0002"),
+    script.slotList = {slotOf(1, "Reader A", "Digital Signature", "0001"), slotOf(2, "Reader B", "Card Auth", "0002"),
                     slotOf(3, "Reader C", "Remote", "0003", "zVera"), fresh};
     script.write();
     const QString idPrime = QString::fromStdString(script.moduleAs("libIDPrimePKCS11.so"));
@@ -279,7 +277,7 @@ TEST_F(TokenLookup, ChooseTokenFiltersThenTakesTheOnlyTokenOrAsks) {
 
 TEST_F(TokenLookup, ListedTokensAndTheSlotOfADescription) {
     ScriptedPkcs11 script(modules_.path());
-    script.slots = {slotOf(1, "Reader A", "Same", "0001"), slotOf(2, "Reader B", "Same", "0002")};
+    script.slotList = {slotOf(1, "Reader A", "Same", "0001"), slotOf(2, "Reader B", "Same", "0002")};
     script.objects = {ScriptedObject{2, false, {}, "key", "01", false}};
     script.write();
     const QString scripted = QString::fromStdString(script.moduleAs("libscripted.so"));
@@ -324,7 +322,7 @@ TEST_F(TokenLookup, TheSessionEndOfTheNamedOrOnlyRemoteToken) {
 
     struct Case {
         const char *what;
-        std::vector<ScriptedSlot> slots;
+        std::vector<ScriptedSlot> slotList;
         QString reader;
         int result;
         QString time, foundReader;
@@ -341,7 +339,7 @@ TEST_F(TokenLookup, TheSessionEndOfTheNamedOrOnlyRemoteToken) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         utils().unloadDevice();
-        script.slots = c.slots;
+        script.slotList = c.slotList;
         script.write();  // read again at the module's next C_Initialize
         ASSERT_EQ(utils().loadDevice(remote), 0);
         utils().slotIndex = 5;
