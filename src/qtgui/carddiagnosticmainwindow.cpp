@@ -20,12 +20,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
-#include "platform/certstore/usercertstore.h"
 #include "src/qtgui/carddiagnostictoolbar.h"
+#include "src/qtgui/certificateregistration.h"
 #include "src/qtgui/certificatetreewidget.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guitables.h"
@@ -170,13 +169,12 @@ CardDiagnosticMainWindow::CardDiagnosticMainWindow(QMutex *deviceLock, QWidget *
     emit showWait();
     startRefreshWorker(true);
 
-    // The parts that add the certificate, logging and administrator-PIN
-    // actions set themselves up here when they are built in.
+    // The part that adds the certificate and logging actions sets itself up
+    // here when it is built in.
     if (metaObject()->indexOfMethod("setUpCertificateActions()") >= 0)
         QMetaObject::invokeMethod(this, "setUpCertificateActions", Qt::DirectConnection);
     ui.treeView_2->expandAll();
-    if (metaObject()->indexOfMethod("setUpAdminPinWorker()") >= 0)
-        QMetaObject::invokeMethod(this, "setUpAdminPinWorker", Qt::DirectConnection);
+    setUpAdminPinWorker();
 
     ui.toolBar->registerAction->setEnabled(false);
     ui.toolBar->saveAction->setEnabled(false);
@@ -702,23 +700,14 @@ void CardDiagnosticMainWindow::showCertificateInfo(QSharedPointer<SignedCertific
 
 void CardDiagnosticMainWindow::showRegistrationState(SignedCertificate *certificate)
 {
-    enum { Registered, NotRegistered, CheckFailed } state = CheckFailed;
-    std::vector<std::uint8_t> der;
-    try {
-        if (certificate->encode(der) > 0) {
-            const int found = orvalis::platform::WritableCertStore::lookUp("MY", der);
-            state = found == 0 ? Registered : found == ENOENT ? NotRegistered : CheckFailed;
-        }
-    } catch (const std::exception &) {
-        state = CheckFailed;
-    }
-    certificateRegistered = state == Registered;
-    if (state == Registered) {
+    const CertificateRegistration state = certificateRegistration(certificate);
+    certificateRegistered = state == CertificateRegistration::Registered;
+    if (certificateRegistered) {
         ui.certificateRegisteredTextLabel->setText(tr("Certyfikat jest zarejestrowany w systemie."));
         ui.certificateRegisteredIconLabel->setPixmap(QPixmap(QStringLiteral(":/images/images/ok-48.png")));
         return;
     }
-    ui.certificateRegisteredTextLabel->setText(state == NotRegistered
+    ui.certificateRegisteredTextLabel->setText(state == CertificateRegistration::NotRegistered
                                                    ? tr("Certyfikat nie jest zarejestrowany w systemie.")
                                                    : tr("Błąd sprawdzania certyfikatu w systemie."));
     ui.certificateRegisteredIconLabel->setPixmap(QPixmap(QStringLiteral(":/images/images/warning.png")));

@@ -8,12 +8,11 @@
 
 #include "src/qtgui/cardservicemanager.h"
 #include "src/qtgui/guictxmessages.h"
+#include "src/qtgui/guitables.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/profileattr.h"
 
 namespace {
-
-constexpr const char *kSoftwarePage = "https://www.dalmoro.pl/oprogramowanie";
 
 QString fixedText(const CK_UTF8CHAR *text, int size) {
     return QString::fromUtf8(reinterpret_cast<const char *>(text), size).trimmed();
@@ -55,7 +54,7 @@ void GetAdminPinWorker::adminPinOperationStep1(const CK_TOKEN_INFO *tokenInfo) {
         if (library.isEmpty()) {
             finish(QObject::tr("Nie znaleziono biblioteki IdPrimePkcs11!") +
                    QObject::tr(". Proszę zainstalować oprogramowanie SAC ze strony ") +
-                   QStringLiteral("<a href=\"%1\">Dalmoro</a>").arg(QString::fromUtf8(kSoftwarePage)));
+                   caSoftwareLink());
             return;
         }
         if (!tokenInfo) {

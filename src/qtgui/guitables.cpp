@@ -75,3 +75,8 @@ std::string sealTypeName(int type)
     static const std::map<int, std::string> table{{1, "ENVELOPING"}, {2, "DETACHED"}, {3, "ENVELOPED"}};
     return nameIn(table, type);
 }
+
+QString caSoftwareLink()
+{
+    return QStringLiteral("<a href=\"%1\">Dalmoro</a>").arg(QString::fromLatin1(kCaSoftwareAddress));
+}

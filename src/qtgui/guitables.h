@@ -13,6 +13,11 @@ inline constexpr char kApplicationTitle[] = "Orvalis Signature";
 
 // Extensions of signed files (with the dot) and their signature format, in
 // key order; the file list filters folders by them.
+// The certification authority's software-download page, and the "Dalmoro"
+// link to it that the installation hints end with.
+inline constexpr char kCaSoftwareAddress[] = "https://www.dalmoro.pl/oprogramowanie";
+QString caSoftwareLink();
+
 const QMap<QString, int> &signedFileExtensions();
 
 // Texts of the remote-signature service's error codes (code 35 has none).

@@ -19,6 +19,7 @@
 #include "src/api/orvapi.h"
 #include "src/messages/timestampservice.h"
 #include "src/qtgui/changepindialog.h"
+#include "src/qtgui/changetokenpinwindow.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/menucustombutton.h"
@@ -36,7 +37,6 @@ constexpr int kPkcs11Profile = 5;
 constexpr int kAuthError = 209;  // EORV_AUTH_ERROR: the authentication reported itself
 constexpr std::size_t kInstDirBytes = 256;
 // The certification authority's software download page of the link texts.
-const char kCaSoftwareAddress[] = "https://www.dalmoro.pl/oprogramowanie";
 
 const char kGroupStyle[] =
     "QGroupBox {\n  background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #004f87, stop: 1 #709ccf);\n"
@@ -55,11 +55,6 @@ const char kScrollStyle[] =
     "QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical {\n  width: 3px;\n  height: 3px;\n}\n"
     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {\n  background: none;\n}\n"
     "QScrollArea, #scrollAreaWidgetContents {\n  background: transparent;\n}\n";
-
-QString downloadLink()
-{
-    return QStringLiteral("<a href=\"%1\">Dalmoro</a>").arg(QString::fromLatin1(kCaSoftwareAddress));
-}
 
 MenuCustomButton *makeButton(QWidget *parent, const char *name)
 {
@@ -429,10 +424,10 @@ bool OrvalisMainGBox::checkIfCardIsAvailable(const QString &modules)
         if (loaded != 0) {
             QString hint;
             if (entry.contains("IDPrimePKCS11", Qt::CaseInsensitive))
-                hint = QObject::tr("Proszę zainstalować oprogramowanie SAC ze strony Dalmoro ") + downloadLink();
+                hint = QObject::tr("Proszę zainstalować oprogramowanie SAC ze strony Dalmoro ") + caSoftwareLink();
             else if (entry.contains("quenzelp11.dll", Qt::CaseInsensitive) ||
                      entry.contains("libkalvexp11", Qt::CaseInsensitive))
-                hint = QObject::tr("Proszę zainstalować oprogramowanie Kalvex ze strony ") + downloadLink();
+                hint = QObject::tr("Proszę zainstalować oprogramowanie Kalvex ze strony ") + caSoftwareLink();
             emit showOrvalisMessageBox(
                 title, Pkcs11Utils::errorText(loaded) + "<br>" + hint +
                            QObject::tr(" i uruchomić ponownie Orvalis Signature.") + "<br>" +
@@ -470,7 +465,7 @@ bool OrvalisMainGBox::checkIfCardIsAvailable(const QString &modules)
         emit showCritical(title,
                           QObject::tr("Nie znaleziono żadnej biblioteki. Proszę zainstalować oprogramowanie SAC i "
                                       "Kalvex ze strony ") +
-                              downloadLink());
+                              caSoftwareLink());
     emit hideWait();
     return false;
 }
@@ -480,8 +475,13 @@ void OrvalisMainGBox::on_startChangeTokenPinWindow()
     emit hideWait();
     disconnect(this, &OrvalisMainGBox::finishedCheckIfCardIsAvaliable, this,
                &OrvalisMainGBox::on_startChangeTokenPinWindow);
-    // The token PIN window is not in this program yet.
-    QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), guiCtx().errorText(-20), QMessageBox::Ok);
+    delete changePinWindow.data();
+    try {
+        changePinWindow = new ChangeTokenPinWindow(this);
+    } catch (const std::exception &) {
+        return;  // the window has shown why
+    }
+    changePinWindow->show();
 }
 
 void OrvalisMainGBox::on_UnlockCardButton_clicked()

@@ -7,11 +7,13 @@
 // before the PIN change, run on a worker thread.
 
 #include <QGroupBox>
+#include <QPointer>
 #include <QSemaphore>
 #include <QString>
 
 #include <functional>
 
+class ChangeTokenPinWindow;
 class MenuCustomButton;
 class OrvalisSignatureGui;
 class PleaseWaitDialog;
@@ -120,4 +122,7 @@ private:
     bool foreignLibraryWarningShown = false;
     // Held while a card check runs.
     QSemaphore checkRunning{1};
+    // The change-PIN window last opened; not deleted on close (its workers
+    // may still run), replaced at the next opening.
+    QPointer<ChangeTokenPinWindow> changePinWindow;
 };

@@ -7,7 +7,6 @@
 
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvguictx.h"
-#include "src/qtgui/programinfo.h"
 #include "src/qtgui/tokendescription.h"
 
 namespace {
@@ -55,7 +54,7 @@ void RefreshPkcs11DataWorker::setLibraryListSource(LibraryListSource source)
 
 QString RefreshPkcs11DataWorker::installationHint(const QString &libraryPath)
 {
-    const QString link = QStringLiteral("<a href=\"%1\">Dalmoro</a>").arg(QString::fromUtf8(kMakerDownloadAddress));
+    const QString link = caSoftwareLink();
     if (libraryPath.contains("IDPrimePKCS11", Qt::CaseInsensitive))
         return tr("Proszę zainstalować oprogramowanie SAC ze strony ") + link;
     if (libraryPath.contains("quenzelp11.dll", Qt::CaseInsensitive) ||

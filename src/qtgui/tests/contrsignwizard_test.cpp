@@ -47,28 +47,14 @@ int countersignatures(const fs::path &file)
     return count;
 }
 
-class CountersignatureWizard : public ::testing::Test {
+class CountersignatureWizard : public wizardtest::WizardTest {
 protected:
-    void SetUp() override
-    {
-        if (!signingsetup::unavailable().empty())
-            GTEST_SKIP() << signingsetup::unavailable();
-        setup = std::make_unique<SigningSetup>();
-        setup->trustPki();
-    }
-    void TearDown() override { setup.reset(); }
-
     fs::path signedFile(const std::string &name)
     {
-        const fs::path input = setup->write(name, "Umowa do kontrasygnaty.\n");
-        const QSharedPointer<OVTaskParam> task = setup->signTask(input, 1, 1);
-        EXPECT_EQ(setup->sign(task).code, 0);
-        return fs::path(task->outputPath.toStdString());
+        return wizardtest::signedFile(*setup, name, "Umowa do kontrasygnaty.\n", true);
     }
 
     void basicCountersignaturesUnchecked() { wizardtest::basicCountersignaturesUnchecked(*setup); }
-
-    std::unique_ptr<SigningSetup> setup;
 };
 
 TEST_F(CountersignatureWizard, CountersignsEveryListedFile)
@@ -112,8 +98,7 @@ TEST_F(CountersignatureWizard, CountersignsEveryListedFile)
     }
 
     // The engine verifies each signature and its countersignature, on the
-    // context the run built, once it trusts the test authority again.
-    setup->trustPki();
+    // context the run built.
     for (const fs::path &file : {a, b}) {
         SCOPED_TRACE(file.string());
         OVTaskList tasks;

@@ -182,8 +182,10 @@ TEST_F(MainButtons, CardCheckBeforeThePinChange)
         bool token;
         std::vector<QString> boxStarts;
     } rows[] = {
+        // The card is found on the second library; the PIN window loads the
+        // profile's first library, which fails, and does not open.
         {"missing then softhsm2", missing + ";" + orvalis::test::kSoftHsmModule, true,
-         {QString(), guiCtx().errorText(-20)}},
+         {QString(), QString::fromUtf8("Błąd podczas inicjowania biblioteki PKCS#11.")}},
         {"none loads", ";" + missing, false,
          {QString(), QString::fromUtf8("Nie znaleziono żadnej biblioteki. Proszę zainstalować oprogramowanie SAC i "
                                        "Kalvex ze strony ")}},

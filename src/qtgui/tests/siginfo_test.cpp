@@ -15,6 +15,7 @@
 #include "src/api/tests/verifypki.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/tests/verifiedtree.h"
 #include "src/qtgui/orvguictx.h"
 #include "testsupport/qt/qttestapp.h"
 #include "src/qtgui/tests/modalanswerer.h"
@@ -39,13 +40,7 @@ protected:
         EnsureTestApplication();
         engine = pki->context({.networkOff = true});
         ASSERT_TRUE(engine);
-        ctx.coreCtx = engine.get();
-        ctx.guiConfig = std::make_unique<GuiConfig>();
-        SignatureFileExtProfile any;
-        any.pattern = "*.*";
-        any.sgnFormat = 0;
-        any.signatureType = 2;
-        ctx.guiConfig->signatureMappings = {any};
+        verifiedtree::useEngine(ctx, engine.get(), 0);
         writeText(dir.file("doc.txt"), "Treść dokumentu: zażółć gęślą jaźń\n");
     }
     void TearDown() override { ctx.coreCtx = nullptr; }

@@ -215,8 +215,11 @@ SigningSetup::SigningSetup(const Options &options)
     // device logged in, the PIN kept for the batch.
     EXPECT_LE(orvStorePINUtf8(ctx.coreCtx, ORV_PIN_SIGN, kTokenPin), 10);
     EXPECT_LE(orvAuthenticateEx(ctx.coreCtx, 0), 10);
-    // The test authority takes plain requests, not signed ones.
+    // The test authority takes plain requests, not signed ones; the base
+    // context keeps it for the contexts the windows build again.
     EXPECT_EQ(orvSetOption(ctx.coreCtx, ORVOPT_SIGN_TS_REQUEST, 0), 0);
+    if (ctx.baseCtx)
+        EXPECT_EQ(orvSetOption(ctx.baseCtx, ORVOPT_SIGN_TS_REQUEST, 0), 0);
     wipeSecret(ctx.cachedSignPin);
     ctx.cachedSignPin = QString::fromLatin1(kTokenPin);
     ctx.cachedPinToken = QString::fromLatin1(kTokenLabel);
@@ -265,18 +268,24 @@ fs::path SigningSetup::write(const std::string &name, const std::string &content
 
 void SigningSetup::trustPki(bool installCrls) const
 {
-    ORVctx *core = guiCtx().coreCtx;
-    ASSERT_NE(core, nullptr);
+    OrvGuiCtx &ctx = guiCtx();
+    ASSERT_NE(ctx.coreCtx, nullptr);
     verifypki::VerifyPki &p = pki();
-    core->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(verifypki::decoded(p.root), 1));
-    // The intermediate stays in the profile's database (13: stored before,
-    // when the context is built again); the root's trust is held in memory.
-    const int stored = core->certManager.insertCertificate(*verifypki::decoded(p.ca));
-    EXPECT_TRUE(stored == 0 || stored == 13) << stored;
-    if (!installCrls)
-        return;
-    EXPECT_EQ(p.installCrl(*core, p.rootCrl), ORV_OK);
-    EXPECT_EQ(p.installCrl(*core, p.caCrl), ORV_OK);
+    // The base context too: the windows build their engine context again
+    // from it (a clone), and the clone keeps what the base holds.
+    for (ORVctx *core : {ctx.coreCtx, ctx.baseCtx}) {
+        if (!core)
+            continue;
+        core->keyManager.certificateList.AddTail(new SignedCertificateWithDesc(verifypki::decoded(p.root), 1));
+        // The intermediate stays in the profile's database (13: stored
+        // before); the root's trust is held in memory.
+        const int stored = core->certManager.insertCertificate(*verifypki::decoded(p.ca));
+        EXPECT_TRUE(stored == 0 || stored == 13) << stored;
+        if (!installCrls)
+            continue;
+        EXPECT_EQ(p.installCrl(*core, p.rootCrl), ORV_OK);
+        EXPECT_EQ(p.installCrl(*core, p.caCrl), ORV_OK);
+    }
 }
 
 void SigningSetup::sealAccount(const std::string &address, const std::string &alias, const std::string &user,

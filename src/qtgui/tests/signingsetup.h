@@ -108,7 +108,8 @@ public:
     std::filesystem::path write(const std::string &name, const std::string &content) const;
     // The engine trusts the PKI's root and holds its intermediate (and,
     // with `installCrls`, the current CRLs), so that signatures and
-    // timestamps made here verify.
+    // timestamps made here verify; also after a window built its engine
+    // context again.
     void trustPki(bool installCrls = true) const;
 
     // The profile's remote seal account at `address`, its password stored

@@ -14,6 +14,7 @@
 #include <memory>
 #include <ostream>
 
+#include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovevents.h"
 #include "src/qtgui/ovtaskparam.h"
@@ -24,6 +25,19 @@ inline std::ostream &operator<<(std::ostream &out, const QString &text) { return
 QT_END_NAMESPACE
 
 namespace verifiedtree {
+
+// `ctx` working on `engine`, with one signature mapping for every file:
+// detached signatures of `format` (0 XAdES, 1 CAdES).
+inline void useEngine(OrvGuiCtx &ctx, ORVctx *engine, int format)
+{
+    ctx.coreCtx = engine;
+    ctx.guiConfig = std::make_unique<GuiConfig>();
+    SignatureFileExtProfile any;
+    any.pattern = "*.*";
+    any.sgnFormat = format;
+    any.signatureType = 2;
+    ctx.guiConfig->signatureMappings = {any};
+}
 
 struct Verified {
     int code = -20;

@@ -71,13 +71,7 @@ protected:
         EnsureTestApplication();
         engine = pki->context({.networkOff = true});
         ASSERT_TRUE(engine);
-        ctx.coreCtx = engine.get();
-        ctx.guiConfig = std::make_unique<GuiConfig>();
-        SignatureFileExtProfile any;
-        any.pattern = "*.*";
-        any.sgnFormat = 0;
-        any.signatureType = 2;
-        ctx.guiConfig->signatureMappings = {any};
+        verifiedtree::useEngine(ctx, engine.get(), 0);
         writeText(dir.file("doc.txt"), kContent);
     }
     void TearDown() override { ctx.coreCtx = nullptr; }

@@ -11,6 +11,9 @@
 #include <memory>
 
 #include "src/pdf/tests/pdfbuild_fixture.h"
+#include "src/messages/signatureverifier.h"
+#include "src/pdf/tests/pdfsigned_fixture.h"
+#include "testsupport/run_command.h"
 #include "src/qtgui/convertlongwizardpages.h"
 #include "src/qtgui/failedfileresult.h"
 #include "src/qtgui/guiaction.h"
@@ -35,49 +38,14 @@ using wizardtest::clickUntilPage;
 using wizardtest::entries;
 using wizardtest::q;
 
-// A verified file as the verification task hands it on.
-OVResultEvent verifiedResult(const QString &path, int lowestStatus, int form, int protection,
-                             bool conditional = false)
-{
-    OVResultEvent event;
-    auto task = QSharedPointer<OVTaskParam>::create();
-    task->inputPath = path;
-    task->lowestStatus = lowestStatus;
-    task->signatureForm = form;
-    task->existingProtectionType = protection;
-    task->conditionalResult = conditional;
-    event.taskParam = task;
-    event.addResult(0, QString(), ActionVerify, true);
-    auto *root = new QTreeWidgetItem(ResultTree::RootItem);
-    root->setData(0, ResultTree::roleTaskParam, QVariant::fromValue(task));
-    event.resultItem = root;
-    return event;
-}
+using wizardtest::verifiedResult;
 
-class VerificationWizard : public ::testing::Test {
+class VerificationWizard : public wizardtest::WizardTest {
 protected:
-    void SetUp() override
-    {
-        if (!signingsetup::unavailable().empty())
-            GTEST_SKIP() << signingsetup::unavailable();
-        setup = std::make_unique<SigningSetup>();
-        setup->trustPki();
-    }
-    void TearDown() override { setup.reset(); }
-
-
-    // An enveloping CAdES signature of a text, made on the token.
     fs::path signedFile(const std::string &name)
     {
-        const fs::path input = setup->write(name, "Umowa do weryfikacji.\n");
-        const QSharedPointer<OVTaskParam> task = setup->signTask(input, 1, 1);
-        EXPECT_EQ(setup->sign(task).code, 0);
-        // The verification extracts the document beside it.
-        fs::remove(input);
-        return fs::path(task->outputPath.toStdString());
+        return wizardtest::signedFile(*setup, name, "Umowa do weryfikacji.\n", false);
     }
-
-    std::unique_ptr<SigningSetup> setup;
 };
 
 TEST_F(VerificationWizard, FirstPageOfEachAction)
@@ -292,6 +260,86 @@ TEST_F(VerificationWizard, CancellingKeepsTheFirstPageAndASecondRunVerifiesEachF
 
     ASSERT_TRUE(clickUntilPage(wizard, buttons(wizard)->verifyButton, 1));
     EXPECT_EQ(entries(wizard, 1), (QStringList{q(a), q(b), q(c)}));
+}
+
+// The long-term pages run for real: signed files verified on page 0 get their
+// form through pages 2 and 3, checked by pdfsig and qpdf.
+class LongTermFormsThroughTheWizard : public VerificationWizard {
+protected:
+    void SetUp() override
+    {
+        if (!signingsetup::unavailable().empty())
+            GTEST_SKIP() << signingsetup::unavailable();
+        // Timestamps from the PKI's authority.
+        setup = std::make_unique<SigningSetup>(signingsetup::Options{.timestampServer = true});
+        setup->trustPki();
+        // The PKI's CRLs were issued before the signatures: the forms take
+        // the verdict at the signing time as it is (in the base context too,
+        // which the conversion's rebuilt context is cloned from).
+        for (ORVctx *core : {guiCtx().coreCtx, guiCtx().baseCtx})
+            ASSERT_LE(orvSetOption(core, ORVOPT_STRICT_FOR_FORMS, 0), 10);
+    }
+
+    // Verifies `file` on page 0, chooses the form on page 1 and runs it on
+    // page 2; the code of the file's conversion on page 3.
+    int convert(const fs::path &file, bool archive)
+    {
+        ModalAnswerer answerer(wizardtest::typePin);
+        VerifySignatureWizard wizard(ActionVerify);
+        wizard.addFiles({q(file)});
+        QtGuiSignDialogButtonBox *box = buttons(wizard);
+        QPushButton *form = archive ? box->nextButton : box->verifyButton;
+        EXPECT_TRUE(clickUntilPage(wizard, box->verifyButton, 1)) << answerer.texts();
+        QTreeWidgetItem *verified = wizardtest::list(wizard, 1)->topLevelItem(0);
+        if (!verified || !form->isEnabled()) {
+            ADD_FAILURE() << "form not offered: " << verifiedtree::dump(verified);
+            return -20;
+        }
+        EXPECT_TRUE(clickUntilPage(wizard, form, 2)) << answerer.texts();
+        EXPECT_EQ(entries(wizard, 2), QStringList{q(file)});
+        EXPECT_TRUE(clickUntilPage(wizard, form, 3)) << answerer.texts();
+        QTreeWidgetItem *converted = wizardtest::list(wizard, 3)->topLevelItem(0);
+        if (!converted)
+            return -20;
+        const int code = converted->data(0, Qt::UserRole + 4).toInt();
+        EXPECT_EQ(code, 0) << verifiedtree::dump(converted);
+        return code;
+    }
+};
+
+// `qpdf --show-object` of the object that `key` of object `number` refers to.
+std::string referredObject(const fs::path &pdf, const std::string &number, const std::string &key)
+{
+    const std::string shown =
+        orvalis::test::runCommand({"qpdf", "--show-object=" + number, pdf.string()}).out;
+    const std::size_t at = shown.find(key + " ");
+    if (at == std::string::npos)
+        return std::string();
+    const std::string reference = shown.substr(at + key.size() + 1);
+    return orvalis::test::runCommand({"qpdf", "--show-object=" + reference.substr(0, reference.find(' ')),
+                                      pdf.string()})
+        .out;
+}
+
+TEST_F(LongTermFormsThroughTheWizard, ArchiveFormOfAPdf)
+{
+    pdfsigned::PdfsigPeer pdfsig(signingsetup::pki());
+    const fs::path pdf = setup->folder() / "umowa.pdf";
+    orvalis::test::writeFile(pdf, pdfsigned::bytesOf(pdfsig.sign(pdftest::pagesDocument(1))));
+    ASSERT_EQ(convert(pdf, true), 0);
+    // The catalog's DSS holds the certificates and revocation data.
+    const std::string trailer = orvalis::test::runCommand({"qpdf", "--show-object=trailer", pdf.string()}).out;
+    const std::size_t root = trailer.find("/Root ");
+    ASSERT_NE(root, std::string::npos) << trailer;
+    const std::string catalog = trailer.substr(root + 6, trailer.find(' ', root + 6) - root - 6);
+    const std::string store = referredObject(pdf, catalog, "/DSS");
+    EXPECT_NE(store.find("/Certs"), std::string::npos) << store;
+    EXPECT_TRUE(store.find("/CRLs") != std::string::npos || store.find("/OCSPs") != std::string::npos) << store;
+    const std::string text = pdfsigned::textOf(orvalis::test::readFileBytes(pdf));
+    EXPECT_NE(text.find("/DocTimeStamp"), std::string::npos);
+    EXPECT_EQ(orvalis::test::runCommand({"qpdf", "--check", pdf.string()}).exitCode, 0);
+    const std::string report = pdfsig.report(text);
+    EXPECT_NE(report.find("Signature is Valid."), std::string::npos) << report;
 }
 
 }  // namespace

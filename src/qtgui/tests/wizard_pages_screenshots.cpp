@@ -18,6 +18,7 @@
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "src/qtgui/tests/wizardtest.h"
+#include "src/qtgui/verifyresultwizardpage.h"
 #include "src/qtgui/verifysignaturewizard.h"
 #include "testsupport/qt/screenshot.h"
 
@@ -28,16 +29,9 @@ using signingsetup::SigningSetup;
 using wizardtest::buttons;
 using wizardtest::q;
 
-// An enveloping CAdES signature of a text made on the token, in `form`.
-fs::path signedFile(SigningSetup &setup, const std::string &name, int form)
+fs::path signedFile(SigningSetup &setup, const std::string &name)
 {
-    const fs::path input = setup.write(name, "Umowa najmu lokalu.\n");
-    const QSharedPointer<OVTaskParam> task = setup.signTask(input, 1, 1, form);
-    const int code = setup.sign(task).code;
-    if (code > 10 || code < 0)
-        std::printf("signing %s: %d\n", name.c_str(), code);
-    fs::remove(input);
-    return fs::path(task->outputPath.toStdString());
+    return wizardtest::signedFile(setup, name, "Umowa najmu lokalu.\n", false);
 }
 
 bool reached(OrvalisAbstractActionWizard &wizard, QAbstractButton *button, int page, const char *what)
@@ -51,31 +45,53 @@ bool reached(OrvalisAbstractActionWizard &wizard, QAbstractButton *button, int p
 bool verificationPages(SigningSetup &setup)
 {
     bool ok = true;
-    const fs::path stamped = signedFile(setup, "umowa.txt", 5);
-    const fs::path basic = signedFile(setup, "aneks.txt", 4);
+    const fs::path first = signedFile(setup, "umowa.txt");
+    const fs::path second = signedFile(setup, "aneks.txt");
     ModalAnswerer answerer(wizardtest::typePin);
     VerifySignatureWizard wizard(ActionVerify);
-    wizard.addFiles({q(stamped), q(basic)});
+    wizard.addFiles({q(first), q(second)});
     wizard.move(20, 20);
     ok &= KeepScreenshot(wizard, SCREENSHOT_DIR, "verify-wizard-files");
     if (!reached(wizard, buttons(wizard)->verifyButton, 1, "verification"))
         return false;
     ok &= KeepScreenshot(wizard, SCREENSHOT_DIR, "verify-wizard-results");
-    // The signature with a timestamp can be extended to the LONG form.
-    if (!reached(wizard, buttons(wizard)->verifyButton, 2, "LONG form"))
-        return false;
-    ok &= KeepScreenshot(wizard, SCREENSHOT_DIR, "verify-wizard-long-files");
-    if (!reached(wizard, buttons(wizard)->verifyButton, 3, "conversion"))
-        return false;
-    ok &= KeepScreenshot(wizard, SCREENSHOT_DIR, "verify-wizard-long-done");
+    return ok;
+}
+
+// The long-term pages, from results as the verification and the conversion
+// tasks hand them on (their runs are the tests' concern).
+bool longFormPages()
+{
+    bool ok = true;
+    for (const bool archive : {false, true}) {
+        VerifySignatureWizard wizard(ActionVerify);
+        VerifyResultWizardPage *results = wizard.resultPage();
+        results->setResult(wizardtest::verifiedResult("/home/anna/umowa.pdf", 4, 4, 6));
+        results->setResult(wizardtest::verifiedResult("/home/anna/faktura.xml", 4, 5, 0));
+        results->setResult(wizardtest::verifiedResult("/home/anna/aneks.txt.sig", 4, 9, 1));
+        wizard.nextPage();
+        if (archive)
+            wizard.nextPageArchiveForm();
+        else
+            wizard.nextPageLongForm();
+        wizard.move(20, 20);
+        const QString name = archive ? "verify-wizard-archive" : "verify-wizard-long";
+        ok &= KeepScreenshot(wizard, SCREENSHOT_DIR, name + "-files");
+        const int action = archive ? ActionArchiveForm : ActionLongForm;
+        ConvertLongEndWizardPage *end = wizard.conversionEndPage();
+        end->setResult(wizardtest::conversionResult("/home/anna/umowa.pdf", 0, action));
+        end->setResult(wizardtest::conversionResult("/home/anna/faktura.xml", 137, action));
+        wizard.nextPage();
+        ok &= KeepScreenshot(wizard, SCREENSHOT_DIR, name + "-done");
+    }
     return ok;
 }
 
 bool countersignaturePages(SigningSetup &setup)
 {
     bool ok = true;
-    const fs::path first = signedFile(setup, "protokol.txt", 4);
-    const fs::path second = signedFile(setup, "zlecenie.txt", 4);
+    const fs::path first = signedFile(setup, "protokol.txt");
+    const fs::path second = signedFile(setup, "zlecenie.txt");
     wizardtest::basicCountersignaturesUnchecked(setup);
     ModalAnswerer answerer(wizardtest::typePin);
     ContrSignatureWizard wizard;
@@ -104,12 +120,10 @@ int main(int argc, char **argv)
     }
     bool ok = true;
     {
-        signingsetup::Options options;
-        options.timestampServer = true;
-        SigningSetup setup(options);
-        // CRLs fetched at verification, newer than the signature timestamps.
-        setup.trustPki(false);
+        SigningSetup setup;
+        setup.trustPki();
         ok &= verificationPages(setup);
+        ok &= longFormPages();
     }
     {
         SigningSetup setup;

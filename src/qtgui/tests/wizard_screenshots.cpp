@@ -12,6 +12,7 @@
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
+#include "src/qtgui/tests/wizardtest.h"
 #include "src/qtgui/userselectdetachedfilesdialog.h"
 #include "testsupport/qt/screenshot.h"
 
@@ -44,16 +45,6 @@ public:
     ConvertLongEndWizardPage *end = nullptr;
 };
 
-OVResultEvent conversion(const QString &path, int code)
-{
-    OVResultEvent result;
-    result.taskParam = QSharedPointer<OVTaskParam>::create();
-    result.taskParam->inputPath = path;
-    result.taskParam->outputPath = path;
-    result.addResult(code, QString(), 8, true);
-    return result;
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -69,8 +60,8 @@ int main(int argc, char **argv)
         LongFormWizard wizard;
         wizard.move(20, 20);
         ok &= KeepScreenshot(wizard, SCREENSHOT_DIR, "wizard-long-form-start");
-        wizard.end->setResult(conversion("/home/anna/umowa.pdf", 0));
-        wizard.end->setResult(conversion("/home/anna/faktura.xml", 137));
+        wizard.end->setResult(wizardtest::conversionResult("/home/anna/umowa.pdf", 0));
+        wizard.end->setResult(wizardtest::conversionResult("/home/anna/faktura.xml", 137));
         wizard.nextPage();
         ok &= KeepScreenshot(wizard, SCREENSHOT_DIR, "wizard-long-form-end");
     }

@@ -4,6 +4,8 @@
 // buttons and result lines as the user sees them, waiting for the wizard to
 // move on.
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,11 +20,17 @@
 #include <QTreeWidgetItem>
 
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "src/qtgui/basictypewizardpage.h"
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/guiaction.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovevents.h"
+#include "src/qtgui/ovtaskparam.h"
+#include "src/qtgui/resulttree.h"
 #include "src/qtgui/orvalisabstractactionwizard.h"
 #include "src/qtgui/qtguiprogressdialog.h"
 #include "src/qtgui/qtguiselectedfilestreewidget.h"
@@ -57,6 +65,36 @@ inline QStringList entries(OrvalisAbstractActionWizard &wizard, int page)
     return texts;
 }
 
+// A verified file as the verification task hands it on.
+inline OVResultEvent verifiedResult(const QString &path, int lowestStatus, int form, int protection,
+                                    bool conditional = false)
+{
+    OVResultEvent event;
+    auto task = QSharedPointer<OVTaskParam>::create();
+    task->inputPath = path;
+    task->lowestStatus = lowestStatus;
+    task->signatureForm = form;
+    task->existingProtectionType = protection;
+    task->conditionalResult = conditional;
+    event.taskParam = task;
+    event.addResult(0, QString(), ActionVerify, true);
+    auto *root = new QTreeWidgetItem(ResultTree::RootItem);
+    root->setData(0, ResultTree::roleTaskParam, QVariant::fromValue(task));
+    event.resultItem = root;
+    return event;
+}
+
+// A file's result of a long-term conversion (`action` 8 or 9) with `code`.
+inline OVResultEvent conversionResult(const QString &path, int code, int action = ActionLongForm)
+{
+    OVResultEvent result;
+    result.taskParam = QSharedPointer<OVTaskParam>::create();
+    result.taskParam->inputPath = path;
+    result.taskParam->outputPath = path;
+    result.addResult(code, QString(), action, true);
+    return result;
+}
+
 // Clicks `button` and serves events until the wizard stands on `page` (or
 // `limitMs` passed); true when it got there.
 inline bool clickUntilPage(OrvalisAbstractActionWizard &wizard, QAbstractButton *button, int page,
@@ -89,10 +127,41 @@ inline void cancelDuringFirstFile(BasicTypeWizardPage &page)
     });
 }
 
+// An enveloping CAdES signature of `text` made on the token in `form`, as the
+// file `name` followed by the signature's extension; the document itself is
+// removed unless `keepDocument` (a verification extracts it beside the
+// signature). The signed file's path.
+inline std::filesystem::path signedFile(signingsetup::SigningSetup &setup, const std::string &name,
+                                        const std::string &text, bool keepDocument, int form = 4)
+{
+    const std::filesystem::path input = setup.write(name, text);
+    const QSharedPointer<OVTaskParam> task = setup.signTask(input, 1, 1, form);
+    const int code = setup.sign(task).code;
+    EXPECT_EQ(code, 0) << name;
+    if (!keepDocument)
+        std::filesystem::remove(input);
+    return std::filesystem::path(task->outputPath.toStdString());
+}
+
+// A test on the softhsm2 set-up that trusts the PKI; skipped where softhsm2
+// cannot serve.
+class WizardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!signingsetup::unavailable().empty())
+            GTEST_SKIP() << signingsetup::unavailable();
+        setup = std::make_unique<signingsetup::SigningSetup>();
+        setup->trustPki();
+    }
+    void TearDown() override { setup.reset(); }
+
+    std::unique_ptr<signingsetup::SigningSetup> setup;
+};
+
 // Countersignatures of the basic form (the tests have no timestamp server for
-// them), without the signer's own certificate check: a countersignature run
-// builds the engine context again, without the test authority's trust held
-// in memory; that check is the authentication tests' concern.
+// them), without the signer's own certificate check, which is the
+// authentication tests' concern.
 inline void basicCountersignaturesUnchecked(signingsetup::SigningSetup &setup)
 {
     setup.registry().userSetting("GuiCheckSgnCert", 0);
