@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "pkcs11.h"
+#include "src/config/universalconfmgr.h"
 #include "src/qtgui/refreshpkcs11dataworker.h"
 #include "src/qtgui/pkcs11utils.h"
 
@@ -224,5 +225,24 @@ private:
     // ---- end of administrator-PIN download
 
     // ---- certificate and logging actions (carddiagnosticactions.cpp)
+public slots:
+    // Registers the shown certificate in the user's store, linked to the
+    // key container of a smart-card provider.
+    void registerCerificate();
+    // Saves the shown certificate as a bare DER ".crt" file.
+    void saveCertificate();
+    // Switches the card line's module logging in its options.
+    void setLoggingForKalvex();
+    // Loads the module's options; whether its logging is on.
+    bool getLoggingForKalvex();
+
+private slots:
+    // Connects the tool bar's register, save and logging actions and sets
+    // the logging action from the module's options.
+    void setUpCertificateActions();
+
+private:
+    UniversalConfMgr moduleOptions;
+    bool loggingEnabled = false;
     // ---- end of certificate and logging actions
 };
