@@ -169,10 +169,7 @@ CardDiagnosticMainWindow::CardDiagnosticMainWindow(QMutex *deviceLock, QWidget *
     emit showWait();
     startRefreshWorker(true);
 
-    // The part that adds the certificate and logging actions sets itself up
-    // here when it is built in.
-    if (metaObject()->indexOfMethod("setUpCertificateActions()") >= 0)
-        QMetaObject::invokeMethod(this, "setUpCertificateActions", Qt::DirectConnection);
+    setUpCertificateActions();
     ui.treeView_2->expandAll();
     setUpAdminPinWorker();
 

@@ -204,9 +204,8 @@ private:
     std::unique_ptr<QObject> adminPinWorker;
     bool certificateRegistered = false;
 
-    // The constructor calls setUpAdminPinWorker() (below) after the logging
-    // step, and the private slot setUpCertificateActions() at that step when
-    // the certificate block declares it; each connects its tool-bar actions.
+    // The constructor calls setUpCertificateActions() and setUpAdminPinWorker()
+    // (below); each connects its tool-bar actions.
 
     // ---- administrator-PIN download (carddiagnosticadminpin.cpp)
 public slots:

@@ -2,12 +2,7 @@
 // scripted PKCS#11 module: registration through the test provider, the
 // registered certificate's notice, saving the bare DER.
 
-// First, before Qt defines `slots` as a keyword.
 #include "scriptedpkcs11.h"
-
-namespace {
-std::vector<orvalis::test::ScriptedSlot> &slotsOf(orvalis::test::ScriptedPkcs11 &script) { return script.slots; }
-}  // namespace
 
 #include "src/qtgui/carddiagnosticmainwindow.h"
 
@@ -83,9 +78,9 @@ protected:
         ::setenv("ORVALIS_CERTSTORE_MY", (setup->folder() + "/my").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
         setup->addContainer("card", "", false);
-        slotsOf(script).push_back({});
-        slotsOf(script).back().description = "Card Reader 00";
-        slotsOf(script).back().model = "Card";
+        script.slotList.push_back({});
+        script.slotList.back().description = "Card Reader 00";
+        script.slotList.back().model = "Card";
         script.objects.push_back({0, true, setup->certificateFile(), "card certificate", "01", false});
         script.write();
         const std::string module = script.moduleAs("libscripted-a.so");
