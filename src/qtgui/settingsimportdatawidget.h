@@ -4,6 +4,8 @@
 // store, a trusted-list file into the trusted-list store, and clearing the
 // local cache. Each action runs when its button is pressed; nothing to save.
 
+#include <QMessageBox>
+#include <QString>
 #include <QWidget>
 
 class QFrame;
@@ -18,6 +20,16 @@ class SettingsImportDataWidget : public QWidget {
 public:
     explicit SettingsImportDataWidget(QWidget *parent = nullptr);
     ~SettingsImportDataWidget() override;
+
+    // The box an import result is shown in: its icon and text.
+    struct Outcome {
+        QMessageBox::Icon icon;
+        QString text;
+    };
+    // Result of the CRL install (a warning counts as an error).
+    static Outcome crlOutcome(int code);
+    // Result of the trusted-list install.
+    static Outcome tslOutcome(int code);
 
     struct Form;
     Form *form() const { return form_; }
