@@ -10,12 +10,12 @@
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/qtguiselectedfilestreewidget.h"
+#include "src/qtgui/settingssignaturedialog.h"
 
 namespace {
 
 constexpr int kAddAttachmentAction = 6;
 constexpr int kPkcs11Profile = 5;
-constexpr int kNotThere = -20;
 
 // The paths of the list's top-level entries in list order, empty ones left out.
 QStringList listedPaths(QTreeWidget *list)
@@ -114,8 +114,12 @@ void DialogAddSignature::startAction()
 
 void DialogAddSignature::showOptionsDialog()
 {
-    // The signature settings window is not in this program yet.
-    showErrorBox(guiCtx().errorText(kNotThere));
+    // Only the dialog's own save counts: nothing is read back.
+    SettingsSignatureDialog dialog(false, this);
+    dialog.setFormatBoxVisible(false, false);
+    dialog.setFormatSectionVisible(false, false);
+    dialog.setCommitmentVisible(true, true);
+    dialog.exec();
 }
 
 void DialogAddSignature::displayResults()

@@ -2,10 +2,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QScreen>
 #include <QSet>
 #include <QTreeWidget>
+#include <QXmlStreamReader>
+
+#include <algorithm>
 
 #include "src/qtgui/actionthreadfactories.h"
 #include "src/qtgui/guiaction.h"
@@ -20,6 +24,7 @@
 #include "src/qtgui/qtguiselectedfilestreewidget.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
 #include "src/qtgui/secretwipe.h"
+#include "src/qtgui/settingssignaturedialog.h"
 
 namespace {
 
@@ -44,6 +49,21 @@ QString signaturePlace(QWidget *typeBox)
         return QString();
     const QVariant data = combo->currentData();
     return data.isValid() ? data.toString() : combo->currentText();
+}
+
+// The file reads as a well-formed XML document.
+bool isXmlDocument(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader reader(&file);
+    bool element = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            element = true;
+    }
+    return element && !reader.hasError();
 }
 
 }  // namespace
@@ -321,6 +341,52 @@ void DialogSign::showOptionsDialog()
                         : tr("Wybierz plik, na rzecz którego chcesz zmienić opcje podpisu."));
         return;
     }
-    // The per-file signature settings window is not in this program yet.
-    showErrorBox(guiCtx().errorText(kNotThere));
+    QTreeWidgetItem *entry = fileList()->currentItem();
+    if (entry->type() == kAttachmentItem && entry->parent())
+        entry = entry->parent();
+    const QString path = entry->text(0);
+    OrvGuiCtx &context = guiCtx();
+
+    SettingsSignatureDialog dialog(seal != 0, this);
+    dialog.setCommitmentVisible(true, true);
+    dialog.setExtensionListVisible(false, false);
+    dialog.setFormatBoxVisible(true, true);
+    dialog.setFormatSectionVisible(true, true);
+    dialog.selectExtensionForFile(path);
+    auto present = std::find_if(fileOptions.begin(), fileOptions.end(),
+                                [&path](const QSharedPointer<OVTaskParam> &options) { return options->inputPath == path; });
+    if (present != fileOptions.end())
+        dialog.loadFileOptions(*present);
+
+    auto examined = QSharedPointer<OVTaskParam>::create();
+    examined->inputPath = path;
+    dialog.storeFileOptions(examined);
+    examined->signatureFormat = context.formatForFileExtension(path);
+    QStringList documents;
+    if (context.getReferences(path, examined, documents) == 0) {
+        if (examined->signatureFormat == 3 || examined->signatureFormat == 5) {
+            dialog.restrictToPades();
+        } else {
+            // The file's own signature decides its format.
+            dialog.setFormatBoxVisible(false, false);
+            dialog.setFormatSectionVisible(false, false);
+        }
+        if (present != fileOptions.end())
+            *present = examined;
+        else
+            present = fileOptions.insert(fileOptions.end(), examined);
+    }
+    dialog.setEnvelopedEnabled(isXmlDocument(path));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    auto chosen = QSharedPointer<OVTaskParam>::create();
+    chosen->inputPath = path;
+    dialog.storeFileOptions(chosen);
+    present = std::find_if(fileOptions.begin(), fileOptions.end(),
+                           [&path](const QSharedPointer<OVTaskParam> &options) { return options->inputPath == path; });
+    if (present != fileOptions.end())
+        *present = chosen;
+    else
+        fileOptions.append(chosen);
 }

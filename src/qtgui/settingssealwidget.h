@@ -9,6 +9,8 @@
 #include <QModelIndex>
 #include <QWidget>
 
+#include "src/qtgui/settingssignaturemodel.h"
+
 class FileExtListView;
 class QCheckBox;
 class QComboBox;
@@ -33,6 +35,12 @@ public:
     int timestampLevel() const { return timestampLevel_; }
     QModelIndex selectExtensionForFile(const QString &fileName);
 
+    // The format group as it is now (the checked format is the one last
+    // shown), and a state to show in it.
+    SignatureSettingsModel::FormatControls currentControls() const;
+    void showFormatControls(const SignatureSettingsModel::FormatControls &controls);
+    void setEnvelopedEnabled(bool enabled);
+
     struct Form;
     Form *form() const { return form_; }
     QStandardItemModel *mappingModel() const { return model_; }
@@ -51,12 +59,16 @@ protected:
 
 private:
     void retranslate();
+    void formatChecked(int format);
+    void xadesModeToggled(int mode, bool checked);
+    void buildModel();
 
     Form *form_ = nullptr;
     QStandardItemModel *model_ = nullptr;
     int timestampLevel_ = 4;
     bool settingsPage_ = false;
     bool applying_ = false;
+    SignatureSettingsModel::FormatControls shown_;
 };
 
 struct SettingsSealWidget::Form {

@@ -10,7 +10,6 @@
 
 class OVTaskParam;
 class QDialogButtonBox;
-class QGroupBox;
 class QLabel;
 class SettingsSealWidget;
 class SettingsSignatureWidget;
@@ -33,7 +32,8 @@ public:
     QModelIndex selectExtensionForFile(const QString &fileName);
     // Shows the file's format, mode, CAdES extension and timestamp level.
     void loadFileOptions(const QSharedPointer<OVTaskParam> &task);
-    // Examines the file the record names and writes the controls into it.
+    // Examines the file the record names (inputPath) and writes the controls
+    // into it; a file already signed keeps the format of its signature.
     void storeFileOptions(const QSharedPointer<OVTaskParam> &task);
     // Only the two PAdES buttons stay in the format group.
     void restrictToPades();
@@ -57,11 +57,11 @@ private:
 };
 
 struct SettingsSignatureDialog::Form {
-    QGroupBox *groupBox = nullptr;
+    QWidget *groupBox = nullptr;  // the white header band
     QLabel *labelIcon = nullptr;
     QLabel *labelTitle = nullptr;
     SettingsSignatureWidget *settingsSignatureWidget = nullptr;
     SettingsSealWidget *settingsSealWidget = nullptr;
-    QGroupBox *groupBox_2 = nullptr;
+    QWidget *groupBox_2 = nullptr;  // the footer
     QDialogButtonBox *buttonBox = nullptr;
 };

@@ -6,6 +6,7 @@
 // per-file options dialog are thin views over these functions.
 
 #include <optional>
+#include <string_view>
 
 namespace SignatureSettingsModel {
 
@@ -55,11 +56,12 @@ void tickXadesMode(FormatControls &controls, int mode);
 // The controls shown when the user enters a row (`pattern` exactly "*.PDF"
 // allows the PAdES buttons). `graphicFlag` is the GUI context's copy of the
 // graphic-variant flag that makes a PAdES row (3) show as PAdES-graphic.
-FormatControls controlsForRow(Variant variant, const FormatControls &current, const char16_t *pattern,
+FormatControls controlsForRow(Variant variant, const FormatControls &current, std::u16string_view pattern,
                               int sgnFormat, int signatureType, bool graphicFlag);
-bool isPdfPattern(const char16_t *pattern);
+bool isPdfPattern(std::u16string_view pattern);
 
-// What a row stores when the user leaves it with the format group on screen.
+// What a row stores when the user leaves it with the format group on screen;
+// also the per-file options of an ordinary document.
 struct RowValues {
     int sgnFormat = Xades;
     int signatureType = Detached;
@@ -92,10 +94,8 @@ int commitmentToStore(bool ticked, std::optional<int> itemData);
 // 6 PAdES (graphic when that button is chosen), 7 ASiC, else none.
 int formatForProtectionType(int protectionType, bool padesGraphicChosen);
 
-// Per-file options of an ordinary document from the controls: format (the
-// seal variant has no ASiC) and detached mode.
-RowValues fileOptionsFromControls(Variant variant, const FormatControls &controls);
-// The controls that show a file's stored format and mode.
+// The controls that show a file's stored format and mode (an unknown format
+// shows as XAdES, ASiC in the seal variant too).
 FormatControls controlsForFile(Variant variant, const FormatControls &current, int format, int mode);
 
 }  // namespace SignatureSettingsModel

@@ -10,6 +10,8 @@
 #include <QModelIndex>
 #include <QWidget>
 
+#include "src/qtgui/settingssignaturemodel.h"
+
 class FileExtListView;
 class QCheckBox;
 class QComboBox;
@@ -39,6 +41,12 @@ public:
     // (nothing changed) when no row has that pattern.
     QModelIndex selectExtensionForFile(const QString &fileName);
 
+    // The format group as it is now (the checked format is the one last
+    // shown), and a state to show in it.
+    SignatureSettingsModel::FormatControls currentControls() const;
+    void showFormatControls(const SignatureSettingsModel::FormatControls &controls);
+    void setEnvelopedEnabled(bool enabled);
+
     struct Form;
     Form *form() const { return form_; }
     QStandardItemModel *mappingModel() const { return model_; }
@@ -63,6 +71,9 @@ protected:
 
 private:
     void retranslate();
+    void formatChecked(int format);
+    void xadesModeToggled(int mode, bool checked);
+    void buildModel();
 
     Form *form_ = nullptr;
     QStandardItemModel *model_ = nullptr;
@@ -70,6 +81,7 @@ private:
     int commitmentCode_ = 0;
     bool settingsPage_ = false;
     bool applying_ = false;
+    SignatureSettingsModel::FormatControls shown_;
 };
 
 struct SettingsSignatureWidget::Form {

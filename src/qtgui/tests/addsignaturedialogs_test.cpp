@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
@@ -190,13 +191,17 @@ TEST_F(SignedFileWindows, EmptyListEndsTheActionWithoutAuthentication)
     }
 }
 
-TEST_F(SignedFileWindows, AddSignatureOptionsWindowIsNotThere)
+TEST_F(SignedFileWindows, AddSignatureOptionsOpenTheSignatureOptions)
 {
-    ModalAnswerer answerer;
+    QStringList opened;
+    ModalAnswerer answerer([&opened](QDialog &dialog) {
+        opened << dialog.objectName();
+        dialog.reject();
+    });
     Window<DialogAddSignature> window;
     window.buttons()->optionsButton->click();
-    ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
-    EXPECT_EQ(answerer.boxes[0].text, ctx().errorText(-20));
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    EXPECT_EQ(opened, QStringList{"SettingsSignatureDialog"});
 }
 
 TEST_F(SignedFileWindows, AddedSignaturesVerifyWithOpensslAndXmlsec)

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -289,10 +290,14 @@ TEST_F(SigningWindow, StartChecksEndTheActionWithTheirMessage)
     }
 }
 
-TEST_F(SigningWindow, OptionsNeedAFileAndTheSettingsWindowIsNotThere)
+TEST_F(SigningWindow, OptionsNeedAFileAndOpenTheFileOptions)
 {
     for (bool seal : {false, true}) {
-        ModalAnswerer answerer;
+        QStringList opened;
+        ModalAnswerer answerer([&opened](QDialog &dialog) {
+            opened << dialog.objectName();
+            dialog.reject();
+        });
         Window window(seal, {q(setup->write("a.txt", "a"))});
         window.list()->setCurrentItem(nullptr);
         window.buttons()->optionsButton->click();
@@ -303,8 +308,8 @@ TEST_F(SigningWindow, OptionsNeedAFileAndTheSettingsWindowIsNotThere)
                        : QString::fromUtf8("Wybierz plik, na rzecz którego chcesz zmienić opcje podpisu."));
         window.list()->setCurrentItem(window.list()->topLevelItem(0));
         window.buttons()->optionsButton->click();
-        ASSERT_EQ(answerer.boxes.size(), 2u);
-        EXPECT_EQ(answerer.boxes[1].text, ctx().errorText(-20));
+        EXPECT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+        EXPECT_EQ(opened, QStringList{"SettingsSignatureDialog"});
     }
 }
 

@@ -1,0 +1,160 @@
+#include "src/qtgui/settingsformatgroup.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+
+#include "src/qtgui/fileextlistview.h"
+#include "src/qtgui/guitables.h"
+
+namespace SettingsFormatGroup {
+
+using namespace SignatureSettingsModel;
+
+namespace {
+
+QRadioButton *buttonFor(const Widgets &w, int format) {
+    switch (format) {
+    case Cms: return w.cms;
+    case Smime: return w.smime;
+    case Pades: return w.pades;
+    case PadesGraphic: return w.padesGraphic;
+    case Asic: return w.asic;
+    default: return w.xades;
+    }
+}
+
+void setChecked(QAbstractButton *button, bool checked) {
+    if (!button) return;
+    const QSignalBlocker blocker(button);
+    button->setChecked(checked);
+}
+
+// A ticked XAdES mode box cannot be cleared by the user.
+void lockWhileTicked(QCheckBox *box) {
+    box->setAttribute(Qt::WA_TransparentForMouseEvents, box->isChecked());
+    box->setFocusPolicy(box->isChecked() ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+}  // namespace
+
+FormatControls read(const Widgets &w, const FormatControls &shown) {
+    FormatControls controls = shown;
+    controls.xadesEnveloping = w.xadesEnveloping->isChecked();
+    controls.xadesDetached = w.xadesDetached->isChecked();
+    controls.xadesEnveloped = w.xadesEnveloped->isChecked();
+    controls.cmsDetached = w.cmsDetached->isChecked();
+    return controls;
+}
+
+int checkedFormat(const Widgets &w) {
+    for (int format : {Cms, Smime, Pades, PadesGraphic, Asic}) {
+        if (QRadioButton *button = buttonFor(w, format); button && button != w.xades && button->isChecked())
+            return format;
+    }
+    return Xades;
+}
+
+void show(const Widgets &w, const FormatControls &c) {
+    // Auto-exclusive buttons: checking one clears the others.
+    setChecked(buttonFor(w, c.format), true);
+    setChecked(w.xadesEnveloping, c.xadesEnveloping);
+    setChecked(w.xadesDetached, c.xadesDetached);
+    setChecked(w.xadesEnveloped, c.xadesEnveloped);
+    setChecked(w.cmsDetached, c.cmsDetached);
+    for (QCheckBox *box : {w.xadesEnveloping, w.xadesDetached, w.xadesEnveloped}) lockWhileTicked(box);
+    w.pades->setEnabled(c.padesEnabled);
+    w.padesGraphic->setEnabled(c.padesEnabled);
+    w.xadesEnveloped->setEnabled(c.envelopedEnabled);
+    w.xadesGroupBox->setEnabled(xadesModesEnabled(c));
+    w.cmsGroupBox->setEnabled(cmsDetachedEnabled(c));
+    w.cmsDetached->setEnabled(cmsDetachedEnabled(c));
+    if (w.extensionCombo) {
+        const bool shown = extensionComboShown(w.variant, c);
+        w.extensionCombo->setVisible(shown);
+        w.extensionLabel->setVisible(shown);
+    }
+    if (w.base64Box) w.base64Box->setVisible(base64BoxShown(w.variant, c));
+}
+
+bool onScreen(const QWidget *widget) { return widget && widget->isVisibleTo(widget->window()) && !widget->isHidden(); }
+
+QStandardItemModel *buildModel(const SignatureMappingSet &set, QObject *parent) {
+    auto *model = new QStandardItemModel(parent);
+    for (const SignatureFileExtProfile &record : set) {
+        auto *item = new QStandardItem(record.pattern);
+        item->setData(QVariant::fromValue(record), FileExtListView::kProfileRole);
+        model->appendRow(item);
+    }
+    model->sort(0, Qt::AscendingOrder);
+    return model;
+}
+
+QList<SignatureFileExtProfile> rowRecords(const QStandardItemModel *model) {
+    QList<SignatureFileExtProfile> records;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QVariant data = model->index(row, 0).data(FileExtListView::kProfileRole);
+        records.append(data.canConvert<SignatureFileExtProfile>() ? data.value<SignatureFileExtProfile>()
+                                                                  : SignatureFileExtProfile{});
+    }
+    return records;
+}
+
+QModelIndex rowForKey(const QStandardItemModel *model, const QString &key) {
+    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, key, 1,
+                                               Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return found.isEmpty() ? QModelIndex() : found.first();
+}
+
+void retranslate(const Widgets &w, const char *context) {
+    const auto text = [context](const char *source) { return QCoreApplication::translate(context, source); };
+    w.xades->setText(text("XAdES (norma ETSI TS 101 903)"));
+    w.xades->setAccessibleName(text("XAdES"));
+    w.xadesEnveloping->setText(text("XAdES otaczający"));
+    w.xadesDetached->setText(text("XAdES w osobnym pliku"));
+    w.xadesEnveloped->setText(text("XAdES otoczony (tylko dla plików XML)"));
+    w.cms->setText(text("CAdES, CMS  (norma ETSI TS 101 733)"));
+    w.cmsDetached->setText(text("CAdES, CMS w osobnym pliku"));
+    w.smime->setText(text("CAdES, S/MIME (norma ETSI TS 101 733)"));
+    w.smime->setAccessibleName(text("CAdES, S/MIME"));
+    w.pades->setText(text("PAdES  (tylko dla plików PDF) (norma ETSI TS 102 778)"));
+    w.pades->setAccessibleName(text("PAdES  (tylko dla plików PDF)"));
+    w.padesGraphic->setText(text("PAdES  z efektem graficznym (tylko dla plików PDF) (norma ETSI TS 102 778)"));
+    w.padesGraphic->setAccessibleName(text("PAdES  z efektem graficznym (tylko dla plików PDF)"));
+    if (w.asic) {
+        w.asic->setText(text("ASiC (norma ETSI TS 102 918)"));
+        w.asic->setAccessibleName(text("ASiC"));
+    }
+}
+
+void setToolTips(const Widgets &w, const char *context) {
+    const auto text = [context](const char *source) { return QCoreApplication::translate(context, source); };
+    const QString cades = text("Format podpisu zgodny z normą ETSI TS 101 733");
+    const QString xades = text("Format podpisu zgodny z normą ETSI TS 101 903");
+    const QString pades = text("Format podpisu zgodny z normą ETSI TS 102 778");
+    w.cms->setToolTip(cades);
+    w.smime->setToolTip(cades);
+    w.xades->setToolTip(xades);
+    w.xadesEnveloping->setToolTip(xades);
+    w.xadesEnveloped->setToolTip(xades);
+    w.pades->setToolTip(pades);
+    w.padesGraphic->setToolTip(pades);
+    if (w.asic) w.asic->setToolTip(text("Format podpisu zgodny z normą ETSI TS 102 918"));
+    for (QWidget *shownInactive : std::initializer_list<QWidget *>{w.cms, w.smime, w.xadesEnveloping,
+                                                                    w.xadesEnveloped, w.pades, w.padesGraphic})
+        shownInactive->setAttribute(Qt::WA_AlwaysShowToolTips);
+    if (w.asic) w.asic->setAttribute(Qt::WA_AlwaysShowToolTips);
+}
+
+void showNoContextMessage() {
+    QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle),
+                          QCoreApplication::translate("SettingsFormatGroup", "Wystąpił błąd podczas zapisu ustawień."));
+}
+
+}  // namespace SettingsFormatGroup

@@ -1,0 +1,452 @@
+#include "src/qtgui/settingssignaturewidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <iterator>
+
+#include "src/api/orvapi.h"
+#include "src/qtgui/fileextlistview.h"
+#include "src/qtgui/guiconfig.h"
+#include "src/qtgui/orvguictx.h"
+#include "src/qtgui/settingsformatgroup.h"
+
+using namespace SignatureSettingsModel;
+
+namespace {
+
+constexpr char kContext[] = "SettingsSignatureWidget";
+
+QString formText(const char *source) { return QCoreApplication::translate(kContext, source); }
+
+template <class W>
+W *named(W *widget, const char *name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+struct Item {
+    const char *text;
+    int data;
+};
+constexpr Item kHashItems[] = {{"SHA-256", 4}, {"SHA-384", 5}, {"SHA-512", 6}};
+constexpr Item kSymItems[] = {{"AES-128", 4}, {"AES-192", 5}, {"AES-256", 6}, {"DES-EDE", 2}};
+constexpr Item kExtensionItems[] = {{".sig", 0}, {".p7m", 1}};
+constexpr Item kCommitmentItems[] = {
+    {QT_TRANSLATE_NOOP("SettingsSignatureWidget", "potwierdzenie pochodzenia (proof of origin)"), 1},
+    {QT_TRANSLATE_NOOP("SettingsSignatureWidget", "potwierdzenie otrzymania (proof of receipt)"), 2},
+    {QT_TRANSLATE_NOOP("SettingsSignatureWidget", "potwierdzenie dostarczenia (proof of delivery)"), 3},
+    {QT_TRANSLATE_NOOP("SettingsSignatureWidget", "potwierdzenie wysłania/nadania (proof of sender)"), 4},
+    {QT_TRANSLATE_NOOP("SettingsSignatureWidget", "formalne zatwierdzenie (proof of aproval)"), 5},
+    {QT_TRANSLATE_NOOP("SettingsSignatureWidget", "potwierdzenie utworzenia (proof of creation)"), 6},
+};
+
+template <std::size_t N>
+void fill(QComboBox *box, const Item (&items)[N], int current, bool translated = false) {
+    box->clear();
+    for (const Item &item : items)
+        box->addItem(translated ? formText(item.text) : QString::fromUtf8(item.text), item.data);
+    const int index = box->findData(current);
+    if (index >= 0) box->setCurrentIndex(index);
+}
+
+SettingsFormatGroup::Widgets groupOf(const SettingsSignatureWidget::Form &f) {
+    SettingsFormatGroup::Widgets w;
+    w.variant = Variant::Signature;
+    w.xades = f.xadesRadioButton;
+    w.cms = f.cmsRadioButton;
+    w.smime = f.smimeRadioButton;
+    w.pades = f.padesRadioButton;
+    w.padesGraphic = f.padesGraphicRadioButton;
+    w.asic = f.asicRadioButton;
+    w.xadesGroupBox = f.xadesGroupBox;
+    w.xadesEnveloping = f.xadesEnvelopingCheckBox;
+    w.xadesDetached = f.xadesDetachedCheckBox;
+    w.xadesEnveloped = f.xadesEnvelopedCheckBox;
+    w.cmsGroupBox = f.cmsGroupBox;
+    w.cmsDetached = f.cmsDetachedCheckBox;
+    w.extensionLabel = f.extensionLabel;
+    w.extensionCombo = f.extensionComboBox;
+    w.base64Box = f.envelopeXmlDocAsBinObjectCheckBox;
+    return w;
+}
+
+}  // namespace
+
+SettingsSignatureWidget::SettingsSignatureWidget(QWidget *parent) : QWidget(parent), form_(new Form) {
+    setObjectName(QStringLiteral("SettingsSignatureWidget"));
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
+    setLocale(QLocale(QLocale::Polish, QLocale::Poland));
+    setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; color: #222222; }"));
+    Form &f = *form_;
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    f.scrollArea = named(new QScrollArea(this), "scrollArea");
+    f.scrollArea->setFrameShape(QFrame::NoFrame);
+    f.scrollArea->setWidgetResizable(true);
+    auto *contents = named(new QWidget, "scrollAreaWidgetContents");
+    auto *column = new QVBoxLayout(contents);
+
+    // The format section: the extension list beside the options of its current row.
+    f.rozszerzenia = named(new QGroupBox(contents), "rozszerzenia");
+    f.rozszerzenia->setFlat(true);
+    auto *section = new QHBoxLayout(f.rozszerzenia);
+    f.extensionWidget = named(new QWidget(f.rozszerzenia), "extensionWidget");
+    auto *listColumn = new QVBoxLayout(f.extensionWidget);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    f.label = named(new QLabel(f.extensionWidget), "label");
+    f.listView = named(new FileExtListView(f.extensionWidget), "listView");
+    f.listView->setMinimumSize(120, 120);
+    f.listView->setMaximumWidth(160);
+    f.listView->setDropIndicatorShown(false);
+    f.addToolButton = named(new QToolButton(f.extensionWidget), "addToolButton");
+    f.addToolButton->setIcon(QIcon(QStringLiteral(":/images/images/add-48.png")));
+    f.deleteToolButton = named(new QToolButton(f.extensionWidget), "deleteToolButton");
+    f.deleteToolButton->setIcon(QIcon(QStringLiteral(":/images/images/error-48.png")));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(f.addToolButton);
+    buttons->addWidget(f.deleteToolButton);
+    buttons->addStretch();
+    listColumn->addWidget(f.label);
+    listColumn->addWidget(f.listView);
+    listColumn->addLayout(buttons);
+
+    f.w1 = named(new QWidget(f.rozszerzenia), "w1");
+    auto *options = new QVBoxLayout(f.w1);
+    options->setContentsMargins(0, 0, 0, 0);
+    f.label_2 = named(new QLabel(f.w1), "label_2");
+    f.groupBox_FormatPodpisu = named(new QGroupBox(f.w1), "groupBox_FormatPodpisu");
+    auto *formats = new QVBoxLayout(f.groupBox_FormatPodpisu);
+    f.xadesRadioButton = named(new QRadioButton(f.groupBox_FormatPodpisu), "xadesRadioButton");
+    f.xadesGroupBox = named(new QGroupBox(f.groupBox_FormatPodpisu), "xadesGroupBox");
+    f.xadesGroupBox->setStyleSheet(QStringLiteral("QGroupBox#xadesGroupBox { border: none; }"));
+    f.xadesGroupBox->setEnabled(false);
+    auto *xadesModes = new QVBoxLayout(f.xadesGroupBox);
+    xadesModes->setContentsMargins(20, 0, 0, 0);
+    f.xadesEnvelopingCheckBox = named(new QCheckBox(f.xadesGroupBox), "xadesEnvelopingCheckBox");
+    f.xadesDetachedCheckBox = named(new QCheckBox(f.xadesGroupBox), "xadesDetachedCheckBox");
+    f.xadesEnvelopedCheckBox = named(new QCheckBox(f.xadesGroupBox), "xadesEnvelopedCheckBox");
+    xadesModes->addWidget(f.xadesEnvelopingCheckBox);
+    xadesModes->addWidget(f.xadesDetachedCheckBox);
+    xadesModes->addWidget(f.xadesEnvelopedCheckBox);
+    f.cmsRadioButton = named(new QRadioButton(f.groupBox_FormatPodpisu), "cmsRadioButton");
+    f.cmsGroupBox = named(new QGroupBox(f.groupBox_FormatPodpisu), "cmsGroupBox");
+    f.cmsGroupBox->setFlat(true);
+    f.cmsGroupBox->setStyleSheet(QStringLiteral("QGroupBox#cmsGroupBox { border: none; }"));
+    auto *cmsModes = new QVBoxLayout(f.cmsGroupBox);
+    cmsModes->setContentsMargins(20, 0, 0, 0);
+    f.cmsDetachedCheckBox = named(new QCheckBox(f.cmsGroupBox), "cmsDetachedCheckBox");
+    f.cmsDetachedCheckBox->setEnabled(false);
+    cmsModes->addWidget(f.cmsDetachedCheckBox);
+    f.smimeRadioButton = named(new QRadioButton(f.groupBox_FormatPodpisu), "smimeRadioButton");
+    f.padesRadioButton = named(new QRadioButton(f.groupBox_FormatPodpisu), "padesRadioButton");
+    f.padesGraphicRadioButton = named(new QRadioButton(f.groupBox_FormatPodpisu), "padesGraphicRadioButton");
+    f.asicRadioButton = named(new QRadioButton(f.groupBox_FormatPodpisu), "asicRadioButton");
+    for (QWidget *w : std::initializer_list<QWidget *>{f.xadesRadioButton, f.xadesGroupBox, f.cmsRadioButton,
+                                                        f.cmsGroupBox, f.smimeRadioButton, f.padesRadioButton,
+                                                        f.padesGraphicRadioButton, f.asicRadioButton})
+        formats->addWidget(w);
+    options->addWidget(f.label_2);
+    options->addWidget(f.groupBox_FormatPodpisu);
+    options->addStretch();
+    section->addWidget(f.extensionWidget);
+    section->addWidget(f.w1, 1);
+    column->addWidget(f.rozszerzenia);
+
+    f.groupBox_FormaPodpisu = named(new QGroupBox(contents), "groupBox_FormaPodpisu");
+    f.groupBox_FormaPodpisu->setFlat(true);
+    f.groupBox_FormaPodpisu->setCheckable(false);
+    auto *form = new QVBoxLayout(f.groupBox_FormaPodpisu);
+    f.timestampCheckBox = named(new QCheckBox(f.groupBox_FormaPodpisu), "timestampCheckBox");
+    f.longFormCheckBox = named(new QCheckBox(f.groupBox_FormaPodpisu), "longFormCheckBox");
+    f.longFormCheckBox->setEnabled(false);
+    f.envelopeXmlDocAsBinObjectCheckBox =
+        named(new QCheckBox(f.groupBox_FormaPodpisu), "envelopeXmlDocAsBinObjectCheckBox");
+    f.useSigningCertificateV2CheckBox = named(new QCheckBox(f.groupBox_FormaPodpisu), "useSigningCertificateV2CheckBox");
+    f.addCommitmentCheckBox = named(new QCheckBox(f.groupBox_FormaPodpisu), "addCommitmentCheckBox");
+    f.commitmentComboBox = named(new QComboBox(f.groupBox_FormaPodpisu), "commitmentComboBox");
+    f.commitmentComboBox->setMinimumWidth(300);
+    auto *commitment = new QHBoxLayout;
+    commitment->addWidget(f.addCommitmentCheckBox);
+    commitment->addWidget(f.commitmentComboBox);
+    commitment->addStretch();
+    form->addWidget(f.timestampCheckBox);
+    form->addWidget(f.longFormCheckBox);
+    form->addWidget(f.envelopeXmlDocAsBinObjectCheckBox);
+    form->addWidget(f.useSigningCertificateV2CheckBox);
+    form->addLayout(commitment);
+    column->addWidget(f.groupBox_FormaPodpisu);
+
+    f.groupBox_Algorithms = named(new QGroupBox(contents), "groupBox_Algorithms");
+    f.groupBox_Algorithms->setFlat(true);
+    auto *grid = new QGridLayout(f.groupBox_Algorithms);
+    f.extensionLabel = named(new QLabel(f.groupBox_Algorithms), "extensionLabel");
+    f.extensionComboBox = named(new QComboBox(f.groupBox_Algorithms), "extensionComboBox");
+    f.hashAlgLabel = named(new QLabel(f.groupBox_Algorithms), "hashAlgLabel");
+    f.hashAlgComboBox = named(new QComboBox(f.groupBox_Algorithms), "hashAlgComboBox");
+    f.symAlgLabel = named(new QLabel(f.groupBox_Algorithms), "symAlgLabel");
+    f.symAlgComboBox = named(new QComboBox(f.groupBox_Algorithms), "symAlgComboBox");
+    grid->addWidget(f.extensionLabel, 0, 0);
+    grid->addWidget(f.extensionComboBox, 0, 1);
+    grid->addWidget(f.hashAlgLabel, 1, 0);
+    grid->addWidget(f.hashAlgComboBox, 1, 1);
+    grid->addWidget(f.symAlgLabel, 3, 0);
+    grid->addWidget(f.symAlgComboBox, 3, 1);
+    grid->setColumnStretch(2, 1);
+    column->addWidget(f.groupBox_Algorithms);
+    column->addStretch();
+    f.scrollArea->setWidget(contents);
+    outer->addWidget(f.scrollArea);
+
+    QFont bold = f.label->font();
+    bold.setBold(true);
+    f.label->setFont(bold);
+    f.label_2->setFont(bold);
+    retranslate();
+    QMetaObject::connectSlotsByName(this);
+}
+
+SettingsSignatureWidget::~SettingsSignatureWidget() {
+    delete form_;
+    form_ = nullptr;
+}
+
+void SettingsSignatureWidget::retranslate() {
+    Form &f = *form_;
+    setWindowTitle(formText("Form"));
+    f.rozszerzenia->setTitle(formText("Format i typ podpisu "));
+    f.extensionWidget->setAccessibleName(formText("Rozszerzenia"));
+    f.label->setText(formText("Rozszerzenie"));
+    f.addToolButton->setToolTip(formText("Dodaj rozszerzenie"));
+    f.deleteToolButton->setToolTip(formText("Usuń rozszerzenie"));
+    f.label_2->setText(formText("Opcje rozszerzenia"));
+    f.groupBox_FormatPodpisu->setTitle(formText("Format podpisu"));
+    SettingsFormatGroup::retranslate(groupOf(f), kContext);
+    f.timestampCheckBox->setText(formText("Dodaj znacznik czasu"));
+    f.longFormCheckBox->setText(formText("Dodaj odpowiedź OCSP"));
+    f.envelopeXmlDocAsBinObjectCheckBox->setText(
+        formText("Zakoduj base64 dokumenty xml podczas składania podpisu otaczającego XAdES"));
+    f.useSigningCertificateV2CheckBox->setText(
+        formText("Użyj atrybutu \"Wskazanie na certyfikat podpisującego\" (ang. Signing Certificate) w wersji 2"));
+    f.addCommitmentCheckBox->setText(formText("Dodaj rodzaj zobowiązania "));
+    f.groupBox_Algorithms->setTitle(formText("Algorytmy kryptograficzne"));
+    f.extensionLabel->setText(formText("Rozszerzenie"));
+    f.hashAlgLabel->setText(formText("Algorytm skrótu"));
+    f.symAlgLabel->setText(formText("Algorytm szyfrowania"));
+    for (int i = 0; i < f.commitmentComboBox->count() && i < int(std::size(kCommitmentItems)); ++i)
+        f.commitmentComboBox->setItemText(i, formText(kCommitmentItems[i].text));
+}
+
+void SettingsSignatureWidget::init(bool settingsPage) {
+    Form &f = *form_;
+    const GuiConfig &config = *guiCtx().guiConfig;
+    commitmentCode_ = config.GuiCommitmentType;
+    settingsPage_ = settingsPage;
+    setTimestampLevel(config.Timestamp);
+    SettingsFormatGroup::setToolTips(groupOf(f), kContext);
+    f.smimeRadioButton->hide();
+    fill(f.hashAlgComboBox, kHashItems, config.GuiHash);
+    f.envelopeXmlDocAsBinObjectCheckBox->hide();
+    fill(f.symAlgComboBox, kSymItems, config.GuiSym);
+    fill(f.commitmentComboBox, kCommitmentItems, commitmentCode_, true);
+    const bool ticked = commitmentTicked(commitmentCode_);
+    f.addCommitmentCheckBox->setChecked(ticked);
+    f.commitmentComboBox->setEnabled(ticked);
+    fill(f.extensionComboBox, kExtensionItems, config.GuiCadesExtenstion);
+    f.extensionComboBox->hide();
+    f.extensionLabel->hide();
+    shown_.format = SettingsFormatGroup::checkedFormat(groupOf(f));
+    buildModel();
+    f.symAlgComboBox->hide();
+    f.symAlgLabel->hide();
+    f.envelopeXmlDocAsBinObjectCheckBox->setChecked(config.GuiEnvelopeXmlDocAsBinary);
+    f.useSigningCertificateV2CheckBox->setChecked(config.SigningCertificateV2);
+}
+
+void SettingsSignatureWidget::buildModel() {
+    Form &f = *form_;
+    model_ = SettingsFormatGroup::buildModel(guiCtx().guiConfig->signatureMappings, this);
+    f.listView->setModel(model_);
+    connect(f.listView, &FileExtListView::modelDataSave, this, &SettingsSignatureWidget::onModelDataSave);
+    connect(f.listView, &FileExtListView::modelDataSet, this, &SettingsSignatureWidget::onModelDataSet);
+    connect(f.addToolButton, &QToolButton::pressed, f.listView, &FileExtListView::onAddAction);
+    connect(f.deleteToolButton, &QToolButton::pressed, f.listView, &FileExtListView::onDeleteAction);
+    if (model_->rowCount() > 0) f.listView->setCurrentIndex(model_->index(0, 0));
+    f.listView->setItemDelegate(new FileExtListViewItemDelegate(f.listView));
+}
+
+void SettingsSignatureWidget::setTimestampLevel(int level) {
+    timestampLevel_ = level;
+    const TimestampBoxes boxes = boxesForLevel(Variant::Signature, level);
+    form_->timestampCheckBox->setChecked(boxes.timestamp);
+    form_->longFormCheckBox->setEnabled(boxes.timestamp);
+    form_->longFormCheckBox->setChecked(boxes.ocsp);
+}
+
+QModelIndex SettingsSignatureWidget::selectExtensionForFile(const QString &fileName) {
+    QString key;
+    guiCtx().documentTypeKey(fileName, key);
+    QModelIndex found = SettingsFormatGroup::rowForKey(model_, key);
+    if (!found.isValid()) return model_->index(0, 0);
+    onModelDataSet(found);
+    {
+        // Entering the row through the list would store the controls into
+        // the row being left; the row is already shown.
+        const QSignalBlocker blocker(form_->listView);
+        form_->listView->setCurrentIndex(found);
+    }
+    return found;
+}
+
+SignatureSettingsModel::FormatControls SettingsSignatureWidget::currentControls() const {
+    return SettingsFormatGroup::read(groupOf(*form_), shown_);
+}
+
+void SettingsSignatureWidget::showFormatControls(const SignatureSettingsModel::FormatControls &controls) {
+    shown_ = controls;
+    SettingsFormatGroup::show(groupOf(*form_), controls);
+}
+
+void SettingsSignatureWidget::setEnvelopedEnabled(bool enabled) {
+    FormatControls controls = currentControls();
+    controls.envelopedEnabled = enabled;
+    showFormatControls(controls);
+}
+
+void SettingsSignatureWidget::formatChecked(int format) {
+    FormatControls controls = currentControls();
+    selectFormat(controls, format);
+    showFormatControls(controls);
+}
+
+void SettingsSignatureWidget::xadesModeToggled(int mode, bool checked) {
+    FormatControls controls = currentControls();
+    if (checked) tickXadesMode(controls, mode);
+    showFormatControls(controls);
+}
+
+void SettingsSignatureWidget::on_addCommitmentCheckBox_stateChanged(int state) {
+    form_->commitmentComboBox->setEnabled(state != 0);
+}
+
+void SettingsSignatureWidget::on_xadesRadioButton_toggled(bool checked) {
+    if (checked) formatChecked(Xades);
+}
+void SettingsSignatureWidget::on_cmsRadioButton_toggled(bool checked) {
+    if (checked) formatChecked(Cms);
+}
+void SettingsSignatureWidget::on_smimeRadioButton_toggled(bool checked) {
+    if (checked) formatChecked(Smime);
+}
+void SettingsSignatureWidget::on_padesRadioButton_toggled(bool checked) {
+    if (checked) formatChecked(Pades);
+}
+void SettingsSignatureWidget::on_padesGraphicRadioButton_toggled(bool checked) {
+    if (checked) formatChecked(PadesGraphic);
+}
+void SettingsSignatureWidget::on_asicRadioButton_toggled(bool checked) {
+    if (checked) formatChecked(Asic);
+}
+void SettingsSignatureWidget::on_xadesEnvelopingCheckBox_toggled(bool checked) { xadesModeToggled(Enveloping, checked); }
+void SettingsSignatureWidget::on_xadesDetachedCheckBox_toggled(bool checked) { xadesModeToggled(Detached, checked); }
+void SettingsSignatureWidget::on_xadesEnvelopedCheckBox_toggled(bool checked) { xadesModeToggled(Enveloped, checked); }
+
+void SettingsSignatureWidget::on_timestampCheckBox_toggled(bool checked) {
+    form_->longFormCheckBox->setEnabled(checked);
+    if (!checked) form_->longFormCheckBox->setChecked(false);
+}
+
+void SettingsSignatureWidget::onModelDataSet(QModelIndex &index) {
+    if (!index.isValid()) return;
+    const auto record = index.data(FileExtListView::kProfileRole).value<SignatureFileExtProfile>();
+    const std::u16string pattern = record.pattern.toStdU16String();
+    showFormatControls(controlsForRow(Variant::Signature, currentControls(), pattern, record.sgnFormat, record.signatureType,
+                                guiCtx().addGraphSign));
+}
+
+void SettingsSignatureWidget::onModelDataSave(QModelIndex &index) {
+    if (!index.isValid() || index.data(FileExtListView::kRemovingRole).toBool()) return;
+    auto record = index.data(FileExtListView::kProfileRole).value<SignatureFileExtProfile>();
+    GuiConfig &config = *guiCtx().guiConfig;
+    if (SettingsFormatGroup::onScreen(form_->groupBox_FormatPodpisu)) {
+        const RowValues row = rowFromControls(Variant::Signature, currentControls());
+        record.sgnFormat = row.sgnFormat;
+        record.signatureType = row.signatureType;
+    }
+    if (const std::optional<bool> graphic = graphicFlagAfterRow(record.sgnFormat)) config.GuiAddGraphSign = *graphic;
+    if (record.sgnFormat == Cms) config.GuiCadesExtenstion = form_->extensionComboBox->currentData().toInt();
+    model_->setData(index, QVariant::fromValue(record), FileExtListView::kProfileRole);
+}
+
+bool SettingsSignatureWidget::save() {
+    Form &f = *form_;
+    GuiConfig &config = *guiCtx().guiConfig;
+    ORVctx *const context = guiCtx().coreCtx;
+    if (settingsPage_ || SettingsFormatGroup::onScreen(f.extensionWidget)) {
+        QModelIndex current = f.listView->currentIndex();
+        onModelDataSave(current);
+    }
+    if (settingsPage_ || SettingsFormatGroup::onScreen(f.groupBox_FormaPodpisu)) {
+        timestampLevel_ = levelFromBoxes(Variant::Signature,
+                                         {f.timestampCheckBox->isChecked(), f.longFormCheckBox->isChecked()});
+        if (settingsPage_) config.Timestamp = timestampLevel_;
+    }
+    bool isInt = false;
+    const int data = f.commitmentComboBox->currentData().toInt(&isInt);
+    const int commitment =
+        commitmentToStore(f.addCommitmentCheckBox->isChecked(), isInt ? std::optional<int>(data) : std::nullopt);
+    config.GuiCommitmentType = commitment;
+    if (settingsPage_) config.GuiCadesExtenstion = f.extensionComboBox->currentData().toInt();
+    if (context) orvSetOption(context, SettingsFormatGroup::kCommitmentOption, commitment);
+
+    if (settingsPage_ || SettingsFormatGroup::onScreen(f.groupBox_Algorithms)) {
+        struct Algorithm {
+            QComboBox *box;
+            int &stored;
+            int option;
+            bool considered;
+        };
+        // The symmetric row is never on screen: only the settings page stores it.
+        const Algorithm algorithms[] = {
+            {f.symAlgComboBox, config.GuiSym, SettingsFormatGroup::kSymOption,
+             settingsPage_ || SettingsFormatGroup::onScreen(f.symAlgComboBox)},
+            {f.hashAlgComboBox, config.GuiHash, SettingsFormatGroup::kHashOption, true},
+        };
+        for (const Algorithm &algorithm : algorithms) {
+            if (!algorithm.considered || !algorithm.box->isEnabled()) continue;
+            const QVariant item = algorithm.box->currentData();
+            if (!item.isNull()) algorithm.stored = item.toInt();
+            if (!context) {
+                SettingsFormatGroup::showNoContextMessage();
+                continue;
+            }
+            if (orvSetOption(context, algorithm.option, algorithm.stored) > 10) return false;
+        }
+    }
+
+    config.emptySignatureMappings();
+    for (const SignatureFileExtProfile &record : SettingsFormatGroup::rowRecords(model_))
+        config.putSignatureMapping(record);
+    config.GuiEnvelopeXmlDocAsBinary = f.envelopeXmlDocAsBinObjectCheckBox->isChecked();
+    config.SigningCertificateV2 = f.useSigningCertificateV2CheckBox->isChecked();
+    return true;
+}
+
+void SettingsSignatureWidget::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LanguageChange && form_) retranslate();
+    QWidget::changeEvent(event);
+}
