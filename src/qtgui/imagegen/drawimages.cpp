@@ -531,6 +531,37 @@ void countersignature(QPainter &p, int s)
     pen(p, s, kYellow);
 }
 
+// A round mark with a white plus.
+void plusMark(QPainter &p, int s, const QColor &color)
+{
+    const QPointF c(s / 2.0, s / 2.0);
+    const qreal r = s * 0.44, a = r * 0.55;
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(c, r, r);
+    p.setPen(outline(Qt::white, r / 3.5));
+    p.drawLine(c + QPointF(-a, 0), c + QPointF(a, 0));
+    p.drawLine(c + QPointF(0, -a), c + QPointF(0, a));
+}
+
+// A grey cog wheel (configuration).
+void cogWheel(QPainter &p, int s)
+{
+    const QPointF c(s / 2.0, s / 2.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGrey);
+    for (int tooth = 0; tooth < 8; ++tooth) {
+        p.save();
+        p.translate(c);
+        p.rotate(tooth * 45.0);
+        p.drawRect(QRectF(-s * 0.07, -s * 0.44, s * 0.14, s * 0.2));
+        p.restore();
+    }
+    p.drawEllipse(c, s * 0.31, s * 0.31);
+    p.setBrush(Qt::white);
+    p.drawEllipse(c, s * 0.12, s * 0.12);
+}
+
 const std::vector<Image> &images()
 {
     static const std::vector<Image> list{
@@ -612,6 +643,10 @@ const std::vector<Image> &images()
         {"card.png", 48, smartCard},
         {"strzalka-dol.png", 12, [](QPainter &p, int s) { arrowHead(p, s, true); }},
         {"strzalka-prawo.png", 12, [](QPainter &p, int s) { arrowHead(p, s, false); }},
+        // The XML document types editor and the file-extension list.
+        {"add-48.png", 48, [](QPainter &p, int s) { plusMark(p, s, kGreen); }},
+        {"add-48-org-32.png", 32, [](QPainter &p, int s) { plusMark(p, s, QColor(0xf0, 0x8c, 0x1e)); }},
+        {"conf.png", 48, cogWheel},
         {"flags/pl.png", 24, [](QPainter &p, int) { stripes(p, {Qt::white, QColor(0xdc, 0x14, 0x3c)}); }},
         {"flags/en.png", 24, [](QPainter &p, int) { englishFlag(p); }},
         {"flags/uk.png", 24, [](QPainter &p, int) { stripes(p, {QColor(0x00, 0x57, 0xb7), QColor(0xff, 0xd7, 0x00)}); }},
