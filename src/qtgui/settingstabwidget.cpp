@@ -5,7 +5,10 @@
 #include <QLocale>
 
 #include "src/qtgui/settingsgeneralwidget.h"
+#include "src/qtgui/settingsimportdatawidget.h"
 #include "src/qtgui/settingspinwidget.h"
+#include "src/qtgui/settingstsllistwidget.h"
+#include "src/qtgui/tslutils.h"
 #include "src/qtgui/updatewidget.h"
 
 namespace {
@@ -64,13 +67,13 @@ void SettingsTabWidget::buildForm()
     f.proxyTab = page(new QWidget, "proxyTab");
     f.pinTab = page(new SettingsPinWidget, "pinTab");
     f.certTab = page(new QWidget, "certTab");
-    f.tslTab = page(new QWidget, "tslTab");
+    f.tslTab = page(new SettingsTSLListWidget, "tslTab");
     f.generalTab = page(new SettingsGeneralWidget, "generalTab");
     f.updateTab = page(new UpdateWidget, "updateTab");
-    f.importTab = page(new QWidget, "importTab");
-    for (QWidget *tab : {f.signatureTab, f.sealTab, f.orvSealTab, f.filesTab, f.proxyTab,
-                         static_cast<QWidget *>(f.pinTab), f.certTab, f.tslTab, static_cast<QWidget *>(f.generalTab),
-                         static_cast<QWidget *>(f.updateTab), f.importTab})
+    f.importTab = page(new SettingsImportDataWidget, "importTab");
+    const QList<QWidget *> tabs{f.signatureTab, f.sealTab, f.orvSealTab, f.filesTab, f.proxyTab, f.pinTab,
+                                f.certTab,      f.tslTab,  f.generalTab, f.updateTab, f.importTab};
+    for (QWidget *tab : tabs)
         addTab(tab, QString());
     retranslate();
     setCurrentIndex(0);
@@ -118,9 +121,17 @@ void SettingsTabWidget::revertPages()
     form_->generalTab->revertLanguage();
 }
 
-void SettingsTabWidget::onPendingActionsCanceled() {}
+void SettingsTabWidget::onPendingActionsCanceled()
+{
+    form_->tslTab->onCancelTslDownloadButton();
+    form_->tslTab->tslUtils()->waitForPool();
+}
 
-void SettingsTabWidget::onCurrentChanged(int) {}
+void SettingsTabWidget::onCurrentChanged(int index)
+{
+    if (widget(index) == form_->tslTab)
+        form_->tslTab->refreshTslLists();
+}
 
 void SettingsTabWidget::changeEvent(QEvent *event)
 {

@@ -7,7 +7,9 @@
 #include <QTabWidget>
 
 class SettingsGeneralWidget;
+class SettingsImportDataWidget;
 class SettingsPinWidget;
+class SettingsTSLListWidget;
 class UpdateWidget;
 
 class SettingsTabWidget : public QTabWidget {
@@ -53,8 +55,8 @@ struct SettingsTabWidget::Form {
     QWidget *proxyTab = nullptr;
     SettingsPinWidget *pinTab = nullptr;
     QWidget *certTab = nullptr;
-    QWidget *tslTab = nullptr;
+    SettingsTSLListWidget *tslTab = nullptr;
     SettingsGeneralWidget *generalTab = nullptr;
     UpdateWidget *updateTab = nullptr;
-    QWidget *importTab = nullptr;
+    SettingsImportDataWidget *importTab = nullptr;
 };
