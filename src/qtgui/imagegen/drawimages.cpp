@@ -392,6 +392,33 @@ void warningTriangle(QPainter &p, int s)
     p.drawPoint(QPointF(s * 0.5, s * 0.76));
 }
 
+// A cog wheel: the settings.
+void cogWheel(QPainter &p, int s)
+{
+    const QPointF centre(s / 2.0, s / 2.0);
+    const int teeth = 8;
+    QPainterPath wheel;
+    for (int i = 0; i < teeth * 2; ++i) {
+        // Alternating outer and inner radii, each held for half a step.
+        const qreal radius = (i % 2 == 0) ? s * 0.46 : s * 0.34;
+        const qreal from = (i - 0.3) * M_PI / teeth;
+        const qreal to = (i + 0.3) * M_PI / teeth;
+        const QPointF a = centre + QPointF(std::cos(from) * radius, std::sin(from) * radius);
+        const QPointF b = centre + QPointF(std::cos(to) * radius, std::sin(to) * radius);
+        if (i == 0)
+            wheel.moveTo(a);
+        else
+            wheel.lineTo(a);
+        wheel.lineTo(b);
+    }
+    wheel.closeSubpath();
+    wheel.addEllipse(centre, s * 0.14, s * 0.14);
+    wheel.setFillRule(Qt::OddEvenFill);
+    p.setPen(outline(kBlue.darker(130), s / 28.0));
+    p.setBrush(kLightBlue);
+    p.drawPath(wheel);
+}
+
 // A document under a magnifying glass.
 void shownDocument(QPainter &p, int s)
 {
@@ -560,6 +587,8 @@ const std::vector<Image> &images()
         {"clock_yellow.png", 32, [](QPainter &p, int s) { clock(p, s, kYellow); }},
         {"clock_red.png", 32, [](QPainter &p, int s) { clock(p, s, kRed); }},
         {"cert-42.png", 42, certificate},
+        // The settings dialog's header.
+        {"conf.png", 42, cogWheel},
         // The token windows: the token choice's header and rows, the readers of the token tree.
         {"card-blue.png", 48, smartCard},
         {"smartcard.png", 48, smartCard},
