@@ -99,6 +99,8 @@ SettingsProxyWidget::SettingsProxyWidget(QWidget *parent)
 
 SettingsProxyWidget::~SettingsProxyWidget()
 {
+    // The edits go with the page; the typed password does not outlive it.
+    wipeSecretEntry(*form_->proxyPasswordLineEdit);
     delete remembered_;
     remembered_ = nullptr;
     delete form_;
