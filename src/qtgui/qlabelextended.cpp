@@ -90,6 +90,8 @@ void QLabelExtended::passToGrandparent(QEvent *event)
     QObject *grandparent = parent ? parent->parentWidget() : nullptr;
     if (grandparent)
         grandparent->event(event);
+    // Handled here: no second delivery through the parents.
+    event->accept();
 }
 
 void QLabelExtended::mousePressEvent(QMouseEvent *event)
