@@ -247,7 +247,9 @@ void PlacementPageView::mouseMoveEvent(QMouseEvent *event)
         const int dx = dirX > 0 ? std::max(d.x(), 0) : (dirX < 0 ? std::min(d.x(), 0) : 0);
         const int dy = dirY > 0 ? std::max(d.y(), 0) : (dirY < 0 ? std::min(d.y(), 0) : 0);
         if (dirX != 0 || dirY != 0) {
-            move(QPoint(dx, dy), true, pos);
+            // Only a selection drag scrolls and widens the selection.
+            if (label->pressed)
+                move(QPoint(dx, dy), true, pos);
             return;
         }
         if (label->hasPixmap() && label->pressed) {

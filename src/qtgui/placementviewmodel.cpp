@@ -66,7 +66,7 @@ int PlacementViewModel::scaledHeight(int height, int level)
 
 int PlacementViewModel::zoomInLevel(int level, double available, int imageHeight)
 {
-    if (imageHeight <= 0 || !(available > imageHeight))
+    if (imageHeight <= 0 || !std::isfinite(available) || !(available > imageHeight))
         return level;
     const double r = available / imageHeight;
     while (r >= scale(level + 1))

@@ -366,6 +366,16 @@ TEST_F(PlacementPageViewTest, DragBeyondRightEdgeScrollsAndWidens)
     expectShowsWindow(*window);
     sendMouse(label, QEvent::MouseButtonRelease, {420, 260}, Qt::LeftButton, Qt::NoButton);
 
+    // A left drag on the window's own background beyond the view leaves the
+    // page and the selection alone.
+    const QRect released = label->rubberBand->geometry();
+    sendMouse(window.get(), QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(window.get(), QEvent::MouseMove, {window->width() - 5, 10}, Qt::NoButton, Qt::LeftButton);
+    sendMouse(window.get(), QEvent::MouseMove, {window->width() - 2, 10}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(view.model().windowOffset(size).x, scrolled.x);
+    EXPECT_EQ(label->rubberBand->geometry(), released);
+    sendMouse(window.get(), QEvent::MouseButtonRelease, {window->width() - 2, 10}, Qt::LeftButton, Qt::NoButton);
+
     // A right drag moves the page with the mouse.
     sendMouse(label, QEvent::MouseButtonPress, {200, 200}, Qt::RightButton, Qt::RightButton);
     sendMouse(label, QEvent::MouseMove, {180, 190}, Qt::NoButton, Qt::RightButton);

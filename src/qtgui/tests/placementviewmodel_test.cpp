@@ -37,6 +37,7 @@ TEST(PlacementViewModel, FitLevelsForAvailableHeight)
         {80, 100, 0},      // lower: unchanged
         {200, 100, 3},     // 1.953 <= 2 < 2.441
         {140, 0, 0},       // no image
+        {HUGE_VAL, 100, 0},  // no end
     };
     for (const In &r : ins)
         EXPECT_EQ(M::zoomInLevel(0, r.available, r.height), r.level) << r.available << "/" << r.height;
