@@ -112,7 +112,9 @@ bool PlacementPageView::showPageImage(const QString &path, double availableHeigh
         level = PlacementViewModel::zoomOutLevel(0, maxHeight, base.height());
 
     QImage fitted = base;
-    if (level != 0 && !loadLevelImage(level, fitted)) {
+    if (level < 0) {
+        fitted = base.scaledToHeight(PlacementViewModel::scaledHeight(base.height(), level), Qt::SmoothTransformation);
+    } else if (level > 0 && !loadLevelImage(level, fitted)) {
         level = 0;
         fitted = base;
     }
