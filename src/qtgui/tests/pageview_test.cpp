@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
@@ -189,7 +191,8 @@ QRect darkBox(const QImage &image)
     QRect box;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) == 255 && qGray(image.pixel(x, y)) < 40)
+            if (qAlpha(image.pixel(x, y)) == 255 && qRed(image.pixel(x, y)) < 60 && qGreen(image.pixel(x, y)) < 60 &&
+                qBlue(image.pixel(x, y)) < 60)
                 box |= QRect(x, y, 1, 1);
     return box;
 }
@@ -272,6 +275,10 @@ TEST_F(PlacementPageViewTest, KeysAndZoomButtonsMoveOnlyAboveFit)
     view.zoomOut();
     EXPECT_EQ(view.model().zoomLevel, 0);
     EXPECT_EQ(window->labelImage->pixmap(Qt::ReturnByValue).cacheKey(), fitted);
+    sendMouse(window->labelImage, QEvent::MouseButtonPress, {200, 200}, Qt::RightButton, Qt::RightButton);
+    sendMouse(window->labelImage, QEvent::MouseMove, {150, 150}, Qt::NoButton, Qt::RightButton);
+    sendMouse(window->labelImage, QEvent::MouseButtonRelease, {150, 150}, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(window->labelImage->pixmap(Qt::ReturnByValue).cacheKey(), fitted);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     EXPECT_FALSE(view.keyPressEvent(&escape));
 
@@ -305,38 +312,55 @@ TEST_F(PlacementPageViewTest, KeysAndZoomButtonsMoveOnlyAboveFit)
     expectShowsWindow(*window);
 }
 
+// A rectangle drawn around the page's square at a zoomed level keeps
+// enclosing it back at the fit level: its size on the screen shrinks by
+// 1.25 per level, the stored size does not change. Rows: a page fitted at
+// level 0 (lower and narrower than the view) and one fitted at level -4.
 TEST_F(PlacementPageViewTest, SelectionStaysOverThePageSpotAcrossZoom)
 {
-    auto window = open(500, 600);
-    PlacementPageView &view = *window->view;
-    QSignalSpy selection(&view, &PlacementPageView::selectionChanged);
-    view.zoomIn();
-    view.zoomIn();
-    const QRect square = darkBox(shown(*window));
-    ASSERT_TRUE(square.isValid());
-    drag(window->labelImage, square.topLeft() - QPoint(4, 4), square.bottomRight() + QPoint(4, 4));
-    ASSERT_FALSE(selection.isEmpty());
-    EXPECT_TRUE(selection.last().at(0).toBool());
-    const QRect band2 = window->labelImage->rubberBand->geometry();
-    const double areaWidth = view.model().areaWidth;
-    EXPECT_NEAR(areaWidth, band2.width() / 1.5625, 1e-9);
+    struct Row {
+        int width, height, fit, steps, ups;  // ups: window moved up first
+    } rows[] = {{500, 600, 0, 2, 2}, {500, 240, -4, 1, 0}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.height);
+        auto window = open(r.width, r.height);
+        PlacementPageView &view = *window->view;
+        ASSERT_EQ(view.model().fitLevel, r.fit);
+        QSignalSpy selection(&view, &PlacementPageView::selectionChanged);
+        for (int i = 0; i < r.steps; ++i)
+            view.zoomIn();
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+        for (int i = 0; i < r.ups; ++i)
+            view.keyPressEvent(&up);
+        expectShowsWindow(*window);
+        const QRect square = darkBox(shown(*window));
+        ASSERT_TRUE(square.isValid());
+        ASSERT_GT(square.top(), 4);  // wholly in the window
+        drag(window->labelImage, square.topLeft() - QPoint(4, 4), square.bottomRight() + QPoint(4, 4));
+        ASSERT_FALSE(selection.isEmpty());
+        EXPECT_TRUE(selection.last().at(0).toBool());
+        const QRect zoomed = window->labelImage->rubberBand->geometry();
+        const double shrink = std::pow(1.25, r.steps);
+        const double areaWidth = view.model().areaWidth;
+        EXPECT_NEAR(areaWidth, zoomed.width() / PlacementViewModel::scale(r.fit + r.steps), 1e-9);
 
-    view.zoomOut();
-    view.zoomOut();
-    EXPECT_EQ(view.model().zoomLevel, 0);
-    EXPECT_DOUBLE_EQ(view.model().areaWidth, areaWidth);
-    const QRect band0 = window->labelImage->rubberBand->geometry();
-    EXPECT_NEAR(band0.width(), band2.width() / 1.5625, 1);
-    EXPECT_NEAR(band0.height(), band2.height() / 1.5625, 1);
-    const QRect square0 = darkBox(shown(*window));
-    EXPECT_TRUE(band0.adjusted(-1, -1, 1, 1).contains(square0)) << band0.x() << "," << band0.y();
-    EXPECT_NEAR(band0.x(), square0.x() - 4 / 1.5625, 2);
+        for (int i = 0; i < r.steps; ++i)
+            view.zoomOut();
+        EXPECT_EQ(view.model().zoomLevel, r.fit);
+        EXPECT_DOUBLE_EQ(view.model().areaWidth, areaWidth);
+        const QRect fitted = window->labelImage->rubberBand->geometry();
+        EXPECT_NEAR(fitted.width(), zoomed.width() / shrink, 1);
+        EXPECT_NEAR(fitted.height(), zoomed.height() / shrink, 1);
+        const QRect square0 = darkBox(shown(*window));
+        EXPECT_TRUE(fitted.adjusted(-1, -1, 1, 1).contains(square0)) << fitted.x() << "," << fitted.y();
+        EXPECT_NEAR(fitted.x(), square0.x() - 4 / shrink, 2);
 
-    // The window resized: fitted again, the selection over the same spot.
-    window->resize(window->width() + 40, window->height() + 40);
-    QApplication::processEvents();
-    const QRect afterResize = window->labelImage->rubberBand->geometry();
-    EXPECT_TRUE(afterResize.adjusted(-1, -1, 1, 1).contains(darkBox(shown(*window))));
+        // The window resized: fitted again, the selection over the same spot.
+        window->resize(window->width() + 40, window->height() + 40);
+        QApplication::processEvents();
+        const QRect afterResize = window->labelImage->rubberBand->geometry();
+        EXPECT_TRUE(afterResize.adjusted(-1, -1, 1, 1).contains(darkBox(shown(*window))));
+    }
 }
 
 TEST_F(PlacementPageViewTest, DragBeyondRightEdgeScrollsAndWidens)
