@@ -2,7 +2,9 @@
 // visible window over a zoomed page and keeps the selection rectangle over the
 // same spot of the page. The window owns the QLabelExtended (`labelImage`)
 // and forwards its event handlers here; the label passes its mouse events to
-// the window, so positions are in the label's coordinates.
+// the window, so positions are in the label's coordinates. The view sets the
+// label's alignment, watches its resizes and connects its areaChanged; the
+// window enables OK (and apply-for-all) from selectionChanged.
 #pragma once
 
 #include "placementviewmodel.h"
