@@ -181,6 +181,10 @@ TEST_F(PageViewLabel, CursorOverLabelAndPage)
     sendMouse(label, QEvent::MouseMove, {150, 250}, Qt::NoButton, Qt::RightButton);
     EXPECT_EQ(label->cursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(label->cursor().hotSpot(), QPoint(16, 16));
+    const QImage arrows = label->cursor().pixmap().toImage();
+    EXPECT_EQ(arrows.size(), QSize(32, 32));
+    EXPECT_EQ(qAlpha(arrows.pixel(0, 0)), 0);
+    EXPECT_GT(qAlpha(arrows.pixel(16, 16)), 0);  // drawn from the move image
     sendMouse(label, QEvent::MouseMove, {150, 250}, Qt::NoButton, Qt::LeftButton | Qt::RightButton);
     EXPECT_EQ(label->cursor().shape(), Qt::CrossCursor);
 }
