@@ -25,6 +25,7 @@
 #include "certstore/certstore.h"
 #include "registry/registry.h"
 #include "src/api/orvapi.h"
+#include "src/api/orvpin.h"
 #include "src/api/tests/verifypki.h"
 #include "src/engine/orvprofile.h"
 #include "src/qtgui/carddiagnosticactionsmodel.h"
@@ -37,6 +38,7 @@
 #include "src/qtgui/settingsusercertificatemodel.h"
 #include "src/qtgui/settingsusercertificatewidget.h"
 #include "src/qtgui/tests/modalanswerer.h"
+#include "src/qtgui/tests/signerregistry.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "testcsp_setup.h"
 #include "testsupport/qt/qttestapp.h"
@@ -471,6 +473,111 @@ TEST_F(SettingsUserCertificatePage, RegistersThroughTheProviders)
         EXPECT_EQ(stored, registered ? std::vector<std::vector<std::uint8_t>>{signer.der}
                                      : std::vector<std::vector<std::uint8_t>>{});
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A key-file profile over a PKCS#12 file made by openssl.
+class SettingsUserCertificateKeyFile : public ::testing::Test {
+protected:
+    static constexpr const char *kProfile = "Plik";
+    static constexpr const char *kPassword = "haslo-pliku";
+
+    void SetUp() override
+    {
+        EnsureTestApplication();
+        if (!signingsetup::unavailable().empty())
+            GTEST_SKIP() << signingsetup::unavailable();
+        extra();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        setup.reset();
+    }
+    // The profile's key file holds `holder`'s key and certificate and the
+    // intermediate authority; the context is built on it, and with
+    // `authenticate` the file is opened with its password.
+    void useKeyFile(const verifypki::Issued &holder, bool authenticate)
+    {
+        page.reset();
+        setup.reset();
+        signingsetup::Options options;
+        options.authenticated = false;
+        setup = std::make_unique<SigningSetup>(options);
+        OrvGuiCtx &ctx = setup->context();
+        ctx.deinit(false);
+        orvDeinit(ctx.baseCtx);
+        ctx.baseCtx = nullptr;
+
+        SignerRegistry &registry = setup->registry();
+        registry.settings(kProfile, false);
+        registry.profile(kProfile);
+        orvalis::test::runChecked({"openssl", "pkcs12", "-export", "-inkey", holder.keyPem.string(), "-in",
+                                   holder.certPem.string(), "-certfile", signingsetup::pki().ca.certPem.string(),
+                                   "-passout", std::string("pass:") + kPassword, "-out",
+                                   registry.root.file(std::string(kProfile) + ".p12").string()});
+        ASSERT_TRUE(ctx.load());
+        ASSERT_TRUE(ctx.readProfile(true));
+        ASSERT_TRUE(ctx.initCore());
+        if (authenticate) {
+            ASSERT_EQ(orvStorePINUtf8(ctx.coreCtx, ORV_PIN_SIGN, kPassword), 0);
+            ASSERT_EQ(orvAuthenticateEx(ctx.coreCtx, 0), 0);
+        }
+        // The authentication before an action is taken as done.
+        ctx.authenticated = true;
+        page = std::make_unique<SettingsUserCertificateWidget>(nullptr);
+    }
+
+    std::unique_ptr<SigningSetup> setup;
+    std::unique_ptr<SettingsUserCertificateWidget> page;
+};
+
+// The user's certificate is listed only when valid now and allowed to sign.
+TEST_F(SettingsUserCertificateKeyFile, ListsOnlyValidSigningCertificates)
+{
+    const struct {
+        const char *what;
+        const verifypki::Issued &holder;
+        bool listed;
+    } cases[] = {
+        {"signer", signingsetup::signer(), true},
+        {"expired", extra().expired, false},
+        {"encipherment only", extra().encipherOnly, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        useKeyFile(c.holder, true);
+        ModalAnswerer answers;
+        page->form()->loadButton->click();
+        EXPECT_TRUE(answers.boxes.empty()) << answers.texts();
+        std::vector<std::vector<std::uint8_t>> listed;
+        for (const CertificateDesc &record : page->model().records)
+            listed.push_back(record.certificateDer);
+        EXPECT_EQ(listed, c.listed ? std::vector<std::vector<std::uint8_t>>{c.holder.der}
+                                   : std::vector<std::vector<std::uint8_t>>{});
+        EXPECT_EQ(page->form()->certificateTreeWidget->topLevelItemCount(), c.listed ? 1 : 0);
+        EXPECT_EQ(page->form()->exportButton->isEnabled(), c.listed);
+    }
+}
+
+// An engine error while reading the user's certificates: the box with the
+// token text and the code, nothing listed.
+TEST_F(SettingsUserCertificateKeyFile, EngineErrorIsShown)
+{
+    useKeyFile(signingsetup::signer(), false);
+    ModalAnswerer answers;
+    page->form()->loadButton->click();
+    ASSERT_EQ(answers.boxes.size(), 1u) << answers.texts();
+    EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(answers.boxes[0].title, utf8("Orvalis Signature"));
+    EXPECT_TRUE(answers.boxes[0].text.startsWith(utf8("Nie można wczytać certyfikatu użytkownika.\nKod błędu: ")))
+        << answers.texts();
+    EXPECT_TRUE(page->model().records.empty());
+    EXPECT_EQ(page->form()->certificateTreeWidget->topLevelItemCount(), 0);
+    EXPECT_FALSE(page->form()->exportButton->isEnabled());
 }
 
 }  // namespace
