@@ -2,6 +2,7 @@
 // saving, the ways of closing, and the main window's button that opens it.
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -11,14 +12,18 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
 #include "src/qtgui/languages.h"
 #include "src/qtgui/orvalismaindialog.h"
 #include "src/qtgui/settingsdialog.h"
+#include "src/qtgui/settingsfileswidget.h"
 #include "src/qtgui/settingsgeneralwidget.h"
 #include "src/qtgui/settingspinwidget.h"
+#include "src/qtgui/settingsproxywidget.h"
 #include "src/qtgui/settingstabwidget.h"
 #include "src/qtgui/tests/settingstest.h"
 #include "src/qtgui/updatewidget.h"
@@ -109,6 +114,67 @@ TEST_F(SettingsDialogTest, SavingWritesTheSettingsOnceAllPagesSaved)
     EXPECT_EQ(registry->userSettingNumber("GuiCheckUpdate"), 0);
     EXPECT_EQ(registry->userSettingNumber("GuiPinQueryType"), 2);
     EXPECT_EQ(registry->userSettingNumber("GuiKeepPinMinutes"), 25);
+}
+
+TEST_F(SettingsDialogTest, ABadProxyPortSavesNoPage)
+{
+    const int storedType = config().pinQueryType;
+    SettingsDialog dialog(nullptr);
+    SettingsTabWidget::Form &f = pages(dialog);
+    SettingsProxyWidget::Form &proxy = *f.proxyTab->form();
+    proxy.useSystemCheckBox->setChecked(false);
+    proxy.useProxyCheckBox->setChecked(true);
+    proxy.proxyAddressLineEdit->setText(QStringLiteral("proxy.example"));
+    proxy.proxyPortLineEdit->setText(QStringLiteral("65536"));
+    f.updateTab->form()->checkAtStartCheckBox->setChecked(false);
+    f.pinTab->form()->askPinRadioButton->click();
+    chooseLanguage(dialog, "en");
+    f.filesTab->form()->protPathCheckBox->setChecked(true);
+    f.filesTab->form()->protectPathLineEdit->setText(QString::fromStdString((registry->root.file("wyniki")).string()));
+
+    dialog.form()->saveButton->click();
+    ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+    EXPECT_EQ(answerer.boxes[0].text, QStringLiteral("Niepoprawne ustawienia proxy!"));
+    // Nothing reached GuiConfig, the registry or the folders.
+    EXPECT_TRUE(config().GuiCheckUpdate);
+    EXPECT_EQ(config().pinQueryType, storedType);
+    EXPECT_FALSE(config().useProtFilesOutDirectory);
+    EXPECT_FALSE(std::filesystem::exists(registry->root.file("wyniki")));
+    EXPECT_EQ(f.generalTab->savedLanguageCode(), config().language);
+    EXPECT_NE(registry->userSettingNumber("GuiCheckUpdate"), 0);
+}
+
+TEST_F(SettingsDialogTest, AFolderThatCannotBeMadeStopsTheWriteButLaterPagesSaved)
+{
+    // A folder below a plain file cannot be made.
+    std::ofstream(registry->root.file("plik")) << "x";
+    SettingsDialog dialog(nullptr);
+    SettingsTabWidget::Form &f = pages(dialog);
+    f.filesTab->form()->protPathCheckBox->setChecked(true);
+    f.filesTab->form()->protectPathLineEdit->setText(
+        QString::fromStdString((registry->root.file("plik") / "wyniki").string()));
+    f.updateTab->form()->checkAtStartCheckBox->setChecked(false);
+    f.pinTab->form()->askPinRadioButton->click();
+    chooseLanguage(dialog, "en");
+
+    dialog.form()->saveButton->click();
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    EXPECT_FALSE(config().useProtFilesOutDirectory);
+    // The pages after the failed one have saved into GuiConfig ...
+    EXPECT_FALSE(config().GuiCheckUpdate);
+    EXPECT_EQ(config().pinQueryType, 1);
+    EXPECT_EQ(f.generalTab->savedLanguageCode(), QStringLiteral("en"));
+    // ... but GuiConfig was not written; only the PIN page's own write went through.
+    EXPECT_NE(registry->userSettingNumber("GuiCheckUpdate"), 0);
+    EXPECT_EQ(registry->userSettingNumber("GuiPinQueryType"), 1);
+
+    // Once the folder can be made, the next save writes everything.
+    f.filesTab->form()->protectPathLineEdit->setText(QString::fromStdString(registry->root.file("wyniki").string()));
+    dialog.form()->saveButton->click();
+    ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+    EXPECT_EQ(answerer.boxes[0].text, QStringLiteral("Ustawienia zostały zapisane"));
+    EXPECT_TRUE(std::filesystem::is_directory(registry->root.file("wyniki")));
+    EXPECT_EQ(registry->userSettingNumber("GuiCheckUpdate"), 0);
 }
 
 TEST_F(SettingsDialogTest, ClosingWithoutSavingRestoresTheLanguage)
