@@ -37,7 +37,9 @@ int smallScreen(SettingsDialog &dialog)
         std::fprintf(stderr, "the dialog does not fit the screen\n");
         return 1;
     }
-    return 0;
+    SettingsTabWidget *tabs = dialog.form()->settingsWidget;
+    tabs->setCurrentWidget(tabs->form()->pinTab);
+    return KeepScreenshot(dialog, SCREENSHOT_DIR, "settings-dialog-small-screen") ? 0 : 1;
 }
 
 }  // namespace
