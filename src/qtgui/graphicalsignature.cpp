@@ -4,22 +4,20 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QTextStream>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "file/cachefolder.h"
 #include "src/pdf/pdfsigappctx.h"
 #include "src/qtgui/engineholders.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
+#include "src/qtgui/visiblesignatureoptions.h"
 
 namespace {
 
@@ -38,18 +36,11 @@ struct AppearanceOptions {
 AppearanceOptions readAppearanceOptions()
 {
     AppearanceOptions options;
-    const std::string folder = orvalis::platform::orvalisCacheFolder();
-    if (folder.empty())
+    VisibleSignatureOptions stored;
+    if (!VisibleSignatureOptions::read(VisibleSignatureOptions::filePath(), stored))
         return options;
-    QFile file(QString::fromStdString(folder) + QStringLiteral("/Options.txt"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return options;
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    if (!in.atEnd())
-        options.graphicPath = in.readLine();
-    if (!in.atEnd())
-        options.captionBesideGraphic = in.readLine() == QLatin1String("true");
+    options.graphicPath = stored.logo;
+    options.captionBesideGraphic = stored.text;
     return options;
 }
 
