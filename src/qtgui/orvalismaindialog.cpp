@@ -21,6 +21,7 @@
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/programinfo.h"
+#include "src/qtgui/settingsdialog.h"
 #include "src/qtgui/updatecheck.h"
 
 namespace {
@@ -276,7 +277,9 @@ void OrvalisMainDialog::on_cardsOperationsButton_clicked() { switchView(2); }
 void OrvalisMainDialog::show_settings()
 {
     setCursor(Qt::WaitCursor);
-    // The settings dialog is not part of this program yet: nothing opens.
+    SettingsDialog dialog(this);
+    connect(&dialog, &SettingsDialog::languageChanged, this, &OrvalisMainDialog::onLanguageChanged);
+    dialog.run();
     setCursor(Qt::ArrowCursor);
     form_->buttonsWidget->showView(form_->buttonsWidget->currentView());
 }

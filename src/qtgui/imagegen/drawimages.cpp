@@ -392,6 +392,33 @@ void warningTriangle(QPainter &p, int s)
     p.drawPoint(QPointF(s * 0.5, s * 0.76));
 }
 
+// A cog wheel: the settings.
+void cogWheel(QPainter &p, int s)
+{
+    const QPointF centre(s / 2.0, s / 2.0);
+    const int teeth = 8;
+    QPainterPath wheel;
+    for (int i = 0; i < teeth * 2; ++i) {
+        // Alternating outer and inner radii, each held for half a step.
+        const qreal radius = (i % 2 == 0) ? s * 0.46 : s * 0.34;
+        const qreal from = (i - 0.3) * M_PI / teeth;
+        const qreal to = (i + 0.3) * M_PI / teeth;
+        const QPointF a = centre + QPointF(std::cos(from) * radius, std::sin(from) * radius);
+        const QPointF b = centre + QPointF(std::cos(to) * radius, std::sin(to) * radius);
+        if (i == 0)
+            wheel.moveTo(a);
+        else
+            wheel.lineTo(a);
+        wheel.lineTo(b);
+    }
+    wheel.closeSubpath();
+    wheel.addEllipse(centre, s * 0.14, s * 0.14);
+    wheel.setFillRule(Qt::OddEvenFill);
+    p.setPen(outline(kBlue.darker(130), s / 28.0));
+    p.setBrush(kLightBlue);
+    p.drawPath(wheel);
+}
+
 // A document under a magnifying glass.
 void shownDocument(QPainter &p, int s)
 {
@@ -504,6 +531,37 @@ void countersignature(QPainter &p, int s)
     pen(p, s, kYellow);
 }
 
+// A round mark with a white plus.
+void plusMark(QPainter &p, int s, const QColor &color)
+{
+    const QPointF c(s / 2.0, s / 2.0);
+    const qreal r = s * 0.44, a = r * 0.55;
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(c, r, r);
+    p.setPen(outline(Qt::white, r / 3.5));
+    p.drawLine(c + QPointF(-a, 0), c + QPointF(a, 0));
+    p.drawLine(c + QPointF(0, -a), c + QPointF(0, a));
+}
+
+// A grey cog wheel (configuration).
+void cogWheel(QPainter &p, int s)
+{
+    const QPointF c(s / 2.0, s / 2.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGrey);
+    for (int tooth = 0; tooth < 8; ++tooth) {
+        p.save();
+        p.translate(c);
+        p.rotate(tooth * 45.0);
+        p.drawRect(QRectF(-s * 0.07, -s * 0.44, s * 0.14, s * 0.2));
+        p.restore();
+    }
+    p.drawEllipse(c, s * 0.31, s * 0.31);
+    p.setBrush(Qt::white);
+    p.drawEllipse(c, s * 0.12, s * 0.12);
+}
+
 const std::vector<Image> &images()
 {
     static const std::vector<Image> list{
@@ -529,6 +587,8 @@ const std::vector<Image> &images()
         {"clock_yellow.png", 32, [](QPainter &p, int s) { clock(p, s, kYellow); }},
         {"clock_red.png", 32, [](QPainter &p, int s) { clock(p, s, kRed); }},
         {"cert-42.png", 42, certificate},
+        // The settings dialog's header.
+        {"conf.png", 42, cogWheel},
         // The token windows: the token choice's header and rows, the readers of the token tree.
         {"card-blue.png", 48, smartCard},
         {"smartcard.png", 48, smartCard},
@@ -583,6 +643,10 @@ const std::vector<Image> &images()
         {"card.png", 48, smartCard},
         {"strzalka-dol.png", 12, [](QPainter &p, int s) { arrowHead(p, s, true); }},
         {"strzalka-prawo.png", 12, [](QPainter &p, int s) { arrowHead(p, s, false); }},
+        // The XML document types editor and the file-extension list.
+        {"add-48.png", 48, [](QPainter &p, int s) { plusMark(p, s, kGreen); }},
+        {"add-48-org-32.png", 32, [](QPainter &p, int s) { plusMark(p, s, QColor(0xf0, 0x8c, 0x1e)); }},
+        {"conf.png", 48, cogWheel},
         {"flags/pl.png", 24, [](QPainter &p, int) { stripes(p, {Qt::white, QColor(0xdc, 0x14, 0x3c)}); }},
         {"flags/en.png", 24, [](QPainter &p, int) { englishFlag(p); }},
         {"flags/uk.png", 24, [](QPainter &p, int) { stripes(p, {QColor(0x00, 0x57, 0xb7), QColor(0xff, 0xd7, 0x00)}); }},

@@ -1,0 +1,130 @@
+#include "src/qtgui/settingstabwidget.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLocale>
+
+#include "src/qtgui/settingsgeneralwidget.h"
+#include "src/qtgui/settingspinwidget.h"
+#include "src/qtgui/updatewidget.h"
+
+namespace {
+
+QString formText(const char *source)
+{
+    return QCoreApplication::translate("SettingsTabWidget", source);
+}
+
+constexpr const char kTabBarStyle[] =
+    "QTabBar::tab { min-height: 28px; padding: 0px 10px; margin-right: 1px; color: black;"
+    " border: 1px solid #a0a0a0; border-bottom: none;"
+    " border-top-left-radius: 6px; border-top-right-radius: 6px;"
+    " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f6f6f6, stop:1 #d2d2d2); }"
+    "QTabBar::tab:hover { color: white;"
+    " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #709ccf, stop:1 #2769a0); }"
+    "QTabBar::tab:selected { color: black; background: white; }";
+
+template <class W>
+W *page(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+}  // namespace
+
+SettingsTabWidget::SettingsTabWidget(QWidget *parent) : QTabWidget(parent), form_(new Form)
+{
+    buildForm();
+    connect(form_->generalTab, &SettingsGeneralWidget::languageChanged, this, &SettingsTabWidget::languageChanged);
+    connect(this, &QTabWidget::currentChanged, this, &SettingsTabWidget::onCurrentChanged);
+}
+
+SettingsTabWidget::~SettingsTabWidget()
+{
+    delete form_;
+    form_ = nullptr;
+}
+
+void SettingsTabWidget::buildForm()
+{
+    Form &f = *form_;
+    setObjectName(QStringLiteral("SettingsTabWidget"));
+    resize(787, 699);
+    setMinimumSize(460, 410);
+    setLocale(QLocale(QLocale::Polish, QLocale::Poland));
+    setIconSize(QSize(32, 32));
+    setStyleSheet(QString::fromLatin1(kTabBarStyle));
+
+    // Each page loads its values as it is built.
+    f.signatureTab = page(new QWidget, "signatureTab");
+    f.sealTab = page(new QWidget, "sealTab");
+    f.orvSealTab = page(new QWidget, "orvSealTab");
+    f.filesTab = page(new QWidget, "filesTab");
+    f.proxyTab = page(new QWidget, "proxyTab");
+    f.pinTab = page(new SettingsPinWidget, "pinTab");
+    f.certTab = page(new QWidget, "certTab");
+    f.tslTab = page(new QWidget, "tslTab");
+    f.generalTab = page(new SettingsGeneralWidget, "generalTab");
+    f.updateTab = page(new UpdateWidget, "updateTab");
+    f.importTab = page(new QWidget, "importTab");
+    for (QWidget *tab : {f.signatureTab, f.sealTab, f.orvSealTab, f.filesTab, f.proxyTab,
+                         static_cast<QWidget *>(f.pinTab), f.certTab, f.tslTab, static_cast<QWidget *>(f.generalTab),
+                         static_cast<QWidget *>(f.updateTab), f.importTab})
+        addTab(tab, QString());
+    retranslate();
+    setCurrentIndex(0);
+    QMetaObject::connectSlotsByName(this);
+}
+
+void SettingsTabWidget::retranslate()
+{
+    static const char *const kTabTexts[] = {
+        QT_TRANSLATE_NOOP("SettingsTabWidget", "Podpisywanie"),
+        QT_TRANSLATE_NOOP("SettingsTabWidget", "Pieczętowanie"),
+        QT_TRANSLATE_NOOP("SettingsTabWidget", "OrvSeal "),
+        QT_TRANSLATE_NOOP("SettingsTabWidget", "Pliki"),
+        QT_TRANSLATE_NOOP("SettingsTabWidget", "Proxy"),
+        QT_TRANSLATE_NOOP("SettingsTabWidget", "PIN"),
+        QT_TRANSLATE_NOOP("SettingsTabWidget", "Certyfikaty"),
+        QT_TRANSLATE_NOOP("SettingsTabWidget", "Listy TSL"),
+        QT_TRANSLATE_NOOP("SettingsTabWidget", "Ogólne"),
+        QT_TRANSLATE_NOOP("SettingsTabWidget", "Aktualizacje"),
+        QT_TRANSLATE_NOOP("SettingsTabWidget", "Import danych"),
+    };
+    setWindowTitle(formText("TabWidget"));
+    for (int index = 0; index < count() && index < int(std::size(kTabTexts)); ++index)
+        setTabText(index, formText(kTabTexts[index]));
+}
+
+bool SettingsTabWidget::validateAll()
+{
+    return true;
+}
+
+bool SettingsTabWidget::saveAll()
+{
+    Form &f = *form_;
+    // All of them, in this order, whatever one answers.
+    bool saved = true;
+    saved &= f.pinTab->save();
+    saved &= f.updateTab->save();
+    saved &= f.generalTab->save();
+    return saved;
+}
+
+void SettingsTabWidget::revertPages()
+{
+    form_->generalTab->revertLanguage();
+}
+
+void SettingsTabWidget::onPendingActionsCanceled() {}
+
+void SettingsTabWidget::onCurrentChanged(int) {}
+
+void SettingsTabWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && form_)
+        retranslate();
+    QTabWidget::changeEvent(event);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// The pages of the settings dialog in one tab widget: built and loaded
+// together, saved in a fixed order, reverted and stopped when the dialog
+// closes without saving.
+
+#include <QTabWidget>
+
+class SettingsGeneralWidget;
+class SettingsPinWidget;
+class UpdateWidget;
+
+class SettingsTabWidget : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit SettingsTabWidget(QWidget *parent = nullptr);
+    ~SettingsTabWidget() override;
+
+    // The checks that must pass before any page saves.
+    bool validateAll();
+    // Every page with a save step saves, even after one failed; true when
+    // all did.
+    bool saveAll();
+    // What a close without saving takes back (the shown language).
+    void revertPages();
+
+    struct Form;
+    Form *form() const { return form_; }
+
+signals:
+    void languageChanged(QString code);
+
+public slots:
+    void onCurrentChanged(int index);
+    // Stops the trusted-list download and waits until it has ended.
+    void onPendingActionsCanceled();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildForm();
+    void retranslate();
+
+    Form *form_ = nullptr;
+};
+
+struct SettingsTabWidget::Form {
+    QWidget *signatureTab = nullptr;
+    QWidget *sealTab = nullptr;
+    QWidget *orvSealTab = nullptr;
+    QWidget *filesTab = nullptr;
+    QWidget *proxyTab = nullptr;
+    SettingsPinWidget *pinTab = nullptr;
+    QWidget *certTab = nullptr;
+    QWidget *tslTab = nullptr;
+    SettingsGeneralWidget *generalTab = nullptr;
+    UpdateWidget *updateTab = nullptr;
+    QWidget *importTab = nullptr;
+};
