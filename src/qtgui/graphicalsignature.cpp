@@ -90,6 +90,17 @@ QImage OrvGuiCtx::renderTextImage(double width, double height, int frameWidth, c
     return image;
 }
 
+bool OrvGuiCtx::signingCertificateIsSeal()
+{
+    std::uint8_t *der = nullptr;
+    int length = 0;
+    releaseEngineBuffer<std::uint8_t> releaseDer(der, &length);
+    SignedCertificate *certificate = nullptr;
+    releaseEngineObject<SignedCertificate> releaseCertificate(certificate);
+    return coreCtx && orvGetUserCrt(coreCtx, 1, &der, &length) == 0 && der && length > 0 &&
+           orvAllocateCertFromMem(der, length, &certificate) == 0 && OVGuiUtils::isSealCertificate(certificate);
+}
+
 QImage OrvGuiCtx::renderAppearanceImage(int width, int height, const QString &name, bool seal)
 {
     // A rectangle of less than a pixel still gets a picture.
@@ -126,19 +137,8 @@ QImage OrvGuiCtx::renderAppearanceImage(int width, int height, const QString &na
         t = int(h * k);
     }
 
-    QString caption = tr("Podpisany elektronicznie przez");
-    if (seal) {
-        caption = tr("Opieczętowany elektronicznie przez");
-    } else {
-        std::uint8_t *der = nullptr;
-        int length = 0;
-        releaseEngineBuffer<std::uint8_t> releaseDer(der, &length);
-        SignedCertificate *certificate = nullptr;
-        releaseEngineObject<SignedCertificate> releaseCertificate(certificate);
-        if (coreCtx && orvGetUserCrt(coreCtx, 1, &der, &length) == 0 && der && length > 0 &&
-            orvAllocateCertFromMem(der, length, &certificate) == 0 && OVGuiUtils::isSealCertificate(certificate))
-            caption = tr("Opieczętowany elektronicznie przez");
-    }
+    const QString caption = seal || signingCertificateIsSeal() ? tr("Opieczętowany elektronicznie przez")
+                                                               : tr("Podpisany elektronicznie przez");
     const QString date = currentDateText();
     const QString time = currentTimeText();
 
