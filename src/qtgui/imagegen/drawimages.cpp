@@ -544,24 +544,6 @@ void plusMark(QPainter &p, int s, const QColor &color)
     p.drawLine(c + QPointF(0, -a), c + QPointF(0, a));
 }
 
-// A grey cog wheel (configuration).
-void cogWheel(QPainter &p, int s)
-{
-    const QPointF c(s / 2.0, s / 2.0);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kGrey);
-    for (int tooth = 0; tooth < 8; ++tooth) {
-        p.save();
-        p.translate(c);
-        p.rotate(tooth * 45.0);
-        p.drawRect(QRectF(-s * 0.07, -s * 0.44, s * 0.14, s * 0.2));
-        p.restore();
-    }
-    p.drawEllipse(c, s * 0.31, s * 0.31);
-    p.setBrush(Qt::white);
-    p.drawEllipse(c, s * 0.12, s * 0.12);
-}
-
 const std::vector<Image> &images()
 {
     static const std::vector<Image> list{
@@ -646,7 +628,6 @@ const std::vector<Image> &images()
         // The XML document types editor and the file-extension list.
         {"add-48.png", 48, [](QPainter &p, int s) { plusMark(p, s, kGreen); }},
         {"add-48-org-32.png", 32, [](QPainter &p, int s) { plusMark(p, s, QColor(0xf0, 0x8c, 0x1e)); }},
-        {"conf.png", 48, cogWheel},
         {"flags/pl.png", 24, [](QPainter &p, int) { stripes(p, {Qt::white, QColor(0xdc, 0x14, 0x3c)}); }},
         {"flags/en.png", 24, [](QPainter &p, int) { englishFlag(p); }},
         {"flags/uk.png", 24, [](QPainter &p, int) { stripes(p, {QColor(0x00, 0x57, 0xb7), QColor(0xff, 0xd7, 0x00)}); }},
