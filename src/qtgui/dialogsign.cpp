@@ -1,7 +1,6 @@
 #include "src/qtgui/dialogsign.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QFileInfo>
 #include <QScreen>
 #include <QSet>
@@ -20,6 +19,7 @@
 #include "src/qtgui/qtguiselectedfilestreewidget.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
 #include "src/qtgui/secretwipe.h"
+#include "src/qtgui/xmldocumenttypecombobox.h"
 
 namespace {
 
@@ -39,11 +39,8 @@ void messageBox(QMessageBox::Icon icon, const QString &title, const QString &tex
 // a list entry; empty when there is none.
 QString signaturePlace(QWidget *typeBox)
 {
-    auto *combo = qobject_cast<QComboBox *>(typeBox);
-    if (!combo || combo->currentIndex() < 0)
-        return QString();
-    const QVariant data = combo->currentData();
-    return data.isValid() ? data.toString() : combo->currentText();
+    auto *combo = qobject_cast<XmlDocumentTypeComboBox *>(typeBox);
+    return combo ? combo->currentXpointer() : QString();
 }
 
 }  // namespace
