@@ -125,7 +125,9 @@ TEST_F(PlacementWindow, OneDocumentPlacedThenOptionsAndAccepted)
     EXPECT_FALSE(button(*window, "nextPagePushButton")->isEnabled());
     EXPECT_FALSE(window->placementView()->levelImage().isNull());
 
-    drawArea(*window, QPoint(40, 60), QPoint(200, 140));
+    // Near the top of the page, which the view centres.
+    const QPoint centre = window->pageImageLabel()->rect().center();
+    drawArea(*window, centre + QPoint(-60, -150), centre + QPoint(80, -100));
     EXPECT_TRUE(button(*window, "OkButton")->isEnabled());
     // A single document never offers apply-for-all.
     EXPECT_FALSE(button(*window, "applyForAllPushButton")->isEnabled());
