@@ -50,7 +50,7 @@ QPushButton *resultButton(const QString &name, const QString &text, QWidget *par
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
-    button->setMinimumWidth(140);
+    button->setMinimumWidth(std::max(140, button->sizeHint().width()));
     button->setMaximumWidth(maximumWidth);
     return button;
 }
@@ -138,7 +138,11 @@ void GraphicalSignature::buildForm()
     setModal(false);
     setSizeGripEnabled(false);
 
+    // Tight margins: the page view's fit keeps 160 pixels of the height for
+    // everything around it.
     auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 4, 6, 4);
+    outer->setSpacing(2);
     infoLabel = new QLabel(tr("Proszę zaznaczyć obszar w którym zostanie umieszczony podpis"), this);
     infoLabel->setObjectName(QStringLiteral("infoLabel"));
     infoLabel->setAlignment(Qt::AlignCenter);
@@ -146,6 +150,7 @@ void GraphicalSignature::buildForm()
     outer->addWidget(infoLabel, 0, Qt::AlignHCenter);
 
     auto *grid = new QGridLayout;
+    grid->setVerticalSpacing(2);
     outer->addLayout(grid, 1);
     firstPagePushButton = resultButton(QStringLiteral("firstPagePushButton"), QStringLiteral("<<"), this, 400);
     firstPagePushButton->setAccessibleName(tr("Pierwsza strona"));
@@ -164,6 +169,8 @@ void GraphicalSignature::buildForm()
     verticalFrame->setObjectName(QStringLiteral("verticalFrame"));
     verticalFrame->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     auto *frameLayout = new QVBoxLayout(verticalFrame);
+    frameLayout->setContentsMargins(4, 0, 4, 0);
+    frameLayout->setSpacing(0);
     auto *tools = new QHBoxLayout;
     tools->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     zoomOutToolButton = toolButton(QStringLiteral("zoomOutToolButton"), verticalFrame);

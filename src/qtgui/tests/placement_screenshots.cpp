@@ -8,8 +8,11 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 
+#include <cmath>
 #include <cstdio>
+#include <string>
 #include <fstream>
 #include <memory>
 
@@ -73,6 +76,35 @@ bool optionsShot(bool seal, const char *name)
 
 }  // namespace
 
+// With "--small-screen": the placement window on a screen lower than 900
+// pixels keeps a minimum size of its own size times 0.9 (below 900), 0.75
+// (below 730) or 0.7 (below 500) and fits the screen.
+int smallScreen(const SignerRegistry &registry)
+{
+    const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    const double factor = screenHeight < 500 ? 0.7 : screenHeight < 730 ? 0.75 : screenHeight < 900 ? 0.9 : 1.0;
+    const auto document = placementfiles::qpdfDocument(registry.root.path(), 1);
+    QVector<PdfSigAppCtx> placements;
+    auto *window = new GraphicalSignature({QString::fromStdString(document.string())}, placements, "Jan Kowalski",
+                                          false, nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    const QSize expected(int(std::lround(621 * factor)), int(std::lround(800 * factor)));
+    int failures = 0;
+    if (window->minimumSize() != expected) {
+        std::fprintf(stderr, "screen %d: minimum %dx%d, expected %dx%d\n", screenHeight, window->minimumWidth(),
+                     window->minimumHeight(), expected.width(), expected.height());
+        ++failures;
+    }
+    if (!KeepScreenshot(*window, SCREENSHOT_DIR, QStringLiteral("placement-screen-%1").arg(screenHeight)))
+        ++failures;
+    if (window->frameGeometry().height() > screenHeight) {
+        std::fprintf(stderr, "screen %d: window %d high\n", screenHeight, window->frameGeometry().height());
+        ++failures;
+    }
+    delete window;
+    return failures == 0 ? 0 : 1;
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -81,6 +113,11 @@ int main(int argc, char **argv)
     SignerRegistry registry;
     guiCtx().guiConfig = std::make_unique<GuiConfig>();
     placementfiles::installRenderer(registry.root.path());
+    if (argc > 1 && std::string(argv[1]) == "--small-screen") {
+        const int result = smallScreen(registry);
+        guiCtx().guiConfig.reset();
+        return result;
+    }
     const auto logos = registry.root.file("logos");
     QDir().mkpath(QString::fromStdString(logos.string()));
     for (const char *file : {"dalmoro_pl.svg", "kloma_pl.svg"})
