@@ -234,6 +234,19 @@ TEST_F(PlacementWindow, AreaKeepsItsPageAndLaterPagesRenderOnDemand)
     EXPECT_EQ(pageText(*window), "7/7");
     EXPECT_FALSE(button(*window, "nextPagePushButton")->isEnabled());
     EXPECT_FALSE(button(*window, "lastPagePushButton")->isEnabled());
+    button(*window, "previousPagePushButton")->click();
+    EXPECT_EQ(pageText(*window), "6/7");
+    button(*window, "firstPagePushButton")->click();
+    EXPECT_EQ(pageText(*window), "1/7");
+    EXPECT_FALSE(button(*window, "firstPagePushButton")->isEnabled());
+    EXPECT_FALSE(button(*window, "previousPagePushButton")->isEnabled());
+    EXPECT_FALSE(window->pageImageLabel()->rubberBand->isVisible());
+    button(*window, "nextPagePushButton")->click();
+    button(*window, "nextPagePushButton")->click();
+    // Back on the area's page the rectangle shows again.
+    EXPECT_TRUE(window->pageImageLabel()->rubberBand->isVisible());
+    button(*window, "nextPagePushButton")->click();
+    EXPECT_EQ(pageText(*window), "4/7");
 
     button(*window, "OkButton")->click();
     ASSERT_EQ(placements.size(), 1);
