@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -30,6 +31,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace placementfiles;
+
+QString q(const fs::path &path)
+{
+    return QString::fromStdString(path.string());
+}
 
 class OptionsWindow : public testing::Test {
 protected:
@@ -184,6 +190,47 @@ TEST_F(OptionsWindow, OkWritesTheChoice)
         delete window;
     }
     EXPECT_EQ(optionsText(), QByteArray::fromStdString((logos / "dalmoro_pl.svg").string() + "\ntrue\n"));
+}
+
+TEST_F(OptionsWindow, ChosenLogoReplacesTheShownOneOnlyWhenItLoads)
+{
+    guiCtx().guiConfig->DontUseNativeFileDialogs = true;
+    writeOptions(ownLogo.string() + "\ntrue\n");
+    auto *window = new GraphicalSignatureOptions("Jan Kowalski", false, nullptr);
+    ASSERT_EQ(window->chosenLogoPath().toStdString(), ownLogo.string());
+    const fs::path notImage = registry.root.file("tekst.png");
+    std::ofstream(notImage) << "not an image";
+    const fs::path other = registry.root.file("inne.png");
+    QImage picture(80, 80, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(q(other)));
+
+    const struct {
+        const char *name;
+        fs::path chosen;  // empty: the file dialog is cancelled
+        fs::path kept;
+    } rows[] = {
+        {"cancelled", {}, ownLogo},
+        {"not an image", notImage, ownLogo},
+        {"another picture", other, other},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ModalAnswerer answerer([&row](QDialog &dialog) {
+            auto *files = qobject_cast<QFileDialog *>(&dialog);
+            if (files && !row.chosen.empty())
+                ChooseInFileDialog(files, q(row.chosen));
+            else
+                dialog.reject();
+        });
+        window->selectLogoClicked();
+        EXPECT_EQ(answerer.dialogs, 1);
+        EXPECT_EQ(window->chosenLogoPath().toStdString(), row.kept.string());
+        EXPECT_TRUE(window->logoCheckBox()->isChecked());
+    }
+    window->ok();
+    delete window;
+    EXPECT_EQ(optionsText(), QByteArray::fromStdString(other.string() + "\ntrue\n"));
 }
 
 TEST_F(OptionsWindow, CancelAsksAndKeepsTheFile)
