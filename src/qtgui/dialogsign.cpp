@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "src/qtgui/actionthreadfactories.h"
+#include "src/qtgui/graphicalsignaturewindow.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guictxmessages.h"
@@ -280,12 +281,7 @@ void DialogSign::startAction()
         else
             context.authenticated = wasAuthenticated;
 
-        for (const QSharedPointer<OVTaskParam> &task : pendingTasks) {
-            if (task->signatureFormat != 5)
-                continue;
-            // The placement window of the visible signature is not in this
-            // program yet: the run does not start.
-            showErrorBox(context.errorText(kNotThere));
+        if (!placeVisibleSignatures()) {
             setStartEnabled(true);
             return;
         }
@@ -308,6 +304,28 @@ void DialogSign::startAction()
     runTasks(seal ? tr("Pieczętowanie:") : tr("Podpisywanie:"));
     if (onlyRejected)
         setStartEnabled(true);
+}
+
+bool DialogSign::placeVisibleSignatures()
+{
+    QStringList paths;
+    QList<QSharedPointer<OVTaskParam>> visible;
+    for (const QSharedPointer<OVTaskParam> &task : pendingTasks) {
+        if (task->signatureFormat != 5)
+            continue;
+        paths.append(task->inputPath);
+        visible.append(task);
+    }
+    if (paths.isEmpty())
+        return true;
+    QVector<PdfSigAppCtx> placements;
+    // The window deletes itself when it closes.
+    auto *window = new GraphicalSignature(paths, placements, guiCtx().signerName(seal != 0), seal != 0, this);
+    if (window->exec() != QDialog::Accepted)
+        return false;
+    for (int i = 0; i < visible.size() && i < placements.size(); ++i)
+        visible[i]->visibleSignature = placements[i];
+    return true;
 }
 
 void DialogSign::showOptionsDialog()
