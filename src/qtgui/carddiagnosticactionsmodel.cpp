@@ -28,19 +28,6 @@ bool isRemoteTokenReader(const std::string &slotDescription) {
     return false;
 }
 
-// The card line's provider between useDummyPin 1 and 0.
-int registerWithDummyPin(const std::vector<std::uint8_t> &der, const std::string &reader) {
-    writeUseDummyPin(1);
-    int result = 0;
-    try {
-        result = CspContainers::registerInKalvexCsp(der, reader);
-    } catch (const std::exception &) {
-        result = 0;
-    }
-    writeUseDummyPin(0);
-    return result;
-}
-
 }  // namespace
 
 bool readModuleLogging(UniversalConfMgr &options) {
@@ -83,6 +70,18 @@ bool writeUseDummyPin(std::uint32_t value) {
     RegistryKey key;
     return RegistryKey::create(RegistryHive::CurrentUser, kModuleOptionsKey, key) == 0 &&
            key.setValue(kDummyPinValue, orvalis::platform::registryDword(value)) == 0;
+}
+
+int registerWithDummyPin(const std::vector<std::uint8_t> &der, const std::string &reader) {
+    writeUseDummyPin(1);
+    int result = 0;
+    try {
+        result = CspContainers::registerInKalvexCsp(der, reader);
+    } catch (const std::exception &) {
+        result = 0;
+    }
+    writeUseDummyPin(0);
+    return result;
 }
 
 int registerCardCertificate(const std::vector<std::uint8_t> &der, const std::string &slotDescription) {

@@ -40,6 +40,11 @@ LoggingChange switchModuleLogging(UniversalConfMgr &options, bool enable, std::s
 // Writes useDummyPin (a DWORD) under the option key; false when it cannot.
 bool writeUseDummyPin(std::uint32_t value);
 
+// The card line's provider with `reader` between useDummyPin 1 and 0 (0
+// also after a throw, which counts as 0): 1 registered, 0 not, -1
+// cancelled by the user.
+int registerWithDummyPin(const std::vector<std::uint8_t> &der, const std::string &reader);
+
 // Registers a card certificate of the reader `slotDescription`: 1
 // registered, 0 not, -1 cancelled by the user. A remote token's reader tries
 // only the card line's provider with that reader name, any other the Base

@@ -1,7 +1,6 @@
 #include "src/qtgui/dialogsign.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QScreen>
@@ -12,6 +11,7 @@
 #include <algorithm>
 
 #include "src/qtgui/actionthreadfactories.h"
+#include "src/qtgui/graphicalsignaturewindow.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guictxmessages.h"
@@ -25,6 +25,7 @@
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
 #include "src/qtgui/secretwipe.h"
 #include "src/qtgui/settingssignaturedialog.h"
+#include "src/qtgui/xmldocumenttypecombobox.h"
 
 namespace {
 
@@ -44,11 +45,8 @@ void messageBox(QMessageBox::Icon icon, const QString &title, const QString &tex
 // a list entry; empty when there is none.
 QString signaturePlace(QWidget *typeBox)
 {
-    auto *combo = qobject_cast<QComboBox *>(typeBox);
-    if (!combo || combo->currentIndex() < 0)
-        return QString();
-    const QVariant data = combo->currentData();
-    return data.isValid() ? data.toString() : combo->currentText();
+    auto *combo = qobject_cast<XmlDocumentTypeComboBox *>(typeBox);
+    return combo ? combo->currentXpointer() : QString();
 }
 
 // The file reads as a well-formed XML document.
@@ -303,12 +301,7 @@ void DialogSign::startAction()
         else
             context.authenticated = wasAuthenticated;
 
-        for (const QSharedPointer<OVTaskParam> &task : pendingTasks) {
-            if (task->signatureFormat != 5)
-                continue;
-            // The placement window of the visible signature is not in this
-            // program yet: the run does not start.
-            showErrorBox(context.errorText(kNotThere));
+        if (!placeVisibleSignatures()) {
             setStartEnabled(true);
             return;
         }
@@ -331,6 +324,28 @@ void DialogSign::startAction()
     runTasks(seal ? tr("Pieczętowanie:") : tr("Podpisywanie:"));
     if (onlyRejected)
         setStartEnabled(true);
+}
+
+bool DialogSign::placeVisibleSignatures()
+{
+    QStringList paths;
+    QList<QSharedPointer<OVTaskParam>> visible;
+    for (const QSharedPointer<OVTaskParam> &task : pendingTasks) {
+        if (task->signatureFormat != 5)
+            continue;
+        paths.append(task->inputPath);
+        visible.append(task);
+    }
+    if (paths.isEmpty())
+        return true;
+    QVector<PdfSigAppCtx> placements;
+    // The window deletes itself when it closes.
+    auto *window = new GraphicalSignature(paths, placements, guiCtx().signerName(seal != 0), seal != 0, this);
+    if (window->exec() != QDialog::Accepted)
+        return false;
+    for (int i = 0; i < visible.size() && i < placements.size(); ++i)
+        visible[i]->visibleSignature = placements[i];
+    return true;
 }
 
 void DialogSign::showOptionsDialog()

@@ -38,6 +38,9 @@ private:
     // The records of the list's entries in order; false when the action ends
     // (after a message where one is due).
     bool collectTaskRecords(QList<QSharedPointer<OVTaskParam>> &records);
+    // The places of the visible signatures (format 5) of the pending tasks,
+    // chosen in the placement window; false when it was cancelled.
+    bool placeVisibleSignatures();
     // The remote-token proxy handed to the card line's module.
     void applyRemoteTokenProxy();
     void setStartEnabled(bool enabled);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStandardItemModel>
+#include <QTimer>
 
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvalismessagebox.h"
@@ -129,6 +130,13 @@ void FileExtListViewItemDelegate::setEditorData(QWidget *editor, const QModelInd
     }
     line->clear();
     line->insert(profileOf(index).pattern);
+    // The view selects the whole text once the editor is set up; typing
+    // starts after the pattern instead, so a first letter never replaces
+    // the "*." prefix.
+    QTimer::singleShot(0, line, [line] {
+        line->deselect();
+        line->end(false);
+    });
 }
 
 void FileExtListViewItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,

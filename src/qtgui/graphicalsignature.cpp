@@ -4,22 +4,20 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QTextStream>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "file/cachefolder.h"
 #include "src/pdf/pdfsigappctx.h"
 #include "src/qtgui/engineholders.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
+#include "src/qtgui/visiblesignatureoptions.h"
 
 namespace {
 
@@ -38,18 +36,11 @@ struct AppearanceOptions {
 AppearanceOptions readAppearanceOptions()
 {
     AppearanceOptions options;
-    const std::string folder = orvalis::platform::orvalisCacheFolder();
-    if (folder.empty())
+    VisibleSignatureOptions stored;
+    if (!VisibleSignatureOptions::read(VisibleSignatureOptions::filePath(), stored))
         return options;
-    QFile file(QString::fromStdString(folder) + QStringLiteral("/Options.txt"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return options;
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    if (!in.atEnd())
-        options.graphicPath = in.readLine();
-    if (!in.atEnd())
-        options.captionBesideGraphic = in.readLine() == QLatin1String("true");
+    options.graphicPath = stored.logo;
+    options.captionBesideGraphic = stored.text;
     return options;
 }
 
@@ -99,6 +90,17 @@ QImage OrvGuiCtx::renderTextImage(double width, double height, int frameWidth, c
     return image;
 }
 
+bool OrvGuiCtx::signingCertificateIsSeal()
+{
+    std::uint8_t *der = nullptr;
+    int length = 0;
+    releaseEngineBuffer<std::uint8_t> releaseDer(der, &length);
+    SignedCertificate *certificate = nullptr;
+    releaseEngineObject<SignedCertificate> releaseCertificate(certificate);
+    return coreCtx && orvGetUserCrt(coreCtx, 1, &der, &length) == 0 && der && length > 0 &&
+           orvAllocateCertFromMem(der, length, &certificate) == 0 && OVGuiUtils::isSealCertificate(certificate);
+}
+
 QImage OrvGuiCtx::renderAppearanceImage(int width, int height, const QString &name, bool seal)
 {
     // A rectangle of less than a pixel still gets a picture.
@@ -135,19 +137,8 @@ QImage OrvGuiCtx::renderAppearanceImage(int width, int height, const QString &na
         t = int(h * k);
     }
 
-    QString caption = tr("Podpisany elektronicznie przez");
-    if (seal) {
-        caption = tr("Opieczętowany elektronicznie przez");
-    } else {
-        std::uint8_t *der = nullptr;
-        int length = 0;
-        releaseEngineBuffer<std::uint8_t> releaseDer(der, &length);
-        SignedCertificate *certificate = nullptr;
-        releaseEngineObject<SignedCertificate> releaseCertificate(certificate);
-        if (coreCtx && orvGetUserCrt(coreCtx, 1, &der, &length) == 0 && der && length > 0 &&
-            orvAllocateCertFromMem(der, length, &certificate) == 0 && OVGuiUtils::isSealCertificate(certificate))
-            caption = tr("Opieczętowany elektronicznie przez");
-    }
+    const QString caption = seal || signingCertificateIsSeal() ? tr("Opieczętowany elektronicznie przez")
+                                                               : tr("Podpisany elektronicznie przez");
     const QString date = currentDateText();
     const QString time = currentTimeText();
 

@@ -179,6 +179,9 @@ public:
     // The user's graphic (options file) and the caption lines in a picture
     // for `width` by `height` pixels, scaled up for sharp text.
     QImage renderAppearanceImage(int width, int height, const QString &name, bool seal);
+    // The signer's certificate (index 1 of the engine context) is a seal
+    // certificate; false when it cannot be fetched or read.
+    bool signingCertificateIsSeal();
     // The four lines on white, with `frameWidth` nested frames.
     static QImage renderTextImage(double width, double height, int frameWidth, const QString &caption,
                                   const QString &name, const QString &date, const QString &time);

@@ -2,7 +2,9 @@
 // visible window over a zoomed page and keeps the selection rectangle over the
 // same spot of the page. The window owns the QLabelExtended (`labelImage`)
 // and forwards its event handlers here; the label passes its mouse events to
-// the window, so positions are in the label's coordinates.
+// the window, so positions are in the label's coordinates. The view sets the
+// label's alignment, watches its resizes and connects its areaChanged; the
+// window enables OK (and apply-for-all) from selectionChanged.
 #pragma once
 
 #include "placementviewmodel.h"
@@ -14,10 +16,10 @@
 
 #include <functional>
 
+class QEvent;
 class QKeyEvent;
 class QLabelExtended;
 class QMouseEvent;
-class QRect;
 class QResizeEvent;
 class QWheelEvent;
 class QWidget;
@@ -36,8 +38,9 @@ public:
     PlacementViewModel &model() { return zoom; }
     const PlacementViewModel &model() const { return zoom; }
 
-    // Shows a page image file fitted into `availableHeight`; false when the
-    // file cannot be loaded.
+    // Shows the page's level-0 image file fitted into `availableHeight` (and
+    // the window's height less the frame allowance); false when the file
+    // cannot be loaded.
     bool showPageImage(const QString &path, double availableHeight);
     // Zoom buttons: +120 in, -120 out.
     void zoomBy(int delta);
@@ -46,8 +49,9 @@ public:
     // Moves the visible window over a zoomed page; with moveRubberToEdge the
     // selection grows by the scrolled amount (a drag beyond the view's edge).
     void move(QPoint moveVector, bool moveRubberToEdge = false, QPoint currentCursorPosition = QPoint(0, 0));
-    // Puts the rectangle where the area values say for a window offset.
-    void placeRubberBand(QPoint windowOffset);
+    // Puts the rectangle where the area values say for a window offset
+    // (page image point = view point + offset).
+    void placeRubberBand(QPoint offset);
     // Hides the rectangle and forgets the area (a placed or skipped document).
     void clearArea();
     // Whether the selection rectangle is visible.
@@ -69,16 +73,22 @@ public:
     const QImage &levelImage() const { return image; }
 
 public slots:
-    // The rectangle on the screen becomes the area values.
+    // The rectangle on the screen becomes the area values; connected to the
+    // label's areaChanged by the constructor.
     void onRuberAreaChanged();
 
 signals:
     // A selection of positive width exists (OK may be pressed) or not.
     void selectionChanged(bool hasSelection);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    bool loadLevelImage(int level);
+    bool loadLevelImage(int level, QImage &out) const;
     PlacementViewModel::Size viewSize() const;
+    QPoint windowOffset() const;
+    QPoint viewPosition(const QMouseEvent *event) const;
     void showWindow();
     void zoomTo(int level, const QPoint *cursor);
 

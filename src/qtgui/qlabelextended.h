@@ -15,6 +15,8 @@ public:
     explicit QLabelExtended(QWidget *parent);
     ~QLabelExtended() override;
 
+    // Whether a page image is shown.
+    bool hasPixmap() const;
     // Sets the four corner values to 0 (after a signature was placed).
     void resetArea();
     // The global cursor position, mapped into the label, lies inside the

@@ -31,6 +31,7 @@
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/qtguiselectedfilesitems.h"
 #include "src/qtgui/resulttree.h"
+#include "src/qtgui/xmldocumenttypecombobox.h"
 
 namespace {
 
@@ -177,8 +178,7 @@ void QtGuiSelectedFilesTreeWidget::addFiles(QStringList paths, bool expandFolder
         item->setText(0, native);
         addTopLevelItem(item);
         if (xmlSigningMode()) {
-            // The document type chooser of XML documents is placed here once
-            // it is part of the program.
+            setItemWidget(item, 1, new XmlDocumentTypeComboBox(nullptr));
         } else if (action == ActionSign || action == ActionSeal) {
             auto task = QSharedPointer<OVTaskParam>::create();
             task->signatureFormat = ctx.formatForFileExtension(native);

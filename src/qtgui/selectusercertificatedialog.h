@@ -32,6 +32,12 @@ public:
     static std::list<CertificateDesc> findCertificates(ORVctx *ctx, std::string &token,
                                                        bool chooseOnlySignCerts = true, bool checkValidity = true);
 
+    // The certificate's validity covers now.
+    static bool isValidNow(SignedCertificate &certificate);
+    // No key-usage extension, or one with digitalSignature or
+    // nonRepudiation; an extension that does not decode may not sign.
+    static bool mayUseForSignatures(SignedCertificate &certificate);
+
     // The search that selectCertificate and the certificate cards run:
     // findCertificates; tests put another in its place.
     using CertificateSearch = std::list<CertificateDesc> (*)(ORVctx *, std::string &, bool, bool);

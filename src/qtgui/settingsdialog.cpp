@@ -90,6 +90,7 @@ void SettingsDialog::buildForm()
     f.labelIcon = named(new QLabel(f.topWidget), "labelIcon");
     f.labelIcon->setFixedSize(42, 42);
     f.labelIcon->setPixmap(QPixmap(QStringLiteral(":/images/images/conf.png")));
+    f.labelIcon->setScaledContents(true);
     f.labelTitle = named(new QLabel(f.topWidget), "labelTitle");
     QFont titleFont = f.labelTitle->font();
     titleFont.setPointSize(10);

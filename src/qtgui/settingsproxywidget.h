@@ -4,9 +4,10 @@
 // system's settings or one HTTP proxy with optional authentication), saved
 // into the profile and, on request, into the remote-token file.
 
-#include <QObject>
 #include <QString>
 #include <QWidget>
+
+#include "src/qtgui/textqlineeditfilter.h"
 
 class QCheckBox;
 class QEvent;
@@ -18,15 +19,12 @@ class QScrollArea;
 
 namespace SettingsProxyWidgetNamespace {
 
-// Escape, Backspace, Return and Enter ask for the whole line to be cleared
-// and are swallowed; every other event passes.
-class PasswordLineFilter : public QObject {
+// Besides Escape, Backspace, Return and Enter ask for the whole line to be
+// cleared (requireLineCleared) and are swallowed; every other event passes.
+class PasswordLineFilter : public TextQLineEditFilter {
     Q_OBJECT
 public:
     explicit PasswordLineFilter(QObject *parent);
-
-signals:
-    void requireLineCleared();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -4,8 +4,15 @@
 #include <QEvent>
 #include <QLocale>
 
+#include "src/qtgui/settingsfileswidget.h"
 #include "src/qtgui/settingsgeneralwidget.h"
+#include "src/qtgui/settingsimportdatawidget.h"
+#include "src/qtgui/settingsorvsealwidget.h"
 #include "src/qtgui/settingspinwidget.h"
+#include "src/qtgui/settingsproxywidget.h"
+#include "src/qtgui/settingstsllistwidget.h"
+#include "src/qtgui/settingsusercertificatewidget.h"
+#include "src/qtgui/tslutils.h"
 #include "src/qtgui/updatewidget.h"
 
 namespace {
@@ -59,18 +66,18 @@ void SettingsTabWidget::buildForm()
     // Each page loads its values as it is built.
     f.signatureTab = page(new QWidget, "signatureTab");
     f.sealTab = page(new QWidget, "sealTab");
-    f.orvSealTab = page(new QWidget, "orvSealTab");
-    f.filesTab = page(new QWidget, "filesTab");
-    f.proxyTab = page(new QWidget, "proxyTab");
+    f.orvSealTab = page(new SettingsOrvSealWidget(nullptr), "orvSealTab");
+    f.filesTab = page(new SettingsFilesWidget(nullptr), "filesTab");
+    f.proxyTab = page(new SettingsProxyWidget(nullptr), "proxyTab");
     f.pinTab = page(new SettingsPinWidget, "pinTab");
-    f.certTab = page(new QWidget, "certTab");
-    f.tslTab = page(new QWidget, "tslTab");
+    f.certTab = page(new SettingsUserCertificateWidget(nullptr), "certTab");
+    f.tslTab = page(new SettingsTSLListWidget, "tslTab");
     f.generalTab = page(new SettingsGeneralWidget, "generalTab");
     f.updateTab = page(new UpdateWidget, "updateTab");
-    f.importTab = page(new QWidget, "importTab");
-    for (QWidget *tab : {f.signatureTab, f.sealTab, f.orvSealTab, f.filesTab, f.proxyTab,
-                         static_cast<QWidget *>(f.pinTab), f.certTab, f.tslTab, static_cast<QWidget *>(f.generalTab),
-                         static_cast<QWidget *>(f.updateTab), f.importTab})
+    f.importTab = page(new SettingsImportDataWidget, "importTab");
+    const QList<QWidget *> tabs{f.signatureTab, f.sealTab, f.orvSealTab, f.filesTab, f.proxyTab, f.pinTab,
+                                f.certTab,      f.tslTab,  f.generalTab, f.updateTab, f.importTab};
+    for (QWidget *tab : tabs)
         addTab(tab, QString());
     retranslate();
     setCurrentIndex(0);
@@ -99,7 +106,7 @@ void SettingsTabWidget::retranslate()
 
 bool SettingsTabWidget::validateAll()
 {
-    return true;
+    return form_->proxyTab->validateSettings();
 }
 
 bool SettingsTabWidget::saveAll()
@@ -107,9 +114,12 @@ bool SettingsTabWidget::saveAll()
     Form &f = *form_;
     // All of them, in this order, whatever one answers.
     bool saved = true;
+    saved &= f.filesTab->save();
+    saved &= f.proxyTab->saveSettings();
     saved &= f.pinTab->save();
     saved &= f.updateTab->save();
     saved &= f.generalTab->save();
+    saved &= f.orvSealTab->save();
     return saved;
 }
 
@@ -118,9 +128,17 @@ void SettingsTabWidget::revertPages()
     form_->generalTab->revertLanguage();
 }
 
-void SettingsTabWidget::onPendingActionsCanceled() {}
+void SettingsTabWidget::onPendingActionsCanceled()
+{
+    form_->tslTab->onCancelTslDownloadButton();
+    form_->tslTab->tslUtils()->waitForPool();
+}
 
-void SettingsTabWidget::onCurrentChanged(int) {}
+void SettingsTabWidget::onCurrentChanged(int index)
+{
+    if (widget(index) == form_->tslTab)
+        form_->tslTab->refreshTslLists();
+}
 
 void SettingsTabWidget::changeEvent(QEvent *event)
 {

@@ -6,8 +6,14 @@
 
 #include <QTabWidget>
 
+class SettingsFilesWidget;
 class SettingsGeneralWidget;
+class SettingsImportDataWidget;
+class SettingsOrvSealWidget;
 class SettingsPinWidget;
+class SettingsProxyWidget;
+class SettingsTSLListWidget;
+class SettingsUserCertificateWidget;
 class UpdateWidget;
 
 class SettingsTabWidget : public QTabWidget {
@@ -48,13 +54,13 @@ private:
 struct SettingsTabWidget::Form {
     QWidget *signatureTab = nullptr;
     QWidget *sealTab = nullptr;
-    QWidget *orvSealTab = nullptr;
-    QWidget *filesTab = nullptr;
-    QWidget *proxyTab = nullptr;
+    SettingsOrvSealWidget *orvSealTab = nullptr;
+    SettingsFilesWidget *filesTab = nullptr;
+    SettingsProxyWidget *proxyTab = nullptr;
     SettingsPinWidget *pinTab = nullptr;
-    QWidget *certTab = nullptr;
-    QWidget *tslTab = nullptr;
+    SettingsUserCertificateWidget *certTab = nullptr;
+    SettingsTSLListWidget *tslTab = nullptr;
     SettingsGeneralWidget *generalTab = nullptr;
     UpdateWidget *updateTab = nullptr;
-    QWidget *importTab = nullptr;
+    SettingsImportDataWidget *importTab = nullptr;
 };

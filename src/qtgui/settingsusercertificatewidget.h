@@ -25,10 +25,6 @@ public:
     explicit SettingsUserCertificateWidget(QWidget *parent);
     ~SettingsUserCertificateWidget() override;
 
-    // The Qt metatype role of a top-level tree item holding its record's
-    // certificate.
-    static constexpr int kCertificateRole = 0x100 + 15;
-
     // Whether `certificate` lies on a remote token (slot description
     // beginning with "zVera", else "kLoma").
     static bool isRemoteTokenCertificate(ORVctx *ctx, SignedCertificate *certificate);

@@ -35,16 +35,22 @@ void showSearchFailure(int code)
     box.exec();
 }
 
-bool isValidNow(SignedCertificate &certificate)
+template <std::size_t N>
+void copyField(std::array<char, N> &target, const char *source)
+{
+    std::memcpy(target.data(), source, N);
+}
+
+}  // namespace
+
+bool SelectUserCertificateDialog::isValidNow(SignedCertificate &certificate)
 {
     X509time now;
     now.setNow(true);
     return certificate.tbsCertificate.checkValidity(now) == 0;
 }
 
-// Without a key-usage extension every certificate may sign; one whose
-// extension does not decode may not.
-bool mayUseForSignatures(SignedCertificate &certificate)
+bool SelectUserCertificateDialog::mayUseForSignatures(SignedCertificate &certificate)
 {
     Extension *keyUsage = certificate.getExtensions()->inner.findByOidText(kKeyUsageOid);
     if (!keyUsage)
@@ -58,14 +64,6 @@ bool mayUseForSignatures(SignedCertificate &certificate)
     }
     return bits.getBit(0) == 1 || bits.getBit(1) == 1;
 }
-
-template <std::size_t N>
-void copyField(std::array<char, N> &target, const char *source)
-{
-    std::memcpy(target.data(), source, N);
-}
-
-}  // namespace
 
 std::list<CertificateDesc> SelectUserCertificateDialog::findCertificates(ORVctx *ctx, std::string &token,
                                                                          bool chooseOnlySignCerts, bool checkValidity)

@@ -1,8 +1,9 @@
 // Prepares a throw-away registry (ORVALIS_REGISTRY_ROOT, set by the caller)
 // for a demonstration start of orvalis_signer: the engine's installation
-// folder, one key-file profile "Demo" over the given PKCS#12 file with its
-// database in <folder>/db, chosen as the program's profile without asking,
-// and the update check at start-up off.
+// folder (with the page renderer's "pdftopng" links to poppler-utils'
+// pdftoppm and pdfinfo), one key-file profile "Demo" over the given PKCS#12
+// file with its database in <folder>/db, chosen as the program's profile
+// without asking, and the update check at start-up off.
 //   signer_demo_setup <folder> <key.p12>
 
 #include <cstdio>
@@ -45,14 +46,22 @@ int main(int argc, char **argv)
     std::error_code error;
     std::filesystem::create_directories(folder / "install" / "tsl", error);
     std::filesystem::create_directories(folder / "db", error);
+    std::filesystem::create_directories(folder / "install" / "pdftopng", error);
+    if (!error)
+        std::filesystem::create_symlink("/usr/bin/pdftoppm", folder / "install" / "pdftopng" / "pdftopng", error);
+    if (!error)
+        std::filesystem::create_symlink("/usr/bin/pdfinfo", folder / "install" / "pdftopng" / "pdfinfo", error);
     if (error) {
         std::fprintf(stderr, "cannot create folders under %s\n", folder.c_str());
         return 1;
     }
 
     RegistryKey engine;
+    RegistryKey program;
     RegistryKey settings;
     if (RegistryKey::create(RegistryHive::LocalMachine, kEngineKey, engine) != 0 ||
+        RegistryKey::create(RegistryHive::LocalMachine, kProgramKey, program) != 0 ||
+        program.setValue("InstDir", registryString((folder / "install").string() + "/")) != 0 ||
         engine.setValue("InstDir", registryString((folder / "install").string())) != 0 ||
         // Trusted lists from a closed port: the demonstration stays offline.
         engine.setValue("TslEuLocation", registryString("http://127.0.0.1:9/eu-lotl.xml")) != 0 ||

@@ -474,6 +474,34 @@ void reload(QPainter &p, int s)
     p.drawPath(head);
 }
 
+// Four arrows from the centre (the move cursor).
+void moveArrows(QPainter &p, int s)
+{
+    p.setPen(outline(Qt::white, s / 8.0));
+    p.setBrush(Qt::NoBrush);
+    const QPointF c(s / 2.0, s / 2.0);
+    const qreal r = s * 0.4;
+    p.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
+    p.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
+    p.setPen(outline(Qt::black, s / 16.0));
+    p.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
+    p.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
+    p.setBrush(Qt::black);
+    const qreal a = s * 0.14;
+    for (int turn = 0; turn < 4; ++turn) {
+        p.save();
+        p.translate(c);
+        p.rotate(90.0 * turn);
+        QPainterPath head;
+        head.moveTo(0, -r - a * 0.4);
+        head.lineTo(a, -r + a * 0.6);
+        head.lineTo(-a, -r + a * 0.6);
+        head.closeSubpath();
+        p.drawPath(head);
+        p.restore();
+    }
+}
+
 // A downward arrow onto a tray.
 void download(QPainter &p, int s)
 {
@@ -625,12 +653,13 @@ const std::vector<Image> &images()
         {"card.png", 48, smartCard},
         {"strzalka-dol.png", 12, [](QPainter &p, int s) { arrowHead(p, s, true); }},
         {"strzalka-prawo.png", 12, [](QPainter &p, int s) { arrowHead(p, s, false); }},
-        // The XML document types editor and the file-extension list.
+        // The XML document types editor and the file-extension list (conf.png above).
         {"add-48.png", 48, [](QPainter &p, int s) { plusMark(p, s, kGreen); }},
         {"add-48-org-32.png", 32, [](QPainter &p, int s) { plusMark(p, s, QColor(0xf0, 0x8c, 0x1e)); }},
         {"flags/pl.png", 24, [](QPainter &p, int) { stripes(p, {Qt::white, QColor(0xdc, 0x14, 0x3c)}); }},
         {"flags/en.png", 24, [](QPainter &p, int) { englishFlag(p); }},
         {"flags/uk.png", 24, [](QPainter &p, int) { stripes(p, {QColor(0x00, 0x57, 0xb7), QColor(0xff, 0xd7, 0x00)}); }},
+        {"move.svg", 32, moveArrows},
         {"flags/ru.png", 24,
          [](QPainter &p, int) { stripes(p, {Qt::white, QColor(0x00, 0x39, 0xa6), QColor(0xd5, 0x2b, 0x1e)}); }},
     };

@@ -34,6 +34,8 @@
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
+#include "src/qtgui/xmldocumenttypecombobox.h"
+#include "src/qtgui/xmlsignatureconfigstore.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/run_command.h"
 
@@ -338,11 +340,41 @@ TEST_F(SigningWindow, SealModeSealsWithoutCertificateChoice)
     EXPECT_FALSE(window.toolbar()->toolAction(12));
 }
 
-TEST_F(SigningWindow, XmlModeNeedsThePlaceOfTheSignature)
+// The signed copy named in a file's result line.
+fs::path signedOutput(const QStringList &lines)
+{
+    const QString prefix = QString::fromUtf8("Podpis został zapisany w pliku: \n");
+    for (const QString &line : lines)
+        if (line.startsWith(prefix))
+            return fs::path(line.mid(prefix.size()).trimmed().toStdString());
+    return {};
+}
+
+std::string readAll(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SigningWindow, XmlModeSignsAtThePlaceOfEachDocumentsType)
 {
     ctx().xmlDocumentsMode = true;
-    const fs::path document = setup->write("faktura.xml", "<faktura/>");
-    ModalAnswerer answerer;
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(setup->folder().string()));
+    XmlSignatureConfigStore &types = XmlSignatureConfigStore::instance();
+    types.load();
+    XmlSignatureConfigItem firstChild;
+    firstChild.friendlyName = QString::fromUtf8("Pierwsza gałąź");
+    firstChild.xpointer = QStringLiteral("xpointer(/*/*[1])");
+    types.put(firstChild);
+
+    const fs::path atEnd = setup->write("faktura.xml", "<faktura><pozycje><p>1</p></pozycje><suma>1</suma></faktura>");
+    const fs::path inBranch = setup->write("umowa.xml", "<umowa><strony><s>A</s></strony><tresc>x</tresc></umowa>");
+    ctx().authenticated = false;
+    QStringList asked;
+    ModalAnswerer answerer([&asked](QDialog &dialog) {
+        asked << dialog.objectName();
+        typePin(dialog);
+    });
     Window window(false);
     EXPECT_EQ(window.filesTitle(), QString::fromUtf8("Lista dokumentów XML oraz załączników"));
     EXPECT_EQ(window.dialog.fileFilter(), "Dokumenty xml (*.xml);;Wszystkie pliki (*.*)");
@@ -351,18 +383,54 @@ TEST_F(SigningWindow, XmlModeNeedsThePlaceOfTheSignature)
     EXPECT_TRUE(addAttachment->isVisible());
     EXPECT_FALSE(addAttachment->isEnabled());
     // The added document is selected: attachments may be added to it.
-    window.dialog.addFiles({q(document)});
+    window.dialog.addFiles({q(atEnd), q(inBranch)});
     EXPECT_TRUE(addAttachment->isEnabled());
     window.dialog.onTreeItemSelectionChanged(1006);
     EXPECT_FALSE(addAttachment->isEnabled());
 
+    // Each document has its type chooser, the first type chosen.
     ASSERT_EQ(window.list()->columnCount(), 2);
-    answerer.boxes.clear();
+    ASSERT_EQ(window.list()->topLevelItemCount(), 2);
+    auto chooser = [&window](int row) {
+        return qobject_cast<XmlDocumentTypeComboBox *>(window.list()->itemWidget(window.list()->topLevelItem(row), 1));
+    };
+    ASSERT_TRUE(chooser(0) && chooser(1));
+    EXPECT_EQ(chooser(0)->currentText(), QString::fromUtf8("Na końcu dokumentu xml"));
+    chooser(1)->setCurrentIndex(chooser(1)->findText(firstChild.friendlyName));
+
+    // "Dodaj nowy ..." gives no place: the run does not start.
+    chooser(0)->blockSignals(true);
+    chooser(0)->setCurrentIndex(chooser(0)->count() - 1);
+    chooser(0)->blockSignals(false);
     window.buttons()->nextButton->click();
     ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
     EXPECT_EQ(answerer.boxes[0].title, QString::fromUtf8("Błąd!"));
     EXPECT_EQ(answerer.boxes[0].text, QString::fromUtf8("Nie zdefiniowano miejsca, w którym mają zostać złożone podpisy."));
     EXPECT_EQ(window.filesTitle(), QString::fromUtf8("Lista dokumentów XML oraz załączników"));
+
+    chooser(0)->blockSignals(true);
+    chooser(0)->setCurrentIndex(chooser(0)->findText(QString::fromUtf8("Na końcu dokumentu xml")));
+    chooser(0)->blockSignals(false);
+    answerer.boxes.clear();
+    ASSERT_TRUE(window.start(kSignedTitle)) << answerer.texts();
+    EXPECT_FALSE(chooser(0)->isEnabled());
+    const std::vector<QStringList> lines = window.resultLines();
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string first = readAll(signedOutput(lines[0]));
+    const std::string second = readAll(signedOutput(lines[1]));
+    ASSERT_FALSE(first.empty()) << lines[0].join("|").toStdString() << asked.join(",").toStdString() << answerer.texts();
+    ASSERT_FALSE(second.empty()) << lines[1].join("|").toStdString();
+    // The built-in type: the signature is the root's last child.
+    const size_t sum = first.find("</suma>");
+    const size_t signature = first.find("Signature");
+    EXPECT_TRUE(sum != std::string::npos && signature > sum && first.find("</faktura>") > signature) << first;
+    // The user's type: inside the root's first child element.
+    const size_t inside = second.find("Signature");
+    EXPECT_TRUE(second.find("<s>A</s>") < inside && second.rfind("</strony>") > second.rfind("Signature") &&
+                second.find("<tresc>") > second.rfind("Signature"))
+        << second;
+    types.remove(firstChild.friendlyName);
+    qunsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(SigningWindow, OrdinaryModeHidesTheAttachmentAction)

@@ -60,10 +60,13 @@ TEST_F(MainWindow, ViewButtonsSwitchTheColumnAndTheCaption)
     window.setCurrentMenuLabel(5);
     EXPECT_EQ(window.currentView(), 5);
     EXPECT_EQ(f.currentMenuLabel->text(), QStringLiteral("Funkcje podstawowe"));
-    // The settings button shows the column's view again.
+    // The settings button shows the column's view again once its dialog is closed.
     f.cardsOperationsButton->click();
     f.buttonsWidget->showView(0);
-    f.settingsButton->click();
+    {
+        ModalAnswerer answerer;
+        f.settingsButton->click();
+    }
     EXPECT_EQ(f.buttonsWidget->currentView(), 0);
 }
 
