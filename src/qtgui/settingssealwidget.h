@@ -67,7 +67,6 @@ private:
     QStandardItemModel *model_ = nullptr;
     int timestampLevel_ = 4;
     bool settingsPage_ = false;
-    bool applying_ = false;
     SignatureSettingsModel::FormatControls shown_;
 };
 

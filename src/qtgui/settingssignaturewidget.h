@@ -80,7 +80,6 @@ private:
     int timestampLevel_ = 4;
     int commitmentCode_ = 0;
     bool settingsPage_ = false;
-    bool applying_ = false;
     SignatureSettingsModel::FormatControls shown_;
 };
 
