@@ -7,10 +7,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -420,6 +422,63 @@ TEST_F(SignatureSettings, PerFileOptionsOfSignedFilesAndDocuments)
     EXPECT_EQ(window.fileOptions[0]->signatureForm, 4);
     // The extension list was hidden: the mapping is written back unchanged.
     EXPECT_EQ(mapping(config().signatureMappings).at("*.PDF").sgnFormat, pdfRow);
+}
+
+// The choice made in the Options window is what the run signs with: an
+// enveloping CAdES ".p7m" for a file the mapping would sign as XAdES.
+TEST_F(SignatureSettings, PerFileChoiceReachesTheRun)
+{
+    setup->trustPki();
+    config().emptySignatureMappings();
+    config().ensureDefaultMappings();
+    config().putSignatureMapping({true, "*.*", 0, 2});
+    config().Timestamp = 4;
+    const fs::path text = setup->write("notatka.txt", "Notatka do podpisu.\n");
+    ModalAnswerer answerer([](QDialog &dialog) {
+        if (auto *options = qobject_cast<SettingsSignatureDialog *>(&dialog)) {
+            const SettingsSignatureWidget::Form &f = *options->form()->settingsSignatureWidget->form();
+            f.cmsRadioButton->setChecked(true);
+            f.cmsDetachedCheckBox->setChecked(false);
+            f.extensionComboBox->setCurrentIndex(f.extensionComboBox->findData(1));
+            options->form()->buttonBox->button(QDialogButtonBox::Ok)->click();
+        } else if (auto *pin = dialog.findChild<QLineEdit *>("passwordLineEdit")) {
+            pin->setText(signingsetup::kTokenPin);
+            dialog.accept();
+        } else {
+            dialog.reject();
+        }
+    });
+    Window window(false);
+    window.addFiles({q(text)});
+    auto *list = window.findChild<QtGuiSelectedFilesTreeWidget *>();
+    list->setCurrentItem(list->topLevelItem(0));
+    auto *buttons = window.findChild<QtGuiSignDialogButtonBox *>();
+    buttons->optionsButton->click();
+    ASSERT_EQ(window.fileOptions.size(), 1);
+    EXPECT_EQ(window.fileOptions[0]->signatureFormat, 1);
+    EXPECT_EQ(window.fileOptions[0]->signatureType, 1);
+    EXPECT_EQ(window.fileOptions[0]->useP7mExtension, 1);
+    // The mapping and the stored extension are the user's as before.
+    EXPECT_EQ(mapping(config().signatureMappings).at("*.*").sgnFormat, 0);
+
+    // A fresh window's run: the module check, then the authentication.
+    ctx().authenticated = false;
+    buttons->nextButton->click();
+    auto *group = window.findChild<QGroupBox *>("selectedFilesGroupBox");
+    const QString done = QString::fromUtf8("Zakończono operację podpisywania");
+    for (int waited = 0; group->title() != done && waited < 6000; ++waited)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(group->title(), done) << answerer.texts();
+    const fs::path output = setup->folder() / "notatka.txt.p7m";
+    std::string resultLines;
+    for (int child = 0; child < list->topLevelItem(0)->childCount(); ++child)
+        resultLines += list->topLevelItem(0)->child(child)->text(0).toStdString() + "\n";
+    ASSERT_TRUE(fs::exists(output)) << answerer.texts() << resultLines;
+    // Enveloping: the signed file holds the document.
+    const orvalis::test::CommandResult verified = orvalis::test::runCommand(
+        {"openssl", "cms", "-verify", "-noverify", "-binary", "-inform", "DER", "-in", output.string()});
+    EXPECT_EQ(verified.exitCode, 0) << verified.err;
+    EXPECT_NE(verified.out.find("Notatka do podpisu."), std::string::npos) << verified.out;
 }
 
 TEST_F(SignatureSettings, PerFileDialogModes)
