@@ -27,6 +27,7 @@
 #include "src/qtgui/settingssignaturewidget.h"
 #include "src/qtgui/settingsproxywidget.h"
 #include "src/qtgui/settingstabwidget.h"
+#include "src/qtgui/settingstsllistwidget.h"
 #include "src/qtgui/tests/settingstest.h"
 #include "src/qtgui/updatewidget.h"
 
@@ -75,6 +76,11 @@ TEST_F(SettingsDialogTest, OpeningStartsTheEngineAndTheDialogsEndDropsIt)
             EXPECT_EQ(tabs->tabText(i), QString::fromUtf8(order[i].second));
         }
         EXPECT_EQ(tabs->currentIndex(), 0);
+        // The trusted lists are listed when their tab is shown, not before.
+        SettingsTSLListWidget *lists = pages(dialog).tslTab;
+        EXPECT_EQ(lists->listModel(), nullptr);
+        dialog.form()->settingsWidget->setCurrentWidget(lists);
+        EXPECT_NE(lists->listModel(), nullptr);
 
         onDialog = [](QDialog &shown) {
             auto *open = qobject_cast<SettingsDialog *>(&shown);
