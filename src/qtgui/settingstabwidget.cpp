@@ -10,6 +10,8 @@
 #include "src/qtgui/settingsorvsealwidget.h"
 #include "src/qtgui/settingspinwidget.h"
 #include "src/qtgui/settingsproxywidget.h"
+#include "src/qtgui/settingssealwidget.h"
+#include "src/qtgui/settingssignaturewidget.h"
 #include "src/qtgui/settingstsllistwidget.h"
 #include "src/qtgui/settingsusercertificatewidget.h"
 #include "src/qtgui/tslutils.h"
@@ -43,6 +45,8 @@ W *page(W *widget, const char *name)
 SettingsTabWidget::SettingsTabWidget(QWidget *parent) : QTabWidget(parent), form_(new Form)
 {
     buildForm();
+    form_->signatureTab->init(true);
+    form_->sealTab->init(true);
     connect(form_->generalTab, &SettingsGeneralWidget::languageChanged, this, &SettingsTabWidget::languageChanged);
     connect(this, &QTabWidget::currentChanged, this, &SettingsTabWidget::onCurrentChanged);
 }
@@ -64,8 +68,8 @@ void SettingsTabWidget::buildForm()
     setStyleSheet(QString::fromLatin1(kTabBarStyle));
 
     // Each page loads its values as it is built.
-    f.signatureTab = page(new QWidget, "signatureTab");
-    f.sealTab = page(new QWidget, "sealTab");
+    f.signatureTab = page(new SettingsSignatureWidget(nullptr), "signatureTab");
+    f.sealTab = page(new SettingsSealWidget(nullptr), "sealTab");
     f.orvSealTab = page(new SettingsOrvSealWidget(nullptr), "orvSealTab");
     f.filesTab = page(new SettingsFilesWidget(nullptr), "filesTab");
     f.proxyTab = page(new SettingsProxyWidget(nullptr), "proxyTab");
@@ -114,12 +118,14 @@ bool SettingsTabWidget::saveAll()
     Form &f = *form_;
     // All of them, in this order, whatever one answers.
     bool saved = true;
+    saved &= f.signatureTab->save();
     saved &= f.filesTab->save();
     saved &= f.proxyTab->saveSettings();
     saved &= f.pinTab->save();
     saved &= f.updateTab->save();
     saved &= f.generalTab->save();
     saved &= f.orvSealTab->save();
+    saved &= f.sealTab->save();
     return saved;
 }
 

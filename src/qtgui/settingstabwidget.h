@@ -12,6 +12,8 @@ class SettingsImportDataWidget;
 class SettingsOrvSealWidget;
 class SettingsPinWidget;
 class SettingsProxyWidget;
+class SettingsSealWidget;
+class SettingsSignatureWidget;
 class SettingsTSLListWidget;
 class SettingsUserCertificateWidget;
 class UpdateWidget;
@@ -52,8 +54,8 @@ private:
 };
 
 struct SettingsTabWidget::Form {
-    QWidget *signatureTab = nullptr;
-    QWidget *sealTab = nullptr;
+    SettingsSignatureWidget *signatureTab = nullptr;
+    SettingsSealWidget *sealTab = nullptr;
     SettingsOrvSealWidget *orvSealTab = nullptr;
     SettingsFilesWidget *filesTab = nullptr;
     SettingsProxyWidget *proxyTab = nullptr;

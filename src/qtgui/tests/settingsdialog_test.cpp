@@ -23,8 +23,11 @@
 #include "src/qtgui/settingsfileswidget.h"
 #include "src/qtgui/settingsgeneralwidget.h"
 #include "src/qtgui/settingspinwidget.h"
+#include "src/qtgui/settingssealwidget.h"
+#include "src/qtgui/settingssignaturewidget.h"
 #include "src/qtgui/settingsproxywidget.h"
 #include "src/qtgui/settingstabwidget.h"
+#include "src/qtgui/settingstsllistwidget.h"
 #include "src/qtgui/tests/settingstest.h"
 #include "src/qtgui/updatewidget.h"
 
@@ -35,6 +38,14 @@ using SettingsDialogTest = SettingsTest;
 SettingsTabWidget::Form &pages(SettingsDialog &dialog)
 {
     return *dialog.form()->settingsWidget->form();
+}
+
+// The hash algorithm of the engine's code `code` (4 SHA-256, 5 SHA-384, 6 SHA-512).
+void chooseHash(QComboBox *box, int code)
+{
+    const int index = box->findData(code);
+    ASSERT_GE(index, 0) << code;
+    box->setCurrentIndex(index);
 }
 
 void chooseLanguage(SettingsDialog &dialog, const char *code)
@@ -65,6 +76,11 @@ TEST_F(SettingsDialogTest, OpeningStartsTheEngineAndTheDialogsEndDropsIt)
             EXPECT_EQ(tabs->tabText(i), QString::fromUtf8(order[i].second));
         }
         EXPECT_EQ(tabs->currentIndex(), 0);
+        // The trusted lists are listed when their tab is shown, not before.
+        SettingsTSLListWidget *lists = pages(dialog).tslTab;
+        EXPECT_EQ(lists->listModel(), nullptr);
+        dialog.form()->settingsWidget->setCurrentWidget(lists);
+        EXPECT_NE(lists->listModel(), nullptr);
 
         onDialog = [](QDialog &shown) {
             auto *open = qobject_cast<SettingsDialog *>(&shown);
@@ -131,6 +147,8 @@ TEST_F(SettingsDialogTest, ABadProxyPortSavesNoPage)
     chooseLanguage(dialog, "en");
     f.filesTab->form()->protPathCheckBox->setChecked(true);
     f.filesTab->form()->protectPathLineEdit->setText(QString::fromStdString((registry->root.file("wyniki")).string()));
+    const int hash = config().GuiHash;
+    chooseHash(f.signatureTab->form()->hashAlgComboBox, hash == 6 ? 5 : 6);
 
     dialog.form()->saveButton->click();
     ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
@@ -138,6 +156,7 @@ TEST_F(SettingsDialogTest, ABadProxyPortSavesNoPage)
     // Nothing reached GuiConfig, the registry or the folders.
     EXPECT_TRUE(config().GuiCheckUpdate);
     EXPECT_EQ(config().pinQueryType, storedType);
+    EXPECT_EQ(config().GuiHash, hash);
     EXPECT_FALSE(config().useProtFilesOutDirectory);
     EXPECT_FALSE(std::filesystem::exists(registry->root.file("wyniki")));
     EXPECT_EQ(f.generalTab->savedLanguageCode(), config().language);
@@ -156,14 +175,18 @@ TEST_F(SettingsDialogTest, AFolderThatCannotBeMadeStopsTheWriteButLaterPagesSave
     f.updateTab->form()->checkAtStartCheckBox->setChecked(false);
     f.pinTab->form()->askPinRadioButton->click();
     chooseLanguage(dialog, "en");
+    chooseHash(f.signatureTab->form()->hashAlgComboBox, 5);
+    chooseHash(f.sealTab->form()->hashAlgComboBox, 6);
 
     dialog.form()->saveButton->click();
     EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    EXPECT_EQ(config().GuiHash, 5);
     EXPECT_FALSE(config().useProtFilesOutDirectory);
     // The pages after the failed one have saved into GuiConfig ...
     EXPECT_FALSE(config().GuiCheckUpdate);
     EXPECT_EQ(config().pinQueryType, 1);
     EXPECT_EQ(f.generalTab->savedLanguageCode(), QStringLiteral("en"));
+    EXPECT_EQ(config().GuiSealHash, 6);
     // ... but GuiConfig was not written; only the PIN page's own write went through.
     EXPECT_NE(registry->userSettingNumber("GuiCheckUpdate"), 0);
     EXPECT_EQ(registry->userSettingNumber("GuiPinQueryType"), 1);
