@@ -32,6 +32,7 @@
 #include "src/engine/tests/tsl_fixture.h"
 #include "src/qtgui/progressemiter.h"
 #include "src/qtgui/settingstsllistwidget.h"
+#include "src/qtgui/tests/holdingfileserver.h"
 #include "src/qtgui/tsllistinfo.h"
 #include "src/qtgui/tslutils.h"
 #include "testsupport/peer_process.h"
@@ -47,26 +48,6 @@ inline void PrintTo(const QString &text, std::ostream *out)
 using namespace tsltest;
 
 namespace {
-
-// Files of a folder; a GET of "x" waits while "x.hold" exists. Each request
-// is written to stdout before it is answered.
-const char kHoldingServer[] = R"PY(
-import http.server, os, sys, time
-port, root = int(sys.argv[1]), sys.argv[2]
-class Handler(http.server.SimpleHTTPRequestHandler):
-    def __init__(self, *a, **k):
-        super().__init__(*a, directory=root, **k)
-    def do_GET(self):
-        sys.stdout.write('GET %s\n' % self.path)
-        sys.stdout.flush()
-        hold = os.path.join(root, self.path.lstrip('/') + '.hold')
-        while os.path.exists(hold):
-            time.sleep(0.02)
-        super().do_GET()
-    def log_message(self, *a):
-        pass
-http.server.ThreadingHTTPServer(('127.0.0.1', port), Handler).serve_forever()
-)PY";
 
 // Processes events until `done` holds; false when it never does.
 bool processUntil(const std::function<bool()> &done)
@@ -117,14 +98,7 @@ protected:
         setEuSigners({&pki.signer("eu")});
         ASSERT_EQ(orvInitTSLManager(nullptr, 0, data.path().c_str()), 0);
         fs::create_directories(data.path() / "tsl");
-        std::ofstream(served.file("server.py")) << kHoldingServer;
-        server = orvalis::test::PeerProcess::onFreePort(
-            [&](int p) {
-                return std::vector<std::string>{"/usr/bin/python3", served.file("server.py").string(),
-                                                std::to_string(p), served.path().string()};
-            },
-            port);
-        base = "http://127.0.0.1:" + std::to_string(port) + "/";
+        base = server.url("");
         setEuLocation(base + "eu.xml");
         serveEu({"CZ", "DE", "EU", "PL", "XK"});
         serve("pl.xml", national("PL"));
@@ -154,16 +128,10 @@ protected:
                          {provider("P", {service(kCaQc, kGranted, digitalIdentity({pki.signer("ca").base64}))})}),
                     pki.signer(lower), work.path());
     }
-    void serve(const std::string &name, const std::vector<std::uint8_t> &content)
-    {
-        orvalis::test::writeFile(served.file(name), content);
-    }
-    void hold(const std::string &name) { std::ofstream(served.file(name + ".hold")) << "hold"; }
-    void release(const std::string &name) { fs::remove(served.file(name + ".hold")); }
-    bool requested(const std::string &path) const
-    {
-        return server->out().find("GET /" + path + "\n") != std::string::npos;
-    }
+    void serve(const std::string &name, const std::vector<std::uint8_t> &content) { server.serve(name, content); }
+    void hold(const std::string &name) { server.hold(name); }
+    void release(const std::string &name) { server.release(name); }
+    bool requested(const std::string &path) const { return server.requested(path); }
     fs::path stored(const std::string &code) const { return data.path() / "tsl" / (code + ".xml"); }
 
     static QString rowText(const SettingsTSLListWidget &page, int row)
@@ -186,11 +154,10 @@ protected:
         return page.form()->stackedWidget->currentIndex() == 0 && page.form()->downloadTslListsButton->isEnabled();
     }
 
-    orvalis::test::TempDir registry, data, served, work;
+    orvalis::test::TempDir registry, data, work;
     Pki pki;
     XmlsecVerifier verifier;
-    std::unique_ptr<orvalis::test::PeerProcess> server;
-    int port = 0;
+    HoldingFileServer server;
     std::string base;
 };
 
@@ -307,7 +274,7 @@ TEST_F(TslPageTest, DownloadBatchShowsProgressAndRebuildsOnDone)
     EXPECT_EQ(page.listModel(), nullptr);
     // The EU list came before the button returned; the pool waits on PL.
     EXPECT_TRUE(fs::exists(stored("EU")));
-    ASSERT_TRUE(processUntil([&] { return requested("pl.xml"); })) << server->out();
+    ASSERT_TRUE(processUntil([&] { return requested("pl.xml"); })) << server.log();
     EXPECT_EQ(page.form()->stackedWidget->currentIndex(), 1);
     release("pl.xml");
 
@@ -319,7 +286,7 @@ TEST_F(TslPageTest, DownloadBatchShowsProgressAndRebuildsOnDone)
     EXPECT_EQ(rowInfo(page, rowOf(page, "PL")).status, 1);
     EXPECT_EQ(rowInfo(page, rowOf(page, "CZ")).status, 1);
     EXPECT_EQ(rowInfo(page, rowOf(page, "DE")).status, 0);
-    const std::string log = server->out();
+    const std::string log = server.log();
     EXPECT_LT(log.find("GET /cz.xml"), log.find("GET /de.xml"));
     EXPECT_LT(log.find("GET /de.xml"), log.find("GET /pl.xml"));
 
@@ -345,7 +312,7 @@ TEST_F(TslPageTest, CancelWhileTheServerHoldsAReply)
     hold("cz.xml");
     page.onDownloadTslListsButtonClicked();
     EXPECT_EQ(page.form()->progressBar->maximum(), 5);
-    ASSERT_TRUE(processUntil([&] { return requested("cz.xml"); })) << server->out();
+    ASSERT_TRUE(processUntil([&] { return requested("cz.xml"); })) << server.log();
 
     QStandardItemModel *shown = page.listModel();
     page.form()->cancelTslDownloadButton->click();
@@ -362,7 +329,7 @@ TEST_F(TslPageTest, CancelWhileTheServerHoldsAReply)
     EXPECT_TRUE(listing(page));
     EXPECT_EQ(rowInfo(page, rowOf(page, "CZ")).status, 1);
     EXPECT_EQ(rowInfo(page, rowOf(page, "PL")).status, plBefore);
-    const std::string log = server->out();
+    const std::string log = server.log();
     EXPECT_EQ(log.find("GET /de.xml"), std::string::npos) << log;
     EXPECT_EQ(log.find("GET /pl.xml"), std::string::npos) << log;
 }
@@ -373,7 +340,7 @@ TEST_F(TslPageTest, DestroyedDuringADownloadWaitsForThePool)
     hold("cz.xml");
     auto page = std::make_unique<SettingsTSLListWidget>(nullptr);
     page->onDownloadTslListsButtonClicked();
-    ASSERT_TRUE(processUntil([&] { return requested("cz.xml"); })) << server->out();
+    ASSERT_TRUE(processUntil([&] { return requested("cz.xml"); })) << server.log();
     std::atomic<bool> closing{false};
     std::thread releaser([&] {
         while (!closing)
@@ -385,7 +352,7 @@ TEST_F(TslPageTest, DestroyedDuringADownloadWaitsForThePool)
     releaser.join();
     // What the last task posted went with the page.
     QCoreApplication::processEvents();
-    EXPECT_EQ(server->out().find("GET /pl.xml"), std::string::npos);
+    EXPECT_EQ(server.log().find("GET /pl.xml"), std::string::npos);
 }
 
 TEST_F(TslPageTest, LanguageChangeRebuildsWithTheNewWords)
