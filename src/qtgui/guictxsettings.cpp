@@ -3,6 +3,7 @@
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guictxmessages.h"
 #include "src/qtgui/profileattr.h"
+#include "src/qtgui/secretwipe.h"
 
 namespace {
 
@@ -33,8 +34,10 @@ int OrvGuiCtx::writeProfile()
 
 int OrvGuiCtx::saveProxySettings(const QString &address, int port, const QString &login, const QString &password)
 {
-    const int code = orvAddProxy(profile, address.toLocal8Bit().constData(), port, login.toLocal8Bit().constData(),
-                                 password.toLocal8Bit().constData());
+    QByteArray secret = password.toLocal8Bit();
+    const int code =
+        orvAddProxy(profile, address.toLocal8Bit().constData(), port, login.toLocal8Bit().constData(), secret.constData());
+    wipeSecret(secret);
     if (code > 10)
         return code;
     return writeProfile();
