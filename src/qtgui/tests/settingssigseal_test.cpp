@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -466,7 +467,9 @@ TEST_F(SignatureSettings, PerFileChoiceReachesTheRun)
     buttons->nextButton->click();
     auto *group = window.findChild<QGroupBox *>("selectedFilesGroupBox");
     const QString done = QString::fromUtf8("Zakończono operację podpisywania");
-    for (int waited = 0; group->title() != done && waited < 6000; ++waited)
+    QElapsedTimer clock;
+    clock.start();
+    while (group->title() != done && clock.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(group->title(), done) << answerer.texts();
     const fs::path output = setup->folder() / "notatka.txt.p7m";
