@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/cloud_manager.h"
+#include "cloud/cloud_manager.h"
 #include "app/pin_prompt.h"
 #include "app/pkcs11_lock.h"
 #include "app/pkcs11_log.h"
