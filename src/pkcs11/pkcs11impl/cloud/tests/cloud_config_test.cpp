@@ -334,18 +334,36 @@ TEST_F(CloudConfigFile, EmptyPlainPasswordBecomesEmptyPass)
     EXPECT_EQ(values.count("CloudProxy.PASSWORD"), 0u);
 }
 
-TEST_F(CloudConfigFile, UnwritableFileKeepsThePlainPasswordForThisLoad)
+TEST_F(CloudConfigFile, FailedConversionKeepsThePlainPasswordForThisLoad)
 {
+    const std::string text = "[CloudProxy]\nPASSWORD = \"plain\"\n[zVera]\nURL = \"u\"\n" + kZveraAccount;
     // The temporary name beside a 250-character file name is too long, so
     // the rewrite fails even for root.
     const auto longName = dir.file(std::string(250, 'q'));
-    const std::string text = "[CloudProxy]\nPASSWORD = \"plain\"\n[zVera]\nURL = \"u\"\n" + kZveraAccount;
-    writeFile(longName, text);
-    CloudConfig config;
-    EXPECT_TRUE(config.reload(longName.string()));
-    EXPECT_EQ(config.proxyPassword, "plain");
-    EXPECT_EQ(config.zVeraTokens.size(), 1u);
-    EXPECT_EQ(readFile(longName), text);
+    struct Case {
+        const char *name;
+        std::filesystem::path path;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"file not replaceable", longName, [] {}},
+        {"no stored-password key", file,
+         [] {
+             RegistryKey key;
+             ASSERT_EQ(RegistryKey::create(RegistryHive::LocalMachine, kEngineRegistryKey, key), 0);
+             const std::uint8_t shortKey[3] = {1, 2, 3};
+             ASSERT_EQ(key.setValue(kStoredPasswordKeyValue, orvalis::platform::registryBinary(shortKey, 3)), 0);
+         }},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        writeFile(row.path, text);
+        row.prepare();
+        CloudConfig config;
+        EXPECT_TRUE(config.reload(row.path.string()));
+        EXPECT_EQ(config.proxyPassword, "plain");
+        EXPECT_EQ(config.zVeraTokens.size(), 1u);
+        EXPECT_EQ(readFile(row.path), text);
+    }
 }
 
 std::vector<CK_ATTRIBUTE> attributes(std::vector<std::pair<CK_ATTRIBUTE_TYPE, std::string>> &values)
