@@ -219,9 +219,9 @@ bool CloudConfig::load(const std::string &path, bool convertPlainPassword)
         } else if (proxy && proxy->contains(kPassword)) {
             proxyPassword = takeSecret(proxy->get(kPassword));
             if (convertPlainPassword) {
-                proxy->erase(kPassword);
-                proxy->insert(kPass, encryptPass(proxyPassword));
                 try {
+                    proxy->insert(kPass, encryptPass(proxyPassword));
+                    proxy->erase(kPassword);
                     cfg::writeFile(path, *document);
                     // Once: the new load meets PASS, or keeps a plain value.
                     return load(path, false);

@@ -28,6 +28,9 @@ std::string readCloudSharedFile(const std::string &folder)
 {
     try {
         const std::filesystem::path path = std::filesystem::path(folder) / kCloudSharedName;
+        // Only a regular file: a folder or a pipe of that name gives nothing.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) return {};
         std::ifstream in(path, std::ios::binary);
         if (!in) return {};
         in.seekg(0, std::ios::end);
