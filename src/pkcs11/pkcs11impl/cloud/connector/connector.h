@@ -13,7 +13,7 @@
 
 //gsoap ns2 service name: SignEndpointSoapBinding
 //gsoap ns2 service type: SignEndpoint
-//gsoap ns2 service port: http://zvera.invalid/ws/zVera
+//gsoap ns2 service port: https://zvera.invalid/ws/zVera
 //gsoap ns2 service namespace: http://zvera.invalid/ws
 //gsoap ns2 service transport: http://schemas.xmlsoap.org/soap/http
 //gsoap ns2 service style: document

@@ -22,9 +22,11 @@ inline constexpr const char *kSignSessionPlaceholderHost = "zvera.invalid";
 inline constexpr const char *kSignSessionNamespacePath = "/ws";
 inline constexpr const char *kSignSessionEndpointPath = "/ws/zVera";
 
+// Its default endpoint is https like the seal service's: the service is
+// given the signing PIN.
 inline constexpr remote::SoapServiceLocation kSignSessionLocation = {
     kSignSessionNamespaceHostSetting, kSignSessionEndpointHostSetting, kSignSessionPlaceholderHost,
-    kSignSessionNamespacePath,        "http://",                       kSignSessionEndpointPath};
+    kSignSessionNamespacePath,        "https://",                      kSignSessionEndpointPath};
 
 // prepare() gives a context the table SOAP-ENV, SOAP-ENC, xsi, xsd, ns1, ns2
 // with the configured URIs, UTF-8 texts and the engine's body limit. The
@@ -35,7 +37,7 @@ public:
     ConnectorConfig();
     // ns1 "http://" sealNamespaceHost "/signService", seal endpoint "https://"
     // sealEndpointHost "/services/signService"; ns2 "http://"
-    // signSessionNamespaceHost "/ws", sign-session endpoint "http://"
+    // signSessionNamespaceHost "/ws", sign-session endpoint "https://"
     // signSessionEndpointHost "/ws/zVera".
     ConnectorConfig(std::string_view sealNamespaceHost, std::string_view sealEndpointHost,
                     std::string_view signSessionNamespaceHost, std::string_view signSessionEndpointHost);

@@ -263,7 +263,7 @@ TEST_F(Binding, EndpointsAndActions) {
     EXPECT_EQ(transport.sent.rfind("POST /inny/zVera HTTP/1.1\r\nHost: 127.0.0.1:9443\r\n", 0), 0u) << transport.sent;
     EXPECT_NE(transport.sent.find("\r\nSOAPAction: \"urn:x\"\r\n"), std::string::npos) << transport.sent;
     config.apply(bare);
-    EXPECT_STREQ(bare.soap_endpoint, "http://zvera.invalid/ws/zVera");  // kept: it was set
+    EXPECT_STREQ(bare.soap_endpoint, "https://zvera.invalid/ws/zVera");  // kept: it was set
 }
 
 // openSignSession and getSignSession answers: element order free, unknown
@@ -314,6 +314,47 @@ TEST_F(Binding, SessionAnswers) {
     EXPECT_EQ(got.signSessionDto->status, ns2__signSessionStatus__AWAITING_USCOREACCEPTANCE);
     ASSERT_EQ(getSession("", got), SOAP_OK);
     EXPECT_EQ(got.signSessionDto, nullptr);
+}
+
+// Unknown children are skipped with all their content, unless they are
+// marked mustUnderstand or in the envelope namespace; a repeated single
+// element is one of them. Skipping does not recurse: any depth is safe.
+TEST_F(Binding, UnknownElements) {
+    const auto nested = [](int depth) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += "<d>";
+            close += "</d>";
+        }
+        return open + close;
+    };
+    const struct {
+        const char *name;
+        std::string children;
+        int code;
+        ns2__signSessionStatus status;
+    } cases[] = {
+        {"an unknown element", "<status>OPEN</status><future a=\"1\"><x>y</x></future>", SOAP_OK,
+         ns2__signSessionStatus__OPEN},
+        {"a repeated status", "<status>OPEN</status><status>ERROR</status>", SOAP_OK, ns2__signSessionStatus__OPEN},
+        {"marked mustUnderstand",
+         "<future xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\" e:mustUnderstand=\"1\"/>", SOAP_MUSTUNDERSTAND,
+         {}},
+        {"in the envelope namespace", "<e:Header xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"/>",
+         SOAP_TAG_MISMATCH, {}},
+        {"deep", "<status>OPEN</status>" + nested(2000), SOAP_OK, ns2__signSessionStatus__OPEN},
+        {"deeper than the runtime's element levels", nested(100000) + "<status>OPEN</status>", SOAP_OK,
+         ns2__signSessionStatus__OPEN},
+    };
+    for (const auto &c : cases) {
+        ns2__getSignSessionResponse got;
+        EXPECT_EQ(getSession("<signSessionDto>" + c.children + "</signSessionDto>", got), c.code) << c.name;
+        if (c.code == SOAP_OK) {
+            ASSERT_NE(got.signSessionDto, nullptr) << c.name;
+            EXPECT_EQ(got.signSessionDto->status, c.status) << c.name;
+        }
+        session.destroy();
+    }
 }
 
 // Numbers out of their type's range, or not numbers, fail the call.
@@ -642,7 +683,7 @@ TEST(ConnectorConfig, HostsFromTheSettings) {
     EXPECT_EQ(placeholders.sealNamespace(), "http://sealservice.invalid/signService");
     EXPECT_EQ(placeholders.signSessionNamespace(), "http://zvera.invalid/ws");
     EXPECT_EQ(placeholders.sealEndpoint(), "https://sealservice.invalid/services/signService");
-    EXPECT_EQ(placeholders.signSessionEndpoint(), "http://zvera.invalid/ws/zVera");
+    EXPECT_EQ(placeholders.signSessionEndpoint(), "https://zvera.invalid/ws/zVera");
 
     using namespace orvalis::platform;
     RegistryKey key;
@@ -654,7 +695,7 @@ TEST(ConnectorConfig, HostsFromTheSettings) {
     EXPECT_EQ(configured.sealNamespace(), "http://ns.pieczec.example/signService");
     EXPECT_EQ(configured.signSessionNamespace(), "http://ns.podpis.example/ws");
     EXPECT_EQ(configured.sealEndpoint(), "https://sealservice.invalid/services/signService");
-    EXPECT_EQ(configured.signSessionEndpoint(), "http://podpis.example:8443/ws/zVera");
+    EXPECT_EQ(configured.signSessionEndpoint(), "https://podpis.example:8443/ws/zVera");
     ::unsetenv("ORVALIS_REGISTRY_ROOT");
 
     struct soap *soap = soap_new();
