@@ -13,4 +13,9 @@ ConnectorConfig::ConnectorConfig(std::string_view sealNamespaceHost, std::string
                         kSignSessionLocation.targetNamespace(signSessionNamespaceHost)),
       signSessionEndpoint_(kSignSessionLocation.endpoint(signSessionEndpointHost)) {}
 
+const ConnectorConfig &connectorConfig() {
+    static const ConnectorConfig config;
+    return config;
+}
+
 }  // namespace connector

@@ -60,4 +60,7 @@ private:
     std::string signSessionEndpoint_;
 };
 
+// The process's configuration, from the settings as they are on first use.
+const ConnectorConfig &connectorConfig();
+
 }  // namespace connector
