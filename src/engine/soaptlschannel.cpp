@@ -378,6 +378,8 @@ int SoapTlsChannel::close(struct soap *soap) {
     if (configuration_) {
         logDebug(logLine("tlsClose()"));
         if (session_ && connected_) {
+            // The newest parameters, as a TLS 1.3 ticket that came with the data.
+            storeResumeParams();
             // An orderly close announces itself (RFC 8446 6.1); the peer's
             // answer is not awaited and a failed send changes nothing.
             std::uint8_t *records = nullptr;
