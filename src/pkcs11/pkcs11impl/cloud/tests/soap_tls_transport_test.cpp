@@ -216,6 +216,68 @@ TEST(SoapTlsTransport, AnswersInPieces) {
     }
 }
 
+// A TLS 1.2 server in python3 over memory buffers that reads a request and
+// answers with a record whose last byte is flipped.
+const char kFaultyRecordScript[] = R"PY(
+import socket, ssl, sys
+port, cert, key = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.maximum_version = ssl.TLSVersion.TLSv1_2
+context.load_cert_chain(cert, key)
+listener = socket.socket()
+listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+listener.bind(('127.0.0.1', port))
+listener.listen(4)
+while True:
+    conn, _ = listener.accept()
+    incoming, outgoing = ssl.MemoryBIO(), ssl.MemoryBIO()
+    tls = context.wrap_bio(incoming, outgoing, server_side=True)
+    def pump(step):
+        while True:
+            try:
+                return step()
+            except ssl.SSLWantReadError:
+                conn.sendall(outgoing.read())
+                data = conn.recv(65536)
+                if not data:
+                    raise EOFError
+                incoming.write(data)
+    try:
+        pump(tls.do_handshake)
+        conn.sendall(outgoing.read())
+        request = b''
+        while b'\r\n\r\n' not in request:
+            request += pump(lambda: tls.read(65536))
+        tls.write(b'HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabc')
+        record = bytearray(outgoing.read())
+        record[-1] ^= 1
+        conn.sendall(bytes(record))
+        conn.recv(100)
+    except Exception:
+        pass
+    conn.close()
+)PY";
+
+// A record that fails its check ends the answer with 30 and the alert the
+// client sent, the line broken after the alert's text.
+TEST(SoapTlsTransport, AFaultyRecordInTheAnswer) {
+    orvalis::test::TempDir dir;
+    std::ofstream(dir.file("faulty.py")) << kFaultyRecordScript;
+    const orvalis::test::OpensslCert &cert = TestPki::get().rsaServer;
+    int port = 0;
+    const std::unique_ptr<PeerProcess> peer = PeerProcess::onFreePort(
+        [&](int p) {
+            return std::vector<std::string>{"/usr/bin/python3", dir.file("faulty.py").string(), std::to_string(p),
+                                            cert.certPem.string(), cert.keyPem.string()};
+        },
+        port);
+    Client client;
+    std::string answer;
+    EXPECT_EQ(client.post("http://localhost:" + std::to_string(port) + "/", "x", answer), SOAP_SSL_ERROR);
+    EXPECT_EQ(client.transport.lastErrorText(),
+              "Błąd klienta protokołu TLS (2:20) - Poziom: Błąd krytyczny, Opis: Błędny kod MAC pod ramką protokołu TLS\n");
+}
+
 // Failures of the handshake and of the tunnel end the call with 30 and a
 // Polish text.
 TEST(SoapTlsTransport, HandshakeFailures) {
