@@ -336,7 +336,14 @@ TEST(SoapTlsTransport, HandshakeFailures) {
     soap_free(soap);
 }
 
-TEST(SoapTlsTransport, PlainAddressOfATlsServer) {
+// Without TLS the bytes pass unchanged, except a TLS server's refusal.
+TEST(SoapTlsTransport, PlainAddresses) {
+    pelagor_test::Server plainHttp([](pelagor_test::Peer &peer) {
+        pelagor_test::Bytes ignored;
+        peer.readMessage(ignored, 200ms);
+        const std::string answer = "HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\njawnie";
+        peer.sendRaw(pelagor_test::Bytes(answer.begin(), answer.end()));
+    });
     // A TLS server's protocol_version alert in answer to plain HTTP.
     pelagor_test::Server tlsOnly([](pelagor_test::Peer &peer) {
         peer.sendRaw({0x15, 0x03, 0x01, 0x00, 0x02, 0x02, 0x46});
@@ -347,6 +354,8 @@ TEST(SoapTlsTransport, PlainAddressOfATlsServer) {
     std::string answer;
     EXPECT_EQ(plain.post("http://localhost:" + std::to_string(tlsOnly.port()) + "/", "x", answer), SOAP_SSL_ERROR);
     EXPECT_EQ(plain.transport.lastErrorText(), "ORVALIS wymaga bezpiecznego połączenia TLS!");
+    EXPECT_EQ(plain.post("http://localhost:" + std::to_string(plainHttp.port()) + "/", "x", answer), SOAP_OK);
+    EXPECT_EQ(answer, "jawnie");
 }
 
 TEST(SoapTlsTransport, ThroughAProxyTunnel) {
