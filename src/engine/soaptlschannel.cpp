@@ -115,7 +115,6 @@ std::string maskSoapTraffic(const std::string &text) {
     return out;
 }
 
-
 SoapTlsChannel::~SoapTlsChannel() {
     closeTlsSession();
     tlsDeinit(configuration_);
