@@ -125,10 +125,21 @@ SoapTlsChannel::~SoapTlsChannel() {
 std::string SoapTlsChannel::logLine(const char *what) const { return std::string(settings_.logName) + "::" + what; }
 
 void SoapTlsChannel::attach(struct soap *soap, ORVctx *context, bool withTls) {
+    // Again: a fresh start on the same context, whose functions may already be ours.
+    closeTlsSession();
+    tlsDeinit(configuration_);
+    configuration_ = nullptr;
+    laSecureZero(resumeParams_.data(), resumeParams_.size());
+    resumeParams_.clear();
+    haveResumeParams_ = tunnelTried_ = false;
+    laSecureZero(pending_.data(), pending_.size());
+    pending_.clear();
     context_ = context;
-    savedSend_ = soap->fsend;
-    savedRecv_ = soap->frecv;
-    savedClose_ = soap->fclose;
+    if (!savedSend_) {
+        savedSend_ = soap->fsend;
+        savedRecv_ = soap->frecv;
+        savedClose_ = soap->fclose;
+    }
     if (!withTls) return;
     if (tlsInitClient(&configuration_) != 0) {
         configuration_ = nullptr;

@@ -356,6 +356,14 @@ TEST(SoapTlsTransport, PlainAddresses) {
     EXPECT_EQ(plain.transport.lastErrorText(), "ORVALIS wymaga bezpiecznego połączenia TLS!");
     EXPECT_EQ(plain.post("http://localhost:" + std::to_string(plainHttp.port()) + "/", "x", answer), SOAP_OK);
     EXPECT_EQ(answer, "jawnie");
+
+    // Made again for a TLS address, over the hooks already installed.
+    Endpoint endpoint;
+    plain.transport.init(plain.engine.get(), plain.soap, true);
+    plain.transport.configuration()->setKeyServices(
+        std::make_shared<tls_test::OpensslKeyServices>("", TestPki::get().ca.certPem));
+    ASSERT_EQ(plain.post(endpoint.address("/echo"), "teraz TLS", answer), SOAP_OK) << plain.transport.lastErrorText();
+    EXPECT_EQ(answer, "echo:teraz TLS");
 }
 
 TEST(SoapTlsTransport, ThroughAProxyTunnel) {
