@@ -17,7 +17,7 @@ PACKAGES=(
   cmake ninja-build ccache g++ pkg-config
   libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  libinih-dev libcpptoml-dev dumpasn1
+  libinih-dev libcpptoml-dev libboost-dev dumpasn1
   clang libclang-rt-14-dev
   libpcsclite-dev libpcsclite1 pcscd vsmartcard-vpcd
   libp11-kit-dev python3-asn1crypto python3-cryptography p11-kit p11-kit-modules
