@@ -75,6 +75,9 @@ private:
     int tlsSend(struct soap *soap, const char *data, std::size_t length);
     void createTlsSession(struct soap *soap);
     void closeTlsSession();
+    // Keeps the session's resumption parameters when it has them; the
+    // result of tlsGetResumeParams (6: none yet, as before a TLS 1.3 ticket).
+    int storeResumeParams();
     // The handshake; application data of its last flight waits in pending_.
     void doClientHandshake(struct soap *soap);
     int connectToProxy(struct soap *soap, const std::string &message);
