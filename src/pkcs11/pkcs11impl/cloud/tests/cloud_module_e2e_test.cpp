@@ -122,11 +122,12 @@ TEST_F(CloudModule, RemoteAccountsFollowTheCardSlots)
     }
     EXPECT_EQ(listed.out.find("Slot 5 "), std::string::npos) << listed.out;
 
-    // Only the remote slots hold tokens.
+    // Only the remote slots hold tokens (-T numbers the slots it shows).
     const CommandResult tokens = tool({"-T"});
     ASSERT_EQ(tokens.exitCode, 0) << tokens.out << tokens.err;
     EXPECT_EQ(tokens.out.find("Virtual PCD"), std::string::npos) << tokens.out;
-    for (const auto &row : kRows) EXPECT_NE(tokens.out.find(row.slot), std::string::npos) << tokens.out;
+    for (const char *shown : {"Slot 0 (0x2): zVera", "Slot 1 (0x3): kLoma", "Slot 2 (0x4): jPelt"})
+        EXPECT_NE(tokens.out.find(shown), std::string::npos) << tokens.out;
 
     // The account's certificate is the slot's certificate object.
     const CommandResult objects = tool({"--slot", "3", "-O"});
