@@ -7,6 +7,8 @@
 
 #include "libutils/src/tlists.h"
 
+namespace quenzelcloud {
+
 CK_RV CPkcs11ColudManager::CreateObject(CK_SESSION_HANDLE, CK_ATTRIBUTE *, CK_ULONG, CK_OBJECT_HANDLE *)
 {
     return CKR_SESSION_HANDLE_INVALID;
@@ -40,6 +42,11 @@ CK_RV CPkcs11ColudManager::findObjects(CK_SESSION_HANDLE, CK_OBJECT_HANDLE *, CK
 }
 
 CK_RV CPkcs11ColudManager::findObjectsFinal(CK_SESSION_HANDLE) { return CKR_SESSION_HANDLE_INVALID; }
+
+// Stand-in until the objects are built: no account gets its objects.
+bool CPkcs11ColudManager::setCertInfo(CloudSlot &, bool, SignedCertificate *) { return false; }
+
+}  // namespace quenzelcloud
 
 namespace quenzelcloud {
 
