@@ -17,7 +17,7 @@ PACKAGES=(
   cmake ninja-build ccache g++ pkg-config
   libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  libinih-dev libcpptoml-dev dumpasn1
+  libinih-dev libcpptoml-dev libboost-dev dumpasn1
   clang libclang-rt-14-dev
   libpcsclite-dev libpcsclite1 pcscd vsmartcard-vpcd
   libp11-kit-dev python3-asn1crypto python3-cryptography p11-kit p11-kit-modules
@@ -131,6 +131,24 @@ run_demo() {  # build dir, then the program's arguments
   return $status
 }
 
+# Each failed test's first failure (or the end of its output) once more,
+# after the run's summary, so that a log read from its end shows why.
+failed_test_output() {  # build dir
+  local log=$1/Testing/Temporary/LastTest.log
+  [ -f "$log" ] || return 0
+  awk '
+    /^[0-9]+\/[0-9]+ Testing: / { name = $3; n = 0; first = -1; inside = 0; next }
+    /^Output:$/ { inside = 1; getline; next }
+    /^<end of output>$/ { inside = 0; next }
+    inside { if (first < 0 && /Failure$/) first = n; lines[n++] = $0; next }
+    /^Test Failed\.$/ {
+      from = first >= 0 ? first : (n > 15 ? n - 15 : 0)
+      print "---- " name
+      for (i = from; i < n && i < from + 15; i++) print lines[i]
+    }
+  ' "$log"
+}
+
 if [ "$MODE" = demo ]; then
   shift || true
   if [ -n "${DEMO_BUILD:-}" ]; then
@@ -165,7 +183,12 @@ case "$MODE" in
       -DORVALIS_SANITIZE=ON -DORVALIS_TESTS=ON -DORVALIS_SHARED_LIBS=ON
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-    ctest --test-dir build/test --output-on-failure -j "$JOBS"
+    status=0
+    ctest --test-dir build/test --output-on-failure -j "$JOBS" || status=$?
+    if [ "$status" -ne 0 ]; then
+      failed_test_output build/test
+      exit "$status"
+    fi
     build_fuzz
     # Each fuzz target over its committed corpus; FUZZ_TEST_RUNS=n adds n
     # mutated inputs (found inputs are kept apart from the committed ones).

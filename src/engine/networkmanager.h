@@ -59,6 +59,9 @@ inline constexpr std::int32_t ORVOPT_CONNECT_TIMEOUT = 17;
 inline constexpr std::int32_t ORVOPT_NO_NET = 18;
 inline constexpr std::int32_t ORVOPT_NO_CERT_KEY_CHECK = 22;
 
+// The network time-out when "nettimeout" sets none.
+inline constexpr std::int32_t kDefaultNetTimeoutMs = 45000;
+
 // The result an HTTP exchange ends with after a redirect cycle or too many
 // redirects; mapHttpError turns it into 17.
 inline constexpr int kHttpRedirectCycle = 17;
@@ -203,7 +206,7 @@ public:
     // ---- binary request protocol (netmgr_binary.cpp) ----
 
     // The network read time-out in milliseconds.
-    std::int32_t timeoutMs = 45000;
+    std::int32_t timeoutMs = kDefaultNetTimeoutMs;
     // Made by the first createSocket(kUrlHttps); lives as long as the manager.
     std::unique_ptr<QUENZELLIBS::Tls_Socket_Factory> tlsFactory;
 

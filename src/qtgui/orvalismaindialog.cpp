@@ -17,6 +17,7 @@
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/languages.h"
+#include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvalismaingbox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pkcs11utils.h"
@@ -49,23 +50,16 @@ QString ownText(const char *source)
     return QCoreApplication::translate("QObject", source);
 }
 
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QLabel *picture(const char *name, const char *path)
 {
-    auto *label = named(new QLabel, name);
+    auto *label = namedWidget(new QLabel, name);
     label->setPixmap(QPixmap(QString::fromLatin1(path)));
     return label;
 }
 
 QPushButton *menuButton(const char *name)
 {
-    auto *button = named(new QPushButton, name);
+    auto *button = namedWidget(new QPushButton, name);
     button->setFlat(true);
     button->setMinimumWidth(170);
     button->setStyleSheet(QString::fromLatin1(kMenuButtonStyle));
@@ -131,15 +125,15 @@ void OrvalisMainDialog::buildForm()
     setMinimumSize(700, 450);
     setWindowIcon(QIcon(QStringLiteral(":/images/images/app_icon.png")));
 
-    f.centralwidget = named(new QWidget(this), "centralwidget");
+    f.centralwidget = namedWidget(new QWidget(this), "centralwidget");
     auto *frame = zeroLayout(new QVBoxLayout(f.centralwidget), "verticalLayout");
 
-    auto *upper = named(new QWidget, "horizontalWidget");
+    auto *upper = namedWidget(new QWidget, "horizontalWidget");
     auto *upperRow = zeroLayout(new QHBoxLayout(upper), "horizontalLayout_2");
-    auto *column = named(new QWidget, "verticalWidget");
+    auto *column = namedWidget(new QWidget, "verticalWidget");
     column->setMinimumWidth(185);
     auto *columnLayout = zeroLayout(new QVBoxLayout(column), "verticalLayout_3");
-    f.currentMenuLabel = named(new QLabel, "currentMenuLabel");
+    f.currentMenuLabel = namedWidget(new QLabel, "currentMenuLabel");
     f.currentMenuLabel->setMinimumSize(150, 40);
     QFont captionFont = f.currentMenuLabel->font();
     captionFont.setPointSize(8);
@@ -148,7 +142,7 @@ void OrvalisMainDialog::buildForm()
     f.currentMenuLabel->setWordWrap(true);
     f.currentMenuLabel->setAlignment(Qt::AlignCenter);
     f.currentMenuLabel->setStyleSheet(QString::fromLatin1(kCaptionStyle));
-    f.buttonsWidget = named(new OrvalisMainGBox(column), "buttonsWidget");
+    f.buttonsWidget = namedWidget(new OrvalisMainGBox(column), "buttonsWidget");
     f.normalViewButton = menuButton("normalViewButton");
     f.advancedViewButton = menuButton("advancedViewButton");
     f.cardsOperationsButton = menuButton("cardsOperationsButton");
@@ -158,7 +152,7 @@ void OrvalisMainDialog::buildForm()
     columnLayout->addWidget(f.advancedViewButton);
     columnLayout->addWidget(f.cardsOperationsButton);
 
-    f.centralWidget = named(new QWidget, "centralWidget");
+    f.centralWidget = namedWidget(new QWidget, "centralWidget");
     f.centralWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     f.centralWidget->setAttribute(Qt::WA_StyledBackground);
     f.centralWidget->setStyleSheet(QStringLiteral(
@@ -190,7 +184,7 @@ void OrvalisMainDialog::buildForm()
     logoColumn->setObjectName(QStringLiteral("verticalLayout_4"));
     f.labelDalmoroLogo = picture("labelDalmoroLogo", ":/images/images/dalmoro_logo.png");
     f.labelDalmoroLogo->setAlignment(Qt::AlignCenter);
-    f.versionLabel_3 = named(new QLabel, "versionLabel_3");
+    f.versionLabel_3 = namedWidget(new QLabel, "versionLabel_3");
     f.versionLabel_3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     logoColumn->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     logoColumn->addWidget(f.labelDalmoroLogo);
@@ -201,19 +195,19 @@ void OrvalisMainDialog::buildForm()
     upperRow->addWidget(column);
     upperRow->addWidget(f.centralWidget);
 
-    auto *strip = named(new QWidget, "verticalWidget2");
+    auto *strip = namedWidget(new QWidget, "verticalWidget2");
     auto *stripRow = new QHBoxLayout(strip);
     stripRow->setObjectName(QStringLiteral("horizontalLayout"));
     stripRow->setContentsMargins(9, 0, 9, 0);
     f.label = picture("label", ":/images/images/quenzel-logo.png");
     f.label->setFixedSize(100, 29);
     f.label->setScaledContents(true);
-    auto *buttons = named(new QWidget, "widget");
+    auto *buttons = namedWidget(new QWidget, "widget");
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setObjectName(QStringLiteral("horizontalLayout_5"));
     buttonRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    f.settingsButton = named(new QPushButton, "settingsButton");
-    f.closeButton = named(new QPushButton, "closeButton");
+    f.settingsButton = namedWidget(new QPushButton, "settingsButton");
+    f.closeButton = namedWidget(new QPushButton, "closeButton");
     buttonRow->addWidget(f.settingsButton);
     buttonRow->addWidget(f.closeButton);
     stripRow->addWidget(f.label);

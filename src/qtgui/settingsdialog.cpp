@@ -14,22 +14,16 @@
 #include <QVBoxLayout>
 
 #include "src/qtgui/guitables.h"
+#include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/settingstabwidget.h"
 
 namespace {
 
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QFrame *sunkenLine(QWidget *parent, const char *name)
 {
-    auto *line = named(new QFrame(parent), name);
+    auto *line = namedWidget(new QFrame(parent), name);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
@@ -87,11 +81,11 @@ void SettingsDialog::buildForm()
     header->setObjectName(QStringLiteral("horizontalLayout"));
     header->setContentsMargins(12, 0, 12, 0);
     header->setSpacing(9);
-    f.labelIcon = named(new QLabel(f.topWidget), "labelIcon");
+    f.labelIcon = namedWidget(new QLabel(f.topWidget), "labelIcon");
     f.labelIcon->setFixedSize(42, 42);
     f.labelIcon->setPixmap(QPixmap(QStringLiteral(":/images/images/conf.png")));
     f.labelIcon->setScaledContents(true);
-    f.labelTitle = named(new QLabel(f.topWidget), "labelTitle");
+    f.labelTitle = namedWidget(new QLabel(f.topWidget), "labelTitle");
     QFont titleFont = f.labelTitle->font();
     titleFont.setPointSize(10);
     titleFont.setBold(true);
@@ -103,17 +97,17 @@ void SettingsDialog::buildForm()
     f.line = sunkenLine(this, "line");
     verticalLayout_2->addWidget(f.line);
 
-    f.centralWidget = named(new QWidget(this), "centralWidget");
+    f.centralWidget = namedWidget(new QWidget(this), "centralWidget");
     auto *central = new QVBoxLayout(f.centralWidget);
     central->setObjectName(QStringLiteral("verticalLayout"));
-    f.settingsWidget = named(new SettingsTabWidget(f.centralWidget), "settingsWidget");
+    f.settingsWidget = namedWidget(new SettingsTabWidget(f.centralWidget), "settingsWidget");
     central->addWidget(f.settingsWidget);
     verticalLayout_2->addWidget(f.centralWidget, 1);
 
     f.line_2 = sunkenLine(this, "line_2");
     verticalLayout_2->addWidget(f.line_2);
 
-    f.buttonWidget = named(new QWidget(this), "buttonWidget");
+    f.buttonWidget = namedWidget(new QWidget(this), "buttonWidget");
     f.buttonWidget->setFixedHeight(60);
     f.buttonWidget->setAttribute(Qt::WA_StyledBackground);
     f.buttonWidget->setStyleSheet(QStringLiteral("#buttonWidget { border: none; border-top: 1px solid #c0c0c0; }"));
@@ -121,8 +115,8 @@ void SettingsDialog::buildForm()
     buttons->setObjectName(QStringLiteral("horizontalLayout_2"));
     buttons->setContentsMargins(12, 0, 12, 0);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    f.cancelButton = named(new QPushButton(f.buttonWidget), "cancelButton");
-    f.saveButton = named(new QPushButton(f.buttonWidget), "saveButton");
+    f.cancelButton = namedWidget(new QPushButton(f.buttonWidget), "cancelButton");
+    f.saveButton = namedWidget(new QPushButton(f.buttonWidget), "saveButton");
     // Enter in a page's field does not close the dialog.
     f.cancelButton->setAutoDefault(false);
     f.saveButton->setAutoDefault(false);

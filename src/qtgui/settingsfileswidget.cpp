@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/settingsfilesmodel.h"
@@ -22,13 +23,6 @@
 namespace {
 
 QString formText(const char *source) { return QCoreApplication::translate("SettingsFilesWidget", source); }
-
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 // Editable with its button, or read-only (still enabled) without it.
 void setRowEditable(QLineEdit *lineEdit, QPushButton *button, bool editable)
@@ -51,24 +45,24 @@ SettingsFilesWidget::SettingsFilesWidget(QWidget *parent) : QWidget(parent), for
     Form &f = *form_;
     auto *outer = new QVBoxLayout(this);
     outer->setObjectName(QStringLiteral("verticalLayout_2"));
-    f.scrollArea = named(new QScrollArea(this), "scrollArea");
+    f.scrollArea = namedWidget(new QScrollArea(this), "scrollArea");
     f.scrollArea->setFrameShape(QFrame::NoFrame);
     f.scrollArea->setWidgetResizable(true);
-    f.scrollAreaWidgetContents = named(new QWidget, "scrollAreaWidgetContents");
+    f.scrollAreaWidgetContents = namedWidget(new QWidget, "scrollAreaWidgetContents");
     QFont small = f.scrollAreaWidgetContents->font();
     small.setPointSize(8);
     f.scrollAreaWidgetContents->setFont(small);
     auto *column = new QVBoxLayout(f.scrollAreaWidgetContents);
     column->setObjectName(QStringLiteral("verticalLayout"));
 
-    f.groupBox_2 = named(new QGroupBox(f.scrollAreaWidgetContents), "groupBox_2");
+    f.groupBox_2 = namedWidget(new QGroupBox(f.scrollAreaWidgetContents), "groupBox_2");
     auto *rows = new QVBoxLayout(f.groupBox_2);
     rows->setObjectName(QStringLiteral("verticalLayout_3"));
     const auto addRow = [&](QCheckBox *&box, const char *boxName, QLineEdit *&lineEdit, const char *lineName,
                             QPushButton *&button, const char *buttonName) {
-        box = named(new QCheckBox(f.groupBox_2), boxName);
-        lineEdit = named(new QLineEdit(f.groupBox_2), lineName);
-        button = named(new QPushButton(f.groupBox_2), buttonName);
+        box = namedWidget(new QCheckBox(f.groupBox_2), boxName);
+        lineEdit = namedWidget(new QLineEdit(f.groupBox_2), lineName);
+        button = namedWidget(new QPushButton(f.groupBox_2), buttonName);
         button->setFixedWidth(75);
         auto *line = new QHBoxLayout;
         line->addWidget(lineEdit);
@@ -83,7 +77,7 @@ SettingsFilesWidget::SettingsFilesWidget(QWidget *parent) : QWidget(parent), for
     addRow(f.sealPathCheckBox, "sealPathCheckBox", f.sealPathLineEdit, "sealPathLineEdit", f.sealPathPushButton,
            "sealPathPushButton");
     column->addWidget(f.groupBox_2);
-    f.line = named(new QFrame(f.scrollAreaWidgetContents), "line");
+    f.line = namedWidget(new QFrame(f.scrollAreaWidgetContents), "line");
     f.line->setFrameShape(QFrame::HLine);
     f.line->setFrameShadow(QFrame::Sunken);
     column->addWidget(f.line);

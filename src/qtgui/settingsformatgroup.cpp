@@ -9,9 +9,14 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QIcon>
+#include <QVBoxLayout>
+#include <QToolButton>
+#include <QHBoxLayout>
 
 #include "src/qtgui/fileextlistview.h"
 #include "src/qtgui/guitables.h"
+#include "src/qtgui/namedwidget.h"
 
 namespace SettingsFormatGroup {
 
@@ -155,6 +160,73 @@ void setToolTips(const Widgets &w, const char *context) {
 void showNoContextMessage() {
     QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle),
                           QCoreApplication::translate("SettingsFormatGroup", "Wystąpił błąd podczas zapisu ustawień."));
+}
+
+QVBoxLayout *buildSection(QWidget *contents, QVBoxLayout *column, Section &s) {
+    s.rozszerzenia = namedWidget(new QGroupBox(contents), "rozszerzenia");
+    s.rozszerzenia->setFlat(true);
+    auto *section = new QHBoxLayout(s.rozszerzenia);
+    s.extensionWidget = namedWidget(new QWidget(s.rozszerzenia), "extensionWidget");
+    auto *listColumn = new QVBoxLayout(s.extensionWidget);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    s.label = namedWidget(new QLabel(s.extensionWidget), "label");
+    s.listView = namedWidget(new FileExtListView(s.extensionWidget), "listView");
+    s.listView->setMinimumSize(120, 120);
+    s.listView->setMaximumWidth(160);
+    s.listView->setDropIndicatorShown(false);
+    s.addToolButton = namedWidget(new QToolButton(s.extensionWidget), "addToolButton");
+    s.addToolButton->setIcon(QIcon(QStringLiteral(":/images/images/add-48.png")));
+    s.deleteToolButton = namedWidget(new QToolButton(s.extensionWidget), "deleteToolButton");
+    s.deleteToolButton->setIcon(QIcon(QStringLiteral(":/images/images/error-48.png")));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(s.addToolButton);
+    buttons->addWidget(s.deleteToolButton);
+    buttons->addStretch();
+    listColumn->addWidget(s.label);
+    listColumn->addWidget(s.listView);
+    listColumn->addLayout(buttons);
+
+    s.w1 = namedWidget(new QWidget(s.rozszerzenia), "w1");
+    auto *options = new QVBoxLayout(s.w1);
+    options->setContentsMargins(0, 0, 0, 0);
+    s.label_2 = namedWidget(new QLabel(s.w1), "label_2");
+    s.groupBox_FormatPodpisu = namedWidget(new QGroupBox(s.w1), "groupBox_FormatPodpisu");
+    auto *formats = new QVBoxLayout(s.groupBox_FormatPodpisu);
+    s.xadesRadioButton = namedWidget(new QRadioButton(s.groupBox_FormatPodpisu), "xadesRadioButton");
+    s.xadesGroupBox = namedWidget(new QGroupBox(s.groupBox_FormatPodpisu), "xadesGroupBox");
+    s.xadesGroupBox->setStyleSheet(QStringLiteral("QGroupBox#xadesGroupBox { border: none; }"));
+    s.xadesGroupBox->setEnabled(false);
+    auto *xadesModes = new QVBoxLayout(s.xadesGroupBox);
+    xadesModes->setContentsMargins(20, 0, 0, 0);
+    s.xadesEnvelopingCheckBox = namedWidget(new QCheckBox(s.xadesGroupBox), "xadesEnvelopingCheckBox");
+    s.xadesDetachedCheckBox = namedWidget(new QCheckBox(s.xadesGroupBox), "xadesDetachedCheckBox");
+    s.xadesEnvelopedCheckBox = namedWidget(new QCheckBox(s.xadesGroupBox), "xadesEnvelopedCheckBox");
+    xadesModes->addWidget(s.xadesEnvelopingCheckBox);
+    xadesModes->addWidget(s.xadesDetachedCheckBox);
+    xadesModes->addWidget(s.xadesEnvelopedCheckBox);
+    s.cmsRadioButton = namedWidget(new QRadioButton(s.groupBox_FormatPodpisu), "cmsRadioButton");
+    s.cmsGroupBox = namedWidget(new QGroupBox(s.groupBox_FormatPodpisu), "cmsGroupBox");
+    s.cmsGroupBox->setFlat(true);
+    s.cmsGroupBox->setStyleSheet(QStringLiteral("QGroupBox#cmsGroupBox { border: none; }"));
+    auto *cmsModes = new QVBoxLayout(s.cmsGroupBox);
+    cmsModes->setContentsMargins(20, 0, 0, 0);
+    s.cmsDetachedCheckBox = namedWidget(new QCheckBox(s.cmsGroupBox), "cmsDetachedCheckBox");
+    s.cmsDetachedCheckBox->setEnabled(false);
+    cmsModes->addWidget(s.cmsDetachedCheckBox);
+    s.smimeRadioButton = namedWidget(new QRadioButton(s.groupBox_FormatPodpisu), "smimeRadioButton");
+    s.padesRadioButton = namedWidget(new QRadioButton(s.groupBox_FormatPodpisu), "padesRadioButton");
+    s.padesGraphicRadioButton = namedWidget(new QRadioButton(s.groupBox_FormatPodpisu), "padesGraphicRadioButton");
+    for (QWidget *w : std::initializer_list<QWidget *>{s.xadesRadioButton, s.xadesGroupBox, s.cmsRadioButton,
+                                                        s.cmsGroupBox, s.smimeRadioButton, s.padesRadioButton,
+                                                        s.padesGraphicRadioButton})
+        formats->addWidget(w);
+    options->addWidget(s.label_2);
+    options->addWidget(s.groupBox_FormatPodpisu);
+    options->addStretch();
+    section->addWidget(s.extensionWidget);
+    section->addWidget(s.w1, 1);
+    column->addWidget(s.rozszerzenia);
+    return formats;
 }
 
 }  // namespace SettingsFormatGroup

@@ -18,9 +18,40 @@ class QLabel;
 class QComboBox;
 class QRadioButton;
 class QStandardItemModel;
+class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace SettingsFormatGroup {
+
+// The format section both forms build: the extension list beside the format
+// group of its current row.
+struct Section {
+    QGroupBox *rozszerzenia = nullptr;
+    QWidget *extensionWidget = nullptr;
+    QLabel *label = nullptr;
+    FileExtListView *listView = nullptr;
+    QToolButton *addToolButton = nullptr;
+    QToolButton *deleteToolButton = nullptr;
+    QWidget *w1 = nullptr;
+    QLabel *label_2 = nullptr;
+    QGroupBox *groupBox_FormatPodpisu = nullptr;
+    QRadioButton *xadesRadioButton = nullptr;
+    QGroupBox *xadesGroupBox = nullptr;
+    QCheckBox *xadesEnvelopingCheckBox = nullptr;
+    QCheckBox *xadesDetachedCheckBox = nullptr;
+    QCheckBox *xadesEnvelopedCheckBox = nullptr;
+    QRadioButton *cmsRadioButton = nullptr;
+    QGroupBox *cmsGroupBox = nullptr;
+    QCheckBox *cmsDetachedCheckBox = nullptr;
+    QRadioButton *smimeRadioButton = nullptr;
+    QRadioButton *padesRadioButton = nullptr;
+    QRadioButton *padesGraphicRadioButton = nullptr;
+};
+
+// Builds the section into `contents`, appended to `column`; returns the
+// format group's layout, where a form adds its own buttons after PAdES.
+QVBoxLayout *buildSection(QWidget *contents, QVBoxLayout *column, Section &section);
 
 // The controls of one form's format group; the seal form has no ASiC button,
 // extension combo box or Base64 box (null).

@@ -14,6 +14,7 @@
 
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/languages.h"
+#include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvguictx.h"
 
 namespace {
@@ -21,13 +22,6 @@ namespace {
 QString formText(const char *source)
 {
     return QCoreApplication::translate("SettingsGeneralWidget", source);
-}
-
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
 }
 
 }  // namespace
@@ -60,19 +54,19 @@ void SettingsGeneralWidget::buildForm()
     setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; color: #222222; }"));
     auto *outer = new QVBoxLayout(this);
     outer->setObjectName(QStringLiteral("verticalLayout"));
-    f.guiSettingsGroupBox = named(new QGroupBox(this), "guiSettingsGroupBox");
+    f.guiSettingsGroupBox = namedWidget(new QGroupBox(this), "guiSettingsGroupBox");
     f.guiSettingsGroupBox->setFlat(true);
     f.gridLayout = new QGridLayout(f.guiSettingsGroupBox);
     f.gridLayout->setObjectName(QStringLiteral("gridLayout"));
     f.gridLayout->setHorizontalSpacing(18);
     f.gridLayout->setVerticalSpacing(12);
-    f.languageLabel = named(new QLabel(f.guiSettingsGroupBox), "languageLabel");
-    f.languageComboBox = named(new QComboBox(f.guiSettingsGroupBox), "languageComboBox");
+    f.languageLabel = namedWidget(new QLabel(f.guiSettingsGroupBox), "languageLabel");
+    f.languageComboBox = namedWidget(new QComboBox(f.guiSettingsGroupBox), "languageComboBox");
     auto *model = new QStandardItemModel(f.languageComboBox);
     buildLanguageModel(*model);
     f.languageComboBox->setModel(model);
     f.dontUseNativeFileDialogsCheckBox =
-        named(new QCheckBox(f.guiSettingsGroupBox), "dontUseNativeFileDialogsCheckBox");
+        namedWidget(new QCheckBox(f.guiSettingsGroupBox), "dontUseNativeFileDialogsCheckBox");
     f.gridLayout->addWidget(f.languageLabel, 0, 0);
     f.gridLayout->addWidget(f.languageComboBox, 0, 1);
     f.gridLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);

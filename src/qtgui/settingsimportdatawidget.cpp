@@ -16,6 +16,7 @@
 
 #include "src/api/orvapi.h"
 #include "src/qtgui/guitables.h"
+#include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
@@ -28,16 +29,9 @@ QString formText(const char *source)
     return QCoreApplication::translate("SettingsImportDataWidget", source);
 }
 
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QFrame *horizontalLine(QWidget *parent, const char *name)
 {
-    auto *line = named(new QFrame(parent), name);
+    auto *line = namedWidget(new QFrame(parent), name);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
@@ -49,13 +43,13 @@ QGroupBox *pathGroup(QWidget *parent, const char *groupName, QLabel *&label, con
                      const char *editName, QPushButton *&browse, const char *browseName, QPushButton *&install,
                      const char *installName)
 {
-    auto *group = named(new QGroupBox(parent), groupName);
+    auto *group = namedWidget(new QGroupBox(parent), groupName);
     group->setFlat(true);
     auto *column = new QVBoxLayout(group);
-    label = named(new QLabel(group), labelName);
-    edit = named(new QLineEdit(group), editName);
-    browse = named(new QPushButton(group), browseName);
-    install = named(new QPushButton(group), installName);
+    label = namedWidget(new QLabel(group), labelName);
+    edit = namedWidget(new QLineEdit(group), editName);
+    browse = namedWidget(new QPushButton(group), browseName);
+    install = namedWidget(new QPushButton(group), installName);
     auto *pathRow = new QHBoxLayout;
     pathRow->addWidget(edit);
     pathRow->addWidget(browse);
@@ -107,10 +101,10 @@ SettingsImportDataWidget::SettingsImportDataWidget(QWidget *parent) : QWidget(pa
     Form &f = *form_;
     auto *outer = new QVBoxLayout(this);
     outer->setObjectName(QStringLiteral("verticalLayout"));
-    f.scrollArea = named(new QScrollArea(this), "scrollArea");
+    f.scrollArea = namedWidget(new QScrollArea(this), "scrollArea");
     f.scrollArea->setWidgetResizable(true);
     f.scrollArea->setFrameShape(QFrame::NoFrame);
-    f.scrollAreaWidgetContents = named(new QWidget, "scrollAreaWidgetContents");
+    f.scrollAreaWidgetContents = namedWidget(new QWidget, "scrollAreaWidgetContents");
     auto *column = new QVBoxLayout(f.scrollAreaWidgetContents);
     column->setObjectName(QStringLiteral("verticalLayout_2"));
     QWidget *contents = f.scrollAreaWidgetContents;
@@ -125,10 +119,10 @@ SettingsImportDataWidget::SettingsImportDataWidget(QWidget *parent) : QWidget(pa
     column->addWidget(f.groupBox_3);
     f.line_2 = horizontalLine(contents, "line_2");
     column->addWidget(f.line_2);
-    f.groupBox = named(new QGroupBox(contents), "groupBox");
+    f.groupBox = namedWidget(new QGroupBox(contents), "groupBox");
     f.groupBox->setFlat(true);
     auto *cacheRow = new QHBoxLayout(f.groupBox);
-    f.clearCacheButton = named(new QPushButton(f.groupBox), "clearCacheButton");
+    f.clearCacheButton = namedWidget(new QPushButton(f.groupBox), "clearCacheButton");
     cacheRow->addWidget(f.clearCacheButton);
     cacheRow->addStretch();
     column->addWidget(f.groupBox);

@@ -16,6 +16,7 @@
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/qtgui/guitables.h"
+#include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/secretkind.h"
 #include "src/qtgui/settingsorvsealmodel.h"
@@ -27,13 +28,6 @@ namespace {
 QString formText(const char *source)
 {
     return QCoreApplication::translate("SettingsOrvSealWidget", source);
-}
-
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
 }
 
 QString qtext(const std::u16string &text)
@@ -77,31 +71,31 @@ void SettingsOrvSealWidget::buildForm()
     Form &f = *form_;
     auto *outer = new QVBoxLayout(this);
     outer->setObjectName(QStringLiteral("verticalLayout"));
-    f.scrollArea = named(new QScrollArea(this), "scrollArea");
+    f.scrollArea = namedWidget(new QScrollArea(this), "scrollArea");
     f.scrollArea->setFrameShape(QFrame::NoFrame);
     f.scrollArea->setWidgetResizable(true);
-    auto *contents = named(new QWidget, "scrollAreaWidgetContents");
+    auto *contents = namedWidget(new QWidget, "scrollAreaWidgetContents");
     auto *column = new QVBoxLayout(contents);
     column->setObjectName(QStringLiteral("verticalLayout_2"));
 
-    f.jPeltQGroupBox = named(new QGroupBox(contents), "jPeltQGroupBox");
+    f.jPeltQGroupBox = namedWidget(new QGroupBox(contents), "jPeltQGroupBox");
     f.jPeltQGroupBox->setFlat(true);
     f.jPeltQGroupBox->setCheckable(false);
     auto *groupColumn = new QVBoxLayout(f.jPeltQGroupBox);
     groupColumn->setObjectName(QStringLiteral("verticalLayout_3"));
     auto *grid = new QGridLayout;
     grid->setObjectName(QStringLiteral("gridLayout"));
-    f.jPeltAddressLabel = named(new QLabel(f.jPeltQGroupBox), "jPeltAddressLabel");
-    f.jPeltAddressLineEdit = named(new QLineEdit(f.jPeltQGroupBox), "jPeltAddressLineEdit");
+    f.jPeltAddressLabel = namedWidget(new QLabel(f.jPeltQGroupBox), "jPeltAddressLabel");
+    f.jPeltAddressLineEdit = namedWidget(new QLineEdit(f.jPeltQGroupBox), "jPeltAddressLineEdit");
     f.jPeltAddressLineEdit->setMinimumWidth(300);
-    f.jPeltIdLabel = named(new QLabel(f.jPeltQGroupBox), "jPeltIdLabel");
-    f.jPeltIdLineEdit = named(new QLineEdit(f.jPeltQGroupBox), "jPeltIdLineEdit");
-    f.jPeltLoginLabel = named(new QLabel(f.jPeltQGroupBox), "jPeltLoginLabel");
-    f.jPeltLoginLineEdit = named(new QLineEdit(f.jPeltQGroupBox), "jPeltLoginLineEdit");
-    f.testConncectionButton = named(new QPushButton(f.jPeltQGroupBox), "testConncectionButton");
+    f.jPeltIdLabel = namedWidget(new QLabel(f.jPeltQGroupBox), "jPeltIdLabel");
+    f.jPeltIdLineEdit = namedWidget(new QLineEdit(f.jPeltQGroupBox), "jPeltIdLineEdit");
+    f.jPeltLoginLabel = namedWidget(new QLabel(f.jPeltQGroupBox), "jPeltLoginLabel");
+    f.jPeltLoginLineEdit = namedWidget(new QLineEdit(f.jPeltQGroupBox), "jPeltLoginLineEdit");
+    f.testConncectionButton = namedWidget(new QPushButton(f.jPeltQGroupBox), "testConncectionButton");
     f.testConncectionButton->setDefault(true);
     f.testConncectionButton->setAutoDefault(true);
-    f.clearButton = named(new QPushButton(f.jPeltQGroupBox), "clearButton");
+    f.clearButton = namedWidget(new QPushButton(f.jPeltQGroupBox), "clearButton");
     auto *buttons = new QHBoxLayout;
     buttons->setObjectName(QStringLiteral("horizontalLayout"));
     buttons->addWidget(f.testConncectionButton);
@@ -114,7 +108,7 @@ void SettingsOrvSealWidget::buildForm()
     grid->addWidget(f.jPeltLoginLineEdit, 2, 1);
     grid->addLayout(buttons, 2, 2);
     groupColumn->addLayout(grid);
-    f.line = named(new QFrame(f.jPeltQGroupBox), "line");
+    f.line = namedWidget(new QFrame(f.jPeltQGroupBox), "line");
     f.line->setFrameShape(QFrame::HLine);
     f.line->setFrameShadow(QFrame::Sunken);
     groupColumn->addWidget(f.line);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/settingspinmodel.h"
@@ -22,13 +23,6 @@ namespace {
 QString formText(const char *source)
 {
     return QCoreApplication::translate("SettingsPinWidget", source);
-}
-
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
 }
 
 }  // namespace
@@ -64,25 +58,25 @@ void SettingsPinWidget::buildForm()
     setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; color: #222222; }"));
     auto *outer = new QVBoxLayout(this);
     outer->setObjectName(QStringLiteral("verticalLayout_2"));
-    f.scrollArea = named(new QScrollArea(this), "scrollArea");
+    f.scrollArea = namedWidget(new QScrollArea(this), "scrollArea");
     f.scrollArea->setWidgetResizable(true);
     f.scrollArea->setFrameShape(QFrame::NoFrame);
-    auto *contents = named(new QWidget, "scrollAreaWidgetContents");
+    auto *contents = namedWidget(new QWidget, "scrollAreaWidgetContents");
     auto *column = new QVBoxLayout(contents);
     column->setObjectName(QStringLiteral("verticalLayout"));
 
-    f.groupBox = named(new QGroupBox(contents), "groupBox");
+    f.groupBox = namedWidget(new QGroupBox(contents), "groupBox");
     auto *choices = new QVBoxLayout(f.groupBox);
     choices->setObjectName(QStringLiteral("verticalLayout_3"));
-    f.askPinRadioButton = named(new QRadioButton(f.groupBox), "askPinRadioButton");
-    f.keepPinTimeRadioButton = named(new QRadioButton(f.groupBox), "keepPinTimeRadioButton");
+    f.askPinRadioButton = namedWidget(new QRadioButton(f.groupBox), "askPinRadioButton");
+    f.keepPinTimeRadioButton = namedWidget(new QRadioButton(f.groupBox), "keepPinTimeRadioButton");
     f.keepPinTimeRadioButton->setMinimumWidth(230);
-    f.keepPinTimeSpinBox = named(new QSpinBox(f.groupBox), "keepPinTimeSpinBox");
+    f.keepPinTimeSpinBox = namedWidget(new QSpinBox(f.groupBox), "keepPinTimeSpinBox");
     f.keepPinTimeSpinBox->setRange(1, 999999999);
     f.keepPinTimeSpinBox->setValue(5);
     f.keepPinTimeSpinBox->setEnabled(false);
-    f.label = named(new QLabel(f.groupBox), "label");
-    f.keepPinAttemptRadioButton = named(new QRadioButton(f.groupBox), "keepPinAttemptRadioButton");
+    f.label = namedWidget(new QLabel(f.groupBox), "label");
+    f.keepPinAttemptRadioButton = namedWidget(new QRadioButton(f.groupBox), "keepPinAttemptRadioButton");
     f.keepPinAttemptRadioButton->setMinimumWidth(230);
     auto *group = new QButtonGroup(this);
     for (QRadioButton *button : {f.askPinRadioButton, f.keepPinTimeRadioButton, f.keepPinAttemptRadioButton})
@@ -98,11 +92,11 @@ void SettingsPinWidget::buildForm()
     choices->addLayout(timeRow);
     choices->addWidget(f.keepPinAttemptRadioButton);
 
-    f.labelIcon = named(new QLabel(f.groupBox), "labelIcon");
+    f.labelIcon = namedWidget(new QLabel(f.groupBox), "labelIcon");
     f.labelIcon->setFixedSize(32, 32);
     f.labelIcon->setPixmap(QPixmap(QStringLiteral(":/images/images/warning.png")));
     f.labelIcon->setScaledContents(true);
-    f.label_2 = named(new QLabel(f.groupBox), "label_2");
+    f.label_2 = namedWidget(new QLabel(f.groupBox), "label_2");
     f.label_2->setWordWrap(true);
     auto *warningRow = new QHBoxLayout;
     warningRow->setObjectName(QStringLiteral("horizontalLayout_2"));
@@ -111,7 +105,7 @@ void SettingsPinWidget::buildForm()
     choices->addSpacing(12);
     choices->addLayout(warningRow);
 
-    f.line = named(new QFrame(contents), "line");
+    f.line = namedWidget(new QFrame(contents), "line");
     f.line->setFrameShape(QFrame::HLine);
     f.line->setFrameShadow(QFrame::Sunken);
     column->addWidget(f.groupBox);

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "src/qtgui/guitables.h"
+#include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/profileattr.h"
@@ -32,13 +33,6 @@ namespace {
 QString formText(const char *source)
 {
     return QCoreApplication::translate("SettingsProxyWidget", source);
-}
-
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
 }
 
 // The UTF-8 form of a typed secret; the intermediate bytes are wiped.
@@ -115,51 +109,51 @@ void SettingsProxyWidget::buildForm()
     Form &f = *form_;
     auto *outer = new QVBoxLayout(this);
     outer->setObjectName(QStringLiteral("verticalLayout_3"));
-    f.scrollArea = named(new QScrollArea(this), "scrollArea");
+    f.scrollArea = namedWidget(new QScrollArea(this), "scrollArea");
     f.scrollArea->setWidgetResizable(true);
-    f.scrollAreaWidgetContents = named(new QWidget, "scrollAreaWidgetContents");
+    f.scrollAreaWidgetContents = namedWidget(new QWidget, "scrollAreaWidgetContents");
     auto *column = new QVBoxLayout(f.scrollAreaWidgetContents);
     column->setObjectName(QStringLiteral("verticalLayout"));
 
-    f.groupBox = named(new QGroupBox(f.scrollAreaWidgetContents), "groupBox");
+    f.groupBox = namedWidget(new QGroupBox(f.scrollAreaWidgetContents), "groupBox");
     auto *proxyColumn = new QVBoxLayout(f.groupBox);
     proxyColumn->setObjectName(QStringLiteral("verticalLayout_2"));
-    f.useSystemCheckBox = named(new QCheckBox(f.groupBox), "useSystemCheckBox");
+    f.useSystemCheckBox = namedWidget(new QCheckBox(f.groupBox), "useSystemCheckBox");
     proxyColumn->addWidget(f.useSystemCheckBox);
 
-    f.proxySettingQGropuBox = named(new QGroupBox(f.groupBox), "proxySettingQGropuBox");
+    f.proxySettingQGropuBox = namedWidget(new QGroupBox(f.groupBox), "proxySettingQGropuBox");
     auto *settingsColumn = new QVBoxLayout(f.proxySettingQGropuBox);
     settingsColumn->setObjectName(QStringLiteral("verticalLayout_4"));
-    f.useProxyCheckBox = named(new QCheckBox(f.proxySettingQGropuBox), "useProxyCheckBox");
+    f.useProxyCheckBox = namedWidget(new QCheckBox(f.proxySettingQGropuBox), "useProxyCheckBox");
     settingsColumn->addWidget(f.useProxyCheckBox);
 
-    f.useProxyQGroupBox = named(new QGroupBox(f.proxySettingQGropuBox), "useProxyQGroupBox");
+    f.useProxyQGroupBox = namedWidget(new QGroupBox(f.proxySettingQGropuBox), "useProxyQGroupBox");
     f.useProxyQGroupBox->setFlat(true);
     f.useProxyQGroupBox->setCheckable(false);
     auto *proxyGrid = new QGridLayout(f.useProxyQGroupBox);
     proxyGrid->setObjectName(QStringLiteral("gridLayout"));
-    f.proxyAddressLabel = named(new QLabel(f.useProxyQGroupBox), "proxyAddressLabel");
-    f.proxyAddressLineEdit = named(new QLineEdit(f.useProxyQGroupBox), "proxyAddressLineEdit");
+    f.proxyAddressLabel = namedWidget(new QLabel(f.useProxyQGroupBox), "proxyAddressLabel");
+    f.proxyAddressLineEdit = namedWidget(new QLineEdit(f.useProxyQGroupBox), "proxyAddressLineEdit");
     f.proxyAddressLineEdit->setMinimumWidth(250);
-    f.proxyPortLabel = named(new QLabel(f.useProxyQGroupBox), "proxyPortLabel");
-    f.proxyPortLineEdit = named(new QLineEdit(f.useProxyQGroupBox), "proxyPortLineEdit");
+    f.proxyPortLabel = namedWidget(new QLabel(f.useProxyQGroupBox), "proxyPortLabel");
+    f.proxyPortLineEdit = namedWidget(new QLineEdit(f.useProxyQGroupBox), "proxyPortLineEdit");
     f.proxyPortLineEdit->setMaximumWidth(80);
     proxyGrid->addWidget(f.proxyAddressLabel, 0, 0);
     proxyGrid->addWidget(f.proxyAddressLineEdit, 0, 1);
     proxyGrid->addWidget(f.proxyPortLabel, 0, 2);
     proxyGrid->addWidget(f.proxyPortLineEdit, 0, 3);
-    f.useAuthCheckBox = named(new QCheckBox(f.useProxyQGroupBox), "useAuthCheckBox");
+    f.useAuthCheckBox = namedWidget(new QCheckBox(f.useProxyQGroupBox), "useAuthCheckBox");
     proxyGrid->addWidget(f.useAuthCheckBox, 1, 0, 1, 4);
 
-    f.authenticationGroupBox = named(new QGroupBox(f.useProxyQGroupBox), "authenticationGroupBox");
+    f.authenticationGroupBox = namedWidget(new QGroupBox(f.useProxyQGroupBox), "authenticationGroupBox");
     f.authenticationGroupBox->setFlat(true);
     f.authenticationGroupBox->setCheckable(false);
     auto *authGrid = new QGridLayout(f.authenticationGroupBox);
     authGrid->setObjectName(QStringLiteral("gridLayout_2"));
-    f.proxyLoginLabel = named(new QLabel(f.authenticationGroupBox), "proxyLoginLabel");
-    f.proxyLoginLineEdit = named(new QLineEdit(f.authenticationGroupBox), "proxyLoginLineEdit");
-    f.proxyPasswordLabel = named(new QLabel(f.authenticationGroupBox), "proxyPasswordLabel");
-    f.proxyPasswordLineEdit = named(new QLineEdit(f.authenticationGroupBox), "proxyPasswordLineEdit");
+    f.proxyLoginLabel = namedWidget(new QLabel(f.authenticationGroupBox), "proxyLoginLabel");
+    f.proxyLoginLineEdit = namedWidget(new QLineEdit(f.authenticationGroupBox), "proxyLoginLineEdit");
+    f.proxyPasswordLabel = namedWidget(new QLabel(f.authenticationGroupBox), "proxyPasswordLabel");
+    f.proxyPasswordLineEdit = namedWidget(new QLineEdit(f.authenticationGroupBox), "proxyPasswordLineEdit");
     f.proxyPasswordLineEdit->setEchoMode(QLineEdit::Password);
     authGrid->addWidget(f.proxyLoginLabel, 0, 0);
     authGrid->addWidget(f.proxyLoginLineEdit, 0, 1);
@@ -172,7 +166,7 @@ void SettingsProxyWidget::buildForm()
     proxyColumn->addWidget(f.proxySettingQGropuBox);
     column->addWidget(f.groupBox);
     column->addStretch();
-    f.line = named(new QFrame(f.scrollAreaWidgetContents), "line");
+    f.line = namedWidget(new QFrame(f.scrollAreaWidgetContents), "line");
     f.line->setFrameShape(QFrame::HLine);
     f.line->setFrameShadow(QFrame::Sunken);
     column->addWidget(f.line);

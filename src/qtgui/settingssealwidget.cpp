@@ -21,6 +21,7 @@
 #include "src/qtgui/fileextlistview.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guitables.h"
+#include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/settingsformatgroup.h"
 
@@ -31,12 +32,6 @@ namespace {
 constexpr char kContext[] = "SettingsSealWidget";
 
 QString formText(const char *source) { return QCoreApplication::translate(kContext, source); }
-
-template <class W>
-W *named(W *widget, const char *name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 SettingsFormatGroup::Widgets groupOf(const SettingsSealWidget::Form &f) {
     SettingsFormatGroup::Widgets w;
@@ -67,85 +62,23 @@ SettingsSealWidget::SettingsSealWidget(QWidget *parent) : QWidget(parent), form_
     Form &f = *form_;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    f.scrollArea = named(new QScrollArea(this), "scrollArea");
+    f.scrollArea = namedWidget(new QScrollArea(this), "scrollArea");
     f.scrollArea->setFrameShape(QFrame::NoFrame);
     f.scrollArea->setWidgetResizable(true);
-    auto *contents = named(new QWidget, "scrollAreaWidgetContents");
+    auto *contents = namedWidget(new QWidget, "scrollAreaWidgetContents");
     auto *column = new QVBoxLayout(contents);
 
-    f.infoLabel = named(new QLabel(contents), "infoLabel");
+    f.infoLabel = namedWidget(new QLabel(contents), "infoLabel");
     f.infoLabel->setMargin(1);
     f.infoLabel->setWordWrap(true);
     column->addWidget(f.infoLabel);
 
-    f.rozszerzenia = named(new QGroupBox(contents), "rozszerzenia");
-    f.rozszerzenia->setFlat(true);
-    auto *section = new QHBoxLayout(f.rozszerzenia);
-    f.extensionWidget = named(new QWidget(f.rozszerzenia), "extensionWidget");
-    auto *listColumn = new QVBoxLayout(f.extensionWidget);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    f.label = named(new QLabel(f.extensionWidget), "label");
-    f.listView = named(new FileExtListView(f.extensionWidget), "listView");
-    f.listView->setMinimumSize(120, 120);
-    f.listView->setMaximumWidth(160);
-    f.listView->setDropIndicatorShown(false);
-    f.addToolButton = named(new QToolButton(f.extensionWidget), "addToolButton");
-    f.addToolButton->setIcon(QIcon(QStringLiteral(":/images/images/add-48.png")));
-    f.deleteToolButton = named(new QToolButton(f.extensionWidget), "deleteToolButton");
-    f.deleteToolButton->setIcon(QIcon(QStringLiteral(":/images/images/error-48.png")));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(f.addToolButton);
-    buttons->addWidget(f.deleteToolButton);
-    buttons->addStretch();
-    listColumn->addWidget(f.label);
-    listColumn->addWidget(f.listView);
-    listColumn->addLayout(buttons);
+    SettingsFormatGroup::buildSection(contents, column, f);
 
-    f.w1 = named(new QWidget(f.rozszerzenia), "w1");
-    auto *options = new QVBoxLayout(f.w1);
-    options->setContentsMargins(0, 0, 0, 0);
-    f.label_2 = named(new QLabel(f.w1), "label_2");
-    f.groupBox_FormatPodpisu = named(new QGroupBox(f.w1), "groupBox_FormatPodpisu");
-    auto *formats = new QVBoxLayout(f.groupBox_FormatPodpisu);
-    f.xadesRadioButton = named(new QRadioButton(f.groupBox_FormatPodpisu), "xadesRadioButton");
-    f.xadesGroupBox = named(new QGroupBox(f.groupBox_FormatPodpisu), "xadesGroupBox");
-    f.xadesGroupBox->setStyleSheet(QStringLiteral("QGroupBox#xadesGroupBox { border: none; }"));
-    f.xadesGroupBox->setEnabled(false);
-    auto *xadesModes = new QVBoxLayout(f.xadesGroupBox);
-    xadesModes->setContentsMargins(20, 0, 0, 0);
-    f.xadesEnvelopingCheckBox = named(new QCheckBox(f.xadesGroupBox), "xadesEnvelopingCheckBox");
-    f.xadesDetachedCheckBox = named(new QCheckBox(f.xadesGroupBox), "xadesDetachedCheckBox");
-    f.xadesEnvelopedCheckBox = named(new QCheckBox(f.xadesGroupBox), "xadesEnvelopedCheckBox");
-    xadesModes->addWidget(f.xadesEnvelopingCheckBox);
-    xadesModes->addWidget(f.xadesDetachedCheckBox);
-    xadesModes->addWidget(f.xadesEnvelopedCheckBox);
-    f.cmsRadioButton = named(new QRadioButton(f.groupBox_FormatPodpisu), "cmsRadioButton");
-    f.cmsGroupBox = named(new QGroupBox(f.groupBox_FormatPodpisu), "cmsGroupBox");
-    f.cmsGroupBox->setFlat(true);
-    f.cmsGroupBox->setStyleSheet(QStringLiteral("QGroupBox#cmsGroupBox { border: none; }"));
-    auto *cmsModes = new QVBoxLayout(f.cmsGroupBox);
-    cmsModes->setContentsMargins(20, 0, 0, 0);
-    f.cmsDetachedCheckBox = named(new QCheckBox(f.cmsGroupBox), "cmsDetachedCheckBox");
-    f.cmsDetachedCheckBox->setEnabled(false);
-    cmsModes->addWidget(f.cmsDetachedCheckBox);
-    f.smimeRadioButton = named(new QRadioButton(f.groupBox_FormatPodpisu), "smimeRadioButton");
-    f.padesRadioButton = named(new QRadioButton(f.groupBox_FormatPodpisu), "padesRadioButton");
-    f.padesGraphicRadioButton = named(new QRadioButton(f.groupBox_FormatPodpisu), "padesGraphicRadioButton");
-    for (QWidget *w : std::initializer_list<QWidget *>{f.xadesRadioButton, f.xadesGroupBox, f.cmsRadioButton,
-                                                        f.cmsGroupBox, f.smimeRadioButton, f.padesRadioButton,
-                                                        f.padesGraphicRadioButton})
-        formats->addWidget(w);
-    options->addWidget(f.label_2);
-    options->addWidget(f.groupBox_FormatPodpisu);
-    options->addStretch();
-    section->addWidget(f.extensionWidget);
-    section->addWidget(f.w1, 1);
-    column->addWidget(f.rozszerzenia);
-
-    f.timestampCheckBox = named(new QCheckBox(contents), "timestampCheckBox");
+    f.timestampCheckBox = namedWidget(new QCheckBox(contents), "timestampCheckBox");
     column->addWidget(f.timestampCheckBox);
-    f.hashAlgLabel = named(new QLabel(contents), "hashAlgLabel");
-    f.hashAlgComboBox = named(new QComboBox(contents), "hashAlgComboBox");
+    f.hashAlgLabel = namedWidget(new QLabel(contents), "hashAlgLabel");
+    f.hashAlgComboBox = namedWidget(new QComboBox(contents), "hashAlgComboBox");
     auto *hash = new QHBoxLayout;
     hash->addWidget(f.hashAlgLabel);
     hash->addWidget(f.hashAlgComboBox);

@@ -9,6 +9,7 @@
 #include <QModelIndex>
 #include <QWidget>
 
+#include "src/qtgui/settingsformatgroup.h"
 #include "src/qtgui/settingssignaturemodel.h"
 
 class FileExtListView;
@@ -70,29 +71,9 @@ private:
     SignatureSettingsModel::FormatControls shown_;
 };
 
-struct SettingsSealWidget::Form {
+struct SettingsSealWidget::Form : SettingsFormatGroup::Section {
     QScrollArea *scrollArea = nullptr;
     QLabel *infoLabel = nullptr;
-    QGroupBox *rozszerzenia = nullptr;
-    QWidget *extensionWidget = nullptr;
-    QLabel *label = nullptr;
-    FileExtListView *listView = nullptr;
-    QToolButton *addToolButton = nullptr;
-    QToolButton *deleteToolButton = nullptr;
-    QWidget *w1 = nullptr;
-    QLabel *label_2 = nullptr;
-    QGroupBox *groupBox_FormatPodpisu = nullptr;
-    QRadioButton *xadesRadioButton = nullptr;
-    QGroupBox *xadesGroupBox = nullptr;
-    QCheckBox *xadesEnvelopingCheckBox = nullptr;
-    QCheckBox *xadesDetachedCheckBox = nullptr;
-    QCheckBox *xadesEnvelopedCheckBox = nullptr;
-    QRadioButton *cmsRadioButton = nullptr;
-    QGroupBox *cmsGroupBox = nullptr;
-    QCheckBox *cmsDetachedCheckBox = nullptr;
-    QRadioButton *smimeRadioButton = nullptr;
-    QRadioButton *padesRadioButton = nullptr;
-    QRadioButton *padesGraphicRadioButton = nullptr;
     QCheckBox *timestampCheckBox = nullptr;
     QLabel *hashAlgLabel = nullptr;
     QComboBox *hashAlgComboBox = nullptr;

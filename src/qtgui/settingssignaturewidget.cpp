@@ -20,6 +20,7 @@
 #include "src/api/orvapi.h"
 #include "src/qtgui/fileextlistview.h"
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/settingsformatgroup.h"
 
@@ -30,12 +31,6 @@ namespace {
 constexpr char kContext[] = "SettingsSignatureWidget";
 
 QString formText(const char *source) { return QCoreApplication::translate(kContext, source); }
-
-template <class W>
-W *named(W *widget, const char *name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 struct Item {
     const char *text;
@@ -95,90 +90,29 @@ SettingsSignatureWidget::SettingsSignatureWidget(QWidget *parent) : QWidget(pare
     Form &f = *form_;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    f.scrollArea = named(new QScrollArea(this), "scrollArea");
+    f.scrollArea = namedWidget(new QScrollArea(this), "scrollArea");
     f.scrollArea->setFrameShape(QFrame::NoFrame);
     f.scrollArea->setWidgetResizable(true);
-    auto *contents = named(new QWidget, "scrollAreaWidgetContents");
+    auto *contents = namedWidget(new QWidget, "scrollAreaWidgetContents");
     auto *column = new QVBoxLayout(contents);
 
     // The format section: the extension list beside the options of its current row.
-    f.rozszerzenia = named(new QGroupBox(contents), "rozszerzenia");
-    f.rozszerzenia->setFlat(true);
-    auto *section = new QHBoxLayout(f.rozszerzenia);
-    f.extensionWidget = named(new QWidget(f.rozszerzenia), "extensionWidget");
-    auto *listColumn = new QVBoxLayout(f.extensionWidget);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    f.label = named(new QLabel(f.extensionWidget), "label");
-    f.listView = named(new FileExtListView(f.extensionWidget), "listView");
-    f.listView->setMinimumSize(120, 120);
-    f.listView->setMaximumWidth(160);
-    f.listView->setDropIndicatorShown(false);
-    f.addToolButton = named(new QToolButton(f.extensionWidget), "addToolButton");
-    f.addToolButton->setIcon(QIcon(QStringLiteral(":/images/images/add-48.png")));
-    f.deleteToolButton = named(new QToolButton(f.extensionWidget), "deleteToolButton");
-    f.deleteToolButton->setIcon(QIcon(QStringLiteral(":/images/images/error-48.png")));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(f.addToolButton);
-    buttons->addWidget(f.deleteToolButton);
-    buttons->addStretch();
-    listColumn->addWidget(f.label);
-    listColumn->addWidget(f.listView);
-    listColumn->addLayout(buttons);
+    QVBoxLayout *formats = SettingsFormatGroup::buildSection(contents, column, f);
+    f.asicRadioButton = namedWidget(new QRadioButton(f.groupBox_FormatPodpisu), "asicRadioButton");
+    formats->addWidget(f.asicRadioButton);
 
-    f.w1 = named(new QWidget(f.rozszerzenia), "w1");
-    auto *options = new QVBoxLayout(f.w1);
-    options->setContentsMargins(0, 0, 0, 0);
-    f.label_2 = named(new QLabel(f.w1), "label_2");
-    f.groupBox_FormatPodpisu = named(new QGroupBox(f.w1), "groupBox_FormatPodpisu");
-    auto *formats = new QVBoxLayout(f.groupBox_FormatPodpisu);
-    f.xadesRadioButton = named(new QRadioButton(f.groupBox_FormatPodpisu), "xadesRadioButton");
-    f.xadesGroupBox = named(new QGroupBox(f.groupBox_FormatPodpisu), "xadesGroupBox");
-    f.xadesGroupBox->setStyleSheet(QStringLiteral("QGroupBox#xadesGroupBox { border: none; }"));
-    f.xadesGroupBox->setEnabled(false);
-    auto *xadesModes = new QVBoxLayout(f.xadesGroupBox);
-    xadesModes->setContentsMargins(20, 0, 0, 0);
-    f.xadesEnvelopingCheckBox = named(new QCheckBox(f.xadesGroupBox), "xadesEnvelopingCheckBox");
-    f.xadesDetachedCheckBox = named(new QCheckBox(f.xadesGroupBox), "xadesDetachedCheckBox");
-    f.xadesEnvelopedCheckBox = named(new QCheckBox(f.xadesGroupBox), "xadesEnvelopedCheckBox");
-    xadesModes->addWidget(f.xadesEnvelopingCheckBox);
-    xadesModes->addWidget(f.xadesDetachedCheckBox);
-    xadesModes->addWidget(f.xadesEnvelopedCheckBox);
-    f.cmsRadioButton = named(new QRadioButton(f.groupBox_FormatPodpisu), "cmsRadioButton");
-    f.cmsGroupBox = named(new QGroupBox(f.groupBox_FormatPodpisu), "cmsGroupBox");
-    f.cmsGroupBox->setFlat(true);
-    f.cmsGroupBox->setStyleSheet(QStringLiteral("QGroupBox#cmsGroupBox { border: none; }"));
-    auto *cmsModes = new QVBoxLayout(f.cmsGroupBox);
-    cmsModes->setContentsMargins(20, 0, 0, 0);
-    f.cmsDetachedCheckBox = named(new QCheckBox(f.cmsGroupBox), "cmsDetachedCheckBox");
-    f.cmsDetachedCheckBox->setEnabled(false);
-    cmsModes->addWidget(f.cmsDetachedCheckBox);
-    f.smimeRadioButton = named(new QRadioButton(f.groupBox_FormatPodpisu), "smimeRadioButton");
-    f.padesRadioButton = named(new QRadioButton(f.groupBox_FormatPodpisu), "padesRadioButton");
-    f.padesGraphicRadioButton = named(new QRadioButton(f.groupBox_FormatPodpisu), "padesGraphicRadioButton");
-    f.asicRadioButton = named(new QRadioButton(f.groupBox_FormatPodpisu), "asicRadioButton");
-    for (QWidget *w : std::initializer_list<QWidget *>{f.xadesRadioButton, f.xadesGroupBox, f.cmsRadioButton,
-                                                        f.cmsGroupBox, f.smimeRadioButton, f.padesRadioButton,
-                                                        f.padesGraphicRadioButton, f.asicRadioButton})
-        formats->addWidget(w);
-    options->addWidget(f.label_2);
-    options->addWidget(f.groupBox_FormatPodpisu);
-    options->addStretch();
-    section->addWidget(f.extensionWidget);
-    section->addWidget(f.w1, 1);
-    column->addWidget(f.rozszerzenia);
-
-    f.groupBox_FormaPodpisu = named(new QGroupBox(contents), "groupBox_FormaPodpisu");
+    f.groupBox_FormaPodpisu = namedWidget(new QGroupBox(contents), "groupBox_FormaPodpisu");
     f.groupBox_FormaPodpisu->setFlat(true);
     f.groupBox_FormaPodpisu->setCheckable(false);
     auto *form = new QVBoxLayout(f.groupBox_FormaPodpisu);
-    f.timestampCheckBox = named(new QCheckBox(f.groupBox_FormaPodpisu), "timestampCheckBox");
-    f.longFormCheckBox = named(new QCheckBox(f.groupBox_FormaPodpisu), "longFormCheckBox");
+    f.timestampCheckBox = namedWidget(new QCheckBox(f.groupBox_FormaPodpisu), "timestampCheckBox");
+    f.longFormCheckBox = namedWidget(new QCheckBox(f.groupBox_FormaPodpisu), "longFormCheckBox");
     f.longFormCheckBox->setEnabled(false);
     f.envelopeXmlDocAsBinObjectCheckBox =
-        named(new QCheckBox(f.groupBox_FormaPodpisu), "envelopeXmlDocAsBinObjectCheckBox");
-    f.useSigningCertificateV2CheckBox = named(new QCheckBox(f.groupBox_FormaPodpisu), "useSigningCertificateV2CheckBox");
-    f.addCommitmentCheckBox = named(new QCheckBox(f.groupBox_FormaPodpisu), "addCommitmentCheckBox");
-    f.commitmentComboBox = named(new QComboBox(f.groupBox_FormaPodpisu), "commitmentComboBox");
+        namedWidget(new QCheckBox(f.groupBox_FormaPodpisu), "envelopeXmlDocAsBinObjectCheckBox");
+    f.useSigningCertificateV2CheckBox = namedWidget(new QCheckBox(f.groupBox_FormaPodpisu), "useSigningCertificateV2CheckBox");
+    f.addCommitmentCheckBox = namedWidget(new QCheckBox(f.groupBox_FormaPodpisu), "addCommitmentCheckBox");
+    f.commitmentComboBox = namedWidget(new QComboBox(f.groupBox_FormaPodpisu), "commitmentComboBox");
     f.commitmentComboBox->setMinimumWidth(300);
     auto *commitment = new QHBoxLayout;
     commitment->addWidget(f.addCommitmentCheckBox);
@@ -191,15 +125,15 @@ SettingsSignatureWidget::SettingsSignatureWidget(QWidget *parent) : QWidget(pare
     form->addLayout(commitment);
     column->addWidget(f.groupBox_FormaPodpisu);
 
-    f.groupBox_Algorithms = named(new QGroupBox(contents), "groupBox_Algorithms");
+    f.groupBox_Algorithms = namedWidget(new QGroupBox(contents), "groupBox_Algorithms");
     f.groupBox_Algorithms->setFlat(true);
     auto *grid = new QGridLayout(f.groupBox_Algorithms);
-    f.extensionLabel = named(new QLabel(f.groupBox_Algorithms), "extensionLabel");
-    f.extensionComboBox = named(new QComboBox(f.groupBox_Algorithms), "extensionComboBox");
-    f.hashAlgLabel = named(new QLabel(f.groupBox_Algorithms), "hashAlgLabel");
-    f.hashAlgComboBox = named(new QComboBox(f.groupBox_Algorithms), "hashAlgComboBox");
-    f.symAlgLabel = named(new QLabel(f.groupBox_Algorithms), "symAlgLabel");
-    f.symAlgComboBox = named(new QComboBox(f.groupBox_Algorithms), "symAlgComboBox");
+    f.extensionLabel = namedWidget(new QLabel(f.groupBox_Algorithms), "extensionLabel");
+    f.extensionComboBox = namedWidget(new QComboBox(f.groupBox_Algorithms), "extensionComboBox");
+    f.hashAlgLabel = namedWidget(new QLabel(f.groupBox_Algorithms), "hashAlgLabel");
+    f.hashAlgComboBox = namedWidget(new QComboBox(f.groupBox_Algorithms), "hashAlgComboBox");
+    f.symAlgLabel = namedWidget(new QLabel(f.groupBox_Algorithms), "symAlgLabel");
+    f.symAlgComboBox = namedWidget(new QComboBox(f.groupBox_Algorithms), "symAlgComboBox");
     grid->addWidget(f.extensionLabel, 0, 0);
     grid->addWidget(f.extensionComboBox, 0, 1);
     grid->addWidget(f.hashAlgLabel, 1, 0);

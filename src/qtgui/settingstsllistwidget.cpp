@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "src/api/orvapi.h"
+#include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovevents.h"
 #include "src/qtgui/progressemiter.h"
@@ -23,13 +24,6 @@ namespace {
 QString formText(const char *source)
 {
     return QCoreApplication::translate("SettingsTSLListWidget", source);
-}
-
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
 }
 
 // A button on the right of its row.
@@ -55,30 +49,30 @@ SettingsTSLListWidget::SettingsTSLListWidget(QWidget *parent)
     Form &f = *form_;
     auto *outer = new QVBoxLayout(this);
     outer->setObjectName(QStringLiteral("verticalLayout"));
-    f.groupBox = named(new QGroupBox(this), "groupBox");
+    f.groupBox = namedWidget(new QGroupBox(this), "groupBox");
     f.groupBox->setFlat(true);
     auto *groupLayout = new QVBoxLayout(f.groupBox);
     groupLayout->setObjectName(QStringLiteral("verticalLayout_2"));
-    f.stackedWidget = named(new QStackedWidget(f.groupBox), "stackedWidget");
+    f.stackedWidget = namedWidget(new QStackedWidget(f.groupBox), "stackedWidget");
 
-    f.listViewPage = named(new QWidget, "listViewPage");
+    f.listViewPage = namedWidget(new QWidget, "listViewPage");
     auto *listLayout = new QVBoxLayout(f.listViewPage);
     listLayout->setObjectName(QStringLiteral("verticalLayout_3"));
     listLayout->setContentsMargins(0, 0, 0, 0);
-    f.tslListsListView = named(new QListView(f.listViewPage), "tslListsListView");
+    f.tslListsListView = namedWidget(new QListView(f.listViewPage), "tslListsListView");
     f.tslListsListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    f.downloadTslListsButton = named(new QPushButton(f.listViewPage), "downloadTslListsButton");
+    f.downloadTslListsButton = namedWidget(new QPushButton(f.listViewPage), "downloadTslListsButton");
     listLayout->addWidget(f.tslListsListView);
     listLayout->addLayout(rightAligned("horizontalLayout", f.downloadTslListsButton));
 
-    f.listDownloadPage = named(new QWidget, "listDownloadPage");
+    f.listDownloadPage = namedWidget(new QWidget, "listDownloadPage");
     auto *downloadLayout = new QVBoxLayout(f.listDownloadPage);
     downloadLayout->setObjectName(QStringLiteral("verticalLayout_4"));
     downloadLayout->setContentsMargins(0, 0, 0, 0);
-    f.label = named(new QLabel(f.listDownloadPage), "label");
-    f.progressBar = named(new QProgressBar(f.listDownloadPage), "progressBar");
+    f.label = namedWidget(new QLabel(f.listDownloadPage), "label");
+    f.progressBar = namedWidget(new QProgressBar(f.listDownloadPage), "progressBar");
     f.progressBar->setValue(0);
-    f.cancelTslDownloadButton = named(new QPushButton(f.listDownloadPage), "cancelTslDownloadButton");
+    f.cancelTslDownloadButton = namedWidget(new QPushButton(f.listDownloadPage), "cancelTslDownloadButton");
     downloadLayout->addWidget(f.label);
     downloadLayout->addWidget(f.progressBar);
     downloadLayout->addLayout(rightAligned("horizontalLayout_2", f.cancelTslDownloadButton));

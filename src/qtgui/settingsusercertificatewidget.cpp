@@ -17,6 +17,7 @@
 #include "src/qtgui/certificatetreewidget.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guitables.h"
+#include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
@@ -28,13 +29,6 @@ namespace {
 QString formText(const char *source)
 {
     return QCoreApplication::translate("SettingsUserCertificateWidget", source);
-}
-
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
 }
 
 QString title() { return QString::fromUtf8(kApplicationTitle); }
@@ -62,18 +56,18 @@ SettingsUserCertificateWidget::SettingsUserCertificateWidget(QWidget *parent)
     Form &f = *form_;
     auto *outer = new QVBoxLayout(this);
     outer->setObjectName(QStringLiteral("verticalLayout_2"));
-    f.scrollArea = named(new QScrollArea(this), "scrollArea");
+    f.scrollArea = namedWidget(new QScrollArea(this), "scrollArea");
     f.scrollArea->setFrameShape(QFrame::NoFrame);
     f.scrollArea->setWidgetResizable(true);
-    f.scrollAreaWidgetContents = named(new QWidget, "scrollAreaWidgetContents");
+    f.scrollAreaWidgetContents = namedWidget(new QWidget, "scrollAreaWidgetContents");
     auto *column = new QVBoxLayout(f.scrollAreaWidgetContents);
     column->setObjectName(QStringLiteral("verticalLayout"));
 
-    f.certUserGroupBox = named(new QGroupBox(f.scrollAreaWidgetContents), "certUserGroupBox");
+    f.certUserGroupBox = namedWidget(new QGroupBox(f.scrollAreaWidgetContents), "certUserGroupBox");
     f.certUserGroupBox->setFlat(true);
     auto *user = new QVBoxLayout(f.certUserGroupBox);
     user->setObjectName(QStringLiteral("verticalLayout_3"));
-    f.certificateTreeWidget = named(new CertificateTreeWidget(f.certUserGroupBox), "certificateTreeWidget");
+    f.certificateTreeWidget = namedWidget(new CertificateTreeWidget(f.certUserGroupBox), "certificateTreeWidget");
     QFont treeFont(QStringLiteral("MS Shell Dlg 2"));
     treeFont.setPointSize(8);
     f.certificateTreeWidget->setFont(treeFont);
@@ -81,11 +75,11 @@ SettingsUserCertificateWidget::SettingsUserCertificateWidget(QWidget *parent)
     user->addWidget(f.certificateTreeWidget);
     auto *buttons = new QHBoxLayout;
     buttons->setObjectName(QStringLiteral("horizontalLayout"));
-    f.setAsDefaultCertificate = named(new QPushButton(f.certUserGroupBox), "setAsDefaultCertificate");
-    f.resetDefaultCertificate = named(new QPushButton(f.certUserGroupBox), "resetDefaultCertificate");
-    f.registerButton = named(new QPushButton(f.certUserGroupBox), "registerButton");
-    f.loadButton = named(new QPushButton(f.certUserGroupBox), "loadButton");
-    f.exportButton = named(new QPushButton(f.certUserGroupBox), "exportButton");
+    f.setAsDefaultCertificate = namedWidget(new QPushButton(f.certUserGroupBox), "setAsDefaultCertificate");
+    f.resetDefaultCertificate = namedWidget(new QPushButton(f.certUserGroupBox), "resetDefaultCertificate");
+    f.registerButton = namedWidget(new QPushButton(f.certUserGroupBox), "registerButton");
+    f.loadButton = namedWidget(new QPushButton(f.certUserGroupBox), "loadButton");
+    f.exportButton = namedWidget(new QPushButton(f.certUserGroupBox), "exportButton");
     buttons->addWidget(f.setAsDefaultCertificate);
     buttons->addWidget(f.resetDefaultCertificate);
     buttons->addStretch();
@@ -95,11 +89,11 @@ SettingsUserCertificateWidget::SettingsUserCertificateWidget(QWidget *parent)
     user->addLayout(buttons);
     column->addWidget(f.certUserGroupBox);
 
-    f.loadCertGroupBox = named(new QGroupBox(f.scrollAreaWidgetContents), "loadCertGroupBox");
+    f.loadCertGroupBox = namedWidget(new QGroupBox(f.scrollAreaWidgetContents), "loadCertGroupBox");
     f.loadCertGroupBox->setFlat(true);
     auto *authority = new QHBoxLayout(f.loadCertGroupBox);
-    f.selectCertLabel = named(new QLabel(f.loadCertGroupBox), "selectCertLabel");
-    f.selectCertButton = named(new QPushButton(f.loadCertGroupBox), "selectCertButton");
+    f.selectCertLabel = namedWidget(new QLabel(f.loadCertGroupBox), "selectCertLabel");
+    f.selectCertButton = namedWidget(new QPushButton(f.loadCertGroupBox), "selectCertButton");
     authority->addWidget(f.selectCertLabel);
     authority->addWidget(f.selectCertButton);
     column->addWidget(f.loadCertGroupBox);

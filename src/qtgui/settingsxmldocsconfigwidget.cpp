@@ -16,22 +16,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/xmldocsconfiglistview.h"
 #include "src/qtgui/xmlsignatureconfigstore.h"
 
 namespace {
 
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QToolButton *toolButton(QWidget *parent, const char *name, const char *icon)
 {
-    auto *button = named(new QToolButton(parent), name);
+    auto *button = namedWidget(new QToolButton(parent), name);
     button->setIcon(QIcon(QString::fromLatin1(icon)));
     button->setIconSize(QSize(32, 32));
     button->setAutoRaise(true);
@@ -46,20 +40,20 @@ SettingsXmlDocsConfigWidget::SettingsXmlDocsConfigWidget(QWidget *parent) : QWid
     auto *outer = new QVBoxLayout(this);
     outer->setObjectName(QStringLiteral("verticalLayout_2"));
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = named(new QScrollArea(this), "scrollArea");
+    auto *scroll = namedWidget(new QScrollArea(this), "scrollArea");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto *contents = named(new QWidget, "scrollAreaWidgetContents");
+    auto *contents = namedWidget(new QWidget, "scrollAreaWidgetContents");
     auto *column = new QVBoxLayout(contents);
     column->setObjectName(QStringLiteral("verticalLayout"));
 
     Form &f = *form_;
-    f.label_3 = named(new QLabel(contents), "label_3");
+    f.label_3 = namedWidget(new QLabel(contents), "label_3");
     column->addWidget(f.label_3);
 
     auto *listRow = new QHBoxLayout;
     listRow->setObjectName(QStringLiteral("horizontalLayout"));
-    f.listView = named(new XmlDocsConfigListView(contents), "listView");
+    f.listView = namedWidget(new XmlDocsConfigListView(contents), "listView");
     f.listView->setMinimumWidth(300);
     f.listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     f.listView->setDropIndicatorShown(false);
@@ -74,7 +68,7 @@ SettingsXmlDocsConfigWidget::SettingsXmlDocsConfigWidget(QWidget *parent) : QWid
     listRow->addLayout(buttons);
     column->addLayout(listRow, 1);
 
-    f.labelNewConfigItem = named(new QLabel(contents), "labelNewConfigItem");
+    f.labelNewConfigItem = namedWidget(new QLabel(contents), "labelNewConfigItem");
     QFont bold = f.labelNewConfigItem->font();
     bold.setBold(true);
     f.labelNewConfigItem->setFont(bold);
@@ -82,13 +76,13 @@ SettingsXmlDocsConfigWidget::SettingsXmlDocsConfigWidget(QWidget *parent) : QWid
 
     auto *fields = new QGridLayout;
     fields->setObjectName(QStringLiteral("gridLayout"));
-    f.labelFriendlyName = named(new QLabel(contents), "labelFriendlyName");
-    f.lineEditFriendlyName = named(new QLineEdit(contents), "lineEditFriendlyName");
-    f.labelXpointer = named(new QLabel(contents), "labelXpointer");
-    f.lineEditXpointer = named(new QLineEdit(contents), "lineEditXpointer");
-    f.labelDescription = named(new QLabel(contents), "labelDescription");
+    f.labelFriendlyName = namedWidget(new QLabel(contents), "labelFriendlyName");
+    f.lineEditFriendlyName = namedWidget(new QLineEdit(contents), "lineEditFriendlyName");
+    f.labelXpointer = namedWidget(new QLabel(contents), "labelXpointer");
+    f.lineEditXpointer = namedWidget(new QLineEdit(contents), "lineEditXpointer");
+    f.labelDescription = namedWidget(new QLabel(contents), "labelDescription");
     f.labelDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    f.plainTextEditDescription = named(new QPlainTextEdit(contents), "plainTextEditDescription");
+    f.plainTextEditDescription = namedWidget(new QPlainTextEdit(contents), "plainTextEditDescription");
     fields->addWidget(f.labelFriendlyName, 0, 0);
     fields->addWidget(f.lineEditFriendlyName, 0, 1);
     fields->addWidget(f.labelXpointer, 1, 0);
@@ -97,7 +91,7 @@ SettingsXmlDocsConfigWidget::SettingsXmlDocsConfigWidget(QWidget *parent) : QWid
     fields->addWidget(f.plainTextEditDescription, 2, 1);
     column->addLayout(fields, 1);
 
-    f.buttonBoxNewConfig = named(new QDialogButtonBox(contents), "buttonBoxNewConfig");
+    f.buttonBoxNewConfig = namedWidget(new QDialogButtonBox(contents), "buttonBoxNewConfig");
     f.buttonBoxNewConfig->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     column->addWidget(f.buttonBoxNewConfig);
 

@@ -15,6 +15,7 @@
 
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guitables.h"
+#include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/programinfo.h"
 #include "src/qtgui/updatecheck.h"
@@ -24,13 +25,6 @@ namespace {
 QString formText(const char *source)
 {
     return QCoreApplication::translate("UpdateWidget", source);
-}
-
-template <class W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
 }
 
 QHBoxLayout *row(const char *name, QWidget *first, QWidget *second)
@@ -53,27 +47,27 @@ UpdateWidget::UpdateWidget(QWidget *parent) : QWidget(parent), form_(new Form)
     setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; color: #222222; }"));
     auto *outer = new QVBoxLayout(this);
     outer->setObjectName(QStringLiteral("verticalLayout_2"));
-    auto *scroll = named(new QScrollArea(this), "scrollArea");
+    auto *scroll = namedWidget(new QScrollArea(this), "scrollArea");
     scroll->setWidgetResizable(true);
-    auto *contents = named(new QWidget, "scrollAreaWidgetContents");
+    auto *contents = namedWidget(new QWidget, "scrollAreaWidgetContents");
     auto *column = new QVBoxLayout(contents);
     column->setObjectName(QStringLiteral("verticalLayout"));
 
     Form &f = *form_;
-    f.programInfoGroupBox = named(new QGroupBox(contents), "programInfoGroupBox");
+    f.programInfoGroupBox = namedWidget(new QGroupBox(contents), "programInfoGroupBox");
     f.programInfoGroupBox->setFlat(true);
     auto *info = new QVBoxLayout(f.programInfoGroupBox);
     info->setObjectName(QStringLiteral("verticalLayout_3"));
-    f.labelProductName = named(new QLabel, "labelProductName");
+    f.labelProductName = namedWidget(new QLabel, "labelProductName");
     f.labelProductName->setMinimumHeight(20);
-    f.labelVersion = named(new QLabel, "labelVersion");
-    f.labeVersionNumber = named(new QLabel, "labeVersionNumber");
-    f.labelCompuilation = named(new QLabel, "labelCompuilation");
-    f.labelCompilationNumber = named(new QLabel, "labelCompilationNumber");
-    f.labelCompanyName = named(new QLabel, "labelCompanyName");
+    f.labelVersion = namedWidget(new QLabel, "labelVersion");
+    f.labeVersionNumber = namedWidget(new QLabel, "labeVersionNumber");
+    f.labelCompuilation = namedWidget(new QLabel, "labelCompuilation");
+    f.labelCompilationNumber = namedWidget(new QLabel, "labelCompilationNumber");
+    f.labelCompanyName = namedWidget(new QLabel, "labelCompanyName");
     f.labelCompanyName->setMinimumHeight(20);
-    f.checkAtStartCheckBox = named(new QCheckBox, "checkAtStartCheckBox");
-    f.checkUpdateButton = named(new QPushButton, "checkUpdateButton");
+    f.checkAtStartCheckBox = namedWidget(new QCheckBox, "checkAtStartCheckBox");
+    f.checkUpdateButton = namedWidget(new QPushButton, "checkUpdateButton");
     f.checkUpdateButton->setMinimumWidth(120);
     info->addWidget(f.labelProductName);
     info->addLayout(row("horizontalLayout", f.labelVersion, f.labeVersionNumber));
