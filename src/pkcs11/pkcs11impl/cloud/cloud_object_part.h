@@ -106,9 +106,9 @@ struct CloudSlotObjects {
     // it); a buffer too small is left untouched.
     CK_RV copyDataAttributes(CK_ATTRIBUTE *templ, CK_ULONG count, CK_ATTRIBUTE_TYPE *missing) const;
 
-private:
-    // Points the built templates at this record's values again.
-    void relink();
+    // Points the templates built so far at this record's values again (after
+    // the values were replaced).
+    void rebuildTemplates();
 };
 
 // The object fields of a session record.

@@ -243,7 +243,7 @@ CloudSlotObjects::CloudSlotObjects(const CloudSlotObjects &other)
       caCertificateCount(other.caCertificateCount), privateKeyCount(other.privateKeyCount),
       publicKeyCount(other.publicKeyCount)
 {
-    relink();
+    rebuildTemplates();
 }
 
 CloudSlotObjects &CloudSlotObjects::operator=(const CloudSlotObjects &other)
@@ -261,7 +261,7 @@ CloudSlotObjects::CloudSlotObjects(CloudSlotObjects &&other) noexcept
       certificateCount(other.certificateCount), caCertificateCount(other.caCertificateCount),
       privateKeyCount(other.privateKeyCount), publicKeyCount(other.publicKeyCount)
 {
-    relink();
+    rebuildTemplates();
     other.certificateCount = other.caCertificateCount = other.privateKeyCount = other.publicKeyCount = 0;
 }
 
@@ -277,12 +277,12 @@ CloudSlotObjects &CloudSlotObjects::operator=(CloudSlotObjects &&other) noexcept
         privateKeyCount = other.privateKeyCount;
         publicKeyCount = other.publicKeyCount;
         other.certificateCount = other.caCertificateCount = other.privateKeyCount = other.publicKeyCount = 0;
-        relink();
+        rebuildTemplates();
     }
     return *this;
 }
 
-void CloudSlotObjects::relink()
+void CloudSlotObjects::rebuildTemplates()
 {
     if (certificateCount) fillCertificateTemplate(certificateTemplate, certificateInfo);
     if (caCertificateCount) fillCertificateTemplate(caCertificateTemplate, caCertificateInfo);
