@@ -12,6 +12,8 @@
 #include "cloud/soap_tls_transport.h"
 #include "cloud/tests/cloud_service_stubs.h"
 #include "cloud/zvera_service_manager.h"
+#include "src/engine/networkmanager.h"
+#include "src/engine/orvctx.h"
 #include "src/engine/tests/netmgr_http_peers.h"
 #include "src/remote/soapruntime.h"
 #include "src/tls/tests/tls_test_engine.h"
@@ -371,16 +373,19 @@ TEST(ServiceManagers, EachCallStartsWithoutTheLastFault) {
 
 namespace {
 
-// A manager of `Manager` on an engine context, trusting the test CA.
+// A manager of `Manager` on an engine context, trusting the test CA;
+// `timeoutMs` is the engine's network time-out the manager takes.
 template <class Manager>
 struct OverTls {
-    explicit OverTls(const std::string &address) : manager(engine.get(), address.c_str(), {}) {
-        if (auto *configuration = manager.transport().configuration())
+    explicit OverTls(const std::string &address, std::int32_t timeoutMs = 0) {
+        if (timeoutMs > 0) engine.get()->netManager.timeoutMs = timeoutMs;
+        manager = std::make_unique<Manager>(engine.get(), address.c_str(), ProxySettings{});
+        if (auto *configuration = manager->transport().configuration())
             configuration->setKeyServices(
-                std::make_shared<tls_test::OpensslKeyServices>("", tls_test::TestPki::get().ca.certPem));
+                std::make_shared<tls_test::OpensslKeyServices>("", cloudtest::CloudServiceStub::caCertPem()));
     }
     tls_test::EngineContext engine;
-    Manager manager;
+    std::unique_ptr<Manager> manager;
 };
 
 bool opensslVerifies(const cloudtest::StubAccountKey &key, const Bytes &data, const Bytes &signature, bool ec) {
@@ -417,14 +422,14 @@ TEST(ServiceManagers, SignSessionOverTls) {
     stub->set("pin", "1234");
     // The scheme in capitals is TLS too.
     OverTls<ZVeraServiceManager> service("HTTPS://localhost:" + std::to_string(stub->port()) + "/ws/zVera");
-    ASSERT_TRUE(service.manager.usesTls());
+    ASSERT_TRUE(service.manager->usesTls());
 
     OpenSignSessionResult opened;
-    ASSERT_EQ(service.manager.openSignSession("device-1", "1234", nullptr, opened), kRemoteOk) << opened.errorText;
+    ASSERT_EQ(service.manager->openSignSession("device-1", "1234", nullptr, opened), kRemoteOk) << opened.errorText;
     EXPECT_EQ(opened.timeoutSeconds, 120);
     SignSessionState state;
     for (std::int32_t expected : {kSignSessionAwaitingAcceptance, kSignSessionOpen}) {
-        ASSERT_EQ(service.manager.getSignSession(opened.sessionInternalId, state), kRemoteOk) << state.errorText;
+        ASSERT_EQ(service.manager->getSignSession(opened.sessionInternalId, state), kRemoteOk) << state.errorText;
         EXPECT_EQ(state.status, expected);
     }
     EXPECT_EQ(state.sessionHsmId, "hsm-" + opened.sessionInternalId);
@@ -433,9 +438,9 @@ TEST(ServiceManagers, SignSessionOverTls) {
     const Bytes digest(32, 0x5a);
     Bytes signature;
     std::string text;
-    ASSERT_EQ(service.manager.sign(state.sessionHsmId, digest, signature, text), kRemoteOk) << text;
+    ASSERT_EQ(service.manager->sign(state.sessionHsmId, digest, signature, text), kRemoteOk) << text;
     EXPECT_TRUE(opensslVerifies(stub->accountKey(), digest, signature, true));
-    EXPECT_EQ(service.manager.closeSignSession(state.sessionHsmId, text), kRemoteOk) << text;
+    EXPECT_EQ(service.manager->closeSignSession(state.sessionHsmId, text), kRemoteOk) << text;
 
     const auto open = stub->requests("openSignSession");
     ASSERT_EQ(open.size(), 1u);
@@ -445,7 +450,7 @@ TEST(ServiceManagers, SignSessionOverTls) {
     // A service error comes back mapped with its text.
     stub->set("fault.signNoVerify", "KEY_BLOCKED");
     text.clear();
-    EXPECT_EQ(service.manager.sign(state.sessionHsmId, digest, signature, text), 54);
+    EXPECT_EQ(service.manager->sign(state.sessionHsmId, digest, signature, text), 54);
     EXPECT_EQ(text, "error : [komunikat KEY_BLOCKED]");
 }
 
@@ -459,7 +464,7 @@ TEST(ServiceManagers, SealOverTls) {
     OverTls<JPeltServiceManager> service(stub->address());
 
     std::string password = "HASLO", session, text;
-    ASSERT_EQ(service.manager.createSignSession("key-1", password, session, folder.path().string(), text),
+    ASSERT_EQ(service.manager->createSignSession("key-1", password, session, folder.path().string(), text),
               kRemoteOk)
         << text;
     EXPECT_EQ(session, "seal-session-1");
@@ -469,10 +474,10 @@ TEST(ServiceManagers, SealOverTls) {
                            24,   25,   26,   27,   28,   29,   30,   31,   32};
     Bytes signature;
     const std::string description = "umowa.pdf";
-    ASSERT_EQ(service.manager.sign(session, &password, digestInfo, &description, signature, text), kRemoteOk)
+    ASSERT_EQ(service.manager->sign(session, &password, digestInfo, &description, signature, text), kRemoteOk)
         << text;
     EXPECT_TRUE(opensslVerifies(stub->accountKey(), digestInfo, signature, false));
-    EXPECT_EQ(service.manager.closeSignSession(session, text), kRemoteOk) << text;
+    EXPECT_EQ(service.manager->closeSignSession(session, text), kRemoteOk) << text;
 
     const auto login = stub->requests("CSCreateSignSession");
     ASSERT_EQ(login.size(), 1u);
@@ -484,7 +489,7 @@ TEST(ServiceManagers, SealOverTls) {
 
     // A closed session: the service's NoSignContext.
     text.clear();
-    EXPECT_EQ(service.manager.sign(session, nullptr, digestInfo, nullptr, signature, text), 11);
+    EXPECT_EQ(service.manager->sign(session, nullptr, digestInfo, nullptr, signature, text), 11);
     EXPECT_EQ(text, "komunikat NoSignContext");
 }
 
@@ -496,9 +501,9 @@ TEST(ServiceManagers, TlsFailureIsTransportError) {
     // A TLS address at a service without TLS.
     OverTls<ZVeraServiceManager> service(stub->address("https"));
     std::string text = "before";
-    EXPECT_EQ(service.manager.closeSignSession("hsm-1", text), kRemoteTransportError);
+    EXPECT_EQ(service.manager->closeSignSession("hsm-1", text), kRemoteTransportError);
     EXPECT_EQ(text, "before");
-    EXPECT_FALSE(service.manager.transport().lastErrorText().empty());
+    EXPECT_FALSE(service.manager->transport().lastErrorText().empty());
     EXPECT_EQ(stub->requestCount(), 0u);
 }
 
@@ -515,10 +520,10 @@ TEST(ServiceManagers, ThroughProxyTheServiceSeesNoProxyCredentials) {
     OverTls<ZVeraServiceManager> service(stub->address());
     ProxySettings proxy;
     proxy.assign("127.0.0.1", tinyproxy->port(), "jan", "tajne");
-    service.manager.setProxy(proxy);
+    service.manager->setProxy(proxy);
     OpenSignSessionResult opened;
-    ASSERT_EQ(service.manager.openSignSession("device-1", "1234", nullptr, opened), kRemoteOk)
-        << opened.errorText << service.manager.transport().lastErrorText();
+    ASSERT_EQ(service.manager->openSignSession("device-1", "1234", nullptr, opened), kRemoteOk)
+        << opened.errorText << service.manager->transport().lastErrorText();
     const auto open = stub->requests("openSignSession");
     ASSERT_EQ(open.size(), 1u);
     EXPECT_FALSE(open[0].headers.count("proxy-authorization"));
@@ -527,7 +532,20 @@ TEST(ServiceManagers, ThroughProxyTheServiceSeesNoProxyCredentials) {
     // The call went through the proxy: with a wrong password it fails there.
     OverTls<ZVeraServiceManager> refused(stub->address());
     proxy.assign("127.0.0.1", tinyproxy->port(), "jan", "zle");
-    refused.manager.setProxy(proxy);
-    EXPECT_NE(refused.manager.openSignSession("device-1", "1234", nullptr, opened), kRemoteOk);
+    refused.manager->setProxy(proxy);
+    EXPECT_NE(refused.manager->openSignSession("device-1", "1234", nullptr, opened), kRemoteOk);
     EXPECT_EQ(stub->requestCount("openSignSession"), 1u);
+}
+
+TEST(ServiceManagers, SilentServiceEndsTheCall) {
+    std::string why;
+    auto stub = cloudtest::startStub<cloudtest::SignSessionServiceStub>(why);
+    if (!stub) GTEST_SKIP() << why;
+    stub->set("silent.getSignSession", "1");
+    // The engine's network time-out bounds the wait for the answer.
+    OverTls<ZVeraServiceManager> service(stub->address(), 1000);
+    SignSessionState state;
+    EXPECT_NE(service.manager->getSignSession("internal-1", state), kRemoteOk);
+    EXPECT_EQ(state.status, kSignSessionError);
+    EXPECT_EQ(stub->requestCount("getSignSession"), 1u);
 }
