@@ -39,28 +39,31 @@ void wipe(std::vector<std::uint8_t> &bytes) {
 // `xml` without its elements whose local name is `name` (their content
 // being text): an exception whose code the binding cannot read is one
 // without a known code.
-std::string withoutElements(std::string xml, std::string_view name) {
-    for (std::size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at)) {
+std::string withoutElements(std::string_view xml, std::string_view name) {
+    std::string out;
+    out.reserve(xml.size());
+    std::size_t copied = 0;
+    for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
         std::size_t end = at + 1;
         while (end < xml.size() && xml[end] != '>' && xml[end] != '/' && xml[end] != ' ' && xml[end] != '\t' &&
                xml[end] != '\r' && xml[end] != '\n')
             ++end;
-        std::string_view tag(xml.data() + at + 1, end - at - 1);
+        std::string_view tag = xml.substr(at + 1, end - at - 1);
         if (const std::size_t colon = tag.find(':'); colon != std::string_view::npos) tag.remove_prefix(colon + 1);
         const std::size_t close = xml.find('>', at);
-        if (tag != name || close == std::string::npos) {
-            ++at;
-            continue;
-        }
+        if (tag != name || close == std::string_view::npos) continue;
         std::size_t last = close;
         if (xml[close - 1] != '/') {
             const std::size_t endTag = xml.find("</", close);
-            last = endTag == std::string::npos ? std::string::npos : xml.find('>', endTag);
-            if (last == std::string::npos) return xml;
+            last = endTag == std::string_view::npos ? std::string_view::npos : xml.find('>', endTag);
+            if (last == std::string_view::npos) break;
         }
-        xml.erase(at, last - at + 1);
+        out.append(xml.substr(copied, at - copied));
+        copied = last + 1;
+        at = last;
     }
-    return xml;
+    out.append(xml.substr(copied));
+    return out;
 }
 
 connector::xsd__base64Binary bytesOf(std::vector<std::uint8_t> &data) {
