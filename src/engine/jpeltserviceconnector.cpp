@@ -11,46 +11,16 @@
 #include "labasic/lasecure.h"
 #include "libutils/src/filelogger.h"
 #include "src/engine/soapcryptctx.h"
+#include "src/engine/soapendpoint.h"
 #include "src/remote/sealservice/sealserviceconfig.h"
 
 namespace {
-
-constexpr const char kHttps[] = "https://";
-constexpr std::size_t kHttpsLength = sizeof kHttps - 1;
 
 void logInfo(const std::string &line) {
     if (fileLogger->isLevelEnabled(kLogInfo)) fileLogger->info(line.c_str());
 }
 void logError(const std::string &line) {
     if (fileLogger->isLevelEnabled(kLogError)) fileLogger->error(line.c_str());
-}
-
-// A colon, digits and a slash anywhere: the address names its port.
-bool namesPort(const std::string &address) {
-    for (std::size_t colon = address.find(':'); colon != std::string::npos; colon = address.find(':', colon + 1)) {
-        std::size_t end = colon + 1;
-        while (end < address.size() && address[end] >= '0' && address[end] <= '9') ++end;
-        if (end > colon + 1 && end < address.size() && address[end] == '/') return true;
-    }
-    return false;
-}
-
-// The endpoint the runtime is given: "https://host/path" becomes
-// "http://host:443/path" (the transport adds TLS), with `tls` set.
-std::string normalisedAddress(const std::string &address, bool &tls) {
-    tls = false;
-    if (address.size() < kHttpsLength || address.compare(0, kHttpsLength, kHttps) != 0) return address;
-    std::string endpoint = address;
-    endpoint.erase(4, 1);
-    tls = true;
-    if (namesPort(endpoint)) return endpoint;
-    std::size_t slash = std::string::npos;
-    for (int seen = 0; seen < 3; ++seen) {
-        slash = endpoint.find('/', slash == std::string::npos ? 0 : slash + 1);
-        if (slash == std::string::npos) throw std::runtime_error("invalid address");
-    }
-    endpoint.insert(slash, ":443");
-    return endpoint;
 }
 
 }  // namespace
@@ -91,7 +61,7 @@ void JPeltServiceConnector::init(ORVctx *accountCtx, const std::string &address,
     accountCtx_ = accountCtx;
     proxy_ = proxy;
     bool tls = false;
-    std::string endpoint = normalisedAddress(address, tls);
+    std::string endpoint = soapTlsEndpoint(address, tls);
     Service &service = *service_;
     service.finish();
     soap_init(&service.context);

@@ -115,7 +115,6 @@ std::string maskSoapTraffic(const std::string &text) {
     return out;
 }
 
-
 SoapTlsChannel::~SoapTlsChannel() {
     closeTlsSession();
     tlsDeinit(configuration_);
@@ -126,10 +125,21 @@ SoapTlsChannel::~SoapTlsChannel() {
 std::string SoapTlsChannel::logLine(const char *what) const { return std::string(settings_.logName) + "::" + what; }
 
 void SoapTlsChannel::attach(struct soap *soap, ORVctx *context, bool withTls) {
+    // Again: a fresh start on the same context, whose functions may already be ours.
+    closeTlsSession();
+    tlsDeinit(configuration_);
+    configuration_ = nullptr;
+    laSecureZero(resumeParams_.data(), resumeParams_.size());
+    resumeParams_.clear();
+    haveResumeParams_ = tunnelTried_ = false;
+    laSecureZero(pending_.data(), pending_.size());
+    pending_.clear();
     context_ = context;
-    savedSend_ = soap->fsend;
-    savedRecv_ = soap->frecv;
-    savedClose_ = soap->fclose;
+    if (!savedSend_) {
+        savedSend_ = soap->fsend;
+        savedRecv_ = soap->frecv;
+        savedClose_ = soap->fclose;
+    }
     if (!withTls) return;
     if (tlsInitClient(&configuration_) != 0) {
         configuration_ = nullptr;
@@ -378,6 +388,8 @@ int SoapTlsChannel::close(struct soap *soap) {
     if (configuration_) {
         logDebug(logLine("tlsClose()"));
         if (session_ && connected_) {
+            // The newest parameters, as a TLS 1.3 ticket that came with the data.
+            storeResumeParams();
             // An orderly close announces itself (RFC 8446 6.1); the peer's
             // answer is not awaited and a failed send changes nothing.
             std::uint8_t *records = nullptr;

@@ -55,7 +55,8 @@ protected:
     explicit SoapTlsChannel(const SoapChannelSettings &settings) : settings_(settings) {}
     ~SoapTlsChannel();
 
-    // Saves the context's fsend, frecv and fclose; with `withTls` a client
+    // Saves the context's fsend, frecv and fclose (a later call, for the
+    // same context, keeps them and starts afresh); with `withTls` a client
     // configuration with the settings' suites and options. Failures throw
     // std::runtime_error ("soap. tlsInitClient error.", "soap.
     // tlsSetCipherSuites error.", "soap. tlsSetOption error.").

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "registry/registrystring.h"
@@ -25,10 +26,16 @@ constexpr std::size_t kSettingMaxBytes = 1024;
 
 }  // namespace
 
-SoapNamespaceTable::SoapNamespaceTable(std::string targetNamespace) : targetNamespace_(std::move(targetNamespace)) {
+SoapNamespaceTable::SoapNamespaceTable(std::string targetNamespace)
+    : SoapNamespaceTable(std::move(targetNamespace), std::string()) {}
+
+SoapNamespaceTable::SoapNamespaceTable(std::string targetNamespace, std::string secondNamespace)
+    : targetNamespace_(std::move(targetNamespace)), secondNamespace_(std::move(secondNamespace)) {
     std::copy(namespaces, namespaces + kEnvelopeEntries, entries_);
-    entries_[kEnvelopeEntries] = {"ns1", targetNamespace_.c_str(), nullptr, nullptr};
-    entries_[kEnvelopeEntries + 1] = {nullptr, nullptr, nullptr, nullptr};
+    std::size_t next = kEnvelopeEntries;
+    entries_[next++] = {"ns1", targetNamespace_.c_str(), nullptr, nullptr};
+    if (!secondNamespace_.empty()) entries_[next++] = {"ns2", secondNamespace_.c_str(), nullptr, nullptr};
+    while (next < std::size(entries_)) entries_[next++] = {nullptr, nullptr, nullptr, nullptr};
 }
 
 void SoapNamespaceTable::install(struct soap *soap) const { soap_set_namespaces(soap, entries_); }

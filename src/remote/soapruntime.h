@@ -18,21 +18,26 @@ namespace remote {
 
 // The table SOAP-ENV, SOAP-ENC, xsi, xsd and ns1 = `targetNamespace`, in
 // that order; the first four also accept their W3C patterns on input, so
-// SOAP 1.2 envelopes are recognised. A context keeps pointing at the table:
+// SOAP 1.2 envelopes are recognised. A binding of two services adds
+// ns2 = `secondNamespace` after ns1. A context keeps pointing at the table:
 // it must outlive every context it is installed on.
 class SoapNamespaceTable {
 public:
     explicit SoapNamespaceTable(std::string targetNamespace);
+    SoapNamespaceTable(std::string targetNamespace, std::string secondNamespace);
     SoapNamespaceTable(const SoapNamespaceTable &) = delete;
     SoapNamespaceTable &operator=(const SoapNamespaceTable &) = delete;
 
     void install(struct soap *soap) const;
     const struct Namespace *entries() const { return entries_; }
     const std::string &targetNamespace() const { return targetNamespace_; }
+    // Empty in a table of one service.
+    const std::string &secondNamespace() const { return secondNamespace_; }
 
 private:
     std::string targetNamespace_;
-    struct Namespace entries_[6];
+    std::string secondNamespace_;
+    struct Namespace entries_[7];
 };
 
 // The registry key of the remote services' settings, below HKEY_LOCAL_MACHINE.

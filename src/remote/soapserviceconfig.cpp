@@ -1,19 +1,23 @@
 #include "src/remote/soapserviceconfig.h"
 
 #include <string>
+#include <utility>
 
 #include "src/quenzellibs/abs_connection.h"
 
 namespace remote {
 
 SoapServiceConfig::SoapServiceConfig(const SoapServiceLocation &where)
-    : SoapServiceConfig(where, remoteServiceSetting(where.namespaceHostSetting, where.placeholderHost),
-                        remoteServiceSetting(where.endpointHostSetting, where.placeholderHost)) {}
+    : SoapServiceConfig(where, where.namespaceHost(), where.endpointHost()) {}
 
 SoapServiceConfig::SoapServiceConfig(const SoapServiceLocation &where, std::string_view namespaceHost,
                                      std::string_view endpointHost)
-    : namespaces_("http://" + std::string(namespaceHost) + where.namespacePath),
-      defaultEndpoint_(where.endpointScheme + std::string(endpointHost) + where.endpointPath) {}
+    : SoapServiceConfig(where, namespaceHost, endpointHost, std::string()) {}
+
+SoapServiceConfig::SoapServiceConfig(const SoapServiceLocation &where, std::string_view namespaceHost,
+                                     std::string_view endpointHost, std::string secondNamespace)
+    : namespaces_(where.targetNamespace(namespaceHost), std::move(secondNamespace)),
+      defaultEndpoint_(where.endpoint(endpointHost)) {}
 
 void SoapServiceConfig::prepare(struct soap *soap) const {
     namespaces_.install(soap);

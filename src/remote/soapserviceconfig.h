@@ -24,6 +24,14 @@ struct SoapServiceLocation {
     // The default endpoint is endpointScheme host endpointPath.
     const char *endpointScheme;
     const char *endpointPath;
+
+    std::string targetNamespace(std::string_view host) const {
+        return "http://" + std::string(host) + namespacePath;
+    }
+    std::string endpoint(std::string_view host) const { return endpointScheme + std::string(host) + endpointPath; }
+    // The hosts from the settings.
+    std::string namespaceHost() const { return remoteServiceSetting(namespaceHostSetting, placeholderHost); }
+    std::string endpointHost() const { return remoteServiceSetting(endpointHostSetting, placeholderHost); }
 };
 
 class SoapServiceConfig {
@@ -31,6 +39,10 @@ public:
     // The hosts from the settings.
     explicit SoapServiceConfig(const SoapServiceLocation &where);
     SoapServiceConfig(const SoapServiceLocation &where, std::string_view namespaceHost, std::string_view endpointHost);
+    // A binding of two services on one context: ns2 = `secondNamespace`
+    // too; the default endpoint is `where`'s.
+    SoapServiceConfig(const SoapServiceLocation &where, std::string_view namespaceHost, std::string_view endpointHost,
+                      std::string secondNamespace);
     SoapServiceConfig(const SoapServiceConfig &) = delete;
     SoapServiceConfig &operator=(const SoapServiceConfig &) = delete;
 

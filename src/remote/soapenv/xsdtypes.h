@@ -10,10 +10,4 @@ class xsd__anyType {
     struct soap *soap;
 };
 
-class xsd__base64Binary {
-  public:
-    unsigned char *__ptr;
-    int __size;
-    char *id, *type, *options;
-    struct soap *soap;
-};
+#import "xsdbinary.h"

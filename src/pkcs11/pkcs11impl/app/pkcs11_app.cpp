@@ -14,12 +14,6 @@
 #include "src/pkcs11/pkcs11impl/token/token.h"
 #include "src/pkcs11/pkcs11impl/token/tokenfields.h"
 
-namespace {
-
-const char kCloudIniDefault[] = "quenzelCloud.ini";
-
-}  // namespace
-
 CPkcs11App &CPkcs11App::Instance()
 {
     // Built in place and never destroyed: a client's exit handler may call in
@@ -29,7 +23,7 @@ CPkcs11App &CPkcs11App::Instance()
     return *app;
 }
 
-CPkcs11App::CPkcs11App() : m_log("PKCS#11: "), m_cloudIniName(kCloudIniDefault)
+CPkcs11App::CPkcs11App() : m_log("PKCS#11: "), m_cloudIniName(quenzelcloud::DefaultCloudIniName())
 {
     // The desk, which the slot manager and the tokens reach, exists first.
     STokenDesk::Instance();
@@ -253,7 +247,7 @@ CK_RV CPkcs11App::GetSlotList(CK_BBOOL tokenPresent, CK_SLOT_ID *slotList, CK_UL
             put(id);
         }
     }
-    for (CK_ULONG i = 0; i < remoteCount; ++i) put(m_cloudManager.firstSlotId() + i);
+    for (CK_ULONG i = 0; i < remoteCount; ++i) put(m_cloudManager.firstSlotId + i);
 
     *count = listed;
     return slotList && listed > capacity ? CKR_BUFFER_TOO_SMALL : CKR_OK;
@@ -261,7 +255,7 @@ CK_RV CPkcs11App::GetSlotList(CK_BBOOL tokenPresent, CK_SLOT_ID *slotList, CK_UL
 
 CK_RV CPkcs11App::GetSlotInfo(CK_SLOT_ID slotId, CK_SLOT_INFO *info)
 {
-    if (m_cloudManager.hideCardSlots() && slotId < m_cloudManager.firstSlotId()) return CKR_SLOT_ID_INVALID;
+    if (m_cloudManager.hideCardSlots() && slotId < m_cloudManager.firstSlotId) return CKR_SLOT_ID_INVALID;
     if (!IsInitialized()) return CKR_CRYPTOKI_NOT_INITIALIZED;
     LockGuard guard(&m_lock);
     if (guard.Result() != CKR_OK) return guard.Result();
@@ -269,7 +263,7 @@ CK_RV CPkcs11App::GetSlotInfo(CK_SLOT_ID slotId, CK_SLOT_INFO *info)
 
     CPkcs11Slot *slot = GetSlot(slotId);
     if (!slot) {
-        if (slotId >= m_cloudManager.firstSlotId()) return m_cloudManager.getSlotInfo(slotId, info);
+        if (slotId >= m_cloudManager.firstSlotId) return m_cloudManager.getSlotInfo(slotId, info);
         return CKR_SLOT_ID_INVALID;
     }
     const CK_RV rv = slot->GetSlotInfo(info);
@@ -415,9 +409,9 @@ const char *CPkcs11App::GetInitProfile() const { return STokenDesk::Instance().G
 
 void CPkcs11App::SetCloudIniName(const char *name)
 {
-    if (FILE *file = std::fopen(kCloudIniDefault, "r")) {
+    if (FILE *file = std::fopen(quenzelcloud::DefaultCloudIniName(), "r")) {
         std::fclose(file);
-        m_cloudIniName = kCloudIniDefault;
+        m_cloudIniName = quenzelcloud::DefaultCloudIniName();
         return;
     }
     m_cloudIniName = name ? name : "";

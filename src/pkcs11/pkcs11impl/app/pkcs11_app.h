@@ -14,6 +14,8 @@
 #include "pkcs11.h"
 #include "src/pkcs11/pkcs11impl/token/session.h"
 
+using quenzelcloud::CPkcs11ColudManager;
+
 class CPkcs11Slot;
 class CPkcs11Token;
 class SCardSlotManager;
@@ -139,7 +141,7 @@ public:
     CK_SLOT_ID NextSlotId();
     CK_RV SyncSlotIds();
     static bool IsUsableState(CK_RV state);
-    bool IsCardSlot(CK_SLOT_ID slotId) const { return slotId < m_cloudManager.firstSlotId(); }
+    bool IsCardSlot(CK_SLOT_ID slotId) const { return slotId < m_cloudManager.firstSlotId; }
 
     // Session table.
     CK_SESSION_HANDLE NewSessionHandle();

@@ -2,10 +2,12 @@
 
 #include "cloud/cloud_manager.h"
 
+namespace quenzelcloud {
+
 CK_RV CPkcs11ColudManager::SetZveraParams(const CK_BYTE *, CK_ULONG, const CK_BYTE *, CK_ULONG)
 {
-    // Without a remote-token configuration ONLY_DYNAMIC_DEV_ID is never on.
-    m_log.Call("SetZveraParams", Pkcs11Log::Info, CKR_OK, "function disable. set ONLY_DYNAMIC_DEV_ID true");
+    // Stand-in until the dynamic account is built.
+    log.Call("SetZveraParams", Pkcs11Log::Info, CKR_OK, "function disable. set ONLY_DYNAMIC_DEV_ID true");
     return CKR_OK;
 }
 
@@ -13,16 +15,20 @@ CK_RV CPkcs11ColudManager::SetRemoteProxy(const CK_BYTE *url, CK_ULONG urlLength
                                           CK_ULONG userLength, const CK_BYTE *password, CK_ULONG passwordLength)
 {
     if (!url || urlLength == 0 || port == 0) {
-        m_log.Call("SetRemoteProxy", Pkcs11Log::Error, CKR_ATTRIBUTE_VALUE_INVALID, "Invalid proxy configuration");
+        log.Call("SetRemoteProxy", Pkcs11Log::Error, CKR_ATTRIBUTE_VALUE_INVALID, "Invalid proxy configuration");
+        clearProxy();
         return CKR_ATTRIBUTE_VALUE_INVALID;
     }
-    m_proxyUrl.assign(reinterpret_cast<const char *>(url), urlLength);
-    m_proxyPort = port;
-    clearProxyPassword();
-    m_proxyUser.clear();
-    if (user && userLength && password && passwordLength) {
-        m_proxyUser.assign(reinterpret_cast<const char *>(user), userLength);
-        m_proxyPassword.assign(reinterpret_cast<const char *>(password), passwordLength);
-    }
+    const auto text = [](const CK_BYTE *bytes, CK_ULONG length) {
+        return std::string(reinterpret_cast<const char *>(bytes), length);
+    };
+    const bool credentials = user && userLength && password && passwordLength;
+    proxy.assign(text(url, urlLength), static_cast<std::int32_t>(port),
+                 credentials ? text(user, userLength) : std::string(),
+                 credentials ? text(password, passwordLength) : std::string());
     return CKR_OK;
 }
+
+void CPkcs11ColudManager::clearProxy() { proxy.clear(); }
+
+}  // namespace quenzelcloud

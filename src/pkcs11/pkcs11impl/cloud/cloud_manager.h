@@ -1,43 +1,87 @@
 #pragma once
 
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "app/pkcs11_log.h"
+#include "cloud/cloud_config.h"
+#include "cloud/cloud_records.h"
+#include "cloud/remote_token.h"
+#include "cloud/zvera_service_manager.h"
 #include "pkcs11.h"
 
-// The remote-token manager: slots, sessions and objects of remote tokens.
-// Until remote tokens are built in it finds no configuration, so it has no
-// slots and every slot id is a card slot's.
+class IntegerNumberList;
+class SignedCertificate;
+struct ORVctx;
+
+namespace quenzelcloud {
+
+class JPeltServiceManager;
+class ZVeraServiceManager;
+
+// "quenzelCloud.ini": the remote-token file's default name.
+const char *DefaultCloudIniName();
+
+// The remote-token manager: the remote signature and seal accounts of the
+// remote-token file (or the one dynamic account) as PKCS#11 slots numbered
+// after the card slots, with their tokens, sessions, objects and signing.
+// The module object calls it only under the module lock.
 class CPkcs11ColudManager {
 public:
-    CPkcs11ColudManager();
+    // With a non-empty path the configuration is read at once.
+    explicit CPkcs11ColudManager(const std::string &configPath = std::string());
     ~CPkcs11ColudManager();
     CPkcs11ColudManager(const CPkcs11ColudManager &) = delete;
     CPkcs11ColudManager &operator=(const CPkcs11ColudManager &) = delete;
 
-    // Re-reads the remote-token configuration file; sets isConfigured.
-    bool reload(const std::string &fileName);
-    // Drops the configuration and the proxy settings and frees their storage.
-    void Release();
-    bool isConfigured() const { return m_configured; }
-    CK_SLOT_ID firstSlotId() const { return m_firstSlotId; }
-    bool hideCardSlots() const { return m_hideCardSlots; }
-
-    CK_ULONG getSlotCount() const { return 0; }
-    // Numbers the remote slots from `firstId` upwards.
-    CK_RV getSlotList(CK_SLOT_ID firstId);
+    // Re-reads the remote-token file; sets up the services' trust, the proxy
+    // and the service managers on first use. The result is `configLoaded`.
+    bool reload(const std::string &path);
+    // Rebuilds `slots`, numbered from `cardSlotCount`.
+    void getSlotList(CK_ULONG cardSlotCount);
+    // The number of remote slot ids to list (accounts whose certificate
+    // failed included).
+    CK_ULONG getSlotCount() const;
     CK_RV getSlotInfo(CK_SLOT_ID slotId, CK_SLOT_INFO *info);
     CK_RV getTokenInfo(CK_SLOT_ID slotId, CK_TOKEN_INFO *info);
 
     CK_RV getSession(CK_SESSION_HANDLE hSession, CK_SESSION_INFO *info);
-    CK_RV addSession(CK_SESSION_HANDLE hSession, CK_SLOT_ID slotId, CK_STATE state, CK_FLAGS flags,
-                     CK_ULONG deviceError);
+    // `state` comes back as the state the new session starts in.
+    void addSession(CK_SESSION_HANDLE hSession, CK_SLOT_ID slotId, CK_STATE &state, CK_FLAGS flags,
+                    CK_ULONG deviceError);
     CK_RV closeSession(CK_SESSION_HANDLE hSession);
     CK_RV closeAllSession(CK_SLOT_ID slotId);
+    void removeSession(CK_SESSION_HANDLE hSession);
+
+    // The result code the last failed remote-service call left.
+    CK_ULONG getLastError() const { return lastError; }
+    CK_RV getTokenData(CK_ATTRIBUTE_TYPE dataType, CK_BYTE *data, CK_ULONG *dataLength);
+
+    // The slot with that id whose account is still configured; none else.
+    CloudSlot *findSlot(CK_SLOT_ID slotId);
+    // The number of session records of the slot.
+    std::size_t sessionCountOfSlot(CK_SLOT_ID slotId) const;
+    // A text of 2n characters or more as its first n, "**" and its last n.
+    static std::string maskId(const std::string &text, std::size_t n);
+    static std::string maskId(long long number, std::size_t n);
+
+    // Builds the engine context that carries the trust of one service.
+    bool setTlsOrvCtx(bool isSign, const std::string &rootPath, const std::string &subPath);
+
+    bool isConfigured() const { return configLoaded; }
+    // HIDE_PHYS_TOKENS of the loaded configuration.
+    bool hideCardSlots() const;
+    // Frees everything held on the heap (module unload).
+    void Release();
 
     // ---- login and server sessions (cloud_login.cpp) ----
     CK_RV login(CK_SESSION_HANDLE hSession, CK_USER_TYPE userType, const CK_UTF8CHAR *pin, CK_ULONG pinLength);
     CK_RV logout(CK_SESSION_HANDLE hSession);
+    // Closes the slot's server session; false when a service call failed.
+    bool closeSlotServerSession(CK_SLOT_ID slotId);
     // ---- end login ----
 
     // ---- objects (cloud_objects.cpp) ----
@@ -51,9 +95,12 @@ public:
                             CK_ULONG count);
     // Appends the handles of the matching objects to `handles`.
     CK_RV findObjectsInit(CK_SESSION_HANDLE hSession, CK_ATTRIBUTE *pTemplate, CK_ULONG count,
-                          class IntegerNumberList &handles);
+                          IntegerNumberList &handles);
     CK_RV findObjects(CK_SESSION_HANDLE hSession, CK_OBJECT_HANDLE *phObject, CK_ULONG max, CK_ULONG *pulCount);
     CK_RV findObjectsFinal(CK_SESSION_HANDLE hSession);
+    // Builds the account's (isCa false) or the CA's certificate objects of
+    // the slot, from `certificate` or else from the certificate text.
+    bool setCertInfo(CloudSlot &slot, bool isCa, SignedCertificate *certificate = nullptr);
     // ---- end objects ----
 
     // ---- mechanisms and signing (cloud_sign.cpp) ----
@@ -64,36 +111,60 @@ public:
                CK_ULONG *signatureLength);
     // ---- end signing ----
 
-    CK_RV getTokenData(CK_ATTRIBUTE_TYPE dataType, CK_BYTE *data, CK_ULONG *dataLength);
     // ---- dynamic account and proxy (cloud_dynamic.cpp) ----
     CK_RV SetZveraParams(const CK_BYTE *deviceId, CK_ULONG deviceIdLength, const CK_BYTE *certificate,
                          CK_ULONG certificateLength);
     CK_RV SetRemoteProxy(const CK_BYTE *url, CK_ULONG urlLength, CK_ULONG port, const CK_BYTE *user,
                          CK_ULONG userLength, const CK_BYTE *password, CK_ULONG passwordLength);
+    // Host, user and password empty, port 0.
+    void clearProxy();
+    const std::string &ProxyUrl() const { return proxy.host; }
+    CK_ULONG ProxyPort() const { return static_cast<CK_ULONG>(proxy.port); }
+    const std::string &ProxyUser() const { return proxy.user; }
     // ---- end dynamic account ----
-    // The result code the last remote-service call left.
-    CK_ULONG getLastError() const { return m_lastError; }
 
-    const std::string &ProxyUrl() const { return m_proxyUrl; }
-    CK_ULONG ProxyPort() const { return m_proxyPort; }
-    const std::string &ProxyUser() const { return m_proxyUser; }
+    // The manager's state, read and changed by the operations of every area
+    // and by tests.
+    std::string manufacturerId = "QUENZEL";
+    std::string labelBase = "KALVEX";
+    std::string dummyPin = "592730";
+    std::uint32_t sealKeyLength = 16;
+    std::string lastSignPin;  // PIN of the last successful sign-session login
+    std::int64_t acceptWaitSeconds = 120;
+    std::int64_t acceptPollSeconds = 5;
+    bool reloginInProgress = false;
+    std::list<CloudSlot> slots;  // in slot-id order; a list keeps each record in place
+    CK_ULONG lastError = 0;
+    Pkcs11Log log;
+    CloudConfig config;
+    ORVctx *sealTlsCtx = nullptr;
+    std::shared_ptr<JPeltServiceManager> sealService;
+    ORVctx *signTlsCtx = nullptr;
+    std::shared_ptr<ZVeraServiceManager> signService;
+    ProxySettings proxy;
+    std::int32_t sessionCount = 0;    // read-only sessions on remote slots
+    std::int32_t rwSessionCount = 0;  // read-write sessions on remote slots
+    std::map<CK_SESSION_HANDLE, CloudSession> sessions;
+    bool configLoaded = false;
+    CK_SLOT_ID firstSlotId = CK_UNAVAILABLE_INFORMATION;  // all ones until the first slot list
+    CK_SLOT_ID nextSlotId = 0;
+    std::unique_ptr<zVeraToken> dynamicToken;
 
 private:
-    void clearProxyPassword();
+    // The server-session state of an account, kept across slot-list rebuilds.
+    struct KeptSlotState;
+    void restoreSlotState(CloudSlot &slot, const std::map<std::string, KeptSlotState> &kept);
+    void loadTokenObjects(CloudSlot &slot);
+    bool accountConfigured(const CloudSlot &slot) const;
+    // Erases one record, lowering its counter.
+    void eraseSession(std::map<CK_SESSION_HANDLE, CloudSession>::iterator it);
+    void releaseTlsContexts();
 
     // ---- private: login (cloud_login.cpp) ----
     // ---- private: objects (cloud_objects.cpp) ----
     // ---- private: signing (cloud_sign.cpp) ----
     // ---- private: dynamic account (cloud_dynamic.cpp) ----
     // ---- private: TLS trust (cloud_trust.cpp) ----
-
-    Pkcs11Log m_log;
-    bool m_configured = false;
-    bool m_hideCardSlots = false;
-    CK_SLOT_ID m_firstSlotId = CK_UNAVAILABLE_INFORMATION;
-    CK_ULONG m_lastError = 0;
-    std::string m_proxyUrl;
-    CK_ULONG m_proxyPort = 0;
-    std::string m_proxyUser;
-    std::string m_proxyPassword;
 };
+
+}  // namespace quenzelcloud

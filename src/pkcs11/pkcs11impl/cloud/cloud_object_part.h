@@ -11,6 +11,8 @@
 
 #include "pkcs11.h"
 
+class SignedCertificate;
+
 namespace quenzelcloud {
 
 // The five objects a remote token can show.
@@ -39,7 +41,17 @@ struct CertificateInfo {
     CK_CERTIFICATE_TYPE certificateType = CKC_X_509;
     CK_OBJECT_CLASS privateKeyClass = CKO_PRIVATE_KEY;
     CK_OBJECT_CLASS publicKeyClass = CKO_PUBLIC_KEY;
+
+    // Fills the certificate fields from `certificate`: its encodings, key
+    // identifier, key type and RSA values, and the label (the spaced hex of
+    // SHA-1 over `devId` for an account certificate, "ca" for a CA one).
+    // False with the failure's text; fields written before it keep their values.
+    bool fill(SignedCertificate &certificate, bool isCa, const std::string &devId, const char **failure);
 };
+
+// A certificate text: the body between the PEM certificate markers, else the
+// whole text as bare Base64, decoded as DER. False when it is no certificate.
+bool decodeCertificateText(const std::string &text, SignedCertificate &certificate);
 
 // The object part of a slot record. The templates do not own their values:
 // they point into this record (its CertificateInfo records and keyLabel),
@@ -82,9 +94,21 @@ struct CloudSlotObjects {
     // data object and unknown kinds.
     const CK_ATTRIBUTE *objectTemplate(CloudObjectKind kind, CK_ULONG *count) const;
 
-private:
-    // Points the built templates at this record's values again.
-    void relink();
+    // Total value length of an object; false for a kind without an object.
+    bool objectSize(CloudObjectKind kind, CK_ULONG *size) const;
+    // Answers the caller's template from a certificate or key object:
+    // a null buffer or a zero length receives the length, a large enough
+    // buffer the value; CKR_BUFFER_TOO_SMALL at the first buffer too small
+    // (that entry and the rest untouched), CKR_OK otherwise.
+    CK_RV copyObjectAttributes(CloudObjectKind kind, CK_ATTRIBUTE *templ, CK_ULONG count) const;
+    // Answers the caller's template from the data object: a type the object
+    // lacks ends the call with CKR_ATTRIBUTE_TYPE_INVALID (`*missing` names
+    // it); a buffer too small is left untouched.
+    CK_RV copyDataAttributes(CK_ATTRIBUTE *templ, CK_ULONG count, CK_ATTRIBUTE_TYPE *missing) const;
+
+    // Points the templates built so far at this record's values again (after
+    // the values were replaced).
+    void rebuildTemplates();
 };
 
 // The object fields of a session record.
@@ -97,6 +121,19 @@ struct CloudSessionObjects {
     std::vector<CK_OBJECT_HANDLE> foundObjects;
     // The signature kept between the length query and the copy-out.
     std::vector<std::uint8_t> signature;
+
+    // The kind a handle names; false for 0 and handles beyond objectKinds.
+    bool kindOf(CK_OBJECT_HANDLE handle, CloudObjectKind *kind) const;
+    // Gives `kind` its handle (the existing one, or the next) and appends the
+    // handle to foundObjects.
+    void registerFoundObject(CloudObjectKind kind);
+    // Registers the objects of `slot` that match the template, in the order
+    // certificate, public key, CA certificate (when there is one), private key
+    // (when it is not private or `userLoggedIn`), data object (when not empty).
+    // Pending handles are dropped first.
+    void findObjects(const CloudSlotObjects &slot, bool userLoggedIn, const CK_ATTRIBUTE *templ, CK_ULONG count);
+    // Moves up to `max` pending handles to `out` in their order; how many.
+    CK_ULONG takeFoundObjects(CK_OBJECT_HANDLE *out, CK_ULONG max);
 };
 
 } // namespace quenzelcloud

@@ -3,9 +3,21 @@
 #include "cloud/cloud_manager.h"
 #include "cloud/cloud_object_part.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <utility>
 
+#include "libutils/src/armor.h"
+#include "libutils/src/base64.h"
+#include "libutils/src/digest.h"
+#include "libutils/src/hexcodec.h"
+#include "libutils/src/numcodec.h"
 #include "libutils/src/tlists.h"
+#include "libx509/certificate.h"
+#include "p11template.h"
+
+namespace quenzelcloud {
 
 CK_RV CPkcs11ColudManager::CreateObject(CK_SESSION_HANDLE, CK_ATTRIBUTE *, CK_ULONG, CK_OBJECT_HANDLE *)
 {
@@ -41,6 +53,11 @@ CK_RV CPkcs11ColudManager::findObjects(CK_SESSION_HANDLE, CK_OBJECT_HANDLE *, CK
 
 CK_RV CPkcs11ColudManager::findObjectsFinal(CK_SESSION_HANDLE) { return CKR_SESSION_HANDLE_INVALID; }
 
+// Stand-in until the objects are built: no account gets its objects.
+bool CPkcs11ColudManager::setCertInfo(CloudSlot &, bool, SignedCertificate *) { return false; }
+
+}  // namespace quenzelcloud
+
 namespace quenzelcloud {
 
 namespace {
@@ -52,7 +69,180 @@ CK_ATTRIBUTE bytes(CK_ATTRIBUTE_TYPE type, std::vector<std::uint8_t> &value)
     return {type, value.empty() ? nullptr : value.data(), static_cast<CK_ULONG>(value.size())};
 }
 
+// A certificate text longer than this is refused unread.
+constexpr std::size_t kMaxCertificateText = 1u << 20;
+
+bool encodeInto(ASNobject &object, std::vector<std::uint8_t> &out)
+{
+    if (object.encode(out) > 0 && !out.empty()) return true;
+    out.clear();
+    return false;
+}
+
+void assignOctets(std::vector<std::uint8_t> &out, ASNoctstr &value)
+{
+    std::int32_t length = 0;
+    const std::uint8_t *start = skipLeadingZeros(value.valueData(), value.length, &length);
+    out.assign(start, start + (start ? length : 0));
+}
+
 } // namespace
+
+bool decodeCertificateText(const std::string &text, SignedCertificate &certificate)
+{
+    if (text.empty() || text.size() > kMaxCertificateText) return false;
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::vector<char> armored(text.begin(), text.end());
+    std::vector<std::uint8_t> der;
+    const std::int32_t body =
+        extractArmoredBody(armored.data(), length, "-----BEGIN CERTIFICATE-----", "-----END CERTIFICATE-----");
+    if (body > 0) {
+        der.assign(armored.begin(), armored.begin() + body);
+    } else {
+        der.resize(text.size() / 4 * 3 + 3);
+        const std::int32_t n = base64Decode(text.data(), length, der.data());
+        if (n <= 0) return false;
+        der.resize(static_cast<std::size_t>(n));
+    }
+    return certificate.readFrom(der, 0) > 0;
+}
+
+bool CertificateInfo::fill(SignedCertificate &certificate, bool isCa, const std::string &devId, const char **failure)
+{
+    auto fail = [failure](const char *text) {
+        *failure = text;
+        return false;
+    };
+    TBSCertificate &tbs = certificate.tbsCertificate;
+    if (!encodeInto(certificate, value)) return fail("certificate write to vector");
+    if (!encodeInto(tbs.serialNumber, serialNumber)) return fail("parse serialNumber");
+    if (!encodeInto(tbs.issuer, issuer)) return fail("parse issuer");
+    std::uint8_t keyId[20];
+    if (!tbs.subjectPublicKeyInfo.getKeyIdentifier(keyId)) return fail("compute key identifier sha1 hash");
+    id.assign(keyId, keyId + sizeof keyId);
+    if (!encodeInto(tbs.subject, subject)) return fail("parse subject");
+
+    if (isCa) {
+        label.assign({'c', 'a'});
+    } else {
+        std::uint8_t digest[20];
+        hashBuffer(1, devId.data(), devId.size(), digest);
+        label.resize(static_cast<std::size_t>(binaryToHex(digest, sizeof digest, nullptr, " ")));
+        binaryToHex(digest, sizeof digest, reinterpret_cast<char *>(label.data()), " ");
+    }
+
+    SubPubKeyInfo &key = tbs.subjectPublicKeyInfo;
+    if (key.isEC()) {
+        keyType = CKK_EC;
+        modulus.clear();
+        publicExponent.clear();
+    } else if (key.isRSA()) {
+        keyType = CKK_RSA;
+        assignOctets(modulus, key.rsaKey.modulus);
+        assignOctets(publicExponent, key.rsaKey.publicExponent);
+    } else {
+        return fail("Unsupported key type.");
+    }
+    return true;
+}
+
+bool CloudSessionObjects::kindOf(CK_OBJECT_HANDLE handle, CloudObjectKind *kind) const
+{
+    if (handle == 0 || handle > objectKinds.size()) return false;
+    *kind = objectKinds[handle - 1];
+    return true;
+}
+
+void CloudSessionObjects::registerFoundObject(CloudObjectKind kind)
+{
+    const auto at = std::find(objectKinds.begin(), objectKinds.end(), kind);
+    if (at == objectKinds.end()) {
+        objectKinds.push_back(kind);
+        foundObjects.push_back(objectKinds.size());
+    } else {
+        foundObjects.push_back(static_cast<CK_OBJECT_HANDLE>(at - objectKinds.begin()) + 1);
+    }
+}
+
+void CloudSessionObjects::findObjects(const CloudSlotObjects &slot, bool userLoggedIn, const CK_ATTRIBUTE *templ,
+                                      CK_ULONG count)
+{
+    foundObjects.clear();
+    auto test = [&](CloudObjectKind kind) {
+        CK_ULONG n = 0;
+        const CK_ATTRIBUTE *object = slot.objectTemplate(kind, &n);
+        if (MatchTemplate(templ, count, object, n)) registerFoundObject(kind);
+    };
+    test(CERTIFICATE);
+    test(PUBLIC_KEY);
+    if (!slot.caCertificateInfo.value.empty()) test(CA_CERTIFICATE);
+    if (!IsPrivateTemplate(slot.privateKeyTemplate, slot.privateKeyCount) || userLoggedIn) test(PRIVATE_KEY);
+    if (!slot.dataObject.empty()) {
+        std::vector<CK_ATTRIBUTE> data;
+        data.reserve(slot.dataObject.size());
+        for (const auto &[type, value] : slot.dataObject)
+            data.push_back({type, const_cast<std::uint8_t *>(value.data()), static_cast<CK_ULONG>(value.size())});
+        if (MatchTemplate(templ, count, data.data(), static_cast<CK_ULONG>(data.size())))
+            registerFoundObject(DATA_OBJECT);
+    }
+}
+
+CK_ULONG CloudSessionObjects::takeFoundObjects(CK_OBJECT_HANDLE *out, CK_ULONG max)
+{
+    const auto n = static_cast<CK_ULONG>(std::min<std::size_t>(max, foundObjects.size()));
+    if (n == 0) return 0;
+    std::copy_n(foundObjects.begin(), n, out);
+    foundObjects.erase(foundObjects.begin(), foundObjects.begin() + static_cast<std::ptrdiff_t>(n));
+    return n;
+}
+
+bool CloudSlotObjects::objectSize(CloudObjectKind kind, CK_ULONG *size) const
+{
+    if (kind == DATA_OBJECT) {
+        CK_ULONG total = 0;
+        for (const auto &entry : dataObject) total += static_cast<CK_ULONG>(entry.second.size());
+        *size = total;
+        return true;
+    }
+    CK_ULONG n = 0;
+    const CK_ATTRIBUTE *object = objectTemplate(kind, &n);
+    if (!object) return false;
+    *size = TemplateSize(object, n);
+    return true;
+}
+
+CK_RV CloudSlotObjects::copyObjectAttributes(CloudObjectKind kind, CK_ATTRIBUTE *templ, CK_ULONG count) const
+{
+    CK_ULONG n = 0;
+    const CK_ATTRIBUTE *object = objectTemplate(kind, &n);
+    for (CK_ULONG i = 0; i < count; ++i) {
+        // A zero length asks for the length only, whatever the buffer.
+        CK_ATTRIBUTE entry = templ[i];
+        if (entry.ulValueLen == 0) entry.pValue = nullptr;
+        if (!CopyTemplateValues(&entry, 1, object, n)) return CKR_BUFFER_TOO_SMALL;
+        templ[i].ulValueLen = entry.ulValueLen;
+    }
+    return CKR_OK;
+}
+
+CK_RV CloudSlotObjects::copyDataAttributes(CK_ATTRIBUTE *templ, CK_ULONG count, CK_ATTRIBUTE_TYPE *missing) const
+{
+    for (CK_ULONG i = 0; i < count; ++i) {
+        const auto found = dataObject.find(templ[i].type);
+        if (found == dataObject.end()) {
+            *missing = templ[i].type;
+            return CKR_ATTRIBUTE_TYPE_INVALID;
+        }
+        const auto n = static_cast<CK_ULONG>(found->second.size());
+        if (!templ[i].pValue || templ[i].ulValueLen == 0) {
+            templ[i].ulValueLen = n;
+        } else if (templ[i].ulValueLen >= n) {
+            if (n) std::memcpy(templ[i].pValue, found->second.data(), n);
+            templ[i].ulValueLen = n;
+        }
+    }
+    return CKR_OK;
+}
 
 CloudSlotObjects::CloudSlotObjects(const CloudSlotObjects &other)
     : certificateInfo(other.certificateInfo), caCertificateInfo(other.caCertificateInfo),
@@ -60,7 +250,7 @@ CloudSlotObjects::CloudSlotObjects(const CloudSlotObjects &other)
       caCertificateCount(other.caCertificateCount), privateKeyCount(other.privateKeyCount),
       publicKeyCount(other.publicKeyCount)
 {
-    relink();
+    rebuildTemplates();
 }
 
 CloudSlotObjects &CloudSlotObjects::operator=(const CloudSlotObjects &other)
@@ -78,7 +268,7 @@ CloudSlotObjects::CloudSlotObjects(CloudSlotObjects &&other) noexcept
       certificateCount(other.certificateCount), caCertificateCount(other.caCertificateCount),
       privateKeyCount(other.privateKeyCount), publicKeyCount(other.publicKeyCount)
 {
-    relink();
+    rebuildTemplates();
     other.certificateCount = other.caCertificateCount = other.privateKeyCount = other.publicKeyCount = 0;
 }
 
@@ -94,12 +284,12 @@ CloudSlotObjects &CloudSlotObjects::operator=(CloudSlotObjects &&other) noexcept
         privateKeyCount = other.privateKeyCount;
         publicKeyCount = other.publicKeyCount;
         other.certificateCount = other.caCertificateCount = other.privateKeyCount = other.publicKeyCount = 0;
-        relink();
+        rebuildTemplates();
     }
     return *this;
 }
 
-void CloudSlotObjects::relink()
+void CloudSlotObjects::rebuildTemplates()
 {
     if (certificateCount) fillCertificateTemplate(certificateTemplate, certificateInfo);
     if (caCertificateCount) fillCertificateTemplate(caCertificateTemplate, caCertificateInfo);

@@ -2,6 +2,8 @@
 
 #include "cloud/cloud_manager.h"
 
+namespace quenzelcloud {
+
 CK_RV CPkcs11ColudManager::getMechanismList(CK_SLOT_ID, CK_MECHANISM_TYPE *, CK_ULONG *) { return CKR_SLOT_ID_INVALID; }
 
 CK_RV CPkcs11ColudManager::getMechanismInfo(CK_MECHANISM_TYPE, CK_MECHANISM_INFO *) { return CKR_MECHANISM_INVALID; }
@@ -15,3 +17,5 @@ CK_RV CPkcs11ColudManager::sign(CK_SESSION_HANDLE, const CK_BYTE *, CK_ULONG, CK
 {
     return CKR_SESSION_HANDLE_INVALID;
 }
+
+}  // namespace quenzelcloud

@@ -28,7 +28,8 @@ public:
     // the gSOAP context's send, receive and close functions and sets its
     // time-outs; with `tls` makes the TLS client configuration. Throws
     // std::runtime_error: "soap. tlsInitClient error.", "soap.
-    // tlsSetCipherSuites error.", "soap. tlsSetOption error.".
+    // tlsSetCipherSuites error.", "soap. tlsSetOption error.". Called again
+    // (the same gSOAP context, hooks installed or not) it starts afresh.
     void init(ORVctx *engineContext, struct soap *soap, bool tls);
     // Installs the hooks below in `soap` and makes this their transport
     // (the context's user pointer).

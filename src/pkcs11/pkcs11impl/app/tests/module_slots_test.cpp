@@ -257,7 +257,7 @@ TEST_F(ModuleTest, RemoteManagerWithoutConfiguration)
 {
     CPkcs11ColudManager &cloud = app->CloudManager();
     EXPECT_FALSE(cloud.isConfigured());
-    EXPECT_EQ(cloud.firstSlotId(), CK_UNAVAILABLE_INFORMATION);
+    EXPECT_EQ(cloud.firstSlotId, CK_UNAVAILABLE_INFORMATION);
     EXPECT_EQ(cloud.SetZveraParams(nullptr, 0, nullptr, 0), CKR_OK);
     EXPECT_EQ(cloud.getLastError(), 0u);
     EXPECT_EQ(cloud.SetRemoteProxy(nullptr, 0, 8080, nullptr, 0, nullptr, 0), CKR_ATTRIBUTE_VALUE_INVALID);
