@@ -9,6 +9,9 @@
 //                    vidid, alloc, std, foreign) or, for code99, the getter
 //                    reports an unknown code
 //   nomem:<fn>[:<n>] the first (n-th) allocation inside API function <fn> fails
+//   context:<fn>     orvReloadDeviceAPI (reload) on a context that
+//                    orvInitEx did not set up, orvInstallRootAPI
+//                    (installroot) on one with a broken tag
 //   create:<kind>    orvCreateProfileAPI(<kind>)
 //   libinfo          orvLibraryInfoAPI with buffers too short, exact and large
 // The API steps print "<step> <result> <last-error text>", the text "-"
@@ -16,6 +19,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +115,7 @@ private:
 void report(const std::string &step, const std::string &result) {
     std::string text = LastErrorText::instance().take();
     if (text == kSentinel) text = "-";
+    std::replace(text.begin(), text.end(), '\n', '|');
     std::printf("%s %s %s\n", step.c_str(), result.c_str(), text.c_str());
 }
 
@@ -203,6 +208,18 @@ int main(int argc, char **argv) {
             LastErrorText::instance().set(kSentinel);
             const std::string nth = field(step, 2);
             report(step, std::to_string(nomemStep(field(step, 1), nth.empty() ? 1 : std::atoi(nth.c_str()), context)));
+        } else if (step.rfind("context:", 0) == 0) {
+            ORVctx bare;
+            int result = -1;
+            if (field(step, 1) == "reload") {
+                result = orvReloadDeviceAPI(&bare);
+            } else {
+                // A broken tag: the context check throws.
+                bare.tag[0] ^= 1;
+                result = orvInstallRootAPI(&bare, nullptr, 1, 0);
+                bare.tag[0] ^= 1;
+            }
+            report(step, std::to_string(result));
         } else if (step.rfind("create:", 0) == 0) {
             const bool failing = field(step, 2) == "nomem";
             g_allocationsUntilFailure = failing ? 1 : 0;

@@ -113,6 +113,9 @@ TEST_F(EngineBuildTest, ExceptionsInsideProfileAndProxyFunctions) {
             {"nomem:getproxy", "141 std::bad_alloc", "100 std::bad_alloc"},
             {"nomem:proxyforurl", "141 std::bad_alloc", "100 std::bad_alloc"},
             {"nomem:configlib", "141 std::bad_alloc", "100 std::bad_alloc"},
+            {"context:reload", "141 Assertion getDevType() != KDEV_NOT_DEF failed in*",
+             "141 Assertion getDevType() != KDEV_NOT_DEF failed in*"},
+            {"context:installroot", "21 -", "21 -"},
         },
         runSteps);
 }
