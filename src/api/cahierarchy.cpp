@@ -8,6 +8,7 @@
 #include "src/api/apiint.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/engine/apiexception.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/kmresults.h"
 #include "src/engine/orvctx.h"
@@ -75,5 +76,9 @@ int installRoot(ORVctx *context, SignedCertificate *cert, int location) {
 }  // namespace
 
 int orvInstallRootAPI(ORVctx *context, SignedCertificate *cert, int location, int /*qual*/) {
-    return orvApiGuard(ORV_CATCH_API | ORV_CATCH_STD, [&] { return installRoot(context, cert, location); });
+    try {
+        return installRoot(context, cert, location);
+    } catch (...) {
+        return orvTranslateCurrentException();
+    }
 }

@@ -6,6 +6,7 @@
 #include "libutils/src/vidid.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/engine/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/misc/copyrigh.h"
@@ -13,6 +14,17 @@
 namespace {
 // The file as its assertion texts name it.
 constexpr const char kVididUnit[] = "src/api/orvrbgapi.cpp";
+
+// The engine version the module build names.
+constexpr const char kModuleEngineVersion[] = "3.9.27.7";
+
+std::string libraryInfoText() {
+    if (isModuleBuild())
+        return std::string("Orvalis ") + kModuleEngineVersion + " (" + getProductInfo(5) + ") " + getProductInfo(0);
+    return std::string("Orvalis ") + getProductInfo(4) + " (" + getProductInfo(5) + ", 0000-00-00#000000000) " +
+           getProductInfo(0);
+}
+
 }  // namespace
 
 int orvRbgInitAPI(ORVctx *context, const void *seed, int length) {
@@ -46,8 +58,7 @@ int orvRbgFillAPI(ORVctx *context, void *buffer, int length) {
 int orvLibraryInfoAPI(char *buffer, int size) {
     return orvApiGuard(0, [&] {
         if (!buffer || size <= 0) return EORV_API_INV_PAR;
-        const std::string text = std::string("Orvalis ") + getProductInfo(4) + " (" + getProductInfo(5) +
-                                 ", 0000-00-00#000000000) " + getProductInfo(0);
+        const std::string text = libraryInfoText();
         if (text.size() >= static_cast<std::size_t>(size)) return EORV_API_INV_PAR;
         std::memcpy(buffer, text.c_str(), text.size() + 1);
         return ORV_OK;

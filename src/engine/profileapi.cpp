@@ -15,6 +15,7 @@
 #include "src/config/srvparams.h"
 #include "src/core/commonerror.h"
 #include "src/core/conv_xml.h"
+#include "src/engine/apiexception.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
@@ -38,6 +39,16 @@ int profileGuard(Body &&body) noexcept {
     return orvApiGuard(ORV_CATCH_API | ORV_CATCH_STD, std::forward<Body>(body));
 }
 
+// The handler of the profile attribute, proxy and device functions.
+template <class Body>
+int translatedGuard(Body &&body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return orvTranslateCurrentException();
+    }
+}
+
 bool validProfile(const OrvProfile *profile) { return profile && profile->isValid(); }
 
 int storeFlagSource(int flag) { return flag ? 1 : 0; }
@@ -56,11 +67,9 @@ OrvProfile *orvCreateProfileAPI(int kind) {
         case ORVPROFILE_JPELT: return createProfile(kind).release();
         default: return nullptr;
         }
-    } catch (const VididException &e) {
-        orvStoreLastError(e.what());
     } catch (...) {
+        return orvTranslateCurrentExceptionToProfile();
     }
-    return nullptr;
 }
 
 OrvProfile *orvReadProfileAPI(int source, const char *path, const char *name) {
@@ -152,7 +161,7 @@ OrvProfile *orvGetProfileFromCtxAPI(ORVctx *context) {
 }
 
 int orvGetProfileAttrAPI(OrvProfile *profile, int type, void *buffer, unsigned *length) {
-    return profileGuard([&] {
+    return translatedGuard([&] {
         if (!validProfile(profile)) return EORV_API_INV_PAR;
         switch (profile->getAttr(type, buffer, length)) {
         case CE_OK: return ORV_OK;
@@ -167,7 +176,7 @@ int orvGetProfileAttrAPI(OrvProfile *profile, int type, void *buffer, unsigned *
 }
 
 int orvSetProfileAttrAPI(OrvProfile *profile, int type, const void *buffer, int length) {
-    return profileGuard([&] {
+    return translatedGuard([&] {
         if (!validProfile(profile)) return EORV_API_INV_PAR;
         return profile->setAttr(type, buffer, length) == CE_OK ? ORV_OK : EORV_API_INV_PAR;
     });
@@ -212,7 +221,7 @@ int orvGetServerByNameAPI(OrvProfile *profile, const char *name, char **url, cha
 }
 
 int orvAddProxyAPI(OrvProfile *profile, const char *address, int port, const char *user, const char *password) {
-    return profileGuard([&] {
+    return translatedGuard([&] {
         if (!validProfile(profile)) return EORV_API_INV_PAR;
         profile->setProxy(address, port, user, password);
         return ORV_OK;
@@ -221,7 +230,7 @@ int orvAddProxyAPI(OrvProfile *profile, const char *address, int port, const cha
 
 int orvGetProxyAPI(OrvProfile *profile, char **address, int *port, char **user, char **password,
                    std::uint8_t *useSystem) {
-    return profileGuard([&] {
+    return translatedGuard([&] {
         if (!validProfile(profile)) return EORV_API_INV_PAR;
         std::string a, u, p;
         std::int32_t n = 0;
@@ -239,7 +248,7 @@ int orvGetProxyAPI(OrvProfile *profile, char **address, int *port, char **user, 
 
 int orvGetProxyForUrlAPIImpl(OrvProfile *profile, const char *url, char **address, int *port, char **user,
                              char **password) {
-    return profileGuard([&] {
+    return translatedGuard([&] {
         if (!validProfile(profile) || !url) return EORV_API_INV_PAR;
         std::string a, u, p;
         std::int32_t n = 0;
@@ -254,7 +263,7 @@ int orvGetProxyForUrlAPIImpl(OrvProfile *profile, const char *url, char **addres
 }
 
 int orvSetUseSystemProxySettingsAPI(OrvProfile *profile, int use) {
-    return profileGuard([&] {
+    return translatedGuard([&] {
         if (!validProfile(profile)) return EORV_API_INV_PAR;
         profile->setUseSystemProxySettings(use != 0);
         return ORV_OK;
@@ -291,7 +300,7 @@ int orvDeleteJPeltConfigurationAPI(OrvProfile *profile) {
 }
 
 int orvSetConfigPkcsLibAPI(ORVctx *context, const char *path) {
-    return profileGuard([&] {
+    return translatedGuard([&] {
         if (!path) return EORV_API_INV_PAR;
         if (const int check = orvCheckCtx(context)) return check;
         context->cfgManager.setPkcs11Library(path);
@@ -300,7 +309,7 @@ int orvSetConfigPkcsLibAPI(ORVctx *context, const char *path) {
 }
 
 int orvReloadDeviceAPI(ORVctx *context) {
-    return profileGuard([&] {
+    return translatedGuard([&] {
         if (const int check = orvCheckCtx(context)) return check;
         return context->keyManager.initDevice();
     });
