@@ -18,6 +18,7 @@
 #include "libsmartcard/tests/pcscd_fixture.h"
 #include "registry/registry.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/run_command.h"
 
 namespace {
 
@@ -149,6 +150,23 @@ TEST_F(CloudModule, RemoteAccountsFollowTheCardSlots)
         label += hex;
     }
     EXPECT_NE(cert.find("label:      " + label + "\n"), std::string::npos) << cert;
+}
+
+// Session states, utcTime and the session counts through python3-pykcs11.
+TEST_F(CloudModule, SessionRowsThroughPykcs11)
+{
+    if (!orvalis::test::runCommand({"/usr/bin/python3", "-c", "import PyKCS11"}).ok())
+        GTEST_SKIP() << "python3-pykcs11 is not installed";
+    const std::string ini = dir.file("remote.ini").string();
+    writeFile(ini, "[KalvexCloud]\nURL = \"https://127.0.0.1:9/services\"\n\n[[zVeraToken]]\nDEV_ID = \"dev-zvera\"\n"
+                   "CRT = \"" + base64(rsa.der) + "\"\n\n[[jPeltToken]]\nDEV_ID = \"dev-jpelt\"\nPWD = \"00112233\"\n"
+                   "CRT = \"" + base64(ec.der) + "\"\n");
+    nameCloudIni(ini);
+    run.environment.push_back("ROWRUNNER_DIR=" MODULE_TESTS_DIR);
+    const CommandResult rows = run({"/usr/bin/python3", SESSION_ROWS, CARD_MODULE});
+    EXPECT_EQ(rows.exitCode, 0) << rows.out << rows.err;
+    EXPECT_EQ(rows.out.find("FAIL"), std::string::npos) << rows.out;
+    EXPECT_NE(rows.out.find("PASS a_sign_session_record_outlives_its_session"), std::string::npos) << rows.out;
 }
 
 TEST_F(CloudModule, NoRemoteSlotWithoutAUsableFile)
