@@ -130,7 +130,8 @@ void CloudSessionObjects::findObjects(const CloudSlotObjects &slot, bool userLog
     auto test = [&](CloudObjectKind kind) {
         CK_ULONG n = 0;
         const CK_ATTRIBUTE *object = slot.objectTemplate(kind, &n);
-        if (MatchTemplate(templ, count, object, n)) registerFoundObject(kind);
+        // An object whose template was never built is not there.
+        if (n > 0 && MatchTemplate(templ, count, object, n)) registerFoundObject(kind);
     };
     test(CERTIFICATE);
     test(PUBLIC_KEY);
