@@ -71,7 +71,9 @@ TEST_F(StoredPassword, OpensslReadsWhatWeWriteAndTheLinesAreCut) {
     };
     // 16-byte IV plus the padded blocks, in Base64.
     const Case cases[] = {{0, 44}, {15, 44}, {16, 64}, {31, 64}, {32, 64 + 2 + 24}, {100, 64 + 2 + 64 + 2 + 44}};
+    // Without a setting: the key every program of the system shares by default.
     const Bytes key = keyBytes();
+    EXPECT_EQ(key, orvalis::test::fromHex("7e2ad05b913c6f84e0b75a29c4d16f38"));
     for (const Case &c : cases) {
         std::string password;
         for (std::size_t i = 0; i < c.length; ++i) password += static_cast<char>('a' + i % 26);

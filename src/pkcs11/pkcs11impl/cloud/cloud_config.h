@@ -68,7 +68,8 @@ public:
     bool setObjectAttribute(const std::string &name, const CK_BYTE *value, CK_ULONG length,
                             CK_ATTRIBUTE_TYPE type, std::string &errorText);
     // Stores the template's CKA_VALUE as CA_CRT (Base64 of the DER) of the
-    // kind's table, or of [KalvexCloud] when that table is missing.
+    // kind's table, or of [KalvexCloud] (made when missing too) when that
+    // table is missing.
     bool saveCaCert(const std::string &devId, int kind, const CK_ATTRIBUTE *attributes, CK_ULONG count,
                     std::string &errorText);
 
