@@ -45,6 +45,25 @@ void assignOctets(std::vector<std::uint8_t> &out, ASNoctstr &value)
     out.assign(start, start + (start ? length : 0));
 }
 
+// The class of a template: the value of its last CKA_CLASS entry.
+bool templateClass(const CK_ATTRIBUTE *templ, CK_ULONG count, CK_OBJECT_CLASS *out)
+{
+    bool found = false;
+    for (CK_ULONG i = 0; i < count; ++i) {
+        if (templ[i].type != CKA_CLASS || !templ[i].pValue) continue;
+        if (templ[i].ulValueLen == sizeof(CK_ULONG)) {
+            std::memcpy(out, templ[i].pValue, sizeof(CK_ULONG));
+            found = true;
+        } else if (templ[i].ulValueLen == sizeof(std::uint32_t)) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, templ[i].pValue, sizeof v);
+            *out = v;
+            found = true;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 bool decodeCertificateText(const std::string &text, SignedCertificate &certificate)
@@ -317,30 +336,7 @@ const CK_ATTRIBUTE *CloudSlotObjects::objectTemplate(CloudObjectKind kind, CK_UL
     }
 }
 
-// ---- the manager's object operations ----
-
-namespace {
-
-// The class of a template: the value of its last CKA_CLASS entry.
-bool templateClass(const CK_ATTRIBUTE *templ, CK_ULONG count, CK_OBJECT_CLASS *out)
-{
-    bool found = false;
-    for (CK_ULONG i = 0; i < count; ++i) {
-        if (templ[i].type != CKA_CLASS || !templ[i].pValue) continue;
-        if (templ[i].ulValueLen == sizeof(CK_ULONG)) {
-            std::memcpy(out, templ[i].pValue, sizeof(CK_ULONG));
-            found = true;
-        } else if (templ[i].ulValueLen == sizeof(std::uint32_t)) {
-            std::uint32_t v = 0;
-            std::memcpy(&v, templ[i].pValue, sizeof v);
-            *out = v;
-            found = true;
-        }
-    }
-    return found;
-}
-
-} // namespace
+// The manager's object operations.
 
 CK_RV CPkcs11ColudManager::objectSession(const char *name, CK_SESSION_HANDLE hSession, CloudSession *&session,
                                          CloudSlot *&slot, bool logMissingSession)
