@@ -581,7 +581,13 @@ CK_RV CPkcs11ColudManager::CreateObject(CK_SESSION_HANDLE hSession, CK_ATTRIBUTE
     const std::string &devId = slot->token->devId;
     std::string error;
     CK_OBJECT_CLASS objectClass = CK_UNAVAILABLE_INFORMATION;
-    if (templateClass(pTemplate, count, &objectClass) && objectClass == CKO_CERTIFICATE) {
+    const bool hasClass = templateClass(pTemplate, count, &objectClass);
+    if (hasClass && (objectClass == CKO_PRIVATE_KEY || objectClass == CKO_SECRET_KEY)) {
+        // The file holds objects in the clear: key material is not written there.
+        log.Call(kName, Pkcs11Log::Error, CKR_ATTRIBUTE_VALUE_INVALID, "key objects cannot be stored");
+        return CKR_ATTRIBUTE_VALUE_INVALID;
+    }
+    if (hasClass && objectClass == CKO_CERTIFICATE) {
         // Every CKA_VALUE must be a certificate before the file is written.
         std::vector<std::unique_ptr<SignedCertificate>> certificates;
         for (CK_ULONG i = 0; i < count; ++i) {

@@ -642,6 +642,16 @@ TEST_F(CloudObjectsManager, DataObjectIsSeenAfterTheNextRebuild)
     rebuild();
     EXPECT_EQ(read(kSeal, 3, CKA_VALUE), text(changed));
 
+    // Key material is never written into the file.
+    const Bytes fileBefore = orvalis::test::readFileBytes(path);
+    for (CK_OBJECT_CLASS keyClass : {CKO_PRIVATE_KEY, CKO_SECRET_KEY}) {
+        std::string secret = "0123456789abcdef";
+        CK_ATTRIBUTE key[] = {{CKA_CLASS, &keyClass, sizeof keyClass},
+                              {CKA_VALUE, secret.data(), static_cast<CK_ULONG>(secret.size())}};
+        EXPECT_EQ(manager.CreateObject(kSeal, key, 2, &created), CKR_ATTRIBUTE_VALUE_INVALID);
+    }
+    EXPECT_EQ(orvalis::test::readFileBytes(path), fileBefore);
+
     // An attribute the stored object does not hold cannot be set.
     CK_ATTRIBUTE other[] = {{CKA_APPLICATION, label.data(), static_cast<CK_ULONG>(label.size())}};
     EXPECT_EQ(manager.SetAttributeValue(kSeal, 3, other, 1), CKR_GENERAL_ERROR);
