@@ -144,22 +144,24 @@ inline bool isErrorResult(const void *) { return false; }
 }  // namespace apitrace
 
 // The tracer of one API function: its display name is the function's name
-// without a trailing "API".
+// without a trailing "API". It allocates nothing until a line is written,
+// and a line that cannot be made is dropped: the traced function's result
+// and exceptions are its body's.
 class ApiCallTracer {
 public:
-    explicit ApiCallTracer(std::string_view function) {
+    // `function` has static storage (__func__ or a literal).
+    explicit ApiCallTracer(std::string_view function) : name_(function) {
         constexpr std::string_view kSuffix = "API";
-        if (function.size() >= kSuffix.size() && function.substr(function.size() - kSuffix.size()) == kSuffix)
-            function.remove_suffix(kSuffix.size());
-        name_ = function;
+        if (name_.size() >= kSuffix.size() && name_.substr(name_.size() - kSuffix.size()) == kSuffix)
+            name_.remove_suffix(kSuffix.size());
     }
 
-    const std::string &displayName() const { return name_; }
+    std::string_view displayName() const { return name_; }
 
     // The entry text: "<name> BEGIN. Parametry: ( a: 1, b: 2, )".
     template <class... Args>
     std::string entryText(const TraceArg<Args> &...args) const {
-        std::string text = name_ + " BEGIN. Parametry: ( ";
+        std::string text = std::string(name_) + " BEGIN. Parametry: ( ";
         ((text += std::string(args.name) + ": " + apitrace::render(args.value) + ", "), ...);
         text += ")";
         return text;
@@ -171,24 +173,28 @@ public:
     auto call(Body &&body, const TraceArg<Args> &...args) const -> decltype(body()) {
         if (!isModuleBuild()) return body();
         using Result = decltype(body());
-        {
+        try {
             static Logger *const entryLogger = getLogger();
             if (entryLogger->enabled) entryLogger->info(entryText(args...).c_str(), kApiTraceChannel);
+        } catch (...) {
         }
         const Result result = body();
-        static Logger *const exitLogger = getLogger();
-        if (exitLogger->enabled) {
-            const std::string text = name_ + " END. Wynik: " + apitrace::renderResult(result);
-            if (apitrace::isErrorResult(result))
-                exitLogger->error(text.c_str(), kApiTraceChannel);
-            else
-                exitLogger->info(text.c_str(), kApiTraceChannel);
+        try {
+            static Logger *const exitLogger = getLogger();
+            if (exitLogger->enabled) {
+                const std::string text = std::string(name_) + " END. Wynik: " + apitrace::renderResult(result);
+                if (apitrace::isErrorResult(result))
+                    exitLogger->error(text.c_str(), kApiTraceChannel);
+                else
+                    exitLogger->info(text.c_str(), kApiTraceChannel);
+            }
+        } catch (...) {
         }
         return result;
     }
 
 private:
-    std::string name_;
+    std::string_view name_;
 };
 
 // The calling function's tracer `orvApiTracer`, made on its first call;
