@@ -196,6 +196,15 @@ TEST_F(CallTrace, FrontsWriteTheApiLogOnlyInTheApplicationBuild) {
                             }));
 }
 
+#ifdef MODULE_FILE
+// Loading the PKCS#11 module selects the traced build.
+TEST_F(CallTrace, TheModuleTracesTheEngineItLoads) {
+    const ProbeRun loaded = run("load:" MODULE_FILE, "fronts");
+    EXPECT_TRUE(contains(loaded.lines, "INFO orvDeleteBuffer BEGIN. Parametry: ( buff: <data>, len: 16, )"));
+    EXPECT_EQ(loaded.apiLog, "");
+}
+#endif
+
 TEST_F(CallTrace, FourThreadsMakingFirstCalls) {
     const ProbeRun module = run("module", "threads");
     std::vector<std::string> sorted = module.lines;

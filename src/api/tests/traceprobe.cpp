@@ -1,8 +1,9 @@
 // A child process for the call-trace tests:
-//   traceprobe <folder> <app|module> <scenario>
+//   traceprobe <folder> <app|module|load:<library>> <scenario>
 // It is started in <folder> (where the logger finds logger.conf), sends the API
 // call log to <folder>/api.log through a registry of its own, picks the
-// build and runs the scenario; counts go to standard output.
+// build (load: the library that picks it, the PKCS#11 module) and runs the
+// scenario; counts go to standard output.
 //   renderings  the traced functions with arguments of every declared kind
 //   context     a context not started, started and inited
 //   levels      results -1, 10 and 11 through one tracer
@@ -11,6 +12,7 @@
 //   fronts      the public fronts orvDeleteBuffer and orvReasonText
 //   threads     four threads making their first calls at once
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -166,7 +168,14 @@ int main(int argc, char **argv) {
     if (argc != 4) return 2;
     const std::string folder = argv[1], build = argv[2], scenario = argv[3];
     if (!useOwnRegistry(folder) || ::chdir(folder.c_str()) != 0) return 3;
-    if (!setEngineBuild(build == "module" ? EngineBuild::Module : EngineBuild::Application)) return 4;
+    if (build.rfind("load:", 0) == 0) {
+        if (!::dlopen(build.c_str() + 5, RTLD_NOW | RTLD_LOCAL)) {
+            std::fprintf(stderr, "%s\n", ::dlerror());
+            return 4;
+        }
+    } else if (!setEngineBuild(build == "module" ? EngineBuild::Module : EngineBuild::Application)) {
+        return 4;
+    }
     if (scenario == "renderings") renderings();
     else if (scenario == "context") context();
     else if (scenario == "levels") levels();
