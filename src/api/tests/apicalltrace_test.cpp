@@ -96,6 +96,12 @@ TEST_F(CallTrace, RenderingsOfEveryDeclaredKind) {
         "ERROR orvSignatureStatus END. Wynik: 20",
         "INFO orvInstallRoot BEGIN. Parametry: ( orvCtx: nullptr, cert: nullptr, location: 3, qual: 4294967295, )",
         "INFO orvGetProfileAttr BEGIN. Parametry: ( profile: <data>, type: 0, buff: nullptr, buffLen: 4000000000, )",
+        "INFO orvGetProxyForUrl BEGIN. Parametry: ( profile: <data>, url: http://ocsp.local/, proxyAddr: nullptr, "
+        "proxyPort: <data>, proxyUser: nullptr, proxyPass: nullptr, )",
+        "INFO orvGetProxyForUrl END. Wynik: 0",
+        // One implementation behind two counts, traced under the signature count's name.
+        "INFO orvGetMessageSignatureCount BEGIN. Parametry: ( msgInfo: nullptr, count: 3, )",
+        "ERROR orvGetMessageSignatureCount END. Wynik: 20",
         "INFO orvReasonText BEGIN. Parametry: ( reason: -12345, )",
         "INFO orvErrorText BEGIN. Parametry: ( orvCtx: nullptr, kod: 20, )",
         "INFO orvErrorText END. Wynik: <pointer_to_data>",

@@ -84,6 +84,10 @@ void renderings() {
     orvInstallRootAPI(nullptr, nullptr, 3, -1);
     unsigned length = 4000000000u;
     orvGetProfileAttrAPI(profile, ORVPROFILE_ATTR_NAME, nullptr, &length);
+    int proxyPort = 0;
+    orvGetProxyForUrlAPI(profile, "http://ocsp.local/", nullptr, &proxyPort, nullptr, nullptr);
+    int count = 3;
+    orvGetMessageSignatureCount(nullptr, &count);
     orvReasonTextAPI(-12345);
     orvErrorTextAPI(nullptr, 20);
     orvGetProfileFromCtxAPI(nullptr);
