@@ -169,18 +169,12 @@ bool CPkcs11ColudManager::reload(const std::string &path)
             int port = 0;
             if (orvGetProxyForUrlAPI(orvGetProfileFromCtxAPI(signTlsCtx), config.getUrl(CloudServiceKind::SEAL).c_str(),
                                      host.out(), &port, user.out(), password.out()) == 0) {
-                proxy.host = host.str();
-                proxy.port = port;
-                proxy.user = user.str();
-                wipeText(proxy.password);
-                proxy.password = password.str();
+                std::string secret = password.str();
+                proxy.assign(host.str(), port, user.str(), secret);
+                wipeText(secret);
             }
         } else {
-            proxy.host = config.proxyHost;
-            proxy.port = config.proxyPort;
-            proxy.user = config.proxyUser;
-            wipeText(proxy.password);
-            proxy.password = config.proxyPassword;
+            proxy.assign(config.proxyHost, config.proxyPort, config.proxyUser, config.proxyPassword);
         }
         log.Call("reload proxy", kInfo, CKR_OK, "proxy param - host: %s, port: %d, user: %s, password_len: %ld ",
                  proxy.host.c_str(), static_cast<int>(proxy.port), proxy.user.c_str(),
