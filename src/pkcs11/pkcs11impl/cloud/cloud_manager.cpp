@@ -184,12 +184,24 @@ bool CPkcs11ColudManager::reload(const std::string &path)
     const std::string &sealUrl = config.getUrl(CloudServiceKind::SEAL);
     if (!sealUrl.empty()) {
         log.Call("reload seal", kInfo, CKR_OK, "URL = %s", sealUrl.c_str());
-        // The seal service manager is made here once it is built.
+        if (!sealService) {
+            try {
+                sealService = std::make_unique<JPeltServiceManager>(sealTlsCtx, sealUrl.c_str(), proxy);
+            } catch (const std::exception &e) {
+                log.Call("reload seal", kError, CKR_GENERAL_ERROR, "%s", e.what());
+            }
+        }
     }
     const std::string &signUrl = config.getUrl(CloudServiceKind::SIGN);
     if (!signUrl.empty()) {
         log.Call("reload sign", kInfo, CKR_OK, "URL = %s", signUrl.c_str());
-        // The sign-session service manager is made here once it is built.
+        if (!signService) {
+            try {
+                signService = std::make_unique<ZVeraServiceManager>(signTlsCtx, signUrl.c_str(), proxy);
+            } catch (const std::exception &e) {
+                log.Call("reload sign", kError, CKR_GENERAL_ERROR, "%s", e.what());
+            }
+        }
     }
     log.Call("reload", kInfo, CKR_OK, "END");
     return true;
