@@ -522,6 +522,12 @@ TEST_F(CloudManagerTest, ReloadMakesEachServiceManagerOnce)
     ASSERT_NE(m.signService, nullptr);
     EXPECT_TRUE(m.signService->usesTls());
     EXPECT_EQ(m.signService->proxy().user, "jan");
+
+    // A reload that fails keeps them.
+    const auto *sign = m.signService.get();
+    EXPECT_FALSE(m.reload(write("")));
+    EXPECT_EQ(m.sealService.get(), seal);
+    EXPECT_EQ(m.signService.get(), sign);
 }
 
 // The trust contexts: a memory store holding the TLS_CERT root (and the
