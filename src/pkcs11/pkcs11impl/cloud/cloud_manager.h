@@ -138,9 +138,9 @@ public:
     Pkcs11Log log;
     CloudConfig config;
     ORVctx *sealTlsCtx = nullptr;
-    std::shared_ptr<JPeltServiceManager> sealService;
+    std::unique_ptr<JPeltServiceManager> sealService;
     ORVctx *signTlsCtx = nullptr;
-    std::shared_ptr<ZVeraServiceManager> signService;
+    std::unique_ptr<ZVeraServiceManager> signService;
     ProxySettings proxy;
     std::int32_t sessionCount = 0;    // read-only sessions on remote slots
     std::int32_t rwSessionCount = 0;  // read-write sessions on remote slots
