@@ -121,8 +121,9 @@ CK_RV CPkcs11ColudManager::sealLogin(CK_SESSION_HANDLE hSession, CK_USER_TYPE us
     std::string newId;
     int result = 0;
     CK_RV rv = CKR_OK;
-    const std::string pinText(reinterpret_cast<const char *>(pin), pin ? pinLength : 0);
-    if (pinText.empty() || sameSecret(pinText, dummyPin)) {
+    WipedText pinText;
+    if (pin) pinText.text.assign(reinterpret_cast<const char *>(pin), pinLength);
+    if (pinText.text.empty() || sameSecret(pinText.text, dummyPin)) {
         log.Call(name, Pkcs11Log::Info, CKR_OK, "(%s)Login without sign rights", oldId.c_str());
     } else if (!slot->sessionId.empty()) {
         log.Call(name, Pkcs11Log::Info, CKR_OK, "(%s)using existing session", oldId.c_str());
@@ -252,7 +253,7 @@ CK_RV CPkcs11ColudManager::signLogin(CK_SESSION_HANDLE hSession, CK_USER_TYPE us
     }
 
     WipedText pinText;
-    pinText.text.assign(reinterpret_cast<const char *>(pin), pin ? pinLength : 0);
+    if (pin) pinText.text.assign(reinterpret_cast<const char *>(pin), pinLength);
     CK_RV result = CKR_OK;
     unsigned pinState = 2;
     if (pinText.text.empty() || sameSecret(pinText.text, dummyPin)) {
@@ -315,7 +316,7 @@ CK_RV CPkcs11ColudManager::openValidSession(CloudSlot &slot, std::string &masked
 {
     static const char *const name = "openValidSession";
     log.Call(name, Pkcs11Log::Info, CKR_OK, "Clearing session (%s)", maskId(slot.sessionId, 2).c_str());
-    slot.sessionId.clear();
+    wipeText(slot.sessionId);
 
     OpenSignSessionResult opened;
     const std::string description;
@@ -470,16 +471,16 @@ bool CPkcs11ColudManager::closeSlotServerSession(CK_SLOT_ID slotId)
         if (signService && signService->closeSignSession(slot->sessionId, errorText) != 0) {
             log.Call(name, Pkcs11Log::Error, CKR_OK, "signServer closeSession error = %s. Clear the session ID",
                      errorText.c_str());
-            slot->sessionId.clear();
+            wipeText(slot->sessionId);
             return false;
         }
     } else if (sealService && sealService->closeSignSession(slot->sessionId, errorText) != 0) {
         log.Call(name, Pkcs11Log::Error, CKR_OK, "sealServer closeSession error = %s. Clear the seal session ID",
                  errorText.c_str());
-        slot->sessionId.clear();
+        wipeText(slot->sessionId);
         return false;
     }
-    slot->sessionId.clear();
+    wipeText(slot->sessionId);
     return true;
 }
 
