@@ -516,4 +516,30 @@ TEST_F(RemoteLogin, LogoutPerKind)
     EXPECT_NE(log().find("Unable to close sign server sessions"), std::string::npos);
 }
 
+// C_CloseAllSessions ends a seal session at the service but leaves a sign
+// session open for the next login.
+TEST_F(RemoteLogin, CloseAllSessionsPerKind)
+{
+    load();
+    signStub->set("hsmId", "internal-0001");
+    ASSERT_EQ(login(1, kPin), CKR_OK);
+    ASSERT_EQ(login(4, kPin), CKR_OK);
+
+    EXPECT_EQ(manager.closeAllSession(kZVera), CKR_OK);
+    EXPECT_EQ(signStub->requestCount("closeSignSession"), 0u);
+    EXPECT_EQ(slot(kZVera).sessionId, "internal-0001");
+
+    EXPECT_EQ(manager.closeAllSession(kJPelt), CKR_OK);
+    const auto closed = sealStub->requests("CSCloseSignSession");
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0].field("sessionId"), "seal-session-1");
+    EXPECT_TRUE(slot(kJPelt).sessionId.empty());
+
+    // A new session on the zVera slot logs in with the same PIN without a new acceptance.
+    open(6, kZVera, true);
+    ASSERT_EQ(login(6, kPin), CKR_OK);
+    EXPECT_EQ(signStub->requestCount("openSignSession"), 1u);
+    expectLoggedIn({6}, true);
+}
+
 }  // namespace
