@@ -191,10 +191,10 @@ protected:
         // The service managers, as the reload makes them for the file's URLs.
         if (!manager.signService)
             manager.signService = std::make_unique<quenzelcloud::ZVeraServiceManager>(
-                nullptr, signStub->address().c_str(), quenzelcloud::ProxySettings());
+                manager.signTlsCtx, signStub->address().c_str(), quenzelcloud::ProxySettings());
         if (!manager.sealService)
             manager.sealService = std::make_unique<quenzelcloud::JPeltServiceManager>(
-                nullptr, sealStub->address().c_str(), quenzelcloud::ProxySettings());
+                manager.sealTlsCtx, sealStub->address().c_str(), quenzelcloud::ProxySettings());
         manager.getSlotList(0);
         ASSERT_NE(manager.findSlot(kZVera), nullptr);
         ASSERT_NE(manager.findSlot(kKLoma), nullptr);
@@ -477,6 +477,7 @@ TEST_F(RemoteLogin, SealPasswordThatCannotBeDecrypted)
 TEST_F(RemoteLogin, SealLoginWithoutASealService)
 {
     load();
+    // No seal service, as when its address was refused.
     manager.sealService.reset();
     ASSERT_EQ(login(4, kPin), CKR_OK);
     EXPECT_EQ(sealStub->requestCount(), 0u);
