@@ -543,4 +543,42 @@ TEST_F(RemoteLogin, CloseAllSessionsPerKind)
     expectLoggedIn({6}, true);
 }
 
+// The product's road: a zVera login and logout over the engine's TLS, the
+// service trusted through the remote-token file's TLS_CERT.
+TEST(RemoteLoginTls, SignSessionOverTheEnginesTls)
+{
+    std::string why;
+    auto stub = cloudtest::startStub<cloudtest::SignSessionServiceStub>(why);
+    if (!stub) GTEST_SKIP() << why;
+    stub->set("statuses", "AWAITING_ACCEPTANCE,OPEN");
+    orvalis::test::TempDir dir;
+    const auto &der = stub->accountKey().certDer;
+    const std::string crt = orvalis::test::runChecked({"openssl", "base64", "-A"}, std::string(der.begin(), der.end()));
+    std::ofstream(dir.file("quenzelCloud.ini"))
+        << "[KalvexCloud]\nNO_NET = 1\n[CloudProxy]\nUSE_PROXY_FROM_SYSTEM = \"0\"\n[zVera]\nURL = \""
+        << stub->address() << "\"\nTLS_CERT = \"" << tls_test::TestPki::get().ca.certPem.string()
+        << "\"\n[[zVeraToken]]\nDEV_ID = \"dev-zvera\"\nCRT = \"" << crt << "\"\n";
+
+    CPkcs11ColudManager manager;
+    FakeWait wait;
+    wait.attach(manager);
+    ASSERT_TRUE(manager.reload(dir.file("quenzelCloud.ini").string()));
+    ASSERT_NE(manager.signTlsCtx, nullptr);
+    if (!manager.signService)
+        manager.signService = std::make_unique<quenzelcloud::ZVeraServiceManager>(
+            manager.signTlsCtx, stub->address().c_str(), quenzelcloud::ProxySettings());
+    manager.getSlotList(0);
+    CK_STATE state = CKS_RO_PUBLIC_SESSION;
+    manager.addSession(1, 0, state, CKF_SERIAL_SESSION, 0);
+
+    ASSERT_EQ(manager.login(1, CKU_USER, pinBytes(kPin), unsignedOf(kPin)), CKR_OK);
+    EXPECT_EQ(stub->requestCount("getSignSession"), 2u);
+    EXPECT_EQ(wait.sleeps.size(), 1u);
+    ASSERT_NE(manager.findSlot(0), nullptr);
+    EXPECT_EQ(manager.findSlot(0)->sessionId, "hsm-internal-0001");
+    EXPECT_EQ(manager.sessions.at(1).info.state, CKS_RO_USER_FUNCTIONS);
+    EXPECT_EQ(manager.logout(1), CKR_OK);
+    EXPECT_EQ(stub->requestCount("closeSignSession"), 0u);
+}
+
 }  // namespace
