@@ -18,6 +18,8 @@
 #include "cloud/zvera_service_manager.h"
 #include "cloud/tests/cloud_service_stubs.h"
 #include "libsmartcard/sc_trace.h"
+#include "testsupport/hex.h"
+#include "testsupport/openssl_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -30,15 +32,13 @@ using quenzelcloud::CPkcs11ColudManager;
 const char kPin[] = "13579246";
 const char kDummyPin[] = "592730";
 
-std::string hexOf(const std::string &bytes)
+using orvalis::test::Bytes;
+
+std::string upper(std::string text)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
+    for (char &c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
 }
 
 std::string lower(std::string text)
@@ -48,16 +48,19 @@ std::string lower(std::string text)
     return text;
 }
 
+Bytes bytesOf(const std::string &text) { return Bytes(text.begin(), text.end()); }
+
+std::string hexOf(const std::string &bytes) { return upper(orvalis::test::toHex(bytesOf(bytes))); }
+
 // The stored form of a seal password as the account's PWD holds it:
 // AES-128-CBC without padding under SHA-1(PIN)[0..16) and a zero IV, made
-// by openssl.
+// by OpenSSL.
 std::string sealStoredHex(const std::string &pin, const std::string &clear)
 {
-    using orvalis::test::runChecked;
-    const std::string digest = runChecked({"openssl", "dgst", "-sha1", "-r"}, pin);
-    const std::string cipher = runChecked(
-        {"openssl", "enc", "-aes-128-cbc", "-nopad", "-K", digest.substr(0, 32), "-iv", std::string(32, '0')}, clear);
-    return hexOf(cipher);
+    Bytes key = orvalis::test::digest("SHA1", bytesOf(pin));
+    key.resize(16);
+    return upper(orvalis::test::toHex(
+        orvalis::test::cipher("AES-128-CBC", key, Bytes(16, 0), bytesOf(clear), true, false)));
 }
 
 const std::string kSealClear("0123456789abcdefSEAL-pass\x01\x02\x03\x04\x05\x06\x07", 32);
