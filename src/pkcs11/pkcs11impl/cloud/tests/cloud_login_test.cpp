@@ -148,7 +148,7 @@ struct FakeWait {
 };
 
 // Slots 0 zVera, 1 kLoma and 2 jPelt of a remote-token file whose services
-// are the stubs (plain HTTP: the trust of the services is tested apart), with
+// are the stubs (plain HTTP; RemoteLoginTls below takes the engine's TLS), with
 // sessions 1 (read-write) and 2 (read-only) on the zVera slot, 3 on the kLoma
 // slot and 4 (read-write) and 5 (read-only) on the jPelt slot.
 class RemoteLogin : public ::testing::Test {
