@@ -222,7 +222,7 @@ int orvGetServerByNameAPI(OrvProfile *profile, const char *name, char **url, cha
 
 int orvAddProxyAPI(OrvProfile *profile, const char *address, int port, const char *user, const char *password) {
     return translatedGuard([&] {
-        if (!validProfile(profile)) return EORV_API_INV_PAR;
+        if (!validProfile(profile) || !address) return EORV_API_INV_PAR;
         profile->setProxy(address, port, user, password);
         return ORV_OK;
     });
