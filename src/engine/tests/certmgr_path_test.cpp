@@ -510,17 +510,6 @@ Bytes hybridOf(const Bytes &der, const std::filesystem::path &signerKey, const s
     return encoded(certificate);
 }
 
-// The level tag of the first log line holding `text`, "" when none does.
-std::string levelOf(const std::string &log, const std::string &text) {
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find(text) == std::string::npos) continue;
-        for (const char *tag : {"[ERROR]", "[WARNING]", "[INFO]", "[DEBUG]"})
-            if (line.find(tag) != std::string::npos) return tag;
-    }
-    return "";
-}
-
 // Path building over a hybrid intermediate (an alternative key of its own)
 // and a hybrid trust point, next to a classical twin of the intermediate
 // (same name and key): the module build checks alternative signatures, the
@@ -617,7 +606,7 @@ TEST(HybridPathBuilding, SignatureCheckResultsInEachBuild) {
             for (ListPosition pos = path.GetHeadPosition(); pos;) names.push_back(nameOf(path.GetNext(pos)->certificate));
             EXPECT_EQ(names, expected.path);
         }
-        if (expected.line) EXPECT_EQ(levelOf(text, expected.line), expected.level) << text;
+        if (expected.line) EXPECT_EQ(netmgrtest::levelOf(text, expected.line), expected.level) << text;
     }
 
     // Levels: the module build's key-identifier lines only above INFO; its
@@ -631,10 +620,10 @@ TEST(HybridPathBuilding, SignatureCheckResultsInEachBuild) {
                                                  false);
         return log.text();
     };
-    EXPECT_EQ(levelOf(logAt(kLogInfo, "EeNoAlt"), "verify_no_add_pq"), "");
-    EXPECT_EQ(levelOf(logAt(kLogError, "EeAlt"), "CertificateManager::buildPath. Certificate isn't verified by nqual TSL."),
+    EXPECT_EQ(netmgrtest::levelOf(logAt(kLogInfo, "EeNoAlt"), "verify_no_add_pq"), "");
+    EXPECT_EQ(netmgrtest::levelOf(logAt(kLogError, "EeAlt"), "CertificateManager::buildPath. Certificate isn't verified by nqual TSL."),
               buildchild::pick<std::string>("", "[ERROR]"));
-    EXPECT_EQ(levelOf(logAt(kLogInfo, "EeUnderHybridRoot"), "verified by root."),
+    EXPECT_EQ(netmgrtest::levelOf(logAt(kLogInfo, "EeUnderHybridRoot"), "verified by root."),
               buildchild::pick<std::string>("[INFO]", ""));
     ctx->certManager.removeStore(&carried);
 }
