@@ -162,6 +162,19 @@ private:
 
     // ---- private: login (cloud_login.cpp) ----
     // ---- private: objects (cloud_objects.cpp) ----
+    // The session record and its slot (one that still has its account);
+    // CKR_SESSION_HANDLE_INVALID, logged under `name`, when either is missing.
+    CK_RV objectSession(const char *name, CK_SESSION_HANDLE hSession, CloudSession *&session, CloudSlot *&slot,
+                        bool logMissingSession = true);
+    // Decodes the account's certificate text (isCa false) or the CA
+    // certificate text of the account's service.
+    bool getSignedCertificate(SignedCertificate &certificate, bool isCa, CloudSlot &slot);
+    // Fill the key templates from the account certificate; false (logged)
+    // for a key other than RSA, whose objects get the first six entries.
+    bool setprvKeyAtr(CloudSlot &slot);
+    bool setpublKeyAtr(CloudSlot &slot);
+    // Answers a template from the slot's data object.
+    CK_RV copyAddData(CK_ATTRIBUTE *pTemplate, CK_ULONG count, CloudSlot &slot);
     // ---- private: signing (cloud_sign.cpp) ----
     // ---- private: dynamic account (cloud_dynamic.cpp) ----
     // ---- private: TLS trust (cloud_trust.cpp) ----

@@ -19,47 +19,6 @@
 
 namespace quenzelcloud {
 
-CK_RV CPkcs11ColudManager::CreateObject(CK_SESSION_HANDLE, CK_ATTRIBUTE *, CK_ULONG, CK_OBJECT_HANDLE *)
-{
-    return CKR_SESSION_HANDLE_INVALID;
-}
-
-CK_RV CPkcs11ColudManager::isValidObjectHandle(CK_SESSION_HANDLE, CK_OBJECT_HANDLE) { return CKR_OBJECT_HANDLE_INVALID; }
-
-CK_RV CPkcs11ColudManager::getObjectSize(CK_SESSION_HANDLE, CK_OBJECT_HANDLE, CK_ULONG *)
-{
-    return CKR_OBJECT_HANDLE_INVALID;
-}
-
-CK_RV CPkcs11ColudManager::getAttributeValue_unlocked(CK_SESSION_HANDLE, CK_OBJECT_HANDLE, CK_ATTRIBUTE *, CK_ULONG)
-{
-    return CKR_OBJECT_HANDLE_INVALID;
-}
-
-CK_RV CPkcs11ColudManager::SetAttributeValue(CK_SESSION_HANDLE, CK_OBJECT_HANDLE, CK_ATTRIBUTE *, CK_ULONG)
-{
-    return CKR_OBJECT_HANDLE_INVALID;
-}
-
-CK_RV CPkcs11ColudManager::findObjectsInit(CK_SESSION_HANDLE, CK_ATTRIBUTE *, CK_ULONG, IntegerNumberList &)
-{
-    return CKR_SESSION_HANDLE_INVALID;
-}
-
-CK_RV CPkcs11ColudManager::findObjects(CK_SESSION_HANDLE, CK_OBJECT_HANDLE *, CK_ULONG, CK_ULONG *)
-{
-    return CKR_SESSION_HANDLE_INVALID;
-}
-
-CK_RV CPkcs11ColudManager::findObjectsFinal(CK_SESSION_HANDLE) { return CKR_SESSION_HANDLE_INVALID; }
-
-// Stand-in until the objects are built: no account gets its objects.
-bool CPkcs11ColudManager::setCertInfo(CloudSlot &, bool, SignedCertificate *) { return false; }
-
-}  // namespace quenzelcloud
-
-namespace quenzelcloud {
-
 namespace {
 
 template <class T> CK_ATTRIBUTE word(CK_ATTRIBUTE_TYPE type, T &value) { return {type, &value, sizeof(value)}; }
@@ -84,6 +43,25 @@ void assignOctets(std::vector<std::uint8_t> &out, ASNoctstr &value)
     std::int32_t length = 0;
     const std::uint8_t *start = skipLeadingZeros(value.valueData(), value.length, &length);
     out.assign(start, start + (start ? length : 0));
+}
+
+// The class of a template: the value of its last CKA_CLASS entry.
+bool templateClass(const CK_ATTRIBUTE *templ, CK_ULONG count, CK_OBJECT_CLASS *out)
+{
+    bool found = false;
+    for (CK_ULONG i = 0; i < count; ++i) {
+        if (templ[i].type != CKA_CLASS || !templ[i].pValue) continue;
+        if (templ[i].ulValueLen == sizeof(CK_ULONG)) {
+            std::memcpy(out, templ[i].pValue, sizeof(CK_ULONG));
+            found = true;
+        } else if (templ[i].ulValueLen == sizeof(std::uint32_t)) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, templ[i].pValue, sizeof v);
+            *out = v;
+            found = true;
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -171,7 +149,8 @@ void CloudSessionObjects::findObjects(const CloudSlotObjects &slot, bool userLog
     auto test = [&](CloudObjectKind kind) {
         CK_ULONG n = 0;
         const CK_ATTRIBUTE *object = slot.objectTemplate(kind, &n);
-        if (MatchTemplate(templ, count, object, n)) registerFoundObject(kind);
+        // An object whose template was never built is not there.
+        if (n > 0 && MatchTemplate(templ, count, object, n)) registerFoundObject(kind);
     };
     test(CERTIFICATE);
     test(PUBLIC_KEY);
@@ -355,6 +334,287 @@ const CK_ATTRIBUTE *CloudSlotObjects::objectTemplate(CloudObjectKind kind, CK_UL
     case PUBLIC_KEY: *count = publicKeyCount; return publicKeyTemplate;
     default: *count = 0; return nullptr;
     }
+}
+
+// The manager's object operations.
+
+CK_RV CPkcs11ColudManager::objectSession(const char *name, CK_SESSION_HANDLE hSession, CloudSession *&session,
+                                         CloudSlot *&slot, bool logMissingSession)
+{
+    const auto found = sessions.find(hSession);
+    if (found == sessions.end()) {
+        if (logMissingSession) log.Call(name, Pkcs11Log::Error, CKR_SESSION_HANDLE_INVALID, "Session not found");
+        return CKR_SESSION_HANDLE_INVALID;
+    }
+    session = &found->second;
+    slot = findSlot(session->info.slotID);
+    if (!slot || !slot->token) {
+        log.Call(name, Pkcs11Log::Error, CKR_SESSION_HANDLE_INVALID, "Session slot not found");
+        return CKR_SESSION_HANDLE_INVALID;
+    }
+    return CKR_OK;
+}
+
+bool CPkcs11ColudManager::getSignedCertificate(SignedCertificate &certificate, bool isCa, CloudSlot &slot)
+{
+    static const char kName[] = "getSignedCertificate";
+    const remoteToken *token = slot.token.get();
+    if (isCa && !token) {
+        log.Call(kName, Pkcs11Log::Info, CKR_OK, "Unsupported certificate type");
+        return false;
+    }
+    static const std::string none;
+    const std::string &text =
+        !token ? none : !isCa ? token->certificate : token->usesSignService() ? config.signCaCrt : config.sealCaCrt;
+    if (text.empty()) {
+        log.Call(kName, Pkcs11Log::Info, CKR_OK, "Reading certificate failed");
+        return false;
+    }
+    if (!decodeCertificateText(text, certificate)) {
+        log.Call(kName, Pkcs11Log::Info, CKR_OK, "Decoding certificate failed");
+        return false;
+    }
+    return true;
+}
+
+bool CPkcs11ColudManager::setCertInfo(CloudSlot &slot, bool isCa, SignedCertificate *certificate)
+{
+    static const char kName[] = "setCertInfo";
+    if (!config.validate()) return false;
+    SignedCertificate decoded;
+    if (!certificate) {
+        if (!getSignedCertificate(decoded, isCa, slot)) {
+            log.Call(kName, Pkcs11Log::Error, CKR_GENERAL_ERROR, "parse certificate");
+            return false;
+        }
+        certificate = &decoded;
+    }
+    CloudSlotObjects &objects = slot.objects;
+    const std::string devId = slot.token ? slot.token->devId : std::string();
+    CertificateInfo &info = isCa ? objects.caCertificateInfo : objects.certificateInfo;
+    const char *failure = nullptr;
+    if (!info.fill(*certificate, isCa, devId, &failure)) {
+        // The fields written so far stay; the templates built earlier point at them again.
+        objects.rebuildTemplates();
+        log.Call(kName, Pkcs11Log::Error, CKR_GENERAL_ERROR, "%s", failure);
+        return false;
+    }
+    if (isCa) {
+        CloudSlotObjects::fillCertificateTemplate(objects.caCertificateTemplate, info);
+        objects.caCertificateCount = CloudSlotObjects::kCertificateAttributes;
+        return true;
+    }
+    CloudSlotObjects::fillCertificateTemplate(objects.certificateTemplate, info);
+    objects.certificateCount = CloudSlotObjects::kCertificateAttributes;
+    objects.keyLabel.assign(devId.begin(), devId.end());
+    setprvKeyAtr(slot);
+    setpublKeyAtr(slot);
+    return true;
+}
+
+bool CPkcs11ColudManager::setprvKeyAtr(CloudSlot &slot)
+{
+    CloudSlotObjects &objects = slot.objects;
+    objects.privateKeyCount = objects.fillKeyTemplate(objects.privateKeyTemplate, true);
+    if (objects.certificateInfo.keyType == CKK_RSA) return true;
+    log.Call("setprvKeyAtr", Pkcs11Log::Error, CKR_GENERAL_ERROR, "Unsupported key Type");
+    return false;
+}
+
+bool CPkcs11ColudManager::setpublKeyAtr(CloudSlot &slot)
+{
+    CloudSlotObjects &objects = slot.objects;
+    objects.publicKeyCount = objects.fillKeyTemplate(objects.publicKeyTemplate, false);
+    if (objects.certificateInfo.keyType == CKK_RSA) return true;
+    log.Call("setpublKeyAtr", Pkcs11Log::Error, CKR_GENERAL_ERROR, "Unsupported key Type");
+    return false;
+}
+
+CK_RV CPkcs11ColudManager::findObjectsInit(CK_SESSION_HANDLE hSession, CK_ATTRIBUTE *pTemplate, CK_ULONG count,
+                                           IntegerNumberList &handles)
+{
+    static const char kName[] = "findObjectsInit";
+    const auto found = sessions.find(hSession);
+    if (found == sessions.end()) {
+        log.Call(kName, Pkcs11Log::Error, CKR_SESSION_HANDLE_INVALID, "Session not found");
+        return CKR_SESSION_HANDLE_INVALID;
+    }
+    CloudSession &session = found->second;
+    session.objects.foundObjects.clear();
+    CloudSlot *slot = findSlot(session.info.slotID);
+    if (!slot || !slot->token) {
+        log.Call(kName, Pkcs11Log::Error, CKR_SESSION_HANDLE_INVALID, "Session slot not found");
+        return CKR_SESSION_HANDLE_INVALID;
+    }
+    session.objects.findObjects(slot->objects, session.userType == static_cast<std::int32_t>(CKU_USER), pTemplate,
+                                count);
+    for (const CK_OBJECT_HANDLE h : session.objects.foundObjects)
+        if (!handles.AddTail(static_cast<std::uint32_t>(h))) return CKR_HOST_MEMORY;
+    return CKR_OK;
+}
+
+CK_RV CPkcs11ColudManager::findObjects(CK_SESSION_HANDLE hSession, CK_OBJECT_HANDLE *phObject, CK_ULONG max,
+                                       CK_ULONG *pulCount)
+{
+    const auto found = sessions.find(hSession);
+    if (found == sessions.end()) {
+        log.Call("findObjects", Pkcs11Log::Error, CKR_SESSION_HANDLE_INVALID, "Session not found");
+        return CKR_SESSION_HANDLE_INVALID;
+    }
+    if (!pulCount || (!phObject && max > 0)) return CKR_ARGUMENTS_BAD;
+    *pulCount = found->second.objects.takeFoundObjects(phObject, max);
+    return CKR_OK;
+}
+
+CK_RV CPkcs11ColudManager::findObjectsFinal(CK_SESSION_HANDLE hSession)
+{
+    const auto found = sessions.find(hSession);
+    if (found == sessions.end()) {
+        log.Call("findObjectsFinal", Pkcs11Log::Error, CKR_SESSION_HANDLE_INVALID, "Session not found");
+        return CKR_SESSION_HANDLE_INVALID;
+    }
+    found->second.objects.foundObjects.clear();
+    return CKR_OK;
+}
+
+CK_RV CPkcs11ColudManager::isValidObjectHandle(CK_SESSION_HANDLE hSession, CK_OBJECT_HANDLE hObject)
+{
+    static const char kName[] = "isValidObjectHandle";
+    const auto found = sessions.find(hSession);
+    if (found == sessions.end()) {
+        log.Call(kName, Pkcs11Log::Error, CKR_SESSION_HANDLE_INVALID, "Session not found");
+        return CKR_SESSION_HANDLE_INVALID;
+    }
+    CloudObjectKind kind{};
+    if (!found->second.objects.kindOf(hObject, &kind)) {
+        log.Call(kName, Pkcs11Log::Error, CKR_KEY_HANDLE_INVALID, "Object not Found");
+        return CKR_KEY_HANDLE_INVALID;
+    }
+    return CKR_OK;
+}
+
+CK_RV CPkcs11ColudManager::getObjectSize(CK_SESSION_HANDLE hSession, CK_OBJECT_HANDLE hObject, CK_ULONG *size)
+{
+    static const char kName[] = "getObjectSize";
+    CloudSession *session = nullptr;
+    CloudSlot *slot = nullptr;
+    if (const CK_RV rv = objectSession(kName, hSession, session, slot); rv != CKR_OK) return rv;
+    CloudObjectKind kind{};
+    CK_ULONG total = 0;
+    if (!session->objects.kindOf(hObject, &kind) || !slot->objects.objectSize(kind, &total)) {
+        log.Call(kName, Pkcs11Log::Error, CKR_KEY_HANDLE_INVALID, "Object not Found");
+        return CKR_KEY_HANDLE_INVALID;
+    }
+    if (!size) return CKR_ARGUMENTS_BAD;
+    *size = total;
+    return CKR_OK;
+}
+
+CK_RV CPkcs11ColudManager::getAttributeValue_unlocked(CK_SESSION_HANDLE hSession, CK_OBJECT_HANDLE hObject,
+                                                      CK_ATTRIBUTE *pTemplate, CK_ULONG count)
+{
+    static const char kName[] = "getAttributeValue_unlocked";
+    CloudSession *session = nullptr;
+    CloudSlot *slot = nullptr;
+    if (const CK_RV rv = objectSession(kName, hSession, session, slot); rv != CKR_OK) return rv;
+    CloudObjectKind kind{};
+    if (!session->objects.kindOf(hObject, &kind)) {
+        log.Call(kName, Pkcs11Log::Error, CKR_SESSION_HANDLE_INVALID, "Incorrect index. Index=%lu", hObject - 1);
+        return CKR_SESSION_HANDLE_INVALID;
+    }
+    if (!pTemplate && count > 0) return CKR_ARGUMENTS_BAD;
+    if (kind == DATA_OBJECT) return copyAddData(pTemplate, count, *slot);
+    return slot->objects.copyObjectAttributes(kind, pTemplate, count);
+}
+
+CK_RV CPkcs11ColudManager::copyAddData(CK_ATTRIBUTE *pTemplate, CK_ULONG count, CloudSlot &slot)
+{
+    CK_ATTRIBUTE_TYPE missing = 0;
+    const CK_RV rv = slot.objects.copyDataAttributes(pTemplate, count, &missing);
+    if (rv != CKR_OK) log.Call("copyAddData", Pkcs11Log::Error, rv, "missing type  = %ld", static_cast<long>(missing));
+    return rv;
+}
+
+CK_RV CPkcs11ColudManager::SetAttributeValue(CK_SESSION_HANDLE hSession, CK_OBJECT_HANDLE hObject,
+                                             CK_ATTRIBUTE *pTemplate, CK_ULONG count)
+{
+    static const char kName[] = "SetAttributeValue";
+    CloudSession *session = nullptr;
+    CloudSlot *slot = nullptr;
+    if (const CK_RV rv = objectSession(kName, hSession, session, slot); rv != CKR_OK) return rv;
+    CloudObjectKind kind{};
+    if (!session->objects.kindOf(hObject, &kind)) {
+        log.Call(kName, Pkcs11Log::Error, CKR_SESSION_HANDLE_INVALID, "Incorrect index. Index=%lu", hObject - 1);
+        return CKR_SESSION_HANDLE_INVALID;
+    }
+    if (!pTemplate && count > 0) return CKR_ARGUMENTS_BAD;
+    for (CK_ULONG i = 0; i < count; ++i) {
+        const CK_ATTRIBUTE &entry = pTemplate[i];
+        const auto *value = static_cast<const CK_BYTE *>(entry.pValue);
+        const CK_ULONG length = value ? entry.ulValueLen : 0;
+        if (entry.type == CKA_KALVEX_OBJECT_DESCRIPTION) {
+            session->objects.description.assign(reinterpret_cast<const char *>(value), length);
+        } else if (kind != DATA_OBJECT) {
+            log.Call(kName, Pkcs11Log::Error, CKR_FUNCTION_NOT_SUPPORTED,
+                     "only CKA_KALVEX_OBJECT_DESCRIPTION can be set");
+            return CKR_FUNCTION_NOT_SUPPORTED;
+        } else {
+            std::string error;
+            if (!config.setObjectAttribute(slot->token->devId, value, length, entry.type, error)) {
+                log.Call(kName, Pkcs11Log::Error, CKR_GENERAL_ERROR, "saveObject error = %s", error.c_str());
+                return CKR_GENERAL_ERROR;
+            }
+        }
+    }
+    return CKR_OK;
+}
+
+CK_RV CPkcs11ColudManager::CreateObject(CK_SESSION_HANDLE hSession, CK_ATTRIBUTE *pTemplate, CK_ULONG count,
+                                        CK_OBJECT_HANDLE *phObject)
+{
+    static const char kName[] = "CreateObject";
+    CloudSession *record = nullptr;
+    CloudSlot *slot = nullptr;
+    if (const CK_RV rv = objectSession(kName, hSession, record, slot, false); rv != CKR_OK) return rv;
+    CloudSession &session = *record;
+    if (!pTemplate && count > 0) return CKR_ARGUMENTS_BAD;
+    const std::string &devId = slot->token->devId;
+    std::string error;
+    CK_OBJECT_CLASS objectClass = CK_UNAVAILABLE_INFORMATION;
+    const bool hasClass = templateClass(pTemplate, count, &objectClass);
+    if (hasClass && (objectClass == CKO_PRIVATE_KEY || objectClass == CKO_SECRET_KEY)) {
+        // The file holds objects in the clear: key material is not written there.
+        log.Call(kName, Pkcs11Log::Error, CKR_ATTRIBUTE_VALUE_INVALID, "key objects cannot be stored");
+        return CKR_ATTRIBUTE_VALUE_INVALID;
+    }
+    if (hasClass && objectClass == CKO_CERTIFICATE) {
+        // Every CKA_VALUE must be a certificate before the file is written.
+        std::vector<std::unique_ptr<SignedCertificate>> certificates;
+        for (CK_ULONG i = 0; i < count; ++i) {
+            if (pTemplate[i].type != CKA_VALUE) continue;
+            auto certificate = std::make_unique<SignedCertificate>();
+            const auto *der = static_cast<const std::uint8_t *>(pTemplate[i].pValue);
+            if (!der || pTemplate[i].ulValueLen > INT_MAX ||
+                certificate->readFrom(der, static_cast<int>(pTemplate[i].ulValueLen), 0) <= 0)
+                return CKR_ATTRIBUTE_TYPE_INVALID;
+            certificates.push_back(std::move(certificate));
+        }
+        const int kind = slot->token->usesSignService() ? SIGN : SEAL;
+        if (!config.saveCaCert(devId, kind, pTemplate, count, error)) {
+            log.Call(kName, Pkcs11Log::Error, CKR_GENERAL_ERROR, "saveObject error = %s", error.c_str());
+            return CKR_GENERAL_ERROR;
+        }
+        for (auto &certificate : certificates) setCertInfo(*slot, true, certificate.get());
+        session.objects.registerFoundObject(CA_CERTIFICATE);
+    } else {
+        if (!config.saveObject(devId, pTemplate, count, error)) {
+            log.Call(kName, Pkcs11Log::Error, CKR_GENERAL_ERROR, "saveObject error = %s", error.c_str());
+            return CKR_GENERAL_ERROR;
+        }
+        session.objects.registerFoundObject(DATA_OBJECT);
+    }
+    if (phObject) *phObject = session.objects.foundObjects.back();
+    return CKR_OK;
 }
 
 } // namespace quenzelcloud

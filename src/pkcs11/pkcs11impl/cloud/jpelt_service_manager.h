@@ -45,11 +45,6 @@ public:
                              std::vector<std::uint8_t> &signature, std::string &errorText);
     RemoteServiceResult closeSignSession(const std::string &sessionId, std::string &errorText);
 
-    // The result of a seal fault's detail text (a WSSignException under any
-    // prefix, or anything else), its message put into `receiver`.
-    static RemoteServiceResult mapSealException(const char *detail, const char *faultString,
-                                                std::string &receiver);
-
 private:
     RemoteServiceResult failure(int status, std::string &receiver) const;
 

@@ -5,6 +5,7 @@
 // engine context that carries the TLS trust, and the proxy.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,7 +29,7 @@ class ServiceManager {
 public:
     // Throws std::runtime_error: "invalid address", or the transport's
     // texts when TLS cannot be set up. Connect, send and receive take the
-    // engine context's network time-out.
+    // engine context's network time-out (the transport sets them).
     ServiceManager(ORVctx *engineContext, const char *address, const ProxySettings &proxy);
     virtual ~ServiceManager();
     ServiceManager(const ServiceManager &) = delete;
@@ -61,6 +62,13 @@ protected:
     // which `detail` then points to (the derived manager reads it).
     RemoteServiceResult mapFaultWithoutDetail(int status, std::string &receiver, const char *&detail) const;
     static RemoteServiceResult statusResult(int status);
+    // Reads the first element of a fault's detail text when its local name
+    // is `localName`, whatever its prefix or namespace: `read` gets a
+    // context of its own (the owner's modes and namespaces) positioned
+    // before that element, renamed to the bare local name, and copies out
+    // what it needs. False when there is no such element or `read` fails.
+    static bool readDetailElement(struct soap *owner, const char *detailXml, const char *localName,
+                                  const std::function<bool(struct soap *)> &read);
 
     std::string address_;
 

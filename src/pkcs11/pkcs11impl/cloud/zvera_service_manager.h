@@ -65,7 +65,8 @@ public:
     // validUntil only for OPEN with a ttl in the answer. An answer without
     // the session: status ERROR, " out.signSessionDto missing" appended.
     RemoteServiceResult getSignSession(const std::string &sessionId, SignSessionState &state);
-    // `signature` is replaced only by a signature in the answer.
+    // `signature` is replaced only by a signature in the answer; a success
+    // without one gives kRemoteTransportError.
     RemoteServiceResult sign(const std::string &sessionHsmId, std::vector<std::uint8_t> data,
                              std::vector<std::uint8_t> &signature, std::string &errorText);
     RemoteServiceResult closeSignSession(const std::string &sessionHsmId, std::string &errorText);

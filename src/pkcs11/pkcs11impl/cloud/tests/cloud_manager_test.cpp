@@ -546,33 +546,39 @@ TEST_F(CloudTrustTest, FailuresLeaveTheContextUnset)
 TEST_F(CloudTrustTest, ReloadBuildsEachContextOnceWithNoNetAndTheFilesProxy)
 {
     CPkcs11ColudManager m;
-    const std::string text = std::string("[KalvexCloud]\nURL = \"http://127.0.0.1:9/s\"\nNO_NET = 1\nTLS_CERT = \"") +
-                             pki().tlsRoot.certPem.string() + "\"\nTLS_SUB = \"" + pki().tlsSubDer.string() +
-                             "\"\n[jPelt]\nTLS_CERT = \"" + root.file("missing.pem").string() +
-                             "\"\n[CloudProxy]\nHOST = \"proxy.local\"\nPORT = 8080\nUSER = \"jan\"\n"
-                             "PASSWORD = \"tajne\"\n" +
-                             account("zVera", "z0", pki().rsa) + account("jPelt", "j0", pki().rsa);
-    ASSERT_TRUE(m.reload(write(text)));
+    const auto file = [&](const std::string &sealRoot) {
+        return std::string("[KalvexCloud]\nURL = \"http://127.0.0.1:9/s\"\nNO_NET = 1\nTLS_CERT = \"") +
+               pki().tlsRoot.certPem.string() + "\"\nTLS_SUB = \"" + pki().tlsSubDer.string() +
+               "\"\n[jPelt]\nTLS_CERT = \"" + sealRoot +
+               "\"\n[CloudProxy]\nHOST = \"proxy.local\"\nPORT = 8080\nUSER = \"jan\"\nPASSWORD = \"tajne\"\n" +
+               account("zVera", "z0", pki().rsa) + account("jPelt", "j0", pki().rsa);
+    };
+    ASSERT_TRUE(m.reload(write(file(root.file("missing.pem").string()))));
     EXPECT_EQ(m.sealTlsCtx, nullptr) << "its TLS_CERT does not exist";
     ASSERT_NE(m.signTlsCtx, nullptr);
-    EXPECT_EQ(option(m.signTlsCtx, 18), 1);
-    EXPECT_EQ(m.signTlsCtx->keyManager.storedRoots.GetCount(), 1);
+    ORVctx *sign = m.signTlsCtx;
 
-    ApiText host, user, password;
-    int port = 0;
-    std::uint8_t useSystem = 0;
-    ASSERT_EQ(orvGetProxyAPI(orvGetProfileFromCtxAPI(m.signTlsCtx), host.out(), &port, user.out(), password.out(),
-                             &useSystem),
-              0);
-    EXPECT_EQ(host.str(), "proxy.local");
-    EXPECT_EQ(port, 8080);
-    EXPECT_EQ(user.str(), "jan");
-    EXPECT_EQ(password.str(), "tajne");
-
-    ORVctx *first = m.signTlsCtx;
-    ASSERT_TRUE(m.reload(write(text)));
-    EXPECT_EQ(m.signTlsCtx, first);
-    EXPECT_EQ(m.sealTlsCtx, nullptr);
+    // The next reload tries the missing one again and keeps the other.
+    ASSERT_TRUE(m.reload(write(file(pki().tlsRoot.certPem.string()))));
+    EXPECT_EQ(m.signTlsCtx, sign);
+    ASSERT_NE(m.sealTlsCtx, nullptr);
+    ORVctx *seal = m.sealTlsCtx;
+    for (ORVctx *ctx : {sign, seal}) {
+        EXPECT_EQ(option(ctx, 18), 1);
+        EXPECT_EQ(ctx->keyManager.storedRoots.GetCount(), 1);
+        ApiText host, user, password;
+        int port = 0;
+        std::uint8_t useSystem = 0;
+        ASSERT_EQ(orvGetProxyAPI(orvGetProfileFromCtxAPI(ctx), host.out(), &port, user.out(), password.out(), &useSystem),
+                  0);
+        EXPECT_EQ(host.str(), "proxy.local");
+        EXPECT_EQ(port, 8080);
+        EXPECT_EQ(user.str(), "jan");
+        EXPECT_EQ(password.str(), "tajne");
+    }
+    ASSERT_TRUE(m.reload(write(file(pki().tlsRoot.certPem.string()))));
+    EXPECT_EQ(m.signTlsCtx, sign);
+    EXPECT_EQ(m.sealTlsCtx, seal);
 }
 
 }  // namespace

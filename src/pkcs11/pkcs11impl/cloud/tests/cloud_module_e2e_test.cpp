@@ -7,6 +7,7 @@
 
 #include <openssl/evp.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "libsmartcard/tests/pcscd_fixture.h"
 #include "registry/registry.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/run_command.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ protected:
                            "KALVEX_PKCS11_PKCS15_MAX_TOKEN_COUNT=1", "ORVALIS_REGISTRY_ROOT=" + registry()};
         const auto rsaKey = orvalis::test::opensslGenKey(dir.path(), "rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"});
         rsa = orvalis::test::opensslSelfSigned(dir.path(), "rsa", rsaKey, {});
-        ec = orvalis::test::opensslIssueEc(dir.path(), "ec", "", 7, nullptr, "/O=Orvalis test/CN=Pieczęć EC");
+        ec = orvalis::test::opensslIssueEc(dir.path(), "ec", "", 7, nullptr, "/O=Orvalis test/CN=Pieczec EC");
         tlsRoot = orvalis::test::opensslIssueEc(dir.path(), "tlsroot", "basicConstraints=critical,CA:TRUE", 1, nullptr);
     }
     void TearDown() override
@@ -134,7 +136,37 @@ TEST_F(CloudModule, RemoteAccountsFollowTheCardSlots)
     ASSERT_EQ(objects.exitCode, 0) << objects.out << objects.err;
     const std::string cert = block(objects.out, "Certificate Object; type = X.509 cert");
     ASSERT_FALSE(cert.empty()) << objects.out;
-    EXPECT_NE(cert.find("Pieczęć EC"), std::string::npos) << cert;
+    EXPECT_NE(cert.find("subject:    DN: O=Orvalis test, CN=Pieczec EC\n"), std::string::npos) << cert;
+    EXPECT_NE(cert.find("serial:     07\n"), std::string::npos) << cert;
+    // Its label: SHA-1 of the device id in spaced hex.
+    unsigned char digest[20];
+    unsigned int length = 0;
+    const std::string devId = "dev-kloma";
+    ASSERT_EQ(EVP_Digest(devId.data(), devId.size(), digest, &length, EVP_sha1(), nullptr), 1);
+    std::string label;
+    for (unsigned int i = 0; i < length; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, i ? " %02X" : "%02X", digest[i]);
+        label += hex;
+    }
+    EXPECT_NE(cert.find("label:      " + label + "\n"), std::string::npos) << cert;
+}
+
+// Session states, utcTime and the session counts through python3-pykcs11.
+TEST_F(CloudModule, SessionRowsThroughPykcs11)
+{
+    if (!orvalis::test::runCommand({"/usr/bin/python3", "-c", "import PyKCS11"}).ok())
+        GTEST_SKIP() << "python3-pykcs11 is not installed";
+    const std::string ini = dir.file("remote.ini").string();
+    writeFile(ini, "[KalvexCloud]\nURL = \"https://127.0.0.1:9/services\"\n\n[[zVeraToken]]\nDEV_ID = \"dev-zvera\"\n"
+                   "CRT = \"" + base64(rsa.der) + "\"\n\n[[jPeltToken]]\nDEV_ID = \"dev-jpelt\"\nPWD = \"00112233\"\n"
+                   "CRT = \"" + base64(ec.der) + "\"\n");
+    nameCloudIni(ini);
+    run.environment.push_back("ROWRUNNER_DIR=" MODULE_TESTS_DIR);
+    const CommandResult rows = run({"/usr/bin/python3", SESSION_ROWS, CARD_MODULE});
+    EXPECT_EQ(rows.exitCode, 0) << rows.out << rows.err;
+    EXPECT_EQ(rows.out.find("FAIL"), std::string::npos) << rows.out;
+    EXPECT_NE(rows.out.find("PASS a_sign_session_record_outlives_its_session"), std::string::npos) << rows.out;
 }
 
 TEST_F(CloudModule, NoRemoteSlotWithoutAUsableFile)

@@ -1,6 +1,6 @@
 // The objects of remote tokens: certificate records checked against
 // OpenSSL's reading of the same certificates, templates, handles, search and
-// attribute reads.
+// attribute reads; the manager's object calls on a remote-token file.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "cloud/cloud_manager.h"
 #include "cloud/cloud_object_part.h"
+#include "libutils/src/base64.h"
+#include "libutils/src/tlists.h"
 #include "libx509/certificate.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
@@ -431,4 +434,254 @@ TEST(CloudObjectAttributes, DataObjectReads)
     EXPECT_EQ(missing, CKA_APPLICATION);
     EXPECT_EQ(withMissing[0].ulValueLen, 8u);
     EXPECT_EQ(withMissing[2].ulValueLen, 0u);
+}
+
+// ---- the manager's object operations on a remote-token file ----
+
+namespace {
+
+std::string base64Of(const Bytes &der)
+{
+    std::string out(static_cast<std::size_t>(base64Encode(der.data(), static_cast<std::int32_t>(der.size()), nullptr)), '\0');
+    base64Encode(der.data(), static_cast<std::int32_t>(der.size()), out.data());
+    return out;
+}
+
+// A remote-token file with a zVera account (RSA, PEM, the sign service's CA
+// certificate) and a jPelt account (EC, bare Base64, no seal CA); the
+// manager has read it and built its slots 0 and 1.
+class CloudObjectsManager : public ::testing::Test {
+protected:
+    static constexpr CK_SESSION_HANDLE kSign = 11, kSeal = 12;
+
+    void SetUp() override
+    {
+        path = dir.file("quenzelCloud.ini").string();
+        orvalis::test::writeFile(path,
+            "[KalvexCloud]\n"
+            "URL = \"https://127.0.0.1:9/services\"\n"
+            "[zVera]\n"
+            "CA_CRT = \"" + base64Of(pki().ca.der) + "\"\n"
+            "[[zVeraToken]]\n"
+            "DEV_ID = \"abc\"\n"
+            "CRT = \"\"\"\n" + pki().rsa.pem + "\"\"\"\n"
+            "[[jPeltToken]]\n"
+            "DEV_ID = \"seal-1\"\n"
+            "PWD = \"00112233\"\n"
+            "CRT = \"" + base64Of(pki().ec.der) + "\"\n");
+        rebuild();
+        ASSERT_EQ(manager.slots.size(), 2u);
+        open(kSign, 0);
+        open(kSeal, 1);
+    }
+
+    void rebuild()
+    {
+        ASSERT_TRUE(manager.reload(path));
+        manager.getSlotList(0);
+    }
+
+    void open(CK_SESSION_HANDLE h, CK_SLOT_ID slot)
+    {
+        CK_STATE state = CKS_RW_PUBLIC_SESSION;
+        manager.addSession(h, slot, state, CKF_SERIAL_SESSION | CKF_RW_SESSION, 0);
+    }
+
+    std::vector<CK_OBJECT_HANDLE> find(CK_SESSION_HANDLE h, std::vector<CK_ATTRIBUTE> templ = {})
+    {
+        IntegerNumberList list;
+        EXPECT_EQ(manager.findObjectsInit(h, templ.data(), static_cast<CK_ULONG>(templ.size()), list), CKR_OK);
+        std::vector<CK_OBJECT_HANDLE> out;
+        for (ListPosition pos = list.GetHeadPosition(); pos;) out.push_back(list.GetNext(pos));
+        return out;
+    }
+
+    Bytes read(CK_SESSION_HANDLE h, CK_OBJECT_HANDLE object, CK_ATTRIBUTE_TYPE type, CK_RV expected = CKR_OK)
+    {
+        CK_ATTRIBUTE query{type, nullptr, 0};
+        EXPECT_EQ(manager.getAttributeValue_unlocked(h, object, &query, 1), expected);
+        if (expected != CKR_OK) return {};
+        Bytes value(query.ulValueLen);
+        query.pValue = value.data();
+        EXPECT_EQ(manager.getAttributeValue_unlocked(h, object, &query, 1), CKR_OK);
+        return value;
+    }
+
+    CloudSession &session(CK_SESSION_HANDLE h) { return manager.sessions.at(h); }
+
+    orvalis::test::TempDir dir;
+    std::string path;
+    CPkcs11ColudManager manager;
+};
+
+} // namespace
+
+TEST_F(CloudObjectsManager, ObjectsOfBothServices)
+{
+    EXPECT_EQ(find(kSign), (std::vector<CK_OBJECT_HANDLE>{1, 2, 3}));
+    // The seal service has no CA certificate in the file.
+    EXPECT_EQ(find(kSeal), (std::vector<CK_OBJECT_HANDLE>{1, 2}));
+
+    EXPECT_EQ(read(kSign, 1, CKA_VALUE), pki().rsa.der);
+    EXPECT_EQ(read(kSign, 3, CKA_VALUE), pki().ca.der);
+    EXPECT_EQ(read(kSign, 3, CKA_LABEL), text("ca"));
+    EXPECT_EQ(read(kSign, 2, CKA_LABEL), text("abc"));
+    EXPECT_EQ(read(kSeal, 2, CKA_KEY_TYPE), ulongBytes(CKK_EC));
+    EXPECT_EQ(read(kSeal, 2, CKA_LABEL), text("seal-1"));
+
+    // A logged-in session also finds the private key, with the next handle.
+    session(kSign).userType = CKU_USER;
+    EXPECT_EQ(find(kSign), (std::vector<CK_OBJECT_HANDLE>{1, 2, 3, 4}));
+    EXPECT_EQ(read(kSign, 4, CKA_CLASS), ulongBytes(CKO_PRIVATE_KEY));
+
+    // Pending handles through findObjects, then none; findObjectsFinal drops them.
+    find(kSign);
+    CK_OBJECT_HANDLE h[2] = {};
+    CK_ULONG n = 0;
+    ASSERT_EQ(manager.findObjects(kSign, h, 2, &n), CKR_OK);
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(h[1], 2u);
+    ASSERT_EQ(manager.findObjectsFinal(kSign), CKR_OK);
+    ASSERT_EQ(manager.findObjects(kSign, h, 2, &n), CKR_OK);
+    EXPECT_EQ(n, 0u);
+
+    CK_ULONG size = 0;
+    ASSERT_EQ(manager.getObjectSize(kSign, 1, &size), CKR_OK);
+    EXPECT_GT(size, pki().rsa.der.size());
+}
+
+TEST_F(CloudObjectsManager, SessionSlotAndHandleErrors)
+{
+    find(kSign); // handles 1-3
+    const CK_SESSION_HANDLE unknown = 99;
+    CK_ULONG n = 0;
+    CK_OBJECT_HANDLE h = 0;
+    CK_ATTRIBUTE query{CKA_LABEL, nullptr, 0};
+    IntegerNumberList list;
+    EXPECT_EQ(manager.findObjectsInit(unknown, nullptr, 0, list), CKR_SESSION_HANDLE_INVALID);
+    EXPECT_EQ(manager.findObjects(unknown, &h, 1, &n), CKR_SESSION_HANDLE_INVALID);
+    EXPECT_EQ(manager.findObjectsFinal(unknown), CKR_SESSION_HANDLE_INVALID);
+    EXPECT_EQ(manager.isValidObjectHandle(unknown, 1), CKR_SESSION_HANDLE_INVALID);
+    EXPECT_EQ(manager.getObjectSize(unknown, 1, &n), CKR_SESSION_HANDLE_INVALID);
+    EXPECT_EQ(manager.getAttributeValue_unlocked(unknown, 1, &query, 1), CKR_SESSION_HANDLE_INVALID);
+    EXPECT_EQ(manager.SetAttributeValue(unknown, 1, &query, 1), CKR_SESSION_HANDLE_INVALID);
+    EXPECT_EQ(manager.CreateObject(unknown, &query, 1, &h), CKR_SESSION_HANDLE_INVALID);
+
+    struct Case {
+        CK_OBJECT_HANDLE handle;
+        CK_RV valid, size, get, set;
+    } cases[] = {
+        {0, CKR_KEY_HANDLE_INVALID, CKR_KEY_HANDLE_INVALID, CKR_SESSION_HANDLE_INVALID, CKR_SESSION_HANDLE_INVALID},
+        {3, CKR_OK, CKR_OK, CKR_OK, CKR_FUNCTION_NOT_SUPPORTED},
+        {4, CKR_KEY_HANDLE_INVALID, CKR_KEY_HANDLE_INVALID, CKR_SESSION_HANDLE_INVALID, CKR_SESSION_HANDLE_INVALID},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.handle);
+        EXPECT_EQ(manager.isValidObjectHandle(kSign, c.handle), c.valid);
+        EXPECT_EQ(manager.getObjectSize(kSign, c.handle, &n), c.size);
+        query.ulValueLen = 0;
+        EXPECT_EQ(manager.getAttributeValue_unlocked(kSign, c.handle, &query, 1), c.get);
+        EXPECT_EQ(manager.SetAttributeValue(kSign, c.handle, &query, 1), c.set);
+    }
+
+    // A session whose slot is gone: the search drops its pending handles first.
+    find(kSign);
+    session(kSign).info.slotID = 7;
+    EXPECT_EQ(manager.findObjectsInit(kSign, nullptr, 0, list), CKR_SESSION_HANDLE_INVALID);
+    EXPECT_TRUE(session(kSign).objects.foundObjects.empty());
+    EXPECT_EQ(manager.getObjectSize(kSign, 1, &n), CKR_SESSION_HANDLE_INVALID);
+    EXPECT_EQ(manager.CreateObject(kSign, &query, 1, &h), CKR_SESSION_HANDLE_INVALID);
+}
+
+TEST_F(CloudObjectsManager, DescriptionIsTheOnlyAttributeOfKeysToSet)
+{
+    session(kSign).userType = CKU_USER;
+    find(kSign); // 4 is the private key
+    std::string description = "Faktura 7/2026";
+    std::string label = "nowa";
+    CK_ATTRIBUTE both[] = {{CKA_KALVEX_OBJECT_DESCRIPTION, description.data(), static_cast<CK_ULONG>(description.size())},
+                           {CKA_LABEL, label.data(), static_cast<CK_ULONG>(label.size())}};
+    EXPECT_EQ(manager.SetAttributeValue(kSign, 4, both, 2), CKR_FUNCTION_NOT_SUPPORTED);
+    // The entry before the refused one stays applied.
+    EXPECT_EQ(session(kSign).objects.description, description);
+    EXPECT_EQ(read(kSign, 4, CKA_LABEL), text("abc"));
+
+    description = "druga";
+    both[0].ulValueLen = static_cast<CK_ULONG>(description.size());
+    EXPECT_EQ(manager.SetAttributeValue(kSign, 1, both, 1), CKR_OK);
+    EXPECT_EQ(session(kSign).objects.description, "druga");
+    EXPECT_TRUE(session(kSeal).objects.description.empty());
+}
+
+TEST_F(CloudObjectsManager, DataObjectIsSeenAfterTheNextRebuild)
+{
+    find(kSeal); // 1, 2
+    CK_OBJECT_CLASS dataClass = CKO_DATA;
+    std::string label = "notatka", value = "zawartość";
+    CK_ATTRIBUTE templ[] = {{CKA_CLASS, &dataClass, sizeof dataClass},
+                            {CKA_LABEL, label.data(), static_cast<CK_ULONG>(label.size())},
+                            {CKA_VALUE, value.data(), static_cast<CK_ULONG>(value.size())}};
+    CK_OBJECT_HANDLE created = 0;
+    ASSERT_EQ(manager.CreateObject(kSeal, templ, 3, &created), CKR_OK);
+    EXPECT_EQ(created, 3u);
+    EXPECT_EQ(manager.isValidObjectHandle(kSeal, created), CKR_OK);
+    // The slot's data object is read from the file only at the next rebuild.
+    EXPECT_TRUE(find(kSeal, {templ[1]}).empty());
+
+    rebuild();
+    EXPECT_EQ(find(kSeal, {templ[1]}), (std::vector<CK_OBJECT_HANDLE>{3}));
+    EXPECT_EQ(read(kSeal, 3, CKA_VALUE), text(value));
+    read(kSeal, 3, CKA_APPLICATION, CKR_ATTRIBUTE_TYPE_INVALID);
+    // The other account has no data object.
+    EXPECT_EQ(find(kSign), (std::vector<CK_OBJECT_HANDLE>{1, 2, 3}));
+
+    std::string changed = "inna treść";
+    CK_ATTRIBUTE set[] = {{CKA_VALUE, changed.data(), static_cast<CK_ULONG>(changed.size())}};
+    ASSERT_EQ(manager.SetAttributeValue(kSeal, 3, set, 1), CKR_OK);
+    EXPECT_EQ(read(kSeal, 3, CKA_VALUE), text(value));
+    rebuild();
+    EXPECT_EQ(read(kSeal, 3, CKA_VALUE), text(changed));
+
+    // Key material is never written into the file.
+    const Bytes fileBefore = orvalis::test::readFileBytes(path);
+    for (CK_OBJECT_CLASS keyClass : {CKO_PRIVATE_KEY, CKO_SECRET_KEY}) {
+        std::string secret = "0123456789abcdef";
+        CK_ATTRIBUTE key[] = {{CKA_CLASS, &keyClass, sizeof keyClass},
+                              {CKA_VALUE, secret.data(), static_cast<CK_ULONG>(secret.size())}};
+        EXPECT_EQ(manager.CreateObject(kSeal, key, 2, &created), CKR_ATTRIBUTE_VALUE_INVALID);
+    }
+    EXPECT_EQ(orvalis::test::readFileBytes(path), fileBefore);
+
+    // An attribute the stored object does not hold cannot be set.
+    CK_ATTRIBUTE other[] = {{CKA_APPLICATION, label.data(), static_cast<CK_ULONG>(label.size())}};
+    EXPECT_EQ(manager.SetAttributeValue(kSeal, 3, other, 1), CKR_GENERAL_ERROR);
+}
+
+TEST_F(CloudObjectsManager, CreatedCaCertificateIsShownAtOnce)
+{
+    find(kSeal); // 1, 2: no CA certificate yet
+    CK_OBJECT_CLASS certClass = CKO_CERTIFICATE;
+    Bytes garbage = pki().ca.der;
+    garbage.resize(garbage.size() / 2);
+    CK_ATTRIBUTE bad[] = {{CKA_CLASS, &certClass, sizeof certClass},
+                          {CKA_VALUE, garbage.data(), static_cast<CK_ULONG>(garbage.size())}};
+    const Bytes before = orvalis::test::readFileBytes(path);
+    CK_OBJECT_HANDLE created = 0;
+    EXPECT_EQ(manager.CreateObject(kSeal, bad, 2, &created), CKR_ATTRIBUTE_TYPE_INVALID);
+    EXPECT_EQ(orvalis::test::readFileBytes(path), before);
+
+    Bytes ca = pki().ca.der;
+    CK_ATTRIBUTE good[] = {{CKA_CLASS, &certClass, sizeof certClass},
+                           {CKA_VALUE, ca.data(), static_cast<CK_ULONG>(ca.size())}};
+    ASSERT_EQ(manager.CreateObject(kSeal, good, 2, &created), CKR_OK);
+    EXPECT_EQ(created, 3u);
+    EXPECT_EQ(read(kSeal, 3, CKA_VALUE), ca);
+    EXPECT_EQ(read(kSeal, 3, CKA_LABEL), text("ca"));
+    EXPECT_EQ(find(kSeal), (std::vector<CK_OBJECT_HANDLE>{1, 2, 3}));
+
+    // The seal service's CA certificate went into [KalvexCloud] (no [jPelt]
+    // table), so the next load gives it to the seal accounts.
+    rebuild();
+    EXPECT_EQ(manager.config.getCaCrt(SEAL), base64Of(ca));
+    EXPECT_EQ(find(kSeal), (std::vector<CK_OBJECT_HANDLE>{1, 2, 3}));
 }

@@ -455,6 +455,8 @@ public:
         return scheme + "://" + host + ":" + std::to_string(port_) + path_;
     }
     const StubAccountKey &accountKey() const { return stubAccountKey(key_); }
+    // The CA of the stub's server certificate (TestPki's), to trust.
+    static const std::filesystem::path &caCertPem() { return tls_test::TestPki::get().ca.certPem; }
 
     void set(const std::string &name, const std::string &value) {
         controls_[name] = value;
