@@ -532,6 +532,7 @@ TEST(HybridPathBuilding, SignatureCheckResultsInEachBuild) {
         {"HybridCa", hybridOf(pki.at("HybridCa").der, key("Root"), &altKey, nullptr)},
         {"PlainTwin", pki.at("HybridCa").der},
         {"HybridRoot", hybridOf(pki.at("HybridRoot").der, key("HybridRoot"), &altKey, &altKey)},
+        {"HybridRootTwin", pki.at("HybridRoot").der},
         {"EeAlt", hybridOf(pki.at("EeAlt").der, key("HybridCa"), nullptr, &altKey)},
         {"EeBadAlt", hybridOf(pki.at("EeBadAlt").der, key("HybridCa"), nullptr, &altKey, true)},
         {"EeNoAlt", pki.at("EeNoAlt").der},
@@ -552,6 +553,11 @@ TEST(HybridPathBuilding, SignatureCheckResultsInEachBuild) {
         return std::string("?");
     };
 
+    // The system roots: the hybrid trust point's classical twin.
+    writeFile(pki.dir.file("system.pem"), pki.pemText("HybridRoot"));
+    ::setenv("ORVALIS_CERTSTORE_ROOT", pki.dir.file("system.pem").c_str(), 1);
+    ::setenv("ORVALIS_CERTSTORE_CA", "", 1);
+    ::setenv("ORVALIS_CERTSTORE_AUTHROOT", "", 1);
     std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_MEMORY);
     ASSERT_EQ(profile->setAttr(ORVPROFILE_ATTR_DB_TYPE, std::string("w pamieci")), 0);
     ORVctx *created = nullptr;
@@ -575,6 +581,7 @@ TEST(HybridPathBuilding, SignatureCheckResultsInEachBuild) {
     const struct Row {
         const char *leaf;
         Outcome application, module;
+        bool system = false;
     } rows[] = {
         {"EeAlt", {0, {"EeAlt", "HybridCa", "Root"}}, {0, {"EeAlt", "HybridCa", "Root"}}},
         {"EeNoAlt",
@@ -589,16 +596,20 @@ TEST(HybridPathBuilding, SignatureCheckResultsInEachBuild) {
         {"EeUnderHybridRoot",
          {0, {"EeUnderHybridRoot", "HybridRoot"}, "Certificate is verified by root.", "[INFO]"},
          {14, {}, "by root.", ""}},
+        {"EeUnderHybridRoot",
+         {0, {"EeUnderHybridRoot", "HybridRoot"}, "Certificate is verified by root.", "[INFO]"},
+         {0, {"EeUnderHybridRoot", "HybridRootTwin"}, "Certificate is verified by system root.", "[INFO]"},
+         true},
         {"EeAltUnderHybridRoot", {0, {"EeAltUnderHybridRoot", "HybridRoot"}}, {0, {"EeAltUnderHybridRoot", "HybridRoot"}}},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(std::string(row.leaf) + ", " + buildchild::buildName());
+        SCOPED_TRACE(std::string(row.leaf) + (row.system ? " with system roots, " : ", ") + buildchild::buildName());
         const Outcome &expected = buildchild::pick(row.application, row.module);
         SignedCertificate leaf = decoded(row.leaf);
         CertificatePath path;
         netmgrtest::LogCapture log;
         EXPECT_EQ(ctx->certManager.buildPathForCertificate(path, leaf, CertificateManager::PATH_SIGNER, false, nullptr,
-                                                            false),
+                                                            row.system),
                   expected.result);
         const std::string text = log.text();
         if (expected.result == 0) {
