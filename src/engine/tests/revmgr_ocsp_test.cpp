@@ -823,6 +823,16 @@ TEST_F(Ocsp, LookupOrderAndRetriesWithoutLogLinesInTheModuleBuild) {
         EXPECT_TRUE(waits.empty());
     }
     {
+        SCOPED_TRACE("tryLater from the configured server ends the lookup before the AIA address");
+        open({crlpeers::serverEntry("ocsp", pki->scriptedUrl("/3"), 4, kCaName)});
+        SignedCertificate cert = decoded(pki->userWithAia("aia-after-trylater", {pki->scriptedUrl("/never")}));
+        asked();
+        netmgrtest::LogCapture log;
+        EXPECT_FALSE(fromNetwork(cert, &issuer));
+        expectTrace(log.text(), "End incorrect ocsp response return null");
+        EXPECT_EQ(asked(), "/3\n");
+    }
+    {
         SCOPED_TRACE("OCSP off: no request");
         open({crlpeers::serverEntry("ocsp", pki->scriptedUrl("/0"), 4, kCaName)});
         SignedCertificate cert = decoded(pki->userWithAia("aia-off", {pki->scriptedUrl("/0")}));
