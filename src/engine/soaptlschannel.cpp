@@ -10,6 +10,7 @@
 
 #include "labasic/lasecure.h"
 #include "libutils/src/filelogger.h"
+#include "src/engine/networkmanager.h"
 #include "src/engine/tls_flat.h"
 #include "src/engine/tls_socket.h"
 #include "src/remote/remotetext.h"
@@ -105,6 +106,13 @@ void dropProxyAuthorization(std::string &message) {
 }
 
 }  // namespace
+
+int soapTimeoutOf(std::int32_t ms) {
+    if (ms <= 0) ms = kDefaultNetTimeoutMs;
+    if (ms % 1000 == 0) return ms / 1000;
+    if (ms <= INT_MAX / 1000) return -ms * 1000;
+    return ms / 1000 + 1;
+}
 
 std::string maskSoapTraffic(const std::string &text) {
     std::string out = text;

@@ -33,7 +33,7 @@ namespace {
 constexpr const char *kNamespaceHost = "ns.recert.test";
 
 // Public: the table rows' calls use the fixture.
-class Bindings : public testing::Test {
+class RecertBindings : public testing::Test {
 public:
     static void SetUpTestSuite() {
         dir_ = new orvalis::test::TempDir();
@@ -100,12 +100,12 @@ public:
     std::unique_ptr<C::CertificateEndpointSoapBindingProxy> certificate_;
 };
 
-orvalis::test::TempDir *Bindings::dir_ = nullptr;
-std::unique_ptr<PeerProcess> Bindings::stub_;
-int Bindings::port_ = 0;
-std::string Bindings::skip_;
+orvalis::test::TempDir *RecertBindings::dir_ = nullptr;
+std::unique_ptr<PeerProcess> RecertBindings::stub_;
+int RecertBindings::port_ = 0;
+std::string RecertBindings::skip_;
 
-TEST_F(Bindings, EveryRequestIsWrittenAsTheServiceExpects) {
+TEST_F(RecertBindings, EveryRequestIsWrittenAsTheServiceExpects) {
     std::string partner = "Bank";
     std::string key = "KLUCZ-B64";
     R::xsd__base64Binary rkey;
@@ -114,13 +114,13 @@ TEST_F(Bindings, EveryRequestIsWrittenAsTheServiceExpects) {
     std::string phone = "600100200";
     struct Row {
         const char *operation;
-        std::function<int(Bindings &)> call;
+        std::function<int(RecertBindings &)> call;
         std::vector<std::string> present;
         std::vector<std::string> absent;
     };
     const std::vector<Row> rows = {
         {"getDictionary",
-         [](Bindings &t) {
+         [](RecertBindings &t) {
              R::ns1__getDictionary request;
              request.soap_default(&t.context_);
              request.language = R::ns1__language__UK;
@@ -130,7 +130,7 @@ TEST_F(Bindings, EveryRequestIsWrittenAsTheServiceExpects) {
          {"<dictionaryId/>", "<language>UK</language>"},
          {"xsi:type"}},
         {"openRecertSessionNew",
-         [](Bindings &t) {
+         [](RecertBindings &t) {
              R::ns1__openRecertSessionNew request;
              request.soap_default(&t.context_);
              request.recertCode = "KOD-ąę";
@@ -140,7 +140,7 @@ TEST_F(Bindings, EveryRequestIsWrittenAsTheServiceExpects) {
          {"<recertCode>KOD-ąę</recertCode>"},
          {"partnerName"}},
         {"openRecertSession",
-         [&partner](Bindings &t) {
+         [&partner](RecertBindings &t) {
              R::ns1__openRecertSession request;
              request.soap_default(&t.context_);
              request.partnerName = &partner;
@@ -150,7 +150,7 @@ TEST_F(Bindings, EveryRequestIsWrittenAsTheServiceExpects) {
          {"<recertCode/><partnerName>Bank</partnerName>"},
          {}},
         {"getSupportedCardsV2",
-         [](Bindings &t) {
+         [](RecertBindings &t) {
              R::ns1__getSupportedCardsV2 request;
              request.soap_default(&t.context_);
              R::ns1__getSupportedCardsV2Response response;
@@ -159,7 +159,7 @@ TEST_F(Bindings, EveryRequestIsWrittenAsTheServiceExpects) {
          {"xsi:type=\"ns1:getSupportedCardsV2\""},
          {}},
         {"getRecertificationParameters",
-         [](Bindings &t) {
+         [](RecertBindings &t) {
              R::ns1__getRecertificationParameters request;
              request.soap_default(&t.context_);
              R::ns1__getRecertificationParametersResponse response;
@@ -168,7 +168,7 @@ TEST_F(Bindings, EveryRequestIsWrittenAsTheServiceExpects) {
          {"xsi:type=\"ns1:getRecertificationParameters\""},
          {}},
         {"getSupportedCards",
-         [](Bindings &t) {
+         [](RecertBindings &t) {
              R::ns1__getSupportedCards request;
              request.soap_default(&t.context_);
              R::ns1__getSupportedCardsResponse response;
@@ -177,7 +177,7 @@ TEST_F(Bindings, EveryRequestIsWrittenAsTheServiceExpects) {
          {"xsi:type=\"ns1:getSupportedCards\""},
          {}},
         {"getTransportCode",
-         [](Bindings &t) {
+         [](RecertBindings &t) {
              R::ns1__getTransportCode request;
              request.soap_default(&t.context_);
              request.sessionId = "S-1";
@@ -187,7 +187,7 @@ TEST_F(Bindings, EveryRequestIsWrittenAsTheServiceExpects) {
          {"<ns1:getTransportCode><sessionId>S-1</sessionId></ns1:getTransportCode>"},
          {}},
         {"getNewCertificateData",
-         [](Bindings &t) {
+         [](RecertBindings &t) {
              R::ns1__newCertificateDataSoapRequest inner;
              inner.soap_default(&t.context_);
              inner.certificatePem = "PEM";
@@ -203,7 +203,7 @@ TEST_F(Bindings, EveryRequestIsWrittenAsTheServiceExpects) {
          {}},
         // A required object left null is an empty element.
         {"prepareAgreement",
-         [](Bindings &t) {
+         [](RecertBindings &t) {
              R::ns1__prepareAgreement request;
              request.soap_default(&t.context_);
              request.sessionId = "S-2";
@@ -213,7 +213,7 @@ TEST_F(Bindings, EveryRequestIsWrittenAsTheServiceExpects) {
          {"<sessionId>S-2</sessionId><request/>"},
          {}},
         {"prepareAgreement",
-         [&rkey](Bindings &t) {
+         [&rkey](RecertBindings &t) {
              static std::string language = "language-version.polish";
              R::ns1__prepareAgreementRequest inner;
              inner.soap_default(&t.context_);
@@ -232,7 +232,7 @@ TEST_F(Bindings, EveryRequestIsWrittenAsTheServiceExpects) {
           "<languageVersionKey>language-version.polish</languageVersionKey>"},
          {}},
         {"getRecertificationContractData",
-         [](Bindings &t) {
+         [](RecertBindings &t) {
              R::ns1__getRecertificationContractData request;
              request.soap_default(&t.context_);
              request.digestB64 = "q83v";
@@ -242,7 +242,7 @@ TEST_F(Bindings, EveryRequestIsWrittenAsTheServiceExpects) {
          {"<digestB64>q83v</digestB64>"},
          {}},
         {"recertify",
-         [&phone](Bindings &t) {
+         [&phone](RecertBindings &t) {
              static std::string document = "%PDF";
              R::ns1__marketingAgreement mail, call, third;
              for (R::ns1__marketingAgreement *entry : {&mail, &call, &third}) entry->soap_default(&t.context_);
@@ -270,7 +270,7 @@ TEST_F(Bindings, EveryRequestIsWrittenAsTheServiceExpects) {
           "<agreed>false</agreed></marketingAgreements><marketingAgreements><agreementType/>"},
          {"installZVeraCode"}},
         {"getNewCertificate",
-         [](Bindings &t) {
+         [](RecertBindings &t) {
              C::ns1__getNewCertificate request;
              request.soap_default(&t.context_);
              request.oldCertificatePem = "-----BEGIN CERTIFICATE-----\nMAMCAQE=\n-----END CERTIFICATE-----";
@@ -280,7 +280,7 @@ TEST_F(Bindings, EveryRequestIsWrittenAsTheServiceExpects) {
          {"<oldCertificatePem>-----BEGIN CERTIFICATE-----\nMAMCAQE=\n-----END CERTIFICATE-----</oldCertificatePem>"},
          {}},
         {"getNewCertificateByPublicKey",
-         [&key](Bindings &t) {
+         [&key](RecertBindings &t) {
              C::ns1__getNewCertificateByPublicKeyRequest inner;
              inner.soap_default(&t.context_);
              inner.cardSn = "77";
@@ -295,7 +295,7 @@ TEST_F(Bindings, EveryRequestIsWrittenAsTheServiceExpects) {
          {"<request><cardSn>77</cardSn><publicKey>S0xVQ1otQjY0</publicKey></request>"},
          {}},
         {"getNewCertificateByPublicKey",
-         [](Bindings &t) {
+         [](RecertBindings &t) {
              C::ns1__getNewCertificateByPublicKey request;
              request.soap_default(&t.context_);
              C::ns1__getNewCertificateByPublicKeyResponse response;
@@ -313,7 +313,7 @@ TEST_F(Bindings, EveryRequestIsWrittenAsTheServiceExpects) {
     }
 }
 
-TEST_F(Bindings, EndpointsStayAndDefaultToTheServicesPaths) {
+TEST_F(RecertBindings, EndpointsStayAndDefaultToTheServicesPaths) {
     // Both proxies start on the default endpoints.
     C::ns1__getNewCertificate request;
     request.soap_default(&context_);
@@ -339,7 +339,7 @@ TEST_F(Bindings, EndpointsStayAndDefaultToTheServicesPaths) {
 template <class Response>
 using Check = std::function<void(const Response &)>;
 
-TEST_F(Bindings, SessionAnswersAreReadLeniently) {
+TEST_F(RecertBindings, SessionAnswersAreReadLeniently) {
     struct Row {
         const char *answer;
         int code;
@@ -433,7 +433,7 @@ TEST_F(Bindings, SessionAnswersAreReadLeniently) {
     }
 }
 
-TEST_F(Bindings, OtherAnswersAreReadLeniently) {
+TEST_F(RecertBindings, OtherAnswersAreReadLeniently) {
     auto contract = [this](const char *answer, int &period) {
         R::ns1__getRecertificationContractData request;
         request.soap_default(&context_);
@@ -553,7 +553,7 @@ TEST_F(Bindings, OtherAnswersAreReadLeniently) {
     }
 }
 
-TEST_F(Bindings, CertificateAnswersAreReadLeniently) {
+TEST_F(RecertBindings, CertificateAnswersAreReadLeniently) {
     struct Row {
         const char *answer;
         bool present;
@@ -590,7 +590,7 @@ TEST_F(Bindings, CertificateAnswersAreReadLeniently) {
     EXPECT_EQ(response.recertCertificateDto->sn, "2");
 }
 
-TEST_F(Bindings, FaultsKeepTheirDetailAsLiteralText) {
+TEST_F(RecertBindings, FaultsKeepTheirDetailAsLiteralText) {
     R::ns1__getTransportCode request;
     request.soap_default(&context_);
     R::ns1__getTransportCodeResponse response;
@@ -623,7 +623,7 @@ TEST_F(Bindings, FaultsKeepTheirDetailAsLiteralText) {
     EXPECT_EQ(recert_->soap_fault(), nullptr);
 }
 
-TEST_F(Bindings, EnvelopeEdgeCases) {
+TEST_F(RecertBindings, EnvelopeEdgeCases) {
     struct Row {
         const char *answer;
         int code;
