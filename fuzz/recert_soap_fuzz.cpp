@@ -16,6 +16,11 @@
 #include "src/recert/services/recertserviceconfig.h"
 #include "src/remote/soapruntime.h"
 
+// gSOAP's runtime copies an element's id onto itself when a reference
+// names an element of another type (soap_id_enter, before it fails with
+// SOAP_HREF): the same bytes in place, which ASan reports as an overlap.
+extern "C" const char *__asan_default_suppressions() { return "interceptor_via_fun:soap_id_enter\n"; }
+
 namespace R = RecertService;
 namespace C = CertificateService;
 
@@ -23,12 +28,13 @@ namespace {
 
 std::size_t textSize(const std::string *text) { return text ? text->size() : 0; }
 
-// Sends a defaulted request and reads the answer into `response`.
-template <class Request, class Response, class Proxy, class Call>
-int call(Proxy &proxy, Call operation, Response &response) {
+// Sends a defaulted request through `operation` and reads the answer into
+// `response`.
+template <class Request, class Response, class Operation>
+int call(struct soap *soap, Response &response, Operation operation) {
     Request request;
-    request.soap_default(proxy.soap);
-    return (proxy.*operation)(&request, response);
+    request.soap_default(soap);
+    return operation(&request, response);
 }
 
 void checkSession(const R::ns1__openRecertSessionNewResponse &response, std::size_t limit) {
@@ -61,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     switch (data[0] % 13) {
     case 0: {
         R::ns1__getDictionaryResponse response;
-        rc = call<R::ns1__getDictionary>(recert, &R::RecertEndpointSoapBindingProxy::getDictionary, response);
+        rc = call<R::ns1__getDictionary>(recert.soap, response, [&](auto *q, auto &r) { return recert.getDictionary(q, r); });
         if (rc == SOAP_OK && response.getDictionaryResponse) {
             FUZZ_CHECK(response.getDictionaryResponse->list.size() <= limit);
             for (const R::ns1__DictionaryEntryDto *entry : response.getDictionaryResponse->list)
@@ -71,35 +77,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     case 1: {
         R::ns1__openRecertSessionNewResponse response;
-        rc = call<R::ns1__openRecertSessionNew>(recert, &R::RecertEndpointSoapBindingProxy::openRecertSessionNew,
-                                                response);
+        rc = call<R::ns1__openRecertSessionNew>(recert.soap, response, [&](auto *q, auto &r) { return recert.openRecertSessionNew(q, r); });
         if (rc == SOAP_OK) checkSession(response, limit);
         break;
     }
     case 2: {
         R::ns1__openRecertSessionResponse response;
-        rc = call<R::ns1__openRecertSession>(recert, &R::RecertEndpointSoapBindingProxy::openRecertSession, response);
+        rc = call<R::ns1__openRecertSession>(recert.soap, response, [&](auto *q, auto &r) { return recert.openRecertSession(q, r); });
         break;
     }
     case 3: {
         R::ns1__getRecertificationParametersResponse response;
-        rc = call<R::ns1__getRecertificationParameters>(
-            recert, &R::RecertEndpointSoapBindingProxy::getRecertificationParameters, response);
+        rc = call<R::ns1__getRecertificationParameters>(recert.soap, response, [&](auto *q, auto &r) { return recert.getRecertificationParameters(q, r); });
         if (rc == SOAP_OK && response.recertificationParametersResponse)
             FUZZ_CHECK(response.recertificationParametersResponse->orvalisMinVersionWindows.size() <= limit);
         break;
     }
     case 4: {
         R::ns1__getSupportedCardsResponse response;
-        rc = call<R::ns1__getSupportedCards>(recert, &R::RecertEndpointSoapBindingProxy::getSupportedCards, response);
+        rc = call<R::ns1__getSupportedCards>(recert.soap, response, [&](auto *q, auto &r) { return recert.getSupportedCards(q, r); });
         if (rc == SOAP_OK && response.supportedCardsResponse)
             FUZZ_CHECK(response.supportedCardsResponse->supportedModels.size() <= limit);
         break;
     }
     case 5: {
         R::ns1__getSupportedCardsV2Response response;
-        rc = call<R::ns1__getSupportedCardsV2>(recert, &R::RecertEndpointSoapBindingProxy::getSupportedCardsV2,
-                                               response);
+        rc = call<R::ns1__getSupportedCardsV2>(recert.soap, response, [&](auto *q, auto &r) { return recert.getSupportedCardsV2(q, r); });
         if (rc == SOAP_OK && response.supportedCardsV2Response)
             for (const R::ns1__supportedCardModel *model : response.supportedCardsV2Response->supportedModels)
                 FUZZ_CHECK(!model || model->model.size() <= limit);
@@ -107,15 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     case 6: {
         R::ns1__getTransportCodeResponse response;
-        rc = call<R::ns1__getTransportCode>(recert, &R::RecertEndpointSoapBindingProxy::getTransportCode, response);
+        rc = call<R::ns1__getTransportCode>(recert.soap, response, [&](auto *q, auto &r) { return recert.getTransportCode(q, r); });
         if (rc == SOAP_OK && response.transportCodeResponse)
             FUZZ_CHECK(response.transportCodeResponse->transportCode.size() <= limit);
         break;
     }
     case 7: {
         R::ns1__getNewCertificateDataResponse response;
-        rc = call<R::ns1__getNewCertificateData>(recert, &R::RecertEndpointSoapBindingProxy::getNewCertificateData,
-                                                 response);
+        rc = call<R::ns1__getNewCertificateData>(recert.soap, response, [&](auto *q, auto &r) { return recert.getNewCertificateData(q, r); });
         if (rc == SOAP_OK && response.newCertificateDataResponse) {
             FUZZ_CHECK(response.newCertificateDataResponse->dn.entry.size() <= limit);
             for (const auto &entry : response.newCertificateDataResponse->dn.entry)
@@ -125,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     case 8: {
         R::ns1__prepareAgreementResponse response;
-        rc = call<R::ns1__prepareAgreement>(recert, &R::RecertEndpointSoapBindingProxy::prepareAgreement, response);
+        rc = call<R::ns1__prepareAgreement>(recert.soap, response, [&](auto *q, auto &r) { return recert.prepareAgreement(q, r); });
         if (rc == SOAP_OK && response.preparedAgreeemnt) {
             const int bytes = response.preparedAgreeemnt->agreement.__size;
             FUZZ_CHECK(bytes >= 0 && static_cast<std::size_t>(bytes) <= limit);
@@ -135,15 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     case 9: {
         R::ns1__getRecertificationContractDataResponse response;
-        rc = call<R::ns1__getRecertificationContractData>(
-            recert, &R::RecertEndpointSoapBindingProxy::getRecertificationContractData, response);
+        rc = call<R::ns1__getRecertificationContractData>(recert.soap, response, [&](auto *q, auto &r) { return recert.getRecertificationContractData(q, r); });
         if (rc == SOAP_OK && response.recertificationContractDataResponse)
             FUZZ_CHECK(response.recertificationContractDataResponse->periodOfValidity <= 1);
         break;
     }
     case 10: {
         R::ns1__recertifyResponse response;
-        rc = call<R::ns1__recertify>(recert, &R::RecertEndpointSoapBindingProxy::recertify, response);
+        rc = call<R::ns1__recertify>(recert.soap, response, [&](auto *q, auto &r) { return recert.recertify(q, r); });
         if (rc == SOAP_OK && response.recertifyResult) {
             FUZZ_CHECK(response.recertifyResult->status <= 2);
             FUZZ_CHECK(textSize(response.recertifyResult->reasonFailure) <= limit);
@@ -153,16 +154,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     case 11: {
         C::ns1__getNewCertificateResponse response;
-        rc = call<C::ns1__getNewCertificate>(certificate, &C::CertificateEndpointSoapBindingProxy::getNewCertificate,
-                                             response);
+        rc = call<C::ns1__getNewCertificate>(certificate.soap, response, [&](auto *q, auto &r) { return certificate.getNewCertificate(q, r); });
         if (rc == SOAP_OK && response.recertCertificateDto)
             FUZZ_CHECK(response.recertCertificateDto->certificatePem.size() <= limit);
         break;
     }
     default: {
         C::ns1__getNewCertificateByPublicKeyResponse response;
-        rc = call<C::ns1__getNewCertificateByPublicKey>(
-            certificate, &C::CertificateEndpointSoapBindingProxy::getNewCertificateByPublicKey, response);
+        rc = call<C::ns1__getNewCertificateByPublicKey>(certificate.soap, response, [&](auto *q, auto &r) { return certificate.getNewCertificateByPublicKey(q, r); });
         if (rc == SOAP_OK && response.recertCertificateDto)
             FUZZ_CHECK(response.recertCertificateDto->sn.size() <= limit);
         break;

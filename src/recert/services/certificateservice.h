@@ -24,6 +24,7 @@ template <class T> class std::vector;
 
 #import "xsdtypes.h"
 #import "recertfault.h"
+#import "xsdholders.h"
 
 // ---- messages
 
@@ -62,28 +63,6 @@ class ns1__getNewCertificateByPublicKey : public xsd__anyType {
 class ns1__getNewCertificateByPublicKeyResponse : public xsd__anyType {
   public:
     ns1__recertCertificateDto *recertCertificateDto 1;
-};
-
-// ---- values of anyType content tagged with xsi:type
-
-class xsd__string_ : public xsd__anyType {
-  public:
-    std::string __item;
-};
-
-class xsd__base64Binary__ : public xsd__anyType {
-  public:
-    xsd__base64Binary __item;
-};
-
-class ns1__errorCode__ : public xsd__anyType {
-  public:
-    enum ns1__errorCode __item;
-};
-
-class ns1__recertErrorCode__ : public xsd__anyType {
-  public:
-    enum ns1__recertErrorCode __item;
 };
 
 // The operations, in the proxy's order.

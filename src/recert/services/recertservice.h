@@ -32,6 +32,7 @@ template <class T> class std::vector;
 
 #import "xsdtypes.h"
 #import "recertfault.h"
+#import "xsdholders.h"
 
 typedef std::string xsd__decimal "[-+]?(\\d+|\\d*\\.\\d*)";
 
@@ -377,11 +378,6 @@ class ns1__recertifyResponse : public xsd__anyType {
 
 // ---- values of anyType content tagged with xsi:type
 
-class xsd__string_ : public xsd__anyType {
-  public:
-    std::string __item;
-};
-
 class xsd__int_ : public xsd__anyType {
   public:
     int __item;
@@ -402,11 +398,6 @@ class xsd__decimal__ : public xsd__anyType {
     xsd__decimal __item;
 };
 
-class xsd__base64Binary__ : public xsd__anyType {
-  public:
-    xsd__base64Binary __item;
-};
-
 class ns1__recertCarrierType__ : public xsd__anyType {
   public:
     enum ns1__recertCarrierType __item;
@@ -415,16 +406,6 @@ class ns1__recertCarrierType__ : public xsd__anyType {
 class ns1__featureType__ : public xsd__anyType {
   public:
     enum ns1__featureType __item;
-};
-
-class ns1__errorCode__ : public xsd__anyType {
-  public:
-    enum ns1__errorCode __item;
-};
-
-class ns1__recertErrorCode__ : public xsd__anyType {
-  public:
-    enum ns1__recertErrorCode __item;
 };
 
 class ns1__recertPeriodOfValidity__ : public xsd__anyType {

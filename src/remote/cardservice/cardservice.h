@@ -23,6 +23,7 @@ template <class T> class std::vector;
 
 #import "xsdtypes.h"
 #import "recertfault.h"
+#import "xsdholders.h"
 
 class ns1__getAdminPin : public xsd__anyType {
   public:
@@ -57,29 +58,10 @@ class ns1__checkAdminPinAvailableResponse : public xsd__anyType {
 };
 
 // Values of anyType content tagged with xsi:type.
-class xsd__string_ : public xsd__anyType {
-  public:
-    std::string __item;
-};
 
 class xsd__boolean_ : public xsd__anyType {
   public:
     bool __item;
-};
-
-class xsd__base64Binary__ : public xsd__anyType {
-  public:
-    xsd__base64Binary __item;
-};
-
-class ns1__errorCode__ : public xsd__anyType {
-  public:
-    enum ns1__errorCode __item;
-};
-
-class ns1__recertErrorCode__ : public xsd__anyType {
-  public:
-    enum ns1__recertErrorCode __item;
 };
 
 // The operations, in the proxy's order; each request element is the body's

@@ -87,3 +87,13 @@ class ns1__WSRecertException : public xsd__anyType {
     std::string *message 0;
 };
 
+// The enumerations as anyType content tagged with xsi:type.
+class ns1__errorCode__ : public xsd__anyType {
+  public:
+    enum ns1__errorCode __item;
+};
+
+class ns1__recertErrorCode__ : public xsd__anyType {
+  public:
+    enum ns1__recertErrorCode __item;
+};

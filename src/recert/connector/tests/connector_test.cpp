@@ -66,7 +66,7 @@ public:
         registry_->settings("Karta", false);
         registry_->profile("Karta");
         dir_ = new orvalis::test::TempDir();
-        std::ofstream(dir_->file("stub.py")) << recerttest::kRecertStubScript;
+        std::ofstream(dir_->file("stub.py")) << recerttest::recertStubScript();
         const tls_test::TestPki &pki = tls_test::TestPki::get();
         try {
             stub_ = PeerProcess::onFreePort(
@@ -272,6 +272,25 @@ TEST_F(RecertConnector, ARenewalConversation) {
               std::string::npos);
     // Answers stay in the context: the card models are still readable.
     EXPECT_EQ(cards[1]->model, "IDPrime 940");
+}
+
+// No message size is bound by the runtime's buffer.
+TEST_F(RecertConnector, SixMebibyteApplications) {
+    QByteArray application;
+    for (int i = 0; i < 24576; ++i)
+        for (int b = 0; b < 256; ++b) application.append(static_cast<char>(b));
+    hosts("/ws/agreement-big", "/ws/c");
+    RecertificationServiceConnector connector;
+    connector.init(true);
+    QByteArray received;
+    EXPECT_EQ(thrown([&] { received = connector.prepareAgreement("S", "1", "K", 0, 0); }), "");
+    EXPECT_EQ(received, application);
+    hosts("/ws/r", "/ws/c");
+    connector.init(true);
+    std::string issued;
+    EXPECT_EQ(thrown([&] { connector.recertify(issued, "S", application, {}, "a@b.pl", "", ""); }), "") << stubErrors();
+    EXPECT_EQ(issued, "PEM-NOWY");
+    EXPECT_NE(sent("recertify").find(application.toBase64().toStdString()), std::string::npos);
 }
 
 TEST_F(RecertConnector, NonQualifiedServiceSkipsTheApplicationAndKeepsTheVersion) {

@@ -37,7 +37,7 @@ class RecertBindings : public testing::Test {
 public:
     static void SetUpTestSuite() {
         dir_ = new orvalis::test::TempDir();
-        std::ofstream(dir_->file("stub.py")) << recerttest::kRecertStubScript;
+        std::ofstream(dir_->file("stub.py")) << recerttest::recertStubScript();
         try {
             stub_ = PeerProcess::onFreePort(
                 [](int port) {
@@ -525,6 +525,15 @@ TEST_F(RecertBindings, OtherAnswersAreReadLeniently) {
         EXPECT_EQ(std::string(reinterpret_cast<const char *>(response.preparedAgreeemnt->agreement.__ptr),
                               response.preparedAgreeemnt->agreement.__size),
                   "%PDF-1.4\n");
+    }
+    {
+        // A 6 MiB application: no size is bound by the runtime's buffer.
+        R::ns1__prepareAgreement request;
+        request.soap_default(&context_);
+        R::ns1__prepareAgreementResponse response;
+        ASSERT_EQ(recert_->prepareAgreement(endpoint("agreement-big").c_str(), nullptr, &request, response), SOAP_OK);
+        ASSERT_NE(response.preparedAgreeemnt, nullptr);
+        EXPECT_EQ(response.preparedAgreeemnt->agreement.__size, 6 << 20);
     }
     {
         R::ns1__getSupportedCardsV2 request;

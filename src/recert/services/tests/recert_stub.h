@@ -13,14 +13,17 @@
 // Otherwise the last segment of the request's path names the answer: an
 // entry of ANSWERS (the body's content; a Fault is sent with status 500),
 // "stall" (no answer for 8 seconds), "http-<status>" (that status, no
-// body), or anything else: the operation's usual answer in USUAL.
+// body), or anything else: the operation's usual answer in USUAL. Requests
+// are served each on a thread of its own; the TLS end is soap_tls_peer.h's.
 
 #include <string>
+
+#include "src/engine/tests/soap_tls_peer.h"
 
 namespace recerttest {
 
 inline constexpr char kRecertStubScript[] = R"PY(
-import http.server, os, socketserver, sys, time
+import base64, http.server, os, sys, time
 import xml.etree.ElementTree as ET
 port, ns, folder = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 certfile, keyfile = (sys.argv[4:6] + ['', ''])[:2]
@@ -207,6 +210,9 @@ ANSWERS = {
     'certificate-by-key-absent': '<r:getNewCertificateByPublicKeyResponse/>',
     'other-element': '<r:somethingElse/>',
     'empty-body': '',
+    # A 6 MiB application: bytes 0 to 255 over and over.
+    'agreement-big': ('<r:prepareAgreementResponse><preparedAgreeemnt><agreement>%s</agreement></preparedAgreeemnt>'
+                      '</r:prepareAgreementResponse>' % base64.b64encode(bytes(range(256)) * 24576).decode()),
     'overflow': ('<r:getSupportedCardsResponse><supportedCardsResponse>' + '<supportedModels>m</supportedModels>' * 100002 +
                  '</supportedCardsResponse></r:getSupportedCardsResponse>'),
     # faults
@@ -268,23 +274,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             pass
     def log_message(self, *args):
         pass
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-    def shutdown_request(self, request):
-        try:
-            request.setblocking(False)
-            request.unwrap()
-        except Exception:
-            pass
-        super().shutdown_request(request)
-server = Server(('127.0.0.1', port), Handler)
-if certfile:
-    import ssl
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.maximum_version = ssl.TLSVersion.TLSv1_2
-    context.load_cert_chain(certfile, keyfile)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
-server.serve_forever()
+# A stalled answer must not hold the others.
+if not certfile:
+    http.server.ThreadingHTTPServer(('127.0.0.1', port), Handler).serve_forever()
+import ssl
+http.server.HTTPServer = http.server.ThreadingHTTPServer
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.maximum_version = ssl.TLSVersion.TLSv1_2
+cert, key = certfile, keyfile
 )PY";
+
+// The whole script: the services, then the TLS server's end.
+inline std::string recertStubScript() { return std::string(kRecertStubScript) + kSoapTlsServe; }
 
 }  // namespace recerttest
