@@ -119,6 +119,11 @@ std::string maskSoapTraffic(const std::string &text) {
     maskElements(out, "sessionId", true);
     maskElements(out, "sessionHsmId", true);
     maskElements(out, "password", false);
+    // The renewal service's codes: a renewal code opens a renewal session,
+    // an install code a remote-signature device.
+    maskElements(out, "recertCode", false);
+    maskElements(out, "code", false);
+    maskElements(out, "installZVeraCode", false);
     maskHeaderValues(out);
     return out;
 }

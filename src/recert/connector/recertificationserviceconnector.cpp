@@ -111,8 +111,10 @@ void RecertificationServiceConnector::init(bool qualified) {
     }
 
     m_soapProxyRecert = RecertService::RecertEndpointSoapBindingProxy(m_soap);
-    m_recertConfig = std::make_unique<RecertService::RecertServiceConfig>();
-    m_recertConfig->apply(m_soapProxyRecert);
+    // The new namespace table goes in before the one it replaces goes.
+    auto recertConfig = std::make_unique<RecertService::RecertServiceConfig>();
+    recertConfig->apply(m_soapProxyRecert);
+    m_recertConfig = std::move(recertConfig);
     m_soapProxyRecert.soap_endpoint = m_serverAddressRecert.c_str();
 
     m_serverAddressCertificate.clear();
@@ -123,8 +125,9 @@ void RecertificationServiceConnector::init(bool qualified) {
     remote::parseServiceUrl(m_serverAddressCertificate);
     info("RecertificationServiceConnector::init. m_serverAddressCertificate: " + m_serverAddressCertificate);
     m_soapProxyCertificate = CertificateService::CertificateEndpointSoapBindingProxy(m_soap);
-    m_certificateConfig = std::make_unique<CertificateService::CertificateServiceConfig>();
-    m_certificateConfig->apply(m_soapProxyCertificate);
+    auto certificateConfig = std::make_unique<CertificateService::CertificateServiceConfig>();
+    certificateConfig->apply(m_soapProxyCertificate);
+    m_certificateConfig = std::move(certificateConfig);
     m_soapProxyCertificate.soap_endpoint = m_serverAddressCertificate.c_str();
     info("RecertificationServiceConnector::init. END");
 }
