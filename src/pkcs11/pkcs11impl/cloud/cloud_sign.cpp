@@ -197,12 +197,6 @@ CK_RV CPkcs11ColudManager::sign(CK_SESSION_HANDLE hSession, const CK_BYTE *data,
         rv = signSession ? signAtSignService(*this, hSession, *session, *slot, data, dataLength)
                          : signAtSealService(*this, *session, *slot, data, dataLength);
         if (rv != CKR_OK) return rv;
-        if (session->objects.signature.empty()) {
-            // A service answer without signature bytes is no signature.
-            log.Call("sign", Pkcs11Log::Error, CKR_FUNCTION_FAILED, "(%s)no signature in the service answer",
-                       maskId(slot->sessionId, 2).c_str());
-            return CKR_FUNCTION_FAILED;
-        }
     }
 
     std::vector<std::uint8_t> &cached = session->objects.signature;
