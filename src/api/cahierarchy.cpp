@@ -4,6 +4,7 @@
 #include <string>
 
 #include "libx509/certificate.h"
+#include "src/api/apicalltracer.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/core/reportentrytag.h"
@@ -75,10 +76,14 @@ int installRoot(ORVctx *context, SignedCertificate *cert, int location) {
 
 }  // namespace
 
-int orvInstallRootAPI(ORVctx *context, SignedCertificate *cert, int location, int /*qual*/) {
-    try {
-        return installRoot(context, cert, location);
-    } catch (...) {
-        return orvTranslateCurrentException();
-    }
+int orvInstallRootAPI(ORVctx *context, SignedCertificate *cert, int location, int qual) {
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        try {
+            return installRoot(context, cert, location);
+        } catch (...) {
+            return orvTranslateCurrentException();
+        }
+    };
+    return orvApiTracer.call(body, traceArg("orvCtx", context), traceArg("cert", traceAsData(cert)), traceArg("location", location), traceArg("qual", static_cast<unsigned>(qual)));
 }

@@ -65,6 +65,7 @@ ORV_TRACED_PROTECT_FRONT(orvProtectPdfFile,
                           PdfSigAppCtx *appearance),
                          input, output, mode, (context, recipients, input, output, mode, appearance))
 int orvDetachedSignMessageFile(ORVctx *context, const char *input, const char *output, int addTimeStamp) {
+    if (isModuleBuild()) return orvDetachedSignMessageFileAPI(context, input, output, addTimeStamp);
     if (traceEnabled())
         traceEntry("orvDetachedSignMessageFile",
                    (traceLabelledPath("inFile: ", input) + traceLabelledPath(", detachedSignatureFile: ", output))
@@ -98,6 +99,7 @@ ORV_TRACED_FILE_FRONT(orvTimeStampDetachedSignatureFile,
 // The fronts of the operations on a data file and its detached signature.
 #define ORV_TRACED_DETACHED_FRONT(name, params, args)                                                       \
     int name params {                                                                                     \
+        if (isModuleBuild()) return name##API args;                                                       \
         if (traceEnabled())                                                                               \
             traceEntry(#name, (traceLabelledPath("inFile: ", inFile) +                                    \
                                traceLabelledPath(", inDetachedSignatureFile: ", inDetachedSignatureFile) + \
@@ -119,6 +121,7 @@ ORV_TRACED_DETACHED_FRONT(orvAddDetachedSignatureFile,
                           (context, inFile, inDetachedSignatureFile, outFile, addTimeStamp))
 int orvVerifyDetachedSignatureFile(ORVctx *context, const char *inFile, const char *detachedSignatureFile,
                                    MsgInfo **list) {
+    if (isModuleBuild()) return orvVerifyDetachedSignatureFileAPI(context, inFile, detachedSignatureFile, list);
     if (traceEnabled())
         traceEntry("orvVerifyDetachedSignatureFile", (traceLabelledPath("inFile: ", inFile) +
                                                       traceLabelledPath(", detachedSignatureFile: ", detachedSignatureFile))

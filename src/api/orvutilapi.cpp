@@ -11,6 +11,7 @@
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "radodevov/libasn/asnint.h"
+#include "src/api/apicalltracer.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/engine/cfgmgr.h"
@@ -47,37 +48,45 @@ std::string integerDecimal(ASNinteger &number) {
 }  // namespace
 
 int orvBase64DecodeMemAPI(const char *text, int length, std::uint8_t **out, int *outLength) {
-    return orvApiGuard(0, [&] {
-        if (!text || length <= 0 || !out || !outLength) return EORV_API_INV_PAR;
-        const std::int32_t capacity = length / 4 * 3;
-        MemFile decoded(0, true);
-        const std::int32_t n = base64DecodeToStream(text, length, decoded, capacity);
-        if (n == 0) return EORV_TEXT_CONVERT;
-        VIDID_ASSERT(n > 0);
-        auto buffer = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(capacity > 0 ? capacity : 1));
-        std::memcpy(buffer.get(), decoded.GetPointer(0), static_cast<std::size_t>(n));
-        *out = buffer.release();
-        *outLength = n;
-        return ORV_OK;
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return orvApiGuard(0, [&] {
+            if (!text || length <= 0 || !out || !outLength) return EORV_API_INV_PAR;
+            const std::int32_t capacity = length / 4 * 3;
+            MemFile decoded(0, true);
+            const std::int32_t n = base64DecodeToStream(text, length, decoded, capacity);
+            if (n == 0) return EORV_TEXT_CONVERT;
+            VIDID_ASSERT(n > 0);
+            auto buffer = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(capacity > 0 ? capacity : 1));
+            std::memcpy(buffer.get(), decoded.GetPointer(0), static_cast<std::size_t>(n));
+            *out = buffer.release();
+            *outLength = n;
+            return ORV_OK;
+        });
+    };
+    return orvApiTracer.call(body, traceArg("inBase64Mem", traceAsText(text, length)), traceArg("inBase64MemLen", length), traceArg("outMem", out), traceArg("outMemLen", outLength));
 }
 
 int orvBase64EncodeMemAPI(const void *bytes, int length, char **out, int *outLength, int lineLength) {
-    return orvApiGuard(0, [&] {
-        if (!bytes || length <= 0 || !out || !outLength || lineLength < 0) return EORV_API_INV_PAR;
-        const std::int32_t capacity = 2 * length + 6;
-        MemFile text(0, false);
-        const std::int32_t n = base64EncodeToStream(bytes, length, text, lineLength);
-        if (n == 0) return EORV_TEXT_CONVERT;
-        VIDID_ASSERT(n > 0);
-        const std::int32_t written = text.GetSize();
-        VIDID_ASSERT(written < capacity);
-        auto buffer = std::make_unique<char[]>(static_cast<std::size_t>(capacity));
-        std::memcpy(buffer.get(), text.GetPointer(0), static_cast<std::size_t>(written));
-        *outLength = static_cast<int>(std::strlen(buffer.get()));
-        *out = buffer.release();
-        return ORV_OK;
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return orvApiGuard(0, [&] {
+            if (!bytes || length <= 0 || !out || !outLength || lineLength < 0) return EORV_API_INV_PAR;
+            const std::int32_t capacity = 2 * length + 6;
+            MemFile text(0, false);
+            const std::int32_t n = base64EncodeToStream(bytes, length, text, lineLength);
+            if (n == 0) return EORV_TEXT_CONVERT;
+            VIDID_ASSERT(n > 0);
+            const std::int32_t written = text.GetSize();
+            VIDID_ASSERT(written < capacity);
+            auto buffer = std::make_unique<char[]>(static_cast<std::size_t>(capacity));
+            std::memcpy(buffer.get(), text.GetPointer(0), static_cast<std::size_t>(written));
+            *outLength = static_cast<int>(std::strlen(buffer.get()));
+            *out = buffer.release();
+            return ORV_OK;
+        });
+    };
+    return orvApiTracer.call(body, traceArg("inMem", bytes), traceArg("inMemLen", length), traceArg("outBase64", out), traceArg("outBase64Len", outLength), traceArg("lineLen", lineLength));
 }
 
 int orvWriteNumberToMemAPI(ASNinteger *number, int format, std::uint8_t *buffer, int *length) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "src/engine/enginebuild.h"
+
 // The entry record "BEGIN" of `function`; `parameters` may be null.
 void traceEntry(const char *function, const char *parameters = nullptr);
 // An entry record of `function` with its own description and no parameters.
@@ -28,9 +30,13 @@ std::string traceLabelledPath(const char *label, const char *path);
 // The names of the MSG_* bits set in `mode`, each followed by one blank.
 std::string traceModeFlags(std::uint32_t mode);
 
+// The fronts expand only in the engine and above. In the module build a
+// front writes no record: the function it calls traces itself.
+
 // The common front of a function with an integer result and no parameter text.
 #define ORV_TRACED_FRONT(name, params, args)     \
     int name params {                            \
+        if (isModuleBuild()) return name##API args; \
         traceEntry(#name);                       \
         return traceResult(#name, name##API args); \
     }
@@ -38,6 +44,7 @@ std::string traceModeFlags(std::uint32_t mode);
 // The common front of a function with a pointer result.
 #define ORV_TRACED_POINTER_FRONT(type, name, params, args) \
     type *name params {                                    \
+        if (isModuleBuild()) return name##API args;        \
         traceEntry(#name);                                 \
         return tracePointer(#name, name##API args);        \
     }
@@ -45,6 +52,7 @@ std::string traceModeFlags(std::uint32_t mode);
 // The fronts that describe their input and output paths, arguments 3 and 4.
 #define ORV_TRACED_FILE_FRONT(name, params, input, output, args)                                 \
     int name params {                                                                           \
+        if (isModuleBuild()) return name##API args;                                             \
         if (traceEnabled())                                                                     \
             traceEntry(#name,                                                                   \
                        (traceLabelledPath("inFile: ", input) + traceLabelledPath(", outFile: ", output)).c_str()); \
@@ -54,6 +62,7 @@ std::string traceModeFlags(std::uint32_t mode);
 // The protection fronts describe their paths and the mode's flags.
 #define ORV_TRACED_PROTECT_FRONT(name, params, input, output, mode, args)                                 \
     int name params {                                                                                     \
+        if (isModuleBuild()) return name##API args;                                                       \
         if (traceEnabled())                                                                               \
             traceEntry(#name, (traceLabelledPath("inFile: ", input) + traceLabelledPath(", outFile: ", output) + \
                                ", type: " + traceModeFlags(static_cast<std::uint32_t>(mode)))                 \

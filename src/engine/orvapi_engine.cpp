@@ -8,6 +8,7 @@
 #include "libasn/asnseql.h"
 #include "radodevov/libx509/certificate.h"
 #include "radodevov/libx509/dn.h"
+#include "src/api/apicalltracer.h"
 #include "src/api/apiint.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/apitrace.h"
@@ -20,18 +21,22 @@
 #include "src/tls/adrlistmem.h"
 
 const char *orvErrorText(ORVctx *context, int code) {
+    if (isModuleBuild()) return orvErrorTextAPI(context, code);
     if (traceEnabled()) traceEntryDescribed("orvErrorText", ("BEGIN. kod: " + std::to_string(code)).c_str());
     return tracePointer("orvErrorText", orvErrorTextAPI(context, code));
 }
 const char *orvReasonText(int reason) {
+    if (isModuleBuild()) return orvReasonTextAPI(reason);
     traceEntry("orvReasonText");
     return tracePointer("orvReasonText", orvReasonTextAPI(reason));
 }
 const char *orvReportText(ORVctx *context) {
+    if (isModuleBuild()) return orvReportTextAPI(context);
     traceEntry("orvReportText");
     return tracePointer("orvReportText", orvReportTextAPI(context));
 }
 void orvAddTextToReport(ORVctx *context, const char *text, int length) {
+    if (isModuleBuild()) return orvAddTextToReportAPI(context, text, length);
     traceEntry("orvAddTextToReport");
     orvAddTextToReportAPI(context, text, length);
 }
@@ -161,31 +166,48 @@ ORV_TRACED_FRONT(orvGetDNItemCount, (DistinguishedName * dn, int *count), (dn, c
 ORV_TRACED_FRONT(orvGetDNItem,
                  (ORVctx * context, DistinguishedName *dn, int index, int *type, char *buffer, int *length),
                  (context, dn, index, type, buffer, length))
-// The two list counts share one implementation under their own names.
+// The two list counts share one implementation under their own names; in
+// the module build the signature count traces itself under its name.
 int orvGetMessageSignatureCount(MsgInfo *msgInfo, int *count) {
+    if (isModuleBuild()) {
+        ORV_API_TRACER("orvGetMessageSignatureCountAPI");
+        return orvApiTracer.call([&] { return orvGetListCountAPI(msgInfo, count); },
+                                 traceArg("msgInfo", traceAsData(msgInfo)), traceArg("count", count));
+    }
     traceEntry("orvGetMessageSignatureCount");
     return traceResult("orvGetMessageSignatureCount", orvGetListCountAPI(msgInfo, count));
 }
 int orvGetReferenceCount(ReferenceList *refs, int *count) {
+    if (isModuleBuild()) return orvGetListCountAPI(refs, count);
     traceEntry("orvGetReferenceCount");
     return traceResult("orvGetReferenceCount", orvGetListCountAPI(refs, count));
 }
 // The fronts that describe their input path.
 int orvAllocateCertFromFile(const char *path, SignedCertificate **cert) {
+    if (isModuleBuild()) return orvAllocateCertFromFileAPI(path, cert);
     if (traceEnabled()) traceEntry("orvAllocateCertFromFile", traceLabelledPath("crtFile: ", path).c_str());
     return traceResult("orvAllocateCertFromFile", orvAllocateCertFromFileAPI(path, cert));
 }
 int orvHashFile(const char *path, int digest, std::uint8_t *out, std::uint32_t *length) {
+    if (isModuleBuild()) return orvHashFileAPI(path, digest, out, length);
     if (traceEnabled()) traceEntry("orvHashFile", traceLabelledPath("inFile: ", path).c_str());
     return traceResult("orvHashFile", orvHashFileAPI(path, digest, out, length));
 }
 int orvGetProxyForUrlAPI(OrvProfile *profile, const char *url, char **address, int *port, char **user,
                          char **password) {
+    if (isModuleBuild()) {
+        ORV_API_TRACER(__func__);
+        return orvApiTracer.call(
+            [&] { return orvGetProxyForUrlAPIImpl(profile, url, address, port, user, password); },
+            traceArg("profile", traceAsData(profile)), traceArg("url", url), traceArg("proxyAddr", address),
+            traceArg("proxyPort", traceAsData(port)), traceArg("proxyUser", user), traceArg("proxyPass", password));
+    }
     traceEntry("orvGetProxyForUrlAPI");
     return traceResult("orvGetProxyForUrlAPI", orvGetProxyForUrlAPIImpl(profile, url, address, port, user, password));
 }
 // The attribute holding its default is no failure for the key identifiers.
 int orvGetProfileAttr(OrvProfile *profile, int type, void *buffer, unsigned *length) {
+    if (isModuleBuild()) return orvGetProfileAttrAPI(profile, type, buffer, length);
     traceEntry("orvGetProfileAttr");
     const int result = orvGetProfileAttrAPI(profile, type, buffer, length);
     if ((type == 7 || type == 8) && result == EORV_ATTR_HAS_DEFAULT_VALUE)

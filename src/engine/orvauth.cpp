@@ -6,6 +6,7 @@
 
 #include "libutils/src/logger.h"
 
+#include "src/api/apicalltracer.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
@@ -112,30 +113,42 @@ int initContext(ORVctx **out, std::unique_ptr<OrvProfile> profile) {
 }  // namespace
 
 int orvInitExAPI(ORVctx **context, OrvProfile *profile) {
-    // Owned from here on: every path that does not hand it to a context frees it.
-    std::unique_ptr<OrvProfile> owned(profile);
-    return orvApiGuard(0, [&] { return initContext(context, std::move(owned)); });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        // Owned from here on: every path that does not hand it to a context frees it.
+        std::unique_ptr<OrvProfile> owned(profile);
+        return orvApiGuard(0, [&] { return initContext(context, std::move(owned)); });
+    };
+    return orvApiTracer.call(body, traceArg("orvCtx", context), traceArg("profile", profile));
 }
 
 int orvCloneCtxAPI(ORVctx *context, ORVctx **clone) {
-    return orvApiGuard(0, [&] {
-        if (!clone || !context) return EORV_API_INV_PAR;
-        if (const int check = orvCheckCtx(context)) return check;
-        context->resetCallState();
-        return context->clone(clone);
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return orvApiGuard(0, [&] {
+            if (!clone || !context) return EORV_API_INV_PAR;
+            if (const int check = orvCheckCtx(context)) return check;
+            context->resetCallState();
+            return context->clone(clone);
+        });
+    };
+    return orvApiTracer.call(body, traceArg("orvCtx", context), traceArg("newCtx", clone));
 }
 
 int orvDeinitAPI(ORVctx *context) {
-    return orvApiGuard(0, [&] {
-        if (const int check = orvCheckCtx(context)) return check;
-        context->warnings = 0;
-        if (const int stored = context->storeFetchedCertsAndCrls(); stored > WORV_GENERIC_WARNING) return stored;
-        importDownloadedCache(context->dbManager);
-        context->keyManager.releaseDevice();
-        delete context;
-        return ORV_OK;
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return orvApiGuard(0, [&] {
+            if (const int check = orvCheckCtx(context)) return check;
+            context->warnings = 0;
+            if (const int stored = context->storeFetchedCertsAndCrls(); stored > WORV_GENERIC_WARNING) return stored;
+            importDownloadedCache(context->dbManager);
+            context->keyManager.releaseDevice();
+            delete context;
+            return ORV_OK;
+        });
+    };
+    return orvApiTracer.call(body, traceArg("orvCtx", context));
 }
 
 int orvLogoutDeviceAPI(ORVctx *context) {

@@ -5,6 +5,7 @@
 
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
+#include "src/api/apicalltracer.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/base/filesemaphore.h"
@@ -146,15 +147,19 @@ int authenticate(ORVctx *context, int reserved) {
 }  // namespace
 
 int orvAuthenticateExAPI(ORVctx *context, int reserved) {
-    logDebug("orvAuthenticateExAPI START");
-    return orvApiGuard(0, [&] {
-        try {
-            return authenticate(context, reserved);
-        } catch (const VididException &) {
-            throw;
-        } catch (const std::exception &e) {
-            logDebug(std::string("orvAuthenticateExAPI exception: ") + e.what());
-            return EORV_UNKNOWN_EXCEPTION;
-        }
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        logDebug("orvAuthenticateExAPI START");
+        return orvApiGuard(0, [&] {
+            try {
+                return authenticate(context, reserved);
+            } catch (const VididException &) {
+                throw;
+            } catch (const std::exception &e) {
+                logDebug(std::string("orvAuthenticateExAPI exception: ") + e.what());
+                return EORV_UNKNOWN_EXCEPTION;
+            }
+        });
+    };
+    return orvApiTracer.call(body, traceArg("orvCtx", context), traceArg("serwerMode", reserved));
 }

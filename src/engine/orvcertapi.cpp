@@ -14,6 +14,7 @@
 #include "radodevov/libx509/certificate.h"
 #include "radodevov/libx509/crl.h"
 #include "radodevov/libx509/dn.h"
+#include "src/api/apicalltracer.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/config/pcfgfile.h"
@@ -45,12 +46,16 @@ int readCertificate(GenericFile &in, SignedCertificate **cert) {
 }  // namespace
 
 int orvAllocateCertFromFileAPI(const char *path, SignedCertificate **cert) {
-    return orvApiGuard(0, [&] {
-        if (!path || !cert) return EORV_API_INV_PAR;
-        File file;
-        if (file.Open(path, "rb") != 0) return EORV_OP_INFILE;
-        return readCertificate(file, cert);
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return orvApiGuard(0, [&] {
+            if (!path || !cert) return EORV_API_INV_PAR;
+            File file;
+            if (file.Open(path, "rb") != 0) return EORV_OP_INFILE;
+            return readCertificate(file, cert);
+        });
+    };
+    return orvApiTracer.call(body, traceArg("crtFile", path), traceArg("cert", cert));
 }
 
 int orvAllocateCertFromMemAPI(const void *bytes, int length, SignedCertificate **cert) {
@@ -114,19 +119,23 @@ int orvGetSubjKeyIdAPI(SignedCertificate *cert, std::uint8_t **keyId, int *lengt
 }
 
 int orvIsCAAutoCertAPI(SignedCertificate *cert, int *result) {
-    return orvApiGuard(0, [&] {
-        if (!cert || !result) return EORV_API_INV_PAR;
-        *result = 0;
-        TBSCertificate &tbs = cert->tbsCertificate;
-        if (!(tbs.issuer == tbs.subject)) return ORV_OK;
-        if (tbs.isVersion(2)) {
-            if (!cert->isCA()) return ORV_OK;
-        } else if (!tbs.isVersion(0) && !tbs.isVersion(1)) {
-            return EORV_INV_CRT_FMT;
-        }
-        if (cert->verifySignature(tbs.subjectPublicKeyInfo) == 1) *result = 1;
-        return ORV_OK;
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return orvApiGuard(0, [&] {
+            if (!cert || !result) return EORV_API_INV_PAR;
+            *result = 0;
+            TBSCertificate &tbs = cert->tbsCertificate;
+            if (!(tbs.issuer == tbs.subject)) return ORV_OK;
+            if (tbs.isVersion(2)) {
+                if (!cert->isCA()) return ORV_OK;
+            } else if (!tbs.isVersion(0) && !tbs.isVersion(1)) {
+                return EORV_INV_CRT_FMT;
+            }
+            if (cert->verifySignature(tbs.subjectPublicKeyInfo) == 1) *result = 1;
+            return ORV_OK;
+        });
+    };
+    return orvApiTracer.call(body, traceArg("cert", traceAsData(cert)), traceArg("autoInfo", result));
 }
 
 // The user's certificates come from the key manager, installation goes
@@ -263,27 +272,31 @@ int orvInstallFileCrlAPI(ORVctx *context, const char *path, int store) {
 }
 
 int orvInstallFileCrtAPI(ORVctx *context, const char *path, int store, int *count) {
-    return orvApiGuard(ORV_CATCH_API, [&] {
-        if (const int check = installChecks(context, path)) return check;
-        if (!store) return EORV_API_INV_PAR;
-        File file;
-        if (file.Open(path, "rb") != 0) return EORV_OP_INFILE;
-        int inserted = 0;
-        const auto result = [&](int code) {
-            if (count) *count = inserted;
-            return code;
-        };
-        for (;;) {
-            SignedCertificate certificate;
-            const int decoded = certificate.read(file);
-            if (decoded == EASN_MEM) return result(EORV_MEM);
-            if (decoded <= 0) break;
-            switch (context->certManager.insertCertificate(certificate)) {
-            case CertificateManager::kInserted: ++inserted; break;
-            case CertificateManager::kAlreadyPresent: break;
-            default: return result(EORV_DB);
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return orvApiGuard(ORV_CATCH_API, [&] {
+            if (const int check = installChecks(context, path)) return check;
+            if (!store) return EORV_API_INV_PAR;
+            File file;
+            if (file.Open(path, "rb") != 0) return EORV_OP_INFILE;
+            int inserted = 0;
+            const auto result = [&](int code) {
+                if (count) *count = inserted;
+                return code;
+            };
+            for (;;) {
+                SignedCertificate certificate;
+                const int decoded = certificate.read(file);
+                if (decoded == EASN_MEM) return result(EORV_MEM);
+                if (decoded <= 0) break;
+                switch (context->certManager.insertCertificate(certificate)) {
+                case CertificateManager::kInserted: ++inserted; break;
+                case CertificateManager::kAlreadyPresent: break;
+                default: return result(EORV_DB);
+                }
             }
-        }
-        return result(context->warnings ? WORV_GENERIC_WARNING : ORV_OK);
-    });
+            return result(context->warnings ? WORV_GENERIC_WARNING : ORV_OK);
+        });
+    };
+    return orvApiTracer.call(body, traceArg("orvCtx", context), traceArg("crt", path), traceArg("intoDb", store), traceArg("add", count));
 }

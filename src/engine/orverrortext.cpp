@@ -7,6 +7,7 @@
 
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
+#include "src/api/apicalltracer.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
@@ -73,19 +74,27 @@ void reportGuard(Body &&body) noexcept {
 }  // namespace
 
 const char *orvErrorTextAPI(ORVctx *context, int code) {
-    try {
-        return errorText(context, code);
-    } catch (const VididException &e) {
-        orvStoreLastError(e.what());
-    } catch (...) {
-    }
-    return nullptr;
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> const char * {
+        try {
+            return errorText(context, code);
+        } catch (const VididException &e) {
+            orvStoreLastError(e.what());
+        } catch (...) {
+        }
+        return nullptr;
+    };
+    return orvApiTracer.call(body, traceArg("orvCtx", context), traceArg("kod", code));
 }
 
 const char *orvReasonTextAPI(int reason) {
-    for (const ReasonTableEntry *row = reasonTable; row->reason; ++row)
-        if (row->reason == reason) return row->text;
-    return nullptr;
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> const char * {
+        for (const ReasonTableEntry *row = reasonTable; row->reason; ++row)
+            if (row->reason == reason) return row->text;
+        return nullptr;
+    };
+    return orvApiTracer.call(body, traceArg("reason", reason));
 }
 
 int orvGetLastServerErrorAPI(ORVctx *context) {
@@ -94,18 +103,22 @@ int orvGetLastServerErrorAPI(ORVctx *context) {
 }
 
 const char *orvReportTextAPI(ORVctx *context) {
-    const char *text = "";
-    reportGuard([&] {
-        if (orvCheckCtx(context) || context->reportBuffer.Tell() == 0) return;
-        MemFile &buffer = context->reportBuffer;
-        const std::int32_t size = buffer.GetSize();
-        if (*buffer.GetPointer(size - 1) != 0) {
-            buffer.Seek(size);
-            buffer.Write(1, "");
-        }
-        text = reinterpret_cast<const char *>(buffer.GetPointer(0));
-    });
-    return text;
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> const char * {
+        const char *text = "";
+        reportGuard([&] {
+            if (orvCheckCtx(context) || context->reportBuffer.Tell() == 0) return;
+            MemFile &buffer = context->reportBuffer;
+            const std::int32_t size = buffer.GetSize();
+            if (*buffer.GetPointer(size - 1) != 0) {
+                buffer.Seek(size);
+                buffer.Write(1, "");
+            }
+            text = reinterpret_cast<const char *>(buffer.GetPointer(0));
+        });
+        return text;
+    };
+    return orvApiTracer.call(body, traceArg("orvCtx", context));
 }
 
 void orvAddTextToReportAPI(ORVctx *context, const char *text, int length) {

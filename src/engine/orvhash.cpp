@@ -8,6 +8,7 @@
 #include "libutils/src/file.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
+#include "src/api/apicalltracer.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/core/orvhashtable.h"
@@ -54,11 +55,15 @@ int hashStream(GenericFile &in, int digest, std::uint8_t *out, std::uint32_t *le
 }  // namespace
 
 int orvHashMemAPI(const void *data, int length, int digest, std::uint8_t *out, std::uint32_t *outLength) {
-    return orvApiGuard(0, [&] {
-        if (!data || length <= 0 || !outLength || *outLength == 0) return EORV_API_INV_PAR;
-        MemFile memory(const_cast<void *>(data), length, false, false);
-        return hashStream(memory, digest, out, outLength);
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return orvApiGuard(0, [&] {
+            if (!data || length <= 0 || !outLength || *outLength == 0) return EORV_API_INV_PAR;
+            MemFile memory(const_cast<void *>(data), length, false, false);
+            return hashStream(memory, digest, out, outLength);
+        });
+    };
+    return orvApiTracer.call(body, traceArg("mem", traceAsData(data)), traceArg("memLen", length), traceArg("hashType", digest), traceArg("hashBuf", traceAsData(out)), traceArg("hashBufLen", outLength));
 }
 
 int orvHashFileAPI(const char *path, int digest, std::uint8_t *out, std::uint32_t *outLength) {

@@ -8,6 +8,7 @@
 #include "libutils/src/vidid.h"
 #include "libx509/algid.h"
 #include "libx509/certificate.h"
+#include "src/api/apicalltracer.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/config/apilogger.h"
@@ -273,35 +274,39 @@ int orvGetOptionAPI(ORVctx *context, int type, int *value) {
 }
 
 int orvSetOptionAPI(ORVctx *context, int type, int value) {
-    return orvApiGuard(0, [&] {
-        if (type == kOptionTslWget) {
-            TSLManager::instance().setUseWget(value != 0);
-            return ORV_OK;
-        }
-        if (const int check = orvCheckCtx(context)) return check;
-        context->resetCallState();
-        if (type == kOptionConnectTimeout && context->cfgManager.getDevType() == KDEV_JPELT)
-            context->keyManager.setJPeltConnectTimeout(value);
-        int result = ORV_OK;
-        switch (type) {
-        case 2:
-            if (value != 3 && value != 4) return EORV_API_INV_PAR;
-            result = context->cfgManager.setOption(2, value == 4 ? 1 : 0, false) == -2 ? EORV_MEM : ORV_OK;
-            break;
-        case 15:
-        case 53: result = setHash(context, type, value); break;
-        case 21: result = setCipher(context, value); break;
-        case 25: result = setSignatureScheme(context, value); break;
-        case 31: context->skipMsgInfo = value != 0; return ORV_OK;
-        case 1: return EORV_API_INV_PAR;
-        default: {
-            if (!context->cfgManager.cfgFile().isSuchIntOpt(type)) return EORV_API_INV_PAR;
-            const int stored = context->cfgManager.setOption(type, value, false);
-            if (stored == -2) return EORV_MEM;
-            VIDID_UNIT_ASSERT(stored == 1);
-        }
-        }
-        if (result != ORV_OK) return result;
-        return context->warnings ? WORV_GENERIC_WARNING : ORV_OK;
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return orvApiGuard(0, [&] {
+            if (type == kOptionTslWget) {
+                TSLManager::instance().setUseWget(value != 0);
+                return ORV_OK;
+            }
+            if (const int check = orvCheckCtx(context)) return check;
+            context->resetCallState();
+            if (type == kOptionConnectTimeout && context->cfgManager.getDevType() == KDEV_JPELT)
+                context->keyManager.setJPeltConnectTimeout(value);
+            int result = ORV_OK;
+            switch (type) {
+            case 2:
+                if (value != 3 && value != 4) return EORV_API_INV_PAR;
+                result = context->cfgManager.setOption(2, value == 4 ? 1 : 0, false) == -2 ? EORV_MEM : ORV_OK;
+                break;
+            case 15:
+            case 53: result = setHash(context, type, value); break;
+            case 21: result = setCipher(context, value); break;
+            case 25: result = setSignatureScheme(context, value); break;
+            case 31: context->skipMsgInfo = value != 0; return ORV_OK;
+            case 1: return EORV_API_INV_PAR;
+            default: {
+                if (!context->cfgManager.cfgFile().isSuchIntOpt(type)) return EORV_API_INV_PAR;
+                const int stored = context->cfgManager.setOption(type, value, false);
+                if (stored == -2) return EORV_MEM;
+                VIDID_UNIT_ASSERT(stored == 1);
+            }
+            }
+            if (result != ORV_OK) return result;
+            return context->warnings ? WORV_GENERIC_WARNING : ORV_OK;
+        });
+    };
+    return orvApiTracer.call(body, traceArg("orvCtx", context), traceArg("optType", type), traceArg("optVal", value));
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "libutils/src/vidid.h"
+#include "src/api/apicalltracer.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/engine/enginebuild.h"
@@ -28,15 +29,19 @@ std::string libraryInfoText() {
 }  // namespace
 
 int orvRbgInitAPI(ORVctx *context, const void *seed, int length) {
-    return orvApiGuard(0, [&] {
-        if (const int check = orvCheckCtx(context)) return check;
-        context->resetCallState();
-        if (!seed || length <= 0) return EORV_API_INV_PAR;
-        const int seeded = context->keyManager.rbgSeed(seed, static_cast<std::uint32_t>(length));
-        if (seeded == EKM_MEM) return EORV_MEM;
-        VIDID_UNIT_ASSERT(seeded == EKM_OK);
-        return context->warnings ? WORV_GENERIC_WARNING : ORV_OK;
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return orvApiGuard(0, [&] {
+            if (const int check = orvCheckCtx(context)) return check;
+            context->resetCallState();
+            if (!seed || length <= 0) return EORV_API_INV_PAR;
+            const int seeded = context->keyManager.rbgSeed(seed, static_cast<std::uint32_t>(length));
+            if (seeded == EKM_MEM) return EORV_MEM;
+            VIDID_UNIT_ASSERT(seeded == EKM_OK);
+            return context->warnings ? WORV_GENERIC_WARNING : ORV_OK;
+        });
+    };
+    return orvApiTracer.call(body, traceArg("orvCtx", context), traceArg("seed", traceAsData(seed)), traceArg("len", length));
 }
 
 // The context's tag is not checked: the TLS layer and cloning call this with
@@ -56,11 +61,15 @@ int orvRbgFillAPI(ORVctx *context, void *buffer, int length) {
 }
 
 int orvLibraryInfoAPI(char *buffer, int size) {
-    return orvApiGuard(0, [&] {
-        if (!buffer || size <= 0) return EORV_API_INV_PAR;
-        const std::string text = libraryInfoText();
-        if (text.size() >= static_cast<std::size_t>(size)) return EORV_API_INV_PAR;
-        std::memcpy(buffer, text.c_str(), text.size() + 1);
-        return ORV_OK;
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return orvApiGuard(0, [&] {
+            if (!buffer || size <= 0) return EORV_API_INV_PAR;
+            const std::string text = libraryInfoText();
+            if (text.size() >= static_cast<std::size_t>(size)) return EORV_API_INV_PAR;
+            std::memcpy(buffer, text.c_str(), text.size() + 1);
+            return ORV_OK;
+        });
+    };
+    return orvApiTracer.call(body, traceArg("buff", traceAsData(buffer)), traceArg("blen", size));
 }

@@ -5,20 +5,29 @@
 
 #include "labasic/lasecure.h"
 #include "libasn/asnbase.h"
+#include "src/api/apicalltracer.h"
 #include "src/base/orvresultcodes.h"
 
 int orvDeleteBufferAPI(void *buffer, int length) {
-    if (!buffer || length < 0) return EORV_API_INV_PAR;
-    auto *bytes = static_cast<unsigned char *>(buffer);
-    laSecureZero(bytes, static_cast<std::size_t>(length));
-    delete[] bytes;
-    return 0;
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        if (!buffer || length < 0) return EORV_API_INV_PAR;
+        auto *bytes = static_cast<unsigned char *>(buffer);
+        laSecureZero(bytes, static_cast<std::size_t>(length));
+        delete[] bytes;
+        return 0;
+    };
+    return orvApiTracer.call(body, traceArg("buff", buffer), traceArg("len", length));
 }
 
 int orvDeleteObjectAPI(ASNobject *object) {
-    if (!object) return EORV_API_INV_PAR;
-    delete object;
-    return 0;
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        if (!object) return EORV_API_INV_PAR;
+        delete object;
+        return 0;
+    };
+    return orvApiTracer.call(body, traceArg("obj", traceAsData(object)));
 }
 
 void copyTextOut(char **out, const std::string &text) {

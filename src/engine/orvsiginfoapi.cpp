@@ -9,6 +9,7 @@
 #include "libx509/attrvalue.h"
 #include "libx509/certificate.h"
 #include "libx509/dn.h"
+#include "src/api/apicalltracer.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/core/dnutils.h"
@@ -81,11 +82,15 @@ int orvGetListCountAPI(PointerList *list, int *count) {
 }
 
 int orvGetMessageSignatureAPI(MsgInfo *msgInfo, int index, SigInfo **sigInfo) {
-    return orvApiGuard(0, [&] {
-        if (!msgInfo || !sigInfo || !inRange(index, msgInfo->GetCount())) return EORV_API_INV_PAR;
-        *sigInfo = msgInfo->GetAt(msgInfo->FindIndex(index));
-        return ORV_OK;
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return orvApiGuard(0, [&] {
+            if (!msgInfo || !sigInfo || !inRange(index, msgInfo->GetCount())) return EORV_API_INV_PAR;
+            *sigInfo = msgInfo->GetAt(msgInfo->FindIndex(index));
+            return ORV_OK;
+        });
+    };
+    return orvApiTracer.call(body, traceArg("msgInfo", traceAsData(msgInfo)), traceArg("idx", index), traceArg("sigInfo", sigInfo));
 }
 
 int orvMsgStatusAPI(MsgInfo *msgInfo, int *status) {
@@ -95,9 +100,13 @@ int orvMsgStatusAPI(MsgInfo *msgInfo, int *status) {
 }
 
 int orvMsgTypeAPI(MsgInfo *msgInfo, int *type) {
-    if (!msgInfo || !type) return EORV_API_INV_PAR;
-    *type = msgInfo->type;
-    return ORV_OK;
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        if (!msgInfo || !type) return EORV_API_INV_PAR;
+        *type = msgInfo->type;
+        return ORV_OK;
+    };
+    return orvApiTracer.call(body, traceArg("msgInfo", traceAsData(msgInfo)), traceArg("type", type));
 }
 
 int getMessageFormat(MsgInfo *msgInfo, int *format) {
@@ -136,11 +145,15 @@ int orvGetReferenceUriAPI(Reference *ref, char **uri, int *length) {
 }
 
 int orvSignatureStatusAPI(SigInfo *sigInfo, int *status, int *qual, int *reason) {
-    if (!sigInfo || !status || !qual || !reason) return EORV_API_INV_PAR;
-    *status = sigInfo->status;
-    *qual = sigInfo->pathFlags;
-    *reason = sigInfo->reason;
-    return ORV_OK;
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        if (!sigInfo || !status || !qual || !reason) return EORV_API_INV_PAR;
+        *status = sigInfo->status;
+        *qual = sigInfo->pathFlags;
+        *reason = sigInfo->reason;
+        return ORV_OK;
+    };
+    return orvApiTracer.call(body, traceArg("sigInfo", traceAsData(sigInfo)), traceArg("status", status), traceArg("qual", qual), traceArg("reason", reason));
 }
 
 int orvGetSignatureFormAPI(SigInfo *sigInfo, int *form) {
@@ -215,10 +228,14 @@ int orvGetSignatureSignedAttributeAPI(SigInfo *sigInfo, int index, int *type, in
 }
 
 int orvGetSenderCertificateAPI(SigInfo *sigInfo, SignedCertificate **cert) {
-    return orvApiGuard(0, [&] {
-        if (!sigInfo || !cert) return EORV_API_INV_PAR;
-        return sigInfo->getSignerCertificate(*cert) ? EORV_NO_SENDR_CRT : ORV_OK;
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return orvApiGuard(0, [&] {
+            if (!sigInfo || !cert) return EORV_API_INV_PAR;
+            return sigInfo->getSignerCertificate(*cert) ? EORV_NO_SENDR_CRT : ORV_OK;
+        });
+    };
+    return orvApiTracer.call(body, traceArg("sigInfo", traceAsData(sigInfo)), traceArg("cert", cert));
 }
 
 int orvGetSenderDNAPI(SigInfo *sigInfo, DistinguishedName **dn) {

@@ -9,6 +9,7 @@
 
 #include "labasic/lasecure.h"
 #include "libx509/dn.h"
+#include "src/api/apicalltracer.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
@@ -56,20 +57,24 @@ int storeFlagSource(int flag) { return flag ? 1 : 0; }
 }  // namespace
 
 OrvProfile *orvCreateProfileAPI(int kind) {
-    try {
-        switch (kind) {
-        case ORVPROFILE_PKCS12:
-        case ORVPROFILE_TIRVA23:
-        case ORVPROFILE_PKCS11:
-        case ORVPROFILE_CSP:
-        case ORVPROFILE_MEMORY:
-        case ORVPROFILE_ZVERA:
-        case ORVPROFILE_JPELT: return createProfile(kind).release();
-        default: return nullptr;
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> OrvProfile * {
+        try {
+            switch (kind) {
+            case ORVPROFILE_PKCS12:
+            case ORVPROFILE_TIRVA23:
+            case ORVPROFILE_PKCS11:
+            case ORVPROFILE_CSP:
+            case ORVPROFILE_MEMORY:
+            case ORVPROFILE_ZVERA:
+            case ORVPROFILE_JPELT: return createProfile(kind).release();
+            default: return nullptr;
+            }
+        } catch (...) {
+            return orvTranslateCurrentExceptionToProfile();
         }
-    } catch (...) {
-        return orvTranslateCurrentExceptionToProfile();
-    }
+    };
+    return orvApiTracer.call(body, traceArg("profType", kind));
 }
 
 OrvProfile *orvReadProfileAPI(int source, const char *path, const char *name) {
@@ -157,29 +162,41 @@ OrvProfile *orvGetProfileByNameAPI(const char *name, int storeFlag) {
 }
 
 OrvProfile *orvGetProfileFromCtxAPI(ORVctx *context) {
-    return context ? context->cfgManager.currentProfile() : nullptr;
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> OrvProfile * {
+        return context ? context->cfgManager.currentProfile() : nullptr;
+    };
+    return orvApiTracer.call(body, traceArg("orvCtx", traceAsData(context)));
 }
 
 int orvGetProfileAttrAPI(OrvProfile *profile, int type, void *buffer, unsigned *length) {
-    return translatedGuard([&] {
-        if (!validProfile(profile)) return EORV_API_INV_PAR;
-        switch (profile->getAttr(type, buffer, length)) {
-        case CE_OK: return ORV_OK;
-        case CE_BAD_PARAM: return EORV_API_INV_PAR;
-        case CE_BUFFER_TOO_SHORT: return EORV_BUFF_TO_SHORT;
-        case CE_DEFAULT_VALUE: return EORV_ATTR_HAS_DEFAULT_VALUE;
-        case CE_NO_VALUE: return EORV_ATTR_HAS_NO_VALUE;
-        default: VIDID_UNIT_ASSERT_TEXT(false, "getAttr result");
-        }
-        return EORV_INTERNAL_ERROR;
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return translatedGuard([&] {
+            if (!validProfile(profile)) return EORV_API_INV_PAR;
+            switch (profile->getAttr(type, buffer, length)) {
+            case CE_OK: return ORV_OK;
+            case CE_BAD_PARAM: return EORV_API_INV_PAR;
+            case CE_BUFFER_TOO_SHORT: return EORV_BUFF_TO_SHORT;
+            case CE_DEFAULT_VALUE: return EORV_ATTR_HAS_DEFAULT_VALUE;
+            case CE_NO_VALUE: return EORV_ATTR_HAS_NO_VALUE;
+            default: VIDID_UNIT_ASSERT_TEXT(false, "getAttr result");
+            }
+            return EORV_INTERNAL_ERROR;
+        });
+    };
+    return orvApiTracer.call(body, traceArg("profile", traceAsData(profile)), traceArg("type", type), traceArg("buff", traceAsData(buffer)), traceArg("buffLen", length));
 }
 
 int orvSetProfileAttrAPI(OrvProfile *profile, int type, const void *buffer, int length) {
-    return translatedGuard([&] {
-        if (!validProfile(profile)) return EORV_API_INV_PAR;
-        return profile->setAttr(type, buffer, length) == CE_OK ? ORV_OK : EORV_API_INV_PAR;
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return translatedGuard([&] {
+            if (!validProfile(profile)) return EORV_API_INV_PAR;
+            return profile->setAttr(type, buffer, length) == CE_OK ? ORV_OK : EORV_API_INV_PAR;
+        });
+    };
+    return orvApiTracer.call(body, traceArg("profile", profile), traceArg("type", type), traceArg("buff", traceAsAttributeValue(type, buffer, length)), traceArg("bufflen", length));
 }
 
 int orvAddServerAPI(OrvProfile *profile, int type, DistinguishedName *caName, const char *name, const char *url,
@@ -221,29 +238,37 @@ int orvGetServerByNameAPI(OrvProfile *profile, const char *name, char **url, cha
 }
 
 int orvAddProxyAPI(OrvProfile *profile, const char *address, int port, const char *user, const char *password) {
-    return translatedGuard([&] {
-        if (!validProfile(profile)) return EORV_API_INV_PAR;
-        profile->setProxy(address, port, user, password);
-        return ORV_OK;
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return translatedGuard([&] {
+            if (!validProfile(profile) || !address) return EORV_API_INV_PAR;
+            profile->setProxy(address, port, user, password);
+            return ORV_OK;
+        });
+    };
+    return orvApiTracer.call(body, traceArg("profile", profile), traceArg("proxyAddr", address), traceArg("proxyPort", port), traceArg("proxyUser", user), traceArg("proxyPass", traceAsPassword(password)));
 }
 
 int orvGetProxyAPI(OrvProfile *profile, char **address, int *port, char **user, char **password,
                    std::uint8_t *useSystem) {
-    return translatedGuard([&] {
-        if (!validProfile(profile)) return EORV_API_INV_PAR;
-        std::string a, u, p;
-        std::int32_t n = 0;
-        bool system = false;
-        profile->getProxy(a, n, u, p, system);
-        copyTextOut(address, a);
-        if (port) *port = n;
-        copyTextOut(user, u);
-        copyTextOut(password, p);
-        if (useSystem) *useSystem = system ? 1 : 0;
-        laSecureZero(p.data(), p.size());
-        return ORV_OK;
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return translatedGuard([&] {
+            if (!validProfile(profile)) return EORV_API_INV_PAR;
+            std::string a, u, p;
+            std::int32_t n = 0;
+            bool system = false;
+            profile->getProxy(a, n, u, p, system);
+            copyTextOut(address, a);
+            if (port) *port = n;
+            copyTextOut(user, u);
+            copyTextOut(password, p);
+            if (useSystem) *useSystem = system ? 1 : 0;
+            laSecureZero(p.data(), p.size());
+            return ORV_OK;
+        });
+    };
+    return orvApiTracer.call(body, traceArg("profile", traceAsData(profile)), traceArg("proxyAddr", address), traceArg("proxyPort", traceAsData(port)), traceArg("proxyUser", user), traceArg("proxyPass", password), traceArg("useProxyFromSystemSettings", useSystem));
 }
 
 int orvGetProxyForUrlAPIImpl(OrvProfile *profile, const char *url, char **address, int *port, char **user,
@@ -263,11 +288,15 @@ int orvGetProxyForUrlAPIImpl(OrvProfile *profile, const char *url, char **addres
 }
 
 int orvSetUseSystemProxySettingsAPI(OrvProfile *profile, int use) {
-    return translatedGuard([&] {
-        if (!validProfile(profile)) return EORV_API_INV_PAR;
-        profile->setUseSystemProxySettings(use != 0);
-        return ORV_OK;
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return translatedGuard([&] {
+            if (!validProfile(profile)) return EORV_API_INV_PAR;
+            profile->setUseSystemProxySettings(use != 0);
+            return ORV_OK;
+        });
+    };
+    return orvApiTracer.call(body, traceArg("profile", profile), traceArg("useProxyFromSystemSettings", use));
 }
 
 int orvSetJPeltConfigurationAPI(OrvProfile *profile, const char *address, const char *sealId, const char *user) {
@@ -300,17 +329,25 @@ int orvDeleteJPeltConfigurationAPI(OrvProfile *profile) {
 }
 
 int orvSetConfigPkcsLibAPI(ORVctx *context, const char *path) {
-    return translatedGuard([&] {
-        if (!path) return EORV_API_INV_PAR;
-        if (const int check = orvCheckCtx(context)) return check;
-        context->cfgManager.setPkcs11Library(path);
-        return ORV_OK;
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return translatedGuard([&] {
+            if (!path) return EORV_API_INV_PAR;
+            if (const int check = orvCheckCtx(context)) return check;
+            context->cfgManager.setPkcs11Library(path);
+            return ORV_OK;
+        });
+    };
+    return orvApiTracer.call(body, traceArg("orvCtx", context), traceArg("pkcs11LibPath", path));
 }
 
 int orvReloadDeviceAPI(ORVctx *context) {
-    return translatedGuard([&] {
-        if (const int check = orvCheckCtx(context)) return check;
-        return context->keyManager.initDevice();
-    });
+    ORV_API_TRACER(__func__);
+    const auto body = [&]() -> int {
+        return translatedGuard([&] {
+            if (const int check = orvCheckCtx(context)) return check;
+            return context->keyManager.initDevice();
+        });
+    };
+    return orvApiTracer.call(body, traceArg("orvCtx", context));
 }
