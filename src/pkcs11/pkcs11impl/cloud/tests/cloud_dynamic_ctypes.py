@@ -3,7 +3,8 @@
 Usage: cloud_dynamic_ctypes.py MODULE DEVICE_ID CERTIFICATE_DER
 
 Runs in a folder whose quenzelCloud.ini offers only the dynamic account; its
-sign-session service does not answer. Prints a line per row (see rowrunner);
+sign-session service does not answer. module/tests is on PYTHONPATH
+(rowrunner, vendor_ctypes). Prints a line per row (see rowrunner);
 the exit status is 1 when one failed.
 """
 
@@ -11,17 +12,14 @@ import ctypes
 import sys
 
 from rowrunner import Rows, expect
+from vendor_ctypes import (CK_ULONG, CKF_RW_SESSION, CKF_SERIAL_SESSION, CKR_ARGUMENTS_BAD, CKR_CRYPTOKI_NOT_INITIALIZED,
+                           CKR_OK, CKU_USER, bind, expect_rv)
 
 ROWS = Rows()
 row = ROWS.row
 
-CK_ULONG = ctypes.c_ulong
-CKR_OK = 0x0
 CKR_ATTRIBUTE_VALUE_INVALID = 0x13
 CKR_TOKEN_NOT_PRESENT = 0xE0
-CKR_CRYPTOKI_NOT_INITIALIZED = 0x190
-CKF_RW_SESSION, CKF_SERIAL_SESSION = 0x2, 0x4
-CKU_USER = 1
 CKA_CLASS = 0x0
 CKO_PRIVATE_KEY = 3
 CKM_RSA_PKCS = 0x1
@@ -67,10 +65,7 @@ class Module:
             "C_SignInit": (CK_ULONG, [CK_ULONG, p(Mechanism), CK_ULONG]),
             "C_Sign": (CK_ULONG, [CK_ULONG, ctypes.c_char_p, CK_ULONG, ctypes.c_char_p, p(CK_ULONG)]),
         }
-        for name, (result, arguments) in signatures.items():
-            function = getattr(self.lib, name)
-            function.restype, function.argtypes = result, arguments
-            setattr(self, name.replace("KALVEX_PKCS_CLOUD_", ""), function)
+        bind(self, signatures, "KALVEX_PKCS_CLOUD_")
 
     def set_account(self, device, certificate):
         return self.SetZveraParams(device, len(device) if device else 0, certificate,
@@ -82,10 +77,6 @@ class Module:
         ids = (CK_ULONG * max(count.value, 1))()
         expect_rv(self.C_GetSlotList(0, ids, ctypes.byref(count)), CKR_OK, "C_GetSlotList")
         return list(ids[:count.value])
-
-
-def expect_rv(rv, wanted, what):
-    expect(rv == wanted, "%s: 0x%x, expected 0x%x" % (what, rv, wanted))
 
 
 @row()
@@ -112,7 +103,7 @@ def dynamic_account_is_the_one_remote_slot(module):
     expect(info.slotDescription.rstrip() == b"zVera", "description %r" % info.slotDescription)
     expect_rv(module.set_account(None, None), CKR_OK, "SetZveraParams without an account")
     expect(module.slots() == cards, "slots %s" % module.slots())
-    expect_rv(module.set_account(module.device, module.certificate[:-8]), 0x7, "SetZveraParams with a cut certificate")
+    expect_rv(module.set_account(module.device, module.certificate[:-8]), CKR_ARGUMENTS_BAD, "SetZveraParams with a cut certificate")
     expect(module.slots() == cards, "slots after a refused certificate %s" % module.slots())
 
 

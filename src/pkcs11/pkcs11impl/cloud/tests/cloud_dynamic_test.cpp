@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "client_run.h"
-#include "libutils/src/tlists.h"
+#include "cloud/tests/remote_accounts.h"
 #include "cloud/zvera_service_manager.h"
-#include "remote_accounts.h"
+#include "libutils/src/tlists.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ protected:
 TEST_F(DynamicAccount, ReplacesTheSlotsAccountAndClosesItsSessions)
 {
     EXPECT_EQ(listSlots(), 0u);
-    ASSERT_EQ(setAccount("dev-one", accounts.rsa.der), CKR_OK);
+    ASSERT_EQ(setAccount("dev-one", accounts.rsa.certDer), CKR_OK);
     ASSERT_EQ(listSlots(), 1u);
     CK_TOKEN_INFO info{};
     ASSERT_EQ(manager->getTokenInfo(0, &info), CKR_OK);
@@ -76,7 +76,7 @@ TEST_F(DynamicAccount, ReplacesTheSlotsAccountAndClosesItsSessions)
     EXPECT_EQ(mechanismOfSlot0(), CKM_RSA_PKCS);
 
     const CK_SESSION_HANDLE session = open(0);
-    ASSERT_EQ(setAccount("dev-two", accounts.ec.der), CKR_OK);
+    ASSERT_EQ(setAccount("dev-two", accounts.ec.certDer), CKR_OK);
     CK_SESSION_INFO sessionInfo{};
     EXPECT_EQ(manager->getSession(session, &sessionInfo), CKR_SESSION_HANDLE_INVALID);
     // The slot shows the new account without a new slot list.
@@ -86,10 +86,10 @@ TEST_F(DynamicAccount, ReplacesTheSlotsAccountAndClosesItsSessions)
 
 TEST_F(DynamicAccount, RefusedCertificateChangesNothing)
 {
-    ASSERT_EQ(setAccount("dev-one", accounts.rsa.der), CKR_OK);
+    ASSERT_EQ(setAccount("dev-one", accounts.rsa.certDer), CKR_OK);
     ASSERT_EQ(listSlots(), 1u);
     const CK_SESSION_HANDLE session = open(0);
-    std::vector<std::uint8_t> cut(accounts.ec.der.begin(), accounts.ec.der.end() - 10);
+    std::vector<std::uint8_t> cut(accounts.ec.certDer.begin(), accounts.ec.certDer.end() - 10);
     const std::vector<std::vector<std::uint8_t>> refused = {{0x30, 0x03, 0x02, 0x01, 0x01}, cut,
                                                             {0xFF, 0x00, 0x13}};
     for (const auto &der : refused) EXPECT_EQ(setAccount("dev-two", der), CKR_ARGUMENTS_BAD);
@@ -103,7 +103,7 @@ TEST_F(DynamicAccount, RefusedCertificateChangesNothing)
 TEST_F(DynamicAccount, MissingDeviceOrCertificateClearsIt)
 {
     const std::string devId = "dev-one";
-    const std::vector<std::uint8_t> &der = accounts.rsa.der;
+    const std::vector<std::uint8_t> &der = accounts.rsa.certDer;
     const struct {
         const CK_BYTE *device;
         CK_ULONG deviceLength;
@@ -131,7 +131,7 @@ TEST_F(DynamicAccount, SwitchedOffKeepsTheFilesAccounts)
 {
     load(kSilentSignUrl + zVeraEntry("dev-file", accounts.rsa));
     ASSERT_EQ(manager->getSlotCount(), 1u);
-    EXPECT_EQ(setAccount("dev-one", accounts.ec.der), CKR_OK);
+    EXPECT_EQ(setAccount("dev-one", accounts.ec.certDer), CKR_OK);
     EXPECT_EQ(mechanismOfSlot0(), CKM_RSA_PKCS);
     EXPECT_EQ(keyLabel(), "dev-file");
     EXPECT_EQ(listSlots(), 1u);
@@ -148,15 +148,15 @@ TEST_F(DynamicAccount, ServerSessionStaysWithItsDevice)
     if (!stub) GTEST_SKIP() << why;
     load("[KalvexCloud]\nONLY_DYNAMIC_DEV_ID = 1\n\n[zVera]\nURL = \"" + stub->address() + "\"\n\n" +
          zVeraEntry("dev-file", accounts.rsa));
-    ASSERT_EQ(setAccount("dev-one", accounts.rsa.der), CKR_OK);
+    ASSERT_EQ(setAccount("dev-one", accounts.rsa.certDer), CKR_OK);
     ASSERT_EQ(listSlots(), 1u);
     ASSERT_EQ(login(open(0), "1234"), CKR_OK);
     const std::string sessionId = manager->findSlot(0)->sessionId;
     ASSERT_FALSE(sessionId.empty());
 
-    ASSERT_EQ(setAccount("dev-one", accounts.rsa.der), CKR_OK);
+    ASSERT_EQ(setAccount("dev-one", accounts.rsa.certDer), CKR_OK);
     EXPECT_EQ(manager->findSlot(0)->sessionId, sessionId);
-    ASSERT_EQ(setAccount("dev-two", accounts.rsa.der), CKR_OK);
+    ASSERT_EQ(setAccount("dev-two", accounts.rsa.certDer), CKR_OK);
     EXPECT_TRUE(manager->findSlot(0)->sessionId.empty());
     EXPECT_EQ(manager->findSlot(0)->validTo, 0);
 }
@@ -217,16 +217,14 @@ TEST_F(DynamicAccount, ProxyTable)
 // GetLastError by name, and the member setter by its decorated name.
 TEST(DynamicAccountModule, VendorExportsByName)
 {
-    const remoteaccounts::AccountFiles &accounts = remoteaccounts::AccountFiles::get();
+    const remoteaccounts::StubAccounts accounts;
     remoteaccounts::TempDir dir;
-    std::ofstream(dir.file("quenzelCloud.ini"))
-        << "[KalvexCloud]\nONLY_DYNAMIC_DEV_ID = 1\n\n" + kSilentSignUrl + zVeraEntry("dev-file", accounts.rsa);
-    std::ofstream(dir.file("account.der"), std::ios::binary)
-        .write(reinterpret_cast<const char *>(accounts.rsa.der.data()),
-               static_cast<std::streamsize>(accounts.rsa.der.size()));
+    writeFile(dir.file("quenzelCloud.ini"),
+              "[KalvexCloud]\nONLY_DYNAMIC_DEV_ID = 1\n\n" + kSilentSignUrl + zVeraEntry("dev-file", accounts.rsa));
+    writeFile(dir.file("account.der"), std::string(accounts.rsa.certDer.begin(), accounts.rsa.certDer.end()));
     ClientRun run;
     const orvalis::test::CommandResult r =
-        run({"env", "-C", dir.path().string(), "PYTHONPATH=" MODULE_TESTS_DIR, "python3", DYNAMIC_CTYPES, CLOUD_MODULE,
+        run({"env", "-C", dir.path().string(), "PYTHONPATH=" MODULE_TESTS_DIR, "python3", DYNAMIC_CTYPES, CARD_MODULE,
              "dev-dynamic", dir.file("account.der").string()});
     EXPECT_TRUE(r.ok()) << r.out << r.err;
     EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out << r.err;

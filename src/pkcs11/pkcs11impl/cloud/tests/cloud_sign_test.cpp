@@ -1,8 +1,8 @@
-// Mechanisms and signatures of remote tokens on the manager.
+// Mechanisms and signatures of remote tokens, on the manager and through the
+// module (pkcs11-tool).
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "client_run.h"
-#include "cloud_service_stubs.h"
+#include "cloud/tests/cloud_service_stubs.h"
+#include "cloud/tests/remote_accounts.h"
 #include "libutils/src/tlists.h"
-#include "remote_accounts.h"
 
 namespace {
 
+using remoteaccounts::accountCrt;
+using remoteaccounts::base64Of;
 using remoteaccounts::kSilentSignUrl;
 using remoteaccounts::zVeraEntry;
 
@@ -138,17 +140,12 @@ std::string ecdsaDer(const std::vector<std::uint8_t> &rs)
     return std::string("\x30", 1) + static_cast<char>(body.size()) + body;
 }
 
-std::string base64Of(const std::string &bytes)
-{
-    return orvalis::test::runChecked({"openssl", "base64", "-A"}, bytes);
-}
-
 // openssl's verdict on a signature of `input` by the stub's account key.
 bool opensslVerifies(const std::filesystem::path &certificate, const std::string &input, const std::string &signature,
                      const remoteaccounts::TempDir &dir)
 {
-    std::ofstream(dir.file("input"), std::ios::binary) << input;
-    std::ofstream(dir.file("signature"), std::ios::binary) << signature;
+    writeFile(dir.file("input"), input);
+    writeFile(dir.file("signature"), signature);
     return orvalis::test::runCommand({"openssl", "pkeyutl", "-verify", "-certin", "-inkey", certificate.string(),
                                       "-in", dir.file("input").string(), "-sigfile", dir.file("signature").string()})
         .ok();
@@ -171,8 +168,7 @@ protected:
         stub = cloudtest::startStub<cloudtest::SignSessionServiceStub>(why, key, cloudtest::StubTransport::Plain);
         if (!stub) GTEST_SKIP() << why;
         stub->set("pin", "1234");
-        load("[zVera]\nURL = \"" + stub->address() + "\"\n\n[[zVeraToken]]\nDEV_ID = \"dev-stub\"\nCRT = " +
-             remoteaccounts::tomlString(remoteaccounts::readText(stub->accountKey().certPem)) + "\n");
+        load("[zVera]\nURL = \"" + stub->address() + "\"\n\n" + zVeraEntry("dev-stub", stub->accountKey()));
         session = open(0);
         ASSERT_EQ(login(session, "1234"), CKR_OK);
         ASSERT_FALSE(manager->findSlot(0)->sessionId.empty());
@@ -306,28 +302,6 @@ TEST_F(SignSessionSigning, OverlongDataKeepsTheServerSession)
     EXPECT_EQ(signTwice(kDigestInfo, signature), CKR_OK);
 }
 
-// The seal password as the file keeps it: AES-128-CBC under SHA-1 of the
-// PIN, zero IV, no padding, in hex.
-std::string storedSealPassword(const std::string &pin, const std::string &plain16)
-{
-    const std::string key = orvalis::test::runChecked({"openssl", "dgst", "-sha1", "-binary"}, pin);
-    std::string keyHex;
-    for (std::size_t i = 0; i < 16; ++i) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(key[i]));
-        keyHex += two;
-    }
-    const std::string cipher = orvalis::test::runChecked(
-        {"openssl", "enc", "-aes-128-cbc", "-K", keyHex, "-iv", std::string(32, '0'), "-nopad"}, plain16);
-    std::string hex;
-    for (const unsigned char c : cipher) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02X", c);
-        hex += two;
-    }
-    return hex;
-}
-
 // A jPelt account at a plain-HTTP seal stub, logged in with a PIN that
 // decrypts its seal password.
 class SealSigning : public remoteaccounts::ManagerTest {
@@ -340,18 +314,11 @@ protected:
         if (!stub) GTEST_SKIP() << why;
         const std::string plain = "0123456789ABCDEF";
         // The service sees the password as lower-case hex of the decrypted bytes.
-        std::string expected;
-        for (const unsigned char c : plain) {
-            char two[3];
-            std::snprintf(two, sizeof two, "%02x", c);
-            expected += two;
-        }
-        stub->set("password", expected);
+        stub->set("password", orvalis::test::toHex(orvalis::test::Bytes(plain.begin(), plain.end())));
         std::ofstream(dir.file("QuenzelCloudShered")) << "dG9rZW4tcGllY3plY2k=";
         load("[jPelt]\nURL = \"" + stub->address() + "\"\n\n[[jPeltToken]]\nDEV_ID = \"seal-dev\"\nPWD = \"" +
-             storedSealPassword("1234", plain) + "\"\nAUTH_TOKEN_FOLDER = " +
-             remoteaccounts::tomlString(dir.path().string()) + "\nCRT = " +
-             remoteaccounts::tomlString(remoteaccounts::readText(stub->accountKey().certPem)) + "\n");
+             remoteaccounts::sealStoredHex("1234", plain) + "\"\nAUTH_TOKEN_FOLDER = \"" + dir.path().string() +
+             "\"\nCRT = \"" + accountCrt(stub->accountKey()) + "\"\n");
         session = open(0);
         ASSERT_EQ(login(session, "1234"), CKR_OK);
         ASSERT_FALSE(manager->findSlot(0)->sessionId.empty());
@@ -426,22 +393,18 @@ TEST(RemoteSigningModule, Pkcs11ToolSignatureVerifiedByOpenssl)
     if (!stub) GTEST_SKIP() << why;
     stub->set("pin", "1234");
     remoteaccounts::TempDir dir;
-    std::ofstream(dir.file("quenzelCloud.ini"))
-        << "[zVera]\nURL = \"" + stub->address() + "\"\n\n[[zVeraToken]]\nDEV_ID = \"dev-tool\"\nCRT = " +
-               remoteaccounts::tomlString(remoteaccounts::readText(stub->accountKey().certPem)) + "\n";
-    std::ofstream(dir.file("digestinfo"), std::ios::binary) << kDigestInfo;
+    writeFile(dir.file("quenzelCloud.ini"),
+              "[zVera]\nURL = \"" + stub->address() + "\"\n\n" + zVeraEntry("dev-tool", stub->accountKey()));
+    writeFile(dir.file("digestinfo"), kDigestInfo);
     ClientRun run;
     run.environment = {"KALVEX_PKCS11_ENABLE_LOGGING=1",
                        "KALVEX_PKCS11_LOG_FILE_NAME=" + dir.file("module.log").string()};
     const orvalis::test::CommandResult r =
-        run({"env", "-C", dir.path().string(), "pkcs11-tool", "--module", CLOUD_MODULE, "--token-label", "KALVEX",
+        run({"env", "-C", dir.path().string(), "pkcs11-tool", "--module", CARD_MODULE, "--token-label", "KALVEX",
              "--login", "--pin", "1234", "--sign", "-m", "RSA-PKCS", "--label", "dev-tool", "-i",
              dir.file("digestinfo").string(), "-o", dir.file("signature").string()});
-    ASSERT_TRUE(r.ok()) << r.out << r.err << "\nmodule log:\n" << remoteaccounts::readText(dir.file("module.log"));
-    EXPECT_TRUE(orvalis::test::runCommand({"openssl", "pkeyutl", "-verify", "-certin", "-inkey",
-                                           stub->accountKey().certPem.string(), "-in", dir.file("digestinfo").string(),
-                                           "-sigfile", dir.file("signature").string()})
-                    .ok());
+    ASSERT_TRUE(r.ok()) << r.out << r.err << "\nmodule log:\n" << readFile(dir.file("module.log"));
+    EXPECT_TRUE(opensslVerifies(stub->accountKey().certPem, kDigestInfo, readFile(dir.file("signature")), dir));
     EXPECT_EQ(stub->requestCount("signNoVerify"), 1u);
 }
 

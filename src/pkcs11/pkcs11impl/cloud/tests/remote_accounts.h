@@ -1,78 +1,74 @@
 #pragma once
 
-// Remote-signature accounts for the manager's signing tests: the service
-// stubs' RSA-2048 and P-256 account certificates, a remote-token file naming
-// them, and sessions opened and logged in as the module would.
+// Remote accounts for the manager's tests: account entries of a remote-token
+// file over the service stubs' account certificates, the stored form of a
+// seal password, and a manager whose sessions are opened and logged in as the
+// module would.
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "cloud/cloud_manager.h"
-#include "cloud_service_stubs.h"
+#include "cloud/tests/cloud_service_stubs.h"
+#include "testsupport/hex.h"
+#include "testsupport/openssl_oracle.h"
+#include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
 namespace remoteaccounts {
 
 using orvalis::test::TempDir;
 
-inline std::string readText(const std::filesystem::path &file)
+// Base64 of `bytes` on one line, made by OpenSSL.
+inline std::string base64Of(const std::string &bytes)
 {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return orvalis::test::runChecked({"openssl", "base64", "-A"}, bytes);
 }
 
-// An account certificate of the service stubs' keys (RSA-2048, P-256).
-struct Account {
-    std::string pem;
-    std::vector<std::uint8_t> der;
+// The account certificate as a CRT value: Base64 of its DER.
+inline std::string accountCrt(const cloudtest::StubAccountKey &key)
+{
+    return base64Of(std::string(key.certDer.begin(), key.certDer.end()));
+}
+
+inline std::string zVeraEntry(const std::string &devId, const cloudtest::StubAccountKey &key)
+{
+    return "[[zVeraToken]]\nDEV_ID = \"" + devId + "\"\nCRT = \"" + accountCrt(key) + "\"\n\n";
+}
+
+// A sign-session service address where nothing answers.
+inline const std::string kSilentSignUrl = "[zVera]\nURL = \"http://127.0.0.1:9/services/signEndpoint\"\n\n";
+
+// The stored form of a seal password as the account's PWD holds it:
+// AES-128-CBC without padding under SHA-1(PIN)[0..16) and a zero IV, made
+// by OpenSSL, in upper-case hex.
+inline std::string sealStoredHex(const std::string &pin, const std::string &clear)
+{
+    using orvalis::test::Bytes;
+    Bytes key = orvalis::test::digest("SHA1", Bytes(pin.begin(), pin.end()));
+    key.resize(16);
+    std::string hex = orvalis::test::toHex(
+        orvalis::test::cipher("AES-128-CBC", key, Bytes(16, 0), Bytes(clear.begin(), clear.end()), true, false));
+    for (char &c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return hex;
+}
+
+// The stubs' RSA-2048 and P-256 account keys.
+struct StubAccounts {
+    const cloudtest::StubAccountKey &rsa = cloudtest::stubAccountKey(cloudtest::StubKey::Rsa2048);
+    const cloudtest::StubAccountKey &ec = cloudtest::stubAccountKey(cloudtest::StubKey::P256);
 };
-
-class AccountFiles {
-public:
-    static const AccountFiles &get()
-    {
-        static const AccountFiles files;
-        return files;
-    }
-    Account rsa = of(cloudtest::StubKey::Rsa2048), ec = of(cloudtest::StubKey::P256);
-
-private:
-    static Account of(cloudtest::StubKey kind)
-    {
-        const cloudtest::StubAccountKey &key = cloudtest::stubAccountKey(kind);
-        return {readText(key.certPem), key.certDer};
-    }
-};
-
-// A TOML basic string holding `text` (PEM line breaks escaped).
-inline std::string tomlString(const std::string &text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '\n') out += "\\n";
-        else if (c == '"' || c == '\\') out += std::string("\\") + c;
-        else out += c;
-    }
-    return out + "\"";
-}
-
-inline std::string zVeraEntry(const std::string &devId, const Account &account)
-{
-    return "[[zVeraToken]]\nDEV_ID = " + tomlString(devId) + "\nCRT = " + tomlString(account.pem) + "\n\n";
-}
 
 // One manager over a remote-token file, with the slot list built after no
 // card slots and helpers for the module's session and login calls.
 class ManagerTest : public ::testing::Test {
 protected:
-    const AccountFiles &accounts = AccountFiles::get();
+    const StubAccounts accounts;
 
     // Writes the file and builds the manager's slots from it.
     void load(const std::string &toml)
@@ -114,8 +110,5 @@ protected:
     std::unique_ptr<quenzelcloud::CPkcs11ColudManager> manager;
     CK_SESSION_HANDLE lastHandle = 0;
 };
-
-// A sign-session service address where nothing answers.
-inline const std::string kSilentSignUrl = "[zVera]\nURL = \"http://127.0.0.1:9/services/signEndpoint\"\n\n";
 
 } // namespace remoteaccounts
