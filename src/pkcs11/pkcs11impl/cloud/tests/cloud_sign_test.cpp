@@ -381,30 +381,73 @@ TEST_F(SealSigning, FailedSignatureTable)
     }
 }
 
-// pkcs11-tool signs through the module in a folder whose remote-token file
-// names a zVera account at the stub; openssl verifies the signature with the
-// account certificate. pkcs11-tool asks for the length first: one service call.
-TEST(RemoteSigningModule, Pkcs11ToolSignatureVerifiedByOpenssl)
-{
-    if (!onPath("pkcs11-tool")) GTEST_SKIP() << "pkcs11-tool is not installed";
-    std::string why;
-    auto stub = cloudtest::startStub<cloudtest::SignSessionServiceStub>(why, cloudtest::StubKey::Rsa2048,
-                                                                        cloudtest::StubTransport::Plain);
-    if (!stub) GTEST_SKIP() << why;
-    stub->set("pin", "1234");
+// The module in a folder whose remote-token file names a zVera account at
+// the stub; each client logs in with a PIN the stub accepts at once and signs
+// a DigestInfo with RSA-PKCS; openssl verifies with the account certificate.
+class RemoteSigningModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        stub = cloudtest::startStub<cloudtest::SignSessionServiceStub>(why, cloudtest::StubKey::Rsa2048,
+                                                                       cloudtest::StubTransport::Plain);
+        if (!stub) GTEST_SKIP() << why;
+        stub->set("pin", "1234");
+        writeFile(dir.file("quenzelCloud.ini"),
+                  "[zVera]\nURL = \"" + stub->address() + "\"\n\n" + zVeraEntry("dev-tool", stub->accountKey()));
+        writeFile(dir.file("digestinfo"), kDigestInfo);
+        run.environment = {"KALVEX_PKCS11_ENABLE_LOGGING=1",
+                           "KALVEX_PKCS11_LOG_FILE_NAME=" + dir.file("module.log").string()};
+    }
+    // `argv` run in the folder; true when it ended well and wrote a signature
+    // that openssl verifies.
+    void expectVerifiedSignature(std::vector<std::string> argv)
+    {
+        argv.insert(argv.begin(), {"env", "-C", dir.path().string()});
+        const orvalis::test::CommandResult r = run(argv);
+        ASSERT_TRUE(r.ok()) << r.out << r.err << "\nmodule log:\n" << readFile(dir.file("module.log"));
+        EXPECT_TRUE(opensslVerifies(stub->accountKey().certPem, kDigestInfo, readFile(dir.file("signature")), dir));
+    }
+
+    std::unique_ptr<cloudtest::SignSessionServiceStub> stub;
     remoteaccounts::TempDir dir;
-    writeFile(dir.file("quenzelCloud.ini"),
-              "[zVera]\nURL = \"" + stub->address() + "\"\n\n" + zVeraEntry("dev-tool", stub->accountKey()));
-    writeFile(dir.file("digestinfo"), kDigestInfo);
     ClientRun run;
-    run.environment = {"KALVEX_PKCS11_ENABLE_LOGGING=1",
-                       "KALVEX_PKCS11_LOG_FILE_NAME=" + dir.file("module.log").string()};
-    const orvalis::test::CommandResult r =
-        run({"env", "-C", dir.path().string(), "pkcs11-tool", "--module", CARD_MODULE, "--token-label", "KALVEX",
-             "--login", "--pin", "1234", "--sign", "-m", "RSA-PKCS", "--label", "dev-tool", "-i",
-             dir.file("digestinfo").string(), "-o", dir.file("signature").string()});
-    ASSERT_TRUE(r.ok()) << r.out << r.err << "\nmodule log:\n" << readFile(dir.file("module.log"));
-    EXPECT_TRUE(opensslVerifies(stub->accountKey().certPem, kDigestInfo, readFile(dir.file("signature")), dir));
+};
+
+// pkcs11-tool hands C_Sign a buffer at once.
+TEST_F(RemoteSigningModule, Pkcs11ToolSignatureVerifiedByOpenssl)
+{
+    if (IsSkipped()) return;
+    if (!onPath("pkcs11-tool")) GTEST_SKIP() << "pkcs11-tool is not installed";
+    expectVerifiedSignature({"pkcs11-tool", "--module", CARD_MODULE, "--token-label", "KALVEX", "--login", "--pin",
+                             "1234", "--sign", "-m", "RSA-PKCS", "--label", "dev-tool", "-i",
+                             dir.file("digestinfo").string(), "-o", dir.file("signature").string()});
+    EXPECT_EQ(stub->requestCount("signNoVerify"), 1u);
+}
+
+// python3-pykcs11 asks for the length first, then for the bytes: the module
+// keeps the operation and the signature between the two calls, one service
+// call.
+TEST_F(RemoteSigningModule, PyKcs11LengthQueryThenSignature)
+{
+    if (IsSkipped()) return;
+    if (!orvalis::test::runCommand({"/usr/bin/python3", "-c", "import PyKCS11"}).ok())
+        GTEST_SKIP() << "python3-pykcs11 is not installed";
+    const char *script = R"PY(
+import sys
+import PyKCS11
+lib = PyKCS11.PyKCS11Lib()
+lib.load(sys.argv[1])
+slot = [s for s in lib.getSlotList(tokenPresent=True) if lib.getTokenInfo(s).label.strip() == "KALVEX"][0]
+session = lib.openSession(slot, PyKCS11.CKF_SERIAL_SESSION)
+session.login("1234")
+key = session.findObjects([(PyKCS11.CKA_CLASS, PyKCS11.CKO_PRIVATE_KEY)])[0]
+data = open(sys.argv[2], "rb").read()
+signature = bytes(session.sign(key, data, PyKCS11.Mechanism(PyKCS11.CKM_RSA_PKCS)))
+open(sys.argv[3], "wb").write(signature)
+)PY";
+    expectVerifiedSignature({"/usr/bin/python3", "-c", script, CARD_MODULE, dir.file("digestinfo").string(),
+                             dir.file("signature").string()});
     EXPECT_EQ(stub->requestCount("signNoVerify"), 1u);
 }
 
