@@ -322,6 +322,14 @@ TEST_F(CloudConfigFile, PlainProxyPasswordBecomesPassOnce)
         EXPECT_EQ(config.proxyPassword, password);
         EXPECT_EQ(tomllibValues(file).at("CloudProxy.PASSWORD"), json("other")) << "PASS present: untouched";
     }
+
+    // Each conversion draws a fresh IV: the same password is stored anew.
+    writeFile(file, "[CloudProxy]\nPASSWORD = \"" + password + "\"\n[zVera]\nURL = \"u\"\n" + kZveraAccount);
+    EXPECT_TRUE(config.reload(file.string()));
+    const std::string again = tomllibValues(file).at("CloudProxy.PASS");
+    ASSERT_EQ(again.size(), pass.size());
+    EXPECT_NE(again.substr(1, 21), pass.substr(1, 21)) << "the IV's Base64 characters";
+    EXPECT_EQ(opensslDecryptPass(again.substr(1, 64)), password);
 }
 
 TEST_F(CloudConfigFile, EmptyPlainPasswordBecomesEmptyPass)
