@@ -369,6 +369,22 @@ TEST(ServiceManagers, EachCallStartsWithoutTheLastFault) {
     text.clear();
     EXPECT_EQ(seal.manager.closeSignSession("s1", text), kRemoteSoapError);
     EXPECT_EQ(text, "");
+
+    // After a call the context holds nothing of it: no decoded data, and
+    // the output buffer no longer holds the request with its PIN.
+    OnMemory<ZVeraServiceManager> zvera;
+    zvera.answer("<ns2:openSignSessionResponse><signSessionResponse><signSessionInternalId>i-1"
+                 "</signSessionInternalId><timeoutSeconds>60</timeoutSeconds></signSessionResponse>"
+                 "</ns2:openSignSessionResponse>");
+    OpenSignSessionResult opened;
+    ASSERT_EQ(zvera.manager.openSignSession("dev-1", "PIN-740213", nullptr, opened), kRemoteOk);
+    EXPECT_EQ(opened.sessionInternalId, "i-1");
+    ASSERT_NE(zvera.io.sent.find("PIN-740213"), std::string::npos) << "the request carried the PIN";
+    struct soap *soap = zvera.manager.soapContext();
+    EXPECT_EQ(soap->alist, nullptr);
+    EXPECT_EQ(soap->clist, nullptr);
+    EXPECT_EQ(soap->fault, nullptr);
+    EXPECT_EQ(std::string(soap->buf, sizeof soap->buf).find("PIN-740213"), std::string::npos);
 }
 
 namespace {
