@@ -358,6 +358,21 @@ TEST(ServiceManagers, SealLogin) {
     EXPECT_EQ(session, "");
 }
 
+// A Content-Length that is no decimal within the receive limit fails the
+// call before gSOAP allocates the body it announces (which it does at once
+// for an error status).
+TEST(ServiceManagers, AnnouncedLengthIsChecked) {
+    // gSOAP takes any name that matches "Content-Length" with "-" for any character.
+    for (const char *header : {"Content-Length: -293", "content)length: -293", "Content-Length: 268435457",
+                               "Content-Length: 99999999999999999999999", "Content-Length: 12abc",
+                               "Content-Length: "}) {
+        OnMemory<JPeltServiceManager> seal;
+        seal.io.setInput(std::string("HTTP/1.1 508 Loop Detected\r\n") + header + "\r\n\r\n<x/>");
+        std::string text;
+        EXPECT_EQ(seal.manager.closeSignSession("s1", text), kRemoteSoapError) << header;
+    }
+}
+
 TEST(ServiceManagers, EachCallStartsWithoutTheLastFault) {
     OnMemory<JPeltServiceManager> seal;
     std::string text;
