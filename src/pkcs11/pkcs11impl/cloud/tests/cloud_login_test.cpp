@@ -116,8 +116,8 @@ TEST_F(SealPassword, RefusesStoredFormsThatAreNoCipherText)
     stopCardTrace();
     std::ifstream in(trace);
     const std::string log((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(log.find("Hex to binary conversion error"), std::string::npos) << log;
     // The stored password never reaches the log, only its length.
+    EXPECT_NE(log.find("Hex to binary conversion error. Hex length = 66"), std::string::npos) << log;
     EXPECT_EQ(log.find("C0FFEE"), std::string::npos) << log;
 }
 
