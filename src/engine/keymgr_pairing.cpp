@@ -234,7 +234,7 @@ bool KeyManager::ecKeyMatches(SignedCertificate &certificate) {
         return publicKey.verifySignatureDigest(3, 0, digest, sizeof digest, value, 1, 0, 0, {}) == 1;
     }
     DSASignature signature;
-    if (ecSignKey->signDigest(reinterpret_cast<const std::uint8_t *>(kSelfTestText), kKeyIdLength, &dssRbg_,
+    if (ecSignKey->signDigest(reinterpret_cast<const std::uint8_t *>(kSelfTestText), kKeyIdLength, &signingRbg,
                               signature) != 1)
         return false;
     std::vector<std::uint8_t> der;

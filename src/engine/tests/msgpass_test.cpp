@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "labasic/laexception.h"
-#include "larbg/larbghashiso18031.h"
 #include "libutils/src/base64.h"
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
@@ -24,6 +22,7 @@
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
 #include "src/engine/tests/buildchild.h"
+#include "src/engine/tests/cycling_rbg.h"
 #include "src/engine/tests/msg_fixture.h"
 #include "src/engine/tests/netmgr_fixture.h"
 #include "testsupport/cert_oracle.h"
@@ -882,33 +881,6 @@ TEST(MessageSignature, SoftwareKeyFailuresInEachBuild) {
     EXPECT_EQ(c.km().createMsgSignature(&mctx, sha256.data(), 32, out, &outLen, kSha256, nullptr), EKM_BAD_SIGNATURE);
     EXPECT_NE(log.text().find(prefix + "Invalid signAlgo"), std::string::npos);
 }
-
-// A generator at its reseed cycle on the first request, then serving.
-class CyclingOnceRbg : public LaRbg {
-public:
-    CyclingOnceRbg() {
-        const LaOctet seed[32] = {7};
-        source.init(seed, sizeof seed);
-    }
-    void init(const LaOctet *seed, unsigned int length) override { source.init(seed, length); }
-    void reinit(const LaOctet *seed, unsigned int length) override { source.reinit(seed, length); }
-    void uninit() override { source.uninit(); }
-    void fillOctets(LaOctet *dst, unsigned int length) override {
-        ++requests;
-        if (!cycled) {
-            cycled = true;
-            throw LaRbgCycleException();
-        }
-        source.fillOctets(dst, length);
-    }
-    unsigned int getMinSeedOctets() const override { return source.getMinSeedOctets(); }
-    unsigned int getMaxSeedOctets() const override { return source.getMaxSeedOctets(); }
-    unsigned int getStepSeedOctets() const override { return source.getStepSeedOctets(); }
-    const char *getName() const override { return "cycling once"; }
-    LaRbgHashIso18031 source;
-    bool cycled = false;
-    int requests = 0;
-};
 
 // The EC key meets the generator's reseed cycle: the application build
 // reseeds and signs again, the module build's key object fails once, as 17
