@@ -96,13 +96,15 @@ public:
                 const auto conf = dir_.file("tinyproxy.conf");
                 std::ofstream out(conf);
                 out << "Port " << p << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\nAllow 127.0.0.1\n"
-                    << "DisableViaHeader Yes\nLogLevel Error\n";
+                    << "DisableViaHeader Yes\nLogLevel Connect\n";
                 if (!user.empty()) out << "BasicAuth " << user << " " << password << "\n";
                 return std::vector<std::string>{"tinyproxy", "-d", "-c", conf.string()};
             },
             port_);
     }
     int port() const { return port_; }
+    // What the proxy logged: a line for each connection it took.
+    std::string log() const { return peer_->out() + peer_->err(); }
 
 private:
     orvalis::test::TempDir dir_;
