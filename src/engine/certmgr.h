@@ -60,6 +60,9 @@ public:
     static constexpr int kAlreadyPresent = 13;
     static constexpr int kNoMemory = 1;
     static constexpr int kNoPath = 10;
+    // Module build: the issuer named by the key identifier carries an
+    // alternative key, the certificate no alternative signature.
+    static constexpr int kNoAltSignature = 53;
     static constexpr int kNotFound = 14;
 
     // Path types.

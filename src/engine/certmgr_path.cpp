@@ -14,6 +14,7 @@
 #include "src/engine/certmgr.h"
 #include "src/engine/certmgr_log.h"
 #include "src/engine/cfgmgr.h"
+#include "src/engine/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/networkmanager.h"
 #include "src/engine/orvctx.h"
@@ -86,9 +87,17 @@ bool mayIssueCertificates(SignedCertificate &certificate) {
     return usage.readFrom(extension->extnValue, 0) > 0 && usage.getBit(kKeyCertSign) == 1;
 }
 
+// The issuer's signature on `certificate`. The module build also checks the
+// alternative signature of a hybrid issuer (-5: the certificate has none)
+// and has no 0; the application build's 0 is out of memory.
 int verifiedBy(SignedCertificate &certificate, SignedCertificate &issuer, SignatureCheckMemo *memo) {
+    if (isModuleBuild() && findExtensionByOid(issuer.tbsCertificate.extensions.inner, oids::subjectAltPublicKeyInfo)) {
+        const int result = certificate.verifyAltSignature(issuer);
+        VIDID_UNIT_ASSERT(result == 1 || (result >= -5 && result <= -1));
+        return result;
+    }
     const int result = certificate.verifySignature(issuer.tbsCertificate.subjectPublicKeyInfo, memo);
-    VIDID_UNIT_ASSERT(result >= -4 && result <= 1);
+    VIDID_UNIT_ASSERT(result >= -4 && result <= 1 && !(result == 0 && isModuleBuild()));
     return result;
 }
 
@@ -111,6 +120,45 @@ std::string hexWithSpaces(ASNoctstr &octets) {
 }
 
 std::string subjectText(SignedCertificate &certificate) { return certificate.tbsCertificate.subject.toString(0); }
+
+// A trust-list line the module build writes at ERROR whenever the logger is
+// on, the application build at DEBUG.
+void trustListLine(const char *text) {
+    if (!isModuleBuild())
+        certmgrlog::debug(text);
+    else if (getLogger()->isLevelEnabled(kLogError))
+        getLogger()->error(text);
+}
+
+// Path building goes on after a root check that did not decide.
+constexpr int kGoOn = -1;
+
+// The result of a root check (trust points or system roots) for path
+// building: 0 trusted, 10 a verification error, 1 out of memory
+// (application build), else kGoOn. The module build writes the lines only
+// when tracing and goes on silently after any other answer.
+int rootCheckOutcome(int verified, const char *trustedLine, const char *notTrustedLine) {
+    const bool module = isModuleBuild();
+    const bool lines = !module || certmgrlog::tracing();
+    switch (verified) {
+    case 1:
+        if (lines) certmgrlog::info(trustedLine);
+        return 0;
+    case -3:
+        if (lines) certmgrlog::warning(notTrustedLine);
+        return kGoOn;
+    case -1:
+    case -2:
+    case -4:
+        if (lines) certmgrlog::warning("CertificateManager::buildPath. There was a verification error.");
+        return CertificateManager::kNoPath;
+    case 0:
+        if (module) return kGoOn;
+        certmgrlog::warning("CertificateManager::buildPath. Memory error.");
+        return CertificateManager::kNoMemory;
+    default: return kGoOn;
+    }
+}
 
 }  // namespace
 
@@ -255,31 +303,30 @@ int CertificateManager::certificateForm(CertificatePath &path, CertificateItem *
                 return 0;
             }
             if (accepted(kServiceCaPkc)) {
-                certmgrlog::debug("CertificateManager::buildPath. Certificate is verified by TSL.");
+                trustListLine("CertificateManager::buildPath. Certificate is verified by TSL.");
                 return 0;
             }
-            certmgrlog::warning("CertificateManager::buildPath. Certificate isn't verified by nqual TSL.");
+            if (isModuleBuild())
+                trustListLine("CertificateManager::buildPath. Certificate isn't verified by nqual TSL.");
+            else
+                certmgrlog::warning("CertificateManager::buildPath. Certificate isn't verified by nqual TSL.");
         }
     }
 
-    switch (verifyByTrustPoints(path, ctx->keyManager.certificateList, cert, aki, pathType)) {
-    case 1: certmgrlog::info("CertificateManager::buildPath. Certificate is verified by root."); return 0;
-    case 0: certmgrlog::warning("CertificateManager::buildPath. Memory error."); return kNoMemory;
-    case -3: certmgrlog::warning("CertificateManager::buildPath. Certificate isn't verified by root."); break;
-    default: certmgrlog::warning("CertificateManager::buildPath. There was a verification error."); return kNoPath;
-    }
+    if (const int outcome = rootCheckOutcome(verifyByTrustPoints(path, ctx->keyManager.certificateList, cert, aki,
+                                                                 pathType),
+                                             "CertificateManager::buildPath. Certificate is verified by root.",
+                                             "CertificateManager::buildPath. Certificate isn't verified by root.");
+        outcome != kGoOn)
+        return outcome;
 
     if (includeSystemCertificates) {
-        switch (verifyByTrustPoints(path, systemTrustList(), cert, aki, pathType)) {
-        case 1: certmgrlog::info("CertificateManager::buildPath. Certificate is verified by system root."); return 0;
-        case 0: certmgrlog::warning("CertificateManager::buildPath. Memory error."); return kNoMemory;
-        case -3:
-            certmgrlog::warning("CertificateManager::buildPath. Certificate isn't verified by system root.");
-            break;
-        default:
-            certmgrlog::warning("CertificateManager::buildPath. There was a verification error.");
-            return kNoPath;
-        }
+        if (const int outcome = rootCheckOutcome(
+                verifyByTrustPoints(path, systemTrustList(), cert, aki, pathType),
+                "CertificateManager::buildPath. Certificate is verified by system root.",
+                "CertificateManager::buildPath. Certificate isn't verified by system root.");
+            outcome != kGoOn)
+            return outcome;
     }
 
     int result = kNoPath;
@@ -353,8 +400,16 @@ int CertificateManager::buildPath(CertificatePath &path, CertificateList &candid
         }
         if (verified != 1) {
             if (!aki) continue;
-            certmgrlog::debug("CertificateManager::buildPath return error");
-            return kNoPath;
+            // A candidate named by the key identifier that does not verify ends the search.
+            if (!isModuleBuild()) {
+                certmgrlog::debug("CertificateManager::buildPath return error");
+                return kNoPath;
+            }
+            const bool noAltSignature = verified == -5;
+            if (certmgrlog::tracing())
+                getLogger()->error(noAltSignature ? "CertificateManager::buildPath verify_no_add_pq error"
+                                                  : "CertificateManager::buildPath return error");
+            return noAltSignature ? kNoAltSignature : kNoPath;
         }
         addCopy(working, candidate);
         if (fetched) ctx->addFetchedCertificate(candidate);

@@ -17,6 +17,7 @@
 #include "src/core/commonerror.h"
 #include "src/core/conv_xml.h"
 #include "src/engine/dbconfig.h"
+#include "src/engine/enginebuild.h"
 #include "src/engine/orvprofilekinds.h"
 #include "src/engine/tslmanager.h"
 
@@ -278,9 +279,12 @@ void OrvProfile::setProxy(const char *address, int port, const char *login, cons
     proxyLogin = login ? login : "";
     proxyPassword = password ? password : "";
     TSLManager &manager = TSLManager::instance();
+    // The application build turns the manager's system settings off at once;
+    // the module build leaves them to a proxy the manager does not have yet.
+    const bool module = isModuleBuild();
     if (!proxyAddress.empty()) {
         useSystemProxySettings = false;
-        if (manager.getUseSystemProxySettings()) manager.setUseSystemProxySettings(false);
+        if (!module && manager.getUseSystemProxySettings()) manager.setUseSystemProxySettings(false);
     }
     std::string currentAddress, currentLogin, currentPassword;
     std::int32_t currentPort = 0;
@@ -288,7 +292,9 @@ void OrvProfile::setProxy(const char *address, int port, const char *login, cons
     const bool same = currentAddress == proxyAddress && currentPort == proxyPort && currentLogin == proxyLogin &&
                       currentPassword == proxyPassword;
     laSecureZero(currentPassword.data(), currentPassword.size());
-    if (!same) manager.setProxy(proxyAddress, proxyPort, proxyLogin, proxyPassword);
+    if (same) return;
+    manager.setProxy(proxyAddress, proxyPort, proxyLogin, proxyPassword);
+    if (module) useSystemProxySettings = false;
 }
 
 void OrvProfile::setUseSystemProxySettings(bool flag) {

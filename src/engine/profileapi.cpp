@@ -241,7 +241,7 @@ int orvAddProxyAPI(OrvProfile *profile, const char *address, int port, const cha
     ORV_API_TRACER(__func__);
     const auto body = [&]() -> int {
         return translatedGuard([&] {
-            if (!validProfile(profile)) return EORV_API_INV_PAR;
+            if (!validProfile(profile) || !address) return EORV_API_INV_PAR;
             profile->setProxy(address, port, user, password);
             return ORV_OK;
         });

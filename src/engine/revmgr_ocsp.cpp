@@ -12,6 +12,7 @@
 #include "src/core/reportstream.h"
 #include "src/engine/certmgr.h"
 #include "src/engine/cfgmgr.h"
+#include "src/engine/enginebuild.h"
 #include "src/engine/networkmanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/revmgr.h"
@@ -22,12 +23,18 @@ namespace {
 constexpr const char kVididUnit[] = "src/src/revmgr_ocsp.cpp";
 }  // namespace
 
-using revmgrocsp::logError;
-using revmgrocsp::logInfo;
-using revmgrocsp::logWarning;
-
 namespace {
 
+// The lookup's trace; the module build's lookup writes none.
+void lookupInfo(const std::string &line) {
+    if (!isModuleBuild()) revmgrocsp::logInfo(line);
+}
+void lookupWarning(const std::string &line) {
+    if (!isModuleBuild()) revmgrocsp::logWarning(line);
+}
+void lookupError(const std::string &line) {
+    if (!isModuleBuild()) revmgrocsp::logError(line);
+}
 
 constexpr const char *kAuthorityInfoAccessOid = "1.3.6.1.5.5.7.1.1";
 constexpr const char *kAccessMethodOcsp = "1.3.6.1.5.5.7.48.1";
@@ -60,10 +67,10 @@ RevocationManager::Attempts RevocationManager::querySource(
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         OCSPResponse envelope;
         if (query(envelope) != 0) {
-            logWarning(failurePrefix + std::to_string(attempt));
+            lookupWarning(failurePrefix + std::to_string(attempt));
             continue;
         }
-        logInfo(successLine);
+        lookupInfo(successLine);
         auto basic = std::make_unique<BasicOCSPResponse>();
         if (!checkOcspResponse(envelope, *basic)) return Attempts::malformed;
         bool tooEarly = false;
@@ -83,7 +90,7 @@ std::unique_ptr<BasicOCSPResponse> RevocationManager::getValidAndVerifiedOcspRes
     SignedCertificate &cert, SignedCertificate *certIssuerCert, const ASNgenTime *verificationTime,
     bool checkThisUpdate, const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
     bool useOnlyTmpStore, RevocationRefs *revRefs, VerificationValues *collector) {
-    logInfo("getValidAndVerifiedOcspResponse START");
+    lookupInfo("getValidAndVerifiedOcspResponse START");
     ASNgenTime at;
     if (verificationTime)
         at.copyValue(*verificationTime);
@@ -99,12 +106,12 @@ std::unique_ptr<BasicOCSPResponse> RevocationManager::getValidAndVerifiedOcspRes
                                 useOnlyTmpStore, tooEarly, 0, collector))
             continue;
         ctx->report << "Znaleziono odpowiedź OCSP w podpisie archiwalnym.";
-        logInfo("getValidAndVerifiedOcspResponse An OCSP response was found in the archive signature.");
-        logInfo("getValidAndVerifiedOcspResponse END return response");
+        lookupInfo("getValidAndVerifiedOcspResponse An OCSP response was found in the archive signature.");
+        lookupInfo("getValidAndVerifiedOcspResponse END return response");
         return copyOf(*stored);
     }
     if (useOnlyTmpStore) {
-        logInfo("getValidAndVerifiedOcspResponse useOnlyTmpStore is true END return nullptr");
+        lookupInfo("getValidAndVerifiedOcspResponse useOnlyTmpStore is true END return nullptr");
         return nullptr;
     }
 
@@ -116,16 +123,16 @@ std::unique_ptr<BasicOCSPResponse> RevocationManager::getValidAndVerifiedOcspRes
             bool tooEarly = false;
             if (findSingleResponse(at, checkThisUpdate, cert, certIssuerCert, *copy, nullptr, tooEarly, 0)) {
                 ctx->report << "Znaleziono ważną odpowiedź OCSP w cache zweryfikowanych odpowiedzi";
-                logInfo("getValidAndVerifiedOcspResponse: Valid OCSP response was found in the cache of verified "
+                lookupInfo("getValidAndVerifiedOcspResponse: Valid OCSP response was found in the cache of verified "
                         "responses.");
-                logInfo("getValidAndVerifiedOcspResponse End return response");
+                lookupInfo("getValidAndVerifiedOcspResponse End return response");
                 return copy;
             }
         }
     }
 
     if (ctx->cfgManager.getIntOption(ORVOPT_USE_OCSP) == 0) {
-        logInfo("getValidAndVerifiedOcspResponse: OCSP is not used (option 38 is 0). End return null");
+        lookupInfo("getValidAndVerifiedOcspResponse: OCSP is not used (option 38 is 0). End return null");
         return nullptr;
     }
 
@@ -145,35 +152,35 @@ std::unique_ptr<BasicOCSPResponse> RevocationManager::getValidAndVerifiedOcspRes
             "getValidAndVerifiedOcspResponse: OCSP query successful from issuer", cert, certIssuerCert, at,
             checkThisUpdate, crlsInProgress, ocspInProgress, collector, result);
         if (outcome == Attempts::verified) {
-            logInfo("getValidAndVerifiedOcspResponse End return response");
+            lookupInfo("getValidAndVerifiedOcspResponse End return response");
             return result;
         }
         if (outcome == Attempts::malformed) {
-            logError("getValidAndVerifiedOcspResponse End incorrect ocsp response return null");
+            lookupError("getValidAndVerifiedOcspResponse End incorrect ocsp response return null");
             return nullptr;
         }
     }
 
     Extension *extension = cert.tbsCertificate.extensions.inner.findByOidText(kAuthorityInfoAccessOid);
     if (!extension) {
-        logWarning(kEndNull);
+        lookupWarning(kEndNull);
         return nullptr;
     }
     AuthorityInfoAccess aia;
     if (aia.readFrom(extension->extnValue, 0) <= 0) {
-        logWarning("getValidAndVerifiedOcspResponse: The AIA extension cannot be read.");
-        logWarning(kEndNull);
+        lookupWarning("getValidAndVerifiedOcspResponse: The AIA extension cannot be read.");
+        lookupWarning(kEndNull);
         return nullptr;
     }
     std::vector<std::string> urls;
     if (!CertificateManager::readURLFromAuthorityInformationAccess(aia, urls, ASNobjectId(kAccessMethodOcsp))) {
-        logWarning("getValidAndVerifiedOcspResponse: Unable to read URL from AIA extension");
-        logWarning(kEndNull);
+        lookupWarning("getValidAndVerifiedOcspResponse: Unable to read URL from AIA extension");
+        lookupWarning(kEndNull);
         return nullptr;
     }
     if (!requestBuilt && !prepareOCSPRequest(cert, certIssuerCert, request, kSha1)) {
-        logWarning("getValidAndVerifiedOcspResponse: It is not possible to prepare a response ocsp");
-        logWarning(kEndNull);
+        lookupWarning("getValidAndVerifiedOcspResponse: It is not possible to prepare a response ocsp");
+        lookupWarning(kEndNull);
         return nullptr;
     }
     for (const std::string &url : urls) {
@@ -185,15 +192,15 @@ std::unique_ptr<BasicOCSPResponse> RevocationManager::getValidAndVerifiedOcspRes
             "getValidAndVerifiedOcspResponse: OCSP query successful from URI: " + url, cert, certIssuerCert, at,
             checkThisUpdate, crlsInProgress, ocspInProgress, collector, result);
         if (outcome == Attempts::verified) {
-            logInfo("getValidAndVerifiedOcspResponse End return response");
+            lookupInfo("getValidAndVerifiedOcspResponse End return response");
             return result;
         }
         if (outcome == Attempts::malformed) {
-            logWarning("getValidAndVerifiedOcspResponse: An incorrect response was received from ocsp.");
-            logWarning(kEndNull);
+            lookupWarning("getValidAndVerifiedOcspResponse: An incorrect response was received from ocsp.");
+            lookupWarning(kEndNull);
             return nullptr;
         }
     }
-    logWarning(kEndNull);
+    lookupWarning(kEndNull);
     return nullptr;
 }

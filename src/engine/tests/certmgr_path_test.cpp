@@ -25,10 +25,13 @@
 #include "src/engine/siginfo.h"
 #include "src/engine/tests/certmgr_fixture.h"
 #include "src/engine/tests/crl_peers.h"
+#include "src/engine/tests/buildchild.h"
 #include "src/engine/tests/ldap_directory.h"
+#include "src/engine/tests/netmgr_fixture.h"
 #include "src/stores/crtstore.h"
 #include "src/stores/lcrtstore.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/hex.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -465,6 +468,175 @@ TEST_F(PathBuilding, AuthorityKeyIdentifierForms) {
         }
         EXPECT_EQ(CertificateManager::matchesAuthorityKeyId(&inter, &aki), c.matches);
     }
+}
+
+// ---------------------------------------------------------------- hybrids
+
+using orvalis::test::Bytes;
+
+Bytes encoded(ASNobject &object) {
+    std::vector<std::uint8_t> out;
+    EXPECT_GT(object.encode(out), 0);
+    return out;
+}
+
+void addExtension(SignedCertificate &certificate, const ASNobjectId &id, const Bytes &value) {
+    auto *extension = new Extension();
+    extension->extnID = id;
+    extension->extnValue.setValue(value.data(), static_cast<int>(value.size()));
+    certificate.tbsCertificate.extensions.inner.AddTail(extension);
+}
+
+// `der` signed again with `signerKey` after gaining the public key of
+// `carriedAltKey` as its alternative key and an alternative signature
+// (ecdsa-with-SHA384) by `altSigner`, each when given; `tamper` breaks the
+// alternative signature.
+Bytes hybridOf(const Bytes &der, const std::filesystem::path &signerKey, const std::filesystem::path *carriedAltKey,
+               const std::filesystem::path *altSigner, bool tamper = false) {
+    SignedCertificate certificate;
+    EXPECT_GT(certificate.readFrom(der, ASN_FLAG_CONTEXT), 0);
+    if (carriedAltKey)
+        addExtension(certificate, oids::subjectAltPublicKeyInfo, orvalis::test::opensslPublicKeyInfo(*carriedAltKey));
+    if (altSigner) {
+        addExtension(certificate, oids::altSignatureAlgorithm, orvalis::test::fromHex("300a06082a8648ce3d040303"));
+        Bytes signature = orvalis::test::opensslSign(*altSigner, "SHA384", certificate.getAltSignatureData());
+        if (tamper) signature[signature.size() - 3] ^= 0x01;
+        ASNbitstr bits;
+        EXPECT_EQ(bits.setBits(signature.data(), static_cast<int>(signature.size()), 0), 1);
+        addExtension(certificate, oids::altSignatureValue, encoded(bits));
+    }
+    const Bytes signature = orvalis::test::opensslSign(signerKey, "SHA256", encoded(certificate.tbsCertificate));
+    EXPECT_EQ(certificate.signatureValue.setBits(signature.data(), static_cast<int>(signature.size()), 0), 1);
+    return encoded(certificate);
+}
+
+// Path building over a hybrid intermediate (an alternative key of its own)
+// and a hybrid trust point, next to a classical twin of the intermediate
+// (same name and key): the module build checks alternative signatures, the
+// application build only the classical ones.
+TEST(HybridPathBuilding, SignatureCheckResultsInEachBuild) {
+    ORV_IN_EACH_BUILD();
+    Pki pki;
+    pki.make("Root", "", kCaExtensions);
+    pki.make("HybridCa", "Root", kCaExtensions);
+    pki.make("HybridRoot", "", kCaExtensions);
+    for (const char *name : {"EeAlt", "EeNoAlt", "EeBadAlt"}) pki.make(name, "HybridCa", kEeExtensions);
+    pki.make("EeNoAltNoAki", "HybridCa",
+             "keyUsage = critical,digitalSignature\nsubjectKeyIdentifier = none\nauthorityKeyIdentifier = none\n");
+    for (const char *name : {"EeUnderHybridRoot", "EeAltUnderHybridRoot"}) pki.make(name, "HybridRoot", kEeExtensions);
+    const std::filesystem::path altKey =
+        orvalis::test::opensslGenKey(pki.dir.path(), "alt", {"EC", "-pkeyopt", "ec_paramgen_curve:P-384"});
+    const auto &key = [&](const char *name) { return pki.at(name).keyPem; };
+    const std::map<std::string, Bytes> certificates = {
+        {"Root", pki.at("Root").der},
+        {"HybridCa", hybridOf(pki.at("HybridCa").der, key("Root"), &altKey, nullptr)},
+        {"PlainTwin", pki.at("HybridCa").der},
+        {"HybridRoot", hybridOf(pki.at("HybridRoot").der, key("HybridRoot"), &altKey, &altKey)},
+        {"HybridRootTwin", pki.at("HybridRoot").der},
+        {"EeAlt", hybridOf(pki.at("EeAlt").der, key("HybridCa"), nullptr, &altKey)},
+        {"EeBadAlt", hybridOf(pki.at("EeBadAlt").der, key("HybridCa"), nullptr, &altKey, true)},
+        {"EeNoAlt", pki.at("EeNoAlt").der},
+        {"EeNoAltNoAki", pki.at("EeNoAltNoAki").der},
+        {"EeUnderHybridRoot", pki.at("EeUnderHybridRoot").der},
+        {"EeAltUnderHybridRoot", hybridOf(pki.at("EeAltUnderHybridRoot").der, key("HybridRoot"), nullptr, &altKey)},
+    };
+    const auto decoded = [&](const std::string &name) {
+        SignedCertificate certificate;
+        EXPECT_GT(certificate.readFrom(certificates.at(name), 0), 0) << name;
+        return certificate;
+    };
+    const auto nameOf = [&](SignedCertificate &certificate) {
+        std::vector<std::uint8_t> der;
+        certificate.encode(der);
+        for (const auto &[name, bytes] : certificates)
+            if (bytes == der) return name;
+        return std::string("?");
+    };
+
+    // The system roots: the hybrid trust point's classical twin.
+    writeFile(pki.dir.file("system.pem"), pki.pemText("HybridRoot"));
+    ::setenv("ORVALIS_CERTSTORE_ROOT", pki.dir.file("system.pem").c_str(), 1);
+    ::setenv("ORVALIS_CERTSTORE_CA", "", 1);
+    ::setenv("ORVALIS_CERTSTORE_AUTHROOT", "", 1);
+    std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_MEMORY);
+    ASSERT_EQ(profile->setAttr(ORVPROFILE_ATTR_DB_TYPE, std::string("w pamieci")), 0);
+    ORVctx *created = nullptr;
+    ASSERT_EQ(orvInitEx(&created, profile.release()), ORV_OK);
+    crlpeers::ContextPtr ctx(created);
+    for (const char *name : {"Root", "HybridRoot"})
+        ctx->keyManager.certificateList.AddTail(
+            new SignedCertificateWithDesc(std::make_shared<SignedCertificate>(decoded(name)), 1));
+    // The hybrid intermediate is tried before its twin.
+    ListCertificateStore carried;
+    carried.AddTail(new SignedCertificate(decoded("HybridCa")));
+    carried.AddTail(new SignedCertificate(decoded("PlainTwin")));
+    ASSERT_TRUE(ctx->certManager.addOperationStore(&carried));
+
+    struct Outcome {
+        int result;
+        std::vector<std::string> path;
+        const char *line;  // with its level; null: no line checked
+        const char *level;
+    };
+    const struct Row {
+        const char *leaf;
+        Outcome application, module;
+        bool system = false;
+    } rows[] = {
+        {"EeAlt", {0, {"EeAlt", "HybridCa", "Root"}}, {0, {"EeAlt", "HybridCa", "Root"}}},
+        {"EeNoAlt",
+         {0, {"EeNoAlt", "HybridCa", "Root"}, "verify_no_add_pq error", ""},
+         {53, {}, "CertificateManager::buildPath verify_no_add_pq error", "[ERROR]"}},
+        // Without a key identifier the hybrid candidate is passed over.
+        {"EeNoAltNoAki", {0, {"EeNoAltNoAki", "HybridCa", "Root"}}, {0, {"EeNoAltNoAki", "PlainTwin", "Root"}}},
+        {"EeBadAlt",
+         {0, {"EeBadAlt", "HybridCa", "Root"}},
+         {10, {}, "CertificateManager::buildPath return error", "[ERROR]"}},
+        // The hybrid trust point's -5 goes on to the other sources without a line.
+        {"EeUnderHybridRoot",
+         {0, {"EeUnderHybridRoot", "HybridRoot"}, "Certificate is verified by root.", "[INFO]"},
+         {14, {}, "by root.", ""}},
+        {"EeUnderHybridRoot",
+         {0, {"EeUnderHybridRoot", "HybridRoot"}, "Certificate is verified by root.", "[INFO]"},
+         {0, {"EeUnderHybridRoot", "HybridRootTwin"}, "Certificate is verified by system root.", "[INFO]"},
+         true},
+        {"EeAltUnderHybridRoot", {0, {"EeAltUnderHybridRoot", "HybridRoot"}}, {0, {"EeAltUnderHybridRoot", "HybridRoot"}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.leaf) + (row.system ? " with system roots, " : ", ") + buildchild::buildName());
+        const Outcome &expected = buildchild::pick(row.application, row.module);
+        SignedCertificate leaf = decoded(row.leaf);
+        CertificatePath path;
+        netmgrtest::LogCapture log;
+        EXPECT_EQ(ctx->certManager.buildPathForCertificate(path, leaf, CertificateManager::PATH_SIGNER, false, nullptr,
+                                                            row.system),
+                  expected.result);
+        const std::string text = log.text();
+        if (expected.result == 0) {
+            std::vector<std::string> names;
+            for (ListPosition pos = path.GetHeadPosition(); pos;) names.push_back(nameOf(path.GetNext(pos)->certificate));
+            EXPECT_EQ(names, expected.path);
+        }
+        if (expected.line) EXPECT_EQ(netmgrtest::levelOf(text, expected.line), expected.level) << text;
+    }
+
+    // Levels: the module build's key-identifier lines only above INFO; its
+    // trust-list line at ERROR even at level 1.
+    const auto logAt = [&](int severity, const char *leaf) {
+        netmgrtest::LogCapture log;
+        getLogger()->severity = severity;
+        SignedCertificate certificate = decoded(leaf);
+        CertificatePath path;
+        ctx->certManager.buildPathForCertificate(path, certificate, CertificateManager::PATH_SIGNER, false, nullptr,
+                                                 false);
+        return log.text();
+    };
+    EXPECT_EQ(netmgrtest::levelOf(logAt(kLogInfo, "EeNoAlt"), "verify_no_add_pq"), "");
+    EXPECT_EQ(netmgrtest::levelOf(logAt(kLogError, "EeAlt"), "CertificateManager::buildPath. Certificate isn't verified by nqual TSL."),
+              buildchild::pick<std::string>("", "[ERROR]"));
+    EXPECT_EQ(netmgrtest::levelOf(logAt(kLogInfo, "EeUnderHybridRoot"), "verified by root."),
+              buildchild::pick<std::string>("[INFO]", ""));
+    ctx->certManager.removeStore(&carried);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,5 +105,17 @@ private:
     } saved_{};
     bool taken_ = false;
 };
+
+// The level tag ("[ERROR]" ...) of the first captured line holding `text`,
+// "" when no line does.
+inline std::string levelOf(const std::string &log, const std::string &text) {
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(text) == std::string::npos) continue;
+        for (const char *tag : {"[FATAL]", "[ERROR]", "[WARNING]", "[INFO]", "[DEBUG]", "[TRACE]"})
+            if (line.find(tag) != std::string::npos) return tag;
+    }
+    return "";
+}
 
 }  // namespace netmgrtest

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,9 @@
 
 #include "src/base/orvexception.h"
 #include "src/engine/dbconfig.h"
+#include "src/api/apiint.h"
 #include "src/engine/orvprofilekinds.h"
+#include "src/engine/tests/buildchild.h"
 #include "src/engine/tslmanager.h"
 
 namespace {
@@ -430,6 +433,72 @@ TEST(ProfileProxy, OwnProxyReachesTheTrustedListManager) {
     manager.getProxy(address, port, login, password);
     EXPECT_EQ(address, "");
     EXPECT_EQ(login, "l");
+}
+
+// What orvAddProxyAPI leaves: the profile's system flag, the trusted-list
+// manager's system flag and its proxy address.
+struct ProxyState {
+    bool profileSystem;
+    bool managerSystem;
+    std::string managerAddress;
+    bool operator==(const ProxyState &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const ProxyState &s) {
+    return out << "{profile " << s.profileSystem << ", manager " << s.managerSystem << " \"" << s.managerAddress
+               << "\"}";
+}
+
+TEST(ProfileProxy, TrustedListManagerKeptInStepByEachBuild) {
+    ORV_IN_EACH_BUILD();
+    struct Proxy {
+        const char *address;
+        int port;
+        const char *login, *password;
+    };
+    const Proxy held{"proxy.example", 3128, "u", "p"};
+    const Proxy heldWithoutLogin{"proxy.example", 3128, "", ""};
+    const struct Row {
+        const char *name;
+        Proxy manager;  // the manager's proxy before, with its system settings on
+        Proxy call;
+        ProxyState application, module;
+    } rows[] = {
+        {"the manager's own proxy", held, held, {false, false, "proxy.example"}, {false, true, "proxy.example"}},
+        {"absent login and password as empty ones", heldWithoutLogin, {"proxy.example", 3128, nullptr, nullptr},
+         {false, false, "proxy.example"}, {false, true, "proxy.example"}},
+        {"an empty address that differs", held, {"", 0, nullptr, nullptr}, {true, false, ""}, {false, false, ""}},
+        {"another proxy", {"old.example", 8080, "", ""}, held, {false, false, "proxy.example"},
+         {false, false, "proxy.example"}},
+    };
+    TSLManager &manager = TSLManager::instance();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.name) + ", " + buildchild::buildName());
+        manager.setProxy(row.manager.address, row.manager.port, row.manager.login, row.manager.password);
+        manager.setUseSystemProxySettings(true);
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_MEMORY);
+        ASSERT_TRUE(profile->useSystemProxySettings);
+        ASSERT_EQ(orvAddProxyAPI(profile.get(), row.call.address, row.call.port, row.call.login, row.call.password),
+                  0);
+        std::string address, login, password;
+        std::int32_t port = 0;
+        manager.getProxy(address, port, login, password);
+        EXPECT_EQ((ProxyState{profile->useSystemProxySettings, manager.getUseSystemProxySettings(), address}),
+                  buildchild::pick(row.application, row.module));
+        EXPECT_EQ(profile->proxyLogin, row.call.login ? row.call.login : "");
+    }
+
+    // A null address is refused and changes nothing.
+    std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_MEMORY);
+    ASSERT_EQ(orvAddProxyAPI(profile.get(), "kept.example", 1, "u", "p"), 0);
+    manager.setUseSystemProxySettings(true);
+    profile->useSystemProxySettings = true;
+    EXPECT_EQ(orvAddProxyAPI(profile.get(), nullptr, 3128, "v", "q"), 20);
+    EXPECT_EQ(profile->proxyAddress, "kept.example");
+    EXPECT_EQ(profile->proxyLogin, "u");
+    EXPECT_TRUE(profile->useSystemProxySettings);
+    EXPECT_TRUE(manager.getUseSystemProxySettings());
+    EXPECT_EQ(orvAddProxyAPI(nullptr, "a", 1, nullptr, nullptr), 20);
 }
 
 TEST(ProfileModel, RemoteSealSettingsLiveInMemory) {

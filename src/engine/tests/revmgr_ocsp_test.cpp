@@ -16,7 +16,9 @@
 
 #include "libcms/ocspreq.h"
 #include "libcms/ocspresp.h"
+#include "src/base/lasterrortext.h"
 #include "src/core/orvclock.h"
+#include "src/engine/apiexception.h"
 #include "src/engine/certmgr.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/dbconfig.h"
@@ -26,6 +28,7 @@
 #include "src/engine/orvprofile.h"
 #include "src/engine/revmgr.h"
 #include "src/engine/sgcrtdsc.h"
+#include "src/engine/tests/buildchild.h"
 #include "src/engine/siginfo.h"
 #include "src/engine/tests/crl_peers.h"
 #include "src/engine/tests/netmgr_fixture.h"
@@ -747,6 +750,118 @@ TEST_F(Ocsp, SignatureReferencesChooseAmongItsResponses) {
     same.responderName = basic->tbsResponseData.responderID.byName.inner;
     EXPECT_TRUE(manager().getValidAndVerifiedOcspResponse(cert, &issuer, nullptr, false, {}, {}, true, &refs,
                                                           nullptr));
+}
+
+// The lookup's sources in order, its retries and waits, in both builds: the
+// application build traces it, the module build writes no line.
+TEST_F(Ocsp, LookupOrderAndRetriesWithoutLogLinesInTheModuleBuild) {
+    ORV_IN_EACH_BUILD();
+    const std::string dead = "http://127.0.0.1:" + std::to_string(orvalis::test::freeLoopbackPort()) + "/";
+    // Other parts (proxy, network) trace as in both builds.
+    const auto expectTrace = [](const std::string &log, const char *applicationLine) {
+        if (isModuleBuild())
+            EXPECT_EQ(log.find("getValidAndVerifiedOcspResponse"), std::string::npos) << log;
+        else
+            EXPECT_NE(log.find(applicationLine), std::string::npos) << log;
+    };
+    auto asked = [start = pki->scripted->out().size()]() mutable {
+        const std::string text = pki->scripted->out().substr(start);
+        start += text.size();
+        return text;
+    };
+    SignedCertificate user = decoded(pki->user);
+    {
+        SCOPED_TRACE("the signature's response before a configured server");
+        open({crlpeers::serverEntry("ocsp", pki->scriptedUrl("/0"), 4, kCaName)});
+        OCSPResponse envelope;
+        ASSERT_TRUE(fetch(pki->bySelf->url(), user, envelope));
+        auto basic = std::make_shared<BasicOCSPResponse>();
+        ASSERT_TRUE(manager().checkOcspResponse(envelope, *basic));
+        manager().addTmpOcspResponse(basic);
+        ctx->reportBuffer.Clear();
+        asked();
+        netmgrtest::LogCapture log;
+        EXPECT_TRUE(fromNetwork(user, &issuer));
+        expectTrace(log.text(), "An OCSP response was found in the archive signature.");
+        EXPECT_NE(report().find("Znaleziono odpowiedź OCSP w podpisie archiwalnym."), std::string::npos);
+        EXPECT_EQ(asked(), "");
+    }
+    {
+        SCOPED_TRACE("the cache before the configured server");
+        open({crlpeers::serverEntry("ocsp", pki->bySelf->url(), 4, kCaName)});
+        ASSERT_TRUE(fromNetwork(user, &issuer));
+        ctx->reportBuffer.Clear();
+        netmgrtest::LogCapture log;
+        EXPECT_TRUE(fromNetwork(user, &issuer));
+        expectTrace(log.text(), "Valid OCSP response was found in the cache of verified responses.");
+        EXPECT_NE(report().find("Znaleziono ważną odpowiedź OCSP w cache zweryfikowanych odpowiedzi"),
+                  std::string::npos);
+        EXPECT_EQ(report().find("Próba pobrania OCSP"), std::string::npos) << report();
+    }
+    {
+        SCOPED_TRACE("answers too early from the configured server, three times, then the AIA address");
+        open({crlpeers::serverEntry("ocsp", pki->bySelf->url(), 4, kCaName)});
+        SignedCertificate cert = decoded(pki->userWithAia("aia-after-waits", {pki->scriptedUrl("/0")}));
+        clockShift = 3;
+        waits.clear();
+        asked();
+        netmgrtest::LogCapture log;
+        EXPECT_FALSE(fromNetwork(cert, &issuer, true));
+        expectTrace(log.text(), "OCSP query successful from issuer");
+        clockShift = 0;
+        EXPECT_EQ(waits, (std::vector<int>{1000, 2000, 4000}));
+        EXPECT_EQ(asked(), "/0\n") << "the AIA address comes after the third wait";
+    }
+    {
+        SCOPED_TRACE("three failed queries to the configured server, then the AIA address");
+        open({crlpeers::serverEntry("ocsp", dead, 4, kCaName)});
+        SignedCertificate cert = decoded(pki->userWithAia("aia-after-dead", {pki->bySelf->url()}));
+        waits.clear();
+        netmgrtest::LogCapture log;
+        EXPECT_TRUE(fromNetwork(cert, &issuer)) << report();
+        expectTrace(log.text(), "OCSP query failed from issuer, attempt: 3");
+        EXPECT_TRUE(waits.empty());
+    }
+    {
+        SCOPED_TRACE("tryLater from the configured server ends the lookup before the AIA address");
+        open({crlpeers::serverEntry("ocsp", pki->scriptedUrl("/3"), 4, kCaName)});
+        SignedCertificate cert = decoded(pki->userWithAia("aia-after-trylater", {pki->scriptedUrl("/never")}));
+        asked();
+        netmgrtest::LogCapture log;
+        EXPECT_FALSE(fromNetwork(cert, &issuer));
+        expectTrace(log.text(), "End incorrect ocsp response return null");
+        EXPECT_EQ(asked(), "/3\n");
+    }
+    {
+        SCOPED_TRACE("OCSP off: no request");
+        open({crlpeers::serverEntry("ocsp", pki->scriptedUrl("/0"), 4, kCaName)});
+        SignedCertificate cert = decoded(pki->userWithAia("aia-off", {pki->scriptedUrl("/0")}));
+        ctx->cfgManager.setOption(ORVOPT_USE_OCSP, 0, true);
+        asked();
+        netmgrtest::LogCapture log;
+        EXPECT_FALSE(fromNetwork(cert, &issuer));
+        expectTrace(log.text(), "OCSP is not used (option 38 is 0)");
+        EXPECT_EQ(asked(), "");
+    }
+    {
+        SCOPED_TRACE("a null response of the signature with references: the API call's 141");
+        open({});
+        manager().addTmpOcspResponse(nullptr);
+        RevocationRefs refs;
+        LastErrorText::instance().set("");
+        netmgrtest::LogCapture log;
+        int code = 0;
+        try {
+            manager().getValidAndVerifiedOcspResponse(user, &issuer, nullptr, false, {}, {}, false, &refs, nullptr);
+        } catch (...) {
+            code = orvTranslateCurrentException();
+        }
+        expectTrace(log.text(), "getValidAndVerifiedOcspResponse START");
+        EXPECT_EQ(code, 141);
+        std::string text;
+        LastErrorText::instance().get(text);
+        EXPECT_EQ(text.rfind("Assertion revRefs == NULL || ocsp == NULL failed in", 0), 0u) << text;
+    }
 }
 
 TEST_F(Ocsp, CloneCopiesCacheAndCrlsAndClearPendingKeepsThem) {

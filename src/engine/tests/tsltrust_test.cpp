@@ -27,6 +27,8 @@
 #include "src/engine/orvctx.h"
 #include "src/engine/revmgr.h"
 #include "src/engine/siginfo.h"
+#include "src/engine/tests/buildchild.h"
+#include "src/engine/tests/netmgr_fixture.h"
 #include "src/engine/tests/tsl_fixture.h"
 #include "src/engine/tslmanager.h"
 #include "src/engine/tslsignature.h"
@@ -450,6 +452,31 @@ TEST_F(TslTrustTest, ServiceCertificatesPassTheExtensionCheckOfThePath) {
             EXPECT_NE(report.find(refused), std::string::npos) << report;
         }
     }
+}
+
+// A path anchored by the non-qualified list: the module build writes its
+// line at ERROR even at level 1, the application build at DEBUG only.
+TEST_F(TslTrustTest, NonQualifiedListLineInEachBuild) {
+    ORV_IN_EACH_BUILD();
+    installLists();
+    const auto lineAt = [&](int severity) {
+        OrvProfile *profile = orvCreateProfile(7);
+        EXPECT_NE(profile, nullptr);
+        EXPECT_EQ(orvSetProfileAttr(profile, 17, "w pamieci", 9), 0);
+        ORVctx *context = nullptr;
+        EXPECT_EQ(orvInitEx(&context, profile), 0);
+        SignedCertificate ee = pki().m["eePkc"].parsed();
+        CertificatePath path;
+        netmgrtest::LogCapture log;
+        getLogger()->severity = severity;
+        EXPECT_EQ(context->certManager.buildPathForCertificate(path, ee, CertificateManager::PATH_SIGNER, true,
+                                                               nullptr, false),
+                  0);
+        orvDeinit(context);
+        return netmgrtest::levelOf(log.text(), "CertificateManager::buildPath. Certificate is verified by TSL.");
+    };
+    EXPECT_EQ(lineAt(kLogError), buildchild::pick<std::string>("", "[ERROR]"));
+    EXPECT_EQ(lineAt(kLogDebug), buildchild::pick<std::string>("[DEBUG]", "[ERROR]"));
 }
 
 TEST_F(TslTrustTest, QualifiedStatusFromTheServiceAndItsQualifiers) {

@@ -169,18 +169,12 @@ bool CPkcs11ColudManager::reload(const std::string &path)
             int port = 0;
             if (orvGetProxyForUrlAPI(orvGetProfileFromCtxAPI(signTlsCtx), config.getUrl(CloudServiceKind::SEAL).c_str(),
                                      host.out(), &port, user.out(), password.out()) == 0) {
-                proxy.host = host.str();
-                proxy.port = port;
-                proxy.user = user.str();
-                wipeText(proxy.password);
-                proxy.password = password.str();
+                std::string secret = password.str();
+                proxy.assign(host.str(), port, user.str(), secret);
+                wipeText(secret);
             }
         } else {
-            proxy.host = config.proxyHost;
-            proxy.port = config.proxyPort;
-            proxy.user = config.proxyUser;
-            wipeText(proxy.password);
-            proxy.password = config.proxyPassword;
+            proxy.assign(config.proxyHost, config.proxyPort, config.proxyUser, config.proxyPassword);
         }
         log.Call("reload proxy", kInfo, CKR_OK, "proxy param - host: %s, port: %d, user: %s, password_len: %ld ",
                  proxy.host.c_str(), static_cast<int>(proxy.port), proxy.user.c_str(),
@@ -190,12 +184,24 @@ bool CPkcs11ColudManager::reload(const std::string &path)
     const std::string &sealUrl = config.getUrl(CloudServiceKind::SEAL);
     if (!sealUrl.empty()) {
         log.Call("reload seal", kInfo, CKR_OK, "URL = %s", sealUrl.c_str());
-        // The seal service manager is made here once it is built.
+        if (!sealService) {
+            try {
+                sealService = std::make_unique<JPeltServiceManager>(sealTlsCtx, sealUrl.c_str(), proxy);
+            } catch (const std::exception &e) {
+                log.Call("reload seal", kError, CKR_GENERAL_ERROR, "%s", e.what());
+            }
+        }
     }
     const std::string &signUrl = config.getUrl(CloudServiceKind::SIGN);
     if (!signUrl.empty()) {
         log.Call("reload sign", kInfo, CKR_OK, "URL = %s", signUrl.c_str());
-        // The sign-session service manager is made here once it is built.
+        if (!signService) {
+            try {
+                signService = std::make_unique<ZVeraServiceManager>(signTlsCtx, signUrl.c_str(), proxy);
+            } catch (const std::exception &e) {
+                log.Call("reload sign", kError, CKR_GENERAL_ERROR, "%s", e.what());
+            }
+        }
     }
     log.Call("reload", kInfo, CKR_OK, "END");
     return true;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/pkcs11_log.h"
 #include "cloud/cloud_config.h"
@@ -82,6 +85,29 @@ public:
     CK_RV logout(CK_SESSION_HANDLE hSession);
     // Closes the slot's server session; false when a service call failed.
     bool closeSlotServerSession(CK_SLOT_ID slotId);
+    // Login on a jPelt slot at the seal service, and on a zVera or kLoma slot
+    // at the sign-session service (waits for the acceptance on the phone).
+    CK_RV sealLogin(CK_SESSION_HANDLE hSession, CK_USER_TYPE userType, const CK_UTF8CHAR *pin, CK_ULONG pinLength);
+    CK_RV signLogin(CK_SESSION_HANDLE hSession, CK_USER_TYPE userType, const CK_UTF8CHAR *pin, CK_ULONG pinLength);
+    // The seal password of a jPelt account: its stored hexadecimal form
+    // decrypted with a key from the PIN, as upper-case hexadecimal text.
+    bool getSealPassword(const CK_UTF8CHAR *pin, CK_ULONG pinLength, const std::string &storedHex,
+                         std::string &password);
+    // Opens a sign session for the slot's account and waits until the user
+    // accepts it; `maskedId` becomes the new session's masked id.
+    CK_RV openValidSession(CloudSlot &slot, std::string &maskedId, const std::string &pinText,
+                           SignSessionState &state);
+    // True when the slot's server session was opened with this PIN and the
+    // service still reports it open.
+    bool hasValidSession(CloudSlot &slot, const std::string &pinText);
+    // The monotonic clock and the sleeper of the acceptance wait (tests
+    // replace them).
+    std::function<std::chrono::steady_clock::time_point()> acceptClock = [] {
+        return std::chrono::steady_clock::now();
+    };
+    std::function<void(std::chrono::seconds)> acceptSleeper = [](std::chrono::seconds s) {
+        std::this_thread::sleep_for(s);
+    };
     // ---- end login ----
 
     // ---- objects (cloud_objects.cpp) ----
@@ -138,9 +164,9 @@ public:
     Pkcs11Log log;
     CloudConfig config;
     ORVctx *sealTlsCtx = nullptr;
-    std::shared_ptr<JPeltServiceManager> sealService;
+    std::unique_ptr<JPeltServiceManager> sealService;
     ORVctx *signTlsCtx = nullptr;
-    std::shared_ptr<ZVeraServiceManager> signService;
+    std::unique_ptr<ZVeraServiceManager> signService;
     ProxySettings proxy;
     std::int32_t sessionCount = 0;    // read-only sessions on remote slots
     std::int32_t rwSessionCount = 0;  // read-write sessions on remote slots

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "cloud/cloud_manager.h"
+#include "cloud/jpelt_service_manager.h"
+#include "cloud/zvera_service_manager.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
 #include "src/engine/apitext.h"
@@ -496,6 +498,36 @@ TEST_F(CloudManagerTest, ReloadTakesTheProxyWhileNoneIsSet)
     ASSERT_TRUE(m.reload(write(accounts + "[CloudProxy]\nUSE_PROXY_FROM_SYSTEM = \"0\"\nHOST = \"other\"\nPORT = 1\n")));
     EXPECT_EQ(m.proxy.host, "proxy.local");
     EXPECT_EQ(m.proxy.port, 3128);
+}
+
+// Each service manager is made once, at the first reload that finds its
+// URL, with the manager's proxy; an address it refuses leaves none.
+TEST_F(CloudManagerTest, ReloadMakesEachServiceManagerOnce)
+{
+    CPkcs11ColudManager m;
+    m.proxy.assign("proxy.local", 3128, "jan", "tajne");
+    const auto file = [](const std::string &sealUrl, const std::string &signUrl) {
+        return "[jPelt]\nURL = \"" + sealUrl + "\"\n[zVera]\nURL = \"" + signUrl + "\"\n" +
+               account("zVera", "z0", pki().rsa) + account("jPelt", "j0", pki().rsa);
+    };
+    ASSERT_TRUE(m.reload(write(file("http://127.0.0.1:9/services/signService", "https://127.0.0.1"))));
+    ASSERT_NE(m.sealService, nullptr);
+    EXPECT_EQ(m.signService, nullptr) << "an https address without a path is refused";
+    EXPECT_EQ(m.sealService->proxy().host, "proxy.local");
+    EXPECT_EQ(m.sealService->proxy().port, 3128);
+    const auto *seal = m.sealService.get();
+
+    ASSERT_TRUE(m.reload(write(file("http://127.0.0.1:10/other", "https://127.0.0.1:8443/sign"))));
+    EXPECT_EQ(m.sealService.get(), seal) << "a changed URL does not replace it";
+    ASSERT_NE(m.signService, nullptr);
+    EXPECT_TRUE(m.signService->usesTls());
+    EXPECT_EQ(m.signService->proxy().user, "jan");
+
+    // A reload that fails keeps them.
+    const auto *sign = m.signService.get();
+    EXPECT_FALSE(m.reload(write("")));
+    EXPECT_EQ(m.sealService.get(), seal);
+    EXPECT_EQ(m.signService.get(), sign);
 }
 
 // The trust contexts: a memory store holding the TLS_CERT root (and the

@@ -36,7 +36,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // An HTTPS endpoint in python3 whose path picks the answer: /echo answers
-// "echo:" and the body; /pieces/N answers N bytes written in records of
+// "echo:" and the body; /chunks/N answers N bytes written in records of
 // 1000 bytes; /eof answers without a length (its end is the server's
 // close_notify); /silent reads the request and never answers. Per request
 // it prints the path, whether the TLS session was resumed, the server name
@@ -55,7 +55,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.path == '/silent':
             time.sleep(30)
             return
-        if self.path.startswith('/pieces/'):
+        if self.path.startswith('/chunks/'):
             answer = bytes(ord('a') + i % 26 for i in range(int(self.path[8:])))
         else:
             answer = ('echo:' + body).encode()
@@ -177,18 +177,18 @@ TEST(SoapTlsTransport, CallsResumeTheSessionAndIndicateTheHost) {
 
 // Answers longer than the runtime's reads, in many records; a small buffer
 // gets the rest of each record from the bytes kept.
-TEST(SoapTlsTransport, AnswersInPieces) {
+TEST(SoapTlsTransport, AnswersInChunks) {
     Endpoint endpoint;
     Client client;
     std::string answer;
-    ASSERT_EQ(client.post(endpoint.address("/pieces/200000"), "x", answer), SOAP_OK)
+    ASSERT_EQ(client.post(endpoint.address("/chunks/200000"), "x", answer), SOAP_OK)
         << client.transport.lastErrorText();
     std::string expected(200000, ' ');
     for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<char>('a' + i % 26);
     EXPECT_EQ(answer, expected);
     // Through the hooks with a small buffer; without a length the server's
     // close_notify ends the answer, with no error.
-    for (const std::string path : {"/pieces/3000", "/eof"}) {
+    for (const std::string path : {"/chunks/3000", "/eof"}) {
         SCOPED_TRACE(path);
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
