@@ -167,6 +167,8 @@ int TLSEngineServices::buildPathForCertificate(const SignedCertificate &certific
     CertificatePath built;
     const int result = engine->certManager.buildPathForCertificate(built, own, CertificateManager::PATH_SIGNER,
                                                                    false, nullptr, true);
+    // An issuer in no store and on no server: no path, as when none anchors.
+    if (result == CertificateManager::kNotFound) return PATH_NONE;
     if (result != PATH_BUILT) return result;
     for (ListPosition pos = built.GetHeadPosition(); pos;) path.push_back(built.GetNext(pos)->certificate);
     return PATH_BUILT;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,8 +104,14 @@ public:
             port_);
     }
     int port() const { return port_; }
-    // What the proxy logged: a line for each connection it took.
-    std::string log() const { return peer_->out() + peer_->err(); }
+    // The proxy's log lines of the connections it took.
+    std::string connections() const {
+        std::istringstream log(peer_->out() + peer_->err());
+        std::string lines;
+        for (std::string line; std::getline(log, line);)
+            if (line.rfind("CONNECT ", 0) == 0) lines += line + "\n";
+        return lines;
+    }
 
 private:
     orvalis::test::TempDir dir_;
