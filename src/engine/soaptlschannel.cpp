@@ -79,11 +79,12 @@ void maskHeaderValues(std::string &text) {
     }
 }
 
-// What cryptSend logs of a request: up to its last '>', masked, shown as
-// the HTTPS request it becomes.
-std::string displayCopy(const std::string &message) {
+// What cryptSend logs of a request: up to its last '>', masked; with
+// `asHttps` shown as the HTTPS request it becomes.
+std::string displayCopy(const std::string &message, bool asHttps) {
     const std::size_t last = message.rfind('>');
     std::string copy = maskSoapTraffic(last == std::string::npos ? std::string() : message.substr(0, last + 1));
+    if (!asHttps) return copy;
     const std::size_t slashes = copy.find("http://"), backslashes = copy.find("http:\\\\");
     const std::size_t at = std::min(slashes, backslashes);
     if (at == std::string::npos) return copy;
@@ -187,7 +188,7 @@ int SoapTlsChannel::send(struct soap *soap, const char *data, std::size_t length
             return kFailed;
         }
     }
-    if (fileLogger->isLevelEnabled(kLogInfo)) logInfo(logLine("cryptSend s: ") + displayCopy(message));
+    if (fileLogger->isLevelEnabled(kLogInfo)) logInfo(logLine("cryptSend s: ") + displayCopy(message, !moduleForm_));
     const int result = tlsSend(soap, message.data(), message.size());
     laSecureZero(message.data(), message.size());
     return result;
@@ -217,6 +218,7 @@ int SoapTlsChannel::tlsSend(struct soap *soap, const char *data, std::size_t len
         return savedSend_(soap, out.data(), out.size());
     } catch (const std::exception &e) {
         lastError = e.what();
+        if (moduleForm_) throw;
         return kSslError;
     }
 }
@@ -397,9 +399,10 @@ std::size_t SoapTlsChannel::recv(struct soap *soap, char *buffer, std::size_t si
 }
 
 int SoapTlsChannel::close(struct soap *soap) {
-    logDebug(logLine("cryptClose()"));
+    const bool logged = !moduleForm_;
+    if (logged) logDebug(logLine("cryptClose()"));
     if (configuration_) {
-        logDebug(logLine("tlsClose()"));
+        if (logged) logDebug(logLine("tlsClose()"));
         if (session_ && connected_) {
             // The newest parameters, as a TLS 1.3 ticket that came with the data.
             storeResumeParams();
@@ -410,7 +413,7 @@ int SoapTlsChannel::close(struct soap *soap) {
             if (tlsClose(session_, &records, &length) == 0) sendRecords(soap, records, length);
             else tlsFreeBuffer(records, length);
         }
-        if (session_) logDebug(logLine("closeTlsSession()"));
+        if (session_ && logged) logDebug(logLine("closeTlsSession()"));
         closeTlsSession();
     }
     tunnelTried_ = false;

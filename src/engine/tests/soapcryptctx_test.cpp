@@ -15,6 +15,7 @@
 
 #include "EchoH.h"
 #include "src/engine/soapcryptctx.h"
+#include "src/engine/tests/buildchild.h"
 #include "src/engine/tests/netmgr_fixture.h"
 #include "src/engine/tests/netmgr_http_peers.h"
 #include "src/engine/tests/pelagor_server.h"
@@ -321,6 +322,16 @@ TEST(SoapCryptCtx, MissingObjects) {
     EXPECT_EQ(SoapCryptCtx::cryptSend(client.soap, nullptr, 1), 99);
     EXPECT_EQ(SoapCryptCtx::cryptRecv(client.soap, nullptr, 4), 0u);
     soap_free(bare);
+}
+
+// An empty block: the module's transport refuses it, the application's
+// sends it through the TLS session it first sets up (here on no socket).
+TEST(SoapCryptCtx, AnEmptyBlockIsRefusedInTheModuleBuild) {
+    ORV_IN_EACH_BUILD();
+    Client client;
+    LogCapture log;
+    EXPECT_EQ(SoapCryptCtx::cryptSend(client.soap, "", 0), buildchild::pick(SOAP_SSL_ERROR, 99));
+    EXPECT_EQ(log.text().find("SoapCryptCtx::cryptSend s: ") != std::string::npos, !isModuleBuild());
 }
 
 TEST(SoapTrafficMask, ElementsAndAuthorizationHeaders) {
