@@ -26,6 +26,7 @@
 #include "src/engine/soaptlschannel.h"
 #include "src/engine/tests/netmgr_http_peers.h"
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/guilogger.h"
 #include "src/qtgui/helpline.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/tests/modalanswerer.h"
@@ -201,9 +202,9 @@ TEST_F(RecertConnector, ARenewalConversation) {
 
     int carrier = -1, period = -1;
     bool plus = false, exchange = false, foreign = true, hide = false, restore = false;
-    EXPECT_EQ(connector.openSession("KOD-1", "", carrier, period, plus, exchange, foreign, hide, restore),
+    EXPECT_EQ(connector.openSession("KOD-TAJNY", "", carrier, period, plus, exchange, foreign, hide, restore),
               "S-1234567890");
-    EXPECT_NE(sent("openRecertSessionNew").find("<recertCode>KOD-1</recertCode><partnerName/>"), std::string::npos);
+    EXPECT_NE(sent("openRecertSessionNew").find("<recertCode>KOD-TAJNY</recertCode><partnerName/>"), std::string::npos);
     EXPECT_EQ(carrier, 1);
     EXPECT_EQ(period, 24);
     EXPECT_TRUE(plus && exchange && hide && restore);
@@ -224,10 +225,10 @@ TEST_F(RecertConnector, ARenewalConversation) {
     EXPECT_EQ(cards[1]->model, "IDPrime 940");
 
     std::string notBefore, notAfter;
-    const std::vector<NewDnEntry> dn = connector.getNewDn(true, kOldCertificate, "KOD-1", notBefore, notAfter);
+    const std::vector<NewDnEntry> dn = connector.getNewDn(true, kOldCertificate, "KOD-TAJNY", notBefore, notAfter);
     EXPECT_NE(sent("getNewCertificateData")
                   .find(std::string("<certificatePem>") + kOldCertificatePem +
-                        "</certificatePem><code>KOD-1</code><certificateBeginningType>NOW</certificateBeginningType>"),
+                        "</certificatePem><code>KOD-TAJNY</code><certificateBeginningType>NOW</certificateBeginningType>"),
               std::string::npos);
     // 2.5.4.97 is not a kind of the table; an entry without value gives an empty text.
     ASSERT_EQ(dn.size(), 3u);
@@ -239,13 +240,13 @@ TEST_F(RecertConnector, ARenewalConversation) {
     EXPECT_EQ(notBefore, "04-03-2026");
     EXPECT_EQ(notAfter, "03-03-2028");
 
-    EXPECT_EQ(connector.prepareAgreement("S-1", "1234", "KEY", 0, 9), QByteArray("%PDF-1.4\n"));
+    EXPECT_EQ(connector.prepareAgreement("SESJA-TAJNA", "1234", "KEY", 0, 9), QByteArray("%PDF-1.4\n"));
     EXPECT_NE(sent("prepareAgreement")
-                  .find("<sessionId>S-1</sessionId><request><cardSn>1234</cardSn><publicKey>S0VZ</publicKey>"
+                  .find("<sessionId>SESJA-TAJNA</sessionId><request><cardSn>1234</cardSn><publicKey>S0VZ</publicKey>"
                         "<periodOfValidity>FROM_NOW</periodOfValidity>"
                         "<languageVersionKey>language-version.english</languageVersionKey></request>"),
               std::string::npos);
-    connector.prepareAgreement("S-1", "1234", "KEY", 1, 2);
+    connector.prepareAgreement("SESJA-TAJNA", "1234", "KEY", 1, 2);
     EXPECT_NE(sent("prepareAgreement").find("FROM_END_OLD_CRT</periodOfValidity><languageVersionKey>language-version.ukrainian"),
               std::string::npos);
 
@@ -253,7 +254,7 @@ TEST_F(RecertConnector, ARenewalConversation) {
     EXPECT_NE(sent("getRecertificationContractData").find("<digestB64>AQID</digestB64>"), std::string::npos);
 
     std::string issued;
-    EXPECT_TRUE(connector.recertify(issued, "S-1", QByteArray("%PDF"),
+    EXPECT_TRUE(connector.recertify(issued, "SESJA-TAJNA", QByteArray("%PDF"),
                                     {{"MAIL_AGREEMENT", 1, true}, {"PHONE_AGREEMENT", 1, false}}, "", "", "600"));
     EXPECT_EQ(issued, "PEM-NOWY");
     const std::string recertify = sent("recertify");
@@ -263,7 +264,7 @@ TEST_F(RecertConnector, ARenewalConversation) {
         << recertify;
     EXPECT_EQ(recertify.find("installZVeraCode"), std::string::npos);
 
-    EXPECT_EQ(connector.getTransportCode("S-1"), "T-42");
+    EXPECT_EQ(connector.getTransportCode("SESJA-TAJNA"), "T-42");
     EXPECT_EQ(connector.getNewCertificate(kOldCertificate), "PEM-Z-SERWERA");
     EXPECT_NE(sent("getNewCertificate").find(std::string("<oldCertificatePem>") + kOldCertificatePem), std::string::npos);
     // The Base64 text of a key goes out as the Base64 of that text.
@@ -272,6 +273,18 @@ TEST_F(RecertConnector, ARenewalConversation) {
               std::string::npos);
     // Answers stay in the context: the card models are still readable.
     EXPECT_EQ(cards[1]->model, "IDPrime 940");
+    // An install code goes out only when there is one.
+    connector.recertify(issued, "SESJA-TAJNA", QByteArray("%PDF"), {}, "a@b.pl", "654321", "");
+    EXPECT_NE(sent("recertify").find("<email>a@b.pl</email><installZVeraCode>654321</installZVeraCode>"),
+              std::string::npos);
+    EXPECT_EQ(sent("recertify").find("phoneNumber"), std::string::npos);
+
+    // The GUI log names none of the renewal code, session id and install code.
+    std::ifstream in(GuiLogger::instance().filePath());
+    std::stringstream log;
+    log << in.rdbuf();
+    for (const char *secret : {"KOD-TAJNY", "SESJA-TAJNA", "654321"})
+        EXPECT_EQ(log.str().find(secret), std::string::npos) << secret;
 }
 
 // No message size is bound by the runtime's buffer.
