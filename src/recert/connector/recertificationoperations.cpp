@@ -56,6 +56,16 @@ void pointAt(Binary &binary, const QByteArray &bytes) {
 
 }  // namespace
 
+void RecertificationServiceConnector::beginCall() {
+    // Without the transport of a finished init nothing may go out (an
+    // "https://" address would go in clear).
+    if (!m_soapCryptCtx || !m_initialised) {
+        error("RecertificationServiceConnector: no service set up");
+        throw RecertificationException(communicationText());
+    }
+    m_soapCryptCtx->lastError.clear();
+}
+
 [[noreturn]] void RecertificationServiceConnector::failRecert(const char *operation, const char *errorLine,
                                                               bool endLine) {
     const QString text = processRecertFault();
@@ -104,7 +114,7 @@ RecertDictionary RecertificationServiceConnector::dictionaryTask(int language) {
     request.language = language >= 0 && language <= 3 ? static_cast<R::ns1__language>(language) : R::ns1__language__PL;
     R::ns1__getDictionaryResponse response;
     m_soap->recv_timeout = m_soap->send_timeout = m_soap->connect_timeout = m_soap->accept_timeout = kDictionaryTimeout;
-    if (m_soapCryptCtx) m_soapCryptCtx->lastError.clear();
+    beginCall();
     if (m_soapProxyRecert.getDictionary(&request, response) != SOAP_OK) {
         error("RecertificationServiceConnector::downloadDictionary. SOAP error");
         throw RecertificationException(processRecertFault());
@@ -144,7 +154,7 @@ std::string RecertificationServiceConnector::openSession(const std::string &rece
     hideDocumentNumber = false;
     restoreDocumentNumber = false;
     R::ns1__openRecertSessionNewResponse response;
-    if (m_soapCryptCtx) m_soapCryptCtx->lastError.clear();
+    beginCall();
     if (m_soapProxyRecert.openRecertSessionNew(m_serverAddressRecert.c_str(), nullptr, &request, response) != SOAP_OK)
         failRecert("openSession", "throw Exception", true);
     const R::ns1__RecerSessionDto *session = response.recerSessionDto;
@@ -182,7 +192,7 @@ void RecertificationServiceConnector::getRecertificationParameters(std::string &
     R::ns1__getRecertificationParameters request;
     request.soap_default(m_soap);
     R::ns1__getRecertificationParametersResponse response;
-    if (m_soapCryptCtx) m_soapCryptCtx->lastError.clear();
+    beginCall();
     if (m_soapProxyRecert.getRecertificationParameters(m_serverAddressRecert.c_str(), nullptr, &request, response) !=
         SOAP_OK)
         failRecert("getRecertificationParameters", "throw exception", true);
@@ -212,7 +222,7 @@ std::vector<R::ns1__supportedCardModel *> RecertificationServiceConnector::getSu
     R::ns1__getSupportedCardsV2 request;
     request.soap_default(m_soap);
     R::ns1__getSupportedCardsV2Response response;
-    if (m_soapCryptCtx) m_soapCryptCtx->lastError.clear();
+    beginCall();
     if (m_soapProxyRecert.getSupportedCardsV2(m_serverAddressRecert.c_str(), nullptr, &request, response) != SOAP_OK)
         failRecert("getSupportedCards", "throw exception ", false);
     if (!response.supportedCardsV2Response) throw RecertificationException(emptyAnswer());
@@ -237,7 +247,7 @@ std::vector<NewDnEntry> RecertificationServiceConnector::getNewDn(bool fromNow, 
     request.soap_default(m_soap);
     request.request = &inner;
     R::ns1__getNewCertificateDataResponse response;
-    if (m_soapCryptCtx) m_soapCryptCtx->lastError.clear();
+    beginCall();
     if (m_soapProxyRecert.getNewCertificateData(m_serverAddressRecert.c_str(), nullptr, &request, response) != SOAP_OK)
         failRecert("getNewDn", "throw exception", false);
     const R::ns1__newCertificateDataResponse *data = response.newCertificateDataResponse;
@@ -288,7 +298,7 @@ QByteArray RecertificationServiceConnector::prepareAgreement(const std::string &
     request.sessionId = sessionId;
     request.request = &inner;
     R::ns1__prepareAgreementResponse response;
-    if (m_soapCryptCtx) m_soapCryptCtx->lastError.clear();
+    beginCall();
     if (m_soapProxyRecert.prepareAgreement(m_serverAddressRecert.c_str(), nullptr, &request, response) != SOAP_OK)
         failRecert("prepareAgreement", "throw exception", false);
     const R::ns1__preparedAgreement *agreement = response.preparedAgreeemnt;
@@ -307,7 +317,7 @@ bool RecertificationServiceConnector::getRecertificationContractData(const QByte
     request.digestB64 = digest.toBase64().toStdString();
     parameters("RecertificationServiceConnector::getRecertificationContractData. contractDigest: " + request.digestB64);
     R::ns1__getRecertificationContractDataResponse response;
-    if (m_soapCryptCtx) m_soapCryptCtx->lastError.clear();
+    beginCall();
     if (m_soapProxyRecert.getRecertificationContractData(m_serverAddressRecert.c_str(), nullptr, &request, response) !=
         SOAP_OK)
         failRecert("getRecertificationContractData", "throw exception", true);
@@ -357,7 +367,7 @@ bool RecertificationServiceConnector::recertify(std::string &newCertificatePem, 
     request.sessionId = sessionId;
     request.request = &inner;
     R::ns1__recertifyResponse response;
-    if (m_soapCryptCtx) m_soapCryptCtx->lastError.clear();
+    beginCall();
     if (m_soapProxyRecert.recertify(m_serverAddressRecert.c_str(), nullptr, &request, response) != SOAP_OK)
         failRecert("recertify", "throw exception", true);
     const R::ns1__recertifyResult *result = response.recertifyResult;
@@ -390,7 +400,7 @@ std::string RecertificationServiceConnector::getTransportCode(const std::string 
     request.soap_default(m_soap);
     request.sessionId = sessionId;
     R::ns1__getTransportCodeResponse response;
-    if (m_soapCryptCtx) m_soapCryptCtx->lastError.clear();
+    beginCall();
     if (m_soapProxyRecert.getTransportCode(m_serverAddressRecert.c_str(), nullptr, &request, response) != SOAP_OK)
         failRecert("getTransportCode", nullptr, false);
     if (!response.transportCodeResponse) {
@@ -408,7 +418,7 @@ std::string RecertificationServiceConnector::getNewCertificate(const QByteArray 
     request.oldCertificatePem = certificatePem(oldCertificateDer);
     parameters("RecertificationServiceConnector::getNewCertificate. oldCert: " + request.oldCertificatePem);
     C::ns1__getNewCertificateResponse response;
-    if (m_soapCryptCtx) m_soapCryptCtx->lastError.clear();
+    beginCall();
     if (m_soapProxyCertificate.getNewCertificate(m_serverAddressCertificate.c_str(), nullptr, &request, response) !=
         SOAP_OK)
         failCertificate("getNewCertificate");
@@ -434,7 +444,7 @@ std::string RecertificationServiceConnector::getNewCertificateByPublicKey(const 
     request.soap_default(m_soap);
     request.request = &inner;
     C::ns1__getNewCertificateByPublicKeyResponse response;
-    if (m_soapCryptCtx) m_soapCryptCtx->lastError.clear();
+    beginCall();
     if (m_soapProxyCertificate.getNewCertificateByPublicKey(m_serverAddressCertificate.c_str(), nullptr, &request,
                                                              response) != SOAP_OK)
         failCertificate("getNewCertificateByPublicKey");

@@ -67,6 +67,7 @@ void RecertificationServiceConnector::init(bool qualified) {
         m_serverAddressRecert = (qualified ? config->GuiRecertificationHost : config->GuiRecertificationHostNonQual)
                                     .toStdString();
     isQualService = qualified;
+    m_initialised = false;
     // The context starts afresh; what earlier answers left stays in it.
     releaseTransport();
     soap_clr_imode(m_soap, m_soap->imode);
@@ -129,6 +130,7 @@ void RecertificationServiceConnector::init(bool qualified) {
     certificateConfig->apply(m_soapProxyCertificate);
     m_certificateConfig = std::move(certificateConfig);
     m_soapProxyCertificate.soap_endpoint = m_serverAddressCertificate.c_str();
+    m_initialised = true;
     info("RecertificationServiceConnector::init. END");
 }
 

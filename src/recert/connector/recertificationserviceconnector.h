@@ -107,6 +107,9 @@ protected:
 
 private:
     void releaseTransport();
+    // Before each service call: the transport's last error cleared; without
+    // a finished init the communication text is thrown.
+    void beginCall();
     RecertDictionary dictionaryTask(int language);
     [[noreturn]] void failRecert(const char *operation, const char *errorLine, bool endLine);
     [[noreturn]] void failCertificate(const char *operation);
@@ -119,6 +122,7 @@ private:
     std::string m_proxyPassword;
     bool isQualService = false;
     bool m_useTls = false;
+    bool m_initialised = false;
     RecertDictionary m_dictionary;
     std::unique_ptr<RecertService::RecertServiceConfig> m_recertConfig;
     std::unique_ptr<CertificateService::CertificateServiceConfig> m_certificateConfig;

@@ -155,6 +155,17 @@ int RecertConnector::port_ = 0;
 int RecertConnector::plainPort_ = 0;
 std::string RecertConnector::skip_;
 
+TEST_F(RecertConnector, NothingGoesOutWithoutAFinishedInit) {
+    RecertificationServiceConnector connector;
+    EXPECT_EQ(thrown([&] { connector.getTransportCode("S"); }), communication());
+    connector.init(true);
+    config().GuiRecertificationHost = "ftp://host/ws";
+    EXPECT_NE(thrown([&] { connector.init(true); }), "");
+    forget("getTransportCode");
+    EXPECT_EQ(thrown([&] { connector.getTransportCode("S"); }), communication());
+    EXPECT_EQ(sent("getTransportCode"), "");
+}
+
 TEST_F(RecertConnector, InitChecksAndRewritesTheAddresses) {
     struct Row {
         const char *recert;
