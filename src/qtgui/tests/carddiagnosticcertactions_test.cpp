@@ -32,6 +32,7 @@
 #include "modalanswerer.h"
 #include "signerregistry.h"
 #include "testcsp_setup.h"
+#include "testsupport/qt/filedialog.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
 
@@ -185,8 +186,7 @@ TEST_F(CardDiagnosticCertificateActions, SavedCertificateIsTheDer) {
     ModalAnswerer answers([&](QDialog &dialog) {
         auto *files = qobject_cast<QFileDialog *>(&dialog);
         ASSERT_TRUE(files);
-        files->selectFile(QString::fromStdString(chosen.string()));
-        static_cast<QDialog *>(files)->accept();
+        chooseFileInDialog(*files, QString::fromStdString(chosen.string()));
     });
     window->saveCertificate();
     EXPECT_EQ(answers.dialogs, 1);

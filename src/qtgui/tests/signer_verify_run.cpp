@@ -25,6 +25,7 @@
 #include "src/qtgui/pdfraportgenerator.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "src/qtgui/tests/wizardtest.h"
+#include "testsupport/qt/filedialog.h"
 #include "testsupport/qt/screenshot.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -62,8 +63,7 @@ int main(int, char **)
             std::printf("message: %s\n", qPrintable(box->text()));
             box->accept();
         } else if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
-            files->selectFile(QString::fromStdString(report.string()));
-            QMetaObject::invokeMethod(files, "accept");
+            chooseFileInDialog(*files, QString::fromStdString(report.string()));
         } else if (auto *line = dialog->findChild<QLineEdit *>("passwordLineEdit")) {
             line->setText(signingsetup::kTokenPin);
             dialog->accept();
