@@ -4,8 +4,8 @@
 // lives in code namespaces of its own (SealService, CardService); the global
 // envelope functions and dispatchers come from one environment (envC.cpp)
 // built from soapenv/env.h. What our code adds: namespace tables built at
-// run time with a configured target namespace, the services' settings and a
-// transport over memory.
+// run time with a configured target namespace, the check of an answer's
+// announced length, the services' settings and a transport over memory.
 
 #include <cstddef>
 #include <string>
@@ -39,6 +39,15 @@ private:
     std::string secondNamespace_;
     struct Namespace entries_[7];
 };
+
+// Makes the context refuse an answer whose Content-Length is not a decimal
+// within its receive limit (`recv_maxlength`, none when 0) with SOAP_LENGTH:
+// for an HTTP error status gSOAP allocates the whole announced body before
+// it reads any of it. The headers it takes for Content-Length are those its
+// own comparison matches (any case, "-" standing for any character); every
+// header then goes to gSOAP's own parser. Installing it twice is harmless;
+// the context's initialisation (soap_init, soap_done) removes it.
+void installContentLengthCheck(struct soap *soap);
 
 // The registry key of the remote services' settings, below HKEY_LOCAL_MACHINE.
 std::string remoteServiceSettingsKey();
