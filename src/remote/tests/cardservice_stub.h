@@ -11,8 +11,10 @@
 // present, SOAPAction); a getAdminPin message must be the serial number's
 // UTF-8 bytes, except for a serial "signed-<pin>", whose message is written
 // to <folder>/message.der and answered with <pin>. A request that fails a
-// check is answered 400, the reason on stderr. Otherwise the answer is the
-// body that the request's cardSerialNumber names in ANSWERS.
+// check is answered 400, the reason on stderr. A serial "huge-length" is
+// answered 508 announcing 9223372036854775807 bytes and sending none.
+// Otherwise the answer is the body that the request's cardSerialNumber names
+// in ANSWERS.
 
 namespace orvalis::test {
 
@@ -123,6 +125,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         serial = ET.fromstring(body)[0][0][0].text or ''
         if serial in SOAP12:
             self.answer(500, SOAP12[serial].encode())
+            return
+        if serial == 'huge-length':
+            self.send_response(508)
+            self.send_header('Content-Length', '9223372036854775807')
+            self.send_header('Connection', 'close')
+            self.end_headers()
             return
         if serial == 'path':
             inner = pin(self.path)
