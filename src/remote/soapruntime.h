@@ -41,12 +41,14 @@ private:
 };
 
 // Makes the context refuse an answer whose Content-Length is not a decimal
-// within its receive limit (`recv_maxlength`, none when 0) with SOAP_LENGTH:
-// for an HTTP error status gSOAP allocates the whole announced body before
-// it reads any of it. The headers it takes for Content-Length are those its
-// own comparison matches (any case, "-" standing for any character); every
-// header then goes to gSOAP's own parser. Installing it twice is harmless;
-// the context's initialisation (soap_init, soap_done) removes it.
+// within its receive limit (`recv_maxlength`, none when 0): for an HTTP
+// error status gSOAP allocates the whole announced body before it reads any
+// of it. The header fails with SOAP_LENGTH and the answer with it, its body
+// unread (gSOAP reports an error status as the call's error). The headers
+// taken for Content-Length are those gSOAP's own comparison matches (any
+// case, "-" standing for any character); every header then goes to gSOAP's
+// own parser. Installing it twice is harmless; initialising the context
+// again (soap_init, a proxy's reset) removes it.
 void installContentLengthCheck(struct soap *soap);
 
 // The registry key of the remote services' settings, below HKEY_LOCAL_MACHINE.
