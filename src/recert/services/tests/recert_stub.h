@@ -13,7 +13,8 @@
 // Otherwise the last segment of the request's path names the answer: an
 // entry of ANSWERS (the body's content; a Fault is sent with status 500),
 // "stall" (no answer for 8 seconds), "http-<status>" (that status, no
-// body), or anything else: the operation's usual answer in USUAL. Requests
+// body), "huge-length" (status 508 announcing 9223372036854775807 bytes and
+// sending none), or anything else: the operation's usual answer in USUAL. Requests
 // are served each on a thread of its own; the TLS end is soap_tls_peer.h's.
 
 #include <string>
@@ -256,6 +257,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if case == 'soap12':
             self.answer(200, SOAP12.encode())
+            return
+        if case == 'huge-length':
+            self.send_response(508)
+            self.send_header('Content-Length', '9223372036854775807')
+            self.send_header('Connection', 'close')
+            self.end_headers()
             return
         inner = ANSWERS.get(case, usual(name))
         envelope = ('<?xml version="1.0" encoding="UTF-8"?><s:Envelope xmlns:s="%s" xmlns:r="%s"'
