@@ -127,10 +127,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(500, SOAP12[serial].encode())
             return
         if serial == 'huge-length':
-            self.send_response(508)
-            self.send_header('Content-Length', '9223372036854775807')
-            self.send_header('Connection', 'close')
-            self.end_headers()
+            self.answer(508, b'', '9223372036854775807')
             return
         if serial == 'path':
             inner = pin(self.path)
@@ -142,10 +139,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     ' xmlns:xsi="%s" xmlns:xsd="http://www.w3.org/2001/XMLSchema"><s:Body>%s</s:Body></s:Envelope>'
                     % (S11, ns, XSI, inner))
         self.answer(500 if '<s:Fault>' in inner else 200, envelope.encode())
-    def answer(self, status, data):
+    def answer(self, status, data, announced=None):
         self.send_response(status)
         self.send_header('Content-Type', 'text/xml; charset=utf-8')
-        self.send_header('Content-Length', str(len(data)))
+        self.send_header('Content-Length', announced or str(len(data)))
         self.send_header('Connection', 'close')
         self.end_headers()
         self.wfile.write(data)
