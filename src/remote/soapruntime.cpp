@@ -1,6 +1,7 @@
 #include "src/remote/soapruntime.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -24,7 +25,49 @@ namespace {
 constexpr std::size_t kEnvelopeEntries = 4;
 constexpr std::size_t kSettingMaxBytes = 1024;
 
+using ParseHeader = int (*)(struct soap *, const char *, const char *);
+
+// gSOAP's own HTTP header parser, the one a fresh context has (none when
+// that context could not be made: every answer is then refused).
+ParseHeader gsoapParseHeader() {
+    static const ParseHeader own = [] {
+        struct soap *probe = soap_new();
+        if (!probe) return static_cast<ParseHeader>(nullptr);
+        const ParseHeader parser = probe->fparsehdr;
+        soap_free(probe);
+        return parser;
+    }();
+    return own;
+}
+
+// Whether `value` (blanks around it allowed) is a decimal within `limit`
+// (none when 0).
+bool lengthFits(const char *value, std::uint64_t limit) {
+    const char *p = value;
+    while (*p == ' ' || *p == '\t') ++p;
+    std::uint64_t length = 0;
+    const char *digits = p;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (length > (UINT64_MAX - 9) / 10) return false;
+        length = length * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    const bool decimal = p != digits;
+    while (*p == ' ' || *p == '\t') ++p;
+    return decimal && *p == '\0' && (!limit || length <= limit);
+}
+
+int parseHeader(struct soap *soap, const char *key, const char *value) {
+    if (key && value && ::soap_tag_cmp(key, "Content-Length") == 0 && !lengthFits(value, soap->recv_maxlength))
+        return SOAP_LENGTH;
+    const ParseHeader own = gsoapParseHeader();
+    return own ? own(soap, key, value) : SOAP_EOM;
+}
+
 }  // namespace
+
+void installContentLengthCheck(struct soap *soap) {
+    if (soap) soap->fparsehdr = parseHeader;
+}
 
 SoapNamespaceTable::SoapNamespaceTable(std::string targetNamespace)
     : SoapNamespaceTable(std::move(targetNamespace), std::string()) {}

@@ -4,8 +4,8 @@
 // lives in code namespaces of its own (SealService, CardService); the global
 // envelope functions and dispatchers come from one environment (envC.cpp)
 // built from soapenv/env.h. What our code adds: namespace tables built at
-// run time with a configured target namespace, the services' settings and a
-// transport over memory.
+// run time with a configured target namespace, the check of an answer's
+// announced length, the services' settings and a transport over memory.
 
 #include <cstddef>
 #include <string>
@@ -39,6 +39,17 @@ private:
     std::string secondNamespace_;
     struct Namespace entries_[7];
 };
+
+// Makes the context refuse an answer whose Content-Length is not a decimal
+// within its receive limit (`recv_maxlength`, none when 0): for an HTTP
+// error status gSOAP allocates the whole announced body before it reads any
+// of it. The header fails with SOAP_LENGTH and the answer with it, its body
+// unread (gSOAP reports an error status as the call's error). The headers
+// taken for Content-Length are those gSOAP's own comparison matches (any
+// case, "-" standing for any character); every header then goes to gSOAP's
+// own parser. Installing it twice is harmless; initialising the context
+// again (soap_init, a proxy's reset) removes it.
+void installContentLengthCheck(struct soap *soap);
 
 // The registry key of the remote services' settings, below HKEY_LOCAL_MACHINE.
 std::string remoteServiceSettingsKey();

@@ -23,6 +23,7 @@ void SoapServiceConfig::prepare(struct soap *soap) const {
     namespaces_.install(soap);
     soap_set_mode(soap, SOAP_C_UTFSTRING);
     soap->recv_maxlength = QUENZELLIBS::Abs_Http_Connection::kDefaultMaxBody;
+    installContentLengthCheck(soap);
 }
 
 }  // namespace remote

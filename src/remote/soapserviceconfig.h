@@ -53,7 +53,8 @@ public:
     // Makes a context speak the service's messages: the namespace table,
     // texts kept as UTF-8 both ways (the runtime's default writes each byte
     // as a Latin-1 character and cuts characters read past U+00FF to their
-    // low byte) and what it reads bounded by the engine's HTTP body limit.
+    // low byte), what it reads bounded by the engine's HTTP body limit and
+    // an answer announcing more refused (installContentLengthCheck).
     void prepare(struct soap *soap) const;
 
     // Prepares the proxy's context and gives a proxy without an endpoint the

@@ -276,6 +276,15 @@ TEST_F(CardServiceClient, AnswersAndFaultsOverTls) {
     EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
 }
 
+// An error status announcing a huge body fails the call as that status, the
+// body never allocated (the allocation would fail or abort the test).
+TEST_F(CardServiceClient, HugeAnnouncedLengthIsRefused) {
+    std::unique_ptr<CardServiceConnector> connector(new CardServiceConnector());
+    EXPECT_EQ(thrown([&] { connector->checkAdminPinAvailable(kCertificateDer, "huge-length"); }),
+              "Błąd podczas komunikacji z serwerem. " + communicationText());
+    EXPECT_EQ(connector->error, 508);
+}
+
 TEST_F(CardServiceClient, PlainHttpWhenTheAddressSaysSo) {
     host(address(3, "http"));
     CardServiceConnector connector;

@@ -11,8 +11,10 @@
 // present, SOAPAction); a getAdminPin message must be the serial number's
 // UTF-8 bytes, except for a serial "signed-<pin>", whose message is written
 // to <folder>/message.der and answered with <pin>. A request that fails a
-// check is answered 400, the reason on stderr. Otherwise the answer is the
-// body that the request's cardSerialNumber names in ANSWERS.
+// check is answered 400, the reason on stderr. A serial "huge-length" is
+// answered 508 announcing 9223372036854775807 bytes and sending none.
+// Otherwise the answer is the body that the request's cardSerialNumber names
+// in ANSWERS.
 
 namespace orvalis::test {
 
@@ -124,6 +126,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if serial in SOAP12:
             self.answer(500, SOAP12[serial].encode())
             return
+        if serial == 'huge-length':
+            self.answer(508, b'', '9223372036854775807')
+            return
         if serial == 'path':
             inner = pin(self.path)
         elif serial.startswith('signed-'):
@@ -134,10 +139,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     ' xmlns:xsi="%s" xmlns:xsd="http://www.w3.org/2001/XMLSchema"><s:Body>%s</s:Body></s:Envelope>'
                     % (S11, ns, XSI, inner))
         self.answer(500 if '<s:Fault>' in inner else 200, envelope.encode())
-    def answer(self, status, data):
+    def answer(self, status, data, announced=None):
         self.send_response(status)
         self.send_header('Content-Type', 'text/xml; charset=utf-8')
-        self.send_header('Content-Length', str(len(data)))
+        self.send_header('Content-Length', announced or str(len(data)))
         self.send_header('Connection', 'close')
         self.end_headers()
         self.wfile.write(data)

@@ -10,6 +10,7 @@
 
 #include "CardServiceCardEndpointSoapBindingProxy.h"
 #include "registry/registry.h"
+#include "src/quenzellibs/abs_connection.h"
 #include "src/remote/cardservice/cardfaultdetail.h"
 #include "src/remote/cardservice/cardserviceconfig.h"
 #include "src/remote/tests/cardservice_stub.h"
@@ -246,6 +247,22 @@ TEST(CardServiceDetailTest, DetailOfAnotherTypeOrNamespaceIsRefused) {
     EXPECT_NE(readRecertException(proxy.soap, "<x:WSRecertException xmlns:x=\"urn:elsewhere\"/>", detail), SOAP_OK);
     EXPECT_EQ(readRecertException(proxy.soap, "text only", detail), SOAP_NO_TAG);
     EXPECT_EQ(detail, nullptr);
+}
+
+// The configured context refuses an error status announcing more than the
+// engine's body limit: the call fails, the body unread.
+TEST(CardServiceConfigTest, AnnouncedLengthOverTheBodyLimitIsRefused) {
+    CardEndpointSoapBindingProxy proxy;
+    CardServiceConfig config(kNamespaceHost, "127.0.0.1:1");
+    config.apply(proxy);
+    remote::SoapMemoryTransport transport("HTTP/1.1 508 Loop Detected\r\nContent-Length: " +
+                                          std::to_string(QUENZELLIBS::Abs_Http_Connection::kDefaultMaxBody + 1ull) +
+                                          "\r\n\r\n<x/>");
+    transport.attach(proxy.soap);
+    ns1__checkAdminPinAvailableResponse response;
+    EXPECT_EQ(proxy.recv_checkAdminPinAvailable(response), 508);
+    EXPECT_EQ(proxy.soap_fault_detail(), nullptr);
+    proxy.destroy();
 }
 
 TEST(CardServiceConfigTest, HostsComeFromTheSettings) {

@@ -219,6 +219,20 @@ TEST(JPeltConnector, FailedConnectionsAreTransportFailures) {
     EXPECT_EQ(sealer.connector.transport()->lastError, "Orvalis wymaga bezpiecznego połączenia TLS!");
 }
 
+// An error status announcing a huge body fails as that status, the body
+// never allocated (the allocation would fail or abort the test).
+TEST(JPeltConnector, HugeAnnouncedLengthIsRefused) {
+    SealSettings settings;
+    SealServiceStub service;
+    Sealer sealer(service.address());
+    LogCapture log;
+    std::string out = "bez zmian";
+    EXPECT_EQ(sealer.sign(out, "length|9223372036854775807"), 20);
+    EXPECT_EQ(out, "bez zmian");
+    const std::string lines = log.text();
+    EXPECT_EQ(count(lines, "JPeltServiceConnector::sign Error ret: 508"), 1u) << lines;
+}
+
 TEST(JPeltConnector, ThroughATinyproxyTunnel) {
     SealSettings settings;
     SealServiceStub service;

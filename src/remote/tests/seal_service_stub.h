@@ -26,7 +26,8 @@ namespace sealtest {
 // unknown children, "none" no return, "fault|<prefix>|<code>" a
 // WSSignException ("-" for no prefix or no code; prefix "ns1" is declared
 // on the envelope, "foreign" is bound to another namespace), "nodetail" a
-// fault without detail, "soap12" a SOAP 1.2 fault.
+// fault without detail, "soap12" a SOAP 1.2 fault, "length|<n>" status
+// 508 announcing n bytes and sending none.
 const char kServiceScript[] = R"PY(
 import base64, http.server, ssl, sys
 import xml.etree.ElementTree as ET
@@ -100,6 +101,8 @@ def answer(session, digest):
             '<env:Envelope xmlns:env="%s"><env:Body><env:Fault><env:Code><env:Value>env:Receiver</env:Value>'
             '</env:Code><env:Reason><env:Text xml:lang="pl">blad</env:Text></env:Reason><env:Detail>%s'
             '</env:Detail></env:Fault></env:Body></env:Envelope>' % (ENV12, exception('x', 'WrongPswd')))
+    if session.startswith('length|'):
+        return 508, 'text/plain', ''
     return 400, 'text/plain', 'unknown session'
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -118,7 +121,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         data = text.encode()
         self.send_response(status)
         self.send_header('Content-Type', kind + '; charset=utf-8')
-        self.send_header('Content-Length', str(len(data)))
+        announced = session.split('|')[1] if (session or '').startswith('length|') else str(len(data))
+        self.send_header('Content-Length', announced)
         self.end_headers()
         self.wfile.write(data)
     def log_message(self, *args):

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SealServiceSignServiceSoapBindingProxy.h"
+#include "src/quenzellibs/abs_connection.h"
 #include "src/remote/sealservice/sealserviceconfig.h"
 #include "src/remote/soapruntime.h"
 #include "registry/registry.h"
@@ -432,6 +433,16 @@ TEST_F(SealWire, StrictModeAndOccurrenceLimit) {
     EXPECT_EQ(proxy.CSGetKeysInformation(&keys, listed), SOAP_OK);
     transport.setInput(http(response("CSGetKeysInformationResponse", entry + entry + entry + entry)));
     EXPECT_EQ(proxy.CSGetKeysInformation(&keys, listed), SOAP_OCCURS);
+}
+
+// The configured context refuses an error status announcing more than the
+// engine's body limit: the call fails, the body unread.
+TEST_F(SealWire, AnnouncedLengthOverTheBodyLimitIsRefused) {
+    transport.setInput("HTTP/1.1 508 Loop Detected\r\nContent-Length: " +
+                       std::to_string(QUENZELLIBS::Abs_Http_Connection::kDefaultMaxBody + 1ull) + "\r\n\r\n<x/>");
+    ns1__CSSignDigestResponse response;
+    EXPECT_EQ(proxy.recv_CSSignDigest(response), 508);
+    EXPECT_EQ(proxy.soap_fault_detail(), nullptr);
 }
 
 // The settings name the hosts; the paths stay the service's. Without them

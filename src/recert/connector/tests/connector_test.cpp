@@ -359,6 +359,8 @@ TEST_F(RecertConnector, FailuresBecomeTheUsersTexts) {
         {"/ws/fault-unclosed", "/ws/c", true, transport, communication()},
         {"/ws/fault-no-detail", "/ws/c", false, transport, communication()},
         {"/ws/http-503", "/ws/c", false, transport, communication()},
+        // Refused before gSOAP allocates the announced body.
+        {"/ws/huge-length", "/ws/c", false, transport, communication()},
         {"/ws/transport-none", "/ws/c", false, transport, "Otrzymano pustą odpowiedź od serwera."},
         {"/ws/session-nil", "/ws/c", false, session, "Otrzymano pustą odpowiedź od serwera."},
         {"/ws/session-empty-bool", "/ws/c", false, session, communication()},

@@ -13,7 +13,8 @@
 // Otherwise the last segment of the request's path names the answer: an
 // entry of ANSWERS (the body's content; a Fault is sent with status 500),
 // "stall" (no answer for 8 seconds), "http-<status>" (that status, no
-// body), or anything else: the operation's usual answer in USUAL. Requests
+// body), "huge-length" (status 508 announcing 9223372036854775807 bytes and
+// sending none), or anything else: the operation's usual answer in USUAL. Requests
 // are served each on a thread of its own; the TLS end is soap_tls_peer.h's.
 
 #include <string>
@@ -257,16 +258,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if case == 'soap12':
             self.answer(200, SOAP12.encode())
             return
+        if case == 'huge-length':
+            self.answer(508, b'', '9223372036854775807')
+            return
         inner = ANSWERS.get(case, usual(name))
         envelope = ('<?xml version="1.0" encoding="UTF-8"?><s:Envelope xmlns:s="%s" xmlns:r="%s"'
                     ' xmlns:xsi="%s" xmlns:xsd="http://www.w3.org/2001/XMLSchema"><s:Body>%s</s:Body></s:Envelope>'
                     % (S11, ns, XSI, inner))
         self.answer(500 if '<s:Fault>' in inner else 200, envelope.encode())
-    def answer(self, status, data):
+    def answer(self, status, data, announced=None):
         try:
             self.send_response(status)
             self.send_header('Content-Type', 'text/xml; charset=utf-8')
-            self.send_header('Content-Length', str(len(data)))
+            self.send_header('Content-Length', announced or str(len(data)))
             self.send_header('Connection', 'close')
             self.end_headers()
             self.wfile.write(data)
