@@ -27,7 +27,7 @@ public:
     // A Yes/No question; true for Yes. `overWindow`: the window is its parent.
     virtual bool question(const QString &title, const QString &text, bool overWindow) = 0;
     // The activation-code dialog and the reader (loadActivationCode).
-    virtual bool loadActivationCode() = 0;
+    virtual bool askActivationCode() = 0;
     // The IDPrime PIN change dialog for the card; on Accepted the new
     // user and signature PINs.
     virtual PinChange changeIdPrimePins(const QString &serial, const QString &userPin, const QString &signaturePin,

@@ -150,7 +150,7 @@ bool ActivationModel::refreshView(bool &activateNow) {
     clearLoadedData();
     for (;;) {
         if (libraryPath.isEmpty()) record.codeNeeded = true;
-        if (record.codeNeeded && !ui_.loadActivationCode()) return false;
+        if (record.codeNeeded && !ui_.askActivationCode()) return false;
         record.codeNeeded = false;
         if (!findPkcs11Library()) return false;
         ui_.setPkcs11Library(libraryPath);

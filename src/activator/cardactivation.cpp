@@ -161,7 +161,7 @@ bool ActivationModel::activateIdprime(const QString &userPin, const QString &sig
     Pkcs11Utils &p11 = Pkcs11Utils::instance();
     record.codeLoaded = codeLoaded;
     if (record.codeNeeded && record.labels.isEmpty())
-        while (!ui_.loadActivationCode()) {
+        while (!ui_.askActivationCode()) {
         }
     if (record.labels.value(0) != token.label) {
         ui_.message(ActivationPrompts::Box::Critical, title(), tr("Nie znaleziono tokenu o określonej nazwie!\n"));

@@ -46,7 +46,7 @@ public:
         questions << text;
         return answer;
     }
-    bool loadActivationCode() override {
+    bool askActivationCode() override {
         if (codes.isEmpty()) return false;
         bool several = false;
         return model->parseActivationCode(codes.takeFirst(), several);
