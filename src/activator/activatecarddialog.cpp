@@ -24,6 +24,9 @@
 
 using namespace activationentries;
 
+// The program's own resources (the eye of the entries), also in a static build.
+void initActivatorResources() { Q_INIT_RESOURCE(activator); }
+
 namespace {
 
 QMessageBox::Icon iconOf(ActivationPrompts::Box box) {
@@ -39,6 +42,7 @@ QMessageBox::Icon iconOf(ActivationPrompts::Box box) {
 
 ActivateCardDialog::ActivateCardDialog(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::ActivateCardDialog>()) {
+    initActivatorResources();
     ui->setupUi(this);
     if (GuiConfig *config = guiCtx().guiConfig.get()) {
         model_.settingPinMin = config->GuiActivatorPinMinLength;
@@ -57,7 +61,6 @@ ActivateCardDialog::ActivateCardDialog(QWidget *parent)
     ui->invalidCharsLabel->hide();
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setWindowTitle(activatorboxes::programTitle());
-    ui->labelTitle->setText(tr("Aktywacja karty wersja ") + QLatin1String(kVersion));
     ui->btnActivate->setEnabled(true);
     setPin2Visible(false);
 
@@ -70,6 +73,8 @@ ActivateCardDialog::ActivateCardDialog(QWidget *parent)
     ui->languageComboBox->setCurrentIndex(std::max(0, languageIndexByCode(language.toStdString())));
     connect(ui->languageComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ActivateCardDialog::setLanguage_clicked);
+    // After the language: applying the form's texts resets the banner.
+    ui->labelTitle->setText(tr("Aktywacja karty wersja ") + QLatin1String(kVersion));
 
     const struct {
         QLineEdit *edit;

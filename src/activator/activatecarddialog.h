@@ -20,6 +20,8 @@ class ActivateCardDialog;
 class QLineEdit;
 class QStandardItemModel;
 
+void initActivatorResources();
+
 class ActivateCardDialog : public QDialog, public ActivationPrompts {
     Q_OBJECT
 

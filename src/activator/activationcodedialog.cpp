@@ -50,8 +50,10 @@ bool ActivationCodeDialog::readActivationCodeFile() {
     discardSecret(activationCode_);
     QString pasted = ui->textEditActivationCode->toPlainText();
     const bool havePasted = !pasted.trimmed().isEmpty();
-    if (havePasted)
-        activationCode_ = pasted.trimmed();
+    if (havePasted) {
+        const QString trimmed = pasted.trimmed();
+        activationCode_ = QString(trimmed.constData(), trimmed.size());  // no buffer shared with `pasted`
+    }
     else
         ui->textEditActivationCode->clear();
     wipeSecret(pasted);
@@ -72,7 +74,8 @@ bool ActivationCodeDialog::readActivationCodeFile() {
             in.setAutoDetectUnicode(true);
             QString content = in.read(kMaxFileBytes + 1);
             discardSecret(activationCode_);
-            activationCode_ = content.trimmed();
+            const QString trimmed = content.trimmed();
+            activationCode_ = QString(trimmed.constData(), trimmed.size());
             wipeSecret(content);
             fileFailed = false;
             if (activationCode_.isEmpty()) {

@@ -3,6 +3,8 @@
 // The activation program's start: Qt, the command line, the GUI context on
 // the program's own key, one instance, the window and the exit code.
 
+#include <QStringList>
+
 #include "src/qtgui/singleinstancemutex.h"
 
 inline constexpr const char *kActivatorProgramKey = "SOFTWARE\\QUENZEL\\ORVALIS_ACTIVATOR\\3.9";
@@ -13,7 +15,10 @@ inline constexpr const char *kActivatorMutexName = "ORVALIS_ACTIVATOR_SINGLE_INS
 // false after the context's own message.
 bool loadActivatorContext();
 
-// The whole run; `instance` is the process's mutex, made before main.
-// 1 after an activation, a failed start, a second instance or two
-// arguments; 0 when the window was closed without an activation.
-int runActivator(int argc, char **argv, const SingleInstanceMutex &instance);
+// Library path, locale codec and font, before the application object.
+void prepareActivatorApplication();
+// The run inside the application object; `arguments` without the program's
+// name (Latin-1), `instance` the process's mutex, made before main. 1 after
+// an activation, a failed start, a second instance or two arguments; 0 when
+// the window was closed without an activation.
+int runActivator(const QStringList &arguments, const SingleInstanceMutex &instance);

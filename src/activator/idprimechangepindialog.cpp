@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "src/activator/activationentries.h"
+#include "src/activator/activatecarddialog.h"
 #include "src/activator/activatorboxes.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/secretwipe.h"
@@ -23,6 +24,7 @@ constexpr int kCardValueLength = 64;
 
 IdPrimeChangePinDialog::IdPrimeChangePinDialog(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::IdPrimeChangePinDialog>()) {
+    initActivatorResources();
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setWindowTitle(activatorboxes::programTitle());
@@ -273,9 +275,14 @@ void IdPrimeChangePinDialog::on_buttonBox_accepted() {
     discardSecret(newUserPin_);
     discardSecret(newSignaturePin_);
     discardSecret(newPuk_);
-    newUserPin_ = ui->newPin1LineEdit->text().left(kCardValueLength);
-    newSignaturePin_ = advanced ? ui->newPin3LineEdit->text().left(kCardValueLength) : newUserPin_;
-    newPuk_ = ui->newPin4LineEdit->text().left(kCardValueLength);
+    // Copies of their own: the entries are wiped when the dialog goes.
+    const auto value = [](const QLineEdit *edit) {
+        const QString text = edit->text().left(kCardValueLength);
+        return QString(text.constData(), text.size());
+    };
+    newUserPin_ = value(ui->newPin1LineEdit);
+    newSignaturePin_ = advanced ? value(ui->newPin3LineEdit) : value(ui->newPin1LineEdit);
+    newPuk_ = value(ui->newPin4LineEdit);
     Pkcs11Utils &p11 = Pkcs11Utils::instance();
     if (const int r = p11.selectTokenSlot(mainToken_); r != 0) {
         activatorboxes::show(QMessageBox::Critical, tr("Wystąpił błąd!") + QLatin1Char('\n') + Pkcs11Utils::errorText(r));

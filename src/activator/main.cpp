@@ -1,6 +1,9 @@
 // orvalis_activator: activates a newly delivered card from its activation code.
 
+#include <QApplication>
+
 #include "src/activator/activatorstartup.h"
+#include "src/qtgui/orvguictx.h"
 #include "src/qtgui/guiconfig.h"
 
 namespace {
@@ -13,4 +16,12 @@ SingleInstanceMutex instanceMark(kActivatorMutexName);
 
 }  // namespace
 
-int main(int argc, char **argv) { return runActivator(argc, argv, instanceMark); }
+int main(int argc, char **argv) {
+    prepareActivatorApplication();
+    QApplication application(argc, argv);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLatin1(argv[i]);
+    const int result = runActivator(arguments, instanceMark);
+    guiCtx().deinit(false);
+    return result;
+}

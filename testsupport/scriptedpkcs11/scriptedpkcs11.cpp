@@ -8,8 +8,10 @@
 //   delay <function> <milliseconds>       the function sleeps first
 //   fail <function> <CK_RV>               the function answers this
 //   slot id=<n> [description= label= model= manufacturer= serial= flags=
-//        pin= so_pin= agent_pin= min= max= utc= sessions= token=0|1]
-//        (agent_pin: the card line's personalisation agent, user 0xABEC1001)
+//        pin= so_pin= agent_pin= signature_pin= signature_puk= min= max= utc= sessions= token=0|1]
+//        (agent_pin: the card line's personalisation agent, user 0xABEC1001;
+//        signature_pin, signature_puk: the extended change's user types
+//        0x80000002 and 0x80000003)
 //   cert slot=<id> file=<DER path> [label= id=<hex> private=0|1]
 //   pubkey slot=<id> [label= id=<hex>]
 //   pin slot=<id> handle=<n> type=<CK_USER_TYPE> [label= min= max=
@@ -53,6 +55,9 @@ struct Slot {
     CK_SLOT_ID id = 0;
     std::string description = "Scripted reader", label = "Token", model = "ID Prime", manufacturer = "Scripted",
                 serial = "0001", pin = "1234", soPin = "12345678", agentPin, utc;
+    // The IDPrime signature part's PIN (0x80000002) and PUK (0x80000003)
+    // for the extended change; empty: the user PIN stands for them.
+    std::string signaturePin, signaturePuk;
     CK_FLAGS flags = CKF_TOKEN_INITIALIZED | CKF_LOGIN_REQUIRED | CKF_USER_PIN_INITIALIZED;
     CK_ULONG minPin = 4, maxPin = 16;
     long sessions = -1;
@@ -240,6 +245,8 @@ void readScript(State &s) {
             if (has("pin")) slot.pin = o.at("pin");
             if (has("so_pin")) slot.soPin = o.at("so_pin");
             if (has("agent_pin")) slot.agentPin = o.at("agent_pin");
+            if (has("signature_pin")) slot.signaturePin = o.at("signature_pin");
+            if (has("signature_puk")) slot.signaturePuk = o.at("signature_puk");
             if (has("min")) slot.minPin = number(o.at("min"));
             if (has("max")) slot.maxPin = number(o.at("max"));
             if (has("utc")) slot.utc = o.at("utc");
@@ -685,7 +692,10 @@ CK_RV extendedChangePin(CK_SESSION_HANDLE handle, CK_USER_TYPE user, CK_BYTE_PTR
     const Session *session = findSession(handle);
     if (!session) return CKR_SESSION_HANDLE_INVALID;
     Slot *slot = findSlot(session->slot);
-    std::string &current = user == CKU_SO ? slot->soPin : slot->pin;
+    std::string &current = user == CKU_SO                                        ? slot->soPin
+                           : user == 0x80000002UL && !slot->signaturePin.empty() ? slot->signaturePin
+                           : user == 0x80000003UL && !slot->signaturePuk.empty() ? slot->signaturePuk
+                                                                                  : slot->pin;
     if (!oldPin || text(oldPin, oldLength) != current) return CKR_PIN_INCORRECT;
     if (!newPin) return CKR_ARGUMENTS_BAD;
     if (const CK_RV rv = checkLength(*slot, newLength); rv != CKR_OK) return rv;

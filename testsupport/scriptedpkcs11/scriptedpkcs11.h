@@ -45,6 +45,9 @@ struct ScriptedSlot {
     std::string soPin = "12345678";
     // The card line's personalisation agent (user 0xABEC1001); empty: refused.
     std::string agentPin;
+    // The extended change's PIN (0x80000002) and PUK (0x80000003) of the
+    // IDPrime signature part; empty: `pin` stands for them.
+    std::string signaturePin, signaturePuk;
     unsigned long minPin = 4, maxPin = 16;
     // CK_TOKEN_INFO utcTime (16 characters); empty: zero bytes.
     std::string utcTime;
@@ -118,7 +121,8 @@ public:
             out << "slot id=" << s.id << " description=" << quoted(s.description) << " label=" << quoted(s.label)
                 << " model=" << quoted(s.model) << " manufacturer=" << quoted(s.manufacturer)
                 << " serial=" << quoted(s.serial) << " flags=" << s.flags << " pin=" << quoted(s.pin)
-                << " so_pin=" << quoted(s.soPin) << " agent_pin=" << quoted(s.agentPin) << " min=" << s.minPin << " max=" << s.maxPin
+                << " so_pin=" << quoted(s.soPin) << " agent_pin=" << quoted(s.agentPin)
+                << " signature_pin=" << quoted(s.signaturePin) << " signature_puk=" << quoted(s.signaturePuk) << " min=" << s.minPin << " max=" << s.maxPin
                 << " utc=" << quoted(s.utcTime) << " sessions=" << s.sessions << " token=" << (s.token ? 1 : 0)
                 << "\n";
         for (const ScriptedObject &o : objects) {

@@ -353,21 +353,6 @@ void englishFlag(QPainter &p)
 
 // A result mark in a circle of radius `r` around `c`: 0 a tick, 1 a cross, 2 an
 // exclamation mark.
-// An open eye: the outline of two arcs and the pupil.
-void visibilityEye(QPainter &p, int s)
-{
-    QPainterPath eye;
-    eye.moveTo(s * 0.08, s * 0.5);
-    eye.quadTo(s * 0.5, s * 0.1, s * 0.92, s * 0.5);
-    eye.quadTo(s * 0.5, s * 0.9, s * 0.08, s * 0.5);
-    p.setPen(outline(kGrey, s * 0.07));
-    p.setBrush(Qt::white);
-    p.drawPath(eye);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kGrey);
-    p.drawEllipse(QPointF(s * 0.5, s * 0.5), s * 0.14, s * 0.14);
-}
-
 void resultMark(QPainter &p, const QPointF &c, qreal r, const QColor &color, int mark)
 {
     p.setPen(Qt::NoPen);
@@ -675,10 +660,9 @@ const std::vector<Image> &images()
         {"flags/en.png", 24, [](QPainter &p, int) { englishFlag(p); }},
         {"flags/uk.png", 24, [](QPainter &p, int) { stripes(p, {QColor(0x00, 0x57, 0xb7), QColor(0xff, 0xd7, 0x00)}); }},
         {"move.svg", 32, moveArrows},
-        // The entry status marks and the show-the-secret eye of the activation windows.
+        // The entry status marks of the activation windows.
         {"checkmark.png", 32, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.45, kGreen, 0); }},
         {"delete-30.png", 30, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.45, kRed, 1); }},
-        {"visibility_on.svg", 32, visibilityEye},
         {"flags/ru.png", 24,
          [](QPainter &p, int) { stripes(p, {Qt::white, QColor(0x00, 0x39, 0xa6), QColor(0xd5, 0x2b, 0x1e)}); }},
     };
