@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -194,6 +195,9 @@ private:
     // The first slot whose token has the label, serial number, model and
     // manufacturer of `wanted`: into `found` when given, else selected.
     Pkcs11Ret findTokenSlot(const TokenDescription &wanted, TokenDescription *found);
+    // The first slot of the slot list as read (not read again) whose token
+    // `matches`, described into `found`.
+    bool firstTokenSlot(const std::function<bool(const TokenDescription &)> &matches, TokenDescription &found);
     // C_SetPIN, or the change of `userType`'s PIN when given.
     Pkcs11Ret changePinAs(const QString &currentPin, const QString &newPin, const CK_USER_TYPE *userType);
 

@@ -95,19 +95,15 @@ bool Pkcs11Utils::selectToken(const QString &label, const QString &slotDescripti
     const QString wantedLabel = label.trimmed();
     const QString wantedReader = slotDescription.trimmed();
     // The slot list as read before: the current session stays open.
-    for (int i = 0; i < device_->slotNum; ++i) {
-        CK_SLOT_INFO slot;
-        CK_TOKEN_INFO token;
-        int failure;
-        if (!readSlot(i, slot, token, failure)) continue;
-        TokenDescription candidate;
-        fillTokenDescription(token, slot, i, candidate);
-        if (candidate.label == wantedLabel && candidate.slotDescription == wantedReader) {
-            slotIndex = i;
-            return true;
-        }
-    }
-    return false;
+    TokenDescription found;
+    if (!firstTokenSlot(
+            [&](const TokenDescription &token) {
+                return token.label == wantedLabel && token.slotDescription == wantedReader;
+            },
+            found))
+        return false;
+    slotIndex = found.slotIndex;
+    return true;
 }
 
 QString Pkcs11Utils::keyUsageSuffix(SignedCertificate &certificate) {
