@@ -1,5 +1,6 @@
 #include "src/engine/jpeltserviceconnector.h"
 
+#include <exception>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "SealServiceSignServiceSoapBindingProxy.h"
 #include "labasic/lasecure.h"
 #include "libutils/src/filelogger.h"
+#include "src/engine/enginebuild.h"
 #include "src/engine/soapcryptctx.h"
 #include "src/engine/soapendpoint.h"
 #include "src/remote/sealservice/sealserviceconfig.h"
@@ -67,7 +69,9 @@ void JPeltServiceConnector::init(ORVctx *accountCtx, const std::string &address,
     soap_init(&service.context);
     service.transport = std::make_unique<SoapCryptCtx>(&service.context, accountCtx, tls);
     soap_set_imode(&service.context, SOAP_C_UTFSTRING | SOAP_IO_BUFFER);
-    soap_set_omode(&service.context, SOAP_C_UTFSTRING | SOAP_IO_BUFFER | SOAP_IO_KEEPALIVE);
+    // The module asks for no persistent connection.
+    soap_set_omode(&service.context, SOAP_C_UTFSTRING | SOAP_XML_STRICT | SOAP_IO_BUFFER |
+                                         (isModuleBuild() ? 0 : SOAP_IO_KEEPALIVE));
     service.context.user = service.transport.get();
     service.context.fclose = SoapCryptCtx::cryptClose;
     service.context.fsend = SoapCryptCtx::cryptSend;
@@ -107,69 +111,110 @@ void JPeltServiceConnector::applyProxy() {
     service.context.proxy_passwd = service.applied.password.c_str();
 }
 
+namespace {
+
+// Releases what one sign call read and wipes its secrets on every way out;
+// a call left by an exception also closes its connection.
+struct SignCallCleanup {
+    ~SignCallCleanup() {
+        if (std::uncaught_exceptions() > exceptionsAtStart) soap_closesock(&context);
+        if (proxy) proxy->destroy();
+        laSecureZero(context.buf, sizeof context.buf);
+        laSecureZero(session.data(), session.size());
+        laSecureZero(password.data(), password.size());
+    }
+    struct soap &context;
+    SealService::SignServiceSoapBindingProxy *proxy;
+    std::string &session;
+    std::string &password;
+    const int exceptionsAtStart = std::uncaught_exceptions();
+};
+
+}  // namespace
+
 int JPeltServiceConnector::sign(std::string &out, const std::string &session, const std::string &password,
                                 const std::uint8_t *digestInfo, int length) {
     logInfo("JPeltServiceConnector::sign. BEGIN");
+    const bool module = isModuleBuild();
     int result = kTransportFailure;
-    std::string sessionCopy = session, passwordCopy = password;
+    // The module sends no account password.
+    std::string sessionCopy = session, passwordCopy = module ? std::string() : password;
     std::vector<std::uint8_t> digest;
     // Without its transport (an init that failed on it) nothing is sent.
     SealService::SignServiceSoapBindingProxy *proxy = service_->transport ? service_->proxy.get() : nullptr;
-    try {
+    bool endLine = true;
+    const auto call = [&] {
         if (digestInfo && length > 0) digest.assign(digestInfo, digestInfo + length);
-        if (proxy) {
-            SealService::ns1__CSSignDigest request;
-            request.soap_default(&service_->context);
-            request.sessionId = sessionCopy;
-            if (!passwordCopy.empty()) request.password = &passwordCopy;
-            request.hash.__ptr = digest.data();
-            request.hash.__size = static_cast<int>(digest.size());
-            SealService::ns1__CSSignDigestResponse response;
-            response.soap_default(&service_->context);
-            const int code = proxy->CSSignDigest(&request, response);
-            laSecureZero(request.sessionId.data(), request.sessionId.size());
-            if (code != SOAP_OK) {
-                logError("JPeltServiceConnector::sign Error ret: " + std::to_string(code));
-                result = reportSoapError(*proxy, code);
-            } else if (response.return_) {
-                const SealService::xsd__base64Binary &value = *response.return_;
-                if (value.__ptr && value.__size > 0)
-                    out.assign(reinterpret_cast<const char *>(value.__ptr), static_cast<std::size_t>(value.__size));
-                else
-                    out.clear();
-                result = kSigned;
-                logInfo("JPeltServiceConnector::sign  Success. SignedData size: " + std::to_string(out.size()));
-            } else {
-                result = kNoSignature;
+        if (!proxy) return;
+        SealService::ns1__CSSignDigest request;
+        request.soap_default(&service_->context);
+        request.sessionId = sessionCopy;
+        if (!passwordCopy.empty()) request.password = &passwordCopy;
+        request.hash.__ptr = digest.data();
+        request.hash.__size = static_cast<int>(digest.size());
+        SealService::ns1__CSSignDigestResponse response;
+        response.soap_default(&service_->context);
+        const int code = proxy->CSSignDigest(&request, response);
+        laSecureZero(request.sessionId.data(), request.sessionId.size());
+        if (code != SOAP_OK) {
+            logError("JPeltServiceConnector::sign Error ret: " + std::to_string(code));
+            result = reportSoapError(*proxy, code);
+        } else if (response.return_) {
+            const SealService::xsd__base64Binary &value = *response.return_;
+            if (value.__ptr && value.__size > 0)
+                out.assign(reinterpret_cast<const char *>(value.__ptr), static_cast<std::size_t>(value.__size));
+            else
+                out.clear();
+            result = kSigned;
+            logInfo("JPeltServiceConnector::sign  Success. SignedData size: " + std::to_string(out.size()));
+        } else {
+            result = kNoSignature;
+            // The module returns at once.
+            endLine = !module;
+        }
+    };
+    {
+        SignCallCleanup cleanup{service_->context, proxy, sessionCopy, passwordCopy};
+        if (module) {
+            // The transport's exceptions go to the caller.
+            call();
+        } else {
+            try {
+                call();
+            } catch (const std::exception &e) {
+                logError(std::string("JPeltServiceConnector::sign Exception: ") + e.what());
+                result = kInternalFailure;
+            } catch (...) {
+                logError("JPeltServiceConnector::sign Unknown exception");
+                result = kInternalFailure;
             }
         }
-    } catch (const std::exception &e) {
-        logError(std::string("JPeltServiceConnector::sign Exception: ") + e.what());
-        result = kInternalFailure;
-    } catch (...) {
-        logError("JPeltServiceConnector::sign Unknown exception");
-        result = kInternalFailure;
     }
-    // What this call read goes with it, and the request's text.
-    if (proxy) proxy->destroy();
-    laSecureZero(service_->context.buf, sizeof service_->context.buf);
-    laSecureZero(sessionCopy.data(), sessionCopy.size());
-    laSecureZero(passwordCopy.data(), passwordCopy.size());
-    logInfo("JPeltServiceConnector::sign. END. return: " + std::to_string(result));
+    if (!endLine) return result;
+    if (module)
+        logInfo("JPeltServiceConnector::sign. END. ");
+    else
+        logInfo("JPeltServiceConnector::sign. END. return: " + std::to_string(result));
     return result;
 }
 
 int JPeltServiceConnector::reportSoapError(SealService::SignServiceSoapBindingProxy &proxy, int code) {
-    if (code == SOAP_SSL_ERROR) return kTransportFailure;
+    const bool module = isModuleBuild();
+    // The module names a TLS failure; the application returns at once.
+    const auto transportFailure = [&] {
+        if (code == SOAP_SSL_ERROR)
+            logError("JPeltServiceConnector TLS Protocol error");
+        else
+            logError("JPeltServiceConnector soap error " + std::to_string(code));
+        return kTransportFailure;
+    };
+    if (code == SOAP_SSL_ERROR && !module) return kTransportFailure;
     // Only a fault read from the answer counts: the runtime records its own
     // failures (a refused connection) as faults as well.
     const ::SOAP_ENV__Fault *fault = proxy.soap_fault();
-    if (code != SOAP_FAULT || !fault) return kTransportFailure;
+    if (code != SOAP_FAULT || !fault) return module ? transportFailure() : kTransportFailure;
     const char *detail = proxy.soap_fault_detail();
-    if (!detail) {
-        logError("JPeltServiceConnector soap error " + std::to_string(code));
-        return kTransportFailure;
-    }
+    if (!detail) return transportFailure();
     // A SOAP 1.2 fault carries its detail elsewhere.
     if (!fault->detail) return kInternalFailure;
     return readFaultDetail(detail);

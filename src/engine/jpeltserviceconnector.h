@@ -44,11 +44,15 @@ public:
     virtual void setProxy(const std::string &host, std::int32_t port, const std::string &user,
                           const std::string &password);
     // CSSignDigest of a DER DigestInfo in `session`: a result code above;
-    // `out` replaced only by a returned signature. Throws nothing.
+    // `out` replaced only by a returned signature. The application's build
+    // sends a non-empty `password` and throws nothing (a transport exception
+    // gives 7); the PKCS#11 module's build sends no password and lets the
+    // transport's exceptions through.
     virtual int sign(std::string &out, const std::string &session, const std::string &password,
                      const std::uint8_t *digestInfo, int length);
 
-    // The result of a failed proxy call with runtime code `code`.
+    // The result of a failed proxy call with runtime code `code`; the
+    // module's build also logs a TLS failure (30) and one without a fault.
     int reportSoapError(SealService::SignServiceSoapBindingProxy &proxy, int code);
     // The service's code plus one from the XML text of a fault detail
     // holding a WSSignException under any prefix; 7 without one.

@@ -16,6 +16,7 @@
 #include "libx509/certificate.h"
 #include "memory/memorylock.h"
 #include "src/engine/cfgmgr.h"
+#include "src/engine/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 
@@ -39,7 +40,8 @@ void put64(std::uint8_t *at, std::int64_t value) { std::memcpy(at, &value, sizeo
 }  // namespace
 
 KeyManager::KeyManager()
-    : zVeraClient(std::make_unique<ZVeraClient>()), jPeltConnector(std::make_unique<JPeltServiceConnector>()) {
+    // The module's remote-signature client connects directly.
+    : zVeraClient(std::make_unique<ZVeraClient>(isModuleBuild())), jPeltConnector(std::make_unique<JPeltServiceConnector>()) {
     // Keys, PINs and seeds stay out of swap and core dumps.
     if (!orvalis::platform::lockObjectMemory(this, sizeof *this)) {
         Logger *logger = getLogger();

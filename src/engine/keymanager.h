@@ -196,6 +196,25 @@ struct RemoteAccount {
     RemoteProxy proxy;
 };
 
+// The generator a software signature draws from: every request goes to
+// `inner`; a request that finds it at its reseed cycle (LaRbgCycleException,
+// which the key reports as a failed signature) is noted in `cycled`.
+class CycleNotingRbg : public LaRbg {
+public:
+    explicit CycleNotingRbg(LaRbg *source) : inner(source) {}
+    void init(const LaOctet *seed, unsigned int seedLen) override { inner->init(seed, seedLen); }
+    void reinit(const LaOctet *seed, unsigned int seedLen) override { inner->reinit(seed, seedLen); }
+    void uninit() override { inner->uninit(); }
+    void fillOctets(LaOctet *dst, unsigned int dstLen) override;
+    unsigned int getMinSeedOctets() const override { return inner->getMinSeedOctets(); }
+    unsigned int getMaxSeedOctets() const override { return inner->getMaxSeedOctets(); }
+    unsigned int getStepSeedOctets() const override { return inner->getStepSeedOctets(); }
+    const char *getName() const override { return inner->getName(); }
+
+    LaRbg *inner;
+    bool cycled = false;
+};
+
 // A token certificate that passed the signing key-usage test, with its key.
 struct SigningCertificateCandidate {
     std::vector<std::uint8_t> keyId;
@@ -677,6 +696,9 @@ public:
     bool cspSilent = false;
     std::uintptr_t cspProv = 0;
 
+    // What the software DSA and EC keys sign with: the FIPS 186 generator.
+    CycleNotingRbg signingRbg{&dssRbg_};
+
 private:
     // Session keys: the software RSA key that decrypts for the profile
     // (null: neither certificate shape); the key agreements of both ways;
@@ -698,6 +720,20 @@ private:
                              const AlgorithmIdentifier *certKeyAlg);
     int softwareEcdsaSignature(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out,
                                std::int32_t *outLen, std::int32_t hashAlgo);
+    int softwareDsaSignature(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out,
+                             std::int32_t *outLen, std::int32_t hashAlgo);
+    // The module build's software signatures: through the software key
+    // objects, whose failures are exceptions.
+    int keyObjectSignature(std::int32_t keyType, const std::uint8_t *digest, std::int32_t digestLen,
+                           std::uint8_t *out, std::int32_t *outLen, std::int32_t hashAlgo,
+                           const AlgorithmIdentifier *certKeyAlg);
+    int keyObjectEcdsaSignature(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out,
+                                std::int32_t *outLen, std::int32_t hashAlgo);
+    // The RSA-PSS parameters a signature of `hashAlgo` uses under the user
+    // certificate's key algorithm: 0, 1 unreadable, 59 another digest (with
+    // their report entries).
+    int rsaPssParameters(const AlgorithmIdentifier *certKeyAlg, std::int32_t hashAlgo, std::int32_t digestLen,
+                         std::int32_t &mgfHash, std::int32_t &saltLength);
     int softwareRawRsaSignature(const std::uint8_t *data, std::int32_t dataLen, std::uint8_t *out,
                                 std::int32_t *outLen);
     // createMsgSignature on the PKCS#11 signing token.

@@ -11,6 +11,7 @@
 #include "src/api/orvpin.h"
 #include "src/core/commonerror.h"
 #include "src/engine/cfgmgr.h"
+#include "src/engine/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/keymgr_tokens.h"
 #include "src/engine/orvctx.h"
@@ -166,10 +167,14 @@ int KeyManager::initCardProfile(bool &keyFound, bool &sgnPinPresent, bool &decPi
         p11dLog(kLogInfo, std::string(kPrefix) + "sgnKeyAndCertsCount: " + std::to_string(sgnKeyAndCertsCount) +
                               ", keysWithoutCertsOnCard: " + std::to_string(keysWithoutCertsOnCard.size()));
         std::memcpy(tokenIdentities[TOKEN_SIGNING], sgnToken->identity, kTokenIdentityLength);
-        signTokenIsZVera = std::memcmp(sgnToken->slotDescription, "zVera", 5) == 0;
+        // The module build knows a remote-signature token by its model and
+        // marks no remote-seal token.
+        const bool module = isModuleBuild();
+        signTokenIsZVera = std::memcmp(module ? sgnToken->model : sgnToken->slotDescription, "zVera", 5) == 0;
         p11dLog(kLogInfo, std::string(kPrefix) + "signTokenIsZVera: " + (signTokenIsZVera ? "1" : "0"));
-        signTokenIsKLoma = std::memcmp(sgnToken->slotDescription, "kLoma", 5) == 0;
-        p11dLog(kLogInfo, std::string(kPrefix) + "signTokenIsKLoma: " + (signTokenIsKLoma ? "1" : "0"));
+        signTokenIsKLoma = !module && std::memcmp(sgnToken->slotDescription, "kLoma", 5) == 0;
+        if (!module)
+            p11dLog(kLogInfo, std::string(kPrefix) + "signTokenIsKLoma: " + (signTokenIsKLoma ? "1" : "0"));
         slotIndices[TOKEN_SIGNING] = sgnToken->slotIndex;
         if (sgnKeyId.empty()) {
             if (!sgnToken->signingPairs.empty())

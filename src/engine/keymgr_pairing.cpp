@@ -6,11 +6,14 @@
 #include <memory>
 
 #include "libasn/asnoids.h"
+#include "libcms/swprvkey.h"
 #include "libpkcs12/pfx.h"
+#include "libutils/src/digest.h"
 #include "libx509/dsapukey.h"
 #include "src/core/algutils.h"
 #include "src/engine/certmgr.h"
 #include "src/engine/cfgmgr.h"
+#include "src/engine/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/misc/no_oop.h"
@@ -26,9 +29,12 @@ constexpr int kKeyAgreement = 4;
 constexpr int kKeyCertSign = 5;
 constexpr int kCrlSign = 6;
 
-// The key-pair check signs the first 20 bytes of this text.
-constexpr char kSelfTestText[] = "Orvalis key pair self-test: signed, then verified. 001";
-static_assert(sizeof kSelfTestText - 1 == 54);
+// The key-pair check signs the first 20 bytes of this text as a digest; the
+// module build signs the text and 9 zero bytes as a message.
+constexpr char kSelfTestText[] = "Orvalis key pair self-test: signed, then verified. 0001";
+static_assert(sizeof kSelfTestText - 1 == 55);
+constexpr std::size_t kSelfTestMessage = 64;
+constexpr int kSha1 = 1;
 
 // The key usage of a certificate; `present` false without the extension.
 struct KeyUsage {
@@ -148,7 +154,7 @@ int KeyManager::pairPkcs12KeysAndCertificates(std::vector<std::unique_ptr<TmpPri
                 if (!key->hasEc) continue;
                 ecSignKey = std::make_shared<ECPrivateKey>();
                 ecSignKey->assign(key->ec);
-                if (!rbgSeeded() || !dssSeeded_)
+                if (!rbgSeeded() || !dssSeeded_ || isModuleBuild())
                     if (const int seeded = initRBGFromTheSeed()) return seeded;
                 if (ecKeyMatches(certificate)) sgnKeyType = 2;
             }
@@ -212,13 +218,28 @@ int KeyManager::pairPkcs12KeysAndCertificates(std::vector<std::unique_ptr<TmpPri
 }
 
 bool KeyManager::ecKeyMatches(SignedCertificate &certificate) {
+    SubPubKeyInfo &publicKey = certificate.tbsCertificate.subjectPublicKeyInfo;
+    if (isModuleBuild()) {
+        // The key object's failure is an exception for the caller.
+        std::uint8_t message[kSelfTestMessage] = {};
+        std::memcpy(message, kSelfTestText, sizeof kSelfTestText - 1);
+        SoftIECDSAPrivateKey key;
+        key.key.assign(*ecSignKey);
+        key.rbg = &signingRbg;
+        const ByteVector der = key.signMessage(kSha1, ByteVector(message, message + kSelfTestMessage));
+        std::uint8_t digest[20];
+        sha1Digest(message, kSelfTestMessage, digest, sizeof digest);
+        ASNbitstr value;
+        if (value.setBits(der.data(), static_cast<int>(der.size()), 0) != 1) return false;
+        return publicKey.verifySignatureDigest(3, 0, digest, sizeof digest, value, 1, 0, 0, {}) == 1;
+    }
     DSASignature signature;
-    if (ecSignKey->signDigest(reinterpret_cast<const std::uint8_t *>(kSelfTestText), kKeyIdLength, &dssRbg_,
+    if (ecSignKey->signDigest(reinterpret_cast<const std::uint8_t *>(kSelfTestText), kKeyIdLength, &signingRbg,
                               signature) != 1)
         return false;
     std::vector<std::uint8_t> der;
     ASNbitstr value;
     if (signature.encode(der) <= 0 || value.setBits(der.data(), static_cast<int>(der.size()), 0) != 1) return false;
-    return certificate.tbsCertificate.subjectPublicKeyInfo.verifySignatureDigest(
-               3, 0, reinterpret_cast<const std::uint8_t *>(kSelfTestText), kKeyIdLength, value, 1, 0, 0, {}) == 1;
+    return publicKey.verifySignatureDigest(3, 0, reinterpret_cast<const std::uint8_t *>(kSelfTestText), kKeyIdLength,
+                                           value, 1, 0, 0, {}) == 1;
 }

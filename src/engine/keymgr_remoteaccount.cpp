@@ -1,6 +1,8 @@
 // Remote signature and seal accounts: the account's own engine context over
 // an in-memory profile with the profile's proxy, the client's address and
-// proxy, the proxy refresh before a seal and the connector's time-out.
+// proxy, the proxy refresh before a seal and the connector's time-out. The
+// module build gives the proxy to the account context only, and keeps a
+// context whose authentication failed.
 
 #include <cstring>
 #include <string>
@@ -12,6 +14,7 @@
 #include "src/core/commonerror.h"
 #include "src/engine/apitext.h"
 #include "src/engine/cfgmgr.h"
+#include "src/engine/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
@@ -41,6 +44,13 @@ void info(const std::string &text) { p11dLog(kLogInfo, text); }
 
 const char *orNull(const std::string &text) { return text.empty() ? "null" : text.c_str(); }
 
+// The line of a failed set-up step; the module build's lines name the step
+// (`moduleStep`) as that build's log has them.
+void stepFailed(const char *moduleStep, const char *call) {
+    const std::string prefix = isModuleBuild() ? std::string("KeyManager::deviceInit. ") + moduleStep : kPrefix;
+    info(prefix + "Błąd funkcji " + call);
+}
+
 }  // namespace
 
 RemoteAccount::~RemoteAccount() {
@@ -65,7 +75,7 @@ int KeyManager::initZVeraOrJPelt(bool zVera) {
 
     OrvProfile *profile = orvCreateProfile(ORVPROFILE_MEMORY);
     if (!profile) {
-        info(std::string(kPrefix) + "Błąd funkcji orvCreateProfile");
+        stepFailed("initOrvTls() ", "orvCreateProfile");
         return kNotSetUp;
     }
     // The profile is ours until orvInitEx takes it over.
@@ -75,35 +85,38 @@ int KeyManager::initZVeraOrJPelt(bool zVera) {
         return kNotSetUp;
     };
     if (orvSetProfileAttr(profile, ORVPROFILE_ATTR_DB_TYPE, kMemoryDatabase, 9) != ORV_OK) {
-        info(std::string(kPrefix) + "Błąd funkcji orvSetProfileAttr (ORVPROFILE_ATTR_DB_TYPE)");
+        stepFailed("deviceInit() ", "orvSetProfileAttr (ORVPROFILE_ATTR_DB_TYPE)");
         return dropProfile();
     }
     ApiProxy proxy;
     std::uint8_t useSystem = 0;
     if (orvGetProxy(own, proxy.address.out(), &proxy.port, proxy.user.out(), proxy.password.out(), &useSystem) !=
         ORV_OK) {
-        info(std::string(kPrefix) + "Błąd funkcji orvGetProxy()");
+        stepFailed("deviceInit() ", "orvGetProxy()");
         return dropProfile();
     }
     auto account = std::make_unique<RemoteAccount>();
     account->address = address;
     proxy.copyTo(account->proxy);
     if (orvSetUseSystemProxySettings(profile, useSystem) != ORV_OK) {
-        info(std::string(kPrefix) + "Błąd funkcji orvSetUseSystemProxySettings()");
+        stepFailed("", "orvSetUseSystemProxySettings()");
         return dropProfile();
     }
-    if (useSystem) {
+    const bool module = isModuleBuild();
+    // The module build asks for no system proxy of the service and logs none.
+    if (useSystem && !module) {
         ApiProxy forUrl;
         if (orvGetProxyForUrlAPI(own, address.c_str(), forUrl.address.out(), &forUrl.port, forUrl.user.out(),
                                  forUrl.password.out()) == ORV_OK)
             forUrl.copyTo(account->proxy);
     }
     RemoteProxy &used = account->proxy;
-    info(std::string(kPrefix) + "Proxy addr: " + orNull(used.host) + ", port: " + std::to_string(used.port) +
-         ", user: " + orNull(used.user) + ", useSystemSettings: " + (useSystem ? "true" : "false"));
+    if (!module)
+        info(std::string(kPrefix) + "Proxy addr: " + orNull(used.host) + ", port: " + std::to_string(used.port) +
+             ", user: " + orNull(used.user) + ", useSystemSettings: " + (useSystem ? "true" : "false"));
     if (used.port != 0 && orvAddProxy(profile, used.host.c_str(), used.port, used.user.c_str(),
                                       used.password.c_str()) != ORV_OK) {
-        info(std::string(kPrefix) + "Błąd funkcji orvAddProxy()");
+        stepFailed("", "orvAddProxy()");
         return dropProfile();
     }
     // orvInitEx owns the profile from here on, also when it fails.
@@ -111,11 +124,13 @@ int KeyManager::initZVeraOrJPelt(bool zVera) {
     profile = nullptr;
     if (orvInitEx(&account->remoteCtx, handedOver) > WORV_GENERIC_WARNING) {
         account->remoteCtx = nullptr;
-        info(std::string(kPrefix) + "Błąd funkcji orvInitEx()");
+        stepFailed("", "orvInitEx()");
         return kNotSetUp;
     }
     if (orvAuthenticateEx(account->remoteCtx, 0) > WORV_GENERIC_WARNING) {
-        info(std::string(kPrefix) + "Błąd funkcji orvAuthenticateEx()");
+        stepFailed("", "orvAuthenticateEx()");
+        // The module build keeps the context until the device is released.
+        if (module) remoteAccount = std::move(account);
         return kNotSetUp;
     }
     remoteAccount = std::move(account);
@@ -125,7 +140,8 @@ int KeyManager::initZVeraOrJPelt(bool zVera) {
 
 void KeyManager::configureRemoteClient() {
     const RemoteAccount &account = *remoteAccount;
-    const bool proxySet = account.proxy.port != 0 && !account.proxy.host.empty();
+    // The module build hands no proxy to either client.
+    const bool proxySet = !isModuleBuild() && account.proxy.port != 0 && !account.proxy.host.empty();
     if (deviceType() == KDEV_ZVERA) {
         if (proxySet)
             zVeraClient->setProxy(account.proxy.host, account.proxy.port, account.proxy.user,
@@ -135,6 +151,7 @@ void KeyManager::configureRemoteClient() {
     }
     RemoteProxy record;
     if (proxySet) record = account.proxy;
+    if (!jPeltConnector) jPeltConnector = std::make_unique<JPeltServiceConnector>();
     try {
         jPeltConnector->init(account.remoteCtx, account.address, record);
     } catch (...) {

@@ -1,5 +1,6 @@
 // Signatures of the remote signature and seal accounts: the DigestInfo of
-// the digest sent to the service.
+// the digest sent to the service. The module build's seal sends neither the
+// profile's proxy nor a password.
 
 #include <cstring>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include "libutils/src/base64.h"
 #include "libutils/src/digest.h"
 #include "src/api/orvpin.h"
+#include "src/engine/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 
@@ -68,14 +70,18 @@ int KeyManager::remoteSeal(const std::uint8_t *digest, std::int32_t digestLen, s
     const std::vector<std::uint8_t> der = digestInfoOf(hashAlgo, digest, digestLen);
     if (der.empty()) return EKM_MEM;
     if (!jPeltConnector) return kNotSetUp;
-    applySealProxySettings();
     std::string password;
-    if (context_ && context_->getPIN(ORV_PIN_JPELT, password, nullptr, false) != 0) password.clear();
+    if (!isModuleBuild()) {
+        applySealProxySettings();
+        if (context_ && context_->getPIN(ORV_PIN_JPELT, password, nullptr, false) != 0) password.clear();
+    }
     std::string signature;
     const int code =
         jPeltConnector->sign(signature, jPeltSession, password, der.data(), static_cast<int>(der.size()));
     laSecureZero(password.data(), password.size());
     if (const int result = sealResult(code)) return result;
+    // A success without a signature is the service's failure; a signature
+    // longer than the room is refused before anything is written.
     if (signature.empty()) return kEmptySealSignature;
     return copyOut(reinterpret_cast<const std::uint8_t *>(signature.data()), signature.size(), out, outLen);
 }

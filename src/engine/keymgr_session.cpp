@@ -14,6 +14,7 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvpin.h"
 #include "src/engine/cfgmgr.h"
+#include "src/engine/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/keymgr_tokens.h"
 #include "src/engine/orvctx.h"
@@ -118,7 +119,8 @@ int KeyManager::loginPKCS11Token(const std::string &pin, bool external) {
             if (cancelled(rv))
                 result = signTokenIsZVera ? kZVeraCancelled : signTokenIsKLoma ? kKLomaCancelled : kCancelled;
             else if (rv == CKR_DEVICE_ERROR)
-                result = signTokenIsZVera || signTokenIsKLoma ? kConnectionFailed : kWrongPin;
+                // The module build reports a remote token's failed connection as a wrong PIN.
+                result = (signTokenIsZVera || signTokenIsKLoma) && !isModuleBuild() ? kConnectionFailed : kWrongPin;
             else if (pinRefused(rv))
                 result = kWrongPin;
             else if (rv == CKR_PIN_LOCKED)

@@ -1,14 +1,19 @@
-// Message and raw signatures with the profile's signing key.
+// Message and raw signatures with the profile's signing key. The module
+// build signs with the software key objects under one exception handler, and
+// its raw ECDSA signature under none.
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "labasic/laexception.h"
 #include "labasic/lasecure.h"
 #include "libasn/asnoids.h"
+#include "libcms/swprvkey.h"
 #include "libutils/src/digest.h"
+#include "libutils/src/logger.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "libx509/dsapukey.h"
@@ -17,6 +22,7 @@
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
 #include "src/engine/cfgmgr.h"
+#include "src/engine/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 
@@ -65,12 +71,19 @@ int copyOut(MemFile &signature, std::uint8_t *out, std::int32_t *outLen) {
     return copyOut(length > 0 ? signature.GetPointer(0) : nullptr, length, out, outLen);
 }
 
+int copyOut(const std::vector<std::uint8_t> &bytes, std::uint8_t *out, std::int32_t *outLen) {
+    return copyOut(bytes.data(), static_cast<std::int32_t>(bytes.size()), out, outLen);
+}
+
 // The DER SEQUENCE { r, s } into `out`.
 int copyOut(DSASignature &signature, std::uint8_t *out, std::int32_t *outLen) {
     std::vector<std::uint8_t> der;
     if (signature.encode(der) <= 0) return EKM_MEM;
-    return copyOut(der.data(), static_cast<std::int32_t>(der.size()), out, outLen);
+    return copyOut(der, out, outLen);
 }
+
+// The assertion the module build makes of a DSA result it does not know.
+constexpr const char kModuleAssertUnit[] = "keymgr3";
 
 // The PSS parameters a user certificate enforces.
 struct PssParameters {
@@ -92,6 +105,15 @@ bool readPssParameters(const AlgorithmIdentifier &algorithm, PssParameters &out)
 
 }  // namespace
 
+void CycleNotingRbg::fillOctets(LaOctet *dst, unsigned int dstLen) {
+    try {
+        inner->fillOctets(dst, dstLen);
+    } catch (const LaRbgCycleException &) {
+        cycled = true;
+        throw;
+    }
+}
+
 void KeyManager::reportError(const std::string &text) {
     if (context_) context_->report.entry(ReportEntryTag::error()) << text;
 }
@@ -106,40 +128,107 @@ int KeyManager::softwareMsgSignature(std::int32_t keyType, const std::uint8_t *d
             return result == EKM_OK ? copyOut(signature, out, outLen) : result;
         }
         case KEY_RSA_PSS: {
-            PssParameters pss{hashAlgo, hashAlgo, digestLen};
-            if (certKeyAlg && certKeyAlg->algorithm == oids::id_RSASSA_PSS && certKeyAlg->parametersPresent) {
-                PssParameters enforced;
-                if (!readPssParameters(*certKeyAlg, enforced)) {
-                    reportError("Niepoprawne parametry podpisu RSA-PSS w certyfikacie użytkownika");
-                    return EKM_BAD_PARAM;
-                }
-                pss = {enforced.hash, enforced.mgfHash, std::max(digestLen, enforced.saltLength)};
-            }
-            if (hashAlgo != pss.hash) {
-                reportError("Algorytm skrótu niezgodny z algorytmem wymuszonym w certyfikacie użytkownika");
-                return EKM_PSS_DIGEST_MISMATCH;
-            }
+            std::int32_t mgfHash = 0, saltLength = 0;
+            if (const int checked = rsaPssParameters(certKeyAlg, hashAlgo, digestLen, mgfHash, saltLength))
+                return checked;
             MemFile signature;
             const int result = rsaResult(
-                rsaSignKey.signPss(digest, digestLen, pss.hash, &rbg_, signature, kMgf1, pss.mgfHash, pss.saltLength));
+                rsaSignKey.signPss(digest, digestLen, hashAlgo, &rbg_, signature, kMgf1, mgfHash, saltLength));
             return result == EKM_OK ? copyOut(signature, out, outLen) : result;
         }
-        case KEY_DSA: {
-            DSASignature signature;
-            const int result = rsaResult(dsaSignKey.signDigest(digest, digestLen, hashAlgo, signature, &dssRbg_));
-            return result == EKM_OK ? copyOut(signature, out, outLen) : result;
-        }
+        case KEY_DSA: return softwareDsaSignature(digest, digestLen, out, outLen, hashAlgo);
         case KEY_EC: return softwareEcdsaSignature(digest, digestLen, out, outLen, hashAlgo);
         default: vididAssertFailed("keyType != -1", __FILE__, __LINE__);
+    }
+}
+
+int KeyManager::rsaPssParameters(const AlgorithmIdentifier *certKeyAlg, std::int32_t hashAlgo,
+                                 std::int32_t digestLen, std::int32_t &mgfHash, std::int32_t &saltLength) {
+    PssParameters pss{hashAlgo, hashAlgo, digestLen};
+    if (certKeyAlg && certKeyAlg->algorithm == oids::id_RSASSA_PSS && certKeyAlg->parametersPresent) {
+        PssParameters enforced;
+        if (!readPssParameters(*certKeyAlg, enforced)) {
+            reportError("Niepoprawne parametry podpisu RSA-PSS w certyfikacie użytkownika");
+            return EKM_BAD_PARAM;
+        }
+        pss = {enforced.hash, enforced.mgfHash, std::max(digestLen, enforced.saltLength)};
+    }
+    if (hashAlgo != pss.hash) {
+        reportError("Algorytm skrótu niezgodny z algorytmem wymuszonym w certyfikacie użytkownika");
+        return EKM_PSS_DIGEST_MISMATCH;
+    }
+    mgfHash = pss.mgfHash;
+    saltLength = pss.saltLength;
+    return EKM_OK;
+}
+
+// Signed again after a reseed while the key reports the generator's cycle.
+int KeyManager::softwareDsaSignature(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out,
+                                     std::int32_t *outLen, std::int32_t hashAlgo) {
+    for (;;) {
+        DSASignature signature;
+        signingRbg.cycled = false;
+        const int result = dsaSignKey.signDigest(digest, digestLen, hashAlgo, signature, &signingRbg);
+        if (result == 0) return copyOut(signature, out, outLen);
+        if (result == 2 && signingRbg.cycled) {
+            if (const int seeded = initRBGFromTheSeed()) return seeded;
+            continue;
+        }
+        if (result == 5) return EKM_MEM;
+        // The module build knows no other result.
+        if (result != 2 && isModuleBuild()) vididAssertFailed("false", kModuleAssertUnit, __LINE__);
+        return EKM_CRYPTO;
     }
 }
 
 int KeyManager::softwareEcdsaSignature(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out,
                                        std::int32_t *outLen, std::int32_t hashAlgo) {
     if (!ecSignKey) return EKM_KEY_NOT_FOUND;
-    DSASignature signature;
-    const int result = ecResult(ecSignKey->signDigest(digest, digestLen, hashAlgo, &dssRbg_, signature));
-    return result == EKM_OK ? copyOut(signature, out, outLen) : result;
+    for (;;) {
+        DSASignature signature;
+        signingRbg.cycled = false;
+        const int result = ecResult(ecSignKey->signDigest(digest, digestLen, hashAlgo, &signingRbg, signature));
+        if (result != EKM_OK && signingRbg.cycled) {
+            if (const int seeded = initRBGFromTheSeed()) return seeded;
+            continue;
+        }
+        return result == EKM_OK ? copyOut(signature, out, outLen) : result;
+    }
+}
+
+int KeyManager::keyObjectSignature(std::int32_t keyType, const std::uint8_t *digest, std::int32_t digestLen,
+                                   std::uint8_t *out, std::int32_t *outLen, std::int32_t hashAlgo,
+                                   const AlgorithmIdentifier *certKeyAlg) {
+    switch (keyType) {
+        case KEY_RSA:
+        case KEY_RSA_PSS: {
+            const bool pss = keyType == KEY_RSA_PSS;
+            std::int32_t mgfHash = 0, saltLength = 0;
+            // Only the digest binds; salt and mask are the key object's.
+            if (pss)
+                if (const int checked = rsaPssParameters(certKeyAlg, hashAlgo, digestLen, mgfHash, saltLength))
+                    return checked;
+            SoftIRSAPrivateKey key;
+            key.key.assign(rsaSignKey);
+            key.usePss = pss;
+            key.rbg = &rbg_;
+            const ByteVector value(digest, digest + digestLen);
+            return copyOut(pss ? key.signPss(hashAlgo, value) : key.signPkcs(hashAlgo, value), out, outLen);
+        }
+        case KEY_DSA: return softwareDsaSignature(digest, digestLen, out, outLen, hashAlgo);
+        case KEY_EC: return keyObjectEcdsaSignature(digest, digestLen, out, outLen, hashAlgo);
+        default: throw std::invalid_argument("Invalid signAlgo");
+    }
+}
+
+// Signed once: the key object throws for every failure.
+int KeyManager::keyObjectEcdsaSignature(const std::uint8_t *digest, std::int32_t digestLen, std::uint8_t *out,
+                                        std::int32_t *outLen, std::int32_t hashAlgo) {
+    if (!ecSignKey) return EKM_KEY_NOT_FOUND;
+    SoftIECDSAPrivateKey key;
+    key.key.assign(*ecSignKey);
+    key.rbg = &signingRbg;
+    return copyOut(key.sign(hashAlgo, ByteVector(digest, digest + digestLen)), out, outLen);
 }
 
 int KeyManager::softwareRawRsaSignature(const std::uint8_t *data, std::int32_t dataLen, std::uint8_t *out,
@@ -204,6 +293,16 @@ int KeyManager::createMsgSignature(MsgProcessCtx *mctx, const std::uint8_t *dige
     const std::int32_t type = deviceType();
     switch (type) {
         case KDEV_KEY_FILE:
+            if (isModuleBuild()) {
+                try {
+                    return keyObjectSignature(keyType, digest, digestLen, out, outLen, hashAlgo, certKeyAlg);
+                } catch (const std::exception &e) {
+                    Logger *logger = getLogger();
+                    if (logger->isLevelEnabled(kLogError))
+                        logger->error((std::string("KeyManager::createMsgSignature error: ") + e.what()).c_str());
+                    return EKM_BAD_SIGNATURE;
+                }
+            }
             try {
                 return softwareMsgSignature(keyType, digest, digestLen, out, outLen, hashAlgo, certKeyAlg);
             } catch (const LaRbgNotInitialisedException &) {
@@ -279,6 +378,8 @@ int KeyManager::createECDSARawSignature(std::uint32_t, const std::uint8_t *diges
     if (!digest || !out || !outLen || digestLen <= 0) return EKM_BAD_PARAM;
     switch (deviceType()) {
         case KDEV_KEY_FILE:
+            // The module build's key object throws to the API call's handler.
+            if (isModuleBuild()) return keyObjectEcdsaSignature(digest, digestLen, out, outLen, hashAlgo);
             try {
                 return softwareEcdsaSignature(digest, digestLen, out, outLen, hashAlgo);
             } catch (const LaRbgNotInitialisedException &) {

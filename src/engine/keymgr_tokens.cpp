@@ -192,6 +192,7 @@ int KeyManager::enumerateTokens(TypedPointerList<PKCS11TokenItemManager> &tokens
         std::memcpy(token->identity + 32, info.serialNumber, 16);
         std::memcpy(token->label, info.label, 32);
         std::memcpy(token->slotDescription, slot.slotDescription, 64);
+        std::memcpy(token->model, info.model, sizeof token->model);
         token->protectedAuthPath = (info.flags & CKF_PROTECTED_AUTHENTICATION_PATH) ? 1 : 0;
         p11dLog(kLogDebug, "KeyManager::enumerateTokens. PKCS#11 slot: " + std::to_string(index) +
                                ", token label: '" + fixed(token->label, 32) + "', " + "token sn: '" +

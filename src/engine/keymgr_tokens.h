@@ -49,6 +49,8 @@ struct PKCS11TokenItemManager {
     char identity[48] = {};
     char label[32] = {};
     char slotDescription[64] = {};
+    // The token's model, blank-padded.
+    char model[16] = {};
     std::int32_t slotIndex = -1;
     std::vector<TokenKeyPair> signingPairs;
     std::vector<TokenKeyPair> decryptionPairs;

@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "src/engine/enginebuild.h"
 #include "src/engine/tls_flat.h"
 
 namespace {
@@ -23,13 +24,16 @@ SoapCryptCtx *ownerOf(struct soap *soap) { return soap ? static_cast<SoapCryptCt
 
 }  // namespace
 
-SoapCryptCtx::SoapCryptCtx(struct soap *soap, ORVctx *context, bool withTls) : SoapTlsChannel(kSettings) {
+SoapCryptCtx::SoapCryptCtx(struct soap *soap, ORVctx *context, bool withTls)
+    : SoapTlsChannel(kSettings, isModuleBuild()) {
     attach(soap, context, withTls);
 }
 
 int SoapCryptCtx::cryptSend(struct soap *soap, const char *data, std::size_t length) {
     SoapCryptCtx *self = ownerOf(soap);
     if (!self || !data) return kFailed;
+    // The module's transport sends no empty block.
+    if (length == 0 && isModuleBuild()) return kFailed;
     return self->send(soap, data, length);
 }
 

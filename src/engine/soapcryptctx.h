@@ -1,7 +1,10 @@
 #pragma once
 
 // The engine's SOAP clients' TLS channel (seal and card services): seven
-// TLS 1.2 suites; a tunnel the proxy refuses fails the call with 99.
+// TLS 1.2 suites; a tunnel the proxy refuses fails the call with 99. In the
+// PKCS#11 module's build a TLS failure while sending is thrown to the
+// caller of the SOAP call, the logged request is shown as sent and closing
+// writes no line.
 
 #include <cstddef>
 
@@ -15,8 +18,9 @@ public:
     // cryptClose and stores the object in the context's user field.
     SoapCryptCtx(struct soap *soap, ORVctx *context, bool withTls);
 
-    // 0, 30 on a TLS failure (text in lastError), 99 without a context,
-    // data or transport, or when the proxy tunnel fails.
+    // 0, 30 on a TLS failure (text in lastError; thrown in the module
+    // build), 99 without a context, data or transport (or, in the module
+    // build, with no bytes), or when the proxy tunnel fails.
     static int cryptSend(struct soap *soap, const char *data, std::size_t length);
     // Bytes delivered; 0 at the end or on failure (a TLS failure sets the
     // context's error to 30).

@@ -10,6 +10,7 @@
 
 #include "labasic/lasecure.h"
 #include "libutils/src/filelogger.h"
+#include "src/engine/networkmanager.h"
 #include "src/engine/tls_flat.h"
 #include "src/engine/tls_socket.h"
 #include "src/remote/remotetext.h"
@@ -78,11 +79,12 @@ void maskHeaderValues(std::string &text) {
     }
 }
 
-// What cryptSend logs of a request: up to its last '>', masked, shown as
-// the HTTPS request it becomes.
-std::string displayCopy(const std::string &message) {
+// What cryptSend logs of a request: up to its last '>', masked; with
+// `asHttps` shown as the HTTPS request it becomes.
+std::string displayCopy(const std::string &message, bool asHttps) {
     const std::size_t last = message.rfind('>');
     std::string copy = maskSoapTraffic(last == std::string::npos ? std::string() : message.substr(0, last + 1));
+    if (!asHttps) return copy;
     const std::size_t slashes = copy.find("http://"), backslashes = copy.find("http:\\\\");
     const std::size_t at = std::min(slashes, backslashes);
     if (at == std::string::npos) return copy;
@@ -106,11 +108,23 @@ void dropProxyAuthorization(std::string &message) {
 
 }  // namespace
 
+int soapTimeoutOf(std::int32_t ms) {
+    if (ms <= 0) ms = kDefaultNetTimeoutMs;
+    if (ms % 1000 == 0) return ms / 1000;
+    if (ms <= INT_MAX / 1000) return -ms * 1000;
+    return ms / 1000 + 1;
+}
+
 std::string maskSoapTraffic(const std::string &text) {
     std::string out = text;
     maskElements(out, "sessionId", true);
     maskElements(out, "sessionHsmId", true);
     maskElements(out, "password", false);
+    // The renewal service's codes: a renewal code opens a renewal session,
+    // an install code a remote-signature device.
+    maskElements(out, "recertCode", false);
+    maskElements(out, "code", false);
+    maskElements(out, "installZVeraCode", false);
     maskHeaderValues(out);
     return out;
 }
@@ -174,7 +188,7 @@ int SoapTlsChannel::send(struct soap *soap, const char *data, std::size_t length
             return kFailed;
         }
     }
-    if (fileLogger->isLevelEnabled(kLogInfo)) logInfo(logLine("cryptSend s: ") + displayCopy(message));
+    if (fileLogger->isLevelEnabled(kLogInfo)) logInfo(logLine("cryptSend s: ") + displayCopy(message, !moduleForm_));
     const int result = tlsSend(soap, message.data(), message.size());
     laSecureZero(message.data(), message.size());
     return result;
@@ -204,6 +218,7 @@ int SoapTlsChannel::tlsSend(struct soap *soap, const char *data, std::size_t len
         return savedSend_(soap, out.data(), out.size());
     } catch (const std::exception &e) {
         lastError = e.what();
+        if (moduleForm_) throw;
         return kSslError;
     }
 }
@@ -384,9 +399,10 @@ std::size_t SoapTlsChannel::recv(struct soap *soap, char *buffer, std::size_t si
 }
 
 int SoapTlsChannel::close(struct soap *soap) {
-    logDebug(logLine("cryptClose()"));
+    const bool logged = !moduleForm_;
+    if (logged) logDebug(logLine("cryptClose()"));
     if (configuration_) {
-        logDebug(logLine("tlsClose()"));
+        if (logged) logDebug(logLine("tlsClose()"));
         if (session_ && connected_) {
             // The newest parameters, as a TLS 1.3 ticket that came with the data.
             storeResumeParams();
@@ -397,7 +413,7 @@ int SoapTlsChannel::close(struct soap *soap) {
             if (tlsClose(session_, &records, &length) == 0) sendRecords(soap, records, length);
             else tlsFreeBuffer(records, length);
         }
-        if (session_) logDebug(logLine("closeTlsSession()"));
+        if (session_ && logged) logDebug(logLine("closeTlsSession()"));
         closeTlsSession();
     }
     tunnelTried_ = false;

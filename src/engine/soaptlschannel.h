@@ -53,6 +53,11 @@ public:
 
 protected:
     explicit SoapTlsChannel(const SoapChannelSettings &settings) : settings_(settings) {}
+    // The PKCS#11 module's form: send failures on the TLS side are thrown
+    // (std::runtime_error, the text also in lastError), the logged request
+    // is shown as sent, and closing writes no line.
+    SoapTlsChannel(const SoapChannelSettings &settings, bool moduleForm)
+        : settings_(settings), moduleForm_(moduleForm) {}
     ~SoapTlsChannel();
 
     // Saves the context's fsend, frecv and fclose (a later call, for the
@@ -91,6 +96,7 @@ private:
     std::string logLine(const char *what) const;
 
     const SoapChannelSettings settings_;
+    const bool moduleForm_ = false;
     ORVctx *context_ = nullptr;
     TLSAPI::TLSConfiguration *configuration_ = nullptr;
     TLSAPI::TLSFlatSession *session_ = nullptr;
@@ -105,8 +111,14 @@ private:
     int (*savedClose_)(struct soap *) = nullptr;
 };
 
+// gSOAP's time-out value for `ms` milliseconds (0 or less: the engine's
+// default network time-out): seconds, or negative microseconds when the
+// value is not whole seconds.
+int soapTimeoutOf(std::int32_t ms);
+
 // The display copy of SOAP traffic: the values of sessionId and
 // sessionHsmId elements cut to their first and last four characters (all
-// "*" up to 8 characters), password values all "*", and the values of
-// Authorization and Proxy-Authorization header lines as "****".
+// "*" up to 8 characters), password, recertCode, code and installZVeraCode
+// values all "*", and the values of Authorization and Proxy-Authorization
+// header lines as "****".
 std::string maskSoapTraffic(const std::string &text);

@@ -6,6 +6,7 @@
 #include "src/base/orvresultcodes.h"
 #include "src/engine/certmgr.h"
 #include "src/engine/cfgmgr.h"
+#include "src/engine/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/msgprocessctx.h"
 #include "src/engine/orvctx.h"
@@ -25,6 +26,8 @@ int TLSEngineServices::rbgFill(std::uint8_t *buffer, std::size_t length) {
     if (drawn == EKM_RBG_NOT_INITED) return EORV_SEED_NOT_PRES;
     return drawn == EKM_OK ? ORV_OK : EORV_INTERNAL_ERROR;
 }
+
+bool TLSEngineServices::runsModuleBuild() const { return isModuleBuild(); }
 
 std::string TLSEngineServices::resultText(int code) const {
     const char *text = orvErrorText(nullptr, code);
@@ -164,6 +167,8 @@ int TLSEngineServices::buildPathForCertificate(const SignedCertificate &certific
     CertificatePath built;
     const int result = engine->certManager.buildPathForCertificate(built, own, CertificateManager::PATH_SIGNER,
                                                                    false, nullptr, true);
+    // An issuer in no store and on no server: no path, as when none anchors.
+    if (result == CertificateManager::kNotFound) return PATH_NONE;
     if (result != PATH_BUILT) return result;
     for (ListPosition pos = built.GetHeadPosition(); pos;) path.push_back(built.GetNext(pos)->certificate);
     return PATH_BUILT;

@@ -61,6 +61,7 @@ public:
     std::vector<SignedCertificate *> trustedCaCertificates() override { return keys->trustedCaCertificates(); }
     int storeFetchedCertsAndCrls(std::string &errorText) override;
     std::string reportText() const override { return keys->reportText(); }
+    bool runsModuleBuild() const override;
 
 private:
     // The key manager holds the session's own key.

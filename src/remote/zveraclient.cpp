@@ -43,7 +43,8 @@ std::string requestBody(const std::string &data, const std::string &session) {
 
 }  // namespace
 
-ZVeraClient::ZVeraClient() : maxBody_(QUENZELLIBS::Abs_Http_Connection::kDefaultMaxBody) {}
+ZVeraClient::ZVeraClient(bool direct)
+    : direct_(direct), maxBody_(QUENZELLIBS::Abs_Http_Connection::kDefaultMaxBody) {}
 
 ZVeraClient::~ZVeraClient() = default;
 
@@ -64,7 +65,7 @@ void ZVeraClient::init(const std::string &url) {
 
 void ZVeraClient::applyProxy() {
     const RemoteProxy &proxy = settings_.proxy;
-    if (!transfer_ || proxy.port == 0 || proxy.host.empty()) return;
+    if (direct_ || !transfer_ || proxy.port == 0 || proxy.host.empty()) return;
     CURL *handle = transfer_->handle();
     curl_easy_setopt(handle, CURLOPT_PROXY, proxy.host.c_str());
     curl_easy_setopt(handle, CURLOPT_PROXYPORT, static_cast<long>(proxy.port));

@@ -60,7 +60,9 @@ public:
     static constexpr int kTimeout = 98;
     static constexpr int kTransferError = 99;
 
-    ZVeraClient();
+    // `direct`: the client never goes through a proxy, whatever is stored
+    // (the PKCS#11 module's build).
+    explicit ZVeraClient(bool direct = false);
     virtual ~ZVeraClient();
     ZVeraClient(const ZVeraClient &) = delete;
     ZVeraClient &operator=(const ZVeraClient &) = delete;
@@ -70,7 +72,7 @@ public:
     virtual void setProxy(const std::string &host, std::int32_t port, const std::string &user,
                           const std::string &password);
     // Stores the signing endpoint's URL and makes the handle with the
-    // connection options and the stored proxy.
+    // connection options and, unless direct, the stored proxy.
     virtual void init(const std::string &url);
     // POSTs the Base64 DigestInfo `data` with the HSM session
     // ("sessionHsmId"). Before init: kMalformedUrl.
@@ -88,6 +90,7 @@ private:
     void applyProxy();
 
     Settings settings_;
+    bool direct_;
     int requestTimeout_ = 100;
     int connectTimeout_ = 100;
     std::size_t maxBody_;

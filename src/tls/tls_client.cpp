@@ -372,7 +372,8 @@ int TLSClientConnection::processServerHello(ServerHelloMsg &message, ByteVector 
         if (!good) return fail(40, "Wymuszono nowy sposób renegocjacji połączenia, ale serwer go nie obsługuje");
         if (resumption && message.getSessionId() != sessionId) {
             resumption = false;
-            tlsLog(kLogDebug, "Serwer odrzucił propozycję wznowienia sesji");
+            if (!(context && context->runsModuleBuild()))
+                tlsLog(kLogDebug, "Serwer odrzucił propozycję wznowienia sesji");
         }
     } else if (message.getSessionId() != sessionId) {
         tlsLog(kLogDebug, "[Klient] walidacja SessionID serwera niepomyślna (TLS 1.3)");
@@ -703,7 +704,7 @@ int TLSClientConnection::setResumeParams(const std::uint8_t *bytes, std::size_t 
     reader.append(bytes + 1 + bytes[0], length - 1 - bytes[0]);
     if (securityParams.session.importSession(reader) != IO_OK) return TLS_NOT_APPLICABLE;
     resumption = true;
-    tlsLog(kLogDebug, "Ustawiono parametry wznawiania sesji");
+    if (!(context && context->runsModuleBuild())) tlsLog(kLogDebug, "Ustawiono parametry wznawiania sesji");
     return TLS_OK;
 }
 

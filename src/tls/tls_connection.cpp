@@ -511,7 +511,13 @@ int TLSConnection::setUserCrtPath() {
             intErrorDesc = "No signing user certificate";
             return TLS_NO_USER_CERTIFICATE;
         }
-        const int result = build(*signing, signingPath, "No path to signing user certificate");
+        int result = build(*signing, signingPath, "No path to signing user certificate");
+        if (result == TLS_NO_USER_CERTIFICATE && context->runsModuleBuild()) {
+            // The module presents the certificate alone.
+            intErrorDesc.clear();
+            signingPath.assign(1, *signing);
+            result = TLS_OK;
+        }
         if (result == TLS_OK) signingKeyKind = certificateKeyKind(*signing);
         return result;
     }

@@ -104,6 +104,10 @@ public:
     virtual int storeFetchedCertsAndCrls(std::string &) { return 0; }
     // The verifier's report of the last check; empty when there is none.
     virtual std::string reportText() const { return {}; }
+    // The session runs in the PKCS#11 module's build of the engine: a client
+    // certificate without a path is presented alone, and the resumption
+    // offer and its refusal write no line.
+    virtual bool runsModuleBuild() const { return false; }
 };
 
 // What stands in until a key manager is attached: random bytes from the

@@ -121,19 +121,19 @@ TEST_F(StoredPassword, DamagedTextsAreRefused) {
     Bytes odd = sealed;
     odd.push_back(0);
     EXPECT_ANY_THROW(decryptStoredPassword(base64ByOpenssl(odd)));
-    // A ciphertext that OpenSSL also rejects for its padding.
-    Bytes tampered = base64ByOpenssl(good);
-    tampered.back() ^= 0x5a;
-    const Bytes iv(tampered.begin(), tampered.begin() + 16);
-    const Bytes body(tampered.begin() + 16, tampered.end());
-    bool opensslRefuses = false;
-    try {
-        orvalis::test::cipher("AES-128-CBC", key, iv, body, false, true);
-    } catch (const std::runtime_error &) {
-        opensslRefuses = true;
-    }
-    if (opensslRefuses) {
-        EXPECT_ANY_THROW(decryptStoredPassword(base64ByOpenssl(tampered)));
+    // Last blocks whose padding is wrong, enciphered without padding: OpenSSL
+    // refuses them too.
+    const Bytes iv(16, 0x3c);
+    const Bytes lastBlocks[] = {
+        Bytes{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 0x11},
+        Bytes{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 5, 5, 5, 4},
+    };
+    for (const Bytes &last : lastBlocks) {
+        const Bytes body = orvalis::test::cipher("AES-128-CBC", key, iv, last, true, false);
+        EXPECT_ANY_THROW(orvalis::test::cipher("AES-128-CBC", key, iv, body, false, true));
+        Bytes stored = iv;
+        stored.insert(stored.end(), body.begin(), body.end());
+        EXPECT_ANY_THROW(decryptStoredPassword(base64ByOpenssl(stored))) << int(last.back());
     }
 }
 

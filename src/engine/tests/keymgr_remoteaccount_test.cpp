@@ -16,10 +16,14 @@
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
+#include "src/engine/tests/buildchild.h"
+#include "src/engine/tests/netmgr_fixture.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"
 
 using namespace orvalis::test;
+using netmgrtest::LogCapture;
+using netmgrtest::levelOf;
 
 namespace {
 
@@ -103,7 +107,11 @@ protected:
     TempDir registry;
 };
 
+// Side by side: the module build asks for no system proxy, logs no proxy
+// line and gives the proxy to the account context only.
 TEST_F(RemoteAccounts, AccountContextAndClientsTakeTheProxy) {
+    ORV_IN_EACH_BUILD();
+    using buildchild::pick;
     const ProxyRow none{"", 0, "", ""};
     const ProxyRow own{"proxy.example", 3128, "jan", "tajne"};
     const ProxyRow system{"sys-proxy.example", 8080, "", ""};
@@ -113,40 +121,52 @@ TEST_F(RemoteAccounts, AccountContextAndClientsTakeTheProxy) {
         ProxyRow profile;
         bool useSystem;
         std::string bypass;
-        // What the account context and the client get.
-        ProxyRow context, client;
+        // What the account context gets in each build, and the client in
+        // the application build (the module build's client gets none).
+        ProxyRow context, moduleContext, client;
     } rows[] = {
-        {"own proxy with credentials, remote signature", ORVPROFILE_ZVERA, own, false, "", own, own},
-        {"own proxy with credentials, seal", ORVPROFILE_JPELT, own, false, "", own, own},
-        {"port 0: no proxy anywhere", ORVPROFILE_JPELT, {"proxy.example", 0, "jan", "tajne"}, false, "", none, none},
+        {"own proxy with credentials, remote signature", ORVPROFILE_ZVERA, own, false, "", own, own, own},
+        {"own proxy with credentials, seal", ORVPROFILE_JPELT, own, false, "", own, own, own},
+        {"port 0: no proxy anywhere", ORVPROFILE_JPELT, {"proxy.example", 0, "jan", "tajne"}, false, "", none, none,
+         none},
         {"port 0: no proxy anywhere, remote signature", ORVPROFILE_ZVERA, {"proxy.example", 0, "", ""}, false, "",
-         none, none},
-        // The system proxy for the service address.
-        {"system proxy", ORVPROFILE_JPELT, system, true, "*.local", system, system},
-        {"system bypass for the service", ORVPROFILE_JPELT, system, true, "*remote.example*", none, none},
+         none, none, none},
+        // The system proxy for the service address; the module build takes
+        // the profile's fields as they are.
+        {"system proxy", ORVPROFILE_JPELT, system, true, "*.local", system, system, system},
+        {"system bypass for the service", ORVPROFILE_JPELT, system, true, "*remote.example*", none, system, none},
         {"port without an address: the context only", ORVPROFILE_ZVERA, {"", 8080, "", ""}, false, "",
-         {"", 8080, "", ""}, none},
+         {"", 8080, "", ""}, {"", 8080, "", ""}, none},
     };
     for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(std::string(buildchild::buildName()) + ": " + row.name);
         auto ctx = bound(accountProfile(row.kind, row.profile, row.useSystem, row.bypass));
         KeyManager &keys = ctx->keyManager;
+        LogCapture log;
         ASSERT_EQ(keys.initDevice(), EKM_OK);
+        const std::string lines = log.text();
+        EXPECT_EQ(lines.find("Proxy addr: ") != std::string::npos, !isModuleBuild()) << lines;
+        const ProxyRow client = pick(row.client, none);
         ASSERT_NE(keys.remoteAccount, nullptr);
         ASSERT_NE(keys.remoteAccount->remoteCtx, nullptr);
         EXPECT_EQ(keys.remoteAccount->remoteCtx->authenticated, 1);
         const OrvProfile &inner = accountContextProfile(keys);
         EXPECT_EQ(inner.kind, ORVPROFILE_MEMORY);
-        EXPECT_EQ(proxyOf(inner), row.context);
+        EXPECT_EQ(proxyOf(inner), pick(row.context, row.moduleContext));
         if (row.kind == ORVPROFILE_ZVERA) {
             EXPECT_EQ(keys.zVeraSession, "session-42");
             EXPECT_EQ(keys.zVeraClient->settings().url, kService);
-            EXPECT_EQ(proxyOf(keys.zVeraClient->settings().proxy), row.client);
+            EXPECT_EQ(proxyOf(keys.zVeraClient->settings().proxy), client);
         } else {
             EXPECT_EQ(keys.jPeltSession, "session-42");
             EXPECT_EQ(keys.jPeltConnector->accountContext(), keys.remoteAccount->remoteCtx);
             EXPECT_EQ(keys.jPeltConnector->address(), kServiceEndpoint);
-            EXPECT_EQ(proxyOf(keys.jPeltConnector->proxy()), row.client);
+            EXPECT_EQ(proxyOf(keys.jPeltConnector->proxy()), client);
+            // A second set-up initialises the same connector again.
+            const JPeltServiceConnector *connector = keys.jPeltConnector.get();
+            ASSERT_EQ(keys.initDevice(), EKM_OK);
+            EXPECT_EQ(keys.jPeltConnector.get(), connector);
+            EXPECT_EQ(keys.jPeltConnector->accountContext(), keys.remoteAccount->remoteCtx);
         }
         EXPECT_EQ(keys.releaseDevice(), EKM_OK);
         EXPECT_EQ(keys.remoteAccount, nullptr);

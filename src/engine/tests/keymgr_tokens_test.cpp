@@ -20,6 +20,7 @@
 #include "src/engine/keymgr_tokens.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofilekinds.h"
+#include "src/engine/tests/buildchild.h"
 #include "src/engine/tests/p11shim/p11shim_controls.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
@@ -482,6 +483,78 @@ TEST_F(TokenSearchTest, RemoteTokenAndPrivateKeyLookup) {
     keys.signTokenIsZVera = false;
     EXPECT_EQ(keys.getPKCS11PrvKeyHandle(missing, other.get(), nullptr, 0), EKM_KEY_NOT_FOUND);
     keys.device.closeSession();
+}
+
+// The remote tokens of the card line's module: slot description and model
+// both name the kind. The application build reads the slot description and
+// knows both kinds; the module build reads the model and knows only the
+// remote-signature token, so a remote-seal token answers as a card.
+TEST_F(TokenSearchTest, RemoteTokenMarksAndLoginResultsByBuild) {
+    ORV_IN_EACH_BUILD();
+    using buildchild::pick;
+    struct Marks {
+        bool zVera, kLoma;
+    };
+    // Login answers in both builds' columns.
+    struct Answers {
+        int cancel, deviceError, keyNotFound;
+    };
+    const Answers card{60, 13, EKM_KEY_NOT_FOUND}, remoteSignature{75, 80, 76}, remoteSeal{100, 80, 101};
+    const Answers moduleRemoteSignature{75, 13, 76};
+    const struct {
+        const char *slotDescription, *model;
+        Marks application, module;
+        Answers applicationAnswers, moduleAnswers;
+    } rows[] = {
+        {"zVera", "zVera", {true, false}, {true, false}, remoteSignature, moduleRemoteSignature},
+        {"kLoma", "kLoma", {false, true}, {false, false}, remoteSeal, card},
+        // Each build reads its own field.
+        {"Reader 1", "zVera", {false, false}, {true, false}, card, moduleRemoteSignature},
+        {"zVera", "Card 7", {true, false}, {false, false}, remoteSignature, card},
+        {"Reader 1", "Card 7", {false, false}, {false, false}, card, card},
+    };
+    auto other = std::make_shared<SignedCertificate>();
+    const Bytes &otherDer = tokens().certs.at("noku06");
+    ASSERT_GT(other->readFrom(otherDer.data(), static_cast<int>(otherDer.size()), 0), 0);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(buildchild::buildName()) + ": " + row.slotDescription + " / " + row.model);
+        shim.text("slot_description", row.slotDescription);
+        shim.text("model", row.model);
+        Context c;
+        apply(value(blankLabel("alpha")), c.profile().skeyTokDefault, c.profile().skeyTok);
+        apply(value(id(1)), c.profile().skeyIdDefault, c.profile().skeyId);
+        bool found = false, sgnPin = false, decPin = false;
+        ASSERT_EQ(c.keys().initCardProfile(found, sgnPin, decPin), EKM_OK);
+        KeyManager &keys = c.keys();
+        const Marks &marks = pick(row.application, row.module);
+        EXPECT_EQ(keys.signTokenIsZVera, marks.zVera);
+        EXPECT_EQ(keys.signTokenIsKLoma, marks.kLoma);
+
+        const Answers &answers = pick(row.applicationAnswers, row.moduleAnswers);
+        const struct {
+            CK_RV rv;
+            int result;
+        } logins[] = {{CKR_CANCEL, answers.cancel},         {CKR_FUNCTION_CANCELED, answers.cancel},
+                      {CKR_DEVICE_ERROR, answers.deviceError}, {CKR_PIN_INCORRECT, 13},
+                      {CKR_PIN_INVALID, 13},                {CKR_PIN_LEN_RANGE, 13},
+                      {CKR_PIN_LOCKED, 27},                 {CKR_GENERAL_ERROR, 25}};
+        for (const auto &login : logins) {
+            if (keys.device.isSession != -1) keys.device.closeSession();
+            ASSERT_EQ(keys.openPKCS11TokenSession(keys.tokenIdentities[KeyManager::TOKEN_SIGNING], -1, false),
+                      EKM_OK);
+            shim.set("login_rv", login.rv);
+            EXPECT_EQ(keys.loginPKCS11Token(kPin, false), login.result) << "CK_RV " << login.rv;
+        }
+        shim.set("login_rv", 0);
+        // A key the signing token does not hold.
+        if (keys.device.isSession != -1) keys.device.closeSession();
+        ASSERT_EQ(keys.device.openSession(keys.slotIndices[KeyManager::TOKEN_SIGNING], true), E_P11D_OK);
+        ASSERT_EQ(keys.device.login(reinterpret_cast<const std::uint8_t *>(kPin.data()), kPin.size(), false, false),
+                  E_P11D_OK);
+        CK_OBJECT_HANDLE missing = 0;
+        EXPECT_EQ(keys.getPKCS11PrvKeyHandle(missing, other.get(), nullptr, 0), answers.keyNotFound);
+        keys.device.closeSession();
+    }
 }
 
 }  // namespace

@@ -26,6 +26,8 @@
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
+#include "src/engine/tests/buildchild.h"
+#include "src/engine/tests/cycling_rbg.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"
@@ -162,6 +164,30 @@ Bytes pkcs8Der(const fs::path &keyPem) {
 }
 
 bool usage(KeyManager &keys, int bit) { return keys.keyFile.keyUsage.getBit(bit) == 1; }
+
+// The EC pair check: the module build signs its test message through the
+// key object, whose failure leaves the loading as an exception; the
+// application build takes a failed signature for a key that does not match.
+TEST_F(KeyStore, EcPairCheckInEachBuild) {
+    ORV_IN_EACH_BUILD();
+    const fs::path file = exported("ec pair", ecSign->key, ecSign->cert.certPem, {ca->certPem}, false);
+    {
+        KeyFileContext c(file);
+        ASSERT_EQ(c.keys().loadKey(kPin), EKM_OK);
+        EXPECT_EQ(c.keys().sgnKeyType, 2);
+    }
+    CyclingOnceRbg rbg;
+    KeyFileContext c(file);
+    LaRbg *const own = c.keys().signingRbg.inner;
+    c.keys().signingRbg.inner = &rbg;
+    if (isModuleBuild()) {
+        EXPECT_THROW(c.keys().loadKey(kPin), std::runtime_error);
+    } else {
+        EXPECT_EQ(c.keys().loadKey(kPin), EKM_OK);
+        EXPECT_NE(c.keys().sgnKeyType, 2);
+    }
+    c.keys().signingRbg.inner = own;
+}
 
 TEST_F(KeyStore, PairsOpensslFilesByKeyUsage) {
     const struct {

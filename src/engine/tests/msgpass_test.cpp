@@ -21,7 +21,10 @@
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
+#include "src/engine/tests/buildchild.h"
+#include "src/engine/tests/cycling_rbg.h"
 #include "src/engine/tests/msg_fixture.h"
+#include "src/engine/tests/netmgr_fixture.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
 #include "testsupport/openssl_oracle.h"
@@ -29,6 +32,8 @@
 #include "testsupport/tempdir.h"
 
 using namespace orvalis::test;
+using netmgrtest::LogCapture;
+using netmgrtest::levelOf;
 namespace fs = std::filesystem;
 
 namespace {
@@ -629,9 +634,15 @@ public:
         out = answer;
         return code;
     }
+    void setProxy(const std::string &host, std::int32_t port, const std::string &user,
+                  const std::string &password) override {
+        ++proxyCalls;
+        JPeltServiceConnector::setProxy(host, port, user, password);
+    }
     std::string sentSession, sentPassword, answer;
     Bytes sent;
     int code = 0;
+    int proxyCalls = 0;
 };
 
 // The DER DigestInfo of a SHA-256 digest.
@@ -714,6 +725,216 @@ TEST(RemoteSignature, DigestInfoToTheServicesAndTheirAnswers) {
     EXPECT_EQ(seal->sentPassword, "");
     // An unknown digest is refused before anything is sent.
     EXPECT_EQ(jpelt.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, 99, nullptr), EKM_BAD_PARAM);
+}
+
+// The module build's seal sends no password and no proxy and leaves the
+// PIN cache alone; in both builds a signature longer than the room gives 1
+// and writes nothing, and a success without a signature gives 102.
+TEST(RemoteSignature, SealPinProxyAndAnswerLengthInEachBuild) {
+    ORV_IN_EACH_BUILD();
+    using buildchild::pick;
+    const Bytes digest = pattern(32);
+    KeyFileContext jpelt(ORVPROFILE_JPELT);
+    jpelt.use(KeyFiles::get().ec);
+    auto *seal = new RecordingJPelt;
+    jpelt.km().jPeltConnector.reset(seal);
+    jpelt.km().jPeltSession = "seal-session";
+    OrvProfile &profile = *jpelt.ctx.cfgManager.currentProfile();
+    profile.proxyAddress = "proxy.example";
+    profile.proxyPort = 3128;
+    // A PIN is handed out once.
+    jpelt.ctx.cfgManager.setOption(ORVOPT_REMEMBER_PIN_TIME, 0, true);
+    jpelt.ctx.storePin(ORV_PIN_JPELT, "sealpw", 6);
+    MsgProcessCtx mctx;
+    std::uint8_t out[64];
+    std::int32_t outLen = sizeof out;
+    seal->answer = "\x05\x06";
+    ASSERT_EQ(jpelt.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), EKM_OK);
+    EXPECT_EQ(Bytes(out, out + outLen), (Bytes{5, 6}));
+    EXPECT_EQ(seal->sentSession, "seal-session");
+    EXPECT_EQ(seal->sentPassword, pick<std::string>("sealpw", ""));
+    EXPECT_EQ(seal->proxyCalls, pick(1, 0));
+    std::string pin;
+    EXPECT_EQ(jpelt.ctx.getPIN(ORV_PIN_JPELT, pin, nullptr, true) == 0, pick(false, true)) << "PIN still cached";
+
+    const struct {
+        const char *name;
+        std::string answer;
+        std::int32_t room;
+        int result;
+    } rows[] = {
+        {"one byte too long", std::string(65, 'x'), 64, EKM_BAD_PARAM},
+        {"far too long", std::string(600, 'x'), 8, EKM_BAD_PARAM},
+        {"exactly the room", std::string(64, 'y'), 64, EKM_OK},
+        {"success without a signature", "", 64, 102},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        seal->answer = row.answer;
+        std::memset(out, 0xAA, sizeof out);
+        outLen = row.room;
+        EXPECT_EQ(jpelt.km().createMsgSignature(&mctx, digest.data(), 32, out, &outLen, kSha256, nullptr), row.result);
+        if (row.result == EKM_OK) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char *>(out), static_cast<std::size_t>(outLen)), row.answer);
+            continue;
+        }
+        EXPECT_EQ(outLen, row.room);
+        EXPECT_EQ(Bytes(out, out + sizeof out), Bytes(sizeof out, 0xAA)) << "nothing written";
+    }
+}
+
+// Software signatures of every key kind verified by openssl, in each build.
+TEST(MessageSignature, SoftwareKeysVerifiedByOpensslInEachBuild) {
+    ORV_IN_EACH_BUILD();
+    KeyFiles &files = KeyFiles::get();
+    TempDir dir;
+    const Bytes sha256 = orvalis::test::digest("sha256", pattern(100));
+    const Bytes sha384 = orvalis::test::digest("sha384", pattern(100));
+    const struct {
+        const char *name;
+        const Keys *keys;
+        std::uint32_t mode;
+        std::int32_t hash;
+        std::vector<std::string> verify;
+    } rows[] = {
+        {"RSA PKCS#1", &files.rsa, MSG_SIGN, kSha256, {"digest:sha256"}},
+        {"RSA forced to PSS", &files.rsa, 0x0400, kSha256,
+         {"rsa_padding_mode:pss", "rsa_pss_saltlen:32", "digest:sha256"}},
+        {"RSA-PSS certificate, SHA-384", &files.pss384, MSG_SIGN, kSha384,
+         {"rsa_padding_mode:pss", "rsa_pss_saltlen:48", "digest:sha384"}},
+        {"ECDSA P-256", &files.ec, MSG_SIGN, kSha256, {"digest:sha256"}},
+        {"DSA", &files.dsa, MSG_SIGN, kSha256, {"digest:sha256"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(buildchild::buildName()) + ": " + row.name);
+        KeyFileContext c;
+        c.use(*row.keys);
+        MsgProcessCtx mctx;
+        mctx.processMode = row.mode;
+        const Bytes &digest = row.hash == kSha384 ? sha384 : sha256;
+        const auto length = static_cast<std::int32_t>(digest.size());
+        std::uint8_t out[512];
+        std::int32_t outLen = sizeof out;
+        const AlgorithmIdentifier *certKeyAlg = &row.keys->certificate->tbsCertificate.subjectPublicKeyInfo.algorithm;
+        ASSERT_EQ(c.km().createMsgSignature(&mctx, digest.data(), length, out, &outLen, row.hash, certKeyAlg), EKM_OK);
+        EXPECT_TRUE(opensslVerifies(dir.path(), row.keys->pem, digest, Bytes(out, out + outLen), row.verify));
+    }
+}
+
+// The failures of the software keys: the module build's handler turns every
+// exception of its key objects into 17 with one ERROR line.
+TEST(MessageSignature, SoftwareKeyFailuresInEachBuild) {
+    ORV_IN_EACH_BUILD();
+    using buildchild::pick;
+    KeyFiles &files = KeyFiles::get();
+    const Bytes sha256 = orvalis::test::digest("sha256", pattern(100));
+    const std::string prefix = "KeyManager::createMsgSignature error: ";
+    MsgProcessCtx mctx;
+    std::uint8_t out[512];
+    {
+        // A DSA signature of some 70 bytes into 8: nothing written, the length kept.
+        KeyFileContext c;
+        c.use(files.dsa);
+        std::memset(out, 0xAA, sizeof out);
+        std::int32_t outLen = 8;
+        EXPECT_EQ(c.km().createMsgSignature(&mctx, sha256.data(), 32, out, &outLen, kSha256, nullptr), EKM_BAD_PARAM);
+        EXPECT_EQ(outLen, 8);
+        EXPECT_EQ(Bytes(out, out + 8), Bytes(8, 0xAA));
+    }
+    const struct {
+        const char *name;
+        const Keys *keys;
+        std::int32_t digestLength;
+        int application, module;
+        const char *moduleLine;
+    } rows[] = {
+        // A SHA-256 digest of 20 bytes.
+        {"DSA digest of the wrong length", &files.dsa, 20, EKM_CRYPTO, EKM_BAD_SIGNATURE, "keymgr3"},
+        {"EC digest of the wrong length", &files.ec, 20, EKM_CRYPTO, EKM_BAD_SIGNATURE,
+         "SoftECDSAPrivateKey::sign Nie udalo sie wykonac podpisu "},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(buildchild::buildName()) + ": " + row.name);
+        KeyFileContext c;
+        c.use(*row.keys);
+        std::int32_t outLen = sizeof out;
+        LogCapture log;
+        EXPECT_EQ(c.km().createMsgSignature(&mctx, sha256.data(), row.digestLength, out, &outLen, kSha256, nullptr),
+                  pick(row.application, row.module));
+        const std::string lines = log.text();
+        EXPECT_EQ(levelOf(lines, prefix), pick<std::string>("", "[ERROR]"));
+        if (isModuleBuild()) EXPECT_NE(lines.find(row.moduleLine), std::string::npos) << lines;
+    }
+    // A key of no known kind: the application build's assertion leaves the
+    // key manager, the module build's handler gives 17.
+    TempDir dir;
+    const OpensslCert ed = opensslSelfSigned(dir.path(), "ed", opensslGenKey(dir.path(), "ed", {"ED25519"}), {});
+    KeyFileContext c;
+    c.km().sgnCert = engineCertificate(ed.der);
+    std::int32_t outLen = sizeof out;
+    if (!isModuleBuild()) {
+        EXPECT_THROW(c.km().createMsgSignature(&mctx, sha256.data(), 32, out, &outLen, kSha256, nullptr),
+                     std::runtime_error);
+        return;
+    }
+    LogCapture log;
+    EXPECT_EQ(c.km().createMsgSignature(&mctx, sha256.data(), 32, out, &outLen, kSha256, nullptr), EKM_BAD_SIGNATURE);
+    EXPECT_NE(log.text().find(prefix + "Invalid signAlgo"), std::string::npos);
+}
+
+// The EC key meets the generator's reseed cycle: the application build
+// reseeds and signs again, the module build's key object fails once, as 17
+// from a message signature and as an exception from a raw one.
+TEST(MessageSignature, EcReseedInEachBuild) {
+    ORV_IN_EACH_BUILD();
+    using buildchild::pick;
+    KeyFiles &files = KeyFiles::get();
+    TempDir dir;
+    const Bytes sha256 = orvalis::test::digest("sha256", pattern(100));
+    const char *failure = "SoftECDSAPrivateKey::sign Nie udalo sie wykonac podpisu ";
+    for (const bool raw : {false, true}) {
+        SCOPED_TRACE(std::string(buildchild::buildName()) + (raw ? ": raw" : ": message"));
+        CyclingOnceRbg rbg;
+        KeyFileContext c;
+        c.use(files.ec);
+        LaRbg *const own = c.km().signingRbg.inner;
+        c.km().signingRbg.inner = &rbg;
+        std::uint8_t out[128];
+        std::int32_t outLen = sizeof out;
+        MsgProcessCtx mctx;
+        LogCapture log;
+        const auto sign = [&] {
+            return raw ? c.km().createECDSARawSignature(MSG_SIGN_RAW, sha256.data(), 32, out, &outLen, kSha256)
+                       : c.km().createMsgSignature(&mctx, sha256.data(), 32, out, &outLen, kSha256, nullptr);
+        };
+        if (isModuleBuild() && raw) {
+            try {
+                sign();
+                ADD_FAILURE() << "no exception";
+            } catch (const std::runtime_error &e) {
+                EXPECT_EQ(std::string(e.what()), failure);
+            }
+        } else {
+            const int result = sign();
+            EXPECT_EQ(result, pick(EKM_OK, EKM_BAD_SIGNATURE));
+            if (result == EKM_OK)
+                EXPECT_TRUE(opensslVerifies(dir.path(), files.ec.pem, sha256, Bytes(out, out + outLen),
+                                            {"digest:sha256"}));
+            else
+                EXPECT_NE(log.text().find(std::string("KeyManager::createMsgSignature error: ") + failure),
+                          std::string::npos);
+        }
+        // The module build does not sign again after the cycle.
+        EXPECT_EQ(rbg.requests == 1, isModuleBuild()) << rbg.requests;
+        c.km().signingRbg.inner = own;
+    }
+    // A raw signature without a digest or an output buffer: 1 before the device.
+    KeyFileContext c;
+    std::uint8_t out[8];
+    std::int32_t outLen = sizeof out;
+    EXPECT_EQ(c.km().createECDSARawSignature(MSG_SIGN_RAW, sha256.data(), 0, out, &outLen, kSha256), EKM_BAD_PARAM);
+    EXPECT_EQ(c.km().createECDSARawSignature(MSG_SIGN_RAW, sha256.data(), 32, nullptr, &outLen, kSha256),
+              EKM_BAD_PARAM);
 }
 
 }  // namespace

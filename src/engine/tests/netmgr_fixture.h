@@ -106,6 +106,13 @@ private:
     bool taken_ = false;
 };
 
+// How many times `what` occurs in `text`.
+inline std::size_t occurrences(const std::string &text, const std::string &what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 // The level tag ("[ERROR]" ...) of the first captured line holding `text`,
 // "" when no line does.
 inline std::string levelOf(const std::string &log, const std::string &text) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,13 +97,21 @@ public:
                 const auto conf = dir_.file("tinyproxy.conf");
                 std::ofstream out(conf);
                 out << "Port " << p << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\nAllow 127.0.0.1\n"
-                    << "DisableViaHeader Yes\nLogLevel Error\n";
+                    << "DisableViaHeader Yes\nLogLevel Connect\n";
                 if (!user.empty()) out << "BasicAuth " << user << " " << password << "\n";
                 return std::vector<std::string>{"tinyproxy", "-d", "-c", conf.string()};
             },
             port_);
     }
     int port() const { return port_; }
+    // The proxy's log lines of the connections it took.
+    std::string connections() const {
+        std::istringstream log(peer_->out() + peer_->err());
+        std::string lines;
+        for (std::string line; std::getline(log, line);)
+            if (line.rfind("CONNECT ", 0) == 0) lines += line + "\n";
+        return lines;
+    }
 
 private:
     orvalis::test::TempDir dir_;

@@ -15,6 +15,7 @@
 
 #include "EchoH.h"
 #include "src/engine/soapcryptctx.h"
+#include "src/engine/tests/buildchild.h"
 #include "src/engine/tests/netmgr_fixture.h"
 #include "src/engine/tests/netmgr_http_peers.h"
 #include "src/engine/tests/pelagor_server.h"
@@ -323,6 +324,16 @@ TEST(SoapCryptCtx, MissingObjects) {
     soap_free(bare);
 }
 
+// An empty block: the module's transport refuses it, the application's
+// sends it through the TLS session it first sets up (here on no socket).
+TEST(SoapCryptCtx, AnEmptyBlockIsRefusedInTheModuleBuild) {
+    ORV_IN_EACH_BUILD();
+    Client client;
+    LogCapture log;
+    EXPECT_EQ(SoapCryptCtx::cryptSend(client.soap, "", 0), buildchild::pick(SOAP_SSL_ERROR, 99));
+    EXPECT_EQ(log.text().find("SoapCryptCtx::cryptSend s: ") != std::string::npos, !isModuleBuild());
+}
+
 TEST(SoapTrafficMask, ElementsAndAuthorizationHeaders) {
     const struct {
         const char *in;
@@ -338,6 +349,10 @@ TEST(SoapTrafficMask, ElementsAndAuthorizationHeaders) {
         {"<ns:password>jawne</ns:password><password a=\"1\">jawne</password>",
          "<ns:password>jawne</ns:password><password a=\"1\">jawne</password>"},
         {"<password>unclosed", "<password>unclosed"},
+        {"<recertCode>KOD-1</recertCode><partnerName>B</partnerName>",
+         "<recertCode>*****</recertCode><partnerName>B</partnerName>"},
+        {"<certificatePem>P</certificatePem><code>AB12</code><installZVeraCode>123456</installZVeraCode>",
+         "<certificatePem>P</certificatePem><code>****</code><installZVeraCode>******</installZVeraCode>"},
         {"POST / HTTP/1.1\r\nAuthorization: Basic amFuOnRham5l\r\nProxy-Authorization: Basic eA==\r\nHost: h\r\n",
          "POST / HTTP/1.1\r\nAuthorization: ****\r\nProxy-Authorization: ****\r\nHost: h\r\n"},
     };

@@ -1,20 +1,27 @@
 // TLS client authentication with the key manager's signing key: a key-file
 // profile's RSA and EC keys sign for the engine's TLS client, and
 // `openssl s_server -Verify` accepts the certificate, on a path of the
-// certificate manager when certificate checks are on.
+// certificate manager when certificate checks are on; without a path the
+// PKCS#11 module's build presents the certificate alone. Also the session
+// resumption lines of each build.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "src/engine/cfgmgr.h"
+#include "src/engine/dbconfig.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/networkmanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
 #include "src/engine/sgcrtdsc.h"
+#include "src/engine/tests/buildchild.h"
+#include "src/engine/tests/netmgr_fixture.h"
 #include "src/engine/tls_socket.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
@@ -32,20 +39,29 @@ namespace {
 
 // The user's key and certificate, and the key in the form the key manager reads.
 struct UserKey {
-    UserKey(const std::string &name, const std::vector<std::string> &algorithm, const std::string &tool) {
-        const auto pem = opensslGenKey(dir.path(), name, algorithm);
-        cert = opensslSelfSigned(dir.path(), name + "-cert", pem, {});
-        const auto der = dir.path() / (name + ".der");
-        std::vector<std::string> argv{"openssl", tool, "-in", pem.string(), "-outform", "DER", "-out", der.string()};
-        if (tool == "rsa") argv.push_back("-traditional");
-        runChecked(argv);
-        privateDer = readFileBytes(der);
-        rsa = tool == "rsa";
+    UserKey(const std::string &name, const std::vector<std::string> &algorithm, const std::string &tool)
+        : rsa(tool == "rsa") {
+        cert = opensslSelfSigned(dir.path(), name + "-cert", opensslGenKey(dir.path(), name, algorithm), {});
+        readKey();
     }
+    // A certificate issued by the TLS tests' CA, which no store of an
+    // engine context holds.
+    UserKey(const OpensslCert &issued, bool isRsa) : cert(issued), rsa(isRsa) { readKey(); }
+
     TempDir dir;
     OpensslCert cert;
     Bytes privateDer;
     bool rsa;
+
+private:
+    void readKey() {
+        const auto der = dir.path() / "key.der";
+        std::vector<std::string> argv{"openssl", rsa ? "rsa" : "ec", "-in", cert.keyPem.string(), "-outform", "DER",
+                                      "-out", der.string()};
+        if (rsa) argv.push_back("-traditional");
+        runChecked(argv);
+        privateDer = readFileBytes(der);
+    }
 };
 
 // s_server that demands a client certificate issued by `clientCa` and shows
@@ -65,6 +81,15 @@ public:
             port_);
     }
     std::string log() const { return peer_->out() + peer_->err(); }
+    // Whether the log holds `text` within five seconds: the server writes
+    // a failed handshake's line after the client has seen it fail.
+    bool logs(const std::string &text) const {
+        for (int waited = 0; waited < 5000; waited += 20) {
+            if (log().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
     std::string url() const { return "https://localhost:" + std::to_string(port_) + "/"; }
 
 private:
@@ -76,7 +101,11 @@ private:
 struct KeyFileEngine {
     explicit KeyFileEngine(const UserKey &key) {
         ORVctx *ctx = engine.get();
-        EXPECT_EQ(ctx->cfgManager.setProfile(createProfile(ORVPROFILE_PKCS12)), 0);
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS12);
+        // The context's certificate database stays in memory.
+        profile->dbConfig->setParam("dbtype", "w pamieci");
+        profile->dbConfig->setParam("dbname", "tls-test");
+        EXPECT_EQ(ctx->cfgManager.setProfile(std::move(profile)), 0);
         ctx->cfgManager.currentProfile()->setUseSystemProxySettings(false);
         KeyManager &km = ctx->keyManager;
         EXPECT_EQ(km.seedGenerators(reinterpret_cast<const std::uint8_t *>("seed"), 4), EKM_OK);
@@ -144,6 +173,84 @@ TEST(TlsClientAuthentication, TheCertificatePathComesFromTheCertificateManager) 
             EXPECT_NE(result, 0) << "s_server demands a certificate";
         }
     }
+}
+
+// The TLS tests' client certificates, whose CA only the server trusts:
+// the certificate manager finds the issuer in no store. The module's client
+// presents the certificate alone and the server takes it; the application's
+// client has no path ("No path to signing user certificate"), goes on
+// without a certificate and the server refuses it.
+TEST(TlsClientAuthentication, ACertificateWithoutAPathGoesAloneInTheModuleBuild) {
+    ORV_IN_EACH_BUILD();
+    const struct {
+        const OpensslCert &cert;
+        bool rsa;
+        const char *version;
+        const char *subject;
+    } cases[] = {{TestPki::get().rsaClient, true, "-tls1_2", "Anna Nowak"},
+                 {TestPki::get().client, false, "-tls1_3", "Jan Kowalski"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(buildchild::buildName()) + " " + c.version);
+        const UserKey key(c.cert, c.rsa);
+        VerifyingServer server(TestPki::get().ca, c.rsa, c.version);
+        KeyFileEngine engine(key);
+        ORVctx *ctx = engine.engine.get();
+        ctx->cfgManager.setOption(37, 0, true);
+        netmgrtest::LogCapture log;
+        std::vector<std::uint8_t> body;
+        const int result = ctx->netManager.httpGet(server.url(), body);
+        const std::string lines = log.text(), page(body.begin(), body.end());
+        if (isModuleBuild()) {
+            ASSERT_EQ(result, 0) << engine.report() << lines << server.log();
+            EXPECT_NE(page.find("Client certificate"), std::string::npos) << page;
+            EXPECT_NE(page.find(c.subject), std::string::npos) << page;
+            EXPECT_EQ(lines.find("No path to signing user certificate"), std::string::npos) << lines;
+        } else {
+            // No path, no certificate: the server demands one.
+            EXPECT_NE(result, 0) << page;
+            EXPECT_TRUE(server.logs("peer did not return a certificate")) << server.log();
+        }
+    }
+}
+
+// s_server on TLS 1.2 as a second connection to it resumes the first
+// one's session, then another on the same host that caches no session: the
+// client offers it the stored session and the server answers with a new
+// one, a full handshake in both builds. Only the application's build logs
+// the offers and the refusal.
+TEST(TlsSessionResumption, TheOfferAndItsRefusalAreLoggedByTheApplicationBuildOnly) {
+    ORV_IN_EACH_BUILD();
+    const auto start = [](bool cache, int &port) {
+        return PeerProcess::onFreePort(
+            [&](int p) {
+                std::vector<std::string> argv{"openssl", "s_server", "-www", "-tls1_2", "-accept",
+                                              "127.0.0.1:" + std::to_string(p), "-cert",
+                                              TestPki::get().rsaServer.certPem.string(), "-key",
+                                              TestPki::get().rsaServer.keyPem.string()};
+                if (!cache) argv.push_back("-no_cache");
+                return argv;
+            },
+            port);
+    };
+    int remembering = 0, forgetting = 0;
+    const auto cached = start(true, remembering), uncached = start(false, forgetting);
+    const UserKey key{"rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}, "rsa"};
+    KeyFileEngine engine(key);
+    ORVctx *ctx = engine.engine.get();
+    netmgrtest::LogCapture log;
+    for (const int port : {remembering, remembering, forgetting}) {
+        std::vector<std::uint8_t> body;
+        ASSERT_EQ(ctx->netManager.httpGet("https://localhost:" + std::to_string(port) + "/", body), 0)
+            << engine.report();
+    }
+    const std::string lines = log.text();
+    EXPECT_EQ(netmgrtest::occurrences(lines, "Session not resumed sid: "), 2u) << lines;
+    EXPECT_EQ(netmgrtest::occurrences(lines, "Session resumed sid: "), 1u) << lines;
+    EXPECT_EQ(netmgrtest::occurrences(lines, "Ustawiono parametry wznawiania sesji"), buildchild::pick<std::size_t>(2, 0))
+        << lines;
+    EXPECT_EQ(netmgrtest::occurrences(lines, "Serwer odrzucił propozycję\u00a0wznowienia sesji"),
+              buildchild::pick<std::size_t>(1, 0))
+        << lines;
 }
 
 }  // namespace

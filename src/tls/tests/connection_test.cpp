@@ -8,6 +8,7 @@
 #include "src/tls/tls_connection.h"
 #include "src/tls/tls_keyservices.h"
 #include "src/tls/tls_ticketmessages.h"
+#include "src/tls/tests/tls_test_pki.h"
 
 using namespace TLSAPI;
 
@@ -56,6 +57,10 @@ public:
     }
     int send(const TLSMsg &message, ByteVector &out) { return createRecord(message, out); }
     int finish(ByteVector &out) { return sendFinished(out); }
+    // The client certificate path set-up, the path and the key kind it recorded.
+    int setUpUserPath() { return setUserCrtPath(); }
+    std::size_t userPathLength() const { return signingPath.size(); }
+    int userKeyKind() const { return signingKeyKind; }
     const ByteVector &ownFinished() const { return ownVerifyData; }
     const ByteVector &peerFinished() const { return peerVerifyData; }
 
@@ -115,6 +120,26 @@ TLSKeyRecord keys12(std::uint8_t seed) {
 bool isPlainAlertRecord(const ByteVector &out, std::uint8_t description) {
     return out == record(TLS_CT_ALERT, TLS_VERSION_31, {2, description});
 }
+
+// Key services with one signing certificate whose path search gives a
+// fixed result, in the application's or the PKCS#11 module's build.
+class PathSearchKeys : public TLSSoftwareKeyServices {
+public:
+    PathSearchKeys(const orvalis::test::Bytes &der, int search, bool module) : search_(search), module_(module) {
+        EXPECT_GT(certificate_.readFrom(der.data(), static_cast<int>(der.size()), 0), 0);
+    }
+    SignedCertificate *userSigningCertificate() override { return &certificate_; }
+    int buildPathForCertificate(const SignedCertificate &of, std::vector<SignedCertificate> &path) override {
+        if (search_ == PATH_BUILT) path.assign(2, of);
+        return search_;
+    }
+    bool runsModuleBuild() const override { return module_; }
+
+private:
+    SignedCertificate certificate_;
+    const int search_;
+    const bool module_;
+};
 
 }  // namespace
 
@@ -413,4 +438,41 @@ TEST(TlsConnection, EmptyPeerCertificateIsRefused) {
     EXPECT_EQ(f.result, TLS_ALERT_RECORDED);
     EXPECT_EQ(alertOf(server), 46);
     EXPECT_EQ(server.getIntErrorDesc(), "Brak certyfikatu klienta w nadesłanej wiadomości");
+}
+
+// Without a certification path the module's client presents the certificate
+// alone and records its key kind as a found path does; the application's
+// has none to present. Other search failures end alike in both builds.
+TEST(TlsConnection, AClientCertificateWithoutAPathIsPresentedAloneByTheModule) {
+    const struct {
+        int search;
+        bool module;
+        int result;
+        const char *text;
+        std::size_t length;
+        bool kindRecorded;
+    } cases[] = {
+        {TLSKeyServices::PATH_NONE, false, TLS_NO_USER_CERTIFICATE, "No path to signing user certificate", 0, false},
+        {TLSKeyServices::PATH_NONE, true, TLS_OK, "", 1, true},
+        {TLSKeyServices::PATH_BUILT, false, TLS_OK, "", 2, true},
+        {TLSKeyServices::PATH_BUILT, true, TLS_OK, "", 2, true},
+        {2, false, TLS_INTERNAL_ERROR, "TLSConnection::setUserCrtPath. Orvalis findPath error: CE_DB", 0, false},
+        {2, true, TLS_INTERNAL_ERROR, "TLSConnection::setUserCrtPath. Orvalis findPath error: CE_DB", 0, false},
+    };
+    const struct {
+        const orvalis::test::OpensslCert &cert;
+        int kind;
+    } keys[] = {{tls_test::TestPki::get().rsaClient, 0}, {tls_test::TestPki::get().client, 2}};
+    for (const auto &key : keys) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(key.kind) + " " + std::to_string(c.search) +
+                         (c.module ? " module" : " application"));
+            PathSearchKeys services(key.cert.der, c.search, c.module);
+            ProbeConnection client(&services, true);
+            EXPECT_EQ(client.setUpUserPath(), c.result);
+            EXPECT_EQ(client.getIntErrorDesc(), c.text);
+            EXPECT_EQ(client.userPathLength(), c.length);
+            EXPECT_EQ(client.userKeyKind(), c.kindRecorded ? key.kind : -1);
+        }
+    }
 }

@@ -150,7 +150,17 @@ std::string writeText(const cpptoml::table &document)
     checkWritableTable(document);
     std::ostringstream out;
     out << document;
-    return out.str();
+    std::string text = out.str();
+    // The writer has more forms no reader takes back (a float of 17 integer
+    // digits ends in a bare "."): what does not parse again is not written,
+    // so a rewrite never leaves a file the next load refuses.
+    try {
+        parseText(text);
+    } catch (const std::exception &) {
+        laSecureZero(text.data(), text.size());
+        throw std::runtime_error("configuration cannot be written back readably");
+    }
+    return text;
 }
 
 void writeFile(const std::string &path, const cpptoml::table &document)

@@ -28,7 +28,8 @@ Document parseFile(const std::string &path);
 Document parseText(const std::string &text);
 
 // The document as TOML text; throws std::runtime_error when it holds a key
-// or a text that the TOML writer cannot write back readably.
+// or a text that the TOML writer cannot write back readably, or when the
+// text written does not parse again.
 std::string writeText(const cpptoml::table &document);
 // Replaces the file's contents by the document (a temporary file renamed
 // over it, the mode kept). Throws WriteError("unable to open configuration

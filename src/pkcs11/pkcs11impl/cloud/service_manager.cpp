@@ -1,5 +1,6 @@
 #include "cloud/service_manager.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -31,6 +32,37 @@ bool isNameChar(char c) {
            c == '_' || c == ':';
 }
 
+using ParseHeader = int (*)(struct soap *, const char *, const char *);
+
+// gSOAP's own HTTP header parser, the same for every context: taken from
+// the first context it is asked with, before the manager replaces it.
+ParseHeader gsoapParseHeader(struct soap *soap) {
+    static const ParseHeader own = soap->fparsehdr;
+    return own;
+}
+
+// Content-Length must be a decimal within the context's receive limit: for
+// an HTTP error status gSOAP allocates the whole announced body before it
+// reads any of it, so a service could make it allocate any size.
+int parseHeader(struct soap *soap, const char *key, const char *value) {
+    // The header names gSOAP takes for it (its own comparison: any case, "-"
+    // matching any character).
+    if (key && value && ::soap_tag_cmp(key, "Content-Length") == 0) {
+        const char *p = value;
+        while (*p == ' ' || *p == '\t') ++p;
+        std::uint64_t length = 0;
+        const char *digits = p;
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            if (length > (UINT64_MAX - 9) / 10) return SOAP_LENGTH;
+            length = length * 10 + static_cast<std::uint64_t>(*p - '0');
+        }
+        const bool decimal = p != digits;
+        while (*p == ' ' || *p == '\t') ++p;
+        if (!decimal || *p != '\0' || (soap->recv_maxlength && length > soap->recv_maxlength)) return SOAP_LENGTH;
+    }
+    return gsoapParseHeader(soap)(soap, key, value);
+}
+
 struct SoapContextRelease {
     void operator()(struct soap *soap) const {
         soap_destroy(soap);
@@ -59,6 +91,8 @@ ServiceManager::ServiceManager(ORVctx *engineContext, const char *address, const
     }
     soap_set_imode(soap_, kInputMode);
     soap_set_omode(soap_, kOutputMode);
+    gsoapParseHeader(soap_);
+    soap_->fparsehdr = parseHeader;
     transport_->install(soap_);
     applyProxy();
 }

@@ -322,6 +322,14 @@ TEST_F(CloudConfigFile, PlainProxyPasswordBecomesPassOnce)
         EXPECT_EQ(config.proxyPassword, password);
         EXPECT_EQ(tomllibValues(file).at("CloudProxy.PASSWORD"), json("other")) << "PASS present: untouched";
     }
+
+    // Each conversion draws a fresh IV: the same password is stored anew.
+    writeFile(file, "[CloudProxy]\nPASSWORD = \"" + password + "\"\n[zVera]\nURL = \"u\"\n" + kZveraAccount);
+    EXPECT_TRUE(config.reload(file.string()));
+    const std::string again = tomllibValues(file).at("CloudProxy.PASS");
+    ASSERT_EQ(again.size(), pass.size());
+    EXPECT_NE(again.substr(1, 21), pass.substr(1, 21)) << "the IV's Base64 characters";
+    EXPECT_EQ(opensslDecryptPass(again.substr(1, 64)), password);
 }
 
 TEST_F(CloudConfigFile, EmptyPlainPasswordBecomesEmptyPass)
@@ -336,7 +344,7 @@ TEST_F(CloudConfigFile, EmptyPlainPasswordBecomesEmptyPass)
 
 TEST_F(CloudConfigFile, FailedConversionKeepsThePlainPasswordForThisLoad)
 {
-    const std::string text = "[CloudProxy]\nPASSWORD = \"plain\"\n[zVera]\nURL = \"u\"\n" + kZveraAccount;
+    const std::string plain = "[CloudProxy]\nPASSWORD = \"plain\"\n[zVera]\nURL = \"u\"\n" + kZveraAccount;
     // The temporary name beside a 250-character file name is too long, so
     // the rewrite fails even for root.
     const auto longName = dir.file(std::string(250, 'q'));
@@ -344,8 +352,11 @@ TEST_F(CloudConfigFile, FailedConversionKeepsThePlainPasswordForThisLoad)
         const char *name;
         std::filesystem::path path;
         std::function<void()> prepare;
+        std::string extra = "";
     } cases[] = {
         {"file not replaceable", longName, [] {}},
+        // The writer would end this float in a bare ".", which no reader takes.
+        {"a value written unreadably", file, [] {}, "[Other]\nF = -92233720368547758.08\n"},
         {"no stored-password key", file,
          [] {
              RegistryKey key;
@@ -356,6 +367,7 @@ TEST_F(CloudConfigFile, FailedConversionKeepsThePlainPasswordForThisLoad)
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
+        const std::string text = plain + row.extra;
         writeFile(row.path, text);
         row.prepare();
         CloudConfig config;
@@ -440,12 +452,18 @@ TEST_F(CloudConfigFile, StoreFailuresLeaveTheFile)
     EXPECT_EQ(readFile(file), before);
 
     // A value the TOML writer would write unreadably is refused.
-    writeFile(file, before + "[other]\nV = \"a\\u0001b\"\n");
-    const std::string withControl = readFile(file);
     std::vector<std::pair<CK_ATTRIBUTE_TYPE, std::string>> one = {{CKA_CLASS, "x"}};
     list = attributes(one);
-    EXPECT_FALSE(config->saveObject("z1", list.data(), list.size(), error));
-    EXPECT_EQ(readFile(file), withControl);
+    for (const char *value : {"\"a\\u0001b\"", "-92233720368547758.08"}) {
+        SCOPED_TRACE(value);
+        writeFile(file, before + "[other]\nV = " + value + "\n");
+        const std::string unwritable = readFile(file);
+        EXPECT_FALSE(config->saveObject("z1", list.data(), list.size(), error));
+        CK_BYTE der[] = {0x30, 0x03, 0x02, 0x01, 0x05};
+        CK_ATTRIBUTE ca{CKA_VALUE, der, sizeof der};
+        EXPECT_FALSE(config->saveCaCert("z1", SIGN, &ca, 1, error));
+        EXPECT_EQ(readFile(file), unwritable);
+    }
 }
 
 TEST_F(CloudConfigFile, LoadObjectSkipsValuesItCannotHold)

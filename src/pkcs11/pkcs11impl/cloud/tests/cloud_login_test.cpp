@@ -17,9 +17,9 @@
 #include "cloud/jpelt_service_manager.h"
 #include "cloud/zvera_service_manager.h"
 #include "cloud/tests/cloud_service_stubs.h"
+#include "cloud/tests/remote_accounts.h"
 #include "libsmartcard/sc_trace.h"
 #include "testsupport/hex.h"
-#include "testsupport/openssl_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -33,6 +33,8 @@ const char kPin[] = "13579246";
 const char kDummyPin[] = "592730";
 
 using orvalis::test::Bytes;
+using remoteaccounts::accountCrt;
+using remoteaccounts::sealStoredHex;
 
 std::string upper(std::string text)
 {
@@ -51,17 +53,6 @@ std::string lower(std::string text)
 Bytes bytesOf(const std::string &text) { return Bytes(text.begin(), text.end()); }
 
 std::string hexOf(const std::string &bytes) { return upper(orvalis::test::toHex(bytesOf(bytes))); }
-
-// The stored form of a seal password as the account's PWD holds it:
-// AES-128-CBC without padding under SHA-1(PIN)[0..16) and a zero IV, made
-// by OpenSSL.
-std::string sealStoredHex(const std::string &pin, const std::string &clear)
-{
-    Bytes key = orvalis::test::digest("SHA1", bytesOf(pin));
-    key.resize(16);
-    return upper(orvalis::test::toHex(
-        orvalis::test::cipher("AES-128-CBC", key, Bytes(16, 0), bytesOf(clear), true, false)));
-}
 
 const std::string kSealClear("0123456789abcdefSEAL-pass\x01\x02\x03\x04\x05\x06\x07", 32);
 
@@ -125,8 +116,8 @@ TEST_F(SealPassword, RefusesStoredFormsThatAreNoCipherText)
     stopCardTrace();
     std::ifstream in(trace);
     const std::string log((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(log.find("Hex to binary conversion error"), std::string::npos) << log;
     // The stored password never reaches the log, only its length.
+    EXPECT_NE(log.find("Hex to binary conversion error. Hex length = 66"), std::string::npos) << log;
     EXPECT_EQ(log.find("C0FFEE"), std::string::npos) << log;
 }
 
@@ -177,9 +168,7 @@ protected:
     // Writes the remote-token file, reloads and opens the five sessions.
     void load(const std::string &storedPassword = std::string())
     {
-        const std::string crt =
-            orvalis::test::runChecked({"openssl", "base64", "-A"}, std::string(signStub->accountKey().certDer.begin(),
-                                                                               signStub->accountKey().certDer.end()));
+        const std::string crt = accountCrt(signStub->accountKey());
         const std::string pwd = storedPassword.empty() ? sealStoredHex(kPin, kSealClear) : storedPassword;
         std::ofstream file(dir.file("quenzelCloud.ini"));
         file << "[CloudProxy]\nUSE_PROXY_FROM_SYSTEM = \"0\"\n\n";
@@ -555,8 +544,7 @@ TEST(RemoteLoginTls, SignSessionOverTheEnginesTls)
     if (!stub) GTEST_SKIP() << why;
     stub->set("statuses", "AWAITING_ACCEPTANCE,OPEN");
     orvalis::test::TempDir dir;
-    const auto &der = stub->accountKey().certDer;
-    const std::string crt = orvalis::test::runChecked({"openssl", "base64", "-A"}, std::string(der.begin(), der.end()));
+    const std::string crt = accountCrt(stub->accountKey());
     std::ofstream(dir.file("quenzelCloud.ini"))
         << "[KalvexCloud]\nNO_NET = 1\n[CloudProxy]\nUSE_PROXY_FROM_SYSTEM = \"0\"\n[zVera]\nURL = \""
         << stub->address() << "\"\nTLS_CERT = \"" << tls_test::TestPki::get().ca.certPem.string()

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "cloud/cloud_manager.h"
 #include "cloud/jpelt_service_manager.h"
 #include "cloud/zvera_service_manager.h"
+#include "libsmartcard/sc_trace.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
 #include "src/engine/apitext.h"
@@ -552,10 +554,18 @@ TEST_F(CloudTrustTest, ContextHoldsTheConfiguredRootOnly)
     EXPECT_EQ(m.signTlsCtx->keyManager.storedRoots.GetCount(), 1);
     EXPECT_EQ(option(m.signTlsCtx, 18), 0);
 
-    // The further CA certificates are read from a DER file.
+    // The further CA certificates are read from a DER file (the log counts
+    // them); they are no roots.
+    const std::string trace = root.file("trace.log").string();
+    ASSERT_EQ(setCardTraceFile(trace.c_str()), 0);
     ASSERT_TRUE(m.setTlsOrvCtx(false, pki().tlsRoot.certPem.string(), pki().tlsSubDer.string()));
+    stopCardTrace();
     ASSERT_NE(m.sealTlsCtx, nullptr);
     EXPECT_NE(m.sealTlsCtx, m.signTlsCtx);
+    EXPECT_EQ(m.sealTlsCtx->keyManager.storedRoots.GetCount(), 1);
+    std::ifstream in(trace);
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(log.find("wczytano = 1"), std::string::npos) << log;
 }
 
 TEST_F(CloudTrustTest, FailuresLeaveTheContextUnset)

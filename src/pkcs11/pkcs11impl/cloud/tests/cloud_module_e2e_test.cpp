@@ -152,6 +152,38 @@ TEST_F(CloudModule, RemoteAccountsFollowTheCardSlots)
     EXPECT_NE(cert.find("label:      " + label + "\n"), std::string::npos) << cert;
 }
 
+// pkcs11-tool logs in with the dummy PIN without any service (the
+// sign-session service's address answers nothing) and then sees the private
+// key; a real PIN goes to the service, whose absence fails the login. (The
+// empty PIN, which pkcs11-tool does not send, is a row of the session rows.)
+TEST_F(CloudModule, LoginWithoutSignRightsNeedsNoService)
+{
+    const std::string ini = dir.file("remote.ini").string();
+    writeFile(ini, "[KalvexCloud]\nURL = \"https://127.0.0.1:9/services\"\n\n[[zVeraToken]]\nDEV_ID = \"dev-zvera\"\n"
+                   "CRT = \"" + base64(rsa.der) + "\"\n");
+    nameCloudIni(ini);
+    const CommandResult before = tool({"--slot", "2", "-O"});
+    ASSERT_EQ(before.exitCode, 0) << before.out << before.err;
+    EXPECT_EQ(before.out.find("Private Key Object"), std::string::npos) << before.out;
+
+    const struct {
+        const char *pin;
+        bool loggedIn;
+    } kRows[] = {{"592730", true}, {"270395", false}};
+    for (const auto &row : kRows) {
+        SCOPED_TRACE(std::string("PIN \"") + row.pin + "\"");
+        const CommandResult listed = tool({"--slot", "2", "--login", "--pin", row.pin, "-O"});
+        if (row.loggedIn) {
+            ASSERT_EQ(listed.exitCode, 0) << listed.out << listed.err;
+            EXPECT_NE(listed.out.find("Private Key Object; RSA"), std::string::npos) << listed.out;
+            EXPECT_NE(listed.out.find("Certificate Object; type = X.509 cert"), std::string::npos) << listed.out;
+        } else {
+            EXPECT_NE(listed.exitCode, 0) << listed.out;
+            EXPECT_NE(listed.err.find("CKR_DEVICE_ERROR"), std::string::npos) << listed.err;
+        }
+    }
+}
+
 // Session states, utcTime and the session counts through python3-pykcs11.
 TEST_F(CloudModule, SessionRowsThroughPykcs11)
 {
@@ -166,7 +198,9 @@ TEST_F(CloudModule, SessionRowsThroughPykcs11)
     const CommandResult rows = run({"/usr/bin/python3", SESSION_ROWS, CARD_MODULE});
     EXPECT_EQ(rows.exitCode, 0) << rows.out << rows.err;
     EXPECT_EQ(rows.out.find("FAIL"), std::string::npos) << rows.out;
-    EXPECT_NE(rows.out.find("PASS a_sign_session_record_outlives_its_session"), std::string::npos) << rows.out;
+    for (const char *row : {"a_sign_session_record_outlives_its_session",
+                            "dummy_and_empty_pin_log_in_without_a_server_session"})
+        EXPECT_NE(rows.out.find(std::string("PASS ") + row), std::string::npos) << rows.out;
 }
 
 TEST_F(CloudModule, NoRemoteSlotWithoutAUsableFile)

@@ -53,7 +53,7 @@ TEST(CloudObjectsModule, PyKcs11Rows)
                   "\"\"\"\n\n[[jPeltToken]]\nDEV_ID = \"dev-jpelt\"\nPWD = \"00112233\"\nCRT = \"" + base64(ec.der) +
                   "\"\n");
 
-    run.environment = {std::string("ROWRUNNER_DIR=") + ROWRUNNER_DIR, "KALVEX_PKCS11_ENABLE_LOGGING=1",
+    run.environment = {"ROWRUNNER_DIR=" MODULE_TESTS_DIR, "KALVEX_PKCS11_ENABLE_LOGGING=1",
                        "KALVEX_PKCS11_LOG_FILE_NAME=" + dir.file("module.log").string()};
     const CommandResult rows = run({"env", "-C", dir.path().string(), kPython, CLOUD_OBJECTS_ROWS, CARD_MODULE,
                                     dir.path().string()});

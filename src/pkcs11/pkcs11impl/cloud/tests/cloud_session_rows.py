@@ -84,6 +84,21 @@ def a_sign_session_record_outlives_its_session(c):
 
 
 @rows.row()
+def dummy_and_empty_pin_log_in_without_a_server_session(c):
+    for pin in ("592730", ""):
+        c.lib.closeAllSessions(c.slots["zVera"])
+        session = c.lib.openSession(c.slots["zVera"], RO)
+        other = c.lib.openSession(c.slots["zVera"], RO)
+        session.login(pin)
+        for s in (session, other):
+            state = s.getSessionInfo().state
+            expect(state == PyKCS11.CKS_RO_USER_FUNCTIONS, "PIN %r: state %d" % (pin, state))
+        keys = session.findObjects([(PyKCS11.CKA_CLASS, PyKCS11.CKO_PRIVATE_KEY)])
+        expect(len(keys) == 1, "PIN %r: %d private keys" % (pin, len(keys)))
+        expect(c.info("zVera").ulSessionCount == 0, "PIN %r: a server session" % pin)
+
+
+@rows.row()
 def session_of_a_closed_handle_is_invalid(c):
     session = c.lib.openSession(c.slots["jPelt"], RO)
     session.closeSession()

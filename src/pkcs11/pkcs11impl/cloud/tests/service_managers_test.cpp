@@ -358,6 +358,21 @@ TEST(ServiceManagers, SealLogin) {
     EXPECT_EQ(session, "");
 }
 
+// A Content-Length that is no decimal within the receive limit fails the
+// call before gSOAP allocates the body it announces (which it does at once
+// for an error status).
+TEST(ServiceManagers, AnnouncedLengthIsChecked) {
+    // gSOAP takes any name that matches "Content-Length" with "-" for any character.
+    for (const char *header : {"Content-Length: -293", "content)length: -293", "Content-Length: 268435457",
+                               "Content-Length: 99999999999999999999999", "Content-Length: 12abc",
+                               "Content-Length: "}) {
+        OnMemory<JPeltServiceManager> seal;
+        seal.io.setInput(std::string("HTTP/1.1 508 Loop Detected\r\n") + header + "\r\n\r\n<x/>");
+        std::string text;
+        EXPECT_EQ(seal.manager.closeSignSession("s1", text), kRemoteSoapError) << header;
+    }
+}
+
 TEST(ServiceManagers, EachCallStartsWithoutTheLastFault) {
     OnMemory<JPeltServiceManager> seal;
     std::string text;
@@ -369,6 +384,22 @@ TEST(ServiceManagers, EachCallStartsWithoutTheLastFault) {
     text.clear();
     EXPECT_EQ(seal.manager.closeSignSession("s1", text), kRemoteSoapError);
     EXPECT_EQ(text, "");
+
+    // After a call the context holds nothing of it: no decoded data, and
+    // the output buffer no longer holds the request with its PIN.
+    OnMemory<ZVeraServiceManager> zvera;
+    zvera.answer("<ns2:openSignSessionResponse><signSessionResponse><signSessionInternalId>i-1"
+                 "</signSessionInternalId><timeoutSeconds>60</timeoutSeconds></signSessionResponse>"
+                 "</ns2:openSignSessionResponse>");
+    OpenSignSessionResult opened;
+    ASSERT_EQ(zvera.manager.openSignSession("dev-1", "PIN-740213", nullptr, opened), kRemoteOk);
+    EXPECT_EQ(opened.sessionInternalId, "i-1");
+    ASSERT_NE(zvera.io.sent.find("PIN-740213"), std::string::npos) << "the request carried the PIN";
+    struct soap *soap = zvera.manager.soapContext();
+    EXPECT_EQ(soap->alist, nullptr);
+    EXPECT_EQ(soap->clist, nullptr);
+    EXPECT_EQ(soap->fault, nullptr);
+    EXPECT_EQ(std::string(soap->buf, sizeof soap->buf).find("PIN-740213"), std::string::npos);
 }
 
 namespace {

@@ -61,10 +61,7 @@ class Module:
             "C_Login": (CK_ULONG, [CK_ULONG, CK_ULONG, ctypes.c_char_p, CK_ULONG]),
             "C_Logout": (CK_ULONG, [CK_ULONG]),
         }
-        for name, (result, arguments) in signatures.items():
-            function = getattr(self.lib, name)
-            function.restype, function.argtypes = result, arguments
-            setattr(self, name.replace("KALVEX_PKCS11_", ""), function)
+        bind(self, signatures, "KALVEX_PKCS11_")
 
     def session(self, rw=True):
         handle = CK_ULONG()
@@ -90,6 +87,15 @@ class Module:
         expect(self.GetLastErrorString(text, ctypes.byref(size)) == 1, "GetLastErrorString")
         expect(len(text.value) + 1 == size.value, "length %d for %r" % (size.value, text.value))
         return text.value.decode("utf-8")
+
+
+def bind(module, signatures, prefix):
+    """Binds the exports of module.lib named in `signatures` (name: (result
+    type, argument types)) as attributes of `module`, without `prefix`."""
+    for name, (result, arguments) in signatures.items():
+        function = getattr(module.lib, name)
+        function.restype, function.argtypes = result, arguments
+        setattr(module, name.replace(prefix, ""), function)
 
 
 def expect_rv(rv, wanted, what):
