@@ -109,7 +109,7 @@ bool GuiConfig::migrateOldSettings(int source, const QString &filePath, bool wri
             if (filePath.isEmpty()) return false;
             optionTree->loadFromFile(QFile::encodeName(filePath).constData());
         } else if (source == UserRegistry || source == MachineRegistry) {
-            optionTree->loadFromRegistry(kProgramKey, source == MachineRegistry);
+            optionTree->loadFromRegistry(programKey().c_str(), source == MachineRegistry);
         } else {
             return false;
         }
@@ -179,6 +179,7 @@ void GuiConfig::readInstallationValues() {
     in.textUtf8("GuiRecertificationTlsCertPath", GuiRecertificationTlsCertPath);
     in.number("GuiActivatorPinMinLength", GuiActivatorPinMinLength);
     in.number("GuiActivatorPukMinLength", GuiActivatorPukMinLength);
+    in.textUtf8("GuiActivatorSacAddress", GuiActivatorSacAddress);
     in.textUtf8("GuiZVeraConfigurationPath", GuiZVeraConfigurationPath);
     in.textUtf8("GuiZVeraCaCertPath", GuiZVeraCaCertPath);
     in.textUtf8("GuiZVeraSubCaCertPath", GuiZVeraSubCaCertPath);
@@ -306,7 +307,7 @@ bool GuiConfig::save() {
         if (loadedSource_ == OptionFile)
             optionTree->saveToFile(QFile::encodeName(loadedFile_).constData());
         else
-            optionTree->saveToRegistry(kProgramKey, loadedSource_ == MachineRegistry);
+            optionTree->saveToRegistry(programKey().c_str(), loadedSource_ == MachineRegistry);
         return true;
     } catch (const std::exception &) {
         return false;
@@ -336,7 +337,7 @@ bool GuiConfig::upgradeSettings() {
 QString GuiConfig::readLanguage() {
     try {
         UniversalConfMgr tree;
-        tree.loadFromRegistry(kProgramKey, false);
+        tree.loadFromRegistry(programKey().c_str(), false);
         std::string code;
         if (tree.getData(settingPath("GuiLang").c_str(), code)) return QString::fromStdString(code);
     } catch (const std::exception &) {
@@ -346,7 +347,7 @@ QString GuiConfig::readLanguage() {
 
 void GuiConfig::writeLanguage(const QString &code) {
     language = code;
-    const std::string key = std::string(kProgramKey) + "\\SETTINGS";
+    const std::string key = programKey() + "\\SETTINGS";
     try {
         UniversalConfMgr tree;
         tree.loadFromRegistry(key.c_str(), false);
@@ -394,6 +395,17 @@ void GuiConfig::ensureDefaultMappings() {
     addMissingDefaultMappings(signatureMappings);
     addMissingDefaultMappings(jPeltMappings);
 }
+
+namespace {
+std::string &programKeyValue() {
+    static std::string key = GuiConfig::kProgramKey;
+    return key;
+}
+}  // namespace
+
+const std::string &GuiConfig::programKey() { return programKeyValue(); }
+
+void GuiConfig::setProgramKey(const std::string &key) { programKeyValue() = key; }
 
 void GuiConfig::enableModuleLogging() {
     moduleLoggingOn = true;

@@ -37,6 +37,11 @@ public:
     // The program's key, below HKEY_CURRENT_USER (and HKEY_LOCAL_MACHINE for
     // the machine-wide copy).
     static constexpr const char *kProgramKey = "SOFTWARE\\QUENZEL\\ORVALIS_SIGNER\\3.9";
+    // The key the settings are read from and written to: kProgramKey unless
+    // a program of the suite names its own (the activation program's
+    // "SOFTWARE\\QUENZEL\\ORVALIS_ACTIVATOR\\3.9"), before any GuiConfig reads.
+    static const std::string &programKey();
+    static void setProgramKey(const std::string &key);
     // The engine's key, read from HKEY_LOCAL_MACHINE.
     static constexpr const char *kEngineKey = "SOFTWARE\\QUENZEL\\ORVALIS\\3.9";
     // Settings older than this version are upgraded at load.
@@ -139,6 +144,8 @@ public:
     QString GuiRecertificationTlsCertPath;
     int GuiActivatorPinMinLength = 0;
     int GuiActivatorPukMinLength = 0;
+    // The activation program's download page of the IDPrime middleware.
+    QString GuiActivatorSacAddress;
     QString GuiZVeraConfigurationPath;
     QString GuiZVeraCaCertPath;
     QString GuiZVeraSubCaCertPath;

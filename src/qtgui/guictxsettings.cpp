@@ -27,6 +27,32 @@ QString OrvGuiCtx::externalPkcs11Modules()
     return modules;
 }
 
+QStringList OrvGuiCtx::pkcs11Libraries()
+{
+    QStringList libraries;
+    for (const QString &entry : externalPkcs11Modules().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!entry.trimmed().isEmpty())
+            libraries << entry.trimmed();
+    return libraries;
+}
+
+int OrvGuiCtx::setPkcs11Library(const QString &path)
+{
+    pkcs11LibraryPath = path;
+    const QByteArray bytes = path.toUtf8();
+    if (profile)
+        if (const int code = orvSetProfileAttr(profile, ORVPROFILE_ATTR_PKCS11_LIB, bytes.constData(),
+                                               static_cast<int>(bytes.size()));
+            code > 10)
+            return code;
+    if (!coreCtx)
+        return 0;
+    if (const int code = orvSetConfigPkcsLib(coreCtx, bytes.constData()); code > 10)
+        return code;
+    const int code = orvReloadDevice(coreCtx);
+    return code > 10 ? code : 0;
+}
+
 int OrvGuiCtx::writeProfile()
 {
     return orvWriteProfile(profile, profileStorage, kProfileRegistryKey);

@@ -77,6 +77,13 @@ public:
     QString errorText(int code) const;
     // Profile attribute 45: other vendors' PKCS#11 modules, ";"-separated.
     QString externalPkcs11Modules();
+    // The PKCS#11 library paths of the signing profile (attribute 45, its
+    // non-empty entries); an unreadable list shows its box and gives none.
+    QStringList pkcs11Libraries();
+    // Keeps `path` in `pkcs11LibraryPath`, writes it as the profile's PKCS#11
+    // library, makes it the engine's and reloads the signing device; 0 or the
+    // first failing engine code.
+    int setPkcs11Library(const QString &path);
     // Profile writes: engine results above 10 are returned as they are,
     // otherwise the profile is written and that result returned.
     int saveProxySettings(const QString &address, int port, const QString &login, const QString &password);

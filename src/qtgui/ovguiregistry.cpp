@@ -89,11 +89,11 @@ QString engineText(const char *text) { return text ? QString::fromUtf8(text) : Q
 
 namespace OVGuiUtils {
 
-int readCommonProfilesFlag()
+int readCommonProfilesFlag(const char *programKey)
 {
     RegistryKey key;
     RegistryValue value;
-    if (RegistryKey::open(RegistryHive::LocalMachine, kProgram, key) != 0 || key.queryValue("CommonProfiles", value) != 0)
+    if (RegistryKey::open(RegistryHive::LocalMachine, programKey ? std::string(programKey) : kProgram, key) != 0 || key.queryValue("CommonProfiles", value) != 0)
         return 0;
     if (value.type != orvalis::platform::kRegDword || value.data.size() != 4)
         return 0;

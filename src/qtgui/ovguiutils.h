@@ -110,7 +110,8 @@ int openDocument(const QString &path, LockedFiles *lockedFiles, bool setReadOnly
 
 // ---- registry copies at start-up and configuration reads (ovguiregistry.cpp)
 
-int readCommonProfilesFlag();
+// `programKey` null: the signing program's key.
+int readCommonProfilesFlag(const char *programKey = nullptr);
 void machineProfilesUpdated(bool &updated);
 bool writeProfileUpdateStamp();
 // The machine's settings copied to the user: 0, or 1 when it failed.

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -107,6 +108,31 @@ public:
     Pkcs11Ret getCardFlags(bool &notActivated, bool &agentAuthenticated, bool &quenzelToken);
     Pkcs11Ret setRemoteProxy(const QString &url, int port, const QString &user, const QString &password);
 
+    // ---- card activation (tokenactivation.cpp)
+
+    // Closes the device's session, opens a read-write one on the selected
+    // slot and logs in (the PIN as local 8-bit text; already logged in counts).
+    Pkcs11Ret login(const QString &pin, CK_USER_TYPE userType);
+    // A read-write session of its own on slot index `slot`, logged in;
+    // `session` receives it (closed again on a failed login).
+    Pkcs11Ret loginOnSlot(int slot, const QString &pin, CK_USER_TYPE userType, CK_SESSION_HANDLE &session);
+    // C_Logout and C_CloseSession of a loginOnSlot session.
+    Pkcs11Ret logout(CK_SESSION_HANDLE session);
+    // The card line only, in the current session: the PUK into the token's
+    // PUK entry, then CKA_KALVEX_NOT_ACTIVATED written as 0.
+    Pkcs11Ret setPuk(const QString &puk);
+    // The slot whose token label and reader equal these (trimmed) becomes
+    // the selected one; false when there is none.
+    bool selectToken(const QString &label, const QString &slotDescription);
+    // A certificate object in the current session, labelled `baseLabel`,
+    // "-" and the key usage's suffix (no label for an empty base), CKA_ID the
+    // SHA-1 of the public key bits: 0, 2 without a key identifier, 11 when
+    // the module refuses it.
+    Pkcs11Ret importCertificate(SignedCertificate &certificate, const QString &baseLabel);
+    // "SGN", "ENC", "SGN_ENC", "" (none of the four bits) or "UNKNOWN"
+    // (no key usage that decodes).
+    static QString keyUsageSuffix(SignedCertificate &certificate);
+
     // ---- checks and queries (tokenchecks.cpp)
 
     // Tries the ";"-separated libraries in order; 0 as soon as one has a
@@ -169,6 +195,9 @@ private:
     // The first slot whose token has the label, serial number, model and
     // manufacturer of `wanted`: into `found` when given, else selected.
     Pkcs11Ret findTokenSlot(const TokenDescription &wanted, TokenDescription *found);
+    // The first slot of the slot list as read (not read again) whose token
+    // `matches`, described into `found`.
+    bool firstTokenSlot(const std::function<bool(const TokenDescription &)> &matches, TokenDescription &found);
     // C_SetPIN, or the change of `userType`'s PIN when given.
     Pkcs11Ret changePinAs(const QString &currentPin, const QString &newPin, const CK_USER_TYPE *userType);
 

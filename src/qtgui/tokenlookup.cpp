@@ -115,21 +115,27 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::findTokenSlot(const TokenDescription &wanted
     if (!device_) return 2;
     if (const int r = device_->initSlots(true); r != E_P11D_OK) return mapDeviceResult(r);
     if (device_->slotNum == 0) return 10;
+    TokenDescription candidate;
+    if (!firstTokenSlot([&wanted](const TokenDescription &token) { return sameToken(token, wanted); }, candidate))
+        return 0;
+    if (found)
+        *found = candidate;
+    else
+        slotIndex = candidate.slotIndex;
+    return 0;
+}
+
+bool Pkcs11Utils::firstTokenSlot(const std::function<bool(const TokenDescription &)> &matches,
+                                 TokenDescription &found) {
     for (int i = 0; i < device_->slotNum; ++i) {
         CK_SLOT_INFO slot;
         CK_TOKEN_INFO token;
         int failure;
         if (!readSlot(i, slot, token, failure)) continue;
-        TokenDescription candidate;
-        fillTokenDescription(token, slot, i, candidate);
-        if (!sameToken(candidate, wanted)) continue;
-        if (found)
-            *found = candidate;
-        else
-            slotIndex = i;
-        break;
+        fillTokenDescription(token, slot, i, found);
+        if (matches(found)) return true;
     }
-    return 0;
+    return false;
 }
 
 Pkcs11Utils::Pkcs11Ret Pkcs11Utils::selectTokenSlot(const TokenDescription &token) {

@@ -84,6 +84,8 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::changePinAs(const QString &currentPin, const
 
 Pkcs11Utils::Pkcs11Ret Pkcs11Utils::unblockPinWithPukLogin(const QString &puk, const QString &newPin) {
     if (!device_) return 2;
+    // A session on another slot gives way to one on the selected slot.
+    if (device_->isSession != -1 && device_->isSession != slotIndex) device_->closeSession();
     const SecretString so(puk);
     const SecretString next(newPin);
     return mapDeviceResult(device_->setUserPinWithSoLogin(so.text(), next.text(), slotIndex));

@@ -8,13 +8,17 @@
 //   delay <function> <milliseconds>       the function sleeps first
 //   fail <function> <CK_RV>               the function answers this
 //   slot id=<n> [description= label= model= manufacturer= serial= flags=
-//        pin= so_pin= min= max= utc= sessions= token=0|1]
+//        pin= so_pin= agent_pin= signature_pin= signature_puk= min= max= utc= sessions= token=0|1]
+//        (agent_pin: the card line's personalisation agent, user 0xABEC1001;
+//        signature_pin, signature_puk: the extended change's user types
+//        0x80000002 and 0x80000003)
 //   cert slot=<id> file=<DER path> [label= id=<hex> private=0|1]
 //   pubkey slot=<id> [label= id=<hex>]
 //   pin slot=<id> handle=<n> type=<CK_USER_TYPE> [label= min= max=
 //       protected_by= flags= status=<state> status_rv=<CK_RV>]
 //   pinlist rv=<CK_RV>                    KALVEX_PKCS11_GetPinList answers this
 //   tokendata slot=<id> type=<n> value=<byte>
+// C_CreateObject is logged (types, label, id, user) and answered CKR_OK.
 // The card line's PIN exports (all but the plain build) serve the "pin"
 // lines of the session's slot; a slot without any answers its PIN list
 // with CKR_FUNCTION_NOT_SUPPORTED.
@@ -50,7 +54,10 @@ struct Object {
 struct Slot {
     CK_SLOT_ID id = 0;
     std::string description = "Scripted reader", label = "Token", model = "ID Prime", manufacturer = "Scripted",
-                serial = "0001", pin = "1234", soPin = "12345678", utc;
+                serial = "0001", pin = "1234", soPin = "12345678", agentPin, utc;
+    // The IDPrime signature part's PIN (0x80000002) and PUK (0x80000003)
+    // for the extended change; empty: the user PIN stands for them.
+    std::string signaturePin, signaturePuk;
     CK_FLAGS flags = CKF_TOKEN_INITIALIZED | CKF_LOGIN_REQUIRED | CKF_USER_PIN_INITIALIZED;
     CK_ULONG minPin = 4, maxPin = 16;
     long sessions = -1;
@@ -237,6 +244,9 @@ void readScript(State &s) {
             if (has("flags")) slot.flags = number(o.at("flags"));
             if (has("pin")) slot.pin = o.at("pin");
             if (has("so_pin")) slot.soPin = o.at("so_pin");
+            if (has("agent_pin")) slot.agentPin = o.at("agent_pin");
+            if (has("signature_pin")) slot.signaturePin = o.at("signature_pin");
+            if (has("signature_puk")) slot.signaturePuk = o.at("signature_puk");
             if (has("min")) slot.minPin = number(o.at("min"));
             if (has("max")) slot.maxPin = number(o.at("max"));
             if (has("utc")) slot.utc = o.at("utc");
@@ -484,10 +494,11 @@ CK_RV login(CK_SESSION_HANDLE handle, CK_USER_TYPE user, CK_UTF8CHAR_PTR pin, CK
     const Session *session = findSession(handle);
     if (!session) return CKR_SESSION_HANDLE_INVALID;
     Slot *slot = findSlot(session->slot);
-    if (user != CKU_USER && user != CKU_SO) return CKR_USER_TYPE_INVALID;
+    const bool agent = user == 0xABEC1001UL && !slot->agentPin.empty();
+    if (user != CKU_USER && user != CKU_SO && !agent) return CKR_USER_TYPE_INVALID;
     if (state.logins.count(session->slot)) return CKR_USER_ALREADY_LOGGED_IN;
     if (user == CKU_SO && !(session->flags & CKF_RW_SESSION)) return CKR_SESSION_READ_ONLY_EXISTS;
-    const std::string &expected = user == CKU_SO ? slot->soPin : slot->pin;
+    const std::string &expected = agent ? slot->agentPin : user == CKU_SO ? slot->soPin : slot->pin;
     if (!pin || text(pin, length) != expected) return CKR_PIN_INCORRECT;
     state.logins[session->slot] = static_cast<long>(user);
     return CKR_OK;
@@ -526,6 +537,38 @@ CK_RV setPin(CK_SESSION_HANDLE handle, CK_UTF8CHAR_PTR oldPin, CK_ULONG oldLengt
     if (const CK_RV rv = checkLength(*slot, newLength); rv != CKR_OK) return rv;
     current = text(newPin, newLength);
     slot->flags &= ~CKF_USER_PIN_TO_BE_CHANGED;
+    return CKR_OK;
+}
+
+// Logged with the attribute types in template order, the label, the id in
+// hex and the user logged in on the session's slot (-1: none); not stored.
+CK_RV createObject(CK_SESSION_HANDLE handle, CK_ATTRIBUTE_PTR tab, CK_ULONG count, CK_OBJECT_HANDLE_PTR object) {
+    std::ostringstream line;
+    std::string label = "(none)", id;
+    line << "C_CreateObject session=" << handle << " types=";
+    for (CK_ULONG i = 0; tab && i < count; ++i) {
+        line << (i ? "," : "") << std::hex << tab[i].type << std::dec;
+        const auto *bytes = static_cast<const CK_BYTE *>(tab[i].pValue);
+        if (tab[i].type == CKA_LABEL) label = text(bytes, tab[i].ulValueLen);
+        if (tab[i].type == CKA_ID)
+            for (CK_ULONG k = 0; k < tab[i].ulValueLen; ++k) {
+                static const char digits[] = "0123456789abcdef";
+                id += digits[bytes[k] >> 4];
+                id += digits[bytes[k] & 15];
+            }
+    }
+    long user = -1;
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex);
+        const Session *session = findSession(handle);
+        if (!session) return CKR_SESSION_HANDLE_INVALID;
+        if (const auto login = state.logins.find(session->slot); login != state.logins.end()) user = login->second;
+    }
+    line << " label=" << label << " id=" << id << " user=" << user;
+    record(line.str());
+    SCRIPTED_ENTRY("C_CreateObject");
+    if (!object) return CKR_ARGUMENTS_BAD;
+    *object = 0x5000;
     return CKR_OK;
 }
 
@@ -649,7 +692,10 @@ CK_RV extendedChangePin(CK_SESSION_HANDLE handle, CK_USER_TYPE user, CK_BYTE_PTR
     const Session *session = findSession(handle);
     if (!session) return CKR_SESSION_HANDLE_INVALID;
     Slot *slot = findSlot(session->slot);
-    std::string &current = user == CKU_SO ? slot->soPin : slot->pin;
+    std::string &current = user == CKU_SO                                        ? slot->soPin
+                           : user == 0x80000002UL && !slot->signaturePin.empty() ? slot->signaturePin
+                           : user == 0x80000003UL && !slot->signaturePuk.empty() ? slot->signaturePuk
+                                                                                  : slot->pin;
     if (!oldPin || text(oldPin, oldLength) != current) return CKR_PIN_INCORRECT;
     if (!newPin) return CKR_ARGUMENTS_BAD;
     if (const CK_RV rv = checkLength(*slot, newLength); rv != CKR_OK) return rv;
@@ -686,6 +732,7 @@ __attribute__((visibility("default"))) CK_RV C_GetFunctionList(CK_FUNCTION_LIST_
     functionList.C_Logout = logout;
     functionList.C_SetPIN = setPin;
     functionList.C_InitPIN = initPin;
+    functionList.C_CreateObject = createObject;
     functionList.C_FindObjectsInit = findObjectsInit;
     functionList.C_FindObjects = findObjects;
     functionList.C_FindObjectsFinal = findObjectsFinal;

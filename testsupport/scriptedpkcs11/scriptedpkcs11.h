@@ -17,6 +17,8 @@
 //                 bLength=<n> old=<text> new=<text>     (null texts: "(null)")
 //   KALVEX_PKCS11_InitPin / _ChangePin / _UnblockPin / _SetTokenData with
 //   their arguments (PIN texts as given)
+//   C_CreateObject session=<h> types=<hex,...> label=<text|(none)> id=<hex>
+//                  user=<type|-1>
 //   <function> -> fault                     a scripted failure answered
 
 #include <cstdlib>
@@ -41,6 +43,11 @@ struct ScriptedSlot {
     unsigned long flags = 0x400 | 0x4 | 0x8;
     std::string pin = "1234";
     std::string soPin = "12345678";
+    // The card line's personalisation agent (user 0xABEC1001); empty: refused.
+    std::string agentPin;
+    // The extended change's PIN (0x80000002) and PUK (0x80000003) of the
+    // IDPrime signature part; empty: `pin` stands for them.
+    std::string signaturePin, signaturePuk;
     unsigned long minPin = 4, maxPin = 16;
     // CK_TOKEN_INFO utcTime (16 characters); empty: zero bytes.
     std::string utcTime;
@@ -114,7 +121,8 @@ public:
             out << "slot id=" << s.id << " description=" << quoted(s.description) << " label=" << quoted(s.label)
                 << " model=" << quoted(s.model) << " manufacturer=" << quoted(s.manufacturer)
                 << " serial=" << quoted(s.serial) << " flags=" << s.flags << " pin=" << quoted(s.pin)
-                << " so_pin=" << quoted(s.soPin) << " min=" << s.minPin << " max=" << s.maxPin
+                << " so_pin=" << quoted(s.soPin) << " agent_pin=" << quoted(s.agentPin)
+                << " signature_pin=" << quoted(s.signaturePin) << " signature_puk=" << quoted(s.signaturePuk) << " min=" << s.minPin << " max=" << s.maxPin
                 << " utc=" << quoted(s.utcTime) << " sessions=" << s.sessions << " token=" << (s.token ? 1 : 0)
                 << "\n";
         for (const ScriptedObject &o : objects) {

@@ -662,6 +662,9 @@ const std::vector<Image> &images()
         {"flags/en.png", 24, [](QPainter &p, int) { englishFlag(p); }},
         {"flags/uk.png", 24, [](QPainter &p, int) { stripes(p, {QColor(0x00, 0x57, 0xb7), QColor(0xff, 0xd7, 0x00)}); }},
         {"move.svg", 32, moveArrows},
+        // The entry status marks of the activation windows.
+        {"checkmark.png", 32, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.45, kGreen, 0); }},
+        {"delete-30.png", 30, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.45, kRed, 1); }},
         {"flags/ru.png", 24,
          [](QPainter &p, int) { stripes(p, {Qt::white, QColor(0x00, 0x39, 0xa6), QColor(0xd5, 0x2b, 0x1e)}); }},
     };

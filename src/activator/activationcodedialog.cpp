@@ -1,0 +1,106 @@
+#include "src/activator/activationcodedialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTextStream>
+
+#include "src/activator/activatorboxes.h"
+#include "src/qtgui/ovguiutils.h"
+#include "src/qtgui/secretwipe.h"
+#include "ui_activationcodedialog.h"
+
+ActivationCodeDialog::ActivationCodeDialog(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::ActivationCodeDialog>()) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowTitle(activatorboxes::programTitle());
+    if (parent) move(parent->geometry().center() - rect().center());
+}
+
+ActivationCodeDialog::~ActivationCodeDialog() {
+    QString pasted = ui->textEditActivationCode->toPlainText();
+    ui->textEditActivationCode->clear();
+    wipeSecret(pasted);
+    discardSecret(activationCode_);
+}
+
+QString ActivationCodeDialog::takeActivationCode() {
+    QString out = activationCode_;
+    activationCode_ = QString();
+    return out;
+}
+
+void ActivationCodeDialog::presetFile(const QString &path) {
+    ui->textEditActivationFile->setPlainText(path);
+    ui->textEditActivationCode->hide();
+    ui->labelTitleActivationCode->hide();
+    ui->labelActivationCodeInfo->setText(tr("Zawartość karty można odczytać dopiero po podaniu kodu aktywacyjnego."));
+    resize(width(), sizeHint().height());
+    setFixedHeight(sizeHint().height());
+}
+
+void ActivationCodeDialog::setInstallCertificate() {
+    ui->labelTitle->setText(tr("Import certyfikatu"));
+    ui->labelActivationCodeInfo->setText(tr("Podaj kod aktywacyjny, z którego zostanie zaimportowany certyfikat."));
+    ui->buttonContinue->setText(tr("Importuj certyfikat"));
+}
+
+bool ActivationCodeDialog::readActivationCodeFile() {
+    discardSecret(activationCode_);
+    QString pasted = ui->textEditActivationCode->toPlainText();
+    const bool havePasted = !pasted.trimmed().isEmpty();
+    if (havePasted) {
+        const QString trimmed = pasted.trimmed();
+        activationCode_ = QString(trimmed.constData(), trimmed.size());  // no buffer shared with `pasted`
+    }
+    else
+        ui->textEditActivationCode->clear();
+    wipeSecret(pasted);
+
+    bool fileFailed = true;
+    const QString path = ui->textEditActivationFile->toPlainText().trimmed();
+    if (path.isEmpty()) {
+        ui->textEditActivationFile->clear();
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            activatorboxes::show(QMessageBox::Critical, tr("Błąd otwarcia pliku z kodem aktywacyjnym"));
+        } else if (file.size() <= 0 || file.size() > kMaxFileBytes) {
+            activatorboxes::show(QMessageBox::Critical, tr("Nieprawidłowa zawartość pliku z kodem aktywacyjnym"));
+        } else {
+            QTextStream in(&file);
+            in.setCodec("UTF-8");
+            in.setAutoDetectUnicode(true);
+            QString content = in.read(kMaxFileBytes + 1);
+            discardSecret(activationCode_);
+            const QString trimmed = content.trimmed();
+            activationCode_ = QString(trimmed.constData(), trimmed.size());
+            wipeSecret(content);
+            fileFailed = false;
+            if (activationCode_.isEmpty()) {
+                activatorboxes::show(QMessageBox::Critical, tr("Nieprawidłowa zawartość pliku z kodem aktywacyjnym"));
+                fileFailed = true;
+            }
+            if (!activationCode_.startsWith(QLatin1Char(';'))) {
+                activatorboxes::show(QMessageBox::Critical, tr("Nieprawidłowy format pliku z kodem aktywacyjnym"));
+                fileFailed = true;
+            }
+        }
+    }
+    return havePasted || !fileFailed;
+}
+
+void ActivationCodeDialog::on_pushButtonSelectActivationFile_clicked() {
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Wybierz plik z kodem aktywacyjnym"), OVGuiUtils::documentsDir(),
+        tr("Kod aktywacyjny (*.cac)") + QStringLiteral(";;") + tr("Wszystkie pliki (*.*)"), nullptr,
+        QFileDialog::DontResolveSymlinks);
+    if (!path.isEmpty()) ui->textEditActivationFile->setPlainText(QDir::toNativeSeparators(path));
+}
+
+void ActivationCodeDialog::on_buttonContinue_clicked() {
+    if (readActivationCodeFile()) accept();
+}
+
+void ActivationCodeDialog::on_buttonCancel_clicked() { reject(); }

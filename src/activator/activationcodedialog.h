@@ -1,0 +1,43 @@
+#pragma once
+
+// The activation code from a ".cac" file or pasted text, with the checks of
+// the file (open, size 1 to 1 000 000 bytes, content, leading ";").
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+namespace Ui {
+class ActivationCodeDialog;
+}
+
+class ActivationCodeDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kMaxFileBytes = 1000000;
+
+    explicit ActivationCodeDialog(QWidget *parent);
+    ~ActivationCodeDialog() override;
+
+    // The text the dialog produced (empty until it was accepted).
+    const QString &activationCode() const { return activationCode_; }
+    // Takes the text over (the caller wipes it).
+    QString takeActivationCode();
+    // The command line's file: the path preset, the paste box hidden.
+    void presetFile(const QString &path);
+    // The certificate-import wording.
+    void setInstallCertificate();
+    // The continue step; true when the dialog may close with a code.
+    bool readActivationCodeFile();
+
+private slots:
+    void on_pushButtonSelectActivationFile_clicked();
+    void on_buttonContinue_clicked();
+    void on_buttonCancel_clicked();
+
+private:
+    std::unique_ptr<Ui::ActivationCodeDialog> ui;
+    QString activationCode_;
+};
