@@ -192,6 +192,12 @@ private:
     // CKR_SESSION_HANDLE_INVALID, logged under `name`, when either is missing.
     CK_RV objectSession(const char *name, CK_SESSION_HANDLE hSession, CloudSession *&session, CloudSlot *&slot,
                         bool logMissingSession = true);
+    // The object of an attribute call: its session, slot and kind; also
+    // CKR_SESSION_HANDLE_INVALID (logged) for an object the session lacks and
+    // CKR_ARGUMENTS_BAD for a missing template of entries.
+    CK_RV attributeObject(const char *name, CK_SESSION_HANDLE hSession, CK_OBJECT_HANDLE hObject,
+                          const CK_ATTRIBUTE *pTemplate, CK_ULONG count, CloudSession *&session, CloudSlot *&slot,
+                          CloudObjectKind &kind);
     // Decodes the account's certificate text (isCa false) or the CA
     // certificate text of the account's service.
     bool getSignedCertificate(SignedCertificate &certificate, bool isCa, CloudSlot &slot);
