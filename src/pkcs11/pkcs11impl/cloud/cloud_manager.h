@@ -187,6 +187,9 @@ private:
     void releaseTlsContexts();
 
     // ---- private: login (cloud_login.cpp) ----
+    // The first step of both logins: the call logged under `name`;
+    // CKR_USER_TYPE_INVALID (logged) for a user other than CKU_USER.
+    CK_RV loginUser(const char *name, CK_SESSION_HANDLE hSession, CK_USER_TYPE userType, CK_ULONG pinLength);
     // ---- private: objects (cloud_objects.cpp) ----
     // The session record and its slot (one that still has its account);
     // CKR_SESSION_HANDLE_INVALID, logged under `name`, when either is missing.
