@@ -508,6 +508,17 @@ CK_RV checkLength(const Slot &slot, CK_ULONG length) {
     return length < slot.minPin || length > slot.maxPin ? CKR_PIN_LEN_RANGE : CKR_OK;
 }
 
+// `current`, a PIN of `slot`, replaced once the old PIN matches it and the
+// new one is within the slot's length limits.
+CK_RV replacePin(std::string &current, const Slot &slot, const CK_UTF8CHAR *oldPin, CK_ULONG oldLength,
+                 const CK_UTF8CHAR *newPin, CK_ULONG newLength) {
+    if (!oldPin || text(oldPin, oldLength) != current) return CKR_PIN_INCORRECT;
+    if (!newPin) return CKR_ARGUMENTS_BAD;
+    if (const CK_RV rv = checkLength(slot, newLength); rv != CKR_OK) return rv;
+    current = text(newPin, newLength);
+    return CKR_OK;
+}
+
 CK_RV setPin(CK_SESSION_HANDLE handle, CK_UTF8CHAR_PTR oldPin, CK_ULONG oldLength, CK_UTF8CHAR_PTR newPin,
              CK_ULONG newLength) {
     record("C_SetPIN session=" + std::to_string(handle) + " old=" + text(oldPin, oldLength) +
@@ -521,10 +532,7 @@ CK_RV setPin(CK_SESSION_HANDLE handle, CK_UTF8CHAR_PTR oldPin, CK_ULONG oldLengt
     const auto login = state.logins.find(session->slot);
     std::string &current = login != state.logins.end() && login->second == static_cast<long>(CKU_SO) ? slot->soPin
                                                                                                       : slot->pin;
-    if (!oldPin || text(oldPin, oldLength) != current) return CKR_PIN_INCORRECT;
-    if (!newPin) return CKR_ARGUMENTS_BAD;
-    if (const CK_RV rv = checkLength(*slot, newLength); rv != CKR_OK) return rv;
-    current = text(newPin, newLength);
+    if (const CK_RV rv = replacePin(current, *slot, oldPin, oldLength, newPin, newLength); rv != CKR_OK) return rv;
     slot->flags &= ~CKF_USER_PIN_TO_BE_CHANGED;
     return CKR_OK;
 }
@@ -650,11 +658,7 @@ CK_RV extendedChangePin(CK_SESSION_HANDLE handle, CK_USER_TYPE user, CK_BYTE_PTR
     if (!session) return CKR_SESSION_HANDLE_INVALID;
     Slot *slot = findSlot(session->slot);
     std::string &current = user == CKU_SO ? slot->soPin : slot->pin;
-    if (!oldPin || text(oldPin, oldLength) != current) return CKR_PIN_INCORRECT;
-    if (!newPin) return CKR_ARGUMENTS_BAD;
-    if (const CK_RV rv = checkLength(*slot, newLength); rv != CKR_OK) return rv;
-    current = text(newPin, newLength);
-    return CKR_OK;
+    return replacePin(current, *slot, oldPin, oldLength, newPin, newLength);
 }
 
 using ExtendedChangePin = decltype(&extendedChangePin);
@@ -735,6 +739,19 @@ Pin *findPin(CK_SLOT_ID slot, CK_ULONG handle) {
     return nullptr;
 }
 
+// The PIN `pinHandle` of a session's slot, under the state lock; null with
+// `rv` set for an unknown session or PIN.
+Pin *sessionPin(CK_SESSION_HANDLE handle, CK_ULONG pinHandle, CK_RV &rv) {
+    CK_SLOT_ID slot = 0;
+    if (!sessionSlot(handle, slot)) {
+        rv = CKR_SESSION_HANDLE_INVALID;
+        return nullptr;
+    }
+    Pin *pin = findPin(slot, pinHandle);
+    if (!pin) rv = CKR_ARGUMENTS_BAD;
+    return pin;
+}
+
 }  // namespace
 
 __attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_GetPinList(CK_SESSION_HANDLE handle, CK_ULONG_PTR list,
@@ -768,10 +785,9 @@ __attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_GetPinInfo(CK_SESSION
     SCRIPTED_ENTRY("KALVEX_PKCS11_GetPinInfo");
     if (!info) return CKR_ARGUMENTS_BAD;
     const std::lock_guard<std::mutex> lock(stateMutex);
-    CK_SLOT_ID slot = 0;
-    if (!sessionSlot(handle, slot)) return CKR_SESSION_HANDLE_INVALID;
-    const Pin *pin = findPin(slot, pinHandle);
-    if (!pin) return CKR_ARGUMENTS_BAD;
+    CK_RV rv = CKR_OK;
+    const Pin *pin = sessionPin(handle, pinHandle, rv);
+    if (!pin) return rv;
     if (info->structSize != sizeof(CK_KALVEX_PIN_INFO)) return CKR_ARGUMENTS_BAD;
     *info = pin->info;
     return CKR_OK;
@@ -782,10 +798,9 @@ __attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_GetPinStatus(CK_SESSI
     SCRIPTED_ENTRY("KALVEX_PKCS11_GetPinStatus");
     if (!status) return CKR_ARGUMENTS_BAD;
     const std::lock_guard<std::mutex> lock(stateMutex);
-    CK_SLOT_ID slot = 0;
-    if (!sessionSlot(handle, slot)) return CKR_SESSION_HANDLE_INVALID;
-    const Pin *pin = findPin(slot, pinHandle);
-    if (!pin) return CKR_ARGUMENTS_BAD;
+    CK_RV rv = CKR_OK;
+    const Pin *pin = sessionPin(handle, pinHandle, rv);
+    if (!pin) return rv;
     *status = pin->status;
     return pin->statusRv;
 }
@@ -817,10 +832,9 @@ __attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_UnblockPin(CK_SESSION
            " puk=" + text(puk, pukLength) + " new=" + text(newPin, newLength));
     SCRIPTED_ENTRY("KALVEX_PKCS11_UnblockPin");
     const std::lock_guard<std::mutex> lock(stateMutex);
-    CK_SLOT_ID slot = 0;
-    if (!sessionSlot(handle, slot)) return CKR_SESSION_HANDLE_INVALID;
-    Pin *pin = findPin(slot, pinHandle);
-    if (!pin) return CKR_ARGUMENTS_BAD;
+    CK_RV rv = CKR_OK;
+    Pin *pin = sessionPin(handle, pinHandle, rv);
+    if (!pin) return rv;
     pin->status = 3;
     return CKR_OK;
 }
