@@ -355,15 +355,9 @@ CK_RV getInfo(CK_INFO_PTR info) {
     return CKR_OK;
 }
 
-CK_RV getSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR count) {
-    record("C_GetSlotList present=" + std::to_string(present));
-    SCRIPTED_ENTRY("C_GetSlotList");
-    if (!count) return CKR_ARGUMENTS_BAD;
-    const std::lock_guard<std::mutex> lock(stateMutex);
-    if (!state.initialized) return CKR_CRYPTOKI_NOT_INITIALIZED;
-    std::vector<CK_SLOT_ID> ids;
-    for (const Slot &slot : state.slots)
-        if (!present || slot.token) ids.push_back(slot.id);
+// A list of handles as the list calls give it: its size alone without
+// `list`, CKR_BUFFER_TOO_SMALL with the size when `*count` is too small.
+CK_RV copyIds(const std::vector<CK_ULONG> &ids, CK_ULONG_PTR list, CK_ULONG_PTR count) {
     if (!list) {
         *count = ids.size();
         return CKR_OK;
@@ -375,6 +369,18 @@ CK_RV getSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR count) {
     std::copy(ids.begin(), ids.end(), list);
     *count = ids.size();
     return CKR_OK;
+}
+
+CK_RV getSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR count) {
+    record("C_GetSlotList present=" + std::to_string(present));
+    SCRIPTED_ENTRY("C_GetSlotList");
+    if (!count) return CKR_ARGUMENTS_BAD;
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    if (!state.initialized) return CKR_CRYPTOKI_NOT_INITIALIZED;
+    std::vector<CK_ULONG> ids;
+    for (const Slot &slot : state.slots)
+        if (!present || slot.token) ids.push_back(slot.id);
+    return copyIds(ids, list, count);
 }
 
 CK_RV getSlotInfo(CK_SLOT_ID id, CK_SLOT_INFO_PTR info) {
@@ -767,17 +773,7 @@ __attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_GetPinList(CK_SESSION
     for (const Pin &pin : state.pins)
         if (pin.slot == slot) ids.push_back(pin.info.pinId);
     if (ids.empty()) return CKR_FUNCTION_NOT_SUPPORTED;
-    if (!list) {
-        *count = ids.size();
-        return CKR_OK;
-    }
-    if (*count < ids.size()) {
-        *count = ids.size();
-        return CKR_BUFFER_TOO_SMALL;
-    }
-    std::copy(ids.begin(), ids.end(), list);
-    *count = ids.size();
-    return CKR_OK;
+    return copyIds(ids, list, count);
 }
 
 __attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_GetPinInfo(CK_SESSION_HANDLE handle, CK_ULONG pinHandle,
