@@ -119,9 +119,6 @@ struct Client {
              const std::string &sessionId = "sess", const std::string &password = "pw") {
         return Echo::soap_call_ns1__echo(soap, address.c_str(), "", sessionId, password, text, result);
     }
-    void throughProxy(int port, const char *user, const char *password) {
-        soaptlstest::throughProxy(soap, port, user, password);
-    }
 
     tls_test::EngineContext engine;
     struct soap *soap;
@@ -164,7 +161,7 @@ TEST(SoapCryptCtx, ThroughATinyproxyConnectTunnel) {
     netmgrtest::TinyProxy proxy("jan", "Tajne-Haslo1");
     {
         Client client;
-        client.throughProxy(proxy.port(), "jan", "Tajne-Haslo1");
+        soaptlstest::throughProxy(client.soap, proxy.port(), "jan", "Tajne-Haslo1");
         LogCapture log;
         std::string result;
         ASSERT_EQ(client.echo(endpoint.address(), "tunel", result), SOAP_OK) << client.crypt.lastError;
@@ -183,7 +180,7 @@ TEST(SoapCryptCtx, ThroughATinyproxyConnectTunnel) {
         // A request larger than the runtime's buffer reaches the transport in
         // several sends; the tunnel is opened once, before the first.
         Client client;
-        client.throughProxy(proxy.port(), "jan", "Tajne-Haslo1");
+        soaptlstest::throughProxy(client.soap, proxy.port(), "jan", "Tajne-Haslo1");
         const std::string large(150000, 'z');
         std::string result;
         ASSERT_EQ(client.echo(endpoint.address(), large, result), SOAP_OK) << client.crypt.lastError;
@@ -205,7 +202,7 @@ TEST(SoapCryptCtx, ThroughATinyproxyConnectTunnel) {
     for (const auto &c : refused) {
         SCOPED_TRACE(c.logged);
         Client client;
-        client.throughProxy(proxy.port(), c.user, c.password);
+        soaptlstest::throughProxy(client.soap, proxy.port(), c.user, c.password);
         LogCapture log;
         std::string result;
         EXPECT_EQ(client.echo(endpoint.address(), "nie", result), 99);

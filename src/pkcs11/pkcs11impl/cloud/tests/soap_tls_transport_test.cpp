@@ -108,9 +108,6 @@ struct Client {
         soap_closesock(soap);
         return status;
     }
-    void throughProxy(int port, const char *user, const char *password) {
-        soaptlstest::throughProxy(soap, port, user, password);
-    }
 
     tls_test::EngineContext engine;
     struct soap *soap;
@@ -321,7 +318,7 @@ TEST(SoapTlsTransport, ThroughAProxyTunnel) {
     netmgrtest::TinyProxy proxy("jan", "Tajne-Haslo1");
     {
         Client client;
-        client.throughProxy(proxy.port(), "jan", "Tajne-Haslo1");
+        soaptlstest::throughProxy(client.soap, proxy.port(), "jan", "Tajne-Haslo1");
         std::string answer;
         ASSERT_EQ(client.post(endpoint.address("/echo"), "tunel", answer), SOAP_OK)
             << client.transport.lastErrorText();
@@ -347,7 +344,7 @@ TEST(SoapTlsTransport, ThroughAProxyTunnel) {
     for (const char *password : {"Zle", ""}) {
         SCOPED_TRACE(password);
         Client client;
-        client.throughProxy(proxy.port(), "jan", password);
+        soaptlstest::throughProxy(client.soap, proxy.port(), "jan", password);
         std::string answer;
         EXPECT_EQ(client.post(endpoint.address("/echo"), "nie", answer), SOAP_SSL_ERROR);
         // The proxy's refusal itself or its closing, as the timing has it.
