@@ -287,8 +287,9 @@ TEST_F(SealWire, EnumerationValues) {
         transport.setInput(http(response("CSGetKeysInformationResponse",
                                          "<return><status>" + std::string(s.text) + "</status></return>")));
         EXPECT_EQ(proxy.CSGetKeysInformation(&keys, listed), s.code) << s.text;
-        if (s.code == SOAP_OK && listed.return_.size() == 1 && listed.return_[0]->status)
+        if (s.code == SOAP_OK && listed.return_.size() == 1 && listed.return_[0]->status) {
             EXPECT_EQ(*listed.return_[0]->status, s.value) << s.text;
+        }
         proxy.destroy();
     }
     const struct {
